@@ -1,0 +1,153 @@
+#include "platform/strings.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/paths.h"
+
+namespace {
+std::mutex g_lock;
+CString g_forcedLang;
+std::filesystem::path g_folderOverride;
+bool g_loaded = false;
+// lang -> id -> text
+std::map<std::string, std::unordered_map<UINT, CString>> g_tables;
+
+std::filesystem::path Folder() {
+  if (!g_folderOverride.empty()) return g_folderOverride;
+  return ProgramDataDir() / "strings";
+}
+
+CString Unescape(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      const char n = s[i + 1];
+      if (n == 'n') { out.push_back('\n'); ++i; continue; }
+      if (n == 't') { out.push_back('\t'); ++i; continue; }
+      if (n == 'r') { out.push_back('\r'); ++i; continue; }
+      if (n == '\\') { out.push_back('\\'); ++i; continue; }
+    }
+    out.push_back(s[i]);
+  }
+  return CString::FromUtf8(out);
+}
+
+void LoadLocked() {
+  if (g_loaded) return;
+  g_loaded = true;
+  g_tables.clear();
+  std::error_code ec;
+  const std::filesystem::path folder = Folder();
+  std::vector<std::filesystem::path> files;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".tsv") files.push_back(it->path());
+  std::sort(files.begin(), files.end());  // a stable order when two files share an id
+  for (const auto& file : files) {
+    // name = <area>.<lang>.tsv
+    const std::string stem = file.stem().string();
+    const std::size_t dot = stem.rfind('.');
+    if (dot == std::string::npos) continue;
+    const std::string lang = stem.substr(dot + 1);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buf;
+    buf << in.rdbuf();
+    auto& table = g_tables[lang];
+    for (auto& e : ParseStringTable(buf.str())) table.emplace(e.id, std::move(e.text));
+  }
+}
+
+CString LanguageLocked() {
+  if (!g_forcedLang.IsEmpty()) return g_forcedLang;
+  const char* env = std::getenv("PAVRINO_LANG");
+  if (env && *env) return CString(env);
+  return CString("fr");
+}
+}  // namespace
+
+std::vector<StringTableEntry> ParseStringTable(std::string_view text, int* badLines) {
+  std::vector<StringTableEntry> out;
+  int bad = 0;
+  std::size_t pos = 0;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // byte-order mark
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos || tab == 0 || tab > 10) { ++bad; continue; }
+    unsigned long id = 0;
+    bool ok = true;
+    for (char c : line.substr(0, tab)) {
+      if (c < '0' || c > '9') { ok = false; break; }
+      id = id * 10 + static_cast<unsigned long>(c - '0');
+    }
+    if (!ok || id > 0xFFFFFFFFul) { ++bad; continue; }
+    out.push_back({static_cast<UINT>(id), Unescape(line.substr(tab + 1))});
+  }
+  if (badLines) *badLines = bad;
+  return out;
+}
+
+CString LoadStringId(UINT id) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  LoadLocked();
+  const std::string lang = LanguageLocked().str();
+  for (const std::string& l : {lang, std::string("en")}) {
+    auto t = g_tables.find(l);
+    if (t == g_tables.end()) continue;
+    auto e = t->second.find(id);
+    if (e != t->second.end()) return e->second;
+  }
+  return CString();
+}
+
+bool HasStringId(UINT id) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  LoadLocked();
+  const std::string lang = LanguageLocked().str();
+  for (const std::string& l : {lang, std::string("en")}) {
+    auto t = g_tables.find(l);
+    if (t != g_tables.end() && t->second.count(id)) return true;
+  }
+  return false;
+}
+
+void SetStringLanguage(const CString& lang) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_forcedLang = lang;
+}
+
+CString GetStringLanguage() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  return LanguageLocked();
+}
+
+void SetStringTableFolder(const std::filesystem::path& folder) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_folderOverride = folder;
+  g_loaded = false;
+}
+
+void ReloadStringTables() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  g_loaded = false;
+}
+
+BOOL CString::LoadString(UINT id) {
+  if (!HasStringId(id)) {
+    Empty();
+    return FALSE;
+  }
+  *this = LoadStringId(id);
+  return TRUE;
+}
