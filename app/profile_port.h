@@ -1,0 +1,49 @@
+// Settings access used by the application shell. The shell reads and writes
+// its preferences through this small interface so that start-up, dialogs and
+// commands can be exercised against an in-memory store in tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace pavrino::app {
+
+class ProfileStore {
+ public:
+  virtual ~ProfileStore() = default;
+  virtual int GetInt(const std::string& section, const std::string& key, int def) = 0;
+  virtual std::string GetString(const std::string& section, const std::string& key,
+                                const std::string& def) = 0;
+  virtual void WriteInt(const std::string& section, const std::string& key, int value) = 0;
+  virtual void WriteString(const std::string& section, const std::string& key,
+                           const std::string& value) = 0;
+  // True when the key exists (needed where a missing value has a computed default).
+  virtual bool Has(const std::string& section, const std::string& key) = 0;
+};
+
+// Keeps everything in memory; counts writes so tests can tell "stored nothing".
+class MemoryProfile : public ProfileStore {
+ public:
+  int GetInt(const std::string& section, const std::string& key, int def) override;
+  std::string GetString(const std::string& section, const std::string& key,
+                        const std::string& def) override;
+  void WriteInt(const std::string& section, const std::string& key, int value) override;
+  void WriteString(const std::string& section, const std::string& key,
+                   const std::string& value) override;
+  bool Has(const std::string& section, const std::string& key) override;
+
+  int writes() const { return writes_; }
+  const std::map<std::pair<std::string, std::string>, std::string>& values() const { return values_; }
+
+ private:
+  std::map<std::pair<std::string, std::string>, std::string> values_;
+  int writes_ = 0;
+};
+
+// The program's profile (the per-user settings file of the platform layer).
+ProfileStore& ProgramProfile();
+// Replaces the program's profile (tests; nullptr restores the platform one).
+void SetProgramProfile(ProfileStore* store);
+
+}  // namespace pavrino::app
