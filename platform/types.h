@@ -12,8 +12,8 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
 using UINT = std::uint32_t;
-using ULONGLONG = std::uint64_t;
-using LONGLONG = std::int64_t;
+using ULONGLONG = unsigned long long;  // 64-bit; "long" is left out on purpose (32 bits on Windows)
+using LONGLONG = long long;
 using COLORREF = std::uint32_t;  // 0x00BBGGRR
 
 #ifndef TRUE

@@ -1,0 +1,199 @@
+// Files: CFile over an operating-system file, CMemFile in memory, CFileFind
+// for wildcard searches, a case-insensitive name lookup and an atomic writer
+// that only replaces its target once everything was written.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/cstring.h"
+#include "platform/exceptions.h"
+#include "platform/types.h"
+
+// Paths held in CStrings are Windows-1252 like every other program text; the
+// file system speaks UTF-8. These convert between the two.
+std::filesystem::path PathFromCString(const CString& path);
+CString CStringFromPath(const std::filesystem::path& path);
+
+struct CFileStatus {
+  ULONGLONG m_size = 0;
+  std::time_t m_mtime = 0;
+  BYTE m_attribute = 0;  // CFile::Attribute bits
+  CString m_szFullName;
+};
+
+class CFile {
+ public:
+  enum OpenFlags : UINT {
+    modeRead = 0x0000,
+    modeWrite = 0x0001,
+    modeReadWrite = 0x0002,
+    shareCompat = 0x0000,
+    shareExclusive = 0x0010,
+    shareDenyWrite = 0x0020,
+    shareDenyRead = 0x0030,
+    shareDenyNone = 0x0040,
+    modeNoInherit = 0x0080,
+    modeCreate = 0x1000,
+    modeNoTruncate = 0x2000,
+    typeText = 0x4000,
+    typeBinary = 0x8000,
+  };
+  enum Attribute : BYTE {
+    normal = 0x00,
+    readOnly = 0x01,
+    hidden = 0x02,
+    system = 0x04,
+    volume = 0x08,
+    directory = 0x10,
+    archive = 0x20,
+  };
+  enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+
+  CFile() = default;
+  // Opens or throws CFileException.
+  CFile(const CString& path, UINT flags);
+  CFile(const std::filesystem::path& path, UINT flags);
+  CFile(const char* path, UINT flags) : CFile(CString(path), flags) {}
+  virtual ~CFile();
+  CFile(const CFile&) = delete;
+  CFile& operator=(const CFile&) = delete;
+
+  // Opens; on failure returns false and fills *error when given.
+  virtual BOOL Open(const std::filesystem::path& path, UINT flags, CFileException* error = nullptr);
+  BOOL Open(const CString& path, UINT flags, CFileException* error = nullptr) {
+    return Open(PathFromCString(path), flags, error);
+  }
+  BOOL Open(const char* path, UINT flags, CFileException* error = nullptr) {
+    return Open(CString(path), flags, error);
+  }
+  bool IsOpen() const { return m_fd >= 0; }
+
+  // Reads up to count bytes; returns how many were read (0 at the end).
+  virtual UINT Read(void* buffer, UINT count);
+  // Writes all bytes or throws.
+  virtual void Write(const void* buffer, UINT count);
+  virtual ULONGLONG Seek(LONGLONG offset, UINT from);
+  void SeekToBegin() { Seek(0, begin); }
+  ULONGLONG SeekToEnd() { return Seek(0, end); }
+  virtual ULONGLONG GetLength() const;
+  virtual void SetLength(ULONGLONG length);
+  virtual ULONGLONG GetPosition() const;
+  virtual void Flush();
+  virtual void Close();
+  // Closes without throwing.
+  virtual void Abort();
+
+  CString GetFilePath() const { return CStringFromPath(m_path); }
+  CString GetFileName() const { return CStringFromPath(m_path.filename()); }
+  CString GetFileTitle() const { return CStringFromPath(m_path.stem()); }
+  const std::filesystem::path& GetPath() const { return m_path; }
+
+  static void Remove(const CString& path);
+  static void Rename(const CString& from, const CString& to);
+  static BOOL GetStatus(const CString& path, CFileStatus& status);
+  // Applies the read-only bit of status.m_attribute (other bits have no meaning here).
+  static void SetStatus(const CString& path, const CFileStatus& status);
+
+ protected:
+  friend class AtomicFileWriter;
+  [[noreturn]] void ThrowErrno(int err) const;
+  int m_fd = -1;
+  std::filesystem::path m_path;
+};
+
+// A file in memory; grows on writing.
+class CMemFile : public CFile {
+ public:
+  CMemFile() = default;
+  explicit CMemFile(std::vector<BYTE> data) : m_data(std::move(data)) {}
+  CMemFile(const BYTE* data, std::size_t size) : m_data(data, data + size) {}
+  ~CMemFile() override = default;
+
+  BOOL Open(const std::filesystem::path&, UINT, CFileException* error = nullptr) override;
+  UINT Read(void* buffer, UINT count) override;
+  void Write(const void* buffer, UINT count) override;
+  ULONGLONG Seek(LONGLONG offset, UINT from) override;
+  ULONGLONG GetLength() const override { return m_data.size(); }
+  void SetLength(ULONGLONG length) override;
+  ULONGLONG GetPosition() const override { return m_pos; }
+  void Flush() override {}
+  void Close() override {}
+  void Abort() override {}
+
+  const std::vector<BYTE>& Data() const { return m_data; }
+  // Hands over the contents and empties the file.
+  std::vector<BYTE> Detach();
+
+ private:
+  std::vector<BYTE> m_data;
+  std::size_t m_pos = 0;
+};
+
+// Matches a file name against a pattern with * and ?, ignoring case like the
+// Windows file system; "*.*" matches every name, with or without a dot.
+bool WildcardMatch(std::string_view pattern, std::string_view name);
+
+// Wildcard search in one folder: FindFile("folder/*.vlm"), then FindNextFile
+// until it returns false; each call moves to the next match and the match
+// stays readable after the last call (the framework's loop shape). Matches
+// come in name order.
+class CFileFind {
+ public:
+  CFileFind() = default;
+  BOOL FindFile(const CString& pattern = CString("*.*"));
+  BOOL FindFile(const std::filesystem::path& pattern);
+  BOOL FindNextFile();
+  void Close();
+
+  CString GetFileName() const;
+  CString GetFilePath() const;
+  CString GetFileTitle() const;
+  const std::filesystem::path& GetPath() const;
+  ULONGLONG GetLength() const;
+  BOOL IsDirectory() const;
+  BOOL IsDots() const;
+  BOOL IsReadOnly() const;
+
+ private:
+  struct Match {
+    std::filesystem::path path;
+    bool directory = false;
+    ULONGLONG size = 0;
+  };
+  std::vector<Match> m_matches;
+  std::size_t m_next = 0;
+  std::optional<std::size_t> m_current;
+};
+
+// The existing path that equals 'path' when letter case is ignored in each
+// component (the exact path first); nothing when there is none.
+std::optional<std::filesystem::path> FindPathNoCase(const std::filesystem::path& path);
+
+// Writes a file through a temporary file in the same folder; the target is
+// replaced by a rename only after Commit, so a failure leaves it untouched.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(const std::filesystem::path& target);  // throws CFileException
+  ~AtomicFileWriter();  // removes the temporary file unless committed
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  CFile& File() { return m_file; }
+  // Flushes to disk and renames over the target; throws CFileException.
+  void Commit();
+  const std::filesystem::path& TempPath() const { return m_temp; }
+
+ private:
+  std::filesystem::path m_target;
+  std::filesystem::path m_temp;
+  CFile m_file;
+  bool m_done = false;
+};
+
+// Convenience: writes the target through writer(file) atomically. Exceptions
+// from the writer leave the target as it was and are passed on.
+void WriteFileAtomically(const std::filesystem::path& target, const std::function<void(CFile&)>& writer);
