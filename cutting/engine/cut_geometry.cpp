@@ -1,0 +1,268 @@
+#include "cutting/engine/cut_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cutting::geo {
+
+int Round(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+
+double RadToDeg(double radians) { return radians * 180.0 / kPi; }
+
+double GetAngle(double x1, double y1, double x2, double y2) {
+  if (x1 == x2 && y1 == y2) return 0.0;
+  double a = std::atan2(y2 - y1, x2 - x1);
+  if (a < 0) a += 2 * kPi;
+  if (a >= 2 * kPi) a -= 2 * kPi;
+  return a;
+}
+
+double GetVectorAngle(double x1, double y1, double x2, double y2) {
+  return GetAngle(x1, y1, x2, y2);
+}
+
+double Distance(int x1, int y1, int x2, int y2) {
+  return std::hypot(static_cast<double>(x1) - x2, static_cast<double>(y1) - y2);
+}
+
+double DistancePointToLine(double px, double py, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double len = std::hypot(dx, dy);
+  if (len == 0) return std::hypot(px - ax, py - ay);
+  return std::fabs(dx * (py - ay) - dy * (px - ax)) / len;
+}
+
+namespace {
+
+// Evaluates the curve at t with the nested binomial form of the nearer end.
+void EvalAt(const POINT* p, int count, const double* c, double t, bool nearStart, double* ox,
+            double* oy) {
+  const int d = count - 1;
+  double x, y, w;
+  if (nearStart) {
+    const double s = 1 - t;
+    w = 1;
+    for (int i = 0; i < d; ++i) w *= s;
+    const double r = s != 0 ? t / s : 0;
+    x = p[d].x;
+    y = p[d].y;
+    for (int i = d; i >= 1; --i) {
+      x = p[i - 1].x * c[i - 1] + r * x;
+      y = p[i - 1].y * c[i - 1] + r * y;
+    }
+  } else {
+    w = 1;
+    for (int i = 0; i < d; ++i) w *= t;
+    const double r = t != 0 ? (1 - t) / t : 0;
+    x = p[0].x;
+    y = p[0].y;
+    for (int i = 1; i <= d; ++i) {
+      x = p[i].x * c[i] + r * x;
+      y = p[i].y * c[i] + r * y;
+    }
+  }
+  *ox = x * w;
+  *oy = y * w;
+}
+
+void Binomials(int count, double* c) {
+  const int d = count - 1;
+  c[0] = 1;
+  for (int i = 0; i <= d - 2; ++i) c[i + 1] = (d - i) * c[i] / (i + 1);
+  c[d] = 1;
+}
+
+}  // namespace
+
+int SampleBezier(const POINT* p, int count, POINT* out, int n) {
+  if (count < 2 || count > 100 || n < 1) return n + 1;
+  double c[100];
+  Binomials(count, c);
+  const double dt = n > 1 ? 1.0 / (n - 1) : 0.0;
+  for (int k = 0; k < n; ++k) {
+    const double t = k * dt;
+    double x, y;
+    EvalAt(p, count, c, t, t <= 0.5, &x, &y);
+    out[k].x = static_cast<LONG>(x);
+    out[k].y = static_cast<LONG>(y);
+  }
+  return n + 1;
+}
+
+int EvalBezierPoints(const POINT* p, int count, POINT* out, int n) {
+  const int r = SampleBezier(p, count, out, n);
+  if (n >= 1 && count >= 2) {
+    out[0] = p[0];
+    if (n >= 2) out[n - 1] = p[count - 1];
+  }
+  return r;
+}
+
+void FlattenBezierAdaptive(const POINT* p, int count, POINT* out, int* n, int e1, int e2, int e3,
+                           int m1, int m2, int m3) {
+  const int req = *n;
+  if (req < 2 || count < 2 || count > 4) {
+    *n = 0;
+    return;
+  }
+  double c[4];
+  Binomials(count, c);
+  const int ends[3] = {e1, e2, e3};
+  const int values[3] = {m1, m2, m3};
+  int written = 0;
+  double tolerance = 15;
+  double acc = 0;
+  const double dt = 1.0 / (req - 1);
+  for (int i = 0; i < req; ++i) {
+    const double t = i * dt;
+    const bool nearStart = t <= 0.5 || i == 0 || i == req - 2;
+    double x, y;
+    EvalAt(p, count, c, t, nearStart, &x, &y);
+    POINT q{static_cast<LONG>(x), static_cast<LONG>(y)};
+    if (written > 0 && out[written - 1].x == q.x && out[written - 1].y == q.y) continue;
+    out[written++] = q;
+    if (req > 10 && written >= 4 && i < req - 1) {
+      for (int k = 0; k < 3; ++k) {
+        if (ends[k] > i) {
+          tolerance = values[k] < 1 ? 23 : 28 / values[k];
+          break;
+        }
+      }
+      const POINT& a = out[written - 3];
+      const POINT& m = out[written - 2];
+      const POINT& b = out[written - 1];
+      const double dev = DistancePointToLine(m.x, m.y, a.x, a.y, b.x, b.y);
+      if (acc + dev < tolerance) {
+        out[written - 2] = b;
+        --written;
+        acc += dev;
+      } else {
+        acc = 0;
+      }
+    }
+  }
+  const POINT& end = p[count - 1];
+  if (written == 0 || out[written - 1].x != end.x || out[written - 1].y != end.y) {
+    if (written < req) {
+      out[written++] = end;
+    } else {
+      out[written - 1] = end;
+    }
+  }
+  *n = written;
+}
+
+namespace {
+double Sweep(double a0, double a1, int direction) {
+  double s = direction == 1 ? a0 - a1 : a1 - a0;
+  while (s <= 1e-12) s += 2 * kPi;
+  while (s > 2 * kPi + 1e-12) s -= 2 * kPi;
+  return s;
+}
+}  // namespace
+
+double ArcLength(int sx, int sy, int cx, int cy, int ex, int ey, int direction) {
+  const double r = std::hypot(static_cast<double>(sx) - cx, static_cast<double>(sy) - cy);
+  if (r == 0) return 0;
+  const double a0 = std::atan2(static_cast<double>(sy) - cy, static_cast<double>(sx) - cx);
+  const double a1 = std::atan2(static_cast<double>(ey) - cy, static_cast<double>(ex) - cx);
+  return r * Sweep(a0, a1, direction);
+}
+
+int FlattenArc(int cx, int cy, int sx, int sy, int ex, int ey, int direction,
+               double pointsPerRadian, std::vector<CPoint>* out) {
+  const double r = std::hypot(static_cast<double>(ex) - cx, static_cast<double>(ey) - cy);
+  const bool startAtCentre = sx == cx && sy == cy;
+  if (r == 0 || startAtCentre || pointsPerRadian <= 0) {
+    out->push_back(CPoint(sx, sy));
+    return 2;
+  }
+  const double a0 = std::atan2(static_cast<double>(sy) - cy, static_cast<double>(sx) - cx);
+  const double a1 = std::atan2(static_cast<double>(ey) - cy, static_cast<double>(ex) - cx);
+  const double sweep = Sweep(a0, a1, direction);
+  int segments = static_cast<int>(std::ceil(sweep * pointsPerRadian));
+  segments = std::clamp(segments, 1, 100000);
+  const double sign = direction == 1 ? -1.0 : 1.0;
+  out->push_back(CPoint(sx, sy));
+  for (int i = 1; i < segments; ++i) {
+    const double a = a0 + sign * sweep * i / segments;
+    out->push_back(CPoint(Round(cx + r * std::cos(a)), Round(cy + r * std::sin(a))));
+  }
+  out->push_back(CPoint(ex, ey));
+  return segments + 1;
+}
+
+void FlattenEllipseArcByCount(int left, int top, int right, int bottom, int x1, int y1, int x2,
+                              int y2, int direction, std::vector<CPoint>* out, int count) {
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  if (right - left < 5 || bottom - top < 5) {
+    out->push_back(CPoint(left, top));
+    out->push_back(CPoint(right, top));
+    out->push_back(CPoint(right, bottom));
+    out->push_back(CPoint(left, bottom));
+    out->push_back(CPoint(left, top));
+    return;
+  }
+  const double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0;
+  const double rx = (right - left) / 2.0, ry = (bottom - top) / 2.0;
+  const double a0 = std::atan2((y1 - cy) / ry, (x1 - cx) / rx);
+  const double a1 = std::atan2((y2 - cy) / ry, (x2 - cx) / rx);
+  const double sweep = Sweep(a0, a1, direction == 1 ? 1 : 0);
+  const double sign = direction == 1 ? -1.0 : 1.0;
+  if (count < 2) count = 2;
+  for (int i = 0; i < count; ++i) {
+    const double a = a0 + sign * sweep * i / (count - 1);
+    out->push_back(CPoint(Round(cx + rx * std::cos(a)), Round(cy + ry * std::sin(a))));
+  }
+}
+
+int ExtendSegment(int x0, int y0, CPoint* pt, double delta) {
+  const double dx = pt->x - x0, dy = pt->y - y0;
+  const double len = std::hypot(dx, dy);
+  if (len == 0) return 0;
+  const double f = (len + delta) / len;
+  pt->x = Round(x0 + dx * f);
+  pt->y = Round(y0 + dy * f);
+  return 1;
+}
+
+int IntersectSegmentsInt(int ax1, int ay1, int ax2, int ay2, int bx1, int by1, int bx2, int by2,
+                         POINT* out) {
+  const double rx = static_cast<double>(ax2) - ax1, ry = static_cast<double>(ay2) - ay1;
+  const double sx = static_cast<double>(bx2) - bx1, sy = static_cast<double>(by2) - by1;
+  const double qpx = static_cast<double>(bx1) - ax1, qpy = static_cast<double>(by1) - ay1;
+  const double den = rx * sy - ry * sx;
+  const double num = qpx * ry - qpy * rx;
+  if (den == 0) {
+    if (num != 0) return 0;  // parallel
+    // Collinear: do the projections overlap?
+    const double rr = rx * rx + ry * ry;
+    if (rr == 0) return 0;
+    const double t0 = (qpx * rx + qpy * ry) / rr;
+    const double t1 = t0 + (sx * rx + sy * ry) / rr;
+    const double lo = std::min(t0, t1), hi = std::max(t0, t1);
+    return (hi < 0 || lo > 1) ? 0 : 2;
+  }
+  const double t = (qpx * sy - qpy * sx) / den;
+  const double u = num / den;
+  if (t < 0 || t > 1 || u < 0 || u > 1) return 0;
+  if (out) {
+    out->x = static_cast<LONG>(ax1 + t * rx);
+    out->y = static_cast<LONG>(ay1 + t * ry);
+  }
+  return 1;
+}
+
+CPoint* RotatePoint(CPoint* out, int cx, int cy, int x, int y, double angle) {
+  double c = std::cos(angle), s = std::sin(angle);
+  // Quarter turns are exact: no 1e-17 residue may tip a truncation.
+  if (std::fabs(c) < 1e-12) c = 0;
+  if (std::fabs(s) < 1e-12) s = 0;
+  const double dx = static_cast<double>(x) - cx, dy = static_cast<double>(y) - cy;
+  out->x = static_cast<LONG>(cx + dx * c - dy * s);
+  out->y = static_cast<LONG>(cy + dx * s + dy * c);
+  return out;
+}
+
+}  // namespace cutting::geo

@@ -1,0 +1,355 @@
+#include "cutting/engine/output_device.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "cutting/engine/cut_env.h"
+
+#ifdef PAVRINO_HAVE_CUPS
+#include <cups/cups.h>
+#endif
+
+namespace cutting {
+
+OutputDevice::~OutputDevice() = default;
+
+bool OutputDevice::Read(void*, size_t, size_t* got, std::string* error) {
+  if (got) *got = 0;
+  if (error) *error = "the device cannot be read";
+  return false;
+}
+
+bool OutputDevice::Close(std::string*) { return true; }
+
+bool MemoryDevice::Write(const void* data, size_t size, std::string* error) {
+  if (failWrites) {
+    if (error) *error = "write refused";
+    return false;
+  }
+  bytes.append(static_cast<const char*>(data), size);
+  return true;
+}
+
+namespace {
+
+std::string SystemError(const std::string& what, int err) {
+  return what + ": " + std::strerror(err);
+}
+
+bool StartsWithNoCase(const std::string& s, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (s.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+// A file descriptor written with poll() waits bounded by the time limit.
+class FdDevice : public OutputDevice {
+ public:
+  FdDevice(int fd, std::string path, int timeoutMs)
+      : m_fd(fd), m_path(std::move(path)), m_timeoutMs(timeoutMs) {}
+  ~FdDevice() override {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  bool Write(const void* data, size_t size, std::string* error) override {
+    const char* p = static_cast<const char*>(data);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs);
+    while (size > 0) {
+      const ssize_t n = ::write(m_fd, p, size);
+      if (n > 0) {
+        p += n;
+        size -= static_cast<size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (error) *error = SystemError(m_path, errno);
+        return false;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            deadline - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0 || !WaitFor(POLLOUT, static_cast<int>(left))) {
+        if (error) *error = m_path + ": the device did not take the data within " +
+                            std::to_string(m_timeoutMs) + " ms";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  bool Read(void* buffer, size_t max, size_t* got, std::string* error) override {
+    *got = 0;
+    if (max == 0) return true;
+    if (!WaitFor(POLLIN, m_timeoutMs)) {
+      if (error) *error = m_path + ": no answer within " + std::to_string(m_timeoutMs) + " ms";
+      return false;
+    }
+    const ssize_t n = ::read(m_fd, buffer, max);
+    if (n < 0) {
+      if (error) *error = SystemError(m_path, errno);
+      return false;
+    }
+    *got = static_cast<size_t>(n);
+    return true;
+  }
+
+  bool Close(std::string* error) override {
+    if (m_fd < 0) return true;
+    const bool ok = ::close(m_fd) == 0;
+    if (!ok && error) *error = SystemError(m_path, errno);
+    m_fd = -1;
+    return ok;
+  }
+
+  std::string Describe() const override { return m_path; }
+
+  // Drains the output queue of a terminal, bounded by the time limit.
+  bool DrainTerminal(std::string* error) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_timeoutMs);
+    while (true) {
+      int pending = 0;
+      if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0 || pending == 0) return true;
+      if (std::chrono::steady_clock::now() > deadline) {
+        if (error) *error = m_path + ": the device did not take the data within " +
+                            std::to_string(m_timeoutMs) + " ms";
+        return false;
+      }
+      ::usleep(2000);
+    }
+  }
+
+ private:
+  bool WaitFor(short events, int ms) {
+    pollfd pfd{m_fd, events, 0};
+    while (true) {
+      const int r = ::poll(&pfd, 1, ms);
+      if (r < 0 && errno == EINTR) continue;
+      return r > 0 && (pfd.revents & events);
+    }
+  }
+
+  int m_fd;
+  std::string m_path;
+  int m_timeoutMs;
+};
+
+speed_t BaudConstant(int baud, bool* ok) {
+  *ok = true;
+  switch (baud) {
+    case 300: return B300;
+    case 600: return B600;
+    case 1200: return B1200;
+    case 2400: return B2400;
+    case 4800: return B4800;
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    case 230400: return B230400;
+    default: *ok = false; return B9600;
+  }
+}
+
+int OpenDevice(const std::string& path, int flags, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no device for this port";
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = SystemError(path, errno);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = path + ": not a device";
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+std::string ResolvePortDevice(const std::string& portName) {
+  const auto& map = CutEnv().portDevices;
+  if (auto it = map.find(portName); it != map.end()) return it->second;
+  if (portName.rfind("/dev/", 0) == 0 && portName.find("..") == std::string::npos) return portName;
+  auto number = [&](size_t from) -> int {
+    if (portName.size() <= from) return -1;
+    for (size_t i = from; i < portName.size(); ++i)
+      if (!std::isdigit(static_cast<unsigned char>(portName[i]))) return -1;
+    return std::atoi(portName.c_str() + from);
+  };
+  if (StartsWithNoCase(portName, "COM")) {
+    const int n = number(3);
+    if (n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
+  }
+  if (StartsWithNoCase(portName, "LPT")) {
+    const int n = number(3);
+    if (n >= 1) return "/dev/lp" + std::to_string(n - 1);
+  }
+  return std::string();
+}
+
+std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const SerialFrame& frame,
+                                             int timeoutMs, std::string* error) {
+  const int fd = OpenDevice(path, O_RDWR, error);
+  if (fd < 0) return nullptr;
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) {
+    if (error) *error = SystemError(path, errno);
+    ::close(fd);
+    return nullptr;
+  }
+  ::cfmakeraw(&tio);
+  bool baudOk = false;
+  const speed_t speed = BaudConstant(frame.baud, &baudOk);
+  if (!baudOk) {
+    if (error) *error = path + ": unsupported baud rate " + std::to_string(frame.baud);
+    ::close(fd);
+    return nullptr;
+  }
+  ::cfsetispeed(&tio, speed);
+  ::cfsetospeed(&tio, speed);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CMSPAR);
+  switch (frame.dataBits) {
+    case 5: tio.c_cflag |= CS5; break;
+    case 6: tio.c_cflag |= CS6; break;
+    case 7: tio.c_cflag |= CS7; break;
+    default: tio.c_cflag |= CS8; break;
+  }
+  switch (frame.parity) {
+    case 1: tio.c_cflag |= PARENB | PARODD; break;
+    case 2: tio.c_cflag |= PARENB; break;
+    case 3: tio.c_cflag |= PARENB | CMSPAR | PARODD; break;
+    case 4: tio.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  if (frame.stopBits != 0) tio.c_cflag |= CSTOPB;
+  tio.c_cflag |= CREAD | CLOCAL | CRTSCTS;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  if (frame.parity != 0) tio.c_iflag |= INPCK;
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  ::tcflush(fd, TCIOFLUSH);
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
+    if (error) *error = SystemError(path, errno);
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FdDevice>(fd, path, timeoutMs);
+}
+
+std::unique_ptr<OutputDevice> OpenCharacterDevice(const std::string& path, int timeoutMs,
+                                                  std::string* error) {
+  const int fd = OpenDevice(path, O_WRONLY, error);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FdDevice>(fd, path, timeoutMs);
+}
+
+std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::string* error) {
+  if (path.empty()) {
+    if (error) *error = "no file name";
+    return nullptr;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    if (error) *error = SystemError(path, errno);
+    return nullptr;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = path + ": not a regular file";
+    return nullptr;
+  }
+  return std::make_unique<FdDevice>(fd, path, 60000);
+}
+
+#ifdef PAVRINO_HAVE_CUPS
+namespace {
+class CupsJob : public OutputDevice {
+ public:
+  CupsJob(std::string queue, int jobId) : m_queue(std::move(queue)), m_job(jobId) {}
+  ~CupsJob() override {
+    if (m_open) {
+      cupsFinishDocument(CUPS_HTTP_DEFAULT, m_queue.c_str());
+      cupsCancelJob(m_queue.c_str(), m_job);
+    }
+  }
+  bool Write(const void* data, size_t size, std::string* error) override {
+    if (!m_open) {
+      if (error) *error = "the print job is closed";
+      return false;
+    }
+    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, static_cast<const char*>(data), size) !=
+        HTTP_STATUS_CONTINUE) {
+      if (error) *error = m_queue + ": " + cupsLastErrorString();
+      return false;
+    }
+    return true;
+  }
+  bool Close(std::string* error) override {
+    if (!m_open) return true;
+    m_open = false;
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, m_queue.c_str()) != IPP_STATUS_OK) {
+      if (error) *error = m_queue + ": " + cupsLastErrorString();
+      return false;
+    }
+    return true;
+  }
+  std::string Describe() const override { return "print queue " + m_queue; }
+
+ private:
+  std::string m_queue;
+  int m_job;
+  bool m_open = true;
+};
+}  // namespace
+
+bool RawPrintingAvailable() { return true; }
+
+std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string& title,
+                                              std::string* error) {
+  if (queue.empty()) {
+    if (error) *error = "no print queue named";
+    return nullptr;
+  }
+  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
+  if (job <= 0) {
+    if (error) *error = queue + ": " + cupsLastErrorString();
+    return nullptr;
+  }
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+      HTTP_STATUS_CONTINUE) {
+    if (error) *error = queue + ": " + cupsLastErrorString();
+    cupsCancelJob(queue.c_str(), job);
+    return nullptr;
+  }
+  return std::make_unique<CupsJob>(queue, job);
+}
+#else
+bool RawPrintingAvailable() { return false; }
+std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string&,
+                                              std::string* error) {
+  if (error) *error = queue + ": printing is not available in this build";
+  return nullptr;
+}
+#endif
+
+}  // namespace cutting

@@ -1,0 +1,63 @@
+// Devices a cut job writes to: serial ports (termios), parallel and USB
+// printer-class devices (/dev/lp*, /dev/usb/lp*), output files and raw print
+// jobs. Every wait on a device is bounded by a time limit and every failure
+// comes back as a readable error text.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace cutting {
+
+class OutputDevice {
+ public:
+  virtual ~OutputDevice();
+  // Writes all bytes or fails with an error text.
+  virtual bool Write(const void* data, size_t size, std::string* error) = 0;
+  // Reads what is available within the time limit, at most max bytes.
+  virtual bool Read(void* buffer, size_t max, size_t* got, std::string* error);
+  // Ends the output; a raw print job is submitted here.
+  virtual bool Close(std::string* error);
+  virtual std::string Describe() const = 0;
+};
+
+struct SerialFrame {
+  int baud = 9600;
+  int dataBits = 8;  // 5..8
+  int parity = 0;    // 0 none, 1 odd, 2 even, 3 mark, 4 space
+  int stopBits = 0;  // 0 one, 1 one and a half (sent as two), 2 two
+};
+
+// Maps a port name of the configuration to a device path: "COMn" and "LPTn"
+// through the environment's port map or the usual rule (/dev/ttySn-1,
+// /dev/lpn-1); a name that is already a path under /dev is kept. Any other
+// name gives an empty text.
+std::string ResolvePortDevice(const std::string& portName);
+
+// Opens a serial port with the frame, hardware (RTS/CTS) handshake, no
+// XON/XOFF, raw bytes. The path must be a character device.
+std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const SerialFrame& frame,
+                                             int timeoutMs, std::string* error);
+// Opens a character device (parallel port, USB printer class) for writing.
+// Regular files are refused: a port name never overwrites a file.
+std::unique_ptr<OutputDevice> OpenCharacterDevice(const std::string& path, int timeoutMs,
+                                                  std::string* error);
+// Creates (or replaces) a named output file.
+std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::string* error);
+// Starts a raw print job on a print queue.
+std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string& title,
+                                              std::string* error);
+// True when raw print queues are available in this build.
+bool RawPrintingAvailable();
+
+// An in-memory device for the whole-job buffer and for tests.
+class MemoryDevice : public OutputDevice {
+ public:
+  bool Write(const void* data, size_t size, std::string* error) override;
+  std::string Describe() const override { return "memory"; }
+  std::string bytes;
+  bool failWrites = false;
+};
+
+}  // namespace cutting

@@ -1,0 +1,74 @@
+// Vendor USB roads of the cutters, as small layers of our own:
+// - FTDI serial converters (Redsail and driver cutters) through libftdi1;
+// - the two pipes of SUMMA cutters and the write/read handles of Graphtec
+//   cutters through libusb bulk endpoints, the devices being listed in the
+//   data file cutting/usb_devices.cfg;
+// - the Brontel stroke library (Cutport).
+// The backend can be replaced (tests use a scripted one).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cutting/engine/output_device.h"
+
+namespace cutting {
+
+class UsbBackend {
+ public:
+  virtual ~UsbBackend();
+
+  // FTDI. Failure steps of FtdiOpen: 1 open, 2 baud rate, 3 data
+  // characteristics, 4 flow control, 5 time-outs.
+  virtual std::vector<std::string> FtdiDescriptions();
+  virtual std::unique_ptr<OutputDevice> FtdiOpen(const std::string& description, int baud,
+                                                 int* failedStep, std::string* error);
+
+  // SUMMA pipes: "PIPE01" writes commands, "PIPE02" reads the replies.
+  virtual bool SummaLibraryPresent(const std::string& programFolder);
+  virtual std::unique_ptr<OutputDevice> SummaOpenPipe(const std::string& programFolder,
+                                                      const std::string& pipe);
+
+  // Graphtec: OpenUsb(0, 0, 0) gives the write handle, OpenUsb(0, 1, 0) the read handle.
+  virtual bool GraphtecLibraryPresent(const std::string& libraryPath);
+  virtual std::unique_ptr<OutputDevice> GraphtecOpenUsb(const std::string& libraryPath, int a,
+                                                        int b, int c);
+};
+
+UsbBackend& Usb();
+// Installs a backend (nullptr restores the real one).
+void SetUsbBackend(std::unique_ptr<UsbBackend> backend);
+
+// Vendor/product pairs of a family from <folder>/cutting/usb_devices.cfg
+// (lines "FAMILY vendor product" in hexadecimal).
+struct UsbId {
+  int vendor = 0;
+  int product = 0;
+};
+std::vector<UsbId> UsbIdsFor(const std::string& programFolder, const std::string& family);
+
+// Brontel stroke library.
+class Cutport {
+ public:
+  virtual ~Cutport();
+  virtual int Open(void* panel);                                // ordinal 1: 0 ready
+  virtual void SendStroke(const int* pairs, int count);         // ordinal 4
+  virtual void EndStrokes();                                    // ordinal 7
+  virtual int Finished();                                       // ordinal 16
+  virtual int Connected();                                      // ordinal 17
+  virtual void Disconnect();                                    // ordinal 2
+  virtual void Command(void* panel, const unsigned char record[8]);  // ordinal 18
+  virtual void Pause(void* panel);                              // ordinal 19
+  virtual void Resume(void* panel);                             // ordinal 20
+  virtual int LengthValue(double millimetres, int flag);        // ordinal 21
+
+  // Strokes handed over, for inspection.
+  std::vector<std::vector<std::pair<int, int>>> strokes;
+  std::unique_ptr<OutputDevice> device;  // where strokes are written, when set
+};
+
+Cutport& BrontelLibrary();
+void SetBrontelLibrary(std::unique_ptr<Cutport> library);
+
+}  // namespace cutting
