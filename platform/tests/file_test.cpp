@@ -1,0 +1,209 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Scratch(const char* name) {
+  const fs::path dir = fs::path(PAVRINO_TEST_OUTPUT) / "file" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void Touch(const fs::path& p, const std::string& text = "x") { std::ofstream(p, std::ios::binary) << text; }
+
+std::string Slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(CFileTest, ReadWriteSeekLength) {
+  const fs::path dir = Scratch("rw");
+  const fs::path p = dir / "a.bin";
+  {
+    CFile f(p, CFile::modeCreate | CFile::modeReadWrite);
+    f.Write("hello world", 11);
+    EXPECT_EQ(f.GetLength(), 11u);
+    EXPECT_EQ(f.GetPosition(), 11u);
+    EXPECT_EQ(f.Seek(6, CFile::begin), 6u);
+    char buf[16] = {};
+    EXPECT_EQ(f.Read(buf, 16), 5u);  // fewer at the end
+    EXPECT_STREQ(buf, "world");
+    EXPECT_EQ(f.Read(buf, 4), 0u);
+    EXPECT_EQ(f.Seek(-5, CFile::end), 6u);
+    f.Write("WORLD", 5);
+    f.SetLength(5);
+    EXPECT_EQ(f.GetFileName(), "a.bin");
+    EXPECT_EQ(f.GetFileTitle(), "a");
+    f.Close();
+    EXPECT_FALSE(f.IsOpen());
+  }
+  EXPECT_EQ(Slurp(p), "hello");
+  {
+    CFile f(p, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite);
+    f.SeekToEnd();
+    f.Write("!", 1);
+  }
+  EXPECT_EQ(Slurp(p), "hello!");
+}
+
+struct OpenFailure {
+  const char* what;
+  fs::path path;
+  UINT flags;
+  int cause;
+};
+
+TEST(CFileTest, OpenFailuresNameTheirCause) {
+  const fs::path dir = Scratch("fail");
+  Touch(dir / "plain");
+  const OpenFailure cases[] = {
+      {"missing file", dir / "none.bin", CFile::modeRead, CFileException::fileNotFound},
+      {"missing folder", dir / "no" / "x.bin", CFile::modeCreate | CFile::modeWrite, CFileException::fileNotFound},
+      {"a folder", dir, CFile::modeRead, CFileException::accessDenied},
+      {"file used as folder", dir / "plain" / "x", CFile::modeRead, CFileException::badPath},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFile f;
+    CFileException e;
+    EXPECT_FALSE(f.Open(c.path, c.flags, &e));
+    EXPECT_EQ(e.m_cause, c.cause);
+    try {
+      CFile g(c.path, c.flags);
+      ADD_FAILURE() << "opened";
+    } catch (const CFileException& ex) {
+      EXPECT_EQ(ex.m_cause, c.cause);
+      EXPECT_NE(std::string(ex.what()).find(c.path.filename().string()), std::string::npos);
+    }
+  }
+}
+
+TEST(CFileTest, Windows1252NamesBecomeUtf8OnDisk) {
+  const fs::path dir = Scratch("names");
+  const CString name = CStringFromPath(dir) + "/caf\xE9.txt";
+  {
+    CFile f(name, CFile::modeCreate | CFile::modeWrite);
+    f.Write("1", 1);
+  }
+  EXPECT_TRUE(fs::exists(dir / "caf\xC3\xA9.txt"));
+  CFileStatus st;
+  ASSERT_TRUE(CFile::GetStatus(name, st));
+  EXPECT_EQ(st.m_size, 1u);
+  EXPECT_EQ(st.m_attribute & CFile::directory, 0);
+  st.m_attribute = CFile::readOnly;
+  CFile::SetStatus(name, st);
+  ASSERT_TRUE(CFile::GetStatus(name, st));
+  EXPECT_NE(st.m_attribute & CFile::readOnly, 0);
+  st.m_attribute = 0;
+  CFile::SetStatus(name, st);
+  CFile::Rename(name, CStringFromPath(dir / "b.txt"));
+  CFile::Remove(CStringFromPath(dir / "b.txt"));
+  EXPECT_FALSE(fs::exists(dir / "b.txt"));
+  EXPECT_THROW(CFile::Remove(CStringFromPath(dir / "b.txt")), CFileException);
+}
+
+TEST(CMemFileTest, GrowsAndSeeks) {
+  CMemFile m;
+  m.Write("abc", 3);
+  m.Seek(5, CFile::begin);
+  m.Write("z", 1);
+  EXPECT_EQ(m.GetLength(), 6u);
+  EXPECT_EQ(m.Data(), (std::vector<BYTE>{'a', 'b', 'c', 0, 0, 'z'}));
+  m.SeekToBegin();
+  char buf[4];
+  EXPECT_EQ(m.Read(buf, 4), 4u);
+  EXPECT_EQ(m.Read(buf, 4), 2u);
+  EXPECT_THROW(m.Seek(-1, CFile::begin), CFileException);
+  const auto data = m.Detach();
+  EXPECT_EQ(data.size(), 6u);
+  EXPECT_EQ(m.GetLength(), 0u);
+}
+
+struct WildCase {
+  const char* pattern;
+  const char* name;
+  bool match;
+};
+
+TEST(CFileFindTest, WildcardTable) {
+  const WildCase cases[] = {
+      {"*.vlm", "arial.vlm", true},   {"*.vlm", "ARIAL.VLM", true},  {"*.vlm", "arial.vlmx", false},
+      {"*.*", "noext", true},         {"a?c", "abc", true},          {"a?c", "ac", false},
+      {"*a*b", "xxaxxb", true},       {"*a*b", "xxaxxbc", false},    {"name.*", "name", true},
+      {"name.*", "name.txt", true},   {"*", "", true},               {"x*", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.pattern) + " " + c.name);
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match);
+  }
+}
+
+TEST(CFileFindTest, FindsMatchesInNameOrderWithTheFrameworkLoop) {
+  const fs::path dir = Scratch("find");
+  Touch(dir / "b.vlm", "12");
+  Touch(dir / "A.VLM");
+  Touch(dir / "c.txt");
+  fs::create_directories(dir / "sub.vlm");
+  CFileFind ff;
+  std::vector<std::string> names;
+  std::vector<bool> dirs;
+  BOOL more = ff.FindFile(dir / "*.vlm");
+  while (more) {
+    more = ff.FindNextFile();
+    names.push_back(ff.GetFileName().str());
+    dirs.push_back(ff.IsDirectory() != FALSE);
+    if (names.back() == "b.vlm") {
+      EXPECT_EQ(ff.GetLength(), 2u);
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"A.VLM", "b.vlm", "sub.vlm"}));
+  EXPECT_EQ(dirs, (std::vector<bool>{false, false, true}));
+  EXPECT_FALSE(ff.FindFile(dir / "*.none"));
+  EXPECT_FALSE(ff.FindFile(dir / "missing" / "*.*"));
+}
+
+TEST(CaseInsensitiveLookup, FindsEachComponentWhateverItsCase) {
+  const fs::path dir = Scratch("nocase");
+  fs::create_directories(dir / "Palette");
+  Touch(dir / "Palette" / "Couleurs.PAL");
+  EXPECT_EQ(FindPathNoCase(dir / "palette" / "couleurs.pal"), dir / "Palette" / "Couleurs.PAL");
+  EXPECT_EQ(FindPathNoCase(dir / "Palette" / "Couleurs.PAL"), dir / "Palette" / "Couleurs.PAL");
+  EXPECT_EQ(FindPathNoCase(dir / "PALETTE"), dir / "Palette");
+  EXPECT_FALSE(FindPathNoCase(dir / "palette" / "other.pal").has_value());
+  EXPECT_FALSE(FindPathNoCase(dir / "nothing" / "couleurs.pal").has_value());
+}
+
+TEST(AtomicWrite, TargetChangesOnlyOnSuccess) {
+  const fs::path dir = Scratch("atomic");
+  const fs::path target = dir / "doc.ovn";
+  Touch(target, "old contents");
+  ::chmod(target.c_str(), 0640);
+  // A failing writer leaves the old file and no temporary behind.
+  EXPECT_THROW(WriteFileAtomically(target,
+                                   [](CFile& f) {
+                                     f.Write("partial", 7);
+                                     throw CArchiveException(CArchiveException::genericException);
+                                   }),
+               CArchiveException);
+  EXPECT_EQ(Slurp(target), "old contents");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  WriteFileAtomically(target, [](CFile& f) { f.Write("new", 3); });
+  EXPECT_EQ(Slurp(target), "new");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  // A fresh target is created too.
+  WriteFileAtomically(dir / "fresh.bin", [](CFile& f) { f.Write("1", 1); });
+  EXPECT_EQ(Slurp(dir / "fresh.bin"), "1");
+  // A folder that does not exist: the error comes before anything is written.
+  EXPECT_THROW(WriteFileAtomically(dir / "none" / "x", [](CFile&) {}), CFileException);
+}
+
+}  // namespace
