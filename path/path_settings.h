@@ -1,0 +1,18 @@
+#pragma once
+// Settings the path element reads.
+
+// Pixel tolerance of the node tools (profile "Preference", "ToleranceMovePoint",
+// default 3, kept in one byte).
+inline unsigned char ToleranceMovePoint = 3;
+
+// Curve resolution of document-unit flattening (profile "Resolution",
+// "Cut Resolution", default 5); the application loads it at start-up and the
+// cutting code raises it to at least 1 while a job runs.
+inline int CutResolution = 5;
+
+// 1 while the document is printed or rendered into an image: curves are
+// flattened with at least 25 samples.
+inline int g_highQuality = 0;
+
+// Set while a logo group file is read: paths read from it keep their bounds.
+inline bool g_readingLogoGroup = false;

@@ -1,0 +1,455 @@
+// Flattening counts, bounds with their clean-up rules, the erased rule and the
+// orientation at the topmost point.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "path/path_settings.h"
+#include "path/tests/test_view.h"
+
+namespace {
+
+using Kinds = std::vector<int>;
+using Points = std::vector<CPoint>;
+
+struct SettingsGuard {
+    int resolution = CutResolution;
+    int quality = g_highQuality;
+    ~SettingsGuard()
+    {
+        CutResolution = resolution;
+        g_highQuality = quality;
+    }
+};
+
+struct BoundsCase {
+    const char* name;
+    Kinds kinds;
+    Points points;
+    BOOL closed;
+    int clean;
+    int left, bottom, right, top;
+    BOOL erased;
+};
+
+TEST(PathBounds, BoundsAndErasedRule)
+{
+    const BoundsCase cases[] = {
+        {"empty", {}, {}, 0, 1, 0, 0, 3, 3, 1},
+        {"starts with a line", {1, 1}, {{0, 0}, {500, 500}}, 0, 1, 0, 0, 3, 3, 1},
+        {"horizontal line", {0, 1}, {{0, 0}, {100, 0}}, 0, 1, 0, 0, 100, 1, 0},
+        {"vertical line", {0, 1}, {{7, -50}, {7, 50}}, 0, 1, 7, -50, 8, 50, 0},
+        {"length 3", {0, 1}, {{0, 0}, {3, 0}}, 0, 0, 0, 0, 3, 1, 1},
+        {"4 by 100 kept", {0, 1}, {{0, 0}, {4, 100}}, 0, 0, 0, 0, 4, 100, 0},
+        {"single move", {0}, {{10, 10}}, 0, 0, 10, 10, 11, 11, 1},
+        // The cubic's bounds come from its samples, not its control points:
+        // its highest sample is at t = 9/19, y = 74.79.
+        {"cubic arch", {0, 2}, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, 0, 1, 0, 0, 100, 74, 0},
+        {"quadratic arch", {0, 4}, {{0, 0}, {50, 100}, {100, 0}}, 0, 1, 0, 0, 100, 49, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EPath p;
+        p.SetGeometry(c.kinds, c.points);
+        p.m_closed = c.closed;
+        p.RecalcBounds(c.clean);
+        CRect r;
+        p.SElem::GetBounds(&r, 0);
+        EXPECT_EQ(ElemLeft(r), c.left);
+        EXPECT_EQ(ElemBottom(r), c.bottom);
+        EXPECT_EQ(ElemRight(r), c.right);
+        EXPECT_EQ(ElemTop(r), c.top);
+        EXPECT_EQ(p.m_erased, c.erased);
+    }
+}
+
+TEST(PathBounds, ErasedFlagIsNeverCleared)
+{
+    EPath p;
+    p.SetGeometry({0, 1}, {{0, 0}, {2, 2}});
+    p.RecalcBounds(1);
+    ASSERT_EQ(p.m_erased, 1);
+    p.SetGeometry({0, 1}, {{0, 0}, {2000, 2000}});
+    p.RecalcBounds(1);
+    EXPECT_EQ(p.m_erased, 1);
+}
+
+struct CleanCase {
+    const char* name;
+    Kinds kinds;
+    Points points;
+    int clean;
+    Kinds expectKinds;
+    Points expectPoints;
+};
+
+TEST(PathBounds, CleanUpRules)
+{
+    const CleanCase cases[] = {
+        {"step of 3 merged when cleaning",
+         {0, 1, 1, 1},
+         {{0, 0}, {1000, 0}, {1002, 1}, {1000, 1000}},
+         1,
+         {0, 1, 1},
+         {{0, 0}, {1002, 1}, {1000, 1000}}},
+        {"step of 3 kept without cleaning",
+         {0, 1, 1, 1},
+         {{0, 0}, {1000, 0}, {1002, 1}, {1000, 1000}},
+         0,
+         {0, 1, 1, 1},
+         {{0, 0}, {1000, 0}, {1002, 1}, {1000, 1000}}},
+        {"step of 4 kept",
+         {0, 1, 1, 1},
+         {{0, 0}, {1000, 0}, {1002, 2}, {1000, 1000}},
+         1,
+         {0, 1, 1, 1},
+         {{0, 0}, {1000, 0}, {1002, 2}, {1000, 1000}}},
+        {"contours joined when the next starts near the end",
+         {0, 1, 0, 1},
+         {{0, 0}, {1000, 0}, {1001, 1}, {1000, 1000}},
+         1,
+         {0, 1, 1},
+         {{0, 0}, {1001, 1}, {1000, 1000}}},
+        {"cubic of four equal points removed whatever the flag",
+         {0, 1, 2, 1},
+         {{0, 0}, {100, 0}, {100, 0}, {100, 0}, {100, 0}, {100, 100}},
+         0,
+         {0, 1, 1},
+         {{0, 0}, {100, 0}, {100, 100}}},
+        {"arc whose start is its centre removed; its end ends the node before",
+         {0, 1, 3, 1},
+         {{0, 0}, {100, 0}, {100, 0}, {1, 0}, {200, 50}, {300, 300}},
+         0,
+         {0, 1, 1},
+         {{0, 0}, {200, 50}, {300, 300}}},
+        {"arc whose centre is its end removed",
+         {0, 1, 3},
+         {{0, 0}, {100, 0}, {300, 300}, {0, 0}, {300, 300}},
+         0,
+         {0, 1},
+         {{0, 0}, {300, 300}}},
+        {"degenerate quadratic removed",
+         {0, 1, 4, 1},
+         {{0, 0}, {500, 0}, {500, 0}, {500, 0}, {500, 500}},
+         0,
+         {0, 1, 1},
+         {{0, 0}, {500, 0}, {500, 500}}},
+        {"unknown kinds stay and consume nothing",
+         {0, 9, 1},
+         {{0, 0}, {500, 500}},
+         1,
+         {0, 9, 1},
+         {{0, 0}, {500, 500}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EPath p;
+        p.SetGeometry(c.kinds, c.points);
+        p.RecalcBounds(c.clean);
+        EXPECT_EQ(p.m_kinds, c.expectKinds);
+        EXPECT_EQ(p.m_points, c.expectPoints);
+    }
+}
+
+struct OrientationCase {
+    const char* name;
+    Kinds kinds;
+    Points points;
+    BOOL closed;
+    int orientation;
+    CPoint top;
+};
+
+TEST(PathBounds, OrientationAtTheTop)
+{
+    const OrientationCase cases[] = {
+        {"counter-clockwise square", {0, 1, 1, 1, 1}, {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, 1, 0,
+         {0, 100}},
+        {"clockwise square", {0, 1, 1, 1, 1}, {{0, 0}, {0, 100}, {100, 100}, {100, 0}, {0, 0}}, 1, 1,
+         {100, 100}},
+        {"counter-clockwise triangle, top in the middle", {0, 1, 1, 1}, {{0, 0}, {100, 0}, {50, 90}, {0, 0}}, 1,
+         0, {50, 90}},
+        {"clockwise triangle, top in the middle", {0, 1, 1, 1}, {{0, 0}, {50, 90}, {100, 0}, {0, 0}}, 1, 1,
+         {50, 90}},
+        // Top at the first point: its predecessor is the point before the
+        // closing point; the closing point repeats it and becomes the top, so
+        // its successor wraps to the second point.
+        {"clockwise, top at the start", {0, 1, 1, 1}, {{50, 90}, {100, 0}, {0, 0}, {50, 90}}, 1, 1, {50, 90}},
+        {"counter-clockwise, top at the start", {0, 1, 1, 1}, {{50, 90}, {0, 0}, {100, 0}, {50, 90}}, 1, 0,
+         {50, 90}},
+        // A clockwise circle of two arcs: the top is a sample of the first arc.
+        {"clockwise circle of arcs", {0, 3, 3}, {{-100, 0}, {0, 0}, {1, 0}, {100, 0}, {0, 0}, {1, 0}, {-100, 0}},
+         1, 1, {0, 0}},
+        {"counter-clockwise circle of arcs", {0, 3, 3},
+         {{-100, 0}, {0, 0}, {0, 0}, {100, 0}, {0, 0}, {0, 0}, {-100, 0}}, 1, 0, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EPath p;
+        p.SetGeometry(c.kinds, c.points);
+        p.m_closed = c.closed;
+        p.RecalcBounds(1);
+        EXPECT_EQ(p.m_orientation, c.orientation);
+        if (c.top != CPoint(0, 0)) {
+            EXPECT_EQ(p.m_top, c.top);
+        }
+    }
+}
+
+TEST(PathBounds, OrientationOfADoubtfulTopUsesThePolyline)
+{
+    // The top point is repeated (a zero-length step at the top): the cheap
+    // test is doubtful and the polyline decides.
+    EPath cw;
+    cw.SetGeometry({0, 1, 1, 1, 1}, {{0, 0}, {50, 90}, {50, 90}, {100, 0}, {0, 0}});
+    cw.m_closed = 1;
+    cw.RecalcBounds(0);
+    EXPECT_EQ(cw.m_orientation, 1);
+    EPath ccw;
+    ccw.SetGeometry({0, 1, 1, 1, 1}, {{0, 0}, {100, 0}, {50, 90}, {50, 90}, {0, 0}});
+    ccw.m_closed = 1;
+    ccw.RecalcBounds(0);
+    EXPECT_EQ(ccw.m_orientation, 0);
+}
+
+TEST(PathBounds, ColourPickOutlineUsesOnCurvePoints)
+{
+    EPath p;
+    p.SetGeometry({0, 2, 2}, {{0, 0}, {-500, 900}, {900, 900}, {100, 100}, {900, -900}, {-900, -900}, {10, 5}});
+    p.m_orientation = 1;
+    p.MarkColourPickOutline();
+    CRect r;
+    p.SElem::GetBounds(&r, 0);
+    EXPECT_EQ(ElemLeft(r), 0);
+    EXPECT_EQ(ElemBottom(r), 0);
+    EXPECT_EQ(ElemRight(r), 100);
+    EXPECT_EQ(ElemTop(r), 100);
+    EXPECT_EQ(p.m_orientation, 0);
+    EXPECT_EQ(p.m_erased, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Flattening
+
+int ArcAppended(int radius, int resolutionSetting, double divisor, int highQuality = 0)
+{
+    SettingsGuard guard;
+    CutResolution = resolutionSetting;
+    g_highQuality = highQuality;
+    EPath p;
+    // A half circle of the radius, clockwise over the top.
+    p.SetGeometry({0, 3}, {{-radius, 0}, {0, 0}, {1, 0}, {radius, 0}});
+    std::vector<CPoint> out;
+    int idx = 0;
+    p.FlattenNode(0, idx, out, divisor);
+    EXPECT_EQ(idx, 1);
+    p.FlattenNode(3, idx, out, divisor);
+    EXPECT_EQ(idx, 4);
+    if (!out.empty() && out.size() > 1) {
+        EXPECT_EQ(out.back(), CPoint(radius, 0));
+    }
+    return static_cast<int>(out.size()) - 1;
+}
+
+TEST(PathFlatten, ArcPointCounts)
+{
+    // Half circle of radius 10000: length 31415.  r/1000 = 10 is not above 10,
+    // so the resolution is (31415 / 1500) * setting = 20 * setting points per
+    // radian, over pi radians.
+    const int fine = ArcAppended(10000, 5, 1.0);  // 100 per radian
+    EXPECT_GE(fine, 314);
+    EXPECT_LE(fine, 316);
+    const int coarse = ArcAppended(10000, 1, 1.0);  // 20 per radian
+    EXPECT_GE(coarse, 62);
+    EXPECT_LE(coarse, 64);
+    const int halved = ArcAppended(10000, 5, 2.0);  // 50 per radian
+    EXPECT_GE(halved, 157);
+    EXPECT_LE(halved, 158);
+    // Radius 20000: r/1000 > 10 uses L/2000: 62831/2000 = 31, times 5.
+    const int large = ArcAppended(20000, 5, 1.0);
+    EXPECT_GE(large, 486);
+    EXPECT_LE(large, 489);
+    // A setting below 1 uses L / 500 = 62.
+    const int raw = ArcAppended(10000, 0, 1.0);
+    EXPECT_GE(raw, 194);
+    EXPECT_LE(raw, 197);
+    // Small arcs get at least 9 per radian: radius 100, L = 314, 314/900 = 0.
+    const int small = ArcAppended(100, 5, 1.0);
+    EXPECT_GE(small, 28);
+    EXPECT_LE(small, 30);
+}
+
+TEST(PathFlatten, ArcOfRadiusFourAppendsNothing)
+{
+    EXPECT_EQ(ArcAppended(4, 5, 1.0), 0);
+    EXPECT_GT(ArcAppended(5, 5, 1.0), 0);
+}
+
+TEST(PathFlatten, CubicSampleCounts)
+{
+    SettingsGuard guard;
+    CutResolution = 5;
+    g_highQuality = 0;
+    const Points pts = {{0, 0}, {0, 20000}, {20000, 20000}, {20000, 0}};
+    EPath p;
+    p.SetGeometry({0, 2}, pts);
+    CPoint ctrl[4] = {pts[0], pts[1], pts[2], pts[3]};
+    int n = 2 * SCalcul::GetBezierStepCount(ctrl, 4, 10, 5, 1.0);
+    if (n < 4)
+        n = 5;
+    for (double divisor : {1.0, 2.0, 100.0}) {
+        int expected = static_cast<int>(n / divisor);
+        if (expected < 4)
+            expected = 8;
+        std::vector<CPoint> out;
+        int idx = 0;
+        p.FlattenNode(0, idx, out, divisor);
+        p.FlattenNode(2, idx, out, divisor);
+        EXPECT_EQ(idx, 4);
+        EXPECT_EQ(static_cast<int>(out.size()) - 1, expected - 1) << divisor;
+        EXPECT_EQ(out.back(), pts[3]);
+    }
+    g_highQuality = 1;
+    std::vector<CPoint> out;
+    int idx = 1;
+    p.FlattenNode(2, idx, out, 100.0);
+    EXPECT_GE(out.size(), 24u);
+}
+
+TEST(PathFlatten, QuadraticIsRaisedToACubic)
+{
+    SettingsGuard guard;
+    EPath p;
+    p.SetGeometry({0, 4, 1}, {{0, 0}, {3000, 6000}, {6000, 0}, {9000, 0}});
+    std::vector<CPoint> out;
+    int idx = 0;
+    for (int kind : p.m_kinds)
+        p.FlattenNode(kind, idx, out, 1.0);
+    EXPECT_EQ(idx, 4);
+    EXPECT_EQ(out.back(), CPoint(9000, 0));
+    // Every sample lies on the quadratic: x = 6000 t, y = 12000 t (1 - t).
+    ASSERT_GT(out.size(), 6u);
+    for (size_t i = 1; i + 1 < out.size(); ++i) {
+        const double t = out[i].x / 6000.0;
+        EXPECT_NEAR(out[i].y, 12000.0 * t * (1.0 - t), 3.0) << i;
+    }
+    EXPECT_EQ(out[out.size() - 2], CPoint(6000, 0));
+}
+
+TEST(PathFlatten, IndexBeyondTheLastPointRestarts)
+{
+    EPath p;
+    p.SetGeometry({0, 1}, {{1, 2}, {3, 4}});
+    std::vector<CPoint> out;
+    int idx = 7;
+    p.FlattenNode(0, idx, out, 1.0);
+    EXPECT_EQ(out, Points({{1, 2}}));
+    EXPECT_EQ(idx, 1);
+    int unknown = 1;
+    p.FlattenNode(9, unknown, out, 1.0);
+    EXPECT_EQ(unknown, 1);
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(PathFlatten, ToViewCubicCountsFromTheControlPolygon)
+{
+    SettingsGuard guard;
+    g_highQuality = 0;
+    TestView view(1.0, 0, 1000);
+    struct Case {
+        int size;
+        int appended;
+    } cases[] = {
+        {400, 299},  // polygon 1200 px: 300 samples (the cap)
+        {40, 29},    // 120 px: 30 samples
+        {4, 2},      // 12 px: 3 samples
+    };
+    for (const auto& c : cases) {
+        EPath p;
+        p.SetGeometry({0, 2}, {{0, 0}, {0, c.size}, {c.size, c.size}, {c.size, 0}});
+        std::vector<CPoint> out;
+        int idx = 0;
+        p.FlattenNodeToView(&view, 0, idx, out);
+        p.FlattenNodeToView(&view, 2, idx, out);
+        EXPECT_EQ(static_cast<int>(out.size()) - 1, c.appended) << c.size;
+        EXPECT_EQ(out.back(), view.DocToDev(c.size, 0));
+    }
+    // Under two samples the end point replaces the last point.
+    EPath tiny;
+    tiny.SetGeometry({0, 2}, {{0, 0}, {1, 1}, {1, 1}, {2, 0}});
+    std::vector<CPoint> out;
+    int idx = 0;
+    tiny.FlattenNodeToView(&view, 0, idx, out);
+    tiny.FlattenNodeToView(&view, 2, idx, out);
+    EXPECT_EQ(out, Points({view.DocToDev(2, 0)}));
+}
+
+TEST(PathFlatten, ScreenFlattenerCullsOnlyWithAClip)
+{
+    TestView view(1.0, 0, 1000);
+    EPath p;
+    p.SetGeometry({0, 2, 1}, {{0, 0}, {0, 300}, {300, 300}, {300, 0}, {400, 0}});
+    std::vector<CPoint> all;
+    EXPECT_EQ(p.FlattenForScreen(&view, all, CRect(0, 0, 0, 0)), 1);
+    EXPECT_GT(all.size(), 10u);
+    std::vector<CPoint> culled;
+    EXPECT_EQ(p.FlattenForScreen(&view, culled, CRect(5000, 5000, 6000, 6000)), 1);
+    // Move, the curve's end alone, the line.
+    EXPECT_EQ(culled, Points({view.DocToDev(0, 0), view.DocToDev(300, 0), view.DocToDev(400, 0)}));
+    // Per node, with the same rules.
+    std::vector<CPoint> perNode;
+    int idx = 0;
+    for (int kind : p.m_kinds)
+        p.FlattenNodeForScreen(&view, kind, idx, perNode, CRect(5000, 5000, 6000, 6000));
+    EXPECT_EQ(perNode, culled);
+}
+
+TEST(PathFlatten, ScreenFlattenerReportsPointsBeyondTheLimit)
+{
+    TestView view(1.0, 0, 0, 1000.0);
+    EPath p;
+    p.SetGeometry({0, 1}, {{0, 0}, {5000, 0}});
+    std::vector<CPoint> out;
+    EXPECT_EQ(p.FlattenForScreen(&view, out, CRect(0, 0, 0, 0)), 0);
+    std::vector<CPoint> near;
+    EPath q;
+    q.SetGeometry({0, 1}, {{0, 0}, {500, 0}});
+    EXPECT_EQ(q.FlattenForScreen(&view, near, CRect(0, 0, 0, 0)), 1);
+}
+
+TEST(PathFlatten, PolylineCloneKeepsContoursApart)
+{
+    EPath p;
+    p.SetGeometry({0, 1, 1, 0, 1, 1}, {{0, 0}, {100, 0}, {100, 100}, {500, 500}, {600, 500}, {600, 600}});
+    p.RecalcBounds(1);
+    EPath* poly = p.CloneTransformed(0, 100);
+    ASSERT_NE(poly, nullptr);
+    EXPECT_EQ(poly->m_kinds, Kinds({0, 1, 1, 0, 1, 1}));
+    EXPECT_EQ(poly->m_points, p.m_points);
+    CRect a, b;
+    p.SElem::GetBounds(&a, 0);
+    poly->SElem::GetBounds(&b, 0);
+    EXPECT_EQ(a, b);
+    delete poly;
+}
+
+TEST(PathFlatten, PolylineCloneTakesBoundsUnmeasured)
+{
+    EPath p;
+    p.SetGeometry({0, 3}, {{-1000, 0}, {0, 0}, {1, 0}, {1000, 0}});
+    p.SetBounds(ElemRect(-5, -5, 5, 5));
+    p.m_orientation = 1;
+    EPath* poly = p.CloneTransformed(0, 100);
+    CRect b;
+    poly->SElem::GetBounds(&b, 0);
+    EXPECT_EQ(b, ElemRect(-5, -5, 5, 5));
+    EXPECT_EQ(poly->m_orientation, 1);
+    EXPECT_TRUE(poly->IsPolyline());
+    EXPECT_GT(poly->m_points.size(), 10u);
+    delete poly;
+}
+
+}  // namespace
