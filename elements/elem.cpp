@@ -569,20 +569,29 @@ void SElem::ReadAttributeBlock(CFile* file, int* count)
         const int level = r.Level();
         const UINT ulevel = static_cast<UINT>(level);
         if (level == 90 || (ulevel - 100u) <= 7u) {
+            // Read the whole payload before changing anything.
+            int cap = m_lineCap, join = m_lineJoin;
+            float limit = m_miterLimit;
             if (level != 90) {
-                m_lineCap = r.Int();
-                m_lineJoin = r.Int();
-                m_miterLimit = r.Float();
+                cap = r.Int();
+                join = r.Int();
+                limit = r.Float();
             }
-            m_penRescale = r.Int();
-            m_printable = r.Int();
+            const int rescale = r.Int();
+            const int printable = r.Int();
             CRect b;
             b.left = r.Int();
             b.top = r.Int();
             b.right = r.Int();
             b.bottom = r.Int();
+            const int closed = r.Int();
+            m_lineCap = cap;
+            m_lineJoin = join;
+            m_miterLimit = limit;
+            m_penRescale = rescale;
+            m_printable = printable;
             m_bounds = b;
-            m_closed = r.Int();
+            m_closed = closed;
         } else {
             r.SkipBlockBody();
         }
