@@ -1,0 +1,301 @@
+// SDoc: the document of one drawing. It owns the element list, opens and
+// saves native documents, records undo steps in the elements and offers the
+// selection, picking, ordering and transformation services that the view,
+// the tools and the file commands call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "document/fonts.h"
+#include "document/frameblock.h"
+#include "document/services.h"
+#include "elements/elem.h"
+#include "platform/cstring.h"
+#include "platform/types.h"
+
+class CArchive;
+class CException;
+class ETextLine;
+
+// Element list positions: iterators of the element list.
+using ElemPos = SElemList::iterator;
+
+// Kind bits of the selection-kind mask.
+enum : int {
+  kSelBitmap = 1,
+  kSelText = 2,
+  kSelPath = 4,
+  kSelCircle = 8,
+  kSelEllipse = 16,
+  kSelPicture = 32,
+  kSelDimension = 64,
+  kSelTemplate = 128,
+  kSelSuperPath = 256,
+  kSelShadow = 512,
+  kSelRegistre = 1024,
+  kSelDrillPoint = 4096,
+  kSelAllButRegistre = 5119,
+};
+
+// String ids the document uses.
+enum : UINT {
+  IDS_UNDO_ERASE = 2406,
+  IDS_UNDO_TRANSFORM = 2432,
+  IDS_UNDO_POSITION = 2435,
+  IDS_UNDO_INSERT = 2438,
+  IDS_UNDO_ITALIC = 2471,
+  IDS_UNDO_ROTATE = 2472,
+  IDS_UNDO_CONDENSE = 2473,
+  IDS_UNDO_MOVE = 2474,
+  IDS_UNDO_MIRROR = 2477,
+  IDS_UNDO_RESIZE = 2478,
+  IDS_REDO = 2625,
+  IDS_BAD_FILE_FORMAT = 2467,
+  IDS_FILE_NOT_COMPATIBLE = 2494,
+  IDS_EMPTY_DOCUMENT = 2857,
+};
+
+// The literal warning shown when part of a document could not be read.
+inline constexpr const char* kPartialFileWarning =
+    "Warning File error some part of your file can be missing";
+
+class SDoc {
+ public:
+  SDoc();
+  ~SDoc();
+  SDoc(const SDoc&) = delete;
+  SDoc& operator=(const SDoc&) = delete;
+
+  // ---- lifecycle ----
+  BOOL OnNewDocument();
+  BOOL OnOpenDocument(const CString& path);
+  BOOL OnSaveDocument(const CString& path);
+  void OnCloseDocument();
+  void ReportSaveLoadException(const CString& path, const CException& e, BOOL saving, UINT promptId);
+  // File Save: writes to the document's path, or asks for one when it has
+  // none or must not be written over (an untitled or partly read document).
+  BOOL OnFileSave();
+  BOOL OnFileSaveAs();
+
+  const CString& GetPathName() const { return m_pathName; }
+  void SetPathName(const CString& path) { m_pathName = path; }
+  CString GetTitle() const;
+  // True when the next Save must ask for a name instead of writing over the path.
+  bool SaveNeedsName() const { return m_saveNeedsName || m_pathName.IsEmpty(); }
+
+  BOOL IsModified() const { return m_modified; }
+  void SetModifiedFlag(BOOL modified = TRUE) { m_modified = modified; }
+  void SetModified(BOOL modified);
+
+  void InvalidateDocRect(DocView* view, int left, int top, int right, int bottom);
+  static SElemList& DeleteListObjects(SElemList& list);
+  // Deletes one element for good; returns the element that followed it.
+  SElem* RemoveElement(SElem* element);
+  void CleanMemory();
+  void GetSelectedElements(SElemList& list);
+
+  // The view that operations without a view argument repaint.
+  void SetActiveView(DocView* view) { m_activeView = view; }
+  DocView* GetActiveView() const { return m_activeView; }
+  // The window whose block the file carries (null: the document's own).
+  void SetFrameBlock(IDocFrameBlock* frame) { m_frame = frame; }
+  IDocFrameBlock& FrameBlock() { return m_frame ? *m_frame : m_ownFrame; }
+  CChildFrameBlock& OwnFrameBlock() { return m_ownFrame; }
+
+  // ---- native file ----
+  void Serialize(CArchive& ar);
+  void ReadElements(CArchive& ar);
+  void SetElementSchemas();
+  // Whole-document stream in memory (used by open, save and the clipboard).
+  std::vector<std::uint8_t> StoreToBytes();
+  // Result of the last read.
+  enum class ReadResult { ok, notCompatible, partial, badClass };
+  ReadResult LoadFromBytes(const std::vector<std::uint8_t>& bytes, const CString& fileName = CString());
+  ReadResult GetLastReadResult() const { return m_readResult; }
+
+  // ---- fonts carried in the file ----
+  // Gathers the fonts that the texts of an element use; installed by the text code.
+  static std::function<void(SElem*, std::vector<FontUse>&)> s_fontCollector;
+  std::vector<FontUse> CollectFontUses(const SElemList& list) const;
+  void SaveVectorFonts(const SElemList& list, CArchive& ar);
+  void SaveTrueTypeFonts(const SElemList& list, CArchive& ar);
+  void LoadVectorFonts(CArchive& ar);
+  void LoadTrueTypeFonts(CArchive& ar);
+
+  // ---- insertion and undo recording ----
+  void AddElement(SElem* element, bool newStep);
+  void AddElementAtHead(SElem* element, bool newStep);
+  void InsertElementAfter(ElemPos pos, SElem* element, bool newStep);
+  void InsertElementBefore(ElemPos pos, SElem* element, bool newStep);
+  void AppendElement(SElem* element);
+  void AddElementList(SElemList& list, bool newStep);
+  void AddElementListAtHead(SElemList& list, bool newStep);
+  void SaveElementForUndo(SElem* element, bool erase, UINT label, bool newStep);
+  void SaveSelectionForUndo(bool erase, UINT label, bool newStep);
+  void SaveAllForUndo(bool erase, UINT label, bool newStep);
+  void SaveSelectionMoveForUndo(int fromX, int fromY, int toX, int toY, bool erase, UINT label,
+                                bool newStep);
+  void SaveSelectionScaleForUndo(double sx, double sy, bool erase, UINT label, bool newStep);
+  void ClearRedoHistories();
+  void TrimUndoHistory();
+
+  // ---- undo, redo, revert ----
+  void Undo(DocView* view);
+  void Redo(DocView* view);
+  CString GetUndoMenuText() const;
+  CString GetRedoMenuText() const;
+  void RevertLastStep(DocView* view);
+  void DuplicateSelection(UINT label);
+  void RemoveEmptyTexts();
+  // Decides whether a text element is blank; installed by the text code.
+  static std::function<bool(SElem*)> s_isBlankText;
+
+  // ---- selection ----
+  void AddSelectionKind(SElem* element);
+  void RecomputeSelectionKinds(const SElemList& list);
+  void DeselectAll(DocView* view);
+  void ClearSelection();
+  void DeselectList(SElemList& list);
+  void UnselectList(SElemList& list);
+  void SelectAll();
+  void InvertSelection();
+  bool SelectSimilar();
+  void LockSelection();
+  void UnlockAll();
+  bool HasLockedElements() const;
+  void FillSelection();
+  void UnfillSelection();
+  void ResetAllTags();
+  void TagSelection();
+  void SelectTagged();
+  void SetAllElementsFlag(int value);
+  void RestoreTagged(int key);
+  void SetSelectionGroupKey(int key);
+  void EraseGroup(DocView* view, int key);
+  void SetSelectionPassMark(int value);
+  void ClearEditFlags();
+  CRect GetListBounds(const SElemList& list, bool includeBitmaps, bool withPen) const;
+  CRect GetDocumentBounds(bool includeBitmaps, bool withPen) const;
+  CRect GetSelectionBounds(bool includeTemplates, int partsOption, bool withPen);
+  void InvalidateSelectionBounds(DocView* view);
+  void InvalidateSelectionArea(DocView* view);
+  void MoveSelection(int fromX, int fromY, int toX, int toY, bool record);
+
+  // ---- z-order and navigation ----
+  void SendSelectionBackward(DocView* view);
+  void BringSelectionForward(DocView* view);
+  void SendSelectionToBack(DocView* view);
+  void BringSelectionToFront(DocView* view);
+  void SelectNextElement(DocView* view);
+  void SelectPreviousElement(DocView* view);
+
+  // ---- picking from the top ----
+  SElem* SelectElementAt(DocView* view, int x, int y, int flags);
+  void SelectInRect(DocView* view, const CRect& rect, int flags);
+  void SelectSameStyleAt(DocView* view, int x, int y, bool byPen);
+  int HitTestSelectedAt(DocView* view, int x, int y, bool outlineOnly);
+  SElem* HitTestElementFromTop(DocView* view, int x, int y);
+  SElem* DragHandleFromTop(DocView* view, int x, int y, BYTE mode);
+
+  // ---- selection queries and list copies ----
+  bool HasSelection() const { return m_selectionKinds != 0; }
+  SElem* GetTopSelectedElement() const;
+  SElem* GetTopSelectedAny() const { return GetTopSelectedElement(); }
+  SElem* GetTopSelectedPath() const;
+  SElem* GetTopSelectedPathElement() const;
+  SElem* GetTopSelectedCircle() const;
+  SElem* GetFirstSelectedElement() const;
+  SElem* FindTextInEditMode() const;
+  SElem* FindSelectedText() const;
+  SElem* FindSelectedTextOwner() const;
+  SElem* CloneElement(SElem* element) const { return element ? element->Clone() : nullptr; }
+  void CopySelection(SElemList& list);
+  void CopySelectionFlat(SElemList& list);
+  static void CopyListWithHistory(const SElemList& source, SElemList& target, bool withHistory);
+  static void CopyListSelected(const SElemList& source, SElemList& target, bool withHistory);
+
+  // ---- moving, scaling, copies ----
+  void MoveAllElements(int fromX, int fromY, int toX, int toY, bool withTemplates);
+  void ScaleAllElements(double factor, int x, int y, bool withTemplates);
+  void MoveList(SElemList& list, int fromX, int fromY, int toX, int toY);
+  void RotateListForCut(SElemList& list, int x, int y, double angle);
+  void ResetReferenceBounds();
+  int MoveSelectionTo(DocView* view, int x, int y, bool withUndo);
+  void MultipleCopiesInLine(DocView* view, int count, int gap1, int gap2, int direction);
+  void MultipleCopiesOnCircle(DocView* view, int count, int ax, int ay, int px, int py,
+                              double step, bool rotate);
+
+  // ---- resizing ----
+  // handle: the tracker's hit code of the handle that was dragged (0 top-left,
+  // 1 top-right, 2 bottom-right, 3 bottom-left, 4 top, 5 right, 6 bottom,
+  // 7 left, 8 inside).
+  void ResizeSelectionToTracker(DocView* view, int left, int top, int right, int bottom, int handle);
+  void ScaleSelection(double factor, int recordUndo);
+  void ScaleSelectionWithUndo(double factor) { ScaleSelection(factor, 1); }
+  void ScaleSelectionToRect(int left, int bottom, int right, int top, double sx, double sy,
+                            int recordUndo);
+  // Scales the whole drawing so that the selection gets the real width
+  // (display units) the user entered; false when nothing changed.
+  bool ApplyRealScale(DocView* view, double enteredWidth);
+
+  // ---- mirror, rotate, slant, delete ----
+  void DeleteSelection(DocView* view);
+  void MirrorSelection(int axis, int recordUndo);
+  void RotateSelection(int x, int y, double angle, int recordUndo);
+  void RotateList(SElemList& list, int x, int y, double angle, int recordUndo);
+  void SkewSelection(int x, int y, double slant, int recordUndo);
+  SElem* ReplaceCircleByPath(SElem* element);
+  SElem* ReplaceEllipseByPath(SElem* element);
+  // Turns a circle into an ellipse of the same bounds; installed by the shape code.
+  static std::function<SElem*(SDoc&, SElem*)> s_circleToEllipse;
+
+  // ---- holding elements, inserting a document ----
+  void HoldElements();
+  CRect MergeHeldElements(int moveToOrigin, const CRect* target);
+  CRect InsertDocumentFile(const CString& path);
+  void CollectLiveElements(SElemList& list) const;
+
+  // ---- members ----
+  int m_selectionKinds = 0;
+  double m_selectionDepth = 0.0;
+  std::vector<CPoint> m_markers;
+  std::vector<CPoint> m_workPoints;
+  int m_currentMarker = -1;
+  int m_undoStep = 0;
+  int m_redoSteps = 0;
+  std::vector<UINT> m_undoLabels;
+  SElemList m_elements;
+  SElemList m_holdList;
+  SElemList m_savedList;
+  int m_handleMargin = 6;
+  int m_fileVersion = 10;
+  int m_pageWidth = 110000;
+  int m_pageHeight = 85000;
+  COLORREF m_pageColor = 0xFFFFFF;
+  int m_pageFormat = 0;
+  int m_noPrinter = 0;
+
+ private:
+  SElem* Snapshot(SElem* element, UINT label);
+  bool RecordInsertion(SElem* element, bool newStep);
+  void OpenStep(UINT label);
+  bool MayRecordBitmap() const;
+  void ReplaceInList(SElem* old, SElem* replacement);
+  SElem* ReplaceByPath(SElem* element);
+  void MakeCopies(DocView* view, int count, const std::function<void(SElemList&, int)>& place);
+  BOOL SaveTo(const CString& path);
+
+  CString m_pathName;
+  BOOL m_modified = FALSE;
+  bool m_saveNeedsName = false;
+  ReadResult m_readResult = ReadResult::ok;
+  DocView* m_activeView = nullptr;
+  IDocFrameBlock* m_frame = nullptr;
+  CChildFrameBlock m_ownFrame;
+};
+
+// Available physical memory in bytes.
+std::uint64_t AvailablePhysicalMemory();

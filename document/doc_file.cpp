@@ -1,0 +1,568 @@
+// The document object: construction, new, open, save and close, the native
+// file stream, and the small element-list helpers.
+#include <cmath>
+#include <limits>
+#include <unordered_set>
+
+#include "document/archive_util.h"
+#include "document/doc.h"
+#include "document/doc_util.h"
+#include "document/undo_record.h"
+#include "elements/format_level.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+using docutil::BoundsOf;
+using docutil::IsLive;
+using docutil::UniteSkipNull;
+
+namespace {
+
+DocApp g_silentApp;
+DocApp* g_docApp = nullptr;
+
+const char kCompoundFileMessage[] =
+    "This document is stored in a compound file, which this version cannot open yet.";
+const char kEmbeddedItemsMessage[] =
+    "This document holds embedded objects of other programs, which this version cannot open yet.";
+
+bool HasCompoundFileSignature(const std::vector<std::uint8_t>& bytes) {
+  static const std::uint8_t kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  return bytes.size() >= 8 && std::equal(kMagic, kMagic + 8, bytes.begin());
+}
+
+// Page sizes come back from the file as inches times 10000, truncated.
+int InchesToUnits(double inches) {
+  const double units = inches * 10000.0;
+  if (!std::isfinite(units) || units > std::numeric_limits<int>::max() ||
+      units < std::numeric_limits<int>::min())
+    AfxThrowArchiveException(CArchiveException::badSchema);
+  return static_cast<int>(units);
+}
+
+// The file version written at a format level; -1 for a level no document has.
+int FileVersionForLevel(int level, int newest) {
+  switch (level) {
+    case 71: return 6;
+    case 72: return 7;
+    case 80: return 8;
+    case 90: return 9;
+    default: return (level >= 100 && level <= 107) ? newest : -1;
+  }
+}
+
+// Sets the window block's version for one read or write and puts it back.
+class FrameVersionScope {
+ public:
+  FrameVersionScope(IDocFrameBlock& frame, int version, int restore) : m_frame(frame), m_restore(restore) {
+    m_frame.SetFileVersion(version);
+  }
+  ~FrameVersionScope() { m_frame.SetFileVersion(m_restore); }
+
+ private:
+  IDocFrameBlock& m_frame;
+  int m_restore;
+};
+
+}  // namespace
+
+DocApp& GetDocApp() { return g_docApp ? *g_docApp : g_silentApp; }
+void SetDocApp(DocApp* app) { g_docApp = app; }
+
+std::function<void(SElem*, std::vector<FontUse>&)> SDoc::s_fontCollector;
+
+// ---------------------------------------------------------------------------
+// Construction and destruction
+
+SDoc::SDoc() {
+  InstallUndoRecordHandler();
+  if (m_pageHeight < 10000) m_pageHeight = 10000;
+  if (m_pageWidth < 10000) m_pageWidth = 10000;
+}
+
+SDoc::~SDoc() {
+  for (SElem* e : m_elements) {
+    DeleteListObjects(e->m_undoList);
+    DeleteListObjects(e->m_redoList);
+  }
+  if (m_savedList.empty()) {
+    DeleteListObjects(m_elements);
+  } else {
+    DeleteListObjects(m_savedList);
+    m_elements.clear();
+  }
+  DeleteListObjects(m_holdList);
+}
+
+BOOL SDoc::OnNewDocument() {
+  m_undoStep = 0;
+  m_redoSteps = 0;
+  m_undoLabels.clear();
+  return TRUE;
+}
+
+CString SDoc::GetTitle() const {
+  if (m_pathName.IsEmpty()) return CString("Untitled");
+  return CDocFonts::FileNamePart(m_pathName);
+}
+
+void SDoc::SetModified(BOOL modified) {
+  if (IsModified() != modified) SetModifiedFlag(modified);
+}
+
+// ---------------------------------------------------------------------------
+// Open
+
+BOOL SDoc::OnOpenDocument(const CString& path) {
+  const CString ext = path.Right(3);
+  std::error_code ec;
+  const bool native = ext.CompareNoCase("ovn") == 0 || ext.CompareNoCase("rvx") == 0;
+  if (!native || !std::filesystem::is_regular_file(std::filesystem::path(path.str()), ec)) {
+    AfxMessageBox(IDS_BAD_FILE_FORMAT, MB_OK);
+    return FALSE;
+  }
+  m_undoStep = 0;
+  m_redoSteps = 0;
+  m_undoLabels.clear();
+
+  std::vector<std::uint8_t> bytes;
+  try {
+    CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
+    const ULONGLONG length = file.GetLength();
+    bytes.resize(static_cast<std::size_t>(length));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const UINT chunk = static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      const UINT got = file.Read(bytes.data() + done, chunk);
+      if (got == 0) break;
+      done += got;
+    }
+    bytes.resize(done);
+  } catch (const CException& e) {
+    ReportSaveLoadException(path, e, FALSE, 0);
+    return FALSE;
+  }
+  if (HasCompoundFileSignature(bytes)) {
+    AfxMessageBox(CString(kCompoundFileMessage), MB_OK);
+    return FALSE;
+  }
+
+  ReadResult result;
+  try {
+    result = LoadFromBytes(bytes, path);
+  } catch (const CException& e) {
+    g_oldFileFlag = false;
+    ReportSaveLoadException(path, e, FALSE, 0);
+    return FALSE;
+  }
+  switch (result) {
+    case ReadResult::ok:
+      m_pathName = path;
+      m_saveNeedsName = false;
+      m_modified = FALSE;
+      return TRUE;
+    case ReadResult::notCompatible:
+      // The newer file is never opened under its own path: a later save
+      // would replace it with an empty drawing.
+      return FALSE;
+    case ReadResult::badClass:
+      AfxMessageBox(IDS_FILE_NOT_COMPATIBLE, MB_OK);
+      return FALSE;
+    case ReadResult::partial:
+      // What could be read is shown, but the original file is never written
+      // over by it: the document is untitled and modified.
+      m_pathName.Empty();
+      m_saveNeedsName = true;
+      m_modified = TRUE;
+      return TRUE;
+  }
+  return FALSE;
+}
+
+SDoc::ReadResult SDoc::LoadFromBytes(const std::vector<std::uint8_t>& bytes, const CString& fileName) {
+  m_readResult = ReadResult::ok;
+  CArchive ar(bytes.data(), bytes.size());
+  ar.m_strFileName = fileName;
+  Serialize(ar);
+  return m_readResult;
+}
+
+void SDoc::ReportSaveLoadException(const CString&, const CException& e, BOOL, UINT promptId) {
+  CString text = e.GetErrorMessage().Left(255);
+  text += "\n";
+  if (promptId) text += LoadStringId(promptId);
+  AfxMessageBox(text, MB_OK);
+}
+
+// ---------------------------------------------------------------------------
+// Save
+
+BOOL SDoc::SaveTo(const CString& path) {
+  try {
+    AtomicFileWriter writer(std::filesystem::path(path.str()));
+    {
+      CArchive ar(&writer.File(), CArchive::store);
+      ar.m_strFileName = path;
+      Serialize(ar);
+      ar.Close();
+    }
+    writer.Commit();
+  } catch (const CException& e) {
+    ReportSaveLoadException(path, e, TRUE, 0);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL SDoc::OnSaveDocument(const CString& path) {
+  const bool empty = std::none_of(m_elements.begin(), m_elements.end(), [](SElem* e) { return IsLive(e); });
+  if (empty && AfxMessageBox(IDS_EMPTY_DOCUMENT, MB_YESNO) != IDYES) return FALSE;
+  if (!SaveTo(path)) return FALSE;
+  m_pathName = path;
+  m_saveNeedsName = false;
+  SetModified(FALSE);
+  return TRUE;
+}
+
+namespace {
+
+CString FolderOf(const CString& path) {
+  const int cut = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+  return cut < 0 ? CString() : path.Left(cut);
+}
+
+}  // namespace
+
+BOOL SDoc::OnFileSave() {
+  CString path = m_pathName;
+  if (SaveNeedsName() && !GetDocApp().AskSaveAsPath(*this, path)) return FALSE;
+  const BOOL ok = OnSaveDocument(path);
+  if (ok) GetDocApp().SetDocumentsFolder(FolderOf(m_pathName));
+  return ok;
+}
+
+BOOL SDoc::OnFileSaveAs() {
+  CString path = m_pathName;
+  if (!GetDocApp().AskSaveAsPath(*this, path)) return FALSE;
+  const BOOL ok = OnSaveDocument(path);
+  if (ok) GetDocApp().SetDocumentsFolder(FolderOf(m_pathName));
+  return ok;
+}
+
+void SDoc::OnCloseDocument() { m_undoLabels.clear(); }
+
+std::vector<std::uint8_t> SDoc::StoreToBytes() {
+  CMemFile mem;
+  {
+    CArchive ar(&mem, CArchive::store);
+    Serialize(ar);
+    ar.Close();
+  }
+  return mem.Detach();
+}
+
+// ---------------------------------------------------------------------------
+// The document stream
+
+void SDoc::SetElementSchemas() {
+  const UINT schema = static_cast<UINT>(g_formatLevel) | VERSIONABLE_SCHEMA;
+  for (SElem* e : m_elements) e->SetRuntimeSchema(schema);
+}
+
+std::vector<FontUse> SDoc::CollectFontUses(const SElemList& list) const {
+  std::vector<FontUse> uses;
+  if (!s_fontCollector) return uses;
+  for (SElem* e : list)
+    if (IsLive(e)) s_fontCollector(e, uses);
+  return uses;
+}
+
+void SDoc::SaveVectorFonts(const SElemList& list, CArchive& ar) {
+  CDocFonts::SaveVectorFonts(CollectFontUses(list), ar);
+}
+
+void SDoc::SaveTrueTypeFonts(const SElemList& list, CArchive& ar) {
+  CDocFonts::SaveTrueTypeFonts(CollectFontUses(list), ar);
+}
+
+void SDoc::LoadVectorFonts(CArchive& ar) { CDocFonts::LoadVectorFonts(ar); }
+void SDoc::LoadTrueTypeFonts(CArchive& ar) { CDocFonts::LoadTrueTypeFonts(ar); }
+
+void SDoc::Serialize(CArchive& ar) {
+  if (ar.IsStoring()) {
+    const int v = FileVersionForLevel(g_formatLevel, m_fileVersion);
+    if (v >= 0) {
+      ar << v;
+      if (v > 8) ar << 0 << CString();
+      if (v > 4) ar << m_pageFormat;
+      if (v > 0) ar << static_cast<int>(m_pageColor);
+      if (v > 1) ar << m_pageWidth / 10000.0;
+      if (v > 2) ar << m_pageHeight / 10000.0;
+      if (v > 3) ar << static_cast<BYTE>(g_displayUnit & 0xFF);
+      {
+        FrameVersionScope scope(FrameBlock(), v, m_fileVersion);
+        FrameBlock().Serialize(ar);
+      }
+      SElemList live;
+      CollectLiveElements(live);
+      if (v > 7) {
+        ar << g_embedFonts;
+        if (g_embedFonts) {
+          SaveVectorFonts(live, ar);
+          SaveTrueTypeFonts(live, ar);
+        }
+      }
+      ar.WriteCount(live.size());
+      for (SElem* e : live) ar.WriteObject(e);
+      if (v > 6) {
+        ar.WriteCount(m_markers.size());
+        for (const CPoint& p : m_markers) ar << static_cast<int>(p.x) << static_cast<int>(p.y);
+        ar << m_currentMarker;
+      }
+    }
+    ar << static_cast<DWORD>(0);  // no embedded items
+    return;
+  }
+
+  // Loading.
+  m_noPrinter = 0;
+  int v = 0;
+  ar >> v;
+  if (v < 0 || v > m_fileVersion) {
+    AfxMessageBox(IDS_FILE_NOT_COMPATIBLE, MB_OK);
+    m_readResult = ReadResult::notCompatible;
+    g_oldFileFlag = false;
+    return;
+  }
+  if (v > 8) {
+    int reserved = 0;
+    CString reservedText;
+    ar >> reserved >> reservedText;
+  }
+  if (v > 4) ar >> m_pageFormat;
+  if (v > 0) {
+    int color = 0;
+    ar >> color;
+    m_pageColor = static_cast<COLORREF>(color);
+  }
+  double inches = 0.0;
+  if (v > 1) {
+    ar >> inches;
+    m_pageWidth = InchesToUnits(inches);
+  }
+  if (v > 2) {
+    ar >> inches;
+    m_pageHeight = InchesToUnits(inches);
+  }
+  if (v > 3) {
+    BYTE unit = 0;
+    ar >> unit;
+    g_displayUnit = unit;
+  }
+  {
+    FrameVersionScope scope(FrameBlock(), v, m_fileVersion);
+    FrameBlock().Serialize(ar);
+  }
+  if (v > 7) {
+    int fontFlag = 0;
+    ar >> fontFlag;
+    if (fontFlag) {
+      LoadVectorFonts(ar);
+      LoadTrueTypeFonts(ar);
+      CDocFonts::FontSystem().RefreshFontList();
+    }
+  }
+  try {
+    ReadElements(ar);
+    if (v > 6) {
+      const ULONGLONG count = ar.ReadCount();
+      docarchive::CheckCount(ar, count, 8);
+      std::vector<CPoint> markers;
+      markers.reserve(static_cast<std::size_t>(count));
+      for (ULONGLONG i = 0; i < count; ++i) {
+        int x = 0, y = 0;
+        ar >> x >> y;
+        markers.emplace_back(x, y);
+      }
+      int current = -1;
+      ar >> current;
+      m_markers = std::move(markers);
+      m_currentMarker = current;
+    }
+  } catch (const CArchiveException& e) {
+    m_elements.remove(nullptr);
+    GetDocApp().LogError(e.GetErrorMessage().Left(255));
+    g_oldFileFlag = false;
+    if (e.m_cause == CArchiveException::badClass) {
+      m_readResult = ReadResult::badClass;
+    } else {
+      m_readResult = ReadResult::partial;
+      AfxMessageBox(CString(kPartialFileWarning), MB_OK);
+    }
+    return;
+  } catch (const CFileException& e) {
+    m_elements.remove(nullptr);
+    GetDocApp().LogError(e.GetErrorMessage().Left(255));
+    g_oldFileFlag = false;
+    m_readResult = ReadResult::partial;
+    AfxMessageBox(CString(kPartialFileWarning), MB_OK);
+    return;
+  } catch (const CMemoryException& e) {
+    m_elements.remove(nullptr);
+    GetDocApp().LogError(e.GetErrorMessage().Left(255));
+    g_oldFileFlag = false;
+    m_readResult = ReadResult::partial;
+    AfxMessageBox(CString(kPartialFileWarning), MB_OK);
+    return;
+  }
+  g_oldFileFlag = false;
+  DWORD items = 0;
+  ar >> items;
+  if (items != 0 && m_readResult == ReadResult::ok) {
+    // Embedded objects of other programs are not kept; the drawing is, and
+    // the file is not written over by what was read.
+    m_readResult = ReadResult::partial;
+    AfxMessageBox(CString(kEmbeddedItemsMessage), MB_OK);
+  }
+}
+
+void SDoc::ReadElements(CArchive& ar) {
+  const ULONGLONG count = ar.ReadCount();
+  docarchive::CheckCount(ar, count, 2);
+  std::unordered_set<const SElem*> seen(m_elements.begin(), m_elements.end());
+  for (ULONGLONG i = 0; i < count; ++i) {
+    CObject* object = ar.ReadObject(RUNTIME_CLASS(SElem));
+    auto* element = dynamic_cast<SElem*>(object);
+    // An element may stand in the list once; a second reference to it (or
+    // to no element at all) is a damaged file.
+    if (!element || element->IsUndo() || !seen.insert(element).second) {
+      if (object && !element) AfxThrowArchiveException(CArchiveException::badClass);
+      AfxMessageBox(CString(kPartialFileWarning), MB_OK);
+      m_readResult = ReadResult::partial;
+      return;
+    }
+    m_elements.push_back(element);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Repaint and list helpers
+
+void SDoc::InvalidateDocRect(DocView* view, int left, int top, int right, int bottom) {
+  if (!view) return;
+  if (right <= left || bottom <= top) return;
+  CRect device = view->DocToDevRect(left, top, right, bottom);
+  device.NormalizeRect();
+  CRect visible = view->GetVisibleArea();
+  visible.NormalizeRect();
+  CRect area;
+  if (!area.IntersectRect(device, visible)) area = visible;
+  area.NormalizeRect();
+  area.InflateRect(m_handleMargin + 1, m_handleMargin + 1);
+  view->InvalidateArea(&area, TRUE);
+}
+
+SElemList& SDoc::DeleteListObjects(SElemList& list) {
+  if (list.empty()) return list;
+  for (SElem* e : list) delete e;
+  list.clear();
+  return list;
+}
+
+SElem* SDoc::RemoveElement(SElem* element) {
+  auto it = std::find(m_elements.begin(), m_elements.end(), element);
+  if (it == m_elements.end()) return nullptr;
+  auto next = std::next(it);
+  SElem* following = next == m_elements.end() ? nullptr : *next;
+  DeleteListObjects(element->m_undoList);
+  DeleteListObjects(element->m_redoList);
+  delete element;
+  m_elements.erase(it);
+  SetModified(TRUE);
+  return following;
+}
+
+void SDoc::CleanMemory() {
+  m_markers.clear();
+  m_currentMarker = -1;
+  for (SElem* e : m_elements) {
+    DeleteListObjects(e->m_undoList);
+    DeleteListObjects(e->m_redoList);
+    e->m_stepNumber = 0;
+  }
+  m_undoStep = 0;
+  m_redoSteps = 0;
+  m_undoLabels.clear();
+  for (auto it = m_elements.begin(); it != m_elements.end();) {
+    if ((*it)->m_erased) {
+      delete *it;
+      it = m_elements.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void SDoc::GetSelectedElements(SElemList& list) {
+  for (SElem* e : m_elements)
+    if (IsLive(e) && e->IsSelected()) list.push_back(e);
+}
+
+// ---------------------------------------------------------------------------
+// Holding elements, inserting a document
+
+void SDoc::HoldElements() {
+  if (m_elements.empty()) return;
+  m_holdList.splice(m_holdList.end(), m_elements);
+}
+
+CRect SDoc::MergeHeldElements(int moveToOrigin, const CRect*) {
+  const CRect r = GetDocumentBounds(true, false);
+  CRect result;
+  if (!r.IsRectNull()) {
+    for (SElem* e : m_holdList) e->Select(FALSE);
+    SelectAll();
+    if (moveToOrigin) {
+      MoveAllElements(r.left, r.top, 0, 0, false);
+      result = GetDocumentBounds(true, true);
+    } else {
+      result = GetDocumentBounds(true, true);
+    }
+  }
+  m_elements.splice(m_elements.begin(), m_holdList);
+  SetModified(TRUE);
+  return result;
+}
+
+void SDoc::CollectLiveElements(SElemList& list) const {
+  for (SElem* e : m_elements)
+    if (IsLive(e)) list.push_back(e);
+}
+
+CRect SDoc::InsertDocumentFile(const CString& path) {
+  const int unit = g_displayUnit;
+  CRect result;
+  {
+    SDoc other;
+    if (!other.OnOpenDocument(path)) {
+      g_displayUnit = unit;
+      AfxMessageBox(IDS_FILE_NOT_COMPATIBLE, MB_OK);
+      return CRect();
+    }
+    for (SElem* e : other.m_elements) {
+      SElem* clone = e->Clone();
+      if (clone) {
+        AddElement(clone, true);
+        result = UniteSkipNull(result, BoundsOf(clone, true));
+      }
+      delete e;
+    }
+    other.m_elements.clear();
+  }
+  g_displayUnit = unit;
+  result.NormalizeRect();
+  return result;
+}

@@ -1,0 +1,477 @@
+// Element insertion, undo recording, undo, redo and revert.
+#include <unistd.h>
+
+#include "document/doc.h"
+#include "document/doc_util.h"
+#include "document/undo_record.h"
+#include "platform/strings.h"
+
+using docutil::BoundsOf;
+using docutil::UniteSkipNull;
+
+std::function<bool(SElem*)> SDoc::s_isBlankText = [](SElem*) { return false; };
+
+std::uint64_t AvailablePhysicalMemory() {
+  const long pages = sysconf(_SC_AVPHYS_PAGES);
+  const long size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || size <= 0) return 0;
+  return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(size);
+}
+
+bool SDoc::MayRecordBitmap() const { return g_nbImageUndo > 0 && AvailablePhysicalMemory() > 20000; }
+
+void SDoc::OpenStep(UINT label) {
+  m_undoStep += 1;
+  m_undoLabels.resize(static_cast<std::size_t>(std::max(0, m_undoStep - 1)));
+  m_undoLabels.push_back(label);
+}
+
+SElem* SDoc::Snapshot(SElem* element, UINT label) {
+  SElem* clone = element->Clone();
+  if (!clone) return nullptr;
+  clone->m_stepNumber = m_undoStep;
+  clone->m_labelId = static_cast<int>(label);
+  element->m_stepNumber = m_undoStep;
+  element->m_labelId = static_cast<int>(label);
+  element->m_undoList.push_back(clone);
+  return clone;
+}
+
+bool SDoc::RecordInsertion(SElem* element, bool newStep) {
+  if (element->IsBitmap() && g_nbImageUndo <= 0) return false;
+  const auto labels = m_undoLabels;
+  if (newStep) OpenStep(IDS_UNDO_INSERT);
+  SElem* clone = element->Clone();
+  if (!clone) {
+    if (newStep) {
+      m_undoStep -= 1;
+      m_undoLabels = labels;
+    }
+    return false;
+  }
+  clone->m_stepNumber = m_undoStep;
+  clone->m_erased = 1;
+  if (newStep) clone->m_labelId = IDS_UNDO_INSERT;
+  element->m_stepNumber = m_undoStep;
+  if (newStep) element->m_labelId = IDS_UNDO_INSERT;
+  element->m_undoList.push_back(clone);
+  ClearRedoHistories();
+  m_redoSteps = 0;
+  if (newStep) TrimUndoHistory();
+  return true;
+}
+
+void SDoc::AddElement(SElem* element, bool newStep) {
+  if (!element) return;
+  element->m_erased = 0;
+  m_elements.push_back(element);
+  RecordInsertion(element, newStep);
+  SetModified(TRUE);
+  if (element->IsSelected()) AddSelectionKind(element);
+}
+
+void SDoc::AddElementAtHead(SElem* element, bool newStep) {
+  if (!element) return;
+  element->m_erased = 0;
+  m_elements.push_front(element);
+  RecordInsertion(element, newStep);
+  SetModified(TRUE);
+  if (element->IsSelected()) AddSelectionKind(element);
+}
+
+void SDoc::InsertElementAfter(ElemPos pos, SElem* element, bool newStep) {
+  if (!element) return;
+  if (pos == m_elements.end())
+    m_elements.push_back(element);
+  else
+    m_elements.insert(std::next(pos), element);
+  RecordInsertion(element, newStep);
+  SetModified(TRUE);
+  if (element->IsSelected()) AddSelectionKind(element);
+}
+
+void SDoc::InsertElementBefore(ElemPos pos, SElem* element, bool newStep) {
+  if (!element) return;
+  m_elements.insert(pos, element);
+  SetModified(TRUE);
+  RecordInsertion(element, newStep);
+  if (element->IsSelected()) AddSelectionKind(element);
+}
+
+void SDoc::AppendElement(SElem* element) {
+  if (!element) return;
+  m_elements.push_back(element);
+  if (element->IsSelected()) AddSelectionKind(element);
+  SetModified(TRUE);
+}
+
+void SDoc::AddElementList(SElemList& list, bool newStep) {
+  bool first = true;
+  for (SElem* element : list) {
+    AddElement(element, newStep && first);
+    first = false;
+  }
+  list.clear();  // the document owns them now
+  if (newStep) TrimUndoHistory();
+}
+
+void SDoc::AddElementListAtHead(SElemList& list, bool newStep) {
+  bool first = true;
+  for (SElem* element : list) {
+    AddElementAtHead(element, newStep && first);
+    first = false;
+  }
+  list.clear();
+  if (newStep) TrimUndoHistory();
+}
+
+void SDoc::SaveElementForUndo(SElem* element, bool erase, UINT label, bool newStep) {
+  if (!element) return;
+  const bool bitmapRefused = element->IsBitmap() && !MayRecordBitmap();
+  if (bitmapRefused) {
+    if (erase) {
+      element->m_erased = 1;
+      RecomputeSelectionKinds(m_elements);
+    }
+    return;
+  }
+  if (element->m_erased) return;
+  const auto labels = m_undoLabels;
+  if (newStep) OpenStep(label);
+  if (!Snapshot(element, label)) {
+    if (newStep) {
+      m_undoStep -= 1;
+      m_undoLabels = labels;
+    }
+    return;
+  }
+  ClearRedoHistories();
+  m_redoSteps = 0;
+  if (erase) {
+    element->Select(FALSE);
+    element->m_erased = 1;
+  }
+  if (newStep) TrimUndoHistory();
+  if (erase) RecomputeSelectionKinds(m_elements);
+}
+
+namespace {
+
+void EraseElement(SElem* element) {
+  element->Select(FALSE);
+  element->m_erased = 1;
+}
+
+}  // namespace
+
+void SDoc::SaveSelectionForUndo(bool erase, UINT label, bool newStep) {
+  const auto labels = m_undoLabels;
+  if (newStep) OpenStep(label);
+  bool saved = false;
+  for (SElem* e : m_elements) {
+    if (e->m_erased || !e->IsSelected()) continue;
+    if (e->IsBitmap()) {
+      if (MayRecordBitmap()) {
+        if (Snapshot(e, label)) saved = true;
+        if (erase) EraseElement(e);
+      } else if (g_nbImageUndo <= 0 && erase) {
+        EraseElement(e);
+      }
+    } else if (!e->IsTemplate()) {
+      if (Snapshot(e, label)) saved = true;
+      if (erase && e->IsSelectedIn(nullptr)) EraseElement(e);
+    } else if (erase) {
+      if (Snapshot(e, label)) saved = true;
+      EraseElement(e);
+    }
+  }
+  if (!saved) {
+    if (newStep) {
+      m_undoStep -= 1;
+      m_undoLabels = labels;
+    }
+    if (erase) RecomputeSelectionKinds(m_elements);
+    return;
+  }
+  m_redoSteps = 0;
+  if (erase) RecomputeSelectionKinds(m_elements);
+  ClearRedoHistories();
+  TrimUndoHistory();
+}
+
+void SDoc::SaveAllForUndo(bool erase, UINT label, bool newStep) {
+  const auto labels = m_undoLabels;
+  if (newStep) OpenStep(label);
+  bool saved = false;
+  auto snapshot = [&](SElem* e) {
+    if (!Snapshot(e, label)) return;
+    saved = true;
+    DeleteListObjects(e->m_redoList);
+    m_redoSteps = 0;
+  };
+  for (SElem* e : m_elements) {
+    if (e->m_erased) continue;
+    if (e->IsBitmap()) {
+      if (MayRecordBitmap()) snapshot(e);
+      if (erase) EraseElement(e);
+    } else if (!e->IsTemplate()) {
+      snapshot(e);
+      if (erase) EraseElement(e);
+    } else if (erase) {
+      EraseElement(e);
+    }
+  }
+  if (!saved && newStep) {
+    m_undoStep -= 1;
+    m_undoLabels = labels;
+    if (erase) RecomputeSelectionKinds(m_elements);
+    return;
+  }
+  TrimUndoHistory();
+  if (erase) RecomputeSelectionKinds(m_elements);
+}
+
+namespace {
+
+// Records move or scale records for the selection; returns whether any was made.
+template <class MakeRecord>
+bool RecordSelectionDeltas(SDoc& doc, bool erase, UINT label, MakeRecord make) {
+  bool saved = false;
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased || !e->IsSelected()) continue;
+    const bool bitmap = e->IsBitmap();
+    if (bitmap && g_nbImageUndo <= 0) {
+      if (erase) EraseElement(e);
+      continue;
+    }
+    if (e->IsTemplate() && !erase) continue;
+    CUndo* record = make(e);
+    record->m_stepNumber = doc.m_undoStep;
+    record->m_labelId = static_cast<int>(label);
+    e->m_stepNumber = doc.m_undoStep;
+    e->m_labelId = static_cast<int>(label);
+    e->m_undoList.push_back(record);
+    doc.m_redoSteps = 0;
+    saved = true;
+    if (erase && (bitmap || e->IsTemplate() || e->IsSelectedIn(nullptr))) EraseElement(e);
+  }
+  return saved;
+}
+
+}  // namespace
+
+void SDoc::SaveSelectionMoveForUndo(int fromX, int fromY, int toX, int toY, bool erase, UINT label,
+                                    bool newStep) {
+  InstallUndoRecordHandler();
+  const auto labels = m_undoLabels;
+  if (newStep) OpenStep(label);
+  const bool saved = RecordSelectionDeltas(*this, erase, label, [&](SElem*) {
+    auto* r = new CUndo;
+    r->m_kind = CUndo::kMove;
+    r->m_from = CPoint(fromX, fromY);
+    r->m_to = CPoint(toX, toY);
+    return r;
+  });
+  if (!saved) {
+    if (newStep) {
+      m_undoStep -= 1;
+      m_undoLabels = labels;
+    }
+    return;
+  }
+  if (erase) RecomputeSelectionKinds(m_elements);
+  ClearRedoHistories();
+  TrimUndoHistory();
+}
+
+void SDoc::SaveSelectionScaleForUndo(double sx, double sy, bool erase, UINT label, bool newStep) {
+  InstallUndoRecordHandler();
+  const auto labels = m_undoLabels;
+  if (newStep) OpenStep(label);
+  const bool saved = RecordSelectionDeltas(*this, erase, label, [&](SElem* e) {
+    auto* r = new CUndo;
+    r->m_kind = CUndo::kScale;
+    r->m_scaleX = sx;
+    r->m_scaleY = sy;
+    r->m_oldBounds = BoundsOf(e, false);
+    return r;
+  });
+  if (!saved) {
+    if (newStep) {
+      m_undoStep -= 1;
+      m_undoLabels = labels;
+    }
+    return;
+  }
+  if (erase) RecomputeSelectionKinds(m_elements);
+  ClearRedoHistories();
+  TrimUndoHistory();
+}
+
+void SDoc::ClearRedoHistories() {
+  for (SElem* e : m_elements)
+    if (!e->m_redoList.empty()) DeleteListObjects(e->m_redoList);
+  for (SElem* e : m_holdList)
+    if (!e->m_redoList.empty()) DeleteListObjects(e->m_redoList);
+}
+
+void SDoc::TrimUndoHistory() {
+  const int limit = g_undoLimit;
+  if (m_undoStep <= limit && limit != 0) return;
+  while (m_undoStep > limit) {
+    for (auto it = m_elements.begin(); it != m_elements.end();) {
+      SElem* e = *it;
+      if (e->m_stepNumber == 0) {
+        ++it;
+        continue;
+      }
+      if (e->m_stepNumber == 1 && e->m_erased) {
+        // Its erasure can no longer be undone.
+        auto next = std::next(it);
+        DeleteListObjects(e->m_undoList);
+        DeleteListObjects(e->m_redoList);
+        delete e;
+        m_elements.erase(it);
+        SetModified(TRUE);
+        it = next;
+        continue;
+      }
+      if (e->m_undoList.empty()) e->m_stepNumber = 0;
+      for (auto u = e->m_undoList.begin(); u != e->m_undoList.end();) {
+        if ((*u)->m_stepNumber == 1) {
+          delete *u;
+          u = e->m_undoList.erase(u);
+          e->m_stepNumber = 0;
+        } else {
+          (*u)->m_stepNumber -= 1;
+          e->m_stepNumber = (*u)->m_stepNumber;
+          ++u;
+        }
+      }
+      for (auto r = e->m_redoList.begin(); r != e->m_redoList.end();) {
+        if ((*r)->m_stepNumber == 1) {
+          delete *r;
+          r = e->m_redoList.erase(r);
+        } else {
+          (*r)->m_stepNumber -= 1;
+          ++r;
+        }
+      }
+      ++it;
+    }
+    m_undoStep -= 1;
+    if (!m_undoLabels.empty()) m_undoLabels.erase(m_undoLabels.begin());
+  }
+}
+
+void SDoc::Undo(DocView* view) {
+  if (m_undoStep < 1) return;
+  if (view) {
+    view->DiscardTracker();
+    const int tool = view->CurrentToolId();
+    if (tool == 3 || tool == 32) view->LeaveTextEditing();
+    if (tool == 3) RemoveEmptyTexts();
+  }
+  DeselectAll(view);
+  CRect r;
+  for (SElem* e : m_elements) {
+    if (e->m_stepNumber != m_undoStep) continue;
+    r = UniteSkipNull(r, BoundsOf(e, true));
+    e->UndoStep(1);
+    if (!e->m_erased) {
+      e->Select(TRUE);
+      AddSelectionKind(e);
+    }
+    r = UniteSkipNull(r, BoundsOf(e, true));
+  }
+  m_undoStep -= 1;
+  m_redoSteps += 1;
+  if (view && view->CurrentToolId() == 1) view->InvalidateSelectionMarks();
+  InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
+}
+
+void SDoc::Redo(DocView* view) {
+  if (m_redoSteps <= 0) return;
+  m_undoStep += 1;
+  if (view) view->DiscardTracker();
+  DeselectAll(view);
+  CRect r;
+  for (SElem* e : m_elements) {
+    if (e->m_redoList.empty() || e->m_redoList.back()->m_stepNumber != m_undoStep) continue;
+    r = UniteSkipNull(r, BoundsOf(e, true));
+    e->RedoStep();
+    if (!e->m_erased) {
+      e->Select(TRUE);
+      AddSelectionKind(e);
+    }
+    r = UniteSkipNull(r, BoundsOf(e, true));
+  }
+  m_redoSteps -= 1;
+  if (view) view->InvalidateSelectionMarks();
+  InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
+}
+
+CString SDoc::GetUndoMenuText() const {
+  if (m_undoStep > 0 && static_cast<int>(m_undoLabels.size()) >= m_undoStep)
+    return LoadStringId(m_undoLabels[static_cast<std::size_t>(m_undoStep - 1)]);
+  return CString();
+}
+
+CString SDoc::GetRedoMenuText() const {
+  CString text = LoadStringId(IDS_REDO);
+  const int size = static_cast<int>(m_undoLabels.size());
+  if (m_redoSteps > 0 && size >= m_redoSteps) {
+    const CString label = LoadStringId(m_undoLabels[static_cast<std::size_t>(size - m_redoSteps)]);
+    CString result = text.Left(std::max(0, text.GetLength() - 7));
+    const int blank = label.Find(' ');
+    if (blank >= 0) result += label.Mid(blank);
+    result = result.Left(std::max(0, result.GetLength() - 7));
+    result += "\tCtrl+R";
+    return result;
+  }
+  return text;
+}
+
+void SDoc::RevertLastStep(DocView* view) {
+  if (m_undoStep < 1) return;
+  if (view) view->DiscardTracker();
+  DeselectAll(view);
+  CRect r;
+  for (SElem* e : m_elements) {
+    if (e->m_stepNumber != m_undoStep) continue;
+    r = UniteSkipNull(r, BoundsOf(e, true));
+    e->UndoStep(0);
+    if (!e->m_erased) {
+      e->Select(TRUE);
+      AddSelectionKind(e);
+    }
+    r = UniteSkipNull(r, BoundsOf(e, true));
+  }
+  if (!m_undoLabels.empty()) m_undoLabels.pop_back();
+  m_undoStep -= 1;
+  if (view) view->InvalidateSelectionMarks();
+  InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
+}
+
+void SDoc::DuplicateSelection(UINT label) {
+  if (label > 0) SaveSelectionForUndo(false, label, true);
+  for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
+    SElem* e = *it;
+    if (e->m_erased || !e->IsSelected()) continue;
+    if (e->IsTemplate() && !g_templateMode) continue;
+    SElem* clone = e->Clone();
+    if (clone) InsertElementBefore(it, clone, false);
+  }
+}
+
+void SDoc::RemoveEmptyTexts() {
+  for (auto it = m_elements.begin(); it != m_elements.end();) {
+    SElem* e = *it;
+    if (e->IsTextLine() && e->m_redoList.empty() && s_isBlankText(e)) {
+      SElem* next = RemoveElement(e);
+      it = next ? std::find(m_elements.begin(), m_elements.end(), next) : m_elements.end();
+    } else {
+      ++it;
+    }
+  }
+}

@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include "document/tests/test_support.h"
+#include "document/undo_record.h"
+#include "platform/strings.h"
+
+namespace {
+
+class UndoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetStringLanguage("en"); }
+  void TearDown() override { SetStringLanguage(""); }
+
+  TestBox* Add(int l, int b, int r, int t, bool newStep = true) {
+    auto* box = new TestBox(l, b, r, t);
+    box->m_id = ++m_next;
+    doc.AddElement(box, newStep);
+    return box;
+  }
+  void SelectOnly(SElem* e) {
+    doc.DeselectAll(&view);
+    e->Select(TRUE);
+    doc.AddSelectionKind(e);
+  }
+
+  DocSettingsScope settings;
+  FakeView view;
+  SDoc doc;
+  int m_next = 0;
+};
+
+TEST_F(UndoTest, InsertionIsOneStepThatUndoErasesAndRedoRestores) {
+  TestBox* a = Add(0, 0, 1000, 1000);
+  EXPECT_EQ(doc.m_undoStep, 1);
+  ASSERT_EQ(doc.m_undoLabels, std::vector<UINT>{IDS_UNDO_INSERT});
+  EXPECT_EQ(a->m_stepNumber, 1);
+  EXPECT_EQ(a->m_labelId, static_cast<int>(IDS_UNDO_INSERT));
+  ASSERT_EQ(a->m_undoList.size(), 1u);
+  EXPECT_TRUE(a->m_undoList.back()->m_erased);
+  EXPECT_TRUE(doc.IsModified());
+
+  doc.Undo(&view);
+  EXPECT_TRUE(a->m_erased);
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_EQ(doc.m_undoStep, 0);
+  EXPECT_EQ(doc.m_redoSteps, 1);
+  EXPECT_EQ(doc.m_undoLabels.size(), 1u);  // kept for Redo
+
+  doc.Redo(&view);
+  EXPECT_FALSE(a->m_erased);
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_EQ(doc.m_selectionKinds, 0) << "the test box is no kind the mask knows";
+  EXPECT_EQ(doc.m_undoStep, 1);
+  EXPECT_EQ(doc.m_redoSteps, 0);
+}
+
+TEST_F(UndoTest, UndoAndRedoWithNothingToDoChangeNothing) {
+  TestBox* a = Add(0, 0, 100, 100, false);
+  a->Select(TRUE);
+  doc.m_undoStep = 0;
+  doc.Undo(&view);
+  doc.Redo(&view);
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(a->m_erased);
+  EXPECT_EQ(view.trackerDiscards, 0);
+  EXPECT_TRUE(view.invalidated.empty());
+}
+
+TEST_F(UndoTest, ElementListInsertedInOneStepIsUndoneTogether) {
+  SElemList list;
+  for (int i = 0; i < 3; ++i) list.push_back(new TestBox(i * 1000, 0, i * 1000 + 500, 500));
+  const auto added = Order(list);
+  doc.AddElementList(list, true);
+  EXPECT_TRUE(list.empty());
+  EXPECT_EQ(doc.m_undoStep, 1);
+  EXPECT_EQ(doc.m_undoLabels.size(), 1u);
+  doc.Undo(&view);
+  for (SElem* e : added) EXPECT_TRUE(e->m_erased);
+  doc.Redo(&view);
+  for (SElem* e : added) EXPECT_FALSE(e->m_erased);
+}
+
+TEST_F(UndoTest, InsertionWithoutStepAtStepZeroKeepsUnreachableSnapshot) {
+  TestBox* a = Add(0, 0, 100, 100, false);
+  ASSERT_EQ(a->m_undoList.size(), 1u);
+  EXPECT_EQ(a->m_undoList.back()->m_stepNumber, 0);
+  EXPECT_EQ(doc.m_undoStep, 0);
+  doc.Undo(&view);
+  EXPECT_FALSE(a->m_erased);
+}
+
+TEST_F(UndoTest, TrimDropsOldestStepAndRenumbers) {
+  g_undoLimit = 3;
+  std::vector<TestBox*> boxes;
+  for (int i = 0; i < 4; ++i) boxes.push_back(Add(i * 1000, 0, i * 1000 + 500, 500));
+  EXPECT_EQ(doc.m_undoStep, 3);
+  EXPECT_EQ(doc.m_undoLabels.size(), 3u);
+  // The first insertion can no longer be undone; the others moved down one step.
+  EXPECT_EQ(boxes[0]->m_stepNumber, 0);
+  EXPECT_TRUE(boxes[0]->m_undoList.empty());
+  for (int i = 1; i < 4; ++i) {
+    EXPECT_EQ(boxes[i]->m_stepNumber, i) << i;
+    ASSERT_EQ(boxes[i]->m_undoList.size(), 1u);
+    EXPECT_EQ(boxes[i]->m_undoList.back()->m_stepNumber, i);
+  }
+  for (int i = 0; i < 5; ++i) doc.Undo(&view);
+  EXPECT_FALSE(boxes[0]->m_erased);
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(boxes[i]->m_erased);
+}
+
+TEST_F(UndoTest, TrimDeletesElementErasedInDroppedStep) {
+  g_undoLimit = 2;
+  TestBox* a = Add(0, 0, 100, 100);                           // step 1
+  doc.SaveElementForUndo(a, true, IDS_UNDO_ERASE, true);      // step 2
+  EXPECT_TRUE(a->m_erased);
+  Add(200, 0, 300, 100);                                      // step 3 -> step 1 dropped
+  EXPECT_EQ(doc.m_undoStep, 2);
+  EXPECT_EQ(a->m_stepNumber, 1);
+  ASSERT_EQ(doc.m_elements.size(), 2u);
+  Add(400, 0, 500, 100);                                      // the erasure is dropped now
+  EXPECT_EQ(doc.m_elements.size(), 2u);
+  EXPECT_EQ(std::count(doc.m_elements.begin(), doc.m_elements.end(), a), 0);
+}
+
+TEST_F(UndoTest, LimitZeroKeepsNoHistory) {
+  g_undoLimit = 0;
+  TestBox* a = Add(0, 0, 100, 100);
+  EXPECT_EQ(doc.m_undoStep, 0);
+  EXPECT_TRUE(doc.m_undoLabels.empty());
+  doc.Undo(&view);
+  EXPECT_FALSE(a->m_erased);
+}
+
+TEST_F(UndoTest, EmptyStepIsWithdrawn) {
+  TestBox* a = Add(0, 0, 100, 100);
+  Add(200, 0, 300, 100);
+  doc.Undo(&view);  // one undone step remains redoable
+  doc.DeselectAll(&view);
+  const auto labels = doc.m_undoLabels;
+  const int step = doc.m_undoStep;
+  const int redo = doc.m_redoSteps;
+  // Nothing selected: nothing recorded, the step is given back.
+  doc.SaveSelectionForUndo(false, IDS_UNDO_MOVE, true);
+  doc.SaveSelectionMoveForUndo(0, 0, 10, 10, false, IDS_UNDO_POSITION, true);
+  doc.SaveSelectionScaleForUndo(2.0, 2.0, false, IDS_UNDO_TRANSFORM, true);
+  EXPECT_EQ(doc.m_undoStep, step);
+  EXPECT_EQ(doc.m_undoLabels, labels);
+  EXPECT_EQ(doc.m_redoSteps, redo);
+  // An erased element is not recorded either.
+  a->m_erased = 1;
+  doc.SaveElementForUndo(a, false, IDS_UNDO_MOVE, true);
+  EXPECT_EQ(doc.m_undoStep, step);
+  EXPECT_EQ(doc.m_undoLabels, labels);
+}
+
+TEST_F(UndoTest, NewChangeAfterUndosDropsRedoableSteps) {
+  std::vector<TestBox*> boxes;
+  for (int i = 0; i < 4; ++i) boxes.push_back(Add(i * 1000, 0, i * 1000 + 500, 500));
+  for (int i = 0; i < 3; ++i) doc.Undo(&view);
+  EXPECT_EQ(doc.m_redoSteps, 3);
+  EXPECT_EQ(doc.m_undoLabels.size(), 4u);
+  SelectOnly(boxes[0]);
+  doc.MoveSelection(0, 0, 100, 0, true);
+  EXPECT_EQ(doc.m_redoSteps, 0);
+  EXPECT_EQ(doc.m_undoStep, 2);
+  EXPECT_EQ(doc.m_undoLabels, (std::vector<UINT>{IDS_UNDO_INSERT, IDS_UNDO_MOVE}));
+  for (int i = 1; i < 4; ++i) EXPECT_TRUE(boxes[i]->m_redoList.empty());
+  doc.Redo(&view);
+  EXPECT_TRUE(boxes[1]->m_erased);
+}
+
+TEST_F(UndoTest, MenuTexts) {
+  EXPECT_EQ(doc.GetUndoMenuText(), "");
+  EXPECT_EQ(doc.GetRedoMenuText(), "&Redo\tCtrl+R");
+  Add(0, 0, 100, 100);
+  EXPECT_EQ(doc.GetUndoMenuText(), "&Undo   Insert element\tCtrl+Z");
+  doc.Undo(&view);
+  EXPECT_EQ(doc.GetUndoMenuText(), "");
+  EXPECT_EQ(doc.GetRedoMenuText(), "&Redo   Insert element\tCtrl+R");
+
+  struct Case {
+    UINT label;
+    const char* redo;
+  };
+  const Case cases[] = {
+      {2474, "&Redo   Move\tCtrl+R"},
+      {2477, "&Redo   Mirror\tCtrl+R"},
+      {61449, "&Redo Image transfo\tCtrl+R"},  // no suffix to drop: the name loses 7
+  };
+  for (const Case& c : cases) {
+    doc.m_undoLabels = {c.label};
+    doc.m_undoStep = 0;
+    doc.m_redoSteps = 1;
+    EXPECT_EQ(doc.GetRedoMenuText(), c.redo) << c.label;
+  }
+}
+
+TEST_F(UndoTest, MoveRecordUndoesAndRedoesRepeatedly) {
+  TestBox* a = Add(1000, 1000, 2000, 2000);
+  SelectOnly(a);
+  doc.SaveSelectionMoveForUndo(1000, 1000, 3000, 2000, false, IDS_UNDO_POSITION, true);
+  a->Move(1000, 1000, 3000, 2000);
+  const CRect moved = BoundsOf(a);
+  EXPECT_EQ(moved, Box(3000, 2000, 4000, 3000));
+
+  doc.Undo(&view);
+  EXPECT_EQ(BoundsOf(a), Box(1000, 1000, 2000, 2000));
+  ASSERT_EQ(a->m_redoList.size(), 1u);
+  auto* inverse = dynamic_cast<CUndo*>(a->m_redoList.back());
+  ASSERT_NE(inverse, nullptr);
+  EXPECT_EQ(inverse->m_from, CPoint(3000, 2000));
+  EXPECT_EQ(inverse->m_to, CPoint(1000, 1000));
+
+  doc.Redo(&view);
+  EXPECT_EQ(BoundsOf(a), moved);
+  doc.Undo(&view);
+  EXPECT_EQ(BoundsOf(a), Box(1000, 1000, 2000, 2000));
+  doc.Redo(&view);
+  EXPECT_EQ(BoundsOf(a), moved);
+}
+
+TEST_F(UndoTest, RevertTakesStepBackWithoutRedo) {
+  TestBox* a = Add(1000, 1000, 2000, 2000);
+  SelectOnly(a);
+  doc.SaveSelectionMoveForUndo(1000, 1000, 1500, 1000, false, IDS_UNDO_POSITION, true);
+  a->Move(1000, 1000, 1500, 1000);
+  doc.RevertLastStep(&view);
+  EXPECT_EQ(BoundsOf(a), Box(1000, 1000, 2000, 2000));
+  EXPECT_TRUE(a->m_redoList.empty());
+  EXPECT_EQ(doc.m_undoStep, 1);
+  EXPECT_EQ(doc.m_redoSteps, 0);
+  EXPECT_EQ(doc.m_undoLabels, std::vector<UINT>{IDS_UNDO_INSERT});
+}
+
+TEST_F(UndoTest, ScaleRecordWithMirrorRestoresElement) {
+  TestBox* a = Add(1000, 1000, 2000, 3000);
+  SelectOnly(a);
+  doc.SaveSelectionScaleForUndo(-0.5, 1.0, false, IDS_UNDO_TRANSFORM, true);
+  auto* record = dynamic_cast<CUndo*>(a->m_undoList.back());
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->m_oldBounds, Box(1000, 1000, 2000, 3000));
+  // Mirrored, twice as wide.
+  a->SetScaledBounds(-1000, 1000, 1000, 3000, -2.0, 1.0, 0);
+  doc.Undo(&view);
+  EXPECT_EQ(BoundsOf(a), Box(1000, 1000, 2000, 3000));
+  ASSERT_EQ(a->m_redoList.size(), 1u);
+  EXPECT_FALSE(a->m_redoList.back()->IsUndo()) << "a resize is redone from a full clone";
+  doc.Redo(&view);
+  EXPECT_EQ(BoundsOf(a), Box(-1000, 1000, 1000, 3000));
+}
+
+TEST_F(UndoTest, DuplicationJoinsStepOrOpensOne) {
+  TestBox* a = Add(0, 0, 100, 100);
+  SelectOnly(a);
+  doc.DuplicateSelection(0);
+  ASSERT_EQ(doc.m_elements.size(), 2u);
+  SElem* clone = doc.m_elements.front();
+  EXPECT_NE(clone, a);
+  EXPECT_TRUE(clone->IsSelected());
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_EQ(doc.m_undoStep, 1) << "label 0 joins the current step";
+  EXPECT_EQ(clone->m_stepNumber, 1);
+
+  doc.DuplicateSelection(2434);
+  EXPECT_EQ(doc.m_elements.size(), 4u);
+  EXPECT_EQ(doc.m_undoStep, 2);
+  doc.Undo(&view);
+  const auto live = std::count_if(doc.m_elements.begin(), doc.m_elements.end(),
+                                  [](SElem* e) { return !e->m_erased; });
+  EXPECT_EQ(live, 2);
+}
+
+TEST_F(UndoTest, EraseEverythingAndBringItBack) {
+  TestBox* a = Add(0, 0, 100, 100);
+  TestBox* b = Add(200, 0, 300, 100);
+  doc.SaveAllForUndo(true, IDS_UNDO_ERASE, true);
+  EXPECT_TRUE(a->m_erased);
+  EXPECT_TRUE(b->m_erased);
+  EXPECT_EQ(doc.m_undoStep, 3);
+  doc.Undo(&view);
+  EXPECT_FALSE(a->m_erased);
+  EXPECT_FALSE(b->m_erased);
+  EXPECT_TRUE(a->IsSelected());
+}
+
+TEST_F(UndoTest, CleanMemoryPurgesErasedAndHistory) {
+  TestBox* a = Add(0, 0, 100, 100);
+  Add(200, 0, 300, 100);
+  doc.SaveElementForUndo(a, true, IDS_UNDO_ERASE, true);
+  doc.m_markers = {CPoint(1, 2)};
+  doc.m_currentMarker = 1;
+  doc.CleanMemory();
+  EXPECT_EQ(doc.m_elements.size(), 1u);
+  EXPECT_EQ(doc.m_undoStep, 0);
+  EXPECT_TRUE(doc.m_undoLabels.empty());
+  EXPECT_TRUE(doc.m_markers.empty());
+  EXPECT_EQ(doc.m_currentMarker, -1);
+  EXPECT_TRUE(doc.m_elements.front()->m_undoList.empty());
+  doc.Undo(&view);
+  EXPECT_EQ(doc.m_elements.size(), 1u);
+}
+
+TEST_F(UndoTest, RemoveElementReturnsFollowerOrNull) {
+  TestBox* a = Add(0, 0, 100, 100);
+  TestBox* b = Add(200, 0, 300, 100);
+  TestBox stranger(0, 0, 1, 1);
+  EXPECT_EQ(doc.RemoveElement(&stranger), nullptr);
+  EXPECT_EQ(doc.m_elements.size(), 2u);
+  EXPECT_EQ(doc.RemoveElement(a), b);
+  EXPECT_EQ(doc.RemoveElement(b), nullptr);
+  EXPECT_TRUE(doc.m_elements.empty());
+}
+
+}  // namespace
