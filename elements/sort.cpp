@@ -64,20 +64,23 @@ void SSort::Insert(Node* node, SElem* e)
     while (true) {
         if (!node->element) {
             node->element = e;
+            node->bounds = eb;
             return;
         }
-        const CRect nb = BoundsOf(node->element);
+        const CRect& nb = node->bounds;
         if (RectInsideRect(eb, nb)) {
             if (!node->left) node->left = new Node;
             node = node->left;
         } else if (RectInsideRect(nb, eb)) {
             Node* moved = new Node;
             moved->element = node->element;
+            moved->bounds = node->bounds;
             moved->left = node->left;
             moved->right = node->right;
             node->left = moved;
             node->right = nullptr;
             node->element = e;
+            node->bounds = eb;
             return;
         } else {
             if (!node->right) node->right = new Node;

@@ -15,6 +15,7 @@ public:
         Node* left = nullptr;   // first node of the elements inside this one
         Node* right = nullptr;  // next node on the same level
         SElem* element = nullptr;
+        CRect bounds;  // the element's bounds without the pen, taken once
         ~Node();
     };
 
