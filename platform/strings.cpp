@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/paths.h"
+#include "platform/profile.h"
 
 namespace {
 std::mutex g_lock;
@@ -67,7 +68,10 @@ CString LanguageLocked() {
   if (!g_forcedLang.IsEmpty()) return g_forcedLang;
   const char* env = std::getenv("PAVRINO_LANG");
   if (env && *env) return CString(env);
-  return CString("fr");
+  CString lang = GetProfileString("Settings", "Language", "fr");
+  lang.Trim();
+  lang.MakeLower();
+  return lang.IsEmpty() ? CString("fr") : lang;
 }
 }  // namespace
 

@@ -1,0 +1,421 @@
+#include "platform/profile.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "platform/file.h"
+#include "platform/paths.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+bool SameNoCase(std::string_view a, std::string_view b) {
+  return CString(a).CompareNoCase(CString(b).GetString()) == 0;
+}
+
+std::string_view TrimView(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+}  // namespace
+
+// ---------------------------------------------------------------- IniFile
+
+IniFile::Section* IniFile::Find(std::string_view section) {
+  for (auto& s : m_sections)
+    if (SameNoCase(s.name, section)) return &s;
+  return nullptr;
+}
+
+const IniFile::Section* IniFile::Find(std::string_view section) const {
+  for (const auto& s : m_sections)
+    if (SameNoCase(s.name, section)) return &s;
+  return nullptr;
+}
+
+bool IniFile::Load() {
+  m_sections.clear();
+  std::error_code ec;
+  if (!fs::exists(m_path, ec)) return !ec;
+  std::ifstream in(m_path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buf;
+  buf << in.rdbuf();
+  Parse(buf.str());
+  return true;
+}
+
+void IniFile::Parse(std::string_view text) {
+  m_sections.clear();
+  Section* current = nullptr;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = TrimView(text.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line.front() == ';' || line.front() == '#') continue;
+    if (line.front() == '[') {
+      const std::size_t close = line.find(']');
+      const std::string_view name = TrimView(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+      current = Find(name);
+      if (!current) {
+        m_sections.push_back({std::string(name), {}});
+        current = &m_sections.back();
+      }
+      continue;
+    }
+    const std::size_t eq = line.find('=');
+    if (eq == std::string_view::npos || !current) continue;  // not an entry: ignored, as Windows does
+    const std::string_view key = TrimView(line.substr(0, eq));
+    const std::string_view value = TrimView(line.substr(eq + 1));
+    bool seen = false;
+    for (const auto& e : current->entries)
+      if (SameNoCase(e.key, key)) seen = true;  // the first of duplicate keys wins
+    if (!seen && !key.empty()) current->entries.push_back({std::string(key), std::string(value)});
+  }
+}
+
+std::string IniFile::Text() const {
+  std::string out = m_header.empty() ? std::string() : m_header + "\n";
+  for (const auto& s : m_sections) {
+    out += "[" + s.name + "]\n";
+    for (const auto& e : s.entries) out += e.key + "=" + e.value + "\n";
+    out += "\n";
+  }
+  return out;
+}
+
+bool IniFile::Save() const {
+  try {
+    std::error_code ec;
+    if (m_path.has_parent_path()) fs::create_directories(m_path.parent_path(), ec);
+    const std::string text = Text();
+    WriteFileAtomically(m_path, [&](CFile& f) { f.Write(text.data(), static_cast<UINT>(text.size())); });
+    return true;
+  } catch (const CException&) {
+    return false;
+  }
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  const Section* s = Find(section);
+  if (!s) return std::nullopt;
+  for (const auto& e : s->entries)
+    if (SameNoCase(e.key, key)) return e.value;
+  return std::nullopt;
+}
+
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+  Section* s = Find(section);
+  if (!s) {
+    m_sections.push_back({std::string(section), {}});
+    s = &m_sections.back();
+  }
+  for (auto& e : s->entries)
+    if (SameNoCase(e.key, key)) {
+      e.value = std::string(value);
+      return;
+    }
+  s->entries.push_back({std::string(key), std::string(value)});
+}
+
+bool IniFile::Remove(std::string_view section, std::string_view key) {
+  Section* s = Find(section);
+  if (!s) return false;
+  for (auto it = s->entries.begin(); it != s->entries.end(); ++it)
+    if (SameNoCase(it->key, key)) {
+      s->entries.erase(it);
+      return true;
+    }
+  return false;
+}
+
+bool IniFile::RemoveSection(std::string_view section) {
+  for (auto it = m_sections.begin(); it != m_sections.end(); ++it)
+    if (SameNoCase(it->name, section)) {
+      m_sections.erase(it);
+      return true;
+    }
+  return false;
+}
+
+std::vector<std::string> IniFile::Sections() const {
+  std::vector<std::string> out;
+  for (const auto& s : m_sections) out.push_back(s.name);
+  return out;
+}
+
+std::vector<std::string> IniFile::Keys(std::string_view section) const {
+  std::vector<std::string> out;
+  if (const Section* s = Find(section))
+    for (const auto& e : s->entries) out.push_back(e.key);
+  return out;
+}
+
+// ---------------------------------------------------------------- the program's profile
+
+namespace {
+// Values are typed as in the registry: integers "dword:0000002a", binary
+// "hex:01,ff", strings in double quotes with backslash escapes, UTF-8.
+std::string QuoteString(const CString& s) {
+  std::string out = "\"";
+  for (char c : s.ToUtf8()) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out.push_back(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::optional<CString> UnquoteString(std::string_view v) {
+  if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::nullopt;
+  std::string out;
+  for (std::size_t i = 1; i + 1 < v.size(); ++i) {
+    char c = v[i];
+    if (c == '\\' && i + 2 < v.size()) {
+      const char n = v[++i];
+      c = n == 'n' ? '\n' : n == 'r' ? '\r' : n == 't' ? '\t' : n;
+    }
+    out.push_back(c);
+  }
+  return CString::FromUtf8(out);
+}
+
+std::optional<DWORD> ParseDword(std::string_view v) {
+  if (v.substr(0, 6) != "dword:" || v.size() == 6 || v.size() > 14) return std::nullopt;
+  DWORD r = 0;
+  for (char c : v.substr(6)) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return std::nullopt;
+    r = (r << 4) | static_cast<DWORD>(d);
+  }
+  return r;
+}
+
+std::optional<std::vector<BYTE>> ParseHex(std::string_view v) {
+  if (v.substr(0, 4) != "hex:") return std::nullopt;
+  std::vector<BYTE> out;
+  v.remove_prefix(4);
+  while (!v.empty()) {
+    if (v.size() < 2) return std::nullopt;
+    unsigned x = 0;
+    for (int k = 0; k < 2; ++k) {
+      const char c = v[static_cast<std::size_t>(k)];
+      const int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+      if (d < 0) return std::nullopt;
+      x = x * 16 + static_cast<unsigned>(d);
+    }
+    out.push_back(static_cast<BYTE>(x));
+    v.remove_prefix(2);
+    if (!v.empty()) {
+      if (v.front() != ',') return std::nullopt;
+      v.remove_prefix(1);
+    }
+  }
+  return out;
+}
+
+constexpr const char* kHeader = "; Pavrino settings (VELMORA\\PRO\\2007E)";
+
+struct Profile {
+  std::mutex lock;
+  fs::path folderOverride;
+  IniFile ini;
+  fs::path loadedPath;
+  struct timespec loadedTime {};
+  off_t loadedSize = -1;
+  bool loaded = false;
+
+  fs::path FilePath() const {
+    if (!folderOverride.empty()) return folderOverride / "profile.ini";
+    const char* env = std::getenv("PAVRINO_PROFILE_DIR");
+    if (env && *env) return fs::path(env) / "profile.ini";
+    return UserConfigDir() / "profile.ini";
+  }
+
+  // Reads the file again when another process changed it.
+  IniFile& Current() {
+    const fs::path p = FilePath();
+    struct stat st {};
+    const bool exists = ::stat(p.c_str(), &st) == 0;
+    const bool changed = !loaded || p != loadedPath || (exists ? (st.st_size != loadedSize ||
+                                                                  st.st_mtim.tv_sec != loadedTime.tv_sec ||
+                                                                  st.st_mtim.tv_nsec != loadedTime.tv_nsec)
+                                                               : loadedSize != -1);
+    if (changed) {
+      ini = IniFile(p);
+      ini.Load();
+      loadedPath = p;
+      loadedSize = exists ? st.st_size : -1;
+      loadedTime = exists ? st.st_mtim : timespec{};
+      loaded = true;
+    }
+    return ini;
+  }
+
+  bool Store() {
+    ini.SetHeader(kHeader);
+    const bool ok = ini.Save();
+    loaded = false;  // re-stat on the next read
+    return ok;
+  }
+};
+
+Profile& TheProfile() {
+  static Profile p;
+  return p;
+}
+}  // namespace
+
+void SetProfileFolder(const std::filesystem::path& folder) {
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  p.folderOverride = folder;
+  p.loaded = false;
+}
+
+std::filesystem::path ProfileFilePath() {
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  return p.FilePath();
+}
+
+UINT GetProfileInt(const char* section, const char* entry, int defaultValue) {
+  if (!section || !entry) return static_cast<UINT>(defaultValue);
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  const auto v = p.Current().Get(CString(section).ToUtf8(), CString(entry).ToUtf8());
+  if (!v) return static_cast<UINT>(defaultValue);
+  if (const auto d = ParseDword(*v)) return *d;
+  // A hand-written plain number is accepted too.
+  std::string_view s = *v;
+  bool neg = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    neg = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty() || s.size() > 10 || s.find_first_not_of("0123456789") != std::string_view::npos)
+    return static_cast<UINT>(defaultValue);
+  const unsigned long long n = std::strtoull(std::string(s).c_str(), nullptr, 10);
+  if (n > 0xFFFFFFFFull) return static_cast<UINT>(defaultValue);
+  return neg ? static_cast<UINT>(0u - static_cast<UINT>(n)) : static_cast<UINT>(n);
+}
+
+CString GetProfileString(const char* section, const char* entry, const char* defaultValue) {
+  const CString def(defaultValue);
+  if (!section || !entry) return def;
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  const auto v = p.Current().Get(CString(section).ToUtf8(), CString(entry).ToUtf8());
+  if (!v) return def;
+  if (auto s = UnquoteString(*v)) return *s;
+  if (ParseDword(*v) || ParseHex(*v)) return def;  // another kind of value
+  return CString::FromUtf8(*v);
+}
+
+BOOL WriteProfileInt(const char* section, const char* entry, int value) {
+  if (!section || !entry) return FALSE;
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(value));
+  p.Current().Set(CString(section).ToUtf8(), CString(entry).ToUtf8(), buf);
+  return p.Store() ? TRUE : FALSE;
+}
+
+BOOL WriteProfileString(const char* section, const char* entry, const char* value) {
+  if (!section) return FALSE;
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  IniFile& ini = p.Current();
+  if (!entry) {
+    ini.RemoveSection(CString(section).ToUtf8());
+  } else if (!value) {
+    ini.Remove(CString(section).ToUtf8(), CString(entry).ToUtf8());
+  } else {
+    ini.Set(CString(section).ToUtf8(), CString(entry).ToUtf8(), QuoteString(CString(value)));
+  }
+  return p.Store() ? TRUE : FALSE;
+}
+
+BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) {
+  data.clear();
+  if (!section || !entry) return FALSE;
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  const auto v = p.Current().Get(CString(section).ToUtf8(), CString(entry).ToUtf8());
+  if (!v) return FALSE;
+  auto bytes = ParseHex(*v);
+  if (!bytes) return FALSE;
+  data = std::move(*bytes);
+  return TRUE;
+}
+
+BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT size) {
+  if (!section || !entry || (!data && size)) return FALSE;
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  std::string v = "hex:";
+  char buf[4];
+  for (UINT i = 0; i < size; ++i) {
+    std::snprintf(buf, sizeof buf, i ? ",%02x" : "%02x", data[i]);
+    v += buf;
+  }
+  p.Current().Set(CString(section).ToUtf8(), CString(entry).ToUtf8(), v);
+  return p.Store() ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------- private profile files
+
+CString GetPrivateProfileString(const char* section, const char* key, const char* defaultValue,
+                                const std::filesystem::path& file) {
+  IniFile ini(file);
+  ini.Load();
+  if (!section || !key) return CString(defaultValue);
+  const auto v = ini.Get(section, key);
+  if (!v) return CString(defaultValue);
+  std::string_view s = *v;
+  // Windows drops one pair of surrounding quotes.
+  if (s.size() >= 2 && ((s.front() == '"' && s.back() == '"') || (s.front() == '\'' && s.back() == '\''))) {
+    s.remove_prefix(1);
+    s.remove_suffix(1);
+  }
+  return CString(std::string(s));
+}
+
+UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue, const std::filesystem::path& file) {
+  IniFile ini(file);
+  ini.Load();
+  if (!section || !key) return static_cast<UINT>(defaultValue);
+  const auto v = ini.Get(section, key);
+  if (!v || v->empty()) return static_cast<UINT>(defaultValue);
+  // Leading digits as Windows reads them; no digits gives 0.
+  return static_cast<UINT>(std::strtol(v->c_str(), nullptr, 10));
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const std::filesystem::path& file) {
+  if (!section) return FALSE;
+  IniFile ini(file);
+  if (!ini.Load()) return FALSE;
+  if (!key) ini.RemoveSection(section);
+  else if (!value) ini.Remove(section, key);
+  else ini.Set(section, key, value);
+  return ini.Save() ? TRUE : FALSE;
+}

@@ -1,0 +1,163 @@
+#include "platform/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/strings.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Scratch(const char* name) {
+  const fs::path dir = fs::path(PAVRINO_TEST_OUTPUT) / "profile" / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+struct ProfileFolder {
+  explicit ProfileFolder(const char* name) : dir(Scratch(name)) { SetProfileFolder(dir); }
+  ~ProfileFolder() { SetProfileFolder({}); }
+  fs::path dir;
+};
+
+TEST(Profile, TypedValuesDefaultsAndDeletion) {
+  ProfileFolder pf("typed");
+  EXPECT_EQ(ProfileFilePath(), pf.dir / "profile.ini");
+  EXPECT_EQ(GetProfileInt("Settings", "Units", 5), 5u);
+  EXPECT_EQ(GetProfileString("Settings", "Path", "none"), "none");
+  EXPECT_EQ(GetProfileString("Settings", "Path"), "");
+
+  ASSERT_TRUE(WriteProfileInt("Settings", "Units", 2));
+  ASSERT_TRUE(WriteProfileInt("Settings", "Offset", -15));
+  ASSERT_TRUE(WriteProfileString("Settings", "Path", "C:\\VLM\\caf\xE9 \"x\"\nnext"));
+  EXPECT_EQ(GetProfileInt("Settings", "Units", 5), 2u);
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Settings", "Offset", 0)), -15);
+  EXPECT_EQ(GetProfileString("Settings", "Path", "none"), "C:\\VLM\\caf\xE9 \"x\"\nnext");
+  // Names ignore case, like registry keys.
+  EXPECT_EQ(GetProfileInt("SETTINGS", "units", 5), 2u);
+  // Reading one kind from an entry of the other gives the default.
+  EXPECT_EQ(GetProfileInt("Settings", "Path", 7), 7u);
+  EXPECT_EQ(GetProfileString("Settings", "Units", "dflt"), "dflt");
+  // Overwrite, delete an entry, delete a section.
+  ASSERT_TRUE(WriteProfileInt("Settings", "UNITS", 3));
+  EXPECT_EQ(GetProfileInt("Settings", "Units", 5), 3u);
+  ASSERT_TRUE(WriteProfileString("Settings", "Path", nullptr));
+  EXPECT_EQ(GetProfileString("Settings", "Path", "gone"), "gone");
+  ASSERT_TRUE(WriteProfileString("Other", "A", "1"));
+  ASSERT_TRUE(WriteProfileString("Other", nullptr, nullptr));
+  EXPECT_EQ(GetProfileString("Other", "A", "gone"), "gone");
+  EXPECT_EQ(GetProfileInt("Settings", "Units", 5), 3u);
+
+  const BYTE blob[] = {0x00, 0x7F, 0xFF, 0x10};
+  ASSERT_TRUE(WriteProfileBinary("Window", "Placement", blob, sizeof blob));
+  std::vector<BYTE> back;
+  ASSERT_TRUE(GetProfileBinary("Window", "Placement", back));
+  EXPECT_EQ(back, std::vector<BYTE>(blob, blob + sizeof blob));
+  EXPECT_FALSE(GetProfileBinary("Window", "Missing", back));
+
+  // The file is text, holds the key it stands for, and no temporary is left behind.
+  std::ifstream in(pf.dir / "profile.ini");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(text.find("VELMORA\\PRO\\2007E"), std::string::npos);
+  EXPECT_NE(text.find("Units=dword:00000003"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(pf.dir), fs::directory_iterator()), 1);
+}
+
+TEST(Profile, HandEditedValuesAreRead) {
+  ProfileFolder pf("hand");
+  std::ofstream(pf.dir / "profile.ini") << "; comment\n[Settings]\n Units = 12 \nName=plain text\nBad=12x\n"
+                                           "Neg=-3\nQuoted=\"q\\\\x\"\n[Empty]\n";
+  EXPECT_EQ(GetProfileInt("Settings", "Units", 0), 12u);
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Settings", "Neg", 0)), -3);
+  EXPECT_EQ(GetProfileInt("Settings", "Bad", 99), 99u);
+  EXPECT_EQ(GetProfileString("Settings", "Name", ""), "plain text");
+  EXPECT_EQ(GetProfileString("Settings", "Quoted", ""), "q\\x");
+}
+
+TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
+  ProfileFolder pf("fail");
+  ASSERT_TRUE(WriteProfileInt("S", "A", 1));
+  // A file where the folder should be: nothing can be written there.
+  const fs::path blocked = pf.dir / "blocked";
+  std::ofstream(blocked) << "x";
+  SetProfileFolder(blocked);
+  EXPECT_FALSE(WriteProfileInt("S", "A", 2));
+  SetProfileFolder(pf.dir);
+  EXPECT_EQ(GetProfileInt("S", "A", 0), 1u);
+}
+
+// Runs only inside the child process started by the test below.
+TEST(ProfileChild, ReadsWhatTheParentWroteAndAnswers) {
+  if (!std::getenv("PAVRINO_PROFILE_CHILD")) GTEST_SKIP() << "runs as the child of PersistsAcrossProcesses";
+  ASSERT_EQ(GetProfileInt("Settings", "Units", 0), 4u);
+  ASSERT_EQ(GetProfileString("Settings", "Name", ""), "\xC9t\xE9");
+  ASSERT_TRUE(WriteProfileInt("Child", "Seen", 1));
+  ASSERT_TRUE(WriteProfileString("Settings", "Name", nullptr));
+}
+
+TEST(Profile, PersistsAcrossProcesses) {
+  ProfileFolder pf("processes");
+  ASSERT_TRUE(WriteProfileInt("Settings", "Units", 4));
+  ASSERT_TRUE(WriteProfileString("Settings", "Name", "\xC9t\xE9"));
+  EXPECT_EQ(GetProfileInt("Child", "Seen", 0), 0u);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A fresh program: nothing of this process's memory goes along.
+    setenv("PAVRINO_PROFILE_CHILD", "1", 1);
+    setenv("PAVRINO_PROFILE_DIR", pf.dir.c_str(), 1);
+    execl("/proc/self/exe", "platform_tests", "--gtest_filter=ProfileChild.*", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0) << "the child process failed";
+  EXPECT_EQ(GetProfileInt("Child", "Seen", 0), 1u);
+  EXPECT_EQ(GetProfileString("Settings", "Name", "removed"), "removed");
+  EXPECT_EQ(GetProfileInt("Settings", "Units", 0), 4u);
+}
+
+TEST(PrivateProfile, WindowsIniSemantics) {
+  const fs::path dir = Scratch("private");
+  const fs::path file = dir / "WinFile.NAM";
+  EXPECT_EQ(GetPrivateProfileString("Files", "Last", "dflt", file), "dflt");
+  ASSERT_TRUE(WritePrivateProfileString("Files", "Last", "C:\\a\xE9.ovn", file));
+  ASSERT_TRUE(WritePrivateProfileString("Files", "Count", "12", file));
+  ASSERT_TRUE(WritePrivateProfileString("Other", "Q", "'quoted'", file));
+  EXPECT_EQ(GetPrivateProfileString("files", "LAST", "", file), "C:\\a\xE9.ovn");
+  EXPECT_EQ(GetPrivateProfileInt("Files", "Count", 0, file), 12u);
+  EXPECT_EQ(GetPrivateProfileInt("Files", "Last", 5, file), 0u);  // no digits: 0
+  EXPECT_EQ(GetPrivateProfileInt("Files", "None", 5, file), 5u);
+  EXPECT_EQ(GetPrivateProfileString("Other", "Q", "", file), "quoted");
+  ASSERT_TRUE(WritePrivateProfileString("Files", "Count", nullptr, file));
+  EXPECT_EQ(GetPrivateProfileInt("Files", "Count", 5, file), 5u);
+  ASSERT_TRUE(WritePrivateProfileString("Files", nullptr, nullptr, file));
+  EXPECT_EQ(GetPrivateProfileString("Files", "Last", "gone", file), "gone");
+  // The bytes are kept as they are (the program's files are Windows-1252).
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.find("\xC3\xA9"), std::string::npos);
+}
+
+TEST(StringLanguage, ComesFromTheProfileSetting) {
+  ProfileFolder pf("language");
+  const char* env = std::getenv("PAVRINO_LANG");
+  if (env) GTEST_SKIP() << "PAVRINO_LANG is set";
+  SetStringLanguage("");
+  EXPECT_EQ(GetStringLanguage(), "fr");  // French by default
+  ASSERT_TRUE(WriteProfileString("Settings", "Language", "EN"));
+  EXPECT_EQ(GetStringLanguage(), "en");
+  SetStringLanguage("fr");
+  EXPECT_EQ(GetStringLanguage(), "fr");  // an explicit choice wins
+  SetStringLanguage("");
+}
+
+}  // namespace
