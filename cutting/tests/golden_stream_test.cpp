@@ -1,0 +1,231 @@
+// Golden byte streams of each cutter family, written to a cut file from
+// small drawings. Expected bytes are derived by hand from the family
+// templates: resolution 40 steps/mm gives 0.1016 steps per document unit, so
+// 5000 units are 508 steps and 10000 units 1016 steps.
+#include "cutting/tests/test_support.h"
+
+namespace cutting::test {
+namespace {
+
+Record HpglAbsolute() {
+  return {{0, "MILLIM\xC3\x88TRE"}, {1, "HP-GL Plotter"}, {5, "YES"},      {10, "40"},
+          {11, "40"},              {16, "HPGL"},          {24, "10"},        {40, "PU%x,%y;"},
+          {41, "PD%x,%y;"},        {42, "PU;"},           {43, "IN;PA;\\r\\n"}};
+}
+
+Record HpglRelative() {
+  return {{1, "HP-GL Relative"}, {10, "40"},          {11, "40"},  {16, "HPGL"},
+          {24, "10"},            {40, "PU;PR%x,%y;"}, {41, "PD;PR%x,%y;"},
+          {42, "PU;"},           {43, "IN;"}};
+}
+
+Record Family(const std::string& family, const std::string& model = "Cutter") {
+  return {{1, model}, {10, "40"}, {11, "40"}, {16, family}, {24, "10"},
+          {40, "PU%x,%y;"}, {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;"}};
+}
+
+using Draw = std::function<void(NDecoupe&)>;
+
+void Square(NDecoupe& j) {
+  auto p = Polyline({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}}, true);
+  j.CutPath(&p);
+}
+void Hook(NDecoupe& j) {
+  auto p = Polyline({{5000, 5000}, {10000, 5000}, {10000, 10000}});
+  j.CutPath(&p);
+}
+
+struct GoldenCase {
+  const char* name;
+  Record model;
+  Draw draw;
+  std::string expected;
+  std::function<void(CCutInfo&)> settings = nullptr;
+  std::function<void(NDecoupe&)> prepare = nullptr;
+};
+
+class GoldenStream : public CutTest, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(GoldenStream, WritesTheFamilyBytes) {
+  const GoldenCase& c = GetParam();
+  CCutInfo s = PlainSettings();
+  if (c.settings) c.settings(s);
+  const std::string got = FileJob(c.model, c.draw, s, c.prepare);
+  EXPECT_EQ(Visible(got), Visible(c.expected));
+}
+
+const GoldenCase kCases[] = {
+    // HP-GL, absolute coordinates; the initialisation string ends with the
+    // carriage-return and new-line escapes: CR CR LF.
+    {"HpglAbsoluteSquare", HpglAbsolute(), Square,
+     "IN;PA;\r\r\nPU0,0;PD1016,0;PD1016,1016;PD0,1016;PD0,0;PU0,0;PU;"},
+    // HP-GL, relative coordinates: the return home is the negated position.
+    {"HpglRelativeHook", HpglRelative(), Hook,
+     "IN;PU;PR508,508;PD;PR508,0;PD;PR0,508;PU;PR-1016,-1016;PU;"},
+    // REPEAT chaining: one pen-down command with a coordinate list.
+    {"HpglRepeatChain",
+     [] {
+       Record r = HpglAbsolute();
+       r[17] = "REPEAT";
+       r[43] = "IN;";
+       return r;
+     }(),
+     Hook, "IN;PU508,508;PD1016,508,1016,1016;PU0,0;PU;"},
+    // Overcut: 10 x 10 units past the start, chained.
+    {"HpglOvercut",
+     [] {
+       Record r = HpglAbsolute();
+       r[3] = "YES";
+       r[43] = "IN;";
+       return r;
+     }(),
+     Square, "IN;PU0,0;PD1016,0,1016,1016,0,1016,0,0,10,0;PU0,0;PU;", nullptr,
+     [](NDecoupe& j) { j.m_addSpaceGap = 10; }},
+    // Overcut of a path sticking out at the left: moved by (gap + 2) both ways.
+    {"HpglOvercutShifted",
+     [] {
+       Record r = HpglAbsolute();
+       r[3] = "YES";
+       r[43] = "IN;";
+       return r;
+     }(),
+     [](NDecoupe& j) {
+       auto p = Polyline({{-10, 50}, {9990, 50}, {9990, 10050}, {-10, 10050}, {-10, 50}}, true);
+       j.CutPath(&p);
+     },
+     "IN;PU9,15;PD1025,15,1025,1031,9,1031,9,15,19,15;PU0,0;PU;", nullptr,
+     [](NDecoupe& j) { j.m_addSpaceGap = 10; }},
+    // Second panel of a row: the drawing is shifted one panel (10160 steps)
+    // left and clipped at the panel's left edge.
+    {"HpglPanel",
+     [] {
+       Record r = HpglAbsolute();
+       r[43] = "IN;";
+       return r;
+     }(),
+     [](NDecoupe& j) {
+       j.MoveTo(0, 1000);
+       j.LineTo(150000, 1000);
+     },
+     "IN;PU0,101;PD5080,101;PU0,0;PU;", [](CCutInfo& s) { s.m_panel = 102; }},
+    // ROLAND: relative moves, REPEAT chaining, Roland templates.
+    {"Roland", Family("ROLAND"), Hook,
+     "IN;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
+    // DGI: same language as ROLAND, its own page and pressure commands.
+    {"Dgi", Family("DGI"), Hook, "IN;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
+    // DM/PL style (DIKA): blanks around the merged commands.
+    {"Dika", Family("DIKA"), Hook,
+     ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508  U-1016,-1016  U F0 @ "},
+    // MINICUT: X runs the other way.
+    {"Minicut", Family("MINICUT"), Hook,
+     ";:H A L0 ECN U  U0,0  U-508,508  D-508,0,0,508  U1016,-1016  U F0 @ "},
+    // GP-GL style (Graphtec serial): comma-ended commands, ETX at the end.
+    {"GraphtecSerial", Family("GRAPHTEC"), Hook,
+     ";O508,508,E508,0,0,508,O-1016,-1016,M0,0,\x03"},
+    // SUMMA: absolute DM/PL-style commands.
+    {"Summa", Family("SUMMA"), Hook,
+     ";:ECN  A U508,508 A D1016,508 A D1016,1016 A U0,0 F0 "},
+    // PREART: the pressure goes inside the move template.
+    {"Preart", Family("PREART"), Hook,
+     "H\nL100\nM508,508\nD1016,508\nD1016,1016\nL100\nM0,0\n"},
+    // G-code with an arc sent whole (inches, three decimals, "Y" separator).
+    {"GcodeArc",
+     {{1, "GCODE"}, {5, "YES"}, {10, "40"}, {11, "40"}, {14, "TRUE"}, {16, "GCODE"},
+      {24, "10"}, {40, "G00X%xY%y\\a"}, {41, "G01X%xY%y\\a"}, {42, "M2\\a"}, {43, "G90\\a"}},
+     [](NDecoupe& j) {
+       auto p = cutting::CutPath::FromArrays(
+           {cutting::CutPath::kMove, cutting::CutPath::kLine, cutting::CutPath::kArc},
+           {{0, 0}, {10000, 0}, {10000, 5000}, {1, 0}, {10000, 10000}}, false);
+       j.CutPath(&p);
+     },
+     "G90\nG00X0.000Y0.000\nG01X1.000Y0.000\nG02X0.000Y1.000I0.000J0.500\nG00X0.000Y0.000\nM2\n"},
+    // Router: lift before each move, plunge before each cut stretch.
+    {"RouterZ",
+     {{1, "ZROUTER"}, {5, "YES"}, {10, "40"}, {11, "40"}, {16, "ROUTER"}, {24, "10"},
+      {40, "PU%x,%y;"}, {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;"}, {47, "Z-%z;"},
+      {48, "Z%z;"}},
+     [](NDecoupe& j) {
+       CutEnv().routerDepth = 0.5;
+       CutEnv().routerLift = 0.25;
+       Hook(j);
+     },
+     "IN;Z25;PU508,508;Z-50;PD1016,508;PD1016,1016;Z25;PU0,0;PU;"},
+    // Router depth commands of the APD router (inch display unit).
+    {"ApdRouterDepth",
+     {{1, "APD ROUTER"}, {5, "YES"}, {10, "40"}, {11, "40"}, {16, "ROUTER"}, {24, "10"},
+      {40, "PU%x,%y;"}, {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;"}},
+     [](NDecoupe& j) {
+       CutEnv().routerLift = 0.25;
+       auto p = Polyline({{5000, 5000}, {10000, 5000}, {10000, 10000}});
+       p.routerDepth = 0.5;
+       j.CutPath(&p);
+     },
+     "IN;ZU254;ZD-508;PU508,508;PD1016,508;PD1016,1016;PU0,0;PU;"},
+    // Tangential knife: each command carries the knife turn in grads.
+    {"TangentialKnife",
+     {{1, "CADLINK FASTBOARD"}, {5, "YES"}, {10, "19.685"}, {11, "19.685"}, {16, "CADLINK"},
+      {24, "10"}, {40, "PU%x,%y;"}, {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;"}},
+     [](NDecoupe& j) {
+       j.MoveTo(0, 0);
+       j.LineTo(10000, 0);
+       j.LineTo(10000, 10000);
+       j.LineTo(0, 0);
+     },
+     "IN;PU-0,0,0;PD0,499,0;PD100,499,499;PD150,0,0;PU150,0,0;PU;"},
+    // Tangential knife with a stroke longer than the largest move: split.
+    {"TangentialKnifeSplit",
+     {{1, "CADLINK FASTBOARD"}, {5, "YES"}, {10, "19.685"}, {11, "19.685"}, {16, "CADLINK"},
+      {24, "10"}, {40, "PU%x,%y;"}, {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;"}},
+     [](NDecoupe& j) {
+       j.MoveTo(0, 0);
+       j.LineTo(600000, 0);
+     },
+     "IN;PU-0,0,0;PD0,25000,0;PD0,29999,0;PU-0,4999,0;PU0,0,0;PU;"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, GoldenStream, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CutTest, ZephraStreamIsPacketsThroughTheTable) {
+  // Table entry i is 255 - i: E(00) = FF, E(FF) = 00, E(01) = table[0x10] = EF,
+  // E(FC) = table[0xCF] = 30.
+  const std::string got = FileJob(Family("ZEPHRA", "ZEPHRA"), [](NDecoupe& j) {
+    j.MoveTo(0, 0);
+    j.LineTo(10000, 0);
+  });
+  const std::string expected(
+      "\xFB"
+      "\xA0\x0D\xFB" "\xFF\x00\x00\x00\x00" "\xFF\xFF\xFF\xFF\xFF"
+      "\xFF\xFF\xFF\xEF\x30"
+      "\xA0\x0D\xFB" "\xFF\x00\x00\x00\x00" "\xFF\xFF\xFF\xFF\xFF"
+      "\xA0\x0D",
+      34);
+  EXPECT_EQ(Visible(got), Visible(expected));
+}
+
+TEST_F(CutTest, FeedAfterCutReplacesTheEndString) {
+  Record r = HpglAbsolute();
+  r[43] = "IN;";
+  r[45] = "PG%p;";
+  CCutInfo s = PlainSettings();
+  s.m_feedAfterCut = 1;
+  const std::string got = FileJob(r, Hook, s);
+  // Extent 1016 steps: raise and move to (1016 x 10) / 10, then the page
+  // command with the extent; no end string.
+  EXPECT_EQ(got, "IN;PU508,508;PD1016,508;PD1016,1016;PU1016,0;PG1016;");
+}
+
+TEST_F(CutTest, WeedingFrameSurroundsTheJob) {
+  Record r = HpglAbsolute();
+  r[43] = "IN;";
+  CCutInfo s = PlainSettings();
+  s.m_weed = 1;
+  s.m_weedSpacing = 0.25;
+  s.m_jobRect = RECT{5000, 5000, 10000, 10000};
+  const std::string got = FileJob(r, [](NDecoupe&) {}, s);
+  // 0.25 inch = 2500 units on each side: (2500, 2500) to (12500, 12500).
+  EXPECT_EQ(got, "IN;PU254,254;PD1270,254;PD1270,1270;PD254,1270;PD254,254;PU0,0;PU;");
+}
+
+}  // namespace
+}  // namespace cutting::test
