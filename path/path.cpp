@@ -8,6 +8,7 @@
 
 #include "color/gradient.h"
 #include "elements/display_settings.h"
+#include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 
@@ -267,10 +268,7 @@ void EPath::MoveLastPoint(int x, int y, BOOL constrain)
         return;
     if (constrain) {
         const CPoint p = m_points[m_points.size() - 2];
-        const double angle = SCalcul::GetAngleInt(p.x, p.y, x, y);
-        const double q = PI / 4;
-        const bool nearVertical = (angle > q && angle < 3 * q) || (angle > 5 * q && angle < 7 * q);
-        if (nearVertical)
+        if (IsAngleNearVertical(p.x, p.y, x, y))
             x = p.x;
         else
             y = p.y;

@@ -8,55 +8,11 @@
 
 #include "elements/display_settings.h"
 #include "elements/services.h"
+#include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_settings.h"
 
-namespace pathhit {
-
-// The point is near the segment when its distance to the segment is at most
-// the tolerance: 1 when nearer the first end, 2 when nearer the second.
-int IsPointNearSegment(int x, int y, int x1, int y1, int x2, int y2, int tol)
-{
-    const int lx = std::min(x1, x2) - tol, hx = std::max(x1, x2) + tol;
-    const int ly = std::min(y1, y2) - tol, hy = std::max(y1, y2) + tol;
-    if (x < lx || x > hx || y < ly || y > hy)
-        return 0;
-    if (SCalcul::DistancePointToSegmentD(x, y, x1, y1, x2, y2) > tol)
-        return 0;
-    return SCalcul::Distance(x, y, x1, y1) <= SCalcul::Distance(x, y, x2, y2) ? 1 : 2;
-}
-
-int IsPointNearPolyline(int x, int y, const CPoint* points, int count, int tol)
-{
-    if (count == 1)
-        return SCalcul::PointsNear(x, y, points[0].x, points[0].y, tol) ? 1 : 0;
-    for (int i = 0; i + 1 < count; ++i)
-        if (IsPointNearSegment(x, y, points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, tol))
-            return 1;
-    return 0;
-}
-
-int IsPointNearPointArray(const std::vector<CPoint>& points, int x, int y, int tol)
-{
-    return IsPointNearPolyline(x, y, points.data(), static_cast<int>(points.size()), tol);
-}
-
-// The cubic is flattened to 20 points.
-int IsPointNearBezier(int x, int y, CPoint p0, CPoint p1, CPoint p2, CPoint p3, int tol)
-{
-    const CPoint ctrl[4] = {p0, p1, p2, p3};
-    CPoint samples[20];
-    SCalcul::EvalBezierPoints(ctrl, 4, samples, 20);
-    return IsPointNearPolyline(x, y, samples, 20, tol);
-}
-
-}  // namespace pathhit
-
-using pathhit::IsPointNearBezier;
-using pathhit::IsPointNearPointArray;
-using pathhit::IsPointNearPolyline;
-using pathhit::IsPointNearSegment;
 
 namespace {
 
@@ -259,7 +215,7 @@ BOOL EPath::NodeOperation(ElemView* view, int x, int y, CRect clip)
                       std::max(a.bottom, b.bottom));
             CRect meet;
             if (noClip || meet.IntersectRect(box, clip))
-                hit = IsPointNearBezier(x, y, d[0], d[1], d[2], d[3], GetSegmentHitTolerance(view)) != 0;
+                hit = IsPointNearBezier(x, y, d, GetSegmentHitTolerance(view)) != 0;
             break;
         }
         case kNodeArc: {

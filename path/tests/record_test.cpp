@@ -1,0 +1,627 @@
+// The path record in the document archive at every format level, hand-built
+// byte records, the repairs applied on reading, broken records, and the
+// path's attribute block.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "color/gradient.h"
+#include "elements/format_level.h"
+#include "path/path.h"
+#include "path/path_settings.h"
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+
+namespace {
+
+using Kinds = std::vector<int>;
+using Points = std::vector<CPoint>;
+
+const int kLevels[] = {71, 72, 80, 90, 100, 101, 102, 103, 104, 105, 106, 107};
+
+class PathRecordTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        g_formatLevel = 107;
+        g_oldFileFlag = false;
+        g_keep103Flag = false;
+        g_readingLogoGroup = false;
+    }
+};
+
+std::vector<BYTE> Store(EPath& p, int level)
+{
+    g_formatLevel = level;
+    CMemFile f;
+    {
+        CArchive ar(&f, CArchive::store);
+        p.Serialize(ar);
+        ar.Close();
+    }
+    g_formatLevel = 107;
+    return f.Data();
+}
+
+// The element and shape part alone, as the path's own record starts after it.
+std::vector<BYTE> StoreShapePart(EPath& p, int level)
+{
+    g_formatLevel = level;
+    CMemFile f;
+    {
+        CArchive ar(&f, CArchive::store);
+        p.EShape::Serialize(ar);
+        ar.Close();
+    }
+    g_formatLevel = 107;
+    return f.Data();
+}
+
+void Load(EPath& p, const std::vector<BYTE>& bytes, UINT schema, size_t* left = nullptr)
+{
+    CArchive ar(bytes.data(), bytes.size());
+    ar.SetObjectSchema(schema);
+    p.Serialize(ar);
+    if (left)
+        *left = static_cast<size_t>(ar.BytesRemaining());
+}
+
+struct Bytes {
+    std::vector<BYTE> b;
+    template <class T>
+    Bytes& Put(T v)
+    {
+        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
+        b.insert(b.end(), p, p + sizeof(T));
+        return *this;
+    }
+    Bytes& Text(const char* s)
+    {
+        b.insert(b.end(), s, s + std::strlen(s));
+        return *this;
+    }
+    Bytes& Append(const std::vector<BYTE>& more)
+    {
+        b.insert(b.end(), more.begin(), more.end());
+        return *this;
+    }
+    Bytes& Inches(double x, double y) { return Put(x).Put(y); }
+};
+
+// A path whose stored fields all differ from the defaults.  Coordinates are
+// multiples of 625 units (1/16 inch), which survive the inch form exactly.
+std::unique_ptr<EPath> MakeRichPath()
+{
+    auto p = std::make_unique<EPath>();
+    p->SetGeometry({0, 1, 2, 3, 1, 1},
+                   {{0, 0}, {12500, 0}, {15000, 1250}, {15000, 3750}, {12500, 5000}, {10000, 5000}, {1, 0},
+                    {7500, 5000}, {0, 5000}, {0, 0}});
+    p->m_closed = 1;
+    p->m_pen.lopnStyle = 2;
+    p->m_pen.lopnWidth = {625, 1};
+    p->m_pen.lopnColor = RGB(10, 20, 30);
+    p->m_brush.lbStyle = 0;
+    p->m_brush.lbColor = RGB(200, 100, 50);
+    p->m_brush.lbHatch = 3;
+    p->m_engraveDepth = 0.125;
+    p->m_engravePasses = 4;
+    p->m_effectParams.first[0] = 1.5;
+    p->m_effectParams.first[3] = -2.25;
+    p->m_effectParams.flag = 1;
+    p->m_effectParams.second[1] = 8.0;
+    p->m_effectParams.second[3] = 0.5;
+    p->m_classWord = 77;
+    p->RecalcBounds(1);
+    return p;
+}
+
+void ExpectSameGeometry(const EPath& a, const EPath& b)
+{
+    EXPECT_EQ(a.m_kinds, b.m_kinds);
+    EXPECT_EQ(a.m_points, b.m_points);
+    EXPECT_EQ(a.m_closed, b.m_closed);
+    EXPECT_EQ(a.m_orientation, b.m_orientation);
+    EXPECT_EQ(a.m_top, b.m_top);
+    EXPECT_EQ(a.m_erased, b.m_erased);
+}
+
+TEST_F(PathRecordTest, EveryLevelReadsBackFieldIdentical)
+{
+    auto src = MakeRichPath();
+    ASSERT_EQ(src->m_erased, 0);
+    for (int level : kLevels) {
+        SCOPED_TRACE(level);
+        const auto bytes = Store(*src, level);
+        EPath back;
+        size_t left = 99;
+        Load(back, bytes, static_cast<UINT>(level), &left);
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(back.m_formatLevel, level);
+        ExpectSameGeometry(*src, back);
+        CRect a, b;
+        src->SElem::GetBounds(&a, 0);
+        back.SElem::GetBounds(&b, 0);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(back.m_pen.lopnWidth.x, 625);
+        EXPECT_EQ(back.m_brush.lbColor, RGB(200, 100, 50));
+        if (level >= 104) {
+            EXPECT_EQ(back.m_engraveDepth, 0.125);
+            EXPECT_EQ(back.m_engravePasses, 4);
+            EXPECT_EQ(back.m_effectParams.first[0], 1.5);
+            EXPECT_EQ(back.m_effectParams.first[3], -2.25);
+            EXPECT_EQ(back.m_effectParams.flag, 1);
+            EXPECT_EQ(back.m_effectParams.second[1], 8.0);
+            EXPECT_EQ(back.m_effectParams.second[3], 0.5);
+        } else {
+            EXPECT_EQ(back.m_engravePasses, EPath().m_engravePasses);
+            EXPECT_EQ(back.m_effectParams.second[3], 0.0);
+        }
+        EXPECT_EQ(back.m_classWord, level >= 103 ? 77 : 0);
+    }
+}
+
+TEST_F(PathRecordTest, PathPartSizesPerLevel)
+{
+    auto src = MakeRichPath();
+    const size_t n = src->m_kinds.size();   // 6
+    const size_t m = src->m_points.size();  // 10
+    const size_t nodes = 4 + 4 * n + 4 + 16 * m;
+    for (int level : kLevels) {
+        size_t expected = nodes;
+        if (level == 90 || level >= 100)
+            expected += 4;  // reserved int
+        if (level >= 103)
+            expected += 4;  // element int
+        if (level >= 104)
+            expected += 8 + 4 + 32 + 4 + 32;  // engraving and element values
+        const size_t whole = Store(*src, level).size();
+        const size_t shape = StoreShapePart(*src, level).size();
+        EXPECT_EQ(whole - shape, expected) << level;
+    }
+    // Levels without a path layout write nothing after the shape part.
+    for (int level : {0, 2, 70, 95, 108}) {
+        EXPECT_EQ(Store(*src, level).size(), StoreShapePart(*src, level).size()) << level;
+    }
+}
+
+// The path part of the record, built by hand from the layout table, for a
+// path of a move (0.5, 0.25), a line (1.25, 0.25) and an arc about
+// (1.25, 0.75), counter-clockwise, ending at (1.25, 1.25).
+std::vector<BYTE> HandBuiltPathPart(int level)
+{
+    Bytes b;
+    if (level >= 104) {
+        b.Put(0.125).Put(4);                          // engraving depth, passes
+        b.Put(1.5).Put(0.0).Put(0.0).Put(-2.25);      // A1..A4
+        b.Put(1);                                      // flag
+        b.Put(0.0).Put(8.0).Put(0.0).Put(0.5);        // B1..B4
+    }
+    if (level >= 103)
+        b.Put(77);  // element int
+    if (level == 90 || level >= 100)
+        b.Put(0);  // reserved
+    b.Put(3).Put(0).Put(1).Put(3);  // kinds
+    b.Put(5);                        // point count
+    b.Inches(0.5, 0.25);
+    b.Inches(1.25, 0.25);
+    b.Inches(1.25, 0.75).Put(0.0).Put(0.0).Inches(1.25, 1.25);  // centre, slot unscaled, end
+    return b.b;
+}
+
+std::unique_ptr<EPath> HandBuiltPath()
+{
+    auto p = MakeRichPath();
+    p->SetGeometry({0, 1, 3}, {{5000, 2500}, {12500, 2500}, {12500, 7500}, {0, 0}, {12500, 12500}});
+    p->m_closed = 0;
+    p->RecalcBounds(1);
+    return p;
+}
+
+TEST_F(PathRecordTest, StoredPathPartMatchesTheLayoutTable)
+{
+    auto p = HandBuiltPath();
+    for (int level : kLevels) {
+        const auto whole = Store(*p, level);
+        const auto shape = StoreShapePart(*p, level);
+        ASSERT_GE(whole.size(), shape.size());
+        const std::vector<BYTE> part(whole.begin() + static_cast<long>(shape.size()), whole.end());
+        EXPECT_EQ(part, HandBuiltPathPart(level)) << level;
+    }
+}
+
+// Whole records built by hand, one per group of levels: the element part,
+// the shape part, then the path part.
+std::vector<BYTE> HandBuiltRecord(int level)
+{
+    Bytes b;
+    // Element part.
+    if (level >= 103)
+        b.Put(0);  // locked
+    if (level >= 100)
+        b.Put(1).Put(0).Put(0).Put(10.0f).Put(0);  // rescale, cap, join, miter, int
+    if (level == 90)
+        b.Put(0);
+    b.Put(BYTE(1));                                  // printable
+    b.Put(0.5).Put(0.25).Put(1.75).Put(1.25);        // bounds in inches
+    b.Put(BYTE(0));                                  // closed
+    // Shape part.
+    if (level >= 105)
+        b.Put(0).Put(0);  // mask, int
+    else if (level == 90 || level >= 100)
+        b.Put(0);
+    b.Put(0u).Put(100).Put(0).Put(COLORREF(RGB(1, 2, 3)));  // pen
+    b.Put(1u).Put(COLORREF(RGB(4, 5, 6))).Put(0);           // brush
+    b.Put(0);                                               // fill mode
+    b.Put(0);                                               // own gradient rectangle
+    b.Append(HandBuiltPathPart(level));
+    return b.b;
+}
+
+TEST_F(PathRecordTest, HandBuiltRecordsOfEachLevelGroupLoad)
+{
+    for (int level : {71, 80, 90, 101, 103, 104, 107}) {
+        SCOPED_TRACE(level);
+        EPath p;
+        size_t left = 99;
+        Load(p, HandBuiltRecord(level), static_cast<UINT>(level), &left);
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(p.m_kinds, Kinds({0, 1, 3}));
+        EXPECT_EQ(p.m_points, Points({{5000, 2500}, {12500, 2500}, {12500, 7500}, {0, 0}, {12500, 12500}}));
+        EXPECT_EQ(p.m_pen.lopnWidth.x, 100);
+        EXPECT_EQ(p.m_pen.lopnColor, RGB(1, 2, 3));
+        EXPECT_EQ(p.m_brush.lbStyle, 1u);
+        EXPECT_EQ(p.m_classWord, level >= 103 ? 77 : 0);
+        EXPECT_EQ(p.m_engravePasses, level >= 104 ? 4 : 1);
+        EXPECT_EQ(p.m_engraveDepth, level >= 104 ? 0.125 : 0.0);
+        // The bounds are recomputed from the nodes: the half circle reaches
+        // x = 17500, y from 2500 to 12500.
+        CRect r;
+        p.SElem::GetBounds(&r, 0);
+        EXPECT_EQ(ElemLeft(r), 5000);
+        EXPECT_EQ(ElemBottom(r), 2500);
+        EXPECT_GE(ElemRight(r), 17480);
+        EXPECT_LE(ElemRight(r), 17500);
+        EXPECT_EQ(ElemTop(r), 12500);
+    }
+}
+
+TEST_F(PathRecordTest, LowLevelsReadThePlainLayout)
+{
+    // Levels 2 to 7 have the element part of level 71 and the path part of 71.
+    for (int level : {3, 7}) {
+        EPath p;
+        size_t left = 99;
+        Load(p, HandBuiltRecord(71), static_cast<UINT>(level), &left);
+        EXPECT_EQ(left, 0u) << level;
+        EXPECT_EQ(p.m_kinds, Kinds({0, 1, 3})) << level;
+    }
+}
+
+TEST_F(PathRecordTest, CoordinatesComeBackTruncated)
+{
+    EPath p;
+    p.SetGeometry({0, 1}, {{3, 10000}, {20003, -7}});
+    const auto bytes = Store(p, 107);
+    EPath back;
+    Load(back, bytes, 107);
+    // 3 is stored as 0.0003, and 0.0003 x 10000.0 is 2.9999999999999996.
+    EXPECT_EQ(back.m_points[0], CPoint(2, 10000));
+    EXPECT_EQ(back.m_points[1].y, -7);
+}
+
+TEST_F(PathRecordTest, QuadraticNodesAreStoredAsCubics)
+{
+    EPath p;
+    p.SetGeometry({0, 4, 9, 1}, {{0, 0}, {15000, 30000}, {30000, 0}, {40000, 0}});
+    const auto bytes = Store(p, 107);
+    EPath back;
+    Load(back, bytes, 107);
+    EXPECT_EQ(back.m_kinds, Kinds({0, 2, 1}));
+    ASSERT_EQ(back.m_points.size(), 5u);
+    EXPECT_EQ(back.m_points[1], CPoint(10000, 20000));  // two thirds towards the control
+    EXPECT_EQ(back.m_points[2], CPoint(20000, 20000));
+    EXPECT_EQ(back.m_points[3], CPoint(30000, 0));
+    EXPECT_EQ(back.m_points[4], CPoint(40000, 0));
+}
+
+// Path part of a level-71 record with the given nodes (inches).
+std::vector<BYTE> RecordWithNodes(const Kinds& kinds, const std::vector<std::pair<double, double>>& pts,
+                                  int pointCount, BOOL closed = 0)
+{
+    Bytes b;
+    b.Put(BYTE(1)).Put(0.0).Put(0.0).Put(1.0).Put(1.0).Put(BYTE(closed ? 1 : 0));
+    b.Put(0u).Put(0).Put(0).Put(COLORREF(0));
+    b.Put(1u).Put(COLORREF(0)).Put(0);
+    b.Put(0).Put(0);
+    b.Put(static_cast<int>(kinds.size()));
+    for (int k : kinds)
+        b.Put(k);
+    b.Put(pointCount);
+    for (const auto& pt : pts)
+        b.Put(pt.first).Put(pt.second);
+    return b.b;
+}
+
+TEST_F(PathRecordTest, ArcStartIsPushedOntoTheCircleOfItsEnd)
+{
+    struct Case {
+        const char* name;
+        double sx, sy;
+        CPoint start;
+    } cases[] = {
+        {"0.8 units inside", 0.6, 0.7999, {6000, 8000}},
+        {"on the circle", 0.6, 0.8, {6000, 8000}},
+        {"0.8 units outside", 0.6, 0.8001, {6000, 8000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EPath p;
+        // Start, then an arc about (0,0) counter-clockwise to (-1, 0) inch.
+        Load(p, RecordWithNodes({0, 3}, {{c.sx, c.sy}, {0.0, 0.0}, {0.0, 0.0}, {-1.0, 0.0}}, 4), 71);
+        ASSERT_EQ(p.m_points.size(), 4u);
+        EXPECT_EQ(p.m_points[0], c.start);
+    }
+}
+
+TEST_F(PathRecordTest, OpenEndsCloserThanFiveUnitsAreJoined)
+{
+    struct Case {
+        const char* name;
+        double lastX;
+        BOOL closed;
+        CPoint start;
+    } cases[] = {
+        {"4 units apart", 0.0004, 0, {4, 0}},
+        {"5 units apart", 0.0005, 0, {0, 0}},
+        {"closed flag joins whatever the distance", 0.05, 1, {500, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Move (0,0), lines to (1,0), (1,1), (0,1) inch, then back near the start.
+        EPath p;
+        g_readingLogoGroup = true;  // keeps the clean-up of the bounds out of the way
+        Load(p,
+             RecordWithNodes({0, 1, 1, 1, 1}, {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}, {0.0, 1.0}, {c.lastX, 0.0}}, 5,
+                             c.closed),
+             71);
+        g_readingLogoGroup = false;
+        ASSERT_EQ(p.m_points.size(), 5u);
+        EXPECT_EQ(p.m_points[0], c.start);
+        EXPECT_EQ(p.m_closed, c.closed);
+    }
+}
+
+TEST_F(PathRecordTest, LogoGroupReadingKeepsTheStoredBounds)
+{
+    const auto bytes = RecordWithNodes({0, 1}, {{0.0, 0.0}, {0.5, 0.5}}, 2);
+    EPath kept;
+    g_readingLogoGroup = true;
+    Load(kept, bytes, 71);
+    g_readingLogoGroup = false;
+    CRect r;
+    kept.SElem::GetBounds(&r, 0);
+    EXPECT_EQ(r, ElemRect(0, 0, 10000, 10000));  // as stored in the element part
+    EPath measured;
+    Load(measured, bytes, 71);
+    measured.SElem::GetBounds(&r, 0);
+    EXPECT_EQ(r, ElemRect(0, 0, 5000, 5000));
+}
+
+// Old records: schema 0, the element's sub-version decides what follows.
+std::vector<BYTE> OldRecord(int version)
+{
+    Bytes b;
+    b.Put(version);
+    b.Put(0.0).Put(0.0).Put(1.0).Put(1.0);  // version > 0
+    b.Put(BYTE(0));                          // version > 1
+    b.Put(0u).Put(10).Put(0).Put(COLORREF(0));  // version > 2: pen
+    b.Put(1u).Put(COLORREF(0)).Put(0);          // version > 3: brush
+    if (version > 4)
+        b.Put(0);  // fill mode
+    if (version >= 5)
+        b.Put(2).Put(0).Put(1);  // kinds
+    if (version >= 6)
+        b.Put(2).Put(0.0).Put(0.0).Put(0.5).Put(0.25);
+    return b.b;
+}
+
+TEST_F(PathRecordTest, OldRecordsBySubVersion)
+{
+    struct Case {
+        int version;
+        Kinds kinds;
+        Points points;
+        BOOL erased;
+    } cases[] = {
+        {4, {}, {}, 1},
+        {5, {0, 1}, {}, 1},
+        {6, {0, 1}, {{0, 0}, {5000, 2500}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        g_oldFileFlag = false;
+        EPath p;
+        size_t left = 99;
+        Load(p, OldRecord(c.version), 0, &left);
+        EXPECT_EQ(left, 0u);
+        EXPECT_EQ(p.m_formatLevel, 0);
+        EXPECT_EQ(p.m_kinds, c.kinds);
+        EXPECT_EQ(p.m_points, c.points);
+        EXPECT_EQ(p.m_version, 7);
+        EXPECT_EQ(p.m_erased, c.erased);
+    }
+}
+
+TEST_F(PathRecordTest, TruncatedRecordFailsWithTheArchiveException)
+{
+    auto src = MakeRichPath();
+    for (int level : {80, 107}) {
+        const auto bytes = Store(*src, level);
+        const size_t shape = StoreShapePart(*src, level).size();
+        for (size_t cut = shape; cut < bytes.size(); cut += 3) {
+            const std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+            EPath p;
+            EXPECT_THROW(Load(p, part, static_cast<UINT>(level)), CArchiveException) << level << " " << cut;
+        }
+    }
+}
+
+TEST_F(PathRecordTest, CountsBeyondTheStreamFailBeforeAllocating)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+    };
+    const Case cases[] = {
+        {"huge node count", RecordWithNodes({}, {}, 0)},
+        {"negative point count", RecordWithNodes({0}, {}, -1)},
+        {"point count beyond the stream", RecordWithNodes({0, 1}, {{0.0, 0.0}, {1.0, 1.0}}, 1 << 28)},
+        {"nodes need more points than announced", RecordWithNodes({0, 1, 1}, {{0, 0}, {1, 0}, {1, 1}}, 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BYTE> bytes = c.bytes;
+        if (std::string(c.name) == "huge node count") {
+            // Replace the node count (just after the 34 + 36 bytes of the
+            // element and shape parts) by 0x7fffffff.
+            const int huge = 0x7fffffff;
+            std::memcpy(bytes.data() + 34 + 36, &huge, 4);
+        }
+        EPath p;
+        EXPECT_THROW(Load(p, bytes, 71), CArchiveException);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Attribute blocks
+
+std::vector<BYTE> WriteBlocks(EPath& p, int level)
+{
+    g_formatLevel = level;
+    CMemFile f;
+    p.WriteAttributeBlock(&f, 0);
+    g_formatLevel = 107;
+    return f.Data();
+}
+
+std::vector<BYTE> WriteBaseBlocks(EPath& p, int level)
+{
+    g_formatLevel = level;
+    CMemFile f;
+    p.EShape::WriteAttributeBlock(&f, 0);
+    g_formatLevel = 107;
+    return f.Data();
+}
+
+void ReadBlocks(EPath& p, const std::vector<BYTE>& bytes, int* count = nullptr)
+{
+    CMemFile f(bytes);
+    int c = 0;
+    p.ReadAttributeBlock(&f, count ? count : &c);
+}
+
+TEST_F(PathRecordTest, AttributeBlockLayout)
+{
+    EPath p;
+    p.SetGeometry({0, 1, 4}, {{1, 2}, {3, 4}, {5, 6}, {7, 8}});
+    p.m_orientation = 1;
+    for (int level : {80, 90, 100, 102, 103, 107}) {
+        SCOPED_TRACE(level);
+        const auto whole = WriteBlocks(p, level);
+        const auto base = WriteBaseBlocks(p, level);
+        const std::vector<BYTE> block(whole.begin() + static_cast<long>(base.size()), whole.end());
+        Bytes expected;
+        expected.Text("DEB").Put(level).Put(0);
+        if (level >= 103)
+            expected.Put(1);
+        if (level == 90 || level >= 100) {
+            expected.Put(3).Put(0).Put(1).Put(4);
+            expected.Put(4).Put(1).Put(2).Put(3).Put(4).Put(5).Put(6).Put(7).Put(8);
+        }
+        expected.Text("FIN");
+        EXPECT_EQ(block, expected.b);
+    }
+}
+
+TEST_F(PathRecordTest, AttributeBlocksRoundTrip)
+{
+    EPath src;
+    src.SetGeometry({0, 1, 4, 3}, {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {9, 10}, {1, 0}, {11, 12}});
+    src.m_orientation = 1;
+    for (int level : {90, 100, 103, 104, 107}) {
+        SCOPED_TRACE(level);
+        EPath back;
+        ReadBlocks(back, WriteBlocks(src, level));
+        EXPECT_EQ(back.m_kinds, src.m_kinds);
+        EXPECT_EQ(back.m_points, src.m_points);
+        EXPECT_EQ(back.m_orientation, level >= 103 ? 1 : 0);
+    }
+}
+
+TEST_F(PathRecordTest, AttributeBlockResetsTheEngravingAtLevel104)
+{
+    auto src = MakeRichPath();
+    EPath back;
+    back.m_engraveDepth = 3.0;
+    back.m_engravePasses = 9;
+    back.m_effectParams.second[2] = 4.0;
+    ReadBlocks(back, WriteBlocks(*src, 104));
+    EXPECT_EQ(back.m_engraveDepth, 0.0);
+    EXPECT_EQ(back.m_engravePasses, 1);
+    EXPECT_EQ(back.m_effectParams.second[2], 0.0);
+    EXPECT_EQ(back.m_kinds, src->m_kinds);
+    // At 103 the block leaves them alone.
+    EPath other;
+    other.m_engravePasses = 9;
+    ReadBlocks(other, WriteBlocks(*src, 103));
+    EXPECT_EQ(other.m_engravePasses, 9);
+}
+
+TEST_F(PathRecordTest, UnknownBlockLevelIsSkippedByItsLength)
+{
+    EPath p;
+    p.SetGeometry({0, 1}, {{1, 1}, {2, 2}});
+    auto bytes = WriteBaseBlocks(p, 107);
+    Bytes extra;
+    extra.Text("DEB").Put(95).Put(8).Put(123).Put(456);           // skipped
+    extra.Text("DEB").Put(100).Put(0).Put(1).Put(0).Put(1).Put(7).Put(8);  // one move
+    extra.Text("FIN");
+    bytes.insert(bytes.end(), extra.b.begin(), extra.b.end());
+    EPath back;
+    ReadBlocks(back, bytes);
+    EXPECT_EQ(back.m_kinds, Kinds({0}));
+    EXPECT_EQ(back.m_points, Points({{7, 8}}));
+}
+
+TEST_F(PathRecordTest, TruncatedAttributeBlockFailsCleanly)
+{
+    EPath src;
+    src.SetGeometry({0, 1, 1}, {{1, 2}, {3, 4}, {5, 6}});
+    const auto bytes = WriteBlocks(src, 107);
+    const size_t base = WriteBaseBlocks(src, 107).size();
+    for (size_t cut = base; cut < bytes.size(); ++cut) {
+        const std::vector<BYTE> part(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+        EPath p;
+        EXPECT_THROW(ReadBlocks(p, part), CArchiveException) << cut;
+    }
+    // A block announcing more kinds or points than the file holds.
+    for (int which = 0; which < 2; ++which) {
+        auto base2 = WriteBaseBlocks(src, 107);
+        Bytes bad;
+        bad.Text("DEB").Put(100).Put(0);
+        if (which == 0)
+            bad.Put(100000000);
+        else
+            bad.Put(1).Put(0).Put(100000000);
+        bad.Text("FIN");
+        base2.insert(base2.end(), bad.b.begin(), bad.b.end());
+        EPath p;
+        EXPECT_THROW(ReadBlocks(p, base2), CArchiveException) << which;
+    }
+}
+
+}  // namespace
