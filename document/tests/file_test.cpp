@@ -1,0 +1,501 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "document/tests/doc_fixtures.h"
+#include "document/tests/test_support.h"
+#include "elements/format_level.h"
+#include "platform/archive.h"
+#include "platform/file.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+// An element whose record cannot be written.
+class FailingBox : public TestBox {
+ public:
+  using TestBox::TestBox;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) AfxThrowFileException(CFileException::diskFull);
+    TestBox::Serialize(ar);
+  }
+};
+
+namespace {
+
+const char kToday[] = "12/31/2026";
+
+class FileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetStringLanguage("en");
+    CChildFrameBlock::s_today = [] { return CString(kToday); };
+  }
+  void TearDown() override { SetStringLanguage(""); }
+
+  static std::vector<std::uint8_t> ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void WriteFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  DocSettingsScope settings;
+  ScopedMessageRecorder messages;
+};
+
+// The window block of a new document at version 10, as the table lays it out.
+std::vector<std::uint8_t> EmptyWindowBlockV10() {
+  std::vector<std::uint8_t> b;
+  Append(b, Hex("01000000"));                          // palette flag
+  Append(b, Hex("00000000 01000000 00000000 00000000"));  // -count, form, two reserved
+  Append(b, Hex("0000"));                              // colour map count
+  Append(b, std::vector<std::uint8_t>(16, 0));         // reserved bytes
+  // customer record: address, city, postcode, comments, country, end date,
+  // delivery date, fax, e-mail, transport, name, phone, start date, terms, contact
+  Append(b, Hex("00 00 00 00 00"));
+  b.push_back(10);
+  Append(b, Ascii(kToday));
+  b.push_back(10);
+  Append(b, Ascii("00-00-0000"));
+  Append(b, Hex("00 00 00 00 00"));
+  b.push_back(10);
+  Append(b, Ascii(kToday));
+  Append(b, Hex("00 00"));
+  Append(b, Hex("0000000000000000"));  // price 0.0
+  Append(b, Hex("00000000 00"));       // reserved block: length 0, empty text
+  Append(b, Hex("00000000"));          // version 9 and 10 word
+  Append(b, Hex("00000000 00000000")); // guide counts
+  return b;
+}
+
+std::vector<std::uint8_t> HeaderV10() {
+  return Hex(
+      "0A000000"            // version 10
+      "00000000 00"         // reserved int and string
+      "00000000"            // page format
+      "FFFFFF00"            // page colour
+      "0000000000002640"    // 11.0 inches
+      "0000000000002140"    // 8.5 inches
+      "00");                // display unit
+}
+
+TEST_F(FileTest, EmptyVersion10DocumentMatchesFixture) {
+  SDoc doc;
+  std::vector<std::uint8_t> expected = HeaderV10();
+  Append(expected, EmptyWindowBlockV10());
+  Append(expected, Hex("00000000"));  // font flag
+  Append(expected, Hex("0000"));      // element count
+  Append(expected, Hex("0000"));      // marker count
+  Append(expected, Hex("FFFFFFFF"));  // current marker -1
+  Append(expected, Hex("00000000"));  // embedded item count
+  EXPECT_EQ(doc.StoreToBytes(), expected);
+
+  SDoc back;
+  EXPECT_EQ(back.LoadFromBytes(expected), SDoc::ReadResult::ok);
+  EXPECT_EQ(back.m_pageWidth, 110000);
+  EXPECT_EQ(back.m_pageHeight, 85000);
+  EXPECT_TRUE(back.m_elements.empty());
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+// Serialises one element's own record, as it follows its object tag.
+std::vector<std::uint8_t> RecordOf(SElem* e) {
+  CMemFile mem;
+  {
+    CArchive ar(&mem, CArchive::store);
+    e->Serialize(ar);
+    ar.Close();
+  }
+  return mem.Detach();
+}
+
+TEST_F(FileTest, TwoPathDocumentMatchesFixture) {
+  SDoc doc;
+  EPath* a = MakePath(0, 0, 10000);
+  EPath* b = MakePath(20000, 5000, 5000, RGB(255, 0, 0));
+  doc.AddElement(a, false);
+  doc.AddElement(b, false);
+
+  std::vector<std::uint8_t> expected = HeaderV10();
+  Append(expected, EmptyWindowBlockV10());
+  Append(expected, Hex("00000000"));        // font flag
+  Append(expected, Hex("0200"));            // two elements
+  Append(expected, Hex("FFFF 6B00 0500"));  // new class, schema 107, name length 5
+  Append(expected, Ascii("EPath"));
+  Append(expected, RecordOf(a));
+  Append(expected, Hex("0180"));            // second object of class index 1
+  Append(expected, RecordOf(b));
+  Append(expected, Hex("0000 FFFFFFFF 00000000"));
+  EXPECT_EQ(doc.StoreToBytes(), expected);
+}
+
+struct LevelCase {
+  int level;
+  int version;
+  std::size_t headerSize;  // blocks 1 to 8
+};
+
+class LevelTest : public FileTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(LevelTest, WritesVersionBlocksAndReadsBackElementForElement) {
+  const LevelCase c = GetParam();
+  SDoc doc;
+  FillDocument(doc, 6);
+  doc.OwnFrameBlock().m_vertGuides = {{RGB(1, 2, 3), 6250}};
+  doc.OwnFrameBlock().m_horzGuides = {{RGB(4, 5, 6), 1250}, {RGB(7, 8, 9), 2500}};
+  g_displayUnit = 5;
+  g_formatLevel = c.level;
+  doc.SetElementSchemas();
+  const std::vector<std::uint8_t> bytes = doc.StoreToBytes();
+  g_formatLevel = 107;
+  doc.SetElementSchemas();
+
+  ASSERT_GE(bytes.size(), c.headerSize + 4);
+  std::int32_t version = 0;
+  std::memcpy(&version, bytes.data(), 4);
+  EXPECT_EQ(version, c.version);
+  // The window block starts right after the header with its palette flag.
+  std::int32_t paletteFlag = 0;
+  std::memcpy(&paletteFlag, bytes.data() + c.headerSize, 4);
+  EXPECT_EQ(paletteFlag, 1);
+  EXPECT_EQ(bytes[c.headerSize - 1], 5) << "display unit is the last header byte";
+
+  g_displayUnit = 0;
+  SDoc back;
+  ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+  EXPECT_EQ(messages.Count(), 0u);
+  EXPECT_EQ(g_displayUnit, 5);
+  EXPECT_EQ(back.m_pageWidth, 240000);
+  EXPECT_EQ(back.m_pageHeight, 120000);
+  EXPECT_EQ(back.m_pageColor, RGB(10, 20, 30));
+  EXPECT_EQ(back.m_pageFormat, 3);
+  EXPECT_EQ(back.OwnFrameBlock().m_vertGuides, doc.OwnFrameBlock().m_vertGuides);
+  EXPECT_EQ(back.OwnFrameBlock().m_horzGuides, doc.OwnFrameBlock().m_horzGuides);
+  if (c.version >= 7) {
+    EXPECT_EQ(back.m_markers, doc.m_markers);
+    EXPECT_EQ(back.m_currentMarker, 2);
+  } else {
+    EXPECT_TRUE(back.m_markers.empty());
+    EXPECT_EQ(back.m_currentMarker, -1);
+  }
+  ASSERT_EQ(back.m_elements.size(), doc.m_elements.size());
+  auto it = doc.m_elements.begin();
+  for (SElem* e : back.m_elements) {
+    auto* got = dynamic_cast<EPath*>(e);
+    auto* want = dynamic_cast<EPath*>(*it++);
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->m_kinds, want->m_kinds);
+    EXPECT_EQ(got->m_points, want->m_points);
+    EXPECT_EQ(BoundsOf(got), BoundsOf(want));
+    EXPECT_EQ(got->GetPenColor(), want->GetPenColor());
+    EXPECT_EQ(got->m_formatLevel, c.level);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllLevels, LevelTest,
+    ::testing::Values(LevelCase{71, 6, 29}, LevelCase{72, 7, 29}, LevelCase{80, 8, 29},
+                      LevelCase{90, 9, 34}, LevelCase{100, 10, 34}, LevelCase{101, 10, 34},
+                      LevelCase{102, 10, 34}, LevelCase{103, 10, 34}, LevelCase{104, 10, 34},
+                      LevelCase{105, 10, 34}, LevelCase{106, 10, 34}, LevelCase{107, 10, 34}),
+    [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+
+TEST_F(FileTest, FontFlagOnlyFromVersion8AndErasedElementsAreNotWritten) {
+  struct Case {
+    int level;
+    bool hasFontFlag;
+  };
+  for (const Case c : {Case{71, false}, Case{72, false}, Case{80, true}, Case{107, true}}) {
+    SDoc doc;
+    doc.AddElement(MakePath(0, 0, 10000), false);
+    EPath* gone = MakePath(20000, 0, 10000);
+    doc.AddElement(gone, false);
+    gone->m_erased = 1;
+    g_formatLevel = c.level;
+    const auto bytes = doc.StoreToBytes();
+    g_formatLevel = 107;
+    const std::size_t header = c.level >= 90 ? 34 : 29;
+    CArchive ar(bytes.data(), bytes.size());
+    std::vector<std::uint8_t> skip(header);
+    ar.EnsureRead(skip.data(), skip.size());
+    CChildFrameBlock frame;
+    frame.SetFileVersion(c.level == 71 ? 6 : c.level == 72 ? 7 : c.level == 80 ? 8 : 10);
+    frame.Serialize(ar);
+    if (c.hasFontFlag) {
+      int flag = -1;
+      ar >> flag;
+      EXPECT_EQ(flag, 0) << c.level;
+    }
+    EXPECT_EQ(ar.ReadCount(), 1u) << "only the live path is stored, level " << c.level;
+  }
+}
+
+TEST_F(FileTest, OldVersion3ReadsColourAndSizeOnly) {
+  std::vector<std::uint8_t> bytes = Hex("03000000" "FF000000" "0000000000002440" "0000000000001440");
+  // window block before version 6: flag, palette (older form, no entries), record
+  Append(bytes, Hex("01000000" "01000000 00000000 00000000"));  // one entry, two ignored ints
+  Append(bytes, Hex("FF800000 00 00"));  // colour, group, name
+  Append(bytes, std::vector<std::uint8_t>(16, 0));
+  Append(bytes, std::vector<std::uint8_t>(16, 0));
+  Append(bytes, std::vector<std::uint8_t>(15, 0));
+  Append(bytes, Hex("0000000000000000"));
+  Append(bytes, Hex("0000" "00000000"));  // no elements, no embedded items
+  g_displayUnit = 4;
+  SDoc doc;
+  doc.m_pageFormat = 7;
+  ASSERT_EQ(doc.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+  EXPECT_EQ(doc.m_pageColor, 0xFFu);
+  EXPECT_EQ(doc.m_pageWidth, 100000);
+  EXPECT_EQ(doc.m_pageHeight, 50000);
+  EXPECT_EQ(doc.m_pageFormat, 7) << "no format before version 5";
+  EXPECT_EQ(g_displayUnit, 4) << "no display unit before version 4";
+  ASSERT_EQ(doc.OwnFrameBlock().m_palette.size(), 1u);
+  EXPECT_EQ(doc.OwnFrameBlock().m_palette[0].color, 0x80FFu);
+  EXPECT_EQ(doc.OwnFrameBlock().TranslateColor(0x80FF), 0x80FFu);
+}
+
+TEST_F(FileTest, PageSizeIsTruncated) {
+  SDoc doc;
+  auto bytes = doc.StoreToBytes();
+  const double inches = 8.4999999;
+  std::memcpy(bytes.data() + 25, &inches, 8);  // page height
+  SDoc back;
+  ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+  EXPECT_EQ(back.m_pageHeight, 84999);
+}
+
+TEST_F(FileTest, NewerOrNegativeVersionIsNotCompatibleAndStaysClosed) {
+  const auto dir = ScratchDir("newer");
+  for (std::int32_t version : {11, -1}) {
+    SDoc source;
+    source.AddElement(MakePath(0, 0, 10000), false);
+    auto bytes = source.StoreToBytes();
+    std::memcpy(bytes.data(), &version, 4);
+    const auto file = dir / "newer.ovn";
+    WriteFile(file, bytes);
+    messages.Clear();
+    SDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(CString(file.string())));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, "File not compatible");
+    EXPECT_TRUE(doc.GetPathName().IsEmpty()) << "never opened under the newer file's path";
+    EXPECT_EQ(ReadFile(file), bytes) << "the newer file is untouched";
+  }
+}
+
+TEST_F(FileTest, ExtensionDecidesAndIsCaseBlind) {
+  const auto dir = ScratchDir("ext");
+  SDoc source;
+  source.AddElement(MakePath(0, 0, 10000), false);
+  const auto bytes = source.StoreToBytes();
+  struct Case {
+    const char* name;
+    bool opens;
+  };
+  for (const Case c : {Case{"a.OVN", true}, Case{"b.Rvx", true}, Case{"c.ovn2", false}, Case{"d.dxf", false}}) {
+    WriteFile(dir / c.name, bytes);
+    messages.Clear();
+    SDoc doc;
+    EXPECT_EQ(doc.OnOpenDocument(CString((dir / c.name).string())) != 0, c.opens) << c.name;
+    if (c.opens) {
+      EXPECT_EQ(doc.m_elements.size(), 1u);
+      EXPECT_FALSE(doc.IsModified());
+    } else {
+      ASSERT_EQ(messages.Count(), 1u);
+      EXPECT_EQ(messages.Last().text, "Bad file format");
+    }
+  }
+  messages.Clear();
+  SDoc missing;
+  EXPECT_FALSE(missing.OnOpenDocument(CString((dir / "missing.ovn").string())));
+  EXPECT_EQ(messages.Last().text, "Bad file format");
+}
+
+TEST_F(FileTest, NullObjectKeepsElementsReadSoFarButOpensUntitled) {
+  const auto dir = ScratchDir("partial");
+  SDoc source;
+  FillDocument(source, 3);
+  auto bytes = source.StoreToBytes();
+  // Rebuild the stream with a count of 3 whose second object is a null tag.
+  SDoc one;
+  one.AddElement(MakePath(0, 0, 10000), false);
+  one.m_markers = {CPoint(625, 625)};
+  one.m_currentMarker = 1;
+  auto oneBytes = one.StoreToBytes();
+  const std::size_t countAt = 34 + EmptyWindowBlockV10().size() + 4;
+  ASSERT_EQ(oneBytes[countAt], 1);
+  oneBytes[countAt] = 3;
+  // The markers follow the first element; put the null tag before them.
+  const std::size_t tail = 2 + 8 + 4 + 4;  // marker count, one marker, current, items
+  oneBytes.insert(oneBytes.end() - static_cast<std::ptrdiff_t>(tail), {0x00, 0x00});
+  const auto file = dir / "damaged.ovn";
+  WriteFile(file, oneBytes);
+
+  SDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(CString(file.string())));
+  ASSERT_GE(messages.Count(), 1u);
+  EXPECT_EQ(messages.Messages()[0].text, kPartialFileWarning);
+  EXPECT_EQ(doc.m_elements.size(), 1u);
+  EXPECT_EQ(doc.m_markers, one.m_markers) << "reading goes on with the markers";
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(doc.GetPathName().IsEmpty());
+  EXPECT_TRUE(doc.SaveNeedsName());
+  // Save without a name given writes nothing over the damaged file.
+  EXPECT_FALSE(doc.OnFileSave());
+  EXPECT_EQ(ReadFile(file), oneBytes);
+}
+
+TEST_F(FileTest, ArchiveErrorAmongElementsOpensPartialAndUntitled) {
+  const auto dir = ScratchDir("truncated");
+  SDoc source;
+  FillDocument(source, 4);
+  auto bytes = source.StoreToBytes();
+  bytes.resize(bytes.size() - 40);  // cut inside the last element
+  const auto file = dir / "cut.ovn";
+  WriteFile(file, bytes);
+  SDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(CString(file.string())));
+  EXPECT_EQ(doc.GetLastReadResult(), SDoc::ReadResult::partial);
+  EXPECT_EQ(messages.Last().text, kPartialFileWarning);
+  EXPECT_EQ(doc.m_elements.size(), 3u);
+  EXPECT_TRUE(doc.GetPathName().IsEmpty());
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_FALSE(g_oldFileFlag);
+}
+
+TEST_F(FileTest, UnknownOrForeignClassIsNotCompatible) {
+  SDoc source;
+  source.AddElement(MakePath(0, 0, 10000), false);
+  const auto good = source.StoreToBytes();
+  const std::vector<std::uint8_t> name = Ascii("EPath");
+  auto at = std::search(good.begin(), good.end(), name.begin(), name.end());
+  ASSERT_NE(at, good.end());
+  struct Case {
+    const char* className;  // five letters, replacing "EPath"
+  };
+  const auto dir = ScratchDir("class");
+  for (const char* cls : {"ETxtL", "CFile", "SElex"}) {
+    auto bytes = good;
+    std::copy(cls, cls + 5, bytes.begin() + (at - good.begin()));
+    WriteFile(dir / "x.ovn", bytes);
+    messages.Clear();
+    SDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(CString((dir / "x.ovn").string()))) << cls;
+    EXPECT_EQ(messages.Last().text, "File not compatible") << cls;
+  }
+}
+
+TEST_F(FileTest, CompoundFileGetsClearMessage) {
+  const auto dir = ScratchDir("compound");
+  auto bytes = Hex("D0CF11E0A1B11AE1");
+  bytes.resize(512, 0);
+  WriteFile(dir / "c.ovn", bytes);
+  SDoc doc;
+  EXPECT_FALSE(doc.OnOpenDocument(CString((dir / "c.ovn").string())));
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_NE(messages.Last().text.Find("compound file"), -1);
+}
+
+TEST_F(FileTest, SaveReplacesTargetOnlyWhenComplete) {
+  const auto dir = ScratchDir("save");
+  const auto file = dir / "doc.ovn";
+  SDoc doc;
+  FillDocument(doc, 3);
+  ASSERT_TRUE(doc.OnSaveDocument(CString(file.string())));
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(ReadFile(file), doc.StoreToBytes());
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+
+  // A save that fails half-way (an element that cannot be written) leaves
+  // the old file as it was and no temporary file behind.
+  const auto before = ReadFile(file);
+  doc.AddElement(MakePath(50000, 0, 10000), false);
+  auto* bad = new FailingBox(0, 0, 10000, 10000);
+  doc.AddElement(bad, false);
+  messages.Clear();
+  EXPECT_FALSE(doc.OnSaveDocument(CString(file.string())));
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(ReadFile(file), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(FileTest, EmptyDocumentAsksBeforeSaving) {
+  const auto dir = ScratchDir("empty");
+  const auto file = dir / "e.ovn";
+  SDoc doc;
+  EPath* p = MakePath(0, 0, 10000);
+  doc.AddElement(p, false);
+  p->m_erased = 1;
+  messages.Answer(IDNO);
+  EXPECT_FALSE(doc.OnSaveDocument(CString(file.string())));
+  EXPECT_EQ(messages.Last().text, "Your document is empty. Do you really want to save?");
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_TRUE(doc.IsModified());
+  messages.Answer(IDYES);
+  EXPECT_TRUE(doc.OnSaveDocument(CString(file.string())));
+  SDoc back;
+  ASSERT_TRUE(back.OnOpenDocument(CString(file.string())));
+  EXPECT_TRUE(back.m_elements.empty());
+}
+
+TEST_F(FileTest, InsertingADocumentAddsOneStepPerElementAndKeepsUnit) {
+  const auto dir = ScratchDir("insert");
+  const auto file = dir / "three.ovn";
+  {
+    SDoc source;
+    FillDocument(source, 3);
+    g_displayUnit = 3;
+    ASSERT_TRUE(source.OnSaveDocument(CString(file.string())));
+  }
+  g_displayUnit = 1;
+  SDoc doc;
+  doc.AddElement(MakePath(0, 50000, 10000), false);
+  const CRect r = doc.InsertDocumentFile(CString(file.string()));
+  EXPECT_EQ(g_displayUnit, 1);
+  EXPECT_EQ(doc.m_elements.size(), 4u);
+  EXPECT_EQ(doc.m_undoStep, 3);
+  EXPECT_EQ(doc.m_undoLabels, (std::vector<UINT>(3, IDS_UNDO_INSERT)));
+  EXPECT_FALSE(r.IsRectNull());
+  EXPECT_LE(r.left, r.right);
+  EXPECT_LE(r.top, r.bottom);
+  FakeView view;
+  for (int i = 0; i < 3; ++i) doc.Undo(&view);
+  EXPECT_EQ(std::count_if(doc.m_elements.begin(), doc.m_elements.end(), [](SElem* e) { return !e->m_erased; }), 1);
+
+  messages.Clear();
+  const CRect none = doc.InsertDocumentFile(CString((dir / "nothing.ovn").string()));
+  EXPECT_TRUE(none.IsRectNull());
+  EXPECT_EQ(messages.Last().text, "File not compatible");
+}
+
+TEST_F(FileTest, HoldAndMergePutOldElementsUnderNewOnes) {
+  SDoc doc;
+  EPath* old1 = MakePath(0, 0, 10000);
+  EPath* old2 = MakePath(20000, 0, 10000);
+  doc.AddElement(old1, false);
+  doc.AddElement(old2, false);
+  old1->Select(TRUE);
+  doc.HoldElements();
+  EXPECT_TRUE(doc.m_elements.empty());
+  EXPECT_EQ(doc.m_holdList.size(), 2u);
+  EPath* fresh = MakePath(50000, 25000, 10000);
+  doc.AppendElement(fresh);
+  const CRect bounds = BoundsOf(fresh, false);
+  const CRect r = doc.MergeHeldElements(1, nullptr);
+  EXPECT_EQ(Order(doc.m_elements), (std::vector<SElem*>{old1, old2, fresh}));
+  EXPECT_TRUE(doc.m_holdList.empty());
+  EXPECT_FALSE(old1->IsSelected());
+  EXPECT_TRUE(fresh->IsSelected());
+  EXPECT_EQ(BoundsOf(fresh, false).left, 0);
+  EXPECT_EQ(BoundsOf(fresh, false).top, 0);
+  EXPECT_EQ(BoundsOf(fresh, false).Width(), bounds.Width());
+  EXPECT_LT(r.left, 0) << "the result includes the pen";
+  EXPECT_TRUE(doc.IsModified());
+}
+
+}  // namespace
