@@ -44,7 +44,7 @@ void BM_SortSideBySide(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SortSideBySide)->Args({1000, 0})->Args({5000, 0})->Args({5000, 1})->Args({20000, 1})
+BENCHMARK(BM_SortSideBySide)->Args({1000, 0})->Args({5000, 0})->Args({5000, 1})->Args({20000, 1})->Args({100000, 0})->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ShapeRecords(benchmark::State& state)

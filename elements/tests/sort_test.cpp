@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
 
 #include "elements/sort.h"
@@ -108,6 +109,59 @@ TEST(Sort, OnlyTheFirstContainedElementIsComparedWithItsContainer)
     ASSERT_EQ(s.Order(), "abc");
     EXPECT_EQ(s.list[1]->GetBrushColor(), kWhite);
     EXPECT_EQ(s.list[2]->GetBrushColor(), kBlack);
+}
+
+// The plain walk, step by step, as the reference for the indexed insertion.
+Sorted SortByPlainWalk(const std::vector<Item>& items, COLORREF page)
+{
+    Sorted out;
+    int i = 0;
+    for (const Item& it : items) {
+        auto s = std::make_unique<TestShape>();
+        s->SetBounds(it.bounds);
+        s->m_brush.lbColor = it.color;
+        s->m_erased = it.erased;
+        s->m_payload = i++;
+        out.list.push_back(s.get());
+        out.owned.push_back(std::move(s));
+    }
+    SSort sort;
+    SSort::Node root;
+    std::vector<SElem*> held;
+    for (SElem* e : out.list) {
+        if (e->m_erased)
+            held.push_back(e);
+        else
+            sort.Insert(&root, e);
+    }
+    sort.Recolor(&root, page);
+    out.list.clear();
+    sort.Collect(&root, out.list);
+    out.list.insert(out.list.end(), held.begin(), held.end());
+    return out;
+}
+
+TEST(Sort, IndexedInsertionBuildsTheSameOrderAsThePlainWalk)
+{
+    std::mt19937 rng(12345);
+    const COLORREF colours[] = {kBlack, kRed, kWhite};
+    for (int round = 0; round < 400; ++round) {
+        const int n = 1 + static_cast<int>(rng() % 120);
+        const int span = 4 + static_cast<int>(rng() % 60);  // small spans: many containments and ties
+        std::vector<Item> items;
+        for (int i = 0; i < n; ++i) {
+            const int x = static_cast<int>(rng() % static_cast<unsigned>(span));
+            const int y = static_cast<int>(rng() % static_cast<unsigned>(span));
+            const int w = static_cast<int>(rng() % static_cast<unsigned>(span / 2 + 1));
+            const int h = static_cast<int>(rng() % static_cast<unsigned>(span / 2 + 1));
+            items.push_back({"r", R(x, y, x + w, y + h), colours[rng() % 3], rng() % 10 == 0});
+        }
+        const Sorted indexed = SortItems(items, kWhite);
+        const Sorted plain = SortByPlainWalk(items, kWhite);
+        ASSERT_EQ(indexed.Order(), plain.Order()) << "round " << round;
+        for (size_t i = 0; i < indexed.list.size(); ++i)
+            ASSERT_EQ(indexed.list[i]->GetBrushColor(), plain.list[i]->GetBrushColor()) << "round " << round;
+    }
 }
 
 TEST(Sort, LongListsOfSideBySideElementsDoNotExhaustTheStack)
