@@ -1,0 +1,107 @@
+// Building, flattening and bounding a long path of mixed lines, cubic
+// curves and arcs.  Each step must grow linearly with the node count.
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "path/path.h"
+
+namespace {
+
+// A zig-zag band of nodes: line, cubic, arc, line, ... moving right.
+void BuildPath(EPath& p, int nodes)
+{
+    p.m_kinds.clear();
+    p.m_points.clear();
+    p.m_kinds.reserve(static_cast<size_t>(nodes));
+    p.m_points.reserve(static_cast<size_t>(nodes) * 3);
+    int x = 0;
+    p.m_kinds.push_back(kNodeMove);
+    p.m_points.push_back(CPoint(0, 0));
+    for (int i = 1; i < nodes; ++i) {
+        switch (i % 3) {
+        case 0:
+            x += 500;
+            p.AppendLinePoint(x, (i % 2) * 300);
+            break;
+        case 1: {
+            const int y = p.m_points.back().y;
+            p.AppendPoints(kNodeBezier, {CPoint(x + 100, y + 400), CPoint(x + 400, y + 400), CPoint(x + 500, y)});
+            x += 500;
+            break;
+        }
+        default: {
+            // Half circle of radius 250 over the top to the next point.
+            const int y = p.m_points.back().y;
+            p.AppendArc(x + 250, y + 250, x + 500, y);
+            x += 500;
+            break;
+        }
+        }
+    }
+}
+
+void BM_BuildPath(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        EPath p;
+        BuildPath(p, n);
+        benchmark::DoNotOptimize(p.m_points.data());
+    }
+    state.SetComplexityN(n);
+}
+
+void BM_FlattenPath(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    EPath p;
+    BuildPath(p, n);
+    std::vector<CPoint> out;
+    for (auto _ : state) {
+        out.clear();
+        int idx = 0;
+        for (int kind : p.m_kinds)
+            p.FlattenNode(kind, idx, out, 1.0);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["points"] = static_cast<double>(out.size());
+    state.SetComplexityN(n);
+}
+
+void BM_RecalcBounds(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    EPath p;
+    BuildPath(p, n);
+    for (auto _ : state) {
+        p.RecalcBounds(1);
+        benchmark::DoNotOptimize(p.m_bounds);
+    }
+    state.SetComplexityN(n);
+}
+
+void BM_BuildFlattenBound(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    std::vector<CPoint> out;
+    for (auto _ : state) {
+        EPath p;
+        BuildPath(p, n);
+        out.clear();
+        int idx = 0;
+        for (int kind : p.m_kinds)
+            p.FlattenNode(kind, idx, out, 1.0);
+        p.RecalcBounds(1);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetComplexityN(n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BuildPath)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
+BENCHMARK(BM_FlattenPath)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
+BENCHMARK(BM_RecalcBounds)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
+BENCHMARK(BM_BuildFlattenBound)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
