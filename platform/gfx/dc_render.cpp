@@ -1,0 +1,566 @@
+// Pixel and painter rendering of device-context figures.
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gfx/gfx_internal.h"
+
+namespace gfx_detail {
+
+QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+COLORREF fromQRgb(QRgb c) { return RGB(qRed(c), qGreen(c), qBlue(c)); }
+static inline QRgb toRgb(COLORREF c) { return qRgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+void ensureGuiApplication() {
+  if (QCoreApplication::instance()) return;
+  static int argc = 1;
+  static char arg0[] = "pavrino";
+  static char* argv[] = {arg0, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  new QGuiApplication(argc, argv);  // lives for the process
+}
+
+QString fromCp1252(const char* s, int n) {
+  static const char16_t high[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  QString out;
+  if (!s || n <= 0) return out;
+  out.reserve(n);
+  for (int i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    out.append(c >= 0x80 && c < 0xA0 ? QChar(high[c - 0x80]) : QChar(c));
+  }
+  return out;
+}
+
+QFont makeQFont(const LOGFONTA& lf, double pixelScale) {
+  ensureGuiApplication();
+  QFont f;
+  char face[33] = {};
+  std::copy(lf.lfFaceName, lf.lfFaceName + 32, face);
+  if (face[0]) f.setFamily(fromCp1252(face, static_cast<int>(std::strlen(face))));
+  if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 1, 1000)));
+  f.setItalic(lf.lfItalic != 0);
+  f.setUnderline(lf.lfUnderline != 0);
+  f.setStrikeOut(lf.lfStrikeOut != 0);
+  f.setStyleStrategy(QFont::NoAntialias);
+  double h = std::abs(static_cast<double>(lf.lfHeight)) * pixelScale;
+  if (lf.lfHeight == 0) h = 13.0;
+  int px = std::max(1, static_cast<int>(std::lround(h)));
+  if (lf.lfHeight > 0) {
+    // Positive heights give the cell height (ascent + descent).
+    f.setPixelSize(1000);
+    QFontMetricsF fm(f);
+    const double cell = fm.ascent() + fm.descent();
+    if (cell > 0) px = std::max(1, static_cast<int>(std::lround(h * 1000.0 / cell)));
+  }
+  f.setPixelSize(std::min(px, 100000));
+  if (lf.lfWidth > 0) {
+    QFontMetricsF fm(f);
+    const double avg = fm.averageCharWidth();
+    if (avg > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(lf.lfWidth * pixelScale * 100.0 / avg)), 1, 4000));
+  }
+  return f;
+}
+
+Region regionFromPath(const QPainterPath& path, bool winding) {
+  std::vector<std::vector<FPoint>> polys;
+  for (const QPolygonF& poly : path.toSubpathPolygons()) {
+    std::vector<FPoint> pts;
+    pts.reserve(poly.size());
+    for (const QPointF& p : poly) pts.push_back(FPoint{p.x(), p.y()});
+    polys.push_back(std::move(pts));
+  }
+  return Region::FromPolygons(polys, winding);
+}
+
+namespace {
+
+inline QRgb rop2(int rop, QRgb pen, QRgb dst) {
+  const std::uint32_t P = pen, D = dst;
+  const int t = rop - 1;
+  std::uint32_t r = 0;
+  if (t & 1) r |= ~P & ~D;
+  if (t & 2) r |= ~P & D;
+  if (t & 4) r |= P & ~D;
+  if (t & 8) r |= P & D;
+  return 0xFF000000u | (r & 0xFFFFFFu);
+}
+
+// Operations where drawing a pixel twice in one call equals drawing it once.
+bool idempotent(int rop) {
+  return rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOP ||
+         rop == R2_MASKPEN || rop == R2_MERGEPEN || rop == R2_NOTCOPYPEN;
+}
+
+struct Pixel {
+  int x, y;
+  bool gap;  // drawn in the background colour (dashed pen gaps)
+  bool operator<(const Pixel& o) const { return y != o.y ? y < o.y : x < o.x; }
+  bool operator==(const Pixel& o) const { return x == o.x && y == o.y; }
+};
+
+std::vector<int> cosmeticPattern(const PenInfo& pen) {
+  switch (pen.dash()) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    case PS_ALTERNATE: return {1, 1};
+    case PS_USERSTYLE: {
+      std::vector<int> v;
+      for (DWORD d : pen.dashes) v.push_back(std::max<int>(1, static_cast<int>(d)));
+      if (v.size() % 2) v.push_back(v.back());
+      return v;
+    }
+    default: return {};
+  }
+}
+
+// One-pixel line pixels from a to b, the end pixel left out (as the
+// classic line drawing does, so joined segments share no pixel).
+template <class F>
+void lineExcludingEnd(QPoint a, QPoint b, F&& plot) {
+  int x = a.x(), y = a.y();
+  const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+  const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
+  if (dx >= dy) {
+    // Error term with rounding toward the ideal line; exact halves round up/left alike both ways.
+    long long err = 2LL * dy - dx;
+    for (int i = 0; i < dx; ++i) {
+      plot(x, y);
+      if (err > 0 || (err == 0 && sy > 0)) { y += sy; err -= 2LL * dx; }
+      err += 2LL * dy;
+      x += sx;
+    }
+  } else {
+    long long err = 2LL * dx - dy;
+    for (int i = 0; i < dy; ++i) {
+      plot(x, y);
+      if (err > 0 || (err == 0 && sx > 0)) { x += sx; err -= 2LL * dy; }
+      err += 2LL * dx;
+      y += sy;
+    }
+  }
+}
+
+std::vector<Pixel> cosmeticPixels(const QPainterPath& outline, const PenInfo& pen, bool withGaps,
+                                  const QRect& limit) {
+  std::vector<Pixel> out;
+  const std::vector<int> pattern = cosmeticPattern(pen);
+  std::size_t pi = 0;
+  int left = pattern.empty() ? 0 : pattern[0];
+  for (const QPolygonF& poly : outline.toSubpathPolygons()) {
+    for (int i = 0; i + 1 < poly.size(); ++i) {
+      const QPoint a(static_cast<int>(std::lround(poly[i].x())), static_cast<int>(std::lround(poly[i].y())));
+      const QPoint b(static_cast<int>(std::lround(poly[i + 1].x())), static_cast<int>(std::lround(poly[i + 1].y())));
+      // Segments far outside the surface: skip the pixel walk but keep the pattern phase rough.
+      const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
+      if (!box.intersects(limit)) continue;
+      lineExcludingEnd(a, b, [&](int x, int y) {
+        bool on = true;
+        if (!pattern.empty()) {
+          on = (pi % 2) == 0;
+          if (--left <= 0) {
+            pi = (pi + 1) % pattern.size();
+            left = pattern[pi];
+          }
+        }
+        if (!limit.contains(x, y)) return;
+        if (on) out.push_back({x, y, false});
+        else if (withGaps) out.push_back({x, y, true});
+      });
+    }
+  }
+  return out;
+}
+
+void setupStroker(QPainterPathStroker& s, const DCImpl& d, const PenInfo& pen, double width) {
+  s.setWidth(width);
+  if (pen.geometric()) {
+    switch (pen.style & PS_ENDCAP_MASK) {
+      case PS_ENDCAP_SQUARE: s.setCapStyle(Qt::SquareCap); break;
+      case PS_ENDCAP_FLAT: s.setCapStyle(Qt::FlatCap); break;
+      default: s.setCapStyle(Qt::RoundCap); break;
+    }
+    switch (pen.style & PS_JOIN_MASK) {
+      case PS_JOIN_BEVEL: s.setJoinStyle(Qt::BevelJoin); break;
+      case PS_JOIN_MITER: s.setJoinStyle(Qt::SvgMiterJoin); break;
+      default: s.setJoinStyle(Qt::RoundJoin); break;
+    }
+    // Our limit is the miter length over the line width; the stroker counts
+    // from the join point in half that measure.
+    s.setMiterLimit(std::max(1.0, static_cast<double>(d.st.miterLimit)) / 2.0);
+    switch (pen.dash()) {
+      case PS_DASH: s.setDashPattern(Qt::DashLine); break;
+      case PS_DOT: s.setDashPattern(Qt::DotLine); break;
+      case PS_DASHDOT: s.setDashPattern(Qt::DashDotLine); break;
+      case PS_DASHDOTDOT: s.setDashPattern(Qt::DashDotDotLine); break;
+      case PS_USERSTYLE: {
+        QList<qreal> v;
+        for (DWORD x : pen.dashes) v.push_back(std::max(0.01, x / std::max(1.0, width)));
+        if (v.size() % 2) v.push_back(v.back());
+        s.setDashPattern(v);
+        break;
+      }
+      default: break;
+    }
+  } else {
+    s.setCapStyle(Qt::RoundCap);
+    s.setJoinStyle(Qt::RoundJoin);
+  }
+}
+
+// Brush colour at a device pixel; false where the brush leaves the pixel alone.
+struct BrushSampler {
+  const BrushData* brush;
+  QPoint org;
+  COLORREF bk;
+  bool opaque;
+  bool solid() const { return brush->info.style == BS_SOLID; }
+  bool at(int x, int y, QRgb& out) const {
+    switch (brush->info.style) {
+      case BS_SOLID: out = toRgb(brush->info.color); return true;
+      case BS_HATCHED: {
+        const int u = ((x - org.x()) % 8 + 8) % 8, v = ((y - org.y()) % 8 + 8) % 8;
+        bool line = false;
+        switch (brush->info.hatch) {
+          case HS_HORIZONTAL: line = v == 0; break;
+          case HS_VERTICAL: line = u == 0; break;
+          case HS_FDIAGONAL: line = u == v; break;
+          case HS_BDIAGONAL: line = u + v == 7; break;
+          case HS_CROSS: line = u == 0 || v == 0; break;
+          case HS_DIAGCROSS: line = u == v || u + v == 7; break;
+          default: break;
+        }
+        if (line) { out = toRgb(brush->info.color); return true; }
+        if (opaque) { out = toRgb(bk); return true; }
+        return false;
+      }
+      case BS_PATTERN: {
+        const QImage& p = brush->pattern;
+        if (p.isNull()) return false;
+        const int u = ((x - org.x()) % p.width() + p.width()) % p.width();
+        const int v = ((y - org.y()) % p.height() + p.height()) % p.height();
+        out = p.pixel(u, v) | 0xFF000000u;
+        return true;
+      }
+      default: return false;
+    }
+  }
+};
+
+Region clipRegion(const DCImpl& d) {
+  const QRect r = d.deviceRect();
+  Region clip = Region::FromRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+  if (d.st.clip) clip = Region::combine(clip, *d.st.clip, Region::Op::And);
+  return clip;
+}
+
+QRect toQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+// Applies the brush over the region, leaving out the given sorted pixels.
+void applyFill(DCImpl& d, const Region& region, const BrushSampler& brush, int rop,
+               const std::vector<Pixel>& skip) {
+  QImage& img = *d.img;
+  const bool fast = brush.solid() && rop == R2_COPYPEN;
+  const QRgb solid = brush.solid() ? toRgb(brush.brush->info.color) : 0;
+  for (const Region::Band& band : region.bands()) {
+    for (int y = band.y0; y < band.y1; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      auto lo = std::lower_bound(skip.begin(), skip.end(), Pixel{INT32_MIN, y, false});
+      for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+        const int x0 = band.xs[i], x1 = band.xs[i + 1];
+        if (fast && skip.empty()) {
+          std::fill(line + x0, line + x1, solid);
+          continue;
+        }
+        for (int x = x0; x < x1; ++x) {
+          while (lo != skip.end() && lo->y == y && lo->x < x) ++lo;
+          if (lo != skip.end() && lo->y == y && lo->x == x) continue;
+          QRgb c;
+          if (!brush.at(x, y, c)) continue;
+          line[x] = rop == R2_COPYPEN ? c : rop2(rop, c, line[x]);
+        }
+      }
+    }
+  }
+}
+
+void applyRegionColor(DCImpl& d, const Region& region, QRgb color, int rop) {
+  QImage& img = *d.img;
+  for (const Region::Band& band : region.bands())
+    for (int y = band.y0; y < band.y1; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+        if (rop == R2_COPYPEN) {
+          std::fill(line + band.xs[i], line + band.xs[i + 1], color);
+        } else {
+          for (int x = band.xs[i]; x < band.xs[i + 1]; ++x) line[x] = rop2(rop, color, line[x]);
+        }
+      }
+    }
+}
+
+QRect regionRect(const Region& r) {
+  if (r.empty()) return {};
+  return toQRect(r.bounds());
+}
+
+void painterFigure(DCImpl& d, Figure& f, bool penOn, bool brushOn, const PenInfo& pen,
+                   const BrushData& brush) {
+  QPainter& p = *d.painter;
+  p.save();
+  p.setRenderHint(QPainter::Antialiasing, false);
+  if (d.st.clip) {
+    QRegion qr;
+    for (const RECT& r : d.st.clip->rects()) qr += toQRect(r);
+    p.setClipRegion(qr);
+  }
+  if (brushOn) {
+    QBrush b(toQColor(brush.info.color));
+    if (brush.info.style == BS_HATCHED) {
+      static const Qt::BrushStyle hs[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
+                                          Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+      b.setStyle(hs[std::clamp(brush.info.hatch, 0, 5)]);
+    } else if (brush.info.style == BS_PATTERN) {
+      b = QBrush(brush.pattern);
+    }
+    f.area.setFillRule(d.st.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    p.fillPath(f.area, b);
+  }
+  if (penOn) {
+    const double w = std::max(0.0, pen.width * std::abs(d.scaleX()));
+    QPen qp(toQColor(pen.color));
+    if (w <= 1.0 && !pen.geometric()) {
+      qp.setWidth(0);
+    } else {
+      QPainterPathStroker s;
+      setupStroker(s, d, pen, std::max(1.0, w));
+      qp.setWidthF(std::max(1.0, w));
+      qp.setCapStyle(s.capStyle());
+      qp.setJoinStyle(s.joinStyle());
+      qp.setMiterLimit(s.miterLimit());
+    }
+    switch (pen.dash()) {
+      case PS_DASH: qp.setStyle(Qt::DashLine); break;
+      case PS_DOT: qp.setStyle(Qt::DotLine); break;
+      case PS_DASHDOT: qp.setStyle(Qt::DashDotLine); break;
+      case PS_DASHDOTDOT: qp.setStyle(Qt::DashDotDotLine); break;
+      default: break;
+    }
+    p.setPen(qp);
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(f.outline.translated(0.5, 0.5));
+  }
+  p.restore();
+}
+
+}  // namespace
+
+void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
+  if (d.hasPainter()) {
+    QRegion qr;
+    for (const RECT& rc : r.rects()) qr += toQRect(rc);
+    d.painter->save();
+    if (d.st.clip) {
+      QRegion c;
+      for (const RECT& rc : d.st.clip->rects()) c += toQRect(rc);
+      d.painter->setClipRegion(c);
+    }
+    for (const QRect& rc : qr) d.painter->fillRect(rc, toQColor(color));
+    d.painter->restore();
+    return;
+  }
+  if (!d.hasPixels()) return;
+  const Region clipped = Region::combine(r, clipRegion(d), Region::Op::And);
+  applyRegionColor(d, clipped, toRgb(color), rop);
+  d.touched(regionRect(clipped));
+}
+
+void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
+  static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
+  const PenInfo pen = d.st.pen ? d.st.pen->info : PenInfo{PS_NULL, 0, 0, {}};
+  const BrushData& brush = d.st.brush ? *d.st.brush : noBrush;
+  const bool penOn = usePen && f.hasOutline && pen.dash() != PS_NULL;
+  const bool brushOn = useBrush && f.hasArea && brush.info.style != BS_NULL;
+  if (!penOn && !brushOn) return;
+  if (d.hasPainter()) {
+    painterFigure(d, f, penOn, brushOn, pen, brush);
+    return;
+  }
+  if (!d.hasPixels()) return;
+  const int rop = d.st.rop;
+  if (rop == R2_NOP) return;
+  const Region clip = clipRegion(d);
+  const RECT cb = clip.bounds();
+  const QRect limit = clip.empty() ? QRect() : toQRect(cb);
+  if (limit.isEmpty()) return;
+
+  const double devWidth = pen.width * std::abs(d.scaleX());
+  const bool wide = penOn && devWidth >= 1.5;
+  std::vector<Pixel> penPixels;
+  Region penRegion;
+  QRect touched;
+  if (penOn && wide) {
+    QPainterPathStroker s;
+    setupStroker(s, d, pen, devWidth);
+    const QPainterPath stroke = s.createStroke(f.outline.translated(0.5, 0.5));
+    penRegion = Region::combine(regionFromPath(stroke, true), clip, Region::Op::And);
+  } else if (penOn) {
+    penPixels = cosmeticPixels(f.outline, pen, d.st.bkMode == OPAQUE, limit);
+    if (!penPixels.empty()) {
+      if (d.st.clip) {
+        penPixels.erase(std::remove_if(penPixels.begin(), penPixels.end(),
+                                       [&](const Pixel& p) { return !d.st.clip->contains(p.x, p.y); }),
+                        penPixels.end());
+      }
+      std::sort(penPixels.begin(), penPixels.end());
+      penPixels.erase(std::unique(penPixels.begin(), penPixels.end()), penPixels.end());
+    }
+  }
+  if (brushOn) {
+    Region area = Region::combine(regionFromPath(f.area, d.st.fillMode == WINDING), clip, Region::Op::And);
+    if (wide) area = Region::combine(area, penRegion, Region::Op::Diff);
+    const BrushSampler sampler{&brush, d.st.brushOrg, d.st.bkColor, d.st.bkMode == OPAQUE};
+    applyFill(d, area, sampler, rop, penPixels);
+    touched |= regionRect(area);
+  }
+  if (penOn) {
+    const QRgb pc = toRgb(pen.color);
+    if (wide) {
+      applyRegionColor(d, penRegion, pc, rop);
+      touched |= regionRect(penRegion);
+    } else {
+      const QRgb bk = toRgb(d.st.bkColor);
+      QImage& img = *d.img;
+      for (const Pixel& p : penPixels) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(p.y));
+        const QRgb c = p.gap ? bk : pc;
+        line[p.x] = rop == R2_COPYPEN ? c : rop2(rop, c, line[p.x]);
+        touched |= QRect(p.x, p.y, 1, 1);
+      }
+    }
+  }
+  (void)idempotent;
+  d.touched(touched);
+}
+
+// ---- block transfers
+
+namespace {
+
+inline std::uint32_t rop3(std::uint8_t code, std::uint32_t P, std::uint32_t S, std::uint32_t D) {
+  switch (code) {
+    case 0xCC: return S;
+    case 0xEE: return S | D;
+    case 0x88: return S & D;
+    case 0x66: return S ^ D;
+    case 0x33: return ~S;
+    case 0xF0: return P;
+    case 0x00: return 0;
+    case 0xFF: return 0xFFFFFFFFu;
+    case 0x55: return ~D;
+    case 0x5A: return P ^ D;
+    default: break;
+  }
+  std::uint32_t r = 0;
+  for (int i = 0; i < 8; ++i)
+    if (code & (1 << i)) r |= ((i & 4) ? P : ~P) & ((i & 2) ? S : ~S) & ((i & 1) ? D : ~D);
+  return r;
+}
+
+}  // namespace
+
+bool blitImage(DCImpl& d, const QImage& srcIn, bool srcMono, QRect srcRect, QRect dst, DWORD rop,
+               COLORREF srcText, COLORREF srcBk) {
+  const std::uint8_t code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
+  const bool usesSource = ((code >> 2) & 0x33) != (code & 0x33);
+  const bool usesPattern = ((code >> 4) & 0x0F) != (code & 0x0F);
+  if (dst.width() == 0 || dst.height() == 0) return true;
+  // Normalise mirrored rectangles into flags.
+  bool mirrorX = false, mirrorY = false;
+  if (dst.width() < 0) { mirrorX = !mirrorX; dst = QRect(dst.x() + dst.width(), dst.y(), -dst.width(), dst.height()); }
+  if (dst.height() < 0) { mirrorY = !mirrorY; dst = QRect(dst.x(), dst.y() + dst.height(), dst.width(), -dst.height()); }
+  if (srcRect.width() < 0) { mirrorX = !mirrorX; srcRect = QRect(srcRect.x() + srcRect.width(), srcRect.y(), -srcRect.width(), srcRect.height()); }
+  if (srcRect.height() < 0) { mirrorY = !mirrorY; srcRect = QRect(srcRect.x(), srcRect.y() + srcRect.height(), srcRect.width(), -srcRect.height()); }
+  if (usesSource && (srcIn.isNull() || srcRect.isEmpty())) return false;
+
+  QImage src = srcIn;
+  if (usesSource) {
+    if (src.format() != QImage::Format_RGB32 && src.format() != QImage::Format_ARGB32)
+      src = src.convertToFormat(QImage::Format_RGB32);
+    if (srcMono) {
+      // Monochrome source: black pixels take the text colour, white the background.
+      QImage c(src.size(), QImage::Format_RGB32);
+      for (int y = 0; y < src.height(); ++y)
+        for (int x = 0; x < src.width(); ++x)
+          c.setPixel(x, y, (src.pixel(x, y) & 0xFFFFFF) ? toRgb(srcBk) : toRgb(srcText));
+      src = c;
+    }
+    if (d.st.stretchMode == HALFTONE && srcRect.size() != dst.size()) {
+      src = src.copy(srcRect).scaled(dst.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+      srcRect = QRect(QPoint(0, 0), dst.size());
+    }
+  }
+
+  if (d.hasPainter()) {
+    if (!usesSource) {
+      d.painter->fillRect(dst, code == 0x00 ? Qt::black : Qt::white);
+      return true;
+    }
+    QImage part = src.copy(srcRect).mirrored(mirrorX, mirrorY);
+    d.painter->drawImage(dst, part);
+    return true;
+  }
+  if (!d.hasPixels()) return false;
+  const Region clip = Region::combine(clipRegion(d), Region::FromRect(dst.left(), dst.top(), dst.right() + 1, dst.bottom() + 1), Region::Op::And);
+  static const BrushData noBrush = [] { BrushData b; b.info.style = BS_SOLID; b.info.color = 0; return b; }();
+  const BrushSampler sampler{d.st.brush ? d.st.brush.get() : &noBrush, d.st.brushOrg, d.st.bkColor, true};
+  QImage& img = *d.img;
+  const double fx = static_cast<double>(srcRect.width()) / dst.width();
+  const double fy = static_cast<double>(srcRect.height()) / dst.height();
+  for (const Region::Band& band : clip.bands()) {
+    for (int y = band.y0; y < band.y1; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+      int sy = 0;
+      const QRgb* sline = nullptr;
+      if (usesSource) {
+        int oy = static_cast<int>((y - dst.top() + 0.5) * fy);
+        oy = std::clamp(oy, 0, srcRect.height() - 1);
+        if (mirrorY) oy = srcRect.height() - 1 - oy;
+        sy = srcRect.top() + oy;
+        if (sy < 0 || sy >= src.height()) continue;
+        sline = reinterpret_cast<const QRgb*>(src.constScanLine(sy));
+      }
+      for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+        for (int x = band.xs[i]; x < band.xs[i + 1]; ++x) {
+          std::uint32_t S = 0, P = 0;
+          if (usesSource) {
+            int ox = static_cast<int>((x - dst.left() + 0.5) * fx);
+            ox = std::clamp(ox, 0, srcRect.width() - 1);
+            if (mirrorX) ox = srcRect.width() - 1 - ox;
+            const int sx = srcRect.left() + ox;
+            if (sx < 0 || sx >= src.width()) continue;
+            S = sline[sx];
+          }
+          if (usesPattern) {
+            QRgb c = 0;
+            sampler.at(x, y, c);
+            P = c;
+          }
+          line[x] = 0xFF000000u | (rop3(code, P, S, line[x]) & 0xFFFFFFu);
+        }
+      }
+    }
+  }
+  d.touched(regionRect(clip));
+  return true;
+}
+
+}  // namespace gfx_detail

@@ -1,0 +1,161 @@
+// Private toolkit side of the drawing surface. Included only by the
+// platform/gfx implementation files and platform/gfx/qt_surface.h users.
+#pragma once
+
+#include <QImage>
+#include <QPainterPath>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/gfx/dc.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/region.h"
+
+class QPrinter;
+class QPainter;
+
+namespace gfx_detail {
+
+struct PenData {
+  PenInfo info;
+  int stock = -1;
+  mutable CGdiObject* owner = nullptr;
+};
+struct BrushData {
+  BrushInfo info;
+  QImage pattern;  // BS_PATTERN
+  int stock = -1;
+  mutable CGdiObject* owner = nullptr;
+};
+struct FontData {
+  LOGFONTA lf{};
+  int stock = -1;
+  mutable CGdiObject* owner = nullptr;
+};
+struct BitmapData {
+  QImage image;  // Format_RGB32
+  bool mono = false;
+  mutable CGdiObject* owner = nullptr;
+};
+
+std::shared_ptr<const PenData> stockPen(int index);
+std::shared_ptr<const BrushData> stockBrush(int index);
+std::shared_ptr<const FontData> stockFont(int index);
+
+struct SurfaceImpl {
+  QImage* image = nullptr;
+  std::function<void(const CRect&)> handler;
+};
+
+struct DCState {
+  std::shared_ptr<const PenData> pen;
+  std::shared_ptr<const BrushData> brush;
+  std::shared_ptr<const FontData> font;
+  int rop = R2_COPYPEN;
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  UINT textAlign = 0;
+  int fillMode = ALTERNATE;
+  int stretchMode = BLACKONWHITE;
+  QPoint brushOrg;
+  float miterLimit = 10.0f;
+  int arcDirection = AD_COUNTERCLOCKWISE;
+  int mapMode = MM_TEXT;
+  QPoint windowOrg, viewportOrg;
+  QSize windowExt{1, 1}, viewportExt{1, 1};
+  std::optional<Region> clip;  // device pixels
+  QPoint position;             // logical
+};
+
+// A GDI+ painting request: a path in world units, its transform and clip.
+struct PlusPaint {
+  enum class Kind { Fill, Draw } kind = Kind::Fill;
+  QPainterPath path;
+  QTransform world;
+  bool antialias = false;
+  std::optional<QPainterPath> clip;  // device coordinates
+  QColor color;
+  // Stroke parameters (Draw only).
+  double width = 1.0;
+  Qt::PenCapStyle startCap = Qt::FlatCap, endCap = Qt::FlatCap;
+  Qt::PenJoinStyle join = Qt::MiterJoin;
+  double miterLimit = 10.0;
+  int dashStyle = 0;
+  // Text description for logs.
+  std::string describe() const;
+};
+
+struct DCImpl {
+  CDC* owner = nullptr;
+  DCState st;
+  std::vector<DCState> saved;
+  // Pixel target: a view's buffer, a selected bitmap's image or an own image.
+  QImage* img = nullptr;
+  QImage ownImage;
+  std::shared_ptr<BitmapData> bitmap;  // memory context's selected bitmap
+  SurfaceImpl* surface = nullptr;
+  // Printer target.
+  QPrinter* printer = nullptr;
+  QPainter* painter = nullptr;
+  bool printing = false;
+  bool memory = false;
+  bool pageStarted = false;
+  int logPixelsX = 96, logPixelsY = 96;
+  // Path bracket (device coordinates, pixel-centre convention).
+  bool pathOpen = false;
+  bool pathDone = false;
+  QPainterPath path;
+  // Wrappers answered for objects whose own wrapper is gone.
+  std::vector<std::unique_ptr<CGdiObject>> temps;
+
+  // Mapping.
+  QPointF toDevF(double x, double y) const;
+  QPoint toDev(int x, int y) const;
+  QPointF toLogF(double x, double y) const;
+  double scaleX() const;
+  double scaleY() const;
+  void fixIsotropic();
+  int horzSizeMm() const;
+  int vertSizeMm() const;
+
+  bool hasPixels() const { return img != nullptr && !img->isNull(); }
+  bool hasPainter() const { return painter != nullptr; }
+  bool drawable() const { return hasPixels() || hasPainter(); }
+  QRect deviceRect() const;
+  void touched(const QRect& r);
+};
+
+// Geometry of one drawing call, in device coordinates. Area uses pixel edges
+// (a pixel is inside when its centre is); outline uses pixel centres.
+struct Figure {
+  QPainterPath area;
+  bool hasArea = false;
+  QPainterPath outline;
+  bool hasOutline = false;
+  bool rectangleNullPenRule = false;  // Rectangle with a null pen loses a pixel
+};
+
+void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);
+Region regionFromPath(const QPainterPath& path, bool winding);
+void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop);
+
+QColor toQColor(COLORREF c);
+COLORREF fromQRgb(QRgb c);
+QString fromCp1252(const char* s, int n);
+QFont makeQFont(const LOGFONTA& lf, double pixelScale);
+void ensureGuiApplication();
+
+// Raster image <-> QImage (RGB32 or ARGB32 working copy).
+QImage rasterToQImage(const RasterImage& image);
+void qimageToRaster(const QImage& src, RasterImage& dst);
+
+// Transfers src (device rectangle srcRect) onto the context's pixels at the
+// device rectangle dst (negative sizes mirror) with a ternary operation.
+bool blitImage(DCImpl& d, const QImage& src, bool srcMono, QRect srcRect, QRect dst, DWORD rop,
+               COLORREF srcText, COLORREF srcBk);
+
+}  // namespace gfx_detail

@@ -1,0 +1,360 @@
+#include "platform/gfx/graphics.h"
+
+#include <QPainter>
+#include <QPainterPathStroker>
+
+#include <cmath>
+#include <sstream>
+
+#include "platform/gfx/gfx_internal.h"
+
+namespace gdiplus {
+
+// ---- path
+void GraphicsPath::addPoint(PointF p, BYTE type) {
+  m_points.push_back(p);
+  m_types.push_back(type);
+}
+
+void GraphicsPath::joinTo(PointF p) {
+  if (!m_open) {
+    addPoint(p, PathPointTypeStart);
+    m_open = true;
+    return;
+  }
+  const PointF last = m_points.back();
+  if (last.X != p.X || last.Y != p.Y) addPoint(p, PathPointTypeLine);
+}
+
+Status GraphicsPath::StartFigure() {
+  m_open = false;
+  return Status::Ok;
+}
+
+Status GraphicsPath::CloseFigure() {
+  if (!m_types.empty() && m_open) m_types.back() |= PathPointTypeCloseSubpath;
+  m_open = false;
+  return Status::Ok;
+}
+
+Status GraphicsPath::AddLine(float x1, float y1, float x2, float y2) {
+  joinTo({x1, y1});
+  addPoint({x2, y2}, PathPointTypeLine);
+  return Status::Ok;
+}
+
+Status GraphicsPath::AddLines(const PointF* points, int count) {
+  if (!points || count < 2) return m_status = Status::InvalidParameter;
+  joinTo(points[0]);
+  for (int i = 1; i < count; ++i) addPoint(points[i], PathPointTypeLine);
+  return Status::Ok;
+}
+
+Status GraphicsPath::AddBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4) {
+  joinTo({x1, y1});
+  addPoint({x2, y2}, PathPointTypeBezier);
+  addPoint({x3, y3}, PathPointTypeBezier);
+  addPoint({x4, y4}, PathPointTypeBezier);
+  return Status::Ok;
+}
+
+Status GraphicsPath::AddBeziers(const PointF* points, int count) {
+  if (!points || count < 4 || (count - 1) % 3 != 0) return m_status = Status::InvalidParameter;
+  joinTo(points[0]);
+  for (int i = 1; i < count; ++i) addPoint(points[i], PathPointTypeBezier);
+  return Status::Ok;
+}
+
+Status GraphicsPath::AddArc(float x, float y, float width, float height, float startAngle, float sweepAngle) {
+  if (!(width > 0) || !(height > 0)) return m_status = Status::InvalidParameter;
+  const double a = width / 2.0, b = height / 2.0;
+  const double cx = x + a, cy = y + b;
+  const double sweep = std::clamp(static_cast<double>(sweepAngle), -360.0, 360.0);
+  // Angles are geometric (the ray from the centre); convert to the ellipse's parameter.
+  auto param = [&](double deg) {
+    const double th = deg * M_PI / 180.0;
+    return std::atan2(a * std::sin(th), b * std::cos(th));
+  };
+  const double t0 = param(startAngle);
+  double dt;
+  if (std::abs(sweep) >= 360.0) {
+    dt = sweep > 0 ? 2 * M_PI : -2 * M_PI;
+  } else {
+    dt = param(startAngle + sweep) - t0;
+    if (sweep > 0) { while (dt < 0) dt += 2 * M_PI; }
+    else if (sweep < 0) { while (dt > 0) dt -= 2 * M_PI; }
+    else dt = 0;
+  }
+  auto pt = [&](double t) { return PointF{static_cast<float>(cx + a * std::cos(t)), static_cast<float>(cy + b * std::sin(t))}; };
+  joinTo(pt(t0));
+  const int segments = std::max(1, static_cast<int>(std::ceil(std::abs(dt) / (M_PI / 2) - 1e-9)));
+  const double step = dt / segments;
+  for (int i = 0; i < segments; ++i) {
+    const double u0 = t0 + i * step, u1 = u0 + step;
+    const double k = 4.0 / 3.0 * std::tan((u1 - u0) / 4.0);
+    const PointF p0 = pt(u0), p3 = pt(u1);
+    const PointF p1{static_cast<float>(p0.X - k * a * std::sin(u0)), static_cast<float>(p0.Y + k * b * std::cos(u0))};
+    const PointF p2{static_cast<float>(p3.X + k * a * std::sin(u1)), static_cast<float>(p3.Y - k * b * std::cos(u1))};
+    addPoint(p1, PathPointTypeBezier);
+    addPoint(p2, PathPointTypeBezier);
+    addPoint(p3, PathPointTypeBezier);
+  }
+  return Status::Ok;
+}
+
+Status GraphicsPath::AddEllipse(float x, float y, float width, float height) {
+  m_open = false;
+  const Status s = AddArc(x, y, width, height, 0.0f, 360.0f);
+  if (s != Status::Ok) return s;
+  return CloseFigure();
+}
+
+Status GraphicsPath::AddRectangle(const RectF& r) {
+  m_open = false;
+  joinTo({r.X, r.Y});
+  addPoint({r.X + r.Width, r.Y}, PathPointTypeLine);
+  addPoint({r.X + r.Width, r.Y + r.Height}, PathPointTypeLine);
+  addPoint({r.X, r.Y + r.Height}, PathPointTypeLine);
+  return CloseFigure();
+}
+
+Status GraphicsPath::AddPolygon(const PointF* points, int count) {
+  if (!points || count < 3) return m_status = Status::InvalidParameter;
+  m_open = false;
+  joinTo(points[0]);
+  for (int i = 1; i < count; ++i) addPoint(points[i], PathPointTypeLine);
+  return CloseFigure();
+}
+
+Status GraphicsPath::Reset() {
+  m_points.clear();
+  m_types.clear();
+  m_open = false;
+  m_fill = FillModeAlternate;
+  return Status::Ok;
+}
+
+Status GraphicsPath::GetBounds(RectF* bounds) const {
+  if (!bounds) return Status::InvalidParameter;
+  if (m_points.empty()) { *bounds = {}; return Status::Ok; }
+  float l = m_points[0].X, t = m_points[0].Y, r = l, b = t;
+  for (const PointF& p : m_points) {
+    l = std::min(l, p.X); r = std::max(r, p.X);
+    t = std::min(t, p.Y); b = std::max(b, p.Y);
+  }
+  *bounds = {l, t, r - l, b - t};
+  return Status::Ok;
+}
+
+// ---- graphics
+namespace {
+QPainterPath toQPath(const GraphicsPath& path) {
+  QPainterPath q;
+  q.setFillRule(path.GetFillMode() == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
+  const auto& pts = path.Points();
+  const auto& types = path.Types();
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    const BYTE kind = types[i] & PathPointTypeMask;
+    if (kind == PathPointTypeStart) {
+      q.moveTo(pts[i].X, pts[i].Y);
+    } else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
+      q.cubicTo(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+      i += 2;
+    } else {
+      q.lineTo(pts[i].X, pts[i].Y);
+    }
+    if (types[i] & PathPointTypeCloseSubpath) q.closeSubpath();
+  }
+  return q;
+}
+
+QTransform toQTransform(const Matrix& m) {
+  float e[6];
+  m.GetElements(e);
+  return QTransform(e[0], e[1], e[2], e[3], e[4], e[5]);
+}
+
+QColor toColor(ARGB c) { return QColor(qRgba((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24)); }
+
+Qt::PenCapStyle toCap(LineCap c) {
+  switch (c) {
+    case LineCapSquare: return Qt::SquareCap;
+    case LineCapRound: return Qt::RoundCap;
+    default: return Qt::FlatCap;
+  }
+}
+}  // namespace
+
+struct Graphics::Impl {
+  std::optional<QPainterPath> clip;  // device
+};
+
+Graphics::Graphics(CDC* dc) : m_dc(dc), m_impl(new Impl) {
+  if (!dc) m_status = Status::InvalidParameter;
+}
+
+Graphics::~Graphics() { delete m_impl; }
+
+Status Graphics::SetWorldTransform(const Matrix* matrix) {
+  if (!matrix) return record(Status::InvalidParameter);
+  m_world = *matrix;
+  return Status::Ok;
+}
+
+Status Graphics::GetTransform(Matrix* out) const {
+  if (!out) return Status::InvalidParameter;
+  *out = m_world;
+  return Status::Ok;
+}
+
+Status Graphics::ResetTransform() {
+  m_world = Matrix();
+  return Status::Ok;
+}
+
+Status Graphics::SetSmoothingMode(SmoothingMode mode) {
+  if (mode < SmoothingModeDefault || mode > SmoothingModeAntiAlias) return record(Status::InvalidParameter);
+  m_smoothing = mode;
+  return Status::Ok;
+}
+
+Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
+  if (!path) return record(Status::InvalidParameter);
+  QPainterPath dev = toQTransform(m_world).map(toQPath(*path));
+  if (mode == CombineModeIntersect && m_impl->clip) dev = m_impl->clip->intersected(dev);
+  else if (mode != CombineModeReplace && mode != CombineModeIntersect) return record(Status::InvalidParameter);
+  m_impl->clip = dev;
+  return Status::Ok;
+}
+
+Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
+  GraphicsPath p;
+  p.AddRectangle(rect);
+  return SetClip(&p, mode);
+}
+
+Status Graphics::ResetClip() {
+  m_impl->clip.reset();
+  return Status::Ok;
+}
+
+Status Graphics::FillPath(const SolidBrush* brush, const GraphicsPath* path) {
+  if (!m_dc) return record(Status::InvalidParameter);
+  if (!brush || !path) return record(Status::InvalidParameter);
+  gfx_detail::PlusPaint req;
+  req.kind = gfx_detail::PlusPaint::Kind::Fill;
+  req.path = toQPath(*path);
+  req.world = toQTransform(m_world);
+  req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
+  req.clip = m_impl->clip;
+  req.color = toColor(brush->GetColor());
+  m_dc->PaintPlus(req);
+  return Status::Ok;
+}
+
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
+  if (!m_dc) return record(Status::InvalidParameter);
+  if (!pen || !path) return record(Status::InvalidParameter);
+  gfx_detail::PlusPaint req;
+  req.kind = gfx_detail::PlusPaint::Kind::Draw;
+  req.path = toQPath(*path);
+  req.world = toQTransform(m_world);
+  req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
+  req.clip = m_impl->clip;
+  req.color = toColor(pen->GetColor());
+  req.width = pen->GetWidth();
+  req.startCap = toCap(pen->GetStartCap());
+  req.endCap = toCap(pen->GetEndCap());
+  switch (pen->GetLineJoin()) {
+    case LineJoinBevel: req.join = Qt::BevelJoin; break;
+    case LineJoinRound: req.join = Qt::RoundJoin; break;
+    case LineJoinMiterClipped: req.join = Qt::MiterJoin; break;
+    default: req.join = Qt::SvgMiterJoin; break;
+  }
+  req.miterLimit = pen->GetMiterLimit();
+  req.dashStyle = pen->GetDashStyle();
+  m_dc->PaintPlus(req);
+  return Status::Ok;
+}
+
+Status Graphics::FillRectangle(const SolidBrush* brush, const RectF& rect) {
+  GraphicsPath p;
+  p.AddRectangle(rect);
+  return FillPath(brush, &p);
+}
+
+Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2) {
+  GraphicsPath p;
+  p.AddLine(x1, y1, x2, y2);
+  return DrawPath(pen, &p);
+}
+
+}  // namespace gdiplus
+
+namespace gfx_detail {
+
+std::string PlusPaint::describe() const {
+  std::ostringstream o;
+  o << (kind == Kind::Fill ? "FillPath" : "DrawPath") << " color=#" << std::hex
+    << static_cast<unsigned>(color.rgba()) << std::dec;
+  if (kind == Kind::Draw) {
+    o << " width=" << width << " cap=" << static_cast<int>(startCap) << "/" << static_cast<int>(endCap)
+      << " join=" << static_cast<int>(join) << " miter=" << miterLimit << " dash=" << dashStyle;
+  }
+  o << " aa=" << antialias << " points=" << path.elementCount()
+    << " world=" << world.m11() << "," << world.m12() << "," << world.m21() << "," << world.m22() << ","
+    << world.dx() << "," << world.dy() << " clip=" << (clip ? 1 : 0);
+  return o.str();
+}
+
+}  // namespace gfx_detail
+
+void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
+  using namespace gfx_detail;
+  QPainter local;
+  QPainter* p = nullptr;
+  if (d->hasPainter()) {
+    p = d->painter;
+    p->save();
+  } else if (d->hasPixels()) {
+    if (!local.begin(d->img)) return;
+    p = &local;
+  } else {
+    return;
+  }
+  p->setRenderHint(QPainter::Antialiasing, req.antialias);
+  if (d->st.clip) {
+    QRegion qr;
+    for (const RECT& r : d->st.clip->rects()) qr += QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    p->setClipRegion(qr);
+  }
+  if (req.clip) p->setClipPath(*req.clip, d->st.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+  p->setTransform(req.world);
+  QRectF bounds;
+  if (req.kind == PlusPaint::Kind::Fill) {
+    p->fillPath(req.path, QBrush(req.color));
+    bounds = req.world.mapRect(req.path.boundingRect());
+  } else {
+    QPen pen(req.color);
+    pen.setWidthF(std::max(0.0, req.width));
+    if (req.width <= 0) pen.setCosmetic(true);
+    pen.setCapStyle(req.endCap);
+    pen.setJoinStyle(req.join);
+    pen.setMiterLimit(std::max(1.0, req.miterLimit) / 2.0);
+    switch (req.dashStyle) {
+      case 1: pen.setStyle(Qt::DashLine); break;
+      case 2: pen.setStyle(Qt::DotLine); break;
+      case 3: pen.setStyle(Qt::DashDotLine); break;
+      case 4: pen.setStyle(Qt::DashDotDotLine); break;
+      default: break;
+    }
+    p->setPen(pen);
+    p->setBrush(Qt::NoBrush);
+    p->drawPath(req.path);
+    const double half = std::max(1.0, req.width) * std::max(1.0, req.miterLimit);
+    bounds = req.world.mapRect(req.path.boundingRect().adjusted(-half, -half, half, half));
+  }
+  if (p == &local) local.end();
+  else p->restore();
+  d->touched(bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & d->deviceRect());
+}
