@@ -206,23 +206,14 @@ std::string ResolvePortDevice(const std::string& portName) {
   return std::string();
 }
 
-std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const SerialFrame& frame,
-                                             int timeoutMs, std::string* error) {
-  const int fd = OpenDevice(path, O_RDWR, error);
-  if (fd < 0) return nullptr;
-  termios tio{};
-  if (::tcgetattr(fd, &tio) != 0) {
-    if (error) *error = SystemError(path, errno);
-    ::close(fd);
-    return nullptr;
-  }
+bool ApplySerialFrame(const SerialFrame& frame, ::termios* t, std::string* error) {
+  termios& tio = *t;
   ::cfmakeraw(&tio);
   bool baudOk = false;
   const speed_t speed = BaudConstant(frame.baud, &baudOk);
   if (!baudOk) {
-    if (error) *error = path + ": unsupported baud rate " + std::to_string(frame.baud);
-    ::close(fd);
-    return nullptr;
+    if (error) *error = "unsupported baud rate " + std::to_string(frame.baud);
+    return false;
   }
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
@@ -246,6 +237,24 @@ std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const Seri
   if (frame.parity != 0) tio.c_iflag |= INPCK;
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
+  return true;
+}
+
+std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const SerialFrame& frame,
+                                             int timeoutMs, std::string* error) {
+  const int fd = OpenDevice(path, O_RDWR, error);
+  if (fd < 0) return nullptr;
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) {
+    if (error) *error = SystemError(path, errno);
+    ::close(fd);
+    return nullptr;
+  }
+  if (!ApplySerialFrame(frame, &tio, error)) {
+    if (error) *error = path + ": " + *error;
+    ::close(fd);
+    return nullptr;
+  }
   ::tcflush(fd, TCIOFLUSH);
   if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
     if (error) *error = SystemError(path, errno);

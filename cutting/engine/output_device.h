@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+struct termios;
+
 namespace cutting {
 
 class OutputDevice {
@@ -34,6 +36,11 @@ struct SerialFrame {
 // /dev/lpn-1); a name that is already a path under /dev is kept. Any other
 // name gives an empty text.
 std::string ResolvePortDevice(const std::string& portName);
+
+// Applies the frame to a terminal record: raw bytes, speed, data bits,
+// parity, stop bits, RTS/CTS handshake, no XON/XOFF. False for an unsupported
+// baud rate.
+bool ApplySerialFrame(const SerialFrame& frame, ::termios* tio, std::string* error);
 
 // Opens a serial port with the frame, hardware (RTS/CTS) handshake, no
 // XON/XOFF, raw bytes. The path must be a character device.

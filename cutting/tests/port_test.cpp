@@ -1,0 +1,323 @@
+// Output roads on real devices: serial ports through a socat pseudo-terminal
+// pair, character devices, output files, the time limits and the refusal of
+// ordinary files as ports.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "cutting/tests/test_support.h"
+
+extern char** environ;
+
+namespace cutting::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A socat pseudo-terminal pair; the process is ended by its id.
+class PtyPair {
+ public:
+  explicit PtyPair(const std::filesystem::path& dir) {
+    a = (dir / "ttyA").string();
+    b = (dir / "ttyB").string();
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
+    const std::string left = "pty,raw,echo=0,link=" + a;
+    const std::string right = "pty,raw,echo=0,link=" + b;
+    const char* argv[] = {"socat", left.c_str(), right.c_str(), nullptr};
+    if (posix_spawnp(&m_pid, "socat", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
+      m_pid = -1;
+      return;
+    }
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < deadline) {
+      if (std::filesystem::exists(a) && std::filesystem::exists(b)) {
+        ready = true;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  ~PtyPair() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+  }
+  std::string a, b;
+  bool ready = false;
+
+ private:
+  pid_t m_pid = -1;
+};
+
+int OpenRawReader(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  return fd;
+}
+
+std::string ReadUntil(int fd, size_t size, int ms) {
+  std::string got;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+  char buf[4096];
+  while (got.size() < size && Clock::now() < deadline) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n > 0) {
+      got.append(buf, static_cast<size_t>(n));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  return got;
+}
+
+Record SerialHpgl(const std::string& port) {
+  return {{1, "HP-GL Plotter"}, {5, "YES"}, {10, "40"}, {11, "40"}, {16, "HPGL"}, {24, "10"},
+          {25, port},           {26, "19200"}, {27, "7"}, {29, "2"}, {30, "EVEN"},
+          {40, "PU%x,%y;"},     {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;PA;"}};
+}
+
+const char kSquareStream[] = "IN;PA;PU0,0;PD1016,0;PD1016,1016;PD0,1016;PD0,0;PU0,0;PU;";
+
+void CutSquare(NDecoupe& job) {
+  auto p = Polyline({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}}, true);
+  job.CutPath(&p);
+}
+
+class SerialPort : public CutTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SerialPort, JobBytesArriveWholeAtTheSettingsOfTheModel) {
+  PtyPair pty(folder);
+  ASSERT_TRUE(pty.ready) << "socat did not create the pseudo-terminal pair";
+  const int reader = OpenRawReader(pty.b);
+  ASSERT_GE(reader, 0);
+  CutEnv().portDevices["COM1"] = pty.a;
+  WriteModels({SerialHpgl("COM1")});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  job.m_bufferWholeJob = GetParam();
+  ASSERT_EQ(job.BeginJob(&s, 10000, 0), 1) << job.m_lastError;
+
+  // The line settings of the model are in force on the port.
+  const int probe = open(pty.a.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(probe, 0);
+  termios t{};
+  ASSERT_EQ(tcgetattr(probe, &t), 0);
+  close(probe);
+  EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B19200));
+  // (Pseudo-terminals always keep 8 bits without parity; the frame's data
+  // bits and parity are checked on the terminal record below.)
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_TRUE(t.c_cflag & CRTSCTS);
+  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF));
+
+  CutSquare(job);
+  EXPECT_TRUE(job.EndJob(&s, true));
+  EXPECT_EQ(job.m_abort, 0) << job.m_lastError;
+  const std::string expected = kSquareStream;
+  EXPECT_EQ(ReadUntil(reader, expected.size(), 5000), expected);
+  close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferedAndDirect, SerialPort, ::testing::Values(0, 1));
+
+TEST_F(CutTest, DeviceThatNeverReadsFailsWithinTheTimeLimit) {
+  PtyPair pty(folder);
+  ASSERT_TRUE(pty.ready);
+  std::string error;
+  auto port = OpenSerialPort(pty.a, SerialFrame{}, 300, &error);
+  ASSERT_TRUE(port) << error;
+  const std::string big(8 * 1024 * 1024, 'X');
+  const auto start = Clock::now();
+  EXPECT_FALSE(port->Write(big.data(), big.size(), &error));
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  EXPECT_LT(ms, 3000);
+  EXPECT_NE(error.find("did not take the data within 300 ms"), std::string::npos) << error;
+}
+
+TEST_F(CutTest, JobOnAStuckPortStopsAndReports) {
+  PtyPair pty(folder);
+  ASSERT_TRUE(pty.ready);
+  CutEnv().portDevices["COM1"] = pty.a;
+  CutEnv().deviceTimeoutMs = 200;
+  WriteModels({SerialHpgl("COM1")});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  job.m_bufferWholeJob = 0;
+  ASSERT_EQ(job.BeginJob(&s, 10000, 0), 1);
+  const auto start = Clock::now();
+  for (int i = 0; i < 200000 && !job.m_abort; ++i) {
+    job.MoveTo(i % 1000, 0);
+    job.LineTo(i % 1000 + 5000, 5000);
+  }
+  EXPECT_EQ(job.m_abort, 1);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count(), 20);
+  ASSERT_FALSE(CutEnv().shownMessages.empty());
+  EXPECT_NE(CutEnv().shownMessages.back().find("did not take the data"), std::string::npos);
+  job.EndJob(&s, true);
+}
+
+TEST_F(CutTest, MissingDeviceFailsAtOnceWithTheSystemMessage) {
+  std::string error;
+  const auto start = Clock::now();
+  EXPECT_FALSE(OpenSerialPort("/dev/pavrino-no-such-port", SerialFrame{}, 5000, &error));
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
+            500);
+  EXPECT_NE(error.find(std::strerror(ENOENT)), std::string::npos) << error;
+
+  CutEnv().portDevices["COM3"] = "/dev/pavrino-no-such-port";
+  WriteModels({SerialHpgl("COM3")});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
+  ASSERT_EQ(CutEnv().shownMessages.size(), 1u);
+  EXPECT_NE(CutEnv().shownMessages[0].find(CutString(2483)), std::string::npos);
+  EXPECT_NE(CutEnv().shownMessages[0].find(std::strerror(ENOENT)), std::string::npos);
+}
+
+TEST_F(CutTest, PortNamesNeverOpenOrdinaryFiles) {
+  const auto victim = folder / "victim.txt";
+  {
+    std::ofstream(victim) << "keep me";
+  }
+  std::string error;
+  EXPECT_FALSE(OpenCharacterDevice(victim.string(), 1000, &error));
+  EXPECT_NE(error.find("not a device"), std::string::npos) << error;
+  EXPECT_FALSE(OpenSerialPort(victim.string(), SerialFrame{}, 1000, &error));
+
+  // A model whose port names the file: the job does not start and the file stays.
+  WriteModels({SerialHpgl(victim.string())});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
+  EXPECT_EQ(ReadFile(victim), "keep me");
+}
+
+struct FrameCase {
+  SerialFrame frame;
+  tcflag_t size;
+  tcflag_t parityBits;  // PARENB, PARODD, CMSPAR as set
+  bool twoStop;
+  speed_t speed;
+};
+
+class SerialFrames : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(SerialFrames, TerminalRecordFollowsTheModel) {
+  const FrameCase& c = GetParam();
+  termios t{};
+  t.c_iflag = IXON | IXOFF;
+  std::string error;
+  ASSERT_TRUE(ApplySerialFrame(c.frame, &t, &error)) << error;
+  EXPECT_EQ(t.c_cflag & CSIZE, c.size);
+  EXPECT_EQ(t.c_cflag & (PARENB | PARODD | CMSPAR), c.parityBits);
+  EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.twoStop);
+  EXPECT_EQ(cfgetospeed(&t), c.speed);
+  EXPECT_EQ(cfgetispeed(&t), c.speed);
+  EXPECT_TRUE(t.c_cflag & CRTSCTS);
+  EXPECT_EQ(t.c_iflag & (IXON | IXOFF | IXANY), 0u);
+  EXPECT_EQ(t.c_lflag & (ICANON | ECHO), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SerialFrames,
+    ::testing::Values(
+        FrameCase{{9600, 8, 0, 0}, CS8, 0, false, B9600},
+        FrameCase{{19200, 7, 2, 2}, CS7, PARENB, true, B19200},
+        FrameCase{{4800, 7, 1, 0}, CS7, PARENB | PARODD, false, B4800},
+        FrameCase{{38400, 8, 3, 1}, CS8, PARENB | PARODD | CMSPAR, true, B38400},
+        FrameCase{{115200, 6, 4, 0}, CS6, PARENB | CMSPAR, false, B115200},
+        FrameCase{{2400, 5, 0, 0}, CS5, 0, false, B2400}));
+
+TEST(SerialFrame, UnknownBaudRateIsRefused) {
+  termios t{};
+  std::string error;
+  EXPECT_FALSE(ApplySerialFrame(SerialFrame{12345, 8, 0, 0}, &t, &error));
+  EXPECT_NE(error.find("12345"), std::string::npos);
+  // An empty model record gives baud 0: refused, not silently 9600.
+  EXPECT_FALSE(ApplySerialFrame(SerialFrame{0, 0, 0, 0}, &t, &error));
+}
+
+struct PortNameCase {
+  const char* name;
+  const char* device;
+};
+
+class PortNames : public CutTest, public ::testing::WithParamInterface<PortNameCase> {};
+
+TEST_P(PortNames, MapToDevicesOnly) {
+  EXPECT_EQ(ResolvePortDevice(GetParam().name), GetParam().device);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PortNames,
+    ::testing::Values(PortNameCase{"COM1", "/dev/ttyS0"}, PortNameCase{"COM12", "/dev/ttyS11"},
+                      PortNameCase{"com2", "/dev/ttyS1"}, PortNameCase{"LPT1", "/dev/lp0"},
+                      PortNameCase{"LPT2", "/dev/lp1"}, PortNameCase{"/dev/usb/lp0", "/dev/usb/lp0"},
+                      PortNameCase{"/dev/../etc/passwd", ""}, PortNameCase{"C:\\cut.txt", ""},
+                      PortNameCase{"COMX", ""}, PortNameCase{"COM0", ""},
+                      PortNameCase{"/tmp/file", ""}, PortNameCase{"", ""}));
+
+TEST_F(CutTest, PortMapOverridesTheUsualNames) {
+  CutEnv().portDevices["COM1"] = "/dev/ttyUSB0";
+  EXPECT_EQ(ResolvePortDevice("COM1"), "/dev/ttyUSB0");
+  EXPECT_EQ(ResolvePortDevice("COM2"), "/dev/ttyS1");
+}
+
+TEST_F(CutTest, WholeJobBufferIsSentOnAnyNonParallelDevice) {
+  // A printer-class style port (neither COM nor LPT) in whole-job mode: the
+  // buffer must still reach the device when the port closes.
+  PtyPair pty(folder);
+  ASSERT_TRUE(pty.ready);
+  const int reader = OpenRawReader(pty.b);
+  ASSERT_GE(reader, 0);
+  CutEnv().portDevices["USBLP"] = pty.a;
+  WriteModels({SerialHpgl("USBLP")});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  job.m_bufferWholeJob = 1;
+  ASSERT_EQ(job.BeginJob(&s, 10000, 0), 1) << job.m_lastError;
+  CutSquare(job);
+  job.EndJob(&s, true);
+  const std::string expected = kSquareStream;
+  EXPECT_EQ(ReadUntil(reader, expected.size(), 5000), expected);
+  close(reader);
+}
+
+TEST_F(CutTest, EscDuringAWriteParksTheToolAndStopsTheJob) {
+  Record r = SerialHpgl("LPT1");
+  WriteModels({r});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  job.LoadCutterConfig();
+  MemoryDevice* out = AttachMemoryOutput(job);
+  job.m_lptOutput = 0;  // a port write, not a file
+  job.m_movePrefix = "PU";
+  job.m_moveSuffix = ";";
+  job.m_relativeMoves = 0;
+  job.m_scaleX = job.m_scaleY = 1;
+  int pumps = 0;
+  job.m_pumpMessages = [&] { return ++pumps == 2; };
+  job.MoveTo(100, 100);
+  job.MoveTo(200, 200);  // Esc arrives during this write
+  job.MoveTo(300, 300);  // nothing more is written
+  EXPECT_EQ(job.m_abort, 1);
+  EXPECT_EQ(out->bytes, "PU100,100;PU200,200;PU0,0;");
+}
+
+}  // namespace
+}  // namespace cutting::test
