@@ -221,7 +221,10 @@ void SGradient::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         const int level = g_formatLevel;
-        if (!IsKnownFormatLevel(level)) return;
+        if (!IsKnownFormatLevel(level)) {
+            if (m_kind == OldRectangular) m_kind = Rectangular;
+            return;
+        }
         if (IsExtendedLevel(level)) ar << static_cast<int>(0);
         ar << static_cast<int>(m_angle);
         ar.WriteCount(static_cast<ULONGLONG>(m_colors.size()));
@@ -272,9 +275,9 @@ void SGradient::Serialize(CArchive& ar)
         m_tile = v;
         m_kind = kind;
         if (m_kind == Image) LoadImageBlock(ar, IsExtendedLevel(level));
-    } else {
-        return;
     }
+    // Whatever the level, the angle is brought into range and the old
+    // rectangular kind number is replaced.
 
     while (m_angle < 0) m_angle += 360;
     while (m_angle > 360) m_angle -= 360;

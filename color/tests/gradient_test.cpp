@@ -274,6 +274,17 @@ TEST(GradientArchive, KindTwoIsWrittenAsTwoAndHeldAsFour)
     SGradient back;
     Load(back, bytes, 80);
     EXPECT_EQ(back.m_kind, SGradient::Rectangular);
+
+    // Also at a level that carries nothing.
+    SGradient unknown;
+    unknown.m_kind = SGradient::OldRectangular;
+    unknown.m_angle = -30;
+    EXPECT_TRUE(Store(unknown, 95).empty());
+    EXPECT_EQ(unknown.m_kind, SGradient::Rectangular);
+    unknown.m_kind = SGradient::OldRectangular;
+    EXPECT_EQ(Load(unknown, {}, 95), 0u);
+    EXPECT_EQ(unknown.m_kind, SGradient::Rectangular);
+    EXPECT_EQ(unknown.m_angle, 330);
 }
 
 TEST(GradientArchive, AnglesAreBroughtIntoRangeOnLoad)
