@@ -21,6 +21,7 @@
 
 class CFile;
 class ElemView;
+class ElemDistortionGrid;
 
 // Node kinds.
 enum : int {
@@ -75,6 +76,9 @@ public:
 
     // ---- element interface ----
     void Serialize(CArchive& ar) override;
+    void RestoreDistortionSource(int a) override;
+    void ApplyDistortion(ElemDistortionGrid* grid, int a) override;
+    void ResetDistortion() override;
     void SetEngraveDepth(SEngraveDepth depth) override;
     SEngraveDepth GetEngraveDepth() override;
     CPoint GetStartPoint() override;
@@ -117,6 +121,10 @@ public:
     void ClearNodeSelection() override;
     void TrimSelectedEnds(ElemView* view, double distanceInches) override;
     BOOL HasSelectedNodes() override;
+
+    // Turns every line node into the cubic through its thirds; returns the
+    // node count it stopped at.
+    int ConvertLinesToBeziers();
 
     // ---- construction helpers ----
     void CloseWithArc(int x, int y);

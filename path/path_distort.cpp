@@ -1,0 +1,137 @@
+// EPath: the envelope distortion steps that work on the element's three
+// distortion lists (warp, commit, reset) and the node rescale helper.
+//
+// The first list holds the targets that receive the warped geometry, the
+// second the sources the warp reads, the third the element as it was before
+// the edit.  Targets and sources come in pairs of the same geometry; lists
+// that do not pair up (unequal lengths, a target with fewer points than its
+// source, an entry that is not a path) leave the element as it is.
+
+#include <iterator>
+
+#include "elements/services.h"
+#include "path/path.h"
+
+namespace {
+
+EPath* AsPath(SElem* e)
+{
+    return e != nullptr && e->IsPath() ? static_cast<EPath*>(e) : nullptr;
+}
+
+}  // namespace
+
+void EPath::ApplyDistortion(ElemDistortionGrid* grid, int /*a*/)
+{
+    if (grid == nullptr || m_distortionSources.empty())
+        return;
+    if (m_distortionSources.size() != m_distortionWork.size())
+        return;
+    // Check every pair before changing anything.
+    for (auto t = m_distortionSources.begin(), s = m_distortionWork.begin(); t != m_distortionSources.end();
+         ++t, ++s) {
+        EPath* target = AsPath(*t);
+        EPath* source = AsPath(*s);
+        if (target == nullptr || source == nullptr || target->m_points.size() < source->m_points.size())
+            return;
+    }
+    EPath* last = nullptr;
+    for (auto t = m_distortionSources.begin(), s = m_distortionWork.begin(); t != m_distortionSources.end();
+         ++t, ++s) {
+        EPath* target = AsPath(*t);
+        const EPath* source = AsPath(*s);
+        // Arc direction slots are flags, not positions: they are not warped.
+        std::vector<bool> isSlot(source->m_points.size(), false);
+        int k = 0;
+        for (int kind : source->m_kinds) {
+            const int used = NodePointCount(kind);
+            if (kind == kNodeArc && k + 1 < static_cast<int>(isSlot.size()))
+                isSlot[static_cast<size_t>(k + 1)] = true;
+            k += used;
+        }
+        for (size_t i = 0; i < source->m_points.size(); ++i) {
+            if (isSlot[i]) {
+                target->m_points[i] = source->m_points[i];
+                continue;
+            }
+            const CPoint p = source->m_points[i];
+            CPoint out = p;
+            const int box = grid->FindBox(p.x, p.y);
+            grid->WarpPoint(box, p.x, p.y, &out);
+            target->m_points[i] = out;
+        }
+        // The target keeps its point count so that the next warp pairs up again.
+        target->RecalcBounds(0);
+        last = target;
+    }
+    if (last != nullptr) {
+        m_kinds = last->m_kinds;
+        m_points = last->m_points;
+        RecalcBounds(1);
+    }
+}
+
+void EPath::RestoreDistortionSource(int /*a*/)
+{
+    EPath* first = m_distortionSources.empty() ? nullptr : AsPath(m_distortionSources.front());
+    if (first == nullptr)
+        return;  // nothing to commit
+    m_kinds = first->m_kinds;
+    m_points = first->m_points;
+    ClearDistortionLists(1);
+    RecalcBounds(1);
+}
+
+void EPath::ResetDistortion()
+{
+    EPath* lastSaved = nullptr;
+    for (SElem* e : m_distortionResults) {
+        if (EPath* saved = AsPath(e)) {
+            CopyFrom(saved);
+            lastSaved = saved;
+        }
+    }
+    if (lastSaved == nullptr)
+        return;
+    CRect b;
+    lastSaved->SElem::GetBounds(&b, 0);
+    m_secondRect = b;
+    ClearDistortionLists(1);
+}
+
+int EPath::ConvertLinesToBeziers()
+{
+    std::vector<int> kinds;
+    std::vector<CPoint> points;
+    kinds.reserve(m_kinds.size());
+    points.reserve(m_points.size() * 3);
+    const int count = static_cast<int>(m_points.size());
+    int i = 0;
+    size_t node = 0;
+    for (; node < m_kinds.size(); ++node) {
+        const int kind = m_kinds[node];
+        const int used = NodePointCount(kind);
+        if (i + used > count)
+            break;
+        if (kind == kNodeLine && !points.empty()) {
+            const CPoint s = points.back();
+            const CPoint e = m_points[static_cast<size_t>(i)];
+            const int dx = (e.x - s.x) / 3;
+            const int dy = (e.y - s.y) / 3;
+            kinds.push_back(kNodeBezier);
+            points.push_back(CPoint(s.x + dx, s.y + dy));
+            points.push_back(CPoint(s.x + 2 * dx, s.y + 2 * dy));
+            points.push_back(e);
+        } else {
+            kinds.push_back(kind);
+            points.insert(points.end(), m_points.begin() + i, m_points.begin() + i + used);
+        }
+        i += used;
+    }
+    // Nodes whose points are missing are kept as they are.
+    kinds.insert(kinds.end(), m_kinds.begin() + static_cast<long>(node), m_kinds.end());
+    points.insert(points.end(), m_points.begin() + i, m_points.end());
+    m_kinds.swap(kinds);
+    m_points.swap(points);
+    return static_cast<int>(node);
+}
