@@ -87,6 +87,8 @@ SElem::~SElem()
 {
     DeleteAll(m_undoList);
     DeleteAll(m_redoList);
+    // Clones still held for an envelope edit belong to the element too.
+    SElem::ClearDistortionLists(1);
 }
 
 void SElem::InitAttributes()

@@ -261,6 +261,20 @@ TEST(ElemDistortion, ClearDeletesTheCloneListsAndTheThirdOnlyOnRequest)
     }
 }
 
+TEST(ElemDistortion, DestroyingTheElementReleasesItsDistortionAndHistoryClones)
+{
+    CountedElem::deleted = 0;
+    {
+        SElem e;
+        e.m_distortionSources = {new CountedElem};
+        e.m_distortionWork = {new CountedElem};
+        e.m_distortionResults = {new CountedElem, new CountedElem};
+        e.m_undoList = {new CountedElem};
+        e.m_redoList = {new CountedElem};
+    }
+    EXPECT_EQ(CountedElem::deleted, 6);
+}
+
 class DescribeTest : public ::testing::Test {
 protected:
     void SetUp() override { SetStringTableFolder(std::filesystem::path(PAVRINO_SOURCE_DIR) / "data/strings"); }
