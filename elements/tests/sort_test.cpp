@@ -6,6 +6,7 @@
 
 #include "elements/sort.h"
 #include "elements/tests/test_support.h"
+#include "platform/collections.h"
 
 namespace {
 
@@ -162,6 +163,23 @@ TEST(Sort, IndexedInsertionBuildsTheSameOrderAsThePlainWalk)
         for (size_t i = 0; i < indexed.list.size(); ++i)
             ASSERT_EQ(indexed.list[i]->GetBrushColor(), plain.list[i]->GetBrushColor()) << "round " << round;
     }
+}
+
+TEST(Sort, FrameworkListsAreSortedInPlace)
+{
+    TestShape small, large, gone;
+    small.SetBounds(R(2, 2, 5, 5));
+    large.SetBounds(R(0, 0, 10, 10));
+    gone.SetBounds(R(0, 0, 1, 1));
+    gone.m_erased = 1;
+    CTypedPtrList<CObList, SElem*> list;
+    list.AddTail(&gone);
+    list.AddTail(&small);
+    list.AddTail(&large);
+    SSort().SortFrameworkList(list, kWhite);
+    std::vector<SElem*> order;
+    for (POSITION pos = list.GetHeadPosition(); pos;) order.push_back(list.GetNext(pos));
+    EXPECT_EQ(order, (std::vector<SElem*>{&large, &small, &gone}));
 }
 
 TEST(Sort, LongListsOfSideBySideElementsDoNotExhaustTheStack)
