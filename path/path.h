@@ -113,8 +113,10 @@ public:
     void ScaleNodes(int dx, int dy, double divisor) override;
     void Transform(int referenceY, int a, double slantAngle, int b, int c) override;
     EPath* CloneTransformed(int a, int resolution) override;
+    EPath* CloneOutline(int resolution) override;
     void Mirror(int x1, int y1, int x2, int y2, int dx, int dy) override;
     void Rotate(int cx, int cy, double angle) override;
+    void ConvertArcsToBeziers() override;
     void SelectNodesInRect(ElemView* view, CRect rect, BOOL add) override;
     void DrawSelectedNodes(ElemView* view, CDC* dc) override;
     BOOL HitNodeHandle(ElemView* view, int x, int y, int a) override;
@@ -150,6 +152,9 @@ public:
     // Replaces the nodes by their flattened points: one move per contour,
     // lines after it.
     void ConvertToPolyline(double divisor);
+    // Refits the outline as cubic curves and segments, contour by contour;
+    // with convertFirst the path is first turned into a polyline.
+    void ConvertToBeziers(int convertFirst);
     // Removes points equal to the point before them (move nodes are kept).
     void RemoveDuplicatePoints();
     void MarkColourPickOutline();
