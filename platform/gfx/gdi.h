@@ -133,6 +133,9 @@ class CPen : public CGdiObject {
  public:
   CPen() = default;
   CPen(int style, int width, COLORREF color) { CreatePen(style, width, color); }
+  CPen(int style, int width, const LOGBRUSH* brush, int styleCount = 0, const DWORD* styles = nullptr) {
+    CreatePen(style, width, brush, styleCount, styles);
+  }
   ~CPen() override;
   GdiKind Kind() const override { return GdiKind::Pen; }
   const void* GetSafeHandle() const override { return m_data.get(); }

@@ -1,0 +1,711 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "platform/gfx/dc.h"
+#include "platform/gfx/qt_surface.h"
+#include "test_util.h"
+
+namespace {
+
+using Draw = std::function<void(CDC&)>;
+
+struct XorCase {
+  const char* what;
+  Draw draw;
+};
+
+std::vector<XorCase> xorShapes() {
+  return {
+      {"self-overlapping polyline",
+       [](CDC& dc) {
+         const POINT p[] = {{5, 5}, {60, 5}, {20, 5}, {20, 50}, {5, 30}, {60, 30}};
+         dc.Polyline(p, 6);
+       }},
+      {"rectangle with solid brush", [](CDC& dc) { dc.Rectangle(10, 10, 50, 40); }},
+      {"ellipse", [](CDC& dc) { dc.Ellipse(3, 7, 61, 45); }},
+      {"pie", [](CDC& dc) { dc.Pie(0, 0, 60, 60, 60, 30, 30, 0); }},
+      {"arc", [](CDC& dc) { dc.Arc(0, 0, 60, 60, 0, 30, 30, 60); }},
+      {"wide geometric polyline",
+       [](CDC& dc) {
+         LOGBRUSH lb{BS_SOLID, RGB(200, 30, 90), 0};
+         CPen pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_MITER, 9, &lb);
+         CPen* old = dc.SelectObject(&pen);
+         const POINT p[] = {{5, 5}, {55, 10}, {10, 50}, {50, 50}, {5, 5}};
+         dc.Polyline(p, 5);
+         dc.SelectObject(old);
+       }},
+      {"bezier", [](CDC& dc) {
+         const POINT p[] = {{2, 60}, {80, -40}, {-20, -40}, {60, 60}};
+         dc.PolyBezier(p, 4);
+       }},
+      {"hatched polygon", [](CDC& dc) {
+         CBrush hatch(HS_DIAGCROSS, RGB(0, 90, 255));
+         CBrush* old = dc.SelectObject(&hatch);
+         const POINT p[] = {{5, 5}, {60, 20}, {30, 60}};
+         dc.Polygon(p, 3);
+         dc.SelectObject(old);
+       }},
+      {"dashed line, opaque gaps", [](CDC& dc) {
+         CPen pen(PS_DASH, 1, RGB(10, 200, 10));
+         CPen* old = dc.SelectObject(&pen);
+         dc.MoveTo(0, 62);
+         dc.LineTo(63, 0);
+         dc.SelectObject(old);
+       }},
+  };
+}
+
+TEST(DcRasterOps, DrawingTwiceWithXorOrNotXorRestoresPixelsExactly) {
+  for (int rop : {R2_XORPEN, R2_NOTXORPEN, R2_NOT}) {
+    for (const auto& c : xorShapes()) {
+      QImage img = noiseImage(64, 64);
+      const QImage before = img.copy();
+      auto dc = CreateImageDC(&img);
+      CPen pen(PS_SOLID, 1, RGB(255, 128, 7));
+      CBrush brush(RGB(17, 99, 230));
+      dc->SelectObject(&pen);
+      dc->SelectObject(&brush);
+      dc->SetROP2(rop);
+      c.draw(*dc);
+      EXPECT_GT(countDiff(img, before), 0) << c.what << " rop " << rop << ": first drawing changed nothing";
+      c.draw(*dc);
+      EXPECT_EQ(countDiff(img, before), 0) << c.what << " rop " << rop;
+    }
+  }
+}
+
+TEST(DcRasterOps, PolylineTouchesEachPixelOnceEvenWhereSegmentsOverlap) {
+  QImage img = makeImage(40, 20, RGB(0, 0, 0));
+  auto dc = CreateImageDC(&img);
+  CPen white(PS_SOLID, 1, RGB(255, 255, 255));
+  dc->SelectObject(&white);
+  dc->SetROP2(R2_XORPEN);
+  // Out and back along the same row, then down.
+  const POINT p[] = {{2, 5}, {30, 5}, {10, 5}, {10, 15}};
+  dc->Polyline(p, 4);
+  for (int x = 2; x <= 30; ++x) EXPECT_EQ(px(img, x, 5), RGB(255, 255, 255)) << x;
+  for (int y = 6; y < 15; ++y) EXPECT_EQ(px(img, 10, y), RGB(255, 255, 255)) << y;
+  EXPECT_EQ(px(img, 10, 15), RGB(0, 0, 0)) << "last pixel of a polyline is not drawn";
+}
+
+TEST(DcRasterOps, BinaryOperationsFollowTheirTruthTables) {
+  const COLORREF dst = RGB(0xF0, 0x0F, 0x55), pen = RGB(0xCC, 0xAA, 0x0F);
+  auto bits = [](COLORREF c) { return c & 0xFFFFFF; };
+  struct Case {
+    int rop;
+    COLORREF expect;
+  } cases[] = {
+      {R2_COPYPEN, pen},
+      {R2_BLACK, 0},
+      {R2_WHITE, 0xFFFFFF},
+      {R2_NOT, bits(~dst)},
+      {R2_XORPEN, bits(pen ^ dst)},
+      {R2_NOTXORPEN, bits(~(pen ^ dst))},
+      {R2_MASKPEN, bits(pen & dst)},
+      {R2_MERGEPEN, bits(pen | dst)},
+      {R2_NOP, dst},
+      {R2_NOTCOPYPEN, bits(~pen)},
+  };
+  for (const auto& c : cases) {
+    QImage img = makeImage(10, 10, dst);
+    auto dc = CreateImageDC(&img);
+    CPen p(PS_SOLID, 1, pen);
+    dc->SelectObject(&p);
+    dc->SetROP2(c.rop);
+    dc->MoveTo(1, 4);
+    dc->LineTo(8, 4);
+    EXPECT_EQ(px(img, 4, 4), c.expect) << "rop " << c.rop;
+    EXPECT_EQ(px(img, 4, 5), dst) << "rop " << c.rop;
+  }
+}
+
+// ---- cosmetic lines
+
+std::set<std::pair<int, int>> setPixels(const QImage& img, COLORREF bg) {
+  std::set<std::pair<int, int>> out;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x)
+      if (px(img, x, y) != bg) out.insert({x, y});
+  return out;
+}
+
+TEST(DcLines, OnePixelLineHitsTheIdealLinesPixelsAndLeavesOutItsEnd) {
+  struct Case {
+    POINT a, b;
+  } cases[] = {
+      {{2, 3}, {12, 3}}, {{12, 3}, {2, 3}}, {{4, 1}, {4, 11}},  {{1, 1}, {8, 8}},
+      {{0, 0}, {9, 3}},  {{9, 3}, {0, 0}},  {{1, 10}, {4, 1}}, {{10, 2}, {1, 5}},
+  };
+  for (const auto& c : cases) {
+    QImage img = makeImage(16, 16, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    dc->MoveTo(c.a.x, c.a.y);
+    dc->LineTo(c.b.x, c.b.y);
+    // Expected: one pixel per step along the major axis, nearest to the ideal line.
+    std::set<std::pair<int, int>> expect;
+    const int dx = c.b.x - c.a.x, dy = c.b.y - c.a.y;
+    const int n = std::max(std::abs(dx), std::abs(dy));
+    for (int i = 0; i < n; ++i) {
+      const double t = static_cast<double>(i) / n;
+      expect.insert({static_cast<int>(std::lround(c.a.x + dx * t)), static_cast<int>(std::lround(c.a.y + dy * t))});
+    }
+    EXPECT_EQ(setPixels(img, RGB(255, 255, 255)), expect) << c.a.x << "," << c.a.y << " -> " << c.b.x << "," << c.b.y;
+    EXPECT_EQ(dc->GetCurrentPosition(), CPoint(c.b.x, c.b.y));
+  }
+}
+
+TEST(DcLines, RectangleAndEllipseExcludeRightAndBottomEdges) {
+  QImage img = makeImage(20, 20, RGB(128, 128, 128));
+  auto dc = CreateImageDC(&img);
+  CBrush white(RGB(255, 255, 255));
+  dc->SelectObject(&white);
+  dc->Rectangle(2, 2, 8, 6);
+  EXPECT_EQ(px(img, 2, 2), RGB(0, 0, 0));
+  EXPECT_EQ(px(img, 7, 5), RGB(0, 0, 0)) << "outline ends at right - 1, bottom - 1";
+  EXPECT_EQ(px(img, 8, 3), RGB(128, 128, 128));
+  EXPECT_EQ(px(img, 4, 6), RGB(128, 128, 128));
+  EXPECT_EQ(px(img, 4, 4), RGB(255, 255, 255));
+
+  QImage e = makeImage(20, 20, RGB(128, 128, 128));
+  auto edc = CreateImageDC(&e);
+  edc->Ellipse(0, 0, 10, 10);
+  int minX = 99, maxX = -1, minY = 99, maxY = -1;
+  for (const auto& [x, y] : setPixels(e, RGB(128, 128, 128))) {
+    minX = std::min(minX, x); maxX = std::max(maxX, x);
+    minY = std::min(minY, y); maxY = std::max(maxY, y);
+  }
+  EXPECT_EQ(minX, 0);
+  EXPECT_EQ(maxX, 9);
+  EXPECT_EQ(minY, 0);
+  EXPECT_EQ(maxY, 9);
+  EXPECT_EQ(px(e, 5, 5), RGB(255, 255, 255)) << "stock white brush fills";
+}
+
+TEST(DcLines, RectangleWithNullPenFillsOnePixelLess) {
+  QImage img = makeImage(20, 20, RGB(0, 0, 0));
+  auto dc = CreateImageDC(&img);
+  dc->SelectStockObject(NULL_PEN);
+  dc->Rectangle(2, 2, 8, 6);
+  EXPECT_EQ(setPixels(img, RGB(0, 0, 0)).size(), 5u * 3u);
+  EXPECT_EQ(px(img, 6, 4), RGB(255, 255, 255));
+  EXPECT_EQ(px(img, 7, 4), RGB(0, 0, 0));
+}
+
+// ---- geometric pens
+
+struct PixelExpect {
+  int x, y;
+  bool set;
+};
+
+void expectPixels(const QImage& img, COLORREF bg, const std::vector<PixelExpect>& v, const char* what) {
+  for (const auto& e : v) EXPECT_EQ(px(img, e.x, e.y) != bg, e.set) << what << " at " << e.x << "," << e.y;
+}
+
+TEST(DcGeometricPen, EndCapsFlatSquareRound) {
+  struct Case {
+    const char* what;
+    UINT cap;
+    std::vector<PixelExpect> pixels;
+  } cases[] = {
+      {"flat", PS_ENDCAP_FLAT, {{20, 20, true}, {19, 20, false}, {59, 20, true}, {60, 20, false}, {40, 15, true}, {40, 24, true}, {40, 25, false}, {40, 14, false}}},
+      {"square", PS_ENDCAP_SQUARE, {{15, 20, true}, {14, 20, false}, {64, 20, true}, {65, 20, false}, {16, 16, true}}},
+      {"round", PS_ENDCAP_ROUND, {{16, 20, true}, {14, 20, false}, {16, 16, false}, {64, 20, true}, {64, 16, false}}},
+  };
+  for (const auto& c : cases) {
+    QImage img = makeImage(80, 40, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+    CPen pen(PS_GEOMETRIC | c.cap, 10, &lb);
+    dc->SelectObject(&pen);
+    dc->MoveTo(20, 20);
+    dc->LineTo(60, 20);
+    expectPixels(img, RGB(255, 255, 255), c.pixels, c.what);
+  }
+}
+
+TEST(DcGeometricPen, JoinsMiterBevelRoundAndMiterLimit) {
+  struct Case {
+    const char* what;
+    UINT join;
+    float limit;
+    std::vector<PixelExpect> pixels;
+  } cases[] = {
+      {"miter", PS_JOIN_MITER, 10.0f, {{65, 65, true}, {64, 63, true}}},
+      {"miter over its limit becomes bevel", PS_JOIN_MITER, 1.2f, {{65, 65, false}, {64, 63, false}, {62, 62, true}}},
+      {"bevel", PS_JOIN_BEVEL, 10.0f, {{65, 65, false}, {64, 63, false}, {62, 62, true}}},
+      {"round", PS_JOIN_ROUND, 10.0f, {{65, 65, false}, {64, 63, true}}},
+  };
+  for (const auto& c : cases) {
+    QImage img = makeImage(90, 90, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    dc->SetMiterLimit(c.limit);
+    LOGBRUSH lb{BS_SOLID, RGB(0, 0, 0), 0};
+    CPen pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | c.join, 12, &lb);
+    dc->SelectObject(&pen);
+    const POINT p[] = {{20, 60}, {60, 60}, {60, 20}};
+    dc->Polyline(p, 3);
+    expectPixels(img, RGB(255, 255, 255), c.pixels, c.what);
+  }
+}
+
+TEST(DcGeometricPen, InvalidPenDefinitionsAreRefused) {
+  LOGBRUSH lb{BS_SOLID, 0, 0};
+  CPen a, b, c;
+  EXPECT_FALSE(a.CreatePen(PS_COSMETIC | PS_SOLID, 3, &lb)) << "cosmetic pens are one pixel";
+  EXPECT_FALSE(b.CreatePen(PS_GEOMETRIC | PS_USERSTYLE, 3, &lb, 0, nullptr));
+  EXPECT_FALSE(c.CreatePen(PS_GEOMETRIC, 3, nullptr));
+  EXPECT_TRUE(a.IsNull());
+  QImage img = makeImage(8, 8, 0);
+  auto dc = CreateImageDC(&img);
+  EXPECT_EQ(dc->SelectObject(&a), nullptr) << "selecting an uncreated pen fails";
+}
+
+// ---- fill modes, pies, arcs
+
+TEST(DcFill, AlternateAndWindingFillOfASelfOverlappingPolygon) {
+  const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+  for (int mode : {ALTERNATE, WINDING}) {
+    QImage img = makeImage(100, 100, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    CBrush red(RGB(255, 0, 0));
+    dc->SelectObject(&red);
+    dc->SelectStockObject(NULL_PEN);
+    dc->SetPolyFillMode(mode);
+    dc->Polygon(star, 5);
+    EXPECT_EQ(px(img, 50, 50) == RGB(255, 0, 0), mode == WINDING) << mode;
+    EXPECT_EQ(px(img, 50, 20), RGB(255, 0, 0)) << mode;
+    EXPECT_EQ(px(img, 5, 80), RGB(255, 255, 255)) << mode;
+  }
+}
+
+bool anyNear(const QImage& img, int x, int y, COLORREF bg) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (img.valid(x + dx, y + dy) && px(img, x + dx, y + dy) != bg) return true;
+  return false;
+}
+
+TEST(DcArcs, ArcRunsCounterClockwiseFromStartToEndRadialByDefault) {
+  struct Case {
+    int direction;
+    bool northEast, southWest, southEast;
+  } cases[] = {{AD_COUNTERCLOCKWISE, true, false, false}, {AD_CLOCKWISE, false, true, true}};
+  for (const auto& c : cases) {
+    QImage img = makeImage(101, 101, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    dc->SetArcDirection(c.direction);
+    // From the east radial to the north radial.
+    dc->Arc(0, 0, 100, 100, 100, 50, 50, 0);
+    EXPECT_EQ(anyNear(img, 84, 15, RGB(255, 255, 255)), c.northEast) << c.direction;
+    EXPECT_EQ(anyNear(img, 15, 84, RGB(255, 255, 255)), c.southWest) << c.direction;
+    EXPECT_EQ(anyNear(img, 84, 84, RGB(255, 255, 255)), c.southEast) << c.direction;
+    EXPECT_EQ(dc->GetCurrentPosition(), CPoint(0, 0)) << "Arc leaves the current position";
+  }
+}
+
+TEST(DcArcs, PieFillsTheWedgeOnItsSide) {
+  struct Case {
+    POINT start, end;
+    bool ne, sw;
+  } cases[] = {{{100, 50}, {50, 0}, true, false}, {{50, 0}, {100, 50}, false, true}};
+  for (const auto& c : cases) {
+    QImage img = makeImage(101, 101, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    CBrush blue(RGB(0, 0, 255));
+    dc->SelectObject(&blue);
+    dc->Pie(0, 0, 100, 100, c.start.x, c.start.y, c.end.x, c.end.y);
+    EXPECT_EQ(px(img, 70, 30) == RGB(0, 0, 255), c.ne);
+    EXPECT_EQ(px(img, 30, 70) == RGB(0, 0, 255), c.sw);
+    int outlined = 0;
+    for (int y = 48; y <= 51; ++y) outlined += px(img, 75, y) == RGB(0, 0, 0);
+    EXPECT_EQ(outlined, 1) << "the radius along the east radial is outlined one pixel wide";
+  }
+}
+
+TEST(DcArcs, EqualRadialsDrawAFullEllipse) {
+  QImage img = makeImage(61, 61, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  dc->Arc(0, 0, 60, 60, 60, 30, 60, 30);
+  for (auto [x, y] : {std::pair{30, 0}, {0, 30}, {59, 30}, {30, 59}})
+    EXPECT_TRUE(anyNear(img, x, y, RGB(255, 255, 255))) << x << "," << y;
+}
+
+// ---- mapping
+
+TEST(DcMapping, LogicalToDeviceConversions) {
+  struct Case {
+    const char* what;
+    std::function<void(CDC&)> setup;
+    POINT logical, device;
+  } cases[] = {
+      {"text", [](CDC&) {}, {12, -7}, {12, -7}},
+      {"text with origins", [](CDC& dc) { dc.SetViewportOrg(100, 50); dc.SetWindowOrg(10, 10); }, {12, 20}, {102, 60}},
+      {"anisotropic y up",
+       [](CDC& dc) {
+         dc.SetMapMode(MM_ANISOTROPIC);
+         dc.SetWindowExt(1000, 1000);
+         dc.SetViewportExt(100, -100);
+         dc.SetViewportOrg(0, 100);
+       },
+       {500, 500}, {50, 50}},
+      {"anisotropic origin", [](CDC& dc) {
+         dc.SetMapMode(MM_ANISOTROPIC);
+         dc.SetWindowExt(1000, 1000);
+         dc.SetViewportExt(100, -100);
+         dc.SetViewportOrg(0, 100);
+       }, {0, 0}, {0, 100}},
+      {"isotropic keeps equal scales",
+       [](CDC& dc) {
+         dc.SetMapMode(MM_ISOTROPIC);
+         dc.SetWindowExt(100, 100);
+         dc.SetViewportExt(200, 100);
+       },
+       {100, 100}, {100, 100}},
+      {"low metric at 96 dpi", [](CDC& dc) { dc.SetMapMode(MM_LOMETRIC); }, {254, 254}, {96, -96}},
+      {"high english at 96 dpi", [](CDC& dc) { dc.SetMapMode(MM_HIENGLISH); }, {1000, -2000}, {96, 192}},
+  };
+  for (const auto& c : cases) {
+    QImage img = makeImage(4, 4, 0);
+    auto dc = CreateImageDC(&img);
+    c.setup(*dc);
+    POINT p = c.logical;
+    dc->LPtoDP(&p);
+    EXPECT_EQ(p.x, c.device.x) << c.what;
+    EXPECT_EQ(p.y, c.device.y) << c.what;
+    dc->DPtoLP(&p);
+    EXPECT_EQ(p.x, c.logical.x) << c.what << " back";
+    EXPECT_EQ(p.y, c.logical.y) << c.what << " back";
+  }
+}
+
+TEST(DcMapping, ExtentsAreIgnoredInFixedModesAndZeroExtentsRefused) {
+  QImage img = makeImage(4, 4, 0);
+  auto dc = CreateImageDC(&img);
+  dc->SetWindowExt(10, 10);
+  EXPECT_EQ(dc->GetWindowExt(), CSize(1, 1));
+  dc->SetMapMode(MM_ANISOTROPIC);
+  dc->SetWindowExt(10, 20);
+  EXPECT_EQ(dc->GetWindowExt(), CSize(10, 20));
+  dc->SetWindowExt(0, 5);
+  EXPECT_EQ(dc->GetWindowExt(), CSize(10, 20));
+}
+
+TEST(DcMapping, DrawingGoesThroughTheMapping) {
+  QImage img = makeImage(100, 100, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  dc->SetMapMode(MM_ANISOTROPIC);
+  dc->SetWindowExt(10000, 10000);
+  dc->SetViewportExt(100, -100);
+  dc->SetViewportOrg(0, 100);
+  CBrush green(RGB(0, 255, 0));
+  dc->SelectObject(&green);
+  dc->SelectStockObject(NULL_PEN);
+  dc->Rectangle(1000, 9000, 5000, 5000);  // document y up
+  EXPECT_EQ(px(img, 20, 20), RGB(0, 255, 0));
+  EXPECT_EQ(px(img, 20, 60), RGB(255, 255, 255));
+  EXPECT_EQ(px(img, 60, 20), RGB(255, 255, 255));
+}
+
+// ---- blits
+
+TEST(DcBlit, StretchBltWithSrcPaintSrcAndAndMirroring) {
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateBitmap(2, 2, 1, 32, nullptr));
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  ASSERT_NE(mem.SelectObject(&bmp), nullptr);
+  mem.SetPixel(0, 0, RGB(0x80, 0x00, 0x01));
+  mem.SetPixel(1, 0, RGB(0x00, 0x80, 0x02));
+  mem.SetPixel(0, 1, RGB(0x01, 0x01, 0x80));
+  mem.SetPixel(1, 1, RGB(0xFF, 0xFF, 0xFF));
+  const COLORREF base = RGB(0x10, 0x20, 0x40);
+  struct Case {
+    DWORD rop;
+    std::function<COLORREF(COLORREF, COLORREF)> op;
+  } cases[] = {
+      {SRCCOPY, [](COLORREF s, COLORREF) { return s; }},
+      {SRCPAINT, [](COLORREF s, COLORREF d) { return s | d; }},
+      {SRCAND, [](COLORREF s, COLORREF d) { return s & d; }},
+      {SRCINVERT, [](COLORREF s, COLORREF d) { return s ^ d; }},
+  };
+  for (const auto& c : cases) {
+    QImage img = makeImage(8, 8, base);
+    auto dc = CreateImageDC(&img);
+    ASSERT_TRUE(dc->StretchBlt(0, 0, 4, 4, &mem, 0, 0, 2, 2, c.rop));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(px(img, x, y), c.op(bmp.GetPixel(x / 2, y / 2), base)) << c.rop << " at " << x << "," << y;
+    EXPECT_EQ(px(img, 4, 4), base);
+  }
+  // Negative destination width mirrors.
+  QImage img = makeImage(4, 2, base);
+  auto dc = CreateImageDC(&img);
+  dc->StretchBlt(4, 0, -4, 2, &mem, 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(px(img, 0, 0), bmp.GetPixel(1, 0));
+  EXPECT_EQ(px(img, 3, 0), bmp.GetPixel(0, 0));
+}
+
+TEST(DcBlit, BitBltFromMemoryContextOntoSurfaceAndBlackness) {
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateBitmap(3, 3, 1, 32, nullptr));
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  mem.SelectObject(&bmp);
+  RECT all{0, 0, 3, 3};
+  mem.FillSolidRect(&all, RGB(1, 2, 3));
+  QImage img = makeImage(10, 10, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  ASSERT_TRUE(dc->BitBlt(5, 5, 3, 3, &mem, 0, 0, SRCCOPY));
+  EXPECT_EQ(px(img, 5, 5), RGB(1, 2, 3));
+  EXPECT_EQ(px(img, 7, 7), RGB(1, 2, 3));
+  EXPECT_EQ(px(img, 8, 8), RGB(255, 255, 255));
+  dc->PatBlt(0, 0, 2, 2, BLACKNESS);
+  EXPECT_EQ(px(img, 1, 1), RGB(0, 0, 0));
+  EXPECT_EQ(px(img, 2, 2), RGB(255, 255, 255));
+}
+
+TEST(DcBlit, LoadBitmapFindsRegisteredPicturesOnly) {
+  CBitmap missing;
+  EXPECT_FALSE(missing.LoadBitmap(424242));
+}
+
+// ---- clipping, paths, state
+
+TEST(DcClip, ClipRectangleLimitsDrawingAndClipBoxReportsIt) {
+  QImage img = makeImage(20, 20, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  RECT box;
+  EXPECT_EQ(dc->GetClipBox(&box), SIMPLEREGION);
+  EXPECT_EQ(CRect(box), CRect(0, 0, 20, 20));
+  dc->IntersectClipRect(5, 5, 10, 10);
+  EXPECT_EQ(dc->GetClipBox(&box), SIMPLEREGION);
+  EXPECT_EQ(CRect(box), CRect(5, 5, 10, 10));
+  RECT all{0, 0, 20, 20};
+  dc->FillSolidRect(&all, RGB(0, 0, 0));
+  EXPECT_EQ(px(img, 5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(px(img, 9, 9), RGB(0, 0, 0));
+  EXPECT_EQ(px(img, 10, 9), RGB(255, 255, 255));
+  EXPECT_EQ(px(img, 4, 5), RGB(255, 255, 255));
+  dc->IntersectClipRect(15, 15, 18, 18);
+  EXPECT_EQ(dc->GetClipBox(&box), NULLREGION);
+  EXPECT_FALSE(dc->PtVisible(6, 6));
+}
+
+TEST(DcClip, ContextWithoutSurfaceReportsNullRegion) {
+  CDC dc;
+  RECT box{1, 2, 3, 4};
+  EXPECT_EQ(dc.GetClipBox(&box), NULLREGION);
+  EXPECT_TRUE(CRect(box).IsRectNull());
+  EXPECT_FALSE(dc.HasSurface());
+  EXPECT_TRUE(dc.LineTo(5, 5)) << "drawing without a surface is harmless";
+  EXPECT_EQ(dc.GetCurrentPosition(), CPoint(5, 5));
+}
+
+TEST(DcPath, PathBracketFillStrokeAndClip) {
+  QImage img = makeImage(40, 40, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  CBrush red(RGB(255, 0, 0));
+  dc->SelectObject(&red);
+  dc->BeginPath();
+  dc->MoveTo(5, 5);
+  dc->LineTo(35, 5);
+  dc->LineTo(20, 35);
+  dc->CloseFigure();
+  dc->EndPath();
+  EXPECT_EQ(countDiff(img, makeImage(40, 40, RGB(255, 255, 255))), 0) << "nothing drawn inside a path bracket";
+  ASSERT_TRUE(dc->StrokeAndFillPath());
+  EXPECT_EQ(px(img, 20, 15), RGB(255, 0, 0));
+  EXPECT_EQ(px(img, 20, 5), RGB(0, 0, 0));
+  EXPECT_EQ(px(img, 5, 30), RGB(255, 255, 255));
+  EXPECT_FALSE(dc->StrokePath()) << "the path is used up";
+
+  QImage clip = makeImage(40, 40, RGB(255, 255, 255));
+  auto cdc = CreateImageDC(&clip);
+  cdc->BeginPath();
+  cdc->Ellipse(0, 0, 40, 40);
+  cdc->EndPath();
+  ASSERT_TRUE(cdc->SelectClipPath(RGN_AND));
+  RECT all{0, 0, 40, 40};
+  cdc->FillSolidRect(&all, RGB(0, 0, 255));
+  EXPECT_EQ(px(clip, 20, 20), RGB(0, 0, 255));
+  EXPECT_EQ(px(clip, 1, 1), RGB(255, 255, 255));
+}
+
+TEST(DcState, SelectObjectAnswersPreviousAndSaveRestoreRoundTrips) {
+  CDC dc;
+  CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+  CPen* stock = dc.SelectObject(&red);
+  ASSERT_NE(stock, nullptr);
+  EXPECT_EQ(stock->GetInfo().color, RGB(0, 0, 0)) << "initial pen is the black stock pen";
+  CPen blue(PS_DASH, 1, RGB(0, 0, 255));
+  EXPECT_EQ(dc.SelectObject(&blue), &red);
+  const int level = dc.SaveDC();
+  dc.SelectObject(&red);
+  dc.SetROP2(R2_NOTXORPEN);
+  dc.SetMapMode(MM_LOMETRIC);
+  dc.IntersectClipRect(0, 0, 5, 5);
+  EXPECT_TRUE(dc.RestoreDC(level));
+  EXPECT_EQ(dc.GetCurrentPen(), &blue);
+  EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
+  EXPECT_EQ(dc.GetMapMode(), MM_TEXT);
+  EXPECT_FALSE(dc.RestoreDC(1)) << "already restored";
+  EXPECT_EQ(dc.SetROP2(99), 0);
+  EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
+}
+
+TEST(DcState, DeletingASelectedPenKeepsTheContextWorking) {
+  QImage img = makeImage(10, 10, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  CPen* old = nullptr;
+  {
+    CPen temp(PS_SOLID, 1, RGB(0, 255, 0));
+    old = dc->SelectObject(&temp);
+  }  // the wrapper is gone while selected
+  dc->MoveTo(0, 3);
+  dc->LineTo(9, 3);
+  EXPECT_EQ(px(img, 4, 3), RGB(0, 255, 0));
+  CPen* current = dc->SelectObject(old);
+  ASSERT_NE(current, nullptr) << "a stand-in wrapper describes the orphaned pen";
+  EXPECT_EQ(current->GetInfo().color, RGB(0, 255, 0));
+}
+
+TEST(DcMisc, SetPixelPolyDrawAndDeviceCaps) {
+  QImage img = makeImage(30, 30, RGB(255, 255, 255));
+  CSurface surface;
+  SetSurfaceImage(surface, &img);
+  std::vector<CRect> dirty;
+  surface.SetInvalidateHandler([&](const CRect& r) { dirty.push_back(r); });
+  CClientDC dc(&surface);
+  EXPECT_EQ(dc.SetPixel(3, 4, RGB(9, 8, 7)), RGB(9, 8, 7));
+  EXPECT_EQ(dc.GetPixel(3, 4), RGB(9, 8, 7));
+  EXPECT_EQ(dc.SetPixel(-1, 4, 0), CLR_INVALID);
+  ASSERT_FALSE(dirty.empty());
+  EXPECT_EQ(dirty.back(), CRect(3, 4, 4, 5));
+  const POINT p[] = {{10, 10}, {20, 10}, {20, 20}, {25, 25}, {28, 28}, {29, 29}};
+  const BYTE k[] = {PT_MOVETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE, PT_BEZIERTO, PT_BEZIERTO, PT_BEZIERTO};
+  EXPECT_TRUE(dc.PolyDraw(p, k, 6));
+  EXPECT_EQ(px(img, 15, 10), RGB(0, 0, 0));
+  EXPECT_EQ(px(img, 15, 15), RGB(0, 0, 0)) << "closing segment back to the start";
+  const BYTE bad[] = {PT_MOVETO, PT_BEZIERTO};
+  EXPECT_FALSE(dc.PolyDraw(p, bad, 2));
+  EXPECT_EQ(dc.GetDeviceCaps(HORZRES), 30);
+  EXPECT_EQ(dc.GetDeviceCaps(VERTRES), 30);
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 96);
+  EXPECT_EQ(dc.GetDeviceCaps(PLANES) * dc.GetDeviceCaps(BITSPIXEL), 32);
+  EXPECT_EQ(dc.GetDeviceCaps(PHYSICALWIDTH), 0) << "displays have no paper";
+  EXPECT_FALSE(dc.IsPrinting());
+}
+
+TEST(DcText, TextOutHonoursAlignmentColourAndBackgroundMode) {
+  QImage img = makeImage(200, 60, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  LOGFONTA lf{};
+  lf.lfHeight = -24;
+  lf.lfWeight = FW_BOLD;
+  std::strcpy(lf.lfFaceName, "DejaVu Sans");
+  CFont font;
+  ASSERT_TRUE(font.CreateFontIndirect(&lf));
+  dc->SelectObject(&font);
+  const CSize ext = dc->GetTextExtent("WWW");
+  EXPECT_GT(ext.cx, 20);
+  EXPECT_GT(ext.cy, 20);
+  EXPECT_GT(dc->GetTextExtent("WWWWWW").cx, ext.cx);
+  dc->SetTextColor(RGB(255, 0, 0));
+  dc->SetBkMode(TRANSPARENT);
+  dc->SetTextAlign(TA_CENTER | TA_BASELINE);
+  dc->TextOut(100, 40, "WWW");
+  int minX = 999, maxX = -1, maxY = -1;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 200; ++x)
+      if (px(img, x, y) != RGB(255, 255, 255)) {
+        EXPECT_EQ(px(img, x, y), RGB(255, 0, 0));
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+      }
+  ASSERT_GE(maxX, 0) << "text drew nothing";
+  EXPECT_NEAR((minX + maxX) / 2.0, 100.0, 3.0) << "centred on the reference point";
+  EXPECT_LE(maxY, 40) << "W has no descender below the baseline";
+
+  QImage opaque = makeImage(200, 60, RGB(255, 255, 255));
+  auto odc = CreateImageDC(&opaque);
+  odc->SelectObject(&font);
+  odc->SetBkColor(RGB(0, 255, 0));
+  odc->TextOut(10, 10, "WWW");
+  EXPECT_EQ(px(opaque, 11, 11 + ext.cy / 2) == RGB(0, 255, 0) || px(opaque, 11, 11 + ext.cy / 2) == RGB(0, 0, 0), true);
+  int green = 0;
+  for (int y = 10; y < 10 + ext.cy; ++y)
+    for (int x = 10; x < 10 + ext.cx; ++x) green += px(opaque, x, y) == RGB(0, 255, 0);
+  EXPECT_GT(green, ext.cx * ext.cy / 3) << "opaque mode paints the text box";
+}
+
+TEST(DcText, DrawTextMeasuresAndCentres) {
+  CDC dc;
+  RECT r{0, 0, 0, 0};
+  const int h = dc.DrawText("one\ntwo lines", -1, &r, DT_CALCRECT);
+  TEXTMETRIC tm;
+  dc.GetTextMetrics(&tm);
+  EXPECT_EQ(h, 2 * tm.tmHeight);
+  EXPECT_EQ(r.bottom, h);
+  EXPECT_EQ(r.right, dc.GetTextExtent("two lines").cx);
+  RECT one{0, 0, 0, 0};
+  dc.DrawText("a&&b", -1, &one, DT_CALCRECT | DT_SINGLELINE);
+  RECT plain{0, 0, 0, 0};
+  dc.DrawText("a&b", -1, &plain, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  EXPECT_EQ(one.right, plain.right) << "&& shows one ampersand";
+}
+
+TEST(DcPrinter, PdfPrinterContextReportsPaperAndWritesAFile) {
+  const std::filesystem::path out = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "gfx_printer.pdf";
+  std::filesystem::create_directories(out.parent_path());
+  std::filesystem::remove(out);
+  CPrinterDC dc;
+  PrinterSetup setup;
+  setup.pdfFile = out.string();
+  setup.dpi = 300;
+  setup.marginMm = 5;
+  ASSERT_TRUE(dc.Create(setup));
+  EXPECT_TRUE(dc.IsPrinting());
+  EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSX), 300);
+  EXPECT_EQ(dc.GetDeviceCaps(TECHNOLOGY), DT_RASPRINTER);
+  EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALWIDTH), 210.0 / 25.4 * 300, 2);
+  EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALHEIGHT), 297.0 / 25.4 * 300, 2);
+  EXPECT_NEAR(dc.GetDeviceCaps(PHYSICALOFFSETX), 5.0 / 25.4 * 300, 2);
+  EXPECT_NEAR(dc.GetDeviceCaps(HORZRES), 200.0 / 25.4 * 300, 2);
+  ASSERT_EQ(dc.StartDoc("test"), 1);
+  ASSERT_EQ(dc.StartPage(), 1);
+  CBrush b(RGB(255, 0, 0));
+  dc.SelectObject(&b);
+  dc.Rectangle(100, 100, 900, 600);
+  dc.Ellipse(100, 700, 900, 1200);
+  dc.TextOut(100, 1300, "Pavrino");
+  EXPECT_EQ(dc.EndPage(), 1);
+  ASSERT_EQ(dc.StartPage(), 1);
+  dc.MoveTo(0, 0);
+  dc.LineTo(500, 500);
+  EXPECT_EQ(dc.EndDoc(), 1);
+  std::ifstream f(out, std::ios::binary);
+  ASSERT_TRUE(f.good());
+  std::string head(5, '\0');
+  f.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
+  EXPECT_GT(std::filesystem::file_size(out), 500u);
+}
+
+TEST(DcPrinter, BadSetupIsRefused) {
+  CPrinterDC dc;
+  PrinterSetup setup;
+  setup.dpi = 0;
+  EXPECT_FALSE(dc.Create(setup));
+  EXPECT_EQ(dc.StartDoc("x"), -1);
+}
+
+}  // namespace
