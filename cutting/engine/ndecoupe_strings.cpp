@@ -1,5 +1,7 @@
 // Command strings: escape decoding, template splitting and the pressure,
 // speed and router placeholders.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,17 @@
 namespace cutting {
 
 std::string FormatWith(const std::string& format, double value) {
+  // Whole numbers in the default format are by far the most common: print
+  // them without going through printf (same text, "-0" included).
+  if (format.size() == 4 && format[2] == '0' && format == "%.0f" && std::fabs(value) < 1e15 &&
+      value == std::trunc(value)) {
+    char digits[24];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+    if (ec == std::errc()) {
+      if (value == 0 && std::signbit(value)) return "-0";
+      return std::string(digits, end);
+    }
+  }
   // Only "%.Nf" formats are used; anything else falls back to whole numbers.
   bool ok = format.size() == 4 && format[0] == '%' && format[1] == '.' &&
             format[2] >= '0' && format[2] <= '9' && format[3] == 'f';

@@ -271,6 +271,38 @@ std::unique_ptr<OutputDevice> OpenCharacterDevice(const std::string& path, int t
   return std::make_unique<FdDevice>(fd, path, timeoutMs);
 }
 
+namespace {
+// A regular output file: writes are gathered in memory and flushed in large
+// blocks, and on Close.
+class BufferedFileDevice : public FdDevice {
+ public:
+  using FdDevice::FdDevice;
+  ~BufferedFileDevice() override {
+    std::string ignored;
+    Flush(&ignored);
+  }
+  bool Write(const void* data, size_t size, std::string* error) override {
+    m_pending.append(static_cast<const char*>(data), size);
+    if (m_pending.size() >= kBlock) return Flush(error);
+    return true;
+  }
+  bool Close(std::string* error) override {
+    const bool flushed = Flush(error);
+    return FdDevice::Close(error) && flushed;
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 18;
+  bool Flush(std::string* error) {
+    if (m_pending.empty()) return true;
+    const bool ok = FdDevice::Write(m_pending.data(), m_pending.size(), error);
+    m_pending.clear();
+    return ok;
+  }
+  std::string m_pending;
+};
+}  // namespace
+
 std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::string* error) {
   if (path.empty()) {
     if (error) *error = "no file name";
@@ -287,7 +319,7 @@ std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::str
     if (error) *error = path + ": not a regular file";
     return nullptr;
   }
-  return std::make_unique<FdDevice>(fd, path, 60000);
+  return std::make_unique<BufferedFileDevice>(fd, path, 60000);
 }
 
 #ifdef PAVRINO_HAVE_CUPS
