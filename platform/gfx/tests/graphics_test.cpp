@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "platform/gfx/graphics.h"
+#include "platform/gfx/qt_surface.h"
+#include "test_util.h"
+
+using namespace gdiplus;
+
+namespace {
+
+bool near(COLORREF a, COLORREF b, int tol) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tol && std::abs(GetGValue(a) - GetGValue(b)) <= tol &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tol;
+}
+
+// Document units (y up) mapped like a view: x' = x / 2 + 10, y' = 110 - y / 2.
+Matrix viewMatrix() { return Matrix(0.5f, 0.0f, 0.0f, -0.5f, 10.0f, 110.0f); }
+
+TEST(Graphics, FilledPathLandsWhereTheWorldTransformPutsIt) {
+  QImage img = makeImage(120, 120, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  Graphics g(dc.get());
+  Matrix m = viewMatrix();
+  ASSERT_EQ(g.SetWorldTransform(&m), Status::Ok);
+  g.SetSmoothingMode(SmoothingModeAntiAlias);
+  GraphicsPath path;
+  path.AddRectangle(RectF{20, 40, 100, 60});  // document x 20..120, y 40..100
+  SolidBrush brush(FromCOLORREF(RGB(0, 0, 255)));
+  ASSERT_EQ(g.FillPath(&brush, &path), Status::Ok);
+  // Device: x 20..70, y 60..90.
+  struct Case { int x, y; bool blue; } cases[] = {
+      {21, 61, true}, {68, 88, true}, {45, 75, true}, {18, 75, false}, {72, 75, false}, {45, 58, false}, {45, 92, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(near(px(img, c.x, c.y), RGB(0, 0, 255), 8), c.blue) << c.x << "," << c.y;
+}
+
+TEST(Graphics, AntiAliasingBlendsEdgesAndCanBeTurnedOff) {
+  for (bool aa : {true, false}) {
+    QImage img = makeImage(60, 60, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    Graphics g(dc.get());
+    g.SetSmoothingMode(aa ? SmoothingModeAntiAlias : SmoothingModeNone);
+    GraphicsPath path;
+    path.AddEllipse(5.3f, 5.3f, 47.1f, 47.1f);
+    SolidBrush black(MakeARGB(255, 0, 0, 0));
+    g.FillPath(&black, &path);
+    int partial = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        const COLORREF c = px(img, x, y);
+        partial += c != RGB(0, 0, 0) && c != RGB(255, 255, 255);
+      }
+    if (aa) EXPECT_GT(partial, 20);
+    else EXPECT_EQ(partial, 0);
+    EXPECT_EQ(px(img, 29, 29), RGB(0, 0, 0));
+    EXPECT_EQ(px(img, 2, 2), RGB(255, 255, 255));
+  }
+}
+
+TEST(Graphics, ArcAnglesRunClockwiseOnTheDevice) {
+  struct Case {
+    float start, sweep;
+    PointF first, last;
+  } cases[] = {
+      {0, 90, {100, 50}, {50, 100}},    // east to south (y down)
+      {0, -90, {100, 50}, {50, 0}},     // east to north
+      {180, 90, {0, 50}, {50, 0}},      // west to north
+      {90, 180, {50, 100}, {50, 0}},    // south through west to north
+  };
+  for (const auto& c : cases) {
+    GraphicsPath p;
+    ASSERT_EQ(p.AddArc(0, 0, 100, 100, c.start, c.sweep), Status::Ok);
+    const auto& pts = p.Points();
+    ASSERT_GE(pts.size(), 4u);
+    EXPECT_NEAR(pts.front().X, c.first.X, 1e-3) << c.start << "/" << c.sweep;
+    EXPECT_NEAR(pts.front().Y, c.first.Y, 1e-3) << c.start << "/" << c.sweep;
+    EXPECT_NEAR(pts.back().X, c.last.X, 1e-3) << c.start << "/" << c.sweep;
+    EXPECT_NEAR(pts.back().Y, c.last.Y, 1e-3) << c.start << "/" << c.sweep;
+  }
+  // On an ellipse the angle is that of the ray from the centre.
+  GraphicsPath e;
+  e.AddArc(0, 0, 200, 100, 0, 45);
+  const PointF end = e.Points().back();
+  EXPECT_NEAR(end.X - 100, end.Y - 50, 1e-2);
+}
+
+TEST(Graphics, ArcPathIsDrawnOnTheExpectedSide) {
+  QImage img = makeImage(110, 110, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  Graphics g(dc.get());
+  GraphicsPath p;
+  p.AddArc(5, 5, 100, 100, 0, 90);
+  Pen pen(MakeARGB(255, 0, 0, 0), 3);
+  g.DrawPath(&pen, &p);
+  EXPECT_TRUE(near(px(img, 90, 90), RGB(0, 0, 0), 100)) << "south-east quarter drawn";
+  EXPECT_EQ(px(img, 90, 20), RGB(255, 255, 255)) << "north-east quarter empty";
+}
+
+TEST(Graphics, PenCapsJoinsAndDashes) {
+  struct Case {
+    LineCap cap;
+    int firstX;  // first dark column of a horizontal line from x 20 to 80, width 10
+  } cases[] = {{LineCapFlat, 20}, {LineCapSquare, 15}, {LineCapRound, 15}};
+  for (const auto& c : cases) {
+    QImage img = makeImage(100, 40, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    Graphics g(dc.get());
+    Pen pen(MakeARGB(255, 0, 0, 0), 10);
+    pen.SetStartCap(c.cap);
+    pen.SetEndCap(c.cap);
+    g.DrawLine(&pen, 20, 20, 80, 20);
+    int first = -1;
+    for (int x = 0; x < 100 && first < 0; ++x)
+      if (px(img, x, 20) != RGB(255, 255, 255)) first = x;
+    EXPECT_NEAR(first, c.firstX, 1) << "cap " << c.cap;
+    if (c.cap == LineCapRound) {
+      EXPECT_EQ(px(img, 15, 15), RGB(255, 255, 255)) << "round corner stays empty";
+    }
+    if (c.cap == LineCapSquare) {
+      EXPECT_NE(px(img, 16, 16), RGB(255, 255, 255));
+    }
+  }
+  QImage dashed = makeImage(100, 20, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&dashed);
+  Graphics g(dc.get());
+  Pen pen(MakeARGB(255, 0, 0, 0), 2);
+  pen.SetDashStyle(DashStyleDash);
+  g.DrawLine(&pen, 0, 10, 100, 10);
+  int dark = 0;
+  for (int x = 0; x < 100; ++x) dark += px(dashed, x, 10) != RGB(255, 255, 255);
+  EXPECT_GT(dark, 40);
+  EXPECT_LT(dark, 90) << "dashes leave gaps";
+}
+
+TEST(Graphics, ClipIntersectsWithPreviousClipAndContextClip) {
+  QImage img = makeImage(50, 50, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  dc->IntersectClipRect(0, 0, 40, 50);
+  Graphics g(dc.get());
+  g.SetClip(RectF{10, 10, 35, 35});
+  g.SetClip(RectF{0, 20, 50, 30}, CombineModeIntersect);
+  SolidBrush red(FromCOLORREF(RGB(255, 0, 0)));
+  g.FillRectangle(&red, RectF{0, 0, 50, 50});
+  EXPECT_EQ(px(img, 30, 30), RGB(255, 0, 0));
+  EXPECT_EQ(px(img, 30, 15), RGB(255, 255, 255)) << "outside the second clip";
+  EXPECT_EQ(px(img, 5, 30), RGB(255, 255, 255)) << "outside the first clip";
+  EXPECT_EQ(px(img, 42, 30), RGB(255, 255, 255)) << "outside the context's clip";
+}
+
+TEST(Graphics, BadArgumentsGiveStatusesAndDrawNothing) {
+  QImage img = makeImage(10, 10, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  Graphics g(dc.get());
+  EXPECT_EQ(g.FillPath(nullptr, nullptr), Status::InvalidParameter);
+  EXPECT_EQ(g.GetLastStatus(), Status::InvalidParameter);
+  GraphicsPath p;
+  EXPECT_EQ(p.AddArc(0, 0, 0, 10, 0, 90), Status::InvalidParameter);
+  EXPECT_EQ(p.AddBeziers(nullptr, 4), Status::InvalidParameter);
+  EXPECT_EQ(p.GetPointCount(), 0);
+  Graphics none(nullptr);
+  SolidBrush b(0xFF000000);
+  EXPECT_EQ(none.FillPath(&b, &p), Status::InvalidParameter);
+  EXPECT_EQ(countDiff(img, makeImage(10, 10, RGB(255, 255, 255))), 0);
+}
+
+TEST(Graphics, PathFiguresConnectAndClose) {
+  GraphicsPath p;
+  p.AddLine(0, 0, 10, 0);
+  p.AddLine(10, 10, 0, 10);  // joins the open figure with a line
+  p.CloseFigure();
+  p.AddLine(50, 50, 60, 60);  // new figure after a close
+  const auto& t = p.Types();
+  ASSERT_EQ(p.GetPointCount(), 6);
+  EXPECT_EQ(t[0], PathPointTypeStart);
+  EXPECT_EQ(t[2], PathPointTypeLine);
+  EXPECT_EQ(t[3] & PathPointTypeCloseSubpath, PathPointTypeCloseSubpath);
+  EXPECT_EQ(t[4], PathPointTypeStart);
+  RectF b;
+  p.GetBounds(&b);
+  EXPECT_FLOAT_EQ(b.Width, 60);
+  EXPECT_FLOAT_EQ(b.Height, 60);
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gfx/qt_surface.h"
+#include "platform/gfx/raster_image.h"
+#include "test_util.h"
+
+namespace {
+
+std::filesystem::path outDir() {
+  auto p = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "gfx";
+  std::filesystem::create_directories(p);
+  return p;
+}
+
+// A 5 x 4 24-bit fixture with distinct colours per pixel.
+RasterImage colourFixture(int view = VIEW_TOP_LEFT, ColorOrder order = ColorOrder::BGR) {
+  RasterImage img;
+  EXPECT_TRUE(img.Create(5, 4, 24, order, view));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 5; ++x) img.SetPixelColor(x, y, RGB(x * 50, y * 60, 255 - x * 10 - y));
+  return img;
+}
+
+TEST(RasterImage, CreateRejectsBadSizesAndDepths) {
+  RasterImage img;
+  struct Case { int w, h, bpp; } bad[] = {{0, 5, 24}, {5, -1, 24}, {5, 5, 16}, {5, 5, 2}, {100000, 100000, 24}};
+  for (const auto& c : bad) EXPECT_FALSE(img.Create(c.w, c.h, c.bpp)) << c.w << "x" << c.h << "x" << c.bpp;
+  EXPECT_FALSE(img.IsAllocated());
+  for (int bpp : {1, 4, 8, 24, 32}) {
+    ASSERT_TRUE(img.Create(13, 3, bpp)) << bpp;
+    EXPECT_EQ(img.BytesPerLine() % 4, 0);
+    EXPECT_GE(img.BytesPerLine() * 8, 13 * bpp);
+    EXPECT_EQ(img.GetPixelColor(12, 2), RGB(0, 0, 0)) << "cleared to black / index 0";
+    EXPECT_EQ(img.GetPixelColor(13, 0), CLR_INVALID);
+  }
+}
+
+TEST(RasterImage, PixelsRoundTripInEveryLayout) {
+  struct Case { int bpp; ColorOrder order; int view; } cases[] = {
+      {24, ColorOrder::BGR, VIEW_TOP_LEFT}, {24, ColorOrder::RGB, VIEW_BOTTOM_LEFT},
+      {32, ColorOrder::BGR, VIEW_BOTTOM_LEFT}, {32, ColorOrder::RGB, VIEW_TOP_LEFT}};
+  for (const auto& c : cases) {
+    RasterImage img;
+    ASSERT_TRUE(img.Create(7, 5, c.bpp, c.order, c.view));
+    img.SetPixelColor(6, 0, RGB(1, 2, 3));
+    img.SetPixelColor(0, 4, RGB(200, 100, 50));
+    EXPECT_EQ(img.GetPixelColor(6, 0), RGB(1, 2, 3));
+    EXPECT_EQ(img.GetPixelColor(0, 4), RGB(200, 100, 50));
+    // Byte order in memory and row storage order.
+    const BYTE* row = img.ScanLine(0) + 6 * (c.bpp / 8);
+    if (c.order == ColorOrder::BGR) EXPECT_EQ(row[0], 3);
+    else EXPECT_EQ(row[0], 1);
+    const std::size_t topRowOffset = c.view == VIEW_TOP_LEFT ? 0 : static_cast<std::size_t>(4 * img.BytesPerLine());
+    EXPECT_EQ(img.ScanLine(0), img.Bits().data() + topRowOffset);
+  }
+}
+
+TEST(RasterImage, OneBitFixtureUsesItsPalette) {
+  RasterImage img;
+  const std::vector<RGBQUAD> pal = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+  ASSERT_TRUE(img.Create(10, 2, 1, ColorOrder::BGR, VIEW_TOP_LEFT, &pal));
+  img.SetPixelColor(0, 0, RGB(255, 255, 255));
+  img.SetPixelColor(9, 1, RGB(250, 250, 250));  // nearest palette entry is white
+  img.SetPixelColor(3, 0, RGB(20, 10, 0));
+  EXPECT_EQ(img.GetPixelIndex(0, 0), 1);
+  EXPECT_EQ(img.GetPixelIndex(9, 1), 1);
+  EXPECT_EQ(img.GetPixelIndex(3, 0), 0);
+  EXPECT_EQ(img.ScanLine(0)[0], 0x80) << "most significant bit is the leftmost pixel";
+  EXPECT_EQ(img.ScanLine(1)[1], 0x40);
+  EXPECT_TRUE(img.Fill(RGB(255, 255, 255)));
+  EXPECT_EQ(img.GetPixelIndex(5, 1), 1);
+}
+
+TEST(RasterImage, CopyRectClipsAndKeepsLayout) {
+  const RasterImage src = colourFixture(VIEW_BOTTOM_LEFT);
+  RasterImage part;
+  ASSERT_TRUE(src.CopyRect(part, CRect(3, 1, 10, 3)));
+  EXPECT_EQ(part.Width(), 2);
+  EXPECT_EQ(part.Height(), 2);
+  EXPECT_EQ(part.ViewPerspective(), VIEW_BOTTOM_LEFT);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) EXPECT_EQ(part.GetPixelColor(x, y), src.GetPixelColor(x + 3, y + 1));
+  RasterImage none;
+  EXPECT_FALSE(src.CopyRect(none, CRect(10, 10, 20, 20)));
+  EXPECT_FALSE(none.IsAllocated());
+}
+
+TEST(RasterImage, ChangeColorResolution) {
+  RasterImage img;
+  ASSERT_TRUE(img.Create(4, 1, 24));
+  const COLORREF in[] = {RGB(250, 250, 250), RGB(10, 10, 10), RGB(255, 0, 0), RGB(100, 160, 100)};
+  for (int x = 0; x < 4; ++x) img.SetPixelColor(x, 0, in[x]);
+  RasterImage mono = img;
+  ASSERT_TRUE(mono.ChangeColorResolution(1));
+  EXPECT_EQ(mono.BitsPerPixel(), 1);
+  const COLORREF expectMono[] = {RGB(255, 255, 255), RGB(0, 0, 0), RGB(0, 0, 0), RGB(255, 255, 255)};
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(mono.GetPixelColor(x, 0), expectMono[x]) << x;
+  RasterImage pal = img;
+  ASSERT_TRUE(pal.ChangeColorResolution(8));
+  EXPECT_EQ(pal.Palette().size(), 256u);
+  for (int x = 0; x < 4; ++x) {
+    const COLORREF c = pal.GetPixelColor(x, 0);
+    EXPECT_LE(std::abs(GetRValue(c) - GetRValue(in[x])), 26) << x;
+    EXPECT_LE(std::abs(GetGValue(c) - GetGValue(in[x])), 26) << x;
+  }
+  ASSERT_TRUE(pal.ChangeColorResolution(24));
+  EXPECT_EQ(pal.GetPixelColor(2, 0), RGB(255, 0, 0));
+}
+
+TEST(RasterImage, CombineSubtractSourceClampsAtZero) {
+  RasterImage back, shadow;
+  ASSERT_TRUE(back.Create(3, 1, 24));
+  ASSERT_TRUE(shadow.Create(3, 1, 24));
+  back.Fill(RGB(200, 100, 50));
+  shadow.SetPixelColor(0, 0, RGB(55, 55, 55));
+  shadow.SetPixelColor(1, 0, RGB(255, 0, 100));
+  ASSERT_TRUE(back.Combine(0, 0, 3, 1, shadow, 0, 0, CombineMode::SubtractSource));
+  EXPECT_EQ(back.GetPixelColor(0, 0), RGB(145, 45, 0));
+  EXPECT_EQ(back.GetPixelColor(1, 0), RGB(0, 100, 0));
+  EXPECT_EQ(back.GetPixelColor(2, 0), RGB(200, 100, 50)) << "black source leaves the background";
+  // Copy with clipping at the destination's edge.
+  ASSERT_TRUE(back.Combine(2, 0, 5, 1, shadow, 0, 0, CombineMode::Copy));
+  EXPECT_EQ(back.GetPixelColor(2, 0), RGB(55, 55, 55));
+  EXPECT_FALSE(back.Combine(5, 0, 1, 1, shadow, 0, 0, CombineMode::Copy));
+}
+
+TEST(RasterImage, SmoothAveragesNeighbourhood) {
+  RasterImage img;
+  ASSERT_TRUE(img.Create(5, 5, 24));
+  img.SetPixelColor(2, 2, RGB(90, 180, 9));
+  ASSERT_TRUE(img.Smooth(3));
+  EXPECT_EQ(img.GetPixelColor(2, 2), RGB(10, 20, 1));
+  EXPECT_EQ(img.GetPixelColor(1, 1), RGB(10, 20, 1));
+  EXPECT_EQ(img.GetPixelColor(0, 0), RGB(0, 0, 0));
+  EXPECT_FALSE(img.Smooth(0));
+}
+
+TEST(RasterImage, FlipReverseAndPerspectiveChange) {
+  RasterImage a = colourFixture();
+  const RasterImage orig = a;
+  ASSERT_TRUE(a.Flip());
+  EXPECT_EQ(a.GetPixelColor(1, 0), orig.GetPixelColor(1, 3));
+  ASSERT_TRUE(a.Reverse());
+  EXPECT_EQ(a.GetPixelColor(0, 0), orig.GetPixelColor(4, 3));
+  RasterImage b = orig;
+  ASSERT_TRUE(b.ChangeViewPerspective(VIEW_BOTTOM_LEFT));
+  EXPECT_TRUE(b == orig) << "same picture, other row order";
+  EXPECT_EQ(b.Bits()[0], orig.ScanLine(3)[0]);
+  RasterImage c = orig;
+  ASSERT_TRUE(c.ChangeColorOrder(ColorOrder::RGB));
+  EXPECT_TRUE(c == orig);
+  EXPECT_EQ(c.ScanLine(0)[3 * 1], GetRValue(orig.GetPixelColor(1, 0)));
+}
+
+TEST(RasterImage, DeviceContextOnImageWritesBack) {
+  for (int bpp : {24, 1}) {
+    RasterImage img;
+    ASSERT_TRUE(img.Create(20, 10, bpp, ColorOrder::BGR, bpp == 1 ? VIEW_TOP_LEFT : VIEW_BOTTOM_LEFT));
+    img.Fill(RGB(0, 0, 0));
+    {
+      auto dc = img.CreateDC();
+      ASSERT_TRUE(dc);
+      CBrush white(RGB(255, 255, 255));
+      dc->SelectObject(&white);
+      dc->SelectStockObject(NULL_PEN);
+      dc->Rectangle(2, 2, 9, 7);
+    }
+    EXPECT_EQ(img.GetPixelColor(3, 3), RGB(255, 255, 255)) << bpp;
+    EXPECT_EQ(img.GetPixelColor(12, 3), RGB(0, 0, 0)) << bpp;
+    EXPECT_EQ(img.GetPixelColor(3, 8), RGB(0, 0, 0)) << bpp;
+  }
+  RasterImage empty;
+  EXPECT_EQ(empty.CreateDC(), nullptr);
+}
+
+TEST(RasterImage, PaintStretchesIntoAContext) {
+  const RasterImage src = colourFixture();
+  QImage target = makeImage(20, 16, RGB(1, 1, 1));
+  auto dc = CreateImageDC(&target);
+  ASSERT_TRUE(src.Paint(*dc, CRect(0, 0, 10, 8)));
+  EXPECT_EQ(px(target, 0, 0), src.GetPixelColor(0, 0));
+  EXPECT_EQ(px(target, 9, 7), src.GetPixelColor(4, 3));
+  EXPECT_EQ(px(target, 5, 4), src.GetPixelColor(2, 2));
+  EXPECT_EQ(px(target, 10, 8), RGB(1, 1, 1));
+  const CRect clip(0, 0, 4, 4);
+  QImage clipped = makeImage(20, 16, RGB(1, 1, 1));
+  auto cdc = CreateImageDC(&clipped);
+  src.Paint(*cdc, CRect(0, 0, 10, 8), nullptr, &clip);
+  EXPECT_EQ(px(clipped, 5, 5), RGB(1, 1, 1));
+  RECT box;
+  EXPECT_EQ(cdc->GetClipBox(&box), SIMPLEREGION);
+  EXPECT_EQ(CRect(box), CRect(0, 0, 20, 16)) << "the clip is restored";
+}
+
+TEST(RasterImage, SaveAndLoadRoundTrips) {
+  const RasterImage src = colourFixture();
+  struct Case { const char* ext; int tolerance; } cases[] = {{"png", 0}, {"bmp", 0}, {"jpg", 40}};
+  for (const auto& c : cases) {
+    const std::string path = (outDir() / (std::string("fixture.") + c.ext)).string();
+    std::string err;
+    ASSERT_TRUE(src.Save(path, nullptr, 100, &err)) << c.ext << ": " << err;
+    RasterImage back;
+    ASSERT_TRUE(back.Load(path, &err)) << c.ext << ": " << err;
+    ASSERT_EQ(back.Width(), 5);
+    ASSERT_EQ(back.Height(), 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 5; ++x) {
+        const COLORREF a = src.GetPixelColor(x, y), b = back.GetPixelColor(x, y);
+        EXPECT_LE(std::abs(GetRValue(a) - GetRValue(b)), c.tolerance) << c.ext << " " << x << "," << y;
+        EXPECT_LE(std::abs(GetBValue(a) - GetBValue(b)), c.tolerance) << c.ext << " " << x << "," << y;
+      }
+  }
+  // A 1-bit picture keeps its depth through PNG.
+  RasterImage mono;
+  ASSERT_TRUE(mono.Create(9, 3, 1));
+  mono.SetPixelColor(4, 1, RGB(255, 255, 255));
+  const std::string path = (outDir() / "mono.png").string();
+  ASSERT_TRUE(mono.Save(path));
+  RasterImage back;
+  ASSERT_TRUE(back.Load(path));
+  EXPECT_EQ(back.BitsPerPixel(), 1);
+  EXPECT_TRUE(back == mono);
+}
+
+TEST(RasterImage, OptionalFormatsWhenTheirPluginExists) {
+  const auto readable = RasterImage::ReadableFormats();
+  const auto writable = RasterImage::WritableFormats();
+  auto has = [](const std::vector<std::string>& v, const char* f) { return std::find(v.begin(), v.end(), f) != v.end(); };
+  ASSERT_TRUE(has(readable, "png"));
+  if (!has(writable, "tiff")) GTEST_SKIP() << "no TIFF plugin installed";
+  const RasterImage src = colourFixture();
+  const std::string path = (outDir() / "fixture.tif").string();
+  ASSERT_TRUE(src.Save(path));
+  RasterImage back;
+  ASSERT_TRUE(back.Load(path));
+  EXPECT_TRUE(back == src);
+}
+
+TEST(RasterImage, FailedLoadLeavesImageUntouched) {
+  RasterImage img = colourFixture();
+  const RasterImage before = img;
+  std::string err;
+  EXPECT_FALSE(img.Load((outDir() / "does-not-exist.png").string(), &err));
+  EXPECT_FALSE(err.empty());
+  const auto junk = outDir() / "junk.png";
+  {
+    std::ofstream f(junk, std::ios::binary);
+    f << "\x89PNG\r\n\x1a\n this is not a picture";
+  }
+  err.clear();
+  EXPECT_FALSE(img.Load(junk.string(), &err));
+  EXPECT_FALSE(err.empty());
+  EXPECT_TRUE(img == before);
+  RasterImage none;
+  EXPECT_FALSE(none.Save((outDir() / "none.png").string(), nullptr, -1, &err));
+}
+
+TEST(RasterImage, ConversionToToolkitImageAndBack) {
+  const RasterImage src = colourFixture(VIEW_BOTTOM_LEFT, ColorOrder::RGB);
+  const QImage q = ToQImage(src);
+  ASSERT_EQ(q.width(), 5);
+  EXPECT_EQ(px(q, 4, 0), src.GetPixelColor(4, 0));
+  const RasterImage back = FromQImage(q);
+  EXPECT_TRUE(back == src);
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateFromImage(src));
+  EXPECT_EQ(bmp.GetPixel(2, 3), src.GetPixelColor(2, 3));
+  RegisterBitmapResource(2262, src);
+  CBitmap res;
+  ASSERT_TRUE(res.LoadBitmap(2262));
+  EXPECT_EQ(res.GetSize(), CSize(5, 4));
+  UnregisterBitmapResource(2262);
+}
+
+}  // namespace
