@@ -52,12 +52,13 @@ TEST(RecordingDC, PathBracketsAndClipCallsAreLogged) {
   dc.CloseFigure();
   dc.EndPath();
   dc.SelectClipPath(RGN_AND);
+  EXPECT_EQ(dc.GetCurrentPosition(), CPoint(3, 0));
   dc.RestoreDC(-1);
   const std::vector<std::string> expect = {
       "SaveDC()", "BeginPath()", "MoveTo(0,0)", "PolyBezierTo(1,1,2,2,3,0)", "CloseFigure()",
       "EndPath()", "SelectClipPath(1)", "RestoreDC(-1)"};
   EXPECT_EQ(dc.Lines(), expect);
-  EXPECT_EQ(dc.GetCurrentPosition(), CPoint(3, 0));
+  EXPECT_EQ(dc.GetCurrentPosition(), CPoint(0, 0)) << "the saved state includes the position";
 }
 
 TEST(RecordingDC, GraphicsRequestsAreLoggedWithTheirStyle) {
