@@ -11,18 +11,21 @@
 namespace {
 constexpr int kMaxDegree = 32;
 
-// Bernstein evaluation in the two-sided form: from the end side for t <= 0.5
-// (or when fromStart is set), else from the start side.
-void EvalAt(const CPoint* p, int count, double t, double* ox, double* oy, bool fromStart = false) {
-  const int d = count - 1;
-  if (d <= 0) {
-    *ox = count > 0 ? p[0].x : 0;
-    *oy = count > 0 ? p[0].y : 0;
-    return;
-  }
-  double w[kMaxDegree + 1];
+// Binomial weights of degree d.
+void Weights(int d, double* w) {
   w[0] = 1;
   for (int j = 0; j < d; ++j) w[j + 1] = w[j] * (d - j) / (j + 1);
+}
+
+double PowInt(double v, int d) {
+  double r = 1;
+  for (int i = 0; i < d; ++i) r *= v;
+  return r;
+}
+
+// Bernstein evaluation in the two-sided form: from the end side for t <= 0.5
+// (or when fromStart is set), else from the start side.
+void EvalAtWeights(const CPoint* p, int d, const double* w, double t, double* ox, double* oy, bool fromStart) {
   double sx, sy;
   if (t <= 0.5 || fromStart) {
     const double u = 1 - t, r = t / u;
@@ -32,7 +35,7 @@ void EvalAt(const CPoint* p, int count, double t, double* ox, double* oy, bool f
       sx = p[j - 1].x * w[j - 1] + r * sx;
       sy = p[j - 1].y * w[j - 1] + r * sy;
     }
-    const double f = std::pow(u, d);
+    const double f = PowInt(u, d);
     *ox = sx * f;
     *oy = sy * f;
   } else {
@@ -43,10 +46,22 @@ void EvalAt(const CPoint* p, int count, double t, double* ox, double* oy, bool f
       sx = p[j].x * w[j] + r * sx;
       sy = p[j].y * w[j] + r * sy;
     }
-    const double f = std::pow(t, d);
+    const double f = PowInt(t, d);
     *ox = sx * f;
     *oy = sy * f;
   }
+}
+
+void EvalAt(const CPoint* p, int count, double t, double* ox, double* oy, bool fromStart = false) {
+  const int d = std::min(count - 1, kMaxDegree);
+  if (d <= 0) {
+    *ox = count > 0 ? p[0].x : 0;
+    *oy = count > 0 ? p[0].y : 0;
+    return;
+  }
+  double w[kMaxDegree + 1];
+  Weights(d, w);
+  EvalAtWeights(p, d, w, t, ox, oy, fromStart);
 }
 
 CPoint EvalTrunc(const CPoint* p, int count, double t, bool fromStart = false) {
@@ -76,7 +91,18 @@ int SCalcul::EvalBezierPoints(const CPoint* ctrl, int count, CPoint* out, int n)
     out[0] = ctrl[0];
     return 2;
   }
-  for (int k = 0; k < n; ++k) out[k] = EvalTrunc(ctrl, count, static_cast<double>(k) / (n - 1));
+  const int d = std::min(count - 1, kMaxDegree);
+  if (d <= 0) {
+    for (int k = 0; k < n; ++k) out[k] = ctrl[0];
+    return n + 1;
+  }
+  double w[kMaxDegree + 1];
+  Weights(d, w);
+  for (int k = 0; k < n; ++k) {
+    double x, y;
+    EvalAtWeights(ctrl, d, w, static_cast<double>(k) / (n - 1), &x, &y, false);
+    out[k] = CPoint(static_cast<int>(x), static_cast<int>(y));
+  }
   return n + 1;
 }
 
@@ -270,9 +296,17 @@ void SCalcul::FlattenBezierAdaptive(const CPoint* ctrl, int count, CPoint* out, 
   int A = 0;
   double D = 0;
   int k = 0;
+  const int d = std::min(count - 1, kMaxDegree);
+  double w[kMaxDegree + 1];
+  Weights(std::max(d, 0), w);
   for (int u = 1; u <= N; ++u) {
     const double t = N > 1 ? static_cast<double>(u - 1) / (N - 1) : 0.0;
-    const CPoint p = EvalTrunc(ctrl, count, t, u == N - 1);
+    CPoint p = ctrl[0];
+    if (d > 0) {
+      double x, y;
+      EvalAtWeights(ctrl, d, w, t, &x, &y, u == N - 1);
+      p = CPoint(static_cast<int>(x), static_cast<int>(y));
+    }
     if (k > 0 && out[k - 1] == p) continue;  // repeated point
     if (N > 10 && k >= 3 && k < N - 1) {
       if (u < *end1) T = threshold(*level1);
