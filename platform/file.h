@@ -146,6 +146,7 @@ class CFileFind {
   CFileFind() = default;
   BOOL FindFile(const CString& pattern = CString("*.*"));
   BOOL FindFile(const std::filesystem::path& pattern);
+  BOOL FindFile(const char* pattern) { return FindFile(CString(pattern)); }
   BOOL FindNextFile();
   void Close();
 
