@@ -95,8 +95,13 @@ bool WritePlotter(const std::string& path, const PInformation* record) {
   for (int i = 0; i < PInformation::kCount; ++i)
     if (!(*record)[i].empty()) updated.entries.emplace_back(i, (*record)[i]);
   bool replaced = false;
+  auto modelName = [](const ModelSection& m) {
+    for (const auto& [i, v] : m.entries)
+      if (i == 1) return v;
+    return m.name;
+  };
   for (auto& m : models) {
-    if (m.name == updated.name) {
+    if (!replaced && modelName(m) == updated.name) {
       m = updated;
       replaced = true;
     }

@@ -1,0 +1,360 @@
+// Cutter configuration from model records, cutter families, cut settings and
+// the model file.
+#include "cutting/tests/test_support.h"
+
+namespace cutting::test {
+namespace {
+
+Record Base() {
+  return {{1, "Model"}, {10, "40"}, {11, "40"}, {16, "NONE"}, {24, "10"}, {25, "COM1"},
+          {40, "MV%x,%y;"}, {41, "DR%x,%y;"}, {42, "END;"}, {43, "INIT;"}, {45, "PAGE%p;"}};
+}
+
+class ConfigTest : public CutTest {
+ protected:
+  std::unique_ptr<NDecoupe> Load(const Record& r, bool lpt = false) {
+    WriteModels({r});
+    auto job = std::make_unique<NDecoupe>(nullptr, 10000, 1, 1, 0, 0);
+    job->m_lptOutput = lpt;
+    loaded = job->LoadCutterConfig();
+    return job;
+  }
+  bool loaded = false;
+};
+
+struct NumberCase {
+  int index;
+  const char* value;
+  double resX, resY;
+  int maxStep;
+};
+
+class ConfigNumbers : public ConfigTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(ConfigNumbers, ResolutionAndLargestMove) {
+  Record r = Base();
+  r[GetParam().index] = GetParam().value;
+  auto job = Load(r);
+  ASSERT_TRUE(loaded);
+  EXPECT_DOUBLE_EQ(job->m_resolutionX, GetParam().resX);
+  EXPECT_DOUBLE_EQ(job->m_resolutionY, GetParam().resY);
+  EXPECT_EQ(job->m_maxStep, GetParam().maxStep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConfigNumbers,
+    ::testing::Values(NumberCase{10, "4.9", 40, 40, 25000}, NumberCase{10, "5", 5, 5, 25000},
+                      NumberCase{11, "42.5", 40, 40, 25000}, NumberCase{11, "41.5", 40, 41.5, 25000},
+                      NumberCase{11, "38", 40, 38, 25000}, NumberCase{8, "10000", 40, 40, 25000},
+                      NumberCase{8, "30000", 40, 40, 30000}, NumberCase{8, "abc", 40, 40, 25000},
+                      NumberCase{10, "junk", 40, 40, 25000}));
+
+struct UnitCase {
+  const char* word;
+  int units;
+};
+
+class UnitWords : public ConfigTest, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(UnitWords, CaseDoesNotMatter) {
+  Record r = Base();
+  r[0] = GetParam().word;
+  EXPECT_EQ(Load(r)->m_units, GetParam().units);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnitWords,
+    ::testing::Values(UnitCase{"POUCE", 2}, UnitCase{"pouce", 2},
+                      UnitCase{"MILLIM\xC3\x88TRE", 3}, UnitCase{"millim\xC3\xA8tre", 3},
+                      UnitCase{"Millim\xC3\xA8tre", 3}, UnitCase{"MILLIM\xC8TRE", 3},
+                      UnitCase{"millim\xE8tre", 3}, UnitCase{"CENTIM\xC3\x88TRE", 1},
+                      UnitCase{"centim\xE8tre", 1}, UnitCase{"METRE", 2}, UnitCase{"", 2}));
+
+struct FrameWordCase {
+  const char* parity;
+  const char* stop;
+  int parityValue, stopValue;
+};
+
+class FrameWords : public ConfigTest, public ::testing::WithParamInterface<FrameWordCase> {};
+
+TEST_P(FrameWords, SerialFrameFromTheRecord) {
+  Record r = Base();
+  r[26] = "19200";
+  r[27] = "7";
+  r[29] = GetParam().stop;
+  r[30] = GetParam().parity;
+  auto job = Load(r);
+  EXPECT_EQ(job->m_baud, 19200);
+  EXPECT_EQ(job->m_dataBits, 7);
+  EXPECT_EQ(job->m_parity, GetParam().parityValue);
+  EXPECT_EQ(job->m_stopBits, GetParam().stopValue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameWords,
+                         ::testing::Values(FrameWordCase{"NONE", "1", 0, 0},
+                                           FrameWordCase{"ODD", "1.5", 1, 1},
+                                           FrameWordCase{"EVEN", "2", 2, 2},
+                                           FrameWordCase{"MARK", "3", 3, 0},
+                                           FrameWordCase{"SPACE", "", 4, 0},
+                                           FrameWordCase{"even", "1", 0, 0}));
+
+TEST_F(ConfigTest, RecordStringsBecomeTheJobsTemplatesAndFlags) {
+  Record r = Base();
+  r[3] = "YES";
+  r[5] = "YES";
+  r[7] = "Y";
+  r[14] = "TRUE";
+  r[17] = "REPEAT";
+  r[19] = "YES";
+  r[43] = "IN;\\aSP1;";
+  r[52] = "Slow=VS10;";
+  r[53] = "VS20;";
+  r[54] = "Knife=FS%p;";
+  r[58] = "!FS%p;";
+  r[65] = "Cutter queue";
+  CCutInfo s = PlainSettings();
+  s.m_pressure = 70;
+  WriteModels({r});
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  ASSERT_TRUE(job.LoadCutterConfig());
+  EXPECT_EQ(job.m_model, "Model");
+  EXPECT_EQ(job.m_addSpace, 1);
+  EXPECT_EQ(job.m_relativeMoves, 0);
+  EXPECT_EQ(job.m_swapXY, 1);
+  EXPECT_EQ(job.m_rebuildPaths, 1);
+  EXPECT_EQ(job.m_repeatMode, 1);
+  EXPECT_EQ(job.m_routerRotate, 1);
+  EXPECT_EQ(job.m_initString, "IN;\nSP1;");
+  EXPECT_EQ(job.m_movePrefix, "MV");
+  EXPECT_EQ(job.m_moveSuffix, ";");
+  EXPECT_EQ(job.m_drawPrefix, "DR");
+  EXPECT_EQ(job.m_endString, "END;");
+  EXPECT_EQ(job.m_pageTemplate, "PAGE%p;");
+  EXPECT_EQ(job.m_speedOptions[0], "VS10;");
+  EXPECT_EQ(job.m_speedOptions[1], "VS20;");
+  EXPECT_EQ(job.m_speedOptions[2], "FS!FS70;;");
+  EXPECT_EQ(job.m_speedOptions[3], "");
+  EXPECT_EQ(job.m_hasPressureTemplate, 1);
+  EXPECT_EQ(job.m_printerName, "Cutter queue");
+  EXPECT_EQ(job.m_port, "COM1");
+  EXPECT_EQ(g_portName, "COM1");
+  EXPECT_EQ(job.m_abort, 0);
+}
+
+TEST_F(ConfigTest, FileAndParallelJobsKeepLpt1) {
+  auto job = Load(Base(), true);
+  EXPECT_EQ(job->m_port, "LPT1");
+}
+
+TEST_F(ConfigTest, TemplateWithoutPlaceholderStopsTheJobButLoads) {
+  Record r = Base();
+  r[40] = "MOVE;";
+  auto job = Load(r);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(job->m_abort, 1);
+}
+
+TEST_F(ConfigTest, GraphtecLibraryNameFollowsTheFamily) {
+  Record r = Base();
+  r[16] = "WISHBLADE";
+  r[25] = "COM1";
+  EXPECT_NE(Load(r)->m_graphtecDll.find("/GITKUSBP.DLL"), std::string::npos);
+  r[16] = "GLGRAPHTECPRO";
+  const auto other = Load(r)->m_graphtecDll;
+  EXPECT_NE(other.find("/CBGITKUSBP.DLL"), std::string::npos);
+}
+
+TEST_F(ConfigTest, MissingModelIsReportedInTheJob) {
+  auto job = std::make_unique<NDecoupe>(nullptr, 10000, 1, 5, 0, 0);
+  WriteModels({Base()});
+  EXPECT_TRUE(job->LoadCutterConfig());
+  EXPECT_NE(job->m_lastError.find("no cutter model 5"), std::string::npos);
+  EXPECT_DOUBLE_EQ(job->m_resolutionX, 40);
+}
+
+// ---- families
+
+struct FamilyCase {
+  const char* family;
+  const char* init;
+  const char* movePrefix;
+  const char* drawPrefix;
+  const char* drawSuffix;
+  const char* end;
+  const char* page;
+  int repeat, addSpace, relative, rolandLike;
+};
+
+class Families : public ConfigTest, public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(Families, ReplaceTheRecordsTemplates) {
+  const FamilyCase& c = GetParam();
+  Record r = Base();
+  r[16] = c.family;
+  auto job = Load(r);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(Visible(job->m_initString), Visible(c.init));
+  EXPECT_EQ(job->m_movePrefix, c.movePrefix);
+  EXPECT_EQ(job->m_drawPrefix, c.drawPrefix);
+  EXPECT_EQ(Visible(job->m_drawSuffix), Visible(c.drawSuffix));
+  EXPECT_EQ(Visible(job->m_endString), Visible(c.end));
+  EXPECT_EQ(Visible(job->m_pageTemplate), Visible(c.page));
+  EXPECT_EQ(job->m_repeatMode, c.repeat);
+  EXPECT_EQ(job->m_addSpace, c.addSpace);
+  EXPECT_EQ(job->m_relativeMoves, c.relative);
+  EXPECT_EQ(job->m_rolandLike, c.rolandLike);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Families,
+    ::testing::Values(
+        FamilyCase{"REDSAIL", "IN;PU0,0;", "PU", "PD", ";", "PU;PU0,0;!PG", "!PG;", 0, 1, 0, 0},
+        FamilyCase{"REFINE", "IN;LT;SP1;\r\n", "PA;PU", "PD", ";", "PG;", "PA0,0;PG;", 0, 1, 0, 0},
+        FamilyCase{"GRAPHTEC", ";", "O", "E", ",", "M0,0,\x03", "SO0,", 1, 0, 1, 1},
+        FamilyCase{"GLGRAPHTEC", ";", "O", "E", ",", "M0,0,\x03", "SO0,", 1, 0, 1, 1},
+        FamilyCase{"DIKA", ";:H A L0 EC1 U  U0,0 ", "U", "D", " ", "U F0 @ ", "U F%p @ ", 1, 1, 1, 0},
+        FamilyCase{"SUMMA", ";:ECN  ", "A U", "A D", " ", "F0 ", "", 0, 1, 0, 0},
+        FamilyCase{"MINICUT", ";:H A L0 ECN U  U0,0 ", "U", "D", " ", "U F0 @ ", "U%p,0 F @ ", 1,
+                   1, 1, 0},
+        FamilyCase{"THUNDERCUT", ";:H A L0 ECN U V10 U0,0 ", "U", "D", " ", "U F @ U F @",
+                   "U F @ ", 1, 1, 1, 0},
+        FamilyCase{"ROLAND", "IN;", "PU;PR", "PD", ";", "PU;", "!PG0;", 1, 0, 1, 1},
+        FamilyCase{"PREART", "H\n", "L100\nM", "D", "\n", "", "O", 0, 0, 0, 0},
+        FamilyCase{"CREATIVEPRO", "IN;", "PU;PR", "PD", ";", "PU;", "PG0;", 1, 0, 1, 1},
+        FamilyCase{"KGM", "IN;PA;", "PU", "PD", ";", "!PG;", "!PG;", 1, 1, 0, 0},
+        FamilyCase{"IOLINE", ";:EC1, U H R L0,", "U", "D", "\n", "D U F 0 \n",
+                   "F 0  ;: H EC1 EF R V15 \n", 0, 0, 1, 0},
+        // APD keeps the record's draw and page templates.
+        FamilyCase{"APD", "IN;", "PU;PR", "DR", ";", "PU;", "PAGE%p;", 0, 0, 1, 0},
+        // Unknown and lower-case names keep the record.
+        FamilyCase{"roland", "INIT;", "MV", "DR", ";", "END;", "PAGE%p;", 0, 0, 1, 0},
+        FamilyCase{"BRONTEL", "INIT;", "MV", "DR", ";", "END;", "PAGE%p;", 0, 0, 1, 0}));
+
+TEST_F(ConfigTest, RecordWordsStillTurnOvercutOnAndRelativeOff) {
+  Record r = Base();
+  r[16] = "ROLAND";
+  r[15] = "AddSpace";
+  r[5] = "YES";  // the family clears it
+  auto job = Load(r);
+  EXPECT_EQ(job->m_addSpace, 1);
+  EXPECT_EQ(job->m_relativeMoves, 1);
+  r[16] = "DIKA";  // DIKA leaves string 5: absolute
+  EXPECT_EQ(Load(r)->m_relativeMoves, 0);
+}
+
+TEST_F(ConfigTest, DriverFamiliesUseTheirTrenvoPrinter) {
+  Record r = Base();
+  r[16] = "SORVIC330";
+  r[65] = "Office printer";
+  auto job = Load(r);
+  EXPECT_EQ(job->m_useSpooler, 1);
+  EXPECT_EQ(job->m_printerName, "TRENVO DC330");
+  EXPECT_EQ(job->m_bufferWholeJob, 0);
+  EXPECT_EQ(job->m_penDownPending, 1);
+  r[65] = "TRENVO DC330 (copy 1)";
+  EXPECT_EQ(Load(r)->m_printerName, "TRENVO DC330 (copy 1)");
+  r[16] = "REFINE";
+  r[65] = "Refine queue";
+  auto refine = Load(r);
+  EXPECT_EQ(refine->m_printerName, "Refine queue");
+  EXPECT_EQ(refine->m_useSpooler, 0);
+}
+
+TEST_F(ConfigTest, SummaOnUsbWithoutTheLibraryIsReportedAndStarts) {
+  Record r = Base();
+  r[16] = "SUMMA";
+  r[25] = "USB";
+  auto job = Load(r);
+  EXPECT_TRUE(loaded);
+  ASSERT_EQ(CutEnv().shownMessages.size(), 1u);
+  EXPECT_EQ(CutEnv().shownMessages[0], "SUMMA usb Error SummaUSB.dll not found");
+  EXPECT_EQ(job->m_bufferWholeJob, 0);
+}
+
+// ---- settings
+
+TEST_F(CutTest, FreshProfileGivesTheDefaultSettings) {
+  CCutInfo s;
+  s.LoadSettings();
+  EXPECT_DOUBLE_EQ(s.m_materialWidth, 14.0);
+  EXPECT_DOUBLE_EQ(s.m_weedSpacing, 0.25);
+  EXPECT_DOUBLE_EQ(s.m_depth, 1.0);
+  EXPECT_DOUBLE_EQ(s.m_engraveHeight, 1.0);
+  EXPECT_EQ(s.m_option, -1);
+  EXPECT_EQ(s.m_pressure, 100);
+  EXPECT_EQ(s.m_speed, 30);
+  EXPECT_DOUBLE_EQ(s.m_resolution, 5);
+  EXPECT_EQ(s.m_xySpeed, 10);
+}
+
+TEST_F(CutTest, SettingsRoundTripThroughTheProfileInHundredths) {
+  CCutInfo s;
+  s.LoadSettings();
+  s.m_materialWidth = 12.345;
+  s.m_depth = 0.5;
+  s.m_speed = 42;
+  s.m_panel = 301;
+  s.m_jobRect = RECT{1, 2, 3, 4};
+  s.SaveSettings();
+  EXPECT_EQ(CutEnv().ProfileInt("PlotterInfo", "Materiel", 0), 1234);
+  EXPECT_EQ(CutEnv().ProfileInt("PlotterInfo", "Profondeur", 0), 50);
+  CCutInfo back;
+  back.LoadSettings();
+  EXPECT_DOUBLE_EQ(back.m_materialWidth, 12.34);
+  EXPECT_EQ(back.m_speed, 42);
+  EXPECT_EQ(back.m_panel, -1);
+  EXPECT_EQ(back.m_jobRect.right, 0);
+  for (const auto& [key, value] : CutEnv().memoryProfile)
+    EXPECT_EQ(key.find("Panel"), std::string::npos) << key;
+}
+
+// ---- model file
+
+TEST_F(CutTest, ShippedModelsLoad) {
+  const std::string shipped = std::string(PAVRINO_SOURCE_DIR) + "/data";
+  const int n = GetNbPlotter(shipped);
+  ASSERT_GE(n, 10);
+  PInformation info;
+  ASSERT_TRUE(GetPlotterInfo(shipped, 0, &info));
+  EXPECT_EQ(info[1], "HP-GL Plotter");
+  EXPECT_FALSE(GetPlotterInfo(shipped, n, &info));
+  EXPECT_FALSE(GetPlotterInfo(shipped, -1, &info));
+  for (int i = 0; i < n; ++i) {
+    ASSERT_TRUE(GetPlotterInfo(shipped, i, &info));
+    EXPECT_FALSE(info[1].empty()) << i;
+  }
+}
+
+TEST_F(CutTest, WritePlotterReplacesOrAppendsAModel) {
+  WriteModels({{{1, "A"}, {16, "HPGL"}}, {{1, "B"}, {16, "DIKA"}}});
+  const std::string path = PlotterFilePath(folder.string());
+  PInformation rec;
+  rec[1] = "B";
+  rec[16] = "ROLAND";
+  rec[65] = "Roland queue";
+  ASSERT_TRUE(WritePlotter(path, &rec));
+  rec[1] = "C";
+  ASSERT_TRUE(WritePlotter(path, &rec));
+  EXPECT_EQ(GetNbPlotter(folder.string()), 3);
+  PInformation back;
+  ASSERT_TRUE(GetPlotterInfo(folder.string(), 1, &back));
+  EXPECT_EQ(back[16], "ROLAND");
+  EXPECT_EQ(back[65], "Roland queue");
+  // A value that would break the file is refused and changes nothing.
+  rec[40] = "PU\n[evil]";
+  EXPECT_FALSE(WritePlotter(path, &rec));
+  EXPECT_EQ(GetNbPlotter(folder.string()), 3);
+  rec[1] = "";
+  EXPECT_FALSE(WritePlotter(path, &rec));
+}
+
+TEST_F(CutTest, SetupPlotterSeedsAMissingModelFile) {
+  std::filesystem::remove(folder / "cutting" / "plotters.cfg");
+  EXPECT_EQ(GetNbPlotter(folder.string()), 0);
+  SetupPlotter(folder.string());
+  EXPECT_EQ(GetNbPlotter(folder.string()), 1);
+}
+
+}  // namespace
+}  // namespace cutting::test
