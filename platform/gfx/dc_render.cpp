@@ -92,17 +92,40 @@ inline QRgb rop2(int rop, QRgb pen, QRgb dst) {
   return 0xFF000000u | (r & 0xFFFFFFu);
 }
 
-// Operations where drawing a pixel twice in one call equals drawing it once.
-bool idempotent(int rop) {
-  return rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOP ||
-         rop == R2_MASKPEN || rop == R2_MERGEPEN || rop == R2_NOTCOPYPEN;
+// Operations whose result does not depend on the destination: drawing a
+// pixel twice, or the pen over the brush, gives the same pixels.
+bool destinationFree(int rop) {
+  return rop == R2_COPYPEN || rop == R2_BLACK || rop == R2_WHITE || rop == R2_NOTCOPYPEN;
 }
+
+// One bit per pixel of a box, for touching each pixel once per call.
+struct PixelMask {
+  QRect box;
+  std::vector<std::uint64_t> bits;
+  void reset(const QRect& b) {
+    box = b;
+    bits.assign((static_cast<std::size_t>(b.width()) * b.height() + 63) / 64, 0);
+  }
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y - box.top()) * box.width() + (x - box.left());
+  }
+  bool testAndSet(int x, int y) {
+    const std::size_t i = index(x, y);
+    const std::uint64_t m = 1ULL << (i & 63);
+    if (bits[i >> 6] & m) return true;
+    bits[i >> 6] |= m;
+    return false;
+  }
+  bool test(int x, int y) const {
+    if (!box.contains(x, y)) return false;
+    const std::size_t i = index(x, y);
+    return (bits[i >> 6] >> (i & 63)) & 1;
+  }
+};
 
 struct Pixel {
   int x, y;
   bool gap;  // drawn in the background colour (dashed pen gaps)
-  bool operator<(const Pixel& o) const { return y != o.y ? y < o.y : x < o.x; }
-  bool operator==(const Pixel& o) const { return x == o.x && y == o.y; }
 };
 
 std::vector<int> cosmeticPattern(const PenInfo& pen) {
@@ -264,25 +287,24 @@ Region clipRegion(const DCImpl& d) {
 
 QRect toQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
-// Applies the brush over the region, leaving out the given sorted pixels.
-void applyFill(DCImpl& d, const Region& region, const BrushSampler& brush, int rop,
-               const std::vector<Pixel>& skip) {
+// Applies the brush over the region, leaving out the pen's pixels when given.
+void applyFill(DCImpl& d, const Region& region, const BrushSampler& brush, int rop, const PixelMask* skip) {
   QImage& img = *d.img;
-  const bool fast = brush.solid() && rop == R2_COPYPEN;
+  const bool fast = brush.solid() && rop == R2_COPYPEN && !skip;
   const QRgb solid = brush.solid() ? toRgb(brush.brush->info.color) : 0;
+  const int bpl = static_cast<int>(img.bytesPerLine() / 4);
+  auto* base = reinterpret_cast<QRgb*>(img.bits());
   for (const Region::Band& band : region.bands()) {
     for (int y = band.y0; y < band.y1; ++y) {
-      auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-      auto lo = std::lower_bound(skip.begin(), skip.end(), Pixel{INT32_MIN, y, false});
+      QRgb* line = base + static_cast<std::ptrdiff_t>(y) * bpl;
       for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2) {
         const int x0 = band.xs[i], x1 = band.xs[i + 1];
-        if (fast && skip.empty()) {
+        if (fast) {
           std::fill(line + x0, line + x1, solid);
           continue;
         }
         for (int x = x0; x < x1; ++x) {
-          while (lo != skip.end() && lo->y == y && lo->x < x) ++lo;
-          if (lo != skip.end() && lo->y == y && lo->x == x) continue;
+          if (skip && skip->test(x, y)) continue;
           QRgb c;
           if (!brush.at(x, y, c)) continue;
           line[x] = rop == R2_COPYPEN ? c : rop2(rop, c, line[x]);
@@ -397,38 +419,51 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   if (!d.hasPixels()) return;
   const int rop = d.st.rop;
   if (rop == R2_NOP) return;
-  const Region clip = clipRegion(d);
-  const RECT cb = clip.bounds();
-  const QRect limit = clip.empty() ? QRect() : toQRect(cb);
+  QRect limit = d.img->rect();
+  if (d.st.clip) limit &= toQRect(d.st.clip->bounds());
   if (limit.isEmpty()) return;
+  auto clipped = [&](Region r) {
+    if (d.st.clip) r = Region::combine(r, *d.st.clip, Region::Op::And);
+    r.clipTo(limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1);
+    return r;
+  };
 
   const double devWidth = pen.width * std::abs(d.scaleX());
   const bool wide = penOn && devWidth >= 1.5;
+  const bool exact = !destinationFree(rop);  // each pixel once per call
   std::vector<Pixel> penPixels;
   Region penRegion;
+  static thread_local PixelMask mask;
+  bool useMask = false;
   QRect touched;
   if (penOn && wide) {
     QPainterPathStroker s;
     setupStroker(s, d, pen, devWidth);
     const QPainterPath stroke = s.createStroke(f.outline.translated(0.5, 0.5));
-    penRegion = Region::combine(regionFromPath(stroke, true), clip, Region::Op::And);
+    penRegion = clipped(regionFromPath(stroke, true));
   } else if (penOn) {
     penPixels = cosmeticPixels(f.outline, pen, d.st.bkMode == OPAQUE, limit);
-    if (!penPixels.empty()) {
-      if (d.st.clip) {
-        penPixels.erase(std::remove_if(penPixels.begin(), penPixels.end(),
-                                       [&](const Pixel& p) { return !d.st.clip->contains(p.x, p.y); }),
-                        penPixels.end());
-      }
-      std::sort(penPixels.begin(), penPixels.end());
-      penPixels.erase(std::unique(penPixels.begin(), penPixels.end()), penPixels.end());
+    if (d.st.clip) {
+      penPixels.erase(std::remove_if(penPixels.begin(), penPixels.end(),
+                                     [&](const Pixel& p) { return !d.st.clip->contains(p.x, p.y); }),
+                      penPixels.end());
+    }
+    if (exact && !penPixels.empty()) {
+      QRect box(penPixels.front().x, penPixels.front().y, 1, 1);
+      for (const Pixel& p : penPixels) box |= QRect(p.x, p.y, 1, 1);
+      mask.reset(box);
+      std::size_t keep = 0;
+      for (const Pixel& p : penPixels)
+        if (!mask.testAndSet(p.x, p.y)) penPixels[keep++] = p;
+      penPixels.resize(keep);
+      useMask = true;
     }
   }
   if (brushOn) {
-    Region area = Region::combine(regionFromPath(f.area, d.st.fillMode == WINDING), clip, Region::Op::And);
-    if (wide) area = Region::combine(area, penRegion, Region::Op::Diff);
+    Region area = clipped(regionFromPath(f.area, d.st.fillMode == WINDING));
+    if (wide && exact) area = Region::combine(area, penRegion, Region::Op::Diff);
     const BrushSampler sampler{&brush, d.st.brushOrg, d.st.bkColor, d.st.bkMode == OPAQUE};
-    applyFill(d, area, sampler, rop, penPixels);
+    applyFill(d, area, sampler, rop, useMask ? &mask : nullptr);
     touched |= regionRect(area);
   }
   if (penOn) {
@@ -436,18 +471,22 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     if (wide) {
       applyRegionColor(d, penRegion, pc, rop);
       touched |= regionRect(penRegion);
-    } else {
+    } else if (!penPixels.empty()) {
       const QRgb bk = toRgb(d.st.bkColor);
       QImage& img = *d.img;
+      const int bpl = static_cast<int>(img.bytesPerLine() / 4);
+      auto* base = reinterpret_cast<QRgb*>(img.bits());
+      int l = penPixels.front().x, r = l, t = penPixels.front().y, b = t;
       for (const Pixel& p : penPixels) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(p.y));
+        QRgb& dst = base[static_cast<std::ptrdiff_t>(p.y) * bpl + p.x];
         const QRgb c = p.gap ? bk : pc;
-        line[p.x] = rop == R2_COPYPEN ? c : rop2(rop, c, line[p.x]);
-        touched |= QRect(p.x, p.y, 1, 1);
+        dst = rop == R2_COPYPEN ? c : rop2(rop, c, dst);
+        l = std::min(l, p.x); r = std::max(r, p.x);
+        t = std::min(t, p.y); b = std::max(b, p.y);
       }
+      touched |= QRect(QPoint(l, t), QPoint(r, b));
     }
   }
-  (void)idempotent;
   d.touched(touched);
 }
 

@@ -221,6 +221,25 @@ void Region::offset(int dx, int dy) {
   }
 }
 
+void Region::clipTo(int l, int t, int r, int b) {
+  std::vector<Band> out;
+  out.reserve(m_bands.size());
+  for (Band& band : m_bands) {
+    if (band.y1 <= t || band.y0 >= b) continue;
+    band.y0 = std::max(band.y0, t);
+    band.y1 = std::min(band.y1, b);
+    std::vector<int> xs;
+    for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+      const int x0 = std::max(band.xs[i], l), x1 = std::min(band.xs[i + 1], r);
+      if (x1 > x0) { xs.push_back(x0); xs.push_back(x1); }
+    }
+    if (xs.empty()) continue;
+    band.xs = std::move(xs);
+    out.push_back(std::move(band));
+  }
+  m_bands = std::move(out);
+}
+
 std::vector<RECT> Region::rects() const {
   std::vector<RECT> out;
   for (const Band& b : m_bands)

@@ -45,6 +45,8 @@ class Region {
   // NULLREGION, SIMPLEREGION (one rectangle) or COMPLEXREGION.
   int kind() const;
   void offset(int dx, int dy);
+  // Keeps only the part inside the rectangle (cheaper than combine).
+  void clipTo(int l, int t, int r, int b);
   std::vector<RECT> rects() const;
   const std::vector<Band>& bands() const { return m_bands; }
   bool operator==(const Region& o) const { return m_bands == o.m_bands; }
