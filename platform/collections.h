@@ -16,6 +16,17 @@
 #include "platform/exceptions.h"
 #include "platform/types.h"
 
+// Reads one object for a container of T pointers; an object of another class
+// is an archive error (bad class), never a wrong cast.
+template <class T>
+T ReadTypedObject(CArchive& ar) {
+  CObject* o = ar.ReadObject(nullptr);
+  if (!o) return nullptr;
+  using Pointee = std::remove_const_t<std::remove_pointer_t<T>>;
+  if (auto* typed = dynamic_cast<Pointee*>(o)) return typed;
+  AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+}
+
 struct PavrinoListPosition;
 using POSITION = PavrinoListPosition*;
 using INT_PTR = std::ptrdiff_t;
@@ -138,9 +149,7 @@ class CList {
         const ULONGLONG count = ar.ReadCount();
         ar.CheckCount(count, 2);
         for (ULONGLONG i = 0; i < count; ++i) {
-          CObject* o = ar.ReadObject(nullptr);
-          using Pointee = std::remove_pointer_t<TYPE>;
-          AddTail(static_cast<TYPE>(static_cast<Pointee*>(o)));
+          AddTail(ReadTypedObject<TYPE>(ar));
         }
       }
     } else {
@@ -280,8 +289,7 @@ class CArray {
         ar.CheckCount(count, 2);
         RemoveAll();
         Resize(static_cast<std::size_t>(count));
-        using Pointee = std::remove_pointer_t<TYPE>;
-        for (TYPE& o : m_data) o = static_cast<TYPE>(static_cast<Pointee*>(ar.ReadObject(nullptr)));
+        for (TYPE& o : m_data) o = ReadTypedObject<TYPE>(ar);
       } else {
         ar.CheckCount(count, sizeof(TYPE));
         RemoveAll();

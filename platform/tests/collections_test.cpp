@@ -157,3 +157,71 @@ TEST(CArrayTest, SerializeIsCountThenItems) {
 }
 
 }  // namespace
+
+class CItemA : public CObject {
+  DECLARE_SERIAL(CItemA)
+ public:
+  int v = 0;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) ar << v;
+    else ar >> v;
+  }
+};
+class CItemB : public CObject {
+  DECLARE_SERIAL(CItemB)
+ public:
+  void Serialize(CArchive&) override {}
+};
+
+IMPLEMENT_SERIAL(CItemA, CObject, 1)
+IMPLEMENT_SERIAL(CItemB, CObject, 1)
+
+namespace {
+
+TEST(TypedPtrList, SerializeObjectsAndRefuseForeignClasses) {
+  CItemA a1, a2;
+  a1.v = 4;
+  a2.v = 5;
+  CTypedPtrList<CObList, CItemA*> list;
+  list.AddTail(&a1);
+  list.AddTail(&a2);
+  list.AddTail(&a1);
+  CMemFile mf;
+  {
+    CArchive ar(&mf, CArchive::store);
+    list.Serialize(ar);
+    ar.Close();
+  }
+  const auto bytes = mf.Data();
+  CArchive in(bytes.data(), bytes.size());
+  CTypedPtrList<CObList, CItemA*> back;
+  back.Serialize(in);
+  ASSERT_EQ(back.GetCount(), 3);
+  EXPECT_EQ(back.GetHead()->v, 4);
+  EXPECT_EQ(back.GetHead(), back.GetTail());  // the same object twice
+  std::unique_ptr<CItemA> o1(back.RemoveHead());
+  std::unique_ptr<CItemA> o2(back.RemoveHead());
+  EXPECT_EQ(o2->v, 5);
+
+  // The same bytes with a class the list cannot hold.
+  CItemB b;
+  CObList mixed;
+  mixed.AddTail(&b);
+  CMemFile mf2;
+  {
+    CArchive ar(&mf2, CArchive::store);
+    mixed.Serialize(ar);
+    ar.Close();
+  }
+  CArchive in2(mf2.Data().data(), mf2.Data().size());
+  CTypedPtrList<CObList, CItemA*> wrong;
+  try {
+    wrong.Serialize(in2);
+    FAIL() << "no exception";
+  } catch (const CArchiveException& e) {
+    EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+  }
+  EXPECT_TRUE(wrong.IsEmpty());
+}
+
+}  // namespace
