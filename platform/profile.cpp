@@ -354,6 +354,13 @@ BOOL WriteProfileString(const char* section, const char* entry, const char* valu
   return p.Store() ? TRUE : FALSE;
 }
 
+BOOL HasProfileEntry(const char* section, const char* entry) {
+  if (!section || !entry) return FALSE;
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  return p.Current().Get(CString(section).ToUtf8(), CString(entry).ToUtf8()) ? TRUE : FALSE;
+}
+
 BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data) {
   data.clear();
   if (!section || !entry) return FALSE;

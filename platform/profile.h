@@ -25,6 +25,8 @@ UINT GetProfileInt(const char* section, const char* entry, int defaultValue);
 CString GetProfileString(const char* section, const char* entry, const char* defaultValue = nullptr);
 BOOL WriteProfileInt(const char* section, const char* entry, int value);
 BOOL WriteProfileString(const char* section, const char* entry, const char* value);
+// Whether the entry exists, whatever kind of value it holds.
+BOOL HasProfileEntry(const char* section, const char* entry);
 BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data);
 BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT size);
 

@@ -39,6 +39,9 @@ TEST(Profile, TypedValuesDefaultsAndDeletion) {
   EXPECT_EQ(GetProfileInt("Settings", "Units", 5), 2u);
   EXPECT_EQ(static_cast<int>(GetProfileInt("Settings", "Offset", 0)), -15);
   EXPECT_EQ(GetProfileString("Settings", "Path", "none"), "C:\\VLM\\caf\xE9 \"x\"\nnext");
+  EXPECT_TRUE(HasProfileEntry("Settings", "Units"));
+  EXPECT_TRUE(HasProfileEntry("settings", "PATH"));
+  EXPECT_FALSE(HasProfileEntry("Settings", "Nothing"));
   // Names ignore case, like registry keys.
   EXPECT_EQ(GetProfileInt("SETTINGS", "units", 5), 2u);
   // Reading one kind from an entry of the other gives the default.
@@ -49,6 +52,7 @@ TEST(Profile, TypedValuesDefaultsAndDeletion) {
   EXPECT_EQ(GetProfileInt("Settings", "Units", 5), 3u);
   ASSERT_TRUE(WriteProfileString("Settings", "Path", nullptr));
   EXPECT_EQ(GetProfileString("Settings", "Path", "gone"), "gone");
+  EXPECT_FALSE(HasProfileEntry("Settings", "Path"));
   ASSERT_TRUE(WriteProfileString("Other", "A", "1"));
   ASSERT_TRUE(WriteProfileString("Other", nullptr, nullptr));
   EXPECT_EQ(GetProfileString("Other", "A", "gone"), "gone");
