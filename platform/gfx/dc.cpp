@@ -21,8 +21,10 @@ QPointF DCImpl::toDevF(double x, double y) const {
 }
 
 QPoint DCImpl::toDev(int x, int y) const {
+  // Device coordinates are kept within +-2^30 so that no later step overflows.
   const QPointF p = toDevF(x, y);
-  return {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+  auto c = [](double v) { return static_cast<int>(std::clamp(std::llround(v), -(1LL << 30), 1LL << 30)); };
+  return {c(p.x()), c(p.y())};
 }
 
 QPointF DCImpl::toLogF(double x, double y) const {
@@ -881,7 +883,9 @@ int combineClip(DCImpl& d, const Region* r, int mode) {
 BOOL CDC::SelectClipPath(int mode) {
   QPainterPath p;
   if (!takePath(*d, p)) return FALSE;
-  const Region r = regionFromPath(p, d->st.fillMode == WINDING);
+  const QRect dr = d->deviceRect();
+  const Region r = dr.isEmpty() ? regionFromPath(p, d->st.fillMode == WINDING, -(1 << 20), 1 << 20)
+                                : regionFromPath(p, d->st.fillMode == WINDING, dr.top(), dr.bottom() + 1);
   return combineClip(*d, &r, mode) != RGN_ERROR;
 }
 
@@ -1008,7 +1012,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
   if (d->st.bkMode == OPAQUE && !(options & ETO_OPAQUE)) {
     QPainterPath box;
     box.addRect(QRectF(x0, baseline - t.ascent, width, t.ascent + t.descent));
-    const Region br = regionFromPath(rot.map(box), true);
+    const QRect dr = d->deviceRect();
+    const Region br = regionFromPath(rot.map(box), true, dr.top(), dr.bottom() + 1);
     fillRegionWithColor(*d, br, d->st.bkColor, R2_COPYPEN);
   }
   if (d->hasPainter()) {
@@ -1038,7 +1043,9 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
       }
     }
     // Text is drawn in the text colour whatever the raster operation.
-    fillRegionWithColor(*d, regionFromPath(rot.map(glyphs), true), d->st.textColor, R2_COPYPEN);
+    const QRect dr = d->deviceRect();
+    fillRegionWithColor(*d, regionFromPath(rot.map(glyphs), true, dr.top(), dr.bottom() + 1), d->st.textColor,
+                        R2_COPYPEN);
   }
   d->st.clip = savedClip;
   if (updateCp) d->st.position.rx() += static_cast<int>(std::lround(width / std::abs(d->scaleX())));

@@ -68,7 +68,7 @@ QFont makeQFont(const LOGFONTA& lf, double pixelScale) {
   return f;
 }
 
-Region regionFromPath(const QPainterPath& path, bool winding) {
+Region regionFromPath(const QPainterPath& path, bool winding, int rowMin, int rowMax) {
   std::vector<std::vector<FPoint>> polys;
   for (const QPolygonF& poly : path.toSubpathPolygons()) {
     std::vector<FPoint> pts;
@@ -76,7 +76,7 @@ Region regionFromPath(const QPainterPath& path, bool winding) {
     for (const QPointF& p : poly) pts.push_back(FPoint{p.x(), p.y()});
     polys.push_back(std::move(pts));
   }
-  return Region::FromPolygons(polys, winding);
+  return Region::FromPolygons(polys, winding, rowMin, rowMax);
 }
 
 namespace {
@@ -147,28 +147,46 @@ std::vector<int> cosmeticPattern(const PenInfo& pen) {
 
 // One-pixel line pixels from a to b, the end pixel left out (as the
 // classic line drawing does, so joined segments share no pixel).
+// floor(a / b) for b > 0.
+inline __int128 floorDiv(__int128 a, __int128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// One-pixel line pixels from a to b, the end pixel left out (as the
+// classic line drawing does, so joined segments share no pixel). Only steps
+// whose major coordinate lies in [lo, hi] are walked, so a line millions of
+// pixels long costs no more than the visible part; the pixels are the same as
+// those of the full walk.
 template <class F>
-void lineExcludingEnd(QPoint a, QPoint b, F&& plot) {
-  int x = a.x(), y = a.y();
-  const int dx = std::abs(b.x() - a.x()), dy = std::abs(b.y() - a.y());
+void lineExcludingEnd(QPoint a, QPoint b, const QRect& limit, F&& plot) {
+  const long long dx = std::llabs(static_cast<long long>(b.x()) - a.x());
+  const long long dy = std::llabs(static_cast<long long>(b.y()) - a.y());
   const int sx = a.x() < b.x() ? 1 : -1, sy = a.y() < b.y() ? 1 : -1;
-  if (dx >= dy) {
-    // Error term with rounding toward the ideal line; exact halves round up/left alike both ways.
-    long long err = 2LL * dy - dx;
-    for (int i = 0; i < dx; ++i) {
-      plot(x, y);
-      if (err > 0 || (err == 0 && sy > 0)) { y += sy; err -= 2LL * dx; }
-      err += 2LL * dy;
-      x += sx;
-    }
-  } else {
-    long long err = 2LL * dx - dy;
-    for (int i = 0; i < dy; ++i) {
-      plot(x, y);
-      if (err > 0 || (err == 0 && sx > 0)) { x += sx; err -= 2LL * dy; }
-      err += 2LL * dx;
-      y += sy;
-    }
+  const bool xMajor = dx >= dy;
+  const long long major = xMajor ? dx : dy, minor = xMajor ? dy : dx;
+  const int smaj = xMajor ? sx : sy, smin = xMajor ? sy : sx;
+  const long long start = xMajor ? a.x() : a.y();
+  const long long lo = xMajor ? limit.left() : limit.top(), hi = xMajor ? limit.right() : limit.bottom();
+  // Steps i in [0, major) with start + smaj * i inside [lo, hi].
+  long long i0 = 0, i1 = major;
+  if (smaj > 0) { i0 = std::max(i0, lo - start); i1 = std::min(i1, hi - start + 1); }
+  else { i0 = std::max(i0, start - hi); i1 = std::min(i1, start - lo + 1); }
+  if (i0 >= i1) return;
+  // Minor offset before step i: ties go toward positive minor direction.
+  const bool tieUp = smin > 0;
+  auto minorAt = [&](long long i) -> long long {
+    const __int128 num = static_cast<__int128>(2) * minor * i - major;
+    const __int128 den = static_cast<__int128>(2) * major;
+    return static_cast<long long>(tieUp ? floorDiv(num, den) + 1 : -floorDiv(-num, den));
+  };
+  long long k = minorAt(i0);
+  long long err = 2 * minor * (i0 + 1) - major - 2 * major * k;
+  long long pmaj = start + smaj * i0;
+  long long pmin = (xMajor ? a.y() : a.x()) + smin * k;
+  for (long long i = i0; i < i1; ++i) {
+    if (xMajor) plot(static_cast<int>(pmaj), static_cast<int>(pmin), i);
+    else plot(static_cast<int>(pmin), static_cast<int>(pmaj), i);
+    if (err > 0 || (err == 0 && tieUp)) { pmin += smin; err -= 2 * major; }
+    err += 2 * minor;
+    pmaj += smaj;
   }
 }
 
@@ -176,26 +194,35 @@ std::vector<Pixel> cosmeticPixels(const QPainterPath& outline, const PenInfo& pe
                                   const QRect& limit) {
   std::vector<Pixel> out;
   const std::vector<int> pattern = cosmeticPattern(pen);
-  std::size_t pi = 0;
-  int left = pattern.empty() ? 0 : pattern[0];
+  long long period = 0;
+  for (int v : pattern) period += v;
+  // The pattern runs on along the whole call, from its first pixel.
+  auto on = [&](long long step) {
+    if (period == 0) return true;
+    long long pos = step % period;
+    for (std::size_t k = 0; k < pattern.size(); ++k) {
+      if (pos < pattern[k]) return k % 2 == 0;
+      pos -= pattern[k];
+    }
+    return true;
+  };
+  long long consumed = 0;
+  auto clampCoord = [](double v) {
+    return static_cast<int>(std::clamp(std::llround(v), -(1LL << 30), 1LL << 30));
+  };
   for (const QPolygonF& poly : outline.toSubpathPolygons()) {
     for (int i = 0; i + 1 < poly.size(); ++i) {
-      const QPoint a(static_cast<int>(std::lround(poly[i].x())), static_cast<int>(std::lround(poly[i].y())));
-      const QPoint b(static_cast<int>(std::lround(poly[i + 1].x())), static_cast<int>(std::lround(poly[i + 1].y())));
-      // Segments far outside the surface: skip the pixel walk but keep the pattern phase rough.
+      const QPoint a(clampCoord(poly[i].x()), clampCoord(poly[i].y()));
+      const QPoint b(clampCoord(poly[i + 1].x()), clampCoord(poly[i + 1].y()));
+      const long long steps = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
+                                       std::llabs(static_cast<long long>(b.y()) - a.y()));
+      const long long base = consumed;
+      consumed += steps;
       const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
       if (!box.intersects(limit)) continue;
-      lineExcludingEnd(a, b, [&](int x, int y) {
-        bool on = true;
-        if (!pattern.empty()) {
-          on = (pi % 2) == 0;
-          if (--left <= 0) {
-            pi = (pi + 1) % pattern.size();
-            left = pattern[pi];
-          }
-        }
+      lineExcludingEnd(a, b, limit, [&](int x, int y, long long step) {
         if (!limit.contains(x, y)) return;
-        if (on) out.push_back({x, y, false});
+        if (on(base + step)) out.push_back({x, y, false});
         else if (withGaps) out.push_back({x, y, true});
       });
     }
@@ -440,7 +467,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     QPainterPathStroker s;
     setupStroker(s, d, pen, devWidth);
     const QPainterPath stroke = s.createStroke(f.outline.translated(0.5, 0.5));
-    penRegion = clipped(regionFromPath(stroke, true));
+    penRegion = clipped(regionFromPath(stroke, true, limit.top(), limit.bottom() + 1));
   } else if (penOn) {
     penPixels = cosmeticPixels(f.outline, pen, d.st.bkMode == OPAQUE, limit);
     if (d.st.clip) {
@@ -460,7 +487,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     }
   }
   if (brushOn) {
-    Region area = clipped(regionFromPath(f.area, d.st.fillMode == WINDING));
+    Region area = clipped(regionFromPath(f.area, d.st.fillMode == WINDING, limit.top(), limit.bottom() + 1));
     if (wide && exact) area = Region::combine(area, penRegion, Region::Op::Diff);
     const BrushSampler sampler{&brush, d.st.brushOrg, d.st.bkColor, d.st.bkMode == OPAQUE};
     applyFill(d, area, sampler, rop, useMask ? &mask : nullptr);

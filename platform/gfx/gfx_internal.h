@@ -140,7 +140,7 @@ struct Figure {
 };
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);
-Region regionFromPath(const QPainterPath& path, bool winding);
+Region regionFromPath(const QPainterPath& path, bool winding, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop);
 
 QColor toQColor(COLORREF c);

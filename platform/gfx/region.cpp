@@ -66,7 +66,7 @@ Region Region::FromRect(int l, int t, int r, int b) {
   return reg;
 }
 
-Region Region::FromEllipse(int l, int t, int r, int b) {
+Region Region::FromEllipse(int l, int t, int r, int b, int rowMin, int rowMax) {
   Region reg;
   if (l > r) std::swap(l, r);
   if (t > b) std::swap(t, b);
@@ -75,7 +75,7 @@ Region Region::FromEllipse(int l, int t, int r, int b) {
   const double cy = (t + b) / 2.0;
   const double rx = (r - l) / 2.0;
   const double ry = (b - t) / 2.0;
-  for (int y = t; y < b; ++y) {
+  for (int y = std::max(t, rowMin); y < std::min(b, rowMax); ++y) {
     const double dy = (y + 0.5 - cy) / ry;
     const double q = 1.0 - dy * dy;
     if (q <= 0) continue;
@@ -87,7 +87,8 @@ Region Region::FromEllipse(int l, int t, int r, int b) {
   return reg;
 }
 
-Region Region::FromPolygons(const std::vector<std::vector<FPoint>>& polys, bool winding) {
+Region Region::FromPolygons(const std::vector<std::vector<FPoint>>& polys, bool winding, int rowMin,
+                            int rowMax) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -111,8 +112,8 @@ Region Region::FromPolygons(const std::vector<std::vector<FPoint>>& polys, bool 
   if (edges.empty()) return reg;
   std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
   const double lim = 1e9;
-  const int rowFirst = static_cast<int>(std::max(-lim, std::ceil(ymin - 0.5)));
-  const int rowLast = static_cast<int>(std::min(lim, std::ceil(ymax - 0.5)));  // exclusive
+  const int rowFirst = std::max(rowMin, static_cast<int>(std::max(-lim, std::ceil(ymin - 0.5))));
+  const int rowLast = std::min(rowMax, static_cast<int>(std::min(lim, std::ceil(ymax - 0.5))));  // exclusive
   std::vector<const Edge*> active;
   std::size_t next = 0;
   std::vector<std::pair<double, int>> xs;

@@ -34,9 +34,12 @@ class Region {
 
   Region() = default;
   static Region FromRect(int l, int t, int r, int b);
-  static Region FromEllipse(int l, int t, int r, int b);
+  // Only rows in [rowMin, rowMax) are produced, so that shapes far larger
+  // than the surface cost no more than the surface.
+  static Region FromEllipse(int l, int t, int r, int b, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
   // Each polygon is closed implicitly; winding = nonzero rule, else even-odd.
-  static Region FromPolygons(const std::vector<std::vector<FPoint>>& polys, bool winding);
+  static Region FromPolygons(const std::vector<std::vector<FPoint>>& polys, bool winding,
+                             int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 
   bool empty() const { return m_bands.empty(); }
   bool contains(int x, int y) const;

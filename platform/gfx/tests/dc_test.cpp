@@ -709,3 +709,67 @@ TEST(DcPrinter, BadSetupIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcLimits, HugeCoordinatesDrawOnlyTheVisiblePartQuickly) {
+  QImage img = makeImage(50, 50, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  dc->SetROP2(R2_NOTXORPEN);
+  dc->MoveTo(-1000000000, 10);
+  dc->LineTo(1000000000, 10);
+  for (int x = 0; x < 50; ++x) ASSERT_EQ(px(img, x, 10), RGB(0, 0, 0)) << x;
+  // A steep line far longer than the surface gives the same visible pixels
+  // as the walk of the whole line would.
+  QImage a = makeImage(50, 50, RGB(255, 255, 255));
+  auto adc = CreateImageDC(&a);
+  adc->MoveTo(-3000, -7000);
+  adc->LineTo(3011, 7017);
+  int shown = 0;
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 50; ++x)
+      if (px(a, x, y) != RGB(255, 255, 255)) {
+        ++shown;
+        // Ideal y-major line: x = -3000 + (y + 7000) * 6011 / 14017, rounded.
+        const double ideal = -3000 + (y + 7000) * 6011.0 / 14017.0;
+        EXPECT_LE(std::abs(x - ideal), 0.5 + 1e-9) << x << "," << y;
+      }
+  EXPECT_EQ(shown, 50) << "one pixel per row";
+  CBrush b(RGB(0, 0, 255));
+  dc->SetROP2(R2_COPYPEN);
+  dc->SelectObject(&b);
+  const POINT huge[] = {{-900000000, -900000000}, {900000000, -900000000}, {0, 900000000}};
+  dc->Polygon(huge, 3);
+  EXPECT_EQ(px(img, 25, 30), RGB(0, 0, 255));
+  CBrush yellow(RGB(255, 255, 0));
+  dc->SelectObject(&yellow);
+  dc->Ellipse(-800000000, -800000000, 800000000, 800000000);
+  EXPECT_EQ(px(img, 25, 30), RGB(255, 255, 0));
+}
+
+TEST(DcLimits, DashedPatternContinuesAcrossClippedSegments) {
+  // The visible part of a dashed line is the same whether or not the line
+  // starts far outside the surface.
+  QImage a = makeImage(60, 5, RGB(255, 255, 255));
+  CPen dash(PS_DASH, 1, RGB(0, 0, 0));
+  auto da = CreateImageDC(&a);
+  da->SelectObject(&dash);
+  da->SetBkMode(TRANSPARENT);
+  da->MoveTo(-240, 2);
+  da->LineTo(60, 2);
+  QImage wide = makeImage(400, 5, RGB(255, 255, 255));
+  auto dw = CreateImageDC(&wide);
+  dw->SelectObject(&dash);
+  dw->SetBkMode(TRANSPARENT);
+  dw->MoveTo(0, 2);
+  dw->LineTo(300, 2);
+  int dark = 0;
+  for (int x = 0; x < 60; ++x) {
+    EXPECT_EQ(px(a, x, 2), px(wide, x + 240, 2)) << x;
+    dark += px(a, x, 2) == RGB(0, 0, 0);
+  }
+  EXPECT_GT(dark, 30);
+  EXPECT_LT(dark, 60);
+}
+
+}  // namespace
