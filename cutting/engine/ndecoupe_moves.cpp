@@ -10,6 +10,15 @@
 
 namespace cutting {
 
+namespace {
+// Truncation toward zero that does not lose a whole unit to rounding noise:
+// 1 cm is 400 steps, not the 399 that 0.3937... x 1016 truncates to.
+int TruncSteps(double v) {
+  const double nudge = v >= 0 ? 1e-7 : -1e-7;
+  return static_cast<int>(v + nudge);
+}
+}  // namespace
+
 std::string NDecoupe::FormatNumber(double v) const { return FormatWith(m_numberFormat, v); }
 
 std::string NDecoupe::FormatPair(int px, int py) const {
@@ -28,8 +37,8 @@ void NDecoupe::ConvertTarget(int x, int y, int* X, int* Y, int* Xs, int* Ys) {
     dy = y * m_scaleY;
   }
   if (m_isMinicut) dx = -dx;
-  *X = static_cast<int>(dx);
-  *Y = static_cast<int>(dy);
+  *X = TruncSteps(dx);
+  *Y = TruncSteps(dy);
   *Xs = *X + geo::Round(-m_originX);
   *Ys = *Y + geo::Round(-m_originY);
 }
@@ -357,12 +366,12 @@ void NDecoupe::SendRouterDepth(double depth, double lift) {
   const double f = InchesPerUnit(m_unitMode);
   char buf[96];
   if (m_model == "ROLAND PNC-2300") {
-    std::snprintf(buf, sizeof buf, "!PZ-%d,%d;", static_cast<int>(depth * 100 * 25.4 * f),
-                  static_cast<int>(lift * 100 * 25.4 * f));
+    std::snprintf(buf, sizeof buf, "!PZ-%d,%d;", TruncSteps(depth * 100 * 25.4 * f),
+                  TruncSteps(lift * 100 * 25.4 * f));
     WriteData(buf, 1);
   } else if (m_model == "APD ROUTER") {
-    std::snprintf(buf, sizeof buf, "ZU%d;ZD-%d;", static_cast<int>(lift * 1016 * f),
-                  static_cast<int>(depth * 1016 * f));
+    std::snprintf(buf, sizeof buf, "ZU%d;ZD-%d;", TruncSteps(lift * 1016 * f),
+                  TruncSteps(depth * 1016 * f));
     WriteData(buf, 1);
   }
 }
