@@ -12,6 +12,7 @@
 #include "platform/types.h"
 
 class CString;
+class CArchive;
 
 using CPointArray = std::vector<CPoint>;
 
@@ -64,6 +65,8 @@ class SCalcul {
 
   static void OemCharToAnsi(char* out, int code);
   static double DecodeReal48(const BYTE bytes[6]);
+  // Reads six bytes (a 6-byte real); a short stream throws the archive's end-of-file error.
+  static double ReadReal48(CArchive& ar);
 
   // ---- points, lines, angles ----
   static double Distance(int x1, int y1, int x2, int y2);

@@ -222,3 +222,17 @@ TEST(MathErrorHandler, OverflowAndTotalLossYieldZero) {
 }
 
 }  // namespace
+
+#include "platform/archive.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+TEST(Real48, ReadFromArchiveAndShortStream) {
+  const BYTE data[8] = {0x82, 0, 0, 0, 0, 0x40, 0x81, 0};
+  CArchive ar(data, sizeof data);
+  EXPECT_DOUBLE_EQ(SCalcul::ReadReal48(ar), 3.0);
+  EXPECT_THROW(SCalcul::ReadReal48(ar), CArchiveException);  // two bytes left
+}
+
+}  // namespace
