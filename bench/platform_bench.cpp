@@ -2,6 +2,8 @@
 // read back from memory. Bytes per second are reported for each direction.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,8 +44,10 @@ std::vector<BYTE> MakeStream() {
 void BM_ArchiveWrite(benchmark::State& state) {
   const auto strings = MakeStrings();
   std::size_t bytes = 0;
+  CMemFile mf;  // reused, so the figure is the encoding and not fresh pages
   for (auto _ : state) {
-    CMemFile mf;
+    mf.SetLength(0);
+    mf.SeekToBegin();
     CArchive ar(&mf, CArchive::store);
     WriteAll(ar, strings);
     ar.Close();
@@ -107,5 +111,38 @@ void BM_ArchiveReadFile(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
 }
 BENCHMARK(BM_ArchiveReadFile)->Unit(benchmark::kMillisecond);
+
+// From a file on disk (in the page cache after the first round).
+void BM_ArchiveReadDiskFile(benchmark::State& state) {
+  const auto stream = MakeStream();
+  const auto path = std::filesystem::temp_directory_path() / "pavrino_archive_bench.bin";
+  {
+    CFile f(path, CFile::modeCreate | CFile::modeWrite);
+    f.Write(stream.data(), static_cast<UINT>(stream.size()));
+  }
+  for (auto _ : state) {
+    CFile f(path, CFile::modeRead);
+    CArchive ar(&f, CArchive::load);
+    double sum = 0;
+    const ULONGLONG nd = ar.ReadCount();
+    for (ULONGLONG i = 0; i < nd; ++i) {
+      double d;
+      ar >> d;
+      sum += d;
+    }
+    const ULONGLONG ns = ar.ReadCount();
+    std::size_t chars = 0;
+    for (ULONGLONG i = 0; i < ns; ++i) {
+      CString s;
+      ar >> s;
+      chars += static_cast<std::size_t>(s.GetLength());
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+  }
+  std::remove(path.c_str());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * stream.size()));
+}
+BENCHMARK(BM_ArchiveReadDiskFile)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -190,6 +190,17 @@ UINT CMemFile::Read(void* buffer, UINT count) {
 
 void CMemFile::Write(const void* buffer, UINT count) {
   if (count == 0) return;
+  if (m_pos == m_data.size()) {  // appending: no zero fill first
+    const auto* p = static_cast<const BYTE*>(buffer);
+    try {
+      if (m_data.capacity() - m_data.size() < count) m_data.reserve(std::max<std::size_t>(m_data.size() * 2, m_data.size() + count));
+      m_data.insert(m_data.end(), p, p + count);
+    } catch (const std::bad_alloc&) {
+      throw CMemoryException();
+    }
+    m_pos += count;
+    return;
+  }
   if (m_pos + count > m_data.size()) {
     try {
       m_data.resize(m_pos + count);
