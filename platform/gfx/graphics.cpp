@@ -233,6 +233,18 @@ Status Graphics::SetClip(const RectF& rect, CombineMode mode) {
   return SetClip(&p, mode);
 }
 
+Status Graphics::SetClip(const Region* region, CombineMode mode) {
+  if (!region) return record(Status::InvalidParameter);
+  QPainterPath all;
+  all.setFillRule(Qt::WindingFill);
+  for (const GraphicsPath& p : region->Paths()) all = all.united(toQPath(p));
+  QPainterPath dev = toQTransform(m_world).map(all);
+  if (mode == CombineModeIntersect && m_impl->clip) dev = m_impl->clip->intersected(dev);
+  else if (mode != CombineModeReplace && mode != CombineModeIntersect) return record(Status::InvalidParameter);
+  m_impl->clip = dev;
+  return Status::Ok;
+}
+
 Status Graphics::ResetClip() {
   m_impl->clip.reset();
   return Status::Ok;

@@ -96,6 +96,32 @@ class GraphicsPath {
   Status m_status = Status::Ok;
 };
 
+// An area for clipping: the union of the paths and rectangles it was made
+// of, in world units.
+class Region {
+ public:
+  Region() = default;  // empty: clips everything away
+  explicit Region(const GraphicsPath* path) { if (path) m_paths.push_back(*path); }
+  explicit Region(const RectF& rect) { Union(rect); }
+  Status Union(const GraphicsPath* path) {
+    if (!path) return Status::InvalidParameter;
+    m_paths.push_back(*path);
+    return Status::Ok;
+  }
+  Status Union(const RectF& rect) {
+    GraphicsPath p;
+    p.AddRectangle(rect);
+    m_paths.push_back(p);
+    return Status::Ok;
+  }
+  bool IsEmpty() const { return m_paths.empty(); }
+  const std::vector<GraphicsPath>& Paths() const { return m_paths; }
+  Status GetLastStatus() const { return Status::Ok; }
+
+ private:
+  std::vector<GraphicsPath> m_paths;
+};
+
 class Pen {
  public:
   explicit Pen(ARGB color, float width = 1.0f) : m_color(color), m_width(width) {}
@@ -155,6 +181,7 @@ class Graphics {
   // The path is taken in world units through the current transform.
   Status SetClip(const GraphicsPath* path, CombineMode mode = CombineModeReplace);
   Status SetClip(const RectF& rect, CombineMode mode = CombineModeReplace);
+  Status SetClip(const Region* region, CombineMode mode = CombineModeReplace);
   Status ResetClip();
   Status FillPath(const SolidBrush* brush, const GraphicsPath* path);
   Status DrawPath(const Pen* pen, const GraphicsPath* path);

@@ -184,3 +184,33 @@ TEST(Graphics, PathFiguresConnectAndClose) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graphics, RegionClipIsTakenThroughTheWorldTransform) {
+  QImage img = makeImage(120, 120, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  Graphics g(dc.get());
+  Matrix m = viewMatrix();
+  g.SetWorldTransform(&m);
+  GraphicsPath circle;
+  circle.AddEllipse(40, 40, 120, 120);  // document centre (100, 100), radius 60
+  gdiplus::Region region(&circle);
+  ASSERT_EQ(g.SetClip(&region, CombineModeIntersect), Status::Ok);
+  SolidBrush green(FromCOLORREF(RGB(0, 255, 0)));
+  GraphicsPath all;
+  all.AddRectangle(RectF{0, 0, 220, 220});
+  g.FillPath(&green, &all);
+  // Device centre (60, 60), radius 30.
+  EXPECT_EQ(px(img, 60, 60), RGB(0, 255, 0));
+  EXPECT_EQ(px(img, 60, 85), RGB(0, 255, 0));
+  EXPECT_EQ(px(img, 60, 95), RGB(255, 255, 255));
+  EXPECT_EQ(px(img, 35, 35), RGB(255, 255, 255)) << "corner of the circle's box";
+  gdiplus::Region empty;
+  g.SetClip(&empty);
+  SolidBrush red(FromCOLORREF(RGB(255, 0, 0)));
+  g.FillPath(&red, &all);
+  EXPECT_EQ(px(img, 60, 60), RGB(0, 255, 0)) << "an empty region clips everything";
+}
+
+}  // namespace
