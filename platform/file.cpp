@@ -237,6 +237,128 @@ std::vector<BYTE> CMemFile::Detach() {
   return out;
 }
 
+// ---------------------------------------------------------------- CStdioFile
+
+CStdioFile::CStdioFile(const std::filesystem::path& path, UINT flags) {
+  CFileException error;
+  if (!Open(path, flags, &error)) throw error;
+}
+
+BOOL CStdioFile::Open(const std::filesystem::path& path, UINT flags, CFileException* error) {
+  m_buf.clear();
+  m_bufPos = 0;
+  m_text = !(flags & typeBinary);
+  return CFile::Open(path, flags, error);
+}
+
+int CStdioFile::GetByte() {
+  if (m_bufPos >= m_buf.size()) {
+    m_buf.resize(64 * 1024);
+    const UINT n = CFile::Read(m_buf.data(), static_cast<UINT>(m_buf.size()));
+    m_buf.resize(n);
+    m_bufPos = 0;
+    if (n == 0) return -1;
+  }
+  return m_buf[m_bufPos++];
+}
+
+int CStdioFile::PeekByte() {
+  const int c = GetByte();
+  if (c >= 0) --m_bufPos;
+  return c;
+}
+
+void CStdioFile::DropBuffer() {
+  const std::size_t ahead = m_buf.size() - m_bufPos;
+  m_buf.clear();
+  m_bufPos = 0;
+  if (ahead && m_fd >= 0) CFile::Seek(-static_cast<LONGLONG>(ahead), current);
+}
+
+UINT CStdioFile::Read(void* buffer, UINT count) {
+  auto* out = static_cast<BYTE*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    int c = GetByte();
+    if (c < 0) break;
+    if (m_text && c == '\r' && PeekByte() == '\n') c = GetByte();
+    out[done++] = static_cast<BYTE>(c);
+  }
+  return done;
+}
+
+void CStdioFile::Write(const void* buffer, UINT count) {
+  DropBuffer();
+  if (!m_text) {
+    CFile::Write(buffer, count);
+    return;
+  }
+  const auto* in = static_cast<const char*>(buffer);
+  std::string out;
+  out.reserve(count + count / 16);
+  for (UINT i = 0; i < count; ++i) {
+    if (in[i] == '\n') out.push_back('\r');
+    out.push_back(in[i]);
+  }
+  CFile::Write(out.data(), static_cast<UINT>(out.size()));
+}
+
+ULONGLONG CStdioFile::Seek(LONGLONG offset, UINT from) {
+  DropBuffer();
+  return CFile::Seek(offset, from);
+}
+
+ULONGLONG CStdioFile::GetPosition() const { return CFile::GetPosition() - (m_buf.size() - m_bufPos); }
+
+ULONGLONG CStdioFile::GetLength() const { return CFile::GetLength(); }
+
+void CStdioFile::Close() {
+  m_buf.clear();
+  m_bufPos = 0;
+  CFile::Close();
+}
+
+void CStdioFile::Abort() {
+  m_buf.clear();
+  m_bufPos = 0;
+  CFile::Abort();
+}
+
+BOOL CStdioFile::ReadString(CString& line) {
+  std::string& s = line.raw();
+  s.clear();
+  int c = GetByte();
+  if (c < 0) return FALSE;
+  while (c >= 0) {
+    if (c == '\n') break;
+    if (m_text && c == '\r' && PeekByte() == '\n') {
+      GetByte();
+      break;
+    }
+    s.push_back(static_cast<char>(c));
+    c = GetByte();
+  }
+  return TRUE;
+}
+
+char* CStdioFile::ReadString(char* buffer, UINT maxChars) {
+  if (!buffer || maxChars == 0) return nullptr;
+  UINT n = 0;
+  while (n + 1 < maxChars) {
+    int c = GetByte();
+    if (c < 0) break;
+    if (m_text && c == '\r' && PeekByte() == '\n') c = GetByte();
+    buffer[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buffer[n] = '\0';
+  return n ? buffer : nullptr;
+}
+
+void CStdioFile::WriteString(const char* text) {
+  if (text) Write(text, static_cast<UINT>(std::strlen(text)));
+}
+
 // ---------------------------------------------------------------- search
 
 namespace {

@@ -133,6 +133,45 @@ class CMemFile : public CFile {
   std::size_t m_pos = 0;
 };
 
+// A buffered file for text: ReadString reads one line, WriteString writes
+// text. Opened with typeText (the default unless typeBinary is given), a CR LF
+// pair on disk reads as one line feed and a line feed written becomes CR LF,
+// as with the Windows run-time library's text mode.
+class CStdioFile : public CFile {
+ public:
+  CStdioFile() = default;
+  CStdioFile(const std::filesystem::path& path, UINT flags);
+  CStdioFile(const CString& path, UINT flags) : CStdioFile(PathFromCString(path), flags) {}
+  CStdioFile(const char* path, UINT flags) : CStdioFile(CString(path), flags) {}
+
+  BOOL Open(const std::filesystem::path& path, UINT flags, CFileException* error = nullptr) override;
+  using CFile::Open;
+  UINT Read(void* buffer, UINT count) override;
+  void Write(const void* buffer, UINT count) override;
+  ULONGLONG Seek(LONGLONG offset, UINT from) override;
+  ULONGLONG GetPosition() const override;
+  ULONGLONG GetLength() const override;
+  void Close() override;
+  void Abort() override;
+
+  // The next line without its line feed; false at the end of the file (an
+  // empty last line after a final line feed is not a line).
+  BOOL ReadString(CString& line);
+  // Up to maxChars-1 bytes of the next line, line feed included, terminated;
+  // nullptr at the end of the file.
+  char* ReadString(char* buffer, UINT maxChars);
+  void WriteString(const char* text);
+  bool IsText() const { return m_text; }
+
+ private:
+  int GetByte();       // next raw byte or -1
+  int PeekByte();      // the same without consuming
+  void DropBuffer();   // gives read-ahead bytes back to the file position
+  bool m_text = true;
+  std::vector<BYTE> m_buf;
+  std::size_t m_bufPos = 0;
+};
+
 // Matches a file name against a pattern with * and ?, ignoring case like the
 // Windows file system; "*.*" matches every name, with or without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name);

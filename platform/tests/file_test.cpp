@@ -207,3 +207,64 @@ TEST(AtomicWrite, TargetChangesOnlyOnSuccess) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LineCase {
+  const char* what;
+  std::string disk;
+  UINT mode;
+  std::vector<std::string> lines;
+};
+
+TEST(CStdioFileTest, ReadStringLineTable) {
+  const fs::path dir = Scratch("stdio");
+  const LineCase cases[] = {
+      {"CR LF in text mode", "a\r\nbc\r\n", CFile::typeText, {"a", "bc"}},
+      {"LF only", "a\nbc", CFile::typeText, {"a", "bc"}},
+      {"lone CR stays", "a\rb\r\n", CFile::typeText, {"a\rb"}},
+      {"binary keeps CR", "a\r\nb", CFile::typeBinary, {"a\r", "b"}},
+      {"empty lines count", "\n\nx\n", CFile::typeText, {"", "", "x"}},
+      {"empty file", "", CFile::typeText, {}},
+      {"8-bit bytes", "caf\xE9\r\n", 0, {"caf\xE9"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Touch(dir / "t.txt", c.disk);
+    CStdioFile f(dir / "t.txt", CFile::modeRead | c.mode);
+    std::vector<std::string> got;
+    CString line;
+    while (f.ReadString(line)) got.push_back(line.str());
+    EXPECT_EQ(got, c.lines);
+  }
+}
+
+TEST(CStdioFileTest, TextModeWritesCrLfAndReadsBackTheSame) {
+  const fs::path dir = Scratch("stdio_write");
+  {
+    CStdioFile f(dir / "out.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeText);
+    f.WriteString("first\nsecond\n");
+    f.Write("x\n", 2);
+  }
+  EXPECT_EQ(Slurp(dir / "out.txt"), "first\r\nsecond\r\nx\r\n");
+  CStdioFile f(dir / "out.txt", CFile::modeRead);
+  char buf[64];
+  EXPECT_EQ(f.Read(buf, 7), 7u);
+  EXPECT_EQ(std::string(buf, 7), "first\ns");
+  EXPECT_EQ(f.GetPosition(), 8u);  // position on disk, after the CR LF
+  ASSERT_NE(f.ReadString(buf, sizeof buf), nullptr);
+  EXPECT_STREQ(buf, "econd\n");
+  f.Seek(0, CFile::begin);
+  CString line;
+  ASSERT_TRUE(f.ReadString(line));
+  EXPECT_EQ(line, "first");
+  ASSERT_NE(f.ReadString(buf, 4), nullptr);  // cut at the buffer size
+  EXPECT_STREQ(buf, "sec");
+  {
+    CStdioFile bin(dir / "bin.txt", CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+    bin.WriteString("a\nb");
+  }
+  EXPECT_EQ(Slurp(dir / "bin.txt"), "a\nb");
+}
+
+}  // namespace
