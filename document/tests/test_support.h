@@ -34,6 +34,7 @@ class TestBox : public EShape {
   BOOL HitNode(ElemView* view, int x, int y, BYTE flag) override;
   BOOL IsSameClassAs(SElem* other) override;
   void ConvertArcsToBeziers() override { ++m_arcConversions; }
+  SEngraveDepth GetEngraveDepth() override { return {m_engraveDepth, m_engravePasses}; }
 
   int m_id = 0;          // stored with the element
   int m_arcConversions = 0;
