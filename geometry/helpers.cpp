@@ -370,7 +370,8 @@ bool ApplyAttribute(const fs::path& p, BYTE attribute) {
 }  // namespace
 
 int SetFilesAttribute(CString folder, CString name, CString extension, BYTE attribute) {
-  if (folder.IsEmpty() || (folder.Right(1) != "\\" && folder.Right(1) != "/")) folder += "\\";
+  // An empty folder is the current one (never the root).
+  if (!folder.IsEmpty() && folder.Right(1) != "\\" && folder.Right(1) != "/") folder += "\\";
   if (!name.IsEmpty()) {
     CString file;
     file.Format("%s%s.%s", folder.GetString(), name.GetString(), extension.GetString());

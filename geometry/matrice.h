@@ -2,20 +2,20 @@
 // columns (x' = m00 x + m01 y + m02), angles in degrees.
 // Matrice3d: 4 x 4 matrix, points as rows (x' = m00 x + m10 y + m20 z + m30),
 // angles in radians.
-// The default constructors leave the coefficients unset, as before; set a
-// matrix (SetIdentity, ...) before use.
+// Owners set a matrix (SetIdentity, ...) before use; a matrix that was never
+// set holds zeros rather than stray memory.
 #pragma once
 
 class Matrice {
  public:
-  Matrice() {}  // NOLINT: coefficients deliberately unset
+  Matrice() = default;
   Matrice(const Matrice& o) = default;
   Matrice& operator=(const Matrice& o);
   virtual ~Matrice() = default;
 
-  double m00, m01, m02;
-  double m10, m11, m12;
-  double m20, m21, m22;
+  double m00 = 0, m01 = 0, m02 = 0;
+  double m10 = 0, m11 = 0, m12 = 0;
+  double m20 = 0, m21 = 0, m22 = 0;
 
   Matrice& SetIdentity();
   Matrice& SetScale(double sx, double sy);
@@ -46,12 +46,12 @@ class Matrice {
 
 class Matrice3d {
  public:
-  Matrice3d() {}  // NOLINT: coefficients deliberately unset
+  Matrice3d() = default;
   Matrice3d(const Matrice3d& o) = default;
   Matrice3d& operator=(const Matrice3d& o) = default;
   virtual ~Matrice3d() = default;
 
-  double m[4][4];
+  double m[4][4] = {};  // m[row][column]: m00 .. m33
 
   Matrice3d& SetIdentity();
   Matrice3d& SetTranslation(double tx, double ty, double tz);

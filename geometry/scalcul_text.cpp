@@ -11,6 +11,7 @@
 
 #include "geometry/file_match.h"
 #include "geometry/scalcul.h"
+#include "geometry/show_error.h"
 #include "platform/cstring.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -91,7 +92,8 @@ int SCalcul::CopyFileContents(CString source, CString destination) {
   std::ofstream out(NativePath(destination), std::ios::binary | std::ios::trunc);
   if (!out) return 0;
   out.write(data.data(), static_cast<std::streamsize>(data.size()));
-  return 1;
+  out.close();
+  return out.fail() ? 0 : 1;  // a failed write is not reported as a copy
 }
 
 int SCalcul::RemoveFile(CString path) {

@@ -3,6 +3,7 @@
 
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
+#include "geometry/show_error.h"
 
 double SCalcul::RotateX(double cx, double cy, double x, double y, double angle) {
   return cx + std::cos(angle) * (x - cx) - std::sin(angle) * (y - cy);
@@ -149,7 +150,6 @@ void SCalcul::OffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, 
     const int t1 = LineFromPointsInt(a.x, a.y, b.x, b.y, &m1, &k1);
     const int t2 = BisectorLineInt(x1, y1, x2, y2, x3, y3, &m2, &k2);
     if (IntersectLinesInt(m1, k1, t1, m2, k2, t2, corner) != 1) {
-      extern void GeometryShowError(const char* text);
       GeometryShowError("Erreur");
       return;
     }
@@ -179,7 +179,6 @@ void SCalcul::OffsetCornerPointD(double x1, double y1, double x2, double y2, dou
     const int t2 = BisectorLine(x1, y1, x2, y2, x3, y3, &m2, &k2);
     double ix, iy;
     if (IntersectLines(m1, k1, t1, m2, k2, t2, &ix, &iy) != 1) {
-      extern void GeometryShowError(const char* text);
       GeometryShowError("Erreur");
       return;
     }

@@ -315,6 +315,10 @@ TEST_F(Folders, SetFilesAttribute) {
   EXPECT_EQ(SetFilesAttribute(folder, "", "pal", 0x20), 1);
   EXPECT_EQ(SetFilesAttribute(folder, "missing", "pal", 0), 0);
   EXPECT_EQ(SetFilesAttribute(folder, "", "xyz", 0), 0);
+  // An empty folder means the current one.
+  fs::current_path(dir);
+  EXPECT_EQ(SetFilesAttribute("", "one", "pal", 1), 1);
+  EXPECT_EQ(fs::status(dir / "one.pal").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 }  // namespace

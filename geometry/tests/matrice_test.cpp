@@ -12,6 +12,16 @@ void ExpectMaps(const Matrice& m, double x, double y, double ex, double ey) {
   EXPECT_NEAR(y, ey, 1e-9);
 }
 
+TEST(Matrice, NeverSetHoldsZeros) {
+  const Matrice m;
+  EXPECT_EQ(m.Determinant(), 0);
+  EXPECT_FALSE(m.IsIdentity());
+  EXPECT_TRUE(m.Inverse().IsIdentity());  // singular
+  const Matrice3d t;
+  for (const auto& row : t.m)
+    for (double v : row) EXPECT_EQ(v, 0);
+}
+
 TEST(Matrice, Setters) {
   Matrice m;
   ExpectMaps(m.SetIdentity(), 3, 4, 3, 4);

@@ -194,6 +194,11 @@ TEST_F(FileHelpers, CopyRemoveExists) {
   EXPECT_EQ(SCalcul::RemoveFile(Path("b.ovn")), 1);
   EXPECT_EQ(SCalcul::FileExists(Path("b.ovn")), 0);
   EXPECT_EQ(SCalcul::RemoveFile(Path("b.ovn")), 1);  // already gone: still 1
+  EXPECT_EQ(SCalcul::CopyFileContents(Path("a.ovn"), Path("no/such/dir/x.ovn")), 0);
+  if (fs::exists("/dev/full")) {
+    Write("big", std::string(1 << 16, 'x'));
+    EXPECT_EQ(SCalcul::CopyFileContents(Path("big"), CString("/dev/full")), 0);  // the write fails
+  }
 }
 
 TEST_F(FileHelpers, CountMatchingFiles) {

@@ -1,0 +1,4 @@
+// The error box that a few geometry helpers show (OK button).
+#pragma once
+
+void GeometryShowError(const char* text);
