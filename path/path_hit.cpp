@@ -8,6 +8,8 @@
 
 #include "elements/display_settings.h"
 #include "elements/services.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/gdi.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
@@ -264,7 +266,33 @@ void EPath::SelectNodesInRect(ElemView* view, CRect rect, BOOL add)
     });
 }
 
-void EPath::DrawSelectedNodes(ElemView* /*view*/, CDC* /*dc*/)
+namespace {
+
+// A rectangle outline in device pixels; beyond the view's coordinate limit the
+// sides are drawn as lines clamped to the limit.
+void DrawRectSafe(CDC* dc, ElemView* view, int left, int top, int right, int bottom)
+{
+    double limit = kDefaultViewCoordinateLimit;
+    if (auto* m = dynamic_cast<PathViewMetrics*>(view))
+        limit = m->CoordinateLimit();
+    auto inside = [&](int v) { return std::fabs(static_cast<double>(v)) <= limit; };
+    if (inside(left) && inside(top) && inside(right) && inside(bottom)) {
+        dc->Rectangle(left, top, right, bottom);
+        return;
+    }
+    const int lim = static_cast<int>(std::min(limit, 2147483647.0));
+    auto clamp = [&](int v) { return std::clamp(v, -lim, lim); };
+    const int l = clamp(left), t = clamp(top), r = clamp(right), b = clamp(bottom);
+    dc->MoveTo(l, t);
+    dc->LineTo(r, t);
+    dc->LineTo(r, b);
+    dc->LineTo(l, b);
+    dc->LineTo(l, t);
+}
+
+}  // namespace
+
+void EPath::DrawSelectedNodes(ElemView* view, CDC* dc)
 {
     if (IsLocked())
         return;
@@ -274,6 +302,34 @@ void EPath::DrawSelectedNodes(ElemView* /*view*/, CDC* /*dc*/)
         m_selNodes.clear();
         return;
     }
+    if (dc == nullptr || view == nullptr)
+        return;
+    const int t = ToleranceMovePoint;
+    const int half = (t <= 3 ? 2 : t / 2) + 3;
+    const int saved = dc->SaveDC();
+    dc->SetROP2(R2_NOTXORPEN);
+    dc->SelectStockObject(HOLLOW_BRUSH);
+    CPen pen(PS_SOLID, 2, RGB(128, 0, 0));
+    CPen* oldPen = dc->SelectObject(&pen);
+    const int last = static_cast<int>(m_points.size()) - 1;
+    int ends = 0;
+    for (int e : m_selPoints) {
+        if (e < 0 || e > last)
+            continue;
+        // On a closed path the start and the closing point share one square:
+        // of the two entries only the first draws, so XOR does not cancel it.
+        if (m_closed && (e == 0 || e == last)) {
+            ++ends;
+            if (ends == 2) {
+                ends = 0;
+                continue;
+            }
+        }
+        const CPoint d = Dev(view, m_points[static_cast<size_t>(e)]);
+        DrawRectSafe(dc, view, d.x - half, d.y - half, d.x + half, d.y + half);
+    }
+    dc->SelectObject(oldPen);
+    dc->RestoreDC(saved);
 }
 
 BOOL EPath::HitNodeHandle(ElemView* view, int x, int y, int /*a*/)

@@ -7,6 +7,8 @@
 #include "path/path.h"
 #include "path/path_settings.h"
 #include "path/tests/test_view.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/recording_dc.h"
 
 namespace {
 
@@ -315,6 +317,57 @@ TEST(PathNodeSelection, StaleSelectionIsDroppedWhenDrawn)
     p->DrawSelectedNodes(&view, nullptr);
     EXPECT_TRUE(p->m_selPoints.empty());
     EXPECT_TRUE(p->m_selNodes.empty());
+}
+
+struct DrawCase {
+    const char* name;
+    BOOL closed;
+    std::vector<int> selection;
+    unsigned char tolerance;
+    std::vector<std::vector<long long>> squares;
+};
+
+TEST(PathNodeSelection, DrawnSquaresInXor)
+{
+    ToleranceGuard guard;
+    TestView view(1.0, 0, 1000);
+    const DrawCase cases[] = {
+        // Start and closing point selected together: one square, not two
+        // that would cancel in XOR.
+        {"closed, both ends and a corner", 1, {0, 4, 2}, 3,
+         {{95, 895, 105, 905}, {295, 695, 305, 705}}},
+        {"closed, the closing point alone", 1, {4}, 3, {{95, 895, 105, 905}}},
+        {"open: every entry draws", 0, {0, 4, 2}, 3,
+         {{95, 895, 105, 905}, {95, 895, 105, 905}, {295, 695, 305, 705}}},
+        {"larger tolerance, larger squares", 1, {2}, 8, {{293, 693, 307, 707}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToleranceMovePoint = c.tolerance;
+        auto p = Square();
+        p->m_closed = c.closed;
+        p->m_selPoints = c.selection;
+        p->m_selNodes = c.selection;
+        CRecordingDC dc;
+        const int ropBefore = dc.GetROP2();
+        p->DrawSelectedNodes(&view, &dc);
+        const auto rects = dc.CallsNamed("Rectangle");
+        ASSERT_EQ(rects.size(), c.squares.size());
+        for (size_t i = 0; i < rects.size(); ++i)
+            EXPECT_EQ(rects[i].args, c.squares[i]) << i;
+        ASSERT_GE(dc.CallsNamed("SetROP2").size(), 1u);
+        EXPECT_EQ(dc.CallsNamed("SetROP2").front().args.front(), R2_NOTXORPEN);
+        EXPECT_EQ(dc.GetROP2(), ropBefore);  // the context's state is given back
+        EXPECT_EQ(dc.Count("SaveDC"), 1u);
+        EXPECT_EQ(dc.Count("RestoreDC"), 1u);
+    }
+    auto locked = Square();
+    locked->m_selPoints = {1};
+    locked->m_selNodes = {1};
+    locked->SetLocked(1);
+    CRecordingDC dc;
+    locked->DrawSelectedNodes(&view, &dc);
+    EXPECT_EQ(dc.Count("Rectangle"), 0u);
 }
 
 struct TrimCase {
