@@ -7,10 +7,8 @@
 #include <cstdlib>
 
 #include "color/gradient.h"
-#include "elements/display_settings.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
-#include "geometry/settings.h"
 
 IMPLEMENT_SERIAL(EPath, EShape, VERSIONABLE_SCHEMA | 107)
 

@@ -470,6 +470,14 @@ TEST_F(PathRecordTest, TruncatedRecordFailsWithTheArchiveException)
     }
 }
 
+std::vector<BYTE> WithNodeCount(std::vector<BYTE> bytes, int count)
+{
+    // The node count follows the 34 bytes of the element part and the 36 of
+    // the shape part of a level-71 record.
+    std::memcpy(bytes.data() + 34 + 36, &count, 4);
+    return bytes;
+}
+
 TEST_F(PathRecordTest, CountsBeyondTheStreamFailBeforeAllocating)
 {
     struct Case {
@@ -477,22 +485,16 @@ TEST_F(PathRecordTest, CountsBeyondTheStreamFailBeforeAllocating)
         std::vector<BYTE> bytes;
     };
     const Case cases[] = {
-        {"huge node count", RecordWithNodes({}, {}, 0)},
+        {"huge node count", WithNodeCount(RecordWithNodes({}, {}, 0), 0x7fffffff)},
+        {"negative node count", WithNodeCount(RecordWithNodes({}, {}, 0), -5)},
         {"negative point count", RecordWithNodes({0}, {}, -1)},
         {"point count beyond the stream", RecordWithNodes({0, 1}, {{0.0, 0.0}, {1.0, 1.0}}, 1 << 28)},
         {"nodes need more points than announced", RecordWithNodes({0, 1, 1}, {{0, 0}, {1, 0}, {1, 1}}, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<BYTE> bytes = c.bytes;
-        if (std::string(c.name) == "huge node count") {
-            // Replace the node count (just after the 34 + 36 bytes of the
-            // element and shape parts) by 0x7fffffff.
-            const int huge = 0x7fffffff;
-            std::memcpy(bytes.data() + 34 + 36, &huge, 4);
-        }
         EPath p;
-        EXPECT_THROW(Load(p, bytes, 71), CArchiveException);
+        EXPECT_THROW(Load(p, c.bytes, 71), CArchiveException);
     }
 }
 
