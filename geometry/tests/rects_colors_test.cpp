@@ -209,6 +209,8 @@ TEST_F(FileHelpers, CountMatchingFiles) {
   Write("a.b01", "3");
   Write("b.ovn", "4");
   EXPECT_EQ(SCalcul::CountMatchingFiles(Path("a.ovn")), 2);  // a.* has three matches
+  // Backslashes of stored paths and names in another case are found too.
+  EXPECT_EQ(SCalcul::CountMatchingFiles(CString((dir.string() + "\\A.OVN").c_str())), 2);
 }
 
 TEST_F(FileHelpers, FilesEqual) {
