@@ -112,7 +112,23 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   return std::nullopt;
 }
 
-void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+namespace {
+// Line breaks would start new entries (or sections) when the file is read
+// again; '=' in a key and ']' in a section name would cut them. Such
+// characters become spaces.
+std::string OneLine(std::string_view text, std::string_view banned) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\n' || c == '\r' || banned.find(c) != std::string_view::npos) c = ' ';
+  return std::string(TrimView(out));
+}
+}  // namespace
+
+void IniFile::Set(std::string_view rawSection, std::string_view rawKey, std::string_view rawValue) {
+  const std::string section = OneLine(rawSection, "]");
+  std::string key = OneLine(rawKey, "=");
+  if (!key.empty() && (key.front() == '[' || key.front() == ';' || key.front() == '#')) key.insert(0, "_");
+  const std::string value = OneLine(rawValue, "");
   Section* s = Find(section);
   if (!s) {
     m_sections.push_back({std::string(section), {}});

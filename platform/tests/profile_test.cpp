@@ -145,6 +145,10 @@ TEST(PrivateProfile, WindowsIniSemantics) {
   EXPECT_EQ(GetPrivateProfileInt("Files", "Count", 5, file), 5u);
   ASSERT_TRUE(WritePrivateProfileString("Files", nullptr, nullptr, file));
   EXPECT_EQ(GetPrivateProfileString("Files", "Last", "gone", file), "gone");
+  // A value cannot smuggle in another entry or section.
+  ASSERT_TRUE(WritePrivateProfileString("Files", "Name", "x\n[Evil]\nKey=1", file));
+  EXPECT_EQ(GetPrivateProfileString("Evil", "Key", "none", file), "none");
+  EXPECT_EQ(GetPrivateProfileString("Files", "Name", "", file), "x [Evil] Key=1");
   // The bytes are kept as they are (the program's files are Windows-1252).
   std::ifstream in(file, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
