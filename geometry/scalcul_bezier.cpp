@@ -52,16 +52,35 @@ void EvalAtWeights(const CPoint* p, int d, const double* w, double t, double* ox
   }
 }
 
+// Binomial weights kept on the stack for the usual degrees.
+class WeightTable {
+ public:
+  explicit WeightTable(int d) {
+    if (d > kMaxDegree) {
+      heap_.resize(static_cast<size_t>(d) + 1);
+      data_ = heap_.data();
+    }
+    Weights(d, data_);
+  }
+  WeightTable(const WeightTable&) = delete;
+  WeightTable& operator=(const WeightTable&) = delete;
+  const double* data() const { return data_; }
+
+ private:
+  double stack_[kMaxDegree + 1];
+  std::vector<double> heap_;
+  double* data_ = stack_;
+};
+
 void EvalAt(const CPoint* p, int count, double t, double* ox, double* oy, bool fromStart = false) {
-  const int d = std::min(count - 1, kMaxDegree);
+  const int d = count - 1;
   if (d <= 0) {
     *ox = count > 0 ? p[0].x : 0;
     *oy = count > 0 ? p[0].y : 0;
     return;
   }
-  double w[kMaxDegree + 1];
-  Weights(d, w);
-  EvalAtWeights(p, d, w, t, ox, oy, fromStart);
+  const WeightTable w(d);
+  EvalAtWeights(p, d, w.data(), t, ox, oy, fromStart);
 }
 
 CPoint EvalTrunc(const CPoint* p, int count, double t, bool fromStart = false) {
@@ -91,16 +110,15 @@ int SCalcul::EvalBezierPoints(const CPoint* ctrl, int count, CPoint* out, int n)
     out[0] = ctrl[0];
     return 2;
   }
-  const int d = std::min(count - 1, kMaxDegree);
+  const int d = count - 1;
   if (d <= 0) {
     for (int k = 0; k < n; ++k) out[k] = ctrl[0];
     return n + 1;
   }
-  double w[kMaxDegree + 1];
-  Weights(d, w);
+  const WeightTable w(d);
   for (int k = 0; k < n; ++k) {
     double x, y;
-    EvalAtWeights(ctrl, d, w, static_cast<double>(k) / (n - 1), &x, &y, false);
+    EvalAtWeights(ctrl, d, w.data(), static_cast<double>(k) / (n - 1), &x, &y, false);
     out[k] = CPoint(static_cast<int>(x), static_cast<int>(y));
   }
   return n + 1;
@@ -296,15 +314,14 @@ void SCalcul::FlattenBezierAdaptive(const CPoint* ctrl, int count, CPoint* out, 
   int A = 0;
   double D = 0;
   int k = 0;
-  const int d = std::min(count - 1, kMaxDegree);
-  double w[kMaxDegree + 1];
-  Weights(std::max(d, 0), w);
+  const int d = count - 1;
+  const WeightTable w(std::max(d, 0));
   for (int u = 1; u <= N; ++u) {
     const double t = N > 1 ? static_cast<double>(u - 1) / (N - 1) : 0.0;
     CPoint p = ctrl[0];
     if (d > 0) {
       double x, y;
-      EvalAtWeights(ctrl, d, w, t, &x, &y, u == N - 1);
+      EvalAtWeights(ctrl, d, w.data(), t, &x, &y, u == N - 1);
       p = CPoint(static_cast<int>(x), static_cast<int>(y));
     }
     if (k > 0 && out[k - 1] == p) continue;  // repeated point

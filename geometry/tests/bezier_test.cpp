@@ -221,3 +221,22 @@ TEST(BezierArcs, CurveBecomesArcsWithinTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BezierFlatten, AnyDegree) {
+  // 40 control points on a line: every sample stays on it, ends included.
+  std::vector<CPoint> ctrl;
+  for (int i = 0; i < 40; ++i) ctrl.push_back(CPoint(i * 100, 0));
+  std::vector<CPoint> out(10);
+  int n = 9, e1 = -1, e2 = -1, e3 = -1, l1 = -1, l2 = -1, l3 = -1;
+  SCalcul::FlattenBezierAdaptive(ctrl.data(), 40, out.data(), &n, &e1, &e2, &e3, &l1, &l2, &l3);
+  ASSERT_EQ(n, 9);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(out[static_cast<size_t>(i)].y, 0);
+    EXPECT_NEAR(out[static_cast<size_t>(i)].x, 3900.0 * i / 8, 1.0) << i;
+  }
+  EXPECT_EQ(out[8], CPoint(3900, 0));
+}
+
+}  // namespace
