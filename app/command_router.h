@@ -21,10 +21,14 @@ struct CmdUI {
   CommandId id = 0;
   bool enabled = true;
   bool checked = false;
+  bool checkable = false;            // an update handler set the check state
   std::optional<std::string> text;  // new label (UTF-8) when set
 
   void Enable(bool on = true) { enabled = on; }
-  void SetCheck(bool on = true) { checked = on; }
+  void SetCheck(bool on = true) {
+    checked = on;
+    checkable = true;
+  }
   void SetText(std::string t) { text = std::move(t); }
 };
 

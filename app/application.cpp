@@ -1,0 +1,319 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <cmath>
+#include <system_error>
+
+#include "app/app_settings.h"
+#include "app/child_frame.h"
+#include "app/document_port.h"
+#include "app/error_log.h"
+#include "app/main_frame.h"
+#include "app/message_service_qt.h"
+#include "app/profile_port.h"
+#include "app/shell_dialogs.h"
+#include "app/texts.h"
+#include "app/units.h"
+#include "platform/paths.h"
+
+namespace pavrino::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+COstravineApp* g_app = nullptr;
+
+// "%s" placeholders filled in order.
+std::string Fill(std::string text, std::initializer_list<std::string> args) {
+  for (const auto& a : args) {
+    const auto p = text.find("%s");
+    if (p == std::string::npos) break;
+    text.replace(p, 2, a);
+  }
+  return text;
+}
+
+void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
+  AfxMessageBox(CString::FromUtf8(utf8), type);
+}
+}  // namespace
+
+COstravineApp::COstravineApp() { g_app = this; }
+
+COstravineApp::~COstravineApp() {
+  Router().SetChain(nullptr);
+  if (messages_ && GetMessageService() == messages_.get()) SetMessageService(nullptr);
+  frame_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+COstravineApp* COstravineApp::Instance() { return g_app; }
+
+bool COstravineApp::InitInstance(const StartOptions& options) {
+  options_ = options;
+  // Message boxes go to Qt unless something (a test) already answers them.
+  if (!GetMessageService()) {
+    messages_ = std::make_unique<QtMessageService>();
+    SetMessageService(messages_.get());
+  }
+  ProfileStore& profile = ProgramProfile();
+
+  // The program folder is the user's data folder; no program is run from it
+  // and the current folder stays as it is.
+  const fs::path program = UserDataDir();
+  profile.WriteString("Settings", "DirEXE", program.string());
+  Folders() = ProgramFolders::Build(program, profile);
+  Folders().Create();
+  ErrorLog::SetFile(program / "Sysop.dat");
+  // Tips shipped with the program, copied once into the user's folder.
+  std::error_code ec;
+  const fs::path shippedTips = ProgramDataDir() / "tips.txt";
+  if (!fs::exists(program / "tips.txt", ec) && fs::exists(shippedTips, ec))
+    fs::copy_file(shippedTips, program / "tips.txt", ec);
+
+  Preferences& prefs = Prefs();
+  prefs.Load(profile);
+  firstRun_ = prefs.firstRun;
+  prefs.trueTypeDefault = !(fs::exists(Folders().vlm / "HELVE.VLM", ec) &&
+                            fs::exists(Folders().vlm / "HELVEIND.VLM", ec));
+
+  // Application commands.
+  OnCommand(cmd::kFileNew, [this] { OnNewDrawing(); });
+  OnCommand(cmd::kFileOpen, [this] { OnOpenDrawing(); });
+  OnCommand(cmd::kFilePrintSetup, [this] { OnPrintSetup(); });
+  OnCommand(cmd::kCloseAll, [this] { OnCloseAll(); });
+  OnCommand(cmd::kTipStartup, [this] { OnTipOfTheDay(); });
+  OnCommand(cmd::kTipOfTheDay, [this] { OnTipOfTheDay(); });
+
+  frame_ = std::make_unique<CMainFrame>();
+  if (!frame_->Create()) {
+    // Settings are left alone: they are not what failed.
+    Report(AppText(kStrMainWindowFailed), MB_OK | MB_ICONHAND);
+    frame_.reset();
+    return false;
+  }
+  Router().SetChain([this]() -> std::vector<CommandTarget*> {
+    CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
+    return {nullptr /* view */, child ? &child->Document() : nullptr, child,
+            frame_.get(), this};
+  });
+  frame_->SetCloseGuard([this] {
+    for (CChildFrame* c : frame_->Children())
+      if (!SaveModified(c)) return false;
+    return true;
+  });
+  frame_->SetChildCloseGuard([this](CChildFrame* c) { return SaveModified(c); });
+  frame_->SetDropHandler([this](const std::string& p) { OpenDocumentFile(p); });
+  frame_->setAcceptDrops(true);
+  frame_->resize(1024, 768);
+  if (options.maximize)
+    frame_->showMaximized();
+  else
+    frame_->show();
+
+  RemoveOwnFonts(Folders().vlm);
+
+  // Files named on the command line open; without any, a new drawing.
+  if (!options.files.empty()) {
+    for (const auto& f : options.files) OpenDocumentFile(f);
+  } else if (options.newDocument) {
+    OnNewDrawing();
+  }
+  if (options.showTips) ShowTipAtStartup();
+  started_ = true;
+  return true;
+}
+
+int COstravineApp::ExitInstance() {
+  if (!started_) return 0;
+  started_ = false;
+  RemoveOwnFonts(Folders().vlm);
+  // Leave nothing of ours on the clipboard; another program's content stays.
+  if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();
+  Prefs().Save(ProgramProfile());
+  return 0;
+}
+
+CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
+  auto* child = new CChildFrame(std::move(doc), frame_.get());
+  InstallDocumentCommands(child);
+  frame_->AddChild(child);
+  return child;
+}
+
+void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
+  ShellDocument& doc = child->Document();
+  doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
+  doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
+  doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
+}
+
+void COstravineApp::OnNewDrawing() {
+  if (!frame_) return;
+  std::error_code ec;
+  fs::create_directories(Folders().documents, ec);
+  ProfileStore& profile = ProgramProfile();
+  CNouvelleJob dlg(profile, firstRun_, frame_.get());
+  if (dlg.exec() != QDialog::Accepted) return;
+  const int unit = profile.GetInt("Preference", "Measure", 1);
+  Prefs().displayUnit = unit;
+  const double h = UnitToDevice(dlg.Height(), kUnitsPerInch, unit);
+  const double w = UnitToDevice(dlg.Width(), kUnitsPerInch, unit);
+  profile.WriteInt("Preference", "PageH", static_cast<int>(std::trunc(h)));
+  profile.WriteInt("Preference", "PageW", static_cast<int>(std::trunc(w)));
+  auto doc = CreateDocument();
+  doc->SetModified(false);
+  NewWindow(std::move(doc));
+}
+
+std::optional<fs::path> COstravineApp::AskFileName(bool save) {
+  if (fileNames_) return fileNames_(save);
+  const QString filter = QString::fromStdString(AppText(kStrFileFilter)) + ";;" +
+                         QString::fromStdString(AppText(kStrAllFiles));
+  const QString dir = QString::fromStdString(Folders().documents.string());
+  const QString name = save ? QFileDialog::getSaveFileName(frame_.get(), QString(), dir, filter)
+                            : QFileDialog::getOpenFileName(frame_.get(), QString(), dir, filter);
+  if (name.isEmpty()) return std::nullopt;
+  return fs::path(name.toStdString());
+}
+
+void COstravineApp::OnOpenDrawing() {
+  std::error_code ec;
+  fs::create_directories(Folders().documents, ec);
+  if (auto path = AskFileName(false)) OpenDocumentFile(*path);
+}
+
+CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
+  if (!frame_) return nullptr;
+  if (RouteForPath(path) == OpenRoute::kImport) {
+    CChildFrame* child = frame_->ActiveChild();
+    if (!child) return nullptr;  // nothing to import into
+    if (import_)
+      import_(child, path);
+    else
+      AfxMessageBox(2467, MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(path, ec);
+  for (CChildFrame* c : frame_->Children()) {
+    if (!c->Document().Path().empty() && fs::weakly_canonical(c->Document().Path(), ec) == canonical) {
+      for (QMdiSubWindow* sw : frame_->MdiArea()->subWindowList())
+        if (sw->widget() == c) frame_->MdiArea()->setActiveSubWindow(sw);
+      return c;
+    }
+  }
+  auto doc = CreateDocument();
+  std::string error;
+  if (!doc->Load(path, error)) {
+    const std::string msg = Fill(AppText(kStrOpenFailed), {path.string(), error});
+    ErrorLog::LogError(ToWindows1252(msg));
+    Report(msg);
+    return nullptr;
+  }
+  doc->SetPath(path);
+  doc->SetModified(false);
+  return NewWindow(std::move(doc));
+}
+
+bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
+  ShellDocument& doc = child->Document();
+  fs::path target = doc.Path();
+  if (askName || target.empty() || RouteForPath(target) != OpenRoute::kDocument) {
+    auto chosen = AskFileName(true);
+    if (!chosen) return false;
+    target = *chosen;
+    if (RouteForPath(target) != OpenRoute::kDocument) target += ".ovn";
+  }
+  std::string error;
+  if (!doc.Save(target, error)) {
+    const std::string msg = Fill(AppText(kStrSaveFailed), {target.string(), error});
+    ErrorLog::LogError(ToWindows1252(msg));
+    Report(msg);
+    return false;
+  }
+  doc.SetPath(target);
+  doc.SetModified(false);
+  child->setWindowTitle(child->Title());
+  for (QMdiSubWindow* sw : frame_->MdiArea()->subWindowList())
+    if (sw->widget() == child) sw->setWindowTitle(child->Title());
+  return true;
+}
+
+bool COstravineApp::SaveModified(CChildFrame* child) {
+  if (!child->Document().IsModified()) return true;
+  const std::string msg = Fill(AppText(kStrAskSaveModified), {child->Title().toStdString()});
+  switch (AfxMessageBox(CString::FromUtf8(msg), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return SaveDocument(child, false);
+    case IDNO: return true;
+    default: return false;
+  }
+}
+
+bool COstravineApp::CloseDocument(CChildFrame* child) {
+  if (!SaveModified(child)) return false;
+  for (QMdiSubWindow* sw : frame_->MdiArea()->subWindowList()) {
+    if (sw->widget() != child) continue;
+    sw->removeEventFilter(frame_.get());  // already asked
+    sw->close();
+    return true;
+  }
+  return false;
+}
+
+bool COstravineApp::OnCloseAll() {
+  if (!frame_) return true;
+  for (CChildFrame* c : frame_->Children())
+    if (!CloseDocument(c)) return false;
+  return true;
+}
+
+void COstravineApp::OnPrintSetup() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dlg(printer_.get(), frame_.get());
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  if (dlg.exec() != QDialog::Accepted) return;
+  PrinterMetrics m;
+  m.logPixelsX = m.logPixelsY = printer_->resolution();
+  const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
+  const QRect page = printer_->pageRect(QPrinter::DevicePixel).toRect();
+  const QRectF pageMm = printer_->pageRect(QPrinter::Millimeter);
+  m.physicalWidth = paper.width();
+  m.physicalHeight = paper.height();
+  m.offsetX = page.x() - paper.x();
+  m.offsetY = page.y() - paper.y();
+  m.horzSizeMm = static_cast<int>(pageMm.width());
+  m.vertSizeMm = static_cast<int>(pageMm.height());
+  ApplyPrinterPage(m);
+}
+
+void COstravineApp::ApplyPrinterPage(const PrinterMetrics& metrics) {
+  const PrinterPage page = ComputePrinterPage(metrics);
+  CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
+  if (!child) return;
+  if (Prefs().pageFollowsPrinter) {
+    child->Document().SetPageSize(static_cast<int>(std::trunc(page.physicalWidth)),
+                                  static_cast<int>(std::trunc(page.physicalHeight)));
+    child->Document().SetPageFormat(0);
+  }
+  child->SetPrintableArea(PrintableArea(page));
+  child->View()->update();
+}
+
+void COstravineApp::OnTipOfTheDay() {
+  CTipDlg dlg(Folders().program, ProgramProfile(), nullptr);
+  dlg.exec();
+}
+
+void COstravineApp::ShowTipAtStartup() {
+  CTipDlg dlg(Folders().program, ProgramProfile(), nullptr);
+  if (dlg.ShowAtStartup()) dlg.exec();
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,83 @@
+// The application object: brings the program up (profile, folders,
+// preferences, main window, first document, tip of the day) and down again,
+// and takes the commands that exist without a document: File New, File Open,
+// Close all, Print set-up, the tip of the day.
+#pragma once
+
+#include <QObject>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/command_router.h"
+#include "app/file_routing.h"
+
+class QPrinter;
+
+namespace pavrino::app {
+
+class CChildFrame;
+class CMainFrame;
+
+struct StartOptions {
+  bool newDocument = true;  // File New when no file is named
+  bool showTips = true;     // tip of the day when the user wants it
+  bool maximize = true;
+  std::vector<std::string> files;
+};
+
+class COstravineApp : public QObject, public CommandTarget {
+ public:
+  COstravineApp();
+  ~COstravineApp() override;
+
+  static COstravineApp* Instance();
+
+  bool InitInstance(const StartOptions& options = {});
+  int ExitInstance();
+
+  CMainFrame* MainFrame() const { return frame_.get(); }
+  bool FirstRun() const { return firstRun_; }
+
+  void OnNewDrawing();
+  void OnOpenDrawing();
+  // Every document is closed; modified ones are offered for saving first.
+  bool OnCloseAll();
+  // Opens a drawing, or imports another kind of file into the active drawing.
+  CChildFrame* OpenDocumentFile(const std::filesystem::path& path);
+  void OnPrintSetup();
+  // The page and printable area from the chosen printer's metrics.
+  void ApplyPrinterPage(const PrinterMetrics& metrics);
+  void OnTipOfTheDay();
+  void ShowTipAtStartup();
+
+  // Document commands.
+  bool SaveDocument(CChildFrame* child, bool askName);
+  bool SaveModified(CChildFrame* child);
+  bool CloseDocument(CChildFrame* child);
+
+  // Seams for file names and imports (tests, and the view once it exists).
+  using FileNameProvider = std::function<std::optional<std::filesystem::path>(bool save)>;
+  void SetFileNameProvider(FileNameProvider p) { fileNames_ = std::move(p); }
+  using ImportHandler = std::function<bool(CChildFrame*, const std::filesystem::path&)>;
+  void SetImportHandler(ImportHandler h) { import_ = std::move(h); }
+
+ private:
+  CChildFrame* NewWindow(std::unique_ptr<class ShellDocument> doc);
+  void InstallDocumentCommands(CChildFrame* child);
+  std::optional<std::filesystem::path> AskFileName(bool save);
+
+  std::unique_ptr<CMainFrame> frame_;
+  std::unique_ptr<class QtMessageService> messages_;
+  std::unique_ptr<QPrinter> printer_;
+  FileNameProvider fileNames_;
+  ImportHandler import_;
+  bool firstRun_ = true;
+  bool started_ = false;
+  StartOptions options_;
+};
+
+}  // namespace pavrino::app

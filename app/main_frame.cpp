@@ -1,0 +1,452 @@
+#include "app/main_frame.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <ctime>
+
+#include "app/child_frame.h"
+#include "app/profile_port.h"
+#include "app/shell_dialogs.h"
+#include "app/texts.h"
+
+namespace pavrino::app {
+
+namespace {
+QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
+
+CRect ToCRect(const QRect& r) { return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
+
+Qt::ToolBarArea AreaOf(DockSide side) {
+  switch (side) {
+    case DockSide::kLeft: return Qt::LeftToolBarArea;
+    case DockSide::kRight: return Qt::RightToolBarArea;
+    case DockSide::kBottom: return Qt::BottomToolBarArea;
+    default: return Qt::TopToolBarArea;
+  }
+}
+
+constexpr unsigned kLongTimerMs = 1800000;
+constexpr unsigned kMsgColorPalette = 0x416;
+constexpr unsigned kMsgPenBrush = 0x417;
+}  // namespace
+
+CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new QMdiArea(this)) {
+  setObjectName("MainFrame");
+  setWindowTitle("Pavrino");
+  mdi_->setBackground(QColor(128, 128, 128));
+  setCentralWidget(mdi_);
+}
+
+CMainFrame::~CMainFrame() {
+  for (auto& [msg, panel] : panels_) delete panel.data();
+}
+
+bool CMainFrame::Create() {
+  CreateBars();
+  CreateStatusBar();
+  CreateMenus();
+  if (toolbars_.size() != static_cast<std::size_t>(kBarCount - 1) || !palette_) return false;
+
+  OnCommand(cmd::kToggleStatusBar, [this] { OnToggleStatusBar(); });
+  OnUpdate(cmd::kToggleStatusBar, [this](CmdUI& ui) { ui.SetCheck(statusBar()->isVisibleTo(this)); });
+  OnCommand(cmd::kToggleClock, [this] { OnToggleClock(); });
+  OnUpdate(cmd::kToggleClock, [this](CmdUI& ui) { ui.SetCheck(clockShown_); });
+  OnCommand(cmd::kToolBarDialog, [this] { OnToolBarDialog(); });
+  OnUpdate(cmd::kToolBarDialog, [](CmdUI& ui) { ui.Enable(true); });
+  OnCommand(cmd::kResetBars, [this] { OnResetBars(); });
+  OnCommand(cmd::kDefaultBars, [this] { OnDefaultBars(); });
+  OnCommand(cmd::kJustificationBar, [this] {
+    if (IsBarVisible(Bar::kJustification))
+      ShowControlBar(Bar::kJustification, false);
+    else
+      ShowAndDockBar(Bar::kJustification);
+  });
+  OnUpdate(cmd::kJustificationBar, [this](CmdUI& ui) { ui.SetCheck(IsBarVisible(Bar::kJustification)); });
+  OnCommand(cmd::kWindowCascade, [this] { mdi_->cascadeSubWindows(); });
+  OnCommand(cmd::kWindowTile, [this] { mdi_->tileSubWindows(); });
+  OnCommand(cmd::kAppExit, [this] { close(); });
+
+  // Saved layout: positions; then each start shows its standard set of bars.
+  const bool loaded = LoadBarState();
+  for (const auto& info : BarTable()) {
+    if (info.bar == Bar::kStatusBar) continue;
+    if (info.keepsSavedVisibility) {
+      if (!loaded) ShowControlBar(info.bar, false);
+      continue;
+    }
+    ShowControlBar(info.bar, info.shownAtStart);
+  }
+
+  clockTimer_ = new QTimer(this);
+  connect(clockTimer_, &QTimer::timeout, this, [this] { UpdateClockPane(); });
+  clockTimer_->start(1000);
+  longTimer_ = new QTimer(this);
+  connect(longTimer_, &QTimer::timeout, this, [this] {
+    UpdateClockPane();
+    longTimer_->start(kLongTimerMs);  // re-arms itself
+  });
+  longTimer_->start(kLongTimerMs);
+  UpdateClockPane();
+  binder_->StartIdleUpdates();
+  return true;
+}
+
+void CMainFrame::CreateBars() {
+  for (const auto& info : BarTable()) {
+    if (info.bar == Bar::kStatusBar) continue;
+    const QString caption = info.captionString ? Q(info.captionString) : QString(info.name);
+    auto* tb = new QToolBar(caption, this);
+    tb->setObjectName(info.name);
+    tb->setIconSize(QSize(info.imageWidth, info.imageHeight));
+    tb->setAllowedAreas(info.topOnly ? Qt::TopToolBarArea : Qt::AllToolBarAreas);
+    for (unsigned id : info.buttons) {
+      if (id == 0) {
+        tb->addSeparator();
+        continue;
+      }
+      QAction* a = binder_->Action(id);
+      if (a->icon().isNull()) a->setIcon(CommandIcon(id, info.imageWidth, info.imageHeight));
+      tb->addAction(a);
+    }
+    if (info.bar == Bar::kToolsPalette) {
+      // The palette floats beside the drawing at a fixed size.
+      tb->setOrientation(Qt::Vertical);
+      tb->setMovable(false);
+      palette_ = new QDockWidget(caption, this);
+      palette_->setObjectName("ToolsPaletteFrame");
+      palette_->setAllowedAreas(Qt::NoDockWidgetArea);
+      palette_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                            QDockWidget::DockWidgetFloatable);
+      palette_->setWidget(tb);
+      addDockWidget(Qt::LeftDockWidgetArea, palette_);
+      palette_->setFloating(true);
+      palette_->setFixedSize(70, 700);
+      palette_->move(mapToGlobal(QPoint(0, 25)));
+      palette_->hide();
+    }
+    toolbars_[info.bar] = tb;
+  }
+  for (Bar b : CreationDockOrder()) DockAt(b, Info(b).dock);
+}
+
+void CMainFrame::DockAt(Bar bar, DockSide side) {
+  if (bar == Bar::kToolsPalette || bar == Bar::kStatusBar) return;
+  QToolBar* tb = toolbars_.at(bar);
+  addToolBar(Info(bar).topOnly ? Qt::TopToolBarArea : AreaOf(side), tb);
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* sb = statusBar();
+  sb->setObjectName("StatusBar");
+  for (const auto& pane : StatusPanes()) {
+    if (pane.id == 0) continue;
+    auto* l = new QLabel(this);
+    l->setObjectName(QString("pane%1").arg(pane.id));
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setMinimumWidth(l->fontMetrics().horizontalAdvance(pane.prototype) + 8);
+    l->setAlignment(Qt::AlignCenter);
+    // Lock-key state is not available on every platform: the indicators show greyed.
+    if (pane.id >= 59137 && pane.id <= 59139) {
+      l->setText(pane.prototype);
+      l->setEnabled(false);
+    }
+    sb->addPermanentWidget(l);
+    panes_[pane.id] = l;
+  }
+}
+
+void CMainFrame::CreateMenus() {
+  struct Popup {
+    unsigned title;
+    std::vector<CommandId> items;
+  };
+  const std::vector<Popup> popups = {
+      {90100,
+       {cmd::kFileNew, cmd::kFileOpen, cmd::kFileClose, cmd::kFileSave, cmd::kFileSaveAs, 0,
+        cmd::kFilePrintSetup, 0, cmd::kAppExit}},
+      {90101, {cmd::kToggleStatusBar, cmd::kToggleClock, cmd::kToolBarDialog, cmd::kToggleRulers}},
+      {90102, {cmd::kGuideLines}},
+      {90103, {cmd::kWindowCascade, cmd::kWindowTile, cmd::kCloseAll}},
+      {90104, {cmd::kTipOfTheDay, 0, cmd::kHelpTopics, cmd::kAppAbout}},
+  };
+  for (const auto& p : popups) {
+    QMenu* m = menuBar()->addMenu(Q(p.title));
+    for (CommandId id : p.items) {
+      if (id == 0)
+        m->addSeparator();
+      else
+        m->addAction(binder_->Action(id));
+    }
+    connect(m, &QMenu::aboutToShow, this, [this, m] { binder_->UpdateMenu(m); });
+  }
+}
+
+CChildFrame* CMainFrame::ActiveChild() const {
+  QMdiSubWindow* sw = mdi_->activeSubWindow();
+  if (!sw) sw = mdi_->currentSubWindow();
+  return sw ? dynamic_cast<CChildFrame*>(sw->widget()) : nullptr;
+}
+
+std::vector<CChildFrame*> CMainFrame::Children() const {
+  std::vector<CChildFrame*> out;
+  for (QMdiSubWindow* sw : mdi_->subWindowList())
+    if (auto* c = dynamic_cast<CChildFrame*>(sw->widget())) out.push_back(c);
+  return out;
+}
+
+QMdiSubWindow* CMainFrame::AddChild(CChildFrame* child) {
+  QMdiSubWindow* sw = mdi_->addSubWindow(child);
+  sw->setAttribute(Qt::WA_DeleteOnClose);
+  sw->setWindowTitle(child->Title());
+  sw->installEventFilter(this);
+  sw->showMaximized();
+  mdi_->setActiveSubWindow(sw);
+  UpdateClockPane();
+  return sw;
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* e) {
+  if (!dropHandler_) return;
+  for (const QUrl& url : e->mimeData()->urls())
+    if (url.isLocalFile()) dropHandler_(url.toLocalFile().toStdString());
+  e->acceptProposedAction();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::Close) {
+    if (auto* sw = qobject_cast<QMdiSubWindow*>(watched)) {
+      auto* child = dynamic_cast<CChildFrame*>(sw->widget());
+      if (child && childGuard_ && !childGuard_(child)) {
+        e->ignore();
+        return true;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, e);
+}
+
+QWidget* CMainFrame::BarWidget(Bar bar) const {
+  if (bar == Bar::kStatusBar) return const_cast<CMainFrame*>(this)->statusBar();
+  if (bar == Bar::kToolsPalette) return palette_;
+  auto it = toolbars_.find(bar);
+  return it == toolbars_.end() ? nullptr : it->second;
+}
+
+QToolBar* CMainFrame::ToolBar(Bar bar) const {
+  auto it = toolbars_.find(bar);
+  return it == toolbars_.end() ? nullptr : it->second;
+}
+
+bool CMainFrame::IsBarVisible(Bar bar) const {
+  QWidget* w = BarWidget(bar);
+  return w && w->isVisibleTo(const_cast<CMainFrame*>(this));
+}
+
+void CMainFrame::ShowControlBar(Bar bar, bool show) {
+  if (QWidget* w = BarWidget(bar)) w->setVisible(show);
+}
+
+void CMainFrame::EnableBars(bool enable) {
+  for (Bar b : EnableBarsOrder())
+    if (QWidget* w = BarWidget(b)) w->setEnabled(enable);
+  if (QWidget* w = BarWidget(Bar::kLogoDatabase)) w->setEnabled(false);
+}
+
+void CMainFrame::RememberVisibleBars() {
+  visibleMask_ = VisibleBarsMask([this](Bar b) { return IsBarVisible(b); });
+}
+
+void CMainFrame::HideTopRowOptionBars() {
+  QToolBar* standard = ToolBar(Bar::kStandard);
+  for (Bar b : TopRowOptionBars()) {
+    QToolBar* tb = ToolBar(b);
+    if (!tb || !IsBarVisible(b)) continue;
+    if (toolBarArea(tb) != Qt::TopToolBarArea) continue;  // floating or on another side
+    QRect s = standard->geometry();
+    s.setWidth(standard->sizeHint().width());
+    if (SitsInStandardRow(b, ToCRect(tb->geometry()), ToCRect(s))) tb->hide();
+  }
+}
+
+void CMainFrame::ShowAndDockBar(Bar bar) {
+  HideTopRowOptionBars();
+  if (IsBarVisible(bar)) return;
+  QToolBar* tb = ToolBar(bar);
+  QToolBar* standard = ToolBar(Bar::kStandard);
+  if (!tb || !standard) return;
+  const QRect frame = rect();
+  tb->show();
+  // The last bar of a row stretches over it: its buttons end at its size hint.
+  const QRect r = standard->geometry();
+  if (r.x() + standard->sizeHint().width() >= frame.width()) return;
+  // Into the Standard bar's row, right of it.
+  addToolBar(Qt::TopToolBarArea, tb);
+  tb->show();
+}
+
+void CMainFrame::OnResetBars() {
+  const std::vector<std::pair<Bar, DockSide>> order = {
+      {Bar::kStandard, DockSide::kTop},     {Bar::kManipulation, DockSide::kLeft},
+      {Bar::kSegment, DockSide::kRight},    {Bar::kArc, DockSide::kRight},
+      {Bar::kCurve, DockSide::kRight},      {Bar::kCircle, DockSide::kRight},
+      {Bar::kPolygon, DockSide::kRight},    {Bar::kZoom, DockSide::kRight},
+      {Bar::kClipArt, DockSide::kRight},    {Bar::kColour, DockSide::kRight},
+      {Bar::kSelection, DockSide::kRight},  {Bar::kText, DockSide::kRight},
+      {Bar::kErase, DockSide::kRight},      {Bar::kJustification, DockSide::kRight},
+      {Bar::kBitmapTools, DockSide::kRight}, {Bar::kDimensionLines, DockSide::kRight},
+      {Bar::kWeb, DockSide::kRight},        {Bar::kFontMaker, DockSide::kRight},
+      {Bar::kLogoDatabase, DockSide::kTop}};
+  for (const auto& [b, side] : order) {
+    const bool visible = IsBarVisible(b);
+    DockAt(b, side);
+    ShowControlBar(b, b == Bar::kClipArt ? true : visible);
+  }
+}
+
+void CMainFrame::OnDefaultBars() {
+  const std::vector<std::pair<Bar, DockSide>> order = {
+      {Bar::kStandard, DockSide::kTop},     {Bar::kManipulation, DockSide::kLeft},
+      {Bar::kSegment, DockSide::kRight},    {Bar::kArc, DockSide::kRight},
+      {Bar::kCurve, DockSide::kRight},      {Bar::kCircle, DockSide::kRight},
+      {Bar::kPolygon, DockSide::kRight},    {Bar::kZoom, DockSide::kRight},
+      {Bar::kClipArt, DockSide::kRight},    {Bar::kColour, DockSide::kRight},
+      {Bar::kSelection, DockSide::kRight},  {Bar::kText, DockSide::kRight},
+      {Bar::kErase, DockSide::kRight},      {Bar::kJustification, DockSide::kRight},
+      {Bar::kBitmapTools, DockSide::kRight}, {Bar::kWeb, DockSide::kRight},
+      {Bar::kLogoDatabase, DockSide::kTop}, {Bar::kDimensionLines, DockSide::kRight}};
+  for (const auto& [b, side] : order) DockAt(b, side);
+  for (Bar b : {Bar::kStandard, Bar::kToolsPalette, Bar::kClipArt}) ShowControlBar(b, true);
+  for (Bar b : {Bar::kSegment, Bar::kManipulation, Bar::kArc, Bar::kCurve, Bar::kCircle, Bar::kPolygon,
+                Bar::kZoom, Bar::kSelection, Bar::kText, Bar::kErase, Bar::kColour, Bar::kJustification,
+                Bar::kBitmapTools, Bar::kWeb, Bar::kDimensionLines, Bar::kLogoDatabase})
+    ShowControlBar(b, false);
+}
+
+void CMainFrame::SaveBarState() {
+  QStringList names;
+  for (const auto& info : BarTable())
+    if (info.bar != Bar::kStatusBar) names << info.name;
+  names << "ToolsPaletteFrame";
+  ProfileStore& p = ProgramProfile();
+  p.WriteString("PavrinoCraft", "Bars", names.join(',').toStdString());
+  p.WriteString("PavrinoCraft", "Layout", saveState().toBase64().toStdString());
+}
+
+bool CMainFrame::LoadBarState() {
+  ProfileStore& p = ProgramProfile();
+  const QString names = QString::fromStdString(p.GetString("PavrinoCraft", "Bars", ""));
+  std::vector<std::string> list;
+  for (const QString& n : names.split(',', Qt::SkipEmptyParts))
+    if (n != "ToolsPaletteFrame") list.push_back(n.toStdString());
+  if (!VerifyBarNames(list)) return false;
+  const QByteArray state =
+      QByteArray::fromBase64(QByteArray::fromStdString(p.GetString("PavrinoCraft", "Layout", "")));
+  return !state.isEmpty() && restoreState(state);
+}
+
+void CMainFrame::SetSizePaneText(const QString& text) {
+  if (auto* l = panes_[kPaneSize]) l->setText(text);
+}
+
+void CMainFrame::SetPositionPaneText(const QString& text) {
+  if (auto* l = panes_[kPanePosition]) l->setText(text);
+}
+
+QString CMainFrame::PaneText(unsigned id) const {
+  auto it = panes_.find(id);
+  return it == panes_.end() ? QString() : it->second->text();
+}
+
+void CMainFrame::UpdateClockPane() {
+  if (!clockShown_) return;
+  QLabel* clock = panes_[kPaneClock];
+  if (!clock) return;
+  CChildFrame* child = ActiveChild();
+  if (!child) {
+    clock->setText(QTime::currentTime().toString("hh:mmAP"));
+    return;
+  }
+  long long span = static_cast<long long>(std::time(nullptr) - child->StartTime());
+  if (span < 0) span = 0;
+  clock->setText(QString::asprintf("%02lld:%02lld:%02lld", (span / 3600) % 24, (span / 60) % 60, span % 60));
+}
+
+void CMainFrame::OnToggleStatusBar() {
+  statusShown_ = !statusShown_;
+  statusBar()->setVisible(statusShown_);
+  if (!statusShown_) {
+    clockShown_ = false;
+    if (QLabel* clock = panes_[kPaneClock]) clock->setEnabled(false);
+  }
+}
+
+void CMainFrame::OnToggleClock() {
+  clockShown_ = !clockShown_;
+  if (QLabel* clock = panes_[kPaneClock]) clock->setEnabled(clockShown_);
+  UpdateClockPane();
+}
+
+void CMainFrame::OnToolBarDialog() {
+  ToolBarManagement dlg(*this);
+  dlg.exec();
+}
+
+void CMainFrame::PostCommand(CommandId id) {
+  QMetaObject::invokeMethod(this, [id] { Router().Execute(id); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::SetPanel(unsigned message, QWidget* panel) { panels_[message] = panel; }
+
+QWidget* CMainFrame::Panel(unsigned message) const {
+  auto it = panels_.find(message);
+  return it == panels_.end() ? nullptr : it->second.data();
+}
+
+void CMainFrame::PostClosePanel(unsigned message) {
+  QMetaObject::invokeMethod(this, [this, message] { ClosePanel(message); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ClosePanel(unsigned message) {
+  auto it = panels_.find(message);
+  if (it == panels_.end() || !it->second) return;
+  delete it->second.data();
+  it->second = nullptr;
+  if (message == kMsgColorPalette) ProgramProfile().WriteInt("Preference", "ShowColorPalette", 0);
+  if (message == kMsgPenBrush) ProgramProfile().WriteInt("Preference", "ShowPenBrush", 0);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e) {
+  if (closeGuard_ && !closeGuard_()) {
+    e->ignore();
+    return;
+  }
+  if (clockTimer_) clockTimer_->stop();
+  if (longTimer_) longTimer_->stop();
+  for (auto& [msg, panel] : panels_) {
+    delete panel.data();
+    panel = nullptr;
+  }
+  SaveBarState();
+  e->accept();
+  QMainWindow::closeEvent(e);
+  if (closed_) closed_();
+}
+
+}  // namespace pavrino::app

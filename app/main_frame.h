@@ -1,0 +1,118 @@
+// The main window: the document windows in an MDI area, the tool bars with
+// their saved layout, the status bar with its panes and clock, and the slots
+// of the modeless panels.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <map>
+
+#include "app/bars.h"
+#include "app/command_router.h"
+#include "app/command_ui.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTimer;
+class QToolBar;
+class QDockWidget;
+
+namespace pavrino::app {
+
+class CChildFrame;
+
+// The Tools palette: floats at a fixed size the user cannot change.
+class FixToolBar;
+
+class CMainFrame : public QMainWindow, public CommandTarget {
+ public:
+  CMainFrame();
+  ~CMainFrame() override;
+
+  // Creates the bars, status bar, timers and menus; false when one failed.
+  bool Create();
+
+  CommandBinder& Commands() { return *binder_; }
+  QMdiArea* MdiArea() const { return mdi_; }
+  // The active document window, null when none.
+  CChildFrame* ActiveChild() const;
+  std::vector<CChildFrame*> Children() const;
+  QMdiSubWindow* AddChild(CChildFrame* child);
+
+  // Bars.
+  QWidget* BarWidget(Bar bar) const;
+  QToolBar* ToolBar(Bar bar) const;
+  bool IsBarVisible(Bar bar) const;
+  void ShowControlBar(Bar bar, bool show);
+  void EnableBars(bool enable);
+  void RememberVisibleBars();
+  bool WasBarVisible(unsigned n) const { return pavrino::app::WasBarVisible(visibleMask_, n); }
+  std::uint32_t VisibleMask() const { return visibleMask_; }
+  void ShowAndDockBar(Bar bar);
+  void HideTopRowOptionBars();
+  void OnResetBars();
+  void OnDefaultBars();
+  void SaveBarState();
+  bool LoadBarState();
+
+  // Status bar.
+  void SetSizePaneText(const QString& text);
+  void SetPositionPaneText(const QString& text);
+  void UpdateClockPane();
+  QString PaneText(unsigned id) const;
+  bool ClockShown() const { return clockShown_; }
+  bool StatusBarShown() const { return statusShown_; }
+
+  // Runs a command after the current event has been handled.
+  void PostCommand(CommandId id);
+
+  // Modeless panels: one slot per closing message; closing deletes the panel.
+  void SetPanel(unsigned message, QWidget* panel);
+  QWidget* Panel(unsigned message) const;
+  void PostClosePanel(unsigned message);
+  void ClosePanel(unsigned message);
+
+  // Asked before the window closes (modified documents); false keeps it open.
+  void SetCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
+  // Asked before a document window closes; false keeps it open.
+  void SetChildCloseGuard(std::function<bool(CChildFrame*)> guard) { childGuard_ = std::move(guard); }
+  // Files dropped on the window.
+  void SetDropHandler(std::function<void(const std::string&)> h) { dropHandler_ = std::move(h); }
+  // Called when the window has closed.
+  void SetClosedHandler(std::function<void()> h) { closed_ = std::move(h); }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+
+ private:
+  void CreateBars();
+  void CreateStatusBar();
+  void CreateMenus();
+  void OnToggleStatusBar();
+  void OnToggleClock();
+  void OnToolBarDialog();
+  void DockAt(Bar bar, DockSide side);
+
+  CommandBinder* binder_;
+  QMdiArea* mdi_;
+  std::map<Bar, QToolBar*> toolbars_;
+  QDockWidget* palette_ = nullptr;
+  std::map<unsigned, QLabel*> panes_;
+  QTimer* clockTimer_ = nullptr;
+  QTimer* longTimer_ = nullptr;
+  std::uint32_t visibleMask_ = 0;
+  bool statusShown_ = true;
+  bool clockShown_ = true;
+  std::map<unsigned, QPointer<QWidget>> panels_;
+  std::function<bool()> closeGuard_;
+  std::function<void()> closed_;
+  std::function<bool(CChildFrame*)> childGuard_;
+  std::function<void(const std::string&)> dropHandler_;
+};
+
+}  // namespace pavrino::app

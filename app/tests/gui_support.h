@@ -1,0 +1,103 @@
+// Helpers of the window tests: one QApplication, a private profile and data
+// folder per test, and a document that stores its page in a small file.
+#pragma once
+
+#include <QApplication>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "app/document_port.h"
+#include "app/profile_port.h"
+#include "platform/paths.h"
+
+namespace pavrino::app::testing {
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "app_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// A drawing file of this test document: "PAGE <width> <height>\n".
+class TestDocument : public ShellDocument {
+ public:
+  TestDocument() {
+    ProfileStore& p = ProgramProfile();
+    w_ = p.GetInt("Preference", "PageW", 110000);
+    h_ = p.GetInt("Preference", "PageH", 85000);
+  }
+  int PageWidth() const override { return w_; }
+  int PageHeight() const override { return h_; }
+  void SetPageSize(int w, int h) override {
+    w_ = w, h_ = h;
+    modified_ = true;
+  }
+  void SetPageFormat(int) override {}
+  bool Load(const std::filesystem::path& path, std::string& error) override {
+    std::ifstream in(path);
+    std::string tag;
+    int w = 0, h = 0;
+    if (!(in >> tag >> w >> h) || tag != "PAGE") {
+      error = "not a drawing";
+      return false;
+    }
+    w_ = w, h_ = h;
+    return true;
+  }
+  bool Save(const std::filesystem::path& path, std::string& error) override {
+    std::ofstream out(path, std::ios::trunc);
+    out << "PAGE " << w_ << " " << h_ << "\n";
+    if (!out) error = "cannot write";
+    return static_cast<bool>(out);
+  }
+  bool IsModified() const override { return modified_; }
+  void SetModified(bool m) override { modified_ = m; }
+
+ private:
+  int w_, h_;
+  bool modified_ = false;
+};
+
+// Gives each test its own profile and data folder and restores them after.
+struct Sandbox {
+  explicit Sandbox(const std::string& name) {
+    App();
+    dir = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "app_gui" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    SetUserDataDir(dir / "data");
+    SetProgramProfile(&profile);
+  }
+  ~Sandbox() {
+    SetProgramProfile(nullptr);
+    SetUserDataDir({});
+    SetDocumentFactory(nullptr);
+  }
+  std::filesystem::path dir;
+  MemoryProfile profile;
+};
+
+// Runs fn on the next modal dialog once it is up (and keeps trying briefly).
+template <class Dialog>
+void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
+  QTimer::singleShot(10, [fn, tries] {
+    if (auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+      fn(d);
+    } else if (tries > 0) {
+      WhenModal<Dialog>(fn, tries - 1);
+    } else if (auto* other = QApplication::activeModalWidget()) {
+      other->close();  // not the dialog expected: end it so the test fails instead of hanging
+    }
+  });
+}
+
+}  // namespace pavrino::app::testing

@@ -1,0 +1,460 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <cmath>
+#include <set>
+
+#include "app/app_settings.h"
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/error_log.h"
+#include "app/main_frame.h"
+#include "app/shell_dialogs.h"
+#include "app/texts.h"
+#include "gui_support.h"
+#include "platform/message.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+StartOptions Quiet() {
+  StartOptions o;
+  o.newDocument = false;
+  o.showTips = false;
+  o.maximize = false;
+  return o;
+}
+
+// Answers the new-page dialog with a unit and a size.
+void AnswerNewPage(PageUnit unit, const QString& w, const QString& h, bool accept = true) {
+  WhenModal<CNouvelleJob>([=](CNouvelleJob* d) {
+    d->UnitButton(unit)->click();
+    d->WidthEdit()->setText(w);
+    d->HeightEdit()->setText(h);
+    if (accept)
+      d->accept();
+    else
+      d->reject();
+  });
+}
+
+}  // namespace
+
+TEST(MainWindow, StartsWithItsBarsPanesAndClock) {
+  Sandbox box("start");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->isVisible());
+  std::set<Bar> visible;
+  for (const auto& info : BarTable())
+    if (f->IsBarVisible(info.bar)) visible.insert(info.bar);
+  EXPECT_EQ(visible, (std::set<Bar>{Bar::kStandard, Bar::kToolsPalette, Bar::kClipArt, Bar::kStatusBar}));
+  EXPECT_EQ(f->ToolBar(Bar::kStandard)->actions().size(), 12);
+  EXPECT_EQ(f->ToolBar(Bar::kStandard)->windowTitle(), QString::fromStdString(AppText(2333)));
+  for (const auto& pane : StatusPanes()) {
+    if (pane.id) {
+      EXPECT_NE(f->findChild<QLabel*>(QString("pane%1").arg(pane.id)), nullptr) << pane.id;
+    }
+  }
+  // No document window: the clock shows the time of day.
+  EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d(AM|PM)$").match(f->PaneText(kPaneClock)).hasMatch())
+      << f->PaneText(kPaneClock).toStdString();
+  // Without a document, File New is enabled and Save is not.
+  EXPECT_TRUE(Router().Update(cmd::kFileNew).enabled);
+  EXPECT_FALSE(Router().Update(cmd::kFileSave).enabled);
+  EXPECT_FALSE(Router().Update(33089).enabled);  // a tool nobody handles yet
+  // Program folder with its sub-folders in the user's data folder.
+  EXPECT_TRUE(fs::is_directory(box.dir / "data" / "VLM"));
+  EXPECT_TRUE(fs::is_directory(box.dir / "data" / "Ostravine"));
+  EXPECT_EQ(box.profile.GetInt("Settings", "FirstTime", -1), 1);
+  f->close();
+  app.ExitInstance();
+  EXPECT_EQ(box.profile.GetInt("Settings", "FirstTime", -1), 0);
+  EXPECT_FALSE(box.profile.GetString("PavrinoCraft", "Layout", "").empty());
+}
+
+TEST(MainWindow, NewDocumentTakesItsPageFromTheDialog) {
+  struct Case {
+    PageUnit unit;
+    const char* w;
+    const char* h;
+    int measure;
+    int pageW, pageH;
+  };
+  const Case cases[] = {
+      {PageUnit::kMm, "100", "200", 5, 39370, 78740},
+      {PageUnit::kInch, "12.5", "7.25", 1, 125000, 72500},
+      {PageUnit::kCm, "60", "45.5", 0, 236220, 179133},
+  };
+  for (const auto& c : cases) {
+    Sandbox box("new");
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    AnswerNewPage(c.unit, c.w, c.h);
+    app.OnNewDrawing();
+    CChildFrame* child = app.MainFrame()->ActiveChild();
+    ASSERT_NE(child, nullptr) << c.w;
+    EXPECT_EQ(child->Document().PageWidth(), c.pageW) << c.w;
+    EXPECT_EQ(child->Document().PageHeight(), c.pageH) << c.w;
+    EXPECT_EQ(box.profile.GetInt("Preference", "Measure", -1), c.measure);
+    EXPECT_EQ(Prefs().displayUnit, c.measure);
+    EXPECT_FALSE(child->Document().IsModified());
+    // Document commands reach the document now.
+    EXPECT_TRUE(Router().Update(cmd::kFileSave).enabled);
+    app.MainFrame()->close();
+  }
+}
+
+TEST(MainWindow, PresetLineAndCancel) {
+  Sandbox box("preset");
+  box.profile.WriteInt("Settings", "FirstTime", 0);
+  box.profile.WriteInt("Preference", "Measure", 0);
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  // Cancel: no window, and the dialog comes again next time.
+  AnswerNewPage(PageUnit::kMm, "1", "1", false);
+  app.OnNewDrawing();
+  EXPECT_EQ(app.MainFrame()->Children().size(), 0u);
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+    const auto items = d->List()->findItems("60cm x 60cm", Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    d->List()->setCurrentItem(items[0]);
+    EXPECT_TRUE(d->UnitButton(PageUnit::kCm)->isChecked());
+    EXPECT_EQ(d->WidthEdit()->text(), "60");
+    d->accept();
+  });
+  app.OnNewDrawing();
+  ASSERT_EQ(app.MainFrame()->Children().size(), 1u);
+  EXPECT_EQ(app.MainFrame()->ActiveChild()->Document().PageWidth(), 236220);
+  app.MainFrame()->close();
+}
+
+TEST(MainWindow, OutOfRangeSizeKeepsTheDialogOpen) {
+  Sandbox box("range");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  ScopedMessageRecorder rec;
+  WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+    d->WidthEdit()->setText("abc");
+    d->accept();
+    EXPECT_TRUE(d->isVisible());
+    d->WidthEdit()->setText("20000000");
+    d->accept();
+    EXPECT_TRUE(d->isVisible());
+    d->reject();
+  });
+  app.OnNewDrawing();
+  EXPECT_EQ(rec.Count(), 2u);
+  EXPECT_EQ(app.MainFrame()->Children().size(), 0u);
+  EXPECT_FALSE(box.profile.Has("Preference", "PageH"));
+  app.MainFrame()->close();
+}
+
+TEST(FileCommands, OpenSaveAndSaveAsThroughTheCommands) {
+  Sandbox box("files");
+  SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+  const fs::path file = box.dir / "sign.ovn";
+  std::ofstream(file) << "PAGE 50000 30000\n";
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CChildFrame* child = app.OpenDocumentFile(file);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Document().PageWidth(), 50000);
+  EXPECT_EQ(child->Title(), "sign.ovn");
+  // Opening the same file again activates the window that has it.
+  EXPECT_EQ(app.OpenDocumentFile(file), child);
+  EXPECT_EQ(app.MainFrame()->Children().size(), 1u);
+
+  child->Document().SetPageSize(60000, 40000);
+  EXPECT_TRUE(Router().Execute(cmd::kFileSave));
+  {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "PAGE 60000 40000");
+  }
+  EXPECT_FALSE(child->Document().IsModified());
+
+  app.SetFileNameProvider([&](bool save) -> std::optional<fs::path> {
+    EXPECT_TRUE(save);
+    return box.dir / "copy";
+  });
+  EXPECT_TRUE(Router().Execute(cmd::kFileSaveAs));
+  EXPECT_TRUE(fs::exists(box.dir / "copy.ovn"));
+  EXPECT_EQ(child->Document().Path(), box.dir / "copy.ovn");
+  app.MainFrame()->close();
+}
+
+TEST(FileCommands, UnreadableFileIsReportedLoggedAndOpensNothing) {
+  Sandbox box("badfile");
+  SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+  const fs::path file = box.dir / "broken.OVN";
+  std::ofstream(file) << "garbage";
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  ScopedMessageRecorder rec;
+  EXPECT_EQ(app.OpenDocumentFile(file), nullptr);
+  ASSERT_EQ(rec.Count(), 1u);
+  EXPECT_NE(std::string(rec.Last().text.ToUtf8()).find("broken.OVN"), std::string::npos);
+  EXPECT_EQ(app.MainFrame()->Children().size(), 0u);
+  // The same message went to the error log.
+  std::ifstream in(ErrorLog::File(), std::ios::binary);
+  std::vector<std::uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::size_t off = 0;
+  std::string line;
+  std::vector<std::string> lines;
+  while (DecodeLogLine(data, off, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[2], ToWindows1252(rec.Last().text.ToUtf8()));
+  app.MainFrame()->close();
+}
+
+TEST(FileCommands, OtherFilesAreImportedIntoTheOpenDrawingOnly) {
+  Sandbox box("import");
+  SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  std::vector<fs::path> imported;
+  app.SetImportHandler([&](CChildFrame*, const fs::path& p) {
+    imported.push_back(p);
+    return true;
+  });
+  ScopedMessageRecorder rec;
+  EXPECT_EQ(app.OpenDocumentFile(box.dir / "logo.dxf"), nullptr);  // no drawing open: ignored
+  EXPECT_TRUE(imported.empty());
+  EXPECT_EQ(rec.Count(), 0u);
+  const fs::path drawing = box.dir / "ovn" / "a.ovn";
+  fs::create_directories(drawing.parent_path());
+  std::ofstream(drawing) << "PAGE 1000 1000\n";
+  ASSERT_NE(app.OpenDocumentFile(drawing), nullptr);
+  // A folder named "ovn" does not make a drawing of the file in it.
+  EXPECT_EQ(app.OpenDocumentFile(box.dir / "ovn" / "logo.dxf"), nullptr);
+  EXPECT_EQ(imported, (std::vector<fs::path>{box.dir / "ovn" / "logo.dxf"}));
+  EXPECT_EQ(app.MainFrame()->Children().size(), 1u);
+  app.MainFrame()->close();
+}
+
+TEST(FileCommands, CloseAllOffersToSaveModifiedDrawings) {
+  struct Case {
+    int answer;
+    std::size_t windowsLeft;
+    bool saved;
+  };
+  for (const Case& c : {Case{IDCANCEL, 1, false}, Case{IDNO, 0, false}, Case{IDYES, 0, true}}) {
+    Sandbox box("closeall");
+    SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+    const fs::path file = box.dir / "d.ovn";
+    std::ofstream(file) << "PAGE 1000 2000\n";
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CChildFrame* child = app.OpenDocumentFile(file);
+    ASSERT_NE(child, nullptr);
+    child->Document().SetPageSize(3000, 4000);
+    {
+      ScopedMessageRecorder rec({c.answer});
+      Router().Execute(cmd::kCloseAll);
+      QApplication::processEvents();
+      EXPECT_EQ(rec.Count(), 1u);
+    }
+    EXPECT_EQ(app.MainFrame()->Children().size(), c.windowsLeft) << c.answer;
+    std::ifstream in(file);
+    std::string tag;
+    int w = 0;
+    in >> tag >> w;
+    EXPECT_EQ(w == 3000, c.saved) << c.answer;
+    ScopedMessageRecorder quiet({IDNO});
+    app.MainFrame()->close();
+  }
+}
+
+TEST(MainWindow, ScreenshotShowsBarsRulersAndPage) {
+  Sandbox box("shot");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  AnswerNewPage(PageUnit::kMm, "100", "200");
+  app.OnNewDrawing();
+  ASSERT_NE(app.MainFrame()->ActiveChild(), nullptr);
+  QApplication::processEvents();
+  const QImage shot = app.MainFrame()->grab().toImage();
+  fs::create_directories(PAVRINO_TEST_OUTPUT);
+  ASSERT_TRUE(shot.save(QString::fromStdString((fs::path(PAVRINO_TEST_OUTPUT) / "app_main_window.png").string())));
+  ASSERT_GE(shot.width(), 600);
+  // Not blank: many colours, the white page and dark ruler ink among them.
+  std::set<QRgb> colours;
+  int white = 0, dark = 0;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) {
+      const QRgb c = shot.pixel(x, y);
+      colours.insert(c);
+      if (qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255) ++white;
+      if (qGray(c) < 40) ++dark;
+    }
+  EXPECT_GT(colours.size(), 20u);
+  EXPECT_GT(white, 2000);
+  EXPECT_GT(dark, 100);
+  app.MainFrame()->close();
+}
+
+TEST(MainWindow, StatusBarAndClockSwitches) {
+  Sandbox box("status");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  EXPECT_TRUE(Router().Update(cmd::kToggleClock).checked);
+  Router().Execute(cmd::kToggleClock);
+  EXPECT_FALSE(f->ClockShown());
+  EXPECT_FALSE(f->findChild<QLabel*>(QString("pane%1").arg(kPaneClock))->isEnabled());
+  Router().Execute(cmd::kToggleClock);
+  EXPECT_TRUE(f->ClockShown());
+  Router().Execute(cmd::kToggleStatusBar);  // hiding the status bar stops the clock too
+  EXPECT_FALSE(f->IsBarVisible(Bar::kStatusBar));
+  EXPECT_FALSE(f->ClockShown());
+  Router().Execute(cmd::kToggleStatusBar);
+  EXPECT_TRUE(f->IsBarVisible(Bar::kStatusBar));
+  EXPECT_FALSE(f->ClockShown());
+  EXPECT_FALSE(Router().Update(cmd::kToggleClock).checked);
+  f->close();
+}
+
+TEST(MainWindow, ClockShowsElapsedTimeOfTheActiveDrawing) {
+  Sandbox box("elapsed");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  AnswerNewPage(PageUnit::kInch, "8", "10");
+  app.OnNewDrawing();
+  CChildFrame* child = app.MainFrame()->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  child->SetStartTime(std::time(nullptr) - 3725);
+  app.MainFrame()->UpdateClockPane();
+  EXPECT_EQ(app.MainFrame()->PaneText(kPaneClock), "01:02:05");
+  app.MainFrame()->close();
+}
+
+TEST(Bars, VisibilityMaskOptionBarRowAndDialog) {
+  Sandbox box("bars");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  QApplication::processEvents();
+  f->RememberVisibleBars();
+  EXPECT_TRUE(f->WasBarVisible(0));   // status bar
+  EXPECT_TRUE(f->WasBarVisible(1));   // Standard
+  EXPECT_TRUE(f->WasBarVisible(21));  // Clip art
+  EXPECT_FALSE(f->WasBarVisible(4));  // Segment
+  f->ShowAndDockBar(Bar::kSegment);
+  QApplication::processEvents();
+  EXPECT_TRUE(f->IsBarVisible(Bar::kSegment));
+  EXPECT_EQ(f->toolBarArea(f->ToolBar(Bar::kSegment)), Qt::TopToolBarArea);
+  f->ShowAndDockBar(Bar::kArc);  // the Segment bar in the Standard row makes way
+  QApplication::processEvents();
+  EXPECT_TRUE(f->IsBarVisible(Bar::kArc));
+  EXPECT_FALSE(f->IsBarVisible(Bar::kSegment));
+  f->EnableBars(false);
+  EXPECT_FALSE(f->ToolBar(Bar::kStandard)->isEnabled());
+  f->EnableBars(true);
+  EXPECT_TRUE(f->ToolBar(Bar::kStandard)->isEnabled());
+  EXPECT_FALSE(f->ToolBar(Bar::kLogoDatabase)->isEnabled());
+  // The bar dialog: each selection toggles its bar.
+  ToolBarManagement dlg(*f);
+  EXPECT_EQ(dlg.List()->count(), 20);
+  EXPECT_EQ(dlg.List()->item(0)->checkState(), Qt::Checked);
+  dlg.List()->setCurrentRow(12);  // Zoom
+  EXPECT_TRUE(f->IsBarVisible(Bar::kZoom));
+  dlg.List()->setCurrentRow(0);  // Standard
+  EXPECT_FALSE(f->IsBarVisible(Bar::kStandard));
+  Router().Execute(cmd::kDefaultBars);
+  EXPECT_TRUE(f->IsBarVisible(Bar::kStandard));
+  EXPECT_FALSE(f->IsBarVisible(Bar::kZoom));
+  EXPECT_FALSE(f->IsBarVisible(Bar::kArc));
+  f->close();
+}
+
+TEST(Bars, SavedLayoutComesBackButOptionBarsStartHidden) {
+  Sandbox box("layout");
+  {
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    app.MainFrame()->ShowControlBar(Bar::kFontMaker, true);
+    app.MainFrame()->ShowControlBar(Bar::kZoom, true);
+    app.MainFrame()->close();
+    app.ExitInstance();
+  }
+  {
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    EXPECT_TRUE(app.MainFrame()->IsBarVisible(Bar::kFontMaker));
+    EXPECT_FALSE(app.MainFrame()->IsBarVisible(Bar::kZoom));
+    app.MainFrame()->close();
+  }
+  // A layout naming a bar this program does not have is not used.
+  box.profile.WriteString("PavrinoCraft", "Bars", "Standard,FontMaker,Removed");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  EXPECT_FALSE(app.MainFrame()->IsBarVisible(Bar::kFontMaker));
+  app.MainFrame()->close();
+}
+
+TEST(ChildFrame, RulersToggleAndClicksAddGuides) {
+  Sandbox box("rulers");
+  box.profile.WriteInt("Preference", "Measure", 1);
+  {
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  AnswerNewPage(PageUnit::kInch, "8", "10");
+  app.OnNewDrawing();
+  CChildFrame* child = app.MainFrame()->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  ViewMapping m;
+  m.scaleX = m.scaleY = 100;
+  m.clientWidth = child->View()->width();
+  m.clientHeight = child->View()->height();
+  child->View()->SetMapping(m);
+
+  // A click at (25, 10) on the horizontal ruler: vertical guide at view pixel 5.
+  QTest::mouseClick(child->HorizontalRuler(), Qt::LeftButton, {}, QPoint(25, 10));
+  ASSERT_EQ(child->Guides().Vertical().size(), 1u);
+  EXPECT_EQ(child->Guides().Vertical()[0].position, 500);
+  QTest::mouseClick(child->VerticalRuler(), Qt::LeftButton, {}, QPoint(10, 40));
+  ASSERT_EQ(child->Guides().Horizontal().size(), 1u);
+  EXPECT_EQ(child->Guides().Horizontal()[0].position, m.DevToDocY(40));
+
+  // Dragging a guide with the mouse moves it.
+  QTest::mousePress(child->View(), Qt::LeftButton, {}, QPoint(5, 100));
+  QTest::mouseMove(child->View(), QPoint(60, 100));
+  QTest::mouseRelease(child->View(), Qt::LeftButton, {}, QPoint(60, 100));
+  EXPECT_EQ(child->Guides().Vertical()[0].position, 6000);
+
+  // Cursor marks follow the mouse over the drawing.
+  QTest::mouseMove(child->View(), QPoint(70, 50));
+  EXPECT_EQ(child->VerticalRuler()->Mark(), 50);
+  EXPECT_EQ(child->HorizontalRuler()->Mark(), 70 + kRulerThickness);
+
+  EXPECT_TRUE(Router().Update(cmd::kToggleRulers).checked);
+  Router().Execute(cmd::kToggleRulers);
+  EXPECT_FALSE(child->HorizontalRuler()->isVisibleTo(child));
+  EXPECT_FALSE(Router().Update(cmd::kToggleRulers).checked);
+  Router().Execute(cmd::kToggleRulers);
+  EXPECT_TRUE(child->VerticalRuler()->isVisibleTo(child));
+  Router().Execute(cmd::kToggleRulers);  // leave them hidden
+  app.MainFrame()->close();
+  }
+  // The choice is kept for the next window.
+  EXPECT_EQ(box.profile.GetInt("Preference", "ShowRules", -1), 0);
+}
