@@ -138,6 +138,13 @@ TEST(Units, NamesFromTheStringTable) {
     const char* name;
   } cases[] = {{0, "cm"}, {1, "\""}, {2, "Point"}, {3, "Picas"}, {4, "Pixel"}, {5, "mm"}, {6, ""}, {-1, ""}};
   for (const auto& c : cases) EXPECT_STREQ(SCalcul::GetUnitName(c.unit).GetString(), c.name) << c.unit;
+  // The resolution command's status text in both tables (Windows-1252 once loaded).
+  SetStringLanguage("fr");
+  EXPECT_STREQ(LoadStringId(33189).GetString(), "R\xe9solution des courbes de B\xe9zier");
+  SetStringLanguage("en");
+  EXPECT_STREQ(LoadStringId(33189).GetString(), "Setting the Bezier curves resolution.");
+  EXPECT_STREQ(SCalcul::GetUnitName(1).GetString(), "\"");
+  SetStringLanguage("");
 }
 
 TEST(ConvertLength, UnitsAndZero) {
