@@ -347,10 +347,21 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
     p->fillPath(req.path, QBrush(req.color));
     bounds = req.world.mapRect(req.path.boundingRect());
   } else {
+    // Pens thinner than a device pixel are drawn one pixel wide.
+    const double scale = std::sqrt(std::abs(req.world.determinant()));
+    const bool hairline = req.width * scale < 1.0;
+    const bool solid = req.dashStyle == 0;
+    // The toolkit gives dashes the line's cap; ours are flat, and the two
+    // ends may differ: stroke flat and add the end caps ourselves.
+    const bool ownCaps = !hairline && (req.startCap != req.endCap || (!solid && req.endCap != Qt::FlatCap));
     QPen pen(req.color);
-    pen.setWidthF(std::max(0.0, req.width));
-    if (req.width <= 0) pen.setCosmetic(true);
-    pen.setCapStyle(req.endCap);
+    if (hairline) {
+      pen.setCosmetic(true);
+      pen.setWidthF(1.0);
+    } else {
+      pen.setWidthF(req.width);
+    }
+    pen.setCapStyle(ownCaps ? Qt::FlatCap : req.endCap);
     pen.setJoinStyle(req.join);
     pen.setMiterLimit(std::max(1.0, req.miterLimit) / 2.0);
     switch (req.dashStyle) {
@@ -363,6 +374,44 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
     p->setPen(pen);
     p->setBrush(Qt::NoBrush);
     p->drawPath(req.path);
+    if (ownCaps) {
+      QPainterPath caps;
+      caps.setFillRule(Qt::WindingFill);
+      const double r = req.width / 2.0;
+      auto addCap = [&](Qt::PenCapStyle cap, QPointF at, QPointF dir) {
+        const double len = std::hypot(dir.x(), dir.y());
+        if (len <= 0) return;
+        const QPointF u(dir.x() / len, dir.y() / len), n(-u.y(), u.x());
+        if (cap == Qt::RoundCap) {
+          caps.addEllipse(at, r, r);
+        } else if (cap == Qt::SquareCap) {
+          QPolygonF q;
+          q << at + n * r << at + n * r + u * r << at - n * r + u * r << at - n * r << at + n * r;
+          caps.addPolygon(q);
+        }
+      };
+      // Each open figure gets the start cap at its first point and the end cap at its last.
+      const int n = req.path.elementCount();
+      int first = 0;
+      while (first < n) {
+        int last = first + 1;
+        while (last < n && !req.path.elementAt(last).isMoveTo()) ++last;
+        const int end = last - 1;
+        const QPointF p0 = req.path.elementAt(first);
+        const QPointF pe = req.path.elementAt(end);
+        const bool closed = end > first && p0 == pe;
+        if (end > first && !closed) {
+          QPointF nextPt = req.path.elementAt(first + 1);
+          for (int k = first + 1; k <= end && nextPt == p0; ++k) nextPt = req.path.elementAt(k);
+          QPointF prevPt = req.path.elementAt(end - 1);
+          for (int k = end - 1; k >= first && prevPt == pe; --k) prevPt = req.path.elementAt(k);
+          addCap(req.startCap, p0, p0 - nextPt);
+          addCap(req.endCap, pe, pe - prevPt);
+        }
+        first = last;
+      }
+      p->fillPath(caps, QBrush(req.color));
+    }
     const double half = std::max(1.0, req.width) * std::max(1.0, req.miterLimit);
     bounds = req.world.mapRect(req.path.boundingRect().adjusted(-half, -half, half, half));
   }

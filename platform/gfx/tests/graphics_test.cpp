@@ -214,3 +214,38 @@ TEST(Graphics, RegionClipIsTakenThroughTheWorldTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graphics, DashesStayFlatWhileTheLineEndsTakeTheirCaps) {
+  QImage img = makeImage(220, 40, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  Graphics g(dc.get());
+  Pen pen(MakeARGB(255, 0, 0, 0), 10);
+  pen.SetDashStyle(DashStyleDash);  // dashes of 4 widths, gaps of 2
+  pen.SetStartCap(LineCapRound);
+  pen.SetEndCap(LineCapSquare);
+  pen.SetDashCap(DashCapFlat);
+  g.DrawLine(&pen, 20, 20, 200, 20);
+  EXPECT_NE(px(img, 17, 20), RGB(255, 255, 255)) << "round start cap";
+  EXPECT_EQ(px(img, 15, 16), RGB(255, 255, 255)) << "round, not square";
+  EXPECT_EQ(px(img, 64, 20), RGB(255, 255, 255)) << "first dash ends flat at 60";
+  EXPECT_NE(px(img, 40, 20), RGB(255, 255, 255));
+  EXPECT_NE(px(img, 203, 16), RGB(255, 255, 255)) << "square end cap";
+}
+
+TEST(Graphics, HairlinesStayVisibleWhenZoomedOut) {
+  QImage img = makeImage(100, 20, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  Graphics g(dc.get());
+  Matrix m(0.01f, 0, 0, 0.01f, 0, 0);  // 100 units per pixel
+  g.SetWorldTransform(&m);
+  Pen pen(MakeARGB(255, 0, 0, 0), 1);
+  g.DrawLine(&pen, 500, 1050, 9500, 1050);
+  int dark = 0;
+  for (int x = 0; x < 100; ++x)
+    for (int y = 0; y < 20; ++y) dark += px(img, x, y) != RGB(255, 255, 255);
+  EXPECT_GE(dark, 85);
+}
+
+}  // namespace
