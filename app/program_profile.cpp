@@ -1,15 +1,12 @@
 #include "app/profile_port.h"
 
-#if __has_include("platform/profile.h")
 #include "platform/profile.h"
-#define PAVRINO_HAVE_PLATFORM_PROFILE 1
-#endif
 
 namespace pavrino::app {
 
 namespace {
 
-#ifdef PAVRINO_HAVE_PLATFORM_PROFILE
+// The user's settings file of the platform layer.
 class PlatformProfile : public ProfileStore {
  public:
   int GetInt(const std::string& s, const std::string& k, int def) override {
@@ -25,14 +22,9 @@ class PlatformProfile : public ProfileStore {
     WriteProfileString(s.c_str(), k.c_str(), v.c_str());
   }
   bool Has(const std::string& s, const std::string& k) override {
-    const char* marker = "\x01<none>\x01";
-    return std::string(GetProfileString(s.c_str(), k.c_str(), marker).GetString()) != marker;
+    return HasProfileEntry(s.c_str(), k.c_str()) != 0;
   }
 };
-#else
-// Until the settings file of the platform layer is there, settings last for one run.
-using PlatformProfile = MemoryProfile;
-#endif
 
 ProfileStore* g_override = nullptr;
 
