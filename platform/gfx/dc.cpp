@@ -1,4 +1,6 @@
 #include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QPainter>
 #include <QPrinter>
 #include <QPageLayout>
@@ -52,6 +54,7 @@ void DCImpl::fixIsotropic() {
 
 QRect DCImpl::deviceRect() const {
   if (hasPixels()) return img->rect();
+  if (!screenSize.isEmpty()) return QRect(QPoint(0, 0), screenSize);
   if (printer) return QRect(QPoint(0, 0), printer->pageLayout().paintRectPixels(printer->resolution()).size());
   return {};
 }
@@ -105,6 +108,28 @@ BOOL CDC::CreateCompatibleDC(CDC* dc) {
   }
   return TRUE;
 }
+
+BOOL CDC::CreateDisplayDC() {
+  ensureGuiApplication();
+  d->memory = false;
+  d->printing = false;
+  d->img = nullptr;
+  d->screenSize = QSize(1920, 1080);
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (!screen->geometry().isEmpty()) d->screenSize = screen->geometry().size();
+    const int dpi = static_cast<int>(std::lround(screen->logicalDotsPerInchX()));
+    if (dpi > 0) d->logPixelsX = d->logPixelsY = dpi;
+  }
+  return TRUE;
+}
+
+CPalette* CDC::SelectPalette(CPalette* palette, BOOL) {
+  CPalette* old = d->palette;
+  d->palette = palette;
+  return old;
+}
+
+UINT CDC::RealizePalette() { return 0; }
 
 BOOL CDC::DeleteDC() {
   d->img = nullptr;

@@ -86,6 +86,9 @@ class CDC {
   // bitmap is selected until the caller selects its own.
   virtual BOOL CreateCompatibleDC(CDC* dc);
   virtual BOOL DeleteDC();
+  // A context describing the screen (resolution and size), drawing nowhere;
+  // used for measuring and for font work.
+  BOOL CreateDisplayDC();
   virtual BOOL IsPrinting() const;
   // True when the context draws pixels somewhere (not a state-only context).
   bool HasSurface() const;
@@ -104,6 +107,10 @@ class CDC {
   CBrush* GetCurrentBrush();
   CFont* GetCurrentFont();
   CBitmap* GetCurrentBitmap();
+
+  // Palettes change no pixel on our true-colour surfaces; the selection is kept.
+  CPalette* SelectPalette(CPalette* palette, BOOL forceBackground);
+  UINT RealizePalette();
 
   virtual int SaveDC();
   // saved: a value from SaveDC, or negative for relative (-1 = last).

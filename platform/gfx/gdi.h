@@ -77,7 +77,7 @@ enum : int {
 enum : BYTE { ANSI_CHARSET = 0, DEFAULT_CHARSET = 1, SYMBOL_CHARSET = 2 };
 enum : BYTE { OUT_DEFAULT_PRECIS = 0, OUT_TT_PRECIS = 4, OUT_TT_ONLY_PRECIS = 7 };
 
-enum class GdiKind { None, Pen, Brush, Font, Bitmap, Region };
+enum class GdiKind { None, Pen, Brush, Font, Bitmap, Region, Palette };
 
 namespace gfx_detail {
 struct PenData;
@@ -260,6 +260,35 @@ void RegisterBitmapResource(UINT id, const RasterImage& image);
 void UnregisterBitmapResource(UINT id);
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
+
+struct PALETTEENTRY {
+  BYTE peRed = 0;
+  BYTE peGreen = 0;
+  BYTE peBlue = 0;
+  BYTE peFlags = 0;
+};
+
+// A colour palette. Our surfaces hold true colour, so selecting and
+// realising a palette changes no pixel; images keep their own palettes.
+class CPalette : public CGdiObject {
+ public:
+  CPalette() = default;
+  ~CPalette() override;
+  GdiKind Kind() const override { return GdiKind::Palette; }
+  const void* GetSafeHandle() const override { return m_entries.get(); }
+  BOOL DeleteObject() override;
+  BOOL CreatePalette(const std::vector<PALETTEENTRY>& entries);
+  int GetEntryCount() const { return m_entries ? static_cast<int>(m_entries->size()) : 0; }
+  UINT GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* out) const;
+  // Index of the entry nearest to the colour (CLR_INVALID without entries).
+  UINT GetNearestPaletteIndex(COLORREF color) const;
+
+ protected:
+  BOOL AttachStock(int) override { return FALSE; }
+
+ private:
+  std::shared_ptr<std::vector<PALETTEENTRY>> m_entries;
+};
 
 // A set of pixels, used for clipping and as a geometry test. Coordinates are
 // integers; a pixel (x, y) belongs to a polygon or ellipse when its centre

@@ -489,3 +489,38 @@ BOOL CRgn::RectInRegion(const RECT* r) const {
 }
 
 std::vector<RECT> CRgn::GetRects() const { return region() ? m_region->rects() : std::vector<RECT>{}; }
+
+// ---- CPalette
+CPalette::~CPalette() = default;
+
+BOOL CPalette::DeleteObject() {
+  if (!m_entries) return FALSE;
+  m_entries.reset();
+  return TRUE;
+}
+
+BOOL CPalette::CreatePalette(const std::vector<PALETTEENTRY>& entries) {
+  if (entries.empty() || entries.size() > 65536) return FALSE;
+  m_entries = std::make_shared<std::vector<PALETTEENTRY>>(entries);
+  return TRUE;
+}
+
+UINT CPalette::GetPaletteEntries(UINT start, UINT count, PALETTEENTRY* out) const {
+  if (!m_entries || !out || start >= m_entries->size()) return 0;
+  const UINT n = std::min<UINT>(count, static_cast<UINT>(m_entries->size()) - start);
+  std::copy(m_entries->begin() + start, m_entries->begin() + start + n, out);
+  return n;
+}
+
+UINT CPalette::GetNearestPaletteIndex(COLORREF c) const {
+  if (!m_entries || m_entries->empty()) return CLR_INVALID;
+  UINT best = 0;
+  long long bestD = -1;
+  for (UINT i = 0; i < m_entries->size(); ++i) {
+    const PALETTEENTRY& e = (*m_entries)[i];
+    const long long dr = GetRValue(c) - e.peRed, dg = GetGValue(c) - e.peGreen, db = GetBValue(c) - e.peBlue;
+    const long long d = dr * dr + dg * dg + db * db;
+    if (bestD < 0 || d < bestD) { bestD = d; best = i; }
+  }
+  return best;
+}

@@ -105,6 +105,8 @@ struct DCImpl {
   bool memory = false;
   bool pageStarted = false;
   int logPixelsX = 96, logPixelsY = 96;
+  QSize screenSize;  // display contexts without pixels
+  CPalette* palette = nullptr;
   // Path bracket (device coordinates, pixel-centre convention).
   bool pathOpen = false;
   bool pathDone = false;

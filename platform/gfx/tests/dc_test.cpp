@@ -773,3 +773,26 @@ TEST(DcLimits, DashedPatternContinuesAcrossClippedSegments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcMisc, DisplayContextAndPalettes) {
+  CDC screen;
+  ASSERT_TRUE(screen.CreateDisplayDC());
+  EXPECT_GT(screen.GetDeviceCaps(HORZRES), 0);
+  EXPECT_GT(screen.GetDeviceCaps(LOGPIXELSX), 0);
+  EXPECT_FALSE(screen.HasSurface());
+  EXPECT_GT(screen.GetTextExtent("measure").cx, 0);
+  CPalette pal;
+  EXPECT_FALSE(pal.CreatePalette({}));
+  ASSERT_TRUE(pal.CreatePalette({{0, 0, 0, 0}, {250, 10, 10, 0}, {255, 255, 255, 0}}));
+  EXPECT_EQ(pal.GetNearestPaletteIndex(RGB(200, 0, 40)), 1u);
+  EXPECT_EQ(pal.GetNearestPaletteIndex(RGB(230, 230, 230)), 2u);
+  PALETTEENTRY out[5];
+  EXPECT_EQ(pal.GetPaletteEntries(1, 5, out), 2u);
+  EXPECT_EQ(out[0].peRed, 250);
+  EXPECT_EQ(screen.SelectPalette(&pal, FALSE), nullptr);
+  EXPECT_EQ(screen.SelectPalette(nullptr, FALSE), &pal);
+}
+
+}  // namespace
