@@ -2,7 +2,7 @@
 
 #include "cutting/engine/cut_env.h"
 
-namespace cutting {
+using namespace cutting;
 
 namespace {
 constexpr const char* kSection = "PlotterInfo";
@@ -57,4 +57,3 @@ void CCutInfo::SaveSettings() const {
   env.WriteProfileInt(kSection, "WeedSpacing", static_cast<int>(m_weedSpacing * 100));
 }
 
-}  // namespace cutting

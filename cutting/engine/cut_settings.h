@@ -5,8 +5,6 @@
 
 #include "platform/types.h"
 
-namespace cutting {
-
 class CCutInfo {
  public:
   CCutInfo();
@@ -39,4 +37,6 @@ class CCutInfo {
   int m_flag89 = 0;  // send the router XY and Z speeds when the port opens (not stored)
 };
 
+namespace cutting {
+using ::CCutInfo;
 }  // namespace cutting

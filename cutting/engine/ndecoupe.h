@@ -16,6 +16,8 @@
 #include "cutting/engine/plotter_library.h"
 #include "platform/types.h"
 
+class EPath;
+
 namespace cutting {
 
 // Process-wide output state shared with the cut run and the direct sends.
@@ -27,8 +29,18 @@ struct CutShape {
   RECT bounds{};
 };
 
+// printf-style formatting of one number with a format of the job.
+std::string FormatWith(const std::string& format, double value);
+
+}  // namespace cutting
+
 class NDecoupe {
  public:
+  using CutPath_t = cutting::CutPath;
+  using PInformation = cutting::PInformation;
+  using OutputDevice = cutting::OutputDevice;
+  using CutShape = cutting::CutShape;
+
   NDecoupe(CCutInfo* settings, int unitsPerInch, int unitMode, int plotterNumber, int pageFeed,
            int spare);
   virtual ~NDecoupe();
@@ -88,6 +100,10 @@ class NDecoupe {
 
   // Element cutting.
   void CutPath(cutting::CutPath* path);
+  // Cuts a path element of the drawing: its nodes, closed flag, pen style and
+  // depth go through the path cutting above, and the element keeps the
+  // geometry as cut (start point, overcut), as the cut list expects.
+  void CutPath(EPath* path);
   void CutEllipse(const CutShape& ellipse, int x1, int y1, int x2, int y2);
   void CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2);
   void CutDrillPoint(int x, int y, double depth, int lift, int reserved);
@@ -274,7 +290,6 @@ class NDecoupe {
   void WriteZephraPacket(const BYTE packet[5]);
 };
 
-// printf-style formatting of one number with a format of the job.
-std::string FormatWith(const std::string& format, double value);
-
+namespace cutting {
+using ::NDecoupe;
 }  // namespace cutting

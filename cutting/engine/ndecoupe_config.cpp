@@ -7,7 +7,7 @@
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
 
-namespace cutting {
+using namespace cutting;
 
 namespace {
 
@@ -344,4 +344,3 @@ bool NDecoupe::LoadFamilyTemplates(PInformation& record) {
   return true;
 }
 
-}  // namespace cutting

@@ -7,7 +7,7 @@
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
 
-namespace cutting {
+using namespace cutting;
 
 NDecoupe::NDecoupe(CCutInfo* settings, int unitsPerInch, int unitMode, int plotterNumber,
                    int pageFeed, int /*spare*/) {
@@ -229,4 +229,3 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
   return true;
 }
 
-}  // namespace cutting

@@ -8,7 +8,7 @@
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
 
-namespace cutting {
+using namespace cutting;
 
 namespace {
 // Truncation toward zero that does not lose a whole unit to rounding noise:
@@ -376,4 +376,3 @@ void NDecoupe::SendRouterDepth(double depth, double lift) {
   }
 }
 
-}  // namespace cutting

@@ -13,10 +13,10 @@
 #include <cups/cups.h>
 #endif
 
-namespace cutting {
+using namespace cutting;
 
-std::unique_ptr<OutputDevice> g_port;
-std::string g_portName;
+std::unique_ptr<OutputDevice> cutting::g_port;
+std::string cutting::g_portName;
 
 namespace {
 constexpr const char* kUsbError = "USB Error";
@@ -408,4 +408,3 @@ bool NDecoupe::SetupGraphtecUsb(PInformation* info) {
   return true;
 }
 
-}  // namespace cutting

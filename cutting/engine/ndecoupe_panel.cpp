@@ -6,7 +6,7 @@
 #include "cutting/engine/cut_geometry.h"
 #include "cutting/engine/ndecoupe.h"
 
-namespace cutting {
+using namespace cutting;
 
 RECT NDecoupe::PanelRect(int code) {
   double m;
@@ -247,4 +247,3 @@ void NDecoupe::UseMoveTemplatesForDraws() {
   m_drawSuffix = m_moveSuffix;
 }
 
-}  // namespace cutting

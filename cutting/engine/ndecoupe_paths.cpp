@@ -7,7 +7,7 @@
 #include "cutting/engine/cut_geometry.h"
 #include "cutting/engine/ndecoupe.h"
 
-namespace cutting {
+using namespace cutting;
 
 // ---------------------------------------------------------------- curves
 
@@ -610,4 +610,3 @@ void NDecoupe::CutDashed(cutting::CutPath* path) {
   }
 }
 
-}  // namespace cutting

@@ -9,9 +9,9 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
 
-namespace cutting {
+using namespace cutting;
 
-std::string FormatWith(const std::string& format, double value) {
+std::string cutting::FormatWith(const std::string& format, double value) {
   // Whole numbers in the default format are by far the most common: print
   // them without going through printf (same text, "-0" included).
   if (format.size() == 4 && format[2] == '0' && format == "%.0f" && std::fabs(value) < 1e15 &&
@@ -207,4 +207,3 @@ bool NDecoupe::SendPressureAndSpeed() {
   return true;
 }
 
-}  // namespace cutting

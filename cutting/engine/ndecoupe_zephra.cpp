@@ -9,7 +9,7 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
 
-namespace cutting {
+using namespace cutting;
 
 namespace {
 
@@ -158,4 +158,3 @@ void NDecoupe::SendZephraMove(int kind, int x, int y) {
   for (int i = 0; i < 4; ++i) m_zephraLastPoint[i] = packet[i + 1];
 }
 
-}  // namespace cutting
