@@ -164,6 +164,31 @@ TEST_F(PathRecordTest, EveryLevelReadsBackFieldIdentical)
     }
 }
 
+TEST_F(PathRecordTest, ObjectRecordCreatesAPathByClassName)
+{
+    auto src = MakeRichPath();
+    for (int level : {80, 103, 107}) {
+        SCOPED_TRACE(level);
+        src->SetRuntimeSchema(VERSIONABLE_SCHEMA | static_cast<UINT>(level));
+        g_formatLevel = level;
+        CMemFile f;
+        {
+            CArchive ar(&f, CArchive::store);
+            ar.WriteObject(src.get());
+            ar.Close();
+        }
+        g_formatLevel = 107;
+        CArchive in(f.Data().data(), f.Data().size());
+        std::unique_ptr<CObject> obj(in.ReadObject(nullptr));
+        auto* back = dynamic_cast<EPath*>(obj.get());
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->m_formatLevel, level);
+        ExpectSameGeometry(*src, *back);
+        EXPECT_EQ(in.BytesRemaining(), 0u);
+    }
+    src->SetRuntimeSchema(VERSIONABLE_SCHEMA | 107u);
+}
+
 TEST_F(PathRecordTest, PathPartSizesPerLevel)
 {
     auto src = MakeRichPath();
