@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
 #include "app/profile_port.h"
+#include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
 #include "app/units.h"
@@ -79,6 +80,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
 
   Preferences& prefs = Prefs();
   prefs.Load(profile);
+  InstallDocumentServices();
+  ApplyDocumentSettings();
   firstRun_ = prefs.firstRun;
   prefs.trueTypeDefault = !(fs::exists(Folders().vlm / "HELVE.VLM", ec) &&
                             fs::exists(Folders().vlm / "HELVEIND.VLM", ec));
@@ -163,6 +166,7 @@ void COstravineApp::OnNewDrawing() {
   if (dlg.exec() != QDialog::Accepted) return;
   const int unit = profile.GetInt("Preference", "Measure", 1);
   Prefs().displayUnit = unit;
+  ApplyDocumentSettings();
   const double h = UnitToDevice(dlg.Height(), kUnitsPerInch, unit);
   const double w = UnitToDevice(dlg.Width(), kUnitsPerInch, unit);
   profile.WriteInt("Preference", "PageH", static_cast<int>(std::trunc(h)));
@@ -212,14 +216,18 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   auto doc = CreateDocument();
   std::string error;
   if (!doc->Load(path, error)) {
-    const std::string msg = Fill(AppText(kStrOpenFailed), {path.string(), error});
-    ErrorLog::LogError(ToWindows1252(msg));
-    Report(msg);
+    if (!doc->ReportsOwnErrors()) {
+      const std::string msg = Fill(AppText(kStrOpenFailed), {path.string(), error});
+      ErrorLog::LogError(ToWindows1252(msg));
+      Report(msg);
+    }
     return nullptr;
   }
   doc->SetPath(path);
   doc->SetModified(false);
-  return NewWindow(std::move(doc));
+  CChildFrame* child = NewWindow(std::move(doc));
+  child->Document().GetGuides(child->Guides());
+  return child;
 }
 
 bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
@@ -232,7 +240,9 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
     if (RouteForPath(target) != OpenRoute::kDocument) target += ".ovn";
   }
   std::string error;
+  doc.SetGuides(child->Guides());
   if (!doc.Save(target, error)) {
+    if (doc.ReportsOwnErrors()) return false;
     const std::string msg = Fill(AppText(kStrSaveFailed), {target.string(), error});
     ErrorLog::LogError(ToWindows1252(msg));
     Report(msg);

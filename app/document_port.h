@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/command_router.h"
+#include "app/guides.h"
 
 namespace pavrino::app {
 
@@ -29,6 +30,13 @@ class ShellDocument : public CommandTarget {
 
   virtual bool IsModified() const = 0;
   virtual void SetModified(bool modified) = 0;
+  // True when Load and Save show their own messages (the shell then does not).
+  virtual bool ReportsOwnErrors() const { return false; }
+
+  // Guide lines kept in the drawing's window block: read after loading,
+  // written before saving.
+  virtual bool GetGuides(GuideLines& /*out*/) const { return false; }
+  virtual void SetGuides(const GuideLines& /*guides*/) {}
 
   const std::filesystem::path& Path() const { return path_; }
   void SetPath(std::filesystem::path p) { path_ = std::move(p); }
@@ -41,25 +49,5 @@ class ShellDocument : public CommandTarget {
 using DocumentFactory = std::function<std::unique_ptr<ShellDocument>()>;
 void SetDocumentFactory(DocumentFactory factory);
 std::unique_ptr<ShellDocument> CreateDocument();
-
-// A document that only has its page: what the shell uses while no drawing
-// document is registered. It reads the page of a new document from the
-// profile and refuses to read or write drawings.
-class PageOnlyDocument : public ShellDocument {
- public:
-  PageOnlyDocument();
-  int PageWidth() const override { return width_; }
-  int PageHeight() const override { return height_; }
-  void SetPageSize(int w, int h) override { width_ = w, height_ = h; }
-  void SetPageFormat(int f) override { format_ = f; }
-  bool Load(const std::filesystem::path& path, std::string& error) override;
-  bool Save(const std::filesystem::path& path, std::string& error) override;
-  bool IsModified() const override { return modified_; }
-  void SetModified(bool m) override { modified_ = m; }
-
- private:
-  int width_, height_, format_;
-  bool modified_ = false;
-};
 
 }  // namespace pavrino::app

@@ -458,3 +458,46 @@ TEST(ChildFrame, RulersToggleAndClicksAddGuides) {
   // The choice is kept for the next window.
   EXPECT_EQ(box.profile.GetInt("Preference", "ShowRules", -1), 0);
 }
+
+TEST(FileCommands, RealDrawingKeepsPageAndGuidesThroughSaveAndOpen) {
+  Sandbox box("ovn");
+  const fs::path file = box.dir / "panneau.ovn";
+  {
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    AnswerNewPage(PageUnit::kMm, "100", "200");
+    app.OnNewDrawing();
+    CChildFrame* child = app.MainFrame()->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    child->AddGuide(true, RGB(255, 0, 0), 12345);
+    child->AddGuide(false, 0, -777);
+    app.SetFileNameProvider([&](bool) -> std::optional<fs::path> { return box.dir / "panneau"; });
+    ScopedMessageRecorder rec({IDYES, IDYES});  // an empty drawing is saved when confirmed
+    EXPECT_TRUE(Router().Execute(cmd::kFileSave));
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_GT(fs::file_size(file), 20u);
+    app.MainFrame()->close();
+  }
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CChildFrame* child = app.OpenDocumentFile(file);
+  ASSERT_NE(child, nullptr);
+  EXPECT_EQ(child->Document().PageWidth(), 39370);
+  EXPECT_EQ(child->Document().PageHeight(), 78740);
+  ASSERT_EQ(child->Guides().Vertical().size(), 1u);
+  EXPECT_EQ(child->Guides().Vertical()[0].position, 12345);
+  EXPECT_EQ(child->Guides().Vertical()[0].colour, RGB(255, 0, 0));
+  ASSERT_EQ(child->Guides().Horizontal().size(), 1u);
+  EXPECT_EQ(child->Guides().Horizontal()[0].position, -777);
+  EXPECT_FALSE(child->Document().IsModified());
+  // A damaged file opens nothing; the drawing open stays as it was.
+  const fs::path bad = box.dir / "bad.ovn";
+  std::ofstream(bad, std::ios::binary) << std::string("\x01\x02garbage", 9);
+  {
+    ScopedMessageRecorder rec;
+    EXPECT_EQ(app.OpenDocumentFile(bad), nullptr);
+    EXPECT_GE(rec.Count(), 1u);
+  }
+  EXPECT_EQ(app.MainFrame()->Children().size(), 1u);
+  app.MainFrame()->close();
+}
