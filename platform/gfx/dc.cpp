@@ -67,7 +67,20 @@ int DCImpl::vertSizeMm() const {
 }
 
 void DCImpl::touched(const QRect& r) {
-  if (r.isEmpty() || !surface || !surface->handler) return;
+  if (r.isEmpty()) return;
+  if (memory && bitmap && bitmap->mono && img) {
+    // A monochrome bitmap keeps black or white only.
+    const QRect area = r & img->rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(img->scanLine(y));
+      for (int x = area.left(); x <= area.right(); ++x) {
+        const QRgb c = line[x];
+        const int lum = qRed(c) * 30 + qGreen(c) * 59 + qBlue(c) * 11;
+        line[x] = lum >= 12750 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+      }
+    }
+  }
+  if (!surface || !surface->handler) return;
   surface->handler(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
 }
 

@@ -796,3 +796,50 @@ TEST(DcMisc, DisplayContextAndPalettes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcMisc, MonochromeMemoryBitmapKeepsBlackAndWhite) {
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  CBitmap mono;
+  ASSERT_TRUE(mono.CreateBitmap(8, 4, 1, 1, nullptr));
+  mem.SelectObject(&mono);
+  EXPECT_EQ(mem.GetDeviceCaps(BITSPIXEL), 1);
+  const RECT left{0, 0, 4, 4}, right{4, 0, 8, 4};
+  mem.FillSolidRect(&left, RGB(230, 230, 120));
+  mem.FillSolidRect(&right, RGB(90, 20, 200));
+  EXPECT_EQ(mem.GetPixel(1, 1), RGB(255, 255, 255));
+  EXPECT_EQ(mem.GetPixel(6, 1), RGB(0, 0, 0));
+}
+
+TEST(DcText, EscapementTurnsTheText) {
+  LOGFONTA lf{};
+  lf.lfHeight = -20;
+  std::strcpy(lf.lfFaceName, "DejaVu Sans");
+  struct Case { LONG escapement; bool tall; } cases[] = {{0, false}, {900, true}};
+  for (const auto& c : cases) {
+    lf.lfEscapement = c.escapement;
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    QImage img = makeImage(160, 160, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    dc->SelectObject(&font);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextAlign(TA_BASELINE);
+    dc->TextOut(80, 80, "HHHHHH");
+    int l = 999, r = -1, t = 999, b = -1;
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 160; ++x)
+        if (px(img, x, y) != RGB(255, 255, 255)) {
+          l = std::min(l, x); r = std::max(r, x); t = std::min(t, y); b = std::max(b, y);
+        }
+    ASSERT_GE(r, 0);
+    EXPECT_EQ(b - t > r - l, c.tall) << c.escapement;
+    if (c.tall) {
+      EXPECT_LE(b, 81) << "counter-clockwise: the text runs upward from the reference point";
+    }
+  }
+}
+
+}  // namespace
