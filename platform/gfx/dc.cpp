@@ -760,7 +760,6 @@ void arcFigure(DCImpl& d, ArcKind kind, int x1, int y1, int x2, int y2, int x3, 
     build(f.area, edge, true);
     f.hasArea = true;
   }
-  d.st.position = d.st.position;  // Arc does not move the current position
   renderFigure(d, f, true, kind != ArcKind::Arc);
 }
 }  // namespace

@@ -138,7 +138,6 @@ struct Figure {
   bool hasArea = false;
   QPainterPath outline;
   bool hasOutline = false;
-  bool rectangleNullPenRule = false;  // Rectangle with a null pen loses a pixel
 };
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);
