@@ -843,3 +843,51 @@ TEST(DcText, EscapementTurnsTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcBrush, HatchFollowsTheBrushOriginAndBackgroundMode) {
+  struct Case { int orgX; int bkMode; } cases[] = {{0, OPAQUE}, {3, OPAQUE}, {0, TRANSPARENT}};
+  for (const auto& c : cases) {
+    QImage img = makeImage(16, 16, RGB(9, 9, 9));
+    auto dc = CreateImageDC(&img);
+    CBrush hatch(HS_VERTICAL, RGB(255, 0, 0));
+    dc->SelectObject(&hatch);
+    dc->SelectStockObject(NULL_PEN);
+    dc->SetBrushOrg(c.orgX, 0);
+    dc->SetBkMode(c.bkMode);
+    dc->SetBkColor(RGB(0, 255, 0));
+    const RECT r{0, 0, 16, 16};
+    dc->FillRect(&r, &hatch);
+    for (int x = 0; x < 16; ++x) {
+      const bool line = ((x - c.orgX) % 8 + 8) % 8 == 0;
+      const COLORREF expect = line ? RGB(255, 0, 0) : (c.bkMode == OPAQUE ? RGB(0, 255, 0) : RGB(9, 9, 9));
+      EXPECT_EQ(px(img, x, 5), expect) << "org " << c.orgX << " mode " << c.bkMode << " x " << x;
+    }
+  }
+}
+
+TEST(DcBlit, StretchModeChoosesBetweenPickingAndAveraging) {
+  // A 4 x 4 checkerboard of black and white shrunk to 2 x 2.
+  CBitmap bmp;
+  ASSERT_TRUE(bmp.CreateBitmap(4, 4, 1, 32, nullptr));
+  CDC mem;
+  mem.CreateCompatibleDC(nullptr);
+  mem.SelectObject(&bmp);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) mem.SetPixel(x, y, (x + y) % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+  for (int mode : {COLORONCOLOR, HALFTONE}) {
+    QImage img = makeImage(2, 2, RGB(1, 2, 3));
+    auto dc = CreateImageDC(&img);
+    dc->SetStretchBltMode(mode);
+    ASSERT_TRUE(dc->StretchBlt(0, 0, 2, 2, &mem, 0, 0, 4, 4, SRCCOPY));
+    const COLORREF c = px(img, 0, 0);
+    if (mode == COLORONCOLOR) {
+      EXPECT_TRUE(c == RGB(0, 0, 0) || c == RGB(255, 255, 255)) << std::hex << c;
+    } else {
+      EXPECT_NEAR(GetRValue(c), 128, 30) << "averaged";
+    }
+  }
+}
+
+}  // namespace
