@@ -174,7 +174,13 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
     if (!m_noOutput) WriteData(command, 1);
   };
   if (m_pageFeed && final) {
-    SendMove(m_maxX - m_lastPoint.x, -m_lastPoint.y);
+    // To the far end of the job on the base line: a difference in relative
+    // output, the point itself in absolute output.
+    if (m_relativeMoves) {
+      SendMove(m_maxX - m_lastPoint.x, -m_lastPoint.y);
+    } else {
+      SendMove(m_maxX, 0);
+    }
     pageCommand();
   } else if (settings && settings->m_feedAfterCut && final) {
     double v = std::trunc(m_maxX * 10.0);
