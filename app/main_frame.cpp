@@ -43,6 +43,15 @@ constexpr unsigned kMsgColorPalette = 0x416;
 constexpr unsigned kMsgPenBrush = 0x417;
 }  // namespace
 
+FixToolBar::FixToolBar(const QString& title, QWidget* parent) : QDockWidget(title, parent) {
+  setObjectName("ToolsPaletteFrame");
+}
+
+void FixToolBar::ClearResizeFlag() {
+  resizeFlag_ = false;
+  setFixedSize(size());
+}
+
 CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new QMdiArea(this)) {
   setObjectName("MainFrame");
   setWindowTitle("Pavrino");
@@ -125,16 +134,16 @@ void CMainFrame::CreateBars() {
       // The palette floats beside the drawing at a fixed size.
       tb->setOrientation(Qt::Vertical);
       tb->setMovable(false);
-      palette_ = new QDockWidget(caption, this);
-      palette_->setObjectName("ToolsPaletteFrame");
+      palette_ = new FixToolBar(caption, this);
       palette_->setAllowedAreas(Qt::NoDockWidgetArea);
       palette_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
                             QDockWidget::DockWidgetFloatable);
       palette_->setWidget(tb);
       addDockWidget(Qt::LeftDockWidgetArea, palette_);
       palette_->setFloating(true);
-      palette_->setFixedSize(70, 700);
+      palette_->resize(70, 700);
       palette_->move(mapToGlobal(QPoint(0, 25)));
+      palette_->ClearResizeFlag();
       palette_->hide();
     }
     toolbars_[info.bar] = tb;

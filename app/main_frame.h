@@ -3,6 +3,7 @@
 // of the modeless panels.
 #pragma once
 
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
@@ -17,14 +18,22 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
 class QToolBar;
-class QDockWidget;
 
 namespace pavrino::app {
 
 class CChildFrame;
 
-// The Tools palette: floats at a fixed size the user cannot change.
-class FixToolBar;
+// The Tools palette: floats beside the drawing; once it has its size (the
+// resize flag cleared) the user cannot change it.
+class FixToolBar : public QDockWidget {
+ public:
+  FixToolBar(const QString& title, QWidget* parent);
+  bool ResizeFlag() const { return resizeFlag_; }
+  void ClearResizeFlag();
+
+ private:
+  bool resizeFlag_ = true;
+};
 
 class CMainFrame : public QMainWindow, public CommandTarget {
  public:
@@ -101,7 +110,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   CommandBinder* binder_;
   QMdiArea* mdi_;
   std::map<Bar, QToolBar*> toolbars_;
-  QDockWidget* palette_ = nullptr;
+  FixToolBar* palette_ = nullptr;
   std::map<unsigned, QLabel*> panes_;
   QTimer* clockTimer_ = nullptr;
   QTimer* longTimer_ = nullptr;

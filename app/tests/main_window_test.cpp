@@ -501,3 +501,77 @@ TEST(FileCommands, RealDrawingKeepsPageAndGuidesThroughSaveAndOpen) {
   EXPECT_EQ(app.MainFrame()->Children().size(), 1u);
   app.MainFrame()->close();
 }
+
+TEST(FileCommands, PrintSetupSetsThePrintableAreaAndPageWhenAsked) {
+  struct Case {
+    int followsPrinter;
+    int pageW, pageH;
+  };
+  for (const Case& c : {Case{0, 39370, 78740}, Case{1, 85000, 110000}}) {
+    Sandbox box("printsetup");
+    box.profile.WriteInt("Preference", "U_P_P", c.followsPrinter);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    PrinterMetrics m;
+    m.logPixelsX = m.logPixelsY = 300;
+    m.physicalWidth = 2550;
+    m.physicalHeight = 3300;
+    m.offsetX = m.offsetY = 75;
+    m.horzSizeMm = 203;
+    m.vertSizeMm = 266;
+    app.ApplyPrinterPage(m);  // no drawing: nothing happens
+    AnswerNewPage(PageUnit::kMm, "100", "200");
+    app.OnNewDrawing();
+    CChildFrame* child = app.MainFrame()->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    app.ApplyPrinterPage(m);
+    EXPECT_EQ(child->Document().PageWidth(), c.pageW) << c.followsPrinter;
+    EXPECT_EQ(child->Document().PageHeight(), c.pageH) << c.followsPrinter;
+    EXPECT_EQ(child->PrintableArea(), PrintableArea(ComputePrinterPage(m)));
+    EXPECT_EQ(child->PrintableArea().left, 2500);
+    ScopedMessageRecorder quiet({IDNO});
+    app.MainFrame()->close();
+  }
+}
+
+TEST(Startup, NamedFilesOpenAndTheTipShowsWhenWanted) {
+  Sandbox box("startup");
+  SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+  std::ofstream(box.dir / "a.ovn") << "PAGE 20000 10000\n";
+  std::ofstream(box.dir / "data" / "tips.txt") << "Only tip\n";
+  StartOptions o = Quiet();
+  o.files = {(box.dir / "a.ovn").string()};
+  o.showTips = true;
+  QString shown;
+  WhenModal<CTipDlg>([&](CTipDlg* d) {
+    shown = d->TipText();
+    d->accept();
+  });
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(o));
+  EXPECT_EQ(shown, "Only tip");
+  ASSERT_EQ(app.MainFrame()->Children().size(), 1u);
+  EXPECT_EQ(app.MainFrame()->ActiveChild()->Document().PageWidth(), 20000);
+  // The palette keeps the size it was given.
+  QWidget* palette = app.MainFrame()->BarWidget(Bar::kToolsPalette);
+  EXPECT_EQ(palette->minimumSize(), palette->maximumSize());
+  app.MainFrame()->close();
+}
+
+TEST(Startup, TipStaysAwayWhenSwitchedOff) {
+  Sandbox box("notip");
+  box.profile.WriteInt("Tip", "StartUp", 1);
+  std::ofstream(box.dir / "data" / "tips.txt") << "Only tip\n";
+  StartOptions o = Quiet();
+  o.showTips = true;
+  bool shown = false;
+  WhenModal<CTipDlg>([&](CTipDlg* d) {
+    shown = true;
+    d->accept();
+  }, 5);
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(o));
+  EXPECT_FALSE(shown);
+  app.MainFrame()->close();
+  QTest::qWait(150);  // let the watcher above run out before the next test
+}
