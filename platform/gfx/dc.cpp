@@ -1006,7 +1006,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
   const QString s = fromCp1252(text, static_cast<int>(length));
   const bool updateCp = (d->st.textAlign & TA_UPDATECP) != 0;
   const QPoint logical = updateCp ? d->st.position : QPoint(x, y);
-  if (!d->drawable()) {
+  if (!d->drawable() && !d->pathOpen) {
     if (updateCp) {
       const CSize ext = GetTextExtent(text, static_cast<int>(length));
       d->st.position.rx() += ext.cx;
@@ -1038,6 +1038,22 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, const RECT* rect, const char* t
     rot.translate(ref.x(), ref.y());
     rot.rotate(-lf.lfEscapement / 10.0);
     rot.translate(-ref.x(), -ref.y());
+  }
+  if (d->pathOpen) {
+    // Inside a path bracket the glyph outlines join the path.
+    QPainterPath glyphs;
+    double cx = x0;
+    if (advances.empty()) {
+      glyphs.addText(QPointF(x0, baseline), t.font, s);
+    } else {
+      for (int i = 0; i < s.size(); ++i) {
+        glyphs.addText(QPointF(cx, baseline), t.font, QString(s[i]));
+        cx += advances[static_cast<std::size_t>(i)];
+      }
+    }
+    d->path.addPath(rot.map(glyphs));
+    if (updateCp) d->st.position.rx() += static_cast<int>(std::lround(width / std::abs(d->scaleX())));
+    return TRUE;
   }
   const std::optional<Region> savedClip = d->st.clip;
   if (rect) {

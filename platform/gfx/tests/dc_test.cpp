@@ -891,3 +891,32 @@ TEST(DcBlit, StretchModeChoosesBetweenPickingAndAveraging) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcPath, TextInsideAPathBracketBecomesOutlines) {
+  QImage img = makeImage(120, 40, RGB(255, 255, 255));
+  auto dc = CreateImageDC(&img);
+  LOGFONTA lf{};
+  lf.lfHeight = -30;
+  lf.lfWeight = FW_BOLD;
+  std::strcpy(lf.lfFaceName, "DejaVu Sans");
+  CFont font;
+  font.CreateFontIndirect(&lf);
+  dc->SelectObject(&font);
+  dc->BeginPath();
+  dc->TextOut(5, 2, "IOI");
+  dc->EndPath();
+  EXPECT_EQ(countDiff(img, makeImage(120, 40, RGB(255, 255, 255))), 0);
+  CBrush blue(RGB(0, 0, 255));
+  dc->SelectObject(&blue);
+  dc->SelectStockObject(NULL_PEN);
+  ASSERT_TRUE(dc->FillPath());
+  int filled = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 120; ++x) filled += px(img, x, y) == RGB(0, 0, 255);
+  EXPECT_GT(filled, 100);
+  EXPECT_EQ(px(img, 5, 38), RGB(255, 255, 255));
+}
+
+}  // namespace
