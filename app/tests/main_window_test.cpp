@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPointer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -574,4 +575,58 @@ TEST(Startup, TipStaysAwayWhenSwitchedOff) {
   EXPECT_FALSE(shown);
   app.MainFrame()->close();
   QTest::qWait(150);  // let the watcher above run out before the next test
+}
+
+TEST(MainWindow, MenuTextsGiveLabelsShortcutsAndPrompts) {
+  Sandbox box("menus");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CommandBinder& b = app.MainFrame()->Commands();
+  struct Case {
+    CommandId id;
+    const char* label;
+    const char* shortcut;
+  };
+  const Case cases[] = {{cmd::kFileNew, "&Nouveau", "Ctrl+N"},
+                        {cmd::kFileOpen, "&Ouvrir...", "Ctrl+O"},
+                        {cmd::kToggleRulers, "R\xC3\xA8gles", ""},  // "ON/OFF" is no key
+                        {cmd::kCloseAll, "Fermer tout", ""}};
+  for (const auto& c : cases) {
+    QAction* a = b.Action(c.id);
+    EXPECT_EQ(a->text().toStdString(), c.label) << c.id;
+    EXPECT_EQ(a->shortcut().toString().toStdString(), c.shortcut) << c.id;
+  }
+  EXPECT_EQ(b.Action(cmd::kFileNew)->statusTip().toStdString(), "Cr\xC3\xA9" "e un nouveau document");
+  EXPECT_EQ(b.Action(cmd::kFileNew)->toolTip(), "Nouveau");
+  // Update handlers reach the actions: Save is greyed without a drawing.
+  b.UpdateAll();
+  EXPECT_FALSE(b.Action(cmd::kFileSave)->isEnabled());
+  EXPECT_TRUE(b.Action(cmd::kFileNew)->isEnabled());
+  EXPECT_TRUE(b.Action(cmd::kToggleClock)->isCheckable());
+  EXPECT_TRUE(b.Action(cmd::kToggleClock)->isChecked());
+  b.Action(cmd::kToggleClock)->trigger();  // through the router
+  EXPECT_FALSE(app.MainFrame()->ClockShown());
+  EXPECT_FALSE(b.Action(cmd::kToggleClock)->isChecked());
+  app.MainFrame()->close();
+}
+
+TEST(MainWindow, PanelClosingMessagesDeleteThePanelOnce) {
+  Sandbox box("panels");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  QPointer<QWidget> palette = new QWidget;
+  f->SetPanel(0x416, palette);
+  box.profile.WriteInt("Preference", "ShowColorPalette", 1);
+  f->PostClosePanel(0x416);
+  f->PostClosePanel(0x416);  // the second finds no panel
+  EXPECT_FALSE(palette.isNull());  // posted: nothing happens before the handler returns
+  QApplication::processEvents();
+  EXPECT_TRUE(palette.isNull());
+  EXPECT_EQ(f->Panel(0x416), nullptr);
+  EXPECT_EQ(box.profile.GetInt("Preference", "ShowColorPalette", -1), 0);
+  QPointer<QWidget> other = new QWidget;
+  f->SetPanel(0x40D, other);
+  f->close();  // closing the program destroys every open panel
+  EXPECT_TRUE(other.isNull());
 }
