@@ -17,6 +17,7 @@
 #include "platform/types.h"
 
 class EPath;
+class SElem;
 
 namespace cutting {
 
@@ -105,6 +106,9 @@ class NDecoupe {
   // geometry as cut (start point, overcut), as the cut list expects.
   void CutPath(EPath* path);
   void CutEllipse(const CutShape& ellipse, int x1, int y1, int x2, int y2);
+  // The ellipse and circle elements of the drawing, by their bounds.
+  void CutEllipse(SElem* ellipse, int x1, int y1, int x2, int y2);
+  void CutCircle(SElem* circle, int x1, int y1, int x2, int y2);
   void CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2);
   void CutDrillPoint(int x, int y, double depth, int lift, int reserved);
   void CutPolygon(const CPoint* points, int lastIndex);

@@ -55,5 +55,21 @@ TEST_F(CutTest, DashedPenStyleCutsDashes) {
   EXPECT_NEAR(dashes[1].second, 3200, 2);
 }
 
+TEST_F(CutTest, EllipseElementIsCutByItsBounds) {
+  EPath element;
+  element.SetGeometry({0, 1}, {{0, 30000}, {20000, 10000}});
+  element.RecalcBounds(0);
+  Record r = Hpgl();
+  r[3] = "";
+  CutEnv().cutResolution = 5;
+  const std::string viaElement =
+      FileJob(r, [&](NDecoupe& j) { j.CutEllipse(&element, 20000, 20000, 20000, 20000); });
+  const std::string viaBounds = FileJob(r, [&](NDecoupe& j) {
+    j.CutEllipse(CutShape{RECT{0, 10000, 20000, 30000}}, 20000, 20000, 20000, 20000);
+  });
+  EXPECT_EQ(viaElement, viaBounds);
+  EXPECT_NE(viaElement.find("PU2032,2032;"), std::string::npos) << viaElement;
+}
+
 }  // namespace
 }  // namespace cutting::test
