@@ -9,6 +9,9 @@
 #include "platform/types.h"
 
 class CFile;
+class CDC;
+class DeviceMap;
+class RasterImage;
 
 // The texture of an image gradient: pixel rows as stored in files.
 struct SGradientImage {
@@ -62,6 +65,21 @@ public:
     static RECT GetRampBounds(RECT rect);
     void Mirror(BOOL leftToRight, BOOL topToBottom);
     void Rotate(double degrees);
+
+    // ---- drawing (the caller has already clipped to the outline) ----
+    // Fills a device rectangle of dc; resolution, when given, is the
+    // (horizontal, vertical) dots per inch of the bitmap drawn into; view
+    // is used by the image kind only.
+    void Draw(const DeviceMap* view, CDC* dc, RECT* rect, const int* resolution = nullptr);
+    void DrawLinear(CDC* dc, RECT* rect);
+    void DrawCircular(CDC* dc, RECT* rect);
+    void DrawRectangular(CDC* dc, RECT* rect);
+    // Printing: drawn into a 24-bit raster first, then painted.
+    void PrintLinear(CDC* printer, CDC* bitmapDC, RasterImage* bitmap, RECT* rect);
+    void PrintRectangular(CDC* printer, CDC* bitmapDC, RasterImage* bitmap, RECT* rect);
+    int PrintCircular(CDC* printer, RECT* rect);
+    void DrawImage(const DeviceMap* view, CDC* dc, RECT* rect);
+    void DrawImageAtResolution(const DeviceMap* view, CDC* dc, RECT* rect, const int* resolution);
 
     std::vector<ColorDisplay> m_colors;
     int m_kind = 0;

@@ -607,13 +607,7 @@ void SElem::ReadAttributeBlock(CFile* file, int* count)
 BOOL SElem::IsSameClassAs(SElem*) { return 0; }
 void SElem::WriteAI(ElemTextOutput*, void*) {}
 void SElem::WriteEPS(ElemTextOutput*, int) {}
-void SElem::WriteAIColor(ElemTextOutput*, COLORREF, BYTE) {}
 void SElem::CountSegments(int*, int*, int*, int*, int*, int*, int*) {}
-BOOL SElem::RenderToBitmap(RasterImage*, COLORREF, int, int, int, int, int, int, int, int, int, int,
-                           BOOL, ElemView*)
-{
-    return 0;
-}
 BOOL SElem::DrawInBitmapDC(SRenderRecord) { return 0; }
 ETextLine* SElem::GetTextLine() { return nullptr; }
 int SElem::SplitAlongSegment(int, int, int, int, std::vector<EPath*>*, std::vector<CPoint>*) { return 0; }
@@ -624,7 +618,6 @@ void SElem::SetPrintable(BOOL printable) { m_printable = printable; }
 BOOL SElem::IsPrintable() { return m_printable; }
 BOOL SElem::IsFilled() { return 1; }
 void SElem::DrawForExport(ElemView*, CDC*, int, int, int, int, int) {}
-void SElem::Draw(ElemView*, CDC*, int, int, int, int, int) {}
 void SElem::DrawPrintable(CDC*, double, CRect) {}
 void SElem::SendToCutter(CCutInfo*, int, int, NDecoupe*) {}
 BOOL SElem::IsRegistre() { return 0; }
@@ -695,6 +688,5 @@ void SElem::DrawNodeEdit(ElemView*, int, int, CDC*, BOOL) {}
 void SElem::NodeEditCommand(ElemView*) {}
 void SElem::TrimSelectedEnds(ElemView*, double) {}
 BOOL SElem::HasSelectedNodes() { return 0; }
-void SElem::DrawTransformPreview(CDC*, const Matrice*, int, int, int, int) {}
 void SElem::PrepareTransformPreview(ElemView*, BOOL*, CDC*) {}
 void SElem::SetParameters(SElemParameters) {}

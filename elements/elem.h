@@ -95,6 +95,20 @@ public:
     void UndoStep(int pushRedo);
     void RedoStep();
 
+    // ---- drawing helpers shared by the element classes (device pixels) ----
+    // One polyline; segments beyond the 16-bit range are clipped to the rectangle.
+    void DrawPointArray(const std::vector<CPoint>& points, CDC* dc, int clipLeft, int clipTop,
+                        int clipRight, int clipBottom);
+    // Several polylines stored one after the other, clipped to the visible area.
+    void DrawContours(ElemView* view, CDC* dc, const std::vector<CPoint>& points,
+                      const std::vector<int>& counts);
+    void DrawRectClipped(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2);
+    // XOR node handles at a document point; drawing one twice erases it.
+    void DrawSquareHandle(ElemView* view, CDC* dc, int x, int y, int, int);
+    void DrawRoundHandle(ElemView* view, CDC* dc, int x, int y);
+    // The marker of an element that may not be printed.
+    void DrawPrintRefusedMarker(ElemView* view, CDC* dc);
+
     // ---- the element interface, in its fixed order ----
     void Serialize(CArchive& ar) override;
 

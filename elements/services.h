@@ -3,6 +3,7 @@
 // the document's history, the cutting engine, the export writers, the envelope
 // tool).  The higher subsystems implement them; tests use small doubles.
 
+#include "color/device_map.h"
 #include "platform/types.h"
 
 class CString;
@@ -10,15 +11,34 @@ class SElem;
 
 // The view as the elements use it: document <-> device conversions, repaint
 // and the display unit.  Document y grows upward, device y downward.
-class ElemView {
+class ElemView : public DeviceMap {
 public:
     virtual ~ElemView() = default;
     virtual CPoint DocToDev(int x, int y) const = 0;
     // Converted corner by corner, not reordered: callers normalise.
-    virtual CRect DocToDevRect(int left, int bottom, int right, int top) const = 0;
+    CRect DocToDevRect(int left, int bottom, int right, int top) const override = 0;
     virtual void InvalidateArea(const CRect* deviceRect, BOOL erase) = 0;
     // A length in document units expressed in the user's display unit.
     virtual double ToDisplayUnit(double docLength) const = 0;
+
+    // Drawing needs.  The defaults suit views that only convert points.
+    // Document units per device pixel (0 when unknown); the default measures
+    // it through DocToDev.
+    virtual double DocUnitsPerPixel() const;
+    // Client pixels that are visible; the drawing helpers clip to it.
+    virtual CRect VisibleDeviceArea() const { return CRect(-32768, -32768, 32767, 32767); }
+    // Largest device coordinate that is safe to hand to the drawing calls.
+    virtual double DeviceCoordinateLimit() const { return 32000.0; }
+    // The document-to-device mapping as an affine map: x' = m[0] x + m[2] y +
+    // m[4], y' = m[1] x + m[3] y + m[5].  The default measures it through
+    // DocToDev; views should answer their exact origin and scale.
+    virtual void DocToDevAffine(double m[6]) const;
+    // Client area size in pixels.
+    virtual CSize ClientSize() const { return CSize(0, 0); }
+    // Node markers ("show construction points") are wanted.
+    virtual bool NodeMarkersShown() const { return true; }
+    // The drawing pass numbers the elements at their start points.
+    virtual bool StartNumbersShown() const { return false; }
 };
 
 // Applies a delta history entry (a move, a resize, a node move recorded by the
@@ -56,7 +76,15 @@ public:
     virtual CString GetColorName(COLORREF color) const = 0;
     // Appends the colour with an empty name when it is not listed yet.
     virtual void AddColorIfMissing(COLORREF color) = 0;
+    // The colour that printing uses for a drawing colour.
+    virtual COLORREF GetPrintColor(COLORREF color) const { return color; }
 };
+
+// Printing colour of a drawing colour: through the open palette window, or
+// through the lookup the colour subsystem installs when none is open
+// (unchanged when neither is there).
+COLORREF ElemPrintColor(COLORREF color);
+inline COLORREF (*ElemPrintColorFallback)(COLORREF) = nullptr;
 
 // Null while the palette window is closed.
 ElemColorNames* GetOpenPaletteWindow();

@@ -8,6 +8,11 @@
 class SGradient;
 class CPen;
 class CBrush;
+namespace gdiplus {
+class Graphics;
+class GraphicsPath;
+class Matrix;
+}  // namespace gdiplus
 
 class EShape : public SElem {
     DECLARE_SERIAL(EShape)
@@ -48,6 +53,25 @@ public:
     // Replaces the gradient (taking ownership; null removes it).
     void SetGradient(SGradient* gradient);
 
+    // ---- drawing: one pen and one brush per drawing call ----
+    // Screen pen and brush; choice 1 picks dark blue in wireframe display,
+    // any other value dark red.
+    void SelectPenBrush(ElemView* view, CDC* dc, int choice);
+    // Printing pen and brush; scale is document units per device unit x 1000.
+    void CreatePen(CDC* dc, double scale);
+    void ReleasePenBrush(CDC* dc);
+    // Gradient fill through a clip path: the outline drawn between the begin
+    // and the end becomes the clip of the gradient.
+    void BeginGradientClip(CDC* dc);
+    void EndGradientClip(CDC* dc, ElemView* view, int, int, int, int);
+    void FillGradientInClip(CDC* dc, CRect deviceRect);
+    // Fills (solid brushes) and strokes a path through the GDI+-like graphics.
+    void DrawGdiPlus(ElemView* view, CDC* dc, int choice, gdiplus::Graphics* graphics,
+                     gdiplus::GraphicsPath* path, const gdiplus::GraphicsPath* clip,
+                     const gdiplus::Matrix* matrix);
+    // The geometric GDI pen of the shape's style (cap, join, miter limit).
+    BOOL MakeGeometricPen(CDC* dc, CPen* pen, int style, int width, COLORREF color);
+
     // ---- fields ----
     int m_mask = 0;              // drawn on screen as a white area without outline
     CRect m_gradientRect;        // left, bottom, right, top
@@ -61,4 +85,6 @@ public:
     CBrush* m_createdBrush = nullptr;
     SGradient* m_gradient = nullptr;  // owned; present exactly when m_fillMode is 1
     int m_fillMode = 0;               // 1: filled with the gradient
+    BOOL m_transparency = 0;          // member of a group made with transparency (not stored)
+    BOOL m_content = 0;               // mask contour of a masking group (not stored)
 };

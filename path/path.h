@@ -123,6 +123,15 @@ public:
     void ClearNodeSelection() override;
     void TrimSelectedEnds(ElemView* view, double distanceInches) override;
     BOOL HasSelectedNodes() override;
+    // Drawing on screen, for export, for printing and into bitmaps.
+    BOOL RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int top, int right, int bottom,
+                        int bmpLeft, int bmpTop, int bmpRight, int bmpBottom, int marginX, int marginY,
+                        BOOL soften, ElemView* view) override;
+    BOOL DrawInBitmapDC(SRenderRecord record) override;
+    void DrawForExport(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop) override;
+    void Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop) override;
+    void DrawPrintable(CDC* dc, double scale, CRect clip) override;
+    void DrawXor(ElemView* view, CDC* dc, int rop) override;
 
     // Turns every line node into the cubic through its thirds; returns the
     // node count it stopped at.

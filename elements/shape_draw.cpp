@@ -1,0 +1,237 @@
+// Shape rendering: the GDI pen and brush of a drawing call, the gradient
+// fill through a clip path, and the anti-aliased path drawing.
+
+#include <cmath>
+
+#include "color/gradient.h"
+#include "elements/display_settings.h"
+#include "elements/services.h"
+#include "elements/shape.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/graphics.h"
+
+namespace {
+
+constexpr COLORREF kWireBlue = RGB(0, 0, 128);
+constexpr COLORREF kWireRed = RGB(128, 0, 0);
+
+bool DeepColour(CDC* dc)
+{
+    return dc->GetDeviceCaps(PLANES) * dc->GetDeviceCaps(BITSPIXEL) > 8;
+}
+
+}  // namespace
+
+BOOL EShape::MakeGeometricPen(CDC* dc, CPen* pen, int style, int width, COLORREF color)
+{
+    dc->SetMiterLimit(GetMiterLimit());
+    LOGBRUSH lb;
+    lb.lbStyle = BS_SOLID;
+    lb.lbColor = color;
+    lb.lbHatch = 3;
+    const UINT full = PS_GEOMETRIC | static_cast<UINT>(style) | static_cast<UINT>(GetLineCap()) |
+                      static_cast<UINT>(GetLineJoin());
+    return pen->CreatePen(static_cast<int>(full), width, &lb);
+}
+
+void EShape::SelectPenBrush(ElemView* view, CDC* dc, int choice)
+{
+    if (!dc) return;
+    if (m_mask) {
+        m_pen.lopnStyle = 5;
+        m_pen.lopnColor = RGB(255, 255, 255);
+        m_brush.lbStyle = 1;
+        m_brush.lbColor = RGB(255, 255, 255);
+    }
+    int style = GetPenStyle();
+    const bool storedAbove6 = style > 6;
+    if (storedAbove6) style = 5;
+    COLORREF color = GetPenColor();
+    const bool deep = DeepColour(dc);
+    if (deep) color = dc->GetNearestColor(color);
+
+    const double scale = view ? view->DocUnitsPerPixel() : 0.0;
+    const int d = scale != 0.0 ? static_cast<int>(GetPenWidth() / scale) : 1;
+    int width = ((style != 0 && style != 6) || d <= 1) ? 1 : d;
+
+    const bool wire = WireframeMode && !dc->IsPrinting();
+    if (wire) {
+        width = 1;
+        style = 0;
+        color = choice == 1 ? kWireBlue : kWireRed;
+    }
+    if (IsPath() && style == 5 && !m_closed && !storedAbove6) {
+        width = 1;
+        style = 0;
+        color = RGB(0, 0, 0);
+    }
+
+    m_createdPen = new CPen;
+    MakeGeometricPen(dc, m_createdPen, style, width, color);
+
+    LOGBRUSH lb = m_brush;
+    if (wire) {
+        lb.lbStyle = BS_HOLLOW;
+    } else {
+        if (deep) lb.lbColor = dc->GetNearestColor(lb.lbColor);
+        if (m_mask) {
+            m_brush.lbStyle = BS_SOLID;
+            lb.lbStyle = BS_SOLID;
+        }
+    }
+    m_createdBrush = new CBrush;
+    m_createdBrush->CreateBrushIndirect(&lb);
+
+    m_savedPen = dc->SelectObject(m_createdPen);
+    m_savedBrush = dc->SelectObject(m_createdBrush);
+}
+
+void EShape::CreatePen(CDC* dc, double scale)
+{
+    if (!dc) return;
+    const double c = scale != 0.0 ? GetPenWidth() / (scale / 1000.0) : 1.0;
+    int width;
+    if (c <= 1.0 || WireframeMode)
+        width = 1;
+    else if (c < 2.0)
+        width = 2;
+    else
+        width = static_cast<int>(c);
+    int style = GetPenStyle();
+    COLORREF color = GetPenColor();
+    if (style != 0 && style != 6) {
+        width = 1;
+        color = RGB(0, 0, 0);
+    }
+    if (style > 6) style = 5;
+    const bool deep = DeepColour(dc);
+    const bool printing = dc->IsPrinting() != 0;
+    if (deep) color = dc->GetNearestColor(color);
+    if (printing) color = ElemPrintColor(color);
+
+    m_createdPen = new CPen;
+    MakeGeometricPen(dc, m_createdPen, style, width, color);
+
+    LOGBRUSH lb = m_brush;
+    if (!WireframeMode || printing) {
+        if (deep) lb.lbColor = dc->GetNearestColor(lb.lbColor);
+        if (printing) lb.lbColor = ElemPrintColor(lb.lbColor);
+    } else {
+        lb.lbStyle = BS_HOLLOW;
+    }
+    m_createdBrush = new CBrush;
+    m_createdBrush->CreateBrushIndirect(&lb);
+
+    m_savedPen = dc->SelectObject(m_createdPen);
+    m_savedBrush = dc->SelectObject(m_createdBrush);
+}
+
+void EShape::ReleasePenBrush(CDC* dc)
+{
+    if (dc) {
+        if (m_savedPen) dc->SelectObject(m_savedPen);
+        if (m_savedBrush) dc->SelectObject(m_savedBrush);
+    }
+    m_savedPen = nullptr;
+    m_savedBrush = nullptr;
+    delete m_createdPen;
+    delete m_createdBrush;
+    m_createdPen = nullptr;
+    m_createdBrush = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Gradient fill through a clip path
+
+void EShape::BeginGradientClip(CDC* dc)
+{
+    if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return;
+    if (WireframeMode && !dc->IsPrinting()) return;
+    m_savedDcState = dc->SaveDC();
+    dc->BeginPath();
+}
+
+void EShape::EndGradientClip(CDC* dc, ElemView* view, int, int, int, int)
+{
+    if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return;
+    if (WireframeMode && !dc->IsPrinting()) return;
+    dc->EndPath();
+    dc->SelectClipPath(RGN_AND);
+    CRect r;
+    if (m_ownGradientRect)
+        r = m_gradientRect;
+    else
+        GetBounds(&r, 0);
+    if (view) {
+        CRect dev = view->DocToDevRect(ElemLeft(r), ElemBottom(r), ElemRight(r), ElemTop(r));
+        dev.NormalizeRect();
+        m_gradient->Draw(view, dc, &dev);
+    }
+    dc->RestoreDC(m_savedDcState);
+    m_savedDcState = 0;
+}
+
+void EShape::FillGradientInClip(CDC* dc, CRect deviceRect)
+{
+    if (!dc || m_fillMode != 1 || !m_closed || !m_gradient) return;
+    dc->EndPath();
+    dc->SelectClipPath(RGN_AND);
+    deviceRect.NormalizeRect();
+    m_gradient->Draw(nullptr, dc, &deviceRect);
+    dc->RestoreDC(m_savedDcState);
+    m_savedDcState = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Anti-aliased drawing
+
+void EShape::DrawGdiPlus(ElemView* view, CDC* dc, int choice, gdiplus::Graphics* graphics,
+                         gdiplus::GraphicsPath* path, const gdiplus::GraphicsPath* clip,
+                         const gdiplus::Matrix* matrix)
+{
+    using namespace gdiplus;
+    if (!graphics || !path) return;
+    (void)dc;
+    if (matrix) graphics->SetWorldTransform(matrix);
+    double w;
+    if (view)
+        w = view->DocUnitsPerPixel() != 0.0 ? GetPenWidth() : 1;
+    else
+        w = GetPenWidth();
+    if (w <= 1) w = 1;
+
+    int style = GetPenStyle();
+    COLORREF color = GetPenColor();
+    if (WireframeMode) {
+        w = 1;
+        style = 0;
+        color = choice == 1 ? kWireBlue : kWireRed;
+    }
+    Pen pen(FromCOLORREF(color), static_cast<float>(w));
+    if (style >= 1 && style <= 4) pen.SetDashStyle(static_cast<DashStyle>(style));
+    LineCap cap = LineCapRound;
+    switch (GetLineCap()) {
+    case 256: cap = LineCapSquare; break;
+    case 512: cap = LineCapFlat; break;
+    default: cap = LineCapRound; break;
+    }
+    pen.SetStartCap(cap);
+    pen.SetEndCap(cap);
+    pen.SetDashCap(DashCapFlat);
+    LineJoin join = LineJoinRound;
+    switch (GetLineJoin()) {
+    case 4096: join = LineJoinBevel; break;
+    case 8192: join = LineJoinMiter; break;
+    default: join = LineJoinRound; break;
+    }
+    pen.SetLineJoin(join);
+    pen.SetMiterLimit(GetMiterLimit());
+
+    if (SmoothingSetting) graphics->SetSmoothingMode(SmoothingModeAntiAlias);
+    if (clip && !WireframeMode) graphics->SetClip(clip, CombineModeIntersect);
+    if (!WireframeMode && m_closed && GetBrushStyle() == 0) {
+        SolidBrush brush(FromCOLORREF(GetBrushColor()));
+        graphics->FillPath(&brush, path);
+    }
+    if (style <= 4) graphics->DrawPath(&pen, path);
+}

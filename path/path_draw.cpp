@@ -1,0 +1,391 @@
+// Path drawing: on screen, for image export, for printing, and as
+// interactive feedback (rubber band, node markers, cut animation).
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "color/gradient.h"
+#include "elements/display_settings.h"
+#include "elements/services.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "path/path_draw.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/graphics.h"
+
+namespace {
+
+constexpr int kMarkerRop = R2_NOTXORPEN;
+
+// A polyline, or, when the whole-list call fails, a move and single lines.
+void PolylineWithFallback(CDC* dc, const std::vector<CPoint>& pts)
+{
+    if (pts.empty()) return;
+    if (dc->Polyline(pts.data(), static_cast<int>(pts.size()))) return;
+    dc->MoveTo(pts[0].x, pts[0].y);
+    for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
+}
+
+void PolygonWithFallback(CDC* dc, const std::vector<CPoint>& pts)
+{
+    if (pts.empty()) return;
+    if (dc->Polygon(pts.data(), static_cast<int>(pts.size()))) return;
+    dc->MoveTo(pts[0].x, pts[0].y);
+    for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
+    dc->CloseFigure();
+}
+
+// Every node flattened in document units at divisor 1.
+std::vector<CPoint> FlattenDoc(const EPath& path)
+{
+    std::vector<CPoint> pts;
+    int idx = 0;
+    for (int kind : path.m_kinds) path.FlattenNode(kind, idx, pts, 1.0);
+    return pts;
+}
+
+gdiplus::Matrix ViewMatrix(ElemView* view)
+{
+    double m[6];
+    view->DocToDevAffine(m);
+    return gdiplus::Matrix(static_cast<float>(m[0]), static_cast<float>(m[1]), static_cast<float>(m[2]),
+                           static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5]));
+}
+
+// Index of the end point of a node starting at point p.
+int NodeEndPoint(int kind, int p)
+{
+    switch (kind) {
+    case kNodeMove:
+    case kNodeLine: return p;
+    case kNodeBezier:
+    case kNodeArc: return p + 2;
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// GDI+ path of the nodes
+
+void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeFigures)
+{
+    if (!out) return;
+    const auto& pts = path.m_points;
+    const int count = static_cast<int>(pts.size());
+    int idx = 0;
+    CPoint cur;
+    bool open = false;
+    auto f = [](int v) { return static_cast<float>(v); };
+    for (int kind : path.m_kinds) {
+        const int used = NodePointCount(kind);
+        if (used == 0) continue;
+        if (idx + used > count) break;
+        switch (kind) {
+        case kNodeMove:
+            if (open && closeFigures) out->CloseFigure();
+            out->StartFigure();
+            cur = pts[idx];
+            open = true;
+            break;
+        case kNodeLine:
+            out->AddLine(f(cur.x), f(cur.y), f(pts[idx].x), f(pts[idx].y));
+            cur = pts[idx];
+            open = true;
+            break;
+        case kNodeBezier:
+            out->AddBezier(f(cur.x), f(cur.y), f(pts[idx].x), f(pts[idx].y), f(pts[idx + 1].x), f(pts[idx + 1].y),
+                           f(pts[idx + 2].x), f(pts[idx + 2].y));
+            cur = pts[idx + 2];
+            open = true;
+            break;
+        case kNodeQuadratic: {
+            const CPoint c = pts[idx], e = pts[idx + 1];
+            const float c1x = cur.x + 2.0f / 3.0f * (c.x - cur.x), c1y = cur.y + 2.0f / 3.0f * (c.y - cur.y);
+            const float c2x = e.x + 2.0f / 3.0f * (c.x - e.x), c2y = e.y + 2.0f / 3.0f * (c.y - e.y);
+            out->AddBezier(f(cur.x), f(cur.y), c1x, c1y, c2x, c2y, f(e.x), f(e.y));
+            cur = e;
+            open = true;
+            break;
+        }
+        case kNodeArc: {
+            std::vector<CPoint> arc;
+            int at = idx;
+            path.FlattenNode(kind, at, arc, 1.0);
+            CPoint from = cur;
+            for (const CPoint& p : arc) {
+                out->AddLine(f(from.x), f(from.y), f(p.x), f(p.y));
+                from = p;
+            }
+            out->AddLine(f(from.x), f(from.y), f(pts[idx + 2].x), f(pts[idx + 2].y));
+            cur = pts[idx + 2];
+            open = true;
+            break;
+        }
+        default: break;
+        }
+        idx += used;
+    }
+    if (open && closeFigures) out->CloseFigure();
+}
+
+// ---------------------------------------------------------------------------
+// Screen
+
+void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
+{
+    if (m_kinds.empty() || !dc || !view) return;
+    DrawDirectionMarks(view, dc);
+    SelectPenBrush(view, dc, m_orientation);
+    const int oldRop = dc->SetROP2(rop);
+    if (m_fillMode == 1) BeginGradientClip(dc);
+    const auto* clipPath = static_cast<const gdiplus::GraphicsPath*>(m_clipRegion);
+
+    if (m_closed && IsFilled() && m_fillMode != 1 && !WireframeMode) {
+        gdiplus::GraphicsPath gp;
+        BuildGdiplusPath(*this, &gp, true);
+        if (m_content) {
+            // A mask contour: only its direction marks show.
+            ReleasePenBrush(dc);
+            dc->SetROP2(oldRop);
+            return;
+        }
+        gdiplus::Graphics g(dc);
+        const gdiplus::Matrix m = ViewMatrix(view);
+        DrawGdiPlus(view, dc, m_orientation, &g, &gp, clipPath, &m);
+    } else if (m_fillMode != 1 || WireframeMode) {
+        // An outline; in wireframe display a gradient-filled path shows its
+        // outline too, like every other path.
+        gdiplus::GraphicsPath gp;
+        BuildGdiplusPath(*this, &gp, m_closed != 0);
+        gdiplus::Graphics g(dc);
+        const gdiplus::Matrix m = ViewMatrix(view);
+        DrawGdiPlus(view, dc, m_orientation, &g, &gp, clipPath, &m);
+    } else {
+        std::vector<CPoint> pts;
+        const CRect clip(left, top, right, bottom);
+        if (!FlattenForScreen(view, pts, clip)) {
+            // Beyond the coordinate limit: a plain clipped outline without
+            // the gradient.  The clip path begun above is dropped first so
+            // that the outline really draws.
+            dc->AbortPath();
+            if (m_savedDcState) dc->RestoreDC(m_savedDcState);
+            m_savedDcState = 0;
+            const CRect vis = view->VisibleDeviceArea();
+            DrawPointArray(pts, dc, vis.left, vis.top, vis.right, vis.bottom);
+            ReleasePenBrush(dc);
+            DrawXor(view, dc, kMarkerRop);
+            EShape::Draw(view, dc, left, top, right, bottom, rop);
+            dc->SetROP2(oldRop);
+            return;
+        }
+        PolylineWithFallback(dc, pts);
+        EndGradientClip(dc, view, 0, 0, 0, 0);
+        dc->BeginPath();
+        PolylineWithFallback(dc, pts);
+        if (m_closed) dc->CloseFigure();
+        dc->EndPath();
+        dc->StrokePath();
+    }
+    ReleasePenBrush(dc);
+    if (GetPenStyle() >= 7) DrawMiterOutline(dc, 0, 0, 0, 0, 0, 0, 0);
+    DrawXor(view, dc, kMarkerRop);
+    EShape::Draw(view, dc, left, top, right, bottom, rop);
+    dc->SetROP2(oldRop);
+}
+
+// ---------------------------------------------------------------------------
+// Image export (device units of 1/1000 inch)
+
+void EPath::DrawForExport(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
+{
+    if (m_kinds.empty() || !dc) return;
+    const UINT savedBrushStyle = m_brush.lbStyle;
+    if (m_fillMode == 1) m_brush.lbStyle = BS_HOLLOW;
+    SelectPenBrush(view, dc, 1);
+    const int oldRop = dc->SetROP2(rop);
+    BeginGradientClip(dc);
+    std::vector<CPoint> pts = FlattenDoc(*this);
+    for (CPoint& p : pts) {
+        p.x /= 10;
+        p.y /= 10;
+    }
+    if (m_fillMode != 1) dc->BeginPath();
+    const bool filledPolygon = m_closed && IsFilled() && m_fillMode != 1 && !WireframeMode;
+    if (filledPolygon) {
+        PolygonWithFallback(dc, pts);
+        dc->CloseFigure();
+    } else {
+        PolylineWithFallback(dc, pts);
+    }
+    if (m_fillMode != 1) {
+        dc->EndPath();
+        if (m_brush.lbStyle != BS_HOLLOW && m_closed && IsFilled() && m_fillMode != 1)
+            dc->StrokeAndFillPath();
+        else
+            dc->StrokePath();
+    }
+    EndGradientClip(dc, view, 0, 0, 0, 0);
+    if (m_fillMode == 1 && m_closed && !WireframeMode) {
+        dc->BeginPath();
+        PolylineWithFallback(dc, pts);
+        dc->CloseFigure();
+        dc->EndPath();
+        dc->StrokePath();
+    }
+    ReleasePenBrush(dc);
+    EShape::Draw(view, dc, left, top, right, bottom, rop);
+    dc->SetROP2(oldRop);
+    m_brush.lbStyle = savedBrushStyle;
+}
+
+// ---------------------------------------------------------------------------
+// Printing and bitmaps (scale: document units per device unit)
+
+void EPath::DrawPrintable(CDC* dc, double scale, CRect)
+{
+    if (m_kinds.empty() || !dc || scale <= 0.0) return;
+    CRect b;
+    GetBounds(&b, 0);
+    const CRect devBounds(SCalcul::Round(ElemLeft(b) / scale), SCalcul::Round(ElemBottom(b) / scale),
+                          SCalcul::Round(ElemRight(b) / scale), SCalcul::Round(ElemTop(b) / scale));
+    CreatePen(dc, scale * 1000.0);
+    BeginGradientClip(dc);
+    std::vector<CPoint> pts = FlattenDoc(*this);
+    for (CPoint& p : pts) {
+        p.x = SCalcul::Round(p.x / scale);
+        p.y = SCalcul::Round(p.y / scale);
+    }
+    const bool gradient = m_fillMode == 1;
+    const bool filled = IsFilled() != 0;
+    if (!gradient) dc->BeginPath();
+    if (!m_closed || !filled || gradient) {
+        PolylineWithFallback(dc, pts);
+        if (m_closed) dc->CloseFigure();
+    } else {
+        PolygonWithFallback(dc, pts);
+        dc->CloseFigure();
+    }
+    if (!gradient) {
+        dc->EndPath();
+        if (!m_closed || !filled || m_brush.lbStyle == BS_HOLLOW)
+            dc->StrokePath();
+        else
+            dc->StrokeAndFillPath();
+    }
+    CRect fillRect = devBounds;
+    if (m_ownGradientRect) {
+        fillRect = CRect(SCalcul::Round(ElemLeft(m_gradientRect) / scale),
+                         SCalcul::Round(ElemBottom(m_gradientRect) / scale),
+                         SCalcul::Round(ElemRight(m_gradientRect) / scale),
+                         SCalcul::Round(ElemTop(m_gradientRect) / scale));
+    }
+    FillGradientInClip(dc, fillRect);
+    if (gradient) {
+        dc->BeginPath();
+        PolylineWithFallback(dc, pts);
+        if (m_closed) dc->CloseFigure();
+        dc->EndPath();
+        dc->StrokePath();
+    }
+    ReleasePenBrush(dc);
+}
+
+// ---------------------------------------------------------------------------
+// Feedback
+
+void EPath::DrawXor(ElemView* view, CDC* dc, int rop)
+{
+    if (!dc) return;
+    const int oldRop = dc->SetROP2(rop);
+    const int n = static_cast<int>(m_kinds.size());
+    int p = 0;
+    for (int i = 0; i < n; ++i) {
+        const int kind = m_kinds[i];
+        if (!(m_closed && i == n - 1)) DrawNodeMarker(*this, view, dc, i, p);
+        p += (kind == kNodeBezier || kind == kNodeArc) ? 3 : 1;
+    }
+    dc->SetROP2(oldRop);
+}
+
+void DrawNodeMarker(EPath& path, ElemView* view, CDC* dc, int node, int point)
+{
+    RECT box{};
+    if (dc) {
+        dc->GetClipBox(&box);
+        if (CRect(box).IsRectEmpty() && node != 0) return;
+    }
+    const bool toolShows = g_currentToolId == 2 || g_currentToolId == 30 || g_currentToolId == 31;
+    if (!(path.IsSelected() || toolShows)) return;
+    if (view && !view->NodeMarkersShown()) return;
+    if (node < 0 || node >= static_cast<int>(path.m_kinds.size())) return;
+    const int end = NodeEndPoint(path.m_kinds[node], point);
+    if (end < 0 || end >= static_cast<int>(path.m_points.size())) return;
+    const CPoint doc = path.m_points[end];
+    if (!view) {
+        path.DrawSquareHandle(nullptr, dc, doc.x, doc.y, 10, 0);
+        return;
+    }
+    const CPoint dev = view->DocToDev(doc.x, doc.y);
+    const bool inside = dev.x >= box.left && dev.x < box.right && dev.y >= box.top && dev.y < box.bottom;
+    if (inside || node == 0) path.DrawSquareHandle(view, dc, doc.x, doc.y, 10, 0);
+}
+
+void DrawRubberBand(EPath& path, ElemView* view, CDC* dc, const CRect& clip, int rop)
+{
+    if (!dc) return;
+    dc->SetROP2(rop);
+    std::vector<CPoint> pts;
+    if (!path.FlattenForScreen(view, pts, clip)) return;
+    path.DrawPointArray(pts, dc, clip.left, clip.top, clip.right, clip.bottom);
+}
+
+void AnimateCut(EPath& path, ElemView* view, CDC* dc, void (*wait)(int))
+{
+    if (!dc || !view || path.m_kinds.empty()) return;
+    auto pause = [wait](int ms) {
+        if (wait) wait(ms);
+    };
+    dc->SelectStockObject(BLACK_BRUSH);
+    const int oldRop = dc->SetROP2(kMarkerRop);
+    // The outline in document units, long segments split one inch from their start.
+    std::vector<CPoint> doc = FlattenDoc(path);
+    std::vector<CPoint> pts;
+    for (size_t i = 0; i < doc.size(); ++i) {
+        if (i > 0) {
+            const CPoint a = doc[i - 1], b = doc[i];
+            const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+            if (len > 10000.0) {
+                const double t = 10000.0 / len;
+                pts.push_back(view->DocToDev(a.x + static_cast<int>((b.x - a.x) * t),
+                                             a.y + static_cast<int>((b.y - a.y) * t)));
+            }
+        }
+        pts.push_back(view->DocToDev(doc[i].x, doc[i].y));
+    }
+    const CSize client = view->ClientSize();
+    auto visible = [&](CPoint p) { return p.x >= 0 && p.y >= 0 && p.x <= client.cx && p.y <= client.cy; };
+    auto blink = [&](CPoint p, int ms) {
+        dc->Ellipse(p.x - 5, p.y - 5, p.x + 5, p.y + 5);
+        pause(ms);
+        dc->Ellipse(p.x - 5, p.y - 5, p.x + 5, p.y + 5);
+    };
+    CPoint last;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const CPoint p = pts[i];
+        if (i == 0) {
+            last = p;
+            if (visible(p)) blink(p, 300);
+            continue;
+        }
+        if (std::abs(p.x - last.x) + std::abs(p.y - last.y) > 2) {
+            last = p;
+            if (visible(p)) blink(p, 10);
+        }
+        pause(10);
+    }
+    dc->SetROP2(oldRop);
+    path.DrawDirectionMarks(view, dc);
+}

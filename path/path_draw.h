@@ -1,0 +1,29 @@
+#pragma once
+// Drawing helpers of the path element that are not element operations:
+// the GDI+ path of the nodes, the rubber band, the node markers and the cut
+// animation.
+
+#include "platform/types.h"
+
+class CDC;
+class EPath;
+class ElemView;
+namespace gdiplus {
+class GraphicsPath;
+}
+
+// Adds the nodes (document units) to a GDI+ path: lines, cubic curves
+// (quadratics raised to cubics) and arcs as short lines; every contour
+// becomes a figure, closed when closeFigures is set.
+void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeFigures);
+
+// Outline feedback of the shape tools: the given raster operation is set and
+// left set; nothing is drawn when a point lies beyond the coordinate limit.
+void DrawRubberBand(EPath& path, ElemView* view, CDC* dc, const CRect& clip, int rop);
+
+// One node marker (node index i, index p of the node's first point).
+void DrawNodeMarker(EPath& path, ElemView* view, CDC* dc, int node, int point);
+
+// The cut animation of one path; wait is called with the milliseconds to
+// wait (null: no waiting).
+void AnimateCut(EPath& path, ElemView* view, CDC* dc, void (*wait)(int milliseconds));
