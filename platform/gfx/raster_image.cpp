@@ -61,6 +61,43 @@ int nearestIndex(const std::vector<RGBQUAD>& pal, COLORREF c) {
   return best;
 }
 
+// Nearest palette entries, remembered per colour (direct-mapped cache).
+class PaletteMapper {
+ public:
+  explicit PaletteMapper(const std::vector<RGBQUAD>& pal) : m_pal(pal), m_keys(1 << 16, 0xFFFFFFFFu), m_values(1 << 16, 0) {}
+  int operator()(COLORREF c) {
+    c &= 0xFFFFFF;
+    const std::size_t slot = ((c * 2654435761u) >> 16) & 0xFFFF;
+    if (m_keys[slot] != c) {
+      m_keys[slot] = c;
+      m_values[slot] = nearestIndex(m_pal, c);
+    }
+    return m_values[slot];
+  }
+
+ private:
+  const std::vector<RGBQUAD>& m_pal;
+  std::vector<std::uint32_t> m_keys;
+  std::vector<int> m_values;
+};
+
+// Writes a palette index into a 1, 4 or 8 bit row.
+void putIndex(BYTE* row, int bpp, int x, int i) {
+  switch (bpp) {
+    case 1: {
+      const BYTE m = static_cast<BYTE>(0x80 >> (x & 7));
+      row[x >> 3] = static_cast<BYTE>(i ? row[x >> 3] | m : row[x >> 3] & ~m);
+      break;
+    }
+    case 4: {
+      BYTE& b = row[x >> 1];
+      b = (x & 1) ? static_cast<BYTE>((b & 0xF0) | i) : static_cast<BYTE>((b & 0x0F) | (i << 4));
+      break;
+    }
+    default: row[x] = static_cast<BYTE>(i);
+  }
+}
+
 }  // namespace
 
 bool RasterImage::Create(int width, int height, int bitsPerPixel, ColorOrder order, int viewPerspective,
@@ -208,6 +245,7 @@ bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
   else if (bitsPerPixel == 4) pal = standard16();
   else if (bitsPerPixel == 1) pal = greyRamp(2);
   if (!img.Create(m_width, m_height, bitsPerPixel, m_order, m_view, pal.empty() ? nullptr : &pal)) return false;
+  PaletteMapper map(img.m_palette);
   for (int y = 0; y < m_height; ++y)
     for (int x = 0; x < m_width; ++x) {
       COLORREF c = GetPixelColor(x, y);
@@ -215,7 +253,8 @@ bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
         const int lum = GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11;
         c = lum >= 12750 ? RGB(255, 255, 255) : RGB(0, 0, 0);
       }
-      img.SetPixelColor(x, y, c);
+      if (bitsPerPixel <= 8) putIndex(img.ScanLine(y), bitsPerPixel, x, map(c));
+      else img.SetPixelColor(x, y, c);
     }
   *this = std::move(img);
   return true;
@@ -535,8 +574,9 @@ void CImageDC::Release() {
       }
     }
   } else {
+    PaletteMapper map(img.Palette());
     for (int y = 0; y < img.Height(); ++y)
-      for (int x = 0; x < img.Width(); ++x) img.SetPixelColor(x, y, gfx_detail::fromQRgb(work.pixel(x, y)));
+      for (int x = 0; x < img.Width(); ++x) putIndex(img.ScanLine(y), img.BitsPerPixel(), x, map(gfx_detail::fromQRgb(work.pixel(x, y))));
   }
   d->img = nullptr;
   m_image = nullptr;
