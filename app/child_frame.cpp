@@ -92,10 +92,10 @@ void CMyCDialogBar::paintEvent(QPaintEvent*) {
 }
 
 void CMyCDialogBar::mousePressEvent(QMouseEvent* e) {
-  // The horizontal ruler starts above the vertical one, 20 pixels left of the view.
+  // Both rulers start 20 pixels left of the view: the horizontal one runs
+  // above the vertical one, which is 20 pixels wide.
   const QPoint pt = e->position().toPoint();
-  const QPoint viewPt = vertical_ ? QPoint(pt.x() - kRulerThickness, pt.y())
-                                  : QPoint(pt.x() - kRulerThickness, pt.y());
+  const QPoint viewPt(pt.x() - kRulerThickness, pt.y());
   const CPoint doc = frame_.DevToDoc(viewPt);
   if (e->button() == Qt::LeftButton) {
     if (vertical_)
@@ -207,9 +207,34 @@ void PageArea::mouseReleaseEvent(QMouseEvent* e) {
   QWidget::mouseReleaseEvent(e);
 }
 
-void PageArea::mouseDoubleClickEvent(QMouseEvent* e) { QWidget::mouseDoubleClickEvent(e); }
-
 // ---------------------------------------------------------------- child frame
+
+namespace {
+CChildFrame::GuideDialog& GuideDialogSlot() {
+  static CChildFrame::GuideDialog dialog;
+  return dialog;
+}
+}  // namespace
+
+void CChildFrame::SetGuideDialog(GuideDialog dialog) { GuideDialogSlot() = std::move(dialog); }
+
+void CChildFrame::ReplaceGuides(const GuideLines& guides) {
+  guides_ = guides;
+  area_->update();
+}
+
+void CChildFrame::OnGuideLines() {
+  if (!GuideDialogSlot()) return;
+  const GuideLines before = guides_;
+  GuideLines edited = guides_;
+  bool magnetic = Prefs().lineMagnetism;
+  if (GuideDialogSlot()(*this, edited, magnetic)) {
+    Prefs().lineMagnetism = magnetic;
+    ReplaceGuides(edited);
+  } else {
+    ReplaceGuides(before);
+  }
+}
 
 CChildFrame::CChildFrame(std::unique_ptr<ShellDocument> doc, CMainFrame* main, QWidget* parent)
     : QWidget(parent), doc_(std::move(doc)), main_(main), startTime_(std::time(nullptr)) {
@@ -228,6 +253,8 @@ CChildFrame::CChildFrame(std::unique_ptr<ShellDocument> doc, CMainFrame* main, Q
   vRuler_->setVisible(showRulers_);
   setWindowTitle(Title());
 
+  OnCommand(cmd::kGuideLines, [this] { OnGuideLines(); });
+  OnUpdate(cmd::kGuideLines, [](CmdUI& ui) { ui.Enable(static_cast<bool>(GuideDialogSlot())); });
   OnCommand(cmd::kToggleRulers, [this] { OnToggleRulers(); });
   OnUpdate(cmd::kToggleRulers, [this](CmdUI& ui) { ui.SetCheck(showRulers_); });
 }

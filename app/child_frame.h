@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <ctime>
+#include <functional>
 #include <memory>
 
 #include "app/command_router.h"
@@ -52,7 +53,6 @@ class PageArea : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
-  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   void FitPage();
@@ -95,6 +95,16 @@ class CChildFrame : public QWidget, public CommandTarget {
   void SetGuidePositions(int i, int j, int x, int y);
   void AddGuide(bool vertical, COLORREF colour, double position);
   void SnapRectToGuides(CRect& r) const { guides_.SnapRect(r); }
+  // Replaces every guide at once (the guide dialog's live preview) and repaints.
+  void ReplaceGuides(const GuideLines& guides);
+
+  // The guide-line dialog: edits a copy of the guides and the magnetic-guide
+  // setting, may preview through ReplaceGuides, true on OK.
+  using GuideDialog = std::function<bool(CChildFrame& frame, GuideLines& guides, bool& magnetic)>;
+  static void SetGuideDialog(GuideDialog dialog);
+  // Runs the dialog; on OK the frame takes the edited guides, on Cancel it
+  // gets back the guides it had before, whatever the preview showed.
+  void OnGuideLines();
 
   // The printable area (document units, y upward) and whether it is shown.
   CRect PrintableArea() const { return printableArea_; }

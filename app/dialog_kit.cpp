@@ -11,13 +11,6 @@ namespace {
 constexpr int kRamp[12] = {80, 90, 100, 111, 121, 132, 143, 153, 163, 174, 185, 195};
 }
 
-int FrameRampIndex(int i, int n) {
-  double a = 0.0;
-  for (int k = 0; k < i; ++k) a += 12.0 / n;
-  int idx = static_cast<int>(std::trunc(a));
-  return idx > 11 ? 11 : idx;
-}
-
 std::vector<FrameLine> FrameLines(int r, int b, int n, int style) {
   std::vector<FrameLine> out;
   if (n <= 0) return out;

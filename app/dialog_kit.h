@@ -18,8 +18,6 @@ struct FrameLine {
 // The lines of the 3-D frame for a client area of right r and bottom b:
 // n vertical pairs from dark to light, and with style 3 the bottom edge.
 std::vector<FrameLine> FrameLines(int right, int bottom, int lines, int style);
-// The ramp entry used by line i of n.
-int FrameRampIndex(int i, int n);
 
 // The numeric edit field without its window: value, format and text limit.
 class EditFloatLogic {

@@ -144,8 +144,6 @@ void CNouvelleJob::accept() {
   QDialog::accept();
 }
 
-void CNouvelleJob::paintEvent(QPaintEvent* e) { FramedDialog::paintEvent(e); }
-
 CTipDlg::CTipDlg(const std::filesystem::path& folder, ProfileStore& profile, QWidget* parent)
     : FramedDialog(parent, 8, 3), tips_(std::make_unique<TipOfTheDay>(folder, profile)) {
   setWindowTitle(Q(90210));
@@ -199,8 +197,6 @@ void CTipDlg::accept() {
   QDialog::accept();
   tips_->CloseAccepted();
 }
-
-void CTipDlg::paintEvent(QPaintEvent* e) { FramedDialog::paintEvent(e); }
 
 ToolBarManagement::ToolBarManagement(CMainFrame& frame) : FramedDialog(nullptr), frame_(frame) {
   setWindowTitle(Q(90225));

@@ -35,9 +35,6 @@ class CNouvelleJob : public FramedDialog {
 
   void accept() override;
 
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
  private:
   void ShowModel();
   NewPageModel model_;
@@ -59,9 +56,6 @@ class CTipDlg : public FramedDialog {
   QPushButton* NextButton() const { return next_; }
   QCheckBox* StartupCheck() const { return startup_; }
   void accept() override;
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
 
  private:
   void ShowTip();

@@ -630,3 +630,39 @@ TEST(MainWindow, PanelClosingMessagesDeleteThePanelOnce) {
   f->close();  // closing the program destroys every open panel
   EXPECT_TRUE(other.isNull());
 }
+
+TEST(ChildFrame, GuideDialogOkTakesTheEditAndCancelRestores) {
+  Sandbox box("guidedlg");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  AnswerNewPage(PageUnit::kInch, "8", "10");
+  app.OnNewDrawing();
+  CChildFrame* child = app.MainFrame()->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  EXPECT_FALSE(Router().Update(cmd::kGuideLines).enabled);  // no dialog registered
+  child->AddGuide(true, 0, 1000);
+  bool accept = true;
+  CChildFrame::SetGuideDialog([&](CChildFrame& frame, GuideLines& g, bool& magnetic) {
+    g.Clear();  // the user resets, sees it at once, then adds one guide
+    frame.ReplaceGuides(g);
+    EXPECT_TRUE(frame.Guides().Vertical().empty());
+    g.Add(false, RGB(0, 0, 128), 2500);
+    magnetic = false;
+    return accept;
+  });
+  EXPECT_TRUE(Router().Update(cmd::kGuideLines).enabled);
+  accept = false;
+  Router().Execute(cmd::kGuideLines);
+  ASSERT_EQ(child->Guides().Vertical().size(), 1u);  // Cancel: as before the dialog
+  EXPECT_EQ(child->Guides().Vertical()[0].position, 1000);
+  EXPECT_TRUE(child->Guides().Horizontal().empty());
+  EXPECT_TRUE(Prefs().lineMagnetism);
+  accept = true;
+  Router().Execute(cmd::kGuideLines);
+  EXPECT_TRUE(child->Guides().Vertical().empty());
+  ASSERT_EQ(child->Guides().Horizontal().size(), 1u);
+  EXPECT_EQ(child->Guides().Horizontal()[0].position, 2500);
+  EXPECT_FALSE(Prefs().lineMagnetism);
+  CChildFrame::SetGuideDialog(nullptr);
+  app.MainFrame()->close();
+}
