@@ -282,6 +282,7 @@ void CircularBands(const SGradient& g, CDC* dc, const RECT& initial, bool printF
     double cur[4] = {double(initial.left), double(initial.top), double(initial.right), double(initial.bottom)};
     std::vector<DWORD> ramp;
     const double sqw = initial.right - initial.left;
+    bool outermost = true;
     for (size_t i = 0; i + 1 < stops.size(); ++i) {
         if (SkipPair(stops, i)) continue;
         double span;
@@ -307,9 +308,18 @@ void CircularBands(const SGradient& g, CDC* dc, const RECT& initial, bool printF
         double shrunk = 0.0;
         double index = 0.0;
         int guard = 0;
-        while (span >= shrunk && guard++ < 100000) {
+        while (span + 1e-9 >= shrunk && guard++ < 100000) {
             RECT e{Trunc(run[0]), Trunc(run[1]), Trunc(run[2]), Trunc(run[3])};
             Normalize(&e);
+            if (outermost) {
+                // The square of the circle through the corners is truncated
+                // inward; one more pixel keeps the corner pixels covered.
+                e.left -= 1;
+                e.top -= 1;
+                e.right += 1;
+                e.bottom += 1;
+                outermost = false;
+            }
             if (e.bottom - e.top > 0) {
                 CGdiObject* oldPen = dc->SelectStockObject(NULL_PEN);
                 CBrush brush(RampColour(ramp, index));
