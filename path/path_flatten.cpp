@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "elements/display_settings.h"
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
@@ -74,7 +75,7 @@ double ViewLimit(ElemView* view)
 {
     if (auto* m = dynamic_cast<PathViewMetrics*>(view))
         return m->CoordinateLimit();
-    return kDefaultViewCoordinateLimit;
+    return view->DeviceCoordinateLimit();
 }
 
 bool BeyondLimit(CPoint p, double limit)
@@ -158,7 +159,7 @@ void EPath::FlattenNode(int kind, int& idx, std::vector<CPoint>& out, double div
             ctrl[3] = m_points[idx + 1];
         }
         int n;
-        if (g_highQuality)
+        if (PrintingInProgress)
             n = SCalcul::GetBezierAngleError(ctrl, 4, CutResolution);
         else
             n = SCalcul::GetBezierStepCount(ctrl, 4, static_cast<int>(kDocScale / 1000), CutResolution, 1.0);
@@ -169,7 +170,7 @@ void EPath::FlattenNode(int kind, int& idx, std::vector<CPoint>& out, double div
             n = static_cast<int>(n / divisor);
         if (n < 4)
             n = 8;
-        if (g_highQuality && n < 25)
+        if (PrintingInProgress && n < 25)
             n = 25;
         AppendBezierSamples(ctrl, n, out);
         idx += used;
@@ -238,7 +239,7 @@ void EPath::FlattenNodeToView(ElemView* view, int kind, int& idx, std::vector<CP
             polygon += SCalcul::Distance(ctrl[i].x, ctrl[i].y, ctrl[i + 1].x, ctrl[i + 1].y);
         int n = static_cast<int>(polygon) / 4;
         n = std::min(n, 300);
-        if (g_highQuality && n < 25)
+        if (PrintingInProgress && n < 25)
             n = 25;
         if (n < 2) {
             if (!out.empty())

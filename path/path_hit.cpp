@@ -122,7 +122,7 @@ int EPath::GetSegmentHitTolerance(ElemView* view)
     if (auto* m = dynamic_cast<PathViewMetrics*>(view))
         unitsPerPixel = m->DocUnitsPerPixelX();
     else
-        unitsPerPixel = 10000.0 / std::max(1, std::abs(view->DocToDev(10000, 0).x - view->DocToDev(0, 0).x));
+        unitsPerPixel = view->DocUnitsPerPixel();
     // A zero or broken scale gives no pen allowance rather than a division by zero.
     int w = 1;
     if (unitsPerPixel > 0.0 && std::isfinite(unitsPerPixel)) {
@@ -272,7 +272,7 @@ namespace {
 // sides are drawn as lines clamped to the limit.
 void DrawRectSafe(CDC* dc, ElemView* view, int left, int top, int right, int bottom)
 {
-    double limit = kDefaultViewCoordinateLimit;
+    double limit = view->DeviceCoordinateLimit();
     if (auto* m = dynamic_cast<PathViewMetrics*>(view))
         limit = m->CoordinateLimit();
     auto inside = [&](int v) { return std::fabs(static_cast<double>(v)) <= limit; };

@@ -10,9 +10,9 @@ inline unsigned char ToleranceMovePoint = 3;
 // cutting code raises it to at least 1 while a job runs.
 inline int CutResolution = 5;
 
-// 1 while the document is printed or rendered into an image: curves are
-// flattened with at least 25 samples.
-inline int g_highQuality = 0;
+// While the document is printed or rendered into an image
+// (PrintingInProgress, elements/display_settings.h) curves are flattened with
+// at least 25 samples.
 
 // Set while a logo group file is read: paths read from it keep their bounds.
 inline bool g_readingLogoGroup = false;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_settings.h"
@@ -17,11 +18,11 @@ using Points = std::vector<CPoint>;
 
 struct SettingsGuard {
     int resolution = CutResolution;
-    int quality = g_highQuality;
+    bool quality = PrintingInProgress;
     ~SettingsGuard()
     {
         CutResolution = resolution;
-        g_highQuality = quality;
+        PrintingInProgress = quality;
     }
 };
 
@@ -234,11 +235,11 @@ TEST(PathBounds, ColourPickOutlineUsesOnCurvePoints)
 // ---------------------------------------------------------------------------
 // Flattening
 
-int ArcAppended(int radius, int resolutionSetting, double divisor, int highQuality = 0)
+int ArcAppended(int radius, int resolutionSetting, double divisor, bool highQuality = false)
 {
     SettingsGuard guard;
     CutResolution = resolutionSetting;
-    g_highQuality = highQuality;
+    PrintingInProgress = highQuality;
     EPath p;
     // A half circle of the radius, clockwise over the top.
     p.SetGeometry({0, 3}, {{-radius, 0}, {0, 0}, {1, 0}, {radius, 0}});
@@ -292,7 +293,7 @@ TEST(PathFlatten, CubicSampleCounts)
 {
     SettingsGuard guard;
     CutResolution = 5;
-    g_highQuality = 0;
+    PrintingInProgress = false;
     const Points pts = {{0, 0}, {0, 20000}, {20000, 20000}, {20000, 0}};
     EPath p;
     p.SetGeometry({0, 2}, pts);
@@ -312,7 +313,7 @@ TEST(PathFlatten, CubicSampleCounts)
         EXPECT_EQ(static_cast<int>(out.size()) - 1, expected - 1) << divisor;
         EXPECT_EQ(out.back(), pts[3]);
     }
-    g_highQuality = 1;
+    PrintingInProgress = true;
     std::vector<CPoint> out;
     int idx = 1;
     p.FlattenNode(2, idx, out, 100.0);
@@ -357,7 +358,7 @@ TEST(PathFlatten, IndexBeyondTheLastPointRestarts)
 TEST(PathFlatten, ToViewCubicCountsFromTheControlPolygon)
 {
     SettingsGuard guard;
-    g_highQuality = 0;
+    PrintingInProgress = false;
     TestView view(1.0, 0, 1000);
     struct Case {
         int size;

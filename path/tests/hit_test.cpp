@@ -164,6 +164,34 @@ TEST(PathSegmentHit, ToleranceFollowsThePenAndTheDisplay)
     }
 }
 
+// A view that offers only the element view's conversions.
+class PlainView : public ElemView {
+public:
+    CPoint DocToDev(int x, int y) const override { return CPoint(x / 10, (10000 - y) / 10); }
+    CRect DocToDevRect(int l, int b, int r, int t) const override
+    {
+        return CRect(DocToDev(l, b).x, DocToDev(l, b).y, DocToDev(r, t).x, DocToDev(r, t).y);
+    }
+    void InvalidateArea(const CRect*, BOOL) override {}
+    double ToDisplayUnit(double v) const override { return v; }
+};
+
+TEST(PathSegmentHit, PlainViewsGiveTheScaleThroughTheirConversions)
+{
+    ToleranceGuard guard;
+    ToleranceMovePoint = 3;
+    WireframeMode = false;
+    PlainView view;
+    auto p = Square();
+    p->SetPenWidth(100, 0);
+    EXPECT_EQ(p->GetSegmentHitTolerance(&view), 13);
+    // Far beyond the element view's default coordinate limit.
+    EPath far;
+    far.SetGeometry({0, 1}, {{0, 0}, {100000000, 0}});
+    std::vector<CPoint> out;
+    EXPECT_EQ(far.FlattenForScreen(&view, out, CRect(0, 0, 0, 0)), 0);
+}
+
 struct SegmentCase {
     const char* name;
     int x, y;
