@@ -13,6 +13,7 @@
 #include "platform/exceptions.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 
 using docutil::BoundsOf;
@@ -79,8 +80,13 @@ std::function<void(SElem*, std::vector<FontUse>&)> SDoc::s_fontCollector;
 
 SDoc::SDoc() {
   InstallUndoRecordHandler();
+  m_pageColor = static_cast<COLORREF>(GetProfileInt("Preference", "PageC", 0xFFFFFF));
+  m_pageHeight = static_cast<int>(GetProfileInt("Preference", "PageH", static_cast<int>(8.5 * 10000.0)));
+  m_pageWidth = static_cast<int>(GetProfileInt("Preference", "PageW", static_cast<int>(11.0 * 10000.0)));
+  m_pageFormat = static_cast<int>(GetProfileInt("Preference", "PageF", 0));
   if (m_pageHeight < 10000) m_pageHeight = 10000;
   if (m_pageWidth < 10000) m_pageWidth = 10000;
+  m_noPrinter = 0;
 }
 
 SDoc::~SDoc() {
@@ -236,19 +242,28 @@ CString FolderOf(const CString& path) {
 
 }  // namespace
 
+// The documents folder follows the document's file. An untitled document
+// (a cancelled Save As) leaves the folder as it was rather than emptying it.
+static void FollowDocumentsFolder(const CString& path) {
+  const CString folder = FolderOf(path);
+  if (folder.IsEmpty()) return;
+  GetDocApp().SetDocumentsFolder(folder);
+  WriteProfileString("Settings", "DSave", folder.GetString());
+}
+
 BOOL SDoc::OnFileSave() {
   CString path = m_pathName;
-  if (SaveNeedsName() && !GetDocApp().AskSaveAsPath(*this, path)) return FALSE;
-  const BOOL ok = OnSaveDocument(path);
-  if (ok) GetDocApp().SetDocumentsFolder(FolderOf(m_pathName));
+  BOOL ok = FALSE;
+  if (!SaveNeedsName() || GetDocApp().AskSaveAsPath(*this, path)) ok = OnSaveDocument(path);
+  FollowDocumentsFolder(m_pathName);
   return ok;
 }
 
 BOOL SDoc::OnFileSaveAs() {
   CString path = m_pathName;
-  if (!GetDocApp().AskSaveAsPath(*this, path)) return FALSE;
-  const BOOL ok = OnSaveDocument(path);
-  if (ok) GetDocApp().SetDocumentsFolder(FolderOf(m_pathName));
+  BOOL ok = FALSE;
+  if (GetDocApp().AskSaveAsPath(*this, path)) ok = OnSaveDocument(path);
+  FollowDocumentsFolder(m_pathName);
   return ok;
 }
 

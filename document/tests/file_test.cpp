@@ -9,6 +9,7 @@
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 
 // An element whose record cannot be written.
@@ -496,6 +497,65 @@ TEST_F(FileTest, HoldAndMergePutOldElementsUnderNewOnes) {
   EXPECT_EQ(BoundsOf(fresh, false).Width(), bounds.Width());
   EXPECT_LT(r.left, 0) << "the result includes the pen";
   EXPECT_TRUE(doc.IsModified());
+}
+
+TEST_F(FileTest, PageSetupComesFromProfileWithOneInchMinimum) {
+  {
+    SDoc plain;
+    EXPECT_EQ(plain.m_pageWidth, 110000);
+    EXPECT_EQ(plain.m_pageHeight, 85000);
+    EXPECT_EQ(plain.m_pageColor, 0xFFFFFFu);
+    EXPECT_EQ(plain.m_pageFormat, 0);
+  }
+  WriteProfileInt("Preference", "PageH", 5000);
+  WriteProfileInt("Preference", "PageW", 200000);
+  WriteProfileInt("Preference", "PageC", 0x00FF00);
+  WriteProfileInt("Preference", "PageF", 4);
+  SDoc doc;
+  EXPECT_EQ(doc.m_pageHeight, 10000);
+  EXPECT_EQ(doc.m_pageWidth, 200000);
+  EXPECT_EQ(doc.m_pageColor, 0x00FF00u);
+  EXPECT_EQ(doc.m_pageFormat, 4);
+}
+
+class NamingApp : public DocApp {
+ public:
+  CString answer;
+  CString folder;
+  int asked = 0;
+  bool AskSaveAsPath(SDoc&, CString& path) override {
+    ++asked;
+    if (answer.IsEmpty()) return false;
+    path = answer;
+    return true;
+  }
+  void SetDocumentsFolder(const CString& f) override { folder = f; }
+};
+
+TEST_F(FileTest, SaveCommandsAskForNameAndFollowFolder) {
+  const auto dir = ScratchDir("savecmd");
+  NamingApp app;
+  SetDocApp(&app);
+  SDoc doc;
+  doc.AddElement(MakePath(0, 0, 10000), false);
+  // Untitled and cancelled: nothing written, the folder is kept.
+  WriteProfileString("Settings", "DSave", "/kept");
+  EXPECT_FALSE(doc.OnFileSave());
+  EXPECT_EQ(app.asked, 1);
+  EXPECT_EQ(GetProfileString("Settings", "DSave", "unset"), "/kept");
+  app.answer = CString((dir / "named.ovn").string());
+  EXPECT_TRUE(doc.OnFileSave());
+  EXPECT_EQ(doc.GetPathName(), app.answer);
+  EXPECT_EQ(app.folder, CString(dir.string()));
+  EXPECT_EQ(GetProfileString("Settings", "DSave", ""), CString(dir.string()));
+  // Titled: saved in place without asking.
+  doc.AddElement(MakePath(20000, 0, 10000), false);
+  EXPECT_TRUE(doc.OnFileSave());
+  EXPECT_EQ(app.asked, 2);
+  SDoc back;
+  ASSERT_TRUE(back.OnOpenDocument(app.answer));
+  EXPECT_EQ(back.m_elements.size(), 2u);
+  SetDocApp(nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "elements/format_level.h"
 #include "platform/archive.h"
+#include "platform/profile.h"
 
 IMPLEMENT_SERIAL(TestBox, EShape, 107 | VERSIONABLE_SCHEMA)
 IMPLEMENT_SERIAL(TestDot, TestBox, 107 | VERSIONABLE_SCHEMA)
@@ -195,6 +196,8 @@ DocSettingsScope::DocSettingsScope()
   g_nbImageUndo = 1;
   g_templateMode = false;
   g_oldFileFlag = false;
+  // An empty profile: page defaults, no user settings.
+  SetProfileFolder(ScratchDir("profile"));
 }
 
 DocSettingsScope::~DocSettingsScope() {
@@ -205,4 +208,5 @@ DocSettingsScope::~DocSettingsScope() {
   g_nbImageUndo = m_image;
   g_templateMode = m_template;
   g_oldFileFlag = false;
+  SetProfileFolder({});
 }
