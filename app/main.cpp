@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include "app/application.h"
+#include "app/main_frame.h"
 
 int main(int argc, char** argv) {
   QApplication qapp(argc, argv);
@@ -9,16 +10,22 @@ int main(int argc, char** argv) {
   pavrino::app::StartOptions options;
   const QStringList args = QApplication::arguments();
   for (int i = 1; i < args.size(); ++i) options.files.push_back(args[i].toStdString());
-  // Start-up check without a user: bring the window up and leave at once.
+  // Unattended runs (checks, benchmarks): no questions at start-up.
+  // PAVRINO_QUIT_AFTER_START leaves as soon as the window is up;
+  // PAVRINO_CLOSE_AFTER_START closes the window from the event loop, the way a user would.
   const bool quitAfterStart = qEnvironmentVariableIsSet("PAVRINO_QUIT_AFTER_START");
-  if (quitAfterStart) {
+  const bool closeAfterStart = qEnvironmentVariableIsSet("PAVRINO_CLOSE_AFTER_START");
+  if (quitAfterStart || closeAfterStart) {
     options.newDocument = false;
     options.showTips = false;
   }
   pavrino::app::COstravineApp app;
   if (!app.InitInstance(options)) return 1;
   int rc = 0;
-  if (!quitAfterStart) rc = QApplication::exec();
+  if (!quitAfterStart) {
+    if (closeAfterStart) QTimer::singleShot(0, app.MainFrame(), [&app] { app.MainFrame()->close(); });
+    rc = QApplication::exec();
+  }
   app.ExitInstance();
   return rc;
 }
