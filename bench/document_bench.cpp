@@ -1,0 +1,81 @@
+// Saving and opening a large native document: 20,000 paths holding
+// 1,000,000 nodes in all (lines and cubic curves).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+
+#include "document/doc.h"
+#include "path/path.h"
+
+namespace {
+
+constexpr int kPaths = 20000;
+constexpr int kNodesPerPath = 50;
+
+void FillLargeDocument(SDoc& doc) {
+  for (int i = 0; i < kPaths; ++i) {
+    auto* p = new EPath();
+    std::vector<int> kinds;
+    std::vector<CPoint> points;
+    const int x0 = (i % 200) * 5000, y0 = (i / 200) * 5000;
+    kinds.push_back(0);
+    points.emplace_back(x0, y0);
+    for (int n = 1; n < kNodesPerPath; ++n) {
+      const int x = x0 + n * 80, y = y0 + (n % 2) * 900;
+      if (n % 3 == 0) {
+        kinds.push_back(2);
+        points.emplace_back(x - 50, y + 300);
+        points.emplace_back(x - 20, y - 300);
+      } else {
+        kinds.push_back(1);
+      }
+      points.emplace_back(x, y);
+    }
+    p->SetGeometry(kinds, points);
+    p->RecalcBounds(1);
+    doc.AppendElement(p);
+  }
+}
+
+std::filesystem::path BenchFile() {
+  return std::filesystem::temp_directory_path() / "pavrino_document_bench.ovn";
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+void BM_SaveDocument(benchmark::State& state) {
+  SDoc doc;
+  FillLargeDocument(doc);
+  const CString path(BenchFile().string());
+  for (auto _ : state) {
+    if (!doc.OnSaveDocument(path)) state.SkipWithError("save failed");
+  }
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(BenchFile())) / 1e6;
+  state.counters["peak_RSS_MB"] = PeakMegabytes();
+}
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_OpenDocument(benchmark::State& state) {
+  {
+    SDoc doc;
+    FillLargeDocument(doc);
+    doc.OnSaveDocument(CString(BenchFile().string()));
+  }
+  std::size_t elements = 0;
+  for (auto _ : state) {
+    SDoc doc;
+    if (!doc.OnOpenDocument(CString(BenchFile().string()))) state.SkipWithError("open failed");
+    elements = doc.m_elements.size();
+  }
+  state.counters["elements"] = static_cast<double>(elements);
+  state.counters["peak_RSS_MB"] = PeakMegabytes();
+  std::filesystem::remove(BenchFile());
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
