@@ -377,6 +377,22 @@ CSize CDC::SetViewportExt(int cx, int cy) {
   return {o.width(), o.height()};
 }
 CSize CDC::GetViewportExt() const { return {d->st.viewportExt.width(), d->st.viewportExt.height()}; }
+CSize CDC::ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom) {
+  const QSize o = d->st.viewportExt;
+  if (xDenom == 0 || yDenom == 0) return {o.width(), o.height()};
+  SetViewportExt(static_cast<int>(static_cast<long long>(o.width()) * xNum / xDenom),
+                 static_cast<int>(static_cast<long long>(o.height()) * yNum / yDenom));
+  return {o.width(), o.height()};
+}
+
+CSize CDC::ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom) {
+  const QSize o = d->st.windowExt;
+  if (xDenom == 0 || yDenom == 0) return {o.width(), o.height()};
+  SetWindowExt(static_cast<int>(static_cast<long long>(o.width()) * xNum / xDenom),
+               static_cast<int>(static_cast<long long>(o.height()) * yNum / yDenom));
+  return {o.width(), o.height()};
+}
+
 CPoint CDC::OffsetViewportOrg(int dx, int dy) {
   return SetViewportOrg(d->st.viewportOrg.x() + dx, d->st.viewportOrg.y() + dy);
 }
@@ -817,6 +833,59 @@ void CDC::InvertRect(const RECT* rect) {
   if (!rect) return;
   const QRect r = devRect(*d, rect->left, rect->top, rect->right, rect->bottom);
   fillRegionWithColor(*d, Region::FromRect(r.left(), r.top(), r.right(), r.bottom()), 0, R2_NOT);
+}
+
+void CDC::DrawFocusRect(const RECT* rect) {
+  if (!rect || !d->hasPixels()) return;
+  const QRect r = devRect(*d, rect->left, rect->top, rect->right, rect->bottom);
+  if (r.right() <= r.left() || r.bottom() <= r.top()) return;
+  // Every other pixel along the frame, each once.
+  std::vector<std::pair<int, int>> pixels;
+  auto add = [&](int x, int y) {
+    if (((x + y) & 1) == 0) pixels.emplace_back(x, y);
+  };
+  const int l = r.left(), t = r.top(), rr = r.right() - 1, b = r.bottom() - 1;
+  for (int x = l; x <= rr; ++x) { add(x, t); if (b != t) add(x, b); }
+  for (int y = t + 1; y < b; ++y) { add(l, y); if (rr != l) add(rr, y); }
+  fillRegionWithColor(*d, Region::FromPixels(std::move(pixels)), 0, R2_NOT);
+}
+
+BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) {
+  const QRect r = devRect(*d, x1, y1, x2, y2);
+  const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+  if (rr <= l || b <= t) return TRUE;
+  const double rx = std::abs(cornerWidth * d->scaleX()) / 2.0, ry = std::abs(cornerHeight * d->scaleY()) / 2.0;
+  Figure f;
+  QPainterPath& outline = d->pathOpen ? d->path : f.outline;
+  outline.addRoundedRect(QRectF(l, t, rr - 1 - l, b - 1 - t), rx, ry);
+  if (d->pathOpen) return TRUE;
+  f.area.addRoundedRect(QRectF(l, t, rr - l, b - t), rx, ry);
+  f.hasArea = f.hasOutline = true;
+  renderFigure(*d, f, true, true);
+  return TRUE;
+}
+
+BOOL CDC::FillRgn(CRgn* region, CBrush* brush) {
+  if (!region || !region->region() || !brush || !brush->data()) return FALSE;
+  if (!d->hasPixels() && !d->hasPainter()) return TRUE;
+  Figure f;
+  for (const RECT& r : region->region()->rects()) f.area.addRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  f.area.setFillRule(Qt::WindingFill);
+  f.hasArea = true;
+  auto savedBrush = d->st.brush;
+  const int savedFill = d->st.fillMode;
+  d->st.brush = brush->data();
+  d->st.fillMode = WINDING;
+  renderFigure(*d, f, false, true);
+  d->st.brush = savedBrush;
+  d->st.fillMode = savedFill;
+  return TRUE;
+}
+
+BOOL CDC::InvertRgn(CRgn* region) {
+  if (!region || !region->region()) return FALSE;
+  fillRegionWithColor(*d, *region->region(), 0, R2_NOT);
+  return TRUE;
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {

@@ -155,6 +155,8 @@ class CDC {
   virtual CSize SetViewportExt(int cx, int cy);
   CSize SetViewportExt(SIZE s) { return SetViewportExt(s.cx, s.cy); }
   CSize GetViewportExt() const;
+  CSize ScaleViewportExt(int xNum, int xDenom, int yNum, int yDenom);
+  CSize ScaleWindowExt(int xNum, int xDenom, int yNum, int yDenom);
   CPoint OffsetViewportOrg(int dx, int dy);
   CPoint OffsetWindowOrg(int dx, int dy);
   void LPtoDP(POINT* points, int count = 1) const;
@@ -201,6 +203,12 @@ class CDC {
   void FillSolidRect(int x, int y, int cx, int cy, COLORREF color);
   virtual void FrameRect(const RECT* rect, CBrush* brush);
   virtual void InvertRect(const RECT* rect);
+  // Dotted focus frame drawn by inversion: drawing it twice removes it.
+  virtual void DrawFocusRect(const RECT* rect);
+  virtual BOOL RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight);
+  // Regions are in device pixels.
+  virtual BOOL FillRgn(CRgn* region, CBrush* brush);
+  virtual BOOL InvertRgn(CRgn* region);
   virtual COLORREF SetPixel(int x, int y, COLORREF color);
   BOOL SetPixelV(int x, int y, COLORREF color) { return SetPixel(x, y, color) != CLR_INVALID; }
   COLORREF GetPixel(int x, int y) const;

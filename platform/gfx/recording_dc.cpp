@@ -181,6 +181,16 @@ void CRecordingDC::InvertRect(const RECT* r) {
   REC("InvertRect", r ? std::vector<long long>{r->left, r->top, r->right, r->bottom} : std::vector<long long>{});
   CDC::InvertRect(r);
 }
+void CRecordingDC::DrawFocusRect(const RECT* r) {
+  REC("DrawFocusRect", r ? std::vector<long long>{r->left, r->top, r->right, r->bottom} : std::vector<long long>{});
+  CDC::DrawFocusRect(r);
+}
+BOOL CRecordingDC::RoundRect(int a, int b, int c, int d2, int w, int h) {
+  REC("RoundRect", {a, b, c, d2, w, h});
+  return CDC::RoundRect(a, b, c, d2, w, h);
+}
+BOOL CRecordingDC::FillRgn(CRgn* r, CBrush* b) { REC("FillRgn", {}, objectText(b)); return CDC::FillRgn(r, b); }
+BOOL CRecordingDC::InvertRgn(CRgn* r) { REC("InvertRgn", {}, r ? "region" : "null"); return CDC::InvertRgn(r); }
 COLORREF CRecordingDC::SetPixel(int x, int y, COLORREF c) { REC("SetPixel", {x, y, c}); CDC::SetPixel(x, y, c); return c & 0xFFFFFF; }
 BOOL CRecordingDC::BeginPath() { REC("BeginPath", {}); return CDC::BeginPath(); }
 BOOL CRecordingDC::EndPath() { REC("EndPath", {}); return CDC::EndPath(); }

@@ -76,6 +76,10 @@ class CRecordingDC : public CDC {
   void FillSolidRect(const RECT* rect, COLORREF color) override;
   void FrameRect(const RECT* rect, CBrush* brush) override;
   void InvertRect(const RECT* rect) override;
+  void DrawFocusRect(const RECT* rect) override;
+  BOOL RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerHeight) override;
+  BOOL FillRgn(CRgn* region, CBrush* brush) override;
+  BOOL InvertRgn(CRgn* region) override;
   COLORREF SetPixel(int x, int y, COLORREF color) override;
   BOOL BeginPath() override;
   BOOL EndPath() override;

@@ -66,6 +66,25 @@ Region Region::FromRect(int l, int t, int r, int b) {
   return reg;
 }
 
+Region Region::FromPixels(std::vector<std::pair<int, int>> pixels) {
+  std::sort(pixels.begin(), pixels.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  });
+  Region reg;
+  std::size_t i = 0;
+  while (i < pixels.size()) {
+    const int y = pixels[i].second;
+    std::vector<int> spans;
+    for (; i < pixels.size() && pixels[i].second == y; ++i) {
+      const int x = pixels[i].first;
+      if (!spans.empty() && spans.back() >= x) spans.back() = std::max(spans.back(), x + 1);
+      else { spans.push_back(x); spans.push_back(x + 1); }
+    }
+    reg.appendBand(y, y + 1, std::move(spans));
+  }
+  return reg;
+}
+
 Region Region::FromEllipse(int l, int t, int r, int b, int rowMin, int rowMax) {
   Region reg;
   if (l > r) std::swap(l, r);

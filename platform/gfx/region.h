@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/types.h"
@@ -34,6 +35,8 @@ class Region {
 
   Region() = default;
   static Region FromRect(int l, int t, int r, int b);
+  // Single pixels (x, y), in any order, duplicates allowed.
+  static Region FromPixels(std::vector<std::pair<int, int>> pixels);
   // Only rows in [rowMin, rowMax) are produced, so that shapes far larger
   // than the surface cost no more than the surface.
   static Region FromEllipse(int l, int t, int r, int b, int rowMin = INT32_MIN, int rowMax = INT32_MAX);

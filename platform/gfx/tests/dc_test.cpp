@@ -920,3 +920,49 @@ TEST(DcPath, TextInsideAPathBracketBecomesOutlines) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DcMisc, FocusRectRegionsAndRoundRect) {
+  QImage img = noiseImage(30, 30);
+  const QImage before = img.copy();
+  auto dc = CreateImageDC(&img);
+  const RECT r{3, 4, 20, 15};
+  dc->DrawFocusRect(&r);
+  const int changed = countDiff(img, before);
+  EXPECT_GT(changed, 15);
+  EXPECT_LT(changed, 40) << "every other pixel of the frame";
+  EXPECT_EQ(img.pixel(10, 10), before.pixel(10, 10)) << "inside untouched";
+  dc->DrawFocusRect(&r);
+  EXPECT_EQ(countDiff(img, before), 0) << "a second drawing removes it";
+
+  CRgn rgn;
+  const POINT tri[] = {{0, 0}, {29, 0}, {0, 29}};
+  rgn.CreatePolygonRgn(tri, 3, ALTERNATE);
+  CBrush red(RGB(255, 0, 0));
+  ASSERT_TRUE(dc->FillRgn(&rgn, &red));
+  EXPECT_EQ(px(img, 3, 3), RGB(255, 0, 0));
+  EXPECT_EQ(img.pixel(25, 25), before.pixel(25, 25));
+  ASSERT_TRUE(dc->InvertRgn(&rgn));
+  EXPECT_EQ(px(img, 3, 3), RGB(0, 255, 255));
+
+  QImage rr = makeImage(40, 40, RGB(255, 255, 255));
+  auto rdc = CreateImageDC(&rr);
+  rdc->RoundRect(0, 0, 40, 40, 20, 20);
+  EXPECT_EQ(px(rr, 0, 20), RGB(0, 0, 0)) << "straight side";
+  EXPECT_EQ(px(rr, 1, 1), RGB(255, 255, 255)) << "rounded corner left open";
+  EXPECT_EQ(px(rr, 0, 0), RGB(255, 255, 255));
+}
+
+TEST(DcMapping, ScaleExtents) {
+  CDC dc;
+  dc.SetMapMode(MM_ANISOTROPIC);
+  dc.SetWindowExt(100, 200);
+  dc.SetViewportExt(50, 50);
+  dc.ScaleViewportExt(3, 1, 1, 2);
+  EXPECT_EQ(dc.GetViewportExt(), CSize(150, 25));
+  dc.ScaleWindowExt(1, 0, 1, 1);
+  EXPECT_EQ(dc.GetWindowExt(), CSize(100, 200)) << "zero denominators are refused";
+}
+
+}  // namespace
