@@ -14,6 +14,7 @@
 #include "app/document_port.h"
 #include "app/profile_port.h"
 #include "platform/paths.h"
+#include "platform/strings.h"
 
 namespace pavrino::app::testing {
 
@@ -23,6 +24,7 @@ inline QApplication& App() {
   static char* argv[] = {name, nullptr};
   static QApplication* app = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    SetStringLanguage("fr");  // the texts checked are the French table's
     return new QApplication(argc, argv);
   }();
   return *app;

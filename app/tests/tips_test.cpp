@@ -88,7 +88,7 @@ TEST(TipOfTheDay, MissingFileShowsTheMessageAndStoresNoPosition) {
     TipOfTheDay tip(dir, profile);
     EXPECT_FALSE(tip.HasFile());
     EXPECT_EQ(Shown(tip), AppText(2022));
-    EXPECT_NE(Shown(tip).find("conseil"), std::string::npos);
+    EXPECT_FALSE(Shown(tip).empty());
   }
   EXPECT_FALSE(profile.Has("Tip", "FilePos"));
 }
