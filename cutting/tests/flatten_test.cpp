@@ -1,6 +1,6 @@
 // Curve flattening, ellipse and circle point counts, path conversion and the
 // element cutting operations.
-#include <regex>
+#include <cctype>
 
 #include "cutting/engine/cut_geometry.h"
 #include "cutting/tests/test_support.h"
@@ -25,11 +25,30 @@ class FlattenTest : public CutTest {
   }
   // Coordinate pairs sent, in order.
   std::vector<CPoint> Pairs() const {
+    // Every "number,number" in the text, left to right, not overlapping.
     std::vector<CPoint> pts;
-    static const std::regex pair("(-?\\d+),(-?\\d+)");
-    for (auto it = std::sregex_iterator(out->bytes.begin(), out->bytes.end(), pair);
-         it != std::sregex_iterator(); ++it)
-      pts.emplace_back(std::stoi((*it)[1]), std::stoi((*it)[2]));
+    const std::string& t = out->bytes;
+    auto number = [&](size_t i, long* v) -> size_t {
+      size_t j = i;
+      if (j < t.size() && t[j] == '-') ++j;
+      if (j >= t.size() || !std::isdigit(static_cast<unsigned char>(t[j]))) return 0;
+      while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j]))) ++j;
+      *v = std::stol(t.substr(i, j - i));
+      return j - i;
+    };
+    for (size_t i = 0; i < t.size();) {
+      long x = 0, y = 0;
+      const size_t a = number(i, &x);
+      if (a && i + a < t.size() && t[i + a] == ',') {
+        const size_t b = number(i + a + 1, &y);
+        if (b) {
+          pts.emplace_back(static_cast<int>(x), static_cast<int>(y));
+          i += a + 1 + b;
+          continue;
+        }
+      }
+      i += a ? a : 1;
+    }
     return pts;
   }
   std::unique_ptr<NDecoupe> job;
