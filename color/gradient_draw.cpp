@@ -418,6 +418,11 @@ void PaintImageVisible(CDC* dc, const RasterImage* img, RECT t)
     CRect src(Trunc((v.left - t.left) / hs), Trunc((v.top - t.top) / vs), Trunc((v.right - t.left) / hs),
               Trunc((v.bottom - t.top) / vs));
     src.NormalizeRect();
+    // A part smaller than one source pixel still takes that pixel.
+    if (src.right == src.left) src.right = src.left + 1;
+    if (src.bottom == src.top) src.bottom = src.top + 1;
+    src.right = std::min<LONG>(src.right, img->Width());
+    src.bottom = std::min<LONG>(src.bottom, img->Height());
     if (src.IsRectEmpty()) return;
     dc->SetStretchBltMode(COLORONCOLOR);
     dc->SetBrushOrg(0, 0);

@@ -64,6 +64,7 @@ BOOL EPath::DrawInBitmapDC(SRenderRecord rec)
 {
     // The rectangle keeps bottom in .top and top in .bottom, as element bounds do.
     const int left = rec.left, bottom = rec.top, right = rec.right, top = rec.bottom;
+    if (m_kinds.empty()) return 0;
     CRect b;
     GetBounds(&b, 0);
     CRect area(left, bottom, right, top);

@@ -1,0 +1,582 @@
+// Path drawing through the drawing surface: pixels of the screen, wireframe
+// and printer passes (pens with caps, joins and miter limits), XOR feedback,
+// gradient fills clipped to the outline, rendering into 1-bit and 24-bit
+// bitmaps, node markers and the fallbacks of the screen drawing.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "color/gradient.h"
+#include "elements/display_settings.h"
+#include "elements/tests/draw_view.h"
+#include "path/path.h"
+#include "path/path_draw.h"
+#include "path/path_settings.h"
+#include "platform/gfx/qt_surface.h"
+#include "platform/gfx/raster_image.h"
+#include "platform/gfx/recording_dc.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kPen = RGB(0, 0, 255);
+constexpr COLORREF kBrush = RGB(255, 0, 0);
+
+struct StateGuard {
+    bool wire = WireframeMode;
+    int smooth = SmoothingSetting;
+    int tool = g_currentToolId;
+    StateGuard() { SmoothingSetting = 0; }
+    ~StateGuard()
+    {
+        WireframeMode = wire;
+        SmoothingSetting = smooth;
+        g_currentToolId = tool;
+    }
+};
+
+std::unique_ptr<EPath> Poly(std::vector<CPoint> pts, bool closed, int penStyle = 0, int penWidth = 1000,
+                            int brushStyle = BS_SOLID)
+{
+    auto p = std::make_unique<EPath>();
+    std::vector<int> kinds(pts.size(), kNodeLine);
+    kinds[0] = kNodeMove;
+    if (closed) {
+        pts.push_back(pts[0]);
+        kinds.push_back(kNodeLine);
+    }
+    p->SetGeometry(kinds, pts);
+    p->m_closed = closed;
+    p->m_pen.lopnStyle = penStyle;
+    p->m_pen.lopnWidth.x = penWidth;
+    p->m_pen.lopnColor = kPen;
+    p->m_brush.lbStyle = brushStyle;
+    p->m_brush.lbColor = kBrush;
+    p->m_lineCap = 0;
+    p->m_lineJoin = 0;
+    p->m_fillMode = 0;
+    p->RecalcBounds(0);
+    return p;
+}
+
+COLORREF Px(const QImage& img, int x, int y)
+{
+    const QRgb c = img.pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+bool Near(COLORREF c, COLORREF want, int tol)
+{
+    return std::abs(GetRValue(c) - GetRValue(want)) <= tol && std::abs(GetGValue(c) - GetGValue(want)) <= tol &&
+           std::abs(GetBValue(c) - GetBValue(want)) <= tol;
+}
+
+// A 200 x 200 back buffer shown by a view of 100 units per pixel.
+class Screen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        img = QImage(200, 200, QImage::Format_RGB32);
+        img.fill(qRgb(255, 255, 255));
+        SetSurfaceImage(surface, &img);
+        dc = std::make_unique<CClientDC>(&surface);
+        view.width = view.height = 200;
+    }
+    void TearDown() override
+    {
+        dc.reset();
+        SetSurfaceImage(surface, nullptr);
+    }
+    void DrawOnScreen(EPath& p, int rop = R2_COPYPEN) { p.Draw(&view, dc.get(), 0, 0, 200, 200, rop); }
+
+    StateGuard guard;
+    QImage img;
+    CSurface surface;
+    std::unique_ptr<CClientDC> dc;
+    DrawTestView view;
+};
+
+const std::vector<CPoint> kSquare = {{5000, 5000}, {15000, 5000}, {15000, 15000}, {5000, 15000}};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Screen, wireframe and printer passes
+
+TEST_F(Screen, FilledPathWithGeometricPen)
+{
+    auto p = Poly(kSquare, true);
+    DrawOnScreen(*p);
+    EXPECT_EQ(Px(img, 100, 100), kBrush);
+    EXPECT_EQ(Px(img, 50, 100), kPen);   // on the outline
+    EXPECT_EQ(Px(img, 54, 100), kPen);   // within half the 10-pixel pen
+    EXPECT_EQ(Px(img, 44, 100), kWhite);  // beyond it
+    EXPECT_EQ(Px(img, 20, 20), kWhite);
+}
+
+TEST_F(Screen, EndCaps)
+{
+    struct Case {
+        int cap;
+        bool beyondEnd, corner;
+    } cases[] = {{512, false, false}, {256, true, true}, {0, true, false}};
+    for (const Case& c : cases) {
+        img.fill(qRgb(255, 255, 255));
+        auto p = Poly({{5000, 10000}, {15000, 10000}}, false, 0, 2000);  // 20 pixels wide
+        p->m_lineCap = c.cap;
+        DrawOnScreen(*p);
+        EXPECT_EQ(Px(img, 100, 100), kPen) << c.cap;
+        EXPECT_EQ(Px(img, 155, 100) == kPen, c.beyondEnd) << c.cap;
+        EXPECT_EQ(Px(img, 158, 92) == kPen, c.corner) << c.cap;
+    }
+}
+
+TEST_F(Screen, JoinsAndMiterLimit)
+{
+    struct Case {
+        int join;
+        float limit;
+        bool outerCorner;
+    } cases[] = {{8192, 10.0f, true}, {8192, 1.0f, false}, {4096, 10.0f, false}, {0, 10.0f, false}};
+    for (const Case& c : cases) {
+        img.fill(qRgb(255, 255, 255));
+        // A right angle at device (50, 50), 20 pixels wide.
+        auto p = Poly({{5000, 5000}, {5000, 15000}, {15000, 15000}}, false, 0, 2000);
+        p->m_lineJoin = c.join;
+        p->m_miterLimit = c.limit;
+        DrawOnScreen(*p);
+        EXPECT_EQ(Px(img, 42, 42) == kPen, c.outerCorner) << c.join << "/" << c.limit;
+        EXPECT_EQ(Px(img, 45, 47), kPen) << c.join;
+    }
+}
+
+TEST_F(Screen, WireframeShowsThinOutlinesWithoutFill)
+{
+    WireframeMode = true;
+    for (int choice : {1, 0}) {
+        img.fill(qRgb(255, 255, 255));
+        auto p = Poly(kSquare, true, 0, 1000);
+        p->m_orientation = choice;
+        DrawOnScreen(*p);
+        EXPECT_EQ(Px(img, 100, 100), kWhite);
+        EXPECT_EQ(Px(img, 54, 100), kWhite);  // the pen is one pixel
+        int outline = 0;
+        const COLORREF want = choice == 1 ? RGB(0, 0, 128) : RGB(128, 0, 0);
+        for (int x = 48; x <= 52; ++x) outline += Px(img, x, 100) == want;
+        EXPECT_GE(outline, 1) << choice;
+    }
+}
+
+TEST_F(Screen, OpenPathWithoutPenStaysVisible)
+{
+    auto p = Poly({{5000, 10000}, {15000, 10000}}, false, 5, 2000);
+    DrawOnScreen(*p);
+    // The GDI+ outline of a null pen draws nothing; the GDI pen of the shape
+    // (black, one pixel) is the one a GDI outline would use.
+    CRecordingDC rec;
+    p->SelectPenBrush(&view, &rec, 1);
+    const PenInfo pen = rec.GetCurrentPen()->GetInfo();
+    EXPECT_EQ(pen.dash(), UINT(PS_SOLID));
+    EXPECT_EQ(pen.width, 1);
+    EXPECT_EQ(pen.color, RGB(0, 0, 0));
+    p->ReleasePenBrush(&rec);
+}
+
+TEST_F(Screen, PrinterPassIntoAnImageContext)
+{
+    RasterImage page;
+    ASSERT_TRUE(page.Create(200, 200, 24));
+    page.Fill(kWhite);
+    auto p = Poly(kSquare, true);
+    {
+        auto pdc = page.CreateDC();
+        p->DrawPrintable(pdc.get(), 100.0, CRect(0, 0, 200, 200));
+        pdc->Release();
+    }
+    EXPECT_EQ(page.GetPixelColor(100, 100), kBrush);
+    EXPECT_EQ(page.GetPixelColor(50, 100), kPen);
+    EXPECT_EQ(page.GetPixelColor(54, 100), kPen);
+    EXPECT_EQ(page.GetPixelColor(30, 30), kWhite);
+}
+
+TEST(PathPrintable, CoordinatesDivideAndRoundHalvesUp)
+{
+    auto p = Poly({{15, 25}, {-15, 1005}, {996, 994}}, true);
+    CRecordingDC dc;
+    dc.SetPrinting(true);
+    p->DrawPrintable(&dc, 10.0, CRect());
+    const auto calls = dc.CallsNamed("Polygon");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].args, (std::vector<long long>{2, 3, -1, 101, 100, 99, 2, 3}));
+    EXPECT_EQ(dc.Count("StrokeAndFillPath"), 1u);
+}
+
+TEST(PathDrawing, EmptyPathDrawsNothingAnywhere)
+{
+    EPath p;
+    DrawTestView view;
+    CRecordingDC dc;
+    p.Draw(&view, &dc, 0, 0, 800, 600, R2_COPYPEN);
+    p.DrawForExport(&view, &dc, 0, 0, 800, 600, R2_COPYPEN);
+    p.DrawPrintable(&dc, 10.0, CRect());
+    RasterImage img;
+    img.Create(10, 10, 24);
+    SRenderRecord rec;
+    rec.bitmap = &img;
+    rec.right = 100;
+    rec.bottom = 100;
+    EXPECT_FALSE(p.DrawInBitmapDC(rec));
+    EXPECT_TRUE(dc.Calls().empty());
+}
+
+TEST(PathDrawing, MaskContourDrawsOnlyItsDirectionMarks)
+{
+    StateGuard guard;
+    auto p = Poly(kSquare, true);
+    p->m_content = 1;
+    DrawTestView view;
+    CRecordingDC dc;
+    p->Draw(&view, &dc, 0, 0, 800, 600, R2_COPYPEN);
+    EXPECT_EQ(dc.Count("Gdiplus"), 0u);
+    EXPECT_EQ(dc.Count("Polyline") + dc.Count("Polygon") + dc.Count("Rectangle"), 0u);
+    EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
+}
+
+TEST(PathDrawing, GradientBeyondTheCoordinateLimitFallsBackToAnOutline)
+{
+    StateGuard guard;
+    auto p = Poly(kSquare, true, 0, 100);
+    p->SetGradient(new SGradient);
+    p->m_fillMode = 1;
+    DrawTestView view;
+    view.limit = 100;  // the square reaches device 150
+    CRecordingDC dc;
+    p->Draw(&view, &dc, 0, 0, 800, 600, R2_COPYPEN);
+    EXPECT_EQ(dc.Count("SelectClipPath"), 0u);
+    EXPECT_GT(dc.Count("LineTo"), 0u);
+    // The clip path begun for the gradient was dropped: the outline drew.
+    EXPECT_EQ(dc.Count("AbortPath"), 1u);
+    EXPECT_EQ(p->m_savedDcState, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Feedback
+
+TEST_F(Screen, XorFeedbackTwiceLeavesTheImageUnchanged)
+{
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) img.setPixel(x, y, qRgb(x, y, (x + y) & 255));
+    const QImage before = img.copy();
+    auto p = Poly(kSquare, true);
+    p->m_selected = 1;
+    p->DrawXor(&view, dc.get(), R2_NOTXORPEN);
+    EXPECT_NE(img, before);
+    p->DrawXor(&view, dc.get(), R2_NOTXORPEN);
+    EXPECT_EQ(img, before);
+    DrawRubberBand(*p, &view, dc.get(), CRect(0, 0, 200, 200), R2_NOTXORPEN);
+    EXPECT_NE(img, before);
+    DrawRubberBand(*p, &view, dc.get(), CRect(0, 0, 200, 200), R2_NOTXORPEN);
+    EXPECT_EQ(img, before);
+}
+
+TEST(NodeMarkers, ClosedTriangleMarksItsFirstThreeNodes)
+{
+    StateGuard guard;
+    auto p = Poly({{1000, 1000}, {9000, 1000}, {5000, 9000}}, true);
+    p->m_selected = 1;
+    DrawTestView view;  // nodes at device (10, 590), (90, 590), (50, 510), (10, 590)
+    QImage q(800, 600, QImage::Format_RGB32);
+    q.fill(0);
+    CSurface s;
+    SetSurfaceImage(s, &q);
+    {
+        CClientDC dc(&s);
+        p->DrawXor(&view, &dc, R2_NOTXORPEN);
+    }
+    SetSurfaceImage(s, nullptr);
+    // A marker on the closing node would have erased the first one again.
+    for (auto [x, y] : {std::pair{10, 590}, {90, 590}, {50, 510}})
+        EXPECT_NE(q.pixel(x - 2, y), qRgb(0, 0, 0)) << x << "," << y;
+
+    // Without a surface the clip box is empty and only the first node is
+    // considered; it shows when the path is selected or a node tool is on.
+    CRecordingDC dc;
+    p->DrawXor(&view, &dc, R2_NOTXORPEN);
+    EXPECT_EQ(dc.Count("Rectangle"), 1u);
+    p->m_selected = 0;
+    dc.Clear();
+    p->DrawXor(&view, &dc, R2_NOTXORPEN);
+    EXPECT_EQ(dc.Count("Rectangle"), 0u);
+    for (int tool : {2, 30, 31}) {
+        g_currentToolId = tool;
+        dc.Clear();
+        p->DrawXor(&view, &dc, R2_NOTXORPEN);
+        EXPECT_EQ(dc.Count("Rectangle"), 1u) << tool;
+    }
+    view.markers = false;
+    dc.Clear();
+    p->DrawXor(&view, &dc, R2_NOTXORPEN);
+    EXPECT_EQ(dc.Count("Rectangle"), 0u);
+}
+
+TEST(NodeMarkers, OutsideTheClipOnlyTheFirst)
+{
+    StateGuard guard;
+    // Device x of the nodes: -50, 50, -40: the first and last lie outside.
+    auto p = Poly({{-5000, 1000}, {5000, 1000}, {-4000, 2000}}, false);
+    p->m_selected = 1;
+    DrawTestView view;
+    int drawn = 0;
+    for (int node = 0; node < 3; ++node) {
+        CRecordingDC one;
+        DrawNodeMarker(*p, &view, &one, node, node);
+        drawn += static_cast<int>(one.Count("Rectangle"));
+    }
+    // A recording context has no surface: an empty clip box lets only the first through.
+    EXPECT_EQ(drawn, 1);
+    QImage q(800, 600, QImage::Format_RGB32);
+    q.fill(0);
+    CSurface s;
+    SetSurfaceImage(s, &q);
+    {
+        CClientDC cdc(&s);
+        const QImage before = q.copy();
+        DrawNodeMarker(*p, &view, &cdc, 2, 2);  // outside: nothing
+        EXPECT_EQ(q, before);
+        DrawNodeMarker(*p, &view, &cdc, 1, 1);  // inside
+        EXPECT_NE(q, before);
+    }
+    SetSurfaceImage(s, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Gradient fills clipped to the outline
+
+TEST_F(Screen, GradientFillStaysInsideTheOutline)
+{
+    struct Case {
+        int kind;
+        std::vector<std::pair<CPoint, COLORREF>> inside;
+    } cases[] = {
+        {SGradient::Linear, {{{40, 170}, kBrush}, {{160, 170}, RGB(0, 0, 255)}}},
+        {SGradient::Circular, {{{100, 100}, RGB(0, 0, 255)}, {{40, 172}, kBrush}}},
+        {SGradient::Rectangular, {{{100, 100}, RGB(0, 0, 255)}, {{100, 176}, kBrush}}},
+        {SGradient::Image, {{{100, 100}, RGB(0, 200, 0)}, {{60, 170}, RGB(0, 200, 0)}}},
+    };
+    for (const Case& c : cases) {
+        img.fill(qRgb(255, 255, 255));
+        // Triangle at device (20,180), (180,180), (100,20); no pen.
+        auto p = Poly({{2000, 2000}, {18000, 2000}, {10000, 18000}}, true, 5, 0);
+        auto* g = new SGradient;
+        g->m_kind = c.kind;
+        g->m_colors = {{0.0, kBrush, 0}, {100.0, RGB(0, 0, 255), 0}};
+        if (c.kind == SGradient::Image) {
+            g->m_image.Create(1, 1, 24, 1, nullptr, 1);
+            g->m_image.rows[0] = {0, 200, 0};
+            g->m_imageSize = CSize(5000, 5000);
+        }
+        p->SetGradient(g);
+        p->m_fillMode = 1;
+        DrawOnScreen(*p);
+        for (const auto& [pt, colour] : c.inside)
+            EXPECT_TRUE(Near(Px(img, pt.x, pt.y), colour, 80))
+                << c.kind << " at " << pt.x << "," << pt.y << " " << std::hex << Px(img, pt.x, pt.y);
+        // Inside the bounds but outside the triangle: untouched.
+        EXPECT_EQ(Px(img, 30, 40), kWhite) << c.kind;
+        EXPECT_EQ(Px(img, 170, 40), kWhite) << c.kind;
+        EXPECT_EQ(Px(img, 100, 10), kWhite) << c.kind;
+    }
+}
+
+TEST_F(Screen, OwnGradientRectangleIsFilledClippedToTheOutline)
+{
+    auto p = Poly(kSquare, true, 5, 0);
+    auto* g = new SGradient;
+    g->m_colors = {{0.0, kBrush, 0}, {100.0, RGB(0, 0, 255), 0}};
+    p->SetGradient(g);
+    p->m_fillMode = 1;
+    // The gradient runs over device x 0..400: the square (50..150) shows its
+    // first, reddest quarter only.
+    p->m_ownGradientRect = 1;
+    p->m_gradientRect = ElemRect(0, 0, 40000, 20000);
+    DrawOnScreen(*p);
+    EXPECT_TRUE(Near(Px(img, 60, 100), RGB(230, 0, 25), 40)) << std::hex << Px(img, 60, 100);
+    EXPECT_TRUE(Near(Px(img, 140, 100), RGB(165, 0, 90), 40)) << std::hex << Px(img, 140, 100);
+    EXPECT_EQ(Px(img, 20, 100), kWhite);
+}
+
+// ---------------------------------------------------------------------------
+// Rendering into bitmaps
+
+namespace {
+
+// Bounding box of the pixels that differ from the background.
+CRect PaintedBox(const RasterImage& img, COLORREF background)
+{
+    CRect box(INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x)
+            if (img.GetPixelColor(x, y) != background) {
+                box.left = std::min<LONG>(box.left, x);
+                box.top = std::min<LONG>(box.top, y);
+                box.right = std::max<LONG>(box.right, x + 1);
+                box.bottom = std::max<LONG>(box.bottom, y + 1);
+            }
+    return box;
+}
+
+}  // namespace
+
+TEST(PathBitmap, DepthsAndResolutions)
+{
+    StateGuard guard;
+    struct Case {
+        int bpp, dpi;
+    } cases[] = {{24, 100}, {24, 200}, {1, 100}, {1, 50}};
+    for (const Case& c : cases) {
+        // A one-inch square with its lower left corner at the document origin.
+        auto p = Poly({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, true, 5, 0);
+        p->m_brush.lbColor = RGB(0, 0, 0);
+        RasterImage img;
+        const int size = 2 * c.dpi;  // two inches
+        ASSERT_TRUE(img.Create(size, size, c.bpp));
+        img.SetResolution(c.dpi, c.dpi);
+        img.Fill(kWhite);
+        SRenderRecord rec;
+        rec.first = 1;
+        rec.bitmap = &img;
+        rec.left = 0;
+        rec.top = 0;  // bottom
+        rec.right = 20000;
+        rec.bottom = 20000;  // top
+        ASSERT_TRUE(p->DrawInBitmapDC(rec)) << c.bpp;
+        EXPECT_EQ(img.BitsPerPixel(), c.bpp);
+        const CRect box = PaintedBox(img, kWhite);
+        EXPECT_NEAR(box.left, 0, 1) << c.bpp << "/" << c.dpi;
+        EXPECT_NEAR(box.right, c.dpi, 1) << c.bpp << "/" << c.dpi;
+        EXPECT_NEAR(box.top, c.dpi, 1) << c.bpp << "/" << c.dpi;
+        EXPECT_NEAR(box.bottom, size, 1) << c.bpp << "/" << c.dpi;
+        EXPECT_EQ(img.GetPixelColor(c.dpi / 2, size - c.dpi / 2), RGB(0, 0, 0));
+    }
+}
+
+TEST(PathBitmap, ScaleFromTheRectangle)
+{
+    StateGuard guard;
+    auto p = Poly({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, true, 5, 0);
+    RasterImage img;
+    img.Create(100, 100, 24);
+    img.SetResolution(300, 300);  // ignored with the flag
+    img.Fill(kWhite);
+    SRenderRecord rec;
+    rec.first = 1;
+    rec.bitmap = &img;
+    rec.right = 20000;
+    rec.bottom = 20000;
+    rec.fit = 1;  // 200 units per pixel
+    ASSERT_TRUE(p->DrawInBitmapDC(rec));
+    const CRect box = PaintedBox(img, kWhite);
+    EXPECT_NEAR(box.right, 50, 1);
+    EXPECT_NEAR(box.top, 50, 1);
+}
+
+TEST(PathBitmap, BothRoutesAndBothStorageOrdersPlaceTheImageAlike)
+{
+    StateGuard guard;
+    std::vector<CRect> boxes;
+    for (bool gdiRoute : {false, true})
+        for (int view : {VIEW_TOP_LEFT, VIEW_BOTTOM_LEFT}) {
+            auto p = Poly({{2000, 3000}, {8000, 3000}, {8000, 6000}, {2000, 6000}}, true, 5, 0);
+            p->m_transparency = gdiRoute;
+            RasterImage img;
+            img.Create(120, 90, 24, ColorOrder::BGR, view);
+            img.SetResolution(100, 100);
+            img.Fill(kWhite);
+            SRenderRecord rec;
+            rec.first = 1;
+            rec.bitmap = &img;
+            rec.right = 12000;
+            rec.bottom = 9000;
+            rec.offsetX = 7;
+            rec.offsetY = 11;
+            ASSERT_TRUE(p->DrawInBitmapDC(rec));
+            boxes.push_back(PaintedBox(img, kWhite));
+        }
+    // x 20..80 + 7; y from the bottom: 30..60 + 11, so 90 - 71 .. 90 - 41.
+    for (const CRect& b : boxes) {
+        EXPECT_NEAR(b.left, 27, 1);
+        EXPECT_NEAR(b.right, 87, 1);
+        EXPECT_NEAR(b.top, 19, 1);
+        EXPECT_NEAR(b.bottom, 49, 1);
+    }
+}
+
+TEST(PathBitmap, MissesAndMissingPixels)
+{
+    auto p = Poly(kSquare, true);
+    RasterImage img;
+    img.Create(50, 50, 24);
+    img.Fill(kWhite);
+    SRenderRecord rec;
+    rec.bitmap = &img;
+    rec.left = 100000;
+    rec.top = 100000;
+    rec.right = 120000;
+    rec.bottom = 120000;
+    EXPECT_FALSE(p->DrawInBitmapDC(rec));
+    EXPECT_EQ(PaintedBox(img, kWhite).left, INT_MAX);
+    RasterImage none;
+    rec.bitmap = &none;
+    rec.left = rec.top = 0;
+    EXPECT_FALSE(p->DrawInBitmapDC(rec));
+}
+
+TEST(PathBitmap, GdiRouteGradientThenStroke)
+{
+    StateGuard guard;
+    auto p = Poly({{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}}, true, 0, 400);  // 4-pixel pen
+    auto* g = new SGradient;
+    g->m_colors = {{0.0, RGB(0, 255, 0), 0}, {100.0, RGB(0, 255, 0), 0}};
+    p->SetGradient(g);
+    p->m_fillMode = 1;
+    RasterImage img;
+    img.Create(200, 200, 24);
+    img.SetResolution(100, 100);
+    img.Fill(kWhite);
+    SRenderRecord rec;
+    rec.first = 1;
+    rec.bitmap = &img;
+    rec.right = 20000;
+    rec.bottom = 20000;
+    ASSERT_TRUE(p->DrawInBitmapDC(rec));
+    EXPECT_EQ(img.GetPixelColor(50, 150), RGB(0, 255, 0));  // gradient inside
+    EXPECT_EQ(img.GetPixelColor(100, 150), kPen);           // the stroke on the right edge
+    EXPECT_EQ(img.GetPixelColor(150, 50), kWhite);
+}
+
+TEST(PathSilhouette, FilledOrOutlined)
+{
+    struct Case {
+        bool closed;
+        int penStyle, brushStyle;
+        bool filled;
+    } cases[] = {
+        {true, 0, BS_SOLID, true},   {true, 0, BS_HATCHED, true}, {true, 5, BS_HOLLOW, true},
+        {true, 0, BS_HOLLOW, false}, {false, 0, BS_SOLID, false},
+    };
+    for (const Case& c : cases) {
+        auto p = Poly({{0, 0}, {5000, 0}, {5000, 20000}, {0, 20000}}, c.closed, c.penStyle, 100, c.brushStyle);
+        RasterImage img;
+        ASSERT_TRUE(p->RenderToBitmap(&img, RGB(255, 255, 0), 0, 0, 100, 100, 0, 0, 100, 100, 10, 10, 0, nullptr));
+        EXPECT_EQ(img.Width(), 100);
+        // Stretched to the square inset area whatever the path's proportions.
+        EXPECT_EQ(img.GetPixelColor(50, 50) == RGB(255, 255, 0), c.filled) << c.closed << c.penStyle << c.brushStyle;
+        EXPECT_EQ(img.GetPixelColor(89, 50), RGB(255, 255, 0));  // the right edge, inset by the margin
+        EXPECT_EQ(img.GetPixelColor(95, 50), RGB(0, 0, 0));
+    }
+}
