@@ -277,3 +277,30 @@ TEST(RasterImage, ConversionToToolkitImageAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RasterImage, ReadsAHandMadeGif) {
+  const auto readable = RasterImage::ReadableFormats();
+  if (std::find(readable.begin(), readable.end(), "gif") == readable.end()) GTEST_SKIP() << "no GIF plugin";
+  // 2 x 1 picture, two-colour table (black, white), pixels 0 then 1.
+  const unsigned char gif[] = {'G', 'I', 'F', '8', '9', 'a', 2, 0, 1, 0, 0x80, 0, 0,
+                               0, 0, 0, 255, 255, 255,
+                               0x2C, 0, 0, 0, 0, 2, 0, 1, 0, 0,
+                               2, 2, 0x44, 0x0A, 0,
+                               0x3B};
+  const auto path = outDir() / "two.gif";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(gif), sizeof gif);
+  }
+  RasterImage img;
+  std::string err;
+  ASSERT_TRUE(img.Load(path.string(), &err)) << err;
+  EXPECT_EQ(img.Width(), 2);
+  EXPECT_EQ(img.Height(), 1);
+  EXPECT_EQ(img.GetPixelColor(0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(img.GetPixelColor(1, 0), RGB(255, 255, 255));
+}
+
+}  // namespace
