@@ -1,0 +1,213 @@
+#include "tools/tool.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "color/pen_defaults.h"
+#include "geometry/scalcul.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/gdi.h"
+#include "view/view.h"
+
+namespace {
+
+std::vector<STool*>& Registry() {
+  static std::vector<STool*> registry;
+  return registry;
+}
+
+}  // namespace
+
+ToolShared& Tools() {
+  static ToolShared shared;
+  return shared;
+}
+
+STool::STool(int id) : m_id(id) {
+  // The current pen and brush are the program's (color/pen_defaults.h); the
+  // start-up sets them, so building a tool leaves them alone.
+  Registry().push_back(this);
+}
+
+STool::~STool() {
+  DeleteRubberPen();
+  auto& r = Registry();
+  r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+const std::vector<STool*>& ToolRegistry() {
+  EnsureToolsRegistered();
+  return Registry();
+}
+
+STool* FindTool(int id) {
+  EnsureToolsRegistered();
+  for (STool* t : Registry())
+    if (t->GetId() == id) return t;
+  return nullptr;
+}
+
+int ContextMenuOfTool(int id) {
+  switch (id) {
+    case 1: case 13: case 21: case 22: case 23: case 24: case 25: case 26: case 34: case 36: case 37:
+    case 39: case 54:
+      return 2179;
+    case 2: case 15: case 16: case 17: case 18: case 19: case 33: case 38: case 40: case 45: case 47:
+      return 2175;
+    case 3: return 2181;
+    case 4: case 27: case 30: return 2178;
+    case 5: case 28: case 31: return 2169;
+    case 6: case 29: return 2170;
+    case 7: return 2173;
+    case 8: return 2171;
+    case 9: return 2177;
+    case 10: return 2176;
+    case 11: return 2180;
+    case 12: return 2182;
+    case 14: case 35: return 2174;
+    case 20: case 41: return 2172;
+    default: return 0;
+  }
+}
+
+void SetCurrentTool(SView* view, CDC* dc, int id, BOOL notify) {
+  if (view && notify) {
+    view->PrepareToolSwitch(TRUE);
+    if (STool* outgoing = FindTool(GetCurrentToolId())) {
+      if (dc) {
+        outgoing->Deactivate(view, dc);
+      } else {
+        auto own = view->CreateClientDC();
+        view->OnPrepareDC(own.get());
+        outgoing->Deactivate(view, own.get());
+      }
+    }
+  }
+  if (view) {
+    const int menu = ContextMenuOfTool(id);
+    if (menu) view->m_contextMenu = menu;
+  }
+  Tools().currentTool = id;
+}
+
+void EnsureRubberPen() {
+  if (!Tools().rubberPen) Tools().rubberPen = std::make_unique<CPen>(PS_DOT, 1, RGB(255, 0, 0));
+}
+
+void DeleteRubberPen() { Tools().rubberPen.reset(); }
+
+void CaptureMouse(SView* view, bool capture) {
+  if (view) view->Host().SetCapture(capture);
+}
+
+// ---------------------------------------------------------------------------
+// Base operations
+
+void STool::Deactivate(SView* /*view*/, CDC* /*dc*/) {
+  if (CurrentPen.lopnStyle == 7) CurrentPen.lopnStyle = 0;
+}
+
+void STool::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) { OnLButtonDown(view, dc, flags, x, y); }
+
+void STool::OnLButtonDown(SView* view, CDC* /*dc*/, UINT /*flags*/, int x, int y) {
+  CaptureMouse(view, true);
+  EnsureRubberPen();
+  ToolShared& s = Tools();
+  s.lastDevicePoint = CPoint(x, y);
+  if (view) {
+    s.downPoint = view->DevToDoc(x, y);
+    s.currentPoint = s.downPoint;
+  }
+}
+
+void STool::OnLButtonUp(SView* view, CDC* /*dc*/, UINT /*flags*/, int /*x*/, int /*y*/) {
+  DeleteRubberPen();
+  CaptureMouse(view, false);
+}
+
+void STool::OnMouseMove(SView* view, CDC* /*dc*/, UINT /*flags*/, int x, int y) {
+  if (view) Tools().currentPoint = view->DevToDoc(x, y);
+}
+
+void STool::OnChar(SView*, CDC*, UINT, UINT, UINT) { EnsureRubberPen(); }
+
+void STool::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT, UINT) {
+  EnsureRubberPen();
+  if (GetCurrentToolId() != kToolTex && key == 0x5A) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+}
+
+void STool::OnKeyUp(SView* view, CDC*, UINT, UINT, UINT) {
+  const int cur = GetCurrentToolId();
+  if (cur == kToolTex || cur == kToolColBmp) {
+    DeleteRubberPen();
+    CaptureMouse(view, false);
+  }
+}
+
+void STool::Reset(SView*) {}
+void STool::BeforeHScroll(SView*, CDC*) {}
+void STool::AfterHScroll(SView*, CDC*, int) {}
+void STool::BeforeVScroll(SView*, CDC*) {}
+void STool::AfterVScroll(SView*, CDC*) {}
+void STool::OnRButtonDown(SView*, CDC*, UINT, int, int) {}
+void STool::OnRButtonUp(SView*, CDC*, UINT, int, int) {}
+
+// ---------------------------------------------------------------------------
+// XOR helpers
+
+void PrepareXorDC(SView* view, CDC* dc) {
+  if (!dc) return;
+  if (view) view->OnPrepareDC(dc);
+  dc->SetViewportOrg(0, 0);
+  dc->SetROP2(R2_NOTXORPEN);
+}
+
+namespace {
+
+// Selects the rubber-band pen (created when a helper is used outside a
+// gesture) and gives back the pen it replaced.
+CPen* SelectRubberPen(CDC* dc) {
+  EnsureRubberPen();
+  return dc->SelectObject(Tools().rubberPen.get());
+}
+
+}  // namespace
+
+void DrawXorRect(CDC* dc, int x1, int y1, int x2, int y2) {
+  if (!dc) return;
+  CPen* saved = SelectRubberPen(dc);
+  dc->SetROP2(R2_NOTXORPEN);
+  POINT pts[5] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}};
+  dc->Polyline(pts, 5);
+  dc->SelectObject(saved);
+}
+
+void DrawXorLine(CDC* dc, int x1, int y1, int x2, int y2) {
+  if (!dc) return;
+  CPen* saved = SelectRubberPen(dc);
+  dc->MoveTo(x1, y1);
+  dc->LineTo(x2, y2);
+  dc->SelectObject(saved);
+}
+
+void DrawXorArc(SView* /*view*/, CDC* dc, int x1, int y1, int x2, int y2, int x3, int y3) {
+  if (!dc) return;
+  CPen* saved = SelectRubberPen(dc);
+  CPoint centre;
+  int noCentre = 0;
+  SCalcul::GetCircleCenter(&centre, x1, y1, x2, y2, x3, y3, &noCentre);
+  if (noCentre) {
+    dc->MoveTo(x1, y1);
+    dc->LineTo(x3, y3);
+  } else {
+    const int r = static_cast<int>(std::hypot(static_cast<double>(x1 - centre.x), static_cast<double>(y1 - centre.y)));
+    const CRect box(centre.x - r, centre.y - r, centre.x + r, centre.y + r);
+    if (box.Width() > 2 && box.Height() > 2) {
+      if (SCalcul::IsClockwiseTurnInt(x1, y1, x2, y2, x3, y3))
+        dc->Arc(box.left, box.top, box.right, box.bottom, x1, y1, x3, y3);
+      else
+        dc->Arc(box.left, box.top, box.right, box.bottom, x3, y3, x1, y1);
+    }
+  }
+  dc->SelectObject(saved);
+}

@@ -1,0 +1,17 @@
+// The standard tool objects: one per class, created once, registered in this
+// order.
+#include "tools/tool.h"
+#include "tools/tool_sel.h"
+#include "tools/tool_seg.h"
+
+void EnsureToolsRegistered() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  Tools();  // the shared state outlives the tools
+  static SToolSel sel;
+  static SToolSeg seg;
+  static SToolArc arc;
+  static SToolSegFrom segFrom;
+  static SToolArcFrom arcFrom;
+}

@@ -1,0 +1,114 @@
+// The segment and arc construction tools: a straight segment as a new path,
+// segments continuing the selected path, an arc through three clicks, arcs
+// continuing the selected path.
+#pragma once
+
+#include <functional>
+
+#include "tools/tool.h"
+
+class EPath;
+
+// Asks for the angle of the next continuation segment (degrees); false on
+// Cancel.  Installed by the shell; without it the 'A' key does nothing.
+inline std::function<bool(double& angle)> g_askSegmentAngle;
+
+// Grid snapping of the drawing tools: on when "Snap Grid" is set and the view
+// shows its grid; snaps to multiples of the grid step × 10000 units.
+bool GridSnapApplies(SView* view);
+CPoint SnapPoint(SView* view, CPoint p);
+// Draws (or, drawn twice, erases) the last node of a path in the raster mode.
+void DrawLastSegment(SView* view, CDC* dc, EPath* path, int rop);
+
+class SToolSeg : public STool {
+ public:
+  SToolSeg() : STool(kToolSeg) {}
+  const char* GetName() const override { return "SToolSeg"; }
+  void Reset(SView*) override {}
+  void OnLButtonDblClk(SView*, CDC*, UINT, int, int) override {}
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyUp(SView*, CDC*, UINT, UINT, UINT) override {}
+  void BeforeHScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterHScroll(SView* view, CDC* dc, int) override { RedrawBand(view, dc); }
+  void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  EPath* Pending() const;
+
+ private:
+  void RedrawBand(SView* view, CDC* dc);
+};
+
+class SToolSegFrom : public STool {
+ public:
+  SToolSegFrom() : STool(kToolSegFrom) {}
+  const char* GetName() const override { return "SToolSegFrom"; }
+  void Reset(SView*) override {}
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+  void BeforeHScroll(SView* view, CDC* dc) override { BeforeScroll(view, dc); }
+  void AfterHScroll(SView* view, CDC* dc, int) override { AfterScroll(view, dc); }
+  void BeforeVScroll(SView* view, CDC* dc) override { BeforeScroll(view, dc); }
+  void AfterVScroll(SView* view, CDC* dc) override { AfterScroll(view, dc); }
+
+  double m_angle = 0.0;
+
+ private:
+  void DrawPreview(SView* view, CDC* dc);
+  CPoint ApplyAngle(CPoint end) const;
+  void BeforeScroll(SView* view, CDC* dc);
+  void AfterScroll(SView* view, CDC* dc);
+
+  int m_newPath = 0;
+  int m_scrolling = 0;
+  CPoint m_start, m_end;
+  CPoint m_before;  // second-to-last point of the continued path
+};
+
+class SToolArc : public STool {
+ public:
+  SToolArc() : STool(kToolArc) {}
+  const char* GetName() const override { return "SToolArc"; }
+  void OnLButtonDblClk(SView*, CDC*, UINT, int, int) override {}
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void BeforeHScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterHScroll(SView* view, CDC* dc, int) override { RedrawBand(view, dc); }
+  void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  int Phase() const { return m_phase; }
+
+ private:
+  void RedrawBand(SView* view, CDC* dc);
+  int m_phase = 0;
+  CPoint m_first, m_second;  // client pixels
+};
+
+class SToolArcFrom : public STool {
+ public:
+  SToolArcFrom() : STool(kToolArcFrom) {}
+  const char* GetName() const override { return "SToolArcFrom"; }
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+  void BeforeHScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterHScroll(SView* view, CDC* dc, int) override { RedrawBand(view, dc); }
+  void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  int Phase() const { return m_phase; }
+
+ private:
+  void RedrawBand(SView* view, CDC* dc);
+  int m_newPath = 0;
+  CPoint m_a, m_b;
+  SElem* m_remembered = nullptr;
+  int m_phase = 0;
+  CPoint m_first, m_second;
+};

@@ -1,0 +1,204 @@
+#include "tools/tool_sel.h"
+
+#include <cstdlib>
+
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "platform/gfx/dc.h"
+#include "view/view.h"
+
+void SToolSel::Deactivate(SView* view, CDC* dc) {
+  STool::Deactivate(view, dc);
+  if (view) view->RemoveTracker();
+  m_dragMode = 0;
+}
+
+void SToolSel::OnLButtonDblClk(SView* view, CDC* dc, UINT /*flags*/, int /*x*/, int /*y*/) {
+  SDoc* doc = view->GetDocument();
+  if (doc && (doc->m_selectionKinds & kSelPath)) SetCurrentTool(view, dc, kToolMan, TRUE);
+}
+
+void SToolSel::DrawBand(SView* view, CDC* dc, CPoint to) const {
+  const ToolShared& s = Tools();
+  const CPoint a = view->DocToDev(s.downPoint.x, s.downPoint.y);
+  DrawXorRect(dc, a.x, a.y, to.x, to.y);
+}
+
+void SToolSel::HideBand(SView* view, CDC* dc) {
+  if (view->IsTrackerDragging()) {
+    view->GetTracker()->HideFeedback(dc);
+    return;
+  }
+  if (m_dragMode == 1 && !view->GetTracker() && Tools().rubberPen) {
+    const CPoint c = view->DocToDev(Tools().currentPoint.x, Tools().currentPoint.y);
+    DrawBand(view, dc, c);
+  }
+}
+
+void SToolSel::ShowBand(SView* view, CDC* dc) {
+  if (view->IsTrackerDragging()) {
+    view->GetTracker()->ShowFeedback(dc);
+    return;
+  }
+  HideBand(view, dc);  // the same drawing, now at the scrolled positions
+}
+
+void SToolSel::Pick(SView* view, CDC* /*dc*/, UINT flags, int x, int y, bool afterTrackerClick) {
+  SDoc* doc = view->GetDocument();
+  if (!doc) return;
+  m_dragMode = 3;
+  if (afterTrackerClick) view->m_constructionPaths.clear();
+  // What the old selection marked (tracker, open ends) is repainted.
+  doc->InvalidateSelectionArea(view);
+  if (!(flags & MK_SHIFT))
+    doc->DeselectAll(view);
+  else
+    view->RemoveTracker();
+  if (m_selectByColor) {
+    doc->SelectSameStyleAt(view, x, y, true);
+  } else {
+    SElem* picked = doc->SelectElementAt(view, x, y, static_cast<int>(flags));
+    if (!picked && !WireframeMode && !afterTrackerClick) {
+      // A filled shape is also picked by its outline, a little outside it.
+      WireframeMode = true;
+      doc->SelectElementAt(view, x, y, static_cast<int>(flags));
+      WireframeMode = false;
+    }
+  }
+  view->RebuildTracker();
+  doc->InvalidateSelectionArea(view);
+}
+
+void SToolSel::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
+  SDoc* doc = view->GetDocument();
+  const int hit = view->TrackerHitTest(x, y);
+  if (hit >= 0 && doc) {
+    if (flags & MK_CONTROL) {
+      doc->SetModified(TRUE);
+      doc->DuplicateSelection(IDS_UNDO_INSERT);
+    }
+    STool::OnLButtonDown(view, dc, flags, x, y);
+    view->BeginTrackerDrag(x, y);
+    return;
+  }
+  view->RemoveTracker();
+  STool::OnLButtonDown(view, dc, flags, x, y);
+  if (!doc) return;
+  if (doc->HitTestSelectedAt(view, x, y, false)) {
+    Pick(view, dc, flags, x, y, false);
+  } else {
+    doc->m_selectionKinds = 0;
+    m_dragMode = 1;
+  }
+}
+
+void SToolSel::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
+  if (flags & MK_LBUTTON) {
+    if (view->IsTrackerDragging()) {
+      view->GetTracker()->DragTo(CPoint(x, y), dc);
+    } else if (m_dragMode == 1 && Tools().rubberPen) {
+      const CPoint c = view->DocToDev(Tools().currentPoint.x, Tools().currentPoint.y);
+      DrawBand(view, dc, c);
+      DrawBand(view, dc, CPoint(x, y));
+    }
+  }
+  STool::OnMouseMove(view, dc, flags, x, y);
+  if (SSelTracker* t = view->GetTracker()) {
+    if (!t->IsDragging() && t->GetRotationHandleRect().PtInRect(CPoint(x, y)))
+      view->Host().SetCursor(ViewCursor::Rotate);
+  }
+}
+
+void SToolSel::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  SDoc* doc = view->GetDocument();
+  if (view->IsTrackerDragging()) {
+    const bool changed = view->EndTrackerDrag(dc);
+    STool::OnLButtonUp(view, dc, flags, x, y);
+    if (!changed && doc) {
+      if (doc->HitTestSelectedAt(view, x, y, false))
+        Pick(view, dc, 0, x, y, true);
+      else
+        m_dragMode = 1;
+    }
+    return;
+  }
+  if (m_dragMode == 1 && Tools().rubberPen && doc) {
+    const ToolShared& s = Tools();
+    const CPoint a = view->DocToDev(s.downPoint.x, s.downPoint.y);
+    const CPoint b = view->DocToDev(s.currentPoint.x, s.currentPoint.y);
+    DrawBand(view, dc, b);
+    doc->InvalidateSelectionArea(view);
+    view->RemoveTracker();
+    doc->DeselectAll(view);
+    CRect band(a.x, a.y, b.x, b.y);
+    band.NormalizeRect();
+    // Points on the band's right and bottom edges count as inside.
+    band.InflateRect(0, 0, 1, 1);
+    doc->SelectInRect(view, band, 0);
+    view->RebuildTracker();
+    doc->InvalidateSelectionArea(view);
+  }
+  STool::OnLButtonUp(view, dc, flags, x, y);
+}
+
+void SToolSel::Nudge(SView* view, UINT key) {
+  SDoc* doc = view->GetDocument();
+  if (!doc || GetCurrentToolId() != kToolSel) return;
+  const CRect b = doc->GetSelectionBounds(false, 0, false);
+  if (b.IsRectNull()) return;
+  const int pixels = g_ctrlDown ? 15 : 1;
+  const int sx = std::abs(view->DevToDocX(0) - view->DevToDocX(pixels));
+  const int sy = std::abs(view->DevToDocY(0) - view->DevToDocY(pixels));
+  CPoint target(b.left, b.top);
+  switch (key) {
+    case VK_LEFT: target.x -= sx; break;
+    case VK_RIGHT: target.x += sx; break;
+    case VK_UP: target.y += sy; break;
+    default: target.y -= sy; break;
+  }
+  doc->MoveSelectionTo(view, target.x, target.y, true);
+}
+
+void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+  SDoc* doc = view->GetDocument();
+  switch (key) {
+    case VK_TAB:
+      if (doc && GetCurrentToolId() == kToolSel) {
+        doc->InvalidateSelectionArea(view);
+        if (g_shiftDown)
+          doc->SelectNextElement(view);
+        else
+          doc->SelectPreviousElement(view);
+        view->RebuildTracker();
+        doc->InvalidateSelectionArea(view);
+      }
+      break;
+    case VK_SHIFT:
+      g_shiftDown = true;
+      break;
+    case VK_CONTROL:
+      g_ctrlDown = true;
+      break;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      Nudge(view, key);
+      break;
+    case VK_ADD:
+    case VK_OEM_PLUS:
+      view->OnZoomInStep();
+      break;
+    case VK_DELETE:
+      if (doc) {
+        view->RemoveTracker();
+        doc->DeleteSelection(view);
+      }
+      break;
+    case 'Z':
+      SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,37 @@
+// The selection tool: click and rubber-band selection, Shift to add, the
+// tracker drag that moves or scales the selection (Ctrl leaves a copy),
+// arrow-key nudges, Delete, Tab stepping and the zoom keys.
+#pragma once
+
+#include "tools/tool.h"
+
+class SToolSel : public STool {
+ public:
+  SToolSel() : STool(kToolSel) {}
+  const char* GetName() const override { return "SToolSel"; }
+  void Deactivate(SView* view, CDC* dc) override;
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+  void Reset(SView*) override {}
+  void BeforeHScroll(SView* view, CDC* dc) override { HideBand(view, dc); }
+  void AfterHScroll(SView* view, CDC* dc, int) override { ShowBand(view, dc); }
+  void BeforeVScroll(SView* view, CDC* dc) override { HideBand(view, dc); }
+  void AfterVScroll(SView* view, CDC* dc) override { ShowBand(view, dc); }
+
+  void SetSelectByColor(int on) { m_selectByColor = on; }
+  int SelectByColor() const { return m_selectByColor; }
+  int DragMode() const { return m_dragMode; }
+
+ private:
+  void Pick(SView* view, CDC* dc, UINT flags, int x, int y, bool afterTrackerClick);
+  void DrawBand(SView* view, CDC* dc, CPoint to) const;
+  void HideBand(SView* view, CDC* dc);
+  void ShowBand(SView* view, CDC* dc);
+  void Nudge(SView* view, UINT key);
+
+  int m_selectByColor = 0;
+  int m_dragMode = 0;
+};

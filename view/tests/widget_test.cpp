@@ -1,0 +1,242 @@
+// The real widget under the offscreen platform, driven by synthetic events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "color/pen_defaults.h"
+#include "view/tests/view_test_support.h"
+#include "view/view_widget.h"
+
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "view_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+class WidgetDriver {
+ public:
+  explicit WidgetDriver(SDoc* doc) : widget(doc) {
+    App();
+    widget.resize(800, 600);
+    widget.show();
+    QApplication::processEvents();
+  }
+  SView& view() { return widget.View(); }
+
+  void Send(QEvent::Type type, QPoint p, Qt::MouseButton button, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QMouseEvent ev(type, QPointF(p), QPointF(widget.mapToGlobal(p)), button, buttons, mods);
+    QApplication::sendEvent(&widget, &ev);
+  }
+  void Press(QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    Send(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton, mods);
+  }
+  void Move(QPoint p, bool held = true) {
+    Send(QEvent::MouseMove, p, Qt::NoButton, held ? Qt::LeftButton : Qt::NoButton);
+  }
+  void Release(QPoint p) { Send(QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton); }
+  void Drag(QPoint a, QPoint b) {
+    Press(a);
+    for (int i = 1; i <= 5; ++i) Move(a + (b - a) * i / 5);
+    Release(b);
+  }
+  void Click(QPoint p) {
+    Press(p);
+    Release(p);
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(&widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(&widget, &release);
+  }
+  QPoint Dev(int x, int y) {
+    const CPoint d = view().DocToDev(x, y);
+    return QPoint(d.x, d.y);
+  }
+  // True when a dark pixel lies within 2 pixels of p in the back buffer.
+  bool DarkNear(QPoint p) const {
+    const QImage& img = widget.BackBuffer();
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const QPoint q = p + QPoint(dx, dy);
+        if (!img.rect().contains(q)) continue;
+        if (qGray(img.pixel(q)) < 180) return true;
+      }
+    return false;
+  }
+
+  SViewWidget widget;
+};
+
+class WidgetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    EnsureToolsRegistered();
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+    CurrentPen.lopnColor = RGB(0, 0, 0);
+    CurrentPen.lopnStyle = PS_SOLID;
+    CurrentPen.lopnWidth.x = 0;
+    CurrentBrush.lbStyle = BS_NULL;
+    g_shiftDown = g_ctrlDown = false;
+  }
+  void TearDown() override { SetCurrentTool(nullptr, nullptr, kToolSel, FALSE); }
+};
+
+TEST_F(WidgetTest, DrawSelectMoveNudgeDeleteAndUndo) {
+  SDoc doc;
+  WidgetDriver d(&doc);
+  SView& v = d.view();
+  ASSERT_GT(v.m_sx, 0.6);  // the first size zoomed to the page
+
+  // A polyline of three segments with the segment-continuation tool.
+  SetCurrentTool(&v, nullptr, kToolSegFrom, TRUE);
+  const QPoint a = d.Dev(10000, 60000), b = d.Dev(30000, 60000), c = d.Dev(30000, 40000), e = d.Dev(50000, 40000);
+  d.Drag(a, b);
+  ASSERT_EQ(LiveCount(doc), 1);
+  const int afterFirst = doc.m_undoStep;
+  d.Drag(b, c);
+  d.Drag(c, e);
+  ASSERT_EQ(LiveCount(doc), 1);
+  auto* poly = dynamic_cast<EPath*>(LiveElements(doc)[0]);
+  ASSERT_NE(poly, nullptr);
+  EXPECT_EQ(poly->m_kinds.size(), 4u);
+  EXPECT_EQ(doc.m_undoStep, afterFirst + 2);  // one step per continued segment
+
+  // An arc: a click, then a press-drag-release.
+  SetCurrentTool(&v, nullptr, kToolArc, TRUE);
+  const int beforeArc = doc.m_undoStep;
+  const QPoint arcStart = d.Dev(60000, 20000), arcMid = d.Dev(70000, 30000), arcEnd = d.Dev(80000, 20000);
+  d.Click(arcStart);
+  d.Drag(arcMid, arcEnd);
+  ASSERT_EQ(LiveCount(doc), 2);
+  auto* arc = dynamic_cast<EPath*>(LiveElements(doc)[1]);
+  ASSERT_NE(arc, nullptr);
+  ASSERT_EQ(arc->m_kinds.size(), 2u);
+  EXPECT_EQ(arc->m_kinds[1], kNodeArc);
+  EXPECT_EQ(doc.m_undoStep, beforeArc + 1);
+
+  // The back buffer shows both.
+  const QPoint onPoly = d.Dev(20000, 60000);
+  EXPECT_TRUE(d.DarkNear(onPoly));
+  EXPECT_TRUE(d.DarkNear(d.Dev(70000, 30000)));
+
+  // Select the polyline by a click on it.
+  SetCurrentTool(&v, nullptr, kToolSel, TRUE);
+  d.Click(onPoly);
+  EXPECT_TRUE(poly->IsSelected());
+  EXPECT_FALSE(arc->IsSelected());
+  ASSERT_NE(v.GetTracker(), nullptr);
+
+  // Select the arc by a rubber band around it only.
+  d.Drag(d.Dev(55000, 35000), d.Dev(85000, 15000));
+  EXPECT_FALSE(poly->IsSelected());
+  EXPECT_TRUE(arc->IsSelected());
+
+  // Back to the polyline, then move it with the tracker.
+  d.Click(onPoly);
+  ASSERT_TRUE(poly->IsSelected());
+  CRect before;
+  poly->GetBounds(&before, FALSE);
+  const CRect tr = v.GetTracker()->GetRect();
+  const QPoint grab((tr.left + tr.right) / 2, (tr.top + tr.bottom) / 2);
+  d.Drag(grab, grab + QPoint(40, 30));
+  CRect moved;
+  poly->GetBounds(&moved, FALSE);
+  EXPECT_NEAR(moved.left - before.left, 40 * v.m_sx, v.m_sx);
+  EXPECT_NEAR(moved.top - before.top, -30 * v.m_sy, v.m_sy);
+  EXPECT_EQ(doc.m_undoLabels.back(), 2435u);
+
+  // Nudge one pixel right with the arrow key.
+  d.Key(Qt::Key_Right);
+  CRect nudged;
+  poly->GetBounds(&nudged, FALSE);
+  EXPECT_EQ(nudged.left - moved.left, std::abs(v.DevToDocX(1) - v.DevToDocX(0)));
+  EXPECT_EQ(nudged.top, moved.top);
+
+  // Delete: the pixels go; undo brings them back.
+  const QPoint shown = d.Dev((nudged.left + nudged.right) / 2, nudged.bottom);
+  ASSERT_TRUE(d.DarkNear(shown));
+  d.Key(Qt::Key_Delete);
+  EXPECT_EQ(LiveCount(doc), 1);
+  EXPECT_FALSE(d.DarkNear(shown));
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(LiveCount(doc), 2);
+  EXPECT_TRUE(d.DarkNear(shown));
+}
+
+TEST_F(WidgetTest, RubberBandFeedbackLeavesNoTrace) {
+  SDoc doc;
+  WidgetDriver d(&doc);
+  const QImage before = d.widget.BackBuffer().copy();
+  d.Press(QPoint(100, 100));
+  d.Move(QPoint(300, 250));
+  d.Move(QPoint(350, 300));
+  EXPECT_NE(d.widget.BackBuffer(), before);  // the band is shown
+  d.Move(QPoint(100, 100));
+  d.Release(QPoint(100, 100));
+  EXPECT_EQ(d.widget.BackBuffer(), before);
+}
+
+// Renders a document of several paths at page zoom with the grid and the
+// page frame and compares it with the reference picture.
+TEST_F(WidgetTest, PageZoomMatchesTheReferencePicture) {
+  SDoc doc;
+  doc.AddElement(MakeSquare(10000, 10000, 30000), false);
+  doc.AddElement(MakePolyline({CPoint(50000, 10000), CPoint(100000, 70000), CPoint(60000, 75000)}), false);
+  EPath* arc = MakePolyline({CPoint(15000, 60000)});
+  arc->AppendArc(30000, 80000, 45000, 60000);
+  arc->RecalcBounds(1);
+  doc.AddElement(arc, false);
+  EPath* thick = MakeSquare(70000, 15000, 20000);
+  thick->SetPenWidth(400, 0);
+  thick->SetPenColor(RGB(200, 0, 0), 0);
+  doc.AddElement(thick, false);
+  const int savedUnit = g_displayUnit;
+  g_displayUnit = 1;
+  GetViewSettings().gridStep = 1.0;
+
+  WidgetDriver d(&doc);
+  d.view().m_showGrid = 1;
+  d.view().m_showPage = 1;
+  d.view().OnZoomAllWithPage();
+  d.widget.RedrawAll();
+  const QImage shot = d.widget.BackBuffer().convertToFormat(QImage::Format_RGB32);
+  g_displayUnit = savedUnit;
+
+  const QString out = QString(PAVRINO_TEST_OUTPUT) + "/view";
+  QDir().mkpath(out);
+  ASSERT_TRUE(shot.save(out + "/page_zoom.png"));
+  const QString refPath = QString(PAVRINO_TEST_DATA) + "/page_zoom.png";
+  if (std::getenv("PAVRINO_UPDATE_REFERENCE")) {
+    ASSERT_TRUE(shot.save(refPath));
+    GTEST_SKIP() << "reference written";
+  }
+  QImage ref(refPath);
+  ASSERT_FALSE(ref.isNull()) << "missing " << refPath.toStdString();
+  ref = ref.convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(ref.size(), shot.size());
+  long differing = 0;
+  for (int y = 0; y < ref.height(); ++y)
+    for (int x = 0; x < ref.width(); ++x) {
+      const QRgb a = ref.pixel(x, y), b = shot.pixel(x, y);
+      if (std::abs(qRed(a) - qRed(b)) > 48 || std::abs(qGreen(a) - qGreen(b)) > 48 ||
+          std::abs(qBlue(a) - qBlue(b)) > 48)
+        ++differing;
+    }
+  EXPECT_LT(differing, ref.width() * ref.height() / 200) << "pixels differing: " << differing;
+}
+
+}  // namespace

@@ -1,0 +1,396 @@
+#include "view/view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "document/doc.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "platform/gfx/dc.h"
+#include "tools/tool.h"
+
+namespace {
+
+// The host of a view without a window: nothing is shown anywhere.
+ViewHost& NullHost() {
+  static ViewHost host;
+  return host;
+}
+
+SView* g_activeView = nullptr;
+
+inline double SafeScale(double s) { return s == 0.0 ? 1.0 : s; }
+
+CRect Normalized(CRect r) {
+  r.NormalizeRect();
+  return r;
+}
+
+}  // namespace
+
+ViewSettings& GetViewSettings() {
+  static ViewSettings settings;
+  return settings;
+}
+
+SView* GetActiveView() { return g_activeView; }
+void SetActiveView(SView* view) { g_activeView = view; }
+
+// ---------------------------------------------------------------------------
+// Zoom records
+
+void SZoomRecord::Set(double sx, double sy, int ox, int oy, int totalW, int totalH, int lineW, int lineH,
+                      int posX, int posY) {
+  m_sx = sx;
+  m_sy = sy;
+  m_ox = ox;
+  m_oy = oy;
+  m_totalW = totalW;
+  m_totalH = totalH;
+  m_lineW = lineW;
+  m_lineH = lineH;
+  m_posX = posX;
+  m_posY = posY;
+}
+
+void SZoomRecord::Get(double* sx, double* sy, int* ox, int* oy, int* totalW, int* totalH, int* lineW,
+                      int* lineH, int* posX, int* posY) const {
+  *sx = m_sx;
+  *sy = m_sy;
+  *ox = m_ox;
+  *oy = m_oy;
+  *totalW = m_totalW;
+  *totalH = m_totalH;
+  *lineW = m_lineW;
+  *lineH = m_lineH;
+  *posX = m_posX;
+  *posY = m_posY;
+}
+
+// ---------------------------------------------------------------------------
+// Construction
+
+SView::SView(SDoc* doc, ViewHost* host) : m_doc(doc), m_host(host ? host : &NullHost()) {
+  InitScreenArea(1024, 768);
+  if (!g_activeView) g_activeView = this;
+}
+
+SView::~SView() {
+  if (g_activeView == this) g_activeView = nullptr;
+}
+
+void SView::SetHost(ViewHost* host) { m_host = host ? host : &NullHost(); }
+
+void SView::InitScreenArea(int width, int height) {
+  m_oneShotMarker = CPoint(-99999, 0);
+  // A window that reports no area keeps a one-pixel client rather than ending
+  // the program: every conversion stays defined and the next size fixes it.
+  m_clientW = std::max(width, 1);
+  m_clientH = std::max(height, 1);
+  m_flipH = m_clientH + 1;
+  m_visibleArea = CRect(0, 0, m_clientW, m_clientH);
+  m_minScale = 0.6;
+}
+
+void SView::SetClientSize(int cx, int cy) {
+  if (cx > 0) m_clientW = cx;
+  if (cy > 0) m_clientH = cy;
+  m_flipH = m_clientH + 1;
+  m_visibleArea = CRect(0, 0, m_clientW, m_clientH);
+}
+
+void SView::OnSize(int cx, int cy) {
+  if (cx == 0 || cy == 0) return;
+  SetClientSize(cx, cy);
+  m_host->AttachView();
+  if (m_initialLayout) {
+    OnZoomAllWithPage();
+    m_pageTile = CRect();
+  }
+  m_initialLayout = 0;
+}
+
+std::unique_ptr<CDC> SView::CreateClientDC() { return m_host->CreateClientDC(); }
+
+void SView::OnPrepareDC(CDC* dc) {
+  if (!dc) return;
+  dc->SetViewportOrg(0, 0);
+  dc->SetROP2(R2_NOTXORPEN);
+}
+
+int SView::CurrentToolId() const { return GetCurrentToolId(); }
+
+STool* SView::CurrentTool() const { return FindTool(GetCurrentToolId()); }
+
+// ---------------------------------------------------------------------------
+// Coordinates
+
+int SView::DocToDevX(int x) {
+  if (m_sx == 0.0) m_sx = 1.0;
+  return SCalcul::Round((x - m_ox) / m_sx);
+}
+
+double SView::DocToDevXExact(double x) {
+  if (m_sx == 0.0) m_sx = 1.0;
+  return (x - m_ox) / m_sx;
+}
+
+int SView::DocToDevY(int y) {
+  if (m_sy == 0.0) m_sy = 1.0;
+  return m_flipH - SCalcul::Round((y - m_oy) / m_sy);
+}
+
+double SView::DocToDevYExact(double y) {
+  if (m_sy == 0.0) m_sy = 1.0;
+  return m_flipH - (y - m_oy) / m_sy;
+}
+
+int SView::DevToDocX(int x) const { return SCalcul::Round(x * m_sx) + m_ox; }
+int SView::DevToDocY(int y) const { return SCalcul::Round((m_flipH - y) * m_sy) + m_oy; }
+
+CPoint SView::DevToDoc(int x, int y) const { return CPoint(DevToDocX(x), DevToDocY(y)); }
+
+CPoint SView::DocToDev(int x, int y) const {
+  return CPoint(SCalcul::Round((static_cast<double>(x) - m_ox) / SafeScale(m_sx)),
+                m_flipH - SCalcul::Round((static_cast<double>(y) - m_oy) / SafeScale(m_sy)));
+}
+
+CRect SView::DevToDocRect(int l, int t, int r, int b) const {
+  CRect out;
+  out.left = DevToDocX(l);
+  out.top = DevToDocY(b);
+  out.right = DevToDocX(r);
+  out.bottom = DevToDocY(t);
+  return out;
+}
+
+CRect SView::DocToDevRect(int l, int t, int r, int b) const {
+  const CPoint a = DocToDev(l, t);
+  const CPoint c = DocToDev(r, b);
+  CRect out;
+  out.left = a.x;
+  out.top = a.y;
+  out.right = c.x;
+  out.bottom = c.y;
+  return out;
+}
+
+void SView::DocToDevAffine(double m[6]) const {
+  m[0] = 1.0 / SafeScale(m_sx);
+  m[1] = 0.0;
+  m[2] = 0.0;
+  m[3] = -1.0 / SafeScale(m_sy);
+  m[4] = -m_ox / SafeScale(m_sx);
+  m[5] = m_flipH + m_oy / SafeScale(m_sy);
+}
+
+double SView::ToDisplayUnit(double length) const { return SCalcul::DeviceToUnit(length, 10000.0, g_displayUnit); }
+double SView::FromDisplayUnit(double length) const {
+  return SCalcul::UnitToDevice(length, 10000.0, g_displayUnit);
+}
+
+// ---------------------------------------------------------------------------
+// Repaint helpers
+
+void SView::InvalidateArea(const CRect* rect, BOOL erase) {
+  const CRect visible = Normalized(m_visibleArea);
+  CRect r = rect ? *rect : m_visibleArea;
+  if (r.IsRectEmpty()) return;
+  CRect inter;
+  if (!inter.IntersectRect(r, visible)) {
+    m_host->Invalidate(&visible, erase);
+    return;
+  }
+  m_host->Invalidate(&inter, erase);
+}
+
+void SView::InvalidateSelectionMarks() {
+  if (m_tracker) {
+    CRect r = m_tracker->GetRect();
+    r.InflateRect(m_tracker->GetHandleSize() + 4, m_tracker->GetHandleSize() + 4);
+    InvalidateArea(&r, TRUE);
+  }
+}
+
+void SView::DrawRectSafe(CDC* dc, int l, int t, int r, int b) {
+  if (!dc) return;
+  const double lim = m_coordinateLimit;
+  if (std::abs(static_cast<double>(l)) < lim && std::abs(static_cast<double>(r)) < lim &&
+      std::abs(static_cast<double>(t)) < lim && std::abs(static_cast<double>(b)) < lim) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    dc->Rectangle(l, t, r, b);
+    return;
+  }
+  const CRect v = Normalized(m_visibleArea);
+  auto inside = [&](const CPoint& p) {
+    return p.x >= v.left && p.x <= v.right && p.y >= v.top && p.y <= v.bottom;
+  };
+  CPointArray pts;
+  SCalcul::AddRectPoints(l, t, r, b, pts);
+  for (size_t i = 0; i + 1 < pts.size() && i < 4; ++i) {
+    const CPoint p = pts[i], q = pts[i + 1];
+    CPoint c1, c2;
+    const int c = SCalcul::IntersectSegmentWithRect(p.x, p.y, q.x, q.y, v.left, v.top, v.right, v.bottom, &c1, &c2);
+    if (c == 0) {
+      if (inside(p) && inside(q)) {
+        dc->MoveTo(p.x, p.y);
+        dc->LineTo(q.x, q.y);
+      }
+    } else if (c == 1) {
+      const CPoint end = inside(p) ? p : q;
+      dc->MoveTo(c1.x, c1.y);
+      dc->LineTo(end.x, end.y);
+    } else {
+      dc->MoveTo(c1.x, c1.y);
+      dc->LineTo(c2.x, c2.y);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Status read-outs
+
+void SView::ShowCoordinates(int x, int y) {
+  if (!m_showCoords) return;
+  const CPoint p = DevToDoc(x, y);
+  const int prec = std::max(GetViewSettings().precision, 0);
+  double vx = ToDisplayUnit(p.x), vy = ToDisplayUnit(p.y);
+  SCalcul::RoundDecimals(&vx, prec);
+  SCalcul::RoundDecimals(&vy, prec);
+  CString sx, sy;
+  SCalcul::FormatDecimals(sx, vx, prec);
+  SCalcul::FormatDecimals(sy, vy, prec);
+  CString text = CString("X: ") + sx + CString(",") + CString(" Y: ") + sy;
+  m_host->SetCoordinatesText(text);
+}
+
+void SView::ShowSelectionSize() {
+  if (!m_showSize || !m_doc) return;
+  const CRect b = m_doc->GetSelectionBounds(false, 0, false);
+  if (b.IsRectNull()) return;
+  const int prec = std::max(GetViewSettings().precision, 0);
+  CString w, h;
+  SCalcul::FormatDecimals(w, ToDisplayUnit(std::abs(b.right - b.left)), prec);
+  SCalcul::FormatDecimals(h, ToDisplayUnit(std::abs(b.bottom - b.top)), prec);
+  m_host->SetStatusPaneText(CString("H: ") + h + CString(" W: ") + w);
+}
+
+// ---------------------------------------------------------------------------
+// Tool switch preparation
+
+void SView::PrepareToolSwitch(BOOL repaint) {
+  CRect area;
+  for (auto& p : m_constructionPaths) {
+    CRect b;
+    p->GetBounds(&b, FALSE);
+    CRect d = DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    if (area.IsRectNull())
+      area = d;
+    else
+      area.UnionRect(area, d);
+  }
+  m_constructionPaths.clear();
+  if (m_tracker) {
+    RemoveTracker();
+    RebuildTracker();
+  }
+  if (repaint && !area.IsRectNull()) {
+    area.InflateRect(2, 2);
+    InvalidateArea(&area, TRUE);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Selection tracker
+
+void SView::RebuildTracker() {
+  RemoveTracker();
+  if (!m_doc) return;
+  CRect b = m_doc->GetSelectionBounds(false, 0, false);
+  if (b.IsRectNull()) return;
+  CRect d = DocToDevRect(b.left, b.top, b.right, b.bottom);
+  d.NormalizeRect();
+  m_tracker = std::make_unique<SSelTracker>(this, d, d);
+  m_tracker->SetHandleSize(std::max(m_doc->m_handleMargin, 3));
+  InvalidateSelectionMarks();
+}
+
+void SView::RemoveTracker() {
+  if (!m_tracker) return;
+  InvalidateSelectionMarks();
+  m_tracker.reset();
+}
+
+void SView::DrawTracker(CDC* dc) {
+  if (!m_tracker || !dc) return;
+  const int old = dc->SetROP2(R2_NOTXORPEN);
+  m_tracker->Draw(dc);
+  dc->SetROP2(old);
+}
+
+int SView::TrackerHitTest(int x, int y) const {
+  if (!m_tracker) return -1;
+  return m_tracker->HitTest(CPoint(x, y));
+}
+
+bool SView::BeginTrackerDrag(int x, int y) {
+  if (!m_tracker) return false;
+  const int hit = m_tracker->HitTest(CPoint(x, y));
+  if (hit < 0) return false;
+  m_tracker->BeginDrag(hit, CPoint(x, y));
+  // The still frame gives way to the drag's own feedback.
+  InvalidateSelectionMarks();
+  return true;
+}
+
+bool SView::EndTrackerDrag(CDC* dc) {
+  if (!m_tracker || !m_tracker->IsDragging()) return false;
+  const int handle = m_tracker->GetDragHandle();
+  const bool changed = m_tracker->EndDrag(dc);
+  if (!changed || !m_doc) {
+    InvalidateSelectionMarks();
+    return false;
+  }
+  CRect r = m_tracker->GetRect();
+  r.NormalizeRect();
+  m_doc->InvalidateSelectionBounds(this);
+  m_doc->ResizeSelectionToTracker(this, r.left, r.top, r.right, r.bottom, handle);
+  RemoveTracker();
+  RebuildTracker();
+  m_doc->InvalidateSelectionBounds(this);
+  return true;
+}
+
+void SView::CollectSelectionOutline(std::vector<std::vector<CPoint>>& out) const {
+  out.clear();
+  if (!m_doc) return;
+  for (SElem* e : m_doc->m_elements) {
+    if (!e || e->m_erased || !e->IsSelected()) continue;
+    if (auto* path = dynamic_cast<EPath*>(e)) {
+      std::vector<CPoint> pts;
+      std::vector<int> starts;
+      path->FlattenAll(pts, &starts, 4.0);
+      starts.push_back(static_cast<int>(pts.size()));
+      for (size_t i = 0; i + 1 < starts.size(); ++i) {
+        if (starts[i + 1] - starts[i] < 2) continue;
+        out.emplace_back(pts.begin() + starts[i], pts.begin() + starts[i + 1]);
+      }
+    } else {
+      CRect b;
+      e->GetBounds(&b, FALSE);
+      out.push_back({CPoint(b.left, b.top), CPoint(b.right, b.top), CPoint(b.right, b.bottom),
+                     CPoint(b.left, b.bottom), CPoint(b.left, b.top)});
+    }
+  }
+}
+
+void SView::OnEditUndo() {
+  if (!m_doc) return;
+  RemoveTracker();
+  m_doc->Undo(this);
+  if (GetCurrentToolId() == kToolSel) RebuildTracker();
+  InvalidateArea(nullptr, TRUE);
+}

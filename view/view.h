@@ -1,0 +1,217 @@
+// SView: the drawing window of one document, without the toolkit.  It maps
+// document units (1/10000 inch, y up) to client pixels (y down) and back,
+// keeps the zoom and its history, scrolls by moving its origin, hands every
+// mouse and key message to the current tool, owns the selection tracker and
+// draws the page, the elements, the guides and the grid through a CDC.
+#pragma once
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "document/services.h"
+#include "path/path.h"
+#include "platform/gfx/dc.h"
+#include "platform/types.h"
+#include "view/sel_tracker.h"
+#include "view/view_host.h"
+
+class CDC;
+class SDoc;
+class EPath;
+class STool;
+
+// Program-wide settings the view and the tools read (start-up defaults).
+struct ViewSettings {
+  double gridStep = 1.0;  // in the display unit; grid drawn when above 0
+  int snapGrid = 0;       // "Snap Grid"
+  int snapMode = 1;       // "Snap mode"
+  int snapTol = 5;        // "Snap Tol", pixels
+  int enableDrag = 1;     // "EnableDrag"
+  int lineMag = 1;        // "LineMag": moved selections snap to the guides
+  int precision = 3;      // "Precision"
+  int undoDepth = 40;     // "Undo": also bounds the zoom history
+  COLORREF background = RGB(160, 160, 160);
+};
+ViewSettings& GetViewSettings();
+
+// One view state of the zoom history.
+class SZoomRecord {
+ public:
+  void Set(double sx, double sy, int ox, int oy, int totalW, int totalH, int lineW, int lineH, int posX,
+           int posY);
+  void Get(double* sx, double* sy, int* ox, int* oy, int* totalW, int* totalH, int* lineW, int* lineH,
+           int* posX, int* posY) const;
+
+ private:
+  double m_sx = 1, m_sy = 1;
+  int m_ox = 0, m_oy = 0, m_totalW = 0, m_totalH = 0, m_lineW = 0, m_lineH = 0, m_posX = 0, m_posY = 0;
+};
+
+// Scroll-bar codes.
+enum : int {
+  SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2, SB_PAGELEFT = 2,
+  SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5, SB_TOP = 6, SB_LEFT = 6,
+  SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8
+};
+
+class SView : public DocView, public PathViewMetrics {
+ public:
+  explicit SView(SDoc* doc = nullptr, ViewHost* host = nullptr);
+  ~SView() override;
+  SView(const SView&) = delete;
+  SView& operator=(const SView&) = delete;
+
+  SDoc* GetDocument() const { return m_doc; }
+  void SetDocument(SDoc* doc) { m_doc = doc; }
+  ViewHost& Host() const { return *m_host; }
+  void SetHost(ViewHost* host);
+
+  // ---- coordinates ----
+  int DocToDevX(int x);
+  double DocToDevXExact(double x);
+  int DocToDevY(int y);
+  double DocToDevYExact(double y);
+  int DevToDocX(int x) const;
+  int DevToDocY(int y) const;
+  CPoint DevToDoc(int x, int y) const override;
+  CPoint DocToDev(int x, int y) const override;
+  // Device rectangle → document rectangle in the element layout: the second
+  // member is the document y of the device bottom.
+  CRect DevToDocRect(int l, int t, int r, int b) const;
+  CRect DevToDocRect(const CRect& d) const override { return DevToDocRect(d.left, d.top, d.right, d.bottom); }
+  CRect DocToDevRect(int l, int t, int r, int b) const override;
+  double ToDisplayUnit(double length) const override;
+  double FromDisplayUnit(double length) const;
+
+  // ---- element and document services ----
+  void InvalidateArea(const CRect* rect, BOOL erase) override;
+  CRect GetVisibleArea() const override { return m_visibleArea; }
+  CRect VisibleDeviceArea() const override { return CRect(0, 0, m_clientW, m_clientH); }
+  double DocUnitsPerPixel() const override { return m_sx; }
+  void DocToDevAffine(double m[6]) const override;
+  CSize ClientSize() const override { return CSize(m_clientW, m_clientH); }
+  bool NodeMarkersShown() const override { return m_showConstruction != 0; }
+  double DeviceCoordinateLimit() const override { return 32000.0; }
+  double DocUnitsPerPixelX() const override { return m_sx; }
+  double CoordinateLimit() const override { return 32000.0; }
+  void DiscardTracker() override { RemoveTracker(); }
+  void InvalidateSelectionMarks() override;
+  int CurrentToolId() const override;
+  void DrawRectSafe(CDC* dc, int l, int t, int r, int b);
+
+  // ---- window ----
+  // The client area changed size (the first non-empty size zooms to the page).
+  void OnSize(int cx, int cy);
+  // Sets the client size without any zoom (tests and the widget's start).
+  void SetClientSize(int cx, int cy);
+  void InitScreenArea(int width, int height);
+  std::unique_ptr<CDC> CreateClientDC();
+  // The view's preparation of a context: viewport origin (0,0), NOTXOR.
+  void OnPrepareDC(CDC* dc);
+
+  // ---- input (client pixels) ----
+  void OnLButtonDown(UINT flags, int x, int y);
+  void OnLButtonUp(UINT flags, int x, int y);
+  void OnMouseMove(UINT flags, int x, int y);
+  void OnLButtonDblClk(UINT flags, int x, int y);
+  void OnRButtonDown(UINT flags, int x, int y);
+  void OnRButtonUp(UINT flags, int x, int y);
+  void OnChar(UINT ch, UINT repeat, UINT flags);
+  void OnKeyDown(UINT key, UINT repeat, UINT flags);
+  void OnKeyUp(UINT key, UINT repeat, UINT flags);
+  void OnMouseWheel(UINT flags, int delta);
+  void OnHScroll(int code, int position);
+  void OnVScroll(int code, int position);
+  // The cursor for the pointer at a client point (hit test of the tracker and
+  // the tool's cursor); also handed to the host.
+  ViewCursor OnSetCursor(CPoint p);
+  void ScrollH(int code, int position);
+  void ScrollV(int code, int position);
+  void AutoScrollH(int dx, bool trackerAware);
+  void AutoScrollV(int dy, bool trackerAware);
+  void ShowCoordinates(int x, int y);
+  void ShowSelectionSize();
+  void PrepareToolSwitch(BOOL repaint);
+
+  // ---- zoom ----
+  void SetViewArea(CRect r, bool push);
+  void ZoomToRect(CRect d);
+  void ZoomAroundCentre(CPoint p, bool zoomOut);
+  CRect GetPageRect();
+  void ZoomToPoint(int x, int y);
+  void OnZoomAll();
+  void OnZoomSmall();
+  void OnZoomInStep();
+  void OnZoomAllWithPage();
+  void OnZoomSelection();
+  // Undoes the document's latest step and repaints.
+  void OnEditUndo();
+  // Takes the newest history record back (the previous zoom).
+  bool OnZoomPrevious();
+  const std::list<std::unique_ptr<SZoomRecord>>& ZoomHistory() const { return m_zoomHistory; }
+
+  // ---- drawing ----
+  void OnDraw(CDC* dc);
+  void DrawPage(CDC* dc);
+  void DrawGridDots(CDC* dc);
+  void DrawPrinterTiles(CDC* dc);
+  void DrawElements(CDC* dc, const CRect& clip);
+
+  // ---- the selection tracker ----
+  SSelTracker* GetTracker() const { return m_tracker.get(); }
+  void RebuildTracker();
+  void RemoveTracker();
+  void DrawTracker(CDC* dc);
+  int TrackerHitTest(int x, int y) const;
+  // The tracker drag run by the view's mouse messages.
+  bool BeginTrackerDrag(int x, int y);
+  bool IsTrackerDragging() const { return m_tracker && m_tracker->IsDragging(); }
+  // Ends the drag; applies the change to the selection; true when changed.
+  bool EndTrackerDrag(CDC* dc);
+  // Outline of a path in document units for the tracker's feedback.
+  void CollectSelectionOutline(std::vector<std::vector<CPoint>>& out) const;
+  // The text caret (created by the text tool).
+  std::unique_ptr<SCursor>& TextCursor() { return m_textCursor; }
+
+  // ---- state (public like the view's fields) ----
+  double m_sx = 1.0, m_sy = 1.0;
+  int m_ox = 0, m_oy = 0;
+  int m_clientW = 0, m_clientH = 0, m_flipH = 1;
+  CRect m_visibleArea;
+  double m_minScale = 0.6;
+  CSize m_scrollTotal, m_scrollLine{50, 50};
+  CPoint m_scrollPos;
+  int m_showConstruction = 0, m_showPage = 1, m_showGrid = 0, m_showCoords = 1;
+  int m_showSize = 1, m_showReferencePoints = 0, m_orthogonal = 0, m_showDirections = 0;
+  int m_showPrinterPage = 0, m_showOpenPaths = 1, m_showElementOrder = 0;
+  int m_cutPanel = 0;
+  BYTE m_drawingSuspended = 0;
+  int m_initialLayout = 1;
+  int m_contextMenu = 0;
+  int m_spaceReturnTool = 27;
+  int m_rotationDrag = 0;
+  int m_draggedV = -1, m_draggedH = -1;
+  CPoint m_oneShotMarker{-99999, 0};
+  CRect m_pageTile;
+  COLORREF m_pageColor = 0xFFFFFF;
+  double m_coordinateLimit = 32767.0;
+  std::vector<std::unique_ptr<EPath>> m_constructionPaths;
+  int m_pendingBrushColor = 0, m_pendingPenColor = 0, m_pendingBrushStyle = 0, m_pendingPenStyle = 0;
+
+ private:
+  STool* CurrentTool() const;
+  void TrimZoomHistory();
+  void ApplyScrollGeometry();
+
+  SDoc* m_doc;
+  ViewHost* m_host;
+  std::list<std::unique_ptr<SZoomRecord>> m_zoomHistory;
+  std::unique_ptr<SSelTracker> m_tracker;
+  std::unique_ptr<SCursor> m_textCursor;
+};
+
+// The view that tools started from outside a view message draw on (the last
+// view that received input).
+SView* GetActiveView();
+void SetActiveView(SView* view);

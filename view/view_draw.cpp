@@ -1,0 +1,193 @@
+// Drawing the view: background page, the elements in two passes around the
+// selection, construction paths, markers, printer tiles, guides, caret, grid
+// dots and the selection tracker.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "document/doc.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "platform/gfx/dc.h"
+#include "tools/tool.h"
+#include "view/view.h"
+
+namespace {
+
+int Clamp16(int v) { return std::clamp(v, -32768, 32767); }
+
+}  // namespace
+
+void SView::DrawPage(CDC* dc) {
+  if (!m_doc || !dc) return;
+  m_pageColor = m_doc->m_pageColor;
+  if (m_showPage) {
+    const int w = m_doc->m_pageWidth, h = m_doc->m_pageHeight;
+    int x0 = Clamp16(DocToDevX(0)), x1 = Clamp16(DocToDevX(w));
+    int y1 = Clamp16(DocToDevY(h)), y0 = Clamp16(DocToDevY(0));
+    CBrush brush(m_pageColor);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    const int left = std::min(x0, x1), right = std::max(x0, x1);
+    const int top = std::min(y0, y1), bottom = std::max(y0, y1);
+    DrawRectSafe(dc, left, top, right, bottom);
+    dc->SelectObject(oldBrush);
+    POINT a[3] = {{left + 1, top - 1}, {right + 1, top - 1}, {right + 1, bottom - 1}};
+    POINT b[3] = {{left + 2, top - 2}, {right + 2, top - 2}, {right + 2, bottom - 2}};
+    dc->Polyline(a, 3);
+    dc->Polyline(b, 3);
+  }
+}
+
+void SView::DrawGridDots(CDC* dc) {
+  const double step = GetViewSettings().gridStep;
+  if (!m_showGrid || step <= 0 || !dc) return;
+  const double g = SCalcul::UnitToDevice(step, 10000.0, g_displayUnit);
+  if (g <= 0) return;
+  const double W = std::abs(DevToDocX(0) - DevToDocX(m_clientW));
+  const double H = std::abs(DevToDocY(0) - DevToDocY(m_clientH));
+  const double xs = std::trunc(std::trunc(m_ox / g) * g) - std::trunc(g);
+  const double xe = m_ox + W + std::trunc(g);
+  const double ys = std::trunc(std::trunc(m_oy / g) * g) - std::trunc(10 * g);
+  const double ye = m_oy + H + std::trunc(10 * g);
+  if (std::abs(DocToDevX(static_cast<int>(xs)) - DocToDevX(static_cast<int>(std::trunc(xs + g)))) <= 3) return;
+  for (double y = ys; y <= ye; y += g) {
+    const int py = DocToDevY(static_cast<int>(std::trunc(y)));
+    if (py < -2 || py > m_clientH + 2) continue;
+    for (double x = xs; x <= xe; x += g) {
+      const int px = DocToDevX(static_cast<int>(std::trunc(x)));
+      if (px < -2 || px > m_clientW + 2) continue;
+      dc->SetPixelV(px, py, 0);
+      dc->SetPixelV(px + 1, py, 0);
+      dc->SetPixelV(px - 1, py, 0);
+      dc->SetPixelV(px, py - 1, 0);
+      dc->SetPixelV(px, py + 1, 0);
+    }
+  }
+}
+
+void SView::DrawPrinterTiles(CDC* dc) {
+  if (!dc || m_pageTile.IsRectNull()) return;
+  CPen pen(PS_DASH, 1, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+  const int oldRop = dc->SetROP2(R2_COPYPEN);
+  const CRect P = m_pageTile;
+  CRect V = DevToDocRect(0, 0, m_clientW, m_clientH);
+  auto drawTile = [&](const CRect& t) {
+    CRect d = DocToDevRect(t.left, t.top, t.right, t.bottom);
+    d.NormalizeRect();
+    DrawRectSafe(dc, d.left, d.top, d.right, d.bottom);
+  };
+  if (V.IsRectEmpty()) {
+    drawTile(P);
+  } else {
+    const int w = P.right - P.left ? P.right - P.left : 1;
+    const int h = P.bottom - P.top ? P.bottom - P.top : 1;
+    int n = (V.right - P.left) / w;
+    if ((V.right - P.left) % w > 0) ++n;
+    int m = (V.bottom - P.top) / h;
+    if ((V.bottom - P.top) % h > 0) ++m;
+    // A window far away from the page would ask for millions of tiles; those
+    // beyond the window are not drawn.
+    n = std::min(n, 2000);
+    m = std::min(m, 2000);
+    CRect t = P;
+    for (int j = 0; j <= m; ++j) {
+      for (int k = 0; k <= n; ++k) {
+        drawTile(t);
+        t.OffsetRect(w, 0);
+      }
+      t.left = P.left;
+      t.right = P.left + w;
+      t.OffsetRect(0, h);
+    }
+  }
+  dc->SetROP2(oldRop);
+  dc->SelectObject(oldPen);
+  if (oldBrush) dc->SelectObject(oldBrush);
+}
+
+void SView::DrawElements(CDC* dc, const CRect& clip) {
+  if (!m_doc || !dc) return;
+  // The clip in document units (element layout: second member the lower y).
+  CRect dclip = DevToDocRect(clip.left, clip.top, clip.right, clip.bottom);
+  dclip.NormalizeRect();
+  auto meets = [&](SElem* e) {
+    CRect b;
+    e->GetBounds(&b, TRUE);
+    b.NormalizeRect();
+    b.InflateRect(2, 2);
+    return b.left <= dclip.right && dclip.left <= b.right && b.top <= dclip.bottom && dclip.top <= b.bottom;
+  };
+  auto draw = [&](SElem* e) {
+    if (meets(e)) e->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, R2_COPYPEN);
+  };
+  auto& list = m_doc->m_elements;
+  auto firstSelected = std::find_if(list.begin(), list.end(), [](SElem* e) { return e && !e->m_erased && e->IsSelected(); });
+  for (auto it = list.begin(); it != firstSelected; ++it)
+    if (*it && !(*it)->m_erased) draw(*it);
+  for (auto& p : m_constructionPaths)
+    if (p->m_pathMark == 1) p->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, dc->GetROP2());
+  for (auto it = firstSelected; it != list.end(); ++it)
+    if (*it && !(*it)->m_erased) draw(*it);
+  for (auto& p : m_constructionPaths)
+    if (p->m_pathMark != 1) p->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, dc->GetROP2());
+}
+
+void SView::OnDraw(CDC* dc) {
+  if (m_drawingSuspended || !dc) return;
+  m_initialLayout = 0;
+  if (m_pageTile.IsRectEmpty() && m_doc) m_pageTile = CRect(0, 0, m_doc->m_pageWidth, m_doc->m_pageHeight);
+  if (dc->IsPrinting()) return;
+
+  CRect clip;
+  if (dc->GetClipBox(&clip) == NULLREGION) clip = CRect(0, 0, m_clientW, m_clientH);
+  clip.NormalizeRect();
+  const int oldRop = dc->SetROP2(R2_COPYPEN);
+  DrawPage(dc);
+  dc->SetROP2(R2_COPYPEN);
+  DrawElements(dc, clip);
+  dc->SetROP2(R2_COPYPEN);
+  if (m_showReferencePoints && m_doc) {
+    for (const CPoint& p : m_doc->m_markers) {
+      const CPoint d = DocToDev(p.x, p.y);
+      dc->MoveTo(d.x - 5, d.y);
+      dc->LineTo(d.x + 6, d.y);
+      dc->MoveTo(d.x, d.y - 5);
+      dc->LineTo(d.x, d.y + 6);
+    }
+  }
+  if (m_showPrinterPage && !m_cutPanel) DrawPrinterTiles(dc);
+  dc->SetROP2(R2_NOTXORPEN);
+  m_host->DrawGuides(dc);
+  if (GetCurrentToolId() == kToolTex && m_textCursor) m_textCursor->Draw(this, dc, 1);
+  dc->SetROP2(R2_COPYPEN);
+  DrawGridDots(dc);
+  dc->SetROP2(oldRop);
+  if (GetCurrentToolId() == kToolSel) DrawTracker(dc);
+  if (m_showOpenPaths && m_doc) {
+    // Open selected paths mark their two ends.
+    CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* oldPen = dc->SelectObject(&pen);
+    const int r = dc->SetROP2(R2_COPYPEN);
+    for (SElem* e : m_doc->m_elements) {
+      if (!e || e->m_erased || !e->IsSelected() || !e->IsOpenPath()) continue;
+      auto* path = dynamic_cast<EPath*>(e);
+      if (!path || path->m_points.size() < 2) continue;
+      for (const CPoint& q : {path->m_points.front(), path->m_points.back()}) {
+        const CPoint d = DocToDev(q.x, q.y);
+        dc->MoveTo(d.x - 3, d.y - 3);
+        dc->LineTo(d.x + 4, d.y + 4);
+        dc->MoveTo(d.x + 3, d.y - 3);
+        dc->LineTo(d.x - 4, d.y + 4);
+      }
+    }
+    dc->SetROP2(r);
+    dc->SelectObject(oldPen);
+  }
+  if (m_oneShotMarker.x != -99999) {
+    dc->Ellipse(m_oneShotMarker.x - 5, m_oneShotMarker.y - 5, m_oneShotMarker.x + 5, m_oneShotMarker.y + 5);
+    m_oneShotMarker.x = -99999;
+  }
+  m_host->EnsureRulersDrawn();
+}

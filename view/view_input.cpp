@@ -1,0 +1,323 @@
+// Input dispatch: every mouse and key message of the window reaches the
+// current tool, with the guide-line drag, the rotation handle, auto-scroll,
+// read-outs, cursors, the space-bar switch, the wheel and the scroll bars.
+#include <algorithm>
+
+#include "document/doc.h"
+#include "platform/gfx/dc.h"
+#include "tools/tool.h"
+#include "view/view.h"
+
+namespace {
+
+ViewCursor GuideCursor(int v, int h) {
+  if (v >= 0 && h >= 0) return ViewCursor::SizeAll;
+  return v >= 0 ? ViewCursor::SizeWE : ViewCursor::SizeNS;
+}
+
+}  // namespace
+
+void SView::OnLButtonDown(UINT flags, int x, int y) {
+  SetActiveView(this);
+  auto dc = CreateClientDC();
+  OnPrepareDC(dc.get());
+  if (m_tracker && FindTool(kToolVisualTrans)) {
+    if (m_tracker->GetRotationHandleRect().PtInRect(CPoint(x, y))) {
+      m_rotationDrag = 1;
+      SetCurrentTool(this, dc.get(), kToolVisualTrans, TRUE);
+    }
+  }
+  const CPoint p = DevToDoc(x, y);
+  if (GetCurrentToolId() == kToolSel) m_host->HitTestGuides(p.x, p.y, m_sx, m_sy, &m_draggedV, &m_draggedH);
+  if (m_draggedV < 0 && m_draggedH < 0) {
+    if (STool* tool = CurrentTool()) tool->OnLButtonDown(this, dc.get(), flags, x, y);
+  } else {
+    m_host->SetCursor(GuideCursor(m_draggedV, m_draggedH));
+  }
+}
+
+void SView::OnLButtonUp(UINT flags, int x, int y) {
+  auto dc = CreateClientDC();
+  OnPrepareDC(dc.get());
+  if (m_draggedV < 0 && m_draggedH < 0) {
+    if (STool* tool = CurrentTool()) tool->OnLButtonUp(this, dc.get(), flags, x, y);
+  } else {
+    const CPoint p = DevToDoc(x, y);
+    m_host->DrawDraggedGuides(m_draggedV, m_draggedH, dc.get(), R2_NOTXORPEN);
+    m_host->SetGuidePositions(m_draggedV, m_draggedH, p.x, p.y);
+    m_host->DrawDraggedGuides(m_draggedV, m_draggedH, dc.get(), R2_NOTXORPEN);
+  }
+  m_draggedV = m_draggedH = -1;
+  if (GetCurrentToolId() == kToolVisualTrans && m_rotationDrag) {
+    SetCurrentTool(this, nullptr, kToolSel, TRUE);
+    RebuildTracker();
+  }
+  m_rotationDrag = 0;
+}
+
+void SView::OnMouseMove(UINT flags, int x, int y) {
+  if (!(flags & MK_CONTROL)) g_ctrlDown = false;
+  if (!(flags & MK_SHIFT)) g_shiftDown = false;
+  if (flags & MK_LBUTTON) {
+    CRect inner(0, 0, m_clientW, m_clientH);
+    inner.DeflateRect(20, 20);
+    const bool outside = x < inner.left || x > inner.right || y < inner.top || y > inner.bottom;
+    if (outside && !m_cutPanel) {
+      if (x > inner.right)
+        AutoScrollH(10, true);
+      else if (x < inner.left)
+        AutoScrollH(-10, true);
+      if (y > inner.bottom)
+        AutoScrollV(10, true);
+      else if (y < inner.top)
+        AutoScrollV(-10, true);
+    }
+    x = std::clamp(x, static_cast<int>(inner.left), std::max<int>(inner.left, inner.right));
+    y = std::clamp(y, static_cast<int>(inner.top), std::max<int>(inner.top, inner.bottom));
+  }
+  m_host->TrackRulerMarkers(CPoint(x, y));
+  if (GetCurrentToolId() != kToolVisualTrans) ShowSelectionSize();
+  ShowCoordinates(x, y);
+  auto dc = CreateClientDC();
+  OnPrepareDC(dc.get());
+  if (m_draggedV < 0 && m_draggedH < 0) {
+    if (STool* tool = CurrentTool()) tool->OnMouseMove(this, dc.get(), flags, x, y);
+    if (GetCurrentToolId() == kToolSel && !IsTrackerDragging()) {
+      const CPoint p = DevToDoc(x, y);
+      int v = -1, h = -1;
+      m_host->HitTestGuides(p.x, p.y, m_sx, m_sy, &v, &h);
+      if (v >= 0 || h >= 0) m_host->SetCursor(GuideCursor(v, h));
+    }
+  } else {
+    m_host->SetCursor(GuideCursor(m_draggedV, m_draggedH));
+    const CPoint p = DevToDoc(x, y);
+    m_host->DrawDraggedGuides(m_draggedV, m_draggedH, dc.get(), R2_NOTXORPEN);
+    m_host->SetGuidePositions(m_draggedV, m_draggedH, p.x, p.y);
+    m_host->DrawDraggedGuides(m_draggedV, m_draggedH, dc.get(), R2_NOTXORPEN);
+  }
+}
+
+void SView::OnLButtonDblClk(UINT flags, int x, int y) {
+  const CPoint p = DevToDoc(x, y);
+  int v = -1, h = -1;
+  if (GetCurrentToolId() == kToolSel) m_host->HitTestGuides(p.x, p.y, m_sx, m_sy, &v, &h);
+  if (v >= 0 || h >= 0) {
+    m_host->OpenGuideDialog();
+    return;
+  }
+  auto dc = CreateClientDC();
+  OnPrepareDC(dc.get());
+  if (STool* tool = CurrentTool()) tool->OnLButtonDblClk(this, dc.get(), flags, x, y);
+}
+
+void SView::OnRButtonDown(UINT flags, int x, int y) {
+  auto dc = CreateClientDC();
+  OnPrepareDC(dc.get());
+  if (STool* tool = CurrentTool()) tool->OnRButtonDown(this, dc.get(), flags, x, y);
+}
+
+void SView::OnRButtonUp(UINT flags, int x, int y) {
+  auto dc = CreateClientDC();
+  OnPrepareDC(dc.get());
+  if (STool* tool = CurrentTool()) tool->OnRButtonUp(this, dc.get(), flags, x, y);
+}
+
+void SView::OnChar(UINT ch, UINT repeat, UINT flags) {
+  {
+    auto dc = CreateClientDC();
+    OnPrepareDC(dc.get());
+    if (STool* tool = CurrentTool()) tool->OnChar(this, dc.get(), ch, repeat, flags);
+  }
+  if (ch == ' ' && GetCurrentToolId() != kToolTex) {
+    if (GetCurrentToolId() == kToolMan) {
+      SetCurrentTool(this, nullptr, m_spaceReturnTool, TRUE);
+    } else {
+      m_spaceReturnTool = GetCurrentToolId();
+      SetCurrentTool(this, nullptr, kToolMan, TRUE);
+    }
+  }
+}
+
+void SView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  bool refresh = false;
+  if (GetCurrentToolId() == kToolSel && m_tracker && (flags & 1)) {
+    RemoveTracker();
+    refresh = true;
+  }
+  if (STool* tool = CurrentTool()) {
+    auto dc = CreateClientDC();
+    tool->OnKeyDown(this, dc.get(), key, repeat, flags);
+  }
+  if (key == VK_SCROLL) g_templateMode = !g_templateMode;
+  if (refresh || (key >= VK_LEFT && key <= VK_DOWN)) {
+    if (GetCurrentToolId() == kToolSel) RebuildTracker();
+  }
+}
+
+void SView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
+  {
+    auto dc = CreateClientDC();
+    OnPrepareDC(dc.get());
+    if (STool* tool = CurrentTool()) tool->OnKeyUp(this, dc.get(), key, repeat, flags);
+  }
+  if (key == VK_SHIFT) g_shiftDown = false;
+}
+
+void SView::OnMouseWheel(UINT /*flags*/, int delta) {
+  if (delta == 0) return;
+  const int lineH = m_scrollLine.cy;
+  bool changed = false;
+  if (delta > 0) {
+    const int pos = m_scrollPos.y - 3 * lineH;
+    if (pos >= 0) {
+      m_scrollPos.y = pos;
+      m_oy += static_cast<int>(lineH * m_sy * 3);
+      changed = true;
+    }
+  } else {
+    const int pos = m_scrollPos.y + lineH;
+    if (pos <= std::max<int>(m_scrollTotal.cy - m_clientH, 0)) {
+      m_scrollPos.y = pos;
+      m_oy -= static_cast<int>(lineH * m_sy);
+      changed = true;
+    }
+  }
+  if (!changed) return;
+  const bool tracker = GetCurrentToolId() == kToolSel && m_tracker;
+  if (tracker) RemoveTracker();
+  if (tracker) RebuildTracker();
+  m_host->AttachView();
+  m_host->ScrollGeometryChanged();
+  InvalidateArea(nullptr, TRUE);
+}
+
+void SView::OnHScroll(int code, int position) {
+  const bool tracker = GetCurrentToolId() == kToolSel && m_tracker;
+  if (tracker) RemoveTracker();
+  ScrollH(code, position);
+  if (tracker) RebuildTracker();
+  m_host->AttachView();
+}
+
+void SView::OnVScroll(int code, int position) {
+  const bool tracker = GetCurrentToolId() == kToolSel && m_tracker;
+  if (tracker) RemoveTracker();
+  ScrollV(code, position);
+  if (tracker) RebuildTracker();
+  m_host->AttachView();
+}
+
+void SView::ScrollH(int code, int position) {
+  const int line = m_scrollLine.cx;
+  switch (code) {
+    case SB_LINELEFT:
+    case SB_PAGELEFT:
+      if (m_scrollPos.x - line < 0) return;
+      m_scrollPos.x -= line;
+      m_ox -= static_cast<int>(line * m_sx);
+      break;
+    case SB_LINERIGHT:
+    case SB_PAGERIGHT:
+      if (m_scrollPos.x + line > m_scrollTotal.cx) return;
+      m_scrollPos.x += line;
+      m_ox += static_cast<int>(line * m_sx);
+      break;
+    case SB_THUMBTRACK:
+      m_ox += static_cast<int>(m_sx * (position - m_scrollPos.x));
+      m_scrollPos.x = position;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_ENDSCROLL:
+      return;
+    default:
+      return;
+  }
+  m_host->ScrollGeometryChanged();
+  InvalidateArea(nullptr, TRUE);
+}
+
+void SView::ScrollV(int code, int position) {
+  const int line = m_scrollLine.cy;
+  switch (code) {
+    case SB_LINEUP:
+    case SB_PAGEUP:
+      if (m_scrollPos.y - line < 0) return;
+      m_scrollPos.y -= line;
+      m_oy += static_cast<int>(line * m_sy);
+      break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN:
+      if (m_scrollPos.y + line > m_scrollTotal.cy) return;
+      m_scrollPos.y += line;
+      m_oy -= static_cast<int>(line * m_sy);
+      break;
+    case SB_THUMBTRACK:
+      m_oy -= static_cast<int>(m_sy * (position - m_scrollPos.y));
+      m_scrollPos.y = position;
+      break;
+    default:
+      return;
+  }
+  m_host->ScrollGeometryChanged();
+  InvalidateArea(nullptr, TRUE);
+}
+
+void SView::AutoScrollH(int dx, bool trackerAware) {
+  if (m_cutPanel) return;
+  STool* tool = CurrentTool();
+  const bool tracker = trackerAware && GetCurrentToolId() == kToolSel && m_tracker && !IsTrackerDragging();
+  if (tracker) RemoveTracker();
+  auto dc = CreateClientDC();
+  if (tool) tool->BeforeHScroll(this, dc.get());
+  ScrollH(SB_THUMBTRACK, m_scrollPos.x + dx);
+  if (tool) tool->AfterHScroll(this, dc.get(), dx);
+  if (tracker) RebuildTracker();
+  m_host->AttachView();
+}
+
+void SView::AutoScrollV(int dy, bool trackerAware) {
+  if (m_cutPanel) return;
+  STool* tool = CurrentTool();
+  const bool tracker = trackerAware && GetCurrentToolId() == kToolSel && m_tracker && !IsTrackerDragging();
+  if (tracker) RemoveTracker();
+  auto dc = CreateClientDC();
+  if (tool) tool->BeforeVScroll(this, dc.get());
+  ScrollV(SB_THUMBTRACK, m_scrollPos.y + dy);
+  if (tool) tool->AfterVScroll(this, dc.get());
+  if (tracker) RebuildTracker();
+  m_host->AttachView();
+}
+
+ViewCursor SView::OnSetCursor(CPoint p) {
+  ViewCursor cursor = ViewCursor::Arrow;
+  const int hit = m_tracker ? m_tracker->HitTest(p) : -1;
+  if (m_tracker && m_tracker->IsDragging()) {
+    cursor = SSelTracker::CursorOfHit(m_tracker->GetDragHandle());
+  } else if (hit >= 0 && !g_ctrlDown && GetCurrentToolId() == kToolSel) {
+    cursor = SSelTracker::CursorOfHit(hit);
+  } else {
+    switch (GetCurrentToolId()) {
+      case 0: case 4: case 5: case 7: case 8: case 9: case 10: case 11: case 18: case 19: case 27:
+      case 28: case 29: case 30: case 31: case 34: case 40: case 51:
+        cursor = ViewCursor::Cross;
+        break;
+      case 1: case 32: case 37: case 46:
+        cursor = ViewCursor::Select;
+        break;
+      case 2:
+        cursor = ViewCursor::PointEdit;
+        break;
+      case 3:
+        cursor = ViewCursor::IBeam;
+        break;
+      case 12:
+        cursor = ViewCursor::Zoom;
+        break;
+      default:
+        cursor = ViewCursor::Arrow;
+        break;
+    }
+  }
+  m_host->SetCursor(cursor);
+  return cursor;
+}

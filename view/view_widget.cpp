@@ -1,0 +1,232 @@
+#include "view/view_widget.h"
+
+#include <QBitmap>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include "platform/gfx/qt_surface.h"
+#include "tools/tool.h"
+
+namespace {
+
+// The program's own cursors, drawn here: an arrow with a small square for the
+// selection tool, an arrow with a node for point editing, a curved arrow for
+// the rotation handle and a magnifier for the zoom tool.
+QCursor MakeCursor(ViewCursor kind) {
+  QPixmap pm(32, 32);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const QPolygon arrow({QPoint(0, 0), QPoint(0, 16), QPoint(4, 12), QPoint(7, 18), QPoint(9, 17), QPoint(6, 11),
+                        QPoint(11, 11)});
+  auto drawArrow = [&]() {
+    p.setPen(Qt::white);
+    p.setBrush(Qt::black);
+    p.drawPolygon(arrow);
+  };
+  int hx = 0, hy = 0;
+  switch (kind) {
+    case ViewCursor::Select:
+      drawArrow();
+      p.setPen(Qt::black);
+      p.setBrush(Qt::white);
+      p.drawRect(12, 14, 6, 6);
+      break;
+    case ViewCursor::PointEdit:
+      drawArrow();
+      p.setPen(Qt::black);
+      p.setBrush(Qt::black);
+      p.drawRect(13, 15, 4, 4);
+      p.drawLine(8, 22, 22, 12);
+      break;
+    case ViewCursor::Rotate:
+      hx = hy = 15;
+      p.setPen(QPen(Qt::black, 2));
+      p.drawArc(6, 6, 18, 18, 30 * 16, 270 * 16);
+      p.drawLine(23, 8, 26, 14);
+      p.drawLine(23, 8, 18, 11);
+      break;
+    case ViewCursor::Zoom:
+      hx = hy = 10;
+      p.setPen(QPen(Qt::black, 2));
+      p.setBrush(Qt::white);
+      p.drawEllipse(3, 3, 14, 14);
+      p.drawLine(15, 15, 24, 24);
+      p.drawLine(7, 10, 13, 10);
+      p.drawLine(10, 7, 10, 13);
+      break;
+    default:
+      break;
+  }
+  p.end();
+  return QCursor(pm, hx, hy);
+}
+
+}  // namespace
+
+UINT MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
+  UINT f = 0;
+  if (buttons & Qt::LeftButton) f |= MK_LBUTTON;
+  if (buttons & Qt::RightButton) f |= MK_RBUTTON;
+  if (modifiers & Qt::ShiftModifier) f |= MK_SHIFT;
+  if (modifiers & Qt::ControlModifier) f |= MK_CONTROL;
+  return f;
+}
+
+UINT VirtualKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Plus: return VK_ADD;
+    case Qt::Key_F10: return VK_F10;
+    case Qt::Key_ScrollLock: return VK_SCROLL;
+    default:
+      if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<UINT>('A' + (key - Qt::Key_A));
+      if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<UINT>('0' + (key - Qt::Key_0));
+      return 0;
+  }
+}
+
+SViewWidget::SViewWidget(SDoc* doc, QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  m_view = std::make_unique<SView>(doc, this);
+  m_surface.SetInvalidateHandler([this](const CRect& r) {
+    update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+  });
+}
+
+SViewWidget::~SViewWidget() {
+  m_surface.SetInvalidateHandler(nullptr);
+  SetSurfaceImage(m_surface, nullptr);
+  if (GetActiveView() == m_view.get()) SetActiveView(nullptr);
+}
+
+std::unique_ptr<CDC> SViewWidget::CreateClientDC() {
+  if (m_buffer.isNull()) return nullptr;
+  return std::make_unique<CClientDC>(&m_surface);
+}
+
+void SViewWidget::RepaintBuffer(const CRect& rect) {
+  if (m_buffer.isNull()) return;
+  CRect r = rect;
+  r.NormalizeRect();
+  CClientDC dc(&m_surface);
+  dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
+  dc.FillSolidRect(&r, GetViewSettings().background);
+  m_view->OnDraw(&dc);
+}
+
+void SViewWidget::RedrawAll() {
+  RepaintBuffer(CRect(0, 0, m_buffer.width(), m_buffer.height()));
+  update();
+}
+
+void SViewWidget::Invalidate(const CRect* rect, BOOL /*erase*/) {
+  // The back buffer is brought up to date at once, so XOR feedback drawn
+  // after a change lands on the new picture.
+  const CRect r = rect ? *rect : CRect(0, 0, m_buffer.width(), m_buffer.height());
+  RepaintBuffer(r);
+  update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+void SViewWidget::SetCursor(ViewCursor cursor) {
+  m_cursor = cursor;
+  switch (cursor) {
+    case ViewCursor::Arrow: setCursor(Qt::ArrowCursor); break;
+    case ViewCursor::Cross: setCursor(Qt::CrossCursor); break;
+    case ViewCursor::IBeam: setCursor(Qt::IBeamCursor); break;
+    case ViewCursor::SizeWE: setCursor(Qt::SizeHorCursor); break;
+    case ViewCursor::SizeNS: setCursor(Qt::SizeVerCursor); break;
+    case ViewCursor::SizeAll: setCursor(Qt::SizeAllCursor); break;
+    case ViewCursor::SizeNWSE: setCursor(Qt::SizeFDiagCursor); break;
+    case ViewCursor::SizeNESW: setCursor(Qt::SizeBDiagCursor); break;
+    default: setCursor(MakeCursor(cursor)); break;
+  }
+}
+
+void SViewWidget::SetCoordinatesText(const CString& text) { m_coords = QString::fromUtf8(text.ToUtf8().c_str()); }
+void SViewWidget::SetStatusPaneText(const CString& text) { m_size = QString::fromUtf8(text.ToUtf8().c_str()); }
+
+void SViewWidget::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  for (const QRect& r : event->region()) p.drawImage(r, m_buffer, r);
+}
+
+void SViewWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const QSize s = size();
+  if (s.width() <= 0 || s.height() <= 0) return;
+  m_buffer = QImage(s, QImage::Format_RGB32);
+  m_buffer.fill(Qt::white);
+  SetSurfaceImage(m_surface, &m_buffer);
+  m_view->SetClientSize(s.width(), s.height());
+  m_view->OnSize(s.width(), s.height());
+  RedrawAll();
+}
+
+void SViewWidget::mousePressEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  const UINT f = MouseFlagsOf(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton)
+    m_view->OnLButtonDown(f, p.x(), p.y());
+  else if (e->button() == Qt::RightButton)
+    m_view->OnRButtonDown(f, p.x(), p.y());
+  m_view->OnSetCursor(CPoint(p.x(), p.y()));
+}
+
+void SViewWidget::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  const UINT f = MouseFlagsOf(e->buttons(), e->modifiers());
+  if (e->button() == Qt::LeftButton)
+    m_view->OnLButtonUp(f, p.x(), p.y());
+  else if (e->button() == Qt::RightButton)
+    m_view->OnRButtonUp(f, p.x(), p.y());
+  m_view->OnSetCursor(CPoint(p.x(), p.y()));
+}
+
+void SViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  if (e->button() == Qt::LeftButton)
+    m_view->OnLButtonDblClk(MouseFlagsOf(e->buttons(), e->modifiers()), p.x(), p.y());
+}
+
+void SViewWidget::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint p = e->position().toPoint();
+  m_view->OnMouseMove(MouseFlagsOf(e->buttons(), e->modifiers()), p.x(), p.y());
+  if (!(e->buttons() & Qt::LeftButton)) m_view->OnSetCursor(CPoint(p.x(), p.y()));
+}
+
+void SViewWidget::wheelEvent(QWheelEvent* e) {
+  m_view->OnMouseWheel(MouseFlagsOf(e->buttons(), e->modifiers()), e->angleDelta().y());
+}
+
+void SViewWidget::keyPressEvent(QKeyEvent* e) {
+  if (e->matches(QKeySequence::Undo)) {
+    m_view->OnEditUndo();
+    return;
+  }
+  const UINT vk = VirtualKeyOf(e->key());
+  if (vk) m_view->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
+  const QString text = e->text();
+  if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {
+    const QByteArray latin = text.toLatin1();
+    for (char c : latin) m_view->OnChar(static_cast<unsigned char>(c), 1, 0);
+  }
+}
+
+void SViewWidget::keyReleaseEvent(QKeyEvent* e) {
+  const UINT vk = VirtualKeyOf(e->key());
+  if (vk) m_view->OnKeyUp(vk, 1, 0);
+}

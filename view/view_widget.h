@@ -1,0 +1,64 @@
+// The Qt window of a drawing: it shows the view's back buffer and forwards
+// mouse, wheel, key and paint events to the toolkit-free SView.  The child
+// frame creates one per document window; a subclass can answer the guide
+// and ruler calls of ViewHost.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+#include "platform/gfx/dc.h"
+#include "view/view.h"
+
+class SDoc;
+
+class SViewWidget : public QWidget, public ViewHost {
+ public:
+  explicit SViewWidget(SDoc* doc, QWidget* parent = nullptr);
+  ~SViewWidget() override;
+
+  SView& View() { return *m_view; }
+  const QImage& BackBuffer() const { return m_buffer; }
+  // Redraws the whole back buffer from the document.
+  void RedrawAll();
+
+  // ViewHost
+  std::unique_ptr<CDC> CreateClientDC() override;
+  void Invalidate(const CRect* rect, BOOL erase) override;
+  void SetCursor(ViewCursor cursor) override;
+  void SetCoordinatesText(const CString& text) override;
+  void SetStatusPaneText(const CString& text) override;
+
+  // The last texts given to the status panes.
+  QString CoordinatesText() const { return m_coords; }
+  QString SizeText() const { return m_size; }
+  ViewCursor LastCursor() const { return m_cursor; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool focusNextPrevChild(bool) override { return false; }
+
+ private:
+  void RepaintBuffer(const CRect& rect);
+
+  QImage m_buffer;
+  CSurface m_surface;
+  std::unique_ptr<SView> m_view;
+  QString m_coords, m_size;
+  ViewCursor m_cursor = ViewCursor::Arrow;
+};
+
+// Key flags of a mouse event in the view's form (MK_*).
+UINT MouseFlagsOf(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers);
+// Virtual-key code of a toolkit key (0 when the view has no use for it).
+UINT VirtualKeyOf(int qtKey);
