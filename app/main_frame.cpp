@@ -282,6 +282,13 @@ void CMainFrame::RememberVisibleBars() {
   visibleMask_ = VisibleBarsMask([this](Bar b) { return IsBarVisible(b); });
 }
 
+void CMainFrame::RestoreVisibleBars() {
+  for (unsigned n = 0; n <= 21; ++n) {
+    Bar bar;
+    if (BarOfVisibleIndex(n, bar)) ShowControlBar(bar, WasBarVisible(n));
+  }
+}
+
 void CMainFrame::HideTopRowOptionBars() {
   QToolBar* standard = ToolBar(Bar::kStandard);
   for (Bar b : TopRowOptionBars()) {
@@ -422,6 +429,20 @@ void CMainFrame::PostCommand(CommandId id) {
 }
 
 void CMainFrame::SetPanel(unsigned message, QWidget* panel) { panels_[message] = panel; }
+
+QWidget* CMainFrame::OpenPanel(unsigned message,
+                              const std::function<QWidget*(QWidget* parent)>& factory) {
+  if (QWidget* open = Panel(message)) return open;
+  QWidget* panel = factory(this);
+  if (!panel) return nullptr;
+  panel->setWindowFlags(panel->windowFlags() | Qt::Tool);
+  panels_[message] = panel;
+  panel->show();
+  activateWindow();
+  panel->setFocus();
+  if (message == kMsgColorPalette) ProgramProfile().WriteInt("Preference", "ShowColorPalette", 1);
+  return panel;
+}
 
 QWidget* CMainFrame::Panel(unsigned message) const {
   auto it = panels_.find(message);

@@ -57,6 +57,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void ShowControlBar(Bar bar, bool show);
   void EnableBars(bool enable);
   void RememberVisibleBars();
+  // After printing: each bar shown or hidden as it was when remembered.
+  void RestoreVisibleBars();
   bool WasBarVisible(unsigned n) const { return pavrino::app::WasBarVisible(visibleMask_, n); }
   std::uint32_t VisibleMask() const { return visibleMask_; }
   void ShowAndDockBar(Bar bar);
@@ -79,6 +81,10 @@ class CMainFrame : public QMainWindow, public CommandTarget {
 
   // Modeless panels: one slot per closing message; closing deletes the panel.
   void SetPanel(unsigned message, QWidget* panel);
+  // Opens the panel of a slot unless it is open: made by the factory with the
+  // frame as parent, shown beside the frame, the frame stays active. Returns
+  // the panel (the open one when there was one).
+  QWidget* OpenPanel(unsigned message, const std::function<QWidget*(QWidget* parent)>& factory);
   QWidget* Panel(unsigned message) const;
   void PostClosePanel(unsigned message);
   void ClosePanel(unsigned message);

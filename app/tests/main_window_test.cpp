@@ -666,3 +666,49 @@ TEST(ChildFrame, GuideDialogOkTakesTheEditAndCancelRestores) {
   CChildFrame::SetGuideDialog(nullptr);
   app.MainFrame()->close();
 }
+
+TEST(Bars, PrintingRestoresTheRememberedBars) {
+  Sandbox box("printbars");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  f->ShowControlBar(Bar::kWeb, true);
+  f->ShowControlBar(Bar::kClipArt, false);
+  f->RememberVisibleBars();
+  // Printing hides bars; the end of printing puts them back.
+  for (const auto& info : BarTable()) f->ShowControlBar(info.bar, false);
+  f->ShowControlBar(Bar::kZoom, true);
+  f->RestoreVisibleBars();
+  EXPECT_TRUE(f->IsBarVisible(Bar::kWeb));
+  EXPECT_TRUE(f->IsBarVisible(Bar::kStandard));
+  EXPECT_TRUE(f->IsBarVisible(Bar::kStatusBar));
+  EXPECT_FALSE(f->IsBarVisible(Bar::kClipArt));
+  EXPECT_FALSE(f->IsBarVisible(Bar::kZoom));
+  f->close();
+}
+
+TEST(MainWindow, OpeningAPanelTwiceKeepsTheOpenOne) {
+  Sandbox box("openpanel");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  int made = 0;
+  auto factory = [&](QWidget* parent) {
+    ++made;
+    auto* w = new QWidget(parent);
+    w->setWindowTitle("Palette");
+    return w;
+  };
+  QWidget* first = f->OpenPanel(0x416, factory);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(f->OpenPanel(0x416, factory), first);
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->parentWidget(), f);
+  EXPECT_EQ(box.profile.GetInt("Preference", "ShowColorPalette", -1), 1);
+  f->ClosePanel(0x416);
+  EXPECT_EQ(f->Panel(0x416), nullptr);
+  EXPECT_NE(f->OpenPanel(0x416, factory), nullptr);
+  EXPECT_EQ(made, 2);
+  f->close();
+}
