@@ -160,8 +160,10 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
   try {
     result = LoadFromBytes(bytes, path);
   } catch (const CException& e) {
-    g_oldFileFlag = false;
     ReportSaveLoadException(path, e, FALSE, 0);
+    return FALSE;
+  } catch (const std::bad_alloc&) {
+    ReportSaveLoadException(path, CMemoryException(), FALSE, 0);
     return FALSE;
   }
   switch (result) {
@@ -192,7 +194,13 @@ SDoc::ReadResult SDoc::LoadFromBytes(const std::vector<std::uint8_t>& bytes, con
   m_readResult = ReadResult::ok;
   CArchive ar(bytes.data(), bytes.size());
   ar.m_strFileName = fileName;
-  Serialize(ar);
+  try {
+    Serialize(ar);
+  } catch (...) {
+    // The old-layout switch lives for one document only.
+    g_oldFileFlag = false;
+    throw;
+  }
   return m_readResult;
 }
 

@@ -378,6 +378,19 @@ TEST_F(FileTest, UnknownOrForeignClassIsNotCompatible) {
     const char* className;  // five letters, replacing "EPath"
   };
   const auto dir = ScratchDir("class");
+  // A class that exists but is no element: the gradient.
+  {
+    std::vector<std::uint8_t> bytes(good.begin(), at - 2);
+    Append(bytes, Hex("0900"));
+    Append(bytes, Ascii("SGradient"));
+    bytes.insert(bytes.end(), at + 5, good.end());
+    WriteFile(dir / "g.ovn", bytes);
+    messages.Clear();
+    SDoc doc;
+    EXPECT_FALSE(doc.OnOpenDocument(CString((dir / "g.ovn").string())));
+    EXPECT_EQ(messages.Last().text, "File not compatible");
+    EXPECT_TRUE(doc.m_elements.empty());
+  }
   for (const char* cls : {"ETxtL", "CFile", "SElex"}) {
     auto bytes = good;
     std::copy(cls, cls + 5, bytes.begin() + (at - good.begin()));
