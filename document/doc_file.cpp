@@ -419,7 +419,9 @@ void SDoc::Serialize(CArchive& ar) {
     m_elements.remove(nullptr);
     GetDocApp().LogError(e.GetErrorMessage().Left(255));
     g_oldFileFlag = false;
-    if (e.m_cause == CArchiveException::badClass) {
+    // A class this program does not know as an element (or at a schema no
+    // element class has) is a file this version cannot read.
+    if (e.m_cause == CArchiveException::badClass || e.m_cause == CArchiveException::badSchema) {
       m_readResult = ReadResult::badClass;
     } else {
       m_readResult = ReadResult::partial;
