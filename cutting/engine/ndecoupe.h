@@ -86,6 +86,12 @@ class NDecoupe {
   bool WriteGraphtecUsb(const std::string& text);
   bool SetupGraphtecUsb(PInformation* info);
   std::string SelectDriverPlotter(const std::string& model, const std::string& current);
+  // Cancels the queued jobs of a print queue (at most jobCount of them).
+  void CancelPrinterJobs(const std::string& printer, int jobCount);
+  // The plotter file named by config.cfg in the folder: the selected entry
+  // when its file exists, else the last entry whose file exists; empty when
+  // there is none.
+  static std::string ReadPlotterFileList(const std::string& folder);
 
   // Moves.
   void MoveTo(int x, int y);

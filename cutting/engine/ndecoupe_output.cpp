@@ -1,7 +1,11 @@
 // Output layer of a cut job: opening the cutter's road, writing command text
 // and raw packets (with the coordinate-list merging and the whole-job buffer),
 // the Esc abort, the raw print job and the vendor USB writes.
+#include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 
@@ -276,6 +280,70 @@ std::string NDecoupe::SelectDriverPlotter(const std::string& model, const std::s
   // More than two jobs wait: the choice of another printer is made in the
   // cutting panel; the job keeps the current one.
   return current;
+}
+
+void NDecoupe::CancelPrinterJobs(const std::string& printer, int jobCount) {
+#ifdef PAVRINO_HAVE_CUPS
+  cups_job_t* jobs = nullptr;
+  const int n = cupsGetJobs(&jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  for (int i = 0; i < n && i < jobCount; ++i) cupsCancelJob(printer.c_str(), jobs[i].id);
+  cupsFreeJobs(n > 0 ? n : 0, jobs);
+#else
+  (void)printer;
+  (void)jobCount;
+#endif
+}
+
+std::string NDecoupe::ReadPlotterFileList(const std::string& folder) {
+  std::map<std::string, std::string> values;  // "SECTION\KEY" in upper case -> value
+  std::ifstream in(std::filesystem::path(folder) / "config.cfg");
+  std::string line, section;
+  auto upper = [](std::string t) {
+    for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return t;
+  };
+  auto trim = [](std::string t) {
+    const auto a = t.find_first_not_of(" \t\r");
+    const auto b = t.find_last_not_of(" \t\r");
+    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+  };
+  while (std::getline(in, line)) {
+    line = trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      section = upper(trim(line.substr(1, line.find(']') - 1)));
+      continue;
+    }
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string value = trim(line.substr(eq + 1));
+    if (value.size() > 455) value.resize(455);
+    values[section + "\\" + upper(trim(line.substr(0, eq)))] = value;
+  }
+  auto get = [&](const std::string& key) -> std::string {
+    auto it = values.find(key);
+    return it == values.end() ? std::string("ABSENT") : it->second;
+  };
+  const int count = std::atoi(get("INFO\\COUNT").c_str());
+  const std::string selText = get("INFO\\SEL");
+  const int sel = selText == "ABSENT" ? -1 : std::atoi(selText.c_str());
+  auto usable = [&](int i) -> std::string {
+    const std::string type = upper(get("PLOTTER\\TYPE" + std::to_string(i)));
+    const std::string file = get("FILE\\FILE" + std::to_string(i));
+    if (type == "ABSENT" || file == "ABSENT" || file.empty()) return std::string();
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) ? file : std::string();
+  };
+  if (count <= 0) return std::string();
+  if (sel >= 0 && sel < count) {
+    const std::string f = usable(sel);
+    if (!f.empty()) return f;
+  }
+  for (int i = count - 1; i >= 0; --i) {
+    const std::string f = usable(i);
+    if (!f.empty()) return f;
+  }
+  return std::string();
 }
 
 bool NDecoupe::WriteFtdi(const std::string& text) {

@@ -358,3 +358,43 @@ TEST_F(CutTest, SetupPlotterSeedsAMissingModelFile) {
 
 }  // namespace
 }  // namespace cutting::test
+
+namespace cutting::test {
+namespace {
+
+struct PlotterListCase {
+  const char* name;
+  const char* config;  // %D stands for the folder
+  const char* expected;  // file name in the folder, or "" for none
+};
+
+class PlotterFileList : public CutTest, public ::testing::WithParamInterface<PlotterListCase> {};
+
+TEST_P(PlotterFileList, OnePlotterFileOrNone) {
+  for (const char* f : {"a.plt", "b.plt"}) std::ofstream(folder / f) << "x";
+  std::string text = GetParam().config;
+  for (size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, folder.string());
+  std::ofstream(folder / "config.cfg") << text;
+  const std::string expected =
+      *GetParam().expected ? (folder / GetParam().expected).string() : std::string();
+  EXPECT_EQ(NDecoupe::ReadPlotterFileList(folder.string()), expected) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlotterFileList,
+    ::testing::Values(
+        PlotterListCase{"selected", "[Info]\nCount=2\nSel=0\n[Plotter]\ntype0=dc330\ntype1=dc240\n"
+                                    "[File]\nFile0=%D/a.plt\nFile1=%D/b.plt\n",
+                        "a.plt"},
+        PlotterListCase{"lastExisting", "[Info]\nCount=2\n[Plotter]\ntype0=x\ntype1=y\n"
+                                        "[File]\nFile0=%D/b.plt\nFile1=%D/missing.plt\n",
+                        "b.plt"},
+        PlotterListCase{"selectedMissing", "[Info]\nCount=2\nSel=1\n[Plotter]\ntype0=x\ntype1=y\n"
+                                           "[File]\nFile0=%D/a.plt\nFile1=%D/gone.plt\n",
+                        "a.plt"},
+        PlotterListCase{"noCount", "[Plotter]\ntype0=x\n[File]\nFile0=%D/a.plt\n", ""},
+        PlotterListCase{"noType", "[Info]\nCount=1\n[File]\nFile0=%D/a.plt\n", ""},
+        PlotterListCase{"noFile", "", ""}));
+
+}  // namespace
+}  // namespace cutting::test
