@@ -288,8 +288,18 @@ TEST(MainWindow, ScreenshotShowsBarsRulersAndPage) {
   Sandbox box("shot");
   COstravineApp app;
   ASSERT_TRUE(app.InitInstance(Quiet()));
-  AnswerNewPage(PageUnit::kMm, "100", "200");
+  fs::create_directories(PAVRINO_TEST_OUTPUT);
+  QImage dialogShot;
+  WhenModal<CNouvelleJob>([&](CNouvelleJob* d) {
+    d->UnitButton(PageUnit::kMm)->click();
+    d->WidthEdit()->setText("100");
+    d->HeightEdit()->setText("200");
+    dialogShot = d->grab().toImage();
+    d->accept();
+  });
   app.OnNewDrawing();
+  ASSERT_FALSE(dialogShot.isNull());
+  dialogShot.save(QString::fromStdString((fs::path(PAVRINO_TEST_OUTPUT) / "app_new_page_dialog.png").string()));
   ASSERT_NE(app.MainFrame()->ActiveChild(), nullptr);
   QApplication::processEvents();
   const QImage shot = app.MainFrame()->grab().toImage();
