@@ -430,3 +430,44 @@ TEST(PathNodeSelection, TrimSelectedEnds)
 }
 
 }  // namespace
+
+namespace {
+
+// Geometry whose kinds ask for more points than there are (as a foreign
+// attribute block or a careless caller can leave it): every operation stays
+// within the arrays.
+TEST(PathMalformed, OperationsStayWithinTheArrays)
+{
+    TestView view(1.0, 0, 1000);
+    const std::vector<std::vector<int>> kindSets = {{0, 2, 3}, {0, 3}, {0, 4, 4}, {2}, {0, 1, 7, 2}};
+    for (const auto& kinds : kindSets) {
+        EPath p;
+        p.SetGeometry(kinds, {{0, 0}, {100, 100}, {200, 0}});
+        p.SetBounds(ElemRect(0, 0, 200, 100));
+        std::vector<CPoint> out;
+        int idx = 0;
+        for (int k : p.m_kinds) {
+            p.FlattenNode(k, idx, out, 1.0);
+            p.FlattenNodeToView(&view, k, idx, out);
+        }
+        p.FlattenForScreen(&view, out, CRect(0, 0, 0, 0));
+        p.HitNode(&view, 100, 900, 0);
+        p.NodeOperation(&view, 100, 900, CRect(0, 0, 0, 0));
+        p.SelectNodesInRect(&view, CRect(0, 0, 1000, 1000), 0);
+        for (int e : p.m_selPoints)
+            EXPECT_LT(e, static_cast<int>(p.m_points.size()));
+        p.Scale(0, 0, 2.0, 0);
+        p.Mirror(0, 0, 0, 10, 0, 0);
+        p.Rotate(0, 0, 0.5);
+        std::unique_ptr<EPath> poly(p.CloneTransformed(0, 100));
+        // The refit always leaves a well-formed path.
+        p.ConvertToBeziers(1);
+        p.RecalcBounds(1);
+        size_t used = 0;
+        for (int k : p.m_kinds)
+            used += static_cast<size_t>(NodePointCount(k));
+        EXPECT_EQ(used, p.m_points.size());
+    }
+}
+
+}  // namespace
