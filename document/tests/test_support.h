@@ -53,6 +53,30 @@ class TestDot : public TestBox {
   BOOL IsSameClassAs(SElem* other) override;
 };
 
+// A box that answers the type tests named by its kind bits.
+class KindBox : public TestBox {
+ public:
+  KindBox(int l, int b, int r, int t, int kinds) : TestBox(l, b, r, t), m_kinds(kinds) {}
+  BOOL IsBitmap() override { return (m_kinds & 1) != 0; }
+  BOOL IsTextLine() override { return (m_kinds & 2) != 0; }
+  BOOL IsPath() override { return (m_kinds & 4) != 0; }
+  BOOL IsCircle() override { return (m_kinds & 8) != 0; }
+  BOOL IsEllipse() override { return (m_kinds & 16) != 0; }
+  BOOL IsPicture() override { return (m_kinds & 32) != 0; }
+  BOOL IsDimensionLines() override { return (m_kinds & 64) != 0; }
+  BOOL IsTemplate() override { return (m_kinds & 128) != 0; }
+  BOOL IsSuperPath() override { return (m_kinds & 256) != 0; }
+  BOOL IsShadow() override { return (m_kinds & 512) != 0; }
+  BOOL IsRegistre() override { return (m_kinds & 1024) != 0; }
+  BOOL IsPointDrille() override { return (m_kinds & 4096) != 0; }
+  SElem* Clone() override {
+    auto* c = new KindBox(0, 0, 0, 0, m_kinds);
+    c->CopyFrom(this);
+    return c;
+  }
+  int m_kinds;
+};
+
 // 10 document units per pixel, client area 2000 by 1000 pixels, origin 0.
 class FakeView : public DocView {
  public:

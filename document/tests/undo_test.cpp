@@ -311,4 +311,83 @@ TEST_F(UndoTest, RemoveElementReturnsFollowerOrNull) {
   EXPECT_TRUE(doc.m_elements.empty());
 }
 
+TEST_F(UndoTest, InsertionPositions) {
+  TestBox* a = Add(0, 0, 100, 100, false);
+  auto* head = new TestBox(0, 0, 10, 10);
+  doc.AddElementAtHead(head, true);
+  auto* after = new TestBox(0, 0, 10, 10);
+  doc.InsertElementAfter(doc.m_elements.begin(), after, true);
+  EXPECT_EQ(Order(doc.m_elements), (std::vector<SElem*>{head, after, a}));
+  SElemList list;
+  auto* x = new TestBox(0, 0, 10, 10);
+  auto* y = new TestBox(0, 0, 10, 10);
+  list = {x, y};
+  doc.AddElementListAtHead(list, true);
+  EXPECT_EQ(Order(doc.m_elements), (std::vector<SElem*>{y, x, head, after, a})) << "reverse order at the bottom";
+  EXPECT_EQ(doc.m_undoStep, 3);
+  doc.Undo(&view);
+  EXPECT_TRUE(x->m_erased);
+  EXPECT_TRUE(y->m_erased);
+  EXPECT_FALSE(after->m_erased);
+}
+
+TEST_F(UndoTest, BitmapsFollowTheImageUndoSwitch) {
+  g_nbImageUndo = 0;
+  auto* bitmap = new KindBox(0, 0, 100, 100, 1);
+  doc.AddElement(bitmap, true);
+  EXPECT_EQ(doc.m_undoStep, 0);
+  EXPECT_TRUE(bitmap->m_undoList.empty());
+  doc.Undo(&view);
+  EXPECT_FALSE(bitmap->m_erased) << "an unrecorded insertion cannot be undone";
+  // Erasing it without a record still erases it, and opens no step.
+  bitmap->Select(TRUE);
+  doc.SaveSelectionForUndo(true, IDS_UNDO_ERASE, true);
+  EXPECT_TRUE(bitmap->m_erased);
+  EXPECT_EQ(doc.m_undoStep, 0);
+  g_nbImageUndo = 1;
+  auto* recorded = new KindBox(200, 0, 300, 100, 1);
+  doc.AddElement(recorded, true);
+  EXPECT_EQ(doc.m_undoStep, 1);
+}
+
+TEST_F(UndoTest, BlankTextsGoWhenTheTextToolUndoes) {
+  SDoc::s_isBlankText = [](SElem* e) { return static_cast<TestBox*>(e)->m_id == 0; };
+  auto* blank = new KindBox(0, 0, 100, 100, 2);
+  auto* kept = new KindBox(0, 0, 100, 100, 2);
+  auto* written = new KindBox(0, 0, 100, 100, 2);
+  written->m_id = 5;
+  doc.AppendElement(blank);
+  doc.AppendElement(kept);
+  doc.AppendElement(written);
+  Add(500, 0, 600, 100);
+  kept->m_redoList.push_back(new TestBox(0, 0, 1, 1));
+  view.toolId = 3;
+  doc.Undo(&view);
+  SDoc::s_isBlankText = [](SElem*) { return false; };
+  EXPECT_EQ(view.textLeaves, 1);
+  EXPECT_EQ(std::count(doc.m_elements.begin(), doc.m_elements.end(), blank), 0);
+  EXPECT_EQ(std::count(doc.m_elements.begin(), doc.m_elements.end(), kept), 1) << "redo history keeps it";
+  EXPECT_EQ(std::count(doc.m_elements.begin(), doc.m_elements.end(), written), 1);
+}
+
+TEST_F(UndoTest, MergeOfEmptyImportPutsHeldBack) {
+  TestBox* a = Add(0, 0, 100, 100, false);
+  a->Select(TRUE);
+  doc.SetModifiedFlag(FALSE);
+  doc.HoldElements();
+  const CRect r = doc.MergeHeldElements(1, nullptr);
+  EXPECT_TRUE(r.IsRectNull());
+  EXPECT_EQ(Order(doc.m_elements), std::vector<SElem*>{a});
+  EXPECT_TRUE(a->IsSelected()) << "the selection stays as the held elements had it";
+  EXPECT_TRUE(doc.IsModified());
+  // A second hold without merge appends after the held ones.
+  auto* b = new TestBox(0, 0, 10, 10);
+  doc.HoldElements();
+  doc.AppendElement(b);
+  doc.HoldElements();
+  EXPECT_EQ(Order(doc.m_holdList), (std::vector<SElem*>{a, b}));
+  doc.MergeHeldElements(0, nullptr);
+  EXPECT_EQ(Order(doc.m_elements), (std::vector<SElem*>{a, b}));
+}
+
 }  // namespace
