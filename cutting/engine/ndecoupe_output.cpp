@@ -285,7 +285,8 @@ std::string NDecoupe::SelectDriverPlotter(const std::string& model, const std::s
 void NDecoupe::CancelPrinterJobs(const std::string& printer, int jobCount) {
 #ifdef PAVRINO_HAVE_CUPS
   cups_job_t* jobs = nullptr;
-  const int n = cupsGetJobs(&jobs, printer.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+  // Only this user's jobs: other people's documents in the queue stay.
+  const int n = cupsGetJobs(&jobs, printer.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
   for (int i = 0; i < n && i < jobCount; ++i) cupsCancelJob(printer.c_str(), jobs[i].id);
   cupsFreeJobs(n > 0 ? n : 0, jobs);
 #else
@@ -296,7 +297,19 @@ void NDecoupe::CancelPrinterJobs(const std::string& printer, int jobCount) {
 
 std::string NDecoupe::ReadPlotterFileList(const std::string& folder) {
   std::map<std::string, std::string> values;  // "SECTION\KEY" in upper case -> value
-  std::ifstream in(std::filesystem::path(folder) / "config.cfg");
+  // The file is written as "Config.cfg" and read as "config.cfg": find it
+  // whatever the case of its name.
+  std::filesystem::path file = std::filesystem::path(folder) / "config.cfg";
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "config.cfg") {
+      file = entry.path();
+      break;
+    }
+  }
+  std::ifstream in(file);
   std::string line, section;
   auto upper = [](std::string t) {
     for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

@@ -22,7 +22,9 @@ RECT NDecoupe::PanelRect(int code) {
   const double L = m_resolutionX * m_materialWidth * m;
   RECT r{};
   if (code < 1) {
-    r = RECT{0, 0, geo::Round(m_mediaLength * m), static_cast<LONG>(L)};
+    // The media length in steps is m_mediaLength x 25.4 whatever the display
+    // unit (the panels below use the same length).
+    r = RECT{0, 0, geo::Round(m_mediaLength * 25.4), static_cast<LONG>(L)};
     m_originX = m_originY = 0;
   } else {
     const int row = (code - 101) / 100;

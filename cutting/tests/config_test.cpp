@@ -374,7 +374,7 @@ TEST_P(PlotterFileList, OnePlotterFileOrNone) {
   for (const char* f : {"a.plt", "b.plt"}) std::ofstream(folder / f) << "x";
   std::string text = GetParam().config;
   for (size_t at; (at = text.find("%D")) != std::string::npos;) text.replace(at, 2, folder.string());
-  std::ofstream(folder / "config.cfg") << text;
+  std::ofstream(folder / "Config.cfg") << text;
   const std::string expected =
       *GetParam().expected ? (folder / GetParam().expected).string() : std::string();
   EXPECT_EQ(NDecoupe::ReadPlotterFileList(folder.string()), expected) << GetParam().name;

@@ -97,6 +97,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"onBottomEdge", {10, 100}, {90, 100}, 0, {}, {}},
                       ClipCase{"onLeftEdge", {0, 10}, {0, 90}, 1, {0, 10}, {0, 90}}));
 
+TEST_F(PanelTest, WholeMaterialLengthDoesNotDependOnTheDisplayUnit) {
+  for (int unit : {0, 1, 2, 3, 5}) {
+    job->m_unitMode = unit;
+    EXPECT_EQ(job->PanelRect(0).right, 10160) << unit;
+  }
+  job->m_unitMode = 5;  // millimetres: 5 mm of material across
+  EXPECT_EQ(job->PanelRect(0).bottom, 200);
+}
+
 TEST_F(PanelTest, SegmentThroughThePanelIsCutBetweenItsCrossings) {
   job->m_panel = 101;
   job->m_panelRect = RECT{0, 0, 100, 100};
