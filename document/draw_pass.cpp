@@ -9,7 +9,6 @@
 #include "document/draw_pass_hooks.h"
 #include "document/services.h"
 #include "elements/display_settings.h"
-#include "path/path_settings.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/raster_image.h"
 
@@ -179,7 +178,7 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
     std::vector<SElem*> drawList;
     for (SElem* e : doc.m_elements) {
         if (e->m_erased) continue;
-        if (!e->m_selected && !g_highQuality) continue;
+        if (!e->m_selected && !PrintingInProgress) continue;
         if (PartsRule() && PartsRule()(e, drawList)) continue;
         drawList.push_back(e);
     }
@@ -201,8 +200,8 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
                 break;
             }
         }
-        const int saved = g_highQuality;
-        g_highQuality = 1;
+        const bool saved = PrintingInProgress;
+        PrintingInProgress = true;
         SRenderRecord rec;
         rec.first = 1;
         rec.bitmap = bitmap;
@@ -214,7 +213,7 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
         rec.offsetX = offsetX;
         rec.offsetY = offsetY;
         e->DrawInBitmapDC(rec);
-        g_highQuality = saved;
+        PrintingInProgress = saved;
     }
     dc->Release();
     return cancelled ? 0 : 1;

@@ -110,7 +110,12 @@ fs::path CDocFonts::VectorFontFolder() {
   return fs::path(UserDataDir()) / "VLM";
 }
 
-void CDocFonts::SetVectorFontFolder(const fs::path& folder) { g_vectorFontFolder = folder; }
+void CDocFonts::SetVectorFontFolder(const fs::path& folder) {
+  if (folder.empty())
+    g_vectorFontFolder.reset();
+  else
+    g_vectorFontFolder = folder;
+}
 
 IFontSystem& CDocFonts::FontSystem() { return g_fontSystem ? *g_fontSystem : DefaultFontSystem(); }
 

@@ -47,6 +47,7 @@ class CDocFonts {
  public:
   // The folder of the vector fonts and of the fonts taken from documents.
   static std::filesystem::path VectorFontFolder();
+  // An empty path goes back to the user's data folder.
   static void SetVectorFontFolder(const std::filesystem::path& folder);
   static IFontSystem& FontSystem();
   static void SetFontSystem(IFontSystem* system);  // null: the default

@@ -1,5 +1,7 @@
 #include "document/tests/test_support.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
 #include "elements/format_level.h"
@@ -179,8 +181,28 @@ CRect BoundsOf(SElem* e, bool withPen) {
 
 std::vector<SElem*> Order(const SElemList& list) { return {list.begin(), list.end()}; }
 
+namespace {
+
+// One folder per test process, so that test programs run side by side never
+// share scratch files; it is removed when the process ends.
+struct ProcessScratch {
+  std::filesystem::path root = std::filesystem::path(PAVRINO_TEST_OUTPUT) /
+                               ("document-" + std::to_string(static_cast<long>(getpid())));
+  ~ProcessScratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+};
+
+const std::filesystem::path& ScratchRoot() {
+  static ProcessScratch scratch;
+  return scratch.root;
+}
+
+}  // namespace
+
 std::filesystem::path ScratchDir(const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "document" / name;
+  const std::filesystem::path dir = ScratchRoot() / name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -198,6 +220,7 @@ DocSettingsScope::DocSettingsScope()
   g_oldFileFlag = false;
   // An empty profile: page defaults, no user settings.
   SetProfileFolder(ScratchDir("profile"));
+  CDocFonts::SetVectorFontFolder(ScratchDir("VLM"));
 }
 
 DocSettingsScope::~DocSettingsScope() {
@@ -209,4 +232,5 @@ DocSettingsScope::~DocSettingsScope() {
   g_templateMode = m_template;
   g_oldFileFlag = false;
   SetProfileFolder({});
+  CDocFonts::SetVectorFontFolder({});
 }
