@@ -93,6 +93,22 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   OnCommand(cmd::kCloseAll, [this] { OnCloseAll(); });
   OnCommand(cmd::kTipStartup, [this] { OnTipOfTheDay(); });
   OnCommand(cmd::kTipOfTheDay, [this] { OnTipOfTheDay(); });
+  recent_.Load(profile);
+  OnCommandRange(cmd::kFileMruFirst, cmd::kFileMruFirst + 4, [this](CommandId id) {
+    const std::size_t i = id - cmd::kFileMruFirst;
+    if (i < recent_.Files().size()) {
+      const fs::path file = recent_.Files()[i];
+      if (!OpenDocumentFile(file)) {
+        recent_.Remove(file);  // gone or unreadable: no longer offered
+        recent_.Save(ProgramProfile());
+      }
+    }
+  });
+  OnUpdateRange(cmd::kFileMruFirst, cmd::kFileMruFirst + 4, [this](CmdUI& ui) {
+    const std::size_t i = ui.id - cmd::kFileMruFirst;
+    ui.Enable(i < recent_.Files().size());
+    ui.SetText(i < recent_.Files().size() ? recent_.Label(i) : std::string());
+  });
 
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
@@ -225,6 +241,8 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   }
   doc->SetPath(path);
   doc->SetModified(false);
+  recent_.Add(path);
+  recent_.Save(ProgramProfile());
   CChildFrame* child = NewWindow(std::move(doc));
   child->Document().GetGuides(child->Guides());
   return child;
@@ -250,6 +268,8 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
   }
   doc.SetPath(target);
   doc.SetModified(false);
+  recent_.Add(target);
+  recent_.Save(ProgramProfile());
   child->setWindowTitle(child->Title());
   for (QMdiSubWindow* sw : frame_->MdiArea()->subWindowList())
     if (sw->widget() == child) sw->setWindowTitle(child->Title());

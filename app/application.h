@@ -14,6 +14,7 @@
 
 #include "app/command_router.h"
 #include "app/file_routing.h"
+#include "app/recent_files.h"
 
 class QPrinter;
 
@@ -41,6 +42,7 @@ class COstravineApp : public QObject, public CommandTarget {
 
   CMainFrame* MainFrame() const { return frame_.get(); }
   bool FirstRun() const { return firstRun_; }
+  const RecentFiles& Recent() const { return recent_; }
 
   void OnNewDrawing();
   void OnOpenDrawing();
@@ -75,6 +77,7 @@ class COstravineApp : public QObject, public CommandTarget {
   std::unique_ptr<QPrinter> printer_;
   FileNameProvider fileNames_;
   ImportHandler import_;
+  RecentFiles recent_;
   bool firstRun_ = true;
   bool started_ = false;
   StartOptions options_;

@@ -58,6 +58,8 @@ void CommandBinder::Apply(QAction* a, const CmdUI& ui) {
   if (ui.text) {
     const QString label = SplitMenuText(QString::fromStdString(*ui.text)).first;
     if (a->text() != label) a->setText(label);
+    // An entry relabelled to nothing (an unused recent-file slot) is not shown.
+    a->setVisible(!label.isEmpty());
   }
 }
 

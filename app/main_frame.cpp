@@ -185,7 +185,8 @@ void CMainFrame::CreateMenus() {
   const std::vector<Popup> popups = {
       {90100,
        {cmd::kFileNew, cmd::kFileOpen, cmd::kFileClose, cmd::kFileSave, cmd::kFileSaveAs, 0,
-        cmd::kFilePrintSetup, 0, cmd::kAppExit}},
+        cmd::kFilePrintSetup, 0, cmd::kFileMruFirst, cmd::kFileMruFirst + 1, cmd::kFileMruFirst + 2,
+        cmd::kFileMruFirst + 3, cmd::kFileMruFirst + 4, 0, cmd::kAppExit}},
       {90101, {cmd::kToggleStatusBar, cmd::kToggleClock, cmd::kToolBarDialog, cmd::kToggleRulers}},
       {90102, {cmd::kGuideLines}},
       {90103, {cmd::kWindowCascade, cmd::kWindowTile, cmd::kCloseAll}},

@@ -722,3 +722,40 @@ TEST(MainWindow, OpeningAPanelTwiceKeepsTheOpenOne) {
   EXPECT_EQ(made, 2);
   f->close();
 }
+
+TEST(FileCommands, RecentFilesReopenFromTheFileMenu) {
+  Sandbox box("recent");
+  SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+  const fs::path a = box.dir / "a.ovn";
+  std::ofstream(a) << "PAGE 1000 2000\n";
+  {
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    EXPECT_FALSE(Router().Update(cmd::kFileMruFirst).enabled);
+    ASSERT_NE(app.OpenDocumentFile(a), nullptr);
+    const CmdUI ui = Router().Update(cmd::kFileMruFirst);
+    EXPECT_TRUE(ui.enabled);
+    EXPECT_EQ(ui.text.value_or(""), "&1 a.ovn");
+    app.MainFrame()->close();
+  }
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(app.MainFrame()->Commands().Action(cmd::kFileMruFirst)->isVisible());
+  EXPECT_FALSE(app.MainFrame()->Commands().Action(cmd::kFileMruFirst + 1)->isVisible());  // unused slot
+  EXPECT_EQ(app.MainFrame()->Commands().Action(cmd::kFileMruFirst)->text(), "&1 a.ovn");
+  EXPECT_TRUE(Router().Execute(cmd::kFileMruFirst));
+  ASSERT_EQ(app.MainFrame()->Children().size(), 1u);
+  // A recent file that has gone is reported once and leaves the list.
+  fs::remove(a);
+  app.MainFrame()->ActiveChild()->Document().SetModified(false);
+  {
+    ScopedMessageRecorder rec;
+    Router().Execute(cmd::kCloseAll);
+    Router().Execute(cmd::kFileMruFirst);
+    EXPECT_EQ(rec.Count(), 1u);
+  }
+  EXPECT_TRUE(app.Recent().Files().empty());
+  EXPECT_FALSE(Router().Update(cmd::kFileMruFirst).enabled);
+  app.MainFrame()->close();
+}
