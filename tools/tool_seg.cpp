@@ -302,10 +302,9 @@ void SToolArc::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_element = nullptr;
   m_second = CPoint(x, y);
   const CPoint p1 = view->DevToDoc(m_first.x, m_first.y);
-  const CPoint p2 = view->DevToDoc(m_second.x, m_second.y);
   EPath* path = NewOpenPath(p1);
   path->Select(TRUE);
-  path->AppendArc(p1.x, p1.y, p2.x, p2.y);
+  // The middle point equals the start: no arc until the pointer moves.
   m_element = path;
   DrawLastSegment(view, dc, path, R2_NOTXORPEN);
 }
@@ -374,7 +373,7 @@ void SToolArcFrom::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y)
   EPath* temp = NewOpenPath(remembered ? remembered->m_points.back() : m_a);
   if (remembered) m_newPath = 0;
   temp->Select(TRUE);
-  temp->AppendArc(m_a.x, m_a.y, m_b.x, m_b.y);
+  if (temp->m_points.back() != m_a) temp->AppendArc(m_a.x, m_a.y, m_b.x, m_b.y);
   m_element = temp;
   DrawLastSegment(view, dc, temp, R2_NOTXORPEN);
 }
