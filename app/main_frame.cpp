@@ -57,6 +57,9 @@ CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new 
   setWindowTitle("Pavrino");
   mdi_->setBackground(QColor(128, 128, 128));
   setCentralWidget(mdi_);
+  // The clock follows the active document window; the area itself adds the
+  // maximised window's name to the title ("Pavrino - [name]").
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateClockPane(); });
 }
 
 CMainFrame::~CMainFrame() {
@@ -461,6 +464,16 @@ void CMainFrame::ClosePanel(unsigned message) {
   it->second = nullptr;
   if (message == kMsgColorPalette) ProgramProfile().WriteInt("Preference", "ShowColorPalette", 0);
   if (message == kMsgPenBrush) ProgramProfile().WriteInt("Preference", "ShowPenBrush", 0);
+}
+
+void CMainFrame::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange) return;
+  if (isMinimized()) {
+    ClosePanel(kMsgColorPalette);  // records ShowColorPalette 0
+  } else if (paletteFactory_ && !Panel(kMsgColorPalette)) {
+    OpenPanel(kMsgColorPalette, paletteFactory_);  // records 1
+  }
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e) {

@@ -89,6 +89,10 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void PostClosePanel(unsigned message);
   void ClosePanel(unsigned message);
 
+  // Makes the colour palette window: the frame closes it while minimised
+  // and brings it back when restored.
+  void SetColorPaletteFactory(std::function<QWidget*(QWidget* parent)> f) { paletteFactory_ = std::move(f); }
+
   // Asked before the window closes (modified documents); false keeps it open.
   void SetCloseGuard(std::function<bool()> guard) { closeGuard_ = std::move(guard); }
   // Asked before a document window closes; false keeps it open.
@@ -101,6 +105,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
  protected:
   void closeEvent(QCloseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void changeEvent(QEvent* e) override;
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
 
@@ -128,6 +133,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   std::function<void()> closed_;
   std::function<bool(CChildFrame*)> childGuard_;
   std::function<void(const std::string&)> dropHandler_;
+  std::function<QWidget*(QWidget*)> paletteFactory_;
 };
 
 }  // namespace pavrino::app

@@ -759,3 +759,44 @@ TEST(FileCommands, RecentFilesReopenFromTheFileMenu) {
   EXPECT_FALSE(Router().Update(cmd::kFileMruFirst).enabled);
   app.MainFrame()->close();
 }
+
+TEST(MainWindow, MinimisingClosesThePaletteAndRestoringBringsItBack) {
+  Sandbox box("minimise");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  int made = 0;
+  f->SetColorPaletteFactory([&](QWidget* parent) {
+    ++made;
+    return new QWidget(parent);
+  });
+  f->OpenPanel(0x416, [&](QWidget* parent) {
+    ++made;
+    return new QWidget(parent);
+  });
+  f->setWindowState(Qt::WindowMinimized);
+  QApplication::processEvents();
+  EXPECT_EQ(f->Panel(0x416), nullptr);
+  EXPECT_EQ(box.profile.GetInt("Preference", "ShowColorPalette", -1), 0);
+  f->setWindowState(Qt::WindowNoState);
+  QApplication::processEvents();
+  EXPECT_NE(f->Panel(0x416), nullptr);
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(box.profile.GetInt("Preference", "ShowColorPalette", -1), 1);
+  f->close();
+}
+
+TEST(MainWindow, TitleNamesTheActiveDrawing) {
+  Sandbox box("title");
+  SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+  std::ofstream(box.dir / "enseigne.ovn") << "PAGE 1000 1000\n";
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  EXPECT_EQ(app.MainFrame()->windowTitle(), "Pavrino");
+  ASSERT_NE(app.OpenDocumentFile(box.dir / "enseigne.ovn"), nullptr);
+  EXPECT_EQ(app.MainFrame()->windowTitle(), "Pavrino - [enseigne.ovn]");
+  app.SetFileNameProvider([&](bool) -> std::optional<fs::path> { return box.dir / "copie.ovn"; });
+  Router().Execute(cmd::kFileSaveAs);
+  EXPECT_EQ(app.MainFrame()->windowTitle(), "Pavrino - [copie.ovn]");
+  app.MainFrame()->close();
+}
