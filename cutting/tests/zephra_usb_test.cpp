@@ -427,3 +427,36 @@ TEST_F(CutTest, NoOutputEndWritesNothing) {
 
 }  // namespace
 }  // namespace cutting::test
+
+namespace cutting::test {
+namespace {
+
+TEST_F(CutTest, RawPrintJobToAnUnknownQueueFailsWithAReason) {
+  std::string error;
+  const auto start = std::chrono::steady_clock::now();
+  auto job = OpenRawPrintJob("pavrino-no-such-queue", "My Document", &error);
+  EXPECT_FALSE(job);
+  EXPECT_FALSE(error.empty());
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
+                                                             start)
+                .count(),
+            30);
+  EXPECT_FALSE(OpenRawPrintJob("", "My Document", &error));
+}
+
+TEST_F(CutTest, SpoolerJobThatCannotStartWritesNothing) {
+  WriteModels({{{1, "APD Cutter"}, {16, "APD"}, {25, "COM1"}, {65, "pavrino-no-such-queue"},
+                {40, "PU%x,%y;"}, {41, "PD%x,%y;"}, {43, "IN;"}}});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  EXPECT_EQ(job.BeginJob(&s, 10000, 0), 1);
+  EXPECT_EQ(job.m_useSpooler, 1);
+  EXPECT_EQ(job.m_abort, 1);
+  ASSERT_FALSE(CutEnv().shownMessages.empty());
+  EXPECT_EQ(CutEnv().shownMessages.front(), "USB Error");
+  EXPECT_FALSE(job.m_lastError.empty());
+  EXPECT_FALSE(job.EndJob(&s, true));
+}
+
+}  // namespace
+}  // namespace cutting::test
