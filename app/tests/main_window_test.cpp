@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QPointer>
 #include <QImage>
 #include <QLabel>
@@ -798,5 +801,57 @@ TEST(MainWindow, TitleNamesTheActiveDrawing) {
   app.SetFileNameProvider([&](bool) -> std::optional<fs::path> { return box.dir / "copie.ovn"; });
   Router().Execute(cmd::kFileSaveAs);
   EXPECT_EQ(app.MainFrame()->windowTitle(), "Pavrino - [copie.ovn]");
+  app.MainFrame()->close();
+}
+
+TEST(ChildFrame, RulerPaintsItsTicksWhereTheLayoutPutsThem) {
+  Sandbox box("rulerpaint");
+  box.profile.WriteInt("Preference", "Measure", 1);
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  AnswerNewPage(PageUnit::kInch, "8", "10");
+  app.OnNewDrawing();
+  CChildFrame* child = app.MainFrame()->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  ViewMapping m;
+  m.scaleX = m.scaleY = 100;  // one inch is 100 pixels
+  m.clientWidth = child->View()->width();
+  m.clientHeight = child->View()->height();
+  child->View()->SetMapping(m);
+  const QImage h = child->HorizontalRuler()->grab().toImage();
+  const int bottom = h.height() - 1;
+  auto ink = [](QRgb c) { return qGray(c) < 60; };
+  // Major tick at one inch (view x 100, ruler x 120), half-inch tick at 150,
+  // nothing between the ticks.
+  EXPECT_TRUE(ink(h.pixel(100 + kRulerThickness, bottom - 6)));
+  EXPECT_TRUE(ink(h.pixel(50 + kRulerThickness, bottom - 4)));
+  EXPECT_FALSE(ink(h.pixel(50 + kRulerThickness, bottom - 6)));  // 5 pixels long only
+  EXPECT_FALSE(ink(h.pixel(60 + kRulerThickness, bottom - 2)));
+  const QImage v = child->VerticalRuler()->grab().toImage();
+  const int y1 = m.DocToDevY(10000);  // one inch above the bottom of the view
+  ASSERT_GT(y1, 0);
+  ASSERT_LT(y1, v.height());
+  EXPECT_TRUE(ink(v.pixel(v.width() - 7, y1)));
+  app.MainFrame()->close();
+}
+
+TEST(MainWindow, DroppedFilesOpen) {
+  Sandbox box("drop");
+  SetDocumentFactory([] { return std::make_unique<TestDocument>(); });
+  std::ofstream(box.dir / "d.ovn") << "PAGE 3000 3000\n";
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  auto* mime = new QMimeData;
+  mime->setUrls({QUrl::fromLocalFile(QString::fromStdString((box.dir / "d.ovn").string()))});
+  // As a drag arrives: first the entry, then the drop.
+  QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(app.MainFrame(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(100, 100), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(app.MainFrame(), &drop);
+  ASSERT_EQ(app.MainFrame()->Children().size(), 1u);
+  EXPECT_EQ(app.MainFrame()->ActiveChild()->Document().PageWidth(), 3000);
+  delete mime;
   app.MainFrame()->close();
 }
