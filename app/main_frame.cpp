@@ -130,7 +130,11 @@ void CMainFrame::CreateBars() {
         continue;
       }
       QAction* a = binder_->Action(id);
-      if (a->icon().isNull()) a->setIcon(CommandIcon(id, info.imageWidth, info.imageHeight));
+      // One image per bar size the command appears in.
+      QIcon icon = a->icon();
+      icon.addPixmap(CommandIcon(id, info.imageWidth, info.imageHeight)
+                         .pixmap(QSize(info.imageWidth, info.imageHeight)));
+      a->setIcon(icon);
       tb->addAction(a);
     }
     if (info.bar == Bar::kToolsPalette) {
