@@ -92,6 +92,7 @@ class SView : public DocView, public PathViewMetrics {
   void DocToDevAffine(double m[6]) const override;
   CSize ClientSize() const override { return CSize(m_clientW, m_clientH); }
   bool NodeMarkersShown() const override { return m_showConstruction != 0; }
+  bool StartNumbersShown() const override { return m_showElementOrder != 0; }
   double DeviceCoordinateLimit() const override { return 32000.0; }
   double DocUnitsPerPixelX() const override { return m_sx; }
   double CoordinateLimit() const override { return 32000.0; }

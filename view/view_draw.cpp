@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "document/doc.h"
+#include "document/draw_pass.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
@@ -109,27 +110,12 @@ void SView::DrawPrinterTiles(CDC* dc) {
 
 void SView::DrawElements(CDC* dc, const CRect& clip) {
   if (!m_doc || !dc) return;
-  // The clip in document units (element layout: second member the lower y).
-  CRect dclip = DevToDocRect(clip.left, clip.top, clip.right, clip.bottom);
-  dclip.NormalizeRect();
-  auto meets = [&](SElem* e) {
-    CRect b;
-    e->GetBounds(&b, TRUE);
-    b.NormalizeRect();
-    b.InflateRect(2, 2);
-    return b.left <= dclip.right && dclip.left <= b.right && b.top <= dclip.bottom && dclip.top <= b.bottom;
-  };
-  auto draw = [&](SElem* e) {
-    if (meets(e)) e->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, R2_COPYPEN);
-  };
-  auto& list = m_doc->m_elements;
-  auto firstSelected = std::find_if(list.begin(), list.end(), [](SElem* e) { return e && !e->m_erased && e->IsSelected(); });
-  for (auto it = list.begin(); it != firstSelected; ++it)
-    if (*it && !(*it)->m_erased) draw(*it);
+  // First pass: the elements below the first selected one; then the first
+  // construction paths, the rest of the elements and the other paths.
+  DrawListRange(*m_doc, 1, nullptr, nullptr, this, dc, clip, m_doc->m_elements, R2_COPYPEN);
   for (auto& p : m_constructionPaths)
     if (p->m_pathMark == 1) p->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, dc->GetROP2());
-  for (auto it = firstSelected; it != list.end(); ++it)
-    if (*it && !(*it)->m_erased) draw(*it);
+  DrawListRange(*m_doc, 2, nullptr, nullptr, this, dc, clip, m_doc->m_elements, R2_COPYPEN);
   for (auto& p : m_constructionPaths)
     if (p->m_pathMark != 1) p->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, dc->GetROP2());
 }
@@ -148,15 +134,7 @@ void SView::OnDraw(CDC* dc) {
   dc->SetROP2(R2_COPYPEN);
   DrawElements(dc, clip);
   dc->SetROP2(R2_COPYPEN);
-  if (m_showReferencePoints && m_doc) {
-    for (const CPoint& p : m_doc->m_markers) {
-      const CPoint d = DocToDev(p.x, p.y);
-      dc->MoveTo(d.x - 5, d.y);
-      dc->LineTo(d.x + 6, d.y);
-      dc->MoveTo(d.x, d.y - 5);
-      dc->LineTo(d.x, d.y + 6);
-    }
-  }
+  if (m_showReferencePoints && m_doc) DrawMarkers(*m_doc, this, dc, clip, R2_COPYPEN);
   if (m_showPrinterPage && !m_cutPanel) DrawPrinterTiles(dc);
   dc->SetROP2(R2_NOTXORPEN);
   m_host->DrawGuides(dc);
