@@ -306,24 +306,34 @@ void SDoc::BringSelectionForward(DocView* view) {
   InvalidateSelectionBounds(view);
 }
 
-void SDoc::SendSelectionToBack(DocView* view) {
-  SElemList moved;
-  while (SElem* top = GetTopSelectedElement()) {
-    m_elements.remove(top);
-    moved.push_back(top);
-    SetModified(TRUE);
+namespace {
+
+// Takes the live selected elements out of the list, the topmost first (the
+// order in which picking them one by one from the top would take them).
+SElemList TakeSelectionTopFirst(SElemList& elements) {
+  SElemList taken;
+  for (auto it = elements.end(); it != elements.begin();) {
+    --it;
+    if (LiveSelected(*it)) {
+      taken.push_back(*it);
+      it = elements.erase(it);
+    }
   }
+  return taken;
+}
+
+}  // namespace
+
+void SDoc::SendSelectionToBack(DocView* view) {
+  SElemList moved = TakeSelectionTopFirst(m_elements);
+  if (!moved.empty()) SetModified(TRUE);
   m_elements.splice(m_elements.begin(), moved);
   InvalidateSelectionBounds(view);
 }
 
 void SDoc::BringSelectionToFront(DocView* view) {
-  SElemList moved;
-  while (SElem* top = GetTopSelectedElement()) {
-    m_elements.remove(top);
-    moved.push_back(top);
-    SetModified(TRUE);
-  }
+  SElemList moved = TakeSelectionTopFirst(m_elements);
+  if (!moved.empty()) SetModified(TRUE);
   m_elements.splice(m_elements.end(), moved);
   InvalidateSelectionBounds(view);
 }
