@@ -11,6 +11,7 @@ void EnsureToolsRegistered() {
   Tools();  // the shared state outlives the tools
   static SToolSel sel;
   static SToolSeg seg;
+  static SToolCiseauFerme lineCut;
   static SToolArc arc;
   static SToolSegFrom segFrom;
   static SToolArcFrom arcFrom;

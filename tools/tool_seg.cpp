@@ -447,3 +447,68 @@ void SToolArcFrom::OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT fla
   }
   STool::OnKeyUp(view, dc, key, repeat, flags);
 }
+
+// ---------------------------------------------------------------------------
+// Cutting line
+
+LineCutOperations& GetLineCutOperations() {
+  static LineCutOperations ops;
+  return ops;
+}
+
+EPath* SToolCiseauFerme::Pending() const { return AsPath(m_element); }
+
+void SToolCiseauFerme::RedrawBand(SView* view, CDC* dc) {
+  if (EPath* p = Pending()) DrawLastSegment(view, dc, p, R2_NOTXORPEN);
+}
+
+void SToolCiseauFerme::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
+  STool::OnLButtonDown(view, dc, flags, x, y);
+  delete m_element;
+  m_element = nullptr;
+  const CPoint p = SnapPoint(view, view->DevToDoc(x, y));
+  EPath* path = NewOpenPath(p);
+  path->m_kinds.push_back(kNodeLine);
+  path->m_points.push_back(CPoint(p.x + 2, p.y + 2));
+  path->Select(TRUE);
+  m_element = path;
+  DrawLastSegment(view, dc, path, R2_NOTXORPEN);
+}
+
+void SToolCiseauFerme::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
+  if (EPath* path = Pending()) {
+    CPoint p = view->DevToDoc(x, y);
+    if (!m_superWeed) p = SnapPoint(view, p);
+    DrawLastSegment(view, dc, path, R2_NOTXORPEN);
+    const BOOL constrain = ((flags & MK_SHIFT) || m_superWeed) ? TRUE : (view->m_orthogonal ? TRUE : FALSE);
+    path->MoveLastPoint(p.x, p.y, constrain);
+    DrawLastSegment(view, dc, path, R2_NOTXORPEN);
+  }
+  STool::OnMouseMove(view, dc, flags, x, y);
+}
+
+void SToolCiseauFerme::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  if (EPath* path = Pending()) {
+    DrawLastSegment(view, dc, path, R2_NOTXORPEN);
+    m_element = nullptr;
+    if (GridSnapApplies(view)) {
+      path->m_points.back() = SnapPoint(view, view->DevToDoc(x, y));
+      path->RecalcBounds(1);
+    }
+    const CPoint p0 = path->m_points.front(), p1 = path->m_points.back();
+    delete path;
+    if (SDoc* doc = view->GetDocument()) {
+      doc->InvalidateSelectionArea(view);
+      doc->DeselectAll(view);
+    }
+    const LineCutOperations& ops = GetLineCutOperations();
+    if (m_bridge) {
+      if (ops.cutBridge) ops.cutBridge(view, dc, p0, p1, 0);
+    } else if (m_superWeed) {
+      if (ops.superWeed) ops.superWeed(view, dc, p0, p1);
+    } else if (ops.cutAlongLine) {
+      ops.cutAlongLine(view, dc, p0, p1, 0);
+    }
+  }
+  STool::OnLButtonUp(view, dc, flags, x, y);
+}

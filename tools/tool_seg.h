@@ -112,3 +112,39 @@ class SToolArcFrom : public STool {
   int m_phase = 0;
   CPoint m_first, m_second;
 };
+
+// The document operations of the line-cutting tool; the document installs
+// them (each answers whether it changed something).  Unset, the line only
+// disappears.
+struct LineCutOperations {
+  std::function<bool(SView*, CDC*, CPoint, CPoint, int keep)> cutAlongLine;
+  std::function<bool(SView*, CDC*, CPoint, CPoint)> superWeed;
+  std::function<bool(SView*, CDC*, CPoint, CPoint, int flag)> cutBridge;
+};
+LineCutOperations& GetLineCutOperations();
+
+// A cutting line handed to the document: plain cut, weeding (always
+// horizontal or vertical) or stencil bridge; the line itself is never kept.
+class SToolCiseauFerme : public STool {
+ public:
+  SToolCiseauFerme() : STool(kToolCiseauFerme) {}
+  const char* GetName() const override { return "SToolCiseauFerme"; }
+  void Deactivate(SView*, CDC*) override {}
+  void OnLButtonDblClk(SView*, CDC*, UINT, int, int) override {}
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyUp(SView*, CDC*, UINT, UINT, UINT) override {}
+  void BeforeHScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterHScroll(SView* view, CDC* dc, int) override { RedrawBand(view, dc); }
+  void BeforeVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+  void AfterVScroll(SView* view, CDC* dc) override { RedrawBand(view, dc); }
+
+  // The view's commands choose the mode: plain cut clears both flags.
+  int m_superWeed = 1;
+  int m_bridge = 0;
+  EPath* Pending() const;
+
+ private:
+  void RedrawBand(SView* view, CDC* dc);
+};

@@ -241,3 +241,81 @@ TEST_F(SegTools, RubberBandIsErasedAroundAnAutoScroll) {
 }
 
 }  // namespace
+
+namespace {
+
+class LineCut : public SegTools {
+ protected:
+  void SetUp() override {
+    SegTools::SetUp();
+    tool = static_cast<SToolCiseauFerme*>(FindTool(kToolCiseauFerme));
+    ASSERT_NE(tool, nullptr);
+    auto& ops = GetLineCutOperations();
+    ops.cutAlongLine = [this](SView*, CDC*, CPoint a, CPoint b, int) {
+      calls.push_back("cut");
+      ends = {a, b};
+      return true;
+    };
+    ops.superWeed = [this](SView*, CDC*, CPoint a, CPoint b) {
+      calls.push_back("weed");
+      ends = {a, b};
+      return true;
+    };
+    ops.cutBridge = [this](SView*, CDC*, CPoint a, CPoint b, int) {
+      calls.push_back("bridge");
+      ends = {a, b};
+      return true;
+    };
+  }
+  void TearDown() override {
+    GetLineCutOperations() = LineCutOperations();
+    tool->m_superWeed = 1;
+    tool->m_bridge = 0;
+    SegTools::TearDown();
+  }
+  SToolCiseauFerme* tool = nullptr;
+  std::vector<std::string> calls;
+  std::vector<CPoint> ends;
+};
+
+struct CutMode {
+  int weed, bridge;
+  const char* op;
+};
+
+class LineCutModes : public LineCut, public ::testing::WithParamInterface<CutMode> {};
+
+TEST_P(LineCutModes, TheLineGoesToOneOperationAndIsNeverKept) {
+  const CutMode c = GetParam();
+  tool->m_superWeed = c.weed;
+  tool->m_bridge = c.bridge;
+  Use(kToolCiseauFerme);
+  Drag(CPoint(100, 300), CPoint(400, 280));
+  EXPECT_EQ(calls, std::vector<std::string>{c.op});
+  EXPECT_EQ(LiveCount(doc), 0);
+  ASSERT_EQ(ends.size(), 2u);
+  EXPECT_EQ(ends[0], view->DevToDoc(100, 300));
+  if (c.weed && !c.bridge)
+    EXPECT_EQ(ends[1].y, ends[0].y);  // weeding lines are straightened
+  else
+    EXPECT_EQ(ends[1], view->DevToDoc(400, 280));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LineCutModes,
+                         ::testing::Values(CutMode{0, 0, "cut"}, CutMode{1, 0, "weed"}, CutMode{0, 1, "bridge"}));
+
+TEST_F(LineCut, WeedingLinesAreNotSnappedWhileDragging) {
+  view->m_showGrid = 1;
+  GetViewSettings().snapGrid = 1;
+  GetViewSettings().gridStep = 0.25;
+  Use(kToolCiseauFerme);
+  view->OnLButtonDown(MK_LBUTTON, 103, 300);
+  view->OnMouseMove(MK_LBUTTON, 347, 301);
+  EXPECT_EQ(tool->Pending()->m_points.back().x, view->DevToDoc(347, 301).x);
+  view->OnLButtonUp(0, 347, 301);
+  GetViewSettings().snapGrid = 0;
+  GetViewSettings().gridStep = 1.0;
+  EXPECT_EQ(ends[1].x % 2500, 0);  // the release snaps
+}
+
+}  // namespace
