@@ -291,7 +291,14 @@ void SView::AutoScrollV(int dy, bool trackerAware) {
 ViewCursor SView::OnSetCursor(CPoint p) {
   ViewCursor cursor = ViewCursor::Arrow;
   const int hit = m_tracker ? m_tracker->HitTest(p) : -1;
-  if (m_tracker && m_tracker->IsDragging()) {
+  int gv = m_draggedV, gh = m_draggedH;
+  if (gv < 0 && gh < 0 && GetCurrentToolId() == kToolSel && !IsTrackerDragging()) {
+    const CPoint d = DevToDoc(p.x, p.y);
+    m_host->HitTestGuides(d.x, d.y, m_sx, m_sy, &gv, &gh);
+  }
+  if (gv >= 0 || gh >= 0) {
+    cursor = GuideCursor(gv, gh);
+  } else if (m_tracker && m_tracker->IsDragging()) {
     cursor = SSelTracker::CursorOfHit(m_tracker->GetDragHandle());
   } else if (hit >= 0 && !g_ctrlDown && GetCurrentToolId() == kToolSel) {
     cursor = SSelTracker::CursorOfHit(hit);

@@ -156,8 +156,74 @@ void SViewWidget::SetCursor(ViewCursor cursor) {
   }
 }
 
-void SViewWidget::SetCoordinatesText(const CString& text) { m_coords = QString::fromUtf8(text.ToUtf8().c_str()); }
-void SViewWidget::SetStatusPaneText(const CString& text) { m_size = QString::fromUtf8(text.ToUtf8().c_str()); }
+void SViewWidget::SetCoordinatesText(const CString& text) {
+  m_coords = QString::fromUtf8(text.ToUtf8().c_str());
+  if (m_hooks.coordinatesText) m_hooks.coordinatesText(m_coords);
+}
+
+void SViewWidget::SetStatusPaneText(const CString& text) {
+  m_size = QString::fromUtf8(text.ToUtf8().c_str());
+  if (m_hooks.sizeText) m_hooks.sizeText(m_size);
+}
+
+void SViewWidget::HitTestGuides(int x, int y, double sx, double sy, int* vertical, int* horizontal) {
+  *vertical = *horizontal = -1;
+  if (!m_hooks.hitTestGuides) return;
+  const auto hit = m_hooks.hitTestGuides(x, y, sx, sy);
+  *vertical = hit.first;
+  *horizontal = hit.second;
+}
+
+void SViewWidget::SetGuidePositions(int vertical, int horizontal, int x, int y) {
+  if (m_hooks.setGuidePositions) m_hooks.setGuidePositions(vertical, horizontal, x, y);
+}
+
+void SViewWidget::DrawGuide(CDC* dc, const ViewGuide& g) {
+  CPen pen(PS_DOT, 1, g.colour);
+  CPen* old = dc->SelectObject(&pen);
+  const CPoint d = m_view->DocToDev(g.position, g.position);
+  if (g.vertical) {
+    dc->MoveTo(d.x, 0);
+    dc->LineTo(d.x, m_buffer.height());
+  } else {
+    dc->MoveTo(0, d.y);
+    dc->LineTo(m_buffer.width(), d.y);
+  }
+  dc->SelectObject(old);
+}
+
+void SViewWidget::DrawGuides(CDC* dc) {
+  if (!dc || !m_hooks.guides) return;
+  for (const ViewGuide& g : m_hooks.guides()) DrawGuide(dc, g);
+}
+
+void SViewWidget::DrawDraggedGuides(int vertical, int horizontal, CDC* dc, int rop) {
+  if (!dc || !m_hooks.guides) return;
+  const int old = dc->SetROP2(rop);
+  const std::vector<ViewGuide> all = m_hooks.guides();
+  int v = -1, h = -1;
+  for (const ViewGuide& g : all) {
+    const int index = g.vertical ? ++v : ++h;
+    if ((g.vertical && index == vertical) || (!g.vertical && index == horizontal)) DrawGuide(dc, g);
+  }
+  dc->SetROP2(old);
+}
+
+void SViewWidget::SnapRectToGuides(CRect* rect) {
+  if (rect && m_hooks.snapRectToGuides) m_hooks.snapRectToGuides(*rect);
+}
+
+void SViewWidget::AttachView() {
+  if (m_hooks.attachView) m_hooks.attachView();
+}
+
+void SViewWidget::TrackRulerMarkers(CPoint client) {
+  if (m_hooks.trackRulerMarkers) m_hooks.trackRulerMarkers(QPoint(client.x, client.y));
+}
+
+void SViewWidget::OpenGuideDialog() {
+  if (m_hooks.openGuideDialog) m_hooks.openGuideDialog();
+}
 
 void SViewWidget::paintEvent(QPaintEvent* event) {
   QPainter p(this);

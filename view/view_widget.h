@@ -7,12 +7,35 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/dc.h"
 #include "view/view.h"
 
 class SDoc;
+
+// One guide line as the window draws it.
+struct ViewGuide {
+  bool vertical = true;
+  int position = 0;  // document units
+  COLORREF colour = RGB(0, 0, 255);
+};
+
+// What the child frame around the widget answers; every hook may stay unset.
+struct ViewFrameHooks {
+  std::function<std::vector<ViewGuide>()> guides;
+  // Indices of the vertical and horizontal guide near a document point.
+  std::function<std::pair<int, int>(int x, int y, double sx, double sy)> hitTestGuides;
+  std::function<void(int vertical, int horizontal, int x, int y)> setGuidePositions;
+  std::function<void(CRect& rect)> snapRectToGuides;
+  std::function<void()> attachView;  // the rulers follow the new mapping
+  std::function<void(QPoint)> trackRulerMarkers;
+  std::function<void()> openGuideDialog;
+  std::function<void(const QString&)> coordinatesText;  // status pane 33207
+  std::function<void(const QString&)> sizeText;         // status pane 33206
+};
 
 class SViewWidget : public QWidget, public ViewHost {
  public:
@@ -30,6 +53,16 @@ class SViewWidget : public QWidget, public ViewHost {
   void SetCursor(ViewCursor cursor) override;
   void SetCoordinatesText(const CString& text) override;
   void SetStatusPaneText(const CString& text) override;
+  void HitTestGuides(int x, int y, double sx, double sy, int* vertical, int* horizontal) override;
+  void SetGuidePositions(int vertical, int horizontal, int x, int y) override;
+  void DrawGuides(CDC* dc) override;
+  void DrawDraggedGuides(int vertical, int horizontal, CDC* dc, int rop) override;
+  void SnapRectToGuides(CRect* rect) override;
+  void AttachView() override;
+  void TrackRulerMarkers(CPoint client) override;
+  void OpenGuideDialog() override;
+
+  void SetFrameHooks(ViewFrameHooks hooks) { m_hooks = std::move(hooks); }
 
   // The last texts given to the status panes.
   QString CoordinatesText() const { return m_coords; }
@@ -50,6 +83,9 @@ class SViewWidget : public QWidget, public ViewHost {
 
  private:
   void RepaintBuffer(const CRect& rect);
+  void DrawGuide(CDC* dc, const ViewGuide& g);
+
+  ViewFrameHooks m_hooks;
 
   QImage m_buffer;
   CSurface m_surface;

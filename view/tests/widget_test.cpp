@@ -240,3 +240,37 @@ TEST_F(WidgetTest, PageZoomMatchesTheReferencePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WidgetTest, GuidesOfTheFrameAreDrawnAndDraggedBeforeTheTool) {
+  SDoc doc;
+  WidgetDriver d(&doc);
+  std::vector<ViewGuide> guides{{true, 30000, RGB(0, 0, 255)}};
+  ViewFrameHooks hooks;
+  hooks.guides = [&] { return guides; };
+  hooks.hitTestGuides = [&](int x, int, double sx, double) {
+    return std::make_pair(std::abs(x - guides[0].position) <= sx * 2.5 ? 0 : -1, -1);
+  };
+  hooks.setGuidePositions = [&](int v, int, int x, int) {
+    if (v == 0) guides[0].position = x;
+  };
+  d.widget.SetFrameHooks(hooks);
+  d.widget.RedrawAll();
+  const int gx = d.Dev(30000, 0).x();
+  const int y = 300;
+  bool found = false;
+  for (int yy = 290; yy < 310 && !found; ++yy) {
+    const QRgb c = d.widget.BackBuffer().pixel(gx, yy);
+    found = qBlue(c) > 150 && qRed(c) < 120;
+  }
+  EXPECT_TRUE(found);  // dotted: one of a few pixels is blue
+  d.Press(QPoint(gx, y));
+  EXPECT_EQ(d.widget.LastCursor(), ViewCursor::SizeWE);
+  d.Move(QPoint(gx + 100, y));
+  d.Release(QPoint(gx + 100, y));
+  EXPECT_EQ(guides[0].position, d.view().DevToDocX(gx + 100));
+  EXPECT_EQ(LiveCount(doc), 0);
+}
+
+}  // namespace
