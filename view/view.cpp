@@ -267,14 +267,31 @@ void SView::ShowCoordinates(int x, int y) {
 }
 
 void SView::ShowSelectionSize() {
-  if (!m_showSize || !m_doc) return;
-  const CRect b = m_doc->GetSelectionBounds(false, 0, false);
-  if (b.IsRectNull()) return;
-  const int prec = std::max(GetViewSettings().precision, 0);
-  CString w, h;
-  SCalcul::FormatDecimals(w, ToDisplayUnit(std::abs(b.right - b.left)), prec);
-  SCalcul::FormatDecimals(h, ToDisplayUnit(std::abs(b.bottom - b.top)), prec);
-  m_host->SetStatusPaneText(CString("H: ") + h + CString(" W: ") + w);
+  if (!m_showSize) return;
+  CRect r;
+  if (m_tracker && m_tracker->IsDragging() && !(m_tracker->Current() == m_tracker->Starting())) {
+    const DocRect& c = m_tracker->Current();
+    r = CRect(c.left, c.bottom, c.right, c.top);
+  } else if (m_doc) {
+    r = m_doc->GetSelectionBounds(false, 0, true);
+  }
+  r.NormalizeRect();
+  CString text;
+  if (r.IsRectNull()) {
+    text = "H:0.0   L:0.0";
+  } else {
+    const int prec = std::max(GetViewSettings().precision, 0);
+    auto format = [&](double v) {
+      SCalcul::RoundDecimals(&v, prec);
+      CString s;
+      SCalcul::FormatDecimals(s, v, prec);
+      return s;
+    };
+    text = CString("H:") + format(ToDisplayUnit(r.Height())) + CString("   L:") + format(ToDisplayUnit(r.Width()));
+    if (m_doc && m_doc->m_selectionDepth > 0) text += CString("   Z:") + format(m_doc->m_selectionDepth);
+  }
+  text += CString(" ") + SCalcul::GetUnitName(g_displayUnit);
+  m_host->SetStatusPaneText(text);
 }
 
 // ---------------------------------------------------------------------------

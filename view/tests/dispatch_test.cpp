@@ -217,6 +217,26 @@ TEST_F(Dispatch, CoordinatesReadOutUsesTheDisplayUnit) {
   g_displayUnit = saved;
 }
 
+TEST_F(Dispatch, SelectionSizeReadOut) {
+  const int saved = g_displayUnit;
+  g_displayUnit = 1;
+  GetViewSettings().precision = 3;
+  view->ShowSelectionSize();
+  EXPECT_EQ(host.sizeText.ToUtf8().rfind("H:0.0   L:0.0", 0), 0u) << host.sizeText.ToUtf8();
+  EPath* sq = MakePolyline({CPoint(0, 0), CPoint(20000, 0), CPoint(20000, 10000), CPoint(0, 10000), CPoint(0, 0)}, true);
+  sq->Select(TRUE);
+  doc.AddElement(sq, false);
+  view->ShowSelectionSize();
+  const std::string text = host.sizeText.ToUtf8();
+  EXPECT_EQ(text.rfind("H:1.000", 0), 0u) << text;
+  EXPECT_NE(text.find("   L:2.000"), std::string::npos) << text;
+  view->m_showSize = 0;
+  host.sizeText = CString();
+  view->ShowSelectionSize();
+  EXPECT_TRUE(host.sizeText.IsEmpty());
+  g_displayUnit = saved;
+}
+
 TEST_F(Dispatch, ToolCursorsFollowTheTable) {
   struct C {
     int id;

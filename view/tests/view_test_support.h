@@ -21,6 +21,7 @@ class RecordingHost : public ViewHost {
   std::vector<ViewCursor> cursors;
   int dcCount = 0;
   CString coordinates;
+  CString sizeText;
   int attachCount = 0;
   // Guides: positions in document units.
   std::vector<int> verticalGuides, horizontalGuides;
@@ -35,6 +36,7 @@ class RecordingHost : public ViewHost {
   }
   void SetCursor(ViewCursor c) override { cursors.push_back(c); }
   void SetCoordinatesText(const CString& text) override { coordinates = text; }
+  void SetStatusPaneText(const CString& text) override { sizeText = text; }
   void AttachView() override { ++attachCount; }
   void HitTestGuides(int x, int y, double sx, double sy, int* v, int* h) override {
     *v = *h = -1;
