@@ -5,6 +5,7 @@
 #include "app/profile_port.h"
 #include "document/doc.h"
 #include "document/services.h"
+#include "path/path_settings.h"
 
 namespace pavrino::app {
 
@@ -88,6 +89,8 @@ void ApplyDocumentSettings() {
   g_embedFonts = p.embedding ? 1 : 0;
   g_undoLimit = p.undoLevels;
   g_nbImageUndo = p.imageUndoSteps;
+  CutResolution = p.cutResolution;
+  ToleranceMovePoint = p.moveTolerance;
 }
 
 }  // namespace pavrino::app

@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "app/app_settings.h"
+#include "app/sdoc_document.h"
+#include "path/path_settings.h"
 
 using namespace pavrino::app;
 namespace fs = std::filesystem;
@@ -141,4 +143,19 @@ TEST(RemoveOwnFonts, RemovesLeftoverTemporaryFontsAndTheirCompanions) {
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"HELVE.VLM", "arial.ttf", "wvlm4.fot"}));
   EXPECT_EQ(RemoveOwnFonts(vlm / "missing"), 0);
+}
+
+TEST(Preferences, NodeToleranceAndCutResolutionReachThePathElement) {
+  MemoryProfile p;
+  p.WriteInt("Preference", "ToleranceMovePoint", 7);
+  p.WriteInt("Resolution", "Cut Resolution", 12);
+  Prefs().Load(p);
+  ApplyDocumentSettings();
+  EXPECT_EQ(ToleranceMovePoint, 7);
+  EXPECT_EQ(CutResolution, 12);
+  MemoryProfile defaults;
+  Prefs().Load(defaults);
+  ApplyDocumentSettings();
+  EXPECT_EQ(ToleranceMovePoint, 3);
+  EXPECT_EQ(CutResolution, 5);
 }
