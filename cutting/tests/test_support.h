@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -49,7 +50,10 @@ class CutTest : public ::testing::Test {
     env.ResetToDefaults();
     env.sleep = [](int) {};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // One folder per process: the plain and the sanitized test programs may
+    // run at the same time.
     folder = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "cutting" /
+             std::to_string(::getpid()) /
              (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "cutting");
@@ -64,6 +68,10 @@ class CutTest : public ::testing::Test {
   }
   void TearDown() override {
     g_port.reset();
+    if (!HasFailure()) {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    }
     SetUsbBackend(nullptr);
     SetBrontelLibrary(nullptr);
   }
