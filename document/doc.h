@@ -291,6 +291,8 @@ class SDoc {
   CString m_pathName;
   BOOL m_modified = FALSE;
   bool m_saveNeedsName = false;
+  // The file a partly read document came from: saving over it asks first.
+  CString m_partialSource;
   ReadResult m_readResult = ReadResult::ok;
   DocView* m_activeView = nullptr;
   IDocFrameBlock* m_frame = nullptr;

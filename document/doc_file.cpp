@@ -182,6 +182,7 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
     case ReadResult::partial:
       // What could be read is shown, but the original file is never written
       // over by it: the document is untitled and modified.
+      m_partialSource = path;
       m_pathName.Empty();
       m_saveNeedsName = true;
       m_modified = TRUE;
@@ -231,10 +232,31 @@ BOOL SDoc::SaveTo(const CString& path) {
   return TRUE;
 }
 
+namespace {
+
+const char kReplaceDamagedMessage[] =
+    "Part of this document could not be read when it was opened.\n"
+    "Saving it under the same name replaces the original file with what could be read.\n"
+    "Replace the original file?";
+
+bool SameFile(const CString& a, const CString& b) {
+  std::error_code ec;
+  const bool same = std::filesystem::equivalent(std::filesystem::path(a.str()), std::filesystem::path(b.str()), ec);
+  return (!ec && same) || a == b;
+}
+
+}  // namespace
+
 BOOL SDoc::OnSaveDocument(const CString& path) {
   const bool empty = std::none_of(m_elements.begin(), m_elements.end(), [](SElem* e) { return IsLive(e); });
   if (empty && AfxMessageBox(IDS_EMPTY_DOCUMENT, MB_YESNO) != IDYES) return FALSE;
+  // Whoever saves a partly read document over its own file is asked first;
+  // the answer that writes nothing is the default.
+  if (!m_partialSource.IsEmpty() && SameFile(path, m_partialSource) &&
+      AfxMessageBox(CString(kReplaceDamagedMessage), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+    return FALSE;
   if (!SaveTo(path)) return FALSE;
+  m_partialSource.Empty();
   m_pathName = path;
   m_saveNeedsName = false;
   SetModified(FALSE);

@@ -347,6 +347,25 @@ TEST_F(FileTest, NullObjectKeepsElementsReadSoFarButOpensUntitled) {
   // Save without a name given writes nothing over the damaged file.
   EXPECT_FALSE(doc.OnFileSave());
   EXPECT_EQ(ReadFile(file), oneBytes);
+  // A shell that puts the old path back and saves there is asked first.
+  doc.SetPathName(CString(file.string()));
+  messages.Clear();
+  messages.Answer(IDNO);
+  EXPECT_FALSE(doc.OnSaveDocument(CString(file.string())));
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_NE(messages.Last().text.Find("could not be read"), -1);
+  EXPECT_EQ(messages.Last().type & MB_DEFMASK, MB_DEFBUTTON2);
+  EXPECT_EQ(ReadFile(file), oneBytes);
+  // Saved elsewhere, nothing is asked; confirmed, the file is replaced.
+  messages.Clear();
+  EXPECT_TRUE(doc.OnSaveDocument(CString((dir / "copy.ovn").string())));
+  EXPECT_EQ(messages.Count(), 0u);
+  SDoc again;
+  ASSERT_TRUE(again.OnOpenDocument(CString(file.string())));
+  messages.Clear();
+  messages.Answer(IDYES);
+  EXPECT_TRUE(again.OnSaveDocument(CString(file.string())));
+  EXPECT_NE(ReadFile(file), oneBytes);
 }
 
 TEST_F(FileTest, ArchiveErrorAmongElementsOpensPartialAndUntitled) {
