@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -59,6 +60,8 @@ class PtyPair {
   pid_t m_pid = -1;
 };
 
+bool HaveSocat() { return std::system("command -v socat > /dev/null 2>&1") == 0; }
+
 int OpenRawReader(const std::string& path) {
   const int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return -1;
@@ -100,6 +103,7 @@ void CutSquare(NDecoupe& job) {
 class SerialPort : public CutTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SerialPort, JobBytesArriveWholeAtTheSettingsOfTheModel) {
+  if (!HaveSocat()) GTEST_SKIP() << "socat is not installed";
   PtyPair pty(folder);
   ASSERT_TRUE(pty.ready) << "socat did not create the pseudo-terminal pair";
   const int reader = OpenRawReader(pty.b);
@@ -135,6 +139,7 @@ TEST_P(SerialPort, JobBytesArriveWholeAtTheSettingsOfTheModel) {
 INSTANTIATE_TEST_SUITE_P(BufferedAndDirect, SerialPort, ::testing::Values(0, 1));
 
 TEST_F(CutTest, DeviceThatNeverReadsFailsWithinTheTimeLimit) {
+  if (!HaveSocat()) GTEST_SKIP() << "socat is not installed";
   PtyPair pty(folder);
   ASSERT_TRUE(pty.ready);
   std::string error;
@@ -150,6 +155,7 @@ TEST_F(CutTest, DeviceThatNeverReadsFailsWithinTheTimeLimit) {
 }
 
 TEST_F(CutTest, JobOnAStuckPortStopsAndReports) {
+  if (!HaveSocat()) GTEST_SKIP() << "socat is not installed";
   PtyPair pty(folder);
   ASSERT_TRUE(pty.ready);
   CutEnv().portDevices["COM1"] = pty.a;
@@ -281,6 +287,7 @@ TEST_F(CutTest, PortMapOverridesTheUsualNames) {
 TEST_F(CutTest, WholeJobBufferIsSentOnAnyNonParallelDevice) {
   // A printer-class style port (neither COM nor LPT) in whole-job mode: the
   // buffer must still reach the device when the port closes.
+  if (!HaveSocat()) GTEST_SKIP() << "socat is not installed";
   PtyPair pty(folder);
   ASSERT_TRUE(pty.ready);
   const int reader = OpenRawReader(pty.b);
