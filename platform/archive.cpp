@@ -89,7 +89,7 @@ CArchive::CArchive(CFile* file, UINT mode, int bufferSize) : m_file(file), m_loa
       m_fileRemaining = len > at ? len - at : 0;
     }
   } else {
-    m_end = m_pos;  // never advances: reading a storing archive goes to the slow path
+    m_end = m_pos;  // stays at the buffer start: reads of a storing archive go to EnsureRead
     m_bufEnd = m_pos + m_buffer.size();
   }
   if (m_file) m_strFileName = m_file->GetFilePath();

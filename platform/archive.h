@@ -224,7 +224,9 @@ class CArchive {
   }
   template <class T>
   CArchive& Get(T& v) {
-    if (static_cast<std::size_t>(m_end - m_pos) >= sizeof(T)) {
+    // Signed: in a storing archive m_pos runs ahead of m_end, which sends
+    // every read to EnsureRead and its write-only error.
+    if (m_end - m_pos >= static_cast<std::ptrdiff_t>(sizeof(T))) {
       std::memcpy(&v, m_pos, sizeof(T));
       m_pos += sizeof(T);
     } else {

@@ -520,6 +520,24 @@ TEST(ArchiveFailures, DirectionIsEnforced) {
   EXPECT_EQ(CauseOf([&] { out >> v; }), CArchiveException::writeOnly);
 }
 
+TEST(ArchiveFailures, ReadingAfterWritingIsStillRefused) {
+  CMemFile mf;
+  {
+    CArchive out(&mf, CArchive::store);
+    out << 0x11223344 << static_cast<WORD>(0x5566);
+    int i = 0;
+    double d = 0;
+    BYTE b = 0;
+    EXPECT_EQ(CauseOf([&] { out >> i; }), CArchiveException::writeOnly);
+    EXPECT_EQ(CauseOf([&] { out >> d; }), CArchiveException::writeOnly);
+    EXPECT_EQ(CauseOf([&] { out >> b; }), CArchiveException::writeOnly);
+    out << static_cast<BYTE>(0x77);
+    out.Close();
+  }
+  // The refused reads took nothing out of the bytes written around them.
+  EXPECT_EQ(mf.Detach(), (Bytes{0x44, 0x33, 0x22, 0x11, 0x66, 0x55, 0x77}));
+}
+
 // ---------------------------------------------------------------- round trips and files
 
 TEST(ArchiveRoundTrip, WriteReadWriteIsByteIdentical) {
