@@ -1,5 +1,6 @@
 #include "platform/archive.h"
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -279,13 +280,15 @@ CString CArchive::ReadString8() {
       *this >> len;
     }
   }
+  CheckCount(len, wide ? 2 : 1);
+  // Our strings index with int: a longer one cannot be held, even when the
+  // stream has the bytes.
+  if (len > static_cast<DWORD>(INT_MAX)) Throw(CArchiveException::genericException);
   if (wide) {
-    CheckCount(len, 2);
     std::u16string text(len, u'\0');
     EnsureRead(text.data(), static_cast<std::size_t>(len) * 2);
     return CString::FromUtf16(text);
   }
-  CheckCount(len, 1);
   CString out;
   char* p = out.GetBufferSetLength(static_cast<int>(len));
   EnsureRead(p, len);

@@ -500,6 +500,26 @@ TEST(ArchiveFailures, CorruptedStreamsFailCleanly) {
   EXPECT_GT(failures, 0);
 }
 
+TEST(ArchiveFailures, StringLongerThanAStringCanHoldIsRefused) {
+  // A sparse file of a little over 2 GiB: the stream really holds the bytes
+  // the length claims, so only the string size itself can stop them.
+  const auto dir = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "archive";
+  std::filesystem::create_directories(dir);
+  const auto path = dir / "long-string.bin";
+  const Bytes head = Cat({{0xFF}, Le16(0xFFFF), Le32(0x80000001u)});
+  {
+    CFile f(path, CFile::modeCreate | CFile::modeWrite);
+    f.Write(head.data(), static_cast<UINT>(head.size()));
+    f.SetLength(0x80000100ull);
+  }
+  {
+    CFile f(path, CFile::modeRead);
+    CArchive in(&f, CArchive::load);
+    EXPECT_EQ(CauseOf([&] { in.ReadString8(); }), CArchiveException::genericException);
+  }
+  std::filesystem::remove(path);
+}
+
 TEST(ArchiveFailures, DeepNestingIsRefusedNotOverflowed) {
   Bytes bytes = Cat({Le16(0xFFFF), Le16(1), Le16(6), Str("TGroup"), Le16(1)});
   for (int i = 0; i < 5000; ++i) {
