@@ -66,9 +66,14 @@ public:
     void EndGradientClip(CDC* dc, ElemView* view, int, int, int, int);
     void FillGradientInClip(CDC* dc, CRect deviceRect);
     // Fills (solid brushes) and strokes a path through the GDI+-like graphics.
+    // widthScale converts the pen width (document units) to the units of
+    // the path when the caller has already mapped the path itself (matrix
+    // then identity): strokes are then made at device size, which is the
+    // same outline for a uniform mapping and much cheaper than stroking in
+    // document units.
     void DrawGdiPlus(ElemView* view, CDC* dc, int choice, gdiplus::Graphics* graphics,
                      gdiplus::GraphicsPath* path, const gdiplus::GraphicsPath* clip,
-                     const gdiplus::Matrix* matrix);
+                     const gdiplus::Matrix* matrix, double widthScale = 1.0);
     // The geometric GDI pen of the shape's style (cap, join, miter limit).
     BOOL MakeGeometricPen(CDC* dc, CPen* pen, int style, int width, COLORREF color);
 

@@ -187,7 +187,7 @@ void EShape::FillGradientInClip(CDC* dc, CRect deviceRect)
 
 void EShape::DrawGdiPlus(ElemView* view, CDC* dc, int choice, gdiplus::Graphics* graphics,
                          gdiplus::GraphicsPath* path, const gdiplus::GraphicsPath* clip,
-                         const gdiplus::Matrix* matrix)
+                         const gdiplus::Matrix* matrix, double widthScale)
 {
     using namespace gdiplus;
     if (!graphics || !path) return;
@@ -199,6 +199,7 @@ void EShape::DrawGdiPlus(ElemView* view, CDC* dc, int choice, gdiplus::Graphics*
     else
         w = GetPenWidth();
     if (w <= 1) w = 1;
+    w *= widthScale;
 
     int style = GetPenStyle();
     COLORREF color = GetPenColor();

@@ -70,7 +70,7 @@ int NodeEndPoint(int kind, int p)
 // ---------------------------------------------------------------------------
 // GDI+ path of the nodes
 
-void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeFigures)
+void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeFigures, const double* affine)
 {
     if (!out) return;
     const auto& pts = path.m_points;
@@ -78,7 +78,27 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
     int idx = 0;
     CPoint cur;
     bool open = false;
-    auto f = [](int v) { return static_cast<float>(v); };
+    struct FP {
+        float x, y;
+    };
+    auto map = [affine](CPoint p) {
+        if (!affine) return FP{static_cast<float>(p.x), static_cast<float>(p.y)};
+        return FP{static_cast<float>(affine[0] * p.x + affine[2] * p.y + affine[4]),
+                  static_cast<float>(affine[1] * p.x + affine[3] * p.y + affine[5])};
+    };
+    auto line = [&](CPoint a, CPoint b) {
+        const FP fa = map(a), fb = map(b);
+        out->AddLine(fa.x, fa.y, fb.x, fb.y);
+    };
+    auto bezier = [&](CPoint a, FP c1, FP c2, CPoint b) {
+        const FP fa = map(a), fb = map(b);
+        out->AddBezier(fa.x, fa.y, c1.x, c1.y, c2.x, c2.y, fb.x, fb.y);
+    };
+    auto mapF = [affine](float x, float y) {
+        if (!affine) return FP{x, y};
+        return FP{static_cast<float>(affine[0] * x + affine[2] * y + affine[4]),
+                  static_cast<float>(affine[1] * x + affine[3] * y + affine[5])};
+    };
     for (int kind : path.m_kinds) {
         const int used = NodePointCount(kind);
         if (used == 0) continue;
@@ -91,13 +111,12 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
             open = true;
             break;
         case kNodeLine:
-            out->AddLine(f(cur.x), f(cur.y), f(pts[idx].x), f(pts[idx].y));
+            line(cur, pts[idx]);
             cur = pts[idx];
             open = true;
             break;
         case kNodeBezier:
-            out->AddBezier(f(cur.x), f(cur.y), f(pts[idx].x), f(pts[idx].y), f(pts[idx + 1].x), f(pts[idx + 1].y),
-                           f(pts[idx + 2].x), f(pts[idx + 2].y));
+            bezier(cur, map(pts[idx]), map(pts[idx + 1]), pts[idx + 2]);
             cur = pts[idx + 2];
             open = true;
             break;
@@ -105,7 +124,7 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
             const CPoint c = pts[idx], e = pts[idx + 1];
             const float c1x = cur.x + 2.0f / 3.0f * (c.x - cur.x), c1y = cur.y + 2.0f / 3.0f * (c.y - cur.y);
             const float c2x = e.x + 2.0f / 3.0f * (c.x - e.x), c2y = e.y + 2.0f / 3.0f * (c.y - e.y);
-            out->AddBezier(f(cur.x), f(cur.y), c1x, c1y, c2x, c2y, f(e.x), f(e.y));
+            bezier(cur, mapF(c1x, c1y), mapF(c2x, c2y), e);
             cur = e;
             open = true;
             break;
@@ -116,10 +135,10 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
             path.FlattenNode(kind, at, arc, 1.0);
             CPoint from = cur;
             for (const CPoint& p : arc) {
-                out->AddLine(f(from.x), f(from.y), f(p.x), f(p.y));
+                line(from, p);
                 from = p;
             }
-            out->AddLine(f(from.x), f(from.y), f(pts[idx + 2].x), f(pts[idx + 2].y));
+            line(from, pts[idx + 2]);
             cur = pts[idx + 2];
             open = true;
             break;
@@ -134,6 +153,34 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
 // ---------------------------------------------------------------------------
 // Screen
 
+// The anti-aliased drawing in the view.  Without a clip path the nodes are
+// mapped to device pixels first and stroked at device size: the same
+// outline as stroking in document units through the view's mapping, at a
+// fraction of the cost.
+namespace {
+
+void DrawOnView(EPath& path, ElemView* view, CDC* dc, bool closeFigures, const void* clip)
+{
+    const auto* clipPath = static_cast<const gdiplus::GraphicsPath*>(clip);
+    double m[6];
+    view->DocToDevAffine(m);
+    gdiplus::Graphics g(dc);
+    gdiplus::GraphicsPath gp;
+    const bool uniform = m[1] == 0.0 && m[2] == 0.0 && m[0] != 0.0 && std::fabs(std::fabs(m[0]) - std::fabs(m[3])) <=
+                                                                          1e-9 * std::fabs(m[0]);
+    if (!clipPath && uniform) {
+        BuildGdiplusPath(path, &gp, closeFigures, m);
+        const gdiplus::Matrix identity;
+        path.DrawGdiPlus(view, dc, path.m_orientation, &g, &gp, nullptr, &identity, std::fabs(m[0]));
+        return;
+    }
+    BuildGdiplusPath(path, &gp, closeFigures);
+    const gdiplus::Matrix matrix = ViewMatrix(view);
+    path.DrawGdiPlus(view, dc, path.m_orientation, &g, &gp, clipPath, &matrix);
+}
+
+}  // namespace
+
 void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
 {
     if (m_kinds.empty() || !dc || !view) return;
@@ -144,25 +191,17 @@ void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bott
     const auto* clipPath = static_cast<const gdiplus::GraphicsPath*>(m_clipRegion);
 
     if (m_closed && IsFilled() && m_fillMode != 1 && !WireframeMode) {
-        gdiplus::GraphicsPath gp;
-        BuildGdiplusPath(*this, &gp, true);
         if (m_content) {
             // A mask contour: only its direction marks show.
             ReleasePenBrush(dc);
             dc->SetROP2(oldRop);
             return;
         }
-        gdiplus::Graphics g(dc);
-        const gdiplus::Matrix m = ViewMatrix(view);
-        DrawGdiPlus(view, dc, m_orientation, &g, &gp, clipPath, &m);
+        DrawOnView(*this, view, dc, true, clipPath);
     } else if (m_fillMode != 1 || WireframeMode) {
         // An outline; in wireframe display a gradient-filled path shows its
         // outline too, like every other path.
-        gdiplus::GraphicsPath gp;
-        BuildGdiplusPath(*this, &gp, m_closed != 0);
-        gdiplus::Graphics g(dc);
-        const gdiplus::Matrix m = ViewMatrix(view);
-        DrawGdiPlus(view, dc, m_orientation, &g, &gp, clipPath, &m);
+        DrawOnView(*this, view, dc, m_closed != 0, clipPath);
     } else {
         std::vector<CPoint> pts;
         const CRect clip(left, top, right, bottom);

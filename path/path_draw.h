@@ -15,7 +15,10 @@ class GraphicsPath;
 // Adds the nodes (document units) to a GDI+ path: lines, cubic curves
 // (quadratics raised to cubics) and arcs as short lines; every contour
 // becomes a figure, closed when closeFigures is set.
-void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeFigures);
+// With affine (x' = a[0] x + a[2] y + a[4], y' = a[1] x + a[3] y + a[5])
+// the points are mapped first.
+void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeFigures,
+                      const double* affine = nullptr);
 
 // Outline feedback of the shape tools: the given raster operation is set and
 // left set; nothing is drawn when a point lies beyond the coordinate limit.

@@ -1,0 +1,148 @@
+// Frame time of the screen pass: a document of 20,000 paths with 1,000,000
+// nodes in all, drawn into a 1920 x 1080 back buffer at the zoom that shows
+// the whole page.
+
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "document/doc.h"
+#include "document/draw_pass.h"
+#include "elements/display_settings.h"
+#include "path/path.h"
+#include "platform/gfx/qt_surface.h"
+
+namespace {
+
+class BenchView : public DocView {
+public:
+    double scale = 1.0;
+    int width = 1920, height = 1080;
+    CPoint DocToDev(int x, int y) const override
+    {
+        return CPoint(static_cast<int>(std::floor(x / scale)), height - static_cast<int>(std::floor(y / scale)));
+    }
+    CRect DocToDevRect(int l, int b, int r, int t) const override
+    {
+        const CPoint a = DocToDev(l, b), c = DocToDev(r, t);
+        return CRect(a.x, a.y, c.x, c.y);
+    }
+    void InvalidateArea(const CRect*, BOOL) override {}
+    double ToDisplayUnit(double d) const override { return d; }
+    CPoint DevToDoc(int x, int y) const override
+    {
+        return CPoint(static_cast<int>(std::floor(x * scale)), static_cast<int>(std::floor((height - y) * scale)));
+    }
+    CRect DevToDocRect(const CRect& d) const override
+    {
+        const CPoint a = DevToDoc(d.left, d.bottom), c = DevToDoc(d.right, d.top);
+        return ElemRect(a.x, a.y, c.x, c.y);
+    }
+    CRect GetVisibleArea() const override { return CRect(0, 0, width, height); }
+    double DocUnitsPerPixel() const override { return scale; }
+    CRect VisibleDeviceArea() const override { return GetVisibleArea(); }
+    void DocToDevAffine(double m[6]) const override
+    {
+        m[0] = 1.0 / scale;
+        m[1] = m[2] = 0.0;
+        m[3] = -1.0 / scale;
+        m[4] = 0.0;
+        m[5] = height;
+    }
+    CSize ClientSize() const override { return CSize(width, height); }
+};
+
+struct Scene {
+    SDoc doc;
+    BenchView view;
+    QImage image{1920, 1080, QImage::Format_RGB32};
+    CSurface surface;
+
+    Scene()
+    {
+        const int pageW = 110000, pageH = 85000;
+        view.scale = std::max(double(pageW) / view.width, double(pageH) / view.height);
+        std::mt19937 rng(42);
+        std::uniform_int_distribution<int> px(2000, pageW - 2000), py(2000, pageH - 2000);
+        std::uniform_int_distribution<int> colour(0, 0xFFFFFF);
+        for (int i = 0; i < 20000; ++i) {
+            // 50 nodes: a move, 39 lines and 10 cubic curves round a small star.
+            const int cx = px(rng), cy = py(rng);
+            std::vector<int> kinds;
+            std::vector<CPoint> pts;
+            const int n = 49;
+            for (int k = 0; k <= n; ++k) {
+                const double a = 2 * 3.14159265358979 * k / n;
+                const double r = (k % 2 ? 600.0 : 1000.0);
+                const CPoint p(cx + static_cast<int>(r * std::cos(a)), cy + static_cast<int>(r * std::sin(a)));
+                if (k == 0) {
+                    kinds.push_back(kNodeMove);
+                    pts.push_back(p);
+                } else if (k % 5 == 0) {
+                    const CPoint prev = pts.back();
+                    kinds.push_back(kNodeBezier);
+                    pts.push_back(CPoint((2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 100));
+                    pts.push_back(CPoint((prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 100));
+                    pts.push_back(p);
+                } else {
+                    kinds.push_back(kNodeLine);
+                    pts.push_back(p);
+                }
+            }
+            pts.back() = pts.front();
+            auto* path = new EPath;
+            path->SetGeometry(kinds, pts);
+            path->m_closed = 1;
+            path->m_pen.lopnStyle = 0;
+            path->m_pen.lopnWidth.x = 100;
+            path->m_pen.lopnColor = 0;
+            path->m_brush.lbStyle = BS_SOLID;
+            path->m_brush.lbColor = static_cast<COLORREF>(colour(rng));
+            path->m_fillMode = 0;
+            path->RecalcBounds(0);
+            doc.m_elements.push_back(path);
+        }
+        SetSurfaceImage(surface, &image);
+    }
+    ~Scene() { SetSurfaceImage(surface, nullptr); }
+};
+
+// Arguments: pen width in document units (100 is 1.3 pixels at this zoom,
+// 50 under one pixel, 0 no pen at all) and the smoothing setting.
+void BM_ScreenPass20000Paths(benchmark::State& state)
+{
+    static Scene scene;
+    const int width = static_cast<int>(state.range(0));
+    for (SElem* e : scene.doc.m_elements) {
+        auto* p = static_cast<EPath*>(e);
+        p->m_pen.lopnStyle = width > 0 ? 0 : 5;
+        p->m_pen.lopnWidth.x = width;
+    }
+    const int savedSmoothing = SmoothingSetting;
+    SmoothingSetting = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        scene.image.fill(qRgb(255, 255, 255));
+        CClientDC dc(&scene.surface);
+        DrawElementRange(scene.doc, nullptr, nullptr, &scene.view, &dc, CRect(0, 0, 1920, 1080),
+                         scene.doc.m_elements, R2_COPYPEN);
+    }
+    SmoothingSetting = savedSmoothing;
+    state.counters["paths"] = 20000;
+    state.counters["nodes"] = 1000000;
+}
+BENCHMARK(BM_ScreenPass20000Paths)
+    ->ArgNames({"pen", "smooth"})
+    ->Args({100, 1})
+    ->Args({50, 1})
+    ->Args({0, 1})
+    ->Args({100, 0})
+    ->Args({50, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+}  // namespace
