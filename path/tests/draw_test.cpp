@@ -7,6 +7,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -579,4 +580,70 @@ TEST(PathSilhouette, FilledOrOutlined)
         EXPECT_EQ(img.GetPixelColor(89, 50), RGB(255, 255, 0));  // the right edge, inset by the margin
         EXPECT_EQ(img.GetPixelColor(95, 50), RGB(0, 0, 0));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Call orders
+
+TEST(PathDrawing, GradientScreenOrder)
+{
+    StateGuard guard;
+    auto p = Poly(kSquare, true, 0, 100);
+    p->SetGradient(new SGradient);
+    p->m_fillMode = 1;
+    DrawTestView view;
+    CRecordingDC dc;
+    p->Draw(&view, &dc, 0, 0, 800, 600, R2_COPYPEN);
+    std::vector<std::string> order;
+    for (const DCCall& c : dc.Calls())
+        if (c.name == "SaveDC" || c.name == "BeginPath" || c.name == "EndPath" || c.name == "SelectClipPath" ||
+            c.name == "RestoreDC" || c.name == "StrokePath" || c.name == "CloseFigure" || c.name == "Polyline")
+            order.push_back(c.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"SaveDC", "BeginPath", "Polyline", "EndPath", "SelectClipPath",
+                                               "RestoreDC", "BeginPath", "Polyline", "CloseFigure", "EndPath",
+                                               "StrokePath"}));
+    // The pen and brush made for the call are gone again.
+    EXPECT_EQ(p->m_createdPen, nullptr);
+    EXPECT_EQ(p->m_savedDcState, 0);
+}
+
+TEST(PathDrawing, ExportDividesByTenAndFillsClosedPaths)
+{
+    StateGuard guard;
+    struct Case {
+        bool closed;
+        int brush;
+        const char* figure;
+        const char* finish;
+    } cases[] = {
+        {true, BS_SOLID, "Polygon", "StrokeAndFillPath"},
+        {true, BS_HOLLOW, "Polyline", "StrokePath"},
+        {false, BS_SOLID, "Polyline", "StrokePath"},
+    };
+    for (const Case& c : cases) {
+        auto p = Poly({{105, 209}, {1000, 200}, {1000, 1000}}, c.closed, 0, 100, c.brush);
+        DrawTestView view;
+        CRecordingDC dc;
+        p->DrawForExport(&view, &dc, 0, 0, 800, 600, R2_COPYPEN);
+        const auto figures = dc.CallsNamed(c.figure);
+        ASSERT_EQ(figures.size(), 1u) << c.figure;
+        EXPECT_EQ(figures[0].args[0], 10);
+        EXPECT_EQ(figures[0].args[1], 20);
+        EXPECT_EQ(dc.Count(c.finish), 1u) << c.finish;
+    }
+}
+
+TEST(PathDrawing, CutAnimationBlinksEachShownPoint)
+{
+    auto p = Poly({{1000, 1000}, {25000, 1000}}, false);  // 2.4 inches: one split point
+    DrawTestView view;
+    CRecordingDC dc;
+    static std::vector<int> waits;
+    waits.clear();
+    AnimateCut(*p, &view, &dc, [](int ms) { waits.push_back(ms); });
+    // Start, split point and end: each drawn twice (not-XOR erases it).
+    EXPECT_EQ(dc.Count("Ellipse"), 6u);
+    EXPECT_EQ(waits.front(), 300);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), 10), 4);
+    EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
 }
