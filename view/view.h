@@ -122,6 +122,9 @@ class SView : public DocView, public PathViewMetrics {
   void OnKeyDown(UINT key, UINT repeat, UINT flags);
   void OnKeyUp(UINT key, UINT repeat, UINT flags);
   void OnMouseWheel(UINT flags, int delta);
+  // The context menu of the current tool at a client point; Shift+F10 opens
+  // it at (5, 5).
+  void OnContextMenu(CPoint client);
   void OnHScroll(int code, int position);
   void OnVScroll(int code, int position);
   // The cursor for the pointer at a client point (hit test of the tracker and

@@ -59,5 +59,9 @@ class ViewHost {
   virtual void AttachView() {}
   virtual void TrackRulerMarkers(CPoint /*client*/) {}
   virtual void OpenGuideDialog() {}
+  // The page settings (a double-click in the page's corner square).
+  virtual void OpenPageSettings() {}
+  // The context menu resource of the current tool at a client point.
+  virtual void ShowContextMenu(int /*menuId*/, CPoint /*client*/) {}
   virtual void EnsureRulersDrawn() {}
 };

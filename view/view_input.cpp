@@ -105,9 +105,24 @@ void SView::OnLButtonDblClk(UINT flags, int x, int y) {
     m_host->OpenGuideDialog();
     return;
   }
+  if (m_showPage && m_doc) {
+    // The 20-pixel square in the page's bottom-right corner opens the page
+    // settings, whatever the tool.
+    CRect page = DocToDevRect(0, 0, m_doc->m_pageWidth, m_doc->m_pageHeight);
+    page.NormalizeRect();
+    const CRect corner(page.right - 20, page.bottom - 20, page.right, page.bottom);
+    if (corner.PtInRect(CPoint(x, y))) {
+      m_host->OpenPageSettings();
+      return;
+    }
+  }
   auto dc = CreateClientDC();
   OnPrepareDC(dc.get());
   if (STool* tool = CurrentTool()) tool->OnLButtonDblClk(this, dc.get(), flags, x, y);
+}
+
+void SView::OnContextMenu(CPoint client) {
+  if (m_contextMenu) m_host->ShowContextMenu(m_contextMenu, client);
 }
 
 void SView::OnRButtonDown(UINT flags, int x, int y) {
@@ -139,6 +154,10 @@ void SView::OnChar(UINT ch, UINT repeat, UINT flags) {
 }
 
 void SView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (key == VK_F10 && g_shiftDown) {
+    OnContextMenu(CPoint(5, 5));
+    return;
+  }
   bool refresh = false;
   if (GetCurrentToolId() == kToolSel && m_tracker && (flags & 1)) {
     RemoveTracker();

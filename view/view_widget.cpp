@@ -1,6 +1,7 @@
 #include "view/view_widget.h"
 
 #include <QBitmap>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -221,6 +222,19 @@ void SViewWidget::TrackRulerMarkers(CPoint client) {
   if (m_hooks.trackRulerMarkers) m_hooks.trackRulerMarkers(QPoint(client.x, client.y));
 }
 
+void SViewWidget::OpenPageSettings() {
+  if (m_hooks.openPageSettings) m_hooks.openPageSettings();
+}
+
+void SViewWidget::ShowContextMenu(int menuId, CPoint client) {
+  if (m_hooks.showContextMenu) m_hooks.showContextMenu(menuId, mapToGlobal(QPoint(client.x, client.y)));
+}
+
+void SViewWidget::contextMenuEvent(QContextMenuEvent* e) {
+  const QPoint p = e->pos();
+  m_view->OnContextMenu(CPoint(p.x(), p.y()));
+}
+
 void SViewWidget::OpenGuideDialog() {
   if (m_hooks.openGuideDialog) m_hooks.openGuideDialog();
 }
@@ -284,6 +298,10 @@ void SViewWidget::keyPressEvent(QKeyEvent* e) {
     return;
   }
   const UINT vk = VirtualKeyOf(e->key());
+  if (vk == VK_F10 && (e->modifiers() & Qt::ShiftModifier)) {
+    m_view->OnContextMenu(CPoint(5, 5));
+    return;
+  }
   if (vk) m_view->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
   const QString text = e->text();
   if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {

@@ -35,6 +35,8 @@ struct ViewFrameHooks {
   std::function<void()> openGuideDialog;
   std::function<void(const QString&)> coordinatesText;  // status pane 33207
   std::function<void(const QString&)> sizeText;         // status pane 33206
+  std::function<void()> openPageSettings;
+  std::function<void(int menuId, QPoint global)> showContextMenu;
 };
 
 class SViewWidget : public QWidget, public ViewHost {
@@ -61,6 +63,8 @@ class SViewWidget : public QWidget, public ViewHost {
   void AttachView() override;
   void TrackRulerMarkers(CPoint client) override;
   void OpenGuideDialog() override;
+  void OpenPageSettings() override;
+  void ShowContextMenu(int menuId, CPoint client) override;
 
   void SetFrameHooks(ViewFrameHooks hooks) { m_hooks = std::move(hooks); }
 
@@ -79,6 +83,7 @@ class SViewWidget : public QWidget, public ViewHost {
   void wheelEvent(QWheelEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   bool focusNextPrevChild(bool) override { return false; }
 
  private:

@@ -217,6 +217,28 @@ TEST_F(Dispatch, CoordinatesReadOutUsesTheDisplayUnit) {
   g_displayUnit = saved;
 }
 
+TEST_F(Dispatch, DoubleClickInThePageCornerOpensThePageSettings) {
+  view->m_showPage = 1;
+  const CPoint corner = view->DocToDev(doc.m_pageWidth, 0);  // bottom-right of the page
+  view->OnLButtonDblClk(MK_LBUTTON, corner.x - 5, corner.y - 5);
+  EXPECT_EQ(host.pageSettings, 1);
+  EXPECT_TRUE(probe->calls.empty());
+  view->OnLButtonDblClk(MK_LBUTTON, corner.x - 25, corner.y - 5);
+  EXPECT_EQ(host.pageSettings, 1);
+  EXPECT_EQ(probe->Names(), std::vector<std::string>{"LButtonDblClk"});
+}
+
+TEST_F(Dispatch, ShiftF10OpensTheToolsContextMenuAtFiveFive) {
+  SetCurrentTool(view.get(), nullptr, kToolSeg, FALSE);
+  g_shiftDown = true;
+  view->OnKeyDown(VK_F10, 1, 0);
+  g_shiftDown = false;
+  view->OnKeyDown(VK_F10, 1, 0);  // F10 alone is not the menu
+  ASSERT_EQ(host.menus.size(), 1u);
+  EXPECT_EQ(host.menus[0].first, 2178);
+  EXPECT_EQ(host.menus[0].second, CPoint(5, 5));
+}
+
 TEST_F(Dispatch, SelectionSizeReadOut) {
   const int saved = g_displayUnit;
   g_displayUnit = 1;

@@ -26,6 +26,8 @@ class RecordingHost : public ViewHost {
   // Guides: positions in document units.
   std::vector<int> verticalGuides, horizontalGuides;
   int guideMoves = 0;
+  int pageSettings = 0;
+  std::vector<std::pair<int, CPoint>> menus;
 
   std::unique_ptr<CDC> CreateClientDC() override {
     ++dcCount;
@@ -38,6 +40,8 @@ class RecordingHost : public ViewHost {
   void SetCoordinatesText(const CString& text) override { coordinates = text; }
   void SetStatusPaneText(const CString& text) override { sizeText = text; }
   void AttachView() override { ++attachCount; }
+  void OpenPageSettings() override { ++pageSettings; }
+  void ShowContextMenu(int menu, CPoint p) override { menus.emplace_back(menu, p); }
   void HitTestGuides(int x, int y, double sx, double sy, int* v, int* h) override {
     *v = *h = -1;
     const double tx = sx / 100.0 * 250.0, ty = sy / 100.0 * 250.0;
