@@ -4,8 +4,10 @@
 #include <QImageWriter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/gfx/gfx_internal.h"
 
@@ -13,7 +15,9 @@ namespace {
 
 constexpr long long kMaxPixels = 400'000'000LL;
 
-int strideFor(int width, int bpp) { return ((width * bpp + 31) / 32) * 4; }
+// Bytes per row, rows padded to 32 bits; in 64 bits, since width * bpp alone
+// can pass the int range for pictures within the pixel limit.
+long long strideFor(int width, int bpp) { return ((static_cast<long long>(width) * bpp + 31) / 32) * 4; }
 
 std::vector<RGBQUAD> greyRamp(int entries) {
   std::vector<RGBQUAD> p(static_cast<std::size_t>(entries));
@@ -112,7 +116,9 @@ bool RasterImage::Create(int width, int height, int bitsPerPixel, ColorOrder ord
   img.m_width = width;
   img.m_height = height;
   img.m_bpp = bitsPerPixel;
-  img.m_stride = strideFor(width, bitsPerPixel);
+  const long long stride = strideFor(width, bitsPerPixel);
+  if (stride > INT_MAX) return false;
+  img.m_stride = static_cast<int>(stride);
   img.m_order = order;
   img.m_view = viewPerspective == VIEW_TOP_LEFT ? VIEW_TOP_LEFT : VIEW_BOTTOM_LEFT;
   img.m_xres = m_xres;
@@ -121,6 +127,8 @@ bool RasterImage::Create(int width, int height, int bitsPerPixel, ColorOrder ord
   try {
     img.m_bits.assign(static_cast<std::size_t>(img.m_stride) * height, 0);
   } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
     return false;
   }
   *this = std::move(img);

@@ -156,6 +156,19 @@ TEST(RasterImage, FlipReverseAndPerspectiveChange) {
   EXPECT_EQ(c.ScanLine(0)[3 * 1], GetRValue(orig.GetPixelColor(1, 0)));
 }
 
+TEST(RasterImage, RowsWiderThanTheIntRangeInBitsAreSized) {
+  // 70 million 32-bit pixels make 2.24 billion bits in one row: the row size
+  // must be worked out without overflowing.
+  const int width = 70'000'000;
+  RasterImage img;
+  ASSERT_TRUE(img.Create(width, 1, 32));
+  EXPECT_EQ(img.BytesPerLine(), width * 4);
+  EXPECT_EQ(img.Bits().size(), static_cast<std::size_t>(width) * 4);
+  ASSERT_TRUE(img.SetPixelColor(width - 1, 0, RGB(1, 2, 3)));
+  EXPECT_EQ(img.GetPixelColor(width - 1, 0), RGB(1, 2, 3));
+  EXPECT_EQ(img.GetPixelColor(width, 0), CLR_INVALID);
+}
+
 TEST(RasterImage, DeviceContextOnImageWritesBack) {
   for (int bpp : {24, 1}) {
     RasterImage img;
