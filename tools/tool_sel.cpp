@@ -198,6 +198,20 @@ void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
     case 'Z':
       SetCurrentTool(view, nullptr, kToolZoo, TRUE);
       break;
+    case 'X': case 'Y': case 'L': case 'H': case 'C': case 'I': case 'R': case 'M': {
+      int mode = 1;
+      switch (key) {
+        case 'L': mode = 2; break;
+        case 'H': mode = 3; break;
+        case 'C': mode = 4; break;
+        case 'I': mode = 5; break;
+        case 'R': mode = 6; break;
+        case 'M': mode = 7; break;
+        default: mode = 1; break;
+      }
+      if (g_openTransformPanel) g_openTransformPanel(view, mode, key != 'Y');
+      break;
+    }
     default:
       break;
   }

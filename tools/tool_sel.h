@@ -3,7 +3,15 @@
 // arrow-key nudges, Delete, Tab stepping and the zoom keys.
 #pragma once
 
+#include <functional>
+
 #include "tools/tool.h"
+
+// Opens (or brings back) the transformation panel in a mode and puts the
+// focus on a field: 1 position (xFirst: the X field, else Y), 2 width,
+// 3 height, 4 condense, 5 italic, 6 rotation, 7 mirror.  Installed by the
+// shell; unset, the letter keys do nothing.
+inline std::function<void(SView*, int mode, bool xFirst)> g_openTransformPanel;
 
 class SToolSel : public STool {
  public:

@@ -178,6 +178,21 @@ TEST_F(SelTool, ClickOnTheTrackerOverAnUnselectedElementPicksIt) {
   EXPECT_FALSE(apart->IsSelected());
 }
 
+TEST_F(SelTool, LetterKeysOpenTheTransformationPanelInTheirMode) {
+  std::vector<std::pair<int, bool>> opened;
+  g_openTransformPanel = [&](SView*, int mode, bool xFirst) { opened.emplace_back(mode, xFirst); };
+  for (UINT k : {'X', 'Y', 'L', 'H', 'C', 'I', 'R', 'M', 'Q'}) view->OnKeyDown(k, 1, 0);
+  g_openTransformPanel = nullptr;
+  const std::vector<std::pair<int, bool>> expected{{1, true}, {1, false}, {2, true}, {3, true},
+                                                   {4, true}, {5, true}, {6, true}, {7, true}};
+  EXPECT_EQ(opened, expected);
+}
+
+TEST_F(SelTool, ZSwitchesToTheZoomTool) {
+  view->OnKeyDown('Z', 1, 0);
+  EXPECT_EQ(GetCurrentToolId(), kToolZoo);
+}
+
 TEST_F(SelTool, DeactivationRemovesTheTracker) {
   Click(Dev(6000, 1200));
   ASSERT_NE(view->GetTracker(), nullptr);
