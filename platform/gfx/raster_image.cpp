@@ -378,10 +378,12 @@ bool RasterImage::Reverse() {
   for (int y = 0; y < m_height; ++y)
     for (int a = 0, b = m_width - 1; a < b; ++a, --b) {
       if (m_bpp <= 8) {
-        const RGBQUAD pa = m_palette[static_cast<std::size_t>(GetPixelIndex(a, y))];
-        const RGBQUAD pb = m_palette[static_cast<std::size_t>(GetPixelIndex(b, y))];
-        SetPixelColor(a, y, RGB(pb.rgbRed, pb.rgbGreen, pb.rgbBlue));
-        SetPixelColor(b, y, RGB(pa.rgbRed, pa.rgbGreen, pa.rgbBlue));
+        // Indices move as they are: entries beyond the palette and entries
+        // of the same colour stay what they were.
+        const int ia = GetPixelIndex(a, y), ib = GetPixelIndex(b, y);
+        BYTE* row = ScanLine(y);
+        putIndex(row, m_bpp, a, ib);
+        putIndex(row, m_bpp, b, ia);
       } else {
         const int step = m_bpp / 8;
         BYTE* row = ScanLine(y);

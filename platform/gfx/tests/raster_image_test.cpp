@@ -156,6 +156,35 @@ TEST(RasterImage, FlipReverseAndPerspectiveChange) {
   EXPECT_EQ(c.ScanLine(0)[3 * 1], GetRValue(orig.GetPixelColor(1, 0)));
 }
 
+TEST(RasterImage, ReverseMovesPaletteIndicesAsTheyAre) {
+  // Two entries of one colour, and (for 4 and 8 bits) indices past the end
+  // of a short palette: mirroring must neither merge nor look them up.
+  const std::vector<RGBQUAD> pal = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+  for (int bpp : {1, 4, 8}) {
+    RasterImage img;
+    ASSERT_TRUE(img.Create(11, 2, bpp, ColorOrder::BGR, VIEW_BOTTOM_LEFT, &pal)) << bpp;
+    const int top = (1 << bpp) - 1;
+    std::vector<int> before;
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 11; ++x) {
+        const int i = (x * 7 + y * 3) % (top + 1);
+        BYTE* row = img.ScanLine(y);
+        if (bpp == 1) row[x >> 3] |= static_cast<BYTE>(i << (7 - (x & 7)));
+        else if (bpp == 4) row[x >> 1] |= static_cast<BYTE>((x & 1) ? i : i << 4);
+        else row[x] = static_cast<BYTE>(i);
+        before.push_back(i);
+      }
+    ASSERT_TRUE(img.Reverse());
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 11; ++x)
+        EXPECT_EQ(img.GetPixelIndex(x, y), before[static_cast<std::size_t>(y * 11 + 10 - x)])
+            << bpp << " bits at " << x << "," << y;
+    ASSERT_TRUE(img.Reverse());
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 11; ++x) EXPECT_EQ(img.GetPixelIndex(x, y), before[static_cast<std::size_t>(y * 11 + x)]);
+  }
+}
+
 TEST(RasterImage, RowsWiderThanTheIntRangeInBitsAreSized) {
   // 70 million 32-bit pixels make 2.24 billion bits in one row: the row size
   // must be worked out without overflowing.
