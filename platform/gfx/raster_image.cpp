@@ -102,6 +102,14 @@ void putIndex(BYTE* row, int bpp, int x, int i) {
   }
 }
 
+// Reverses the order of the stored rows.
+void reverseRows(std::vector<BYTE>& bits, int stride, int height) {
+  for (int a = 0, b = height - 1; a < b; ++a, --b)
+    std::swap_ranges(bits.begin() + static_cast<std::ptrdiff_t>(a) * stride,
+                     bits.begin() + static_cast<std::ptrdiff_t>(a + 1) * stride,
+                     bits.begin() + static_cast<std::ptrdiff_t>(b) * stride);
+}
+
 }  // namespace
 
 bool RasterImage::Create(int width, int height, int bitsPerPixel, ColorOrder order, int viewPerspective,
@@ -183,20 +191,7 @@ bool RasterImage::SetPixelColor(int x, int y, COLORREF c) {
   if (x < 0 || x >= m_width || y < 0 || y >= m_height) return false;
   BYTE* row = ScanLine(y);
   if (m_bpp <= 8) {
-    const int i = nearestIndex(m_palette, c);
-    switch (m_bpp) {
-      case 1: {
-        const BYTE m = static_cast<BYTE>(0x80 >> (x & 7));
-        row[x >> 3] = static_cast<BYTE>(i ? row[x >> 3] | m : row[x >> 3] & ~m);
-        break;
-      }
-      case 4: {
-        BYTE& b = row[x >> 1];
-        b = (x & 1) ? static_cast<BYTE>((b & 0xF0) | i) : static_cast<BYTE>((b & 0x0F) | (i << 4));
-        break;
-      }
-      default: row[x] = static_cast<BYTE>(i);
-    }
+    putIndex(row, m_bpp, x, nearestIndex(m_palette, c));
     return true;
   }
   BYTE* p = row + x * (m_bpp / 8);
@@ -231,12 +226,8 @@ bool RasterImage::CopyRect(RasterImage& out, const CRect& rect) const {
       std::memcpy(img.ScanLine(y), ScanLine(y + clipped.top) + clipped.left * (m_bpp / 8),
                   static_cast<std::size_t>(img.m_width) * (m_bpp / 8));
     } else {
-      for (int x = 0; x < img.m_width; ++x) {
-        const int i = GetPixelIndex(x + clipped.left, y + clipped.top);
-        BYTE* row = img.ScanLine(y);
-        if (m_bpp == 1) { if (i) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7)); }
-        else row[x >> 1] |= static_cast<BYTE>((x & 1) ? i : (i << 4));
-      }
+      BYTE* row = img.ScanLine(y);
+      for (int x = 0; x < img.m_width; ++x) putIndex(row, m_bpp, x, GetPixelIndex(x + clipped.left, y + clipped.top));
     }
   }
   out = std::move(img);
@@ -287,10 +278,7 @@ bool RasterImage::ChangeViewPerspective(int view) {
   view = view == VIEW_TOP_LEFT ? VIEW_TOP_LEFT : VIEW_BOTTOM_LEFT;
   if (view == m_view) return true;
   // Same picture, other storage order: reverse the stored rows.
-  for (int a = 0, b = m_height - 1; a < b; ++a, --b)
-    std::swap_ranges(m_bits.begin() + static_cast<std::ptrdiff_t>(a) * m_stride,
-                     m_bits.begin() + static_cast<std::ptrdiff_t>(a + 1) * m_stride,
-                     m_bits.begin() + static_cast<std::ptrdiff_t>(b) * m_stride);
+  reverseRows(m_bits, m_stride, m_height);
   m_view = view;
   return true;
 }
@@ -366,10 +354,7 @@ bool RasterImage::Smooth(int dimension) {
 
 bool RasterImage::Flip() {
   if (!IsAllocated()) return false;
-  for (int a = 0, b = m_height - 1; a < b; ++a, --b)
-    std::swap_ranges(m_bits.begin() + static_cast<std::ptrdiff_t>(a) * m_stride,
-                     m_bits.begin() + static_cast<std::ptrdiff_t>(a + 1) * m_stride,
-                     m_bits.begin() + static_cast<std::ptrdiff_t>(b) * m_stride);
+  reverseRows(m_bits, m_stride, m_height);
   return true;
 }
 
@@ -528,12 +513,7 @@ void qimageToRaster(const QImage& srcIn, RasterImage& dst) {
     for (int y = 0; y < idx.height(); ++y) {
       const uchar* line = idx.constScanLine(y);
       BYTE* row = out.ScanLine(y);
-      for (int x = 0; x < idx.width(); ++x) {
-        const int i = line[x];
-        if (bpp == 1) { if (i) row[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7)); }
-        else if (bpp == 4) row[x >> 1] |= static_cast<BYTE>((x & 1) ? i : (i << 4));
-        else row[x] = static_cast<BYTE>(i);
-      }
+      for (int x = 0; x < idx.width(); ++x) putIndex(row, bpp, x, line[x]);
     }
     dst = std::move(out);
     return;
