@@ -215,7 +215,10 @@ void ClipPoly::ClipAgainstContours(Contour* c, const Segment& s) {
       continue;
     }
     int capacity = 2;
-    crossings = Allocate<Crossing>(2);
+    // A caller that did not clear the last result gets it replaced, not leaked.
+    Crossing* fresh = Allocate<Crossing>(2);
+    std::free(crossings);
+    crossings = fresh;
     crossings[0] = Crossing{s.X1, s.Y1, 0};
     crossings[1] = Crossing{s.X2, s.Y2, 0};
     crossingCount = 2;

@@ -124,6 +124,19 @@ TEST(ClipPoly, ContourChoiceAndStopBit) {
   EXPECT_EQ(stop.crossingCount, 0);
 }
 
+TEST(ClipPoly, UnclearedResultIsReplacedByTheNextCut) {
+  // The sanitised run reports the first array if it is lost.
+  ClipPoly clip;
+  Add(clip, kSquare);
+  clip.ClipSegment(-50, 50, 150, 50);
+  ASSERT_EQ(clip.crossingCount, 4);
+  clip.ClipSegment(50, -50, 50, 150);
+  ASSERT_EQ(clip.crossingCount, 4);
+  EXPECT_EQ(clip.crossings[0].x, 50);
+  EXPECT_EQ(clip.crossings[0].y, -50);
+  EXPECT_EQ(clip.crossings[3].y, 150);
+}
+
 TEST(ClipPoly, ZeroLengthSegmentLeavesResultAlone) {
   ClipPoly clip;
   Add(clip, kSquare);
