@@ -358,8 +358,10 @@ bool SSelTracker::EndDrag(CDC* dc) {
   HideFeedback(dc);
   m_feedbackShown = false;
   m_dragging = false;
+  // The device rectangle follows the document one, whatever scrolled since.
+  if (m_view && m_changed) m_rect = ToDevice(m_current);
   m_rect.NormalizeRect();
-  return m_changed && m_rect != m_dragStartRect;
+  return m_changed && !(m_current == m_starting);
 }
 
 void SSelTracker::PreparePreview() {

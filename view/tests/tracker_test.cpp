@@ -218,6 +218,25 @@ TEST_F(Tracker, DragThroughTheViewMovesTheSelectionWithOneUndoStep) {
   EXPECT_EQ(doc.m_undoLabels.back(), 2435u);
 }
 
+TEST_F(Tracker, DragAcrossAnAutoScrollMovesByDocumentDistance) {
+  SDoc doc;
+  EPath* sq = MakeSquare(1000, 1000, 2000);
+  sq->Select(TRUE);
+  doc.AddElement(sq, false);
+  doc.AddSelectionKind(sq);
+  SView v(&doc);
+  SetMapping(v, 10.0, 0, 0);
+  v.RebuildTracker();
+  const CRect r = v.GetTracker()->GetRect();
+  ASSERT_TRUE(v.BeginTrackerDrag(r.left + 50, r.top + 50));
+  v.GetTracker()->DragTo(CPoint(r.left + 80, r.top + 50), nullptr);
+  v.ScrollH(SB_THUMBTRACK, v.m_scrollPos.x + 10);  // the window scrolls 10 pixels under the pointer
+  ASSERT_TRUE(v.EndTrackerDrag(nullptr));
+  CRect b;
+  sq->GetBounds(&b, FALSE);
+  EXPECT_EQ(b.left, 1300);  // 30 pixels of drag, not 30 plus the scroll
+}
+
 TEST_F(Tracker, DragOfACornerScalesTheSelection) {
   SDoc doc;
   EPath* sq = MakeSquare(1000, 1000, 2000);
