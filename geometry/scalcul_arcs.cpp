@@ -496,6 +496,18 @@ int SCalcul::IntersectCircles(double c1x, double c1y, double r1, double c2x, dou
   return 2;
 }
 
+namespace {
+// Of two circle crossings, keeps those that lie on the arcs: the first kept
+// one ends up in (x1, y1). Answers how many were kept.
+int KeepCrossings(bool ok1, bool ok2, double* x1, double* y1, double x2, double y2) {
+  if (ok1) return ok2 ? 2 : 1;
+  if (!ok2) return 0;
+  *x1 = x2;
+  *y1 = y2;
+  return 1;
+}
+}  // namespace
+
 int SCalcul::IntersectCircleArc(double c1x, double c1y, double r1, double c2x, double c2y, double sx, double sy,
                                 double ex, double ey, int direction, double* x1, double* y1, double* x2,
                                 double* y2) {
@@ -504,14 +516,7 @@ int SCalcul::IntersectCircleArc(double c1x, double c1y, double r1, double c2x, d
   if (!IntersectCircles(c1x, c1y, r1, c2x, c2y, r2, x1, y1, x2, y2)) return 0;
   const bool ok1 = AngleInArc(a0, a1, GetVectorAngle(c2x, c2y, *x1, *y1), direction);
   const bool ok2 = AngleInArc(a0, a1, GetVectorAngle(c2x, c2y, *x2, *y2), direction);
-  if (ok1 && ok2) return 2;
-  if (ok1) return 1;
-  if (ok2) {
-    *x1 = *x2;
-    *y1 = *y2;
-    return 1;
-  }
-  return 0;
+  return KeepCrossings(ok1, ok2, x1, y1, *x2, *y2);
 }
 
 int SCalcul::IntersectArcs(double c1x, double c1y, double s1x, double s1y, double e1x, double e1y, int dir1,
@@ -525,14 +530,7 @@ int SCalcul::IntersectArcs(double c1x, double c1y, double s1x, double s1y, doubl
     return AngleInArc(a10, a11, GetAngle(c1x, c1y, x, y), dir1) && AngleInArc(a20, a21, GetAngle(c2x, c2y, x, y), dir2);
   };
   const bool ok1 = onBoth(*x1, *y1), ok2 = onBoth(*x2, *y2);
-  if (ok1 && ok2) return 2;
-  if (ok1) return 1;
-  if (ok2) {
-    *x1 = *x2;
-    *y1 = *y2;
-    return 1;
-  }
-  return 0;
+  return KeepCrossings(ok1, ok2, x1, y1, *x2, *y2);
 }
 
 void SCalcul::IntersectCircleSegment(double cx, double cy, double r, double px, double py, double qx, double qy,
