@@ -138,7 +138,6 @@ CString CString::Tokenize(const char* delims, int& start) const {
   std::size_t e = m_s.find_first_of(d, b);
   if (e == std::string::npos) e = m_s.size();
   start = static_cast<int>(std::min(e + 1, m_s.size()));
-  if (e == m_s.size()) start = GetLength();
   return CString(m_s.substr(b, e - b));
 }
 
