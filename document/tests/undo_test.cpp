@@ -390,4 +390,31 @@ TEST_F(UndoTest, MergeOfEmptyImportPutsHeldBack) {
   EXPECT_EQ(Order(doc.m_elements), (std::vector<SElem*>{a, b}));
 }
 
+TEST(UndoRecordTest, CloneCopiesRecordButNotStep) {
+  CUndo record;
+  record.m_kind = CUndo::kScale;
+  record.m_from = CPoint(1, 2);
+  record.m_to = CPoint(3, 4);
+  record.m_oldBounds = Box(5, 6, 7, 8);
+  record.m_scaleX = -0.5;
+  record.m_scaleY = 2.0;
+  record.m_stepNumber = 9;
+  record.m_labelId = 2432;
+  SElem* copy = record.Clone();
+  auto* c = dynamic_cast<CUndo*>(copy);
+  ASSERT_NE(c, nullptr);
+  EXPECT_TRUE(c->IsUndo());
+  EXPECT_EQ(c->m_kind, CUndo::kScale);
+  EXPECT_EQ(c->m_from, CPoint(1, 2));
+  EXPECT_EQ(c->m_to, CPoint(3, 4));
+  EXPECT_EQ(c->m_oldBounds, Box(5, 6, 7, 8));
+  EXPECT_EQ(c->m_scaleX, -0.5);
+  EXPECT_EQ(c->m_scaleY, 2.0);
+  EXPECT_EQ(c->m_stepNumber, 0);
+  EXPECT_EQ(c->m_labelId, 0);
+  delete copy;
+  TestBox box(0, 0, 1, 1);
+  EXPECT_FALSE(box.IsUndo());
+}
+
 }  // namespace
