@@ -437,8 +437,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
   try {
     object->Serialize(*this);
   } catch (...) {
-    // The half-read object goes; nothing may refer to it any more.
-    m_loadArray[slot].ptr = nullptr;
+    // The half-read object goes, and with it whatever was read as part of
+    // it: nothing may refer to any of them any more.
+    for (std::size_t i = slot; i < m_loadArray.size(); ++i)
+      if (m_loadArray[i].kind == Entry::object) m_loadArray[i].ptr = nullptr;
     --m_depth;
     m_objectSchema = savedSchema;
     throw;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 
 #include "platform/file.h"
@@ -69,6 +70,23 @@ class TByte : public CObject {
   }
 };
 IMPLEMENT_SERIAL(TByte, CObject, 1)
+
+// Owns what it reads, as elements holding parts do.
+class TOwner : public CObject {
+  DECLARE_SERIAL(TOwner)
+ public:
+  std::vector<std::unique_ptr<CObject>> parts;
+  void Serialize(CArchive& ar) override {
+    if (ar.IsStoring()) {
+      ar.WriteCount(parts.size());
+      for (const auto& p : parts) ar.WriteObject(p.get());
+    } else {
+      const ULONGLONG n = ar.ReadCount();
+      for (ULONGLONG i = 0; i < n; ++i) parts.emplace_back(ar.ReadObject(nullptr));
+    }
+  }
+};
+IMPLEMENT_SERIAL(TOwner, CObject, 1)
 
 class TDynamicOnly : public CObject {
   DECLARE_DYNAMIC(TDynamicOnly)
@@ -498,6 +516,24 @@ TEST(ArchiveFailures, CorruptedStreamsFailCleanly) {
     }
   }
   EXPECT_GT(failures, 0);
+}
+
+TEST(ArchiveFailures, PartsOfAFailedObjectCannotBeReferredToLater) {
+  // An owner (index 2) reads a point (class 3, object 4), then a bad
+  // reference; the owner and its point are gone when the error arrives. A
+  // reader that carries on past the error must not get either of them back.
+  const Bytes bytes = Cat({Le16(0xFFFF), Le16(1), Le16(6), Str("TOwner"), Le16(2),  //
+                           Le16(0xFFFF), Le16(3), Le16(6), Str("TPoint"), Le32(5),  //
+                           Le16(0x0009),                                             // bad reference
+                           Le16(0x0004), Le16(0x0002), Le16(0x8003), Le32(6)});
+  CArchive in(bytes.data(), bytes.size());
+  EXPECT_EQ(CauseOf([&] { delete in.ReadObject(nullptr); }), CArchiveException::badIndex);
+  EXPECT_EQ(in.ReadObject(nullptr), nullptr) << "the owner's point";
+  EXPECT_EQ(in.ReadObject(nullptr), nullptr) << "the owner itself";
+  // The class record read inside the failed object still serves.
+  std::unique_ptr<CObject> again(in.ReadObject(nullptr));
+  ASSERT_NE(DYNAMIC_DOWNCAST(TPoint, again.get()), nullptr);
+  EXPECT_EQ(static_cast<TPoint*>(again.get())->x, 6);
 }
 
 TEST(ArchiveFailures, StringLongerThanAStringCanHoldIsRefused) {
