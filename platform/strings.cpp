@@ -102,28 +102,30 @@ std::vector<StringTableEntry> ParseStringTable(std::string_view text, int* badLi
   return out;
 }
 
-CString LoadStringId(UINT id) {
-  std::lock_guard<std::mutex> lock(g_lock);
+namespace {
+// The text of the id in the chosen language, else in English; the lock is held.
+const CString* FindLocked(UINT id) {
   LoadLocked();
   const std::string lang = LanguageLocked().str();
   for (const std::string& l : {lang, std::string("en")}) {
     auto t = g_tables.find(l);
     if (t == g_tables.end()) continue;
     auto e = t->second.find(id);
-    if (e != t->second.end()) return e->second;
+    if (e != t->second.end()) return &e->second;
   }
-  return CString();
+  return nullptr;
+}
+}  // namespace
+
+CString LoadStringId(UINT id) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  const CString* text = FindLocked(id);
+  return text ? *text : CString();
 }
 
 bool HasStringId(UINT id) {
   std::lock_guard<std::mutex> lock(g_lock);
-  LoadLocked();
-  const std::string lang = LanguageLocked().str();
-  for (const std::string& l : {lang, std::string("en")}) {
-    auto t = g_tables.find(l);
-    if (t != g_tables.end() && t->second.count(id)) return true;
-  }
-  return false;
+  return FindLocked(id) != nullptr;
 }
 
 void SetStringLanguage(const CString& lang) {
@@ -148,10 +150,12 @@ void ReloadStringTables() {
 }
 
 BOOL CString::LoadString(UINT id) {
-  if (!HasStringId(id)) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  const CString* text = FindLocked(id);
+  if (!text) {
     Empty();
     return FALSE;
   }
-  *this = LoadStringId(id);
+  *this = *text;
   return TRUE;
 }
