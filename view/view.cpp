@@ -8,6 +8,7 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
+#include "platform/profile.h"
 #include "tools/tool.h"
 
 namespace {
@@ -410,4 +411,22 @@ void SView::OnEditUndo() {
   m_doc->Undo(this);
   if (GetCurrentToolId() == kToolSel) RebuildTracker();
   InvalidateArea(nullptr, TRUE);
+}
+
+void SView::LoadDisplayFlags() {
+  m_showCoords = static_cast<int>(GetProfileInt("Preference", "ShowCoords", 1));
+  m_showConstruction = static_cast<int>(GetProfileInt("Preference", "Construction", 0));
+  m_showPage = static_cast<int>(GetProfileInt("Preference", "ShowPage", 1));
+  m_showGrid = static_cast<int>(GetProfileInt("Preference", "ShowGrid", 0));
+  GetProfileInt("Preference", "ShowPrintPage", 0);
+  m_showPrinterPage = 0;
+  m_pageColor = static_cast<COLORREF>(GetProfileInt("Preference", "PageC", 0xFFFFFF));
+}
+
+void SView::SaveDisplayFlags() const {
+  WriteProfileInt("Preference", "ShowCoords", m_showCoords);
+  WriteProfileInt("Preference", "Construction", m_showConstruction);
+  WriteProfileInt("Preference", "ShowPage", m_showPage);
+  WriteProfileInt("Preference", "ShowGrid", m_showGrid);
+  WriteProfileInt("Preference", "ShowPrintPage", m_showPrinterPage);
 }

@@ -62,6 +62,12 @@ class SView : public DocView, public PathViewMetrics {
   SView(const SView&) = delete;
   SView& operator=(const SView&) = delete;
 
+  // The display switches kept in the profile ("Preference": "ShowCoords",
+  // "Construction", "ShowPage", "ShowGrid", "ShowPrintPage", "PageC").  The
+  // printer-page flag always starts off, whatever the profile says.
+  void LoadDisplayFlags();
+  void SaveDisplayFlags() const;
+
   SDoc* GetDocument() const { return m_doc; }
   void SetDocument(SDoc* doc) { m_doc = doc; }
   ViewHost& Host() const { return *m_host; }

@@ -98,17 +98,20 @@ UINT VirtualKeyOf(int key) {
   }
 }
 
-SViewWidget::SViewWidget(SDoc* doc, QWidget* parent) : QWidget(parent) {
+SViewWidget::SViewWidget(SDoc* doc, QWidget* parent, bool keepSettings)
+    : QWidget(parent), m_keepSettings(keepSettings) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   m_view = std::make_unique<SView>(doc, this);
+  if (m_keepSettings) m_view->LoadDisplayFlags();
   m_surface.SetInvalidateHandler([this](const CRect& r) {
     update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
   });
 }
 
 SViewWidget::~SViewWidget() {
+  if (m_keepSettings) m_view->SaveDisplayFlags();
   m_surface.SetInvalidateHandler(nullptr);
   SetSurfaceImage(m_surface, nullptr);
   if (GetActiveView() == m_view.get()) SetActiveView(nullptr);

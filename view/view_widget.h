@@ -41,7 +41,9 @@ struct ViewFrameHooks {
 
 class SViewWidget : public QWidget, public ViewHost {
  public:
-  explicit SViewWidget(SDoc* doc, QWidget* parent = nullptr);
+  // With keepSettings the view's display switches come from the profile and
+  // go back to it when the widget is destroyed.
+  explicit SViewWidget(SDoc* doc, QWidget* parent = nullptr, bool keepSettings = true);
   ~SViewWidget() override;
 
   SView& View() { return *m_view; }
@@ -97,6 +99,7 @@ class SViewWidget : public QWidget, public ViewHost {
   std::unique_ptr<SView> m_view;
   QString m_coords, m_size;
   ViewCursor m_cursor = ViewCursor::Arrow;
+  bool m_keepSettings = true;
 };
 
 // Key flags of a mouse event in the view's form (MK_*).

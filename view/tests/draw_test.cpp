@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/profile.h"
+
 #include "view/tests/view_test_support.h"
 
 namespace {
@@ -116,6 +123,36 @@ TEST_F(ViewDraw, PrinterTilesCoverTheVisibleDrawing) {
   // Columns: 100000 / 40000 → 3 (rounded up), rows 50000 / 30000 → 2; both
   // walks are inclusive: 4 × 3 tiles.
   EXPECT_EQ(dc.Count("Rectangle"), 12u);
+}
+
+TEST(ViewProfile, DisplayFlagsComeBackFromTheProfileButNotThePrinterPage) {
+  const std::filesystem::path dir =
+      std::filesystem::path(PAVRINO_TEST_OUTPUT) / ("view-profile-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  SetProfileFolder(dir);
+  {
+    SView view;
+    view.LoadDisplayFlags();
+    EXPECT_EQ(view.m_showPage, 1);  // defaults
+    EXPECT_EQ(view.m_showGrid, 0);
+    view.m_showGrid = 1;
+    view.m_showPage = 0;
+    view.m_showCoords = 0;
+    view.m_showPrinterPage = 1;
+    view.SaveDisplayFlags();
+  }
+  WriteProfileInt("Preference", "PageC", 0x123456);
+  SView again;
+  again.LoadDisplayFlags();
+  EXPECT_EQ(again.m_showGrid, 1);
+  EXPECT_EQ(again.m_showPage, 0);
+  EXPECT_EQ(again.m_showCoords, 0);
+  EXPECT_EQ(again.m_showPrinterPage, 0);
+  EXPECT_EQ(GetProfileInt("Preference", "ShowPrintPage", 0), 1u);
+  EXPECT_EQ(again.m_pageColor, 0x123456u);
+  SetProfileFolder({});
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

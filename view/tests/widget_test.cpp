@@ -26,7 +26,7 @@ QApplication& App() {
 
 class WidgetDriver {
  public:
-  explicit WidgetDriver(SDoc* doc) : widget(doc) {
+  explicit WidgetDriver(SDoc* doc) : widget(doc, nullptr, false) {
     App();
     widget.resize(800, 600);
     widget.show();
