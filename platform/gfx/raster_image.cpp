@@ -204,7 +204,14 @@ bool RasterImage::SetPixelColor(int x, int y, COLORREF c) {
 bool RasterImage::Fill(COLORREF color) {
   if (!IsAllocated()) return false;
   if (m_height > 0) {
-    for (int x = 0; x < m_width; ++x) SetPixelColor(x, 0, color);
+    if (m_bpp <= 8) {
+      // One palette search for the whole row.
+      const int i = nearestIndex(m_palette, color);
+      BYTE* row = ScanLine(0);
+      for (int x = 0; x < m_width; ++x) putIndex(row, m_bpp, x, i);
+    } else {
+      for (int x = 0; x < m_width; ++x) SetPixelColor(x, 0, color);
+    }
     const BYTE* first = ScanLine(0);
     for (int y = 1; y < m_height; ++y) std::memcpy(ScanLine(y), first, static_cast<std::size_t>(m_stride));
   }

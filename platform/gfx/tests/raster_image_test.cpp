@@ -75,6 +75,21 @@ TEST(RasterImage, OneBitFixtureUsesItsPalette) {
   EXPECT_EQ(img.GetPixelIndex(5, 1), 1);
 }
 
+TEST(RasterImage, FillSetsEveryPixelToTheColoursEntry) {
+  // Odd width: the last byte of a 1 and 4 bit row is only partly used.
+  for (int bpp : {1, 4, 8}) {
+    RasterImage img;
+    ASSERT_TRUE(img.Create(13, 3, bpp, ColorOrder::BGR, VIEW_BOTTOM_LEFT));
+    const int white = static_cast<int>(img.Palette().size()) - 1;  // last entry of the default palettes
+    for (const COLORREF c : {RGB(255, 255, 255), RGB(0, 0, 0)}) {
+      ASSERT_TRUE(img.Fill(c));
+      const int want = c == RGB(0, 0, 0) ? 0 : white;
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 13; ++x) ASSERT_EQ(img.GetPixelIndex(x, y), want) << bpp << " bits at " << x << "," << y;
+    }
+  }
+}
+
 TEST(RasterImage, CopyRectClipsAndKeepsLayout) {
   const RasterImage src = colourFixture(VIEW_BOTTOM_LEFT);
   RasterImage part;
