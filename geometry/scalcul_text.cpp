@@ -114,8 +114,6 @@ int SCalcul::CountMatchingFiles(CString path) {
 int SCalcul::FilesEqual(CString a, CString b) {
   std::error_code ec1, ec2;
   const fs::path pa = NativePath(a), pb = NativePath(b);
-  std::ifstream ia(pa, std::ios::binary), ib(pb, std::ios::binary);
-  if (!ia || !ib) return 0;
   const auto la = fs::file_size(pa, ec1), lb = fs::file_size(pb, ec2);
   if (ec1 || ec2 || la != lb) return 0;
   std::string da, db;
