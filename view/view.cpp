@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
+#include "platform/message.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "tools/tool.h"
 
@@ -429,4 +432,22 @@ void SView::SaveDisplayFlags() const {
   WriteProfileInt("Preference", "ShowPage", m_showPage);
   WriteProfileInt("Preference", "ShowGrid", m_showGrid);
   WriteProfileInt("Preference", "ShowPrintPage", m_showPrinterPage);
+}
+
+void SView::OnInitialUpdate() {
+  namespace fs = std::filesystem;
+  const fs::path folder = UserDataDir();
+  const fs::path saved = folder / "Document.sav";
+  const fs::path target = folder / "Document.ovn";
+  std::error_code ec;
+  if (m_doc && fs::is_regular_file(saved, ec)) {
+    fs::rename(saved, target, ec);  // a failed rename reads an older recovery file instead
+    if (fs::is_regular_file(target, ec)) {
+      const auto size = fs::file_size(target, ec);
+      if (!ec && size > 0 && AfxMessageBox(2514, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        m_doc->InsertDocumentFile(CString(target.string().c_str()));
+      fs::remove(target, ec);
+    }
+  }
+  OnZoomAll();
 }

@@ -144,6 +144,11 @@ class SView : public DocView, public PathViewMetrics {
   void ShowSelectionSize();
   void PrepareToolSwitch(BOOL repaint);
 
+  // The first set-up of a window: the work of a run that ended abnormally
+  // ("Document.sav" in the user's data folder) is offered for reloading,
+  // then the view shows all elements.
+  void OnInitialUpdate();
+
   // ---- zoom ----
   void SetViewArea(CRect r, bool push);
   void ZoomToRect(CRect d);

@@ -2,9 +2,13 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "platform/message.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 
 #include "view/tests/view_test_support.h"
@@ -153,6 +157,75 @@ TEST(ViewProfile, DisplayFlagsComeBackFromTheProfileButNotThePrinterPage) {
   EXPECT_EQ(again.m_pageColor, 0x123456u);
   SetProfileFolder({});
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+class Recovery : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::path(PAVRINO_TEST_OUTPUT) / ("view-recovery-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    SetUserDataDir(dir);
+  }
+  void TearDown() override {
+    SetUserDataDir({});
+    std::filesystem::remove_all(dir);
+  }
+  void WriteSaved(const std::vector<std::uint8_t>& bytes) {
+    std::ofstream f(dir / "Document.sav", std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(Recovery, TheLastJobIsReloadedOnYesAndTheFilesGo) {
+  SDoc saved;
+  saved.AddElement(MakeSquare(0, 0, 5000), false);
+  WriteSaved(saved.StoreToBytes());
+  SDoc doc;
+  SView view(&doc);
+  ScopedMessageRecorder messages({IDYES});
+  view.OnInitialUpdate();
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(LiveCount(doc), 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "Document.sav"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Document.ovn"));
+}
+
+TEST_F(Recovery, NoKeepsTheDocumentEmpty) {
+  SDoc saved;
+  saved.AddElement(MakeSquare(0, 0, 5000), false);
+  WriteSaved(saved.StoreToBytes());
+  SDoc doc;
+  SView view(&doc);
+  ScopedMessageRecorder messages({IDNO});
+  view.OnInitialUpdate();
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(LiveCount(doc), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir / "Document.ovn"));
+}
+
+TEST_F(Recovery, AnEmptyRecoveryFileIsDeletedWithoutAQuestion) {
+  WriteSaved({});
+  SDoc doc;
+  SView view(&doc);
+  ScopedMessageRecorder messages;
+  view.OnInitialUpdate();
+  EXPECT_EQ(messages.Count(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "Document.sav"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "Document.ovn"));
+}
+
+TEST_F(Recovery, NothingToRecoverAsksNothing) {
+  SDoc doc;
+  SView view(&doc);
+  ScopedMessageRecorder messages;
+  view.OnInitialUpdate();
+  EXPECT_EQ(messages.Count(), 0u);
 }
 
 }  // namespace
