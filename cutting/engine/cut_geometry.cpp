@@ -3,27 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/scalcul.h"
+#include "geometry/settings.h"
+
 namespace cutting::geo {
-
-int Round(double x) { return static_cast<int>(std::floor(x + 0.5)); }
-
-double RadToDeg(double radians) { return radians * 180.0 / kPi; }
-
-double GetAngle(double x1, double y1, double x2, double y2) {
-  if (x1 == x2 && y1 == y2) return 0.0;
-  double a = std::atan2(y2 - y1, x2 - x1);
-  if (a < 0) a += 2 * kPi;
-  if (a >= 2 * kPi) a -= 2 * kPi;
-  return a;
-}
-
-double GetVectorAngle(double x1, double y1, double x2, double y2) {
-  return GetAngle(x1, y1, x2, y2);
-}
-
-double Distance(int x1, int y1, int x2, int y2) {
-  return std::hypot(static_cast<double>(x1) - x2, static_cast<double>(y1) - y2);
-}
 
 double DistancePointToLine(double px, double py, double ax, double ay, double bx, double by) {
   const double dx = bx - ax, dy = by - ay;
@@ -155,8 +138,8 @@ void FlattenBezierAdaptive(const POINT* p, int count, POINT* out, int* n, int e1
 namespace {
 double Sweep(double a0, double a1, int direction) {
   double s = direction == 1 ? a0 - a1 : a1 - a0;
-  while (s <= 1e-12) s += 2 * kPi;
-  while (s > 2 * kPi + 1e-12) s -= 2 * kPi;
+  while (s <= 1e-12) s += TWO_PI;
+  while (s > TWO_PI + 1e-12) s -= TWO_PI;
   return s;
 }
 }  // namespace
@@ -186,7 +169,7 @@ int FlattenArc(int cx, int cy, int sx, int sy, int ex, int ey, int direction,
   out->push_back(CPoint(sx, sy));
   for (int i = 1; i < segments; ++i) {
     const double a = a0 + sign * sweep * i / segments;
-    out->push_back(CPoint(Round(cx + r * std::cos(a)), Round(cy + r * std::sin(a))));
+    out->push_back(CPoint(SCalcul::Round(cx + r * std::cos(a)), SCalcul::Round(cy + r * std::sin(a))));
   }
   out->push_back(CPoint(ex, ey));
   return segments + 1;
@@ -213,7 +196,7 @@ void FlattenEllipseArcByCount(int left, int top, int right, int bottom, int x1, 
   if (count < 2) count = 2;
   for (int i = 0; i < count; ++i) {
     const double a = a0 + sign * sweep * i / (count - 1);
-    out->push_back(CPoint(Round(cx + rx * std::cos(a)), Round(cy + ry * std::sin(a))));
+    out->push_back(CPoint(SCalcul::Round(cx + rx * std::cos(a)), SCalcul::Round(cy + ry * std::sin(a))));
   }
 }
 
@@ -222,8 +205,8 @@ int ExtendSegment(int x0, int y0, CPoint* pt, double delta) {
   const double len = std::hypot(dx, dy);
   if (len == 0) return 0;
   const double f = (len + delta) / len;
-  pt->x = Round(x0 + dx * f);
-  pt->y = Round(y0 + dy * f);
+  pt->x = SCalcul::Round(x0 + dx * f);
+  pt->y = SCalcul::Round(y0 + dy * f);
   return 1;
 }
 

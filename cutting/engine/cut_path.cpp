@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "cutting/engine/cut_geometry.h"
+#include "geometry/scalcul.h"
+#include "geometry/settings.h"
 
 namespace cutting {
 
@@ -199,13 +201,13 @@ void CutPath::SplitLongSegments(double limit, bool skipEqual) {
       return;
     }
     const CPoint from = np.back();
-    const double len = geo::Distance(from.x, from.y, to.x, to.y);
+    const double len = SCalcul::Distance(from.x, from.y, to.x, to.y);
     if (len > limit) {
       const int pieces = static_cast<int>(len / limit);
       for (int i = 1; i <= pieces; ++i) {
         const double f = limit * i / len;
         if (f >= 1.0) break;
-        CPoint q(geo::Round(from.x + (to.x - from.x) * f), geo::Round(from.y + (to.y - from.y) * f));
+        CPoint q(SCalcul::Round(from.x + (to.x - from.x) * f), SCalcul::Round(from.y + (to.y - from.y) * f));
         if (skipEqual && q == np.back()) continue;
         nk.push_back(kLine);
         np.push_back(q);
@@ -239,7 +241,7 @@ void CutPath::SplitLongSegments(double limit, bool skipEqual) {
         const double poly = [&] {
           double s = 0;
           for (int i = 0; i < n; ++i)
-            s += geo::Distance(ctrl[i].x, ctrl[i].y, ctrl[i + 1].x, ctrl[i + 1].y);
+            s += SCalcul::Distance(ctrl[i].x, ctrl[i].y, ctrl[i + 1].x, ctrl[i + 1].y);
           return s;
         }();
         const int samples = std::clamp(static_cast<int>(poly / 20.0) + 2, 2, 2000);
@@ -301,11 +303,11 @@ void CutPath::AddOvercut(double distance, BYTE* flag, double* length) {
   double added = 0;
   for (size_t i = 1; i < ends.size() && left > 0; ++i) {
     const CPoint a = ends[i - 1], b = ends[i];
-    const double len = geo::Distance(a.x, a.y, b.x, b.y);
+    const double len = SCalcul::Distance(a.x, a.y, b.x, b.y);
     if (len <= 0) continue;
     CPoint q = b;
     if (len > left) {
-      q = CPoint(geo::Round(a.x + (b.x - a.x) * left / len), geo::Round(a.y + (b.y - a.y) * left / len));
+      q = CPoint(SCalcul::Round(a.x + (b.x - a.x) * left / len), SCalcul::Round(a.y + (b.y - a.y) * left / len));
       added += left;
       left = 0;
     } else {
@@ -324,7 +326,7 @@ int CutPath::SetStartByAngle(double angleDegrees, int reverse) {
   if (!closed || kinds.size() < 3 || kinds[0] != kMove || points.size() < kinds.size()) return -1;
   for (size_t i = 1; i < kinds.size(); ++i)
     if (kinds[i] != kLine) return -1;
-  const double a = std::fmod(angleDegrees + 180.0, 360.0) * geo::kPi / 180.0;
+  const double a = std::fmod(angleDegrees + 180.0, 360.0) * PI / 180.0;
   const double ux = std::cos(a), uy = std::sin(a);
   // Vertices of the closed contour without the repeated closing point.
   std::vector<CPoint> ring(points.begin(), points.begin() + static_cast<long>(kinds.size()));

@@ -5,6 +5,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
+#include "geometry/scalcul.h"
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
 
@@ -39,8 +40,8 @@ void NDecoupe::ConvertTarget(int x, int y, int* X, int* Y, int* Xs, int* Ys) {
   if (m_isMinicut) dx = -dx;
   *X = TruncSteps(dx);
   *Y = TruncSteps(dy);
-  *Xs = *X + geo::Round(-m_originX);
-  *Ys = *Y + geo::Round(-m_originY);
+  *Xs = *X + SCalcul::Round(-m_originX);
+  *Ys = *Y + SCalcul::Round(-m_originY);
 }
 
 namespace {
@@ -233,7 +234,7 @@ void NDecoupe::SendDraw(int x, int y) {
   if (m_cadlink) {
     const int vx = m_relativeMoves ? x : x - P.x;
     const int vy = m_relativeMoves ? y : y - P.y;
-    const double D = geo::RadToDeg(geo::GetVectorAngle(0, 0, vx, vy));
+    const double D = SCalcul::RadToDeg(SCalcul::GetAngle(0, 0, vx, vy));
     const double t = D - m_knifeAngle;
     double g;
     if (std::fabs(t) <= 180) {
@@ -253,7 +254,7 @@ void NDecoupe::SendDraw(int x, int y) {
     const CPoint E = m_relativeMoves ? CPoint(P.x + x, P.y + y) : CPoint(x, y);
     if (m_panel != -1 && m_rollMode && !m_isBrontel && E.x > m_lastRollX) {
       if (m_model.find("ROLAND") != std::string::npos || m_rolandLike) {
-        const double L = geo::Distance(P.x, P.y, E.x, E.y);
+        const double L = SCalcul::Distance(P.x, P.y, E.x, E.y);
         const double beyond = E.x == P.x ? static_cast<double>(E.x - m_lastRollX)
                                          : L - (m_lastRollX - P.x) * L / (E.x - P.x);
         CPoint C = E;
@@ -332,7 +333,7 @@ void NDecoupe::SendArc(int sx, int sy, int ex, int ey, int direction, int cx, in
                               FormatNumber(j / m_coordDivisor) + m_drawSuffix;
   m_lineState = 0;
   WriteData(command, 1);
-  m_current = CPoint(ex + geo::Round(-m_originX), ey + geo::Round(-m_originY));
+  m_current = CPoint(ex + SCalcul::Round(-m_originX), ey + SCalcul::Round(-m_originY));
   m_lastPoint = m_current;
 }
 

@@ -4,6 +4,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
+#include "geometry/scalcul.h"
 #include "cutting/engine/ndecoupe.h"
 
 using namespace cutting;
@@ -24,18 +25,18 @@ RECT NDecoupe::PanelRect(int code) {
   if (code < 1) {
     // The media length in steps is m_mediaLength x 25.4 whatever the display
     // unit (the panels below use the same length).
-    r = RECT{0, 0, geo::Round(m_mediaLength * 25.4), static_cast<LONG>(L)};
+    r = RECT{0, 0, SCalcul::Round(m_mediaLength * 25.4), static_cast<LONG>(L)};
     m_originX = m_originY = 0;
   } else {
     const int row = (code - 101) / 100;
     const int column = code % 100 - 1;
     const double W = m_mediaLength * 25.4;
     if (!m_swapXY) {
-      r = RECT{0, 0, geo::Round(W), geo::Round(L)};
+      r = RECT{0, 0, SCalcul::Round(W), SCalcul::Round(L)};
       m_originX = column * W;
-      m_originY = geo::Round(row * L);
+      m_originY = SCalcul::Round(row * L);
     } else {
-      r = RECT{0, 0, geo::Round(L), geo::Round(W)};
+      r = RECT{0, 0, SCalcul::Round(L), SCalcul::Round(W)};
       m_originX = row * L;
       m_originY = column * W;
     }
@@ -191,7 +192,7 @@ void NDecoupe::SendKnifeAngle(int, int, int dx, int dy) {
   } else if (dx == 0) {
     A = dy > 0 ? 0 : 180;
   } else {
-    A = geo::RadToDeg(std::atan(static_cast<double>(dx) / dy));
+    A = SCalcul::RadToDeg(std::atan(static_cast<double>(dx) / dy));
     if (A < 0) A += 360;
     if (dx > 0 && dy < 0) A -= 180;
     if (dx < 0 && dy > 0) A -= 360;

@@ -5,6 +5,8 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
+#include "geometry/scalcul.h"
+#include "geometry/settings.h"
 #include "cutting/engine/ndecoupe.h"
 
 using namespace cutting;
@@ -37,9 +39,9 @@ int NDecoupe::CurveSegmentCount(const POINT* controlPoints, int controlCount) {
   for (int i = 1; i <= 18; ++i) L += std::abs(s[i].x - s[i + 1].x) + std::abs(s[i].y - s[i + 1].y);
   double T = 0;
   for (int i = 1; i <= 17; ++i) {
-    const double a1 = geo::GetAngle(s[i].x, s[i].y, s[i + 1].x, s[i + 1].y);
-    const double a2 = geo::GetAngle(s[i + 1].x, s[i + 1].y, s[i + 2].x, s[i + 2].y);
-    if (std::fabs(a2 - a1) < 2 * geo::kPi - 1 && std::fabs(a1 - a2) > T) T = std::fabs(a1 - a2);
+    const double a1 = SCalcul::GetAngle(s[i].x, s[i].y, s[i + 1].x, s[i + 1].y);
+    const double a2 = SCalcul::GetAngle(s[i + 1].x, s[i + 1].y, s[i + 2].x, s[i + 2].y);
+    if (std::fabs(a2 - a1) < 2 * PI - 1 && std::fabs(a1 - a2) > T) T = std::fabs(a1 - a2);
   }
   const double v = std::fabs(std::sin(T / 2) * L / 20);
   if (v <= 0.1) return Q + 6;
@@ -63,7 +65,7 @@ int NDecoupe::CurveSplitPlan(const POINT* controlPoints, int controlCount, int* 
   SampleBezier(c, controlCount, s, 20);
   for (int i = 0; i < 20; ++i) m_workPoints[i] = CPoint(s[i].x, s[i].y);
   double L = 0, D = -1;
-  for (int i = 1; i <= 18; ++i) L += geo::Distance(s[i].x, s[i].y, s[i + 1].x, s[i + 1].y);
+  for (int i = 1; i <= 18; ++i) L += SCalcul::Distance(s[i].x, s[i].y, s[i + 1].x, s[i + 1].y);
   for (int i = 0; i < 20; ++i) m_workValues[i] = 0;
   for (int i = 1; i <= 17; ++i) {
     const double d = geo::DistancePointToLine(s[i + 1].x, s[i + 1].y, s[i].x, s[i].y, s[i + 2].x,
@@ -126,13 +128,13 @@ struct WorkBuffers {
 
 double PolygonLength(const POINT* p, int n) {
   double s = 0;
-  for (int i = 0; i + 1 < n; ++i) s += geo::Distance(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
+  for (int i = 0; i + 1 < n; ++i) s += SCalcul::Distance(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
   return s;
 }
 
 double ArcDensity(int Q, const CPoint& start, const CPoint& centre, int direction,
                   const CPoint& end) {
-  const double r = geo::Distance(centre.x, centre.y, start.x, start.y);
+  const double r = SCalcul::Distance(centre.x, centre.y, start.x, start.y);
   const double a = geo::ArcLength(start.x, start.y, centre.x, centre.y, end.x, end.y, direction);
   const double K = r / 1000 > 10 ? 2000 : r / 1000 > 5 ? 1200 : 800;
   double U = a / K * Q;
@@ -370,7 +372,7 @@ void NDecoupe::CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2)
 void NDecoupe::CutDrillPoint(int x, int y, double depth, int lift, int /*reserved*/) {
   if (m_routerRotate) {
     CPoint r;
-    geo::RotatePoint(&r, 0, 0, x, y, -geo::kPi / 2);
+    geo::RotatePoint(&r, 0, 0, x, y, -PI / 2);
     x = r.x;
     y = r.y + (m_material.right - m_material.left);
   }
@@ -433,7 +435,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   if (m_routerRotate) {
     int w = m_material.right - m_material.left;
     if (w > 119000 && m_ignoreLimits == 0) w = 123000;
-    path->Rotate(0, 0, -geo::kPi / 2);
+    path->Rotate(0, 0, -PI / 2);
     path->Move(0, w);
   }
   m_elementBounds = path->GetBounds();
@@ -551,7 +553,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
           if (m_model == "GCODE" && m_panel == -1 && m_rebuildPaths) {
             SendArc(S.x, S.y, E.x, E.y, d, C.x, C.y);
           } else {
-            const double r = geo::Distance(C.x, C.y, S.x, S.y);
+            const double r = SCalcul::Distance(C.x, C.y, S.x, S.y);
             double q = r < 12000000 ? env.cutResolution + 12 + r / 4000 : 100;
             if (q > 145) q = 100;
             if (q < 3) q = 12;
@@ -590,7 +592,7 @@ void NDecoupe::CutDashed(cutting::CutPath* path) {
   bool gap = false;
   std::vector<CPoint> dash;
   for (size_t i = 1; i < pts.size(); ++i) {
-    acc = static_cast<int>(acc + geo::Distance(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y));
+    acc = static_cast<int>(acc + SCalcul::Distance(pts[i - 1].x, pts[i - 1].y, pts[i].x, pts[i].y));
     if (gap) {
       if (acc > D) {
         acc = 0;

@@ -2,7 +2,7 @@
 // prefeed, Brontel strokes, M16 heads, G-code arcs and router commands.
 #include <cmath>
 
-#include "cutting/engine/cut_geometry.h"
+#include "geometry/settings.h"
 #include "cutting/tests/test_support.h"
 
 namespace cutting::test {
@@ -178,13 +178,13 @@ TEST_F(MovesTest, TangentialKnifeTakesTheShorterTurn) {
   job->m_numberFormat = "%.2f";
   job->m_knifeAngle = 10;
   // Towards 350 degrees: -20 degrees = -22.22 grads.
-  const double a = 350 * geo::kPi / 180;
+  const double a = 350 * PI / 180;
   job->SendDraw(static_cast<int>(1e6 * std::cos(a)), static_cast<int>(1e6 * std::sin(a)));
   EXPECT_EQ(out->bytes.substr(0, 9), "PD-22.22,");
   EXPECT_NEAR(job->m_knifeAngle, 350, 0.1);
   out->bytes.clear();
   job->m_current = CPoint(0, 0);
-  const double b = 10 * geo::kPi / 180;
+  const double b = 10 * PI / 180;
   job->SendDraw(static_cast<int>(1e6 * std::cos(b)), static_cast<int>(1e6 * std::sin(b)));
   EXPECT_EQ(out->bytes.substr(0, 8), "PD22.22,");
 }
