@@ -15,7 +15,7 @@ void SToolSel::Deactivate(SView* view, CDC* dc) {
 
 void SToolSel::OnLButtonDblClk(SView* view, CDC* dc, UINT /*flags*/, int /*x*/, int /*y*/) {
   SDoc* doc = view->GetDocument();
-  if (doc && (doc->m_selectionKinds & kSelPath)) SetCurrentTool(view, dc, kToolMan, TRUE);
+  if (doc && (doc->m_selectionKinds & kSelPath) && FindTool(kToolMan)) SetCurrentTool(view, dc, kToolMan, TRUE);
 }
 
 void SToolSel::DrawBand(SView* view, CDC* dc, CPoint to) const {
@@ -196,7 +196,7 @@ void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
       }
       break;
     case 'Z':
-      SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+      if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
       break;
     case 'X': case 'Y': case 'L': case 'H': case 'C': case 'I': case 'R': case 'M': {
       int mode = 1;

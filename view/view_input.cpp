@@ -143,7 +143,9 @@ void SView::OnChar(UINT ch, UINT repeat, UINT flags) {
     OnPrepareDC(dc.get());
     if (STool* tool = CurrentTool()) tool->OnChar(this, dc.get(), ch, repeat, flags);
   }
-  if (ch == ' ' && GetCurrentToolId() != kToolTex) {
+  // The switch needs the point-editing tool; without it the space stays a
+  // character of the current tool.
+  if (ch == ' ' && GetCurrentToolId() != kToolTex && FindTool(kToolMan)) {
     if (GetCurrentToolId() == kToolMan) {
       SetCurrentTool(this, nullptr, m_spaceReturnTool, TRUE);
     } else {

@@ -128,7 +128,12 @@ TEST(BaseTool, KeyUpReleasesOnlyForTheTextAndColourPickTools) {
 
 TEST(BaseTool, ZKeySwitchesToZoomExceptInText) {
   SView view;
-  STool base(56);
+  ProbeTool base0(56);
+  SetCurrentTool(nullptr, nullptr, 56, FALSE);
+  base0.STool::OnKeyDown(&view, nullptr, 'Z', 1, 0);
+  EXPECT_EQ(GetCurrentToolId(), 56);  // no zoom tool yet: the key changes nothing
+  ProbeTool zoom(kToolZoo);
+  STool& base = base0;
   SetCurrentTool(nullptr, nullptr, kToolTex, FALSE);
   base.STool::OnKeyDown(&view, nullptr, 'Z', 1, 0);
   EXPECT_EQ(GetCurrentToolId(), kToolTex);

@@ -188,7 +188,14 @@ TEST_F(SelTool, LetterKeysOpenTheTransformationPanelInTheirMode) {
   EXPECT_EQ(opened, expected);
 }
 
+TEST_F(SelTool, DoubleClickStaysWhilePointEditingIsMissing) {
+  Click(Dev(6000, 1200));
+  view->OnLButtonDblClk(MK_LBUTTON, Dev(6000, 1200).x, Dev(6000, 1200).y);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+}
+
 TEST_F(SelTool, ZSwitchesToTheZoomTool) {
+  ProbeTool zoom(kToolZoo);
   view->OnKeyDown('Z', 1, 0);
   EXPECT_EQ(GetCurrentToolId(), kToolZoo);
 }
@@ -202,6 +209,7 @@ TEST_F(SelTool, DeactivationRemovesTheTracker) {
 }
 
 TEST_F(SelTool, DoubleClickOnAPathGoesToPointEditing) {
+  ProbeTool pointEditing(kToolMan);
   Click(Dev(6000, 1200));
   doc.m_selectionKinds = kSelPath;
   view->OnLButtonDblClk(MK_LBUTTON, Dev(6000, 1200).x, Dev(6000, 1200).y);

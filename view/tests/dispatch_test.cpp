@@ -103,6 +103,7 @@ TEST_F(Dispatch, MovesWithoutTheButtonNeverScroll) {
 }
 
 TEST_F(Dispatch, SpaceBarSwitchesToPointEditingAndBack) {
+  ProbeTool pointEditing(kToolMan);
   view->OnChar(' ', 1, 0);
   EXPECT_EQ(GetCurrentToolId(), kToolMan);
   EXPECT_EQ(view->m_spaceReturnTool, kProbeId);
@@ -113,15 +114,22 @@ TEST_F(Dispatch, SpaceBarSwitchesToPointEditingAndBack) {
 }
 
 TEST_F(Dispatch, SpaceBarReturnsToSegmentFromWhenNothingWasRecorded) {
+  ProbeTool pointEditing(kToolMan);
   SetCurrentTool(nullptr, nullptr, kToolMan, FALSE);
   view->OnChar(' ', 1, 0);
   EXPECT_EQ(GetCurrentToolId(), kToolSegFrom);
 }
 
 TEST_F(Dispatch, SpaceGoesOnlyToTheTextTool) {
+  ProbeTool pointEditing(kToolMan);
   SetCurrentTool(nullptr, nullptr, kToolTex, FALSE);
   view->OnChar(' ', 1, 0);
   EXPECT_EQ(GetCurrentToolId(), kToolTex);
+}
+
+TEST_F(Dispatch, SpaceKeepsTheToolWhilePointEditingIsMissing) {
+  view->OnChar(' ', 1, 0);
+  EXPECT_EQ(GetCurrentToolId(), kProbeId);
 }
 
 TEST_F(Dispatch, GuidesTakePrecedenceOverTheSelectionTool) {
