@@ -221,6 +221,10 @@ void SViewWidget::AttachView() {
   if (m_hooks.attachView) m_hooks.attachView();
 }
 
+void SViewWidget::ScrollGeometryChanged() {
+  if (m_hooks.attachView) m_hooks.attachView();
+}
+
 void SViewWidget::TrackRulerMarkers(CPoint client) {
   if (m_hooks.trackRulerMarkers) m_hooks.trackRulerMarkers(QPoint(client.x, client.y));
 }
@@ -243,6 +247,7 @@ void SViewWidget::OpenGuideDialog() {
 }
 
 void SViewWidget::paintEvent(QPaintEvent* event) {
+  m_painted = true;
   QPainter p(this);
   for (const QRect& r : event->region()) p.drawImage(r, m_buffer, r);
 }
@@ -255,6 +260,9 @@ void SViewWidget::resizeEvent(QResizeEvent* event) {
   m_buffer.fill(Qt::white);
   SetSurfaceImage(m_surface, &m_buffer);
   m_view->SetClientSize(s.width(), s.height());
+  // The window takes several sizes while its frame is laid out; the page is
+  // fitted to each of them until the window is first shown.
+  if (!m_painted) m_view->m_initialLayout = 1;
   m_view->OnSize(s.width(), s.height());
   RedrawAll();
 }

@@ -30,7 +30,8 @@ struct ViewFrameHooks {
   std::function<std::pair<int, int>(int x, int y, double sx, double sy)> hitTestGuides;
   std::function<void(int vertical, int horizontal, int x, int y)> setGuidePositions;
   std::function<void(CRect& rect)> snapRectToGuides;
-  std::function<void()> attachView;  // the rulers follow the new mapping
+  // The mapping changed (zoom, scroll) or the rulers must be drawn again.
+  std::function<void()> attachView;
   std::function<void(QPoint)> trackRulerMarkers;
   std::function<void()> openGuideDialog;
   std::function<void(const QString&)> coordinatesText;  // status pane 33207
@@ -63,6 +64,7 @@ class SViewWidget : public QWidget, public ViewHost {
   void DrawDraggedGuides(int vertical, int horizontal, CDC* dc, int rop) override;
   void SnapRectToGuides(CRect* rect) override;
   void AttachView() override;
+  void ScrollGeometryChanged() override;
   void TrackRulerMarkers(CPoint client) override;
   void OpenGuideDialog() override;
   void OpenPageSettings() override;
@@ -100,6 +102,7 @@ class SViewWidget : public QWidget, public ViewHost {
   QString m_coords, m_size;
   ViewCursor m_cursor = ViewCursor::Arrow;
   bool m_keepSettings = true;
+  bool m_painted = false;  // until the first paint, a resize fits the page again
 };
 
 // Key flags of a mouse event in the view's form (MK_*).
