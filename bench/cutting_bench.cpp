@@ -9,6 +9,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
+#include "platform/profile.h"
 
 namespace {
 
@@ -66,6 +67,8 @@ void BM_StreamToFile(benchmark::State& state) {
   const auto folder = PrepareFolder();
   cutting::CutEnvironment& env = cutting::CutEnv();
   env.programFolder = folder.string();
+  // The job reads the program profile: keep it away from the user's.
+  SetProfileFolder(folder / "profile");
   const auto paths = MakePaths(20000, 50);
   const auto out = folder / "bench.cut";
   size_t bytes = 0;

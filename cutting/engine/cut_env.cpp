@@ -1,38 +1,17 @@
 #include "cutting/engine/cut_env.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
-namespace cutting {
+#include "platform/cstring.h"
+#include "platform/message.h"
+#include "platform/profile.h"
 
-namespace {
-std::string ProfileKey(const std::string& section, const std::string& key) {
-  return section + "\\" + key;
-}
-}  // namespace
+namespace cutting {
 
 CutEnvironment::CutEnvironment() { ResetToDefaults(); }
 
 void CutEnvironment::ResetToDefaults() {
-  memoryProfile.clear();
-  shownMessages.clear();
-  getInt = [this](const std::string& s, const std::string& k, int def) {
-    auto it = memoryProfile.find(ProfileKey(s, k));
-    if (it == memoryProfile.end()) return def;
-    return std::atoi(it->second.c_str());
-  };
-  getString = [this](const std::string& s, const std::string& k, const std::string& def) {
-    auto it = memoryProfile.find(ProfileKey(s, k));
-    return it == memoryProfile.end() ? def : it->second;
-  };
-  writeInt = [this](const std::string& s, const std::string& k, int v) {
-    memoryProfile[ProfileKey(s, k)] = std::to_string(v);
-  };
-  writeString = [this](const std::string& s, const std::string& k, const std::string& v) {
-    memoryProfile[ProfileKey(s, k)] = v;
-  };
-  showMessage = nullptr;
   sleep = [](int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   };
@@ -49,23 +28,21 @@ void CutEnvironment::ResetToDefaults() {
 }
 
 int CutEnvironment::ProfileInt(const std::string& s, const std::string& k, int def) const {
-  return getInt ? getInt(s, k, def) : def;
+  return static_cast<int>(GetProfileInt(s.c_str(), k.c_str(), def));
 }
 std::string CutEnvironment::ProfileString(const std::string& s, const std::string& k,
                                           const std::string& def) const {
-  return getString ? getString(s, k, def) : def;
+  const CString v = GetProfileString(s.c_str(), k.c_str(), def.c_str());
+  return std::string(v.GetString(), static_cast<size_t>(v.GetLength()));
 }
 void CutEnvironment::WriteProfileInt(const std::string& s, const std::string& k, int v) const {
-  if (writeInt) writeInt(s, k, v);
+  ::WriteProfileInt(s.c_str(), k.c_str(), v);
 }
 void CutEnvironment::WriteProfileString(const std::string& s, const std::string& k,
                                         const std::string& v) const {
-  if (writeString) writeString(s, k, v);
+  ::WriteProfileString(s.c_str(), k.c_str(), v.c_str());
 }
-void CutEnvironment::Message(const std::string& text) {
-  shownMessages.push_back(text);
-  if (showMessage) showMessage(text);
-}
+void CutEnvironment::Message(const std::string& text) const { AfxMessageBox(CString(text), MB_OK); }
 void CutEnvironment::Sleep(int ms) const {
   if (sleep) sleep(ms);
 }

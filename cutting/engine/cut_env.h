@@ -3,33 +3,19 @@
 // and the router values shared with the cutting panel.
 //
 // The engine talks to these through this one object so that it builds and is
-// tested without a window; the application replaces the hooks with the real
-// profile and message box at start-up.
+// tested without a window. The profile calls go to the program profile
+// (platform/profile.h) and messages to AfxMessageBox, so the application
+// installs nothing; tests point the profile at a scratch folder and record
+// messages with ScopedMessageRecorder.
 #pragma once
 
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
 namespace cutting {
 
 struct CutEnvironment {
-  // Profile. The default store is in memory; the application installs hooks
-  // that read and write the program profile instead.
-  std::function<int(const std::string& section, const std::string& key, int def)> getInt;
-  std::function<std::string(const std::string& section, const std::string& key,
-                            const std::string& def)>
-      getString;
-  std::function<void(const std::string& section, const std::string& key, int value)> writeInt;
-  std::function<void(const std::string& section, const std::string& key,
-                     const std::string& value)>
-      writeString;
-
-  // OK message box. Every message shown is also kept in shownMessages.
-  std::function<void(const std::string& text)> showMessage;
-  std::vector<std::string> shownMessages;
-
   // Pause of the given length; tests replace it to run without waiting.
   std::function<void(int milliseconds)> sleep;
 
@@ -56,18 +42,16 @@ struct CutEnvironment {
   CutEnvironment();
   void ResetToDefaults();
 
-  // Convenience wrappers around the hooks.
+  // The program profile and the message box.
   int ProfileInt(const std::string& section, const std::string& key, int def) const;
   std::string ProfileString(const std::string& section, const std::string& key,
                             const std::string& def) const;
   void WriteProfileInt(const std::string& section, const std::string& key, int value) const;
   void WriteProfileString(const std::string& section, const std::string& key,
                           const std::string& value) const;
-  void Message(const std::string& text);
+  // An OK message box with the text.
+  void Message(const std::string& text) const;
   void Sleep(int ms) const;
-
-  // The in-memory profile used when no hooks are installed.
-  std::map<std::string, std::string> memoryProfile;
 };
 
 // The one environment of the program.

@@ -267,8 +267,8 @@ TEST_F(ConfigTest, SummaOnUsbWithoutTheLibraryIsReportedAndStarts) {
   r[25] = "USB";
   auto job = Load(r);
   EXPECT_TRUE(loaded);
-  ASSERT_EQ(CutEnv().shownMessages.size(), 1u);
-  EXPECT_EQ(CutEnv().shownMessages[0], "SUMMA usb Error SummaUSB.dll not found");
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "SUMMA usb Error SummaUSB.dll not found");
   EXPECT_EQ(job->m_bufferWholeJob, 0);
 }
 
@@ -305,8 +305,14 @@ TEST_F(CutTest, SettingsRoundTripThroughTheProfileInHundredths) {
   EXPECT_EQ(back.m_speed, 42);
   EXPECT_EQ(back.m_panel, -1);
   EXPECT_EQ(back.m_jobRect.right, 0);
-  for (const auto& [key, value] : CutEnv().memoryProfile)
-    EXPECT_EQ(key.find("Panel"), std::string::npos) << key;
+  IniFile profile(ProfileFilePath());
+  ASSERT_TRUE(profile.Load());
+  ASSERT_FALSE(profile.Sections().empty());
+  for (const std::string& section : profile.Sections()) {
+    EXPECT_EQ(section.find("Panel"), std::string::npos) << section;
+    for (const std::string& key : profile.Keys(section))
+      EXPECT_EQ(key.find("Panel"), std::string::npos) << section << "\\" << key;
+  }
 }
 
 // ---- model file
@@ -395,6 +401,35 @@ INSTANTIATE_TEST_SUITE_P(
         PlotterListCase{"noCount", "[Plotter]\ntype0=x\n[File]\nFile0=%D/a.plt\n", ""},
         PlotterListCase{"noType", "[Info]\nCount=1\n[File]\nFile0=%D/a.plt\n", ""},
         PlotterListCase{"noFile", "", ""}));
+
+// ---- program profile and messages
+
+TEST_F(CutTest, EnvironmentReadsAndWritesTheProgramProfile) {
+  ASSERT_TRUE(WriteProfileInt("Cut", "SkipMini", 7));
+  EXPECT_EQ(CutEnv().ProfileInt("Cut", "SkipMini", 0), 7);
+  EXPECT_EQ(CutEnv().ProfileInt("Cut", "NoSuchEntry", -4), -4);
+  CutEnv().WriteProfileInt("ROUTER", "ZStep", -25);
+  EXPECT_EQ(static_cast<int>(GetProfileInt("ROUTER", "ZStep", 0)), -25);
+  CutEnv().WriteProfileString("Cut", "Port", "COM2");
+  EXPECT_EQ(GetProfileString("Cut", "Port", "").GetString(), std::string("COM2"));
+  EXPECT_EQ(CutEnv().ProfileString("Cut", "Port", "LPT1"), "COM2");
+  EXPECT_EQ(CutEnv().ProfileString("Cut", "Missing", "LPT1"), "LPT1");
+  // The values live in this test's profile file, not in memory.
+  EXPECT_EQ(ProfileFilePath().parent_path(), folder / "profile");
+  IniFile file(ProfileFilePath());
+  ASSERT_TRUE(file.Load());
+  EXPECT_TRUE(file.Get("ROUTER", "ZStep").has_value());
+}
+
+TEST_F(CutTest, EnvironmentMessagesAreOkBoxesOfTheProgram) {
+  CutEnv().Message("Bad plotter file");
+  CutEnv().Message("d\xE9" "coupe");
+  ASSERT_EQ(messages.Count(), 2u);
+  EXPECT_EQ(messages.Messages()[0].text.GetString(), std::string("Bad plotter file"));
+  EXPECT_EQ(messages.Messages()[0].type & MB_TYPEMASK, MB_OK);
+  // Texts pass as the program's 8-bit bytes.
+  EXPECT_EQ(Shown()[1], "d\xE9" "coupe");
+}
 
 }  // namespace
 }  // namespace cutting::test

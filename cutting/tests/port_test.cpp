@@ -172,8 +172,8 @@ TEST_F(CutTest, JobOnAStuckPortStopsAndReports) {
   }
   EXPECT_EQ(job.m_abort, 1);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count(), 20);
-  ASSERT_FALSE(CutEnv().shownMessages.empty());
-  EXPECT_NE(CutEnv().shownMessages.back().find("did not take the data"), std::string::npos);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_NE(Shown().back().find("did not take the data"), std::string::npos);
   job.EndJob(&s, true);
 }
 
@@ -190,9 +190,9 @@ TEST_F(CutTest, MissingDeviceFailsAtOnceWithTheSystemMessage) {
   CCutInfo s = PlainSettings();
   NDecoupe job(&s, 10000, 1, 1, 0, 0);
   EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
-  ASSERT_EQ(CutEnv().shownMessages.size(), 1u);
-  EXPECT_NE(CutEnv().shownMessages[0].find(CutString(2483)), std::string::npos);
-  EXPECT_NE(CutEnv().shownMessages[0].find(std::strerror(ENOENT)), std::string::npos);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].find(CutString(2483)), std::string::npos);
+  EXPECT_NE(Shown()[0].find(std::strerror(ENOENT)), std::string::npos);
 }
 
 TEST_F(CutTest, PortNamesNeverOpenOrdinaryFiles) {

@@ -48,7 +48,7 @@ TEST_P(TemplateSplit, PrefixAndSuffixAroundThePlaceholders) {
   EXPECT_EQ(job.m_moveSuffix, GetParam().suffix);
   EXPECT_EQ(job.m_drawPrefix, GetParam().prefix);
   EXPECT_EQ(job.m_drawSuffix, GetParam().suffix);
-  EXPECT_TRUE(CutEnv().shownMessages.empty());
+  EXPECT_TRUE(Shown().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TemplateSplit,
@@ -61,8 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TemplateSplit,
 TEST_F(StringsTest, TemplateWithoutPlaceholderIsABadPlotterFile) {
   job.m_moveTemplate = "PU;";
   EXPECT_FALSE(job.SplitMoveTemplate());
-  ASSERT_EQ(CutEnv().shownMessages.size(), 1u);
-  EXPECT_EQ(CutEnv().shownMessages[0], "Bad plotter file");
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0], "Bad plotter file");
 }
 
 struct PressureCase {
@@ -82,7 +82,7 @@ TEST_P(PressureSplit, AcceptsOnlyCompleteTemplates) {
     EXPECT_EQ(job.m_pressurePrefix, c.prefix);
     EXPECT_EQ(Visible(job.m_pressureSuffix), Visible(c.suffix));
   }
-  EXPECT_EQ(static_cast<int>(CutEnv().shownMessages.size()), c.messages);
+  EXPECT_EQ(static_cast<int>(Shown().size()), c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(

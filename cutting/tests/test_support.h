@@ -15,6 +15,8 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
+#include "platform/message.h"
+#include "platform/profile.h"
 
 namespace cutting::test {
 
@@ -42,7 +44,8 @@ inline std::string Visible(const std::string& s) {
   return out;
 }
 
-// Fresh environment and a scratch program folder for each test.
+// Fresh environment, an empty profile in a scratch folder, recorded messages
+// and a scratch program folder for each test.
 class CutTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -58,6 +61,7 @@ class CutTest : public ::testing::Test {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "cutting");
     env.programFolder = folder.string();
+    SetProfileFolder(folder / "profile");
     // A known substitution table: entry i is 255 - i.
     std::ofstream t(folder / "cutting" / "zephra_table.txt");
     for (int i = 0; i < 256; ++i) t << std::hex << (255 - i) << (i % 16 == 15 ? "\n" : " ");
@@ -112,7 +116,15 @@ class CutTest : public ::testing::Test {
     return ReadFile(path);
   }
 
+  // Texts of the message boxes shown so far, in order.
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> texts;
+    for (const auto& m : messages.Messages()) texts.push_back(m.text.GetString());
+    return texts;
+  }
+
   std::filesystem::path folder;
+  ScopedMessageRecorder messages;
 };
 
 // Points a started or unstarted job's output at memory.

@@ -255,7 +255,7 @@ TEST_F(UsbTest, SummaPipeThatCannotOpenStopsTheStart) {
   CCutInfo s = PlainSettings();
   NDecoupe job(&s, 10000, 1, 1, 0, 0);
   EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
-  EXPECT_EQ(CutEnv().shownMessages.back(),
+  EXPECT_EQ(Shown().back(),
             "SUMMA usb Error please check your cable or open your cutter");
 }
 
@@ -296,7 +296,7 @@ TEST_F(UsbTest, GraphtecWithoutItsLibraryDoesNotStart) {
   CCutInfo s = PlainSettings();
   NDecoupe job(&s, 10000, 1, 1, 0, 0);
   EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
-  EXPECT_EQ(CutEnv().shownMessages.back(), "Graphtec usb Error GITKUSBP.DLL not found");
+  EXPECT_EQ(Shown().back(), "Graphtec usb Error GITKUSBP.DLL not found");
 }
 
 TEST_F(UsbTest, GraphtecTextGetsEtxAfterAnExclamationMark) {
@@ -343,7 +343,7 @@ TEST_F(UsbTest, FtdiFailuresNameTheirStep) {
     CCutInfo s = PlainSettings();
     NDecoupe job(&s, 10000, 1, 1, 0, 0);
     EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
-    EXPECT_EQ(CutEnv().shownMessages.back(), text);
+    EXPECT_EQ(Shown().back(), text);
   }
 }
 
@@ -356,7 +356,7 @@ TEST_F(CutTest, UsbPortWithoutAPrintQueueStopsAtTheFirstWrite) {
   NDecoupe job(&s, 10000, 1, 1, 0, 0);
   EXPECT_EQ(job.BeginJob(&s, 10000, 0), 1);
   EXPECT_EQ(job.m_abort, 1);
-  EXPECT_EQ(CutEnv().shownMessages.back(), "USB Error");
+  EXPECT_EQ(Shown().back(), "USB Error");
   EXPECT_FALSE(job.EndJob(&s, true));
 }
 
@@ -452,8 +452,8 @@ TEST_F(CutTest, SpoolerJobThatCannotStartWritesNothing) {
   EXPECT_EQ(job.BeginJob(&s, 10000, 0), 1);
   EXPECT_EQ(job.m_useSpooler, 1);
   EXPECT_EQ(job.m_abort, 1);
-  ASSERT_FALSE(CutEnv().shownMessages.empty());
-  EXPECT_EQ(CutEnv().shownMessages.front(), "USB Error");
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().front(), "USB Error");
   EXPECT_FALSE(job.m_lastError.empty());
   EXPECT_FALSE(job.EndJob(&s, true));
 }
