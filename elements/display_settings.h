@@ -47,8 +47,8 @@ inline double PrinterUnitsPerPixel = 1.0;
 inline double MagicRulerScale = 0.0;
 inline int MagicRulerUnit = 0;
 
-// Template design mode (follows the Scroll Lock key).
-inline bool TemplateDesignMode = false;
+// The template design mode (Scroll Lock) is g_templateMode, kept with the
+// document's settings (document/services.h).
 
 // Display and printing shortcuts for slow machines; on at start-up.
 inline bool PerformanceMode = true;
