@@ -70,7 +70,10 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
   connect(mm_, &QRadioButton::clicked, this, [this] { model_.SetUnit(PageUnit::kMm); });
   connect(inch_, &QRadioButton::clicked, this, [this] { model_.SetUnit(PageUnit::kInch); });
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row < 0) return;
+    // The list takes its first row when it first gets the focus, which can
+    // come after the dialog has been closed with typed values: only a row
+    // chosen while the dialog is up may replace them.
+    if (row < 0 || !isVisible()) return;
     model_.ChooseLine(static_cast<std::size_t>(row));
     ShowModel();
   });
