@@ -15,7 +15,6 @@ void CutEnvironment::ResetToDefaults() {
   sleep = [](int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   };
-  cutResolution = 5;
   programFolder.clear();
   unitMode = 1;
   cutStationMode = false;

@@ -1,6 +1,7 @@
 // Program-wide values that the cut engine reads and writes: the profile, the
-// message service, the cut resolution, the program folder, the display unit
-// and the router values shared with the cutting panel.
+// message service, the program folder, the display unit and the router values
+// shared with the cutting panel. The curve resolution is the path code's
+// CutResolution (path/path_settings.h), which the application loads at start-up.
 //
 // The engine talks to these through this one object so that it builds and is
 // tested without a window. The profile calls go to the program profile
@@ -19,7 +20,6 @@ struct CutEnvironment {
   // Pause of the given length; tests replace it to run without waiting.
   std::function<void(int milliseconds)> sleep;
 
-  int cutResolution = 5;        // "Resolution" / "Cut Resolution"
   std::string programFolder;    // read-only data of the program (model records, tables)
   int unitMode = 1;             // display unit: 0 cm, 1 inch, 2 point, 3 pica, 4 pixel, 5 mm
   bool cutStationMode = false;  // the program was started as a cutting station

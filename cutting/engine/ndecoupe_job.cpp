@@ -6,6 +6,7 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
+#include "path/path_settings.h"
 
 using namespace cutting;
 
@@ -23,7 +24,7 @@ NDecoupe::NDecoupe(CCutInfo* settings, int unitsPerInch, int unitMode, int plott
     m_materialWidth = settings->m_materialWidth;
   }
   CutEnvironment& env = CutEnv();
-  if (env.cutResolution < 1) env.cutResolution = 1;
+  if (CutResolution < 1) CutResolution = 1;
   m_upRollSpeed = env.ProfileInt("Cut", "UproolSpeed", 1);
   m_downRollSpeed = env.ProfileInt("Cut", "DnroolSpeed", 1);
 }

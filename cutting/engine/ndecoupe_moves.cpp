@@ -5,9 +5,9 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
-#include "geometry/scalcul.h"
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
+#include "geometry/scalcul.h"
 
 using namespace cutting;
 

@@ -4,8 +4,8 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
-#include "geometry/scalcul.h"
 #include "cutting/engine/ndecoupe.h"
+#include "geometry/scalcul.h"
 
 using namespace cutting;
 

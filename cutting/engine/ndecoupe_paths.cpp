@@ -5,9 +5,10 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
+#include "cutting/engine/ndecoupe.h"
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
-#include "cutting/engine/ndecoupe.h"
+#include "path/path_settings.h"
 
 using namespace cutting;
 
@@ -27,9 +28,8 @@ void ToMils(const POINT* p, int count, POINT* out) {
 }  // namespace
 
 int NDecoupe::CurveSegmentCount(const POINT* controlPoints, int controlCount) {
-  CutEnvironment& env = CutEnv();
-  if (env.cutResolution < 1) env.cutResolution = 1;
-  const int Q = env.cutResolution;
+  if (CutResolution < 1) CutResolution = 1;
+  const int Q = CutResolution;
   if (controlCount < 3 || controlCount > 4) return Q + 6;
   POINT c[4];
   ToMils(controlPoints, controlCount, c);
@@ -54,9 +54,8 @@ int NDecoupe::CurveSegmentCount(const POINT* controlPoints, int controlCount) {
 
 int NDecoupe::CurveSplitPlan(const POINT* controlPoints, int controlCount, int* e1, int* e2,
                              int* e3, int* m1, int* m2, int* m3) {
-  CutEnvironment& env = CutEnv();
-  if (env.cutResolution < 1) env.cutResolution = 1;
-  const int Q = env.cutResolution;
+  if (CutResolution < 1) CutResolution = 1;
+  const int Q = CutResolution;
   *e1 = *e2 = *e3 = *m1 = *m2 = *m3 = -1;
   if (controlCount < 3 || controlCount > 4 || !m_workPoints || !m_workValues) return Q + 12;
   POINT c[4];
@@ -149,7 +148,7 @@ double ArcDensity(int Q, const CPoint& start, const CPoint& centre, int directio
 bool NDecoupe::PreparePathForCut(cutting::CutPath* path) {
   if (!path->IsConsistent()) return true;  // left unchanged
   WorkBuffers buffers(*this);
-  const int Q = CutEnv().cutResolution;
+  const int Q = CutResolution;
   std::vector<int> kinds;
   std::vector<CPoint> pts;
   auto appendLine = [&](CPoint q) {
@@ -325,9 +324,8 @@ void NDecoupe::CutEllipse(const CutShape& ellipse, int x1, int y1, int x2, int y
   m_elementBounds = b;
   const int w = b.right - b.left, h = b.bottom - b.top;
   if (w < 5 && h < 5) return;
-  CutEnvironment& env = CutEnv();
-  if (env.cutResolution < 1) env.cutResolution = 1;
-  const int Q = env.cutResolution;
+  if (CutResolution < 1) CutResolution = 1;
+  const int Q = CutResolution;
   const int s = std::max(w, h);
   int n;
   if (s < 10000) {
@@ -349,9 +347,8 @@ void NDecoupe::CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2)
   if (b.left > b.right) std::swap(b.left, b.right);
   if (b.top > b.bottom) std::swap(b.top, b.bottom);
   m_elementBounds = b;
-  CutEnvironment& env = CutEnv();
-  if (env.cutResolution < 1) env.cutResolution = 1;
-  const int Q = env.cutResolution;
+  if (CutResolution < 1) CutResolution = 1;
+  const int Q = CutResolution;
   const double R = static_cast<double>((b.bottom - b.top) / 2);
   int n;
   if (R < 10000) {
@@ -554,7 +551,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
             SendArc(S.x, S.y, E.x, E.y, d, C.x, C.y);
           } else {
             const double r = SCalcul::Distance(C.x, C.y, S.x, S.y);
-            double q = r < 12000000 ? env.cutResolution + 12 + r / 4000 : 100;
+            double q = r < 12000000 ? CutResolution + 12 + r / 4000 : 100;
             if (q > 145) q = 100;
             if (q < 3) q = 12;
             std::vector<CPoint> arc;

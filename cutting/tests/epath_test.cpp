@@ -2,6 +2,7 @@
 // cutting and keep the geometry as cut.
 #include "cutting/tests/test_support.h"
 #include "path/path.h"
+#include "path/path_settings.h"
 
 namespace cutting::test {
 namespace {
@@ -61,7 +62,7 @@ TEST_F(CutTest, EllipseElementIsCutByItsBounds) {
   element.RecalcBounds(0);
   Record r = Hpgl();
   r[3] = "";
-  CutEnv().cutResolution = 5;
+  CutResolution = 5;
   const std::string viaElement =
       FileJob(r, [&](NDecoupe& j) { j.CutEllipse(&element, 20000, 20000, 20000, 20000); });
   const std::string viaBounds = FileJob(r, [&](NDecoupe& j) {

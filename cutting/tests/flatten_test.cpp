@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "cutting/engine/cut_geometry.h"
+#include "path/path_settings.h"
 #include "cutting/tests/test_support.h"
 
 namespace cutting::test {
@@ -58,15 +59,15 @@ class FlattenTest : public CutTest {
 TEST_F(FlattenTest, NearlyStraightCubicGetsResolutionPlusSix) {
   const POINT c[4] = {{0, 0}, {10000, 0}, {20000, 0}, {30000, 0}};
   EXPECT_EQ(job->CurveSegmentCount(c, 4), 11);
-  CutEnv().cutResolution = 8;
+  CutResolution = 8;
   EXPECT_EQ(job->CurveSegmentCount(c, 4), 14);
 }
 
 TEST_F(FlattenTest, ResolutionBelowOneIsRaisedAndKept) {
-  CutEnv().cutResolution = -3;
+  CutResolution = -3;
   const POINT c[4] = {{0, 0}, {10000, 0}, {20000, 0}, {30000, 0}};
   EXPECT_EQ(job->CurveSegmentCount(c, 4), 7);
-  EXPECT_EQ(CutEnv().cutResolution, 1);
+  EXPECT_EQ(CutResolution, 1);
 }
 
 TEST_F(FlattenTest, SegmentCountsStayInRangeAndM16UsesFewer) {
@@ -76,7 +77,7 @@ TEST_F(FlattenTest, SegmentCountsStayInRangeAndM16UsesFewer) {
       {{{0, 0}, {30, 50}, {60, 50}, {90, 0}}},
       {{{0, 0}, {100000, 100000}, {-100000, 100000}, {0, 0}}}};
   for (int q : {1, 5, 35}) {
-    CutEnv().cutResolution = q;
+    CutResolution = q;
     for (const auto& c : curves) {
       job->m_model = "Other";
       const int n = job->CurveSegmentCount(c.data(), 4);
@@ -86,7 +87,7 @@ TEST_F(FlattenTest, SegmentCountsStayInRangeAndM16UsesFewer) {
       EXPECT_LE(job->CurveSegmentCount(c.data(), 4), n);
     }
   }
-  CutEnv().cutResolution = 5;
+  CutResolution = 5;
   job->m_model = "m16";
   const int lower = job->CurveSegmentCount(curves[0].data(), 4);
   job->m_model = "M16";
@@ -154,7 +155,7 @@ class ArcDensities : public FlattenTest, public ::testing::WithParamInterface<Ar
 
 TEST_P(ArcDensities, QuarterArcPoints) {
   const ArcDensityCase& c = GetParam();
-  CutEnv().cutResolution = c.q;
+  CutResolution = c.q;
   const int r = c.radius;
   auto p = CutPath::FromArrays({CutPath::kMove, CutPath::kArc},
                                {{r, 0}, {0, 0}, {0, 0}, {0, r}}, false);
@@ -223,7 +224,7 @@ class OutlineCounts : public FlattenTest, public ::testing::WithParamInterface<C
 
 TEST_P(OutlineCounts, PointsOfEllipsesAndCircles) {
   const CountCase& c = GetParam();
-  CutEnv().cutResolution = c.q;
+  CutResolution = c.q;
   CutShape shape{RECT{0, 0, c.width, c.height}};
   if (c.circle) {
     job->CutCircle(shape, c.width, c.height / 2, c.width, c.height / 2);

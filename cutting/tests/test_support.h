@@ -15,6 +15,7 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
+#include "path/path_settings.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 
@@ -62,6 +63,7 @@ class CutTest : public ::testing::Test {
     std::filesystem::create_directories(folder / "cutting");
     env.programFolder = folder.string();
     SetProfileFolder(folder / "profile");
+    CutResolution = 5;
     // A known substitution table: entry i is 255 - i.
     std::ofstream t(folder / "cutting" / "zephra_table.txt");
     for (int i = 0; i < 256; ++i) t << std::hex << (255 - i) << (i % 16 == 15 ? "\n" : " ");
