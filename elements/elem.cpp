@@ -1,5 +1,6 @@
 #include "elements/elem.h"
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +15,16 @@
 IMPLEMENT_SERIAL(SElem, CObject, 107 | VERSIONABLE_SCHEMA)
 
 namespace {
+
+// A stored inch value as document units; one that no coordinate can hold
+// (huge, infinite or not a number) only comes from a damaged file.
+int StoredInchesToUnits(double inches)
+{
+    const double units = inches * kDocUnitsPerInch;
+    if (!(units >= -2147483648.0 && units <= 2147483647.0))
+        AfxThrowArchiveException(CArchiveException::genericException);
+    return static_cast<int>(units);
+}
 
 ElemDeltaHistory* g_deltaHistory = nullptr;
 ElemColorNames* g_openPalette = nullptr;
@@ -512,8 +523,8 @@ void SElem::Serialize(CArchive& ar)
     if (readBounds) {
         double l = 0, b = 0, r = 0, t = 0;
         ar >> l >> b >> r >> t;
-        SetBounds(ElemRect(static_cast<int>(l * kDocUnitsPerInch), static_cast<int>(b * kDocUnitsPerInch),
-                           static_cast<int>(r * kDocUnitsPerInch), static_cast<int>(t * kDocUnitsPerInch)));
+        SetBounds(ElemRect(StoredInchesToUnits(l), StoredInchesToUnits(b), StoredInchesToUnits(r),
+                           StoredInchesToUnits(t)));
     }
     if (readClosed) {
         BYTE closed = 0;
@@ -531,8 +542,8 @@ void SElem::Serialize(CArchive& ar)
     if (m_bounds.Width() <= 0 || m_bounds.Height() <= 0) {
         int l = ElemLeft(m_bounds);
         int b = ElemBottom(m_bounds);
-        if (ElemRight(m_bounds) == l) l -= 2;
-        if (ElemTop(m_bounds) == b) b -= 2;
+        if (ElemRight(m_bounds) == l && l > INT_MIN + 1) l -= 2;
+        if (ElemTop(m_bounds) == b && b > INT_MIN + 1) b -= 2;
         m_bounds.left = l;
         m_bounds.top = b;
         m_bounds.NormalizeRect();

@@ -91,8 +91,9 @@ class CRect : public RECT {
   constexpr CRect(CPoint tl, CPoint br) : CRect(tl.x, tl.y, br.x, br.y) {}
   constexpr CRect(CPoint tl, CSize s) : CRect(tl.x, tl.y, tl.x + s.cx, tl.y + s.cy) {}
 
-  constexpr LONG Width() const { return right - left; }
-  constexpr LONG Height() const { return bottom - top; }
+  // Differences wrap around as the framework's do, without overflowing.
+  constexpr LONG Width() const { return static_cast<LONG>(static_cast<std::int64_t>(right) - left); }
+  constexpr LONG Height() const { return static_cast<LONG>(static_cast<std::int64_t>(bottom) - top); }
   constexpr CSize Size() const { return {Width(), Height()}; }
   constexpr CPoint TopLeft() const { return {left, top}; }
   constexpr CPoint BottomRight() const { return {right, bottom}; }

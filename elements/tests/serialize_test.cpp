@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -523,3 +524,22 @@ TEST_F(SerializeTest, TruncatedAttributeBlocksFailCleanly)
 }
 
 }  // namespace
+
+TEST_F(SerializeTest, StoredBoundsNoCoordinateCanHoldAreADamagedRecord)
+{
+    const double bad[] = {std::nan(""), 1e300, -1e300, 300000.0, -300000.0};
+    for (double v : bad) {
+        Bytes rec;
+        rec.Put(6).Bounds(1.0, v, 2.0, 3.0).Put(BYTE(0));
+        rec.Pen(1, 20, 0, RGB(9, 9, 9)).Brush(2, RGB(7, 7, 7), 3).Put(0);
+        EShape e;
+        EXPECT_THROW(Load(e, rec.b, 0), CArchiveException) << v;
+    }
+    // The widest rectangle that still fits is kept as it is.
+    Bytes widest;
+    widest.Put(6).Bounds(-214748.0, -214748.0, 214748.0, 214748.0).Put(BYTE(0));
+    widest.Pen(1, 20, 0, RGB(9, 9, 9)).Brush(2, RGB(7, 7, 7), 3).Put(0);
+    EShape e;
+    Load(e, widest.b, 0);
+    EXPECT_EQ(e.m_bounds, R(-2147480000, -2147480000, 2147480000, 2147480000));
+}

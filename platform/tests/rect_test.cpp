@@ -51,6 +51,9 @@ TEST(CRectRules, NormaliseAndEmptiness) {
   EXPECT_EQ(r.Height(), 15);
   EXPECT_TRUE(CRect(0, 0, 0, 0).IsRectNull());
   EXPECT_TRUE(CRect(3, 3, 3, 9).IsRectEmpty());
+  // Sizes of rectangles read from damaged files wrap as the framework's do.
+  EXPECT_EQ(CRect(INT32_MIN, 0, INT32_MAX, 0).Width(), -1);
+  EXPECT_EQ(CRect(0, INT32_MAX, 0, INT32_MIN).Height(), 1);
 }
 
 TEST(PackedRecords, SizesMatchStoredForm) {
