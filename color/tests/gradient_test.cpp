@@ -6,6 +6,7 @@
 
 #include "color/format_level.h"
 #include "color/gradient.h"
+#include "color/tests/record_bytes.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -16,32 +17,14 @@ struct LevelScope {
     ~LevelScope() { g_formatLevel = 107; }
 };
 
-struct Bytes {
-    std::vector<BYTE> b;
-    template <class T>
-    Bytes& Put(T v)
-    {
-        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
-        b.insert(b.end(), p, p + sizeof(T));
-        return *this;
-    }
-    Bytes& Text(const char* s)
-    {
-        b.insert(b.end(), s, s + std::strlen(s));
-        return *this;
-    }
+struct Bytes : RecordBytes<Bytes> {
     Bytes& Stop(double pos, COLORREF c) { return Put(pos).Put(c).Put(0); }
 };
 
 std::vector<BYTE> Store(SGradient& g, int level)
 {
-    LevelScope scope;
-    g_formatLevel = level;
-    CMemFile f;
-    CArchive ar(&f, CArchive::store);
-    g.Serialize(ar);
-    ar.Close();
-    return f.Data();
+    LevelScope scope;  // also when the store throws
+    return StoreAtLevel(g, level);
 }
 
 size_t Load(SGradient& g, const std::vector<BYTE>& bytes, int level)

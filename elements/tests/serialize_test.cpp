@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "color/gradient.h"
+#include "color/tests/record_bytes.h"
 #include "elements/format_level.h"
 #include "elements/tests/test_support.h"
 #include "platform/archive.h"
@@ -27,43 +28,15 @@ protected:
     }
 };
 
-std::vector<BYTE> Store(SElem& e, int level)
-{
-    g_formatLevel = level;
-    CMemFile f;
-    {
-        CArchive ar(&f, CArchive::store);
-        e.Serialize(ar);
-        ar.Close();
-    }
-    g_formatLevel = 107;
-    return f.Data();
-}
+std::vector<BYTE> Store(SElem& e, int level) { return StoreAtLevel(e, level); }
 
-// Loads as the document does: the archive hands the record's schema once.
 void Load(SElem& e, const std::vector<BYTE>& bytes, UINT schema, size_t* left = nullptr)
 {
-    CArchive ar(bytes.data(), bytes.size());
-    ar.SetObjectSchema(schema);
-    e.Serialize(ar);
-    if (left) *left = static_cast<size_t>(ar.BytesRemaining());
+    LoadWithSchema(e, bytes, schema, left);
 }
 
 // Byte builder for hand-made records.
-struct Bytes {
-    std::vector<BYTE> b;
-    template <class T>
-    Bytes& Put(T v)
-    {
-        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
-        b.insert(b.end(), p, p + sizeof(T));
-        return *this;
-    }
-    Bytes& Text(const char* s)
-    {
-        b.insert(b.end(), s, s + std::strlen(s));
-        return *this;
-    }
+struct Bytes : RecordBytes<Bytes> {
     Bytes& Pen(UINT style, int width, int widthY, COLORREF color)
     {
         return Put(style).Put(width).Put(widthY).Put(color);

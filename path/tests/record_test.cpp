@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "color/gradient.h"
+#include "color/tests/record_bytes.h"
 #include "elements/format_level.h"
 #include "path/path.h"
 #include "path/path_settings.h"
@@ -34,18 +35,7 @@ protected:
     }
 };
 
-std::vector<BYTE> Store(EPath& p, int level)
-{
-    g_formatLevel = level;
-    CMemFile f;
-    {
-        CArchive ar(&f, CArchive::store);
-        p.Serialize(ar);
-        ar.Close();
-    }
-    g_formatLevel = 107;
-    return f.Data();
-}
+std::vector<BYTE> Store(EPath& p, int level) { return StoreAtLevel(p, level); }
 
 // The element and shape part alone, as the path's own record starts after it.
 std::vector<BYTE> StoreShapePart(EPath& p, int level)
@@ -63,32 +53,10 @@ std::vector<BYTE> StoreShapePart(EPath& p, int level)
 
 void Load(EPath& p, const std::vector<BYTE>& bytes, UINT schema, size_t* left = nullptr)
 {
-    CArchive ar(bytes.data(), bytes.size());
-    ar.SetObjectSchema(schema);
-    p.Serialize(ar);
-    if (left)
-        *left = static_cast<size_t>(ar.BytesRemaining());
+    LoadWithSchema(p, bytes, schema, left);
 }
 
-struct Bytes {
-    std::vector<BYTE> b;
-    template <class T>
-    Bytes& Put(T v)
-    {
-        const BYTE* p = reinterpret_cast<const BYTE*>(&v);
-        b.insert(b.end(), p, p + sizeof(T));
-        return *this;
-    }
-    Bytes& Text(const char* s)
-    {
-        b.insert(b.end(), s, s + std::strlen(s));
-        return *this;
-    }
-    Bytes& Append(const std::vector<BYTE>& more)
-    {
-        b.insert(b.end(), more.begin(), more.end());
-        return *this;
-    }
+struct Bytes : RecordBytes<Bytes> {
     Bytes& Inches(double x, double y) { return Put(x).Put(y); }
 };
 
