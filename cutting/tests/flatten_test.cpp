@@ -11,19 +11,8 @@ namespace {
 
 using cutting::CutPath;
 
-class FlattenTest : public CutTest {
+class FlattenTest : public MemoryJobTest {
  protected:
-  void SetUp() override {
-    CutTest::SetUp();
-    job = std::make_unique<NDecoupe>(nullptr, 10000, 1, 1, 0, 0);
-    out = AttachMemoryOutput(*job);
-    job->m_movePrefix = "PU";
-    job->m_moveSuffix = ";";
-    job->m_drawPrefix = "PD";
-    job->m_drawSuffix = ";";
-    job->m_scaleX = job->m_scaleY = 1;
-    job->m_relativeMoves = 0;
-  }
   // Coordinate pairs sent, in order.
   std::vector<CPoint> Pairs() const {
     // Every "number,number" in the text, left to right, not overlapping.
@@ -52,8 +41,6 @@ class FlattenTest : public CutTest {
     }
     return pts;
   }
-  std::unique_ptr<NDecoupe> job;
-  MemoryDevice* out = nullptr;
 };
 
 TEST_F(FlattenTest, NearlyStraightCubicGetsResolutionPlusSix) {

@@ -8,22 +8,7 @@
 namespace cutting::test {
 namespace {
 
-class MovesTest : public CutTest {
- protected:
-  void SetUp() override {
-    CutTest::SetUp();
-    job = std::make_unique<NDecoupe>(nullptr, 10000, 1, 1, 0, 0);
-    out = AttachMemoryOutput(*job);
-    job->m_movePrefix = "PU";
-    job->m_moveSuffix = ";";
-    job->m_drawPrefix = "PD";
-    job->m_drawSuffix = ";";
-    job->m_scaleX = job->m_scaleY = 1;
-    job->m_relativeMoves = 0;
-  }
-  std::unique_ptr<NDecoupe> job;
-  MemoryDevice* out = nullptr;
-};
+class MovesTest : public MemoryJobTest {};
 
 struct SplitCase {
   int dx, dy, step;

@@ -5,24 +5,14 @@
 namespace cutting::test {
 namespace {
 
-class PanelTest : public CutTest {
+class PanelTest : public MemoryJobTest {
  protected:
   void SetUp() override {
-    CutTest::SetUp();
-    job = std::make_unique<NDecoupe>(nullptr, 10000, 1, 1, 0, 0);
-    out = AttachMemoryOutput(*job);
-    job->m_movePrefix = "PU";
-    job->m_moveSuffix = ";";
-    job->m_drawPrefix = "PD";
-    job->m_drawSuffix = ";";
-    job->m_scaleX = job->m_scaleY = 1;
-    job->m_relativeMoves = 0;
+    MemoryJobTest::SetUp();
     job->m_resolutionX = 40;
     job->m_mediaLength = 400;  // steps per ... as prepared by the job start
     job->m_materialWidth = 5;  // inches (display unit 1)
   }
-  std::unique_ptr<NDecoupe> job;
-  MemoryDevice* out = nullptr;
 };
 
 struct PanelCase {

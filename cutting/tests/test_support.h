@@ -140,6 +140,25 @@ inline MemoryDevice* AttachMemoryOutput(NDecoupe& job) {
   return raw;
 }
 
+// A memory-output job drawing with "PU"/"PD" moves ended by ";", at unit
+// scale and with absolute coordinates.
+class MemoryJobTest : public CutTest {
+ protected:
+  void SetUp() override {
+    CutTest::SetUp();
+    job = std::make_unique<NDecoupe>(nullptr, 10000, 1, 1, 0, 0);
+    out = AttachMemoryOutput(*job);
+    job->m_movePrefix = "PU";
+    job->m_moveSuffix = ";";
+    job->m_drawPrefix = "PD";
+    job->m_drawSuffix = ";";
+    job->m_scaleX = job->m_scaleY = 1;
+    job->m_relativeMoves = 0;
+  }
+  std::unique_ptr<NDecoupe> job;
+  MemoryDevice* out = nullptr;
+};
+
 inline cutting::CutPath Polyline(std::vector<CPoint> pts, bool closed = false) {
   std::vector<int> kinds(pts.size(), cutting::CutPath::kLine);
   if (!kinds.empty()) kinds[0] = cutting::CutPath::kMove;
