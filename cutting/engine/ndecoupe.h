@@ -292,6 +292,8 @@ class NDecoupe {
 
  private:
   void ConvertTarget(int x, int y, int* X, int* Y, int* Xs, int* Ys);
+  // Number divisor, format and separator of the G-code models.
+  void SetGcodeNumbers();
   std::string FormatNumber(double v) const;
   std::string FormatPair(int px, int py) const;
   bool PortIsParallel() const;

@@ -45,6 +45,17 @@ bool In(const std::string& f, std::initializer_list<const char*> names) {
 
 }  // namespace
 
+void NDecoupe::SetGcodeNumbers() {
+  if (m_model == "GCODE") {
+    m_coordDivisor = 1016;
+    m_numberFormat = "%.3f";
+    m_xySeparator = "Y";
+  } else if (m_model == "GCODEND") {
+    m_coordDivisor = 1.0;
+    m_xySeparator = "Y";
+  }
+}
+
 bool NDecoupe::LoadCutterConfig() {
   CutEnvironment& env = CutEnv();
   m_inAbortMove = 0;
@@ -58,14 +69,7 @@ bool NDecoupe::LoadCutterConfig() {
   m_printerName = m_info[65];
   m_useSpooler = 0;
   if (m_info[16] == "APD") m_useSpooler = m_printerName.size() > 3 && m_lptOutput == 0;
-  if (m_model == "GCODE") {
-    m_coordDivisor = 1016;
-    m_numberFormat = "%.3f";
-    m_xySeparator = "Y";
-  } else if (m_model == "GCODEND") {
-    m_coordDivisor = 1.0;
-    m_xySeparator = "Y";
-  }
+  SetGcodeNumbers();
   m_family = m_info[16];
   m_graphtecDll = (std::filesystem::path(env.programFolder) /
                    (m_family == "WISHBLADE" ? "GITKUSBP.DLL" : "CBGITKUSBP.DLL"))

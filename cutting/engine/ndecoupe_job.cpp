@@ -95,14 +95,7 @@ int NDecoupe::BeginFileJob(const std::string& path, CCutInfo* settings, int unit
     m_numberFormat = "%.2f";
     m_xySeparator = "Y";
   }
-  if (m_model == "GCODE") {
-    m_coordDivisor = 1016;
-    m_numberFormat = "%.3f";
-    m_xySeparator = "Y";
-  } else if (m_model == "GCODEND") {
-    m_coordDivisor = 1.0;
-    m_xySeparator = "Y";
-  }
+  SetGcodeNumbers();
   m_cadlink = m_model == "CADLINK FASTBOARD";
   m_tiledOutput = (m_option != 5) && m_cadlink;
   if (!g_port) {
