@@ -43,6 +43,67 @@ bool In(const std::string& f, std::initializer_list<const char*> names) {
   return false;
 }
 
+// Output templates of a cutter family. Negative numbers and null texts leave
+// the value the model's record gave.
+struct FamilyTemplates {
+  const char* init;
+  const char* move;
+  const char* draw;
+  const char* page;
+  const char* pressure = nullptr;  // record entry 58
+  const char* end = "";
+  int repeat = -1;                 // record entry 17: 1 "REPEAT", 0 empty
+  int addSpace = 0;
+  int relativeMoves = -1;
+  const char* spaceAfter = nullptr;  // record entry 5
+  int rolandLike = -1;
+  int addSpaceGap = -1;
+};
+
+constexpr FamilyTemplates kRedsail{.init = "IN;PU0,0;", .move = "PU%x,%y;", .draw = "PD%x,%y;",
+                                   .page = "!PG;", .pressure = "", .end = "PU;PU0,0;!PG",
+                                   .addSpace = 1, .relativeMoves = 0};
+constexpr FamilyTemplates kDriverCutter{.init = "IN;LT;SP1;\r\n", .move = "PA;PU%x,%y;",
+                                        .draw = "PD%x,%y;", .page = "PA0,0;PG;",
+                                        .pressure = "", .end = "PG;", .addSpace = 1,
+                                        .relativeMoves = 0};
+constexpr FamilyTemplates kGraphtec{.init = ";", .move = "O%x,%y,", .draw = "E%x,%y,",
+                                    .page = "SO0,", .pressure = "", .end = "M0,0,\x03",
+                                    .repeat = 1, .addSpace = 0, .relativeMoves = 1,
+                                    .spaceAfter = "", .rolandLike = 1};
+constexpr FamilyTemplates kDika{.init = ";:H A L0 EC1 U  U0,0 ", .move = "U%x,%y ",
+                                .draw = "D%x,%y ", .page = "U F%p @ ", .end = "U F0 @ ",
+                                .repeat = 1, .addSpace = 1};
+constexpr FamilyTemplates kSumma{.init = ";:ECN  ", .move = "A U%x,%y ", .draw = "A D%x,%y ",
+                                 .page = "", .pressure = "BP%p ", .end = "F0 ", .addSpace = 1,
+                                 .relativeMoves = 0, .spaceAfter = "", .rolandLike = 0,
+                                 .addSpaceGap = 0};
+constexpr FamilyTemplates kMinicut{.init = ";:H A L0 ECN U  U0,0 ", .move = "U%x,%y ",
+                                   .draw = "D%x,%y ", .page = "U%p,0 F @ ", .end = "U F0 @ ",
+                                   .repeat = 1, .addSpace = 1};
+constexpr FamilyTemplates kRaven{.init = ";:H A L0 ECN U V10 U0,0 ", .move = "U%x,%y ",
+                                 .draw = "D%x,%y ", .page = "U F @ ", .end = "U F @ U F @",
+                                 .repeat = 1, .addSpace = 1};
+constexpr FamilyTemplates kRoland{.init = "IN;", .move = "PU;PR%x,%y;", .draw = "PD%x,%y;",
+                                  .page = "!PG0;", .pressure = "!FS%p;", .end = "PU;",
+                                  .repeat = 1, .addSpace = 0, .relativeMoves = 1,
+                                  .spaceAfter = "", .rolandLike = 1};
+constexpr FamilyTemplates kPreart{.init = "H\n", .move = "%pM%x,%y\n", .draw = "D%x,%y\n",
+                                  .page = "O", .pressure = "L%p\n", .end = "", .repeat = 0,
+                                  .addSpace = 0, .relativeMoves = 0, .spaceAfter = "",
+                                  .rolandLike = 0};
+constexpr FamilyTemplates kDgi{.init = "IN;", .move = "PU;PR%x,%y;", .draw = "PD%x,%y;",
+                               .page = "PG0;", .pressure = "FS%p;", .end = "PU;", .repeat = 1,
+                               .addSpace = 0, .relativeMoves = 1, .spaceAfter = "",
+                               .rolandLike = 1};
+constexpr FamilyTemplates kJsi{.init = "IN;PA;", .move = "PU%x,%y;", .draw = "PD%x,%y;",
+                               .page = "!PG;", .end = "!PG;", .repeat = 1, .addSpace = 1,
+                               .relativeMoves = 0, .spaceAfter = "YES", .addSpaceGap = 0};
+constexpr FamilyTemplates kIoline{.init = ";:EC1, U H R L0,", .move = "U%x,%y\n",
+                                  .draw = "D%x,%y\n", .page = "F 0  ;: H EC1 EF R V15 \n",
+                                  .end = "D U F 0 \n", .repeat = 0, .addSpace = 0,
+                                  .relativeMoves = 1, .spaceAfter = ""};
+
 }  // namespace
 
 void NDecoupe::SetGcodeNumbers() {
@@ -147,24 +208,26 @@ bool NDecoupe::LoadFamilyTemplates(PInformation& record) {
   m_isDriverCutter = In(family, {"DROVAST", "REFINE", "SORVIC", "SORVIC240", "SORVIC330"});
   m_isGraphtecPro1 = family == "GLGRAPHTECPRO1";
 
-  // Common writer of a family's draw, page and pressure templates into the record.
-  auto setDrawPage = [&](const char* draw, const char* page) {
-    m_drawTemplate = draw;
-    record[41] = draw;
-    m_pageTemplate = page;
-    record[45] = page;
+  // Writes a family's output templates; the draw and page templates go into
+  // the record too, the configuration reads them from there.
+  auto apply = [&](const FamilyTemplates& t) {
+    m_initString = t.init;
+    m_moveTemplate = t.move;
+    m_drawTemplate = t.draw;
+    record[41] = t.draw;
+    m_pageTemplate = t.page;
+    record[45] = t.page;
+    if (t.pressure) record[58] = t.pressure;
+    m_endString = t.end;
+    if (t.repeat >= 0) record[17] = t.repeat ? "REPEAT" : "";
+    m_addSpace = t.addSpace;
+    if (t.relativeMoves >= 0) m_relativeMoves = t.relativeMoves;
+    if (t.spaceAfter) record[5] = t.spaceAfter;
+    if (t.rolandLike >= 0) m_rolandLike = static_cast<BYTE>(t.rolandLike);
+    if (t.addSpaceGap >= 0) m_addSpaceGap = t.addSpaceGap;
   };
-  auto repeat = [&](bool on) { record[17] = on ? "REPEAT" : ""; };
 
-  if (m_isRedsail) {
-    m_initString = "IN;PU0,0;";
-    m_moveTemplate = "PU%x,%y;";
-    setDrawPage("PD%x,%y;", "!PG;");
-    record[58] = "";
-    m_endString = "PU;PU0,0;!PG";
-    m_addSpace = 1;
-    m_relativeMoves = 0;
-  }
+  if (m_isRedsail) apply(kRedsail);
   if (m_isDriverCutter) {
     if (family == "SORVIC240") {
       m_useSpooler = 1;
@@ -174,28 +237,13 @@ bool NDecoupe::LoadFamilyTemplates(PInformation& record) {
       m_useSpooler = 1;
       if (m_printerName.find("TRENVO DC330") == std::string::npos) m_printerName = "TRENVO DC330";
     }
-    m_initString = "IN;LT;SP1;\r\n";
-    m_moveTemplate = "PA;PU%x,%y;";
-    setDrawPage("PD%x,%y;", "PA0,0;PG;");
-    record[58] = "";
-    m_endString = "PG;";
-    m_addSpace = 1;
-    m_relativeMoves = 0;
+    apply(kDriverCutter);
     m_bufferWholeJob = 0;
     m_rollMode = 0;
     m_penDownPending = 1;
   }
   if (m_isGraphtec) {
-    m_initString = ";";
-    m_moveTemplate = "O%x,%y,";
-    setDrawPage("E%x,%y,", "SO0,");
-    record[58] = "";
-    m_endString = "M0,0,\x03";
-    repeat(true);
-    m_addSpace = 0;
-    m_relativeMoves = 1;
-    record[5] = "";
-    m_rolandLike = 1;
+    apply(kGraphtec);
     return SetupGraphtecUsb(&record);
   }
   m_isBrontel = family == "BRONTEL";
@@ -210,25 +258,9 @@ bool NDecoupe::LoadFamilyTemplates(PInformation& record) {
   m_isDgi = family == "DGI" || family == "CREATIVEPRO";
   m_isPreart = family == "PREART";
 
-  if (m_isDika) {
-    m_initString = ";:H A L0 EC1 U  U0,0 ";
-    m_moveTemplate = "U%x,%y ";
-    setDrawPage("D%x,%y ", "U F%p @ ");
-    m_endString = "U F0 @ ";
-    repeat(true);
-    m_addSpace = 1;
-  }
+  if (m_isDika) apply(kDika);
   if (m_isSumma) {
-    m_initString = ";:ECN  ";
-    m_moveTemplate = "A U%x,%y ";
-    setDrawPage("A D%x,%y ", "");
-    record[58] = "BP%p ";
-    m_endString = "F0 ";
-    m_addSpace = 1;
-    m_relativeMoves = 0;
-    record[5] = "";
-    m_rolandLike = 0;
-    m_addSpaceGap = 0;
+    apply(kSumma);
     m_speedPrefix = "V";
     if (record[25] == "USB" && !m_lptOutput && !m_useSpooler) {
       m_bufferWholeJob = 0;
@@ -250,91 +282,14 @@ bool NDecoupe::LoadFamilyTemplates(PInformation& record) {
       return true;
     }
   }
-  if (m_isMinicut) {
-    m_initString = ";:H A L0 ECN U  U0,0 ";
-    m_moveTemplate = "U%x,%y ";
-    setDrawPage("D%x,%y ", "U%p,0 F @ ");
-    m_endString = "U F0 @ ";
-    repeat(true);
-    m_addSpace = 1;
-  }
-  if (m_isRaven) {
-    m_initString = ";:H A L0 ECN U V10 U0,0 ";
-    m_moveTemplate = "U%x,%y ";
-    setDrawPage("D%x,%y ", "U F @ ");
-    m_endString = "U F @ U F @";
-    repeat(true);
-    m_addSpace = 1;
-  }
-  if (m_isRoland) {
-    m_initString = "IN;";
-    m_moveTemplate = "PU;PR%x,%y;";
-    setDrawPage("PD%x,%y;", "!PG0;");
-    record[58] = "!FS%p;";
-    m_endString = "PU;";
-    repeat(true);
-    m_addSpace = 0;
-    m_relativeMoves = 1;
-    record[5] = "";
-    m_rolandLike = 1;
-  }
-  if (m_isPreart) {
-    m_initString = "H\n";
-    m_moveTemplate = "%pM%x,%y\n";
-    setDrawPage("D%x,%y\n", "O");
-    record[58] = "L%p\n";
-    m_endString = "";
-    repeat(false);
-    m_addSpace = 0;
-    m_relativeMoves = 0;
-    record[5] = "";
-    m_rolandLike = 0;
-  }
-  if (m_isDgi) {
-    m_initString = "IN;";
-    m_moveTemplate = "PU;PR%x,%y;";
-    setDrawPage("PD%x,%y;", "PG0;");
-    record[58] = "FS%p;";
-    m_endString = "PU;";
-    repeat(true);
-    m_addSpace = 0;
-    m_relativeMoves = 1;
-    record[5] = "";
-    m_rolandLike = 1;
-  }
-  if (m_isGraphtec) {
-    m_initString = ";";
-    m_moveTemplate = "O%x,%y,";
-    setDrawPage("E%x,%y,", "SO0,");
-    record[58] = "";
-    m_endString = "M0,0,\x03";
-    repeat(true);
-    m_addSpace = 0;
-    m_relativeMoves = 1;
-    record[5] = "";
-    m_rolandLike = 1;
-  }
-  if (m_isJsi) {
-    m_initString = "IN;PA;";
-    m_moveTemplate = "PU%x,%y;";
-    setDrawPage("PD%x,%y;", "!PG;");
-    m_endString = "!PG;";
-    repeat(true);
-    m_addSpace = 1;
-    m_relativeMoves = 0;
-    record[5] = "YES";
-    m_addSpaceGap = 0;
-  }
-  if (m_isIoline) {
-    m_initString = ";:EC1, U H R L0,";
-    m_moveTemplate = "U%x,%y\n";
-    setDrawPage("D%x,%y\n", "F 0  ;: H EC1 EF R V15 \n");
-    m_endString = "D U F 0 \n";
-    repeat(false);
-    m_addSpace = 0;
-    m_relativeMoves = 1;
-    record[5] = "";
-  }
+  if (m_isMinicut) apply(kMinicut);
+  if (m_isRaven) apply(kRaven);
+  if (m_isRoland) apply(kRoland);
+  if (m_isPreart) apply(kPreart);
+  if (m_isDgi) apply(kDgi);
+  if (m_isGraphtec) apply(kGraphtec);
+  if (m_isJsi) apply(kJsi);
+  if (m_isIoline) apply(kIoline);
   if (m_isApd) {
     // The record's draw and page templates stay: the configuration reads them.
     m_initString = "IN;";
