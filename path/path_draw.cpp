@@ -11,14 +11,12 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_draw.h"
+#include "path/path_draw_fallback.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/graphics.h"
 
-namespace {
+namespace path_internal {
 
-constexpr int kMarkerRop = R2_NOTXORPEN;
-
-// A polyline, or, when the whole-list call fails, a move and single lines.
 void PolylineWithFallback(CDC* dc, const std::vector<CPoint>& pts)
 {
     if (pts.empty()) return;
@@ -35,6 +33,15 @@ void PolygonWithFallback(CDC* dc, const std::vector<CPoint>& pts)
     for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
     dc->CloseFigure();
 }
+
+}  // namespace path_internal
+
+namespace {
+
+using path_internal::PolygonWithFallback;
+using path_internal::PolylineWithFallback;
+
+constexpr int kMarkerRop = R2_NOTXORPEN;
 
 // Every node flattened in document units at divisor 1.
 std::vector<CPoint> FlattenDoc(const EPath& path)

@@ -12,28 +12,15 @@
 #include "elements/services.h"
 #include "path/path.h"
 #include "path/path_draw.h"
+#include "path/path_draw_fallback.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/raster_image.h"
 
 namespace {
 
-void PolylineWithFallback(CDC* dc, const std::vector<CPoint>& pts)
-{
-    if (pts.empty()) return;
-    if (dc->Polyline(pts.data(), static_cast<int>(pts.size()))) return;
-    dc->MoveTo(pts[0].x, pts[0].y);
-    for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
-}
-
-void PolygonWithFallback(CDC* dc, const std::vector<CPoint>& pts)
-{
-    if (pts.empty()) return;
-    if (dc->Polygon(pts.data(), static_cast<int>(pts.size()))) return;
-    dc->MoveTo(pts[0].x, pts[0].y);
-    for (size_t i = 1; i < pts.size(); ++i) dc->LineTo(pts[i].x, pts[i].y);
-    dc->CloseFigure();
-}
+using path_internal::PolygonWithFallback;
+using path_internal::PolylineWithFallback;
 
 // Where a document point lands in the image.  Our image contexts address
 // rows from the top of the picture whatever the storage order, so one
