@@ -74,6 +74,28 @@ void WalkNodes(const std::vector<int>& kinds, int pointCount, F&& fn)
     }
 }
 
+// The last node whose end point, on the device, passes test: its index and
+// first point, or false when none does.
+template <typename Test>
+bool LastNodeWhere(ElemView* view, const std::vector<int>& kinds,
+                   const std::vector<CPoint>& points, Test&& test, int* node, int* firstPoint)
+{
+    std::vector<std::pair<int, int>> spans;  // first, end per node
+    spans.reserve(kinds.size());
+    WalkNodes(kinds, static_cast<int>(points.size()), [&](int, int f, int e) {
+        spans.emplace_back(f, e);
+        return false;
+    });
+    for (int n = static_cast<int>(spans.size()) - 1; n >= 0; --n) {
+        if (test(Dev(view, points[spans[n].second]))) {
+            *node = n;
+            *firstPoint = spans[n].first;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -142,21 +164,8 @@ BOOL EPath::FindNodeInRect(ElemView* view, CRect rect)
     CRect meet;
     if (!meet.IntersectRect(area, rect))
         return 0;
-    std::vector<std::pair<int, int>> spans;  // first, end per node
-    spans.reserve(m_kinds.size());
-    WalkNodes(m_kinds, static_cast<int>(m_points.size()), [&](int, int f, int e) {
-        spans.emplace_back(f, e);
-        return false;
-    });
-    for (int node = static_cast<int>(spans.size()) - 1; node >= 0; --node) {
-        const CPoint p = Dev(view, m_points[spans[node].second]);
-        if (rect.PtInRect(p)) {
-            m_curNode = node;
-            m_curPoint = spans[node].first;
-            return 1;
-        }
-    }
-    return 0;
+    const auto inside = [&](CPoint p) { return rect.PtInRect(p) != 0; };
+    return LastNodeWhere(view, m_kinds, m_points, inside, &m_curNode, &m_curPoint) ? 1 : 0;
 }
 
 BOOL EPath::HitNode(ElemView* view, int x, int y, BYTE /*flag*/)
@@ -165,21 +174,8 @@ BOOL EPath::HitNode(ElemView* view, int x, int y, BYTE /*flag*/)
         return 0;
     const int t = ToleranceMovePoint;
     const int tol = t > 10 ? t / 2 : 5;
-    std::vector<std::pair<int, int>> spans;
-    spans.reserve(m_kinds.size());
-    WalkNodes(m_kinds, static_cast<int>(m_points.size()), [&](int, int f, int e) {
-        spans.emplace_back(f, e);
-        return false;
-    });
-    for (int node = static_cast<int>(spans.size()) - 1; node >= 0; --node) {
-        const CPoint p = Dev(view, m_points[spans[node].second]);
-        if (SCalcul::PointsNear(x, y, p.x, p.y, tol)) {
-            m_curNode = node;
-            m_curPoint = spans[node].first;
-            return 1;
-        }
-    }
-    return 0;
+    const auto hit = [&](CPoint p) { return SCalcul::PointsNear(x, y, p.x, p.y, tol) != 0; };
+    return LastNodeWhere(view, m_kinds, m_points, hit, &m_curNode, &m_curPoint) ? 1 : 0;
 }
 
 BOOL EPath::NodeOperation(ElemView* view, int x, int y, CRect clip)
