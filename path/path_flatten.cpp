@@ -122,6 +122,52 @@ double ScreenArcResolution(ElemView* view, CPoint start, CPoint centre, CPoint e
     return res;
 }
 
+// The four control points of the curve node of the given kind whose own
+// points start at idx, in document units: a quadratic is raised to a cubic.
+void CurveControls(const std::vector<CPoint>& pts, int kind, int idx, CPoint ctrl[4])
+{
+    const CPoint start = idx > 0 ? pts[idx - 1] : pts[idx];
+    ctrl[0] = start;
+    if (kind == kNodeBezier) {
+        ctrl[1] = pts[idx];
+        ctrl[2] = pts[idx + 1];
+        ctrl[3] = pts[idx + 2];
+    } else {
+        RaiseQuadratic(start, pts[idx], pts[idx + 1], ctrl[1], ctrl[2]);
+        ctrl[3] = pts[idx + 1];
+    }
+}
+
+// Device box round a curve's control polygon, with room for the stroke.
+CRect ControlBox(const CPoint ctrl[4])
+{
+    CRect a = BoxOf(ctrl[0], ctrl[1]);
+    a.InflateRect(2, 2);
+    CRect b = BoxOf(ctrl[2], ctrl[3]);
+    b.InflateRect(2, 2);
+    CRect box(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+              std::max(a.bottom, b.bottom));
+    box.InflateRect(20, 20);
+    return box;
+}
+
+// Screen resolution of an arc (document points) with at least lo steps where
+// it meets the clip, 5 where it lies outside; 0 when it is too small to draw.
+double ClippedArcResolution(ElemView* view, CPoint start, CPoint centre, CPoint end, int direction,
+                            bool noClip, const CRect& clip, int lo)
+{
+    const int m = Manhattan(start, centre);
+    if (noClip)
+        return m <= 2 ? 0.0 : ScreenArcResolution(view, start, centre, end, direction, lo, 60);
+    CRect docBox = BoxOf(CPoint(centre.x - m, centre.y - m), CPoint(centre.x + m, centre.y + m));
+    docBox.InflateRect(2, 20);
+    CRect devBox = BoxOf(Dev(view, CPoint(docBox.left, docBox.top)),
+                         Dev(view, CPoint(docBox.right, docBox.bottom)));
+    if (Meets(devBox, clip))
+        return ScreenArcResolution(view, start, centre, end, direction, lo, 60);
+    return m > 2 ? 5.0 : 0.0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -147,17 +193,8 @@ void EPath::FlattenNode(int kind, int& idx, std::vector<CPoint>& out, double div
         return;
     case kNodeBezier:
     case kNodeQuadratic: {
-        const CPoint start = idx > 0 ? m_points[idx - 1] : m_points[idx];
         CPoint ctrl[4];
-        ctrl[0] = start;
-        if (kind == kNodeBezier) {
-            ctrl[1] = m_points[idx];
-            ctrl[2] = m_points[idx + 1];
-            ctrl[3] = m_points[idx + 2];
-        } else {
-            RaiseQuadratic(start, m_points[idx], m_points[idx + 1], ctrl[1], ctrl[2]);
-            ctrl[3] = m_points[idx + 1];
-        }
+        CurveControls(m_points, kind, idx, ctrl);
         int n;
         if (PrintingInProgress)
             n = SCalcul::GetBezierAngleError(ctrl, 4, CutResolution);
@@ -220,17 +257,8 @@ void EPath::FlattenNodeToView(ElemView* view, int kind, int& idx, std::vector<CP
         return;
     case kNodeBezier:
     case kNodeQuadratic: {
-        const CPoint start = idx > 0 ? m_points[idx - 1] : m_points[idx];
         CPoint doc[4];
-        doc[0] = start;
-        if (kind == kNodeBezier) {
-            doc[1] = m_points[idx];
-            doc[2] = m_points[idx + 1];
-            doc[3] = m_points[idx + 2];
-        } else {
-            RaiseQuadratic(start, m_points[idx], m_points[idx + 1], doc[1], doc[2]);
-            doc[3] = m_points[idx + 1];
-        }
+        CurveControls(m_points, kind, idx, doc);
         CPoint ctrl[4];
         for (int i = 0; i < 4; ++i)
             ctrl[i] = Dev(view, doc[i]);
@@ -305,30 +333,12 @@ int EPath::FlattenNodeForScreen(ElemView* view, int kind, int& idx, std::vector<
         return result;
     case kNodeBezier:
     case kNodeQuadratic: {
-        const CPoint start = idx > 0 ? m_points[idx - 1] : m_points[idx];
         CPoint doc[4];
-        doc[0] = start;
-        if (kind == kNodeBezier) {
-            doc[1] = m_points[idx];
-            doc[2] = m_points[idx + 1];
-            doc[3] = m_points[idx + 2];
-        } else {
-            RaiseQuadratic(start, m_points[idx], m_points[idx + 1], doc[1], doc[2]);
-            doc[3] = m_points[idx + 1];
-        }
+        CurveControls(m_points, kind, idx, doc);
         CPoint ctrl[4];
         for (int i = 0; i < 4; ++i)
             ctrl[i] = Dev(view, doc[i]);
-        CRect a = BoxOf(ctrl[0], ctrl[1]);
-        a.InflateRect(2, 2);
-        CRect b = BoxOf(ctrl[2], ctrl[3]);
-        b.InflateRect(2, 2);
-        CRect box;
-        box.left = std::min(a.left, b.left);
-        box.top = std::min(a.top, b.top);
-        box.right = std::max(a.right, b.right);
-        box.bottom = std::max(a.bottom, b.bottom);
-        box.InflateRect(20, 20);
+        const CRect box = ControlBox(ctrl);
         idx += used;
         if (!noClip && !Meets(box, clip)) {
             out.push_back(ctrl[3]);
@@ -351,24 +361,10 @@ int EPath::FlattenNodeForScreen(ElemView* view, int kind, int& idx, std::vector<
         const int direction = m_points[idx + 1].x;
         const CPoint end = m_points[idx + 2];
         idx += 3;
-        const int m = Manhattan(start, centre);
-        double resolution = 0.0;
-        if (noClip) {
-            if (m <= 2)
-                return result;
-            resolution = ScreenArcResolution(view, start, centre, end, direction, 5, 60);
-        } else {
-            CRect docBox = BoxOf(CPoint(centre.x - m, centre.y - m), CPoint(centre.x + m, centre.y + m));
-            docBox.InflateRect(2, 20);
-            CRect devBox = BoxOf(Dev(view, CPoint(docBox.left, docBox.top)),
-                                 Dev(view, CPoint(docBox.right, docBox.bottom)));
-            if (Meets(devBox, clip))
-                resolution = ScreenArcResolution(view, start, centre, end, direction, 5, 60);
-            else if (m > 2)
-                resolution = 5.0;
-            else
-                return result;
-        }
+        const double resolution =
+            ClippedArcResolution(view, start, centre, end, direction, noClip, clip, 5);
+        if (resolution == 0.0)
+            return result;
         std::vector<CPoint> arc;
         AppendArcPoints(start, centre, end, direction, resolution, arc);
         for (const CPoint& p : arc)
@@ -407,29 +403,14 @@ int EPath::FlattenForScreen(ElemView* view, std::vector<CPoint>& out, const CRec
             break;
         case kNodeBezier:
         case kNodeQuadratic: {
-            const CPoint start = idx > 0 ? m_points[idx - 1] : m_points[idx];
             CPoint doc[4];
-            doc[0] = start;
-            if (kind == kNodeBezier) {
-                doc[1] = m_points[idx];
-                doc[2] = m_points[idx + 1];
-                doc[3] = m_points[idx + 2];
-            } else {
-                RaiseQuadratic(start, m_points[idx], m_points[idx + 1], doc[1], doc[2]);
-                doc[3] = m_points[idx + 1];
-            }
+            CurveControls(m_points, kind, idx, doc);
             CPoint ctrl[4];
             for (int i = 0; i < 4; ++i)
                 ctrl[i] = Dev(view, doc[i]);
             if (BeyondLimit(ctrl[0], limit))
                 result = 0;
-            CRect a = BoxOf(ctrl[0], ctrl[1]);
-            a.InflateRect(2, 2);
-            CRect b = BoxOf(ctrl[2], ctrl[3]);
-            b.InflateRect(2, 2);
-            CRect box(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                      std::max(a.bottom, b.bottom));
-            box.InflateRect(20, 20);
+            const CRect box = ControlBox(ctrl);
             if (!noClip && !Meets(box, clip)) {
                 out.push_back(ctrl[3]);
                 break;
@@ -459,24 +440,10 @@ int EPath::FlattenForScreen(ElemView* view, std::vector<CPoint>& out, const CRec
             const CPoint centre = m_points[idx];
             const int direction = m_points[idx + 1].x;
             const CPoint end = m_points[idx + 2];
-            const int m = Manhattan(start, centre);
-            double resolution = 0.0;
-            if (noClip) {
-                if (m <= 2)
-                    break;
-                resolution = ScreenArcResolution(view, start, centre, end, direction, 9, 60);
-            } else {
-                CRect docBox = BoxOf(CPoint(centre.x - m, centre.y - m), CPoint(centre.x + m, centre.y + m));
-                docBox.InflateRect(2, 20);
-                CRect devBox = BoxOf(Dev(view, CPoint(docBox.left, docBox.top)),
-                                     Dev(view, CPoint(docBox.right, docBox.bottom)));
-                if (Meets(devBox, clip))
-                    resolution = ScreenArcResolution(view, start, centre, end, direction, 9, 60);
-                else if (m > 2)
-                    resolution = 5.0;
-                else
-                    break;
-            }
+            const double resolution =
+                ClippedArcResolution(view, start, centre, end, direction, noClip, clip, 9);
+            if (resolution == 0.0)
+                break;
             std::vector<CPoint> arc;
             AppendArcPoints(start, centre, end, direction, resolution, arc);
             for (const CPoint& p : arc)
