@@ -323,8 +323,31 @@ std::string PlusPaint::describe() const {
 
 void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   using namespace gfx_detail;
+  // Device area the request can touch: the control points' box widened by
+  // the pen's reach (miters and caps included) and a pixel of smoothing.
+  QRectF reach = req.path.controlPointRect();
+  if (req.kind == PlusPaint::Kind::Draw) {
+    const double half = std::max(1.0, req.width) * std::max(1.0, req.miterLimit);
+    reach.adjust(-half, -half, half, half);
+  }
+  reach = req.world.mapRect(reach).adjusted(-2, -2, 2, 2);
+  const bool reachKnown = std::isfinite(reach.left()) && std::isfinite(reach.top()) &&
+                          std::isfinite(reach.right()) && std::isfinite(reach.bottom()) &&
+                          std::abs(reach.left()) < 1e9 && std::abs(reach.top()) < 1e9 &&
+                          std::abs(reach.right()) < 1e9 && std::abs(reach.bottom()) < 1e9;
   QPainter local;
   QPainter* p = nullptr;
+  QRect area;  // pixels worth rasterising; empty when unknown
+  if (!d->hasPainter() && d->hasPixels() && reachKnown) {
+    area = reach.toAlignedRect() & d->img->rect();
+    if (d->st.clip) {
+      const RECT box = d->st.clip->bounds();
+      area &= QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
+    }
+    if (req.clip) area &= req.clip->controlPointRect().toAlignedRect().adjusted(-1, -1, 1, 1);
+    // Nothing of it lands on the pixels.
+    if (area.isEmpty()) return;
+  }
   if (d->hasPainter()) {
     p = d->painter;
     p->save();
@@ -338,9 +361,14 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   if (d->st.clip) {
     QRegion qr;
     for (const RECT& r : d->st.clip->rects()) qr += QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    if (!area.isEmpty()) qr &= area;
     p->setClipRegion(qr);
+  } else if (!area.isEmpty()) {
+    // The rasteriser works much faster with its span output bounded by a
+    // rectangle; this one holds every pixel the request can reach.
+    p->setClipRect(area);
   }
-  if (req.clip) p->setClipPath(*req.clip, d->st.clip ? Qt::IntersectClip : Qt::ReplaceClip);
+  if (req.clip) p->setClipPath(*req.clip, (d->st.clip || !area.isEmpty()) ? Qt::IntersectClip : Qt::ReplaceClip);
   p->setTransform(req.world);
   QRectF bounds;
   if (req.kind == PlusPaint::Kind::Fill) {

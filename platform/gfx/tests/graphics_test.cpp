@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/qt_surface.h"
@@ -249,3 +250,65 @@ TEST(Graphics, HairlinesStayVisibleWhenZoomedOut) {
 }
 
 }  // namespace
+
+// Shapes lying just beyond the image whose pen, caps, miters or smoothing
+// still reach into it: a small image must show exactly the pixels that the
+// same corner of a large image shows.
+TEST(Graphics, ShapesJustOutsideTheImageStillPaintWhatReachesIn) {
+  struct Case {
+    const char* name;
+    float width;  // 0: fill only
+    LineCap cap;
+    LineJoin join;
+    bool scaled;  // world scale 0.5 (pen width in world units)
+    std::vector<PointF> pts;
+    bool closed;
+  } cases[] = {
+      {"thick vertical line", 12, LineCapFlat, LineJoinMiter, false, {{45, 5}, {45, 35}}, false},
+      {"round cap", 8, LineCapRound, LineJoinRound, false, {{43, 20}, {70, 20}}, false},
+      {"square cap", 6, LineCapSquare, LineJoinRound, false, {{42.5f, 12}, {42.5f, 90}}, false},
+      {"miter spike", 6, LineCapFlat, LineJoinMiter, false, {{80, 10}, {47, 20}, {80, 30}}, false},
+      {"fill edge", 0, LineCapFlat, LineJoinMiter, false, {{39.6f, 3}, {70, 3}, {70, 37}, {39.6f, 37}}, true},
+      {"hairline", 0.3f, LineCapFlat, LineJoinMiter, false, {{40.2f, 1}, {40.2f, 39}}, false},
+      {"scaled thick pen", 16, LineCapRound, LineJoinRound, true, {{86, 10}, {86, 70}}, false},
+      {"below the image", 10, LineCapRound, LineJoinRound, false, {{5, 44}, {35, 44}}, false},
+  };
+  for (const auto& c : cases) {
+    for (bool aa : {true, false}) {
+      QImage small = makeImage(40, 40, RGB(255, 255, 255));
+      QImage large = makeImage(200, 200, RGB(255, 255, 255));
+      for (QImage* img : {&small, &large}) {
+        auto dc = CreateImageDC(img);
+        Graphics g(dc.get());
+        g.SetSmoothingMode(aa ? SmoothingModeAntiAlias : SmoothingModeNone);
+        Matrix half(0.5f, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f);
+        if (c.scaled) g.SetWorldTransform(&half);
+        GraphicsPath path;
+        if (c.closed) path.AddPolygon(c.pts.data(), static_cast<int>(c.pts.size()));
+        else path.AddLines(c.pts.data(), static_cast<int>(c.pts.size()));
+        if (c.width > 0) {
+          Pen pen(MakeARGB(255, 0, 0, 0), c.width);
+          pen.SetStartCap(c.cap);
+          pen.SetEndCap(c.cap);
+          pen.SetLineJoin(c.join);
+          pen.SetMiterLimit(10);
+          ASSERT_EQ(g.DrawPath(&pen, &path), Status::Ok);
+        } else {
+          SolidBrush brush(MakeARGB(255, 0, 0, 0));
+          ASSERT_EQ(g.FillPath(&brush, &path), Status::Ok);
+        }
+      }
+      int painted = 0, differ = 0;
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+          painted += px(large, x, y) != RGB(255, 255, 255);
+          differ += px(large, x, y) != px(small, x, y);
+        }
+      // Without smoothing the thinnest reaches stop short of a pixel centre.
+      if (aa) {
+        EXPECT_GT(painted, 0) << c.name << ": the case must reach into the corner";
+      }
+      EXPECT_EQ(differ, 0) << c.name << " aa=" << aa;
+    }
+  }
+}
