@@ -122,6 +122,21 @@ double ScreenArcResolution(ElemView* view, CPoint start, CPoint centre, CPoint e
     return res;
 }
 
+// An arc at its fine resolution, divided by divisor when that is positive;
+// arcs of radius 4 or less add nothing.
+void AppendFlatArc(CPoint start, CPoint centre, CPoint end, int direction, double divisor,
+                   std::vector<CPoint>& out)
+{
+    const double r = SCalcul::Distance(centre.x, centre.y, start.x, start.y);
+    int res = ArcResolution(start, centre, end, direction, r);
+    if (divisor > 0.0)
+        res = static_cast<int>(res / divisor);
+    if (res < 8)
+        res = 9;
+    if (r > 4.0)
+        AppendArcPoints(start, centre, end, direction, res, out);
+}
+
 // The four control points of the curve node of the given kind whose own
 // points start at idx, in document units: a quadratic is raised to a cubic.
 void CurveControls(const std::vector<CPoint>& pts, int kind, int idx, CPoint ctrl[4])
@@ -218,14 +233,7 @@ void EPath::FlattenNode(int kind, int& idx, std::vector<CPoint>& out, double div
         const CPoint centre = m_points[idx];
         const int direction = m_points[idx + 1].x;
         const CPoint end = m_points[idx + 2];
-        const double r = SCalcul::Distance(centre.x, centre.y, start.x, start.y);
-        int res = ArcResolution(start, centre, end, direction, r);
-        if (divisor > 0.0)
-            res = static_cast<int>(res / divisor);
-        if (res < 8)
-            res = 9;
-        if (r > 4.0)
-            AppendArcPoints(start, centre, end, direction, res, out);
+        AppendFlatArc(start, centre, end, direction, divisor, out);
         idx += 3;
         return;
     }
@@ -285,12 +293,7 @@ void EPath::FlattenNodeToView(ElemView* view, int kind, int& idx, std::vector<CP
         const CPoint centre = Dev(view, m_points[idx]);
         const int direction = m_points[idx + 1].x == 1 ? 0 : 1;  // device y grows downwards
         const CPoint end = Dev(view, m_points[idx + 2]);
-        const double r = SCalcul::Distance(centre.x, centre.y, start.x, start.y);
-        int res = ArcResolution(start, centre, end, direction, r);
-        if (res < 8)
-            res = 9;
-        if (r > 4.0)
-            AppendArcPoints(start, centre, end, direction, res, out);
+        AppendFlatArc(start, centre, end, direction, 0.0, out);
         idx += 3;
         return;
     }
