@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "app/app_settings.h"
+#include "app/bez_config_dialog.h"
 #include "app/child_frame.h"
 #include "app/document_port.h"
 #include "app/error_log.h"
@@ -93,6 +94,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   OnCommand(cmd::kCloseAll, [this] { OnCloseAll(); });
   OnCommand(cmd::kTipStartup, [this] { OnTipOfTheDay(); });
   OnCommand(cmd::kTipOfTheDay, [this] { OnTipOfTheDay(); });
+  OnCommand(cmd::kBezierResolution, [this] { EditBezierResolution(frame_.get()); });
   recent_.Load(profile);
   OnCommandRange(cmd::kFileMruFirst, cmd::kFileMruFirst + 4, [this](CommandId id) {
     const std::size_t i = id - cmd::kFileMruFirst;
