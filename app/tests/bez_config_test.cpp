@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "app/application.h"
 #include "app/bez_config_dialog.h"
+#include "app/main_frame.h"
 #include "app/texts.h"
 #include "geometry/settings.h"
 #include "gui_support.h"
@@ -294,4 +296,24 @@ TEST(BezierTexts, CommandAndMenuTextsExistInBothLanguages) {
   App();
   EXPECT_EQ(MenuText(cmd::kBezierResolution), "Résolution des courbes de Bézier");
   for (unsigned id = kStrEnterInteger; id <= kStrBezOk; ++id) EXPECT_FALSE(AppText(id).empty()) << id;
+}
+
+TEST_F(BezierSettings, TheProgramOpensTheDialogOnItsCommand) {
+  Sandbox box("bezconfig_command");
+  COstravineApp app;
+  StartOptions quiet;
+  quiet.newDocument = false;
+  quiet.showTips = false;
+  quiet.maximize = false;
+  ASSERT_TRUE(app.InitInstance(quiet));
+  QWidget* parent = nullptr;
+  WhenModal<CBezConfig>([&](CBezConfig* d) {
+    parent = d->parentWidget();
+    SetTexts(d, "11", "42", "55", "0.25");
+    d->OkButton()->click();
+  });
+  EXPECT_TRUE(Router().Execute(cmd::kBezierResolution));
+  EXPECT_EQ(parent, static_cast<QWidget*>(app.MainFrame()));
+  ExpectGlobals(0.25, 42.0, 55.0, 11);
+  app.MainFrame()->close();
 }
