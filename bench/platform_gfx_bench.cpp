@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gfx/dc.h"
+#include "platform/gfx/graphics.h"
 #include "platform/gfx/qt_surface.h"
 
 namespace {
@@ -64,5 +65,39 @@ void BM_Xor1000RubberBandRectangles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_Xor1000RubberBandRectangles)->Unit(benchmark::kMillisecond);
+
+// A zoomed-in view: 20,000 smoothed, filled and stroked stars spread over an
+// area nine times the back buffer, so most of them lie outside it.
+void BM_SmoothedStarsMostlyOffScreen(benchmark::State& state) {
+  QImage buffer(1920, 1080, QImage::Format_RGB32);
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<float> cx(-1920, 2 * 1920), cy(-1080, 2 * 1080);
+  std::vector<gdiplus::GraphicsPath> paths(20000);
+  for (auto& path : paths) {
+    const float x = cx(rng), y = cy(rng);
+    std::vector<gdiplus::PointF> pts;
+    for (int k = 0; k < 50; ++k) {
+      const double a = 2 * M_PI * k / 50, r = k % 2 ? 10.0 : 17.0;
+      pts.push_back({x + static_cast<float>(r * std::cos(a)), y + static_cast<float>(r * std::sin(a))});
+    }
+    path.AddPolygon(pts.data(), static_cast<int>(pts.size()));
+  }
+  auto dc = CreateImageDC(&buffer);
+  const gdiplus::SolidBrush brush(gdiplus::MakeARGB(255, 30, 120, 200));
+  gdiplus::Pen pen(gdiplus::MakeARGB(255, 0, 0, 0), 1.3f);
+  pen.SetLineJoin(gdiplus::LineJoinRound);
+  for (auto _ : state) {
+    buffer.fill(Qt::white);
+    for (const auto& path : paths) {
+      gdiplus::Graphics g(dc.get());
+      g.SetSmoothingMode(gdiplus::SmoothingModeAntiAlias);
+      g.FillPath(&brush, &path);
+      g.DrawPath(&pen, &path);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_SmoothedStarsMostlyOffScreen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
