@@ -6,10 +6,12 @@
 #include <climits>
 
 #include "app/app_settings.h"
+#include "app/sdoc_document.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
 #include "app/texts.h"
 #include "app/units.h"
+#include "view/view_widget.h"
 
 namespace pavrino::app {
 
@@ -221,6 +223,42 @@ void CChildFrame::SetGuideDialog(GuideDialog dialog) { GuideDialogSlot() = std::
 void CChildFrame::ReplaceGuides(const GuideLines& guides) {
   guides_ = guides;
   area_->update();
+  if (view_) view_->RedrawAll();
+}
+
+// The drawing's view fills the page area; the frame answers its guide and
+// ruler calls and follows its mapping.
+void CChildFrame::AttachView(SDoc& doc) {
+  view_ = new SViewWidget(&doc, area_);
+  auto* layout = new QGridLayout(area_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(view_, 0, 0);
+  ViewFrameHooks hooks;
+  hooks.guides = [this] {
+    std::vector<ViewGuide> all;
+    for (const BaseLine& g : guides_.Vertical()) all.push_back({true, g.position, g.colour});
+    for (const BaseLine& g : guides_.Horizontal()) all.push_back({false, g.position, g.colour});
+    return all;
+  };
+  hooks.hitTestGuides = [this](int x, int y, double sx, double sy) { return HitTestGuides(x, y, sx, sy); };
+  hooks.setGuidePositions = [this](int i, int j, int x, int y) { SetGuidePositions(i, j, x, y); };
+  hooks.snapRectToGuides = [this](CRect& r) { SnapRectToGuides(r); };
+  hooks.trackRulerMarkers = [this](QPoint p) { DrawCursorMarks(p); };
+  hooks.openGuideDialog = [this] { OnGuideLines(); };
+  hooks.attachView = [this] {
+    const SView& v = view_->View();
+    ViewMapping m;
+    m.originX = v.m_ox;
+    m.originY = v.m_oy;
+    m.scaleX = v.m_sx;
+    m.scaleY = v.m_sy;
+    m.clientWidth = v.m_clientW;
+    m.clientHeight = v.m_flipH;
+    area_->SetMapping(m);
+    DrawRulers();
+  };
+  view_->SetFrameHooks(std::move(hooks));
+  OnCommand(cmd::kEditUndo, [this] { view_->View().OnEditUndo(); });
 }
 
 void CChildFrame::OnGuideLines() {
@@ -252,6 +290,7 @@ CChildFrame::CChildFrame(std::unique_ptr<ShellDocument> doc, CMainFrame* main, Q
   hRuler_->setVisible(showRulers_);
   vRuler_->setVisible(showRulers_);
   setWindowTitle(Title());
+  if (auto* sdoc = dynamic_cast<SDocDocument*>(doc_.get())) AttachView(sdoc->Doc());
 
   OnCommand(cmd::kGuideLines, [this] { OnGuideLines(); });
   OnUpdate(cmd::kGuideLines, [](CmdUI& ui) { ui.Enable(static_cast<bool>(GuideDialogSlot())); });
@@ -322,6 +361,7 @@ void CChildFrame::SetGuidePositions(int i, int j, int x, int y) { guides_.SetPos
 void CChildFrame::AddGuide(bool vertical, COLORREF colour, double position) {
   guides_.Add(vertical, colour, position);
   area_->update();
+  if (view_) view_->RedrawAll();
 }
 
 }  // namespace pavrino::app

@@ -13,6 +13,9 @@
 #include "app/guides.h"
 #include "app/rulers.h"
 
+class SDoc;
+class SViewWidget;
+
 namespace pavrino::app {
 
 class CChildFrame;
@@ -118,14 +121,19 @@ class CChildFrame : public QWidget, public CommandTarget {
   CPoint DevToDoc(QPoint p) const;
   // Title for the window: the file name or "Untitled".
   QString Title() const;
+  // The drawing's view, when the document is a drawing.
+  SViewWidget* DrawingView() const { return view_; }
 
  private:
+  void AttachView(SDoc& doc);
+
   std::unique_ptr<ShellDocument> doc_;
   CMainFrame* main_;
   GuideLines guides_;
   CMyCDialogBar* hRuler_;
   CMyCDialogBar* vRuler_;
   PageArea* area_;
+  SViewWidget* view_ = nullptr;
   bool showRulers_ = true;
   bool rulersDrawn_ = false;
   int version_ = 10;

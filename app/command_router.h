@@ -100,6 +100,7 @@ inline constexpr CommandId kFilePrintSetup = 57606;
 inline constexpr CommandId kFilePrint = 57607;
 inline constexpr CommandId kFileMruFirst = 57616;
 inline constexpr CommandId kFileMruLast = 57631;
+inline constexpr CommandId kEditUndo = 57643;
 inline constexpr CommandId kEditCut = 57635;
 inline constexpr CommandId kEditCopy = 57634;
 inline constexpr CommandId kEditPaste = 57637;

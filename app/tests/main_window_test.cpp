@@ -24,10 +24,14 @@
 #include "app/child_frame.h"
 #include "app/error_log.h"
 #include "app/main_frame.h"
+#include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
+#include "document/doc.h"
 #include "gui_support.h"
+#include "path/path.h"
 #include "platform/message.h"
+#include "view/view_widget.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -853,5 +857,47 @@ TEST(MainWindow, DroppedFilesOpen) {
   ASSERT_EQ(app.MainFrame()->Children().size(), 1u);
   EXPECT_EQ(app.MainFrame()->ActiveChild()->Document().PageWidth(), 3000);
   delete mime;
+  app.MainFrame()->close();
+}
+
+TEST(MainWindow, DrawingWindowShowsTheDocumentThroughItsView) {
+  Sandbox box("view");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  AnswerNewPage(PageUnit::kMm, "100", "200");
+  app.OnNewDrawing();
+  CChildFrame* child = app.MainFrame()->ActiveChild();
+  ASSERT_NE(child, nullptr);
+  SViewWidget* view = child->DrawingView();
+  ASSERT_NE(view, nullptr);
+  QApplication::processEvents();
+  ASSERT_GT(view->width(), 50);
+  auto dark = [&] {
+    view->RedrawAll();
+    const QImage& img = view->BackBuffer();
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x)
+        if (qGray(img.pixel(x, y)) < 60) ++n;
+    return n;
+  };
+  const int before = dark();
+  // A 2 x 4 inch outlined rectangle on the page, added as one undo step.
+  SDoc& doc = static_cast<SDocDocument&>(child->Document()).Doc();
+  auto* p = new EPath();
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_points = {CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 50000), CPoint(10000, 50000),
+                 CPoint(10000, 10000)};
+  p->m_closed = 1;
+  p->SetPenColor(RGB(0, 0, 0), 0);
+  p->RecalcBounds(1);
+  doc.AddElement(p, true);
+  const int with = dark();
+  EXPECT_GT(with, before + 100);
+  // Edit > Undo reaches the view through the frame and takes the path away.
+  EXPECT_TRUE(Router().Execute(cmd::kEditUndo));
+  EXPECT_TRUE(p->m_erased);
+  EXPECT_EQ(dark(), before);
+  child->Document().SetModified(false);
   app.MainFrame()->close();
 }
