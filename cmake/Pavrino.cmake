@@ -8,7 +8,8 @@ function(_pavrino_register_test name env)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${env}"
-    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+    WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
+    TIMEOUT 900)  # a test left waiting on a window fails instead of stalling the run
 endfunction()
 
 # pavrino_add_tests(<name> SOURCES <files...> LIBS <libs...>)
