@@ -1,10 +1,13 @@
 # Registers a test executable with CTest, with the paths its tests look up.
+# Each executable writes into its own output folder, so that a test and its
+# sanitized twin, run at the same time, never share a scratch file.
 function(_pavrino_register_test name env)
+  file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-output/${name}")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     PAVRINO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     PAVRINO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    PAVRINO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
+    PAVRINO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output/${name}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${env}"
