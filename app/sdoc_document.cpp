@@ -6,6 +6,7 @@
 #include "document/doc.h"
 #include "document/services.h"
 #include "path/path_settings.h"
+#include "view/view.h"
 
 namespace pavrino::app {
 
@@ -91,6 +92,15 @@ void ApplyDocumentSettings() {
   g_nbImageUndo = p.imageUndoSteps;
   CutResolution = p.cutResolution;
   ToleranceMovePoint = p.moveTolerance;
+  ViewSettings& v = GetViewSettings();
+  v.gridStep = p.gridSpacing;
+  v.snapGrid = p.snapToGrid ? 1 : 0;
+  v.snapMode = p.snapMode;
+  v.snapTol = p.snapTolerance;
+  v.enableDrag = p.enableDrag ? 1 : 0;
+  v.lineMag = p.lineMagnetism ? 1 : 0;
+  v.precision = p.precision;
+  v.undoDepth = p.undoLevels;
 }
 
 }  // namespace pavrino::app

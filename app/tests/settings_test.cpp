@@ -8,6 +8,7 @@
 #include "app/app_settings.h"
 #include "app/sdoc_document.h"
 #include "path/path_settings.h"
+#include "view/view.h"
 
 using namespace pavrino::app;
 namespace fs = std::filesystem;
@@ -145,17 +146,30 @@ TEST(RemoveOwnFonts, RemovesLeftoverTemporaryFontsAndTheirCompanions) {
   EXPECT_EQ(RemoveOwnFonts(vlm / "missing"), 0);
 }
 
-TEST(Preferences, NodeToleranceAndCutResolutionReachThePathElement) {
+TEST(Preferences, StartUpValuesReachThePathElementAndTheView) {
   MemoryProfile p;
   p.WriteInt("Preference", "ToleranceMovePoint", 7);
   p.WriteInt("Resolution", "Cut Resolution", 12);
+  p.WriteInt("Preference", "Grid", 25000);
+  p.WriteInt("Preference", "Snap Grid", 1);
+  p.WriteInt("Preference", "Snap Tol", 9);
+  p.WriteInt("Preference", "LineMag", 0);
+  p.WriteInt("Preference", "Undo", 12);
   Prefs().Load(p);
   ApplyDocumentSettings();
   EXPECT_EQ(ToleranceMovePoint, 7);
   EXPECT_EQ(CutResolution, 12);
+  const ViewSettings& v = GetViewSettings();
+  EXPECT_DOUBLE_EQ(v.gridStep, 2.5);
+  EXPECT_EQ(v.snapGrid, 1);
+  EXPECT_EQ(v.snapTol, 9);
+  EXPECT_EQ(v.lineMag, 0);
+  EXPECT_EQ(v.undoDepth, 12);
   MemoryProfile defaults;
   Prefs().Load(defaults);
   ApplyDocumentSettings();
   EXPECT_EQ(ToleranceMovePoint, 3);
   EXPECT_EQ(CutResolution, 5);
+  EXPECT_EQ(GetViewSettings().undoDepth, 40);
+  EXPECT_EQ(GetViewSettings().lineMag, 1);
 }
