@@ -91,6 +91,20 @@ void DrawLastSegment(SView* view, CDC* dc, EPath* path, int rop) {
   dc->SelectObject(old);
 }
 
+// Replaces the pending element by a new selected two-point path at the
+// snapped press point and shows its rubber band.
+static void StartSegmentBand(SView* view, CDC* dc, SElem*& pending, int x, int y) {
+  delete pending;
+  pending = nullptr;
+  const CPoint p = SnapPoint(view, view->DevToDoc(x, y));
+  EPath* path = NewOpenPath(p);
+  path->m_kinds.push_back(kNodeLine);
+  path->m_points.push_back(CPoint(p.x + 2, p.y + 2));
+  path->Select(TRUE);
+  pending = path;
+  DrawLastSegment(view, dc, path, R2_NOTXORPEN);
+}
+
 // ---------------------------------------------------------------------------
 // One straight segment
 
@@ -102,15 +116,7 @@ void SToolSeg::RedrawBand(SView* view, CDC* dc) {
 
 void SToolSeg::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
-  delete m_element;
-  m_element = nullptr;
-  const CPoint p = SnapPoint(view, view->DevToDoc(x, y));
-  EPath* path = NewOpenPath(p);
-  path->m_kinds.push_back(kNodeLine);
-  path->m_points.push_back(CPoint(p.x + 2, p.y + 2));
-  path->Select(TRUE);
-  m_element = path;
-  DrawLastSegment(view, dc, path, R2_NOTXORPEN);
+  StartSegmentBand(view, dc, m_element, x, y);
 }
 
 void SToolSeg::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
@@ -464,15 +470,7 @@ void SToolCiseauFerme::RedrawBand(SView* view, CDC* dc) {
 
 void SToolCiseauFerme::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
-  delete m_element;
-  m_element = nullptr;
-  const CPoint p = SnapPoint(view, view->DevToDoc(x, y));
-  EPath* path = NewOpenPath(p);
-  path->m_kinds.push_back(kNodeLine);
-  path->m_points.push_back(CPoint(p.x + 2, p.y + 2));
-  path->Select(TRUE);
-  m_element = path;
-  DrawLastSegment(view, dc, path, R2_NOTXORPEN);
+  StartSegmentBand(view, dc, m_element, x, y);
 }
 
 void SToolCiseauFerme::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
