@@ -311,6 +311,11 @@ class SCalcul {
 
   static void OffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, CPoint* corner, CPoint* opposite,
                                 double g, double h);
+  // The same corner without the error box: 0 (corner and opposite untouched)
+  // when the shifted line and the bisector do not meet, or when all three
+  // points coincide; 1 when written.
+  static int TryOffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, CPoint* corner,
+                                  CPoint* opposite, double g, double h);
   static void OffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
                                  double* cy, double* ox, double* oy, double g, double h);
   // The point before P1 that callers pass plays no part.

@@ -138,6 +138,12 @@ CPoint SCalcul::SnapToGrid(CPoint* out, int x, int y, int step) {
 void SCalcul::OffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, CPoint* corner, CPoint* opposite,
                                 double g, double h) {
   if (x1 == x2 && y1 == y2 && x2 == x3 && y2 == y3) return;
+  if (!TryOffsetCornerPoint(x1, y1, x2, y2, x3, y3, corner, opposite, g, h)) GeometryShowError("Erreur");
+}
+
+int SCalcul::TryOffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, CPoint* corner,
+                                  CPoint* opposite, double g, double h) {
+  if (x1 == x2 && y1 == y2 && x2 == x3 && y2 == y3) return 0;
   CPoint c;
   if (x1 != x2 || y1 != y2) {
     CPoint q1(x2, y2), a;
@@ -149,10 +155,9 @@ void SCalcul::OffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, 
     double m1, k1, m2, k2;
     const int t1 = LineFromPointsInt(a.x, a.y, b.x, b.y, &m1, &k1);
     const int t2 = BisectorLineInt(x1, y1, x2, y2, x3, y3, &m2, &k2);
-    if (IntersectLinesInt(m1, k1, t1, m2, k2, t2, corner) != 1) {
-      GeometryShowError("Erreur");
-      return;
-    }
+    CPoint meet;
+    if (IntersectLinesInt(m1, k1, t1, m2, k2, t2, &meet) != 1) return 0;
+    *corner = meet;
     c.SetPoint(x2, y2);
   } else {
     CPoint q(x3, y3);
@@ -161,6 +166,7 @@ void SCalcul::OffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3, 
     c.SetPoint(x1, y1);
   }
   ReflectThroughPoint(opposite, corner->x, corner->y, c.x, c.y);
+  return 1;
 }
 
 void SCalcul::OffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
