@@ -518,6 +518,9 @@ BOOL EPath::IsPolyline() const
 
 void EPath::ConvertToPolyline(double divisor)
 {
+    // A polyline stays as it is, so callers may call this freely.
+    if (IsPolyline() && m_points.size() == m_kinds.size() && (m_kinds.empty() || m_kinds[0] == kNodeMove))
+        return;
     std::vector<CPoint> points;
     std::vector<int> starts;
     FlattenAll(points, &starts, divisor);

@@ -172,6 +172,90 @@ public:
     void FlattenAll(std::vector<CPoint>& out, std::vector<int>* contourStarts,
                     double divisor) const;
 
+    // ---- running direction, joining and polylines ----
+    // Every operation works contour by contour: a move node starts a contour,
+    // and only Join, JoinAtEnds and AppendPath link one contour to another.
+    // Reverses the running direction (contours in reverse order, each
+    // reversed; Bezier controls swapped, arc direction flags inverted) and
+    // toggles the orientation flag.
+    void Reverse();
+    // Appends other through a line from this path's end to other's start and
+    // empties other.  Bounds and closed flag are left to the caller.
+    void AppendPath(EPath* other);
+    // other == this: closes the path (a final arc is re-fitted).  Otherwise
+    // appends other's nodes after this path's end (other loses its first
+    // node).  1 when joined, 0 when other has fewer than two nodes.
+    int Join(EPath* other);
+    // Joins by the ends that meet: end codes 1 first point, 2 last point.
+    int JoinAtEnds(EPath* other, int thisEnd, int otherEnd);
+    // End codes of the first pair of exactly equal ends (0, 0 when none).
+    void FindMeetingEnds(EPath* other, int* thisEnd, int* otherEnd);
+    int JoinIfEndsMeet(EPath* other);
+    int HasArc() const;
+    // Polyline only: drops points whose step |dx| + |dy| from the point kept
+    // before them is below minStep; contour starts stay.
+    void RemoveShortSteps(int minStep);
+    // Flattens the path and cuts every segment longer than maxLength into
+    // pieces of maxLength from its start (nothing is cut below one unit).
+    void SplitLongSegments(double maxLength);
+    // The same with 1/75 inch, skipping a cut point equal to the last one.
+    void SplitLongSegmentsByUnit();
+    // Three-point smoothing of the flattened outline.
+    void SmoothPolyline();
+    // direction 1: clockwise (closed) or left to right (open); 0 the other
+    // way.  Reverses the path when needed and records the request.
+    void SetDirection(int direction);
+    // The index of the point of greatest y, least x among equals, first among
+    // equal points; 0 when empty.
+    int FindMaxYPoint() const;
+    // Closed path: makes node (1 .. node count - 1) the first segment of its
+    // contour.  Nothing for open paths or other indices.
+    void MoveStartToNode(int node);
+
+    // ---- outside side and offset polyline (polylines) ----
+    // pi/2 when the outside lies on the left of travel, 3 pi/2 on the right.
+    double GetOutsideAngle();
+    // Appends to the empty path out a polyline at the distance from this one,
+    // outside (1) or inside (0); with dropReversals a corner point that folds
+    // back is dropped.  Nothing for paths of two points or fewer.
+    void BuildOffsetPolyline(double distance, int outside, int dropReversals, EPath* out);
+    // Closes the path when its last point lies within 4 units of its first.
+    void SnapEndToStart();
+    // Splits long segments and returns the index of a clean start for an
+    // inside offset (the point count - 2 when none).
+    int FindInsideOffsetStart(double distance, double sideAngle);
+    int FindOffsetStart(double distance, double sideAngle) { return FindInsideOffsetStart(distance, sideAngle); }
+    // Adds a point distance / 20 before and after every sharp corner.
+    void InsertCornerPoints(double distance);
+
+    // ---- containment and distance (document units) ----
+    // Inside test of the outline (even-odd, horizontal ray).
+    BOOL IsNearPoint(int x, int y) override;
+    int ContainsDocPoint(int x, int y) { return IsNearPoint(x, y); }
+    // 1 when this path's first point lies inside other.
+    BOOL ConnectsTo(SElem* other) override;
+    int LiesInside(SElem* other) { return ConnectsTo(other); }
+    int IsInside(SElem* other) { return ConnectsTo(other); }
+    // 1 when an even number of the other paths contain this one.
+    int IsOuterContour(const std::vector<EPath*>& paths, int self);
+    // 1 when none of the other paths contains this one.
+    int IsNotEnclosed(const std::vector<EPath*>& paths, int self);
+    // Inside test with a vertical ray on a flattened copy.
+    int ContainsPointByRay(int x, int y);
+    // Inside test against an outline x0, y0, x1, y1, ... lying within this
+    // path's bounds.
+    int ContainsPointInOutline(double x, double y, const std::vector<double>& outline);
+    int FindIntersections(double x, double y, const std::vector<double>& outline)
+    {
+        return ContainsPointInOutline(x, y, outline);
+    }
+    // Least distance from the point to the polyline's segments, with an early
+    // answer below 0.75 tolerance; 2147483647.0 when no segment is measured.
+    double DistanceToPolyline(int x, int y, double tolerance) const;
+    double DistanceToOutline(int x, int y, double tolerance) const { return DistanceToPolyline(x, y, tolerance); }
+    // A new polyline of the flattened outline (the arguments are not used).
+    EPath* CloneAsPolyline(int a, int b) { return CloneTransformed(a, b); }
+
     // ---- members, in declaration order ----
     CPoint m_topPrev;
     CPoint m_top;
