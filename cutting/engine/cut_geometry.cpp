@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
@@ -81,58 +82,81 @@ int EvalBezierPoints(const POINT* p, int count, POINT* out, int n) {
   return r;
 }
 
-void FlattenBezierAdaptive(const POINT* p, int count, POINT* out, int* n, int e1, int e2, int e3,
-                           int m1, int m2, int m3) {
-  const int req = *n;
-  if (req < 2 || count < 2 || count > 4) {
-    *n = 0;
-    return;
-  }
+int FlattenBezierAdaptive(const POINT* p, int count, int req, int e1, int e2, int e3, int m1,
+                          int m2, int m3, std::vector<POINT>* out) {
+  out->clear();
+  if (req < 2 || count < 2 || count > 4) return 0;
   double c[4];
   Binomials(count, c);
   const int ends[3] = {e1, e2, e3};
   const int values[3] = {m1, m2, m3};
-  int written = 0;
   double tolerance = 15;
   double acc = 0;
-  const double dt = 1.0 / (req - 1);
-  for (int i = 0; i < req; ++i) {
-    const double t = i * dt;
-    const bool nearStart = t <= 0.5 || i == 0 || i == req - 2;
+  auto at = [&](double t, bool nearStart) {
     double x, y;
     EvalAt(p, count, c, t, nearStart, &x, &y);
-    POINT q{static_cast<LONG>(x), static_cast<LONG>(y)};
-    if (written > 0 && out[written - 1].x == q.x && out[written - 1].y == q.y) continue;
-    out[written++] = q;
-    if (req > 10 && written >= 4 && i < req - 1) {
-      for (int k = 0; k < 3; ++k) {
-        if (ends[k] > i) {
-          tolerance = values[k] < 1 ? 23 : 28 / values[k];
-          break;
-        }
-      }
-      const POINT& a = out[written - 3];
-      const POINT& m = out[written - 2];
-      const POINT& b = out[written - 1];
-      const double dev = DistancePointToLine(m.x, m.y, a.x, a.y, b.x, b.y);
-      if (acc + dev < tolerance) {
-        out[written - 2] = b;
-        --written;
-        acc += dev;
-      } else {
-        acc = 0;
+    return POINT{static_cast<LONG>(x), static_cast<LONG>(y)};
+  };
+  // Keeps q unless it repeats the last point; then thins: the middle one of
+  // the last three points goes while its distance from the segment joining
+  // the other two, added to the distances already dropped, stays under the
+  // tolerance of the zone of sample i.
+  auto keep = [&](POINT q, int i, bool thin) {
+    std::vector<POINT>& o = *out;
+    if (!o.empty() && o.back().x == q.x && o.back().y == q.y) return;
+    o.push_back(q);
+    const size_t w = o.size();
+    if (!thin || req <= 10 || w < 4) return;
+    for (int k = 0; k < 3; ++k) {
+      if (ends[k] > i) {
+        tolerance = values[k] < 1 ? 23 : 28 / values[k];
+        break;
       }
     }
+    const POINT& a = o[w - 3];
+    const POINT& m = o[w - 2];
+    const POINT& b = o[w - 1];
+    // Distance to the chord as a segment: near a hairpin the tip lies on the
+    // extension of the chord of its neighbours, and the line distance would
+    // let it go.
+    const double dev = SCalcul::DistancePointToSegmentD(m.x, m.y, a.x, a.y, b.x, b.y);
+    if (acc + dev < tolerance) {
+      o[w - 2] = b;
+      o.pop_back();
+      acc += dev;
+    } else {
+      acc = 0;
+    }
+  };
+  // Points between two samples whose chord passes further than
+  // kMaxChordError from the curve at its middle parameter: a plan of few
+  // samples would otherwise cut across a sharp tip.
+  std::function<void(double, POINT, double, POINT, int, int)> refine =
+      [&](double ta, POINT a, double tb, POINT b, int i, int depth) {
+        const double tm = (ta + tb) / 2;
+        const POINT m = at(tm, tm <= 0.5);
+        if (depth >= 8 ||
+            SCalcul::DistancePointToSegmentD(m.x, m.y, a.x, a.y, b.x, b.y) <= kMaxChordError)
+          return;
+        refine(ta, a, tm, m, i, depth + 1);
+        keep(m, i, true);
+        refine(tm, m, tb, b, i, depth + 1);
+      };
+  double prevT = 0;
+  POINT prev{};
+  for (int i = 0; i < req; ++i) {
+    // Exact at both ends: i * (1 / (req - 1)) lands just under 1 for some
+    // counts, and the last sample then truncates one unit short of the end.
+    const double t = static_cast<double>(i) / (req - 1);
+    const POINT q = at(t, t <= 0.5 || i == 0 || i == req - 2);
+    if (i > 0) refine(prevT, prev, t, q, i, 0);
+    keep(q, i, i < req - 1);
+    prevT = t;
+    prev = q;
   }
   const POINT& end = p[count - 1];
-  if (written == 0 || out[written - 1].x != end.x || out[written - 1].y != end.y) {
-    if (written < req) {
-      out[written++] = end;
-    } else {
-      out[written - 1] = end;
-    }
-  }
-  *n = written;
+  if (out->empty() || out->back().x != end.x || out->back().y != end.y) out->push_back(end);
+  return static_cast<int>(out->size());
 }
 
 namespace {

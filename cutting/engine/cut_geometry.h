@@ -28,14 +28,20 @@ int SampleBezier(const POINT* controlPoints, int controlCount, POINT* out, int n
 // Like SampleBezier but the first and last points are the end control points
 // exactly.
 int EvalBezierPoints(const POINT* controlPoints, int controlCount, POINT* out, int n);
-// Adaptive flattening with a zone plan; see the cut job's curve planning.
-// Unlike SCalcul::FlattenBezierAdaptive it measures the drop against the
-// chord of the kept neighbours with a running double deviation, and always
-// ends on the last control point within the count asked for.
-// out must hold at least *count points; *count becomes the number written.
-void FlattenBezierAdaptive(const POINT* controlPoints, int controlCount, POINT* out, int* count,
-                           int zoneEnd1, int zoneEnd2, int zoneEnd3, int zoneValue1,
-                           int zoneValue2, int zoneValue3);
+// Adaptive flattening of a curve of 3 or 4 control points with a zone plan
+// (see the cut job's curve planning) into *out; returns the number of points.
+// Samples sit at t = i / (count - 1), exact at both ends, so the last one is
+// the end control point itself. A chord between two samples that passes
+// further than kMaxChordError from the curve at its middle parameter gets
+// points in between (halving, at most 8 levels deep). Unlike
+// SCalcul::FlattenBezierAdaptive, thinning drops the middle one of the last
+// three points kept while its distance from the segment joining the other
+// two, added to the distances already dropped, stays under the zone's
+// tolerance. The first point is the curve's start, the last its end.
+inline constexpr double kMaxChordError = 20.0;  // document units, 0.05 mm
+int FlattenBezierAdaptive(const POINT* controlPoints, int controlCount, int count, int zoneEnd1,
+                          int zoneEnd2, int zoneEnd3, int zoneValue1, int zoneValue2,
+                          int zoneValue3, std::vector<POINT>* out);
 
 // Length of the circular arc from start to end about the centre; direction 1
 // runs with decreasing angle. Equal start and end directions give a whole turn.

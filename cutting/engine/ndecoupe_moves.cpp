@@ -224,8 +224,19 @@ void NDecoupe::SendDraw(int x, int y) {
     m_strokePoints.push_back(CPoint(x, y));
     return;
   }
+  const bool chain = m_repeatMode && m_panel == -1;
   if (m_lineState == 1) {
-    if (m_relativeMoves ? (x == 0 && y == 0) : (x == m_current.x && y == m_current.y)) return;
+    if (m_relativeMoves ? (x == 0 && y == 0) : (x == m_current.x && y == m_current.y)) {
+      // A pen-down move that does not move the tool is dropped, except at the
+      // last point of a chained path: the points before it left the list
+      // open, and a zero-length draw with the draw suffix closes it.
+      if (chain && m_lastPointOfPath && !(m_m16 && m_curveMode) && m_model != "ZEPHRA") {
+        const std::string knife = m_cadlink ? "0," : "";  // no knife turn
+        WriteData(knife + FormatPair(x, y) + m_drawSuffix, 1);
+        m_lineState = 1;
+      }
+      return;
+    }
   }
   CPoint P = m_current;
   bool rebase = false;
@@ -278,7 +289,6 @@ void NDecoupe::SendDraw(int x, int y) {
       m_pointBuf.push_back(CPoint(x, y));
     }
   }
-  const bool chain = m_repeatMode && m_panel == -1;
   const std::vector<CPoint> entries = m_pointBuf;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (static_cast<int>(i) == s)

@@ -181,9 +181,9 @@ bool NDecoupe::PreparePathForCut(cutting::CutPath* path) {
           pts.push_back(src[p + 2]);
         } else {
           int e1, e2, e3, m1, m2, m3;
-          int n = CurveSplitPlan(c, 4, &e1, &e2, &e3, &m1, &m2, &m3);
-          std::vector<POINT> out(static_cast<size_t>(std::max(n, 2)));
-          geo::FlattenBezierAdaptive(c, 4, out.data(), &n, e1, e2, e3, m1, m2, m3);
+          const int plan = CurveSplitPlan(c, 4, &e1, &e2, &e3, &m1, &m2, &m3);
+          std::vector<POINT> out;
+          const int n = geo::FlattenBezierAdaptive(c, 4, plan, e1, e2, e3, m1, m2, m3, &out);
           for (int i = 1; i < n; ++i) appendLine(CPoint(out[static_cast<size_t>(i)].x, out[static_cast<size_t>(i)].y));
           if (pts.empty() || pts.back() != src[p + 2]) {
             if (pts.empty()) {
@@ -509,9 +509,9 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
             LineTo(q[3].x, q[3].y);
           } else {
             int e1, e2, e3, m1, m2, m3;
-            int n = CurveSplitPlan(q, 4, &e1, &e2, &e3, &m1, &m2, &m3);
-            std::vector<POINT> out(static_cast<size_t>(std::max(n, 2)));
-            geo::FlattenBezierAdaptive(q, 4, out.data(), &n, e1, e2, e3, m1, m2, m3);
+            const int plan = CurveSplitPlan(q, 4, &e1, &e2, &e3, &m1, &m2, &m3);
+            std::vector<POINT> out;
+            const int n = geo::FlattenBezierAdaptive(q, 4, plan, e1, e2, e3, m1, m2, m3, &out);
             m_curveMode = 1;
             for (int i = 1; i < n; ++i) {
               m_lastCurvePoint = i == n - 1;

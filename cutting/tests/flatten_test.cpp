@@ -1,6 +1,7 @@
 // Curve flattening, ellipse and circle point counts, path conversion and the
 // element cutting operations.
 #include <cctype>
+#include <cmath>
 
 #include "cutting/engine/cut_geometry.h"
 #include "path/path_settings.h"
@@ -130,6 +131,45 @@ TEST_F(FlattenTest, PreparingAPathForTheKnife) {
   EXPECT_EQ(p.points[1], CPoint(60, 0));
   EXPECT_EQ(p.points.back(), CPoint(4000, 0));
   for (size_t i = 1; i < p.kinds.size(); ++i) EXPECT_EQ(p.kinds[i], CutPath::kLine);
+}
+
+// Largest distance from the cubic to the polyline, over 2000 points of the
+// curve, in document units.
+double CurveToPolyline(const std::array<CPoint, 4>& c, const std::vector<CPoint>& line) {
+  double worst = 0;
+  for (int k = 0; k <= 2000; ++k) {
+    const double t = k / 2000.0, u = 1 - t;
+    const double x = u * u * u * c[0].x + 3 * u * u * t * c[1].x + 3 * u * t * t * c[2].x + t * t * t * c[3].x;
+    const double y = u * u * u * c[0].y + 3 * u * u * t * c[1].y + 3 * u * t * t * c[2].y + t * t * t * c[3].y;
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+      const double ax = line[i].x, ay = line[i].y, dx = line[i + 1].x - ax, dy = line[i + 1].y - ay;
+      const double len2 = dx * dx + dy * dy;
+      const double s = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(x - ax - s * dx, y - ay - s * dy));
+    }
+    worst = std::max(worst, best);
+  }
+  return worst;
+}
+
+TEST_F(FlattenTest, SharpCurveTipsStayOnTheCut) {
+  // Two hairpins: in the first the thinning once measured the tip against
+  // the line through its neighbours, on whose extension it lies, and dropped
+  // it (0.66 mm off); in the second the plan asks for 10 samples only, and
+  // the chord across the tip passed 0.22 mm from it.
+  const std::array<CPoint, 4> curves[] = {
+      {{{20086, 5047}, {4589, 18987}, {4148, 23219}, {7613, 16849}}},
+      {{{13164, 22429}, {20490, 24037}, {18846, 23082}, {5655, 21898}}},
+  };
+  for (const auto& c : curves) {
+    auto p = CutPath::FromArrays({CutPath::kMove, CutPath::kCubic}, {c[0], c[1], c[2], c[3]}, false);
+    ASSERT_TRUE(job->PreparePathForCut(&p));
+    EXPECT_EQ(p.points.front(), c[0]);
+    EXPECT_EQ(p.points.back(), c[3]);
+    // 0.125 mm is 49.2 units.
+    EXPECT_LT(CurveToPolyline(c, p.points), 49.2) << c[1].x;
+  }
 }
 
 struct ArcDensityCase {

@@ -35,6 +35,12 @@ void Hook(NDecoupe& j) {
   j.CutPath(&p);
 }
 
+// The hook with a last step of 3 units, under one cutter step (0.3 steps).
+void HookWithTail(NDecoupe& j) {
+  auto p = Polyline({{5000, 5000}, {10000, 5000}, {10000, 10000}, {10003, 10000}});
+  j.CutPath(&p);
+}
+
 struct GoldenCase {
   const char* name;
   Record model;
@@ -116,6 +122,23 @@ const GoldenCase kCases[] = {
     // DM/PL style (DIKA): blanks around the merged commands.
     {"Dika", Family("DIKA"), Hook,
      ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508  U-1016,-1016  U F0 @ "},
+    // The last point lies 3 units past the one before it, on the same cutter
+    // step: a zero-length draw that still closes the chained list ("0,0"
+    // relative, the point again absolute). It used to be dropped, leaving
+    // the list open: a dangling separator before the pen-up on HP-GL, and on
+    // DM/PL the pen-up repeating the last pair, an extra relative stroke.
+    {"RolandZeroLengthLastPoint", Family("ROLAND"), HookWithTail,
+     "IN;PU;PR508,508;PD508,0,0,508,0,0;PU;PR-1016,-1016;PU;"},
+    {"DikaZeroLengthLastPoint", Family("DIKA"), HookWithTail,
+     ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508,0,0  U-1016,-1016  U F0 @ "},
+    {"HpglRepeatZeroLengthLastPoint",
+     [] {
+       Record r = HpglAbsolute();
+       r[17] = "REPEAT";
+       r[43] = "IN;";
+       return r;
+     }(),
+     HookWithTail, "IN;PU508,508;PD1016,508,1016,1016,1016,1016;PU0,0;PU;"},
     // MINICUT: X runs the other way.
     {"Minicut", Family("MINICUT"), Hook,
      ";:H A L0 ECN U  U0,0  U-508,508  D-508,0,0,508  U1016,-1016  U F0 @ "},
