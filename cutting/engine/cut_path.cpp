@@ -322,31 +322,4 @@ void CutPath::AddOvercut(double distance, BYTE* flag, double* length) {
   RecalcBounds();
 }
 
-int CutPath::SetStartByAngle(double angleDegrees, int reverse) {
-  if (!closed || kinds.size() < 3 || kinds[0] != kMove || points.size() < kinds.size()) return -1;
-  for (size_t i = 1; i < kinds.size(); ++i)
-    if (kinds[i] != kLine) return -1;
-  const double a = std::fmod(angleDegrees + 180.0, 360.0) * PI / 180.0;
-  const double ux = std::cos(a), uy = std::sin(a);
-  // Vertices of the closed contour without the repeated closing point.
-  std::vector<CPoint> ring(points.begin(), points.begin() + static_cast<long>(kinds.size()));
-  if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
-  size_t best = 0;
-  double bestValue = -1e300;
-  for (size_t i = 0; i < ring.size(); ++i) {
-    const double v = ring[i].x * ux + ring[i].y * uy;
-    if (v > bestValue + 1e-9) {
-      bestValue = v;
-      best = i;
-    }
-  }
-  std::rotate(ring.begin(), ring.begin() + static_cast<long>(best), ring.end());
-  if (reverse == 1) std::reverse(ring.begin() + 1, ring.end());
-  ring.push_back(ring.front());
-  points = ring;
-  kinds.assign(points.size(), kLine);
-  kinds[0] = kMove;
-  return static_cast<int>(best);
-}
-
 }  // namespace cutting

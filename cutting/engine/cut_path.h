@@ -57,8 +57,25 @@ class CutPath {
   // Extends a closed path past its start by distance along its first
   // segments. *length receives the length added.
   void AddOvercut(double distance, BYTE* flag, double* length);
-  // Closed single polyline: starts it at the vertex furthest in the direction
-  // angle + 180 degrees; reversed when reverse is 1. -1 for other paths.
+  // The start of the cut (cut_path_start.cpp). EndsMeet: false for one node
+  // or a single line; otherwise snaps the first point onto the last when they
+  // lie within 19 units (|dx| + |dy|) and tells whether they are equal.
+  bool EndsMeet();
+  // Closed single-contour path, 0 < node < node count: rotates the nodes so
+  // that the start point of node (the end of the node before) becomes the
+  // path's first point. False and unchanged otherwise.
+  bool MoveStartToNode(int node);
+  // Closed single-contour path: moves the start to the node whose direction
+  // of travel is nearest angleDegrees (counter-clockwise from +x): a line
+  // longer than 50 units by its own direction, a cubic by the direction from
+  // its start to its second control point, an arc by its direction at its
+  // start; quadratic curves do not take part. With reverse set, the path is
+  // first reversed when the opposite direction ((int) angle + 180, modulo
+  // 360) fits at least as well. On a line the path then starts 200 units
+  // (half the line when it is 200 units or shorter) before the line's end,
+  // at a point inserted there. Returns the chosen node's index (before the
+  // insertion), 0 when no node qualifies, -1 when the ends do not meet or the
+  // path has several contours; sets the closed flag when the ends meet.
   int SetStartByAngle(double angleDegrees, int reverse);
 
  private:

@@ -122,6 +122,19 @@ const GoldenCase kCases[] = {
     // DM/PL style (DIKA): blanks around the merged commands.
     {"Dika", Family("DIKA"), Hook,
      ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508  U-1016,-1016  U F0 @ "},
+    // Knife orientation on: a stroke along +x first, then the square starts
+    // 200 units before the end of a side running at 0 degrees (the tie with
+    // the opposite side reverses it, so that is the top side), 9800 units
+    // being 995 steps.
+    {"HpglStartByAngle",
+     [] {
+       Record r = HpglAbsolute();
+       r[43] = "IN;";
+       return r;
+     }(),
+     Square,
+     "IN;PU0,0;PD101,0;PU0,0;PU995,1016;PD1016,1016;PD1016,0;PD0,0;PD0,1016;PD995,1016;PU0,0;PU;",
+     nullptr, [](NDecoupe& j) { j.m_penDownPending = 1; }},
     // The last point lies 3 units past the one before it, on the same cutter
     // step: a zero-length draw that still closes the chained list ("0,0"
     // relative, the point again absolute). It used to be dropped, leaving
