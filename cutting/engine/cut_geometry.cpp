@@ -160,6 +160,130 @@ int FlattenBezierAdaptive(const POINT* p, int count, int req, int e1, int e2, in
 }
 
 namespace {
+
+struct Pt2 {
+  double x, y;
+};
+
+Pt2 CubicAt(const CPoint c[4], double t) {
+  const double u = 1 - t;
+  const double a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
+  return {a * c[0].x + b * c[1].x + d * c[2].x + e * c[3].x,
+          a * c[0].y + b * c[1].y + d * c[2].y + e * c[3].y};
+}
+
+double ToSegment(Pt2 p, CPoint a, CPoint b) {
+  const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Angle swept from a to b turning with the angle (direction 0) or against it.
+double Turn(double a, double b, int direction) {
+  double s = direction == 1 ? a - b : b - a;
+  while (s < 0) s += TWO_PI;
+  while (s >= TWO_PI) s -= TWO_PI;
+  return s;
+}
+
+double ToArc(Pt2 p, CPoint start, CPoint centre, int direction, CPoint end) {
+  const double r = std::hypot(static_cast<double>(end.x) - centre.x, static_cast<double>(end.y) - centre.y);
+  const double a0 = std::atan2(static_cast<double>(start.y) - centre.y, static_cast<double>(start.x) - centre.x);
+  const double a1 = std::atan2(static_cast<double>(end.y) - centre.y, static_cast<double>(end.x) - centre.x);
+  const double ap = std::atan2(p.y - centre.y, p.x - centre.x);
+  if (Turn(a0, ap, direction) <= Turn(a0, a1, direction))
+    return std::fabs(std::hypot(p.x - centre.x, p.y - centre.y) - r);
+  return std::min(std::hypot(p.x - start.x, p.y - start.y), std::hypot(p.x - end.x, p.y - end.y));
+}
+
+// Nodes of the pieces of SCalcul::FitArcsToBezier, and how far the curve
+// strays from them at 64 of its points.
+double FitOnce(const CPoint c[4], double tolerance, std::vector<int>* kinds, std::vector<CPoint>* pts) {
+  CPointArray pieces;
+  SCalcul::FitArcsToBezier(c, tolerance, pieces);
+  struct Piece {
+    CPoint start, centre, end;
+    int direction;  // -1 for a line
+  };
+  std::vector<Piece> list;
+  CPoint at = c[0];
+  for (size_t i = 0; i < pieces.size();) {
+    if (pieces[i].x == 1 && i + 3 < pieces.size()) {
+      list.push_back({at, pieces[i + 1], pieces[i + 3], pieces[i + 2].x == 1 ? 1 : 0});
+      i += 4;
+    } else if (pieces[i].x != 1 && i + 1 < pieces.size()) {
+      list.push_back({at, CPoint(), pieces[i + 1], -1});
+      i += 2;
+    } else {
+      break;
+    }
+    at = list.back().end;
+  }
+  if (at != c[3]) list.push_back({at, CPoint(), c[3], -1});
+  double worst = 0;
+  for (int k = 0; k <= 64; ++k) {
+    const Pt2 q = CubicAt(c, k / 64.0);
+    double best = 1e300;
+    for (const Piece& piece : list) {
+      const double d = piece.direction < 0 ? ToSegment(q, piece.start, piece.end)
+                                           : ToArc(q, piece.start, piece.centre, piece.direction, piece.end);
+      best = std::min(best, d);
+    }
+    worst = std::max(worst, best);
+  }
+  for (const Piece& piece : list) {
+    if (piece.direction < 0) {
+      kinds->push_back(1);
+      pts->push_back(piece.end);
+    } else {
+      kinds->push_back(3);
+      pts->push_back(piece.centre);
+      pts->push_back(CPoint(piece.direction, 0));
+      pts->push_back(piece.end);
+    }
+  }
+  return worst;
+}
+
+}  // namespace
+
+void FitCubicWithArcs(const CPoint ctrl[4], double tolerance, double maxError, int maxDepth,
+                      std::vector<int>* kinds, std::vector<CPoint>* points) {
+  std::vector<int> k;
+  std::vector<CPoint> p;
+  if (FitOnce(ctrl, tolerance, &k, &p) <= maxError) {
+    kinds->insert(kinds->end(), k.begin(), k.end());
+    points->insert(points->end(), p.begin(), p.end());
+    return;
+  }
+  if (maxDepth <= 0) {
+    std::vector<POINT> out;
+    const POINT c[4] = {ctrl[0], ctrl[1], ctrl[2], ctrl[3]};
+    const int n = FlattenBezierAdaptive(c, 4, 9, -1, -1, -1, -1, -1, -1, &out);
+    for (int i = 1; i < n; ++i) {
+      kinds->push_back(1);
+      points->push_back(CPoint(out[static_cast<size_t>(i)].x, out[static_cast<size_t>(i)].y));
+    }
+    return;
+  }
+  // De Casteljau at one half; the joint is the curve's own point.
+  auto mid = [](Pt2 a, Pt2 b) { return Pt2{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+  const Pt2 p0{static_cast<double>(ctrl[0].x), static_cast<double>(ctrl[0].y)};
+  const Pt2 p1{static_cast<double>(ctrl[1].x), static_cast<double>(ctrl[1].y)};
+  const Pt2 p2{static_cast<double>(ctrl[2].x), static_cast<double>(ctrl[2].y)};
+  const Pt2 p3{static_cast<double>(ctrl[3].x), static_cast<double>(ctrl[3].y)};
+  const Pt2 q0 = mid(p0, p1), q1 = mid(p1, p2), q2 = mid(p2, p3);
+  const Pt2 r0 = mid(q0, q1), r1 = mid(q1, q2);
+  const Pt2 j = mid(r0, r1);
+  auto round = [](Pt2 v) { return CPoint(SCalcul::Round(v.x), SCalcul::Round(v.y)); };
+  const CPoint first[4] = {ctrl[0], round(q0), round(r0), round(j)};
+  const CPoint second[4] = {round(j), round(r1), round(q2), ctrl[3]};
+  FitCubicWithArcs(first, tolerance, maxError, maxDepth - 1, kinds, points);
+  FitCubicWithArcs(second, tolerance, maxError, maxDepth - 1, kinds, points);
+}
+
+namespace {
 double Sweep(double a0, double a1, int direction) {
   double s = direction == 1 ? a0 - a1 : a1 - a0;
   while (s <= 1e-12) s += TWO_PI;

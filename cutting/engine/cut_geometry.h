@@ -43,6 +43,17 @@ int FlattenBezierAdaptive(const POINT* controlPoints, int controlCount, int coun
                           int zoneEnd2, int zoneEnd3, int zoneValue1, int zoneValue2,
                           int zoneValue3, std::vector<POINT>* out);
 
+// Replaces the cubic ctrl[0..3] by circular arcs and lines for the cutters
+// that send arcs whole, and appends them as nodes: kind 3 with three points
+// (centre, a slot whose x is the direction, 1 clockwise, end) or kind 1 with
+// its end. The pieces come from SCalcul::FitArcsToBezier with the tolerance;
+// where they stray more than maxError from the curve (its 20 samples can miss
+// a sharp turn), the curve is split in halves and each half fitted again, up
+// to maxDepth times, after which a half that still strays is flattened into
+// lines (FlattenBezierAdaptive). The pieces run from ctrl[0] to ctrl[3].
+void FitCubicWithArcs(const CPoint ctrl[4], double tolerance, double maxError, int maxDepth,
+                      std::vector<int>* kinds, std::vector<CPoint>* points);
+
 // Length of the circular arc from start to end about the centre; direction 1
 // runs with decreasing angle. Equal start and end directions give a whole turn.
 // The sweep is taken from the raw atan2 difference (SCalcul::ArcLength

@@ -133,8 +133,9 @@ class NDecoupe {
   int CurveSplitPlan(const POINT* controlPoints, int controlCount, int* e1, int* e2, int* e3,
                      int* m1, int* m2, int* m3);
   bool PreparePathForCut(cutting::CutPath* path);
-  // A copy of the path with its curves flattened by the cut resolution and its
-  // arcs kept as arcs.
+  // A copy of the path for the families that send arcs whole: cubic curves
+  // replaced by circular arcs and lines within 12 units, arcs kept, quadratic
+  // curves flattened by the cut resolution.
   cutting::CutPath BuildCutCopy(const cutting::CutPath& path);
 
   // Panels and small commands.
@@ -296,6 +297,12 @@ class NDecoupe {
   void SetGcodeNumbers();
   std::string FormatNumber(double v) const;
   std::string FormatPair(int px, int py) const;
+  // Relative output: the printed move from one step position to another on
+  // one axis, carrying the rounding of the printed numbers.
+  std::string FormatStep(long long from, long long to) const;
+  // One coordinate pair of a move: the point itself in absolute output; in
+  // relative output the move from *base, which then advances by it.
+  std::string FormatEntry(CPoint* base, int px, int py) const;
   bool PortIsParallel() const;
   bool RawWrite(const char* data, size_t size);
   void WriteZephraHeader();

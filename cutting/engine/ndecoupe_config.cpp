@@ -1,5 +1,6 @@
 // Cutter configuration from the model record, and the command languages of
 // the cutter families.
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 
@@ -34,7 +35,16 @@ bool IsUnitWord(const std::string& upper, const char* ascii, const char* latin1)
   return upper == ascii || upper == latin1;
 }
 
-double ToReal(const std::string& s) { return std::strtod(s.c_str(), nullptr); }
+// The leading number of the text, with a decimal point whatever the user's
+// locale; 0 when there is none.
+double ToReal(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  if (i < s.size() && s[i] == '+') ++i;
+  double v = 0;
+  const auto r = std::from_chars(s.data() + i, s.data() + s.size(), v);
+  return r.ec == std::errc() ? v : 0.0;
+}
 int ToInt(const std::string& s) { return std::atoi(s.c_str()); }
 
 bool In(const std::string& f, std::initializer_list<const char*> names) {

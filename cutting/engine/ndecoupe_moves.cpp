@@ -1,5 +1,6 @@
 // Pen-up and pen-down moves: conversion to cutter steps, splitting, REPEAT
 // chaining, the tangential knife, prefeed, G-code arcs and router commands.
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -24,6 +25,29 @@ std::string NDecoupe::FormatNumber(double v) const { return FormatWith(m_numberF
 
 std::string NDecoupe::FormatPair(int px, int py) const {
   return FormatNumber(px / m_coordDivisor) + m_xySeparator + FormatNumber(py / m_coordDivisor);
+}
+
+// The number sent for a relative move from step from to step to on one axis:
+// the difference of the two positions as printed, so that printed moves add
+// up to the printed position exactly. With a divisor of 1 that is to - from;
+// with G-code inches (three decimals), rounding every move on its own would
+// let the error grow along a job.
+std::string NDecoupe::FormatStep(long long from, long long to) const {
+  if (m_coordDivisor == 1.0) return FormatNumber(static_cast<double>(to - from));
+  auto printed = [&](long long v) {
+    const std::string text = FormatNumber(static_cast<double>(v) / m_coordDivisor);
+    double back = 0;
+    std::from_chars(text.data(), text.data() + text.size(), back);
+    return back;
+  };
+  return FormatNumber(printed(to) - printed(from) + 0.0);  // + 0.0: no "-0.000"
+}
+
+std::string NDecoupe::FormatEntry(CPoint* base, int px, int py) const {
+  if (!m_relativeMoves) return FormatPair(px, py);
+  const CPoint from = *base;
+  *base = CPoint(from.x + px, from.y + py);
+  return FormatStep(from.x, base->x) + m_xySeparator + FormatStep(from.y, base->y);
 }
 
 void NDecoupe::ConvertTarget(int x, int y, int* X, int* Y, int* Xs, int* Ys) {
@@ -195,6 +219,7 @@ void NDecoupe::SendMove(int x, int y) {
     }
   }
   const std::vector<CPoint> entries = m_pointBuf;
+  CPoint base = m_current;  // where each relative entry starts
   for (size_t i = 0; i < entries.size(); ++i) {
     int px = entries[i].x, py = entries[i].y;
     if (rebase) {
@@ -204,7 +229,7 @@ void NDecoupe::SendMove(int x, int y) {
     P = CPoint(px, py);
     std::string command = m_movePrefix;
     if (m_cadlink) command += i == 0 ? knife : std::string("0,");
-    command += FormatPair(px, py) + m_moveSuffix;
+    command += FormatEntry(&base, px, py) + m_moveSuffix;
     if (m_curveMode && m_m16) {
       m_lineState = 0;
       WriteData(command, 1);
@@ -232,7 +257,8 @@ void NDecoupe::SendDraw(int x, int y) {
       // open, and a zero-length draw with the draw suffix closes it.
       if (chain && m_lastPointOfPath && !(m_m16 && m_curveMode) && m_model != "ZEPHRA") {
         const std::string knife = m_cadlink ? "0," : "";  // no knife turn
-        WriteData(knife + FormatPair(x, y) + m_drawSuffix, 1);
+        CPoint base = m_current;
+        WriteData(knife + FormatEntry(&base, x, y) + m_drawSuffix, 1);
         m_lineState = 1;
       }
       return;
@@ -290,6 +316,7 @@ void NDecoupe::SendDraw(int x, int y) {
     }
   }
   const std::vector<CPoint> entries = m_pointBuf;
+  CPoint base = m_current;  // where each relative entry starts
   for (size_t i = 0; i < entries.size(); ++i) {
     if (static_cast<int>(i) == s)
       WriteData(m_speedPrefix + std::to_string(m_downRollSpeed) + " " + m_drawSuffix, 1);
@@ -302,7 +329,7 @@ void NDecoupe::SendDraw(int x, int y) {
     P = CPoint(px, py);
     std::string body;
     if (m_cadlink) body = i == 0 ? knife : std::string("0,");
-    body += FormatPair(px, py);
+    body += FormatEntry(&base, px, py);
     std::string command;
     if (m_m16 && m_curveMode) {
       command = (m_lastCurvePoint ? m_curveEndHead : m_curveHead) + body + m_drawSuffix;
@@ -329,21 +356,26 @@ void NDecoupe::SendDraw(int x, int y) {
 }
 
 void NDecoupe::SendArc(int sx, int sy, int ex, int ey, int direction, int cx, int cy) {
-  sx = static_cast<int>(sx * m_scaleX);
-  ex = static_cast<int>(ex * m_scaleX);
-  cx = static_cast<int>(cx * m_scaleX);
-  sy = static_cast<int>(sy * m_scaleY);
-  ey = static_cast<int>(ey * m_scaleY);
-  cy = static_cast<int>(cy * m_scaleY);
-  const int dx = ex - sx, dy = ey - sy, i = cx - sx, j = cy - sy;
-  const std::string command = std::string(direction == 1 ? "G02X" : "G03X") +
-                              FormatNumber(dx / m_coordDivisor) + "Y" +
-                              FormatNumber(dy / m_coordDivisor) + "I" +
-                              FormatNumber(i / m_coordDivisor) + "J" +
-                              FormatNumber(j / m_coordDivisor) + m_drawSuffix;
+  // Steps as the moves convert them, then their panel shift, so that start,
+  // end and centre sit in the frame of the tool's position.
+  const int shiftX = SCalcul::Round(-m_originX), shiftY = SCalcul::Round(-m_originY);
+  sx = TruncSteps(sx * m_scaleX) + shiftX;
+  ex = TruncSteps(ex * m_scaleX) + shiftX;
+  cx = TruncSteps(cx * m_scaleX) + shiftX;
+  sy = TruncSteps(sy * m_scaleY) + shiftY;
+  ey = TruncSteps(ey * m_scaleY) + shiftY;
+  cy = TruncSteps(cy * m_scaleY) + shiftY;
+  // The end is relative to the start in relative output and the point itself
+  // in absolute output (G90), as for the moves. The centre (I, J) is always
+  // relative to the start; both are differences of printed positions, so
+  // start, end and centre lie on the printed grid and the radius holds.
+  const std::string x = m_relativeMoves ? FormatStep(sx, ex) : FormatNumber(ex / m_coordDivisor);
+  const std::string y = m_relativeMoves ? FormatStep(sy, ey) : FormatNumber(ey / m_coordDivisor);
+  const std::string command = std::string(direction == 1 ? "G02X" : "G03X") + x + "Y" + y + "I" +
+                              FormatStep(sx, cx) + "J" + FormatStep(sy, cy) + m_drawSuffix;
   m_lineState = 0;
   WriteData(command, 1);
-  m_current = CPoint(ex + SCalcul::Round(-m_originX), ey + SCalcul::Round(-m_originY));
+  m_current = CPoint(ex, ey);
   m_lastPoint = m_current;
 }
 

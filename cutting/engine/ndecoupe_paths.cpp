@@ -239,29 +239,40 @@ bool NDecoupe::PreparePathForCut(cutting::CutPath* path) {
   return true;
 }
 
+namespace {
+constexpr double kArcFitMaxError = 25.0;  // document units
+}  // namespace
+
 cutting::CutPath NDecoupe::BuildCutCopy(const cutting::CutPath& source) {
   cutting::CutPath copy = source;
   if (!copy.IsConsistent()) return copy;
-  // Flatten curves only; arcs stay arcs (G-code sends them whole).
+  // Cubics become arcs and lines fitted with a tolerance of 12 units (halved
+  // where the fit strays more than 25 units, 0.06 mm, from the curve), which
+  // G-code sends whole; arcs stay arcs. A quadratic curve has no such form
+  // here: it is flattened by the cut resolution, so that it is still cut.
   std::vector<int> kinds;
   std::vector<CPoint> pts;
   size_t p = 0;
   WorkBuffers buffers(*this);
   for (int kind : source.kinds) {
     const auto& src = source.points;
-    if (kind == cutting::CutPath::kCubic || kind == cutting::CutPath::kQuad) {
-      const int nc = kind == cutting::CutPath::kCubic ? 4 : 3;
-      POINT c[4];
-      c[0] = p > 0 ? src[p - 1] : src[p];
-      for (int i = 1; i < nc; ++i) c[i] = src[p + static_cast<size_t>(i) - 1];
-      int n = CurveSegmentCount(c, nc);
+    const CPoint before = p > 0 ? src[p - 1] : (src.empty() ? CPoint() : src[0]);
+    if (kind == cutting::CutPath::kCubic) {
+      const CPoint ctrl[4] = {before, src[p], src[p + 1], src[p + 2]};
+      geo::FitCubicWithArcs(ctrl, 12.0, kArcFitMaxError, 4, &kinds, &pts);
+      p += 3;
+      continue;
+    }
+    if (kind == cutting::CutPath::kQuad) {
+      const POINT c[3] = {before, src[p], src[p + 1]};
+      int n = CurveSegmentCount(c, 3);
       std::vector<POINT> out(static_cast<size_t>(n + 1));
-      geo::EvalBezierPoints(c, nc, out.data(), n + 1);
+      geo::EvalBezierPoints(c, 3, out.data(), n + 1);
       for (int i = 1; i <= n; ++i) {
         kinds.push_back(cutting::CutPath::kLine);
         pts.push_back(CPoint(out[static_cast<size_t>(i)].x, out[static_cast<size_t>(i)].y));
       }
-      p += static_cast<size_t>(nc - 1);
+      p += 2;
       continue;
     }
     const int n = cutting::CutPath::PointsOf(kind);

@@ -13,7 +13,8 @@ using namespace cutting;
 
 std::string cutting::FormatWith(const std::string& format, double value) {
   // Whole numbers in the default format are by far the most common: print
-  // them without going through printf (same text, "-0" included).
+  // them without going through the general conversion (same text, "-0"
+  // included).
   if (format.size() == 4 && format[2] == '0' && format == "%.0f" && std::fabs(value) < 1e15 &&
       value == std::trunc(value)) {
     char digits[24];
@@ -24,11 +25,15 @@ std::string cutting::FormatWith(const std::string& format, double value) {
     }
   }
   // Only "%.Nf" formats are used; anything else falls back to whole numbers.
-  bool ok = format.size() == 4 && format[0] == '%' && format[1] == '.' &&
-            format[2] >= '0' && format[2] <= '9' && format[3] == 'f';
+  // The text is printf's in the C locale whatever the user's locale: a
+  // cutter reads a decimal point, never a decimal comma.
+  const bool ok = format.size() == 4 && format[0] == '%' && format[1] == '.' &&
+                  format[2] >= '0' && format[2] <= '9' && format[3] == 'f';
+  const int decimals = ok ? format[2] - '0' : 0;
   char buf[512];
-  std::snprintf(buf, sizeof buf, ok ? format.c_str() : "%.0f", value);
-  return buf;
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return std::string();
+  return std::string(buf, end);
 }
 
 std::string NDecoupe::DecodeEscapes(std::string text) {

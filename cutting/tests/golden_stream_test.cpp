@@ -165,6 +165,9 @@ const GoldenCase kCases[] = {
     {"Preart", Family("PREART"), Hook,
      "H\nL100\nM508,508\nD1016,508\nD1016,1016\nL100\nM0,0\n"},
     // G-code with an arc sent whole (inches, three decimals, "Y" separator).
+    // The stream is absolute (G90), so the arc's end is the point (1, 1) inch
+    // itself; it was sent relative to the start as X0.000Y1.000, which an
+    // absolute controller reads as an arc ending at (0, 1).
     {"GcodeArc",
      {{1, "GCODE"}, {5, "YES"}, {10, "40"}, {11, "40"}, {14, "TRUE"}, {16, "GCODE"},
       {24, "10"}, {40, "G00X%xY%y\\a"}, {41, "G01X%xY%y\\a"}, {42, "M2\\a"}, {43, "G90\\a"}},
@@ -174,7 +177,7 @@ const GoldenCase kCases[] = {
            {{0, 0}, {10000, 0}, {10000, 5000}, {1, 0}, {10000, 10000}}, false);
        j.CutPath(&p);
      },
-     "G90\nG00X0.000Y0.000\nG01X1.000Y0.000\nG02X0.000Y1.000I0.000J0.500\nG00X0.000Y0.000\nM2\n"},
+     "G90\nG00X0.000Y0.000\nG01X1.000Y0.000\nG02X1.000Y1.000I0.000J0.500\nG00X0.000Y0.000\nM2\n"},
     // Router: lift before each move, plunge before each cut stretch.
     {"RouterZ",
      {{1, "ZROUTER"}, {5, "YES"}, {10, "40"}, {11, "40"}, {16, "ROUTER"}, {24, "10"},
