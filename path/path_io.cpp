@@ -170,12 +170,21 @@ void EPath::LoadRecord(CArchive& ar)
         int reserved = 0;
         ar >> reserved;
     }
-    if (HasNodeData(level) || IsPlainLevel(level))
+    if (HasNodeData(level) || IsPlainLevel(level)) {
         LoadPlainLayout(ar);
-    else if (level == 0 || level == 1)
+    } else if (level == 0 || level == 1) {
         LoadOldLayout(ar);
-    else
-        return;
+    } else {
+        // No layout at this level: nothing of the path is read, and the path
+        // without nodes is erased. How long the record is cannot be known, so
+        // nothing after it can be read either: the file is damaged.
+        m_kinds.clear();
+        m_points.clear();
+        if (!g_readingLogoGroup)
+            RecalcBounds(1);
+        m_erased = 1;
+        AfxThrowArchiveException(CArchiveException::genericException);
+    }
     if (!g_readingLogoGroup)
         RecalcBounds(1);
 }
@@ -193,47 +202,74 @@ void ReadKinds(CArchive& ar, std::vector<int>& kinds)
         ar >> k;
 }
 
-// Reads the point count and the points of the nodes.  With repair, an arc
-// whose start does not lie on the circle of its end gets its start pushed onto
-// it.  Returns the index of the point of the last move node, or -1.
+// Reads the point count and the points of the nodes.  The count m counts
+// the two points of a quadratic node, but the record holds none for it (it
+// has no form for them): its two slots take the node's start point, a curve
+// of no length, so that the nodes after it keep their own points.  Only the
+// bytes the nodes' stored points need are checked against the stream.  With
+// repair, an arc whose start does not lie on the circle of its end gets its
+// start pushed onto it.  Returns the index of the point of the last move
+// node, or -1.
 int ReadPoints(CArchive& ar, const std::vector<int>& kinds, std::vector<CPoint>& points, bool repair)
 {
     int m = 0;
     ar >> m;
-    CheckCount(ar, m, 16);
-    points.assign(static_cast<size_t>(m), CPoint(0, 0));
-    int c = 0;
-    int lastMove = -1;
+    if (m < 0)
+        AfxThrowArchiveException(CArchiveException::endOfFile);
+    std::uint64_t stored = 0;  // points in the record
+    std::uint64_t slots = 0;   // points of the nodes in memory
+    for (int kind : kinds) {
+        switch (kind) {
+        case kNodeMove:
+            stored += 1;  // read even when m is 0
+            slots += m > 0 ? 1 : 0;
+            break;
+        case kNodeLine:
+            stored += 1;
+            slots += 1;
+            break;
+        case kNodeBezier:
+        case kNodeArc:
+            stored += 3;
+            slots += 3;
+            break;
+        case kNodeQuadratic:
+            slots += 2;
+            break;
+        default:
+            break;  // no point form
+        }
+    }
+    ar.CheckCount(static_cast<ULONGLONG>(stored), 16);
     // A node whose points do not fit in the announced count is a broken record.
-    auto need = [&](int used) {
-        if (c + used > m)
-            AfxThrowArchiveException(CArchiveException::badIndex);
-    };
+    if (slots > static_cast<std::uint64_t>(m))
+        AfxThrowArchiveException(CArchiveException::badIndex);
+    // Points announced but used by no node are not kept: the point count
+    // always matches the nodes.
+    points.assign(static_cast<size_t>(slots), CPoint(0, 0));
+    size_t c = 0;
+    int lastMove = -1;
     for (int kind : kinds) {
         switch (kind) {
         case kNodeMove: {
             const CPoint p = ReadInches(ar);
             if (m > 0) {
-                need(1);
                 points[c] = p;
-                lastMove = c;
+                lastMove = static_cast<int>(c);
                 ++c;
             }
             break;
         }
         case kNodeLine:
-            need(1);
             points[c] = ReadInches(ar);
             c += 1;
             break;
         case kNodeBezier:
-            need(3);
-            for (int j = 0; j < 3; ++j)
+            for (size_t j = 0; j < 3; ++j)
                 points[c + j] = ReadInches(ar);
             c += 3;
             break;
         case kNodeArc: {
-            need(3);
             points[c] = ReadInches(ar);
             double sx, sy;
             ar >> sx >> sy;
@@ -250,13 +286,17 @@ int ReadPoints(CArchive& ar, const std::vector<int>& kinds, std::vector<CPoint>&
             c += 3;
             break;
         }
+        case kNodeQuadratic: {
+            const CPoint start = c > 0 ? points[c - 1] : CPoint(0, 0);
+            points[c] = start;
+            points[c + 1] = start;
+            c += 2;
+            break;
+        }
         default:
             break;  // no point form
         }
     }
-    // Points announced but used by no node are not kept: the point count
-    // always matches the nodes.
-    points.resize(static_cast<size_t>(c));
     return lastMove;
 }
 

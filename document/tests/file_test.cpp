@@ -386,6 +386,45 @@ TEST_F(FileTest, ArchiveErrorAmongElementsOpensPartialAndUntitled) {
   EXPECT_FALSE(g_oldFileFlag);
 }
 
+// Files of the other program, kept as bytes: the second of two paths holds
+// a quadratic node, written as its kind with no points although the point
+// count counts two for it (move (2, 0), line (3, 0), quadratic, line (3, 1)
+// inch); and a lone path whose class record carries the level 95, which has
+// no path layout.
+std::filesystem::path Fixture(const char* name) { return std::filesystem::path(PAVRINO_TEST_DATA) / name; }
+
+TEST_F(FileTest, QuadraticNodeInTheLastPathLoadsWhole) {
+  SDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(CString(Fixture("quadratic_last_path.ovn").string())));
+  EXPECT_EQ(doc.GetLastReadResult(), SDoc::ReadResult::ok);
+  EXPECT_EQ(messages.Count(), 0u);
+  ASSERT_EQ(doc.m_elements.size(), 2u);
+  auto* path = dynamic_cast<EPath*>(doc.m_elements.back());
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(path->m_erased, 0);
+  // The quadratic node, of no length, goes with the clean-up of the read;
+  // every stored point stays, the last line's included.
+  EXPECT_EQ(path->m_kinds, std::vector<int>({0, 1, 1}));
+  EXPECT_EQ(path->m_points, std::vector<CPoint>({{20000, 0}, {30000, 0}, {30000, 10000}}));
+  EXPECT_EQ(doc.m_markers.size(), 0u);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_FALSE(doc.GetPathName().IsEmpty());
+}
+
+TEST_F(FileTest, PathAtALevelWithoutLayoutOpensPartialWithoutIt) {
+  const auto file = Fixture("unknown_level_path.ovn");
+  const auto before = ReadFile(file);
+  SDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(CString(file.string())));
+  EXPECT_EQ(doc.GetLastReadResult(), SDoc::ReadResult::partial);
+  ASSERT_GE(messages.Count(), 1u);
+  EXPECT_EQ(messages.Messages()[0].text, kPartialFileWarning);
+  for (SElem* e : doc.m_elements) EXPECT_TRUE(e->m_erased) << "no live path without nodes";
+  EXPECT_TRUE(doc.GetPathName().IsEmpty());
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(ReadFile(file), before);
+}
+
 TEST_F(FileTest, UnknownOrForeignClassIsNotCompatible) {
   SDoc source;
   source.AddElement(MakePath(0, 0, 10000), false);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -481,13 +482,98 @@ TEST_F(PathRecordTest, CountsBeyondTheStreamFailBeforeAllocating)
         {"huge node count", WithNodeCount(RecordWithNodes({}, {}, 0), 0x7fffffff)},
         {"negative node count", WithNodeCount(RecordWithNodes({}, {}, 0), -5)},
         {"negative point count", RecordWithNodes({0}, {}, -1)},
-        {"point count beyond the stream", RecordWithNodes({0, 1}, {{0.0, 0.0}, {1.0, 1.0}}, 1 << 28)},
+        // The point count also counts points that have no stored form (those
+        // of quadratic nodes): what must be in the stream is what the nodes
+        // store, here five points of which two are there.
+        {"points of the nodes beyond the stream",
+         RecordWithNodes({0, 1, 1, 1, 1}, {{0.0, 0.0}, {1.0, 1.0}}, 5)},
         {"nodes need more points than announced", RecordWithNodes({0, 1, 1}, {{0, 0}, {1, 0}, {1, 1}}, 2)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EPath p;
         EXPECT_THROW(Load(p, c.bytes, 71), CArchiveException);
+    }
+}
+
+// A record as the other program writes a path holding a quadratic node: the
+// kind is listed and the point count counts its two points, but no points are
+// stored for it. Move (0, 0), line (1, 0), quadratic, line (1, 1) inch.
+std::vector<BYTE> QuadraticRecord(size_t trailing)
+{
+    auto bytes = RecordWithNodes({0, 1, 4, 1}, {{0.0, 0.0}, {1.0, 0.0}, {1.0, 1.0}}, 5);
+    bytes.insert(bytes.end(), trailing, BYTE(0xAB));
+    return bytes;
+}
+
+TEST_F(PathRecordTest, QuadraticNodeWithoutPointsKeepsEveryStoredPoint)
+{
+    struct Case {
+        const char* name;
+        size_t trailing;
+        bool logoGroup;
+        Kinds kinds;
+        Points points;
+    } cases[] = {
+        // The last record of a file: it once failed for want of 80 bytes.
+        {"last in the stream", 0, false, {0, 1, 1}, {{0, 0}, {10000, 0}, {10000, 10000}}},
+        // More records follow: the line after the quadratic node once lost
+        // its point to the node and went with it.
+        {"records after it", 24, false, {0, 1, 1}, {{0, 0}, {10000, 0}, {10000, 10000}}},
+        // Without the clean-up the quadratic node stays, a curve of no
+        // length at the end of the line before it.
+        {"logo group", 0, true, {0, 1, 4, 1}, {{0, 0}, {10000, 0}, {10000, 0}, {10000, 0}, {10000, 10000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_readingLogoGroup = c.logoGroup;
+        EPath p;
+        size_t left = 99;
+        Load(p, QuadraticRecord(c.trailing), 71, &left);
+        g_readingLogoGroup = false;
+        EXPECT_EQ(left, c.trailing);
+        EXPECT_EQ(p.m_kinds, c.kinds);
+        EXPECT_EQ(p.m_points, c.points);
+        EXPECT_EQ(p.m_erased, 0);
+        // Drawn, the outline passes through the three stored points.
+        std::vector<CPoint> outline;
+        p.FlattenAll(outline, nullptr, 1.0);
+        ASSERT_FALSE(outline.empty());
+        EXPECT_EQ(outline.front(), CPoint(0, 0));
+        EXPECT_NE(std::find(outline.begin(), outline.end(), CPoint(10000, 0)), outline.end());
+        EXPECT_EQ(outline.back(), CPoint(10000, 10000));
+        // Saved and read back, nothing more is lost.
+        EPath back;
+        Load(back, Store(p, 107), 107);
+        EXPECT_EQ(back.m_points.front(), CPoint(0, 0));
+        EXPECT_EQ(back.m_points.back(), CPoint(10000, 10000));
+        EXPECT_NE(std::find(back.m_points.begin(), back.m_points.end(), CPoint(10000, 0)), back.m_points.end());
+    }
+}
+
+TEST_F(PathRecordTest, PointCountAboveTheNodesReadsTheNodesPoints)
+{
+    // Only the points the nodes store are read, and only they are kept.
+    EPath p;
+    size_t left = 99;
+    Load(p, RecordWithNodes({0, 1}, {{0.0, 0.0}, {1.0, 1.0}}, 1 << 28), 71, &left);
+    EXPECT_EQ(left, 0u);
+    EXPECT_EQ(p.m_points, Points({{0, 0}, {10000, 10000}}));
+}
+
+TEST_F(PathRecordTest, UnknownLevelErasesThePathAndFailsTheRead)
+{
+    // A record at a level with no path layout: its length cannot be known,
+    // so the read stops there, and the path (no nodes) is erased.
+    for (bool logoGroup : {false, true}) {
+        SCOPED_TRACE(logoGroup);
+        g_readingLogoGroup = logoGroup;
+        EPath p;
+        EXPECT_THROW(Load(p, HandBuiltRecord(107), 95), CArchiveException);
+        g_readingLogoGroup = false;
+        EXPECT_TRUE(p.m_kinds.empty());
+        EXPECT_TRUE(p.m_points.empty());
+        EXPECT_EQ(p.m_erased, 1);
     }
 }
 
