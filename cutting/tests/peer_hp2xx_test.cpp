@@ -1,6 +1,7 @@
 // The HP-GL output of a drawing, rendered by hp2xx into a bitmap at one pixel
 // per plotter step: the bitmap's ink covers the drawing's bounds within one
-// step.
+// step, and the tips of sharp curves are cut.
+#include <array>
 #include <cstdlib>
 
 #include "cutting/tests/test_support.h"
@@ -32,6 +33,71 @@ bool ReadPbm(const std::filesystem::path& p, Bitmap* out) {
   return true;
 }
 
+// Renders an HP-GL stream with hp2xx at one pixel per step; false when it
+// fails.
+bool Render(const std::filesystem::path& folder, const std::string& stream, Bitmap* bmp) {
+  {
+    std::ofstream(folder / "d.hpgl", std::ios::binary) << stream;
+  }
+  // hp2xx keeps file names in short fixed buffers: run it inside the folder.
+  const std::string command = "cd '" + folder.string() +
+                              "' && hp2xx -q -m pbm -t -x 0 -y 0 -d 1016 -D 1016 -p 1 -f d.pbm "
+                              "d.hpgl > /dev/null 2>&1";
+  return std::system(command.c_str()) == 0 && ReadPbm(folder / "d.pbm", bmp);
+}
+
+// The first row with ink, counted from the top of the picture; -1 for none.
+int TopInkRow(const Bitmap& bmp) {
+  for (int y = 0; y < bmp.height; ++y)
+    for (int x = 0; x < bmp.width; ++x)
+      if (bmp.Ink(x, y)) return y;
+  return -1;
+}
+
+TEST_F(CutTest, Hp2xxDrawsTheTipsOfHairpinCurves) {
+  if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  // Chained pen-down lists, absolute steps.
+  const Record model{{1, "HP-GL Plotter"}, {5, "YES"},       {10, "40"},       {11, "40"},
+                     {16, "HPGL"},         {17, "REPEAT"},    {24, "10"},       {40, "PU%x,%y;"},
+                     {41, "PD%x,%y;"},     {42, "PU;SP0;"},   {43, "IN;SP1;PA;"}};
+  // Two hairpins whose tips point up; their cuts once stopped 23 and 10
+  // steps (0.57 and 0.25 mm) short of the tip.
+  const std::array<CPoint, 4> curves[] = {
+      {{{20086, 5047}, {4589, 18987}, {4148, 23219}, {7613, 16849}}},
+      {{{22429, 13164}, {24037, 20490}, {23082, 18846}, {21898, 5655}}},
+  };
+  for (const auto& c : curves) {
+    const std::string stream = FileJob(model, [&](NDecoupe& j) {
+      // A vertical line at x = 101 steps, low down, shows the pen's width.
+      auto line = Polyline({{1000, 1000}, {1000, 3000}});
+      j.CutPath(&line);
+      auto p = cutting::CutPath::FromArrays({cutting::CutPath::kMove, cutting::CutPath::kCubic},
+                                            {c[0], c[1], c[2], c[3]}, false);
+      j.CutPath(&p);
+    });
+    Bitmap bmp;
+    ASSERT_TRUE(Render(folder, stream, &bmp)) << stream;
+    const int top = TopInkRow(bmp);
+    ASSERT_GE(top, 0);
+    int pen = 0;
+    const int lineRow = bmp.height - 1 - 200;
+    while (101 + pen < bmp.width && bmp.Ink(101 + pen, lineRow)) ++pen;
+    ASSERT_GT(pen, 0);
+    ASSERT_LT(pen, 40);
+    // The highest point of the curve, in steps (0.1016 per unit).
+    double high = 0;
+    for (int k = 0; k <= 4000; ++k) {
+      const double t = k / 4000.0, u = 1 - t;
+      high = std::max(high, u * u * u * c[0].y + 3 * u * u * t * c[1].y + 3 * u * t * t * c[2].y +
+                                t * t * t * c[3].y);
+    }
+    // The picture's rows run down from its top; hp2xx paints the pen below
+    // each point, so the top ink row is the highest point cut.
+    const int highestCut = bmp.height - pen - top;
+    EXPECT_NEAR(highestCut, high * 0.1016, 5) << stream;  // 0.125 mm
+  }
+}
+
 TEST_F(CutTest, Hp2xxRendersTheDrawingWithinItsBounds) {
   if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
   const Record model{{1, "HP-GL Plotter"}, {5, "YES"}, {10, "40"}, {11, "40"}, {16, "HPGL"},
@@ -49,18 +115,8 @@ TEST_F(CutTest, Hp2xxRendersTheDrawingWithinItsBounds) {
         {{12000, 12000}, {14000, 18000}, {18000, 18000}, {20000, 12000}}, false);
     j.CutPath(&curve);
   });
-  // hp2xx keeps file names in short fixed buffers: run it inside the folder.
-  const auto hpgl = folder / "d.hpgl";
-  const auto pbm = folder / "d.pbm";
-  {
-    std::ofstream(hpgl, std::ios::binary) << stream;
-  }
-  const std::string command = "cd '" + folder.string() +
-                              "' && hp2xx -q -m pbm -t -x 0 -y 0 -d 1016 -D 1016 -p 1 -f d.pbm "
-                              "d.hpgl > /dev/null 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
   Bitmap bmp;
-  ASSERT_TRUE(ReadPbm(pbm, &bmp));
+  ASSERT_TRUE(Render(folder, stream, &bmp)) << stream;
 
   int minX = bmp.width, maxX = -1, minRow = bmp.height, maxRow = -1;
   for (int y = 0; y < bmp.height; ++y)
