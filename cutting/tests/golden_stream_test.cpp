@@ -178,6 +178,26 @@ const GoldenCase kCases[] = {
        j.CutPath(&p);
      },
      "G90\nG00X0.000Y0.000\nG01X1.000Y0.000\nG02X1.000Y1.000I0.000J0.500\nG00X0.000Y0.000\nM2\n"},
+    // G-code with a shallow cubic: fitted with circular arcs within 12 units
+    // on twenty samples of the curve, each arc from one sample through the
+    // next to the one after (a longer window strays more than 12 units);
+    // centres are rounded, and the last stretch to the end is a line.
+    {"GcodeCurveAsArcs",
+     {{1, "GCODE"}, {5, "YES"}, {10, "40"}, {11, "40"}, {14, "TRUE"}, {16, "GCODE"},
+      {24, "10"}, {40, "G00X%xY%y\\a"}, {41, "G01X%xY%y\\a"}, {42, "M2\\a"}, {43, "G90\\a"}},
+     [](NDecoupe& j) {
+       auto p = cutting::CutPath::FromArrays(
+           {cutting::CutPath::kMove, cutting::CutPath::kCubic},
+           {{10000, 10000}, {13333, 11000}, {16667, 11000}, {20000, 10000}}, false);
+       j.CutPath(&p);
+     },
+     "G90\nG00X1.000Y1.000\n"
+     "G02X1.104Y1.028I0.549J-1.839\nG02X1.210Y1.049I0.419J-1.771\n"
+     "G02X1.315Y1.064I0.304J-1.756\nG02X1.420Y1.073I0.183J-1.643\n"
+     "G02X1.526Y1.074I0.080J-1.729\nG02X1.631Y1.069I-0.024J-1.632\n"
+     "G02X1.736Y1.058I-0.129J-1.644\nG02X1.842Y1.039I-0.242J-1.706\n"
+     "G02X1.947Y1.015I-0.355J-1.729\nG01X2.000Y1.000\n"
+     "G00X0.000Y0.000\nM2\n"},
     // Router: lift before each move, plunge before each cut stretch.
     {"RouterZ",
      {{1, "ZROUTER"}, {5, "YES"}, {10, "40"}, {11, "40"}, {16, "ROUTER"}, {24, "10"},
