@@ -124,6 +124,11 @@ class NDecoupe {
   void CutRectangle(const RECT& r);
   void FeedAndReturn(const RECT& r);
   int PathToMoves(cutting::CutPath* path);
+  // True when an arc node can go out as one G-code arc: its radius spans at
+  // least ten units of the printed grid, and its end does not print as its
+  // start (which reads as a whole turn) unless it is one. Other arcs are
+  // flattened.
+  bool ArcPrintsWhole(const CPoint& start, const CPoint& centre, const CPoint& end) const;
   void CutDashed(cutting::CutPath* path);
 
   // Curve flattening.

@@ -558,7 +558,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
           const CPoint E = pts[k + 2];
           doPlunge();
           m_drawChainOpen = 1;
-          if (m_model == "GCODE" && m_panel == -1 && m_rebuildPaths) {
+          if (m_model == "GCODE" && m_panel == -1 && m_rebuildPaths && ArcPrintsWhole(S, C, E)) {
             SendArc(S.x, S.y, E.x, E.y, d, C.x, C.y);
           } else {
             const double r = SCalcul::Distance(C.x, C.y, S.x, S.y);
@@ -589,6 +589,24 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   m_lastPointOfPath = 0;
   m_drawChainOpen = 0;
   return 1;
+}
+
+bool NDecoupe::ArcPrintsWhole(const CPoint& start, const CPoint& centre, const CPoint& end) const {
+  // The printed grid: one unit of the last decimal, in steps.
+  const bool fixed = m_numberFormat.size() == 4 && m_numberFormat[0] == '%' &&
+                     m_numberFormat[1] == '.' && m_numberFormat[3] == 'f';
+  const int decimals = fixed && m_numberFormat[2] >= '0' && m_numberFormat[2] <= '9' ? m_numberFormat[2] - '0' : 0;
+  const double grid = m_coordDivisor * std::pow(10.0, -decimals);
+  const double r = std::hypot((start.x - centre.x) * m_scaleX, (start.y - centre.y) * m_scaleY);
+  if (r < 10 * grid) return false;  // start, end and centre rounded apart
+  if (start == end) return true;    // a whole turn
+  auto printed = [&](int v, double scale) {
+    const double steps = std::trunc(v * scale + (v >= 0 ? 1e-7 : -1e-7));  // as the moves convert
+    return FormatNumber(steps / m_coordDivisor);
+  };
+  // An end that prints as the start would read as a whole turn.
+  return printed(start.x, m_scaleX) != printed(end.x, m_scaleX) ||
+         printed(start.y, m_scaleY) != printed(end.y, m_scaleY);
 }
 
 void NDecoupe::CutDashed(cutting::CutPath* path) {

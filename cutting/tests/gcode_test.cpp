@@ -162,6 +162,43 @@ INSTANTIATE_TEST_SUITE_P(
         CurveCase{"Hairpin", {{{13164, 22429}, {20490, 24037}, {18846, 23082}, {5655, 21898}}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct SmallArcCase {
+  const char* name;
+  std::vector<int> kinds;
+  std::vector<CPoint> points;
+};
+
+void PrintTo(const SmallArcCase& c, std::ostream* os) { *os << c.name; }
+
+class GcodeSmallArcs : public CutTest, public ::testing::WithParamInterface<SmallArcCase> {};
+
+// Arcs whose start, end and centre the thousandths of an inch cannot hold
+// apart go out as lines: a radius under ten thousandths, or an end that
+// prints as the start, which a controller reads as a whole turn.
+TEST_P(GcodeSmallArcs, AreCutAsLines) {
+  const SmallArcCase& c = GetParam();
+  const std::string stream = FileJob(Gcode(true), [&](NDecoupe& j) {
+    auto p = cutting::CutPath::FromArrays(c.kinds, c.points, false);
+    j.CutPath(&p);
+  });
+  EXPECT_EQ(stream.find("G02"), std::string::npos) << stream;
+  EXPECT_EQ(stream.find("G03"), std::string::npos) << stream;
+  Pt at{0, 0};
+  const auto cut = Trace(Commands(stream), true, &at);
+  ASSERT_GE(cut.size(), 2u) << stream;
+  EXPECT_LE(std::hypot(cut.back().x - c.points.back().x / 10.0, cut.back().y - c.points.back().y / 10.0), 1.5)
+      << stream;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, GcodeSmallArcs,
+    ::testing::Values(
+        // A half circle of radius 4 thousandths.
+        SmallArcCase{"SmallRadius", {0, 3}, {{10040, 10000}, {10000, 10000}, {1, 0}, {9960, 10000}}},
+        // An arc of radius 1 inch whose end lies 3 units from its start.
+        SmallArcCase{"EndPrintsAsStart", {0, 1, 3}, {{5000, 0}, {10000, 0}, {0, 0}, {0, 0}, {10000, 3}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CutTest, RelativeGcodeJobReturnsExactlyToItsStart) {
   // Many curves and short lines in relative output: each number is rounded
   // to a thousandth of an inch, and the rounding must not add up.
