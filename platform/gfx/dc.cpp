@@ -1310,9 +1310,8 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
 BOOL CDC::StretchImage(int x, int y, int width, int height, const RasterImage& image, int xSrc,
                        int ySrc, int srcWidth, int srcHeight, DWORD rop) {
   if (!image.IsAllocated()) return FALSE;
-  const QImage src = rasterToQImage(image);
   const QRect dst = devExtentRect(*d, x, y, width, height);
-  return blitImage(*d, src, false, QRect(xSrc, ySrc, srcWidth, srcHeight), dst, rop, 0, 0);
+  return blitRaster(*d, image, QRect(xSrc, ySrc, srcWidth, srcHeight), dst, rop);
 }
 
 // ---- client and printer contexts

@@ -158,5 +158,7 @@ void qimageToRaster(const QImage& src, RasterImage& dst);
 // device rectangle dst (negative sizes mirror) with a ternary operation.
 bool blitImage(DCImpl& d, const QImage& src, bool srcMono, QRect srcRect, QRect dst, DWORD rop,
                COLORREF srcText, COLORREF srcBk);
+// The same for a raster image; only the pixels that can show are converted.
+bool blitRaster(DCImpl& d, const RasterImage& image, QRect srcRect, QRect dst, DWORD rop);
 
 }  // namespace gfx_detail

@@ -1,0 +1,74 @@
+// Image files in and out of RasterImage, keeping what the file holds: its
+// depth (1, 4, 8 bits with their palette, 24 bits), its resolution (0 when
+// the file names none) and its colours. PNG, JPEG and TIFF go through libpng,
+// libjpeg and libtiff, BMP through our own reader and writer, other formats
+// the toolkit reads (GIF, TGA, ...) through its readers. Files are recognised
+// by their first bytes, not by their names.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/raster_image.h"
+
+namespace imaging {
+
+enum class ImageFormat { Unknown, Png, Jpeg, Tiff, Bmp, Other };
+
+enum class CodecError {
+  None,
+  NotFound,      // the file cannot be opened
+  Unsupported,   // a format this program cannot read or write
+  Damaged,       // the data is not a valid image of its format
+  TooLarge,      // the picture is larger than the program takes
+  WriteFailed,   // the file could not be written
+};
+
+struct ImageFileInfo {
+  ImageFormat format = ImageFormat::Unknown;
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;   // as the image loads: 1, 4, 8, 24
+  int xResolution = 0;    // dots per inch, 0 when the file names none
+  int yResolution = 0;
+};
+
+// The format of data by its first bytes (Unknown when none of ours; Other
+// when the toolkit's readers recognise it).
+ImageFormat SniffFormat(const std::uint8_t* data, std::size_t size);
+
+// Names of formats the program knows of but cannot read (by extension):
+// CALS, DPF, GEM, LEAD CMP, MacPaint, PICT, MSP, PCX, Sun raster, WPG and the
+// metafiles. Their files give CodecError::Unsupported.
+bool IsKnownUnsupportedExtension(const std::filesystem::path& path);
+
+// Reads only the header: size, depth and resolution.
+CodecError ReadImageInfo(const std::filesystem::path& path, ImageFileInfo& info);
+CodecError ReadImageInfo(const std::uint8_t* data, std::size_t size, ImageFileInfo& info);
+
+// Decodes an image; bitsPerPixel 0 keeps the file's depth, else the image is
+// converted to that depth; 24-bit images take the colour order. The image is
+// top-left. On failure the image is left as it was.
+CodecError LoadImage(const std::filesystem::path& path, RasterImage& image, int bitsPerPixel = 0,
+                     ColorOrder order = ColorOrder::BGR);
+CodecError LoadImage(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel = 0,
+                     ColorOrder order = ColorOrder::BGR);
+
+// Encodes an image. PNG keeps 1, 4 and 8-bit palettes and 24 bits (quality:
+// zlib level 0-9, -1 the default); JPEG writes 8-bit grey or 24 bits
+// (quality 1-100, -1 for 85); TIFF keeps every depth (LZW); BMP writes 1, 4,
+// 8 or 24 bits. The resolution is written when it is above 0. Saving to a
+// file goes through a temporary file: a failure leaves the target as it was.
+CodecError SaveImage(const RasterImage& image, ImageFormat format, int quality, std::vector<std::uint8_t>& out);
+CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image, ImageFormat format,
+                     int quality = -1);
+
+// The format that a file name's extension asks for (Unknown when none).
+ImageFormat FormatForExtension(const std::filesystem::path& path);
+
+// English text of an error, for logs.
+const char* CodecErrorText(CodecError error);
+
+}  // namespace imaging

@@ -1,0 +1,331 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/imaging/image_codec.h"
+
+using namespace imaging;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path OutDir() {
+  const fs::path p = fs::path(PAVRINO_TEST_OUTPUT) / "codec";
+  fs::create_directories(p);
+  return p;
+}
+
+std::vector<std::uint8_t> ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const fs::path& p, const std::vector<std::uint8_t>& b) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+// Output of a shell command and its exit status.
+std::pair<int, std::string> RunCommand(const std::string& cmd) {
+  std::string out;
+  FILE* f = popen((cmd + " 2>&1").c_str(), "r");
+  if (!f) return {-1, out};
+  char buf[512];
+  while (fgets(buf, sizeof buf, f)) out += buf;
+  const int rc = pclose(f);
+  return {rc, out};
+}
+
+// CRC-32 of PNG chunks (type and data).
+std::uint32_t Crc32(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+  }
+  return c ^ 0xFFFFFFFFu;
+}
+
+bool HaveTool(const char* name) { return RunCommand(std::string("command -v ") + name).first == 0; }
+
+// A picture that uses every palette entry it has and differs in every row,
+// so that a row or colour mistake shows.
+RasterImage Fixture(int bpp, int w = 13, int h = 7, int xres = 300, int yres = 150) {
+  RasterImage img;
+  img.SetResolution(xres, yres);
+  std::vector<RGBQUAD> pal;
+  if (bpp <= 8) {
+    const int n = 1 << bpp;
+    for (int i = 0; i < n; ++i)
+      pal.push_back(RGBQUAD{static_cast<BYTE>((i * 37) & 0xFF), static_cast<BYTE>((i * 91 + 5) & 0xFF),
+                            static_cast<BYTE>((255 - i * 13) & 0xFF), 0});
+    if (bpp == 1) pal = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+  }
+  EXPECT_TRUE(img.Create(w, h, bpp, ColorOrder::BGR, VIEW_TOP_LEFT, pal.empty() ? nullptr : &pal));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (bpp <= 8) {
+        const int n = 1 << bpp;
+        const int i = (x * 3 + y * 5) % n;
+        const RGBQUAD q = pal[static_cast<std::size_t>(i)];
+        img.SetPixelColor(x, y, RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+      } else {
+        img.SetPixelColor(x, y, RGB(x * 19, y * 35, (x * y * 7) & 0xFF));
+      }
+    }
+  return img;
+}
+
+void ExpectSamePixels(const RasterImage& a, const RasterImage& b, int tolerance = 0) {
+  ASSERT_EQ(a.Width(), b.Width());
+  ASSERT_EQ(a.Height(), b.Height());
+  for (int y = 0; y < a.Height(); ++y)
+    for (int x = 0; x < a.Width(); ++x) {
+      const COLORREF p = a.GetPixelColor(x, y), q = b.GetPixelColor(x, y);
+      if (tolerance == 0) {
+        ASSERT_EQ(p, q) << "pixel " << x << "," << y;
+      } else {
+        ASSERT_NEAR(GetRValue(p), GetRValue(q), tolerance) << x << "," << y;
+        ASSERT_NEAR(GetGValue(p), GetGValue(q), tolerance) << x << "," << y;
+        ASSERT_NEAR(GetBValue(p), GetBValue(q), tolerance) << x << "," << y;
+      }
+    }
+}
+
+const char* Ext(ImageFormat f) {
+  switch (f) {
+    case ImageFormat::Png: return ".png";
+    case ImageFormat::Jpeg: return ".jpg";
+    case ImageFormat::Tiff: return ".tif";
+    case ImageFormat::Bmp: return ".bmp";
+    default: return ".bin";
+  }
+}
+
+}  // namespace
+
+// Every lossless format keeps depth, palette, pixels and resolution, both
+// through memory and through files, and the header reader agrees.
+TEST(ImageCodec, LosslessFormatsKeepDepthPixelsAndResolution) {
+  struct Case {
+    ImageFormat format;
+    int bpp;
+  };
+  const Case cases[] = {{ImageFormat::Png, 1},  {ImageFormat::Png, 4},  {ImageFormat::Png, 8},  {ImageFormat::Png, 24},
+                        {ImageFormat::Tiff, 1}, {ImageFormat::Tiff, 4}, {ImageFormat::Tiff, 8}, {ImageFormat::Tiff, 24},
+                        {ImageFormat::Bmp, 1},  {ImageFormat::Bmp, 4},  {ImageFormat::Bmp, 8},  {ImageFormat::Bmp, 24}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Ext(c.format)) + " " + std::to_string(c.bpp));
+    const RasterImage src = Fixture(c.bpp);
+    const fs::path file = OutDir() / ("keep_" + std::to_string(c.bpp) + Ext(c.format));
+    ASSERT_EQ(SaveImage(file, src, c.format), CodecError::None);
+    ImageFileInfo info;
+    ASSERT_EQ(ReadImageInfo(file, info), CodecError::None);
+    EXPECT_EQ(info.format, c.format);
+    EXPECT_EQ(info.width, 13);
+    EXPECT_EQ(info.height, 7);
+    EXPECT_EQ(info.bitsPerPixel, c.bpp);
+    EXPECT_EQ(info.xResolution, 300);
+    EXPECT_EQ(info.yResolution, 150);
+    RasterImage back;
+    ASSERT_EQ(LoadImage(file, back), CodecError::None);
+    EXPECT_EQ(back.BitsPerPixel(), c.bpp);
+    EXPECT_EQ(back.XResolution(), 300);
+    EXPECT_EQ(back.YResolution(), 150);
+    EXPECT_EQ(back.ViewPerspective(), VIEW_TOP_LEFT);
+    ExpectSamePixels(src, back);
+    if (c.bpp <= 8) {
+      for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 13; ++x) ASSERT_EQ(back.GetPixelIndex(x, y), src.GetPixelIndex(x, y));
+    }
+  }
+}
+
+// JPEG is lossy: colours come back close, depth (grey 8 or 24) and resolution exactly.
+TEST(ImageCodec, JpegKeepsResolutionAndDepthWithCloseColours) {
+  RasterImage colour;
+  colour.SetResolution(200, 200);
+  ASSERT_TRUE(colour.Create(32, 16, 24));
+  colour.Fill(RGB(200, 40, 90));
+  RasterImage grey;
+  grey.SetResolution(72, 96);
+  std::vector<RGBQUAD> ramp(256);
+  for (int i = 0; i < 256; ++i) ramp[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+  ASSERT_TRUE(grey.Create(32, 16, 8, ColorOrder::BGR, VIEW_TOP_LEFT, &ramp));
+  grey.Fill(RGB(120, 120, 120));
+  for (const RasterImage* src : {&colour, &grey}) {
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(SaveImage(*src, ImageFormat::Jpeg, 95, bytes), CodecError::None);
+    EXPECT_EQ(SniffFormat(bytes.data(), bytes.size()), ImageFormat::Jpeg);
+    RasterImage back;
+    ASSERT_EQ(LoadImage(bytes.data(), bytes.size(), back), CodecError::None);
+    EXPECT_EQ(back.BitsPerPixel(), src->BitsPerPixel());
+    EXPECT_EQ(back.XResolution(), src->XResolution());
+    EXPECT_EQ(back.YResolution(), src->YResolution());
+    ExpectSamePixels(*src, back, 4);
+  }
+}
+
+// The reference tools of the platform accept what we write and read the
+// resolution we stored.
+TEST(ImageCodec, PeerToolsAcceptOurPngAndTiff) {
+  if (!HaveTool("pngcheck") || !HaveTool("tiffinfo")) GTEST_SKIP() << "pngcheck or tiffinfo missing";
+  for (int bpp : {1, 4, 8, 24}) {
+    SCOPED_TRACE(bpp);
+    const RasterImage src = Fixture(bpp, 40, 20);
+    const fs::path png = OutDir() / ("peer_" + std::to_string(bpp) + ".png");
+    const fs::path tif = OutDir() / ("peer_" + std::to_string(bpp) + ".tif");
+    ASSERT_EQ(SaveImage(png, src, ImageFormat::Png), CodecError::None);
+    ASSERT_EQ(SaveImage(tif, src, ImageFormat::Tiff), CodecError::None);
+    const auto [prc, pout] = RunCommand("pngcheck -v '" + png.string() + "'");
+    EXPECT_EQ(prc, 0) << pout;
+    EXPECT_NE(pout.find("40 x 20 image"), std::string::npos) << pout;
+    EXPECT_NE(pout.find(bpp == 24 ? "24-bit RGB" : std::to_string(bpp) + "-bit palette"), std::string::npos) << pout;
+    // 300 x 150 dpi = 11811 x 5906 pixels per metre.
+    EXPECT_NE(pout.find("11811x5906 pixels/meter"), std::string::npos) << pout;
+    const auto [trc, tout] = RunCommand("tiffinfo '" + tif.string() + "'");
+    EXPECT_EQ(trc, 0) << tout;
+    EXPECT_NE(tout.find("Image Width: 40 Image Length: 20"), std::string::npos) << tout;
+    EXPECT_NE(tout.find("Resolution: 300, 150 pixels/inch"), std::string::npos) << tout;
+    EXPECT_NE(tout.find("Bits/Sample: " + std::to_string(bpp == 24 ? 8 : bpp)), std::string::npos) << tout;
+  }
+}
+
+// A file that names no resolution reads as 0, not the toolkit's 96.
+TEST(ImageCodec, MissingResolutionReadsAsZero) {
+  for (ImageFormat f : {ImageFormat::Png, ImageFormat::Tiff, ImageFormat::Bmp, ImageFormat::Jpeg}) {
+    SCOPED_TRACE(Ext(f));
+    const RasterImage src = Fixture(24, 5, 4, 0, 0);
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(SaveImage(src, f, -1, bytes), CodecError::None);
+    ImageFileInfo info;
+    ASSERT_EQ(ReadImageInfo(bytes.data(), bytes.size(), info), CodecError::None);
+    EXPECT_EQ(info.xResolution, 0);
+    EXPECT_EQ(info.yResolution, 0);
+    RasterImage back;
+    ASSERT_EQ(LoadImage(bytes.data(), bytes.size(), back), CodecError::None);
+    EXPECT_EQ(back.XResolution(), 0);
+  }
+  // A picture the toolkit's reader decodes (PPM) carries no resolution either.
+  QImage q(3, 2, QImage::Format_RGB32);
+  q.fill(qRgb(10, 20, 30));
+  const fs::path ppm = OutDir() / "plain.ppm";
+  ASSERT_TRUE(q.save(QString::fromStdString(ppm.string()), "PPM"));
+  RasterImage back;
+  ASSERT_EQ(LoadImage(ppm, back), CodecError::None);
+  EXPECT_EQ(back.GetPixelColor(2, 1), RGB(10, 20, 30));
+  EXPECT_EQ(back.XResolution(), 0);
+}
+
+// A small BMP written by hand: 1 bit, 3 x 2, bottom-up, palette red/blue,
+// 2835 pixels per metre (72 dpi).
+TEST(ImageCodec, HandMadeBmpReadsAsStored) {
+  std::vector<std::uint8_t> b = {'B', 'M', 70, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
+                                 40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 8, 0, 0, 0,
+                                 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+                                 0, 0, 255, 0, 255, 0, 0, 0,   // palette: red, blue (B, G, R, 0)
+                                 0xA0, 0, 0, 0,                // bottom row: 1 0 1
+                                 0x40, 0, 0, 0};               // top row:    0 1 0
+  RasterImage img;
+  ASSERT_EQ(LoadImage(b.data(), b.size(), img), CodecError::None);
+  EXPECT_EQ(img.BitsPerPixel(), 1);
+  EXPECT_EQ(img.XResolution(), 72);
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  const COLORREF want[2][3] = {{red, blue, red}, {blue, red, blue}};
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(img.GetPixelColor(x, y), want[y][x]) << x << "," << y;
+  // The toolkit's own reader agrees with our writer.
+  std::vector<std::uint8_t> again;
+  ASSERT_EQ(SaveImage(img, ImageFormat::Bmp, -1, again), CodecError::None);
+  QImage q;
+  ASSERT_TRUE(q.loadFromData(again.data(), static_cast<int>(again.size()), "BMP"));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(q.pixel(x, y) & 0xFFFFFF, static_cast<QRgb>((GetRValue(want[y][x]) << 16) | GetBValue(want[y][x])));
+}
+
+// Damaged data gives a clear error and leaves the caller's image alone.
+TEST(ImageCodec, DamagedDataFailsCleanlyAndKeepsTheImage) {
+  const RasterImage src = Fixture(24, 20, 10);
+  RasterImage keep = Fixture(8, 3, 3);
+  const RasterImage before = keep;
+  for (ImageFormat f : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Bmp}) {
+    SCOPED_TRACE(Ext(f));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(SaveImage(src, f, -1, bytes), CodecError::None);
+    for (std::size_t cut : {bytes.size() / 2, bytes.size() / 5, std::size_t{20}}) {
+      std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+      const CodecError e = LoadImage(part.data(), part.size(), keep);
+      EXPECT_NE(e, CodecError::None) << cut;
+      EXPECT_TRUE(keep == before);
+      EXPECT_EQ(keep.BitsPerPixel(), 8);
+    }
+    // Flipped bytes all over the data: never a crash, and a failure leaves the image.
+    for (std::size_t i = 0; i < bytes.size(); i += 7) {
+      std::vector<std::uint8_t> bad = bytes;
+      bad[i] ^= 0x5A;
+      RasterImage out = keep;
+      if (LoadImage(bad.data(), bad.size(), out) != CodecError::None) {
+        EXPECT_TRUE(out == before);
+      }
+      ImageFileInfo info;
+      (void)ReadImageInfo(bad.data(), bad.size(), info);
+    }
+  }
+  // A header announcing a huge picture is refused before any allocation.
+  std::vector<std::uint8_t> png;
+  ASSERT_EQ(SaveImage(src, ImageFormat::Png, -1, png), CodecError::None);
+  png[16] = 0x7F;  // width 0x7F000014, with a correct checksum
+  const std::uint32_t crc = Crc32(png.data() + 12, 17);
+  for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+  EXPECT_EQ(LoadImage(png.data(), png.size(), keep), CodecError::TooLarge);
+  EXPECT_TRUE(keep == before);
+}
+
+TEST(ImageCodec, UnknownFormatsAndMissingFilesSaySo) {
+  const fs::path pcx = OutDir() / "sign.pcx";
+  WriteAll(pcx, {0x0A, 5, 1, 8, 0, 0, 0, 0, 9, 0, 9, 0});
+  RasterImage img;
+  EXPECT_EQ(LoadImage(pcx, img), CodecError::Unsupported);
+  ImageFileInfo info;
+  EXPECT_EQ(ReadImageInfo(pcx, info), CodecError::Unsupported);
+  const fs::path noise = OutDir() / "noise.dat";
+  WriteAll(noise, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  EXPECT_EQ(LoadImage(noise, img), CodecError::Unsupported);
+  EXPECT_EQ(LoadImage(OutDir() / "absent.png", img), CodecError::NotFound);
+  EXPECT_FALSE(img.IsAllocated());
+  EXPECT_STREQ(CodecErrorText(CodecError::Unsupported), "format not supported");
+  // A PNG under another name is still read: the content decides.
+  const fs::path misnamed = OutDir() / "really_png.pcx";
+  ASSERT_EQ(SaveImage(misnamed, Fixture(8), ImageFormat::Png), CodecError::None);
+  EXPECT_EQ(LoadImage(misnamed, img), CodecError::None);
+  EXPECT_EQ(img.BitsPerPixel(), 8);
+}
+
+// Loading at a depth and colour order converts after decoding.
+TEST(ImageCodec, LoadsAtTheAskedDepthAndOrder) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_EQ(SaveImage(Fixture(8), ImageFormat::Png, -1, bytes), CodecError::None);
+  RasterImage img;
+  ASSERT_EQ(LoadImage(bytes.data(), bytes.size(), img, 24, ColorOrder::RGB), CodecError::None);
+  EXPECT_EQ(img.BitsPerPixel(), 24);
+  EXPECT_EQ(img.Order(), ColorOrder::RGB);
+  ExpectSamePixels(Fixture(8), img);
+}
+
+// A failed write leaves an existing file as it was.
+TEST(ImageCodec, FailedSaveKeepsTheTarget) {
+  const fs::path target = OutDir() / "keep_me.png";
+  WriteAll(target, {1, 2, 3});
+  RasterImage empty;
+  EXPECT_NE(SaveImage(target, empty, ImageFormat::Png), CodecError::None);
+  EXPECT_EQ(ReadAll(target), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(SaveImage(OutDir() / "no_such_dir" / "x.png", Fixture(24), ImageFormat::Png), CodecError::WriteFailed);
+}
