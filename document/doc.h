@@ -116,6 +116,19 @@ class SDoc {
   ReadResult LoadFromBytes(const std::vector<std::uint8_t>& bytes, const CString& fileName = CString());
   ReadResult GetLastReadResult() const { return m_readResult; }
 
+  // ---- element kinds of the libraries above the document ----
+  // Whether an element read from a file stays in the document (images whose
+  // picture could not be rebuilt do not); installed by the image code.
+  static std::function<bool(SElem*)> s_keepLoadedElement;
+  // Makes an image element from a picture file (File Open of a .bmp file);
+  // null with a message in *error when it cannot be read.
+  static std::function<SElem*(const CString& path, CString* error)> s_loadImageFile;
+  // Mirrors an image element with its own operations (horizontal: left to
+  // right) across the line through (x1, y1), (x2, y2), then shifts it.
+  static std::function<void(SElem*, bool horizontal, int x1, int y1, int x2, int y2, int dx, int dy)> s_mirrorImage;
+  // Removes the elements that s_keepLoadedElement refuses.
+  void DropUnloadedElements();
+
   // ---- fonts carried in the file ----
   // Gathers the fonts that the texts of an element use; installed by the text code.
   static std::function<void(SElem*, std::vector<FontUse>&)> s_fontCollector;
@@ -287,6 +300,7 @@ class SDoc {
   SElem* ReplaceByPath(SElem* element);
   void MakeCopies(DocView* view, int count, const std::function<void(SElemList&, int)>& place);
   BOOL SaveTo(const CString& path);
+  BOOL OpenImageFile(const CString& path);
 
   CString m_pathName;
   BOOL m_modified = FALSE;

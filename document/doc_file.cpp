@@ -74,6 +74,22 @@ DocApp& GetDocApp() { return g_docApp ? *g_docApp : g_silentApp; }
 void SetDocApp(DocApp* app) { g_docApp = app; }
 
 std::function<void(SElem*, std::vector<FontUse>&)> SDoc::s_fontCollector;
+std::function<bool(SElem*)> SDoc::s_keepLoadedElement;
+std::function<SElem*(const CString&, CString*)> SDoc::s_loadImageFile;
+std::function<void(SElem*, bool, int, int, int, int, int, int)> SDoc::s_mirrorImage;
+
+void SDoc::DropUnloadedElements() {
+  if (!s_keepLoadedElement) return;
+  for (auto it = m_elements.begin(); it != m_elements.end();) {
+    SElem* e = *it;
+    if (e && !s_keepLoadedElement(e)) {
+      delete e;
+      it = m_elements.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Construction and destruction
@@ -122,10 +138,31 @@ void SDoc::SetModified(BOOL modified) {
 // ---------------------------------------------------------------------------
 // Open
 
+// A picture file opened as a drawing: one image element in a new drawing,
+// recorded for undo. The document takes no path: saving asks for a name, so
+// that the picture file is never written over with a drawing.
+BOOL SDoc::OpenImageFile(const CString& path) {
+  m_undoStep = 0;
+  m_redoSteps = 0;
+  m_undoLabels.clear();
+  CString error;
+  SElem* image = s_loadImageFile(path, &error);
+  if (!image) {
+    AfxMessageBox(error.IsEmpty() ? LoadStringId(IDS_BAD_FILE_FORMAT) : error, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  AddElement(image, true);
+  m_pathName = path;
+  m_saveNeedsName = true;
+  SetModified(TRUE);
+  return TRUE;
+}
+
 BOOL SDoc::OnOpenDocument(const CString& path) {
   const CString ext = path.Right(3);
   std::error_code ec;
   const bool native = ext.CompareNoCase("ovn") == 0 || ext.CompareNoCase("rvx") == 0;
+  if (!native && ext.CompareNoCase("bmp") == 0 && s_loadImageFile) return OpenImageFile(path);
   if (!native || !std::filesystem::is_regular_file(std::filesystem::path(path.str()), ec)) {
     AfxMessageBox(IDS_BAD_FILE_FORMAT, MB_OK);
     return FALSE;
@@ -439,6 +476,7 @@ void SDoc::Serialize(CArchive& ar) {
     }
   } catch (const CArchiveException& e) {
     m_elements.remove(nullptr);
+    DropUnloadedElements();
     GetDocApp().LogError(e.GetErrorMessage().Left(255));
     g_oldFileFlag = false;
     // A class this program does not know as an element (or at a schema no
@@ -452,6 +490,7 @@ void SDoc::Serialize(CArchive& ar) {
     return;
   } catch (const CFileException& e) {
     m_elements.remove(nullptr);
+    DropUnloadedElements();
     GetDocApp().LogError(e.GetErrorMessage().Left(255));
     g_oldFileFlag = false;
     m_readResult = ReadResult::partial;
@@ -459,12 +498,15 @@ void SDoc::Serialize(CArchive& ar) {
     return;
   } catch (const CMemoryException& e) {
     m_elements.remove(nullptr);
+    DropUnloadedElements();
     GetDocApp().LogError(e.GetErrorMessage().Left(255));
     g_oldFileFlag = false;
     m_readResult = ReadResult::partial;
     AfxMessageBox(CString(kPartialFileWarning), MB_OK);
     return;
   }
+  // Images whose pictures could not be rebuilt leave the drawing.
+  DropUnloadedElements();
   g_oldFileFlag = false;
   DWORD items = 0;
   ar >> items;

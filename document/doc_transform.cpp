@@ -279,7 +279,10 @@ void SDoc::MirrorSelection(int axis, int recordUndo) {
   if (recordUndo) SaveSelectionForUndo(false, IDS_UNDO_MIRROR, true);
   for (SElem* e : m_elements) {
     if (!LiveSelected(e)) continue;
-    e->Mirror(x1, y1, x2, y2, dx, dy);
+    if (e->IsBitmap() && s_mirrorImage)
+      s_mirrorImage(e, axis == 4 || axis == 8, x1, y1, x2, y2, dx, dy);
+    else
+      e->Mirror(x1, y1, x2, y2, dx, dy);
     SetModified(TRUE);
   }
 }

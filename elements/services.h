@@ -3,11 +3,14 @@
 // the document's history, the cutting engine, the export writers, the envelope
 // tool).  The higher subsystems implement them; tests use small doubles.
 
+#include <vector>
+
 #include "color/device_map.h"
 #include "platform/types.h"
 
 class CString;
 class SElem;
+class RasterImage;
 
 // The view as the elements use it: document <-> device conversions, repaint
 // and the display unit.  Document y grows upward, device y downward.
@@ -54,11 +57,27 @@ public:
 ElemDeltaHistory* GetElemDeltaHistory();
 void SetElemDeltaHistory(ElemDeltaHistory* history);
 
-// Text sink of the Illustrator and EPS writers.
+// Text sink of the Illustrator and EPS writers.  The helpers below format
+// through WriteString; a writer may override them but need not.
 class ElemTextOutput {
 public:
     virtual ~ElemTextOutput() = default;
     virtual void WriteString(const CString& text) = 0;
+
+    // "%f %f m\n" for a first point, else "%f %f l\n"; document units x 0.0072.
+    virtual void WriteMoveLineTo(int x, int y, BOOL first);
+    // The points as one path (first with m, the others with l), then
+    // "closepath\n", then "clip\n" when clip is set.
+    virtual void WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip);
+    // Image rows, first (top) row first, one text line each, every byte as
+    // two upper-case hexadecimal digits:
+    // 1 bit: the row's first ceil(width / 8) bytes, as stored;
+    virtual void WriteImageHex1(const RasterImage& image);
+    // 8 bits: the row's width bytes (nothing for another depth);
+    virtual void WriteImageHex8(const RasterImage& image);
+    // red, green and blue of every pixel (images of another depth are read
+    // through a 24-bit copy; the image itself is not changed).
+    virtual void WriteImageHex24(const RasterImage& image);
 };
 
 // The envelope distortion grid.

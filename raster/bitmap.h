@@ -1,0 +1,179 @@
+#pragma once
+// EBitmap: a raster image placed on a document rectangle.  The pixels live in
+// the image record; the element adds where the image sits (the placement
+// rectangle and the five corner points of the turned or slanted picture), an
+// optional clip mask of closed paths, a magic-ruler scale, an optional
+// comment sound file and a title.
+
+#include <filesystem>
+#include <vector>
+
+#include "elements/elem.h"
+#include "platform/datetime.h"
+#include "platform/gfx/raster_image.h"
+
+class EPicture;
+class SDoc;
+class CProgressSink;
+
+// The image record: the picture and what is known about it.
+struct CBitmapRecord {
+    double m_rulerScale = 0.0;  // magic-ruler scale 1:x, 0 = none
+    int m_rulerUnit = 0;        // 0 inch, 1 foot, 2 cm, 3 m
+    CString m_commentFile;      // full path of the comment file in the Media folder, or empty
+    CString m_title;
+    CTime m_created;
+    int m_slantAngle = 0;       // whole degrees, accumulated
+    int m_rotationAngle = 0;    // whole degrees, accumulated
+    CSize m_pixelSize;          // pixel size of the image held
+    RasterImage m_bitmap;       // the picture; unallocated when there is none
+};
+
+// Where the cancel of a long pixel loop is asked (a progress dialog).
+class CProgressSink {
+public:
+    virtual ~CProgressSink() = default;
+    virtual void SetRange(int lower, int upper) = 0;
+    virtual void StepIt() = 0;
+    // True (once) when the user asked to stop.
+    virtual bool PollCancel() = 0;
+};
+
+class EBitmap : public SElem {
+    DECLARE_SERIAL(EBitmap)
+
+public:
+    EBitmap();
+    ~EBitmap() override;
+
+    // ---- lifetime and set-up ----
+    void SetPlacement(CRect rect);
+    // Completes the element after a picture was put into the record: title,
+    // creation time, pixel sizes, top-left rows, bounds from the resolution.
+    int SetupAfterLoad();
+    // Reads an image file into a new element (set up, one pixel per inch
+    // when the file names no resolution). Null with a user-facing message in
+    // *error when the file cannot be read.
+    static EBitmap* LoadFromFile(const std::filesystem::path& path, CString* error);
+    void FlipHorizontalAboutCentre(BOOL withMask);
+    void FlipVerticalAboutCentre(BOOL withMask);
+    void ResetCornersFromBounds();
+    // The Media-folder path under which a comment file of that name is kept:
+    // the plain file name (no folder part may leave the Media folder), with
+    // a number put before ".wav" until the name is free. Empty for a name
+    // that is no plain file name.
+    static CString MakeMediaFileName(const CString& path);
+    static BOOL CopyCommentFile(const CString& source, const CString& target);
+
+    // ---- element interface ----
+    void Serialize(CArchive& ar) override;
+    BOOL IsSameClassAs(SElem* other) override;
+    void WriteAI(ElemTextOutput* out, void* window) override;
+    void WriteEPS(ElemTextOutput* out, int flag) override;
+    void CountSegments(int* c1, int* c2, int* c3, int* c4, int* c5, int* c6, int* c7) override;
+    BOOL RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int top, int right, int bottom,
+                        int bmpLeft, int bmpTop, int bmpRight, int bmpBottom, int marginX, int marginY,
+                        BOOL soften, ElemView* view) override;
+    BOOL DrawInBitmapDC(SRenderRecord record) override;
+    void Describe(ElemView* view, std::vector<CString>* lines) override;
+    BOOL HitTest(ElemView* view, int x, int y, int tolerance) override;
+    void ReadAttributeBlock(CFile* file, int* count) override;
+    void WriteAttributeBlock(CFile* file, int flag) override;
+    void DrawForExport(ElemView* view, CDC* dc, int a, int b, int c, int d, int e) override;
+    void Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop) override;
+    void DrawPrintable(CDC* dc, double scale, CRect clip) override;
+    void SendToCutter(CCutInfo* info, int pass, int flags, NDecoupe* job) override;
+    void Scale(int x0, int y0, double factor, BOOL flag) override;
+    void SetScaledBounds(int left, int bottom, int right, int top, double sx, double sy, BOOL flag) override;
+    BOOL IsBitmap() override { return 1; }
+    void CopyFrom(SElem* other) override;
+    SElem* Clone() override;
+    void Move(int fromX, int fromY, int toX, int toY) override;
+    // Horizontal slant about the line y = referenceY (the second argument
+    // carries the same y).
+    void Transform(int referenceY, int a, double angle, int b, int c) override;
+    void Rotate(int cx, int cy, double angle) override;
+    void DrawTransformPreview(CDC* dc, const Matrice* matrix, int a, int b, int c, int d) override;
+
+    // ---- geometry ----
+    void MirrorHorizontal(int x1, int y1, int x2, int y2, int dx, int dy, BOOL withMask);
+    void MirrorVertical(int x1, int y1, int x2, int y2, int dx, int dy, BOOL withMask);
+    void FitPlacementToImage(int kind);
+    void RotateCorners(int cx, int cy, double angle);
+    void SkewCorners(int ignored, int baseY, double angle);
+    CRect GetCornersBounds() const;  // left, bottom, right, top slots as element bounds
+    void UpdateRotationExtent();
+    CSize GetRotationExtent() const;
+    // Document point -> (column, row) of the picture and back. Rows count
+    // down from the upper edge; a point on the lower edge gives row h and
+    // callers that read pixels clamp.
+    CPoint DocToPixel(CPoint p) const;
+    CPoint PixelToDoc(CPoint pixel) const;
+    CPoint DocToPixelInRect(CPoint p, const CRect& rect, int width, int height) const;
+    static CPoint PixelToDocInRect(CPoint pixel, const CRect& rect, int width, int height);
+    // The colour-fill bitmap tool: fills the area of the surface colour.
+    int FloodFillImage(int x, int y, COLORREF surface, COLORREF fill);
+    // The polygon-fill bitmap tool: the document points (converted to
+    // pixels in place) drawn with the current pen and brush.
+    void StrokePolygonOnImage(std::vector<CPoint>& points);
+
+    // ---- drawing ----
+    void DrawToPrinter(CDC* dc, CRect clip);
+    void DrawRulerBadge(ElemView* view, CDC* dc);
+    void DrawCommentBadge(ElemView* view, CDC* dc);
+    BOOL HitCommentBadge(ElemView* view, int x, int y);
+    CRect CommentBadgeRect(ElemView* view) const;
+    CRect RulerBadgeRect(ElemView* view) const;
+
+    // ---- output ----
+    // Throws a CString carrying the reason when the file cannot be written;
+    // nothing is left at the path then.
+    int ExportPng(const CString& path, const RasterImage* image, int bitsPerPixel, int alpha,
+                  const RasterImage* alphaImage, const CString texts[4]);
+
+    // ---- pixel operations ----
+    int SeparateColors(unsigned space, SDoc* doc, int keepColor);
+    int SetColorResolution(int bitsPerPixel, int flags);
+    int InvertColors();
+    EBitmap* Resample(int makeCopy, double factor);
+    EBitmap* ReduceResolution(int makeCopy, double divisor);
+    // Projective warp of rows (8 or 24 bits) onto the quadrilateral of the
+    // four corners (row fraction, column fraction each). 1 when done, 0 for
+    // another depth, corners that make no quadrilateral, or a cancel.
+    static int WarpPerspective(const BYTE* source, int bitsPerPixel, int bytesPerRow, int rowCount, BYTE* dest,
+                               const double corners[8], CProgressSink* progress);
+
+    // ---- fields, in declared order ----
+    CSize m_placedPixelSize;
+    CSize m_rotationExtent;
+    int m_clipToCorners = 0;
+    int m_imageState = 1;
+    int m_fitOnRotate = 1;
+    CRect m_placement;  // left, lower edge (top slot), right, upper edge (bottom slot)
+    CPoint m_corners[5];
+    CBitmapRecord* m_pImage = nullptr;
+    RasterImage m_auxBitmap;
+    std::vector<CPoint> m_outline;
+    int m_hasClipMask = 0;
+    EPicture* m_pClipMask = nullptr;
+
+private:
+    void ScaleGeometry(double factor, int x0, int y0);
+    EBitmap* ResampleTo(int makeCopy, int width, int height, double g, bool reduce);
+    void SetClipMask(EPicture* mask);
+    void StoreElementPart(CArchive& ar, int level);
+    bool LoadElementPart(CArchive& ar, int level);
+    void WriteMaskBlock(CArchive& ar);
+    void ReadMaskBlock(CArchive& ar, int minimumPoints);
+    void WriteGeometryBlock(CArchive& ar);
+    void ReadGeometryBlock(CArchive& ar);
+    void WriteRows(CArchive& ar, bool roundUp);
+    void ReadRows(CArchive& ar, int width, int height, int bpp, int order, const std::vector<RGBQUAD>* palette,
+                  bool roundUp, int view);
+    void WriteCommentFile(CArchive& ar);
+    void ReadCommentFile(CArchive& ar);
+    void AfterPixelsLoaded(int level);
+};
+
+// Magic numbers recognised in the compressed pixels of a stored image.
+bool IsDecodableImageBlob(const BYTE* data, std::size_t size);

@@ -1,0 +1,58 @@
+// Settings of the image and group elements and their installation in the
+// document: loading drops images that could not be rebuilt, File Open takes
+// .bmp pictures, and the document's mirror turns images with their own
+// operations.
+
+#include <system_error>
+
+#include "document/doc.h"
+#include "platform/file.h"
+#include "platform/paths.h"
+#include "raster/bitmap.h"
+#include "raster/picture.h"
+#include "raster/raster_settings.h"
+
+namespace {
+
+std::filesystem::path& MediaFolderSetting()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+}  // namespace
+
+std::filesystem::path RasterMediaFolder()
+{
+    const std::filesystem::path& set = MediaFolderSetting();
+    return set.empty() ? UserDataDir() / "Media" : set;
+}
+
+void SetRasterMediaFolder(const std::filesystem::path& folder) { MediaFolderSetting() = folder; }
+
+PictureTextServices& GetPictureTextServices()
+{
+    static PictureTextServices services;
+    return services;
+}
+
+void InstallRasterServices()
+{
+    // The element classes are named here so that a program linking this
+    // library always knows them when it reads documents.
+    (void)RUNTIME_CLASS(EBitmap);
+    (void)RUNTIME_CLASS(EPicture);
+    SDoc::s_keepLoadedElement = [](SElem* e) {
+        return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1;
+    };
+    SDoc::s_loadImageFile = [](const CString& path, CString* error) -> SElem* {
+        return EBitmap::LoadFromFile(PathFromCString(path), error);
+    };
+    SDoc::s_mirrorImage = [](SElem* e, bool horizontal, int x1, int y1, int x2, int y2, int dx, int dy) {
+        auto* b = static_cast<EBitmap*>(e);
+        if (horizontal)
+            b->MirrorHorizontal(x1, y1, x2, y2, dx, dy, TRUE);
+        else
+            b->MirrorVertical(x1, y1, x2, y2, dx, dy, TRUE);
+    };
+}
