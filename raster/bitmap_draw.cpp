@@ -14,6 +14,7 @@
 #include "platform/file.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
+#include "platform/gfx/graphics.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
@@ -71,6 +72,38 @@ void SelectPolygonsClip(CDC* dc, const std::vector<CPoint>& points, const std::v
     dc->CloseFigure();
     dc->EndPath();
     dc->SelectClipPath(mode);
+}
+
+// The clip path a group gives its children (document units) as a device
+// clip, intersected with the current one.
+void SelectGroupClip(CDC* dc, ElemView* view, const gdiplus::GraphicsPath* clip)
+{
+    const auto& pts = clip->Points();
+    const auto& types = clip->Types();
+    if (pts.empty()) return;
+    auto dev = [&](const gdiplus::PointF& p) {
+        return view->DocToDev(static_cast<int>(std::lround(p.X)), static_cast<int>(std::lround(p.Y)));
+    };
+    dc->SetPolyFillMode(clip->GetFillMode() == gdiplus::FillModeWinding ? WINDING : ALTERNATE);
+    dc->BeginPath();
+    for (std::size_t i = 0; i < pts.size();) {
+        const BYTE t = types[i];
+        switch (t & gdiplus::PathPointTypeMask) {
+        case gdiplus::PathPointTypeStart: dc->MoveTo(dev(pts[i])); ++i; break;
+        case gdiplus::PathPointTypeBezier: {
+            CPoint b[3];
+            int n = 0;
+            for (; n < 3 && i < pts.size(); ++n, ++i) b[n] = dev(pts[i]);
+            if (n == 3) dc->PolyBezierTo(b, 3);
+            if ((types[i - 1] & gdiplus::PathPointTypeCloseSubpath) != 0) dc->CloseFigure();
+            continue;
+        }
+        default: dc->LineTo(dev(pts[i])); ++i; break;
+        }
+        if ((t & gdiplus::PathPointTypeCloseSubpath) != 0) dc->CloseFigure();
+    }
+    dc->EndPath();
+    dc->SelectClipPath(RGN_AND);
 }
 
 void Draw3dRect(CDC* dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight)
@@ -181,6 +214,8 @@ void EBitmap::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
     if (AllZero(source) || source.IsRectEmpty()) return;
 
     const int saved = dc->SaveDC();
+    // A clip mask of the group holding the image.
+    if (m_clipRegion) SelectGroupClip(dc, view, static_cast<const gdiplus::GraphicsPath*>(m_clipRegion));
     if (img.IsAllocated()) {
         std::vector<CPoint> maskPts;
         std::vector<int> maskCounts;
@@ -190,12 +225,12 @@ void EBitmap::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
         int inner = 0;
         if (masked) {
             inner = dc->SaveDC();
-            SelectPolygonsClip(dc, maskPts, maskCounts, RGN_COPY);
+            SelectPolygonsClip(dc, maskPts, maskCounts, RGN_AND);
         }
         if (m_clipToCorners) {
             std::vector<CPoint> quad;
             for (int i : {0, 1, 3, 2}) quad.push_back(view->DocToDev(m_corners[i].x, m_corners[i].y));
-            SelectPolygonsClip(dc, quad, {4}, (!masked || m_auxBitmap.IsAllocated()) ? RGN_COPY : RGN_AND);
+            SelectPolygonsClip(dc, quad, {4}, RGN_AND);
         }
         img.Paint(*dc, dest, &source, nullptr, SRCCOPY);
         if (masked) {
@@ -291,11 +326,11 @@ void EBitmap::DrawForExport(ElemView* view, CDC* dc, int, int, int, int, int e)
     std::vector<int> counts;
     CollectMask(m_hasClipMask ? m_pClipMask : nullptr, [&](const CPoint& p) { return view->DocToDev(p.x, p.y); }, pts, counts);
     const bool masked = pts.size() >= 3;
-    if (masked) SelectPolygonsClip(dc, pts, counts, RGN_COPY);
+    if (masked) SelectPolygonsClip(dc, pts, counts, RGN_AND);
     if (m_clipToCorners) {
         std::vector<CPoint> quad;
         for (int i : {0, 1, 3, 2}) quad.push_back(view->DocToDev(m_corners[i].x, m_corners[i].y));
-        SelectPolygonsClip(dc, quad, {4}, masked ? RGN_AND : RGN_COPY);
+        SelectPolygonsClip(dc, quad, {4}, RGN_AND);
     }
     dc->SetStretchBltMode(COLORONCOLOR);
     dc->SetBrushOrg(0, 0);

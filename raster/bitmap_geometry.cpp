@@ -261,13 +261,14 @@ void EBitmap::MirrorVertical(int x1, int y1, int x2, int y2, int dx, int dy, BOO
 
 namespace {
 
-// (x - origin) / (extent / pixels), guarded and kept within the picture's edges.
-int EdgeCoordinate(double offset, double extent, int pixels)
+// (x - origin) / (extent / pixels) in pixels, guarded and kept within the
+// picture's edges [0, pixels].
+double EdgeOffset(double offset, double extent, int pixels)
 {
-    if (pixels <= 0 || extent == 0.0) return 0;
+    if (pixels <= 0 || extent == 0.0) return 0.0;
     const double v = offset / (extent / pixels);
-    if (!(v == v)) return 0;
-    return static_cast<int>(std::trunc(std::clamp(v, 0.0, static_cast<double>(pixels))));
+    if (!(v == v)) return 0.0;
+    return std::clamp(v, 0.0, static_cast<double>(pixels));
 }
 
 }  // namespace
@@ -277,18 +278,18 @@ CPoint EBitmap::DocToPixel(CPoint p) const
     const RasterImage& img = m_pImage->m_bitmap;
     const int w = img.Width(), h = img.Height();
     const CRect& r = m_placement;  // left, lower (top slot), right, upper (bottom slot)
-    const int col = EdgeCoordinate(p.x - static_cast<double>(r.left), r.right - static_cast<double>(r.left), w);
-    const int up = EdgeCoordinate(p.y - static_cast<double>(r.top), r.bottom - static_cast<double>(r.top), h);
-    return CPoint(col, h - up);
+    const double col = EdgeOffset(p.x - static_cast<double>(r.left), r.right - static_cast<double>(r.left), w);
+    const double up = EdgeOffset(p.y - static_cast<double>(r.top), r.bottom - static_cast<double>(r.top), h);
+    return CPoint(static_cast<int>(std::trunc(col)), static_cast<int>(std::trunc(h - up)));
 }
 
 CPoint EBitmap::DocToPixelInRect(CPoint p, const CRect& rect, int width, int height) const
 {
     (void)height;  // the row count is the element's own picture's
     const int h = m_pImage->m_bitmap.Height();
-    const int col = EdgeCoordinate(p.x - static_cast<double>(rect.left), rect.right - static_cast<double>(rect.left), width);
-    const int up = EdgeCoordinate(p.y - static_cast<double>(rect.top), rect.bottom - static_cast<double>(rect.top), h);
-    return CPoint(col, h - up);
+    const double col = EdgeOffset(p.x - static_cast<double>(rect.left), rect.right - static_cast<double>(rect.left), width);
+    const double up = EdgeOffset(p.y - static_cast<double>(rect.top), rect.bottom - static_cast<double>(rect.top), h);
+    return CPoint(static_cast<int>(std::trunc(col)), static_cast<int>(std::trunc(h - up)));
 }
 
 CPoint EBitmap::PixelToDoc(CPoint pixel) const

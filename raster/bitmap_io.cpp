@@ -232,6 +232,7 @@ void EBitmap::WriteRows(CArchive& ar, bool roundUp)
     const RasterImage& img = m_pImage->m_bitmap;
     if (!img.IsAllocated()) return;
     const long long L = RowLength(img.Width(), img.BitsPerPixel(), roundUp);
+    if (L <= 0) return;  // a row narrower than a byte at the rounded-down level
     std::vector<BYTE> row(static_cast<std::size_t>(L), 0);
     for (int i = 0; i < img.Height(); ++i) {
         const BYTE* s = imaging::StorageRow(img, i);
@@ -252,8 +253,8 @@ void EBitmap::ReadRows(CArchive& ar, int width, int height, int bpp, int order,
     if (!img.Create(width, height, bpp, co, view == VIEW_BOTTOM_LEFT ? VIEW_BOTTOM_LEFT : VIEW_TOP_LEFT, palette))
         AfxThrowMemoryException();
     std::vector<BYTE> row(static_cast<std::size_t>(L));
-    for (int i = 0; i < height; ++i) {
-        if (L > 0) ar.EnsureRead(row.data(), row.size());
+    for (int i = 0; i < height && L > 0; ++i) {
+        ar.EnsureRead(row.data(), row.size());
         std::memcpy(imaging::StorageRow(img, i), row.data(),
                     std::min<std::size_t>(row.size(), static_cast<std::size_t>(img.BytesPerLine())));
     }

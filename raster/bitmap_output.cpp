@@ -42,6 +42,9 @@ void EBitmap::WriteEPS(ElemTextOutput* out, int)
         out->WriteClosedPolygon(quad, TRUE);
     }
     if (masked) {
+        // A clip keeps its path: the mask starts a new one, or PostScript
+        // would take the quadrilateral again as part of the mask.
+        if (m_clipToCorners) out->WriteString(CString("n\n"));
         std::vector<EPath*> paths;
         for (int i = 0; i < m_pClipMask->GetCount(); ++i) {
             SElem* child = m_pClipMask->GetAt(i);

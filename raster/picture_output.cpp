@@ -193,10 +193,10 @@ BOOL EPicture::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int
     const int BW = bitmap->Width(), BH = bitmap->Height();
     BOOL result = 0;
     if (m_kind == 1) {
-        if (m_outlinePoints.empty()) {
-            int start = 0;
-            BuildOutlineCache(&start, 1.0, nullptr, nullptr);
-        }
+        // The cache may hold device points of a view: built afresh in
+        // document units.
+        int start = 0;
+        BuildOutlineCache(&start, 1.0, nullptr, nullptr);
         std::vector<CPoint> pts;
         pts.reserve(m_outlinePoints.size());
         CRect dev;

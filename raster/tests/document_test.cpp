@@ -1,1 +1,137 @@
-#include <gtest/gtest.h>
+// Images and groups in documents: what a load drops, opening a picture file
+// as a drawing, the document's mirror, and a save and reopen on disk.
+#include <fstream>
+
+#include "document/doc.h"
+#include "elements/format_level.h"
+#include "platform/imaging/image_codec.h"
+#include "raster/raster_settings.h"
+#include "raster_test_support.h"
+
+class RasterDocument : public ::testing::Test {
+protected:
+    void SetUp() override { InstallRasterServices(); }
+    LevelScope scope;
+    ScopedMessageRecorder messages;
+};
+
+TEST_F(RasterDocument, ClassesAreKnownByName)
+{
+    EXPECT_NE(CRuntimeClass::FromName("EBitmap"), nullptr);
+    EXPECT_NE(CRuntimeClass::FromName("EPicture"), nullptr);
+}
+
+// Images whose picture could not be rebuilt leave the document after a
+// load; the elements around them stay.
+TEST_F(RasterDocument, LoadDropsImagesThatDidNotLoad)
+{
+    g_rasterUseCompression = 1;
+    SDoc source;
+    auto good = MakeBitmap(MakePicture(24, 8, 8));
+    auto dead = MakeBitmap(MakePicture(8, 4, 4));
+    dead->m_imageState = 7;
+    auto broken = MakeBitmap(MakePicture(24, 6, 6));
+    source.AddElement(good.release(), false);
+    source.AddElement(dead.release(), false);
+    source.AddElement(broken.release(), false);
+    source.AddElement(MakeRectPath(0, 0, 100, 100).release(), false);
+    source.SetElementSchemas();
+    std::vector<std::uint8_t> bytes = source.StoreToBytes();
+    // Spoil the third element's compressed pixels (the second PNG of the file).
+    const BYTE sig[4] = {0x89, 'P', 'N', 'G'};
+    auto first = std::search(bytes.begin(), bytes.end(), sig, sig + 4);
+    ASSERT_NE(first, bytes.end());
+    auto second = std::search(first + 1, bytes.end(), sig, sig + 4);
+    ASSERT_NE(second, bytes.end());
+    second[1] = 'X';
+    SDoc doc;
+    EXPECT_EQ(doc.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+    ASSERT_EQ(doc.m_elements.size(), 2u);
+    EXPECT_TRUE(doc.m_elements.front()->IsBitmap());
+    EXPECT_TRUE(doc.m_elements.back()->IsPath());
+    EXPECT_EQ(messages.Count(), 1u) << "one message for the unreadable image";
+}
+
+TEST_F(RasterDocument, OpeningABmpFileMakesADrawingWithTheImage)
+{
+    const auto dir = TestDir("open_bmp");
+    const auto file = dir / "photo.bmp";
+    const RasterImage pic = MakePicture(24, 30, 20, 150, 150);
+    ASSERT_EQ(imaging::SaveImage(file, pic, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+    SDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(CStringFromPath(file)));
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    auto* b = dynamic_cast<EBitmap*>(doc.m_elements.front());
+    ASSERT_NE(b, nullptr);
+    ExpectSamePicture(b->m_pImage->m_bitmap, pic);
+    CRect r;
+    b->GetBounds(&r, 0);
+    EXPECT_EQ(r, ElemRect(0, 0, 2000, 1333));
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(doc.SaveNeedsName()) << "the picture file is never written over with a drawing";
+    EXPECT_EQ(doc.m_undoStep, 1);
+    // A damaged picture file: a clear message, no drawing.
+    const auto bad = dir / "broken.bmp";
+    std::ofstream(bad, std::ios::binary) << "BM\x10\0\0\0garbage";
+    SDoc other;
+    messages.Clear();
+    EXPECT_FALSE(other.OnOpenDocument(CStringFromPath(bad)));
+    EXPECT_TRUE(other.m_elements.empty());
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.Find("broken.bmp"), -1) << messages.Last().text.GetString();
+}
+
+TEST_F(RasterDocument, MirrorTurnsImagesWithTheirOwnOperations)
+{
+    SDoc doc;
+    auto img = MakeBitmap(MakePicture(24, 10, 6));
+    const RasterImage pic = img->m_pImage->m_bitmap;
+    img->Select(TRUE);
+    EBitmap* b = img.get();
+    doc.AddElement(img.release(), false);
+    doc.m_elements.front()->Select(TRUE);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    doc.MirrorSelection(4, 0);
+    EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(0, 0), pic.GetPixelColor(9, 0));
+    CRect r;
+    b->GetBounds(&r, 0);
+    EXPECT_EQ(r, ElemRect(0, 0, 1000, 600)) << "back on its own box";
+    doc.MirrorSelection(2, 0);
+    EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(0, 0), pic.GetPixelColor(9, 5));
+}
+
+// Saved to a file and opened again: images, masked images and groups.
+TEST_F(RasterDocument, SaveAndOpenOnDisk)
+{
+    const auto file = TestDir("save") / "sign.ovn";
+    for (int compressed : {0, 1}) {
+        g_rasterUseCompression = compressed;
+        SDoc doc;
+        auto img = MakeBitmap(MakePicture(24, 50, 30, 72, 72));
+        const RasterImage pic = img->m_pImage->m_bitmap;
+        auto mask = std::make_unique<EPicture>(0);
+        auto tri = MakePolygon({CPoint(0, 0), CPoint(5000, 0), CPoint(2500, 4000)});
+        mask->AddElement(tri.get(), nullptr);
+        img->m_pClipMask = mask.release();
+        img->m_hasClipMask = 1;
+        auto group = std::make_unique<EPicture>(0);
+        auto a = MakeRectPath(0, 0, 1000, 1000);
+        group->AddElement(a.get(), nullptr);
+        group->AddElement(img.get(), nullptr);
+        group->RecalcBounds(1);
+        doc.AddElement(img.release(), false);
+        doc.AddElement(group.release(), false);
+        ASSERT_TRUE(doc.OnSaveDocument(CStringFromPath(file)));
+        SDoc back;
+        ASSERT_TRUE(back.OnOpenDocument(CStringFromPath(file)));
+        ASSERT_EQ(back.m_elements.size(), 2u);
+        auto* b = dynamic_cast<EBitmap*>(back.m_elements.front());
+        ASSERT_NE(b, nullptr);
+        ExpectSamePicture(b->m_pImage->m_bitmap, pic);
+        EXPECT_EQ(b->m_hasClipMask, 1);
+        auto* g = dynamic_cast<EPicture*>(back.m_elements.back());
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->GetCount(), 2);
+        ExpectSamePicture(static_cast<EBitmap*>(g->GetAt(1))->m_pImage->m_bitmap, pic);
+    }
+}

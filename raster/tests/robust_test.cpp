@@ -1,1 +1,150 @@
-#include <gtest/gtest.h>
+// Damaged image and group records: cut short or with bytes changed, they
+// fail with the archive's error or load something sane; never a crash, and
+// never an allocation the data cannot back.
+#include "elements/format_level.h"
+#include "raster/raster_settings.h"
+#include "raster_test_support.h"
+
+namespace {
+
+// Loads a record at the level; true when it loaded, false when it failed
+// with the program's own error.
+bool TryLoad(SElem& element, int level, const std::vector<BYTE>& bytes)
+{
+    element.m_formatLevel = level;
+    try {
+        CArchive in(bytes.data(), bytes.size());
+        element.Serialize(in);
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+bool TryBlocks(SElem& element, const std::vector<BYTE>& bytes)
+{
+    try {
+        CMemFile f(bytes);
+        element.ReadAttributeBlock(&f, nullptr);
+        return true;
+    } catch (const CException&) {
+        return false;
+    }
+}
+
+void PutInt(std::vector<BYTE>& b, int v)
+{
+    for (int k = 0; k < 4; ++k) b.push_back(static_cast<BYTE>((static_cast<unsigned>(v) >> (8 * k)) & 0xFF));
+}
+
+}  // namespace
+
+TEST(RasterRobust, CutAndChangedImageRecords)
+{
+    LevelScope scope;
+    ScopedMessageRecorder messages;
+    ScratchMedia media("robust");
+    for (int compressed : {0, 1}) {
+        g_rasterUseCompression = compressed;
+        for (int level : {71, 72, 90, 107}) {
+            for (int bpp : {1, 24}) {
+                auto src = MakeBitmap(MakePicture(bpp, 5, 3));
+                auto mask = std::make_unique<EPicture>(0);
+                auto sq = MakePolygon({CPoint(0, 0), CPoint(30, 0), CPoint(30, 20), CPoint(0, 20)});
+                mask->AddElement(sq.get(), nullptr);
+                src->m_pClipMask = mask.release();
+                src->m_hasClipMask = 1;
+                const std::vector<BYTE> good = StoreRecord(*src, level);
+                for (std::size_t cut = 0; cut < good.size(); cut += 3) {
+                    EBitmap b;
+                    EXPECT_FALSE(TryLoad(b, level, std::vector<BYTE>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut))))
+                        << "cut at " << cut << " of level " << level;
+                }
+                for (std::size_t i = 0; i < good.size(); ++i) {
+                    for (BYTE x : {BYTE(0x80), BYTE(0xFF)}) {
+                        std::vector<BYTE> bad = good;
+                        bad[i] ^= x;
+                        EBitmap b;
+                        if (TryLoad(b, level, bad) && b.m_imageState == 1 && b.m_pImage->m_bitmap.IsAllocated()) {
+                            EXPECT_GT(b.m_pImage->m_bitmap.Width(), 0);
+                        }
+                    }
+                }
+                const std::vector<BYTE> blocks = StoreBlocks(*src, level);
+                for (std::size_t i = 0; i < blocks.size(); i += 2) {
+                    std::vector<BYTE> bad = blocks;
+                    bad[i] ^= 0xFF;
+                    EBitmap b;
+                    TryBlocks(b, bad);
+                    EBitmap c;
+                    TryBlocks(c, std::vector<BYTE>(blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(i)));
+                }
+            }
+        }
+    }
+}
+
+// Sizes and counts beyond what the data holds are refused before allocating.
+TEST(RasterRobust, HugeAnnouncementsAreRefused)
+{
+    LevelScope scope;
+    auto src = MakeBitmap(MakePicture(24, 4, 4));
+    std::vector<BYTE> good = StoreRecord(*src, 72);
+    // Width and height follow the state, the mask flag and the 20 ints of geometry.
+    const std::size_t at = 4 + 4 + 4 * 20 + 4;
+    for (int w : {60000, 2000000000, -5}) {
+        std::vector<BYTE> bad = good;
+        std::memcpy(&bad[at], &w, 4);
+        std::memcpy(&bad[at + 4], &w, 4);
+        EBitmap b;
+        EXPECT_FALSE(TryLoad(b, 72, bad)) << w;
+    }
+    // A group announcing two billion children.
+    std::vector<BYTE> rec;
+    PutInt(rec, 0);
+    PutInt(rec, 2000000000);
+    EPicture g(0);
+    EXPECT_FALSE(TryLoad(g, 80, rec));
+}
+
+// Groups nested far deeper than any drawing are refused, not recursed into.
+TEST(RasterRobust, DeepNestingIsBounded)
+{
+    LevelScope scope;
+    std::vector<BYTE> rec;
+    for (int i = 0; i < 100000; ++i) {
+        PutInt(rec, 0);  // kind
+        PutInt(rec, 1);  // one child
+        PutInt(rec, 5);  // a group
+    }
+    EPicture g(0);
+    EXPECT_FALSE(TryLoad(g, 80, rec));
+    // The same in clipboard blocks.
+    std::vector<BYTE> blocks;
+    for (int i = 0; i < 100000; ++i) {
+        for (const char* m : {"DEB"}) blocks.insert(blocks.end(), m, m + 3);
+        PutInt(blocks, 90);
+        PutInt(blocks, 0);
+        blocks.insert(blocks.end(), {'F', 'I', 'N'});  // the base element's blocks end
+        blocks.insert(blocks.end(), {'D', 'E', 'B'});
+        PutInt(blocks, 90);
+        PutInt(blocks, 0);
+        PutInt(blocks, 0);
+        PutInt(blocks, 1);
+        PutInt(blocks, 5);
+    }
+    EPicture h(0);
+    EXPECT_FALSE(TryBlocks(h, blocks));
+    // Moderate nesting reads.
+    std::vector<BYTE> ok;
+    EPicture inner(0);
+    EPicture* cur = &inner;
+    std::vector<std::unique_ptr<EPicture>> keep;
+    for (int i = 0; i < 30; ++i) {
+        auto next = std::make_unique<EPicture>(0);
+        cur->AdoptElement(next.get());
+        cur = next.release();
+    }
+    auto loaded = LoadObject(StoreObject(inner, 80));
+    ASSERT_NE(loaded, nullptr);
+}
