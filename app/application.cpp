@@ -15,6 +15,7 @@
 #include "app/child_frame.h"
 #include "app/document_port.h"
 #include "app/error_log.h"
+#include "app/image_commands.h"
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
 #include "app/profile_port.h"
@@ -173,6 +174,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
+  InstallImageCommands(child);
 }
 
 void COstravineApp::OnNewDrawing() {
@@ -213,12 +215,13 @@ void COstravineApp::OnOpenDrawing() {
 
 CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   if (!frame_) return nullptr;
-  if (RouteForPath(path) == OpenRoute::kImport) {
+  const bool picture = OpensAsDrawing(path);  // a .bmp file opens as a drawing of its own
+  if (RouteForPath(path) == OpenRoute::kImport && !picture) {
     CChildFrame* child = frame_->ActiveChild();
     if (!child) return nullptr;  // nothing to import into
     if (import_)
       import_(child, path);
-    else
+    else if (!ImportImageIntoChild(child, path))
       AfxMessageBox(2467, MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
@@ -242,7 +245,8 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
     return nullptr;
   }
   doc->SetPath(path);
-  doc->SetModified(false);
+  // A drawing made from a picture is new: saving it asks for a name.
+  doc->SetModified(picture);
   recent_.Add(path);
   recent_.Save(ProgramProfile());
   CChildFrame* child = NewWindow(std::move(doc));

@@ -1,4 +1,5 @@
 #include "app/main_frame.h"
+#include "app/image_commands.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -196,6 +197,7 @@ void CMainFrame::CreateMenus() {
         cmd::kFileMruFirst + 3, cmd::kFileMruFirst + 4, 0, cmd::kAppExit}},
       {90101, {cmd::kToggleStatusBar, cmd::kToggleClock, cmd::kToolBarDialog, cmd::kToggleRulers}},
       {90102, {cmd::kGuideLines}},
+      {cmd::kImageMenu, {cmd::kInsertImage, cmd::kShowImagesOnScreen, cmd::kExportImagePng}},
       {90103, {cmd::kWindowCascade, cmd::kWindowTile, cmd::kCloseAll}},
       {90104, {cmd::kTipOfTheDay, 0, cmd::kHelpTopics, cmd::kAppAbout}},
   };

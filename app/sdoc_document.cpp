@@ -2,10 +2,12 @@
 
 #include "app/app_settings.h"
 #include "app/error_log.h"
+#include "app/image_commands.h"
 #include "app/profile_port.h"
 #include "document/doc.h"
 #include "document/services.h"
 #include "path/path_settings.h"
+#include "raster/raster_settings.h"
 #include "view/view.h"
 
 namespace pavrino::app {
@@ -82,6 +84,7 @@ class ShellDocApp : public DocApp {
 void InstallDocumentServices() {
   static ShellDocApp app;
   SetDocApp(&app);
+  InstallRasterServices();
 }
 
 void ApplyDocumentSettings() {
@@ -101,6 +104,7 @@ void ApplyDocumentSettings() {
   v.lineMag = p.lineMagnetism ? 1 : 0;
   v.precision = p.precision;
   v.undoDepth = p.undoLevels;
+  ApplyImageSettings();
 }
 
 }  // namespace pavrino::app

@@ -375,6 +375,8 @@ void SDoc::LoadTrueTypeFonts(CArchive& ar) { CDocFonts::LoadTrueTypeFonts(ar); }
 
 void SDoc::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
+    // Every element class records the level its elements are written at.
+    SetElementSchemas();
     const int v = FileVersionForLevel(g_formatLevel, m_fileVersion);
     if (v >= 0) {
       ar << v;

@@ -19,7 +19,7 @@
 
 namespace fs = std::filesystem;
 
-IMPLEMENT_SERIAL(EBitmap, SElem, 0)
+IMPLEMENT_SERIAL(EBitmap, SElem, 107 | VERSIONABLE_SCHEMA)
 
 EBitmap::EBitmap()
 {

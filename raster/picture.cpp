@@ -14,7 +14,7 @@
 #include "raster/bitmap.h"
 #include "raster/raster_settings.h"
 
-IMPLEMENT_SERIAL(EPicture, SElem, 0)
+IMPLEMENT_SERIAL(EPicture, SElem, 107 | VERSIONABLE_SCHEMA)
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "platform/gfx/dc.h"
+#include "raster/bitmap.h"
 #include "view/view.h"
 
 void SToolSel::Deactivate(SView* view, CDC* dc) {
@@ -71,6 +72,11 @@ void SToolSel::Pick(SView* view, CDC* /*dc*/, UINT flags, int x, int y, bool aft
 
 void SToolSel::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   SDoc* doc = view->GetDocument();
+  // A press on an image's comment badge is the badge's.
+  if (doc) {
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased && e->IsBitmap() && static_cast<EBitmap*>(e)->HitCommentBadge(view, x, y)) return;
+  }
   const int hit = view->TrackerHitTest(x, y);
   if (hit >= 0 && doc) {
     if (flags & MK_CONTROL) {

@@ -1,0 +1,175 @@
+// Images from the main window: a picture file opened as a drawing, the Image
+// menu's insert dialog and full-screen preview, image files taken into the
+// drawing, the comment badge under the selection tool, and the drawing
+// saved and opened again with its images.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/image_commands.h"
+#include "app/main_frame.h"
+#include "app/sdoc_document.h"
+#include "document/doc.h"
+#include "gui_support.h"
+#include "platform/file.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/message.h"
+#include "raster/bitmap.h"
+#include "raster/widgets/image_preview.h"
+#include "raster/widgets/insert_image_dialog.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+StartOptions Quiet()
+{
+    StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    o.maximize = false;
+    return o;
+}
+
+RasterImage Picture(int w, int h, COLORREF fill, int dpi = 100)
+{
+    RasterImage img;
+    img.SetResolution(dpi, dpi);
+    img.Create(w, h, 24);
+    img.Fill(fill);
+    return img;
+}
+
+SDoc& DrawingOf(CChildFrame* child) { return static_cast<SDocDocument&>(child->Document()).Doc(); }
+
+std::vector<EBitmap*> Images(SDoc& doc)
+{
+    std::vector<EBitmap*> out;
+    for (SElem* e : doc.m_elements)
+        if (e->IsBitmap() && !e->m_erased) out.push_back(static_cast<EBitmap*>(e));
+    return out;
+}
+
+}  // namespace
+
+TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
+{
+    Sandbox box("images");
+    ScopedMessageRecorder messages;
+    const auto bmp = box.dir / "photo.bmp";
+    ASSERT_EQ(imaging::SaveImage(bmp, Picture(200, 100, RGB(200, 30, 30)), imaging::ImageFormat::Bmp),
+              imaging::CodecError::None);
+    const auto png = box.dir / "logo.png";
+    ASSERT_EQ(imaging::SaveImage(png, Picture(40, 40, RGB(30, 30, 200)), imaging::ImageFormat::Png),
+              imaging::CodecError::None);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+
+    // The Image menu with its three commands.
+    QMenu* menu = nullptr;
+    for (QAction* a : app.MainFrame()->menuBar()->actions())
+        if (a->text() == QString::fromStdString(LoadStringId(cmd::kImageMenu).ToUtf8())) menu = a->menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions().size(), 3);
+
+    // File Open of a .bmp file: a new drawing holding the picture, modified.
+    CChildFrame* child = app.OpenDocumentFile(bmp);
+    ASSERT_NE(child, nullptr);
+    SDoc& doc = DrawingOf(child);
+    ASSERT_EQ(Images(doc).size(), 1u);
+    EXPECT_TRUE(child->Document().IsModified());
+
+    // Another picture file goes into the open drawing.
+    EXPECT_EQ(app.OpenDocumentFile(png), nullptr);
+    ASSERT_EQ(Images(doc).size(), 2u);
+    EXPECT_EQ(app.MainFrame()->Children().size(), 1u);
+
+    // Insert image: the dialog loads a file and its crop goes into the drawing.
+    WhenModal<CDlgInsertImage>([&](CDlgInsertImage* d) {
+        d->SetFileChooser([&](QWidget*) { return std::optional<std::filesystem::path>(png); });
+        d->Button(CDlgInsertImage::kOpen)->click();
+        d->Button(CDlgInsertImage::kOk)->click();
+    });
+    EXPECT_TRUE(Router().Execute(cmd::kInsertImage));
+    const auto images = Images(doc);
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_TRUE(images.back()->IsSelected());
+    EXPECT_EQ(images.back()->m_pImage->m_bitmap.Width(), 40);
+    EXPECT_TRUE(Router().Update(cmd::kShowImagesOnScreen).enabled);
+
+    // Shown on screen: Tab walks through the selected images.
+    images.front()->Select(TRUE);
+    int shown = 0;
+    WhenModal<CPreviewImage>([&](CPreviewImage* d) {
+        shown = d->Count();
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(d, &tab);
+        EXPECT_EQ(d->CurrentIndex(), 1);
+        d->reject();
+    });
+    EXPECT_TRUE(Router().Execute(cmd::kShowImagesOnScreen));
+    EXPECT_EQ(shown, 2);
+
+    // Saved: the picture file is never written over; a name is asked.
+    const auto ovn = box.dir / "sign.ovn";
+    app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
+    ASSERT_TRUE(app.SaveDocument(child, false));
+    EXPECT_TRUE(std::filesystem::exists(ovn));
+    RasterImage stillBmp;
+    ASSERT_EQ(imaging::LoadImage(bmp, stillBmp), imaging::CodecError::None);
+    EXPECT_EQ(stillBmp.Width(), 200);
+    app.CloseDocument(child);
+    CChildFrame* again = app.OpenDocumentFile(ovn);
+    ASSERT_NE(again, nullptr);
+    const auto reopened = Images(DrawingOf(again));
+    // The one question on the way was the insert dialog's camera question.
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(2742));
+    ASSERT_EQ(reopened.size(), 3u);
+    EXPECT_EQ(reopened.front()->m_pImage->m_bitmap.GetPixelColor(5, 5), RGB(200, 30, 30));
+    again->Document().SetModified(false);
+    app.MainFrame()->close();
+}
+
+// A click on an image's comment badge is the badge's: a missing comment file
+// is reported and the selection stays as it was.
+TEST(ImageCommands, CommentBadgeTakesTheClick)
+{
+    Sandbox box("badge");
+    ScopedMessageRecorder messages;
+    const auto bmp = box.dir / "badge.bmp";
+    ASSERT_EQ(imaging::SaveImage(bmp, Picture(300, 200, RGB(10, 200, 10), 50), imaging::ImageFormat::Bmp),
+              imaging::CodecError::None);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CChildFrame* child = app.OpenDocumentFile(bmp);
+    ASSERT_NE(child, nullptr);
+    SViewWidget* widget = child->DrawingView();
+    ASSERT_NE(widget, nullptr);
+    QApplication::processEvents();
+    EBitmap* image = Images(DrawingOf(child)).front();
+    image->m_pImage->m_commentFile = CStringFromPath(box.dir / "gone.wav");
+    image->Select(FALSE);
+    widget->RedrawAll();
+    const CRect badge = image->CommentBadgeRect(&widget->View());
+    ASSERT_FALSE(badge.IsRectEmpty());
+    const QPointF at(badge.left + badge.Width() / 2, badge.top + badge.Height() / 2);
+    messages.Clear();
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.Find("gone.wav"), -1) << messages.Last().text.GetString();
+    EXPECT_FALSE(image->IsSelected());
+    child->Document().SetModified(false);
+    app.MainFrame()->close();
+}
