@@ -11,6 +11,7 @@ PACKAGES=(
   libcups2-dev libftdi1-dev libusb-1.0-0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   hp2xx socat ghostscript python3-ezdxf pngcheck
+  libpng-dev libjpeg62-turbo-dev libtiff-dev libtiff-tools
 )
 
 missing=()

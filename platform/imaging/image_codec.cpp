@@ -258,7 +258,14 @@ CodecError pngEncode(const RasterImage& image, int quality, Bytes& out) {
     return CodecError::WriteFailed;
   }
   png_set_write_fn(png, &buffer, pngWriteFn, pngFlushFn);
-  png_set_compression_level(png, quality >= 0 && quality <= 9 ? quality : 6);
+  // The default favours speed: large photographs are written in a second
+  // or two; a level asked for is taken as it is.
+  if (quality >= 0 && quality <= 9) {
+    png_set_compression_level(png, quality);
+  } else {
+    png_set_compression_level(png, 1);
+    png_set_filter(png, 0, PNG_FILTER_SUB);
+  }
   const int w = image.Width(), h = image.Height();
   if (bpp <= 8) {
     for (const RGBQUAD& q : image.Palette()) plte.push_back(png_color{q.rgbRed, q.rgbGreen, q.rgbBlue});
