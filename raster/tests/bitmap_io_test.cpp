@@ -267,7 +267,9 @@ TEST_F(BitmapIo, MasksAtEveryLevel)
         ASSERT_EQ(back->m_hasClipMask, 1);
         ASSERT_EQ(back->m_pClipMask->GetCount(), 1) << "the three-point path is dropped";
         EXPECT_EQ(static_cast<EPath*>(back->m_pClipMask->GetAt(0))->m_points, square->m_points);
-        if (level == 80 || level == 72 || level == 71) EXPECT_EQ(back->m_pImage->m_title, CString("OSTRAVINE region"));
+        if (level == 80 || level == 72 || level == 71) {
+            EXPECT_EQ(back->m_pImage->m_title, CString("OSTRAVINE region"));
+        }
     }
 }
 

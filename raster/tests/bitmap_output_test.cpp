@@ -345,7 +345,9 @@ TEST(BitmapDraw, PrinterPathsAndDeviceResolution)
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0].args[7], c.sourceHeight);
         // 0 dots per inch counts as 100: the picture 3 inches wide is 300 device units.
-        if (c.dpi == 0) EXPECT_EQ(calls[0].args[2], 300);
+        if (c.dpi == 0) {
+            EXPECT_EQ(calls[0].args[2], 300);
+        }
     }
     g_rasterFastPrint = false;
 }
