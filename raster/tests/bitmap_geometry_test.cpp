@@ -3,6 +3,7 @@
 // between document points and pixels, hit tests and copies.
 #include <cmath>
 
+#include "color/pen_defaults.h"
 #include "geometry/scalcul.h"
 #include "raster_test_support.h"
 
@@ -211,4 +212,32 @@ TEST(BitmapGeometry, MirrorsAndCopies)
     EXPECT_EQ(c->m_placement, b->m_placement);
     EXPECT_EQ(c->m_stepNumber, 0);
     EXPECT_FALSE(c->IsSelected());
+}
+
+// The bitmap tools paint on the picture: a fill of a colour area and a
+// polygon in the current pen and brush.
+TEST(BitmapGeometry, ToolsPaintOnThePicture)
+{
+    RasterImage white;
+    white.SetResolution(100, 100);
+    white.Create(20, 20, 24);
+    white.Fill(RGB(255, 255, 255));
+    auto b = MakeBitmap(white);  // 2000 x 2000 units
+    const LOGBRUSH brush = CurrentBrush;
+    const LOGPEN pen = CurrentPen;
+    CurrentBrush.lbStyle = BS_SOLID;
+    CurrentBrush.lbColor = RGB(255, 0, 0);
+    CurrentPen.lopnStyle = PS_SOLID;
+    CurrentPen.lopnColor = RGB(255, 0, 0);
+    CurrentPen.lopnWidth.x = 0;
+    std::vector<CPoint> square = {CPoint(500, 500), CPoint(1500, 500), CPoint(1500, 1500), CPoint(500, 1500)};
+    b->StrokePolygonOnImage(square);
+    CurrentBrush = brush;
+    CurrentPen = pen;
+    EXPECT_EQ(square[0], CPoint(5, 15)) << "points converted to pixels";
+    EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(10, 10), RGB(255, 0, 0));
+    EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(2, 2), RGB(255, 255, 255));
+    EXPECT_EQ(b->FloodFillImage(1, 1, RGB(255, 255, 255), RGB(0, 255, 0)), 1);
+    EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(19, 19), RGB(0, 255, 0));
+    EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(10, 10), RGB(255, 0, 0));
 }

@@ -377,3 +377,43 @@ TEST(BitmapRender, IntoImagesAndSilhouettes)
     EXPECT_EQ(sil.Width(), 40);
     EXPECT_EQ(sil.GetPixelColor(20, 20), RGB(0, 255, 0));
 }
+
+// Soft edges: a band along the mask's outline is softened, the inside keeps
+// its pixels.
+TEST(BitmapRender, SoftEdgesAlongTheMask)
+{
+    RasterImage stripes;
+    stripes.SetResolution(100, 100);
+    stripes.Create(40, 40, 24);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) stripes.SetPixelColor(x, y, x % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    auto b = MakeBitmap(stripes);  // 4000 x 4000 units
+    auto mask = std::make_unique<EPicture>(0);
+    auto sq = MakePolygon({CPoint(1000, 1000), CPoint(3000, 1000), CPoint(3000, 3000), CPoint(1000, 3000)});
+    mask->AddElement(sq.get(), nullptr);
+    b->m_pClipMask = mask.release();
+    b->m_hasClipMask = 1;
+    auto page = [&](int smooth) {
+        RasterImage p;
+        p.SetResolution(100, 100);
+        p.Create(40, 40, 24);
+        p.Fill(RGB(0, 0, 255));
+        SRenderRecord rec;
+        rec.bitmap = &p;
+        rec.right = 4000;
+        rec.bottom = 4000;
+        rec.smooth = smooth;
+        EXPECT_TRUE(b->DrawInBitmapDC(rec));
+        return p;
+    };
+    const RasterImage hard = page(0), soft = page(1);
+    auto pure = [](COLORREF c) { return c == RGB(0, 0, 0) || c == RGB(255, 255, 255) || c == RGB(0, 0, 255); };
+    int softened = 0;
+    for (int y = 8; y < 32; ++y)
+        for (int x = 8; x < 32; ++x) softened += !pure(soft.GetPixelColor(x, y));
+    EXPECT_GT(softened, 20) << "the band along the outline";
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) ASSERT_TRUE(pure(hard.GetPixelColor(x, y)));
+    EXPECT_EQ(soft.GetPixelColor(20, 20), hard.GetPixelColor(20, 20)) << "the middle keeps its pixels";
+    EXPECT_EQ(soft.GetPixelColor(2, 2), RGB(0, 0, 255)) << "outside the mask nothing is painted";
+}

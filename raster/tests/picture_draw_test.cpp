@@ -210,3 +210,39 @@ TEST(PictureDraw, SizeLabelUnderThePrintedGroup)
     EXPECT_EQ(texts[0].args[0], 0);
     EXPECT_EQ(texts[0].args[1], -10);
 }
+
+// A plain group's silhouette is the union of its children's.
+TEST(PictureDraw, PlainGroupSilhouetteUnitesItsChildren)
+{
+    EPicture g(0);
+    auto a = MakeRectPath(0, 0, 10000, 10000);
+    auto b = MakeRectPath(20000, 0, 30000, 10000);
+    g.AddElement(a.get(), nullptr);
+    g.AddElement(b.get(), nullptr);
+    g.RecalcBounds(1);
+    RasterImage sil;
+    ASSERT_TRUE(g.RenderToBitmap(&sil, RGB(255, 255, 255), 0, 0, 30, 10, 0, 0, 30, 10, 0, 0, 0, nullptr));
+    EXPECT_EQ(sil.GetPixelColor(5, 5), RGB(255, 255, 255));
+    EXPECT_EQ(sil.GetPixelColor(25, 5), RGB(255, 255, 255));
+    EXPECT_EQ(sil.GetPixelColor(15, 5), RGB(0, 0, 0));
+}
+
+// The distortion edit keeps a copy of the group and puts it back on reset.
+TEST(PictureDraw, DistortionBeginAndReset)
+{
+    EPicture g(0);
+    auto a = MakeRectPath(0, 0, 1000, 1000);
+    g.AddElement(a.get(), nullptr);
+    g.RecalcBounds(1);
+    g.BeginDistortion(0, 0, 0);
+    ASSERT_EQ(g.m_distortionResults.size(), 1u);
+    EXPECT_TRUE(g.IsSelected());
+    EXPECT_TRUE(g.GetAt(0)->m_erased);
+    g.ResetDistortion();
+    EXPECT_TRUE(g.m_distortionResults.empty());
+    ASSERT_EQ(g.GetCount(), 1);
+    EXPECT_FALSE(g.GetAt(0)->m_erased);
+    CRect r;
+    g.GetBounds(&r, 0);
+    EXPECT_EQ(r, ElemRect(0, 0, 1000, 1000));
+}

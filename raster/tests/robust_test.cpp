@@ -148,3 +148,46 @@ TEST(RasterRobust, DeepNestingIsBounded)
     auto loaded = LoadObject(StoreObject(inner, 80));
     ASSERT_NE(loaded, nullptr);
 }
+
+// Group records and blocks with their children, damaged the same ways.
+TEST(RasterRobust, CutAndChangedGroupRecords)
+{
+    LevelScope scope;
+    ScopedMessageRecorder messages;
+    EPicture g(0);
+    auto a = MakeRectPath(0, 0, 100, 100);
+    auto img = MakeBitmap(MakePicture(8, 3, 2));
+    EPicture inner(1);
+    inner.AddElement(a.get(), nullptr);
+    g.AddElement(a.get(), nullptr);
+    g.AddElement(img.get(), nullptr);
+    g.AddElement(&inner, nullptr);
+    g.RecalcBounds(1);
+    for (int level : {80, 90, 107}) {
+        const std::vector<BYTE> good = level < 100 ? StoreRecord(g, level) : StoreObject(g, level);
+        for (std::size_t i = 0; i < good.size(); ++i) {
+            std::vector<BYTE> bad = good;
+            bad[i] ^= 0xFF;
+            if (level < 100) {
+                EPicture back(0);
+                TryLoad(back, level, bad);
+                EPicture cut(0);
+                EXPECT_FALSE(TryLoad(cut, level, std::vector<BYTE>(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(i))));
+            } else {
+                try {
+                    CArchive in(bad.data(), bad.size());
+                    std::unique_ptr<CObject> obj(in.ReadObject(RUNTIME_CLASS(SElem)));
+                } catch (const CException&) {
+                }
+                g_oldFileFlag = false;
+            }
+        }
+        const std::vector<BYTE> blocks = StoreBlocks(g, level);
+        for (std::size_t i = 0; i < blocks.size(); i += 3) {
+            std::vector<BYTE> bad = blocks;
+            bad[i] ^= 0x5A;
+            EPicture back(0);
+            TryBlocks(back, bad);
+        }
+    }
+}
