@@ -12,10 +12,10 @@ namespace pavrino::app {
 class CChildFrame;
 
 namespace cmd {
-inline constexpr CommandId kImageMenu = 91430;
-inline constexpr CommandId kInsertImage = 91450;
+inline constexpr CommandId kImageMenu = 91730;
+inline constexpr CommandId kInsertImage = 91750;
 inline constexpr CommandId kShowImagesOnScreen = 33243;
-inline constexpr CommandId kExportImagePng = 91451;
+inline constexpr CommandId kExportImagePng = 91751;
 }  // namespace cmd
 
 // Registers the commands on the window's drawing (nothing for other documents).

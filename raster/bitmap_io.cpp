@@ -395,10 +395,9 @@ void EBitmap::StoreElementPart(CArchive& ar, int level)
         ar << img.XResolution() << img.YResolution();
         // These levels store no colour order: their rows are blue first.
         if (bpp >= 24 && img.Order() == ColorOrder::RGB) {
-            EBitmap* self = this;
-            self->m_pImage->m_bitmap.ChangeColorOrder(ColorOrder::BGR);
+            m_pImage->m_bitmap.ChangeColorOrder(ColorOrder::BGR);
             WriteRows(ar, level != 71);
-            self->m_pImage->m_bitmap.ChangeColorOrder(ColorOrder::RGB);
+            m_pImage->m_bitmap.ChangeColorOrder(ColorOrder::RGB);
         } else {
             WriteRows(ar, level != 71);
         }

@@ -460,32 +460,31 @@ bool FloodFillSurface(RasterImage& image, int x, int y, COLORREF surface, COLORR
   if (image.GetPixelColor(x, y) != surface) return false;
   const int w = image.Width(), h = image.Height();
   std::vector<BYTE> done(static_cast<std::size_t>(w) * h, 0);
-  std::vector<COLORREF> colors;
+  auto open = [&](int px, int py) {
+    return !done[static_cast<std::size_t>(py) * w + px] && image.GetPixelColor(px, py) == surface;
+  };
   // The area first (4-connected spans), then the new colour, so that a fill
   // colour equal to the surface colour still ends.
   std::vector<std::pair<int, int>> stack{{x, y}};
-  const PixelFiller pf(image, fill);
   while (!stack.empty()) {
     auto [sx, sy] = stack.back();
     stack.pop_back();
-    if (done[static_cast<std::size_t>(sy) * w + sx]) continue;
-    readRowColors(image, sy, colors);
+    if (!open(sx, sy)) continue;
     int l = sx, r = sx;
-    while (l > 0 && colors[static_cast<std::size_t>(l - 1)] == surface && !done[static_cast<std::size_t>(sy) * w + l - 1]) --l;
-    while (r + 1 < w && colors[static_cast<std::size_t>(r + 1)] == surface && !done[static_cast<std::size_t>(sy) * w + r + 1]) ++r;
+    while (l > 0 && open(l - 1, sy)) --l;
+    while (r + 1 < w && open(r + 1, sy)) ++r;
     for (int i = l; i <= r; ++i) done[static_cast<std::size_t>(sy) * w + i] = 1;
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= h) continue;
-      std::vector<COLORREF> other;
-      readRowColors(image, ny, other);
       bool inRun = false;
       for (int i = l; i <= r; ++i) {
-        const bool open = other[static_cast<std::size_t>(i)] == surface && !done[static_cast<std::size_t>(ny) * w + i];
-        if (open && !inRun) stack.emplace_back(i, ny);
-        inRun = open;
+        const bool o = open(i, ny);
+        if (o && !inRun) stack.emplace_back(i, ny);
+        inRun = o;
       }
     }
   }
+  const PixelFiller pf(image, fill);
   for (int j = 0; j < h; ++j) {
     BYTE* row = image.ScanLine(j);
     for (int i = 0; i < w; ++i)

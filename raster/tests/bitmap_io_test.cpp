@@ -7,6 +7,7 @@
 #include "elements/format_level.h"
 #include "platform/imaging/image_codec.h"
 #include "raster/raster_settings.h"
+#include "raster/raster_strings.h"
 #include "raster_test_support.h"
 
 namespace {
@@ -293,7 +294,7 @@ TEST_F(BitmapIo, UndecodableCompressedPixelsDropTheImageNotTheDocument)
     EXPECT_EQ(back.m_imageState, 0);
     EXPECT_EQ(in.BytesRemaining(), 4u) << "the element's whole record was read";
     ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text, LoadStringId(91405));
+    EXPECT_EQ(messages.Last().text, LoadStringId(IDS_IMAGE_UNREADABLE_IN_DRAWING));
 }
 
 // Old documents carry whole image files; they are read from memory.

@@ -64,7 +64,6 @@ void CWndBitmap::ShowImage(const PreviewItem& item)
     m_item = item;
     m_has = true;
     m_canvas->resize(std::max<int>(1, item.size.cx), std::max<int>(1, item.size.cy));
-    m_scroll->horizontalScrollBar();
     m_scroll->ensureVisible(0, 0);
     m_canvas->update();
 }
