@@ -438,3 +438,27 @@ TEST_F(PictureTest, Collectors)
     EXPECT_EQ(compound.GetCount(), 2);
     EXPECT_FALSE(compound.MergeFlatGroup(&g));
 }
+
+// A child of a class this program lacks (a text line, before the text
+// element exists) fails the read as an unknown class: the document then
+// says "File not compatible" instead of reading on out of step.
+TEST_F(PictureTest, ChildrenOfClassesNotInTheProgramFailTheRead)
+{
+    EPicture empty(0);
+    const std::vector<BYTE> base = StoreRecord(empty, 90);  // reserved, kind, count, then the base part
+    std::vector<BYTE> rec;
+    PutInt(rec, 0);
+    PutInt(rec, 0);
+    PutInt(rec, 1);
+    PutInt(rec, 2);  // a text line
+    rec.insert(rec.end(), base.begin() + 12, base.end());
+    EPicture g(0);
+    g.m_formatLevel = 90;
+    CArchive in(rec.data(), rec.size());
+    try {
+        g.Serialize(in);
+        ADD_FAILURE() << "read on";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+    }
+}
