@@ -66,6 +66,12 @@ void SetElemDeltaHistory(ElemDeltaHistory* history) { g_deltaHistory = history; 
 ElemColorNames* GetOpenPaletteWindow() { return g_openPalette; }
 void SetOpenPaletteWindow(ElemColorNames* palette) { g_openPalette = palette; }
 
+namespace {
+ElemGroupMaker g_groupMaker = nullptr;
+}
+ElemGroupMaker GetElemGroupMaker() { return g_groupMaker; }
+void SetElemGroupMaker(ElemGroupMaker maker) { g_groupMaker = maker; }
+
 // ---------------------------------------------------------------------------
 // Construction
 

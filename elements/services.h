@@ -80,6 +80,44 @@ public:
     virtual void WriteImageHex24(const RasterImage& image);
 };
 
+class SGradient;
+class RasterImage;
+
+// The EPS writer as the element bodies use it: the text sink plus the drawing
+// primitives.  Coordinates are document units, written as points (x 0.0072).
+// An element's EPS body receives its writer as an ElemTextOutput; the file
+// writer is always one of these (dynamic_cast to reach the primitives).
+class ElemEpsWriter : public ElemTextOutput {
+public:
+    // "x y m" with the move flag, else "x y l".
+    virtual void WriteMoveLineTo(int x, int y, BOOL move) = 0;
+    // "x1 y1 x2 y2 x3 y3 c".
+    virtual void WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3) = 0;
+    // "cx cy r a1 a2 arc" (arcn when direction is non-zero); the arc
+    // continues from the current point, which the caller has reached.
+    virtual void WriteArc(int startX, int startY, int centreX, int centreY, int direction,
+                          int companion, int endX, int endY) = 0;
+    // "r g b setrgbcolor"; the fill flag does not change the text.
+    virtual void WriteRgbColor(COLORREF color, BOOL fill) = 0;
+    // A move and lines through the points, "closepath", and "clip" when asked.
+    virtual void WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip) = 0;
+    // The gradient painted over the rectangle (the caller has set the clip).
+    virtual void WriteFillByKind(int left, int bottom, int right, int top, const SGradient* gradient) = 0;
+    // Pixel rows as hexadecimal text: 24-bit red, green, blue; 8-bit bytes;
+    // 1-bit packed bytes.  The image itself is not changed.
+    virtual void WriteHexRgb(const RasterImage& image) = 0;
+    virtual void WriteHex8(const RasterImage& image) = 0;
+    virtual void WriteHex1(const RasterImage& image) = 0;
+};
+
+// Makes a group element (a picture of the kind: 0 plain, above 0 compound)
+// holding the children, which it takes over (the list is left empty).
+// Installed by the picture element; null until then, and the readers that
+// build groups then hand over the children without a group.
+using ElemGroupMaker = SElem* (*)(int kind, std::vector<SElem*>& children);
+ElemGroupMaker GetElemGroupMaker();
+void SetElemGroupMaker(ElemGroupMaker maker);
+
 // The envelope distortion grid.
 class ElemDistortionGrid {
 public:

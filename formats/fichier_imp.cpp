@@ -1,0 +1,205 @@
+#include "formats/fichier_imp.h"
+
+#include "document/services.h"
+#include "platform/message.h"
+
+namespace {
+
+FileProgressFactory& ProgressFactory()
+{
+    static FileProgressFactory factory;
+    return factory;
+}
+
+struct PenEntry {
+    int pen;
+    COLORREF color;
+};
+
+constexpr PenEntry kPens[16] = {
+    {1, RGB(128, 0, 0)},   {2, RGB(255, 0, 0)},     {3, RGB(0, 128, 0)},     {4, RGB(0, 255, 0)},
+    {5, RGB(0, 0, 128)},   {6, RGB(0, 0, 255)},     {7, RGB(128, 128, 0)},   {8, RGB(255, 255, 0)},
+    {9, RGB(0, 128, 128)}, {10, RGB(0, 255, 255)},  {11, RGB(128, 0, 128)},  {12, RGB(255, 0, 255)},
+    {13, RGB(0, 0, 0)},    {14, RGB(128, 128, 128)}, {15, RGB(192, 192, 192)}, {16, RGB(255, 255, 255)},
+};
+
+constexpr std::size_t kWriteChunk = 64 * 1024;
+
+}  // namespace
+
+void SetFileProgressFactory(FileProgressFactory factory) { ProgressFactory() = std::move(factory); }
+
+CFichierImp::CFichierImp() = default;
+
+CFichierImp::CFichierImp(const CString& path, int read) : m_path(path)
+{
+    if (read != 0) {
+        CFileException error;
+        if (m_file.Open(path, CFile::modeRead | CFile::typeText, &error)) {
+            m_fileOpen = 1;
+            return;
+        }
+        ReportFileError(error.GetErrorMessage().IsEmpty() ? CString(CFileException::CauseName(error.m_cause))
+                                                          : error.GetErrorMessage());
+        return;
+    }
+    try {
+        m_writer = std::make_unique<AtomicFileWriter>(PathFromCString(path));
+        m_fileOpen = 1;
+        m_writing = true;
+    } catch (const CFileException& e) {
+        ReportFileError(e.GetErrorMessage().IsEmpty() ? CString(CFileException::CauseName(e.m_cause))
+                                                      : e.GetErrorMessage());
+    }
+}
+
+CFichierImp::~CFichierImp()
+{
+    m_progress.reset();
+    if (m_file.IsOpen())
+        m_file.Abort();
+    // A file still being written was never completed: the target is kept.
+    m_writer.reset();
+}
+
+void CFichierImp::ReportFileError(const CString& description)
+{
+    m_lastError = description.Left(255);
+    CString line;
+    line.Format("Impossible d'ouvrir le fichier %s. Code %s", m_path.GetString(), m_lastError.GetString());
+    GetDocApp().LogError(line);
+    AfxMessageBox(m_lastError, MB_OK);
+}
+
+int CFichierImp::CompareToken(CString a, CString b) { return a.Compare(b); }
+
+int CFichierImp::IsNumberChar(char c)
+{
+    const signed char s = static_cast<signed char>(c);
+    return s == ',' || s == '-' || s == '.' || (s >= '0' && s <= '9') ? 1 : 0;
+}
+
+void CFichierImp::ShowProgress(void* parent)
+{
+    if (ProgressFactory())
+        m_progress = ProgressFactory()(parent);
+}
+
+void CFichierImp::CloseProgress() { m_progress.reset(); }
+
+int CFichierImp::IsNotStopChar(const CString& token)
+{
+    for (const char* stop : {"P", "C", ";", "S"})
+        if (CompareToken(token, stop) == 0)
+            return 0;
+    return 1;
+}
+
+CPoint CFichierImp::PointFrom(RECT, int x, int y) { return CPoint(x, y); }
+
+COLORREF CFichierImp::PenColorFromIndex(int pen)
+{
+    for (const PenEntry& e : kPens)
+        if (e.pen == pen)
+            return e.color;
+    return 0;
+}
+
+int CFichierImp::PenIndexFromColor(COLORREF color)
+{
+    for (const PenEntry& e : kPens)
+        if (e.color == color)
+            return e.pen;
+    return 0;
+}
+
+CString CFichierImp::TrimLeading(CString s)
+{
+    s.TrimLeft();
+    return s;
+}
+
+bool CFichierImp::ReadChar(char& c)
+{
+    if (!m_fileOpen || m_writing || !m_file.IsOpen())
+        return false;
+    return m_file.Read(&c, 1) == 1;
+}
+
+void CFichierImp::ScanNumbers(bool& more, char& c, const std::function<void(const std::string&)>& onNumber)
+{
+    bool done = false;
+    while (more && !done) {
+        if (!ReadChar(c)) {
+            more = false;
+            break;
+        }
+        if (!IsNotStopChar(CString(c, 1))) {
+            done = true;
+            continue;
+        }
+        if (!IsNumberChar(c))
+            continue;  // blanks, line ends and other letters separate numbers
+        std::string number(1, c);
+        for (;;) {
+            if (!ReadChar(c)) {
+                more = false;
+                break;
+            }
+            if (!IsNotStopChar(CString(c, 1))) {
+                done = true;
+                break;
+            }
+            if (!IsNumberChar(c))
+                break;
+            number.push_back(c);
+        }
+        onNumber(number);
+    }
+}
+
+void CFichierImp::WriteString(const char* text)
+{
+    if (!m_writing || !m_writer || !text)
+        return;
+    for (const char* p = text; *p; ++p) {
+        if (*p == '\n')
+            m_writeBuffer.push_back('\r');
+        m_writeBuffer.push_back(*p);
+    }
+    if (m_writeBuffer.size() >= kWriteChunk) {
+        m_writer->File().Write(m_writeBuffer.data(), static_cast<UINT>(m_writeBuffer.size()));
+        m_writeBuffer.clear();
+    }
+}
+
+void CFichierImp::WriteString(const CString& text) { WriteString(text.GetString()); }
+
+bool CFichierImp::CommitFile()
+{
+    if (!m_writing || !m_writer)
+        return false;
+    try {
+        if (!m_writeBuffer.empty()) {
+            m_writer->File().Write(m_writeBuffer.data(), static_cast<UINT>(m_writeBuffer.size()));
+            m_writeBuffer.clear();
+        }
+        m_writer->Commit();
+    } catch (const CFileException& e) {
+        m_writer.reset();
+        m_writing = false;
+        ReportFileError(e.GetErrorMessage().IsEmpty() ? CString(CFileException::CauseName(e.m_cause))
+                                                      : e.GetErrorMessage());
+        return false;
+    }
+    m_writer.reset();
+    m_writing = false;
+    return true;
+}
+
+void CFichierImp::AbortFile()
+{
+    m_writeBuffer.clear();
+    m_writer.reset();
+    m_writing = false;
+}

@@ -1,0 +1,105 @@
+#pragma once
+// CFichierImp: the base of the line- and character-oriented file readers and
+// writers (HPGL/PLT, text, LUN, point lists, DXF, the PostScript print-file
+// reader and the EPS/AI writer).  It owns one text file, opened for reading
+// or for writing when the object is built, a small progress window shown
+// while a file is processed, and the scratch state the readers share; it
+// supplies the number scanner's character classes and the 16-pen table.
+//
+// Text mode: a CR LF pair read is one line feed, a line feed written becomes
+// CR LF.  A file opened for writing is written to a temporary file in the
+// same folder and takes the target's name only when CommitFile succeeds, so
+// a failed export never leaves a half-written file in place of a good one.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/cstring.h"
+#include "platform/file.h"
+#include "platform/types.h"
+
+class EPath;
+class SElem;
+
+// The feedback window shown while a file is read or written ("En travail
+// ... ..."); the application installs a factory, tests may count calls.
+class FileProgressWindow {
+public:
+    virtual ~FileProgressWindow() = default;
+};
+using FileProgressFactory = std::function<std::unique_ptr<FileProgressWindow>(void* parent)>;
+void SetFileProgressFactory(FileProgressFactory factory);
+
+class CFichierImp {
+public:
+    CFichierImp();
+    // Opens the file: for reading with a non-zero read flag, else created
+    // for writing.  A file that cannot be opened is reported (one message
+    // box with the system's description, one error-log line) and leaves
+    // IsOpen() false; every entry operation then does nothing.
+    CFichierImp(const CString& path, int read);
+    virtual ~CFichierImp();
+    CFichierImp(const CFichierImp&) = delete;
+    CFichierImp& operator=(const CFichierImp&) = delete;
+
+    // Case-sensitive comparison, as strcmp.
+    virtual int CompareToken(CString a, CString b);
+    // 1 for a character that may be part of a number (',' '-' '.' '0'..'9').
+    virtual int IsNumberChar(char c);
+
+    void ShowProgress(void* parent = nullptr);
+    void CloseProgress();
+    bool ProgressShown() const { return m_progress != nullptr; }
+
+    // 0 for the stop characters "P", "C", ";" and "S", else 1.
+    int IsNotStopChar(const CString& token);
+    // The point, whatever the rectangle.
+    CPoint PointFrom(RECT bounds, int x, int y);
+    // The colour of plotter pen 1 to 16 (black for any other number), and
+    // the pen of a colour of the table (0 outside it).
+    static COLORREF PenColorFromIndex(int pen);
+    static int PenIndexFromColor(COLORREF color);
+    static CString TrimLeading(CString s);
+
+    // ---- reading ----
+    // One character (a line end reads as one line feed); false at the end.
+    bool ReadChar(char& c);
+    // The number scanner shared by the character readers: reads until a
+    // stop character (left in c, done set) or the end of the file; every
+    // number read goes to onNumber as its text.  more is cleared at the end.
+    void ScanNumbers(bool& more, char& c, const std::function<void(const std::string&)>& onNumber);
+
+    // ---- writing ----
+    // Appends text to a file opened for writing (line feeds become CR LF).
+    void WriteString(const CString& text);
+    void WriteString(const char* text);
+    // Writes everything out and gives the file its name; false (reported,
+    // the target untouched) when that fails.
+    bool CommitFile();
+    // Drops a file being written; the target stays as it was.
+    void AbortFile();
+
+    bool IsOpen() const { return m_fileOpen != 0; }
+    const CString& Path() const { return m_path; }
+    // The description of the last failure to open, write or commit.
+    const CString& LastError() const { return m_lastError; }
+
+    // ---- members ----
+    CStdioFile m_file;                          // reading
+    std::unique_ptr<FileProgressWindow> m_progress;
+    int m_fileOpen = 0;
+    RECT m_bounds{};
+    EPath* m_currentPath = nullptr;
+    SElem* m_currentShape = nullptr;
+
+protected:
+    // Reports a failure of the file (message box and error log).
+    void ReportFileError(const CString& description);
+
+    CString m_path;
+    CString m_lastError;
+    std::unique_ptr<AtomicFileWriter> m_writer;  // writing
+    std::string m_writeBuffer;
+    bool m_writing = false;
+};

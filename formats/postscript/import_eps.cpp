@@ -1,0 +1,357 @@
+#include "formats/postscript/import_eps.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "document/doc.h"
+#include "formats/postscript/ps_reader.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+namespace {
+
+// Header lines longer than this are kept only in part (the markers the scan
+// looks for sit at their start).
+constexpr std::size_t kMaxHeaderLine = 64 * 1024;
+constexpr UINT IDS_CANNOT_OPEN = 29101;
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool Contains(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+std::string ExtensionOf(const CString& name)
+{
+    const std::string s = PathFromCString(name).filename().string();
+    const std::size_t dot = s.rfind('.');
+    return dot == std::string::npos ? std::string() : Upper(s.substr(dot + 1));
+}
+
+enum class Route { variant, flash, illustrator, general };
+
+}  // namespace
+
+BOOL CImportEpsCorel::ReadLine(PsByteReader& file, std::string& line)
+{
+    line.clear();
+    for (;;) {
+        const int c = file.Get();
+        if (c < 0)
+            return FALSE;
+        if (c == '\r') {
+            if (file.Peek() == '\n')
+                file.Get();
+            return TRUE;
+        }
+        if (c == '\n')
+            return TRUE;
+        if (line.size() < kMaxHeaderLine)
+            line.push_back(static_cast<char>(c));
+    }
+}
+
+BOOL CImportEpsCorel::ScanHeader(PsByteReader& file, CPile& pile, std::string ext, bool& adobe, std::string& title,
+                                 std::string& creator, std::string& forText)
+{
+    // Print files carry PostScript like a PS file.
+    if (ext == "PRN")
+        ext = "PS";
+    creator.clear();
+    bool titleSeen = false;
+    bool setupRun = false;
+    std::string raw;
+    BOOL ok = ReadLine(file, raw);
+    bool haveLine = ok || !raw.empty();
+    while (haveLine) {
+        const std::string line = Upper(raw);
+        bool ended = false;
+        std::size_t at;
+        if ((at = line.find("/AUTOSTEPS")) != std::string::npos && line.size() > 11) {
+            std::string v = line.substr(11, 2);
+            v.erase(0, v.find_first_not_of(" \t\r\n"));
+            v.erase(v.find_last_not_of(" \t\r\n") + 1);
+            pile.SetVar("AutoSteps", v);
+        }
+        if ((at = line.find("%%FOR:")) != std::string::npos)
+            forText = line.substr(at + 6);
+        if ((at = line.find("%%CREATOR")) != std::string::npos) {
+            creator = at + 10 <= line.size() ? line.substr(at + 10) : std::string();
+            creator.erase(0, creator.find_first_not_of(' '));
+            if (Contains(line, "ADOBE"))
+                adobe = true;
+        }
+        if (!titleSeen && Contains(line, "TITLE")) {
+            title = line;
+            titleSeen = true;
+        }
+        if (ext == "EPS" || ext == "PS") {
+            if (adobe)
+                ended = Contains(line, "%%ENDPAGESETUP");
+            else
+                ended = Contains(line, "%%ENDPAGESETUP") || Contains(line, "%%ENDSETUP");
+        } else if (ext == "AI") {
+            if (Contains(line, "%%ENDSETUP")) {
+                ended = true;
+            } else if (!setupRun && Contains(line, "%%BEGINSETUP")) {
+                setupRun = true;
+                // The setup ends the header where it stopped: the page body
+                // starts right after its "%%EndSetup".
+                if (pile.RunSetup(file) == "%%ENDSETUP")
+                    return TRUE;
+            }
+        }
+        if (ended)
+            return TRUE;  // the body starts with the line after the marker
+        if (!ok)
+            break;
+        ok = ReadLine(file, raw);
+        haveLine = ok || !raw.empty();
+        if (haveLine && ext == "EPS") {
+            // An EPS file is scanned by the Illustrator rules from its second
+            // line on, its first lines seen again.
+            ext = "AI";
+            file.SeekToBegin();
+        }
+    }
+    return FALSE;
+}
+
+std::string CImportEpsCorel::ReadArrayToken(PsByteReader& file)
+{
+    std::string token = "[";
+    int depth = 0;
+    for (;;) {
+        int c = file.Get();
+        if (c < 0)
+            return std::string();
+        if (token.size() > Limits.maxToken)
+            throw PsLimitReached{PsLimit::token};
+        if (c == '\n' || c == '\t' || c == '\r')
+            c = ' ';
+        if (c == '[') {
+            if (++depth > Limits.maxNesting)
+                throw PsLimitReached{PsLimit::nesting};
+            token.push_back('[');
+        } else if (c == ']') {
+            while (token.size() > 1 && (token.back() == ' ' || token.back() == '\t'))
+                token.pop_back();
+            token.push_back(']');
+            if (depth == 0)
+                return token;
+            --depth;
+        } else if (c == ' ') {
+            if (token.back() != '[' && token.back() != ' ')
+                token.push_back(' ');
+        } else {
+            token.push_back(static_cast<char>(c));
+        }
+    }
+}
+
+std::string CImportEpsCorel::ReadStringToken(PsByteReader& file)
+{
+    std::string token = "(";
+    int depth = 0;
+    for (;;) {
+        const int c = file.Get();
+        if (c < 0)
+            return std::string();
+        if (token.size() > Limits.maxToken)
+            throw PsLimitReached{PsLimit::token};
+        token.push_back(static_cast<char>(c));
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            if (depth == 0)
+                return token;
+            --depth;
+        }
+    }
+}
+
+BOOL CImportEpsCorel::Import(CString path, SDoc* doc, DocView* view, CString type, CString* title, bool* flag)
+{
+    if (flag)
+        *flag = false;
+    m_report = PsImportReport{};
+    PsByteReader file;
+    CFileException error;
+    if (!file.Open(PathFromCString(path), &error)) {
+        CString text = LoadStringId(IDS_CANNOT_OPEN);
+        if (text.IsEmpty())
+            text = "Impossible d'ouvrir";
+        AfxMessageBox(text, MB_OK);
+        return TRUE;
+    }
+    return Run(file, path, doc, view, type, title);
+}
+
+BOOL CImportEpsCorel::ImportBytes(std::vector<BYTE> bytes, const CString& name, SDoc* doc, DocView* view,
+                                  CString type, CString* title)
+{
+    m_report = PsImportReport{};
+    PsByteReader file(std::move(bytes));
+    return Run(file, name, doc, view, type, title);
+}
+
+BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, DocView* view, CString type,
+                          CString* title)
+{
+    m_report.opened = true;
+    CPile pile;
+    pile.Limits = Limits;
+    pile.Document = doc;
+    pile.View = view;
+    if (doc) {
+        doc->DeselectAll(view);
+        const CRect bounds = doc->GetDocumentBounds(true, true);
+        pile.OffsetX = bounds.IsRectNull() ? 0 : ElemRight(bounds);
+    }
+
+    auto finish = [&]() {
+        try {
+            pile.FinishRun();
+        } catch (const PsLimitReached& l) {
+            if (!m_report.limitReached) {
+                m_report.limitReached = true;
+                m_report.limit = l.limit;
+            }
+        }
+        m_report.elements = pile.ElementsAdded();
+        m_report.refusedNumbers = pile.RefusedNumbers();
+    };
+
+    bool adobe = false;
+    std::string titleLine, creator, forText;
+    try {
+        if (!ScanHeader(file, pile, ExtensionOf(name), adobe, titleLine, creator, forText))
+            return FALSE;
+    } catch (const PsLimitReached& l) {
+        m_report.limitReached = true;
+        m_report.limit = l.limit;
+        return TRUE;
+    } catch (const CFileException& e) {
+        m_report.readError = true;
+        m_report.error = e.GetErrorMessage();
+        return TRUE;
+    }
+    m_report.headerEnded = true;
+    if (title)
+        *title = CString(titleLine);
+
+    if (Contains(creator, "OSTRAVINE") || Contains(creator, "PAVRINOCRAFT"))
+        pile.OwnFile = true;
+    std::string typeWord = Upper(type.str());
+    if (adobe || typeWord == "AI") {
+        typeWord = "AI";
+        pile.SetVar("$ctm", "[1 0.0 0.0 1 0 0]");
+        pile.Ctm.tx = 0.0;
+        pile.Ctm.ty = 0.0;
+    }
+    Route route = Route::general;
+    if (forText == kVariantFor)
+        route = Route::variant;
+    else if (creator == "MACROMEDIA FLASH 2.0")
+        route = Route::flash;
+    else if (typeWord == "AI")
+        route = Route::illustrator;
+
+    bool stop = false;
+    // A token at a separator, by route.
+    auto dispatch = [&](const std::string& token) {
+        ++m_report.tokens;
+        bool handled = false;
+        switch (route) {
+        case Route::variant: handled = pile.ExecVariant(token); break;
+        case Route::flash: handled = pile.ExecFlash(token); break;
+        case Route::general: handled = pile.ExecCorel(token); break;
+        case Route::illustrator:
+            if (token == "%%PageTrailer") {
+                stop = true;
+                return;
+            }
+            handled = pile.ExecIllustrator(token);
+            break;
+        }
+        if (!handled)
+            ++m_report.unhandled;
+    };
+    // Arrays, strings and tokens cut by a comment go to the Corel routine
+    // (the variant routine for that producer's files).
+    auto dispatchOperand = [&](const std::string& token) {
+        ++m_report.tokens;
+        const bool handled = route == Route::variant ? pile.ExecVariant(token) : pile.ExecCorel(token);
+        if (!handled)
+            ++m_report.unhandled;
+    };
+
+    try {
+        std::string token;
+        bool held = false;
+        int c = file.Get();
+        while (c >= 0 && !stop) {
+            if (c == ' ' || c == '\n' || c == '\r') {
+                held = false;
+                if (!token.empty()) {
+                    dispatch(token);
+                    if (token == "%%EOF")
+                        break;
+                }
+                token.clear();
+                c = file.Get();
+                continue;
+            }
+            if (c == '%') {
+                if (!token.empty()) {
+                    dispatchOperand(token);
+                    token.clear();
+                }
+                std::string comment = "%";
+                int d;
+                for (;;) {
+                    d = file.Get();
+                    if (d < 0 || d == '\t' || d == '\n' || d == '\v' || d == '\f' || d == '\r')
+                        break;
+                    if (comment.size() < Limits.maxToken)
+                        comment.push_back(static_cast<char>(d));  // a longer comment is cut, never dispatched whole
+                }
+                if (comment == "%%EOF" || d < 0)
+                    break;
+                token = std::move(comment);
+                held = true;
+                c = d;  // the comment's end is examined next, without reading
+                continue;
+            }
+            if (!held) {
+                if (token.size() >= Limits.maxToken)
+                    throw PsLimitReached{PsLimit::token};
+                token.push_back(static_cast<char>(c));
+                if (token.size() == 1 && c == '[') {
+                    const std::string array = ReadArrayToken(file);
+                    if (!array.empty())
+                        dispatchOperand(array);
+                    token.clear();
+                } else if (token.size() == 1 && c == '(') {
+                    dispatchOperand(ReadStringToken(file));
+                    token.clear();
+                }
+            }
+            c = file.Get();
+        }
+        // A last token not followed by a line end still counts.
+        if (c < 0 && !stop && !token.empty() && !held && token != "%%EOF")
+            dispatch(token);
+    } catch (const PsLimitReached& l) {
+        m_report.limitReached = true;
+        m_report.limit = l.limit;
+    } catch (const CFileException& e) {
+        m_report.readError = true;
+        m_report.error = e.GetErrorMessage();
+    }
+    finish();
+    return TRUE;
+}

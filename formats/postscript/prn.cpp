@@ -1,0 +1,369 @@
+#include "formats/postscript/prn.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+
+#include "document/doc.h"
+#include "formats/postscript/ps_numbers.h"
+#include "formats/postscript/ps_reader.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+namespace {
+
+enum : UINT {
+    IDS_PS_LIMIT = 29102,
+    IDS_PS_NOTHING = 29103,
+    IDS_PS_NO_HEADER_END = 29104,
+    IDS_PS_READ_ERROR = 29105,
+    IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order
+};
+
+std::function<std::time_t()>& Clock()
+{
+    static std::function<std::time_t()> clock = [] { return std::time(nullptr); };
+    return clock;
+}
+
+// Document units as points: x 0.0072, "%f".
+std::string Pt(double units) { return PsFormatReal(units * 0.0072); }
+
+std::string Fixed3(double v)
+{
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3);
+    return std::string(buffer, r.ptr);
+}
+
+CString TextOf(UINT id, const char* fallback)
+{
+    CString text = LoadStringId(id);
+    return text.IsEmpty() ? CString(fallback) : text;
+}
+
+// Replaces the first "%s" and then "%d" markers in order with the values.
+CString Fill(CString format, std::initializer_list<std::string> values)
+{
+    std::string s = format.str();
+    for (const std::string& v : values) {
+        std::size_t at = s.find('%');
+        while (at != std::string::npos && at + 1 < s.size() && s[at + 1] != 's' && s[at + 1] != 'd')
+            at = s.find('%', at + 1);
+        if (at == std::string::npos || at + 1 >= s.size())
+            break;
+        s.replace(at, 2, v);
+    }
+    return CString(s);
+}
+
+}  // namespace
+
+CPrn::CPrn(const CString& path, int read) : CFichierImp(path, read) {}
+
+CPrn::~CPrn() = default;
+
+// ---------------------------------------------------------------------------
+// Reading
+
+BOOL CPrn::ReadLine(PsByteReader& file, std::string& line)
+{
+    line.clear();
+    int c = file.Get();
+    while (c == '\r' || c == '\n')
+        c = file.Get();
+    while (c >= 0) {
+        if (c == '\r' || c == '\n')
+            return TRUE;
+        if (line.size() < 64 * 1024)
+            line.push_back(static_cast<char>(c));
+        c = file.Get();
+    }
+    return FALSE;
+}
+
+BOOL CPrn::DetectCreator(PsByteReader& file, bool& adobe, bool& own)
+{
+    adobe = false;
+    std::string line;
+    while (ReadLine(file, line)) {
+        if (line.find("%%Creator") == std::string::npos)
+            continue;
+        if (line.find("Adobe") != std::string::npos) {
+            adobe = true;
+            return FALSE;
+        }
+        if (line.find("CorelDRAW") != std::string::npos) {
+            adobe = false;
+            return TRUE;
+        }
+        // The program's own files, by either name of its family.
+        if (line.find("OSTRAVINE") != std::string::npos || line.find("PavrinoCraft") != std::string::npos) {
+            own = true;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+BOOL CPrn::Import(SDoc* doc, DocView* view)
+{
+    m_report = PsImportReport{};
+    if (!m_fileOpen || m_writing)
+        return TRUE;  // the opening failure was reported when the reader was built
+    m_typeWord = "AI";
+    bool adobe = false, own = false;
+    BOOL corel = FALSE;
+    {
+        PsByteReader scan;
+        if (!scan.Open(PathFromCString(m_path)))
+            return TRUE;
+        try {
+            corel = DetectCreator(scan, adobe, own);
+        } catch (const CFileException& e) {
+            m_report.readError = true;
+            m_report.error = e.GetErrorMessage();
+            ShowImportMessages();
+            return TRUE;
+        }
+    }
+    if (corel) {
+        m_typeWord = "Eps";
+        if (adobe || own)
+            m_typeWord = "AI";
+    }
+    m_file.Abort();
+    CImportEpsCorel importer;
+    importer.Limits = Limits;
+    CString title;
+    const BOOL result = importer.Import(m_path, doc, view, m_typeWord, &title, &m_importFlag);
+    m_report = importer.Report();
+    ShowImportMessages();
+    return result;
+}
+
+void CPrn::ShowImportMessages()
+{
+    const PsImportReport& r = m_report;
+    if (!r.opened && !r.readError)
+        return;
+    if (r.readError) {
+        AfxMessageBox(Fill(TextOf(IDS_PS_READ_ERROR, "The file could not be read to its end (%s). %d elements were imported."),
+                           {r.error.str(), PsFormatInt(r.elements)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (r.limitReached) {
+        const CString name = TextOf(IDS_PS_LIMIT_FIRST + static_cast<UINT>(r.limit), PsLimitName(r.limit));
+        AfxMessageBox(Fill(TextOf(IDS_PS_LIMIT, "The import stopped: the file goes beyond a limit (%s). %d elements were imported."),
+                           {name.str(), PsFormatInt(r.elements)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!r.headerEnded) {
+        AfxMessageBox(TextOf(IDS_PS_NO_HEADER_END, "The file's header never ends: nothing was imported."),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (r.elements == 0) {
+        AfxMessageBox(Fill(TextOf(IDS_PS_NOTHING, "No drawing could be read from this file: %d of its %d operators were not understood."),
+                           {PsFormatInt(r.unhandled), PsFormatInt(r.tokens)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void CPrn::SetClock(std::function<std::time_t()> clock)
+{
+    Clock() = clock ? std::move(clock) : [] { return std::time(nullptr); };
+}
+
+std::string CPrn::FormatCreationDate(std::time_t when)
+{
+    static const char* const kDays[7] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
+    static const char* const kMonths[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                            "July",    "August",   "September", "October", "November", "December"};
+    std::tm local{};
+    localtime_r(&when, &local);
+    char day[8];
+    std::snprintf(day, sizeof day, "%02d", local.tm_mday);
+    return std::string(kDays[local.tm_wday % 7]) + ", " + kMonths[local.tm_mon % 12] + " " + day + ", " +
+           PsFormatInt(local.tm_year + 1900);
+}
+
+void CPrn::WriteEpsHeader(int left, int bottom, int right, int top)
+{
+    Write("%!PS-Adobe-2.0 EPSF-1.2\n");
+    Write("%%Creator: PavrinoCraft 10 PLUS\n");
+    Write("%%Creator: PavrinoCraft 10\n");
+    Write("%%Title: UNTITLED\n");
+    Write("%%CreationDate: " + FormatCreationDate(Clock()()) + "\n");
+    Write("%%BoundingBox: " + Pt(left) + " " + Pt(bottom) + " " + Pt(right) + " " + Pt(top) + "\n");
+    Write("%%EndComments\n");
+    Write("%%BeginProlog\n");
+    Write("/VIZODict dup 21 dict def load begin\n");
+    Write("/bdef {bind def} bind def\n");
+    Write("/l    /lineto load def\n");
+    Write("/m    /moveto load def\n");
+    Write("/s    /stroke load def\n");
+    // An open outline is stroked without being closed.
+    Write("/S    {stroke} bdef\n");
+    Write("/f    /fill load def\n");
+    Write("/c    /curveto load def\n");
+    Write("/n    /newpath load def\n");
+    Write("/cp   /closepath load def\n");
+    Write("/slc  /setlinecap load def\n");
+    Write("/slj  /setlinejoin load def\n");
+    Write("/gs   /gsave load def\n");
+    Write("/gr   /grestore load def\n");
+    // "g" opens a saved state that "gr" closes, as "gs" does.
+    Write("/g   /gsave load def\n");
+    Write("/k    /setcmykcolor load def\n");
+    Write("/w   /setlinewidth load def\n");
+    // The line width of the gradient bands.
+    Write("/@w  /setlinewidth load def\n");
+    Write("end\n");
+    Write("%%EndProlog\n");
+    Write("%%BeginSetup\n");
+    Write("%%EndSetup\n");
+    Write("VIZODict begin\n");
+}
+
+void CPrn::WriteAiHeader(int left, int bottom, int right, int top)
+{
+    const std::string box = Pt(left) + " " + Pt(bottom) + " " + Pt(right) + " " + Pt(top) + "\n";
+    Write("%!PS-Adobe-3.0\n");
+    Write("%%Creator: Velmora PavrinoCraft 11\n");
+    Write("%%Title: PavrinoCraft  Logo\n");
+    Write("%%CreationDate: " + FormatCreationDate(Clock()()) + "\n");
+    Write("%%BoundingBox: " + box);
+    Write("%%AI3_TemplateBox: " + box);
+    Write("%AI5_FileFormat 2.0\n");
+    Write("%AI3_ColorUsage: Color\n");
+    Write("%AI3_DocumentPreview: None\n");
+    Write("%%EndComments\n");
+    Write("%%BeginProlog\n");
+    Write("%%IncludeResource: procset Adobe_level2_AI5 1.2 0\n");
+    Write("%%IncludeResource: procset Adobe_Illustrator_AI5 1.0 0\n");
+    Write("%%EndProlog\n");
+    Write("%%BeginSetup\n");
+    Write("Adobe_level2_AI5 /initialize get exec\n");
+    Write("Adobe_ColorImage_AI6 /initialize get exec\n");
+    Write("Adobe_Illustrator_AI5 /initialize get exec\n");
+    Write("%%EndSetup\n");
+}
+
+namespace {
+
+// The bounds to export: the selection's or the whole drawing's (bitmaps
+// counted, pens not), normalised (left, bottom, right, top).
+void ExportBounds(SDoc& doc, int selectionOnly, int& l, int& b, int& r, int& t)
+{
+    const CRect rect = selectionOnly ? doc.GetSelectionBounds(false, 0, false) : doc.GetDocumentBounds(true, false);
+    l = std::min(ElemLeft(rect), ElemRight(rect));
+    r = std::max(ElemLeft(rect), ElemRight(rect));
+    b = std::min(ElemBottom(rect), ElemTop(rect));
+    t = std::max(ElemBottom(rect), ElemTop(rect));
+}
+
+}  // namespace
+
+BOOL CPrn::ExportEps(DocView*, SDoc* doc, int selectionOnly)
+{
+    if (!m_fileOpen || !m_writing || !doc)
+        return FALSE;
+    try {
+        int l, b, r, t;
+        ExportBounds(*doc, selectionOnly, l, b, r, t);
+        WriteEpsHeader(l, b, r, t);
+        for (SElem* e : doc->m_elements) {
+            if (e->m_erased || (selectionOnly && !e->IsSelected()))
+                continue;
+            e->WriteEPS(this, 1);
+        }
+        Write("end\n");
+        Write("showpage\n");
+    } catch (const CFileException& e) {
+        AbortFile();
+        ReportFileError(e.GetErrorMessage());
+        return FALSE;
+    }
+    return CommitFile() ? TRUE : FALSE;
+}
+
+BOOL CPrn::ExportAi(void* target, SDoc* doc, int selectionOnly)
+{
+    if (!m_fileOpen || !m_writing || !doc)
+        return FALSE;
+    ShowProgress(nullptr);
+    try {
+        int l, b, r, t;
+        ExportBounds(*doc, selectionOnly, l, b, r, t);
+        WriteAiHeader(l, b, r, t);
+        for (SElem* e : doc->m_elements) {
+            if (e->m_erased || (selectionOnly && !e->IsSelected()))
+                continue;
+            e->WriteAI(this, target);
+        }
+        Write("%%PageTrailer\n");
+        Write("gsave annotatepage grestore showpage\n");
+        Write("Adobe_Illustrator_AI5 /terminate get exec\n");
+        Write("Adobe_ColorImage_AI6 /terminate get exec\n");
+        Write("Adobe_level2_AI5 /terminate get exec\n");
+        Write("%%EOF\n");
+    } catch (const CFileException& e) {
+        CloseProgress();
+        AbortFile();
+        ReportFileError(e.GetErrorMessage());
+        return FALSE;
+    }
+    CloseProgress();
+    return CommitFile() ? TRUE : FALSE;
+}
+
+// ---------------------------------------------------------------------------
+// Primitives
+
+void CPrn::WriteMoveLineTo(int x, int y, BOOL move)
+{
+    Write(Pt(x) + " " + Pt(y) + (move ? " m\n" : " l\n"));
+}
+
+void CPrn::WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    Write(Pt(x1) + " " + Pt(y1) + " " + Pt(x2) + " " + Pt(y2) + " " + Pt(x3) + " " + Pt(y3) + " c\n");
+}
+
+void CPrn::WriteArc(int startX, int startY, int centreX, int centreY, int direction, int, int endX, int endY)
+{
+    constexpr double kPi = 3.141592653589793;
+    const double radius = std::hypot(static_cast<double>(endX) - centreX, static_cast<double>(endY) - centreY);
+    auto degrees = [&](int x, int y) {
+        double a = std::atan2(static_cast<double>(y) - centreY, static_cast<double>(x) - centreX);
+        if (a < 0)
+            a += 2 * kPi;
+        double d = a * 180.0 / kPi;
+        if (d >= 360.0)
+            d -= 360.0;
+        return d;
+    };
+    Write(Pt(centreX) + " " + Pt(centreY) + " " + Pt(radius) + " " + PsFormatReal(degrees(startX, startY)) + " " +
+          PsFormatReal(degrees(endX, endY)) + (direction != 0 ? " arcn\n" : " arc\n"));
+}
+
+void CPrn::WriteRgbColor(COLORREF color, BOOL)
+{
+    Write(Fixed3(GetRValue(color) / 255.0) + " " + Fixed3(GetGValue(color) / 255.0) + " " +
+          Fixed3(GetBValue(color) / 255.0) + " setrgbcolor\n");
+}
+
+void CPrn::WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip)
+{
+    for (std::size_t i = 0; i < points.size(); ++i)
+        WriteMoveLineTo(points[i].x, points[i].y, i == 0);
+    Write("closepath\n");
+    if (clip)
+        Write("clip\n");
+}

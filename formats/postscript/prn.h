@@ -1,0 +1,84 @@
+#pragma once
+// CPrn: the PostScript file object.  Built for reading, it imports print
+// files and EPS, AI and PS files: it tells CorelDRAW output from the rest by
+// the "%%Creator" comments and hands the file to the EPS/AI import.  Built
+// for writing, it writes the drawing or its selection as EPS or Illustrator
+// text; the elements write their own bodies through its primitives.
+
+#include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "elements/services.h"
+#include "formats/fichier_imp.h"
+#include "formats/postscript/import_eps.h"
+#include "platform/types.h"
+
+class SDoc;
+class DocView;
+class SGradient;
+class SGradientImage;
+class RasterImage;
+class PsByteReader;
+
+class CPrn : public CFichierImp, public ElemEpsWriter {
+public:
+    // read non-zero: the file is read; 0: it is created for writing.
+    CPrn(const CString& path, int read);
+    ~CPrn() override;
+
+    // ---- reading ----
+    // Imports the file into the document.  Problems of the file are told to
+    // the user (a bound reached, nothing drawable found, a read error); the
+    // elements read are kept.  The result is that of CImportEpsCorel.
+    BOOL Import(SDoc* doc, DocView* view);
+    // The first "%%Creator" line naming Adobe (adobe set, FALSE), CorelDRAW
+    // (TRUE) or the program's own family (own set, TRUE) decides.
+    static BOOL DetectCreator(PsByteReader& file, bool& adobe, bool& own);
+    // Skips line ends, then reads bytes up to a CR or LF; FALSE at the end.
+    static BOOL ReadLine(PsByteReader& file, std::string& line);
+    const PsImportReport& LastReport() const { return m_report; }
+    // The type word handed to the import ("AI" or "Eps").
+    const CString& TypeWord() const { return m_typeWord; }
+    // Bounds of the interpreter (tests lower them).
+    PsLimits Limits;
+
+    // ---- writing ----
+    BOOL ExportEps(DocView* view, SDoc* doc, int selectionOnly);
+    BOOL ExportAi(void* target, SDoc* doc, int selectionOnly);
+    void WriteEpsHeader(int left, int bottom, int right, int top);
+    void WriteAiHeader(int left, int bottom, int right, int top);
+
+    // ElemTextOutput and the primitives of ElemEpsWriter.
+    void WriteString(const CString& text) override { CFichierImp::WriteString(text); }
+    void WriteMoveLineTo(int x, int y, BOOL move) override;
+    void WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3) override;
+    void WriteArc(int startX, int startY, int centreX, int centreY, int direction, int companion, int endX,
+                  int endY) override;
+    void WriteRgbColor(COLORREF color, BOOL fill) override;
+    void WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip) override;
+    void WriteFillByKind(int left, int bottom, int right, int top, const SGradient* gradient) override;
+    void WriteHexRgb(const RasterImage& image) override;
+    void WriteHex8(const RasterImage& image) override;
+    void WriteHex1(const RasterImage& image) override;
+
+    void WriteLinearFill(int left, int bottom, int right, int top, const SGradient& gradient);
+    void WriteRadialFill(int left, int bottom, int right, int top, const SGradient& gradient);
+    void WriteRectangleFill(int left, int bottom, int right, int top, const SGradient& gradient);
+    void WriteImageFill(int left, int bottom, int right, int top, const SGradient& gradient);
+
+    // The local time written in the headers; tests fix it.
+    static void SetClock(std::function<std::time_t()> clock);
+    // "%A, %B %d, %Y" with English names, whatever the locale.
+    static std::string FormatCreationDate(std::time_t when);
+
+private:
+    void Write(const std::string& text) { CFichierImp::WriteString(text.c_str()); }
+    void WriteImageHeader(int width, int height);
+    void ShowImportMessages();
+
+    bool m_importFlag = false;
+    CString m_typeWord;
+    PsImportReport m_report;
+};

@@ -1,0 +1,50 @@
+#pragma once
+// A buffered byte reader over a file for the PostScript import: the header
+// scan and the tokenizer read one byte at a time, served from a buffer.
+
+#include <cstddef>
+#include <filesystem>
+#include <vector>
+
+#include "platform/file.h"
+
+class PsByteReader {
+public:
+    PsByteReader() = default;
+    // A reader over bytes in memory (tests, the fuzz target).
+    explicit PsByteReader(std::vector<BYTE> bytes);
+
+    // Opens the file for reading; false when it cannot be opened.
+    bool Open(const std::filesystem::path& path, CFileException* error = nullptr);
+    void Close();
+    bool IsOpen() const { return m_memory || m_file.IsOpen(); }
+
+    // The next byte, or -1 at the end.  A read error throws CFileException.
+    int Get()
+    {
+        if (m_pos < m_end)
+            return m_buffer[m_pos++];
+        return Fill() ? m_buffer[m_pos++] : -1;
+    }
+    // The next byte without consuming it, or -1.
+    int Peek()
+    {
+        if (m_pos < m_end)
+            return m_buffer[m_pos];
+        return Fill() ? m_buffer[m_pos] : -1;
+    }
+    // Back to the first byte.
+    void SeekToBegin();
+    // Bytes consumed so far.
+    std::size_t Position() const { return m_consumed + m_pos; }
+
+private:
+    bool Fill();
+
+    CFile m_file;
+    bool m_memory = false;
+    std::vector<BYTE> m_buffer;
+    std::size_t m_pos = 0;
+    std::size_t m_end = 0;
+    std::size_t m_consumed = 0;  // bytes of the buffers before the current one
+};
