@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "elements/shape.h"
 #include "formats/postscript/pile.h"
 #include "formats/postscript/ps_group.h"
 #include "formats/postscript/ps_numbers.h"
@@ -398,6 +399,8 @@ bool CPile::CorelClipGroup()
         if (ConvertSubpath(i, WorkPath, Subpaths)) {
             WorkPath.m_content = 1;
             m_lastEmitted = CurrentGroup->AddElement(&WorkPath);
+            if (auto* shape = dynamic_cast<EShape*>(m_lastEmitted))
+                shape->m_content = 1;  // a copy does not carry the flag
             Subpaths.m_paths[static_cast<std::size_t>(i)].m_isClip = 1;
             CurrentSubpath = Subpaths.m_paths[static_cast<std::size_t>(i)];
         }

@@ -525,7 +525,9 @@ bool CPile::FillCommon(int kind, bool own)
                         }
                     }
                 } else {
-                    EmitToDocument(WorkPath.Clone());
+                    SElem* copy = WorkPath.Clone();
+                    copy->Select(TRUE);
+                    EmitToDocument(copy);
                 }
             }
         }
@@ -639,10 +641,13 @@ bool CPile::FillStrokeCommon(bool own)
             if (GradientPending)
                 SetGradient(&WorkPath);
             if (WorkPath.m_kinds.size() >= 2) {
-                if (CurrentGroup)
+                if (CurrentGroup) {
                     m_lastEmitted = CurrentGroup->AddElement(&WorkPath);
-                else
-                    EmitToDocument(WorkPath.Clone());
+                } else {
+                    SElem* copy = WorkPath.Clone();
+                    copy->Select(TRUE);
+                    EmitToDocument(copy);
+                }
             }
         }
         EmptyNodes(WorkPath);
