@@ -38,7 +38,7 @@ TEST(PsGradients, TheSetupScanStopsAtTheAnnouncedCount)
     const std::string setup = "2 Bn\n" + GreyDefinition("(Black, White)", 0) + GreyDefinition("(Second)", 1) +
                               "%%EndSetup\nbody";
     EXPECT_EQ(Scan(p, setup, &rest), "BD");
-    EXPECT_EQ(rest.substr(0, 28), "%AI5_EndGradient\n%%EndSetup");  // stopped before it
+    EXPECT_EQ(rest.substr(0, 27), "%AI5_EndGradient\n%%EndSetup");  // stopped before it
     ASSERT_EQ(p.GradientDefs.size(), 2u);
     EXPECT_EQ(p.GradientDefs[0].Name, "(Black, White)");
     EXPECT_EQ(p.GradientDefs[0].Type, 0);
