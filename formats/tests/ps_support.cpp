@@ -121,9 +121,12 @@ std::string DumpElement(SElem* e, int indent)
         return out.str();
     }
     if (auto* p = dynamic_cast<EPath*>(e)) {
-        out << pad << "path n=" << p->m_kinds.size() << " closed=" << p->m_closed << " pen=" << p->GetPenStyle()
-            << "/" << p->GetPenWidth() << "/" << Hex(p->GetPenColor()) << " brush=" << p->GetBrushStyle() << "/"
-            << Hex(p->GetBrushColor());
+        out << pad << "path n=" << p->m_kinds.size() << " closed=" << p->m_closed << " pen=" << p->GetPenStyle();
+        if (p->GetPenStyle() != 5)
+            out << "/" << p->GetPenWidth() << "/" << Hex(p->GetPenColor());
+        out << " brush=" << p->GetBrushStyle();
+        if (p->GetBrushStyle() == 0)
+            out << "/" << Hex(p->GetBrushColor());
         if (p->m_gradient)
             out << " grad=" << p->m_gradient->m_kind;
         out << "\n" << pad << " ";

@@ -40,8 +40,10 @@ public:
 };
 
 // One line per element, nested groups indented:
-//   path n=<nodes> closed=<0|1> pen=<style>/<width>/<rrggbb> brush=<style>/<rrggbb> [grad=<kind>]
-//   points (x,y) ...
+//   path n=<nodes> closed=<0|1> pen=<style>[/<width>/<rrggbb>] brush=<style>[/<rrggbb>] [grad=<kind>]
+//     <kind>:(x,y)... per node
+// (the pen's width and colour only for a pen, the brush colour only for a
+// solid brush)
 //   group kind=<k> n=<children>
 std::string DumpElement(SElem* e, int indent = 0);
 std::string DumpDocument(SDoc& doc);
