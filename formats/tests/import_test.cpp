@@ -1,0 +1,241 @@
+// The import driver (header scan, routes, tokenizer) and the print-file
+// reader's creator scan, over small files.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "formats/postscript/prn.h"
+#include "formats/postscript/ps_reader.h"
+#include "formats/tests/ps_support.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+namespace {
+
+std::string Header(const char* creator, const char* end = "%%EndSetup")
+{
+    std::string h = "%!PS-Adobe-3.0 EPSF-3.0\n";
+    if (creator)
+        h += std::string("%%Creator: ") + creator + "\n";
+    return h + "%%BoundingBox: 0 0 100 100\n%%EndComments\n%%BeginSetup\n" + end + "\n";
+}
+
+// A triangle painted by "f": filled in every dialect but Flash.
+const char* kTriangle = "0 0 m 72 0 l 72 72 l f\n";
+
+PsByteReader Reader(const std::string& text) { return PsByteReader(std::vector<BYTE>(text.begin(), text.end())); }
+
+}  // namespace
+
+TEST(PsImport, RoutesByCreatorForAndType)
+{
+    // "g" sets Illustrator's fill grey and means nothing to the Corel
+    // routine, whose fill takes the black of its unset colour; Flash has
+    // neither "g" nor "f".
+    const std::string body = "0.5 g 0 0 m 72 0 l 72 72 l f\n";
+    struct Case {
+        std::string text;
+        const char* name;
+        const char* type;
+        int grey;  // -1: no element
+    } cases[] = {
+        {Header("Adobe Illustrator(TM) 5.0") + body, "a.eps", "Eps", 127},  // Adobe: Illustrator rules
+        {Header(nullptr) + body, "a.ai", "AI", 127},
+        {Header("CorelDRAW 9") + body, "c.eps", "Eps", 0},
+        {Header(nullptr) + body, "logo.old.eps", "Eps", 0},  // two dots: the extension is EPS
+        {Header("Macromedia Flash 2.0") + body, "f.eps", "Eps", -1},
+        {Header("Macromedia Flash 2.0 ") + body, "f.eps", "Eps", 0},  // a trailing space: not Flash
+        {Header(nullptr) + body, "drawing.xyz", "AI", -1},  // an unknown extension never ends the header
+    };
+    for (const Case& c : cases) {
+        SDoc doc;
+        ImportText(doc, c.text, c.name, c.type);
+        if (c.grey < 0) {
+            EXPECT_TRUE(doc.m_elements.empty()) << c.text;
+            continue;
+        }
+        ASSERT_EQ(doc.m_elements.size(), 1u) << c.text;
+        EXPECT_EQ(doc.m_elements.front()->GetBrushColor(), RGB(c.grey, c.grey, c.grey)) << c.text;
+    }
+}
+
+TEST(PsImport, IllustratorSetupRunsInTheHeaderAndPageTrailerEndsTheBody)
+{
+    SDoc doc;
+    const std::string text = "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(TM) 5.0\n%%EndComments\n"
+                             "%%BeginSetup\n(G) 0 2 Bd 0 0 50 0 %_Bs 1 0 50 100 %_Bs BD\n%%EndSetup\n" +
+                             std::string(kTriangle) + "%%PageTrailer\n0 0 m 72 0 l 72 72 l f\n";
+    ImportText(doc, text, "x.ai", "AI");
+    EXPECT_EQ(doc.m_elements.size(), 1u);  // the path after the trailer is not read
+}
+
+TEST(PsImport, AdobePostScriptEndsItsHeaderAtEndPageSetupOnly)
+{
+    SDoc a;
+    const PsImportReport r =
+        ImportText(a, Header("Adobe Distiller", "%%EndSetup") + kTriangle, "page.ps", "Eps");
+    EXPECT_FALSE(r.headerEnded);
+    EXPECT_TRUE(a.m_elements.empty());
+    SDoc b;
+    ImportText(b, Header("Adobe Distiller", "%%EndSetup\n%%EndPageSetup") + kTriangle, "page.ps", "Eps");
+    EXPECT_EQ(b.m_elements.size(), 1u);
+    // A print file is read like a PostScript file.
+    SDoc c;
+    ImportText(c, Header("Adobe Distiller", "%%EndSetup\n%%EndPageSetup") + kTriangle, "job.prn", "AI");
+    EXPECT_EQ(c.m_elements.size(), 1u);
+}
+
+TEST(PsImport, TheBodyStartsRightAfterTheMarkerWhateverTheLineEnds)
+{
+    // The first body line holds a path: with LF or CR LF line ends, none of
+    // it is lost; a last token without a line end still counts.
+    for (const char* eol : {"\n", "\r\n", "\r"}) {
+        std::string text = "%!PS-Adobe-2.0 EPSF-2.0\n%%Creator: CorelDRAW 9\n%%EndComments\n%%BeginSetup\n%%EndSetup\n";
+        text += "0 0 m 72 0 l 72 72 l f";
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + std::strlen(eol)))
+            text.replace(at, 1, eol);
+        SDoc doc;
+        ImportText(doc, text, "x.eps", "Eps");
+        EXPECT_EQ(doc.m_elements.size(), 1u) << (eol[0] == '\r' ? (eol[1] ? "CR LF" : "CR") : "LF");
+    }
+}
+
+TEST(PsImport, TokenizerCommentsArraysAndStrings)
+{
+    CImportEpsCorel importer;
+    PsByteReader a = Reader("1  2\n 3 [4]  ]rest");
+    EXPECT_EQ(importer.ReadArrayToken(a), "[1 2 3 [4]]");
+    PsByteReader s = Reader("a (b) c) rest");
+    EXPECT_EQ(importer.ReadStringToken(s), "(a (b) c)");
+    PsByteReader open = Reader("never closed");
+    EXPECT_EQ(importer.ReadStringToken(open), "");
+
+    // Bytes right before a comment are a token of their own; a comment runs
+    // to the end of its line.
+    SDoc doc;
+    ImportText(doc, Header("CorelDRAW 9") + "0 0%comment with blanks\nm 72 0 l 72 72 l f\n", "x.eps", "Eps");
+    EXPECT_EQ(doc.m_elements.size(), 1u);
+
+    PsByteReader lines = Reader("one\r\ntwo\n\nthree");
+    std::string line;
+    EXPECT_TRUE(CImportEpsCorel::ReadLine(lines, line));
+    EXPECT_EQ(line, "one");
+    EXPECT_TRUE(CImportEpsCorel::ReadLine(lines, line));
+    EXPECT_EQ(line, "two");
+    EXPECT_TRUE(CImportEpsCorel::ReadLine(lines, line));
+    EXPECT_EQ(line, "");
+    EXPECT_FALSE(CImportEpsCorel::ReadLine(lines, line));
+    EXPECT_EQ(line, "three");
+}
+
+TEST(PsImport, ImportLandsRightOfTheDrawing)
+{
+    SDoc doc;
+    doc.AddElement(new EPath(CPoint(0, 0), CPoint(50000, 1000)), false);
+    ImportText(doc, Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l 0 0 0 1 k f\n", "x.eps", "Eps");
+    ASSERT_EQ(doc.m_elements.size(), 2u);
+    CRect r;
+    doc.m_elements.back()->GetBounds(&r, FALSE);
+    CRect mine;
+    doc.m_elements.front()->GetBounds(&mine, TRUE);
+    EXPECT_EQ(ElemLeft(r), ElemRight(mine));
+    EXPECT_FALSE(doc.m_elements.front()->IsSelected());
+}
+
+TEST(PsImport, OwnFilesKeepTheirUnpaintedPaths)
+{
+    // Written by the program (either name of its family): "n" makes an
+    // element without pen or brush; from others it drops the path.
+    for (const char* creator : {"OSTRAVINE 9", "PavrinoCraft 10 PLUS", "Someone Else"}) {
+        const std::string text = std::string("%!PS-Adobe-2.0 EPSF-1.2\n%%Creator: ") + creator +
+                                 "\n%%EndComments\n%%BeginSetup\n%%EndSetup\n0 0 m 72 0 l 72 72 l cp n\n";
+        std::ofstream(OutputPath("own.eps"), std::ios::binary) << text;
+        SDoc doc;
+        CPrn reader(CString(OutputPath("own.eps").c_str()), 1);
+        ScopedMessageRecorder messages;
+        reader.Import(&doc, nullptr);
+        const bool own = std::string(creator) != "Someone Else";
+        ASSERT_EQ(doc.m_elements.size(), own ? 1u : 0u) << creator;
+        if (own) {
+            EXPECT_EQ(doc.m_elements.front()->GetPenStyle(), 5);
+            EXPECT_EQ(doc.m_elements.front()->GetBrushStyle(), 1);
+            EXPECT_EQ(reader.TypeWord(), "AI");
+        }
+    }
+}
+
+TEST(PsImport, CreatorScanOfThePrintFileReader)
+{
+    struct Case {
+        const char* text;
+        BOOL result;
+        bool adobe;
+        bool own;
+    } cases[] = {
+        {"%%Creator: CorelDRAW 9\n", TRUE, false, false},
+        {"%%Creator: CorelDRAW 10\r\n", TRUE, false, false},
+        {"%%Creator: Adobe Illustrator\n", FALSE, true, false},
+        {"%%Creator: OSTRAVINE 7\n", TRUE, false, true},
+        {"%%Creator: PavrinoCraft 10 PLUS\n", TRUE, false, true},
+        {"%!PS\n%%Title: x\n", FALSE, false, false},
+        {"%%Creator: Someone\n\n\n%%Creator: CorelDRAW 8\n", TRUE, false, false},
+        {"%%Creator: Adobe CorelDRAW\n", FALSE, true, false},
+        {"%%creator: CorelDRAW\n%%Creator: CORELDRAW\n", FALSE, false, false},
+        {"%!PS\n%%Creator: CorelDRAW 9", FALSE, false, false},  // a last line without its end
+    };
+    for (const Case& c : cases) {
+        PsByteReader r = Reader(c.text);
+        bool adobe = false, own = false;
+        EXPECT_EQ(CPrn::DetectCreator(r, adobe, own), c.result) << c.text;
+        EXPECT_EQ(adobe, c.adobe) << c.text;
+        EXPECT_EQ(own, c.own) << c.text;
+    }
+}
+
+TEST(PsImport, UnreadableFilesAreReportedOnce)
+{
+    ScopedMessageRecorder messages;
+    SDoc doc;
+    CPrn reader(CString((OutputPath("missing") + "/none.eps").c_str()), 1);
+    EXPECT_EQ(reader.Import(&doc, nullptr), TRUE);
+    EXPECT_EQ(messages.Count(), 1u);
+    EXPECT_TRUE(doc.m_elements.empty());
+
+    ScopedMessageRecorder again;
+    CImportEpsCorel importer;
+    CString title;
+    bool flag = true;
+    EXPECT_EQ(importer.Import(CString((OutputPath("missing") + "/none.eps").c_str()), &doc, nullptr, "Eps", &title,
+                              &flag),
+              TRUE);
+    EXPECT_FALSE(flag);
+    ASSERT_EQ(again.Count(), 1u);
+    EXPECT_FALSE(again.Last().text.IsEmpty());
+}
+
+TEST(PsImport, TheUserHearsWhatTheImportGot)
+{
+    struct Case {
+        std::string text;
+        int maxElements;
+        const char* expected;  // the start of the English message
+    } cases[] = {
+        {"%!PS\n%%Creator: x\n0 0 m 72 0 l 72 72 l f\n", 100, "The file's header never ends"},
+        {Header("CorelDRAW 9") + "1 2 3 frob nicate\n", 100, "No drawing could be read from this file: 2 of its 5"},
+        {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f\n", 2,
+         "The import stopped: the file goes beyond a limit (too many elements). 2 elements"},
+    };
+    SetStringLanguage("en");
+    for (const Case& c : cases) {
+        std::ofstream(OutputPath("told.eps"), std::ios::binary) << c.text;
+        SDoc doc;
+        ScopedMessageRecorder messages;
+        CPrn reader(CString(OutputPath("told.eps").c_str()), 1);
+        reader.Limits.maxElements = c.maxElements;
+        reader.Import(&doc, nullptr);
+        ASSERT_EQ(messages.Count(), 1u) << c.text;
+        EXPECT_EQ(messages.Last().text.str().rfind(c.expected, 0), 0u) << messages.Last().text.GetString();
+    }
+    SetStringLanguage("");
+}
