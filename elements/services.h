@@ -57,57 +57,44 @@ public:
 ElemDeltaHistory* GetElemDeltaHistory();
 void SetElemDeltaHistory(ElemDeltaHistory* history);
 
-// Text sink of the Illustrator and EPS writers.  The helpers below format
-// through WriteString; a writer may override them but need not.
+class SGradient;
+
+// Text sink of the Illustrator and EPS writers, with the drawing primitives
+// the element bodies call.  Coordinates are document units, written as
+// points (x 0.0072) with six decimals and a full stop whatever the locale.
+// The primitives format through WriteString; the EPS file writer overrides
+// WriteFillByKind, which writes nothing elsewhere.
 class ElemTextOutput {
 public:
     virtual ~ElemTextOutput() = default;
     virtual void WriteString(const CString& text) = 0;
 
-    // "%f %f m\n" for a first point, else "%f %f l\n"; document units x 0.0072.
+    // "x y m\n" for a first point (move), else "x y l\n".
     virtual void WriteMoveLineTo(int x, int y, BOOL first);
-    // The points as one path (first with m, the others with l), then
-    // "closepath\n", then "clip\n" when clip is set.
+    // "x1 y1 x2 y2 x3 y3 c\n": two control points, then the end point.
+    virtual void WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3);
+    // "cx cy r a1 a2 arc\n" ("arcn" for a non-zero direction): radius from
+    // the centre to the end, angles of the start and the end in [0, 360).
+    // The arc continues from the current point, which the caller reached.
+    virtual void WriteArc(int startX, int startY, int centreX, int centreY, int direction, int companion,
+                          int endX, int endY);
+    // "r g b setrgbcolor\n" with three decimals; the fill flag does not
+    // change the text.
+    virtual void WriteRgbColor(COLORREF color, BOOL fill);
+    // The points as one path (a move, then lines), "closepath\n", then
+    // "clip\n" when clip is set.
     virtual void WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip);
-    // Image rows, first (top) row first, one text line each, every byte as
-    // two upper-case hexadecimal digits:
-    // 1 bit: the row's first ceil(width / 8) bytes, as stored;
+    // The gradient painted over the rectangle (left, bottom, right, top)
+    // inside the clip the caller has set.
+    virtual void WriteFillByKind(int left, int bottom, int right, int top, const SGradient* gradient);
+    // Image rows, top row first, one text line each, every byte as two
+    // upper-case hexadecimal digits: 1 bit: the row's first ceil(width / 8)
+    // bytes; 8 bits: the row's width bytes (nothing for another depth);
+    // 24 bits: red, green and blue of every pixel (another depth is read
+    // through a copy; the image itself is not changed).
     virtual void WriteImageHex1(const RasterImage& image);
-    // 8 bits: the row's width bytes (nothing for another depth);
     virtual void WriteImageHex8(const RasterImage& image);
-    // red, green and blue of every pixel (images of another depth are read
-    // through a 24-bit copy; the image itself is not changed).
     virtual void WriteImageHex24(const RasterImage& image);
-};
-
-class SGradient;
-class RasterImage;
-
-// The EPS writer as the element bodies use it: the text sink plus the drawing
-// primitives.  Coordinates are document units, written as points (x 0.0072).
-// An element's EPS body receives its writer as an ElemTextOutput; the file
-// writer is always one of these (dynamic_cast to reach the primitives).
-class ElemEpsWriter : public ElemTextOutput {
-public:
-    // "x y m" with the move flag, else "x y l".
-    virtual void WriteMoveLineTo(int x, int y, BOOL move) = 0;
-    // "x1 y1 x2 y2 x3 y3 c".
-    virtual void WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3) = 0;
-    // "cx cy r a1 a2 arc" (arcn when direction is non-zero); the arc
-    // continues from the current point, which the caller has reached.
-    virtual void WriteArc(int startX, int startY, int centreX, int centreY, int direction,
-                          int companion, int endX, int endY) = 0;
-    // "r g b setrgbcolor"; the fill flag does not change the text.
-    virtual void WriteRgbColor(COLORREF color, BOOL fill) = 0;
-    // A move and lines through the points, "closepath", and "clip" when asked.
-    virtual void WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip) = 0;
-    // The gradient painted over the rectangle (the caller has set the clip).
-    virtual void WriteFillByKind(int left, int bottom, int right, int top, const SGradient* gradient) = 0;
-    // Pixel rows as hexadecimal text: 24-bit red, green, blue; 8-bit bytes;
-    // 1-bit packed bytes.  The image itself is not changed.
-    virtual void WriteHexRgb(const RasterImage& image) = 0;
-    virtual void WriteHex8(const RasterImage& image) = 0;
-    virtual void WriteHex1(const RasterImage& image) = 0;
 };
 
 // Makes a group element (a picture of the kind: 0 plain, above 0 compound)

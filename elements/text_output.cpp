@@ -1,6 +1,7 @@
 // The formatting helpers of the EPS and Illustrator text sink.
 
-#include <cstdio>
+#include <charconv>
+#include <cmath>
 #include <string>
 
 #include "elements/services.h"
@@ -10,6 +11,19 @@
 namespace {
 
 constexpr double kPointsPerUnit = 0.0072;  // 72 / 10000
+
+// Numbers as "%f" writes them in the C locale: a full stop whatever the
+// user's locale says.
+std::string Fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        value = 0.0;
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? std::string(buffer, r.ptr) : std::string("0");
+}
+
+std::string Pt(double units) { return Fixed(units * kPointsPerUnit, 6); }
 
 void HexRow(ElemTextOutput* out, const BYTE* bytes, std::size_t n)
 {
@@ -28,10 +42,38 @@ void HexRow(ElemTextOutput* out, const BYTE* bytes, std::size_t n)
 
 void ElemTextOutput::WriteMoveLineTo(int x, int y, BOOL first)
 {
-    CString s;
-    s.Format(first ? "%f %f m\n" : "%f %f l\n", x * kPointsPerUnit, y * kPointsPerUnit);
-    WriteString(s);
+    WriteString(CString(Pt(x) + " " + Pt(y) + (first ? " m\n" : " l\n")));
 }
+
+void ElemTextOutput::WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3)
+{
+    WriteString(CString(Pt(x1) + " " + Pt(y1) + " " + Pt(x2) + " " + Pt(y2) + " " + Pt(x3) + " " + Pt(y3) + " c\n"));
+}
+
+void ElemTextOutput::WriteArc(int startX, int startY, int centreX, int centreY, int direction, int, int endX,
+                              int endY)
+{
+    constexpr double kPi = 3.141592653589793;
+    const double radius = std::hypot(static_cast<double>(endX) - centreX, static_cast<double>(endY) - centreY);
+    auto degrees = [&](int x, int y) {
+        double a = std::atan2(static_cast<double>(y) - centreY, static_cast<double>(x) - centreX);
+        if (a < 0)
+            a += 2 * kPi;
+        const double d = a * 180.0 / kPi;
+        return d >= 360.0 ? d - 360.0 : d;
+    };
+    WriteString(CString(Pt(centreX) + " " + Pt(centreY) + " " + Pt(radius) + " " +
+                        Fixed(degrees(startX, startY), 6) + " " + Fixed(degrees(endX, endY), 6) +
+                        (direction != 0 ? " arcn\n" : " arc\n")));
+}
+
+void ElemTextOutput::WriteRgbColor(COLORREF color, BOOL)
+{
+    WriteString(CString(Fixed(GetRValue(color) / 255.0, 3) + " " + Fixed(GetGValue(color) / 255.0, 3) + " " +
+                        Fixed(GetBValue(color) / 255.0, 3) + " setrgbcolor\n"));
+}
+
+void ElemTextOutput::WriteFillByKind(int, int, int, int, const SGradient*) {}
 
 void ElemTextOutput::WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip)
 {

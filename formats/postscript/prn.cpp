@@ -1,6 +1,5 @@
 #include "formats/postscript/prn.h"
 
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -28,13 +27,6 @@ std::function<std::time_t()>& Clock()
 
 // Document units as points: x 0.0072, "%f".
 std::string Pt(double units) { return PsFormatReal(units * 0.0072); }
-
-std::string Fixed3(double v)
-{
-    char buffer[64];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 3);
-    return std::string(buffer, r.ptr);
-}
 
 CString TextOf(UINT id, const char* fallback)
 {
@@ -321,49 +313,4 @@ BOOL CPrn::ExportAi(void* target, SDoc* doc, int selectionOnly)
     }
     CloseProgress();
     return CommitFile() ? TRUE : FALSE;
-}
-
-// ---------------------------------------------------------------------------
-// Primitives
-
-void CPrn::WriteMoveLineTo(int x, int y, BOOL move)
-{
-    Write(Pt(x) + " " + Pt(y) + (move ? " m\n" : " l\n"));
-}
-
-void CPrn::WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3)
-{
-    Write(Pt(x1) + " " + Pt(y1) + " " + Pt(x2) + " " + Pt(y2) + " " + Pt(x3) + " " + Pt(y3) + " c\n");
-}
-
-void CPrn::WriteArc(int startX, int startY, int centreX, int centreY, int direction, int, int endX, int endY)
-{
-    constexpr double kPi = 3.141592653589793;
-    const double radius = std::hypot(static_cast<double>(endX) - centreX, static_cast<double>(endY) - centreY);
-    auto degrees = [&](int x, int y) {
-        double a = std::atan2(static_cast<double>(y) - centreY, static_cast<double>(x) - centreX);
-        if (a < 0)
-            a += 2 * kPi;
-        double d = a * 180.0 / kPi;
-        if (d >= 360.0)
-            d -= 360.0;
-        return d;
-    };
-    Write(Pt(centreX) + " " + Pt(centreY) + " " + Pt(radius) + " " + PsFormatReal(degrees(startX, startY)) + " " +
-          PsFormatReal(degrees(endX, endY)) + (direction != 0 ? " arcn\n" : " arc\n"));
-}
-
-void CPrn::WriteRgbColor(COLORREF color, BOOL)
-{
-    Write(Fixed3(GetRValue(color) / 255.0) + " " + Fixed3(GetGValue(color) / 255.0) + " " +
-          Fixed3(GetBValue(color) / 255.0) + " setrgbcolor\n");
-}
-
-void CPrn::WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip)
-{
-    for (std::size_t i = 0; i < points.size(); ++i)
-        WriteMoveLineTo(points[i].x, points[i].y, i == 0);
-    Write("closepath\n");
-    if (clip)
-        Write("clip\n");
 }

@@ -22,7 +22,7 @@ class SGradientImage;
 class RasterImage;
 class PsByteReader;
 
-class CPrn : public CFichierImp, public ElemEpsWriter {
+class CPrn : public CFichierImp, public ElemTextOutput {
 public:
     // read non-zero: the file is read; 0: it is created for writing.
     CPrn(const CString& path, int read);
@@ -50,18 +50,15 @@ public:
     void WriteEpsHeader(int left, int bottom, int right, int top);
     void WriteAiHeader(int left, int bottom, int right, int top);
 
-    // ElemTextOutput and the primitives of ElemEpsWriter.
+    // The text sink; the drawing primitives are those of ElemTextOutput.
     void WriteString(const CString& text) override { CFichierImp::WriteString(text); }
-    void WriteMoveLineTo(int x, int y, BOOL move) override;
-    void WriteCurveTo(int x1, int y1, int x2, int y2, int x3, int y3) override;
-    void WriteArc(int startX, int startY, int centreX, int centreY, int direction, int companion, int endX,
-                  int endY) override;
-    void WriteRgbColor(COLORREF color, BOOL fill) override;
-    void WriteClosedPolygon(const std::vector<CPoint>& points, BOOL clip) override;
+    // The gradient as bands, rings, rectangles or image rows.
     void WriteFillByKind(int left, int bottom, int right, int top, const SGradient* gradient) override;
-    void WriteHexRgb(const RasterImage& image) override;
-    void WriteHex8(const RasterImage& image) override;
-    void WriteHex1(const RasterImage& image) override;
+    // Pixel rows as hexadecimal text (24-bit red, green, blue; 8-bit bytes;
+    // 1-bit packed bytes).
+    void WriteHexRgb(const RasterImage& image) { WriteImageHex24(image); }
+    void WriteHex8(const RasterImage& image) { WriteImageHex8(image); }
+    void WriteHex1(const RasterImage& image) { WriteImageHex1(image); }
 
     void WriteLinearFill(int left, int bottom, int right, int top, const SGradient& gradient);
     void WriteRadialFill(int left, int bottom, int right, int top, const SGradient& gradient);
