@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   hp2xx socat ghostscript python3-ezdxf pngcheck
   libpng-dev libjpeg62-turbo-dev libtiff-dev libtiff-tools
+  libgs10-common ps2eps libtk8.6 locales
 )
 
 missing=()

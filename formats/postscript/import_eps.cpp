@@ -33,6 +33,23 @@ std::string ExtensionOf(const CString& name)
 
 enum class Route { variant, flash, illustrator, general };
 
+// Operators of PostScript and PDF page descriptions that build, paint or
+// place a drawing: when a file uses them and its dialect does not run them,
+// part of its drawing is missing.
+bool IsDrawingOperator(const std::string& t)
+{
+    static const char* const kOperators[] = {
+        "re", "cm", "h", "q", "Q", "rectfill", "rectstroke", "rectclip", "fill", "eofill", "stroke", "moveto",
+        "lineto", "curveto", "rmoveto", "rlineto", "rcurveto", "closepath", "newpath", "arc", "arcn", "arct",
+        "translate", "scale", "rotate", "concat", "setmatrix", "show", "ashow", "widthshow", "xshow", "glyphshow",
+        "image", "imagemask", "colorimage", "sh", "shfill", "Do", "BI", "Tj", "TJ", "ufill", "ueofill", "ustroke",
+    };
+    for (const char* op : kOperators)
+        if (t == op)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 BOOL CImportEpsCorel::ReadLine(PsByteReader& file, std::string& line)
@@ -277,8 +294,18 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
             handled = pile.ExecIllustrator(token);
             break;
         }
-        if (!handled)
+        if (!handled) {
             ++m_report.unhandled;
+            if (IsDrawingOperator(token)) {
+                ++m_report.skippedDrawing;
+                const std::string names = " " + m_report.skippedNames.str() + " ";
+                if (names.find(" " + token + " ") == std::string::npos && m_report.skippedNames.GetLength() < 40) {
+                    if (!m_report.skippedNames.IsEmpty())
+                        m_report.skippedNames += " ";
+                    m_report.skippedNames += token.c_str();
+                }
+            }
+        }
     };
     // Arrays, strings and tokens cut by a comment go to the Corel routine
     // (the variant routine for that producer's files).

@@ -26,6 +26,8 @@ struct PsImportReport {
     int elements = 0;           // elements handed to the document
     int tokens = 0;             // tokens of the body
     int unhandled = 0;          // of which matched no operator
+    int skippedDrawing = 0;     // unhandled tokens that draw in PostScript or PDF
+    CString skippedNames;       // the first few of them, blank-separated
     int refusedNumbers = 0;     // numbers refused as out of range
 };
 

@@ -16,6 +16,7 @@ enum : UINT {
     IDS_PS_NOTHING = 29103,
     IDS_PS_NO_HEADER_END = 29104,
     IDS_PS_READ_ERROR = 29105,
+    IDS_PS_PART_MISSING = 29106,
     IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order
 };
 
@@ -160,6 +161,12 @@ void CPrn::ShowImportMessages()
     if (r.elements == 0) {
         AfxMessageBox(Fill(TextOf(IDS_PS_NOTHING, "No drawing could be read from this file: %d of its %d operators were not understood."),
                            {PsFormatInt(r.unhandled), PsFormatInt(r.tokens)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (r.skippedDrawing > 0) {
+        AfxMessageBox(Fill(TextOf(IDS_PS_PART_MISSING, "Part of this drawing could not be read: the file uses operators this import does not run (%s). %d elements were imported."),
+                           {r.skippedNames.str(), PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
     }
 }

@@ -225,6 +225,8 @@ TEST(PsImport, TheUserHearsWhatTheImportGot)
         {Header("CorelDRAW 9") + "1 2 3 frob nicate\n", 100, "No drawing could be read from this file: 2 of its 5"},
         {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f\n", 2,
          "The import stopped: the file goes beyond a limit (too many elements). 2 elements"},
+        {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 10 10 50 50 re f 1 0 0 1 5 5 cm q re\n", 100,
+         "Part of this drawing could not be read: the file uses operators this import does not run (re cm q). 1 elements"},
     };
     SetStringLanguage("en");
     for (const Case& c : cases) {
