@@ -10,9 +10,12 @@
 namespace {
 
 // A component from 0 to 1 as a channel: x 255, truncated, kept within 0..255.
+// Components written with three decimals (as the program's own files write
+// them) lie up to 0.1275 below their channel; that much is added back so
+// that a colour survives being written and read again.
 int Channel(double v)
 {
-    const double x = v * 255.0;
+    const double x = v * 255.0 + 0.13;
     if (!(x > 0.0))
         return 0;
     if (x >= 255.0)

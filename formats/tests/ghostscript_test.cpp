@@ -266,77 +266,6 @@ TEST(PsGhostscript, APrintedPageThroughGhostscriptsConvertersReadsBack)
 
 namespace {
 
-// The EPS body of a path as the path element writes it: the outline
-// through the writer's primitives, then the fill (even-odd for mode 2) or
-// the gradient inside the outline as clip, then the pen.
-void WritePathBody(ElemTextOutput& out, EPath& p, int mode)
-{
-    std::size_t i = 0;
-    for (int kind : p.m_kinds) {
-        switch (kind) {
-        case kNodeMove:
-            out.WriteString(CString((std::to_string(p.GetPenWidth() * 0.0072) + " w\n").c_str()));
-            out.WriteMoveLineTo(p.m_points[i].x, p.m_points[i].y, TRUE);
-            break;
-        case kNodeLine:
-            out.WriteMoveLineTo(p.m_points[i].x, p.m_points[i].y, FALSE);
-            break;
-        case kNodeBezier:
-            out.WriteCurveTo(p.m_points[i].x, p.m_points[i].y, p.m_points[i + 1].x, p.m_points[i + 1].y,
-                             p.m_points[i + 2].x, p.m_points[i + 2].y);
-            break;
-        case kNodeArc:
-            out.WriteArc(p.m_points[i - 1].x, p.m_points[i - 1].y, p.m_points[i].x, p.m_points[i].y,
-                         p.m_points[i + 1].x, p.m_points[i + 1].y, p.m_points[i + 2].x, p.m_points[i + 2].y);
-            break;
-        }
-        i += static_cast<std::size_t>(NodePointCount(kind));
-    }
-    if (p.m_closed)
-        out.WriteString("cp\n");
-    out.WriteString("1 slc\n1 slj\n");
-    if (p.m_closed && p.GetBrushStyle() == 0 && p.m_fillMode != 1) {
-        out.WriteString("gs\n");
-        out.WriteRgbColor(p.GetBrushColor(), TRUE);
-        out.WriteString(mode == 1 ? "f\ngr\n" : "eofill\ngr\n");
-    } else if (p.m_fillMode == 1) {
-        CRect r;
-        p.GetBounds(&r, FALSE);
-        out.WriteString("gs\nclip\n");
-        out.WriteFillByKind(ElemLeft(r), ElemBottom(r), ElemRight(r), ElemTop(r), p.m_gradient);
-        out.WriteString("gr\n");
-    }
-    if (p.GetPenStyle() != 5) {
-        out.WriteRgbColor(p.GetPenColor(), TRUE);
-        out.WriteString(p.m_closed ? "s\n" : "S\n");
-    }
-    out.WriteString("n\n");
-}
-
-EPath* MakePath(std::vector<int> kinds, std::vector<CPoint> points, bool closed, COLORREF brush, int penWidth,
-                COLORREF pen = RGB(0, 0, 0))
-{
-    auto* p = new EPath;
-    p->m_kinds = std::move(kinds);
-    p->m_points = std::move(points);
-    p->m_closed = closed;
-    p->SetLineCap(0);  // round caps and joins, as the body writes them
-    p->SetLineJoin(0);
-    p->SetBrushStyle(brush == CLR_INVALID ? 1 : 0, 0);
-    if (brush != CLR_INVALID)
-        p->SetBrushColor(brush, 0);
-    if (penWidth > 0) {
-        p->SetPenColor(pen, 0);
-        p->SetPenStyle(0, 0);
-        p->SetPenWidth(penWidth, 0);
-    } else {
-        p->SetPenStyle(5, 0);
-    }
-    p->RecalcBounds(1);
-    p->m_erased = 0;
-    return p;
-}
-
 // Writes the document's paths as an EPS file, renders it with Ghostscript
 // and compares with our own drawing of the document.
 void ExpectWrittenMatches(SDoc& doc, int mode, const std::string& name, bool colours = true)
@@ -357,7 +286,6 @@ void ExpectWrittenMatches(SDoc& doc, int mode, const std::string& name, bool col
     ExpectSameInk(ours, theirs, name, colours);
 }
 
-constexpr COLORREF kNone = CLR_INVALID;
 
 }  // namespace
 
@@ -386,7 +314,7 @@ TEST(PsGhostscript, WrittenOutlinesRenderAsWeDrawThem)
          {{0, 0}, {30000, 0}, {30000, 30000}, {0, 30000}, {0, 0}, {10000, 10000}, {20000, 10000}, {20000, 20000},
           {10000, 20000}, {10000, 10000}},
          true, RGB(200, 150, 0), 0, 2},
-        {"open", {0, 1, 1, 1}, {{0, 0}, {10000, 25000}, {20000, 0}, {30000, 25000}}, false, kNone, 1500, 1},
+        {"open", {0, 1, 1, 1}, {{0, 0}, {10000, 25000}, {20000, 0}, {30000, 25000}}, false, kNoColour, 1500, 1},
         {"widths", {0, 1, 1, 1, 1}, {{0, 0}, {25000, 0}, {25000, 25000}, {0, 25000}, {0, 0}}, true,
          RGB(200, 200, 255), 2000, 1},
     };

@@ -242,6 +242,74 @@ PsImportReport ImportText(SDoc& doc, const std::string& text, const char* name, 
     return importer.Report();
 }
 
+void WritePathBody(ElemTextOutput& out, EPath& p, int mode)
+{
+    std::size_t i = 0;
+    for (int kind : p.m_kinds) {
+        switch (kind) {
+        case kNodeMove:
+            out.WriteString(CString((std::to_string(p.GetPenWidth() * 0.0072) + " w\n").c_str()));
+            out.WriteMoveLineTo(p.m_points[i].x, p.m_points[i].y, TRUE);
+            break;
+        case kNodeLine:
+            out.WriteMoveLineTo(p.m_points[i].x, p.m_points[i].y, FALSE);
+            break;
+        case kNodeBezier:
+            out.WriteCurveTo(p.m_points[i].x, p.m_points[i].y, p.m_points[i + 1].x, p.m_points[i + 1].y,
+                             p.m_points[i + 2].x, p.m_points[i + 2].y);
+            break;
+        case kNodeArc:
+            out.WriteArc(p.m_points[i - 1].x, p.m_points[i - 1].y, p.m_points[i].x, p.m_points[i].y,
+                         p.m_points[i + 1].x, p.m_points[i + 1].y, p.m_points[i + 2].x, p.m_points[i + 2].y);
+            break;
+        }
+        i += static_cast<std::size_t>(NodePointCount(kind));
+    }
+    if (p.m_closed)
+        out.WriteString("cp\n");
+    out.WriteString("1 slc\n1 slj\n");
+    if (p.m_closed && p.GetBrushStyle() == 0 && p.m_fillMode != 1) {
+        out.WriteString("gs\n");
+        out.WriteRgbColor(p.GetBrushColor(), TRUE);
+        out.WriteString(mode == 1 ? "f\ngr\n" : "eofill\ngr\n");
+    } else if (p.m_fillMode == 1) {
+        CRect r;
+        p.GetBounds(&r, FALSE);
+        out.WriteString("gs\nclip\n");
+        out.WriteFillByKind(ElemLeft(r), ElemBottom(r), ElemRight(r), ElemTop(r), p.m_gradient);
+        out.WriteString("gr\n");
+    }
+    if (p.GetPenStyle() != 5) {
+        out.WriteRgbColor(p.GetPenColor(), TRUE);
+        out.WriteString(p.m_closed ? "s\n" : "S\n");
+    }
+    out.WriteString("n\n");
+}
+
+EPath* MakePath(std::vector<int> kinds, std::vector<CPoint> points, bool closed, COLORREF brush, int penWidth,
+                COLORREF pen)
+{
+    auto* p = new EPath;
+    p->m_kinds = std::move(kinds);
+    p->m_points = std::move(points);
+    p->m_closed = closed;
+    p->SetLineCap(0);  // round caps and joins, as the body writes them
+    p->SetLineJoin(0);
+    p->SetBrushStyle(brush == kNoColour ? 1 : 0, 0);
+    if (brush != kNoColour)
+        p->SetBrushColor(brush, 0);
+    if (penWidth > 0) {
+        p->SetPenColor(pen, 0);
+        p->SetPenStyle(0, 0);
+        p->SetPenWidth(penWidth, 0);
+    } else {
+        p->SetPenStyle(5, 0);
+    }
+    p->RecalcBounds(1);
+    p->m_erased = 0;
+    return p;
+}
+
 std::string ReadFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

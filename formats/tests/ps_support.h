@@ -66,6 +66,16 @@ std::string StackText(const CPile& pile);
 PsImportReport ImportText(SDoc& doc, const std::string& text, const char* name = "test.eps",
                           const char* type = "Eps", const PsLimits* limits = nullptr);
 
+// The EPS body of a path as the path element writes it: the outline through
+// the writer's primitives, then the fill (even-odd for mode 2) or the
+// gradient inside the outline as clip, then the pen.
+void WritePathBody(ElemTextOutput& out, EPath& p, int mode);
+// A path of those nodes with round caps and joins; brush kNoColour is
+// hollow; a pen width of 0 is no pen.
+inline constexpr COLORREF kNoColour = 0xFFFFFFFF;
+EPath* MakePath(std::vector<int> kinds, std::vector<CPoint> points, bool closed, COLORREF brush, int penWidth,
+                COLORREF pen = 0);
+
 std::string ReadFileText(const std::string& path);
 std::string DataPath(const char* name);
 std::string OutputPath(const char* name);

@@ -1,0 +1,113 @@
+// Our own EPS files read back: the paths within 2 units, their colours,
+// closed flags and holes, and the paths the file does not paint.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "formats/postscript/prn.h"
+#include "formats/tests/ps_support.h"
+#include "platform/message.h"
+
+namespace {
+
+// A path whose EPS body is written as the path element writes it.
+class WrittenPath : public EPath {
+public:
+    void WriteEPS(ElemTextOutput* out, int mode) override { WritePathBody(*out, *this, mode); }
+};
+
+WrittenPath* Written(EPath* source)
+{
+    auto* p = new WrittenPath;
+    p->CopyFrom(source);
+    p->m_kinds = source->m_kinds;
+    p->m_points = source->m_points;
+    p->m_closed = source->m_closed;
+    p->RecalcBounds(1);
+    p->m_erased = 0;
+    delete source;
+    return p;
+}
+
+void ExpectSamePath(EPath& read, EPath& written, const std::string& what)
+{
+    ASSERT_EQ(read.m_kinds, written.m_kinds) << what;
+    ASSERT_EQ(read.m_points.size(), written.m_points.size()) << what;
+    std::size_t i = 0;
+    for (int kind : written.m_kinds) {
+        for (int k = 0; k < NodePointCount(kind); ++k, ++i) {
+            if (kind == kNodeArc && k == 1) {
+                EXPECT_EQ(read.m_points[i], written.m_points[i]) << what << " direction of node at " << i;
+                continue;
+            }
+            EXPECT_LE(std::abs(read.m_points[i].x - written.m_points[i].x), 2) << what << " point " << i;
+            EXPECT_LE(std::abs(read.m_points[i].y - written.m_points[i].y), 2) << what << " point " << i;
+        }
+    }
+    EXPECT_EQ(read.m_closed, written.m_closed) << what;
+    EXPECT_EQ(read.GetBrushStyle(), written.GetBrushStyle()) << what;
+    if (written.GetBrushStyle() == 0)
+        EXPECT_EQ(read.GetBrushColor(), written.GetBrushColor()) << what;
+    EXPECT_EQ(read.GetPenStyle(), written.GetPenStyle()) << what;
+    if (written.GetPenStyle() != 5) {
+        EXPECT_EQ(read.GetPenColor(), written.GetPenColor()) << what;
+        EXPECT_LE(std::abs(read.GetPenWidth() - written.GetPenWidth()), 2) << what;
+    }
+}
+
+}  // namespace
+
+TEST(PsRoundTrip, OurEpsReadsBackPathByPath)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> kinds;
+        std::vector<CPoint> points;
+        bool closed;
+        COLORREF brush;
+        int pen;
+        COLORREF penColour;
+    } cases[] = {
+        {"filled", {0, 1, 1, 1, 1}, {{1234, 5678}, {31234, 5678}, {31234, 25679}, {1234, 25679}, {1234, 5678}}, true,
+         RGB(200, 17, 3), 0, 0},
+        {"filled and outlined", {0, 2, 1, 1}, {{0, 0}, {5000, -8000}, {25000, 8001}, {30000, 0}, {30000, 20000}, {0, 0}},
+         true, RGB(1, 2, 250), 277, RGB(9, 200, 9)},
+        {"arcs both ways", {0, 1, 3, 1, 3, 1, 1},
+         {{0, 0}, {20000, 0}, {20000, 10000}, {0, 0}, {20000, 20000}, {15000, 20000}, {10000, 20000}, {1, 0},
+          {5000, 20000}, {0, 20000}, {0, 0}},
+         true, RGB(20, 150, 20), 0, 0},
+        {"with a hole", {0, 1, 1, 1, 1, 0, 1, 1, 1, 1},
+         {{0, 0}, {30000, 0}, {30000, 30000}, {0, 30000}, {0, 0}, {10000, 10000}, {10000, 20000}, {20000, 20000},
+          {20000, 10000}, {10000, 10000}},
+         true, RGB(255, 128, 0), 0, 0},
+        {"open", {0, 1, 2}, {{0, 0}, {10000, 25000}, {15000, 0}, {25000, 0}, {30000, 25000}}, false, kNoColour, 1500,
+         RGB(128, 0, 128)},
+        {"unpainted", {0, 1, 1, 1}, {{0, 0}, {20000, 0}, {10000, 15000}, {0, 0}}, true, kNoColour, 0, 0},
+    };
+    SDoc doc;
+    std::vector<WrittenPath*> sources;
+    for (const Case& c : cases) {
+        WrittenPath* p = Written(MakePath(c.kinds, c.points, c.closed, c.brush, c.pen, c.penColour));
+        sources.push_back(p);
+        doc.AddElement(p, false);
+    }
+    const std::string file = OutputPath("roundtrip.eps");
+    {
+        CPrn writer(CString(file.c_str()), 0);
+        ASSERT_TRUE(writer.ExportEps(nullptr, &doc, 0));
+    }
+    ScopedMessageRecorder messages;
+    SDoc back;
+    CPrn reader(CString(file.c_str()), 1);
+    EXPECT_EQ(reader.Import(&back, nullptr), TRUE);
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(reader.TypeWord(), "AI");  // our own family: its unpainted paths are kept
+    ASSERT_EQ(back.m_elements.size(), sources.size());
+    auto it = back.m_elements.begin();
+    for (std::size_t i = 0; i < sources.size(); ++i, ++it) {
+        auto* read = dynamic_cast<EPath*>(*it);
+        ASSERT_NE(read, nullptr) << cases[i].name;
+        ExpectSamePath(*read, *sources[i], cases[i].name);
+    }
+}
