@@ -69,7 +69,11 @@ void CPile::EmitToDocument(SElem* element)
     }
     if (OffsetX != 0)
         element->Move(0, 0, OffsetX, 0);
-    Document->AddElement(element, false);
+    // No undo step and no undo copy per element: the import command records
+    // what the import added as one step (a file of 20,000 paths would
+    // otherwise cost 20,000 copies and a walk of the drawing for each).
+    element->m_erased = 0;
+    Document->AppendElement(element);
     m_lastEmitted = element;
     if (++m_elementsAdded >= Limits.maxElements)
         throw PsLimitReached{PsLimit::elements};
