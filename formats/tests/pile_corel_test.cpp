@@ -310,3 +310,40 @@ TEST_F(CorelTest, FountainStepsAreBounded)
                            std::string(kSquare) + "[0 0 0 0 0 0 0 0 1 1e9] 2 1e9 0 0 0 0 0 0 50 @k F"),
                  PsLimitReached);
 }
+
+TEST_F(CorelTest, SmallerProceduresOfTheSet)
+{
+    // "e" takes the fill colour of the "$" entries and keeps the matrix.
+    pile.Ctm = CPile::MakeScaling(2, 2);
+    RunTokens(pile, Dialect::corel, "0 0 0 1 k /keep e");
+    EXPECT_EQ(pile.FillColor, RGB(0, 0, 0));
+    EXPECT_EQ(pile.Ctm, CPile::MakeScaling(2, 2));
+    EXPECT_EQ(StackText(pile), "keep");
+    pile.Pop();
+    // "T" goes back to the page matrix.
+    pile.SetVar("$ctm", "[1 0 0 1 5 6]");
+    RunTokens(pile, Dialect::corel, "0 0 m 1 1 l T");
+    EXPECT_EQ(pile.Ctm, (PsMatrix{1, 0, 0, 1, 5, 6}));
+    EXPECT_EQ(pile.CurrentSubpath.NodeCount(), 0);
+    EXPECT_EQ(pile.GetVar("$ttm"), "[1.0 0.0 0.0 1.0 0.0 0.0]");
+    // "@trp" applies the tint to the four components and drops the name.
+    RunTokens(pile, Dialect::corel, "0 1 1 0 (Trap) 0.5 @trp");
+    EXPECT_EQ(StackText(pile), "0.000000 | 0.500000 | 0.500000 | 0.000000");
+    CPile g;
+    RunTokens(g, Dialect::corel, "[1 2 3 4 5] 1 3");
+    EXPECT_TRUE(g.GetInterval());
+    EXPECT_EQ(StackText(g), "[2 3 4 ]");
+    RunTokens(g, Dialect::corel, "[1 2] 1 9");
+    g.GetInterval();
+    EXPECT_EQ(g.Top(), "[2 ]");  // elements past the end are missing
+}
+
+TEST_F(CorelTest, VariantOverprintAndFillRuleEntries)
+{
+    pile.SetVar("_lp", "/fill");
+    RunTokens(pile, Dialect::variant, "1 R 0 XR 0.5 g");
+    EXPECT_EQ(pile.GetVar("_os"), "true");
+    EXPECT_EQ(pile.GetVar("eof"), "false");
+    EXPECT_EQ(pile.GetVar("_gf"), "0.5");
+    EXPECT_EQ(StackText(pile), "_fc");
+}

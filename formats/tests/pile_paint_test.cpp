@@ -307,3 +307,14 @@ TEST_F(PaintTest, IllustratorTokensAndStack)
     ASSERT_EQ(doc.m_elements.size(), before + 1);
     EXPECT_EQ(dynamic_cast<EPath*>(doc.m_elements.back())->m_points.size(), 4u);
 }
+
+TEST_F(PaintTest, IllustratorStreamsJoinTheirNumbers)
+{
+    RunTokens(pile, Dialect::illustrator, "1 2 endstream 3");
+    EXPECT_FALSE(pile.ExecIllustrator("stream"));
+    EXPECT_TRUE(pile.ExecIllustrator("9"));
+    EXPECT_EQ(StackText(pile), "1 | 29 | 39");
+    EXPECT_FALSE(pile.InStream);
+    RunTokens(pile, Dialect::illustrator, "5 1 0 obj");
+    EXPECT_EQ(StackText(pile), "1 | 29 | 39 | 5");
+}
