@@ -219,6 +219,13 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
                           CString* title)
 {
     m_report.opened = true;
+    try {
+        file.SkipBinaryHeader();
+    } catch (const CFileException& e) {
+        m_report.readError = true;
+        m_report.error = e.GetErrorMessage();
+        return TRUE;
+    }
     CPile pile;
     pile.Limits = Limits;
     pile.Document = doc;

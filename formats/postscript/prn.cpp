@@ -112,6 +112,7 @@ BOOL CPrn::Import(SDoc* doc, DocView* view)
         if (!scan.Open(PathFromCString(m_path)))
             return TRUE;
         try {
+            scan.SkipBinaryHeader();
             corel = DetectCreator(scan, adobe, own);
         } catch (const CFileException& e) {
             m_report.readError = true;

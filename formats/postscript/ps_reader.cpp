@@ -9,6 +9,34 @@ PsByteReader::PsByteReader(std::vector<BYTE> bytes) : m_memory(true), m_buffer(s
     m_end = m_buffer.size();
 }
 
+bool PsByteReader::SkipBinaryHeader()
+{
+    BYTE h[12];
+    int n = 0;
+    for (; n < 12; ++n) {
+        const int c = Get();
+        if (c < 0)
+            break;
+        h[n] = static_cast<BYTE>(c);
+    }
+    bool binary = false;
+    if (n == 12 && h[0] == 0xC5 && h[1] == 0xD0 && h[2] == 0xD3 && h[3] == 0xC6) {
+        auto le = [&](int at) {
+            return static_cast<std::size_t>(h[at]) | static_cast<std::size_t>(h[at + 1]) << 8 |
+                   static_cast<std::size_t>(h[at + 2]) << 16 | static_cast<std::size_t>(h[at + 3]) << 24;
+        };
+        const std::size_t offset = le(4), length = le(8);
+        const std::size_t size = m_memory ? m_buffer.size() : static_cast<std::size_t>(m_file.GetLength());
+        if (offset >= 12 && offset <= size) {
+            m_begin = offset;
+            m_limit = offset + std::min(length, size - offset);
+            binary = true;
+        }
+    }
+    SeekToBegin();
+    return binary;
+}
+
 bool PsByteReader::Open(const std::filesystem::path& path, CFileException* error)
 {
     Close();
@@ -16,6 +44,8 @@ bool PsByteReader::Open(const std::filesystem::path& path, CFileException* error
         return false;
     m_buffer.assign(kChunk, 0);
     m_pos = m_end = m_consumed = 0;
+    m_begin = 0;
+    m_limit = static_cast<std::size_t>(-1);
     return true;
 }
 
@@ -35,7 +65,10 @@ bool PsByteReader::Fill()
         return false;
     m_consumed += m_end;
     m_pos = m_end = 0;
-    const UINT got = m_file.Read(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
+    if (m_consumed >= m_limit)
+        return false;
+    const std::size_t want = std::min(m_buffer.size(), m_limit - m_consumed);
+    const UINT got = m_file.Read(m_buffer.data(), static_cast<UINT>(want));
     m_end = got;
     return got > 0;
 }
@@ -43,11 +76,13 @@ bool PsByteReader::Fill()
 void PsByteReader::SeekToBegin()
 {
     if (m_memory) {
-        m_pos = 0;
+        m_pos = std::min(m_begin, m_buffer.size());
+        m_end = std::min(m_buffer.size(), m_limit);
         return;
     }
     if (!m_file.IsOpen())
         return;
-    m_file.SeekToBegin();
-    m_pos = m_end = m_consumed = 0;
+    m_file.Seek(static_cast<LONGLONG>(m_begin), CFile::begin);
+    m_pos = m_end = 0;
+    m_consumed = m_begin;
 }

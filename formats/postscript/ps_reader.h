@@ -33,8 +33,13 @@ public:
             return m_buffer[m_pos];
         return Fill() ? m_buffer[m_pos] : -1;
     }
-    // Back to the first byte.
+    // Back to the first byte (of the PostScript section of a DOS EPS file).
     void SeekToBegin();
+    // A DOS EPS file (a binary header giving where its PostScript lies,
+    // followed by TIFF or metafile previews) is read from its PostScript
+    // section only; true when the file had such a header.  Reading starts
+    // again at the beginning of what is read.
+    bool SkipBinaryHeader();
     // Bytes consumed so far.
     std::size_t Position() const { return m_consumed + m_pos; }
 
@@ -47,4 +52,6 @@ private:
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     std::size_t m_consumed = 0;  // bytes of the buffers before the current one
+    std::size_t m_begin = 0;     // where reading starts
+    std::size_t m_limit = static_cast<std::size_t>(-1);  // where it ends
 };

@@ -241,3 +241,31 @@ TEST(PsImport, TheUserHearsWhatTheImportGot)
     }
     SetStringLanguage("");
 }
+
+TEST(PsImport, DosEpsFilesAreReadFromTheirPostScriptSection)
+{
+    // A binary header, the PostScript, then a preview of binary bytes.
+    const std::string ps = Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l 0 0 0 1 k f\n";
+    std::string preview(4000, '\0');
+    for (std::size_t i = 0; i < preview.size(); ++i)
+        preview[i] = static_cast<char>((i * 37) % 256);  // "%", "(" and "[" among them
+    auto le = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v & 255), static_cast<char>((v >> 8) & 255),
+                           static_cast<char>((v >> 16) & 255), static_cast<char>(v >> 24)};
+    };
+    const std::uint32_t offset = 30;
+    std::string file = "\xC5\xD0\xD3\xC6" + le(offset) + le(static_cast<std::uint32_t>(ps.size())) + le(0) + le(0) +
+                       le(offset + static_cast<std::uint32_t>(ps.size())) + le(static_cast<std::uint32_t>(preview.size())) +
+                       "\xFF\xFF";
+    ASSERT_EQ(file.size(), offset);
+    file += ps + preview;
+    std::ofstream(OutputPath("dos.eps"), std::ios::binary) << file;
+    ScopedMessageRecorder messages;
+    SDoc doc;
+    CPrn reader(CString(OutputPath("dos.eps").c_str()), 1);
+    reader.Import(&doc, nullptr);
+    EXPECT_EQ(reader.TypeWord(), "Eps");  // the creator line was found behind the header
+    EXPECT_EQ(doc.m_elements.size(), 1u);
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(reader.LastReport().unhandled, 0);  // nothing of the preview was read
+}
