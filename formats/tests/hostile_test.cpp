@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <random>
 
@@ -134,6 +135,8 @@ TEST(PsHostile, TruncatedFilesEndCleanly)
 
 // A bounded fuzz run: the fixtures and the Tk logo, mutated by byte flips,
 // inserted operator tokens, cuts and repeated slices, through every route.
+// PS_FUZZ_RUNS sets another number of runs (a longer run by hand); every
+// other run makes up to 60 edits.
 TEST(PsHostile, MutatedFilesNeverCrash)
 {
     std::vector<std::string> seeds;
@@ -153,10 +156,10 @@ TEST(PsHostile, MutatedFilesNeverCrash)
     std::mt19937 random(20240305u);
     const char* const names[] = {"m.eps", "m.ai", "m.ps", "m.prn"};
     const char* const types[] = {"Eps", "AI"};
-    const int runs = 1500;
+    const int runs = std::getenv("PS_FUZZ_RUNS") ? std::atoi(std::getenv("PS_FUZZ_RUNS")) : 1500;
     for (int run = 0; run < runs; ++run) {
         std::string text = seeds[static_cast<std::size_t>(run) % seeds.size()];
-        const int edits = 1 + static_cast<int>(random() % 12);
+        const int edits = 1 + static_cast<int>(random() % (run % 2 ? 60 : 12));
         for (int e = 0; e < edits && !text.empty(); ++e) {
             const std::size_t at = random() % text.size();
             switch (random() % 5) {
