@@ -1,6 +1,7 @@
 // Importing a 5 MB Illustrator EPS of 20,000 filled and outlined paths, and
-// writing such a drawing back as EPS.  The peak resident memory of the
-// process is reported with each run (peak_MB).
+// writing such a drawing back as EPS (each path's body through the writer's
+// primitives).  The peak resident memory of the process is reported with
+// each run (peak_MB).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -54,6 +55,36 @@ const std::filesystem::path& SampleEps()
     return file;
 }
 
+// A path whose EPS body goes through the writer's primitives as the path
+// element's body does: the outline, "cp", the fill in a saved state, the pen.
+class BodyPath : public EPath {
+public:
+    void WriteEPS(ElemTextOutput* out, int) override
+    {
+        std::size_t i = 0;
+        for (int kind : m_kinds) {
+            if (kind == kNodeMove) {
+                out->WriteString("0.000000 w\n");
+                out->WriteMoveLineTo(m_points[i].x, m_points[i].y, TRUE);
+            } else if (kind == kNodeLine) {
+                out->WriteMoveLineTo(m_points[i].x, m_points[i].y, FALSE);
+            } else if (kind == kNodeBezier) {
+                out->WriteCurveTo(m_points[i].x, m_points[i].y, m_points[i + 1].x, m_points[i + 1].y,
+                                  m_points[i + 2].x, m_points[i + 2].y);
+            }
+            i += static_cast<std::size_t>(NodePointCount(kind));
+        }
+        out->WriteString("cp\n1 slc\n1 slj\ngs\n");
+        out->WriteRgbColor(GetBrushColor(), TRUE);
+        out->WriteString("f\ngr\n");
+        if (GetPenStyle() != 5) {
+            out->WriteRgbColor(GetPenColor(), TRUE);
+            out->WriteString("s\n");
+        }
+        out->WriteString("n\n");
+    }
+};
+
 void ReportPeak(benchmark::State& state, double bytes)
 {
     rusage usage{};
@@ -82,10 +113,15 @@ BENCHMARK(BM_ImportEps)->Unit(benchmark::kMillisecond);
 void BM_ExportEps(benchmark::State& state)
 {
     ScopedMessageRecorder quiet;
-    SDoc doc;
+    SDoc imported, doc;
     {
         CPrn reader(CString(SampleEps().string().c_str()), 1);
-        reader.Import(&doc, nullptr);
+        reader.Import(&imported, nullptr);
+    }
+    for (SElem* e : imported.m_elements) {
+        auto* p = new BodyPath;
+        p->CopyFrom(e);
+        doc.AppendElement(p);
     }
     const std::filesystem::path out = Scratch("out.eps");
     for (auto _ : state) {

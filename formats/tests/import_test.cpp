@@ -269,3 +269,18 @@ TEST(PsImport, DosEpsFilesAreReadFromTheirPostScriptSection)
     EXPECT_EQ(messages.Count(), 0u);
     EXPECT_EQ(reader.LastReport().unhandled, 0);  // nothing of the preview was read
 }
+
+TEST(PsImport, AnIllustratorGroupStillOpenAtThePageTrailerIsKept)
+{
+    ScopedGroupMaker groups;
+    SDoc doc;
+    ImportText(doc,
+               "%!PS-Adobe-3.0\n%%Creator: Adobe Illustrator(TM) 5.0\n%%EndComments\n%%BeginSetup\n%%EndSetup\n"
+               "*u 0 0 m 72 0 l 72 72 l f 0 0 m 36 0 l 36 36 l f\n%%PageTrailer\n*U\n",
+               "open.ai", "AI");
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    auto* root = dynamic_cast<PsTestGroup*>(doc.m_elements.front());
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->m_children.size(), 1u);
+    EXPECT_EQ(dynamic_cast<PsTestGroup*>(root->m_children[0])->m_children.size(), 2u);
+}

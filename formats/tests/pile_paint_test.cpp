@@ -318,3 +318,12 @@ TEST_F(PaintTest, IllustratorStreamsJoinTheirNumbers)
     RunTokens(pile, Dialect::illustrator, "5 1 0 obj");
     EXPECT_EQ(StackText(pile), "1 | 29 | 39 | 5");
 }
+
+TEST_F(PaintTest, LineWidthsFollowATurnedMatrix)
+{
+    // Turned a quarter round, a 2-point line is still 2 points wide.
+    RunTokens(pile, Dialect::flash, "[0 1 -1 0 0 0] CT 0 0 M 36 0 l 2 S");
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    EXPECT_EQ(doc.m_elements.front()->GetPenWidth(), 277);
+    EXPECT_EQ(Points(0), (std::vector<CPoint>{{0, 0}, {0, 5000}}));
+}
