@@ -155,8 +155,10 @@ bool CPile::FountainShape(double r)
 
 bool CPile::FountainSegmentSetup()
 {
-    const int fss = PsAtoi(GetVar("$fss")), fse = PsAtoi(GetVar("$fse"));
-    m_nff = fse - fss;
+    const long long bands = static_cast<long long>(PsAtoi(GetVar("$fse"))) - PsAtoi(GetVar("$fss"));
+    if (bands > Limits.maxFountainBands)
+        throw PsLimitReached{PsLimit::fountain};
+    m_nff = bands < 0 ? 0 : static_cast<int>(bands);
     SetVar("nff", PsFormatInt(m_nff));
     m_fmp = PsAtof(GetVar("$fmp"));
     int fco = 0;

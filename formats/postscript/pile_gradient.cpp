@@ -227,9 +227,10 @@ void CPile::SetGradient(SElem* element)
     gradient->m_colors.clear();
     const int first = CountStopsBefore(CurrentGradient);
     for (int i = 0; i < def.StopCount; ++i) {
-        const int index = first + i;
-        if (index < 0 || index >= static_cast<int>(GradientStops.size()))
+        const long long at = static_cast<long long>(first) + i;
+        if (at < 0 || at >= static_cast<long long>(GradientStops.size()))
             break;
+        const int index = static_cast<int>(at);
         const GradientBS& stop = GradientStops[static_cast<std::size_t>(index)];
         long color = GetStopColor(index);
         if (color < 0)  // the process colour the stop carries
