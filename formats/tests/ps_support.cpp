@@ -286,6 +286,39 @@ void WritePathBody(ElemTextOutput& out, EPath& p, int mode)
     out.WriteString("n\n");
 }
 
+void WritePathIllustrator(ElemTextOutput& out, EPath& p)
+{
+    std::unique_ptr<EPath> copy(static_cast<EPath*>(p.Clone()));
+    copy->m_kinds = p.m_kinds;
+    copy->m_points = p.m_points;
+    copy->ConvertArcsToBeziers();
+    std::size_t i = 0;
+    for (int kind : copy->m_kinds) {
+        const auto& q = copy->m_points;
+        if (kind == kNodeMove) {
+            out.WriteString(CString((std::to_string(p.GetPenWidth() * 0.0072) + " w\n").c_str()));
+            out.WriteMoveLineTo(q[i].x, q[i].y, TRUE);
+        } else if (kind == kNodeLine) {
+            out.WriteMoveLineTo(q[i].x, q[i].y, FALSE);
+        } else if (kind == kNodeBezier) {
+            out.WriteCurveTo(q[i].x, q[i].y, q[i + 1].x, q[i + 1].y, q[i + 2].x, q[i + 2].y);
+        }
+        i += static_cast<std::size_t>(NodePointCount(kind));
+    }
+    const bool closed = p.m_closed != 0;
+    if (p.GetBrushStyle() == 0 && p.GetPenStyle() != 5) {
+        p.WriteAIColor(&out, p.GetBrushColor(), 1);
+        p.WriteAIColor(&out, p.GetPenColor(), 0);
+        out.WriteString(closed ? "b\n" : "B\n");
+    } else if (p.GetBrushStyle() != 0) {
+        p.WriteAIColor(&out, p.GetPenColor(), 0);
+        out.WriteString(closed ? "s\n" : "S\n");
+    } else {
+        p.WriteAIColor(&out, p.GetBrushColor(), 1);
+        out.WriteString(closed ? "f\n" : "F\n");
+    }
+}
+
 EPath* MakePath(std::vector<int> kinds, std::vector<CPoint> points, bool closed, COLORREF brush, int penWidth,
                 COLORREF pen)
 {

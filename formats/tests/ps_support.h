@@ -70,6 +70,10 @@ PsImportReport ImportText(SDoc& doc, const std::string& text, const char* name =
 // the writer's primitives, then the fill (even-odd for mode 2) or the
 // gradient inside the outline as clip, then the pen.
 void WritePathBody(ElemTextOutput& out, EPath& p, int mode);
+// The Illustrator body of a path as the path element writes it: the outline
+// of a copy whose arcs became curves, then fill and pen with Illustrator's
+// colour and painting operators.
+void WritePathIllustrator(ElemTextOutput& out, EPath& p);
 // A path of those nodes with round caps and joins; brush kNoColour is
 // hollow; a pen width of 0 is no pen.
 inline constexpr COLORREF kNoColour = 0xFFFFFFFF;

@@ -11,10 +11,12 @@
 
 namespace {
 
-// A path whose EPS body is written as the path element writes it.
+// A path whose EPS and Illustrator bodies are written as the path element
+// writes them.
 class WrittenPath : public EPath {
 public:
     void WriteEPS(ElemTextOutput* out, int mode) override { WritePathBody(*out, *this, mode); }
+    void WriteAI(ElemTextOutput* out, void*) override { WritePathIllustrator(*out, *this); }
 };
 
 WrittenPath* Written(EPath* source)
@@ -103,6 +105,56 @@ TEST(PsRoundTrip, OurEpsReadsBackPathByPath)
     EXPECT_EQ(reader.Import(&back, nullptr), TRUE);
     EXPECT_EQ(messages.Count(), 0u);
     EXPECT_EQ(reader.TypeWord(), "AI");  // our own family: its unpainted paths are kept
+    ASSERT_EQ(back.m_elements.size(), sources.size());
+    auto it = back.m_elements.begin();
+    for (std::size_t i = 0; i < sources.size(); ++i, ++it) {
+        auto* read = dynamic_cast<EPath*>(*it);
+        ASSERT_NE(read, nullptr) << cases[i].name;
+        ExpectSamePath(*read, *sources[i], cases[i].name);
+    }
+}
+
+TEST(PsRoundTrip, OurIllustratorFilesReadBackPathByPath)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> kinds;
+        std::vector<CPoint> points;
+        bool closed;
+        COLORREF brush;
+        int pen;
+        COLORREF penColour;
+    } cases[] = {
+        {"filled", {0, 1, 1, 1, 1}, {{1234, 5678}, {31234, 5678}, {31234, 25679}, {1234, 25679}, {1234, 5678}}, true,
+         RGB(200, 17, 3), 0, 0},
+        {"filled and outlined", {0, 2, 1, 1}, {{0, 0}, {5000, -8000}, {25000, 8001}, {30000, 0}, {30000, 20000}, {0, 0}},
+         true, RGB(1, 2, 250), 277, RGB(9, 200, 9)},
+        {"with a hole", {0, 1, 1, 1, 1, 0, 1, 1, 1, 1},
+         {{0, 0}, {30000, 0}, {30000, 30000}, {0, 30000}, {0, 0}, {10000, 10000}, {10000, 20000}, {20000, 20000},
+          {20000, 10000}, {10000, 10000}},
+         true, RGB(255, 128, 0), 0, 0},
+        {"outlined only", {0, 1, 1, 1}, {{0, 0}, {20000, 0}, {10000, 15000}, {0, 0}}, true, kNoColour, 400,
+         RGB(0, 0, 255)},
+        {"open", {0, 1, 2}, {{0, 0}, {10000, 25000}, {15000, 0}, {25000, 0}, {30000, 25000}}, false, kNoColour, 1500,
+         RGB(128, 0, 128)},
+    };
+    SDoc doc;
+    std::vector<WrittenPath*> sources;
+    for (const Case& c : cases) {
+        WrittenPath* p = Written(MakePath(c.kinds, c.points, c.closed, c.brush, c.pen, c.penColour));
+        sources.push_back(p);
+        doc.AddElement(p, false);
+    }
+    const std::string file = OutputPath("roundtrip.ai");
+    {
+        CPrn writer(CString(file.c_str()), 0);
+        ASSERT_TRUE(writer.ExportAi(nullptr, &doc, 0));
+    }
+    ScopedMessageRecorder messages;
+    SDoc back;
+    CPrn reader(CString(file.c_str()), 1);
+    EXPECT_EQ(reader.Import(&back, nullptr), TRUE);
+    EXPECT_EQ(messages.Count(), 0u);
     ASSERT_EQ(back.m_elements.size(), sources.size());
     auto it = back.m_elements.begin();
     for (std::size_t i = 0; i < sources.size(); ++i, ++it) {
