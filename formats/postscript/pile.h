@@ -386,8 +386,6 @@ private:
     void EmitToDocument(SElem* element);
     // Hands a finished group to the document.
     void EmitGroup(std::unique_ptr<PsGroup> group);
-    // The group an element goes into, or null for the document.
-    PsGroup* OpenGroupFor() { return CurrentGroup; }
     // Creates the clip group of "wclip" (outside an Illustrator group).
     PsGroup* NewOwnedGroup(int kind);
     // Hands the open group to the document (grestore, "wclip").
