@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "document/doc.h"
+#include "elements/services.h"
 #include "platform/file.h"
 #include "platform/paths.h"
 #include "raster/bitmap.h"
@@ -30,6 +31,22 @@ std::filesystem::path RasterMediaFolder()
 
 void SetRasterMediaFolder(const std::filesystem::path& folder) { MediaFolderSetting() = folder; }
 
+namespace {
+
+// A group element for the readers that build groups (the PostScript
+// import): the picture takes the children over.
+SElem* MakePictureGroup(int kind, std::vector<SElem*>& children)
+{
+    auto* group = new EPicture(kind);
+    for (SElem* child : children)
+        group->AdoptElement(child);
+    children.clear();
+    group->RecalcBounds(1);
+    return group;
+}
+
+}  // namespace
+
 PictureTextServices& GetPictureTextServices()
 {
     static PictureTextServices services;
@@ -42,6 +59,7 @@ void InstallRasterServices()
     // library always knows them when it reads documents.
     (void)RUNTIME_CLASS(EBitmap);
     (void)RUNTIME_CLASS(EPicture);
+    SetElemGroupMaker(&MakePictureGroup);
     SDoc::s_keepLoadedElement = [](SElem* e) {
         return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1;
     };

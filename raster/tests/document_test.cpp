@@ -135,3 +135,26 @@ TEST_F(RasterDocument, SaveAndOpenOnDisk)
         ExpectSamePicture(static_cast<EBitmap*>(g->GetAt(1))->m_pImage->m_bitmap, pic);
     }
 }
+
+// Readers that build groups (the PostScript import) get pictures: the group
+// takes its children over, in order, with its kind.
+TEST_F(RasterDocument, GroupsOfReadersArePictures)
+{
+    ElemGroupMaker maker = GetElemGroupMaker();
+    ASSERT_NE(maker, nullptr);
+    std::vector<SElem*> children{new EPath(CPoint(0, 0), CPoint(1000, 0)), new EPath(CPoint(0, 0), CPoint(0, 2000))};
+    SElem* first = children[0];
+    SElem* group = maker(1, children);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(children.empty());
+    ASSERT_TRUE(group->IsPicture());
+    auto* picture = static_cast<EPicture*>(group);
+    EXPECT_EQ(picture->GetKind(), 1);
+    ASSERT_EQ(picture->GetCount(), 2);
+    EXPECT_EQ(picture->GetAt(0), first);
+    CRect r;
+    picture->GetBounds(&r, FALSE);
+    EXPECT_EQ(ElemRight(r), 1000);
+    EXPECT_EQ(ElemTop(r), 2000);
+    delete group;
+}
