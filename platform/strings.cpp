@@ -68,12 +68,29 @@ CString LanguageLocked() {
   if (!g_forcedLang.IsEmpty()) return g_forcedLang;
   const char* env = std::getenv("PAVRINO_LANG");
   if (env && *env) return CString(env);
-  CString lang = GetProfileString("Settings", "Language", "fr");
+  CString lang = GetProfileString("Settings", "Language", "");
   lang.Trim();
   lang.MakeLower();
-  return lang.IsEmpty() ? CString("fr") : lang;
+  if (!lang.IsEmpty()) return lang;
+  return SystemLanguage();
 }
 }  // namespace
+
+CString LanguageOfLocale(const char* locale) {
+  if (locale && (locale[0] == 'f' || locale[0] == 'F') && (locale[1] == 'r' || locale[1] == 'R'))
+    return CString("fr");
+  return CString("en");
+}
+
+CString SystemLanguage() {
+  // The locale's message language: LC_ALL wins over LC_MESSAGES, which wins
+  // over LANG; an empty variable counts as unset.
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return LanguageOfLocale(v);
+  }
+  return CString("en");
+}
 
 std::vector<StringTableEntry> ParseStringTable(std::string_view text, int* badLines) {
   std::vector<StringTableEntry> out;

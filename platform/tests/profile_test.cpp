@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <string>
 
 #include "platform/strings.h"
 
@@ -155,17 +158,90 @@ TEST(PrivateProfile, WindowsIniSemantics) {
   EXPECT_EQ(text.find("\xC3\xA9"), std::string::npos);
 }
 
+// Sets environment variables for one test and puts the old values back.
+class EnvGuard {
+ public:
+  void Set(const char* name, const char* value) {
+    if (!saved_.count(name)) {
+      const char* old = std::getenv(name);
+      saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~EnvGuard() {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::map<std::string, std::optional<std::string>> saved_;
+};
+
 TEST(StringLanguage, ComesFromTheProfileSetting) {
   ProfileFolder pf("language");
-  const char* env = std::getenv("PAVRINO_LANG");
-  if (env) GTEST_SKIP() << "PAVRINO_LANG is set";
+  EnvGuard env;
+  env.Set("PAVRINO_LANG", nullptr);
+  env.Set("LC_ALL", nullptr);
+  env.Set("LC_MESSAGES", nullptr);
+  env.Set("LANG", "fr_FR.UTF-8");
   SetStringLanguage("");
-  EXPECT_EQ(GetStringLanguage(), "fr");  // French by default
+  EXPECT_EQ(GetStringLanguage(), "fr");  // from the locale while the profile says nothing
   ASSERT_TRUE(WriteProfileString("Settings", "Language", "EN"));
-  EXPECT_EQ(GetStringLanguage(), "en");
+  EXPECT_EQ(GetStringLanguage(), "en");  // the setting wins over the locale
+  env.Set("PAVRINO_LANG", "fr");
+  EXPECT_EQ(GetStringLanguage(), "fr");  // the variable wins over the setting
+  env.Set("PAVRINO_LANG", nullptr);
   SetStringLanguage("fr");
   EXPECT_EQ(GetStringLanguage(), "fr");  // an explicit choice wins
   SetStringLanguage("");
+}
+
+TEST(StringLanguage, SystemLocaleDecidesWithoutSetting) {
+  ProfileFolder pf("locale");
+  EnvGuard env;
+  env.Set("PAVRINO_LANG", nullptr);
+  struct Case {
+    const char* lcAll;
+    const char* lcMessages;
+    const char* lang;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "fr_FR.UTF-8", "fr"},
+      {nullptr, nullptr, "fr_CA", "fr"},
+      {nullptr, nullptr, "fr", "fr"},
+      {nullptr, nullptr, "FR_be", "fr"},
+      {nullptr, nullptr, "en_US.UTF-8", "en"},
+      {nullptr, nullptr, "de_DE.UTF-8", "en"},
+      {nullptr, nullptr, "C", "en"},
+      {nullptr, nullptr, "POSIX", "en"},
+      {nullptr, nullptr, "C.UTF-8", "en"},
+      {nullptr, nullptr, "f", "en"},
+      {nullptr, nullptr, nullptr, "en"},          // nothing set
+      {nullptr, "fr_FR", "en_GB", "fr"},          // LC_MESSAGES before LANG
+      {"de_CH", "fr_FR", "fr_FR", "en"},          // LC_ALL before everything
+      {"fr_CH.UTF-8", "en_US", "en_US", "fr"},
+      {"", "fr_FR", "en_US", "fr"},               // an empty variable counts as unset
+      {"", "", "fr_BE.UTF-8", "fr"},
+  };
+  for (const Case& c : cases) {
+    env.Set("LC_ALL", c.lcAll);
+    env.Set("LC_MESSAGES", c.lcMessages);
+    env.Set("LANG", c.lang);
+    SetStringLanguage("");
+    EXPECT_EQ(GetStringLanguage(), c.expected)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcMessages ? c.lcMessages : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+  EXPECT_EQ(LanguageOfLocale(nullptr), "en");
+  EXPECT_EQ(LanguageOfLocale("French_France.1252"), "fr");
 }
 
 }  // namespace
