@@ -38,11 +38,13 @@ enum : int {
   kSelRegistre = 1024,
   kSelDrillPoint = 4096,
   kSelAllButRegistre = 5119,
+  kSelAllKinds = 6143,  // every kind bit; bit 2048 is not used
 };
 
 // String ids the document uses.
 enum : UINT {
   IDS_UNDO_ERASE = 2406,
+  IDS_UNDO_NONE = 2431,
   IDS_UNDO_TRANSFORM = 2432,
   IDS_UNDO_POSITION = 2435,
   IDS_UNDO_INSERT = 2438,
@@ -53,6 +55,8 @@ enum : UINT {
   IDS_UNDO_MIRROR = 2477,
   IDS_UNDO_RESIZE = 2478,
   IDS_REDO = 2625,
+  IDS_UNDO_CUT = 2636,
+  IDS_CLIPBOARD_TRANSFER = 2763,
   IDS_BAD_FILE_FORMAT = 2467,
   IDS_FILE_NOT_COMPATIBLE = 2494,
   IDS_EMPTY_DOCUMENT = 2857,
@@ -168,7 +172,37 @@ class SDoc {
 
   // ---- selection ----
   void AddSelectionKind(SElem* element);
-  void RecomputeSelectionKinds(const SElemList& list);
+  void RecomputeSelectionKinds(const SElemList& list) { RebuildSelectionKindMask(list); }
+  // Sets the mask from the selected live elements of the list; returns it.
+  int RebuildSelectionKindMask(const SElemList& list);
+  // One bit of the mask each, as 0 or 1.
+  int IsBitmapSelected() const { return (m_selectionKinds & kSelBitmap) ? 1 : 0; }
+  int IsTextSelected() const { return (m_selectionKinds & kSelText) ? 1 : 0; }
+  int IsPathSelected() const { return (m_selectionKinds & kSelPath) ? 1 : 0; }
+  int IsCircleSelected() const { return (m_selectionKinds & kSelCircle) ? 1 : 0; }
+  int IsEllipseSelected() const { return (m_selectionKinds & kSelEllipse) ? 1 : 0; }
+  int IsGroupSelected() const { return (m_selectionKinds & kSelPicture) ? 1 : 0; }
+  int IsDimensionLinesSelected() const { return (m_selectionKinds & kSelDimension) ? 1 : 0; }
+  int IsTemplateSelected() const { return (m_selectionKinds & kSelTemplate) ? 1 : 0; }
+  int IsCompoundPathSelected() const { return (m_selectionKinds & kSelSuperPath) ? 1 : 0; }
+  int IsShadowSelected() const { return (m_selectionKinds & kSelShadow) ? 1 : 0; }
+  int IsRegistrationSelected() const { return (m_selectionKinds & kSelRegistre) ? 1 : 0; }
+  // The widest pen among the selected paths (erased ones too), at least 1.
+  int GetMaxSelectedPathWidth() const;
+  // The topmost selected live bitmap, or null.
+  SElem* GetSelectedBitmap() const;
+  bool HasBitmap() const;
+  // A live shadow, a group (even erased) holding a shadow at any depth, or a
+  // template (even erased) whose content is a picture.
+  bool HasEffectElements() const;
+  // The live compound path whose fitted text is the given text, or null.
+  SElem* FindCompoundPath(ETextLine* text) const;
+  // Whether a live group's bounds without pen are exactly the rectangle.
+  bool HasPictureWithBounds(const CRect& bounds) const;
+  // Type questions of classes above the document, installed by their code:
+  // a group holding a shadow at any depth; a template holding a picture.
+  static std::function<bool(SElem*)> s_groupHasShadow;
+  static std::function<bool(SElem*)> s_templateHasPicture;
   void DeselectAll(DocView* view);
   void ClearSelection();
   void DeselectList(SElemList& list);

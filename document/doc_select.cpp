@@ -35,13 +35,60 @@ void SDoc::AddSelectionKind(SElem* e) {
   m_selectionKinds |= bit;
 }
 
-void SDoc::RecomputeSelectionKinds(const SElemList& list) {
+int SDoc::RebuildSelectionKindMask(const SElemList& list) {
   m_selectionKinds = 0;
   for (SElem* e : list) {
     if (!e->IsSelected()) continue;
     AddSelectionKind(e);
-    if (m_selectionKinds == kSelAllButRegistre) break;
+    // Every kind seen: nothing further can change the mask.
+    if (m_selectionKinds == kSelAllKinds) break;
   }
+  return m_selectionKinds;
+}
+
+std::function<bool(SElem*)> SDoc::s_groupHasShadow = [](SElem*) { return false; };
+std::function<bool(SElem*)> SDoc::s_templateHasPicture = [](SElem*) { return false; };
+
+int SDoc::GetMaxSelectedPathWidth() const {
+  int width = 1;
+  for (SElem* e : m_elements) {
+    if (!e->IsSelected() || !e->IsPath() || e->IsBitmap()) continue;
+    width = std::max(width, e->GetPenWidth());
+  }
+  return width;
+}
+
+SElem* SDoc::GetSelectedBitmap() const {
+  SElem* found = nullptr;
+  for (SElem* e : m_elements)
+    if (LiveSelected(e) && e->IsBitmap()) found = e;
+  return found;
+}
+
+bool SDoc::HasBitmap() const {
+  return std::any_of(m_elements.begin(), m_elements.end(), [](SElem* e) { return IsLive(e) && e->IsBitmap(); });
+}
+
+bool SDoc::HasEffectElements() const {
+  for (SElem* e : m_elements) {
+    if (IsLive(e) && e->IsShadow()) return true;
+    if (e->IsPicture() && s_groupHasShadow && s_groupHasShadow(e)) return true;
+    if (e->IsTemplate() && s_templateHasPicture && s_templateHasPicture(e)) return true;
+  }
+  return false;
+}
+
+SElem* SDoc::FindCompoundPath(ETextLine* text) const {
+  if (!text) return nullptr;
+  for (SElem* e : m_elements)
+    if (IsLive(e) && e->IsSuperPath() && e->GetTextLine() == text) return e;
+  return nullptr;
+}
+
+bool SDoc::HasPictureWithBounds(const CRect& bounds) const {
+  for (SElem* e : m_elements)
+    if (IsLive(e) && e->IsPicture() && BoundsOf(e, false) == bounds) return true;
+  return false;
 }
 
 // ---------------------------------------------------------------------------

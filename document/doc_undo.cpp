@@ -426,7 +426,7 @@ CString SDoc::GetRedoMenuText() const {
     const int blank = label.Find(' ');
     if (blank >= 0) result += label.Mid(blank);
     result = result.Left(std::max(0, result.GetLength() - 7));
-    result += "\tCtrl+R";
+    result += "\tCtrl+Y";  // the key of Redo (Ctrl+R rotates)
     return result;
   }
   return text;

@@ -5,6 +5,9 @@
 #include "elements/services.h"
 
 CUndo::CUndo() {
+  // Whatever made the record, the elements' undo and redo steps must be able
+  // to apply it.
+  InstallUndoRecordHandler();
   m_from = CPoint(0, 0);
   m_to = CPoint(0, 0);
   m_oldBounds = CRect(0, 0, 0, 0);

@@ -66,6 +66,125 @@ TEST_F(SelectTest, KindMaskTakesLastAnsweringTest) {
   }
 }
 
+TEST_F(SelectTest, KindMaskOfWholeSelections) {
+  struct Case {
+    const char* what;
+    std::vector<int> kinds;  // type bits of the selected elements, bottom first
+    int mask;
+  };
+  std::vector<int> everyKind = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 4096, 1024};
+  const Case cases[] = {
+      {"a text and a path", {2, 4}, 6},
+      {"twelve kinds, the registration mark last", everyKind, 6143},
+      {"registration mark after eleven others twice over", [&] {
+         auto v = everyKind;
+         v.pop_back();
+         v.insert(v.end(), everyKind.begin(), everyKind.end() - 1);
+         v.push_back(1024);
+         return v;
+       }(), 6143},
+      {"nothing", {}, 0},
+  };
+  for (const Case& c : cases) {
+    SDoc d;
+    for (int k : c.kinds) {
+      auto* e = new KindBox(0, 0, 100, 100, k);
+      e->m_selected = 1;
+      d.m_elements.push_back(e);
+    }
+    d.m_selectionKinds = 12345;
+    EXPECT_EQ(d.RebuildSelectionKindMask(d.m_elements), c.mask) << c.what;
+    EXPECT_EQ(d.m_selectionKinds, c.mask) << c.what;
+    const int bits[] = {d.IsBitmapSelected(), d.IsTextSelected(), d.IsPathSelected(),
+                        d.IsCircleSelected(), d.IsEllipseSelected(), d.IsGroupSelected(),
+                        d.IsDimensionLinesSelected(), d.IsTemplateSelected(), d.IsCompoundPathSelected(),
+                        d.IsShadowSelected(), d.IsRegistrationSelected()};
+    const int masks[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024};
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(bits[i], (c.mask & masks[i]) ? 1 : 0) << c.what << " bit " << masks[i];
+    d.DeselectAll(nullptr);
+    EXPECT_EQ(d.m_selectionKinds, 0) << c.what;
+  }
+}
+
+TEST_F(SelectTest, SelectionQueriesOverTheElementList) {
+  auto add = [&](int kinds, bool selected, bool erased, CRect bounds = Box(0, 0, 100, 100)) {
+    auto* e = new KindBox(bounds.left, bounds.top, bounds.right, bounds.bottom, kinds);
+    e->m_selected = selected;
+    e->m_erased = erased;
+    doc.m_elements.push_back(e);
+    return e;
+  };
+  // Pen width: selected paths only, erased ones too, never below 1.
+  EXPECT_EQ(doc.GetMaxSelectedPathWidth(), 1);
+  add(4, false, false)->SetPenWidth(500, 0);
+  add(2, true, false)->SetPenWidth(400, 0);
+  EXPECT_EQ(doc.GetMaxSelectedPathWidth(), 1) << "no selected path";
+  add(4, true, false)->SetPenWidth(30, 0);
+  add(4, true, true)->SetPenWidth(80, 0);
+  EXPECT_EQ(doc.GetMaxSelectedPathWidth(), 80);
+
+  // Bitmaps: the topmost selected live one.
+  EXPECT_FALSE(doc.HasBitmap());
+  add(1, true, true);
+  EXPECT_FALSE(doc.HasBitmap()) << "an erased bitmap does not count";
+  EXPECT_EQ(doc.GetSelectedBitmap(), nullptr);
+  SElem* lower = add(1, true, false);
+  SElem* upper = add(1, true, false);
+  add(1, false, false);
+  EXPECT_TRUE(doc.HasBitmap());
+  EXPECT_EQ(doc.GetSelectedBitmap(), upper);
+  EXPECT_NE(doc.GetSelectedBitmap(), lower);
+
+  // Effect elements: a live shadow, or any group or template the hooks recognise.
+  EXPECT_FALSE(doc.HasEffectElements());
+  add(512, false, true);
+  EXPECT_FALSE(doc.HasEffectElements()) << "only an erased shadow";
+  SElem* group = add(32, false, true);
+  const auto hasShadow = SDoc::s_groupHasShadow;
+  const auto hasPicture = SDoc::s_templateHasPicture;
+  SDoc::s_groupHasShadow = [group](SElem* e) { return e == group; };
+  EXPECT_TRUE(doc.HasEffectElements()) << "an erased group holding a shadow";
+  SDoc::s_groupHasShadow = hasShadow;
+  SElem* frame = add(128, false, true);
+  SDoc::s_templateHasPicture = [frame](SElem* e) { return e == frame; };
+  EXPECT_TRUE(doc.HasEffectElements()) << "a template with a picture";
+  SDoc::s_templateHasPicture = hasPicture;
+  EXPECT_FALSE(doc.HasEffectElements());
+  add(512, false, false);
+  EXPECT_TRUE(doc.HasEffectElements());
+
+  // Groups with given bounds: live ones, bounds without the pen.
+  SElem* picture = add(32, false, false, Box(10, 20, 300, 400));
+  picture->SetPenWidth(1000, 0);
+  EXPECT_TRUE(doc.HasPictureWithBounds(Box(10, 20, 300, 400)));
+  EXPECT_FALSE(doc.HasPictureWithBounds(Box(10, 20, 300, 401)));
+  picture->m_erased = 1;
+  EXPECT_FALSE(doc.HasPictureWithBounds(Box(10, 20, 300, 400)));
+}
+
+// A compound path whose fitted text is given.
+class CompoundBox : public KindBox {
+ public:
+  CompoundBox(ETextLine* text) : KindBox(0, 0, 10, 10, 256), m_text(text) {}
+  ETextLine* GetTextLine() override { return m_text; }
+  ETextLine* m_text;
+};
+
+TEST_F(SelectTest, CompoundPathOfAFittedText) {
+  // Any two distinct addresses stand for two texts: only their identity is compared.
+  KindBox textA(0, 0, 1, 1, 2), textB(0, 0, 1, 1, 2);
+  auto* a = reinterpret_cast<ETextLine*>(&textA);
+  auto* b = reinterpret_cast<ETextLine*>(&textB);
+  auto* erased = new CompoundBox(b);
+  erased->m_erased = 1;
+  doc.m_elements.push_back(erased);
+  auto* owner = new CompoundBox(a);
+  doc.m_elements.push_back(owner);
+  EXPECT_EQ(doc.FindCompoundPath(a), owner);
+  EXPECT_EQ(doc.FindCompoundPath(b), nullptr) << "the owner of b is erased";
+  EXPECT_EQ(doc.FindCompoundPath(nullptr), nullptr);
+}
+
 struct OrderCase {
   const char* name;
   const char* start;

@@ -171,21 +171,21 @@ TEST_F(UndoTest, NewChangeAfterUndosDropsRedoableSteps) {
 
 TEST_F(UndoTest, MenuTexts) {
   EXPECT_EQ(doc.GetUndoMenuText(), "");
-  EXPECT_EQ(doc.GetRedoMenuText(), "&Redo\tCtrl+R");
+  EXPECT_EQ(doc.GetRedoMenuText(), "&Redo\tCtrl+Y");
   Add(0, 0, 100, 100);
   EXPECT_EQ(doc.GetUndoMenuText(), "&Undo   Insert element\tCtrl+Z");
   doc.Undo(&view);
   EXPECT_EQ(doc.GetUndoMenuText(), "");
-  EXPECT_EQ(doc.GetRedoMenuText(), "&Redo   Insert element\tCtrl+R");
+  EXPECT_EQ(doc.GetRedoMenuText(), "&Redo   Insert element\tCtrl+Y");
 
   struct Case {
     UINT label;
     const char* redo;
   };
   const Case cases[] = {
-      {2474, "&Redo   Move\tCtrl+R"},
-      {2477, "&Redo   Mirror\tCtrl+R"},
-      {61449, "&Redo Image transfo\tCtrl+R"},  // no suffix to drop: the name loses 7
+      {2474, "&Redo   Move\tCtrl+Y"},
+      {2477, "&Redo   Mirror\tCtrl+Y"},
+      {61449, "&Redo Image transfo\tCtrl+Y"},  // no suffix to drop: the name loses 7
   };
   for (const Case& c : cases) {
     doc.m_undoLabels = {c.label};
@@ -193,6 +193,37 @@ TEST_F(UndoTest, MenuTexts) {
     doc.m_redoSteps = 1;
     EXPECT_EQ(doc.GetRedoMenuText(), c.redo) << c.label;
   }
+}
+
+TEST_F(UndoTest, LabelsNameTheirOwnKeys) {
+  // Undo is Ctrl+Z and Redo Ctrl+Y in both languages; the segment and arc
+  // tools name their steps in French too.
+  struct Case {
+    const char* lang;
+    UINT id;
+    const char* text;  // UTF-8
+  };
+  const Case cases[] = {
+      {"en", 2431, "&Undo\tCtrl+Z"},
+      {"fr", 2431, "&Annule\tCtrl+Z"},
+      {"en", 2625, "&Redo\tCtrl+Y"},
+      {"fr", 2625, "&R\xC3\xA9tablir\tCtrl+Y"},
+      {"en", 2642, "&Undo   Add segment\tCtrl+Z"},
+      {"fr", 2642, "&Annule   Ajouter segment\tCtrl+Z"},
+      {"en", 2643, "&Undo   Add arc\tCtrl+Z"},
+      {"fr", 2643, "&Annule   Ajouter arc\tCtrl+Z"},
+      {"fr", 2636, "&Annule   Couper vers le presse-papiers\tCtrl+Z"},
+      {"fr", 2438, "&Annule   Insertion d'un \xC3\xA9l\xC3\xA9ment\tCtrl+Z"},
+  };
+  for (const Case& c : cases) {
+    SetStringLanguage(c.lang);
+    EXPECT_EQ(LoadStringId(c.id).ToUtf8(), c.text) << c.lang << " " << c.id;
+  }
+  SetStringLanguage("fr");
+  Add(0, 0, 100, 100);
+  doc.Undo(&view);
+  EXPECT_EQ(doc.GetRedoMenuText().ToUtf8(), "&R\xC3\xA9tablir   Insertion d'un \xC3\xA9l\xC3\xA9ment\tCtrl+Y");
+  SetStringLanguage("en");
 }
 
 TEST_F(UndoTest, MoveRecordUndoesAndRedoesRepeatedly) {
@@ -388,6 +419,44 @@ TEST_F(UndoTest, MergeOfEmptyImportPutsHeldBack) {
   EXPECT_EQ(Order(doc.m_holdList), (std::vector<SElem*>{a, b}));
   doc.MergeHeldElements(0, nullptr);
   EXPECT_EQ(Order(doc.m_elements), (std::vector<SElem*>{a, b}));
+}
+
+TEST_F(UndoTest, ScaleRecordCopiedWithItsHistoryStillUndoes) {
+  TestBox* a = Add(1000, 1000, 2000, 3000);
+  SelectOnly(a);
+  doc.SaveSelectionScaleForUndo(0.5, 0.25, false, IDS_UNDO_TRANSFORM, true);
+  a->SetScaledBounds(1000, 1000, 3000, 9000, 2.0, 4.0, 0);
+  SElemList copies;
+  SDoc::CopyListWithHistory(doc.m_elements, copies, true);
+  ASSERT_EQ(copies.size(), 1u);
+  SElem* copy = copies.front();
+  ASSERT_FALSE(copy->m_undoList.empty());
+  ASSERT_TRUE(copy->m_undoList.back()->IsUndo());
+  EXPECT_EQ(copy->m_undoList.back()->m_stepNumber, a->m_undoList.back()->m_stepNumber);
+  copy->UndoStep(1);
+  EXPECT_EQ(BoundsOf(copy), Box(1000, 1000, 2000, 3000));
+  EXPECT_EQ(BoundsOf(a), Box(1000, 1000, 3000, 9000)) << "the original keeps its state";
+  SDoc::DeleteListObjects(copies);
+}
+
+TEST(UndoRecordTest, OnlyTheRecordAnswersTheUndoTest) {
+  CUndo record;
+  SElem base;
+  EShape shape;
+  TestBox box(0, 0, 1, 1);
+  TestDot dot(5, 5);
+  struct Case {
+    const char* what;
+    SElem* element;
+    bool isUndo;
+  };
+  const Case cases[] = {
+      {"record", &record, true}, {"element", &base, false}, {"shape", &shape, false},
+      {"box", &box, false},      {"dot", &dot, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.element->IsUndo() != 0, c.isUndo) << c.what;
+  // It has no class of its own: it is never written into a file.
+  EXPECT_EQ(record.GetRuntimeClass(), base.GetRuntimeClass());
 }
 
 TEST(UndoRecordTest, CloneCopiesRecordButNotStep) {
