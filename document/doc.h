@@ -299,6 +299,22 @@ class SDoc {
   // Turns a circle into an ellipse of the same bounds; installed by the shape code.
   static std::function<SElem*(SDoc&, SElem*)> s_circleToEllipse;
 
+  // ---- clipboard (the record itself: document/doc_clipboard.h) ----
+  // The selected live elements, bottom first (the document keeps them).
+  std::vector<SElem*> SelectedLiveElements() const;
+  // Cut: the selected elements the clipboard record carries are erased and
+  // deselected as one undo step (label 2636); the others (drill points) stay
+  // selected in place.
+  void EraseCutSelection(DocView* view);
+  // Paste: the elements join the document as one undo step (label 2438), are
+  // moved so that the lower-left corner of their bounds lies on the origin
+  // (templates stay where they are) and become the selection. The document
+  // owns them afterwards; the list is left empty.
+  void PasteElements(DocView* view, SElemList& list);
+  // Paste of the internal clipboard: a selected clone of each item, one undo
+  // step each, then placed as above.
+  void PasteElementCopies(DocView* view, const std::vector<SElem*>& items);
+
   // ---- holding elements, inserting a document ----
   void HoldElements();
   CRect MergeHeldElements(int moveToOrigin, const CRect* target);
@@ -328,6 +344,9 @@ class SDoc {
  private:
   SElem* Snapshot(SElem* element, UINT label);
   bool RecordInsertion(SElem* element, bool newStep);
+  void FinishPaste(DocView* view);
+  // Set while a list is inserted: the redo histories were cleared once for all.
+  bool m_redoCleared = false;
   void OpenStep(UINT label);
   bool MayRecordBitmap() const;
   void ReplaceInList(SElem* old, SElem* replacement);

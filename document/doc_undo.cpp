@@ -55,7 +55,7 @@ bool SDoc::RecordInsertion(SElem* element, bool newStep) {
   element->m_stepNumber = m_undoStep;
   if (newStep) element->m_labelId = IDS_UNDO_INSERT;
   element->m_undoList.push_back(clone);
-  ClearRedoHistories();
+  if (!m_redoCleared) ClearRedoHistories();
   m_redoSteps = 0;
   if (newStep) TrimUndoHistory();
   return true;
@@ -106,11 +106,16 @@ void SDoc::AppendElement(SElem* element) {
 }
 
 void SDoc::AddElementList(SElemList& list, bool newStep) {
+  // Every insertion drops the redo histories; once is enough for the list
+  // (and keeps a long list from walking the document once per element).
+  ClearRedoHistories();
+  m_redoCleared = true;
   bool first = true;
   for (SElem* element : list) {
     AddElement(element, newStep && first);
     first = false;
   }
+  m_redoCleared = false;
   list.clear();  // the document owns them now
   if (newStep) TrimUndoHistory();
 }
