@@ -23,6 +23,7 @@
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
 #include "app/units.h"
+#include "app/view_commands.h"
 #include "platform/paths.h"
 
 namespace pavrino::app {
@@ -113,6 +114,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     ui.SetText(i < recent_.Files().size() ? recent_.Label(i) : std::string());
   });
 
+  // Commands of drawing windows exist before any window is open.
+  ViewCommands::Declare();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -122,7 +125,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   }
   Router().SetChain([this]() -> std::vector<CommandTarget*> {
     CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
-    return {nullptr /* view */, child ? &child->Document() : nullptr, child,
+    return {child ? child->ViewTarget() : nullptr, child ? &child->Document() : nullptr, child,
             frame_.get(), this};
   });
   frame_->SetCloseGuard([this] {

@@ -11,6 +11,7 @@
 #include "app/profile_port.h"
 #include "app/texts.h"
 #include "app/units.h"
+#include "app/view_commands.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -257,9 +258,18 @@ void CChildFrame::AttachView(SDoc& doc) {
     area_->SetMapping(m);
     DrawRulers();
   };
+  hooks.showContextMenu = [this](int menuId, QPoint global) {
+    if (main_) main_->ShowContextMenu(static_cast<unsigned>(menuId), global, view_);
+  };
   view_->SetFrameHooks(std::move(hooks));
-  OnCommand(cmd::kEditUndo, [this] { view_->View().OnEditUndo(); });
+  ViewCommands::Host host;
+  host.showAndDockBar = [this](Bar bar) {
+    if (main_) main_->ShowAndDockBar(bar);
+  };
+  viewCommands_ = std::make_unique<ViewCommands>(view_, std::move(host));
 }
+
+CommandTarget* CChildFrame::ViewTarget() const { return viewCommands_.get(); }
 
 void CChildFrame::OnGuideLines() {
   if (!GuideDialogSlot()) return;

@@ -20,6 +20,7 @@ namespace pavrino::app {
 
 class CChildFrame;
 class CMainFrame;
+class ViewCommands;
 
 // One ruler bar. A bar 40 pixels high or more is the vertical ruler.
 class CMyCDialogBar : public QWidget {
@@ -123,6 +124,8 @@ class CChildFrame : public QWidget, public CommandTarget {
   QString Title() const;
   // The drawing's view, when the document is a drawing.
   SViewWidget* DrawingView() const { return view_; }
+  // The commands of that view (the router's first target), null without one.
+  CommandTarget* ViewTarget() const;
 
  private:
   void AttachView(SDoc& doc);
@@ -134,6 +137,7 @@ class CChildFrame : public QWidget, public CommandTarget {
   CMyCDialogBar* vRuler_;
   PageArea* area_;
   SViewWidget* view_ = nullptr;
+  std::unique_ptr<ViewCommands> viewCommands_;
   bool showRulers_ = true;
   bool rulersDrawn_ = false;
   int version_ = 10;

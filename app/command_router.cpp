@@ -4,10 +4,12 @@ namespace pavrino::app {
 
 void CommandTarget::OnCommand(CommandId id, std::function<void()> fn) {
   handlers_[id] = [fn = std::move(fn)](CommandId) { fn(); };
+  Router().Declare(id);
 }
 
 void CommandTarget::OnCommandRange(CommandId first, CommandId last, Handler fn) {
   rangeHandlers_.push_back({{first, last}, std::move(fn)});
+  for (CommandId id = first; id >= first && id <= last; ++id) Router().Declare(id);
 }
 
 void CommandTarget::OnUpdate(CommandId id, UpdateHandler fn) { updates_[id] = std::move(fn); }

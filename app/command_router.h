@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct CmdUI {
 };
 
 // Something that can take commands: registers handlers by id or id range.
+// Registering a handler also makes the command known to the program (see
+// CommandRouter::Declare): its menu entries, buttons and keys appear.
 class CommandTarget {
  public:
   using Handler = std::function<void(CommandId)>;
@@ -82,8 +85,16 @@ class CommandRouter {
   // is enabled exactly when some target along the chain handles it.
   CmdUI Update(CommandId id) const;
 
+  // The commands the program has: those some target has a handler for, or
+  // will have once its window exists (drawing windows declare theirs at
+  // start-up). Menus, bars and keys show only declared commands.
+  void Declare(CommandId id) { declared_.insert(id); }
+  bool IsDeclared(CommandId id) const { return declared_.count(id) != 0; }
+  const std::set<CommandId>& Declared() const { return declared_; }
+
  private:
   ChainProvider chain_;
+  std::set<CommandId> declared_;
 };
 
 // The program's router (menus, bars and accelerators of the main window).
@@ -101,6 +112,7 @@ inline constexpr CommandId kFilePrint = 57607;
 inline constexpr CommandId kFileMruFirst = 57616;
 inline constexpr CommandId kFileMruLast = 57631;
 inline constexpr CommandId kEditUndo = 57643;
+inline constexpr CommandId kEditRedo = 33040;
 inline constexpr CommandId kEditCut = 57635;
 inline constexpr CommandId kEditCopy = 57634;
 inline constexpr CommandId kEditPaste = 57637;

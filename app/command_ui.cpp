@@ -3,10 +3,9 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QTimer>
 
+#include "app/icons.h"
 #include "app/texts.h"
 
 namespace pavrino::app {
@@ -31,19 +30,19 @@ QAction* CommandBinder::Action(CommandId id) {
   auto* a = new QAction(this);
   const auto [prompt, tip] = SplitPrompt(QString::fromStdString(AppText(id)));
   const QString menu = QString::fromStdString(MenuText(id));
-  if (!menu.isEmpty()) {
-    const auto [label, keys] = SplitMenuText(menu);
-    a->setText(label);
-    // Shortcuts come from the menu text; texts like "ON/OFF" are not keys.
-    const QKeySequence seq(keys);
-    if (!keys.isEmpty() && !seq.isEmpty() && seq.toString() == keys) a->setShortcut(seq);
-  } else {
+  if (!menu.isEmpty())
+    a->setText(menu);
+  else
     a->setText(tip.isEmpty() ? QString::number(id) : tip);
-  }
   a->setStatusTip(prompt);
-  a->setToolTip(tip.isEmpty() ? a->text() : tip);
+  a->setToolTip(tip.isEmpty() ? SplitMenuText(a->text()).first.remove('&') : tip);
+  const QIcon icon = CommandIcon(id);
+  if (!icon.isNull()) a->setIcon(icon);
+  a->setIconVisibleInMenu(false);  // menus show texts only
   a->setData(id);
   connect(a, &QAction::triggered, this, [this, id] {
+    // The state may have changed since the last idle update.
+    if (!router_.Update(id).enabled) return;
     router_.Execute(id);
     UpdateAll();
   });
@@ -51,15 +50,21 @@ QAction* CommandBinder::Action(CommandId id) {
   return a;
 }
 
+void CommandBinder::BindKeys(CommandId id, const QList<QKeySequence>& keys) {
+  QAction* a = Action(id);
+  a->setShortcuts(keys);
+  a->setShortcutContext(Qt::WindowShortcut);
+}
+
 void CommandBinder::Apply(QAction* a, const CmdUI& ui) {
   if (a->isEnabled() != ui.enabled) a->setEnabled(ui.enabled);
   if (ui.checkable && !a->isCheckable()) a->setCheckable(true);
   if (a->isCheckable() && a->isChecked() != ui.checked) a->setChecked(ui.checked);
   if (ui.text) {
-    const QString label = SplitMenuText(QString::fromStdString(*ui.text)).first;
-    if (a->text() != label) a->setText(label);
+    const QString text = QString::fromStdString(*ui.text);
+    if (a->text() != text) a->setText(text);
     // An entry relabelled to nothing (an unused recent-file slot) is not shown.
-    a->setVisible(!label.isEmpty());
+    a->setVisible(!SplitMenuText(text).first.isEmpty());
   }
 }
 
@@ -81,27 +86,6 @@ void CommandBinder::StartIdleUpdates(int intervalMs) {
     connect(idle_, &QTimer::timeout, this, [this] { UpdateAll(); });
   }
   idle_->start(intervalMs);
-}
-
-QIcon CommandIcon(CommandId id, int width, int height) {
-  QPixmap pm(width, height);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  const int hue = static_cast<int>((id * 47u) % 360u);
-  const QRectF r(1.5, 1.5, width - 3, height - 3);
-  p.setBrush(QColor::fromHsv(hue, 70, 235));
-  p.setPen(QPen(QColor::fromHsv(hue, 160, 120), 1));
-  p.drawRoundedRect(r, 3, 3);
-  QString tip = CommandBinder::SplitPrompt(QString::fromStdString(AppText(id))).second;
-  QString label = tip.isEmpty() ? QString::number(id % 100) : tip.left(2);
-  QFont f = p.font();
-  f.setPixelSize(std::max(7, std::min(width, height) * 2 / 5));
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(QColor::fromHsv(hue, 200, 70));
-  p.drawText(r, Qt::AlignCenter, label);
-  return QIcon(pm);
 }
 
 }  // namespace pavrino::app

@@ -3,7 +3,8 @@
 // relabel the actions before a menu opens and while the program is idle.
 #pragma once
 
-#include <QIcon>
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <map>
 
@@ -19,9 +20,13 @@ class CommandBinder : public QObject {
  public:
   explicit CommandBinder(CommandRouter& router, QObject* parent = nullptr);
 
-  // The one action of a command id (created on first use): label and
-  // shortcut from the menu text, status prompt and tool tip from the prompt.
+  // The one action of a command id (created on first use): label from the
+  // menu text (with the key it shows after a tab), status prompt and tool tip
+  // from the prompt, picture from the command's icon. Keys come from the
+  // accelerator table (BindKeys), never from the label.
   QAction* Action(CommandId id);
+  // Gives the command's action its keys, active in the window it is added to.
+  void BindKeys(CommandId id, const QList<QKeySequence>& keys);
   bool Has(CommandId id) const { return actions_.count(id) != 0; }
   // Runs the update handlers of every bound command.
   void UpdateAll();
@@ -40,8 +45,5 @@ class CommandBinder : public QObject {
   std::map<CommandId, QAction*> actions_;
   QTimer* idle_ = nullptr;
 };
-
-// A generated button image for a command (until artwork is drawn).
-QIcon CommandIcon(CommandId id, int width, int height);
 
 }  // namespace pavrino::app

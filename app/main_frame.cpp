@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
@@ -19,6 +20,8 @@
 #include <ctime>
 
 #include "app/child_frame.h"
+#include "app/icons.h"
+#include "app/menu_data.h"
 #include "app/profile_port.h"
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
@@ -59,8 +62,12 @@ CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new 
   mdi_->setBackground(QColor(128, 128, 128));
   setCentralWidget(mdi_);
   // The clock follows the active document window; the area itself adds the
-  // maximised window's name to the title ("Pavrino - [name]").
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { UpdateClockPane(); });
+  // maximised window's name to the title ("Pavrino - [name]"). The menu bar
+  // is the document menu while a drawing is active, the frame's own without.
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] {
+    UpdateClockPane();
+    RebuildMenus();
+  });
 }
 
 CMainFrame::~CMainFrame() {
@@ -68,29 +75,13 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Create() {
+  // The frame's own commands first: the bars and menus show declared commands.
+  RegisterCommands();
   CreateBars();
   CreateStatusBar();
-  CreateMenus();
+  RebuildMenus();
+  BindAccelerators();
   if (toolbars_.size() != static_cast<std::size_t>(kBarCount - 1) || !palette_) return false;
-
-  OnCommand(cmd::kToggleStatusBar, [this] { OnToggleStatusBar(); });
-  OnUpdate(cmd::kToggleStatusBar, [this](CmdUI& ui) { ui.SetCheck(statusBar()->isVisibleTo(this)); });
-  OnCommand(cmd::kToggleClock, [this] { OnToggleClock(); });
-  OnUpdate(cmd::kToggleClock, [this](CmdUI& ui) { ui.SetCheck(clockShown_); });
-  OnCommand(cmd::kToolBarDialog, [this] { OnToolBarDialog(); });
-  OnUpdate(cmd::kToolBarDialog, [](CmdUI& ui) { ui.Enable(true); });
-  OnCommand(cmd::kResetBars, [this] { OnResetBars(); });
-  OnCommand(cmd::kDefaultBars, [this] { OnDefaultBars(); });
-  OnCommand(cmd::kJustificationBar, [this] {
-    if (IsBarVisible(Bar::kJustification))
-      ShowControlBar(Bar::kJustification, false);
-    else
-      ShowAndDockBar(Bar::kJustification);
-  });
-  OnUpdate(cmd::kJustificationBar, [this](CmdUI& ui) { ui.SetCheck(IsBarVisible(Bar::kJustification)); });
-  OnCommand(cmd::kWindowCascade, [this] { mdi_->cascadeSubWindows(); });
-  OnCommand(cmd::kWindowTile, [this] { mdi_->tileSubWindows(); });
-  OnCommand(cmd::kAppExit, [this] { close(); });
 
   // Saved layout: positions; then each start shows its standard set of bars.
   const bool loaded = LoadBarState();
@@ -117,6 +108,32 @@ bool CMainFrame::Create() {
   return true;
 }
 
+void CMainFrame::RegisterCommands() {
+  OnCommand(cmd::kToggleStatusBar, [this] { OnToggleStatusBar(); });
+  OnUpdate(cmd::kToggleStatusBar, [this](CmdUI& ui) { ui.SetCheck(statusBar()->isVisibleTo(this)); });
+  OnCommand(cmd::kToggleClock, [this] { OnToggleClock(); });
+  OnUpdate(cmd::kToggleClock, [this](CmdUI& ui) { ui.SetCheck(clockShown_); });
+  OnCommand(cmd::kToolBarDialog, [this] { OnToolBarDialog(); });
+  OnUpdate(cmd::kToolBarDialog, [](CmdUI& ui) { ui.Enable(true); });
+  OnCommand(cmd::kResetBars, [this] { OnResetBars(); });
+  OnCommand(cmd::kDefaultBars, [this] { OnDefaultBars(); });
+  OnCommand(cmd::kJustificationBar, [this] {
+    if (IsBarVisible(Bar::kJustification))
+      ShowControlBar(Bar::kJustification, false);
+    else
+      ShowAndDockBar(Bar::kJustification);
+  });
+  OnUpdate(cmd::kJustificationBar, [this](CmdUI& ui) {
+    // Greyed while the bar has no command to show.
+    QToolBar* bar = ToolBar(Bar::kJustification);
+    ui.Enable(bar && !bar->actions().isEmpty());
+    ui.SetCheck(IsBarVisible(Bar::kJustification));
+  });
+  OnCommand(cmd::kWindowCascade, [this] { mdi_->cascadeSubWindows(); });
+  OnCommand(cmd::kWindowTile, [this] { mdi_->tileSubWindows(); });
+  OnCommand(cmd::kAppExit, [this] { close(); });
+}
+
 void CMainFrame::CreateBars() {
   for (const auto& info : BarTable()) {
     if (info.bar == Bar::kStatusBar) continue;
@@ -125,17 +142,24 @@ void CMainFrame::CreateBars() {
     tb->setObjectName(info.name);
     tb->setIconSize(QSize(info.imageWidth, info.imageHeight));
     tb->setAllowedAreas(info.topOnly ? Qt::TopToolBarArea : Qt::AllToolBarAreas);
+    // Only the commands the program has; a separator only between two of them.
+    bool separate = false;
     for (unsigned id : info.buttons) {
       if (id == 0) {
-        tb->addSeparator();
+        separate = !tb->actions().isEmpty();
         continue;
       }
+      if (!Router().IsDeclared(id)) continue;
+      if (separate) tb->addSeparator();
+      separate = false;
       QAction* a = binder_->Action(id);
       // One image per bar size the command appears in.
       QIcon icon = a->icon();
-      icon.addPixmap(CommandIcon(id, info.imageWidth, info.imageHeight)
-                         .pixmap(QSize(info.imageWidth, info.imageHeight)));
-      a->setIcon(icon);
+      const QSize size(info.imageWidth, info.imageHeight);
+      if (!icon.isNull() && icon.availableSizes().indexOf(size) < 0) {
+        icon.addPixmap(QPixmap::fromImage(RenderCommandIcon(id, size)));
+        a->setIcon(icon);
+      }
       tb->addAction(a);
     }
     if (info.bar == Bar::kToolsPalette) {
@@ -185,32 +209,92 @@ void CMainFrame::CreateStatusBar() {
   }
 }
 
-void CMainFrame::CreateMenus() {
-  struct Popup {
-    unsigned title;
-    std::vector<CommandId> items;
-  };
-  const std::vector<Popup> popups = {
-      {90100,
-       {cmd::kFileNew, cmd::kFileOpen, cmd::kFileClose, cmd::kFileSave, cmd::kFileSaveAs, 0,
-        cmd::kFilePrintSetup, 0, cmd::kFileMruFirst, cmd::kFileMruFirst + 1, cmd::kFileMruFirst + 2,
-        cmd::kFileMruFirst + 3, cmd::kFileMruFirst + 4, 0, cmd::kAppExit}},
-      {90101, {cmd::kToggleStatusBar, cmd::kToggleClock, cmd::kToolBarDialog, cmd::kToggleRulers}},
-      {90102, {cmd::kGuideLines}},
-      {cmd::kImageMenu, {cmd::kInsertImage, cmd::kShowImagesOnScreen, cmd::kExportImagePng}},
-      {90103, {cmd::kWindowCascade, cmd::kWindowTile, cmd::kCloseAll}},
-      {90104, {cmd::kTipOfTheDay, 0, cmd::kHelpTopics, cmd::kAppAbout}},
-  };
-  for (const auto& p : popups) {
-    QMenu* m = menuBar()->addMenu(Q(p.title));
-    for (CommandId id : p.items) {
-      if (id == 0)
-        m->addSeparator();
-      else
-        m->addAction(binder_->Action(id));
+void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuNode>& entries, unsigned contextMenu) {
+  for (const MenuNode& n : entries) {
+    switch (n.kind) {
+      case MenuNode::Kind::kSeparator:
+        menu->addSeparator();
+        break;
+      case MenuNode::Kind::kPopup: {
+        QMenu* sub = menu->addMenu(Q(n.titleId));
+        FillMenu(sub, n.children, contextMenu);
+        break;
+      }
+      case MenuNode::Kind::kCommand: {
+        const unsigned textId = contextMenu ? ContextMenuTextId(contextMenu, n.id) : kMenuTextBase + n.id;
+        if (textId == kMenuTextBase + n.id) {
+          menu->addAction(binder_->Action(n.id));
+          break;
+        }
+        // The context menu's own text for the command: an action of the menu.
+        QAction* own = binder_->Action(n.id);
+        auto* a = new QAction(Q(textId), menu);
+        a->setData(n.id);
+        a->setStatusTip(own->statusTip());
+        a->setShortcuts(own->shortcuts());
+        a->setShortcutContext(Qt::WidgetShortcut);  // the window's action takes the key
+        connect(a, &QAction::triggered, own, &QAction::trigger);
+        menu->addAction(a);
+        break;
+      }
     }
-    connect(m, &QMenu::aboutToShow, this, [this, m] { binder_->UpdateMenu(m); });
   }
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] { binder_->UpdateMenu(menu); });
+}
+
+unsigned CMainFrame::CurrentMenuId() const { return ActiveChild() ? kDocumentMenu : kFrameMenu; }
+
+void CMainFrame::RebuildMenus() {
+  const unsigned id = CurrentMenuId();
+  if (id == menuId_) return;
+  menuId_ = id;
+  menuBar()->clear();
+  const auto& menus = ProgramMenus().menus;
+  const auto it = menus.find(id);
+  if (it == menus.end()) return;
+  const std::vector<MenuNode> shown =
+      PruneMenu(it->second, [](CommandId c) { return Router().IsDeclared(c); });
+  for (const MenuNode& popup : shown) {
+    if (popup.kind != MenuNode::Kind::kPopup) continue;  // the bar holds popups only
+    QMenu* m = menuBar()->addMenu(Q(popup.titleId));
+    FillMenu(m, popup.children, 0);
+  }
+}
+
+void CMainFrame::BindAccelerators() {
+  const auto& tables = ProgramMenus().accelerators;
+  const auto it = tables.find(kAcceleratorTable);
+  if (it == tables.end()) return;
+  std::map<CommandId, QList<QKeySequence>> keys;
+  for (const Accelerator& a : it->second) {
+    if (!Router().IsDeclared(a.id)) continue;
+    const QKeySequence seq = QKeySequence::fromString(QString::fromStdString(a.keys), QKeySequence::PortableText);
+    if (!seq.isEmpty()) keys[a.id].append(seq);
+  }
+  for (const auto& [id, seqs] : keys) {
+    binder_->BindKeys(id, seqs);
+    addAction(binder_->Action(id));  // the keys work wherever the focus is in the window
+  }
+}
+
+QMenu* CMainFrame::BuildContextMenu(unsigned menuId, QWidget* parent) {
+  const auto& menus = ProgramMenus().menus;
+  const auto it = menus.find(menuId);
+  if (it == menus.end()) return nullptr;
+  const std::vector<MenuNode> shown =
+      PruneMenu(it->second, [](CommandId c) { return Router().IsDeclared(c); });
+  if (shown.empty()) return nullptr;
+  auto* menu = new QMenu(parent ? parent : this);
+  menu->setObjectName(QString("ContextMenu%1").arg(menuId));
+  FillMenu(menu, shown, menuId);
+  return menu;
+}
+
+void CMainFrame::ShowContextMenu(unsigned menuId, QPoint global, QWidget* parent) {
+  QMenu* menu = BuildContextMenu(menuId, parent);
+  if (!menu) return;
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(global);
 }
 
 CChildFrame* CMainFrame::ActiveChild() const {

@@ -12,8 +12,10 @@
 #include "app/bars.h"
 #include "app/command_router.h"
 #include "app/command_ui.h"
+#include "app/menu_data.h"
 
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QMdiSubWindow;
 class QTimer;
@@ -79,6 +81,15 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   // Runs a command after the current event has been handled.
   void PostCommand(CommandId id);
 
+  // Menus from data: the menu bar (the document menu while a drawing is
+  // active, the frame's own menu without) and the context menus of the tools.
+  unsigned CurrentMenuId() const;
+  void RebuildMenus();
+  // A context menu resource as the program shows it (null when none of its
+  // commands exists); the caller owns it.
+  QMenu* BuildContextMenu(unsigned menuId, QWidget* parent = nullptr);
+  void ShowContextMenu(unsigned menuId, QPoint global, QWidget* parent = nullptr);
+
   // Modeless panels: one slot per closing message; closing deletes the panel.
   void SetPanel(unsigned message, QWidget* panel);
   // Opens the panel of a slot unless it is open: made by the factory with the
@@ -110,9 +121,11 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  void RegisterCommands();
   void CreateBars();
   void CreateStatusBar();
-  void CreateMenus();
+  void BindAccelerators();
+  void FillMenu(QMenu* menu, const std::vector<MenuNode>& entries, unsigned contextMenu);
   void OnToggleStatusBar();
   void OnToggleClock();
   void OnToolBarDialog();
@@ -126,6 +139,7 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   QTimer* clockTimer_ = nullptr;
   QTimer* longTimer_ = nullptr;
   std::uint32_t visibleMask_ = 0;
+  unsigned menuId_ = 0;
   bool statusShown_ = true;
   bool clockShown_ = true;
   std::map<unsigned, QPointer<QWidget>> panels_;

@@ -73,7 +73,11 @@ TEST(MainWindow, StartsWithItsBarsPanesAndClock) {
   for (const auto& info : BarTable())
     if (f->IsBarVisible(info.bar)) visible.insert(info.bar);
   EXPECT_EQ(visible, (std::set<Bar>{Bar::kStandard, Bar::kToolsPalette, Bar::kClipArt, Bar::kStatusBar}));
-  EXPECT_EQ(f->ToolBar(Bar::kStandard)->actions().size(), 12);
+  // The Standard bar holds the commands of its row that the program has.
+  std::vector<unsigned> standard;
+  for (QAction* a : f->ToolBar(Bar::kStandard)->actions())
+    if (!a->isSeparator()) standard.push_back(a->data().toUInt());
+  EXPECT_EQ(standard, (std::vector<unsigned>{57600, 57601, 57603, 57635, 57634, 57637, 33092, 57643, 33040}));
   EXPECT_EQ(f->ToolBar(Bar::kStandard)->windowTitle(), QString::fromStdString(AppText(2333)));
   for (const auto& pane : StatusPanes()) {
     if (pane.id) {
@@ -604,9 +608,11 @@ TEST(MainWindow, MenuTextsGiveLabelsShortcutsAndPrompts) {
     const char* label;
     const char* shortcut;
   };
-  const Case cases[] = {{cmd::kFileNew, "&Nouveau", "Ctrl+N"},
-                        {cmd::kFileOpen, "&Ouvrir...", "Ctrl+O"},
-                        {cmd::kToggleRulers, "R\xC3\xA8gles", ""},  // "ON/OFF" is no key
+  // The label is the menu text with the key it shows after a tab; the keys
+  // themselves come from the accelerator table.
+  const Case cases[] = {{cmd::kFileNew, "&Nouveau\tCtrl+N", "Ctrl+N"},
+                        {cmd::kFileOpen, "&Ouvrir...\tCtrl+O", "Ctrl+O"},
+                        {cmd::kToggleRulers, "R\xC3\xA8gles\tON/OFF", ""},  // "ON/OFF" is no key
                         {cmd::kCloseAll, "Fermer tout", ""}};
   for (const auto& c : cases) {
     QAction* a = b.Action(c.id);

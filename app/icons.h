@@ -1,0 +1,26 @@
+// The pictures of the commands: one SVG file per command in the data
+// folder's icons/ (data/icons/<command id>.svg; its style is described in
+// data/icons/README.md), drawn at the sizes the bars ask for.
+#pragma once
+
+#include <QIcon>
+#include <QImage>
+#include <QSize>
+#include <filesystem>
+#include <vector>
+
+#include "app/command_router.h"
+
+namespace pavrino::app {
+
+std::filesystem::path CommandIconPath(CommandId id);
+// Whether the command has a picture that draws.
+bool HasCommandIcon(CommandId id);
+// The picture drawn into an image of that size (centred, square, transparent
+// around); a null image when the command has none.
+QImage RenderCommandIcon(CommandId id, QSize size);
+// The icon with the picture at 16, 24 and 32 pixels and at each extra size;
+// a null icon when the command has none.
+QIcon CommandIcon(CommandId id, const std::vector<QSize>& extraSizes = {});
+
+}  // namespace pavrino::app

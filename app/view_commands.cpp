@@ -1,0 +1,250 @@
+#include "app/view_commands.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include "app/error_log.h"
+#include "app/progress_dialog.h"
+#include "app/program_clipboard.h"
+#include "document/clipboard.h"
+#include "document/doc.h"
+#include "document/doc_clipboard.h"
+#include "platform/exceptions.h"
+#include "platform/strings.h"
+#include "tools/tool.h"
+#include "tools/tool_sel.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+// Command ids of the view.
+constexpr CommandId kZoomPrevious = 33111;
+constexpr CommandId kZoomAll = 33112;
+constexpr CommandId kZoomAllWithPage = 33113;
+constexpr CommandId kZoomSmall = 33114;
+constexpr CommandId kZoomSelection = 33265;
+constexpr CommandId kRedraw = 33092;
+constexpr CommandId kSelectionTool = 33089;
+constexpr CommandId kDrawSegment = 33063;
+constexpr CommandId kSegmentFromPath = 33064;
+constexpr CommandId kDrawArc = 33068;
+constexpr CommandId kArcFromPath = 33069;
+
+// What the log says when the user stops a Cut or Copy.
+constexpr char kCancelledByUser[] = "Clipboard annuler par l'usager";
+
+bool HasLiveElement(const SDoc& doc) {
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased) return true;
+  return false;
+}
+
+}  // namespace
+
+const std::vector<CommandId>& DocumentCommandIds() {
+  static const std::vector<CommandId> ids = {cmd::kFileSave, cmd::kFileSaveAs, cmd::kFileClose};
+  return ids;
+}
+
+void ViewCommands::Declare() {
+  // A view target without a window registers every handler and runs none.
+  ViewCommands prototype(nullptr);
+  for (CommandId id : DocumentCommandIds()) Router().Declare(id);
+}
+
+ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), host_(std::move(host)) {
+  // ---- zoom ----
+  OnCommand(kZoomAll, [this] { View().OnZoomAll(); });
+  OnUpdate(kZoomAll, [this](CmdUI& ui) { ui.Enable(HasLiveElement(Doc())); });
+  OnCommand(kZoomAllWithPage, [this] { View().OnZoomAllWithPage(); });
+  OnUpdate(kZoomAllWithPage, [](CmdUI& ui) { ui.Enable(true); });
+  OnCommand(kZoomSmall, [this] { View().OnZoomSmall(); });
+  OnUpdate(kZoomSmall, [this](CmdUI& ui) { ui.Enable(HasLiveElement(Doc())); });
+  OnCommand(kZoomSelection, [this] { View().OnZoomSelection(); });
+  OnUpdate(kZoomSelection, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
+  OnCommand(kZoomPrevious, [this] { View().OnZoomPrevious(); });
+  OnUpdate(kZoomPrevious, [this](CmdUI& ui) { ui.Enable(!View().ZoomHistory().empty()); });
+  OnCommand(kRedraw, [this] { View().InvalidateArea(nullptr, TRUE); });
+
+  // ---- tools ----
+  OnCommand(kSelectionTool, [this] { OnSelectionTool(); });
+  OnUpdate(kSelectionTool, [](CmdUI& ui) {
+    auto* sel = dynamic_cast<SToolSel*>(FindTool(kToolSel));
+    ui.SetCheck(GetCurrentToolId() == kToolSel && !(sel && sel->SelectByColor()));
+  });
+  OnCommand(kDrawSegment, [this] { SwitchTool(kToolSeg, true); });
+  OnUpdate(kDrawSegment, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolSeg); });
+  OnCommand(kSegmentFromPath, [this] {
+    ShowBar(Bar::kSegment);
+    SwitchTool(kToolSegFrom, true);
+  });
+  OnUpdate(kSegmentFromPath, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolSegFrom); });
+  OnCommand(kDrawArc, [this] { SwitchTool(kToolArc, false); });
+  OnUpdate(kDrawArc, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolArc); });
+  OnCommand(kArcFromPath, [this] {
+    ShowBar(Bar::kArc);
+    SwitchTool(kToolArcFrom, true);
+  });
+  OnUpdate(kArcFromPath, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolArcFrom); });
+
+  // ---- edit ----
+  OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });
+  OnUpdate(cmd::kEditUndo, [this](CmdUI& ui) {
+    const bool can = Doc().m_undoStep > 0;
+    ui.Enable(can);
+    ui.SetText((can ? Doc().GetUndoMenuText() : LoadStringId(IDS_UNDO_NONE)).ToUtf8());
+  });
+  OnCommand(cmd::kEditRedo, [this] {
+    SView& v = View();
+    v.RemoveTracker();
+    Doc().Redo(&v);
+    if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
+    v.InvalidateArea(nullptr, TRUE);
+  });
+  OnUpdate(cmd::kEditRedo, [this](CmdUI& ui) {
+    ui.Enable(Doc().m_redoSteps > 0);
+    ui.SetText(Doc().GetRedoMenuText().ToUtf8());
+  });
+  OnCommand(cmd::kEditCopy, [this] { Copy(); });
+  OnUpdate(cmd::kEditCopy, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
+  OnCommand(cmd::kEditCut, [this] { Cut(); });
+  OnUpdate(cmd::kEditCut, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
+  OnCommand(cmd::kEditPaste, [this] { Paste(); });
+  OnUpdate(cmd::kEditPaste, [](CmdUI& ui) { ui.Enable(ProgramClipboard::Get().CanPaste()); });
+}
+
+SView& ViewCommands::View() const { return widget_->View(); }
+
+SDoc& ViewCommands::Doc() const { return *widget_->View().GetDocument(); }
+
+void ViewCommands::ShowBar(Bar bar) const {
+  if (host_.showAndDockBar) host_.showAndDockBar(bar);
+}
+
+void ViewCommands::SwitchTool(int id, bool unlessCurrent) {
+  if (unlessCurrent && GetCurrentToolId() == id) return;
+  SetCurrentTool(&View(), nullptr, id, TRUE);
+}
+
+void ViewCommands::OnSelectionTool() {
+  auto* sel = dynamic_cast<SToolSel*>(FindTool(kToolSel));
+  if (GetCurrentToolId() == kToolSel) {
+    if (sel && sel->SelectByColor()) {
+      sel->SetSelectByColor(0);
+      return;
+    }
+    ShowBar(Bar::kSelection);
+    return;
+  }
+  ShowBar(Bar::kSelection);
+  SetCurrentTool(&View(), nullptr, kToolSel, TRUE);
+  if (sel) sel->SetSelectByColor(0);
+  View().RebuildTracker();
+  if (auto dc = View().CreateClientDC()) {
+    View().OnPrepareDC(dc.get());
+    View().DrawTracker(dc.get());
+  }
+}
+
+bool ViewCommands::WriteSelection(std::vector<std::uint8_t>& bytes, bool& written) {
+  written = false;
+  const std::vector<SElem*> selected = Doc().SelectedLiveElements();
+  SElemList list(selected.begin(), selected.end());
+  // The progress window: the position moves and Cancel is looked at a few
+  // times a second, not at every element.
+  CProgressDlg progress(IDS_CLIPBOARD_TRANSFER);
+  const bool shown = progress.Create(widget_ ? widget_->window() : nullptr);
+  progress.SetRange(0, static_cast<int>(list.size()) + 1);
+  QElapsedTimer clock;
+  clock.start();
+  int done = 0;
+  bool cancelled = false;
+  auto keepGoing = [&] {
+    ++done;
+    if (shown && clock.elapsed() >= 100) {
+      clock.restart();
+      progress.SetPos(done);
+      if (progress.PollCancel()) cancelled = true;
+    }
+    return !cancelled;
+  };
+  ClipboardRecord record;
+  try {
+    if (!WriteClipboardRecord(list, record, keepGoing)) cancelled = true;
+  } catch (const CException& e) {
+    // The elements go to the internal clipboard instead.
+    ErrorLog::LogError(e.GetErrorMessage().Left(255).GetString());
+    auto internal = std::make_unique<Clipboard>();
+    for (SElem* element : selected) internal->AddCopy(element);
+    ProgramClipboard::Get().SetInternal(std::move(internal));
+    if (shown) progress.DestroyWindow();
+    return true;
+  }
+  if (shown && !cancelled && progress.PollCancel()) cancelled = true;
+  if (shown) progress.DestroyWindow();
+  if (cancelled) {
+    ErrorLog::LogError(kCancelledByUser);
+    return false;
+  }
+  bytes = std::move(record.bytes);
+  written = true;
+  return true;
+}
+
+void ViewCommands::Copy() {
+  ProgramClipboard::Get().Reset();
+  if (Doc().SelectedLiveElements().empty()) return;
+  std::vector<std::uint8_t> bytes;
+  bool written = false;
+  if (WriteSelection(bytes, written) && written) ProgramClipboard::Get().PutRecord(bytes);
+}
+
+void ViewCommands::Cut() {
+  ProgramClipboard::Get().Reset();
+  SDoc& doc = Doc();
+  const CRect bounds = doc.GetSelectionBounds(false, 0, true);
+  if (doc.SelectedLiveElements().empty()) return;
+  std::vector<std::uint8_t> bytes;
+  bool written = false;
+  // Nothing is erased unless the elements are safe in one clipboard or the other.
+  if (!WriteSelection(bytes, written)) return;
+  SView& v = View();
+  doc.EraseCutSelection(&v);
+  if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
+  if (written) ProgramClipboard::Get().PutRecord(bytes);
+  if (!bounds.IsRectNull()) {
+    CRect device = v.DocToDevRect(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    device.NormalizeRect();
+    device.InflateRect(20, 20);
+    v.InvalidateArea(&device, TRUE);
+  }
+}
+
+void ViewCommands::Paste() {
+  SView& v = View();
+  SDoc& doc = Doc();
+  ProgramClipboard& clip = ProgramClipboard::Get();
+  v.RemoveTracker();
+  if (const auto record = clip.Record()) {
+    SElemList read;
+    std::string why;
+    if (ReadClipboardRecord(reinterpret_cast<const std::uint8_t*>(record->constData()),
+                            static_cast<std::size_t>(record->size()), read, &why)) {
+      doc.PasteElements(&v, read);
+    } else {
+      // Damaged: nothing is pasted and the drawing stays as it was.
+      ErrorLog::LogError("Clipboard: " + why);
+    }
+  } else if (Clipboard* internal = clip.Internal()) {
+    std::vector<SElem*> items;
+    for (int i = 0; i <= internal->GetLastIndex(); ++i) items.push_back(internal->GetItem(i));
+    doc.PasteElementCopies(&v, items);
+  }
+  if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
+  v.InvalidateArea(nullptr, TRUE);
+}
+
+}  // namespace pavrino::app
