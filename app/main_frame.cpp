@@ -2,6 +2,7 @@
 #include "app/image_commands.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDragEnterEvent>
@@ -43,6 +44,24 @@ Qt::ToolBarArea AreaOf(DockSide side) {
 }
 
 constexpr unsigned kLongTimerMs = 1800000;
+
+// Refreshes the commands' states before a key of the window is matched
+// against the accelerators.
+class KeyStateRefresher : public QObject {
+ public:
+  KeyStateRefresher(QWidget* window, CommandBinder& binder) : QObject(window), window_(window), binder_(binder) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::ShortcutOverride) {
+      auto* w = qobject_cast<QWidget*>(watched);
+      if (w && w->window() == window_) binder_.UpdateAll();
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+  CommandBinder& binder_;
+};
 constexpr unsigned kMsgColorPalette = 0x416;
 constexpr unsigned kMsgPenBrush = 0x417;
 }  // namespace
@@ -275,6 +294,9 @@ void CMainFrame::BindAccelerators() {
     binder_->BindKeys(id, seqs);
     addAction(binder_->Action(id));  // the keys work wherever the focus is in the window
   }
+  // A key runs its command when the command is available at that moment: the
+  // states are brought up to date before the keys are matched.
+  qApp->installEventFilter(new KeyStateRefresher(this, *binder_));
 }
 
 QMenu* CMainFrame::BuildContextMenu(unsigned menuId, QWidget* parent) {
