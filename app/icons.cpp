@@ -19,8 +19,9 @@ QSvgRenderer* Renderer(CommandId id) {
   const std::filesystem::path path = CommandIconPath(id);
   auto it = cache->find(path);
   if (it == cache->end()) {
-    auto* renderer = new QSvgRenderer(QString::fromStdString(path.string()));
-    if (!renderer->isValid()) {
+    std::error_code ec;
+    auto* renderer = std::filesystem::exists(path, ec) ? new QSvgRenderer(QString::fromStdString(path.string())) : nullptr;
+    if (renderer && !renderer->isValid()) {
       delete renderer;
       renderer = nullptr;
     }

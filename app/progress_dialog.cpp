@@ -36,6 +36,8 @@ CProgressDlg::~CProgressDlg() {
 
 bool CProgressDlg::Create(QWidget* parent) {
   owner_ = parent ? parent->window() : QApplication::activeWindow();
+  ownerFocus_ = QApplication::focusWidget();
+  ownerWasActive_ = owner_ && owner_->isActiveWindow();
   if (owner_ && owner_->isEnabled()) {
     owner_->setEnabled(false);
     ownerDisabled_ = true;
@@ -134,6 +136,10 @@ void CProgressDlg::DestroyWindow() {
   }
   created_ = false;
   hide();
+  // The window that was at work gets the keyboard back.
+  if (owner_ && ownerWasActive_) owner_->activateWindow();
+  if (ownerFocus_ && ownerFocus_->isEnabled()) ownerFocus_->setFocus();
+  ownerWasActive_ = false;
 }
 
 void CProgressDlg::reject() { state_.RequestCancel(); }

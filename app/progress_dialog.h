@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include "app/dialogs_kit_qt.h"
 #include "app/progress_state.h"
@@ -52,6 +53,8 @@ class CProgressDlg : public FramedDialog {
   QLabel* label_;
   QPushButton* cancel_;
   QWidget* owner_ = nullptr;
+  QPointer<QWidget> ownerFocus_;  // where the keyboard was before the window came
+  bool ownerWasActive_ = false;
   bool ownerDisabled_ = false;
   bool created_ = false;
   int labelUpdates_ = 0;
