@@ -13,6 +13,7 @@ PACKAGES=(
   hp2xx socat ghostscript python3-ezdxf pngcheck
   libpng-dev libjpeg62-turbo-dev libtiff-dev libtiff-tools
   libgs10-common ps2eps libtk8.6 locales
+  qt6-svg-dev xvfb xauth
 )
 
 missing=()
