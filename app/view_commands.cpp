@@ -98,11 +98,11 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     ui.SetText((can ? Doc().GetUndoMenuText() : LoadStringId(IDS_UNDO_NONE)).ToUtf8());
   });
   OnCommand(cmd::kEditRedo, [this] {
+    // The document repaints what the step changes.
     SView& v = View();
     v.RemoveTracker();
     Doc().Redo(&v);
     if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
-    v.InvalidateArea(nullptr, TRUE);
   });
   OnUpdate(cmd::kEditRedo, [this](CmdUI& ui) {
     ui.Enable(Doc().m_redoSteps > 0);
@@ -243,8 +243,8 @@ void ViewCommands::Paste() {
     for (int i = 0; i <= internal->GetLastIndex(); ++i) items.push_back(internal->GetItem(i));
     doc.PasteElementCopies(&v, items);
   }
+  // The document has repainted the pasted elements.
   if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
-  v.InvalidateArea(nullptr, TRUE);
 }
 
 }  // namespace pavrino::app

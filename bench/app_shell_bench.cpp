@@ -76,3 +76,156 @@ void BM_RulerLayout(benchmark::State& state) {
 BENCHMARK(BM_RulerLayout);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Cut, Copy, Paste and Undo of a large drawing through the view's commands:
+// 20,000 paths of 50 nodes each (1,000,000 nodes), copied to the system
+// clipboard and pasted back into the same drawing.
+
+#include <QClipboard>
+
+#include "app/program_clipboard.h"
+#include "app/view_commands.h"
+#include "document/doc.h"
+#include "path/path.h"
+#include "tools/tool.h"
+#include "view/view_widget.h"
+
+namespace {
+
+constexpr int kPaths = 20000;
+constexpr int kNodesPerPath = 50;
+
+// A closed wavy outline: a move, 24 lines and 25 cubic curves.
+EPath* WavyPath(int x, int y) {
+  std::vector<int> kinds = {kNodeMove};
+  std::vector<CPoint> points = {CPoint(x, y)};
+  int cx = x;
+  for (int i = 0; i < 24; ++i) {
+    cx += 100;
+    kinds.push_back(kNodeLine);
+    points.push_back(CPoint(cx, y + (i % 2) * 50));
+  }
+  for (int i = 0; i < 25; ++i) {
+    kinds.push_back(kNodeBezier);
+    points.push_back(CPoint(cx - 30, y + 400));
+    points.push_back(CPoint(cx - 70, y + 400));
+    cx -= 96;
+    points.push_back(CPoint(cx, i == 24 ? y : y + 300));
+  }
+  points.back() = CPoint(x, y);
+  auto* p = new EPath();
+  p->SetGeometry(kinds, points);
+  p->RecalcBounds(1);
+  return p;
+}
+
+struct BigDrawing {
+  BigDrawing() {
+    App();
+    GetViewSettings().undoDepth = 40;
+    g_undoLimit = 40;
+    for (int i = 0; i < kPaths; ++i) {
+      EPath* p = WavyPath((i % 200) * 3000, (i / 200) * 1000);
+      p->Select(TRUE);
+      doc.AddElement(p, false);
+    }
+    doc.RebuildSelectionKindMask(doc.m_elements);
+    widget = std::make_unique<SViewWidget>(&doc, nullptr, false);
+    widget->resize(1000, 700);
+    if (std::getenv("PAVRINO_BENCH_SHOW_VIEW")) widget->show();  // with the repaints of the view
+    widget->View().OnZoomAll();
+    commands = std::make_unique<pavrino::app::ViewCommands>(widget.get());
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+  }
+  SDoc doc;
+  std::unique_ptr<SViewWidget> widget;
+  std::unique_ptr<pavrino::app::ViewCommands> commands;
+};
+
+BigDrawing& Big() {
+  static BigDrawing* big = new BigDrawing;
+  return *big;
+}
+
+int LiveCount(const SDoc& doc) {
+  int n = 0;
+  for (SElem* e : doc.m_elements) n += e->m_erased ? 0 : 1;
+  return n;
+}
+
+void BM_CopyOfTwentyThousandPaths(benchmark::State& state) {
+  BigDrawing& big = Big();
+  for (auto _ : state) {
+    big.commands->Copy();
+    benchmark::DoNotOptimize(pavrino::app::ProgramClipboard::Get().OffersRecord());
+  }
+  const auto record = pavrino::app::ProgramClipboard::Get().Record();
+  state.counters["bytes"] = record ? static_cast<double>(record->size()) : 0;
+}
+BENCHMARK(BM_CopyOfTwentyThousandPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Paste, then its Undo and Redo, each measured on its own; the drawing goes
+// back to its 20,000 paths after each round.
+void BM_PasteOfTwentyThousandPaths(benchmark::State& state) {
+  BigDrawing& big = Big();
+  big.commands->Copy();
+  for (auto _ : state) {
+    big.commands->Paste();
+    state.PauseTiming();
+    if (LiveCount(big.doc) != 2 * kPaths) {
+      state.SkipWithError("paste incomplete");
+      break;
+    }
+    big.doc.RevertLastStep(&big.widget->View());
+    big.doc.CleanMemory();
+    big.doc.SelectAll();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PasteOfTwentyThousandPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_UndoAndRedoOfThatPaste(benchmark::State& state) {
+  BigDrawing& big = Big();
+  big.commands->Copy();
+  big.commands->Paste();
+  const bool undo = state.range(0) == 0;
+  for (auto _ : state) {
+    if (!undo) {
+      state.PauseTiming();
+      big.commands->Execute(pavrino::app::cmd::kEditUndo);
+      state.ResumeTiming();
+    }
+    big.commands->Execute(undo ? pavrino::app::cmd::kEditUndo : pavrino::app::cmd::kEditRedo);
+    state.PauseTiming();
+    if (LiveCount(big.doc) != (undo ? kPaths : 2 * kPaths)) {
+      state.SkipWithError("wrong count");
+      break;
+    }
+    if (undo) big.commands->Execute(pavrino::app::cmd::kEditRedo);
+    state.ResumeTiming();
+  }
+  state.SetLabel(undo ? "undo" : "redo");
+  big.doc.RevertLastStep(&big.widget->View());
+  big.doc.CleanMemory();
+  big.doc.SelectAll();
+}
+BENCHMARK(BM_UndoAndRedoOfThatPaste)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+namespace {
+
+// For comparison with the figures above: one repaint of the view showing the
+// 20,000 paths (only with PAVRINO_BENCH_SHOW_VIEW, when the view is shown).
+void BM_RepaintOfTheTwentyThousandPaths(benchmark::State& state) {
+  BigDrawing& big = Big();
+  if (!big.widget->isVisible()) {
+    state.SkipWithError("set PAVRINO_BENCH_SHOW_VIEW=1");
+    return;
+  }
+  for (auto _ : state) big.widget->RedrawAll();
+}
+BENCHMARK(BM_RepaintOfTheTwentyThousandPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -202,7 +202,8 @@ void SDoc::EraseCutSelection(DocView* view) {
 void SDoc::FinishPaste(DocView* view) {
   MergeHeldElements(1, nullptr);
   RebuildSelectionKindMask(m_elements);
-  InvalidateSelectionArea(view);
+  // One repaint of the new elements with their handles (the view brings its
+  // picture up to date at once, so a second one would only cost time).
   InvalidateSelectionBounds(view);
 }
 

@@ -507,6 +507,35 @@ TEST(CommandTexts, EveryVisibleCommandHasItsTextsInBothLanguages) {
   f->close();
 }
 
+TEST(MainMenu, SpeaksTheLanguageOfTheSystemLocale) {
+  struct Case {
+    const char* lcAll;
+    std::vector<std::string> titles;
+    const char* tip;
+  };
+  const Case cases[] = {
+      {"en_GB.UTF-8", {"&File", "&View", "&Help"}, "New"},
+      {"fr_CA.UTF-8", {"&Fichier", "&Visualiser", "&Aide"}, "Nouveau"},
+      {"de_DE.UTF-8", {"&File", "&View", "&Help"}, "New"},
+  };
+  const QByteArray savedAll = qgetenv("LC_ALL"), savedLang = qgetenv("PAVRINO_LANG");
+  const bool hadAll = qEnvironmentVariableIsSet("LC_ALL"), hadLang = qEnvironmentVariableIsSet("PAVRINO_LANG");
+  qunsetenv("PAVRINO_LANG");
+  for (const Case& c : cases) {
+    Sandbox box("menus_locale");
+    qputenv("LC_ALL", c.lcAll);
+    SetStringLanguage("");  // no choice made: the locale decides
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    EXPECT_EQ(BarTitles(app.MainFrame()->menuBar()), c.titles) << c.lcAll;
+    EXPECT_EQ(app.MainFrame()->Commands().Action(cmd::kFileNew)->toolTip().toStdString(), c.tip) << c.lcAll;
+    app.MainFrame()->close();
+  }
+  if (hadAll) qputenv("LC_ALL", savedAll); else qunsetenv("LC_ALL");
+  if (hadLang) qputenv("PAVRINO_LANG", savedLang);
+  SetStringLanguage("fr");
+}
+
 TEST(CommandPictures, EveryVisibleButtonHasItsOwnPictureLegibleAt16Pixels) {
   Sandbox box("menus_icons");
   COstravineApp app;
