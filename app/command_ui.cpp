@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QTimer>
 
-#include "app/icons.h"
+#include "app/command_pictures.h"
 #include "app/texts.h"
 
 namespace pavrino::app {
@@ -36,7 +36,7 @@ QAction* CommandBinder::Action(CommandId id) {
     a->setText(tip.isEmpty() ? QString::number(id) : tip);
   a->setStatusTip(prompt);
   a->setToolTip(tip.isEmpty() ? SplitMenuText(a->text()).first.remove('&') : tip);
-  const QIcon icon = CommandIcon(id);
+  const QIcon icon = CommandPicture(id);
   if (!icon.isNull()) a->setIcon(icon);
   a->setIconVisibleInMenu(false);  // menus show texts only
   a->setData(id);

@@ -21,7 +21,7 @@
 #include <ctime>
 
 #include "app/child_frame.h"
-#include "app/icons.h"
+#include "app/command_pictures.h"
 #include "app/menu_data.h"
 #include "app/profile_port.h"
 #include "app/shell_dialogs.h"
@@ -176,7 +176,7 @@ void CMainFrame::CreateBars() {
       QIcon icon = a->icon();
       const QSize size(info.imageWidth, info.imageHeight);
       if (!icon.isNull() && icon.availableSizes().indexOf(size) < 0) {
-        icon.addPixmap(QPixmap::fromImage(RenderCommandIcon(id, size)));
+        icon.addPixmap(QPixmap::fromImage(RenderCommandPicture(id, size)));
         a->setIcon(icon);
       }
       tb->addAction(a);

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QtTest/QTest>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "app/child_frame.h"
 #include "app/error_log.h"
 #include "app/main_frame.h"
+#include "app/progress_dialog.h"
 #include "app/program_clipboard.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
@@ -270,6 +272,43 @@ TEST(EditCommands, TheInternalClipboardTakesWhatTheRecordCannotCarry) {
   d.Choose(cmd::kEditCopy);
   EXPECT_EQ(ProgramClipboard::Get().Internal(), nullptr);
   EXPECT_TRUE(ProgramClipboard::Get().OffersRecord());
+}
+
+// A path whose writing takes long enough for the user to press Cancel in the
+// progress window.
+class CancelledWhileWritten : public EPath {
+ public:
+  void WriteAttributeBlock(CFile* file, int flag) override {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible())
+        progress->CancelButton()->click();
+    EPath::WriteAttributeBlock(file, flag);
+  }
+};
+
+TEST(EditCommands, CancelledCutErasesNothingAndLeavesTheClipboardEmpty) {
+  Drawing d("edit_cancel");
+  auto* p = new CancelledWhileWritten;
+  p->SetGeometry({0, 1}, {CPoint(20000, 20000), CPoint(30000, 30000)});
+  p->RecalcBounds(1);
+  p->Select(TRUE);
+  d.doc->AddElement(p, true);
+  d.doc->RebuildSelectionKindMask(d.doc->m_elements);
+  OfferOnClipboard(FixtureBytes());  // emptied by the Cut
+  const int steps = d.doc->m_undoStep;
+  d.Choose(cmd::kEditCut);
+  EXPECT_FALSE(p->m_erased);
+  EXPECT_TRUE(p->IsSelected());
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+  EXPECT_FALSE(ProgramClipboard::Get().OffersRecord());
+  EXPECT_EQ(ProgramClipboard::Get().Internal(), nullptr);
+  // The log says why.
+  std::ifstream in(ErrorLog::File(), std::ios::binary);
+  std::string line, all;
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::size_t at = 0;
+  while (DecodeLogLine(bytes, at, line)) all += line + "\n";
+  EXPECT_NE(all.find("Clipboard annuler par l'usager"), std::string::npos) << all;
 }
 
 TEST(EditCommands, PasteIsGreyedWithNothingToPaste) {

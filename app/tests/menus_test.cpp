@@ -17,7 +17,7 @@
 
 #include "app/application.h"
 #include "app/child_frame.h"
-#include "app/icons.h"
+#include "app/command_pictures.h"
 #include "app/main_frame.h"
 #include "app/menu_data.h"
 #include "app/sdoc_document.h"
@@ -549,8 +549,8 @@ TEST(CommandPictures, EveryVisibleButtonHasItsOwnPictureLegibleAt16Pixels) {
   ASSERT_GE(buttons.size(), 15u);
   std::map<QByteArray, CommandId> seen;
   for (CommandId id : buttons) {
-    ASSERT_TRUE(fs::exists(CommandIconPath(id))) << id;
-    const QImage img = RenderCommandIcon(id, QSize(16, 16));
+    ASSERT_TRUE(fs::exists(CommandPicturePath(id))) << id;
+    const QImage img = RenderCommandPicture(id, QSize(16, 16));
     ASSERT_EQ(img.size(), QSize(16, 16)) << id;
     // Enough ink to read: a good part of the square is drawn, not all of it.
     int drawn = 0;

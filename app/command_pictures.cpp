@@ -1,4 +1,4 @@
-#include "app/icons.h"
+#include "app/command_pictures.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -16,7 +16,7 @@ QSvgRenderer* Renderer(CommandId id) {
   // Left for the end of the program: renderers are not destroyed after the
   // application object.
   static auto* cache = new std::map<std::filesystem::path, QSvgRenderer*>;
-  const std::filesystem::path path = CommandIconPath(id);
+  const std::filesystem::path path = CommandPicturePath(id);
   auto it = cache->find(path);
   if (it == cache->end()) {
     std::error_code ec;
@@ -32,13 +32,13 @@ QSvgRenderer* Renderer(CommandId id) {
 
 }  // namespace
 
-std::filesystem::path CommandIconPath(CommandId id) {
+std::filesystem::path CommandPicturePath(CommandId id) {
   return ProgramDataDir() / "icons" / (std::to_string(id) + ".svg");
 }
 
-bool HasCommandIcon(CommandId id) { return Renderer(id) != nullptr; }
+bool HasCommandPicture(CommandId id) { return Renderer(id) != nullptr; }
 
-QImage RenderCommandIcon(CommandId id, QSize size) {
+QImage RenderCommandPicture(CommandId id, QSize size) {
   QSvgRenderer* renderer = Renderer(id);
   if (!renderer || size.isEmpty()) return QImage();
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -50,12 +50,12 @@ QImage RenderCommandIcon(CommandId id, QSize size) {
   return image;
 }
 
-QIcon CommandIcon(CommandId id, const std::vector<QSize>& extraSizes) {
-  if (!HasCommandIcon(id)) return QIcon();
+QIcon CommandPicture(CommandId id, const std::vector<QSize>& extraSizes) {
+  if (!HasCommandPicture(id)) return QIcon();
   QIcon icon;
   std::vector<QSize> sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
   sizes.insert(sizes.end(), extraSizes.begin(), extraSizes.end());
-  for (const QSize& s : sizes) icon.addPixmap(QPixmap::fromImage(RenderCommandIcon(id, s)));
+  for (const QSize& s : sizes) icon.addPixmap(QPixmap::fromImage(RenderCommandPicture(id, s)));
   return icon;
 }
 

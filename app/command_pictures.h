@@ -13,14 +13,14 @@
 
 namespace pavrino::app {
 
-std::filesystem::path CommandIconPath(CommandId id);
+std::filesystem::path CommandPicturePath(CommandId id);
 // Whether the command has a picture that draws.
-bool HasCommandIcon(CommandId id);
+bool HasCommandPicture(CommandId id);
 // The picture drawn into an image of that size (centred, square, transparent
 // around); a null image when the command has none.
-QImage RenderCommandIcon(CommandId id, QSize size);
+QImage RenderCommandPicture(CommandId id, QSize size);
 // The icon with the picture at 16, 24 and 32 pixels and at each extra size;
 // a null icon when the command has none.
-QIcon CommandIcon(CommandId id, const std::vector<QSize>& extraSizes = {});
+QIcon CommandPicture(CommandId id, const std::vector<QSize>& extraSizes = {});
 
 }  // namespace pavrino::app
