@@ -116,6 +116,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
 
   // Commands of drawing windows exist before any window is open.
   ViewCommands::Declare();
+  for (CommandId id : {cmd::kInsertImage, cmd::kShowImagesOnScreen, cmd::kExportImagePng}) Router().Declare(id);
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.

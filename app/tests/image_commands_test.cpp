@@ -73,16 +73,19 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     COstravineApp app;
     ASSERT_TRUE(app.InitInstance(Quiet()));
 
-    // The Image menu with its three commands.
-    QMenu* menu = nullptr;
-    for (QAction* a : app.MainFrame()->menuBar()->actions())
-        if (a->text() == QString::fromStdString(LoadStringId(cmd::kImageMenu).ToUtf8())) menu = a->menu();
-    ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->actions().size(), 3);
-
     // File Open of a .bmp file: a new drawing holding the picture, modified.
     CChildFrame* child = app.OpenDocumentFile(bmp);
     ASSERT_NE(child, nullptr);
+
+    // The drawing's Bitmap menu with the three image commands.
+    QMenu* menu = nullptr;
+    for (QAction* a : app.MainFrame()->menuBar()->actions())
+        if (a->text() == QString::fromStdString(LoadStringId(91007).ToUtf8())) menu = a->menu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<unsigned> ids;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) ids.push_back(a->data().toUInt());
+    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);
     ASSERT_EQ(Images(doc).size(), 1u);
     EXPECT_TRUE(child->Document().IsModified());

@@ -256,7 +256,8 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
   EXPECT_EQ(f->CurrentMenuId(), kDocumentMenu);
   // Popups without any command of the program are absent.
   EXPECT_EQ(BarTitles(f->menuBar()), (std::vector<std::string>{"&Fichier", "&Edition", "&Visualiser", "&Outils",
-                                                                "&Configuration", "Fe&n\xC3\xAAtre", "&Aide"}));
+                                                                "&Bitmap", "&Configuration", "Fe&n\xC3\xAAtre",
+                                                                "&Aide"}));
   f->Commands().UpdateAll();  // as before a menu opens
   const auto paths = MenuPaths(f->menuBar());
   struct Case {
@@ -275,6 +276,7 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33048, "Visualiser>R\xC3\xA8gles"},
       {33089, "Outils>Selection>S\xC3\xA9lection"},
       {33222, "Configuration>Ligne guide"},
+      {33243, "Bitmap>Voir \xC3\xA0 l'\xC3\xA9" "cran"},
       {33209, "Fen\xC3\xAAtre>Fermer tout"},
       // Commands the program does not have yet.
       {33058, ""},  // Dessiner > Rectangle

@@ -105,9 +105,9 @@ TEST(Screenshot, MainWindowWithADrawingLooksAsItsReference) {
   QImage diff;
   const int differing = DifferingPixels(shot, expected, &diff);
   // Small differences (a font's hinting) pass; a missing bar, button or path does not.
-  const int allowed = shot.width() * shot.height() / 200;
+  const int allowed = shot.width() * shot.height() / 2000;
   if (differing > allowed) diff.save(QString::fromStdString((fs::path(PAVRINO_TEST_OUTPUT) / "main_window_diff.png").string()));
-  EXPECT_LE(differing, allowed) << "see " << out << " and main_window_diff.png";
+  EXPECT_LE(differing, allowed) << differing << " pixels differ; see " << out << " and main_window_diff.png";
   child->Document().SetModified(false);
   f->close();
 }
