@@ -1,6 +1,6 @@
 // Frame time of the screen pass: a document of 20,000 paths with 1,000,000
 // nodes in all, drawn into a 1920 x 1080 back buffer at the zoom that shows
-// the whole page.
+// the whole page, and at four times that zoom (most paths off the buffer).
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +15,7 @@
 #include "document/draw_pass.h"
 #include "elements/display_settings.h"
 #include "path/path.h"
+#include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
 
 namespace {
@@ -22,10 +23,12 @@ namespace {
 class BenchView : public DocView {
 public:
     double scale = 1.0;
+    int ox = 0, oy = 0;  // document point at the bottom left corner
     int width = 1920, height = 1080;
     CPoint DocToDev(int x, int y) const override
     {
-        return CPoint(static_cast<int>(std::floor(x / scale)), height - static_cast<int>(std::floor(y / scale)));
+        return CPoint(static_cast<int>(std::floor((x - ox) / scale)),
+                      height - static_cast<int>(std::floor((y - oy) / scale)));
     }
     CRect DocToDevRect(int l, int b, int r, int t) const override
     {
@@ -36,7 +39,8 @@ public:
     double ToDisplayUnit(double d) const override { return d; }
     CPoint DevToDoc(int x, int y) const override
     {
-        return CPoint(static_cast<int>(std::floor(x * scale)), static_cast<int>(std::floor((height - y) * scale)));
+        return CPoint(ox + static_cast<int>(std::floor(x * scale)),
+                      oy + static_cast<int>(std::floor((height - y) * scale)));
     }
     CRect DevToDocRect(const CRect& d) const override
     {
@@ -51,8 +55,8 @@ public:
         m[0] = 1.0 / scale;
         m[1] = m[2] = 0.0;
         m[3] = -1.0 / scale;
-        m[4] = 0.0;
-        m[5] = height;
+        m[4] = -ox / scale;
+        m[5] = height + oy / scale;
     }
     CSize ClientSize() const override { return CSize(width, height); }
 };
@@ -62,11 +66,22 @@ struct Scene {
     BenchView view;
     QImage image{1920, 1080, QImage::Format_RGB32};
     CSurface surface;
+    static constexpr int pageW = 110000, pageH = 85000;
+    double pageScale = 1.0;
+
+    // zoom 1 shows the whole page; zoom 4 a sixteenth of it round its centre.
+    void SetZoom(int zoom)
+    {
+        view.scale = pageScale / zoom;
+        view.ox = pageW / 2 - static_cast<int>(view.width * view.scale / 2);
+        view.oy = pageH / 2 - static_cast<int>(view.height * view.scale / 2);
+        if (zoom == 1) view.ox = view.oy = 0;
+    }
 
     Scene()
     {
-        const int pageW = 110000, pageH = 85000;
-        view.scale = std::max(double(pageW) / view.width, double(pageH) / view.height);
+        pageScale = std::max(double(pageW) / view.width, double(pageH) / view.height);
+        view.scale = pageScale;
         std::mt19937 rng(42);
         std::uniform_int_distribution<int> px(2000, pageW - 2000), py(2000, pageH - 2000);
         std::uniform_int_distribution<int> colour(0, 0xFFFFFF);
@@ -112,12 +127,17 @@ struct Scene {
     ~Scene() { SetSurfaceImage(surface, nullptr); }
 };
 
-// Arguments: pen width in document units (100 is 1.3 pixels at this zoom,
-// 50 under one pixel, 0 no pen at all) and the smoothing setting.
+// Arguments: pen width in document units (100 is 1.3 pixels at page zoom,
+// 50 under one pixel, 0 no pen at all), the smoothing setting, the number
+// of drawing threads (0: the default) and the zoom (1: the page, 4: four
+// times closer).
 void BM_ScreenPass20000Paths(benchmark::State& state)
 {
     static Scene scene;
     const int width = static_cast<int>(state.range(0));
+    const int savedThreads = DrawingThreads();
+    if (state.range(2) > 0) SetDrawingThreads(static_cast<int>(state.range(2)));
+    scene.SetZoom(static_cast<int>(state.range(3)));
     for (SElem* e : scene.doc.m_elements) {
         auto* p = static_cast<EPath*>(e);
         p->m_pen.lopnStyle = width > 0 ? 0 : 5;
@@ -132,17 +152,85 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
                          scene.doc.m_elements, R2_COPYPEN);
     }
     SmoothingSetting = savedSmoothing;
+    state.counters["threads"] = DrawingThreads();
+    SetDrawingThreads(savedThreads);
+    scene.SetZoom(1);
     state.counters["paths"] = 20000;
     state.counters["nodes"] = 1000000;
 }
 BENCHMARK(BM_ScreenPass20000Paths)
-    ->ArgNames({"pen", "smooth"})
-    ->Args({100, 1})
-    ->Args({50, 1})
-    ->Args({0, 1})
-    ->Args({100, 0})
-    ->Args({50, 0})
+    ->ArgNames({"pen", "smooth", "threads", "zoom"})
+    ->Args({100, 1, 0, 1})
+    ->Args({50, 1, 0, 1})
+    ->Args({0, 1, 0, 1})
+    ->Args({100, 0, 0, 1})
+    ->Args({50, 0, 0, 1})
+    ->Args({100, 1, 0, 4})
+    ->Args({0, 1, 0, 4})
+    ->Args({100, 1, 1, 1})
+    ->Args({0, 1, 1, 1})
+    ->Args({100, 1, 2, 1})
+    ->Args({0, 1, 2, 1})
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2.0);
 
 }  // namespace
+
+// Not timed: compares one frame of each variant with the toolkit's
+// painting and reports the share of pixels differing by more than 12.
+#include <cstdio>
+void BM_CompareWithToolkit(benchmark::State& state)
+{
+    static Scene scene;
+    const int width = static_cast<int>(state.range(0));
+    for (SElem* e : scene.doc.m_elements) {
+        auto* p = static_cast<EPath*>(e);
+        p->m_pen.lopnStyle = width > 0 ? 0 : 5;
+        p->m_pen.lopnWidth.x = width;
+    }
+    const int savedSmoothing = SmoothingSetting;
+    SmoothingSetting = static_cast<int>(state.range(1));
+    scene.SetZoom(static_cast<int>(state.range(2)));
+    QImage frames[2];
+    for (int k = 0; k < 2; ++k) {
+        SetToolkitPathPainting(k == 1);
+        scene.image.fill(qRgb(255, 255, 255));
+        {
+            CClientDC dc(&scene.surface);
+            DrawElementRange(scene.doc, nullptr, nullptr, &scene.view, &dc, CRect(0, 0, 1920, 1080),
+                             scene.doc.m_elements, R2_COPYPEN);
+        }
+        frames[k] = scene.image.copy();
+    }
+    SetToolkitPathPainting(false);
+    long off = 0, maxd = 0;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const QRgb a = frames[0].pixel(x, y), b = frames[1].pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            if (d > 12) ++off;
+            maxd = std::max<long>(maxd, d);
+        }
+    if (std::getenv("PAVRINO_BENCH_FRAMES")) {
+        frames[0].save(QString("/tmp/frame_own_%1_%2_%3.png").arg(width).arg(state.range(1)).arg(state.range(2)));
+        frames[1].save(QString("/tmp/frame_qt_%1_%2_%3.png").arg(width).arg(state.range(1)).arg(state.range(2)));
+    }
+    SmoothingSetting = savedSmoothing;
+    scene.SetZoom(1);
+    for (auto _ : state) {
+    }
+    state.counters["differing_permille"] = 1000.0 * off / (1920.0 * 1080.0);
+    state.counters["max_diff"] = static_cast<double>(maxd);
+}
+BENCHMARK(BM_CompareWithToolkit)
+    ->ArgNames({"pen", "smooth", "zoom"})
+    ->Args({100, 1, 1})
+    ->Args({50, 1, 1})
+    ->Args({0, 1, 1})
+    ->Args({100, 0, 1})
+    ->Args({50, 0, 1})
+    ->Args({0, 0, 1})
+    ->Args({100, 1, 4})
+    ->Iterations(1);

@@ -118,6 +118,7 @@ int DrawElementRange(SDoc& doc, SElem* first, SElem* stop, DocView* view, CDC* d
 {
     doc.m_workPoints.clear();
     if (!dc) return 0;
+    CDrawBatch batch(dc);
     RopScope scope(dc, rop);
     SElemList::iterator begin, end;
     WalkBounds(list, first, stop, &begin, &end);
@@ -130,6 +131,7 @@ int DrawListRange(SDoc& doc, int passKind, SElem* first, SElem* stop, DocView* v
     if (passKind != 1 && passKind != 2) return DrawElementRange(doc, first, stop, view, dc, clip, list, rop);
     doc.m_workPoints.clear();
     if (!dc) return 0;
+    CDrawBatch batch(dc);
     RopScope scope(dc, rop);
     SElemList::iterator begin, end;
     WalkBounds(list, first, stop, &begin, &end);

@@ -122,6 +122,9 @@ void SView::DrawElements(CDC* dc, const CRect& clip) {
 
 void SView::OnDraw(CDC* dc) {
   if (m_drawingSuspended || !dc) return;
+  // Path painting is queued and painted band by band on several threads;
+  // the tracker and other feedback drawn below first complete the queue.
+  CDrawBatch batch(dc);
   m_initialLayout = 0;
   if (m_pageTile.IsRectEmpty() && m_doc) m_pageTile = CRect(0, 0, m_doc->m_pageWidth, m_doc->m_pageHeight);
   if (dc->IsPrinting()) return;

@@ -80,7 +80,12 @@ void DCImpl::touched(const QRect& r) {
       }
     }
   }
-  if (!surface || !surface->handler) return;
+  if (!surface) return;
+  if (surface->queue.depth > 0) {
+    surface->pendingTouched |= r;
+    return;
+  }
+  if (!surface->handler) return;
   surface->handler(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
 }
 
@@ -105,7 +110,29 @@ CDC::CDC() : d(std::make_unique<DCImpl>()) {
   d->st.font = stockFont(SYSTEM_FONT);
 }
 
-CDC::~CDC() = default;
+CDC::~CDC() {
+  while (d->batches > 0) EndBatch();
+}
+
+void CDC::BeginBatch() {
+  if (!d->surface) return;
+  ++d->batches;
+  ++d->surface->queue.depth;
+}
+
+void CDC::EndBatch() {
+  if (!d->surface || d->batches <= 0) return;
+  --d->batches;
+  SurfaceImpl& s = *d->surface;
+  if (--s.queue.depth > 0) return;
+  s.sync();
+  const QRect r = s.pendingTouched;
+  s.pendingTouched = QRect();
+  if (!r.isEmpty() && s.handler) s.handler(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+}
+
+void SetDrawingThreads(int count) { gfx_detail::SetRasterThreads(count); }
+int DrawingThreads() { return gfx_detail::RasterThreads(); }
 
 BOOL CDC::CreateCompatibleDC(CDC* dc) {
   d->memory = true;
@@ -889,6 +916,7 @@ BOOL CDC::InvertRgn(CRgn* region) {
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
+  d->sync();
   const QPoint p = d->toDev(x, y);
   if (d->hasPainter()) {
     d->painter->fillRect(QRect(p, QSize(1, 1)), toQColor(color));
@@ -902,6 +930,7 @@ COLORREF CDC::SetPixel(int x, int y, COLORREF color) {
 }
 
 COLORREF CDC::GetPixel(int x, int y) const {
+  d->sync();
   const QPoint p = d->toDev(x, y);
   if (!d->hasPixels() || !d->img->valid(p)) return CLR_INVALID;
   return fromQRgb(d->img->pixel(p));
@@ -1288,6 +1317,7 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* src, int xSrc, int yS
   // Same size in device pixels as the destination; the source mapping only moves the origin.
   const QRect sr(s.x(), s.y(), std::abs(dst.width()), std::abs(dst.height()));
   if (!src->d->hasPixels()) return FALSE;
+  src->d->sync();
   return blitImage(*d, *src->d->img, src->d->bitmap && src->d->memory && src->d->bitmap->mono,
                    sr, dst, rop, d->st.textColor, d->st.bkColor);
 }
@@ -1297,6 +1327,7 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* src, int xSrc, in
   const QRect dst = devExtentRect(*d, x, y, width, height);
   if (!src) return PatBlt(x, y, width, height, rop);
   if (!src->d->hasPixels()) return FALSE;
+  src->d->sync();
   const QRect s = devExtentRect(*src->d, xSrc, ySrc, srcWidth, srcHeight);
   return blitImage(*d, *src->d->img, src->d->bitmap && src->d->memory && src->d->bitmap->mono,
                    s, dst, rop, d->st.textColor, d->st.bkColor);

@@ -271,6 +271,15 @@ class CDC {
   // Device rectangle of the drawing surface (0,0,w,h), empty without one.
   CRect GetSurfaceRect() const;
 
+  // On a view's surface, smoothed and plain path painting between
+  // BeginBatch and EndBatch may be queued and painted later, band by band
+  // on several threads, with the bytes of painting each call at once. Any
+  // other access to the pixels first paints what is queued; EndBatch
+  // paints the rest and reports the area touched by the whole batch at
+  // once. Batches nest; elsewhere they change nothing.
+  void BeginBatch();
+  void EndBatch();
+
   gfx_detail::DCImpl* impl() const { return d.get(); }
 
  protected:
@@ -278,6 +287,32 @@ class CDC {
   friend class gdiplus::Graphics;
   virtual void PaintPlus(const gfx_detail::PlusPaint& request);
   std::unique_ptr<gfx_detail::DCImpl> d;
+};
+
+// Threads that paint a batch (1: the calling thread only). The default is
+// the machine's processor count, at most 8.
+void SetDrawingThreads(int count);
+int DrawingThreads();
+
+// Paths are painted by our own rasteriser where it can; with this set they
+// all go to the toolkit's painter, as a reference to compare with.
+void SetToolkitPathPainting(bool on);
+bool ToolkitPathPainting();
+
+// Opens a batch on the context for the life of the scope.
+class CDrawBatch {
+ public:
+  explicit CDrawBatch(CDC* dc) : m_dc(dc) {
+    if (m_dc) m_dc->BeginBatch();
+  }
+  ~CDrawBatch() {
+    if (m_dc) m_dc->EndBatch();
+  }
+  CDrawBatch(const CDrawBatch&) = delete;
+  CDrawBatch& operator=(const CDrawBatch&) = delete;
+
+ private:
+  CDC* m_dc;
 };
 
 // A context on a view's back buffer (outside or inside a paint event).

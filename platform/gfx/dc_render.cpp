@@ -413,6 +413,7 @@ void painterFigure(DCImpl& d, Figure& f, bool penOn, bool brushOn, const PenInfo
 }  // namespace
 
 void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
+  d.sync();
   if (d.hasPainter()) {
     QRegion qr;
     for (const RECT& rc : r.rects()) qr += toQRect(rc);
@@ -433,6 +434,7 @@ void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
 }
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
+  d.sync();
   static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
   const PenInfo pen = d.st.pen ? d.st.pen->info : PenInfo{PS_NULL, 0, 0, {}};
   const BrushData& brush = d.st.brush ? *d.st.brush : noBrush;
@@ -545,6 +547,7 @@ inline std::uint32_t rop3(std::uint8_t code, std::uint32_t P, std::uint32_t S, s
 
 bool blitImage(DCImpl& d, const QImage& srcIn, bool srcMono, QRect srcRect, QRect dst, DWORD rop,
                COLORREF srcText, COLORREF srcBk) {
+  d.sync();
   const std::uint8_t code = static_cast<std::uint8_t>((rop >> 16) & 0xFF);
   const bool usesSource = ((code >> 2) & 0x33) != (code & 0x33);
   const bool usesPattern = ((code >> 4) & 0x0F) != (code & 0x0F);

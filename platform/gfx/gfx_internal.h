@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "platform/gfx/dc.h"
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/region.h"
 
 class QPrinter;
 class QPainter;
+namespace gdiplus { class GraphicsPath; }
 
 namespace gfx_detail {
 
@@ -48,6 +50,14 @@ std::shared_ptr<const FontData> stockFont(int index);
 struct SurfaceImpl {
   QImage* image = nullptr;
   std::function<void(const CRect&)> handler;
+  // Jobs of an open batch, and the area they touched, reported once when
+  // the batch ends.
+  DrawQueue queue;
+  QRect pendingTouched;
+  // Paints what is queued (before any other access to the pixels).
+  void sync() {
+    if (!queue.empty()) queue.flush();
+  }
 };
 
 struct DCState {
@@ -74,7 +84,11 @@ struct DCState {
 // A GDI+ painting request: a path in world units, its transform and clip.
 struct PlusPaint {
   enum class Kind { Fill, Draw } kind = Kind::Fill;
+  // The path in world units: the graphics path it was made from, turned
+  // into a toolkit path only when needed (qpath()).
+  const gdiplus::GraphicsPath* source = nullptr;
   QPainterPath path;
+  const QPainterPath& qpath() const;
   QTransform world;
   bool antialias = false;
   std::optional<QPainterPath> clip;  // device coordinates
@@ -111,6 +125,8 @@ struct DCImpl {
   bool pathOpen = false;
   bool pathDone = false;
   QPainterPath path;
+  // Batches this context opened on its surface and has not closed.
+  int batches = 0;
   // Wrappers answered for objects whose own wrapper is gone.
   std::vector<std::unique_ptr<CGdiObject>> temps;
 
@@ -125,6 +141,11 @@ struct DCImpl {
   int vertSizeMm() const;
 
   bool hasPixels() const { return img != nullptr && !img->isNull(); }
+  // Paints the jobs queued on the surface before the pixels are used
+  // another way.
+  void sync() const {
+    if (surface) surface->sync();
+  }
   bool hasPainter() const { return painter != nullptr; }
   bool drawable() const { return hasPixels() || hasPainter(); }
   QRect deviceRect() const;

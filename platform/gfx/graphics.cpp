@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include <atomic>
 #include <cmath>
 #include <sstream>
 
@@ -147,7 +148,6 @@ Status GraphicsPath::GetBounds(RectF* bounds) const {
 }
 
 // ---- graphics
-namespace {
 QPainterPath toQPath(const GraphicsPath& path) {
   QPainterPath q;
   q.setFillRule(path.GetFillMode() == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
@@ -167,6 +167,8 @@ QPainterPath toQPath(const GraphicsPath& path) {
   }
   return q;
 }
+
+namespace {
 
 QTransform toQTransform(const Matrix& m) {
   float e[6];
@@ -255,7 +257,7 @@ Status Graphics::FillPath(const SolidBrush* brush, const GraphicsPath* path) {
   if (!brush || !path) return record(Status::InvalidParameter);
   gfx_detail::PlusPaint req;
   req.kind = gfx_detail::PlusPaint::Kind::Fill;
-  req.path = toQPath(*path);
+  req.source = path;
   req.world = toQTransform(m_world);
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
   req.clip = m_impl->clip;
@@ -269,7 +271,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   if (!pen || !path) return record(Status::InvalidParameter);
   gfx_detail::PlusPaint req;
   req.kind = gfx_detail::PlusPaint::Kind::Draw;
-  req.path = toQPath(*path);
+  req.source = path;
   req.world = toQTransform(m_world);
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
   req.clip = m_impl->clip;
@@ -305,6 +307,11 @@ Status Graphics::DrawLine(const Pen* pen, float x1, float y1, float x2, float y2
 
 namespace gfx_detail {
 
+const QPainterPath& PlusPaint::qpath() const {
+  if (source && path.isEmpty()) const_cast<QPainterPath&>(path) = gdiplus::toQPath(*source);
+  return path;
+}
+
 std::string PlusPaint::describe() const {
   std::ostringstream o;
   o << (kind == Kind::Fill ? "FillPath" : "DrawPath") << " color=#" << std::hex
@@ -313,7 +320,7 @@ std::string PlusPaint::describe() const {
     o << " width=" << width << " cap=" << static_cast<int>(startCap) << "/" << static_cast<int>(endCap)
       << " join=" << static_cast<int>(join) << " miter=" << miterLimit << " dash=" << dashStyle;
   }
-  o << " aa=" << antialias << " points=" << path.elementCount()
+  o << " aa=" << antialias << " points=" << qpath().elementCount()
     << " world=" << world.m11() << "," << world.m12() << "," << world.m21() << "," << world.m22() << ","
     << world.dx() << "," << world.dy() << " clip=" << (clip ? 1 : 0);
   return o.str();
@@ -321,11 +328,176 @@ std::string PlusPaint::describe() const {
 
 }  // namespace gfx_detail
 
+namespace {
+
+using gfx_detail::DCImpl;
+using gfx_detail::PlusPaint;
+using gfx_detail::RasterJob;
+
+// Uniform scale with rotation or mirroring: a round pen stays round.
+bool conformal(const QTransform& t) {
+  if (t.type() >= QTransform::TxProject) return false;
+  const double a = t.m11(), b = t.m12(), c = t.m21(), e = t.m22();
+  const double n1 = a * a + b * b, n2 = c * c + e * e;
+  const double tol = 1e-9 * std::max(n1, n2);
+  return std::fabs(n1 - n2) <= tol && std::fabs(a * c + b * e) <= tol;
+}
+
+gfx_raster::Cap toCap(Qt::PenCapStyle c) {
+  switch (c) {
+    case Qt::SquareCap: return gfx_raster::Cap::Square;
+    case Qt::RoundCap: return gfx_raster::Cap::Round;
+    default: return gfx_raster::Cap::Flat;
+  }
+}
+
+gfx_raster::Join toJoin(Qt::PenJoinStyle j) {
+  switch (j) {
+    case Qt::BevelJoin: return gfx_raster::Join::Bevel;
+    case Qt::RoundJoin: return gfx_raster::Join::Round;
+    case Qt::MiterJoin: return gfx_raster::Join::MiterClipped;
+    default: return gfx_raster::Join::Miter;
+  }
+}
+
+// Curves are flattened within a quarter pixel; points nearer than a quarter
+// pixel to the last kept one add nothing visible and are dropped.
+constexpr double kCurveTolerance = 0.25;
+constexpr double kStrokeCurveTolerance = 0.05;
+constexpr double kMinStep = 0.25;
+
+void buildOutline(const PlusPaint& req, gfx_raster::Outline& out, double tolerance) {
+  const QTransform& w = req.world;
+  out.minStep = kMinStep;
+  auto map = [&](double x, double y) {
+    return gfx_raster::Pt{w.m11() * x + w.m21() * y + w.dx(), w.m12() * x + w.m22() * y + w.dy()};
+  };
+  if (req.source) {
+    const auto& pts = req.source->Points();
+    const auto& types = req.source->Types();
+    const std::size_t n = pts.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      const BYTE kind = types[i] & gdiplus::PathPointTypeMask;
+      if (kind == gdiplus::PathPointTypeStart) {
+        out.moveTo(map(pts[i].X, pts[i].Y));
+      } else if (kind == gdiplus::PathPointTypeBezier && i + 2 < n) {
+        out.cubicTo(map(pts[i].X, pts[i].Y), map(pts[i + 1].X, pts[i + 1].Y), map(pts[i + 2].X, pts[i + 2].Y),
+                    tolerance);
+        i += 2;
+      } else {
+        out.lineTo(map(pts[i].X, pts[i].Y));
+      }
+      if (types[i] & gdiplus::PathPointTypeCloseSubpath) out.close();
+    }
+  } else {
+    const QPainterPath& p = req.path;
+    for (int i = 0; i < p.elementCount(); ++i) {
+      const QPainterPath::Element& e = p.elementAt(i);
+      if (e.isMoveTo()) {
+        out.moveTo(map(e.x, e.y));
+      } else if (e.isLineTo()) {
+        out.lineTo(map(e.x, e.y));
+      } else if (e.isCurveTo() && i + 2 < p.elementCount()) {
+        const QPainterPath::Element& c2 = p.elementAt(i + 1);
+        const QPainterPath::Element& end = p.elementAt(i + 2);
+        out.cubicTo(map(e.x, e.y), map(c2.x, c2.y), map(end.x, end.y), tolerance);
+        i += 2;
+      }
+    }
+  }
+  out.finish();
+}
+
+// Paints the request with our own rasteriser when it can (solid colours,
+// solid pens, a rectangular clip at most, a 32-bit buffer): at once, or
+// queued when a batch is open on the surface. False leaves it to the
+// toolkit.
+std::atomic<bool> g_toolkitOnly{false};
+
+bool paintOwn(DCImpl& d, const PlusPaint& req) {
+  if (g_toolkitOnly.load(std::memory_order_relaxed)) return false;
+  if (d.hasPainter() || !d.hasPixels() || req.clip) return false;
+  QImage& img = *d.img;
+  if (img.format() != QImage::Format_RGB32) return false;
+  QRect area = img.rect();
+  if (d.st.clip) {
+    const int kind = d.st.clip->kind();
+    if (kind == COMPLEXREGION) return false;
+    if (kind == NULLREGION) return true;
+    const RECT b = d.st.clip->bounds();
+    area &= QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+  }
+  if (area.isEmpty()) return true;
+  // Built in storage kept by the thread; a queued job takes a copy.
+  thread_local RasterJob job;
+  job.outline.clear();
+  job.paint = gfx_raster::Paint{};
+  job.stroke = gfx_raster::StrokeStyle{};
+  job.paint.argb = req.color.rgba();
+  job.paint.antialias = req.antialias;
+  job.paint.opaqueTarget = true;
+  double reach = 2.0;
+  if (req.kind == PlusPaint::Kind::Fill) {
+    job.kind = RasterJob::Kind::Fill;
+    const Qt::FillRule rule = req.source ? (req.source->GetFillMode() == gdiplus::FillModeWinding ? Qt::WindingFill
+                                                                                                 : Qt::OddEvenFill)
+                                         : req.path.fillRule();
+    job.paint.evenOdd = rule == Qt::OddEvenFill;
+  } else {
+    if (req.dashStyle != 0 || !conformal(req.world)) return false;
+    const double scale = std::sqrt(std::abs(req.world.determinant()));
+    const double devWidth = req.width * scale;
+    if (!(devWidth > 1.0)) {
+      // Pens of at most a pixel are drawn one pixel wide, both ends with
+      // the end cap.
+      job.kind = RasterJob::Kind::Hairline;
+      job.stroke.endCap = toCap(req.endCap);
+    } else {
+      job.kind = RasterJob::Kind::Stroke;
+      job.stroke.width = devWidth;
+      job.stroke.startCap = toCap(req.startCap);
+      job.stroke.endCap = toCap(req.endCap);
+      job.stroke.join = toJoin(req.join);
+      job.stroke.miterLimit = req.miterLimit;
+      reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
+    }
+  }
+  job.outline.hairlineCurves = job.kind == RasterJob::Kind::Hairline;
+  buildOutline(req, job.outline, job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance);
+  double l, t, r, b;
+  if (!job.outline.bounds(l, t, r, b)) return true;
+  if (!(std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9)) return false;
+  const QRect reachRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
+                        QPoint(static_cast<int>(std::ceil(r + reach)), static_cast<int>(std::ceil(b + reach))));
+  area &= reachRect;
+  if (area.isEmpty()) return true;
+  job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+  const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
+                                  static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
+  if (d.surface && d.surface->queue.depth > 0) {
+    d.surface->queue.push(RasterJob(job), target);
+  } else {
+    thread_local gfx_raster::EdgeList edges;
+    edges.clear();
+    gfx_detail::BuildJobEdges(job, edges);
+    gfx_detail::PaintJobRows(job, edges, target, job.clip.top, job.clip.bottom);
+  }
+  d.touched(area);
+  return true;
+}
+
+}  // namespace
+
+void SetToolkitPathPainting(bool on) { g_toolkitOnly = on; }
+bool ToolkitPathPainting() { return g_toolkitOnly; }
+
 void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   using namespace gfx_detail;
+  if (paintOwn(*d, req)) return;
+  d->sync();
   // Device area the request can touch: the control points' box widened by
   // the pen's reach (miters and caps included) and a pixel of smoothing.
-  QRectF reach = req.path.controlPointRect();
+  QRectF reach = req.qpath().controlPointRect();
   if (req.kind == PlusPaint::Kind::Draw) {
     const double half = std::max(1.0, req.width) * std::max(1.0, req.miterLimit);
     reach.adjust(-half, -half, half, half);
@@ -372,8 +544,8 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   p->setTransform(req.world);
   QRectF bounds;
   if (req.kind == PlusPaint::Kind::Fill) {
-    p->fillPath(req.path, QBrush(req.color));
-    bounds = req.world.mapRect(req.path.boundingRect());
+    p->fillPath(req.qpath(), QBrush(req.color));
+    bounds = req.world.mapRect(req.qpath().boundingRect());
   } else {
     // Pens thinner than a device pixel are drawn one pixel wide.
     const double scale = std::sqrt(std::abs(req.world.determinant()));
@@ -401,7 +573,7 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
     }
     p->setPen(pen);
     p->setBrush(Qt::NoBrush);
-    p->drawPath(req.path);
+    p->drawPath(req.qpath());
     if (ownCaps) {
       QPainterPath caps;
       caps.setFillRule(Qt::WindingFill);
@@ -419,20 +591,20 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
         }
       };
       // Each open figure gets the start cap at its first point and the end cap at its last.
-      const int n = req.path.elementCount();
+      const int n = req.qpath().elementCount();
       int first = 0;
       while (first < n) {
         int last = first + 1;
-        while (last < n && !req.path.elementAt(last).isMoveTo()) ++last;
+        while (last < n && !req.qpath().elementAt(last).isMoveTo()) ++last;
         const int end = last - 1;
-        const QPointF p0 = req.path.elementAt(first);
-        const QPointF pe = req.path.elementAt(end);
+        const QPointF p0 = req.qpath().elementAt(first);
+        const QPointF pe = req.qpath().elementAt(end);
         const bool closed = end > first && p0 == pe;
         if (end > first && !closed) {
-          QPointF nextPt = req.path.elementAt(first + 1);
-          for (int k = first + 1; k <= end && nextPt == p0; ++k) nextPt = req.path.elementAt(k);
-          QPointF prevPt = req.path.elementAt(end - 1);
-          for (int k = end - 1; k >= first && prevPt == pe; --k) prevPt = req.path.elementAt(k);
+          QPointF nextPt = req.qpath().elementAt(first + 1);
+          for (int k = first + 1; k <= end && nextPt == p0; ++k) nextPt = req.qpath().elementAt(k);
+          QPointF prevPt = req.qpath().elementAt(end - 1);
+          for (int k = end - 1; k >= first && prevPt == pe; --k) prevPt = req.qpath().elementAt(k);
           addCap(req.startCap, p0, p0 - nextPt);
           addCap(req.endCap, pe, pe - prevPt);
         }
@@ -441,7 +613,7 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
       p->fillPath(caps, QBrush(req.color));
     }
     const double half = std::max(1.0, req.width) * std::max(1.0, req.miterLimit);
-    bounds = req.world.mapRect(req.path.boundingRect().adjusted(-half, -half, half, half));
+    bounds = req.world.mapRect(req.qpath().boundingRect().adjusted(-half, -half, half, half));
   }
   if (p == &local) local.end();
   else p->restore();

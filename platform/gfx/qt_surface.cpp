@@ -3,6 +3,7 @@
 #include "platform/gfx/gfx_internal.h"
 
 void SetSurfaceImage(CSurface& surface, QImage* image) {
+  surface.impl()->sync();
   if (image && image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32)
     *image = image->convertToFormat(QImage::Format_RGB32);
   surface.impl()->image = image;

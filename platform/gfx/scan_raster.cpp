@@ -1,0 +1,832 @@
+#include "platform/gfx/scan_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace gfx_raster {
+
+// ---- outline
+
+void Outline::clear() {
+  m_pts.clear();
+  m_smooth.clear();
+  m_subs.clear();
+  m_open = false;
+  m_pending = false;
+}
+
+void Outline::moveTo(Pt p) {
+  finish();
+  m_subs.push_back(Sub{static_cast<std::uint32_t>(m_pts.size()), static_cast<std::uint32_t>(m_pts.size() + 1), false});
+  m_pts.push_back(p);
+  m_smooth.push_back(0);
+  m_open = true;
+}
+
+void Outline::lineTo(Pt p, bool smooth) {
+  if (!m_open) {
+    moveTo(p);
+    return;
+  }
+  const Pt& last = m_pts.back();
+  const double dx = p.x - last.x, dy = p.y - last.y;
+  if (dx == 0 && dy == 0) return;
+  if (dx * dx + dy * dy < minStep * minStep) {
+    // Too close to the last kept point: remembered, so that the subpath
+    // still ends where it really ends.
+    m_pendingPt = p;
+    m_pendingSmooth = smooth;
+    m_pending = true;
+    return;
+  }
+  m_pending = false;
+  m_pts.push_back(p);
+  m_smooth.push_back(smooth ? 1 : 0);
+  ++m_subs.back().end;
+}
+
+void Outline::finish() {
+  if (!m_pending) return;
+  m_pending = false;
+  m_pts.push_back(m_pendingPt);
+  m_smooth.push_back(m_pendingSmooth ? 1 : 0);
+  ++m_subs.back().end;
+}
+
+namespace {
+
+struct Bez {
+  double x1, y1, x2, y2, x3, y3, x4, y4;
+  void split(Bez& a, Bez& b) const {
+    const double c = (x2 + x3) * 0.5, d = (y2 + y3) * 0.5;
+    a.x1 = x1; a.y1 = y1;
+    a.x2 = (x1 + x2) * 0.5; a.y2 = (y1 + y2) * 0.5;
+    b.x4 = x4; b.y4 = y4;
+    b.x3 = (x3 + x4) * 0.5; b.y3 = (y3 + y4) * 0.5;
+    a.x3 = (a.x2 + c) * 0.5; a.y3 = (a.y2 + d) * 0.5;
+    b.x2 = (b.x3 + c) * 0.5; b.y2 = (b.y3 + d) * 0.5;
+    a.x4 = b.x1 = (a.x3 + b.x2) * 0.5;
+    a.y4 = b.y1 = (a.y3 + b.y2) * 0.5;
+  }
+};
+
+}  // namespace
+
+void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
+  if (!m_open) moveTo(c1);
+  finish();
+  const Pt s = m_pts.back();
+  if (hairlineCurves) {
+    hairlineCubic(s, c1, c2, e, 16);
+    finish();
+    m_smooth.back() = 0;
+    return;
+  }
+  // Split in halves until the control points lie within the tolerance of
+  // the chord (measured against the chord's length), at most 9 levels deep.
+  Bez stack[10];
+  int levels[10];
+  stack[0] = Bez{s.x, s.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y};
+  levels[0] = 9;
+  int top = 0;
+  while (top >= 0) {
+    Bez& b = stack[top];
+    const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
+    double l = std::fabs(x4x1) + std::fabs(y4y1);
+    double d;
+    if (l > 1.0) {
+      d = std::fabs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
+          std::fabs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
+    } else {
+      d = std::fabs(b.x1 - b.x2) + std::fabs(b.y1 - b.y2) + std::fabs(b.x1 - b.x3) + std::fabs(b.y1 - b.y3);
+      l = 1.0;
+    }
+    if (d < tolerance * l || levels[top] == 0) {
+      lineTo(Pt{b.x4, b.y4}, true);
+      --top;
+    } else {
+      Bez first, second;
+      b.split(first, second);
+      stack[top] = second;
+      stack[top + 1] = first;
+      levels[top + 1] = --levels[top];
+      ++top;
+    }
+  }
+  finish();
+  m_smooth.back() = 0;  // the curve's end is a corner
+}
+
+// Split in halves while a control point lies a quarter pixel or more from
+// the chord (measured against the chord's length), as one-pixel lines are
+// traced.
+void Outline::hairlineCubic(Pt p0, Pt p1, Pt p2, Pt p3, int level) {
+  if (level > 0) {
+    const double dx = p3.x - p0.x, dy = p3.y - p0.y;
+    const double len = 0.25 * (std::fabs(dx) + std::fabs(dy));
+    if (std::fabs(dx * (p3.y - p1.y) - dy * (p3.x - p1.x)) >= len ||
+        std::fabs(dx * (p3.y - p2.y) - dy * (p3.x - p2.x)) >= len) {
+      Bez b{p0.x, p0.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, first, second;
+      b.split(first, second);
+      hairlineCubic({first.x1, first.y1}, {first.x2, first.y2}, {first.x3, first.y3}, {first.x4, first.y4}, level - 1);
+      hairlineCubic({second.x1, second.y1}, {second.x2, second.y2}, {second.x3, second.y3}, {second.x4, second.y4},
+                    level - 1);
+      return;
+    }
+  }
+  lineTo(p3, true);
+}
+
+void Outline::close() {
+  if (!m_open) return;
+  finish();
+  m_subs.back().closed = true;
+  m_open = false;
+}
+
+bool Outline::bounds(double& l, double& t, double& r, double& b) const {
+  if (m_pts.empty()) return false;
+  l = r = m_pts[0].x;
+  t = b = m_pts[0].y;
+  for (const Pt& p : m_pts) {
+    l = std::min(l, p.x);
+    r = std::max(r, p.x);
+    t = std::min(t, p.y);
+    b = std::max(b, p.y);
+  }
+  return true;
+}
+
+// ---- edges
+
+void EdgeList::clear() {
+  m_edges.clear();
+  m_boundsDone = false;
+}
+
+void EdgeList::computeBounds() const {
+  m_boundsDone = true;
+  if (m_edges.empty()) {
+    m_top = m_bottom = m_left = m_right = 0;
+    return;
+  }
+  double l = m_edges[0].x0, r = l, t = m_edges[0].y0, b = t;
+  for (const Edge& e : m_edges) {
+    l = std::min(l, std::min(e.x0, e.x1));
+    r = std::max(r, std::max(e.x0, e.x1));
+    t = std::min(t, std::min(e.y0, e.y1));
+    b = std::max(b, std::max(e.y0, e.y1));
+  }
+  m_left = l;
+  m_right = r;
+  m_top = t;
+  m_bottom = b;
+}
+
+namespace {
+
+// Builds closed contours into an edge list.
+class Contour {
+ public:
+  explicit Contour(EdgeList& out) : m_out(out) {}
+  void moveTo(Pt p) {
+    close();
+    m_first = m_last = p;
+    m_open = true;
+  }
+  void lineTo(Pt p) {
+    if (p.x == m_last.x && p.y == m_last.y) return;
+    m_out.add(m_last, p);
+    m_last = p;
+  }
+  void close() {
+    if (m_open) m_out.add(m_last, m_first);
+    m_open = false;
+  }
+  ~Contour() { close(); }
+
+ private:
+  EdgeList& m_out;
+  Pt m_first, m_last;
+  bool m_open = false;
+};
+
+inline Pt add(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
+inline Pt sub(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
+inline Pt mul(Pt a, double k) { return {a.x * k, a.y * k}; }
+inline double dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
+inline double cross(Pt a, Pt b) { return a.x * b.y - a.y * b.x; }
+
+constexpr double kArcTolerance = 0.02;  // pixels
+
+// Constants of one pen width.
+struct Pen {
+  double h;      // half width
+  double invH2;  // 1 / h^2
+  double flat;   // an arc piece of angle t is flat enough when (1 + cos t) / 2 >= flat
+  explicit Pen(double halfWidth) : h(halfWidth), invH2(1.0 / (halfWidth * halfWidth)) {
+    const double q = 1.0 - kArcTolerance / halfWidth;
+    flat = q <= 0 ? -1.0 : q * q;
+  }
+};
+
+// Arc of radius h round c from c + va to c + vb (the shorter way), the
+// points after the start added to the contour. A piece is flat enough when
+// the arc strays at most kArcTolerance from its chord:
+// h (1 - cos(t / 2)) <= tol, that is (1 + cos t) / 2 >= (1 - tol / h)^2.
+void arcTo(Contour& k, Pt c, Pt va, Pt vb, const Pen& pen, int depth) {
+  const double cosT = dot(va, vb) * pen.invH2;
+  if (depth >= 10 || (1.0 + cosT) * 0.5 >= pen.flat) {
+    k.lineTo(add(c, vb));
+    return;
+  }
+  const Pt m = add(va, vb);
+  const double len2 = dot(m, m);
+  if (len2 < 1e-24 * pen.h * pen.h) {
+    k.lineTo(add(c, vb));
+    return;
+  }
+  const Pt mid = mul(m, pen.h / std::sqrt(len2));
+  arcTo(k, c, va, mid, pen, depth + 1);
+  arcTo(k, c, mid, vb, pen, depth + 1);
+}
+
+// Half turn round c from c + va to c - va through c + through.
+void halfTurn(Contour& k, Pt c, Pt va, Pt through, const Pen& pen) {
+  arcTo(k, c, va, through, pen, 1);
+  arcTo(k, c, through, mul(va, -1.0), pen, 1);
+}
+
+struct Seg {
+  Pt u;        // unit direction
+  Pt n;        // unit normal: u turned a quarter anticlockwise as seen
+  double len;  // length
+};
+
+// Monotonic stand-in for the direction's angle anticlockwise from east as
+// seen (y down), in [0, 4).
+inline double pseudoAngle(Pt u) {
+  const double x = u.x, y = -u.y;
+  if (y >= 0) return x >= 0 ? y / (x + y) : 1.0 + (-x) / (-x + y);
+  return x < 0 ? 2.0 + (-y) / (-x - y) : 3.0 + x / (x - y);
+}
+
+// The offset side at a join, from p + n_a h to p + n_b h, where the side
+// runs left of the path as seen. The join point is passed through where the
+// two offset segments cross (the inner side of a turn) or where the short
+// cut between them turns back; elsewhere the join's own shape is drawn, a
+// round join as the arc swept clockwise from the first offset by the
+// difference of the two directions' angles in [0, 360) (which on the inner
+// side of a turn, or when the directions straddle east, lies inside the
+// pen's disc and only adds cover there).
+void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const StrokeStyle& st, bool smooth) {
+  const double h = pen.h;
+  const Pt va = mul(a.n, h), vb = mul(b.n, h);
+  const Pt A = add(p, va), B = add(p, vb);
+  const double turn = cross(a.u, b.u);  // > 0: clockwise as seen
+  const double along = dot(a.u, b.u);
+  if (A.x == B.x && A.y == B.y) return;
+  if (std::fabs(turn) < 1e-12 && along > 0) {
+    k.lineTo(B);
+    return;
+  }
+  if (smooth && along > 0.5) {
+    // Inside a curve: the two offset lines meet close to where the offset
+    // curve runs.
+    const double c = 1.0 + dot(a.n, b.n);
+    k.lineTo(add(p, mul(add(a.n, b.n), h / c)));
+    return;
+  }
+  // Offset segments crossing within both.
+  const Pt d1 = mul(a.u, a.len), d2 = mul(b.u, b.len);
+  const double denom = cross(d1, d2);
+  const Pt A0 = sub(A, d1);
+  const Pt w = sub(B, A0);
+  bool crossing = false;
+  double t = 0;
+  if (std::fabs(denom) > 1e-18) {
+    t = cross(w, d2) / denom;
+    const double r = cross(w, d1) / denom;
+    crossing = t >= 0 && t <= 1 && r >= 0 && r <= 1;
+  }
+  const Pt shortcut = sub(B, A);
+  const bool backwards = !(cross(shortcut, a.u) <= 0 && dot(shortcut, a.u) >= 0);
+  if (crossing || backwards) {
+    k.lineTo(p);
+    k.lineTo(B);
+    return;
+  }
+  switch (st.join) {
+    case Join::Round: {
+      const bool clockwise = turn > 0;
+      const double pa = pseudoAngle(a.u), pb = pseudoAngle(b.u);
+      const bool wrapped = clockwise ? pb > pa : pb < pa;
+      // End of the clockwise sweep: vb, or vb mirrored about va.
+      const Pt mirrored = sub(mul(va, 2.0 * dot(va, vb) * pen.invH2), vb);
+      const Pt E = (clockwise != wrapped) ? vb : mirrored;
+      if (!wrapped) {
+        if (1.0 + dot(va, E) * pen.invH2 < 1e-9) halfTurn(k, p, va, Pt{-va.y, va.x}, pen);
+        else arcTo(k, p, va, E, pen, 0);
+      } else {
+        // More than a half turn: round to the opposite point first.
+        halfTurn(k, p, va, Pt{-va.y, va.x}, pen);
+        const Pt opposite = mul(va, -1.0);
+        if (1.0 + dot(opposite, E) * pen.invH2 < 1e-9) halfTurn(k, p, opposite, Pt{va.y, -va.x}, pen);
+        else arcTo(k, p, opposite, E, pen, 0);
+      }
+      k.lineTo(B);
+      break;
+    }
+    case Join::Bevel: k.lineTo(B); break;
+    case Join::Miter:
+    case Join::MiterClipped: {
+      const double c = 1.0 + dot(a.n, b.n);  // 2 cos^2(theta / 2)
+      const double limit = std::max(1.0, st.miterLimit);
+      if (c > 1e-12) {
+        const double ratio = std::sqrt(2.0 / c);  // miter length over width
+        const Pt m = add(a.n, b.n);
+        if (ratio <= limit) {
+          k.lineTo(add(p, mul(m, h / c)));
+          k.lineTo(B);
+          break;
+        }
+        if (st.join == Join::MiterClipped) {
+          // Cut square to the bisector at limit half-widths from the point.
+          const double mlen = std::sqrt(dot(m, m));
+          const Pt v = mul(m, 1.0 / mlen);
+          const double Ad = h * dot(a.n, v);  // how far the offset corner lies along v
+          const double tip = h * ratio;
+          const double f = (limit * h - Ad) / (tip - Ad);
+          const Pt M = add(p, mul(m, h / c));
+          k.lineTo(add(A, mul(sub(M, A), f)));
+          k.lineTo(add(B, mul(sub(M, B), f)));
+        }
+      }
+      k.lineTo(B);
+      break;
+    }
+  }
+}
+
+void cap(Contour& k, Cap c, Pt p, const Seg& s, const Pen& pen) {
+  // From p + n h to p - n h, beyond p along u.
+  const double h = pen.h;
+  const Pt nh = mul(s.n, h), uh = mul(s.u, h);
+  switch (c) {
+    case Cap::Flat: k.lineTo(sub(p, nh)); break;
+    case Cap::Square:
+      k.lineTo(add(add(p, nh), uh));
+      k.lineTo(add(sub(p, nh), uh));
+      k.lineTo(sub(p, nh));
+      break;
+    case Cap::Round: halfTurn(k, p, nh, uh, pen); break;
+  }
+}
+
+void strokeSubpath(const Pt* pts, const std::uint8_t* smooth, int count, bool closed, const StrokeStyle& st,
+                   EdgeList& out, std::vector<Pt>& ps, std::vector<std::uint8_t>& sm, std::vector<Seg>& segs) {
+  const Pen pen(st.width * 0.5);
+  const double h = pen.h;
+  ps.clear();
+  sm.clear();
+  for (int i = 0; i < count; ++i) {
+    if (ps.empty() || pts[i].x != ps.back().x || pts[i].y != ps.back().y) {
+      ps.push_back(pts[i]);
+      sm.push_back(smooth[i]);
+    } else {
+      sm.back() = sm.back() && smooth[i];
+    }
+  }
+  if (ps.size() >= 2 && ps.front().x == ps.back().x && ps.front().y == ps.back().y) {
+    closed = true;
+    ps.pop_back();
+    sm.pop_back();
+    sm.front() = 0;
+  }
+  const int n = static_cast<int>(ps.size());
+  Contour k(out);
+  if (n < 2) {
+    if (n == 1 && (st.startCap != Cap::Flat || st.endCap != Cap::Flat)) {
+      // A dot: the caps of a line of no length.
+      const Seg s{{1, 0}, {0, -1}, 0};
+      k.moveTo(add(ps[0], mul(s.n, h)));
+      cap(k, st.endCap, ps[0], s, pen);
+      const Seg r{{-1, 0}, {0, 1}, 0};
+      cap(k, st.startCap, ps[0], r, pen);
+    }
+    return;
+  }
+  if (closed && n < 3) closed = false;  // there and back: an open line
+  const int segCount = closed ? n : n - 1;
+  segs.resize(static_cast<std::size_t>(segCount) * 2);
+  Seg* fw = segs.data();             // forward segments
+  Seg* bw = segs.data() + segCount;  // the same run backwards
+  for (int i = 0; i < segCount; ++i) {
+    const Pt a = ps[static_cast<std::size_t>(i)];
+    const Pt b = ps[static_cast<std::size_t>(i + 1 == n ? 0 : i + 1)];
+    const Pt d = sub(b, a);
+    const double len = std::sqrt(dot(d, d));
+    const Pt u = mul(d, 1.0 / len);
+    fw[i] = Seg{u, Pt{u.y, -u.x}, len};
+    bw[i] = Seg{Pt{-u.x, -u.y}, Pt{-u.y, u.x}, len};
+  }
+  const Pt* P = ps.data();
+  if (closed) {
+    // One loop per side; the two run in opposite directions.
+    k.moveTo(add(P[0], mul(fw[0].n, h)));
+    for (int i = 0; i < segCount; ++i) {
+      const int j = i + 1 == n ? 0 : i + 1;
+      k.lineTo(add(P[j], mul(fw[i].n, h)));
+      join(k, P[j], fw[i], fw[j == segCount ? 0 : j], pen, st, sm[static_cast<std::size_t>(j)] != 0);
+    }
+    k.close();
+    k.moveTo(add(P[0], mul(bw[segCount - 1].n, h)));
+    for (int i = segCount - 1; i >= 0; --i) {
+      k.lineTo(add(P[i], mul(bw[i].n, h)));
+      join(k, P[i], bw[i], bw[i == 0 ? segCount - 1 : i - 1], pen, st, sm[static_cast<std::size_t>(i)] != 0);
+    }
+    k.close();
+    return;
+  }
+  // Open: out along one side, round the end, back along the other side.
+  const int last = n - 1;
+  k.moveTo(add(P[0], mul(fw[0].n, h)));
+  for (int i = 0; i < last; ++i) {
+    k.lineTo(add(P[i + 1], mul(fw[i].n, h)));
+    if (i + 1 < last) join(k, P[i + 1], fw[i], fw[i + 1], pen, st, sm[static_cast<std::size_t>(i + 1)] != 0);
+  }
+  cap(k, st.endCap, P[last], fw[last - 1], pen);
+  for (int i = last - 1; i >= 0; --i) {
+    k.lineTo(add(P[i], mul(bw[i].n, h)));
+    if (i > 0) join(k, P[i], bw[i], bw[i - 1], pen, st, sm[static_cast<std::size_t>(i)] != 0);
+  }
+  cap(k, st.startCap, P[0], bw[0], pen);
+  k.close();
+}
+
+}  // namespace
+
+void AppendFillEdges(const Outline& outline, EdgeList& out) {
+  const auto& pts = outline.points();
+  for (const Outline::Sub& s : outline.subpaths()) {
+    if (s.end - s.begin < 2) continue;
+    for (std::uint32_t i = s.begin; i + 1 < s.end; ++i) out.add(pts[i], pts[i + 1]);
+    out.add(pts[s.end - 1], pts[s.begin]);
+  }
+}
+
+void AppendStrokeEdges(const Outline& outline, const StrokeStyle& style, EdgeList& out) {
+  if (!(style.width > 0)) return;
+  thread_local std::vector<Pt> ps;
+  thread_local std::vector<std::uint8_t> sm;
+  thread_local std::vector<Seg> segs;
+  const auto& pts = outline.points();
+  const auto& smooth = outline.smooth();
+  for (const Outline::Sub& s : outline.subpaths()) {
+    if (s.end == s.begin) continue;
+    strokeSubpath(pts.data() + s.begin, smooth.data() + s.begin, static_cast<int>(s.end - s.begin), s.closed, style,
+                  out, ps, sm, segs);
+  }
+}
+
+// ---- pixels
+
+namespace {
+
+inline int ifloor(double v) {
+  const int i = static_cast<int>(v);
+  return i - (v < i);
+}
+inline int iceil(double v) {
+  const int i = static_cast<int>(v);
+  return i + (v > i);
+}
+
+// x * a / 255 per byte, rounded (a in 0..255).
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+  std::uint32_t t = (x & 0xff00ffu) * a;
+  t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+  t &= 0xff00ffu;
+  x = ((x >> 8) & 0xff00ffu) * a;
+  x = (x + ((x >> 8) & 0xff00ffu) + 0x800080u);
+  x &= 0xff00ff00u;
+  return x | t;
+}
+
+inline std::uint32_t premultiply(std::uint32_t argb) {
+  const std::uint32_t a = argb >> 24;
+  if (a == 255) return argb;
+  return (byteMul(argb, a) & 0x00FFFFFFu) | (a << 24);
+}
+
+struct Blender {
+  std::uint32_t premul;
+  std::uint32_t opaqueMask;  // 0xFF000000 for targets without alpha
+  bool opaque;
+  void span(std::uint32_t* p, int n, int cov) const {
+    if (cov >= 255 && opaque) {
+      std::fill(p, p + n, premul | opaqueMask);
+      return;
+    }
+    const std::uint32_t s = cov >= 255 ? premul : byteMul(premul, static_cast<std::uint32_t>(cov));
+    const std::uint32_t ia = 255u - (s >> 24);
+    for (int i = 0; i < n; ++i) p[i] = (s + byteMul(p[i], ia)) | opaqueMask;
+  }
+  void pixel(std::uint32_t* p, int cov) const { span(p, 1, cov); }
+};
+
+Blender makeBlender(const Paint& paint) {
+  return Blender{premultiply(paint.argb), paint.opaqueTarget ? 0xFF000000u : 0u, (paint.argb >> 24) == 255};
+}
+
+// Buffers of one thread, all zero between calls.
+struct Scratch {
+  std::vector<float> acc;
+  std::vector<int> rowMin, rowMax;
+  void ensure(std::size_t cells, std::size_t rows) {
+    if (acc.size() < cells) acc.assign(cells, 0.0f);
+    if (rowMin.size() < rows) {
+      rowMin.resize(rows);
+      rowMax.resize(rows);
+    }
+  }
+};
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  return s;
+}
+
+inline int coverageOf(float v, bool evenOdd) {
+  float a = std::fabs(v);
+  int c = static_cast<int>(a * 256.0f);
+  if (evenOdd) {
+    c &= 511;
+    if (c > 256) c = 512 - c;
+    else if (c == 256) c = 255;
+    return c;
+  }
+  return c >= 256 ? 255 : c;
+}
+
+}  // namespace
+
+void FillEdges(const EdgeList& list, const Paint& paint, const Target& target, const Clip& clipIn) {
+  if (list.empty() || clipIn.empty()) return;
+  // Columns of the buffer: the clip's, narrowed to the edges (the same for
+  // every band of rows, so bands agree with the whole).
+  const double inf = 1e9;
+  if (!(list.left() > -inf && list.right() < inf && list.top() > -inf && list.bottom() < inf)) return;
+  const int L = std::max(clipIn.left, ifloor(list.left()));
+  const int R = std::min(clipIn.right, iceil(list.right()) + 1);
+  const int T = std::max(clipIn.top, ifloor(list.top()));
+  const int B = std::min(clipIn.bottom, iceil(list.bottom()) + 1);
+  if (R <= L || B <= T) return;
+  const int W = R - L;
+  const int bw = W + 3;
+  const int H = B - T;
+  Scratch& sc = scratch();
+  sc.ensure(static_cast<std::size_t>(bw) * static_cast<std::size_t>(H), static_cast<std::size_t>(H));
+  float* acc = sc.acc.data();
+  int* rmin = sc.rowMin.data();
+  int* rmax = sc.rowMax.data();
+  for (int i = 0; i < H; ++i) {
+    rmin[i] = INT32_MAX;
+    rmax[i] = INT32_MIN;
+  }
+  const double fL = L, fR = R;
+
+  if (paint.antialias) {
+    const double fW = W;
+    auto cellEdge = [&](double x0, double y0, double x1, double y1) {
+      float dir = 1.0f;
+      if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1.0f;
+      }
+      if (y1 <= T || y0 >= B) return;
+      const double dxdy = (x1 - x0) / (y1 - y0);
+      int ya = ifloor(y0);
+      if (ya < T) ya = T;
+      int yb = iceil(y1);
+      if (yb > B) yb = B;
+      for (int y = ya; y < yb; ++y) {
+        const double sy0 = y > y0 ? static_cast<double>(y) : y0;
+        const double sy1 = y + 1 < y1 ? static_cast<double>(y + 1) : y1;
+        if (sy1 <= sy0) continue;
+        double xa = x0 + (sy0 - y0) * dxdy - fL;
+        double xb = x0 + (sy1 - y0) * dxdy - fL;
+        xa = xa < 0 ? 0 : (xa > fW ? fW : xa);
+        xb = xb < 0 ? 0 : (xb > fW ? fW : xb);
+        const float d = static_cast<float>(sy1 - sy0) * dir;
+        float* line = acc + static_cast<std::ptrdiff_t>(y - T) * bw;
+        const double lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+        const int i0 = ifloor(lo);
+        const int i1 = iceil(hi);
+        int& mn = rmin[y - T];
+        int& mx = rmax[y - T];
+        if (i0 < mn) mn = i0;
+        if (i1 <= i0 + 1) {
+          const float xmf = static_cast<float>(0.5 * (xa + xb) - i0);
+          line[i0] += d - d * xmf;
+          line[i0 + 1] += d * xmf;
+          if (i0 + 1 > mx) mx = i0 + 1;
+        } else {
+          const double sc = 1.0 / (hi - lo);
+          const double x0f = lo - i0;
+          const double a0 = 0.5 * sc * (1.0 - x0f) * (1.0 - x0f);
+          const double x1f = hi - i1 + 1.0;
+          const double am = 0.5 * sc * x1f * x1f;
+          line[i0] += static_cast<float>(d * a0);
+          if (i1 == i0 + 2) {
+            line[i0 + 1] += static_cast<float>(d * (1.0 - a0 - am));
+          } else {
+            const double a1 = sc * (1.5 - x0f);
+            line[i0 + 1] += static_cast<float>(d * (a1 - a0));
+            const float ds = static_cast<float>(d * sc);
+            for (int xi = i0 + 2; xi < i1 - 1; ++xi) line[xi] += ds;
+            const double a2 = a1 + (i1 - i0 - 3) * sc;
+            line[i1 - 1] += static_cast<float>(d * (1.0 - a2 - am));
+          }
+          line[i1] += static_cast<float>(d * am);
+          if (i1 > mx) mx = i1;
+        }
+      }
+    };
+    for (const Edge& e : list.edges()) {
+      double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+      if (std::max(y0, y1) <= T || std::min(y0, y1) >= B) continue;
+      // Parts right of the buffer change no pixel of it; parts left of it
+      // act as a vertical edge on its left side.
+      if (x0 >= fR && x1 >= fR) continue;
+      if (x0 > fR || x1 > fR) {
+        const double t = (fR - x0) / (x1 - x0);
+        const double ym = y0 + (y1 - y0) * t;
+        if (x0 > fR) { x0 = fR; y0 = ym; } else { x1 = fR; y1 = ym; }
+      }
+      if (x0 <= fL && x1 <= fL) {
+        cellEdge(fL, y0, fL, y1);
+        continue;
+      }
+      if (x0 < fL || x1 < fL) {
+        const double t = (fL - x0) / (x1 - x0);
+        const double ym = y0 + (y1 - y0) * t;
+        if (x0 < fL) {
+          cellEdge(fL, y0, fL, ym);
+          cellEdge(fL, ym, x1, y1);
+        } else {
+          cellEdge(x0, y0, fL, ym);
+          cellEdge(fL, ym, fL, y1);
+        }
+        continue;
+      }
+      cellEdge(x0, y0, x1, y1);
+    }
+  } else {
+    // Winding number at pixel centres.
+    for (const Edge& e : list.edges()) {
+      double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+      float dir = 1.0f;
+      if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        dir = -1.0f;
+      }
+      const int ya = std::max(T, iceil(y0 - 0.5));
+      const int yb = std::min(B, iceil(y1 - 0.5));
+      if (ya >= yb) continue;
+      const double dxdy = (x1 - x0) / (y1 - y0);
+      for (int y = ya; y < yb; ++y) {
+        const double x = x0 + (y + 0.5 - y0) * dxdy;
+        const double xc = x - 0.5 - fL;
+        if (xc >= W) continue;
+        const int i = xc <= 0 ? 0 : iceil(xc);
+        if (i >= W) continue;
+        acc[static_cast<std::ptrdiff_t>(y - T) * bw + i] += dir;
+        int& mn = rmin[y - T];
+        int& mx = rmax[y - T];
+        if (i < mn) mn = i;
+        if (i > mx) mx = i;
+      }
+    }
+  }
+
+  const Blender blend = makeBlender(paint);
+  const bool evenOdd = paint.evenOdd;
+  for (int r = 0; r < H; ++r) {
+    if (rmin[r] == INT32_MAX) continue;
+    float* line = acc + static_cast<std::ptrdiff_t>(r) * bw;
+    std::uint32_t* px = target.bits + static_cast<std::ptrdiff_t>(T + r) * target.stride + L;
+    const int end = std::min(rmax[r], W - 1);
+    float sum = 0.0f;
+    int runStart = rmin[r], runCov = -1;
+    auto flush = [&](int upTo) {
+      if (runCov > 0 && upTo > runStart) blend.span(px + runStart, upTo - runStart, runCov);
+    };
+    int i = rmin[r];
+    for (; i <= end; ++i) {
+      sum += line[i];
+      line[i] = 0.0f;
+      const int c = paint.antialias ? coverageOf(sum, evenOdd)
+                                    : ((evenOdd ? (static_cast<int>(std::lround(sum)) & 1) : std::lround(sum) != 0) ? 255 : 0);
+      if (c != runCov) {
+        flush(i);
+        runStart = i;
+        runCov = c;
+      }
+    }
+    for (int j = i; j <= rmax[r]; ++j) line[j] = 0.0f;
+    // Beyond the last touched cell the coverage stays as it is.
+    flush(i);
+    if (runCov > 0 && i < W) blend.span(px + i, W - i, runCov);
+  }
+}
+
+// ---- hairlines
+
+namespace {
+
+// One line of a one-pixel pen, walked along its major axis from its lower
+// end; a capped end reaches half a pixel further. Smoothed: each column (or
+// row) takes the part of it the line spans, shared between the two pixels
+// nearest to the line where it is sampled: at the column's centre, or,
+// after a starting cap, at the column edge nearest to the capped start.
+// Plain: the pixel the line crosses at the column's centre (at its near
+// edge when the line climbs towards smaller minor coordinates).
+template <class Plot>
+void hairSegment(Pt a, Pt b, bool capA, bool capB, bool aa, Plot&& plot) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  if (dx == 0 && dy == 0) return;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  double s0 = xMajor ? a.x : a.y, s1 = xMajor ? b.x : b.y;
+  double m0 = xMajor ? a.y : a.x, m1 = xMajor ? b.y : b.x;
+  if (s0 > s1) {
+    std::swap(s0, s1);
+    std::swap(m0, m1);
+    std::swap(capA, capB);
+  }
+  const double slope = (m1 - m0) / (s1 - s0);
+  const double lo = s0 - (capA ? 0.5 : 0.0), hi = s1 + (capB ? 0.5 : 0.0);
+  auto put = [&](int major, int minor, int cov) {
+    if (xMajor) plot(major, minor, cov);
+    else plot(minor, major, cov);
+  };
+  if (aa) {
+    const double at = capA ? ((lo - std::floor(lo)) >= 0.5 ? 1.0 : 0.0) : 0.5;
+    const int c0 = ifloor(lo), c1 = iceil(hi);
+    for (int c = c0; c < c1; ++c) {
+      const double w = std::min<double>(c + 1, hi) - std::max<double>(c, lo);
+      if (w <= 0) continue;
+      const double mc = m0 + (c + at - s0) * slope - 0.5;
+      const int j = ifloor(mc);
+      const double f = mc - j;
+      const int total = static_cast<int>(w * 256.0);
+      const int upper = static_cast<int>(f * total);
+      put(c, j, std::min(255, total - upper));
+      put(c, j + 1, std::min(255, upper));
+    }
+  } else {
+    const double at = slope >= 0 ? 0.5 : 0.0;
+    const int c0 = ifloor(lo + 0.5), c1 = ifloor(hi + 0.5);
+    for (int c = c0; c < c1; ++c) put(c, ifloor(m0 + (c + at - s0) * slope), 255);
+  }
+}
+
+}  // namespace
+
+void DrawHairlines(const Outline& outline, const Paint& paint, const Target& target, const Clip& clip,
+                   bool caps) {
+  if (clip.empty()) return;
+  const Blender blend = makeBlender(paint);
+  auto plot = [&](int x, int y, int cov) {
+    if (cov <= 0 || x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+    blend.pixel(target.bits + static_cast<std::ptrdiff_t>(y) * target.stride + x, cov);
+  };
+  auto visible = [&](Pt a, Pt b) {
+    return std::max(a.y, b.y) >= clip.top - 2 && std::min(a.y, b.y) <= clip.bottom + 2 &&
+           std::max(a.x, b.x) >= clip.left - 2 && std::min(a.x, b.x) <= clip.right + 2;
+  };
+  const auto& pts = outline.points();
+  for (const Outline::Sub& s : outline.subpaths()) {
+    const int n = static_cast<int>(s.end - s.begin);
+    if (n < 2) continue;
+    const Pt* p = pts.data() + s.begin;
+    const bool closed = s.closed || (p[0].x == p[n - 1].x && p[0].y == p[n - 1].y);
+    // The figure as a list of distinct corners; closed figures end where they start.
+    thread_local std::vector<Pt> q;
+    q.clear();
+    for (int i = 0; i < n; ++i)
+      if (q.empty() || p[i].x != q.back().x || p[i].y != q.back().y) q.push_back(p[i]);
+    if (closed && (q.front().x != q.back().x || q.front().y != q.back().y)) q.push_back(q.front());
+    const int m = static_cast<int>(q.size());
+    if (m < 2) continue;
+    for (int i = 0; i + 1 < m; ++i) {
+      if (!visible(q[i], q[i + 1])) continue;
+      hairSegment(q[i], q[i + 1], caps && !closed && i == 0, caps && !closed && i + 2 == m, paint.antialias, plot);
+    }
+  }
+}
+
+}  // namespace gfx_raster

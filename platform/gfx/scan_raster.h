@@ -1,0 +1,142 @@
+// Our own scanline rasteriser for smoothed and plain path painting on a
+// 32-bit back buffer: outlines flattened in device pixels, strokes turned
+// into outline polygons, and polygons turned into pixel coverage by
+// accumulating, cell by cell, the exact area each edge leaves to its right
+// (non-zero and even-odd rules). Thin pens of at most one pixel take a
+// per-column route of their own.
+//
+// Every row is computed from the edges alone, never from the rows before
+// it: painting the rows of a band gives the same bytes as painting the
+// whole picture, which is what lets bands be painted on several threads.
+// Private to platform/gfx.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace gfx_raster {
+
+struct Pt {
+  double x = 0;
+  double y = 0;
+};
+
+// Subpaths in device pixels.
+class Outline {
+ public:
+  struct Sub {
+    std::uint32_t begin = 0, end = 0;  // range in points()
+    bool closed = false;
+  };
+  void clear();
+  void moveTo(Pt p);
+  // smooth: a point inside a flattened curve, not a corner.
+  void lineTo(Pt p, bool smooth = false);
+  // The curve is split until each piece is flat within the tolerance.
+  void cubicTo(Pt c1, Pt c2, Pt end, double tolerance);
+  void close();
+  // Ends the outline (a point held back by minStep is added).
+  void finish();
+  const std::vector<Pt>& points() const { return m_pts; }
+  // 1 for the points inside flattened curves.
+  const std::vector<std::uint8_t>& smooth() const { return m_smooth; }
+  const std::vector<Sub>& subpaths() const { return m_subs; }
+  bool empty() const { return m_pts.empty(); }
+  // Bounds of the points; false when there are none.
+  bool bounds(double& l, double& t, double& r, double& b) const;
+  // Points closer than this (pixels) to the last kept point of their
+  // subpath are dropped, the last point of a subpath excepted.
+  double minStep = 0.0;
+  // Curves are split as one-pixel lines trace them (the tolerance of
+  // cubicTo is then not used).
+  bool hairlineCurves = false;
+
+ private:
+  void hairlineCubic(Pt p0, Pt p1, Pt p2, Pt p3, int level);
+  std::vector<Pt> m_pts;
+  std::vector<std::uint8_t> m_smooth;
+  std::vector<Sub> m_subs;
+  Pt m_pendingPt;
+  bool m_pendingSmooth = false;
+  bool m_pending = false;
+  bool m_open = false;
+};
+
+enum class Cap : std::uint8_t { Flat, Square, Round };
+enum class Join : std::uint8_t { Miter, MiterClipped, Bevel, Round };
+
+struct StrokeStyle {
+  double width = 1.0;
+  Cap startCap = Cap::Flat;
+  Cap endCap = Cap::Flat;
+  Join join = Join::Miter;
+  double miterLimit = 10.0;  // miter length over line width
+};
+
+struct Edge {
+  double x0, y0, x1, y1;
+};
+
+class EdgeList {
+ public:
+  void clear();
+  // Horizontal edges leave no coverage and are not kept.
+  void add(Pt a, Pt b) {
+    if (a.y == b.y) return;
+    m_edges.push_back(Edge{a.x, a.y, b.x, b.y});
+    m_boundsDone = false;
+  }
+  const std::vector<Edge>& edges() const { return m_edges; }
+  bool empty() const { return m_edges.empty(); }
+  double top() const { bounds(); return m_top; }
+  double bottom() const { bounds(); return m_bottom; }
+  double left() const { bounds(); return m_left; }
+  double right() const { bounds(); return m_right; }
+
+ private:
+  void bounds() const {
+    if (!m_boundsDone) computeBounds();
+  }
+  void computeBounds() const;
+  std::vector<Edge> m_edges;
+  mutable double m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
+  mutable bool m_boundsDone = false;
+};
+
+// Every subpath closed, for filling.
+void AppendFillEdges(const Outline& outline, EdgeList& out);
+// The area a pen of the style covers along the outline, as polygons for the
+// non-zero rule.
+void AppendStrokeEdges(const Outline& outline, const StrokeStyle& style, EdgeList& out);
+
+// Pixels: 32-bit 0xAARRGGBB words, stride in words.
+struct Target {
+  std::uint32_t* bits = nullptr;
+  int stride = 0;
+  int width = 0;
+  int height = 0;
+};
+
+// Pixels [left, right) x [top, bottom); must lie inside the target.
+struct Clip {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+struct Paint {
+  std::uint32_t argb = 0xFF000000u;  // not premultiplied
+  bool antialias = true;
+  bool evenOdd = false;
+  bool opaqueTarget = true;  // keep the alpha byte at 0xFF
+};
+
+// Paints the polygons of the edge list (smoothed: exact area coverage;
+// plain: pixels whose centre is inside).
+void FillEdges(const EdgeList& edges, const Paint& paint, const Target& target, const Clip& clip);
+// One-pixel lines along the outline (smoothed: the line's weight shared
+// between the two nearest pixels of each column or row); with caps the open
+// ends reach half a pixel further.
+void DrawHairlines(const Outline& outline, const Paint& paint, const Target& target, const Clip& clip,
+                   bool caps);
+
+}  // namespace gfx_raster
