@@ -129,8 +129,8 @@ struct Scene {
 
 // Arguments: pen width in document units (100 is 1.3 pixels at page zoom,
 // 50 under one pixel, 0 no pen at all), the smoothing setting, the number
-// of drawing threads (0: the default) and the zoom (1: the page, 4: four
-// times closer).
+// of drawing threads (0: the default), the zoom (1: the page, 4: four
+// times closer) and 1 for the first frame after a change (nothing kept).
 void BM_ScreenPass20000Paths(benchmark::State& state)
 {
     static Scene scene;
@@ -145,32 +145,42 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
     }
     const int savedSmoothing = SmoothingSetting;
     SmoothingSetting = static_cast<int>(state.range(1));
-    for (auto _ : state) {
+    const bool cold = state.range(4) != 0;
+    auto frame = [&] {
+        if (cold) SetDrawingCacheBudget(std::size_t(256) << 20);  // forgets what was kept
         scene.image.fill(qRgb(255, 255, 255));
         CClientDC dc(&scene.surface);
         DrawElementRange(scene.doc, nullptr, nullptr, &scene.view, &dc, CRect(0, 0, 1920, 1080),
                          scene.doc.m_elements, R2_COPYPEN);
-    }
+    };
+    // A repaint at the same zoom: the first frame after a change of zoom
+    // traces every path, the next ones only paint ("cold" traces each time).
+    frame();
+    for (auto _ : state) frame();
     SmoothingSetting = savedSmoothing;
     state.counters["threads"] = DrawingThreads();
+    state.counters["cache_MB"] = static_cast<double>(DrawingCacheBytes()) / (1 << 20);
     SetDrawingThreads(savedThreads);
     scene.SetZoom(1);
     state.counters["paths"] = 20000;
     state.counters["nodes"] = 1000000;
 }
 BENCHMARK(BM_ScreenPass20000Paths)
-    ->ArgNames({"pen", "smooth", "threads", "zoom"})
-    ->Args({100, 1, 0, 1})
-    ->Args({50, 1, 0, 1})
-    ->Args({0, 1, 0, 1})
-    ->Args({100, 0, 0, 1})
-    ->Args({50, 0, 0, 1})
-    ->Args({100, 1, 0, 4})
-    ->Args({0, 1, 0, 4})
-    ->Args({100, 1, 1, 1})
-    ->Args({0, 1, 1, 1})
-    ->Args({100, 1, 2, 1})
-    ->Args({0, 1, 2, 1})
+    ->ArgNames({"pen", "smooth", "threads", "zoom", "cold"})
+    ->Args({100, 1, 0, 1, 0})
+    ->Args({50, 1, 0, 1, 0})
+    ->Args({0, 1, 0, 1, 0})
+    ->Args({100, 0, 0, 1, 0})
+    ->Args({50, 0, 0, 1, 0})
+    ->Args({100, 1, 0, 4, 0})
+    ->Args({0, 1, 0, 4, 0})
+    ->Args({100, 1, 1, 1, 0})
+    ->Args({0, 1, 1, 1, 0})
+    ->Args({100, 1, 2, 1, 0})
+    ->Args({0, 1, 2, 1, 0})
+    ->Args({100, 1, 0, 1, 1})
+    ->Args({0, 1, 0, 1, 1})
+    ->Args({100, 1, 0, 4, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

@@ -358,13 +358,15 @@ void EPath::DrawXor(ElemView* view, CDC* dc, int rop)
 
 void DrawNodeMarker(EPath& path, ElemView* view, CDC* dc, int node, int point)
 {
+    // Nothing to show for a path that is neither selected nor edited: asked
+    // first, as it is by far the most common answer during a repaint.
+    const bool toolShows = g_currentToolId == 2 || g_currentToolId == 30 || g_currentToolId == 31;
+    if (!(path.IsSelected() || toolShows)) return;
     RECT box{};
     if (dc) {
         dc->GetClipBox(&box);
         if (CRect(box).IsRectEmpty() && node != 0) return;
     }
-    const bool toolShows = g_currentToolId == 2 || g_currentToolId == 30 || g_currentToolId == 31;
-    if (!(path.IsSelected() || toolShows)) return;
     if (view && !view->NodeMarkersShown()) return;
     if (node < 0 || node >= static_cast<int>(path.m_kinds.size())) return;
     const int end = NodeEndPoint(path.m_kinds[node], point);

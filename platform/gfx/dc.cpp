@@ -133,6 +133,8 @@ void CDC::EndBatch() {
 
 void SetDrawingThreads(int count) { gfx_detail::SetRasterThreads(count); }
 int DrawingThreads() { return gfx_detail::RasterThreads(); }
+void SetDrawingCacheBudget(std::size_t bytes) { gfx_detail::SetMaskCacheBudget(bytes); }
+std::size_t DrawingCacheBytes() { return gfx_detail::MaskCacheBytes(); }
 
 BOOL CDC::CreateCompatibleDC(CDC* dc) {
   d->memory = true;

@@ -4,6 +4,7 @@
 // pixels by the mapping mode; y grows downward on the device.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -293,6 +294,12 @@ class CDC {
 // the machine's processor count, at most 8.
 void SetDrawingThreads(int count);
 int DrawingThreads();
+
+// The coverage each painted path leaves is kept (keyed by everything it
+// depends on) so that the same path at the same place is painted again
+// without being traced; the store holds at most `bytes` (0: nothing kept).
+void SetDrawingCacheBudget(std::size_t bytes);
+std::size_t DrawingCacheBytes();
 
 // Paths are painted by our own rasteriser where it can; with this set they
 // all go to the toolkit's painter, as a reference to compare with.

@@ -9,24 +9,121 @@
 
 namespace gfx_detail {
 
-void BuildJobEdges(const RasterJob& job, gfx_raster::EdgeList& edges) {
-  if (job.kind == RasterJob::Kind::Fill) gfx_raster::AppendFillEdges(job.outline, edges);
-  else if (job.kind == RasterJob::Kind::Stroke) gfx_raster::AppendStrokeEdges(job.outline, job.stroke, edges);
-  // Bounds are computed now, before several threads read them.
-  (void)edges.top();
+// ---- coverage cache
+
+namespace {
+
+struct Entry {
+  MaskKey key;
+  std::shared_ptr<const gfx_raster::CoverageMask> mask;
+  std::uint64_t used = 0;
+};
+
+// Entries in a vector, found through an open-addressing table of their
+// indices (the keys are digests already: their low bits spread well).
+struct MaskCache {
+  std::mutex mutex;
+  std::vector<Entry> entries;
+  std::vector<std::uint32_t> slots;  // entry index + 1, 0 for none
+  std::size_t bytes = 0;
+  std::size_t budget = std::size_t(256) << 20;
+  std::uint64_t clock = 0;
+
+  std::size_t slotOf(const MaskKey& k) const {
+    const std::size_t m = slots.size() - 1;
+    std::size_t i = static_cast<std::size_t>(k.a) & m;
+    while (slots[i] != 0 && !(entries[slots[i] - 1].key == k)) i = (i + 1) & m;
+    return i;
+  }
+  Entry* find(const MaskKey& k) {
+    if (slots.empty()) return nullptr;
+    const std::uint32_t e = slots[slotOf(k)];
+    return e ? &entries[e - 1] : nullptr;
+  }
+  void rebuild(std::size_t capacity) {
+    std::size_t n = 1024;
+    while (n < capacity * 2) n *= 2;
+    slots.assign(n, 0);
+    for (std::size_t i = 0; i < entries.size(); ++i) slots[slotOf(entries[i].key)] = static_cast<std::uint32_t>(i + 1);
+  }
+  void insert(const MaskKey& k, std::shared_ptr<const gfx_raster::CoverageMask> mask) {
+    if (Entry* e = find(k)) {
+      e->used = ++clock;
+      return;
+    }
+    if ((entries.size() + 1) * 2 > slots.size()) rebuild(entries.size() + 1);
+    bytes += mask->bytes();
+    entries.push_back(Entry{k, std::move(mask), ++clock});
+    slots[slotOf(k)] = static_cast<std::uint32_t>(entries.size());
+    trim();
+  }
+  void clear() {
+    entries.clear();
+    slots.clear();
+    bytes = 0;
+  }
+  // Drops the longest unused entries until a quarter of the budget is free.
+  void trim() {
+    if (bytes <= budget) return;
+    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.used > y.used; });
+    const std::size_t target = budget - budget / 4;
+    while (!entries.empty() && bytes > target) {
+      bytes -= entries.back().mask->bytes();
+      entries.pop_back();
+    }
+    rebuild(entries.size());
+  }
+};
+
+MaskCache& cache() {
+  static MaskCache* c = new MaskCache;  // lives for the process
+  return *c;
 }
 
-void PaintJobRows(const RasterJob& job, const gfx_raster::EdgeList& edges, const gfx_raster::Target& target,
-                  int bandTop, int bandBottom) {
-  gfx_raster::Clip clip = job.clip;
-  clip.top = std::max(clip.top, bandTop);
-  clip.bottom = std::min(clip.bottom, bandBottom);
-  if (clip.empty()) return;
+}  // namespace
+
+std::shared_ptr<const gfx_raster::CoverageMask> CachedMask(const MaskKey& key) {
+  MaskCache& c = cache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  Entry* e = c.find(key);
+  if (!e) return nullptr;
+  e->used = ++c.clock;
+  return e->mask;
+}
+
+std::shared_ptr<const gfx_raster::CoverageMask> JobMask(RasterJob& job) {
+  if (job.mask) return job.mask;
+  if (auto m = CachedMask(job.key)) return job.mask = m;
+  auto mask = std::make_shared<gfx_raster::CoverageMask>();
   if (job.kind == RasterJob::Kind::Hairline) {
-    gfx_raster::DrawHairlines(job.outline, job.paint, target, clip, job.stroke.endCap != gfx_raster::Cap::Flat);
-    return;
+    gfx_raster::CoverHairlines(job.outline, job.paint.antialias, job.stroke.endCap != gfx_raster::Cap::Flat, job.area,
+                               *mask);
+  } else {
+    thread_local gfx_raster::EdgeList edges;
+    edges.clear();
+    if (job.kind == RasterJob::Kind::Fill) gfx_raster::AppendFillEdges(job.outline, edges);
+    else gfx_raster::AppendStrokeEdges(job.outline, job.stroke, edges);
+    gfx_raster::CoverEdges(edges, job.paint.antialias, job.paint.evenOdd, job.area, *mask);
   }
-  gfx_raster::FillEdges(edges, job.paint, target, clip);
+  MaskCache& c = cache();
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.budget > 0) c.insert(job.key, mask);
+  }
+  return job.mask = mask;
+}
+
+void SetMaskCacheBudget(std::size_t bytes) {
+  MaskCache& c = cache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  c.clear();
+  c.budget = bytes;
+}
+
+std::size_t MaskCacheBytes() {
+  MaskCache& c = cache();
+  std::lock_guard<std::mutex> lock(c.mutex);
+  return c.bytes;
 }
 
 // ---- threads
@@ -146,21 +243,22 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
   m_target = target;
   m_points += job.outline.points().size();
   m_jobs.push_back(std::move(job));
-  // Polygons of a batch are kept until it is painted; a bounded batch keeps
+  // Outlines are kept until the batch is painted; a bounded batch keeps
   // that memory small.
-  if (m_jobs.size() >= 4096 || m_points >= (1u << 16)) flush();
+  if (m_jobs.size() >= 8192 || m_points >= (1u << 20)) flush();
 }
 
 void DrawQueue::flush() {
   if (m_jobs.empty()) return;
   const int n = static_cast<int>(m_jobs.size());
-  m_edges.resize(m_jobs.size());
-  for (auto& e : m_edges) e.clear();
-  // The polygons of each job, built once, jobs spread over the threads.
-  const int chunk = 64;
-  ParallelFor((n + chunk - 1) / chunk, [&](int c) {
-    for (int i = c * chunk; i < std::min(n, (c + 1) * chunk); ++i)
-      BuildJobEdges(m_jobs[static_cast<std::size_t>(i)], m_edges[static_cast<std::size_t>(i)]);
+  // The coverage of each job not yet known, jobs spread over the threads.
+  std::vector<int> todo;
+  for (int i = 0; i < n; ++i)
+    if (!m_jobs[static_cast<std::size_t>(i)].mask) todo.push_back(i);
+  const int chunk = 16;
+  const int todoCount = static_cast<int>(todo.size());
+  ParallelFor((todoCount + chunk - 1) / chunk, [&](int c) {
+    for (int k = c * chunk; k < std::min(todoCount, (c + 1) * chunk); ++k) JobMask(m_jobs[static_cast<std::size_t>(todo[k])]);
   });
   // Then the rows, band by band: each band paints every job in order, so
   // the bytes are those of painting the jobs one after the other. Bands are
@@ -177,10 +275,16 @@ void DrawQueue::flush() {
   ParallelFor(bands, [&](int b) {
     const int y0 = top + static_cast<int>(static_cast<long long>(rows) * b / bands);
     const int y1 = top + static_cast<int>(static_cast<long long>(rows) * (b + 1) / bands);
-    for (int i = 0; i < n; ++i) {
-      const RasterJob& job = m_jobs[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+      const RasterJob& job = m_jobs[i];
+      if (i + 2 < m_jobs.size()) __builtin_prefetch(m_jobs[i + 2].mask.get());
       if (job.clip.bottom <= y0 || job.clip.top >= y1) continue;
-      PaintJobRows(job, m_edges[static_cast<std::size_t>(i)], target, y0, y1);
+      const gfx_raster::CoverageMask& m = *job.mask;
+      if (m.bottom() <= y0 || m.top >= y1) continue;
+      gfx_raster::Clip c = job.clip;
+      c.top = std::max(c.top, y0);
+      c.bottom = std::min(c.bottom, y1);
+      gfx_raster::PaintMask(m, job.paint, target, c);
     }
   });
   m_jobs.clear();

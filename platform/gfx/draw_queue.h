@@ -1,30 +1,45 @@
 // Painting jobs of our own rasteriser, run at once or queued while a batch
 // is open on a view's surface and then painted band by band on several
-// threads. Private to platform/gfx.
+// threads, and the cache of the coverage they leave. Private to
+// platform/gfx.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/scan_raster.h"
 
 namespace gfx_detail {
 
+// What a job's coverage depends on: its shape in device pixels (points,
+// curves, mapping), pen and rules, and the surface's size. Two 64-bit
+// digests of all of it.
+struct MaskKey {
+  std::uint64_t a = 0, b = 0;
+  bool operator==(const MaskKey& o) const { return a == o.a && b == o.b; }
+};
+
 struct RasterJob {
   enum class Kind : std::uint8_t { Fill, Stroke, Hairline };
   Kind kind = Kind::Fill;
-  gfx_raster::Outline outline;  // device pixels
+  gfx_raster::Outline outline;  // device pixels; not needed once the mask is known
   gfx_raster::StrokeStyle stroke;
   gfx_raster::Paint paint;
-  gfx_raster::Clip clip;  // rows and columns the job may touch
+  gfx_raster::Clip area;  // where the coverage is computed: the whole surface
+  gfx_raster::Clip clip;  // where it is painted
+  MaskKey key;
+  std::shared_ptr<const gfx_raster::CoverageMask> mask;
 };
 
-// The polygons of a fill or stroke job (none for hairlines).
-void BuildJobEdges(const RasterJob& job, gfx_raster::EdgeList& edges);
-// Paints the job's rows within [bandTop, bandBottom) from its polygons.
-void PaintJobRows(const RasterJob& job, const gfx_raster::EdgeList& edges, const gfx_raster::Target& target,
-                  int bandTop, int bandBottom);
+// The coverage of a job (from the cache, or computed and kept there).
+std::shared_ptr<const gfx_raster::CoverageMask> JobMask(RasterJob& job);
+// Looks a coverage up; null when unknown.
+std::shared_ptr<const gfx_raster::CoverageMask> CachedMask(const MaskKey& key);
+// Forgets every kept coverage; the cache holds at most `bytes` (0: none).
+void SetMaskCacheBudget(std::size_t bytes);
+std::size_t MaskCacheBytes();
 
 class DrawQueue {
  public:
@@ -37,7 +52,6 @@ class DrawQueue {
 
  private:
   std::vector<RasterJob> m_jobs;
-  std::vector<gfx_raster::EdgeList> m_edges;
   gfx_raster::Target m_target;
   std::size_t m_points = 0;
 };

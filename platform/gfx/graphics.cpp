@@ -5,16 +5,74 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
 #include "platform/gfx/gfx_internal.h"
 
+namespace gfx_detail {
+// Two 64-bit digests of a run of words.
+class KeyHasher {
+ public:
+  void word(std::uint64_t w) {
+    a_ = (a_ ^ w) * 0x100000001B3ull;
+    a_ ^= a_ >> 29;
+    b_ += w * 0x9E3779B97F4A7C15ull;
+    b_ = ((b_ << 27) | (b_ >> 37)) * 0xC2B2AE3D27D4EB4Full;
+  }
+  void real(double d) {
+    std::uint64_t w;
+    std::memcpy(&w, &d, sizeof w);
+    word(w);
+  }
+  gfx_detail::MaskKey key() const {
+    std::uint64_t a = a_ ^ (a_ >> 31), b = b_ ^ (b_ >> 33);
+    a *= 0xFF51AFD7ED558CCDull;
+    b *= 0xC4CEB9FE1A85EC53ull;
+    return {a ^ (a >> 33), b ^ (b >> 29)};
+  }
+
+ private:
+  std::uint64_t a_ = 0xCBF29CE484222325ull, b_ = 0x84222325CBF29CE4ull;
+};
+
+}  // namespace gfx_detail
+
 namespace gdiplus {
 
 // ---- path
+
+void GraphicsPath::ContentDigest(std::uint64_t out[2]) const {
+  if (m_digestVersion != m_version) {
+    gfx_detail::KeyHasher h;
+    h.word(m_points.size());
+    for (const PointF& p : m_points) {
+      std::uint32_t x, y;
+      std::memcpy(&x, &p.X, 4);
+      std::memcpy(&y, &p.Y, 4);
+      h.word((std::uint64_t(x) << 32) | y);
+    }
+    std::uint64_t pack = 0;
+    for (std::size_t i = 0; i < m_types.size(); ++i) {
+      pack = (pack << 8) | m_types[i];
+      if (i % 8 == 7) {
+        h.word(pack);
+        pack = 0;
+      }
+    }
+    h.word(pack);
+    const gfx_detail::MaskKey k = h.key();
+    m_digest[0] = k.a;
+    m_digest[1] = k.b;
+    m_digestVersion = m_version;
+  }
+  out[0] = m_digest[0];
+  out[1] = m_digest[1];
+}
 void GraphicsPath::addPoint(PointF p, BYTE type) {
   m_points.push_back(p);
   m_types.push_back(type);
+  ++m_version;
 }
 
 void GraphicsPath::joinTo(PointF p) {
@@ -34,6 +92,7 @@ Status GraphicsPath::StartFigure() {
 
 Status GraphicsPath::CloseFigure() {
   if (!m_types.empty() && m_open) m_types.back() |= PathPointTypeCloseSubpath;
+  ++m_version;
   m_open = false;
   return Status::Ok;
 }
@@ -128,6 +187,7 @@ Status GraphicsPath::AddPolygon(const PointF* points, int count) {
 }
 
 Status GraphicsPath::Reset() {
+  ++m_version;
   m_points.clear();
   m_types.clear();
   m_open = false;
@@ -408,10 +468,41 @@ void buildOutline(const PlusPaint& req, gfx_raster::Outline& out, double toleran
   out.finish();
 }
 
+gfx_detail::MaskKey jobKey(const PlusPaint& req, const RasterJob& job) {
+  gfx_detail::KeyHasher h;
+  h.word(static_cast<std::uint64_t>(job.kind) | (std::uint64_t(job.paint.antialias) << 8) |
+         (std::uint64_t(job.paint.evenOdd) << 9) | (std::uint64_t(job.stroke.startCap) << 16) |
+         (std::uint64_t(job.stroke.endCap) << 24) | (std::uint64_t(job.stroke.join) << 32));
+  h.real(job.stroke.width);
+  h.real(job.stroke.miterLimit);
+  h.word((std::uint64_t(std::uint32_t(job.area.left)) << 32) | std::uint32_t(job.area.top));
+  h.word((std::uint64_t(std::uint32_t(job.area.right)) << 32) | std::uint32_t(job.area.bottom));
+  const QTransform& w = req.world;
+  for (double v : {w.m11(), w.m12(), w.m21(), w.m22(), w.dx(), w.dy()}) h.real(v);
+  if (req.source) {
+    std::uint64_t digest[2];
+    req.source->ContentDigest(digest);
+    h.word(digest[0]);
+    h.word(digest[1]);
+  } else {
+    const QPainterPath& p = req.path;
+    h.word(static_cast<std::uint64_t>(p.elementCount()) | (std::uint64_t(1) << 40));
+    for (int i = 0; i < p.elementCount(); ++i) {
+      const QPainterPath::Element& e = p.elementAt(i);
+      h.word(static_cast<std::uint64_t>(e.type));
+      h.real(e.x);
+      h.real(e.y);
+    }
+  }
+  return h.key();
+}
+
 // Paints the request with our own rasteriser when it can (solid colours,
 // solid pens, a rectangular clip at most, a 32-bit buffer): at once, or
-// queued when a batch is open on the surface. False leaves it to the
-// toolkit.
+// queued when a batch is open on the surface. The coverage a shape leaves
+// is kept, keyed by all it depends on, so that the same shape at the same
+// place is painted again without being traced. False leaves the request to
+// the toolkit.
 std::atomic<bool> g_toolkitOnly{false};
 
 bool paintOwn(DCImpl& d, const PlusPaint& req) {
@@ -431,6 +522,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   // Built in storage kept by the thread; a queued job takes a copy.
   thread_local RasterJob job;
   job.outline.clear();
+  job.mask.reset();
   job.paint = gfx_raster::Paint{};
   job.stroke = gfx_raster::StrokeStyle{};
   job.paint.argb = req.color.rgba();
@@ -462,25 +554,40 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }
   }
-  job.outline.hairlineCurves = job.kind == RasterJob::Kind::Hairline;
-  buildOutline(req, job.outline, job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance);
-  double l, t, r, b;
-  if (!job.outline.bounds(l, t, r, b)) return true;
-  if (!(std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9)) return false;
-  const QRect reachRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
-                        QPoint(static_cast<int>(std::ceil(r + reach)), static_cast<int>(std::ceil(b + reach))));
-  area &= reachRect;
+  job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
+  job.key = jobKey(req, job);
+  job.mask = gfx_detail::CachedMask(job.key);
+  QRect touched;
+  if (job.mask) {
+    if (job.mask->empty()) return true;
+    touched = QRect(QPoint(job.mask->left, job.mask->top), QPoint(job.mask->right - 1, job.mask->bottom() - 1));
+  } else {
+    job.outline.hairlineCurves = job.kind == RasterJob::Kind::Hairline;
+    buildOutline(req, job.outline, job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance);
+    double l, t, r, b;
+    if (!job.outline.bounds(l, t, r, b)) return true;
+    if (!(std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9)) return false;
+    touched = QRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
+                    QPoint(static_cast<int>(std::ceil(r + reach)), static_cast<int>(std::ceil(b + reach))));
+  }
+  area &= touched;
   if (area.isEmpty()) return true;
   job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
                                   static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
   if (d.surface && d.surface->queue.depth > 0) {
-    d.surface->queue.push(RasterJob(job), target);
+    RasterJob queued;
+    queued.kind = job.kind;
+    queued.stroke = job.stroke;
+    queued.paint = job.paint;
+    queued.area = job.area;
+    queued.clip = job.clip;
+    queued.key = job.key;
+    queued.mask = job.mask;
+    if (!job.mask) queued.outline = job.outline;
+    d.surface->queue.push(std::move(queued), target);
   } else {
-    thread_local gfx_raster::EdgeList edges;
-    edges.clear();
-    gfx_detail::BuildJobEdges(job, edges);
-    gfx_detail::PaintJobRows(job, edges, target, job.clip.top, job.clip.bottom);
+    gfx_raster::PaintMask(*gfx_detail::JobMask(job), job.paint, target, job.clip);
   }
   d.touched(area);
   return true;

@@ -85,9 +85,14 @@ class GraphicsPath {
   const std::vector<BYTE>& Types() const { return m_types; }
   Status GetBounds(RectF* bounds) const;
   Status GetLastStatus() const { return m_status; }
+  // A digest of the points and their kinds, computed once per change.
+  void ContentDigest(std::uint64_t out[2]) const;
 
  private:
   void addPoint(PointF p, BYTE type);
+  std::uint64_t m_version = 0;  // counts changes
+  mutable std::uint64_t m_digestVersion = ~std::uint64_t(0);
+  mutable std::uint64_t m_digest[2] = {0, 0};
   void joinTo(PointF p);  // starts a figure or connects to p with a line
   std::vector<PointF> m_points;
   std::vector<BYTE> m_types;

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace gfx_raster {
 
@@ -520,6 +525,16 @@ inline std::uint32_t premultiply(std::uint32_t argb) {
   return (byteMul(argb, a) & 0x00FFFFFFu) | (a << 24);
 }
 
+#if defined(__SSE2__)
+// byteMul on eight 16-bit lanes (each below 256).
+inline __m128i byteMul16(__m128i x, __m128i a) {
+  const __m128i v = _mm_mullo_epi16(x, a);
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), _mm_set1_epi16(0x80)), 8);
+}
+#endif
+
+// Source-over of a premultiplied colour with a coverage, the same bytes
+// whether four pixels are done at once or one at a time.
 struct Blender {
   std::uint32_t premul;
   std::uint32_t opaqueMask;  // 0xFF000000 for targets without alpha
@@ -531,14 +546,138 @@ struct Blender {
     }
     const std::uint32_t s = cov >= 255 ? premul : byteMul(premul, static_cast<std::uint32_t>(cov));
     const std::uint32_t ia = 255u - (s >> 24);
-    for (int i = 0; i < n; ++i) p[i] = (s + byteMul(p[i], ia)) | opaqueMask;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i s16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(s)), zero);
+    const __m128i src = _mm_unpacklo_epi64(s16, s16);
+    const __m128i ia16 = _mm_set1_epi16(static_cast<short>(ia));
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(opaqueMask));
+    for (; i + 4 <= n; i += 4) {
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i lo = _mm_add_epi16(src, byteMul16(_mm_unpacklo_epi8(d, zero), ia16));
+      const __m128i hi = _mm_add_epi16(src, byteMul16(_mm_unpackhi_epi8(d, zero), ia16));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_or_si128(_mm_packus_epi16(lo, hi), mask));
+    }
+#endif
+    for (; i < n; ++i) p[i] = (s + byteMul(p[i], ia)) | opaqueMask;
   }
   void pixel(std::uint32_t* p, int cov) const { span(p, 1, cov); }
+  // One coverage byte per pixel.
+  void pixels(std::uint32_t* p, const std::uint8_t* cov, int n) const {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i c16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(premul)), zero);
+    const __m128i colour = _mm_unpacklo_epi64(c16, c16);
+    const __m128i all = _mm_set1_epi16(255);
+    const __m128i mask = _mm_set1_epi32(static_cast<int>(opaqueMask));
+    for (; i + 4 <= n; i += 4) {
+      std::uint32_t four;
+      std::memcpy(&four, cov + i, 4);
+      const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
+      const __m128i pairs = _mm_unpacklo_epi16(c, c);
+      const __m128i cLo = _mm_unpacklo_epi32(pairs, pairs), cHi = _mm_unpackhi_epi32(pairs, pairs);
+      const __m128i sLo = byteMul16(colour, cLo), sHi = byteMul16(colour, cHi);
+      // 255 minus each pixel's alpha lane, on its four lanes.
+      const __m128i iaLo = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sLo, 0xFF), 0xFF));
+      const __m128i iaHi = _mm_sub_epi16(all, _mm_shufflehi_epi16(_mm_shufflelo_epi16(sHi, 0xFF), 0xFF));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i lo = _mm_add_epi16(sLo, byteMul16(_mm_unpacklo_epi8(d, zero), iaLo));
+      const __m128i hi = _mm_add_epi16(sHi, byteMul16(_mm_unpackhi_epi8(d, zero), iaHi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_or_si128(_mm_packus_epi16(lo, hi), mask));
+    }
+#endif
+    for (; i < n; ++i) {
+      const std::uint32_t s = byteMul(premul, cov[i]);
+      p[i] = (s + byteMul(p[i], 255u - (s >> 24))) | opaqueMask;
+    }
+  }
 };
 
 Blender makeBlender(const Paint& paint) {
   return Blender{premultiply(paint.argb), paint.opaqueTarget ? 0xFF000000u : 0u, (paint.argb >> 24) == 255};
 }
+
+// Appends rows of runs to a mask.
+class MaskBuilder {
+ public:
+  MaskBuilder(CoverageMask& m, int top) : m_(m) {
+    m_.clear();
+    m_.top = top;
+    m_.left = INT32_MAX;
+    m_.right = INT32_MIN;
+  }
+  // Rows must come in order, each once; skipped rows stay empty.
+  void row(int y) {
+    while (m_.top + static_cast<int>(m_.rows.size()) <= y) m_.rows.push_back(static_cast<std::uint32_t>(m_.runs.size()));
+    m_pixelRun = -1;
+  }
+  void add(int x, int len, int cov) {
+    if (cov <= 0 || len <= 0) return;
+    if (cov > 255) cov = 255;
+    m_.left = std::min(m_.left, x);
+    m_.right = std::max(m_.right, x + len);
+    if (len == 1) {
+      if (m_pixelRun >= 0) {
+        CoverageMask::Run& r = m_.runs[static_cast<std::size_t>(m_pixelRun)];
+        if (r.x + r.len == x) {
+          m_.covs.push_back(static_cast<std::uint8_t>(cov));
+          ++r.len;
+          return;
+        }
+      }
+      m_pixelRun = static_cast<int>(m_.runs.size());
+      m_.runs.push_back(CoverageMask::Run{x, 1, -1 - static_cast<std::int32_t>(m_.covs.size())});
+      m_.covs.push_back(static_cast<std::uint8_t>(cov));
+      return;
+    }
+    m_pixelRun = -1;
+    m_.runs.push_back(CoverageMask::Run{x, len, cov});
+  }
+  void finish(int bottom) {
+    row(bottom - 1);
+    m_.rows.push_back(static_cast<std::uint32_t>(m_.runs.size()));
+    if (m_.runs.empty()) m_.clear();
+  }
+
+ private:
+  CoverageMask& m_;
+  int m_pixelRun = -1;
+};
+
+}  // namespace
+
+void CoverageMask::clear() {
+  top = 0;
+  rows.clear();
+  runs.clear();
+  covs.clear();
+  left = right = 0;
+}
+
+void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip) {
+  if (mask.empty() || clip.empty()) return;
+  const Blender blend = makeBlender(paint);
+  const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
+  if (y0 < y1) __builtin_prefetch(mask.runs.data() + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
+  for (int y = y0; y < y1; ++y) {
+    std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
+    const std::size_t r = static_cast<std::size_t>(y - mask.top);
+    for (std::uint32_t i = mask.rows[r]; i < mask.rows[r + 1]; ++i) {
+      const CoverageMask::Run& run = mask.runs[i];
+      const int a = std::max(run.x, clip.left), b = std::min(run.x + run.len, clip.right);
+      if (a >= b) continue;
+      if (run.cov >= 0) {
+        blend.span(line + a, b - a, run.cov);
+      } else {
+        blend.pixels(line + a, mask.covs.data() + (-run.cov - 1) + (a - run.x), b - a);
+      }
+    }
+  }
+}
+
+namespace {
 
 // Buffers of one thread, all zero between calls.
 struct Scratch {
@@ -572,7 +711,8 @@ inline int coverageOf(float v, bool evenOdd) {
 
 }  // namespace
 
-void FillEdges(const EdgeList& list, const Paint& paint, const Target& target, const Clip& clipIn) {
+void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& clipIn, CoverageMask& out) {
+  out.clear();
   if (list.empty() || clipIn.empty()) return;
   // Columns of the buffer: the clip's, narrowed to the edges (the same for
   // every band of rows, so bands agree with the whole).
@@ -597,7 +737,7 @@ void FillEdges(const EdgeList& list, const Paint& paint, const Target& target, c
   }
   const double fL = L, fR = R;
 
-  if (paint.antialias) {
+  if (antialias) {
     const double fW = W;
     auto cellEdge = [&](double x0, double y0, double x1, double y1) {
       float dir = 1.0f;
@@ -713,35 +853,31 @@ void FillEdges(const EdgeList& list, const Paint& paint, const Target& target, c
     }
   }
 
-  const Blender blend = makeBlender(paint);
-  const bool evenOdd = paint.evenOdd;
+  MaskBuilder mb(out, T);
   for (int r = 0; r < H; ++r) {
     if (rmin[r] == INT32_MAX) continue;
+    mb.row(T + r);
     float* line = acc + static_cast<std::ptrdiff_t>(r) * bw;
-    std::uint32_t* px = target.bits + static_cast<std::ptrdiff_t>(T + r) * target.stride + L;
     const int end = std::min(rmax[r], W - 1);
     float sum = 0.0f;
     int runStart = rmin[r], runCov = -1;
-    auto flush = [&](int upTo) {
-      if (runCov > 0 && upTo > runStart) blend.span(px + runStart, upTo - runStart, runCov);
-    };
     int i = rmin[r];
     for (; i <= end; ++i) {
       sum += line[i];
       line[i] = 0.0f;
-      const int c = paint.antialias ? coverageOf(sum, evenOdd)
-                                    : ((evenOdd ? (static_cast<int>(std::lround(sum)) & 1) : std::lround(sum) != 0) ? 255 : 0);
+      const int c = antialias ? coverageOf(sum, evenOdd)
+                              : ((evenOdd ? (static_cast<int>(std::lround(sum)) & 1) : std::lround(sum) != 0) ? 255 : 0);
       if (c != runCov) {
-        flush(i);
+        mb.add(L + runStart, i - runStart, runCov);
         runStart = i;
         runCov = c;
       }
     }
     for (int j = i; j <= rmax[r]; ++j) line[j] = 0.0f;
     // Beyond the last touched cell the coverage stays as it is.
-    flush(i);
-    if (runCov > 0 && i < W) blend.span(px + i, W - i, runCov);
+    mb.add(L + runStart, (runCov > 0 ? W : i) - runStart, runCov);
   }
+  mb.finish(B);
 }
 
 // ---- hairlines
@@ -796,13 +932,27 @@ void hairSegment(Pt a, Pt b, bool capA, bool capB, bool aa, Plot&& plot) {
 
 }  // namespace
 
-void DrawHairlines(const Outline& outline, const Paint& paint, const Target& target, const Clip& clip,
-                   bool caps) {
+void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Clip& clipIn, CoverageMask& out) {
+  out.clear();
+  if (clipIn.empty()) return;
+  double l, t, r, b;
+  if (!outline.bounds(l, t, r, b)) return;
+  if (!(l > -1e9 && r < 1e9 && t > -1e9 && b < 1e9)) return;
+  Clip clip = clipIn;
+  clip.left = std::max(clip.left, ifloor(l) - 2);
+  clip.right = std::min(clip.right, iceil(r) + 3);
+  clip.top = std::max(clip.top, ifloor(t) - 2);
+  clip.bottom = std::min(clip.bottom, iceil(b) + 3);
   if (clip.empty()) return;
-  const Blender blend = makeBlender(paint);
+  const int W = clip.right - clip.left, H = clip.bottom - clip.top;
+  thread_local std::vector<std::uint8_t> buf;
+  buf.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), 0);
+  const bool aa = antialias;
   auto plot = [&](int x, int y, int cov) {
     if (cov <= 0 || x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-    blend.pixel(target.bits + static_cast<std::ptrdiff_t>(y) * target.stride + x, cov);
+    std::uint8_t& v = buf[static_cast<std::size_t>(y - clip.top) * W + (x - clip.left)];
+    // Two coats: 1 - (1 - a)(1 - b).
+    v = static_cast<std::uint8_t>(v + cov - (v * cov + 127) / 255);
   };
   auto visible = [&](Pt a, Pt b) {
     return std::max(a.y, b.y) >= clip.top - 2 && std::min(a.y, b.y) <= clip.bottom + 2 &&
@@ -824,9 +974,23 @@ void DrawHairlines(const Outline& outline, const Paint& paint, const Target& tar
     if (m < 2) continue;
     for (int i = 0; i + 1 < m; ++i) {
       if (!visible(q[i], q[i + 1])) continue;
-      hairSegment(q[i], q[i + 1], caps && !closed && i == 0, caps && !closed && i + 2 == m, paint.antialias, plot);
+      hairSegment(q[i], q[i + 1], caps && !closed && i == 0, caps && !closed && i + 2 == m, aa, plot);
     }
   }
+  MaskBuilder mb(out, clip.top);
+  for (int y = 0; y < H; ++y) {
+    const std::uint8_t* row = buf.data() + static_cast<std::size_t>(y) * W;
+    mb.row(clip.top + y);
+    int x = 0;
+    while (x < W) {
+      const int c = row[x];
+      int e = x + 1;
+      while (e < W && row[e] == c) ++e;
+      mb.add(clip.left + x, e - x, c);
+      x = e;
+    }
+  }
+  mb.finish(clip.bottom);
 }
 
 }  // namespace gfx_raster

@@ -130,13 +130,37 @@ struct Paint {
   bool opaqueTarget = true;  // keep the alpha byte at 0xFF
 };
 
-// Paints the polygons of the edge list (smoothed: exact area coverage;
-// plain: pixels whose centre is inside).
-void FillEdges(const EdgeList& edges, const Paint& paint, const Target& target, const Clip& clip);
-// One-pixel lines along the outline (smoothed: the line's weight shared
-// between the two nearest pixels of each column or row); with caps the open
-// ends reach half a pixel further.
-void DrawHairlines(const Outline& outline, const Paint& paint, const Target& target, const Clip& clip,
-                   bool caps);
+// How much of each pixel a shape covers (0..255), row by row, as runs of
+// one coverage or of one coverage byte per pixel.
+struct CoverageMask {
+  struct Run {
+    std::int32_t x = 0;
+    std::int32_t len = 0;
+    std::int32_t cov = 0;  // >= 0: every pixel; < 0: bytes at covs[-cov - 1]
+  };
+  int top = 0;                      // first row
+  std::vector<std::uint32_t> rows;  // runs of row top + r: [rows[r], rows[r + 1])
+  std::vector<Run> runs;
+  std::vector<std::uint8_t> covs;
+  int left = 0, right = 0;  // columns [left, right) touched
+  int rowCount() const { return rows.empty() ? 0 : static_cast<int>(rows.size()) - 1; }
+  int bottom() const { return top + rowCount(); }
+  bool empty() const { return runs.empty(); }
+  std::size_t bytes() const {
+    return sizeof(*this) + rows.size() * sizeof(std::uint32_t) + runs.size() * sizeof(Run) + covs.size();
+  }
+  void clear();
+};
+
+// The coverage of the polygons of the edge list within the clip
+// (smoothed: exact area coverage; plain: pixels whose centre is inside).
+void CoverEdges(const EdgeList& edges, bool antialias, bool evenOdd, const Clip& clip, CoverageMask& out);
+// The coverage of one-pixel lines along the outline (smoothed: the line's
+// weight shared between the two nearest pixels of each column or row; where
+// lines meet their coverages add up as paint laid twice would); with caps
+// the open ends reach half a pixel further.
+void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Clip& clip, CoverageMask& out);
+// Lays the paint over the pixels of the mask within the clip.
+void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip);
 
 }  // namespace gfx_raster
