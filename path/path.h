@@ -13,6 +13,7 @@
 //   4 quadratic  2 points  control, end
 // A closed contour repeats its first point as its last point.
 
+#include <memory>
 #include <vector>
 
 #include "elements/shape.h"
@@ -22,6 +23,7 @@
 class CFile;
 class ElemView;
 class ElemDistortionGrid;
+struct PathScreenCache;
 
 // Node kinds.
 enum : int {
@@ -277,6 +279,10 @@ public:
     std::vector<BYTE> m_previewTypes;
     int m_mark = 0;
     int m_contourCount = 0;
+    // The outline in device pixels at the last screen drawing, kept with a
+    // digest of the nodes and the view's mapping it was made from: any change
+    // of a node, a point or the mapping makes it be built again.
+    std::shared_ptr<PathScreenCache> m_screenCache;
 
 private:
     void StoreRecord(CArchive& ar);

@@ -1,8 +1,11 @@
 // Path drawing: on screen, for image export, for printing, and as
 // interactive feedback (rubber band, node markers, cut animation).
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "color/gradient.h"
@@ -12,6 +15,7 @@
 #include "path/path.h"
 #include "path/path_draw.h"
 #include "path/path_draw_fallback.h"
+#include "path/path_settings.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/graphics.h"
 
@@ -164,7 +168,35 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
 // mapped to device pixels first and stroked at device size: the same
 // outline as stroking in document units through the view's mapping, at a
 // fraction of the cost.
+struct PathScreenCache {
+    std::uint64_t digest[2] = {0, 0};
+    double affine[6] = {0, 0, 0, 0, 0, 0};
+    bool closeFigures = false;
+    gdiplus::GraphicsPath devicePath;
+};
+
 namespace {
+
+// A digest of the nodes (their kinds and every point) and of the setting
+// that decides how finely arcs are split.
+void NodeDigest(const EPath& path, std::uint64_t out[2])
+{
+    std::uint64_t a = 0xCBF29CE484222325ull, b = 0x9E3779B97F4A7C15ull;
+    auto mix = [&](std::uint64_t w) {
+        a = (a ^ w) * 0x100000001B3ull;
+        a ^= a >> 29;
+        b += w * 0xC2B2AE3D27D4EB4Full;
+        b = ((b << 31) | (b >> 33)) * 0x9E3779B97F4A7C15ull;
+    };
+    mix(static_cast<std::uint64_t>(CutResolution));
+    mix(path.m_kinds.size());
+    for (int k : path.m_kinds) mix(static_cast<std::uint32_t>(k));
+    mix(path.m_points.size());
+    for (const CPoint& p : path.m_points)
+        mix((std::uint64_t(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y));
+    out[0] = a ^ (a >> 31);
+    out[1] = b ^ (b >> 29);
+}
 
 void DrawOnView(EPath& path, ElemView* view, CDC* dc, bool closeFigures, const void* clip)
 {
@@ -172,15 +204,28 @@ void DrawOnView(EPath& path, ElemView* view, CDC* dc, bool closeFigures, const v
     double m[6];
     view->DocToDevAffine(m);
     gdiplus::Graphics g(dc);
-    gdiplus::GraphicsPath gp;
     const bool uniform = m[1] == 0.0 && m[2] == 0.0 && m[0] != 0.0 && std::fabs(std::fabs(m[0]) - std::fabs(m[3])) <=
                                                                           1e-9 * std::fabs(m[0]);
     if (!clipPath && uniform) {
-        BuildGdiplusPath(path, &gp, closeFigures, m);
+        // The device outline is kept until a node or the mapping changes.
+        std::uint64_t digest[2];
+        NodeDigest(path, digest);
+        if (!path.m_screenCache) path.m_screenCache = std::make_shared<PathScreenCache>();
+        PathScreenCache& c = *path.m_screenCache;
+        if (c.digest[0] != digest[0] || c.digest[1] != digest[1] || c.closeFigures != closeFigures ||
+            !std::equal(m, m + 6, c.affine)) {
+            c.devicePath.Reset();
+            BuildGdiplusPath(path, &c.devicePath, closeFigures, m);
+            c.digest[0] = digest[0];
+            c.digest[1] = digest[1];
+            c.closeFigures = closeFigures;
+            std::copy(m, m + 6, c.affine);
+        }
         const gdiplus::Matrix identity;
-        path.DrawGdiPlus(view, dc, path.m_orientation, &g, &gp, nullptr, &identity, std::fabs(m[0]));
+        path.DrawGdiPlus(view, dc, path.m_orientation, &g, &c.devicePath, nullptr, &identity, std::fabs(m[0]));
         return;
     }
+    gdiplus::GraphicsPath gp;
     BuildGdiplusPath(path, &gp, closeFigures);
     const gdiplus::Matrix matrix = ViewMatrix(view);
     path.DrawGdiPlus(view, dc, path.m_orientation, &g, &gp, clipPath, &matrix);

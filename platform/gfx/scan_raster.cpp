@@ -601,6 +601,9 @@ Blender makeBlender(const Paint& paint) {
 
 // Appends rows of runs to a mask.
 class MaskBuilder {
+  static constexpr int kSolidRun = 8;  // shorter runs of one coverage are kept pixel by pixel
+  static constexpr int kBridge = 3;    // gaps up to this are kept as zero coverage
+
  public:
   MaskBuilder(CoverageMask& m, int top) : m_(m) {
     m_.clear();
@@ -613,23 +616,27 @@ class MaskBuilder {
     while (m_.top + static_cast<int>(m_.rows.size()) <= y) m_.rows.push_back(static_cast<std::uint32_t>(m_.runs.size()));
     m_pixelRun = -1;
   }
+  // Short runs, and short gaps between them, join runs of one byte per
+  // pixel, so that thin shapes are a few runs a row.
   void add(int x, int len, int cov) {
     if (cov <= 0 || len <= 0) return;
     if (cov > 255) cov = 255;
     m_.left = std::min(m_.left, x);
     m_.right = std::max(m_.right, x + len);
-    if (len == 1) {
+    if (len < kSolidRun || (m_pixelRun >= 0 && len < 2 * kSolidRun && cov < 255)) {
       if (m_pixelRun >= 0) {
         CoverageMask::Run& r = m_.runs[static_cast<std::size_t>(m_pixelRun)];
-        if (r.x + r.len == x) {
-          m_.covs.push_back(static_cast<std::uint8_t>(cov));
-          ++r.len;
+        const int gap = x - (r.x + r.len);
+        if (gap >= 0 && gap <= kBridge) {
+          m_.covs.insert(m_.covs.end(), static_cast<std::size_t>(gap), 0);
+          m_.covs.insert(m_.covs.end(), static_cast<std::size_t>(len), static_cast<std::uint8_t>(cov));
+          r.len += gap + len;
           return;
         }
       }
       m_pixelRun = static_cast<int>(m_.runs.size());
-      m_.runs.push_back(CoverageMask::Run{x, 1, -1 - static_cast<std::int32_t>(m_.covs.size())});
-      m_.covs.push_back(static_cast<std::uint8_t>(cov));
+      m_.runs.push_back(CoverageMask::Run{x, len, -1 - static_cast<std::int32_t>(m_.covs.size())});
+      m_.covs.insert(m_.covs.end(), static_cast<std::size_t>(len), static_cast<std::uint8_t>(cov));
       return;
     }
     m_pixelRun = -1;
