@@ -1,8 +1,11 @@
 // The drawing window on a document of 20,000 paths: one full repaint of the
 // back buffer, and a 100-step drag of the selection tracker with its XOR
-// feedback (the work done for each mouse move of a drag).
+// feedback (the work done for each mouse move of a drag). Then the real
+// window on the drawing of 20,000 stars (1,000,000 nodes) at 1920 x 1080:
+// a scroll by 50 pixels and a tracker drag with 500 paths selected.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QImage>
 
 #include <memory>
@@ -13,7 +16,9 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
 #include "tools/tool.h"
+#include "bench/star_drawing.h"
 #include "view/view.h"
+#include "view/view_widget.h"
 
 namespace {
 
@@ -91,5 +96,86 @@ void BM_TrackerDrag100(benchmark::State& state) {
       benchmark::Counter(100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrackerDrag100)->Arg(1)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// ---- the window on the star drawing
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "view_bench";
+  static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+struct StarWindow {
+  SDoc doc;
+  std::unique_ptr<SViewWidget> widget;
+
+  explicit StarWindow(int selected) {
+    App();
+    std::mt19937 rng(42);
+    for (int i = 0; i < 20000; ++i) {
+      EPath* p = MakeBenchStar(rng);
+      if (i < selected) p->Select(TRUE);
+      doc.AddElement(p, false);
+      if (i < selected) doc.AddSelectionKind(p);
+    }
+    widget = std::make_unique<SViewWidget>(&doc, nullptr, false);
+    widget->resize(1920, 1080);
+    widget->show();
+    QApplication::processEvents();
+    widget->View().m_showPage = 0;
+    widget->View().OnZoomAll();
+    widget->RedrawAll();
+  }
+};
+
+// One iteration: a scroll by one line (50 pixels) to the right and one
+// back, each moving the kept pixels and drawing the strip uncovered.
+void BM_WindowScroll50(benchmark::State& state) {
+  StarWindow w(0);
+  SView& v = w.widget->View();
+  for (auto _ : state) {
+    v.ScrollH(SB_LINERIGHT, 0);
+    v.ScrollH(SB_LINELEFT, 0);
+  }
+  state.counters["scroll_time"] =
+      benchmark::Counter(2.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WindowScroll50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A full repaint of the window (the paths' coverage kept from the first).
+void BM_WindowRepaint(benchmark::State& state) {
+  StarWindow w(0);
+  for (auto _ : state) w.widget->RedrawAll();
+}
+BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One iteration: press on the tracker round 500 selected stars, 100 moves,
+// release (the feedback erased, the change not applied).
+void BM_WindowTrackerDrag100(benchmark::State& state) {
+  StarWindow w(static_cast<int>(state.range(0)));
+  SView& v = w.widget->View();
+  SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+  v.RebuildTracker();
+  SSelTracker* t = v.GetTracker();
+  if (!t) {
+    state.SkipWithError("no tracker");
+    return;
+  }
+  const CRect r = t->GetRect();
+  const CPoint start((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  for (auto _ : state) {
+    auto dc = v.CreateClientDC();
+    v.OnPrepareDC(dc.get());
+    t->BeginDrag(kHitMiddle, start);
+    for (int i = 1; i <= 100; ++i) t->DragTo(CPoint(start.x + i * 3, start.y + i), dc.get());
+    t->EndDrag(dc.get());
+  }
+  state.counters["step_time"] =
+      benchmark::Counter(100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_WindowTrackerDrag100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -217,6 +217,8 @@ class SView : public DocView, public PathViewMetrics {
  private:
   STool* CurrentTool() const;
   void TrimZoomHistory();
+  // Shows the picture moved by the given device distance after a scroll.
+  void ShowScrolled(double dxDevice, double dyDevice);
   void ApplyScrollGeometry();
 
   SDoc* m_doc;

@@ -35,6 +35,10 @@ class ViewHost {
   virtual std::unique_ptr<CDC> CreateClientDC() { return nullptr; }
   // A device rectangle of the back buffer must be redrawn by the view.
   virtual void Invalidate(const CRect* /*rect*/, BOOL /*erase*/) {}
+  // The picture moved by whole pixels: a host keeping the pixels moves them
+  // and redraws only the strips uncovered, answering true; false asks for a
+  // full redraw.
+  virtual bool ScrollContent(int /*dx*/, int /*dy*/) { return false; }
   virtual void SetCursor(ViewCursor /*cursor*/) {}
   virtual void SetCapture(bool /*capture*/) {}
   virtual void SetFocus() {}

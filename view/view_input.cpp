@@ -2,6 +2,7 @@
 // current tool, with the guide-line drag, the rotation handle, auto-scroll,
 // read-outs, cursors, the space-bar switch, the wheel and the scroll bars.
 #include <algorithm>
+#include <cmath>
 
 #include "document/doc.h"
 #include "platform/gfx/dc.h"
@@ -228,7 +229,18 @@ void SView::OnVScroll(int code, int position) {
   m_host->AttachView();
 }
 
+// The picture moves by a whole number of pixels when the origin change is
+// one (to a fiftieth of a pixel): the host may then move its pixels.
+void SView::ShowScrolled(double dxDevice, double dyDevice) {
+  const double rx = std::round(dxDevice), ry = std::round(dyDevice);
+  if (std::abs(dxDevice - rx) <= 0.02 && std::abs(dyDevice - ry) <= 0.02 && std::abs(rx) < m_clientW &&
+      std::abs(ry) < m_clientH && m_host->ScrollContent(static_cast<int>(rx), static_cast<int>(ry)))
+    return;
+  InvalidateArea(nullptr, TRUE);
+}
+
 void SView::ScrollH(int code, int position) {
+  const int oldOx = m_ox;
   const int line = m_scrollLine.cx;
   switch (code) {
     case SB_LINELEFT:
@@ -254,10 +266,11 @@ void SView::ScrollH(int code, int position) {
       return;
   }
   m_host->ScrollGeometryChanged();
-  InvalidateArea(nullptr, TRUE);
+  ShowScrolled((oldOx - m_ox) / (m_sx == 0.0 ? 1.0 : m_sx), 0.0);
 }
 
 void SView::ScrollV(int code, int position) {
+  const int oldOy = m_oy;
   const int line = m_scrollLine.cy;
   switch (code) {
     case SB_LINEUP:
@@ -280,7 +293,7 @@ void SView::ScrollV(int code, int position) {
       return;
   }
   m_host->ScrollGeometryChanged();
-  InvalidateArea(nullptr, TRUE);
+  ShowScrolled(0.0, (m_oy - oldOy) / (m_sy == 0.0 ? 1.0 : m_sy));
 }
 
 void SView::AutoScrollH(int dx, bool trackerAware) {

@@ -105,8 +105,21 @@ SViewWidget::SViewWidget(SDoc* doc, QWidget* parent, bool keepSettings)
   setFocusPolicy(Qt::StrongFocus);
   m_view = std::make_unique<SView>(doc, this);
   if (m_keepSettings) m_view->LoadDisplayFlags();
+  // Every drawing call reports what it touched; the rectangles of one event
+  // are merged and handed to the toolkit once, when the event is over.
   m_surface.SetInvalidateHandler([this](const CRect& r) {
-    update(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top));
+    m_pendingUpdate |= QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (m_updateQueued) return;
+    m_updateQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          m_updateQueued = false;
+          const QRect pending = m_pendingUpdate;
+          m_pendingUpdate = QRect();
+          if (!pending.isEmpty()) update(pending);
+        },
+        Qt::QueuedConnection);
   });
 }
 
@@ -143,6 +156,19 @@ void SViewWidget::Invalidate(const CRect* rect, BOOL /*erase*/) {
   const CRect r = rect ? *rect : CRect(0, 0, m_buffer.width(), m_buffer.height());
   RepaintBuffer(r);
   update(QRect(r.left, r.top, r.Width(), r.Height()));
+}
+
+bool SViewWidget::ScrollContent(int dx, int dy) {
+  const int w = m_buffer.width(), h = m_buffer.height();
+  if (m_buffer.isNull() || std::abs(dx) >= w || std::abs(dy) >= h) return false;
+  m_surface.Scroll(dx, dy);
+  // The strips uncovered by the move.
+  if (dx > 0) RepaintBuffer(CRect(0, 0, dx, h));
+  if (dx < 0) RepaintBuffer(CRect(w + dx, 0, w, h));
+  if (dy > 0) RepaintBuffer(CRect(0, 0, w, dy));
+  if (dy < 0) RepaintBuffer(CRect(0, h + dy, w, h));
+  update();
+  return true;
 }
 
 void SViewWidget::SetCursor(ViewCursor cursor) {

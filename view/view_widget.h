@@ -55,6 +55,7 @@ class SViewWidget : public QWidget, public ViewHost {
   // ViewHost
   std::unique_ptr<CDC> CreateClientDC() override;
   void Invalidate(const CRect* rect, BOOL erase) override;
+  bool ScrollContent(int dx, int dy) override;
   void SetCursor(ViewCursor cursor) override;
   void SetCoordinatesText(const CString& text) override;
   void SetStatusPaneText(const CString& text) override;
@@ -103,6 +104,8 @@ class SViewWidget : public QWidget, public ViewHost {
   ViewCursor m_cursor = ViewCursor::Arrow;
   bool m_keepSettings = true;
   bool m_painted = false;  // until the first paint, a resize fits the page again
+  QRect m_pendingUpdate;   // touched by drawing since the last update
+  bool m_updateQueued = false;
 };
 
 // Key flags of a mouse event in the view's form (MK_*).

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/raster_image.h"
@@ -100,6 +101,28 @@ CSize CSurface::GetSize() const {
 }
 void CSurface::SetInvalidateHandler(std::function<void(const CRect&)> handler) {
   m_impl->handler = std::move(handler);
+}
+
+void CSurface::Scroll(int dx, int dy) {
+  QImage* img = m_impl->image;
+  if (!img || img->isNull() || (dx == 0 && dy == 0)) return;
+  m_impl->sync();
+  const int w = img->width(), h = img->height();
+  if (std::abs(dx) < w && std::abs(dy) < h) {
+    const int rowBytes = (w - std::abs(dx)) * 4;
+    const int srcX = dx < 0 ? -dx : 0, dstX = dx > 0 ? dx : 0;
+    auto moveRow = [&](int y) {
+      const int from = y - dy;
+      std::memmove(img->scanLine(y) + dstX * 4, img->constScanLine(from) + srcX * 4, static_cast<std::size_t>(rowBytes));
+    };
+    // Rows are moved in the order that never reads a row already written.
+    if (dy > 0) {
+      for (int y = h - 1; y >= dy; --y) moveRow(y);
+    } else {
+      for (int y = 0; y < h + dy; ++y) moveRow(y);
+    }
+  }
+  if (m_impl->handler) m_impl->handler(CRect(0, 0, w, h));
 }
 
 // ---- CDC basics
@@ -551,7 +574,9 @@ BOOL CDC::Polyline(const POINT* points, int count) {
     return TRUE;
   }
   Figure f;
-  addPolyline(*d, f.outline, points, count, true);
+  f.line.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) f.line.push_back(d->toDev(points[i].x, points[i].y));
+  f.useLine = true;
   f.hasOutline = true;
   renderFigure(*d, f, true, false);
   return TRUE;

@@ -70,6 +70,9 @@ class CSurface {
   CSize GetSize() const;
   // Called with the device rectangle touched by each drawing call.
   void SetInvalidateHandler(std::function<void(const CRect&)> handler);
+  // Moves the pixels by (dx, dy); the strips left behind keep their old
+  // pixels until redrawn. Reports the whole surface as changed.
+  void Scroll(int dx, int dy);
   gfx_detail::SurfaceImpl* impl() const { return m_impl.get(); }
 
  private:

@@ -190,8 +190,7 @@ void lineExcludingEnd(QPoint a, QPoint b, const QRect& limit, F&& plot) {
   }
 }
 
-std::vector<Pixel> cosmeticPixels(const QPainterPath& outline, const PenInfo& pen, bool withGaps,
-                                  const QRect& limit) {
+std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, const QRect& limit) {
   std::vector<Pixel> out;
   const std::vector<int> pattern = cosmeticPattern(pen);
   long long period = 0;
@@ -210,21 +209,27 @@ std::vector<Pixel> cosmeticPixels(const QPainterPath& outline, const PenInfo& pe
   auto clampCoord = [](double v) {
     return static_cast<int>(std::clamp(std::llround(v), -(1LL << 30), 1LL << 30));
   };
-  for (const QPolygonF& poly : outline.toSubpathPolygons()) {
+  auto segment = [&](QPoint a, QPoint b) {
+    const long long steps = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
+                                     std::llabs(static_cast<long long>(b.y()) - a.y()));
+    const long long base = consumed;
+    consumed += steps;
+    const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
+    if (!box.intersects(limit)) return;
+    lineExcludingEnd(a, b, limit, [&](int x, int y, long long step) {
+      if (!limit.contains(x, y)) return;
+      if (on(base + step)) out.push_back({x, y, false});
+      else if (withGaps) out.push_back({x, y, true});
+    });
+  };
+  if (f.useLine) {
+    for (std::size_t i = 0; i + 1 < f.line.size(); ++i) segment(f.line[i], f.line[i + 1]);
+    return out;
+  }
+  for (const QPolygonF& poly : f.outline.toSubpathPolygons()) {
     for (int i = 0; i + 1 < poly.size(); ++i) {
-      const QPoint a(clampCoord(poly[i].x()), clampCoord(poly[i].y()));
-      const QPoint b(clampCoord(poly[i + 1].x()), clampCoord(poly[i + 1].y()));
-      const long long steps = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
-                                       std::llabs(static_cast<long long>(b.y()) - a.y()));
-      const long long base = consumed;
-      consumed += steps;
-      const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
-      if (!box.intersects(limit)) continue;
-      lineExcludingEnd(a, b, limit, [&](int x, int y, long long step) {
-        if (!limit.contains(x, y)) return;
-        if (on(base + step)) out.push_back({x, y, false});
-        else if (withGaps) out.push_back({x, y, true});
-      });
+      segment(QPoint(clampCoord(poly[i].x()), clampCoord(poly[i].y())),
+              QPoint(clampCoord(poly[i + 1].x()), clampCoord(poly[i + 1].y())));
     }
   }
   return out;
@@ -441,6 +446,14 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   const bool penOn = usePen && f.hasOutline && pen.dash() != PS_NULL;
   const bool brushOn = useBrush && f.hasArea && brush.info.style != BS_NULL;
   if (!penOn && !brushOn) return;
+  if (f.useLine && (d.hasPainter() || pen.width * std::abs(d.scaleX()) >= 1.5)) {
+    // The toolkit's painter and the wide-pen stroker want a path.
+    for (std::size_t i = 0; i < f.line.size(); ++i) {
+      if (i == 0) f.outline.moveTo(f.line[i]);
+      else f.outline.lineTo(f.line[i]);
+    }
+    f.useLine = false;
+  }
   if (d.hasPainter()) {
     painterFigure(d, f, penOn, brushOn, pen, brush);
     return;
@@ -471,7 +484,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     const QPainterPath stroke = s.createStroke(f.outline.translated(0.5, 0.5));
     penRegion = clipped(regionFromPath(stroke, true, limit.top(), limit.bottom() + 1));
   } else if (penOn) {
-    penPixels = cosmeticPixels(f.outline, pen, d.st.bkMode == OPAQUE, limit);
+    penPixels = cosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit);
     if (d.st.clip) {
       penPixels.erase(std::remove_if(penPixels.begin(), penPixels.end(),
                                      [&](const Pixel& p) { return !d.st.clip->contains(p.x, p.y); }),

@@ -159,6 +159,10 @@ struct Figure {
   bool hasArea = false;
   QPainterPath outline;
   bool hasOutline = false;
+  // A single open polyline in device pixels, in place of outline (turned
+  // into it where a toolkit path is needed).
+  std::vector<QPoint> line;
+  bool useLine = false;
 };
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);
