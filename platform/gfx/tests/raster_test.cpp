@@ -1,0 +1,287 @@
+// Our own path rasteriser: exact coverage, fill rules, agreement with the
+// toolkit's painting, batches painted in bands on several threads, the
+// coverage cache and the surface's scroll.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "platform/gfx/graphics.h"
+#include "platform/gfx/qt_surface.h"
+#include "platform/gfx/scan_raster.h"
+#include "test_util.h"
+
+using namespace gdiplus;
+using gfx_raster::CoverageMask;
+
+namespace {
+
+// Coverage of pixel (x, y) in a mask (0 where it has none).
+int coverageAt(const CoverageMask& m, int x, int y) {
+  if (m.empty() || y < m.top || y >= m.bottom()) return 0;
+  const std::size_t r = static_cast<std::size_t>(y - m.top);
+  for (std::uint32_t i = m.rows[r]; i < m.rows[r + 1]; ++i) {
+    const CoverageMask::Run& run = m.runs[i];
+    if (x < run.x || x >= run.x + run.len) continue;
+    return run.cov >= 0 ? run.cov : m.covs[static_cast<std::size_t>(-run.cov - 1 + (x - run.x))];
+  }
+  return 0;
+}
+
+void addRect(gfx_raster::EdgeList& e, double l, double t, double r, double b, bool clockwise = true) {
+  std::vector<gfx_raster::Pt> p = {{l, t}, {r, t}, {r, b}, {l, b}};
+  if (!clockwise) std::reverse(p.begin(), p.end());
+  for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
+}
+
+double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
+
+TEST(Raster, SmoothedCoverageIsTheAreaInsideEachPixel) {
+  struct Case {
+    double l, t, r, b;
+  } cases[] = {{2.25, 3.5, 7.75, 6.25}, {0.1, 0.9, 0.6, 1.3}, {-3.5, 2.0, 4.4, 9.0}, {5.0, 5.0, 6.0, 6.0}};
+  for (const Case& c : cases) {
+    gfx_raster::EdgeList e;
+    addRect(e, c.l, c.t, c.r, c.b);
+    CoverageMask m;
+    gfx_raster::CoverEdges(e, true, false, gfx_raster::Clip{0, 0, 20, 20}, m);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const double area = overlap(x, x + 1, c.l, c.r) * overlap(y, y + 1, c.t, c.b);
+        const int expected = std::min(255, static_cast<int>(area * 256.0));
+        EXPECT_NEAR(coverageAt(m, x, y), expected, 1) << c.l << "," << c.t << " pixel " << x << "," << y;
+      }
+  }
+}
+
+TEST(Raster, PlainCoverageTakesPixelsWhoseCentreIsInside) {
+  gfx_raster::EdgeList e;
+  addRect(e, 2.4, 3.6, 6.5, 5.5);
+  CoverageMask m;
+  gfx_raster::CoverEdges(e, false, false, gfx_raster::Clip{0, 0, 10, 10}, m);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const bool inside = x + 0.5 >= 2.4 && x + 0.5 < 6.5 && y + 0.5 >= 3.6 && y + 0.5 < 5.5;
+      EXPECT_EQ(coverageAt(m, x, y), inside ? 255 : 0) << x << "," << y;
+    }
+}
+
+TEST(Raster, WindingAndAlternateRulesDifferOnlyWhereFiguresOverlap) {
+  struct Case {
+    bool sameDirection, evenOdd;
+    int overlapCoverage;
+  } cases[] = {{true, false, 255}, {true, true, 0}, {false, false, 0}, {false, true, 0}};
+  for (const Case& c : cases) {
+    gfx_raster::EdgeList e;
+    addRect(e, 1, 1, 6, 6);
+    addRect(e, 4, 4, 9, 9, c.sameDirection);
+    CoverageMask m;
+    gfx_raster::CoverEdges(e, true, c.evenOdd, gfx_raster::Clip{0, 0, 12, 12}, m);
+    EXPECT_EQ(coverageAt(m, 2, 2), 255);
+    EXPECT_EQ(coverageAt(m, 7, 7), 255);
+    EXPECT_EQ(coverageAt(m, 4, 4), c.overlapCoverage) << c.sameDirection << c.evenOdd;
+    EXPECT_EQ(coverageAt(m, 10, 10), 0);
+  }
+}
+
+// Paths drawn through the graphics object, for the comparisons below.
+struct Scene {
+  bool antialias = true;
+  float penWidth = 0;  // 0: fills only
+  bool curves = false;
+  void draw(CDC* dc, int count, unsigned seed) const {
+    Graphics g(dc);
+    g.SetSmoothingMode(antialias ? SmoothingModeAntiAlias : SmoothingModeNone);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(10, 290), col(0, 1);
+    for (int i = 0; i < count; ++i) {
+      const float cx = pos(rng), cy = pos(rng) * 0.66f;
+      GraphicsPath p;
+      std::vector<PointF> pts;
+      for (int k = 0; k < 14; ++k) {
+        const double a = 2 * M_PI * k / 14, r = (k % 2 ? 5.0 : 11.0);
+        pts.push_back({static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a))});
+      }
+      if (curves) {
+        p.AddBezier(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y + 3, pts[2].X, pts[2].Y - 3, pts[3].X, pts[3].Y);
+        p.AddLines(pts.data() + 3, 11);
+      } else {
+        p.AddLines(pts.data(), 14);
+      }
+      p.CloseFigure();
+      SolidBrush brush(MakeARGB(255, static_cast<BYTE>(col(rng) * 255), static_cast<BYTE>(col(rng) * 255), 90));
+      g.FillPath(&brush, &p);
+      if (penWidth > 0) {
+        Pen pen(MakeARGB(255, 20, 20, 60), penWidth);
+        pen.SetLineJoin(LineJoinRound);
+        pen.SetStartCap(LineCapRound);
+        pen.SetEndCap(LineCapRound);
+        g.DrawPath(&pen, &p);
+      }
+    }
+  }
+};
+
+int differingPixels(const QImage& a, const QImage& b) {
+  int off = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                              std::abs(qBlue(p) - qBlue(q))});
+      if (d > 12) ++off;
+    }
+  return off;
+}
+
+// The pictures of today's painting stay: at most 0.2 % of the pixels may
+// differ by more than 12 from what the toolkit paints.
+TEST(Raster, PaintsWhatTheToolkitPaintsWithinTheReferenceTolerance) {
+  struct Case {
+    const char* name;
+    Scene scene;
+  } cases[] = {{"smoothed fills", {true, 0, true}},
+               {"plain fills", {false, 0, true}},
+               {"smoothed one-pixel pens", {true, 0.6f, true}},
+               {"smoothed 1.3 pixel pens", {true, 1.3f, false}},
+               {"plain 1.3 pixel pens", {false, 1.3f, false}}};
+  for (const Case& c : cases) {
+    QImage images[2];
+    for (int k = 0; k < 2; ++k) {
+      SetToolkitPathPainting(k == 1);
+      images[k] = makeImage(300, 200, RGB(255, 255, 255));
+      auto dc = CreateImageDC(&images[k]);
+      c.scene.draw(dc.get(), 60, 3);
+    }
+    SetToolkitPathPainting(false);
+    EXPECT_LE(differingPixels(images[0], images[1]), 300 * 200 / 500) << c.name;
+  }
+}
+
+// A batch on a surface is painted in bands of rows on several threads,
+// with the very bytes of one thread; painting again from the kept coverage
+// gives them too.
+TEST(Raster, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
+  const int saved = DrawingThreads();
+  Scene scene{true, 2.5f, true};
+  struct Run {
+    int threads;
+    bool keepCoverage;
+  } runs[] = {{1, false}, {4, false}, {3, true}, {8, true}};
+  std::vector<QImage> pictures;
+  for (const Run& r : runs) {
+    SetDrawingThreads(r.threads);
+    if (!r.keepCoverage) SetDrawingCacheBudget(0);
+    else SetDrawingCacheBudget(std::size_t(64) << 20);
+    QImage img = noiseImage(300, 200);
+    CSurface surface;
+    SetSurfaceImage(surface, &img);
+    {
+      CClientDC dc(&surface);
+      CDrawBatch batch(&dc);
+      scene.draw(&dc, 120, 9);
+      // Direct pixel work in the middle of the batch completes what is
+      // queued first.
+      dc.SetROP2(R2_NOTXORPEN);
+      dc.MoveTo(0, 0);
+      dc.LineTo(299, 199);
+      scene.draw(&dc, 40, 10);
+    }
+    if (r.keepCoverage) {
+      // Again, from the kept coverage.
+      img = noiseImage(300, 200);
+      CClientDC dc(&surface);
+      CDrawBatch batch(&dc);
+      scene.draw(&dc, 120, 9);
+      dc.SetROP2(R2_NOTXORPEN);
+      dc.MoveTo(0, 0);
+      dc.LineTo(299, 199);
+      scene.draw(&dc, 40, 10);
+    }
+    SetSurfaceImage(surface, nullptr);
+    pictures.push_back(img);
+  }
+  SetDrawingThreads(saved);
+  SetDrawingCacheBudget(std::size_t(256) << 20);
+  for (std::size_t i = 1; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == pictures[0]) << "run " << i;
+  // And the same without a batch, each call painted at once.
+  QImage direct = noiseImage(300, 200);
+  {
+    auto dc = CreateImageDC(&direct);
+    scene.draw(dc.get(), 120, 9);
+    dc->SetROP2(R2_NOTXORPEN);
+    dc->MoveTo(0, 0);
+    dc->LineTo(299, 199);
+    scene.draw(dc.get(), 40, 10);
+  }
+  EXPECT_TRUE(direct == pictures[0]);
+}
+
+TEST(Raster, KeptCoverageFollowsEveryChangeOfTheShape) {
+  SetDrawingCacheBudget(std::size_t(64) << 20);
+  auto paint = [](float shift, float width) {
+    QImage img = makeImage(60, 40, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    Graphics g(dc.get());
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    GraphicsPath p;
+    PointF pts[] = {{5.3f, 5.2f}, {40.7f + shift, 7.9f}, {20.1f, 30.4f}};
+    p.AddPolygon(pts, 3);
+    SolidBrush b(MakeARGB(255, 200, 0, 0));
+    g.FillPath(&b, &p);
+    Pen pen(MakeARGB(255, 0, 0, 0), width);
+    g.DrawPath(&pen, &p);
+    return img;
+  };
+  const QImage first = paint(0, 2);
+  const std::size_t kept = DrawingCacheBytes();
+  EXPECT_GT(kept, 0u);
+  EXPECT_TRUE(paint(0, 2) == first);
+  EXPECT_EQ(DrawingCacheBytes(), kept) << "painted again from what was kept";
+  struct Change {
+    float shift, width;
+  } changes[] = {{0.5f, 2}, {0, 3}, {-7, 2}};
+  for (const Change& c : changes) {
+    const QImage changed = paint(c.shift, c.width);
+    EXPECT_FALSE(changed == first) << c.shift << "/" << c.width;
+    SetToolkitPathPainting(true);
+    const QImage reference = paint(c.shift, c.width);
+    SetToolkitPathPainting(false);
+    EXPECT_LE(differingPixels(changed, reference), 60 * 40 / 500);
+  }
+  // With nothing kept the pictures are the same.
+  SetDrawingCacheBudget(0);
+  EXPECT_TRUE(paint(0, 2) == first);
+  EXPECT_EQ(DrawingCacheBytes(), 0u);
+  SetDrawingCacheBudget(std::size_t(256) << 20);
+}
+
+TEST(Raster, ScrollingTheSurfaceMovesItsPixels) {
+  struct Case {
+    int dx, dy;
+  } cases[] = {{5, 0}, {-7, 0}, {0, 4}, {0, -3}, {6, -2}, {-4, 5}};
+  for (const Case& c : cases) {
+    QImage img = noiseImage(30, 20, 5);
+    const QImage before = img.copy();
+    CSurface surface;
+    SetSurfaceImage(surface, &img);
+    CRect reported;
+    surface.SetInvalidateHandler([&](const CRect& r) { reported = r; });
+    surface.Scroll(c.dx, c.dy);
+    SetSurfaceImage(surface, nullptr);
+    EXPECT_EQ(reported, CRect(0, 0, 30, 20));
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const int sx = x - c.dx, sy = y - c.dy;
+        if (sx < 0 || sx >= 30 || sy < 0 || sy >= 20) continue;  // uncovered: left for the caller
+        ASSERT_EQ(img.pixel(x, y), before.pixel(sx, sy)) << c.dx << "," << c.dy << " at " << x << "," << y;
+      }
+  }
+}
+
+}  // namespace
