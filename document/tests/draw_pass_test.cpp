@@ -20,6 +20,7 @@
 #include "document/draw_pass_hooks.h"
 #include "elements/display_settings.h"
 #include "path/path.h"
+#include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/raster_image.h"
 #include "platform/gfx/recording_dc.h"
@@ -381,7 +382,9 @@ std::unique_ptr<EPath> PicturePath(std::vector<int> kinds, std::vector<CPoint> p
     return p;
 }
 
-QImage RenderPicture()
+// scale: document units per pixel; selected: the square is selected, so
+// that its node markers are drawn in XOR over the picture.
+QImage RenderPicture(double scale = 10.0, bool selected = false)
 {
     std::vector<std::unique_ptr<EPath>> paths;
     // A red square with a thick blue outline.
@@ -407,19 +410,21 @@ QImage RenderPicture()
     g->m_fillMode = 1;
     paths.push_back(std::move(g));
 
+    if (selected) paths[0]->m_selected = 1;
     SDoc doc;
     for (auto& p : paths) doc.m_elements.push_back(p.get());
     PassView view;
-    view.scale = 10.0;
-    view.width = 400;
-    view.height = 220;
-    QImage img(400, 220, QImage::Format_RGB32);
+    view.scale = scale;
+    view.width = static_cast<int>(std::lround(4000 / scale));
+    view.height = static_cast<int>(std::lround(2200 / scale));
+    QImage img(view.width, view.height, QImage::Format_RGB32);
     img.fill(qRgb(255, 255, 255));
     CSurface surface;
     SetSurfaceImage(surface, &img);
     {
         CClientDC dc(&surface);
-        DrawElementRange(doc, nullptr, nullptr, &view, &dc, CRect(0, 0, 400, 220), doc.m_elements, R2_COPYPEN);
+        DrawElementRange(doc, nullptr, nullptr, &view, &dc, CRect(0, 0, view.width, view.height), doc.m_elements,
+                         R2_COPYPEN);
     }
     SetSurfaceImage(surface, nullptr);
     doc.m_elements.clear();
@@ -461,4 +466,29 @@ TEST(DrawPicture, SmallDocumentMatchesTheReference)
     EXPECT_EQ(px(190, 180), RGB(255, 255, 255));  // inside the unfilled triangle
     EXPECT_EQ(px(320, 150), RGB(240, 200, 0));  // inside the drop
     EXPECT_EQ(px(5, 5), RGB(255, 255, 255));
+}
+
+// The passes paint their paths in bands of rows on several threads: the
+// picture (wide pens, dashes, a gradient, node markers drawn in XOR) has the
+// bytes of one thread, whether the paths' coverage is traced again or kept.
+TEST(DrawPicture, BandsOnSeveralThreadsPaintTheBytesOfOneThread)
+{
+    const int saved = DrawingThreads();
+    struct Run {
+        int threads;
+        bool keep;
+    } runs[] = {{1, false}, {2, false}, {5, false}, {8, true}, {3, true}};
+    std::vector<QImage> pictures;
+    for (const Run& r : runs) {
+        SetDrawingThreads(r.threads);
+        SetDrawingCacheBudget(r.keep ? std::size_t(64) << 20 : 0);
+        pictures.push_back(RenderPicture(4.0, true));
+        if (r.keep) pictures.push_back(RenderPicture(4.0, true));
+    }
+    SetDrawingThreads(saved);
+    SetDrawingCacheBudget(std::size_t(256) << 20);
+    ASSERT_EQ(pictures[0].size(), QSize(1000, 550));
+    for (size_t i = 1; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == pictures[0]) << "picture " << i;
+    // The markers are there.
+    EXPECT_FALSE(RenderPicture(4.0, false) == pictures[0]);
 }

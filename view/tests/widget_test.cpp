@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 
 #include "color/pen_defaults.h"
@@ -274,3 +276,115 @@ TEST_F(WidgetTest, GuidesOfTheFrameAreDrawnAndDraggedBeforeTheTool) {
 }
 
 }  // namespace
+
+namespace {
+
+// A filled square with a thick pen and a thin polyline, the square selected.
+EPath* AddEditScene(SDoc& doc) {
+  EPath* square = MakeSquare(20000, 20000, 20000);
+  square->SetPenWidth(300, 0);
+  square->SetPenColor(RGB(0, 0, 160), 0);
+  square->m_brush.lbStyle = BS_SOLID;
+  square->m_brush.lbColor = RGB(230, 120, 20);
+  square->RecalcBounds(1);
+  doc.AddElement(square, false);
+  doc.AddElement(MakePolyline({CPoint(5000, 60000), CPoint(60000, 65000), CPoint(90000, 20000)}), false);
+  square->Select(TRUE);
+  doc.AddSelectionKind(square);
+  return square;
+}
+
+int Differing(const QImage& a, const QImage& b) {
+  int off = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 12)
+        ++off;
+    }
+  return off;
+}
+
+}  // namespace
+
+// A repaint at the same zoom after any change that moves a point shows the
+// changed drawing: the very picture of a repaint with nothing kept.
+TEST_F(WidgetTest, RepaintAfterAnEditShowsTheEditedDrawing) {
+  using Step = std::function<void(SDoc&, SView&, EPath*)>;
+  const Step none = [](SDoc&, SView&, EPath*) {};
+  struct Case {
+    const char* name;
+    Step prepare, edit;
+  } cases[] = {
+      {"node dragged", none,
+       [](SDoc&, SView&, EPath* p) {
+         p->m_points[2].x += 6000;
+         p->RecalcBounds(1);
+       }},
+      {"moved", none, [](SDoc& d, SView&, EPath*) { d.MoveSelection(0, 0, 7000, -4000, true); }},
+      {"rotated", none, [](SDoc& d, SView&, EPath*) { d.RotateSelection(30000, 30000, 30.0, 1); }},
+      {"undone", [](SDoc& d, SView&, EPath*) { d.MoveSelection(0, 0, 7000, 0, true); },
+       [](SDoc& d, SView& v, EPath*) { d.Undo(&v); }},
+      {"redone",
+       [](SDoc& d, SView& v, EPath*) {
+         d.MoveSelection(0, 0, 7000, 0, true);
+         d.Undo(&v);
+       },
+       [](SDoc& d, SView& v, EPath*) { d.Redo(&v); }},
+      {"zoomed", none, [](SDoc&, SView& v, EPath*) { v.OnZoomInStep(); }},
+      {"page changed", [](SDoc&, SView& v, EPath*) { v.m_showPage = 1; },
+       [](SDoc& d, SView& v, EPath*) {
+         d.m_pageWidth += 60000;
+         v.OnZoomAllWithPage();
+       }},
+  };
+  for (const Case& c : cases) {
+    SDoc doc;
+    EPath* square = AddEditScene(doc);
+    WidgetDriver d(&doc);
+    c.prepare(doc, d.view(), square);
+    d.widget.RedrawAll();
+    d.widget.RedrawAll();  // the paths' coverage is now kept
+    const QImage before = d.widget.BackBuffer().copy();
+    c.edit(doc, d.view(), square);
+    d.widget.RedrawAll();
+    const QImage after = d.widget.BackBuffer().copy();
+    EXPECT_FALSE(after == before) << c.name;
+    SetDrawingCacheBudget(std::size_t(256) << 20);  // forgets what was kept
+    d.widget.RedrawAll();
+    EXPECT_TRUE(d.widget.BackBuffer() == after) << c.name;
+  }
+}
+
+// A scroll by a line moves the pixels already drawn (a pixel painted over
+// the picture moves with it) and draws the strip uncovered: the picture is
+// that of a full repaint at the new place.
+TEST_F(WidgetTest, ScrollingMovesThePictureAndDrawsTheUncoveredStrip) {
+  struct Case {
+    bool horizontal;
+    int code;
+    QPoint marker;  // where the pixel painted at (100, 100) goes
+  } cases[] = {{true, SB_LINERIGHT, {50, 100}},
+               {true, SB_LINELEFT, {150, 100}},
+               {false, SB_LINEDOWN, {100, 50}},
+               {false, SB_LINEUP, {100, 150}}};
+  for (const Case& c : cases) {
+    SDoc doc;
+    AddEditScene(doc);
+    WidgetDriver d(&doc);
+    SView& v = d.view();
+    SetMapping(v, 10.0, 0, 0, 800, 600);  // a line of 50 is 50 pixels
+    d.widget.RedrawAll();
+    {
+      auto dc = v.CreateClientDC();
+      dc->SetPixel(100, 100, RGB(255, 0, 255));
+    }
+    if (c.horizontal) v.ScrollH(c.code, 0);
+    else v.ScrollV(c.code, 0);
+    QImage scrolled = d.widget.BackBuffer().copy();
+    EXPECT_EQ(scrolled.pixel(c.marker), qRgb(255, 0, 255)) << c.code;
+    scrolled.setPixel(c.marker, d.widget.BackBuffer().pixel(c.marker.x() + 1, c.marker.y()));
+    d.widget.RedrawAll();
+    EXPECT_LE(Differing(scrolled, d.widget.BackBuffer()), 800 * 600 / 500) << c.code;
+  }
+}
