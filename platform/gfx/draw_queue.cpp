@@ -271,20 +271,45 @@ void DrawQueue::flush() {
   }
   const int rows = bottom - top;
   const int bands = std::max(1, rows / kBandRows);
+  auto bandTop = [&](int b) { return top + static_cast<int>(static_cast<long long>(rows) * b / bands); };
+  // The jobs of each band, in order (a job is listed in every band its
+  // painted rows meet).
+  auto bandOf = [&](int y) {
+    int b = static_cast<int>(static_cast<long long>(y - top) * bands / rows);
+    while (b > 0 && bandTop(b) > y) --b;
+    while (b + 1 < bands && bandTop(b + 1) <= y) ++b;
+    return b;
+  };
+  std::vector<std::uint32_t> count(static_cast<std::size_t>(bands) + 1, 0);
+  std::vector<std::pair<int, int>> span(m_jobs.size());
+  for (std::size_t i = 0; i < m_jobs.size(); ++i) {
+    const RasterJob& job = m_jobs[i];
+    const int y0 = std::max(job.clip.top, job.mask->top), y1 = std::min(job.clip.bottom, job.mask->bottom());
+    if (job.mask->empty() || y0 >= y1) {
+      span[i] = {1, 0};
+      continue;
+    }
+    span[i] = {bandOf(y0), bandOf(y1 - 1)};
+    for (int b = span[i].first; b <= span[i].second; ++b) ++count[static_cast<std::size_t>(b) + 1];
+  }
+  for (int b = 0; b < bands; ++b) count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
+  std::vector<std::uint32_t> list(count.back());
+  {
+    std::vector<std::uint32_t> at(count.begin(), count.end() - 1);
+    for (std::size_t i = 0; i < m_jobs.size(); ++i)
+      for (int b = span[i].first; b <= span[i].second; ++b) list[at[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
+  }
   const gfx_raster::Target target = m_target;
   ParallelFor(bands, [&](int b) {
-    const int y0 = top + static_cast<int>(static_cast<long long>(rows) * b / bands);
-    const int y1 = top + static_cast<int>(static_cast<long long>(rows) * (b + 1) / bands);
-    for (std::size_t i = 0; i < m_jobs.size(); ++i) {
-      const RasterJob& job = m_jobs[i];
-      if (i + 2 < m_jobs.size()) __builtin_prefetch(m_jobs[i + 2].mask.get());
-      if (job.clip.bottom <= y0 || job.clip.top >= y1) continue;
-      const gfx_raster::CoverageMask& m = *job.mask;
-      if (m.bottom() <= y0 || m.top >= y1) continue;
+    const int y0 = bandTop(b), y1 = bandTop(b + 1);
+    const std::uint32_t first = count[static_cast<std::size_t>(b)], last = count[static_cast<std::size_t>(b) + 1];
+    for (std::uint32_t k = first; k < last; ++k) {
+      if (k + 2 < last) __builtin_prefetch(m_jobs[list[k + 2]].mask.get());
+      const RasterJob& job = m_jobs[list[k]];
       gfx_raster::Clip c = job.clip;
       c.top = std::max(c.top, y0);
       c.bottom = std::min(c.bottom, y1);
-      gfx_raster::PaintMask(m, job.paint, target, c);
+      gfx_raster::PaintMask(*job.mask, job.paint, target, c);
     }
   });
   m_jobs.clear();

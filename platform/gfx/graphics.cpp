@@ -423,7 +423,7 @@ gfx_raster::Join toJoin(Qt::PenJoinStyle j) {
 // Curves are flattened within a quarter pixel; points nearer than a quarter
 // pixel to the last kept one add nothing visible and are dropped.
 constexpr double kCurveTolerance = 0.25;
-constexpr double kStrokeCurveTolerance = 0.05;
+constexpr double kStrokeCurveTolerance = 0.25;
 constexpr double kMinStep = 0.25;
 
 void buildOutline(const PlusPaint& req, gfx_raster::Outline& out, double tolerance) {
@@ -556,7 +556,13 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   }
   job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
   job.key = jobKey(req, job);
-  job.mask = gfx_detail::CachedMask(job.key);
+  // The path remembers the coverage it last left; the cache is asked only
+  // when that is gone or the key changed.
+  const int slot = req.kind == PlusPaint::Kind::Fill ? 0 : 1;
+  const std::uint64_t keyWords[2] = {job.key.a, job.key.b};
+  if (req.source)
+    job.mask = std::static_pointer_cast<const gfx_raster::CoverageMask>(req.source->PaintedCoverage(slot, keyWords));
+  if (!job.mask) job.mask = gfx_detail::CachedMask(job.key);
   QRect touched;
   if (job.mask) {
     if (job.mask->empty()) return true;
@@ -575,6 +581,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
                                   static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
+  if (req.source && job.mask) req.source->SetPaintedCoverage(slot, keyWords, job.mask);
   if (d.surface && d.surface->queue.depth > 0) {
     RasterJob queued;
     queued.kind = job.kind;

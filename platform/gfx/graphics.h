@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gfx/dc.h"
@@ -87,12 +88,29 @@ class GraphicsPath {
   Status GetLastStatus() const { return m_status; }
   // A digest of the points and their kinds, computed once per change.
   void ContentDigest(std::uint64_t out[2]) const;
+  // For the drawing surface: the coverage last painted from the path with
+  // the given key (slot 0 filling, 1 drawing), while it is kept.
+  std::shared_ptr<const void> PaintedCoverage(int slot, const std::uint64_t key[2]) const {
+    const Memo& m = m_memo[slot & 1];
+    return m.key[0] == key[0] && m.key[1] == key[1] ? m.coverage.lock() : nullptr;
+  }
+  void SetPaintedCoverage(int slot, const std::uint64_t key[2], const std::shared_ptr<const void>& coverage) const {
+    Memo& m = m_memo[slot & 1];
+    m.key[0] = key[0];
+    m.key[1] = key[1];
+    m.coverage = coverage;
+  }
 
  private:
   void addPoint(PointF p, BYTE type);
   std::uint64_t m_version = 0;  // counts changes
   mutable std::uint64_t m_digestVersion = ~std::uint64_t(0);
   mutable std::uint64_t m_digest[2] = {0, 0};
+  struct Memo {
+    std::uint64_t key[2] = {0, 0};
+    std::weak_ptr<const void> coverage;
+  };
+  mutable Memo m_memo[2];
   void joinTo(PointF p);  // starts a figure or connects to p with a line
   std::vector<PointF> m_points;
   std::vector<BYTE> m_types;
