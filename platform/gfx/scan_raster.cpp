@@ -223,7 +223,7 @@ inline Pt mul(Pt a, double k) { return {a.x * k, a.y * k}; }
 inline double dot(Pt a, Pt b) { return a.x * b.x + a.y * b.y; }
 inline double cross(Pt a, Pt b) { return a.x * b.y - a.y * b.x; }
 
-constexpr double kArcTolerance = 0.02;  // pixels
+constexpr double kArcTolerance = 0.05;  // pixels
 
 // Constants of one pen width.
 struct Pen {
