@@ -6,15 +6,17 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
-#include "elements/display_settings.h"
 #include "bench/star_drawing.h"
+#include "elements/display_settings.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
@@ -148,11 +150,10 @@ BENCHMARK(BM_ScreenPass20000Paths)
     ->UseRealTime()
     ->MinTime(2.0);
 
-}  // namespace
 
 // Not timed: compares one frame of each variant with the toolkit's
-// painting and reports the share of pixels differing by more than 12.
-#include <cstdio>
+// painting and reports the share of pixels differing by more than 12 (the
+// frames are written to /tmp when PAVRINO_BENCH_FRAMES is set).
 void BM_CompareWithToolkit(benchmark::State& state)
 {
     static Scene scene;
@@ -207,3 +208,5 @@ BENCHMARK(BM_CompareWithToolkit)
     ->Args({0, 0, 1})
     ->Args({100, 1, 4})
     ->Iterations(1);
+
+}  // namespace
