@@ -390,6 +390,9 @@ void EPath::DrawPrintable(CDC* dc, double scale, CRect)
 void EPath::DrawXor(ElemView* view, CDC* dc, int rop)
 {
     if (!dc) return;
+    // The markers show on selected paths and under the node tools only.
+    const bool toolShows = g_currentToolId == 2 || g_currentToolId == 30 || g_currentToolId == 31;
+    if (!(IsSelected() || toolShows)) return;
     const int oldRop = dc->SetROP2(rop);
     const int n = static_cast<int>(m_kinds.size());
     int p = 0;

@@ -572,9 +572,16 @@ struct Blender {
     const __m128i colour = _mm_unpacklo_epi64(c16, c16);
     const __m128i all = _mm_set1_epi16(255);
     const __m128i mask = _mm_set1_epi32(static_cast<int>(opaqueMask));
+    const __m128i full = _mm_set1_epi32(static_cast<int>(premul | opaqueMask));
     for (; i + 4 <= n; i += 4) {
       std::uint32_t four;
       std::memcpy(&four, cov + i, 4);
+      if (four == 0) continue;  // nothing laid
+      if (four == 0xFFFFFFFFu && opaque) {
+        // Covered and opaque: the colour itself, as span() lays it.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), full);
+        continue;
+      }
       const __m128i c = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(four)), zero);
       const __m128i pairs = _mm_unpacklo_epi16(c, c);
       const __m128i cLo = _mm_unpacklo_epi32(pairs, pairs), cHi = _mm_unpackhi_epi32(pairs, pairs);
