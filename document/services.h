@@ -34,6 +34,9 @@ class DocView : public ElemView {
   // text-spacing tool); before an undo the view leaves the text tools.
   virtual int CurrentToolId() const { return 1; }
   virtual void LeaveTextEditing() {}
+  // Scrolls the view by the pixels, as the auto-scroll of a tool does (the
+  // text caret keeps itself visible this way).
+  virtual void AutoScroll(int /*dx*/, int /*dy*/) {}
 };
 
 // What the document asks of the application.

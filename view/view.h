@@ -140,6 +140,10 @@ class SView : public DocView, public PathViewMetrics {
   void ScrollV(int code, int position);
   void AutoScrollH(int dx, bool trackerAware);
   void AutoScrollV(int dy, bool trackerAware);
+  void AutoScroll(int dx, int dy) override {
+    if (dx) AutoScrollH(dx, false);
+    if (dy) AutoScrollV(dy, false);
+  }
   void ShowCoordinates(int x, int y);
   void ShowSelectionSize();
   void PrepareToolSwitch(BOOL repaint);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/gfx/gfx_internal.h"
+#include "platform/gfx/ttfont.h"
 
 namespace gfx_detail {
 
@@ -43,7 +44,13 @@ QFont makeQFont(const LOGFONTA& lf, double pixelScale) {
   QFont f;
   char face[33] = {};
   std::copy(lf.lfFaceName, lf.lfFaceName + 32, face);
-  if (face[0]) f.setFamily(fromCp1252(face, static_cast<int>(std::strlen(face))));
+  // The family fontconfig resolves the face to, so that the text drawn here
+  // comes from the same font file as the outlines and metrics (ttfont.h).
+  std::string family;
+  if (face[0] && ResolveFontFace(lf, &family, nullptr) && !family.empty())
+    f.setFamily(fromCp1252(family.data(), static_cast<int>(family.size())));
+  else if (face[0])
+    f.setFamily(fromCp1252(face, static_cast<int>(std::strlen(face))));
   if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 1, 1000)));
   f.setItalic(lf.lfItalic != 0);
   f.setUnderline(lf.lfUnderline != 0);
