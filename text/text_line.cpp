@@ -601,3 +601,30 @@ int ETextLine::IsRightToLeftFont() const {
     if (n == name) return 1;
   return 0;
 }
+
+// ---------------------------------------------------------------- registration
+
+#include "document/doc.h"
+
+void InstallTextElement() {
+  SDoc::s_fontCollector = [](SElem* e, std::vector<FontUse>& uses) {
+    ETextLine* t = e ? e->GetTextLine() : nullptr;
+    if (!t) return;
+    for (const CCaractere& c : t->Chars()) {
+      if (c.code == kCodePlaceholder || c.fontName.IsEmpty()) continue;
+      const bool listed = std::any_of(uses.begin(), uses.end(), [&](const FontUse& u) {
+        return u.trueType == (c.trueType != 0) && u.name == c.fontName;
+      });
+      if (listed) continue;
+      FontUse use;
+      use.name = c.fontName;
+      use.trueType = c.trueType != 0;
+      use.logFont = c.lf;
+      uses.push_back(use);
+    }
+  };
+  SDoc::s_isBlankText = [](SElem* e) {
+    ETextLine* t = e ? e->GetTextLine() : nullptr;
+    return t && t->IsBlank();
+  };
+}

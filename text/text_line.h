@@ -15,8 +15,7 @@
 class CArchive;
 class CFont;
 class EPath;
-class EPicture;
-struct PictureDouble;
+struct TextCharPicture;
 class SDoc;
 namespace gdiplus {
 class GraphicsPath;
@@ -307,8 +306,8 @@ class ETextLine : public EShape {
   void ClearCharOutlines();
   void PlaceCharOutlines(std::vector<EPath*>& paths);
   int GetCharOutlineGroup(int g, std::vector<EPath*>& paths, int index);
-  void BuildCharPictures(std::vector<PictureDouble>& pictures);
-  int GetCharPictureInfo(PictureDouble& picture, int index);
+  void BuildCharPictures(std::vector<TextCharPicture>& pictures);
+  int GetCharPictureInfo(TextCharPicture& picture, int index);
   void BuildDistortionSources();
   void ApplyCharTransform(CPoint& out, double x, double y, const CCaractere& ch) const;
   // Glyph frame to document units for paths (font-word shift and divisor for vector fonts).
@@ -477,3 +476,8 @@ class ETextLine : public EShape {
   void StoreRecord(CArchive& ar);
   void LoadRecord(CArchive& ar);
 };
+
+// Makes the text element known to the document: the fonts its texts use are
+// gathered for saving, and blank texts are recognised. The program calls it
+// once at start-up (it also keeps the element's class registered for files).
+void InstallTextElement();

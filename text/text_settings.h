@@ -129,3 +129,8 @@ void DestroyTextCursor();
 // Sets the cursor's line (document units) and draws it once in XOR, when a
 // cursor exists and a context is given.
 void MoveTextCursor(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2);
+
+// The document of the active view, for operations that add elements without
+// being given a document (the confirmation of a text distortion).
+class SDoc;
+inline SDoc* (*ActiveTextDocument)() = nullptr;

@@ -1,0 +1,285 @@
+// The text in exports and information: Illustrator and EPS output, the
+// information lines, the printed line measures, and the envelope distortion
+// of text through path pieces.
+#include <cmath>
+#include <memory>
+
+#include "color/gradient.h"
+#include "document/doc.h"
+#include "document/fonts.h"
+#include "document/services.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "platform/gfx/gdi.h"
+#include "platform/strings.h"
+#include "text/text_line.h"
+#include "text/text_paths.h"
+
+namespace {
+
+constexpr double kPoints = 0.0072;
+
+CString Num(double v) {
+  CString s;
+  s.Format("%f", v * kPoints);
+  return s;
+}
+
+void Line(ElemTextOutput* out, const CString& text) { out->WriteString(text); }
+
+void MoveLine(ElemTextOutput* out, const CPoint& p, bool move) {
+  Line(out, Num(p.x) + " " + Num(p.y) + (move ? " m\n" : " l\n"));
+}
+
+void RgbColor(ElemTextOutput* out, COLORREF c) {
+  CString s;
+  s.Format("%.3f %.3f %.3f setrgbcolor\n", GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
+  Line(out, s);
+}
+
+void Arc(ElemTextOutput* out, const CPoint& start, const CPoint& centre, int direction, const CPoint& end) {
+  const double r = std::hypot(static_cast<double>(end.x - centre.x), static_cast<double>(end.y - centre.y));
+  auto angle = [&](const CPoint& p) {
+    double a = std::atan2(static_cast<double>(p.y - centre.y), static_cast<double>(p.x - centre.x)) * 180.0 / M_PI;
+    if (a < 0) a += 360.0;
+    return a;
+  };
+  CString s;
+  s.Format("%f %f %f %f %f %s\n", centre.x * kPoints, centre.y * kPoints, r * kPoints, angle(start), angle(end),
+           direction ? "arcn" : "arc");
+  Line(out, s);
+}
+
+// The nodes of one contour as path operators.
+void WriteContour(ElemTextOutput* out, const EPath& p) {
+  std::size_t idx = 0;
+  const auto& pts = p.m_points;
+  for (int kind : p.m_kinds) {
+    switch (kind) {
+      case kNodeMove:
+        if (idx < pts.size()) MoveLine(out, pts[idx], true);
+        idx += 1;
+        break;
+      case kNodeLine:
+        if (idx < pts.size()) MoveLine(out, pts[idx], false);
+        idx += 1;
+        break;
+      case kNodeBezier:
+        if (idx + 3 <= pts.size())
+          Line(out, Num(pts[idx].x) + " " + Num(pts[idx].y) + " " + Num(pts[idx + 1].x) + " " + Num(pts[idx + 1].y) +
+                        " " + Num(pts[idx + 2].x) + " " + Num(pts[idx + 2].y) + " c\n");
+        idx += 3;
+        break;
+      case kNodeArc:
+        if (idx >= 1 && idx + 3 <= pts.size()) Arc(out, pts[idx - 1], pts[idx], pts[idx + 1].x, pts[idx + 2]);
+        idx += 3;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+TextPostScriptHookSet& TextPostScriptHooks() {
+  static TextPostScriptHookSet hooks;
+  return hooks;
+}
+
+// ---------------------------------------------------------------- Illustrator
+
+void ETextLine::WriteAI(ElemTextOutput* out, void* window) {
+  if (!out) return;
+  Line(out, "u\n");
+  Line(out, "1 XR\n");
+  const double width = GetPenWidth();
+  for (int i = 0; i < GetCount(); ++i) {
+    CCaractere& c = m_chars[static_cast<std::size_t>(i)];
+    if (!IsDrawableChar(c) || c.outlinePaths.IsEmpty()) continue;
+    Line(out, "*u\n");
+    for (int k = 0; k < c.outlinePaths.GetSize(); ++k) {
+      Line(out, Num(width) + " w\n");
+      std::unique_ptr<EPath> clone(static_cast<EPath*>(c.outlinePaths[k].Clone()));
+      const Matrice M = CharPlacement(c);
+      for (CPoint& p : clone->m_points) {
+        double x = p.x, y = p.y;
+        M.TransformPoint(x, y);
+        p = CPoint(static_cast<int>(x), static_cast<int>(y));
+      }
+      clone->RecalcBounds(0);
+      clone->WriteAI(out, window);
+    }
+    Line(out, "*U\n");
+  }
+  CDC* dc = ScreenMeasureDC();
+  for (int i = 0; i < GetCount(); ++i) {
+    CCaractere c = m_chars[static_cast<std::size_t>(i)];
+    if (!IsDrawableChar(c)) continue;
+    std::vector<EPath*> contours;
+    CharToPaths(dc, contours, TRUE, c, 1, TRUE);
+    if (!contours.empty()) {
+      Line(out, "*u\n");
+      for (EPath* p : contours) {
+        p->SetPenColor(c.penColor, 0);
+        p->SetPenStyle(c.penStyle, 0);
+        p->SetBrushColor(c.fillColor, 0);
+        p->SetBrushStyle(c.brushStyle, 0);
+        p->SetPenWidth(c.penWidth, 0);
+        Line(out, Num(c.penWidth) + " w\n");
+        p->WriteAI(out, window);
+      }
+      Line(out, "*U\n");
+    }
+    for (EPath* p : contours) delete p;
+  }
+  Line(out, "U\n");
+}
+
+// ---------------------------------------------------------------- EPS
+
+void ETextLine::WriteEPS(ElemTextOutput* out, int /*flag*/) {
+  if (!out) return;
+  CDC* dc = ScreenMeasureDC();
+  for (int i = 0; i < GetCount() - 1; ++i) {
+    Line(out, "n\n");
+    Line(out, Num(GetPenWidth()) + " w\n");
+    CCaractere c = m_chars[static_cast<std::size_t>(i)];
+    std::vector<EPath*> contours;
+    CharToPaths(dc, contours, TRUE, c, 0, TRUE);
+    for (EPath* p : contours) {
+      WriteContour(out, *p);
+      delete p;
+    }
+    Line(out, "cp\n");
+    Line(out, "1 slc\n");
+    Line(out, "1 slj\n");
+    if (GetBrushStyle() == 0 && m_fillMode == 0) {
+      Line(out, "g\n");
+      RgbColor(out, GetCharFillColor(i));
+      Line(out, "f\n");
+      Line(out, "gr\n");
+    } else if (m_fillMode == 1) {
+      Line(out, "g\n");
+      Line(out, "clip\n");
+      CRect r;
+      if (m_ownGradientRect)
+        r = m_gradientRect;
+      else
+        GetBounds(&r, FALSE);
+      if (TextPostScriptHooks().writeFillByKind)
+        TextPostScriptHooks().writeFillByKind(out, ElemLeft(r), ElemBottom(r), ElemRight(r), ElemTop(r), m_gradient);
+      Line(out, "gr\n");
+    }
+    if (GetPenStyle() != PS_NULL) {
+      RgbColor(out, GetCharPenColor(i));
+      Line(out, "s\n");
+    }
+  }
+}
+
+// ---------------------------------------------------------------- information
+
+void ETextLine::Describe(ElemView* view, std::vector<CString>* lines) {
+  if (!lines) return;
+  CString text;
+  const CString s = GetString();
+  for (int i = 0; i < s.GetLength() && i < 15; ++i) {
+    if (s.GetAt(i) == 13) break;
+    text.AppendChar(s.GetAt(i));
+  }
+  lines->push_back(" -- " + LoadStringId(2676) + ": " + text + "... --");
+  const CString name = m_chars.empty() ? CString() : CDocFonts::FileNamePart(m_chars.front().fontName);
+  if (m_fontKind == 1) {
+    lines->push_back(LoadStringId(2480));
+    lines->push_back(LoadStringId(2650) + name);
+  } else {
+    lines->push_back(LoadStringId(2481));
+    const CString display = CDocFonts::DisplayName(name);
+    const int dot = display.Find('.');
+    lines->push_back(LoadStringId(2650) + (dot < 0 ? CString() : display.Left(dot)));
+  }
+  EShape::Describe(view, lines);
+}
+
+void ETextLine::DrawLineMeasures(CDC* dc) {
+  if (!dc) return;
+  CGdiObject* old = dc->SelectStockObject(DEVICE_DEFAULT_FONT);
+  RebuildLineBoxes();
+  const double s = OutputScaleDivisor != 0 ? OutputScaleDivisor : 1.0;
+  const int unit = g_displayUnit;
+  auto value = [&](double v) {
+    CString out;
+    SCalcul::FormatDecimals(out, SCalcul::DeviceToUnit(v, 10000.0, unit), 2);
+    return out;
+  };
+  for (int n = 1; n <= GetLineCount(); ++n) {
+    const int i = LineStartIndex(n);
+    if (i < 0) break;
+    if (n - 1 >= static_cast<int>(m_lineBoxes.size())) break;
+    const CCaractere& c = Char(i);
+    const CRect& R = m_lineBoxes[static_cast<std::size_t>(n - 1)];
+    const CString label = "( X: " + value(R.left) + ", Y: " + value(R.top) + ") " + LoadStringId(2699) +
+                          SCalcul::GetUnitName(unit) + " <-- " + LoadStringId(2461) + value(R.right - R.left) + "H:" +
+                          value(R.bottom - R.top) + " -->";
+    const int x = static_cast<int>(c.transform.m02 / s), y = static_cast<int>(c.transform.m12 / s);
+    dc->TextOut(x, y - 10, label);
+    dc->TextOut(x, y - 70, CDocFonts::FileNamePart(m_fontName));
+  }
+  if (old) dc->SelectObject(old);
+}
+
+// ---------------------------------------------------------------- envelope distortion
+
+void ETextLine::BeginDistortion(int curves, int /*index*/, int container) {
+  const bool inContainer = container != 0;
+  if (!inContainer) m_distortionResults.push_back(Clone());
+  BuildDistortionSources();
+  CDC* dc = ScreenMeasureDC();
+  for (int i = 0; i < GetCount(); ++i) {
+    CCaractere c = m_chars[static_cast<std::size_t>(i)];
+    if (!IsDrawableChar(c)) continue;
+    std::vector<EPath*> contours;
+    CharToPaths(dc, contours, TRUE, c, 1, TRUE);
+    if (contours.size() == 1) {
+      m_distortionSources.push_back(contours.front()->Clone());
+    } else if (contours.size() > 1) {
+      std::unique_ptr<SElem> group(MakeTextPicture(contours, c));
+      m_distortionSources.push_back(group->Clone());
+    }
+    for (EPath* p : contours) delete p;
+  }
+  Select(1);
+  m_chars.clear();
+  if (!inContainer)
+    for (SElem* piece : m_distortionSources) piece->BeginDistortion(curves, 0, 0);
+}
+
+void ETextLine::ApplyDistortion(ElemDistortionGrid* grid, int value) {
+  for (SElem* piece : m_distortionSources) piece->ApplyDistortion(grid, value);
+}
+
+void ETextLine::RestoreDistortionSource(int /*unused*/) {
+  RestoreDistortionInto(ActiveTextDocument ? ActiveTextDocument() : nullptr);
+}
+
+void ETextLine::RestoreDistortionInto(SDoc* doc) {
+  m_erased = 1;
+  if (doc)
+    for (SElem* piece : m_distortionSources) doc->AddElement(piece->Clone(), false);
+  ClearDistortionLists(1);
+}
+
+void ETextLine::ResetDistortion() {
+  SElem* last = nullptr;
+  for (SElem* copy : m_distortionResults) {
+    CopyFrom(copy);
+    last = copy;
+  }
+  if (last) {
+    CRect b;
+    last->GetBounds(&b, FALSE);
+    m_bounds = b;
+  }
+  ClearDistortionLists(1);
+}
