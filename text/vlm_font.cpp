@@ -220,14 +220,12 @@ unsigned MapCode(unsigned code) {
       {226, 131}, {228, 132}, {229, 134}, {250, 134}, {231, 135}, {232, 138}, {233, 130}, {234, 136},
       {235, 137}, {236, 141}, {238, 140}, {241, 164}, {246, 148}, {248, 155}, {249, 151}, {251, 150},
       {252, 129}};
-  unsigned r = code;
+  // A code of the table becomes the font's code as it stands (the glyph
+  // readers test the range again); any other code outside the font is a space.
   for (const auto& e : kTable)
-    if (e[0] == code) {
-      r = e[1];
-      break;
-    }
-  if (r > static_cast<unsigned>(f.lastCode) || r < static_cast<unsigned>(f.firstCode)) r = 32;
-  return r;
+    if (e[0] == code) return e[1];
+  if (code > static_cast<unsigned>(f.lastCode) || code < static_cast<unsigned>(f.firstCode)) return 32;
+  return code;
 }
 
 int FoldAccented(int code) {
