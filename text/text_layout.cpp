@@ -233,10 +233,11 @@ void ETextLine::ResetLayout(CDC* dc, ElemView* /*view*/) {
 void ETextLine::WrapLines(ElemView* view, int x, CDC* dc) {
   for (int i = 0; i < GetCount() - 1; ++i) {
     m_caret = i;
-    // A character that already starts a line is never preceded by a break:
-    // a limit left of a line's start would otherwise break without end.
+    // A character that already starts a line (or a line break) is never
+    // preceded by a break: a limit left of a line's start would otherwise
+    // break without end.
     const bool startsLine = i == 0 || Char(i - 1).code == kCodeReturn;
-    if (!startsLine && static_cast<int>(Char(i).transform.m02) > x)
+    if (!startsLine && Char(i).code != kCodeReturn && static_cast<int>(Char(i).transform.m02) > x)
       TypeChar(1, view, dc, kCodeReturn, i, InsertModeOn ? 1 : 0, 1, 1);
   }
 }

@@ -290,8 +290,13 @@ CRect ETextLine::BreakLineAtCaret(ElemView* view, CDC* dc, CCaractere& c) {
     int t = k;
     LineTallestScale(LineOfIndex(k) + 1, &t);
     if (t < 0) t = k;
+    // The step is that of the line's tallest character; the place is the
+    // left margin on the new placeholder's own baseline, one step lower.
+    const int step = MeasureAlongCharY(Char(t), m_lineSpacing * kTextResolution);
+    double lx, ly;
+    DownVector(Char(t), step, lx, ly);
     int dx = 0, dy = 0;
-    NextLineOffset(Char(t), dx, dy);
+    MarginOffset(Char(0), c, lx, ly, dx, dy);
     c.transform.m02 += dx;
     c.transform.m12 += dy;
     c.code = kCodePlaceholder;
