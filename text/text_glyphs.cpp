@@ -233,8 +233,10 @@ void ETextLine::GetGlyphPoints(std::vector<CPoint>& points, std::vector<int>& ki
     return;
   }
   if (!dc) return;
+  // After the selection the context holds the measuring font, created now
+  // or already selected (by this text or by another one).
   SelectMetricsFont(dc, *ch, FALSE);
-  if (m_savedFont) {
+  {
     std::vector<unsigned char> buf;
     DWORD size = 0;
     GLYPHMETRICS gm{};
@@ -508,7 +510,7 @@ CRect ETextLine::GetVectorCharBox(int code, CCaractere c, CDC* dc, ElemView* vie
 
 void ETextLine::BuildTrueTypeOutline(CDC* dc, CCaractere& c) {
   c.previewPaths.RemoveAll();
-  if (!dc || !m_savedFont) return;
+  if (!dc || !dc->GetCurrentFont()) return;
   std::vector<unsigned char> buf;
   DWORD size = 0;
   GLYPHMETRICS gm{};
