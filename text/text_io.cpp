@@ -1,5 +1,6 @@
 // The text's record in OVN documents (every format level) and its tagged
 // attribute block for copy and paste.
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -75,6 +76,21 @@ void ReadLogFont(CArchive& ar, LOGFONTA& lf, bool strict) {
   std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
   ar.EnsureRead(lf.lfFaceName, static_cast<std::size_t>(n));
   lf.lfFaceName[31] = 0;
+}
+
+// A character no coordinate can hold is a damaged record: the transform must
+// be finite and keep the character within the document's integer range, and
+// the box must leave room for the growth that bounds give it.
+void CheckPlacement(const CCaractere& c) {
+  const Matrice& m = c.transform;
+  for (double v : {m.m00, m.m01, m.m10, m.m11})
+    if (!std::isfinite(v) || std::fabs(v) > 1.0e6) Damaged();
+  for (double v : {m.m02, m.m12})
+    if (!std::isfinite(v) || std::fabs(v) > 1.0e9) Damaged();
+  for (double v : {m.m20, m.m21, m.m22})
+    if (!std::isfinite(v)) Damaged();
+  for (LONG v : {c.box.left, c.box.top, c.box.right, c.box.bottom})
+    if (v < -1000000000 || v > 1000000000) Damaged();
 }
 
 CString AfterLastSeparator(const CString& name) { return CDocFonts::FileNamePart(name); }
@@ -344,6 +360,7 @@ void ETextLine::LoadRecord(CArchive& ar) {
     m.m20 = ReadDouble(ar);
     m.m21 = ReadDouble(ar);
     m.m22 = ReadDouble(ar);
+    CheckPlacement(c);
     if (old23 || old01) c.trueType = 0;
     if (withPaths) {
       const int count = ReadInt(ar) + 1;
@@ -672,6 +689,7 @@ void ETextLine::ReadAttributeBlock(CFile* file, int* count) {
       m.m20 = r.Double();
       m.m21 = r.Double();
       m.m22 = r.Double();
+      CheckPlacement(c);
       const int paths = r.Int() + 1;
       if (paths < 0) AfxThrowArchiveException(CArchiveException::endOfFile);
       if (IsDrawableChar(c)) {
