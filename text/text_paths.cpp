@@ -21,24 +21,77 @@ EPath* NewEmptyPath() {
   return p;
 }
 
+// A contour flattened once for the inside test and the direction.
+struct FlatContour {
+  std::vector<CPoint> points;
+  CRect box{0, 0, 0, 0};
+  double area2 = 0.0;  // twice the signed area; > 0 counter-clockwise (y up)
+};
+
+// Cubic pieces are cut into as many chords as keep them within about one
+// document unit of the curve (Wang's bound on the second differences);
+// other nodes flatten as the path does.
+void FlattenForInsideTest(const EPath& contour, std::vector<CPoint>& out) {
+  const std::vector<CPoint>& P = contour.m_points;
+  int idx = 0;
+  for (int kind : contour.m_kinds) {
+    if (kind == kNodeBezier && idx >= 1 && idx + 3 <= static_cast<int>(P.size())) {
+      const CPoint p0 = P[static_cast<std::size_t>(idx - 1)], p1 = P[static_cast<std::size_t>(idx)],
+                   p2 = P[static_cast<std::size_t>(idx + 1)], p3 = P[static_cast<std::size_t>(idx + 2)];
+      const double d1 = std::hypot(p0.x - 2.0 * p1.x + p2.x, p0.y - 2.0 * p1.y + p2.y);
+      const double d2 = std::hypot(p1.x - 2.0 * p2.x + p3.x, p1.y - 2.0 * p2.y + p3.y);
+      const int n = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * std::max(d1, d2)))), 1, 64);
+      for (int k = 1; k < n; ++k) {
+        const double t = static_cast<double>(k) / n, u = 1.0 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        out.emplace_back(static_cast<int>(std::lround(a * p0.x + b * p1.x + c * p2.x + d * p3.x)),
+                         static_cast<int>(std::lround(a * p0.y + b * p1.y + c * p2.y + d * p3.y)));
+      }
+      out.push_back(p3);
+      idx += 3;
+    } else {
+      contour.FlattenNode(kind, idx, out, 1.0);
+    }
+  }
+}
+
+FlatContour Flatten(const EPath& contour) {
+  FlatContour f;
+  FlattenForInsideTest(contour, f.points);
+  if (f.points.empty()) return f;
+  int l = f.points[0].x, r = l, b = f.points[0].y, t = b;
+  for (std::size_t i = 0, j = f.points.size() - 1; i < f.points.size(); j = i++) {
+    const CPoint& p = f.points[i];
+    const CPoint& q = f.points[j];
+    l = std::min(l, p.x);
+    r = std::max(r, p.x);
+    b = std::min(b, p.y);
+    t = std::max(t, p.y);
+    f.area2 += static_cast<double>(q.x) * p.y - static_cast<double>(p.x) * q.y;
+  }
+  f.box = CRect(l, b, r, t);
+  return f;
+}
+
 // The inside test of the engine's working outline: the contour flattened,
 // every vertex j of N moved by 0.001 (N + 4) - 0.001 j on both axes, then
 // an odd number of crossings of a horizontal ray.
-bool ContainsPerturbed(const EPath& contour, double x, double y) {
-  std::vector<CPoint> flat;
-  contour.FlattenAll(flat, nullptr, 1.0);
+bool ContainsPerturbed(const FlatContour& contour, double x, double y) {
+  const std::vector<CPoint>& flat = contour.points;
   const std::size_t N = flat.size();
   if (N == 0) return false;
-  std::vector<double> vx(N), vy(N);
-  for (std::size_t j = 0; j < N; ++j) {
-    const double e = 0.001 * static_cast<double>(N + 4) - 0.001 * static_cast<double>(j);
-    vx[j] = flat[j].x + e;
-    vy[j] = flat[j].y + e;
-  }
+  // The perturbation is below 0.001 (N + 4); outside the box widened by
+  // that, no crossing can count.
+  const double slack = 0.001 * static_cast<double>(N + 4) + 1.0;
+  if (x > contour.box.right + slack || y < contour.box.top - slack || y > contour.box.bottom + slack) return false;
+  auto vx = [&](std::size_t j) { return flat[j].x + 0.001 * static_cast<double>(N + 4) - 0.001 * static_cast<double>(j); };
+  auto vy = [&](std::size_t j) { return flat[j].y + 0.001 * static_cast<double>(N + 4) - 0.001 * static_cast<double>(j); };
   bool inside = false;
   for (std::size_t i = 0, j = N - 1; i < N; j = i++) {
-    if ((vy[i] > y) != (vy[j] > y)) {
-      const double xc = vx[j] + (y - vy[j]) * (vx[i] - vx[j]) / (vy[i] - vy[j]);
+    const double yi = vy(i), yj = vy(j);
+    if ((yi > y) != (yj > y)) {
+      const double xj = vx(j);
+      const double xc = xj + (y - yj) * (vx(i) - xj) / (yi - yj);
       if (x < xc) inside = !inside;
     }
   }
@@ -168,6 +221,9 @@ void ETextLine::BuildOutlinePaths(const std::vector<CPoint>& points, const std::
 
 void ETextLine::OrientContours(std::vector<EPath*>& paths, const CCaractere& ch) {
   const std::size_t count = paths.size();
+  std::vector<FlatContour> flat;
+  flat.reserve(count);
+  for (const EPath* p : paths) flat.push_back(Flatten(*p));
   std::vector<bool> outer(count, true);
   if (count > 1) {
     for (std::size_t s = 0; s < count; ++s) {
@@ -175,7 +231,7 @@ void ETextLine::OrientContours(std::vector<EPath*>& paths, const CCaractere& ch)
       const CPoint p = paths[s]->m_points.front();
       int nesting = 0;
       for (std::size_t t = 0; t < count; ++t)
-        if (t != s && ContainsPerturbed(*paths[t], p.x, p.y)) ++nesting;
+        if (t != s && ContainsPerturbed(flat[t], p.x, p.y)) ++nesting;
       outer[s] = nesting % 2 == 0;
     }
   }
@@ -184,7 +240,17 @@ void ETextLine::OrientContours(std::vector<EPath*>& paths, const CCaractere& ch)
     p->SetPenColor(ch.penColor, 0);
     p->SetPenStyle(ch.penStyle, 0);
     p->SetBrushColor(outer[s] ? ch.fillColor : RGB(255, 255, 255), 0);
-    p->SetDirection(outer[s] ? 1 : 0);
+    // Outer contours run clockwise (direction 1), holes counter-clockwise;
+    // a closed contour's turn is the sign of its area, taken from the
+    // flattening already made.
+    const int direction = outer[s] ? 1 : 0;
+    if (p->m_closed && flat[s].area2 != 0.0) {
+      if ((direction == 1) == (flat[s].area2 > 0.0)) p->Reverse();
+      p->m_orientation = direction;
+      p->m_wantedOrientation = direction;
+    } else {
+      p->SetDirection(direction);
+    }
   }
 }
 

@@ -111,7 +111,23 @@ Match FontconfigMatch(const std::string& faceCp1252, int weight, bool italic) {
   return m;
 }
 
+const Match& ResolveCachedByName(const LOGFONTA& lf);
+
+// Callers ask for the same font many times in a row; the last answer is
+// kept beside the table.
 const Match& ResolveCached(const LOGFONTA& lf) {
+  static thread_local LOGFONTA lastFont{};
+  static thread_local const Match* last = nullptr;
+  if (last && lastFont.lfWeight == lf.lfWeight && (lastFont.lfItalic != 0) == (lf.lfItalic != 0) &&
+      std::strncmp(lastFont.lfFaceName, lf.lfFaceName, 32) == 0)
+    return *last;
+  const Match& m = ResolveCachedByName(lf);
+  lastFont = lf;
+  last = &m;
+  return m;
+}
+
+const Match& ResolveCachedByName(const LOGFONTA& lf) {
   static std::unordered_map<std::string, Match> cache;
   const int weight = lf.lfWeight > 0 ? lf.lfWeight : 400;
   const std::string key = Lower(FaceNameOf(lf)) + '|' + std::to_string(weight) + '|' + (lf.lfItalic ? '1' : '0');
@@ -537,13 +553,36 @@ DWORD GetGlyphOutlineA(CDC* dc, UINT ch, UINT format, GLYPHMETRICS* metrics, DWO
   const UINT kind = format & ~GGO_UNHINTED;
   if (kind == GGO_METRICS) return 0;
   if (kind != GGO_NATIVE) return GDI_ERROR;
-  OutlineWriter w(x);
-  WriteGlyph(g, w);
-  if (!w.ok()) return GDI_ERROR;
-  const auto size = static_cast<DWORD>(w.bytes().size());
+  // Callers ask for the size, then for the outline: the last outline
+  // written is kept for the second call.
+  struct LastOutline {
+    const Face* face = nullptr;
+    UINT code = 0;
+    double a = 0, b = 0, c = 0, d = 0, s = 0;
+    bool ok = false;
+    std::vector<unsigned char> bytes;
+  };
+  static thread_local LastOutline last;
+  const UINT code = ch & 0xFF;
+  if (!(last.face == f && last.code == code && last.a == x.a && last.b == x.b && last.c == x.c && last.d == x.d &&
+        last.s == x.s)) {
+    OutlineWriter w(x);
+    WriteGlyph(g, w);
+    last.face = f;
+    last.code = code;
+    last.a = x.a;
+    last.b = x.b;
+    last.c = x.c;
+    last.d = x.d;
+    last.s = x.s;
+    last.ok = w.ok();
+    last.bytes = std::move(w.bytes());
+  }
+  if (!last.ok) return GDI_ERROR;
+  const auto size = static_cast<DWORD>(last.bytes.size());
   if (bufferSize == 0 || !buffer) return size;
   if (bufferSize < size) return GDI_ERROR;
-  if (size) std::memcpy(buffer, w.bytes().data(), size);
+  if (size) std::memcpy(buffer, last.bytes.data(), size);
   return size;
 }
 
