@@ -265,7 +265,7 @@ CRect ETextLine::DrawUnderlines(CRect clip, CDC* dc, ElemView* view, int first, 
 
 void ETextLine::DrawTypedChar(const int* code, ElemView* view, CDC* dc, CCaractere* c, int index) {
   if (!c || !dc) return;
-  CPen pen(c->penStyle == PS_NULL ? PS_NULL : c->penStyle, PenWidthToDevice(c->penWidth, view), c->penColor);
+  CPen pen(c->penStyle == PS_NULL ? static_cast<int>(PS_NULL) : c->penStyle, PenWidthToDevice(c->penWidth, view), c->penColor);
   CPen* oldPen = dc->SelectObject(&pen);
   const LOGBRUSH saved = m_brush;
   m_brush.lbStyle = WireframeMode ? BS_NULL : static_cast<UINT>(c->brushStyle);

@@ -98,6 +98,38 @@ bool ContainsPerturbed(const FlatContour& contour, double x, double y) {
   return inside;
 }
 
+// Quadratic nodes raised to the cubic curves they are (control points at
+// two thirds towards the quadratic's control point): the cut engine flattens
+// a quadratic more coarsely than a cubic, and a text cut directly must trace
+// the same curves as its converted paths.
+void RaiseQuadratics(EPath& path) {
+  std::vector<int> kinds;
+  std::vector<CPoint> points;
+  kinds.reserve(path.m_kinds.size());
+  points.reserve(path.m_points.size() + path.m_kinds.size());
+  std::size_t idx = 0;
+  const std::vector<CPoint>& P = path.m_points;
+  for (int kind : path.m_kinds) {
+    const auto n = static_cast<std::size_t>(NodePointCount(kind));
+    if (idx + n > P.size()) break;
+    if (kind == kNodeQuadratic && !points.empty()) {
+      const CPoint p0 = points.back(), c = P[idx], p2 = P[idx + 1];
+      auto third = [](int a, int b) { return static_cast<int>(std::lround(a + 2.0 * (b - a) / 3.0)); };
+      kinds.push_back(kNodeBezier);
+      points.emplace_back(third(p0.x, c.x), third(p0.y, c.y));
+      points.emplace_back(third(p2.x, c.x), third(p2.y, c.y));
+      points.push_back(p2);
+    } else {
+      kinds.push_back(kind);
+      points.insert(points.end(), P.begin() + static_cast<std::ptrdiff_t>(idx),
+                    P.begin() + static_cast<std::ptrdiff_t>(idx + n));
+    }
+    idx += n;
+  }
+  path.m_kinds = std::move(kinds);
+  path.m_points = std::move(points);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- placement
@@ -346,6 +378,7 @@ void ETextLine::SendToCutterOn(CDC* dc, NDecoupe* job, CCutInfo* info) {
       for (int k = 0; k < c.previewPaths.GetSize(); ++k) {
         std::unique_ptr<EPath> copy(static_cast<EPath*>(c.previewPaths[k].Clone()));
         for (CPoint& p : copy->m_points) ApplyCharTransform(p, p.x, p.y, c);
+        RaiseQuadratics(*copy);
         copy->RecalcBounds(0);
         if (info && info->m_engraving) {
           if (info->m_noDepthObject) {

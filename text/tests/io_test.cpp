@@ -257,7 +257,9 @@ TEST_F(TextIo, OldLayoutsReadFromTheirBytes) {
     EXPECT_EQ(t.m_caret, 1);
     EXPECT_DOUBLE_EQ(t.m_lineSpacing, 1.3);
     EXPECT_DOUBLE_EQ(t.Char(0).letterSpacing, 0.25);  // every character takes the element's
-    if (k.level <= 1) EXPECT_EQ(t.m_storedWord, k.textVersion);
+    if (k.level <= 1) {
+      EXPECT_EQ(t.m_storedWord, k.textVersion);
+    }
   }
 }
 
@@ -361,7 +363,9 @@ TEST_F(TextIo, AttributeBlocksReadBackAtLevels90And107AndUnknownLevelsAreSkipped
     EXPECT_EQ(back.Char(2).transform.m12, t->Char(2).transform.m12);
     ASSERT_EQ(back.Char(0).outlinePaths.GetSize(), 1);
     EXPECT_EQ(back.Char(0).outlinePaths[0].m_points, t->Char(0).outlinePaths[0].m_points);
-    if (level == 107) EXPECT_EQ(back.m_fontName, t->m_fontName);
+    if (level == 107) {
+      EXPECT_EQ(back.m_fontName, t->m_fontName);
+    }
 
     // The same block under a level the reader does not know: skipped by the
     // length written in it, the text left without characters.

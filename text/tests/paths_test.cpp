@@ -106,7 +106,9 @@ TEST_F(TextPaths, ContoursCloseWithin20UnitsAndTheLastWithin60) {
     text.BuildOutlinePaths(pts, kinds, out.paths, c, FALSE);
     ASSERT_GE(out.paths.size(), 1u);
     EXPECT_EQ(out.paths[0]->m_closed != 0, k.closed) << k.gap;
-    if (k.closed) EXPECT_EQ(out.paths[0]->m_points.front(), out.paths[0]->m_points.back());
+    if (k.closed) {
+      EXPECT_EQ(out.paths[0]->m_points.front(), out.paths[0]->m_points.back());
+    }
   }
 }
 
@@ -300,6 +302,8 @@ TEST_F(TextCut, AnEngraverCutsEachContourOncePerPassAtGrowingDepths) {
     engraver.m_depth = 1.5;
     t->SendToCutterOn(dc, job.get(), &engraver);
     EXPECT_EQ(Polylines(Take()).size(), k.cuts) << k.passes;
-    if (k.passes == 3) EXPECT_DOUBLE_EQ(t->m_engraveDepth, 1.5);
+    if (k.passes == 3) {
+      EXPECT_DOUBLE_EQ(t->m_engraveDepth, 1.5);
+    }
   }
 }
