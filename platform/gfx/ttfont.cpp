@@ -695,7 +695,12 @@ const std::vector<InstalledFontStyle>& InstalledFontStyles(bool refresh) {
     FcChar8* style = nullptr;
     FcChar8* full = nullptr;
     FcChar8* file = nullptr;
-    if (FcPatternGetString(p, FC_FAMILY, 0, &family) != FcResultMatch) continue;
+    // A font with several family names lists the typographic family first
+    // and its own (legacy) family last: the last one is the face a font
+    // menu shows, so "DejaVu Sans Condensed" stays a face of its own.
+    int familyIndex = 0;
+    while (FcPatternGetString(p, FC_FAMILY, familyIndex + 1, &family) == FcResultMatch) ++familyIndex;
+    if (FcPatternGetString(p, FC_FAMILY, familyIndex, &family) != FcResultMatch) continue;
     if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch) continue;
     InstalledFontStyle s;
     const CString fam = CString::FromUtf8(reinterpret_cast<const char*>(family));
@@ -710,7 +715,9 @@ const std::vector<InstalledFontStyle>& InstalledFontStyles(bool refresh) {
     s.logFont.lfOutPrecision = 3;
     s.logFont.lfClipPrecision = 2;
     s.logFont.lfQuality = 1;
-    if (FcPatternGetString(p, FC_STYLE, 0, &style) == FcResultMatch)
+    int styleIndex = 0;
+    while (FcPatternGetString(p, FC_STYLE, styleIndex + 1, &style) == FcResultMatch) ++styleIndex;
+    if (FcPatternGetString(p, FC_STYLE, styleIndex, &style) == FcResultMatch)
       s.style = CString::FromUtf8(reinterpret_cast<const char*>(style)).str();
     if (FcPatternGetString(p, FC_FULLNAME, 0, &full) == FcResultMatch)
       s.fullName = CString::FromUtf8(reinterpret_cast<const char*>(full)).str();
