@@ -21,6 +21,7 @@
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
+#include "app/text_commands.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "app/view_commands.h"
@@ -84,6 +85,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   Preferences& prefs = Prefs();
   prefs.Load(profile);
   InstallDocumentServices();
+  InstallTextServices();
   ApplyDocumentSettings();
   firstRun_ = prefs.firstRun;
   prefs.trueTypeDefault = !(fs::exists(Folders().vlm / "HELVE.VLM", ec) &&
@@ -117,6 +119,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   // Commands of drawing windows exist before any window is open.
   ViewCommands::Declare();
   for (CommandId id : {cmd::kInsertImage, cmd::kShowImagesOnScreen, cmd::kExportImagePng}) Router().Declare(id);
+  for (CommandId id : TextCommands()) Router().Declare(id);
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -179,6 +182,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
+  if (child->DrawingView()) InstallTextCommands(child);
 }
 
 void COstravineApp::OnNewDrawing() {

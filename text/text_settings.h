@@ -29,6 +29,7 @@ struct CurrentTextSettings {
   CString fontName;             // face name, or the vector font's file path
   LOGFONTA trueTypeFont{};      // font of new TrueType text
   int capitalHeight = 1;        // "Preference" / "TrueType Height"
+  double height = 1.0;          // height of new text, inches
 };
 CurrentTextSettings& TextSettings();
 // Back to the start-up values (tests).

@@ -1,0 +1,459 @@
+#include "app/text_commands.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cmath>
+#include <memory>
+
+#include "app/app_settings.h"
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/text_dialogs.h"
+#include "app/texts.h"
+#include "app/units.h"
+#include "color/pen_defaults.h"
+#include "document/doc.h"
+#include "platform/gfx/gdi.h"
+#include "platform/message.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "text/vlm_font.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+// The slot of the text-on-path panel among the main window's panels: the
+// message the panel sends to be closed.
+constexpr unsigned kMsgTextOnPath = 0x413;
+constexpr UINT kUndoTextTransformation = 2702;
+constexpr UINT kUndoJoinTextToPath = 2740;
+
+// A client context of the view, or the screen's measuring context.
+struct ViewDC {
+  explicit ViewDC(SView& view) : owned(view.CreateClientDC()) {}
+  CDC* get() const { return owned ? owned.get() : ScreenMeasureDC(); }
+  std::unique_ptr<CDC> owned;
+};
+
+CRect BoundsOf(SElem* e, BOOL withPen) {
+  CRect r;
+  e->GetBounds(&r, withPen);
+  return r;
+}
+
+CRect Union(const CRect& a, const CRect& b) {
+  return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom));
+}
+
+void Repaint(SDoc& doc, SView& view, const CRect& r) {
+  doc.InvalidateDocRect(&view, r.left, r.top, r.right, r.bottom);
+}
+
+// The current text style, kept while a command sets its own.
+struct SavedTextStyle {
+  SavedTextStyle() : s(TextSettings()) {}
+  ~SavedTextStyle() {
+    CurrentTextSettings& t = TextSettings();
+    t.fontName = s.fontName;
+    t.trueTypeFont = s.trueTypeFont;
+    t.fontKind = s.fontKind;
+    t.height = s.height;
+  }
+  CurrentTextSettings s;
+};
+
+// The string of the fast text dialog for an edited text: line feeds are
+// dropped and restart the column count, a tab fills to the next multiple of
+// six columns.
+CString EditedString(const CString& text) {
+  CString out;
+  int column = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    const char c = text.GetAt(i);
+    if (c == '\n') {
+      column = 0;
+    } else if (c == '\t') {
+      for (int k = 0; k < 6 - column % 6; ++k) out.AppendChar(' ');
+    } else {
+      out.AppendChar(c);
+      ++column;
+    }
+  }
+  return out;
+}
+
+// The string of a new text: a tab fills to the next multiple of five
+// columns since the last CR; the empty lines at the end are counted.
+CString NewString(const CString& entry, int& trailingEmptyLines) {
+  CString out;
+  int column = 0;
+  trailingEmptyLines = 0;
+  char previous = 0;
+  for (int i = 0; i < entry.GetLength(); ++i) {
+    const char c = entry.GetAt(i);
+    if (c == '\t') {
+      for (int k = 0; k < 5 - column % 5; ++k) out.AppendChar(' ');
+      column += 5 - column % 5;
+    } else {
+      out.AppendChar(c);
+      column = c == '\r' ? 0 : column + 1;
+    }
+    if (c == '\r' && previous == '\r')
+      ++trailingEmptyLines;
+    else if (c != '\r')
+      trailingEmptyLines = 0;
+    previous = c;
+  }
+  return out;
+}
+
+ETextLine* TextToEdit(SView& view, SDoc& doc) {
+  for (SElem* e : doc.m_elements) {
+    if (!e || e->m_erased || !e->IsTextLine()) continue;
+    if (e->IsSelected() || (view.CurrentToolId() == kTextToolId && e->m_editing)) return e->GetTextLine();
+  }
+  return nullptr;
+}
+
+void EditText(SView& view, SDoc& doc, CDC* dc, ETextLine* text, const SDlgFastTexte& dlg, int trueType,
+              bool trueTypeFromText, double height) {
+  const CRect before = BoundsOf(text, TRUE);
+  if (trueTypeFromText) height = text->FontSizeToHeight(text->Char(0), height);
+  doc.SaveElementForUndo(text, false, kUndoTextTransformation, true);
+  const CString string = EditedString(dlg.m_text);
+  const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
+  CurrentTextSettings& style = TextSettings();
+  if (trueType) {
+    style.trueTypeFont = dlg.m_chosenFont;
+    style.fontKind = 1;
+    style.fontName = dlg.m_fontName;
+    style.height = height;
+    text->SetFont(&view, dc, 1, dlg.m_fontName, 0);
+    text->RecalcBounds(TRUE);
+    if (dlg.m_heightEdited) {
+      const double scale = ETextLine::GetCharScale(text->Char(0));
+      const double r = scale != 0 ? height / scale : 1.0;
+      const CRect b = BoundsOf(text, FALSE);
+      text->Scale(b.left, b.top, r, FALSE);
+      text->RecalcBounds(TRUE);
+    }
+  } else {
+    style.trueTypeFont = text->m_lf;
+    style.fontKind = text->IsTrueTypeChar(caret);
+    style.fontName = text->GetFontFileName(caret);
+    style.height = height;
+    text->SetFont(&view, dc, 0, style.fontName, 0);
+    text->RecalcBounds(TRUE);
+  }
+  text->SetBrushColor(dlg.m_fontColor, 0);
+  text->SetString(string, dc, &view, 0);
+  text->RecalcBounds(TRUE);
+  // The alignment of the lines within the text's own bounds.
+  const CRect b = BoundsOf(text, FALSE);
+  const int code = dlg.m_alignments.empty() ? 1 : dlg.m_alignments.front();
+  if (code == 2) text->AlignRight(b.right, false);
+  if (code == 1) text->AlignLeft(b.left, false);
+  if (code == 3) text->AlignCentre((b.left + b.right) / 2, false);
+  doc.AddSelectionKind(text);
+  text->RecalcBounds(TRUE);
+  Repaint(doc, view, Union(before, BoundsOf(text, TRUE)));
+  doc.SetModified(TRUE);
+}
+
+void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int trueType, double height) {
+  const int pageWidth = doc.m_pageWidth, pageHeight = doc.m_pageHeight;
+  CRect area(0, 0, 0, 0);
+  bool any = false;
+  int previousTop = 0, previousLines = 0;
+  const double spacing = TextSettings().lineSpacing;
+  for (std::size_t i = 0; i < dlg.m_texts.size(); ++i) {
+    int trailing = 0;
+    const CString string = NewString(dlg.m_texts[i], trailing);
+    auto text = std::make_unique<ETextLine>();
+    TextSettings().height = height;
+    // Without a font of its own the dialog gives the current one.
+    const CString fontName = dlg.m_fontName.IsEmpty() ? TextSettings().fontName : dlg.m_fontName;
+    const LOGFONTA lf = trueType ? dlg.m_chosenFont : TextSettings().trueTypeFont;
+    text->InitText(string, height, 0, 0, dc, &view, fontName, trueType, &lf, true);
+    // The first text's top edge at the top of the page (its base line there
+    // would leave its first line above the page).
+    const CRect atOrigin = BoundsOf(text.get(), FALSE);
+    const int above = i == 0 ? std::max(atOrigin.top, atOrigin.bottom) : 0;
+    text->Move(0, 0, 0, pageHeight - above);
+    if (i > 0) {
+      const int y = static_cast<int>(previousTop - previousLines * height * kTextResolution * spacing);
+      text->Move(0, pageHeight, BoundsOf(text.get(), FALSE).left, y);
+      text->RecalcBounds(TRUE);
+    }
+    const double k = trueType ? -2.0 : 2.0;
+    const CRect placed = BoundsOf(text.get(), FALSE);
+    previousTop = static_cast<int>(std::max(placed.top, placed.bottom) + (1 - spacing) * height * kTextResolution * k);
+    const int code = i < dlg.m_alignments.size() ? dlg.m_alignments[i] : 1;
+    if (code == 2) text->AlignRight(pageWidth, false);
+    if (code == 3) text->AlignCentre(pageWidth / 2, false);
+    text->RecalcBounds(TRUE);
+    previousLines = text->GetLineCount() + trailing;
+    text->SetPenStyle(PS_NULL, 0);
+    text->SetBrushColor(dlg.m_fontColor, 0);
+    SElem* copy = text->Clone();
+    copy->Select(TRUE);
+    doc.AddElement(copy, true);
+    const CRect b = BoundsOf(copy, TRUE);
+    area = any ? Union(area, b) : b;
+    any = true;
+  }
+  if (any) Repaint(doc, view, area);
+}
+
+}  // namespace
+
+const std::vector<CommandId>& TextCommands() {
+  static const std::vector<CommandId> ids = {cmd::kFastText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+                                             cmd::kWriteOnPath, cmd::kCopyText};
+  return ids;
+}
+
+// ---------------------------------------------------------------- fast text
+
+void OnFastText(SView& view, QWidget* parent) {
+  SDoc* docp = view.GetDocument();
+  if (!docp) return;
+  SDoc& doc = *docp;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  const int dpiY = dc->GetDeviceCaps(LOGPIXELSY) > 0 ? dc->GetDeviceCaps(LOGPIXELSY) : 96;
+
+  SDlgFastTexte dlg(parent);
+  dlg.m_height = TextSettings().height;
+  dlg.m_fontColor = 0;
+  int trueType = 0;
+  bool trueTypeFromText = false;
+  ETextLine* text = TextToEdit(view, doc);
+  if (text && text->GetCount() > 0) {
+    const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
+    dlg.m_height = ETextLine::GetCharScale(text->Char(caret));
+    dlg.m_fontColor = text->GetCharFillColor(0);
+    if (text->IsTrueTypeChar(0)) {
+      const double s = text->HeightToFontSize(&view, dc, text->Char(0), ETextLine::GetCharScale(text->Char(0)));
+      dlg.m_height = s;
+      LOGFONTA lf = text->m_lf;
+      lf.lfHeight = -static_cast<LONG>(s * dpiY);
+      lf.lfWidth = 0;
+      dlg.m_font = lf;
+      dlg.m_fontName = text->GetFontFileName(caret);
+      trueType = 1;
+      trueTypeFromText = true;
+    }
+    CString s = text->GetString();
+    s.Replace("\r", "\r\n");
+    dlg.m_text = s;
+  }
+  if (dlg.m_text.IsEmpty() && TextSettings().fontKind == 1 && !trueTypeFromText) {
+    LOGFONTA lf = TextSettings().trueTypeFont;
+    lf.lfHeight = -20;
+    lf.lfWidth = 0;
+    lf.lfUnderline = 0;
+    lf.lfStrikeOut = 0;
+    dlg.m_font = lf;
+    dlg.m_fontColor = CurrentBrush.lbColor;
+    dlg.m_fontName = TextSettings().fontName;
+    trueType = 1;
+  }
+  if (dlg.exec() != QDialog::Accepted) return;
+
+  const SavedTextStyle saved;
+  // A TrueType font picked in the dialog makes the text TrueType.
+  if (dlg.m_fontChosen) trueType = 1;
+  double height = dlg.m_height;
+  if (dlg.m_heightEdited) height = UnitToDevice(dlg.m_height, 1.0, Prefs().displayUnit, dpiY);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (text)
+    EditText(view, doc, dc, text, dlg, trueType, trueTypeFromText, height);
+  else
+    CreateTexts(view, doc, dc, dlg, trueType, height);
+  QApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------- text on a circle
+
+void OnWriteTextOnCircle(SView& view, CMainFrame* frame) {
+  SDoc* docp = view.GetDocument();
+  if (!docp) return;
+  SDoc& doc = *docp;
+  SElem* circle = nullptr;
+  bool ellipseOrPath = false;
+  for (SElem* e : doc.m_elements) {
+    if (!e || e->m_erased || !e->IsSelected()) continue;
+    if (e->IsCircle()) {
+      circle = e;
+      break;
+    }
+    if (e->IsEllipse() || e->IsPath()) ellipseOrPath = true;
+  }
+  ETextLine* text = nullptr;
+  for (SElem* e : doc.m_elements)
+    if (e && !e->m_erased && e->IsSelected() && e->IsTextLine()) {
+      text = e->GetTextLine();
+      break;
+    }
+  if (circle && text) {
+    ViewDC dcHolder(view);
+    CDC* dc = dcHolder.get();
+    CRect area = BoundsOf(text, TRUE);
+    if (text->m_circleRadius != 0) {
+      text->UnwrapFromCircle(text->m_circleRadius, text->m_circleX, text->m_circleY);
+      text->m_circleRadius = 0;
+      text->m_circleX = text->m_circleY = 0;
+      text->m_circleRotation = 0;
+      text->RecalcBounds(TRUE);
+    }
+    doc.SaveSelectionForUndo(false, kUndoJoinTextToPath, true);
+    const CRect c = BoundsOf(circle, FALSE);
+    const int width = std::abs(c.right - c.left);
+    DDEcritureEnCercle dlg(frame);
+    dlg.m_radius = view.ToDisplayUnit(width / 2);
+    if (dlg.exec() != QDialog::Accepted) {
+      text->m_circleRadius = 0;
+      return;
+    }
+    text->m_storedFlagA = dlg.m_side;
+    double radius = view.FromDisplayUnit(dlg.m_radius);
+    const CRect t = BoundsOf(text, FALSE);
+    if (dlg.m_step != 0) radius += dlg.m_step * std::abs(t.bottom - t.top);
+    if (dlg.m_reverse && radius > 0) radius = -radius;
+    text->m_circleRadius = radius;
+    double start = 0.0;
+    if (radius != 0) {
+      start = (dlg.m_start != 0) != (dlg.m_side != 0) ? 3.141592653589793 : 0.0;
+      text->m_storedFlagB = dlg.m_start == 0 ? 1 : 0;
+    }
+    const int cx = std::min(c.left, c.right) + width / 2;
+    const int cy = std::min(c.top, c.bottom) + width / 2;
+    text->DistributeOnArc(&view, dc, start);
+    text->Move(static_cast<int>(text->m_circleX), static_cast<int>(text->m_circleY), cx, cy);
+    text->RecalcBounds(TRUE);
+    area = Union(area, BoundsOf(text, TRUE));
+    Repaint(doc, view, area);
+    doc.SetModified(TRUE);
+    return;
+  }
+  if ((circle || text) && ellipseOrPath && frame) {
+    frame->PostCommand(cmd::kWriteOnPath);
+    return;
+  }
+  AfxMessageBox(kStrSelectTextAndCircle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---------------------------------------------------------------- copies
+
+void OnCopyText(SView& view, QWidget* parent) {
+  SDoc* doc = view.GetDocument();
+  if (!doc || !doc->HasSelection()) return;
+  CopieTexte dlg(parent);
+  dlg.m_count = 1;
+  dlg.m_spacing = 0.25;
+  if (dlg.exec() != QDialog::Accepted) return;
+  const int count = static_cast<int>(dlg.m_count);
+  if (count < 1) return;
+  const int gap = static_cast<int>(dlg.m_spacing * kTextResolution);
+  doc->MultipleCopiesInLine(&view, count, gap, gap, -1);
+  view.InvalidateArea(nullptr, TRUE);
+}
+
+// ---------------------------------------------------------------- text on a path
+
+TextOnPathReceivers& TextOnPathHandlers() {
+  static TextOnPathReceivers receivers;
+  return receivers;
+}
+
+DEcritureEnCercle* TextOnPathPanel(CMainFrame* frame) {
+  return frame ? dynamic_cast<DEcritureEnCercle*>(frame->Panel(kMsgTextOnPath)) : nullptr;
+}
+
+DEcritureEnCercle* OpenTextOnPathPanel(CMainFrame* frame) {
+  if (!frame) return nullptr;
+  QWidget* w = frame->OpenPanel(kMsgTextOnPath, [frame](QWidget* parent) {
+    auto* panel = new DEcritureEnCercle(parent);
+    auto activeView = [frame]() -> SView* {
+      CChildFrame* child = frame->ActiveChild();
+      return child && child->DrawingView() ? &child->DrawingView()->View() : nullptr;
+    };
+    panel->onApply = [panel, activeView] {
+      SView* v = activeView();
+      if (!v) return;
+      const auto& fit = TextOnPathHandlers().fit;
+      if (!fit || !fit(*v, *panel))
+        AfxMessageBox("To do this operation you must select one path and one text?", MB_OK);
+    };
+    panel->onSeparate = [activeView] {
+      SView* v = activeView();
+      if (v && TextOnPathHandlers().separate) TextOnPathHandlers().separate(*v);
+    };
+    panel->onClose = [frame] {
+      frame->ClosePanel(kMsgTextOnPath);
+      Router().Execute(cmd::kDeselectAll);
+    };
+    return panel;
+  });
+  auto* panel = dynamic_cast<DEcritureEnCercle*>(w);
+  if (!panel) return nullptr;
+  // Filled from a selected text fitted to a path, else back to its defaults.
+  CChildFrame* child = frame->ActiveChild();
+  SView* view = child && child->DrawingView() ? &child->DrawingView()->View() : nullptr;
+  const auto& fill = TextOnPathHandlers().fill;
+  if (!(view && fill && fill(*view, *panel))) panel->ResetControls();
+  panel->raise();
+  return panel;
+}
+
+// ---------------------------------------------------------------- installation
+
+void InstallTextCommands(CChildFrame* child) {
+  if (!child || !child->DrawingView()) return;
+  auto view = [child]() -> SView* { return child->DrawingView() ? &child->DrawingView()->View() : nullptr; };
+  child->OnCommand(cmd::kFastText, [child, view] {
+    if (SView* v = view()) OnFastText(*v, child);
+  });
+  child->OnUpdate(cmd::kFastText, [view](CmdUI& ui) {
+    SView* v = view();
+    ui.Enable(v && v->CurrentToolId() != 32);
+  });
+  for (CommandId id : {cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu})
+    child->OnCommand(id, [child, view] {
+      if (SView* v = view()) OnWriteTextOnCircle(*v, child->MainFrame());
+    });
+  child->OnCommand(cmd::kWriteOnPath, [child] { OpenTextOnPathPanel(child->MainFrame()); });
+  child->OnCommand(cmd::kCopyText, [child, view] {
+    if (SView* v = view()) OnCopyText(*v, child);
+  });
+  child->OnUpdate(cmd::kCopyText, [view](CmdUI& ui) {
+    SView* v = view();
+    ui.Enable(v && v->GetDocument() && v->GetDocument()->FindSelectedText() != nullptr);
+  });
+}
+
+void InstallTextServices() {
+  InstallTextElement();
+  InitTextFontSettings();
+  // Vector fonts missing while a drawing was painted are asked for once the
+  // paint is over; a replacement repaints the drawings.
+  static QTimer* timer = nullptr;
+  if (!timer) {
+    timer = new QTimer(qApp);
+    timer->setInterval(100);
+    QObject::connect(timer, &QTimer::timeout, [] {
+      if (vlm::PendingMissingFonts().empty() || QApplication::activeModalWidget()) return;
+      if (!vlm::AskPendingMissingFonts()) return;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        for (SViewWidget* v : w->findChildren<SViewWidget*>()) v->RedrawAll();
+    });
+    timer->start();
+  }
+}
+
+}  // namespace pavrino::app
