@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "app/app_settings.h"
+#include "app/application.h"
+#include "app/sdoc_document.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/text_dialogs.h"
@@ -440,6 +442,14 @@ void InstallTextCommands(CChildFrame* child) {
 void InstallTextServices() {
   InstallTextElement();
   InitTextFontSettings();
+  // The document of the active drawing window, for the text operations
+  // that add elements without being given one.
+  ActiveTextDocument = []() -> SDoc* {
+    COstravineApp* app = COstravineApp::Instance();
+    CChildFrame* child = app && app->MainFrame() ? app->MainFrame()->ActiveChild() : nullptr;
+    auto* drawing = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
+    return drawing ? &drawing->Doc() : nullptr;
+  };
   // Vector fonts missing while a drawing was painted are asked for once the
   // paint is over; a replacement repaints the drawings.
   static QTimer* timer = nullptr;

@@ -445,6 +445,9 @@ TEST_F(TextWindow, TheTextMenuOffersTheTextCommands) {
   EXPECT_EQ(ours, (std::vector<CommandId>{cmd::kFastText, cmd::kWriteOnCircle, cmd::kWriteOnPath}));
   QAction* fast = app->MainFrame()->Commands().Action(cmd::kFastText);
   EXPECT_EQ(fast->shortcut().toString(), QString("Ctrl+T"));
+  // The text operations reach the active drawing's document.
+  ASSERT_NE(ActiveTextDocument, nullptr);
+  EXPECT_EQ(ActiveTextDocument(), doc);
   // Copying a text needs a selected text.
   EXPECT_FALSE(Router().Update(cmd::kCopyText).enabled);
   AddText("A", 10000, 10000);
@@ -640,6 +643,28 @@ TEST_F(TextWindow, CopiesOfATextGoBelowItAsFarApartAsAsked) {
   std::sort(bottoms.begin(), bottoms.end());
   EXPECT_EQ(bottoms[2] - bottoms[1], h + 5000);
   EXPECT_EQ(bottoms[1] - bottoms[0], h + 5000);
+}
+
+TEST_F(TextWindow, ADrawingWithTextIsSavedAndOpenedAgain) {
+  ScopedMessageRecorder rec;
+  AddText("SAVED\rTEXT", 10000, 40000);
+  const fs::path file = box->dir / "text.ovn";
+  ASSERT_TRUE(doc->OnSaveDocument(CString(file.string())));
+  CChildFrame* reopened = app->OpenDocumentFile(box->dir / "copy.ovn");
+  EXPECT_EQ(reopened, nullptr);  // no such file
+  EXPECT_EQ(rec.Count(), 1u);
+  fs::copy_file(file, box->dir / "copy.ovn");
+  reopened = app->OpenDocumentFile(box->dir / "copy.ovn");
+  ASSERT_NE(reopened, nullptr);
+  SDoc& back = static_cast<SDocDocument&>(reopened->Document()).Doc();
+  std::vector<ETextLine*> texts;
+  for (SElem* e : back.m_elements)
+    if (e->IsTextLine()) texts.push_back(e->GetTextLine());
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0]->GetString(), CString("SAVED\rTEXT"));
+  EXPECT_EQ(texts[0]->GetLineCount(), 2);
+  EXPECT_EQ(rec.Count(), 1u);
+  reopened->Document().SetModified(false);
 }
 
 // A vector font of box glyphs for every code, written beside the test.
