@@ -17,7 +17,9 @@
 #include "document/doc.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
+#include "raster/picture.h"
 #include "text/text_line.h"
+#include "text/text_paths.h"
 #include "text/text_settings.h"
 #include "text/vlm_font.h"
 #include "view/view.h"
@@ -442,6 +444,19 @@ void InstallTextCommands(CChildFrame* child) {
 void InstallTextServices() {
   InstallTextElement();
   InitTextFontSettings();
+  // A character of several contours becomes a picture group of kind 1
+  // holding a copy of each, styled like the character.
+  TextPathHooks().makePicture = [](std::vector<EPath*>& contours, const CCaractere& style) -> SElem* {
+    auto* group = new EPicture(1);
+    for (EPath* p : contours) group->AddElement(p, nullptr);
+    group->RecalcBounds(1);
+    group->SetBrushColor(style.fillColor, 0);
+    group->SetBrushStyle(style.brushStyle, 0);
+    group->SetPenColor(style.penColor, 0);
+    group->SetPenWidth(style.penWidth, 0);
+    group->SetPenStyle(style.penStyle, 0);
+    return group;
+  };
   // The document of the active drawing window, for the text operations
   // that add elements without being given one.
   ActiveTextDocument = []() -> SDoc* {

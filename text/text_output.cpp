@@ -1,6 +1,7 @@
 // The text in exports and information: Illustrator and EPS output, the
 // information lines, the printed line measures, and the envelope distortion
 // of text through path pieces.
+#include <charconv>
 #include <cmath>
 #include <memory>
 
@@ -19,59 +20,40 @@ namespace {
 
 constexpr double kPoints = 0.0072;
 
+// A length in points as "%f" writes it in the C locale: a full stop
+// whatever the user's locale says.
 CString Num(double v) {
-  CString s;
-  s.Format("%f", v * kPoints);
-  return s;
+  double x = v * kPoints;
+  if (!std::isfinite(x)) x = 0.0;
+  char buffer[400];
+  const auto r = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, 6);
+  return r.ec == std::errc() ? CString(std::string(buffer, r.ptr)) : CString("0.000000");
 }
 
 void Line(ElemTextOutput* out, const CString& text) { out->WriteString(text); }
 
-void MoveLine(ElemTextOutput* out, const CPoint& p, bool move) {
-  Line(out, Num(p.x) + " " + Num(p.y) + (move ? " m\n" : " l\n"));
-}
+void RgbColor(ElemTextOutput* out, COLORREF c) { out->WriteRgbColor(c, TRUE); }
 
-void RgbColor(ElemTextOutput* out, COLORREF c) {
-  CString s;
-  s.Format("%.3f %.3f %.3f setrgbcolor\n", GetRValue(c) / 255.0, GetGValue(c) / 255.0, GetBValue(c) / 255.0);
-  Line(out, s);
-}
-
-void Arc(ElemTextOutput* out, const CPoint& start, const CPoint& centre, int direction, const CPoint& end) {
-  const double r = std::hypot(static_cast<double>(end.x - centre.x), static_cast<double>(end.y - centre.y));
-  auto angle = [&](const CPoint& p) {
-    double a = std::atan2(static_cast<double>(p.y - centre.y), static_cast<double>(p.x - centre.x)) * 180.0 / M_PI;
-    if (a < 0) a += 360.0;
-    return a;
-  };
-  CString s;
-  s.Format("%f %f %f %f %f %s\n", centre.x * kPoints, centre.y * kPoints, r * kPoints, angle(start), angle(end),
-           direction ? "arcn" : "arc");
-  Line(out, s);
-}
-
-// The nodes of one contour as path operators.
+// The nodes of one contour through the sink's path operators.
 void WriteContour(ElemTextOutput* out, const EPath& p) {
   std::size_t idx = 0;
   const auto& pts = p.m_points;
   for (int kind : p.m_kinds) {
     switch (kind) {
       case kNodeMove:
-        if (idx < pts.size()) MoveLine(out, pts[idx], true);
-        idx += 1;
-        break;
       case kNodeLine:
-        if (idx < pts.size()) MoveLine(out, pts[idx], false);
+        if (idx < pts.size()) out->WriteMoveLineTo(pts[idx].x, pts[idx].y, kind == kNodeMove);
         idx += 1;
         break;
       case kNodeBezier:
         if (idx + 3 <= pts.size())
-          Line(out, Num(pts[idx].x) + " " + Num(pts[idx].y) + " " + Num(pts[idx + 1].x) + " " + Num(pts[idx + 1].y) +
-                        " " + Num(pts[idx + 2].x) + " " + Num(pts[idx + 2].y) + " c\n");
+          out->WriteCurveTo(pts[idx].x, pts[idx].y, pts[idx + 1].x, pts[idx + 1].y, pts[idx + 2].x, pts[idx + 2].y);
         idx += 3;
         break;
       case kNodeArc:
-        if (idx >= 1 && idx + 3 <= pts.size()) Arc(out, pts[idx - 1], pts[idx], pts[idx + 1].x, pts[idx + 2]);
+        if (idx >= 1 && idx + 3 <= pts.size())
+          out->WriteArc(pts[idx - 1].x, pts[idx - 1].y, pts[idx].x, pts[idx].y, pts[idx + 1].x, pts[idx + 1].y,
+                        pts[idx + 2].x, pts[idx + 2].y);
         idx += 3;
         break;
       default:
@@ -82,10 +64,6 @@ void WriteContour(ElemTextOutput* out, const EPath& p) {
 
 }  // namespace
 
-TextPostScriptHookSet& TextPostScriptHooks() {
-  static TextPostScriptHookSet hooks;
-  return hooks;
-}
 
 // ---------------------------------------------------------------- Illustrator
 
@@ -167,8 +145,7 @@ void ETextLine::WriteEPS(ElemTextOutput* out, int /*flag*/) {
         r = m_gradientRect;
       else
         GetBounds(&r, FALSE);
-      if (TextPostScriptHooks().writeFillByKind)
-        TextPostScriptHooks().writeFillByKind(out, ElemLeft(r), ElemBottom(r), ElemRight(r), ElemTop(r), m_gradient);
+      out->WriteFillByKind(ElemLeft(r), ElemBottom(r), ElemRight(r), ElemTop(r), m_gradient);
       Line(out, "gr\n");
     }
     if (GetPenStyle() != PS_NULL) {

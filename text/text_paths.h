@@ -31,12 +31,4 @@ TextPathHookSet& TextPathHooks();
 // A picture of the contours (or a compound path without the picture element).
 SElem* MakeTextPicture(std::vector<EPath*>& contours, const CCaractere& style);
 
-class SGradient;
-class ElemTextOutput;
 
-// The EPS writer's gradient fill of a rectangle, installed by the writer.
-struct TextPostScriptHookSet {
-  std::function<void(ElemTextOutput* out, int left, int bottom, int right, int top, SGradient* gradient)>
-      writeFillByKind;
-};
-TextPostScriptHookSet& TextPostScriptHooks();

@@ -33,7 +33,9 @@
 #include "gui_support.h"
 #include "platform/message.h"
 #include "platform/strings.h"
+#include "raster/picture.h"
 #include "text/text_line.h"
+#include "text/text_paths.h"
 #include "text/text_settings.h"
 #include "text/vlm_font.h"
 #include <QtTest/QTest>
@@ -448,6 +450,27 @@ TEST_F(TextWindow, TheTextMenuOffersTheTextCommands) {
   // The text operations reach the active drawing's document.
   ASSERT_NE(ActiveTextDocument, nullptr);
   EXPECT_EQ(ActiveTextDocument(), doc);
+  // A character of several contours becomes a picture group of kind 1.
+  std::vector<EPath*> contours;
+  for (int size : {4000, 2000}) {
+    auto* p = new EPath();
+    p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine};
+    p->m_points = {CPoint(0, 0), CPoint(size, 0), CPoint(size, size), CPoint(0, 0)};
+    p->m_closed = 1;
+    p->RecalcBounds(0);
+    contours.push_back(p);
+  }
+  CCaractere style;
+  style.fillColor = RGB(0, 0, 200);
+  style.brushStyle = BS_SOLID;
+  style.penStyle = PS_NULL;
+  std::unique_ptr<SElem> group(MakeTextPicture(contours, style));
+  auto* picture = dynamic_cast<EPicture*>(group.get());
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetKind(), 1);
+  EXPECT_EQ(picture->GetCount(), 2);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(picture->GetAt(i)->GetBrushColor(), RGB(0, 0, 200));
+  for (EPath* p : contours) delete p;
   // Copying a text needs a selected text.
   EXPECT_FALSE(Router().Update(cmd::kCopyText).enabled);
   AddText("A", 10000, 10000);

@@ -1,5 +1,6 @@
 // Transforms, styles, spacing, alignment, circles, selection, previews,
 // PostScript output and distortion of text.
+#include <array>
 #include <cmath>
 
 #include "color/gradient.h"
@@ -467,6 +468,32 @@ TEST_F(TextOps, EpsOutputWritesEachLetterWithItsFillAndStroke) {
   EXPECT_NE(out.out.find(" c\n"), std::string::npos);
   EXPECT_NE(out.out.find("setrgbcolor\nf\ngr\n"), std::string::npos);
   EXPECT_NE(out.out.find("setrgbcolor\ns\n"), std::string::npos);
+}
+
+TEST_F(TextOps, AGradientFilledLetterIsClippedAndFilledOverTheTextsBounds) {
+  struct GradientCapture : Capture {
+    void WriteFillByKind(int l, int b, int r, int t, const SGradient* g) override {
+      fills.push_back({l, b, r, t});
+      gradient = g;
+      out += "<fill>\n";
+    }
+    std::vector<std::array<int, 4>> fills;
+    const SGradient* gradient = nullptr;
+  };
+  auto t = TrueTypeText("AB");
+  t->m_pen.lopnStyle = PS_NULL;
+  t->SetGradient(new SGradient());
+  t->m_fillMode = 1;
+  t->RecalcBounds(1);
+  CRect b;
+  t->GetBounds(&b, FALSE);
+  GradientCapture out;
+  t->WriteEPS(&out, 0);
+  ASSERT_EQ(out.fills.size(), 2u);  // once per letter
+  EXPECT_EQ(out.gradient, t->m_gradient);
+  EXPECT_EQ(out.fills[0], (std::array<int, 4>{ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b)}));
+  EXPECT_NE(out.out.find("g\nclip\n<fill>\ngr\n"), std::string::npos);
+  EXPECT_EQ(out.out.find("setrgbcolor\ns\n"), std::string::npos);  // no pen
 }
 
 TEST_F(TextOps, TheAiGroupHoldsACompoundPathPerLetter) {
