@@ -69,6 +69,23 @@ CCaractere& CCaractere::operator=(const CCaractere& other) {
   return *this;
 }
 
+// Moving (the character array growing) keeps every field as it is and hands
+// the outlines over instead of copying them.
+CCaractere::CCaractere(CCaractere&& other) noexcept { MoveFields(std::move(other)); }
+
+CCaractere& CCaractere::operator=(CCaractere&& other) noexcept {
+  if (this != &other) MoveFields(std::move(other));
+  return *this;
+}
+
+void CCaractere::MoveFields(CCaractere&& o) noexcept {
+  PathArray preview = std::move(o.previewPaths);
+  PathArray outline = std::move(o.outlinePaths);
+  CopyFields(o);  // the outlines are empty now: nothing deep is copied
+  previewPaths = std::move(preview);
+  outlinePaths = std::move(outline);
+}
+
 CCaractere::~CCaractere() = default;
 
 void CCaractere::CopyFields(const CCaractere& o) {

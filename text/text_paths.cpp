@@ -293,7 +293,7 @@ void ETextLine::ConvertToPaths(ElemView* view, CDC* dc, std::vector<EPath*>& pat
   DrawUnderlines(CRect(0, 0, 0, 0), dc, view, 0, FALSE, TRUE, &paths);
   const BOOL selected = IsSelected();
   for (int i = 0; i < GetCount(); ++i) {
-    CCaractere copy = m_chars[static_cast<std::size_t>(i)];
+    const CCaractere& copy = m_chars[static_cast<std::size_t>(i)];
     if (!IsDrawableChar(copy)) continue;
     for (int k = 0; k < copy.outlinePaths.GetSize(); ++k) {
       auto* p = static_cast<EPath*>(copy.outlinePaths[k].Clone());
@@ -311,13 +311,20 @@ void ETextLine::ConvertToPaths(ElemView* view, CDC* dc, std::vector<EPath*>& pat
   std::vector<CPoint> points;
   std::vector<int> kinds;
   for (int i = 0; i < GetCount(); ++i) {
-    CCaractere copy = m_chars[static_cast<std::size_t>(i)];
-    if (!IsDrawableChar(copy)) continue;
+    CCaractere& stored = m_chars[static_cast<std::size_t>(i)];
+    if (!IsDrawableChar(stored)) continue;
     if (clearOutlines) {
+      CCaractere copy = stored;
       ClearOutlinesOfChar(copy);
-      m_chars[static_cast<std::size_t>(i)] = copy;
+      stored = copy;
       continue;
     }
+    // A copy of the character without its outlines, which the glyph reading
+    // does not use: they are lent out while the copy is made.
+    PathArray preview = std::move(stored.previewPaths), outlines = std::move(stored.outlinePaths);
+    CCaractere copy = stored;
+    stored.previewPaths = std::move(preview);
+    stored.outlinePaths = std::move(outlines);
     points.clear();
     kinds.clear();
     GetGlyphPoints(points, kinds, &copy, dc, placed);

@@ -48,6 +48,8 @@ class CCaractere {
   CCaractere(const CCaractere& other);
   // Assignment copies the pen style unchanged.
   CCaractere& operator=(const CCaractere& other);
+  CCaractere(CCaractere&& other) noexcept;
+  CCaractere& operator=(CCaractere&& other) noexcept;
   virtual ~CCaractere();
 
   void SetOrigin(int x, int y);
@@ -99,6 +101,7 @@ class CCaractere {
 
  private:
   void CopyFields(const CCaractere& other);
+  void MoveFields(CCaractere&& other) noexcept;
 };
 
 // A handle of the letter-spacing tool.
