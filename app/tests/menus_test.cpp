@@ -255,9 +255,9 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(f->CurrentMenuId(), kDocumentMenu);
   // Popups without any command of the program are absent.
-  EXPECT_EQ(BarTitles(f->menuBar()), (std::vector<std::string>{"&Fichier", "&Edition", "&Visualiser", "&Outils",
-                                                                "&Bitmap", "&Configuration", "Fe&n\xC3\xAAtre",
-                                                                "&Aide"}));
+  EXPECT_EQ(BarTitles(f->menuBar()), (std::vector<std::string>{"&Fichier", "&Edition", "&Visualiser", "&Texte",
+                                                                "&Outils", "&Bitmap", "&Configuration",
+                                                                "Fe&n\xC3\xAAtre", "&Aide"}));
   f->Commands().UpdateAll();  // as before a menu opens
   const auto paths = MenuPaths(f->menuBar());
   struct Case {
@@ -399,6 +399,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
       {2174, {"33092 Redessiner\tF8"}},
       {2175, {"33089 S\xC3\xA9lection", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
       {2170, {"33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier"}},
+      {2181, {"33200 \xC3\x89" "criture rapide\tCtrl+T", "-", "33079 Copier texte"}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<QMenu> m(f->BuildContextMenu(c.menu));
@@ -407,7 +408,6 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
   }
   // Menus with nothing the program has are not shown at all.
   EXPECT_EQ(f->BuildContextMenu(2176), nullptr);
-  EXPECT_EQ(f->BuildContextMenu(2181), nullptr);
 
   // A right click in the view opens the current tool's menu there.
   SViewWidget* view = child->DrawingView();
