@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -42,6 +42,13 @@ std::string Repeat(const std::string& s, std::size_t n)
     return out;
 }
 
+double ThreadSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 struct Timed {
     PsImportReport report;
     double seconds = 0;
@@ -51,10 +58,12 @@ struct Timed {
 Timed Import(const std::string& text, const char* name, const char* type, const PsLimits* limits = nullptr)
 {
     SDoc doc;
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time of this thread: what the import itself costs, whatever
+    // else the machine is running at the same time.
+    const double start = ThreadSeconds();
     Timed t;
     t.report = ImportText(doc, text, name, type, limits);
-    t.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.seconds = ThreadSeconds() - start;
     t.elements = doc.m_elements.size();
     return t;
 }
