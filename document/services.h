@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "elements/display_settings.h"
 #include "elements/services.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
@@ -17,6 +18,7 @@ class DocView : public ElemView {
  public:
   // Document point of a client pixel.
   virtual CPoint DevToDoc(int x, int y) const = 0;
+  CPoint DevToDocPoint(int x, int y) const override { return DevToDoc(x, y); }
   // Document rectangle of a client rectangle (left, bottom, right, top slots
   // as the element rectangles keep them).
   virtual CRect DevToDocRect(const CRect& device) const = 0;
@@ -54,12 +56,8 @@ class DocApp {
 DocApp& GetDocApp();
 void SetDocApp(DocApp* app);  // null: the silent default
 
-// Display unit stored in documents: 0 cm, 1 inch, 2 point, 3 pica, 4 pixel, 5 mm.
-inline int g_displayUnit = 0;
 // Saves carry the fonts the texts use.
 inline int g_embedFonts = 0;
-// Template frames take part in selections and whole-document moves.
-inline bool g_templateMode = false;
 // Number of undo steps kept; 0 keeps none.
 inline int g_undoLimit = 40;
 // Bitmaps are recorded for undo only while this is above 0.

@@ -13,6 +13,9 @@ class RasterImage;
 // not widen their bounds, and a filled path's inside is no hit.
 inline bool WireframeMode = false;
 
+// Display unit (stored in documents): 0 cm, 1 inch, 2 point, 3 pica, 4 pixel, 5 mm.
+inline int g_displayUnit = 0;
+
 // Number of decimals shown in information lines.
 inline int DisplayDecimals = 3;
 
@@ -47,8 +50,10 @@ inline double PrinterUnitsPerPixel = 1.0;
 inline double MagicRulerScale = 0.0;
 inline int MagicRulerUnit = 0;
 
-// The template design mode (Scroll Lock) is g_templateMode, kept with the
-// document's settings (document/services.h).
+// The template design mode, flipped by the Scroll Lock key in the view (off
+// at start): template frames can then be moved, resized and restyled, take
+// part in selections and whole-document moves, and ignore their protection.
+inline bool g_templateMode = false;
 
 // Display and printing shortcuts for slow machines; on at start-up.
 inline bool PerformanceMode = true;

@@ -41,6 +41,18 @@ void ElemView::DocToDevAffine(double m[6]) const
     m[5] = o.y;
 }
 
+CPoint ElemView::DevToDocPoint(int x, int y) const
+{
+    double m[6];
+    DocToDevAffine(m);
+    const double det = m[0] * m[3] - m[1] * m[2];
+    if (det == 0.0) return CPoint(x, y);
+    const double dx = x - m[4], dy = y - m[5];
+    const double u = (m[3] * dx - m[2] * dy) / det;
+    const double v = (-m[1] * dx + m[0] * dy) / det;
+    return CPoint(static_cast<int>(std::floor(u + 0.5)), static_cast<int>(std::floor(v + 0.5)));
+}
+
 // ---------------------------------------------------------------------------
 // Segment clipping
 

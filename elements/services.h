@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "color/device_map.h"
+#include "elements/elem.h"
 #include "platform/types.h"
 
 class CString;
@@ -36,6 +37,8 @@ public:
     // m[4], y' = m[1] x + m[3] y + m[5].  The default measures it through
     // DocToDev; views should answer their exact origin and scale.
     virtual void DocToDevAffine(double m[6]) const;
+    // Document point of a client pixel; the default inverts DocToDevAffine.
+    virtual CPoint DevToDocPoint(int x, int y) const;
     // Client area size in pixels.
     virtual CSize ClientSize() const { return CSize(0, 0); }
     // Node markers ("show construction points") are wanted.
@@ -137,3 +140,168 @@ void SetOpenPaletteWindow(ElemColorNames* palette);
 // Cutting engine types; defined by the cutting subsystem.
 class CCutInfo;
 class NDecoupe;
+
+// ---------------------------------------------------------------------------
+// Services of the shape elements (ellipse, circle, compound path, shadow,
+// registration mark, drill point, dimension lines, template).  Each is
+// installed by the subsystem that owns it; until then the shapes do without
+// (a null service makes the operation that needs it do nothing).
+
+class EPath;
+class CDC;
+class RasterImage;
+class SGradient;
+
+// The colour layer being cut, as the elements read it from the cut settings.
+struct ElemCutLayer {
+    COLORREF color = 0xFFFFFFFFu;  // 0xFFFFFFFF (-1): every colour
+    bool engraver = false;         // cut every element once per pass
+    bool overrideDepth = false;    // the panel's passes and depth replace the element's
+    int passes = 1;
+    double depth = 0.0;
+    int arcQuality = 0;  // below 1: unset
+};
+inline constexpr COLORREF kEveryColour = 0xFFFFFFFFu;
+
+// The cut job as the elements hand their geometry to it.  The cutting
+// subsystem implements it over its job; tests record the calls.
+class ElemCutService {
+public:
+    virtual ~ElemCutService() = default;
+    virtual ElemCutLayer Layer(CCutInfo* info) const = 0;
+    // The ellipse or circle of the element's bounds, or the pie between the
+    // two points, at the element's current engraving depth.
+    virtual void CutEllipse(NDecoupe* job, SElem* ellipse, int x1, int y1, int x2, int y2) = 0;
+    virtual void CutCircle(NDecoupe* job, SElem* circle, int x1, int y1, int x2, int y2) = 0;
+    // One path element: its nodes, arcs as arcs.
+    virtual void CutPath(NDecoupe* job, EPath* path) = 0;
+    // Plunges at the document point to the depth of the record.
+    virtual void DrillPoint(NDecoupe* job, int x, int y, SEngraveDepth depth) = 0;
+};
+ElemCutService* GetElemCutService();
+void SetElemCutService(ElemCutService* service);
+
+// What the shapes that create or replace elements need of the document.
+class ElemDocument {
+public:
+    virtual ~ElemDocument() = default;
+    virtual SElemList& ElementList() = 0;
+    // Adds with a history entry (a new undo step when asked).
+    virtual void AddElementToDocument(SElem* element, bool newStep) = 0;
+    // Inserts right after an element of the list (appends when it is not there).
+    virtual void InsertElementAfterElement(SElem* after, SElem* element, bool newStep) = 0;
+    // Records a history entry of an element before a change.
+    virtual void SaveElementForUndoEntry(SElem* element, bool erase, UINT label, bool newStep) = 0;
+    virtual void MarkModified() = 0;
+    virtual void InvalidateDocumentRect(ElemView* view, const CRect& elementRect) = 0;
+};
+// The document of the active view, or null.
+ElemDocument* GetActiveElemDocument();
+void SetActiveElemDocument(ElemDocument* document);
+
+// The text element, reached by the owners of labels and fitted texts.  The
+// text subsystem implements it; the element itself is an SElem created by
+// its class name "ETextLine".
+struct ElemTextInit {
+    CString text;        // lines separated by CR LF
+    double heightInches = 0.17;
+    int deviceX = 0;
+    int deviceY = 0;
+    CDC* dc = nullptr;
+    ElemView* view = nullptr;
+    CString fontName;
+    BOOL trueType = 1;
+    const LOGFONTA* logFont = nullptr;
+    BYTE fitHeight = 1;
+};
+
+// Text-on-path settings of a text element.
+struct ElemTextPathSettings {
+    int side = 0;
+    int positionKind = 0;
+    int placement = 0;
+    double spacing = 0.0;
+    int caretIndex = 0;
+    int direction = 0;      // use offset copies of a closed path: with offsetSide
+    int offsetSide = 0;
+};
+
+class ElemTextService {
+public:
+    virtual ~ElemTextService() = default;
+    // An empty text element in the current text style.
+    virtual SElem* CreateTextLine() = 0;
+    virtual void InitText(SElem* text, const ElemTextInit& init) = 0;
+    virtual void SetString(SElem* text, const CString& s, CDC* dc, ElemView* view) = 0;
+    virtual void SetFont(SElem* text, ElemView* view, CDC* dc, BOOL trueType, const CString& name) = 0;
+    virtual CString GetText(SElem* text) = 0;
+    // The text without the placeholder character code 1.
+    virtual CString GetString(SElem* text) = 0;
+    virtual BOOL HitTestChars(SElem* text, ElemView* view, int x, int y) = 0;
+    virtual void ResetCharPositions(SElem* text) = 0;
+    // 0 left edges, 1 centres, 2 right edges of every line onto x.
+    virtual void Align(SElem* text, int alignment, int x) = 0;
+    virtual int CharCount(SElem* text) = 0;
+    virtual COLORREF GetCharPenColor(SElem* text, int index) = 0;
+    virtual COLORREF GetCharFillColor(SElem* text, int index) = 0;
+    // The font of one character; false when there is no such character.
+    virtual bool GetCharFont(SElem* text, int index, LOGFONTA* logFont, CString* name, BOOL* trueType) = 0;
+    // The text's own current font.
+    virtual void GetCurrentFont(SElem* text, LOGFONTA* logFont, CString* name, BOOL* ownFont) = 0;
+    virtual double GetCharScale(SElem* text, int index) = 0;
+    virtual double HeightToFontSize(SElem* text, ElemView* view, CDC* dc, int index, double value) = 0;
+    virtual double GetRotation(SElem* text) = 0;
+    // Text on a path.
+    virtual ElemTextPathSettings GetPathSettings(SElem* text) = 0;
+    virtual double GetAdvanceUpTo(SElem* text, int index, CDC* dc, ElemView* view) = 0;
+    virtual double GetRangeWidth(SElem* text, int first, int last, CDC* dc, ElemView* view) = 0;
+    virtual void ClearChars(SElem* text) = 0;
+    // Appends a copy of character index of source to target, its origin at
+    // (x, y) and turned by angle (radians) about (rx, ry).
+    virtual void AppendPlacedChar(SElem* target, SElem* source, int index, int x, int y, double angle,
+                                  int rx, int ry) = 0;
+    virtual void UpdateCaret(SElem* text, ElemView* view, CDC* dc, int flag) = 0;
+    virtual void MoveCaretTo(SElem* text, ElemView* view, int index) = 0;
+    virtual void SetLayoutValid(SElem* text) = 0;
+};
+ElemTextService* GetElemTextService();
+void SetElemTextService(ElemTextService* service);
+
+// The path operations a text laid along a path uses.
+class ElemPathOps {
+public:
+    virtual ~ElemPathOps() = default;
+    virtual void SetDirection(EPath* path, int direction) = 0;
+    virtual double GetLength(EPath* path) = 0;
+    virtual double GetSegmentLength(EPath* path, int kind) = 0;
+    // The point and direction angle at a distance along the path.
+    virtual void PointAtDistance(EPath* path, double distance, double* angle, CPoint* point, double offset) = 0;
+    // Offset copies of the path at the distance (new paths, owned by the caller).
+    virtual void BuildTextPathOffsets(EPath* path, double distance, std::vector<EPath*>* out, int flag) = 0;
+    // The direction mark of an outline at its first segment (document units).
+    virtual void DrawDirectionMark(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2) = 0;
+};
+// Null until the path operations are installed; the shapes then use plain
+// measures of their own.
+ElemPathOps* GetElemPathOps();
+void SetElemPathOps(ElemPathOps* ops);
+
+// The bitmap and picture elements ("EBitmap", "EPicture"), reached by the
+// shadow and the template.
+class ElemPictureService {
+public:
+    virtual ~ElemPictureService() = default;
+    virtual BOOL ContainsShadow(SElem* picture) = 0;
+    virtual int GetCount(SElem* picture) = 0;
+    virtual void SetGradient(SElem* picture, const SGradient* gradient) = 0;
+    virtual void SetGradientRect(SElem* picture, const CRect& rect) = 0;
+    virtual CString BitmapTitle(SElem* bitmap) = 0;
+    virtual int BitmapBitsPerPixel(SElem* bitmap) = 0;
+    virtual CSize BitmapResolution(SElem* bitmap) = 0;
+    // A new bitmap element holding a copy of the image, completed for the
+    // view; null when the image is unusable.
+    virtual SElem* MakeBitmap(const RasterImage& image, ElemView* view) = 0;
+    virtual void SetPlacement(SElem* bitmap, const CRect& rect) = 0;
+};
+ElemPictureService* GetElemPictureService();
+void SetElemPictureService(ElemPictureService* service);

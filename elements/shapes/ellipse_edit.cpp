@@ -1,0 +1,274 @@
+// EEllipse: conversion into paths (exports, the knife, the eraser, envelope
+// distortion) and the node tool's editing (arc handles, resizing).
+
+#include <cmath>
+#include <memory>
+
+#include "elements/display_settings.h"
+#include "elements/shapes/ellipse.h"
+#include "elements/shapes/shape_io.h"
+#include "geometry/helpers.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "platform/gfx/gdi.h"
+
+using namespace shapes;
+
+// ---------------------------------------------------------------------------
+// Conversion into paths
+
+EPath* EEllipse::CloneTransformed(int, int resolution)
+{
+    CRect b;
+    SElem::GetBounds(&b, 0);
+    auto* p = new EPath();
+    FlattenEllipseArc(ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b), m_startPoint.x, m_startPoint.y,
+                      m_endPoint.x, m_endPoint.y, m_direction, static_cast<double>(resolution), p->m_points);
+    p->m_kinds.assign(p->m_points.size(), kNodeLine);
+    if (!p->m_kinds.empty()) p->m_kinds[0] = kNodeMove;
+    p->m_closed = 1;
+    p->RecalcBounds(1);
+    return p;
+}
+
+EPath* EEllipse::CloneOutline(int resolution)
+{
+    EPath* p = CloneTransformed(0, resolution);
+    p->ConvertToBeziers(1);
+    return p;
+}
+
+void EEllipse::WriteAI(ElemTextOutput* out, void* window)
+{
+    std::unique_ptr<EPath> p(CloneTransformed(0, 100));
+    p->CopyStyleFrom(this);
+    p->WriteAI(out, window);
+}
+
+void EEllipse::WriteEPS(ElemTextOutput* out, int flag)
+{
+    std::unique_ptr<EPath> p(CloneOutline(100));
+    p->CopyStyleFrom(this);
+    p->WriteEPS(out, flag);
+}
+
+int EEllipse::SplitAlongSegment(int x1, int y1, int x2, int y2, std::vector<EPath*>* pathsOut,
+                                std::vector<CPoint>* pointsOut)
+{
+    CRect seg(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    seg.InflateRect(2, 2);
+    CRect b;
+    SElem::GetBounds(&b, 0);
+    if (!RectsMeet(seg, b)) return 0;
+    std::unique_ptr<EPath> p(CloneTransformed(0, 100));
+    p->ConvertToBeziers(1);
+    p->CopyStyleFrom(this);
+    return p->SplitAlongSegment(x1, y1, x2, y2, pathsOut, pointsOut);
+}
+
+int EEllipse::CutByRect(std::list<SElem*>* out, int left, int bottom, int right, int top)
+{
+    if (out) out->clear();
+    CRect r = ElemRect(left, bottom, right, top);
+    r.NormalizeRect();
+    CRect b;
+    SElem::GetBounds(&b, 0);
+    if (!RectsMeet(r, b)) return 0;
+    // Left and bottom inside, right and top outside.
+    auto inside = [&](CPoint p) { return r.PtInRect(p); };
+    const bool s = inside(m_startPoint), e = inside(m_endPoint);
+    if (s && e) return 1;
+    if (!s && !e) return 0;
+    auto* c = static_cast<EEllipse*>(Clone());
+    if (s)
+        c->m_startPoint = m_endPoint;
+    else
+        c->m_endPoint = m_startPoint;
+    if (out)
+        out->push_back(c);
+    else
+        delete c;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Envelope distortion
+
+void EEllipse::BeginDistortion(int bezier, int, int)
+{
+    m_distortionResults.push_back(Clone());
+    std::unique_ptr<EPath> p(CloneTransformed(0, 100));
+    p->CopyStyleFrom(this);
+    if (bezier) p->ConvertToBeziers(1);
+    p->Select(1);
+    CRect b;
+    SElem::GetBounds(&b, 0);
+    p->SetBounds(b);
+    p->RecalcBounds(1);
+    m_distortionSources.push_back(p->Clone());
+    m_distortionWork.push_back(p->Clone());
+    ClearBounds();
+}
+
+void EEllipse::ApplyDistortion(ElemDistortionGrid* grid, int)
+{
+    if (!grid) return;
+    auto work = m_distortionWork.begin();
+    for (auto it = m_distortionSources.begin(); it != m_distortionSources.end() && work != m_distortionWork.end();
+         ++it, ++work) {
+        auto* target = dynamic_cast<EPath*>(*it);
+        auto* source = dynamic_cast<EPath*>(*work);
+        if (!target || !source) continue;
+        for (std::size_t i = 0; i < source->m_points.size(); ++i) {
+            const CPoint p = source->m_points[i];
+            const int box = grid->FindBox(p.x, p.y);
+            CPoint w;
+            grid->WarpPoint(box, p.x, p.y, &w);
+            if (i < target->m_points.size()) target->m_points[i] = w;
+        }
+        target->RecalcBounds(1);
+    }
+}
+
+void EEllipse::RestoreDistortionSource(int)
+{
+    if (m_distortionSources.empty()) return;
+    ElemDocument* doc = GetActiveElemDocument();
+    SElem* clone = m_distortionSources.front()->Clone();
+    if (doc && clone) {
+        doc->AddElementToDocument(clone, true);
+        m_erased = 1;
+    } else {
+        delete clone;
+    }
+    ClearDistortionLists(1);
+}
+
+void EEllipse::ResetDistortion()
+{
+    SElem* last = nullptr;
+    for (SElem* e : m_distortionResults) {
+        CopyFrom(e);
+        last = e;
+    }
+    if (last) {
+        CRect b;
+        last->GetBounds(&b, 0);
+        m_bounds = b;
+    }
+    ClearDistortionLists(1);
+}
+
+// ---------------------------------------------------------------------------
+// Arc handles
+
+int EEllipse::HitArcHandle(ElemView* view, int x, int y)
+{
+    if (!view) return 0;
+    const int d = HandleSize < 4 ? 2 : HandleSize / 2;
+    auto hit = [&](CPoint doc) {
+        const CPoint s = view->DocToDev(doc.x, doc.y);
+        return CRect(s.x - d, s.y - d, s.x + d, s.y + d).PtInRect(CPoint(x, y));
+    };
+    if (hit(m_startPoint)) return 1;
+    if (hit(m_endPoint)) return 2;
+    return 0;
+}
+
+void EEllipse::SetHandlePoint(ElemView* view, CPoint p, int which)
+{
+    const CPoint q = view ? view->DevToDocPoint(p.x, p.y) : p;
+    CRect b;
+    SElem::GetBounds(&b, 0);
+    const int cx = CenterX(b), cy = CenterY(b);
+    const double a = (ElemRight(b) - ElemLeft(b)) / 2, h = (ElemTop(b) - ElemBottom(b)) / 2;
+    const double phi = SCalcul::GetAngleScaled(cx, cy, q.x, q.y, a, h);
+    const CPoint np(static_cast<int>(std::cos(phi) * (ElemRight(b) - ElemLeft(b)) / 2.0 + cx),
+                    static_cast<int>(std::sin(phi) * (ElemTop(b) - ElemBottom(b)) / 2.0 + cy));
+    if (which == 1)
+        m_startPoint = np;
+    else if (which == 2)
+        m_endPoint = np;
+}
+
+void EEllipse::DragHandle(ElemView* view, CDC* dc, CPoint p, int which)
+{
+    CRect b;
+    GetBounds(&b, 1);
+    Draw(view, dc, b.left, b.top, b.right, b.bottom, R2_NOTXORPEN);
+    SetHandlePoint(view, p, which);
+    GetBounds(&b, 1);
+    Draw(view, dc, b.left, b.top, b.right, b.bottom, R2_NOTXORPEN);
+}
+
+void EEllipse::EndDrag(ElemView* view, CPoint p, int which)
+{
+    SetHandlePoint(view, p, which);
+    if (SCalcul::Distance(m_startPoint.x, m_startPoint.y, m_endPoint.x, m_endPoint.y) < 100.0)
+        m_startPoint = m_endPoint;
+    if (!view) return;
+    CRect b;
+    GetBounds(&b, 1);
+    CRect d = DeviceRect(view, b);
+    view->InvalidateArea(&d, 1);
+}
+
+// ---------------------------------------------------------------------------
+// Resizing by dragging the outline
+
+void EEllipse::ResizeToPoint(ElemView* view, int x, int y)
+{
+    const CPoint q = view ? view->DevToDocPoint(x, y) : CPoint(x, y);
+    CRect b;
+    SElem::GetBounds(&b, 0);
+    const int cx = CenterX(b), cy = CenterY(b);
+    const double d0 = SCalcul::Distance(m_dragAnchor.x, m_dragAnchor.y, cx, cy);
+    const double d1 = SCalcul::Distance(q.x, q.y, cx, cy);
+    // A drag that starts on the centre gives no ratio: nothing changes.
+    if (d0 == 0.0) return;
+    const double m = d1 / d0;
+    if (m == 1.0) return;
+    const double A = (ElemRight(b) - ElemLeft(b)) * m / 2, H = (ElemTop(b) - ElemBottom(b)) * m / 2;
+    const int left = cx - static_cast<int>(A), bottom = cy - static_cast<int>(H);
+    SetBounds(ElemRect(left, bottom, left + static_cast<int>(2 * A), bottom + static_cast<int>(2 * H)));
+    SElem::GetBounds(&b, 0);
+    const int ncx = CenterX(b), ncy = CenterY(b);
+    auto place = [&](CPoint p) {
+        const double phi = SCalcul::GetAngleScaled(ncx, ncy, p.x, p.y, A, H);
+        return CPoint(static_cast<int>(std::cos(phi) * A) + ncx, static_cast<int>(std::sin(phi) * H) + ncy);
+    };
+    m_startPoint = place(m_startPoint);
+    m_endPoint = place(m_endPoint);
+}
+
+void EEllipse::DrawNodeDrag(ElemView* view, CDC* dc, int, int, int x, int y)
+{
+    const CRect savedBounds = m_bounds;
+    const CPoint s = m_startPoint, e = m_endPoint;
+    if (m_dragAnchor == CPoint(0, 0)) {
+        m_dragAnchor = view ? view->DevToDocPoint(x, y) : CPoint(x, y);
+    }
+    ResizeToPoint(view, x, y);
+    if (view && dc) {
+        const CRect vis = view->VisibleDeviceArea();
+        Draw(view, dc, vis.left, vis.top, vis.right, vis.bottom, R2_NOTXORPEN);
+    }
+    m_bounds = savedBounds;
+    m_startPoint = s;
+    m_endPoint = e;
+}
+
+void EEllipse::DropNode(ElemView* view, int x, int y, int, int)
+{
+    CRect r1;
+    GetBounds(&r1, 1);
+    ResizeToPoint(view, x, y);
+    CRect r2;
+    GetBounds(&r2, 1);
+    if (view) {
+        CRect d = DeviceRect(view, UnionRects(r1, r2));
+        d.InflateRect(10, 10);
+        view->InvalidateArea(&d, 1);
+    }
+    m_dragAnchor = CPoint(0, 0);
+}
