@@ -68,5 +68,9 @@ inline int SmoothingSetting = 1;
 // tools); node markers of unselected paths show only with those tools.
 inline int g_currentToolId = 1;
 
+// Set while the modeless cutting panel is open: shadows then draw no raster
+// image.
+inline bool CutPanelOpen = false;
+
 // The active view of the main window, or null.
 inline ElemView* ActiveElemView = nullptr;

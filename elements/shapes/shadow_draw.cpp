@@ -1,0 +1,310 @@
+// CShadow: the transparent darkening.  The background under the shadow is
+// captured, the shadow shape is rendered in the complement of the shadow
+// colour on black, subtracted from the capture channel by channel and the
+// result painted back; the source is then drawn on top.  On white the
+// shadow shows exactly its colour, on darker ground it is darker still.
+
+#include <cmath>
+#include <memory>
+
+#include "elements/display_settings.h"
+#include "elements/shapes/shadow.h"
+#include "elements/shapes/shape_draw_util.h"
+#include "elements/shapes/shape_io.h"
+#include "geometry/matrice.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/raster_image.h"
+
+using namespace shapes;
+
+namespace {
+
+constexpr int kMargin = 10;
+
+// Owns the temporary copy of a shape element (not the source itself).
+struct ShapeElement {
+    SElem* element = nullptr;
+    bool owned = false;
+    ~ShapeElement()
+    {
+        if (owned) delete element;
+    }
+};
+
+}  // namespace
+
+SElem* CShadow::MakeShapeElement(bool recalc, bool* owned)
+{
+    *owned = false;
+    if (!m_source) return nullptr;
+    if (m_source->IsBitmap()) return m_source;
+    SElem* copy = m_source->Clone();
+    if (!copy) return nullptr;
+    const CRect b = BoundsOf(copy, 0);
+    copy->Move(ElemLeft(b), ElemBottom(b), ElemLeft(m_shadowRect), ElemBottom(m_shadowRect));
+    if (recalc) copy->RecalcBounds(1);
+    *owned = true;
+    return copy;
+}
+
+BOOL CShadow::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int top, int right, int bottom,
+                             int bmpLeft, int bmpTop, int bmpRight, int bmpBottom, int mx, int my, BOOL filter,
+                             ElemView* view)
+{
+    if (!m_source) return 0;
+    return m_source->RenderToBitmap(bitmap, color, left, top, right, bottom, bmpLeft, bmpTop, bmpRight, bmpBottom,
+                                    mx, my, filter, view);
+}
+
+void CShadow::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
+{
+    if (Inert() || !view || !dc) return;
+    ShapeElement shape;
+    shape.element = MakeShapeElement(true, &shape.owned);
+    CRect D = DeviceRect(view, m_shadowRect);
+    D.InflateRect(kMargin, kMargin);
+    D.NormalizeRect();
+    CRect clip(left, top, right, bottom);
+    clip.NormalizeRect();
+    CRect R;
+    R.IntersectRect(D, clip);
+    const int w = R.Width(), h = R.Height();
+    m_captureImage.Free();
+    BOOL ok = 0;
+    if (!WireframeMode && !CutPanelOpen && shape.element && w > 0 && h > 0 &&
+        m_captureImage.Create(w, h, 24)) {
+        {
+            auto capture = m_captureImage.CreateDC();
+            ok = capture->StretchBlt(0, 0, w, h, dc, R.left, R.top, w, h, SRCCOPY);
+            capture->Release();
+        }
+        m_renderScaleX = view->DocUnitsPerPixel();
+        m_renderScaleY = m_renderScaleX;
+        m_shadowImage.Free();
+        if (ok)
+            ok = shape.element->RenderToBitmap(&m_shadowImage, ComplementColor(), D.left, D.top, D.right, D.bottom,
+                                               R.left, R.top, R.right, R.bottom, kMargin, kMargin, 1, view);
+    }
+    if (ok) {
+        m_captureImage.Combine(0, 0, w, h, m_shadowImage, 0, 0, CombineMode::SubtractSource);
+        m_captureImage.Paint(*dc, R, nullptr, &R, SRCCOPY);
+    }
+    m_captureImage.Free();
+    m_source->Draw(view, dc, left, top, right, bottom, rop);
+    EShape::Draw(view, dc, left, top, right, bottom, rop);
+}
+
+void CShadow::DrawPrintable(CDC* dc, double s, CRect clip)
+{
+    if (Inert() || !dc) return;
+    const bool preview = PrintPreviewInProgress;
+    const bool pageImage = PrintPageImage && PrintPageImage->IsAllocated();
+    if (!preview && !pageImage) {
+        // Nothing to take the shadow's area from: the source still prints.
+        m_source->DrawPrintable(dc, s, clip);
+        SElem::DrawPrintable(dc, s, clip);
+        return;
+    }
+    if (s == 0.0) s = 1.0;
+    ShapeElement shape;
+    if (!m_source->IsBitmap()) shape.element = MakeShapeElement(false, &shape.owned);
+    CRect P = preview ? m_shadowRect : BoundsOf(this, 0);
+    P.NormalizeRect();
+    const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
+    const CSize we = dc->GetWindowExt(), ve = dc->GetViewportExt();
+    const double fx = we.cx != 0 ? static_cast<double>(ve.cx) / we.cx : 1.0;
+    const double fy = we.cy != 0 ? static_cast<double>(ve.cy) / we.cy : 1.0;
+    P = CRect(static_cast<int>(P.left / s * fx), static_cast<int>(P.top / s * fy),
+              static_cast<int>(P.right / s * fx), static_cast<int>(P.bottom / s * fy));
+    P.NormalizeRect();
+    if (preview) {
+        P.InflateRect(kMargin, kMargin);
+        P.NormalizeRect();
+    }
+    const int saved = dc->SaveDC();
+    dc->SetMapMode(MM_TEXT);
+    const int w = P.Width(), h = P.Height();
+    RasterImage local;
+    BOOL created = 0, ready = 0;
+    if (preview) {
+        m_captureImage.Free();
+        created = m_captureImage.Create(w, h, 24) && m_captureImage.Fill(RGB(0, 0, 0));
+        if (created) {
+            auto capture = m_captureImage.CreateDC();
+            capture->StretchBlt(0, 0, w, h, dc, P.left, P.top, w, h, SRCCOPY);
+            capture->Release();
+        }
+        if (created && shape.element)
+            ready = shape.element->RenderToBitmap(&local, ComplementColor(), P.left, P.top, P.right, P.bottom,
+                                                  P.left, P.top, P.right, P.bottom, kMargin, kMargin, 1, nullptr);
+    } else {
+        const CRect b = BoundsOf(this, 0);
+        const int ox = PrintPageRect[0], oy = PrintPageRect[1];
+        CRect Q;
+        Q.left = static_cast<int>((ElemLeft(b) - ox) / s + dpi);
+        Q.right = static_cast<int>((ElemRight(b) - ox) / s + dpi);
+        const int H = PrintPageImage->Height();
+        if (PrintPageImage->ViewPerspective() == VIEW_TOP_LEFT) {
+            Q.bottom = static_cast<int>((H - 2 * dpi) - (ElemBottom(b) - oy) / s + dpi);
+            Q.top = static_cast<int>((H - 2 * dpi) - (ElemTop(b) - oy) / s + dpi);
+        } else {
+            Q.bottom = static_cast<int>((ElemBottom(b) - oy) / s + dpi);
+            Q.top = static_cast<int>((ElemTop(b) - oy) / s + dpi);
+        }
+        Q.NormalizeRect();
+        created = 1;
+        ready = PrintPageImage->CopyRect(local, CRect(Q.left, Q.top, Q.left + Q.Width(), Q.top + Q.Height()));
+    }
+    if (created && ready) {
+        if (preview) {
+            m_captureImage.Combine(0, 0, m_captureImage.Width(), m_captureImage.Height(), local, 0, 0,
+                                   CombineMode::SubtractSource);
+            m_captureImage.Paint(*dc, P, nullptr, &P, SRCCOPY);
+        } else {
+            local.Paint(*dc, P, nullptr, &P, SRCCOPY);
+        }
+    }
+    m_captureImage.Free();
+    dc->RestoreDC(saved);
+    if (preview) m_source->DrawPrintable(dc, s, clip);
+    SElem::DrawPrintable(dc, s, clip);
+}
+
+void CShadow::DrawForExport(ElemView*, CDC* dc, int, int, int, int, int)
+{
+    if (Inert() || !dc || !PrintPageImage || !PrintPageImage->IsAllocated()) return;
+    const int dpi = dc->GetDeviceCaps(LOGPIXELSX);
+    const CRect b = BoundsOf(this, 0);
+    CRect E(static_cast<int>(ElemLeft(b) / 10000.0 * 10), static_cast<int>(ElemBottom(b) / 10000.0 * 10),
+            static_cast<int>(ElemRight(b) / 10000.0 * 10), static_cast<int>(ElemTop(b) / 10000.0 * 10));
+    E.NormalizeRect();
+    const int ox = PrintPageRect[0], oy = PrintPageRect[1];
+    CRect S(static_cast<int>((ElemLeft(b) - ox) / 10000.0 * dpi + dpi),
+            static_cast<int>((ElemBottom(b) - oy) / 10000.0 * dpi + dpi),
+            static_cast<int>((ElemRight(b) - ox) / 10000.0 * dpi + dpi),
+            static_cast<int>((ElemTop(b) - oy) / 10000.0 * dpi + dpi));
+    S.NormalizeRect();
+    RasterImage local;
+    if (!PrintPageImage->CopyRect(local, S) || !local.IsAllocated()) return;
+    dc->SetStretchBltMode(COLORONCOLOR);
+    dc->SetBrushOrg(0, 0);
+    local.Paint(*dc, E, nullptr, nullptr, SRCCOPY);
+}
+
+BOOL CShadow::DrawInBitmapDC(SRenderRecord rec)
+{
+    RasterImage* target = rec.bitmap;
+    if (Inert() || !target || !target->IsAllocated()) return 0;
+    const CRect b = BoundsOf(this, 0);
+    if (!RectsMeet(b, CRect(rec.left, rec.top, rec.right, rec.bottom))) return 0;
+    double sx = 10000.0 / std::max(1, target->XResolution());
+    double sy = 10000.0 / std::max(1, target->YResolution());
+    if (rec.fit) {
+        sx = static_cast<double>(rec.right - rec.left) / target->Width();
+        sy = static_cast<double>(rec.bottom - rec.top) / target->Height();
+    }
+    if (sx == 0.0 || sy == 0.0) return 0;
+    ShapeElement shape;
+    shape.element = MakeShapeElement(true, &shape.owned);
+    if (!shape.element) return 0;
+    const bool topDown = target->ViewPerspective() == VIEW_TOP_LEFT;
+    auto px = [&](int x) { return static_cast<int>((x - rec.left) / sx + rec.offsetX); };
+    auto py = [&](int y) {
+        return topDown ? static_cast<int>((target->Height() - 2.0 * rec.offsetY) - (y - rec.top) / sy + rec.offsetY)
+                       : static_cast<int>((y - rec.top) / sy + rec.offsetY);
+    };
+    CRect T(px(ElemLeft(m_shadowRect)), py(ElemBottom(m_shadowRect)), px(ElemRight(m_shadowRect)),
+            py(ElemTop(m_shadowRect)));
+    T.NormalizeRect();
+    CRect U = T;
+    U.InflateRect(kMargin, kMargin);
+    U.NormalizeRect();
+    RasterImage background;
+    if (!target->CopyRect(background, U) || !background.IsAllocated()) return 0;
+    T.InflateRect(kMargin, kMargin);
+    T.NormalizeRect();
+    RasterImage rendered;
+    if (!shape.element->RenderToBitmap(&rendered, ComplementColor(), T.left, T.top, T.right, T.bottom, U.left,
+                                       U.top, U.right, U.bottom, kMargin, kMargin, 1, nullptr))
+        return 0;
+    if (rendered.BitsPerPixel() != 24) rendered.ChangeColorResolution(24);
+    rendered.ChangeColorOrder(background.Order());
+    background.Combine(0, 0, background.Width(), background.Height(), rendered, 0, 0, CombineMode::SubtractSource);
+    BOOL painted = 0;
+    if (rec.dc) {
+        painted = background.Paint(*rec.dc, CRect(U.left, U.top, U.left + background.Width(),
+                                                  U.top + background.Height()));
+    } else {
+        for (int y = 0; y < background.Height(); ++y)
+            for (int x = 0; x < background.Width(); ++x)
+                target->SetPixelColor(U.left + x, U.top + y, background.GetPixelColor(x, y));
+        painted = 1;
+    }
+    if (!painted) return 0;
+    m_source->DrawInBitmapDC(rec);
+    return 1;
+}
+
+void CShadow::DrawXor(ElemView* view, CDC* dc, int)
+{
+    if (m_source) m_source->DrawXor(view, dc, R2_NOTXORPEN);
+}
+
+void CShadow::PrepareTransformPreview(ElemView* view, BOOL*, CDC* dc)
+{
+    if (m_source) m_source->PrepareTransformPreview(view, nullptr, dc);
+}
+
+void CShadow::DrawTransformPreview(CDC* dc, const Matrice* matrix, int a, int b, int c, int d)
+{
+    if (!m_source || !dc || !matrix) return;
+    ElemView* view = ActiveElemView;
+    const int saved = dc->SaveDC();
+    if (m_source->IsBitmap() || m_source->IsPath()) {
+        dc->SelectStockObject(DKGRAY_BRUSH);
+        std::unique_ptr<SElem> copy(m_source->Clone());
+        if (copy) {
+            const CRect sb = BoundsOf(copy.get(), 0);
+            copy->Move(CenterX(sb), CenterY(sb), CenterX(sb) + m_offsetX, CenterY(sb) + m_offsetY);
+            copy->PrepareTransformPreview(view, nullptr, dc);
+            copy->DrawTransformPreview(dc, matrix, a, b, c, d);
+        }
+    } else if (view) {
+        dc->SelectStockObject(DKGRAY_BRUSH);
+        const CPoint p1 = MapThrough(*matrix, CPoint(ElemLeft(m_shadowRect), ElemBottom(m_shadowRect)));
+        const CPoint p2 = MapThrough(*matrix, CPoint(ElemRight(m_shadowRect), ElemTop(m_shadowRect)));
+        CRect r(p1.x, p1.y, p2.x, p2.y);
+        r.NormalizeRect();
+        CRect dr = view->DocToDevRect(r.left, r.top, r.right, r.bottom);
+        dr.NormalizeRect();
+        dc->Rectangle(dr.left, dr.top, dr.right, dr.bottom);
+    }
+    if (m_source->IsSelected()) {
+        dc->SelectStockObject(GRAY_BRUSH);
+        m_source->DrawTransformPreview(dc, matrix, a, b, c, d);
+    }
+    dc->RestoreDC(saved);
+}
+
+void CShadow::ConvertToBitmap(std::list<SElem*>* out)
+{
+    ElemPictureService* pictures = GetElemPictureService();
+    if (!m_source || !out || !pictures) return;
+    CRect K(0, 0, static_cast<int>(m_shadowRect.Width() / 10000.0 * 150),
+            static_cast<int>(m_shadowRect.Height() / 10000.0 * 150));
+    K.NormalizeRect();
+    K.InflateRect(kMargin, kMargin);
+    K.NormalizeRect();
+    RasterImage image;
+    if (!m_source->RenderToBitmap(&image, ComplementColor(), K.left, K.top, K.right, K.bottom, K.left, K.top,
+                                  K.right, K.bottom, kMargin, kMargin, 1, nullptr))
+        return;
+    image.ChangeViewPerspective(VIEW_TOP_LEFT);
+    image.SetResolution(150, 150);
+    SElem* bitmap = pictures->MakeBitmap(image, ActiveElemView);
+    if (!bitmap) return;
+    bitmap->Move(666, 666, ElemLeft(m_shadowRect), ElemBottom(m_shadowRect));
+    out->push_back(bitmap);
+    if (SElem* copy = m_source->Clone()) out->push_back(copy);
+}
