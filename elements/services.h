@@ -305,3 +305,51 @@ public:
 };
 ElemPictureService* GetElemPictureService();
 void SetElemPictureService(ElemPictureService* service);
+
+// The dialogs and the in-place editor that fill template frames; the
+// application implements them over its widgets.
+struct ElemTemplateTextData {
+    double sizeInches = 0.0;
+    int alignment = 0;
+    CString faceName;
+    BOOL trueType = 1;
+    LOGFONTA logFont{};
+    COLORREF color = 0;
+    CString text;  // lines separated by CR LF; returned joined by CR
+    CRect rect;
+    int sizePoints = 0;
+    // Out: whether the size changed, and the new size in the display unit.
+    bool sizeChanged = false;
+    double newSize = 0.0;
+};
+
+// A multi-line editor open over a frame.
+class ElemTextEditor {
+public:
+    virtual ~ElemTextEditor() = default;
+    // The editor's lines as it shows them (soft breaks included).
+    virtual std::vector<CString> Lines() const = 0;
+};
+
+class ElemTemplateDialogs {
+public:
+    virtual ~ElemTemplateDialogs() = default;
+    // The image insertion dialog on the target rectangle, starting from the
+    // bitmap element the frame holds (or null).  On OK with an image: true,
+    // the image, whether it is to be placed in the frame and whether a new
+    // file was loaded.
+    virtual bool ChooseImage(ElemView* view, const CRect& target, SElem* current, RasterImage* image, bool* fit,
+                             bool* newFile) = 0;
+    // The fast text dialog; true on OK with the data filled in.
+    virtual bool EditText(ElemView* view, ElemTemplateTextData& data) = 0;
+    // The logo library: the chosen logo (a new element owned by the caller),
+    // or null.
+    virtual SElem* ChooseLogo(ElemView* view) = 0;
+    // Opens an in-place editor over a device rectangle (null when none can be).
+    virtual ElemTextEditor* OpenEditor(ElemView* view, const CRect& deviceRect, int alignment,
+                                       const LOGFONTA& font, const CString& text) = 0;
+    // A message of the string table with an OK button.
+    virtual void Message(UINT id) = 0;
+};
+ElemTemplateDialogs* GetElemTemplateDialogs();
+void SetElemTemplateDialogs(ElemTemplateDialogs* dialogs);

@@ -19,3 +19,10 @@ ElemPathOps* GetElemPathOps() { return g_pathOps; }
 void SetElemPathOps(ElemPathOps* ops) { g_pathOps = ops; }
 ElemPictureService* GetElemPictureService() { return g_pictureService; }
 void SetElemPictureService(ElemPictureService* service) { g_pictureService = service; }
+
+namespace {
+ElemTemplateDialogs* g_templateDialogs = nullptr;
+}  // namespace
+
+ElemTemplateDialogs* GetElemTemplateDialogs() { return g_templateDialogs; }
+void SetElemTemplateDialogs(ElemTemplateDialogs* dialogs) { g_templateDialogs = dialogs; }
