@@ -27,3 +27,7 @@ struct ElemTextStyle {
 };
 
 inline ElemTextStyle CurrentTextStyle;
+
+// While 0, the template file writer turns a text's height into a font size
+// through the font's ascent (a preference of the application, initially 1).
+inline int TextSizePreference = 1;
