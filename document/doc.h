@@ -19,6 +19,7 @@
 class CArchive;
 class CException;
 class ETextLine;
+class EPath;
 
 // Element list positions: iterators of the element list.
 using ElemPos = SElemList::iterator;
@@ -66,10 +67,10 @@ enum : UINT {
 inline constexpr const char* kPartialFileWarning =
     "Warning File error some part of your file can be missing";
 
-class SDoc {
+class SDoc : public ElemDocument {
  public:
   SDoc();
-  ~SDoc();
+  ~SDoc() override;
   SDoc(const SDoc&) = delete;
   SDoc& operator=(const SDoc&) = delete;
 
@@ -296,8 +297,28 @@ class SDoc {
   void SkewSelection(int x, int y, double slant, int recordUndo);
   SElem* ReplaceCircleByPath(SElem* element);
   SElem* ReplaceEllipseByPath(SElem* element);
-  // Turns a circle into an ellipse of the same bounds; installed by the shape code.
+  // Turns a circle into an ellipse of the same bounds with its style: the
+  // circle is marked erased and the ellipse joins the current undo step.
   static std::function<SElem*(SDoc&, SElem*)> s_circleToEllipse;
+  // One circle outside and one inside a circle element at the distance (the
+  // concentric-circles command): the outer one goes just before the circle,
+  // the inner one (made only when the distance is below the radius) just
+  // after it, both joining the current undo step; their bounds are united
+  // into rect.  In preview nothing is added: the 100-point path forms of the
+  // circles go to contours (owned by the caller), as they do in both modes.
+  void MakeConcentricCircles(CRect& rect, DocView* view, bool preview, double distance, bool outer,
+                             bool inner, SElem* circle, COLORREF colour, int tag,
+                             std::vector<EPath*>* contours = nullptr);
+
+  // ---- the shapes' view of the document ----
+  SElemList& ElementList() override { return m_elements; }
+  void AddElementToDocument(SElem* element, bool newStep) override { AddElement(element, newStep); }
+  void InsertElementAfterElement(SElem* after, SElem* element, bool newStep) override;
+  void SaveElementForUndoEntry(SElem* element, bool erase, UINT label, bool newStep) override {
+    SaveElementForUndo(element, erase, label, newStep);
+  }
+  void MarkModified() override { SetModified(TRUE); }
+  void InvalidateDocumentRect(ElemView* view, const CRect& r) override;
 
   // ---- clipboard (the record itself: document/doc_clipboard.h) ----
   // The selected live elements, bottom first (the document keeps them).

@@ -9,6 +9,7 @@
 #include "document/doc_util.h"
 #include "document/undo_record.h"
 #include "elements/format_level.h"
+#include "elements/shapes/shapes.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -96,6 +97,7 @@ void SDoc::DropUnloadedElements() {
 
 SDoc::SDoc() {
   InstallUndoRecordHandler();
+  RegisterShapeClasses();
   m_pageColor = static_cast<COLORREF>(GetProfileInt("Preference", "PageC", 0xFFFFFF));
   m_pageHeight = static_cast<int>(GetProfileInt("Preference", "PageH", static_cast<int>(8.5 * 10000.0)));
   m_pageWidth = static_cast<int>(GetProfileInt("Preference", "PageW", static_cast<int>(11.0 * 10000.0)));
@@ -392,6 +394,24 @@ void SDoc::Serialize(CArchive& ar) {
       }
       SElemList live;
       CollectLiveElements(live);
+      // Elements whose class has no record at this level are saved in the
+      // older form they stand for (a compound path as its path and text, a
+      // shadow as its source, ...) rather than as records without a body.
+      SElemList older;
+      struct OlderForms {
+        SElemList& list;
+        ~OlderForms() { DeleteListObjects(list); }
+      } ownOlder{older};
+      for (auto it = live.begin(); it != live.end();) {
+        SElemList replacement;
+        if (AppendOlderForm(*it, g_formatLevel, replacement)) {
+          for (SElem* r : replacement) older.push_back(r);
+          live.splice(it, replacement);
+          it = live.erase(it);
+        } else {
+          ++it;
+        }
+      }
       if (v > 7) {
         ar << g_embedFonts;
         if (g_embedFonts) {
@@ -541,6 +561,18 @@ void SDoc::ReadElements(CArchive& ar) {
 
 // ---------------------------------------------------------------------------
 // Repaint and list helpers
+
+void SDoc::InsertElementAfterElement(SElem* after, SElem* element, bool newStep) {
+  auto it = std::find(m_elements.begin(), m_elements.end(), after);
+  if (it == m_elements.end())
+    AddElement(element, newStep);
+  else
+    InsertElementAfter(it, element, newStep);
+}
+
+void SDoc::InvalidateDocumentRect(ElemView* view, const CRect& r) {
+  InvalidateDocRect(dynamic_cast<DocView*>(view), r.left, r.top, r.right, r.bottom);
+}
 
 void SDoc::InvalidateDocRect(DocView* view, int left, int top, int right, int bottom) {
   if (!view) return;

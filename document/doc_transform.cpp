@@ -6,6 +6,10 @@
 #include "document/doc_util.h"
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
+#include "platform/message.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/ellipse.h"
+#include "elements/shapes/template.h"
 #if PAVRINO_HAVE_PATH
 #include "path/path.h"
 #endif
@@ -24,23 +28,71 @@ int MapCoord(int value, int from, int to, double factor) {
 
 }  // namespace
 
-std::function<SElem*(SDoc&, SElem*)> SDoc::s_circleToEllipse = [](SDoc&, SElem* e) { return e; };
+std::function<SElem*(SDoc&, SElem*)> SDoc::s_circleToEllipse = [](SDoc& doc, SElem* e) -> SElem* {
+  if (!e || !e->IsCircle()) return e;
+  const CRect b = BoundsOf(e, false);
+  EEllipse ellipse(b.left, b.top, b.right, b.bottom);
+  if (auto* shape = dynamic_cast<EShape*>(e)) ellipse.CopyStyleFrom(shape);
+  e->m_erased = 1;
+  SElem* clone = ellipse.Clone();
+  doc.AddElement(clone, false);
+  return clone;
+};
 
 // ---------------------------------------------------------------------------
 // Whole drawing and lists
 
 void SDoc::MoveAllElements(int fromX, int fromY, int toX, int toY, bool withTemplates) {
   for (SElem* e : m_elements) {
-    if (e->IsTemplate() && !withTemplates) continue;
+    if (e->IsTemplate()) {
+      // A frame moves with its content, design mode or not.
+      if (withTemplates) static_cast<CTemplate*>(e)->MoveWithContent(fromX, fromY, toX, toY);
+      continue;
+    }
     e->Move(fromX, fromY, toX, toY);
   }
 }
 
 void SDoc::ScaleAllElements(double factor, int x, int y, bool withTemplates) {
   for (SElem* e : m_elements) {
-    if (e->IsTemplate() && !withTemplates) continue;
+    if (e->IsTemplate()) {
+      if (withTemplates) static_cast<CTemplate*>(e)->ScaleWithContent(x, y, factor, 1);
+      continue;
+    }
     e->Scale(x, y, factor, 1);
   }
+}
+
+void SDoc::MakeConcentricCircles(CRect& rect, DocView*, bool preview, double distance, bool outer, bool inner,
+                                 SElem* circle, COLORREF colour, int tag, std::vector<EPath*>* contours) {
+  if (!circle) {
+    AfxMessageBox(2550, MB_OK);
+    return;
+  }
+  const CRect b = BoundsOf(circle, false);
+  const int r0 = (b.right - b.left) / 2;
+  const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+  const int d = static_cast<int>(distance);
+  auto make = [&](int R, bool before) {
+    auto* c = new ECircle(cx - R, cy - R, cx + R, cy + R);
+    c->SetPenColor(colour, 0);
+    c->m_classIndices[0] = tag;
+    rect = docutil::UniteSkipNull(rect, BoundsOf(c, false));
+    if (contours) contours->push_back(c->CloneTransformed(0, 100));
+    if (preview) {
+      delete c;
+      return;
+    }
+    auto pos = std::find(m_elements.begin(), m_elements.end(), circle);
+    if (pos == m_elements.end())
+      AddElement(c, false);
+    else if (before)
+      InsertElementBefore(pos, c, false);
+    else
+      InsertElementAfter(pos, c, false);
+  };
+  if (outer) make(r0 + d, true);
+  if (inner && d < r0) make(r0 - d, false);
 }
 
 void SDoc::MoveList(SElemList& list, int fromX, int fromY, int toX, int toY) {

@@ -167,9 +167,21 @@ void EraseElement(SElem* element) {
   element->m_erased = 1;
 }
 
+// Elements asked whether they go when the selection is erased may leave a
+// part of theirs in the document: it is this document while they answer.
+class ActiveDocumentScope {
+ public:
+  explicit ActiveDocumentScope(ElemDocument* doc) : m_saved(GetActiveElemDocument()) { SetActiveElemDocument(doc); }
+  ~ActiveDocumentScope() { SetActiveElemDocument(m_saved); }
+
+ private:
+  ElemDocument* m_saved;
+};
+
 }  // namespace
 
 void SDoc::SaveSelectionForUndo(bool erase, UINT label, bool newStep) {
+  ActiveDocumentScope activeDocument(this);
   const auto labels = m_undoLabels;
   if (newStep) OpenStep(label);
   bool saved = false;
@@ -241,6 +253,7 @@ namespace {
 // Records move or scale records for the selection; returns whether any was made.
 template <class MakeRecord>
 bool RecordSelectionDeltas(SDoc& doc, bool erase, UINT label, MakeRecord make) {
+  ActiveDocumentScope activeDocument(&doc);
   bool saved = false;
   for (SElem* e : doc.m_elements) {
     if (e->m_erased || !e->IsSelected()) continue;

@@ -39,7 +39,12 @@ ViewSettings& GetViewSettings() {
 }
 
 SView* GetActiveView() { return g_activeView; }
-void SetActiveView(SView* view) { g_activeView = view; }
+void SetActiveView(SView* view) {
+  g_activeView = view;
+  // The elements reach the active view and its document through these.
+  ActiveElemView = view;
+  SetActiveElemDocument(view ? view->GetDocument() : nullptr);
+}
 
 // ---------------------------------------------------------------------------
 // Zoom records
