@@ -28,6 +28,7 @@ extern std::string g_portName;                // copy of the job's port name
 // Ellipse and circle elements as the cutting sees them: their bounds.
 struct CutShape {
   RECT bounds{};
+  double routerDepth = 0.0;  // the element's engraving depth, 0 when none
 };
 
 // printf-style formatting of one number with a format of the job.

@@ -24,6 +24,7 @@ cutting::CutShape ShapeOf(SElem* element) {
   // Element bounds keep bottom and top in the top and bottom slots: normalise.
   shape.bounds = RECT{std::min(r.left, r.right), std::min(r.top, r.bottom),
                       std::max(r.left, r.right), std::max(r.top, r.bottom)};
+  shape.routerDepth = element->GetEngraveDepth().depth;
   return shape;
 }
 }  // namespace

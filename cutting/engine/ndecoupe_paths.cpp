@@ -350,6 +350,7 @@ void NDecoupe::CutEllipse(const CutShape& ellipse, int x1, int y1, int x2, int y
   std::vector<CPoint> pts;
   geo::FlattenEllipseArcByCount(b.left, b.top, b.right, b.bottom, x1, y1, x2, y2, 0, &pts, n);
   cutting::CutPath path = PathFromOutline(pts, b);
+  path.routerDepth = ellipse.routerDepth;
   CutPath(&path);
 }
 
@@ -374,6 +375,7 @@ void NDecoupe::CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2)
   geo::FlattenEllipseArcByCount(b.left, b.top, b.right, b.bottom, x1, y1, x2, y2, 0, &pts, n);
   m_repeatMode = 1;
   cutting::CutPath path = PathFromOutline(pts, b);
+  path.routerDepth = circle.routerDepth;
   CutPath(&path);
 }
 
