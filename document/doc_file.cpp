@@ -412,6 +412,19 @@ void SDoc::Serialize(CArchive& ar) {
           ++it;
         }
       }
+      // Their records carry the level like every other; the classes get back
+      // the schemas they had once the stream is written.
+      std::vector<std::pair<CRuntimeClass*, UINT>> schemas;
+      for (SElem* r : older) {
+        schemas.emplace_back(r->GetRuntimeClass(), r->GetRuntimeClass()->m_wSchema);
+        r->SetRuntimeSchema(static_cast<UINT>(g_formatLevel) | VERSIONABLE_SCHEMA);
+      }
+      struct SchemaRestore {
+        std::vector<std::pair<CRuntimeClass*, UINT>>& list;
+        ~SchemaRestore() {
+          for (auto it = list.rbegin(); it != list.rend(); ++it) it->first->SetRuntimeSchema(it->second);
+        }
+      } restoreSchemas{schemas};
       if (v > 7) {
         ar << g_embedFonts;
         if (g_embedFonts) {
