@@ -1,0 +1,224 @@
+// Documents holding the shape elements: they open, save and reopen
+// identical at every level, are saved in their older forms where their
+// class has no record, and the document commands that drive them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "document/tests/doc_fixtures.h"
+#include "document/tests/shapes_document.h"
+#include "document/tests/test_support.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/ellipse.h"
+#include "elements/shapes/template.h"
+#include "platform/message.h"
+
+namespace {
+
+class ShapesFileTest : public ::testing::Test {
+ protected:
+  DocSettingsScope settings;
+  ShapeServicesScope services;
+  ScopedMessageRecorder messages;
+};
+
+std::vector<std::string> ClassNames(const SElemList& list) {
+  std::vector<std::string> names;
+  for (SElem* e : list) names.push_back(e->GetRuntimeClass()->m_lpszClassName);
+  return names;
+}
+
+// Where two streams first differ, with the printable bytes before it.
+std::string FirstDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  while (i < n && a[i] == b[i]) ++i;
+  if (i == n && a.size() == b.size()) return "same";
+  std::string context;
+  for (std::size_t k = i > 40 ? i - 40 : 0; k < i; ++k) context += (a[k] >= 32 && a[k] < 127) ? char(a[k]) : '.';
+  return "offset " + std::to_string(i) + " of " + std::to_string(a.size()) + "/" + std::to_string(b.size()) +
+         " after \"" + context + "\"";
+}
+
+std::vector<std::uint8_t> StoreAt(SDoc& doc, int level) {
+  g_formatLevel = level;
+  doc.SetElementSchemas();
+  auto bytes = doc.StoreToBytes();
+  g_formatLevel = 107;
+  doc.SetElementSchemas();
+  return bytes;
+}
+
+TEST_F(ShapesFileTest, EveryShapeKindOpensAndSavesIdenticalAtEachLevel) {
+  const int levels[] = {100, 101, 102, 103, 104, 105, 106, 107};
+  for (int level : levels) {
+    SDoc doc;
+    {
+      // The window block of a document read from a file, as the reopened one has.
+      SDoc empty;
+      ASSERT_EQ(doc.LoadFromBytes(empty.StoreToBytes()), SDoc::ReadResult::ok);
+    }
+    FillWithEveryShape(doc);
+    const auto first = StoreAt(doc, level);
+    SDoc back;
+    ASSERT_EQ(back.LoadFromBytes(first), SDoc::ReadResult::ok) << level;
+    EXPECT_EQ(ClassNames(back.m_elements), ClassNames(doc.m_elements)) << level;
+    const auto second = StoreAt(back, level);
+    EXPECT_TRUE(second == first) << "level " << level << ": " << FirstDifference(second, first);
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST_F(ShapesFileTest, OldLevelsSaveTheOlderFormOfShapesWithoutARecord) {
+  struct Case {
+    int level;
+    std::vector<std::string> classes;
+  };
+  const Case cases[] = {
+      {90,
+       {"EEllipse", "ECircle", "EPath", "ETextLine", "EEllipse", "EPath", "EPath", "EPath", "CLignesCotes",
+        "CTemplate", "CTemplate"}},
+      {72,
+       {"EEllipse", "ECircle", "EPath", "ETextLine", "EEllipse", "EPath", "EPath", "EPath", "EPath",
+        "ETextLine", "CTemplate", "CTemplate"}},
+      {71,
+       {"EEllipse", "ECircle", "EPath", "ETextLine", "EEllipse", "EPath", "EPath", "EPath", "EPath",
+        "ETextLine", "EPath", "ETextLine"}},
+  };
+  for (const auto& c : cases) {
+    SDoc doc;
+    FillWithEveryShape(doc);
+    const auto bytes = StoreAt(doc, c.level);
+    SDoc back;
+    ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok) << c.level;
+    EXPECT_EQ(ClassNames(back.m_elements), c.classes) << "level " << c.level;
+    // The document itself keeps its shapes.
+    EXPECT_EQ(doc.m_elements.size(), 9u);
+  }
+}
+
+// In a stream, the class record of an object inside another comes after the
+// outer object's own record: the outer object took its index first.
+TEST_F(ShapesFileTest, NestedObjectsAreNumberedAfterTheirContainer) {
+  SDoc doc;
+  EEllipse source(0, 0, 10000, 5000);
+  doc.AddElement(new CShadow(&source, 500, -500, RGB(90, 90, 90)), false);
+  const auto bytes = StoreAt(doc, 107);
+  auto find = [&](const char* name) {
+    const std::string s(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return s.find(name);
+  };
+  const std::size_t shadow = find("CShadow"), ellipse = find("EEllipse");
+  ASSERT_NE(shadow, std::string::npos);
+  ASSERT_NE(ellipse, std::string::npos);
+  EXPECT_LT(shadow, ellipse);
+  // Each new class record: tag 0xFFFF, the schema word, the name's length.
+  auto wordAt = [&](std::size_t i) { return static_cast<int>(bytes[i] | (bytes[i + 1] << 8)); };
+  EXPECT_EQ(wordAt(shadow - 6), 0xFFFF);
+  EXPECT_EQ(wordAt(shadow - 4), 107);
+  EXPECT_EQ(wordAt(ellipse - 6), 0xFFFF);
+  SDoc back;
+  ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+  ASSERT_EQ(back.m_elements.size(), 1u);
+  auto* s = dynamic_cast<CShadow*>(back.m_elements.front());
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->m_source, nullptr);
+  EXPECT_TRUE(s->m_source->IsEllipse());
+}
+
+TEST_F(ShapesFileTest, ConcentricCirclesGoAroundAndInsideTheCircle) {
+  const struct {
+    double distance;
+    bool outer, inner;
+    std::vector<int> radii;  // in list order
+  } cases[] = {
+      {300, true, true, {1300, 1000, 700}},
+      {1000, true, true, {2000, 1000}},
+      {300, false, true, {1000, 700}},
+  };
+  for (const auto& c : cases) {
+    SDoc doc;
+    auto* circle = new ECircle(-1000, -1000, 1000, 1000);
+    doc.AddElement(circle, false);
+    CRect rect;
+    std::vector<EPath*> contours;
+    doc.MakeConcentricCircles(rect, nullptr, false, c.distance, c.outer, c.inner, circle, RGB(0, 0, 255), 3,
+                              &contours);
+    std::vector<int> radii;
+    for (SElem* e : doc.m_elements) {
+      CRect b;
+      e->GetBounds(&b, 0);
+      radii.push_back((b.right - b.left) / 2);
+      if (e != circle) EXPECT_EQ(e->GetPenColor(), RGB(0, 0, 255));
+    }
+    EXPECT_EQ(radii, c.radii);
+    EXPECT_EQ(contours.size(), c.radii.size() - 1) << "each new circle's path form";
+    for (EPath* p : contours) delete p;
+  }
+  SDoc doc;
+  CRect rect;
+  doc.MakeConcentricCircles(rect, nullptr, false, 100, true, true, nullptr, 0, 0);
+  EXPECT_EQ(messages.Count(), 1u) << "no circle: the message";
+}
+
+TEST_F(ShapesFileTest, ResizingACircleOnOneSideTurnsItIntoAnEllipse) {
+  SDoc doc;
+  auto* circle = new ECircle(0, 0, 10000, 10000);
+  circle->m_pen.lopnColor = RGB(1, 2, 3);
+  circle->Select(1);
+  doc.AddElement(circle, true);
+  SElem* replaced = SDoc::s_circleToEllipse(doc, circle);
+  ASSERT_NE(replaced, circle);
+  EXPECT_TRUE(replaced->IsEllipse());
+  EXPECT_EQ(circle->m_erased, 1);
+  EXPECT_EQ(replaced->GetPenColor(), RGB(1, 2, 3));
+  CRect b;
+  replaced->GetBounds(&b, 0);
+  EXPECT_EQ(b, ElemRect(0, 0, 10000, 10000));
+}
+
+TEST_F(ShapesFileTest, WholeDrawingMovesAndScalesTakeFramesWithTheirContentWhenAsked) {
+  SDoc doc;
+  auto* frame = new CTemplate(0.0, 0.0, 1.0, 1.0);
+  frame->m_kind = CTemplate::kChoice;
+  frame->ToggleChoice(nullptr);
+  doc.AddElement(frame, false);
+  doc.MoveAllElements(0, 0, 5000, 0, false);
+  CRect b;
+  frame->GetBounds(&b, 0);
+  EXPECT_EQ(b.left, 0);
+  doc.MoveAllElements(0, 0, 5000, 0, true);
+  frame->GetBounds(&b, 0);
+  EXPECT_EQ(b.left, 5000);
+  CRect tick;
+  frame->m_content->GetBounds(&tick, 0);
+  EXPECT_EQ(tick.left, 5000);
+  doc.ScaleAllElements(2.0, 5000, 0, true);
+  frame->GetBounds(&b, 0);
+  EXPECT_EQ(b.right, 25000);
+  EXPECT_DOUBLE_EQ(frame->m_corners[2], 2.5);
+}
+
+TEST_F(ShapesFileTest, ErasingOnePartOfACompoundPathKeepsTheOther) {
+  SDoc doc;
+  FillWithEveryShape(doc);
+  CSuperPath* compound = nullptr;
+  for (SElem* e : doc.m_elements)
+    if (e->IsSuperPath()) compound = static_cast<CSuperPath*>(e);
+  ASSERT_NE(compound, nullptr);
+  compound->m_fittedText->Select(1);
+  compound->SElem::Select(1);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const std::size_t before = doc.m_elements.size();
+  doc.SaveSelectionForUndo(true, IDS_UNDO_ERASE, true);
+  EXPECT_EQ(compound->m_erased, 1);
+  ASSERT_EQ(doc.m_elements.size(), before + 1);
+  EXPECT_TRUE(doc.m_elements.back()->IsPath()) << "the path stays as an element of its own";
+  doc.Undo(nullptr);
+  EXPECT_EQ(compound->m_erased, 0);
+  EXPECT_EQ(doc.m_elements.back()->m_erased, 1) << "undo takes the kept part away again";
+}
+
+}  // namespace
