@@ -20,6 +20,7 @@
 #include "app/message_service_qt.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
+#include "app/shape_commands.h"
 #include "app/shell_dialogs.h"
 #include "app/text_commands.h"
 #include "app/texts.h"
@@ -86,6 +87,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   prefs.Load(profile);
   InstallDocumentServices();
   InstallTextServices();
+  InstallShapeServices();
   ApplyDocumentSettings();
   firstRun_ = prefs.firstRun;
   prefs.trueTypeDefault = !(fs::exists(Folders().vlm / "HELVE.VLM", ec) &&
@@ -183,6 +185,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
+  if (child->DrawingView()) InstallShapeCommands(child);
 }
 
 void COstravineApp::OnNewDrawing() {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/doc.h"
+#include "elements/shapes/template.h"
 #include "platform/gfx/dc.h"
 #include "tools/tool.h"
 #include "view/view.h"
@@ -114,6 +115,21 @@ void SView::OnLButtonDblClk(UINT flags, int x, int y) {
     const CRect corner(page.right - 20, page.bottom - 20, page.right, page.bottom);
     if (corner.PtInRect(CPoint(x, y))) {
       m_host->OpenPageSettings();
+      return;
+    }
+  }
+  if (GetCurrentToolId() == kToolSel && m_doc) {
+    // The topmost live template frame under the pointer is filled in.
+    for (auto it = m_doc->m_elements.rbegin(); it != m_doc->m_elements.rend(); ++it) {
+      SElem* e = *it;
+      if (e->m_erased || !e->IsTemplate() || !e->HitTest(this, x, y, 0)) continue;
+      auto* frame = static_cast<CTemplate*>(e);
+      frame->OnDoubleClick(m_doc, this);
+      if (frame->m_protection) {
+        frame->SElem::Select(FALSE);
+        RemoveTracker();
+      }
+      InvalidateArea(nullptr, TRUE);
       return;
     }
   }

@@ -1,0 +1,111 @@
+#include "app/template_dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+#include "elements/services.h"
+#include "platform/gfx/raster_image.h"
+#include "platform/message.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+QWidget* ViewWidgetOf(ElemView* view) {
+  auto* v = dynamic_cast<SView*>(view);
+  return v ? dynamic_cast<QWidget*>(&v->Host()) : nullptr;
+}
+
+// A plain multi-line editor laid over the frame.
+class FrameEditor : public ElemTextEditor {
+ public:
+  FrameEditor(QWidget* parent, const QRect& rect, int alignment, const QString& text) : edit_(new QPlainTextEdit(parent)) {
+    edit_->setObjectName("templateEditor");
+    edit_->setGeometry(rect);
+    edit_->setPlainText(text);
+    QTextOption option = edit_->document()->defaultTextOption();
+    option.setAlignment(alignment == 1 ? Qt::AlignHCenter : alignment == 2 ? Qt::AlignRight : Qt::AlignLeft);
+    edit_->document()->setDefaultTextOption(option);
+    edit_->show();
+    edit_->setFocus();
+  }
+  ~FrameEditor() override { delete edit_; }
+
+  std::vector<CString> Lines() const override {
+    std::vector<CString> lines;
+    for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next()) {
+      // Soft line breaks of the editor end lines too.
+      QTextLayout* layout = b.layout();
+      const QString text = b.text();
+      if (!layout || layout->lineCount() <= 1) {
+        lines.push_back(CString::FromUtf8(text.toStdString()));
+        continue;
+      }
+      for (int i = 0; i < layout->lineCount(); ++i) {
+        const QTextLine line = layout->lineAt(i);
+        lines.push_back(CString::FromUtf8(text.mid(line.textStart(), line.textLength()).toStdString()));
+      }
+    }
+    return lines;
+  }
+
+ private:
+  QPlainTextEdit* edit_;
+};
+
+class TemplateDialogs : public ElemTemplateDialogs {
+ public:
+  bool ChooseImage(ElemView* view, const CRect&, SElem*, RasterImage* image, bool* fit, bool* newFile) override {
+    const QString name = QFileDialog::getOpenFileName(ViewWidgetOf(view));
+    if (name.isEmpty()) return false;
+    std::string error;
+    if (!image->Load(name.toStdString(), &error)) {
+      AfxMessageBox(2467, MB_OK);
+      return false;
+    }
+    *fit = true;
+    *newFile = true;
+    return true;
+  }
+
+  bool EditText(ElemView* view, ElemTemplateTextData& data) override {
+    bool ok = false;
+    QString text = QString::fromStdString(data.text.ToUtf8());
+    text.replace("\r\n", "\n");
+    const QString edited =
+        QInputDialog::getMultiLineText(ViewWidgetOf(view), QString(), QString(), text, &ok);
+    if (!ok) return false;
+    QString joined = edited;
+    joined.replace("\n", "\r");
+    data.text = CString::FromUtf8(joined.toStdString());
+    data.sizeChanged = false;
+    return true;
+  }
+
+  SElem* ChooseLogo(ElemView*) override { return nullptr; }
+
+  ElemTextEditor* OpenEditor(ElemView* view, const CRect& deviceRect, int alignment, const LOGFONTA&,
+                             const CString& text) override {
+    QWidget* parent = ViewWidgetOf(view);
+    if (!parent) return nullptr;
+    QString t = QString::fromStdString(text.ToUtf8());
+    t.replace("\r\n", "\n");
+    return new FrameEditor(parent, QRect(deviceRect.left, deviceRect.top, deviceRect.Width(), deviceRect.Height()),
+                           alignment, t);
+  }
+
+  void Message(UINT id) override { AfxMessageBox(id, MB_OK); }
+};
+
+}  // namespace
+
+void InstallTemplateDialogs() {
+  static TemplateDialogs dialogs;
+  SetElemTemplateDialogs(&dialogs);
+}
+
+}  // namespace pavrino::app
