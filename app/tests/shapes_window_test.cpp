@@ -18,6 +18,7 @@
 #include "app/app_settings.h"
 #include "app/application.h"
 #include "app/child_frame.h"
+#include "app/command_ui.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -311,6 +312,31 @@ TEST(ShapesWindow, DoubleClickTicksAChoiceFrame) {
   ASSERT_NE(frame->m_content, nullptr);
   EXPECT_TRUE(frame->m_content->IsPath());
   EXPECT_TRUE(d.Doc().IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The bar buttons of the shape commands show drawn pictures and their tool
+// tips in both languages.
+TEST(ShapesWindow, BarButtonsHavePicturesAndTipsInBothLanguages) {
+  App();
+  const QImage rings = CommandIcon(cmd::kConcentricCircles, 19, 19).pixmap(19, 19).toImage();
+  EXPECT_EQ(rings.pixelColor(9, 9).rgb() & 0xFFFFFF, QColor(0x7f, 0xb2, 0xe5).rgb() & 0xFFFFFF)
+      << "the filled inner ring";
+  const QImage printer = CommandIcon(cmd::kPrintPermission, 19, 19).pixmap(19, 19).toImage();
+  EXPECT_EQ(printer.pixelColor(3, 9).rgb() & 0xFFFFFF, QColor(0x9a, 0x9a, 0x9a).rgb() & 0xFFFFFF)
+      << "the printer's body";
+  for (const char* lang : {"fr", "en"}) {
+    SetStringLanguage(lang);
+    for (CommandId id : {cmd::kConcentricCircles, cmd::kPrintPermission}) {
+      const auto [prompt, tip] = CommandBinder::SplitPrompt(QString::fromStdString(AppText(id)));
+      EXPECT_FALSE(tip.isEmpty()) << lang << " " << id;
+      EXPECT_NE(prompt, tip) << lang << " " << id;
+    }
+  }
+  SetStringLanguage("fr");
 }
 
 }  // namespace
