@@ -32,7 +32,7 @@ void ElementCut::CutPath(NDecoupe* job, EPath* path) {
 }
 
 void ElementCut::DrillPoint(NDecoupe* job, int x, int y, SEngraveDepth depth) {
-  if (job) job->CutDrillPoint(x, y, depth.depth, static_cast<int>(CutEnv().routerLift), 0);
+  if (job) job->CutDrillPoint(x, y, depth.depth, CutEnv().routerLift, 0);
 }
 
 void InstallElementCut() {

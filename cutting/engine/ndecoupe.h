@@ -117,7 +117,7 @@ class NDecoupe {
   void CutEllipse(SElem* ellipse, int x1, int y1, int x2, int y2);
   void CutCircle(SElem* circle, int x1, int y1, int x2, int y2);
   void CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2);
-  void CutDrillPoint(int x, int y, double depth, int lift, int reserved);
+  void CutDrillPoint(int x, int y, double depth, double lift, int reserved);
   void CutPolygon(const CPoint* points, int lastIndex);
   void CutOpenPolygon(const CPoint* points, int lastIndex);
   int CutPolylines(const CPoint* points, const int* runLengths, int runCount);

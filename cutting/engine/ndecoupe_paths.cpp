@@ -379,7 +379,7 @@ void NDecoupe::CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2)
   CutPath(&path);
 }
 
-void NDecoupe::CutDrillPoint(int x, int y, double depth, int lift, int /*reserved*/) {
+void NDecoupe::CutDrillPoint(int x, int y, double depth, double lift, int /*reserved*/) {
   if (m_routerRotate) {
     CPoint r;
     geo::RotatePoint(&r, 0, 0, x, y, -PI / 2);
