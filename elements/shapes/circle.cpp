@@ -249,9 +249,11 @@ BOOL ECircle::ContainsPoint(ElemView* view, int x, int y)
     return region.PtInRegion(x, y) ? 1 : 0;
 }
 
-void ECircle::Flatten(const CRect& r, CPoint p1, CPoint p2, double resolution, std::vector<CPoint>& out) const
+void ECircle::Flatten(const CRect& r, CPoint p1, CPoint p2, double resolution, std::vector<CPoint>& out,
+                       bool pageSpace) const
 {
-    FlattenEllipseArc(r.left, r.top, r.right, r.bottom, p1.x, p1.y, p2.x, p2.y, m_direction, resolution, out);
+    const int direction = pageSpace ? (m_direction == 1 ? 0 : 1) : m_direction;
+    FlattenEllipseArc(r.left, r.top, r.right, r.bottom, p1.x, p1.y, p2.x, p2.y, direction, resolution, out);
 }
 
 // ---------------------------------------------------------------------------

@@ -110,7 +110,12 @@ public:
     CPoint m_endPoint;
 
 private:
-    void Flatten(const CRect& r, CPoint p1, CPoint p2, double resolution, std::vector<CPoint>& out) const;
+    // The outline between the two points in the element's direction.  The
+    // direction is that of the screen, where y runs down; in page space
+    // (document, printer and export units, y up) the same turn is the
+    // opposite one.
+    void Flatten(const CRect& r, CPoint p1, CPoint p2, double resolution, std::vector<CPoint>& out,
+                 bool pageSpace = false) const;
 };
 
 // A full circle of four cubic quarters over a shape's bounds, clockwise from

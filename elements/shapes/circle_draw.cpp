@@ -53,6 +53,10 @@ void ECircle::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
                     dc->Ellipse(R.left, R.top, R.right, R.bottom);
                 else
                     DrawEllipseGdiPlus(this, view, dc, b);
+            } else if (m_direction == 0) {
+                // The other way round: the pie from the end to the start,
+                // as the outline runs.
+                dc->Pie(R.left, R.top, R.right, R.bottom, E.x, E.y, S.x, S.y);
             } else {
                 dc->Pie(R.left, R.top, R.right, R.bottom, S.x, S.y, E.x, E.y);
             }
@@ -78,6 +82,8 @@ void ECircle::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
     if (!large && GetPenStyle() > 6) {
         std::unique_ptr<EPath> copy(CloneTransformed(0, 100));
         copy->m_pen = m_pen;
+        // The outline only: the fill is drawn already.
+        copy->m_brush.lbStyle = BS_HOLLOW;
         copy->Draw(view, dc, left, top, right, bottom, rop);
     }
     DrawXor(view, dc, R2_NOTXORPEN);
@@ -99,16 +105,18 @@ void ECircle::DrawForExport(ElemView* view, CDC* dc, int left, int top, int righ
     BeginGradientClip(dc);
     std::vector<CPoint> pts;
     if (!IsFilled() || m_fillMode == 1 || WireframeMode) {
-        Flatten(r, S, E, 20.0, pts);
+        Flatten(r, S, E, 20.0, pts, true);
         DrawPointArray(pts, dc, left, top, right, bottom);
     } else if (S == E) {
         dc->Ellipse(r.left, r.top, r.right, r.bottom);
     } else {
-        dc->Pie(r.left, r.top, r.right, r.bottom, S.x, S.y, E.x, E.y);
+        // The sector as a polygon in export units (y up), as on screen.
+        Flatten(r, S, E, 20.0, pts, true);
+        dc->Polygon(pts.data(), static_cast<int>(pts.size()));
     }
     EndGradientClip(dc, view, 0, 0, 0, 0);
     if (m_fillMode == 1 && !WireframeMode) {
-        if (pts.empty()) Flatten(r, S, E, 20.0, pts);
+        if (pts.empty()) Flatten(r, S, E, 20.0, pts, true);
         DrawPointArray(pts, dc, left, top, right, bottom);
     }
     dc->SetROP2(oldRop);
@@ -136,11 +144,11 @@ void ECircle::DrawPrintable(CDC* dc, double scale, CRect)
             dc->Ellipse(r.left, r.top, r.right, r.bottom);
         } else {
             // A filled pie prints as its sector, as on screen.
-            Flatten(fr, S, E, 50.0, pts);
+            Flatten(fr, S, E, 50.0, pts, true);
             dc->Polygon(pts.data(), static_cast<int>(pts.size()));
         }
     } else {
-        Flatten(fr, S, E, 50.0, pts);
+        Flatten(fr, S, E, 50.0, pts, true);
         dc->Polyline(pts.data(), static_cast<int>(pts.size()));
     }
     CRect g = r;
@@ -149,7 +157,7 @@ void ECircle::DrawPrintable(CDC* dc, double scale, CRect)
                   sc(ElemTop(m_gradientRect)));
     FillGradientInClip(dc, g);
     if (m_fillMode == 1) {
-        if (pts.empty()) Flatten(fr, S, E, 50.0, pts);
+        if (pts.empty()) Flatten(fr, S, E, 50.0, pts, true);
         dc->Polyline(pts.data(), static_cast<int>(pts.size()));
     }
     ReleasePenBrush(dc);
@@ -175,7 +183,7 @@ void ECircle::DrawDirectionMarks(ElemView* view, CDC* dc)
     CRect b;
     SElem::GetBounds(&b, 0);
     std::vector<CPoint> pts;
-    Flatten(b, m_startPoint, m_endPoint, 50.0, pts);
+    Flatten(b, m_startPoint, m_endPoint, 50.0, pts, true);
     if (pts.size() >= 2) DrawDirectionMark(view, dc, pts[0], pts[1]);
 }
 
@@ -204,8 +212,8 @@ BOOL ECircle::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int 
                              int bmpLeft, int bmpTop, int bmpRight, int bmpBottom, int mx, int my, BOOL filter,
                              ElemView* view)
 {
-    auto outline = [this](const CRect& r, CPoint s, CPoint e, std::vector<CPoint>& out, bool) {
-        Flatten(r, s, e, 20.0, out);
+    auto outline = [this](const CRect& r, CPoint s, CPoint e, std::vector<CPoint>& out, bool device) {
+        Flatten(r, s, e, 20.0, out, !device);
     };
     return RenderOvalSilhouette(this, m_startPoint, m_endPoint, outline, bitmap, color, left, top, right, bottom,
                                 bmpLeft, bmpTop, bmpRight, bmpBottom, mx, my, filter, view);

@@ -21,8 +21,8 @@ EPath* ECircle::CloneTransformed(int, int resolution)
     CRect b;
     SElem::GetBounds(&b, 0);
     auto* p = new EPath();
-    FlattenEllipseArc(ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b), m_startPoint.x, m_startPoint.y,
-                      m_endPoint.x, m_endPoint.y, m_direction, static_cast<double>(resolution), p->m_points);
+    Flatten(CRect(ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b)), m_startPoint, m_endPoint,
+            static_cast<double>(resolution), p->m_points, true);
     p->m_kinds.assign(p->m_points.size(), kNodeLine);
     if (!p->m_kinds.empty()) p->m_kinds[0] = kNodeMove;
     p->m_closed = 1;

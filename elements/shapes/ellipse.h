@@ -84,8 +84,11 @@ public:
     int m_direction = 1;
 
 private:
-    // The outline through FlattenEllipseArc in the given rectangle (device
-    // or document units) between the two points, in the element's direction.
-    void Flatten(const CRect& r, CPoint p1, CPoint p2, double resolution, std::vector<CPoint>& out) const;
+    // The outline through FlattenEllipseArc in the given rectangle between
+    // the two points in the element's direction.  The direction is that of
+    // the screen, where y runs down; in page space (document, printer and
+    // export units, y up) the same turn is the opposite one.
+    void Flatten(const CRect& r, CPoint p1, CPoint p2, double resolution, std::vector<CPoint>& out,
+                 bool pageSpace = false) const;
     void SetHandlePoint(ElemView* view, CPoint p, int which);
 };

@@ -75,6 +75,8 @@ void EEllipse::Draw(ElemView* view, CDC* dc, int left, int top, int right, int b
             n = std::clamp(n, 5.0, 100.0);
             std::unique_ptr<EPath> copy(CloneTransformed(1, static_cast<int>(n)));
             copy->m_pen = m_pen;
+            // The outline only: the fill is drawn already.
+            copy->m_brush.lbStyle = BS_HOLLOW;
             copy->Draw(view, dc, left, top, right, bottom, rop);
         }
     }
@@ -98,19 +100,18 @@ void EEllipse::DrawForExport(ElemView* view, CDC* dc, int left, int top, int rig
     BeginGradientClip(dc);
     std::vector<CPoint> pts;
     if (!IsFilled() || m_fillMode == 1 || WireframeMode) {
-        Flatten(r, S, E, 20.0, pts);
+        Flatten(r, S, E, 20.0, pts, true);
         DrawPointArray(pts, dc, left, top, right, bottom);
+    } else if (IsWhole()) {
+        dc->Ellipse(r.left, r.top, r.right, r.bottom);
     } else {
-        if (m_direction == 0) std::swap(S, E);
-        if (IsWhole())
-            dc->Ellipse(r.left, r.top, r.right, r.bottom);
-        else
-            dc->Pie(r.left, r.top, r.right, r.bottom, S.x, S.y, E.x, E.y);
-        if (m_direction == 0) std::swap(S, E);
+        // The sector as a polygon in export units (y up), as on screen.
+        Flatten(r, S, E, 20.0, pts, true);
+        dc->Polygon(pts.data(), static_cast<int>(pts.size()));
     }
     EndGradientClip(dc, view, 0, 0, 0, 0);
     if (m_fillMode == 1 && !WireframeMode) {
-        if (pts.empty()) Flatten(r, S, E, 20.0, pts);
+        if (pts.empty()) Flatten(r, S, E, 20.0, pts, true);
         DrawPointArray(pts, dc, left, top, right, bottom);
     }
     dc->SetROP2(oldRop);
@@ -136,11 +137,11 @@ void EEllipse::DrawPrintable(CDC* dc, double scale, CRect)
         if (IsWhole()) {
             dc->Ellipse(r.left, r.top, r.right, r.bottom);
         } else {
-            Flatten(fr, E, S, 20.0, pts);
+            Flatten(fr, S, E, 20.0, pts, true);
             dc->Polygon(pts.data(), static_cast<int>(pts.size()));
         }
     } else {
-        Flatten(fr, E, S, 20.0, pts);
+        Flatten(fr, S, E, 20.0, pts, true);
         dc->Polyline(pts.data(), static_cast<int>(pts.size()));
     }
     CRect g = r;
@@ -149,7 +150,7 @@ void EEllipse::DrawPrintable(CDC* dc, double scale, CRect)
                   sc(ElemTop(m_gradientRect)));
     FillGradientInClip(dc, g);
     if (m_fillMode == 1) {
-        if (pts.empty()) Flatten(fr, E, S, 20.0, pts);
+        if (pts.empty()) Flatten(fr, S, E, 20.0, pts, true);
         dc->Polyline(pts.data(), static_cast<int>(pts.size()));
     }
     ReleasePenBrush(dc);
@@ -174,7 +175,7 @@ void EEllipse::DrawDirectionMarks(ElemView* view, CDC* dc)
     CRect b;
     SElem::GetBounds(&b, 0);
     std::vector<CPoint> pts;
-    Flatten(b, m_startPoint, m_endPoint, 100.0, pts);
+    Flatten(b, m_startPoint, m_endPoint, 100.0, pts, true);
     if (pts.size() >= 2) DrawDirectionMark(view, dc, pts[0], pts[1]);
 }
 
@@ -204,8 +205,8 @@ BOOL EEllipse::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int
                               int bmpLeft, int bmpTop, int bmpRight, int bmpBottom, int mx, int my, BOOL filter,
                               ElemView* view)
 {
-    auto outline = [this](const CRect& r, CPoint s, CPoint e, std::vector<CPoint>& out, bool) {
-        Flatten(r, s, e, 20.0, out);
+    auto outline = [this](const CRect& r, CPoint s, CPoint e, std::vector<CPoint>& out, bool device) {
+        Flatten(r, s, e, 20.0, out, !device);
     };
     return RenderOvalSilhouette(this, m_startPoint, m_endPoint, outline, bitmap, color, left, top, right, bottom,
                                 bmpLeft, bmpTop, bmpRight, bmpBottom, mx, my, filter, view);
