@@ -151,7 +151,9 @@ TEST_F(ShapesFileTest, ConcentricCirclesGoAroundAndInsideTheCircle) {
       CRect b;
       e->GetBounds(&b, 0);
       radii.push_back((b.right - b.left) / 2);
-      if (e != circle) EXPECT_EQ(e->GetPenColor(), RGB(0, 0, 255));
+      if (e != circle) {
+        EXPECT_EQ(e->GetPenColor(), RGB(0, 0, 255));
+      }
     }
     EXPECT_EQ(radii, c.radii);
     EXPECT_EQ(contours.size(), c.radii.size() - 1) << "each new circle's path form";

@@ -8,6 +8,7 @@
 
 #include "elements/display_settings.h"
 #include "elements/shapes/dimension.h"
+#include "elements/shapes/raster_ops.h"
 #include "elements/shapes/shape_draw_util.h"
 #include "elements/shapes/shape_io.h"
 #include "geometry/scalcul.h"
@@ -326,6 +327,6 @@ BOOL CLignesCotes::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left,
         }
     }
     target->Release();
-    if (filter) bitmap->Smooth(5);
+    if (filter) SmoothImage(*bitmap, 5);
     return painted;
 }

@@ -1,4 +1,5 @@
 #include "elements/shapes/oval_render.h"
+#include "elements/shapes/raster_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,6 +27,50 @@ void PolyOutline(CDC* dc, const std::vector<CPoint>& pts, bool filled)
     }
 }
 
+// The closed convex outline moved out by d: each corner d along the bisector
+// of its two sides' normals, onto the round edge of a pen 2d wide.
+std::vector<CPoint> GrowConvexOutline(const std::vector<CPoint>& outline, double d)
+{
+    std::vector<CPoint> pts;
+    for (const CPoint& p : outline)
+        if (pts.empty() || p != pts.back()) pts.push_back(p);
+    while (pts.size() > 1 && pts.front() == pts.back()) pts.pop_back();
+    const std::size_t n = pts.size();
+    if (n < 3) return outline;
+    double area = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const CPoint& a = pts[i];
+        const CPoint& c = pts[(i + 1) % n];
+        area += static_cast<double>(a.x) * c.y - static_cast<double>(c.x) * a.y;
+    }
+    const double side = area > 0 ? 1.0 : -1.0;
+    auto normal = [side](CPoint a, CPoint c, double* nx, double* ny) {
+        const double ex = c.x - a.x, ey = c.y - a.y, len = std::hypot(ex, ey);
+        *nx = side * ey / len;
+        *ny = -side * ex / len;
+    };
+    std::vector<CPoint> out;
+    out.reserve(n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const CPoint prev = pts[(i + n - 1) % n], cur = pts[i], next = pts[(i + 1) % n];
+        double ax, ay, bx, by;
+        normal(prev, cur, &ax, &ay);
+        normal(cur, next, &bx, &by);
+        double mx = ax + bx, my = ay + by;
+        const double len = std::hypot(mx, my);
+        if (len < 1e-9) {
+            mx = ax;
+            my = ay;
+        } else {
+            mx /= len;
+            my /= len;
+        }
+        out.emplace_back(static_cast<int>(std::lround(cur.x + mx * d)), static_cast<int>(std::lround(cur.y + my * d)));
+    }
+    out.push_back(out.front());
+    return out;
+}
+
 }  // namespace
 
 BOOL RenderOvalSilhouette(EShape* shape, CPoint start, CPoint end, const OutlineMaker& outline,
@@ -42,11 +87,17 @@ BOOL RenderOvalSilhouette(EShape* shape, CPoint start, CPoint end, const Outline
     std::vector<CPoint> pts;
     CRect b;
     shape->SElem::GetBounds(&b, 0);
+    const bool filled = shape->IsFilled() || (shape->GetPenStyle() == PS_NULL && shape->GetBrushStyle() == BS_HOLLOW);
+    // A whole filled oval is convex: with its four-pixel rim it covers its
+    // outline moved out by two pixels, which on screen is filled alone,
+    // without laying out a stroke.
+    const bool grown = view && filled && start == end;
     if (view) {
         const CRect R = DeviceRect(view, b);
         outline(R, view->DocToDev(start.x, start.y), view->DocToDev(end.x, end.y), pts, true);
         for (CPoint& p : pts)
             p = CPoint(p.x - R.left + T.left - B.left + mx, p.y - R.top + T.top - B.top + my);
+        if (grown) pts = GrowConvexOutline(pts, 2.0);
     } else {
         outline(b, start, end, pts, false);
         const double w = ElemRight(b) - ElemLeft(b), h = ElemTop(b) - ElemBottom(b);
@@ -61,21 +112,27 @@ BOOL RenderOvalSilhouette(EShape* shape, CPoint start, CPoint end, const Outline
     }
     auto dc = bitmap->CreateDC();
     CBrush brush(color);
-    CPen pen(PS_SOLID, 4, color);
+    // Four pixels wide.  The outline turns by a few degrees at each point,
+    // where a bevelled join and a round one cover the same pixels; the
+    // bevel costs far less to lay out.
+    LOGBRUSH penBrush{BS_SOLID, color, 0};
+    CPen pen;
+    pen.CreatePen(PS_GEOMETRIC | PS_SOLID | PS_JOIN_BEVEL, 4, &penBrush);
     CBrush* oldBrush = dc->SelectObject(&brush);
     CPen* oldPen = dc->SelectObject(&pen);
-    const bool filled = shape->IsFilled() || (shape->GetPenStyle() == PS_NULL && shape->GetBrushStyle() == BS_HOLLOW);
     dc->BeginPath();
     PolyOutline(dc.get(), pts, filled);
     dc->EndPath();
-    if (filled)
+    if (grown)
+        dc->FillPath();
+    else if (filled)
         dc->StrokeAndFillPath();
     else
         dc->StrokePath();
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
     dc->Release();
-    if (filter) bitmap->Smooth(5);
+    if (filter) SmoothImage(*bitmap, 5);
     return 1;
 }
 
@@ -193,7 +250,7 @@ BOOL DrawOvalInBitmap(EShape* shape, const SRenderRecord& rec, const std::vector
                 mdc->Release();
                 RasterImage smoothed;
                 copy.CopyRect(smoothed, CRect(0, 0, copy.Width(), copy.Height()));
-                smoothed.Smooth(5);
+                SmoothImage(smoothed, 5);
                 for (int y = 0; y < copy.Height(); ++y)
                     for (int x = 0; x < copy.Width(); ++x)
                         if (mask.GetPixelColor(x, y) != RGB(0, 0, 0))

@@ -9,6 +9,7 @@
 
 #include "elements/display_settings.h"
 #include "elements/shapes/shadow.h"
+#include "elements/shapes/raster_ops.h"
 #include "elements/shapes/shape_draw_util.h"
 #include "elements/shapes/shape_io.h"
 #include "geometry/matrice.h"
@@ -87,7 +88,7 @@ void CShadow::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bo
                                                R.left, R.top, R.right, R.bottom, kMargin, kMargin, 1, view);
     }
     if (ok) {
-        m_captureImage.Combine(0, 0, w, h, m_shadowImage, 0, 0, CombineMode::SubtractSource);
+        SubtractImage(m_captureImage, 0, 0, w, h, m_shadowImage, 0, 0);
         m_captureImage.Paint(*dc, R, nullptr, &R, SRCCOPY);
     }
     m_captureImage.Free();
@@ -158,8 +159,7 @@ void CShadow::DrawPrintable(CDC* dc, double s, CRect clip)
     }
     if (created && ready) {
         if (preview) {
-            m_captureImage.Combine(0, 0, m_captureImage.Width(), m_captureImage.Height(), local, 0, 0,
-                                   CombineMode::SubtractSource);
+            SubtractImage(m_captureImage, 0, 0, m_captureImage.Width(), m_captureImage.Height(), local, 0, 0);
             m_captureImage.Paint(*dc, P, nullptr, &P, SRCCOPY);
         } else {
             local.Paint(*dc, P, nullptr, &P, SRCCOPY);
@@ -230,7 +230,7 @@ BOOL CShadow::DrawInBitmapDC(SRenderRecord rec)
         return 0;
     if (rendered.BitsPerPixel() != 24) rendered.ChangeColorResolution(24);
     rendered.ChangeColorOrder(background.Order());
-    background.Combine(0, 0, background.Width(), background.Height(), rendered, 0, 0, CombineMode::SubtractSource);
+    SubtractImage(background, 0, 0, background.Width(), background.Height(), rendered, 0, 0);
     BOOL painted = 0;
     if (rec.dc) {
         painted = background.Paint(*rec.dc, CRect(U.left, U.top, U.left + background.Width(),

@@ -18,6 +18,7 @@
 #include "elements/shapes/shadow.h"
 #include "elements/shapes/tests/shape_fakes.h"
 #include "elements/tests/draw_view.h"
+#include "geometry/helpers.h"
 #include "path/path.h"
 #include "path/path_settings.h"
 #include "platform/gfx/qt_surface.h"
@@ -260,6 +261,83 @@ const PenStyleCase kPenStyles[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shapes, CustomPenStyle, ::testing::ValuesIn(kPenStyles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+// Silhouettes
+
+struct SilhouetteCase {
+    const char* name;
+    CRect box;  // document units
+};
+
+class OvalSilhouette : public ::testing::TestWithParam<SilhouetteCase> {};
+
+// On screen a whole filled oval's silhouette is the oval grown by the four-
+// pixel rim's half, filled: it covers the stroked and filled outline but for
+// pixels on its edge.
+TEST_P(OvalSilhouette, CoversTheOutlineStrokedFourPixelsWideToWithinItsEdge)
+{
+    DrawTestView view;
+    view.width = view.height = 200;
+    const CRect box = GetParam().box;
+    EEllipse e(box.left, box.top, box.right, box.bottom);
+    e.m_brush.lbStyle = BS_SOLID;
+    e.m_pen.lopnStyle = PS_SOLID;
+    CRect R = view.DocToDevRect(box.left, box.top, box.right, box.bottom);
+    R.NormalizeRect();
+    const int m = 10;
+    CRect D = R;
+    D.InflateRect(m, m);
+    RasterImage fast;
+    ASSERT_TRUE(e.RenderToBitmap(&fast, kWhite, D.left, D.top, D.right, D.bottom, D.left, D.top, D.right, D.bottom,
+                                 m, m, 0, &view));
+    // The outline drawn here the long way: stroked four pixels wide and
+    // filled.
+    RasterImage slow;
+    ASSERT_TRUE(slow.Create(D.Width(), D.Height(), 24));
+    slow.Fill(RGB(0, 0, 0));
+    CPointArray pts;
+    const CPoint s = view.DocToDev(box.right, (box.top + box.bottom) / 2);
+    FlattenEllipseArc(R.left, R.top, R.right, R.bottom, s.x, s.y, s.x, s.y, 1, 20.0, pts);
+    for (CPoint& p : pts) p = CPoint(p.x - R.left + m, p.y - R.top + m);
+    {
+        auto dc = slow.CreateDC();
+        CBrush brush(kWhite);
+        CPen pen(PS_SOLID, 4, kWhite);
+        dc->SelectObject(&brush);
+        dc->SelectObject(&pen);
+        dc->BeginPath();
+        dc->Polygon(pts.data(), static_cast<int>(pts.size()));
+        dc->EndPath();
+        dc->StrokeAndFillPath();
+        dc->Release();
+    }
+    ASSERT_EQ(fast.Width(), slow.Width());
+    ASSERT_EQ(fast.Height(), slow.Height());
+    int ink = 0, differ = 0, inner = 0;
+    auto white = [&](const RasterImage& img, int x, int y) { return img.GetPixelColor(x, y) == kWhite; };
+    for (int y = 0; y < slow.Height(); ++y)
+        for (int x = 0; x < slow.Width(); ++x) {
+            if (white(slow, x, y)) ++ink;
+            if (white(slow, x, y) == white(fast, x, y)) continue;
+            ++differ;
+            // A differing pixel lies on the edge of the stroked shape.
+            bool edge = false;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (white(slow, x + dx, y + dy) != white(slow, x, y)) edge = true;
+            if (!edge) ++inner;
+        }
+    EXPECT_GT(ink, 100);
+    EXPECT_EQ(inner, 0);
+    EXPECT_LT(differ, ink / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, OvalSilhouette,
+                         ::testing::Values(SilhouetteCase{"Round", CRect(5000, 5000, 12000, 12000)},
+                                           SilhouetteCase{"Wide", CRect(2000, 8000, 17000, 11000)},
+                                           SilhouetteCase{"Thin", CRect(2000, 9000, 16000, 9800)}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
