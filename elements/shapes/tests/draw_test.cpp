@@ -78,11 +78,6 @@ std::unique_ptr<Oval> Make(CPoint start, CPoint end, bool filled, int direction)
     return c;
 }
 
-std::unique_ptr<ECircle> Circle(CPoint start, CPoint end, bool filled, int direction = 1)
-{
-    return Make<ECircle>(start, end, filled, direction);
-}
-
 std::unique_ptr<EShape> Oval(bool ellipse, CPoint start, CPoint end, bool filled, int direction)
 {
     if (ellipse) return Make<EEllipse>(start, end, filled, direction);

@@ -237,7 +237,9 @@ TEST(Ellipse, EraserKeepsTheRemainderOfAPie)
     for (const auto& c : cases) {
         EXPECT_EQ(e.CutByRect(&out, c.rect.left, c.rect.top, c.rect.right, c.rect.bottom), c.result);
         ASSERT_EQ(out.size(), c.pieces);
-        if (!out.empty()) EXPECT_TRUE(static_cast<EEllipse*>(out.front())->IsWhole());
+        if (!out.empty()) {
+            EXPECT_TRUE(static_cast<EEllipse*>(out.front())->IsWhole());
+        }
         for (SElem* x : out) delete x;
         out.clear();
     }

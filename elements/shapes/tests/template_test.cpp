@@ -32,7 +32,11 @@ public:
 
 }  // namespace
 
+// The archive's reading operator of this test-only class goes unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
 IMPLEMENT_SERIAL(EPicture, EShape, 107 | VERSIONABLE_SCHEMA)
+#pragma GCC diagnostic pop
 
 namespace {
 
