@@ -9,6 +9,7 @@
 #include "app/child_frame.h"
 #include "app/progress_dialog.h"
 #include "app/shape_dialogs.h"
+#include "app/shape_pictures.h"
 #include "app/template_dialogs.h"
 #include "app/texts.h"
 #include "cutting/engine/element_cut.h"
@@ -351,6 +352,7 @@ void InstallShapeCommands(CChildFrame* child) {
 void InstallShapeServices() {
   cutting::InstallElementCut();
   InstallTemplateDialogs();
+  InstallShapePictureService();
   CTemplate::TrueTypeFallback() = [](LOGFONTA* lf, CString* name) {
     *lf = LOGFONTA{};
     lf->lfWeight = 400;

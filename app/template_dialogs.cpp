@@ -1,17 +1,23 @@
 #include "app/template_dialogs.h"
 
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
 #include "elements/services.h"
+#include "raster/bitmap.h"
+#include "raster/widgets/insert_image_dialog.h"
 #include "platform/gfx/raster_image.h"
 #include "platform/message.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
+
+std::function<int(CDlgInsertImage&)>& ImageDialogRunner() {
+  static std::function<int(CDlgInsertImage&)> runner;
+  return runner;
+}
 
 namespace {
 
@@ -59,16 +65,19 @@ class FrameEditor : public ElemTextEditor {
 
 class TemplateDialogs : public ElemTemplateDialogs {
  public:
-  bool ChooseImage(ElemView* view, const CRect&, SElem*, RasterImage* image, bool* fit, bool* newFile) override {
-    const QString name = QFileDialog::getOpenFileName(ViewWidgetOf(view));
-    if (name.isEmpty()) return false;
-    std::string error;
-    if (!image->Load(name.toStdString(), &error)) {
-      AfxMessageBox(2467, MB_OK);
-      return false;
-    }
-    *fit = true;
-    *newFile = true;
+  bool ChooseImage(ElemView* view, const CRect& frame, SElem* current, RasterImage* image, bool* fit,
+                   bool* newFile) override {
+    CDlgInsertImage dlg(ViewWidgetOf(view), frame);
+    // An image frame opens on its own picture.
+    const EBitmap* old = current && current->IsBitmap() ? static_cast<const EBitmap*>(current) : nullptr;
+    const bool hadImage = old && old->m_pImage && old->m_pImage->m_bitmap.IsAllocated();
+    if (hadImage) dlg.SetImage(old->m_pImage->m_bitmap);
+    const int result = ImageDialogRunner() ? ImageDialogRunner()(dlg) : dlg.exec();
+    if (result != QDialog::Accepted || !dlg.Model().HasImage()) return false;
+    *image = dlg.Model().TakeImage();
+    // Fixed size keeps the picture's own size; otherwise it fills the frame.
+    *fit = !dlg.Model().FixedSize();
+    *newFile = !hadImage;
     return true;
   }
 
