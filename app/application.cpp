@@ -122,6 +122,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   ViewCommands::Declare();
   for (CommandId id : {cmd::kInsertImage, cmd::kShowImagesOnScreen, cmd::kExportImagePng}) Router().Declare(id);
   for (CommandId id : TextCommands()) Router().Declare(id);
+  for (CommandId id : ShapeCommands()) Router().Declare(id);
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.

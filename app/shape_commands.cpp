@@ -86,11 +86,11 @@ void Report(unsigned int id, const std::string& detail) {
 
 }  // namespace
 
-const std::vector<CommandId>& ShapeMenuCommands() {
+const std::vector<CommandId>& ShapeCommands() {
   static const std::vector<CommandId> commands = {
-      cmd::kConcentricCircles, cmd::kBreakCircles,      cmd::kPieChart,        0,
-      cmd::kPrintPermission,   cmd::kMarkers,           cmd::kCleanMemory,     0,
-      cmd::kWriteTemplateFile, cmd::kReadTemplateFile,  cmd::kEditTemplates,   cmd::kTemplatePuzzle};
+      cmd::kConcentricCircles, cmd::kBreakCircles,      cmd::kPieChart,      cmd::kPrintPermission,
+      cmd::kMarkers,           cmd::kCleanMemory,       cmd::kWriteTemplateFile, cmd::kReadTemplateFile,
+      cmd::kEditTemplates,     cmd::kTemplatePuzzle};
   return commands;
 }
 

@@ -1,13 +1,14 @@
 // The commands of the shape elements on a drawing window: concentric
 // circles, breaking circles, pie charts, template files and the template
 // editor folder, the markers, print permission, cleaning the memory and the
-// template puzzle.  A document window takes them as a command target; the
-// Shapes menu of the main window offers them.
+// template puzzle.  A drawing window takes them as a command target; the
+// menus place them (Draw, Tools > Templates, Edit, Bitmap).
 #pragma once
 
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/command_router.h"
 
@@ -31,10 +32,8 @@ inline constexpr CommandId kPieChart = 33282;
 inline constexpr CommandId kTemplatePuzzle = 33459;
 }  // namespace cmd
 
-inline constexpr unsigned int kStrShapesMenu = 90110;
-
-// The commands in the order of the Shapes menu (0 a separator).
-const std::vector<CommandId>& ShapeMenuCommands();
+// Every shape command (declared at start-up: drawing windows register them).
+const std::vector<CommandId>& ShapeCommands();
 
 // A template file name chosen by the user (save or open); nothing on cancel.
 using TemplatePathProvider = std::function<std::optional<std::filesystem::path>(bool save)>;

@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/child_frame.h"
 #include "app/image_commands.h"
+#include "app/shape_commands.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "document/doc.h"
@@ -77,7 +78,8 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     CChildFrame* child = app.OpenDocumentFile(bmp);
     ASSERT_NE(child, nullptr);
 
-    // The drawing's Bitmap menu with the three image commands.
+    // The drawing's Bitmap menu with the three image commands (and the
+    // template puzzle of the shapes).
     QMenu* menu = nullptr;
     for (QAction* a : app.MainFrame()->menuBar()->actions())
         if (a->text() == QString::fromStdString(LoadStringId(91007).ToUtf8())) menu = a->menu();
@@ -85,7 +87,8 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     std::vector<unsigned> ids;
     for (QAction* a : menu->actions())
         if (!a->isSeparator()) ids.push_back(a->data().toUInt());
-    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kShowImagesOnScreen}));
+    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kTemplatePuzzle,
+                                          cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);
     ASSERT_EQ(Images(doc).size(), 1u);
     EXPECT_TRUE(child->Document().IsModified());

@@ -255,7 +255,8 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
   ASSERT_NE(child, nullptr);
   EXPECT_EQ(f->CurrentMenuId(), kDocumentMenu);
   // Popups without any command of the program are absent.
-  EXPECT_EQ(BarTitles(f->menuBar()), (std::vector<std::string>{"&Fichier", "&Edition", "&Visualiser", "&Texte",
+  EXPECT_EQ(BarTitles(f->menuBar()), (std::vector<std::string>{"&Fichier", "&Edition", "&Visualiser", "&Dessiner",
+                                                                "&Texte",
                                                                 "&Outils", "&Bitmap", "&Configuration",
                                                                 "Fe&n\xC3\xAAtre", "&Aide"}));
   f->Commands().UpdateAll();  // as before a menu opens

@@ -13,11 +13,13 @@
 #include <QRadioButton>
 #include <QtTest/QTest>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "app/app_settings.h"
 #include "app/application.h"
 #include "app/child_frame.h"
+#include "app/command_pictures.h"
 #include "app/command_ui.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
@@ -63,14 +65,44 @@ struct Drawing {
   }
   SDoc& Doc() { return static_cast<SDocDocument&>(child->Document()).Doc(); }
   SView& View() { return child->DrawingView()->View(); }
-  // The action of a command as the Shapes menu holds it.
+  // The action of a command as the menu bar holds it, in any popup.
   QAction* MenuAction(CommandId id) {
-    for (QAction* top : app.MainFrame()->menuBar()->actions()) {
-      if (top->text() != QString::fromStdString(AppText(kStrShapesMenu))) continue;
-      for (QAction* a : top->menu()->actions())
-        if (a->data().toUInt() == id) return a;
-    }
+    std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+          if (QAction* inner = find(a->menu())) return inner;
+        } else if (!a->isSeparator() && a->data().toUInt() == id) {
+          return a;
+        }
+      }
+      return nullptr;
+    };
+    for (QAction* top : app.MainFrame()->menuBar()->actions())
+      if (top->menu())
+        if (QAction* a = find(top->menu())) return a;
     return nullptr;
+  }
+  // The titles of the popups that lead to a command's entry.
+  QStringList MenuPath(CommandId id) {
+    QStringList path;
+    std::function<bool(QMenu*)> find = [&](QMenu* menu) -> bool {
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+          path.push_back(a->text());
+          if (find(a->menu())) return true;
+          path.pop_back();
+        } else if (!a->isSeparator() && a->data().toUInt() == id) {
+          return true;
+        }
+      }
+      return false;
+    };
+    for (QAction* top : app.MainFrame()->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      path = {top->text()};
+      if (find(top->menu())) return path;
+    }
+    return {};
   }
   ECircle* AddSelectedCircle(int l, int b, int r, int t) {
     auto* c = new ECircle(l, b, r, t);
@@ -84,15 +116,20 @@ struct Drawing {
   CChildFrame* child = nullptr;
 };
 
-TEST(ShapesWindow, TheShapesMenuOffersTheCommands) {
+TEST(ShapesWindow, TheMenusOfferTheShapeCommands) {
   Drawing d("shapes_menu");
   ASSERT_NE(d.child, nullptr);
-  for (CommandId id : ShapeMenuCommands()) {
-    if (!id) continue;
+  for (CommandId id : ShapeCommands()) {
     QAction* a = d.MenuAction(id);
     ASSERT_NE(a, nullptr) << id;
     EXPECT_FALSE(a->text().isEmpty()) << id;
   }
+  // The template commands share a popup of the tools.
+  const QStringList templates = d.MenuPath(cmd::kEditTemplates);
+  ASSERT_EQ(templates.size(), 2);
+  EXPECT_EQ(d.MenuPath(cmd::kReadTemplateFile), templates);
+  EXPECT_EQ(d.MenuPath(cmd::kWriteTemplateFile), templates);
+  EXPECT_EQ(d.MenuPath(cmd::kPrintPermission), templates);
   // Break circles waits for a selected circle; print permission for a selection.
   d.app.MainFrame()->Commands().UpdateAll();
   EXPECT_FALSE(d.MenuAction(cmd::kBreakCircles)->isEnabled());
@@ -322,12 +359,21 @@ namespace {
 // tips in both languages.
 TEST(ShapesWindow, BarButtonsHavePicturesAndTipsInBothLanguages) {
   App();
-  const QImage rings = CommandIcon(cmd::kConcentricCircles, 19, 19).pixmap(19, 19).toImage();
-  EXPECT_EQ(rings.pixelColor(9, 9).rgb() & 0xFFFFFF, QColor(0x7f, 0xb2, 0xe5).rgb() & 0xFFFFFF)
-      << "the filled inner ring";
-  const QImage printer = CommandIcon(cmd::kPrintPermission, 19, 19).pixmap(19, 19).toImage();
-  EXPECT_EQ(printer.pixelColor(3, 9).rgb() & 0xFFFFFF, QColor(0x9a, 0x9a, 0x9a).rgb() & 0xFFFFFF)
-      << "the printer's body";
+  auto near = [](QColor c, QColor want) {
+    return std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+           std::abs(c.blue() - want.blue()) < 40;
+  };
+  const QColor accent(0xe8, 0x66, 0x1c), paper(0xf2, 0xf5, 0xf8);
+  // The middle ring is what the command adds.
+  const QImage rings = RenderCommandPicture(cmd::kConcentricCircles, QSize(24, 24));
+  ASSERT_FALSE(rings.isNull());
+  EXPECT_TRUE(near(rings.pixelColor(18, 12), accent)) << "the middle ring";
+  EXPECT_TRUE(near(rings.pixelColor(12, 4), paper)) << "between the outer and the middle ring";
+  // The printer, and the sign over its sheet.
+  const QImage printer = RenderCommandPicture(cmd::kPrintPermission, QSize(24, 24));
+  ASSERT_FALSE(printer.isNull());
+  EXPECT_TRUE(near(printer.pixelColor(4, 12), paper)) << "the printer's body";
+  EXPECT_TRUE(near(printer.pixelColor(22, 18), accent)) << "the sign";
   for (const char* lang : {"fr", "en"}) {
     SetStringLanguage(lang);
     for (CommandId id : {cmd::kConcentricCircles, cmd::kPrintPermission}) {

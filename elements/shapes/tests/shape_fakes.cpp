@@ -1,4 +1,5 @@
 #include "elements/shapes/tests/shape_fakes.h"
+#include "platform/strings.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -213,6 +214,8 @@ void RecordingCut::DrillPoint(NDecoupe*, int x, int y, SEngraveDepth d)
 
 ShapeServicesScope::ShapeServicesScope()
 {
+    // The texts the tests read are the French ones.
+    SetStringLanguage("fr");
     SetElemTextService(&text);
     SetActiveElemDocument(&document);
     SetElemCutService(&cut);
@@ -230,6 +233,7 @@ ShapeServicesScope::~ShapeServicesScope()
     MagicRulerScale = 0.0;
     ActiveElemView = nullptr;
     CurrentTextStyle = ElemTextStyle{};
+    SetStringLanguage(CString());
 }
 
 std::vector<BYTE> WriteBlocks(SElem& e, int level)
