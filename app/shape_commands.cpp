@@ -10,6 +10,7 @@
 #include "app/progress_dialog.h"
 #include "app/shape_dialogs.h"
 #include "app/shape_pictures.h"
+#include "app/shape_texts.h"
 #include "app/template_dialogs.h"
 #include "app/texts.h"
 #include "cutting/engine/element_cut.h"
@@ -353,6 +354,7 @@ void InstallShapeServices() {
   cutting::InstallElementCut();
   InstallTemplateDialogs();
   InstallShapePictureService();
+  InstallShapeTextService();
   CTemplate::TrueTypeFallback() = [](LOGFONTA* lf, CString* name) {
     *lf = LOGFONTA{};
     lf->lfWeight = 400;
