@@ -1,6 +1,7 @@
 # Registers a test executable with CTest, with the paths its tests look up.
 # Each executable writes into its own output folder, so that a test and its
-# sanitized twin, run at the same time, never share a scratch file.
+# sanitized twin, run at the same time, never share a scratch file. The
+# settings they write land in that folder too, never in the user's own.
 function(_pavrino_register_test name env)
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-output/${name}")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
@@ -10,7 +11,7 @@ function(_pavrino_register_test name env)
     PAVRINO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output/${name}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${env}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PAVRINO_PROFILE_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/profile;${env}"
     WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
     TIMEOUT 900)  # a test left waiting on a window fails instead of stalling the run
 endfunction()

@@ -14,6 +14,7 @@
 #include "app/document_port.h"
 #include "app/profile_port.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 
 namespace pavrino::app::testing {
@@ -78,10 +79,12 @@ struct Sandbox {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "data");
     SetUserDataDir(dir / "data");
+    SetProfileFolder(dir / "settings");
     SetProgramProfile(&profile);
   }
   ~Sandbox() {
     SetProgramProfile(nullptr);
+    SetProfileFolder({});
     SetUserDataDir({});
     SetDocumentFactory(nullptr);
   }

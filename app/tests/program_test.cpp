@@ -28,6 +28,7 @@ ProgramRun StartProgram(const std::string& name, const char* mode, const QString
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("XDG_DATA_HOME", QString::fromStdString((home / "data").string()));
   env.insert("XDG_CONFIG_HOME", QString::fromStdString((home / "config").string()));
+  env.remove("PAVRINO_PROFILE_DIR");  // the program finds its settings the user's way
   env.insert(mode, "1");
   p.setProcessEnvironment(env);
   p.start(PAVRINO_APP_BINARY, args);
