@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "color/palette.h"
 #include "document/archive_util.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -31,25 +32,6 @@ void ReadExact16(CArchive& ar, void* buffer) {
   if (ar.Read(buffer, 16) != 16) AfxThrowArchiveException(CArchiveException::endOfFile);
 }
 
-// The order in which the framework's hash map of colours hands out its
-// associations: bucket by bucket (17 buckets, key shifted right by 4), the
-// newest association of a bucket first.
-std::vector<std::pair<COLORREF, COLORREF>> MapOrder(
-    const std::vector<std::pair<COLORREF, COLORREF>>& map) {
-  std::vector<std::size_t> order(map.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    const UINT ba = (map[a].first >> 4) % 17;
-    const UINT bb = (map[b].first >> 4) % 17;
-    if (ba != bb) return ba < bb;
-    return a > b;
-  });
-  std::vector<std::pair<COLORREF, COLORREF>> out;
-  out.reserve(map.size());
-  for (std::size_t i : order) out.push_back(map[i]);
-  return out;
-}
-
 }  // namespace
 
 std::function<CString()> CChildFrameBlock::s_today = FormatToday;
@@ -60,41 +42,12 @@ CChildFrameBlock::CChildFrameBlock() {
 }
 
 void CChildFrameBlock::FillBuiltInPalette(std::vector<PalInfo>& palette) {
-  struct Entry { COLORREF color; const char* name; };
-  static const Entry kEntries[] = {
-      {RGB(255, 255, 255), "White"},   {RGB(255, 0, 0), "Red"},
-      {RGB(0, 255, 255), "Cyan"},      {RGB(255, 0, 255), "Magenta"},
-      {RGB(192, 192, 192), "Light grey"}, {RGB(128, 128, 128), "Grey"},
-      {RGB(0, 128, 128), "Teal"},      {RGB(128, 0, 128), "Dark magenta"},
-      {RGB(0, 128, 0), "Green"},       {RGB(0, 0, 128), "Navy"},
-      {RGB(255, 255, 0), "Yellow"},    {RGB(0, 0, 0), "Black"},
-      {RGB(0, 255, 0), "Lime"},
-  };
-  palette.clear();
-  for (const Entry& e : kEntries) {
-    PalInfo p;
-    p.color = e.color;
-    p.name = e.name;
-    p.group = "Default";
-    palette.push_back(p);
-  }
+  palette = ColorPalette::BuiltInEntries();
 }
 
-COLORREF CChildFrameBlock::TranslateColor(COLORREF c) const {
-  for (const auto& [from, to] : m_colorMap)
-    if (from == c) return to;
-  return c;
-}
+COLORREF CChildFrameBlock::TranslateColor(COLORREF c) const { return LookUpColorMapping(m_colorMap, c); }
 
-void CChildFrameBlock::SetColorMapping(COLORREF from, COLORREF to) {
-  for (auto& entry : m_colorMap) {
-    if (entry.first == from) {
-      entry.second = to;
-      return;
-    }
-  }
-  m_colorMap.emplace_back(from, to);
-}
+void CChildFrameBlock::SetColorMapping(COLORREF from, COLORREF to) { ::SetColorMapping(m_colorMap, from, to); }
 
 void CChildFrameBlock::SerializeClient(CArchive& ar, ClientInfo& r) {
   if (ar.IsStoring()) {
@@ -120,9 +73,10 @@ void CChildFrameBlock::SerializePalette(CArchive& ar, int /*version*/) {
     ar << static_cast<std::int32_t>(-n) << std::int32_t(1) << std::int32_t(0) << std::int32_t(0);
     for (const PalInfo& p : m_palette) {
       ar << static_cast<std::int32_t>(p.color) << p.group << p.name;
-      ar.Write(p.values, 16);
+      ar << static_cast<std::int32_t>(p.rect.left) << static_cast<std::int32_t>(p.rect.top)
+         << static_cast<std::int32_t>(p.rect.right) << static_cast<std::int32_t>(p.rect.bottom);
     }
-    const auto ordered = MapOrder(m_colorMap);
+    const auto ordered = ColorMapFileOrder(m_colorMap);
     ar.WriteCount(static_cast<DWORD>(ordered.size()));
     for (const auto& [from, to] : ordered) ar << static_cast<DWORD>(from) << static_cast<DWORD>(to);
     const std::uint8_t zeros[16] = {};
@@ -149,8 +103,10 @@ void CChildFrameBlock::SerializePalette(CArchive& ar, int /*version*/) {
     std::int32_t color = 0;
     ar >> color >> p.group >> p.name;
     p.color = static_cast<COLORREF>(color);
-    ReadExact16(ar, p.values);
-    p.extra = 0.0;
+    std::int32_t r[4];
+    ReadExact16(ar, r);
+    p.rect = CRect(r[0], r[1], r[2], r[3]);
+    p.value = 0.0;
     read.push_back(p);
   }
   if (n > 0) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "color/palette_entry.h"
 #include "platform/cstring.h"
 #include "platform/types.h"
 
@@ -35,17 +36,6 @@ struct ClientInfo {
   CString terms;
 
   bool operator==(const ClientInfo&) const = default;
-};
-
-// One entry of a document's palette list.
-struct PalInfo {
-  COLORREF color = 0;
-  CString name;
-  CString group;
-  std::int32_t values[4] = {0, 0, 0, 0};
-  double extra = 0.0;
-
-  bool operator==(const PalInfo&) const = default;
 };
 
 // A guide line: its colour and its position in document units.
@@ -83,11 +73,12 @@ class CChildFrameBlock : public IDocFrameBlock {
   static std::function<CString()> s_today;
   // Fills a palette list with the program's built-in colours.
   static void FillBuiltInPalette(std::vector<PalInfo>& palette);
+  const ColorMapPairs& ColorMap() const { return m_colorMap; }
 
   ClientInfo m_client;
   std::vector<PalInfo> m_palette;
   // Colour translation map in insertion order.
-  std::vector<std::pair<COLORREF, COLORREF>> m_colorMap;
+  ColorMapPairs m_colorMap;
   std::vector<std::uint8_t> m_reserved;
   CString m_reservedText;
   std::int32_t m_paletteFlag = 1;

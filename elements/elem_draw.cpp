@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "color/print_colors.h"
 #include "elements/display_settings.h"
 #include "elements/draw_util.h"
 #include "elements/elem.h"
@@ -332,9 +333,4 @@ BOOL SElem::RenderToBitmap(RasterImage* bitmap, COLORREF, int, int, int, int, in
     return 1;
 }
 
-COLORREF ElemPrintColor(COLORREF color)
-{
-    if (ElemColorNames* palette = GetOpenPaletteWindow()) return palette->GetPrintColor(color);
-    if (ElemPrintColorFallback) return ElemPrintColorFallback(color);
-    return color;
-}
+COLORREF ElemPrintColor(COLORREF color) { return TranslateColor(color); }

@@ -123,15 +123,11 @@ public:
     virtual CString GetColorName(COLORREF color) const = 0;
     // Appends the colour with an empty name when it is not listed yet.
     virtual void AddColorIfMissing(COLORREF color) = 0;
-    // The colour that printing uses for a drawing colour.
-    virtual COLORREF GetPrintColor(COLORREF color) const { return color; }
 };
 
-// Printing colour of a drawing colour: through the open palette window, or
-// through the lookup the colour subsystem installs when none is open
-// (unchanged when neither is there).
+// Printing colour of a drawing colour: the colour translation of the active
+// document window's map, else of the palette's (TranslateColor).
 COLORREF ElemPrintColor(COLORREF color);
-inline COLORREF (*ElemPrintColorFallback)(COLORREF) = nullptr;
 
 // Null while the palette window is closed.
 ElemColorNames* GetOpenPaletteWindow();

@@ -43,7 +43,7 @@ class FrameBlockTest : public ::testing::Test {
     p.color = RGB(1, 2, 3);
     p.group = "G";
     p.name = "N";
-    p.values[0] = 7;
+    p.rect.left = 7;
     block.m_palette = {p};
     block.m_colorMap = {{RGB(1, 2, 3), RGB(4, 5, 6)}};
     block.m_vertGuides = {{RGB(9, 0, 0), 1250}};
