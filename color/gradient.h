@@ -3,6 +3,7 @@
 // circular, rectangular or a tiled image), an angle and a banding level.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/archive.h"
@@ -33,6 +34,9 @@ struct SGradientImage {
     void FlipVertical();
     void ReverseHorizontal();
 };
+
+// The texture as a raster image, top row first (null when it holds no pixels).
+std::unique_ptr<RasterImage> GradientTextureImage(const SGradientImage& image);
 
 class SGradient : public CObject {
     DECLARE_SERIAL(SGradient)

@@ -370,32 +370,6 @@ bool PaintRaster(CDC* dc, const RasterImage& img, const RECT& dev)
     return ok;
 }
 
-// The texture as a raster image (null when it holds no pixels).
-std::unique_ptr<RasterImage> TextureImage(const SGradientImage& src)
-{
-    if (!src.allocated || src.width < 1 || src.height < 1) return nullptr;
-    const int bpp = src.bitsPerPixel;
-    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return nullptr;
-    std::vector<RGBQUAD> palette;
-    if (bpp <= 8 && src.palette.size() >= 4) {
-        const size_t n = std::min<size_t>(src.palette.size() / 4, size_t(1) << bpp);
-        for (size_t i = 0; i < n; ++i)
-            palette.push_back(RGBQUAD{src.palette[i * 4], src.palette[i * 4 + 1], src.palette[i * 4 + 2], 0});
-    }
-    auto img = std::make_unique<RasterImage>();
-    const ColorOrder order = src.colorOrder == 0 ? ColorOrder::RGB : ColorOrder::BGR;
-    if (!img->Create(src.width, src.height, bpp, order, VIEW_TOP_LEFT, palette.empty() ? nullptr : &palette))
-        return nullptr;
-    const int rowBytes = std::min(img->BytesPerLine(), src.RowBytes());
-    for (int y = 0; y < src.height && y < static_cast<int>(src.rows.size()); ++y) {
-        const int from = src.viewPerspective == 1 ? y : src.height - 1 - y;
-        if (from < 0 || from >= static_cast<int>(src.rows.size())) continue;
-        const auto& row = src.rows[from];
-        std::copy_n(row.begin(), std::min<size_t>(row.size(), static_cast<size_t>(rowBytes)), img->ScanLine(y));
-    }
-    return img;
-}
-
 void PaintImageRect(CDC* dc, const RasterImage* img, RECT r)
 {
     Normalize(&r);
@@ -430,6 +404,33 @@ void PaintImageVisible(CDC* dc, const RasterImage* img, RECT t)
 }
 
 }  // namespace
+
+// The texture as a raster image (null when it holds no pixels).
+std::unique_ptr<RasterImage> GradientTextureImage(const SGradientImage& src)
+{
+    if (!src.allocated || src.width < 1 || src.height < 1) return nullptr;
+    const int bpp = src.bitsPerPixel;
+    if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32) return nullptr;
+    std::vector<RGBQUAD> palette;
+    if (bpp <= 8 && src.palette.size() >= 4) {
+        const size_t n = std::min<size_t>(src.palette.size() / 4, size_t(1) << bpp);
+        for (size_t i = 0; i < n; ++i)
+            palette.push_back(RGBQUAD{src.palette[i * 4], src.palette[i * 4 + 1], src.palette[i * 4 + 2], 0});
+    }
+    auto img = std::make_unique<RasterImage>();
+    const ColorOrder order = src.colorOrder == 0 ? ColorOrder::RGB : ColorOrder::BGR;
+    if (!img->Create(src.width, src.height, bpp, order, VIEW_TOP_LEFT, palette.empty() ? nullptr : &palette))
+        return nullptr;
+    const int rowBytes = std::min(img->BytesPerLine(), src.RowBytes());
+    for (int y = 0; y < src.height && y < static_cast<int>(src.rows.size()); ++y) {
+        const int from = src.viewPerspective == 1 ? y : src.height - 1 - y;
+        if (from < 0 || from >= static_cast<int>(src.rows.size())) continue;
+        const auto& row = src.rows[from];
+        std::copy_n(row.begin(), std::min<size_t>(row.size(), static_cast<size_t>(rowBytes)), img->ScanLine(y));
+    }
+    return img;
+}
+
 
 // ---------------------------------------------------------------------------
 
@@ -566,7 +567,7 @@ int SGradient::PrintCircular(CDC* printer, RECT* rect)
 void SGradient::DrawImage(const DeviceMap* view, CDC* dc, RECT* rect)
 {
     if (!dc || !rect) return;
-    const std::unique_ptr<RasterImage> img = TextureImage(m_image);
+    const std::unique_ptr<RasterImage> img = GradientTextureImage(m_image);
     Normalize(rect);
     if (view) {
         if (!m_tile) {
@@ -606,7 +607,7 @@ void SGradient::DrawImage(const DeviceMap* view, CDC* dc, RECT* rect)
 void SGradient::DrawImageAtResolution(const DeviceMap* view, CDC* dc, RECT* rect, const int* resolution)
 {
     if (!dc || !rect || !resolution) return;
-    const std::unique_ptr<RasterImage> img = TextureImage(m_image);
+    const std::unique_ptr<RasterImage> img = GradientTextureImage(m_image);
     Normalize(rect);
     if (view) {
         if (!m_tile) {

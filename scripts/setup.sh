@@ -14,6 +14,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libtiff-tools
   libgs10-common ps2eps libtk8.6 locales
   qt6-svg-dev xvfb xauth
+  liblcms2-dev
 )
 
 missing=()
