@@ -3,6 +3,7 @@
 #include "tools/tool.h"
 #include "tools/tool_sel.h"
 #include "tools/tool_seg.h"
+#include "tools/tool_color.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -15,4 +16,6 @@ void EnsureToolsRegistered() {
   static SToolArc arc;
   static SToolSegFrom segFrom;
   static SToolArcFrom arcFrom;
+  static SToolColGradient gradient;
+  static SToolEraseColor eraseColor;
 }

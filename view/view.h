@@ -5,6 +5,7 @@
 // draws the page, the elements, the guides and the grid through a CDC.
 #pragma once
 
+#include <functional>
 #include <list>
 #include <memory>
 #include <vector>
@@ -153,6 +154,18 @@ class SView : public DocView, public PathViewMetrics {
   // then the view shows all elements.
   void OnInitialUpdate();
 
+  // ---- attributes of the colour and pen panels ----
+  // Applies each pending attribute (fill colour, pen colour, pen style, brush
+  // style, in that order) to the selection and clears it; nothing while the
+  // cutting panel holds the view.
+  void ApplyPendingAttributes();
+  void ApplyPenStyle();
+  void ApplyPenWidth();
+  void ApplyBrushHatch();
+  void ApplyLineCap();
+  void ApplyLineJoin();
+  void ApplyMiterLimit();
+
   // ---- zoom ----
   void SetViewArea(CRect r, bool push);
   void ZoomToRect(CRect d);
@@ -231,6 +244,12 @@ class SView : public DocView, public PathViewMetrics {
   std::unique_ptr<SSelTracker> m_tracker;
   std::unique_ptr<SCursor> m_textCursor;
 };
+
+// The colour read-out: fed on every mouse move over a view (not while a guide
+// is dragged) with the view's prepared client context and the point in
+// client pixels; unset while the read-out is closed.
+using ColorReadoutFeed = std::function<void(SView* view, CDC* dc, int x, int y)>;
+void SetColorReadoutFeed(ColorReadoutFeed feed);
 
 // The view that tools started from outside a view message draw on (the last
 // view that received input).

@@ -57,6 +57,15 @@ void SView::OnLButtonUp(UINT flags, int x, int y) {
   m_rotationDrag = 0;
 }
 
+namespace {
+ColorReadoutFeed& ReadoutFeed() {
+  static ColorReadoutFeed feed;
+  return feed;
+}
+}  // namespace
+
+void SetColorReadoutFeed(ColorReadoutFeed feed) { ReadoutFeed() = std::move(feed); }
+
 void SView::OnMouseMove(UINT flags, int x, int y) {
   if (!(flags & MK_CONTROL)) g_ctrlDown = false;
   if (!(flags & MK_SHIFT)) g_shiftDown = false;
@@ -84,6 +93,7 @@ void SView::OnMouseMove(UINT flags, int x, int y) {
   OnPrepareDC(dc.get());
   if (m_draggedV < 0 && m_draggedH < 0) {
     if (STool* tool = CurrentTool()) tool->OnMouseMove(this, dc.get(), flags, x, y);
+    if (ReadoutFeed()) ReadoutFeed()(this, dc.get(), x, y);
     if (GetCurrentToolId() == kToolSel && !IsTrackerDragging()) {
       const CPoint p = DevToDoc(x, y);
       int v = -1, h = -1;
