@@ -13,6 +13,7 @@
 #include "app/app_settings.h"
 #include "app/bez_config_dialog.h"
 #include "app/child_frame.h"
+#include "app/color_commands.h"
 #include "app/document_port.h"
 #include "app/error_log.h"
 #include "app/image_commands.h"
@@ -54,6 +55,7 @@ COstravineApp::COstravineApp() { g_app = this; }
 
 COstravineApp::~COstravineApp() {
   Router().SetChain(nullptr);
+  UninstallColorCommands();
   if (messages_ && GetMessageService() == messages_.get()) SetMessageService(nullptr);
   frame_.reset();
   if (g_app == this) g_app = nullptr;
@@ -85,6 +87,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
 
   Preferences& prefs = Prefs();
   prefs.Load(profile);
+  LoadCurrentColors();
   InstallDocumentServices();
   InstallTextServices();
   InstallShapeServices();
@@ -130,6 +133,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     frame_.reset();
     return false;
   }
+  InstallColorCommands(frame_.get());
   Router().SetChain([this]() -> std::vector<CommandTarget*> {
     CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
     return {child ? child->ViewTarget() : nullptr, child ? &child->Document() : nullptr, child,
@@ -168,14 +172,17 @@ int COstravineApp::ExitInstance() {
   RemoveOwnFonts(Folders().vlm);
   // Leave nothing of ours on the clipboard; another program's content stays.
   if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();
+  StoreCurrentColors();
   Prefs().Save(ProgramProfile());
   return 0;
 }
 
 CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
+  const bool fromFile = !doc->Path().empty();
   auto* child = new CChildFrame(std::move(doc), frame_.get());
   InstallDocumentCommands(child);
   frame_->AddChild(child);
+  ColorWindowOpened(child, fromFile);
   return child;
 }
 
@@ -187,6 +194,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallImageCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
+  InstallDocumentColorCommands(child);
 }
 
 void COstravineApp::OnNewDrawing() {

@@ -551,7 +551,12 @@ QWidget* CMainFrame::OpenPanel(unsigned message,
   if (QWidget* open = Panel(message)) return open;
   QWidget* panel = factory(this);
   if (!panel) return nullptr;
-  panel->setWindowFlags(panel->windowFlags() | Qt::Tool);
+  if (auto* dock = qobject_cast<QDockWidget*>(panel)) {
+    // A docking panel (the colour palette) sits on the main window's side and can float.
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+  } else {
+    panel->setWindowFlags(panel->windowFlags() | Qt::Tool);
+  }
   panels_[message] = panel;
   panel->show();
   activateWindow();

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "geometry/scalcul.h"
 #include "platform/strings.h"
+#include <cmath>
 
 namespace {
 constexpr int kStyles[kPenStyleLines] = {0, 5, 7, 8, 1, 2, 3, 4, 6};
@@ -69,4 +71,10 @@ int IndexOfJoin(int join)
     for (int i = 0; i < 3; ++i)
         if (JoinOfIndex(i) == join) return i;
     return -1;
+}
+
+int PenWidthFromUnit(double shown, int unit)
+{
+    const double units = SCalcul::UnitToDevice(shown, 10000.0, unit);
+    return static_cast<int>(std::trunc(units + (units >= 0 ? 1e-6 : -1e-6)));
 }

@@ -27,5 +27,10 @@ int IndexOfJoin(int join);
 // "Croiser", "U L-R"): hatches 3, 5, 1, 4, 2.
 inline constexpr std::array<int, 5> kHatchOfRadio = {3, 5, 1, 4, 2};
 
+// A width typed in a display unit as whole document units, rounded toward
+// zero; a value that is a whole number of units but for the last bits of the
+// decimal conversion (0.0762 mm is 30 units) keeps that number.
+int PenWidthFromUnit(double shown, int unit);
+
 // String ids of the list.
 enum : UINT { IDS_PEN_SOLID_LINE = 2921, IDS_PEN_NULL_LINE = 2752 };

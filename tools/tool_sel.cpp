@@ -8,6 +8,19 @@
 #include "raster/bitmap.h"
 #include "view/view.h"
 
+namespace {
+std::function<void(SView*)>& SelectionHook() {
+  static std::function<void(SView*)> hook;
+  return hook;
+}
+}  // namespace
+
+void SetSelectionChangedHook(std::function<void(SView*)> hook) { SelectionHook() = std::move(hook); }
+
+void SelectionChanged(SView* view) {
+  if (SelectionHook()) SelectionHook()(view);
+}
+
 void SToolSel::Deactivate(SView* view, CDC* dc) {
   STool::Deactivate(view, dc);
   if (view) view->RemoveTracker();
@@ -68,6 +81,7 @@ void SToolSel::Pick(SView* view, CDC* /*dc*/, UINT flags, int x, int y, bool aft
   }
   view->RebuildTracker();
   doc->InvalidateSelectionArea(view);
+  SelectionChanged(view);
 }
 
 void SToolSel::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
@@ -143,6 +157,7 @@ void SToolSel::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     doc->SelectInRect(view, band, 0);
     view->RebuildTracker();
     doc->InvalidateSelectionArea(view);
+    SelectionChanged(view);
   }
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
@@ -177,6 +192,7 @@ void SToolSel::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
           doc->SelectPreviousElement(view);
         view->RebuildTracker();
         doc->InvalidateSelectionArea(view);
+        SelectionChanged(view);
       }
       break;
     case VK_SHIFT:

@@ -13,6 +13,11 @@
 // shell; unset, the letter keys do nothing.
 inline std::function<void(SView*, int mode, bool xFirst)> g_openTransformPanel;
 
+// Called after the selection tool changed the selection (the palette window
+// shows the colours and the pen width of a lone selected element).
+void SetSelectionChangedHook(std::function<void(SView*)> hook);
+void SelectionChanged(SView* view);
+
 class SToolSel : public STool {
  public:
   SToolSel() : STool(kToolSel) {}

@@ -1,0 +1,15 @@
+#include "color/widgets/color_services.h"
+
+#include "platform/paths.h"
+#include "platform/strings.h"
+
+ColorWindowServices& ColorServices() {
+  static ColorWindowServices services;
+  return services;
+}
+
+QString ColorText(unsigned id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+
+std::filesystem::path ColorPicture(const char* name) {
+  return ProgramDataDir() / "icons" / "color" / (std::string(name) + ".svg");
+}
