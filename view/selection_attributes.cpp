@@ -5,6 +5,7 @@
 
 #include "color/pen_defaults.h"
 #include "document/doc.h"
+#include "elements/shape.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
 #include "tools/tool.h"
@@ -41,8 +42,10 @@ void Grow(CRect& area, const CRect& r, bool& any) {
 
 // Records each target for undo under one label (the first starts a step),
 // applies the change, and answers the union of the targets' bounds after it.
+// Targets that already hold the value (differs answers false) are left out,
+// so that an action that changes nothing leaves no undo step behind.
 CRect ForTargets(SView& view, UINT label, bool undo, bool withPen, const std::function<void(SElem*)>& change,
-                 bool beforeToo = false) {
+                 bool beforeToo = false, const std::function<bool(SElem*)>& differs = nullptr) {
   SDoc* doc = view.GetDocument();
   CRect area;
   bool any = false;
@@ -50,6 +53,7 @@ CRect ForTargets(SView& view, UINT label, bool undo, bool withPen, const std::fu
   bool first = true;
   for (SElem* e : doc->m_elements) {
     if (!IsTarget(e)) continue;
+    if (differs && !differs(e)) continue;
     if (undo) {
       doc->SaveElementForUndo(e, false, label, first);
       first = false;
@@ -75,31 +79,48 @@ SelectionAttributes& GetSelectionAttributes() {
 
 void SetSelectionAttributes(SelectionAttributes* attributes) { g_attributes = attributes; }
 
+namespace {
+bool GradientFilled(SElem* e) {
+  auto* shape = dynamic_cast<EShape*>(e);
+  return shape && shape->m_fillMode == 1;
+}
+}  // namespace
+
 void SelectionAttributes::ApplyBrushColor(SView& view) {
   const COLORREF c = CurrentBrush.lbColor;
-  Repaint(view, ForTargets(view, IDS_UNDO_COLOR, true, true, [c](SElem* e) { e->SetBrushColor(c, 1); }));
+  Repaint(view, ForTargets(
+                    view, IDS_UNDO_COLOR, true, true, [c](SElem* e) { e->SetBrushColor(c, 1); }, false,
+                    [c](SElem* e) { return e->GetBrushColor() != c || GradientFilled(e); }));
 }
 
 void SelectionAttributes::ApplyPenColor(SView& view) {
   const COLORREF c = CurrentPen.lopnColor;
   const int sel = GetCurrentToolId() == kToolSel ? 1 : 0;
-  Repaint(view, ForTargets(view, IDS_UNDO_COLOR, true, true, [c, sel](SElem* e) { e->SetPenColor(c, sel); }));
+  Repaint(view, ForTargets(
+                    view, IDS_UNDO_COLOR, true, true, [c, sel](SElem* e) { e->SetPenColor(c, sel); }, false,
+                    [c](SElem* e) { return e->GetPenColor() != c || e->HasNoPen(); }));
 }
 
 CRect SelectionAttributes::SetPenStyle(SView& view) {
   const int style = static_cast<int>(CurrentPen.lopnStyle);
-  CRect r = ForTargets(view, IDS_UNDO_PEN_STYLE, true, false, [style](SElem* e) { e->SetPenStyle(style, e->m_editing); });
+  CRect r = ForTargets(
+      view, IDS_UNDO_PEN_STYLE, true, false, [style](SElem* e) { e->SetPenStyle(style, e->m_editing); }, false,
+      [style](SElem* e) { return e->GetPenStyle() != style; });
   r.NormalizeRect();
   return r;
 }
 
 CRect SelectionAttributes::ApplyBrushStyle(SView& view, int style) {
-  return ForTargets(view, IDS_UNDO_BRUSH_STYLE, true, false, [style](SElem* e) { e->SetBrushStyle(style, 0); });
+  return ForTargets(
+      view, IDS_UNDO_BRUSH_STYLE, true, false, [style](SElem* e) { e->SetBrushStyle(style, 0); }, false,
+      [style](SElem* e) { return e->GetBrushStyle() != style || GradientFilled(e); });
 }
 
 CRect SelectionAttributes::ApplyPenWidth(SView& view) {
   const int width = static_cast<int>(CurrentPen.lopnWidth.x);
-  CRect r = ForTargets(view, IDS_UNDO_PEN_WIDTH, true, true, [width](SElem* e) { e->SetPenWidth(width, 0); }, true);
+  CRect r = ForTargets(
+      view, IDS_UNDO_PEN_WIDTH, true, true, [width](SElem* e) { e->SetPenWidth(width, 0); }, true,
+      [width](SElem* e) { return e->GetPenWidth() != width; });
   r.NormalizeRect();
   return r;
 }

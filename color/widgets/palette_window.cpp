@@ -136,6 +136,8 @@ CDlgColorSetting::CDlgColorSetting(QWidget* parent) : QWidget(parent) {
 }
 
 CDlgColorSetting::~CDlgColorSetting() {
+  // The children outlive this part of the object: they no longer report here.
+  for (auto& [id, w] : m_controls) w->removeEventFilter(this);
   if (!m_ended) WriteProfile();
   if (GetOpenPaletteWindow() == this) SetOpenPaletteWindow(nullptr);
   if (GetOpenColorPalette() == &m_pal) SetOpenColorPalette(nullptr);

@@ -82,6 +82,23 @@ TEST_F(ColorTools, PendingAttributesInOrderAndNothingUnderTheCuttingPanel) {
   EXPECT_EQ(b->GetPenStyle(), 0) << "unselected elements keep theirs";
 }
 
+TEST_F(ColorTools, AttributesAlreadyHeldRecordNoStep) {
+  a->Select(TRUE);
+  a->SetBrushColor(RGB(5, 5, 5), 0);
+  CurrentBrush.lbColor = RGB(5, 5, 5);
+  CurrentBrush.lbStyle = 0;
+  CurrentPen.lopnWidth.x = a->GetPenWidth();
+  const int steps = doc.m_undoStep;
+  view->m_pendingBrushColor = view->m_pendingBrushStyle = 1;
+  view->ApplyPendingAttributes();
+  view->ApplyPenWidth();
+  EXPECT_EQ(doc.m_undoStep, steps);
+  CurrentBrush.lbColor = RGB(6, 6, 6);
+  view->m_pendingBrushColor = view->m_pendingBrushStyle = 1;
+  view->ApplyPendingAttributes();
+  EXPECT_EQ(doc.m_undoStep, steps + 1) << "only the colour changed";
+}
+
 TEST_F(ColorTools, NothingSelectedRecordsNothing) {
   CurrentPen.lopnWidth.x = 200;
   const int steps = doc.m_undoStep;
