@@ -99,6 +99,10 @@ CDlgColorSetting::CDlgColorSetting(QWidget* parent) : QWidget(parent) {
   setWindowTitle(ColorText(92251));
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  // The template's small dialog font: the component and width edits are narrow.
+  QFont small = font();
+  small.setPixelSize(10);
+  setFont(small);
   ColorProfile& profile = GetColorProfile();
   m_pal.m_displayMode = profile.GetInt("Settings", "SEE_WORLD_P", 0);
   m_pal.LoadProfilePalette();
