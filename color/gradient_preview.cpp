@@ -77,6 +77,57 @@ private:
     CPen* m_old;
 };
 
+// One line held back until the next is known: drawn unless the next one has
+// the same ends and width, which paints exactly the same pixels over it.
+struct PendingLine {
+    bool held = false;
+    int width = 0;
+    COLORREF color = 0;
+    CPoint a, b;
+    void Next(CDC* dc, int w, COLORREF c, CPoint from, CPoint to)
+    {
+        if (held && !(w == width && from == a && to == b)) Flush(dc);
+        held = true;
+        width = w;
+        color = c;
+        a = from;
+        b = to;
+    }
+    void Flush(CDC* dc)
+    {
+        if (!held) return;
+        ScopedPen pen(dc, width, color);
+        dc->MoveTo(a.x, a.y);
+        dc->LineTo(b.x, b.y);
+        held = false;
+    }
+};
+
+// The same for the closed outlines of the rectangular kind.
+struct PendingOutline {
+    bool held = false;
+    int width = 0;
+    COLORREF color = 0;
+    POINT pts[5] = {};
+    void Next(CDC* dc, int w, COLORREF c, const POINT (&p)[5])
+    {
+        bool same = held && w == width;
+        for (int j = 0; same && j < 5; ++j) same = p[j].x == pts[j].x && p[j].y == pts[j].y;
+        if (held && !same) Flush(dc);
+        held = true;
+        width = w;
+        color = c;
+        std::copy(p, p + 5, pts);
+    }
+    void Flush(CDC* dc)
+    {
+        if (!held) return;
+        ScopedPen pen(dc, width, color);
+        dc->Polyline(pts, 5);
+        held = false;
+    }
+};
+
 double Level(const GradientPreviewInput& in) { return in.levelMax != 0 ? static_cast<double>(in.level) / in.levelMax : 0.0; }
 
 }  // namespace
@@ -124,19 +175,22 @@ void DrawLinearPreview(CDC* dc, const RECT* rect, const GradientPreviewInput& in
         DPoint top{ts.x + (te.x - ts.x) / k / 2, ts.y + (te.y - ts.y) / k / 2};
         DPoint bottom{bs.x + (be.x - bs.x) / k / 2, bs.y + (be.y - bs.y) / k / 2};
         double accumulator = 0, covered = w / 2;
+        const int width = static_cast<int>(std::trunc(std::ceil(w) + 1));
+        // A line whose pixels the next one covers exactly (same ends, same
+        // width) is not drawn: at low levels many lines fall on one pixel.
+        PendingLine pending;
         while (e > covered) {
             covered += w;
-            {
-                ScopedPen pen(dc, static_cast<int>(std::trunc(std::ceil(w) + 1)), RampAt(ramp, accumulator));
-                dc->MoveTo(static_cast<int>(std::trunc(top.x)), static_cast<int>(std::trunc(top.y)));
-                dc->LineTo(static_cast<int>(std::trunc(bottom.x)), static_cast<int>(std::trunc(bottom.y)));
-            }
+            const CPoint a(static_cast<int>(std::trunc(top.x)), static_cast<int>(std::trunc(top.y)));
+            const CPoint b(static_cast<int>(std::trunc(bottom.x)), static_cast<int>(std::trunc(bottom.y)));
+            pending.Next(dc, width, RampAt(ramp, accumulator), a, b);
             top.x += (te.x - ts.x) / k;
             top.y += (te.y - ts.y) / k;
             bottom.x += (be.x - bs.x) / k;
             bottom.y += (be.y - bs.y) / k;
             accumulator += s;
         }
+        pending.Flush(dc);
     }
 }
 
@@ -183,14 +237,15 @@ void DrawRectangularPreview(CDC* dc, const RECT* rect, const GradientPreviewInpu
             c[j] = {outer[j].x + step[j].x / 2, outer[j].y + step[j].y / 2};
         }
         double accumulator = 0, covered = w / 2;
+        const int width = static_cast<int>(std::trunc(std::ceil(w) + 1));
+        PendingOutline pending;
         while (n > covered) {
             covered += w;
             {
-                ScopedPen pen(dc, static_cast<int>(std::trunc(std::ceil(w) + 1)), RampAt(ramp, accumulator));
                 POINT pts[5];
                 for (int j = 0; j < 5; ++j)
                     pts[j] = {static_cast<LONG>(std::trunc(c[j % 4].x)), static_cast<LONG>(std::trunc(c[j % 4].y))};
-                dc->Polyline(pts, 5);
+                pending.Next(dc, width, RampAt(ramp, accumulator), pts);
             }
             for (int j = 0; j < 4; ++j) {
                 c[j].x += step[j].x;
@@ -198,6 +253,7 @@ void DrawRectangularPreview(CDC* dc, const RECT* rect, const GradientPreviewInpu
             }
             accumulator += s;
         }
+        pending.Flush(dc);
     }
 }
 

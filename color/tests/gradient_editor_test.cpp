@@ -229,10 +229,20 @@ TEST(GradientPreview, LinearLinesPerLevel)
     ASSERT_EQ(pens.size(), 1u);
     EXPECT_NE(pens[0].text.find("width=301"), std::string::npos) << pens[0].text;
     EXPECT_NE(pens[0].text.find("color=0xff"), std::string::npos) << pens[0].text;
-    // Level 0: one line per ramp colour (red to blue: 360 + 1 colours).
+    // Level 0: one line per ramp colour (red to blue: 360 + 1 colours), here
+    // wide enough apart that no line covers another.
+    const RECT wide = {0, 0, 1500, 100};
     CRecordingDC zero;
-    DrawLinearPreview(&zero, &r, TwoStops(RGB(255, 0, 0), RGB(0, 0, 255), 0));
+    DrawLinearPreview(&zero, &wide, TwoStops(RGB(255, 0, 0), RGB(0, 0, 255), 0));
     EXPECT_EQ(zero.Count("LineTo"), 361u);
+    const auto steps = Pens(zero);
+    ASSERT_EQ(steps.size(), 361u);
+    EXPECT_NE(steps.front().text.find("color=0xff"), std::string::npos);
+    EXPECT_NE(steps.back().text.find("color=0xff0000"), std::string::npos) << steps.back().text;
+    // Narrower, lines falling on the same pixels are drawn once, the last.
+    CRecordingDC narrow;
+    DrawLinearPreview(&narrow, &r, TwoStops(RGB(255, 0, 0), RGB(0, 0, 255), 0));
+    EXPECT_LE(narrow.Count("LineTo"), 301u);
     // 180 degrees measures the band like 0.
     CRecordingDC turned;
     GradientPreviewInput in = TwoStops(RGB(255, 0, 0), RGB(0, 0, 255), 50);
