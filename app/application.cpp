@@ -126,6 +126,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   for (CommandId id : {cmd::kInsertImage, cmd::kShowImagesOnScreen, cmd::kExportImagePng}) Router().Declare(id);
   for (CommandId id : TextCommands()) Router().Declare(id);
   for (CommandId id : ShapeCommands()) Router().Declare(id);
+  DeclareColorCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.

@@ -108,6 +108,12 @@ CDlgColorSetting* ShowPaletteWindow(CMainFrame* frame) {
   return OpenPaletteWindow();
 }
 
+void DeclareColorCommands() {
+  for (CommandId id : {cmd::kToggleColorPalette, cmd::kColorReadout, cmd::kPenBrush, cmd::kPenBrushToggle,
+                       cmd::kGradientTool, cmd::kEraseByColor, cmd::kApplyGradient, cmd::kGradientSetup})
+    Router().Declare(id);
+}
+
 void InstallColorCommands(CMainFrame* frame) {
   g_frame = frame;
   static ShellColorProfile profile;

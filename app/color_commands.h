@@ -30,6 +30,10 @@ void LoadCurrentColors();
 // Writes them back into the preferences (before they are saved).
 void StoreCurrentColors();
 
+// Makes the colour commands known before the main window builds its menus
+// and bars (the drawing windows' ones are greyed while none is open).
+void DeclareColorCommands();
+
 // The colour services and the main window's colour commands.
 void InstallColorCommands(CMainFrame* frame);
 // Removes what InstallColorCommands put in program-wide hooks.

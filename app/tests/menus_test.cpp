@@ -246,7 +246,8 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
   CMainFrame* f = app.MainFrame();
   // Without a drawing: the frame's own menu.
   EXPECT_EQ(f->CurrentMenuId(), kFrameMenu);
-  EXPECT_EQ(BarTitles(f->menuBar()), (std::vector<std::string>{"&Fichier", "&Visualiser", "&Aide"}));
+  EXPECT_EQ(BarTitles(f->menuBar()),
+            (std::vector<std::string>{"&Fichier", "&Visualiser", "&Configuration", "&Aide"}));
   auto frameMenu = MenuPaths(f->menuBar());
   EXPECT_EQ(frameMenu.count(cmd::kEditCopy), 0u);
   EXPECT_EQ(frameMenu.at(cmd::kFileNew), "Fichier>Nouveau");
@@ -397,7 +398,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
         "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "-", "33092 Redessiner l'\xC3\xA9" "cran\tF8"}},
       {2169, {"33068 Dessiner un arc", "33069 Ajouter un arc"}},
       {2178, {"33063 Dessiner un segment", "33064 Ajouter un segment"}},
-      {2174, {"33092 Redessiner\tF8"}},
+      {2174, {"33175 Effacer par couleur", "-", "33092 Redessiner\tF8"}},
       {2175, {"33089 S\xC3\xA9lection", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
       {2170, {"33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier"}},
       {2181, {"33200 \xC3\x89" "criture rapide\tCtrl+T", "-", "33079 Copier texte"}},
@@ -517,9 +518,9 @@ TEST(MainMenu, SpeaksTheLanguageOfTheSystemLocale) {
     const char* tip;
   };
   const Case cases[] = {
-      {"en_GB.UTF-8", {"&File", "&View", "&Help"}, "New"},
-      {"fr_CA.UTF-8", {"&Fichier", "&Visualiser", "&Aide"}, "Nouveau"},
-      {"de_DE.UTF-8", {"&File", "&View", "&Help"}, "New"},
+      {"en_GB.UTF-8", {"&File", "&View", "&Configuration", "&Help"}, "New"},
+      {"fr_CA.UTF-8", {"&Fichier", "&Visualiser", "&Configuration", "&Aide"}, "Nouveau"},
+      {"de_DE.UTF-8", {"&File", "&View", "&Configuration", "&Help"}, "New"},
   };
   const QByteArray savedAll = qgetenv("LC_ALL"), savedLang = qgetenv("PAVRINO_LANG");
   const bool hadAll = qEnvironmentVariableIsSet("LC_ALL"), hadLang = qEnvironmentVariableIsSet("PAVRINO_LANG");
