@@ -259,10 +259,12 @@ void ColorWindowOpened(CChildFrame* child, bool fromFile) {
   if (!doc || !g_frame) return;
   CDlgColorSetting* palette = OpenPaletteWindow();
   if (!palette) {
+    // Shown or hidden as the setting says (opening the panel writes it anew).
+    const bool shown = ProgramProfile().GetInt("Preference", "ShowColorPalette", 1) != 0;
     g_frame->OpenPanel(kMsgColorPalette, MakePaletteDock);
     palette = OpenPaletteWindow();
-    if (QWidget* dock = g_frame->Panel(kMsgColorPalette))
-      dock->setVisible(ProgramProfile().GetInt("Preference", "ShowColorPalette", 1) != 0);
+    if (QWidget* dock = g_frame->Panel(kMsgColorPalette)) dock->setVisible(shown);
+    if (!shown) ProgramProfile().WriteInt("Preference", "ShowColorPalette", 0);
   }
   if (!palette) return;
   CChildFrameBlock& block = doc->OwnFrameBlock();

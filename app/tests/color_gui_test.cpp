@@ -330,3 +330,21 @@ TEST(ColorWindows, PrintedColoursPassTheDocumentsColourMap) {
   EXPECT_LT(qRed(c), 40);
   EXPECT_GT(qBlue(c), 200);
 }
+
+// A document window creates the palette hidden when the user had closed it.
+TEST(ColorWindows, PaletteStaysHiddenWhenTheUserClosedIt) {
+  Sandbox box("palette_hidden");
+  box.profile.WriteInt("Preference", "ShowColorPalette", 0);
+  const auto path = WriteDrawing(box.dir);
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CChildFrame* child = app.OpenDocumentFile(path);
+  ASSERT_NE(child, nullptr);
+  QWidget* dock = app.MainFrame()->Panel(kMsgColorPalette);
+  ASSERT_NE(dock, nullptr) << "the window exists for the drawing's palette";
+  EXPECT_FALSE(dock->isVisible());
+  EXPECT_EQ(box.profile.GetInt("Preference", "ShowColorPalette", -1), 0);
+  EXPECT_EQ(OpenPaletteWindow()->Entries().size(), 13u);
+  child->Document().SetModified(false);
+  app.MainFrame()->close();
+}

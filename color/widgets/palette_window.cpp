@@ -151,7 +151,7 @@ void CDlgColorSetting::WriteProfile() {
   ColorProfile& profile = GetColorProfile();
   profile.WriteInt("Settings", "SEE_USER_P", m_swatchesShown ? 1 : 0);
   profile.WriteInt("Settings", "SEE_TOOL_P", m_toolColumnShown ? 1 : 0);
-  const QPoint at = window()->pos();
+  const QPoint at = mapToGlobal(QPoint(0, 0));
   profile.WriteInt("Settings", "SEE_X_P", at.x());
   profile.WriteInt("Settings", "SEE_Y_P", at.y());
   profile.WriteInt("Settings", "SEE_WORLD_P", m_pal.m_displayMode);
