@@ -21,6 +21,16 @@ struct PalInfo {
     bool operator==(const PalInfo&) const = default;
 };
 
+// An entry of a colour with its names (rectangle empty, value 0).
+inline PalInfo MakePalInfo(COLORREF color, const char* name = "", const char* group = "")
+{
+    PalInfo p;
+    p.color = color;
+    p.name = name;
+    p.group = group;
+    return p;
+}
+
 // A colour translation map: pairs (colour, colour that stands for it when
 // printing), one per key, in the order the keys were first set.
 using ColorMapPairs = std::vector<std::pair<COLORREF, COLORREF>>;

@@ -199,7 +199,7 @@ TEST(ColorWindows, EraseButtonRemovesASwatchAndLoadAddsOnlyAbsentColours) {
 
   const auto file = d.box.dir / "lib.pal";
   ColorPalette lib;
-  lib.m_entries = {PalInfo{RGB(255, 0, 0), "Rouge vif"}, PalInfo{RGB(250, 250, 210), "Crème"}};
+  lib.m_entries = {MakePalInfo(RGB(255, 0, 0), "Rouge vif"), MakePalInfo(RGB(250, 250, 210), "Crème")};
   ASSERT_EQ(lib.WritePalette(file), PaletteFileError::None);
   ColorServices().choosePaletteFile = [&](QWidget*, bool) -> std::optional<std::filesystem::path> { return file; };
   for (int round = 0; round < 2; ++round) {

@@ -143,7 +143,7 @@ TEST(Palette, TypedComponentsGiveColours)
 TEST(Palette, NearColourLimitIsThirtyFive)
 {
     ColorPalette p;
-    p.m_entries = {PalInfo{RGB(0, 0, 0)}};
+    p.m_entries = {MakePalInfo(RGB(0, 0, 0))};
     EXPECT_TRUE(p.HasNearColor(RGB(20, 20, 20)));   // 34.6 -> 34
     EXPECT_FALSE(p.HasNearColor(RGB(21, 21, 21)));  // 36.4
     EXPECT_FALSE(p.IsColorAbsent(RGB(0, 0, 0)));
@@ -153,10 +153,10 @@ TEST(Palette, NearColourLimitIsThirtyFive)
 TEST(Palette, DocumentColoursStopAt255AndSkipPresentOnes)
 {
     ColorPalette p;
-    for (int i = 0; i < 254; ++i) p.m_entries.push_back(PalInfo{static_cast<COLORREF>(i)});
-    EXPECT_FALSE(p.AddDocumentColor(PalInfo{5}));
-    EXPECT_TRUE(p.AddDocumentColor(PalInfo{1000}));
-    EXPECT_FALSE(p.AddDocumentColor(PalInfo{1001}));
+    for (int i = 0; i < 254; ++i) p.m_entries.push_back(MakePalInfo(static_cast<COLORREF>(i)));
+    EXPECT_FALSE(p.AddDocumentColor(MakePalInfo(5)));
+    EXPECT_TRUE(p.AddDocumentColor(MakePalInfo(1000)));
+    EXPECT_FALSE(p.AddDocumentColor(MakePalInfo(1001)));
     EXPECT_EQ(p.m_entries.size(), 255u);
 }
 
@@ -166,8 +166,8 @@ TEST(Palette, NamesFallBackToComponentText)
     ColorPalette p;
     EXPECT_EQ(p.GetColorName(RGB(1, 2, 3)), CString()) << "empty palette";
     p.LoadBuiltInPalette();
-    p.m_entries.push_back(PalInfo{RGB(9, 8, 7)});
-    p.m_entries.push_back(PalInfo{RGB(255, 0, 0), "Autre rouge"});
+    p.m_entries.push_back(MakePalInfo(RGB(9, 8, 7)));
+    p.m_entries.push_back(MakePalInfo(RGB(255, 0, 0), "Autre rouge"));
     EXPECT_EQ(p.GetColorName(RGB(255, 0, 0)), CString("Rouge")) << "the first entry of a colour names it";
     EXPECT_EQ(p.GetColorName(RGB(9, 8, 7)), CString("R: 9, V: 8, B: 7"));
     p.m_displayMode = 1;

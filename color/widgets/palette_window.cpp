@@ -86,8 +86,6 @@ CRect Grown(CRect r, int n) {
   return r;
 }
 
-QColor ToQ(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-
 double PenWidthInUnit(int width) { return SCalcul::DeviceToUnit(width, 10000.0, g_displayUnit); }
 
 }  // namespace
@@ -940,7 +938,7 @@ void CDlgColorSetting::mousePressEvent(QMouseEvent* e) {
         RefreshButtons();
       }
       SView* view = ActiveView();
-      SetCurrentTool(view, nullptr, CurrentToolId() == kToolCol ? kToolSel : kToolCol, TRUE);
+      SetCurrentTool(view, nullptr, CurrentToolId() == kToolCol ? static_cast<int>(kToolSel) : static_cast<int>(kToolCol), TRUE);
     } else if (HitSlot(p) >= 0) {
       SetCursorKind(PaletteCursor::Pick);
       update(SwatchSlot(HitSlot(p)));
@@ -1341,8 +1339,6 @@ bool CDlgColorSetting::event(QEvent* e) {
   }
   return QWidget::event(e);
 }
-
-void CDlgColorSetting::moveEvent(QMoveEvent* e) { QWidget::moveEvent(e); }
 
 // ---------------------------------------------------------------- commands
 

@@ -150,7 +150,6 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   void keyPressEvent(QKeyEvent* e) override;
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
-  void moveEvent(QMoveEvent* e) override;
 
  private:
   void CreateControls();
@@ -168,7 +167,6 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   const RasterImage& ShadeBar(bool fill);
   void FreeColorPlane();
   void FreeShadeBar(bool fill);
-  void Repaint() { update(); }
 
   // Current colours.
   void SetFillColor(COLORREF c, bool showComponents = true);

@@ -338,7 +338,7 @@ TEST(ColorLists, PaletteListKeepsCopies) {
   Sandbox box(TestName());
   QWidget host;
   CListColorPal list(&host);
-  PalInfo e{RGB(1, 2, 3), "Bleu nuit", "Velmora"};
+  PalInfo e = MakePalInfo(RGB(1, 2, 3), "Bleu nuit", "Velmora");
   list.AddEntry(e);
   e.name = "autre";
   ASSERT_NE(list.EntryAt(0), nullptr);
@@ -352,7 +352,7 @@ TEST(ColorLibraryDialog, ArrowsAddAndRemoveTheSelection) {
   Sandbox box(TestName());
   ColorLibrary writer;
   const char* names[] = {"ROUGE FONCE", "Rouge", "Bleu", "Vert", "Jaune", "Gris", "Blanc"};
-  for (int i = 0; i < 7; ++i) writer.AddColor(PalInfo{RGB(i, i, i), names[i]}, RGB(i, i, i));
+  for (int i = 0; i < 7; ++i) writer.AddColor(MakePalInfo(RGB(i, i, i), names[i]), RGB(i, i, i));
   const std::filesystem::path file = box.dir / "lib.pal";
   ASSERT_EQ(writer.Save(file), PaletteFileError::None);
   CToolLibrairy d;

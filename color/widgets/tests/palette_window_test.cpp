@@ -97,7 +97,7 @@ TEST_F(PaletteFixture, PagingThroughThirteenAndTwentyFourEntries) {
   EXPECT_FALSE(w.DownEnabled());
 
   std::vector<PalInfo> many;
-  for (int i = 0; i < 24; ++i) many.push_back(PalInfo{RGB(i, 0, 0)});
+  for (int i = 0; i < 24; ++i) many.push_back(MakePalInfo(RGB(i, 0, 0)));
   w.SetPalette(many);
   EXPECT_EQ(w.ShownGroup(), 1) << "the shown group still exists";
   w.OnPreviousColors();
@@ -123,7 +123,7 @@ TEST_F(PaletteFixture, EraseModeRemovesOneSwatchThenEnds) {
 
   // The only swatch of the last group: the group before it is shown.
   std::vector<PalInfo> thirteen(w.Entries().begin(), w.Entries().end());
-  thirteen.push_back(PalInfo{RGB(1, 2, 3)});
+  thirteen.push_back(MakePalInfo(RGB(1, 2, 3)));
   w.SetPalette(thirteen);
   w.OnNextColors();
   ASSERT_EQ(w.ShownGroup(), 1);
@@ -328,7 +328,7 @@ TEST_F(PaletteFixture, LoadAddsOnlyAbsentColoursAndReplaceSwaps) {
   const std::filesystem::path file = box->dir / "two.pal";
   {
     ColorPalette p;
-    p.m_entries = {PalInfo{RGB(255, 0, 0), "Rouge vif"}, PalInfo{RGB(7, 7, 7), "Suie"}};
+    p.m_entries = {MakePalInfo(RGB(255, 0, 0), "Rouge vif"), MakePalInfo(RGB(7, 7, 7), "Suie")};
     ASSERT_EQ(p.WritePalette(file), PaletteFileError::None);
   }
   ColorServices().choosePaletteFile = [&](QWidget*, bool) -> std::optional<std::filesystem::path> { return file; };
