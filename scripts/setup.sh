@@ -15,6 +15,8 @@ PACKAGES=(
   libgs10-common ps2eps libtk8.6 locales
   qt6-svg-dev xvfb xauth
   liblcms2-dev
+  emf2svg libwmf-bin librsvg2-bin libemf-dev libsane-dev sane-utils
+  libimage-exiftool-perl chromium
 )
 
 missing=()

@@ -1,0 +1,51 @@
+#pragma once
+// CPlt: plotter files in the HPGL language.  The reader turns PA, PR, PU,
+// PD, CI and SP into paths and circles of the document (other commands are
+// passed over; label text and encoded polylines are skipped whole); the
+// writer writes the drawing, or its selection, as pen-up and pen-down moves
+// with the pen of each path's colour.
+//
+// Reading follows the plotter: the pen position is the current point (an
+// absolute pair sets it, a relative pair adds to it), every number keeps its
+// decimals, a pen chosen by SP stays chosen until the next SP, CI draws a
+// circle of its first number about the pen, command letters are taken in
+// either case, and a PD before any PU starts at the pen.
+
+#include <vector>
+
+#include "formats/fichier_imp.h"
+#include "platform/types.h"
+
+class SDoc;
+class DocView;
+class EPath;
+class SElem;
+
+class CPlt : public CFichierImp {
+public:
+    CPlt(const CString& path, int read);
+    ~CPlt() override;
+
+    // Only '-', '.' and the digits: a comma separates two numbers.
+    int IsNumberChar(char c) override;
+
+    // Reads the whole file and adds its paths, then its circles, to the
+    // document (one undo step each).  1, also when the file was not open.
+    int Import(SDoc* doc);
+    // Writes the file; FALSE when it could not be written (reported).
+    BOOL Export(DocView* view, SDoc* doc, int selectionOnly);
+
+    // Plotter units to document units through the resolution, truncated;
+    // false when the point lies beyond what the drawing holds.
+    bool ToDocUnits(double x, double y, CPoint& out) const;
+
+    // ---- members ----
+    COLORREF m_penColor = 0;    // the pen of the last SP
+    bool m_penChosen = false;   // an SP with a number was read
+    double m_resolution = 1000.0;  // plotter units per inch
+    double m_lastX = 0, m_lastY = 0;  // the last pair read (plotter units)
+    double m_penX = 0, m_penY = 0;    // the pen position (plotter units)
+
+private:
+    struct Reader;
+};

@@ -1,0 +1,159 @@
+#include "formats/txt.h"
+
+#include <memory>
+#include <string>
+
+#include "document/doc.h"
+#include "formats/char_source.h"
+#include "formats/file_numbers.h"
+#include "formats/format_services.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+
+namespace {
+
+// True when the bytes are valid UTF-8 holding at least one non-ASCII character.
+bool IsUtf8Text(const std::string& s)
+{
+    bool wide = false;
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+            extra = 1;
+        else if ((c & 0xF0) == 0xE0)
+            extra = 2;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            extra = 3;
+        else
+            return false;
+        if (i + static_cast<std::size_t>(extra) >= s.size())
+            return false;
+        for (int k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
+                return false;
+        wide = true;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return wide;
+}
+
+}  // namespace
+
+CTxt::CTxt(const CString& path, int read) : CFichierImp(path, read) {}
+CTxt::~CTxt() = default;
+
+void CTxt::Import(SDoc* doc)
+{
+    if (!m_fileOpen || m_writing || !doc)
+        return;
+    ShowProgress(nullptr);
+    const FormatTextFont font = CurrentTextFont();
+    int offset = 0;
+    CString line;
+    while (m_file.ReadString(line)) {
+        std::string text = line.str();
+        const auto first = text.find_first_not_of(" \t");
+        if (first == std::string::npos)
+            continue;
+        const auto last = text.find_last_not_of(" \t");
+        text = text.substr(first, last - first + 1);
+        if (!text.empty() && text.back() == '\r')
+            text.pop_back();
+        if (text.empty())
+            continue;
+        const CString chars = IsUtf8Text(text) ? CString::FromUtf8(text) : CString(text);
+        std::unique_ptr<SElem> element(MakeTextElement(chars, 1.0, 0, 0, font, true));
+        if (!element)
+            break;  // no text element in this program
+        offset += 12000;
+        if (offset > 12000)
+            element->Move(0, 0, 0, -(offset - 12000));
+        SElem* copy = element->Clone();
+        if (!copy)
+            continue;
+        doc->AddElement(copy, true);
+        copy->Select(1);
+        doc->AddSelectionKind(copy);
+    }
+    CloseProgress();
+    m_file.Abort();
+}
+
+CPointxy::CPointxy(const CString& path, int read) : CFichierImp(path, read) {}
+CPointxy::~CPointxy() = default;
+
+int CPointxy::IsNumberChar(char c)
+{
+    const signed char s = static_cast<signed char>(c);
+    return s == '-' || s == '.' || (s >= '0' && s <= '9') ? 1 : 0;
+}
+
+bool CPointxy::ToDocUnits(double x, double y, CPoint& out)
+{
+    int ix = 0, iy = 0;
+    if (!DocUnitsTrunc(x * 10000.0, ix) || !DocUnitsTrunc(y * 10000.0, iy))
+        return false;
+    out = CPoint(ix, iy);
+    return true;
+}
+
+int CPointxy::Import(SDoc* doc)
+{
+    if (!m_fileOpen || m_writing || !doc)
+        return 1;
+    ShowProgress(nullptr);
+    auto path = std::make_unique<EPath>();
+    CharSource in(*this);
+    double pair[2];
+    bool pairOk = true;
+    int have = 0;
+    for (int c = in.Get(); c >= 0; c = in.Get()) {
+        if (c == 'P' || c == 'C' || c == 'S' || c == ';') {
+            have = 0;  // a run ends: a number without its partner is dropped
+            pairOk = true;
+            continue;
+        }
+        if (!IsNumberChar(static_cast<char>(c)))
+            continue;
+        std::string text(1, static_cast<char>(c));
+        bool tooLong = false;
+        for (int d = in.Peek(); d >= 0 && IsNumberChar(static_cast<char>(d)); d = in.Peek()) {
+            in.Get();
+            if (text.size() < 64)
+                text.push_back(static_cast<char>(d));
+            else
+                tooLong = true;
+        }
+        bool ok = !tooLong;
+        const double value = ok ? ParseDoublePrefix(text, &ok) : 0.0;
+        pairOk = pairOk && ok;
+        pair[have++] = value;
+        if (have < 2)
+            continue;
+        have = 0;
+        CPoint p;
+        if (pairOk && ToDocUnits(pair[0], pair[1], p)) {
+            path->m_kinds.push_back(path->m_kinds.empty() ? kNodeMove : kNodeLine);
+            path->m_points.push_back(p);
+        }
+        pairOk = true;
+    }
+    CloseProgress();
+    m_file.Abort();
+    if (path->m_kinds.size() > 1) {
+        const CPoint first = path->m_points.front();
+        CPoint& last = path->m_points.back();
+        if (SCalcul::Distance(first.x, first.y, last.x, last.y) < 10.0) {
+            last = first;
+            path->m_closed = 1;
+        }
+        path->RecalcBounds(1);
+        doc->AddElement(path.release(), true);
+    }
+    return 1;
+}

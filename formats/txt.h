@@ -1,0 +1,35 @@
+#pragma once
+// Two small text readers.  CTxt turns a plain text file into text elements,
+// one per non-blank line, each 1.2 inch below the one before, in the
+// program's current text font.  CPointxy turns a file of coordinate pairs in
+// inches (any characters but digits, '-' and '.' separate numbers; "P", "C",
+// "S" and ";" end a run, dropping a number left without its partner) into
+// one path.
+
+#include "formats/fichier_imp.h"
+#include "platform/types.h"
+
+class SDoc;
+
+class CTxt : public CFichierImp {
+public:
+    CTxt(const CString& path, int read);
+    ~CTxt() override;
+    // Adds one text element per non-blank line (one undo step each), each
+    // selected.  Lines that are valid UTF-8 are taken as such; other bytes
+    // as Windows-1252.  Nothing without a text element maker.
+    void Import(SDoc* doc);
+};
+
+class CPointxy : public CFichierImp {
+public:
+    CPointxy(const CString& path, int read);
+    ~CPointxy() override;
+    int IsNumberChar(char c) override;
+    // Reads the pairs into one path (a move, then lines) and adds it with one
+    // undo step when it has two points or more; closed when its ends lie
+    // within 10 units.  1, also when the file was not open.
+    int Import(SDoc* doc);
+    // Inches to document units, truncated; false beyond the drawing.
+    static bool ToDocUnits(double x, double y, CPoint& out);
+};
