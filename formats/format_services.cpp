@@ -11,11 +11,12 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Appends the cubic pieces (at most a quarter turn each) of the elliptical
 // arc centred on (cx, cy) with radii rx, ry from angle a0 to a1 (radians,
-// counter-clockwise when a1 > a0); the path already stands at the start.
+// counter-clockwise when a1 > a0), in pieces of at most 45 degrees (within
+// five millionths of the radius); the path already stands at the start.
 void AppendEllipseArc(EPath& p, double cx, double cy, double rx, double ry, double a0, double a1)
 {
     const double sweep = a1 - a0;
-    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-9)));
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 4) - 1e-9)));
     const double step = sweep / pieces;
     const double k = 4.0 / 3.0 * std::tan(step / 4);
     for (int i = 0; i < pieces; ++i) {

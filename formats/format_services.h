@@ -78,6 +78,6 @@ std::vector<EPath*> TextOutlines(SElem* text);
 bool ExportParts(SElem* element, std::vector<SElem*>& parts);
 bool GroupLeaves(SElem* group, bool copies, std::vector<SElem*>& leaves);
 
-// A closed path of four cubic quarters approximating the ellipse inscribed in
-// the rectangle (what the group element makes of a circle).
+// A closed path of cubic pieces (at most 45 degrees each) following the
+// ellipse inscribed in the rectangle (what the group element makes of a circle).
 EPath* MakeEllipsePath(int left, int bottom, int right, int top);

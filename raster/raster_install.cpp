@@ -60,6 +60,7 @@ void InstallRasterServices()
     (void)RUNTIME_CLASS(EBitmap);
     (void)RUNTIME_CLASS(EPicture);
     SetElemGroupMaker(&MakePictureGroup);
+    InstallFormatGroupServices();
     SDoc::s_keepLoadedElement = [](SElem* e) {
         return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1;
     };

@@ -53,3 +53,6 @@ PictureTextServices& GetPictureTextServices();
 // that did not load, opening image files, the mirror of images). Called once
 // at start-up; also links the element classes into the program.
 void InstallRasterServices();
+// Gives the file readers and writers the group element's leaves (called by
+// InstallRasterServices).
+void InstallFormatGroupServices();

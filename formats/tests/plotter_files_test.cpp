@@ -1,0 +1,265 @@
+// HPGL/PLT, LUN and point-list files: reading as the plotter draws, writing
+// the drawing back, and round trips.
+
+#include <gtest/gtest.h>
+
+#include "document/doc.h"
+#include "formats/lun.h"
+#include "formats/plt.h"
+#include "formats/tests/files_support.h"
+#include "formats/txt.h"
+#include "platform/message.h"
+#include "raster/raster_settings.h"
+
+namespace {
+
+class PlotterFiles : public ::testing::Test {
+protected:
+    void SetUp() override { InstallRasterServices(); }
+    void TearDown() override { ClearDocument(doc); }
+
+    std::vector<std::string> ImportPlt(const std::string& text, double resolution = 1000.0)
+    {
+        const std::string path = WriteScratch("in.plt", text);
+        CPlt plt(CString(path.c_str()), 1);
+        plt.m_resolution = resolution;
+        EXPECT_EQ(plt.Import(&doc), 1);
+        return Describe();
+    }
+
+    std::vector<std::string> ImportLun(const std::string& text)
+    {
+        const std::string path = WriteScratch("in.lun", text);
+        CLun lun(CString(path.c_str()), 1);
+        lun.Import(&doc);
+        return Describe();
+    }
+
+    std::vector<std::string> Describe()
+    {
+        std::vector<std::string> out;
+        for (SElem* e : doc.m_elements) {
+            if (e->IsPath()) {
+                auto* p = static_cast<EPath*>(e);
+                out.push_back(NodeText(*p) + (p->m_closed ? " closed" : ""));
+            } else {
+                CRect b;
+                e->GetBounds(&b, 0);
+                out.push_back("shape " + std::to_string(ElemLeft(b)) + "," + std::to_string(ElemBottom(b)) + "," +
+                              std::to_string(ElemRight(b)) + "," + std::to_string(ElemTop(b)));
+            }
+        }
+        return out;
+    }
+
+    SDoc doc;
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(PlotterFiles, HpglPenMovesBecomePaths)
+{
+    struct Case {
+        const char* input;
+        Lines expected;
+    };
+    const Case cases[] = {
+        // Absolute pairs at 1000 units per inch.
+        {"PU100,200;PD300,200,300,400;", {"M1000,2000 L3000,2000 L3000,4000"}},
+        // Relative pairs from the pen; the bare PR opens nothing.
+        {"PR;PU100,100;PD100,0,0,100;", {"M1000,1000 L2000,1000 L2000,2000"}},
+        // An absolute pair sets the pen: the relative move after it starts there.
+        {"PA;PU100,100;PD200,200;PR;PD10,0;", {"M1000,1000 L2000,2000 L2100,2000"}},
+        // Decimals are kept by every command, pen-up moves included.
+        {"PU10.9,5;PD20.5,5;", {"M109,50 L205,50"}},
+        // Lower-case mnemonics are commands, as plotters take them.
+        {"pu100,100;pd200,100;", {"M1000,1000 L2000,1000"}},
+        // A PD before any PU starts at the pen.
+        {"PD100,0;", {"M0,0 L1000,0"}},
+        // PA and PR move or draw as the pen stands; separators of any kind.
+        {"PU0 0;PD;PA100 0\n100,100;PU;PA 500,500;", {"M0,0 L1000,0 L1000,1000"}},
+        // Ends 9 units apart close the path (the last point lands on the
+        // first); 10 units apart they stay open.
+        {"PU0,0;PD100,0,100,100,0.9,0;", {"M0,0 L1000,0 L1000,1000 L0,0 closed"}},
+        {"PU0,0;PD100,0,100,100,1,0;", {"M0,0 L1000,0 L1000,1000 L10,0"}},
+        // Label text is not read as commands.
+        {"PU0,0;LBPU SPD 3\x03PD100,0;", {"M0,0 L1000,0"}},
+        // Nothing but other commands: nothing.
+        {"IN;SC;VS36;", {}},
+    };
+    for (const Case& c : cases) {
+        ClearDocument(doc);
+        EXPECT_EQ(ImportPlt(c.input), c.expected) << c.input;
+    }
+}
+
+TEST_F(PlotterFiles, HpglCirclesComeAfterPathsWithTheRadiusFirst)
+{
+    // CI's second number (the chord angle) does not replace the radius.
+    const Lines got = ImportPlt("PU100,100;CI50,5;PD200,100;");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0], "M1000,1000 L2000,1000");
+    CRect b;
+    doc.m_elements.back()->GetBounds(&b, 0);
+    EXPECT_EQ(ElemLeft(b), 500);
+    EXPECT_EQ(ElemBottom(b), 500);
+    EXPECT_EQ(ElemRight(b), 1500);
+    EXPECT_EQ(ElemTop(b), 1500);
+    ClearDocument(doc);
+    // 1016 plotter units make one inch.
+    EXPECT_EQ(ImportPlt("PU0,0;PD1016,0,1016,2032;", 1016.0), (Lines{"M0,0 L10000,0 L10000,20000"}));
+}
+
+TEST_F(PlotterFiles, HpglPenHoldsUntilTheNextSelection)
+{
+    const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+    ImportPlt("SP2;PU0,0;PD10,10;PU20,20;PD30,30;SP6;PD40,40;PU0,0;SP13;PD5,5;");
+    ASSERT_EQ(doc.m_elements.size(), 4u);
+    auto it = doc.m_elements.begin();
+    EXPECT_EQ((*it++)->GetPenColor(), red);   // SP before PU, the usual order
+    EXPECT_EQ((*it++)->GetPenColor(), red);   // still the same pen
+    EXPECT_EQ((*it++)->GetPenColor(), blue);  // a new pen mid-line starts a new path at the pen
+    EXPECT_EQ((*it)->GetPenColor(), RGB(0, 0, 0));
+    ClearDocument(doc);
+    ImportPlt("PU0,0;SP2;PD10,10;");
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    EXPECT_EQ(doc.m_elements.front()->GetPenColor(), red);
+}
+
+TEST_F(PlotterFiles, HpglRefusesNumbersBeyondTheDrawing)
+{
+    // A coordinate far past any sign breaks the line instead of wrapping.
+    EXPECT_EQ(ImportPlt("PU0,0;PD100,0,99999999999999,0,200,0;PU;PD300,0;"),
+              (Lines{"M0,0 L1000,0", "M2000,0 L3000,0"}));
+}
+
+TEST_F(PlotterFiles, HpglExportWritesPenMovesWithThePenOfEachPath)
+{
+    auto* red = new EPath();
+    red->SetGeometry({kNodeMove, kNodeLine, kNodeLine}, {CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 10000)});
+    red->SetPenColor(RGB(255, 0, 0), 0);
+    auto* odd = new EPath();
+    odd->SetGeometry({kNodeMove, kNodeLine}, {CPoint(-5000, 0), CPoint(-5000, 25000)});
+    odd->SetPenColor(RGB(1, 2, 3), 0);
+    auto* black = new EPath();
+    black->SetGeometry({kNodeMove, kNodeLine}, {CPoint(0, 0), CPoint(20001, 1)});
+    black->SetPenColor(0, 0);
+    doc.AddElement(red, false);
+    doc.AddElement(odd, false);
+    doc.AddElement(black, false);
+    const std::string path = ScratchPath("out.plt");
+    {
+        CPlt plt(CString(path.c_str()), 0);
+        ASSERT_TRUE(plt.Export(nullptr, &doc, 0));
+    }
+    EXPECT_EQ(ReadBytes(path),
+              "PU 0 0;\r\nSP 2;\r\nPD 1000 0;\r\nPD 1000 1000;\r\n"
+              "PU -500 0;\r\nSP 0;\r\nPD -500 2500;\r\n"
+              "PU 0 0;\r\nSP 13;\r\nPD 2000 0;\r\n\r\n");
+    // Read back: the same points and pens (pen 0 writes black).
+    ClearDocument(doc);
+    CPlt back(CString(path.c_str()), 1);
+    back.Import(&doc);
+    EXPECT_EQ(Describe(), (Lines{"M0,0 L10000,0 L10000,10000", "M-5000,0 L-5000,25000", "M0,0 L20000,0"}));
+    EXPECT_EQ(doc.m_elements.front()->GetPenColor(), RGB(255, 0, 0));
+}
+
+TEST_F(PlotterFiles, LunReadsMillimetresWithThePenAsCurrentPoint)
+{
+    struct Case {
+        const char* input;
+        Lines expected;
+    };
+    const Case cases[] = {
+        {"PU 0,0\nPD 25.4,0\nPD 25.4,25.4\n", {"M0,0 L10000,0 L10000,10000"}},
+        // PR moves from the pen; PA changes the mode and moves nowhere.
+        {"PU 25.4,0\nPR 25.4,0\nPD 0,25.4\nPA 99,99\nPD 0,0\n", {"M10000,0", "M20000,0 L20000,10000 L0,0"}},
+        // Lower case, and a PD before any PU starts at the pen.
+        {"pd 25.4,25.4\n", {"M0,0 L10000,10000"}},
+        // The closing PU 0,0 of our own files adds nothing.
+        {"PU 0,0\nPD 2.54,0\nPU 0,0\n", {"M0,0 L1000,0"}},
+    };
+    for (const Case& c : cases) {
+        ClearDocument(doc);
+        Lines got = ImportLun(c.input);
+        // Single-node paths are dropped before they reach the document.
+        Lines expected;
+        for (const std::string& e : c.expected)
+            if (e.find(' ') != std::string::npos)
+                expected.push_back(e);
+        EXPECT_EQ(got, expected) << c.input;
+    }
+}
+
+TEST_F(PlotterFiles, LunExportFormatAndRoundTrip)
+{
+    auto* p = new EPath();
+    p->SetGeometry({kNodeMove, kNodeLine, kNodeLine}, {CPoint(5000, 10000), CPoint(12345, -678), CPoint(5000, 10000)});
+    doc.AddElement(p, false);
+    const std::string path = ScratchPath("out.lun");
+    {
+        CLun lun(CString(path.c_str()), 0);
+        ASSERT_TRUE(lun.Export(nullptr, &doc, 0));
+    }
+    EXPECT_EQ(ReadBytes(path), "PU 12.70 ,25.40 \r\nPD 31.36 ,-1.72 \r\nPD 12.70 ,25.40 \r\nPU 0,0\r\n");
+    ClearDocument(doc);
+    CLun back(CString(path.c_str()), 1);
+    back.Import(&doc);
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    const auto* q = static_cast<EPath*>(doc.m_elements.front());
+    ASSERT_EQ(q->m_points.size(), 3u);
+    // Two decimals of a millimetre: within 4 units of where they were.
+    const CPoint want[3] = {CPoint(5000, 10000), CPoint(12345, -678), CPoint(5000, 10000)};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(q->m_points[i].x, want[i].x, 4) << i;
+        EXPECT_NEAR(q->m_points[i].y, want[i].y, 4) << i;
+    }
+    EXPECT_TRUE(q->m_closed);
+}
+
+TEST_F(PlotterFiles, PointListsMakeOnePath)
+{
+    struct Case {
+        const char* input;
+        const char* expected;  // empty: nothing added
+    };
+    const Case cases[] = {
+        {"0,0 1,0 1,1 0,0", "M0,0 L10000,0 L10000,10000 L0,0 closed"},
+        {"(0.5,0.5 2,0.5)", "M5000,5000 L20000,5000"},
+        {"0.5\n0.5\n2\n0.5\n", "M5000,5000 L20000,5000"},
+        // A semicolon between the two numbers of a pair drops the first.
+        {"1,1 2;3 4,4", "M10000,10000 L30000,40000"},
+        {"1.5,2.5", ""},
+    };
+    for (const Case& c : cases) {
+        ClearDocument(doc);
+        const std::string path = WriteScratch("points.txt", c.input);
+        CPointxy reader(CString(path.c_str()), 1);
+        EXPECT_EQ(reader.Import(&doc), 1);
+        if (!*c.expected) {
+            EXPECT_TRUE(doc.m_elements.empty()) << c.input;
+            continue;
+        }
+        ASSERT_EQ(doc.m_elements.size(), 1u) << c.input;
+        auto* p = static_cast<EPath*>(doc.m_elements.front());
+        EXPECT_EQ(NodeText(*p) + (p->m_closed ? " closed" : ""), c.expected) << c.input;
+    }
+}
+
+TEST_F(PlotterFiles, AFileThatCannotBeOpenedAddsNothing)
+{
+    ScopedMessageRecorder messages;
+    const std::string missing = ScratchPath("no-such-folder/x.plt");
+    CPlt plt(CString(missing.c_str()), 1);
+    EXPECT_EQ(plt.Import(&doc), 1);
+    CLun lun(CString(missing.c_str()), 1);
+    lun.Import(&doc);
+    EXPECT_TRUE(doc.m_elements.empty());
+    EXPECT_EQ(messages.Count(), 2u);
+    // A writer on a folder that does not exist writes nothing and says so.
+    CPlt out(CString((ScratchPath("no-such-folder") + "/y.plt").c_str()), 0);
+    EXPECT_FALSE(out.Export(nullptr, &doc, 0));
+    EXPECT_EQ(messages.Count(), 3u);
+}
