@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <climits>
+#include <map>
 #include <sstream>
 
 #include "formats/format_services.h"
@@ -112,27 +114,65 @@ Outline Flatten(const EPath& p)
     return o;
 }
 
-double FarthestFrom(const std::vector<std::vector<double>>& points, const Outline& outline)
+int CountFartherThan(const std::vector<std::vector<double>>& points, const Outline& outline, double tol)
 {
-    double worst = 0;
+    struct Seg {
+        double ax, ay, bx, by;
+    };
+    std::vector<Seg> segs;
+    for (const auto& c : outline.contours) {
+        if (c.size() == 1)
+            segs.push_back({double(c[0].x), double(c[0].y), double(c[0].x), double(c[0].y)});
+        for (std::size_t i = 0; i + 1 < c.size(); ++i)
+            segs.push_back({double(c[i].x), double(c[i].y), double(c[i + 1].x), double(c[i + 1].y)});
+    }
+    const double cell = std::max(tol * 4, 1.0);
+    std::map<std::pair<long long, long long>, std::vector<std::size_t>> grid;
+    auto key = [cell](double x, double y) {
+        return std::make_pair(static_cast<long long>(std::floor(x / cell)), static_cast<long long>(std::floor(y / cell)));
+    };
+    // Each segment goes into the cells along it and their neighbours, so a
+    // point's own cell lists every segment within tol of it.
+    for (std::size_t k = 0; k < segs.size(); ++k) {
+        const Seg& s = segs[k];
+        const double len = std::hypot(s.bx - s.ax, s.by - s.ay);
+        const long long steps = std::max(1LL, static_cast<long long>(std::ceil(len / (cell / 2))));
+        std::pair<long long, long long> last{LLONG_MIN, LLONG_MIN};
+        for (long long i = 0; i <= steps; ++i) {
+            const double t = static_cast<double>(i) / steps;
+            const auto c = key(s.ax + t * (s.bx - s.ax), s.ay + t * (s.by - s.ay));
+            if (c == last)
+                continue;
+            last = c;
+            for (long long dx = -1; dx <= 1; ++dx)
+                for (long long dy = -1; dy <= 1; ++dy) {
+                    auto& list = grid[{c.first + dx, c.second + dy}];
+                    if (list.empty() || list.back() != k)
+                        list.push_back(k);
+                }
+        }
+    }
+    int far = 0;
     for (const auto& q : points) {
-        double best = std::numeric_limits<double>::infinity();
-        for (const auto& c : outline.contours) {
-            for (std::size_t i = 0; i + 1 < c.size() || (c.size() == 1 && i == 0); ++i) {
-                const double ax = c[i].x, ay = c[i].y;
-                const double bx = c.size() > 1 ? c[i + 1].x : ax, by = c.size() > 1 ? c[i + 1].y : ay;
-                const double dx = bx - ax, dy = by - ay;
+        bool near = false;
+        const auto it = grid.find(key(q[0], q[1]));
+        if (it != grid.end()) {
+            for (std::size_t k : it->second) {
+                const Seg& s = segs[k];
+                const double dx = s.bx - s.ax, dy = s.by - s.ay;
                 const double len2 = dx * dx + dy * dy;
-                double t = len2 > 0 ? ((q[0] - ax) * dx + (q[1] - ay) * dy) / len2 : 0;
+                double t = len2 > 0 ? ((q[0] - s.ax) * dx + (q[1] - s.ay) * dy) / len2 : 0;
                 t = std::clamp(t, 0.0, 1.0);
-                best = std::min(best, std::hypot(q[0] - (ax + t * dx), q[1] - (ay + t * dy)));
-                if (c.size() == 1)
+                if (std::hypot(q[0] - (s.ax + t * dx), q[1] - (s.ay + t * dy)) <= tol) {
+                    near = true;
                     break;
+                }
             }
         }
-        worst = std::max(worst, best);
+        if (!near)
+            ++far;
     }
-    return worst;
+    return far;
 }
 
 std::string RunCommand(const std::string& command, int* status)

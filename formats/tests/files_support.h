@@ -27,8 +27,9 @@ struct Outline {
     std::vector<std::vector<CPoint>> contours;
 };
 Outline Flatten(const EPath& p);
-// Largest distance from any of the points to the nearest outline segment.
-double FarthestFrom(const std::vector<std::vector<double>>& points, const Outline& outline);
+// How many of the points lie farther than tol from every segment of the
+// outline (a grid of the segments keeps it fast).
+int CountFartherThan(const std::vector<std::vector<double>>& points, const Outline& outline, double tol);
 
 // Runs a command and gives its standard output (empty on failure); status
 // gets its exit status.

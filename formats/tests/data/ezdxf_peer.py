@@ -1,0 +1,112 @@
+#!/usr/bin/python3
+"""ezdxf as the peer of our DXF reader and writer.
+
+make <folder>: writes R12, R2000 and R2018 drawings into the folder, each
+  with a .json file of ezdxf's own flattening of every outline (inches).
+check <file>: reads one of our files strictly, audits it and prints its
+  entities as JSON (inches and degrees).
+"""
+import json
+import math
+import os
+import sys
+
+import ezdxf
+from ezdxf import path as ezpath
+
+INCHES = {0: 1.0, 1: 1.0, 4: 1.0 / 25.4}
+
+
+def outlines(doc):
+    """ezdxf's flattening of every outline of the model space, in inches."""
+    units = INCHES.get(doc.header.get('$INSUNITS', 0), 1.0)
+    result = []
+
+    def walk(entity):
+        kind = entity.dxftype()
+        if kind == 'INSERT':
+            for sub in entity.virtual_entities():
+                walk(sub)
+            return
+        if kind in ('TEXT', 'MTEXT', 'ATTRIB'):
+            return
+        p = ezpath.make_path(entity)
+        points = [[v.x * units, v.y * units] for v in p.flattening(distance=1e-4)]
+        if points:
+            result.append({'type': kind, 'points': points})
+
+    for e in doc.modelspace():
+        walk(e)
+    return result
+
+
+def add_blocks(doc, msp, unit):
+    # A block whose entities lie far from its base point.
+    block = doc.blocks.new('SIGN', base_point=(5 * unit, 5 * unit))
+    block.add_line((6 * unit, 6 * unit), (8 * unit, 6 * unit))
+    block.add_arc((8 * unit, 7 * unit), radius=1 * unit, start_angle=270, end_angle=90)
+    block.add_circle((6.5 * unit, 7 * unit), radius=0.25 * unit)
+    msp.add_blockref('SIGN', (1 * unit, 2 * unit))
+    msp.add_blockref('SIGN', (10 * unit, 2 * unit), dxfattribs={'xscale': 2, 'yscale': 0.5})
+    msp.add_blockref('SIGN', (20 * unit, 2 * unit), dxfattribs={'rotation': 30, 'xscale': 1.5, 'yscale': 1.5})
+    msp.add_blockref('SIGN', (30 * unit, 2 * unit), dxfattribs={'rotation': 90})
+
+
+def make(folder):
+    os.makedirs(folder, exist_ok=True)
+    # R12: lines, arcs, circles, bulged polylines, texts, blocks.
+    doc = ezdxf.new('R12')
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (3, 0))
+    msp.add_line((3, 0), (3, 2))
+    msp.add_arc((1, 5), radius=1.5, start_angle=350, end_angle=100)
+    msp.add_circle((6, 6), radius=2.5)
+    msp.add_polyline2d([(0, 10, 0, 0, 0.5), (4, 10, 0, 0, -1), (6, 12, 0, 0, 0), (8, 10)], format='xyseb')
+    msp.add_polyline2d([(10, 10), (12, 10), (12, 12)], close=True)
+    msp.add_text('Sign', dxfattribs={'insert': (0, -3), 'height': 0.5})
+    add_blocks(doc, msp, 1.0)
+    doc.saveas(os.path.join(folder, 'r12.dxf'))
+    with open(os.path.join(folder, 'r12.json'), 'w') as f:
+        json.dump(outlines(doc), f)
+
+    for version, units, name in (('R2000', 1, 'r2000_inch'), ('R2018', 4, 'r2018_mm')):
+        doc = ezdxf.new(version)
+        doc.header['$INSUNITS'] = units
+        unit = 25.4 if units == 4 else 1.0
+        msp = doc.modelspace()
+        msp.add_lwpolyline([(0, 0, 0), (4 * unit, 0, 0.4), (4 * unit, 3 * unit, 0), (0, 3 * unit, -0.7)],
+                           format='xyb', close=True)
+        msp.add_open_spline([(0, 5 * unit), (1 * unit, 7 * unit), (3 * unit, 7 * unit), (4 * unit, 5 * unit)])
+        msp.add_open_spline([(0, 9 * unit), (1 * unit, 11 * unit), (2 * unit, 9 * unit), (3 * unit, 12 * unit),
+                             (4 * unit, 9 * unit), (5 * unit, 11 * unit), (6 * unit, 9 * unit)])
+        msp.add_ellipse((10 * unit, 5 * unit), major_axis=(3 * unit, 1 * unit), ratio=0.4)
+        msp.add_ellipse((10 * unit, 12 * unit), major_axis=(0, 2 * unit), ratio=0.5, start_param=0.3,
+                        end_param=4.0)
+        add_blocks(doc, msp, unit)
+        doc.saveas(os.path.join(folder, name + '.dxf'))
+        with open(os.path.join(folder, name + '.json'), 'w') as f:
+            json.dump(outlines(doc), f)
+
+
+def check(filename):
+    doc = ezdxf.readfile(filename)
+    auditor = doc.audit()
+    out = {'errors': len(auditor.errors), 'fixes': len(auditor.fixes), 'entities': []}
+    for e in doc.modelspace():
+        kind = e.dxftype()
+        item = {'type': kind, 'layer': e.dxf.layer, 'color': e.dxf.color, 'linetype': e.dxf.linetype}
+        if kind == 'LINE':
+            item['values'] = [e.dxf.start.x, e.dxf.start.y, e.dxf.end.x, e.dxf.end.y]
+        elif kind == 'ARC':
+            item['values'] = [e.dxf.center.x, e.dxf.center.y, e.dxf.radius, e.dxf.start_angle, e.dxf.end_angle]
+        elif kind == 'CIRCLE':
+            item['values'] = [e.dxf.center.x, e.dxf.center.y, e.dxf.radius]
+        out['entities'].append(item)
+    print(json.dumps(out))
+
+
+if __name__ == '__main__':
+    if sys.argv[1] == 'make':
+        make(sys.argv[2])
+    else:
+        check(sys.argv[2])
