@@ -55,6 +55,24 @@ public:
     // when the file names no resolution). Null with a user-facing message in
     // *error when the file cannot be read.
     static EBitmap* LoadFromFile(const std::filesystem::path& path, CString* error);
+    // Reads an image file into this element, replacing its picture: bounds
+    // from the file's resolution (one inch a pixel without one), placed at
+    // the origin.  targetBitsPerPixel above 0 lowers deeper files to it.
+    // Metafiles (.wmf, .emf) are drawn into a picture at screen resolution.
+    // 1 when loaded; 0 leaves the element without a picture.
+    int LoadImageFile(const std::filesystem::path& path, int targetBitsPerPixel = 0);
+    // A metafile file read as drawing elements, added to the document as one
+    // group with one undo step, sized as the metafile's frame says.  The
+    // number of elements added to the group (0 when nothing was read); the
+    // reading's report in *report.
+    static int ImportMetafile(SDoc& doc, const std::filesystem::path& path, struct MetafileResult* report = nullptr);
+    // The same from enhanced-metafile bytes (the clipboard's); the group keeps
+    // the metafile's coordinates.
+    static int PasteMetafile(SDoc& doc, const std::vector<BYTE>& bytes);
+    // An image element made from a device-independent bitmap placed on the
+    // rectangle; null when the bitmap cannot be read.
+    static EBitmap* FromDib(const std::vector<BYTE>& header, const std::vector<BYTE>& bits, int left, int bottom,
+                            int right, int top);
     void FlipHorizontalAboutCentre(BOOL withMask);
     void FlipVerticalAboutCentre(BOOL withMask);
     void ResetCornersFromBounds();

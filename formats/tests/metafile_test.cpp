@@ -1,0 +1,385 @@
+// Metafile import: records built from the published layouts (mapping modes,
+// objects, clipping, texts, damaged records), files written by libEMF
+// compared with emf2svg's drawing of them, and the import into a document.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "document/doc.h"
+#include "formats/format_services.h"
+#include "formats/metafile.h"
+#include "formats/tests/files_support.h"
+#include "formats/tests/metafile_builder.h"
+#include "platform/imaging/image_codec.h"
+#include "raster/bitmap.h"
+#include "raster/raster_settings.h"
+
+namespace {
+
+struct Read {
+    MetafileResult result;
+    ~Read()
+    {
+        for (SElem* e : result.elements)
+            delete e;
+    }
+};
+
+void Play(const std::vector<std::uint8_t>& bytes, Read& out)
+{
+    MetafileServices s;
+    s.makeBitmap = [](const std::vector<BYTE>& h, const std::vector<BYTE>& b, int l, int bo, int r, int t) {
+        return static_cast<SElem*>(EBitmap::FromDib(h, b, l, bo, r, t));
+    };
+    out.result = ReadMetafile(bytes.data(), bytes.size(), s);
+}
+
+std::string Nodes(SElem* e)
+{
+    auto* p = dynamic_cast<EPath*>(e);
+    return p ? NodeText(*p) + (p->m_closed ? " closed" : "") : std::string("?");
+}
+
+// A text element standing in for the program's: what it was given.
+class GivenText : public SElem {
+public:
+    GivenText(const CString& t, double s, int x, int y) : text(t), size(s), at(x, y) {}
+    SElem* Clone() override { return new GivenText(text, size, at.x, at.y); }
+    BOOL IsTextLine() override { return 1; }
+    CString text;
+    double size;
+    CPoint at;
+};
+
+class Metafiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallRasterServices();
+        GetFormatElementServices().makeText = [](const CString& t, double s, int x, int y, const FormatTextFont&, bool) {
+            return static_cast<SElem*>(new GivenText(t, s, x, y));
+        };
+    }
+    void TearDown() override { GetFormatElementServices().makeText = nullptr; }
+};
+
+}  // namespace
+
+TEST_F(Metafiles, MapModesTakeLogicalUnitsToTheDrawing)
+{
+    struct Case {
+        int mode;
+        int x, y;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, 254, 254, "M0,0 L10000,10000"},      // MM_LOMETRIC, y up
+        {3, 2540, 2540, "M0,0 L10000,10000"},    // MM_HIMETRIC
+        {4, 100, 100, "M0,0 L10000,10000"},      // MM_LOENGLISH
+        {5, 1000, 1000, "M0,0 L10000,10000"},    // MM_HIENGLISH
+        {6, 1440, 1440, "M0,0 L10000,10000"},    // MM_TWIPS
+        {1, 96, 96, "M0,0 L10000,-10000"},       // MM_TEXT on a 96 dpi screen, y down
+    };
+    for (const Case& c : cases) {
+        EmfBuilder b;
+        b.Record(17, {c.mode}).Poly(87, {{0, 0}, {c.x, c.y}});
+        Read r;
+        Play(b.Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u) << c.mode;
+        EXPECT_EQ(Nodes(r.result.elements[0]), c.expected) << c.mode;
+    }
+}
+
+TEST_F(Metafiles, AnisotropicExtentsDecideScaleAndDirection)
+{
+    struct Case {
+        int vpx, vpy;
+        bool viewportFirst;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {500, -500, true, "M50,50 L0,0 L50,50 closed"},
+        {500, 500, true, "M50,-50 L0,0 L50,-50 closed"},
+        // The window extent set first: the direction stays downward.
+        {500, -500, false, "M50,-50 L0,0 L50,-50 closed"},
+    };
+    for (const Case& c : cases) {
+        EmfBuilder b;
+        b.Record(17, {8});
+        if (c.viewportFirst)
+            b.Record(11, {c.vpx, c.vpy}).Record(9, {1000, 1000});
+        else
+            b.Record(9, {1000, 1000}).Record(11, {c.vpx, c.vpy});
+        b.Poly(3, {{100, 100}, {0, 0}});
+        Read r;
+        Play(b.Finish(), r);
+        ASSERT_EQ(r.result.elements.size(), 1u);
+        EXPECT_EQ(Nodes(r.result.elements[0]), c.expected);
+    }
+}
+
+TEST_F(Metafiles, EveryImportStartsFromTheSameMapping)
+{
+    Read twips;
+    Play(EmfBuilder().Record(17, {6}).Poly(87, {{0, 0}, {1440, 1440}}).Finish(), twips);
+    Read plain;
+    Play(EmfBuilder().Poly(87, {{0, 0}, {1440, 1440}}).Finish(), plain);
+    ASSERT_EQ(plain.result.elements.size(), 1u);
+    // A file that sets no mapping is read as the screen mapping (a pixel of
+    // a 96 dpi screen a logical unit, y down), not in the twips of the file
+    // before.
+    EXPECT_EQ(Nodes(plain.result.elements[0]), "M0,0 L150000,-150000");
+}
+
+TEST_F(Metafiles, PensBrushesAndStockObjects)
+{
+    EmfBuilder b;
+    b.Record(17, {5})
+        .Record(38, {1, 0, 0, 0, 0x0000FF})      // pen 1: solid, width 0, red
+        .Record(39, {2, 0, 0x00FF00, 0})         // brush 2: solid green
+        .Record(37, {1})
+        .Record(37, {2})
+        .Record(43, {0, 1000, 1000, 0})          // a rectangle
+        .Record(37, {static_cast<std::int32_t>(0x80000005u)})  // NULL_BRUSH: kept as it was
+        .Record(44, {0, 1000, 1000, 0, 50, 50})  // a rounded rectangle, square cornered
+        .Record(37, {static_cast<std::int32_t>(0x80000000u)})  // WHITE_BRUSH
+        .Record(40, {1})                         // pen 1 deleted; still selected
+        .Record(42, {0, 1000, 2000, 0});         // an ellipse
+    Read r;
+    Play(b.Finish(), r);
+    ASSERT_EQ(r.result.elements.size(), 3u);
+    for (int i = 0; i < 2; ++i) {
+        SElem* e = r.result.elements[static_cast<std::size_t>(i)];
+        EXPECT_EQ(Nodes(e), "M0,10000 L10000,10000 L10000,0 L0,0 L0,10000 closed");
+        EXPECT_EQ(e->GetPenColor(), RGB(255, 0, 0));
+        EXPECT_EQ(e->GetPenWidth(), 1);  // a pen of width 0 draws one unit wide
+        EXPECT_EQ(e->GetBrushColor(), RGB(0, 255, 0));
+    }
+    EXPECT_EQ(r.result.elements[2]->GetBrushColor(), RGB(255, 255, 255));
+    CRect bounds;
+    r.result.elements[2]->GetBounds(&bounds, 0);
+    EXPECT_EQ(ElemRight(bounds) - ElemLeft(bounds), 20000);
+}
+
+TEST_F(Metafiles, LinesPolylinesAndClipping)
+{
+    EmfBuilder b;
+    b.Record(17, {5})
+        .Poly(87, {{5, 5}})                              // one point: nothing
+        .Poly(87, {{0, 0}, {100, 0}, {0, 0}})            // ends equal: closed
+        .Record(27, {0, 0})
+        .Record(30, {0, 500, 500, 0})                    // clip to 0..500
+        .Record(54, {1000, 0})                           // outside the clip after 500
+        .Record(54, {1000, 1000})                        // wholly outside: nothing
+        .Record(54, {200, 200})                          // comes back in
+        .Record(7, {});                                  // a bare polypolyline: damaged
+    Read r;
+    Play(b.Finish(), r);
+    EXPECT_TRUE(r.result.damaged);
+    ASSERT_EQ(r.result.elements.size(), 3u);
+    EXPECT_EQ(Nodes(r.result.elements[0]), "M0,0 L1000,0 L0,0 closed");
+    EXPECT_EQ(Nodes(r.result.elements[1]), "M0,0 L5000,0");
+    EXPECT_EQ(Nodes(r.result.elements[2]), "M5000,5000 L2000,2000");
+}
+
+TEST_F(Metafiles, SavedStatesRestoreTheirClips)
+{
+    EmfBuilder b;
+    b.Record(17, {5})
+        .Record(30, {0, 1000, 1000, 0})
+        .Record(33, {})
+        .Record(30, {0, 500, 500, 0})
+        .Record(33, {})
+        .Record(34, {-1})
+        .Record(34, {-1})
+        .Record(34, {-1})  // one more than saved: nothing
+        .Record(27, {0, 0})
+        .Record(54, {900, 0});
+    Read r;
+    Play(b.Finish(), r);
+    ASSERT_EQ(r.result.elements.size(), 1u);
+    EXPECT_EQ(Nodes(r.result.elements[0]), "M0,0 L9000,0");
+}
+
+TEST_F(Metafiles, ArcsPiesAndTexts)
+{
+    EmfBuilder b;
+    b.Record(17, {5})
+        .Record(45, {0, 1000, 1000, 0, 1000, 500, 1000, 500})  // start on end: the whole ellipse
+        .Record(45, {0, 1000, 1000, 0, 1000, 500, 0, 500})     // a half circle over the top
+        .Font(-500, u"Arial")
+        .Text(100, 900, u"Caf\u00e9 \u20ac");
+    Read r;
+    Play(b.Finish(), r);
+    ASSERT_EQ(r.result.elements.size(), 3u);
+    EXPECT_EQ(Nodes(r.result.elements[1]), "M10000,5000 A(5000,5000,ccw)0,5000");
+    auto* text = dynamic_cast<GivenText*>(r.result.elements[2]);
+    ASSERT_NE(text, nullptr);
+    // Characters of the Windows code page, the euro sign among them.
+    EXPECT_EQ(text->text.str(), std::string("Caf\xE9 \x80"));
+    EXPECT_DOUBLE_EQ(text->size, 0.5);
+    EXPECT_EQ(text->at, CPoint(1000, 9000));
+}
+
+TEST_F(Metafiles, DamagedFilesKeepWhatCameBefore)
+{
+    // A record whose count runs past its end.
+    EmfBuilder b;
+    b.Record(17, {5}).Poly(87, {{0, 0}, {100, 0}}).Record(87, {0, 0, 0, 0, 1000000, 0});
+    Read r;
+    Play(b.Finish(), r);
+    EXPECT_TRUE(r.result.damaged);
+    EXPECT_EQ(r.result.elements.size(), 1u);
+    // A record size beyond the file.
+    std::vector<std::uint8_t> cut = EmfBuilder().Poly(87, {{0, 0}, {100, 0}}).Finish(false);
+    Put32(cut, 87);
+    Put32(cut, 4000);
+    Read r2;
+    Play(cut, r2);
+    EXPECT_TRUE(r2.result.damaged);
+    EXPECT_EQ(r2.result.elements.size(), 1u);
+    // Not a metafile at all.
+    const std::vector<std::uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!', '!'};
+    Read r3;
+    Play(text, r3);
+    EXPECT_EQ(r3.result.kind, MetafileResult::Kind::none);
+}
+
+TEST_F(Metafiles, WindowsMetafilesPlaceableAndPlain)
+{
+    // One inch by half an inch at 1440 units an inch.
+    WmfBuilder w(1440, 0, 0, 1440, 720);
+    w.Record(0x020B, {0, 0})
+        .Record(0x020C, {720, 1440})
+        .Record(0x02FA, {0, 10, 0, 0x00FF, 0})  // pen: solid, red
+        .Record(0x012D, {0})
+        .Record(0x041B, {720, 1440, 0, 0});      // rectangle (bottom, right, top, left)
+    Read r;
+    Play(w.Finish(), r);
+    EXPECT_EQ(r.result.kind, MetafileResult::Kind::placeableWmf);
+    ASSERT_EQ(r.result.elements.size(), 1u);
+    EXPECT_EQ(Nodes(r.result.elements[0]), "M0,0 L10000,0 L10000,-5000 L0,-5000 L0,0 closed");
+    EXPECT_EQ(r.result.elements[0]->GetPenColor(), RGB(255, 0, 0));
+    // Without the placeable header: a plain metafile, read at screen resolution.
+    WmfBuilder plain;
+    plain.Record(0x0325, {2, 0, 0, 96, 0});
+    Read r2;
+    Play(plain.Finish(), r2);
+    EXPECT_EQ(r2.result.kind, MetafileResult::Kind::wmf);
+    ASSERT_EQ(r2.result.elements.size(), 1u);
+    EXPECT_EQ(Nodes(r2.result.elements[0]), "M0,0 L10000,0");
+}
+
+TEST_F(Metafiles, BitmapsBecomeImagesOnTheirDestination)
+{
+    // A 2 by 1 pixel, 24-bit bitmap stretched over 96 by 48 units of MM_TEXT.
+    std::vector<std::uint8_t> bmi;
+    for (std::uint32_t v : {40u, 2u, 1u})
+        Put32(bmi, v);
+    Put16(bmi, 1);
+    Put16(bmi, 24);
+    for (int i = 0; i < 6; ++i)
+        Put32(bmi, 0);
+    const std::vector<std::uint8_t> bits = {0, 0, 255, 255, 0, 0, 0, 0};
+    std::vector<std::uint8_t> rec;
+    for (int i = 0; i < 4; ++i)
+        Put32(rec, 0);
+    for (std::int32_t v : {0, 0, 0, 0, 2, 1})
+        Put32(rec, static_cast<std::uint32_t>(v));
+    Put32(rec, 80);                               // header offset
+    Put32(rec, static_cast<std::uint32_t>(bmi.size()));
+    Put32(rec, static_cast<std::uint32_t>(80 + bmi.size()));  // bits offset
+    Put32(rec, static_cast<std::uint32_t>(bits.size()));
+    Put32(rec, 0);
+    Put32(rec, 0x00CC0020);
+    Put32(rec, 96);
+    Put32(rec, 48);
+    rec.insert(rec.end(), bmi.begin(), bmi.end());
+    rec.insert(rec.end(), bits.begin(), bits.end());
+    Read r;
+    Play(EmfBuilder().Record(17, {1}).Raw(81, rec).Finish(), r);
+    ASSERT_EQ(r.result.elements.size(), 1u);
+    ASSERT_TRUE(r.result.elements[0]->IsBitmap());
+    auto* image = static_cast<EBitmap*>(r.result.elements[0]);
+    EXPECT_EQ(image->m_pImage->m_bitmap.Width(), 2);
+    EXPECT_EQ(image->m_pImage->m_bitmap.GetPixelColor(0, 0), RGB(255, 0, 0));
+    CRect b;
+    image->GetBounds(&b, 0);
+    EXPECT_EQ(ElemRect(0, -5000, 10000, 0), b);
+}
+
+TEST_F(Metafiles, ImportMakesOneGroupWithOneUndoStep)
+{
+    SDoc doc;
+    const std::vector<std::uint8_t> bytes =
+        EmfBuilder(2540, 2540).Record(17, {5}).Poly(87, {{0, 0}, {1000, 0}}).Poly(87, {{0, 500}, {1000, 500}}).Finish();
+    const std::string file = WriteScratch("two.emf", std::string(bytes.begin(), bytes.end()));
+    MetafileResult report;
+    EXPECT_EQ(EBitmap::ImportMetafile(doc, file, &report), 2);
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    EXPECT_TRUE(doc.m_elements.front()->IsPicture());
+    EXPECT_EQ(doc.m_undoStep, 1);
+    EXPECT_EQ(report.kind, MetafileResult::Kind::emf);
+    // A file that is no metafile adds nothing.
+    const std::string other = WriteScratch("not.emf", "not a metafile at all, just words");
+    EXPECT_EQ(EBitmap::ImportMetafile(doc, other, &report), 0);
+    EXPECT_EQ(doc.m_elements.size(), 1u);
+    ClearDocument(doc);
+}
+
+// libEMF writes the files; emf2svg draws them; both drawings have the same
+// proportions and, in the screen mapping, the same size.
+TEST_F(Metafiles, FilesOfAnotherWriterMatchEmf2svg)
+{
+    if (!HaveProgram("emf2svg-conv") || !HaveProgram("rsvg-convert"))
+        GTEST_SKIP() << "emf2svg or librsvg2-bin is not installed";
+    for (const char* kind : {"shapes", "metric"}) {
+        const std::string emf = ScratchPath(std::string(kind) + ".emf");
+        int status = 1;
+        RunCommand(std::string(PAVRINO_EMF_FIXTURE_MAKER) + " " + emf + " " + kind, &status);
+        ASSERT_EQ(status, 0) << kind;
+        const std::string svg = ScratchPath(std::string(kind) + ".svg");
+        const std::string png = ScratchPath(std::string(kind) + ".png");
+        // emf2svg sizes its canvas by the frame: a larger canvas shows all.
+        RunCommand("emf2svg-conv -i " + emf + " -o " + svg + " && sed -i -E 's/ width=\"[0-9.]+\" height=\"[0-9.]+\">/ width=\"600\" height=\"600\">/' " +
+                       svg + " && rsvg-convert " + svg + " -o " + png,
+                   &status);
+        ASSERT_EQ(status, 0) << kind;
+        RasterImage picture;
+        ASSERT_EQ(imaging::LoadImage(png, picture), imaging::CodecError::None);
+        // emf2svg's ink: the box of the pixels that are not transparent.
+        int l = picture.Width(), t = picture.Height(), r = -1, b = -1;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const COLORREF c = picture.GetPixelColor(x, y);
+                if (c == 0xFFFFFF || c == 0)
+                    continue;
+                l = std::min(l, x);
+                r = std::max(r, x);
+                t = std::min(t, y);
+                b = std::max(b, y);
+            }
+        ASSERT_GE(r, l) << kind;
+        const std::string bytes = ReadBytes(emf);
+        Read read;
+        Play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), read);
+        ASSERT_EQ(read.result.elements.size(), 8u) << kind;
+        CRect box;
+        for (SElem* e : read.result.elements) {
+            CRect eb;
+            e->GetBounds(&eb, 0);
+            box = box.IsRectNull() ? eb : ElemRect(std::min(ElemLeft(box), ElemLeft(eb)), std::min(ElemBottom(box), ElemBottom(eb)),
+                                                   std::max(ElemRight(box), ElemRight(eb)), std::max(ElemTop(box), ElemTop(eb)));
+        }
+        const double ourW = ElemRight(box) - ElemLeft(box), ourH = ElemTop(box) - ElemBottom(box);
+        const double theirW = r - l, theirH = b - t;  // strokes add about a pixel
+        EXPECT_NEAR(ourW / ourH, theirW / theirH, 0.03) << kind;
+        if (std::string(kind) == "shapes") {
+            // One logical unit is one screen pixel, 96 an inch.
+            EXPECT_NEAR(ourW * 96 / 10000, theirW, 2.0);
+            EXPECT_NEAR(ourH * 96 / 10000, theirH, 2.0);
+        }
+    }
+}

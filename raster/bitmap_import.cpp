@@ -1,0 +1,213 @@
+// Image files and metafiles brought into the drawing: the raster load of an
+// image element, metafiles read as vectors (from a file or the clipboard's
+// bytes) and the bitmaps inside them.
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "document/doc.h"
+#include "document/draw_pass.h"
+#include "formats/metafile.h"
+#include "platform/file.h"
+#include "platform/imaging/image_codec.h"
+#include "raster/bitmap.h"
+#include "raster/picture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uintmax_t kMaxMetafileBytes = 256u * 1024u * 1024u;
+
+bool ReadWholeFile(const fs::path& path, std::vector<BYTE>& out)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size > kMaxMetafileBytes)
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    out.resize(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    return static_cast<std::size_t>(in.gcount()) == out.size();
+}
+
+bool IsMetafileName(const fs::path& path)
+{
+    std::string name = path.filename().string();
+    if (name.size() < 3)
+        return false;
+    std::string last = name.substr(name.size() - 3);
+    for (char& c : last)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return last == "wmf" || last == "emf";
+}
+
+MetafileServices Services()
+{
+    MetafileServices s;
+    s.makeBitmap = [](const std::vector<BYTE>& header, const std::vector<BYTE>& bits, int l, int b, int r, int t) {
+        return static_cast<SElem*>(EBitmap::FromDib(header, bits, l, b, r, t));
+    };
+    return s;
+}
+
+// The elements gathered into one plain group (ellipses and circles as
+// paths); the list is emptied.
+EPicture* GatherGroup(std::vector<SElem*>& elements)
+{
+    auto* group = new EPicture(0);
+    for (SElem* e : elements) {
+        group->AddElement(e, nullptr);
+        delete e;
+    }
+    elements.clear();
+    if (group->GetCount() == 0) {
+        delete group;
+        return nullptr;
+    }
+    group->RecalcBounds(1);
+    return group;
+}
+
+}  // namespace
+
+EBitmap* EBitmap::FromDib(const std::vector<BYTE>& header, const std::vector<BYTE>& bits, int left, int bottom,
+                          int right, int top)
+{
+    // A bitmap file in memory: the file header, then the bitmap's own.
+    std::vector<BYTE> file(14);
+    const std::uint64_t total = 14 + header.size() + bits.size();
+    if (total > 0x7FFFFFFF)
+        return nullptr;
+    auto put32 = [&file](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + static_cast<std::size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(total));
+    put32(10, static_cast<std::uint32_t>(14 + header.size()));
+    file.insert(file.end(), header.begin(), header.end());
+    file.insert(file.end(), bits.begin(), bits.end());
+    RasterImage image;
+    if (imaging::LoadImage(file.data(), file.size(), image, 0, ColorOrder::BGR) != imaging::CodecError::None)
+        return nullptr;
+    image.SetResolution(96, 96);
+    auto* element = new EBitmap;
+    element->m_pImage->m_bitmap = std::move(image);
+    if (!element->SetupAfterLoad()) {
+        delete element;
+        return nullptr;
+    }
+    element->SetPlacement(ElemRect(std::min(left, right), std::min(bottom, top), std::max(left, right), std::max(bottom, top)));
+    return element;
+}
+
+int EBitmap::LoadImageFile(const fs::path& path, int targetBitsPerPixel)
+{
+    CBitmapRecord& rec = *m_pImage;
+    rec.m_bitmap.Free();
+    RasterImage image;
+    if (IsMetafileName(path)) {
+        // The metafile drawn into a picture at screen resolution.
+        std::vector<BYTE> bytes;
+        if (!ReadWholeFile(path, bytes))
+            return 0;
+        MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
+        if (read.kind == MetafileResult::Kind::none || read.elements.empty()) {
+            for (SElem* e : read.elements)
+                delete e;
+            return 0;
+        }
+        SDoc scratch;
+        for (SElem* e : read.elements) {
+            e->Select(1);
+            scratch.AppendElement(e);
+        }
+        read.elements.clear();
+        const CRect b = scratch.GetListBounds(scratch.m_elements, true, true);
+        const int l = ElemLeft(b), bo = ElemBottom(b), r = ElemRight(b), t = ElemTop(b);
+        const int dpi = 96;
+        const long long w = std::max(1LL, (static_cast<long long>(r) - l) * dpi / 10000);
+        const long long h = std::max(1LL, (static_cast<long long>(t) - bo) * dpi / 10000);
+        if (w > 20000 || h > 20000 || !image.Create(static_cast<int>(w), static_cast<int>(h), 24))
+            return 0;
+        image.Fill(0xFFFFFF);
+        image.SetResolution(dpi, dpi);
+        if (!RenderSelectionBitmap(scratch, nullptr, &image, l, bo, r, t, 0, 0))
+            return 0;
+    } else {
+        imaging::ImageFileInfo info;
+        if (imaging::ReadImageInfo(path, info) != imaging::CodecError::None)
+            return 0;
+        int bpp = 0;
+        if (targetBitsPerPixel > 0)
+            bpp = std::min(targetBitsPerPixel, info.bitsPerPixel);
+        if (imaging::LoadImage(path, image, bpp == info.bitsPerPixel ? 0 : bpp, ColorOrder::BGR) != imaging::CodecError::None)
+            return 0;
+    }
+    rec.m_commentFile.Empty();
+    rec.m_bitmap = std::move(image);
+    rec.m_created = CTime::GetCurrentTime();
+    rec.m_title = CStringFromPath(path.filename());
+    SetupAfterLoad();
+    rec.m_title = CStringFromPath(path.filename());
+    return 1;
+}
+
+int EBitmap::ImportMetafile(SDoc& doc, const fs::path& path, MetafileResult* report)
+{
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        if (report)
+            *report = MetafileResult{};
+        return 0;
+    }
+    MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
+    EPicture* group = GatherGroup(read.elements);
+    int count = 0;
+    if (group) {
+        count = group->GetCount();
+        // Sized as the metafile says its drawing is (the bounds it gives on
+        // its reference device), or within its frame.
+        CRect b;
+        group->GetBounds(&b, 0);
+        const double bw = std::abs(ElemRight(b) - ElemLeft(b)), bh = std::abs(ElemTop(b) - ElemBottom(b));
+        const CRect& f = read.frame;
+        const double fw = std::abs(ElemRight(f) - ElemLeft(f)), fh = std::abs(ElemTop(f) - ElemBottom(f));
+        double kx = 1.0, ky = 1.0;
+        if (read.drawingWidth > 0 && read.drawingHeight > 0 && bw > 10 && bh > 10) {
+            kx = read.drawingWidth / bw;
+            ky = read.drawingHeight / bh;
+        } else if (bw > 0 && bh > 0 && fw > 0 && fh > 0 && (bw > fw * 1.01 || bh > fh * 1.01)) {
+            kx = ky = std::min(fw / bw, fh / bh);
+        }
+        if (std::fabs(kx - 1.0) > 0.01 || std::fabs(ky - 1.0) > 0.01) {
+            const int l = ElemLeft(b), bo = ElemBottom(b);
+            group->SetScaledBounds(l, bo, l + static_cast<int>(bw * kx), bo + static_cast<int>(bh * ky), kx, ky, 0);
+            group->RecalcBounds(1);
+        }
+        group->m_sourceName = CStringFromPath(path);
+        doc.AddElement(group, true);
+    }
+    if (report) {
+        read.elements.clear();
+        *report = std::move(read);
+    }
+    return count;
+}
+
+int EBitmap::PasteMetafile(SDoc& doc, const std::vector<BYTE>& bytes)
+{
+    MetafileResult read = ReadMetafile(bytes.data(), bytes.size(), Services());
+    EPicture* group = GatherGroup(read.elements);
+    if (!group)
+        return 0;
+    const int count = group->GetCount();
+    doc.AddElement(group, true);
+    return count;
+}
