@@ -336,6 +336,31 @@ class SDoc : public ElemDocument {
   // step each, then placed as above.
   void PasteElementCopies(DocView* view, const std::vector<SElem*>& items);
 
+  // ---- exports ----
+  // The elements a container stands for in exports (a shadow its shadowed
+  // element, a compound path its text and path parts, a registration mark
+  // its marks); installed by the shape code.  False for other elements.
+  static std::function<bool(SElem*, std::vector<SElem*>&)> s_exportParts;
+  // Moves the element list aside and refills it with what an export at
+  // that format level writes: the live elements (the selected ones only
+  // when selectionOnly is set), containers replaced by their parts below
+  // level 100.  Nothing when the list is empty.
+  void SaveListForExport(int level, int selectionOnly);
+  // Puts the element list back as it was before SaveListForExport.
+  void RestoreSavedList();
+  // Writes the document to the path at the current format level without
+  // taking the path as its own or changing its modified state.
+  BOOL SaveCopyTo(const CString& path);
+  // Texts recompute their bounds (before a fitted print).
+  void RefreshStoredBounds();
+  // The open-path walk: selects the next open path whose place in the list
+  // is at least *counter (skipping one that starts where the last one
+  // shown did, unless restart is set), gives its first point, keeps it in
+  // *lastPoint and advances the counter.  Past the last open path it gives
+  // that path's first point again and sets the counter back to 0.  False
+  // when the drawing has no open path.
+  bool FindNextOpenPath(DocView* view, CPoint& point, CPoint* lastPoint, bool restart, int* counter);
+
   // ---- holding elements, inserting a document ----
   void HoldElements();
   CRect MergeHeldElements(int moveToOrigin, const CRect* target);

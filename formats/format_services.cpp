@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/doc.h"
 #include "path/path.h"
 
 namespace {
@@ -138,8 +139,7 @@ std::vector<EPath*> TextOutlines(SElem* text)
 
 bool ExportParts(SElem* element, std::vector<SElem*>& parts)
 {
-    const auto& s = GetFormatElementServices();
-    return s.exportParts && element ? s.exportParts(element, parts) : false;
+    return SDoc::s_exportParts && element ? SDoc::s_exportParts(element, parts) : false;
 }
 
 bool GroupLeaves(SElem* group, bool copies, std::vector<SElem*>& leaves)

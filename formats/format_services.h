@@ -1,7 +1,7 @@
 #pragma once
 // What the file readers and writers need of element kinds that live in the
 // libraries beside or above them (circles and ellipses, the text element,
-// shadows and compound paths).  Those libraries install their makers here at
+// groups).  Those libraries install their makers here at
 // start-up; until they do, the defaults below keep every reader working:
 // circles and ellipses arrive as closed outline paths, and texts are left out.
 
@@ -50,11 +50,6 @@ struct FormatElementServices {
     // transforms applied; the caller owns them.
     std::function<std::vector<EPath*>(SElem* text)> textOutlines;
 
-    // The elements a container stands for in vector exports: a shadow its
-    // shadowed element, a compound path its text then its path part.  False
-    // for an element that is not such a container.
-    std::function<bool(SElem* element, std::vector<SElem*>& parts)> exportParts;
-
     // The leaf elements of a group element, nested groups entered, in
     // drawing order: the group's own children, or with copies set new copies
     // carrying the group's selected state (the caller owns those).  False
@@ -75,6 +70,7 @@ SElem* MakeTextElement(const CString& text, double size, int x, int y, const For
                        bool scaleToSize);
 FormatTextFont CurrentTextFont();
 std::vector<EPath*> TextOutlines(SElem* text);
+// The parts a container stands for in exports (the document's rule).
 bool ExportParts(SElem* element, std::vector<SElem*>& parts);
 bool GroupLeaves(SElem* group, bool copies, std::vector<SElem*>& leaves);
 

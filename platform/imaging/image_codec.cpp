@@ -395,7 +395,8 @@ CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   return CodecError::None;
 }
 
-CodecError jpegEncodeRows(const RasterImage& image, bool grey, int quality, Bytes& out) {
+CodecError jpegEncodeRows(const RasterImage& image, bool grey, int quality, Bytes& out,
+                          const ImageComments* comments = nullptr) {
   jpeg_compress_struct cinfo;
   JpegError err;
   cinfo.err = jpeg_std_error(&err.mgr);
@@ -422,6 +423,11 @@ CodecError jpegEncodeRows(const RasterImage& image, bool grey, int quality, Byte
     cinfo.Y_density = static_cast<UINT16>(std::min(image.YResolution(), 65535));
   }
   jpeg_start_compress(&cinfo, TRUE);
+  if (comments && !comments->description.empty()) {
+    const std::string& text = comments->description;
+    jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET*>(text.data()),
+                      static_cast<unsigned>(std::min<std::size_t>(text.size(), 65533)));
+  }
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<JSAMPROW>(image.ScanLine(static_cast<int>(cinfo.next_scanline)));
     jpeg_write_scanlines(&cinfo, &row, 1);
@@ -433,12 +439,12 @@ CodecError jpegEncodeRows(const RasterImage& image, bool grey, int quality, Byte
   return CodecError::None;
 }
 
-CodecError jpegEncode(const RasterImage& imageIn, int quality, Bytes& out) {
+CodecError jpegEncode(const RasterImage& imageIn, int quality, Bytes& out, const ImageComments* comments = nullptr) {
   const bool grey = imageIn.BitsPerPixel() == 8 && GreyscaleKind(imageIn) == 8;
-  if (grey || imageIn.BitsPerPixel() == 24) return jpegEncodeRows(imageIn, grey, quality, out);
+  if (grey || imageIn.BitsPerPixel() == 24) return jpegEncodeRows(imageIn, grey, quality, out, comments);
   RasterImage converted = imageIn;
   if (!converted.ChangeColorResolution(24)) return CodecError::WriteFailed;
-  return jpegEncodeRows(converted, false, quality, out);
+  return jpegEncodeRows(converted, false, quality, out, comments);
 }
 
 // ---------------------------------------------------------------------------
@@ -584,7 +590,7 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   return CodecError::None;
 }
 
-CodecError tiffEncode(const RasterImage& image, Bytes& out) {
+CodecError tiffEncode(const RasterImage& image, Bytes& out, const ImageComments* comments = nullptr) {
   quietTiff();
   Bytes buffer;
   TiffMemory mem;
@@ -633,6 +639,15 @@ CodecError tiffEncode(const RasterImage& image, Bytes& out) {
     TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   }
   TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  if (comments) {
+    const std::pair<ttag_t, const std::string*> tags[] = {{TIFFTAG_SOFTWARE, &comments->software},
+                                                           {TIFFTAG_ARTIST, &comments->author},
+                                                           {TIFFTAG_COPYRIGHT, &comments->rights},
+                                                           {TIFFTAG_IMAGEDESCRIPTION, &comments->description},
+                                                           {TIFFTAG_DOCUMENTNAME, &comments->title}};
+    for (const auto& [tag, text] : tags)
+      if (!text->empty()) TIFFSetField(tif, tag, text->c_str());
+  }
   Bytes line(static_cast<std::size_t>(bpp <= 8 ? (static_cast<long long>(w) * bpp + 7) / 8 : static_cast<long long>(w) * 3));
   for (int y = 0; y < h; ++y) {
     const BYTE* s = image.ScanLine(y);
@@ -990,8 +1005,19 @@ CodecError SaveImage(const RasterImage& image, ImageFormat format, int quality, 
 }
 
 CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image, ImageFormat format, int quality) {
+  return SaveImage(path, image, format, quality, ImageComments{});
+}
+
+CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image, ImageFormat format, int quality,
+                     const ImageComments& comments) {
   Bytes bytes;
-  const CodecError e = SaveImage(image, format, quality, bytes);
+  CodecError e;
+  if (format == ImageFormat::Tiff && image.IsAllocated())
+    e = tiffEncode(image, bytes, &comments);
+  else if (format == ImageFormat::Jpeg && image.IsAllocated())
+    e = jpegEncode(image, quality, bytes, &comments);
+  else
+    e = SaveImage(image, format, quality, bytes);
   if (e != CodecError::None) return e;
   try {
     WriteFileAtomically(path, [&](CFile& f) {

@@ -65,6 +65,15 @@ CodecError SaveImage(const RasterImage& image, ImageFormat format, int quality, 
 CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image, ImageFormat format,
                      int quality = -1);
 
+// Texts stored with an image: TIFF keeps them all (Software, Artist,
+// Copyright, ImageDescription, DocumentName), JPEG the description as its
+// comment; the other formats none.
+struct ImageComments {
+  std::string software, author, rights, description, title;
+};
+CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image, ImageFormat format, int quality,
+                     const ImageComments& comments);
+
 // The format that a file name's extension asks for (Unknown when none).
 ImageFormat FormatForExtension(const std::filesystem::path& path);
 

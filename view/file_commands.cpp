@@ -1,0 +1,869 @@
+#include "view/file_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "document/doc.h"
+#include "document/draw_pass.h"
+#include "elements/display_settings.h"
+#include "elements/format_level.h"
+#include "formats/dxf.h"
+#include "formats/join_paths.h"
+#include "formats/lun.h"
+#include "formats/metafile.h"
+#include "formats/plt.h"
+#include "formats/postscript/prn.h"
+#include "formats/txt.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
+#include "platform/gfx/metafile_dc.h"
+#include "platform/gfx/raster_image.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/imaging/raster_ops.h"
+#include "platform/message.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+#include "raster/bitmap.h"
+#include "raster/picture.h"
+#include "tools/tool.h"
+#include "view/view.h"
+
+namespace fs = std::filesystem;
+
+namespace filecmd {
+
+namespace {
+
+std::time_t (*g_clock)() = [] { return std::time(nullptr); };
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string Lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// Makes the folder exist (created when missing).
+void EnsureDirectory(const std::string& folder)
+{
+    if (folder.empty())
+        return;
+    std::error_code ec;
+    fs::create_directories(PathFromCString(CString(folder)), ec);
+}
+
+CString Text(UINT id, const char* fallback)
+{
+    CString t = LoadStringId(id);
+    return t.IsEmpty() ? CString(fallback) : t;
+}
+
+// Replaces the "%s" and "%d" markers in order.
+CString Fill(CString format, std::initializer_list<std::string> values)
+{
+    std::string s = format.str();
+    for (const std::string& v : values) {
+        std::size_t at = s.find('%');
+        while (at != std::string::npos && at + 1 < s.size() && s[at + 1] != 's' && s[at + 1] != 'd')
+            at = s.find('%', at + 1);
+        if (at == std::string::npos || at + 1 >= s.size())
+            break;
+        s.replace(at, 2, v);
+    }
+    return CString(s);
+}
+
+// ---- the import frame ----
+
+// The undo counters of the document, to make one step of one import.
+struct UndoMark {
+    int step;
+    std::vector<UINT> labels;
+};
+
+UndoMark MarkUndo(const SDoc& doc) { return {doc.m_undoStep, doc.m_undoLabels}; }
+
+// The elements the reader added lose their own insertion records; the
+// counters go back to the mark.
+void ForgetInsertions(SDoc& doc, const UndoMark& mark)
+{
+    for (SElem* e : doc.m_elements) {
+        for (SElem* clone : e->m_undoList)
+            delete clone;
+        e->m_undoList.clear();
+    }
+    doc.m_undoStep = mark.step;
+    doc.m_undoLabels = mark.labels;
+}
+
+// Gathers the new elements into one group added with one undo step.
+void GroupNewElements(SDoc& doc, const UndoMark& mark, const CString& source = CString())
+{
+    ForgetInsertions(doc, mark);
+    if (doc.m_elements.empty())
+        return;
+    auto* group = new EPicture(0);
+    if (!source.IsEmpty())
+        group->m_desc11 = source;
+    for (SElem* e : doc.m_elements) {
+        group->AddElement(e, nullptr);
+        delete e;
+    }
+    doc.m_elements.clear();
+    doc.m_selectionKinds = 0;
+    if (group->GetCount() == 0) {
+        delete group;
+        return;
+    }
+    group->RecalcBounds(1);
+    doc.AddElement(group, true);
+}
+
+// The new elements as one undo step, as they are (no group).
+void OneStep(SDoc& doc, const UndoMark& mark)
+{
+    ForgetInsertions(doc, mark);
+    if (doc.m_elements.empty())
+        return;
+    SElemList list;
+    list.swap(doc.m_elements);
+    doc.AddElementList(list, true);
+}
+
+struct Frame {
+    SView* view;
+    SDoc& doc;
+    UndoMark mark;
+    BOOL wasModified;
+    bool failed = false;
+    CString why;
+
+    Frame(SView* v, SDoc& d) : view(v), doc(d), mark(MarkUndo(d)), wasModified(d.IsModified())
+    {
+        doc.DeselectAll(view);
+        doc.HoldElements();
+    }
+
+    // Runs the reader; a failure keeps what was read and is told after the
+    // drawing is whole again.
+    template <class Fn>
+    void Read(Fn&& reader)
+    {
+        try {
+            reader();
+        } catch (const CException& e) {
+            failed = true;
+            why = e.GetErrorMessage();
+        } catch (const std::exception& e) {
+            failed = true;
+            why = CString(e.what());
+        }
+    }
+
+    // Puts the held drawing back; returns the new elements' bounds.
+    CRect Merge(int toOrigin)
+    {
+        const bool added = !doc.m_elements.empty();
+        if (!added) {
+            doc.m_undoStep = mark.step;
+            doc.m_undoLabels = mark.labels;
+        }
+        CRect r = doc.MergeHeldElements(toOrigin, nullptr);
+        if (added)
+            doc.ClearRedoHistories();
+        else
+            doc.SetModifiedFlag(wasModified);  // nothing was added: nothing changed
+        if (view) {
+            std::unique_ptr<CDC> dc = view->CreateClientDC();
+            SetCurrentTool(view, dc.get(), kToolMan, TRUE);
+            SetCurrentTool(view, dc.get(), kToolSel, TRUE);
+            view->RebuildTracker();
+        }
+        if (failed)
+            AfxMessageBox(Fill(Text(IDS_READ_STOPPED, "The file could not be read to its end (%s). What was read was added to the drawing."),
+                               {why.str()}),
+                          MB_OK | MB_ICONEXCLAMATION);
+        return r;
+    }
+};
+
+void Finish(SView* view)
+{
+    if (!view)
+        return;
+    view->RebuildTracker();
+    view->OnZoomAll();
+}
+
+// Selects the drawing's last element after a file of a dialog run.
+void SelectLast(SDoc& doc)
+{
+    for (auto it = doc.m_elements.rbegin(); it != doc.m_elements.rend(); ++it) {
+        if ((*it)->m_erased)
+            continue;
+        (*it)->Select(TRUE);
+        doc.AddSelectionKind(*it);
+        return;
+    }
+}
+
+// A raster image file (or a metafile taken as an image) as one element.
+bool LoadRaster(SView* view, SDoc& doc, const std::string& path)
+{
+    auto image = std::make_unique<EBitmap>();
+    if (!image->LoadImageFile(PathFromCString(CString(path)), 24))
+        return false;
+    FileFolders().image = FolderOf(path);
+    Frame frame(view, doc);
+    doc.AddElement(image.release(), true);
+    frame.Merge(1);
+    return true;
+}
+
+// The EPS, AI and PS files: vectors or a picture.
+void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, int& vectorise, int& ask)
+{
+    if (ask == 1 && ui.AskVectors())
+        vectorise = 1;
+    ask = 0;
+    if (vectorise == 0 && LoadRaster(view, doc, path))
+        return;
+    FileFolders().eps = FolderOf(path);
+    WriteProfileString("Preference", "ImportEps", FileFolders().eps.c_str());
+    ui.BeginWait();
+    Frame frame(view, doc);
+    bool told = false;
+    frame.Read([&] {
+        CPrn prn(CString(path), 1);
+        prn.Import(&doc, view);
+        // The reader tells the user about what it could not read.
+        told = prn.LastReport().opened || prn.LastReport().readError || !prn.IsOpen();
+    });
+    JoinPathEnds(doc);
+    GroupNewElements(doc, frame.mark, CString(path));
+    const bool nothing = doc.m_elements.empty();
+    frame.Merge(1);
+    ui.EndWait();
+    if (!nothing)
+        return;
+    // No vectors: the file may be a picture after all.
+    if (!LoadRaster(view, doc, path) && !told)
+        AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+}
+
+}  // namespace
+
+Folders& FileFolders()
+{
+    static Folders folders;
+    return folders;
+}
+
+void SetFileCommandClock(std::time_t (*clock)()) { g_clock = clock ? clock : [] { return std::time(nullptr); }; }
+
+const std::vector<std::pair<std::string, std::string>>& ImportFilters()
+{
+    static const std::vector<std::pair<std::string, std::string>> filters = {
+        {"(*.*)", "*.ai;*.cal;*.tif;*.dpf;*.dxf;*.eps;*.ps;*.gem;*.jff;*.jpg;*.jtf;*.cmp;*.pic;*.mac;*.pct;*.msp;*.bmp;*.pcx;*.plt;*.prn;*.ras;*.tga;*.png;*.txt;*.wmf;*.wpg;*.ovn;*.rvx"},
+        {"CALS (*.cal)", "*.cal"},
+        {"CCITT 1,G3 1D,G3 2D,G4 (*.tif)", "*.tif"},
+        {"DPF (*.dpf)", "*.dpf"},
+        {"DXF (*.dxf)", "*.dxf"},
+        {"AI, EPS, PS (*.ai, *.eps, *.ps)", "*.ai;*.eps;*.ps;"},
+        {"GEM (*.img)", "*.img"},
+        {"JFIF 4:1:1 (*.jff)", "*.jff"},
+        {"JFIF 4:4:4 (*.jpg)", "*.jpg"},
+        {"JTIF 4:1:1 (*.jtf)", "*.jtf"},
+        {"LEAD,LEAD 1 bit (*.cmp)", "*.cmp"},
+        {"PIC (*.pic)", "*.pic"},
+        {"Mac paint (*.mac)", "*.mac"},
+        {"Mac picture 1,4,8,24 (*.pct)", "*.pct"},
+        {"Microsoft paint (*.msp)", "*.msp"},
+        {"OS/2 BMP 1,4,8,24 (*.bmp)", "*.bmp"},
+        {"PCX 1,4,8,24 (*.pcx)", "*.pcx"},
+        {"PLT (HPGL) (*.plt)", "*.plt"},
+        {"PRN (*.prn)", "*.prn"},
+        {"Sun rater 1,4,8,24,32 (*.ras)", "*.ras"},
+        {"TGA 8,16,24,32 (*.tga)", "*.tga"},
+        {"TIF 1,4,8,16,24;LZW 1,4,8,16,24 (*.tif)", "*.tif"},
+        {"Txt (*.txt)", "*.txt"},
+        {"Windows BMP 1,4,8,16,24,32 (*.bmp)", "*.bmp"},
+        {"WMF 8,24 (*.wmf)", "*.wmf"},
+        {"WordPerfect 1,4,8 (*.wpg)", "*.wpg"},
+        {"OVN, RVX (*.ovn) (*.rvx)", "*.ovn;*.rvx"},
+        {"OVN, RVX 9.0 (*.ovn) (*.rvx)", "*.ovn;*.rvx"},
+        {"PNG (*.png)", "*.png"},
+        {"OVN12.0 (*.OVN)", "*.OVN"},
+        {"(x,y) (*.*)", "*.*"},
+    };
+    return filters;
+}
+
+bool ImportWithDialog(SView& view, SDoc& doc, FileCommandUi& ui, const std::string& kind)
+{
+    ImportDialogRequest request;
+    request.title = LoadStringId(IDS_IMPORT_TITLE).ToUtf8();
+    const std::string k = Upper(kind);
+    const Folders& f = FileFolders();
+    struct Row {
+        const char* kind;
+        bool list;
+        int index;
+        const std::string* folder;
+    };
+    const std::string none;
+    const Row rows[] = {
+        {"ALL", false, 0, &f.program},   {"TXT", true, 23, &f.program}, {"PAVRINOCRAFT", true, 27, &f.program},
+        {"IMAGE", false, 0, &f.image},   {"DXF", true, 5, &f.dxf},      {"EPS", true, 6, &f.eps},
+        {"PLT", true, 18, &f.plt},       {"PRN", true, 19, &f.prn},
+    };
+    Row chosen{"", true, 0, &none};
+    for (const Row& r : rows)
+        if (k == r.kind) {
+            chosen = r;
+            break;
+        }
+    if (chosen.list)
+        request.filters = ImportFilters();
+    request.initialIndex = chosen.index;
+    request.folder = *chosen.folder;
+    EnsureDirectory(request.folder);
+    int vectorise = 0, ask = 1;
+    std::vector<std::string> files;
+    int filterIndex = 0;
+    if (!ui.ChooseImportFiles(request, files, filterIndex) || files.empty())
+        return false;
+    // Documents of the 9.0 layout keep their images' older form; the 12.0
+    // variant reads its elements at the stored level.
+    g_importCompressionRule = filterIndex == 28;
+    if (filterIndex == 30)
+        g_importLevelFlag = true;
+    for (const std::string& file : files) {
+        // The dispatcher sees the last three characters of the name.
+        const std::string ext = file.size() >= 3 ? file.substr(file.size() - 3) : file;
+        ImportFile(&view, doc, ui, file, ext, vectorise, ask);
+        if (!doc.m_elements.empty())
+            SelectLast(doc);
+    }
+    g_importCompressionRule = false;
+    return true;
+}
+
+void ImportFile(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, std::string ext, int& vectorise,
+                int& ask)
+{
+    if (view)
+        view->RemoveTracker();
+    if (ext.empty()) {
+        const auto dot = path.find_last_of('.');
+        const auto slash = path.find_last_of("/\\");
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+            ext = path.substr(dot + 1);
+    }
+    ext = Upper(ext);
+    const CString cpath(path);
+    if (ext == "TXT") {
+        Frame frame(view, doc);
+        frame.Read([&] {
+            CTxt reader(cpath, 1);
+            reader.Import(&doc);
+        });
+        GroupNewElements(doc, frame.mark);
+        frame.Merge(1);
+    } else if (ext == "PLT" || ext == "DPF") {
+        int keepOrigin = static_cast<int>(GetProfileInt("Preference", "ImportPLTORIGINE", 1));
+        int resolution = static_cast<int>(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 1000));
+        ui.AskHpglOptions(keepOrigin, resolution);
+        WriteProfileInt("Preference", "ImportPLTORIGINE", keepOrigin ? 1 : 0);
+        FileFolders().plt = FolderOf(path);
+        ui.BeginWait();
+        Frame frame(view, doc);
+        frame.Read([&] {
+            CPlt reader(cpath, 1);
+            reader.m_resolution = std::clamp(resolution, 10, 5000);
+            reader.Import(&doc);
+        });
+        JoinPathEnds(doc);
+        GroupNewElements(doc, frame.mark);
+        frame.Merge(keepOrigin ? 0 : 1);
+        ui.EndWait();
+    } else if (ext == "LUN") {
+        FileFolders().dxf = FolderOf(path);
+        ui.BeginWait();
+        Frame frame(view, doc);
+        frame.Read([&] {
+            CLun reader(cpath, 1);
+            reader.Import(&doc);
+        });
+        JoinPathEnds(doc);
+        GroupNewElements(doc, frame.mark);
+        frame.Merge(1);
+        ui.EndWait();
+    } else if (ext == "DXF") {
+        FileFolders().dxf = FolderOf(path);
+        ui.BeginWait();
+        Frame frame(view, doc);
+        bool binary = false;
+        frame.Read([&] {
+            CDxf reader(cpath, 1);
+            reader.Import(&doc);
+            binary = reader.Report().binary;
+        });
+        OneStep(doc, frame.mark);
+        frame.Merge(1);
+        ui.EndWait();
+        if (binary)
+            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+    } else if (ext == "PRN") {
+        FileFolders().prn = FolderOf(path);
+        ui.BeginWait();
+        Frame frame(view, doc);
+        frame.Read([&] {
+            CPrn reader(cpath, 1);
+            reader.Import(&doc, view);
+        });
+        JoinPathEnds(doc);
+        GroupNewElements(doc, frame.mark);
+        frame.Merge(1);
+        ui.EndWait();
+    } else if (ext == "EPS" || ext == ".AI" || ext == ".PS" || ext == "AI" || ext == "PS") {
+        ImportPostScript(view, doc, ui, path, vectorise, ask);
+    } else if (ext == "OVN" || ext == "RVX") {
+        ui.BeginWait();
+        Frame frame(view, doc);
+        if (Lower(ext) == "rvx")
+            g_importLevelFlag = false;
+        frame.Read([&] { doc.InsertDocumentFile(cpath); });
+        OneStep(doc, frame.mark);
+        frame.Merge(1);
+        ui.EndWait();
+    } else if (ext == "WMF" || ext == "EMF") {
+        if (ask == 1 && ui.AskVectors())
+            vectorise = 1;
+        ask = 0;
+        if (vectorise == 1) {
+            FileFolders().image = FolderOf(path);
+            Frame frame(view, doc);
+            MetafileResult report;
+            frame.Read([&] { EBitmap::ImportMetafile(doc, PathFromCString(cpath), &report); });
+            frame.Merge(1);
+            if (report.kind == MetafileResult::Kind::none)
+                AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+            else if (report.damaged || report.budgetHit)
+                AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
+                              MB_OK | MB_ICONEXCLAMATION);
+        } else if (!LoadRaster(view, doc, path)) {
+            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+        }
+    } else if (!LoadRaster(view, doc, path)) {
+        AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+    }
+    Finish(view);
+}
+
+bool ImportPoints(SView* view, SDoc& doc, FileCommandUi& ui)
+{
+    ImportDialogRequest request;
+    request.title = LoadStringId(IDS_IMPORT_TITLE).ToUtf8();
+    request.filters = {{"(x,y) (*.*)", "*.*"}};
+    request.initialIndex = 1;
+    request.folder = FileFolders().program;
+    std::vector<std::string> files;
+    int index = 0;
+    if (!ui.ChooseImportFiles(request, files, index) || files.empty())
+        return false;
+    Frame frame(view, doc);
+    frame.Read([&] {
+        CPointxy reader(CString(files.front()), 1);
+        reader.Import(&doc);
+    });
+    OneStep(doc, frame.mark);
+    frame.Merge(0);
+    Finish(view);
+    return true;
+}
+
+bool PasteMetafileBytes(SView* view, SDoc& doc, const std::vector<BYTE>& bytes)
+{
+    Frame frame(view, doc);
+    int added = 0;
+    frame.Read([&] { added = EBitmap::PasteMetafile(doc, bytes); });
+    frame.Merge(0);
+    Finish(view);
+    return added > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Export
+
+const std::vector<std::pair<std::string, std::string>>& ExportFilters()
+{
+    static const std::vector<std::pair<std::string, std::string>> filters = {
+        {"AI (*.ai) ", "*.ai"},           {"BMP (*.bmp) ", "*.bmp"},         {"DXF (*.dxf) ", "*.dxf"},
+        {"EPS (*.eps) ", "*.eps"},        {"JPG (*.jpg) ", "*.jpg"},         {"LUN (*.lun) ", "*.lun"},
+        {"PLT (*.plt) ", "*.plt"},        {"PNG (*.png) ", "*.png"},         {"TIF RGB (*.tif) ", "*.tif"},
+        {"WMF (*.wmf) ", "*.wmf"},        {"RVX 7.1 (*.rvx) ", "*.rvx"},     {"OVN 7.1 (*.ovn) ", "*.ovn"},
+        {"RVX 7.2 (*.rvx) ", "*.rvx"},    {"OVN 7.2 (*.ovn) ", "*.ovn"},     {"RVX 8.0 (*.rvx) ", "*.rvx"},
+        {"OVN 8.0 (*.ovn) ", "*.ovn"},    {"RVX 9.0 (*.rvx) ", "*.rvx"},     {"OVN 9.0 (*.ovn) ", "*.ovn"},
+        {"RVX 10.0 (*.rvx) ", "*.rvx"},   {"OVN 10.0 (*.ovn) ", "*.ovn"},    {"OVN 11.0 (*.ovn) ", "*.ovn"},
+        {"OVN 12.0 (*.ovn) ", "*.ovn"},   {"OVN 14.0 (*.ovn) ", "*.ovn"},
+    };
+    return filters;
+}
+
+int InitialExportFilter(const std::string& extension)
+{
+    static const std::pair<const char*, int> table[] = {{"ai", 1},  {"bmp", 2}, {"dxf", 3}, {"eps", 4},
+                                                         {"jpg", 5}, {"lun", 6}, {"plt", 7}, {"png", 8},
+                                                         {"tif", 9}, {"wmf", 10}, {"rvx", 19}, {"ovn", 20}};
+    for (const auto& [ext, index] : table)
+        if (extension == ext)
+            return index;
+    return 0;
+}
+
+int ExportFormatLevel(int filterIndex)
+{
+    switch (filterIndex) {
+    case 11: case 12: return 71;
+    case 13: case 14: return 72;
+    case 15: case 16: return 80;
+    case 17: case 18: return 90;
+    case 19: case 20: return 100;
+    case 21: case 22: return 103;
+    case 23: return 104;
+    default: return 0;
+    }
+}
+
+void ExportImageSize(const CRect& b, const ImageOptions& o, int& width, int& height)
+{
+    const double w = 2.0 * o.borderX + o.xResolution * (static_cast<double>(ElemRight(b)) - ElemLeft(b)) / 10000.0;
+    const double h = 2.0 * o.borderY + o.yResolution * (static_cast<double>(ElemTop(b)) - ElemBottom(b)) / 10000.0;
+    width = w < 2e9 ? static_cast<int>(std::floor(w + 0.5)) : -1;
+    height = h < 2e9 ? static_cast<int>(std::floor(h + 0.5)) : -1;
+}
+
+CRect MetafileFrame(const CRect& b)
+{
+    auto mm100 = [](int v) { return static_cast<int>(static_cast<long long>(v) * 2540 / 10000); };
+    CRect f(mm100(ElemLeft(b)), mm100(ElemTop(b)), mm100(ElemRight(b)), mm100(ElemBottom(b)));
+    if (f.left > f.right)
+        std::swap(f.left, f.right);
+    if (f.top > f.bottom)
+        std::swap(f.top, f.bottom);
+    return f;
+}
+
+namespace {
+
+bool EmptyBounds(const CRect& r)
+{
+    return r.IsRectNull() || ElemLeft(r) == ElemRight(r) || ElemBottom(r) == ElemTop(r);
+}
+
+int SelectionOnly(SDoc& doc)
+{
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsSelected())
+            return 1;
+    return 0;
+}
+
+void ReportExportFailure(const CString& logLine)
+{
+    GetDocApp().LogError(logLine);
+    AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
+}
+
+void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const std::string& ext)
+{
+    CRect b = doc.GetSelectionBounds(true, 0, false);
+    if (EmptyBounds(b)) {
+        doc.SelectAll();
+        b = doc.GetSelectionBounds(true, 0, false);
+    }
+    if (EmptyBounds(b))
+        return;
+    ImageOptions o;
+    o.type = ext == "bmp" ? 0 : ext == "jpg" ? 1 : ext == "png" ? 3 : 4;
+    if (ext == "bmp")
+        WriteProfileString("Preference", "LastExportName", path.c_str());
+    if (!ui.AskImageOptions(o))
+        return;
+    int w = 0, h = 0;
+    ExportImageSize(b, o, w, h);
+    RasterImage image;
+    if (w < 1 || h < 1 || w > imaging::kMaxSide || h > imaging::kMaxSide ||
+        static_cast<long long>(w) * h > imaging::kMaxResultPixels || !image.Create(w, h, 24)) {
+        AfxMessageBox(Fill(Text(IDS_IMAGE_TOO_LARGE, "An image of %d by %d pixels cannot be made: lower the resolution or the borders."),
+                           {std::to_string(w), std::to_string(h)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    image.SetResolution(o.xResolution, o.yResolution);
+    image.Fill(doc.m_pageColor);
+    ui.BeginWait();
+    const int drawn = RenderSelectionBitmap(doc, nullptr, &image, ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b),
+                                            o.borderX, o.borderY);
+    ui.EndWait();
+    if (!drawn) {
+        AfxMessageBox(Text(IDS_IMAGE_NOT_DRAWN, "The drawing could not be drawn into the image."), MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    auto lowerDepth = [&] {
+        if (o.bitsPerPixel < 16 && o.bitsPerPixel > 0)
+            image.ChangeColorResolution(o.bitsPerPixel);
+    };
+    const fs::path target = PathFromCString(CString(path));
+    imaging::ImageComments comments;
+    imaging::ImageFormat format = imaging::ImageFormat::Bmp;
+    const char* name = "BMP";
+    int quality = -1;
+    if (ext == "jpg") {
+        format = imaging::ImageFormat::Jpeg;
+        name = "JPG";
+        comments.description = CString::FromUtf8(o.description).str();
+        // The compression factor: 2 keeps the most, 255 the least.
+        quality = std::clamp(100 - (std::clamp(o.compression, 2, 255) - 2) * 99 / 253, 1, 100);
+        if (o.bitsPerPixel == 8) {
+            RasterImage grey;
+            if (imaging::ToGrey8(image, grey))
+                image = std::move(grey);
+        } else {
+            lowerDepth();
+        }
+    } else if (ext == "bmp") {
+        lowerDepth();
+    } else if (ext == "png") {
+        format = imaging::ImageFormat::Png;
+        name = "PNG";
+        if (o.alpha) {
+            std::vector<COLORREF> clear;
+            if (!ui.AskTransparentColours(image, doc.m_pageColor, clear))
+                return;
+            // Opaque but for the pixels of the chosen colours.
+            RasterImage mask;
+            mask.Create(image.Width(), image.Height(), 8);
+            for (int y = 0; y < image.Height(); ++y) {
+                BYTE* m = mask.ScanLine(y);
+                for (int x = 0; x < image.Width(); ++x)
+                    m[x] = std::find(clear.begin(), clear.end(), image.GetPixelColor(x, y)) != clear.end() ? 0 : 255;
+            }
+            const CString texts[4] = {CString::FromUtf8(o.title), CString::FromUtf8(o.author),
+                                      CString::FromUtf8(o.description), CString::FromUtf8(o.rights)};
+            EBitmap writer;
+            try {
+                writer.ExportPng(CString(path), &image, 24, 1, &mask, texts);
+            } catch (const CString& reason) {
+                ReportExportFailure(reason);
+            }
+            return;
+        }
+        lowerDepth();
+    } else {
+        format = imaging::ImageFormat::Tiff;
+        name = "TIF";
+        lowerDepth();
+        char software[64];
+        std::snprintf(software, sizeof software, "PavrinoCraft PRO ver: %.2f", g_formatLevel / 10.0);
+        comments.software = software;
+        for (char& c : comments.software)
+            if (c == ',')
+                c = '.';  // whatever the locale
+        comments.author = CString::FromUtf8(o.author).str();
+        comments.rights = CString::FromUtf8(o.rights).str();
+        comments.description = CString::FromUtf8(o.description).str();
+    }
+    const imaging::CodecError e = imaging::SaveImage(target, image, format, quality, comments);
+    if (e != imaging::CodecError::None) {
+        CString line;
+        line.Format("Erreur lors de l'exportation %s du fichier %s. Code %d", name, path.c_str(), static_cast<int>(e));
+        ReportExportFailure(line);
+    }
+}
+
+void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
+{
+    CRect b = doc.GetSelectionBounds(true, 0, false);
+    if (b.IsRectNull()) {
+        doc.SelectAll();
+        b = doc.GetSelectionBounds(true, 0, false);
+    }
+    if (EmptyBounds(b))
+        return;
+    CMetaFileDC dc;
+    dc.SetMapMode(MM_HIENGLISH);
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsSelected())
+            e->DrawForExport(view, &dc, 0, 0, 0, 0, 13);
+    std::string error;
+    if (!dc.Close(path, &error))
+        ReportExportFailure(CString("Erreur lors de l'exportation WMF du fichier " + path + ". " + error));
+}
+
+}  // namespace
+
+void Export(SView* view, SDoc& doc, FileCommandUi& ui)
+{
+    Folders& f = FileFolders();
+    EnsureDirectory(f.exportFolder);
+    const std::string last = GetProfileString("Preference", "Export", "bmp").str();
+    ExportDialogRequest request;
+    request.title = LoadStringId(kExport).ToUtf8();
+    const auto cut = request.title.find('\n');
+    if (cut != std::string::npos)
+        request.title = request.title.substr(0, cut);
+    request.filters = ExportFilters();
+    request.initialIndex = std::max(1, InitialExportFilter(last));
+    request.defaultExtension = last;
+    request.proposedName = "Import";
+    request.folder = f.exportFolder;
+    std::string path;
+    int index = request.initialIndex;
+    if (!ui.ChooseExportFile(request, path, index) || path.empty())
+        return;
+    ExportTo(view, doc, ui, path, index);
+}
+
+void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, int filterIndex)
+{
+    const std::string name = fs::path(path).filename().string();
+    const auto dot = name.find_last_of('.');
+    const std::string ext = dot == std::string::npos ? std::string() : Lower(name.substr(dot + 1));
+    WriteProfileString("Preference", "Export", ext.c_str());
+    FileFolders().exportFolder = FolderOf(path);
+    const CString cpath(path);
+    const int selectionOnly = SelectionOnly(doc);
+    if (ext == "ovn" || ext == "rvx") {
+        const int kept = g_formatLevel;
+        if (const int level = ExportFormatLevel(filterIndex))
+            g_formatLevel = level;
+        doc.SaveListForExport(g_formatLevel, selectionOnly);
+        doc.SetElementSchemas();
+        doc.SaveCopyTo(cpath);
+        g_formatLevel = kept;
+        doc.SetElementSchemas();
+        doc.RestoreSavedList();
+    } else if (ext == "plt" || ext == "lun" || ext == "dxf" || ext == "ai") {
+        doc.SaveListForExport(90, selectionOnly);
+        ui.BeginWait();
+        try {
+            if (ext == "plt") {
+                CPlt writer(cpath, 0);
+                writer.Export(view, &doc, selectionOnly);
+            } else if (ext == "lun") {
+                CLun writer(cpath, 0);
+                writer.Export(view, &doc, selectionOnly);
+            } else if (ext == "dxf") {
+                CDxf writer(cpath, 0);
+                writer.Export(view, &doc, selectionOnly);
+            } else {
+                CPrn writer(cpath, 0);
+                writer.ExportAi(view, &doc, selectionOnly);
+            }
+        } catch (const CException& e) {
+            ReportExportFailure(e.GetErrorMessage());
+        }
+        ui.EndWait();
+        doc.RestoreSavedList();
+    } else if (ext == "eps") {
+        CPrn writer(cpath, 0);
+        writer.ExportEps(view, &doc, selectionOnly);
+    } else if (ext == "jpg" || ext == "bmp" || ext == "png" || ext == "tif") {
+        ExportRaster(doc, ui, path, ext);
+    } else if (ext == "wmf") {
+        ExportMetafile(view, doc, path);
+    } else {
+        AfxMessageBox(Fill(Text(IDS_EXPORT_UNKNOWN, "Nothing was written: files ending in \"%s\" are not among the export types."),
+                           {ext}),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Printing fitted to one page, open paths
+
+bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
+{
+    const int savedMode = RescalePrintMode;
+    if (refreshBounds) {
+        RescalePrintMode = 1;
+        doc.RefreshStoredBounds();
+    }
+    const CRect b = doc.GetDocumentBounds(true, false);
+    bool printed = false;
+    CPrinterDC dc;
+    if (!b.IsRectNull() && dc.Create(setup) && dc.StartDoc(setup.documentName.c_str()) > 0) {
+        dc.StartPage();
+        const int pw = dc.GetDeviceCaps(HORZRES), ph = dc.GetDeviceCaps(VERTRES);
+        const double w = std::max(1, ElemRight(b) - ElemLeft(b)), h = std::max(1, ElemTop(b) - ElemBottom(b));
+        // Document units per printer pixel: the whole drawing on the page.
+        const double scale = std::max(w / std::max(1, pw), h / std::max(1, ph));
+        const double savedScale = g_drawScale;
+        const bool savedPrinting = PrintingInProgress;
+        const double savedUnits = PrinterUnitsPerPixel;
+        g_drawScale = scale;
+        PrinterUnitsPerPixel = scale;
+        PrintingInProgress = true;
+        // Drawn in document units over the scale, y upward: the window maps
+        // the drawing's top-left corner to the page's, centred.
+        dc.SetMapMode(MM_ANISOTROPIC);
+        dc.SetWindowExt(1000, 1000);
+        dc.SetViewportExt(1000, -1000);
+        dc.SetWindowOrg(static_cast<int>(std::lround(ElemLeft(b) / scale)), static_cast<int>(std::lround(ElemTop(b) / scale)));
+        dc.SetViewportOrg(static_cast<int>((pw - w / scale) / 2), static_cast<int>((ph - h / scale) / 2));
+        DrawElementsInRect(doc, &dc, b);
+        g_drawScale = savedScale;
+        PrinterUnitsPerPixel = savedUnits;
+        PrintingInProgress = savedPrinting;
+        dc.EndPage();
+        printed = dc.EndDoc() > 0;
+    }
+    RescalePrintMode = savedMode;
+    return printed;
+}
+
+bool FitPrint(SView*, SDoc& doc, FileCommandUi& ui, bool refreshBounds)
+{
+    PrinterSetup setup;
+    if (!ui.ChoosePrinter(setup))
+        return false;
+    return PrintFitted(doc, setup, refreshBounds);
+}
+
+bool ShowNextOpenPath(SView& view, SDoc& doc, OpenPathWalk& walk)
+{
+    CPoint p;
+    if (!doc.FindNextOpenPath(&view, p, &walk.last, walk.restart, &walk.counter)) {
+        AfxMessageBox(IDS_NO_OPEN_PATH, MB_OK);
+        walk.counter = 0;
+        walk.restart = true;
+        return false;
+    }
+    view.SetViewArea(ElemRect(p.x, p.y, p.x + 10000, p.y + 10000), true);
+    view.m_oneShotMarker = view.DocToDev(p.x, p.y);
+    view.RebuildTracker();
+    view.InvalidateArea(nullptr, TRUE);
+    walk.restart = false;
+    return true;
+}
+
+}  // namespace filecmd

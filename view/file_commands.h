@@ -1,0 +1,162 @@
+// The file commands of a drawing window: File > Import (every kind, by the
+// chosen file's extension, through the import frame that holds the drawing
+// aside, reads, groups and puts it back), File > Export (by the chosen
+// name's extension: native levels, HPGL, LUN, DXF, AI, EPS, images,
+// Windows metafiles), the scanner, the print fitted to one page and the
+// open-path walk.  The dialogs come through FileCommandUi, which the window
+// implements and tests replace.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gfx/dc.h"
+#include "platform/types.h"
+
+class SDoc;
+class SView;
+class RasterImage;
+
+namespace filecmd {
+
+// Command ids.
+enum : unsigned {
+  kImportAll = 33167,
+  kImportDxf = 33032,
+  kImportEps = 33033,
+  kImportPlt = 33034,
+  kImportPrn = 33035,
+  kImportTxt = 33036,
+  kImportOvn = 33037,
+  kImportImage = 33038,
+  kImportLun = 33039,
+  kImportOle = 33230,
+  kImportPoints = 33403,
+  kExport = 33027,
+  kScanSelect = 33025,
+  kScanAcquire = 33026,
+  kFitPrint = 33030,
+  kRefitPrint = 33029,
+  kNextOpenPath = 33354,
+};
+
+// Strings of these commands.
+enum : unsigned {
+  IDS_IMPORT_TITLE = 2489,
+  IDS_BAD_FORMAT = 2467,
+  IDS_OPERATION_FAILED = 2715,
+  IDS_NO_OPEN_PATH = 3052,
+  IDS_READ_STOPPED = 29120,
+  IDS_EXPORT_UNKNOWN = 29121,
+  IDS_IMAGE_TOO_LARGE = 29122,
+  IDS_IMAGE_NOT_DRAWN = 29123,
+  IDS_METAFILE_DAMAGED = 29124,
+  IDS_EXPORT_FAILED = 29125,
+};
+
+// The folders the commands start in and remember.
+struct Folders {
+  std::string program, dxf, plt, prn, image, eps, exportFolder;
+};
+Folders& FileFolders();
+
+struct ImportDialogRequest {
+  std::string title;
+  std::vector<std::pair<std::string, std::string>> filters;  // label, patterns ("*.a;*.b"); empty: every file
+  int initialIndex = 0;                                        // 1-based, 0 none
+  std::string folder;
+};
+
+struct ExportDialogRequest {
+  std::string title;
+  std::vector<std::pair<std::string, std::string>> filters;  // label, pattern
+  int initialIndex = 1;
+  std::string defaultExtension;
+  std::string proposedName;
+  std::string folder;
+};
+
+// What the image options dialog gives.
+struct ImageOptions {
+  int type = 0;  // 0 BMP, 1 JPEG, 2 black and white, 3 PNG, 4 TIFF
+  int xResolution = 150, yResolution = 150;
+  int borderX = 10, borderY = 10;
+  int bitsPerPixel = 24;
+  int compression = 2;  // JPEG: 2 least to 255 most
+  int alpha = 0;
+  std::string author, rights, description, title;  // UTF-8
+};
+
+// The windows the commands open.
+class FileCommandUi {
+ public:
+  virtual ~FileCommandUi() = default;
+  // The import dialog: the chosen files and the filter index used (1-based).
+  virtual bool ChooseImportFiles(const ImportDialogRequest& request, std::vector<std::string>& files,
+                                 int& filterIndex) = 0;
+  // "Vecteur ou Bitmap ?": true for vectors.
+  virtual bool AskVectors() = 0;
+  // The HPGL options; the values start as the profile holds them.  The
+  // dialog's own OK keeps the resolution in the profile.
+  virtual void AskHpglOptions(int& keepOrigin, int& resolution) = 0;
+  virtual bool ChooseExportFile(const ExportDialogRequest& request, std::string& path, int& filterIndex) = 0;
+  virtual bool AskImageOptions(ImageOptions& options) = 0;
+  // The colours of the image to make transparent.
+  virtual bool AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) = 0;
+  // The printer of a fitted print (a PDF file in tests); false on cancel.
+  virtual bool ChoosePrinter(PrinterSetup& setup) { (void)setup; return false; }
+  virtual void BeginWait() {}
+  virtual void EndWait() {}
+};
+
+// ---- import ----
+// The filter list of the import dialog (31 entries).
+const std::vector<std::pair<std::string, std::string>>& ImportFilters();
+// Runs the import dialog of the kind ("ALL", "TXT", "PavrinoCraft",
+// "Image", "DXF", "EPS", "PLT", "PRN", "LUN") and imports every file
+// chosen; false when the dialog was cancelled.
+bool ImportWithDialog(SView& view, SDoc& doc, FileCommandUi& ui, const std::string& kind);
+// Imports one file (ext: the extension the dispatcher sees; empty takes the
+// text after the path's last dot).  vectorise and ask carry the answer to
+// "Vecteur ou Bitmap ?" across the files of one dialog run.
+void ImportFile(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, std::string ext, int& vectorise,
+                int& ask);
+// The point-list import (33403).
+bool ImportPoints(SView* view, SDoc& doc, FileCommandUi& ui);
+// Pastes an enhanced metafile's bytes as one group.
+bool PasteMetafileBytes(SView* view, SDoc& doc, const std::vector<BYTE>& bytes);
+
+// ---- export ----
+// The filter string of the export dialog (23 entries).
+const std::vector<std::pair<std::string, std::string>>& ExportFilters();
+// The initial filter for the last export's extension (0: the dialog's first).
+int InitialExportFilter(const std::string& extension);
+// The native format level of a filter index (0: unchanged).
+int ExportFormatLevel(int filterIndex);
+// The export command: its dialog, then the writer of the chosen extension.
+void Export(SView* view, SDoc& doc, FileCommandUi& ui);
+// The writer part: path and filter index chosen.
+void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, int filterIndex);
+// The pixel size of a raster export of the document rectangle.
+void ExportImageSize(const CRect& bounds, const ImageOptions& o, int& width, int& height);
+// The frame (0.01 mm, left, top, right, bottom) of a metafile export.
+CRect MetafileFrame(const CRect& bounds);
+
+// ---- scanner, print, open paths ----
+// Prints the drawing scaled to one page; false when nothing was printed.
+bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
+bool FitPrint(SView* view, SDoc& doc, FileCommandUi& ui, bool refreshBounds);
+// The open-path walk of the view (33354); false after "Aucun point ouvert".
+struct OpenPathWalk {
+  int counter = 0;
+  bool restart = true;
+  CPoint last{0, 0};
+};
+bool ShowNextOpenPath(SView& view, SDoc& doc, OpenPathWalk& walk);
+
+// The clock the web page and image texts take (tests fix it).
+void SetFileCommandClock(std::time_t (*clock)());
+
+}  // namespace filecmd
