@@ -1,0 +1,187 @@
+#pragma once
+// The dialogs of the import and export commands: the HPGL options, the
+// vector-or-bitmap question, the image options with the image texts, the
+// transparent-colour picker and the web page options.
+
+#include <QDialog>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gfx/raster_image.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QListWidget;
+
+// Paints the graded frame of the program's dialogs (installed by the
+// application; nothing is painted without it).
+using DialogFramePainter = std::function<void(QPainter& painter, const QRect& client, int lines, int style)>;
+void SetFormatDialogFramePainter(DialogFramePainter painter);
+
+// A dialog that paints the program's frame.
+class FramedFormatDialog : public QDialog {
+public:
+    explicit FramedFormatDialog(QWidget* parent, int lines = 8) : QDialog(parent), m_lines(lines) {}
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    int m_lines;
+};
+
+// "HPGL Import": the file's plotter units per inch (10 to 5000) and whether
+// the drawing keeps its position.  Opens with the profile's values
+// ("Preference": "ImportPLTORIGINE", "ImportHPGLRESOLUTION"); OK refuses a
+// resolution out of range and keeps a good one in the profile.
+class CDlgHpglImport : public FramedFormatDialog {
+public:
+    explicit CDlgHpglImport(QWidget* parent = nullptr);
+    int KeepOrigin() const { return m_keepOrigin; }
+    int Resolution() const { return m_resolution; }
+    QLineEdit* ResolutionEdit() const { return m_edit; }
+    QCheckBox* KeepBox() const { return m_keep; }
+    void accept() override;
+
+private:
+    int m_keepOrigin = 1;
+    int m_resolution = 1000;
+    QLineEdit* m_edit;
+    QCheckBox* m_keep;
+};
+
+// "Vecteur ou Bitmap ?": OK ("&Vectoriel") opens the file as vectors.
+class CDlgWmfToVec : public FramedFormatDialog {
+public:
+    explicit CDlgWmfToVec(QWidget* parent = nullptr);
+    QPushButton* VectorButton() const { return m_vector; }
+    QPushButton* BitmapButton() const { return m_bitmap; }
+
+private:
+    QPushButton* m_vector;
+    QPushButton* m_bitmap;
+};
+
+// "Information pour l'image": author, rights, description and title.
+class CDlgInfoImage : public FramedFormatDialog {
+public:
+    CDlgInfoImage(int imageType, QWidget* parent = nullptr);
+    void SetTexts(const std::string& author, const std::string& rights, const std::string& description,
+                  const std::string& title);
+    void GetTexts(std::string& author, std::string& rights, std::string& description, std::string& title) const;
+    QLineEdit* Edit(int index) const { return m_edits[index]; }
+
+private:
+    QLineEdit* m_edits[4];
+};
+
+// "Propriétés de l'image": resolution, borders, bits per pixel, JPEG
+// compression and texts of a raster export.
+class CExportImage : public FramedFormatDialog {
+public:
+    // The image type: 0 BMP, 1 JPEG, 2 black and white, 3 PNG, 4 TIFF.
+    CExportImage(int imageType, QWidget* parent = nullptr);
+
+    int m_imageType;
+    int m_bitsPerPixel = 24;
+    int m_compression = 2;
+    int m_alpha = 0;
+    int m_xResolution = 150, m_yResolution = 150;
+    int m_sameResolution = 1;
+    int m_borderX = 10, m_borderY = 10;
+    std::string m_author, m_rights, m_description, m_title;
+
+    QLineEdit* XEdit() const { return m_x; }
+    QLineEdit* YEdit() const { return m_y; }
+    QLineEdit* BorderXEdit() const { return m_bx; }
+    QLineEdit* BorderYEdit() const { return m_by; }
+    QCheckBox* SameBox() const { return m_same; }
+    QSlider* Slider() const { return m_slider; }
+    // The bits buttons "1", "4", "8", "16", "24" and "24 + Alpha" (index 0-5).
+    QRadioButton* BitsButton(int index) const { return m_bits[index]; }
+    QPushButton* ResetButton() const { return m_reset; }
+    QPushButton* InfoButton() const { return m_info; }
+    // The texts dialog opened by "Info"; tests may replace it.
+    std::function<bool(CDlgInfoImage&)> runInfo;
+
+    void OnReset();
+    void OnInfo();
+    void accept() override;
+
+private:
+    void Push();
+    bool Pull();
+    void OnBits(int index);
+    void OnXChanged();
+    void OnYChanged();
+
+    QLineEdit *m_x, *m_y, *m_bx, *m_by;
+    QCheckBox* m_same;
+    QSlider* m_slider;
+    QRadioButton* m_bits[6];
+    QPushButton *m_reset, *m_info;
+    bool m_pushing = false;
+};
+
+// The transparent-colour picker: a click on the picture chooses the colour
+// under the pointer (a second click on a chosen colour lets it go); the page
+// colour is chosen at the start.
+class CDlgChoixTransparent : public FramedFormatDialog {
+public:
+    explicit CDlgChoixTransparent(QWidget* parent = nullptr);
+    void SetImage(const RasterImage& image, COLORREF page);
+    int GetCount() const { return static_cast<int>(m_chosen.size()); }
+    COLORREF GetChosenColor(int index) const { return m_chosen[static_cast<std::size_t>(index)]; }
+    // Chooses (or lets go) the colour at a picture pixel.
+    void ToggleAt(int x, int y);
+    QWidget* Picture() const { return m_picture; }
+    QListWidget* List() const { return m_list; }
+
+private:
+    void Refresh();
+    RasterImage m_image;
+    std::vector<COLORREF> m_chosen;
+    QWidget* m_picture;
+    QListWidget* m_list;
+};
+
+// "Création pour le Web.": the web page options.
+class CDlgWebExport : public FramedFormatDialog {
+public:
+    CDlgWebExport(const std::string& programFolder, QWidget* parent = nullptr);
+
+    std::string m_pageName = "Web.html";
+    std::string m_imageName = "Web.jpg";
+    std::string m_folder;
+    int m_borderX = 0, m_borderY = 0;
+    std::string m_pagePath;
+    std::string m_imagePath;
+    int m_createPage = 0;
+    int m_writeToFile = 1;
+
+    QCheckBox* CreatePageBox() const { return m_create; }
+    QCheckBox* WriteToFileBox() const { return m_write; }
+    QPushButton* BrowseButton() const { return m_browse; }
+    QLineEdit* PagePathEdit() const { return m_page; }
+    // The save dialog of "Parcourir"; tests may replace it.  Answers the
+    // chosen path or an empty string.
+    std::function<std::string(const std::string& folder)> chooseFile;
+
+    void OnCreatePage();
+    void OnWriteToFile();
+    void OnBrowse();
+    void accept() override;
+
+private:
+    void Push();
+    QLineEdit *m_bx, *m_by, *m_page;
+    QLabel* m_image;
+    QCheckBox *m_create, *m_write;
+    QPushButton* m_browse;
+};
