@@ -24,6 +24,7 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/raster_ops.h"
+#include "platform/imaging/scanner.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -796,6 +797,40 @@ void ExportTo(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path
                            {ext}),
                       MB_OK | MB_ICONEXCLAMATION);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Scanner
+
+bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds)
+{
+    RasterImage picture;
+    std::string why;
+    const scanning::ScanError e = scanning::Acquire(device, picture, &why, timeoutSeconds);
+    if (e == scanning::ScanError::NoScanner) {
+        AfxMessageBox("Can't find scanner  ", MB_OK);
+        return false;
+    }
+    if (e != scanning::ScanError::None) {
+        GetDocApp().LogError(CString("Scanner: " + why));
+        AfxMessageBox("Scanner Error ", MB_OK);
+        return false;
+    }
+    EBitmap image;
+    image.m_pImage->m_bitmap = std::move(picture);
+    if (!image.SetupAfterLoad())
+        return false;
+    SElem* copy = image.Clone();
+    if (!copy)
+        return false;
+    copy->Select(FALSE);
+    doc.AddElement(copy, true);
+    if (view) {
+        CRect b;
+        copy->GetBounds(&b, 0);
+        doc.InvalidateDocRect(view, ElemLeft(b), ElemTop(b), ElemRight(b), ElemBottom(b));
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -145,6 +145,10 @@ void ExportImageSize(const CRect& bounds, const ImageOptions& o, int& width, int
 CRect MetafileFrame(const CRect& bounds);
 
 // ---- scanner, print, open paths ----
+// Scans one image from the scanner (empty: the first local one) into a new
+// image element, added with one undo step and not selected.  "Can't find
+// scanner  " when there is none, "Scanner Error " when the scan fails.
+bool Scan(SView* view, SDoc& doc, const std::string& device, int timeoutSeconds = 120);
 // Prints the drawing scaled to one page; false when nothing was printed.
 bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds);
 bool FitPrint(SView* view, SDoc& doc, FileCommandUi& ui, bool refreshBounds);

@@ -541,3 +541,38 @@ TEST_F(FileCommands, AFittedPrintIsOnePage)
     ui.pdf.clear();
     EXPECT_FALSE(filecmd::FitPrint(&view, doc, ui, false));
 }
+
+// SANE's test backend stands in for a scanner, through a configuration of
+// our own; without any backend there is no scanner.
+TEST_F(FileCommands, AScanGivesOneImageWithOneUndoStep)
+{
+    const std::string config = Scratch("sane");
+    fs::create_directories(config);
+    WriteFile("sane/dll.conf", "test\n");
+    WriteFile("sane/test.conf", "number_of_devices 1\nmode Color\ndepth 8\nresolution 75\n"
+                                "test-picture \"Color pattern\"\ntl_x 0\ntl_y 0\nbr_x 20\nbr_y 10\n");
+    setenv("SANE_CONFIG_DIR", config.c_str(), 1);
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(filecmd::Scan(&view, doc, "", 30));
+    EXPECT_EQ(messages.Count(), 0u);
+    ASSERT_EQ(LiveCount(doc), 1);
+    SElem* e = doc.m_elements.front();
+    ASSERT_TRUE(e->IsBitmap());
+    EXPECT_FALSE(e->IsSelected());
+    EXPECT_EQ(doc.m_undoStep, 1);
+    auto* image = static_cast<EBitmap*>(e);
+    const RasterImage& picture = image->m_pImage->m_bitmap;
+    EXPECT_EQ(picture.XResolution(), 75);
+    EXPECT_NEAR(picture.Width(), 20 / 25.4 * 75, 2);
+    // Its size on the drawing follows the resolution: 20 mm wide.
+    CRect b;
+    e->GetBounds(&b, 0);
+    EXPECT_NEAR(ElemRight(b) - ElemLeft(b), 20 / 25.4 * 10000, 150);
+    // No backend at all: no scanner.
+    WriteFile("sane/dll.conf", "\n");
+    EXPECT_FALSE(filecmd::Scan(&view, doc, "", 30));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.str(), "Can't find scanner  ");
+    EXPECT_EQ(LiveCount(doc), 1);
+    unsetenv("SANE_CONFIG_DIR");
+}

@@ -1,0 +1,152 @@
+#include "platform/imaging/scanner.h"
+
+#include <sane/sane.h>
+#include <sane/saneopts.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+
+namespace scanning {
+
+namespace {
+
+// SANE opened for the duration of one call.
+class Session {
+ public:
+  Session() { ok_ = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+  ~Session() {
+    if (handle_) sane_close(handle_);
+    if (ok_) sane_exit();
+  }
+  bool ok_ = false;
+  SANE_Handle handle_ = nullptr;
+};
+
+std::vector<Device> List(std::string* error) {
+  std::vector<Device> out;
+  const SANE_Device** devices = nullptr;
+  const SANE_Status st = sane_get_devices(&devices, SANE_TRUE);
+  if (st != SANE_STATUS_GOOD || !devices) {
+    if (error) *error = sane_strstatus(st);
+    return out;
+  }
+  for (int i = 0; devices[i]; ++i) {
+    Device d;
+    d.name = devices[i]->name ? devices[i]->name : "";
+    d.label = std::string(devices[i]->vendor ? devices[i]->vendor : "") + " " + (devices[i]->model ? devices[i]->model : "");
+    out.push_back(d);
+  }
+  if (out.empty() && error) *error = "no scanner";
+  return out;
+}
+
+// The resolution the device scans at, in dots per inch (0 when unknown).
+int Resolution(SANE_Handle h) {
+  for (SANE_Int i = 1;; ++i) {
+    const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+    if (!d) return 0;
+    if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_RESOLUTION) != 0) continue;
+    if (d->size < static_cast<SANE_Int>(sizeof(SANE_Word))) return 0;
+    SANE_Word value = 0;
+    if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, &value, nullptr) != SANE_STATUS_GOOD) return 0;
+    return d->type == SANE_TYPE_FIXED ? static_cast<int>(SANE_UNFIX(value) + 0.5) : static_cast<int>(value);
+  }
+}
+
+}  // namespace
+
+std::vector<Device> LocalDevices(std::string* error) {
+  Session s;
+  if (!s.ok_) {
+    if (error) *error = "SANE could not start";
+    return {};
+  }
+  return List(error);
+}
+
+ScanError Acquire(const std::string& device, RasterImage& image, std::string* error, int timeoutSeconds) {
+  auto fail = [error](ScanError e, const std::string& why) {
+    if (error) *error = why;
+    return e;
+  };
+  Session s;
+  if (!s.ok_) return fail(ScanError::NoScanner, "SANE could not start");
+  std::string name = device;
+  if (name.empty()) {
+    const std::vector<Device> all = List(nullptr);
+    if (all.empty()) return fail(ScanError::NoScanner, "no scanner");
+    name = all.front().name;
+  }
+  SANE_Status st = sane_open(name.c_str(), &s.handle_);
+  if (st != SANE_STATUS_GOOD) {
+    s.handle_ = nullptr;
+    return fail(ScanError::NoScanner, sane_strstatus(st));
+  }
+  const int dpi = Resolution(s.handle_);
+  st = sane_start(s.handle_);
+  if (st != SANE_STATUS_GOOD) return fail(ScanError::Failed, sane_strstatus(st));
+  SANE_Parameters p{};
+  st = sane_get_parameters(s.handle_, &p);
+  if (st != SANE_STATUS_GOOD) {
+    sane_cancel(s.handle_);
+    return fail(ScanError::Failed, sane_strstatus(st));
+  }
+  // One frame only: grey or colour; three-pass scanners are not read.
+  const bool colour = p.format == SANE_FRAME_RGB;
+  if ((!colour && p.format != SANE_FRAME_GRAY) || (p.depth != 1 && p.depth != 8 && p.depth != 16) ||
+      p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || p.pixels_per_line > 60000 || p.lines > 60000) {
+    sane_cancel(s.handle_);
+    return fail(ScanError::Failed, "unsupported frame");
+  }
+  const auto started = std::chrono::steady_clock::now();
+  std::vector<SANE_Byte> data;
+  const std::size_t limit = static_cast<std::size_t>(p.bytes_per_line) * 60000;
+  std::vector<SANE_Byte> buffer(64 * 1024);
+  for (;;) {
+    SANE_Int got = 0;
+    st = sane_read(s.handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
+    if (st == SANE_STATUS_EOF) break;
+    if (st != SANE_STATUS_GOOD) {
+      sane_cancel(s.handle_);
+      return fail(ScanError::Failed, sane_strstatus(st));
+    }
+    data.insert(data.end(), buffer.begin(), buffer.begin() + got);
+    if (data.size() > limit ||
+        std::chrono::steady_clock::now() - started > std::chrono::seconds(timeoutSeconds)) {
+      sane_cancel(s.handle_);
+      return fail(ScanError::Failed, "the scan takes too long");
+    }
+  }
+  sane_cancel(s.handle_);
+  const int w = p.pixels_per_line;
+  const int h = p.lines > 0 ? p.lines : static_cast<int>(data.size() / static_cast<std::size_t>(p.bytes_per_line));
+  if (h <= 0 || data.size() < static_cast<std::size_t>(p.bytes_per_line) * static_cast<std::size_t>(h))
+    return fail(ScanError::Failed, "the scan ended early");
+  RasterImage out;
+  if (!out.Create(w, h, colour ? 24 : 8)) return fail(ScanError::Failed, "the picture is too large");
+  for (int y = 0; y < h; ++y) {
+    const SANE_Byte* row = data.data() + static_cast<std::size_t>(y) * p.bytes_per_line;
+    BYTE* d = out.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      if (colour) {
+        const int step = p.depth == 16 ? 2 : 1;  // 16-bit samples: the high byte (little-endian order)
+        const SANE_Byte* px = row + static_cast<std::size_t>(x) * 3 * step;
+        const int hi = p.depth == 16 ? 1 : 0;
+        d[3 * x] = px[2 * step + hi];
+        d[3 * x + 1] = px[step + hi];
+        d[3 * x + 2] = px[hi];
+      } else if (p.depth == 1) {
+        // Line art: a set bit is black.
+        d[x] = (row[x / 8] & (0x80 >> (x % 8))) ? 0 : 255;
+      } else {
+        d[x] = p.depth == 16 ? row[2 * x + 1] : row[x];
+      }
+    }
+  }
+  out.SetResolution(dpi, dpi);
+  image = std::move(out);
+  return ScanError::None;
+}
+
+}  // namespace scanning
