@@ -16,6 +16,7 @@
 #include "app/color_commands.h"
 #include "app/document_port.h"
 #include "app/error_log.h"
+#include "app/file_commands_qt.h"
 #include "app/image_commands.h"
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
@@ -127,6 +128,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   for (CommandId id : TextCommands()) Router().Declare(id);
   for (CommandId id : ShapeCommands()) Router().Declare(id);
   DeclareColorCommands();
+  DeclareFileCommands();
+  ApplyFileCommandSettings();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -196,6 +199,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   InstallDocumentColorCommands(child);
+  InstallFileCommands(child);
 }
 
 void COstravineApp::OnNewDrawing() {
@@ -242,7 +246,7 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
     if (!child) return nullptr;  // nothing to import into
     if (import_)
       import_(child, path);
-    else if (!ImportImageIntoChild(child, path))
+    else if (!ImportDrawingIntoChild(child, path) && !ImportImageIntoChild(child, path))
       AfxMessageBox(2467, MB_OK | MB_ICONEXCLAMATION);
     return nullptr;
   }
