@@ -1,0 +1,159 @@
+// The file commands through the main window: the Import submenu and Export
+// in the File menu, an HPGL file imported through its dialogs into one
+// group, and the drawing exported as DXF, as a user does it.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <fstream>
+
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/sdoc_document.h"
+#include "app/shell_dialogs.h"
+#include "document/doc.h"
+#include "formats/widgets/format_dialogs.h"
+#include "gui_support.h"
+#include "platform/profile.h"
+#include "raster/picture.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+QAction* FindAction(QMenu* menu, CommandId id, std::string* path)
+{
+    for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+            std::string sub = *path + CommandBinder::SplitMenuText(a->text()).first.remove('&').toStdString() + ">";
+            if (QAction* found = FindAction(a->menu(), id, &sub)) {
+                *path = sub;
+                return found;
+            }
+        } else if (a->data().toUInt() == id && a->isVisible()) {
+            *path += CommandBinder::SplitMenuText(a->text()).first.remove('&').toStdString();
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// The entry of a command in the menu bar, and its path ("Fichier>...").
+QAction* MenuEntry(CMainFrame* f, CommandId id, std::string* path)
+{
+    f->Commands().UpdateAll();
+    for (QAction* top : f->menuBar()->actions()) {
+        if (!top->menu())
+            continue;
+        emit top->menu()->aboutToShow();
+        std::string p = top->text().remove('&').toStdString() + ">";
+        if (QAction* a = FindAction(top->menu(), id, &p)) {
+            *path = p;
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+// Types the full name into the file dialog's name box and presses Return.
+void TypeFileName(QFileDialog* d, const fs::path& file)
+{
+    auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(file.string()));
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+}  // namespace
+
+TEST(FileCommandsInTheWindow, ImportAnHpglPlotThenExportItAsDxf)
+{
+    Sandbox box("file_commands");
+    SetProfileFolder(box.dir / "profile");
+    COstravineApp app;
+    StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    o.maximize = false;
+    ASSERT_TRUE(app.InitInstance(o));
+    CMainFrame* f = app.MainFrame();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    app.OnNewDrawing();
+    QApplication::processEvents();
+    CChildFrame* child = f->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    SDoc& doc = static_cast<SDocDocument&>(child->Document()).Doc();
+
+    // The entries the user finds in the File menu.
+    const std::pair<CommandId, const char*> entries[] = {
+        {33167, "Fichier>Importer>Importer un document"},
+        {33032, "Fichier>Importer>DXF"},
+        {33034, "Fichier>Importer>PLT, DPF (HPGL)"},
+        {33039, "Fichier>Importer>LUN (Dadiriv)"},
+        {33403, "Fichier>Importer>(x1,y1 x2,y2 ...) Points"},
+        {33027, "Fichier>Exporter"},
+        {33026, "Fichier>Numériser l'image"},
+        {33030, "Fichier>Rééchelle et imprime"},
+    };
+    for (const auto& [id, expected] : entries) {
+        std::string path;
+        ASSERT_NE(MenuEntry(f, id, &path), nullptr) << id;
+        EXPECT_EQ(path, expected) << id;
+    }
+    std::string path;
+    // Nothing to export in an empty drawing.
+    EXPECT_FALSE(MenuEntry(f, 33027, &path)->isEnabled());
+
+    // PLT, DPF (HPGL): the file, then the HPGL options.
+    const fs::path plot = box.dir / "sign.plt";
+    std::ofstream(plot) << "IN;SP2;PU0,0;PD1016,0,1016,1016,0,1016,0,0;PU2032,0;PD3048,0;";
+    WhenModal<QFileDialog>([plot](QFileDialog* d) {
+        WhenModal<CDlgHpglImport>([](CDlgHpglImport* h) {
+            h->ResolutionEdit()->selectAll();
+            QTest::keyClicks(h->ResolutionEdit(), "1016");
+            h->accept();
+        });
+        TypeFileName(d, plot);
+    });
+    MenuEntry(f, 33034, &path)->trigger();
+    std::vector<SElem*> live;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased)
+            live.push_back(e);
+    ASSERT_EQ(live.size(), 1u);
+    ASSERT_TRUE(live[0]->IsPicture());
+    EXPECT_EQ(static_cast<EPicture*>(live[0])->GetCount(), 2);
+    CRect b;
+    live[0]->GetBounds(&b, 0);
+    EXPECT_EQ(ElemRight(b) - ElemLeft(b), 30000);
+    EXPECT_EQ(doc.m_undoStep, 1);
+    EXPECT_EQ(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 0), 1016u);
+
+    // Export: the DXF writer takes the name's extension.
+    const fs::path out = box.dir / "sign.dxf";
+    ASSERT_TRUE(MenuEntry(f, 33027, &path)->isEnabled());
+    WhenModal<QFileDialog>([out](QFileDialog* d) {
+        TypeFileName(d, out);
+    });
+    MenuEntry(f, 33027, &path)->trigger();
+    std::ifstream in(out);
+    const std::string dxf((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(dxf.substr(0, 28), "0\r\nSECTION\r\n   2\r\nENTITIES\r\n");
+    std::size_t lines = 0;
+    for (std::size_t at = dxf.find("LINE\r\n"); at != std::string::npos; at = dxf.find("LINE\r\n", at + 1))
+        ++lines;
+    EXPECT_EQ(lines, 5u);
+    EXPECT_EQ(GetProfileString("Preference", "Export", "").str(), "dxf");
+
+    child->Document().SetModified(false);
+    f->close();
+    SetProfileFolder({});
+}
