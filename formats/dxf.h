@@ -52,6 +52,7 @@ public:
         int refusedNumbers = 0;    // values refused (not finite, out of range)
         bool binary = false;       // a binary DXF, which is not read
         bool endOfFile = false;    // the 0/EOF pair was met
+        bool limitReached = false; // more elements than an import makes
         double unitScale = 10000;  // document units per drawing unit
     };
     const ReadReport& Report() const { return m_report; }

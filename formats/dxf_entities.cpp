@@ -383,8 +383,7 @@ CString CDxf::Reader::TextValue() const { return CString(DecodeText(value, utf8)
 std::unique_ptr<Piece> CDxf::Reader::ReadLine()
 {
     auto p = std::make_unique<Piece>();
-    p->style = std::make_unique<EPath>();
-    currentStyle = p->style.get();
+    currentPiece = p.get();
     int colour = 0;
     double v[4] = {0, 0, 0, 0};
     bool have[4] = {false, false, false, false};
@@ -405,7 +404,7 @@ std::unique_ptr<Piece> CDxf::Reader::ReadLine()
     for (int i = 0; i < 4; ++i)
         if (!have[i] || !Trunc(v[i] * scale, q[i]))
             return p;
-    p->style->SetPenColor(Colour(colour), 0);
+    p->SetPen(Colour(colour));
     p->MoveTo(q[0], q[1]);
     p->LineTo(q[2], q[3]);
     return p;
@@ -414,8 +413,7 @@ std::unique_ptr<Piece> CDxf::Reader::ReadLine()
 std::unique_ptr<Piece> CDxf::Reader::ReadArc(Group& group)
 {
     auto p = std::make_unique<Piece>();
-    p->style = std::make_unique<EPath>();
-    currentStyle = p->style.get();
+    currentPiece = p.get();
     int lastColour = 1;
     double cx = 0, cy = 0, r = 0, a0 = 0, a1 = 0;
     bool haveA0 = false, haveA1 = false, mirror = false;
@@ -423,7 +421,7 @@ std::unique_ptr<Piece> CDxf::Reader::ReadArc(Group& group)
         switch (code) {
         case 62:
             lastColour = Int();
-            p->style->SetPenColor(Colour(lastColour), 0);
+            p->SetPen(Colour(lastColour));
             break;
         case 10: cx = Real(); break;
         case 20: cy = Real(); break;
@@ -448,8 +446,7 @@ std::unique_ptr<Piece> CDxf::Reader::ReadArc(Group& group)
             !Round((cy + r) * scale, t))
             return p;
         auto circle = std::make_unique<Piece>();
-        circle->style = std::make_unique<EPath>();
-        circle->style->SetPenColor(Colour(lastColour), 0);
+        circle->SetPen(Colour(lastColour));
         CirclePiece(*circle, (l + rt) / 2, (b + t) / 2, (rt - l) / 2);
         if (mirror)
             MirrorX(*circle);
@@ -496,8 +493,7 @@ void CDxf::Reader::ReadCircle(Group& group)
         !Round((cy + r) * scale, t))
         return;
     auto circle = std::make_unique<Piece>();
-    circle->style = std::make_unique<EPath>();
-    circle->style->SetPenColor(Colour(colour), 0);
+    circle->SetPen(Colour(colour));
     CirclePiece(*circle, (std::min(l, rt) + std::max(l, rt)) / 2, (std::min(b, t) + std::max(b, t)) / 2,
                 std::fabs(rt - l) / 2);
     if (mirror)
@@ -509,14 +505,13 @@ void CDxf::Reader::ReadCircle(Group& group)
 std::unique_ptr<Piece> CDxf::Reader::ReadPolyline()
 {
     auto p = std::make_unique<Piece>();
-    p->style = std::make_unique<EPath>();
-    currentStyle = p->style.get();
+    currentPiece = p.get();
     int flags = 0;
     bool mirror = false;
     // The header, up to the first entity (normally a VERTEX).
     while (Next() && code != 0) {
         if (code == 62)
-            p->style->SetPenColor(Colour(Int()), 0);
+            p->SetPen(Colour(Int()));
         else if (code == 70)
             flags = Int();
         else if (code == 230)
@@ -533,8 +528,8 @@ std::unique_ptr<Piece> CDxf::Reader::ReadPolyline()
         while (Next() && code != 0) {
             switch (code) {
             case 62:
-                if (currentStyle)
-                    currentStyle->SetPenColor(Colour(Int()), 0);
+                if (currentPiece)
+                    currentPiece->SetPen(Colour(Int()));
                 break;
             case 10: x = Real(); break;
             case 20: y = Real(); break;
@@ -560,15 +555,14 @@ std::unique_ptr<Piece> CDxf::Reader::ReadPolyline()
 std::unique_ptr<Piece> CDxf::Reader::ReadLwPolyline()
 {
     auto p = std::make_unique<Piece>();
-    p->style = std::make_unique<EPath>();
-    currentStyle = p->style.get();
+    currentPiece = p.get();
     int flags = 0;
     bool mirror = false;
     std::vector<Vertex> vertices;
     std::vector<bool> good;
     while (Next() && code != 0) {
         switch (code) {
-        case 62: p->style->SetPenColor(Colour(Int()), 0); break;
+        case 62: p->SetPen(Colour(Int())); break;
         case 70: flags = Int(); break;
         case 230: mirror = Real() < 0; break;
         case 10: {
@@ -601,15 +595,14 @@ std::unique_ptr<Piece> CDxf::Reader::ReadLwPolyline()
 std::unique_ptr<Piece> CDxf::Reader::ReadSpline()
 {
     auto p = std::make_unique<Piece>();
-    p->style = std::make_unique<EPath>();
-    currentStyle = p->style.get();
+    currentPiece = p.get();
     int flags = 0, degree = 3;
     std::vector<double> knots, weights;
     std::vector<Pt> control, fit;
     bool controlOk = true;
     while (Next() && code != 0) {
         switch (code) {
-        case 62: p->style->SetPenColor(Colour(Int()), 0); break;
+        case 62: p->SetPen(Colour(Int())); break;
         case 70: flags = Int(); break;
         case 71: degree = Int(); break;
         case 40:
@@ -663,13 +656,12 @@ std::unique_ptr<Piece> CDxf::Reader::ReadSpline()
 std::unique_ptr<Piece> CDxf::Reader::ReadEllipse()
 {
     auto p = std::make_unique<Piece>();
-    p->style = std::make_unique<EPath>();
-    currentStyle = p->style.get();
+    currentPiece = p.get();
     double cx = 0, cy = 0, mx = 0, my = 0, ratio = 1, t0 = 0, t1 = 2 * kPi;
     bool down = false;
     while (Next() && code != 0) {
         switch (code) {
-        case 62: p->style->SetPenColor(Colour(Int()), 0); break;
+        case 62: p->SetPen(Colour(Int())); break;
         case 10: cx = Real(); break;
         case 20: cy = Real(); break;
         case 11: mx = Real(); break;

@@ -29,10 +29,16 @@ struct Node {
     double EndY() const { return kind == 0 || kind == 1 ? y[0] : y[2]; }
 };
 
-// A piece of outline: its nodes (the first a move) and the path whose
-// attributes (pen colour) it carries.
+// A piece of outline: its nodes (the first a move) and the pen colour the
+// entity gave it (without one it takes a new path's).
 struct Piece {
-    std::unique_ptr<EPath> style;
+    COLORREF pen = 0;
+    bool hasPen = false;
+    void SetPen(COLORREF colour)
+    {
+        pen = colour;
+        hasPen = true;
+    }
     std::deque<Node> nodes;
     bool closed = false;
 
@@ -49,7 +55,7 @@ struct Piece {
     void Reverse();
     // Every arc becomes cubics (pieces of at most 45 degrees).
     void ArcsToCurves();
-    // The element: the style path with the nodes, rounded to units.
+    // The element: a new path with the nodes, rounded to units, and the pen.
     EPath* Materialize() const;
 };
 
@@ -127,9 +133,9 @@ struct CDxf::Reader {
     bool ok = false;
     double scale = 10000.0;  // document units per drawing unit
     bool utf8 = false;       // texts are UTF-8 (R2007 and later)
-    long long leafBudget = 2'000'000;  // elements an import may make
+    long long leafBudget = 500'000;  // elements an import may make
     bool budgetHit = false;
-    EPath* currentStyle = nullptr;  // the piece whose colour vertices set
+    dxf::Piece* currentPiece = nullptr;  // the piece whose colour vertices set
 
     struct Block {
         std::string name;  // upper case

@@ -165,9 +165,9 @@ void Piece::ArcsToCurves()
 
 EPath* Piece::Materialize() const
 {
-    EPath* p = style ? static_cast<EPath*>(style->Clone()) : new EPath();
-    p->m_kinds.clear();
-    p->m_points.clear();
+    auto* p = new EPath();
+    if (hasPen)
+        p->SetPenColor(pen, 0);
     p->m_kinds.reserve(nodes.size());
     p->m_points.reserve(nodes.size() * 2);
     for (const Node& n : nodes) {
@@ -280,7 +280,8 @@ std::unique_ptr<Group> Group::Clone() const
         Child n;
         if (c.piece) {
             n.piece = std::make_unique<Piece>();
-            n.piece->style.reset(c.piece->style ? static_cast<EPath*>(c.piece->style->Clone()) : nullptr);
+            n.piece->pen = c.piece->pen;
+            n.piece->hasPen = c.piece->hasPen;
             n.piece->nodes = c.piece->nodes;
             n.piece->closed = c.piece->closed;
         } else if (c.element) {
@@ -617,12 +618,14 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
             a.nodes.pop_front();
             for (auto it = n->nodes.rbegin(); it != n->nodes.rend(); ++it)
                 a.nodes.push_front(*it);
-            std::swap(a.style, n->style);
+            std::swap(a.pen, n->pen);
+            std::swap(a.hasPen, n->hasPen);
         } else if (Meets(a.FirstX(), a.FirstY(), n->LastX(), n->LastY())) {
             a.nodes.pop_front();
             for (auto it = n->nodes.rbegin(); it != n->nodes.rend(); ++it)
                 a.nodes.push_front(*it);
-            std::swap(a.style, n->style);
+            std::swap(a.pen, n->pen);
+            std::swap(a.hasPen, n->hasPen);
         } else {
             finish(running);
             running = std::move(n);
@@ -640,7 +643,7 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
             Skip();
             continue;
         }
-        currentStyle = nullptr;
+        currentPiece = nullptr;
         const std::string word = upper;
         if (word == "LINE") {
             chain(ReadLine());
@@ -665,7 +668,7 @@ void CDxf::Reader::ReadEntities(Group& group, const char* endWord)
         } else {
             Skip();
         }
-        currentStyle = nullptr;
+        currentPiece = nullptr;
         --leafBudget;
     }
     finish(running);
@@ -799,6 +802,7 @@ void CDxf::Import(SDoc* doc)
             doc->AddElement(e, true);
         }
         reader.blocks.clear();
+        m_report.limitReached = reader.budgetHit;
         m_file.Abort();
     };
     try {

@@ -190,7 +190,7 @@ void CLun::Import(SDoc* doc)
                 p->m_closed = 1;
             }
             p->RecalcBounds(1);
-            doc->AddElement(p.release(), true);
+            doc->AppendElement(p.release());
         }
         reader.paths.clear();
         m_file.Abort();

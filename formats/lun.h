@@ -22,8 +22,8 @@ public:
     // Only '-', '.' and the digits: a comma separates two numbers.
     int IsNumberChar(char c) override;
 
-    // Reads the whole file and adds its paths to the document (one undo
-    // step each).
+    // Reads the whole file and adds its paths to the document (the import
+    // command makes them one undo step).
     void Import(SDoc* doc);
     // Writes the file; FALSE when it could not be written (reported).
     BOOL Export(DocView* view, SDoc* doc, int selectionOnly);

@@ -285,11 +285,11 @@ int CPlt::Import(SDoc* doc)
                 continue;
             CloseIfEndsMeet(*p);
             p->RecalcBounds(1);
-            doc->AddElement(p.release(), true);
+            doc->AppendElement(p.release());
         }
         for (auto& c : reader.circles) {
             c->RecalcBounds(1);
-            doc->AddElement(c.release(), true);
+            doc->AppendElement(c.release());
         }
         reader.paths.clear();
         reader.circles.clear();

@@ -30,7 +30,8 @@ public:
     int IsNumberChar(char c) override;
 
     // Reads the whole file and adds its paths, then its circles, to the
-    // document (one undo step each).  1, also when the file was not open.
+    // document; the import command makes them one undo step.  1, also when
+    // the file was not open.
     int Import(SDoc* doc);
     // Writes the file; FALSE when it could not be written (reported).
     BOOL Export(DocView* view, SDoc* doc, int selectionOnly);

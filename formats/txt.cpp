@@ -76,7 +76,7 @@ void CTxt::Import(SDoc* doc)
         SElem* copy = element->Clone();
         if (!copy)
             continue;
-        doc->AddElement(copy, true);
+        doc->AppendElement(copy);
         copy->Select(1);
         doc->AddSelectionKind(copy);
     }
@@ -153,7 +153,7 @@ int CPointxy::Import(SDoc* doc)
             path->m_closed = 1;
         }
         path->RecalcBounds(1);
-        doc->AddElement(path.release(), true);
+        doc->AppendElement(path.release());
     }
     return 1;
 }

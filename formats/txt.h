@@ -15,9 +15,10 @@ class CTxt : public CFichierImp {
 public:
     CTxt(const CString& path, int read);
     ~CTxt() override;
-    // Adds one text element per non-blank line (one undo step each), each
-    // selected.  Lines that are valid UTF-8 are taken as such; other bytes
-    // as Windows-1252.  Nothing without a text element maker.
+    // Adds one text element per non-blank line, each selected (the import
+    // command makes them one undo step).  Lines that are valid UTF-8 are
+    // taken as such, other bytes as Windows-1252.  Nothing without a text
+    // element maker.
     void Import(SDoc* doc);
 };
 
@@ -26,8 +27,9 @@ public:
     CPointxy(const CString& path, int read);
     ~CPointxy() override;
     int IsNumberChar(char c) override;
-    // Reads the pairs into one path (a move, then lines) and adds it with one
-    // undo step when it has two points or more; closed when its ends lie
+    // Reads the pairs into one path (a move, then lines) and adds it when it
+    // has two points or more (the import command records the undo step);
+    // closed when its ends lie
     // within 10 units.  1, also when the file was not open.
     int Import(SDoc* doc);
     // Inches to document units, truncated; false beyond the drawing.

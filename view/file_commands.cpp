@@ -421,17 +421,21 @@ void ImportFile(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& pa
         FileFolders().dxf = FolderOf(path);
         ui.BeginWait();
         Frame frame(view, doc);
-        bool binary = false;
+        bool binary = false, limit = false;
         frame.Read([&] {
             CDxf reader(cpath, 1);
             reader.Import(&doc);
             binary = reader.Report().binary;
+            limit = reader.Report().limitReached;
         });
         OneStep(doc, frame.mark);
         frame.Merge(1);
         ui.EndWait();
         if (binary)
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+        else if (limit)
+            AfxMessageBox(Text(IDS_TOO_MANY, "This drawing holds more elements than an import takes: the rest was left out."),
+                          MB_OK | MB_ICONEXCLAMATION);
     } else if (ext == "PRN") {
         FileFolders().prn = FolderOf(path);
         ui.BeginWait();

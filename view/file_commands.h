@@ -54,6 +54,7 @@ enum : unsigned {
   IDS_IMAGE_NOT_DRAWN = 29123,
   IDS_METAFILE_DAMAGED = 29124,
   IDS_EXPORT_FAILED = 29125,
+  IDS_TOO_MANY = 29126,
 };
 
 // The folders the commands start in and remember.
