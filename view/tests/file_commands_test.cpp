@@ -24,6 +24,7 @@
 #include "raster/bitmap.h"
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
+#include "formats/web_page.h"
 #include "view/file_commands.h"
 #include "view/tests/view_test_support.h"
 
@@ -575,4 +576,63 @@ TEST_F(FileCommands, AScanGivesOneImageWithOneUndoStep)
     EXPECT_EQ(messages.Last().text.str(), "Can't find scanner  ");
     EXPECT_EQ(LiveCount(doc), 1);
     unsetenv("SANE_CONFIG_DIR");
+}
+
+TEST_F(FileCommands, WebPageOfAnExportedImage)
+{
+    // The page's lines, with the colour as HTML reads it and the date of the day.
+    std::tm day{};
+    day.tm_year = 2008 - 1900;
+    day.tm_mon = 2;
+    day.tm_mday = 3;
+    day.tm_hour = 12;
+    const std::time_t when = std::mktime(&day);
+    const std::string golden = Scratch("golden.html");
+    ASSERT_TRUE(WriteWebPage(golden, "Images\\Web.jpg", 120, 200, 4, 6, RGB(255, 0, 0), 104, when));
+    EXPECT_EQ(Read(golden), "<HTML>\r\n<HEAD>\r\n<TITLE>Web1</TITLE>\r\n<META NAME=Generator CONTENT=Ostravine_10>\r\n"
+                            "<META NAME=Date CONTENT=3/3/2008>\r\n</HEAD>\r\n<BODY BGCOLOR=#FF0000>\r\n"
+                            "<IMG SRC= Images/Web.jpg HEIGHT=120 WIDTH=200 ALIGN=TOP BORDER=0 HSPACE=4 VSPACE=6>\r\n"
+                            "</TR>\r\n</BODY>\r\n</HTML>\r\n");
+    EXPECT_EQ(HtmlColour(RGB(255, 255, 255)), "#FFFFFF");
+    EXPECT_EQ(HtmlColour(0), "#000000");
+    EXPECT_EQ(HtmlColour(RGB(0x12, 0x34, 0x56)), "#123456");
+
+    // The image the export writes, shown by a browser on the page colour.
+    EPath* square = MakeSquare(0, 0, 10000);
+    square->SetBrushColor(RGB(255, 0, 0), 0);
+    square->SetBrushStyle(0, 0);
+    square->SetPenColor(RGB(255, 0, 0), 0);
+    doc.AddElement(square, true);
+    ui.image.xResolution = ui.image.yResolution = 100;
+    ui.image.borderX = ui.image.borderY = 0;
+    const fs::path site = Scratch("site");
+    fs::create_directories(site / "Images");
+    filecmd::ExportTo(&view, doc, ui, (site / "Images" / "Web.jpg").string(), 5);
+    RasterImage picture;
+    ASSERT_EQ(imaging::LoadImage(site / "Images" / "Web.jpg", picture), imaging::CodecError::None);
+    const std::string page = (site / "Web.html").string();
+    ASSERT_TRUE(WriteWebPage(page, "Images\\Web.jpg", picture.Height(), picture.Width(), 0, 0, RGB(0, 0, 255), 104, when));
+    if (!Have("chromium"))
+        GTEST_SKIP() << "chromium is not installed: the page is not shown";
+    const std::string shot = Scratch("page.png");
+    const std::string profile = Scratch("chromium-profile");
+    fs::remove_all(profile);
+    fs::remove(shot);
+    int status = 1;
+    Shell("timeout 60 chromium --headless --no-sandbox --disable-gpu --disable-background-networking "
+          "--disable-component-update --disable-sync --no-first-run --user-data-dir=" + profile +
+              " --window-size=400,300 --screenshot=" + shot + " file://" + page + " >/dev/null 2>&1",
+          &status);
+    RasterImage screen;
+    ASSERT_EQ(imaging::LoadImage(shot, screen), imaging::CodecError::None) << "chromium status " << status;
+    // The page colour around the image, the red square in it.
+    auto near = [](COLORREF c, int r, int g, int b) {
+        return std::abs(GetRValue(c) - r) < 40 && std::abs(GetGValue(c) - g) < 40 && std::abs(GetBValue(c) - b) < 40;
+    };
+    EXPECT_TRUE(near(screen.GetPixelColor(350, 250), 0, 0, 255));
+    int red = 0;
+    for (int y = 0; y < 150; ++y)
+        for (int x = 0; x < 150; ++x)
+            red += near(screen.GetPixelColor(x, y), 255, 0, 0) ? 1 : 0;
+    EXPECT_GT(red, 50 * 50);
 }
