@@ -41,6 +41,16 @@ bool ProgramClipboard::OffersRecord() const {
   return data && data->hasFormat(kClipboardMime);
 }
 
+std::optional<QByteArray> ProgramClipboard::Metafile() const {
+  QClipboard* cb = QGuiApplication::clipboard();
+  const QMimeData* data = cb ? cb->mimeData() : nullptr;
+  if (!data) return std::nullopt;
+  for (const char* format : {"image/emf", "image/x-emf", "application/x-emf",
+                             "application/x-qt-windows-mime;value=\"Enhanced Metafile\""})
+    if (data->hasFormat(format)) return data->data(format);
+  return std::nullopt;
+}
+
 void ProgramClipboard::SetInternal(std::unique_ptr<Clipboard> clipboard) { internal_ = std::move(clipboard); }
 
 }  // namespace pavrino::app

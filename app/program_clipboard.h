@@ -32,7 +32,11 @@ class ProgramClipboard {
   Clipboard* Internal() const { return internal_.get(); }
   void SetInternal(std::unique_ptr<Clipboard> clipboard);
 
-  bool CanPaste() const { return OffersRecord() || internal_ != nullptr; }
+  // An enhanced metafile another program put on the clipboard ("image/emf"
+  // and its other names).
+  std::optional<QByteArray> Metafile() const;
+
+  bool CanPaste() const { return OffersRecord() || internal_ != nullptr || Metafile().has_value(); }
 
  private:
   std::unique_ptr<Clipboard> internal_;

@@ -13,6 +13,7 @@
 #include "platform/strings.h"
 #include "tools/tool.h"
 #include "tools/tool_sel.h"
+#include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -242,6 +243,9 @@ void ViewCommands::Paste() {
     std::vector<SElem*> items;
     for (int i = 0; i <= internal->GetLastIndex(); ++i) items.push_back(internal->GetItem(i));
     doc.PasteElementCopies(&v, items);
+  } else if (const auto metafile = clip.Metafile()) {
+    // Another program's drawing: its metafile as one group.
+    filecmd::PasteMetafileBytes(&v, doc, std::vector<BYTE>(metafile->begin(), metafile->end()));
   }
   // The document has repainted the pasted elements.
   if (GetCurrentToolId() == kToolSel) v.RebuildTracker();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -156,4 +158,92 @@ TEST(FileCommandsInTheWindow, ImportAnHpglPlotThenExportItAsDxf)
     child->Document().SetModified(false);
     f->close();
     SetProfileFolder({});
+}
+
+namespace {
+
+void Put32(std::string& b, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.push_back(static_cast<char>(v >> (8 * i)));
+}
+
+// An enhanced metafile of one polyline, as another program puts it on the
+// clipboard.
+std::string OnePolylineEmf()
+{
+    std::string b;
+    Put32(b, 1);
+    Put32(b, 108);
+    for (int v : {0, 0, -1, -1, 0, 0, 2540, 2540})
+        Put32(b, static_cast<std::uint32_t>(v));
+    Put32(b, 0x464D4520);
+    Put32(b, 0x10000);
+    Put32(b, 0);
+    Put32(b, 3);
+    Put32(b, 1);
+    Put32(b, 0);
+    Put32(b, 0);
+    Put32(b, 0);
+    for (int v : {1024, 768, 320, 240})
+        Put32(b, static_cast<std::uint32_t>(v));
+    b.resize(108, '\0');
+    // POLYLINE16: bounds, count, points (0, 0) (96, 0) (96, 48).
+    Put32(b, 87);
+    Put32(b, 8 + 16 + 4 + 12);
+    for (int i = 0; i < 4; ++i)
+        Put32(b, 0);
+    Put32(b, 3);
+    for (int v : {0, 0, 96, 0, 96, 48}) {
+        b.push_back(static_cast<char>(v));
+        b.push_back(static_cast<char>(v >> 8));
+    }
+    Put32(b, 14);
+    Put32(b, 20);
+    Put32(b, 0);
+    Put32(b, 16);
+    Put32(b, 20);
+    const std::uint32_t size = static_cast<std::uint32_t>(b.size());
+    for (int i = 0; i < 4; ++i)
+        b[48 + i] = static_cast<char>(size >> (8 * i));
+    return b;
+}
+
+}  // namespace
+
+TEST(FileCommandsInTheWindow, AMetafileOnTheClipboardPastesAsOneGroup)
+{
+    Sandbox box("paste_metafile");
+    COstravineApp app;
+    StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    o.maximize = false;
+    ASSERT_TRUE(app.InitInstance(o));
+    CMainFrame* f = app.MainFrame();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    app.OnNewDrawing();
+    QApplication::processEvents();
+    CChildFrame* child = f->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    SDoc& doc = static_cast<SDocDocument&>(child->Document()).Doc();
+    const std::string emf = OnePolylineEmf();
+    auto* data = new QMimeData;
+    data->setData("image/emf", QByteArray(emf.data(), static_cast<qsizetype>(emf.size())));
+    QApplication::clipboard()->setMimeData(data);
+    std::string path;
+    QAction* paste = MenuEntry(f, cmd::kEditPaste, &path);
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    SElem* group = doc.m_elements.front();
+    ASSERT_TRUE(group->IsPicture());
+    CRect b;
+    group->GetBounds(&b, 0);
+    // 96 screen pixels: one inch.
+    EXPECT_EQ(ElemRight(b) - ElemLeft(b), 10000);
+    EXPECT_EQ(doc.m_undoStep, 1);
+    child->Document().SetModified(false);
+    f->close();
 }
