@@ -6,6 +6,7 @@
 #include "app/profile_port.h"
 #include "document/doc.h"
 #include "document/services.h"
+#include "formats/format_services.h"
 #include "path/path_settings.h"
 #include "raster/raster_settings.h"
 #include "view/view.h"
@@ -85,6 +86,7 @@ void InstallDocumentServices() {
   static ShellDocApp app;
   SetDocApp(&app);
   InstallRasterServices();
+  InstallFormatServices();
 }
 
 void ApplyDocumentSettings() {

@@ -839,13 +839,12 @@ void CDxf::Reader::ReadText(Group& group, bool multiline)
             const int mid = (ElemLeft(b) + ElemRight(b)) / 2;
             text->Mirror(mid, ElemBottom(b), mid, ElemTop(b), 1, 0);
         } else if (flags == 4) {
-            if (GetFormatElementServices().mirrorChars)
-                GetFormatElementServices().mirrorChars(text);
+            MirrorTextChars(text);
         }
-        if (oblique != 0 && std::isfinite(oblique) && GetFormatElementServices().rotateChars) {
+        if (oblique != 0 && std::isfinite(oblique)) {
             text->GetBounds(&b, 0);
-            GetFormatElementServices().rotateChars(text, std::min(ElemLeft(b), ElemRight(b)),
-                                                   std::max(ElemBottom(b), ElemTop(b)), SCalcul::DegToRad(oblique));
+            RotateTextChars(text, std::min(ElemLeft(b), ElemRight(b)), std::max(ElemBottom(b), ElemTop(b)),
+                            SCalcul::DegToRad(oblique));
         }
         if (rotation != 0 && std::isfinite(rotation) && std::fabs(rotation) < 1e6)
             text->Rotate(static_cast<int>(anchorX), static_cast<int>(anchorY), SCalcul::DegToRad(rotation));

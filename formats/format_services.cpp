@@ -137,6 +137,20 @@ std::vector<EPath*> TextOutlines(SElem* text)
     return s.textOutlines && text ? s.textOutlines(text) : std::vector<EPath*>{};
 }
 
+void MirrorTextChars(SElem* text)
+{
+    const auto& s = GetFormatElementServices();
+    if (s.mirrorChars && text)
+        s.mirrorChars(text);
+}
+
+void RotateTextChars(SElem* text, int x, int y, double angle)
+{
+    const auto& s = GetFormatElementServices();
+    if (s.rotateChars && text)
+        s.rotateChars(text, x, y, angle);
+}
+
 bool ExportParts(SElem* element, std::vector<SElem*>& parts)
 {
     return SDoc::s_exportParts && element ? SDoc::s_exportParts(element, parts) : false;

@@ -1,9 +1,10 @@
 #pragma once
 // What the file readers and writers need of element kinds that live in the
 // libraries beside or above them (circles and ellipses, the text element,
-// groups).  Those libraries install their makers here at
-// start-up; until they do, the defaults below keep every reader working:
-// circles and ellipses arrive as closed outline paths, and texts are left out.
+// groups).  InstallFormatServices() (format_elements.cpp) installs the shape
+// and text elements at start-up; until it runs, the defaults below keep every
+// reader working: circles and ellipses arrive as closed outline paths, and
+// texts are left out.
 
 #include <functional>
 #include <vector>
@@ -70,6 +71,13 @@ SElem* MakeTextElement(const CString& text, double size, int x, int y, const For
                        bool scaleToSize);
 FormatTextFont CurrentTextFont();
 std::vector<EPath*> TextOutlines(SElem* text);
+void MirrorTextChars(SElem* text);
+void RotateTextChars(SElem* text, int x, int y, double angle);
+// Installs the shape and text elements as the readers' makers, and the
+// document's rule of what shadows, compound paths and registration marks
+// stand for in exports (their parts).  Kept in its own file so that libraries
+// below the text and shape elements can use the readers without them.
+void InstallFormatServices();
 // The parts a container stands for in exports (the document's rule).
 bool ExportParts(SElem* element, std::vector<SElem*>& parts);
 bool GroupLeaves(SElem* group, bool copies, std::vector<SElem*>& leaves);

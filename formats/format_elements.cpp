@@ -1,0 +1,95 @@
+// The shape and text elements as the makers of the file readers, and the
+// parts shadows, compound paths and registration marks stand for in exports.
+
+#include <algorithm>
+
+#include "document/doc.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/ellipse.h"
+#include "elements/shapes/registre.h"
+#include "elements/shapes/shadow.h"
+#include "elements/shapes/superpath.h"
+#include "formats/format_services.h"
+#include "path/path.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+
+namespace {
+
+bool ShapeExportParts(SElem* element, std::vector<SElem*>& parts)
+{
+    if (auto* shadow = dynamic_cast<CShadow*>(element)) {
+        if (shadow->m_source)
+            parts.push_back(shadow->m_source);
+        return true;
+    }
+    if (auto* compound = dynamic_cast<CSuperPath*>(element)) {
+        if (compound->m_fittedText)
+            parts.push_back(compound->m_fittedText);
+        if (compound->m_pathPart)
+            parts.push_back(compound->m_pathPart);
+        return true;
+    }
+    if (auto* marks = dynamic_cast<CRegistre*>(element)) {
+        for (EPath* p : marks->m_paths)
+            parts.push_back(p);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void InstallFormatServices()
+{
+    FormatElementServices& s = GetFormatElementServices();
+    s.makeCircle = [](int left, int bottom, int right, int top) -> SElem* {
+        return new ECircle(left, bottom, right, top);
+    };
+    s.makeEllipse = [](int left, int bottom, int right, int top) -> SElem* {
+        return new EEllipse(std::min(left, right), std::min(bottom, top), std::max(left, right),
+                            std::max(bottom, top));
+    };
+    s.setArcPoints = [](SElem* ellipse, int sx, int sy, int ex, int ey) {
+        if (auto* e = dynamic_cast<EEllipse*>(ellipse))
+            e->SetArcPoints(sx, sy, ex, ey);
+    };
+    s.makeText = [](const CString& text, double size, int x, int y, const FormatTextFont& font,
+                    bool scaleToSize) -> SElem* {
+        auto* t = new ETextLine;
+        const LOGFONTA lf = font.logFont;
+        t->InitText(text, size, x, y, ScreenMeasureDC(), nullptr, font.faceName, font.trueType ? 1 : 0,
+                    font.hasLogFont ? &lf : nullptr, scaleToSize);
+        t->RecalcBounds(1);
+        return t;
+    };
+    s.currentFont = [] {
+        const CurrentTextSettings& settings = TextSettings();
+        FormatTextFont f;
+        f.faceName = settings.fontName;
+        f.trueType = settings.fontKind == 1;
+        f.ownFont = settings.fontKind == 1 ? 0 : 1;
+        f.logFont = settings.trueTypeFont;
+        f.hasLogFont = settings.fontKind == 1;
+        return f;
+    };
+    s.mirrorChars = [](SElem* text) {
+        if (auto* t = dynamic_cast<ETextLine*>(text))
+            t->MirrorChars();
+    };
+    s.rotateChars = [](SElem* text, int x, int y, double angle) {
+        if (auto* t = dynamic_cast<ETextLine*>(text))
+            t->RotateCharsAbout(angle, x, y);
+    };
+    // Text lines give their outlines directly; other texts keep the route
+    // installed before (the group element's text services).
+    s.textOutlines = [previous = s.textOutlines](SElem* text) {
+        std::vector<EPath*> out;
+        if (auto* t = dynamic_cast<ETextLine*>(text))
+            t->ConvertToPaths(nullptr, ScreenMeasureDC(), out, 1, 0, -1);
+        else if (previous)
+            out = previous(text);
+        return out;
+    };
+    SDoc::s_exportParts = &ShapeExportParts;
+}
