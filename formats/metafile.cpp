@@ -1297,8 +1297,22 @@ bool EmfFrame(const BYTE* data, std::size_t size, CRect& frame)
     const Bytes b{data, size};
     if (!b.Has(0, 44) || b.U32(0) != 1 || b.U32(40) != 0x464D4520u)
         return false;
-    auto conv = [](std::int32_t v) { return static_cast<int>(std::trunc(v / 2540.0 * 10000.0)); };
+    // 0.01 mm to document units: a frame beyond what a drawing holds is no
+    // frame (the drawing is then sized by its own bounds).
+    bool fits = true;
+    auto conv = [&fits](std::int32_t v) {
+        const double d = std::trunc(v / 2540.0 * 10000.0);
+        if (std::fabs(d) > kMaxDocCoordinate) {
+            fits = false;
+            return 0;
+        }
+        return static_cast<int>(d);
+    };
     const int l = conv(b.I32(24)), t = conv(b.I32(28)), r = conv(b.I32(32)), bo = conv(b.I32(36));
+    if (!fits) {
+        frame = CRect();
+        return false;
+    }
     // The frame's y grows downward: its top is the drawing's top.
     frame = ElemRect(std::min(l, r), -std::max(t, bo), std::max(l, r), -std::min(t, bo));
     return true;

@@ -52,5 +52,6 @@ struct MetafileResult {
 MetafileResult ReadMetafile(const BYTE* data, std::size_t size, const MetafileServices& services);
 
 // The enhanced metafile's frame (0.01 mm) in document units, normalised;
-// false when the bytes do not begin with an EMF header.
+// false (and an empty frame) when the bytes do not begin with an EMF header
+// or the frame lies beyond what a drawing holds.
 bool EmfFrame(const BYTE* data, std::size_t size, CRect& frame);

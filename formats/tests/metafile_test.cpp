@@ -245,6 +245,23 @@ TEST_F(Metafiles, DamagedFilesKeepWhatCameBefore)
     Read r3;
     Play(text, r3);
     EXPECT_EQ(r3.result.kind, MetafileResult::Kind::none);
+    // A frame of two kilometres and more is beyond any drawing: no frame,
+    // and the lines are still read (a frame of ten inches converts).
+    struct FrameCase {
+        int right;
+        bool kept;
+        CRect frame;
+    };
+    for (const FrameCase& c : {FrameCase{25400, true, ElemRect(0, -100000, 100000, 0)},
+                               FrameCase{2000000000, false, CRect()}}) {
+        const std::vector<std::uint8_t> bytes = EmfBuilder(c.right, 25400).Poly(87, {{0, 0}, {100, 0}}).Finish();
+        CRect frame(1, 2, 3, 4);
+        EXPECT_EQ(EmfFrame(bytes.data(), bytes.size(), frame), c.kept) << c.right;
+        EXPECT_EQ(frame, c.frame) << c.right;
+        Read r4;
+        Play(bytes, r4);
+        EXPECT_EQ(r4.result.elements.size(), 1u) << c.right;
+    }
 }
 
 TEST_F(Metafiles, WindowsMetafilesPlaceableAndPlain)

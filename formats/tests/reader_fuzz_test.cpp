@@ -14,6 +14,7 @@
 
 #include "document/doc.h"
 #include "formats/dxf.h"
+#include "formats/format_services.h"
 #include "formats/lun.h"
 #include "formats/metafile.h"
 #include "formats/plt.h"
@@ -21,6 +22,7 @@
 #include "formats/txt.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "text/text_settings.h"
 
 namespace {
 
@@ -238,5 +240,55 @@ TEST(ReaderFuzz, Metafiles)
             }
             ASSERT_TRUE(play(bytes)) << "flip " << i;
         }
+    }
+}
+
+// With the program's own elements installed, as in the program: texts of
+// hostile DXF, text and metafile files (odd codes, huge and negative heights,
+// NaN angles) become text elements, circles and ellipses shape elements,
+// without a crash or a hang.
+TEST(ReaderFuzz, TextsAndShapesOfHostileFilesBecomeTheProgramsElements)
+{
+    ScopedMessageRecorder quiet;
+    InitTextFontSettings(CString());
+    struct Installed {
+        FormatElementServices saved = GetFormatElementServices();
+        std::function<bool(SElem*, std::vector<SElem*>&)> savedParts = SDoc::s_exportParts;
+        Installed() { InstallFormatServices(); }
+        ~Installed()
+        {
+            GetFormatElementServices() = saved;
+            SDoc::s_exportParts = savedParts;
+        }
+    } installed;
+    const std::string dxf =
+        "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nSign %%d%%p%%c \xE9\n10\n2\n20\n3\n40\n0.5\n50\n30\n51\n15\n71\n2\n"
+        "0\nMTEXT\n1\n{\\fArial;Big}\\PSecond\\~line\n10\n0\n20\n0\n40\n0.25\n50\nnan\n"
+        "0\nCIRCLE\n10\n1\n20\n1\n40\n2\n0\nARC\n10\n0\n20\n0\n40\n5\n50\n350\n51\n10\n"
+        "0\nELLIPSE\n10\n0\n20\n0\n11\n3\n21\n1\n40\n0.5\n41\n0.3\n42\n2\n0\nENDSEC\n0\nEOF\n";
+    Fuzz(dxf, "fuzz_text.dxf", [](const std::string& path, SDoc& doc) {
+        CDxf reader(CString(path.c_str()), 1);
+        reader.Import(&doc);
+    });
+    Fuzz("  Sign\t\nShop \xE9\xFF\x01\n\n\tlast line\n", "fuzz_text.txt", [](const std::string& path, SDoc& doc) {
+        CTxt reader(CString(path.c_str()), 1);
+        reader.Import(&doc);
+    });
+    const std::string emf = Bytes(EmfBuilder()
+                                      .Record(17, {8})
+                                      .Record(42, {0, 100, 100, 0})
+                                      .Record(47, {0, 1000, 1000, 0, 1000, 500, 500, 1000})
+                                      .Font(-100, u"DejaVu Sans")
+                                      .Text(0, 0, u"Sign \u00e9")
+                                      .Finish());
+    std::mt19937 random(99);
+    for (int i = 0; i < kFlips; ++i) {
+        std::string bytes = emf;
+        for (int c = 0; c < 1 + static_cast<int>(random() % 6); ++c)
+            bytes[random() % bytes.size()] = static_cast<char>(random());
+        MetafileResult r =
+            ReadMetafile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), MetafileServices{});
+        for (SElem* e : r.elements)
+            delete e;
     }
 }

@@ -8,10 +8,13 @@
 #include "formats/dxf.h"
 #include "formats/format_services.h"
 #include "formats/metafile.h"
+#include "formats/plt.h"
 #include "formats/tests/files_support.h"
 #include "formats/tests/metafile_builder.h"
 #include "formats/txt.h"
 #include "raster/raster_settings.h"
+#include "path/path.h"
+#include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 
@@ -96,4 +99,49 @@ TEST_F(TextImports, MetafileEllipsesAndPiesAreEllipseElements)
     EXPECT_TRUE(r.elements[1]->IsEllipse());
     for (SElem* e : r.elements)
         delete e;
+}
+
+// A DXF circle and text come in (the text as the text element) and go out
+// to a plotter file as their outlines: read back, the circle's outline keeps
+// its box and the text's outlines lie in the text's box.
+TEST_F(TextImports, ImportedCirclesAndTextsPlotAsTheirOutlines)
+{
+    const std::string text = "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n10\n2\n20\n2\n40\n1\n"
+                             "0\nTEXT\n1\nAB\n10\n4\n20\n1\n40\n0.5\n0\nENDSEC\n0\nEOF\n";
+    CDxf reader(CString(WriteScratch("shapes.dxf", text).c_str()), 1);
+    reader.Import(&doc);
+    std::vector<SElem*> leaves = Leaves(doc);
+    ASSERT_EQ(leaves.size(), 2u);
+    ASSERT_TRUE(leaves[1]->IsTextLine());
+    const CRect in = Bounds(leaves[0]);  // the circle's outline, its box within a few units
+    EXPECT_NEAR(ElemLeft(in), 10000, 10);
+    EXPECT_NEAR(ElemRight(in), 30000, 10);
+    EXPECT_NEAR(ElemBottom(in), 10000, 10);
+    EXPECT_NEAR(ElemTop(in), 30000, 10);
+    const CRect textBox = Bounds(leaves[1]);
+
+    const std::string path = ScratchPath("shapes.plt");
+    {
+        ScopedMessageRecorder messages;
+        CPlt plt(CString(path.c_str()), 0);
+        ASSERT_TRUE(plt.Export(nullptr, &doc, 0)) << (messages.Count() ? messages.Last().text.str() : std::string());
+    }
+    ClearDocument(doc);
+    CPlt back(CString(path.c_str()), 1);
+    back.Import(&doc);
+    std::vector<EPath*> paths = LeafPaths(doc);
+    ASSERT_GE(paths.size(), 3u);  // the circle, then at least one outline per letter
+    // Plotter steps are 10 units: the read-back boxes are within a step or two.
+    const CRect circle = Bounds(paths[0]);
+    EXPECT_NEAR(ElemLeft(circle), 10000, 20);
+    EXPECT_NEAR(ElemRight(circle), 30000, 20);
+    EXPECT_NEAR(ElemBottom(circle), 10000, 20);
+    EXPECT_NEAR(ElemTop(circle), 30000, 20);
+    for (std::size_t i = 1; i < paths.size(); ++i) {
+        const CRect b = Bounds(paths[i]);
+        EXPECT_GE(ElemLeft(b), ElemLeft(textBox) - 20) << i;
+        EXPECT_LE(ElemRight(b), ElemRight(textBox) + 20) << i;
+        EXPECT_GE(ElemBottom(b), ElemBottom(textBox) - 20) << i;
+        EXPECT_LE(ElemTop(b), ElemTop(textBox) + 20) << i;
+    }
 }
