@@ -67,7 +67,8 @@ using Reader = std::function<void(const std::string& path, SDoc& doc)>;
 
 // Runs the reader on the file's bytes; false when it threw something that
 // is not a file error, left a malformed path or took too long.
-bool ReadsSafely(const Reader& read, const std::string& bytes, const std::string& name, double* seconds)
+bool ReadsSafely(const Reader& read, const std::string& bytes, const std::string& name, double* seconds,
+                 double limit = kSeconds)
 {
     const std::string path = Scratch(name);
     {
@@ -85,7 +86,7 @@ bool ReadsSafely(const Reader& read, const std::string& bytes, const std::string
     *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ok = WellFormed(doc);
     Clear(doc);
-    return ok && *seconds < kSeconds;
+    return ok && *seconds < limit;
 }
 
 // Truncations at every place of a small seed, byte flips and inflated
@@ -170,12 +171,15 @@ TEST(ReaderFuzz, DxfBlocksThatMultiplyStopAtTheBudget)
                 "\n10\n0\n20\n0\n70\n10\n44\n2\n0\nENDBLK\n";
     }
     text += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB9\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    // Half a million lines take about a second; followed blindly the blocks
+    // would take hours, so a loaded machine's slack does not hide a hang.
+    const double limit = 8 * kSeconds;
     double seconds = 0;
     ASSERT_TRUE(ReadsSafely([](const std::string& path, SDoc& doc) {
         CDxf reader(CString(path.c_str()), 1);
         reader.Import(&doc);
-    }, text, "blocks.dxf", &seconds));
-    EXPECT_LT(seconds, kSeconds);
+    }, text, "blocks.dxf", &seconds, limit));
+    EXPECT_LT(seconds, limit);
 }
 
 TEST(ReaderFuzz, Metafiles)
