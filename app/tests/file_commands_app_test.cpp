@@ -24,6 +24,7 @@
 #include "gui_support.h"
 #include "platform/profile.h"
 #include "raster/picture.h"
+#include "text/text_line.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -244,6 +245,82 @@ TEST(FileCommandsInTheWindow, AMetafileOnTheClipboardPastesAsOneGroup)
     // 96 screen pixels: one inch.
     EXPECT_EQ(ElemRight(b) - ElemLeft(b), 10000);
     EXPECT_EQ(doc.m_undoStep, 1);
+    child->Document().SetModified(false);
+    f->close();
+}
+
+// A DXF drawing with a text and a circle imported from the File menu: the
+// text arrives as a text element in its own case (not as nothing), the
+// import is one group and one undo step, and the group with its text is kept
+// by the drawing's own file.
+TEST(FileCommandsInTheWindow, ADxfTextArrivesAsATextElementAndIsSaved)
+{
+    Sandbox box("import_dxf_text");
+    COstravineApp app;
+    StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    o.maximize = false;
+    ASSERT_TRUE(app.InitInstance(o));
+    CMainFrame* f = app.MainFrame();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    app.OnNewDrawing();
+    QApplication::processEvents();
+    CChildFrame* child = f->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    SDoc& doc = static_cast<SDocDocument&>(child->Document()).Doc();
+
+    const fs::path file = box.dir / "sign.dxf";
+    std::ofstream(file) << "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nSign Shop\n10\n1\n20\n1\n40\n0.5\n"
+                           "0\nCIRCLE\n10\n2\n20\n3\n40\n1\n0\nENDSEC\n0\nEOF\n";
+    WhenModal<QFileDialog>([file](QFileDialog* d) { TypeFileName(d, file); });
+    std::string path;
+    MenuEntry(f, 33032, &path)->trigger();
+
+    auto texts = [](SDoc& d) {
+        std::vector<std::string> found;
+        for (SElem* e : d.m_elements) {
+            if (e->m_erased || !e->IsPicture())
+                continue;
+            SElemList leaves;
+            static_cast<EPicture*>(e)->CollectChildren(leaves, FALSE);
+            for (SElem* leaf : leaves)
+                if (auto* t = dynamic_cast<ETextLine*>(leaf))
+                    found.push_back(t->GetString().str());
+        }
+        return found;
+    };
+    std::vector<SElem*> live;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased)
+            live.push_back(e);
+    ASSERT_EQ(live.size(), 1u);
+    ASSERT_TRUE(live[0]->IsPicture());
+    EXPECT_EQ(static_cast<EPicture*>(live[0])->GetCount(), 2);
+    EXPECT_EQ(texts(doc), std::vector<std::string>{"Sign Shop"});
+    EXPECT_EQ(doc.m_undoStep, 1);
+
+    // The drawing's own file keeps the group and its text.
+    const std::vector<std::uint8_t> bytes = doc.StoreToBytes();
+    SDoc reopened;
+    ASSERT_EQ(reopened.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+    EXPECT_EQ(texts(reopened), std::vector<std::string>{"Sign Shop"});
+    for (SElem* e : reopened.m_elements)
+        delete e;
+    reopened.m_elements.clear();
+
+    // One undo takes the whole import away.
+    std::string undoPath;
+    QAction* undo = MenuEntry(f, cmd::kEditUndo, &undoPath);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+    std::size_t left = 0;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased)
+            ++left;
+    EXPECT_EQ(left, 0u);
+
     child->Document().SetModified(false);
     f->close();
 }
