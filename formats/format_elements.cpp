@@ -38,6 +38,19 @@ bool ShapeExportParts(SElem* element, std::vector<SElem*>& parts)
     return false;
 }
 
+struct TextLineOutlines {
+    std::function<std::vector<EPath*>(SElem*)> previous;
+    std::vector<EPath*> operator()(SElem* text) const
+    {
+        std::vector<EPath*> out;
+        if (auto* t = dynamic_cast<ETextLine*>(text))
+            t->ConvertToPaths(nullptr, ScreenMeasureDC(), out, 1, 0, -1);
+        else if (previous)
+            out = previous(text);
+        return out;
+    }
+};
+
 }  // namespace
 
 void InstallFormatServices()
@@ -82,14 +95,9 @@ void InstallFormatServices()
             t->RotateCharsAbout(angle, x, y);
     };
     // Text lines give their outlines directly; other texts keep the route
-    // installed before (the group element's text services).
-    s.textOutlines = [previous = s.textOutlines](SElem* text) {
-        std::vector<EPath*> out;
-        if (auto* t = dynamic_cast<ETextLine*>(text))
-            t->ConvertToPaths(nullptr, ScreenMeasureDC(), out, 1, 0, -1);
-        else if (previous)
-            out = previous(text);
-        return out;
-    };
+    // installed before (the group element's text services), wrapped once
+    // however often the services are installed.
+    if (!s.textOutlines.target<TextLineOutlines>())
+        s.textOutlines = TextLineOutlines{s.textOutlines};
     SDoc::s_exportParts = &ShapeExportParts;
 }
