@@ -1,5 +1,7 @@
 #include "formats/tests/metafile_builder.h"
 
+#include <algorithm>
+
 void Put16(std::vector<std::uint8_t>& b, std::uint32_t v)
 {
     b.push_back(static_cast<std::uint8_t>(v));
@@ -170,6 +172,7 @@ WmfBuilder::WmfBuilder()
 WmfBuilder& WmfBuilder::Record(std::uint16_t function, const std::vector<std::int16_t>& params)
 {
     Put32(m_bytes, static_cast<std::uint32_t>(3 + params.size()));
+    m_largest = std::max<std::uint32_t>(m_largest, static_cast<std::uint32_t>(3 + params.size()));
     Put16(m_bytes, function);
     for (std::int16_t p : params)
         Put16(m_bytes, static_cast<std::uint16_t>(p));
@@ -182,6 +185,7 @@ WmfBuilder& WmfBuilder::RecordBytes(std::uint16_t function, const std::vector<st
     if (p.size() % 2)
         p.push_back(0);
     Put32(m_bytes, static_cast<std::uint32_t>(3 + p.size() / 2));
+    m_largest = std::max<std::uint32_t>(m_largest, static_cast<std::uint32_t>(3 + p.size() / 2));
     Put16(m_bytes, function);
     m_bytes.insert(m_bytes.end(), p.begin(), p.end());
     return *this;
@@ -191,5 +195,6 @@ std::vector<std::uint8_t> WmfBuilder::Finish()
 {
     Record(0x0000, {});
     Patch32(m_bytes, m_header + 6, static_cast<std::uint32_t>((m_bytes.size() - m_header) / 2));
+    Patch32(m_bytes, m_header + 12, m_largest);  // the largest record, in words
     return m_bytes;
 }

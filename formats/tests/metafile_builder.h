@@ -39,6 +39,7 @@ public:
 private:
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_header = 0;
+    std::uint32_t m_largest = 0;
 };
 
 void Put16(std::vector<std::uint8_t>& b, std::uint32_t v);

@@ -400,3 +400,79 @@ TEST_F(Metafiles, FilesOfAnotherWriterMatchEmf2svg)
         }
     }
 }
+
+// A placeable Windows metafile drawn by libwmf (wmf2svg, then librsvg),
+// which crops its picture to the ink: the ink keeps the proportions our
+// import gives, and the red rectangle the same place within it (y downward
+// in both once our y-up drawing is turned).
+TEST_F(Metafiles, WindowsMetafilesMatchLibwmf)
+{
+    if (!HaveProgram("wmf2svg") || !HaveProgram("rsvg-convert"))
+        GTEST_SKIP() << "libwmf-bin or librsvg2-bin is not installed";
+    // Four inches by two at 1440 units an inch; a red rectangle from (1440,
+    // 360) to (4320, 1080), a blue ellipse from (720, 1440) to (2160, 2520)
+    // and a blue polyline.
+    WmfBuilder w(1440, 0, 0, 5760, 2880);
+    w.Record(0x020B, {0, 0})
+        .Record(0x020C, {2880, 5760})
+        .Record(0x02FA, {0, 20, 0, 0x00FF, 0})  // pen: solid, red
+        .Record(0x012D, {0})
+        .Record(0x041B, {1080, 4320, 360, 1440})  // rectangle (bottom, right, top, left)
+        .Record(0x02FA, {0, 20, 0, 0, 0x00FF})    // pen: solid, blue
+        .Record(0x012D, {1})
+        .Record(0x0418, {2520, 2160, 1440, 720})  // ellipse (bottom, right, top, left)
+        .Record(0x0325, {3, 2880, 1800, 5040, 2160, 5040, 720});  // polyline
+    const std::vector<std::uint8_t> bytes = w.Finish();
+    const std::string wmf = WriteScratch("libwmf.wmf", std::string(bytes.begin(), bytes.end()));
+    const std::string svg = ScratchPath("libwmf.svg");
+    const std::string png = ScratchPath("libwmf.png");
+    int status = 1;
+    RunCommand("wmf2svg -o " + svg + " " + wmf + " && rsvg-convert -b white " + svg + " -o " + png, &status);
+    ASSERT_EQ(status, 0);
+    RasterImage picture;
+    ASSERT_EQ(imaging::LoadImage(png, picture), imaging::CodecError::None);
+    struct Box {
+        double l = 1e9, t = 1e9, r = -1e9, b = -1e9;
+        void Add(double x0, double y0, double x1, double y1)
+        {
+            l = std::min(l, x0);
+            t = std::min(t, y0);
+            r = std::max(r, x1);
+            b = std::max(b, y1);
+        }
+    };
+    Box ink, red;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const COLORREF c = picture.GetPixelColor(x, y);
+            if (GetRValue(c) > 200 && GetGValue(c) > 200 && GetBValue(c) > 200)
+                continue;
+            ink.Add(x, y, x + 1, y + 1);
+            if (GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80)
+                red.Add(x, y, x + 1, y + 1);
+        }
+    ASSERT_GT(ink.r, ink.l);
+    ASSERT_GT(red.r, red.l);
+    Read read;
+    Play(bytes, read);
+    ASSERT_EQ(read.result.elements.size(), 3u);
+    // Ours with y turned downward.
+    Box ourInk, ourRed;
+    for (SElem* e : read.result.elements) {
+        CRect eb;
+        e->GetBounds(&eb, 0);
+        ourInk.Add(ElemLeft(eb), -ElemTop(eb), ElemRight(eb), -ElemBottom(eb));
+        if (e->GetPenColor() == RGB(255, 0, 0))
+            ourRed.Add(ElemLeft(eb), -ElemTop(eb), ElemRight(eb), -ElemBottom(eb));
+    }
+    ASSERT_GT(ourRed.r, ourRed.l);
+    const double ourW = ourInk.r - ourInk.l, ourH = ourInk.b - ourInk.t;
+    const double theirW = ink.r - ink.l, theirH = ink.b - ink.t;
+    EXPECT_NEAR(ourW / ourH, theirW / theirH, 0.03);
+    const double ours[] = {(ourRed.l - ourInk.l) / ourW, (ourRed.r - ourInk.l) / ourW, (ourRed.t - ourInk.t) / ourH,
+                           (ourRed.b - ourInk.t) / ourH};
+    const double theirs[] = {(red.l - ink.l) / theirW, (red.r - ink.l) / theirW, (red.t - ink.t) / theirH,
+                             (red.b - ink.t) / theirH};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(ours[i], theirs[i], 0.02) << i << " ours " << ours[i];
+}
