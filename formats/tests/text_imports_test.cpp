@@ -145,3 +145,69 @@ TEST_F(TextImports, ImportedCirclesAndTextsPlotAsTheirOutlines)
         EXPECT_LE(ElemTop(b), ElemTop(textBox) + 20) << i;
     }
 }
+
+namespace {
+
+std::string DxfText(const std::string& extra)
+{
+    return "0\nSECTION\n2\nENTITIES\n0\nTEXT\n1\nLP\n10\n1\n20\n1\n40\n0.5\n" + extra + "0\nENDSEC\n0\nEOF\n";
+}
+
+}  // namespace
+
+// A text turned by its angle turns about its insertion point; a text
+// mirrored in X (flag 2) draws the plain text's outlines reflected about its
+// own middle, in the same box.
+TEST_F(TextImports, DxfTextsTurnAboutTheirPointAndMirrorInTheirBox)
+{
+    auto import = [this](const std::string& name, const std::string& extra) {
+        CDxf reader(CString(WriteScratch(name, DxfText(extra)).c_str()), 1);
+        reader.Import(&doc);
+        std::vector<SElem*> leaves = Leaves(doc);
+        return leaves.empty() ? nullptr : dynamic_cast<ETextLine*>(leaves.back());
+    };
+    ETextLine* plain = import("plain.dxf", "");
+    ASSERT_NE(plain, nullptr);
+    const CRect p = Bounds(plain);
+    const int w = ElemRight(p) - ElemLeft(p), h = ElemTop(p) - ElemBottom(p);
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    std::vector<EPath*> plainOutlines = TextOutlines(plain);
+    ASSERT_FALSE(plainOutlines.empty());
+    ClearDocument(doc);
+
+    // A quarter turn counter-clockwise about (10000, 10000): the box goes
+    // to the left of the point, as tall as the text was long.
+    ETextLine* turned = import("turned.dxf", "50\n90\n");
+    ASSERT_NE(turned, nullptr);
+    const CRect t = Bounds(turned);
+    EXPECT_NEAR(ElemTop(t) - ElemBottom(t), w, 60);
+    EXPECT_NEAR(ElemRight(t) - ElemLeft(t), h, 60);
+    EXPECT_NEAR(ElemRight(t), 10000 - (ElemBottom(p) - 10000), 300);
+    EXPECT_NEAR(ElemBottom(t), 10000 + (ElemLeft(p) - 10000), 300);
+    ClearDocument(doc);
+
+    ETextLine* mirrored = import("mirrored.dxf", "71\n2\n");
+    ASSERT_NE(mirrored, nullptr);
+    const CRect m = Bounds(mirrored);
+    EXPECT_NEAR(ElemLeft(m), ElemLeft(p), 60);
+    EXPECT_NEAR(ElemRight(m), ElemRight(p), 60);
+    Outline plainLines;
+    for (EPath* o : plainOutlines) {
+        const Outline f = Flatten(*o);
+        plainLines.contours.insert(plainLines.contours.end(), f.contours.begin(), f.contours.end());
+        delete o;
+    }
+    const double mid = (ElemLeft(p) + ElemRight(p)) / 2.0;
+    std::vector<std::vector<double>> reflected;
+    std::vector<EPath*> mirroredOutlines = TextOutlines(mirrored);
+    ASSERT_FALSE(mirroredOutlines.empty());
+    for (EPath* o : mirroredOutlines) {
+        for (const auto& contour : Flatten(*o).contours)
+            for (const CPoint& q : contour)
+                reflected.push_back({2 * mid - q.x, static_cast<double>(q.y)});
+        delete o;
+    }
+    // The 'L' and 'P' are not symmetric: unmirrored, most points would miss.
+    EXPECT_EQ(CountFartherThan(reflected, plainLines, 60.0), 0);
+}
