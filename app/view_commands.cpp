@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include "app/dialogs_kit_qt.h"
 #include "app/error_log.h"
 #include "app/progress_dialog.h"
 #include "app/program_clipboard.h"
@@ -13,6 +14,7 @@
 #include "platform/strings.h"
 #include "tools/tool.h"
 #include "tools/tool_sel.h"
+#include "tools/tool_shape.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -33,6 +35,15 @@ constexpr CommandId kDrawSegment = 33063;
 constexpr CommandId kSegmentFromPath = 33064;
 constexpr CommandId kDrawArc = 33068;
 constexpr CommandId kArcFromPath = 33069;
+constexpr CommandId kDrawRectangle = 33058;
+constexpr CommandId kDrawStar = 33059;
+constexpr CommandId kDrawPolygon = 33060;
+constexpr CommandId kDrawEllipse = 33061;
+constexpr CommandId kDrawCircle = 33062;
+
+// Captions of the star and polygon prompts.
+constexpr UINT kStrHowManyPoints = 2673;
+constexpr UINT kStrHowManySides = 2512;
 
 // What the log says when the user stops a Cut or Copy.
 constexpr char kCancelledByUser[] = "Clipboard annuler par l'usager";
@@ -91,6 +102,35 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   });
   OnUpdate(kArcFromPath, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolArcFrom); });
 
+  // ---- shapes ----
+  auto checkTool = [this](CommandId id, int tool) {
+    OnUpdate(id, [tool](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == tool); });
+  };
+  OnCommand(kDrawRectangle, [this] {
+    ShowBar(Bar::kPolygon);
+    SwitchTool(kToolRec, true);
+  });
+  checkTool(kDrawRectangle, kToolRec);
+  OnCommand(kDrawStar, [this] {
+    SwitchTool(kToolSta, false);
+    auto* star = static_cast<SToolSta*>(FindTool(kToolSta));
+    star->m_vertices = StarVerticesFor(AskNumber(kStrHowManyPoints, star->m_vertices / 2));
+  });
+  checkTool(kDrawStar, kToolSta);
+  OnCommand(kDrawPolygon, [this] {
+    SwitchTool(kToolPol, false);
+    auto* polygon = static_cast<SToolPol*>(FindTool(kToolPol));
+    polygon->m_sides = PolygonSidesFor(AskNumber(kStrHowManySides, polygon->m_sides));
+  });
+  checkTool(kDrawPolygon, kToolPol);
+  OnCommand(kDrawEllipse, [this] {
+    ShowBar(Bar::kCircle);
+    SwitchTool(kToolEll, true);
+  });
+  checkTool(kDrawEllipse, kToolEll);
+  OnCommand(kDrawCircle, [this] { SwitchTool(kToolCir, false); });
+  checkTool(kDrawCircle, kToolCir);
+
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });
   OnUpdate(cmd::kEditUndo, [this](CmdUI& ui) {
@@ -128,6 +168,15 @@ void ViewCommands::ShowBar(Bar bar) const {
 void ViewCommands::SwitchTool(int id, bool unlessCurrent) {
   if (unlessCurrent && GetCurrentToolId() == id) return;
   SetCurrentTool(&View(), nullptr, id, TRUE);
+}
+
+double ViewCommands::AskNumber(UINT caption, double initial) const {
+  // Whatever button closes the prompt, the value it holds is read back:
+  // Cancel gives the initial value.
+  SDlgGetReal prompt(QString::fromStdString(LoadStringId(caption).ToUtf8()), initial,
+                     widget_ ? widget_->window() : nullptr);
+  prompt.exec();
+  return prompt.GetValue();
 }
 
 void ViewCommands::OnSelectionTool() {

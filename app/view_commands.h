@@ -38,6 +38,8 @@ class ViewCommands : public CommandTarget {
   SDoc& Doc() const;
   void ShowBar(Bar bar) const;
   void SwitchTool(int id, bool unlessCurrent);
+  // The one-number prompt with a caption from the string table.
+  double AskNumber(UINT caption, double initial) const;
   void OnSelectionTool();
   // Writes the selected elements as the clipboard record; false when the user
   // cancelled. A record that could not be written leaves the elements in

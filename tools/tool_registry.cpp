@@ -4,6 +4,7 @@
 #include "tools/tool_sel.h"
 #include "tools/tool_seg.h"
 #include "tools/tool_color.h"
+#include "tools/tool_shape.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -18,4 +19,9 @@ void EnsureToolsRegistered() {
   static SToolArcFrom arcFrom;
   static SToolColGradient gradient;
   static SToolEraseColor eraseColor;
+  static SToolEll ellipse;
+  static SToolCir circle;
+  static SToolRec rectangle;
+  static SToolPol polygon;
+  static SToolSta star;
 }

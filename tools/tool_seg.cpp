@@ -63,11 +63,7 @@ bool GridSnapApplies(SView* view) { return view && GetViewSettings().snapGrid &&
 
 CPoint SnapPoint(SView* view, CPoint p) {
   if (!GridSnapApplies(view)) return p;
-  const int step = static_cast<int>(GetViewSettings().gridStep * 10000);
-  if (step <= 0) return p;
-  CPoint out;
-  SCalcul::SnapToGrid(&out, p.x, p.y, step);
-  return out;
+  return SnapToDrawnGrid(p);
 }
 
 void DrawLastSegment(SView* view, CDC* dc, EPath* path, int rop) {

@@ -14,7 +14,7 @@ class EPath;
 inline std::function<bool(double& angle)> g_askSegmentAngle;
 
 // Grid snapping of the drawing tools: on when "Snap Grid" is set and the view
-// shows its grid; snaps to multiples of the grid step × 10000 units.
+// shows its grid; snaps to the grid drawn (its step is in the display unit).
 bool GridSnapApplies(SView* view);
 CPoint SnapPoint(SView* view, CPoint p);
 // Draws (or, drawn twice, erases) the last node of a path in the raster mode.

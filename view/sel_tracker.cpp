@@ -192,12 +192,10 @@ void SSelTracker::AdjustRect(int h, CRect* d) {
   // A move.
   const ViewSettings& vs = GetViewSettings();
   if (vs.snapGrid && m_view->m_showGrid) {
-    const int step = Trunc(vs.gridStep * 10000);
-    if (step > 0) {
+    if (GridStepDocUnits() >= 1.0) {
       CRect dev = ToDevice(c);
       const CPoint corner = m_view->DevToDoc(dev.left, dev.top);
-      CPoint snapped;
-      SCalcul::SnapToGrid(&snapped, corner.x, corner.y, step);
+      const CPoint snapped = SnapToDrawnGrid(corner);
       const CPoint target = m_view->DocToDev(snapped.x, snapped.y);
       dev.OffsetRect(target.x - dev.left, target.y - dev.top);
       c = FromDevice(dev);

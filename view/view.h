@@ -35,6 +35,11 @@ struct ViewSettings {
   COLORREF background = RGB(160, 160, 160);
 };
 ViewSettings& GetViewSettings();
+// The step of the grid as the view draws it (the display unit), in document
+// units; 0 when no grid is drawn.
+double GridStepDocUnits();
+// The grid point nearest to p (document units), on the grid drawn.
+CPoint SnapToDrawnGrid(CPoint p);
 
 // One view state of the zoom history.
 class SZoomRecord {

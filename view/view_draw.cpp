@@ -39,10 +39,23 @@ void SView::DrawPage(CDC* dc) {
   }
 }
 
+double GridStepDocUnits() {
+  const double step = GetViewSettings().gridStep;
+  if (step <= 0) return 0.0;
+  return SCalcul::UnitToDevice(step, 10000.0, g_displayUnit);
+}
+
+CPoint SnapToDrawnGrid(CPoint p) {
+  const double g = GridStepDocUnits();
+  if (!(g >= 1.0)) return p;
+  auto snap = [g](int v) { return static_cast<int>(std::lround(std::round(v / g) * g)); };
+  return CPoint(snap(p.x), snap(p.y));
+}
+
 void SView::DrawGridDots(CDC* dc) {
   const double step = GetViewSettings().gridStep;
   if (!m_showGrid || step <= 0 || !dc) return;
-  const double g = SCalcul::UnitToDevice(step, 10000.0, g_displayUnit);
+  const double g = GridStepDocUnits();
   if (g <= 0) return;
   const double W = std::abs(DevToDocX(0) - DevToDocX(m_clientW));
   const double H = std::abs(DevToDocY(0) - DevToDocY(m_clientH));

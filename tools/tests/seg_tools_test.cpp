@@ -4,6 +4,7 @@
 
 #include "color/pen_defaults.h"
 #include "tools/tool_seg.h"
+#include "elements/display_settings.h"
 #include "view/tests/view_test_support.h"
 
 namespace {
@@ -99,10 +100,12 @@ TEST_F(SegTools, GridSnappingPutsBothEndsOnTheGrid) {
   view->m_showGrid = 1;
   GetViewSettings().snapGrid = 1;
   GetViewSettings().gridStep = 0.25;  // 2500 units
+  g_displayUnit = 1;  // an inch grid
   Use(kToolSeg);
   Drag(CPoint(103, 398), CPoint(347, 211));
   GetViewSettings().snapGrid = 0;
   GetViewSettings().gridStep = 1.0;
+  g_displayUnit = 0;
   const EPath* p = PathAt(0);
   for (const CPoint& q : p->m_points) {
     EXPECT_EQ(q.x % 2500, 0);
@@ -308,6 +311,7 @@ TEST_F(LineCut, WeedingLinesAreNotSnappedWhileDragging) {
   view->m_showGrid = 1;
   GetViewSettings().snapGrid = 1;
   GetViewSettings().gridStep = 0.25;
+  g_displayUnit = 1;  // an inch grid
   Use(kToolCiseauFerme);
   view->OnLButtonDown(MK_LBUTTON, 103, 300);
   view->OnMouseMove(MK_LBUTTON, 347, 301);
@@ -315,6 +319,7 @@ TEST_F(LineCut, WeedingLinesAreNotSnappedWhileDragging) {
   view->OnLButtonUp(0, 347, 301);
   GetViewSettings().snapGrid = 0;
   GetViewSettings().gridStep = 1.0;
+  g_displayUnit = 0;
   EXPECT_EQ(ends[1].x % 2500, 0);  // the release snaps
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "elements/display_settings.h"
 #include "view/tests/view_test_support.h"
 
 namespace {
@@ -160,11 +161,13 @@ TEST_F(Tracker, GridSnapPutsTheTopLeftCornerOnTheGrid) {
   view.m_showGrid = 1;
   GetViewSettings().snapGrid = 1;
   GetViewSettings().gridStep = 0.5;  // 5000 units
+  g_displayUnit = 1;  // an inch grid
   SSelTracker t(&view, CRect(100, 100, 300, 200), CRect(100, 100, 300, 200));
   t.BeginDrag(8, CPoint(150, 150));
   t.DragTo(CPoint(173, 163), nullptr);
   GetViewSettings().snapGrid = 0;
   GetViewSettings().gridStep = 1.0;
+  g_displayUnit = 0;
   EXPECT_EQ(t.Current().left % 5000, 0);
   EXPECT_EQ(t.Current().top % 5000, 0);
 }
