@@ -15,6 +15,7 @@
 #include "tools/tool.h"
 #include "tools/tool_sel.h"
 #include "tools/tool_shape.h"
+#include "tools/tool_bez.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -40,6 +41,8 @@ constexpr CommandId kDrawStar = 33059;
 constexpr CommandId kDrawPolygon = 33060;
 constexpr CommandId kDrawEllipse = 33061;
 constexpr CommandId kDrawCircle = 33062;
+constexpr CommandId kFreehandClosed = 33072;
+constexpr CommandId kFreehandFromPath = 33073;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -130,6 +133,15 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   checkTool(kDrawEllipse, kToolEll);
   OnCommand(kDrawCircle, [this] { SwitchTool(kToolCir, false); });
   checkTool(kDrawCircle, kToolCir);
+
+  // ---- freehand ----
+  OnCommand(kFreehandClosed, [this] {
+    ShowBar(Bar::kCurve);
+    SwitchTool(kToolBez, true);
+  });
+  checkTool(kFreehandClosed, kToolBez);
+  OnCommand(kFreehandFromPath, [this] { SwitchTool(kToolBezFrom, false); });
+  checkTool(kFreehandFromPath, kToolBezFrom);
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

@@ -5,6 +5,7 @@
 #include "tools/tool_seg.h"
 #include "tools/tool_color.h"
 #include "tools/tool_shape.h"
+#include "tools/tool_bez.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -24,4 +25,6 @@ void EnsureToolsRegistered() {
   static SToolRec rectangle;
   static SToolPol polygon;
   static SToolSta star;
+  static SToolBez freehand;
+  static SToolBezFrom freehandFrom;
 }
