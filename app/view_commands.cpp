@@ -16,6 +16,7 @@
 #include "tools/tool_sel.h"
 #include "tools/tool_shape.h"
 #include "tools/tool_bez.h"
+#include "tools/tool_zoom.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -43,6 +44,8 @@ constexpr CommandId kDrawEllipse = 33061;
 constexpr CommandId kDrawCircle = 33062;
 constexpr CommandId kFreehandClosed = 33072;
 constexpr CommandId kFreehandFromPath = 33073;
+constexpr CommandId kZoomWindow = 33110;
+constexpr CommandId kMeasure = 33094;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -142,6 +145,15 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   checkTool(kFreehandClosed, kToolBez);
   OnCommand(kFreehandFromPath, [this] { SwitchTool(kToolBezFrom, false); });
   checkTool(kFreehandFromPath, kToolBezFrom);
+
+  // ---- zoom window and measure ----
+  OnCommand(kZoomWindow, [this] {
+    ShowBar(Bar::kZoom);
+    SwitchTool(kToolZoo, true);
+  });
+  checkTool(kZoomWindow, kToolZoo);
+  OnCommand(kMeasure, [this] { SwitchTool(kToolMea, false); });
+  checkTool(kMeasure, kToolMea);
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

@@ -6,6 +6,7 @@
 #include "tools/tool_color.h"
 #include "tools/tool_shape.h"
 #include "tools/tool_bez.h"
+#include "tools/tool_zoom.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -27,4 +28,6 @@ void EnsureToolsRegistered() {
   static SToolSta star;
   static SToolBez freehand;
   static SToolBezFrom freehandFrom;
+  static SToolZoo zoomWindow;
+  static SToolMea measure;
 }

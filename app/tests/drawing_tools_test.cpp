@@ -1,0 +1,285 @@
+// Drawing from the main window as a sign maker does: a tool from a menu or a
+// bar button, then presses, drags and releases on the drawing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QToolBar>
+#include <QtTest/QTest>
+
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/dialogs_kit_qt.h"
+#include "app/main_frame.h"
+#include "app/sdoc_document.h"
+#include "app/shell_dialogs.h"
+#include "document/doc.h"
+#include "elements/shapes/ellipse.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "tools/tool_bez.h"
+#include "tools/tool_shape.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kRectangle = 33058, kStar = 33059, kPolygon = 33060, kEllipse = 33061;
+constexpr CommandId kFreehand = 33072, kSegmentFromPath = 33064, kSelection = 33089;
+
+struct Drawing {
+  explicit Drawing(const char* name) : box(name) {
+    StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    o.maximize = false;
+    EXPECT_TRUE(app.InitInstance(o));
+    frame = app.MainFrame();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+      d->UnitButton(PageUnit::kMm)->click();
+      d->WidthEdit()->setText("200");
+      d->HeightEdit()->setText("100");
+      d->accept();
+    });
+    app.OnNewDrawing();
+    QApplication::processEvents();
+    child = frame->ActiveChild();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    view = child->DrawingView();
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+  }
+  ~Drawing() {
+    child->Document().SetModified(false);
+    frame->close();
+  }
+  QAction* MenuAction(CommandId id) {
+    frame->Commands().UpdateAll();
+    for (QAction* top : frame->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      emit top->menu()->aboutToShow();
+      for (QAction* a : top->menu()->actions())
+        if (a->data().toUInt() == id) return a;
+    }
+    return nullptr;
+  }
+  void Choose(CommandId id) {
+    QAction* a = MenuAction(id);
+    ASSERT_NE(a, nullptr) << id << " is in no menu";
+    ASSERT_TRUE(a->isEnabled()) << id;
+    a->trigger();
+  }
+  // A button of the tool box, clicked.
+  void Press(CommandId id) {
+    frame->Commands().UpdateAll();
+    QToolBar* bar = frame->ToolBar(Bar::kToolsPalette);
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions())
+      if (a->data().toUInt() == id) {
+        ASSERT_TRUE(a->isVisible()) << id;
+        a->trigger();
+        return;
+      }
+    ADD_FAILURE() << id << " has no button in the tool box";
+  }
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, mods);
+    QApplication::sendEvent(view, &ev);
+  }
+  // Press, a few moves on the way and release.
+  void Drag(QPoint a, QPoint b, int steps = 4) {
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i)
+      Mouse(QEvent::MouseMove, a + (b - a) * i / steps, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
+  }
+  void Freehand(QPoint a, int moves) {
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= moves; ++i)
+      Mouse(QEvent::MouseMove, a + QPoint(3 * i, -static_cast<int>(40 * std::sin(i * 3.14159 / moves))),
+            Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, a + QPoint(3 * moves, 0), Qt::NoButton);
+  }
+  void Key(int key, Qt::KeyboardModifiers mods) {
+    QTest::keyClick(view, static_cast<Qt::Key>(key), mods);
+    QApplication::processEvents();
+  }
+  std::vector<SElem*> Live() const {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
+  }
+  Sandbox box;
+  COstravineApp app;
+  CMainFrame* frame = nullptr;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  SViewWidget* view = nullptr;
+};
+
+CRect BoundsOf(SElem* e) {
+  CRect b;
+  e->GetBounds(&b, FALSE);
+  return b;
+}
+
+TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
+  Drawing d("draw_scenario");
+  ASSERT_GE(d.view->width(), 420);
+  ASSERT_GE(d.view->height(), 320);
+  std::vector<std::vector<std::uint8_t>> states{d.doc->StoreToBytes()};
+  auto step = [&](const char* what, size_t live) {
+    EXPECT_EQ(d.Live().size(), live) << what;
+    states.push_back(d.doc->StoreToBytes());
+    EXPECT_NE(states.back(), states[states.size() - 2]) << what << " changed nothing";
+  };
+
+  // A rectangle from the Draw menu.
+  d.Choose(kRectangle);
+  EXPECT_EQ(GetCurrentToolId(), kToolRec);
+  EXPECT_TRUE(d.MenuAction(kRectangle)->isChecked());
+  d.Drag(QPoint(60, 60), QPoint(160, 120));
+  step("rectangle", 1);
+  auto* rect = dynamic_cast<EPath*>(d.Live().back());
+  ASSERT_NE(rect, nullptr);
+  EXPECT_EQ(rect->m_points.size(), 5u);
+
+  // An ellipse from its bar button.
+  d.Press(kEllipse);
+  EXPECT_EQ(GetCurrentToolId(), kToolEll);
+  d.Drag(QPoint(220, 60), QPoint(320, 140));
+  step("ellipse", 2);
+  EXPECT_NE(dynamic_cast<EEllipse*>(d.Live().back()), nullptr);
+
+  // A closed freehand path from the tool box.
+  d.Press(kFreehand);
+  EXPECT_EQ(GetCurrentToolId(), kToolBez);
+  d.Freehand(QPoint(60, 220), 40);
+  step("freehand", 3);
+  auto* curve = dynamic_cast<EPath*>(d.Live().back());
+  ASSERT_NE(curve, nullptr);
+  EXPECT_NE(std::find(curve->m_kinds.begin(), curve->m_kinds.end(), kNodeBezier), curve->m_kinds.end());
+  EXPECT_EQ(curve->m_closed, 1);
+
+  // A polyline: the selection tool clears the selection with a click on
+  // paper, then three segments continue one another.
+  d.Choose(kSelection);
+  d.Drag(QPoint(400, 300), QPoint(400, 300), 1);
+  EXPECT_FALSE(d.doc->HasSelection());
+  states.back() = d.doc->StoreToBytes();
+  d.Press(kSegmentFromPath);
+  d.Drag(QPoint(260, 220), QPoint(300, 260));
+  d.Drag(QPoint(300, 260), QPoint(340, 220));
+  d.Drag(QPoint(340, 220), QPoint(380, 260));
+  step("polyline", 4);
+  auto* polyline = dynamic_cast<EPath*>(d.Live().back());
+  ASSERT_NE(polyline, nullptr);
+  EXPECT_EQ(polyline->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine, kNodeLine}));
+  const int polylineSteps = 3;
+
+  // Select the rectangle with a band around it and move it by its tracker.
+  d.Choose(kSelection);
+  d.Drag(QPoint(50, 50), QPoint(170, 130));
+  ASSERT_TRUE(rect->IsSelected());
+  EXPECT_FALSE(curve->IsSelected());
+  const CRect before = BoundsOf(rect);
+  d.Drag(QPoint(110, 90), QPoint(150, 110));
+  const CRect after = BoundsOf(rect);
+  const CPoint shift = d.view->View().DevToDoc(150, 110) - d.view->View().DevToDoc(110, 90);
+  EXPECT_EQ(after.left - before.left, shift.x);
+  EXPECT_EQ(after.top - before.top, shift.y);
+  step("move", 4);
+
+  // Undo every step with Ctrl+Z: each state comes back byte for byte (the
+  // polyline was three steps).
+  const size_t last = states.size() - 1;
+  std::vector<size_t> expectBack;  // the state index after each undo
+  expectBack.push_back(last - 1);  // the move
+  for (int i = 0; i < polylineSteps; ++i) expectBack.push_back(last - 2);
+  expectBack.push_back(last - 3);  // freehand
+  expectBack.push_back(last - 4);  // ellipse
+  expectBack.push_back(last - 5);  // rectangle
+  std::vector<std::vector<std::uint8_t>> seen;
+  for (size_t i = 0; i < expectBack.size(); ++i) {
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    seen.push_back(d.doc->StoreToBytes());
+  }
+  EXPECT_EQ(seen[0], states[last - 1]) << "undo of the move";
+  EXPECT_EQ(seen[polylineSteps], states[last - 2]) << "undo of the polyline";
+  EXPECT_EQ(seen[polylineSteps + 1], states[last - 3]) << "undo of the freehand path";
+  EXPECT_EQ(seen[polylineSteps + 2], states[last - 4]) << "undo of the ellipse";
+  EXPECT_EQ(seen[polylineSteps + 3], states[0]) << "undo of the rectangle";
+  EXPECT_TRUE(d.Live().empty());
+
+  // Redo every step with Ctrl+Y, and Undo-Redo-Undo on the last one.
+  for (size_t i = 0; i < expectBack.size(); ++i) d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), states[last]);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), states[last - 1]);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), states[last]);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+
+  // Saved and reopened, the drawing is the same bytes.
+  const fs::path file = d.box.dir / "drawn.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());
+}
+
+TEST(DrawingTools, StarAndPolygonAskTheirCountFromTheDrawMenu) {
+  Drawing d("draw_prompts");
+  auto* star = static_cast<SToolSta*>(FindTool(kToolSta));
+  auto* polygon = static_cast<SToolPol*>(FindTool(kToolPol));
+  star->m_vertices = 10;
+  polygon->m_sides = 3;
+  struct Case {
+    CommandId id;
+    const char* typed;  // nullptr: Cancel
+    int stars, sides;
+  };
+  const Case cases[] = {
+      {kStar, "3", 8, 3},     // fewer than four points: four
+      {kStar, "5.9", 10, 3},  // truncated
+      {kStar, nullptr, 10, 3},  // Cancel keeps the count
+      {kPolygon, "2", 10, 3},
+      {kPolygon, "7", 10, 7},
+      {kPolygon, nullptr, 10, 7},
+  };
+  for (const Case& c : cases) {
+    QString caption;
+    WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+      caption = dlg->windowTitle();
+      if (c.typed) {
+        dlg->Edit()->setText(c.typed);
+        dlg->accept();
+      } else {
+        dlg->reject();
+      }
+    });
+    d.Choose(c.id);
+    EXPECT_EQ(star->m_vertices, c.stars) << c.typed;
+    EXPECT_EQ(polygon->m_sides, c.sides) << c.typed;
+    EXPECT_EQ(caption, c.id == kStar ? QString("Nombre de pointes :") : QString("Nombre de côtés :"));
+    EXPECT_EQ(GetCurrentToolId(), c.id == kStar ? kToolSta : kToolPol);
+  }
+  // The heptagon drawn with the count chosen.
+  d.Drag(QPoint(200, 150), QPoint(260, 150));
+  ASSERT_EQ(d.Live().size(), 1u);
+  EXPECT_EQ(static_cast<EPath*>(d.Live().back())->m_points.size(), 8u);
+  polygon->m_sides = 3;
+}
+
+}  // namespace
