@@ -17,6 +17,7 @@
 #include "tools/tool_shape.h"
 #include "tools/tool_bez.h"
 #include "tools/tool_zoom.h"
+#include "tools/tool_node.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -46,6 +47,7 @@ constexpr CommandId kFreehandClosed = 33072;
 constexpr CommandId kFreehandFromPath = 33073;
 constexpr CommandId kZoomWindow = 33110;
 constexpr CommandId kMeasure = 33094;
+constexpr CommandId kMoveStart = 33153;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -154,6 +156,8 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   checkTool(kZoomWindow, kToolZoo);
   OnCommand(kMeasure, [this] { SwitchTool(kToolMea, false); });
   checkTool(kMeasure, kToolMea);
+  OnCommand(kMoveStart, [this] { SwitchTool(kToolMoveStart, false); });
+  checkTool(kMoveStart, kToolMoveStart);
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

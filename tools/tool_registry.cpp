@@ -7,6 +7,7 @@
 #include "tools/tool_shape.h"
 #include "tools/tool_bez.h"
 #include "tools/tool_zoom.h"
+#include "tools/tool_node.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -30,4 +31,5 @@ void EnsureToolsRegistered() {
   static SToolBezFrom freehandFrom;
   static SToolZoo zoomWindow;
   static SToolMea measure;
+  static SMoveStart moveStart;
 }
