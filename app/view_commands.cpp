@@ -18,6 +18,7 @@
 #include "tools/tool_bez.h"
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
+#include "tools/tool_man.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -48,6 +49,7 @@ constexpr CommandId kFreehandFromPath = 33073;
 constexpr CommandId kZoomWindow = 33110;
 constexpr CommandId kMeasure = 33094;
 constexpr CommandId kMoveStart = 33153;
+constexpr CommandId kPointEditing = 33109;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -158,6 +160,13 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   checkTool(kMeasure, kToolMea);
   OnCommand(kMoveStart, [this] { SwitchTool(kToolMoveStart, false); });
   checkTool(kMoveStart, kToolMoveStart);
+  OnCommand(kPointEditing, [this] {
+    ShowBar(Bar::kManipulation);
+    if (GetCurrentToolId() == kToolMan) return;
+    SwitchTool(kToolMan, false);
+    View().InvalidateArea(nullptr, TRUE);  // the node marks
+  });
+  checkTool(kPointEditing, kToolMan);
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

@@ -8,6 +8,7 @@
 #include "tools/tool_bez.h"
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
+#include "tools/tool_man.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -32,4 +33,5 @@ void EnsureToolsRegistered() {
   static SToolZoo zoomWindow;
   static SToolMea measure;
   static SMoveStart moveStart;
+  static SToolMan pointEditing;
 }

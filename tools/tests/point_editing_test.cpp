@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include "elements/display_settings.h"
+#include "tools/tool_man.h"
+#include "view/tests/view_test_support.h"
+
+namespace {
+
+class PointEditing : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    EnsureToolsRegistered();
+    view = std::make_unique<SView>(&doc, &host);
+    SetMapping(*view, 100.0, 0, 0, 1000, 500);
+    square = MakeSquare(10000, 10000, 20000);
+    doc.AddElement(square, true);
+    SToolMan::s_misses = 0;
+    SetCurrentTool(view.get(), nullptr, kToolMan, TRUE);
+  }
+  void TearDown() override {
+    GetViewSettings().snapGrid = 0;
+    GetViewSettings().gridStep = 1.0;
+    g_displayUnit = 0;
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+  }
+  CPoint Dev(CPoint p) { return view->DocToDev(p.x, p.y); }
+  void Drag(CPoint a, CPoint b, UINT mods = 0) {
+    view->OnLButtonDown(MK_LBUTTON | mods, a.x, a.y);
+    view->OnMouseMove(MK_LBUTTON | mods, (a.x + b.x) / 2, (a.y + b.y) / 2);
+    view->OnMouseMove(MK_LBUTTON | mods, b.x, b.y);
+    view->OnLButtonUp(mods, b.x, b.y);
+  }
+  EPath* Path() { return dynamic_cast<EPath*>(LiveElements(doc).front()); }
+  SDoc doc;
+  RecordingHost host;
+  std::unique_ptr<SView> view;
+  EPath* square = nullptr;
+};
+
+struct NodeDragCase {
+  CPoint by;  // pixels
+  UINT mods;
+  CPoint moved;  // expected move in pixels
+};
+
+class NodeDrag : public PointEditing, public ::testing::WithParamInterface<NodeDragCase> {};
+
+TEST_P(NodeDrag, ANodeFollowsTheDragInOneUndoStep) {
+  const NodeDragCase c = GetParam();
+  const auto before = square->m_points;
+  const CPoint from = Dev(CPoint(30000, 30000));  // the upper right corner, point 2
+  Drag(from, from + c.by, c.mods);
+  const CPoint want = view->DevToDoc(from.x + c.moved.x, from.y + c.moved.y);
+  EXPECT_EQ(Path()->m_points[2], want);
+  for (int i : {0, 1, 3, 4}) EXPECT_EQ(Path()->m_points[i], before[i]) << i;
+  EXPECT_EQ(doc.m_undoLabels.back(), 2433u);
+  doc.Undo(view.get());
+  EXPECT_EQ(Path()->m_points, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, NodeDrag,
+                         ::testing::Values(NodeDragCase{CPoint(30, -20), 0, CPoint(30, -20)},
+                                           // Shift: only along the nearer axis from the press
+                                           NodeDragCase{CPoint(30, -20), MK_SHIFT, CPoint(30, 0)},
+                                           NodeDragCase{CPoint(10, 40), MK_SHIFT, CPoint(0, 40)}));
+
+TEST_F(PointEditing, TheFirstPointOfAClosedPathTakesItsClosingPointAlong) {
+  const CPoint from = Dev(CPoint(10000, 10000));
+  Drag(from, from + CPoint(-20, 15));
+  const CPoint want = view->DevToDoc(from.x - 20, from.y + 15);
+  EXPECT_EQ(Path()->m_points.front(), want);
+  EXPECT_EQ(Path()->m_points.back(), want);
+}
+
+TEST_F(PointEditing, BandSelectsNodesThatThenMoveTogetherAndWithTheArrows) {
+  // A band around the two upper corners.
+  const CPoint ul = Dev(CPoint(10000, 30000)), ur = Dev(CPoint(30000, 30000));
+  Drag(ul + CPoint(-10, -10), ur + CPoint(10, 10));
+  EXPECT_EQ(Path()->m_selPoints.size(), 2u);
+  const auto before = Path()->m_points;
+  const int steps = doc.m_undoStep;
+  Drag(ur, ur + CPoint(0, -50));  // from a selected node: both go
+  const int dy = view->DevToDoc(0, 0).y - view->DevToDoc(0, 50).y;
+  EXPECT_EQ(Path()->m_points[2].y - before[2].y, dy);
+  EXPECT_EQ(Path()->m_points[3].y - before[3].y, dy);
+  EXPECT_EQ(Path()->m_points[1], before[1]);
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  // The right arrow moves them two pixels.
+  const auto afterDrag = Path()->m_points;
+  view->OnKeyDown(VK_RIGHT, 1, 0);
+  const int dx = view->DevToDoc(2, 0).x - view->DevToDoc(0, 0).x;
+  EXPECT_EQ(Path()->m_points[2].x - afterDrag[2].x, dx);
+  EXPECT_EQ(Path()->m_points[3].x - afterDrag[3].x, dx);
+  EXPECT_EQ(Path()->m_points[0], afterDrag[0]);
+  doc.Undo(view.get());
+  EXPECT_EQ(Path()->m_points, afterDrag);
+}
+
+TEST_F(PointEditing, GridSnapsDroppedNodesOnlyWhenTheGridIsShown) {
+  GetViewSettings().snapGrid = 1;
+  GetViewSettings().gridStep = 1.0;  // centimetres: 3937 units
+  const CPoint from = Dev(CPoint(30000, 30000));
+  for (int shown : {0, 1}) {
+    view->m_showGrid = shown;
+    Drag(from, from + CPoint(7, -3));
+    const CPoint p = Path()->m_points[2];
+    const double g = GridStepDocUnits();
+    const bool onGrid = std::abs(p.x / g - std::round(p.x / g)) < 1e-3 && std::abs(p.y / g - std::round(p.y / g)) < 1e-3;
+    EXPECT_EQ(onGrid, shown == 1) << p.x << "," << p.y;
+    doc.Undo(view.get());
+  }
+}
+
+TEST_F(PointEditing, TwoMissesSelectTheElementUnderThePoint) {
+  EXPECT_FALSE(square->IsSelected());
+  const CPoint edge = Dev(CPoint(20000, 10000));  // on the bottom side, between nodes
+  Drag(Dev(CPoint(50000, 40000)), Dev(CPoint(50000, 40000)));  // a miss on paper
+  EXPECT_FALSE(square->IsSelected());
+  Drag(edge, edge);  // a miss on the outline (no node there)
+  EXPECT_TRUE(Path()->IsSelected());
+}
+
+}  // namespace

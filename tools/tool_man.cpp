@@ -1,0 +1,236 @@
+#include "tools/tool_man.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "document/doc.h"
+#include "geometry/helpers.h"
+#include "path/path.h"
+#include "tools/tool_seg.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr UINT kUndoMovePoint = 2433;
+constexpr int kNodeTolerance = 5;  // pixels
+
+std::vector<EPath*> LivePaths(SDoc* doc) {
+  std::vector<EPath*> out;
+  if (!doc) return out;
+  for (SElem* e : doc->m_elements)
+    if (e && !e->m_erased && !e->IsLocked())
+      if (auto* p = dynamic_cast<EPath*>(e)) out.push_back(p);
+  return out;
+}
+
+// Kind of the node that ends at point i, and that node's first point.
+bool NodeEndingAt(const EPath& path, int i, int& kind, int& first) {
+  int p = 0;
+  for (int k : path.m_kinds) {
+    const int used = NodePointCount(k);
+    if (used > 0 && i >= p && i < p + used) {
+      kind = k;
+      first = p;
+      return i == p + used - 1;
+    }
+    p += used;
+  }
+  return false;
+}
+
+void Repaint(SView* view) {
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
+
+}  // namespace
+
+int SToolMan::s_misses = 0;
+
+void MovePathPoint(EPath& path, int i, CPoint p) {
+  const int n = static_cast<int>(path.m_points.size());
+  if (i < 0 || i >= n) return;
+  const CPoint old = path.m_points[i];
+  const CPoint d(p.x - old.x, p.y - old.y);
+  std::set<int> moved{i};
+  int kind = 0, first = 0;
+  const bool isEnd = NodeEndingAt(path, i, kind, first);
+  if (isEnd) {
+    // The curve's own second control point, and the next curve's first.
+    if (kind == kNodeBezier) moved.insert(i - 1);
+    if (i + 1 < n) {
+      int nk = 0, nf = 0;
+      NodeEndingAt(path, i + 1, nk, nf);
+      if (nk == kNodeBezier && nf == i + 1) moved.insert(i + 1);
+    }
+  }
+  // A closed contour repeats its first point at its end.
+  if (path.m_closed && n > 1 && path.m_points.front() == path.m_points.back()) {
+    if (i == 0) moved.insert(n - 1);
+    if (i == n - 1) moved.insert(0);
+  }
+  for (int k : moved) {
+    if (k < 0 || k >= n) continue;
+    if (k == i)
+      path.m_points[k] = p;
+    else
+      path.m_points[k].Offset(d.x, d.y);
+  }
+  path.RecalcBounds(1);
+}
+
+CPoint SToolMan::Constrain(SView* view, UINT flags, int x, int y) const {
+  if (!(flags & MK_SHIFT)) return CPoint(x, y);
+  const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+  if (IsAngleNearVertical(d.x, d.y, x, y)) return CPoint(d.x, y);
+  return CPoint(x, d.y);
+}
+
+void SToolMan::DrawFeedback(SView* view, CDC* dc) {
+  if (!view || !dc || !m_shown) return;
+  const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+  PrepareXorDC(view, dc);
+  if (m_band)
+    DrawXorRect(dc, d.x, d.y, m_end.x, m_end.y);
+  else
+    DrawXorLine(dc, d.x, d.y, m_end.x, m_end.y);
+}
+
+void SToolMan::Deactivate(SView* view, CDC* dc) {
+  STool::Deactivate(view, dc);
+  if (!view) return;
+  bool any = false;
+  for (EPath* p : LivePaths(view->GetDocument())) {
+    any = any || !p->m_selPoints.empty();
+    p->ClearNodeSelection();
+  }
+  if (any) Repaint(view);
+}
+
+void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
+  STool::OnLButtonDown(view, dc, flags, x, y);
+  m_band = m_dragSelected = m_moved = m_shown = false;
+  m_handle = nullptr;
+  m_handlePoint = -1;
+  SDoc* doc = view->GetDocument();
+  if (!doc) return;
+  const std::vector<EPath*> paths = LivePaths(doc);
+  // A press on a selected node drags all selected nodes.
+  for (EPath* p : paths)
+    for (int i : p->m_selPoints) {
+      if (i < 0 || i >= static_cast<int>(p->m_points.size())) continue;
+      const CPoint q = view->DocToDev(p->m_points[i].x, p->m_points[i].y);
+      if (std::abs(q.x - x) <= kNodeTolerance && std::abs(q.y - y) <= kNodeTolerance) m_dragSelected = true;
+    }
+  if (m_dragSelected) return;
+  if (auto* hit = dynamic_cast<EPath*>(doc->DragHandleFromTop(view, x, y, 0))) {
+    for (EPath* p : paths) p->ClearNodeSelection();
+    m_handle = hit;
+    m_handlePoint = hit->m_curPoint;
+    hit->m_selPoints = {hit->m_curPoint};
+    hit->m_selNodes = {hit->m_curNode};
+    Repaint(view);
+    return;
+  }
+  if (!(flags & MK_CONTROL)) {
+    bool any = false;
+    for (EPath* p : paths) {
+      any = any || !p->m_selPoints.empty();
+      p->ClearNodeSelection();
+    }
+    if (any) Repaint(view);
+  }
+  m_band = true;
+  if (++s_misses >= 2) {
+    // A second miss: the element under the point becomes the selection.
+    s_misses = 0;
+    doc->InvalidateSelectionArea(view);
+    doc->ClearSelection();
+    if (doc->HitTestSelectedAt(view, x, y, false)) doc->SelectElementAt(view, x, y, 0);
+    doc->InvalidateSelectionArea(view);
+  }
+}
+
+void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
+  if ((flags & MK_LBUTTON) && Tools().rubberPen) {
+    m_moved = true;
+    const CPoint c = Constrain(view, flags, x, y);
+    DrawFeedback(view, dc);
+    m_end = c;
+    m_shown = true;
+    DrawFeedback(view, dc);
+    x = c.x, y = c.y;
+  }
+  STool::OnMouseMove(view, dc, flags, x, y);
+}
+
+void SToolMan::MoveSelectedNodes(SView* view, CPoint delta) {
+  SDoc* doc = view->GetDocument();
+  bool first = true;
+  for (EPath* p : LivePaths(doc)) {
+    if (p->m_selPoints.empty()) continue;
+    doc->SaveElementForUndo(p, false, kUndoMovePoint, first);
+    first = false;
+    // Each point moves once, also when a closing point repeats a selected one.
+    std::set<int> points(p->m_selPoints.begin(), p->m_selPoints.end());
+    const int n = static_cast<int>(p->m_points.size());
+    if (p->m_closed && n > 1 && p->m_points.front() == p->m_points.back()) {
+      if (points.count(0)) points.insert(n - 1);
+      if (points.count(n - 1)) points.insert(0);
+    }
+    for (int i : points)
+      if (i >= 0 && i < n) p->m_points[i].Offset(delta.x, delta.y);
+    p->RecalcBounds(1);
+  }
+  Repaint(view);
+}
+
+void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  DrawFeedback(view, dc);
+  m_shown = false;
+  const CPoint c = Constrain(view, flags, x, y);
+  SDoc* doc = view->GetDocument();
+  if (doc && m_handle && m_moved) {
+    doc->SaveElementForUndo(m_handle, false, kUndoMovePoint, true);
+    MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
+    Repaint(view);
+  } else if (doc && m_dragSelected && m_moved) {
+    const CPoint to = view->DevToDoc(c.x, c.y), from = Tools().downPoint;
+    if (to != from) MoveSelectedNodes(view, CPoint(to.x - from.x, to.y - from.y));
+  } else if (doc && m_band) {
+    const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+    if (std::abs(c.x - d.x) + std::abs(c.y - d.y) > 2) {
+      CRect r(d.x, d.y, c.x, c.y);
+      r.NormalizeRect();
+      r.InflateRect(0, 0, 1, 1);
+      for (EPath* p : LivePaths(doc)) p->SelectNodesInRect(view, r, (flags & MK_CONTROL) ? TRUE : FALSE);
+      Repaint(view);
+    }
+  }
+  m_handle = nullptr;
+  m_handlePoint = -1;
+  m_dragSelected = m_moved = false;
+  STool::OnLButtonUp(view, dc, flags, x, y);
+}
+
+void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UINT /*flags*/) {
+  if (!view) return;
+  if (key == 0x5A) {
+    if (FindTool(kToolZoo)) SetCurrentTool(view, nullptr, kToolZoo, TRUE);
+    return;
+  }
+  int dx = 0, dy = 0;
+  switch (key) {
+    case VK_LEFT: dx = -2; break;
+    case VK_RIGHT: dx = 2; break;
+    case VK_UP: dy = -2; break;
+    case VK_DOWN: dy = 2; break;
+    default: return;
+  }
+  if (GetCurrentToolId() != kToolMan) return;
+  const CPoint a = view->DevToDoc(100, 100), b = view->DevToDoc(100 + dx, 100 + dy);
+  const CPoint delta(b.x - a.x, b.y - a.y);
+  bool any = false;
+  for (EPath* p : LivePaths(view->GetDocument())) any = any || !p->m_selPoints.empty();
+  if (any && (delta.x || delta.y)) MoveSelectedNodes(view, delta);
+}

@@ -1,0 +1,49 @@
+// The point editing tool: a click on a node takes it and a drag moves it;
+// a rubber band selects the nodes inside it (Ctrl adds); a drag from a
+// selected node moves all selected nodes; the arrow keys move them by two
+// pixels. Shift keeps a drag horizontal or vertical. Every move is one undo
+// step ("Move point"); dropped nodes snap to the grid drawn when snapping
+// is on and the grid is shown.
+#pragma once
+
+#include "tools/tool.h"
+
+class EPath;
+
+class SToolMan : public STool {
+ public:
+  SToolMan() : STool(kToolMan) {}
+  const char* GetName() const override { return "SToolMan"; }
+  void Deactivate(SView* view, CDC* dc) override;
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+  void Reset(SView*) override {}
+  void BeforeHScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
+  void AfterHScroll(SView* view, CDC* dc, int) override { DrawFeedback(view, dc); }
+  void BeforeVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
+  void AfterVScroll(SView* view, CDC* dc) override { DrawFeedback(view, dc); }
+
+  // Button-downs that hit nothing; the second selects the element under
+  // the point.
+  static int s_misses;
+
+ private:
+  CPoint Constrain(SView* view, UINT flags, int x, int y) const;
+  void DrawFeedback(SView* view, CDC* dc);
+  void MoveSelectedNodes(SView* view, CPoint delta);
+
+  EPath* m_handle = nullptr;  // the path whose node is dragged
+  int m_handlePoint = -1;
+  bool m_dragSelected = false;
+  bool m_band = false;
+  bool m_moved = false;
+  CPoint m_end;  // client pixels of the feedback's far end
+  bool m_shown = false;
+};
+
+// Moves point i of the path to p: the point closing a closed contour moves
+// with the one it repeats, and the control points next to a curve's end
+// point follow it.
+void MovePathPoint(EPath& path, int i, CPoint p);
