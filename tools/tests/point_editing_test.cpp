@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "elements/display_settings.h"
 #include "tools/tool_man.h"
 #include "view/tests/view_test_support.h"
