@@ -3,6 +3,7 @@
 // the press shown in the status bar while dragging).
 #pragma once
 
+#include "platform/cstring.h"
 #include "tools/tool.h"
 
 enum : int { kToolMea = 13 };

@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <map>
 
 #include "app/application.h"
 #include "app/child_frame.h"
@@ -21,6 +22,7 @@
 #include "gui_support.h"
 #include "path/path.h"
 #include "tools/tool_bez.h"
+#include "tools/tool_man.h"
 #include "tools/tool_shape.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -138,9 +140,11 @@ TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
   ASSERT_GE(d.view->width(), 420);
   ASSERT_GE(d.view->height(), 320);
   std::vector<std::vector<std::uint8_t>> states{d.doc->StoreToBytes()};
+  std::vector<int> stepsAt{d.doc->m_undoStep};
   auto step = [&](const char* what, size_t live) {
     EXPECT_EQ(d.Live().size(), live) << what;
     states.push_back(d.doc->StoreToBytes());
+    stepsAt.push_back(d.doc->m_undoStep);
     EXPECT_NE(states.back(), states[states.size() - 2]) << what << " changed nothing";
   };
 
@@ -185,7 +189,7 @@ TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
   auto* polyline = dynamic_cast<EPath*>(d.Live().back());
   ASSERT_NE(polyline, nullptr);
   EXPECT_EQ(polyline->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine, kNodeLine}));
-  const int polylineSteps = 3;
+  EXPECT_EQ(stepsAt.back() - stepsAt[stepsAt.size() - 2], 3) << "a step per segment";
 
   // Select the rectangle with a band around it and move it by its tracker.
   d.Choose(kSelection);
@@ -200,35 +204,47 @@ TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
   EXPECT_EQ(after.top - before.top, shift.y);
   step("move", 4);
 
-  // Undo every step with Ctrl+Z: each state comes back byte for byte (the
-  // polyline was three steps).
-  const size_t last = states.size() - 1;
-  std::vector<size_t> expectBack;  // the state index after each undo
-  expectBack.push_back(last - 1);  // the move
-  for (int i = 0; i < polylineSteps; ++i) expectBack.push_back(last - 2);
-  expectBack.push_back(last - 3);  // freehand
-  expectBack.push_back(last - 4);  // ellipse
-  expectBack.push_back(last - 5);  // rectangle
-  std::vector<std::vector<std::uint8_t>> seen;
-  for (size_t i = 0; i < expectBack.size(); ++i) {
-    d.Key(Qt::Key_Z, Qt::ControlModifier);
-    seen.push_back(d.doc->StoreToBytes());
-  }
-  EXPECT_EQ(seen[0], states[last - 1]) << "undo of the move";
-  EXPECT_EQ(seen[polylineSteps], states[last - 2]) << "undo of the polyline";
-  EXPECT_EQ(seen[polylineSteps + 1], states[last - 3]) << "undo of the freehand path";
-  EXPECT_EQ(seen[polylineSteps + 2], states[last - 4]) << "undo of the ellipse";
-  EXPECT_EQ(seen[polylineSteps + 3], states[0]) << "undo of the rectangle";
-  EXPECT_TRUE(d.Live().empty());
+  // A node of the rectangle dragged with the point editing tool (F9).
+  d.Key(Qt::Key_F9, Qt::NoModifier);
+  EXPECT_EQ(GetCurrentToolId(), kToolMan);
+  const CPoint corner = rect->m_points[2];
+  const CPoint at = d.view->View().DocToDev(corner.x, corner.y);
+  d.Drag(QPoint(at.x, at.y), QPoint(at.x + 20, at.y - 15));
+  EXPECT_EQ(rect->m_points[2], d.view->View().DevToDoc(at.x + 20, at.y - 15));
+  step("node", 4);
 
-  // Redo every step with Ctrl+Y, and Undo-Redo-Undo on the last one.
-  for (size_t i = 0; i < expectBack.size(); ++i) d.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(d.doc->StoreToBytes(), states[last]);
+  // Undo every step with Ctrl+Z: each state recorded comes back byte for
+  // byte when the undo history is back at its step (the polyline took three).
+  std::map<int, std::vector<std::uint8_t>> byStep;
+  for (size_t i = 0; i < states.size(); ++i) byStep[stepsAt[i]] = states[i];
+  const int top = d.doc->m_undoStep;
+  ASSERT_EQ(top, stepsAt.back());
+  int compared = 0;
+  while (d.doc->m_undoStep > 0) {
+    const int was = d.doc->m_undoStep;
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(d.doc->m_undoStep, was - 1);
+    if (byStep.count(d.doc->m_undoStep)) {
+      EXPECT_EQ(d.doc->StoreToBytes(), byStep[d.doc->m_undoStep]) << "undo to step " << d.doc->m_undoStep;
+      ++compared;
+    }
+  }
+  EXPECT_EQ(compared, static_cast<int>(states.size()) - 1);
+  EXPECT_TRUE(d.Live().empty());
+  // Redo every step with Ctrl+Y.
+  while (d.doc->m_undoStep < top) {
+    d.Key(Qt::Key_Y, Qt::ControlModifier);
+    if (byStep.count(d.doc->m_undoStep))
+      EXPECT_EQ(d.doc->StoreToBytes(), byStep[d.doc->m_undoStep]) << "redo to step " << d.doc->m_undoStep;
+  }
+  EXPECT_EQ(d.doc->StoreToBytes(), states.back());
+  // Undo-Redo-Undo on the last step.
   d.Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(d.doc->StoreToBytes(), states[last - 1]);
+  EXPECT_EQ(d.doc->StoreToBytes(), states[states.size() - 2]);
   d.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(d.doc->StoreToBytes(), states[last]);
+  EXPECT_EQ(d.doc->StoreToBytes(), states.back());
   d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), states[states.size() - 2]);
   d.Key(Qt::Key_Y, Qt::ControlModifier);
 
   // Saved and reopened, the drawing is the same bytes.

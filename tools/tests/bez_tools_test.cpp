@@ -15,8 +15,8 @@ std::vector<CPoint> Sample(CPoint start, const std::vector<CPoint>& ctl) {
   CPoint p0 = start;
   for (size_t i = 0; i + 2 < ctl.size(); i += 3) {
     const CPoint p1 = ctl[i], p2 = ctl[i + 1], p3 = ctl[i + 2];
-    for (int k = 1; k <= 200; ++k) {
-      const double t = k / 200.0, m = 1 - t;
+    for (int k = 1; k <= 4000; ++k) {
+      const double t = k / 4000.0, m = 1 - t;
       const double x = m * m * m * p0.x + 3 * m * m * t * p1.x + 3 * m * t * t * p2.x + t * t * t * p3.x;
       const double y = m * m * m * p0.y + 3 * m * m * t * p1.y + 3 * m * t * t * p2.y + t * t * t * p3.y;
       out.emplace_back(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));

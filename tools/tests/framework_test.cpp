@@ -57,9 +57,9 @@ class Switch : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureToolsRegistered();
-    a = std::make_unique<ProbeTool>(13);
-    b = std::make_unique<ProbeTool>(14);
-    SetCurrentTool(nullptr, nullptr, 13, FALSE);
+    a = std::make_unique<ProbeTool>(58);
+    b = std::make_unique<ProbeTool>(59);
+    SetCurrentTool(nullptr, nullptr, 58, FALSE);
   }
   void TearDown() override { SetCurrentTool(nullptr, nullptr, kToolSel, FALSE); }
   std::unique_ptr<ProbeTool> a, b;
@@ -68,29 +68,29 @@ class Switch : public ::testing::Test {
 
 TEST_F(Switch, OnlyTheOutgoingToolIsDeactivated) {
   SView view(nullptr, &host);
-  SetCurrentTool(&view, nullptr, 14, TRUE);
+  SetCurrentTool(&view, nullptr, 59, TRUE);
   EXPECT_EQ(a->Names(), std::vector<std::string>{"Deactivate"});
   EXPECT_TRUE(b->calls.empty());
-  EXPECT_EQ(GetCurrentToolId(), 14);
+  EXPECT_EQ(GetCurrentToolId(), 59);
   EXPECT_EQ(host.dcCount, 1);  // a client context was made for the deactivation
 }
 
 TEST_F(Switch, SwitchingToTheCurrentToolDeactivatesIt) {
   SView view(nullptr, &host);
-  SetCurrentTool(&view, nullptr, 13, TRUE);
+  SetCurrentTool(&view, nullptr, 58, TRUE);
   EXPECT_EQ(a->Names(), std::vector<std::string>{"Deactivate"});
-  EXPECT_EQ(GetCurrentToolId(), 13);
+  EXPECT_EQ(GetCurrentToolId(), 58);
 }
 
 TEST_F(Switch, WithoutAViewOnlyTheIdChanges) {
-  SetCurrentTool(nullptr, nullptr, 14, TRUE);
+  SetCurrentTool(nullptr, nullptr, 59, TRUE);
   EXPECT_TRUE(a->calls.empty());
-  EXPECT_EQ(GetCurrentToolId(), 14);
+  EXPECT_EQ(GetCurrentToolId(), 59);
 }
 
 TEST_F(Switch, WithoutNotifyNothingIsDeactivated) {
   SView view(nullptr, &host);
-  SetCurrentTool(&view, nullptr, 14, FALSE);
+  SetCurrentTool(&view, nullptr, 59, FALSE);
   EXPECT_TRUE(a->calls.empty());
   EXPECT_EQ(host.dcCount, 0);
 }
@@ -105,7 +105,7 @@ TEST_F(Switch, UnknownIdsBecomeCurrentAndReceiveNothing) {
 
 TEST(BaseTool, TheRubberPenLivesFromButtonDownToButtonUp) {
   SView view;
-  ProbeTool t(13);
+  ProbeTool t(58);
   DeleteRubberPen();
   t.OnLButtonDown(&view, nullptr, MK_LBUTTON, 5, 5);
   EXPECT_NE(Tools().rubberPen, nullptr);
@@ -129,10 +129,7 @@ TEST(BaseTool, KeyUpReleasesOnlyForTheTextAndColourPickTools) {
 TEST(BaseTool, ZKeySwitchesToZoomExceptInText) {
   SView view;
   ProbeTool base0(56);
-  SetCurrentTool(nullptr, nullptr, 56, FALSE);
-  base0.STool::OnKeyDown(&view, nullptr, 'Z', 1, 0);
-  EXPECT_EQ(GetCurrentToolId(), 56);  // no zoom tool yet: the key changes nothing
-  ProbeTool zoom(kToolZoo);
+  ASSERT_NE(FindTool(kToolZoo), nullptr);  // the zoom window tool
   STool& base = base0;
   SetCurrentTool(nullptr, nullptr, kToolTex, FALSE);
   base.STool::OnKeyDown(&view, nullptr, 'Z', 1, 0);

@@ -110,6 +110,7 @@ TEST_F(PointEditing, GridSnapsDroppedNodesOnlyWhenTheGridIsShown) {
     const bool onGrid = std::abs(p.x / g - std::round(p.x / g)) < 1e-3 && std::abs(p.y / g - std::round(p.y / g)) < 1e-3;
     EXPECT_EQ(onGrid, shown == 1) << p.x << "," << p.y;
     doc.Undo(view.get());
+    Path()->ClearNodeSelection();  // the next press takes the node afresh
   }
 }
 

@@ -188,10 +188,10 @@ TEST_F(SelTool, LetterKeysOpenTheTransformationPanelInTheirMode) {
   EXPECT_EQ(opened, expected);
 }
 
-TEST_F(SelTool, DoubleClickStaysWhilePointEditingIsMissing) {
+TEST_F(SelTool, DoubleClickOnASelectedPathBringsPointEditing) {
   Click(Dev(6000, 1200));
   view->OnLButtonDblClk(MK_LBUTTON, Dev(6000, 1200).x, Dev(6000, 1200).y);
-  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(GetCurrentToolId(), kToolMan);
 }
 
 TEST_F(SelTool, ZSwitchesToTheZoomTool) {

@@ -145,9 +145,20 @@ INSTANTIATE_TEST_SUITE_P(
                       // dx 100, dy 50 (down): a square of side 100 below.
                       RectCase{CPoint(600, 300), true, CPoint(600, 350)},
                       // dx -30, dy -80 (up, left): side 80, up and left.
-                      RectCase{CPoint(470, 170), true, CPoint(420, 170)},
-                      // along an axis the other coordinate follows the pointer.
-                      RectCase{CPoint(650, 250), true, CPoint(650, 250)}));
+                      RectCase{CPoint(470, 170), true, CPoint(420, 170)}));
+
+TEST_F(ShapeTools, ShiftDragAlongAnAxisKeepsThePointersOtherCoordinate) {
+  Use(kToolRec);
+  auto* tool = static_cast<SToolRec*>(FindTool(kToolRec));
+  view->OnLButtonDown(MK_LBUTTON | MK_SHIFT, 500, 250);
+  view->OnMouseMove(MK_LBUTTON | MK_SHIFT, 650, 250);
+  const CPoint D = Doc(500, 250), P = Doc(650, 250);
+  for (const CPoint& q : tool->Pending()->m_points) {
+    EXPECT_EQ(q.y, D.y);
+    EXPECT_TRUE(q.x == D.x || q.x == P.x) << q.x;
+  }
+  view->OnLButtonUp(MK_SHIFT, 650, 250);
+}
 
 struct EllipseCase {
   UINT mods;
@@ -279,8 +290,9 @@ TEST_P(GridSnap, CircleCornersLandOnTheGridAsDrawn) {
   view->m_showGrid = 1;
   const double g = GridStepDocUnits();
   ASSERT_GT(g, 1.0);
+  SetMapping(*view, 40.0, 0, 0, 1000, 500);  // a radius of several steps
   Use(kToolCir);
-  Drag(CPoint(503, 247), CPoint(561, 219));
+  Drag(CPoint(403, 247), CPoint(601, 151));
   const CRect b = Box(Last());
   for (int v : {b.left, b.right, b.top, b.bottom}) {
     const double k = v / g;

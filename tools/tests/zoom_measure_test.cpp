@@ -61,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MeasureCase{5, 1, {}, CPoint(600, 250), 0, "Dist. -> 25.4  mm"},
                       // Shift keeps only the horizontal part.
                       MeasureCase{0, 2, {}, CPoint(600, 320), MK_SHIFT, "Dist. -> 2.54  cm"},
-                      MeasureCase{0, 2, {}, CPoint(100, 0), MK_SHIFT, "Dist. -> 1.27  cm"},
+                      MeasureCase{0, 2, {}, CPoint(110, 50), MK_SHIFT, "Dist. -> 1.02  cm"},
                       // A calibrated picture's scale: two inches per inch, in centimetres.
                       MeasureCase{1, 2, {2.0, 2}, CPoint(600, 250), 0, "Dist. -> 5.08  cm"},
                       MeasureCase{1, 3, {6.0, 1}, CPoint(600, 250), 0, "Dist. -> 0.500  '"},
