@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <functional>
 #include <map>
 
 #include "app/application.h"
@@ -63,14 +65,23 @@ struct Drawing {
     child->Document().SetModified(false);
     frame->close();
   }
+  // The entry of a command in the menu bar, in popups at any depth.
   QAction* MenuAction(CommandId id) {
     frame->Commands().UpdateAll();
-    for (QAction* top : frame->menuBar()->actions()) {
-      if (!top->menu()) continue;
-      emit top->menu()->aboutToShow();
-      for (QAction* a : top->menu()->actions())
-        if (a->data().toUInt() == id) return a;
-    }
+    std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+      emit menu->aboutToShow();
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+          if (QAction* inner = find(a->menu())) return inner;
+        } else if (a->data().toUInt() == id) {
+          return a;
+        }
+      }
+      return nullptr;
+    };
+    for (QAction* top : frame->menuBar()->actions())
+      if (top->menu())
+        if (QAction* a = find(top->menu())) return a;
     return nullptr;
   }
   void Choose(CommandId id) {
@@ -199,9 +210,9 @@ TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
   const CRect before = BoundsOf(rect);
   d.Drag(QPoint(110, 90), QPoint(150, 110));
   const CRect after = BoundsOf(rect);
-  const CPoint shift = d.view->View().DevToDoc(150, 110) - d.view->View().DevToDoc(110, 90);
-  EXPECT_EQ(after.left - before.left, shift.x);
-  EXPECT_EQ(after.top - before.top, shift.y);
+  const CPoint p0 = d.view->View().DevToDoc(110, 90), p1 = d.view->View().DevToDoc(150, 110);
+  EXPECT_EQ(after.left - before.left, p1.x - p0.x);
+  EXPECT_EQ(after.top - before.top, p1.y - p0.y);
   step("move", 4);
 
   // A node of the rectangle dragged with the point editing tool (F9).
