@@ -299,7 +299,7 @@ TEST(DrawingTools, StarAndPolygonAskTheirCountFromTheDrawMenu) {
     d.Choose(c.id);
     EXPECT_EQ(star->m_vertices, c.stars) << c.typed;
     EXPECT_EQ(polygon->m_sides, c.sides) << c.typed;
-    EXPECT_EQ(caption, c.id == kStar ? QString("Nombre de pointes :") : QString("Nombre de côtés :"));
+    EXPECT_EQ(caption.toStdString(), LoadStringId(c.id == kStar ? 2673 : 2512).ToUtf8());
     EXPECT_EQ(GetCurrentToolId(), c.id == kStar ? kToolSta : kToolPol);
   }
   // The heptagon drawn with the count chosen.

@@ -257,7 +257,7 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
   EXPECT_EQ(f->CurrentMenuId(), kDocumentMenu);
   // Popups without any command of the program are absent.
   EXPECT_EQ(BarTitles(f->menuBar()), (std::vector<std::string>{"&Fichier", "&Edition", "&Visualiser", "&Dessiner",
-                                                                "&Texte",
+                                                                "&Texte", "&Chemin",
                                                                 "&Outils", "&Bitmap", "&Configuration",
                                                                 "Fe&n\xC3\xAAtre", "&Aide"}));
   f->Commands().UpdateAll();  // as before a menu opens
@@ -280,8 +280,10 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33222, "Configuration>Ligne guide"},
       {33243, "Bitmap>Voir \xC3\xA0 l'\xC3\xA9" "cran"},
       {33209, "Fen\xC3\xAAtre>Fermer tout"},
+      {33058, "Dessiner>Rectangle"},
+      {33109, "Outils>Manipuler>D\xC3\xA9placer points"},
       // Commands the program does not have yet.
-      {33058, ""},  // Dessiner > Rectangle
+      {33245, ""},  // Dessiner > Flèches
       {33146, ""},  // Chemin > Grouper
       {33090, ""},  // Outils > Selection > Tout sélectionner
       {57607, ""},  // Fichier > Imprimer
@@ -399,8 +401,10 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
       {2169, {"33068 Dessiner un arc", "33069 Ajouter un arc"}},
       {2178, {"33063 Dessiner un segment", "33064 Ajouter un segment"}},
       {2174, {"33175 Effacer par couleur", "-", "33092 Redessiner\tF8"}},
-      {2175, {"33089 S\xC3\xA9lection", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
-      {2170, {"33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier"}},
+      {2175, {"33109 D\xC3\xA9placer point(s)\tF9", "33089 S\xC3\xA9lection", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
+      {2170, {"33072 Dessiner un chemin ferm\xC3\xA9", "33073 Ajouter sur le dernier chemin", "-",
+              "33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier"}},
+      {2176, {"33058 Rectangle", "33059 \xC3\x89toile"}},
       {2181, {"33200 \xC3\x89" "criture rapide\tCtrl+T", "-", "33079 Copier texte"}},
   };
   for (const Case& c : cases) {
@@ -408,8 +412,8 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
     ASSERT_NE(m, nullptr) << c.menu;
     EXPECT_EQ(Entries(m.get()), c.entries) << c.menu;
   }
-  // Menus with nothing the program has are not shown at all.
-  EXPECT_EQ(f->BuildContextMenu(2176), nullptr);
+  // Every tool's context menu has entries now; a menu the data lacks gives none.
+  EXPECT_EQ(f->BuildContextMenu(2172 + 10000), nullptr);
 
   // A right click in the view opens the current tool's menu there.
   SViewWidget* view = child->DrawingView();
