@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int kProbeId = 13;
+constexpr int kProbeId = 58;  // an id no tool of the program has
 
 class Dispatch : public ::testing::Test {
  protected:
@@ -127,7 +127,9 @@ TEST_F(Dispatch, SpaceGoesOnlyToTheTextTool) {
   EXPECT_EQ(GetCurrentToolId(), kToolTex);
 }
 
-TEST_F(Dispatch, SpaceKeepsTheToolWhilePointEditingIsMissing) {
+TEST_F(Dispatch, SpaceBarReachesTheProgramsPointEditingTool) {
+  view->OnChar(' ', 1, 0);
+  EXPECT_EQ(GetCurrentToolId(), kToolMan);
   view->OnChar(' ', 1, 0);
   EXPECT_EQ(GetCurrentToolId(), kProbeId);
 }
