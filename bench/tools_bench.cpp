@@ -37,6 +37,8 @@ static void BM_FitFreehandTrace(benchmark::State& state) {
   std::vector<CPoint> trace;
   for (int i = 0; i < 2000; ++i)
     trace.emplace_back(i * 40, static_cast<int>(8000 * std::sin(i * 0.02) + 300 * std::sin(i * 0.3)));
-  for (auto _ : state) benchmark::DoNotOptimize(FitCubicBeziers(trace, 20.0));
+  std::vector<int> kinds;
+  std::vector<CPoint> pts;
+  for (auto _ : state) benchmark::DoNotOptimize(FitTrace(trace, kinds, pts));
 }
 BENCHMARK(BM_FitFreehandTrace)->Unit(benchmark::kMillisecond);

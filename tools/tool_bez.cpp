@@ -35,12 +35,6 @@ void AddAsOnlySelection(SView* view, EPath* path) {
 
 }  // namespace
 
-double FreehandTolerance(SView* view) {
-  if (!view) return 10.0;
-  const double perPixel = std::abs(view->DevToDoc(100, 0).x - view->DevToDoc(0, 0).x) / 100.0;
-  return std::max(1.0, 2.0 * perPixel);
-}
-
 // ---------------------------------------------------------------------------
 // Closed freehand path
 
@@ -77,7 +71,7 @@ void SToolBez::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       delete path;
     } else {
       if (GridSnapApplies(view)) path->m_points.back() = SnapPoint(view, path->m_points.back());
-      FitPathFrom(*path, 1, 1, FreehandTolerance(view));
+      FitPathFrom(*path, 1, 1);
       path->CloseNodes();
       path->RecalcBounds(1);
       AddAsOnlySelection(view, path);
@@ -195,7 +189,7 @@ void SToolBezFrom::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       Forget(view);  // a click without a path: nothing is made
     } else {
       if (GridSnapApplies(view)) path->m_points.back() = SnapPoint(view, path->m_points.back());
-      FitPathFrom(*path, m_fitNode, m_fitPoint, FreehandTolerance(view));
+      FitPathFrom(*path, m_fitNode, m_fitPoint);
       path->RecalcBounds(1);
       path->Select(TRUE);
       if (m_owns) AddAsOnlySelection(view, path);

@@ -1,6 +1,6 @@
 // The freehand tools: a closed freehand path fitted with Bezier curves, and
 // freehand stretches or single Bezier segments (Shift) continuing the
-// selected path.
+// selected path. The fitting follows the program's Bezier resolution.
 #pragma once
 
 #include "tools/tool.h"
@@ -8,10 +8,6 @@
 class EPath;
 
 enum : int { kToolBez = 6, kToolBezFrom = 29 };
-
-// The fitting tolerance of freehand traces: two pixels of the view, in
-// document units.
-double FreehandTolerance(SView* view);
 
 class SToolBez : public STool {
  public:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/settings.h"
 #include "tools/bezier_fit.h"
 #include "tools/tool_bez.h"
 #include "tools/tool_seg.h"
@@ -9,18 +10,27 @@
 
 namespace {
 
-// Points along the cubic curves (start, then three points per curve).
-std::vector<CPoint> Sample(CPoint start, const std::vector<CPoint>& ctl) {
+// Points along the fitted nodes (lines and cubics) from the start.
+std::vector<CPoint> Sample(CPoint start, const std::vector<int>& kinds, const std::vector<CPoint>& pts) {
   std::vector<CPoint> out{start};
   CPoint p0 = start;
-  for (size_t i = 0; i + 2 < ctl.size(); i += 3) {
-    const CPoint p1 = ctl[i], p2 = ctl[i + 1], p3 = ctl[i + 2];
+  size_t i = 0;
+  for (int kind : kinds) {
+    const bool cubic = kind == kNodeBezier;
+    const CPoint p1 = pts[i], p2 = cubic ? pts[i + 1] : pts[i], p3 = cubic ? pts[i + 2] : pts[i];
     for (int k = 1; k <= 4000; ++k) {
       const double t = k / 4000.0, m = 1 - t;
-      const double x = m * m * m * p0.x + 3 * m * m * t * p1.x + 3 * m * t * t * p2.x + t * t * t * p3.x;
-      const double y = m * m * m * p0.y + 3 * m * m * t * p1.y + 3 * m * t * t * p2.y + t * t * t * p3.y;
+      double x, y;
+      if (cubic) {
+        x = m * m * m * p0.x + 3 * m * m * t * p1.x + 3 * m * t * t * p2.x + t * t * t * p3.x;
+        y = m * m * m * p0.y + 3 * m * m * t * p1.y + 3 * m * t * t * p2.y + t * t * t * p3.y;
+      } else {
+        x = m * p0.x + t * p3.x;
+        y = m * p0.y + t * p3.y;
+      }
       out.emplace_back(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
     }
+    i += cubic ? 3 : 1;
     p0 = p3;
   }
   return out;
@@ -57,17 +67,23 @@ std::vector<CPoint> Loop() {
 
 class Fitting : public ::testing::TestWithParam<TraceCase> {};
 
-TEST_P(Fitting, CurvesStayWithinToleranceOfEveryTracePointAndKeepTheEnds) {
+TEST_P(Fitting, NodesStayWithinTheProgramsToleranceOfEveryTracePoint) {
   const TraceCase& c = GetParam();
-  const double tol = 20.0;
-  const std::vector<CPoint> ctl = FitCubicBeziers(c.trace, tol);
-  ASSERT_FALSE(ctl.empty()) << c.what;
-  ASSERT_EQ(ctl.size() % 3, 0u);
-  EXPECT_EQ(ctl.back(), c.trace.back());
-  // Far fewer nodes than the trace had points.
-  EXPECT_LT(ctl.size() / 3, c.trace.size() / 3) << c.what;
-  const std::vector<CPoint> curve = Sample(c.trace.front(), ctl);
-  for (const CPoint& p : c.trace) EXPECT_LE(Nearest(p, curve), tol + 2.0) << c.what << " " << p.x << "," << p.y;
+  for (double tol : {20.0, 105.0}) {
+    const double saved = BezierFitTolerance;
+    BezierFitTolerance = tol;  // the Bezier resolution setting
+    std::vector<int> kinds;
+    std::vector<CPoint> pts;
+    const bool fitted = FitTrace(c.trace, kinds, pts);
+    BezierFitTolerance = saved;
+    ASSERT_TRUE(fitted) << c.what;
+    EXPECT_EQ(pts.back(), c.trace.back()) << c.what;
+    // Far fewer nodes than the trace had points.
+    EXPECT_LT(kinds.size(), c.trace.size() / 3) << c.what;
+    const std::vector<CPoint> curve = Sample(c.trace.front(), kinds, pts);
+    for (const CPoint& p : c.trace)
+      EXPECT_LE(Nearest(p, curve), tol + 2.0) << c.what << " " << tol << " at " << p.x << "," << p.y;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Fitting,
@@ -79,14 +95,14 @@ TEST(FitPath, ShortTracesAndForeignNodesStayAsTheyAre) {
   path.m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
   path.m_points = {CPoint(0, 0), CPoint(10, 5), CPoint(20, 8), CPoint(30, 9), CPoint(40, 8), CPoint(50, 5),
                    CPoint(60, 0)};
-  EXPECT_FALSE(FitPathFrom(path, 1, 1, 2.0));  // six line nodes follow the mark: too few
+  EXPECT_FALSE(FitPathFrom(path, 1, 1));  // six line nodes follow the mark: too few
   path.m_kinds.push_back(kNodeLine);
   path.m_points.push_back(CPoint(70, -5));
   path.m_kinds[3] = kNodeArc;  // not a freehand trace
   path.m_points.insert(path.m_points.begin() + 4, {CPoint(1, 1), CPoint(2, 2)});
-  EXPECT_FALSE(FitPathFrom(path, 1, 1, 2.0));
-  EXPECT_FALSE(FitPathFrom(path, 0, 0, 2.0));
-  EXPECT_FALSE(FitPathFrom(path, 99, 1, 2.0));
+  EXPECT_FALSE(FitPathFrom(path, 1, 1));
+  EXPECT_FALSE(FitPathFrom(path, 0, 0));
+  EXPECT_FALSE(FitPathFrom(path, 99, 1));
 }
 
 class BezTools : public ::testing::Test {
