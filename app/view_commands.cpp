@@ -44,6 +44,8 @@ constexpr CommandId kDrawStar = 33059;
 constexpr CommandId kDrawPolygon = 33060;
 constexpr CommandId kDrawEllipse = 33061;
 constexpr CommandId kDrawCircle = 33062;
+constexpr CommandId kPolygonSettings = 33194;
+constexpr CommandId kStarSettings = 33199;
 constexpr CommandId kFreehandClosed = 33072;
 constexpr CommandId kFreehandFromPath = 33073;
 constexpr CommandId kZoomWindow = 33110;
@@ -133,6 +135,17 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     polygon->m_sides = PolygonSidesFor(AskNumber(kStrHowManySides, polygon->m_sides));
   });
   checkTool(kDrawPolygon, kToolPol);
+  // The same prompts from the tools' context menus, without a tool change.
+  OnCommand(kStarSettings, [this] {
+    auto* star = static_cast<SToolSta*>(FindTool(kToolSta));
+    star->m_vertices = StarVerticesFor(AskNumber(kStrHowManyPoints, star->m_vertices / 2));
+  });
+  OnUpdate(kStarSettings, [](CmdUI& ui) { ui.Enable(true); });
+  OnCommand(kPolygonSettings, [this] {
+    auto* polygon = static_cast<SToolPol*>(FindTool(kToolPol));
+    polygon->m_sides = PolygonSidesFor(AskNumber(kStrHowManySides, polygon->m_sides));
+  });
+  OnUpdate(kPolygonSettings, [](CmdUI& ui) { ui.Enable(true); });
   OnCommand(kDrawEllipse, [this] {
     ShowBar(Bar::kCircle);
     SwitchTool(kToolEll, true);

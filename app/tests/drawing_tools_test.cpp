@@ -306,6 +306,34 @@ TEST(DrawingTools, StarAndPolygonAskTheirCountFromTheDrawMenu) {
   d.Drag(QPoint(200, 150), QPoint(260, 150));
   ASSERT_EQ(d.Live().size(), 1u);
   EXPECT_EQ(static_cast<EPath*>(d.Live().back())->m_points.size(), 8u);
+
+  // The settings entries of the star and polygon context menus ask the same
+  // and leave the current tool as it is.
+  struct Setting {
+    unsigned menu;
+    CommandId id;
+    const char* typed;
+    int stars, sides;
+  };
+  for (const Setting& c : {Setting{2180, 33199, "6", 12, 7}, Setting{2176, 33194, "9", 12, 9}}) {
+    d.frame->Commands().UpdateAll();
+    std::unique_ptr<QMenu> menu(d.frame->BuildContextMenu(c.menu));
+    ASSERT_NE(menu, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+      if (a->data().toUInt() == c.id) entry = a;
+    ASSERT_NE(entry, nullptr) << c.id;
+    const int tool = GetCurrentToolId();
+    WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+      dlg->Edit()->setText(c.typed);
+      dlg->accept();
+    });
+    entry->trigger();
+    EXPECT_EQ(star->m_vertices, c.stars) << c.id;
+    EXPECT_EQ(polygon->m_sides, c.sides) << c.id;
+    EXPECT_EQ(GetCurrentToolId(), tool);
+  }
+  star->m_vertices = 10;
   polygon->m_sides = 3;
 }
 

@@ -404,7 +404,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
       {2175, {"33109 D\xC3\xA9placer point(s)\tF9", "33089 S\xC3\xA9lection", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
       {2170, {"33072 Dessiner un chemin ferm\xC3\xA9", "33073 Ajouter sur le dernier chemin", "-",
               "33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier"}},
-      {2176, {"33058 Rectangle", "33059 \xC3\x89toile"}},
+      {2176, {"33058 Rectangle", "33059 \xC3\x89toile", "-", "33194 Configuration des polygones"}},
       {2181, {"33200 \xC3\x89" "criture rapide\tCtrl+T", "-", "33079 Copier texte"}},
   };
   for (const Case& c : cases) {
