@@ -224,6 +224,15 @@ TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
   EXPECT_EQ(rect->m_points[2], d.view->View().DevToDoc(at.x + 20, at.y - 15));
   step("node", 4);
 
+  // Copied and pasted: one more rectangle, one step.
+  ASSERT_TRUE(rect->IsSelected());
+  d.Key(Qt::Key_C, Qt::ControlModifier);
+  d.Key(Qt::Key_V, Qt::ControlModifier);
+  step("paste", 5);
+  auto* pasted = dynamic_cast<EPath*>(d.Live().back());
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->m_kinds, rect->m_kinds);
+
   // Undo every step with Ctrl+Z: each state recorded comes back byte for
   // byte when the undo history is back at its step (the polyline took three).
   std::map<int, std::vector<std::uint8_t>> byStep;
