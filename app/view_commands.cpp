@@ -52,6 +52,7 @@ constexpr CommandId kZoomWindow = 33110;
 constexpr CommandId kMeasure = 33094;
 constexpr CommandId kMoveStart = 33153;
 constexpr CommandId kPointEditing = 33109;
+constexpr CommandId kBreakSegment = 33066;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -180,6 +181,14 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     View().InvalidateArea(nullptr, TRUE);  // the node marks
   });
   checkTool(kPointEditing, kToolMan);
+  OnCommand(kBreakSegment, [this] {
+    SwitchTool(kToolBrise, false);
+    static_cast<SToolBrise*>(FindTool(kToolBrise))->m_mode = 0;
+  });
+  OnUpdate(kBreakSegment, [](CmdUI& ui) {
+    auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
+    ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
+  });
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

@@ -1,9 +1,14 @@
 #include "tools/tool_node.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/gfx/dc.h"
+#include "tools/tool_man.h"
+#include "tools/tool_seg.h"
 #include "view/view.h"
 
 namespace {
@@ -34,4 +39,126 @@ void SMoveStart::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     }
   }
   STool::OnLButtonUp(view, dc, flags, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Break tool
+
+namespace {
+
+constexpr UINT kUndoAddPoint = 2638;
+
+struct DPoint {
+  double x, y;
+};
+DPoint Lerp(DPoint a, DPoint b, double t) { return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}; }
+DPoint D(CPoint p) { return {double(p.x), double(p.y)}; }
+CPoint I(DPoint p) { return CPoint(static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.y))); }
+
+// First point index of a node.
+int FirstPointOf(const EPath& path, int node) {
+  int p = 0;
+  for (int k = 0; k < node && k < static_cast<int>(path.m_kinds.size()); ++k) p += NodePointCount(path.m_kinds[k]);
+  return p;
+}
+
+}  // namespace
+
+int SplitSegmentAt(EPath& path, int node, CPoint q, bool middle) {
+  if (node < 1 || node >= static_cast<int>(path.m_kinds.size())) return -1;
+  const int kind = path.m_kinds[node];
+  const int p = FirstPointOf(path, node);
+  if (p < 1 || p + NodePointCount(kind) > static_cast<int>(path.m_points.size())) return -1;
+  if (kind == kNodeLine) {
+    const DPoint a = D(path.m_points[p - 1]), b = D(path.m_points[p]);
+    const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+    double t = 0.5;
+    if (!middle && len2 > 0) t = std::clamp(((q.x - a.x) * dx + (q.y - a.y) * dy) / len2, 0.0, 1.0);
+    const CPoint m = I(Lerp(a, b, t));
+    if (m == path.m_points[p - 1] || m == path.m_points[p]) return -1;
+    path.m_kinds.insert(path.m_kinds.begin() + node, kNodeLine);
+    path.m_points.insert(path.m_points.begin() + p, m);
+    return p;
+  }
+  if (kind == kNodeBezier) {
+    const DPoint c0 = D(path.m_points[p - 1]), c1 = D(path.m_points[p]), c2 = D(path.m_points[p + 1]),
+                 c3 = D(path.m_points[p + 2]);
+    auto at = [&](double t) {
+      return Lerp(Lerp(Lerp(c0, c1, t), Lerp(c1, c2, t), t), Lerp(Lerp(c1, c2, t), Lerp(c2, c3, t), t), t);
+    };
+    double t = 0.5;
+    if (!middle) {
+      double best = 1e300;
+      for (int i = 1; i < 400; ++i) {
+        const DPoint s = at(i / 400.0);
+        const double d = (s.x - q.x) * (s.x - q.x) + (s.y - q.y) * (s.y - q.y);
+        if (d < best) best = d, t = i / 400.0;
+      }
+    }
+    // De Casteljau: the two halves meet at the split point.
+    const DPoint a1 = Lerp(c0, c1, t), m12 = Lerp(c1, c2, t), b2 = Lerp(c2, c3, t);
+    const DPoint a2 = Lerp(a1, m12, t), b1 = Lerp(m12, b2, t), m = Lerp(a2, b1, t);
+    path.m_points[p] = I(a1);
+    path.m_points[p + 1] = I(a2);
+    path.m_points.insert(path.m_points.begin() + p + 2, {I(m), I(b1), I(b2)});
+    path.m_kinds.insert(path.m_kinds.begin() + node, kNodeBezier);
+    return p + 2;
+  }
+  return -1;
+}
+
+int SplitSegmentAt(EPath& path, int node, CPoint p) { return SplitSegmentAt(path, node, p, false); }
+
+void SToolBrise::DrawLine(SView* view, CDC* dc) {
+  if (!view || !dc || !m_shown) return;
+  const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+  PrepareXorDC(view, dc);
+  DrawXorLine(dc, d.x, d.y, m_end.x, m_end.y);
+}
+
+void SToolBrise::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
+  STool::OnLButtonDown(view, dc, flags, x, y);
+  m_path = nullptr;
+  m_point = -1;
+  m_shown = false;
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  auto* path = doc ? dynamic_cast<EPath*>(doc->HitTestElementFromTop(view, x, y)) : nullptr;
+  if (!path || path->IsLocked()) return;
+  // Only a segment that can take a node is recorded.
+  EPath trial;
+  trial.m_kinds = path->m_kinds;
+  trial.m_points = path->m_points;
+  const int node = path->m_curNode;
+  if (SplitSegmentAt(trial, node, view->DevToDoc(x, y), m_mode == 1) < 0) return;
+  doc->SaveElementForUndo(path, false, kUndoAddPoint, true);
+  m_point = SplitSegmentAt(*path, node, view->DevToDoc(x, y), m_mode == 1);
+  path->RecalcBounds(1);
+  path->ClearNodeSelection();
+  path->m_selPoints = {m_point};
+  path->m_selNodes = {node};
+  m_path = path;
+  view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolBrise::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
+  if ((flags & MK_LBUTTON) && m_path) {
+    DrawLine(view, dc);
+    m_end = CPoint(x, y);
+    m_shown = true;
+    DrawLine(view, dc);
+  }
+  STool::OnMouseMove(view, dc, flags, x, y);
+}
+
+void SToolBrise::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  DrawLine(view, dc);
+  m_shown = false;
+  STool::OnLButtonUp(view, dc, flags, x, y);
+  if (m_path && view && Tools().currentPoint != Tools().downPoint) {
+    // The new node follows the drag (the undo step of the insertion holds it).
+    MovePathPoint(*m_path, m_point, SnapPoint(view, view->DevToDoc(x, y)));
+    view->InvalidateArea(nullptr, TRUE);
+  }
+  m_path = nullptr;
+  m_point = -1;
 }

@@ -3,6 +3,8 @@
 
 #include "tools/tool.h"
 
+class EPath;
+
 enum : int { kToolMoveStart = 17 };
 
 // Makes the segment clicked on the first segment of its closed path, as one
@@ -12,4 +14,30 @@ class SMoveStart : public STool {
   SMoveStart() : STool(kToolMoveStart) {}
   const char* GetName() const override { return "SMoveStart"; }
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+};
+
+
+// Splits the segment that ends at node `node` (a line or a cubic Bezier) at
+// the point of it nearest to p (document units); gives the index of the new
+// node's end point, or -1 when the node is of another kind.
+int SplitSegmentAt(EPath& path, int node, CPoint p);
+
+// The break tool: a press on a segment inserts a node there (mode 0) or at
+// the segment's middle (mode 1), and the drag that follows moves the new
+// node; one undo step ("Add point").
+class SToolBrise : public STool {
+ public:
+  SToolBrise() : STool(kToolBrise) {}
+  const char* GetName() const override { return "SToolBrise"; }
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  int m_mode = 0;
+
+ private:
+  void DrawLine(SView* view, CDC* dc);
+  EPath* m_path = nullptr;
+  int m_point = -1;
+  CPoint m_end;
+  bool m_shown = false;
 };

@@ -34,4 +34,5 @@ void EnsureToolsRegistered() {
   static SToolMea measure;
   static SMoveStart moveStart;
   static SToolMan pointEditing;
+  static SToolBrise breakTool;
 }

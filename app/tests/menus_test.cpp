@@ -399,7 +399,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
        {"33112 Zoom tout", "33113 Zoom tout avec page", "33114 Zoom petit", "33265 Zoom s\xC3\xA9lection",
         "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "-", "33092 Redessiner l'\xC3\xA9" "cran\tF8"}},
       {2169, {"33068 Dessiner un arc", "33069 Ajouter un arc"}},
-      {2178, {"33063 Dessiner un segment", "33064 Ajouter un segment"}},
+      {2178, {"33063 Dessiner un segment", "33064 Ajouter un segment", "33066 Casser un segment"}},
       {2174, {"33175 Effacer par couleur", "-", "33092 Redessiner\tF8"}},
       {2175, {"33109 D\xC3\xA9placer point(s)\tF9", "33089 S\xC3\xA9lection", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
       {2170, {"33072 Dessiner un chemin ferm\xC3\xA9", "33073 Ajouter sur le dernier chemin", "-",

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tools/tool_node.h"
 #include "view/tests/view_test_support.h"
 
@@ -48,6 +50,82 @@ TEST_F(MoveStart, ClicksOnTheFirstSegmentOrOnPaperRecordNothing) {
   ClickDoc(CPoint(20000, 10000));  // the bottom side: already first
   ClickDoc(CPoint(20000, 20000));  // inside, on no outline
   EXPECT_EQ(square->m_points, before);
+  EXPECT_EQ(doc.m_undoStep, steps);
+}
+
+}  // namespace
+
+namespace {
+
+CPoint CubicAt(const CPoint* c, double t) {
+  const double m = 1 - t;
+  const double x = m * m * m * c[0].x + 3 * m * m * t * c[1].x + 3 * m * t * t * c[2].x + t * t * t * c[3].x;
+  const double y = m * m * m * c[0].y + 3 * m * m * t * c[1].y + 3 * m * t * t * c[2].y + t * t * t * c[3].y;
+  return CPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
+TEST(SplitSegment, ACurveSplitInTwoKeepsItsShape) {
+  EPath path;
+  path.m_kinds = {kNodeMove, kNodeBezier};
+  path.m_points = {CPoint(0, 0), CPoint(0, 10000), CPoint(20000, 10000), CPoint(20000, 0)};
+  const CPoint original[4] = {path.m_points[0], path.m_points[1], path.m_points[2], path.m_points[3]};
+  const CPoint near = CubicAt(original, 0.3) + CPoint(40, -30);
+  const int at = SplitSegmentAt(path, 1, near);
+  ASSERT_EQ(at, 3);
+  ASSERT_EQ(path.m_kinds, (std::vector<int>{kNodeMove, kNodeBezier, kNodeBezier}));
+  ASSERT_EQ(path.m_points.size(), 7u);
+  EXPECT_LE(std::hypot(double(path.m_points[3].x - CubicAt(original, 0.3).x),
+                       double(path.m_points[3].y - CubicAt(original, 0.3).y)),
+            120.0);
+  // Both halves lie on the original curve.
+  const CPoint* left = &path.m_points[0];
+  const CPoint* right = &path.m_points[3];
+  for (const CPoint* half : {left, right})
+    for (int k = 0; k <= 20; ++k) {
+      const CPoint s = CubicAt(half, k / 20.0);
+      double best = 1e300;
+      for (int i = 0; i <= 2000; ++i) {
+        const CPoint o = CubicAt(original, i / 2000.0);
+        best = std::min(best, std::hypot(double(s.x - o.x), double(s.y - o.y)));
+      }
+      EXPECT_LE(best, 20.0);
+    }
+}
+
+TEST(SplitSegment, LinesSplitOnTheirProjectionAndOtherKindsRefuse) {
+  EPath path;
+  path.m_kinds = {kNodeMove, kNodeLine, kNodeArc};
+  path.m_points = {CPoint(0, 0), CPoint(10000, 0), CPoint(15000, 0), CPoint(0, 1), CPoint(20000, 0)};
+  EXPECT_EQ(SplitSegmentAt(path, 1, CPoint(2500, 800)), 1);
+  EXPECT_EQ(path.m_points[1], CPoint(2500, 0));
+  EXPECT_EQ(path.m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine, kNodeArc}));
+  const auto before = path.m_points;
+  EXPECT_EQ(SplitSegmentAt(path, 3, CPoint(15000, 100)), -1);  // an arc
+  EXPECT_EQ(SplitSegmentAt(path, 0, CPoint(0, 0)), -1);        // the move node
+  EXPECT_EQ(SplitSegmentAt(path, 1, CPoint(-500, 0)), -1);     // at an existing end
+  EXPECT_EQ(path.m_points, before);
+}
+
+TEST_F(MoveStart, BreakToolInsertsANodeAndDragsItInOneUndoStep) {
+  SetCurrentTool(view.get(), nullptr, kToolBrise, TRUE);
+  const auto before = square->m_points;
+  const int steps = doc.m_undoStep;
+  const CPoint press = view->DocToDev(20000, 10000);  // the bottom side
+  view->OnLButtonDown(MK_LBUTTON, press.x, press.y);
+  view->OnMouseMove(MK_LBUTTON, press.x, press.y + 20);
+  view->OnMouseMove(MK_LBUTTON, press.x + 5, press.y + 40);
+  view->OnLButtonUp(0, press.x + 5, press.y + 40);
+  EPath* p = dynamic_cast<EPath*>(LiveElements(doc).front());
+  ASSERT_EQ(p->m_points.size(), before.size() + 1);
+  EXPECT_EQ(p->m_points[1], view->DevToDoc(press.x + 5, press.y + 40));
+  EXPECT_EQ(p->m_points[2], before[1]);
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_EQ(doc.m_undoLabels.back(), 2638u);
+  doc.Undo(view.get());
+  EXPECT_EQ(dynamic_cast<EPath*>(LiveElements(doc).front())->m_points, before);
+  // A press on paper changes nothing.
+  view->OnLButtonDown(MK_LBUTTON, 900, 50);
+  view->OnLButtonUp(0, 900, 50);
   EXPECT_EQ(doc.m_undoStep, steps);
 }
 
