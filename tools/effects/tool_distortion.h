@@ -1,0 +1,121 @@
+// The envelope distortion tool: one box, or four linked boxes, each a grid
+// of 4 × 4 Bézier control points laid over a rectangle of the undistorted
+// drawing.  The selected elements follow the envelope through the warp of
+// FindBox and WarpPoint, which the path, ellipse and circle elements call
+// once per point.
+//
+// Coordinates are document units; a box's source rectangle keeps
+// left <= right and top <= bottom as numbers, so `top` is the side of
+// smaller y.  Grid row 0 lies on the top side, column 0 on the left side.
+#pragma once
+
+#include <utility>
+#include <vector>
+
+#include "elements/services.h"
+#include "platform/types.h"
+#include "tools/tool.h"
+
+class ElemView;
+
+inline constexpr int kToolDistortion = 33;
+
+// Ring offsets of a preset: one (x divisor, y divisor) pair per ring
+// position; a divisor of 0 leaves that axis alone.
+struct DistortionOffsets {
+  std::pair<int, int> pairs[24]{};
+};
+
+// A grid position (row, column); (-1, -1) when nothing was hit.
+struct DistortionGridPos {
+  int row = -1;
+  int col = -1;
+  bool operator==(const DistortionGridPos&) const = default;
+};
+
+// The fourteen preset envelopes of the distortion panel: writes the offset
+// record of preset `index` and returns (curved edges 0 or 1, point count 4
+// or 8).  An index outside 0 to 13 leaves the record alone and returns (0, 0).
+std::pair<int, int> LoadPresetOffsets(int index, DistortionOffsets* record);
+inline constexpr int kDistortionPresetCount = 14;
+
+class SToolDistortion : public STool, public ElemDistortionGrid {
+ public:
+  struct DBox {
+    CPoint points[16];  // G[r][c] at 4r + c
+    int left = 0, top = 0, right = 0, bottom = 0;
+
+    CPoint& G(int r, int c) { return points[4 * r + c]; }
+    const CPoint& G(int r, int c) const { return points[4 * r + c]; }
+  };
+
+  SToolDistortion();
+
+  const char* GetName() const override { return "SToolDistortion"; }
+
+  // ---- grid rules ----
+  // Puts the edge control points of the outer edges on the straight lines
+  // between their anchors (not with curved edges), then RecomputeInterior.
+  void StraightenEdges();
+  // Places the interior points from the edges.
+  void RecomputeInterior();
+
+  // ---- rest layouts ----
+  // Four boxes, all zero, and box 0 at rest over (l, t, r, b) in integer
+  // thirds: the layout an edit starts from.
+  void LayStartBoxes(int l, int t, int r, int b);
+  // One box at rest over its own source rectangle, in rounded thirds.
+  static void LayRoundedGrid(DBox& box);
+  // The four boxes at rest over (l, t, r, b) in rounded sixths, each over
+  // its quarter.
+  void LayRestLattice(int l, int t, int r, int b);
+
+  // ---- the 7 × 7 lattice of four linked boxes ----
+  CPoint Lattice(int row, int col) const;
+  // Writes every stored copy of the lattice point.
+  void SetLattice(int row, int col, CPoint p);
+
+  // ---- warp ----
+  int FindBox(int x, int y) const override;
+  void WarpPoint(int box, int x, int y, CPoint* out) const override;
+
+  // ---- handles ----
+  // The grid position of the handle under the client pixel (x, y); records
+  // the selected box index and the anchor flag.
+  DistortionGridPos HitHandle(DistortionGridPos* out, const ElemView* view, int x, int y);
+  // A when (x, y) is at least as near to A as to B, else B.
+  static CPoint NearerPoint(CPoint* out, int x, int y, int ax, int ay, int bx, int by);
+
+  // ---- presets, point count, applying ----
+  void SetEightPoints(int eight);
+  void ApplyPreset(SView* view, const DistortionOffsets& record);
+  // Re-warps the selected paths, ellipses, circles, groups and texts of the
+  // view's document and invalidates the view once.
+  void ApplyToSelection(SView* view);
+
+  // Ring position → grid position of the one-box ring (0 to 11) or of the
+  // lattice ring (0 to 23).
+  static DistortionGridPos RingPosition(int ring, bool eight);
+
+  // ---- state; the edit, drawing, mouse and panel read and write it ----
+  void* m_panel = nullptr;  // the distortion panel while an edit runs
+  std::vector<DBox> m_boxes;
+  int m_selectedBox = -1;
+  int m_suspended = 1;
+  int m_dragging = 0;
+  int m_anchor = 0;
+  DistortionGridPos m_hitPos;
+  CPoint m_dragOrigin;
+  int m_shapes = 0;
+  int m_curvedEdges = 1;
+  int m_linesToCurves = 1;
+  int m_eightPoints = 0;
+
+ private:
+  DBox& Box(int i);
+  const DBox& Box(int i) const;
+  void WholeSource(int* l, int* t, int* r, int* b) const;
+};
+
+// The program's one distortion tool (registered under id 33 on first use).
+SToolDistortion& DistortionTool();
