@@ -51,6 +51,10 @@ TEST_F(HitHandle, FindsAnchorsThenOuterEdgeControlPoints) {
       {1, 1, 401, 345, {2, 3}, 1, 0},      // right side, lower half
       {1, 1, 160, 250, {3, 1}, 2, 0},      // upper side, left half: (3, 2) is at x = 200
   };
+  // The table is written for (1000, 1000) at pixel (100, 400); follow the
+  // view's own rounding of its flipped y axis.
+  const CPoint at = view->DocToDev(1000, 1000);
+  const CPoint shift(at.x - 100, at.y - 400);
   for (const HitCase& c : cases) {
     tool.LayStartBoxes(1000, 1000, 4000, 2500);
     tool.m_eightPoints = 0;
@@ -58,7 +62,7 @@ TEST_F(HitHandle, FindsAnchorsThenOuterEdgeControlPoints) {
     tool.m_curvedEdges = c.curved;
     tool.m_anchor = 7;
     DistortionGridPos out{5, 5};
-    const DistortionGridPos got = tool.HitHandle(&out, view.get(), c.x, c.y);
+    const DistortionGridPos got = tool.HitHandle(&out, view.get(), c.x + shift.x, c.y + shift.y);
     EXPECT_EQ(got, c.pos) << c.x << "," << c.y;
     EXPECT_EQ(out, got);
     EXPECT_EQ(tool.m_selectedBox, c.box) << c.x << "," << c.y;
