@@ -318,6 +318,11 @@ class SCalcul {
                                   CPoint* opposite, double g, double h);
   static void OffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
                                  double* cy, double* ox, double* oy, double g, double h);
+  // The same corner in doubles without the error box: 0 (outputs untouched)
+  // when the shifted line and the bisector do not meet or the three points
+  // coincide; 1 when written.
+  static int TryOffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
+                                   double* cy, double* ox, double* oy, double g, double h);
   // The point before P1 that callers pass plays no part.
   static int PerpendicularPointAt(int x0, int y0, int x1, int y1, int side, int x2, int y2, CPoint* out);
 

@@ -172,6 +172,12 @@ int SCalcul::TryOffsetCornerPoint(int x1, int y1, int x2, int y2, int x3, int y3
 void SCalcul::OffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
                                  double* cy, double* ox, double* oy, double g, double h) {
   if (x1 == x2 && y1 == y2 && x2 == x3 && y2 == y3) return;
+  if (!TryOffsetCornerPointD(x1, y1, x2, y2, x3, y3, cx, cy, ox, oy, g, h)) GeometryShowError("Erreur");
+}
+
+int SCalcul::TryOffsetCornerPointD(double x1, double y1, double x2, double y2, double x3, double y3, double* cx,
+                                   double* cy, double* ox, double* oy, double g, double h) {
+  if (x1 == x2 && y1 == y2 && x2 == x3 && y2 == y3) return 0;
   double px, py;
   if (x1 != x2 || y1 != y2) {
     double q1x = x2, q1y = y2, ax, ay;
@@ -184,10 +190,7 @@ void SCalcul::OffsetCornerPointD(double x1, double y1, double x2, double y2, dou
     const int t1 = LineFromPoints(ax, ay, bx, by, &m1, &k1);
     const int t2 = BisectorLine(x1, y1, x2, y2, x3, y3, &m2, &k2);
     double ix, iy;
-    if (IntersectLines(m1, k1, t1, m2, k2, t2, &ix, &iy) != 1) {
-      GeometryShowError("Erreur");
-      return;
-    }
+    if (IntersectLines(m1, k1, t1, m2, k2, t2, &ix, &iy) != 1) return 0;
     *cx = ix;
     *cy = iy;
     px = x2;
@@ -200,6 +203,7 @@ void SCalcul::OffsetCornerPointD(double x1, double y1, double x2, double y2, dou
     py = y1;
   }
   ReflectThroughPointD(*cx, *cy, px, py, ox, oy);
+  return 1;
 }
 
 int SCalcul::PerpendicularPointAt(int /*x0*/, int /*y0*/, int x1, int y1, int side, int x2, int y2, CPoint* out) {

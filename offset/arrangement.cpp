@@ -1,0 +1,480 @@
+#include "offset/arrangement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include "offset/crossings.h"
+#include "offset/edge_index.h"
+
+namespace offsetcore {
+
+namespace {
+
+struct UnionFind {
+  std::vector<int> parent;
+  explicit UnionFind(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
+  int Find(int v) {
+    while (parent[v] != v) {
+      parent[v] = parent[parent[v]];
+      v = parent[v];
+    }
+    return v;
+  }
+  void Join(int a, int b) {
+    a = Find(a);
+    b = Find(b);
+    if (a != b) parent[std::max(a, b)] = std::min(a, b);
+  }
+};
+
+Winding Unit(int operand) {
+  Winding w{0, 0};
+  w[operand & 1] = 1;
+  return w;
+}
+Winding Add(Winding a, const Winding& b, int factor = 1) {
+  a[0] += factor * b[0];
+  a[1] += factor * b[1];
+  return a;
+}
+
+struct Stretch {
+  int contour = 0;
+  int first = 0;  // crossing node where it starts (global); for a loop without crossings, the contour's first node
+  int last = 0;   // crossing node where it ends (global); == first for a loop without crossings
+  bool closed = false;  // the whole contour, without crossings
+  bool known = false;
+  Winding left{0, 0};
+  bool kept = false;
+  bool reversed = false;
+};
+
+}  // namespace
+
+void PieceNodes(const TopoGraph& g, const LoopPiece& piece, std::vector<int>& out) {
+  const int s = g.contourStart[piece.contour], e = g.contourStart[piece.contour + 1];
+  const int m = e - s;
+  if (m <= 0) return;
+  int len = (piece.last - piece.first + m) % m;  // steps from first to last
+  if (len == 0) len = m;                        // a whole loop
+  if (!piece.reversed) {
+    for (int k = 0; k <= len; ++k) out.push_back(s + (piece.first - s + k) % m);
+  } else {
+    for (int k = 0; k <= len; ++k) out.push_back(s + (piece.last - s - k + 2 * m) % m);
+  }
+}
+
+RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
+  RegionResult result;
+  const int contours = g.ContourCount();
+  if (contours == 0) return result;
+
+  // ---- stretches ----
+  std::vector<Stretch> stretches;
+  std::vector<int> startsAt(g.nodes.size(), -1), endsAt(g.nodes.size(), -1);
+  std::vector<int> contourFirstStretch(contours, -1);
+  for (int c = 0; c < contours; ++c) {
+    const int s = g.contourStart[c], e = g.contourStart[c + 1];
+    if (e - s < 2) continue;
+    std::vector<int> cross;
+    for (int i = s; i < e; ++i)
+      if (g.nodes[i].twin >= 0) cross.push_back(i);
+    contourFirstStretch[c] = static_cast<int>(stretches.size());
+    if (cross.empty()) {
+      Stretch st;
+      st.contour = c;
+      st.first = st.last = s;
+      st.closed = true;
+      stretches.push_back(st);
+      continue;
+    }
+    for (std::size_t k = 0; k < cross.size(); ++k) {
+      Stretch st;
+      st.contour = c;
+      st.first = cross[k];
+      st.last = cross[(k + 1) % cross.size()];
+      startsAt[st.first] = static_cast<int>(stretches.size());
+      endsAt[st.last] = static_cast<int>(stretches.size());
+      stretches.push_back(st);
+    }
+  }
+
+  // ---- groups of crossing contours ----
+  UnionFind uf(contours);
+  for (const TopoNode& n : g.nodes)
+    if (n.twin >= 0) uf.Join(n.contour, g.nodes[n.twin].contour);
+
+  // The stretch of contour c that holds the segment leaving node i.
+  auto stretchAtNode = [&](int c, int i) {
+    const int s = g.contourStart[c], e = g.contourStart[c + 1];
+    for (int k = 0; k < e - s; ++k) {
+      const int j = s + ((i - s) - k + (e - s)) % (e - s);
+      if (startsAt[j] >= 0) return startsAt[j];
+    }
+    return contourFirstStretch[c];
+  };
+
+  // Reference point of each group: its leftmost (then lowest) input vertex.
+  struct Ref {
+    int node = -1;
+    FPoint p;
+  };
+  std::vector<Ref> refs(contours);
+  for (int c = 0; c < contours; ++c) {
+    if (contourFirstStretch[c] < 0) continue;
+    const int root = uf.Find(c);
+    for (int i = g.contourStart[c]; i < g.contourStart[c + 1]; ++i) {
+      if (g.nodes[i].vertex < 0) continue;
+      const FPoint p = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
+      Ref& r = refs[root];
+      if (r.node < 0 || p.x < r.p.x || (p.x == r.p.x && p.y < r.p.y)) r = {i, p};
+    }
+  }
+
+  // Windings that groups around a group add at its reference point.
+  std::vector<Winding> outer(contours, Winding{0, 0});
+  if (options.nestedGroups) {
+    int groups = 0;
+    for (int c = 0; c < contours; ++c)
+      if (refs[c].node >= 0) ++groups;
+    if (groups > 1) {
+      // Input segments between consecutive vertices of each contour.
+      std::vector<double> x0, y0, x1, y1;
+      std::vector<int> segContour;
+      std::vector<FPoint> fa, fb;
+      for (int c = 0; c < contours; ++c) {
+        const int s = g.contourStart[c], e = g.contourStart[c + 1];
+        int prev = -1, firstV = -1;
+        for (int i = s; i <= e; ++i) {
+          const int j = i < e ? i : firstV;
+          if (j < 0) break;
+          if (g.nodes[j].vertex < 0) continue;
+          if (firstV < 0) firstV = j;
+          if (prev >= 0) {
+            x0.push_back(g.nodes[prev].x);
+            y0.push_back(g.nodes[prev].y);
+            x1.push_back(g.nodes[j].x);
+            y1.push_back(g.nodes[j].y);
+            fa.push_back(g.frame.Map(g.nodes[prev].x, g.nodes[prev].y));
+            fb.push_back(g.frame.Map(g.nodes[j].x, g.nodes[j].y));
+            segContour.push_back(c);
+          }
+          prev = j;
+          if (i == e) break;
+        }
+      }
+      SegmentBands bands;
+      bands.Build(x0, y0, x1, y1);
+      for (int root = 0; root < contours; ++root) {
+        if (refs[root].node < 0) continue;
+        const FPoint p = refs[root].p;
+        const double px = g.nodes[refs[root].node].x, py = g.nodes[refs[root].node].y;
+        Winding w{0, 0};
+        bands.ForEachRightOf(px, py, [&](int k) {
+          const int c = segContour[k];
+          if (uf.Find(c) == root) return;
+          const FPoint& a = fa[k];
+          const FPoint& b = fb[k];
+          if (a.y <= p.y && b.y > p.y) {
+            if (Orient(a, b, p) > 0) w[g.operand[c] & 1] += 1;
+          } else if (b.y <= p.y && a.y > p.y) {
+            if (Orient(a, b, p) < 0) w[g.operand[c] & 1] -= 1;
+          }
+        });
+        outer[root] = w;
+      }
+    }
+  }
+
+  // ---- winding on the left of every stretch ----
+  std::vector<int> stack;
+  for (int root = 0; root < contours; ++root) {
+    const Ref& r = refs[root];
+    if (r.node < 0) continue;
+    const TopoNode& v = g.nodes[r.node];
+    const int c = v.contour;
+    const int s = g.contourStart[c], e = g.contourStart[c + 1], m = e - s;
+    // Neighbouring input vertices.
+    int pi = r.node, ni = r.node;
+    for (int k = 1; k < m; ++k) {
+      pi = s + ((pi - s) - 1 + m) % m;
+      if (g.nodes[pi].vertex >= 0) break;
+    }
+    for (int k = 1; k < m; ++k) {
+      ni = s + ((ni - s) + 1) % m;
+      if (g.nodes[ni].vertex >= 0) break;
+    }
+    const FPoint prev = g.frame.Map(g.nodes[pi].x, g.nodes[pi].y);
+    const FPoint next = g.frame.Map(g.nodes[ni].x, g.nodes[ni].y);
+    const int turn = Orient(r.p, next, prev);
+    if (turn == 0) result.inconsistent = true;
+    Winding w = outer[root];
+    if (turn > 0) w = Add(w, Unit(g.operand[c]));
+    const int st = stretchAtNode(c, r.node);
+    if (st < 0) continue;
+    stretches[st].left = w;
+    stretches[st].known = true;
+    stack.push_back(st);
+  }
+  auto assign = [&](int st, const Winding& w) {
+    if (st < 0) return;
+    Stretch& x = stretches[st];
+    if (x.known) {
+      if (x.left != w) result.inconsistent = true;
+      return;
+    }
+    x.left = w;
+    x.known = true;
+    stack.push_back(st);
+  };
+  while (!stack.empty()) {
+    const int st = stack.back();
+    stack.pop_back();
+    const Stretch& cur = stretches[st];
+    if (cur.closed) continue;
+    const int x = cur.last;
+    const TopoNode& nx = g.nodes[x];
+    const int t = nx.twin;
+    const Winding eC = Unit(g.operand[nx.contour]);
+    const Winding eD = Unit(g.operand[g.nodes[t].contour]);
+    const Winding W = cur.left;
+    // Past the crossing the own strand has crossed the other one.
+    assign(startsAt[x], Add(W, eD, nx.turn));
+    const Winding dIn = nx.turn < 0 ? Add(W, eC, -1) : Add(W, eD);
+    assign(endsAt[t], dIn);
+    assign(startsAt[t], Add(dIn, eC, g.nodes[t].turn));
+  }
+
+  // ---- stretches that bound the result ----
+  for (Stretch& st : stretches) {
+    if (!st.known) continue;
+    const Winding right = Add(st.left, Unit(g.operand[st.contour]), -1);
+    const bool inL = options.inside(st.left), inR = options.inside(right);
+    st.kept = inL != inR;
+    st.reversed = !inL;
+  }
+
+  // ---- chaining at the crossings ----
+  // Directed ends: a stretch leaves its start node and reaches its end node
+  // (swapped when reversed). Crossings are keyed by the smaller twin.
+  auto key = [&](int node) { return std::min(node, g.nodes[node].twin); };
+  std::unordered_map<int, std::vector<int>> outgoing, incoming;
+  for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
+    const Stretch& st = stretches[i];
+    if (!st.kept || st.closed) continue;
+    const int from = st.reversed ? st.last : st.first;
+    const int to = st.reversed ? st.first : st.last;
+    outgoing[key(from)].push_back(i);
+    incoming[key(to)].push_back(i);
+  }
+  std::vector<int> next(stretches.size(), -1);
+  auto dirAt = [&](int st, bool atStart) {
+    // Direction of travel of the stretch where it meets its crossing.
+    const Stretch& s = stretches[st];
+    const int node = atStart ? (s.reversed ? s.last : s.first) : (s.reversed ? s.first : s.last);
+    double dx = g.nodes[node].dx, dy = g.nodes[node].dy;
+    if (s.reversed) dx = -dx, dy = -dy;
+    return std::pair<double, double>(dx, dy);
+  };
+  for (auto& [k, ins] : incoming) {
+    auto it = outgoing.find(k);
+    if (it == outgoing.end() || it->second.size() != ins.size()) {
+      result.inconsistent = true;
+      continue;
+    }
+    std::vector<int> outs = it->second;
+    if (ins.size() == 1) {
+      next[ins[0]] = outs[0];
+      continue;
+    }
+    // Several boundaries meet at one point: leave each arrival by the first
+    // departure clockwise from the way back, so that touching loops part.
+    for (int in : ins) {
+      const auto [ix, iy] = dirAt(in, false);
+      const double back = std::atan2(-iy, -ix);
+      int best = -1;
+      double bestTurn = 0.0;
+      for (int o : outs) {
+        if (o < 0) continue;
+        const auto [ox, oy] = dirAt(o, true);
+        double a = back - std::atan2(oy, ox);  // clockwise angle from the way back
+        while (a <= 1e-12) a += 2.0 * M_PI;
+        while (a > 2.0 * M_PI) a -= 2.0 * M_PI;
+        if (best < 0 || a < bestTurn) {
+          bestTurn = a;
+          best = o;
+        }
+      }
+      next[in] = best;
+      for (int& o : outs)
+        if (o == best) o = -1;
+    }
+  }
+
+  // ---- loops ----
+  std::vector<char> used(stretches.size(), 0);
+  for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
+    const Stretch& st = stretches[i];
+    if (!st.kept || used[i]) continue;
+    Loop loop;
+    if (st.closed) {
+      used[i] = 1;
+      loop.push_back({st.contour, st.first, st.first, st.reversed});
+      result.loops.push_back(std::move(loop));
+      continue;
+    }
+    int cur = i;
+    bool ok = true;
+    for (std::size_t guard = 0; guard <= stretches.size(); ++guard) {
+      used[cur] = 1;
+      const Stretch& s = stretches[cur];
+      loop.push_back({s.contour, s.first, s.last, s.reversed});
+      cur = next[cur];
+      if (cur == i) break;
+      if (cur < 0 || used[cur]) {
+        ok = false;
+        break;
+      }
+    }
+    if (!ok || cur != i) {
+      result.inconsistent = true;
+      continue;
+    }
+    result.loops.push_back(std::move(loop));
+  }
+  return result;
+}
+
+CutResult CutContours(const CutInput& in) {
+  CutResult out;
+  TopoGraph& g = out.graph;
+  double maxAbs = 0.0;
+  for (const auto& c : in.contours)
+    for (const auto& [x, y] : c) maxAbs = std::max({maxAbs, std::fabs(x), std::fabs(y)});
+  g.frame = FixedFrame(maxAbs);
+
+  // Contours on the fixed grid, without repeated points, closed.
+  struct Prepared {
+    std::vector<FPoint> p;
+    std::vector<int> vertex;  // input index of each point
+    int operand = 0;
+    int source = 0;
+  };
+  std::vector<Prepared> prep;
+  for (std::size_t c = 0; c < in.contours.size(); ++c) {
+    Prepared pr;
+    pr.operand = c < in.operand.size() ? in.operand[c] : 0;
+    pr.source = static_cast<int>(c);
+    const auto& src = in.contours[c];
+    for (std::size_t k = 0; k < src.size(); ++k) {
+      const FPoint f = g.frame.Map(src[k].first, src[k].second);
+      if (!pr.p.empty() && pr.p.back() == f) continue;
+      pr.p.push_back(f);
+      pr.vertex.push_back(static_cast<int>(k));
+    }
+    while (pr.p.size() > 1 && pr.p.back() == pr.p.front()) {
+      pr.p.pop_back();
+      pr.vertex.pop_back();
+    }
+    if (pr.p.size() < 3) continue;  // nothing is enclosed
+    prep.push_back(std::move(pr));
+  }
+
+  // Segments, contour after contour (segment k of a contour leaves its point k).
+  std::vector<FPoint> a, b;
+  std::vector<int> segContour, segFirst(prep.size() + 1, 0);
+  for (std::size_t c = 0; c < prep.size(); ++c) {
+    segFirst[c] = static_cast<int>(a.size());
+    const auto& p = prep[c].p;
+    for (std::size_t k = 0; k < p.size(); ++k) {
+      a.push_back(p[k]);
+      b.push_back(p[(k + 1) % p.size()]);
+      segContour.push_back(static_cast<int>(c));
+    }
+  }
+  segFirst[prep.size()] = static_cast<int>(a.size());
+  const CrossingSearch found = FindCrossings(a, b, [&](int i, int j) {
+    const int c = segContour[i];
+    if (segContour[j] != c) return false;
+    return j == i + 1 || (i == segFirst[c] && j == segFirst[c + 1] - 1);
+  });
+  out.degenerate = found.degenerate;
+  out.crossingCount = static_cast<int>(found.crossings.size());
+
+  // Crossings of each segment, in order along it.
+  struct OnSeg {
+    CrossParam t;
+    int pair;
+    int side;  // 0: the pair's first segment, 1: its second
+  };
+  std::vector<std::vector<OnSeg>> onSeg(a.size());
+  std::vector<std::pair<double, double>> point(found.crossings.size());
+  for (std::size_t q = 0; q < found.crossings.size(); ++q) {
+    const int i = found.crossings[q].first, j = found.crossings[q].second;
+    const CrossParam ti = CrossingParameter(a[i], b[i], a[j], b[j]);
+    const CrossParam tj = CrossingParameter(a[j], b[j], a[i], b[i]);
+    onSeg[i].push_back({ti, static_cast<int>(q), 0});
+    onSeg[j].push_back({tj, static_cast<int>(q), 1});
+    // The point, once, from the first segment, so that both twins get it.
+    const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
+    const long double ax = static_cast<long double>(a[i].x), ay = static_cast<long double>(a[i].y);
+    const long double bx = static_cast<long double>(b[i].x), by = static_cast<long double>(b[i].y);
+    point[q] = {static_cast<double>((ax + t * (bx - ax)) / g.frame.Scale()),
+                static_cast<double>((ay + t * (by - ay)) / g.frame.Scale())};
+  }
+  for (auto& list : onSeg)
+    if (list.size() > 1)
+      std::sort(list.begin(), list.end(), [](const OnSeg& p, const OnSeg& q) { return CompareParams(p.t, q.t) < 0; });
+
+  // Nodes.
+  std::vector<std::array<int, 2>> pairNode(found.crossings.size(), {-1, -1});
+  g.contourStart.assign(1, 0);
+  g.operand.clear();
+  g.sourceContour.clear();
+  for (std::size_t c = 0; c < prep.size(); ++c) {
+    const auto& pr = prep[c];
+    const int contour = static_cast<int>(c);
+    const auto& src = in.contours[pr.source];
+    for (std::size_t k = 0; k < pr.p.size(); ++k) {
+      const int seg = segFirst[c] + static_cast<int>(k);
+      const double dx = static_cast<double>(b[seg].x - a[seg].x), dy = static_cast<double>(b[seg].y - a[seg].y);
+      TopoNode v;
+      v.contour = contour;
+      v.vertex = pr.vertex[k];
+      v.segment = seg;
+      v.dx = dx;
+      v.dy = dy;
+      v.x = src[pr.vertex[k]].first;
+      v.y = src[pr.vertex[k]].second;
+      g.nodes.push_back(v);
+      for (const OnSeg& o : onSeg[seg]) {
+        TopoNode x;
+        x.contour = contour;
+        x.segment = seg;
+        x.dx = dx;
+        x.dy = dy;
+        x.x = point[o.pair].first;
+        x.y = point[o.pair].second;
+        pairNode[o.pair][o.side] = static_cast<int>(g.nodes.size());
+        g.nodes.push_back(x);
+      }
+    }
+    g.contourStart.push_back(static_cast<int>(g.nodes.size()));
+    g.operand.push_back(pr.operand);
+    g.sourceContour.push_back(pr.source);
+  }
+  for (std::size_t q = 0; q < found.crossings.size(); ++q) {
+    const int n0 = pairNode[q][0], n1 = pairNode[q][1];
+    const int i = found.crossings[q].first, j = found.crossings[q].second;
+    g.nodes[n0].twin = n1;
+    g.nodes[n1].twin = n0;
+    // turn: sign of (other direction x own direction).
+    g.nodes[n0].turn = Sign(CrossDir(a[j], b[j], a[i], b[i]));
+    g.nodes[n1].turn = Sign(CrossDir(a[i], b[i], a[j], b[j]));
+  }
+  return out;
+}
+
+}  // namespace offsetcore

@@ -1,0 +1,94 @@
+// Region building from closed polylines that cross each other and themselves.
+//
+// Every contour is cut at its crossings into stretches; the winding number of
+// each operand on both sides of every stretch follows from one known point of
+// each connected group of contours (its leftmost vertex, plus the contours of
+// other groups around it) and from the direction in which the stretch crosses
+// the others. A fill rule on those numbers decides which stretches bound the
+// result; they are turned so that the result lies on their left and chained,
+// crossing by crossing, into closed loops. Offsets (positive winding), welds
+// (union by winding) and the booleans of two outlines (even-odd per operand)
+// all come out of this one walk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "offset/exact.h"
+
+namespace offsetcore {
+
+// Winding numbers of up to two operands on one side of a stretch.
+using Winding = std::array<int, 2>;
+using FillRule = std::function<bool(const Winding&)>;
+
+// One point of the cut contours: an input vertex or a crossing.
+struct TopoNode {
+  double x = 0.0, y = 0.0;
+  int contour = 0;
+  int vertex = -1;  // index of the input vertex it stands for (-1 for a crossing)
+  int segment = 0;  // input segment the node lies on (its start vertex for a vertex)
+  int twin = -1;    // crossing: the node of the other strand at the same point
+  int turn = 0;     // crossing: sign of (other direction x own direction)
+  double dx = 0.0, dy = 0.0;  // direction of the segment the node lies on (or leaves)
+};
+
+// Contours cut at their crossings: nodes of contour c are
+// nodes[contourStart[c] .. contourStart[c + 1]) in order, cyclic.
+struct TopoGraph {
+  std::vector<TopoNode> nodes;
+  std::vector<int> contourStart{0};
+  std::vector<int> operand;        // per contour, 0 or 1
+  std::vector<int> sourceContour;  // per contour, its index among the input contours
+  FixedFrame frame;
+  int ContourCount() const { return static_cast<int>(operand.size()); }
+};
+
+// One piece of a result loop: nodes first..last of one contour (cyclic),
+// walked backwards when reversed (from last down to first).
+struct LoopPiece {
+  int contour = 0;
+  int first = 0;  // node index (global)
+  int last = 0;   // node index (global)
+  bool reversed = false;
+};
+using Loop = std::vector<LoopPiece>;
+
+struct RegionResult {
+  std::vector<Loop> loops;
+  // The graph was not consistent (touching input that the caller should
+  // perturb again); loops may be incomplete.
+  bool inconsistent = false;
+};
+
+struct RegionOptions {
+  FillRule inside;
+  // Add the winding numbers of the contours of other groups at each group's
+  // reference point (groups nested in others); without it every group starts
+  // from the outside.
+  bool nestedGroups = false;
+};
+
+RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options);
+
+// Nodes of one piece, in walking order.
+void PieceNodes(const TopoGraph& g, const LoopPiece& piece, std::vector<int>& out);
+
+// Input of the geometric cut: closed contours (the last point repeats the
+// first) with their operands.
+struct CutInput {
+  std::vector<std::vector<std::pair<double, double>>> contours;
+  std::vector<int> operand;
+};
+struct CutResult {
+  TopoGraph graph;
+  bool degenerate = false;  // some segments touch without crossing
+  int crossingCount = 0;
+};
+// Finds every crossing of the contours (themselves and each other) and
+// builds the cut graph. Consecutive repeated points are merged.
+CutResult CutContours(const CutInput& in);
+
+}  // namespace offsetcore

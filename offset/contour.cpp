@@ -1,0 +1,88 @@
+#include "offset/contour.h"
+
+#include <cmath>
+
+#include "path/path.h"
+
+namespace {
+
+// Vertex i of an n-vertex outline moves by (n + 4 - i) steps in x and y; the
+// step shrinks with the count so that no vertex moves by more than 0.05.
+void PerturbForOffset(DoubleChemin& v) {
+  const int n = v.Count();
+  const double step = std::min(0.001, 0.05 / (n + 4));
+  for (int i = 0; i < n; ++i) {
+    v.vertices[i].x += (n + 4 - i) * step;
+    v.vertices[i].y += (n + 4 - i) * step;
+  }
+}
+
+void Finish(EPathArray& results, std::size_t from) {
+  for (std::size_t k = from; k < results.size(); ++k) {
+    results[k]->RecalcBounds(1);
+    results[k]->Select(0);
+  }
+}
+
+}  // namespace
+
+void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const ContourOptions& options,
+                         EPathArray& results) {
+  const double miter = options.miterAllowance < 0 ? 2.0 * distance : options.miterAllowance;
+  DoubleChemin q;
+  q.orientation = source.orientation;
+  if (side == 0) {
+    source.RotateStartTo(source.FindTopVertex());
+  } else if (options.trimCorners) {
+    source.TrimSharpCorners(distance, source.orientation);
+  }
+  source.OffsetBy(side, q, distance, options.joinStyle, miter, options.bezierRound);
+  q.nextId = source.nextId + 1;
+  if (side == 0) {
+    q.PerturbVertices();
+    q.RotateStartTo(q.FindTopVertex());
+  }
+  if (q.Count() <= 2) return;
+  DoubleChemin split;
+  split.orientation = q.orientation;
+  q.SplitAtSelfIntersections(split);
+  split.CopySegmentInfo(source);
+  split.nextId = q.nextId;
+  split.BuildResultPaths(options.mode, results, distance, source, side == 0 ? 1 : 0, 1);
+}
+
+void BuildPathContours(EPath& path, double distance, bool outer, bool inner, const ContourOptions& options,
+                       EPathArray& results) {
+  const std::size_t from = results.size();
+  if (path.m_kinds.size() < 3 || distance < 0.001) return;
+  EPath w;
+  w.CopyFrom(&path);
+  DoubleChemin v;
+  v.LoadPath(&w, 1.0, distance > 200 ? 1 : 0, 0, 0);
+  PerturbForOffset(v);
+  w.SnapEndToStart();
+  const int d = static_cast<int>(distance);
+  if (w.m_closed || w.EndsMeet()) {
+    v.RotateStartTo(v.FindTopVertex());
+    if (outer) {
+      DoubleChemin source = v;
+      source.segments = v.segments;
+      source.orientation = w.m_orientation;
+      OffsetLoadedOutline(source, 0, d, options, results);
+    }
+    if (inner) {
+      DoubleChemin source = v;
+      source.segments = v.segments;
+      source.orientation = w.m_orientation;
+      OffsetLoadedOutline(source, 1, d, options, results);
+    }
+  } else {
+    w.ConvertToPolyline(1.0);
+    for (int side : {1, 0}) {
+      auto out = std::make_unique<EPath>();
+      w.BuildOffsetPolyline(distance, side, 0, out.get());
+      if (out->m_points.size() > 1) results.push_back(std::move(out));
+    }
+  }
+  Finish(results, from);
+}

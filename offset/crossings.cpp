@@ -1,0 +1,116 @@
+#include "offset/crossings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace offsetcore {
+
+void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v) {
+  if (v.size() < 2) return;
+  std::uint64_t maxKey = 0;
+  for (const auto& e : v) maxKey |= e.first;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> tmp(v.size());
+  constexpr int kDigit = 16;
+  for (int shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += kDigit) {
+    std::vector<std::size_t> count((1u << kDigit) + 1, 0);
+    for (const auto& e : v) ++count[((e.first >> shift) & 0xFFFF) + 1];
+    for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+    for (const auto& e : v) tmp[count[(e.first >> shift) & 0xFFFF]++] = e;
+    v.swap(tmp);
+  }
+}
+
+CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
+                             const std::function<bool(int, int)>& skip) {
+  CrossingSearch out;
+  const std::size_t n = std::min(a.size(), b.size());
+  if (n < 2) return out;
+
+  std::int64_t minX = std::numeric_limits<std::int64_t>::max(), minY = minX;
+  std::int64_t maxX = std::numeric_limits<std::int64_t>::min(), maxY = maxX;
+  long double extentSum = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    minX = std::min({minX, a[k].x, b[k].x});
+    maxX = std::max({maxX, a[k].x, b[k].x});
+    minY = std::min({minY, a[k].y, b[k].y});
+    maxY = std::max({maxY, a[k].y, b[k].y});
+    extentSum += std::max(std::llabs(b[k].x - a[k].x), std::llabs(b[k].y - a[k].y));
+  }
+  // Cells about twice as large as the mean segment, never so small that the
+  // double arithmetic of the binning below could misplace a segment, and
+  // never more than 2^30 to a side.
+  const long double span = std::max<long double>(static_cast<long double>(maxX - minX), maxY - minY);
+  long double cell = std::max<long double>(2.0L * extentSum / n, 4096.0L);
+  cell = std::max(cell, span / static_cast<long double>(1 << 30) + 1.0L);
+  const std::int64_t cellSize = static_cast<std::int64_t>(cell);
+  const double margin = 1024.0;  // fixed-grid units added around each segment
+
+  auto column = [&](double x) { return static_cast<std::int64_t>(std::floor(x / cellSize)); };
+  const std::int64_t maxCol = (maxX - minX) / cellSize + 1, maxRow = (maxY - minY) / cellSize + 1;
+
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+  entries.reserve(n * 2 + 16);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x0 = static_cast<double>(a[k].x - minX), y0 = static_cast<double>(a[k].y - minY);
+    const double x1 = static_cast<double>(b[k].x - minX), y1 = static_cast<double>(b[k].y - minY);
+    const double lx = std::min(x0, x1), hx = std::max(x0, x1);
+    const double ly = std::min(y0, y1), hy = std::max(y0, y1);
+    const std::int64_t c0 = std::max<std::int64_t>(0, column(lx - margin));
+    const std::int64_t c1 = std::min<std::int64_t>(maxCol, column(hx + margin));
+    for (std::int64_t c = c0; c <= c1; ++c) {
+      // The segment's y-range over this column, widened by the margin.
+      double ya = ly, yb = hy;
+      if (hx > lx) {
+        const double xs = std::max(lx, static_cast<double>(c * cellSize) - margin);
+        const double xe = std::min(hx, static_cast<double>((c + 1) * cellSize) + margin);
+        const double ys = y0 + (y1 - y0) * ((xs - x0) / (x1 - x0));
+        const double ye = y0 + (y1 - y0) * ((xe - x0) / (x1 - x0));
+        ya = std::max(ly, std::min(ys, ye));
+        yb = std::min(hy, std::max(ys, ye));
+      }
+      const std::int64_t r0 = std::max<std::int64_t>(0, column(ya - margin));
+      const std::int64_t r1 = std::min<std::int64_t>(maxRow, column(yb + margin));
+      for (std::int64_t r = r0; r <= r1; ++r)
+        entries.emplace_back((static_cast<std::uint64_t>(c) << 32) | static_cast<std::uint64_t>(r),
+                             static_cast<std::uint32_t>(k));
+    }
+  }
+  RadixSortKeys(entries);
+
+  std::vector<std::uint32_t> run;
+  for (std::size_t s = 0; s < entries.size();) {
+    std::size_t e = s + 1;
+    while (e < entries.size() && entries[e].first == entries[s].first) ++e;
+    if (e - s >= 2) {
+      run.clear();
+      for (std::size_t q = s; q < e; ++q) run.push_back(entries[q].second);
+      for (std::size_t p = 0; p < run.size(); ++p) {
+        const int i0 = static_cast<int>(run[p]);
+        const std::int64_t ilx = std::min(a[i0].x, b[i0].x), ihx = std::max(a[i0].x, b[i0].x);
+        const std::int64_t ily = std::min(a[i0].y, b[i0].y), ihy = std::max(a[i0].y, b[i0].y);
+        for (std::size_t q = p + 1; q < run.size(); ++q) {
+          const int j0 = static_cast<int>(run[q]);
+          if (std::max(a[j0].x, b[j0].x) < ilx || std::min(a[j0].x, b[j0].x) > ihx ||
+              std::max(a[j0].y, b[j0].y) < ily || std::min(a[j0].y, b[j0].y) > ihy)
+            continue;
+          const int i = std::min(i0, j0), j = std::max(i0, j0);
+          if (i == j || (skip && skip(i, j))) continue;
+          const SegmentMeet m = ClassifySegments(a[i], b[i], a[j], b[j]);
+          if (m == SegmentMeet::kCross) {
+            out.crossings.push_back({i, j});
+          } else if (m == SegmentMeet::kTouch && !out.degenerate) {
+            out.degenerate = true;
+            out.firstTouch = {i, j};
+          }
+        }
+      }
+    }
+    s = e;
+  }
+  std::sort(out.crossings.begin(), out.crossings.end());
+  out.crossings.erase(std::unique(out.crossings.begin(), out.crossings.end()), out.crossings.end());
+  return out;
+}
+
+}  // namespace offsetcore

@@ -1,0 +1,44 @@
+// Finding the crossings among many segments without testing every pair.
+//
+// The segments are binned into the cells of a sparse grid whose cell size
+// follows the segments' own lengths (only occupied cells exist, found by
+// sorting cell keys), and only segments sharing a cell are compared, with the
+// exact predicates of exact.h. The result lists each crossing pair once, in
+// increasing (first, second) order, which is the order a plain double loop
+// over the segments would find them in.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "offset/exact.h"
+
+namespace offsetcore {
+
+struct CrossingPair {
+  int first = 0;   // the smaller segment index
+  int second = 0;  // the larger one
+  bool operator==(const CrossingPair& o) const { return first == o.first && second == o.second; }
+  bool operator<(const CrossingPair& o) const {
+    return first != o.first ? first < o.first : second < o.second;
+  }
+};
+
+struct CrossingSearch {
+  std::vector<CrossingPair> crossings;
+  // Segments that touch (an end on the other, or overlapping along a line)
+  // without crossing: the input is not in general position.
+  bool degenerate = false;
+  CrossingPair firstTouch;
+};
+
+// Segment k runs from a[k] to b[k]. skip(i, j), i < j, excludes a pair from
+// the search (neighbours along a contour, pairs of one operand, ...).
+CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
+                             const std::function<bool(int, int)>& skip);
+
+// Sorts 64-bit keys with their payloads (least significant digit first).
+void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v);
+
+}  // namespace offsetcore

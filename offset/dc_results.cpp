@@ -1,0 +1,271 @@
+// Building result paths from an outline split at its self-crossings.
+//
+// The split outline runs through every crossing twice. Which loops are
+// results follows from the winding number of the outline around each piece
+// between crossings (offset.h's region walk): an offset keeps the region the
+// outline winds around in the source's own direction, so loops where the
+// offset turned back over itself, or passed closer to the source than the
+// distance, drop out without any test of their own.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "offset/arrangement.h"
+#include "offset/double_chemin.h"
+#include "path/path.h"
+
+namespace {
+
+using offsetcore::BuildRegion;
+using offsetcore::LoopPiece;
+using offsetcore::RegionOptions;
+using offsetcore::TopoGraph;
+using offsetcore::TopoNode;
+
+struct PointKey {
+  double x, y;
+  bool operator==(const PointKey& o) const { return x == o.x && y == o.y; }
+};
+struct PointHash {
+  std::size_t operator()(const PointKey& k) const {
+    const std::hash<double> h;
+    return h(k.x) * 1000003u ^ h(k.y);
+  }
+};
+
+double SignedArea(const std::vector<CSuperAray>& v) {
+  long double a = 0;
+  for (std::size_t i = 0; i + 1 < v.size(); ++i)
+    a += static_cast<long double>(v[i].x) * v[i + 1].y - static_cast<long double>(v[i + 1].x) * v[i].y;
+  if (!v.empty() && (v.front().x != v.back().x || v.front().y != v.back().y))
+    a += static_cast<long double>(v.back().x) * v.front().y - static_cast<long double>(v.front().x) * v.back().y;
+  return static_cast<double>(a / 2);
+}
+
+// The graph of a split outline (one contour; the closing vertex left out).
+TopoGraph GraphOfSplit(const DoubleChemin& split) {
+  TopoGraph g;
+  std::vector<CSuperAray> const& v = split.vertices;
+  int n = split.Count();
+  if (n >= 2 && v[n - 1].x == v[0].x && v[n - 1].y == v[0].y) --n;
+  double maxAbs = 0;
+  for (int i = 0; i < n; ++i) maxAbs = std::max({maxAbs, std::fabs(v[i].x), std::fabs(v[i].y)});
+  g.frame = offsetcore::FixedFrame(maxAbs);
+  g.nodes.resize(n);
+  std::unordered_map<PointKey, std::vector<int>, PointHash> at;
+  for (int i = 0; i < n; ++i) {
+    TopoNode& t = g.nodes[i];
+    t.x = v[i].x;
+    t.y = v[i].y;
+    t.contour = 0;
+    const bool midpoint = v[i].origin == 2;
+    t.vertex = (v[i].isCrossing || midpoint) ? -1 : i;
+    t.segment = i;
+    if (v[i].isCrossing) at[{v[i].x, v[i].y}].push_back(i);
+  }
+  // Directions: along the outline through the node.
+  for (int i = 0; i < n; ++i) {
+    const int prev = (i - 1 + n) % n, next = (i + 1) % n;
+    TopoNode& t = g.nodes[i];
+    if (t.vertex >= 0) {
+      t.dx = v[next].x - v[i].x;
+      t.dy = v[next].y - v[i].y;
+    } else {
+      t.dx = v[next].x - v[prev].x;
+      t.dy = v[next].y - v[prev].y;
+    }
+  }
+  for (auto& [key, list] : at) {
+    if (list.size() != 2) continue;  // a crossing without exactly one twin is passed through
+    const int p = list[0], q = list[1];
+    g.nodes[p].twin = q;
+    g.nodes[q].twin = p;
+    for (int k : {p, q}) {
+      const int other = k == p ? q : p;
+      int turn = v[k].crossTurn;
+      if (turn == 0) {
+        const double c = g.nodes[other].dx * g.nodes[k].dy - g.nodes[other].dy * g.nodes[k].dx;
+        turn = c > 0 ? 1 : (c < 0 ? -1 : 0);
+      }
+      g.nodes[k].turn = turn;
+    }
+    if (g.nodes[p].turn == 0 || g.nodes[q].turn == 0 || g.nodes[p].turn == g.nodes[q].turn) {
+      g.nodes[p].twin = g.nodes[q].twin = -1;  // not a usable crossing
+    }
+  }
+  g.contourStart = {0, n};
+  g.operand = {0};
+  g.sourceContour = {0};
+  return g;
+}
+
+// The vertices of a loop, walked in the outline's own direction when
+// forward is set (pieces reversed back), else as the region walk gives them.
+void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcore::Loop& loop, bool outlineOrder,
+                  std::vector<CSuperAray>& out) {
+  std::vector<int> nodes;
+  auto take = [&](const LoopPiece& piece, bool flip) {
+    LoopPiece p = piece;
+    if (flip) p.reversed = !p.reversed;
+    nodes.clear();
+    offsetcore::PieceNodes(g, p, nodes);
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+      if (k == 0 && !out.empty()) continue;
+      out.push_back(split.vertices[nodes[k]]);
+      out.back().isUsed = 0;
+    }
+  };
+  out.clear();
+  if (outlineOrder) {
+    for (auto it = loop.rbegin(); it != loop.rend(); ++it) take(*it, true);
+  } else {
+    for (const LoopPiece& p : loop) take(p, false);
+  }
+  if (!out.empty() && (out.front().x != out.back().x || out.front().y != out.back().y)) out.push_back(out.front());
+}
+
+}  // namespace
+
+void DoubleChemin::AppendResultPath(EPathArray& results, int /*flag*/) const {
+  if (vertices.empty()) return;
+  auto e = std::make_unique<EPath>();
+  e->m_classWord = resultFlag;
+  StoreToPath(e.get(), 0);
+  e->RecalcBounds(1);
+  if (e->m_kinds.empty()) return;
+  CRect b;
+  e->GetBounds(&b, 0);
+  e->m_closed = 1;
+  if (e->m_points.front() != e->m_points.back()) e->m_points.front() = e->m_points.back();
+  if (std::abs(b.right - b.left) > 100 && std::abs(b.bottom - b.top) > 100) results.push_back(std::move(e));
+}
+
+void DoubleChemin::CollectCrossingPairs(int from, int to, std::vector<CPoint>& pairs) const {
+  std::unordered_map<PointKey, std::vector<int>, PointHash> at;
+  for (int i = 0; i < Count(); ++i)
+    if (vertices[i].isCrossing) at[{vertices[i].x, vertices[i].y}].push_back(i);
+  for (int k = std::max(from + 1, 0); k < to && k < Count(); ++k) {
+    if (!vertices[k].isCrossing) continue;
+    int t = 0;
+    for (int j : at[{vertices[k].x, vertices[k].y}])
+      if (j != k) {
+        t = j;
+        break;
+      }
+    if (t > k) pairs.push_back(CPoint(k, t));
+  }
+}
+
+void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, const DoubleChemin& source,
+                                    int outward, int nested) {
+  resultFlag = (mode == 0 && outward) ? 1 : 0;
+  distance = dist;
+  if (Count() < 2) return;
+  const TopoGraph g = GraphOfSplit(*this);
+  if (g.nodes.size() < 3) return;
+
+  // The offset keeps the region the outline winds around in the source's
+  // direction (the source's area decides; its flag serves an empty source).
+  int sense = orientation == 1 ? -1 : 1;
+  const double area = SignedArea(source.vertices);
+  if (area != 0) sense = area > 0 ? 1 : -1;
+  RegionOptions opt;
+  opt.inside = [sense](const offsetcore::Winding& w) { return sense * w[0] >= 1; };
+  const offsetcore::RegionResult region = BuildRegion(g, opt);
+
+  struct Found {
+    std::vector<CSuperAray> v;
+    double area = 0;
+    int first = 0;
+  };
+  std::vector<Found> loops;
+  for (const offsetcore::Loop& loop : region.loops) {
+    Found f;
+    LoopVertices(*this, g, loop, sense < 0, f.v);
+    if (f.v.size() < 3) continue;
+    f.area = std::fabs(SignedArea(f.v));
+    f.first = loop.front().first;
+    loops.push_back(std::move(f));
+  }
+  // The loop with the largest area comes first (the main loop); the others
+  // follow in the order of the outline.
+  std::stable_sort(loops.begin(), loops.end(), [](const Found& a, const Found& b) { return a.first < b.first; });
+  auto main = std::max_element(loops.begin(), loops.end(), [](const Found& a, const Found& b) { return a.area < b.area; });
+  if (main != loops.end()) std::rotate(loops.begin(), main, main + 1);
+
+  for (std::size_t k = 0; k < loops.size(); ++k) {
+    if (k > 0 && !nested) break;
+    DoubleChemin q;
+    q.CopySegmentInfo(*this);
+    q.orientation = orientation;
+    q.distance = dist;
+    q.resultFlag = resultFlag;
+    q.vertices = std::move(loops[k].v);
+    q.AppendResultPath(results, 0);
+  }
+}
+
+void DoubleChemin::BuildNestedResultPaths(EPathArray& results, int i, int j, int dist,
+                                          const DoubleChemin& source, int outward) {
+  // The loops between the two crossings are results of the whole outline's
+  // region walk; tracing them is BuildResultPaths' work.
+  const int lo = std::min(i, j) + 1, hi = std::max(i, j) - 1;
+  std::vector<CPoint> pairs;
+  CollectCrossingPairs(lo, hi, pairs);
+  distance = dist;
+  for (const CPoint& p : pairs) TraceResultLoop(results, p.x, p.y, dist, source, outward);
+}
+
+void DoubleChemin::TraceResultLoop(EPathArray& results, int i, int j, int dist, const DoubleChemin& source,
+                                   int outward) {
+  // The stretch from crossing i to its twin j as a loop of its own, kept when
+  // it stays at the distance from the source.
+  const int r0 = std::min(i, j), s = std::max(i, j);
+  if (r0 == s || r0 < 0 || s >= Count()) return;
+  DoubleChemin q;
+  q.orientation = orientation;
+  q.distance = distance;
+  q.resultFlag = resultFlag;
+  q.CopySegmentInfo(*this);
+  q.vertices.push_back(vertices[r0]);
+  const int T = static_cast<int>(outward ? 0.98 * dist : 0.84 * dist);
+  bool valid = true;
+  const CRect b = source.bounds;
+  ProbeScope scope(source);
+  for (int r = r0 + 1; r < s && valid; ++r) {
+    const CSuperAray& v = vertices[r];
+    if (v.isUsed && !v.isCrossing) valid = false;
+    q.vertices.push_back(v);
+    vertices[r].isUsed = 1;
+    const int x = static_cast<int>(v.x), y = static_cast<int>(v.y);
+    if (x < std::min(b.left, b.right) || x > std::max(b.left, b.right) || y < std::min(b.top, b.bottom) ||
+        y > std::max(b.top, b.bottom)) {
+      valid = false;
+      break;
+    }
+    double d = source.DistanceToContour(x, y, dist);
+    if (!outward && r == r0 + 1 && std::fabs(dist - d) < T && !source.ContainsPoint(x, y)) d = 0;
+    if (std::fabs(dist - d) > T) valid = false;
+  }
+  if (s != Count() - 1) q.vertices.push_back(vertices[s]);
+  if (valid) q.AppendResultPath(results, 0);
+}
+
+int DoubleChemin::ResolveSelfCrossings(EPathArray& results) {
+  if (vertices.empty()) return 0;
+  DoubleChemin split;
+  split.orientation = orientation;
+  if (SplitAtSelfIntersections(split) == 0) return 0;
+  split.CopySegmentInfo(*this);
+  const TopoGraph g = GraphOfSplit(split);
+  RegionOptions opt;
+  opt.inside = [](const offsetcore::Winding& w) { return (w[0] & 1) != 0; };
+  const offsetcore::RegionResult region = BuildRegion(g, opt);
+  for (const offsetcore::Loop& loop : region.loops) {
+    DoubleChemin q;
+    q.CopySegmentInfo(split);
+    LoopVertices(split, g, loop, false, q.vertices);
+    q.AppendResultPath(results, 0);
+  }
+  return 1;
+}

@@ -1,0 +1,245 @@
+// Storing an outline back into a path element, restoring the arcs and curves
+// its vertices came from.
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
+
+#include "geometry/bezgen.h"
+#include "geometry/scalcul.h"
+#include "geometry/settings.h"
+#include "offset/double_chemin.h"
+#include "path/path.h"
+
+namespace {
+
+constexpr int kNear = 60;
+
+CPoint Trunc(const CSuperAray& v) { return CPoint(static_cast<int>(v.x), static_cast<int>(v.y)); }
+int Manhattan(CPoint a, CPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+
+long long RecordKey(int id, signed char kind) {
+  return (static_cast<long long>(kind) << 40) ^ static_cast<long long>(static_cast<unsigned>(id));
+}
+
+void AppendLine(EPath* path, CPoint p) {
+  path->m_kinds.push_back(kNodeLine);
+  path->m_points.push_back(p);
+}
+
+}  // namespace
+
+void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
+  if (path == nullptr) return;
+  path->m_points.clear();
+  path->m_kinds.clear();
+  if (vertices.empty()) return;
+  std::vector<CPoint>& pts = path->m_points;
+  std::vector<int>& kinds = path->m_kinds;
+
+  // First record of each source id.
+  std::unordered_map<long long, int> recordOf;
+  if (tangentFit == 0) {
+    recordOf.reserve(segments.size() * 2);
+    for (int k = 0; k < static_cast<int>(segments.size()); ++k)
+      recordOf.emplace(RecordKey(segments[k].id, segments[k].idKind), k);
+  }
+
+  kinds.push_back(kNodeMove);
+  pts.push_back(Trunc(vertices[0]));
+  CPoint cur = pts.back();
+  const int last = Count() - 1;
+  int i = 1;
+  std::vector<CPoint> run;
+  while (i <= last) {
+    run.clear();
+    int runAdded = 0;
+    bool startMark = false, endMark = false, lastIsStart = false, crossing = false;
+    const CSuperAray& head = vertices[i];
+    if (head.IsBezierVertex() && head.mark == 0) {
+      startMark = true;
+      const CSuperAray& before = vertices[i - 1];
+      if (head.Continues(before) && before.mark == 2 && Manhattan(Trunc(before), cur) > kNear) {
+        run.push_back(Trunc(before));
+        runAdded = 1;
+        cur = run.back();
+      }
+    }
+    const int f = i;
+    if (head.mark == 0) startMark = true;
+    if (head.mark == 2) endMark = true;
+    const bool chained = head.Continues(vertices[i - 1]);
+    if (Manhattan(Trunc(head), cur) < kNear && i != last) {
+      ++i;
+      continue;
+    }
+    run.push_back(Trunc(head));
+    cur = run.back();
+    if (head.isCrossing) crossing = true;
+    ++i;
+    const SInfoStruct* rec = nullptr;
+    if (tangentFit == 0) {
+      auto it = recordOf.find(RecordKey(head.id, head.idKind));
+      if (it != recordOf.end()) rec = &segments[it->second];
+    }
+    while (i <= last && vertices[i].SameSource(head)) {
+      if (vertices[i].isCrossing) crossing = true;
+      if (Manhattan(Trunc(vertices[i]), cur) > kNear) {
+        run.push_back(Trunc(vertices[i]));
+        cur = run.back();
+      }
+      ++i;
+    }
+    const int m = i - 1;
+    if (vertices[m].mark == 2) endMark = true;
+    if (vertices[m].mark == 0) {
+      startMark = true;
+      lastIsStart = true;
+    }
+
+    if (head.IsPlainVertex()) {
+      const CPoint P = run.back();
+      const int np = static_cast<int>(pts.size());
+      if (np >= 2) {
+        const int lastKind = kinds.back();
+        if (lastKind == kNodeArc && np >= 4) {
+          const CPoint c = pts[np - 3], e = pts[np - 1];
+          if (std::fabs(SCalcul::Distance(c.x, c.y, P.x, P.y) - SCalcul::Distance(c.x, c.y, e.x, e.y)) < 0.001) {
+            pts[np - 1] = P;
+            continue;
+          }
+        } else if (lastKind == kNodeLine) {
+          const CPoint A = pts[np - 2], B = pts[np - 1];
+          if (std::fabs(SCalcul::GetCornerAngle(A.x, A.y, B.x, B.y, P.x, P.y)) < 0.0001 ||
+              SCalcul::DistancePointToLine(P.x, P.y, A.x, A.y, B.x, B.y) < 5) {
+            pts[np - 1] = P;
+            continue;
+          }
+        }
+      }
+      AppendLine(path, P);
+      continue;
+    }
+
+    if (head.IsArcVertex()) {
+      if (rec && static_cast<int>(run.size()) == rec->count && !crossing) {
+        kinds.push_back(rec->kind);
+        pts.push_back(rec->points[1]);
+        pts.push_back(rec->points[2]);
+        pts.push_back(rec->points[3]);
+        continue;
+      }
+      if (run.size() <= 2) {
+        for (const CPoint& p : run) AppendLine(path, p);
+        continue;
+      }
+      const CPoint C = vertices[m].curvePoints[1];
+      const int d = vertices[m].curvePoints[2].x;
+      if (!chained) {
+        const double r1 = SCalcul::Distance(C.x, C.y, run[1].x, run[1].y);
+        const double r2 = SCalcul::Distance(C.x, C.y, pts.back().x, pts.back().y);
+        const double r3 = SCalcul::Distance(C.x, C.y, run.back().x, run.back().y);
+        if (std::fabs(r1 - r2) > 12 || std::fabs(r1 - r3) > 12) {
+          for (const CPoint& p : run) AppendLine(path, p);
+          continue;
+        }
+      }
+      kinds.push_back(kNodeArc);
+      pts.push_back(C);
+      pts.push_back(CPoint(d, 0));
+      pts.push_back(run.back());
+      continue;
+    }
+
+    // A Bezier run.
+    if (rec && static_cast<int>(run.size()) == rec->count + runAdded && !crossing) {
+      kinds.push_back(rec->kind);
+      pts.push_back(rec->points[1]);
+      pts.push_back(rec->points[2]);
+      pts.push_back(rec->points[3]);
+      continue;
+    }
+    if (run.size() < 4) {
+      for (const CPoint& p : run) AppendLine(path, p);
+      continue;
+    }
+    if (startMark && endMark && f > 0 && i <= last) {
+      const CSuperAray& before = vertices[f - 1];
+      const CPoint* cp = vertices[f].curvePoints;
+      if (!lastIsStart) {
+        if (std::fabs(before.x - cp[0].x) + std::fabs(before.y - cp[0].y) < 2) {
+          kinds.push_back(kNodeBezier);
+          pts.push_back(cp[1]);
+          pts.push_back(cp[2]);
+          pts.push_back(cp[3]);
+          continue;
+        }
+      } else if (std::fabs(before.x - cp[3].x) + std::fabs(before.y - cp[3].y) < 2) {
+        kinds.push_back(kNodeBezier);
+        pts.push_back(cp[2]);
+        pts.push_back(cp[1]);
+        pts.push_back(cp[0]);
+        continue;
+      }
+    }
+    FitBezierRun(run, path, f, m, tangentFit);
+  }
+  const CPoint end = Trunc(vertices[last]);
+  if (Manhattan(end, pts.back()) > 1) AppendLine(path, end);
+}
+
+void DoubleChemin::FitBezierRun(std::vector<CPoint>& run, EPath* path, int firstIndex, int lastIndex,
+                                int tangentFit) const {
+  if (run.empty()) return;
+  const double savedTolerance = BezierFitTolerance;
+  const int savedIterations = BezierFitIterations;
+  const double savedScale = BezierFitScale;
+  BezierFitIterations = 5;
+  BezierFitTolerance = 55.0;
+  BezierFitScale = 10000.0;
+  const CPoint S = run.front();
+  std::vector<CPoint> poly = run, out;
+  std::vector<int> types;
+  SBezGen gen;
+  if (firstIndex >= 0 && lastIndex >= 0 && tangentFit && firstIndex < Count() && lastIndex < Count()) {
+    const CPoint* a = vertices[firstIndex].curvePoints;
+    const CPoint* b = vertices[lastIndex].curvePoints;
+    gen.FitCurvesWithTangents(poly, out, types, 0, 1, a[1].x - a[0].x, a[1].y - a[0].y, b[2].x - b[3].x,
+                              b[2].y - b[3].y);
+  } else {
+    gen.FitCurves(poly, out, types, 0);
+  }
+  BezierFitTolerance = savedTolerance;
+  BezierFitIterations = savedIterations;
+  // The fitting scale goes back too, so later fits are not changed by this one.
+  BezierFitScale = savedScale;
+
+  std::size_t k = 0;
+  bool lastWasPoint = false;
+  for (std::size_t e = 0; e < types.size(); ++e) {
+    if (types[e] == 0) {
+      if (k >= out.size()) break;
+      if (!(lastWasPoint && k > 0 && Manhattan(out[k], out[k - 1]) <= kNear)) AppendLine(path, out[k]);
+      k += 1;
+      lastWasPoint = true;
+    } else {
+      if (k + 2 >= out.size()) break;
+      if (e == 0 && path->m_points.back() != S) AppendLine(path, S);
+      path->m_kinds.push_back(kNodeBezier);
+      path->m_points.push_back(out[k]);
+      path->m_points.push_back(out[k + 1]);
+      path->m_points.push_back(out[k + 2]);
+      k += 3;
+      lastWasPoint = false;
+    }
+  }
+}
+
+int DoubleChemin::FitArcThroughRun(const std::vector<CPoint>& points, CPoint* centre, int* direction) {
+  if (points.size() < 3) return 0;
+  const CPoint a = points.front(), b = points[(points.size() - 1) / 2], c = points.back();
+  int flag = 0;
+  SCalcul::GetCircleCenter(centre, a.x, a.y, b.x, b.y, c.x, c.y, &flag);
+  if (flag != 0) return 0;  // no usable centre
+  *direction = SCalcul::IsClockwiseTurnInt(a.x, a.y, b.x, b.y, c.x, c.y);
+  return 1;
+}
