@@ -18,6 +18,7 @@
 
 #include "elements/shape.h"
 #include "geometry/matrice.h"
+#include "path/path_booleans.h"
 #include "platform/types.h"
 
 class CFile;
@@ -257,6 +258,26 @@ public:
     double DistanceToOutline(int x, int y, double tolerance) const { return DistanceToPolyline(x, y, tolerance); }
     // A new polyline of the flattened outline (the arguments are not used).
     EPath* CloneAsPolyline(int a, int b) { return CloneTransformed(a, b); }
+
+    // ---- booleans and welds (done by the offset engine) ----
+    // Union of two closed outlines; null when they do not overlap.
+    EPath* WeldPath(EPath* other);
+    // The region common to both; null when there is none.
+    EPath* IntersectPath(EPath* other);
+    // This outline minus the other; a copy of this one when the bounds do not
+    // meet; null when the outlines do not cross.
+    EPath* SubtractPath(EPath* other);
+    // Welds overlapping outer contours and treats the holes against them;
+    // 1 when done, 0 when both input lists are empty or on cancel.
+    int WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
+                        EPathList& holes);
+    int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output);
+    // The open pieces of this outline and its copy moved by (dx, dy).
+    int ShadowPieces(void* document, int dx, int dy, EPathList& output, int mode);
+    int AddDifferencePieces(DocView* view, EPath* other, EPathList& output, int mode);
+    // One path per contour (closed when its ends meet, kept when larger than
+    // 10 by 10 units, with this path's style) appended to output.
+    void SplitContours(EPathList& output);
 
     // ---- members, in declaration order ----
     CPoint m_topPrev;

@@ -1,0 +1,782 @@
+#include "offset/booleans.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "geometry/scalcul.h"
+#include "offset/arrangement.h"
+#include "offset/crossings.h"
+#include "path/path.h"
+
+namespace {
+
+using offsetcore::BuildRegion;
+using offsetcore::CutContours;
+using offsetcore::CutInput;
+using offsetcore::CutResult;
+using offsetcore::FillRule;
+using offsetcore::Loop;
+using offsetcore::LoopPiece;
+using offsetcore::RegionOptions;
+using offsetcore::TopoGraph;
+using offsetcore::Winding;
+
+// No vertex moves by more than this while the operands are nudged apart.
+constexpr double kMaxShift = 0.05;
+constexpr int kAttempts = 4;
+
+long long RecordKey(int id, signed char kind) {
+  return (static_cast<long long>(kind) << 40) ^ static_cast<long long>(static_cast<unsigned>(id));
+}
+
+void CloseExactly(DoubleChemin& d) {
+  if (d.vertices.size() >= 2) {
+    d.vertices.front().x = d.vertices.back().x;
+    d.vertices.front().y = d.vertices.back().y;
+  }
+}
+
+double SignedArea(const std::vector<CSuperAray>& v) {
+  long double a = 0;
+  for (std::size_t i = 0; i + 1 < v.size(); ++i)
+    a += static_cast<long double>(v[i].x) * v[i + 1].y - static_cast<long double>(v[i + 1].x) * v[i].y;
+  return static_cast<double>(a / 2);
+}
+
+// A vertex walked against its outline's direction: its curve is described
+// the other way round and gets an id of its own, so that the store step never
+// takes it for the source curve run forward.
+void FlipCurve(CSuperAray& v, std::unordered_map<long long, int>& fresh, int& counter) {
+  v.previousId = -2;
+  if (v.IsPlainVertex()) return;
+  std::swap(v.curvePoints[0], v.curvePoints[3]);
+  if (v.IsArcVertex()) {
+    v.curvePoints[2].x = v.curvePoints[2].x ? 0 : 1;
+  } else {
+    std::swap(v.curvePoints[1], v.curvePoints[2]);
+    if (v.mark == 0)
+      v.mark = 2;
+    else if (v.mark == 2)
+      v.mark = 0;
+  }
+  auto [it, added] = fresh.emplace(RecordKey(v.id, v.idKind), counter);
+  if (added) ++counter;
+  v.id = it->second;
+}
+
+// The vertex that follows a crossing node in its own outline (the closing
+// vertex for a crossing on the last segment).
+CSuperAray FollowingVertex(const TopoGraph& g, const DoubleChemin& outline, int node, int s, int e) {
+  int j = node;
+  for (int step = 0; step < e - s; ++step) {
+    const int next = s + ((j - s) + 1) % (e - s);
+    if (next <= j && !outline.vertices.empty()) return outline.vertices.back();  // wrapped round
+    j = next;
+    if (g.nodes[j].vertex >= 0) break;
+  }
+  return outline.vertices[std::max(0, g.nodes[j].vertex)];
+}
+
+struct LoopRecord {
+  std::vector<CSuperAray> v;
+  int source = 0;  // the outline the loop's first input vertex comes from
+  double area = 0;
+};
+
+struct RegionRun {
+  std::vector<LoopRecord> loops;
+  bool crossed = false;  // some outline crosses another one
+  bool usable = false;
+};
+
+// The region of a set of closed outlines under a fill rule, with the
+// outlines nudged by perturb(attempt) before each try.
+RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>& operands,
+                    const std::function<void(int)>& perturb, const FillRule& rule, bool nested, bool reverseLoops) {
+  RegionRun run;
+  CutResult cut;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (perturb) perturb(attempt);
+    CutInput in;
+    in.contours.resize(outlines.size());
+    in.operand = operands;
+    for (std::size_t c = 0; c < outlines.size(); ++c) {
+      auto& pts = in.contours[c];
+      pts.reserve(outlines[c]->vertices.size());
+      for (const CSuperAray& v : outlines[c]->vertices) pts.emplace_back(v.x, v.y);
+    }
+    cut = CutContours(in);
+    if (!cut.degenerate) break;
+  }
+  const TopoGraph& g = cut.graph;
+  for (const offsetcore::TopoNode& n : g.nodes)
+    if (n.twin >= 0 && g.nodes[n.twin].contour != n.contour) {
+      run.crossed = true;
+      break;
+    }
+  RegionOptions opt;
+  opt.inside = rule;
+  opt.nestedGroups = nested;
+  const offsetcore::RegionResult region = BuildRegion(g, opt);
+  run.usable = true;
+
+  std::unordered_map<long long, int> fresh;
+  int counter = 900000000;
+  int plainIds = 700000000;
+  std::vector<int> nodes;
+  for (const Loop& loop : region.loops) {
+    LoopRecord rec;
+    rec.source = -1;
+    auto take = [&](LoopPiece piece, bool flip) {
+      if (flip) piece.reversed = !piece.reversed;
+      nodes.clear();
+      offsetcore::PieceNodes(g, piece, nodes);
+      const int c = piece.contour;
+      const DoubleChemin& outline = *outlines[g.sourceContour[c]];
+      const int s = g.contourStart[c], e = g.contourStart[c + 1];
+      for (std::size_t k = 0; k < nodes.size(); ++k) {
+        if (k == 0 && !rec.v.empty()) continue;
+        const offsetcore::TopoNode& n = g.nodes[nodes[k]];
+        CSuperAray v;
+        if (n.vertex >= 0) {
+          v = outline.vertices[n.vertex];
+          if (rec.source < 0) rec.source = g.sourceContour[c];
+        } else {
+          // A crossing: a copy of the vertex that follows it in its outline.
+          v = FollowingVertex(g, outline, nodes[k], s, e);
+          v.x = n.x;
+          v.y = n.y;
+          v.isCrossing = 1;
+          v.mark = 1;
+          // On a straight segment the crossing is a corner of its own: with
+          // the id of the vertex after it, the two would make one run and
+          // the store step would keep only the later of them.
+          if (v.IsPlainVertex()) v.id = plainIds++;
+        }
+        v.isUsed = 0;
+        if (piece.reversed) FlipCurve(v, fresh, counter);
+        rec.v.push_back(v);
+      }
+    };
+    if (reverseLoops) {
+      for (auto it = loop.rbegin(); it != loop.rend(); ++it) take(*it, true);
+    } else {
+      for (const LoopPiece& p : loop) take(p, false);
+    }
+    if (rec.v.size() < 3) continue;
+    if (rec.v.front().x != rec.v.back().x || rec.v.front().y != rec.v.back().y) rec.v.push_back(rec.v.front());
+    if (rec.source < 0) rec.source = g.sourceContour[loop.front().contour];
+    rec.area = SignedArea(rec.v);
+    run.loops.push_back(std::move(rec));
+  }
+  return run;
+}
+
+// Records of the source curves that the vertices name.
+void GatherRecords(const std::vector<CSuperAray>& v, const std::unordered_map<long long, const DoubleChemin::SInfoStruct*>& all,
+                   std::vector<DoubleChemin::SInfoStruct>& out) {
+  std::unordered_set<long long> seen;
+  for (const CSuperAray& x : v) {
+    const long long k = RecordKey(x.id, x.idKind);
+    if (!seen.insert(k).second) continue;
+    auto it = all.find(k);
+    if (it != all.end()) out.push_back(*it->second);
+  }
+}
+
+std::unique_ptr<EPath> StoreLoop(const LoopRecord& loop, int storeMode,
+                                 const std::unordered_map<long long, const DoubleChemin::SInfoStruct*>& records) {
+  DoubleChemin q;
+  q.vertices = loop.v;
+  if (storeMode == 0) GatherRecords(loop.v, records, q.segments);
+  auto p = std::make_unique<EPath>();
+  q.StoreToPath(p.get(), storeMode);
+  p->m_closed = 0;
+  if (p->EndsMeet())
+    p->m_closed = 1;
+  else
+    p->CloseNodes();
+  p->RecalcBounds(1);
+  return p;
+}
+
+std::unordered_map<long long, const DoubleChemin::SInfoStruct*> RecordIndex(const std::vector<DoubleChemin*>& outlines) {
+  std::unordered_map<long long, const DoubleChemin::SInfoStruct*> all;
+  for (const DoubleChemin* d : outlines)
+    for (const auto& s : d->segments) all.emplace(RecordKey(s.id, s.idKind), &s);
+  return all;
+}
+
+bool BoundsMeet(EPath& a, EPath& b) {
+  CRect ra, rb;
+  a.GetBounds(&ra, 0);
+  b.GetBounds(&rb, 0);
+  return SCalcul::RectsOverlap(ra, rb) != 0;
+}
+
+std::vector<double> FlatCoordinates(const DoubleChemin& d) {
+  std::vector<double> out;
+  out.reserve(d.vertices.size() * 2);
+  for (const CSuperAray& v : d.vertices) {
+    out.push_back(v.x);
+    out.push_back(v.y);
+  }
+  return out;
+}
+
+enum class Op { kUnion, kIntersection, kDifference };
+
+EPath* CopyOf(EPath& p) {
+  auto* c = static_cast<EPath*>(p.Clone());
+  c->CopyStyleFrom(&p);
+  c->m_contourCount = 1;
+  return c;
+}
+
+EPath* Boolean(EPath& A, EPath& B, Op op) {
+  auto result = std::make_unique<EPath>();
+  result->m_contourCount = 1;
+  result->CopyFrom(&A);
+  if (op == Op::kDifference && B.m_pathMark == -999) result->m_pathMark = 0;
+  if (!BoundsMeet(A, B)) {
+    if (op != Op::kDifference) return nullptr;
+    if (B.m_pathMark == -999) result->m_pathMark = 12345;
+    return result.release();
+  }
+
+  DoubleChemin la, lb;
+  la.LoadPath(&A, 1.0, 1, 0, 0);
+  // The second operand's ids continue the first's, so that a loop mixing
+  // both still names each source curve once.
+  lb.nextId = la.nextId;
+  lb.nextArcId = la.nextArcId;
+  lb.nextBezierId = la.nextBezierId;
+  lb.LoadPath(&B, 1.0, 1, 1, 0);
+  // A continued load gives its first vertex the id its second one takes too;
+  // the first vertex gets an id of its own so that the two are not merged.
+  if (!lb.vertices.empty()) lb.vertices[0].id = -2;
+  if (op != Op::kUnion && (la.vertices.empty() || lb.vertices.empty())) return nullptr;
+
+  // Nudge every coordinate by a running offset; its step shrinks with the
+  // vertex count so that no vertex moves by more than kMaxShift.
+  const std::vector<CSuperAray> a0 = la.vertices, b0 = lb.vertices;
+  const double baseStep = op == Op::kIntersection ? 0.001 : 0.0001;
+  const std::size_t coords = 2 * (a0.size() + b0.size()) + 2;
+  auto perturb = [&](int attempt) {
+    double step = std::min(baseStep, (kMaxShift - 0.002) / coords);
+    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    double e = 0.001;
+    auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from) {
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i].x = from[i].x + e;
+        e += step;
+        v[i].y = from[i].y + e;
+        e += step;
+      }
+    };
+    move(la.vertices, a0);
+    move(lb.vertices, b0);
+    CloseExactly(la);
+    CloseExactly(lb);
+  };
+  perturb(0);
+
+  auto containment = [&]() -> EPath* {
+    if (la.vertices.empty() || lb.vertices.empty()) {
+      if (op == Op::kUnion && lb.vertices.empty() && !la.vertices.empty()) return result.release();
+      return nullptr;
+    }
+    if (B.ContainsPointInOutline(la.vertices[0].x, la.vertices[0].y, FlatCoordinates(lb))) {
+      switch (op) {
+        case Op::kUnion: return CopyOf(B);
+        case Op::kIntersection: return result.release();
+        default: return nullptr;
+      }
+    }
+    if (A.ContainsPointInOutline(lb.vertices[0].x, lb.vertices[0].y, FlatCoordinates(la))) {
+      switch (op) {
+        case Op::kUnion: {
+          result->m_kinds.insert(result->m_kinds.end(), B.m_kinds.begin(), B.m_kinds.end());
+          result->m_points.insert(result->m_points.end(), B.m_points.begin(), B.m_points.end());
+          result->m_contourCount = 2;
+          result->RecalcBounds(1);
+          return result.release();
+        }
+        case Op::kIntersection: return CopyOf(B);
+        default: return nullptr;
+      }
+    }
+    return nullptr;
+  };
+  if (la.vertices.size() < 2 || lb.vertices.size() < 2) return containment();
+
+  std::vector<DoubleChemin*> outlines{&la, &lb};
+  FillRule rule;
+  switch (op) {
+    case Op::kUnion: rule = [](const Winding& w) { return (w[0] & 1) || (w[1] & 1); }; break;
+    case Op::kIntersection: rule = [](const Winding& w) { return (w[0] & 1) && (w[1] & 1); }; break;
+    default: rule = [](const Winding& w) { return (w[0] & 1) && !(w[1] & 1); }; break;
+  }
+  // Results turn the way the first operand turns.
+  const bool reverse = SignedArea(la.vertices) < 0;
+  RegionRun run = RunRegion(outlines, {0, 1}, perturb, rule, false, reverse);
+  if (!run.crossed) return containment();
+
+  const int storeMode = op == Op::kUnion ? 1 : 0;
+  const auto records = RecordIndex(outlines);
+  result->m_kinds.clear();
+  result->m_points.clear();
+  result->m_contourCount = 0;
+  // The largest loop first.
+  std::stable_sort(run.loops.begin(), run.loops.end(),
+                   [](const LoopRecord& p, const LoopRecord& q) { return std::fabs(p.area) > std::fabs(q.area); });
+  for (const LoopRecord& loop : run.loops) {
+    std::unique_ptr<EPath> c = StoreLoop(loop, storeMode, records);
+    if (c->m_points.size() < 2) continue;
+    if (op == Op::kDifference && c->m_kinds.size() < 3) continue;
+    result->m_kinds.insert(result->m_kinds.end(), c->m_kinds.begin(), c->m_kinds.end());
+    result->m_points.insert(result->m_points.end(), c->m_points.begin(), c->m_points.end());
+    ++result->m_contourCount;
+  }
+  result->m_closed = result->EndsMeet() ? 1 : 0;
+  if (result->m_contourCount > 1) result->m_closed = 1;
+  result->RecalcBounds(1);
+  return result.release();
+}
+
+void DeleteAll(EPathList& list) {
+  for (EPath* p : list) delete p;
+  list.clear();
+}
+
+// One closed contour per path of the list (multi-contour paths split).
+void SingleContours(EPathList& list) {
+  for (auto it = list.begin(); it != list.end();) {
+    EPath* p = *it;
+    int moves = 0;
+    for (int k : p->m_kinds)
+      if (k == kNodeMove) ++moves;
+    if (moves <= 1) {
+      ++it;
+      continue;
+    }
+    EPathList parts;
+    p->SplitContours(parts);
+    delete p;
+    it = list.erase(it);
+    list.splice(it, parts);
+  }
+}
+
+// Union of outer contours and holes by winding: a point is in the result
+// when more outer contours than holes wind around it.
+int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
+                  EPathList& holes) {
+  SingleContours(outer);
+  SingleContours(inner);
+  std::vector<EPath*> sources;
+  std::vector<std::unique_ptr<DoubleChemin>> loaded;
+  std::vector<DoubleChemin*> outlines;
+  std::vector<int> operands;
+  int ids = 0, arcIds = 10000, bezierIds = 20000;
+  auto load = [&](EPath* p, bool hole) {
+    auto d = std::make_unique<DoubleChemin>();
+    d->nextId = ids;
+    d->nextArcId = arcIds;
+    d->nextBezierId = bezierIds;
+    d->LoadPath(p, 1.0, 1, 1, 0);
+    if (!d->vertices.empty()) d->vertices[0].id = -2 - static_cast<int>(outlines.size());
+    ids = d->nextId;
+    arcIds = d->nextArcId;
+    bezierIds = d->nextBezierId;
+    if (d->vertices.size() < 3) return;
+    if (d->vertices.front().x != d->vertices.back().x || d->vertices.front().y != d->vertices.back().y)
+      d->vertices.push_back(d->vertices.front());
+    // Outer contours wind counter-clockwise, holes the other way.
+    const bool ccw = SignedArea(d->vertices) > 0;
+    if (ccw == hole) {
+      // Walked the other way: curves are described backwards with ids of
+      // their own (the weld re-fits curves and keeps arcs by their centres).
+      std::reverse(d->vertices.begin(), d->vertices.end());
+      std::unordered_map<long long, int> fresh;
+      int counter = 800000000 + static_cast<int>(outlines.size()) * 1000;
+      for (CSuperAray& v : d->vertices) FlipCurve(v, fresh, counter);
+    }
+    sources.push_back(p);
+    outlines.push_back(d.get());
+    operands.push_back(0);
+    loaded.push_back(std::move(d));
+  };
+  for (EPath* p : outer) load(p, false);
+  for (EPath* p : inner) load(p, true);
+  if (progress) progress->Step();
+  if (progress && progress->PollCancel()) return 0;
+
+  std::vector<std::vector<CSuperAray>> original;
+  original.reserve(outlines.size());
+  std::size_t total = 0;
+  for (DoubleChemin* d : outlines) {
+    original.push_back(d->vertices);
+    total += d->vertices.size();
+  }
+  auto perturb = [&](int attempt) {
+    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
+    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    double e = 0.001;
+    for (std::size_t c = 0; c < outlines.size(); ++c) {
+      auto& v = outlines[c]->vertices;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i].x = original[c][i].x + e;
+        e += step;
+        v[i].y = original[c][i].y + e;
+        e += step;
+      }
+      CloseExactly(*outlines[c]);
+    }
+  };
+  RegionRun run = RunRegion(outlines, operands, perturb, [](const Winding& w) { return w[0] >= 1; }, true, false);
+  if (progress) progress->Step();
+  if (progress && progress->PollCancel()) return 0;
+
+  const std::unordered_map<long long, const DoubleChemin::SInfoStruct*> none;
+  EPathList newWelded, newHoles;
+  for (const LoopRecord& loop : run.loops) {
+    std::unique_ptr<EPath> c = StoreLoop(loop, 1, none);
+    if (c->m_points.size() < 2) continue;
+    EPath* style = sources[std::clamp(loop.source, 0, static_cast<int>(sources.size()) - 1)];
+    c->CopyStyleFrom(style);
+    c->m_contourCount = 1;
+    c->m_closed = 1;
+    if (loop.area > 0) {
+      // Outer results turn clockwise, as the outer contours handed in.
+      c->Reverse();
+      c->RecalcBounds(1);
+      c->m_orientation = 1;
+      newWelded.push_back(c.release());
+    } else {
+      c->RecalcBounds(1);
+      c->SetBrushColor(RGB(255, 255, 255), 0);
+      newHoles.push_back(c.release());
+    }
+  }
+  if (progress) progress->Step();
+  if (progress && progress->PollCancel()) {
+    DeleteAll(newWelded);
+    DeleteAll(newHoles);
+    return 0;
+  }
+  DeleteAll(outer);
+  DeleteAll(inner);
+  welded.splice(welded.end(), newWelded);
+  holes.splice(holes.end(), newHoles);
+  if (progress) progress->Step();
+  return 1;
+}
+
+}  // namespace
+
+EPath* OffsetBooleanEngine::WeldPath(EPath& a, EPath& b) { return Boolean(a, b, Op::kUnion); }
+EPath* OffsetBooleanEngine::IntersectPath(EPath& a, EPath& b) { return Boolean(a, b, Op::kIntersection); }
+EPath* OffsetBooleanEngine::SubtractPath(EPath& a, EPath& b) { return Boolean(a, b, Op::kDifference); }
+
+int OffsetBooleanEngine::WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner,
+                                         EPathList& welded, EPathList& holes) {
+  if (outer.empty() && inner.empty()) return 0;
+  if (outer.size() == 1) {
+    welded.splice(welded.end(), outer);
+    holes.splice(holes.end(), inner);
+    return 1;
+  }
+  const bool shown = progress && progress->Open(IDS_PROGRESS_PROCESSING, 0, 4);
+  OperationProgress* p = shown ? progress : nullptr;
+  const int done = WeldByWinding(p, outer, inner, welded, holes);
+  if (shown) progress->Close();
+  return done;
+}
+
+int OffsetBooleanEngine::WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) {
+  if (input.empty()) return 0;
+  if (input.size() == 1) {
+    output.splice(output.end(), input);
+    return 1;
+  }
+  EPathList none, holes;
+  const bool shown = progress && progress->Open(IDS_PROGRESS_PROCESSING, 0, 4);
+  const int done = WeldByWinding(shown ? progress : nullptr, input, none, output, holes);
+  if (shown) progress->Close();
+  // Outlines that enclose holes of the union keep them as further contours.
+  output.splice(output.end(), holes);
+  return done;
+}
+
+namespace {
+
+// The open pieces of A and B on the sides the mode keeps, not chained.
+int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
+  DoubleChemin la, lb;
+  la.LoadPath(&A, 1.0, 1, 0, 0);
+  lb.nextId = la.nextId;
+  lb.nextArcId = la.nextArcId;
+  lb.nextBezierId = la.nextBezierId;
+  lb.LoadPath(&B, 1.0, 1, 1, 0);
+  if (!lb.vertices.empty()) lb.vertices[0].id = -2;
+  crossed = false;
+  if (la.vertices.size() < 3 || lb.vertices.size() < 3) return 0;
+  const std::vector<CSuperAray> a0 = la.vertices, b0 = lb.vertices;
+  const std::size_t coords = 2 * (a0.size() + b0.size()) + 2;
+  auto perturb = [&](int attempt) {
+    double step = std::min(0.001, kMaxShift / coords);
+    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    double e = 0.0;
+    auto move = [&](std::vector<CSuperAray>& v, const std::vector<CSuperAray>& from) {
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i].x = from[i].x + e;
+        e += step;
+        v[i].y = from[i].y + e;
+        e += step;
+      }
+    };
+    move(la.vertices, a0);
+    move(lb.vertices, b0);
+  };
+  CutResult cut;
+  std::vector<DoubleChemin*> outlines{&la, &lb};
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    perturb(attempt);
+    CutInput in;
+    in.contours.resize(2);
+    in.operand = {0, 1};
+    for (int c = 0; c < 2; ++c) {
+      for (const CSuperAray& v : outlines[c]->vertices) in.contours[c].emplace_back(v.x, v.y);
+      if (in.contours[c].front() != in.contours[c].back()) in.contours[c].push_back(in.contours[c].front());
+    }
+    cut = CutContours(in);
+    if (!cut.degenerate) break;
+  }
+  const TopoGraph& g = cut.graph;
+  for (const auto& n : g.nodes)
+    if (n.twin >= 0 && g.nodes[n.twin].contour != n.contour) crossed = true;
+  if (!crossed) return 0;
+  // Mode 0: A inside B and B outside A (B minus A); mode 1: A minus B.
+  FillRule rule = mode == 0 ? FillRule([](const Winding& w) { return (w[1] & 1) && !(w[0] & 1); })
+                            : FillRule([](const Winding& w) { return (w[0] & 1) && !(w[1] & 1); });
+  RegionOptions opt;
+  opt.inside = rule;
+  const offsetcore::RegionResult region = BuildRegion(g, opt);
+  const auto records = RecordIndex(outlines);
+  std::vector<std::unique_ptr<EPath>> pieces;
+  std::vector<int> nodes;
+  std::unordered_map<long long, int> fresh;
+  int counter = 900000000;
+  int plainIds = 700000000;
+  // Pieces of A in A's order, then B's.
+  std::vector<std::pair<int, LoopPiece>> all;
+  for (const Loop& loop : region.loops)
+    for (const LoopPiece& p : loop) all.push_back({g.sourceContour[p.contour] * 100000000 + p.first, p});
+  std::sort(all.begin(), all.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (const auto& [key, piece] : all) {
+    nodes.clear();
+    offsetcore::PieceNodes(g, piece, nodes);
+    const int c = piece.contour;
+    const DoubleChemin& outline = *outlines[g.sourceContour[c]];
+    const int s = g.contourStart[c], e = g.contourStart[c + 1];
+    DoubleChemin q;
+    for (int node : nodes) {
+      const offsetcore::TopoNode& n = g.nodes[node];
+      CSuperAray v;
+      if (n.vertex >= 0) {
+        v = outline.vertices[n.vertex];
+      } else {
+        v = FollowingVertex(g, outline, node, s, e);
+        v.x = n.x;
+        v.y = n.y;
+        v.isCrossing = 1;
+        v.mark = 1;
+        if (v.IsPlainVertex()) v.id = plainIds++;
+      }
+      if (piece.reversed) FlipCurve(v, fresh, counter);
+      q.vertices.push_back(v);
+    }
+    if (q.vertices.size() < 2) continue;
+    GatherRecords(q.vertices, records, q.segments);
+    auto path = std::make_unique<EPath>();
+    q.StoreToPath(path.get(), 0);
+    path->m_closed = 0;
+    path->RecalcBounds(1);
+    if (path->m_points.size() >= 2) out.push_back(path.release());
+  }
+  return 1;
+}
+
+// Joins open paths whose ends lie within the tolerance in x and in y, as the
+// document's end joining does, on a list of its own.
+void JoinEnds(EPathList& list, int tolerance) {
+  auto near = [&](CPoint a, CPoint b) { return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance; };
+  auto isOpen = [](EPath* p) { return !p->m_closed && p->m_points.size() >= 2; };
+  for (EPath* p : list)
+    if (isOpen(p) && p->m_points.size() > 2 && near(p->m_points.front(), p->m_points.back())) {
+      p->m_points.back() = p->m_points.front();
+      p->m_closed = 1;
+    }
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (auto it = list.begin(); it != list.end() && !joined; ++it) {
+      if (!isOpen(*it)) continue;
+      for (auto jt = list.begin(); jt != list.end(); ++jt) {
+        if (jt == it || !isOpen(*jt)) continue;
+        EPath* p = *it;
+        EPath* q = *jt;
+        if (near(p->m_points.back(), q->m_points.back()))
+          q->Reverse();
+        else if (near(p->m_points.front(), q->m_points.front()))
+          p->Reverse();
+        else if (near(p->m_points.front(), q->m_points.back()))
+          std::swap(p, q);
+        if (!near(p->m_points.back(), q->m_points.front())) continue;
+        q->m_points.front() = p->m_points.back();
+        p->Join(q);
+        if (p->m_points.size() > 2 && near(p->m_points.front(), p->m_points.back())) {
+          p->m_points.back() = p->m_points.front();
+          p->m_closed = 1;
+        }
+        p->RecalcBounds(1);
+        delete q;
+        if (q == *jt) {
+          list.erase(jt);
+        } else {
+          *it = p;
+          list.erase(jt);
+        }
+        joined = true;
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int OffsetBooleanEngine::ShadowPieces(EPath& a, int dx, int dy, EPathList& output, int mode) {
+  if (!a.m_closed) return 0;
+  std::unique_ptr<EPath> b(static_cast<EPath*>(a.Clone()));
+  CRect r;
+  b->GetBounds(&r, 0);
+  b->Move(r.left, r.top, r.left + dx, r.top + dy);
+  b->RecalcBounds(1);
+  EPathList pieces;
+  bool crossed = false;
+  CutPieces(a, *b, mode, pieces, crossed);
+  if (!crossed) {
+    output.push_back(static_cast<EPath*>(b->Clone()));
+    return 1;
+  }
+  output.splice(output.end(), pieces);
+  return 1;
+}
+
+int OffsetBooleanEngine::AddDifferencePieces(EPath& a, DocView* /*view*/, EPath& other, EPathList& output, int mode) {
+  if (!a.m_closed || !other.m_closed || !BoundsMeet(a, other)) return 0;
+  EPathList pieces;
+  bool crossed = false;
+  CutPieces(a, other, mode, pieces, crossed);
+  if (!crossed || pieces.empty()) {
+    DeleteAll(pieces);
+    return 0;
+  }
+  // The pieces are joined end to end on a scratch list of their own; the
+  // document's elements are never touched.
+  for (EPath* p : pieces) {
+    p->Select(1);
+    p->SetPenColor(RGB(128, 0, 0), 0);
+  }
+  JoinEnds(pieces, 50);
+  output.splice(output.end(), pieces);
+  return 1;
+}
+
+int InsertCrossings(DoubleChemin& first, DoubleChemin& second, const CRect& window) {
+  const int n1 = first.Count(), n2 = second.Count();
+  if (n1 < 2 || n2 < 2) return 0;
+  double maxAbs = 0;
+  for (const auto* d : {&first, &second})
+    for (const CSuperAray& v : d->vertices) maxAbs = std::max({maxAbs, std::fabs(v.x), std::fabs(v.y)});
+  const offsetcore::FixedFrame frame(maxAbs);
+  const int left = std::min(window.left, window.right), right = std::max(window.left, window.right);
+  const int bottom = std::min(window.top, window.bottom), top = std::max(window.top, window.bottom);
+  std::vector<offsetcore::FPoint> a, b;
+  std::vector<int> owner;  // 0 first list, 1 second
+  std::vector<int> index;
+  for (int k = 0; k + 1 < n1; ++k) {
+    const CSuperAray& p = first.vertices[k];
+    const CSuperAray& q = first.vertices[k + 1];
+    if (!((p.x >= left || q.x >= left) && (p.x <= right || q.x <= right) && (p.y >= bottom || q.y >= bottom) &&
+          (p.y <= top || q.y <= top)))
+      continue;
+    a.push_back(frame.Map(p.x, p.y));
+    b.push_back(frame.Map(q.x, q.y));
+    owner.push_back(0);
+    index.push_back(k);
+  }
+  const int firstCount = static_cast<int>(a.size());
+  for (int k = 0; k + 1 < n2; ++k) {
+    a.push_back(frame.Map(second.vertices[k].x, second.vertices[k].y));
+    b.push_back(frame.Map(second.vertices[k + 1].x, second.vertices[k + 1].y));
+    owner.push_back(1);
+    index.push_back(k);
+  }
+  const auto found = offsetcore::FindCrossings(a, b, [&](int i, int j) { return owner[i] == owner[j]; });
+  if (found.crossings.empty()) return 0;
+  struct At {
+    offsetcore::CrossParam t;
+    double x, y;
+  };
+  std::vector<std::vector<At>> on1(n1), on2(n2);
+  for (const auto& c : found.crossings) {
+    const int i = c.first < firstCount ? c.first : c.second;  // the first list's segment
+    const int j = c.first < firstCount ? c.second : c.first;
+    const auto ti = offsetcore::CrossingParameter(a[i], b[i], a[j], b[j]);
+    const auto tj = offsetcore::CrossingParameter(a[j], b[j], a[i], b[i]);
+    const CSuperAray& p = first.vertices[index[i]];
+    const CSuperAray& q = first.vertices[index[i] + 1];
+    const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
+    const double x = static_cast<double>(p.x + t * (static_cast<long double>(q.x) - p.x));
+    const double y = static_cast<double>(p.y + t * (static_cast<long double>(q.y) - p.y));
+    on1[index[i]].push_back({ti, x, y});
+    on2[index[j]].push_back({tj, x, y});
+  }
+  auto rebuild = [](DoubleChemin& d, std::vector<std::vector<At>>& on) {
+    std::vector<CSuperAray> out;
+    out.reserve(d.vertices.size() + on.size());
+    for (int k = 0; k < d.Count(); ++k) {
+      out.push_back(d.vertices[k]);
+      auto& list = on[k];
+      if (list.empty()) continue;
+      std::stable_sort(list.begin(), list.end(),
+                       [](const At& p, const At& q) { return offsetcore::CompareParams(p.t, q.t) < 0; });
+      for (const At& at : list) {
+        CSuperAray c = d.vertices[k + 1];
+        c.x = at.x;
+        c.y = at.y;
+        c.isCrossing = 1;
+        c.mark = 1;
+        out.push_back(c);
+      }
+    }
+    d.vertices.swap(out);
+  };
+  rebuild(first, on1);
+  rebuild(second, on2);
+  return 1;
+}
+
+namespace {
+OffsetBooleanEngine& Engine() {
+  static OffsetBooleanEngine engine;
+  return engine;
+}
+}  // namespace
+
+void InstallOffsetEngine() { SetPathBooleanEngine(&Engine()); }

@@ -1,0 +1,33 @@
+// Booleans of closed outlines and the welds built on them, done on the
+// engine's outlines: both operands loaded, nudged apart by tiny growing
+// offsets, cut at every crossing, the pieces on the wanted side kept and
+// chained, and each loop stored back as path nodes, curves restored.
+#pragma once
+
+#include "offset/double_chemin.h"
+#include "path/path_booleans.h"
+
+class CRect;
+
+// The engine the path element's boolean operations go through.
+class OffsetBooleanEngine : public PathBooleanEngine {
+ public:
+  EPath* WeldPath(EPath& a, EPath& b) override;
+  EPath* IntersectPath(EPath& a, EPath& b) override;
+  EPath* SubtractPath(EPath& a, EPath& b) override;
+  int WeldElementList(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
+                      EPathList& holes) override;
+  int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) override;
+  int ShadowPieces(EPath& a, int dx, int dy, EPathList& output, int mode) override;
+  int AddDifferencePieces(EPath& a, DocView* view, EPath& other, EPathList& output, int mode) override;
+};
+
+// Installs the engine for the path element (once, at start-up; tests too).
+void InstallOffsetEngine();
+
+// Inserts every crossing of the two vertex lists into both, as crossing
+// vertices (copies of the vertex that follows them in their own list, with
+// the crossing's point); segments of the first list that miss the window
+// (left, bottom, right, top) are not looked at. 1 when the second list got
+// a crossing.
+int InsertCrossings(DoubleChemin& first, DoubleChemin& second, const CRect& window);

@@ -1,0 +1,231 @@
+// Booleans of two closed paths and the welds of contour lists, with the
+// Clipper library as the reference for shapes that cross.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "offset/booleans.h"
+#include "offset/tests/peer_support.h"
+
+using namespace peer;
+
+namespace {
+
+struct Installed {
+  Installed() { InstallOffsetEngine(); }
+} installed;
+
+enum class Op { kUnion, kIntersection, kDifference };
+
+std::unique_ptr<EPath> Apply(EPath& a, EPath& b, Op op) {
+  switch (op) {
+    case Op::kUnion: return std::unique_ptr<EPath>(a.WeldPath(&b));
+    case Op::kIntersection: return std::unique_ptr<EPath>(a.IntersectPath(&b));
+    default: return std::unique_ptr<EPath>(a.SubtractPath(&b));
+  }
+}
+
+ClipperLib::Paths PeerBoolean(const Poly& a, const Poly& b, Op op) {
+  ClipperLib::Clipper c;
+  c.AddPath(ToClipper(a), ClipperLib::ptSubject, true);
+  c.AddPath(ToClipper(b), ClipperLib::ptClip, true);
+  ClipperLib::Paths sol;
+  c.Execute(op == Op::kUnion          ? ClipperLib::ctUnion
+            : op == Op::kIntersection ? ClipperLib::ctIntersection
+                                      : ClipperLib::ctDifference,
+            sol, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+  return sol;
+}
+
+std::vector<CPoint> Corners(const EPath& p) { return std::vector<CPoint>(p.m_points.begin(), p.m_points.end() - 1); }
+
+Poly Moved(Poly p, int dx, int dy) {
+  for (CPoint& c : p) c.Offset(dx, dy);
+  return p;
+}
+
+Poly Rotated(const Poly& p, double angle) {
+  Poly out;
+  for (const CPoint& c : p)
+    out.push_back(CPoint(static_cast<int>(std::lround(c.x * std::cos(angle) - c.y * std::sin(angle))),
+                         static_cast<int>(std::lround(c.x * std::sin(angle) + c.y * std::cos(angle)))));
+  return out;
+}
+
+}  // namespace
+
+TEST(Booleans, TwoOverlappingSquares) {
+  auto a = PolygonPath(Rect(0, 0, 1000, 1000));
+  auto b = PolygonPath(Rect(500, 500, 1000, 1000));
+  struct Case {
+    Op op;
+    std::vector<CPoint> corners;
+  };
+  const std::vector<Case> table = {
+      {Op::kUnion, {{500, 1000}, {0, 1000}, {0, 0}, {1000, 0}, {1000, 500}, {1500, 500}, {1500, 1500}, {500, 1500}}},
+      {Op::kIntersection, {{1000, 500}, {1000, 1000}, {500, 1000}, {500, 500}}},
+      {Op::kDifference, {{500, 1000}, {0, 1000}, {0, 0}, {1000, 0}, {1000, 500}, {500, 500}}},
+  };
+  for (const Case& c : table) {
+    auto r = Apply(*a, *b, c.op);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->m_contourCount, 1);
+    EXPECT_TRUE(r->m_closed);
+    EXPECT_EQ(Corners(*r), c.corners);
+  }
+}
+
+TEST(Booleans, WithoutCrossingTheContainmentTableDecides) {
+  auto big = PolygonPath(Rect(0, 0, 3000, 3000));
+  auto small = PolygonPath(Rect(1000, 1000, 500, 500));
+  auto far = PolygonPath(Rect(10000, 0, 500, 500));
+  auto ring = PolygonPath({{0, 0}, {3000, 0}, {3000, 3000}, {2900, 3000}, {2900, 100}, {0, 100}});
+  auto dot = PolygonPath(Rect(2000, 2000, 300, 300));  // inside ring's bounds, outside the ring
+  // B inside A.
+  auto u = Apply(*big, *small, Op::kUnion);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->m_contourCount, 2);
+  EXPECT_EQ(u->m_points.size(), big->m_points.size() + small->m_points.size());
+  auto i = Apply(*big, *small, Op::kIntersection);
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->m_points, small->m_points);
+  EXPECT_FALSE(Apply(*big, *small, Op::kDifference));
+  // A inside B.
+  u = Apply(*small, *big, Op::kUnion);
+  ASSERT_TRUE(u);
+  EXPECT_EQ(u->m_points, big->m_points);
+  i = Apply(*small, *big, Op::kIntersection);
+  ASSERT_TRUE(i);
+  EXPECT_EQ(i->m_points, small->m_points);
+  EXPECT_FALSE(Apply(*small, *big, Op::kDifference));
+  // Bounds that meet, outlines apart.
+  for (Op op : {Op::kUnion, Op::kIntersection, Op::kDifference}) EXPECT_FALSE(Apply(*ring, *dot, op));
+  // Bounds apart: only the difference answers, with the copy of A.
+  EXPECT_FALSE(Apply(*big, *far, Op::kUnion));
+  EXPECT_FALSE(Apply(*big, *far, Op::kIntersection));
+  big->m_pathMark = 7;
+  auto d = Apply(*big, *far, Op::kDifference);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->m_points, big->m_points);
+  EXPECT_EQ(d->m_pathMark, 7);
+  far->m_pathMark = -999;
+  d = Apply(*big, *far, Op::kDifference);
+  EXPECT_EQ(d->m_pathMark, 12345);
+}
+
+TEST(Booleans, BoundsTouchingAlongAnEdgeCountAsMeeting) {
+  // The difference tells the two answers apart: bounds that meet lead to the
+  // outline test (here: no crossing, no result), bounds apart to the copy.
+  auto a = PolygonPath(Rect(0, 0, 1000, 1000));
+  auto touching = PolygonPath(Rect(1000, 0, 1000, 1000));
+  auto apart = PolygonPath(Rect(1001, 0, 1000, 1000));
+  touching->m_pathMark = apart->m_pathMark = -999;
+  EXPECT_FALSE(Apply(*a, *touching, Op::kDifference));
+  auto d = Apply(*a, *apart, Op::kDifference);
+  ASSERT_TRUE(d);
+  EXPECT_EQ(d->m_pathMark, 12345);
+}
+
+TEST(Booleans, CrossingShapesMatchThePeer) {
+  struct Pair {
+    const char* name;
+    Poly a, b;
+  };
+  const std::vector<Pair> table = {
+      {"overlapping squares", Rect(0, 0, 100000, 100000), Rect(30000, 40000, 100000, 100000)},
+      {"identical squares", Rect(0, 0, 100000, 100000), Rect(0, 0, 100000, 100000)},
+      {"circles", Circle(0, 0, 200000, 256), Circle(150000, 50000, 200000, 256)},
+      {"star 1 deg", Star(0, 0, 400000, 5, 1.0), Rotated(Star(0, 0, 400000, 5, 1.0), 0.3)},
+      {"star 5 deg", Star(0, 0, 400000, 7, 5.0), Circle(100000, 0, 150000, 128)},
+      {"star 10 deg", Star(0, 0, 400000, 9, 10.0), Moved(Star(0, 0, 400000, 9, 10.0), 60000, 20000)},
+      {"combs", Comb(0, 0, 12, 2000, 3000, 60000, 20000), Moved(Comb(0, 0, 12, 2000, 3000, 60000, 20000), 2500, 30000)},
+      {"spiral", Spiral(0, 0, 4, 9000, 3000), Rect(-20000, -100000, 40000, 200000)},
+  };
+  for (const Pair& p : table) {
+    auto a = PolygonPath(p.a);
+    auto b = PolygonPath(p.b);
+    for (Op op : {Op::kUnion, Op::kIntersection, Op::kDifference}) {
+      SCOPED_TRACE(std::string(p.name) + " op " + std::to_string(static_cast<int>(op)));
+      auto r = Apply(*a, *b, op);
+      const ClipperLib::Paths peerOut = PeerBoolean(p.a, p.b, op);
+      const ClipperLib::Paths mine = r ? ToClipper(*r) : ClipperLib::Paths{};
+      int o1, h1, o2, h2;
+      CountContours(mine, &o1, &h1, 100);
+      CountContours(peerOut, &o2, &h2, 100);
+      EXPECT_EQ(o1, o2);
+      EXPECT_EQ(h1, h2);
+      const double area = std::max(std::fabs(Area(peerOut)), std::fabs(Area(ToClipper(p.a))) * 1e-3);
+      EXPECT_LT(XorArea(mine, peerOut), 0.005 * area);
+    }
+  }
+}
+
+TEST(Booleans, DegenerateAndRandomInputKeepEveryContour) {
+  struct Pair {
+    const char* name;
+    Poly a, b;
+  };
+  std::vector<Pair> table = {
+      {"coincident edge", Rect(0, 0, 1000, 1000), Rect(500, 0, 1000, 1000)},
+      {"touching vertices", Rect(0, 0, 1000, 1000), Rect(1000, 1000, 1000, 1000)},
+      {"zero-area spike", {{0, 0}, {1000, 0}, {1000, 500}, {3000, 500}, {1000, 500}, {1000, 1000}, {0, 1000}},
+       Rect(500, 200, 1000, 600)},
+      {"self-crossing operand", {{0, 0}, {2000, 2000}, {2000, 0}, {0, 2000}}, Rect(500, -500, 1000, 3000)},
+      {"million-unit span", Rect(-1000000, -1000000, 2000000, 2000000), Circle(900000, 0, 300000, 180)},
+  };
+  std::mt19937 rng(1234);
+  for (int k = 0; k < 40; ++k)
+    table.push_back({"random", RandomPolygon(rng, 0, 0, 20000, 90000, 6 + k % 30),
+                     RandomPolygon(rng, 30000, 10000, 20000, 90000, 6 + (k * 7) % 30)});
+  for (const Pair& p : table) {
+    auto a = PolygonPath(p.a);
+    auto b = PolygonPath(p.b);
+    for (Op op : {Op::kUnion, Op::kIntersection, Op::kDifference}) {
+      SCOPED_TRACE(std::string(p.name) + " op " + std::to_string(static_cast<int>(op)));
+      auto r = Apply(*a, *b, op);
+      const ClipperLib::Paths peerOut = PeerBoolean(p.a, p.b, op);
+      const ClipperLib::Paths mine = r ? ToClipper(*r) : ClipperLib::Paths{};
+      const double peerArea = std::fabs(Area(peerOut));
+      if (!r) {
+        // No result only where the outlines do not really overlap (they
+        // touch, or one holds the other): the caller keeps its operands.
+        const double common = std::fabs(Area(PeerBoolean(p.a, p.b, Op::kIntersection)));
+        const double areaA = std::fabs(Area(ToClipper(p.a))), areaB = std::fabs(Area(ToClipper(p.b)));
+        const bool nested = std::fabs(common - std::min(areaA, areaB)) < 1e-6 * std::min(areaA, areaB);
+        EXPECT_TRUE(common < 1e-6 * std::min(areaA, areaB) || nested);
+        continue;
+      }
+      if (peerArea < 1e4) continue;  // nothing of size to compare
+      int o1, h1, o2, h2;
+      CountContours(mine, &o1, &h1, 100);
+      CountContours(peerOut, &o2, &h2, 100);
+      EXPECT_EQ(o1 + h1, o2 + h2);
+      EXPECT_LT(XorArea(mine, peerOut), 0.005 * peerArea);
+    }
+  }
+}
+
+TEST(SplitContours, EachContourOnItsOwnAndQuadraticNodesKeepTheirPoints) {
+  EPath p;
+  // A square, a contour 10 units tall (dropped), and a contour with a quadratic curve.
+  p.m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeMove, kNodeLine, kNodeLine, kNodeLine,
+               kNodeLine, kNodeMove, kNodeQuadratic, kNodeLine, kNodeLine};
+  p.m_points = {{0, 0},         {100, 0},     {100, 100},   {0, 100},     {0, 0},     {200, 0},   {300, 0},
+                {300, 10},      {200, 10},    {200, 0},     {400, 0},     {450, 80},  {500, 0},   {500, -40},
+                {400, 0}};
+  p.SetPenColor(RGB(0, 0, 255), 0);
+  EPathList out;
+  p.SplitContours(out);
+  ASSERT_EQ(out.size(), 2u);
+  EPath* sq = out.front();
+  EPath* q = out.back();
+  EXPECT_EQ(sq->m_points.size(), 5u);
+  EXPECT_TRUE(sq->m_closed);
+  EXPECT_EQ(sq->GetPenColor(), RGB(0, 0, 255));
+  EXPECT_EQ(q->m_kinds, (std::vector<int>{kNodeMove, kNodeQuadratic, kNodeLine, kNodeLine}));
+  EXPECT_EQ(q->m_points.back(), CPoint(400, 0));
+  EXPECT_TRUE(q->m_closed);
+  EXPECT_EQ(p.m_contourCount, 0);
+  for (EPath* e : out) delete e;
+}
+
