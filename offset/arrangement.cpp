@@ -75,10 +75,12 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   std::vector<Stretch> stretches;
   std::vector<int> startsAt(g.nodes.size(), -1), endsAt(g.nodes.size(), -1);
   std::vector<int> contourFirstStretch(contours, -1);
+  stretches.reserve(g.nodes.size() / 2 + contours);
+  std::vector<int> cross;
   for (int c = 0; c < contours; ++c) {
     const int s = g.contourStart[c], e = g.contourStart[c + 1];
     if (e - s < 2) continue;
-    std::vector<int> cross;
+    cross.clear();
     for (int i = s; i < e; ++i)
       if (g.nodes[i].twin >= 0) cross.push_back(i);
     contourFirstStretch[c] = static_cast<int>(stretches.size());
@@ -260,14 +262,26 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   // Directed ends: a stretch leaves its start node and reaches its end node
   // (swapped when reversed). Crossings are keyed by the smaller twin.
   auto key = [&](int node) { return std::min(node, g.nodes[node].twin); };
-  std::unordered_map<int, std::vector<int>> outgoing, incoming;
+  // At most two boundaries meet at a crossing (four at a point where two
+  // touching loops share it); ends are kept per crossing key.
+  constexpr int kSlots = 2;
+  std::vector<int> outSlot(g.nodes.size() * kSlots, -1), inSlot(g.nodes.size() * kSlots, -1);
+  std::vector<int> keys;
+  auto put = [&](std::vector<int>& slots, int k, int st) {
+    for (int q = 0; q < kSlots; ++q)
+      if (slots[k * kSlots + q] < 0) {
+        slots[k * kSlots + q] = st;
+        return true;
+      }
+    return false;
+  };
   for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
     const Stretch& st = stretches[i];
     if (!st.kept || st.closed) continue;
     const int from = st.reversed ? st.last : st.first;
     const int to = st.reversed ? st.first : st.last;
-    outgoing[key(from)].push_back(i);
-    incoming[key(to)].push_back(i);
+    if (!put(outSlot, key(from), i) || !put(inSlot, key(to), i)) result.inconsistent = true;
+    if (inSlot[key(to) * kSlots + 1] < 0) keys.push_back(key(to));
   }
   std::vector<int> next(stretches.size(), -1);
   auto dirAt = [&](int st, bool atStart) {
@@ -278,38 +292,44 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (s.reversed) dx = -dx, dy = -dy;
     return std::pair<double, double>(dx, dy);
   };
-  for (auto& [k, ins] : incoming) {
-    auto it = outgoing.find(k);
-    if (it == outgoing.end() || it->second.size() != ins.size()) {
+  for (int k : keys) {
+    int ins[kSlots], outs[kSlots], nIn = 0, nOut = 0;
+    for (int q = 0; q < kSlots; ++q) {
+      if (inSlot[k * kSlots + q] >= 0) ins[nIn++] = inSlot[k * kSlots + q];
+      if (outSlot[k * kSlots + q] >= 0) outs[nOut++] = outSlot[k * kSlots + q];
+    }
+    if (nIn == 0) continue;
+    if (nIn != nOut) {
       result.inconsistent = true;
       continue;
     }
-    std::vector<int> outs = it->second;
-    if (ins.size() == 1) {
+    if (nIn == 1) {
       next[ins[0]] = outs[0];
       continue;
     }
     // Several boundaries meet at one point: leave each arrival by the first
     // departure clockwise from the way back, so that touching loops part.
-    for (int in : ins) {
+    for (int a = 0; a < nIn; ++a) {
+      const int in = ins[a];
       const auto [ix, iy] = dirAt(in, false);
       const double back = std::atan2(-iy, -ix);
       int best = -1;
       double bestTurn = 0.0;
-      for (int o : outs) {
+      for (int b = 0; b < nOut; ++b) {
+        const int o = outs[b];
         if (o < 0) continue;
         const auto [ox, oy] = dirAt(o, true);
-        double a = back - std::atan2(oy, ox);  // clockwise angle from the way back
-        while (a <= 1e-12) a += 2.0 * M_PI;
-        while (a > 2.0 * M_PI) a -= 2.0 * M_PI;
-        if (best < 0 || a < bestTurn) {
-          bestTurn = a;
+        double turn = back - std::atan2(oy, ox);  // clockwise angle from the way back
+        while (turn <= 1e-12) turn += 2.0 * M_PI;
+        while (turn > 2.0 * M_PI) turn -= 2.0 * M_PI;
+        if (best < 0 || turn < bestTurn) {
+          bestTurn = turn;
           best = o;
         }
       }
       next[in] = best;
-      for (int& o : outs)
-        if (o == best) o = -1;
+      for (int b = 0; b < nOut; ++b)
+        if (outs[b] == best) outs[b] = -1;
     }
   }
 
@@ -409,14 +429,23 @@ CutResult CutContours(const CutInput& in) {
     int pair;
     int side;  // 0: the pair's first segment, 1: its second
   };
-  std::vector<std::vector<OnSeg>> onSeg(a.size());
-  std::vector<std::pair<double, double>> point(found.crossings.size());
-  for (std::size_t q = 0; q < found.crossings.size(); ++q) {
+  // Crossings grouped by segment (counting sort), then ordered along it.
+  const std::size_t nc = found.crossings.size();
+  std::vector<int> segStart(a.size() + 1, 0);
+  for (const CrossingPair& c : found.crossings) {
+    ++segStart[c.first + 1];
+    ++segStart[c.second + 1];
+  }
+  for (std::size_t k = 0; k < a.size(); ++k) segStart[k + 1] += segStart[k];
+  std::vector<OnSeg> onSegAll(2 * nc);
+  std::vector<int> fill(segStart.begin(), segStart.end() - 1);
+  std::vector<std::pair<double, double>> point(nc);
+  for (std::size_t q = 0; q < nc; ++q) {
     const int i = found.crossings[q].first, j = found.crossings[q].second;
     const CrossParam ti = CrossingParameter(a[i], b[i], a[j], b[j]);
     const CrossParam tj = CrossingParameter(a[j], b[j], a[i], b[i]);
-    onSeg[i].push_back({ti, static_cast<int>(q), 0});
-    onSeg[j].push_back({tj, static_cast<int>(q), 1});
+    onSegAll[fill[i]++] = {ti, static_cast<int>(q), 0};
+    onSegAll[fill[j]++] = {tj, static_cast<int>(q), 1};
     // The point, once, from the first segment, so that both twins get it.
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
     const long double ax = static_cast<long double>(a[i].x), ay = static_cast<long double>(a[i].y);
@@ -424,15 +453,17 @@ CutResult CutContours(const CutInput& in) {
     point[q] = {static_cast<double>((ax + t * (bx - ax)) / g.frame.Scale()),
                 static_cast<double>((ay + t * (by - ay)) / g.frame.Scale())};
   }
-  for (auto& list : onSeg)
-    if (list.size() > 1)
-      std::sort(list.begin(), list.end(), [](const OnSeg& p, const OnSeg& q) { return CompareParams(p.t, q.t) < 0; });
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (segStart[k + 1] - segStart[k] > 1)
+      std::sort(onSegAll.begin() + segStart[k], onSegAll.begin() + segStart[k + 1],
+                [](const OnSeg& p, const OnSeg& q) { return CompareParams(p.t, q.t) < 0; });
 
   // Nodes.
   std::vector<std::array<int, 2>> pairNode(found.crossings.size(), {-1, -1});
   g.contourStart.assign(1, 0);
   g.operand.clear();
   g.sourceContour.clear();
+  g.nodes.reserve(a.size() + 2 * nc);
   for (std::size_t c = 0; c < prep.size(); ++c) {
     const auto& pr = prep[c];
     const int contour = static_cast<int>(c);
@@ -449,7 +480,8 @@ CutResult CutContours(const CutInput& in) {
       v.x = src[pr.vertex[k]].first;
       v.y = src[pr.vertex[k]].second;
       g.nodes.push_back(v);
-      for (const OnSeg& o : onSeg[seg]) {
+      for (int r = segStart[seg]; r < segStart[seg + 1]; ++r) {
+        const OnSeg& o = onSegAll[r];
         TopoNode x;
         x.contour = contour;
         x.segment = seg;

@@ -46,7 +46,8 @@ void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const Con
   DoubleChemin split;
   split.orientation = q.orientation;
   q.SplitAtSelfIntersections(split);
-  split.CopySegmentInfo(source);
+  for (const DoubleChemin::SInfoStruct& r : source.segments)
+    if (r.idKind != kIdPlain) split.segments.push_back(r);
   split.nextId = q.nextId;
   split.BuildResultPaths(options.mode, results, distance, source, side == 0 ? 1 : 0, 1);
 }
@@ -64,18 +65,19 @@ void BuildPathContours(EPath& path, double distance, bool outer, bool inner, con
   const int d = static_cast<int>(distance);
   if (w.m_closed || w.EndsMeet()) {
     v.RotateStartTo(v.FindTopVertex());
+    // Each side works on its own copy of the loaded outline (the passes move
+    // its start and cut its corners); the last one takes the outline itself.
+    v.orientation = w.m_orientation;
     if (outer) {
-      DoubleChemin source = v;
-      source.segments = v.segments;
-      source.orientation = w.m_orientation;
-      OffsetLoadedOutline(source, 0, d, options, results);
+      if (inner) {
+        DoubleChemin source = v;
+        source.segments = v.segments;
+        OffsetLoadedOutline(source, 0, d, options, results);
+      } else {
+        OffsetLoadedOutline(v, 0, d, options, results);
+      }
     }
-    if (inner) {
-      DoubleChemin source = v;
-      source.segments = v.segments;
-      source.orientation = w.m_orientation;
-      OffsetLoadedOutline(source, 1, d, options, results);
-    }
+    if (inner) OffsetLoadedOutline(v, 1, d, options, results);
   } else {
     w.ConvertToPolyline(1.0);
     for (int side : {1, 0}) {

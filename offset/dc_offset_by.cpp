@@ -132,6 +132,7 @@ void DoubleChemin::OffsetBy(int side, DoubleChemin& out, int dist, int joinStyle
   } else {
     ComputeOutwardStart(dist, &sx, &sy);
   }
+  out.vertices.reserve(out.vertices.size() + vertices.size() + vertices.size() / 4 + 16);
   {
     CSuperAray s = vertices[0];
     s.x = sx;

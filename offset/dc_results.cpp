@@ -116,6 +116,12 @@ void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcor
     }
   };
   out.clear();
+  std::size_t estimate = 0;
+  for (const LoopPiece& p : loop) {
+    const int m = g.contourStart[p.contour + 1] - g.contourStart[p.contour];
+    estimate += m > 0 ? static_cast<std::size_t>((p.last - p.first + m) % m + 1) : 0;
+  }
+  out.reserve(estimate + 2);
   if (outlineOrder) {
     for (auto it = loop.rbegin(); it != loop.rend(); ++it) take(*it, true);
   } else {
@@ -193,10 +199,15 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, con
   auto main = std::max_element(loops.begin(), loops.end(), [](const Found& a, const Found& b) { return a.area < b.area; });
   if (main != loops.end()) std::rotate(loops.begin(), main, main + 1);
 
+  // Only records of curves serve the store step (straight runs never look
+  // their record up); the loops share those.
+  std::vector<SInfoStruct> curveRecords;
+  for (const SInfoStruct& r : segments)
+    if (r.idKind != kIdPlain) curveRecords.push_back(r);
   for (std::size_t k = 0; k < loops.size(); ++k) {
     if (k > 0 && !nested) break;
     DoubleChemin q;
-    q.CopySegmentInfo(*this);
+    q.segments = curveRecords;
     q.orientation = orientation;
     q.distance = dist;
     q.resultFlag = resultFlag;

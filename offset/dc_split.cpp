@@ -42,15 +42,16 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
 
   // Vertex i moves by (n + 4 - i) steps in x and y. The step shrinks with
   // the vertex count so that no vertex moves by more than kMaxShift units.
-  const std::vector<CSuperAray> original = vertices;
+  std::vector<std::pair<double, double>> original(n);
+  for (int i = 0; i < n; ++i) original[i] = {vertices[i].x, vertices[i].y};
   double step = std::min(0.001, kMaxShift / (n + 4));
   std::vector<FPoint> a, b;
   offsetcore::CrossingSearch found;
   FixedFrame frame;
   for (int attempt = 0; attempt < 4; ++attempt) {
     for (int i = 0; i < n; ++i) {
-      vertices[i].x = original[i].x + (n + 4 - i) * step;
-      vertices[i].y = original[i].y + (n + 4 - i) * step;
+      vertices[i].x = original[i].first + (n + 4 - i) * step;
+      vertices[i].y = original[i].second + (n + 4 - i) * step;
     }
     vertices[n - 1].x = vertices[0].x;
     vertices[n - 1].y = vertices[0].y;

@@ -35,6 +35,8 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
   if (vertices.empty()) return;
   std::vector<CPoint>& pts = path->m_points;
   std::vector<int>& kinds = path->m_kinds;
+  pts.reserve(vertices.size() + 8);
+  kinds.reserve(vertices.size() + 8);
 
   // First record of each source id.
   std::unordered_map<long long, int> recordOf;

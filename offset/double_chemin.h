@@ -48,13 +48,13 @@ class CSuperAray {
 
   double x = 0.0;
   double y = 0.0;
-  int isCrossing = 0;  // inserted at a crossing; the two vertices of one crossing are twins
-  int isUsed = 0;      // taken by a result walk
-  int isReversal = 0;  // an offset corner kept where the offset turns back
-  int id = -1;         // source id (see the kinds above)
-  BYTE mark = 255;     // 255 not from a curve, 0 first after the curve's start, 1 inside, 2 the curve's end
   CPoint curvePoints[4];  // Bezier: start, control 1, control 2, end; arc: start, centre, (direction, 0), end
+  int id = -1;            // source id (see the kinds above)
   int previousId = -1;    // id of the vertex that was last when this one was appended
+  signed char isCrossing = 0;  // inserted at a crossing; the two vertices of one crossing are twins
+  signed char isUsed = 0;      // taken by a result walk
+  signed char isReversal = 0;  // an offset corner kept where the offset turns back
+  BYTE mark = 255;  // 255 not from a curve, 0 first after the curve's start, 1 inside, 2 the curve's end
   signed char idKind = kIdPlain;
   signed char previousKind = kIdPlain;
   // Set by the self-crossing split: how the other strand crosses this one
