@@ -43,11 +43,12 @@ void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const Con
     q.RotateStartTo(q.FindTopVertex());
   }
   if (q.Count() <= 2) return;
+  // The split outline carries no records of the source's curves: an offset
+  // curve is rebuilt about its recorded centre or refitted, never taken for
+  // the source curve itself.
   DoubleChemin split;
   split.orientation = q.orientation;
   q.SplitAtSelfIntersections(split);
-  for (const DoubleChemin::SInfoStruct& r : source.segments)
-    if (r.idKind != kIdPlain) split.segments.push_back(r);
   split.nextId = q.nextId;
   split.BuildResultPaths(options.mode, results, distance, source, side == 0 ? 1 : 0, 1);
 }

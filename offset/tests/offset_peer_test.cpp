@@ -46,26 +46,62 @@ EPathArray Ours(const Poly& p, double d, int side, int joinStyle) {
 
 }  // namespace
 
-TEST(OffsetPeer, Explore) {
+TEST(OffsetPeer, ContoursMatchThePeer) {
   for (const Shape& s : Table()) {
     for (int side : {0, 1}) {
-      for (double d : {2000.0, 5000.0})
-      for (int join : {1, 2}) {
-        EPathArray ours = Ours(s.poly, d, side, join);
-        // Orientation of the polygon decides Clipper's sign: our outer side is away from the interior.
-        const double delta = side == 0 ? d : -d;
-        ClipperLib::Paths peerOut = PeerOffset(s.poly, delta, join == 1 ? ClipperLib::jtMiter : ClipperLib::jtRound, 3.0, 0.25);
-        ClipperLib::Paths mine = ToClipper(ours);
-        int o1, h1, o2, h2;
-        CountContours(mine, &o1, &h1, 100);
-        CountContours(peerOut, &o2, &h2, 100);
-        const double area = std::fabs(Area(peerOut));
-        const double x = XorArea(mine, peerOut);
-        const double gap = BoundaryGap(mine, peerOut);
-        std::printf("%-12s join %d side %d d %6.0f: ours %d/%d peer %d/%d  xor %.4f%%  gap %.1f\n", s.name, join, side, d, o1, h1,
-                    o2, h2, area > 0 ? 100 * x / area : 0.0, gap);
+      for (double d : {2000.0, 5000.0}) {
+        for (int join : {1, 2}) {
+          SCOPED_TRACE(std::string(s.name) + " side " + std::to_string(side) + " d " + std::to_string(d) +
+                       " join " + std::to_string(join));
+          EPathArray ours = Ours(s.poly, d, side, join);
+          // Our outer side is away from the interior: Clipper's positive delta.
+          ClipperLib::Paths peerOut = PeerOffset(s.poly, side == 0 ? d : -d,
+                                                 join == 1 ? ClipperLib::jtMiter : ClipperLib::jtRound, 3.0, 0.25);
+          ClipperLib::Paths mine = ToClipper(ours);
+          int o1, h1, o2, h2;
+          CountContours(mine, &o1, &h1, 100);
+          CountContours(peerOut, &o2, &h2, 100);
+          EXPECT_EQ(o1, o2);
+          EXPECT_EQ(h1, h2);
+          // The difference is measured against the larger of the two areas
+          // (shape and offset): a contour that shrinks to a small core must
+          // not turn chord depths of a few units into a percentage.
+          const double area = std::max(std::fabs(Area(peerOut)), std::fabs(Area({ToClipper(s.poly)})));
+          EXPECT_LT(XorArea(mine, peerOut), 0.005 * area);
+          EXPECT_LT(BoundaryGap(mine, peerOut), 60.0);
+        }
       }
     }
   }
 }
 
+TEST(OffsetPeer, CircleOffsetIsACircle) {
+  // A circle of four arcs, loaded at the default cut resolution: its arcs are
+  // flattened at 30 points per radian, so the chords lie up to r (1 - cos(1/60))
+  // inside the circle.
+  const int r = 200000, d = 5000;
+  auto circle = std::make_unique<EPath>();
+  circle->m_kinds = {kNodeMove, kNodeArc, kNodeArc, kNodeArc, kNodeArc};
+  circle->m_points = {{r, 0}, {0, 0}, {0, 0}, {0, r}, {0, 0}, {0, 0}, {-r, 0},
+                      {0, 0}, {0, 0}, {0, -r}, {0, 0}, {0, 0}, {r, 0}};
+  circle->m_closed = 1;
+  circle->RecalcBounds(1);
+  const double sagitta = r * (1 - std::cos(1.0 / 60));
+  for (int side : {0, 1}) {
+    ContourOptions opt;
+    opt.joinStyle = 2;
+    opt.miterAllowance = 0;
+    opt.trimCorners = false;
+    EPathArray out;
+    BuildPathContours(*circle, d, side == 0, side == 1, opt, out);
+    ASSERT_EQ(out.size(), 1u);
+    std::vector<CPoint> pts;
+    out[0]->FlattenAll(pts, nullptr, 1.0);
+    const double target = side == 0 ? r + d : r - d;
+    for (const CPoint& p : pts) {
+      const double rr = std::hypot(p.x, p.y);
+      EXPECT_LE(rr, target + 1);
+      EXPECT_GE(rr, target - sagitta - 1);
+    }
+  }
+}

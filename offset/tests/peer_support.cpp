@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/scalcul.h"
+#include "offset/edge_index.h"
 
 namespace peer {
 
@@ -145,31 +146,48 @@ double XorArea(const ClipperLib::Paths& a, const ClipperLib::Paths& b) {
 }
 
 namespace {
-double PointToBoundary(double x, double y, const ClipperLib::Paths& p) {
-  double best = 1e300;
-  for (const auto& q : p)
-    for (std::size_t i = 0; i < q.size(); ++i) {
-      const auto& a = q[i];
-      const auto& b = q[(i + 1) % q.size()];
-      best = std::min(best, SCalcul::DistancePointToSegmentD(x, y, a.X, a.Y, b.X, b.Y));
-    }
-  return best;
-}
-double OneWayGap(const ClipperLib::Paths& a, const ClipperLib::Paths& b) {
+struct BoundaryIndex {
+  offsetcore::SegmentBands bands;
+  std::vector<double> x0, y0, x1, y1;
+  explicit BoundaryIndex(const ClipperLib::Paths& p) {
+    for (const auto& q : p)
+      for (std::size_t i = 0; i < q.size(); ++i) {
+        const auto& a = q[i];
+        const auto& b = q[(i + 1) % q.size()];
+        x0.push_back(a.X);
+        y0.push_back(a.Y);
+        x1.push_back(b.X);
+        y1.push_back(b.Y);
+      }
+    bands.Build(x0, y0, x1, y1);
+  }
+  // Distance to the nearest segment, capped.
+  double Distance(double x, double y, double cap) const {
+    double best = cap;
+    bands.ForEachInBox(x - cap, y - cap, x + cap, y + cap, [&](int k) {
+      best = std::min(best, SCalcul::DistancePointToSegmentD(x, y, x0[k], y0[k], x1[k], y1[k]));
+    });
+    return best;
+  }
+};
+
+double OneWayGap(const ClipperLib::Paths& a, const BoundaryIndex& b, double cap) {
   double worst = 0;
   for (const auto& q : a)
     for (std::size_t i = 0; i < q.size(); ++i) {
       const auto& p0 = q[i];
       const auto& p1 = q[(i + 1) % q.size()];
-      worst = std::max(worst, PointToBoundary(p0.X, p0.Y, b));
-      worst = std::max(worst, PointToBoundary((p0.X + p1.X) / 2.0, (p0.Y + p1.Y) / 2.0, b));
+      worst = std::max(worst, b.Distance(p0.X, p0.Y, cap));
+      worst = std::max(worst, b.Distance((p0.X + p1.X) / 2.0, (p0.Y + p1.Y) / 2.0, cap));
     }
   return worst;
 }
 }  // namespace
 
 double BoundaryGap(const ClipperLib::Paths& a, const ClipperLib::Paths& b) {
-  return std::max(OneWayGap(a, b), OneWayGap(b, a));
+  if (a.empty() || b.empty()) return a.empty() && b.empty() ? 0.0 : 1e300;
+  const double cap = 1000.0;
+  return std::max(OneWayGap(a, BoundaryIndex(b), cap), OneWayGap(b, BoundaryIndex(a), cap));
 }
 
 void CountContours(const ClipperLib::Paths& p, int* outer, int* holes, double minSize) {

@@ -41,7 +41,7 @@ double Area(const ClipperLib::Paths& p);
 // |A xor B| with both sides taken with the non-zero rule.
 double XorArea(const ClipperLib::Paths& a, const ClipperLib::Paths& b);
 // Largest distance from a point of either boundary (vertices and edge
-// midpoints) to the other boundary.
+// midpoints) to the other boundary, capped at 1000 units.
 double BoundaryGap(const ClipperLib::Paths& a, const ClipperLib::Paths& b);
 // Contours turning like the first argument's outer side (outer) and the other way (holes).
 void CountContours(const ClipperLib::Paths& p, int* outer, int* holes, double minSize = 0.0);
