@@ -457,7 +457,10 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
       c->m_orientation = 1;
       newWelded.push_back(c.release());
     } else {
+      // Holes turn the other way (counter-clockwise) and show white.
+      c->Reverse();
       c->RecalcBounds(1);
+      c->m_orientation = 0;
       c->SetBrushColor(RGB(255, 255, 255), 0);
       newHoles.push_back(c.release());
     }
