@@ -707,3 +707,6 @@ void SElem::TrimSelectedEnds(ElemView*, double) {}
 BOOL SElem::HasSelectedNodes() { return 0; }
 void SElem::PrepareTransformPreview(ElemView*, BOOL*, CDC*) {}
 void SElem::SetParameters(SElemParameters) {}
+BOOL SElem::CollectWeldParts(SElemList&) { return FALSE; }
+void SElem::AppendWeldOutlines(CDC*, std::vector<EPath*>&) {}
+void SElem::WeldOutlineGroups(ElemView*, CDC*) {}

@@ -255,6 +255,19 @@ public:
     virtual void DrawTransformPreview(CDC* dc, const Matrice* matrix, int a, int b, int c, int d);
     virtual void PrepareTransformPreview(ElemView* view, BOOL* skip, CDC* dc);
     virtual void SetParameters(SElemParameters parameters);
+    // ---- weld services of container and text elements ----
+    // A container element (a picture, a compound path) appends the elements
+    // a weld takes from it (a picture's leaf children; a compound path's text
+    // part, then its path part) and answers TRUE; other elements answer FALSE.
+    virtual BOOL CollectWeldParts(SElemList& parts);
+    // A text element appends the closed outline paths of its drawable
+    // characters, placed, each with its orientation flag set (1 an outer
+    // contour, 0 a counter); the caller owns them. Nothing for other elements.
+    virtual void AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines);
+    // A text element welds the outlines of its characters key group by key
+    // group, keeping the results in its first character (the contour and
+    // wide-pen conversions). Nothing for other elements.
+    virtual void WeldOutlineGroups(ElemView* view, CDC* dc);
 
     // ---- fields ----
     BOOL m_penRescale = 1;

@@ -1,0 +1,155 @@
+#include "offset/contour_doc.h"
+
+#include <algorithm>
+
+#include "offset/contour.h"
+#include "offset/weld_doc.h"
+#include "path/path.h"
+
+namespace {
+
+void Grow(CRect& covered, const CRect& b, bool& any) {
+  if (!any) {
+    covered = b;
+    any = true;
+    return;
+  }
+  covered.left = std::min(covered.left, b.left);
+  covered.right = std::max(covered.right, b.right);
+  covered.top = std::min(covered.top, b.top);
+  covered.bottom = std::max(covered.bottom, b.bottom);
+}
+
+// The closed outlines a contour is built around, with whether each is a
+// counter (its contours then run the other way round).
+void Sources(SElem* e, CDC* dc, std::vector<std::pair<std::unique_ptr<EPath>, bool>>& out) {
+  SElemList parts;
+  if (e->CollectWeldParts(parts)) {
+    for (SElem* p : parts) Sources(p, dc, out);
+    return;
+  }
+  if (e->IsPath()) {
+    auto* p = static_cast<EPath*>(e);
+    int moves = 0;
+    for (int k : p->m_kinds)
+      if (k == kNodeMove) ++moves;
+    if (moves <= 1) {
+      out.push_back({std::unique_ptr<EPath>(static_cast<EPath*>(p->Clone())), false});
+      return;
+    }
+    EPathList pieces;
+    p->SplitContours(pieces);
+    std::vector<EPath*> all(pieces.begin(), pieces.end());
+    for (int i = 0; i < static_cast<int>(all.size()); ++i)
+      out.push_back({std::unique_ptr<EPath>(all[i]), IsOddlyNested(all, all[i], i)});
+    return;
+  }
+  if (e->IsCircle() || e->IsEllipse()) {
+    if (EPath* p = e->CloneOutline(100)) {
+      p->RecalcBounds(1);
+      out.push_back({std::unique_ptr<EPath>(p), false});
+    }
+    return;
+  }
+  if (e->IsTextLine()) {
+    std::vector<EPath*> glyphs;
+    e->AppendWeldOutlines(dc, glyphs);
+    for (EPath* g : glyphs) out.push_back({std::unique_ptr<EPath>(g), g->m_orientation == 0});
+  }
+}
+
+}  // namespace
+
+void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, bool inside, int cornerType,
+                  COLORREF colour, int index, CDC* dc, CRect& covered, EPathArray& target) {
+  const double d = distance * index;
+  if (d < 0.001) return;
+  ContourOptions opt;
+  switch (cornerType) {
+    case 1:
+      opt.joinStyle = 2;
+      opt.miterAllowance = 0;
+      break;
+    case 2:
+      opt.joinStyle = 1;
+      opt.miterAllowance = 0;
+      break;
+    default:
+      opt.joinStyle = 1;
+      opt.miterAllowance = std::max(0.0, cornerLimit);
+      break;
+  }
+  bool any = !covered.IsRectNull();
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased || !e->IsSelected()) continue;
+    std::vector<std::pair<std::unique_ptr<EPath>, bool>> sources;
+    Sources(e, dc, sources);
+    for (auto& [path, counter] : sources) {
+      if (!path->m_closed && !path->EndsMeet() && path->m_kinds.size() < 3) continue;
+      // The outer side of a counter is inside its contour.
+      const bool out = counter ? inside : outside;
+      const bool in = counter ? outside : inside;
+      const std::size_t from = target.size();
+      const int sourceTurn = path->m_orientation;
+      BuildPathContours(*path, d, out, in, opt, target);
+      for (std::size_t k = from; k < target.size(); ++k) {
+        EPath* r = target[k].get();
+        // A result turning like its source bounds material (an outer
+        // contour for the weld, turning clockwise); one turning the other
+        // way, or any contour of a counter, encloses a hole.
+        const bool outer = (r->m_orientation == sourceTurn) != counter;
+        r->SetDirection(outer ? 1 : 0);
+        r->SetPenColor(colour, 0);
+        r->m_classIndices[1] = index;
+        if (auto* shape = dynamic_cast<EShape*>(e)) {
+          r->SetPenWidth(shape->GetPenWidth(), 0);
+          r->SetBrushStyle(1, 0);  // hollow: the contour is a line to cut
+        }
+        r->RecalcBounds(1);
+        CRect b;
+        r->GetBounds(&b, 0);
+        Grow(covered, b, any);
+      }
+    }
+  }
+}
+
+CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, bool final,
+                   EPathArray& previewPaths) {
+  previewPaths.clear();
+  ContourSettings settings = s;
+  if (settings.cornerType > 0) settings.cornerLimit = 0;
+  CRect covered = doc.GetSelectionBounds(true, 0, false);
+  if (!doc.HasSelection() || settings.thickness < 0.001) return covered;
+  if (final) doc.SaveSelectionForUndo(false, IDS_UNDO_CONTOUR, true);
+  if (view) view->DiscardTracker();
+  const int n = std::max(1, settings.count);
+  EPathArray outlines;
+  if (settings.outside || settings.contourOnly) {
+    const bool inside = settings.contourOnly ? false : settings.inside;
+    for (int k = n; k >= 1; --k)
+      BuildContour(doc, settings.thickness, settings.cornerLimit, true, inside, settings.cornerType, settings.colour, k,
+                   dc, covered, final ? outlines : previewPaths);
+    if (final) {
+      WeldSelection(doc, view, dc);
+      // The contours of overlapping elements merge, ring by ring.
+      WeldOverlappingGroups(doc, view, outlines, false);
+    }
+  } else if (settings.inside) {
+    for (int k = 1; k <= n; ++k)
+      BuildContour(doc, settings.thickness, settings.cornerLimit, false, true, settings.cornerType, settings.colour, k,
+                   dc, covered, final ? outlines : previewPaths);
+    if (final) {
+      for (auto& p : outlines) {
+        auto* c = p.release();
+        c->Select(1);
+        doc.AddElement(c, false);
+        doc.AddSelectionKind(c);
+      }
+    }
+  }
+  if (covered.left > covered.right) std::swap(covered.left, covered.right);
+  if (covered.top > covered.bottom) std::swap(covered.top, covered.bottom);
+  doc.InvalidateDocRect(view, covered.left, covered.top, covered.right, covered.bottom);
+  return covered;
+}

@@ -1,0 +1,243 @@
+// The document's weld of the selection, the keyed-group welds and the
+// contour pass, on a document without windows.
+#include <gtest/gtest.h>
+
+#include "document/doc.h"
+#include "offset/booleans.h"
+#include "offset/contour_doc.h"
+#include "offset/tests/peer_support.h"
+#include "offset/weld_doc.h"
+#include "platform/strings.h"
+
+using namespace peer;
+
+namespace {
+
+struct Installed {
+  Installed() {
+    InstallOffsetEngine();
+    SetStringLanguage("fr");
+  }
+} installed;
+
+class NullView : public DocView {
+ public:
+  CPoint DocToDev(int x, int y) const override { return CPoint(x / 10, -y / 10); }
+  CRect DocToDevRect(int l, int b, int r, int t) const override { return CRect(l / 10, -t / 10, r / 10, -b / 10); }
+  void InvalidateArea(const CRect*, BOOL) override {}
+  double ToDisplayUnit(double v) const override { return v / 10000; }
+  CPoint DevToDoc(int x, int y) const override { return CPoint(x * 10, -y * 10); }
+  CRect DevToDocRect(const CRect& d) const override { return d; }
+  CRect GetVisibleArea() const override { return CRect(0, 0, 1000, 1000); }
+};
+
+// Stand-ins for the kinds the weld must leave alone.
+class FakeBitmap : public SElem {
+ public:
+  FakeBitmap() : SElem(0, 0, 1000, 1000) {}
+  BOOL IsBitmap() override { return TRUE; }
+};
+class FakeDimensions : public SElem {
+ public:
+  FakeDimensions() : SElem(0, 0, 1000, 1000) {}
+  BOOL IsDimensionLines() override { return TRUE; }
+};
+
+EPath* Selected(std::unique_ptr<EPath> p) {
+  p->Select(1);
+  return p.release();
+}
+
+std::vector<SElem*> Live(SDoc& doc) {
+  std::vector<SElem*> out;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased) out.push_back(e);
+  return out;
+}
+
+}  // namespace
+
+TEST(WeldCommand, OneUndoStepWeldsWhatItCanAndLeavesTheRest) {
+  SDoc doc;
+  NullView view;
+  auto* bitmap = new FakeBitmap;
+  auto* dims = new FakeDimensions;
+  EPath* a = Selected(PolygonPath(Rect(0, 0, 10000, 10000)));
+  EPath* b = Selected(PolygonPath(Rect(5000, 5000, 10000, 10000)));
+  auto open = PolygonPath(Rect(30000, 0, 1000, 1000));
+  open->m_points.pop_back();
+  open->m_kinds.pop_back();
+  open->m_closed = 0;
+  EPath* o = Selected(std::move(open));
+  bitmap->Select(1);
+  dims->Select(1);
+  for (SElem* e : std::initializer_list<SElem*>{bitmap, a, dims, b, o}) doc.AddElement(e, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const int steps = doc.m_undoStep;
+
+  ASSERT_TRUE(WeldSelectedElements(doc, &view, nullptr, nullptr));
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_EQ(std::string(doc.GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
+  EXPECT_TRUE(a->m_erased);
+  EXPECT_TRUE(b->m_erased);
+  EXPECT_FALSE(bitmap->m_erased);
+  EXPECT_FALSE(dims->m_erased);
+  EXPECT_FALSE(o->m_erased);
+  // The welded outline stands where the first welded path stood, selected.
+  std::vector<SElem*> live = Live(doc);
+  ASSERT_EQ(live.size(), 4u);
+  EXPECT_EQ(live[0], bitmap);
+  EPath* welded = dynamic_cast<EPath*>(live[1]);
+  ASSERT_TRUE(welded);
+  EXPECT_TRUE(welded->IsSelected());
+  EXPECT_NEAR(std::fabs(Area(ToClipper(*welded))), 1.75e8, 1e5);
+
+  doc.Undo(&view);
+  live = Live(doc);
+  EXPECT_EQ(live.size(), 5u);
+  EXPECT_FALSE(a->m_erased);
+  EXPECT_FALSE(b->m_erased);
+}
+
+TEST(WeldCommand, KeepRuleAndNothingToWeld) {
+  struct Case {
+    int w, h;
+    bool kept;
+  };
+  for (const Case& c : {Case{10, 50, false}, Case{11, 11, true}}) {
+    SDoc doc;
+    NullView view;
+    doc.AddElement(Selected(PolygonPath(Rect(0, 0, c.w, c.h))), false);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    ASSERT_TRUE(WeldSelectedElements(doc, &view, nullptr, nullptr));
+    EXPECT_EQ(Live(doc).size(), c.kept ? 1u : 0u) << c.w << "x" << c.h;
+  }
+  // Only open paths: nothing is welded, the document is as before.
+  SDoc doc;
+  NullView view;
+  auto open = PolygonPath(Rect(0, 0, 1000, 1000));
+  open->m_closed = 0;
+  EPath* o = Selected(std::move(open));
+  doc.AddElement(o, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const int steps = doc.m_undoStep;
+  EXPECT_FALSE(WeldSelectedElements(doc, &view, nullptr, nullptr));
+  EXPECT_EQ(doc.m_undoStep, steps);
+  EXPECT_FALSE(o->m_erased);
+  EXPECT_TRUE(o->IsSelected());
+}
+
+TEST(WeldCommand, ALetterWithItsCounterKeepsTheHole) {
+  // One path of two contours (an O) and an I across its counter.
+  SDoc doc;
+  NullView view;
+  auto o = PolygonPath(Rect(0, 0, 4000, 4000));
+  auto counter = PolygonPath(Rect(300, 300, 3400, 3400));
+  std::reverse(counter->m_points.begin(), counter->m_points.end());
+  o->m_kinds.insert(o->m_kinds.end(), counter->m_kinds.begin(), counter->m_kinds.end());
+  o->m_points.insert(o->m_points.end(), counter->m_points.begin(), counter->m_points.end());
+  o->RecalcBounds(1);
+  doc.AddElement(Selected(std::move(o)), false);
+  doc.AddElement(Selected(PolygonPath(Rect(1800, -500, 400, 5000))), false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  ASSERT_TRUE(WeldSelectedElements(doc, &view, nullptr, nullptr));
+  ClipperLib::Paths all;
+  for (SElem* e : Live(doc)) {
+    auto q = ToClipper(*static_cast<EPath*>(e));
+    all.insert(all.end(), q.begin(), q.end());
+  }
+  const double expected = 4000.0 * 4000 - 3400.0 * 3400 + 400.0 * 5000 - 400.0 * 300 * 2;
+  EXPECT_NEAR(std::fabs(Area(all)), expected, 5e3);
+}
+
+TEST(WeldCommand, OddNesting) {
+  auto big = PolygonPath(Rect(0, 0, 1000, 1000));
+  auto mid = PolygonPath(Rect(100, 100, 800, 800));
+  auto small = PolygonPath(Rect(300, 300, 100, 100));
+  std::vector<EPath*> two{big.get(), mid.get(), small.get()};
+  EXPECT_FALSE(IsOddlyNested(two, small.get(), 2));
+  std::vector<EPath*> one{big.get(), small.get()};
+  EXPECT_TRUE(IsOddlyNested(one, small.get(), 1));
+  std::vector<EPath*> alone{small.get()};
+  EXPECT_FALSE(IsOddlyNested(alone, small.get(), 0));
+}
+
+TEST(KeyedGroups, KeysAndWelds) {
+  auto keyed = [](Poly p, int key, int orientation) {
+    auto e = PolygonPath(p);
+    e->SetDirection(orientation);
+    e->m_classIndices[1] = key;
+    return e;
+  };
+  EPathArray outlines;
+  outlines.push_back(keyed(Rect(0, 0, 1000, 1000), 1, 1));
+  EXPECT_EQ(FindFirstGroupKey(outlines), 0);  // the count less one, below the smallest key
+  {
+    SDoc doc;
+    WeldOverlappingGroups(doc, nullptr, outlines, true);
+    ASSERT_EQ(Live(doc).size(), 1u);
+    EXPECT_EQ(static_cast<EPath*>(Live(doc)[0])->GetPenWidth(), 1);
+    EXPECT_TRUE(Live(doc)[0]->IsSelected());
+  }
+  outlines.push_back(keyed(Rect(500, 500, 1000, 1000), 1, 1));
+  outlines.push_back(keyed(Rect(5000, 0, 1000, 1000), 3, 1));
+  outlines.push_back(keyed(Rect(5500, 500, 1000, 1000), 3, 1));
+  outlines.push_back(keyed(Rect(9000, 0, 1000, 1000), 3, 0));  // carried through unwelded
+  EXPECT_EQ(FindNextGroupKey(outlines, 1), 3);
+  EXPECT_EQ(FindNextGroupKey(outlines, 3), -1);
+  EXPECT_EQ(FindLastGroupKey(outlines), 3);
+  EXPECT_EQ(FindPreviousGroupKey(outlines, 3), 1);
+  EXPECT_EQ(FindPreviousGroupKey(outlines, 1), -1);
+  SDoc doc;
+  WeldOverlappingGroups(doc, nullptr, outlines, false);
+  // Group 1 and group 3 welded (at the head), the carried outline at the end.
+  std::vector<SElem*> live = Live(doc);
+  ASSERT_EQ(live.size(), 3u);
+  CRect r;
+  live.back()->GetBounds(&r, 0);
+  EXPECT_EQ(r.left, 9000);
+
+  // A group without an outer outline still reaches the document.
+  EPathArray holesOnly;
+  holesOnly.push_back(keyed(Rect(0, 0, 1000, 1000), 2, 0));
+  SDoc doc2;
+  WeldOverlappingGroups(doc2, nullptr, holesOnly, false);
+  EXPECT_EQ(Live(doc2).size(), 1u);
+}
+
+TEST(ContourPass, PreviewAndFinal) {
+  SDoc doc;
+  NullView view;
+  EPath* first = Selected(PolygonPath(Rect(0, 0, 10000, 10000)));
+  EPath* second = Selected(PolygonPath(Rect(8000, 0, 10000, 10000)));
+  doc.AddElement(first, false);
+  doc.AddElement(second, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  ContourSettings s;
+  s.thickness = 1000;
+  s.count = 2;
+  s.cornerType = 1;
+  EPathArray preview;
+  ApplyContour(doc, &view, nullptr, s, false, preview);
+  EXPECT_EQ(preview.size(), 4u);  // two contours for each square
+  EXPECT_EQ(Live(doc).size(), 2u);
+  const int steps = doc.m_undoStep;
+  ApplyContour(doc, &view, nullptr, s, true, preview);
+  EXPECT_TRUE(preview.empty());
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_EQ(std::string(doc.GetUndoMenuText().GetString()), "&Annule   Contour\tCtrl+Z");
+  // The two squares overlap: each ring is welded into one outline.
+  std::vector<SElem*> live = Live(doc);
+  ASSERT_EQ(live.size(), 4u);
+  double areas[2] = {0, 0};
+  int k = 0;
+  for (SElem* e : live) {
+    if (e == first || e == second) continue;
+    if (k < 2) areas[k++] = std::fabs(Area(ToClipper(*static_cast<EPath*>(e))));
+  }
+  // Round corners: 18000 x 10000 grown by 1000 and by 2000.
+  EXPECT_NEAR(std::max(areas[0], areas[1]), 22000.0 * 14000 - (4 - M_PI) * 2000 * 2000, 2e5);
+  EXPECT_NEAR(std::min(areas[0], areas[1]), 20000.0 * 12000 - (4 - M_PI) * 1000 * 1000, 2e5);
+  doc.Undo(&view);
+  EXPECT_EQ(Live(doc).size(), 2u);
+}

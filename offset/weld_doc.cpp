@@ -1,0 +1,274 @@
+#include "offset/weld_doc.h"
+
+#include <algorithm>
+#include <climits>
+#include <set>
+
+#include "geometry/scalcul.h"
+#include "path/path.h"
+
+namespace {
+
+void DeleteAll(EPathList& list) {
+  for (EPath* p : list) delete p;
+  list.clear();
+}
+
+CRect BoundsOf(SElem* e) {
+  CRect r;
+  e->GetBounds(&r, 0);
+  return r;
+}
+
+// One closed path as outer contours and holes: a path of several contours
+// is split, and each contour nested in an odd number of the others is a hole.
+void ClosedPathOutlines(EPath* path, EPathList& outer, EPathList& holes) {
+  int moves = 0;
+  for (int k : path->m_kinds)
+    if (k == kNodeMove) ++moves;
+  if (moves <= 1) {
+    auto* c = static_cast<EPath*>(path->Clone());
+    c->SetDirection(1);
+    outer.push_back(c);
+    return;
+  }
+  EPathList parts;
+  path->SplitContours(parts);
+  std::vector<EPath*> all(parts.begin(), parts.end());
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    if (IsOddlyNested(all, all[i], i)) {
+      all[i]->SetDirection(0);
+      holes.push_back(all[i]);
+    } else {
+      all[i]->SetDirection(1);
+      outer.push_back(all[i]);
+    }
+  }
+}
+
+// The outline path of a circle or an ellipse, turning clockwise.
+EPath* ShapeOutline(SElem* e) {
+  EPath* p = nullptr;
+  if (e->IsCircle()) {
+    CRect r = BoundsOf(e);
+    p = std::abs(ElemTop(r) - ElemBottom(r)) > 5000 ? e->CloneOutline(100) : e->CloneTransformed(0, 100);
+  } else {
+    p = e->CloneOutline(100);
+  }
+  if (p == nullptr) return nullptr;
+  if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
+  p->RecalcBounds(1);
+  if (p->m_orientation == 0) p->Reverse();
+  return p;
+}
+
+}  // namespace
+
+bool PassesWeldKeepRule(EPath* result) {
+  if (result == nullptr || result->m_points.size() <= 1 || !result->m_closed) return false;
+  CRect r;
+  result->GetBounds(&r, 0);
+  return std::abs(r.right - r.left) > 10 && std::abs(ElemTop(r) - ElemBottom(r)) > 10;
+}
+
+bool IsOddlyNested(const std::vector<EPath*>& paths, SElem* element, int skipped) {
+  if (paths.size() < 2 || element == nullptr) return false;
+  const CRect e = BoundsOf(element);
+  int count = 0;
+  for (int i = 0; i < static_cast<int>(paths.size()); ++i) {
+    if (i == skipped) continue;
+    const CRect p = BoundsOf(paths[i]);
+    if (SCalcul::RectInsideRect(e.left, ElemBottom(e), e.right, ElemTop(e), p.left, ElemBottom(p), p.right,
+                                ElemTop(p)))
+      ++count;
+  }
+  return count % 2 == 1;
+}
+
+bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* progress) {
+  // The selected list, each entry with the document element it belongs to.
+  struct Entry {
+    SElem* element;
+    SElem* owner;
+  };
+  std::vector<Entry> selected;
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased || !e->IsSelected()) continue;
+    if (e->IsBitmap() || e->IsTemplate() || e->IsDimensionLines()) continue;
+    SElemList parts;
+    if (e->CollectWeldParts(parts)) {
+      for (SElem* p : parts) selected.push_back({p, e});
+    } else {
+      selected.push_back({e, e});
+    }
+  }
+  if (selected.empty()) return false;
+
+  const bool shown = progress && progress->Open(IDS_PROGRESS_INITIALISING, 0, static_cast<int>(selected.size()));
+  if (shown) progress->SetPos(0);
+  EPathList outer, holes;
+  std::vector<SElem*> contributors;
+  bool cancelled = false;
+  for (const Entry& entry : selected) {
+    if (shown) {
+      progress->Step();
+      if (progress->PollCancel()) {
+        cancelled = true;
+        break;
+      }
+    }
+    SElem* e = entry.element;
+    const std::size_t before = outer.size() + holes.size();
+    if (e->IsPath()) {
+      if (e->m_closed) ClosedPathOutlines(static_cast<EPath*>(e), outer, holes);
+    } else if (e->IsEllipse() || e->IsCircle()) {
+      if (EPath* p = ShapeOutline(e)) outer.push_back(p);
+    } else if (e->IsTextLine()) {
+      std::vector<EPath*> glyphs;
+      e->AppendWeldOutlines(dc, glyphs);
+      for (EPath* g : glyphs) (g->m_orientation == 0 ? holes : outer).push_back(g);
+    }
+    if (outer.size() + holes.size() > before &&
+        std::find(contributors.begin(), contributors.end(), entry.owner) == contributors.end())
+      contributors.push_back(entry.owner);
+  }
+  if (shown) progress->Close();
+  if (cancelled || contributors.empty()) {
+    DeleteAll(outer);
+    DeleteAll(holes);
+    return false;
+  }
+
+  // One undo step; only the elements whose outlines go to the weld are
+  // erased, so nothing the weld does not take disappears.
+  bool first = true;
+  for (SElem* owner : contributors) {
+    doc.SaveElementForUndo(owner, true, IDS_UNDO_WELD, first);
+    first = false;
+  }
+  if (view) view->DiscardTracker();
+
+  EPathList welded, holeResults;
+  EPath scratch;
+  const int done = scratch.WeldElementList(progress, outer, holes, welded, holeResults);
+  if (!done) {
+    doc.RevertLastStep(view);
+    DeleteAll(welded);
+    DeleteAll(holeResults);
+    DeleteAll(outer);
+    DeleteAll(holes);
+    doc.InvalidateSelectionArea(view);
+    return false;
+  }
+  // Before the first entry of the selection; at the head when that entry is
+  // the part of a container.
+  auto pos = doc.m_elements.begin();
+  if (selected.front().element == selected.front().owner)
+    pos = std::find(doc.m_elements.begin(), doc.m_elements.end(), selected.front().element);
+  CRect covered;
+  bool any = false;
+  for (EPathList* list : {&welded, &holeResults}) {
+    for (EPath* r : *list) {
+      if (!PassesWeldKeepRule(r)) {
+        delete r;
+        continue;
+      }
+      r->Select(1);
+      CRect b;
+      r->GetBounds(&b, 0);
+      if (!any) {
+        covered = b;
+        any = true;
+      } else {
+        covered.left = std::min(covered.left, b.left);
+        covered.right = std::max(covered.right, b.right);
+        covered.top = std::min(covered.top, b.top);
+        covered.bottom = std::max(covered.bottom, b.bottom);
+      }
+      doc.InsertElementBefore(pos, r, false);
+      doc.AddSelectionKind(r);
+    }
+    list->clear();
+  }
+  DeleteAll(outer);
+  DeleteAll(holes);
+  if (any) doc.InvalidateDocRect(view, covered.left, covered.top, covered.right, covered.bottom);
+  doc.InvalidateSelectionArea(view);
+  return true;
+}
+
+int FindFirstGroupKey(const EPathArray& outlines) {
+  if (outlines.empty()) return -1;
+  int smallest = INT_MAX;
+  for (const auto& p : outlines) smallest = std::min(smallest, p->m_classIndices[1]);
+  return std::min(static_cast<int>(outlines.size()) - 1, smallest);
+}
+
+int FindNextGroupKey(const EPathArray& outlines, int key) {
+  int best = -1;
+  for (const auto& p : outlines) {
+    const int k = p->m_classIndices[1];
+    if (k > key && (best < 0 || k < best)) best = k;
+  }
+  return best;
+}
+
+int FindLastGroupKey(const EPathArray& outlines) {
+  int best = -1;
+  for (const auto& p : outlines) best = std::max(best, p->m_classIndices[1]);
+  return outlines.empty() ? -1 : best;
+}
+
+int FindPreviousGroupKey(const EPathArray& outlines, int key) {
+  int best = -1;
+  for (const auto& p : outlines) {
+    const int k = p->m_classIndices[1];
+    if (k < key && k > best) best = k;
+  }
+  return best;
+}
+
+void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& other, int key) {
+  for (const auto& p : outlines) {
+    if (p->m_classIndices[1] != key) continue;
+    auto* c = static_cast<EPath*>(p->Clone());
+    (p->m_orientation == 1 ? outer : other).push_back(c);
+  }
+}
+
+void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens) {
+  for (int key = FindFirstGroupKey(outlines); key >= 0; key = FindNextGroupKey(outlines, key)) {
+    EPathList outer, holes, welded, others;
+    CollectKeyGroup(outlines, outer, others, key);
+    const auto head = doc.m_elements.begin();
+    EPath scratch;
+    scratch.WeldElementList(nullptr, outer, holes, welded, others);
+    // Without outer outlines the driver welds nothing; the group's other
+    // outlines still reach the document as they are.
+    auto add = [&](EPath* r, bool atHead) {
+      if (thinPens) r->SetPenWidth(1, 0);
+      if (!PassesWeldKeepRule(r)) return;
+      auto* c = static_cast<EPath*>(r->Clone());
+      c->Select(1);
+      if (atHead)
+        doc.InsertElementBefore(head, c, false);
+      else
+        doc.AddElement(c, false);
+      doc.AddSelectionKind(c);
+    };
+    for (EPath* r : welded) add(r, true);
+    for (EPath* r : others) add(r, false);
+    DeleteAll(outer);
+    DeleteAll(holes);
+    DeleteAll(welded);
+    DeleteAll(others);
+  }
+  doc.InvalidateSelectionArea(view);
+}
+
+void WeldSelection(SDoc& doc, DocView* view, CDC* dc) {
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased || !e->IsSelected() || e->IsBitmap() || e->IsTemplate() || e->IsDimensionLines()) continue;
+    if (e->IsTextLine()) e->WeldOutlineGroups(view, dc);
+  }
+}

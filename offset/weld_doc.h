@@ -1,0 +1,46 @@
+// The document's welds: the weld of the selection (one undoable step), the
+// keep rule of weld results, and the welds of keyed outline groups that end
+// the contour and wide-pen conversions.
+#pragma once
+
+#include "document/doc.h"
+#include "offset/double_chemin.h"
+#include "path/path_booleans.h"
+
+class CDC;
+
+// String ids of the welds.
+enum : UINT { IDS_UNDO_WELD = 2556, IDS_UNDO_CONTOUR = 2486 };
+
+// A weld result is kept when it has more than one point, is closed, and its
+// bounds (without pen) are more than 10 units wide and high.
+bool PassesWeldKeepRule(EPath* result);
+
+// True when the element's bounds lie inside the bounds of an odd number of
+// the paths (the one at `skipped` left out); false for fewer than two paths.
+bool IsOddlyNested(const std::vector<EPath*>& paths, SElem* element, int skipped);
+
+// Welds the selected shapes and texts (command "Soudure"). The elements that
+// gave outlines to the weld are erased and the kept results inserted where
+// the first of them stood, selected, all in one undo step; elements the weld
+// cannot take (bitmaps, templates, dimension lines, open paths) stay as they
+// are. Returns false when nothing was welded: the document is then as before.
+bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* progress);
+
+// Group keys over an outline array (-1 for none).
+int FindFirstGroupKey(const EPathArray& outlines);
+int FindNextGroupKey(const EPathArray& outlines, int key);
+int FindLastGroupKey(const EPathArray& outlines);
+int FindPreviousGroupKey(const EPathArray& outlines, int key);
+// Clones of the outlines of one key: outer contours (orientation 1) to
+// outer, the others to other.
+void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& other, int key);
+
+// Welds the outlines of the array key group by key group and adds the kept
+// results to the document, selected, within the caller's undo step: welded
+// outlines at the head of the element list, the others at its end. A group
+// without any outer outline still reaches the document, unwelded.
+void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens);
+
+// Has each selected text weld the outlines of its characters key by key.
+void WeldSelection(SDoc& doc, DocView* view, CDC* dc);
