@@ -20,6 +20,7 @@
 #include "app/image_commands.h"
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
+#include "app/offset_commands.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -130,6 +131,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareColorCommands();
   DeclareFileCommands();
   ApplyFileCommandSettings();
+  DeclareOffsetCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -192,6 +194,7 @@ CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
 
 void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   ShellDocument& doc = child->Document();
+  InstallOffsetCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });

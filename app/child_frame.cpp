@@ -8,6 +8,7 @@
 #include "app/app_settings.h"
 #include "app/sdoc_document.h"
 #include "app/main_frame.h"
+#include "app/offset_commands.h"
 #include "app/profile_port.h"
 #include "app/texts.h"
 #include "app/units.h"
@@ -246,6 +247,8 @@ void CChildFrame::AttachView(SDoc& doc) {
   hooks.snapRectToGuides = [this](CRect& r) { SnapRectToGuides(r); };
   hooks.trackRulerMarkers = [this](QPoint p) { DrawCursorMarks(p); };
   hooks.openGuideDialog = [this] { OnGuideLines(); };
+  hooks.leftButtonReleased = [this](QPoint p) { OffsetViewReleased(*this, p); };
+  hooks.focusGained = [this] { OffsetViewFocused(*this); };
   hooks.attachView = [this] {
     const SView& v = view_->View();
     ViewMapping m;

@@ -775,6 +775,87 @@ int InsertCrossings(DoubleChemin& first, DoubleChemin& second, const CRect& wind
   return 1;
 }
 
+EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
+  // Every contour of both paths, ids running on from one to the next.
+  std::vector<std::unique_ptr<DoubleChemin>> loaded;
+  std::vector<DoubleChemin*> outlines;
+  std::vector<int> operands;
+  int ids = 0, arcIds = 10000, bezierIds = 20000;
+  for (int side = 0; side < 2; ++side) {
+    EPath& path = side == 0 ? a : b;
+    EPathList parts;
+    path.SplitContours(parts);
+    for (EPath* part : parts) {
+      auto d = std::make_unique<DoubleChemin>();
+      d->nextId = ids;
+      d->nextArcId = arcIds;
+      d->nextBezierId = bezierIds;
+      d->LoadPath(part, 1.0, 1, 1, 0);
+      if (!d->vertices.empty()) d->vertices[0].id = -2 - static_cast<int>(outlines.size());
+      ids = d->nextId;
+      arcIds = d->nextArcId;
+      bezierIds = d->nextBezierId;
+      delete part;
+      if (d->vertices.size() < 3) continue;
+      if (d->vertices.front().x != d->vertices.back().x || d->vertices.front().y != d->vertices.back().y)
+        d->vertices.push_back(d->vertices.front());
+      outlines.push_back(d.get());
+      operands.push_back(side);
+      loaded.push_back(std::move(d));
+    }
+  }
+  if (outlines.empty()) return nullptr;
+  std::vector<std::vector<CSuperAray>> original;
+  std::size_t total = 0;
+  for (DoubleChemin* d : outlines) {
+    original.push_back(d->vertices);
+    total += d->vertices.size();
+  }
+  auto perturb = [&](int attempt) {
+    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
+    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    double e = 0.001;
+    for (std::size_t c = 0; c < outlines.size(); ++c) {
+      auto& v = outlines[c]->vertices;
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        v[i].x = original[c][i].x + e;
+        e += step;
+        v[i].y = original[c][i].y + e;
+        e += step;
+      }
+      CloseExactly(*outlines[c]);
+    }
+  };
+  FillRule rule;
+  switch (operation) {
+    case 1: rule = [](const Winding& w) { return (w[0] & 1) || (w[1] & 1); }; break;
+    case 2: rule = [](const Winding& w) { return (w[0] & 1) && (w[1] & 1); }; break;
+    default: rule = [](const Winding& w) { return (w[0] & 1) && !(w[1] & 1); }; break;
+  }
+  RegionRun run = RunRegion(outlines, operands, perturb, rule, true, false);
+  if (run.loops.empty()) return nullptr;
+  const int storeMode = operation == 1 ? 1 : 0;
+  const auto records = RecordIndex(outlines);
+  auto result = std::make_unique<EPath>();
+  result->CopyFrom(&a);
+  result->m_kinds.clear();
+  result->m_points.clear();
+  result->m_contourCount = 0;
+  std::stable_sort(run.loops.begin(), run.loops.end(),
+                   [](const LoopRecord& p, const LoopRecord& q) { return std::fabs(p.area) > std::fabs(q.area); });
+  for (const LoopRecord& loop : run.loops) {
+    std::unique_ptr<EPath> c = StoreLoop(loop, storeMode, records);
+    if (c->m_points.size() < 2 || c->m_kinds.size() < 3) continue;
+    result->m_kinds.insert(result->m_kinds.end(), c->m_kinds.begin(), c->m_kinds.end());
+    result->m_points.insert(result->m_points.end(), c->m_points.begin(), c->m_points.end());
+    ++result->m_contourCount;
+  }
+  if (result->m_contourCount == 0) return nullptr;
+  result->m_closed = 1;
+  result->RecalcBounds(1);
+  return result.release();
+}
+
 namespace {
 OffsetBooleanEngine& Engine() {
   static OffsetBooleanEngine engine;

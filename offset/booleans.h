@@ -22,6 +22,12 @@ class OffsetBooleanEngine : public PathBooleanEngine {
   int AddDifferencePieces(EPath& a, DocView* view, EPath& other, EPathList& output, int mode) override;
 };
 
+// Union (1), intersection (2) or difference (4) of two paths of any number
+// of contours, each taken by the even-odd rule (a contour inside another is
+// a hole); the result has one contour per loop, A's style, or is null when
+// the operation leaves nothing.
+EPath* CombineEvenOdd(EPath& a, EPath& b, int operation);
+
 // Installs the engine for the path element (once, at start-up; tests too).
 void InstallOffsetEngine();
 

@@ -306,11 +306,19 @@ void SViewWidget::mousePressEvent(QMouseEvent* e) {
 void SViewWidget::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
   const UINT f = MouseFlagsOf(e->buttons(), e->modifiers());
-  if (e->button() == Qt::LeftButton)
+  if (e->button() == Qt::LeftButton) {
+    const bool guide = m_view->m_draggedV >= 0 || m_view->m_draggedH >= 0;
     m_view->OnLButtonUp(f, p.x(), p.y());
-  else if (e->button() == Qt::RightButton)
+    if (!guide && m_hooks.leftButtonReleased) m_hooks.leftButtonReleased(p);
+  } else if (e->button() == Qt::RightButton) {
     m_view->OnRButtonUp(f, p.x(), p.y());
+  }
   m_view->OnSetCursor(CPoint(p.x(), p.y()));
+}
+
+void SViewWidget::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  if (m_hooks.focusGained) m_hooks.focusGained();
 }
 
 void SViewWidget::mouseDoubleClickEvent(QMouseEvent* e) {

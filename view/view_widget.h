@@ -38,6 +38,9 @@ struct ViewFrameHooks {
   std::function<void(const QString&)> sizeText;         // status pane 33206
   std::function<void()> openPageSettings;
   std::function<void(int menuId, QPoint global)> showContextMenu;
+  // A left-button release the current tool has handled (no guide dragged).
+  std::function<void(QPoint)> leftButtonReleased;
+  std::function<void()> focusGained;
 };
 
 class SViewWidget : public QWidget, public ViewHost {
@@ -89,6 +92,7 @@ class SViewWidget : public QWidget, public ViewHost {
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   bool focusNextPrevChild(bool) override { return false; }
 
  private:

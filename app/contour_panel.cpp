@@ -1,0 +1,144 @@
+#include "app/contour_panel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/app_settings.h"
+#include "app/bez_config_dialog.h"
+#include "app/offset_dialogs.h"
+#include "app/profile_port.h"
+#include "app/texts.h"
+#include "app/units.h"
+#include "document/doc.h"
+#include "offset/contour_doc.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
+double ToDisplay(double units) { return DeviceToUnit(units, kUnitsPerInch, Prefs().displayUnit); }
+double FromDisplay(double v) { return UnitToDevice(v, kUnitsPerInch, Prefs().displayUnit); }
+}  // namespace
+
+CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
+    : FramedDialog(parent, 8, 3), activeView_(std::move(activeView)) {
+  setObjectName("CContourPanel");
+  setWindowTitle(Q(offset_text::kContourCaption));
+  setModal(false);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(new QLabel(Q(offset_text::kContourThickness), this), 0, 0);
+  thickness_ = new QLineEdit(this);
+  thickness_->setObjectName("edit3152");
+  grid->addWidget(thickness_, 0, 1);
+  grid->addWidget(new QLabel(Q(offset_text::kContourCount), this), 1, 0);
+  count_ = new QSpinBox(this);
+  count_->setObjectName("edit3154");
+  count_->setRange(1, 100);
+  grid->addWidget(count_, 1, 1);
+  outside_ = new QCheckBox(Q(offset_text::kContourOutside), this);
+  outside_->setObjectName("check3156");
+  inside_ = new QCheckBox(Q(offset_text::kContourInside), this);
+  inside_->setObjectName("check3157");
+  only_ = new QCheckBox(Q(offset_text::kContourOnly), this);
+  only_->setObjectName("check3218");
+  grid->addWidget(outside_, 2, 0);
+  grid->addWidget(inside_, 2, 1);
+  grid->addWidget(only_, 3, 0);
+  auto* box = new QGroupBox(Q(offset_text::kContourCorners), this);
+  auto* corners = new QGridLayout(box);
+  corners_ = new QButtonGroup(this);
+  const unsigned names[3] = {offset_text::kContourMiter, offset_text::kContourRound, offset_text::kContourBevel};
+  for (int k = 0; k < 3; ++k) {
+    auto* b = new QRadioButton(Q(names[k]), box);
+    b->setObjectName(QString("radio%1").arg(4225 + k));
+    corners_->addButton(b, k);
+    corners->addWidget(b, 0, k);
+  }
+  corners->addWidget(new QLabel(Q(offset_text::kContourLimit), box), 1, 0);
+  limit_ = new QLineEdit(box);
+  limit_->setObjectName("edit4222");
+  corners->addWidget(limit_, 1, 1, 1, 2);
+  grid->addWidget(box, 4, 0, 1, 2);
+  apply_ = new QPushButton(Q(offset_text::kContourApply), this);
+  apply_->setObjectName("apply");
+  grid->addWidget(apply_, 5, 0, 1, 2);
+
+  LoadFromProfile();
+  auto preview = [this] {
+    if (!loading_) ApplyContour(false);
+  };
+  connect(thickness_, &QLineEdit::editingFinished, this, preview);
+  connect(limit_, &QLineEdit::editingFinished, this, preview);
+  connect(count_, qOverload<int>(&QSpinBox::valueChanged), this, preview);
+  for (QCheckBox* c : {outside_, inside_, only_}) connect(c, &QCheckBox::clicked, this, preview);
+  connect(corners_, &QButtonGroup::idClicked, this, preview);
+  connect(apply_, &QPushButton::clicked, this, [this] { ApplyContour(true); });
+}
+
+void CContourPanel::LoadFromProfile() {
+  loading_ = true;
+  ProfileStore& p = ProgramProfile();
+  thickness_->setText(QString::number(ToDisplay(p.GetInt("Preference", "Outline", 1))));
+  count_->setValue(1);
+  bool out = p.GetInt("Preference", "CheckOutline", 1) != 0;
+  const bool in = p.GetInt("Preference", "CheckInline", 0) != 0;
+  const bool only = p.GetInt("Preference", "CheckContourOnly", 0) != 0;
+  if (!out && !in && !only) out = true;
+  outside_->setChecked(out);
+  inside_->setChecked(in);
+  only_->setChecked(only);
+  limit_->setText(QString::number(ToDisplay(p.GetInt("Preference", "OngletLimite", 10500))));
+  const int type = std::clamp(p.GetInt("Preference", "TypeCoin", 0), 0, 2);
+  corners_->button(type)->setChecked(true);
+  loading_ = false;
+}
+
+ContourSettings CContourPanel::Settings() const {
+  ContourSettings s;
+  double t = ParseDoubleText(thickness_->text().toStdString()).value_or(0.0);
+  if (t <= 0) t = 0.2;  // in the display unit, as the panel shows it
+  s.thickness = FromDisplay(t);
+  s.count = count_->value();
+  s.outside = outside_->isChecked();
+  s.inside = inside_->isChecked();
+  s.contourOnly = only_->isChecked();
+  s.cornerType = std::max(0, corners_->checkedId());
+  s.cornerLimit = s.cornerType > 0 ? 0.0 : FromDisplay(ParseDoubleText(limit_->text().toStdString()).value_or(0.0));
+  return s;
+}
+
+void CContourPanel::SaveToProfile(const ContourSettings& s) const {
+  ProfileStore& p = ProgramProfile();
+  p.WriteInt("Preference", "Outline", static_cast<int>(s.thickness));
+  p.WriteInt("Preference", "OngletLimite", static_cast<int>(s.cornerLimit));
+  p.WriteInt("Preference", "TypeCoin", s.cornerType);
+  p.WriteInt("Preference", "CheckOutline", s.outside ? 1 : 0);
+  p.WriteInt("Preference", "CheckInline", s.inside ? 1 : 0);
+  p.WriteInt("Preference", "CheckContourOnly", s.contourOnly ? 1 : 0);
+}
+
+void CContourPanel::ApplyContour(bool final) {
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  if (w == nullptr) return;
+  SView& view = w->View();
+  SDoc* doc = view.GetDocument();
+  if (doc == nullptr) return;
+  const ContourSettings s = Settings();
+  SaveToProfile(s);
+  auto dc = view.CreateClientDC();
+  ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths);
+  view.RebuildTracker();
+  w->RedrawAll();
+}
+
+}  // namespace pavrino::app

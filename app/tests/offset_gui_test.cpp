@@ -1,0 +1,253 @@
+// The weld, path operations, contour and resolution commands driven through
+// the main window's own actions, the view's mouse input and the dialogs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <cmath>
+
+#include "app/app_settings.h"
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/contour_panel.h"
+#include "app/main_frame.h"
+#include "app/offset_dialogs.h"
+#include "app/path_ops_dialog.h"
+#include "app/sdoc_document.h"
+#include "app/shell_dialogs.h"
+#include "app/texts.h"
+#include "document/doc.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+StartOptions Quiet() {
+  StartOptions o;
+  o.newDocument = false;
+  o.showTips = false;
+  o.maximize = false;
+  return o;
+}
+
+EPath* Square(int x, int y, int s) {
+  auto* p = new EPath();
+  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// A drawing window of the program with its document.
+struct Drawing {
+  COstravineApp app;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  SViewWidget* view = nullptr;
+  bool Open() {
+    if (!app.InitInstance(Quiet())) return false;
+    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+    app.OnNewDrawing();
+    child = app.MainFrame()->ActiveChild();
+    if (child == nullptr) return false;
+    view = child->DrawingView();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    app.MainFrame()->resize(1000, 800);
+    QApplication::processEvents();
+    return view != nullptr;
+  }
+  QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
+  std::vector<SElem*> Live() {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
+  }
+  // The client pixel of a document point in the drawing's view.
+  QPoint Pixel(int x, int y) {
+    const CPoint p = view->View().DocToDev(x, y);
+    return QPoint(p.x, p.y);
+  }
+  ~Drawing() {
+    // Nothing to save: the window closes without asking.
+    if (child) child->Document().SetModified(false);
+    if (app.MainFrame()) app.MainFrame()->close();
+  }
+};
+
+// The menu of the menu bar holding an action, with its title.
+QString MenuTitleOf(QMenuBar* bar, QAction* action) {
+  for (QAction* top : bar->actions()) {
+    QMenu* m = top->menu();
+    if (!m) continue;
+    if (m->actions().contains(action)) return m->title();
+    for (QAction* sub : m->actions())
+      if (sub->menu() && sub->menu()->actions().contains(action)) return m->title() + ">" + sub->menu()->title();
+  }
+  return QString();
+}
+
+}  // namespace
+
+TEST(OffsetCommands, WeldFromTheToolsMenuInOneUndoStep) {
+  Sandbox box("weld");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  EPath* a = Square(10000, 10000, 20000);
+  EPath* b = Square(20000, 20000, 20000);
+  for (EPath* p : {a, b}) {
+    p->Select(1);
+    d.doc->AddElement(p, false);
+  }
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  QAction* weld = d.Action(cmd::kWeld);
+  EXPECT_EQ(MenuTitleOf(d.app.MainFrame()->menuBar(), weld), "&Outils");
+  d.app.MainFrame()->Commands().UpdateAll();
+  ASSERT_TRUE(weld->isEnabled());
+  weld->trigger();
+  std::vector<SElem*> live = d.Live();
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_TRUE(a->m_erased && b->m_erased);
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
+  // Edit > Undo brings both squares back.
+  d.Action(cmd::kEditUndo)->trigger();
+  EXPECT_EQ(d.Live().size(), 2u);
+  EXPECT_FALSE(a->m_erased);
+}
+
+TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
+  Sandbox box("union");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  EPath* a = Square(10000, 10000, 20000);
+  EPath* b = Square(20000, 20000, 20000);
+  d.doc->AddElement(a, false);
+  d.doc->AddElement(b, false);
+  d.view->RedrawAll();
+  QAction* unite = d.Action(cmd::kPathUnion);
+  EXPECT_EQ(MenuTitleOf(d.app.MainFrame()->menuBar(), unite), "&Chemin>Opération");
+  unite->trigger();
+  auto* dlg = dynamic_cast<CSoudureDlg*>(d.app.MainFrame()->Panel(kMsgPathOperations));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->Operation(), CSoudureDlg::kUnion);
+  EXPECT_EQ(dlg->Tree()->currentItem()->text(0), "Union");
+  // Opening again, for another operation, leaves the window as it is.
+  d.Action(cmd::kPathDifference)->trigger();
+  EXPECT_EQ(d.app.MainFrame()->Panel(kMsgPathOperations), dlg);
+  EXPECT_EQ(dlg->Operation(), CSoudureDlg::kUnion);
+
+  QTest::mouseClick(dlg->Toggle(), Qt::LeftButton);
+  EXPECT_EQ(dlg->PickMode(), 1);
+  // Two picks in the drawing, each on its square only.
+  QTest::mouseClick(d.view, Qt::LeftButton, Qt::NoModifier, d.Pixel(12000, 12000));
+  EXPECT_EQ(dlg->PickCount(), 1);
+  QTest::mouseClick(d.view, Qt::LeftButton, Qt::NoModifier, d.Pixel(38000, 38000));
+  EXPECT_EQ(dlg->PickMode(), 0);
+  EXPECT_EQ(dlg->PickCount(), 0);
+  std::vector<SElem*> live = d.Live();
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_TRUE(live[0]->IsSelected());
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
+  d.Action(cmd::kEditUndo)->trigger();
+  EXPECT_EQ(d.Live().size(), 2u);
+  // Closing the window frees its slot.
+  QTest::mouseClick(dlg->CloseButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(d.app.MainFrame()->Panel(kMsgPathOperations), nullptr);
+}
+
+TEST(OffsetCommands, DoubleLineResolutionIsRefusedOutsideItsRange) {
+  Sandbox box("resolution");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  std::vector<bool> stayedOpen;
+  WhenModal<CResolution>([&](CResolution* dlg) {
+    EXPECT_EQ(dlg->Edit()->text(), "100");  // the profile's value, 100 when absent
+    for (const char* text : {"49", "601", "abc"}) {
+      dlg->Edit()->setText(text);
+      dlg->accept();
+      stayedOpen.push_back(dlg->isVisible() && dlg->result() != QDialog::Accepted);
+    }
+    dlg->Edit()->setText("600");
+    dlg->accept();
+  });
+  d.Action(cmd::kCreateDoubleLine)->trigger();
+  EXPECT_EQ(stayedOpen, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(box.profile.GetInt("Preference", "CenterLineResolution", 0), 600);
+  EXPECT_GE(messages.Count(), 3u);  // one refusal per bad entry
+}
+
+TEST(OffsetCommands, CutPreparationQualityButtonsConfirm) {
+  Sandbox box("quality");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  // Without a selection the command only says so.
+  d.Action(cmd::kPrepareForCut)->trigger();
+  ASSERT_EQ(messages.Count(), 1u);
+  EPath* a = Square(10000, 10000, 20000);
+  a->Select(1);
+  d.doc->AddElement(a, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  box.profile.WriteInt("Preference", "UseSuperposition", 1);
+  int quality = 0, glue = -1;
+  WhenModal<SetQualite>([&](SetQualite* dlg) {
+    EXPECT_TRUE(dlg->GlueBox()->isChecked());  // preset from the profile
+    QTest::mouseClick(dlg->GlueBox(), Qt::LeftButton);
+    QTest::mouseClick(dlg->GlueBox(), Qt::LeftButton);
+    QTest::mouseClick(dlg->QualityButton(3), Qt::LeftButton);
+    quality = dlg->quality;
+    glue = dlg->overlapGlue;
+  });
+  d.Action(cmd::kPrepareForCut)->trigger();
+  EXPECT_EQ(quality, 3);
+  EXPECT_EQ(glue, 1);
+}
+
+TEST(OffsetCommands, ContourFromTheToolsMenu) {
+  Sandbox box("contour");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  EPath* a = Square(20000, 20000, 20000);
+  a->Select(1);
+  d.doc->AddElement(a, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Action(cmd::kContour)->trigger();
+  auto* panel = dynamic_cast<CContourPanel*>(d.app.MainFrame()->Panel(kMsgContourPanel));
+  ASSERT_NE(panel, nullptr);
+  // Thickness in the display unit (inches here): a quarter inch.
+  Prefs().displayUnit = 1;
+  panel->ThicknessEdit()->setText("0.25");
+  panel->CountBox()->setValue(2);  // a preview
+  EXPECT_EQ(d.view->View().m_constructionPaths.size(), 2u);
+  EXPECT_EQ(d.Live().size(), 1u);
+  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  EXPECT_TRUE(d.view->View().m_constructionPaths.empty());
+  std::vector<SElem*> live = d.Live();
+  ASSERT_EQ(live.size(), 3u);
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Contour\tCtrl+Z");
+  double widest = 0;
+  for (SElem* e : live) {
+    CRect r;
+    e->GetBounds(&r, 0);
+    widest = std::max(widest, static_cast<double>(r.right - r.left));
+  }
+  EXPECT_NEAR(widest, 20000 + 2 * 5000, 10);  // the second ring, 2 x 2500 out on each side
+  EXPECT_EQ(box.profile.GetInt("Preference", "Outline", 0), 2500);
+}
