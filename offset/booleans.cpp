@@ -170,6 +170,12 @@ RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>
     if (rec.v.front().x != rec.v.back().x || rec.v.front().y != rec.v.back().y) rec.v.push_back(rec.v.front());
     if (rec.source < 0) rec.source = g.sourceContour[loop.front().contour];
     rec.area = SignedArea(rec.v);
+    // A sliver thinner than a unit on average (two outlines that run along
+    // each other, nudged apart) is no shape to cut.
+    double perimeter = 0;
+    for (std::size_t k = 0; k + 1 < rec.v.size(); ++k)
+      perimeter += std::hypot(rec.v[k + 1].x - rec.v[k].x, rec.v[k + 1].y - rec.v[k].y);
+    if (std::fabs(rec.area) < 0.5 * perimeter) continue;
     run.loops.push_back(std::move(rec));
   }
   return run;

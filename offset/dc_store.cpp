@@ -13,6 +13,8 @@
 namespace {
 
 constexpr int kNear = 60;
+// How far a point may lie from the straight line that replaces it.
+constexpr double kLineTolerance = 5.0;
 
 CPoint Trunc(const CSuperAray& v) { return CPoint(static_cast<int>(v.x), static_cast<int>(v.y)); }
 int Manhattan(CPoint a, CPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
@@ -49,6 +51,23 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
   kinds.push_back(kNodeMove);
   pts.push_back(Trunc(vertices[0]));
   CPoint cur = pts.back();
+  // The straight line the last line node lies on, and the directions from
+  // its start that keep every point it has taken in within kLineTolerance:
+  // a point merges into the line only while none of the points it replaces
+  // strays farther, so long runs of nearly straight points never drift.
+  struct Cone {
+    std::size_t end = 0;  // index of the line's end point in pts (0: none)
+    double ref = 0, lo = 0, hi = 0;
+  } cone;
+  auto coneOf = [&](std::size_t endIndex) {
+    const CPoint A = pts[endIndex - 1], B = pts[endIndex];
+    cone.end = endIndex;
+    cone.ref = std::atan2(static_cast<double>(B.y - A.y), static_cast<double>(B.x - A.x));
+    const double r = std::hypot(static_cast<double>(B.x - A.x), static_cast<double>(B.y - A.y));
+    const double half = r > 0 ? std::asin(std::min(1.0, kLineTolerance / r)) : M_PI;
+    cone.lo = -half;
+    cone.hi = half;
+  };
   const int last = Count() - 1;
   int i = 1;
   std::vector<CPoint> run;
@@ -111,9 +130,18 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
           }
         } else if (lastKind == kNodeLine) {
           const CPoint A = pts[np - 2], B = pts[np - 1];
-          if (std::fabs(SCalcul::GetCornerAngle(A.x, A.y, B.x, B.y, P.x, P.y)) < 0.0001 ||
-              SCalcul::DistancePointToLine(P.x, P.y, A.x, A.y, B.x, B.y) < 5) {
+          if (cone.end != static_cast<std::size_t>(np - 1)) coneOf(np - 1);
+          const double dx = P.x - A.x, dy = P.y - A.y;
+          const double r = std::hypot(dx, dy);
+          double rel = std::atan2(dy, dx) - cone.ref;
+          while (rel > M_PI) rel -= 2 * M_PI;
+          while (rel < -M_PI) rel += 2 * M_PI;
+          const double rb = std::hypot(static_cast<double>(B.x - A.x), static_cast<double>(B.y - A.y));
+          if (r >= rb && rel >= cone.lo && rel <= cone.hi) {
             pts[np - 1] = P;
+            const double half = r > 0 ? std::asin(std::min(1.0, kLineTolerance / r)) : M_PI;
+            cone.lo = std::max(cone.lo, rel - half);
+            cone.hi = std::min(cone.hi, rel + half);
             continue;
           }
         }

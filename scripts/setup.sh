@@ -17,6 +17,7 @@ PACKAGES=(
   liblcms2-dev
   emf2svg libwmf-bin librsvg2-bin libemf-dev libsane-dev sane-utils
   libimage-exiftool-perl chromium
+  libpolyclipping-dev
 )
 
 missing=()

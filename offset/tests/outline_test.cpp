@@ -2,6 +2,7 @@
 // and storing it back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/settings.h"
@@ -161,7 +162,9 @@ TEST(LoadPath, CurvesAreTaggedAndSampled) {
     EXPECT_EQ(d.vertices.back().y, 700);
     EXPECT_EQ(d.vertices.back().mark, 2);
     // The first sample is marked as the curve's start when it is kept.
-    if (samples == 8) EXPECT_EQ(d.vertices[1].mark, 0);
+    if (samples == 8) {
+      EXPECT_EQ(d.vertices[1].mark, 0);
+    }
     for (int i = 1; i < d.Count(); ++i) {
       EXPECT_EQ(d.vertices[i].id, 20000);
       EXPECT_TRUE(d.vertices[i].IsBezierVertex());
@@ -254,6 +257,37 @@ TEST(StoreToPath, RoundTripsAndMerges) {
   e.vertices[2].id = 1;
   e.StoreToPath(&back, 0);
   EXPECT_EQ(back.m_points.size(), 2u);
+}
+
+TEST(StoreToPath, NearlyStraightRunsDoNotDrift) {
+  // Points 100 apart on a circle of radius 200,000: each lies within a unit
+  // of the line through the two before it, yet a quarter circle is no line.
+  // Every input point stays within the merge tolerance of what is stored.
+  const double R = 200000;
+  std::vector<std::pair<double, double>> pts;
+  for (int k = 0; k <= 3000; ++k) {
+    const double a = k * 100.0 / R;
+    pts.emplace_back(R * std::cos(a), R * std::sin(a));
+  }
+  DoubleChemin d = Outline(pts);
+  for (std::size_t i = 0; i < d.vertices.size(); ++i) d.vertices[i].id = static_cast<int>(i);
+  EPath back;
+  d.StoreToPath(&back, 0);
+  ASSERT_GE(back.m_points.size(), 3u);
+  double worst = 0;
+  for (const auto& [x, y] : pts) {
+    double best = 1e18;
+    for (std::size_t s = 0; s + 1 < back.m_points.size(); ++s) {
+      const double ax = back.m_points[s].x, ay = back.m_points[s].y;
+      const double bx = back.m_points[s + 1].x, by = back.m_points[s + 1].y;
+      const double len2 = (bx - ax) * (bx - ax) + (by - ay) * (by - ay);
+      double t = len2 > 0 ? ((x - ax) * (bx - ax) + (y - ay) * (by - ay)) / len2 : 0;
+      t = std::clamp(t, 0.0, 1.0);
+      best = std::min(best, std::hypot(x - (ax + t * (bx - ax)), y - (ay + t * (by - ay))));
+    }
+    worst = std::max(worst, best);
+  }
+  EXPECT_LE(worst, 6.5);
 }
 
 TEST(StoreToPath, CurvesComeBackAsTheirSource) {

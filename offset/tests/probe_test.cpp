@@ -173,7 +173,9 @@ TEST(Corners, PerturbationStaysSmall) {
   big.PerturbVertices();
   for (int k = 1; k < big.Count(); ++k) {
     EXPECT_LE(1000.0 - big.vertices[k].y, 0.05);
-    if (k > 1) ASSERT_LT(big.vertices[k].y, big.vertices[k - 1].y);
+    if (k > 1) {
+      ASSERT_LT(big.vertices[k].y, big.vertices[k - 1].y);
+    }
   }
 }
 
