@@ -39,6 +39,12 @@ std::unique_ptr<EPath> PolygonPath(const std::vector<CPoint>& pts) {
   return p;
 }
 
+ClipperLib::Path ToPeer(const std::vector<CPoint>& pts) {
+  ClipperLib::Path q;
+  for (const CPoint& p : pts) q.push_back(ClipperLib::IntPoint(p.x, p.y));
+  return q;
+}
+
 void OffsetOurs(benchmark::State& state) {
   const auto path = PolygonPath(LobeOutline(static_cast<int>(state.range(0))));
   ContourOptions opt;
@@ -48,7 +54,16 @@ void OffsetOurs(benchmark::State& state) {
     EPathArray out;
     BuildPathContours(*path, 5000, true, false, opt, out);
     benchmark::DoNotOptimize(out.data());
-    if (out.size() != 1) state.SkipWithError("expected one contour");
+    if (out.size() != 1) {
+      state.SkipWithError("expected one contour");
+      break;
+    }
+    // Area of the result in 10^12 square units, to set beside the library's.
+    state.PauseTiming();
+    std::vector<CPoint> flat;
+    out[0]->FlattenAll(flat, nullptr, 1.0);
+    state.counters["area"] = std::fabs(ClipperLib::Area(ToPeer(flat))) / 1e12;
+    state.ResumeTiming();
   }
 }
 BENCHMARK(OffsetOurs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -63,6 +78,7 @@ void OffsetPeer(benchmark::State& state) {
     ClipperLib::Paths sol;
     co.Execute(sol, 5000);
     benchmark::DoNotOptimize(sol.data());
+    if (!sol.empty()) state.counters["area"] = std::fabs(ClipperLib::Area(sol[0])) / 1e12;
   }
 }
 // The peer takes minutes at a million vertices; its figure there is left out.
@@ -120,6 +136,11 @@ void WeldPeer(benchmark::State& state) {
     ClipperLib::Paths sol;
     clip.Execute(ClipperLib::ctUnion, sol, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
     benchmark::DoNotOptimize(sol.data());
+    // The library hands outer outlines back with positive area, holes negative.
+    int outers = 0;
+    for (const ClipperLib::Path& q : sol) outers += ClipperLib::Orientation(q) ? 1 : 0;
+    state.counters["welded"] = outers;
+    state.counters["holes"] = static_cast<double>(sol.size()) - outers;
   }
 }
 BENCHMARK(WeldPeer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
