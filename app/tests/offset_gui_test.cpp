@@ -10,7 +10,9 @@
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/app_settings.h"
 #include "app/application.h"
@@ -126,6 +128,37 @@ TEST(OffsetCommands, WeldFromTheToolsMenuInOneUndoStep) {
   d.Action(cmd::kEditUndo)->trigger();
   EXPECT_EQ(d.Live().size(), 2u);
   EXPECT_FALSE(a->m_erased);
+
+  // Welded again, saved and opened: one closed outline of eight corners
+  // around both squares.
+  for (SElem* e : d.Live()) e->Select(1);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  weld->trigger();
+  ASSERT_EQ(d.Live().size(), 1u);
+  const auto ovn = box.dir / "weld.ovn";
+  d.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
+  ASSERT_TRUE(d.app.SaveDocument(d.child, false));
+  d.app.CloseDocument(d.child);
+  d.child = d.app.OpenDocumentFile(ovn);
+  ASSERT_NE(d.child, nullptr);
+  d.doc = &static_cast<SDocDocument&>(d.child->Document()).Doc();
+  const std::vector<SElem*> reopened = d.Live();
+  ASSERT_EQ(reopened.size(), 1u);
+  auto* welded = dynamic_cast<EPath*>(reopened[0]);
+  ASSERT_NE(welded, nullptr);
+  EXPECT_TRUE(welded->m_closed);
+  std::vector<CPoint> corners = welded->m_points;
+  if (corners.size() > 1 && corners.front() == corners.back()) corners.pop_back();
+  std::sort(corners.begin(), corners.end(), [](CPoint p, CPoint q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+  EXPECT_EQ(corners, (std::vector<CPoint>{{10000, 10000},
+                                          {10000, 30000},
+                                          {20000, 30000},
+                                          {20000, 40000},
+                                          {30000, 10000},
+                                          {30000, 20000},
+                                          {40000, 20000},
+                                          {40000, 40000}}));
 }
 
 TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
@@ -168,6 +201,65 @@ TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
   QTest::mouseClick(dlg->CloseButton(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(d.app.MainFrame()->Panel(kMsgPathOperations), nullptr);
+}
+
+TEST(OffsetCommands, ShadowOfAPickedPathAndPicksOfAClosedDrawing) {
+  Sandbox box("shadow");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  EPath* a = Square(10000, 10000, 20000);
+  d.doc->AddElement(a, false);
+  d.view->RedrawAll();
+  d.Action(cmd::kPathShadow)->trigger();
+  auto* dlg = dynamic_cast<CSoudureDlg*>(d.app.MainFrame()->Panel(kMsgPathOperations));
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(dlg->Operation(), CSoudureDlg::kShadow);
+  int asked = 0;
+  dlg->SetShadowPrompt([&](int* dx, int* dy, COLORREF* colour, int* inside) {
+    ++asked;
+    *dx = 2000;
+    *dy = -3000;
+    *colour = RGB(40, 40, 40);
+    *inside = 0;
+    return true;
+  });
+  QTest::mouseClick(dlg->Toggle(), Qt::LeftButton);
+  QTest::mouseClick(d.view, Qt::LeftButton, Qt::NoModifier, d.Pixel(12000, 12000));
+  EXPECT_EQ(asked, 1);
+  // The square stays; its shadow is the moved copy minus the square: an L
+  // of 20000^2 - 18000 * 17000 square units in the shadow's colour.
+  std::vector<SElem*> live = d.Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_FALSE(a->m_erased);
+  auto* shadow = dynamic_cast<EPath*>(live[1]);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->GetPenColor(), RGB(40, 40, 40));
+  double area = 0;
+  const std::vector<CPoint>& q = shadow->m_points;
+  for (std::size_t k = 0; k + 1 < q.size(); ++k)
+    area += static_cast<double>(q[k].x) * q[k + 1].y - static_cast<double>(q[k + 1].x) * q[k].y;
+  EXPECT_NEAR(std::fabs(area) / 2, 20000.0 * 20000 - 18000.0 * 17000, 20000.0);
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Ombrage\tCtrl+Z");
+
+  // A pick waits for its pair when the drawing closes: the window drops it
+  // and later clicks use nothing of the closed drawing.
+  const QString difference = QString::fromStdString(AppText(offset_text::kOperationDifference));
+  dlg->Tree()->setCurrentItem(dlg->Tree()->findItems(difference, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+  ASSERT_EQ(dlg->Operation(), CSoudureDlg::kDifference);
+  QTest::mouseClick(dlg->Toggle(), Qt::LeftButton);
+  QTest::mouseClick(d.view, Qt::LeftButton, Qt::NoModifier, d.Pixel(12000, 12000));
+  ASSERT_EQ(dlg->PickCount(), 1);
+  d.child->Document().SetModified(false);
+  ASSERT_TRUE(d.app.CloseDocument(d.child));
+  d.child = nullptr;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+  EXPECT_EQ(dlg->BoundView(), nullptr);
+  dlg->PickAt(10, 10);
+  EXPECT_EQ(dlg->PickCount(), 0);
+  dlg->ApplyOperation();
+  EXPECT_EQ(dlg->PickCount(), 0);
 }
 
 TEST(OffsetCommands, DoubleLineResolutionIsRefusedOutsideItsRange) {
