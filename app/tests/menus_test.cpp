@@ -282,6 +282,9 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33209, "Fen\xC3\xAAtre>Fermer tout"},
       {33058, "Dessiner>Rectangle"},
       {33109, "Outils>Manipuler>D\xC3\xA9placer points"},
+      {33204, "Outils>Soudure"},
+      {33098, "Outils>Contour..."},
+      {33162, "Chemin>Op\xC3\xA9ration>Ombrage"},
       // Commands the program does not have yet.
       {33245, ""},  // Dessiner > Flèches
       {33146, ""},  // Chemin > Grouper

@@ -195,6 +195,7 @@ TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
   ASSERT_EQ(live.size(), 1u);
   EXPECT_TRUE(live[0]->IsSelected());
   EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
+  d.app.MainFrame()->Commands().UpdateAll();
   d.Action(cmd::kEditUndo)->trigger();
   EXPECT_EQ(d.Live().size(), 2u);
   // Closing the window frees its slot.

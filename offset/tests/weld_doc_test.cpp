@@ -14,11 +14,14 @@ using namespace peer;
 namespace {
 
 struct Installed {
-  Installed() {
-    InstallOffsetEngine();
-    SetStringLanguage("fr");
-  }
+  Installed() { InstallOffsetEngine(); }
 } installed;
+
+// The undo labels checked are the French ones, whatever the locale.
+struct FrenchTexts {
+  FrenchTexts() { SetStringLanguage("fr"); }
+  ~FrenchTexts() { SetStringLanguage(CString()); }
+};
 
 class NullView : public DocView {
  public:
@@ -58,6 +61,7 @@ std::vector<SElem*> Live(SDoc& doc) {
 }  // namespace
 
 TEST(WeldCommand, OneUndoStepWeldsWhatItCanAndLeavesTheRest) {
+  FrenchTexts french;
   SDoc doc;
   NullView view;
   auto* bitmap = new FakeBitmap;
@@ -206,6 +210,7 @@ TEST(KeyedGroups, KeysAndWelds) {
 }
 
 TEST(ContourPass, PreviewAndFinal) {
+  FrenchTexts french;
   SDoc doc;
   NullView view;
   EPath* first = Selected(PolygonPath(Rect(0, 0, 10000, 10000)));
