@@ -197,6 +197,15 @@ std::unique_ptr<EPath> StoreLoop(const LoopRecord& loop, int storeMode,
                                  const std::unordered_map<long long, const DoubleChemin::SInfoStruct*>& records) {
   DoubleChemin q;
   q.vertices = loop.v;
+  // The nudges that kept the operands apart are undone before the points
+  // are truncated: a vertex at -8000 nudged to -7999.999 is stored at -8000,
+  // not one unit in.
+  for (CSuperAray& v : q.vertices) {
+    for (double* c : {&v.x, &v.y}) {
+      const double r = std::round(*c);
+      if (std::fabs(*c - r) <= kMaxShift) *c = r;
+    }
+  }
   if (storeMode == 0) GatherRecords(loop.v, records, q.segments);
   auto p = std::make_unique<EPath>();
   q.StoreToPath(p.get(), storeMode);

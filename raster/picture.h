@@ -82,6 +82,8 @@ public:
     void Scale(int x0, int y0, double factor, BOOL flag) override;
     void SetScaledBounds(int left, int bottom, int right, int top, double sx, double sy, BOOL flag) override;
     BOOL IsPicture() override { return 1; }
+    // A weld takes the leaf children.
+    BOOL CollectWeldParts(SElemList& parts) override;
     CRect* GetBounds(CRect* out, BOOL withContent) override;
     void Select(BOOL select) override;
     BOOL SelectIfInside(ElemView* view, CRect rect) override;

@@ -45,6 +45,12 @@ int EPicture::CollectCopies(SElemList& list, BOOL keepCompound)
     return GetCount();
 }
 
+BOOL EPicture::CollectWeldParts(SElemList& parts)
+{
+    CollectChildren(parts, FALSE);
+    return TRUE;
+}
+
 int EPicture::CollectChildren(SElemList& list, BOOL keepCompound)
 {
     for (SElem* c : m_children) {

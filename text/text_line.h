@@ -54,6 +54,9 @@ class ETextLine : public EShape {
   BOOL IsSameClassAs(SElem* other) override;
   ETextLine* GetTextLine() override { return this; }
   BOOL IsTextLine() override { return 1; }
+  // The placed, oriented outlines of every drawable character (a weld's
+  // input: direction 1 outer contours, 0 counters).
+  void AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines) override;
   void SetEngraveDepth(SEngraveDepth depth) override;
   SEngraveDepth GetEngraveDepth() override;
   void SetDepth(double depth) { m_engraveDepth = depth; }

@@ -332,6 +332,16 @@ void ETextLine::ConvertToPaths(ElemView* view, CDC* dc, std::vector<EPath*>& pat
   }
 }
 
+void ETextLine::AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines) {
+  for (int i = 0; i < GetCount(); ++i) {
+    CCaractere& ch = Char(i);
+    if (!IsDrawableChar(ch)) continue;
+    std::vector<EPath*> paths;
+    CharToPaths(dc, paths, TRUE, ch, 0, TRUE);
+    outlines.insert(outlines.end(), paths.begin(), paths.end());
+  }
+}
+
 int ETextLine::CharToPaths(CDC* dc, std::vector<EPath*>& paths, BOOL placed, CCaractere& ch, int mode,
                            BOOL orient) {
   if (!IsDrawableChar(ch)) return 0;

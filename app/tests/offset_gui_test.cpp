@@ -22,12 +22,17 @@
 #include "app/offset_dialogs.h"
 #include "app/path_ops_dialog.h"
 #include "app/sdoc_document.h"
+#include "app/shape_texts.h"
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
 #include "document/doc.h"
+#include "elements/services.h"
+#include "elements/shapes/superpath.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "raster/picture.h"
+#include "text/text_settings.h"
 #include "view/view_widget.h"
 
 using namespace pavrino::app;
@@ -43,14 +48,16 @@ StartOptions Quiet() {
   return o;
 }
 
-EPath* Square(int x, int y, int s) {
+EPath* Box(int left, int bottom, int right, int top) {
   auto* p = new EPath();
-  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
+  p->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
   p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
   p->m_closed = 1;
   p->RecalcBounds(1);
   return p;
 }
+
+EPath* Square(int x, int y, int s) { return Box(x, y, x + s, y + s); }
 
 // A drawing window of the program with its document.
 struct Drawing {
@@ -343,4 +350,96 @@ TEST(OffsetCommands, ContourFromTheToolsMenu) {
   }
   EXPECT_NEAR(widest, 20000 + 2 * 5000, 10);  // the second ring, 2 x 2500 out on each side
   EXPECT_EQ(box.profile.GetInt("Preference", "Outline", 0), 2500);
+}
+
+TEST(OffsetCommands, WeldTakesLettersAndTheContentsOfGroupsAndTextsOnPaths) {
+  Sandbox box("weldtext");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  auto bounds = [](SElem* e) {
+    CRect r;
+    e->GetBounds(&r, 0);
+    r.NormalizeRect();
+    return r;
+  };
+  auto weldSelection = [&](std::vector<SElem*> chosen) {
+    for (SElem* e : d.doc->m_elements) e->Select(0);
+    for (SElem* e : chosen) e->Select(1);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    d.app.MainFrame()->Commands().UpdateAll();
+    ASSERT_TRUE(d.Action(cmd::kWeld)->isEnabled());
+    d.Action(cmd::kWeld)->trigger();
+  };
+
+  // A letter O whose left half a square covers: one outline round both, and
+  // what is left of the counter, right of the square, as a hole.
+  ElemTextService* texts = ShapeTextService();
+  ASSERT_NE(texts, nullptr);
+  SElem* letter = texts->CreateTextLine();
+  ElemTextInit init;
+  init.text = "O";
+  init.heightInches = 2.0;
+  init.fontName = "DejaVu Sans";
+  texts->InitText(letter, init);
+  letter->RecalcBounds(1);
+  d.doc->AddElement(letter, false);
+  // The letter's own outlines: an outer contour (direction 1) and its
+  // counter (direction 0); their bounds are the ink of the O.
+  std::vector<EPath*> glyph;
+  letter->AppendWeldOutlines(ScreenMeasureDC(), glyph);
+  ASSERT_EQ(glyph.size(), 2u);
+  std::vector<int> directions;
+  for (EPath* g : glyph) directions.push_back(g->m_orientation);
+  std::sort(directions.begin(), directions.end());
+  EXPECT_EQ(directions, (std::vector<int>{0, 1}));
+  CRect o = bounds(glyph[0]);
+  for (EPath* g : glyph) {
+    o.UnionRect(o, bounds(g));
+    delete g;
+  }
+  ASSERT_GT(o.Width(), 5000);
+  ASSERT_GT(o.Height(), 5000);
+  const int midX = (o.left + o.right) / 2;
+  EPath* square = Box(o.left - 2000, o.top - 2000, midX, o.bottom + 2000);
+  d.doc->AddElement(square, false);
+  weldSelection({letter, square});
+  std::vector<SElem*> live = d.Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_TRUE(letter->m_erased && square->m_erased);
+  const CRect outer = bounds(live[0]), hole = bounds(live[1]);
+  EXPECT_EQ(outer.left, o.left - 2000);
+  EXPECT_NEAR(outer.right, o.right, 30);
+  EXPECT_EQ(outer.top, o.top - 2000);
+  EXPECT_EQ(outer.bottom, o.bottom + 2000);
+  EXPECT_NEAR(hole.left, midX, 2);
+  EXPECT_LT(hole.right, o.right - 500);
+  EXPECT_GT(hole.top, o.top + 500);
+  EXPECT_LT(hole.bottom, o.bottom - 500);
+  for (SElem* e : live) EXPECT_TRUE(e->IsPath() && e->m_closed && e->IsSelected());
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
+  d.Action(cmd::kEditUndo)->trigger();
+  EXPECT_FALSE(letter->m_erased || square->m_erased);
+  EXPECT_EQ(d.Live().size(), 2u);
+
+  // A group of two overlapping squares and a text on a path whose path part
+  // is a third square: the weld takes what they hold, the results go to the
+  // head of the drawing, the group and the text on a path are erased.
+  auto* group = new EPicture();
+  group->AdoptElement(Square(100000, 100000, 10000));
+  group->AdoptElement(Square(105000, 105000, 10000));
+  group->ComputeBounds();
+  auto* onPath = new CSuperPath();
+  onPath->SetParts(Square(200000, 200000, 10000), nullptr, nullptr);
+  d.doc->AddElement(group, false);
+  d.doc->AddElement(onPath, false);
+  weldSelection({group, onPath});
+  EXPECT_TRUE(group->m_erased && onPath->m_erased);
+  EXPECT_FALSE(letter->m_erased || square->m_erased);
+  ASSERT_GE(d.doc->m_elements.size(), 2u);
+  auto it = d.doc->m_elements.begin();
+  std::vector<CRect> head{bounds(*it), bounds(*std::next(it))};
+  std::sort(head.begin(), head.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
+  EXPECT_EQ(head, (std::vector<CRect>{CRect(100000, 100000, 115000, 115000), CRect(200000, 200000, 210000, 210000)}));
+  EXPECT_EQ(d.Live().size(), 4u);
 }

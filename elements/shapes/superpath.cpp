@@ -50,6 +50,15 @@ void CSuperPath::SetParts(EPath* path, SElem* fittedText, SElem* sourceText)
     RecalcBounds(1);
 }
 
+BOOL CSuperPath::CollectWeldParts(SElemList& parts)
+{
+    if (m_fittedText)
+        parts.push_back(m_fittedText);
+    if (m_pathPart)
+        parts.push_back(m_pathPart);
+    return TRUE;
+}
+
 // ---------------------------------------------------------------------------
 // Archive record and attribute block
 

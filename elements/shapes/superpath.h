@@ -42,6 +42,8 @@ public:
     void Scale(int x0, int y0, double factor, BOOL scalePen) override;
     void SetScaledBounds(int left, int bottom, int right, int top, double fx, double fy, BOOL flag) override;
     BOOL IsSuperPath() override { return 1; }
+    // A weld takes the fitted text, then the path part.
+    BOOL CollectWeldParts(SElemList& parts) override;
     CRect* GetTotalBounds(CRect* out, int allParts, BOOL withPen) override;
     void Select(BOOL select) override;
     BOOL SelectIfInside(ElemView* view, CRect rect) override;

@@ -365,3 +365,92 @@ TEST(ShadowPieces, DifferencePiecesAreJoinedOnTheirOwn) {
   EXPECT_NEAR(std::fabs(Area(ToClipper(*out.front()))), 750000, 2e3);
   delete out.front();
 }
+
+TEST(WeldList, CurvedOutlinesMeetStraightOnes) {
+  // A ring of four cubic quarters (radius 5000 about the origin, a counter
+  // of radius 3000) and a rectangle over its left half: the rectangle's
+  // right edge cuts the curves, the union runs round both, and what is left
+  // of the counter stays a hole.
+  auto ring = [](int r) {
+    const int k = static_cast<int>(std::lround(r * 0.5523));
+    auto p = std::make_unique<EPath>();
+    p->m_points = {{r, 0},  {r, k},   {k, r},   {0, r},   {-k, r}, {-r, k}, {-r, 0},
+                   {-r, -k}, {-k, -r}, {0, -r}, {k, -r},  {r, -k}, {r, 0}};
+    p->m_kinds = {kNodeMove, kNodeBezier, kNodeBezier, kNodeBezier, kNodeBezier};
+    p->m_closed = 1;
+    p->RecalcBounds(1);
+    return p;
+  };
+  // A letter O as a font gives it: both contours start at the top, the
+  // outer one clockwise, the counter counter-clockwise.
+  auto letter = [](bool outerContour) {
+    auto p = std::make_unique<EPath>();
+    if (outerContour)
+      p->m_points = {{7880, 14842}, {9924, 14842},  {11558, 14157}, {12782, 12786}, {14006, 11417},
+                     {14618, 9579}, {14618, 7274},  {14618, 4977},  {14006, 3143},  {12782, 1772},
+                     {11558, 401},  {9924, -284},   {7880, -284},   {5829, -284},   {4190, 399},
+                     {2962, 1766},  {1735, 3134},   {1122, 4970},   {1122, 7274},   {1122, 9579},
+                     {1735, 11417}, {2962, 12786},  {4190, 14157},  {5829, 14842},  {7880, 14842}};
+    else
+      p->m_points = {{7880, 13242},  {6448, 13242},  {5310, 12708}, {4466, 11640}, {3623, 10572},
+                     {3202, 9117},   {3202, 7274},   {3202, 5438},  {3623, 3986},  {4466, 2918},
+                     {5310, 1851},   {6448, 1318},   {7880, 1318},  {9312, 1318},  {10446, 1851},
+                     {11282, 2918},  {12119, 3986},  {12538, 5438}, {12538, 7274}, {12538, 9117},
+                     {12119, 10572}, {11282, 11640}, {10446, 12708}, {9312, 13242}, {7880, 13242}};
+    p->m_kinds = {kNodeMove, kNodeBezier, kNodeBezier, kNodeBezier, kNodeBezier,
+                  kNodeBezier, kNodeBezier, kNodeBezier, kNodeBezier};
+    p->m_closed = 1;
+    p->m_orientation = outerContour ? 1 : 0;
+    p->RecalcBounds(1);
+    return p;
+  };
+  struct Case {
+    const char* what;
+    bool letterO;
+    Poly rectangle;
+    CRect union_, hole;  // left, top (lowest y), right, bottom
+  };
+  const Case cases[] = {
+      {"rectangle over the left half", false, Rect(-8000, -8000, 8000, 16000), {-8000, -8000, 5000, 8000},
+       {0, -3000, 3000, 3000}},
+      {"rectangle left of the centre", false, Rect(-8000, -8000, 7000, 16000), {-8000, -8000, 5000, 8000},
+       {-1000, -3000, 3000, 3000}},
+      {"rectangle past the centre", false, Rect(-8000, -8000, 9000, 16000), {-8000, -8000, 5000, 8000},
+       {1000, -2828, 3000, 2828}},
+      {"letter cut just left of where its contours start", true, Rect(-878, -2284, 8748, 19126),
+       {-878, -2284, 14618, 16842}, {7870, 1318, 12538, 13242}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto outerRing = c.letterO ? letter(true) : ring(5000), counter = c.letterO ? letter(false) : ring(3000);
+    if (!c.letterO) {
+      outerRing->SetDirection(1);
+      counter->SetDirection(0);
+    }
+    auto rect = PolygonPath(c.rectangle);
+    rect->SetDirection(1);
+    EPathList outer{outerRing.release(), rect.release()}, inner{counter.release()}, welded, holes;
+    EPath scratch;
+    ASSERT_EQ(scratch.WeldElementList(nullptr, outer, inner, welded, holes), 1);
+    ASSERT_EQ(welded.size(), 1u);
+    ASSERT_EQ(holes.size(), 1u);
+    CRect w, h;
+    welded.front()->GetBounds(&w, 0);
+    holes.front()->GetBounds(&h, 0);
+    w.NormalizeRect();
+    h.NormalizeRect();
+    // Straight sides exact, curved ones within the flattening.
+    EXPECT_EQ(w.left, c.union_.left);
+    EXPECT_NEAR(w.right, c.union_.right, 10);
+    EXPECT_EQ(w.top, c.union_.top);
+    EXPECT_EQ(w.bottom, c.union_.bottom);
+    EXPECT_EQ(h.left, c.hole.left);
+    EXPECT_NEAR(h.right, c.hole.right, 10);
+    EXPECT_NEAR(h.top, c.hole.top, 10);
+    EXPECT_NEAR(h.bottom, c.hole.bottom, 10);
+    for (EPath* p : welded) delete p;
+    for (EPath* p : holes) delete p;
+    for (EPath* p : outer) delete p;
+    for (EPath* p : inner) delete p;
+  }
+}
