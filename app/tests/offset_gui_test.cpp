@@ -443,3 +443,60 @@ TEST(OffsetCommands, WeldTakesLettersAndTheContentsOfGroupsAndTextsOnPaths) {
   EXPECT_EQ(head, (std::vector<CRect>{CRect(100000, 100000, 115000, 115000), CRect(200000, 200000, 210000, 210000)}));
   EXPECT_EQ(d.Live().size(), 4u);
 }
+
+TEST(OffsetCommands, ContourOfALetterRunsRoundItAndInsideItsCounter) {
+  Sandbox box("contourtext");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  SElem* letter = ShapeTextService()->CreateTextLine();
+  ElemTextInit init;
+  init.text = "O";
+  init.heightInches = 2.0;
+  init.fontName = "DejaVu Sans";
+  ShapeTextService()->InitText(letter, init);
+  letter->RecalcBounds(1);
+  letter->Select(1);
+  d.doc->AddElement(letter, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  std::vector<EPath*> glyph;
+  letter->AppendWeldOutlines(ScreenMeasureDC(), glyph);
+  ASSERT_EQ(glyph.size(), 2u);
+  CRect ink, counter;
+  for (EPath* g : glyph) {
+    CRect r;
+    g->GetBounds(&r, 0);
+    r.NormalizeRect();
+    (g->m_orientation == 1 ? ink : counter) = r;
+    delete g;
+  }
+  d.Action(cmd::kContour)->trigger();
+  auto* panel = dynamic_cast<CContourPanel*>(d.app.MainFrame()->Panel(kMsgContourPanel));
+  ASSERT_NE(panel, nullptr);
+  Prefs().displayUnit = 1;
+  panel->ThicknessEdit()->setText("0.05");  // 500 units
+  panel->CountBox()->setValue(1);
+  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  std::vector<CRect> made;
+  for (SElem* e : d.Live()) {
+    if (e == letter) continue;
+    ASSERT_TRUE(e->IsPath());
+    CRect r;
+    e->GetBounds(&r, 0);
+    r.NormalizeRect();
+    made.push_back(r);
+  }
+  ASSERT_EQ(made.size(), 2u);
+  std::sort(made.begin(), made.end(), [](const CRect& a, const CRect& b) { return a.Width() > b.Width(); });
+  // Round the letter 500 units out, and inside its counter 500 units in.
+  const CRect want[2] = {{ink.left - 500, ink.top - 500, ink.right + 500, ink.bottom + 500},
+                         {counter.left + 500, counter.top + 500, counter.right - 500, counter.bottom - 500}};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(made[k].left, want[k].left, 15);
+    EXPECT_NEAR(made[k].right, want[k].right, 15);
+    EXPECT_NEAR(made[k].top, want[k].top, 15);
+    EXPECT_NEAR(made[k].bottom, want[k].bottom, 15);
+  }
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Contour\tCtrl+Z");
+}
