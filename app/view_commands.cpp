@@ -214,6 +214,8 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnUpdate(cmd::kEditCut, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
   OnCommand(cmd::kEditPaste, [this] { Paste(); });
   OnUpdate(cmd::kEditPaste, [](CmdUI& ui) { ui.Enable(ProgramClipboard::Get().CanPaste()); });
+
+  AddPathCommands();
 }
 
 SView& ViewCommands::View() const { return widget_->View(); }

@@ -41,6 +41,9 @@ class ViewCommands : public CommandTarget {
   // The one-number prompt with a caption from the string table.
   double AskNumber(UINT caption, double initial) const;
   void OnSelectionTool();
+  // The Path menu's commands on the selection (app/view_path_commands.cpp).
+  void AddPathCommands();
+  void RunPathCommand(const std::function<void(SDoc&, SView&)>& body);
   // Writes the selected elements as the clipboard record; false when the user
   // cancelled. A record that could not be written leaves the elements in
   // the internal clipboard and bytes empty.

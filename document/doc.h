@@ -57,6 +57,22 @@ enum : UINT {
   IDS_UNDO_RESIZE = 2478,
   IDS_REDO = 2625,
   IDS_UNDO_CUT = 2636,
+  IDS_UNDO_CLOSE_PATH = 2436,
+  IDS_UNDO_PAINTING = 2487,
+  IDS_UNDO_SIMPLIFY_SEGMENTS = 2521,
+  IDS_UNDO_CURVE_SEGMENT = 2549,
+  IDS_UNDO_COLOR = 2626,
+  IDS_UNDO_GROUP = 2627,
+  IDS_UNDO_BREAK_GROUP = 2629,
+  IDS_UNDO_PEN_STYLE = 2632,
+  IDS_UNDO_BRUSH_STYLE = 2633,
+  IDS_UNDO_PEN_SIZE = 2634,
+  IDS_UNDO_UNSNAP = 2645,
+  IDS_UNDO_SNAP = 2646,
+  IDS_UNDO_TO_SEGMENTS = 2657,
+  IDS_UNDO_REVERSE = 2766,
+  IDS_GROUP_TRANSPARENCY_WARNING = 2564,
+  IDS_DUPLICATE_PATHS_WARNING = 61447,
   IDS_CLIPBOARD_TRANSFER = 2763,
   IDS_BAD_FILE_FORMAT = 2467,
   IDS_FILE_NOT_COMPATIBLE = 2494,
@@ -366,6 +382,89 @@ class SDoc : public ElemDocument {
   CRect MergeHeldElements(int moveToOrigin, const CRect* target);
   CRect InsertDocumentFile(const CString& path);
   void CollectLiveElements(SElemList& list) const;
+
+  // ---- path commands: groups, attributes, joining, conversions, colours ----
+  // What the document needs of the group element, which lives above it
+  // (installed by the image and group code; tests install doubles).
+  struct GroupOps {
+    std::function<SElem*(int kind)> make;  // an empty group (0 plain, 1 with transparency)
+    std::function<void(SElem* group, SElem* element, DocView* view)> addCopy;
+    std::function<int(SElem* group)> count;
+    std::function<SElem*(SElem* group, int index)> at;
+    // Empties the child array without deleting the children.
+    std::function<void(SElem* group)> releaseChildren;
+    // Appends clones of every leaf child, nested groups searched.
+    std::function<void(SElem* group, SElemList& out)> collectLeafCopies;
+    std::function<void(SElem* group)> selectWithChildren;
+    std::function<void(SElem* group)> markChildrenAsMask;
+    // Colour cut and colour list helpers of the group.
+    std::function<void(SElem* group, SElemList& out, bool selectedOnly)> copyChildren;
+    std::function<void(SElem* group, SElemList& out, COLORREF colour)> collectCopiesByColor;
+    std::function<void(SElem* group)> prepareForCut;
+    std::function<void(SElem* group, std::vector<COLORREF>& colours)> collectColors;
+    std::function<void(SElem* group)> outlineFromFill;
+    std::function<void(SElem* group)> fillFromOutline;
+  };
+  static GroupOps s_groupOps;
+  // What the text element adds to the colour services (installed by the text code).
+  static std::function<void(SElem* text, std::vector<COLORREF>& colours)> s_textColors;
+  static std::function<void(SElem* text)> s_textSolidifyNullPens;
+  static std::function<void(SDoc& doc, SElem* text, SElemList& out, COLORREF colour)> s_textPathsOfColor;
+  // Shows the element list dialog with the lines (installed by the app).
+  static std::function<void(DocView* view, const std::vector<CString>& lines)> s_showLines;
+
+  // Grouping (mask: the bottom element becomes the mask; kind 1: with
+  // transparency) and breaking the selected groups one level or all levels.
+  void GroupSelection(int mask, DocView* view, int kind);
+  void BreakGroups(DocView* view, int allLevels);
+
+  // Pen and fill attributes of the selection (and the text in edit while the
+  // text tool is current). One undo step for all changed elements, none when
+  // nothing changes.
+  void ApplyPenColor(DocView* view, COLORREF colour, bool selectionTool);
+  void ApplyBrushColor(DocView* view, COLORREF colour);
+  void SetPenColorFromBrush(DocView* view);
+  void SetBrushColorFromPen(DocView* view);
+  CRect ApplyBrushStyle(int style);
+  CRect ApplyPenWidth(int width);
+  CRect SetPenStyle(int style);
+  void SetPenRescale(BOOL flag);
+  BOOL GetPenRescale(int* count) const;
+
+  // Closing and joining open paths.
+  void CloseSelectedPaths(DocView* view);
+  // Joins each open path to the nearest open path end within 500 units; one
+  // undo step, the absorbed paths are erased.
+  void JoinAllOpenPaths();
+  // Chains open paths whose ends meet within the tolerance. With record the
+  // change is one undo step and absorbed paths are erased (kept for undo);
+  // without it they are deleted for good.
+  void JoinPathEnds(DocView* view, int tolerance, bool record = false);
+  // Chains the paths of a list of the caller's: closed ones first, in the
+  // order they were completed, then the rest.
+  void ChainListPaths(DocView* view, int tolerance, SElemList& list, int closeAll);
+
+  // Conversions and direction of the selected paths.
+  void ReverseSelectedPaths(DocView* view);
+  void ConvertSelectionToSegments(DocView* view);
+  void ConvertSelectionToBeziers(DocView* view);
+  void SplitSelectionIntoSmallSegments(DocView* view);
+
+  // Colours of the drawing and the fill-order sort.
+  void CollectDrawingColors(std::vector<COLORREF>& colours, int option, int selectedOnly);
+  void SortByColor(DocView* view);
+
+  // Colour cut: copies of the elements to cut, and the preview preparation.
+  void CollectColorCutPaths(SElemList& source, SElemList& target, bool onlySelected);
+  void CollectPathsOfColor(SElemList& source, SElemList& target, COLORREF colour, bool noOffset);
+  void CollectPathsOfDepth(SElemList& source, SElemList& target, double depth);
+  static void CopyGroup(SElemList& source, SElemList& target, int key);
+  void PrepareColorCut();
+  bool HasDuplicatePaths() const;
+
+  // Property lines of the selected elements with the counts of the drawing.
+  std::vector<CString> PropertyLines(DocView* view) const;
+  void ShowProperties(DocView* view);
 
   // ---- members ----
   int m_selectionKinds = 0;

@@ -61,6 +61,24 @@ void InstallRasterServices()
     (void)RUNTIME_CLASS(EPicture);
     SetElemGroupMaker(&MakePictureGroup);
     InstallFormatGroupServices();
+    SDoc::GroupOps& groups = SDoc::s_groupOps;
+    auto pic = [](SElem* e) { return static_cast<EPicture*>(e); };
+    groups.make = [](int kind) -> SElem* { return new EPicture(kind); };
+    groups.addCopy = [pic](SElem* g, SElem* e, DocView* view) { pic(g)->AddElement(e, view); };
+    groups.count = [pic](SElem* g) { return pic(g)->GetCount(); };
+    groups.at = [pic](SElem* g, int i) { return pic(g)->GetAt(i); };
+    groups.releaseChildren = [pic](SElem* g) { pic(g)->RemoveAll(FALSE); };
+    groups.collectLeafCopies = [pic](SElem* g, SElemList& out) { pic(g)->CollectCopies(out, FALSE); };
+    groups.selectWithChildren = [pic](SElem* g) { pic(g)->SelectDeep(); };
+    groups.markChildrenAsMask = [pic](SElem* g) { pic(g)->MarkChildrenAsMask(); };
+    groups.copyChildren = [pic](SElem* g, SElemList& out, bool sel) { pic(g)->CopyChildren(out, sel); };
+    groups.collectCopiesByColor = [pic](SElem* g, SElemList& out, COLORREF c) {
+        pic(g)->CollectCopiesByColor(out, c);
+    };
+    groups.prepareForCut = [pic](SElem* g) { pic(g)->PrepareColorCut(); };
+    groups.collectColors = [pic](SElem* g, std::vector<COLORREF>& out) { pic(g)->CollectColors(out); };
+    groups.outlineFromFill = [pic](SElem* g) { pic(g)->OutlineFilledChildren(); };
+    groups.fillFromOutline = [pic](SElem* g) { pic(g)->FillFromPen(); };
     SDoc::s_keepLoadedElement = [](SElem* e) {
         return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1;
     };

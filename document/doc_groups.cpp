@@ -1,0 +1,349 @@
+// Groups and attributes of the selection: grouping and breaking groups, pen
+// and fill colours, styles and widths, and the colour list of the drawing.
+
+#include <set>
+
+#include "document/doc.h"
+#include "document/doc_util.h"
+#include "elements/shape.h"
+#include "elements/sort.h"
+#include "path/path.h"
+#include "platform/message.h"
+
+using docutil::BoundsOf;
+using docutil::IsLive;
+using docutil::UniteSkipNull;
+
+SDoc::GroupOps SDoc::s_groupOps;
+std::function<void(SElem*, std::vector<COLORREF>&)> SDoc::s_textColors;
+std::function<void(SElem*)> SDoc::s_textSolidifyNullPens;
+std::function<void(SDoc&, SElem*, SElemList&, COLORREF)> SDoc::s_textPathsOfColor;
+std::function<void(DocView*, const std::vector<CString>&)> SDoc::s_showLines;
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+// The group key that the colour-cut preparation gives a white outline.
+constexpr int kWhiteOutlineKey = -9998;
+
+int& GroupKey(SElem* e) { return e->m_classIndices[1]; }
+
+void ClearMaskMarks(SElem* e) {
+  if (auto* shape = dynamic_cast<EShape*>(e)) {
+    shape->m_content = 0;
+    shape->m_mask = 0;
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Grouping
+
+void SDoc::GroupSelection(int mask, DocView* view, int kind) {
+  const GroupOps& ops = s_groupOps;
+  if (!ops.make || !ops.addCopy) return;
+  SElem* group = ops.make(kind);
+  if (!group) return;
+  bool haveFill = false;
+  COLORREF fill = 0;
+  for (SElem* e : m_elements) {
+    if (e->IsTemplate()) {
+      e->Select(FALSE);
+      continue;
+    }
+    if (!e->IsSelected() || e->m_erased || e->IsDimensionLines() || e->IsRegistre()) continue;
+    if (kind == 1) {
+      if (e->IsBitmap() || e->IsPicture() || e->IsSuperPath() || e->IsShadow()) {
+        AfxMessageBox(IDS_GROUP_TRANSPARENCY_WARNING, MB_ICONWARNING);
+        delete group;
+        RecomputeSelectionKinds(m_elements);
+        return;
+      }
+      if (!e->m_closed) continue;
+      // A closed path needs three points to enclose anything.
+      if (e->IsPath() && static_cast<EPath*>(e)->m_points.size() < 3) continue;
+      if (e->GetBrushColor() != kWhite) {
+        haveFill = true;
+        fill = e->GetBrushColor();
+      }
+      ops.addCopy(group, e, view);
+    } else {
+      ops.addCopy(group, e, nullptr);
+    }
+  }
+  if (ops.count(group) < 2) {
+    delete group;
+    RecomputeSelectionKinds(m_elements);
+    return;
+  }
+  SaveSelectionForUndo(true, IDS_UNDO_GROUP, true);
+  if (mask && ops.markChildrenAsMask) ops.markChildrenAsMask(group);
+  group->RecalcBounds(1);
+  if (ops.selectWithChildren)
+    ops.selectWithChildren(group);
+  else
+    group->Select(TRUE);
+  group->m_erased = 0;
+  AddElement(group, false);
+  if (kind == 1) group->SetBrushColor(haveFill ? fill : 0, 0);
+  RecomputeSelectionKinds(m_elements);
+  SetModified(TRUE);
+  if (view) {
+    const CRect b = BoundsOf(group, true);
+    CRect d = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    if (kind == 1)
+      view->InvalidateArea(&d, TRUE);
+    else
+      InvalidateDocRect(view, b.left, b.top, b.right, b.bottom);
+    view->DiscardTracker();
+  }
+}
+
+void SDoc::BreakGroups(DocView* view, int allLevels) {
+  const GroupOps& ops = s_groupOps;
+  if (!ops.count || !ops.at || !ops.releaseChildren) return;
+  CRect area;
+  // From the top down; the elements appended at the tail are not visited.
+  auto it = m_elements.end();
+  while (it != m_elements.begin()) {
+    --it;
+    SElem* group = *it;
+    if (!group->IsPicture() || group->m_erased || !group->IsSelected()) continue;
+    SaveElementForUndo(group, true, IDS_UNDO_BREAK_GROUP, true);
+    SElemList taken;
+    if (allLevels == 0) {
+      const int n = ops.count(group);
+      for (int i = 0; i < n; ++i)
+        if (SElem* child = ops.at(group, i)) taken.push_back(child);
+      ops.releaseChildren(group);
+    } else if (ops.collectLeafCopies) {
+      ops.collectLeafCopies(group, taken);
+    }
+    for (SElem* e : taken) {
+      if (!e->IsPicture() && !e->IsBitmap()) ClearMaskMarks(e);
+      e->m_erased = 0;
+      e->m_stepNumber = 0;
+      e->Select(TRUE);
+      e->RecalcBounds(1);
+      AddElement(e, false);
+      area = UniteSkipNull(area, BoundsOf(e, true));
+    }
+  }
+  RecomputeSelectionKinds(m_elements);
+  if (!area.IsRectNull()) {
+    SetModified(TRUE);
+    InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
+  }
+  if (view) view->DiscardTracker();
+}
+
+// ---------------------------------------------------------------------------
+// Pen and fill attributes
+
+namespace {
+
+// The elements the attribute commands change: live, not bitmaps, selected or
+// the text in edit while the text tool is current.
+bool IsAttributeTarget(SElem* e, bool textTool) {
+  if (!IsLive(e) || e->IsBitmap()) return false;
+  return e->IsSelected() || (textTool && e->m_editing);
+}
+
+}  // namespace
+
+namespace {
+
+// Records each target once in one step, changes it and unites its bounds.
+template <typename Change>
+CRect ChangeTargets(SDoc& doc, UINT label, bool textTool, bool withPen, bool beforeToo,
+                    Change change) {
+  CRect area;
+  bool first = true;
+  for (SElem* e : doc.m_elements) {
+    if (!IsAttributeTarget(e, textTool)) continue;
+    if (beforeToo) area = UniteSkipNull(area, BoundsOf(e, withPen));
+    doc.SaveElementForUndo(e, false, label, first);
+    first = false;
+    change(e);
+    area = UniteSkipNull(area, BoundsOf(e, withPen));
+  }
+  if (!first) doc.SetModified(TRUE);
+  return area;
+}
+
+bool TextToolOf(DocView* view) { return view && view->CurrentToolId() == 3; }
+
+}  // namespace
+
+void SDoc::ApplyPenColor(DocView* view, COLORREF colour, bool selectionTool) {
+  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false,
+                                [&](SElem* e) { e->SetPenColor(colour, selectionTool ? 1 : 0); });
+  if (!r.IsRectNull()) InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
+}
+
+void SDoc::ApplyBrushColor(DocView* view, COLORREF colour) {
+  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false,
+                                [&](SElem* e) { e->SetBrushColor(colour, 1); });
+  if (r.IsRectNull()) return;
+  if (WireframeMode && view)
+    view->InvalidateArea(nullptr, TRUE);
+  else
+    InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
+}
+
+void SDoc::SetPenColorFromBrush(DocView* view) {
+  const COLORREF page = m_pageColor;
+  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false, [&](SElem* e) {
+    if (e->IsPicture()) {
+      if (s_groupOps.outlineFromFill) s_groupOps.outlineFromFill(e);
+      return;
+    }
+    const COLORREF c = e->GetBrushColor();
+    if (c != page && !e->HasNoFill()) {
+      e->SetPenStyle(0, 0);
+      e->SetPenColor(c, 0);
+    }
+  });
+  if (!r.IsRectNull()) InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
+}
+
+void SDoc::SetBrushColorFromPen(DocView* view) {
+  const COLORREF page = m_pageColor;
+  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false, [&](SElem* e) {
+    if (e->IsPicture()) {
+      if (s_groupOps.fillFromOutline) s_groupOps.fillFromOutline(e);
+      return;
+    }
+    const COLORREF c = e->GetPenColor();
+    if (c != page && !e->HasNoPen()) {
+      e->SetBrushStyle(0, 0);
+      e->SetBrushColor(c, 1);
+    }
+  });
+  if (!r.IsRectNull()) InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
+}
+
+CRect SDoc::ApplyBrushStyle(int style) {
+  return ChangeTargets(*this, IDS_UNDO_BRUSH_STYLE, TextToolOf(m_activeView), false, false,
+                       [&](SElem* e) { e->SetBrushStyle(style, 0); });
+}
+
+CRect SDoc::ApplyPenWidth(int width) {
+  CRect r = ChangeTargets(*this, IDS_UNDO_PEN_SIZE, TextToolOf(m_activeView), true, true,
+                          [&](SElem* e) { e->SetPenWidth(width, 0); });
+  r.NormalizeRect();
+  return r;
+}
+
+CRect SDoc::SetPenStyle(int style) {
+  CRect r = ChangeTargets(*this, IDS_UNDO_PEN_STYLE, TextToolOf(m_activeView), false, false,
+                          [&](SElem* e) { e->SetPenStyle(style, e->m_editing ? 1 : 0); });
+  r.NormalizeRect();
+  return r;
+}
+
+void SDoc::SetPenRescale(BOOL flag) {
+  for (SElem* e : m_elements)
+    if (IsLive(e) && e->IsSelected()) e->SetPenRescale(flag);
+}
+
+BOOL SDoc::GetPenRescale(int* count) const {
+  int n = 0;
+  BOOL result = SElem().m_penRescale;  // the value new elements receive
+  for (SElem* e : m_elements) {
+    if (!IsLive(e) || !e->IsSelected()) continue;
+    ++n;
+    if (e->GetPenRescale()) {
+      result = 1;
+    } else {
+      result = 0;
+      break;
+    }
+  }
+  if (count) *count = n;
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Colours of the drawing and fill order
+
+void SDoc::CollectDrawingColors(std::vector<COLORREF>& colours, int /*option*/, int selectedOnly) {
+  std::set<COLORREF> have(colours.begin(), colours.end());
+  auto add = [&](COLORREF c) {
+    if (have.insert(c).second) colours.push_back(c);
+  };
+  for (SElem* e : m_elements) {
+    if (e->m_erased || e->IsBitmap() || e->IsRegistre()) continue;
+    if (selectedOnly && !e->IsSelected()) continue;
+    if (e->IsPicture()) {
+      std::vector<COLORREF> inner;
+      if (s_groupOps.collectColors) s_groupOps.collectColors(e, inner);
+      for (COLORREF c : inner) add(c);
+      continue;
+    }
+    if (e->IsTextLine()) {
+      std::vector<COLORREF> inner;
+      if (s_textColors) s_textColors(e, inner);
+      for (COLORREF c : inner) add(c);
+      continue;
+    }
+    COLORREF c = e->HasNoPen() ? e->GetBrushColor() : e->GetPenColor();
+    if (GroupKey(e) == kWhiteOutlineKey) {
+      c = kWhite;
+      if (e->GetPenStyle() < 7) e->SetPenStyle(1, 0);
+      e->SetPenColor(0, 0);
+    }
+    add(c);
+  }
+}
+
+void SDoc::SortByColor(DocView* view) {
+  std::vector<SElem*> order(m_elements.begin(), m_elements.end());
+  // The sort changes fills and order: the whole drawing is one undo step, as
+  // erased originals and live copies in the sorted order.
+  std::vector<SElem*> sorted;
+  sorted.reserve(order.size());
+  std::vector<SElem*> clones;
+  for (SElem* e : order) {
+    if (e->m_erased) continue;
+    SElem* c = e->Clone();
+    if (!c) continue;
+    c->m_stepNumber = 0;
+    c->m_undoList.clear();
+    c->m_redoList.clear();
+    clones.push_back(c);
+  }
+  if (clones.empty()) return;
+  std::vector<SElem*> probe = clones;
+  SSort sorter;
+  sorter.SortList(probe, m_pageColor);
+  // Nothing to do when order and colours stay as they are.
+  bool same = true;
+  {
+    std::size_t i = 0;
+    for (SElem* e : order) {
+      if (e->m_erased) continue;
+      if (probe[i] != clones[i] || clones[i]->GetBrushColor() != e->GetBrushColor()) same = false;
+      ++i;
+    }
+  }
+  if (same) {
+    for (SElem* c : clones) delete c;
+    return;
+  }
+  bool first = true;
+  for (SElem* e : order) {
+    if (e->m_erased) continue;
+    SaveElementForUndo(e, true, IDS_UNDO_POSITION, first);
+    first = false;
+  }
+  for (SElem* c : probe) {
+    c->Select(FALSE);
+    AddElement(c, false);
+  }
+  RecomputeSelectionKinds(m_elements);
+  SetModified(TRUE);
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}

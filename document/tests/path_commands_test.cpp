@@ -1,0 +1,600 @@
+// The document's path commands: closing and chaining open paths, direction
+// and conversions, pen and fill attributes, the colour list and fill order,
+// colour-cut copies and the property list. Every command that changes the
+// drawing is checked through Undo and Redo against the stored bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+
+#include "document/tests/test_support.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/registre.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+namespace {
+
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kGreen = 0x00FF00;
+constexpr COLORREF kWhite = 0xFFFFFF;
+
+EPath* MakePath(std::vector<CPoint> pts, bool closed = false) {
+  auto* p = new EPath();
+  std::vector<int> kinds(pts.size(), kNodeLine);
+  if (!kinds.empty()) kinds[0] = kNodeMove;
+  p->SetGeometry(kinds, pts);
+  p->m_closed = closed ? 1 : 0;
+  p->RecalcBounds(1);
+  return p;
+}
+
+EPath* Segment(int x1, int y1, int x2, int y2) { return MakePath({CPoint(x1, y1), CPoint(x2, y2)}); }
+
+EPath* Square(int x, int y, int size) {
+  return MakePath({CPoint(x, y), CPoint(x + size, y), CPoint(x + size, y + size), CPoint(x, y + size),
+                   CPoint(x, y)},
+                  true);
+}
+
+class PathCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetStringLanguage("en"); }
+  void TearDown() override { SetStringLanguage(""); }
+
+  template <typename T>
+  T* Add(T* e, bool selected = false) {
+    e->Select(selected ? TRUE : FALSE);
+    doc.AppendElement(e);
+    return e;
+  }
+  std::vector<EPath*> LivePaths() {
+    std::vector<EPath*> out;
+    for (SElem* e : doc.m_elements)
+      if (!e->m_erased && e->IsPath()) out.push_back(static_cast<EPath*>(e));
+    return out;
+  }
+
+  DocSettingsScope settings;
+  FakeView view;
+  SDoc doc;
+};
+
+// ---------------------------------------------------------------------------
+// Undo table
+
+struct UndoCase {
+  const char* name;
+  std::function<void(SDoc&)> fixture;
+  std::function<void(SDoc&, FakeView&)> command;
+};
+
+class PathCommandUndoTest : public PathCommandsTest, public ::testing::WithParamInterface<UndoCase> {};
+
+TEST_P(PathCommandUndoTest, OneStepThatUndoAndRedoRestoreByteForByte) {
+  const UndoCase& c = GetParam();
+  c.fixture(doc);
+  doc.m_undoStep = 0;
+  doc.m_undoLabels.clear();
+  const int stepsBefore = doc.m_undoStep;
+  const auto before = doc.StoreToBytes();
+  c.command(doc, view);
+  ASSERT_EQ(doc.m_undoStep, stepsBefore + 1) << c.name << ": one step";
+  const auto after = doc.StoreToBytes();
+  ASSERT_NE(after, before) << c.name << ": the command changes the drawing";
+  EXPECT_TRUE(doc.IsModified());
+  doc.Undo(&view);
+  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": undo";
+  doc.Redo(&view);
+  EXPECT_EQ(doc.StoreToBytes(), after) << c.name << ": redo";
+  doc.Undo(&view);
+  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": undo again";
+  doc.Redo(&view);
+  EXPECT_EQ(doc.StoreToBytes(), after) << c.name << ": redo again";
+  doc.Undo(&view);
+  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": third undo";
+  EXPECT_EQ(doc.m_undoStep, stepsBefore);
+}
+
+void TwoOpenSelected(SDoc& d) {
+  EPath* a = Segment(0, 0, 10000, 0);
+  a->AppendLinePoint(10000, 10000);
+  a->Select(TRUE);
+  d.AppendElement(a);
+  EPath* b = Segment(10300, 10000, 20000, 10000);
+  b->Select(TRUE);
+  d.AppendElement(b);
+}
+
+void ChainOfThree(SDoc& d) {
+  // Laid out of order: the middle piece first.
+  for (EPath* p : {Segment(1000, 0, 2000, 0), Segment(0, 0, 1000, 0), Segment(2000, 0, 3000, 500)}) {
+    p->Select(TRUE);
+    d.AppendElement(p);
+  }
+}
+
+void MixedSelection(SDoc& d) {
+  EPath* sq = Square(0, 0, 4000);
+  sq->SetPenColor(kRed, 0);
+  sq->SetBrushColor(kGreen, 0);
+  sq->SetBrushStyle(0, 0);
+  sq->Select(TRUE);
+  d.AppendElement(sq);
+  auto* circle = new ECircle(10000, 0, 14000, 4000);
+  circle->SetPenColor(kBlue, 0);
+  circle->Select(TRUE);
+  d.AppendElement(circle);
+  EPath* other = Square(20000, 0, 1000);  // not selected: untouched
+  d.AppendElement(other);
+  d.RecomputeSelectionKinds(d.m_elements);
+}
+
+void CurvySelection(SDoc& d) {
+  // A polyline along a half circle, which the refit turns into curves.
+  std::vector<CPoint> pts;
+  for (int i = 0; i <= 36; ++i) {
+    const double a = 3.14159265358979 * i / 36;
+    pts.push_back(CPoint(static_cast<int>(10000 * std::cos(a)), static_cast<int>(10000 * std::sin(a))));
+  }
+  EPath* p = MakePath(pts);
+  p->Select(TRUE);
+  d.AppendElement(p);
+  d.AppendElement(Square(20000, 0, 1000));
+  d.RecomputeSelectionKinds(d.m_elements);
+}
+
+void NestedSameFill(SDoc& d) {
+  // The inner square comes first in the list and shares the outer's fill.
+  for (EPath* p : {Square(1000, 1000, 1000), Square(0, 0, 5000)}) {
+    p->SetBrushStyle(0, 0);
+    p->SetBrushColor(kWhite, 0);
+    d.AppendElement(p);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, PathCommandUndoTest,
+    ::testing::Values(
+        UndoCase{"close selected", TwoOpenSelected, [](SDoc& d, FakeView& v) { d.CloseSelectedPaths(&v); }},
+        UndoCase{"enclose all", TwoOpenSelected, [](SDoc& d, FakeView&) { d.JoinAllOpenPaths(); }},
+        UndoCase{"join ends", ChainOfThree, [](SDoc& d, FakeView& v) { d.JoinPathEnds(&v, 1, true); }},
+        UndoCase{"reverse", MixedSelection, [](SDoc& d, FakeView& v) { d.ReverseSelectedPaths(&v); }},
+        UndoCase{"to segments", MixedSelection,
+                 [](SDoc& d, FakeView& v) { d.ConvertSelectionToSegments(&v); }},
+        UndoCase{"to Beziers", CurvySelection, [](SDoc& d, FakeView& v) { d.ConvertSelectionToBeziers(&v); }},
+        UndoCase{"small segments", MixedSelection,
+                 [](SDoc& d, FakeView& v) { d.SplitSelectionIntoSmallSegments(&v); }},
+        UndoCase{"pen colour", MixedSelection, [](SDoc& d, FakeView& v) { d.ApplyPenColor(&v, kGreen, true); }},
+        UndoCase{"fill colour", MixedSelection, [](SDoc& d, FakeView& v) { d.ApplyBrushColor(&v, kBlue); }},
+        UndoCase{"pen from fill", MixedSelection, [](SDoc& d, FakeView& v) { d.SetPenColorFromBrush(&v); }},
+        UndoCase{"fill from pen", MixedSelection, [](SDoc& d, FakeView& v) { d.SetBrushColorFromPen(&v); }},
+        UndoCase{"pen width", MixedSelection, [](SDoc& d, FakeView&) { d.ApplyPenWidth(250); }},
+        UndoCase{"pen style", MixedSelection, [](SDoc& d, FakeView&) { d.SetPenStyle(1); }},
+        UndoCase{"fill style", MixedSelection, [](SDoc& d, FakeView&) { d.ApplyBrushStyle(1); }},
+        UndoCase{"fill order", NestedSameFill, [](SDoc& d, FakeView& v) { d.SortByColor(&v); }}),
+    [](const ::testing::TestParamInfo<UndoCase>& info) {
+      std::string n = info.param.name;
+      for (char& ch : n)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
+
+// Commands that find nothing to change leave no undo step.
+TEST_F(PathCommandsTest, CommandsThatChangeNothingLeaveNoStep) {
+  Add(Square(0, 0, 1000));  // closed, unselected
+  Add(Square(5000, 0, 1000), true);  // selected and closed
+  const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+      {"close selected", [&] { doc.CloseSelectedPaths(&view); }},
+      {"enclose all", [&] { doc.JoinAllOpenPaths(); }},
+      {"join ends", [&] { doc.JoinPathEnds(&view, 1, true); }},
+      {"fill order", [&] { doc.SortByColor(&view); }},
+  };
+  const auto bytes = doc.StoreToBytes();
+  for (const auto& [name, run] : commands) {
+    run();
+    EXPECT_EQ(doc.m_undoStep, 0) << name;
+    EXPECT_EQ(doc.StoreToBytes(), bytes) << name;
+  }
+  // With nothing selected the selection commands find no target.
+  doc.DeselectAll(&view);
+  const auto unselected = doc.StoreToBytes();
+  const std::vector<std::pair<const char*, std::function<void()>>> onSelection = {
+      {"reverse", [&] { doc.ReverseSelectedPaths(&view); }},
+      {"to segments", [&] { doc.ConvertSelectionToSegments(&view); }},
+      {"small segments", [&] { doc.SplitSelectionIntoSmallSegments(&view); }},
+      {"to Beziers", [&] { doc.ConvertSelectionToBeziers(&view); }},
+      {"pen colour", [&] { doc.ApplyPenColor(&view, kRed, true); }},
+      {"fill colour", [&] { doc.ApplyBrushColor(&view, kRed); }},
+      {"pen width", [&] { EXPECT_TRUE(doc.ApplyPenWidth(10).IsRectNull()); }},
+      {"pen style", [&] { EXPECT_TRUE(doc.SetPenStyle(2).IsRectNull()); }},
+  };
+  for (const auto& [name, run] : onSelection) {
+    run();
+    EXPECT_EQ(doc.m_undoStep, 0) << name;
+    EXPECT_EQ(doc.StoreToBytes(), unselected) << name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Chaining
+
+TEST_F(PathCommandsTest, JoinPathEndsChainsSegmentsInAnyOrderAndDeletesWithoutRecording) {
+  // Three segments end to end; every order of the list gives one path.
+  std::vector<int> order = {0, 1, 2};
+  do {
+    SDoc d;
+    const CPoint pts[] = {CPoint(0, 0), CPoint(1000, 0), CPoint(2000, 0), CPoint(3000, 700)};
+    for (int i : order) d.AppendElement(Segment(pts[i].x, pts[i].y, pts[i + 1].x, pts[i + 1].y));
+    d.JoinPathEnds(&view, 1, false);
+    ASSERT_EQ(d.m_elements.size(), 1u) << "absorbed paths are deleted for good";
+    auto* p = static_cast<EPath*>(d.m_elements.front());
+    ASSERT_EQ(p->m_points.size(), 4u);
+    // Whichever piece led, the outline runs through the four points in order.
+    std::vector<CPoint> got = p->m_points;
+    if (got.front() != pts[0]) std::reverse(got.begin(), got.end());
+    EXPECT_EQ(got, std::vector<CPoint>(std::begin(pts), std::end(pts)));
+    EXPECT_TRUE(p->IsOpenPath());
+    EXPECT_EQ(d.m_undoStep, 0);
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(PathCommandsTest, JoinPathEndsBridgesGapsUpToTheTolerance) {
+  struct Gap {
+    int gap;
+    size_t livePaths;
+  };
+  for (const Gap g : {Gap{0, 1}, Gap{1, 1}, Gap{2, 2}}) {
+    SDoc d;
+    d.AppendElement(Segment(0, 0, 1000, 0));
+    d.AppendElement(Segment(1000 + g.gap, g.gap, 2000, 500));
+    d.JoinPathEnds(&view, 1, true);
+    size_t live = 0;
+    for (SElem* e : d.m_elements) live += e->m_erased ? 0 : 1;
+    EXPECT_EQ(live, g.livePaths) << "gap " << g.gap;
+    EXPECT_EQ(d.m_undoStep, g.livePaths == 1 ? 1 : 0) << "gap " << g.gap;
+  }
+}
+
+TEST_F(PathCommandsTest, JoinPathEndsClosesAChainWhoseEndsMeet) {
+  Add(Segment(0, 0, 1000, 0));
+  Add(Segment(1000, 1000, 0, 1));  // ends within 1 of the first start
+  Add(Segment(1000, 0, 1000, 1000));
+  doc.JoinPathEnds(&view, 1, true);
+  const auto live = LivePaths();
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_FALSE(live[0]->IsOpenPath());
+  EXPECT_EQ(live[0]->m_points.front(), live[0]->m_points.back());
+  doc.Undo(&view);
+  EXPECT_EQ(LivePaths().size(), 3u) << "Undo brings the absorbed paths back";
+}
+
+// The walk of the list as it reads: restart from the head after every join.
+void LiteralJoinWalk(SElemList& list, int tol) {
+  auto near = [tol](CPoint a, CPoint b) { return std::abs(a.x - b.x) <= tol && std::abs(a.y - b.y) <= tol; };
+  auto openPath = [](SElem* e) { return !e->m_erased && e->IsPath() && e->IsOpenPath(); };
+  bool again = true;
+  while (again) {
+    again = false;
+    for (SElem* ea : list) {
+      if (!openPath(ea)) continue;
+      auto* A = static_cast<EPath*>(ea);
+      EPath* partner = nullptr;
+      int end = 0;
+      for (SElem* ec : list) {
+        if (!openPath(ec)) continue;
+        auto* C = static_cast<EPath*>(ec);
+        if (C == A) {
+          if (near(A->m_points.back(), A->m_points.front())) {
+            A->Join(A);
+            A->m_points.back() = A->m_points.front();
+            A->m_closed = 1;
+          }
+          continue;
+        }
+        if (near(A->m_points.back(), C->m_points.front())) {
+          partner = C, end = 1;
+          break;
+        }
+        if (near(A->m_points.back(), C->m_points.back())) {
+          partner = C, end = 2;
+          break;
+        }
+      }
+      if (partner && A->JoinAtEnds(partner, 2, end)) {
+        list.remove(partner);
+        delete partner;
+        if (near(A->m_points.front(), A->m_points.back())) {
+          A->m_points.back() = A->m_points.front();
+          A->m_closed = 1;
+        }
+        again = true;
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(PathCommandsTest, IndexedJoinMatchesTheLiteralWalkOnRandomSegments) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 60; ++round) {
+    const int tol = round % 3;
+    const int n = 5 + round % 25;
+    SDoc d;
+    SElemList reference;
+    std::uniform_int_distribution<int> coord(0, 6);
+    for (int i = 0; i < n; ++i) {
+      // Coordinates on a coarse grid so that many ends meet or nearly meet.
+      const int x1 = coord(rng) * 3, y1 = coord(rng) * 3;
+      int x2 = coord(rng) * 3 + (rng() % 2), y2 = coord(rng) * 3;
+      if (x1 == x2 && y1 == y2) x2 += 5;
+      d.AppendElement(Segment(x1, y1, x2, y2));
+      reference.push_back(Segment(x1, y1, x2, y2));
+    }
+    d.JoinPathEnds(nullptr, tol, false);
+    LiteralJoinWalk(reference, tol);
+    ASSERT_EQ(d.m_elements.size(), reference.size()) << "round " << round;
+    auto it = reference.begin();
+    for (SElem* e : d.m_elements) {
+      auto* got = static_cast<EPath*>(e);
+      auto* want = static_cast<EPath*>(*it++);
+      EXPECT_EQ(got->m_points, want->m_points) << "round " << round;
+      EXPECT_EQ(got->m_kinds, want->m_kinds) << "round " << round;
+      EXPECT_EQ(got->m_closed, want->m_closed) << "round " << round;
+    }
+    SDoc::DeleteListObjects(reference);
+  }
+}
+
+TEST_F(PathCommandsTest, EncloseAllJoinsNearestEndsUnder500Units) {
+  struct Case {
+    const char* name;
+    int gap;
+    bool joined;
+  };
+  for (const Case c : {Case{"300 apart", 300, true}, Case{"600 apart", 600, false},
+                       Case{"touching", 0, false}}) {
+    SDoc d;
+    EPath* a = Segment(0, 0, 10000, 0);
+    EPath* b = Segment(10000 + c.gap, 0, 20000 + c.gap, 0);
+    d.AppendElement(a);
+    d.AppendElement(b);
+    d.JoinAllOpenPaths();
+    EXPECT_EQ(b->m_erased != 0, c.joined) << c.name;
+    EXPECT_EQ(a->m_points.size(), c.joined ? 3u : 2u) << c.name;
+    EXPECT_EQ(d.m_undoStep, c.joined ? 1 : 0) << c.name;
+    EXPECT_TRUE(a->IsOpenPath()) << c.name << ": never closed on itself";
+  }
+}
+
+TEST_F(PathCommandsTest, ChainListPathsPutsClosedPiecesFirstAndClosesTheRestOnRequest) {
+  SElemList list;
+  list.push_back(Segment(5000, 0, 6000, 0));  // alone
+  list.push_back(Segment(0, 0, 1000, 0));
+  list.push_back(Segment(1000, 0, 1000, 1000));
+  list.push_back(Segment(1000, 1000, 0, 0));  // closes the triangle
+  doc.ChainListPaths(nullptr, 0, list, 0);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_FALSE(list.front()->IsOpenPath());
+  EXPECT_EQ(static_cast<EPath*>(list.front())->m_points.size(), 4u);
+  EXPECT_TRUE(list.back()->IsOpenPath());
+  doc.ChainListPaths(nullptr, 0, list, 1);
+  for (SElem* e : list) EXPECT_FALSE(e->IsOpenPath());
+  auto* alone = static_cast<EPath*>(list.back());
+  EXPECT_EQ(alone->m_points.back(), alone->m_points.front());
+  SDoc::DeleteListObjects(list);
+}
+
+TEST_F(PathCommandsTest, CloseSelectedPathsClosesOnlySelectedOpenPaths) {
+  EPath* a = Add(MakePath({CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000)}), true);
+  EPath* b = Add(MakePath({CPoint(0, 5000), CPoint(1000, 5000), CPoint(1000, 6000)}), false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  doc.CloseSelectedPaths(&view);
+  EXPECT_FALSE(a->IsOpenPath());
+  EXPECT_EQ(a->m_points.back(), CPoint(0, 0));
+  EXPECT_TRUE(b->IsOpenPath());
+  EXPECT_EQ(doc.m_undoLabels.back(), IDS_UNDO_CLOSE_PATH);
+}
+
+// ---------------------------------------------------------------------------
+// Conversions and direction
+
+TEST_F(PathCommandsTest, ReverseFlipsCircleDirectionAndPathOrder) {
+  auto* circle = Add(new ECircle(0, 0, 1000, 1000), true);
+  EPath* p = Add(Segment(0, 0, 1000, 500), true);
+  const int dir = circle->m_direction;
+  doc.ReverseSelectedPaths(&view);
+  EXPECT_EQ(circle->m_direction, dir ? 0 : 1);
+  EXPECT_EQ(p->m_points.front(), CPoint(1000, 500));
+  EXPECT_EQ(doc.m_undoLabels.back(), IDS_UNDO_REVERSE);
+}
+
+TEST_F(PathCommandsTest, ToSegmentsPutsTheCopyRightAfterTheOriginal) {
+  auto* circle = Add(new ECircle(0, 0, 1000, 1000), true);
+  EPath* top = Add(Square(5000, 0, 100));
+  doc.ConvertSelectionToSegments(&view);
+  ASSERT_EQ(doc.m_elements.size(), 3u);
+  auto it = doc.m_elements.begin();
+  EXPECT_EQ(*it++, circle);
+  SElem* copy = *it++;
+  EXPECT_EQ(*it, top) << "the stacking order is kept";
+  EXPECT_TRUE(circle->m_erased);
+  ASSERT_TRUE(copy->IsPath());
+  EXPECT_TRUE(copy->IsSelected());
+  EXPECT_GE(static_cast<EPath*>(copy)->m_points.size(), 50u);
+  EXPECT_EQ(LoadStringId(IDS_UNDO_TO_SEGMENTS), CString("&Undo   Path to segments\tCtrl+Z"));
+}
+
+// ---------------------------------------------------------------------------
+// Attributes
+
+TEST_F(PathCommandsTest, PenFromFillKeepsPageColouredAndUnfilledPensButRecordsThem) {
+  EPath* red = Add(Square(0, 0, 100), true);
+  red->SetBrushStyle(0, 0);
+  red->SetBrushColor(kRed, 0);
+  red->SetPenColor(kBlue, 0);
+  EPath* page = Add(Square(200, 0, 100), true);
+  page->SetBrushStyle(0, 0);
+  page->SetBrushColor(kWhite, 0);
+  page->SetPenColor(kBlue, 0);
+  doc.SetPenColorFromBrush(&view);
+  EXPECT_EQ(red->GetPenColor(), kRed);
+  EXPECT_EQ(page->GetPenColor(), kBlue);
+  EXPECT_EQ(doc.m_undoStep, 1);
+  EXPECT_EQ(page->m_stepNumber, 1) << "recorded although unchanged";
+}
+
+TEST_F(PathCommandsTest, PenWidthAreaCoversOldAndNewPen) {
+  EPath* p = Add(Square(0, 0, 1000), true);
+  p->SetPenWidth(400, 0);
+  const CRect wide = BoundsOf(p, true);
+  const CRect area = doc.ApplyPenWidth(10);
+  CRect norm = wide;
+  norm.NormalizeRect();
+  EXPECT_LE(area.left, norm.left);
+  EXPECT_GE(area.right, norm.right);
+  EXPECT_LE(area.top, norm.top);
+  EXPECT_GE(area.bottom, norm.bottom);
+}
+
+TEST_F(PathCommandsTest, PenRescaleReadsUntilTheFirstClearFlag) {
+  const BOOL flags[] = {1, 0, 1};
+  for (BOOL f : flags) Add(Square(0, 0, 100), true)->SetPenRescale(f);
+  int count = -1;
+  EXPECT_EQ(doc.GetPenRescale(&count), 0);
+  EXPECT_EQ(count, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Colours and fill order
+
+TEST_F(PathCommandsTest, ColourListInFirstMetOrderWithoutRepeats) {
+  Add(Square(0, 0, 100))->SetPenColor(kRed, 0);
+  Add(Square(0, 0, 200))->SetPenColor(kRed, 0);
+  Add(Square(0, 0, 300))->SetPenColor(kBlue, 0);
+  EPath* noPen = Add(Square(0, 0, 400));
+  noPen->SetPenStyle(5, 0);
+  noPen->SetBrushColor(kGreen, 0);
+  std::vector<COLORREF> colours;
+  doc.CollectDrawingColors(colours, 0, 0);
+  EXPECT_EQ(colours, (std::vector<COLORREF>{kRed, kBlue, kGreen}));
+  doc.CollectDrawingColors(colours, 0, 0);
+  EXPECT_EQ(colours.size(), 3u) << "a second call adds nothing";
+  std::vector<COLORREF> selected;
+  doc.CollectDrawingColors(selected, 0, 1);
+  EXPECT_TRUE(selected.empty());
+}
+
+TEST_F(PathCommandsTest, WhiteOutlineIsShownBlackDashedAndListedWhite) {
+  auto* circle = Add(new ECircle(0, 0, 1000, 1000));
+  circle->SetPenColor(kWhite, 0);
+  circle->SetPenStyle(0, 0);
+  doc.PrepareColorCut();
+  EXPECT_EQ(circle->GetPenColor(), 0u);
+  EXPECT_EQ(circle->GetPenStyle(), 1);
+  EXPECT_EQ(circle->m_classIndices[1], -9998);
+  EXPECT_EQ(circle->GetPenWidth(), 1);
+  std::vector<COLORREF> colours;
+  doc.CollectDrawingColors(colours, 0, 0);
+  EXPECT_EQ(colours, std::vector<COLORREF>{kWhite});
+  EXPECT_EQ(circle->GetPenColor(), 0u);
+}
+
+TEST_F(PathCommandsTest, PrepareWarnsAboutIdenticalPaths) {
+  Add(Square(0, 0, 100));
+  Add(Square(0, 0, 100));
+  ScopedMessageRecorder messages;
+  doc.PrepareColorCut();
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_NE(messages.Last().text.Find("identical path"), -1);
+}
+
+TEST_F(PathCommandsTest, FillOrderGivesAnInnerSameFillThePageColour) {
+  NestedSameFill(doc);
+  SElem* inner = doc.m_elements.front();
+  doc.m_pageColor = 0x123456;
+  doc.SortByColor(&view);
+  std::vector<SElem*> live;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased) live.push_back(e);
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(BoundsOf(live[0]), Box(0, 0, 5000, 5000)) << "the container comes first";
+  EXPECT_EQ(live[1]->GetBrushColor(), 0x123456u);
+  EXPECT_EQ(inner->GetBrushColor(), kWhite) << "the user's element is kept for Undo";
+  EXPECT_TRUE(doc.IsModified());
+}
+
+// ---------------------------------------------------------------------------
+// Colour cut
+
+TEST_F(PathCommandsTest, CollectingAColourGivesThePenToTheCopyNotTheDrawing) {
+  EPath* sq = Add(Square(0, 0, 1000));
+  sq->SetPenStyle(5, 0);
+  sq->SetBrushStyle(0, 0);
+  sq->SetBrushColor(kGreen, 0);
+  const auto bytes = doc.StoreToBytes();
+  SElemList target;
+  doc.CollectPathsOfColor(doc.m_elements, target, kGreen, false);
+  ASSERT_EQ(target.size(), 1u);
+  EXPECT_EQ(target.front()->GetPenColor(), kGreen);
+  EXPECT_FALSE(target.front()->HasNoPen());
+  EXPECT_EQ(target.front()->m_stepNumber, 0);
+  EXPECT_EQ(doc.StoreToBytes(), bytes) << "the user's drawing is left as it was";
+  SDoc::DeleteListObjects(target);
+}
+
+TEST_F(PathCommandsTest, OriginMarkMovesTheCopiesUnlessAskedNotTo) {
+  auto* mark = new CRegistre(3);
+  mark->m_anchorX = 20000;
+  mark->m_anchorY = 10000;
+  mark->m_originFlag = 1;
+  Add(mark);
+  auto* second = new CRegistre(3);
+  second->m_anchorX = 5;
+  second->m_anchorY = 5;
+  second->m_originFlag = 1;
+  Add(second);
+  EPath* p = Add(Square(30000, 20000, 1000));
+  p->SetPenColor(kRed, 0);
+  struct Case {
+    bool noOffset;
+    CRect expected;
+  };
+  for (const Case c : {Case{false, Box(10000, 10000, 11000, 11000)}, Case{true, Box(30000, 20000, 31000, 21000)}}) {
+    SElemList target;
+    doc.CollectPathsOfColor(doc.m_elements, target, kRed, c.noOffset);
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(BoundsOf(target.front()), c.expected);
+    SDoc::DeleteListObjects(target);
+  }
+  SElemList all;
+  doc.CollectColorCutPaths(doc.m_elements, all, false);
+  ASSERT_EQ(all.size(), 1u) << "marks are not cut";
+  EXPECT_EQ(BoundsOf(all.front()), Box(10000, 10000, 11000, 11000));
+  SDoc::DeleteListObjects(all);
+}
+
+// ---------------------------------------------------------------------------
+// Properties
+
+TEST_F(PathCommandsTest, PropertyListEndsWithTheFourCounts) {
+  for (int i = 0; i < 5; ++i) Add(Square(i * 1000, 0, 500));
+  auto it = doc.m_elements.begin();
+  (*it++)->m_erased = 1;
+  (*it++)->m_erased = 1;
+  (*it)->Select(TRUE);
+  const std::vector<CString> lines = doc.PropertyLines(&view);
+  ASSERT_GE(lines.size(), 8u);
+  EXPECT_EQ(lines[0], CString("Back"));
+  const std::vector<CString> tail(lines.end() - 5, lines.end());
+  EXPECT_EQ(tail, (std::vector<CString>{CString("Front"), CString("5 object(s)"), CString("2 erased object(s)"),
+                                        CString("3 active object(s)"), CString("1 selected object(s)")}));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// Grouping the selection and breaking groups through the document, with the
+// real group element: what joins, what the undo steps bring back, and the
+// stored bytes before and after.
+#include "document/doc.h"
+#include "raster/picture.h"
+#include "raster/raster_settings.h"
+#include "raster_test_support.h"
+
+namespace {
+
+class GroupCommands : public ::testing::Test {
+protected:
+    void SetUp() override { InstallRasterServices(); }
+    EPath* Add(int l, int b, int r, int t, bool selected, COLORREF fill = RGB(255, 0, 0))
+    {
+        EPath* p = MakeRectPath(l, b, r, t, fill).release();
+        p->Select(selected);
+        doc.AppendElement(p);
+        return p;
+    }
+    std::vector<SElem*> Live() const
+    {
+        std::vector<SElem*> out;
+        for (SElem* e : doc.m_elements)
+            if (!e->m_erased) out.push_back(e);
+        return out;
+    }
+    LevelScope scope;
+    ScopedMessageRecorder messages;
+    RasterTestView view;
+    SDoc doc;
+};
+
+TEST_F(GroupCommands, GroupingIsOneStepAndUndoRedoRestoreTheBytes)
+{
+    Add(0, 0, 1000, 1000, true);
+    Add(5000, 0, 6000, 1000, false);  // lies above the first, stays outside
+    Add(2000, 0, 3000, 1000, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    doc.m_undoStep = 0;
+    const auto before = doc.StoreToBytes();
+    doc.GroupSelection(0, &view, 0);
+    ASSERT_EQ(doc.m_undoStep, 1);
+    EXPECT_EQ(doc.m_undoLabels.back(), IDS_UNDO_GROUP);
+    const auto live = Live();
+    ASSERT_EQ(live.size(), 2u);
+    EXPECT_TRUE(live.back()->IsPicture()) << "the group is drawn above everything";
+    EXPECT_EQ(static_cast<EPicture*>(live.back())->GetCount(), 2);
+    const auto after = doc.StoreToBytes();
+    for (int round = 0; round < 2; ++round) {
+        doc.Undo(&view);
+        EXPECT_EQ(doc.StoreToBytes(), before);
+        doc.Redo(&view);
+        EXPECT_EQ(doc.StoreToBytes(), after);
+    }
+}
+
+TEST_F(GroupCommands, OneElementOrTransparencyWithABitmapChangesNothing)
+{
+    Add(0, 0, 1000, 1000, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    const auto alone = doc.StoreToBytes();
+    doc.GroupSelection(0, &view, 0);
+    EXPECT_EQ(doc.m_undoStep, 0);
+    EXPECT_EQ(doc.StoreToBytes(), alone);
+
+    auto bitmap = MakeBitmap(MakePicture(24, 4, 4));
+    bitmap->Select(TRUE);
+    doc.AppendElement(bitmap.release());
+    Add(2000, 0, 3000, 1000, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    const auto withBitmap = doc.StoreToBytes();
+    doc.GroupSelection(0, &view, 1);
+    EXPECT_EQ(doc.m_undoStep, 0);
+    EXPECT_EQ(doc.StoreToBytes(), withBitmap);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.Find("transparency"), -1);
+}
+
+TEST_F(GroupCommands, TransparencyTakesTheTopmostNonWhiteFillAndSkipsOpenPaths)
+{
+    struct Case {
+        const char* name;
+        std::vector<COLORREF> fills;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {"last colour wins", {RGB(0, 0, 255), RGB(0, 255, 0), RGB(255, 255, 255)}, RGB(0, 255, 0)},
+        {"only white gives black", {RGB(255, 255, 255), RGB(255, 255, 255)}, RGB(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SDoc d;
+        int x = 0;
+        for (COLORREF fill : c.fills) {
+            EPath* p = MakeRectPath(x, 0, x + 1000, 1000, fill).release();
+            p->Select(TRUE);
+            d.AppendElement(p);
+            x += 2000;
+        }
+        EPath* open = MakeRectPath(x, 0, x + 1000, 1000).release();
+        open->m_closed = 0;
+        open->Select(TRUE);
+        d.AppendElement(open);
+        d.RecomputeSelectionKinds(d.m_elements);
+        d.GroupSelection(0, &view, 1);
+        SElem* group = d.m_elements.back();
+        ASSERT_TRUE(group->IsPicture()) << c.name;
+        EXPECT_EQ(static_cast<EPicture*>(group)->GetCount(), static_cast<int>(c.fills.size())) << c.name;
+        // The group's fill reaches every child.
+        auto* g = static_cast<EPicture*>(group);
+        for (int i = 0; i < g->GetCount(); ++i)
+            EXPECT_EQ(g->GetAt(i)->GetBrushColor(), c.expected) << c.name;
+    }
+}
+
+TEST_F(GroupCommands, BreakingTwoGroupsMakesTwoStepsTopmostFirst)
+{
+    Add(0, 0, 1000, 1000, true);
+    Add(2000, 0, 3000, 1000, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    doc.GroupSelection(0, &view, 0);
+    SElem* lower = doc.m_elements.back();
+    doc.DeselectAll(&view);
+    Add(0, 5000, 1000, 6000, true);
+    Add(2000, 5000, 3000, 6000, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    doc.GroupSelection(0, &view, 0);
+    SElem* upper = doc.m_elements.back();
+    lower->Select(TRUE);
+    upper->Select(TRUE);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    const int steps = doc.m_undoStep;
+    const auto grouped = doc.StoreToBytes();
+    doc.BreakGroups(&view, 0);
+    EXPECT_EQ(doc.m_undoStep, steps + 2);
+    EXPECT_TRUE(lower->m_erased);
+    EXPECT_TRUE(upper->m_erased);
+    auto live = Live();
+    ASSERT_EQ(live.size(), 4u);
+    CRect first;
+    live[0]->GetBounds(&first, FALSE);
+    EXPECT_EQ(ElemBottom(first), 5000) << "the topmost group's elements come first";
+    doc.Undo(&view);
+    EXPECT_FALSE(lower->m_erased) << "one undo brings back the group broken last";
+    EXPECT_TRUE(upper->m_erased);
+    doc.Undo(&view);
+    EXPECT_EQ(doc.StoreToBytes(), grouped);
+}
+
+TEST_F(GroupCommands, BreakingOneLevelKeepsNestedGroupsBreakingAllGivesLeaves)
+{
+    for (int allLevels : {0, 1}) {
+        SDoc d;
+        auto* inner = new EPicture(0);
+        inner->AdoptElement(MakeRectPath(0, 0, 100, 100).release());
+        inner->AdoptElement(MakeRectPath(200, 0, 300, 100).release());
+        auto* outer = new EPicture(0);
+        outer->AdoptElement(inner);
+        outer->AdoptElement(MakeRectPath(400, 0, 500, 100).release());
+        outer->RecalcBounds(1);
+        outer->Select(TRUE);
+        d.AppendElement(outer);
+        d.RecomputeSelectionKinds(d.m_elements);
+        d.BreakGroups(&view, allLevels);
+        int groups = 0, paths = 0;
+        for (SElem* e : d.m_elements) {
+            if (e->m_erased) continue;
+            groups += e->IsPicture() ? 1 : 0;
+            paths += e->IsPath() ? 1 : 0;
+        }
+        EXPECT_EQ(groups, allLevels ? 0 : 1) << allLevels;
+        EXPECT_EQ(paths, allLevels ? 3 : 1) << allLevels;
+        EXPECT_EQ(d.m_undoStep, 1);
+    }
+}
+
+TEST_F(GroupCommands, MaskMarkIsClearedWhenTheGroupBreaks)
+{
+    EPath* bottom = Add(0, 0, 1000, 1000, true);
+    Add(200, 200, 800, 800, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    doc.GroupSelection(1, &view, 0);
+    auto* group = static_cast<EPicture*>(doc.m_elements.back());
+    ASSERT_TRUE(group->IsPicture());
+    EXPECT_TRUE(static_cast<EShape*>(group->GetAt(0))->m_content);
+    (void)bottom;
+    doc.BreakGroups(&view, 0);
+    for (SElem* e : Live())
+        EXPECT_FALSE(static_cast<EShape*>(e)->m_content);
+}
+
+}  // namespace
