@@ -285,9 +285,12 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33204, "Outils>Soudure"},
       {33098, "Outils>Contour..."},
       {33162, "Chemin>Op\xC3\xA9ration>Ombrage"},
+      {33146, "Chemin>Grouper"},
+      {33152, "Chemin>Advance path option>Inverser"},
+      {33165, "Chemin>Ordre>Arri\xC3\xA8re-plan"},
       // Commands the program does not have yet.
       {33245, ""},  // Dessiner > Flèches
-      {33146, ""},  // Chemin > Grouper
+      {33159, ""},  // Chemin > Advance path option > Simplifier le chemin
       {33090, ""},  // Outils > Selection > Tout sélectionner
       {57607, ""},  // Fichier > Imprimer
       // Only in context menus and bars.
@@ -401,13 +404,15 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
       {2182,
        {"33112 Zoom tout", "33113 Zoom tout avec page", "33114 Zoom petit", "33265 Zoom s\xC3\xA9lection",
         "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "-", "33092 Redessiner l'\xC3\xA9" "cran\tF8"}},
-      {2169, {"33068 Dessiner un arc", "33069 Ajouter un arc"}},
-      {2178, {"33063 Dessiner un segment", "33064 Ajouter un segment", "33066 Casser un segment"}},
+      {2169, {"33068 Dessiner un arc", "33069 Ajouter un arc", "-", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
+      {2178, {"33063 Dessiner un segment", "33064 Ajouter un segment", "33066 Casser un segment", "-",
+              "33188 Propri\xC3\xA9t\xC3\xA9s"}},
       {2174, {"33175 Effacer par couleur", "-", "33092 Redessiner\tF8"}},
-      {2175, {"33109 D\xC3\xA9placer point(s)\tF9", "33089 S\xC3\xA9lection", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
+      {2175, {"33109 D\xC3\xA9placer point(s)\tF9", "33089 S\xC3\xA9lection", "-", "33148 Fermer tous les chemins",
+              "33149 Fermer", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
       {2170, {"33072 Dessiner un chemin ferm\xC3\xA9", "33073 Ajouter sur le dernier chemin", "-",
-              "33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier"}},
-      {2176, {"33058 Rectangle", "33059 \xC3\x89toile", "-", "33194 Configuration des polygones"}},
+              "33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
+      {2176, {"33058 Rectangle", "33059 \xC3\x89toile", "-", "33194 Configuration des polygones", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
       {2181, {"33200 \xC3\x89" "criture rapide\tCtrl+T", "-", "33079 Copier texte"}},
   };
   for (const Case& c : cases) {

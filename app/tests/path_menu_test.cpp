@@ -1,0 +1,191 @@
+// The Path menu as the main window offers it: grouping and breaking with
+// their keys, closing and reversing open paths, the stacking order and the
+// properties, each change undone through the Edit menu and kept in the file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QtTest/QTest>
+
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/sdoc_document.h"
+#include "app/shell_dialogs.h"
+#include "document/doc.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+struct PathDrawing {
+  explicit PathDrawing(const char* name) : box(name) {
+    StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    o.maximize = false;
+    EXPECT_TRUE(app.InitInstance(o));
+    frame = app.MainFrame();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+      d->UnitButton(PageUnit::kMm)->click();
+      d->WidthEdit()->setText("200");
+      d->HeightEdit()->setText("100");
+      d->accept();
+    });
+    app.OnNewDrawing();
+    QApplication::processEvents();
+    child = frame->ActiveChild();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    view = child->DrawingView();
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+  }
+  ~PathDrawing() {
+    child->Document().SetModified(false);
+    frame->close();
+  }
+  // The menu entry of a command (menus nest), triggered as a user would.
+  bool ChooseIn(QMenu* menu, CommandId id) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        if (ChooseIn(a->menu(), id)) return true;
+        continue;
+      }
+      if (a->data().toUInt() == id) {
+        EXPECT_TRUE(a->isEnabled()) << id;
+        a->trigger();
+        return true;
+      }
+    }
+    return false;
+  }
+  void Choose(CommandId id) {
+    frame->Commands().UpdateAll();
+    for (QAction* top : frame->menuBar()->actions())
+      if (top->menu() && ChooseIn(top->menu(), id)) {
+        QApplication::processEvents();
+        return;
+      }
+    ADD_FAILURE() << id << " is in no menu";
+  }
+  EPath* AddPath(std::vector<CPoint> pts, bool closed) {
+    auto* p = new EPath();
+    std::vector<int> kinds(pts.size(), kNodeLine);
+    kinds[0] = kNodeMove;
+    p->SetGeometry(kinds, pts);
+    p->m_closed = closed ? 1 : 0;
+    p->SetPenColor(RGB(200, 0, 0), 0);
+    p->SetPenWidth(300, 0);
+    p->RecalcBounds(1);
+    p->Select(TRUE);
+    doc->AddElement(p, true);
+    return p;
+  }
+  std::vector<SElem*> Live() const {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
+  }
+  QImage Picture() {
+    view->repaint();
+    QApplication::processEvents();
+    return view->grab().toImage();
+  }
+  Sandbox box;
+  COstravineApp app;
+  CMainFrame* frame = nullptr;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  SViewWidget* view = nullptr;
+};
+
+TEST(PathMenu, GroupAndBreakWithTheirKeysUndoneThroughTheEditMenuAndKeptInTheFile) {
+  PathDrawing d("path_menu_group");
+  d.AddPath({CPoint(100000, 100000), CPoint(300000, 100000), CPoint(300000, 300000), CPoint(100000, 100000)}, true);
+  d.AddPath({CPoint(400000, 100000), CPoint(600000, 300000)}, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+
+  QTest::keyClick(d.view, Qt::Key_G, Qt::ControlModifier);
+  QApplication::processEvents();
+  auto live = d.Live();
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_TRUE(live[0]->IsPicture());
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+
+  // The group is what the file keeps.
+  const auto grouped = d.doc->StoreToBytes();
+  SDoc reread;
+  ASSERT_EQ(reread.LoadFromBytes(grouped), SDoc::ReadResult::ok);
+  ASSERT_EQ(reread.m_elements.size(), 1u);
+  EXPECT_TRUE(reread.m_elements.front()->IsPicture());
+
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Choose(cmd::kEditRedo);
+  EXPECT_EQ(d.doc->StoreToBytes(), grouped);
+
+  QTest::keyClick(d.view, Qt::Key_U, Qt::ControlModifier);
+  QApplication::processEvents();
+  live = d.Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_TRUE(live[0]->IsPath());
+  EXPECT_TRUE(live[1]->IsPath());
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), grouped);
+}
+
+TEST(PathMenu, EnclosingAnOpenPathIsSeenAndReversingRunsFromTheOtherEnd) {
+  PathDrawing d("path_menu_close");
+  EPath* open = d.AddPath({CPoint(10000, 10000), CPoint(50000, 10000), CPoint(50000, 30000)}, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const QImage openPicture = d.Picture();
+
+  // "Fermer" of the node tools' context menu, through the window's action.
+  d.frame->Commands().UpdateAll();
+  QAction* close = d.frame->Commands().Action(33149);
+  ASSERT_NE(close, nullptr);
+  ASSERT_TRUE(close->isEnabled());
+  close->trigger();
+  QApplication::processEvents();
+  EXPECT_FALSE(open->IsOpenPath());
+  EXPECT_EQ(open->m_points.back(), CPoint(10000, 10000));
+  EXPECT_NE(d.Picture(), openPicture) << "the closing side is drawn";
+
+  // Alt+I reverses the selected path.
+  QTest::keyClick(d.view, Qt::Key_I, Qt::AltModifier);
+  QApplication::processEvents();
+  EXPECT_EQ(open->m_points[1], CPoint(50000, 30000));
+  EXPECT_EQ(d.doc->m_undoLabels.back(), IDS_UNDO_REVERSE);
+
+  // Both undone through the Edit menu.
+  d.Choose(cmd::kEditUndo);
+  d.Choose(cmd::kEditUndo);
+  EXPECT_TRUE(open->IsOpenPath());
+  EXPECT_EQ(open->m_points.size(), 3u);
+}
+
+TEST(PathMenu, StackingOrderFromThePathMenu) {
+  PathDrawing d("path_menu_order");
+  EPath* bottom = d.AddPath({CPoint(0, 0), CPoint(100000, 0)}, false);
+  d.AddPath({CPoint(0, 50000), CPoint(100000, 50000)}, false);
+  d.doc->DeselectAll(nullptr);
+  bottom->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Choose(33166);  // Premier plan
+  EXPECT_EQ(d.Live().back(), bottom);
+}
+
+}  // namespace
