@@ -23,6 +23,11 @@ std::function<void(DocView*, const std::vector<CString>&)> SDoc::s_showLines;
 namespace {
 
 constexpr COLORREF kWhite = 0xFFFFFF;
+// Undo labels of the attribute commands.
+constexpr UINT kUndoColour = 2626;
+constexpr UINT kUndoPenStyle = 2632;
+constexpr UINT kUndoBrushStyle = 2633;
+constexpr UINT kUndoPenSize = 2634;
 // The group key that the colour-cut preparation gives a white outline.
 constexpr int kWhiteOutlineKey = -9998;
 
@@ -178,13 +183,13 @@ bool TextToolOf(DocView* view) { return view && view->CurrentToolId() == 3; }
 }  // namespace
 
 void SDoc::ApplyPenColor(DocView* view, COLORREF colour, bool selectionTool) {
-  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false,
+  const CRect r = ChangeTargets(*this, kUndoColour, TextToolOf(view), true, false,
                                 [&](SElem* e) { e->SetPenColor(colour, selectionTool ? 1 : 0); });
   if (!r.IsRectNull()) InvalidateDocRect(view, r.left, r.top, r.right, r.bottom);
 }
 
 void SDoc::ApplyBrushColor(DocView* view, COLORREF colour) {
-  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false,
+  const CRect r = ChangeTargets(*this, kUndoColour, TextToolOf(view), true, false,
                                 [&](SElem* e) { e->SetBrushColor(colour, 1); });
   if (r.IsRectNull()) return;
   if (WireframeMode && view)
@@ -195,7 +200,7 @@ void SDoc::ApplyBrushColor(DocView* view, COLORREF colour) {
 
 void SDoc::SetPenColorFromBrush(DocView* view) {
   const COLORREF page = m_pageColor;
-  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false, [&](SElem* e) {
+  const CRect r = ChangeTargets(*this, kUndoColour, TextToolOf(view), true, false, [&](SElem* e) {
     if (e->IsPicture()) {
       if (s_groupOps.outlineFromFill) s_groupOps.outlineFromFill(e);
       return;
@@ -211,7 +216,7 @@ void SDoc::SetPenColorFromBrush(DocView* view) {
 
 void SDoc::SetBrushColorFromPen(DocView* view) {
   const COLORREF page = m_pageColor;
-  const CRect r = ChangeTargets(*this, IDS_UNDO_COLOR, TextToolOf(view), true, false, [&](SElem* e) {
+  const CRect r = ChangeTargets(*this, kUndoColour, TextToolOf(view), true, false, [&](SElem* e) {
     if (e->IsPicture()) {
       if (s_groupOps.fillFromOutline) s_groupOps.fillFromOutline(e);
       return;
@@ -226,19 +231,19 @@ void SDoc::SetBrushColorFromPen(DocView* view) {
 }
 
 CRect SDoc::ApplyBrushStyle(int style) {
-  return ChangeTargets(*this, IDS_UNDO_BRUSH_STYLE, TextToolOf(m_activeView), false, false,
+  return ChangeTargets(*this, kUndoBrushStyle, TextToolOf(m_activeView), false, false,
                        [&](SElem* e) { e->SetBrushStyle(style, 0); });
 }
 
 CRect SDoc::ApplyPenWidth(int width) {
-  CRect r = ChangeTargets(*this, IDS_UNDO_PEN_SIZE, TextToolOf(m_activeView), true, true,
+  CRect r = ChangeTargets(*this, kUndoPenSize, TextToolOf(m_activeView), true, true,
                           [&](SElem* e) { e->SetPenWidth(width, 0); });
   r.NormalizeRect();
   return r;
 }
 
 CRect SDoc::SetPenStyle(int style) {
-  CRect r = ChangeTargets(*this, IDS_UNDO_PEN_STYLE, TextToolOf(m_activeView), false, false,
+  CRect r = ChangeTargets(*this, kUndoPenStyle, TextToolOf(m_activeView), false, false,
                           [&](SElem* e) { e->SetPenStyle(style, e->m_editing ? 1 : 0); });
   r.NormalizeRect();
   return r;
