@@ -79,3 +79,44 @@ void BM_OpenDocument(benchmark::State& state) {
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// Chaining 20,000 open segments laid end to end in shuffled order into one
+// path (the "Join points in the path" command with its undo step).
+static void BM_JoinPathEnds(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    SDoc doc;
+    std::vector<int> order(20000);
+    for (int i = 0; i < 20000; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::uint32_t seed = 7;
+    for (int i = 19999; i > 0; --i) {
+      seed = seed * 1664525u + 1013904223u;
+      std::swap(order[static_cast<std::size_t>(i)], order[seed % static_cast<std::uint32_t>(i + 1)]);
+    }
+    for (int i : order) {
+      auto* p = new EPath();
+      p->SetGeometry({0, 1}, {CPoint(i * 100, (i % 2) * 50), CPoint(i * 100 + 100, ((i + 1) % 2) * 50)});
+      p->m_closed = 0;
+      p->RecalcBounds(1);
+      doc.AppendElement(p);
+    }
+    state.ResumeTiming();
+    doc.JoinPathEnds(nullptr, 1, true);
+    benchmark::DoNotOptimize(doc.m_undoStep);
+  }
+}
+BENCHMARK(BM_JoinPathEnds)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Pen colour and its Undo and Redo on 20,000 selected paths.
+static void BM_PenColourUndoRedo(benchmark::State& state) {
+  SDoc doc;
+  FillLargeDocument(doc);
+  for (SElem* e : doc.m_elements) e->Select(TRUE);
+  COLORREF c = 0;
+  for (auto _ : state) {
+    doc.ApplyPenColor(nullptr, ++c, true);
+    doc.Undo(nullptr);
+    doc.Redo(nullptr);
+  }
+}
+BENCHMARK(BM_PenColourUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);

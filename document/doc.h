@@ -17,6 +17,7 @@
 #include "platform/types.h"
 
 class CArchive;
+class CDC;
 class CException;
 class ETextLine;
 class EPath;
@@ -171,6 +172,10 @@ class SDoc : public ElemDocument {
   void SaveSelectionScaleForUndo(double sx, double sy, bool erase, UINT label, bool newStep);
   void ClearRedoHistories();
   void TrimUndoHistory();
+  // Around many records of one command: the redo histories are cleared once
+  // (at the begin) and the selection mask is rebuilt once (at the end).
+  void BeginRecordBatch();
+  void EndRecordBatch();
 
   // ---- undo, redo, revert ----
   void Undo(DocView* view);
@@ -458,6 +463,32 @@ class SDoc : public ElemDocument {
   void PrepareColorCut();
   bool HasDuplicatePaths() const;
 
+  // Straight-line scissors: the closed shapes the line crosses are cut into
+  // pieces (one undo step for what is cut; a line that cuts nothing goes to
+  // the bridge cut), or a horizontal line adds weed lines between the shapes
+  // with a frame round them, grouped (one step; 1 when added).
+  void CutClosedShapesAlongLine(DocView* view, CDC* dc, int x1, int y1, int x2, int y2);
+  int AddWeedLines(DocView* view, CDC* dc, int x1, int y1, int x2, int y2);
+  // A segment typed on the precision sheet, with the pen given (null: default).
+  void AddSegment(DocView* view, int x1, int y1, int x2, int y2, const LOGPEN* pen = nullptr);
+  // Removes [a, b] from a list of free intervals.
+  static void SubtractInterval(std::vector<std::pair<int, int>>& free, int a, int b);
+  // The bridge cut of stencils along a line, and the character outlines of a
+  // text as temporary paths (installed by the code that has them).
+  static std::function<void(SDoc&, DocView*, CDC*, int, int, int, int)> s_bridgeCut;
+  static std::function<void(SElem* text, DocView*, CDC*, std::vector<EPath*>& out)> s_textOutlines;
+
+  // Node marks (drawn with the raster operation; twice with NOT-XOR erases
+  // them) and direction marks. DrawSelectedNodes: true when one was drawn.
+  bool DrawSelectedNodes(DocView* view, CDC* dc, int rop);
+  void DrawAllNodes(DocView* view, CDC* dc, int rop);
+  void DrawPathDirections(DocView* view, CDC* dc);
+
+  // Where the next open path of the cut starts: point, the start shown last
+  // time (updated), restart and the running index (updated); false when the
+  // drawing has no open path.
+  bool FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, bool restart, int& index);
+
   // Property lines of the selected elements with the counts of the drawing.
   std::vector<CString> PropertyLines(DocView* view) const;
   void ShowProperties(DocView* view);
@@ -488,6 +519,7 @@ class SDoc : public ElemDocument {
   void FinishPaste(DocView* view);
   // Set while a list is inserted: the redo histories were cleared once for all.
   bool m_redoCleared = false;
+  bool m_recordBatch = false;
   void OpenStep(UINT label);
   bool MayRecordBitmap() const;
   void ReplaceInList(SElem* old, SElem* replacement);
@@ -506,6 +538,11 @@ class SDoc : public ElemDocument {
   IDocFrameBlock* m_frame = nullptr;
   CChildFrameBlock m_ownFrame;
 };
+
+// Sort orders of records: by the first int (crossing points by x), and by
+// the magnitude of the double 16 bytes in (ascending).
+int CompareIntPairsByFirst(const void* a, const void* b);
+int CompareByMagnitude(const void* a, const void* b);
 
 // Available physical memory in bytes.
 std::uint64_t AvailablePhysicalMemory();

@@ -169,12 +169,16 @@ CRect ChangeTargets(SDoc& doc, UINT label, bool textTool, bool withPen, bool bef
   for (SElem* e : doc.m_elements) {
     if (!IsAttributeTarget(e, textTool)) continue;
     if (beforeToo) area = UniteSkipNull(area, BoundsOf(e, withPen));
+    if (first) doc.BeginRecordBatch();
     doc.SaveElementForUndo(e, false, label, first);
     first = false;
     change(e);
     area = UniteSkipNull(area, BoundsOf(e, withPen));
   }
-  if (!first) doc.SetModified(TRUE);
+  if (!first) {
+    doc.EndRecordBatch();
+    doc.SetModified(TRUE);
+  }
   return area;
 }
 
@@ -339,6 +343,7 @@ void SDoc::SortByColor(DocView* view) {
     return;
   }
   bool first = true;
+  BeginRecordBatch();
   for (SElem* e : order) {
     if (e->m_erased) continue;
     SaveElementForUndo(e, true, IDS_UNDO_POSITION, first);
@@ -348,7 +353,7 @@ void SDoc::SortByColor(DocView* view) {
     c->Select(FALSE);
     AddElement(c, false);
   }
-  RecomputeSelectionKinds(m_elements);
+  EndRecordBatch();
   SetModified(TRUE);
   if (view) view->InvalidateArea(nullptr, TRUE);
 }

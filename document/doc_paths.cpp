@@ -42,8 +42,10 @@ bool LiveOpenPath(SElem* e) { return IsLive(e) && e->IsPath() && e->IsOpenPath()
 class StepRecorder {
  public:
   StepRecorder(SDoc& doc, UINT label, bool active) : doc_(doc), label_(label), active_(active) {}
+  ~StepRecorder() { doc_.EndRecordBatch(); }
   void Record(SElem* e) {
     if (!active_ || !recorded_.insert(e).second) return;
+    Begin();
     doc_.SaveElementForUndo(e, false, label_, first_);
     first_ = false;
   }
@@ -51,6 +53,7 @@ class StepRecorder {
   void Erase(SElem* e) {
     if (!active_) return;
     if (recorded_.insert(e).second) {
+      Begin();
       doc_.SaveElementForUndo(e, true, label_, first_);
       first_ = false;
     } else {
@@ -59,8 +62,14 @@ class StepRecorder {
     }
   }
   bool Any() const { return !first_; }
+  void End() { doc_.EndRecordBatch(); }
 
  private:
+  // The redo histories go at the first record only: a command that records
+  // nothing keeps them.
+  void Begin() {
+    if (first_) doc_.BeginRecordBatch();
+  }
   SDoc& doc_;
   UINT label_;
   bool active_;
@@ -267,6 +276,7 @@ void SDoc::JoinPathEnds(DocView* view, int tolerance, bool record) {
   bool changed = false;
   CRect area;
   std::vector<SElem*> removed;
+  std::unordered_set<EPath*> grown;  // bounds recomputed once at the end
   while (!todo.empty()) {
     const int a = *todo.begin();
     todo.erase(todo.begin());
@@ -297,6 +307,7 @@ void SDoc::JoinPathEnds(DocView* view, int tolerance, bool record) {
           if (!A->m_points.empty()) A->m_points.back() = A->m_points.front();
           A->m_closed = 1;
           changed = true;
+          grown.insert(A);
           // The walk goes on with the paths after A, against A's new end.
           std::map<int, int> later;
           if (!A->m_points.empty()) gather(A->m_points.back(), a, later);
@@ -325,13 +336,13 @@ void SDoc::JoinPathEnds(DocView* view, int tolerance, bool record) {
           C->m_erased = 1;  // out of the walk; deleted below
         }
         unindex(partner);
+        grown.erase(C);
         if (!A->m_points.empty() && Near(A->m_points.front(), A->m_points.back(), tolerance)) {
           A->m_points.back() = A->m_points.front();
           A->m_closed = 1;
         }
         changed = true;
-        A->RecalcBounds(1);
-        area = UniteSkipNull(area, BoundsOf(A, true));
+        grown.insert(A);
         index(a);
         todo.insert(a);
         if (indexed[a]) {
@@ -346,10 +357,20 @@ void SDoc::JoinPathEnds(DocView* view, int tolerance, bool record) {
     }
     index(a);
   }
-  for (SElem* c : removed) {
-    c->m_erased = 0;
-    RemoveElement(c);
+  if (!removed.empty()) {
+    std::unordered_set<SElem*> gone(removed.begin(), removed.end());
+    m_elements.remove_if([&](SElem* e) { return gone.count(e) != 0; });
+    for (SElem* c : removed) {
+      DeleteListObjects(c->m_undoList);
+      DeleteListObjects(c->m_redoList);
+      delete c;
+    }
   }
+  for (EPath* p : grown) {
+    p->RecalcBounds(1);
+    area = UniteSkipNull(area, BoundsOf(p, true));
+  }
+  rec.End();
   if (changed) {
     RecomputeSelectionKinds(m_elements);
     SetModified(TRUE);
@@ -465,6 +486,7 @@ void SDoc::ConvertSelectionToSegments(DocView* view) {
     EPath* copy = e->CloneTransformed(0, 100);
     if (!copy) continue;
     if (auto* shape = dynamic_cast<EShape*>(e)) copy->CopyStyleFrom(shape);
+    if (first) BeginRecordBatch();
     SaveElementForUndo(e, true, IDS_UNDO_TO_SEGMENTS, first);
     first = false;
     copy->m_stepNumber = 0;
@@ -477,7 +499,7 @@ void SDoc::ConvertSelectionToSegments(DocView* view) {
     ++it;  // the copy is not visited
   }
   if (!first) {
-    RecomputeSelectionKinds(m_elements);
+    EndRecordBatch();
     SetModified(TRUE);
   }
 }
@@ -711,4 +733,69 @@ std::vector<CString> SDoc::PropertyLines(DocView* view) const {
 void SDoc::ShowProperties(DocView* view) {
   const std::vector<CString> lines = PropertyLines(view);
   if (s_showLines) s_showLines(view, lines);
+}
+
+// ---------------------------------------------------------------------------
+// Node and direction marks
+
+bool SDoc::DrawSelectedNodes(DocView* view, CDC* dc, int rop) {
+  if (!dc) return false;
+  bool drawn = false;
+  for (SElem* e : m_elements) {
+    if (!IsLive(e) || e->IsLocked() || !e->IsSelected() || e->IsPicture()) continue;
+    e->DrawXor(view, dc, rop);
+    drawn = true;
+  }
+  return drawn;
+}
+
+void SDoc::DrawAllNodes(DocView* view, CDC* dc, int rop) {
+  if (!dc) return;
+  for (SElem* e : m_elements)
+    if (IsLive(e) && !e->IsLocked() && !e->IsPicture()) e->DrawXor(view, dc, rop);
+}
+
+void SDoc::DrawPathDirections(DocView* view, CDC* dc) {
+  if (!dc) return;
+  for (SElem* e : m_elements)
+    if (IsLive(e)) e->DrawDirectionMarks(view, dc);
+}
+
+// ---------------------------------------------------------------------------
+// Open paths of the cut
+
+bool SDoc::FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, bool restart, int& index) {
+  SElemList copies;
+  CollectColorCutPaths(m_elements, copies, false);
+  int k = 0;
+  bool found = false;
+  bool any = false;
+  bool stopped = false;
+  CPoint lastMet;
+  for (SElem* e : copies) {
+    EPath* p = AsPath(e);
+    if (!p || p->m_erased || !p->IsOpenPath() || p->m_points.empty()) continue;
+    any = true;
+    const CPoint f = p->m_points.front();
+    lastMet = f;
+    if (k >= index) {
+      DeselectAll(view);
+      point = f;
+      found = true;
+      if (restart || f != lastPoint) {
+        lastPoint = f;
+        index += 1;
+        stopped = true;
+        break;
+      }
+    }
+    ++k;
+  }
+  DeleteListObjects(copies);
+  if (found) return true;
+  if (!any) return false;
+  (void)stopped;
+  point = lastMet;
+  index = 0;
+  return true;
 }

@@ -150,14 +150,27 @@ void SDoc::SaveElementForUndo(SElem* element, bool erase, UINT label, bool newSt
     }
     return;
   }
-  ClearRedoHistories();
+  if (!m_redoCleared) ClearRedoHistories();
   m_redoSteps = 0;
   if (erase) {
     element->Select(FALSE);
     element->m_erased = 1;
   }
   if (newStep) TrimUndoHistory();
-  if (erase) RecomputeSelectionKinds(m_elements);
+  if (erase && !m_recordBatch) RecomputeSelectionKinds(m_elements);
+}
+
+void SDoc::BeginRecordBatch() {
+  ClearRedoHistories();
+  m_redoCleared = true;
+  m_recordBatch = true;
+}
+
+void SDoc::EndRecordBatch() {
+  if (!m_recordBatch) return;
+  m_redoCleared = false;
+  m_recordBatch = false;
+  RecomputeSelectionKinds(m_elements);
 }
 
 namespace {

@@ -644,4 +644,15 @@ void InstallTextElement() {
     ETextLine* t = e ? e->GetTextLine() : nullptr;
     return t && t->IsBlank();
   };
+  // The colour services of the document: the texts' colours, pens for the
+  // cut preview, and character outlines for the weed lines.
+  SDoc::s_textColors = [](SElem* e, std::vector<COLORREF>& colours) {
+    if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->CollectColors(colours);
+  };
+  SDoc::s_textSolidifyNullPens = [](SElem* e) {
+    if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->SolidifyNullPens();
+  };
+  SDoc::s_textOutlines = [](SElem* e, DocView* view, CDC* dc, std::vector<EPath*>& out) {
+    if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->ConvertToPaths(view, dc, out, 1, 0, -1);
+  };
 }

@@ -19,6 +19,8 @@
 #include "document/doc.h"
 #include "gui_support.h"
 #include "path/path.h"
+#include "platform/gfx/gdi.h"
+#include "view/view.h"
 #include "view/view_widget.h"
 
 using namespace pavrino::app;
@@ -186,6 +188,33 @@ TEST(PathMenu, StackingOrderFromThePathMenu) {
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.Choose(33166);  // Premier plan
   EXPECT_EQ(d.Live().back(), bottom);
+}
+
+TEST(PathMenu, NodeMarksDrawnTwiceLeaveTheViewAsItWas) {
+  PathDrawing d("path_menu_marks");
+  d.AddPath({CPoint(10000, 10000), CPoint(50000, 10000), CPoint(50000, 30000)}, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Picture();
+  SView& v = d.view->View();
+  v.m_showConstruction = 1;  // the view shows construction points
+  const QImage before = d.view->BackBuffer().copy();
+  auto dc = v.CreateClientDC();
+  ASSERT_NE(dc, nullptr);
+  v.OnPrepareDC(dc.get());
+  ASSERT_TRUE(d.doc->DrawSelectedNodes(&v, dc.get(), R2_NOTXORPEN));
+  dc.reset();
+  const QImage marked = d.view->BackBuffer().copy();
+  EXPECT_NE(marked, before) << "the marks show";
+  dc = v.CreateClientDC();
+  v.OnPrepareDC(dc.get());
+  d.doc->DrawSelectedNodes(&v, dc.get(), R2_NOTXORPEN);
+  dc.reset();
+  EXPECT_EQ(d.view->BackBuffer(), before) << "drawn again they are gone";
+  // Nothing selected: nothing drawn.
+  d.doc->DeselectAll(nullptr);
+  dc = v.CreateClientDC();
+  EXPECT_FALSE(d.doc->DrawSelectedNodes(&v, dc.get(), R2_NOTXORPEN));
+  EXPECT_FALSE(d.doc->DrawSelectedNodes(&v, nullptr, R2_NOTXORPEN));
 }
 
 }  // namespace

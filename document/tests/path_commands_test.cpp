@@ -549,6 +549,31 @@ TEST_F(PathCommandsTest, CollectingAColourGivesThePenToTheCopyNotTheDrawing) {
   SDoc::DeleteListObjects(target);
 }
 
+// The cutting panel's round: the user's drawing is held, copies of a colour
+// are prepared for the preview, and the drawing comes back as it was.
+TEST_F(PathCommandsTest, HoldCollectPrepareAndMergeLeaveTheDrawingAsItWas) {
+  EPath* filled = Add(Square(0, 0, 1000));
+  filled->SetPenStyle(5, 0);
+  filled->SetBrushStyle(0, 0);
+  filled->SetBrushColor(kWhite, 0);
+  auto* circle = Add(new ECircle(2000, 0, 3000, 1000));
+  circle->SetPenColor(kWhite, 0);
+  Add(Square(5000, 0, 500))->SetPenColor(kRed, 0);
+  const auto bytes = doc.StoreToBytes();
+  doc.HoldElements();
+  for (COLORREF c : {kWhite, kRed}) {
+    doc.CollectPathsOfColor(doc.m_holdList, doc.m_elements, c, false);
+    doc.PrepareColorCut();
+    std::vector<COLORREF> colours;
+    doc.CollectDrawingColors(colours, 0, 0);
+    EXPECT_EQ(colours, std::vector<COLORREF>{c}) << "the preview shows the layer in its own colour";
+    SDoc::DeleteListObjects(doc.m_elements);
+  }
+  doc.MergeHeldElements(0, nullptr);
+  doc.DeselectAll(nullptr);
+  EXPECT_EQ(doc.StoreToBytes(), bytes);
+}
+
 TEST_F(PathCommandsTest, OriginMarkMovesTheCopiesUnlessAskedNotTo) {
   auto* mark = new CRegistre(3);
   mark->m_anchorX = 20000;
@@ -578,6 +603,26 @@ TEST_F(PathCommandsTest, OriginMarkMovesTheCopiesUnlessAskedNotTo) {
   ASSERT_EQ(all.size(), 1u) << "marks are not cut";
   EXPECT_EQ(BoundsOf(all.front()), Box(10000, 10000, 11000, 11000));
   SDoc::DeleteListObjects(all);
+}
+
+TEST_F(PathCommandsTest, OpenPathsAreShownInListOrderThenWrap) {
+  Add(Segment(0, 0, 100, 0));
+  Add(Square(500, 500, 100));  // closed: never shown
+  Add(Segment(1000, 0, 1100, 0));
+  Add(Segment(2000, 0, 2100, 0));
+  CPoint point, last;
+  int index = 0;
+  bool restart = true;
+  const CPoint expected[] = {CPoint(0, 0), CPoint(1000, 0), CPoint(2000, 0), CPoint(2000, 0)};
+  for (int call = 0; call < 4; ++call) {
+    ASSERT_TRUE(doc.FindNextOpenPath(&view, point, last, restart, index)) << call;
+    restart = false;
+    EXPECT_EQ(point, expected[call]) << call;
+  }
+  EXPECT_EQ(index, 0) << "the fourth call wraps";
+  SDoc closedOnly;
+  closedOnly.AppendElement(Square(0, 0, 100));
+  EXPECT_FALSE(closedOnly.FindNextOpenPath(&view, point, last, true, index));
 }
 
 // ---------------------------------------------------------------------------

@@ -190,3 +190,116 @@ TEST_F(GroupCommands, MaskMarkIsClearedWhenTheGroupBreaks)
 }
 
 }  // namespace
+
+namespace {
+
+// A closed rectangle that cuts itself along a horizontal line crossing it
+// from side to side: two crossing points and the two halves.
+class CuttableRect : public EPath {
+public:
+    CuttableRect(int l, int b, int r, int t) : m_l(l), m_b(b), m_r(r), m_t(t)
+    {
+        SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                    {CPoint(l, b), CPoint(r, b), CPoint(r, t), CPoint(l, t), CPoint(l, b)});
+        m_closed = 1;
+        RecalcBounds(1);
+    }
+    int SplitAlongSegment(int x1, int y1, int x2, int y2, std::vector<EPath*>* pieces,
+                          std::vector<CPoint>* points) override
+    {
+        if (y1 != y2 || y1 <= m_b || y1 >= m_t) return 0;
+        if (std::min(x1, x2) >= m_l || std::max(x1, x2) <= m_r) return 0;  // must cross both sides
+        points->push_back(CPoint(m_r, y1));
+        points->push_back(CPoint(m_l, y1));
+        pieces->push_back(MakeRectPath(m_l, m_b, m_r, y1).release());
+        pieces->push_back(MakeRectPath(m_l, y1, m_r, m_t).release());
+        return 1;
+    }
+    int m_l, m_b, m_r, m_t;
+};
+
+class StraightCuts : public GroupCommands {};
+
+TEST_F(StraightCuts, CuttingARectangleIsOneStepThatUndoRestores)
+{
+    auto* r = new CuttableRect(0, 0, 4000, 2000);
+    doc.AppendElement(r);
+    doc.AppendElement(MakeRectPath(10000, 0, 11000, 1000).release());  // not crossed: not recorded
+    SElem* other = doc.m_elements.back();
+    const auto before = doc.StoreToBytes();
+    doc.CutClosedShapesAlongLine(&view, nullptr, -1000, 1000, 5000, 1000);
+    EXPECT_EQ(doc.m_undoStep, 1);
+    EXPECT_TRUE(r->m_erased);
+    EXPECT_EQ(Live().size(), 3u);
+    EXPECT_TRUE(other->m_undoList.empty()) << "only what is cut is recorded";
+    const auto after = doc.StoreToBytes();
+    doc.Undo(&view);
+    EXPECT_EQ(doc.StoreToBytes(), before);
+    doc.Redo(&view);
+    EXPECT_EQ(doc.StoreToBytes(), after);
+    doc.Undo(&view);
+    EXPECT_EQ(doc.StoreToBytes(), before);
+}
+
+TEST_F(StraightCuts, ALineThatCutsNothingGoesToTheBridgeCut)
+{
+    doc.AppendElement(new CuttableRect(0, 0, 4000, 2000));
+    int bridged = 0;
+    SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int) { ++bridged; };
+    doc.CutClosedShapesAlongLine(&view, nullptr, 1000, 1000, 3000, 1000);  // ends inside: no cut
+    SDoc::s_bridgeCut = nullptr;
+    EXPECT_EQ(bridged, 1);
+    EXPECT_EQ(doc.m_undoStep, 0);
+}
+
+TEST_F(StraightCuts, WeedLinesBetweenThreeShapesWithOneFrame)
+{
+    for (int i = 0; i < 3; ++i) doc.AppendElement(new CuttableRect(i * 3000, 0, i * 3000 + 2000, 2000));
+    EXPECT_EQ(doc.AddWeedLines(&view, nullptr, -500, 500, 9000, 1500), 0) << "slanted: nothing";
+    EXPECT_EQ(doc.m_undoStep, 0);
+    ASSERT_EQ(doc.AddWeedLines(&view, nullptr, -500, 1000, 9000, 1000), 1);
+    EXPECT_EQ(doc.m_undoStep, 1);
+    auto* group = static_cast<EPicture*>(doc.m_elements.back());
+    ASSERT_TRUE(group->IsPicture());
+    ASSERT_EQ(group->GetCount(), 5) << "four segments and the frame";
+    // Segments: from the frame's left side (2500 units out) to the first
+    // shape, the two gaps, and from the last shape to the right side.
+    const std::pair<int, int> spans[] = {{-2500, 0}, {2000, 3000}, {5000, 6000}, {8000, 10500}};
+    for (int i = 0; i < 4; ++i) {
+        auto* seg = static_cast<EPath*>(group->GetAt(i));
+        ASSERT_EQ(seg->m_points.size(), 2u);
+        EXPECT_EQ(seg->m_points[0], CPoint(spans[i].first, 1000)) << i;
+        EXPECT_EQ(seg->m_points[1], CPoint(spans[i].second, 1000)) << i;
+    }
+    EXPECT_EQ(static_cast<EPath*>(group->GetAt(4))->m_points.size(), 5u);
+    EXPECT_EQ(group->GetAt(0)->GetPenColor(), 0u);
+    // A second line over the same shapes: segments but no second frame.
+    ASSERT_EQ(doc.AddWeedLines(&view, nullptr, -500, 1500, 9000, 1500), 1);
+    EXPECT_EQ(static_cast<EPicture*>(doc.m_elements.back())->GetCount(), 4);
+    EXPECT_EQ(doc.m_undoStep, 2);
+    doc.Undo(&view);
+    doc.Undo(&view);
+    EXPECT_EQ(Live().size(), 3u);
+}
+
+TEST_F(StraightCuts, IntervalSubtraction)
+{
+    struct Case {
+        int a, b;
+        std::vector<std::pair<int, int>> left;
+    };
+    const Case cases[] = {
+        {2, 4, {{0, 2}, {4, 10}}},  // strictly inside: the free interval is cut in two
+        {-5, 3, {{3, 10}}},         // holds b only
+        {8, 20, {{0, 8}}},          // holds a only
+        {-5, 20, {}},               // covers it: dropped
+        {10, 12, {{0, 10}}},        // outside: stays
+    };
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, int>> free = {{0, 10}};
+        SDoc::SubtractInterval(free, c.a, c.b);
+        EXPECT_EQ(free, c.left) << c.a << ".." << c.b;
+    }
+}
+
+}  // namespace
