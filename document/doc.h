@@ -520,6 +520,15 @@ class SDoc : public ElemDocument {
   // Set while a list is inserted: the redo histories were cleared once for all.
   bool m_redoCleared = false;
   bool m_recordBatch = false;
+  // True while no element of the document or of the hold list has a redo
+  // history: set when they are all cleared, cleared again by anything that
+  // can give an element one (an undo, a copy with its histories, an element
+  // arriving with one). Insertions then skip the walk over the document.
+  bool m_redoHistoriesEmpty = false;
+  // An element joins the document without being recorded.
+  void NoteArrival(const SElem* element) {
+    if (!element->m_redoList.empty()) m_redoHistoriesEmpty = false;
+  }
   void OpenStep(UINT label);
   bool MayRecordBitmap() const;
   void ReplaceInList(SElem* old, SElem* replacement);

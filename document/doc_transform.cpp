@@ -423,6 +423,7 @@ void SDoc::ReplaceInList(SElem* old, SElem* replacement) {
     delete replacement;
     return;
   }
+  NoteArrival(replacement);
   m_elements.insert(std::next(it), replacement);
   RemoveElement(old);
   SetModified(TRUE);

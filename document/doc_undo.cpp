@@ -55,7 +55,14 @@ bool SDoc::RecordInsertion(SElem* element, bool newStep) {
   element->m_stepNumber = m_undoStep;
   if (newStep) element->m_labelId = IDS_UNDO_INSERT;
   element->m_undoList.push_back(clone);
-  if (!m_redoCleared) ClearRedoHistories();
+  // Every redo history goes. When they are known to be gone already (a list
+  // being inserted, or no undo since they were last cleared) only the new
+  // element's own may remain: adding many elements one by one stays linear.
+  if (m_redoCleared || m_redoHistoriesEmpty) {
+    if (!element->m_redoList.empty()) DeleteListObjects(element->m_redoList);
+  } else {
+    ClearRedoHistories();
+  }
   m_redoSteps = 0;
   if (newStep) TrimUndoHistory();
   return true;
@@ -100,6 +107,7 @@ void SDoc::InsertElementBefore(ElemPos pos, SElem* element, bool newStep) {
 
 void SDoc::AppendElement(SElem* element) {
   if (!element) return;
+  NoteArrival(element);
   m_elements.push_back(element);
   if (element->IsSelected()) AddSelectionKind(element);
   SetModified(TRUE);
@@ -344,6 +352,7 @@ void SDoc::ClearRedoHistories() {
     if (!e->m_redoList.empty()) DeleteListObjects(e->m_redoList);
   for (SElem* e : m_holdList)
     if (!e->m_redoList.empty()) DeleteListObjects(e->m_redoList);
+  m_redoHistoriesEmpty = true;
 }
 
 void SDoc::TrimUndoHistory() {
@@ -404,6 +413,7 @@ void SDoc::Undo(DocView* view) {
     if (tool == 3) RemoveEmptyTexts();
   }
   DeselectAll(view);
+  m_redoHistoriesEmpty = false;  // the undone elements keep what they were
   CRect r;
   for (SElem* e : m_elements) {
     if (e->m_stepNumber != m_undoStep) continue;

@@ -169,6 +169,39 @@ TEST_F(UndoTest, NewChangeAfterUndosDropsRedoableSteps) {
   EXPECT_TRUE(boxes[1]->m_erased);
 }
 
+// Insertions one after the other drop every redo history each time, also
+// after an undo that came between them and for an element that arrives
+// with a history of its own.
+TEST_F(UndoTest, EachInsertionDropsTheRedoHistoriesLeftByTheUndosBeforeIt) {
+  std::vector<TestBox*> boxes;
+  for (int i = 0; i < 3; ++i) boxes.push_back(Add(i * 1000, 0, i * 1000 + 500, 500));
+  doc.Undo(&view);
+  doc.Undo(&view);
+  ASSERT_FALSE(boxes[1]->m_redoList.empty());
+  ASSERT_FALSE(boxes[2]->m_redoList.empty());
+  TestBox* d = Add(5000, 0, 5500, 500);
+  EXPECT_TRUE(boxes[1]->m_redoList.empty());
+  EXPECT_TRUE(boxes[2]->m_redoList.empty());
+  EXPECT_EQ(doc.m_redoSteps, 0);
+  // A second round: the undo between two insertions leaves a history again.
+  doc.Undo(&view);
+  ASSERT_FALSE(d->m_redoList.empty());
+  auto* arriving = new TestBox(7000, 0, 7500, 500);
+  arriving->m_redoList.push_back(new TestBox(0, 0, 1, 1));
+  doc.AddElement(arriving, true);
+  EXPECT_TRUE(d->m_redoList.empty()) << "the undo's history went with the next insertion";
+  EXPECT_TRUE(arriving->m_redoList.empty()) << "the new element's own history went too";
+  // And once more without an undo between: an element arriving with a
+  // history after the others were cleared.
+  auto* another = new TestBox(9000, 0, 9500, 500);
+  another->m_redoList.push_back(new TestBox(0, 0, 1, 1));
+  doc.AppendElement(another);
+  doc.AddElement(new TestBox(11000, 0, 11500, 500), true);
+  EXPECT_TRUE(another->m_redoList.empty());
+  doc.Redo(&view);
+  EXPECT_TRUE(boxes[1]->m_erased && boxes[2]->m_erased) << "nothing left to redo";
+}
+
 TEST_F(UndoTest, MenuTexts) {
   EXPECT_EQ(doc.GetUndoMenuText(), "");
   EXPECT_EQ(doc.GetRedoMenuText(), "&Redo\tCtrl+Y");
