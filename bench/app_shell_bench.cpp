@@ -167,19 +167,31 @@ BENCHMARK(BM_CopyOfTwentyThousandPaths)->Unit(benchmark::kMillisecond)->Iteratio
 
 // Paste, then its Undo and Redo, each measured on its own; the drawing goes
 // back to its 20,000 paths after each round.
+// A command as the user gives it: the command, then the repaint that
+// follows once its event is over (when the view is shown).
+template <class Command>
+void RunCommand(BigDrawing& big, Command command) {
+  command();
+  QCoreApplication::processEvents();
+}
+
 void BM_PasteOfTwentyThousandPaths(benchmark::State& state) {
   BigDrawing& big = Big();
   big.commands->Copy();
+  QCoreApplication::processEvents();
   for (auto _ : state) {
-    big.commands->Paste();
+    const int repaints = big.widget->RepaintCount();
+    RunCommand(big, [&] { big.commands->Paste(); });
     state.PauseTiming();
     if (LiveCount(big.doc) != 2 * kPaths) {
       state.SkipWithError("paste incomplete");
       break;
     }
+    state.counters["repaints"] = big.widget->RepaintCount() - repaints;
     big.doc.RevertLastStep(&big.widget->View());
     big.doc.CleanMemory();
     big.doc.SelectAll();
+    QCoreApplication::processEvents();
     state.ResumeTiming();
   }
 }
@@ -190,19 +202,24 @@ void BM_UndoAndRedoOfThatPaste(benchmark::State& state) {
   big.commands->Copy();
   big.commands->Paste();
   const bool undo = state.range(0) == 0;
+  QCoreApplication::processEvents();
   for (auto _ : state) {
     if (!undo) {
       state.PauseTiming();
-      big.commands->Execute(pavrino::app::cmd::kEditUndo);
+      RunCommand(big, [&] { big.commands->Execute(pavrino::app::cmd::kEditUndo); });
       state.ResumeTiming();
     }
-    big.commands->Execute(undo ? pavrino::app::cmd::kEditUndo : pavrino::app::cmd::kEditRedo);
+    const int repaints = big.widget->RepaintCount();
+    RunCommand(big, [&] {
+      big.commands->Execute(undo ? pavrino::app::cmd::kEditUndo : pavrino::app::cmd::kEditRedo);
+    });
     state.PauseTiming();
+    state.counters["repaints"] = big.widget->RepaintCount() - repaints;
     if (LiveCount(big.doc) != (undo ? kPaths : 2 * kPaths)) {
       state.SkipWithError("wrong count");
       break;
     }
-    if (undo) big.commands->Execute(pavrino::app::cmd::kEditRedo);
+    if (undo) RunCommand(big, [&] { big.commands->Execute(pavrino::app::cmd::kEditRedo); });
     state.ResumeTiming();
   }
   state.SetLabel(undo ? "undo" : "redo");

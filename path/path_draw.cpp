@@ -393,6 +393,9 @@ void EPath::DrawXor(ElemView* view, CDC* dc, int rop)
     // The markers show on selected paths and under the node tools only.
     const bool toolShows = g_currentToolId == 2 || g_currentToolId == 30 || g_currentToolId == 31;
     if (!(IsSelected() || toolShows)) return;
+    // Hidden markers: nothing to walk (a selection of thousands of paths
+    // repaints without asking every node).
+    if (view && !view->NodeMarkersShown()) return;
     const int oldRop = dc->SetROP2(rop);
     const int n = static_cast<int>(m_kinds.size());
     int p = 0;
@@ -410,12 +413,12 @@ void DrawNodeMarker(EPath& path, ElemView* view, CDC* dc, int node, int point)
     // first, as it is by far the most common answer during a repaint.
     const bool toolShows = g_currentToolId == 2 || g_currentToolId == 30 || g_currentToolId == 31;
     if (!(path.IsSelected() || toolShows)) return;
+    if (view && !view->NodeMarkersShown()) return;
     RECT box{};
     if (dc) {
         dc->GetClipBox(&box);
         if (CRect(box).IsRectEmpty() && node != 0) return;
     }
-    if (view && !view->NodeMarkersShown()) return;
     if (node < 0 || node >= static_cast<int>(path.m_kinds.size())) return;
     const int end = NodeEndPoint(path.m_kinds[node], point);
     if (end < 0 || end >= static_cast<int>(path.m_points.size())) return;

@@ -125,6 +125,7 @@ SViewWidget::SViewWidget(SDoc* doc, QWidget* parent, bool keepSettings)
 
 SViewWidget::~SViewWidget() {
   if (m_keepSettings) m_view->SaveDisplayFlags();
+  m_surface.SetPendingWork(nullptr);
   m_surface.SetInvalidateHandler(nullptr);
   SetSurfaceImage(m_surface, nullptr);
   if (GetActiveView() == m_view.get()) SetActiveView(nullptr);
@@ -139,34 +140,96 @@ void SViewWidget::RepaintBuffer(const CRect& rect) {
   if (m_buffer.isNull()) return;
   CRect r = rect;
   r.NormalizeRect();
+  ++m_repaintCount;
+  m_lastRepaint = QRect(r.left, r.top, r.Width(), r.Height());
   CClientDC dc(&m_surface);
   dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
   dc.FillSolidRect(&r, GetViewSettings().background);
   m_view->OnDraw(&dc);
 }
 
+const QImage& SViewWidget::BackBuffer() {
+  FlushRepaints();
+  return m_buffer;
+}
+
 void SViewWidget::RedrawAll() {
-  RepaintBuffer(CRect(0, 0, m_buffer.width(), m_buffer.height()));
-  update();
+  AddDirty(m_buffer.rect());
+  FlushRepaints();
+}
+
+void SViewWidget::AddDirty(const QRect& r) {
+  const QRect area = r & m_buffer.rect();
+  if (area.isEmpty()) return;
+  m_dirty |= area;
+  if (m_repainting) return;  // taken up when the repaint under way is over
+  // Before anything draws on the buffer or reads it (XOR feedback lands on
+  // the new picture), and at the latest once the event is over.
+  m_surface.SetPendingWork([this] { FlushRepaints(); });
+  if (m_flushQueued) return;
+  m_flushQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        m_flushQueued = false;
+        FlushRepaints();
+      },
+      Qt::QueuedConnection);
+}
+
+void SViewWidget::FlushRepaints() {
+  if (m_repainting || m_dirty.isEmpty() || m_buffer.isNull()) return;
+  m_surface.SetPendingWork(nullptr);
+  m_repainting = true;
+  const QRegion region = m_dirty;
+  m_dirty = QRegion();
+  // Everything invalidated since the last repaint in one pass: the box of
+  // the areas, unless they lie far apart (then each on its own).
+  const QRect box = region.boundingRect();
+  long long area = 0;
+  for (const QRect& r : region) area += static_cast<long long>(r.width()) * r.height();
+  const long long boxArea = static_cast<long long>(box.width()) * box.height();
+  if (region.rectCount() == 1 || region.rectCount() > 8 || boxArea <= 2 * area) {
+    RepaintBuffer(CRect(box.left(), box.top(), box.right() + 1, box.bottom() + 1));
+  } else {
+    for (const QRect& r : region) RepaintBuffer(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+  }
+  m_repainting = false;
+  update(region);
+  // Invalidated while it was drawn.
+  if (!m_dirty.isEmpty()) {
+    const QRegion again = m_dirty;
+    m_dirty = QRegion();
+    for (const QRect& r : again) AddDirty(r);
+  }
 }
 
 void SViewWidget::Invalidate(const CRect* rect, BOOL /*erase*/) {
-  // The back buffer is brought up to date at once, so XOR feedback drawn
-  // after a change lands on the new picture.
-  const CRect r = rect ? *rect : CRect(0, 0, m_buffer.width(), m_buffer.height());
-  RepaintBuffer(r);
-  update(QRect(r.left, r.top, r.Width(), r.Height()));
+  // The areas invalidated while a command runs are drawn once, together;
+  // anything drawing on the buffer or reading it first brings it up to date,
+  // so XOR feedback drawn after a change lands on the new picture.
+  if (m_buffer.isNull()) return;
+  CRect r = rect ? *rect : CRect(0, 0, m_buffer.width(), m_buffer.height());
+  r.NormalizeRect();
+  AddDirty(QRect(r.left, r.top, r.Width(), r.Height()));
 }
 
 bool SViewWidget::ScrollContent(int dx, int dy) {
   const int w = m_buffer.width(), h = m_buffer.height();
   if (m_buffer.isNull() || std::abs(dx) >= w || std::abs(dy) >= h) return false;
+  // Areas still to draw move with the pixels (the view's new mapping draws
+  // them), together with the strips the move uncovers: one repaint.
+  const QRegion moved = m_dirty.translated(dx, dy) & m_buffer.rect();
+  m_dirty = QRegion();
+  m_surface.SetPendingWork(nullptr);
   m_surface.Scroll(dx, dy);
-  // The strips uncovered by the move.
-  if (dx > 0) RepaintBuffer(CRect(0, 0, dx, h));
-  if (dx < 0) RepaintBuffer(CRect(w + dx, 0, w, h));
-  if (dy > 0) RepaintBuffer(CRect(0, 0, w, dy));
-  if (dy < 0) RepaintBuffer(CRect(0, h + dy, w, h));
+  QRegion strips;
+  if (dx > 0) strips |= QRect(0, 0, dx, h);
+  if (dx < 0) strips |= QRect(w + dx, 0, -dx, h);
+  if (dy > 0) strips |= QRect(0, 0, w, dy);
+  if (dy < 0) strips |= QRect(0, h + dy, w, -dy);
+  m_dirty = moved | strips;
+  FlushRepaints();
   update();
   return true;
 }
@@ -273,6 +336,7 @@ void SViewWidget::OpenGuideDialog() {
 }
 
 void SViewWidget::paintEvent(QPaintEvent* event) {
+  FlushRepaints();
   m_painted = true;
   QPainter p(this);
   for (const QRect& r : event->region()) p.drawImage(r, m_buffer, r);
@@ -282,6 +346,9 @@ void SViewWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const QSize s = size();
   if (s.width() <= 0 || s.height() <= 0) return;
+  // What was still to draw belongs to the old buffer.
+  m_dirty = QRegion();
+  m_surface.SetPendingWork(nullptr);
   m_buffer = QImage(s, QImage::Format_RGB32);
   m_buffer.fill(Qt::white);
   SetSurfaceImage(m_surface, &m_buffer);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 #include <functional>
@@ -51,9 +52,19 @@ class SViewWidget : public QWidget, public ViewHost {
   ~SViewWidget() override;
 
   SView& View() { return *m_view; }
-  const QImage& BackBuffer() const { return m_buffer; }
+  // The back buffer, brought up to date first.
+  const QImage& BackBuffer();
   // Redraws the whole back buffer from the document.
   void RedrawAll();
+  // Brings the back buffer up to date now (the areas invalidated since the
+  // last repaint, drawn in one pass). Invalidated areas are otherwise drawn
+  // before the buffer is next drawn on or read, or when the event that
+  // invalidated them is over, whichever comes first.
+  void FlushRepaints();
+  // Repaints of the back buffer so far, and the rectangle of the last one
+  // (a command costs at most one).
+  int RepaintCount() const { return m_repaintCount; }
+  QRect LastRepaintRect() const { return m_lastRepaint; }
 
   // ViewHost
   std::unique_ptr<CDC> CreateClientDC() override;
@@ -97,6 +108,9 @@ class SViewWidget : public QWidget, public ViewHost {
 
  private:
   void RepaintBuffer(const CRect& rect);
+  // Marks an area out of date: drawn before the pixels are next used, or
+  // once the current event is over.
+  void AddDirty(const QRect& r);
   void DrawGuide(CDC* dc, const ViewGuide& g);
 
   ViewFrameHooks m_hooks;
@@ -110,6 +124,11 @@ class SViewWidget : public QWidget, public ViewHost {
   bool m_painted = false;  // until the first paint, a resize fits the page again
   QRect m_pendingUpdate;   // touched by drawing since the last update
   bool m_updateQueued = false;
+  QRegion m_dirty;         // invalidated and not yet repainted
+  bool m_flushQueued = false;
+  bool m_repainting = false;
+  int m_repaintCount = 0;
+  QRect m_lastRepaint;
 };
 
 // Key flags of a mouse event in the view's form (MK_*).

@@ -103,6 +103,9 @@ void CSurface::SetInvalidateHandler(std::function<void(const CRect&)> handler) {
   m_impl->handler = std::move(handler);
 }
 
+void CSurface::SetPendingWork(std::function<void()> work) { m_impl->pendingWork = std::move(work); }
+bool CSurface::HasPendingWork() const { return static_cast<bool>(m_impl->pendingWork); }
+
 void CSurface::Scroll(int dx, int dy) {
   QImage* img = m_impl->image;
   if (!img || img->isNull() || (dx == 0 && dy == 0)) return;
@@ -1074,7 +1077,16 @@ int CDC::GetClipBox(RECT* rect) const {
   RECT dev{};
   int kind = NULLREGION;
   const QRect dr = d->deviceRect();
-  if (d->st.clip) {
+  if (d->st.clip && d->st.clip->kind() == SIMPLEREGION) {
+    // One rectangle: its meeting with the device, without region arithmetic.
+    const RECT c = d->st.clip->bounds();
+    QRect q(QPoint(c.left, c.top), QPoint(c.right - 1, c.bottom - 1));
+    if (!dr.isEmpty()) q &= dr;
+    if (!q.isEmpty()) {
+      dev = RECT{q.left(), q.top(), q.right() + 1, q.bottom() + 1};
+      kind = SIMPLEREGION;
+    }
+  } else if (d->st.clip) {
     Region visible = *d->st.clip;
     if (!dr.isEmpty())
       visible = Region::combine(visible, Region::FromRect(dr.left(), dr.top(), dr.right() + 1, dr.bottom() + 1), Region::Op::And);

@@ -73,6 +73,12 @@ class CSurface {
   // Moves the pixels by (dx, dy); the strips left behind keep their old
   // pixels until redrawn. Reports the whole surface as changed.
   void Scroll(int dx, int dy);
+  // Work to run once before the pixels are next drawn on or read, by any
+  // context on the surface (a view whose picture is out of date brings it
+  // up to date there). Each call replaces the work; it is forgotten before
+  // it runs.
+  void SetPendingWork(std::function<void()> work);
+  bool HasPendingWork() const;
   gfx_detail::SurfaceImpl* impl() const { return m_impl.get(); }
 
  private:

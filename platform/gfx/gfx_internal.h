@@ -54,9 +54,20 @@ struct SurfaceImpl {
   // the batch ends.
   DrawQueue queue;
   QRect pendingTouched;
-  // Paints what is queued (before any other access to the pixels).
+  // Work of the surface's owner to run once before the pixels are next
+  // drawn on or read (a view brings an out-of-date picture up to date).
+  std::function<void()> pendingWork;
+  void runPendingWork() {
+    if (!pendingWork) return;
+    std::function<void()> work = std::move(pendingWork);
+    pendingWork = nullptr;
+    work();
+  }
+  // Paints what is queued, then runs the pending work (before any other
+  // access to the pixels).
   void sync() {
     if (!queue.empty()) queue.flush();
+    runPendingWork();
   }
 };
 

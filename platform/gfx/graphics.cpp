@@ -607,6 +607,7 @@ bool ToolkitPathPainting() { return g_toolkitOnly; }
 
 void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   using namespace gfx_detail;
+  if (d->surface) d->surface->runPendingWork();
   if (paintOwn(*d, req)) return;
   d->sync();
   // Device area the request can touch: the control points' box widened by

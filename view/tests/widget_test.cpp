@@ -68,7 +68,7 @@ class WidgetDriver {
     return QPoint(d.x, d.y);
   }
   // True when a dark pixel lies within 2 pixels of p in the back buffer.
-  bool DarkNear(QPoint p) const {
+  bool DarkNear(QPoint p) {
     const QImage& img = widget.BackBuffer();
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx) {
@@ -388,3 +388,59 @@ TEST_F(WidgetTest, ScrollingMovesThePictureAndDrawsTheUncoveredStrip) {
     EXPECT_LE(Differing(scrolled, d.widget.BackBuffer()), 800 * 600 / 500) << c.code;
   }
 }
+
+namespace {
+
+// The areas a command invalidates, however many, are drawn in one repaint
+// once its event is over; and sooner when something draws on the picture
+// first, so feedback drawn after a change lands on the changed drawing and
+// stays there.
+TEST_F(WidgetTest, ACommandRepaintsOnceAndFeedbackAfterItLandsOnTheNewPicture) {
+  using Command = std::function<void(SDoc&, SView&)>;
+  struct Case {
+    const char* name;
+    bool changes;  // the drawing looks different afterwards
+    Command command;
+  } cases[] = {
+      {"moved", true, [](SDoc& d, SView& v) { d.MoveSelectionTo(&v, 30000, 35000, true); }},
+      {"deleted", true, [](SDoc& d, SView& v) { d.DeleteSelection(&v); }},
+      {"moved and undone", false,
+       [](SDoc& d, SView& v) {
+         d.MoveSelectionTo(&v, 30000, 35000, true);
+         d.Undo(&v);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const bool feedback : {false, true}) {
+      SDoc doc;
+      AddEditScene(doc);
+      WidgetDriver d(&doc);
+      SView& v = d.view();
+      d.widget.RedrawAll();
+      QApplication::processEvents();
+      const QImage before = d.widget.BackBuffer().copy();
+      // A band of inverted pixels across the square, where the command
+      // changes the picture.
+      const QPoint a = d.Dev(15000, 45000), b = d.Dev(60000, 30000);
+      const auto invert = [&] {
+        auto dc = v.CreateClientDC();
+        dc->PatBlt(a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), DSTINVERT);
+      };
+      const int repaints = d.widget.RepaintCount();
+      c.command(doc, v);
+      if (feedback) invert();
+      QApplication::processEvents();
+      EXPECT_EQ(d.widget.RepaintCount() - repaints, 1) << c.name << " " << feedback;
+      const QImage shown = d.widget.BackBuffer().copy();
+      EXPECT_EQ(d.widget.RepaintCount() - repaints, 1) << c.name << " " << feedback;
+      if (c.changes || feedback) EXPECT_FALSE(shown == before) << c.name << " " << feedback;
+      // The same as the whole changed drawing drawn afresh, with the band
+      // inverted over it.
+      d.widget.RedrawAll();
+      if (feedback) invert();
+      EXPECT_EQ(Differing(shown, d.widget.BackBuffer()), 0) << c.name << " " << feedback;
+    }
+  }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "platform/gfx/graphics.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/raster_image.h"
 #include "test_util.h"
@@ -71,4 +72,35 @@ TEST(RasterBlit, HugeSourceOnSmallSurface) {
   EXPECT_EQ(px(img, 39, 29), RGB(10, 200, 30));  // the sample of the last cell is not the corner pixel
   ASSERT_TRUE(dc->StretchImage(0, 0, 40, 30, pic, 3990, 2990, 10, 10, SRCCOPY));
   EXPECT_EQ(px(img, 39, 29), RGB(255, 0, 0));
+}
+
+// A picture painted while a batch of paths is queued lies over the paths
+// queued before it and under those after it, as when each is painted at once.
+TEST(RasterBlit, APictureInABatchKeepsItsPlaceAmongThePaths) {
+  using namespace gdiplus;
+  const RasterImage pic = Picture(24, 37, 23, 5);
+  const auto scene = [&](CDC* dc) {
+    Graphics g(dc);
+    g.SetSmoothingMode(SmoothingModeAntiAlias);
+    SolidBrush under(MakeARGB(255, 200, 30, 30)), over(MakeARGB(255, 30, 30, 200));
+    g.FillRectangle(&under, RectF{4.3f, 6.1f, 40.0f, 30.0f});  // covered by the picture
+    dc->StretchImage(10, 8, 37, 23, pic, 0, 0, 37, 23, SRCCOPY);
+    g.FillRectangle(&over, RectF{30.6f, 20.2f, 25.0f, 20.0f});  // over the picture
+  };
+  QImage direct = noiseImage(64, 48, 4);
+  {
+    auto dc = CreateImageDC(&direct);
+    scene(dc.get());
+  }
+  QImage batched = noiseImage(64, 48, 4);
+  CSurface surface;
+  SetSurfaceImage(surface, &batched);
+  {
+    CClientDC dc(&surface);
+    CDrawBatch batch(&dc);
+    scene(&dc);
+  }
+  SetSurfaceImage(surface, nullptr);
+  EXPECT_EQ(px(direct, 12, 10), pic.GetPixelColor(2, 2)) << "the picture covers the first fill";
+  EXPECT_EQ(countDiff(batched, direct), 0);
 }
