@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "document/doc.h"
 #include "path/path.h"
@@ -77,6 +79,32 @@ void BM_OpenDocument(benchmark::State& state) {
   std::filesystem::remove(BenchFile());
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 20,000 paths added one by one as one undo step (an import or a tool
+// adding its pieces one after the other).
+void BM_AddPathsOneByOne(benchmark::State& state) {
+  SDoc source;
+  FillLargeDocument(source);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<SElem*> copies;
+    copies.reserve(source.m_elements.size());
+    for (SElem* e : source.m_elements) copies.push_back(e->Clone());
+    auto doc = std::make_unique<SDoc>();
+    state.ResumeTiming();
+    bool first = true;
+    for (SElem* e : copies) {
+      doc->AddElement(e, first);
+      first = false;
+    }
+    benchmark::DoNotOptimize(doc->m_elements.size());
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["paths"] = kPaths;
+}
+BENCHMARK(BM_AddPathsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
