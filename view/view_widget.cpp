@@ -140,8 +140,6 @@ void SViewWidget::RepaintBuffer(const CRect& rect) {
   if (m_buffer.isNull()) return;
   CRect r = rect;
   r.NormalizeRect();
-  ++m_repaintCount;
-  m_lastRepaint = QRect(r.left, r.top, r.Width(), r.Height());
   CClientDC dc(&m_surface);
   dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
   dc.FillSolidRect(&r, GetViewSettings().background);
@@ -181,6 +179,7 @@ void SViewWidget::FlushRepaints() {
   if (m_repainting || m_dirty.isEmpty() || m_buffer.isNull()) return;
   m_surface.SetPendingWork(nullptr);
   m_repainting = true;
+  ++m_repaintCount;
   const QRegion region = m_dirty;
   m_dirty = QRegion();
   // Everything invalidated since the last repaint in one pass: the box of

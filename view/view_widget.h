@@ -61,10 +61,9 @@ class SViewWidget : public QWidget, public ViewHost {
   // before the buffer is next drawn on or read, or when the event that
   // invalidated them is over, whichever comes first.
   void FlushRepaints();
-  // Repaints of the back buffer so far, and the rectangle of the last one
-  // (a command costs at most one).
+  // Times the back buffer was brought up to date so far: once per event
+  // that changed it (areas lying far apart are drawn each on its own then).
   int RepaintCount() const { return m_repaintCount; }
-  QRect LastRepaintRect() const { return m_lastRepaint; }
 
   // ViewHost
   std::unique_ptr<CDC> CreateClientDC() override;
@@ -128,7 +127,6 @@ class SViewWidget : public QWidget, public ViewHost {
   bool m_flushQueued = false;
   bool m_repainting = false;
   int m_repaintCount = 0;
-  QRect m_lastRepaint;
 };
 
 // Key flags of a mouse event in the view's form (MK_*).

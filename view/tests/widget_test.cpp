@@ -444,3 +444,37 @@ TEST_F(WidgetTest, ACommandRepaintsOnceAndFeedbackAfterItLandsOnTheNewPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scroll that comes while a change is still to be drawn takes the area to
+// draw along with the pixels: the picture is that of the changed drawing
+// drawn afresh at the new place.
+TEST_F(WidgetTest, AScrollBeforeTheRepaintCarriesTheAreaStillToDraw) {
+  struct Case {
+    bool horizontal;
+    int code;
+  } cases[] = {{true, SB_LINERIGHT}, {true, SB_LINELEFT}, {false, SB_LINEDOWN}, {false, SB_LINEUP}};
+  for (const Case& c : cases) {
+    SDoc doc;
+    AddEditScene(doc);
+    WidgetDriver d(&doc);
+    SView& v = d.view();
+    SetMapping(v, 100.0, 0, 0, 800, 600);  // the square 200 pixels wide, well inside
+    d.widget.RedrawAll();
+    QApplication::processEvents();
+    ASSERT_TRUE(d.DarkNear(d.Dev(20000, 30000))) << "the square's left side shows";
+    const int repaints = d.widget.RepaintCount();
+    doc.DeleteSelection(&v);  // the square's area is now to be drawn
+    if (c.horizontal) v.ScrollH(c.code, 0);
+    else v.ScrollV(c.code, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(d.widget.RepaintCount() - repaints, 1) << c.code << ": the area and the strip together";
+    const QImage scrolled = d.widget.BackBuffer().copy();
+    EXPECT_FALSE(d.DarkNear(d.Dev(20000, 30000))) << c.code << ": the deleted square is gone";
+    d.widget.RedrawAll();
+    EXPECT_EQ(Differing(scrolled, d.widget.BackBuffer()), 0) << c.code;
+  }
+}
+
+}  // namespace
