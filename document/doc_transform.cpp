@@ -251,10 +251,12 @@ void SDoc::ResizeSelectionToTracker(DocView* view, int left, int top, int right,
       if (target) target->SetScaledBounds(b.left, b.top, b.right, b.bottom, sx, sy, 0);
     }
   } else if (handle == 8) {
+    // A move is one translation, taken from the upper left corner: the lower
+    // edge comes back from the pixels a unit apart at some zooms, and the undo
+    // step must take back exactly what was applied.
     SaveSelectionMoveForUndo(ol, ot, nl, nt, false, IDS_UNDO_POSITION, true);
-    const int newBottom = std::min(nt, nb);
     for (SElem* e : m_elements)
-      if (LiveSelected(e)) e->Move(ol, ob, std::min(nl, nr), newBottom);
+      if (LiveSelected(e)) e->Move(ol, ot, nl, nt);
   } else {
     return;
   }

@@ -189,6 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase{"UnknownHandle", 9, CRect(0, 0, 50, 50), Box(1000, 1000, 3000, 2000), 20, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TransformTest, MoveByTheTrackerIsUndoneExactlyOffTheGrid) {
+  // Edges off the 10-unit pixel grid come back from the tracker's pixels with
+  // the upper and lower edges moved by different amounts.
+  TestBox* a = Add(1003, 1007, 3001, 2004);
+  TestBox* b = Add(2509, 1301, 2702, 1899);
+  doc.ResizeSelectionToTracker(&view, 150, 600, 350, 700, 8);
+  ASSERT_EQ(doc.m_undoStep, 1);
+  const CRect movedA = BoundsOf(a);
+  EXPECT_EQ(movedA.Width(), 1998) << "a move keeps the size";
+  EXPECT_EQ(BoundsOf(b).left - 2509, movedA.left - 1003) << "every element moves alike";
+  EXPECT_EQ(BoundsOf(b).top - 1301, movedA.top - 1007);
+  doc.Undo(&view);
+  EXPECT_EQ(BoundsOf(a), Box(1003, 1007, 3001, 2004));
+  EXPECT_EQ(BoundsOf(b), Box(2509, 1301, 2702, 1899));
+  doc.Redo(&view);
+  EXPECT_EQ(BoundsOf(a), movedA);
+}
+
 TEST_F(TransformTest, ResizeOfEmptySelectionDoesNothing) {
   TestBox* a = Add(1000, 1000, 3000, 2000, false);
   doc.ResizeSelectionToTracker(&view, 0, 0, 500, 500, 2);

@@ -516,3 +516,25 @@ TEST_F(SerializeTest, StoredBoundsNoCoordinateCanHoldAreADamagedRecord)
     Load(e, widest.b, 0);
     EXPECT_EQ(e.m_bounds, R(-2147480000, -2147480000, 2147480000, 2147480000));
 }
+
+TEST_F(SerializeTest, BoundsComeBackToTheSameUnits)
+{
+    // Bounds are stored as inches (units divided by 10000): every whole unit
+    // must come back as itself, on both sides of zero.
+    int wrong = 0;
+    for (int u = -200000; u <= 200000; u += 13) {
+        EShape src(u, u - 7, u + 31, u + 3);
+        EShape dst;
+        Load(dst, Store(src, 107), 107);
+        if (dst.m_bounds != src.m_bounds && ++wrong <= 5)
+            ADD_FAILURE() << "unit " << u << " came back changed";
+    }
+    EXPECT_EQ(wrong, 0);
+    // Values of other programs that fall between two units are cut toward zero.
+    Bytes rec;
+    rec.Put(6).Bounds(1.23456789, -0.98765, 2.00005, 3.0).Put(BYTE(0));
+    rec.Pen(1, 20, 0, RGB(9, 9, 9)).Brush(2, RGB(7, 7, 7), 3).Put(0);
+    EShape e;
+    Load(e, rec.b, 0);
+    EXPECT_EQ(e.m_bounds, R(12345, -9876, 20000, 30000));
+}
