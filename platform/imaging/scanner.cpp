@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace scanning {
 
@@ -103,6 +104,7 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
   std::vector<SANE_Byte> data;
   const std::size_t limit = static_cast<std::size_t>(p.bytes_per_line) * 60000;
   std::vector<SANE_Byte> buffer(64 * 1024);
+  bool frameRead = false;
   for (;;) {
     SANE_Int got = 0;
     st = sane_read(s.handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
@@ -112,6 +114,14 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
       return fail(ScanError::Failed, sane_strstatus(st));
     }
     data.insert(data.end(), buffer.begin(), buffer.begin() + got);
+    if (!frameRead && p.lines > 0 &&
+        data.size() >= static_cast<std::size_t>(p.bytes_per_line) * static_cast<std::size_t>(p.lines)) {
+      // Backends that read through a thread of their own end it once the frame
+      // is delivered; cancelling that thread while it is still leaving can
+      // hang the C library, so give it a moment to finish before the end.
+      frameRead = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
     if (data.size() > limit ||
         std::chrono::steady_clock::now() - started > std::chrono::seconds(timeoutSeconds)) {
       sane_cancel(s.handle_);
