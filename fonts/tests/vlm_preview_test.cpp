@@ -174,13 +174,16 @@ TEST(VlmPreview, PlacesGlyphsInTheirBoxes) {
   VlmGlyph dot;
   dot.contours = {{{7, 7}}};
   dot.minX = dot.maxX = dot.minY = dot.maxY = 7;
-  for (const VlmGlyph* g : {&flat, &dot})
-    for (const POINT& pt : VlmGlyphPreview::PlaceBig(*g, CRect(0, 0, 120, 120))[0]) {
+  for (const VlmGlyph* g : {&flat, &dot}) {
+    const auto placed = VlmGlyphPreview::PlaceBig(*g, CRect(0, 0, 120, 120));
+    ASSERT_EQ(placed.size(), 1u);
+    for (const POINT& pt : placed[0]) {
       EXPECT_GE(pt.x, 0);
       EXPECT_LE(pt.x, 120);
       EXPECT_GE(pt.y, 0);
       EXPECT_LE(pt.y, 120);
     }
+  }
 }
 
 TEST(VlmPreview, ClosedGlyphsAreFilledOpenOnesDrawnAsLines) {
