@@ -1,6 +1,9 @@
 #include "fonts/installed_fonts.h"
 
 #include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cstddef>
 
@@ -42,6 +45,35 @@ bool LastString(FcPattern* p, const char* object, std::string& out) {
   if (n == 0 || FcPatternGetString(p, object, n - 1, &value) != FcResultMatch) return false;
   out = reinterpret_cast<const char*>(value);
   return true;
+}
+
+// The pitch and family byte the font's own OS/2 table gives (its PANOSE
+// classification), as the system reports it for TrueType fonts: variable
+// or fixed pitch, and Roman, Swiss, Modern, Script or Decorative.
+BYTE PitchAndFamilyOf(FT_Library lib, const char* file, int index, bool mono) {
+  BYTE family = 0;
+  bool fixed = mono;
+  FT_Face face = nullptr;
+  if (lib && FT_New_Face(lib, file, index, &face) == 0) {
+    if (const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2))) {
+      const FT_Byte* p = os2->panose;
+      if (p[0] == 2) {
+        if (p[3] == 9) {
+          fixed = true;
+          family = 0x30;  // modern
+        } else {
+          family = p[1] >= 11 && p[1] <= 13 ? 0x20 : 0x10;  // swiss : roman
+        }
+      } else if (p[0] == 3) {
+        family = 0x40;  // script
+      } else if (p[0] == 4) {
+        family = 0x50;  // decorative
+      }
+    }
+    FT_Done_Face(face);
+  }
+  if (fixed && family == 0) family = kFamilyModern;
+  return static_cast<BYTE>(family | (fixed ? kFixedPitch : kVariablePitch));
 }
 
 }  // namespace
@@ -125,7 +157,9 @@ void FontconfigSource::Load() {
   // TrueType curves, not the cubic ones of CFF and Type 1 fonts.
   FcPatternAddString(pattern, FC_FONTFORMAT, reinterpret_cast<const FcChar8*>("TrueType"));
   FcObjectSet* objects =
-      FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_FILE, nullptr);
+      FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_WEIGHT, FC_SLANT, FC_SPACING, FC_FILE, FC_INDEX, nullptr);
+  FT_Library lib = nullptr;
+  if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
   FcFontSet* set = FcFontList(nullptr, pattern, objects);
   for (int i = 0; set && i < set->nfont; ++i) {
     FcPattern* p = set->fonts[i];
@@ -142,11 +176,17 @@ void FontconfigSource::Load() {
     if (FcPatternGetDouble(p, FC_WEIGHT, 0, &w) == FcResultMatch) weight = static_cast<int>(w);
     FcPatternGetInteger(p, FC_SLANT, 0, &slant);
     FcPatternGetInteger(p, FC_SPACING, 0, &spacing);
-    const BYTE pitch = spacing >= FC_MONO ? BYTE(kFixedPitch | kFamilyModern) : kVariablePitch;
+    FcChar8* file = nullptr;
+    int faceIndex = 0;
+    FcPatternGetInteger(p, FC_INDEX, 0, &faceIndex);
+    const BYTE pitch = FcPatternGetString(p, FC_FILE, 0, &file) == FcResultMatch
+                           ? PitchAndFamilyOf(lib, reinterpret_cast<const char*>(file), faceIndex, spacing >= FC_MONO)
+                           : (spacing >= FC_MONO ? BYTE(kFixedPitch | kFamilyModern) : kVariablePitch);
     ReportedFont f;
     f.record = MakeFontRecord(family, style, full, weight >= FC_WEIGHT_DEMIBOLD, slant != FC_SLANT_ROMAN, pitch);
     styles_.push_back(f);
   }
+  if (lib) FT_Done_FreeType(lib);
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);

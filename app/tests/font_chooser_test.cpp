@@ -348,3 +348,33 @@ TEST_F(FontWindow, WithoutASelectionTheChooserMakesANewText) {
   EXPECT_GT(std::abs(b.bottom - b.top), 20000);
   EXPECT_LE(std::max(b.top, b.bottom), doc->m_pageHeight + 100);
 }
+
+TEST_F(FontWindow, ATextSavedWithAMissingFontIsReplacedOncePerName) {
+  ETextLine* kept = AddText("KEPT");
+  ETextLine* lost = AddText("LOST");
+  ETextLine* again = AddText("GONE");
+  for (ETextLine* t : {lost, again}) {
+    std::strcpy(t->m_lf.lfFaceName, "No Such Face");
+    for (int i = 0; i < t->GetCount(); ++i) {
+      std::strcpy(t->Char(i).lf.lfFaceName, "No Such Face");
+      t->Char(i).fontName = "No Such Face";
+    }
+  }
+  const CString keptFont = kept->GetFontFileName(0);
+  const std::vector<std::uint8_t> bytes = doc->StoreToBytes();
+  ScopedMessageRecorder messages;
+  SDoc reread;
+  reread.LoadFromBytes(bytes);
+  std::vector<ETextLine*> texts;
+  for (SElem* e : reread.m_elements)
+    if (!e->m_erased && e->IsTextLine()) texts.push_back(e->GetTextLine());
+  ASSERT_EQ(texts.size(), 3u);
+  // The installed font is found again; the missing one is told once and
+  // both texts that name it get the same installed replacement.
+  EXPECT_EQ(texts[0]->GetFontFileName(0), keptFont);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_NE(messages.Last().text.Find("No Such Face"), -1);
+  ENUMLOGFONTEXA found{};
+  EXPECT_EQ(fonts::AppFonts().FindInstalledStyle(texts[1]->GetFontFileName(0), &found), 1);
+  EXPECT_EQ(texts[1]->GetFontFileName(0), texts[2]->GetFontFileName(0));
+}

@@ -241,6 +241,14 @@ TEST(SystemFonts, ListsTheInstalledTrueTypeFacesOfFontconfig) {
   EXPECT_EQ(styles[1].elfLogFont.lfItalic, 1);
   EXPECT_EQ(styles[2].elfLogFont.lfWeight, 400);
   EXPECT_STREQ(styles[2].elfFullName, "DejaVu Serif");
+  // Pitch and family from the faces' own classification: a variable-pitch
+  // Roman face, a Swiss one and a fixed-pitch Modern one.
+  EXPECT_EQ(styles[2].elfLogFont.lfPitchAndFamily, 0x12);
+  std::vector<ENUMLOGFONTEXA> sans, mono;
+  ASSERT_GT(fonts.EnumFontFaces("DejaVu Sans", sans), 0);
+  EXPECT_EQ(sans[0].elfLogFont.lfPitchAndFamily, 0x22);
+  ASSERT_GT(fonts.EnumFontFaces("DejaVu Sans Mono", mono), 0);
+  EXPECT_EQ(mono[0].elfLogFont.lfPitchAndFamily, 0x31);
   // Faces of cubic (CFF, Type 1) outlines are not offered.
   for (const ENUMLOGFONTEXA& e : fonts.List()) EXPECT_STRNE(e.elfLogFont.lfFaceName, "Nimbus Sans");
   // The six faces of DejaVu are there, each once.
