@@ -59,6 +59,7 @@ COstravineApp::COstravineApp() { g_app = this; }
 COstravineApp::~COstravineApp() {
   Router().SetChain(nullptr);
   UninstallColorCommands();
+  ReleaseFontServices();
   if (messages_ && GetMessageService() == messages_.get()) SetMessageService(nullptr);
   frame_.reset();
   if (g_app == this) g_app = nullptr;

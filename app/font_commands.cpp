@@ -7,6 +7,7 @@
 #include "app/app_settings.h"
 #include "app/child_frame.h"
 #include "app/font_chooser.h"
+#include "app/font_missing.h"
 #include "app/profile_port.h"
 #include "color/pen_defaults.h"
 #include "document/doc.h"
@@ -56,16 +57,20 @@ const std::vector<CommandId>& FontCommands() {
 }
 
 void InstallFontServices() {
-  static fonts::InstalledFontServices services(fonts::AppFonts());
   fonts::AppFonts().EnumInstalledFonts(0);
-  SetFontServices(&services);
+  // The installed fonts answer the text's font questions, the missing-font
+  // warning its questions about vector fonts.
+  InstallMissingFontDialog();
 }
 
 void CheckStartupFont() {
   if (TextSettings().fontName.IsEmpty()) AfxMessageBox(kStrNoTrueTypeAtAll, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void ReleaseFontServices() { fonts::AppFonts().Clear(); }
+void ReleaseFontServices() {
+  fonts::AppFonts().Clear();
+  SetFontServices(nullptr);
+}
 
 bool OnChooseFont(SView& view, QWidget* parent) {
   SDoc* doc = view.GetDocument();

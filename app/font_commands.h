@@ -28,7 +28,8 @@ const std::vector<CommandId>& FontCommands();
 void InstallFontServices();
 // Says so when no font at all is left for new text.
 void CheckStartupFont();
-// Empties the lists at shutdown.
+// Empties the lists and gives the text its own font answers back (shutdown,
+// and when the program object goes away).
 void ReleaseFontServices();
 
 // The font chooser on the view's selection; true when the user accepted.
