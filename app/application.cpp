@@ -21,6 +21,7 @@
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
 #include "app/offset_commands.h"
+#include "app/font_commands.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -58,6 +59,7 @@ COstravineApp::COstravineApp() { g_app = this; }
 COstravineApp::~COstravineApp() {
   Router().SetChain(nullptr);
   UninstallColorCommands();
+  ReleaseFontServices();
   if (messages_ && GetMessageService() == messages_.get()) SetMessageService(nullptr);
   frame_.reset();
   if (g_app == this) g_app = nullptr;
@@ -91,7 +93,9 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   prefs.Load(profile);
   LoadCurrentColors();
   InstallDocumentServices();
+  InstallFontServices();
   InstallTextServices();
+  CheckStartupFont();
   InstallShapeServices();
   ApplyDocumentSettings();
   firstRun_ = prefs.firstRun;
@@ -132,6 +136,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareFileCommands();
   ApplyFileCommandSettings();
   DeclareOffsetCommands();
+  for (CommandId id : FontCommands()) Router().Declare(id);
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -176,6 +181,7 @@ int COstravineApp::ExitInstance() {
   if (!started_) return 0;
   started_ = false;
   RemoveOwnFonts(Folders().vlm);
+  ReleaseFontServices();
   // Leave nothing of ours on the clipboard; another program's content stays.
   if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();
   StoreCurrentColors();
@@ -201,6 +207,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallImageCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
+  if (child->DrawingView()) InstallFontCommands(child);
   InstallDocumentColorCommands(child);
   InstallFileCommands(child);
 }

@@ -1,0 +1,162 @@
+#include "app/font_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/app_settings.h"
+#include "app/child_frame.h"
+#include "app/font_chooser.h"
+#include "app/font_missing.h"
+#include "app/profile_port.h"
+#include "color/pen_defaults.h"
+#include "document/doc.h"
+#include "document/fonts.h"
+#include "fonts/installed_fonts.h"
+#include "platform/message.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr UINT kUndoTextTransformation = 2702;
+
+CRect BoundsOf(SElem* e, BOOL withPen) {
+  CRect r;
+  e->GetBounds(&r, withPen);
+  return r;
+}
+
+CRect Union(const CRect& a, const CRect& b) {
+  return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom));
+}
+
+// Line breaks of a text element (CR) and of the dialog's box (LF).
+CString ToBox(CString s) {
+  s.Replace("\r\n", "\n");
+  s.Replace("\r", "\n");
+  return s;
+}
+
+CString FromBox(CString s) {
+  s.Replace("\r\n", "\r");
+  s.Replace("\n", "\r");
+  return s;
+}
+
+}  // namespace
+
+const std::vector<CommandId>& FontCommands() {
+  static const std::vector<CommandId> ids = {cmd::kChooseFont};
+  return ids;
+}
+
+void InstallFontServices() {
+  fonts::AppFonts().EnumInstalledFonts(0);
+  // The installed fonts answer the text's font questions, the missing-font
+  // warning its questions about vector fonts.
+  InstallMissingFontDialog();
+}
+
+void CheckStartupFont() {
+  if (TextSettings().fontName.IsEmpty()) AfxMessageBox(kStrNoTrueTypeAtAll, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ReleaseFontServices() {
+  fonts::AppFonts().Clear();
+  SetFontServices(nullptr);
+}
+
+bool OnChooseFont(SView& view, QWidget* parent) {
+  SDoc* doc = view.GetDocument();
+  if (!doc) return false;
+  SElem* selected = doc->FindSelectedText();
+  ETextLine* text = selected ? selected->GetTextLine() : nullptr;
+  CurrentTextSettings& current = TextSettings();
+
+  CDlgPolice dlg(parent);
+  CString sample("Pavrino");
+  CString fontName = current.fontName;
+  int trueType = current.fontKind;
+  double size = current.height;
+  dlg.m_lf = current.trueTypeFont;
+  if (text && text->GetCount() > 0) {
+    const CString s = text->GetString();
+    if (s.GetLength() >= 2) sample = s.Left(8);
+    fontName = text->GetFontFileName(0);
+    trueType = text->IsTrueTypeChar(0) ? 1 : 0;
+    size = ETextLine::GetCharScale(text->Char(0));
+    dlg.m_lf = text->m_lf;
+    dlg.m_text = ToBox(s);
+  }
+  dlg.m_underline = dlg.m_lf.lfUnderline ? 1 : 0;
+  dlg.m_strikeOut = dlg.m_lf.lfStrikeOut ? 1 : 0;
+  dlg.SetInitialFont(size, trueType, sample, fontName,
+                     CString::FromUtf8(CDocFonts::VectorFontFolder().string()),
+                     std::clamp(ProgramProfile().GetInt("Preference", "UnitFont", Prefs().displayUnit), 0, 5));
+  if (dlg.exec() != QDialog::Accepted) return false;
+
+  double chosenSize = 0;
+  int chosenTrueType = 0;
+  CString chosenName;
+  LOGFONTA lf = current.trueTypeFont;
+  dlg.GetChosenFont(chosenSize, chosenTrueType, chosenName, lf);
+  // The choice is the font of new text from now on.
+  current.fontKind = chosenTrueType;
+  current.fontName = chosenName;
+  if (chosenTrueType) current.trueTypeFont = lf;
+  if (chosenSize > 0) current.height = chosenSize;
+
+  std::unique_ptr<CDC> owned(view.CreateClientDC());
+  CDC* dc = owned ? owned.get() : ScreenMeasureDC();
+  const CString string = FromBox(dlg.m_text);
+  if (text) {
+    const CRect before = BoundsOf(text, TRUE);
+    doc->SaveElementForUndo(text, false, kUndoTextTransformation, true);
+    const double oldScale = ETextLine::GetCharScale(text->Char(0));
+    text->SetFont(&view, dc, chosenTrueType, chosenName, 0);
+    if (!string.IsEmpty() && string != text->GetString()) text->SetString(string, dc, &view, 0);
+    text->RecalcBounds(TRUE);
+    const double newScale = ETextLine::GetCharScale(text->Char(0));
+    if (chosenSize > 0 && newScale > 0 && std::abs(chosenSize - oldScale) > 1e-6) {
+      const CRect b = BoundsOf(text, FALSE);
+      text->Scale(b.left, b.top, chosenSize / newScale, FALSE);
+      text->RecalcBounds(TRUE);
+    }
+    const CRect area = Union(before, BoundsOf(text, TRUE));
+    doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
+    doc->SetModified(TRUE);
+    return true;
+  }
+  if (string.IsEmpty()) return true;
+  // A new text at the top left of the page.
+  auto made = std::make_unique<ETextLine>();
+  made->InitText(string, current.height, 0, 0, dc, &view, chosenName, chosenTrueType, &lf, true);
+  const CRect atOrigin = BoundsOf(made.get(), FALSE);
+  made->Move(0, 0, 0, doc->m_pageHeight - std::max(atOrigin.top, atOrigin.bottom));
+  made->RecalcBounds(TRUE);
+  made->SetPenStyle(PS_NULL, 0);
+  made->SetBrushColor(CurrentBrush.lbColor, 0);
+  SElem* added = made.release();
+  doc->DeselectAll(&view);
+  added->Select(TRUE);
+  doc->AddElement(added, true);
+  const CRect b = BoundsOf(added, TRUE);
+  doc->InvalidateDocRect(&view, b.left, b.top, b.right, b.bottom);
+  doc->SetModified(TRUE);
+  return true;
+}
+
+void InstallFontCommands(CChildFrame* child) {
+  if (!child || !child->DrawingView()) return;
+  child->OnCommand(cmd::kChooseFont, [child] {
+    if (child->DrawingView()) OnChooseFont(child->DrawingView()->View(), child);
+  });
+}
+
+}  // namespace pavrino::app

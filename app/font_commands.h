@@ -1,0 +1,40 @@
+// The font commands of a drawing window: the font chooser (Ctrl+F) sets the
+// font, height and text of the selected text, or makes a new text, and keeps
+// the choice as the font of new text. Start-up lists the installed fonts.
+#pragma once
+
+#include <vector>
+
+#include "app/command_router.h"
+
+class QWidget;
+class SView;
+
+namespace pavrino::app {
+
+class CChildFrame;
+
+namespace cmd {
+inline constexpr CommandId kChooseFont = 33008;
+}  // namespace cmd
+
+// "Cette ordinateur ne possède pas de police TrueType ."
+inline constexpr unsigned int kStrNoTrueTypeAtAll = 2014;
+
+const std::vector<CommandId>& FontCommands();
+
+// Lists the installed fonts and answers the text's font questions from the
+// list (before the text's start-up font is chosen).
+void InstallFontServices();
+// Says so when no font at all is left for new text.
+void CheckStartupFont();
+// Empties the lists and gives the text its own font answers back (shutdown,
+// and when the program object goes away).
+void ReleaseFontServices();
+
+// The font chooser on the view's selection; true when the user accepted.
+bool OnChooseFont(SView& view, QWidget* parent);
+
+void InstallFontCommands(CChildFrame* child);
+
+}  // namespace pavrino::app
