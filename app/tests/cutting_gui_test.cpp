@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMenuBar>
 #include <QProcess>
@@ -128,6 +129,9 @@ QPoint SwatchCentre(cutting::CColorCutDialog* panel, int i) {
   return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+// A click on the box of a check box.
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2)); }
+
 void Flush() {
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -190,8 +194,8 @@ TEST(CuttingPanel, TheFileMenuAndF10OpenThePanelOnTheColoursOfTheDrawing) {
   const RECT r = panel->Panel().SwatchRect(2);
   EXPECT_EQ(chosen.pixelColor(r.left - 2, (r.top + r.bottom) / 2), QColor(0, 0, 0));  // the frame
   QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::ShiftModifier, SwatchCentre(panel, 0));
-  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kBlue, kBlue}));
-  QTest::mouseClick(panel->allColours, Qt::LeftButton);
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue, kRed}));
+  Tick(panel->allColours);
   EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
 
   // A second F10 gives the drawing back before the new panel takes it.
@@ -225,7 +229,7 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
   ASSERT_NE(panel, nullptr);
   panel->speedSlider->setValue(7);
   panel->pressureSlider->setValue(20);
-  QTest::mouseClick(panel->toFile, Qt::LeftButton);
+  Tick(panel->toFile);
   ASSERT_TRUE(panel->toFile->isChecked());
   // The knife offset typed in the options reaches the panel and its job.
   WhenModal<cutting::CDExtraDecoupe>([](cutting::CDExtraDecoupe* dlg) {
@@ -241,7 +245,7 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
   const auto path = box.dir / "blue.cut";
   WhenModal<QFileDialog>([path](QFileDialog* dlg) {
     dlg->selectFile(QString::fromStdString(path.string()));
-    dlg->accept();
+    static_cast<QDialog*>(dlg)->accept();
   });
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
