@@ -20,6 +20,7 @@
 #include "app/image_commands.h"
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
+#include "app/cutting_commands.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/profile_port.h"
@@ -137,6 +138,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   ApplyFileCommandSettings();
   DeclareOffsetCommands();
   for (CommandId id : FontCommands()) Router().Declare(id);
+  DeclareCuttingCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -201,6 +203,7 @@ CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
 void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   ShellDocument& doc = child->Document();
   InstallOffsetCommands(child);
+  InstallCuttingCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
@@ -214,6 +217,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
 
 void COstravineApp::OnNewDrawing() {
   if (!frame_) return;
+  CloseCuttingPanel(frame_.get());
   std::error_code ec;
   fs::create_directories(Folders().documents, ec);
   ProfileStore& profile = ProgramProfile();
@@ -243,6 +247,7 @@ std::optional<fs::path> COstravineApp::AskFileName(bool save) {
 }
 
 void COstravineApp::OnOpenDrawing() {
+  CloseCuttingPanel(frame_.get());
   std::error_code ec;
   fs::create_directories(Folders().documents, ec);
   if (auto path = AskFileName(false)) OpenDocumentFile(*path);
@@ -250,6 +255,7 @@ void COstravineApp::OnOpenDrawing() {
 
 CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   if (!frame_) return nullptr;
+  CloseCuttingPanel(frame_.get());
   const bool picture = OpensAsDrawing(path);  // a .bmp file opens as a drawing of its own
   if (RouteForPath(path) == OpenRoute::kImport && !picture) {
     CChildFrame* child = frame_->ActiveChild();
@@ -290,6 +296,8 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
 }
 
 bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
+  // The cutting copies are never what is written: the drawing comes back first.
+  CloseCuttingPanel(frame_.get());
   ShellDocument& doc = child->Document();
   fs::path target = doc.Path();
   if (askName || target.empty() || RouteForPath(target) != OpenRoute::kDocument) {
@@ -318,6 +326,7 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
 }
 
 bool COstravineApp::SaveModified(CChildFrame* child) {
+  CloseCuttingPanel(frame_.get());
   if (!child->Document().IsModified()) return true;
   const std::string msg = Fill(AppText(kStrAskSaveModified), {child->Title().toStdString()});
   switch (AfxMessageBox(CString::FromUtf8(msg), MB_YESNOCANCEL | MB_ICONQUESTION)) {

@@ -44,7 +44,7 @@ const std::vector<BarInfo>& BarTable() {
       {Bar::kJustification, "Justification", 3021, 2350, D::kRight, false, false, false, 19, 19,
        {33086, 33088, 33087, 33168, 33169, 33185, 33186, 33187, 33247, 0, 33292, 33294, 33293, 33359}},
       {Bar::kStandard, "Standard", 1, 2333, D::kTop, false, true, false, 33, 40,
-       {57600, 57601, 57603, 57635, 57634, 57637, 57607, 33092, 33028, 33167, 57643, 33040}},
+       {57600, 57601, 57603, 57635, 57634, 57637, 57607, 33031, 33092, 33028, 33167, 57643, 33040}},
       {Bar::kStatusBar, "StatusBar", 59393, 0, D::kBottom, false, true, false, 0, 0, {}},
       {Bar::kFontMaker, "FontMaker", 2317, 2895, D::kRight, false, false, true, 16, 15,
        {33325, 33320, 33321, 33323, 33324, 33319}},
@@ -52,7 +52,7 @@ const std::vector<BarInfo>& BarTable() {
       {Bar::kClipArt, "ClipArt", 3087, 0, D::kRight, false, true, false, 120, 60,
        // The font chooser joins this bar with the clip-art commands: alone it
        // would open a bar of one button at start.
-       {44, 45, 33395, 47, 33126, 33031}},
+       {44, 45, 33395, 47, 33126}},
       {Bar::kTouchUp, "TouchUp", 61477, 0, D::kRight, false, false, false, 34, 35, {33274, 33298}},
       {Bar::kLogoDatabase, "LogoDatabase", 2322, 0, D::kTop, true, false, true, 28, 20,
        {33390, 33393, 33394, 33397}},

@@ -26,7 +26,7 @@ TEST(Bars, TableHasEveryBarOnceWithItsWindowId) {
   for (const auto& b : BarTable())
     if (b.shownAtStart) shown.insert(b.bar);
   EXPECT_EQ(shown, (std::set<Bar>{Bar::kStandard, Bar::kToolsPalette, Bar::kClipArt, Bar::kStatusBar}));
-  EXPECT_EQ(Info(Bar::kStandard).buttons.size(), 12u);
+  EXPECT_EQ(Info(Bar::kStandard).buttons.size(), 13u);
   EXPECT_TRUE(Info(Bar::kLogoDatabase).topOnly);
 }
 

@@ -54,7 +54,9 @@ bool NDecoupe::OpenPort(CCutInfo* settings, bool noInitStrings, bool /*overlappe
     return true;
   }
 
-  if (settings) m_current = CPoint(settings->m_jobRect.left, settings->m_jobRect.top);
+  // The tool is at its home when the port opens: relative moves start there,
+  // as they do in a file (the job rectangle is in document units, not steps).
+  m_current = m_home;
   m_lineState = 0;
   m_outputIsFile = 0;
   std::string error;

@@ -138,6 +138,32 @@ TEST_P(SerialPort, JobBytesArriveWholeAtTheSettingsOfTheModel) {
 
 INSTANTIATE_TEST_SUITE_P(BufferedAndDirect, SerialPort, ::testing::Values(0, 1));
 
+// The tool is at its home when the port opens: a cutter that takes relative
+// moves gets the same bytes as a file, wherever the drawing lies.
+TEST_F(CutTest, SerialJobStartsItsRelativeMovesAtHomeAsAFileJobDoes) {
+  if (!HaveSocat()) GTEST_SKIP() << "socat is not installed";
+  Record model = SerialHpgl("COM1");
+  model.erase(5);  // relative moves
+  CCutInfo s = PlainSettings();
+  s.m_jobRect = RECT{50000, 10000, 60000, 20000};
+  const std::string expected = FileJob(model, CutSquare, s);
+  ASSERT_NE(expected.find("PU0,0;"), std::string::npos) << expected;
+
+  PtyPair pty(folder);
+  ASSERT_TRUE(pty.ready) << "socat did not create the pseudo-terminal pair";
+  const int reader = OpenRawReader(pty.b);
+  ASSERT_GE(reader, 0);
+  CutEnv().portDevices["COM1"] = pty.a;
+  WriteModels({model});
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  job.m_bufferWholeJob = 0;
+  ASSERT_EQ(job.BeginJob(&s, 10000, 0), 1) << job.m_lastError;
+  CutSquare(job);
+  EXPECT_TRUE(job.EndJob(&s, true));
+  EXPECT_EQ(ReadUntil(reader, expected.size(), 5000), expected);
+  close(reader);
+}
+
 TEST_F(CutTest, DeviceThatNeverReadsFailsWithinTheTimeLimit) {
   if (!HaveSocat()) GTEST_SKIP() << "socat is not installed";
   PtyPair pty(folder);

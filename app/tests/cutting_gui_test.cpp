@@ -1,0 +1,356 @@
+// The cutting panel from the main window: F10 on a drawing of three
+// colours, a layer chosen on the swatch row, speed, pressure and knife
+// offset set, the cut sent to a file and to a serial line; closing gives
+// the drawing back as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QThread>
+#include <QtTest/QTest>
+#include <fstream>
+#include <sstream>
+
+#include "app/app_settings.h"
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/cutting_commands.h"
+#include "app/main_frame.h"
+#include "app/sdoc_document.h"
+#include "app/shell_dialogs.h"
+#include "cutting/engine/cut_env.h"
+#include "cutting/engine/ndecoupe.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "document/doc.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "text/text_settings.h"
+#include "tools/tool.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+StartOptions Quiet() {
+  StartOptions o;
+  o.newDocument = false;
+  o.showTips = false;
+  o.maximize = false;
+  return o;
+}
+
+EPath* Square(int x, int y, int s, COLORREF colour) {
+  auto* p = new EPath();
+  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->SetPenColor(colour, 0);
+  p->RecalcBounds(1);
+  return p;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Drawing {
+  COstravineApp app;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  SViewWidget* view = nullptr;
+  bool Open() {
+    if (!app.InitInstance(Quiet())) return false;
+    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+    app.OnNewDrawing();
+    child = app.MainFrame()->ActiveChild();
+    if (child == nullptr) return false;
+    view = child->DrawingView();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    app.MainFrame()->resize(1000, 800);
+    QApplication::processEvents();
+    return view != nullptr;
+  }
+  // Three colours, the blue one twice, and a history of two steps.
+  void ThreeColours() {
+    doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+    doc->m_elements.push_back(Square(30000, 10000, 10000, kGreen));
+    doc->m_elements.push_back(Square(50000, 10000, 5000, kBlue));
+    doc->m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+    doc->m_undoLabels = {2474, 2406};
+    doc->m_undoStep = 3;
+    doc->m_redoSteps = 0;
+  }
+  // One HP-GL cutter on the serial port COM1.
+  void InstallCutter() {
+    const auto dir = Folders().program / "cutting";
+    std::filesystem::create_directories(dir);
+    std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+    f << "[HP-GL Plotter]\n1=HP-GL Plotter\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
+         "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+  }
+  cutting::CColorCutDialog* Panel() {
+    return dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
+  }
+  QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
+  std::vector<COLORREF> PenColours() {
+    std::vector<COLORREF> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e->GetPenColor());
+    return out;
+  }
+  ~Drawing() {
+    if (child) child->Document().SetModified(false);
+    if (app.MainFrame()) app.MainFrame()->close();
+  }
+};
+
+// The centre of swatch i of the panel's row.
+QPoint SwatchCentre(cutting::CColorCutDialog* panel, int i) {
+  const RECT r = panel->Panel().SwatchRect(i - panel->Panel().SwatchFirst());
+  return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// A click on the box of a check box.
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2)); }
+
+void Flush() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+// The engine's own stream of the blue layer for the panel's settings.
+std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path& path, int knifeOffset) {
+  CCutInfo info;
+  panel.FillCutInfo(info);
+  SDoc copies;
+  copies.m_elements.push_back(Square(50000, 10000, 5000, kBlue));
+  copies.m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+  copies.PrepareColorCut();
+  NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
+  job.m_penDownPending = panel.m_startOrientation ? 1 : 0;
+  job.m_addSpaceGap = knifeOffset;
+  job.m_bufferWholeJob = 0;
+  EXPECT_EQ(job.BeginFileJob(path.string(), &info, 10000), 1);
+  for (SElem* e : copies.m_elements) job.CutPath(static_cast<EPath*>(e));
+  job.EndJob(&info, true);
+  return ReadAll(path);
+}
+
+}  // namespace
+
+TEST(CuttingPanel, TheFileMenuAndF10OpenThePanelOnTheColoursOfTheDrawing) {
+  Sandbox box("cut_panel_open");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  QAction* cut = d.Action(cmd::kCutPanel);
+  ASSERT_NE(cut, nullptr);
+  bool inFileMenu = false;
+  for (QAction* top : d.app.MainFrame()->menuBar()->actions())
+    if (top->menu() && top->menu()->actions().contains(cut)) inFileMenu = top->menu()->title().contains("ichier");
+  EXPECT_TRUE(inFileMenu);
+
+  std::vector<SElem*> drawing(d.doc->m_elements.begin(), d.doc->m_elements.end());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  QTest::keyClick(d.view, Qt::Key_F10);
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(panel->plotterList->count(), 1);
+  EXPECT_EQ(panel->Panel().LayerColors(), (std::vector<COLORREF>{kRed, kGreen, kBlue}));
+  EXPECT_EQ(d.doc->m_holdList.size(), 4u);
+
+  // The swatch row paints the three layers; a click on the blue one keeps
+  // only the blue squares in the drawing, framed and ticked.
+  const QImage row = panel->swatches->grab().toImage();
+  EXPECT_EQ(row.pixelColor(SwatchCentre(panel, 0)), QColor(255, 0, 0));
+  EXPECT_EQ(row.pixelColor(SwatchCentre(panel, 2)), QColor(0, 0, 255));
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue}));
+  EXPECT_FALSE(panel->allColours->isChecked());
+  const QImage chosen = panel->swatches->grab().toImage();
+  const RECT r = panel->Panel().SwatchRect(2);
+  EXPECT_EQ(chosen.pixelColor(r.left - 2, (r.top + r.bottom) / 2), QColor(0, 0, 0));  // the frame
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::ShiftModifier, SwatchCentre(panel, 0));
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue, kRed}));
+  Tick(panel->allColours);
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+
+  // A second F10 gives the drawing back before the new panel takes it.
+  QTest::keyClick(d.view, Qt::Key_F10);
+  Flush();
+  ASSERT_NE(d.Panel(), nullptr);
+  EXPECT_EQ(d.doc->m_holdList.size(), 4u);
+  EXPECT_EQ(std::vector<SElem*>(d.doc->m_holdList.begin(), d.doc->m_holdList.end()), drawing);
+
+  // "Retour" gives the drawing back byte for byte with its undo labels.
+  d.doc->m_undoLabels.push_back(2432);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.Panel(), nullptr);
+  EXPECT_EQ(std::vector<SElem*>(d.doc->m_elements.begin(), d.doc->m_elements.end()), drawing);
+  EXPECT_TRUE(d.doc->m_holdList.empty());
+  EXPECT_EQ(d.doc->m_undoLabels, (std::vector<UINT>{2474, 2406}));
+  EXPECT_EQ(d.doc->m_undoStep, 3);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
+  Sandbox box("cut_panel_file");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  panel->speedSlider->setValue(7);
+  panel->pressureSlider->setValue(20);
+  Tick(panel->toFile);
+  ASSERT_TRUE(panel->toFile->isChecked());
+  // The knife offset typed in the options reaches the panel and its job.
+  WhenModal<cutting::CDExtraDecoupe>([](cutting::CDExtraDecoupe* dlg) {
+    dlg->knifeOffset->setValue(25);
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(panel->optionsButton, Qt::LeftButton);
+  EXPECT_EQ(panel->knifeOffset->value(), 25);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "Offset", 0), 25);
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue}));
+
+  const auto path = box.dir / "blue.cut";
+  WhenModal<QFileDialog>([path](QFileDialog* dlg) {
+    dlg->selectFile(QString::fromStdString(path.string()));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string sent = ReadAll(path);
+  ASSERT_FALSE(sent.empty());
+  CCutInfo info;
+  panel->Panel().FillCutInfo(info);
+  EXPECT_EQ(info.m_speed, 7);
+  EXPECT_EQ(info.m_pressure, 20);
+  EXPECT_EQ(sent, EngineStream(panel->Panel(), box.dir / "engine.cut", 25));
+  EXPECT_NE(sent.find("5080,1016"), std::string::npos) << sent;
+  EXPECT_EQ(sent.find("1016,1016"), std::string::npos) << sent;
+
+  // Closing the drawing's window closes the panel first: the drawing, not
+  // the copies, is what remains.
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}
+
+TEST(CuttingPanel, OneLayerCutToASerialLineArrivesWhole) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_pty");
+  const std::string cutter = (box.dir / "cutter").string(), reader = (box.dir / "reader").string();
+  QProcess socat;
+  socat.start("socat", {QString::fromStdString("pty,raw,echo=0,link=" + cutter),
+                        QString::fromStdString("pty,raw,echo=0,link=" + reader)});
+  ASSERT_TRUE(socat.waitForStarted(5000));
+  for (int i = 0; i < 100 && !(std::filesystem::exists(cutter) && std::filesystem::exists(reader)); ++i)
+    QThread::msleep(20);
+  ASSERT_TRUE(std::filesystem::exists(reader));
+  const int in = ::open(reader.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+  ASSERT_GE(in, 0);
+
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CutEnv().portDevices["COM1"] = cutter;
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+
+  std::string got;
+  for (;;) {
+    pollfd p{in, POLLIN, 0};
+    if (::poll(&p, 1, 500) <= 0) break;
+    char buf[4096];
+    const ssize_t n = ::read(in, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  ::close(in);
+  EXPECT_EQ(got, EngineStream(panel->Panel(), box.dir / "engine.cut", 0));
+  cutting::CutEnv().portDevices.clear();
+  socat.terminate();
+  socat.waitForFinished(3000);
+}
+
+TEST(CuttingPanel, SwitchingToTheTextToolOrSavingGivesTheDrawingBack) {
+  Sandbox box("cut_panel_close");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  std::vector<SElem*> drawing(d.doc->m_elements.begin(), d.doc->m_elements.end());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  QAction* cut = d.Action(cmd::kCutPanel);
+  cut->trigger();
+  Flush();
+  ASSERT_NE(d.Panel(), nullptr);
+  EXPECT_EQ(GetCurrentToolId(), 1);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_NE(d.Panel(), nullptr) << "the selection tool keeps it open";
+  EXPECT_TRUE(cut->isChecked());
+
+  SetCurrentTool(&d.view->View(), nullptr, kTextToolId, TRUE);
+  d.app.MainFrame()->Commands().UpdateAll();
+  Flush();
+  EXPECT_EQ(d.Panel(), nullptr);
+  EXPECT_FALSE(cut->isChecked());
+  EXPECT_EQ(GetCurrentToolId(), 1);
+  EXPECT_EQ(std::vector<SElem*>(d.doc->m_elements.begin(), d.doc->m_elements.end()), drawing);
+  EXPECT_EQ(d.doc->m_undoLabels, (std::vector<UINT>{2474, 2406}));
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // Save with the panel open writes the drawing, not the copies of one layer.
+  cut->trigger();
+  Flush();
+  ASSERT_NE(d.Panel(), nullptr);
+  QTest::mouseClick(d.Panel()->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(d.Panel(), 2));
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue}));
+  const auto saved = box.dir / "saved.ovn";
+  d.child->Document().SetPath(saved);
+  d.Action(57603)->trigger();
+  Flush();
+  EXPECT_EQ(d.Panel(), nullptr);
+  SDoc reread;
+  ASSERT_TRUE(reread.OnOpenDocument(CString(saved.string().c_str())));
+  int live = 0;
+  for (SElem* e : reread.m_elements) live += e->m_erased ? 0 : 1;
+  EXPECT_EQ(live, 4);
+}

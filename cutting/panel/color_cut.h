@@ -1,0 +1,180 @@
+// CColorCut: the cutting panel without its window. It takes the document
+// into cutting mode (the drawing held aside, cutting copies in the element
+// list), lists the installed cutters and sets up the controls for the
+// cutter's family, keeps the colour layers and the swatch row, fills the
+// cut settings from the controls and runs the cut, to the cutter or to a
+// file. The window (cutting/widgets) shows these members and calls these
+// operations; tests drive them directly.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cutting/engine/cut_settings.h"
+#include "cutting/engine/plotter_library.h"
+#include "elements/elem.h"
+#include "platform/types.h"
+
+class SDoc;
+class NDecoupe;
+
+namespace cutting {
+
+// The controls' ranges and flags chosen by the family of the cutter.
+struct FamilySetup {
+  int pressureMin = 1, pressureMax = 33, pressurePos = 5;
+  int speedMin = 1, speedMax = 10, speedPos = 5;
+  int speed = 5;                // the panel's m_speed
+  bool showLandscape = true;    // "Paysage"
+  bool isDrovast = false, isRedsail = false, isSorvicGroup = false;
+  bool isCreativePro = false, isMinicut = false, isMighty = false;
+  bool isGraphtec = false, useGraphtecUsb = false;
+  bool isBrontel = false, isJaguar = false;
+  bool invertSpeed = false;     // the Minicut speed runs 8 minus the slider
+};
+
+// Set-up of the controls for a model record (family in string 16, model
+// name in string 1).
+FamilySetup SetupForFamily(const PInformation& record);
+
+// The values of the cutting and engraving options dialog.
+struct ExtraOptions {
+  int upRollSpeed = 0;
+  int downRollSpeed = 0;
+  double weedDistance = 0.25;  // inches
+  int curveResolution = 0;
+  double routerDepth = 0.0;
+  int passes = 1;
+  double routerLift = 0.0;
+  double panelOverlap = 0.0;  // inches
+  int zStep = 1;
+  int useSpooler = 0;
+  int sortByPosition = 0;
+  int panelCutLine = 0;
+  int moveMaterialToOrigin = 0;
+  int knifeOffset = 0;
+  int startOrientation = 0;
+  int speedControl = 0;
+};
+
+class CColorCut {
+ public:
+  // What the window gives the panel: a repaint of the drawing, and where a
+  // file job goes (an empty name cancels it).
+  struct Hooks {
+    std::function<void()> redrawView;
+    std::function<std::string()> askCutFile;
+  };
+
+  explicit CColorCut(SDoc* doc, Hooks hooks = {});
+  ~CColorCut();  // gives the drawing back when it is still held
+  CColorCut(const CColorCut&) = delete;
+  CColorCut& operator=(const CColorCut&) = delete;
+
+  // ---- set-up ----
+  // Reads the profile options and the installed cutters (seeding the model
+  // file when there is none) and sets the controls up for the first one.
+  // False when no cutter can be listed.
+  bool OnInitDialog();
+  int PlotterCount() const { return static_cast<int>(m_plotters.size()); }
+  const PInformation& Plotter(int i) const { return m_plotters.at(static_cast<size_t>(i)); }
+  int SelectedPlotter() const { return m_plotterIndex; }
+  void SelectPlotter(int index);
+  const FamilySetup& Family() const { return m_family; }
+
+  // ---- opening and closing ----
+  // Holds the drawing aside, puts its cutting copies in the element list and
+  // reads the colour layers. The undo labels and counters are kept.
+  void OpenPanel();
+  // Gives the drawing back exactly as it was (elements, undo labels and
+  // counters, modified flag). Runs once whatever the road that closes the
+  // panel; false when a job is running (the panel stays open).
+  bool OnCancel();
+  bool IsOpen() const { return m_open; }
+  // The document went away with its window: forget it (nothing to give back).
+  void Detach();
+
+  // ---- layers ----
+  const std::vector<COLORREF>& LayerColors() const { return m_layerColors; }
+  const std::vector<COLORREF>& SelectedColors() const { return m_selectedColors; }
+  bool IsColorSelected(COLORREF c) const;
+  void AddSelectedColor(COLORREF c);
+  // Swatch geometry in client pixels of the swatch row.
+  void SetSwatchGeometry(int left, int top, int size);
+  RECT SwatchRect(int k) const;  // k: 0 for the first painted swatch
+  int SwatchFirst() const { return m_swatchFirst; }
+  int SwatchEnd() const;
+  void ScrollSwatches(int delta);  // "<<" and ">>"
+  // Index into the layer colours of the painted swatch at the point, -1 none.
+  int SwatchIndexAt(int x, int y) const;
+  // A click on the swatch row: plain chooses only that layer, Shift adds it.
+  void ClickSwatch(int x, int y, bool shift);
+  // "Toutes les couleurs": every layer back in the element list.
+  void OnAllColors();
+  int CurrentLayer() const { return m_currentLayer; }
+
+  // ---- options ----
+  // The options dialog's values as the profile and the panel hold them.
+  ExtraOptions LoadOptions();
+  // Stores the values confirmed in the options dialog and rebuilds the layers.
+  void ApplyOptions(const ExtraOptions& o);
+
+  // ---- cut settings ----
+  void FillCutInfo(CCutInfo& info) const;
+
+  // ---- the cut run ----
+  enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted };
+  RunResult OnOK();
+  NDecoupe* RunningJob() const { return m_job; }
+  // The panel's abort: the running job stops between two commands.
+  void Abort();
+  std::string LastError() const { return m_lastError; }
+
+  // Controls (the window writes them, the run reads them).
+  int m_speedPos = 5;
+  int m_pressurePos = 5;
+  int m_knifeOffset = 0;       // "Couteau Offset"
+  int m_jobKnifeOffset = 10;
+  int m_toFile = 0;            // "Écrire sur fichier"
+  int m_weed = 0;              // "Contour"
+  int m_feedAfter = 0;         // "Avancer"
+  int m_allColors = 1;         // "Toutes les couleurs"
+  double m_materialWidth = 12.0;
+  int m_toolIndex = -1;
+  double m_weedSpacing = 0.15;
+  double m_resolution = 40;
+  double m_stepsPerMm = 40.0;
+  double m_mediaLength = 62000.0;
+  bool m_startOrientation = true;
+  int m_routerRotate = 0;
+  int m_isEngraver = 0;
+  int m_speedControl = 0;
+  int m_sortByPosition = 0, m_cutLinePanel = 0, m_moveToOrigin = 1;
+  double m_zUp = 1.0, m_zDown = 0.0;
+
+ private:
+  void RebuildFromSelection();
+  void RefreshLayers(bool clearFirst);
+  void ReadLayerColors();
+
+  SDoc* m_doc;
+  Hooks m_hooks;
+  std::vector<PInformation> m_plotters;
+  int m_plotterIndex = -1;
+  FamilySetup m_family;
+  bool m_open = false;
+  SElemList m_layerList;
+  SElemList m_cutList;
+  std::vector<UINT> m_savedPositions;
+  int m_savedX = 0, m_savedY = 0;
+  BOOL m_savedModified = FALSE;
+  std::vector<COLORREF> m_layerColors, m_allLayerColors, m_selectedColors;
+  int m_currentLayer = -1;
+  int m_swatchLeft = 0, m_swatchTop = 0, m_swatchSize = 0;
+  int m_swatchFirst = 0, m_swatchVisible = 6;
+  NDecoupe* m_job = nullptr;
+  std::string m_lastError;
+};
+
+}  // namespace cutting

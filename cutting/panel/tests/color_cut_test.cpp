@@ -1,0 +1,350 @@
+// The cutting panel without its window: set-up by cutter family, the drawing
+// held aside and given back, the colour layers and the swatch row, the cut
+// settings and the cut run to a file.
+#include "cutting/panel/color_cut.h"
+
+#include <algorithm>
+
+#include "cutting/engine/element_cut.h"
+#include "cutting/tests/test_support.h"
+#include "document/doc.h"
+#include "path/path.h"
+
+namespace cutting::test {
+namespace {
+
+constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+
+EPath* Square(int x, int y, int s, COLORREF colour) {
+  auto* p = new EPath();
+  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->SetPenColor(colour, 0);
+  p->RecalcBounds(1);
+  return p;
+}
+
+Record Hpgl() {
+  return {{1, "HP-GL Plotter"}, {10, "40"}, {11, "40"}, {16, "HPGL"}, {24, "10"},
+          {40, "PU%x,%y;"},     {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;"}};
+}
+
+class ColorCutTest : public CutTest {
+ protected:
+  void SetUp() override {
+    CutTest::SetUp();
+    WriteModels({Hpgl()});
+    // A drawing of three colours with a history of two steps.
+    doc.m_elements.push_back(Square(10000, 10000, 10000, kRed));
+    doc.m_elements.push_back(Square(30000, 10000, 10000, kGreen));
+    doc.m_elements.push_back(Square(50000, 10000, 5000, kBlue));
+    doc.m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+    doc.m_undoLabels = {2474, 2406};
+    doc.m_undoStep = 3;
+    doc.m_redoSteps = 1;
+    doc.SetModifiedFlag(TRUE);
+  }
+  void TearDown() override {
+    SetElemCutService(nullptr);
+    CutTest::TearDown();
+  }
+  std::vector<COLORREF> PenColours() {
+    std::vector<COLORREF> out;
+    for (SElem* e : doc.m_elements)
+      if (!e->m_erased) out.push_back(e->GetPenColor());
+    return out;
+  }
+  SDoc doc;
+};
+
+TEST_F(ColorCutTest, FamiliesSetTheSliderRangesAndFlags) {
+  struct Row {
+    const char* family;
+    const char* model;
+    int pMin, pMax, pPos, sMax, sPos, speed;
+    bool graphtec, minicut, mighty, landscape;
+  } rows[] = {
+      {"DROVAST", "X", 1, 7, 1, 7, 2, 2, false, false, false, false},
+      {"REDSAIL", "X", 1, 600, 100, 500, 100, 5, false, false, false, false},
+      {"SORVIC240", "X", 1, 600, 100, 500, 100, 5, false, false, false, false},
+      {"CREATIVEPRO", "X", 31, 500, 100, 80, 30, 30, false, false, false, false},
+      {"MINICUT", "THE MIGHTY ONE", 1, 250, 100, 7, 3, 5, false, true, true, false},
+      {"MINICUT", "MIGHTY", 1, 250, 100, 7, 3, 5, false, true, false, false},
+      {"GLGRAPHTECPRO", "X", 1, 33, 5, 40, 5, 5, true, false, false, true},
+      {"HPGL", "X", 1, 33, 5, 10, 5, 5, true, false, false, true},
+  };
+  for (const Row& r : rows) {
+    PInformation record;
+    record[16] = r.family;
+    record[1] = r.model;
+    const FamilySetup f = SetupForFamily(record);
+    SCOPED_TRACE(std::string(r.family) + " " + r.model);
+    EXPECT_EQ(f.pressureMin, r.pMin);
+    EXPECT_EQ(f.pressureMax, r.pMax);
+    EXPECT_EQ(f.pressurePos, r.pPos);
+    EXPECT_EQ(f.speedMax, r.sMax);
+    EXPECT_EQ(f.speedPos, r.sPos);
+    EXPECT_EQ(f.speed, r.speed);
+    EXPECT_EQ(f.isGraphtec, r.graphtec);
+    EXPECT_EQ(f.isMinicut, r.minicut);
+    EXPECT_EQ(f.isMighty, r.mighty);
+    EXPECT_EQ(f.showLandscape, r.landscape);
+  }
+}
+
+TEST_F(ColorCutTest, SetUpListsTheInstalledCuttersAndSeedsTheModelFileWhenThereIsNone) {
+  WriteModels({Hpgl(), Record{{1, "MINI"}, {16, "MINICUT"}, {10, "20"}, {23, "60"}}});
+  CColorCut panel(&doc);
+  ASSERT_TRUE(panel.OnInitDialog());
+  ASSERT_EQ(panel.PlotterCount(), 2);
+  EXPECT_EQ(panel.Plotter(1)[1], "MINI");
+  EXPECT_EQ(panel.SelectedPlotter(), 0);
+  panel.SelectPlotter(1);
+  EXPECT_TRUE(panel.Family().isMinicut);
+  EXPECT_DOUBLE_EQ(panel.m_stepsPerMm, 20.0);
+  EXPECT_DOUBLE_EQ(panel.m_materialWidth, 12.0);  // 60 is out of 1..48
+
+  std::filesystem::remove(folder / "cutting" / "plotters.cfg");
+  CColorCut seeded(&doc);
+  ASSERT_TRUE(seeded.OnInitDialog());
+  EXPECT_EQ(seeded.PlotterCount(), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder / "cutting" / "plotters.cfg"));
+}
+
+TEST_F(ColorCutTest, OpeningPutsCopiesInTheDrawingAndClosingGivesTheDrawingBackOnce) {
+  const std::vector<std::uint8_t> before = doc.StoreToBytes();
+  std::vector<SElem*> originals(doc.m_elements.begin(), doc.m_elements.end());
+  {
+    CColorCut panel(&doc);
+    ASSERT_TRUE(panel.OnInitDialog());
+    panel.OpenPanel();
+    EXPECT_EQ(panel.LayerColors(), (std::vector<COLORREF>{kRed, kGreen, kBlue}));
+    EXPECT_EQ(doc.m_holdList.size(), 4u);
+    ASSERT_EQ(doc.m_elements.size(), 4u);
+    for (SElem* e : doc.m_elements)
+      EXPECT_EQ(std::count(originals.begin(), originals.end(), e), 0) << "a copy, not the drawing";
+    // Something the copies go through must not reach the drawing.
+    doc.m_undoLabels.push_back(2432);
+    doc.m_undoStep = 9;
+    ASSERT_TRUE(panel.OnCancel());
+    EXPECT_FALSE(panel.IsOpen());
+    EXPECT_EQ(std::vector<SElem*>(doc.m_elements.begin(), doc.m_elements.end()), originals);
+    EXPECT_EQ(doc.m_undoLabels, (std::vector<UINT>{2474, 2406}));
+    EXPECT_EQ(doc.m_undoStep, 3);
+    EXPECT_EQ(doc.m_redoSteps, 1);
+    EXPECT_TRUE(doc.IsModified());
+    EXPECT_TRUE(panel.OnCancel());  // a second road changes nothing
+    EXPECT_EQ(doc.m_elements.size(), 4u);
+  }
+  EXPECT_EQ(doc.StoreToBytes(), before);
+
+  // The panel destroyed while open (the window closed by any road) gives it back too.
+  doc.SetModifiedFlag(FALSE);
+  {
+    CColorCut panel(&doc);
+    ASSERT_TRUE(panel.OnInitDialog());
+    panel.OpenPanel();
+  }
+  EXPECT_EQ(std::vector<SElem*>(doc.m_elements.begin(), doc.m_elements.end()), originals);
+  EXPECT_TRUE(doc.m_holdList.empty());
+  EXPECT_FALSE(doc.IsModified());
+}
+
+TEST_F(ColorCutTest, SwatchClicksChooseTheLayersInTheElementList) {
+  CColorCut panel(&doc);
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.OpenPanel();
+  panel.SetSwatchGeometry(10, 5, 20);
+  // Swatch k sits one step right of the origin: left = 10 + (k + 1) * 23.
+  EXPECT_EQ(panel.SwatchRect(0).left, 33);
+  EXPECT_EQ(panel.SwatchRect(2).left, 79);
+  EXPECT_EQ(panel.SwatchIndexAt(34, 6), 0);
+  EXPECT_EQ(panel.SwatchIndexAt(54, 6), -1);  // the gap between two swatches
+  EXPECT_EQ(panel.SwatchIndexAt(80, 24), 2);
+  EXPECT_EQ(panel.SwatchIndexAt(80, 25), -1);
+  EXPECT_EQ(panel.SwatchIndexAt(103, 6), -1);  // no fourth layer
+
+  struct Step {
+    int x;
+    bool shift;
+    std::vector<COLORREF> selected;
+    std::vector<COLORREF> elements;
+  } steps[] = {
+      {80, false, {kBlue}, {kBlue, kBlue}},
+      {34, true, {kBlue, kRed}, {kBlue, kBlue, kRed}},
+      {34, true, {kBlue, kRed}, {kBlue, kBlue, kRed}},  // already there: unchanged
+      {57, false, {kGreen}, {kGreen}},
+      {200, false, {}, {kGreen}},  // outside: nothing chosen, nothing rebuilt
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.x);
+    panel.ClickSwatch(s.x, 10, s.shift);
+    EXPECT_EQ(panel.SelectedColors(), s.selected);
+    EXPECT_EQ(PenColours(), s.elements);
+  }
+  EXPECT_EQ(doc.m_holdList.size(), 4u);
+  panel.OnAllColors();
+  EXPECT_EQ(PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+  EXPECT_EQ(panel.CurrentLayer(), -1);
+}
+
+TEST_F(ColorCutTest, SevenLayersShowSixSwatchesAndTheSeventhIsReachedByScrolling) {
+  for (COLORREF c : {0x111111u, 0x222222u, 0x333333u, 0x444444u})
+    doc.m_elements.push_back(Square(0, 0, 100, c));
+  CColorCut panel(&doc);
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.OpenPanel();
+  panel.SetSwatchGeometry(0, 0, 10);
+  ASSERT_EQ(panel.LayerColors().size(), 7u);
+  EXPECT_EQ(panel.SwatchEnd(), 6);
+  EXPECT_EQ(panel.SwatchIndexAt(6 * 13 + 1, 1), 5);
+  EXPECT_EQ(panel.SwatchIndexAt(7 * 13 + 1, 1), -1);  // no seventh square
+  panel.ScrollSwatches(1);
+  EXPECT_EQ(panel.SwatchIndexAt(6 * 13 + 1, 1), 6);
+  EXPECT_EQ(panel.SwatchIndexAt(7 * 13 + 1, 1), -1);
+  panel.ScrollSwatches(5);
+  EXPECT_EQ(panel.SwatchFirst(), 1);
+}
+
+TEST_F(ColorCutTest, CutSettingsComeFromTheControls) {
+  WriteModels({Record{{1, "MINI"}, {16, "MINICUT"}, {10, "40"}}});
+  CColorCut panel(&doc);
+  ASSERT_TRUE(panel.OnInitDialog());
+  struct Row {
+    int speed, pressure, wantSpeed, wantPressure;
+  } rows[] = {{3, 80, 5, 80}, {7, 6000, 1, 100}, {1, -2, 7, 100}};
+  for (const Row& r : rows) {
+    panel.m_speedPos = r.speed;
+    panel.m_pressurePos = r.pressure;
+    CCutInfo info;
+    panel.FillCutInfo(info);
+    EXPECT_EQ(info.m_speed, r.wantSpeed);
+    EXPECT_EQ(info.m_pressure, r.wantPressure);
+    EXPECT_EQ(info.m_panel, -1);
+  }
+}
+
+TEST_F(ColorCutTest, OptionsComeFromTheProfileAndAreStoredInItsUnits) {
+  WriteModels({Hpgl(), Record{{1, "B"}, {16, "BRONTEL"}, {10, "40"}}, Record{{1, "R"}, {16, "RAVEN"}, {10, "40"}}});
+  CColorCut panel(&doc);
+  ASSERT_TRUE(panel.OnInitDialog());
+  // The start orientation defaults on for the families that orient the blade.
+  for (auto [index, oriented] : {std::pair{0, 0}, {1, 1}, {2, 1}}) {
+    panel.SelectPlotter(index);
+    EXPECT_EQ(panel.LoadOptions().startOrientation, oriented) << index;
+  }
+  panel.SelectPlotter(0);
+  ExtraOptions o = panel.LoadOptions();
+  EXPECT_DOUBLE_EQ(o.weedDistance, 0.15);
+  EXPECT_EQ(o.zStep, 100);
+  EXPECT_EQ(o.curveResolution, 3);
+  panel.OpenPanel();
+  panel.SetSwatchGeometry(0, 0, 10);
+  panel.ClickSwatch(14, 1, false);
+  ASSERT_EQ(PenColours().size(), 1u);
+  o.panelOverlap = 0.5;
+  o.weedDistance = 0.2;
+  o.knifeOffset = 30;
+  o.routerDepth = 0.125;
+  o.passes = 0;
+  panel.ApplyOptions(o);
+  const CutEnvironment& env = CutEnv();
+  EXPECT_EQ(env.ProfileInt("Overlap", "Overlap", -1), 500);
+  EXPECT_EQ(env.ProfileInt("Cut", "Weed", -1), 2000);
+  EXPECT_EQ(env.ProfileInt("ROUTER", "ZD", -1), 125);
+  EXPECT_EQ(env.ProfileInt("ROUTER", "NbPasse", -1), 1);  // at least one pass
+  EXPECT_EQ(env.ProfileInt("Cut", "Offset", -1), 30);
+  EXPECT_EQ(panel.m_knifeOffset, 30);
+  EXPECT_DOUBLE_EQ(env.routerDepth, 0.125);
+  EXPECT_EQ(PenColours().size(), 4u);  // the copies made again, every layer
+  CCutInfo info;
+  panel.FillCutInfo(info);
+  EXPECT_DOUBLE_EQ(info.m_weedSpacing, 0.2);
+  EXPECT_DOUBLE_EQ(info.m_depth, 0.125);
+}
+
+// The file job of one layer is the engine's own stream for that layer's
+// elements sent alone.
+TEST_F(ColorCutTest, OneLayerCutToAFileIsTheEnginesStreamOfThatLayer) {
+  InstallElementCut();
+  const auto path = folder / "layer.cut";
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }});
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.OpenPanel();
+  panel.SetSwatchGeometry(0, 0, 10);
+  panel.ClickSwatch(3 * 13 + 1, 1, false);  // blue, the third square
+  panel.m_toFile = 1;
+  panel.m_knifeOffset = 0;
+  panel.m_startOrientation = false;
+  ASSERT_EQ(panel.OnOK(), CColorCut::RunResult::sent);
+  const std::string sent = ReadFile(path);
+
+  CCutInfo info;
+  panel.FillCutInfo(info);
+  SDoc other;
+  other.m_elements.push_back(Square(50000, 10000, 5000, kBlue));
+  other.m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+  other.PrepareColorCut();
+  const std::string expected = FileJob(Hpgl(), [&](NDecoupe& job) {
+    for (SElem* e : other.m_elements) job.CutPath(static_cast<EPath*>(e));
+  }, info);
+  EXPECT_EQ(sent, expected);
+  // 50000 units are 5080 steps: the blue squares and nothing of the others.
+  EXPECT_NE(sent.find("5080,1016"), std::string::npos) << Visible(sent);
+  EXPECT_EQ(sent.find("1016,1016"), std::string::npos) << Visible(sent);
+  EXPECT_EQ(doc.m_elements.size(), 2u);  // the cut list is gone
+
+  // A cancelled file choice writes nothing.
+  CColorCut cancelled(&other, {nullptr, [] { return std::string(); }});
+  ASSERT_TRUE(cancelled.OnInitDialog());
+  cancelled.m_toFile = 1;
+  EXPECT_EQ(cancelled.OnOK(), CColorCut::RunResult::cancelled);
+}
+
+// A service that records the paths and, on the first one, tries what a
+// sign maker could do while the job is written.
+struct ReentrantCut : ElemCutService {
+  CColorCut* panel = nullptr;
+  std::vector<CColorCut::RunResult> nested;
+  std::vector<bool> closed;
+  int paths = 0;
+  ElemCutLayer Layer(CCutInfo*) const override { return {}; }
+  void CutEllipse(NDecoupe*, SElem*, int, int, int, int) override {}
+  void CutCircle(NDecoupe*, SElem*, int, int, int, int) override {}
+  void DrillPoint(NDecoupe*, int, int, SEngraveDepth) override {}
+  void CutPath(NDecoupe* job, EPath*) override {
+    ++paths;
+    if (paths == 1) {
+      EXPECT_EQ(panel->RunningJob(), job);
+      nested.push_back(panel->OnOK());
+      closed.push_back(panel->OnCancel());
+      panel->Abort();
+    }
+  }
+};
+
+TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsIt) {
+  ReentrantCut service;
+  SetElemCutService(&service);
+  const auto path = folder / "busy.cut";
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }});
+  service.panel = &panel;
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.OpenPanel();
+  panel.m_toFile = 1;
+  EXPECT_EQ(panel.OnOK(), CColorCut::RunResult::aborted);
+  EXPECT_EQ(service.nested, (std::vector<CColorCut::RunResult>{CColorCut::RunResult::busy}));
+  EXPECT_EQ(service.closed, (std::vector<bool>{false}));
+  EXPECT_EQ(service.paths, 1);  // nothing after the abort
+  EXPECT_TRUE(panel.IsOpen());
+  EXPECT_EQ(panel.RunningJob(), nullptr);
+  // The next run works.
+  service.panel = nullptr;
+  service.paths = 10;
+  EXPECT_EQ(panel.OnOK(), CColorCut::RunResult::sent);
+  EXPECT_EQ(service.paths, 14);
+}
+
+}  // namespace
+}  // namespace cutting::test

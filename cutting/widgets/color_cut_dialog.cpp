@@ -1,0 +1,315 @@
+#include "cutting/widgets/color_cut_dialog.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <filesystem>
+
+#include "cutting/engine/cut_env.h"
+#include "platform/strings.h"
+
+namespace cutting {
+
+namespace {
+
+QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString()); }
+QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
+QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+}  // namespace
+
+SwatchRow::SwatchRow(CColorCut* panel, std::function<void()> changed, QWidget* parent)
+    : QWidget(parent), panel_(panel), changed_(std::move(changed)) {
+  setObjectName("swatches");
+  setMinimumHeight(36);
+}
+
+QSize SwatchRow::sizeHint() const { return QSize(7 * 32, 36); }
+
+void SwatchRow::resizeEvent(QResizeEvent*) {
+  // Seven steps across the row: the first swatch one step right of the origin.
+  panel_->SetSwatchGeometry(0, 4, std::max(8, width() / 7 - 3));
+}
+
+void SwatchRow::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const auto& colours = panel_->LayerColors();
+  for (int i = panel_->SwatchFirst(); i < panel_->SwatchEnd(); ++i) {
+    const COLORREF c = colours[static_cast<size_t>(i)];
+    const RECT r = panel_->SwatchRect(i - panel_->SwatchFirst());
+    const QRect square(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    if (panel_->IsColorSelected(c)) {
+      // Chosen: framed 2 pixels out and ticked, in white on a black layer.
+      QPen pen(c == 0 ? Qt::white : Qt::black, 2);
+      p.setPen(pen);
+      p.setBrush(ToQColor(c));
+      p.drawRect(square.adjusted(-2, -2, 2, 2));
+      const int h = square.height();
+      const QPoint tick[3] = {QPoint(square.left() + 4, r.bottom - h / 3), QPoint(square.left() + 8, r.bottom - 2),
+                              QPoint(r.right - 2, r.top + 2)};
+      p.drawPolyline(tick, 3);
+    } else {
+      p.setPen(Qt::black);
+      p.setBrush(ToQColor(c));
+      p.drawRect(square.adjusted(0, 0, -1, -1));
+    }
+  }
+}
+
+void SwatchRow::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return;
+  const QPoint at = e->position().toPoint();
+  panel_->ClickSwatch(at.x(), at.y(), (e->modifiers() & Qt::ShiftModifier) != 0);
+  update();
+  if (changed_) changed_();
+}
+
+CDExtraDecoupe::CDExtraDecoupe(QWidget* parent) : QDialog(parent) {
+  setObjectName("cutOptions");
+  setWindowTitle(Text(kIdsOptionsCaption));
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  weedDistance = new QDoubleSpinBox(this);
+  weedDistance->setRange(0, 9999);
+  weedDistance->setDecimals(3);
+  form->addRow(Label(kIdcWeedDistance), weedDistance);
+  curveResolution = new QSpinBox(this);
+  curveResolution->setRange(0, 100);
+  form->addRow(Label(kIdcCurveResolution), curveResolution);
+  panelOverlap = new QDoubleSpinBox(this);
+  panelOverlap->setRange(0, 100);
+  panelOverlap->setDecimals(3);
+  form->addRow(Label(kIdcPanelOverlap), panelOverlap);
+  knifeOffset = new QSpinBox(this);
+  knifeOffset->setRange(0, 500);
+  form->addRow(Label(kIdcKnifeOffset), knifeOffset);
+  speedControl = new QSpinBox(this);
+  speedControl->setRange(0, 1000);
+  form->addRow(Label(kIdcSpeedControl), speedControl);
+  layout->addLayout(form);
+  useSpooler = new QCheckBox(Label(kIdcUseSpooler), this);
+  sortByPosition = new QCheckBox(Label(kIdcSortByPosition), this);
+  panelCutLine = new QCheckBox(Label(kIdcPanelCutLine), this);
+  moveToOrigin = new QCheckBox(Label(kIdcMoveToOrigin), this);
+  startOrientation = new QCheckBox(Label(kIdcStartOrientation), this);
+  for (QCheckBox* c : {useSpooler, sortByPosition, panelCutLine, moveToOrigin, startOrientation})
+    layout->addWidget(c);
+  auto* buttons = new QHBoxLayout();
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  okButton->setDefault(true);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CDExtraDecoupe::Show(const ExtraOptions& o) {
+  weedDistance->setValue(o.weedDistance);
+  curveResolution->setValue(o.curveResolution);
+  panelOverlap->setValue(o.panelOverlap);
+  knifeOffset->setValue(o.knifeOffset);
+  speedControl->setValue(o.speedControl);
+  useSpooler->setChecked(o.useSpooler != 0);
+  sortByPosition->setChecked(o.sortByPosition != 0);
+  panelCutLine->setChecked(o.panelCutLine != 0);
+  moveToOrigin->setChecked(o.moveMaterialToOrigin != 0);
+  startOrientation->setChecked(o.startOrientation != 0);
+}
+
+ExtraOptions CDExtraDecoupe::Read(ExtraOptions o) const {
+  o.weedDistance = weedDistance->value();
+  o.curveResolution = curveResolution->value();
+  o.panelOverlap = panelOverlap->value();
+  o.knifeOffset = knifeOffset->value();
+  o.speedControl = speedControl->value();
+  o.useSpooler = useSpooler->isChecked() ? 1 : 0;
+  o.sortByPosition = sortByPosition->isChecked() ? 1 : 0;
+  o.panelCutLine = panelCutLine->isChecked() ? 1 : 0;
+  o.moveMaterialToOrigin = moveToOrigin->isChecked() ? 1 : 0;
+  o.startOrientation = startOrientation->isChecked() ? 1 : 0;
+  return o;
+}
+
+CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidget* parent,
+                                 std::function<std::string()> askFile)
+    : QDialog(parent), askFile_(std::move(askFile)) {
+  setObjectName("colorCutPanel");
+  setWindowTitle(Text(kIdsPanelCaption).trimmed());
+  panel_ = std::make_unique<CColorCut>(doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); }});
+
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  plotterList = new QComboBox(this);
+  plotterList->setObjectName("plotterList");
+  form->addRow(Label(kIdcPlotterList), plotterList);
+  speedSlider = new QSlider(Qt::Horizontal, this);
+  speedSlider->setObjectName("speed");
+  speedValue = new QLabel(this);
+  auto* speedRow = new QHBoxLayout();
+  speedRow->addWidget(speedSlider);
+  speedRow->addWidget(speedValue);
+  form->addRow(Label(kIdcSpeed), speedRow);
+  pressureSlider = new QSlider(Qt::Horizontal, this);
+  pressureSlider->setObjectName("pressure");
+  pressureValue = new QLabel(this);
+  auto* pressureRow = new QHBoxLayout();
+  pressureRow->addWidget(pressureSlider);
+  pressureRow->addWidget(pressureValue);
+  form->addRow(Label(kIdcPressure), pressureRow);
+  knifeOffset = new QSpinBox(this);
+  knifeOffset->setObjectName("knifeOffset");
+  knifeOffset->setRange(0, 500);
+  form->addRow(Label(kIdcKnifeOffset), knifeOffset);
+  layout->addLayout(form);
+
+  swatches = new SwatchRow(panel_.get(), [this] { ShowMembers(); }, this);
+  swatches->setToolTip(Text(kIdsSwatchTip));
+  layout->addWidget(swatches);
+  allColours = new QCheckBox(Label(kIdcAllColours), this);
+  allColours->setObjectName("allColours");
+  allColours->setToolTip(Text(kIdsAllColoursTip));
+  toFile = new QCheckBox(Label(kIdcToFile), this);
+  toFile->setObjectName("toFile");
+  weed = new QCheckBox(Label(kIdcWeed), this);
+  weed->setObjectName("weed");
+  feed = new QCheckBox(Label(kIdcFeed), this);
+  feed->setObjectName("feed");
+  for (QCheckBox* c : {allColours, toFile, weed, feed}) layout->addWidget(c);
+
+  auto* buttons = new QHBoxLayout();
+  cutButton = new QPushButton(Label(kIdcCut), this);
+  cutButton->setObjectName("cut");
+  cutButton->setToolTip(Text(kIdsCutTip));
+  backButton = new QPushButton(Label(kIdcBack), this);
+  backButton->setObjectName("back");
+  optionsButton = new QPushButton(Label(kIdcOptions), this);
+  optionsButton->setObjectName("options");
+  buttons->addWidget(cutButton);
+  buttons->addWidget(optionsButton);
+  buttons->addWidget(backButton);
+  layout->addLayout(buttons);
+
+  const bool ready = panel_->OnInitDialog();
+  for (int i = 0; i < panel_->PlotterCount(); ++i)
+    plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
+  if (ready) plotterList->setCurrentIndex(panel_->SelectedPlotter());
+  SetUpFamily();
+  panel_->OpenPanel();
+  ShowMembers();
+
+  connect(plotterList, &QComboBox::currentIndexChanged, this, [this](int i) {
+    panel_->SelectPlotter(i);
+    SetUpFamily();
+  });
+  connect(speedSlider, &QSlider::valueChanged, this, [this](int v) { speedValue->setNum(v); });
+  connect(pressureSlider, &QSlider::valueChanged, this, [this](int v) { pressureValue->setNum(v); });
+  connect(allColours, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) panel_->OnAllColors();
+    ShowMembers();
+  });
+  connect(cutButton, &QPushButton::clicked, this, [this] { Cut(); });
+  connect(backButton, &QPushButton::clicked, this, [this] { ClosePanel(); });
+  connect(optionsButton, &QPushButton::clicked, this, [this] { OnOptions(); });
+  cutButton->setEnabled(ready);
+}
+
+CColorCutDialog::~CColorCutDialog() {
+  // Whatever closes the window (a command, the program's exit, the drawing
+  // closing), the drawing is given back once.
+  panel_.reset();
+}
+
+void CColorCutDialog::SetUpFamily() {
+  const FamilySetup& f = panel_->Family();
+  const QSignalBlocker a(speedSlider), b(pressureSlider);
+  speedSlider->setRange(f.speedMin, f.speedMax);
+  speedSlider->setValue(panel_->m_speedPos);
+  pressureSlider->setRange(f.pressureMin, f.pressureMax);
+  pressureSlider->setValue(panel_->m_pressurePos);
+  speedValue->setNum(speedSlider->value());
+  pressureValue->setNum(pressureSlider->value());
+}
+
+void CColorCutDialog::ShowMembers() {
+  allColours->setChecked(panel_->m_allColors != 0);
+  toFile->setChecked(panel_->m_toFile != 0);
+  weed->setChecked(panel_->m_weed != 0);
+  feed->setChecked(panel_->m_feedAfter != 0);
+  knifeOffset->setValue(panel_->m_knifeOffset);
+  swatches->update();
+}
+
+void CColorCutDialog::ReadControls() {
+  panel_->m_speedPos = speedSlider->value();
+  panel_->m_pressurePos = pressureSlider->value();
+  panel_->m_knifeOffset = knifeOffset->value();
+  panel_->m_toFile = toFile->isChecked() ? 1 : 0;
+  panel_->m_weed = weed->isChecked() ? 1 : 0;
+  panel_->m_feedAfter = feed->isChecked() ? 1 : 0;
+}
+
+std::string CColorCutDialog::AskCutFile() {
+  if (askFile_) return askFile_();
+  // Cut files go to the folder "CUT" of the program folder; the dialog asks
+  // before an existing file is replaced.
+  const std::filesystem::path dir = std::filesystem::path(CutEnv().programFolder) / "CUT";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  const QString name = QFileDialog::getSaveFileName(this, Text(kIdsCutFileTitle),
+                                                    QString::fromStdString(dir.string()), "*.CUT;;*.*");
+  if (name.isEmpty()) return std::string();
+  QString path = name;
+  if (!path.contains('.')) path += ".CUT";
+  return path.toStdString();
+}
+
+void CColorCutDialog::Cut() {
+  ReadControls();
+  cutButton->setEnabled(false);
+  last_ = panel_->OnOK();
+  cutButton->setEnabled(true);
+}
+
+void CColorCutDialog::OnOptions() {
+  ReadControls();
+  CDExtraDecoupe dlg(this);
+  const ExtraOptions loaded = panel_->LoadOptions();
+  dlg.Show(loaded);
+  if (dlg.exec() != QDialog::Accepted) return;
+  panel_->ApplyOptions(dlg.Read(loaded));
+  ShowMembers();
+}
+
+bool CColorCutDialog::ClosePanel() {
+  ReadControls();
+  if (!panel_->OnCancel()) return false;
+  QDialog::reject();
+  return true;
+}
+
+void CColorCutDialog::reject() { ClosePanel(); }
+
+void CColorCutDialog::closeEvent(QCloseEvent* e) {
+  ReadControls();
+  if (!panel_->OnCancel()) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+}  // namespace cutting

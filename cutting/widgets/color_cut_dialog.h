@@ -1,0 +1,143 @@
+// The cutting panel's window: the cutter list, speed, pressure and knife
+// offset, the colour swatches, the options and the cut and back buttons.
+// Everything it does goes through the headless panel (cutting/panel).
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+
+#include "cutting/panel/color_cut.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+namespace cutting {
+
+// Control ids of the panel; the strings of their texts are 200000 + id.
+enum : unsigned {
+  kIdsPanelCaption = 2183,
+  kIdsAllColoursTip = 2017,
+  kIdsCutTip = 2953,
+  kIdsSwatchTip = 2025,
+  kIdcPlotterList = 3524,
+  kIdcWeed = 3528,
+  kIdcToFile = 3529,
+  kIdcFeed = 3530,
+  kIdcSwatches = 3533,
+  kIdcAllColours = 3535,
+  kIdcKnifeOffset = 4364,
+  kIdcPressure = 4848,
+  kIdcSpeed = 4849,
+  kIdcCut = 1,
+  kIdcBack = 2,
+  kIdsLabelBase = 200000,
+  kIdsCutFileTitle = 203600,
+  kIdsOptionsCaption = 2132,
+  kIdcOptions = 3536,
+  kIdcWeedDistance = 3284,
+  kIdcCurveResolution = 3286,
+  kIdcPanelOverlap = 3287,
+  kIdcUseSpooler = 3288,
+  kIdcPanelCutLine = 3299,
+  kIdcSortByPosition = 3300,
+  kIdcMoveToOrigin = 3301,
+  kIdcStartOrientation = 4384,
+  kIdcSpeedControl = 5039,
+  kIdcOk = 9001,
+  kIdcCancel = 9002,
+};
+
+// The row of colour swatches: one square per layer, the chosen ones framed
+// and ticked; a click (Shift adds) chooses the layers.
+class SwatchRow : public QWidget {
+ public:
+  SwatchRow(CColorCut* panel, std::function<void()> changed, QWidget* parent);
+  QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void resizeEvent(QResizeEvent*) override;
+
+ private:
+  CColorCut* panel_;
+  std::function<void()> changed_;
+};
+
+// The cutting and engraving options: weeding distance, curve resolution,
+// panel overlap, spooler, sorting, panel cut lines, origin, knife offset,
+// start orientation and speed control.
+class CDExtraDecoupe : public QDialog {
+ public:
+  explicit CDExtraDecoupe(QWidget* parent = nullptr);
+  void Show(const ExtraOptions& o);
+  // The values shown, with the hidden ones of the options given.
+  ExtraOptions Read(ExtraOptions o) const;
+
+  QDoubleSpinBox* weedDistance = nullptr;
+  QSpinBox* curveResolution = nullptr;
+  QDoubleSpinBox* panelOverlap = nullptr;
+  QCheckBox* useSpooler = nullptr;
+  QCheckBox* sortByPosition = nullptr;
+  QCheckBox* panelCutLine = nullptr;
+  QCheckBox* moveToOrigin = nullptr;
+  QSpinBox* knifeOffset = nullptr;
+  QCheckBox* startOrientation = nullptr;
+  QSpinBox* speedControl = nullptr;
+  QPushButton* okButton = nullptr;
+};
+
+class CColorCutDialog : public QDialog {
+ public:
+  // The panel of the document; redraw repaints the drawing's view, askFile
+  // gives the name of a cut file (empty: cancelled; null: a save dialog).
+  CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidget* parent = nullptr,
+                  std::function<std::string()> askFile = nullptr);
+  ~CColorCutDialog() override;
+
+  CColorCut& Panel() { return *panel_; }
+  // Shows the model's members in the controls and back.
+  void ShowMembers();
+  void ReadControls();
+  // "Découper": the run with the controls' values; the result of the last run.
+  void Cut();
+  // "Options": the options dialog, stored when confirmed.
+  void OnOptions();
+  CColorCut::RunResult LastResult() const { return last_; }
+  // Gives the drawing back and closes (refused while a job runs).
+  bool ClosePanel();
+
+  QComboBox* plotterList = nullptr;
+  QSlider* speedSlider = nullptr;
+  QSlider* pressureSlider = nullptr;
+  QSpinBox* knifeOffset = nullptr;
+  QCheckBox* allColours = nullptr;
+  QCheckBox* toFile = nullptr;
+  QCheckBox* weed = nullptr;
+  QCheckBox* feed = nullptr;
+  SwatchRow* swatches = nullptr;
+  QPushButton* cutButton = nullptr;
+  QPushButton* backButton = nullptr;
+  QPushButton* optionsButton = nullptr;
+  QLabel* speedValue = nullptr;
+  QLabel* pressureValue = nullptr;
+
+ protected:
+  void reject() override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void SetUpFamily();
+  std::string AskCutFile();
+  std::unique_ptr<CColorCut> panel_;
+  std::function<std::string()> askFile_;
+  CColorCut::RunResult last_ = CColorCut::RunResult::cancelled;
+};
+
+}  // namespace cutting
