@@ -93,4 +93,19 @@ void BM_DistortionRelease(benchmark::State& state) {
 }
 BENCHMARK(BM_DistortionRelease)->Unit(benchmark::kMillisecond);
 
+// The release's warp alone, without the repaint.
+void BM_DistortionRewarp(benchmark::State& state) {
+  Scene scene;
+  SToolDistortion& tool = DistortionTool();
+  int k = 0;
+  for (auto _ : state) {
+    ++k;
+    const CPoint corner = tool.m_boxes[0].G(3, 3);
+    tool.m_boxes[0].G(3, 3) = CPoint(corner.x + (k % 2 ? 500 : -500), corner.y);
+    tool.RecomputeInterior();
+    tool.ApplyToSelection(scene.view.get());
+  }
+}
+BENCHMARK(BM_DistortionRewarp)->Unit(benchmark::kMillisecond);
+
 }  // namespace
