@@ -21,6 +21,7 @@
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
 #include "app/cutting_commands.h"
+#include "app/distortion_commands.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/profile_port.h"
@@ -139,6 +140,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareOffsetCommands();
   for (CommandId id : FontCommands()) Router().Declare(id);
   DeclareCuttingCommands();
+  DeclareDistortionCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -204,6 +206,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   ShellDocument& doc = child->Document();
   InstallOffsetCommands(child);
   InstallCuttingCommands(child);
+  InstallDistortionCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });

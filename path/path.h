@@ -79,8 +79,10 @@ public:
 
     // ---- element interface ----
     void Serialize(CArchive& ar) override;
+    void BeginDistortion(int linesToCurves, int a, int b) override;
     void RestoreDistortionSource(int a) override;
     void ApplyDistortion(ElemDistortionGrid* grid, int a) override;
+    void CancelDistortion(ElemView* view, int linesToCurves) override;
     void ResetDistortion() override;
     void SetEngraveDepth(SEngraveDepth depth) override;
     SEngraveDepth GetEngraveDepth() override;
@@ -139,6 +141,7 @@ public:
     // Turns every line node into the cubic through its thirds; returns the
     // node count it stopped at.
     int ConvertLinesToBeziers();
+    void MakeDistortionSource(int linesToCurves);
 
     // ---- construction helpers ----
     void CloseWithArc(int x, int y);

@@ -21,6 +21,54 @@ EPath* AsPath(SElem* e)
 
 }  // namespace
 
+// The warp source of a path: arcs become curves (the warp bends curves, not
+// arcs), straight segments become curves on request.
+void EPath::MakeDistortionSource(int linesToCurves)
+{
+    EPath* w = AsPath(Clone());
+    if (w == nullptr)
+        return;
+    w->ConvertArcsToBeziers();
+    if (linesToCurves)
+        w->ConvertLinesToBeziers();
+    w->RecalcBounds(0);
+    Select(TRUE);
+    m_kinds = w->m_kinds;
+    m_points = w->m_points;
+    RecalcBounds(1);
+    m_distortionSources.push_back(w->Clone());
+    m_distortionWork.push_back(w);
+}
+
+void EPath::BeginDistortion(int linesToCurves, int /*a*/, int /*b*/)
+{
+    m_distortionResults.push_back(Clone());
+    MakeDistortionSource(linesToCurves);
+}
+
+void EPath::CancelDistortion(ElemView* /*view*/, int linesToCurves)
+{
+    // Targets and sources go; the saved shapes stay and the edit restarts
+    // from them.
+    for (SElem* e : m_distortionSources)
+        delete e;
+    m_distortionSources.clear();
+    for (SElem* e : m_distortionWork)
+        delete e;
+    m_distortionWork.clear();
+    for (SElem* saved : m_distortionResults) {
+        EPath* shape = AsPath(saved);
+        if (shape == nullptr)
+            continue;
+        m_kinds = shape->m_kinds;
+        m_points = shape->m_points;
+        CRect b;
+        shape->SElem::GetBounds(&b, 0);
+        m_secondRect = b;
+        MakeDistortionSource(linesToCurves);
+    }
+}
+
 void EPath::ApplyDistortion(ElemDistortionGrid* grid, int /*a*/)
 {
     if (grid == nullptr || m_distortionSources.empty())

@@ -256,6 +256,11 @@ class SView : public DocView, public PathViewMetrics {
 using ColorReadoutFeed = std::function<void(SView* view, CDC* dc, int x, int y)>;
 void SetColorReadoutFeed(ColorReadoutFeed feed);
 
+// Drawn over the elements, in R2_NOTXORPEN, while the tool of that id is
+// current (the envelope of the distortion tool).
+using ToolOverlay = std::function<void(SView* view, CDC* dc)>;
+void SetToolOverlay(int toolId, ToolOverlay overlay);
+
 // The view that tools started from outside a view message draw on (the last
 // view that received input).
 SView* GetActiveView();

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -133,6 +135,23 @@ void SView::DrawElements(CDC* dc, const CRect& clip) {
     if (p->m_pathMark != 1) p->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, dc->GetROP2());
 }
 
+namespace {
+std::vector<std::pair<int, ToolOverlay>>& Overlays() {
+  static std::vector<std::pair<int, ToolOverlay>> overlays;
+  return overlays;
+}
+}  // namespace
+
+void SetToolOverlay(int toolId, ToolOverlay overlay) {
+  auto& all = Overlays();
+  for (auto& [id, o] : all)
+    if (id == toolId) {
+      o = std::move(overlay);
+      return;
+    }
+  all.emplace_back(toolId, std::move(overlay));
+}
+
 void SView::OnDraw(CDC* dc) {
   if (m_drawingSuspended || !dc) return;
   // Path painting is queued and painted band by band on several threads;
@@ -155,6 +174,9 @@ void SView::OnDraw(CDC* dc) {
   dc->SetROP2(R2_NOTXORPEN);
   m_host->DrawGuides(dc);
   if (GetCurrentToolId() == kToolTex && m_textCursor) m_textCursor->Draw(this, dc, 1);
+  for (const auto& [id, overlay] : Overlays())
+    if (id == GetCurrentToolId() && overlay) overlay(this, dc);
+  dc->SetROP2(R2_NOTXORPEN);
   dc->SetROP2(R2_COPYPEN);
   DrawGridDots(dc);
   dc->SetROP2(oldRop);

@@ -140,7 +140,7 @@ void ECircle::RestoreDistortionSource(int)
     ElemDocument* doc = GetActiveElemDocument();
     SElem* clone = m_distortionSources.front()->Clone();
     if (doc && clone)
-        doc->AddElementToDocument(clone, true);
+        doc->AddElementToDocument(clone, false);
     else
         delete clone;
     m_erased = 1;

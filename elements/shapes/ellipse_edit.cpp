@@ -136,7 +136,7 @@ void EEllipse::RestoreDistortionSource(int)
     ElemDocument* doc = GetActiveElemDocument();
     SElem* clone = m_distortionSources.front()->Clone();
     if (doc && clone) {
-        doc->AddElementToDocument(clone, true);
+        doc->AddElementToDocument(clone, false);
         m_erased = 1;
     } else {
         delete clone;

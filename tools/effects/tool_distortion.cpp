@@ -57,7 +57,11 @@ double SideFraction(int value, int low, int high) {
 SToolDistortion::SToolDistortion() : STool(kToolDistortion) {}
 
 SToolDistortion& DistortionTool() {
-  static SToolDistortion tool;
+  static SToolDistortion& tool = [] () -> SToolDistortion& {
+    static SToolDistortion t;
+    SetToolOverlay(kToolDistortion, [](SView* view, CDC* dc) { t.DrawEnvelope(view, dc, 0); });
+    return t;
+  }();
   return tool;
 }
 

@@ -9,6 +9,7 @@
 // smaller y.  Grid row 0 lies on the top side, column 0 on the left side.
 #pragma once
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,29 @@
 #include "platform/types.h"
 #include "tools/tool.h"
 
+class CDC;
 class ElemView;
+
+// The distortion panel as the tool sees it; the main window makes it.
+class DistortionPanelPort {
+ public:
+  virtual ~DistortionPanelPort() = default;
+  virtual void SetView(SView* view) = 0;
+  // Shows the tool's rest choices again.
+  virtual void ResetPanel() = 0;
+};
+
+// What the main window does around an envelope edit.
+struct DistortionFrame {
+  // Makes the panel (once per edit).
+  std::function<DistortionPanelPort*(SView* view)> openPanel;
+  // Closes the panel: at once (Apply) or once the current event is handled
+  // (cancel, so that a panel handler returns before its panel goes).
+  std::function<void(bool now)> closePanel;
+  // Greys or enables the menus and bars that must not be used mid-edit.
+  std::function<void(bool enable)> enableFrame;
+};
+void SetDistortionFrame(DistortionFrame frame);
 
 inline constexpr int kToolDistortion = 33;
 
@@ -52,6 +75,32 @@ class SToolDistortion : public STool, public ElemDistortionGrid {
   SToolDistortion();
 
   const char* GetName() const override { return "SToolDistortion"; }
+
+  // ---- the edit ----
+  // Starts an edit over the selection of the view's document (one undo step).
+  void StartFromSelection(SView* view);
+  // Keeps the bent shapes and ends the edit; the selection tool is current.
+  void Apply(SView* view, CDC* dc);
+  // Gives the elements back their shapes, withdraws the edit's undo step
+  // and ends the edit.
+  void EndEdit(SView* view);
+  // One box at rest with curved edges and lines made curves.
+  void ResetFreeHand(SView* view);
+  // Rebuilds the paths' warp sources after the lines-to-curves choice.
+  void RebuildSources(SView* view);
+
+  // ---- drawing ----
+  // The envelope outline and handles; xorOnly 0 also draws the bent copies
+  // of elements that do not show their own (ellipses, circles, texts).
+  void DrawEnvelope(SView* view, CDC* dc, int xorOnly);
+  void DrawAnchors(SView* view, CDC* dc);
+
+  // ---- mouse ----
+  void Deactivate(SView* view, CDC* dc) override;
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
 
   // ---- grid rules ----
   // Puts the edge control points of the outer edges on the straight lines
@@ -98,7 +147,8 @@ class SToolDistortion : public STool, public ElemDistortionGrid {
   static DistortionGridPos RingPosition(int ring, bool eight);
 
   // ---- state; the edit, drawing, mouse and panel read and write it ----
-  void* m_panel = nullptr;  // the distortion panel while an edit runs
+  DistortionPanelPort* m_panel = nullptr;  // the distortion panel while an edit runs
+  int m_undoStep = 0;  // the document's step the edit opened; 0 once kept
   std::vector<DBox> m_boxes;
   int m_selectedBox = -1;
   int m_suspended = 1;
@@ -115,6 +165,8 @@ class SToolDistortion : public STool, public ElemDistortionGrid {
   DBox& Box(int i);
   const DBox& Box(int i) const;
   void WholeSource(int* l, int* t, int* r, int* b) const;
+  CPoint DraggedPoint(SView* view, UINT flags, int x, int y) const;
+  void WriteDragged(CPoint p);
 };
 
 // The program's one distortion tool (registered under id 33 on first use).
