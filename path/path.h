@@ -249,6 +249,25 @@ public:
     // outline is taken out of it).
     double MeasureArea(double* perimeter);
 
+    // ---- affine transform and small utilities ----
+    // x' = a x + b y + c, y' = d x + e y + f with the matrix's first two rows,
+    // truncated toward zero; with allSlots the arcs' direction slots move
+    // too.  Bounds recomputed.
+    void ApplyMatrix(const Matrice& m, BOOL allSlots);
+    // Adds one to arcs per arc node, to beziers per cubic node and to lines
+    // per line node; the other counters belong to other elements.
+    void CountSegments(int* arcs, int* beziers, int* bitmaps, int* lines, int* circles, int* ellipses,
+                       int* other) override;
+    // Every y times cos(degrees), truncated toward zero.
+    void TiltY(int degrees);
+    // A closed diamond from its top point (x, y) down.
+    void SetDiamond(int x, int y, int halfWidth, int halfHeight);
+    // The line node whose end lies furthest left of its contour's start,
+    // in the last contour that has one; 0 when none.
+    int FindLeftmostLineNode() const;
+    // The first line node longer than length; -1 when none.
+    int FindLongSegment(int length) const;
+
     // ---- clipping to a rectangle ----
     // Appends to pieces (owned by the caller) the parts of this polyline that
     // lie inside the rectangle, borders included, as open paths in the order
