@@ -26,6 +26,7 @@ constexpr CommandId kReversePaths = 33152;
 constexpr CommandId kToSegments = 33154;
 constexpr CommandId kToBeziers = 33155;
 constexpr CommandId kToSmallSegments = 33156;
+constexpr CommandId kSimplifyPath = 33159;
 constexpr CommandId kProperties = 33188;
 constexpr CommandId kGroupTransparent = 33223;
 constexpr CommandId kBreakAll = 33304;
@@ -120,6 +121,8 @@ void ViewCommands::AddPathCommands() {
     RunPathCommand([](SDoc& d, SView& v) { d.SplitSelectionIntoSmallSegments(&v); });
   });
   OnUpdate(kToSmallSegments, pathSelected);
+  OnCommand(kSimplifyPath, [this] { RunPathCommand([](SDoc& d, SView& v) { d.SimplifySelectedPaths(&v); }); });
+  OnUpdate(kSimplifyPath, pathSelected);
 
   OnCommand(kProperties, [this] {
     if (SDoc::s_showLines)

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
 #include "path/path.h"
@@ -99,9 +100,79 @@ void BM_BuildFlattenBound(benchmark::State& state)
     state.SetComplexityN(n);
 }
 
+
+// A traced outline: a large rounded star of count short steps with a pixel
+// jitter, closed.
+void BuildTracedOutline(EPath& p, int count)
+{
+    std::vector<CPoint> pts;
+    pts.reserve(static_cast<size_t>(count) + 1);
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * M_PI * i / count;
+        const double r = 400000 + 60000 * std::sin(7 * a);
+        pts.push_back(CPoint(static_cast<int>(r * std::cos(a)) + (i % 3) - 1,
+                             static_cast<int>(r * std::sin(a)) + (i % 2)));
+    }
+    pts.push_back(pts.front());
+    std::vector<int> kinds(pts.size(), kNodeLine);
+    kinds[0] = kNodeMove;
+    p.SetGeometry(kinds, pts);
+    p.m_closed = 1;
+}
+
+void BM_CleanUpTracedOutline(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        EPath p;
+        BuildTracedOutline(p, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        p.MergeSegmentsAndFitArcs(0, false, true, 1);
+        benchmark::DoNotOptimize(p.m_points.data());
+    }
+}
+
+void BM_ConvertToArcs(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        EPath p;
+        BuildTracedOutline(p, static_cast<int>(state.range(0)));
+        state.ResumeTiming();
+        p.ConvertToArcs(32);
+        benchmark::DoNotOptimize(p.m_points.data());
+    }
+}
+
+void BM_SetDirection(benchmark::State& state)
+{
+    EPath p;
+    BuildTracedOutline(p, static_cast<int>(state.range(0)));
+    int d = 0;
+    for (auto _ : state) {
+        p.SetDirection(d);
+        d = 1 - d;
+        benchmark::DoNotOptimize(p.m_points.data());
+    }
+}
+
+void BM_MeasureArea(benchmark::State& state)
+{
+    EPath p;
+    BuildTracedOutline(p, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        double perimeter = 0;
+        benchmark::DoNotOptimize(p.MeasureArea(&perimeter));
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_BuildPath)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
 BENCHMARK(BM_FlattenPath)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
 BENCHMARK(BM_RecalcBounds)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
 BENCHMARK(BM_BuildFlattenBound)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
+BENCHMARK(BM_CleanUpTracedOutline)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertToArcs)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetDirection)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeasureArea)->Arg(1000000)->Unit(benchmark::kMillisecond);

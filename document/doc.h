@@ -68,6 +68,7 @@ enum : UINT {
   IDS_UNDO_SNAP = 2646,
   IDS_UNDO_TO_SEGMENTS = 2657,
   IDS_UNDO_REVERSE = 2766,
+  IDS_UNDO_SIMPLIFY_PATH = 2497,
   IDS_GROUP_TRANSPARENCY_WARNING = 2564,
   IDS_DUPLICATE_PATHS_WARNING = 61447,
   IDS_CLIPBOARD_TRANSFER = 2763,
@@ -450,6 +451,9 @@ class SDoc : public ElemDocument {
   void ConvertSelectionToSegments(DocView* view);
   void ConvertSelectionToBeziers(DocView* view);
   void SplitSelectionIntoSmallSegments(DocView* view);
+  // Merges short segments and fits arcs on the selected paths, with the
+  // tolerances scaled to each path's size.
+  void SimplifySelectedPaths(DocView* view);
 
   // Colours of the drawing and the fill-order sort.
   void CollectDrawingColors(std::vector<COLORREF>& colours, int option, int selectedOnly);

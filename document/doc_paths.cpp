@@ -536,6 +536,11 @@ void SDoc::SplitSelectionIntoSmallSegments(DocView* view) {
   ChangeSelectedPaths(*this, view, IDS_UNDO_TO_SEGMENTS, [](EPath* p) { p->SplitLongSegmentsByUnit(); });
 }
 
+void SDoc::SimplifySelectedPaths(DocView* view) {
+  ChangeSelectedPaths(*this, view, IDS_UNDO_SIMPLIFY_PATH,
+                      [](EPath* p) { p->MergeSegmentsAndFitArcs(0, false, true, 1); });
+}
+
 // ---------------------------------------------------------------------------
 // Colour cut
 

@@ -22,8 +22,16 @@ int IsPointNearSegment(int px, int py, int ax, int ay, int bx, int by, int t) {
   const double ab = SCalcul::Distance(ax, ay, bx, by);
   const double pa = SCalcul::Distance(px, py, ax, ay);
   const double pb = SCalcul::Distance(px, py, bx, by);
-  if (std::fabs(ab - pa - pb) < t) return pa < pb ? 1 : 2;
-  return 0;
+  // The detour test alone grows with the segment's length: on a long
+  // diagonal a point tens of pixels off still passes it.  The point must
+  // also lie within the tolerance of the segment itself.
+  if (std::fabs(ab - pa - pb) >= t) return 0;
+  const double dx = static_cast<double>(bx) - ax, dy = static_cast<double>(by) - ay;
+  const double len2 = dx * dx + dy * dy;
+  double u = len2 > 0 ? ((px - static_cast<double>(ax)) * dx + (py - static_cast<double>(ay)) * dy) / len2 : 0.0;
+  u = std::clamp(u, 0.0, 1.0);
+  if (std::hypot(px - (ax + u * dx), py - (ay + u * dy)) > t) return 0;
+  return pa < pb ? 1 : 2;
 }
 
 int IsPointNearPolyline(int px, int py, const CPoint* points, int count, int t) {

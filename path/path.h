@@ -218,6 +218,77 @@ public:
     // contour.  Nothing for open paths or other indices.
     void MoveStartToNode(int node);
 
+    // ---- assignment and cut output ----
+    // Takes the source's geometry and drawing attributes; the target keeps
+    // its place in the document (history, colour index, lock, distortion
+    // state, matrices, requested direction, node selection, contour count)
+    // and is deselected.  The target gets its own copy of the gradient.
+    EPath& operator=(const EPath& source);
+    // Hands the path to the cut job when the layer takes its pen colour:
+    // once, or once per engraving pass at a growing depth.  Every pass cuts
+    // a fresh copy, so the job's preparation never reaches the drawing.
+    void SendToCutter(CCutInfo* info, int pass, int flags, NDecoupe* job) override;
+
+    // ---- arc fitting and segment merging ----
+    // Runs of points lying on a common circle within the tolerance become
+    // arc nodes, the other steps lines; contour by contour, bounds
+    // recomputed.  Paths of two nodes or fewer are left as they are.
+    void ConvertToArcs(int tolerance);
+    // Runs of points that stay within the tolerance of a straight line
+    // become one segment, contour by contour.  With autoTolerance the
+    // tolerance is derived from the first step and the "TolSeg" preference
+    // and written back; with convertFirst curves are flattened first.
+    void MergeShortSegments(int* tolerance, int autoTolerance, int convertFirst);
+    // Largest distance of the run's points from the line through its first
+    // point and (centroidX, centroidY), sampled from the end backwards and
+    // sparser for long runs; stops as soon as it exceeds limit.
+    static double RunDeviation(const std::vector<CPoint>& run, int centroidX, int centroidY, int limit);
+
+    // ---- measuring ----
+    // The enclosed area in square display units (g_displayUnit); the
+    // perimeter in document units is added to *perimeter.  Contour by
+    // contour: each contour is closed back to its own start, and the area is
+    // the absolute sum of their signed areas (a counter running against its
+    // outline is taken out of it).
+    double MeasureArea(double* perimeter);
+
+    // ---- affine transform and small utilities ----
+    // x' = a x + b y + c, y' = d x + e y + f with the matrix's first two rows,
+    // truncated toward zero; with allSlots the arcs' direction slots move
+    // too.  Bounds recomputed.
+    void ApplyMatrix(const Matrice& m, BOOL allSlots);
+    // Adds one to arcs per arc node, to beziers per cubic node and to lines
+    // per line node; the other counters belong to other elements.
+    void CountSegments(int* arcs, int* beziers, int* bitmaps, int* lines, int* circles, int* ellipses,
+                       int* other) override;
+    // Every y times cos(degrees), truncated toward zero.
+    void TiltY(int degrees);
+    // A closed diamond from its top point (x, y) down.
+    void SetDiamond(int x, int y, int halfWidth, int halfHeight);
+    // The line node whose end lies furthest left of its contour's start,
+    // in the last contour that has one; 0 when none.
+    int FindLeftmostLineNode() const;
+    // The first line node longer than length; -1 when none.
+    int FindLongSegment(int length) const;
+
+    // ---- clipping to a rectangle ----
+    // Appends to pieces (owned by the caller) the parts of this polyline that
+    // lie inside the rectangle, borders included, as open paths in the order
+    // the path runs through it; contour by contour.  The path is unchanged;
+    // nothing for a path with curves.
+    void ClipPolylineToRect(CRect rect, SElemList& pieces);
+
+    // ---- traced outline clean-up ----
+    // Merges runs of short segments (when merge is set) and fits arcs, with
+    // the "TolSeg" and "TolArc" preferences scaled down for outlines under
+    // one inch.  A path left with fewer than 3 points or nodes is marked
+    // erased with bounds (0, 0, 3, 3).
+    void MergeSegmentsAndFitArcs(int unused, bool keepTolerance, bool merge, int mergeOption);
+    // The segment tolerance and the arc fitting tolerance the clean-up uses
+    // for an outline of the given size.
+    static void CleanUpTolerances(int width, int height, int tolSeg, int tolArc, bool keepTolerance,
+                                  int* segmentTolerance, int* arcTolerance);
+
     // ---- outside side and offset polyline (polylines) ----
     // pi/2 when the outside lies on the left of travel, 3 pi/2 on the right.
     double GetOutsideAngle();

@@ -288,9 +288,9 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33146, "Chemin>Grouper"},
       {33152, "Chemin>Advance path option>Inverser"},
       {33165, "Chemin>Ordre>Arri\xC3\xA8re-plan"},
+      {33159, "Chemin>Advance path option>Simplifier le chemin"},
       // Commands the program does not have yet.
       {33245, ""},  // Dessiner > Flèches
-      {33159, ""},  // Chemin > Advance path option > Simplifier le chemin
       {33090, ""},  // Outils > Selection > Tout sélectionner
       {57607, ""},  // Fichier > Imprimer
       // Only in context menus and bars.

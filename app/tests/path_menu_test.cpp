@@ -3,6 +3,8 @@
 // properties, each change undone through the Edit menu and kept in the file.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QAction>
 #include <QImage>
 #include <QLineEdit>
@@ -177,6 +179,43 @@ TEST(PathMenu, EnclosingAnOpenPathIsSeenAndReversingRunsFromTheOtherEnd) {
   d.Choose(cmd::kEditUndo);
   EXPECT_TRUE(open->IsOpenPath());
   EXPECT_EQ(open->m_points.size(), 3u);
+}
+
+TEST(PathMenu, SimplifyingATracedCircleFitsArcsUndoneAndKeptInTheFile) {
+  PathDrawing d("path_menu_simplify");
+  // A traced circle: 240 short steps on a radius of 3000 units.
+  std::vector<CPoint> traced;
+  for (int i = 0; i < 240; ++i) {
+    const double a = 2 * M_PI * i / 240;
+    traced.push_back(CPoint(100000 + static_cast<int>(std::lround(3000 * std::cos(a))),
+                            50000 + static_cast<int>(std::lround(3000 * std::sin(a)))));
+  }
+  traced.push_back(traced.front());
+  EPath* circle = d.AddPath(traced, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+
+  // Path > Advance path option > Simplify path.  (Its key Alt+P is also the
+  // English menu bar's mnemonic of "&Path": the entry is chosen instead.)
+  d.Choose(33159);
+  int arcs = 0;
+  for (int k : circle->m_kinds) arcs += k == kNodeArc;
+  EXPECT_GE(arcs, 1);
+  EXPECT_LT(circle->m_kinds.size(), traced.size() / 4);
+  EXPECT_EQ(circle->m_points.front(), traced.front());
+  EXPECT_EQ(d.doc->m_undoLabels.back(), IDS_UNDO_SIMPLIFY_PATH);
+
+  // The arcs are what the file keeps.
+  const auto simplified = d.doc->StoreToBytes();
+  SDoc reread;
+  ASSERT_EQ(reread.LoadFromBytes(simplified), SDoc::ReadResult::ok);
+  ASSERT_EQ(reread.m_elements.size(), 1u);
+  EXPECT_EQ(static_cast<EPath*>(reread.m_elements.front())->m_kinds, circle->m_kinds);
+
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Choose(cmd::kEditRedo);
+  EXPECT_EQ(d.doc->StoreToBytes(), simplified);
 }
 
 TEST(PathMenu, StackingOrderFromThePathMenu) {

@@ -23,6 +23,20 @@ TEST(HitTests, PointNearSegment) {
   for (const auto& c : cases) EXPECT_EQ(IsPointNearSegment(c.px, c.py, 0, 0, 100, 0, 3), c.r) << c.px << "," << c.py;
 }
 
+TEST(HitTests, PointNearALongDiagonalMustLieWithinTheTolerance) {
+  // A 1000-pixel diagonal: the detour of a point 38 pixels off is below 3.
+  const struct {
+    int px, py, r;
+  } cases[] = {{500 - 27, 500 + 27, 0},  // about 38 off the middle
+               {300 - 2, 300 + 2, 1},    // about 2.8 off, nearer the start
+               {600 + 2, 600 - 2, 2},    // about 2.8 off, nearer the end
+               {500 - 3, 500 + 3, 0},    // about 4.2 off
+               {0, 0, 1},
+               {1000, 1000, 2}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IsPointNearSegment(c.px, c.py, 0, 0, 1000, 1000, 3), c.r) << c.px << "," << c.py;
+}
+
 TEST(HitTests, PolylinesCurvesArcsEllipses) {
   const CPointArray zig{{0, 0}, {100, 0}, {100, 100}};
   EXPECT_EQ(IsPointNearPolyline(101, 50, zig.data(), 3, 3), 1);
