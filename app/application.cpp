@@ -21,6 +21,7 @@
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
 #include "app/offset_commands.h"
+#include "app/transform_commands.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -132,6 +133,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareFileCommands();
   ApplyFileCommandSettings();
   DeclareOffsetCommands();
+  DeclareTransformCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -195,6 +197,7 @@ CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
 void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   ShellDocument& doc = child->Document();
   InstallOffsetCommands(child);
+  InstallTransformCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
