@@ -24,6 +24,7 @@
 #include "app/distortion_commands.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
+#include "app/transform_commands.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -141,6 +142,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   for (CommandId id : FontCommands()) Router().Declare(id);
   DeclareCuttingCommands();
   DeclareDistortionCommands();
+  DeclareTransformCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -207,6 +209,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallOffsetCommands(child);
   InstallCuttingCommands(child);
   InstallDistortionCommands(child);
+  InstallTransformCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });

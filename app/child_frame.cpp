@@ -9,6 +9,7 @@
 #include "app/sdoc_document.h"
 #include "app/main_frame.h"
 #include "app/offset_commands.h"
+#include "app/transform_commands.h"
 #include "app/profile_port.h"
 #include "app/texts.h"
 #include "app/units.h"
@@ -247,8 +248,14 @@ void CChildFrame::AttachView(SDoc& doc) {
   hooks.snapRectToGuides = [this](CRect& r) { SnapRectToGuides(r); };
   hooks.trackRulerMarkers = [this](QPoint p) { DrawCursorMarks(p); };
   hooks.openGuideDialog = [this] { OnGuideLines(); };
-  hooks.leftButtonReleased = [this](QPoint p) { OffsetViewReleased(*this, p); };
-  hooks.focusGained = [this] { OffsetViewFocused(*this); };
+  hooks.leftButtonReleased = [this](QPoint p) {
+    OffsetViewReleased(*this, p);
+    TransformViewReleased(*this);
+  };
+  hooks.focusGained = [this] {
+    OffsetViewFocused(*this);
+    TransformViewFocused(*this);
+  };
   hooks.attachView = [this] {
     const SView& v = view_->View();
     ViewMapping m;

@@ -125,27 +125,35 @@ CRect SelectionAttributes::ApplyPenWidth(SView& view) {
   return r;
 }
 
+// The line attributes are document changes like any other: one undo step
+// per change (elements already holding the value are left out, so a click
+// that changes nothing leaves no step) and the drawing is marked modified.
 CRect SelectionAttributes::ApplyBrushHatch(SView& view) {
   const int hatch = static_cast<int>(CurrentBrush.lbHatch);
-  return ForTargets(view, 0, false, true, [hatch](SElem* e) { e->SetBrushHatch(hatch, 0); });
+  return ForTargets(
+      view, IDS_UNDO_BRUSH_STYLE, true, true, [hatch](SElem* e) { e->SetBrushHatch(hatch, 0); }, false,
+      [hatch](SElem* e) { return !e->IsDimensionLines() && e->GetBrushHatch() != hatch; });
 }
 
 CRect SelectionAttributes::ApplyLineCap(SView& view) {
-  return ForTargets(view, 0, false, true, [](SElem* e) {
-    if (!e->IsDimensionLines()) e->SetLineCap(PenPanelCap);
-  });
+  const int cap = PenPanelCap;
+  return ForTargets(
+      view, IDS_UNDO_PEN_STYLE, true, true, [cap](SElem* e) { e->SetLineCap(cap); }, false,
+      [cap](SElem* e) { return !e->IsDimensionLines() && e->GetLineCap() != cap; });
 }
 
 CRect SelectionAttributes::ApplyLineJoin(SView& view) {
-  return ForTargets(view, 0, false, true, [](SElem* e) {
-    if (!e->IsDimensionLines()) e->SetLineJoin(PenPanelJoin);
-  });
+  const int join = PenPanelJoin;
+  return ForTargets(
+      view, IDS_UNDO_PEN_STYLE, true, true, [join](SElem* e) { e->SetLineJoin(join); }, false,
+      [join](SElem* e) { return !e->IsDimensionLines() && e->GetLineJoin() != join; });
 }
 
 CRect SelectionAttributes::ApplyMiterLimit(SView& view) {
-  return ForTargets(view, 0, false, true, [](SElem* e) {
-    if (!e->IsDimensionLines()) e->SetMiterLimit(PenPanelMiterLimit);
-  });
+  const float limit = PenPanelMiterLimit;
+  return ForTargets(
+      view, IDS_UNDO_PEN_STYLE, true, true, [limit](SElem* e) { e->SetMiterLimit(limit); }, false,
+      [limit](SElem* e) { return !e->IsDimensionLines() && e->GetMiterLimit() != limit; });
 }
 
 namespace {

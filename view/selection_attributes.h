@@ -27,7 +27,8 @@ class SelectionAttributes {
   virtual CRect ApplyBrushStyle(SView& view, int style);
   // The current pen width (label 2634); the area before and after the change.
   virtual CRect ApplyPenWidth(SView& view);
-  // Without undo: the current hatch, line cap, line join and miter limit.
+  // The current hatch (label 2633), line cap, line join and miter limit
+  // (label 2632); the union of the changed elements with their pens.
   virtual CRect ApplyBrushHatch(SView& view);
   virtual CRect ApplyLineCap(SView& view);
   virtual CRect ApplyLineJoin(SView& view);

@@ -12,7 +12,7 @@ void RepaintDoc(SView& view, const CRect& area) {
   if (SDoc* doc = view.GetDocument()) doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
 }
 
-// A line attribute has no undo: the union of the changed elements, with pen,
+// After a line attribute change the union of the changed elements, with pen,
 // grown by 100 pixels, is repainted.
 void RepaintGrown(SView& view, CRect area) {
   if (area.IsRectNull()) return;

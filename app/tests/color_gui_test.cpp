@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProcess>
+#include <QRadioButton>
+#include <QTabBar>
 #include <QToolButton>
 #include <cstdlib>
 
@@ -20,6 +22,7 @@
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "color/pen_defaults.h"
+#include "color/pen_styles.h"
 #include "color/widgets/color_library_dialog.h"
 #include "color/widgets/color_readout_window.h"
 #include "color/widgets/color_services.h"
@@ -34,6 +37,8 @@
 #include "platform/gfx/dc.h"
 #include "platform/message.h"
 #include "tools/tool.h"
+#include "platform/strings.h"
+#include "view/selection_attributes.h"
 #include "view/view_widget.h"
 
 using namespace pavrino::app;
@@ -270,6 +275,67 @@ TEST(ColorWindows, PenPanelAppliesStyleEightAndATypedWidthASecondLater) {
   // The view's command closes it again.
   ASSERT_TRUE(Router().Execute(cmd::kPenBrushToggle));
   EXPECT_EQ(d.app->MainFrame()->Panel(kMsgPenBrush), nullptr);
+}
+
+// Cap, join, miter limit and hatch set from the pen panel are changes of the
+// drawing: each is one undo step, marks the drawing modified, and Undo
+// brings back the very bytes of before. A value already held adds no step.
+TEST(ColorWindows, LineAttributesOfThePenPanelAreOneUndoStepEach) {
+  Drawing d("line_attributes");
+  d.SelectBoth();
+  ASSERT_TRUE(Router().Execute(cmd::kPenBrush));
+  auto* panel = dynamic_cast<CSetupPenBrush*>(d.app->MainFrame()->Panel(kMsgPenBrush));
+  ASSERT_NE(panel, nullptr);
+  const int cap = PenPanelCap, join = PenPanelJoin;
+  const float miter = PenPanelMiterLimit;
+  const auto hatch = CurrentBrush.lbHatch;
+  const auto brushStyle = CurrentBrush.lbStyle;
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    std::function<bool(EPath*)> changed;
+    UINT label;  // the undo label's string id
+  };
+  const std::vector<Case> cases = {
+      {"square cap", [&] { panel->CapRadio(IndexOfCap(256))->click(); },
+       [](EPath* p) { return p->GetLineCap() == 256; }, IDS_UNDO_PEN_STYLE},
+      {"bevel join", [&] { panel->JoinRadio(IndexOfJoin(4096))->click(); },
+       [](EPath* p) { return p->GetLineJoin() == 4096; }, IDS_UNDO_PEN_STYLE},
+      {"miter limit 7.5",
+       [&] {
+         panel->MiterEdit()->setText("7.5");
+         emit panel->MiterEdit()->textEdited("7.5");
+         Wait(1300);
+       },
+       [](EPath* p) { return p->GetMiterLimit() == 7.5f; }, IDS_UNDO_PEN_STYLE},
+      {"cross hatch", [&] { panel->HatchRadio(3)->click(); },
+       [](EPath* p) { return p->GetBrushHatch() == kHatchOfRadio[3]; }, IDS_UNDO_BRUSH_STYLE},
+  };
+  // The squares are hatched already: the hatch radios are live on the
+  // brush page and a hatch click changes only the hatch.
+  for (int i = 0; i < 2; ++i) d.square(i)->SetBrushStyle(BS_HATCHED, 0);
+  CurrentBrush.lbStyle = BS_HATCHED;
+  panel->BrushTypeRadio(1)->setChecked(true);
+  panel->Tabs()->setCurrentIndex(1);
+  ASSERT_TRUE(panel->HatchRadio(3)->isEnabled());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.doc().SetModified(FALSE);
+    const std::vector<std::uint8_t> before = d.doc().StoreToBytes();
+    c.act();
+    EXPECT_TRUE(c.changed(d.square(0)) && c.changed(d.square(1)));
+    EXPECT_TRUE(d.doc().IsModified());
+    // The label of the step in the language of the moment.
+    EXPECT_EQ(std::string(d.doc().GetUndoMenuText().GetString()), std::string(LoadStringId(c.label).GetString()));
+    // The same value again changes nothing and adds no step: one Undo
+    // brings back the drawing of before.
+    c.act();
+    ASSERT_TRUE(Router().Execute(cmd::kEditUndo));
+    EXPECT_FALSE(c.changed(d.square(0)) || c.changed(d.square(1)));
+    EXPECT_EQ(d.doc().StoreToBytes(), before);
+  }
+  PenPanelCap = cap, PenPanelJoin = join, PenPanelMiterLimit = miter;
+  CurrentBrush.lbHatch = hatch, CurrentBrush.lbStyle = brushStyle;
 }
 
 TEST(ColorWindows, ReadoutOpensOnceAndFollowsTheMouse) {

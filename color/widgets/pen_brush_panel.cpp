@@ -157,6 +157,8 @@ CSetupPenBrush::CSetupPenBrush(QWidget* parent) : QWidget(parent) {
 CSetupPenBrush::~CSetupPenBrush() = default;
 
 QRadioButton* CSetupPenBrush::HatchRadio(int i) const { return static_cast<QRadioButton*>(m_hatches->button(i)); }
+QRadioButton* CSetupPenBrush::CapRadio(int i) const { return static_cast<QRadioButton*>(m_caps->button(i)); }
+QRadioButton* CSetupPenBrush::JoinRadio(int i) const { return static_cast<QRadioButton*>(m_joins->button(i)); }
 QRadioButton* CSetupPenBrush::BrushTypeRadio(int i) const {
   return static_cast<QRadioButton*>(m_brushType->button(i));
 }

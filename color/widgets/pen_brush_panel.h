@@ -40,6 +40,8 @@ class CSetupPenBrush : public QWidget {
   QLineEdit* MiterEdit() const { return m_miter; }
   QTabBar* Tabs() const { return m_tabs; }
   QRadioButton* HatchRadio(int i) const;
+  QRadioButton* CapRadio(int i) const;
+  QRadioButton* JoinRadio(int i) const;
   QRadioButton* BrushTypeRadio(int i) const;
   bool WidthPending() const { return m_widthPending; }
   bool MiterPending() const { return m_miterPending; }

@@ -209,7 +209,7 @@ TEST(PenBrushPanel, TypedWidthsApplyASecondLater) {
   Wait(600);
   EXPECT_EQ(a->GetPenWidth(), 1000);
   EXPECT_FLOAT_EQ(a->GetMiterLimit(), 4.0f);
-  EXPECT_EQ(box.doc.m_undoStep, steps + 1) << "the width has undo, the miter limit none";
+  EXPECT_EQ(box.doc.m_undoStep, steps + 2) << "the width and the miter limit are one undo step each";
   // "Normale" shows 0.0762 mm and sets 30 units.
   panel.StyleList()->setCurrentRow(2);
   QPushButton* normal = nullptr;

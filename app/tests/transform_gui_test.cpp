@@ -1,0 +1,651 @@
+// The move and copies dialogs, alone and through the main window's own
+// actions: what they show, what they refuse, and what OK and Cancel change in
+// the drawing and in the profile.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <cmath>
+
+#include "app/application.h"
+#include "app/bars.h"
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/sdoc_document.h"
+#include "app/shell_dialogs.h"
+#include "app/transform_commands.h"
+#include "app/transform_dialogs.h"
+#include "app/transform_panel.h"
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+StartOptions Quiet() {
+  StartOptions o;
+  o.newDocument = false;
+  o.showTips = false;
+  o.maximize = false;
+  return o;
+}
+
+EPath* Box(int left, int bottom, int right, int top) {
+  auto* p = new EPath();
+  p->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// Dialog values in inches: document units are 10,000 to the inch.
+struct InchUnit {
+  int saved = g_displayUnit;
+  InchUnit() { g_displayUnit = 1; }
+  ~InchUnit() { g_displayUnit = saved; }
+};
+
+// A drawing window with one selected 2 × 1 inch box at (1, 1) inch.
+struct Drawing {
+  explicit Drawing(const std::string& name) : box(name) {}
+  Sandbox box;
+  COstravineApp app;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  EPath* shape = nullptr;
+  bool Open() {
+    if (!app.InitInstance(Quiet())) return false;
+    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+    app.OnNewDrawing();
+    child = app.MainFrame()->ActiveChild();
+    if (child == nullptr || child->DrawingView() == nullptr) return false;
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    shape = Box(10000, 10000, 30000, 20000);
+    shape->Select(1);
+    doc->AddElement(shape, false);
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    doc->SetModified(FALSE);
+    app.MainFrame()->resize(1000, 800);
+    QApplication::processEvents();
+    app.MainFrame()->Commands().UpdateAll();
+    return true;
+  }
+  QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
+  std::vector<SElem*> Live() {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
+  }
+  // Lower-left corners of the live elements, in order.
+  std::vector<std::pair<int, int>> Corners() {
+    std::vector<std::pair<int, int>> out;
+    for (SElem* e : Live()) {
+      CRect r;
+      e->GetBounds(&r, FALSE);
+      r.NormalizeRect();
+      out.emplace_back(r.left, r.top);
+    }
+    return out;
+  }
+  // Edit > Undo, as the menu offers it now.
+  void Undo() {
+    app.MainFrame()->Commands().UpdateAll();
+    QAction* undo = Action(cmd::kEditUndo);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+  }
+  std::string UndoText() { return doc->GetUndoMenuText().ToUtf8(); }
+  ~Drawing() {
+    if (child) child->Document().SetModified(false);
+    if (app.MainFrame()) app.MainFrame()->close();
+  }
+};
+
+}  // namespace
+
+TEST(TransformDialogs, NumbersShowThreeDecimalsAndAnglesWrapIntoATurn) {
+  const std::vector<std::pair<double, std::string>> numbers = {
+      {12.34567, "12.346"}, {2.5, "2.5"}, {3.0, "3"}, {-0.0001, "0"}, {-1.25, "-1.25"}, {10000, "10000"}};
+  for (const auto& [v, text] : numbers) EXPECT_EQ(DialogNumber(v), text) << v;
+  const std::vector<std::pair<double, double>> angles = {{725, 5}, {360, 0}, {0, 0}, {-30, 330}, {359.5, 359.5}};
+  for (const auto& [in, out] : angles) EXPECT_DOUBLE_EQ(WrapDegrees(in), out) << in;
+}
+
+TEST(TransformDialogs, CopiesDialogChecksItsFieldsAndKeepsCircleValuesWhileDisabled) {
+  Sandbox box("copies_dialog");
+  InchUnit inch;
+  ScopedMessageRecorder messages;
+  CMultiplyDlg dlg(nullptr, 3, 0.25, 0.5);
+  dlg.show();
+  // Opened: columns chosen, the circle fields greyed, ten inches of radius.
+  EXPECT_EQ(dlg.m_orientation, CMultiplyDlg::kColumns);
+  EXPECT_TRUE(dlg.OrientationButton(CMultiplyDlg::kColumns)->isChecked());
+  EXPECT_FALSE(dlg.AngleEdit()->isEnabled());
+  EXPECT_FALSE(dlg.RadiusEdit()->isEnabled());
+  EXPECT_EQ(dlg.RadiusEdit()->text(), "10");
+  EXPECT_EQ(dlg.HorizontalEdit()->text(), "0.25");
+  EXPECT_EQ(dlg.VerticalEdit()->text(), "0.5");
+
+  // "C" opens the angle and the radius; another arrangement closes them
+  // again without touching what was typed.
+  QTest::mouseClick(dlg.OrientationButton(CMultiplyDlg::kCircle), Qt::LeftButton);
+  EXPECT_EQ(dlg.m_orientation, CMultiplyDlg::kCircle);
+  EXPECT_TRUE(dlg.AngleEdit()->isEnabled() && dlg.RadiusEdit()->isEnabled());
+
+  // 725 typed: the third digit brings the range message, and the field
+  // shows 5. 360 becomes 0 without a message.
+  dlg.AngleEdit()->clear();
+  QTest::keyClicks(dlg.AngleEdit(), "72");
+  EXPECT_EQ(messages.Count(), 0u);
+  QTest::keyClicks(dlg.AngleEdit(), "5");
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "Entrez un nombre entre 0 et 360.");
+  EXPECT_EQ(dlg.AngleEdit()->text(), "5");
+  dlg.AngleEdit()->clear();
+  QTest::keyClicks(dlg.AngleEdit(), "360");
+  EXPECT_EQ(dlg.AngleEdit()->text(), "0");
+  EXPECT_EQ(messages.Count(), 1u);
+
+  dlg.AngleEdit()->setText("45");
+  dlg.RadiusEdit()->setText("4");
+  QTest::mouseClick(dlg.OrientationButton(CMultiplyDlg::kLeft), Qt::LeftButton);
+  EXPECT_EQ(dlg.m_orientation, CMultiplyDlg::kLeft);
+  EXPECT_FALSE(dlg.AngleEdit()->isEnabled() || dlg.RadiusEdit()->isEnabled());
+  EXPECT_EQ(dlg.AngleEdit()->text(), "45");
+  EXPECT_EQ(dlg.RadiusEdit()->text(), "4");
+
+  // Refused values keep the dialog open with what was typed.
+  struct Bad {
+    QLineEdit* field;
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Bad> bad = {{dlg.CountEdit(), "0", "Entrez un nombre entre 1 et 9999."},
+                                {dlg.CountEdit(), "10000", "Entrez un nombre entre 1 et 9999."},
+                                {dlg.CountEdit(), "2.5", "Entrez un entier."},
+                                {dlg.HorizontalEdit(), "abc", "Entrez un nombre."}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    const QString kept = b.field->text();
+    b.field->setText(b.text);
+    messages.Clear();
+    QTest::mouseClick(dlg.findChild<QPushButton*>("ok"), Qt::LeftButton);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), b.message);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(b.field->text(), b.text);
+    b.field->setText(kept);
+  }
+  // Good values: OK takes them, the angle now in radians.
+  dlg.CountEdit()->setText("7");
+  QTest::mouseClick(dlg.findChild<QPushButton*>("ok"), Qt::LeftButton);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_count, 7u);
+  EXPECT_DOUBLE_EQ(dlg.m_angle, M_PI / 4);
+  EXPECT_DOUBLE_EQ(dlg.m_radius, 4.0);
+  EXPECT_DOUBLE_EQ(dlg.m_horizontalSpacing, 0.25);
+}
+
+TEST(TransformCommands, CopiesFromTheEditMenuInEveryArrangement) {
+  InchUnit inch;
+  struct Case {
+    int orientation;
+    const char* count;
+    std::vector<std::pair<int, int>> corners;  // of the copies, after the original
+  };
+  // The box is 2 × 1 inch at (1, 1) inch; gaps 0.5 inch across, 0.25 up.
+  const std::vector<Case> cases = {
+      {CMultiplyDlg::kRight, "2", {{35000, 10000}, {60000, 10000}}},
+      {CMultiplyDlg::kLeft, "1", {{-15000, 10000}}},
+      {CMultiplyDlg::kUp, "2", {{10000, 22500}, {10000, 35000}}},
+      {CMultiplyDlg::kDown, "1", {{10000, -2500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    Drawing d("copies_" + std::to_string(c.orientation + 1));
+    ASSERT_TRUE(d.Open());
+    QAction* copies = d.Action(cmd::kMultipleCopies);
+    ASSERT_NE(copies, nullptr);
+    ASSERT_TRUE(copies->isEnabled());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    WhenModal<CMultiplyDlg>([&](CMultiplyDlg* dlg) {
+      EXPECT_EQ(dlg->CountEdit()->text(), "1");  // the profile's default
+      EXPECT_EQ(dlg->HorizontalEdit()->text(), "0.25");
+      dlg->CountEdit()->setText(c.count);
+      dlg->HorizontalEdit()->setText("0.5");
+      dlg->VerticalEdit()->setText("0.25");
+      QTest::mouseClick(dlg->OrientationButton(c.orientation), Qt::LeftButton);
+      QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    copies->trigger();
+    std::vector<std::pair<int, int>> expected = {{10000, 10000}};
+    expected.insert(expected.end(), c.corners.begin(), c.corners.end());
+    EXPECT_EQ(d.Corners(), expected);
+    // The copies are not selected; the original still is.
+    const auto live = d.Live();
+    EXPECT_TRUE(live.front()->IsSelected());
+    for (std::size_t i = 1; i < live.size(); ++i) EXPECT_FALSE(live[i]->IsSelected());
+    EXPECT_EQ(d.UndoText(), "&Annule   Insertion d'un élément\tCtrl+Z");
+    EXPECT_TRUE(d.doc->IsModified());
+    // Stored for the next time, in document units.
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "NBCp", 0), std::stoi(c.count));
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "SHCp", 0), 5000);
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "SVCp", 0), 2500);
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformCommands, CopiesOnACircleTurnAboutAPointTheRadiusLeftOfTheCentre) {
+  InchUnit inch;
+  Drawing d("copies_circle");
+  ASSERT_TRUE(d.Open());
+  d.box.profile.WriteInt("Preference", "NBCp", 2);
+  WhenModal<CMultiplyDlg>([](CMultiplyDlg* dlg) {
+    EXPECT_EQ(dlg->CountEdit()->text(), "2");
+    EXPECT_EQ(dlg->RadiusEdit()->text(), "10");  // 100,000 units, the default
+    QTest::mouseClick(dlg->OrientationButton(CMultiplyDlg::kCircle), Qt::LeftButton);
+    dlg->AngleEdit()->setText("90");
+    dlg->RadiusEdit()->setText("3");
+    QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  d.Action(cmd::kMultipleCopies)->trigger();
+  // Centre (2, 1.5) inch; pivot 3 inches to its left: (-1, 1.5). A quarter
+  // turn puts the centre at (-1, 4.5), a half turn at (-4, 1.5); the box
+  // turned a quarter stands 1 wide and 2 high.
+  const auto corners = d.Corners();
+  ASSERT_EQ(corners.size(), 3u);
+  EXPECT_NEAR(corners[1].first, -15000, 1);
+  EXPECT_NEAR(corners[1].second, 35000, 1);
+  EXPECT_NEAR(corners[2].first, -50000, 1);
+  EXPECT_NEAR(corners[2].second, 10000, 1);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "ACp", 0), 90);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "RCp", 0), 30000);
+}
+
+TEST(TransformCommands, CancelledCopiesChangeNeitherDrawingNorProfile) {
+  Drawing d("copies_cancel");
+  ASSERT_TRUE(d.Open());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  WhenModal<CMultiplyDlg>([](CMultiplyDlg* dlg) {
+    dlg->CountEdit()->setText("5");
+    QTest::mouseClick(dlg->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  d.Action(cmd::kMultipleCopies)->trigger();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "NBCp", -1), -1);
+}
+
+TEST(TransformCommands, MoveToAPointByCornerOrByCentreIsOneUndoStep) {
+  InchUnit inch;
+  struct Case {
+    CommandId command;
+    const char* shownX;
+    const char* shownY;
+    const char* typedX;
+    const char* typedY;
+    std::pair<int, int> corner;
+  };
+  const std::vector<Case> cases = {
+      // Corner at (1, 1) inch moved to (3.25, 0.5).
+      {cmd::kMoveToPoint, "1", "1", "3.25", "0.5", {32500, 5000}},
+      // Centre (2, 1.5) moved to (5, 5): the corner goes to (4, 4.5).
+      {cmd::kMoveCentreToPoint, "2", "1.5", "5", "5", {40000, 45000}},
+      // A typed point of more decimals than the field shows is taken as typed.
+      {cmd::kMoveToPoint, "1", "1", "1.23456", "-2", {12345, -20000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typedX);
+    Drawing d(std::string("move_") + c.typedX);
+    ASSERT_TRUE(d.Open());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    WhenModal<CMoveAbsolu>([&](CMoveAbsolu* dlg) {
+      EXPECT_EQ(dlg->XEdit()->text(), c.shownX);
+      EXPECT_EQ(dlg->YEdit()->text(), c.shownY);
+      dlg->XEdit()->setText(c.typedX);
+      dlg->YEdit()->setText(c.typedY);
+      QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(Router().Execute(c.command));
+    ASSERT_EQ(d.Corners().size(), 1u);
+    EXPECT_EQ(d.Corners()[0], c.corner);
+    EXPECT_EQ(d.UndoText(), "&Annule   Changement de position\tCtrl+Z");
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformCommands, MoveCentreFromTheCircleBarRefusesTextAndCancelKeepsTheDrawing) {
+  InchUnit inch;
+  Drawing d("move_bar");
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kCircle);
+  ASSERT_NE(bar, nullptr);
+  QAction* move = d.Action(cmd::kMoveCentreToPoint);
+  ASSERT_TRUE(bar->actions().contains(move));
+  EXPECT_EQ(move->toolTip(), "Déplacer (Centre)");
+  EXPECT_FALSE(move->icon().isNull());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  bool refusedAndOpen = false;
+  WhenModal<CMoveAbsolu>([&](CMoveAbsolu* dlg) {
+    dlg->XEdit()->setText("deux");
+    QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    refusedAndOpen = dlg->isVisible() && messages.Count() == 1 && messages.Last().text.ToUtf8() == "Entrez un nombre.";
+    QTest::mouseClick(dlg->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  move->trigger();
+  EXPECT_TRUE(refusedAndOpen);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+  // Nothing selected: the button is greyed.
+  d.shape->Select(0);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(move->isEnabled());
+}
+
+// ------------------------------------------------------------ transformation panel
+
+namespace {
+
+struct Bounds {
+  int left, bottom, right, top;
+  bool operator==(const Bounds&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Bounds& b) {
+  return o << "(" << b.left << ", " << b.bottom << ") - (" << b.right << ", " << b.top << ")";
+}
+
+// Equal within a unit: turned points are rounded to whole units.
+bool Near(const Bounds& a, const Bounds& b) {
+  return std::abs(a.left - b.left) <= 1 && std::abs(a.bottom - b.bottom) <= 1 && std::abs(a.right - b.right) <= 1 &&
+         std::abs(a.top - b.top) <= 1;
+}
+
+Bounds SelectionOf(SDoc& doc) {
+  const CRect r = doc.GetSelectionBounds(false, 0, false);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+STransformDlg* PanelOf(Drawing& d) {
+  return dynamic_cast<STransformDlg*>(d.app.MainFrame()->Panel(kMsgTransformPanel));
+}
+
+void ChooseInTree(STransformDlg* p, int mode) { p->Tree()->setCurrentItem(p->Tree()->topLevelItem(0)->child(mode - 1)); }
+
+void Type(QLineEdit* e, const char* text) {
+  e->selectAll();
+  QTest::keyClicks(e, text);
+}
+
+}  // namespace
+
+TEST(TransformPanel, TypedValuesApplyExactlyAndUndoBringsBackTheSameBytes) {
+  InchUnit inch;
+  // The selection is the 2 × 1 inch box at (1, 1) inch.
+  struct Case {
+    const char* what;
+    CommandId open;     // the window's command that opens the panel
+    int treeMode;       // 0: the command's own mode
+    std::function<void(STransformDlg*)> set;
+    Bounds selection;   // after Apply
+    const char* undo;   // French undo label
+    int live = 1;       // live elements after Apply
+  };
+  const std::vector<Case> cases = {
+      {"position, lower-left corner", cmd::kTransformPosition, 0,
+       [](STransformDlg* p) {
+         EXPECT_EQ(p->XEdit()->text(), "1");
+         EXPECT_TRUE(p->ReferenceRadio(7)->isChecked());
+         Type(p->XEdit(), "3");
+         Type(p->YEdit(), "2.25");
+       },
+       {30000, 22500, 50000, 32500}, "&Annule   Déplacer\tCtrl+Z"},
+      {"position, centre", cmd::kTransformPosition, 0,
+       [](STransformDlg* p) {
+         EXPECT_FALSE(p->ReferenceRadio(2)->isEnabled());  // not offered for a position
+         QTest::mouseClick(p->ReferenceRadio(9), Qt::LeftButton);
+         EXPECT_EQ(p->XEdit()->text(), "2");
+         EXPECT_EQ(p->YEdit()->text(), "1.5");
+         Type(p->XEdit(), "5");
+         Type(p->YEdit(), "5");
+       },
+       {40000, 45000, 60000, 55000}, "&Annule   Déplacer\tCtrl+Z"},
+      {"width 4 on 2 × 1", cmd::kTransformWidth, 0,
+       [](STransformDlg* p) {
+         EXPECT_EQ(p->XEdit()->text(), "2");
+         EXPECT_FALSE(p->YEdit()->isEnabled());
+         Type(p->XEdit(), "4");
+       },
+       {10000, 10000, 50000, 30000}, "&Annule   Redimensionner\tCtrl+Z"},
+      {"height 3 on 2 × 1", cmd::kTransformHeight, 0, [](STransformDlg* p) { Type(p->YEdit(), "3"); },
+       {10000, 10000, 70000, 40000}, "&Annule   Redimensionner\tCtrl+Z"},
+      {"condense to 3 × 0.5", cmd::kTransformCondense, 0,
+       [](STransformDlg* p) {
+         Type(p->XEdit(), "3");
+         Type(p->YEdit(), "0.5");
+       },
+       {10000, 10000, 40000, 15000}, "&Annule   Condenser\tCtrl+Z"},
+      {"rotation 90 about the centre", cmd::kTransformPosition, STransformDlg::kRotation,
+       [](STransformDlg* p) {
+         EXPECT_TRUE(p->ReferenceRadio(9)->isChecked());
+         EXPECT_EQ(p->AngleEdit()->text(), "10");  // the last rotation angle
+         Type(p->AngleEdit(), "90");
+       },
+       {15000, 5000, 25000, 25000}, "&Annule   Rotation\tCtrl+Z"},
+      {"rotation 90 about a typed point", cmd::kTransformPosition, STransformDlg::kRotation,
+       [](STransformDlg* p) {
+         Type(p->XEdit(), "0");
+         Type(p->YEdit(), "0");
+         Type(p->AngleEdit(), "90");
+       },
+       {-20000, 10000, -10000, 30000}, "&Annule   Rotation\tCtrl+Z"},
+      {"mirror 4 in place", cmd::kTransformMirror, 0,
+       [](STransformDlg* p) {
+         EXPECT_TRUE(p->ReferenceRadio(2)->isChecked());
+         QTest::mouseClick(p->ReferenceRadio(4), Qt::LeftButton);
+       },
+       {10000, 10000, 30000, 20000}, "&Annule   Miroir\tCtrl+Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawing d(std::string("panel_") + std::to_string(&c - cases.data()));
+    ASSERT_TRUE(d.Open());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    QAction* open = d.Action(c.open);
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    if (c.treeMode) ChooseInTree(p, c.treeMode);
+    c.set(p);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), c.selection)) << SelectionOf(*d.doc) << " instead of " << c.selection;
+    EXPECT_EQ(d.Live().size(), static_cast<std::size_t>(c.live));
+    EXPECT_EQ(d.UndoText(), c.undo);
+    EXPECT_TRUE(d.doc->IsModified());
+    QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformPanel, MirrorWithCopyLeavesTheCopyAndFlipsAgainstItInOneStep) {
+  InchUnit inch;
+  // The copy stays on the box (1, 1)-(3, 2); the flipped selection touches it
+  // on the side of the reference point.
+  const std::vector<std::pair<int, Bounds>> cases = {
+      {2, {10000, 20000, 30000, 30000}},
+      {4, {30000, 10000, 50000, 20000}},
+      {6, {10000, 0, 30000, 10000}},
+      {8, {-10000, 10000, 10000, 20000}},
+  };
+  for (const auto& [reference, expected] : cases) {
+    SCOPED_TRACE(reference);
+    Drawing d("mirror_copy_" + std::to_string(reference));
+    ASSERT_TRUE(d.Open());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    d.Action(cmd::kTransformMirror)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p->ReferenceRadio(reference), Qt::LeftButton);
+    QTest::mouseClick(p->CopyButton(), Qt::LeftButton);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_FALSE(p->CopyPending());
+    EXPECT_EQ(SelectionOf(*d.doc), expected);
+    const auto live = d.Live();
+    ASSERT_EQ(live.size(), 2u);
+    int selected = 0;
+    for (SElem* e : live) {
+      if (e->IsSelected()) {
+        ++selected;
+        continue;
+      }
+      CRect r;
+      e->GetBounds(&r, FALSE);
+      r.NormalizeRect();
+      EXPECT_EQ(Bounds({r.left, r.top, r.right, r.bottom}), Bounds({10000, 10000, 30000, 20000}));
+    }
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(d.UndoText(), "&Annule   Miroir\tCtrl+Z");
+    // One step: the copy, the move and the flip go together.
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformPanel, ItalicIsClampedRefusedAnglesStopAndSpinnersWrap) {
+  InchUnit inch;
+  Drawing d("panel_angles");
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  d.Action(cmd::kTransformPosition)->trigger();
+  STransformDlg* p = PanelOf(d);
+  ASSERT_NE(p, nullptr);
+
+  // Italic: 60 becomes 45, shown so; the box leans by its height.
+  ChooseInTree(p, STransformDlg::kItalic);
+  EXPECT_EQ(p->AngleEdit()->text(), "5");  // the last italic angle
+  EXPECT_FALSE(p->XEdit()->isEnabled());
+  Type(p->AngleEdit(), "60");
+  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(p->AngleEdit()->text(), "45");
+  const Bounds slanted = SelectionOf(*d.doc);
+  EXPECT_EQ(slanted.right - slanted.left, 30000);
+  EXPECT_EQ(slanted.top - slanted.bottom, 10000);
+  EXPECT_EQ(d.UndoText(), "&Annule   Italique\tCtrl+Z");
+  QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+
+  // A refused angle stops Apply: nothing turns, no step is added.
+  ChooseInTree(p, STransformDlg::kRotation);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  const std::string undoBefore = d.UndoText();
+  Type(p->AngleEdit(), "400");
+  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "Entrez un nombre entre -360 et 360.");
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.UndoText(), undoBefore);
+
+  // The angle spinner wraps past a full turn either way.
+  struct Spin {
+    const char* from;
+    bool up;
+    const char* shown;
+  };
+  Type(p->AngleStepEdit(), "10");
+  for (const Spin& s : {Spin{"355", true, "5"}, Spin{"-355", false, "-5"}, Spin{"20", false, "10"}}) {
+    Type(p->AngleEdit(), s.from);
+    QTest::mouseClick(p->SpinButton(2, s.up), Qt::LeftButton);
+    EXPECT_EQ(p->AngleEdit()->text(), s.shown) << s.from;
+  }
+  // The X spinner steps by the X step.
+  Type(p->XStepEdit(), "0.25");
+  Type(p->XEdit(), "1");
+  QTest::mouseClick(p->SpinButton(0, true), Qt::LeftButton);
+  EXPECT_EQ(p->XEdit()->text(), "1.25");
+}
+
+TEST(TransformPanel, EngravingDepthIsOneStepAndClosingKeepsTheHeightStep) {
+  InchUnit inch;
+  Drawing d("panel_engrave");
+  ASSERT_TRUE(d.Open());
+  d.box.profile.WriteInt("Preference", "DiffHauteur", 2500);
+  d.Action(cmd::kTransformHeight)->trigger();
+  STransformDlg* p = PanelOf(d);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->YStepEdit()->text(), "0.25");
+  ChooseInTree(p, STransformDlg::kEngrave);
+  EXPECT_EQ(p->YLabel()->text(), "Z Pos..:");
+  EXPECT_EQ(p->YStepEdit()->text(), "1");  // the passes
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  Type(p->YEdit(), "0.125");
+  Type(p->YStepEdit(), "3");
+  QTest::mouseClick(p->CopyButton(), Qt::LeftButton);
+  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(d.Live().size(), 1u) << "no copy in the engraving mode";
+  EXPECT_FALSE(p->CopyPending());
+  const SEngraveDepth depth = d.shape->GetEngraveDepth();
+  EXPECT_DOUBLE_EQ(depth.depth, 0.125);
+  EXPECT_EQ(depth.passes, 3);
+  EXPECT_TRUE(d.doc->IsModified());
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  // Closed: the steps go back to the profile; the height step is the step,
+  // not the pass count.
+  p->close();
+  QApplication::processEvents();
+  EXPECT_EQ(PanelOf(d), nullptr);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "DiffHauteur", 0), 2500);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "DiffLargeur", 0), 5000);
+}
+
+TEST(TransformPanel, ReachedFromTheTransformMenuAndTheSelectionBarOnePanelAtATime) {
+  InchUnit inch;
+  Drawing d("panel_reach");
+  ASSERT_TRUE(d.Open());
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kSelection);
+  ASSERT_NE(bar, nullptr);
+  const std::vector<std::pair<CommandId, const char*>> buttons = {
+      {cmd::kTransformWidth, "Largeur"},     {cmd::kTransformHeight, "Hauteur"},
+      {cmd::kTransformPosition, "Position"}, {cmd::kTransformCondense, "Condense"},
+      {cmd::kTransformMirror, "Miroir"}};
+  for (const auto& [id, tip] : buttons) {
+    QAction* a = d.Action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_TRUE(bar->actions().contains(a)) << id;
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull()) << id;
+  }
+  d.Action(cmd::kTransformWidth)->trigger();
+  STransformDlg* p = PanelOf(d);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->CurrentMode(), STransformDlg::kWidth);
+  EXPECT_EQ(p->XLabel()->text(), "Lar.:");
+  d.Action(cmd::kTransformMirror)->trigger();
+  EXPECT_EQ(PanelOf(d), p) << "the open panel only changes its mode";
+  EXPECT_EQ(p->CurrentMode(), STransformDlg::kMirror);
+  EXPECT_FALSE(p->XEdit()->isEnabled());
+  // A selection changed elsewhere shows at the next refresh.
+  d.doc->MoveSelection(10000, 10000, 20000, 20000, true);
+  ChooseInTree(p, STransformDlg::kPosition);
+  EXPECT_EQ(p->XEdit()->text(), "2");
+  EXPECT_EQ(p->YEdit()->text(), "2");
+}

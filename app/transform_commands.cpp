@@ -1,0 +1,151 @@
+#include "app/transform_commands.h"
+
+#include <QDialog>
+#include <cmath>
+
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/profile_port.h"
+#include "app/transform_dialogs.h"
+#include "app/transform_panel.h"
+#include "document/doc.h"
+#include "geometry/scalcul.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+SDoc* DocumentOf(CChildFrame* child) {
+  SViewWidget* w = child ? child->DrawingView() : nullptr;
+  return w ? w->View().GetDocument() : nullptr;
+}
+
+// The selection box without pens and templates, in element layout: left,
+// bottom (in top), right, top (in bottom).
+CRect SelectionBox(SDoc& doc) { return doc.GetSelectionBounds(false, 0, false); }
+
+int Truncated(double v) { return static_cast<int>(v); }
+
+void MultipleCopies(CChildFrame* child) {
+  SDoc* doc = DocumentOf(child);
+  if (doc == nullptr || !doc->HasSelection()) return;
+  SViewWidget* w = child->DrawingView();
+  SView& view = w->View();
+  ProfileStore& p = ProgramProfile();
+  const int count = p.GetInt("Preference", "NBCp", 1);
+  const int gapY = p.GetInt("Preference", "SVCp", 2500);
+  const int gapX = p.GetInt("Preference", "SHCp", 2500);
+  CMultiplyDlg dlg(child, static_cast<unsigned>(std::max(count, 1)), view.ToDisplayUnit(gapX), view.ToDisplayUnit(gapY));
+  dlg.m_angle = p.GetInt("Preference", "ACp", 10);
+  dlg.m_radius = view.ToDisplayUnit(p.GetInt("Preference", "RCp", 100000));
+  if (dlg.exec() != QDialog::Accepted) return;
+  const int newGapY = Truncated(view.FromDisplayUnit(dlg.m_verticalSpacing));
+  const int newGapX = Truncated(view.FromDisplayUnit(dlg.m_horizontalSpacing));
+  const int radius = Truncated(view.FromDisplayUnit(dlg.m_radius));
+  p.WriteInt("Preference", "SVCp", newGapY);
+  p.WriteInt("Preference", "SHCp", newGapX);
+  p.WriteInt("Preference", "NBCp", static_cast<int>(dlg.m_count));
+  p.WriteInt("Preference", "ACp", static_cast<int>(std::lround(SCalcul::RadToDeg(dlg.m_angle))));
+  p.WriteInt("Preference", "RCp", radius);
+  const int n = static_cast<int>(dlg.m_count);
+  if (dlg.m_orientation == CMultiplyDlg::kCircle) {
+    const CRect b = SelectionBox(*doc);
+    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
+    doc->MultipleCopiesOnCircle(&view, n, cx - radius, cy, cx, cy, dlg.m_angle, true);
+  } else {
+    doc->MultipleCopiesInLine(&view, n, newGapY, newGapX, dlg.m_orientation);
+  }
+  w->RedrawAll();
+}
+
+void MoveToPoint(CChildFrame* child, bool centre) {
+  SDoc* doc = DocumentOf(child);
+  if (doc == nullptr || !doc->HasSelection()) return;
+  SViewWidget* w = child->DrawingView();
+  SView& view = w->View();
+  const CRect b = SelectionBox(*doc);
+  const int left = b.left, bottom = b.top, right = b.right, top = b.bottom;
+  const int shownX = centre ? (left + right) / 2 : left;
+  const int shownY = centre ? (bottom + top) / 2 : bottom;
+  CMoveAbsolu dlg(child, view.ToDisplayUnit(shownX), view.ToDisplayUnit(shownY));
+  if (dlg.exec() != QDialog::Accepted) return;
+  double x = 0, y = 0;
+  dlg.GetPoint(x, y);
+  int tx = Truncated(view.FromDisplayUnit(x));
+  int ty = Truncated(view.FromDisplayUnit(y));
+  if (centre) {
+    tx += (left - right) / 2;
+    ty -= (top - bottom) / 2;
+  }
+  doc->MoveSelectionTo(&view, tx, ty, true);
+  w->RedrawAll();
+}
+
+// One panel at a time: opened in the mode, or switched to it when open.
+void OpenTransformPanel(CChildFrame* child, int mode) {
+  CMainFrame* frame = child->MainFrame();
+  SViewWidget* w = child->DrawingView();
+  if (frame == nullptr || w == nullptr) return;
+  if (auto* open = dynamic_cast<STransformDlg*>(frame->Panel(kMsgTransformPanel))) {
+    open->AttachView(w);
+    open->SetMode(mode);
+    open->raise();
+    return;
+  }
+  frame->OpenPanel(kMsgTransformPanel, [frame, w, mode](QWidget* parent) {
+    auto* panel = new STransformDlg(parent, [frame] { frame->PostClosePanel(kMsgTransformPanel); });
+    panel->Open(w, mode);
+    return panel;
+  });
+}
+
+STransformDlg* PanelOf(CChildFrame& child) {
+  CMainFrame* frame = child.MainFrame();
+  return frame ? dynamic_cast<STransformDlg*>(frame->Panel(kMsgTransformPanel)) : nullptr;
+}
+
+struct PanelCommand {
+  CommandId id;
+  int mode;
+};
+constexpr PanelCommand kPanelCommands[5] = {
+    {cmd::kTransformPosition, STransformDlg::kPosition}, {cmd::kTransformWidth, STransformDlg::kWidth},
+    {cmd::kTransformHeight, STransformDlg::kHeight},     {cmd::kTransformCondense, STransformDlg::kCondense},
+    {cmd::kTransformMirror, STransformDlg::kMirror},
+};
+
+}  // namespace
+
+void DeclareTransformCommands() {
+  for (CommandId id : {cmd::kMultipleCopies, cmd::kMoveToPoint, cmd::kMoveCentreToPoint}) Router().Declare(id);
+  for (const PanelCommand& c : kPanelCommands) Router().Declare(c.id);
+}
+
+void TransformViewReleased(CChildFrame& child) {
+  if (STransformDlg* panel = PanelOf(child)) panel->RefreshFromSelection();
+}
+
+void TransformViewFocused(CChildFrame& child) {
+  if (STransformDlg* panel = PanelOf(child)) panel->AttachView(child.DrawingView());
+}
+
+void InstallTransformCommands(CChildFrame* child) {
+  auto withSelection = [child](CmdUI& ui) {
+    SDoc* doc = DocumentOf(child);
+    ui.Enable(doc && doc->HasSelection());
+  };
+  child->OnCommand(cmd::kMultipleCopies, [child] { MultipleCopies(child); });
+  child->OnUpdate(cmd::kMultipleCopies, withSelection);
+  child->OnCommand(cmd::kMoveToPoint, [child] { MoveToPoint(child, false); });
+  child->OnUpdate(cmd::kMoveToPoint, withSelection);
+  child->OnCommand(cmd::kMoveCentreToPoint, [child] { MoveToPoint(child, true); });
+  child->OnUpdate(cmd::kMoveCentreToPoint, withSelection);
+  for (const PanelCommand& c : kPanelCommands) {
+    const int mode = c.mode;
+    child->OnCommand(c.id, [child, mode] { OpenTransformPanel(child, mode); });
+    child->OnUpdate(c.id, withSelection);
+  }
+}
+
+}  // namespace pavrino::app
