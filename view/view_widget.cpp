@@ -92,6 +92,9 @@ UINT VirtualKeyOf(int key) {
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Plus: return VK_ADD;
     case Qt::Key_F10: return VK_F10;
     case Qt::Key_ScrollLock: return VK_SCROLL;
@@ -418,6 +421,7 @@ void SViewWidget::keyPressEvent(QKeyEvent* e) {
     m_view->OnContextMenu(CPoint(5, 5));
     return;
   }
+  g_ctrlDown = (e->modifiers() & Qt::ControlModifier) != 0;  // the tools read the event's state
   if (vk) m_view->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
   const QString text = e->text();
   if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {

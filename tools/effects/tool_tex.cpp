@@ -357,6 +357,10 @@ void SToolTex::OnChar(SView* view, CDC* dc, UINT ch, UINT repeat, UINT flags) {
 
 void SToolTex::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
   STool::OnKeyDown(view, dc, key, repeat, flags);
+  if (key == VK_INSERT) {
+    InsertModeOn = !InsertModeOn;  // typing inserts or overwrites
+    return;
+  }
   ForgetMissingTexts(DocOf(view));
   if (!m_edited) return;
   DcFontScope fonts(m_edited, dc);

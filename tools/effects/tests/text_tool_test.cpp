@@ -254,4 +254,18 @@ TEST_F(TextTool, TheCaretShowsOnceAndGoesWithTheTool) {
   EXPECT_TRUE(doc.m_elements.front()->m_editing) << "the text stays findable for the Text tool command";
 }
 
+TEST_F(TextTool, InsertTogglesBetweenInsertingAndOverwriting) {
+  Press(100, 300);
+  Type("abcd");
+  view->OnKeyDown(VK_HOME, 1, 0);
+  view->OnKeyDown(VK_INSERT, 1, 0);
+  EXPECT_FALSE(InsertModeOn);
+  Type("XY");
+  EXPECT_EQ(std::string(tool->EditedText()->GetString().GetString()), "XYcd");
+  view->OnKeyDown(VK_INSERT, 1, 0);
+  EXPECT_TRUE(InsertModeOn);
+  Type("Z");
+  EXPECT_EQ(std::string(tool->EditedText()->GetString().GetString()), "XYZcd");
+}
+
 }  // namespace
