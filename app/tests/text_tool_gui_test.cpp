@@ -40,6 +40,7 @@ constexpr CommandId kTextToolCommand = 33077;
 
 struct Drawing {
   explicit Drawing(const char* name) : box(name) {
+    SetStringLanguage("fr");  // the texts checked are the French table's
     StartOptions o;
     o.newDocument = false;
     o.showTips = false;
