@@ -1,6 +1,13 @@
 #include "app/text_commands.h"
 
+#include "tools/effects/tool_tex.h"
+
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QStatusBar>
+#include <algorithm>
 #include <QTimer>
 #include <cmath>
 #include <memory>
@@ -17,12 +24,14 @@
 #include "document/doc.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "raster/picture.h"
 #include "text/text_line.h"
 #include "text/text_paths.h"
 #include "text/text_settings.h"
 #include "text/vlm_font.h"
 #include "view/view.h"
+#include "view/text_input.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -216,7 +225,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 }  // namespace
 
 const std::vector<CommandId>& TextCommands() {
-  static const std::vector<CommandId> ids = {cmd::kFastText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText};
   return ids;
 }
@@ -420,6 +429,23 @@ DEcritureEnCercle* OpenTextOnPathPanel(CMainFrame* frame) {
 void InstallTextCommands(CChildFrame* child) {
   if (!child || !child->DrawingView()) return;
   auto view = [child]() -> SView* { return child->DrawingView() ? &child->DrawingView()->View() : nullptr; };
+  // The text tool: it takes up the text left in edit mode, if any.
+  child->OnCommand(cmd::kTextTool, [child, view] {
+    SView* v = view();
+    if (!v || !v->GetDocument()) return;
+    SetCurrentTool(v, nullptr, kToolTex, TRUE);
+    SToolTex& tool = TextToolObject();
+    tool.SetEditedText(FindTextInEditMode(*v->GetDocument()));
+    if (tool.EditedText()) {
+      ViewDC dc(*v);
+      ShowTextCursor(*v->GetDocument(), v, dc.get(), false, true);
+    }
+    child->DrawingView()->setFocus();
+  });
+  child->OnUpdate(cmd::kTextTool, [](CmdUI& ui) {
+    ui.Enable(true);
+    ui.SetCheck(GetCurrentToolId() == kToolTex);
+  });
   child->OnCommand(cmd::kFastText, [child, view] {
     if (SView* v = view()) OnFastText(*v, child);
   });
@@ -441,8 +467,61 @@ void InstallTextCommands(CChildFrame* child) {
   });
 }
 
+// ---------------------------------------------------------------- clipboard text
+
+bool ClipboardHasText() {
+  const QClipboard* cb = QGuiApplication::clipboard();
+  const QMimeData* data = cb ? cb->mimeData() : nullptr;
+  return data && data->hasText() && !data->text().trimmed().isEmpty();
+}
+
+bool PasteClipboardText(SView& view, CMainFrame* frame) {
+  SDoc* doc = view.GetDocument();
+  if (!doc || !ClipboardHasText()) return false;
+  int replaced = 0;
+  std::string bytes = ToWindows1252(QGuiApplication::clipboard()->mimeData()->text(), &replaced);
+  SToolTex& tool = TextToolObject();
+  tool.ForgetMissingTexts(doc);
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  if (GetCurrentToolId() == kToolTex && tool.EditedText()) {
+    tool.PasteText(&view, dc, bytes);
+  } else {
+    // Tabs go, and blanks and line breaks at both ends.
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\t'), bytes.end());
+    const auto blank = [](char c) { return c == ' ' || c == '\r' || c == '\n'; };
+    while (!bytes.empty() && blank(bytes.back())) bytes.pop_back();
+    std::size_t lead = 0;
+    while (lead < bytes.size() && blank(bytes[lead])) ++lead;
+    bytes.erase(0, lead);
+    if (bytes.empty()) return false;
+    CurrentTextSettings& s = TextSettings();
+    auto* text = new ETextLine;
+    CString content;
+    for (char c : bytes) content.AppendChar(c);
+    text->InitText(content, s.height, 0, 0, dc, &view, s.fontName, s.fontKind, &s.trueTypeFont, false);
+    text->RecalcBounds(1);
+    doc->DeselectAll(&view);
+    text->Select(TRUE);
+    doc->AddElement(text, true);
+    CRect b;
+    text->GetBounds(&b, TRUE);
+    CRect d = view.DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    d.InflateRect(5, 5);
+    view.InvalidateArea(&d, TRUE);
+  }
+  if (!frame && COstravineApp::Instance()) frame = COstravineApp::Instance()->MainFrame();
+  if (frame && frame->statusBar())
+    frame->statusBar()->showMessage(
+        QString::fromStdString(LoadStringId(kStrCharactersReplaced).ToUtf8()).arg(replaced));
+  return true;
+}
+
 void InstallTextServices() {
   InstallTextElement();
+  TextToolObject();
+  SView::s_drawTextCaret = [](SView* v, CDC* dc) { DrawTextCursor(v, dc); };
   InitTextFontSettings();
   // A character of several contours becomes a picture group of kind 1
   // holding a copy of each, styled like the character.

@@ -19,6 +19,7 @@ class CMainFrame;
 class DEcritureEnCercle;
 
 namespace cmd {
+inline constexpr CommandId kTextTool = 33077;
 inline constexpr CommandId kCopyText = 33079;
 inline constexpr CommandId kWriteOnCircle = 33083;
 inline constexpr CommandId kFastText = 33200;
@@ -60,6 +61,20 @@ struct TextOnPathReceivers {
   std::function<bool(SView& view, DEcritureEnCercle& panel)> fill;
 };
 TextOnPathReceivers& TextOnPathHandlers();
+
+// "%1 caractères remplacés": characters of a pasted text that Windows-1252
+// does not hold.
+inline constexpr unsigned int kStrCharactersReplaced = 25080;
+
+// Whether the system clipboard offers plain text.
+bool ClipboardHasText();
+// The plain text of the clipboard pasted: into the text the text tool is
+// typing (at its caret, or over its highlight), otherwise as a new text at
+// the origin of the page in the current text settings (one undo step). The
+// status bar (of the given frame, or the program's) says how many characters
+// were replaced. False when the
+// clipboard holds no text, or only blanks.
+bool PasteClipboardText(SView& view, CMainFrame* frame);
 
 // Registers the commands and their update handlers on a drawing window.
 void InstallTextCommands(CChildFrame* child);

@@ -7,6 +7,7 @@
 #include "app/error_log.h"
 #include "app/progress_dialog.h"
 #include "app/program_clipboard.h"
+#include "app/text_commands.h"
 #include "document/clipboard.h"
 #include "document/doc.h"
 #include "document/doc_clipboard.h"
@@ -213,7 +214,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(cmd::kEditCut, [this] { Cut(); });
   OnUpdate(cmd::kEditCut, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
   OnCommand(cmd::kEditPaste, [this] { Paste(); });
-  OnUpdate(cmd::kEditPaste, [](CmdUI& ui) { ui.Enable(ProgramClipboard::Get().CanPaste()); });
+  OnUpdate(cmd::kEditPaste, [](CmdUI& ui) { ui.Enable(ProgramClipboard::Get().CanPaste() || ClipboardHasText()); });
 
   AddPathCommands();
 }
@@ -356,6 +357,8 @@ void ViewCommands::Paste() {
   } else if (const auto metafile = clip.Metafile()) {
     // Another program's drawing: its metafile as one group.
     filecmd::PasteMetafileBytes(&v, doc, std::vector<BYTE>(metafile->begin(), metafile->end()));
+  } else if (ClipboardHasText()) {
+    PasteClipboardText(v, nullptr);
   }
   // The document has repainted the pasted elements.
   if (GetCurrentToolId() == kToolSel) v.RebuildTracker();

@@ -163,6 +163,9 @@ class SDoc : public ElemDocument {
   void InsertElementAfter(ElemPos pos, SElem* element, bool newStep);
   void InsertElementBefore(ElemPos pos, SElem* element, bool newStep);
   void AppendElement(SElem* element);
+  // An element appended without a record (a text being started) joins the
+  // history as an insertion of its own: undoing it takes the element away.
+  void RecordTextInsertion(SElem* element);
   void AddElementList(SElemList& list, bool newStep);
   void AddElementListAtHead(SElemList& list, bool newStep);
   void SaveElementForUndo(SElem* element, bool erase, UINT label, bool newStep);

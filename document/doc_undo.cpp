@@ -113,6 +113,12 @@ void SDoc::AppendElement(SElem* element) {
   SetModified(TRUE);
 }
 
+void SDoc::RecordTextInsertion(SElem* element) {
+  if (!element) return;
+  RecordInsertion(element, true);
+  SetModified(TRUE);
+}
+
 void SDoc::AddElementList(SElemList& list, bool newStep) {
   // Every insertion drops the redo histories; once is enough for the list
   // (and keeps a long list from walking the document once per element).

@@ -169,7 +169,9 @@ void STextCursor::Draw(ElemView* view, CDC* dc) const {
   if (!dc || !view) return;
   const CPoint a = view->DocToDev(m_line[0], m_line[1]);
   const CPoint b = view->DocToDev(m_line[2], m_line[3]);
-  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
+  // A white pen in XOR inverts what lies under the caret: drawn twice, it
+  // leaves the picture as it was.
+  CPen pen(PS_SOLID, 2, RGB(255, 255, 255));
   CPen* old = dc->SelectObject(&pen);
   const int rop = dc->SetROP2(R2_XORPEN);
   dc->MoveTo(a.x, a.y);

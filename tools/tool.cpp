@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "color/pen_defaults.h"
+#include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
@@ -88,6 +89,7 @@ void SetCurrentTool(SView* view, CDC* dc, int id, BOOL notify) {
     if (menu) view->m_contextMenu = menu;
   }
   Tools().currentTool = id;
+  g_currentToolId = id;  // what the elements' drawing sees
 }
 
 void EnsureRubberPen() {

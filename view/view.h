@@ -210,6 +210,9 @@ class SView : public DocView, public PathViewMetrics {
   void CollectSelectionOutline(std::vector<std::vector<CPoint>>& out) const;
   // The text caret (created by the text tool).
   std::unique_ptr<SCursor>& TextCursor() { return m_textCursor; }
+  // Draws the caret of the text being typed once more in XOR; the text tool
+  // sets it, the repaint calls it while that tool is current.
+  static inline std::function<void(SView*, CDC*)> s_drawTextCaret;
 
   // ---- state (public like the view's fields) ----
   double m_sx = 1.0, m_sy = 1.0;

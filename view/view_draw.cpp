@@ -174,6 +174,7 @@ void SView::OnDraw(CDC* dc) {
   dc->SetROP2(R2_NOTXORPEN);
   m_host->DrawGuides(dc);
   if (GetCurrentToolId() == kToolTex && m_textCursor) m_textCursor->Draw(this, dc, 1);
+  if (GetCurrentToolId() == kToolTex && s_drawTextCaret) s_drawTextCaret(this, dc);
   for (const auto& [id, overlay] : Overlays())
     if (id == GetCurrentToolId() && overlay) overlay(this, dc);
   dc->SetROP2(R2_NOTXORPEN);

@@ -1,5 +1,9 @@
 #include "view/view_widget.h"
 
+#include <QInputMethodEvent>
+
+#include "view/text_input.h"
+
 #include <QBitmap>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -88,6 +92,9 @@ UINT VirtualKeyOf(int key) {
     case Qt::Key_Right: return VK_RIGHT;
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Delete: return VK_DELETE;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Plus: return VK_ADD;
     case Qt::Key_F10: return VK_F10;
     case Qt::Key_ScrollLock: return VK_SCROLL;
@@ -103,6 +110,7 @@ SViewWidget::SViewWidget(SDoc* doc, QWidget* parent, bool keepSettings)
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, true);
   m_view = std::make_unique<SView>(doc, this);
   if (m_keepSettings) m_view->LoadDisplayFlags();
   // Every drawing call reports what it touched; the rectangles of one event
@@ -413,12 +421,24 @@ void SViewWidget::keyPressEvent(QKeyEvent* e) {
     m_view->OnContextMenu(CPoint(5, 5));
     return;
   }
+  g_ctrlDown = (e->modifiers() & Qt::ControlModifier) != 0;  // the tools read the event's state
   if (vk) m_view->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
   const QString text = e->text();
   if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {
-    const QByteArray latin = text.toLatin1();
-    for (char c : latin) m_view->OnChar(static_cast<unsigned char>(c), 1, 0);
+    for (char c : ToWindows1252(text)) m_view->OnChar(static_cast<unsigned char>(c), 1, 0);
   }
+}
+
+void SViewWidget::inputMethodEvent(QInputMethodEvent* e) {
+  // A composed character arrives as a commit, not as a key.
+  const QString text = e->commitString();
+  for (char c : ToWindows1252(text)) m_view->OnChar(static_cast<unsigned char>(c), 1, 0);
+  e->accept();
+}
+
+QVariant SViewWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImEnabled) return true;
+  return QWidget::inputMethodQuery(query);
 }
 
 void SViewWidget::keyReleaseEvent(QKeyEvent* e) {

@@ -317,9 +317,13 @@ TEST(EditCommands, PasteIsGreyedWithNothingToPaste) {
   ProgramClipboard::Get().Reset();
   d.frame->Commands().UpdateAll();
   EXPECT_FALSE(d.frame->Commands().Action(cmd::kEditPaste)->isEnabled());
+  QApplication::clipboard()->setText("   \r\n");
+  d.frame->Commands().UpdateAll();
+  EXPECT_FALSE(d.frame->Commands().Action(cmd::kEditPaste)->isEnabled()) << "blanks are nothing to paste";
+  // Plain text of another program is pasted as lettering.
   QApplication::clipboard()->setText("plain text from another program");
   d.frame->Commands().UpdateAll();
-  EXPECT_FALSE(d.frame->Commands().Action(cmd::kEditPaste)->isEnabled());
+  EXPECT_TRUE(d.frame->Commands().Action(cmd::kEditPaste)->isEnabled());
   OfferOnClipboard(FixtureBytes());
   d.frame->Commands().UpdateAll();
   EXPECT_TRUE(d.frame->Commands().Action(cmd::kEditPaste)->isEnabled());

@@ -1,0 +1,492 @@
+#include "tools/effects/tool_tex.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/gdi.h"
+#include "text/text_line.h"
+#include "view/view.h"
+
+namespace {
+
+bool IsLiveIn(const SDoc* doc, const ETextLine* text) {
+  if (!doc || !text) return false;
+  for (SElem* e : doc->m_elements)
+    if (e == text) return true;
+  return false;
+}
+
+// The device rectangle of a document rectangle, normalised.
+CRect DevRect(SView* view, int l, int t, int r, int b) {
+  CRect d = view->DocToDevRect(l, t, r, b);
+  d.NormalizeRect();
+  return d;
+}
+
+// The text keeps the font it selects into a context and the one it replaced
+// there. Every event of the tool brings a context of its own, which dies with
+// the event: the text must neither select back an object of a context gone
+// nor leave its font in one. The scope starts the text afresh on the event's
+// context and takes its font out again at the end.
+class DcFontScope {
+ public:
+  DcFontScope(ETextLine* text, CDC* dc) : m_text(text), m_dc(dc) {
+    if (m_text) {
+      m_text->m_savedFont = nullptr;
+      m_text->m_fontSelected = 0;
+    }
+  }
+  ~DcFontScope() {
+    if (m_text) m_text->ReleaseFont(m_dc);
+  }
+  DcFontScope(const DcFontScope&) = delete;
+  DcFontScope& operator=(const DcFontScope&) = delete;
+
+ private:
+  ETextLine* m_text;
+  CDC* m_dc;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- text cursor
+
+ETextLine* FindTextInEditMode(const SDoc& doc) {
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased || !e->m_editing) continue;
+    if (ETextLine* t = e->GetTextLine()) return t;
+  }
+  return nullptr;
+}
+
+ETextLine* FindTextAt(SDoc& doc, SView* view, int x, int y) {
+  for (auto it = doc.m_elements.rbegin(); it != doc.m_elements.rend(); ++it) {
+    SElem* e = *it;
+    if (e->m_erased || !e->IsTextLine()) continue;
+    auto* t = e->GetTextLine();
+    if (!t || t->GetCount() < 2) continue;
+    CRect b;
+    t->GetBounds(&b, TRUE);
+    CRect d = DevRect(view, b.left, b.top, b.right, b.bottom);
+    d.InflateRect(3, 3);
+    if (d.PtInRect(CPoint(x, y))) return t;
+    // The glyphs may start right of the origin: the characters' cells count too.
+    std::vector<CTexteSelection> records;
+    t->BuildSelectionList(records);
+    for (std::size_t i = 0; i + 1 < records.size(); ++i) {
+      const CTexteSelection& r = records[i];
+      const int right = records[i + 1].line == r.line ? records[i + 1].originX : r.right;
+      const CRect cell = DevRect(view, r.originX, r.originY, right, r.originY + r.lineHeight);
+      if (cell.PtInRect(CPoint(x, y))) return t;
+    }
+  }
+  return nullptr;
+}
+
+void ShowTextCursor(SDoc& doc, SView* view, CDC* dc, bool anchor, bool draw) {
+  if (ActiveTextCursor()) return;
+  ETextLine* text = FindTextInEditMode(doc);
+  if (!text) return;
+  if (anchor)
+    text->UpdateAnchorRect();
+  else
+    text->MoveCaretTo(view, -1);
+  STextCursor* cursor = CreateTextCursor();
+  cursor->SetLine(text->m_classPoints[0].x, text->m_classPoints[0].y, text->m_classPoints[1].x,
+                  text->m_classPoints[1].y);
+  if (draw && view && dc) cursor->Draw(view, dc);
+}
+
+void DeleteTextCursor(SView* view, CDC* dc) {
+  STextCursor* cursor = ActiveTextCursor();
+  if (!cursor) return;
+  if (view && dc) cursor->Draw(view, dc);
+  DestroyTextCursor();
+}
+
+void DiscardTextCursor() { DestroyTextCursor(); }
+
+void DrawTextCursor(SView* view, CDC* dc) {
+  if (STextCursor* cursor = ActiveTextCursor()) cursor->Draw(view, dc);
+}
+
+// ---------------------------------------------------------------- the tool
+
+SToolTex& TextToolObject() {
+  EnsureToolsRegistered();
+  static SToolTex* tool = [] {
+    if (auto* found = dynamic_cast<SToolTex*>(FindTool(kToolTex))) return found;
+    return new SToolTex;  // lives as long as the program, like every tool
+  }();
+  return *tool;
+}
+
+SToolTex::SToolTex() : STool(kToolTex) { SetTextTool(this); }
+
+SToolTex::~SToolTex() {
+  if (TextTool() == this) SetTextTool(nullptr);
+}
+
+SDoc* SToolTex::DocOf(SView* view) const { return view ? view->GetDocument() : nullptr; }
+
+void SToolTex::ForgetMissingTexts(const SDoc* doc) {
+  if (m_edited && (!IsLiveIn(doc, m_edited) || m_edited->m_erased)) {
+    m_edited = nullptr;
+    ClearSelection();
+  }
+  if (m_pressed && !IsLiveIn(doc, m_pressed)) m_pressed = nullptr;
+}
+
+void SToolTex::ClearSelection() {
+  m_records.clear();
+  m_selFirst = m_selLast = m_hlFirst = m_hlLast = -1;
+}
+
+void SToolTex::RebuildCharacterRecords(ETextLine* text) {
+  if (text) text->BuildSelectionList(m_records);
+}
+
+bool SToolTex::OrderedSelection(int& first, int& last) const {
+  // The selection is the highlighted run, whichever way the drag went.
+  if (m_hlFirst < 0 || m_hlLast < 0) return false;
+  first = std::min(m_hlFirst, m_hlLast);
+  last = std::max(m_hlFirst, m_hlLast);
+  return true;
+}
+
+int SToolTex::FirstSelected() const {
+  int f, l;
+  return OrderedSelection(f, l) ? f : -1;
+}
+
+int SToolTex::LastSelected() const {
+  int f, l;
+  return OrderedSelection(f, l) ? l : -1;
+}
+
+CRect SToolTex::CellOf(SView* view, int i) const {
+  const int n = static_cast<int>(m_records.size());
+  if (i < 0 || i >= n - 1) return CRect(0, 0, 0, 0);
+  const CTexteSelection& a = m_records[i];
+  const CTexteSelection& b = m_records[i + 1];
+  if (a.code == kCodeReturn) return DevRect(view, a.left, a.top, a.right, a.bottom);
+  // From this origin to the next one, and up by the line's height.
+  int right = b.originX;
+  if (b.line != a.line || right <= a.originX) right = std::max(a.right, a.originX + 1);
+  return DevRect(view, a.originX, a.originY, right, a.originY + std::max(a.lineHeight, 1));
+}
+
+void SToolTex::FindCharactersInRect(SView* view, const CRect& band, int& first, int& last) const {
+  first = last = -1;
+  const int n = static_cast<int>(m_records.size());
+  for (int i = 0; i + 1 < n; ++i) {
+    const CRect cell = CellOf(view, i);
+    const long long area = static_cast<long long>(cell.Width()) * cell.Height();
+    if (area <= 0) continue;
+    CRect inter;
+    if (!inter.IntersectRect(cell, band)) continue;
+    const long long covered = static_cast<long long>(inter.Width()) * inter.Height();
+    if (2 * covered > area) {
+      if (first == -1) first = i;
+      last = i;
+    }
+  }
+}
+
+void SToolTex::PaintRange(SView* view, CDC* dc, int first, int last) {
+  if (!dc || first < 0 || last < first) return;
+  CBrush brush(RGB(0, 0, 0));
+  CBrush* oldBrush = dc->SelectObject(&brush);
+  CPen pen(PS_NULL, 0, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&pen);
+  const int rop = dc->SetROP2(R2_NOTXORPEN);
+  const int n = static_cast<int>(m_records.size());
+  for (int i = first; i <= last && i < n - 1; ++i) {
+    if (m_records[i].code == kCodeReturn) continue;
+    const CRect c = CellOf(view, i);
+    if (!c.IsRectEmpty()) dc->Rectangle(c.left, c.top, c.right, c.bottom);
+  }
+  dc->SetROP2(rop);
+  dc->SelectObject(oldPen);
+  dc->SelectObject(oldBrush);
+}
+
+void SToolTex::UpdateHighlight(SView* view, CDC* dc, const CRect& band, int first, int last, bool force) {
+  if (m_records.empty()) return;
+  int a = first, b = last;
+  if (first == -1) {
+    FindCharactersInRect(view, band, a, b);
+    if (a == m_hlFirst && b == m_hlLast && !force) return;
+    if (a == -1) return;  // nothing under the band: the highlight stays
+  }
+  if (a == m_hlFirst && b == m_hlLast && !force) return;
+  // The old run is painted away and the new one painted.
+  if (m_hlFirst >= 0) PaintRange(view, dc, m_hlFirst, m_hlLast);
+  PaintRange(view, dc, a, b);
+  m_hlFirst = a;
+  m_hlLast = b;
+  m_selLast = b;
+}
+
+void SToolTex::EraseHighlight(SView* view, CDC* dc) {
+  if (m_hlFirst >= 0) PaintRange(view, dc, m_hlFirst, m_hlLast);
+  ClearSelection();
+}
+
+void SToolTex::RedrawSelection(ElemView* elemView, CDC* dc) {
+  auto* view = dynamic_cast<SView*>(elemView);
+  if (!view || m_hlFirst < 0 || !m_edited) return;
+  RebuildCharacterRecords(m_edited);
+  PaintRange(view, dc, m_hlFirst, m_hlLast);
+}
+
+// ---------------------------------------------------------------- mouse
+
+void SToolTex::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
+  SDoc* doc = DocOf(view);
+  if (!doc) return;
+  STool::OnLButtonDown(view, dc, flags, x, y);
+  ForgetMissingTexts(doc);
+  DeleteTextCursor(view, dc);
+  EraseHighlight(view, dc);
+  doc->ClearEditFlags();
+  doc->DeselectAll(view);
+  // An empty text left by an earlier press goes; the tool forgets it first.
+  if (m_edited && m_edited->IsBlank() && m_edited->m_redoList.empty()) m_edited = nullptr;
+  if (m_pressed && m_pressed->IsBlank() && m_pressed->m_redoList.empty()) m_pressed = nullptr;
+  doc->RemoveEmptyTexts();
+
+  ETextLine* text = FindTextAt(*doc, view, x, y);
+  if (text) {
+    m_newText = 0;
+    text->m_unstarted = 0;
+  } else {
+    text = new ETextLine;
+    doc->AppendElement(text);
+    m_newText = 1;
+  }
+  m_edited = text;
+  DcFontScope fonts(text, dc);
+  text->Select(FALSE);
+  text->m_editing = 1;
+  RebuildCharacterRecords(text);
+  text->ClickAt(x, y, dc, view);
+  RebuildCharacterRecords(text);
+  m_selFirst = text->m_selFirst;
+  m_selLast = -1;
+  m_pressed = text;
+}
+
+void SToolTex::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
+  STool::OnMouseMove(view, dc, flags, x, y);
+  if (!(flags & MK_LBUTTON) || !m_pressed || m_pressed != m_edited || m_pressed->GetCount() < 2) return;
+  ForgetMissingTexts(DocOf(view));
+  if (!m_pressed) return;
+  const int n = static_cast<int>(m_records.size());
+  if (m_selFirst < 0 || m_selFirst >= n - 1) return;
+  // From the anchor cell's left edge to the pointer, over the cell's height
+  // stretched to the pointer.
+  const CRect cell = CellOf(view, m_selFirst);
+  CRect band(cell.left, std::min(cell.top, y), x, std::max(cell.bottom, y));
+  band.NormalizeRect();
+  m_lineCount = m_pressed->GetLineCount();
+  UpdateHighlight(view, dc, band, -1, -1, false);
+}
+
+void SToolTex::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  if (m_edited && DocOf(view)) ShowTextCursor(*DocOf(view), view, dc, false, true);
+  STool::OnLButtonUp(view, dc, flags, x, y);
+}
+
+void SToolTex::OnLButtonDblClk(SView* view, CDC* dc, UINT /*flags*/, int x, int y) {
+  ForgetMissingTexts(DocOf(view));
+  if (!m_edited) return;
+  DeleteTextCursor(view, dc);
+  DcFontScope fonts(m_edited, dc);
+  m_edited->ResetLayout(dc, view);
+  const CPoint p = view->DevToDoc(x, y);
+  TextSettings().transform.m02 = p.x;
+  TextSettings().transform.m12 = p.y;
+  m_edited->UpdateCaret(view, dc, 0);
+  view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolTex::Reset(SView*) {}
+
+void SToolTex::AfterHScroll(SView* view, CDC*, int dx) {
+  if (!m_edited || dx <= 0 || !view) return;
+  view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolTex::Deactivate(SView* view, CDC* dc) {
+  STool::Deactivate(view, dc);
+  if (!view) return;
+  ForgetMissingTexts(DocOf(view));
+  ClearSelection();
+  m_edited = nullptr;
+  DeleteTextCursor(view, dc);
+  SDoc* doc = DocOf(view);
+  if (!doc) return;
+  if (m_pressed && m_pressed->IsBlank() && m_pressed->m_redoList.empty()) m_pressed = nullptr;
+  doc->RemoveEmptyTexts();
+  ForgetMissingTexts(doc);
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void SToolTex::OnChar(SView* view, CDC* dc, UINT ch, UINT repeat, UINT flags) {
+  STool::OnChar(view, dc, ch, repeat, flags);
+  SDoc* doc = DocOf(view);
+  ForgetMissingTexts(doc);
+  if (!m_edited || !doc) return;
+  if (m_newText) {
+    // The new text joins the undo history once, before its first
+    // character: undoing that step takes the whole text away.
+    doc->RecordTextInsertion(m_edited);
+    m_newText = 0;
+  }
+  if (dc) dc->SetROP2(R2_COPYPEN);
+  DcFontScope fonts(m_edited, dc);
+  m_edited->TypeAtCaret(view, dc, static_cast<int>(ch & 0xFF));
+  m_edited->RecalcBounds(1);
+  doc->SetModified(TRUE);
+}
+
+void SToolTex::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+  if (key == VK_INSERT) {
+    InsertModeOn = !InsertModeOn;  // typing inserts or overwrites
+    return;
+  }
+  ForgetMissingTexts(DocOf(view));
+  if (!m_edited) return;
+  DcFontScope fonts(m_edited, dc);
+  if (g_ctrlDown) {
+    m_edited->HandleEditKey(view, dc, static_cast<int>(key), true);
+    return;
+  }
+  m_records.clear();
+  int first = -1, last = -1;
+  OrderedSelection(first, last);
+  m_edited->m_selFirst = first;
+  m_edited->m_selLast = last;
+  m_selFirst = m_selLast = m_hlFirst = m_hlLast = -1;
+  const int before = m_edited->GetCount();
+  m_edited->HandleEditKey(view, dc, static_cast<int>(key), false);
+  m_edited->m_selFirst = m_edited->m_selLast = -1;
+  if (m_edited->GetCount() != before) {
+    m_edited->RecalcBounds(1);
+    if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
+  }
+}
+
+// ---------------------------------------------------------------- edit and style
+
+ETextLine* SToolTex::CopySelectedCharacters() const {
+  int first, last;
+  if (!m_edited || !OrderedSelection(first, last)) return nullptr;
+  auto* clone = static_cast<ETextLine*>(m_edited->Clone());
+  clone->Chars().clear();
+  for (int i = first; i <= last && i < m_edited->GetCount(); ++i) clone->Chars().push_back(m_edited->Char(i));
+  clone->RecalcBounds(1);
+  clone->m_caret = 0;
+  clone->m_editing = 0;
+  return clone;
+}
+
+void SToolTex::DeleteSelection(SView* view, CDC* dc) {
+  int first, last;
+  if (!m_edited || !OrderedSelection(first, last)) return;
+  EraseHighlight(view, dc);
+  DcFontScope fonts(m_edited, dc);
+  m_edited->DeleteChars(view, dc, first, last);
+  m_edited->m_caret = std::min(first, m_edited->GetCount() - 1);
+  m_edited->RecalcBounds(1);
+  if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
+  ClearSelection();
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolTex::PasteText(SView* view, CDC* dc, const std::string& bytes) {
+  SDoc* doc = DocOf(view);
+  ForgetMissingTexts(doc);
+  if (!m_edited || !doc) return;
+  int first = -1, last = -1;
+  const bool replace = OrderedSelection(first, last);
+  int p = replace ? first : m_edited->m_caret;
+  if (p < 0) return;
+  if (m_newText) {
+    doc->RecordTextInsertion(m_edited);
+    m_newText = 0;
+  }
+  DeleteTextCursor(view, dc);
+  DcFontScope fonts(m_edited, dc);
+  if (replace) {
+    EraseHighlight(view, dc);
+    m_edited->DeleteChars(view, dc, first, last);
+  }
+  p = std::clamp(p, 0, m_edited->GetCount() - 1);
+  // The typing point moves to p with the style of the character there.
+  m_edited->m_caret = p;
+  m_edited->StoreCaretCharStyle();
+  m_edited->UpdateCaret(view, dc, 0);
+  for (unsigned char c : bytes) m_edited->TypeAtCaret(view, dc, c);
+  ClearSelection();
+  m_edited->RecalcBounds(1);
+  m_edited->m_caret = std::min(p, m_edited->GetCount() - 1);
+  m_edited->StoreCaretCharStyle();
+  m_edited->UpdateCaret(view, dc, 0);
+  doc->SetModified(TRUE);
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolTex::SetItalic(SView* view, CDC* dc, bool on) {
+  if (!m_edited) return;
+  DeleteTextCursor(view, dc);
+  int first, last;
+  if (OrderedSelection(first, last)) {
+    m_edited->SetItalicRange(view, first, last, on ? 1 : 0);
+    m_edited->RecalcBounds(1);
+    if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
+  }
+  // Characters typed from now on follow the choice.
+  m_edited->m_curItalic = on ? 1 : 0;
+  m_edited->m_curLf.lfItalic = on ? 1 : 0;
+  TextSettings().trueTypeFont.lfItalic = on ? 1 : 0;
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolTex::SetUnderline(SView* view, CDC* dc, bool on) {
+  if (!m_edited) return;
+  DeleteTextCursor(view, dc);
+  int first, last;
+  if (OrderedSelection(first, last)) {
+    m_edited->SetUnderlineRange(first, last, on ? 1 : 0);
+    if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
+  }
+  m_edited->m_curUnderline = on ? 1 : 0;
+  m_edited->m_curLf.lfUnderline = on ? 1 : 0;
+  TextSettings().trueTypeFont.lfUnderline = on ? 1 : 0;
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
+
+bool SToolTex::IsSelectionItalic() const {
+  if (!m_edited) return true;
+  int first, last;
+  if (!OrderedSelection(first, last)) return m_edited->m_curItalic != 0;
+  for (int i = first; i <= last && i < m_edited->GetCount(); ++i)
+    if (!m_edited->Char(i).lf.lfItalic) return false;
+  return true;
+}
+
+bool SToolTex::IsSelectionUnderlined() const {
+  if (!m_edited) return true;
+  int first, last;
+  if (!OrderedSelection(first, last)) return m_edited->m_curUnderline != 0;
+  for (int i = first; i <= last && i < m_edited->GetCount(); ++i)
+    if (!m_edited->Char(i).lf.lfUnderline) return false;
+  return true;
+}

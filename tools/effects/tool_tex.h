@@ -1,0 +1,114 @@
+// The text tool: a press on the paper starts a text, a press on a text puts
+// its caret at the pressed character, typed characters and editing keys go
+// to the text, and a drag highlights a run of characters on which the edit
+// and style commands act. The caret of the text being typed (the
+// document's text cursor) is shown, moved and erased by the functions below.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+#include "text/text_records.h"
+#include "text/text_settings.h"
+#include "tools/tool.h"
+
+class CDC;
+class ETextLine;
+class SDoc;
+class SElem;
+class SView;
+
+// ---- the caret of the text being typed ----
+// Creates the caret on the text in edit mode (nothing when one exists or no
+// text is edited). With anchor the text recomputes its caret from its start
+// transform, otherwise the caret goes back to the caret character's origin.
+void ShowTextCursor(SDoc& doc, SView* view, CDC* dc, bool anchor, bool draw);
+// Erases the caret from the screen and drops it.
+void DeleteTextCursor(SView* view, CDC* dc);
+// Drops the caret without drawing (before a repaint of everything).
+void DiscardTextCursor();
+// Paints the caret once more in XOR (the view's repaint calls it).
+void DrawTextCursor(SView* view, CDC* dc);
+
+// The first live text in edit mode, from the head of the list, or null.
+ETextLine* FindTextInEditMode(const SDoc& doc);
+// The topmost live text under a client point, or null.
+ETextLine* FindTextAt(SDoc& doc, SView* view, int x, int y);
+
+class SToolTex : public STool, public TextToolState {
+ public:
+  SToolTex();
+  ~SToolTex() override;
+
+  void Deactivate(SView* view, CDC* dc) override;
+  const char* GetName() const override { return "SToolTex"; }
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnChar(SView* view, CDC* dc, UINT ch, UINT repeat, UINT flags) override;
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+  void Reset(SView* view) override;
+  void AfterHScroll(SView* view, CDC* dc, int dx) override;
+
+  // TextToolState: the ordered selection the text's setters act on.
+  int FirstSelected() const override;
+  int LastSelected() const override;
+  void RedrawSelection(ElemView* view, CDC* dc) override;
+
+  // ---- the state ----
+  ETextLine* EditedText() const { return m_edited; }
+  ETextLine* PressedText() const { return m_pressed; }
+  // Set by the view's Text tool command to the text in edit mode.
+  void SetEditedText(ETextLine* text) { m_edited = text; }
+  // Forgets texts that left the document (removed empty texts, closed
+  // drawings); keeps those still in it.
+  void ForgetMissingTexts(const SDoc* doc);
+  void ForgetAll() { m_edited = m_pressed = nullptr; ClearSelection(); }
+  bool IsNewText() const { return m_newText != 0; }
+  int SelectionFirst() const { return m_selFirst; }
+  int SelectionLast() const { return m_selLast; }
+  int HighlightFirst() const { return m_hlFirst; }
+  int HighlightLast() const { return m_hlLast; }
+  const std::vector<CTexteSelection>& Records() const { return m_records; }
+
+  void ClearSelection();
+  void RebuildCharacterRecords(ETextLine* text);
+  // The device cell of character i (empty for the last character).
+  CRect CellOf(SView* view, int i) const;
+  // The lowest and highest character more than half inside the band.
+  void FindCharactersInRect(SView* view, const CRect& band, int& first, int& last) const;
+  void UpdateHighlight(SView* view, CDC* dc, const CRect& band, int first, int last, bool force);
+  void EraseHighlight(SView* view, CDC* dc);
+
+  // ---- edit and style commands on the selected characters ----
+  bool HasTextSelection() const { return m_edited && m_selFirst >= 0; }
+  // A copy of the edited text holding the highlighted characters, or null.
+  ETextLine* CopySelectedCharacters() const;
+  void DeleteSelection(SView* view, CDC* dc);
+  // Types the Windows-1252 bytes at the selection (replacing it) or at the
+  // caret; 13 is a line break. The caret stands before the pasted bytes.
+  void PasteText(SView* view, CDC* dc, const std::string& bytes);
+  void SetItalic(SView* view, CDC* dc, bool on);
+  void SetUnderline(SView* view, CDC* dc, bool on);
+  bool IsSelectionItalic() const;
+  bool IsSelectionUnderlined() const;
+
+ private:
+  SDoc* DocOf(SView* view) const;
+  void PaintRange(SView* view, CDC* dc, int first, int last);
+  // The characters first..last ordered, or false when none.
+  bool OrderedSelection(int& first, int& last) const;
+
+  ETextLine* m_pressed = nullptr;
+  ETextLine* m_edited = nullptr;
+  int m_newText = 0;
+  std::vector<CTexteSelection> m_records;
+  int m_selFirst = -1, m_selLast = -1;
+  int m_hlFirst = -1, m_hlLast = -1;
+  int m_lineCount = 0;
+};
+
+// The registered text tool (created on first use).
+SToolTex& TextToolObject();
