@@ -214,6 +214,16 @@ public:
     // Closed path: makes node (1 .. node count - 1) the first segment of its
     // contour.  Nothing for open paths or other indices.
     void MoveStartToNode(int node);
+    // Closed single-contour path: starts it on the node whose direction of
+    // travel (degrees counter-clockwise from +x) is nearest the angle, on a
+    // line 200 units (half a line of 400 or less) before the line's end; with
+    // mayReverse the path is first reversed when the opposite direction fits
+    // at least as well. Lines of 50 units or less do not take part. Returns
+    // the chosen node (0 when none), -1 when the ends do not meet.
+    int SetStartByAngle(double angleDegrees, bool mayReverse);
+    // The flattened outline as two open halves that both run from its
+    // rightmost point to its leftmost one; the path's own direction becomes 0.
+    void SplitInHalves(EPath& backward, EPath& forward);
 
     // ---- outside side and offset polyline (polylines) ----
     // pi/2 when the outside lies on the left of travel, 3 pi/2 on the right.
