@@ -22,6 +22,7 @@
 #include "platform/types.h"
 
 class CFile;
+class ElemDocument;
 class ElemView;
 class ElemDistortionGrid;
 struct PathScreenCache;
@@ -288,6 +289,24 @@ public:
     // One path per contour (closed when its ends meet, kept when larger than
     // 10 by 10 units, with this path's style) appended to output.
     void SplitContours(EPathList& output);
+
+    // ---- shape measures ----
+    // Central moment of order (p, q) over every stored point slot.
+    double CentralMoment(int p, int q) const;
+    // Smaller over larger principal second moment: 1 for a round or square
+    // spread of points, near 0 for a thin line.
+    double GetElongation() const;
+    // The convex hull of the flattened path: 1 with its area (and its
+    // vertices, when asked) given, and a copy added to the document when
+    // asked; 0 for an empty path; -1 above kHullCapacity points.
+    static constexpr int kHullCapacity = 5000;
+    int ConvexHull(ElemDocument* document, double* area, bool addToDocument, std::vector<CPoint>* hull = nullptr);
+    // Area and perimeter of the flattened path, each contour taken closed.
+    void MeasureArea(double& area, double& perimeter) const;
+    // Area over hull area (-1 when the hull has none); the path is left as it is.
+    double GetFillRatio() const;
+    // Area over perimeter, -1 when the perimeter is 0.
+    double GetAreaPerimeterRatio() const;
 
     // ---- members, in declaration order ----
     CPoint m_topPrev;
