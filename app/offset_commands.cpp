@@ -8,7 +8,12 @@
 #include "app/profile_port.h"
 #include "document/doc.h"
 #include "offset/booleans.h"
+#include "offset/shadow_doc.h"
+#include "offset/trap_doc.h"
 #include "offset/weld_doc.h"
+#include "color/widgets/color_list_widgets.h"
+#include "elements/display_settings.h"
+#include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
@@ -88,12 +93,83 @@ void PrepareForCut(CChildFrame* child) {
   AfxMessageBox(offset_text::kNoVectorisation, MB_OK | MB_ICONINFORMATION);
 }
 
+// The shadow dialog as the shadow of the selection asks it.
+class DialogShadowPrompt : public ShadowPrompt {
+ public:
+  explicit DialogShadowPrompt(SView& view) : view_(view) {}
+  bool Ask(CPoint& offset, COLORREF& colour, int& inside) override {
+    CShadowDlg dlg(nullptr);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    offset = ShadowOffset(dlg.direction, dlg.inside != 0, view_.FromDisplayUnit(dlg.distanceX),
+                          view_.FromDisplayUnit(dlg.distanceY));
+    colour = dlg.GetColor();
+    inside = dlg.GetInside();
+    return true;
+  }
+
+ private:
+  SView& view_;
+};
+
+// The colour order and the overlap width of colour trapping.
+class DialogTrapPrompts : public TrapPrompts {
+ public:
+  DialogTrapPrompts(SView& view, QWidget* owner) : view_(view), owner_(owner) {}
+  bool OrderColours(std::vector<COLORREF>& colours) override {
+    CColorListDlg dlg(owner_);
+    dlg.SetColors(colours);
+    const bool ok = dlg.exec() == QDialog::Accepted;
+    colours = ok ? dlg.Colors() : std::vector<COLORREF>();
+    return ok && !colours.empty();
+  }
+  bool AskWidth(double& width) override {
+    // Half an inch to start with, in the display unit.
+    SDlgGetReal dlg("Overlap", SCalcul::DeviceToUnit(0.5, 1.0, g_displayUnit), owner_);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    width = view_.FromDisplayUnit(dlg.GetValue());
+    return true;
+  }
+
+ private:
+  SView& view_;
+  QWidget* owner_;
+};
+
+void ShadowOfSelection(CChildFrame* child) {
+  SViewWidget* w = child->DrawingView();
+  SDoc* doc = DocumentOf(child);
+  if (w == nullptr || doc == nullptr) return;
+  SView& view = w->View();
+  view.RemoveTracker();
+  auto dc = view.CreateClientDC();
+  DialogShadowPrompt prompt(view);
+  QtOperationProgress progress(w);
+  ShadowSelection(*doc, &view, dc.get(), prompt, &progress);
+  view.RebuildTracker();
+  w->RedrawAll();
+}
+
+void TrapColours(CChildFrame* child) {
+  SViewWidget* w = child->DrawingView();
+  SDoc* doc = DocumentOf(child);
+  if (w == nullptr || doc == nullptr) return;
+  SView& view = w->View();
+  view.RemoveTracker();
+  auto dc = view.CreateClientDC();
+  DialogTrapPrompts prompts(view, child);
+  QtOperationProgress progress(w);
+  TrapColors(*doc, &view, dc.get(), prompts, &progress);
+  view.RebuildTracker();
+  w->RedrawAll();
+}
+
 }  // namespace
 
 void DeclareOffsetCommands() {
   InstallOffsetEngine();
   for (CommandId id : {cmd::kWeld, cmd::kContour, cmd::kCreateDoubleLine, cmd::kPrepareForCut, cmd::kPathIntersection,
-                       cmd::kPathDifference, cmd::kPathUnion, cmd::kPathShadow})
+                       cmd::kPathDifference, cmd::kPathUnion, cmd::kPathShadow, cmd::kColourTrapping,
+                       cmd::kShadowSelection})
     Router().Declare(id);
 }
 
@@ -111,6 +187,14 @@ void InstallOffsetCommands(CChildFrame* child) {
   child->OnCommand(cmd::kContour, [child] { OpenContour(child); });
   child->OnCommand(cmd::kCreateDoubleLine, [child] { CreateDoubleLine(child); });
   child->OnCommand(cmd::kPrepareForCut, [child] { PrepareForCut(child); });
+  auto hasSelection = [child](CmdUI& ui) {
+    SDoc* doc = DocumentOf(child);
+    ui.Enable(doc && doc->HasSelection());
+  };
+  child->OnCommand(cmd::kColourTrapping, [child] { TrapColours(child); });
+  child->OnUpdate(cmd::kColourTrapping, hasSelection);
+  child->OnCommand(cmd::kShadowSelection, [child] { ShadowOfSelection(child); });
+  child->OnUpdate(cmd::kShadowSelection, hasSelection);
 }
 
 void OffsetViewReleased(CChildFrame& child, QPoint point) {

@@ -28,6 +28,9 @@ inline constexpr CommandId kPathShadow = 33162;
 inline constexpr CommandId kPathDifference = 33289;
 inline constexpr CommandId kCreateDoubleLine = 33266;
 inline constexpr CommandId kPrepareForCut = 33368;
+inline constexpr CommandId kColourTrapping = 33102;
+// The shadow of the whole selection through the shadow dialog.
+inline constexpr CommandId kShadowSelection = 33498;
 }  // namespace cmd
 
 // Texts of the offset commands' windows (data/strings/offset.*.tsv).

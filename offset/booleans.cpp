@@ -715,6 +715,8 @@ int OffsetBooleanEngine::AddDifferencePieces(EPath& a, DocView* /*view*/, EPath&
   return 1;
 }
 
+void JoinOpenEnds(EPathList& list, int tolerance) { JoinEnds(list, tolerance); }
+
 int InsertCrossings(DoubleChemin& first, DoubleChemin& second, const CRect& window) {
   const int n1 = first.Count(), n2 = second.Count();
   if (n1 < 2 || n2 < 2) return 0;

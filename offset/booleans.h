@@ -28,6 +28,10 @@ class OffsetBooleanEngine : public PathBooleanEngine {
 // the operation leaves nothing.
 EPath* CombineEvenOdd(EPath& a, EPath& b, int operation);
 
+// Chains the open paths of the list whose ends lie within the tolerance
+// (on both axes); a path whose ends meet is closed. Absorbed paths are deleted.
+void JoinOpenEnds(EPathList& list, int tolerance);
+
 // Installs the engine for the path element (once, at start-up; tests too).
 void InstallOffsetEngine();
 

@@ -22,6 +22,7 @@
 #include "platform/types.h"
 
 class CFile;
+class ElemDocument;
 class ElemView;
 class ElemDistortionGrid;
 struct PathScreenCache;
@@ -217,6 +218,16 @@ public:
     // Closed path: makes node (1 .. node count - 1) the first segment of its
     // contour.  Nothing for open paths or other indices.
     void MoveStartToNode(int node);
+    // Closed single-contour path: starts it on the node whose direction of
+    // travel (degrees counter-clockwise from +x) is nearest the angle, on a
+    // line 200 units (half a line of 400 or less) before the line's end; with
+    // mayReverse the path is first reversed when the opposite direction fits
+    // at least as well. Lines of 50 units or less do not take part. Returns
+    // the chosen node (0 when none), -1 when the ends do not meet.
+    int SetStartByAngle(double angleDegrees, bool mayReverse);
+    // The flattened outline as two open halves that both run from its
+    // rightmost point to its leftmost one; the path's own direction becomes 0.
+    void SplitInHalves(EPath& backward, EPath& forward);
 
     // ---- assignment and cut output ----
     // Takes the source's geometry and drawing attributes; the target keeps
@@ -352,6 +363,24 @@ public:
     // One path per contour (closed when its ends meet, kept when larger than
     // 10 by 10 units, with this path's style) appended to output.
     void SplitContours(EPathList& output);
+
+    // ---- shape measures ----
+    // Central moment of order (p, q) over every stored point slot.
+    double CentralMoment(int p, int q) const;
+    // Smaller over larger principal second moment: 1 for a round or square
+    // spread of points, near 0 for a thin line.
+    double GetElongation() const;
+    // The convex hull of the flattened path: 1 with its area (and its
+    // vertices, when asked) given, and a copy added to the document when
+    // asked; 0 for an empty path; -1 above kHullCapacity points.
+    static constexpr int kHullCapacity = 5000;
+    int ConvexHull(ElemDocument* document, double* area, bool addToDocument, std::vector<CPoint>* hull = nullptr);
+    // Area and perimeter of the flattened path, each contour taken closed.
+    void MeasureArea(double& area, double& perimeter) const;
+    // Area over hull area (-1 when the hull has none); the path is left as it is.
+    double GetFillRatio() const;
+    // Area over perimeter, -1 when the perimeter is 0.
+    double GetAreaPerimeterRatio() const;
 
     // ---- members, in declaration order ----
     CPoint m_topPrev;

@@ -25,6 +25,9 @@
 #include "app/shape_texts.h"
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
+#include "app/units.h"
+#include "elements/display_settings.h"
+#include "color/widgets/color_list_widgets.h"
 #include "document/doc.h"
 #include "elements/services.h"
 #include "elements/shapes/superpath.h"
@@ -499,4 +502,142 @@ TEST(OffsetCommands, ContourOfALetterRunsRoundItAndInsideItsCounter) {
     EXPECT_NEAR(made[k].bottom, want[k].bottom, 15);
   }
   EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Contour\tCtrl+Z");
+}
+
+namespace {
+
+double PolygonArea(const EPath* p) {
+  double a = 0;
+  const auto& q = p->m_points;
+  for (std::size_t i = 0; i + 1 < q.size(); ++i)
+    a += static_cast<double>(q[i].x) * q[i + 1].y - static_cast<double>(q[i + 1].x) * q[i].y;
+  if (!q.empty() && q.front() != q.back())
+    a += static_cast<double>(q.back().x) * q.front().y - static_cast<double>(q.front().x) * q.back().y;
+  return std::abs(a) / 2;
+}
+
+std::vector<EPath*> LivePathsOfColour(Drawing& d, COLORREF c) {
+  std::vector<EPath*> out;
+  for (SElem* e : d.Live())
+    if (e->IsPath() && e->GetPenColor() == c) out.push_back(static_cast<EPath*>(e));
+  return out;
+}
+
+}  // namespace
+
+// Chemin > Opération > Superposition de couleurs: the colour order and the
+// width are asked, red lying under blue is cut back to run under it by the
+// width, one Undo restores; a cancelled width changes nothing.
+TEST(OffsetCommands, ColourTrappingFromThePathMenu) {
+  Sandbox box("trap");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  const COLORREF red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  EPath* lower = Square(0, 0, 10000);
+  EPath* upper = Square(5000, 5000, 10000);
+  lower->SetPenColor(red, 0);
+  upper->SetPenColor(blue, 0);
+  for (EPath* p : {lower, upper}) {
+    p->Select(1);
+    d.doc->AddElement(p, false);
+  }
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  QAction* trap = d.Action(cmd::kColourTrapping);
+  ASSERT_NE(trap, nullptr);
+  EXPECT_EQ(MenuTitleOf(d.app.MainFrame()->menuBar(), trap), "&Chemin>Opération");
+  EXPECT_EQ(trap->text(), "Superposition de couleurs (Overlap)");
+  d.app.MainFrame()->Commands().UpdateAll();
+  ASSERT_TRUE(trap->isEnabled());
+
+  // Cancel at the width: nothing changes.
+  std::vector<COLORREF> listed;
+  WhenModal<CColorListDlg>([&](CColorListDlg* dlg) {
+    WhenModal<SDlgGetReal>([](SDlgGetReal* w) { w->reject(); });
+    dlg->accept();
+    listed = dlg->Colors();
+  });
+  trap->trigger();
+  EXPECT_EQ(listed, (std::vector<COLORREF>{red, blue}));
+  ASSERT_EQ(d.Live().size(), 2u);
+  EXPECT_FALSE(lower->m_erased);
+
+  // Accepted with a width of 1000 units typed in the display unit.
+  QString shownWidth;
+  const double typed = d.view->View().ToDisplayUnit(1000.0);
+  WhenModal<CColorListDlg>([&](CColorListDlg* dlg) {
+    WhenModal<SDlgGetReal>([&](SDlgGetReal* w) {
+      shownWidth = w->Edit()->text();
+      w->Edit()->setText(QString::number(typed, 'g', 12));
+      w->accept();
+    });
+    dlg->accept();
+  });
+  trap->trigger();
+  EXPECT_NEAR(shownWidth.toDouble(), d.view->View().ToDisplayUnit(5000.0), 1e-6);
+  const auto reds = LivePathsOfColour(d, red), blues = LivePathsOfColour(d, blue);
+  ASSERT_EQ(reds.size(), 1u);
+  ASSERT_EQ(blues.size(), 1u);
+  EXPECT_NEAR(PolygonArea(reds[0]), 84e6, 0.005 * 84e6);
+  EXPECT_NEAR(PolygonArea(blues[0]), 100e6, 0.005 * 100e6);
+  EXPECT_TRUE(lower->m_erased && upper->m_erased);
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Superposition\tCtrl+Z");
+  d.Action(cmd::kEditUndo)->trigger();
+  const auto back = d.Live();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[0], lower);
+  EXPECT_EQ(back[1], upper);
+}
+
+// Chemin > Opération > Ombrage de la sélection: the shadow dialog shows a
+// quarter inch in centimetres and its red swatch; the shadow pieces come on
+// top in red, one Undo takes them away.
+TEST(OffsetCommands, ShadowOfTheSelectionFromThePathMenu) {
+  Sandbox box("shadow");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  EPath* square = Square(10000, 10000, 20000);
+  square->Select(1);
+  d.doc->AddElement(square, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  QAction* shadow = d.Action(cmd::kShadowSelection);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(MenuTitleOf(d.app.MainFrame()->menuBar(), shadow), "&Chemin>Opération");
+  d.app.MainFrame()->Commands().UpdateAll();
+  ASSERT_TRUE(shadow->isEnabled());
+  // Distances shown in centimetres.
+  const int unit = Prefs().displayUnit, shared = g_displayUnit;
+  Prefs().displayUnit = g_displayUnit = kUnitCm;
+  QString shown;
+  QColor swatch;
+  WhenModal<CShadowDlg>([&](CShadowDlg* dlg) {
+    shown = dlg->HorizontalEdit()->text();
+    QImage img(dlg->size(), QImage::Format_ARGB32);
+    img.fill(Qt::white);
+    dlg->render(&img, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    auto* button = dlg->findChild<QPushButton*>("button3395");
+    if (button) swatch = img.pixelColor(button->geometry().center());
+    dlg->accept();
+  });
+  shadow->trigger();
+  Prefs().displayUnit = unit;
+  g_displayUnit = shared;
+  EXPECT_EQ(shown, "0.635");
+  EXPECT_EQ(swatch, QColor(255, 0, 0));
+  const auto live = d.Live();
+  ASSERT_GE(live.size(), 2u);
+  EXPECT_EQ(live[0], square);
+  double added = 0;
+  for (std::size_t i = 1; i < live.size(); ++i) {
+    EXPECT_EQ(live[i]->GetPenColor(), RGB(255, 0, 0));
+    EXPECT_TRUE(live[i]->IsSelected());
+    added += PolygonArea(static_cast<EPath*>(live[i]));
+  }
+  // The square moved by a quarter inch up and right adds two bands less
+  // their common corner.
+  EXPECT_NEAR(added, 2.0 * 20000 * 2500 - 2500.0 * 2500, 0.005 * 93.75e6);
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Ombrage\tCtrl+Z");
+  d.Action(cmd::kEditUndo)->trigger();
+  ASSERT_EQ(d.Live().size(), 1u);
 }

@@ -1,0 +1,244 @@
+// Shadows of the selection and the shadow tool's passes, checked against the
+// Clipper library's booleans.
+#include <gtest/gtest.h>
+
+#include "offset/booleans.h"
+#include "offset/shadow_doc.h"
+#include "offset/tests/trap_support.h"
+#include "platform/strings.h"
+
+using namespace peer;
+using namespace trapping_test;
+
+namespace {
+
+struct Installed {
+  Installed() { InstallOffsetEngine(); }
+} installed;
+
+Poly LetterE() {
+  return {{0, 0},       {6000, 0},    {6000, 1500}, {1500, 1500}, {1500, 3250}, {5000, 3250},
+          {5000, 4750}, {1500, 4750}, {1500, 6500}, {6000, 6500}, {6000, 8000}, {0, 8000}};
+}
+
+class ScriptedShadow : public ShadowPrompt {
+ public:
+  bool Ask(CPoint& offset, COLORREF& colour, int& inside) override {
+    ++asked;
+    offset = answerOffset;
+    colour = answerColour;
+    inside = answerInside;
+    return accept;
+  }
+  int asked = 0;
+  bool accept = true;
+  CPoint answerOffset{400, -300};
+  COLORREF answerColour = RGB(0, 0, 255);
+  int answerInside = 0;
+};
+
+std::vector<SElem*> Live(SDoc& doc) {
+  std::vector<SElem*> out;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased) out.push_back(e);
+  return out;
+}
+
+}  // namespace
+
+// The pieces of an outline's shadow fill exactly what its moved copy adds to
+// it (outside form) or what the outline keeps beyond its moved copy (inside
+// form), for every direction.
+TEST(ShadowPieces, FillTheOutlineUnionItsMovedCopy) {
+  const Poly shapes[] = {LetterE(), Star(5000, 5000, 5000, 5, 40.0), Rect(0, 0, 7000, 3000)};
+  const CPoint offsets[] = {{400, -300}, {-700, 0}, {0, 900}, {-250, -400}, {1200, 800}};
+  for (const Poly& shape : shapes) {
+    auto path = PolygonPath(shape);
+    const ClipperLib::Paths src = ToClipper(*path);
+    for (const CPoint& d : offsets) {
+      for (int inside : {0, 1}) {
+        EPathList pieces;
+        ASSERT_EQ(BuildShadowPieces(*path, d.x, d.y, pieces, inside), 1);
+        JoinOpenEnds(pieces, 50);
+        for (EPath* p : pieces) EXPECT_TRUE(p->m_closed) << d.x << "," << d.y;
+        const ClipperLib::Paths moved = Shifted(src, d.x, d.y);
+        const ClipperLib::Paths want = inside ? Clip(src, moved, ClipperLib::ctDifference)
+                                              : Clip(moved, src, ClipperLib::ctDifference);
+        const double wantArea = Area(want);
+        ASSERT_GT(wantArea, 0);
+        EXPECT_NEAR(SumOfAreas(pieces), wantArea, 0.005 * wantArea) << d.x << "," << d.y << " inside " << inside;
+        // Outline plus outside pieces is the outline united with its copy.
+        if (!inside) {
+          const double united = Area(Clip(src, moved, ClipperLib::ctUnion));
+          EXPECT_NEAR(Area(src) + SumOfAreas(pieces), united, 0.005 * united);
+        }
+        DeleteAll(pieces);
+      }
+    }
+  }
+  // An open outline casts no shadow.
+  auto open = PolygonPath(Rect(0, 0, 1000, 1000));
+  open->m_closed = 0;
+  EPathList none;
+  EXPECT_EQ(BuildShadowPieces(*open, 100, 100, none, 0), 0);
+  EXPECT_TRUE(none.empty());
+}
+
+// The shadow of the selection: asked once, added on top in the prompt's
+// colour as one undo step; cancel and an empty selection change nothing.
+TEST(ShadowSelectionCommand, AddsPiecesAsOneStepAndCancelChangesNothing) {
+  SetStringLanguage("fr");
+  SDoc doc;
+  NullView view;
+  auto e = PolygonPath(LetterE());
+  e->Select(1);
+  EPath* letter = e.release();
+  auto other = PolygonPath(Rect(20000, 0, 3000, 3000));
+  EPath* unselected = other.release();
+  doc.AddElement(letter, false);
+  doc.AddElement(unselected, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const int steps = doc.m_undoStep;
+
+  ScriptedShadow prompt;
+  prompt.accept = false;
+  EXPECT_EQ(ShadowSelection(doc, &view, nullptr, prompt, nullptr), 0);
+  EXPECT_EQ(prompt.asked, 1);
+  EXPECT_EQ(Live(doc).size(), 2u);
+  EXPECT_EQ(doc.m_undoStep, steps);
+
+  prompt.accept = true;
+  ScriptedProgress cancelling(1);
+  EXPECT_EQ(ShadowSelection(doc, &view, nullptr, prompt, &cancelling), 0);
+  EXPECT_EQ(Live(doc).size(), 2u);
+  EXPECT_EQ(doc.m_undoStep, steps);
+
+  const int added = ShadowSelection(doc, &view, nullptr, prompt, nullptr);
+  ASSERT_GE(added, 1);
+  const auto live = Live(doc);
+  ASSERT_EQ(live.size(), 2u + added);
+  EXPECT_EQ(live[0], letter);
+  EXPECT_EQ(live[1], unselected);
+  EXPECT_FALSE(letter->IsSelected());
+  EPathList pieces;
+  for (std::size_t i = 2; i < live.size(); ++i) {
+    auto* p = static_cast<EPath*>(live[i]);
+    EXPECT_TRUE(p->IsSelected());
+    EXPECT_EQ(p->GetPenColor(), RGB(0, 0, 255));
+    EXPECT_TRUE(p->m_closed);
+    pieces.push_back(p);
+  }
+  const ClipperLib::Paths src = ToClipper(*letter);
+  const double united = Area(Clip(src, Shifted(src, 400, -300), ClipperLib::ctUnion));
+  EXPECT_NEAR(Area(src) + SumOfAreas(pieces), united, 0.005 * united);
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_EQ(doc.GetUndoMenuText(), CString("&Annule   Ombrage\tCtrl+Z"));
+  doc.Undo(&view);
+  EXPECT_EQ(Live(doc).size(), 2u);
+
+  // Nothing selected: no question, no change.
+  doc.DeselectAll(&view);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  ScriptedShadow unused;
+  EXPECT_EQ(ShadowSelection(doc, &view, nullptr, unused, nullptr), 0);
+  EXPECT_EQ(unused.asked, 0);
+  SetStringLanguage(CString());
+}
+
+namespace {
+
+// A ring (outline and hole) and its shadow moved by (dx, dy), as the shadow
+// tool hands them over.
+struct RingLists {
+  EPathList a, b, c, d;
+  ClipperLib::Paths outer, hole;
+  RingLists(int dx, int dy) {
+    auto o = PolygonPath(Circle(0, 0, 5000, 180));
+    auto h = PolygonPath(Circle(0, 0, 3000, 120));
+    outer = ToClipper(*o);
+    hole = ToClipper(*h);
+    auto oc = static_cast<EPath*>(o->Clone());
+    auto hc = static_cast<EPath*>(h->Clone());
+    oc->Move(0, 0, dx, dy);
+    hc->Move(0, 0, dx, dy);
+    oc->RecalcBounds(1);
+    hc->RecalcBounds(1);
+    a.push_back(o.release());
+    b.push_back(h.release());
+    c.push_back(oc);
+    d.push_back(hc);
+  }
+  ~RingLists() {
+    for (EPathList* l : {&a, &b, &c, &d}) DeleteAll(*l);
+  }
+};
+
+}  // namespace
+
+// "DROP": the crescent beside the ring and what shows through its hole; the
+// ring with both has the area of the ring united with its moved copy.
+TEST(ClipShadowPiecesPass, RingGivesCrescentAndHoleView) {
+  for (CPoint d : {CPoint(800, -600), CPoint(-1000, 0), CPoint(300, 1200)}) {
+    RingLists r(d.x, d.y);
+    ASSERT_EQ(ClipShadowPieces(nullptr, r.a, r.b, r.c, r.d, nullptr), 1);
+    EXPECT_TRUE(r.b.empty());
+    const ClipperLib::Paths ring = Clip(r.outer, r.hole, ClipperLib::ctDifference);
+    const ClipperLib::Paths moved = Shifted(ring, d.x, d.y);
+    const ClipperLib::Paths wantC =
+        Clip(Clip(Shifted(r.outer, d.x, d.y), r.outer, ClipperLib::ctDifference), Shifted(r.hole, d.x, d.y),
+             ClipperLib::ctDifference);
+    const ClipperLib::Paths wantD = Clip(Clip(moved, r.hole, ClipperLib::ctIntersection), ring, ClipperLib::ctDifference);
+    EXPECT_NEAR(Area(RegionOf(r.c)), Area(wantC), 0.005 * Area(wantC));
+    EXPECT_NEAR(Area(RegionOf(r.d)), Area(wantD), 0.005 * Area(wantD));
+    const double united = Area(Clip(ring, moved, ClipperLib::ctUnion));
+    EXPECT_NEAR(Area(ring) + SumOfAreas(r.c) + SumOfAreas(r.d), united, 0.005 * united);
+  }
+  // Without source outlines the shadow stays unclipped.
+  {
+    RingLists r(500, 500);
+    DeleteAll(r.a);
+    const double before = SumOfAreas(r.c);
+    ASSERT_EQ(ClipShadowPieces(nullptr, r.a, r.b, r.c, r.d, nullptr), 1);
+    EXPECT_NEAR(SumOfAreas(r.c), before, 1.0);
+  }
+  // Without shadow holes the source holes stay and no hole piece comes out.
+  {
+    RingLists r(500, 500);
+    DeleteAll(r.d);
+    ASSERT_EQ(ClipShadowPieces(nullptr, r.a, r.b, r.c, r.d, nullptr), 1);
+    EXPECT_EQ(r.b.size(), 1u);
+    EXPECT_TRUE(r.d.empty());
+    const ClipperLib::Paths want = Clip(Shifted(r.outer, 500, 500), r.outer, ClipperLib::ctDifference);
+    EXPECT_NEAR(Area(RegionOf(r.c)), Area(want), 0.005 * Area(want));
+  }
+  // A shadow hole lying outside every source outline stays.
+  {
+    RingLists r(20000, 0);
+    ASSERT_EQ(ClipShadowPieces(nullptr, r.a, r.b, r.c, r.d, nullptr), 1);
+    ASSERT_EQ(r.d.size(), 1u);
+    EXPECT_NEAR(SumOfAreas(r.d), std::abs(Area(r.hole)), 1.0);
+  }
+  // Cancel reports 0.
+  {
+    RingLists r(500, 500);
+    ScriptedProgress cancelling(1);
+    EXPECT_EQ(ClipShadowPieces(nullptr, r.a, r.b, r.c, r.d, &cancelling), 0);
+  }
+}
+
+// "DROP + FOND": the shadow welded with the ring into one shape.
+TEST(WeldShadowPiecesPass, WeldsShadowWithTheRing) {
+  RingLists r(800, -600);
+  ASSERT_EQ(WeldShadowPieces(nullptr, r.a, r.b, r.c, r.d, nullptr), 1);
+  EXPECT_EQ(r.a.size(), 1u);
+  EXPECT_EQ(r.b.size(), 1u);
+  ASSERT_EQ(r.c.size(), 1u);
+  const ClipperLib::Paths ring = Clip(r.outer, r.hole, ClipperLib::ctDifference);
+  const ClipperLib::Paths united = Clip(ring, Shifted(ring, 800, -600), ClipperLib::ctUnion);
+  const double want = Area(united);
+  EXPECT_NEAR(SumOfAreas(r.c) - SumOfAreas(r.d), want, 0.005 * want);
+  // Nothing to weld: failure, and the lists stay empty.
+  EPathList a, b, c, d;
+  EXPECT_EQ(WeldShadowPieces(nullptr, a, b, c, d, nullptr), 0);
+  EXPECT_TRUE(c.empty() && d.empty());
+}
