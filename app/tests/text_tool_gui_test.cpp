@@ -56,13 +56,20 @@ struct Drawing {
     frame->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     view->setFocus();
-    // New lettering in DejaVu Sans, half an inch high.
+    // New lettering in DejaVu Sans, half an inch high, as the installed
+    // font list describes it (a description no installed style has is
+    // reported as a missing font when the drawing is opened again).
+    std::vector<ENUMLOGFONTEXA> styles;
+    FontServices().EnumFontFaces("DejaVu Sans", styles);
+    const ENUMLOGFONTEXA* regular = nullptr;
+    for (const ENUMLOGFONTEXA& e : styles)
+      if (e.elfLogFont.lfWeight == 400 && !e.elfLogFont.lfItalic && FaceNameOf(e.elfLogFont) == "DejaVu Sans")
+        regular = &e;
+    EXPECT_NE(regular, nullptr) << "DejaVu Sans is installed by the setup script";
     CurrentTextSettings& s = TextSettings();
     s.fontKind = 1;
-    std::memset(&s.trueTypeFont, 0, sizeof(s.trueTypeFont));
-    std::strcpy(s.trueTypeFont.lfFaceName, "DejaVu Sans");
-    s.trueTypeFont.lfWeight = 400;
-    s.fontName = "DejaVu Sans";
+    if (regular) s.trueTypeFont = regular->elfLogFont;
+    s.fontName = regular ? CString(regular->elfFullName) : CString("DejaVu Sans");
     s.height = 0.5;
   }
   ~Drawing() {
