@@ -47,14 +47,6 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 EPath* Square(int x, int y, int s, COLORREF colour) {
   auto* p = new EPath();
   p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};

@@ -36,14 +36,6 @@ namespace {
 
 constexpr CommandId kDistortion = 33097;
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 EPath* Box(int left, int bottom, int right, int top) {
   auto* p = new EPath();
   p->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};

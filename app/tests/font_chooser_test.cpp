@@ -42,14 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 void Touch(const fs::path& file, const std::string& content = "x") {
   std::ofstream(file, std::ios::binary) << content;
 }

@@ -23,14 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 void Write(const fs::path& file, const std::string& content) {
   fs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << content;

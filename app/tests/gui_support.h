@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/application.h"
 #include "app/document_port.h"
 #include "app/profile_port.h"
 #include "platform/paths.h"
@@ -18,6 +19,16 @@
 #include "platform/strings.h"
 
 namespace pavrino::app::testing {
+
+// Start-up options of the window tests: no new drawing, no tips, no maximised
+// window.
+inline StartOptions Quiet() {
+  StartOptions o;
+  o.newDocument = false;
+  o.showTips = false;
+  o.maximize = false;
+  return o;
+}
 
 inline QApplication& App() {
   static int argc = 1;

@@ -31,15 +31,6 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-StartOptions Quiet()
-{
-    StartOptions o;
-    o.newDocument = false;
-    o.showTips = false;
-    o.maximize = false;
-    return o;
-}
-
 RasterImage Picture(int w, int h, COLORREF fill, int dpi = 100)
 {
     RasterImage img;

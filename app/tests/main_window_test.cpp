@@ -39,14 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 // Answers the new-page dialog with a unit and a size.
 void AnswerNewPage(PageUnit unit, const QString& w, const QString& h, bool accept = true) {
   WhenModal<CNouvelleJob>([=](CNouvelleJob* d) {

@@ -194,14 +194,6 @@ TEST(MenuData, ShippedMenusHaveEveryResourceAndTitlesInBothLanguages) {
 
 // ---------------------------------------------------------------- the window
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 CChildFrame* NewDrawing(COstravineApp& app) {
   WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
     d->UnitButton(PageUnit::kMm)->click();

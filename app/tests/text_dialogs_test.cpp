@@ -364,14 +364,6 @@ TEST_F(FastText, AFontPickedNamesItsStyleAndSetsTheHeightFromItsSize) {
 
 // ---------------------------------------------------------------- the commands in a window
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 // A circle as the circle elements answer the text command.
 class TestCircle : public EShape {
  public:

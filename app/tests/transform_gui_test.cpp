@@ -35,14 +35,6 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-StartOptions Quiet() {
-  StartOptions o;
-  o.newDocument = false;
-  o.showTips = false;
-  o.maximize = false;
-  return o;
-}
-
 EPath* Box(int left, int bottom, int right, int top) {
   auto* p = new EPath();
   p->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
