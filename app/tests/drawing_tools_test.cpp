@@ -68,21 +68,7 @@ struct Drawing {
   // The entry of a command in the menu bar, in popups at any depth.
   QAction* MenuAction(CommandId id) {
     frame->Commands().UpdateAll();
-    std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
-      emit menu->aboutToShow();
-      for (QAction* a : menu->actions()) {
-        if (a->menu()) {
-          if (QAction* inner = find(a->menu())) return inner;
-        } else if (a->data().toUInt() == id) {
-          return a;
-        }
-      }
-      return nullptr;
-    };
-    for (QAction* top : frame->menuBar()->actions())
-      if (top->menu())
-        if (QAction* a = find(top->menu())) return a;
-    return nullptr;
+    return FindMenuAction(frame->menuBar(), id);
   }
   void Choose(CommandId id) {
     QAction* a = MenuAction(id);

@@ -2,7 +2,10 @@
 // folder per test, and a document that stores its page in a small file.
 #pragma once
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QWidget>
 #include <QTimer>
 #include <filesystem>
@@ -40,6 +43,26 @@ inline QApplication& App() {
     return new QApplication(argc, argv);
   }();
   return *app;
+}
+
+// The entry of a command in a menu bar, in popups at any depth; each popup
+// is announced first, as opening it would, so its entries are up to date.
+inline QAction* FindMenuAction(QMenuBar* bar, unsigned id) {
+  std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        if (QAction* inner = find(a->menu())) return inner;
+      } else if (a->data().toUInt() == id) {
+        return a;
+      }
+    }
+    return nullptr;
+  };
+  for (QAction* top : bar->actions())
+    if (top->menu())
+      if (QAction* a = find(top->menu())) return a;
+  return nullptr;
 }
 
 // A drawing file of this test document: "PAGE <width> <height>\n".
