@@ -21,6 +21,7 @@
 #include "app/shell_dialogs.h"
 #include "document/doc.h"
 #include "elements/shapes/ellipse.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "tools/tool_bez.h"
@@ -38,33 +39,8 @@ namespace {
 constexpr CommandId kRectangle = 33058, kStar = 33059, kPolygon = 33060, kEllipse = 33061;
 constexpr CommandId kFreehand = 33072, kSegmentFromPath = 33064, kSelection = 33089;
 
-struct Drawing {
-  explicit Drawing(const char* name) : box(name) {
-    StartOptions o;
-    o.newDocument = false;
-    o.showTips = false;
-    o.maximize = false;
-    EXPECT_TRUE(app.InitInstance(o));
-    frame = app.MainFrame();
-    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
-      d->UnitButton(PageUnit::kMm)->click();
-      d->WidthEdit()->setText("200");
-      d->HeightEdit()->setText("100");
-      d->accept();
-    });
-    app.OnNewDrawing();
-    QApplication::processEvents();
-    child = frame->ActiveChild();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-    view = child->DrawingView();
-    frame->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
-    view->setFocus();
-  }
-  ~Drawing() {
-    child->Document().SetModified(false);
-    frame->close();
-  }
+struct Drawing : DrawingWindow {
+  using DrawingWindow::DrawingWindow;
   // The entry of a command in the menu bar, in popups at any depth.
   QAction* MenuAction(CommandId id) {
     frame->Commands().UpdateAll();
@@ -118,12 +94,6 @@ struct Drawing {
       if (!e->m_erased) out.push_back(e);
     return out;
   }
-  Sandbox box;
-  COstravineApp app;
-  CMainFrame* frame = nullptr;
-  CChildFrame* child = nullptr;
-  SDoc* doc = nullptr;
-  SViewWidget* view = nullptr;
 };
 
 CRect BoundsOf(SElem* e) {

@@ -24,6 +24,7 @@
 #include "app/shell_dialogs.h"
 #include "document/doc.h"
 #include "document/doc_clipboard.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/exceptions.h"
@@ -54,33 +55,8 @@ std::int32_t IntAt(const QByteArray& b, int at) {
 }
 
 // A drawing window and its document, with the window active.
-struct Drawing {
-  explicit Drawing(const char* name) : box(name) {
-    StartOptions o;
-    o.newDocument = false;
-    o.showTips = false;
-    o.maximize = false;
-    EXPECT_TRUE(app.InitInstance(o));
-    frame = app.MainFrame();
-    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
-      d->UnitButton(PageUnit::kMm)->click();
-      d->WidthEdit()->setText("200");
-      d->HeightEdit()->setText("100");
-      d->accept();
-    });
-    app.OnNewDrawing();
-    QApplication::processEvents();
-    child = frame->ActiveChild();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-    view = child->DrawingView();
-    frame->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
-    view->setFocus();
-  }
-  ~Drawing() {
-    child->Document().SetModified(false);
-    frame->close();
-  }
+struct Drawing : DrawingWindow {
+  using DrawingWindow::DrawingWindow;
   // The Edit menu's entry of a command, triggered as a user would.
   void Choose(CommandId id) {
     frame->Commands().UpdateAll();
@@ -102,12 +78,6 @@ struct Drawing {
       if (!e->m_erased) out.push_back(e);
     return out;
   }
-  Sandbox box;
-  COstravineApp app;
-  CMainFrame* frame = nullptr;
-  CChildFrame* child = nullptr;
-  SDoc* doc = nullptr;
-  SViewWidget* view = nullptr;
 };
 
 TEST(EditCommands, ThreePathsGoThroughTheClipboardAndBack) {

@@ -19,6 +19,7 @@
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
 #include "document/doc.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/gfx/gdi.h"
@@ -30,33 +31,8 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-struct PathDrawing {
-  explicit PathDrawing(const char* name) : box(name) {
-    StartOptions o;
-    o.newDocument = false;
-    o.showTips = false;
-    o.maximize = false;
-    EXPECT_TRUE(app.InitInstance(o));
-    frame = app.MainFrame();
-    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
-      d->UnitButton(PageUnit::kMm)->click();
-      d->WidthEdit()->setText("200");
-      d->HeightEdit()->setText("100");
-      d->accept();
-    });
-    app.OnNewDrawing();
-    QApplication::processEvents();
-    child = frame->ActiveChild();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-    view = child->DrawingView();
-    frame->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
-    view->setFocus();
-  }
-  ~PathDrawing() {
-    child->Document().SetModified(false);
-    frame->close();
-  }
+struct PathDrawing : DrawingWindow {
+  using DrawingWindow::DrawingWindow;
   // The menu entry of a command (menus nest), triggered as a user would.
   bool ChooseIn(QMenu* menu, CommandId id) {
     emit menu->aboutToShow();
@@ -106,12 +82,6 @@ struct PathDrawing {
     QApplication::processEvents();
     return view->grab().toImage();
   }
-  Sandbox box;
-  COstravineApp app;
-  CMainFrame* frame = nullptr;
-  CChildFrame* child = nullptr;
-  SDoc* doc = nullptr;
-  SViewWidget* view = nullptr;
 };
 
 TEST(PathMenu, GroupAndBreakWithTheirKeysUndoneThroughTheEditMenuAndKeptInTheFile) {

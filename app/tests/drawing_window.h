@@ -1,0 +1,50 @@
+// A main window with a new 200 x 100 mm drawing, active and with the focus on
+// its view: the starting point of the window tests that draw and edit.
+#pragma once
+
+#include <QtTest/QTest>
+
+#include "app/application.h"
+#include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/sdoc_document.h"
+#include "app/shell_dialogs.h"
+#include "document/doc.h"
+#include "gui_support.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app::testing {
+
+struct DrawingWindow {
+  explicit DrawingWindow(const char* name) : box(name) {
+    EXPECT_TRUE(app.InitInstance(Quiet()));
+    frame = app.MainFrame();
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+      d->UnitButton(PageUnit::kMm)->click();
+      d->WidthEdit()->setText("200");
+      d->HeightEdit()->setText("100");
+      d->accept();
+    });
+    app.OnNewDrawing();
+    QApplication::processEvents();
+    child = frame->ActiveChild();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    view = child->DrawingView();
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+  }
+  ~DrawingWindow() {
+    child->Document().SetModified(false);
+    frame->close();
+  }
+
+  Sandbox box;
+  COstravineApp app;
+  CMainFrame* frame = nullptr;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  SViewWidget* view = nullptr;
+};
+
+}  // namespace pavrino::app::testing
