@@ -18,13 +18,16 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 
 #include "app/app_settings.h"
 #include "app/error_log.h"
+#include "app/font_missing.h"
 #include "app/texts.h"
 #include "app/units.h"
+#include "document/fonts.h"
 #include "fonts/installed_fonts.h"
 #include "fonts/vlm_preview.h"
 #include "platform/gfx/dc.h"
@@ -33,6 +36,7 @@
 #include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 
 namespace fs = std::filesystem;
 
@@ -122,6 +126,12 @@ CDlgPolice::CDlgPolice(QWidget* parent, fonts::InstalledFonts* fonts)
   fontLayout->addWidget(vectorButton_, 0, 1);
   fontLayout->addWidget(faces_, 1, 0);
   fontLayout->addWidget(styles_, 1, 1);
+  searchButton_ = new QPushButton(T(kStrChooserSearch), this);
+  searchButton_->setObjectName("search");
+  catalogueButton_ = new QPushButton(T(kStrChooserCatalogue), this);
+  catalogueButton_->setObjectName("catalogue");
+  fontLayout->addWidget(searchButton_, 2, 0);
+  fontLayout->addWidget(catalogueButton_, 2, 1);
 
   auto* sizeBox = new QGroupBox(T(kStrChooserHeight), this);
   auto* sizeLayout = new QHBoxLayout(sizeBox);
@@ -154,6 +164,8 @@ CDlgPolice::CDlgPolice(QWidget* parent, fonts::InstalledFonts* fonts)
   connect(buttons, &QDialogButtonBox::rejected, this, &CDlgPolice::reject);
   connect(trueTypeButton_, &QPushButton::clicked, this, [this] { OnTrueTypeMode(); });
   connect(vectorButton_, &QPushButton::clicked, this, [this] { OnVectorMode(); });
+  connect(searchButton_, &QPushButton::clicked, this, [this] { OnSearchFolder(); });
+  connect(catalogueButton_, &QPushButton::clicked, this, [this] { OnFontCd(); });
   connect(faces_, &QListWidget::currentRowChanged, this, [this] {
     if (!writing_) OnFaceSelected();
   });
@@ -566,6 +578,13 @@ void CDlgPolice::DrawVectorPreview(CDC* dc, const CRect& box) {
 
 void CDlgPolice::accept() {
   if (!ReadControls()) return;
+  if (m_cdFlag) {
+    // The font folder is the program's own again; the font chosen on the
+    // disc is installed there, or used from the disc when it cannot be.
+    SetAppFontFolder(m_savedFontFolder);
+    m_cdFlag = 0;
+    if (m_mode == 1 && CopyFontFromCd()) m_fontFolder = CString::FromUtf8(AppFontFolder().string()) + "/";
+  }
   m_installed.clear();
   m_styles.clear();
   if (m_sizeEdited == 0)
@@ -578,11 +597,116 @@ void CDlgPolice::accept() {
 }
 
 void CDlgPolice::reject() {
+  if (m_cdFlag) {
+    SetAppFontFolder(m_savedFontFolder);
+    m_cdFlag = 0;
+  }
   m_nameMap.clear();
   m_pathMap.clear();
   m_installed.clear();
   m_styles.clear();
   FramedDialog::reject();
+}
+
+fs::path AppFontFolder() { return CDocFonts::VectorFontFolder(); }
+
+void SetAppFontFolder(const fs::path& folder) {
+  CDocFonts::SetVectorFontFolder(folder);
+  Folders().vlm = folder;
+}
+
+namespace {
+
+std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  if (fs::is_regular_file(folder / name, ec)) return folder / name;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (Upper(CString::FromUtf8(it->path().filename().string())) == Upper(CString::FromUtf8(name))) return it->path();
+  return std::nullopt;
+}
+
+// Copies into the target, never over an existing file; written whole under
+// a temporary name first.
+bool CopyNew(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec) || fs::exists(to, ec)) return false;
+  fs::path temp = to;
+  temp += ".part";
+  fs::remove(temp, ec);
+  if (!fs::copy_file(from, temp, ec)) return false;
+  fs::rename(temp, to, ec);
+  if (ec) fs::remove(temp, ec);
+  return !ec;
+}
+
+}  // namespace
+
+void CDlgPolice::OnSearchFolder() {
+  const auto chosen = FontPrompts().vectorFont(this, LoadStringId(kStrSearchFontFolder));
+  if (!chosen) return;
+  const fs::path folder = chosen->parent_path();
+  m_mode = 0;
+  writing_ = true;
+  faces_->clear();
+  writing_ = false;
+  m_nameMap.clear();
+  m_pathMap.clear();
+  m_fontFolder = CString::FromUtf8(folder.string()) + "/";
+  SetAppFontFolder(folder);
+  m_mapValid = 0;
+  OnVectorMode();
+  m_cdFlag = 0;
+}
+
+void CDlgPolice::OnFontCd() {
+  // The font disc is a folder the user picks; its fonts are in "VLM".
+  const auto disc = FontPrompts().discFolder(this);
+  std::optional<fs::path> cd;
+  if (disc) {
+    std::error_code ec;
+    for (fs::directory_iterator it(*disc, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_directory(ec) && Upper(CString::FromUtf8(it->path().filename().string())) == "VLM") cd = it->path();
+  }
+  if (!cd) {
+    AfxMessageBox(kStrInsertFontDisc, MB_OK);
+    return;
+  }
+  if (!m_cdFlag) m_savedFontFolder = AppFontFolder();
+  m_mode = 0;
+  writing_ = true;
+  faces_->clear();
+  writing_ = false;
+  m_nameMap.clear();
+  m_pathMap.clear();
+  m_fontFolder = CString::FromUtf8(cd->string()) + "/";
+  SetAppFontFolder(*cd);
+  m_mapValid = 0;
+  OnVectorMode();
+  m_cdFlag = 1;
+}
+
+int CDlgPolice::CopyFontFromCd() {
+  const fs::path cd(m_fontFolder.ToUtf8());
+  const fs::path installed = AppFontFolder();
+  const std::string name = CString(m_fontName).ToUtf8();
+  const auto font = FindInFolder(cd, name);
+  if (!font || name.size() < 4) return 0;
+  const std::string indexName = name.substr(0, name.size() - 4) + "Ind.vlm";
+  const auto index = FindInFolder(cd, indexName);
+  std::error_code ec;
+  fs::create_directories(installed, ec);
+  const fs::path fontCopy = installed / font->filename();
+  if (FindInFolder(installed, font->filename().string()) || !CopyNew(*font, fontCopy)) return 0;
+  if (!index || FindInFolder(installed, index->filename().string()) ||
+      !CopyNew(*index, installed / index->filename())) {
+    fs::remove(fontCopy, ec);  // the pair or nothing
+    return 0;
+  }
+  if (const auto list = FindInFolder(cd, "WinFile.NAM")) {
+    const CString display = GetPrivateProfileString("FILE", m_fontName.GetString(), m_fontName.GetString(), *list);
+    WritePrivateProfileString("FILE", m_fontName.GetString(), display.GetString(), installed / "WinFile.NAM");
+  }
+  return 1;
 }
 
 }  // namespace pavrino::app

@@ -4,6 +4,7 @@
 // choice after OK; Cancel leaves the caller's values as they were.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <vector>
 
@@ -38,6 +39,15 @@ inline constexpr unsigned int kStrChooserAccept = 92407;      // "Accepter"
 inline constexpr unsigned int kStrChooserCancel = 92408;      // "Annuler"
 inline constexpr unsigned int kStrNoTrueTypeFont = 2446;
 inline constexpr unsigned int kStrNoVectorFontFolder = 2445;
+inline constexpr unsigned int kStrChooserSearch = 92425;     // "Rechercher"
+inline constexpr unsigned int kStrChooserCatalogue = 92426;  // "&Catalogue"
+inline constexpr unsigned int kStrSearchFontFolder = 2845;   // "Recherche du répertoire des polices de découpe."
+inline constexpr unsigned int kStrInsertFontDisc = 2662;     // "Veuillez mettre votre CD de polices dans le lecteur."
+
+// The application's font folder: where the whole program looks for vector
+// fonts.
+std::filesystem::path AppFontFolder();
+void SetAppFontFolder(const std::filesystem::path& folder);
 
 class CDlgPolice : public FramedDialog {
  public:
@@ -75,6 +85,12 @@ class CDlgPolice : public FramedDialog {
   void OnTextChange();
   void accept() override;
   void reject() override;
+  // "Search": another folder becomes the font folder. "&Catalogue": the
+  // fonts of the font disc's folder are listed; the one chosen is copied into
+  // the font folder at OK (never over a file there).
+  void OnSearchFolder();
+  void OnFontCd();
+  int CopyFontFromCd();
 
   // ---- state (read by tests and the preview) ----
   int m_mode = 0;             // 0 TrueType, 1 vector fonts
@@ -92,6 +108,8 @@ class CDlgPolice : public FramedDialog {
   std::map<CString, CString> m_nameMap;  // display name -> file name
   std::map<CString, CString> m_pathMap;  // upper-case path -> display name
   int m_mapValid = 0;
+  std::filesystem::path m_savedFontFolder;  // the font folder before the disc was listed
+  int m_cdFlag = 0;                         // the list shows the disc's fonts
 
   QListWidget* FaceList() const { return faces_; }
   QListWidget* StyleList() const { return styles_; }
@@ -99,6 +117,8 @@ class CDlgPolice : public FramedDialog {
   QPlainTextEdit* TextEdit() const { return textEdit_; }
   QPushButton* TrueTypeButton() const { return trueTypeButton_; }
   QPushButton* VectorButton() const { return vectorButton_; }
+  QPushButton* SearchButton() const { return searchButton_; }
+  QPushButton* CatalogueButton() const { return catalogueButton_; }
 
  private:
   bool FillTrueTypeList();
@@ -113,6 +133,8 @@ class CDlgPolice : public FramedDialog {
   fonts::InstalledFonts* fonts_;
   QPushButton* trueTypeButton_ = nullptr;
   QPushButton* vectorButton_ = nullptr;
+  QPushButton* searchButton_ = nullptr;
+  QPushButton* catalogueButton_ = nullptr;
   QButtonGroup* modes_ = nullptr;
   QListWidget* faces_ = nullptr;
   QListWidget* styles_ = nullptr;

@@ -2,20 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <memory>
 
 #include "app/app_settings.h"
 #include "app/child_frame.h"
 #include "app/font_chooser.h"
 #include "app/font_missing.h"
+#include "app/font_modification.h"
 #include "app/profile_port.h"
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "document/fonts.h"
+#include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
+#include "tools/tool.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -52,7 +56,9 @@ CString FromBox(CString s) {
 }  // namespace
 
 const std::vector<CommandId>& FontCommands() {
-  static const std::vector<CommandId> ids = {cmd::kChooseFont};
+  static const std::vector<CommandId> ids = {cmd::kChooseFont,       cmd::kStoreFontCharacter, cmd::kLetterToXAndStore,
+                                             cmd::kLetterToXY,       cmd::kLetterToY,          cmd::kResetFontKerning,
+                                             cmd::kStoreKerningPair};
   return ids;
 }
 
@@ -152,11 +158,66 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   return true;
 }
 
+void OnStoreFontCharacter(SView& view, QWidget* parent) {
+  SDoc* doc = view.GetDocument();
+  if (!doc) return;
+  ProfileStore& profile = ProgramProfile();
+  fonts::FontMakerState state;
+  state.fontName = CString(profile.GetString("Preference", "Fonte Creation", ""));
+  state.lastChar = CString(profile.GetString("Preference", "LastCar", "A"));
+  const fonts::FontMakerState before = state;
+  fonts::StoreFontCharacter(*doc, CDocFonts::VectorFontFolder(), state, [parent](fonts::FontCharacterQuestion& q) {
+    CFontModification dlg(parent);
+    dlg.m_character = q.character;
+    dlg.m_code = q.code;
+    dlg.m_fontName = q.fontName;
+    if (dlg.exec() != QDialog::Accepted) return false;
+    q.character = dlg.m_character;
+    q.fontName = dlg.m_fontName;
+    return true;
+  });
+  if (state.fontName != before.fontName) profile.WriteString("Preference", "Fonte Creation", state.fontName.str());
+  if (state.lastChar != before.lastChar) profile.WriteString("Preference", "LastCar", state.lastChar.str());
+}
+
 void InstallFontCommands(CChildFrame* child) {
   if (!child || !child->DrawingView()) return;
   child->OnCommand(cmd::kChooseFont, [child] {
     if (child->DrawingView()) OnChooseFont(child->DrawingView()->View(), child);
   });
+  auto view = [child]() -> SView* { return child->DrawingView() ? &child->DrawingView()->View() : nullptr; };
+  child->OnCommand(cmd::kStoreFontCharacter, [child, view] {
+    if (SView* v = view()) OnStoreFontCharacter(*v, child);
+  });
+  auto move = [view](int keepX, int keepY) {
+    if (SView* v = view(); v && v->GetDocument()) fonts::MoveSelectionToZero(*v->GetDocument(), v, keepX, keepY);
+  };
+  child->OnCommand(cmd::kLetterToXAndStore, [child, view, move] {
+    move(0, 1);
+    if (SView* v = view()) OnStoreFontCharacter(*v, child);
+  });
+  child->OnCommand(cmd::kLetterToXY, [move] { move(0, 0); });
+  child->OnCommand(cmd::kLetterToY, [move] { move(1, 0); });
+  child->OnCommand(cmd::kResetFontKerning, [view] {
+    SView* v = view();
+    if (!v || !v->GetDocument()) return;
+    std::unique_ptr<CDC> dc(v->CreateClientDC());
+    fonts::ResetFontKerning(*v->GetDocument(), v, dc ? dc.get() : ScreenMeasureDC());
+    v->GetDocument()->InvalidateDocRect(v, INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+  });
+  child->OnCommand(cmd::kStoreKerningPair, [view] {
+    SView* v = view();
+    // Only while the letters are being spaced.
+    if (!v || !v->GetDocument() || v->CurrentToolId() != kToolEspacement) return;
+    std::unique_ptr<CDC> dc(v->CreateClientDC());
+    fonts::StoreKerningPair(*v->GetDocument(), dc ? dc.get() : ScreenMeasureDC());
+  });
+  // The moves need a selection; the others answer for themselves.
+  for (CommandId id : {cmd::kLetterToXAndStore, cmd::kLetterToXY, cmd::kLetterToY, cmd::kStoreFontCharacter})
+    child->OnUpdate(id, [view](CmdUI& ui) {
+      SView* v = view();
+      ui.Enable(v && v->GetDocument() && v->GetDocument()->HasSelection());
+    });
 }
 
 }  // namespace pavrino::app

@@ -16,6 +16,13 @@ class CChildFrame;
 
 namespace cmd {
 inline constexpr CommandId kChooseFont = 33008;
+// The font maker's bar.
+inline constexpr CommandId kStoreFontCharacter = 33325;
+inline constexpr CommandId kLetterToXAndStore = 33320;
+inline constexpr CommandId kLetterToXY = 33321;
+inline constexpr CommandId kLetterToY = 33323;
+inline constexpr CommandId kResetFontKerning = 33324;
+inline constexpr CommandId kStoreKerningPair = 33319;
 }  // namespace cmd
 
 // "Cette ordinateur ne possède pas de police TrueType ."
@@ -31,6 +38,10 @@ void CheckStartupFont();
 // Empties the lists and gives the text its own font answers back (shutdown,
 // and when the program object goes away).
 void ReleaseFontServices();
+
+// The font maker: the selected paths become a character of a vector font of
+// the font folder, after the font maker's question.
+void OnStoreFontCharacter(SView& view, QWidget* parent);
 
 // The font chooser on the view's selection; true when the user accepted.
 bool OnChooseFont(SView& view, QWidget* parent);

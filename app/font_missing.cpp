@@ -78,6 +78,12 @@ FontFilePrompts& FontPrompts() {
         const QString dir = QFileDialog::getExistingDirectory(parent);
         if (dir.isEmpty()) return std::nullopt;
         return fs::path(dir.toStdString());
+      },
+      [](QWidget* parent, const CString& title) -> std::optional<fs::path> {
+        const QString file = QFileDialog::getOpenFileName(parent, QString::fromStdString(title.ToUtf8()), QString(),
+                                                          "File Vlm (*.vlm *.VLM *.Vlm)");
+        if (file.isEmpty()) return std::nullopt;
+        return fs::path(file.toStdString());
       }};
   return prompts;
 }

@@ -27,6 +27,8 @@ inline constexpr unsigned int kStrInsertDisc = 2674;
 struct FontFilePrompts {
   std::function<std::optional<std::filesystem::path>(QWidget*, const CString& fileName)> openFile;
   std::function<std::optional<std::filesystem::path>(QWidget*)> discFolder;
+  // A vector font whose folder becomes the font folder (title: the question).
+  std::function<std::optional<std::filesystem::path>(QWidget*, const CString& title)> vectorFont;
 };
 FontFilePrompts& FontPrompts();
 

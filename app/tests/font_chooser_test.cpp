@@ -20,6 +20,7 @@
 #include "app/child_frame.h"
 #include "app/font_chooser.h"
 #include "app/font_commands.h"
+#include "app/font_missing.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
@@ -369,4 +370,102 @@ TEST_F(FontWindow, ATextSavedWithAMissingFontIsReplacedOncePerName) {
   ENUMLOGFONTEXA found{};
   EXPECT_EQ(fonts::AppFonts().FindInstalledStyle(texts[1]->GetFontFileName(0), &found), 1);
   EXPECT_EQ(texts[1]->GetFontFileName(0), texts[2]->GetFontFileName(0));
+}
+
+// The font disc and another font folder, reached from the chooser of the
+// Text menu. The questions for folders and files are answered by the test.
+struct FontFolders : FontWindow {
+  void SetUp() override {
+    FontWindow::SetUp();
+    saved = FontPrompts();
+    disc = box->dir / "disc";
+    VectorFolder(disc);  // disc/vlm: Alpha (listed as 59 A), Beta
+    FontPrompts().discFolder = [this](QWidget*) -> std::optional<fs::path> { return disc; };
+    installed = AppFontFolder();
+    fs::create_directories(installed);
+  }
+  void TearDown() override {
+    FontPrompts() = saved;
+    FontWindow::TearDown();
+    CDocFonts::SetVectorFontFolder({});
+  }
+  FontFilePrompts saved;
+  fs::path disc, installed;
+};
+
+TEST_F(FontFolders, AFontChosenOnTheDiscIsInstalledAtOkWithItsIndexAndListName) {
+  WhenModal<CDlgPolice>([](CDlgPolice* d) {
+    d->CatalogueButton()->click();
+    EXPECT_EQ(d->m_mode, 1);
+    EXPECT_EQ(Items(d->FaceList()), QStringList({QString(59, 'A'), "Beta.VLM"}));
+    d->FaceList()->setCurrentRow(0);
+    d->TextEdit()->setPlainText("AB");
+    d->accept();
+  });
+  Action()->trigger();
+  // The font folder is the program's own again, with the font in it.
+  EXPECT_EQ(AppFontFolder(), installed);
+  EXPECT_TRUE(fs::exists(installed / "Alpha.vlm"));
+  EXPECT_TRUE(fs::exists(installed / "Alphaind.vlm"));
+  EXPECT_EQ(GetPrivateProfileString("FILE", "Alpha.vlm", "", installed / "WinFile.NAM"), CString(std::string(70, 'A')));
+  EXPECT_EQ(TextSettings().fontName, CString::FromUtf8((installed / "Alpha.vlm").string()));
+}
+
+TEST_F(FontFolders, AFontAlreadyInstalledIsUsedFromTheDiscAndNothingIsOverwritten) {
+  Touch(installed / "Alpha.vlm", "mine");
+  WhenModal<CDlgPolice>([](CDlgPolice* d) {
+    d->CatalogueButton()->click();
+    d->FaceList()->setCurrentRow(0);
+    d->TextEdit()->setPlainText("AB");
+    d->accept();
+  });
+  Action()->trigger();
+  std::ifstream in(installed / "Alpha.vlm");
+  std::string content((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(content, "mine");
+  EXPECT_FALSE(fs::exists(installed / "Alphaind.vlm"));
+  EXPECT_EQ(TextSettings().fontName, CString::FromUtf8((disc / "vlm" / "Alpha.vlm").string()));
+}
+
+TEST_F(FontFolders, CancelAfterTheCatalogueRestoresTheFontFolderAndCopiesNothing) {
+  WhenModal<CDlgPolice>([](CDlgPolice* d) {
+    d->CatalogueButton()->click();
+    d->FaceList()->setCurrentRow(0);
+    d->reject();
+  });
+  Action()->trigger();
+  EXPECT_EQ(AppFontFolder(), installed);
+  EXPECT_FALSE(fs::exists(installed / "Alpha.vlm"));
+}
+
+TEST_F(FontFolders, ADiscWithoutFontsIsRefusedWithAMessage) {
+  FontPrompts().discFolder = [this](QWidget*) -> std::optional<fs::path> { return box->dir; };
+  ScopedMessageRecorder messages;
+  WhenModal<CDlgPolice>([](CDlgPolice* d) {
+    d->CatalogueButton()->click();
+    EXPECT_EQ(d->m_cdFlag, 0);
+    d->reject();
+  });
+  Action()->trigger();
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text, LoadStringId(kStrInsertFontDisc));
+  EXPECT_EQ(AppFontFolder(), installed);
+}
+
+TEST_F(FontFolders, SearchMakesTheChosenFontsFolderTheFontFolder) {
+  const fs::path other = disc / "vlm";
+  CString title;
+  FontPrompts().vectorFont = [&](QWidget*, const CString& t) -> std::optional<fs::path> {
+    title = t;
+    return other / "Beta.VLM";
+  };
+  WhenModal<CDlgPolice>([](CDlgPolice* d) {
+    d->SearchButton()->click();
+    EXPECT_EQ(Items(d->FaceList()), QStringList({QString(59, 'A'), "Beta.VLM"}));
+    d->reject();
+  });
+  Action()->trigger();
+  EXPECT_EQ(title, LoadStringId(kStrSearchFontFolder));
+  // It stays the font folder whatever button closed the dialog.
+  EXPECT_EQ(AppFontFolder(), other);
 }

@@ -1,0 +1,180 @@
+// The font maker's bar from the main window: shown through the bars dialog,
+// its buttons move the drawn letter to the glyph origin and store it as a
+// character of a vector font after the font maker's question.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <filesystem>
+#include <fstream>
+
+#include "app/bars.h"
+#include "app/font_commands.h"
+#include "app/font_modification.h"
+#include "app/profile_port.h"
+#include "app/texts.h"
+#include "document/fonts.h"
+#include "drawing_window.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "platform/paths.h"
+#include "text/text_line.h"
+#include "text/text_records.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+QToolButton* Button(QToolBar* bar, CommandId id) {
+  for (QAction* a : bar->actions())
+    if (a->data().toUInt() == id) return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+  return nullptr;
+}
+
+struct FontMakerWindow : ::testing::Test {
+  DrawingWindow w{"font_maker"};
+  QToolBar* bar = nullptr;
+
+  void SetUp() override {
+    bar = w.frame->ToolBar(Bar::kFontMaker);
+    ASSERT_NE(bar, nullptr);
+    // The bar is shown through the bars dialog of the View menu.
+    WhenModal<ToolBarManagement>([](ToolBarManagement* d) {
+      const QList<QListWidgetItem*> items =
+          d->List()->findItems(QString::fromStdString(AppText(61455)), Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      d->List()->setCurrentItem(items.front());
+      d->accept();
+    });
+    w.frame->Commands().Action(cmd::kToolBarDialog)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.frame->IsBarVisible(Bar::kFontMaker));
+  }
+
+  EPath* DrawRectangle(int x, int y, int width, int height) {
+    auto* p = new EPath(CRect(x, y, x + width, y + height));
+    w.doc->DeselectAll(&w.view->View());
+    p->Select(TRUE);
+    w.doc->AddElement(p, true);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    QApplication::processEvents();
+    return p;
+  }
+
+  void Click(CommandId id) {
+    QToolButton* b = Button(bar, id);
+    ASSERT_NE(b, nullptr) << id;
+    w.frame->Commands().UpdateAll();
+    ASSERT_TRUE(b->isEnabled()) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+TEST_F(FontMakerWindow, TheBarShowsItsSixButtonsWithPicturesAndTips) {
+  const CommandId ids[] = {33325, 33320, 33321, 33323, 33324, 33319};
+  QList<QAction*> actions = bar->actions();
+  ASSERT_EQ(actions.size(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(actions[i]->data().toUInt(), ids[i]);
+    EXPECT_FALSE(actions[i]->icon().isNull()) << ids[i];
+    EXPECT_FALSE(actions[i]->toolTip().isEmpty()) << ids[i];
+    EXPECT_TRUE(fs::exists(ProgramDataDir() / "icons" / (std::to_string(ids[i]) + ".svg"))) << ids[i];
+  }
+}
+
+TEST_F(FontMakerWindow, TheLetterMovesToTheOriginAsOneUndoStep) {
+  EPath* p = DrawRectangle(1200, -300, 3800, 7300);
+  const std::vector<CPoint> before = p->m_points;
+  Click(cmd::kLetterToXY);
+  CRect b;
+  p->GetBounds(&b, FALSE);
+  EXPECT_EQ(std::min(b.left, b.right), 0);
+  EXPECT_EQ(std::min(b.top, b.bottom), 0);
+  w.doc->Undo(&w.view->View());
+  ASSERT_FALSE(w.doc->m_elements.empty());
+  auto* back = dynamic_cast<EPath*>(w.doc->m_elements.back());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_points, before);
+}
+
+TEST_F(FontMakerWindow, TheDrawnLetterIsStoredInANewFontAndReadBackByTheText) {
+  ProgramProfile().WriteString("Preference", "LastCar", "A");
+  ProgramProfile().WriteString("Preference", "Fonte Creation", "");
+  DrawRectangle(2000, 0, 10000, 20000);
+  WhenModal<CFontModification>([](CFontModification* d) {
+    // The character after the last one stored, and its code.
+    EXPECT_EQ(d->CharacterEdit()->text(), "B");
+    EXPECT_EQ(d->CodeEdit()->text(), "66");
+    d->CharacterEdit()->selectAll();
+    QTest::keyClicks(d->CharacterEdit(), "Z");
+    EXPECT_EQ(d->CodeEdit()->text(), "90");
+    QTest::keyClicks(d->NameEdit(), "Shop");
+    QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+  });
+  // Moves the letter to X = 0, then asks.
+  Click(cmd::kLetterToXAndStore);
+  const fs::path font = CDocFonts::VectorFontFolder() / "Shop.Vlm";
+  ASSERT_TRUE(fs::exists(font));
+  EXPECT_TRUE(fs::exists(CDocFonts::VectorFontFolder() / "Shopind.Vlm"));
+  EXPECT_EQ(ProgramProfile().GetString("Preference", "LastCar", ""), "Z");
+  EXPECT_EQ(ProgramProfile().GetString("Preference", "Fonte Creation", ""), "Shop");
+
+  ETextLine text;
+  CCaractere c;
+  c.trueType = 0;
+  c.code = 'Z';
+  c.fontName = CString::FromUtf8(font.string());
+  std::vector<CPoint> points;
+  std::vector<int> kinds;
+  text.GetGlyphPoints(points, kinds, &c, nullptr, TRUE);
+  ASSERT_GE(points.size(), 4u);
+  int minX = points[0].x, maxX = minX;
+  for (const CPoint& q : points) minX = std::min<int>(minX, q.x), maxX = std::max<int>(maxX, q.x);
+  EXPECT_NEAR(minX, 0, 1);  // moved to X = 0 before it was stored
+  EXPECT_NEAR(maxX, 1000, 2);
+}
+
+TEST_F(FontMakerWindow, CancellingTheQuestionWritesNothing) {
+  ProgramProfile().WriteString("Preference", "LastCar", "A");
+  DrawRectangle(0, 0, 1000, 1000);
+  WhenModal<CFontModification>([](CFontModification* d) {
+    d->NameEdit()->setText("Never");
+    d->reject();
+  });
+  Click(cmd::kStoreFontCharacter);
+  EXPECT_FALSE(fs::exists(CDocFonts::VectorFontFolder() / "Never.Vlm"));
+  EXPECT_EQ(ProgramProfile().GetString("Preference", "LastCar", ""), "A");
+}
+
+TEST(FontModificationDialog, ShowsTheCodeOfTheTypedCharacterAndAcceptsOnARightClick) {
+  App();
+  CFontModification d;
+  d.m_character = "A";
+  d.m_code = "65";
+  d.m_fontName = "Mine";
+  WhenModal<CFontModification>([](CFontModification* dlg) {
+    dlg->CharacterEdit()->setText(QString::fromUtf8("\xC3\xA9"));  // é
+    EXPECT_EQ(dlg->CodeEdit()->text(), "233");
+    dlg->CharacterEdit()->clear();
+    EXPECT_EQ(dlg->CodeEdit()->text(), "0");
+    dlg->CharacterEdit()->setText("Q");
+    EXPECT_EQ(dlg->NameEdit()->maxLength(), 15);
+    EXPECT_EQ(dlg->CharacterEdit()->maxLength(), 1);
+    EXPECT_FALSE(dlg->CodeEdit()->isEnabled());
+    // A right click on the background, beside the controls, accepts.
+    QTest::mouseClick(dlg, Qt::RightButton, {}, QPoint(2, 2));
+  });
+  ASSERT_EQ(d.exec(), QDialog::Accepted);
+  EXPECT_EQ(d.m_character, CString("Q"));
+  EXPECT_EQ(d.m_fontName, CString("Mine"));
+}
