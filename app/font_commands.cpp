@@ -16,6 +16,7 @@
 #include "document/fonts.h"
 #include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
+#include "fonts/text_split.h"
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -58,7 +59,8 @@ CString FromBox(CString s) {
 const std::vector<CommandId>& FontCommands() {
   static const std::vector<CommandId> ids = {cmd::kChooseFont,       cmd::kStoreFontCharacter, cmd::kLetterToXAndStore,
                                              cmd::kLetterToXY,       cmd::kLetterToY,          cmd::kResetFontKerning,
-                                             cmd::kStoreKerningPair};
+                                             cmd::kStoreKerningPair, cmd::kSplitIntoCharacters, cmd::kSplitIntoWords,
+                                             cmd::kSplitIntoLines};
   return ids;
 }
 
@@ -212,6 +214,26 @@ void InstallFontCommands(CChildFrame* child) {
     std::unique_ptr<CDC> dc(v->CreateClientDC());
     fonts::StoreKerningPair(*v->GetDocument(), dc ? dc.get() : ScreenMeasureDC());
   });
+  for (CommandId id : {cmd::kSplitIntoCharacters, cmd::kSplitIntoWords, cmd::kSplitIntoLines}) {
+    child->OnCommand(id, [view, id] {
+      SView* v = view();
+      if (!v || !v->GetDocument()) return;
+      SDoc& doc = *v->GetDocument();
+      std::unique_ptr<CDC> dc(v->CreateClientDC());
+      CDC* measure = dc ? dc.get() : ScreenMeasureDC();
+      const int made = id == cmd::kSplitIntoCharacters ? fonts::SplitTextIntoCharacters(doc, measure)
+                                                       : fonts::SplitText(doc, measure, id == cmd::kSplitIntoWords);
+      if (made > 0 || doc.IsModified()) {
+        doc.RecomputeSelectionKinds(doc.m_elements);
+        v->DiscardTracker();
+        doc.InvalidateDocRect(v, INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
+      }
+    });
+    child->OnUpdate(id, [view](CmdUI& ui) {
+      SView* v = view();
+      ui.Enable(v && v->GetDocument() && v->GetDocument()->IsTextSelected());
+    });
+  }
   // The moves need a selection; the others answer for themselves.
   for (CommandId id : {cmd::kLetterToXAndStore, cmd::kLetterToXY, cmd::kLetterToY, cmd::kStoreFontCharacter})
     child->OnUpdate(id, [view](CmdUI& ui) {

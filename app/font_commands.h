@@ -23,6 +23,10 @@ inline constexpr CommandId kLetterToXY = 33321;
 inline constexpr CommandId kLetterToY = 33323;
 inline constexpr CommandId kResetFontKerning = 33324;
 inline constexpr CommandId kStoreKerningPair = 33319;
+// Text > Split text.
+inline constexpr CommandId kSplitIntoCharacters = 33345;
+inline constexpr CommandId kSplitIntoWords = 33346;
+inline constexpr CommandId kSplitIntoLines = 33347;
 }  // namespace cmd
 
 // "Cette ordinateur ne possède pas de police TrueType ."

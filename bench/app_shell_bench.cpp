@@ -246,3 +246,53 @@ void BM_RepaintOfTheTwentyThousandPaths(benchmark::State& state) {
 BENCHMARK(BM_RepaintOfTheTwentyThousandPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The fonts at start and quit, and the font chooser opened on the installed
+// fonts (its lists filled and its preview painted).
+
+#include <QListWidget>
+
+#include "app/font_chooser.h"
+#include "fonts/installed_fonts.h"
+
+namespace {
+
+void BM_StartAndQuitWithTheFontList(benchmark::State& state) {
+  App();
+  for (auto _ : state) {
+    fonts::SystemFontSource().Reload();  // as a fresh start reads fontconfig
+    pavrino::app::COstravineApp app;
+    pavrino::app::StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    if (!app.InitInstance(o)) state.SkipWithError("start-up failed");
+    QApplication::processEvents();
+    app.MainFrame()->close();
+    app.ExitInstance();
+  }
+}
+BENCHMARK(BM_StartAndQuitWithTheFontList)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_FontChooserOpens(benchmark::State& state) {
+  App();
+  pavrino::app::COstravineApp app;
+  pavrino::app::StartOptions o;
+  o.newDocument = false;
+  o.showTips = false;
+  if (!app.InitInstance(o)) state.SkipWithError("start-up failed");
+  for (auto _ : state) {
+    pavrino::app::CDlgPolice dlg(app.MainFrame());
+    dlg.SetInitialFont(1.0, 1, "Pavrino", "DejaVu Sans", "", pavrino::app::kUnitInch);
+    dlg.OnInitDialog();
+    dlg.show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(dlg.FaceList()->count());
+    dlg.hide();
+  }
+  app.MainFrame()->close();
+  app.ExitInstance();
+}
+BENCHMARK(BM_FontChooserOpens)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+}  // namespace

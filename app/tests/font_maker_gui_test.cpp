@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolBar>
@@ -25,6 +26,7 @@
 #include "platform/paths.h"
 #include "text/text_line.h"
 #include "text/text_records.h"
+#include "text/text_settings.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -177,4 +179,30 @@ TEST(FontModificationDialog, ShowsTheCodeOfTheTypedCharacterAndAcceptsOnARightCl
   ASSERT_EQ(d.exec(), QDialog::Accepted);
   EXPECT_EQ(d.m_character, CString("Q"));
   EXPECT_EQ(d.m_fontName, CString("Mine"));
+}
+
+TEST(TextSplitWindow, TheTextMenuSplitsTheSelectedTextByWordAsOneUndoStep) {
+  DrawingWindow w("text_split");
+  const LOGFONTA lf = TextSettings().trueTypeFont;
+  auto* t = new ETextLine();
+  t->InitText("OPEN LATE", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.frame->Commands().UpdateAll();
+  QAction* byWord = FindMenuAction(w.frame->menuBar(), cmd::kSplitIntoWords);
+  ASSERT_NE(byWord, nullptr);
+  EXPECT_EQ(byWord->text(), QString::fromStdString(AppText(133346)));
+  ASSERT_TRUE(byWord->isEnabled());
+  byWord->trigger();
+  std::vector<std::string> live;
+  for (SElem* e : w.doc->m_elements)
+    if (!e->m_erased && e->IsTextLine()) live.push_back(e->GetTextLine()->GetString().str());
+  EXPECT_EQ(live, (std::vector<std::string>{"OPEN", "LATE"}));
+  EXPECT_TRUE(w.doc->IsModified());
+  w.doc->Undo(&w.view->View());
+  live.clear();
+  for (SElem* e : w.doc->m_elements)
+    if (!e->m_erased && e->IsTextLine()) live.push_back(e->GetTextLine()->GetString().str());
+  EXPECT_EQ(live, (std::vector<std::string>{"OPEN LATE"}));
 }
