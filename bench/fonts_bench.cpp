@@ -1,11 +1,18 @@
 // The installed-font list: a start-up listing from a fresh fontconfig read,
-// the styles of every face, and matching a stored description.
+// the styles of every face, matching a stored description; and one drawn
+// letter scored against the letters of a vector font.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <vector>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
+#include "fonts/outline_matching.h"
 
 namespace {
 
@@ -41,5 +48,40 @@ void BM_MatchAMissingFont(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(list.MatchInstalledFont(wanted, &out));
 }
 BENCHMARK(BM_MatchAMissingFont)->Unit(benchmark::kMicrosecond);
+
+// One drawn letter (the O of the font maker's template) scored against the
+// 62 letters and digits of that font, each read from the font file as a
+// package search reads it: a sixth of a package of a few hundred fonts.
+void BM_OneLetterAgainstEveryLetterOfAFont(benchmark::State& state) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "pavrino-fonts-bench";
+  std::filesystem::create_directories(dir);
+  const auto from = fonts::TemplateFolders().front();
+  std::filesystem::copy_file(from / fonts::kTemplateFont, dir / "T.Vlm", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(from / fonts::kTemplateIndex, dir / "Tind.Vlm", std::filesystem::copy_options::overwrite_existing);
+  const CString font = CString::FromUtf8((dir / "T.Vlm").string());
+  fonts::MatchingPolygone m;
+  std::vector<CPoint> points;
+  std::vector<int> counts;
+  m.ReadVlmGlyph(points, counts, font, 'O');
+  int first = 0;
+  for (int count : counts) {
+    fonts::MatchingPolygone::turnrep rep;
+    fonts::MatchingPolygone::PolygonToTurnRep(points, first, count, rep);
+    m.m_shapeReps.push_back(rep);
+    first += count;
+  }
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890";
+  for (auto _ : state) {
+    double best = 1e9;
+    for (char c : letters) {
+      std::vector<CPoint> p;
+      std::vector<int> n;
+      m.ReadVlmGlyph(p, n, font, static_cast<unsigned char>(c));
+      if (n.size() >= m.m_shapeReps.size()) best = std::min(best, m.ScoreContours(p, n, static_cast<int>(n.size())));
+    }
+    benchmark::DoNotOptimize(best);
+  }
+}
+BENCHMARK(BM_OneLetterAgainstEveryLetterOfAFont)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -178,20 +178,23 @@ bool CreateFont(const fs::path& fontFolder, const CString& name, const fs::path&
     CannotOpen("  " + PathText(fontFolder / kTemplateFont));
     return false;
   }
+  // A font without its index cannot take a glyph: the pair or nothing.
+  std::vector<std::uint8_t> index;
+  if (!templateIndex || !ReadAll(*templateIndex, index) || index.size() < 4 * 123) {
+    CannotOpen("  " + PathText(fontFolder / kTemplateIndex));
+    return false;
+  }
   if (!WriteWhole(fontPath, font)) {
     CannotOpen(name + ".Vlm");
     return false;
   }
   const fs::path indexPath = PathFromCString(vlm::IndexPath(PathText(fontPath)));
-  std::vector<std::uint8_t> index;
-  if (!templateIndex || !ReadAll(*templateIndex, index)) {
-    CannotOpen("  " + PathText(fontFolder / kTemplateIndex));
-    index.clear();
-    // The new index stays empty, as the template's cannot be read.
-    WriteWhole(indexPath, index);
-    return true;
+  if (!WriteWhole(indexPath, MakeIndexFromTemplate(index, tmpl.size()))) {
+    CannotOpen("  " + PathText(indexPath));
+    std::error_code ec;
+    fs::remove(fontPath, ec);
+    return false;
   }
-  if (!WriteWhole(indexPath, MakeIndexFromTemplate(index, tmpl.size()))) CannotOpen("  " + PathText(indexPath));
   return true;
 }
 

@@ -318,3 +318,20 @@ TEST(FontMakerTemplate, TheBuiltTemplateIsAFontOfCodes33To155WithRealLetters) {
   vlm::Close();
   vlm::ReleaseTables();
 }
+
+TEST_F(FontMakerStore, ATemplateWithoutItsIndexMakesNoFont) {
+  const std::vector<fs::path> saved = TemplateFolders();
+  const fs::path lone = folder.parent_path() / "lone_template";
+  fs::remove_all(lone);
+  fs::create_directories(lone);
+  fs::copy_file(saved.front() / kTemplateFont, lone / kTemplateFont);
+  TemplateFolders() = {lone};
+  AddRectangle(0, 0, 1000, 1000);
+  EXPECT_EQ(StoreFontCharacter(doc, folder, state, Answer("B", "Mine")), StoreResult::kRefused);
+  TemplateFolders() = saved;
+  EXPECT_TRUE(fs::is_empty(folder));
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(state.lastChar, CString("A"));
+  for (auto& e : doc.m_elements) delete e;
+  doc.m_elements.clear();
+}
