@@ -19,6 +19,7 @@ enum : UINT { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0
 // Virtual-key codes the view and the tools look at.
 enum : UINT {
   VK_TAB = 9,
+  VK_RETURN = 13,
   VK_SHIFT = 16,
   VK_CONTROL = 17,
   VK_ESCAPE = 27,
