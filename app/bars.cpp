@@ -23,7 +23,7 @@ const std::vector<BarInfo>& BarTable() {
       {Bar::kArc, "Arc", 2945, 2339, D::kRight, false, false, false, 19, 19,
        {33069, 33068, 33070, 0, 33071}},
       {Bar::kRegister, "Register", 3040, 0, D::kRight, false, false, false, 19, 19,
-       {33212, 33248, 33213, 0, 33234}},
+       {33212, 33248, 33213, 0, 33234, 0, 33299}},
       {Bar::kCurve, "Curve", 2967, 2340, D::kRight, false, false, false, 19, 19,
        {33072, 33073, 33074, 33075}},
       {Bar::kCircle, "Circle", 2983, 2341, D::kRight, false, false, false, 19, 19,
