@@ -23,6 +23,7 @@
 #include "app/cutting_commands.h"
 #include "app/distortion_commands.h"
 #include "app/effect_tool_commands.h"
+#include "app/rotation3d_panel.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
@@ -144,6 +145,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareCuttingCommands();
   DeclareDistortionCommands();
   DeclareEffectToolCommands();
+  DeclareRotation3dCommands();
   DeclareTransformCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
@@ -212,6 +214,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallCuttingCommands(child);
   InstallDistortionCommands(child);
   InstallEffectToolCommands(child);
+  InstallRotation3dCommands(child);
   InstallTransformCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });

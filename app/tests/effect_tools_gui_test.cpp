@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/effect_tool_commands.h"
+#include "app/rotation3d_panel.h"
 #include "app/texts.h"
 #include "drawing_window.h"
 #include "elements/shapes/registre.h"
@@ -20,6 +21,11 @@
 #include "platform/strings.h"
 #include "tools/effects/tool_arrow.h"
 #include "tools/effects/tool_registre.h"
+#include "tools/effects/tool_rotation3d.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <numbers>
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -28,6 +34,7 @@ namespace {
 
 constexpr CommandId kArrow = 33245;
 constexpr CommandId kRegistrationMark = 33299;
+constexpr CommandId kRotation3d = 33343;
 
 struct EffectWindow : DrawingWindow {
   explicit EffectWindow(const char* name) : DrawingWindow(name) {
@@ -128,6 +135,7 @@ TEST(EffectToolsWindow, ButtonsHavePicturesTooltipsInBothLanguagesAndMenuEntries
       {kArrow, "Outils pour cr\xC3\xA9" "er une fl\xC3\xA8" "che, la touche RETOUR pour l'accepter.\nFl\xC3\xA8" "che",
        "Draws a block arrow; press ENTER to accept it.\nArrow"},
       {kRegistrationMark, "Ajoute un point de registre.\nPoint de registre", "Adds a registration mark.\nRegistration mark"},
+      {kRotation3d, "Rotation 3D des objets en s\xC3\xA9lection\nRotation 3D", "Turns the selection in 3-D\n3-D rotation"},
   };
   for (const Case& c : cases) {
     QAction* action = w.Action(c.id);
@@ -263,4 +271,73 @@ TEST(EffectToolsWindow, RegistrationMarksByClickDoubleClickAndTheShapeDialog) {
 
   w.SaveAndReopen(w.box.dir / "marks.ovn");
   EXPECT_EQ(w.Marks().size(), 6u);
+}
+
+TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) {
+  EffectWindow w("effect_rotation3d");
+  auto* square = new EPath();
+  square->m_points = {{30000, 15000}, {50000, 15000}, {50000, 25000}, {30000, 25000}, {30000, 15000}};
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->m_closed = 1;
+  square->SetBrushColor(RGB(0, 0, 200), 0);
+  square->RecalcBounds(1);
+  square->Select(TRUE);
+  w.doc->AddElement(square, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  const auto before = w.doc->StoreToBytes();
+  const int shown = w.NavyPixels();
+  EXPECT_GT(shown, 2000);  // the filled rectangle
+
+  w.Run(kRotation3d);
+  ASSERT_EQ(GetCurrentToolId(), kToolRotation3d);
+  auto* page = dynamic_cast<CRotation3dPage*>(w.frame->Panel(kMsgRotation3dPanel));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isVisible());
+  EXPECT_TRUE(square->m_erased);  // hidden under its preview
+  EXPECT_DOUBLE_EQ(Rotation3dTool().m_distance, -20000.0);
+
+  // X at 90: pi/2, shown as 90; the preview flattens onto the centre line.
+  page->Slider(0)->setValue(90);
+  QApplication::processEvents();
+  EXPECT_DOUBLE_EQ(Rotation3dTool().m_alpha, std::numbers::pi / 2);
+  EXPECT_EQ(page->Degrees(0)->text(), "90");
+  EXPECT_LT(w.NavyPixels(), shown / 4);
+  // Z at 90 instead: a quarter turn in the page, drawn as much as the square.
+  page->Slider(0)->setValue(0);
+  page->Slider(2)->setValue(90);
+  QApplication::processEvents();
+  EXPECT_NEAR(w.NavyPixels(), shown, shown / 5);
+
+  QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  auto paths = w.Paths();
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_NE(paths[0], square);
+  CRect b;
+  paths[0]->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  // 20000 wide and 10000 high, turned: 10000 wide and 20000 high about its centre.
+  EXPECT_EQ(b, CRect(35000, 10000, 45000, 30000));
+  EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), "Annule rotation 3d");
+  const auto applied = w.doc->StoreToBytes();
+  w.Run(cmd::kEditUndo);
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  w.Run(cmd::kEditRedo);
+  EXPECT_EQ(w.doc->StoreToBytes(), applied);
+
+  // Closing the panel after a new start shows the sources again, no step.
+  QTest::mouseClick(page->ActivateButton(), Qt::LeftButton);
+  page->Slider(1)->setValue(45);
+  QTest::keyClick(page, Qt::Key_Escape);  // the panel closed
+  QApplication::processEvents();
+  EXPECT_EQ(w.frame->Panel(kMsgRotation3dPanel), nullptr);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(w.doc->StoreToBytes(), applied);
+
+  w.SaveAndReopen(w.box.dir / "turned.ovn");
+  paths = w.Paths();
+  ASSERT_EQ(paths.size(), 1u);
+  paths[0]->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_EQ(b, CRect(35000, 10000, 45000, 30000));
 }

@@ -275,6 +275,7 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33058, "Dessiner>Rectangle"},
       {33245, "Dessiner>Fl\xC3\xA8" "ches"},
       {33299, "Outils>Point de registre"},
+      {33343, "Outils>Rotation 3D"},
       {33109, "Outils>Manipuler>D\xC3\xA9placer points"},
       {33204, "Outils>Soudure"},
       {33098, "Outils>Contour..."},
