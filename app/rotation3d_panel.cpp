@@ -134,6 +134,9 @@ void InstallRotation3dCommands(CChildFrame* child) {
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
     StartRotation(w);
+    // A drawing closed during the preview takes its hidden sources with it.
+    const SDoc* doc = w->View().GetDocument();
+    QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
     QPointer<CChildFrame> guard(child);
     QWidget* panel = frame->OpenPanel(kMsgRotation3dPanel, [guard](QWidget* parent) {
       return new CRotation3dPage([guard]() -> SViewWidget* { return guard ? guard->DrawingView() : nullptr; },

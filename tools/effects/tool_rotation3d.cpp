@@ -57,6 +57,7 @@ void SToolRotation3d::Start(SView* view) {
   m_bounds.SetRectEmpty();
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc) return;
+  m_doc = doc;
   bool first = true;
   for (SElem* e : doc->m_elements) {
     if (!Rotatable(e)) continue;
@@ -149,7 +150,7 @@ CRect SToolRotation3d::TurnedBounds() const {
 
 void SToolRotation3d::Apply(SView* view) {
   SDoc* doc = view ? view->GetDocument() : nullptr;
-  if (!doc || m_shapes.empty()) {
+  if (!doc || doc != m_doc || m_shapes.empty()) {
     EndPreview(view);
     return;
   }
@@ -180,6 +181,7 @@ void SToolRotation3d::Apply(SView* view) {
   doc->RecomputeSelectionKinds(doc->m_elements);
   m_hidden.clear();
   m_shapes.clear();
+  m_doc = nullptr;
   doc->InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
   view->InvalidateArea(nullptr, TRUE);
 }
@@ -190,11 +192,21 @@ void SToolRotation3d::EndPreview(SView* view) {
   for (SElem* e : m_hidden) e->m_erased = 0;
   m_hidden.clear();
   m_shapes.clear();
-  SView* v = view ? view : m_view;
+  SView* v = view && view->GetDocument() == m_doc ? view : m_view;
+  m_doc = nullptr;
+  m_view = nullptr;
   if (had && v) {
     if (SDoc* doc = v->GetDocument()) doc->InvalidateDocRect(v, area.left, area.top, area.right, area.bottom);
     v->InvalidateArea(nullptr, TRUE);
   }
+}
+
+void SToolRotation3d::ForgetDrawing(const SDoc* doc) {
+  if (doc == nullptr || doc != m_doc) return;
+  m_hidden.clear();
+  m_shapes.clear();
+  m_doc = nullptr;
+  m_view = nullptr;
 }
 
 void SToolRotation3d::Deactivate(SView* view, CDC*) { EndPreview(view); }

@@ -12,6 +12,7 @@
 inline constexpr int kToolRotation3d = 56;
 
 class EPath;
+class SDoc;
 
 class SToolRotation3d : public STool {
  public:
@@ -49,6 +50,9 @@ class SToolRotation3d : public STool {
   void Apply(SView* view);
   // Shows the sources again and forgets the preview.
   void EndPreview(SView* view);
+  // The drawing of the preview is closing: the preview is forgotten without
+  // touching its elements.
+  void ForgetDrawing(const SDoc* doc);
 
   // One point turned and projected.
   DPoint Turn(double x, double y) const;
@@ -64,6 +68,7 @@ class SToolRotation3d : public STool {
   CRect TurnedBounds() const;
   std::vector<SElem*> m_hidden;
   SView* m_view = nullptr;
+  SDoc* m_doc = nullptr;  // the drawing of the hidden sources
 };
 
 SToolRotation3d& Rotation3dTool();

@@ -143,3 +143,28 @@ TEST_F(Rotation3dTest, NothingSelectedGivesNoPreviewAndApplyChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Rotation3dTest, LeavingFromAnotherDrawingsViewStillShowsTheSources) {
+  tool().Start(view.get());
+  SDoc other;
+  RecordingHost otherHost;
+  SView otherView(&other, &otherHost);
+  tool().EndPreview(&otherView);
+  EXPECT_FALSE(square->m_erased);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+}
+
+TEST_F(Rotation3dTest, AClosingDrawingIsForgottenWithoutTouchingIt) {
+  tool().Start(view.get());
+  SDoc other;
+  tool().ForgetDrawing(&other);  // not its drawing: still previewing
+  EXPECT_TRUE(tool().Previewing());
+  tool().ForgetDrawing(&doc);
+  EXPECT_FALSE(tool().Previewing());
+  EXPECT_TRUE(square->m_erased);  // left as it was: the drawing is going
+  square->m_erased = 0;
+}
+
+}  // namespace
