@@ -56,6 +56,7 @@ enum : int {
   kToolScalora = 49,
   kToolVisualTrans = 50,
   kToolShadow = 55,
+  kToolRotation3d = 56,
   kToolNull = 57,
 };
 

@@ -9,8 +9,6 @@
 
 #include "tools/tool.h"
 
-inline constexpr int kToolRotation3d = 56;
-
 class EPath;
 class SDoc;
 

@@ -168,3 +168,26 @@ TEST_F(Rotation3dTest, AClosingDrawingIsForgottenWithoutTouchingIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Rotation3dTest, UndoDuringAPreviewLeavesTheToolWithTheSourcesBackFirst) {
+  // A triangle drawn in a step of its own, alone in the selection.
+  square->Select(FALSE);
+  EPath* triangle = MakePolyline({{0, 0}, {4000, 0}, {2000, 3000}, {0, 0}}, true);
+  triangle->Select(TRUE);
+  doc.AddElement(triangle, true);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  SetCurrentTool(view.get(), nullptr, kToolRotation3d, TRUE);
+  tool().Start(view.get());
+  ASSERT_TRUE(triangle->m_erased);  // hidden by the preview
+  view->OnEditUndo();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_FALSE(tool().Previewing());
+  // The undone drawing of the triangle takes it away for good: the preview
+  // gave it back before the history moved, not after.
+  EXPECT_TRUE(triangle->m_erased);
+  EXPECT_FALSE(square->m_erased);
+}
+
+}  // namespace
