@@ -22,6 +22,8 @@
 #include "app/message_service_qt.h"
 #include "app/cutting_commands.h"
 #include "app/distortion_commands.h"
+#include "app/effect_tool_commands.h"
+#include "app/rotation3d_panel.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
@@ -142,6 +144,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   for (CommandId id : FontCommands()) Router().Declare(id);
   DeclareCuttingCommands();
   DeclareDistortionCommands();
+  DeclareEffectToolCommands();
+  DeclareRotation3dCommands();
   DeclareTransformCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
@@ -209,6 +213,8 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallOffsetCommands(child);
   InstallCuttingCommands(child);
   InstallDistortionCommands(child);
+  InstallEffectToolCommands(child);
+  InstallRotation3dCommands(child);
   InstallTransformCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });

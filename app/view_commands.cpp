@@ -201,6 +201,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(cmd::kEditRedo, [this] {
     // The document repaints what the step changes.
     SView& v = View();
+    if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(&v, nullptr, kToolSel, TRUE);  // sources back first
     v.RemoveTracker();
     Doc().Redo(&v);
     if (GetCurrentToolId() == kToolSel) v.RebuildTracker();

@@ -19,6 +19,7 @@ enum : UINT { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0
 // Virtual-key codes the view and the tools look at.
 enum : UINT {
   VK_TAB = 9,
+  VK_RETURN = 13,
   VK_SHIFT = 16,
   VK_CONTROL = 17,
   VK_ESCAPE = 27,
@@ -55,6 +56,7 @@ enum : int {
   kToolScalora = 49,
   kToolVisualTrans = 50,
   kToolShadow = 55,
+  kToolRotation3d = 56,
   kToolNull = 57,
 };
 

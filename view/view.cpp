@@ -415,6 +415,9 @@ void SView::CollectSelectionOutline(std::vector<std::vector<CPoint>>& out) const
 
 void SView::OnEditUndo() {
   if (!m_doc) return;
+  // The 3-D rotation hides its sources while it previews: they come back
+  // before the history moves.
+  if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(this, nullptr, kToolSel, TRUE);
   RemoveTracker();
   m_doc->Undo(this);
   if (GetCurrentToolId() == kToolSel) RebuildTracker();

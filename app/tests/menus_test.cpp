@@ -273,6 +273,9 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33243, "Bitmap>Voir \xC3\xA0 l'\xC3\xA9" "cran"},
       {33209, "Fen\xC3\xAAtre>Fermer tout"},
       {33058, "Dessiner>Rectangle"},
+      {33245, "Dessiner>Fl\xC3\xA8" "ches"},
+      {33299, "Outils>Point de registre"},
+      {33343, "Outils>Rotation 3D"},
       {33109, "Outils>Manipuler>D\xC3\xA9placer points"},
       {33204, "Outils>Soudure"},
       {33098, "Outils>Contour..."},
@@ -282,7 +285,6 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33165, "Chemin>Ordre>Arri\xC3\xA8re-plan"},
       {33159, "Chemin>Advance path option>Simplifier le chemin"},
       // Commands the program does not have yet.
-      {33245, ""},  // Dessiner > Flèches
       {33090, ""},  // Outils > Selection > Tout sélectionner
       {57607, ""},  // Fichier > Imprimer
       // Only in context menus and bars.

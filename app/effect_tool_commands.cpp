@@ -1,0 +1,120 @@
+#include "app/effect_tool_commands.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/child_frame.h"
+#include "app/command_router.h"
+#include "app/texts.h"
+#include "elements/shapes/registre.h"
+#include "platform/profile.h"
+#include "tools/effects/tool_arrow.h"
+#include "tools/effects/tool_registre.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr CommandId kArrow = 33245;
+constexpr CommandId kRegistrationMark = 33299;
+constexpr unsigned kStrChooseMark = 2303;
+constexpr unsigned kStrAccept = 2303001;
+
+// The picture of a mark shape, drawn from the mark itself.
+QPixmap MarkPicture(int kind, int size) {
+  CRegistre mark(0);
+  mark.BuildMarks(kind, {}, {});
+  QPainterPath path;
+  const double k = (size - 4) / 5000.0;
+  auto at = [&](const CPoint& p) { return QPointF(2 + p.x * k, size - 2 - p.y * k); };
+  for (size_t i = 0; i < mark.m_points.size(); ++i) {
+    const BYTE kind = mark.m_nodeKinds[i];
+    if (kind == CRegistre::kMove) {
+      path.moveTo(at(mark.m_points[i]));
+    } else if (kind == CRegistre::kBezier && i + 2 < mark.m_points.size()) {
+      path.cubicTo(at(mark.m_points[i]), at(mark.m_points[i + 1]), at(mark.m_points[i + 2]));
+      i += 2;
+    } else {
+      path.lineTo(at(mark.m_points[i]));
+    }
+  }
+  QPixmap picture(size, size);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(QPen(QColor(0x26, 0x35, 0x44), 1.5));
+  painter.drawPath(path);
+  return picture;
+}
+
+SViewWidget* ViewOf(CChildFrame* child) { return child ? child->DrawingView() : nullptr; }
+
+}  // namespace
+
+CDlgRegistre::CDlgRegistre(int markKind, QWidget* parent) : QDialog(parent) {
+  setWindowTitle(QString::fromStdString(AppText(kStrChooseMark)));
+  auto* group = new QButtonGroup(this);
+  auto* row = new QHBoxLayout;
+  for (int kind = 1; kind <= 5; ++kind) {
+    auto* b = new QRadioButton(this);
+    b->setIcon(QIcon(MarkPicture(kind, 40)));
+    b->setIconSize(QSize(40, 40));
+    group->addButton(b, kind);
+    row->addWidget(b);
+    shapes_[kind - 1] = b;
+  }
+  if (markKind >= 1 && markKind <= 5) shapes_[markKind - 1]->setChecked(true);
+  auto* accept = new QPushButton(QString::fromStdString(AppText(kStrAccept)), this);
+  accept->setDefault(true);
+  connect(accept, &QPushButton::clicked, this, &QDialog::accept);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(row);
+  layout->addWidget(accept, 0, Qt::AlignRight);
+}
+
+int CDlgRegistre::MarkKind() const {
+  for (int kind = 1; kind <= 5; ++kind)
+    if (shapes_[kind - 1]->isChecked()) return kind;
+  return 0;
+}
+
+void DeclareEffectToolCommands() {
+  ArrowTool();
+  SToolRegistre& marks = RegistreTool();
+  marks.SetMarkKind(static_cast<int>(GetProfileInt("Cut", "Reg", 1)));
+  marks.SetStyleChooser([](int current) {
+    CDlgRegistre dlg(current, QApplication::activeWindow());
+    return dlg.exec() == QDialog::Accepted ? dlg.MarkKind() : 0;
+  });
+  Router().Declare(kArrow);
+  Router().Declare(kRegistrationMark);
+}
+
+void InstallEffectToolCommands(CChildFrame* child) {
+  child->OnCommand(kArrow, [child] {
+    SViewWidget* w = ViewOf(child);
+    if (!w) return;
+    SetCurrentTool(&w->View(), nullptr, kToolArrow, TRUE);
+    ArrowTool().ResetShape(1);
+    w->RedrawAll();
+  });
+  child->OnUpdate(kArrow, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolArrow); });
+  child->OnCommand(kRegistrationMark, [child] {
+    SViewWidget* w = ViewOf(child);
+    if (!w) return;
+    w->View().RemoveTracker();
+    SetCurrentTool(&w->View(), nullptr, kToolRegistre, TRUE);
+    w->RedrawAll();
+  });
+  child->OnUpdate(kRegistrationMark, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolRegistre); });
+}
+
+}  // namespace pavrino::app

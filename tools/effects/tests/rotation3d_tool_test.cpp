@@ -1,0 +1,193 @@
+// The 3-D rotation tool: the turn and projection of points, the preview
+// that hides the sources, Apply in one undo step and the end of a preview.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "document/doc.h"
+#include "path/path.h"
+#include "tools/effects/tool_rotation3d.h"
+#include "view/tests/view_test_support.h"
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+class Rotation3dTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view = std::make_unique<SView>(&doc, &host);
+    SetMapping(*view, 10.0, 0, 0, 6000, 4000);
+    // A filled square 20000 units wide, centred on (20000, 20000).
+    square = MakeSquare(10000, 10000, 20000);
+    square->SetBrushColor(RGB(200, 0, 0), 0);
+    square->Select(TRUE);
+    doc.AddElement(square, false);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    before = doc.StoreToBytes();
+    SetCurrentTool(view.get(), nullptr, kToolRotation3d, TRUE);
+  }
+  void TearDown() override { SetCurrentTool(view.get(), nullptr, kToolSel, TRUE); }
+  static SToolRotation3d& tool() { return Rotation3dTool(); }
+  std::vector<EPath*> LivePaths() const {
+    std::vector<EPath*> out;
+    for (SElem* e : doc.m_elements)
+      if (!e->m_erased && e->IsPath()) out.push_back(static_cast<EPath*>(e));
+    return out;
+  }
+
+  SDoc doc;
+  RecordingHost host;
+  std::unique_ptr<SView> view;
+  EPath* square = nullptr;
+  std::vector<std::uint8_t> before;
+};
+
+TEST_F(Rotation3dTest, StartTakesTheSelectionHidesItAndSetsTheEyeDistance) {
+  tool().Start(view.get());
+  EXPECT_TRUE(tool().Previewing());
+  EXPECT_EQ(tool().m_centre, CPoint(20000, 20000));
+  EXPECT_DOUBLE_EQ(tool().m_distance, -20000.0);
+  EXPECT_TRUE(square->m_erased);
+  EXPECT_EQ(doc.m_undoStep, 0);  // no step until Apply
+}
+
+TEST_F(Rotation3dTest, TurnsAndProjectionsOfPoints) {
+  tool().Start(view.get());
+  struct Case {
+    double a, b, g;
+    double x, y;        // the point
+    double ex, ey;      // where it goes
+  };
+  const Case cases[] = {
+      {0, 0, 0, 30000, 25000, 30000, 25000},              // no turn: unchanged
+      {0, 0, kPi / 2, 30000, 20000, 20000, 30000},        // a quarter turn in the page
+      // About X: flattened onto the centre line; the upper half comes towards
+      // the eye (half the distance away) and doubles its width.
+      {kPi / 2, 0, 0, 25000, 30000, 30000, 20000},
+      {0, kPi, 0, 30000, 20000, 10000, 20000},            // half a turn about Y: mirrored
+  };
+  for (const Case& c : cases) {
+    tool().SetAngles(view.get(), c.a, c.b, c.g);
+    const auto t = tool().Turn(c.x, c.y);
+    EXPECT_NEAR(t.x, c.ex, 1e-6 * 30000) << c.a << " " << c.b << " " << c.g;
+    EXPECT_NEAR(t.y, c.ey, 1e-6 * 30000) << c.a << " " << c.b << " " << c.g;
+  }
+  // Turned towards the eye, a point grows away from the centre.
+  tool().SetAngles(view.get(), 0, -kPi / 6, 0);
+  EXPECT_GT(std::abs(tool().Turn(30000, 20000).x - 20000), 10000 * std::cos(kPi / 6));
+}
+
+TEST_F(Rotation3dTest, ApplyReplacesTheSourcesInOneStepAndUndoBringsThemBack) {
+  tool().Start(view.get());
+  tool().SetAngles(view.get(), 0, 0, kPi / 2);
+  tool().Apply(view.get());
+  EXPECT_FALSE(tool().Previewing());
+  auto paths = LivePaths();
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_NE(paths[0], square);
+  EXPECT_TRUE(paths[0]->IsSelected());
+  EXPECT_TRUE(paths[0]->m_closed);
+  EXPECT_EQ(paths[0]->GetBrushColor(), RGB(200, 0, 0));
+  // The square's corner (10000, 10000) turned a quarter about the centre.
+  bool found = false;
+  for (const CPoint& p : paths[0]->m_points) found = found || p == CPoint(30000, 10000);
+  EXPECT_TRUE(found);
+  const auto applied = doc.StoreToBytes();
+  doc.Undo(view.get());
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  doc.Redo(view.get());
+  EXPECT_EQ(doc.StoreToBytes(), applied);
+}
+
+TEST_F(Rotation3dTest, EndingThePreviewOrLeavingTheToolShowsTheSourcesWithoutAStep) {
+  tool().Start(view.get());
+  tool().SetAngles(view.get(), 0.3, 0.2, 0.1);
+  tool().EndPreview(view.get());
+  EXPECT_FALSE(square->m_erased);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  EXPECT_EQ(doc.m_undoStep, 0);
+  tool().SetAngles(view.get(), 0.3, 0, 0);  // a slider moved restarts it
+  EXPECT_TRUE(tool().Previewing());
+  SetCurrentTool(view.get(), nullptr, kToolSel, TRUE);
+  EXPECT_FALSE(tool().Previewing());
+  EXPECT_FALSE(square->m_erased);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+}
+
+TEST_F(Rotation3dTest, PreviewIsDrawnTwiceToEraseAndMouseAndKeysDoNothing) {
+  tool().Start(view.get());
+  CRecordingDC dc;
+  tool().DrawOutline(view.get(), &dc);
+  EXPECT_EQ(dc.Count("PolyPolygon"), 1u);
+  const CPoint p = view->DocToDev(20000, 20000);
+  view->OnLButtonDown(MK_LBUTTON, p.x, p.y);
+  view->OnMouseMove(MK_LBUTTON, p.x + 50, p.y);
+  view->OnLButtonUp(0, p.x + 50, p.y);
+  view->OnKeyDown('Z', 1, 0);
+  EXPECT_EQ(GetCurrentToolId(), kToolRotation3d);
+  EXPECT_TRUE(tool().Previewing());
+  EXPECT_EQ(Tools().rubberPen, nullptr);
+}
+
+TEST_F(Rotation3dTest, NothingSelectedGivesNoPreviewAndApplyChangesNothing) {
+  square->Select(FALSE);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const auto bytes = doc.StoreToBytes();
+  tool().Start(view.get());
+  EXPECT_FALSE(tool().Previewing());
+  tool().Apply(view.get());
+  EXPECT_EQ(doc.StoreToBytes(), bytes);
+  EXPECT_EQ(doc.m_undoStep, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rotation3dTest, LeavingFromAnotherDrawingsViewStillShowsTheSources) {
+  tool().Start(view.get());
+  SDoc other;
+  RecordingHost otherHost;
+  SView otherView(&other, &otherHost);
+  tool().EndPreview(&otherView);
+  EXPECT_FALSE(square->m_erased);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+}
+
+TEST_F(Rotation3dTest, AClosingDrawingIsForgottenWithoutTouchingIt) {
+  tool().Start(view.get());
+  SDoc other;
+  tool().ForgetDrawing(&other);  // not its drawing: still previewing
+  EXPECT_TRUE(tool().Previewing());
+  tool().ForgetDrawing(&doc);
+  EXPECT_FALSE(tool().Previewing());
+  EXPECT_TRUE(square->m_erased);  // left as it was: the drawing is going
+  square->m_erased = 0;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Rotation3dTest, UndoDuringAPreviewLeavesTheToolWithTheSourcesBackFirst) {
+  // A triangle drawn in a step of its own, alone in the selection.
+  square->Select(FALSE);
+  EPath* triangle = MakePolyline({{0, 0}, {4000, 0}, {2000, 3000}, {0, 0}}, true);
+  triangle->Select(TRUE);
+  doc.AddElement(triangle, true);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  SetCurrentTool(view.get(), nullptr, kToolRotation3d, TRUE);
+  tool().Start(view.get());
+  ASSERT_TRUE(triangle->m_erased);  // hidden by the preview
+  view->OnEditUndo();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_FALSE(tool().Previewing());
+  // The undone drawing of the triangle takes it away for good: the preview
+  // gave it back before the history moved, not after.
+  EXPECT_TRUE(triangle->m_erased);
+  EXPECT_FALSE(square->m_erased);
+}
+
+}  // namespace
