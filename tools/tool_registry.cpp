@@ -9,6 +9,7 @@
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
 #include "tools/tool_man.h"
+#include "tools/tool_visual.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -35,4 +36,5 @@ void EnsureToolsRegistered() {
   static SMoveStart moveStart;
   static SToolMan pointEditing;
   static SToolBrise breakTool;
+  static SToolVisualTrans visualTrans;
 }
