@@ -1,5 +1,6 @@
 #include "app/transform_commands.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <cmath>
 
@@ -10,6 +11,8 @@
 #include "app/transform_panel.h"
 #include "document/doc.h"
 #include "geometry/scalcul.h"
+#include "platform/gfx/dc.h"
+#include "tools/tool_visual.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -115,10 +118,40 @@ constexpr PanelCommand kPanelCommands[5] = {
     {cmd::kTransformMirror, STransformDlg::kMirror},
 };
 
+// The visual transformation tool made current in one of its modes.
+void StartVisualTransform(CChildFrame* child, int mode) {
+  SViewWidget* w = child->DrawingView();
+  if (w == nullptr) return;
+  SView& view = w->View();
+  auto dc = view.CreateClientDC();
+  if (dc) view.OnPrepareDC(dc.get());
+  SetCurrentTool(&view, mode == SToolVisualTrans::kOrthogonal ? dc.get() : nullptr, kToolVisualTrans, TRUE);
+  VisualTransTool().Begin(&view, dc.get(), mode);
+  w->update();
+}
+
+struct VisualCommand {
+  CommandId id;
+  int mode;
+};
+constexpr VisualCommand kVisualCommands[3] = {
+    {cmd::kVisualRotate, SToolVisualTrans::kRotation},
+    {cmd::kVisualSkew, SToolVisualTrans::kSkew},
+    {cmd::kVisualOrthogonal, SToolVisualTrans::kOrthogonal},
+};
+
 }  // namespace
 
 void DeclareTransformCommands() {
   for (CommandId id : {cmd::kMultipleCopies, cmd::kMoveToPoint, cmd::kMoveCentreToPoint}) Router().Declare(id);
+  for (const VisualCommand& c : kVisualCommands) Router().Declare(c.id);
+  // The pivot of the rotation tool is typed in the move-to-point dialog.
+  SToolVisualTrans::SetPointPrompt([](double& x, double& y) {
+    CMoveAbsolu dlg(QApplication::activeWindow(), x, y);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    dlg.GetPoint(x, y);
+    return true;
+  });
   for (const PanelCommand& c : kPanelCommands) Router().Declare(c.id);
 }
 
@@ -145,6 +178,16 @@ void InstallTransformCommands(CChildFrame* child) {
     const int mode = c.mode;
     child->OnCommand(c.id, [child, mode] { OpenTransformPanel(child, mode); });
     child->OnUpdate(c.id, withSelection);
+  }
+  for (const VisualCommand& c : kVisualCommands) {
+    const int mode = c.mode;
+    child->OnCommand(c.id, [child, mode] { StartVisualTransform(child, mode); });
+    child->OnUpdate(c.id, [child, mode](CmdUI& ui) {
+      SDoc* doc = DocumentOf(child);
+      ui.Enable(doc && (mode == SToolVisualTrans::kOrthogonal || doc->HasSelection()));
+      if (mode == SToolVisualTrans::kOrthogonal)
+        ui.SetCheck(GetCurrentToolId() == kToolVisualTrans && VisualTransTool().Mode() == mode);
+    });
   }
 }
 
