@@ -234,8 +234,20 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
     } else if (e->IsPath()) {
       std::unique_ptr<EPath> flat(e->CloneTransformed(0, 100));
       if (flat && !flat->m_points.empty()) {
-        m_source.insert(m_source.end(), flat->m_points.begin(), flat->m_points.end());
-        m_counts.push_back(static_cast<DWORD>(flat->m_points.size()));
+        // Points that fall on the pixel of the point before add nothing to
+        // the outline at this zoom: they are left out, the last one kept.
+        const auto& pts = flat->m_points;
+        DWORD n = 0;
+        CPoint lastDev;
+        for (size_t i = 0; i < pts.size(); ++i) {
+          const CPoint d = view->DocToDev(pts[i].x, pts[i].y);
+          if (n > 0 && d == lastDev && i + 1 < pts.size()) continue;
+          m_source.push_back(pts[i]);
+          lastDev = d;
+          ++n;
+        }
+        if (n < 2) m_source.push_back(pts.back()), ++n;
+        m_counts.push_back(n);
       } else {
         addBox(e);
       }
