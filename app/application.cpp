@@ -25,6 +25,7 @@
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
+#include "app/display_toggles.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -143,6 +144,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareCuttingCommands();
   DeclareDistortionCommands();
   DeclareTransformCommands();
+  DeclareDisplayToggles();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -210,6 +212,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallCuttingCommands(child);
   InstallDistortionCommands(child);
   InstallTransformCommands(child);
+  InstallDisplayToggles(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
