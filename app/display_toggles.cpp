@@ -9,6 +9,7 @@
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "platform/strings.h"
+#include "view/selection_attributes.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -36,6 +37,8 @@ void AskGridStep(SViewWidget* w) {
 
 void DeclareDisplayToggles() {
   for (CommandId id : kToggles) Router().Declare(id);
+  Router().Declare(cmd::kFillSelection);
+  Router().Declare(cmd::kUnfillSelection);
 }
 
 void InstallDisplayToggles(CChildFrame* child) {
@@ -106,6 +109,21 @@ void InstallDisplayToggles(CChildFrame* child) {
     ui.Enable(view() != nullptr);
     ui.SetCheck(WireframeMode);
   });
+  // Solid (0) or hollow (1) fill for the selection: one undo step, as every
+  // other change of the brush.
+  for (const auto& [id, style] : {std::pair{cmd::kFillSelection, 0}, std::pair{cmd::kUnfillSelection, 1}}) {
+    const int brushStyle = style;
+    child->OnCommand(id, [view, brushStyle] {
+      SView* v = view();
+      if (!v || !v->GetDocument() || !v->GetDocument()->HasSelection()) return;
+      GetSelectionAttributes().ApplyBrushStyle(*v, brushStyle);
+      v->GetDocument()->InvalidateSelectionBounds(v);
+    });
+    child->OnUpdate(id, [view](CmdUI& ui) {
+      SView* v = view();
+      ui.Enable(v && v->GetDocument() && v->GetDocument()->HasSelection());
+    });
+  }
 }
 
 }  // namespace pavrino::app

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QToolBar>
 
 #include "app/app_settings.h"
 #include "app/bars.h"
@@ -150,4 +151,50 @@ TEST(DisplayToggles, PanesPageConstructionPointsAndWireframeSwitchAndRepaint) {
   d.Run(cmd::kShowWireframe);
   EXPECT_FALSE(WireframeMode);
   EXPECT_EQ(d.At(cx, cy), 0u);
+}
+
+TEST(DisplayToggles, ColourBarFillsOrEmptiesTheSelectionInOneUndoStepEach) {
+  DisplayWindow d("display_fill");
+  QToolBar* bar = d.frame->ToolBar(Bar::kColour);
+  ASSERT_NE(bar, nullptr);
+  auto button = [&](CommandId id) -> QAction* {
+    d.frame->Commands().UpdateAll();
+    for (QAction* a : bar->actions())
+      if (a->data().toUInt() == id) return a;
+    ADD_FAILURE() << id << " has no button on the Colour bar";
+    return nullptr;
+  };
+  for (const auto& [id, tip] : std::vector<std::pair<CommandId, const char*>>{
+           {cmd::kFillSelection, "Remplissage ON"}, {cmd::kUnfillSelection, "Remplissage OFF"}}) {
+    QAction* a = button(id);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull());
+    EXPECT_FALSE(a->isEnabled()) << "nothing selected yet";
+  }
+  d.box->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  const int cx = 10000 + 15748 / 2, cy = 10000 + 7874 / 2;
+  const int steps = d.doc->m_undoStep;
+
+  QAction* unfill = button(cmd::kUnfillSelection);
+  ASSERT_TRUE(unfill->isEnabled());
+  unfill->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.box->GetBrushStyle(), 1);
+  EXPECT_EQ(d.At(cx, cy), 0xFFFFFFu);  // hollow: the page shows through
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_TRUE(d.doc->IsModified());
+
+  button(cmd::kFillSelection)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.box->GetBrushStyle(), 0);
+  EXPECT_EQ(d.At(cx, cy), 0u);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+
+  d.doc->Undo(&d.view->View());
+  d.doc->Undo(&d.view->View());
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
 }
