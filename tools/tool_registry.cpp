@@ -10,6 +10,7 @@
 #include "tools/tool_node.h"
 #include "tools/tool_man.h"
 #include "tools/tool_visual.h"
+#include "tools/tool_circle.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -37,4 +38,5 @@ void EnsureToolsRegistered() {
   static SToolMan pointEditing;
   static SToolBrise breakTool;
   static SToolVisualTrans visualTrans;
+  static SToolPathToCircle pathToCircle;
 }
