@@ -12,6 +12,7 @@
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
+#include "tools/tool_circle.h"
 #include "tools/tool_visual.h"
 #include "view/view_widget.h"
 
@@ -145,6 +146,8 @@ constexpr VisualCommand kVisualCommands[3] = {
 void DeclareTransformCommands() {
   for (CommandId id : {cmd::kMultipleCopies, cmd::kMoveToPoint, cmd::kMoveCentreToPoint}) Router().Declare(id);
   for (const VisualCommand& c : kVisualCommands) Router().Declare(c.id);
+  Router().Declare(cmd::kPathToCircle);
+  Router().Declare(cmd::kCircleThreePoints);
   // The pivot of the rotation tool is typed in the move-to-point dialog.
   SToolVisualTrans::SetPointPrompt([](double& x, double& y) {
     CMoveAbsolu dlg(QApplication::activeWindow(), x, y);
@@ -178,6 +181,23 @@ void InstallTransformCommands(CChildFrame* child) {
     const int mode = c.mode;
     child->OnCommand(c.id, [child, mode] { OpenTransformPanel(child, mode); });
     child->OnUpdate(c.id, withSelection);
+  }
+  // The path-to-circle tool in its two modes; choosing one empties its clicks.
+  for (const auto& [id, mode] : {std::pair{cmd::kPathToCircle, int{SToolPathToCircle::kConvert}},
+                                 std::pair{cmd::kCircleThreePoints, int{SToolPathToCircle::kThreePoints}}}) {
+    const int toolMode = mode;
+    child->OnCommand(id, [child, toolMode] {
+      SViewWidget* w = child->DrawingView();
+      if (w == nullptr) return;
+      auto* tool = static_cast<SToolPathToCircle*>(FindTool(kToolPathToCircle));
+      if (GetCurrentToolId() != kToolPathToCircle) SetCurrentTool(&w->View(), nullptr, kToolPathToCircle, TRUE);
+      tool->SetMode(toolMode);
+    });
+    child->OnUpdate(id, [child, toolMode](CmdUI& ui) {
+      ui.Enable(DocumentOf(child) != nullptr);
+      auto* tool = static_cast<SToolPathToCircle*>(FindTool(kToolPathToCircle));
+      ui.SetCheck(GetCurrentToolId() == kToolPathToCircle && tool->Mode() == toolMode);
+    });
   }
   for (const VisualCommand& c : kVisualCommands) {
     const int mode = c.mode;

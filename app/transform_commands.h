@@ -22,6 +22,8 @@ inline constexpr CommandId kTransformMirror = 33107;
 inline constexpr CommandId kVisualRotate = 33105;
 inline constexpr CommandId kVisualSkew = 33106;
 inline constexpr CommandId kVisualOrthogonal = 33297;
+inline constexpr CommandId kPathToCircle = 33171;
+inline constexpr CommandId kCircleThreePoints = 33244;
 }  // namespace cmd
 
 // Known from start-up (menu entries and bar buttons exist before a drawing).

@@ -792,3 +792,45 @@ TEST(VisualTransform, OrthogonalRotationSquaresTheClickedSideAndIsCheckedInTheMe
   d.Undo();
   EXPECT_EQ(d.doc->StoreToBytes(), before);
 }
+
+TEST(PathToCircleTool, CircleBarButtonTurnsTheClickedPathIntoItsCircleAndUndoTakesItBack) {
+  InchUnit inch;
+  Drawing d("path_to_circle");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kCircle);
+  ASSERT_NE(bar, nullptr);
+  for (const auto& [id, tip] : std::vector<std::pair<CommandId, const char*>>{
+           {cmd::kPathToCircle, "Chemin en cercle"}, {cmd::kCircleThreePoints, "Trois points cercle"}}) {
+    QAction* a = d.Action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_TRUE(bar->actions().contains(a)) << id;
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull()) << id;
+  }
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  d.Action(cmd::kPathToCircle)->trigger();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(d.Action(cmd::kPathToCircle)->isChecked());
+  const QPoint click = Screen(w, 20000, 10000);  // the middle of the lower side
+  Mouse(w, QEvent::MouseButtonPress, click, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, click, Qt::NoButton);
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  SElem* circle = d.Live().front();
+  EXPECT_NE(circle, d.shape);
+  CRect b;
+  circle->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  // Centre (2, 1.5) inch; radius the half-diagonal of 2 × 1 inch, 11180 units.
+  EXPECT_NEAR((b.left + b.right) / 2, 20000, 1);
+  EXPECT_NEAR((b.top + b.bottom) / 2, 15000, 1);
+  EXPECT_NEAR(b.right - b.left, 22361, 2);
+  EXPECT_EQ(d.UndoText(), "&Annule   Convert path to circle\tCtrl+Z");
+  // The black-filled circle is on screen above the box's old top edge.
+  const QPoint above = Screen(w, 20000, 25000);
+  EXPECT_EQ(w->BackBuffer().pixel(above) & 0xFFFFFF, 0u);
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.Live().size(), 1u);
+}
