@@ -11,6 +11,7 @@
 #include "tools/tool_man.h"
 #include "tools/tool_visual.h"
 #include "tools/tool_circle.h"
+#include "tools/tool_round.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -39,4 +40,5 @@ void EnsureToolsRegistered() {
   static SToolBrise breakTool;
   static SToolVisualTrans visualTrans;
   static SToolPathToCircle pathToCircle;
+  static SToolRoundCorner roundCorner;
 }
