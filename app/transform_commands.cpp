@@ -5,14 +5,17 @@
 #include <cmath>
 
 #include "app/child_frame.h"
+#include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
 #include "app/transform_dialogs.h"
 #include "app/transform_panel.h"
 #include "document/doc.h"
 #include "geometry/scalcul.h"
+#include "platform/strings.h"
 #include "platform/gfx/dc.h"
 #include "tools/tool_circle.h"
+#include "tools/tool_round.h"
 #include "tools/tool_visual.h"
 #include "view/view_widget.h"
 
@@ -148,6 +151,14 @@ void DeclareTransformCommands() {
   for (const VisualCommand& c : kVisualCommands) Router().Declare(c.id);
   Router().Declare(cmd::kPathToCircle);
   Router().Declare(cmd::kCircleThreePoints);
+  Router().Declare(cmd::kRoundCorner);
+  // The radius of the round-corner tool is typed in the one-value prompt.
+  SToolRoundCorner::SetRadiusPrompt([](double& value) {
+    SDlgGetReal prompt(QString::fromStdString(LoadStringId(2409).ToUtf8()), value, QApplication::activeWindow());
+    if (prompt.exec() != QDialog::Accepted) return false;
+    value = prompt.GetValue();
+    return true;
+  });
   // The pivot of the rotation tool is typed in the move-to-point dialog.
   SToolVisualTrans::SetPointPrompt([](double& x, double& y) {
     CMoveAbsolu dlg(QApplication::activeWindow(), x, y);
@@ -182,6 +193,15 @@ void InstallTransformCommands(CChildFrame* child) {
     child->OnCommand(c.id, [child, mode] { OpenTransformPanel(child, mode); });
     child->OnUpdate(c.id, withSelection);
   }
+  child->OnCommand(cmd::kRoundCorner, [child] {
+    SViewWidget* w = child->DrawingView();
+    if (w != nullptr && GetCurrentToolId() != kToolRoundCorner)
+      SetCurrentTool(&w->View(), nullptr, kToolRoundCorner, TRUE);
+  });
+  child->OnUpdate(cmd::kRoundCorner, [child](CmdUI& ui) {
+    ui.Enable(DocumentOf(child) != nullptr);
+    ui.SetCheck(GetCurrentToolId() == kToolRoundCorner);
+  });
   // The path-to-circle tool in its two modes; choosing one empties its clicks.
   for (const auto& [id, mode] : {std::pair{cmd::kPathToCircle, int{SToolPathToCircle::kConvert}},
                                  std::pair{cmd::kCircleThreePoints, int{SToolPathToCircle::kThreePoints}}}) {

@@ -24,6 +24,7 @@ inline constexpr CommandId kVisualSkew = 33106;
 inline constexpr CommandId kVisualOrthogonal = 33297;
 inline constexpr CommandId kPathToCircle = 33171;
 inline constexpr CommandId kCircleThreePoints = 33244;
+inline constexpr CommandId kRoundCorner = 33181;
 }  // namespace cmd
 
 // Known from start-up (menu entries and bar buttons exist before a drawing).

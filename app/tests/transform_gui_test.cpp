@@ -31,6 +31,7 @@
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "app/dialogs_kit_qt.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
 
@@ -833,4 +834,46 @@ TEST(PathToCircleTool, CircleBarButtonTurnsTheClickedPathIntoItsCircleAndUndoTak
   d.Undo();
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   EXPECT_EQ(d.Live().size(), 1u);
+}
+
+TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClickedCorner) {
+  InchUnit inch;
+  Drawing d("round_corner");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kManipulation);
+  ASSERT_NE(bar, nullptr);
+  QAction* button = d.Action(cmd::kRoundCorner);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(bar->actions().contains(button));
+  EXPECT_EQ(button->toolTip(), "Arrondir un coin");
+  EXPECT_FALSE(button->icon().isNull());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  button->trigger();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(button->isChecked());
+  // R asks the radius, in inches here.
+  QString shown;
+  WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+    shown = dlg->Edit()->text();
+    dlg->Edit()->setText("0.2");
+    dlg->accept();
+  });
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_R);
+  QApplication::processEvents();
+  EXPECT_EQ(shown, "0.5");  // the first time, half an inch is offered
+  const QPoint corner = Screen(w, 30000, 10000);
+  Mouse(w, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, corner, Qt::NoButton);
+  QApplication::processEvents();
+  auto* path = static_cast<EPath*>(d.Live().front());
+  EXPECT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine, kNodeLine, kNodeLine}));
+  ASSERT_GE(path->m_points.size(), 5u);
+  EXPECT_EQ(path->m_points[1], CPoint(28000, 10000));
+  EXPECT_EQ(path->m_points[2], CPoint(28000, 12000));
+  EXPECT_EQ(path->m_points[4], CPoint(30000, 12000));
+  EXPECT_EQ(d.UndoText(), "&Annule   Round corner\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
 }
