@@ -27,6 +27,7 @@
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
+#include "app/display_toggles.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -147,6 +148,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
   DeclareTransformCommands();
+  DeclareDisplayToggles();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -216,6 +218,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallEffectToolCommands(child);
   InstallRotation3dCommands(child);
   InstallTransformCommands(child);
+  InstallDisplayToggles(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });

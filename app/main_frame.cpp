@@ -501,6 +501,15 @@ void CMainFrame::SetPositionPaneText(const QString& text) {
   if (auto* l = panes_[kPanePosition]) l->setText(text);
 }
 
+void CMainFrame::SetPaneEnabled(unsigned id, bool enabled) {
+  if (auto it = panes_.find(id); it != panes_.end() && it->second) it->second->setEnabled(enabled);
+}
+
+bool CMainFrame::PaneEnabled(unsigned id) const {
+  auto it = panes_.find(id);
+  return it != panes_.end() && it->second && it->second->isEnabled();
+}
+
 QString CMainFrame::PaneText(unsigned id) const {
   auto it = panes_.find(id);
   return it == panes_.end() ? QString() : it->second->text();

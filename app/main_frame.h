@@ -75,6 +75,9 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void SetPositionPaneText(const QString& text);
   void UpdateClockPane();
   QString PaneText(unsigned id) const;
+  // A pane of the status bar shown greyed (disabled) or normal.
+  void SetPaneEnabled(unsigned id, bool enabled);
+  bool PaneEnabled(unsigned id) const;
   bool ClockShown() const { return clockShown_; }
   bool StatusBarShown() const { return statusShown_; }
 

@@ -5,6 +5,7 @@
 #include "app/image_commands.h"
 #include "app/profile_port.h"
 #include "document/doc.h"
+#include "geometry/scalcul.h"
 #include "document/services.h"
 #include "formats/format_services.h"
 #include "path/path_settings.h"
@@ -98,7 +99,8 @@ void ApplyDocumentSettings() {
   CutResolution = p.cutResolution;
   ToleranceMovePoint = p.moveTolerance;
   ViewSettings& v = GetViewSettings();
-  v.gridStep = p.gridSpacing;
+  // The profile keeps the grid step in inches; the view works in the display unit.
+  v.gridStep = SCalcul::DeviceToUnit(p.gridSpacing * 10000.0, 10000.0, p.displayUnit);
   v.snapGrid = p.snapToGrid ? 1 : 0;
   v.snapMode = p.snapMode;
   v.snapTol = p.snapTolerance;

@@ -1,15 +1,22 @@
 #include "app/transform_commands.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <cmath>
 
 #include "app/child_frame.h"
+#include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
 #include "app/transform_dialogs.h"
 #include "app/transform_panel.h"
 #include "document/doc.h"
 #include "geometry/scalcul.h"
+#include "platform/strings.h"
+#include "platform/gfx/dc.h"
+#include "tools/tool_circle.h"
+#include "tools/tool_round.h"
+#include "tools/tool_visual.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -115,10 +122,50 @@ constexpr PanelCommand kPanelCommands[5] = {
     {cmd::kTransformMirror, STransformDlg::kMirror},
 };
 
+// The visual transformation tool made current in one of its modes.
+void StartVisualTransform(CChildFrame* child, int mode) {
+  SViewWidget* w = child->DrawingView();
+  if (w == nullptr) return;
+  SView& view = w->View();
+  auto dc = view.CreateClientDC();
+  if (dc) view.OnPrepareDC(dc.get());
+  SetCurrentTool(&view, mode == SToolVisualTrans::kOrthogonal ? dc.get() : nullptr, kToolVisualTrans, TRUE);
+  VisualTransTool().Begin(&view, dc.get(), mode);
+  w->update();
+}
+
+struct VisualCommand {
+  CommandId id;
+  int mode;
+};
+constexpr VisualCommand kVisualCommands[3] = {
+    {cmd::kVisualRotate, SToolVisualTrans::kRotation},
+    {cmd::kVisualSkew, SToolVisualTrans::kSkew},
+    {cmd::kVisualOrthogonal, SToolVisualTrans::kOrthogonal},
+};
+
 }  // namespace
 
 void DeclareTransformCommands() {
   for (CommandId id : {cmd::kMultipleCopies, cmd::kMoveToPoint, cmd::kMoveCentreToPoint}) Router().Declare(id);
+  for (const VisualCommand& c : kVisualCommands) Router().Declare(c.id);
+  Router().Declare(cmd::kPathToCircle);
+  Router().Declare(cmd::kCircleThreePoints);
+  Router().Declare(cmd::kRoundCorner);
+  // The radius of the round-corner tool is typed in the one-value prompt.
+  SToolRoundCorner::SetRadiusPrompt([](double& value) {
+    SDlgGetReal prompt(QString::fromStdString(LoadStringId(2409).ToUtf8()), value, QApplication::activeWindow());
+    if (prompt.exec() != QDialog::Accepted) return false;
+    value = prompt.GetValue();
+    return true;
+  });
+  // The pivot of the rotation tool is typed in the move-to-point dialog.
+  SToolVisualTrans::SetPointPrompt([](double& x, double& y) {
+    CMoveAbsolu dlg(QApplication::activeWindow(), x, y);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    dlg.GetPoint(x, y);
+    return true;
+  });
   for (const PanelCommand& c : kPanelCommands) Router().Declare(c.id);
 }
 
@@ -145,6 +192,42 @@ void InstallTransformCommands(CChildFrame* child) {
     const int mode = c.mode;
     child->OnCommand(c.id, [child, mode] { OpenTransformPanel(child, mode); });
     child->OnUpdate(c.id, withSelection);
+  }
+  child->OnCommand(cmd::kRoundCorner, [child] {
+    SViewWidget* w = child->DrawingView();
+    if (w != nullptr && GetCurrentToolId() != kToolRoundCorner)
+      SetCurrentTool(&w->View(), nullptr, kToolRoundCorner, TRUE);
+  });
+  child->OnUpdate(cmd::kRoundCorner, [child](CmdUI& ui) {
+    ui.Enable(DocumentOf(child) != nullptr);
+    ui.SetCheck(GetCurrentToolId() == kToolRoundCorner);
+  });
+  // The path-to-circle tool in its two modes; choosing one empties its clicks.
+  for (const auto& [id, mode] : {std::pair{cmd::kPathToCircle, int{SToolPathToCircle::kConvert}},
+                                 std::pair{cmd::kCircleThreePoints, int{SToolPathToCircle::kThreePoints}}}) {
+    const int toolMode = mode;
+    child->OnCommand(id, [child, toolMode] {
+      SViewWidget* w = child->DrawingView();
+      if (w == nullptr) return;
+      auto* tool = static_cast<SToolPathToCircle*>(FindTool(kToolPathToCircle));
+      if (GetCurrentToolId() != kToolPathToCircle) SetCurrentTool(&w->View(), nullptr, kToolPathToCircle, TRUE);
+      tool->SetMode(toolMode);
+    });
+    child->OnUpdate(id, [child, toolMode](CmdUI& ui) {
+      ui.Enable(DocumentOf(child) != nullptr);
+      auto* tool = static_cast<SToolPathToCircle*>(FindTool(kToolPathToCircle));
+      ui.SetCheck(GetCurrentToolId() == kToolPathToCircle && tool->Mode() == toolMode);
+    });
+  }
+  for (const VisualCommand& c : kVisualCommands) {
+    const int mode = c.mode;
+    child->OnCommand(c.id, [child, mode] { StartVisualTransform(child, mode); });
+    child->OnUpdate(c.id, [child, mode](CmdUI& ui) {
+      SDoc* doc = DocumentOf(child);
+      ui.Enable(doc && (mode == SToolVisualTrans::kOrthogonal || doc->HasSelection()));
+      if (mode == SToolVisualTrans::kOrthogonal)
+        ui.SetCheck(GetCurrentToolId() == kToolVisualTrans && VisualTransTool().Mode() == mode);
+    });
   }
 }
 

@@ -1,11 +1,20 @@
 // Drawing tools: one arrow-key step of the point editing tool with 10,000
-// selected nodes (undo record included), and fitting a long freehand trace.
+// selected nodes (undo record included), fitting a long freehand trace, and
+// a step of the visual transformation tool's rotation drag.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
+
 #include <cmath>
+#include <random>
+
+#include "bench/star_drawing.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/qt_surface.h"
 
 #include "tools/bezier_fit.h"
 #include "tools/tool_man.h"
+#include "tools/tool_visual.h"
 #include "view/tests/view_test_support.h"
 
 static void BM_NudgeTenThousandSelectedNodes(benchmark::State& state) {
@@ -42,3 +51,58 @@ static void BM_FitFreehandTrace(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(FitTrace(trace, kinds, pts));
 }
 BENCHMARK(BM_FitFreehandTrace)->Unit(benchmark::kMillisecond);
+
+// One mouse move of the visual transformation tool's rotation drag with 500
+// selected stars (50 nodes each) on a 1600 x 1000 back buffer: the outlines
+// drawn in XOR are erased, turned and drawn again. Under 16 ms a step keeps
+// the drag smooth.
+namespace {
+
+class BufferHost : public ViewHost {
+ public:
+  BufferHost(int w, int h) : image(w, h, QImage::Format_RGB32) {
+    image.fill(Qt::white);
+    SetSurfaceImage(surface, &image);
+  }
+  ~BufferHost() override { SetSurfaceImage(surface, nullptr); }
+  std::unique_ptr<CDC> CreateClientDC() override { return std::make_unique<CClientDC>(&surface); }
+  QImage image;
+  CSurface surface;
+};
+
+}  // namespace
+
+static void BM_VisualRotationDragStepFiveHundredPaths(benchmark::State& state) {
+  EnsureToolsRegistered();
+  SDoc doc;
+  BufferHost host(1600, 1000);
+  SView view(&doc, &host);
+  view.SetClientSize(1600, 1000);
+  view.m_initialLayout = 0;
+  std::mt19937 rng(11);
+  for (int i = 0; i < 500; ++i) {
+    EPath* p = MakeBenchStar(rng);
+    doc.AddElement(p, false);
+    p->Select(TRUE);
+    doc.AddSelectionKind(p);
+  }
+  view.OnZoomAll();
+  SetCurrentTool(&view, nullptr, kToolVisualTrans, TRUE);
+  {
+    auto dc = view.CreateClientDC();
+    view.OnPrepareDC(dc.get());
+    VisualTransTool().Begin(&view, dc.get(), SToolVisualTrans::kRotation);
+  }
+  const CPoint pivot = view.DocToDev(VisualTransTool().Pivot().x, VisualTransTool().Pivot().y);
+  view.OnLButtonDown(MK_LBUTTON, pivot.x + 300, pivot.y);
+  int step = 0;
+  for (auto _ : state) {
+    const double a = 0.01 * (++step % 600);
+    view.OnMouseMove(MK_LBUTTON, pivot.x + static_cast<int>(300 * std::cos(a)),
+                     pivot.y - static_cast<int>(300 * std::sin(a)));
+  }
+  view.OnLButtonUp(0, pivot.x, pivot.y - 300);
+  SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+  SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+}
+BENCHMARK(BM_VisualRotationDragStepFiveHundredPaths)->Unit(benchmark::kMillisecond);

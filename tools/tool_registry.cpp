@@ -9,6 +9,9 @@
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
 #include "tools/tool_man.h"
+#include "tools/tool_visual.h"
+#include "tools/tool_circle.h"
+#include "tools/tool_round.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -35,4 +38,7 @@ void EnsureToolsRegistered() {
   static SMoveStart moveStart;
   static SToolMan pointEditing;
   static SToolBrise breakTool;
+  static SToolVisualTrans visualTrans;
+  static SToolPathToCircle pathToCircle;
+  static SToolRoundCorner roundCorner;
 }

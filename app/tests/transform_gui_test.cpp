@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
@@ -28,6 +31,8 @@
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "app/dialogs_kit_qt.h"
+#include "tools/tool.h"
 #include "view/view_widget.h"
 
 using namespace pavrino::app;
@@ -640,4 +645,235 @@ TEST(TransformPanel, ReachedFromTheTransformMenuAndTheSelectionBarOnePanelAtATim
   ChooseInTree(p, STransformDlg::kPosition);
   EXPECT_EQ(p->XEdit()->text(), "2");
   EXPECT_EQ(p->YEdit()->text(), "2");
+}
+
+namespace {
+
+// Mouse messages to the drawing view, as the window system sends them.
+void Mouse(SViewWidget* view, QEvent::Type type, QPoint p, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, mods);
+  QApplication::sendEvent(view, &ev);
+}
+
+QPoint Screen(SViewWidget* w, int x, int y) {
+  const CPoint d = w->View().DocToDev(x, y);
+  return QPoint(d.x, d.y);
+}
+
+int CountColour(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(VisualTransform, RotationFromTheTransformMenuTurnsByDraggingInOneUndoStep) {
+  InchUnit inch;
+  Drawing d("visual_rotate");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kSelection);
+  ASSERT_NE(bar, nullptr);
+  for (const auto& [id, tip] : std::vector<std::pair<CommandId, const char*>>{
+           {cmd::kVisualRotate, "Rotation"}, {cmd::kVisualSkew, "Italique"},
+           {cmd::kVisualOrthogonal, "Rotation orthogonale"}}) {
+    QAction* a = d.Action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_TRUE(bar->actions().contains(a)) << id;
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull()) << id;
+    EXPECT_TRUE(a->isEnabled()) << id;
+  }
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+
+  QAction* rotate = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kVisualRotate);
+  ASSERT_NE(rotate, nullptr);
+  rotate->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolVisualTrans);
+  // The pivot marker is drawn in XOR over the black fill of the box: its
+  // dark blue gives a light yellow cross at the centre; the frame's lines
+  // at the box's edges.
+  const QImage shown = w->BackBuffer();
+  const QPoint centre = Screen(w, 20000, 15000);
+  EXPECT_EQ(shown.pixel(centre + QPoint(4, 0)) & 0xFFFFFF, 0xFFFF7Fu);
+  EXPECT_EQ(shown.pixel(centre + QPoint(-4, 0)) & 0xFFFFFF, 0xFFFF7Fu);
+  EXPECT_EQ(shown.pixel(centre + QPoint(0, 4)) & 0xFFFFFF, 0xFFFF7Fu);
+  EXPECT_EQ(shown.pixel(centre) & 0xFFFFFF, 0u);  // the two strokes of the cross cancel there
+  EXPECT_EQ(shown.pixel(centre + QPoint(4, 4)) & 0xFFFFFF, 0u);  // inside the ring, off the cross
+  EXPECT_GT(CountColour(shown, qRgb(255, 255, 127)), 100);
+
+  // A quarter turn counter-clockwise about the centre (2, 1.5) inch.
+  const QPoint from = Screen(w, 25000, 15000), to = Screen(w, 20000, 20000);
+  Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i) {
+    const double a = 3.14159265358979 / 2 * i / 4;
+    Mouse(w, QEvent::MouseMove,
+          Screen(w, 20000 + static_cast<int>(5000 * std::cos(a)), 15000 + static_cast<int>(5000 * std::sin(a))),
+          Qt::LeftButton);
+  }
+  Mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+  QApplication::processEvents();
+  CRect b;
+  d.shape->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_NEAR(b.left, 15000, 2);
+  EXPECT_NEAR(b.right, 25000, 2);
+  EXPECT_NEAR(b.top, 5000, 2);
+  EXPECT_NEAR(b.bottom, 25000, 2);
+  EXPECT_TRUE(d.doc->IsModified());
+  EXPECT_EQ(d.UndoText(), "&Annule   Rotation\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // The selection tool takes over again and the overlay is gone.
+  d.Action(33089)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(CountColour(w->BackBuffer(), qRgb(255, 255, 127)), 0);
+}
+
+TEST(VisualTransform, ItalicButtonSlantsByTheHandleAndStopsAtFortyFiveDegrees) {
+  InchUnit inch;
+  Drawing d("visual_skew");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  d.Action(cmd::kVisualSkew)->trigger();
+  QApplication::processEvents();
+  const QPoint handle = Screen(w, 30000, 20000);
+  Mouse(w, QEvent::MouseButtonPress, handle, Qt::LeftButton);
+  Mouse(w, QEvent::MouseMove, handle + QPoint(20, 0), Qt::LeftButton);
+  Mouse(w, QEvent::MouseMove, Screen(w, 80000, 20000), Qt::LeftButton);  // far beyond 45 degrees
+  Mouse(w, QEvent::MouseButtonRelease, Screen(w, 80000, 20000), Qt::NoButton);
+  QApplication::processEvents();
+  CRect b;
+  d.shape->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_NEAR(b.left, 10000, 2);
+  EXPECT_NEAR(b.top, 10000, 2);      // the lower edge stays
+  EXPECT_NEAR(b.right, 40000, 20);   // the top moved by the height: 45 degrees
+  EXPECT_NEAR(b.bottom, 20000, 2);
+  EXPECT_EQ(d.UndoText(), "&Annule   Italique\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+TEST(VisualTransform, OrthogonalRotationSquaresTheClickedSideAndIsCheckedInTheMenu) {
+  InchUnit inch;
+  Drawing d("visual_orthogonal");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  // The box turned by 10 degrees about its lower-left corner first.
+  d.doc->RotateSelection(10000, 10000, 10 * 3.14159265358979 / 180, 0);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  QAction* ortho = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kVisualOrthogonal);
+  ASSERT_NE(ortho, nullptr);
+  ortho->trigger();
+  QApplication::processEvents();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(ortho->isChecked());
+  // A click on the middle of the lower side.
+  auto* path = static_cast<EPath*>(d.shape);
+  const CPoint a = path->m_points[0], c = path->m_points[1];
+  const QPoint click = Screen(w, (a.x + c.x) / 2, (a.y + c.y) / 2);
+  Mouse(w, QEvent::MouseButtonPress, click, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, click, Qt::NoButton);
+  QApplication::processEvents();
+  auto* now = static_cast<EPath*>(d.Live().front());
+  EXPECT_NEAR(now->m_points[0].y, now->m_points[1].y, 2);  // level again
+  EXPECT_NEAR(now->m_points[1].x - now->m_points[0].x, 20000, 3);
+  EXPECT_EQ(d.UndoText(), "&Annule   Rotation\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+TEST(PathToCircleTool, CircleBarButtonTurnsTheClickedPathIntoItsCircleAndUndoTakesItBack) {
+  InchUnit inch;
+  Drawing d("path_to_circle");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kCircle);
+  ASSERT_NE(bar, nullptr);
+  for (const auto& [id, tip] : std::vector<std::pair<CommandId, const char*>>{
+           {cmd::kPathToCircle, "Chemin en cercle"}, {cmd::kCircleThreePoints, "Trois points cercle"}}) {
+    QAction* a = d.Action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_TRUE(bar->actions().contains(a)) << id;
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull()) << id;
+  }
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  d.Action(cmd::kPathToCircle)->trigger();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(d.Action(cmd::kPathToCircle)->isChecked());
+  const QPoint click = Screen(w, 20000, 10000);  // the middle of the lower side
+  Mouse(w, QEvent::MouseButtonPress, click, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, click, Qt::NoButton);
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  SElem* circle = d.Live().front();
+  EXPECT_NE(circle, d.shape);
+  CRect b;
+  circle->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  // Centre (2, 1.5) inch; radius the half-diagonal of 2 × 1 inch, 11180 units.
+  EXPECT_NEAR((b.left + b.right) / 2, 20000, 1);
+  EXPECT_NEAR((b.top + b.bottom) / 2, 15000, 1);
+  EXPECT_NEAR(b.right - b.left, 22361, 2);
+  EXPECT_EQ(d.UndoText(), "&Annule   Convert path to circle\tCtrl+Z");
+  // The black-filled circle is on screen above the box's old top edge.
+  const QPoint above = Screen(w, 20000, 25000);
+  EXPECT_EQ(w->BackBuffer().pixel(above) & 0xFFFFFF, 0u);
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.Live().size(), 1u);
+}
+
+TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClickedCorner) {
+  InchUnit inch;
+  Drawing d("round_corner");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kManipulation);
+  ASSERT_NE(bar, nullptr);
+  QAction* button = d.Action(cmd::kRoundCorner);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(bar->actions().contains(button));
+  EXPECT_EQ(button->toolTip(), "Arrondir un coin");
+  EXPECT_FALSE(button->icon().isNull());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  button->trigger();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(button->isChecked());
+  // R asks the radius, in inches here.
+  QString shown;
+  WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+    shown = dlg->Edit()->text();
+    dlg->Edit()->setText("0.2");
+    dlg->accept();
+  });
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_R);
+  QApplication::processEvents();
+  EXPECT_EQ(shown, "0.5");  // the first time, half an inch is offered
+  const QPoint corner = Screen(w, 30000, 10000);
+  Mouse(w, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, corner, Qt::NoButton);
+  QApplication::processEvents();
+  auto* path = static_cast<EPath*>(d.Live().front());
+  EXPECT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine, kNodeLine, kNodeLine}));
+  ASSERT_GE(path->m_points.size(), 5u);
+  EXPECT_EQ(path->m_points[1], CPoint(28000, 10000));
+  EXPECT_EQ(path->m_points[2], CPoint(28000, 12000));
+  EXPECT_EQ(path->m_points[4], CPoint(30000, 12000));
+  EXPECT_EQ(d.UndoText(), "&Annule   Round corner\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
 }

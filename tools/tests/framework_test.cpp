@@ -10,7 +10,8 @@ TEST(ToolRegistry, EachToolAnswersItsClassNameUnderItsId) {
     const char* name;
   };
   for (const Entry& e : {Entry{1, "SToolSel"}, Entry{4, "SToolSeg"}, Entry{5, "SToolArc"}, Entry{27, "SToolSegFrom"},
-                         Entry{28, "SToolArcFrom"}}) {
+                         Entry{28, "SToolArcFrom"}, Entry{34, "SToolPathToCircle"}, Entry{40, "SToolRoundCorner"},
+                         Entry{50, "SToolVisualTrans"}}) {
     STool* t = FindTool(e.id);
     ASSERT_NE(t, nullptr) << e.id;
     EXPECT_STREQ(t->GetName(), e.name);
@@ -26,8 +27,8 @@ TEST(ToolRegistry, EachToolAnswersItsClassNameUnderItsId) {
 }
 
 TEST(ToolRegistry, FindToolReturnsTheFirstRegisteredMatch) {
-  ProbeTool first(40), second(40);
-  EXPECT_EQ(FindTool(40), &first);
+  ProbeTool first(998), second(998);
+  EXPECT_EQ(FindTool(998), &first);
 }
 
 struct MenuCase {

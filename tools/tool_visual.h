@@ -1,0 +1,83 @@
+// The visual transformation tool: the selection turned about a pivot by
+// dragging round it, slanted by dragging the upper-right handle of its frame
+// (at most 45 degrees either way), or squared up by a click on a path
+// segment, which turns the selection so that the segment lies horizontal or
+// vertical. The feedback is drawn in XOR over the view; each completed
+// gesture is one undo step.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "tools/tool.h"
+
+class SToolVisualTrans : public STool {
+ public:
+  enum Mode : int { kRotation = 0, kSkew = 1, kOrthogonal = 2 };
+
+  SToolVisualTrans();
+  const char* GetName() const override { return "SToolVisualTrans"; }
+
+  // Binds the tool to a view and shows the overlay of the mode; an empty
+  // selection makes the selection tool current instead.
+  void Begin(SView* view, CDC* dc, int mode);
+  void DrawHandles(SView* view, CDC* dc);
+  void DrawCentreMarker(SView* view, CDC* dc);
+  void DrawMarkerAt(SView* view, CDC* dc, int x, int y);
+
+  void Deactivate(SView* view, CDC* dc) override;
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void BeforeHScroll(SView*, CDC*) override {}
+  void AfterVScroll(SView*, CDC*) override {}
+
+  // The pivot's typed position (a double-click in rotation mode): called
+  // with the pivot in the display unit, answers true with the new values
+  // on OK. The program sets it to its move-to-point dialog.
+  using PointPrompt = std::function<bool(double& x, double& y)>;
+  static void SetPointPrompt(PointPrompt prompt);
+
+  // The angle the orthogonal rotation applies to a segment of direction
+  // `angle` (radians, as the vector-angle helper gives it): the turn to the
+  // nearest multiple of 90 degrees, 0 when none.
+  static double OrthogonalTurn(double angle);
+  // The step count of an arc flattened for the orthogonal rotation.
+  static int ArcStepCount(int length, double radius, int resolution);
+
+  int Mode() const { return m_mode; }
+  SView* BoundView() const { return m_view; }
+  CPoint Pivot() const { return m_pivot; }
+  const CPoint* RotationFrame() const { return m_rotFrame; }
+  const CPoint* SkewFrame() const { return m_skewFrame; }
+  double SkewAngle() const { return m_skewAngle; }
+  double RotationAngle() const { return m_rotAngle; }
+
+ private:
+  void CollectOutlines(SView* view);
+  void DrawOutlines(CDC* dc);
+  void PressOrthogonal(SView* view, UINT flags, int x, int y);
+  bool InMarker(SView* view, CPoint doc, int x, int y) const;
+  CPoint MarkerCentre(SView* view, CPoint doc) const;
+  void ClearArrays();
+
+  std::vector<CPoint> m_preview;  // device pixels
+  std::vector<CPoint> m_source;   // document units
+  std::vector<DWORD> m_counts;
+  SView* m_view = nullptr;
+  CPoint m_rotFrame[5];
+  CPoint m_pivot;
+  int m_pivotDragging = 0;
+  double m_rotAngle = 0.0;
+  double m_startAngle = 0.0;
+  CPoint m_skewFrame[5];
+  CPoint m_skewHandle;
+  int m_skewDragging = 0;
+  double m_skewAngle = 0.0;
+  double m_skewStartAngle = 0.0;
+  int m_mode = kRotation;
+  bool m_rotating = false;  // a rotation drag (not a pivot drag) is under way
+};
+
+SToolVisualTrans& VisualTransTool();
