@@ -7,7 +7,9 @@
 // operations; tests drive them directly.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,9 @@ class CColorCut {
   struct Hooks {
     std::function<void()> redrawView;
     std::function<std::string()> askCutFile;
+    // Runs the window's pending events while a job is written; draining is
+    // true while the whole-job buffer goes out (the wait window shows).
+    std::function<void(bool draining)> pump;
   };
 
   explicit CColorCut(SDoc* doc, Hooks hooks = {});
@@ -123,12 +128,54 @@ class CColorCut {
   // ---- cut settings ----
   void FillCutInfo(CCutInfo& info) const;
 
+  // ---- placement, panels and overlay ----
+  // "Rotation" and "Miroir" as ticked: undoes what was applied, applies
+  // what is ticked, then moves the job to the material origin when asked.
+  void ApplyOrientation();
+  void RotateJob();
+  void MirrorJob();
+  // Moves the cutting copies so that the job's corner lands on the origin.
+  void MoveJobToOrigin(bool enlargeByWeed);
+  // The job's size in the display unit, as "w   x   h".
+  void UpdateJobSizeText();
+  const std::string& SizeText() const { return m_sizeText; }
+  // Rows and columns of panels (last index, from 0) the job needs on the
+  // material; fills the panel codes (row x 100 + column + 101).
+  int ComputePanels(int& rows, int& columns);
+  const std::vector<int>& PanelCodes() const { return m_panelCodes; }
+  // The panels chosen for the run (codes of the panel list), in list order.
+  std::vector<int> m_selectedPanels;
+  // The material rectangle (one panel) in document units.
+  CRect MediaRect() const { return m_mediaRect; }
+  struct PanelCell {
+    CRect rect;  // document units
+    int code;
+  };
+  // The grid drawn in the view: one material rectangle per panel.
+  std::vector<PanelCell> PanelCells() const;
+  // The weeding frame in document units (job bounds widened by the distance).
+  CRect WeedFrame() const;
+  // 1 when the panel list holds the panel below (code + 100), plus 2 when it
+  // holds the one above (code - 100).
+  int PanelNeighbours(int code) const;
+  // Orders the cutting copies by their left side.
+  void SortCutPaths();
+
   // ---- the cut run ----
-  enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted };
+  enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted, noPanel };
   RunResult OnOK();
   NDecoupe* RunningJob() const { return m_job; }
   // The panel's abort: the running job stops between two commands.
   void Abort();
+  bool AbortRequested() const { return m_abortRequested; }
+
+  // ---- small jobs ----
+  // Sends ready-made commands between the family's start and end strings.
+  RunResult SendDirect(const std::string& commands);
+  // The alignment check: the head travels to the job's right side and back.
+  RunResult OnTestCut();
+  // A key typed in the panel: an empty job (start and end strings).
+  RunResult OnChar();
   std::string LastError() const { return m_lastError; }
 
   // Controls (the window writes them, the run reads them).
@@ -152,8 +199,21 @@ class CColorCut {
   int m_speedControl = 0;
   int m_sortByPosition = 0, m_cutLinePanel = 0, m_moveToOrigin = 1;
   double m_zUp = 1.0, m_zDown = 0.0;
+  int m_rotate = 0, m_mirror = 0;       // "Rotation", "Miroir"
+  int m_rotated = 0, m_mirrored = 0;    // what is applied to the copies
+  int m_showPanels = 1;
+  int m_useRegistration = 0;
+  int m_microX = 0, m_microY = 0;
+  int m_panelRows = 0, m_panelColumns = 0;
+  double m_jobWidth = 0, m_jobHeight = 0;
 
  private:
+  // A job set up as the panel's small jobs and runs want it.
+  std::unique_ptr<NDecoupe> MakeJob(CCutInfo* info, int adjacentNext);
+  bool Pump();
+  void PlaceAgain();
+  // One job: to a file (path given) or to the cutter; passes of the list.
+  RunResult RunJob(CCutInfo& info, NDecoupe& job, const std::string& path, int passes);
   void RebuildFromSelection();
   void RefreshLayers(bool clearFirst);
   void ReadLayerColors();
@@ -174,7 +234,12 @@ class CColorCut {
   int m_swatchLeft = 0, m_swatchTop = 0, m_swatchSize = 0;
   int m_swatchFirst = 0, m_swatchVisible = 6;
   NDecoupe* m_job = nullptr;
+  bool m_abortRequested = false;
+  std::chrono::steady_clock::time_point m_lastPump{};
   std::string m_lastError;
+  CRect m_jobRect, m_mediaRect;
+  std::vector<int> m_panelCodes;
+  std::string m_sizeText;
 };
 
 }  // namespace cutting

@@ -8,7 +8,10 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -18,7 +21,9 @@
 #include <filesystem>
 
 #include "cutting/engine/cut_env.h"
+#include "platform/gfx/dc.h"
 #include "platform/strings.h"
+#include "view/view.h"
 
 namespace cutting {
 
@@ -28,7 +33,61 @@ QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString(
 QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// While a job is written, the program's other windows take no input: only
+// the panel (its abort button, Esc) and the wait window do. Menus, keys and
+// clicks elsewhere could otherwise close the panel or the drawing under the
+// job.
+class InputHold : public QObject {
+ public:
+  InputHold(QWidget* panel, std::function<QWidget*()> wait) : panel_(panel), wait_(std::move(wait)) {
+    qApp->installEventFilter(this);
+  }
+  ~InputHold() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::Wheel:
+      case QEvent::Close: {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w == nullptr) return e->type() == QEvent::Shortcut;
+        QWidget* top = w->window();
+        QWidget* wait = wait_();
+        if (top == panel_ || (wait && top == wait)) return false;
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+ private:
+  QWidget* panel_;
+  std::function<QWidget*()> wait_;
+};
+
 }  // namespace
+
+CWaitCutting::CWaitCutting(QWidget* parent) : QDialog(parent) {
+  setObjectName("waitCutting");
+  setWindowTitle(Text(kIdsWaitCaption));
+  auto* layout = new QVBoxLayout(this);
+  cancelButton = new QPushButton(Label(kIdcCancelCut), this);
+  cancelButton->setObjectName("cancelCut");
+  layout->addWidget(cancelButton);
+  connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void CWaitCutting::reject() {
+  cancelled_ = true;
+  if (onCancel_) onCancel_();
+}
 
 SwatchRow::SwatchRow(CColorCut* panel, std::function<void()> changed, QWidget* parent)
     : QWidget(parent), panel_(panel), changed_(std::move(changed)) {
@@ -146,10 +205,12 @@ ExtraOptions CDExtraDecoupe::Read(ExtraOptions o) const {
 
 CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidget* parent,
                                  std::function<std::string()> askFile)
-    : QDialog(parent), askFile_(std::move(askFile)) {
+    : QDialog(parent), askFile_(std::move(askFile)), redraw_(redraw) {
   setObjectName("colorCutPanel");
   setWindowTitle(Text(kIdsPanelCaption).trimmed());
-  panel_ = std::make_unique<CColorCut>(doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); }});
+  panel_ = std::make_unique<CColorCut>(
+      doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); },
+                            [this](bool draining) { Pump(draining); }});
 
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
@@ -188,7 +249,37 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   weed->setObjectName("weed");
   feed = new QCheckBox(Label(kIdcFeed), this);
   feed->setObjectName("feed");
+  scrollLeft = new QPushButton(Label(kIdcScrollLeft), this);
+  scrollLeft->setObjectName("scrollLeft");
+  scrollRight = new QPushButton(Label(kIdcScrollRight), this);
+  scrollRight->setObjectName("scrollRight");
+  auto* scrollRow = new QHBoxLayout();
+  scrollRow->addWidget(scrollLeft);
+  scrollRow->addWidget(scrollRight);
+  layout->addLayout(scrollRow);
   for (QCheckBox* c : {allColours, toFile, weed, feed}) layout->addWidget(c);
+  rotate = new QCheckBox(Label(kIdcRotate), this);
+  rotate->setObjectName("rotate");
+  mirror = new QCheckBox(Label(kIdcMirror), this);
+  mirror->setObjectName("mirror");
+  layout->addWidget(rotate);
+  layout->addWidget(mirror);
+  sizeText = new QLabel(this);
+  sizeText->setObjectName("sizeText");
+  layout->addWidget(sizeText);
+  auto* panelForm = new QFormLayout();
+  materialWidth = new QDoubleSpinBox(this);
+  materialWidth->setObjectName("materialWidth");
+  materialWidth->setRange(0, 10000);
+  materialWidth->setDecimals(2);
+  panelForm->addRow(Label(kIdcMaterialWidth), materialWidth);
+  panelList = new QListWidget(this);
+  panelList->setObjectName("panelList");
+  panelList->setSelectionMode(QAbstractItemView::MultiSelection);
+  panelList->setToolTip(Text(kIdsSwatchTip));
+  panelList->setMaximumHeight(80);
+  panelForm->addRow(Label(kIdcPanelList), panelList);
+  layout->addLayout(panelForm);
 
   auto* buttons = new QHBoxLayout();
   cutButton = new QPushButton(Label(kIdcCut), this);
@@ -198,7 +289,14 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   backButton->setObjectName("back");
   optionsButton = new QPushButton(Label(kIdcOptions), this);
   optionsButton->setObjectName("options");
+  abortButton = new QPushButton(Label(kIdcAbort), this);
+  abortButton->setObjectName("abort");
+  testButton = new QPushButton(Label(kIdcTestCut), this);
+  testButton->setObjectName("testCut");
+  testButton->setToolTip(Text(kIdsTestCutTip).trimmed());
   buttons->addWidget(cutButton);
+  buttons->addWidget(abortButton);
+  buttons->addWidget(testButton);
   buttons->addWidget(optionsButton);
   buttons->addWidget(backButton);
   layout->addLayout(buttons);
@@ -224,7 +322,148 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(cutButton, &QPushButton::clicked, this, [this] { Cut(); });
   connect(backButton, &QPushButton::clicked, this, [this] { ClosePanel(); });
   connect(optionsButton, &QPushButton::clicked, this, [this] { OnOptions(); });
+  connect(abortButton, &QPushButton::clicked, this, [this] { panel_->Abort(); });
+  connect(testButton, &QPushButton::clicked, this, [this] { TestCut(); });
+  connect(rotate, &QCheckBox::clicked, this, [this] { OnOrientation(); });
+  connect(mirror, &QCheckBox::clicked, this, [this] { OnOrientation(); });
+  connect(scrollLeft, &QPushButton::clicked, this, [this] {
+    panel_->ScrollSwatches(-1);
+    swatches->update();
+  });
+  connect(scrollRight, &QPushButton::clicked, this, [this] {
+    panel_->ScrollSwatches(1);
+    swatches->update();
+  });
+  connect(materialWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    panel_->m_materialWidth = v;
+    RefreshPanels();
+  });
+  connect(panelList, &QListWidget::itemSelectionChanged, this, [this] {
+    panel_->m_selectedPanels.clear();
+    for (int i = 0; i < panelList->count(); ++i)
+      if (panelList->item(i)->isSelected()) panel_->m_selectedPanels.push_back(panelList->item(i)->text().toInt());
+  });
   cutButton->setEnabled(ready);
+  testButton->setEnabled(ready);
+  {
+    const QSignalBlocker block(materialWidth);
+    materialWidth->setValue(panel_->m_materialWidth);
+  }
+  RefreshPanels();
+}
+
+void CColorCutDialog::RefreshPanels() {
+  int rows = 0, columns = 0;
+  panel_->ComputePanels(rows, columns);
+  {
+    const QSignalBlocker block(materialWidth);
+    materialWidth->setValue(panel_->m_materialWidth);
+  }
+  const QSignalBlocker block(panelList);
+  panelList->clear();
+  for (int code : panel_->PanelCodes()) {
+    auto* item = new QListWidgetItem(QString::number(code), panelList);
+    const auto& chosen = panel_->m_selectedPanels;
+    item->setSelected(std::find(chosen.begin(), chosen.end(), code) != chosen.end());
+  }
+  panel_->UpdateJobSizeText();
+  sizeText->setText(QString::fromStdString(panel_->SizeText()));
+  if (redraw_) redraw_();
+}
+
+void CColorCutDialog::OnOrientation() {
+  panel_->m_rotate = rotate->isChecked() ? 1 : 0;
+  panel_->m_mirror = mirror->isChecked() ? 1 : 0;
+  panel_->ApplyOrientation();
+  RefreshPanels();
+}
+
+void CColorCutDialog::DrawOverlay(CDC* dc, const SView& view) {
+  if (!panel_ || panel_->PlotterCount() <= 0 || !panel_->IsOpen()) return;
+  if (panel_->m_weed) {
+    // The weeding frame: dashed, in inverted colour, drawn once.
+    const CRect f = panel_->WeedFrame();
+    const CRect r = view.DocToDevRect(f.left, f.top, f.right, f.bottom);
+    CPen pen(PS_DASH, 1, RGB(0, 0, 128));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+    const int oldRop = dc->SetROP2(R2_NOTXORPEN);
+    dc->Rectangle(r.left, r.top, r.right, r.bottom);
+    dc->SetROP2(oldRop);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+  }
+  if (!panel_->m_showPanels) return;
+  const auto cells = panel_->PanelCells();
+  if (cells.empty()) return;
+  CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
+  CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+  const int oldRop = dc->SetROP2(R2_COPYPEN);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
+  for (const auto& cell : cells) {
+    CRect r = view.DocToDevRect(cell.rect.left, cell.rect.top, cell.rect.right, cell.rect.bottom);
+    r.NormalizeRect();
+    r.right = std::min<LONG>(r.right, 31000);
+    dc->Rectangle(r.left, r.top, r.right, r.bottom);
+    const std::string number = std::to_string(cell.code);
+    dc->TextOut(r.left + 2, r.top + 2, std::string_view(number));
+  }
+  dc->SetTextColor(oldColour);
+  dc->SetBkMode(oldMode);
+  dc->SetROP2(oldRop);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+}
+
+void CColorCutDialog::Pump(bool draining) {
+  if (draining && wait_ == nullptr) {
+    wait_ = new CWaitCutting(this);
+    wait_->onCancel_ = [this] { panel_->Abort(); };
+    wait_->show();
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+template <class F>
+CColorCut::RunResult CColorCutDialog::Guarded(F run) {
+  InputHold hold(this, [this]() -> QWidget* { return wait_; });
+  cutButton->setEnabled(false);
+  testButton->setEnabled(false);
+  const CColorCut::RunResult r = run();
+  if (wait_) {
+    wait_->hide();
+    wait_->deleteLater();
+    wait_ = nullptr;
+  }
+  cutButton->setEnabled(true);
+  testButton->setEnabled(true);
+  return r;
+}
+
+void CColorCutDialog::TestCut() {
+  ReadControls();
+  last_ = Guarded([this] { return panel_->OnTestCut(); });
+}
+
+void CColorCutDialog::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    // Esc stops a job being written; otherwise it closes the panel.
+    if (panel_->RunningJob()) {
+      panel_->Abort();
+      return;
+    }
+    QDialog::keyPressEvent(e);
+    return;
+  }
+  // Any other character typed into the panel: an empty job (the family's
+  // start and end strings).
+  if (!e->text().isEmpty() && e->text()[0].isPrint() && !panel_->RunningJob()) {
+    ReadControls();
+    last_ = Guarded([this] { return panel_->OnChar(); });
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 CColorCutDialog::~CColorCutDialog() {
@@ -279,9 +518,8 @@ std::string CColorCutDialog::AskCutFile() {
 
 void CColorCutDialog::Cut() {
   ReadControls();
-  cutButton->setEnabled(false);
-  last_ = panel_->OnOK();
-  cutButton->setEnabled(true);
+  last_ = Guarded([this] { return panel_->OnOK(); });
+  ShowMembers();
 }
 
 void CColorCutDialog::OnOptions() {
@@ -301,7 +539,13 @@ bool CColorCutDialog::ClosePanel() {
   return true;
 }
 
-void CColorCutDialog::reject() { ClosePanel(); }
+void CColorCutDialog::reject() {
+  if (panel_->RunningJob()) {
+    panel_->Abort();
+    return;
+  }
+  ClosePanel();
+}
 
 void CColorCutDialog::closeEvent(QCloseEvent* e) {
   ReadControls();

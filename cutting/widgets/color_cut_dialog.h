@@ -9,7 +9,10 @@
 
 #include "cutting/panel/color_cut.h"
 
+class CDC;
 class QCheckBox;
+class QListWidget;
+class SView;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -51,6 +54,18 @@ enum : unsigned {
   kIdcSpeedControl = 5039,
   kIdcOk = 9001,
   kIdcCancel = 9002,
+  kIdcAbort = 3523,
+  kIdcSizeText = 3525,
+  kIdcMirror = 3526,
+  kIdcRotate = 3527,
+  kIdcScrollRight = 3532,
+  kIdcScrollLeft = 3534,
+  kIdcMaterialWidth = 3539,
+  kIdcPanelList = 3542,
+  kIdcTestCut = 4211,
+  kIdsTestCutTip = 2016,
+  kIdsWaitCaption = 2126,
+  kIdcCancelCut = 3221,
 };
 
 // The row of colour swatches: one square per layer, the chosen ones framed
@@ -93,6 +108,22 @@ class CDExtraDecoupe : public QDialog {
   QPushButton* okButton = nullptr;
 };
 
+// Shown while a job's whole buffer goes to the cutter; its button stops it.
+class CWaitCutting : public QDialog {
+ public:
+  explicit CWaitCutting(QWidget* parent = nullptr);
+  bool Cancelled() const { return cancelled_; }
+  QPushButton* cancelButton = nullptr;
+
+ protected:
+  void reject() override;  // Esc: the same as the button
+
+ private:
+  bool cancelled_ = false;
+  std::function<void()> onCancel_;
+  friend class CColorCutDialog;
+};
+
 class CColorCutDialog : public QDialog {
  public:
   // The panel of the document; redraw repaints the drawing's view, askFile
@@ -112,6 +143,17 @@ class CColorCutDialog : public QDialog {
   CColorCut::RunResult LastResult() const { return last_; }
   // Gives the drawing back and closes (refused while a job runs).
   bool ClosePanel();
+  // The alignment check (4211).
+  void TestCut();
+  // "Rotation" / "Miroir" changed.
+  void OnOrientation();
+  // The material width changed: panels computed again, list and view shown.
+  void RefreshPanels();
+  // The weeding frame and the panel grid, drawn over the drawing once,
+  // after its elements.
+  void DrawOverlay(CDC* dc, const SView& view);
+  // The wait window of the job being drained (null when none).
+  CWaitCutting* WaitWindow() const { return wait_; }
 
   QComboBox* plotterList = nullptr;
   QSlider* speedSlider = nullptr;
@@ -127,14 +169,30 @@ class CColorCutDialog : public QDialog {
   QPushButton* optionsButton = nullptr;
   QLabel* speedValue = nullptr;
   QLabel* pressureValue = nullptr;
+  QCheckBox* rotate = nullptr;
+  QCheckBox* mirror = nullptr;
+  QLabel* sizeText = nullptr;
+  QDoubleSpinBox* materialWidth = nullptr;
+  QListWidget* panelList = nullptr;
+  QPushButton* abortButton = nullptr;
+  QPushButton* testButton = nullptr;
+  QPushButton* scrollLeft = nullptr;
+  QPushButton* scrollRight = nullptr;
 
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void SetUpFamily();
   std::string AskCutFile();
+  // Runs one job of the panel with the other windows' input held off.
+  template <class F>
+  CColorCut::RunResult Guarded(F run);
+  void Pump(bool draining);
+  std::function<void()> redraw_;
+  CWaitCutting* wait_ = nullptr;
   std::unique_ptr<CColorCut> panel_;
   std::function<std::string()> askFile_;
   CColorCut::RunResult last_ = CColorCut::RunResult::cancelled;
