@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "cutting/engine/cut_env.h"
@@ -139,6 +140,94 @@ void CColorCut::SelectPlotter(int index) {
   m_materialWidth = (width > 48 || width < 1) ? 12.0 : width;
   m_speedPos = m_family.speedPos;
   m_pressurePos = m_family.pressurePos;
+  m_mediaSets.clear();
+  m_mediaIndex = -1;
+  LoadMediaSets();
+  const int stored = CutEnv().ProfileInt("Cut", "Media", -1);
+  if (stored >= 0 && stored < static_cast<int>(m_mediaSets.size())) SelectMedia(stored);
+}
+
+// ---------------------------------------------------------------------------
+// Media sets
+
+namespace {
+MediaFamily MediaFamilyOf(const FamilySetup& f) {
+  MediaFamily m;
+  m.drovast = f.isDrovast;
+  m.redsail = f.isRedsail;
+  m.sorvicGroup = f.isSorvicGroup;
+  m.minicut = f.isMinicut;
+  m.creativePro = f.isCreativePro;
+  m.graphtec = f.isGraphtec;
+  return m;
+}
+}  // namespace
+
+std::string CColorCut::MediaPath() const {
+  return (std::filesystem::path(CutEnv().programFolder) / MediaFileName(MediaFamilyOf(m_family))).string();
+}
+
+void CColorCut::LoadMediaSets() {
+  m_mediaWritable = true;
+  std::string error;
+  const MediaRead r = ReadMediaFile(MediaPath(), &m_mediaSets, &error);
+  if (r == MediaRead::missing || r == MediaRead::empty) {
+    WriteDefaultMediaSets();
+  } else if (r == MediaRead::damaged) {
+    // The rows read are shown; the file keeps what it holds.
+    m_mediaWritable = false;
+    CutEnv().Message(error);
+  }
+}
+
+void CColorCut::WriteDefaultMediaSets() {
+  const BuiltInMedia table = BuiltInMediaSets(MediaFamilyOf(m_family));
+  const std::string path = (std::filesystem::path(CutEnv().programFolder) / table.fileName).string();
+  if (!WriteMediaFile(path, table.rows, nullptr)) return;
+  m_mediaSets.insert(m_mediaSets.end(), table.rows.begin(), table.rows.end());
+}
+
+void CColorCut::SaveMediaSets() {
+  for (int i = static_cast<int>(m_mediaSets.size()) - 1; i >= 0; --i) {
+    if (!m_mediaSets[static_cast<size_t>(i)].name.empty()) continue;
+    m_mediaSets.erase(m_mediaSets.begin() + i);
+    m_mediaIndex = m_mediaSets.empty() ? -1 : 0;
+  }
+  if (m_mediaWritable) {
+    std::string error;
+    if (!WriteMediaFile(MediaPath(), m_mediaSets, &error)) CutEnv().Message(error);
+  }
+  CutEnv().WriteProfileInt("Cut", "Media", m_mediaIndex);
+}
+
+void CColorCut::SelectMedia(int index) {
+  if (index < 0 || index >= static_cast<int>(m_mediaSets.size())) return;
+  m_mediaIndex = index;
+  MediaSet row = m_mediaSets[static_cast<size_t>(index)];
+  // The panel gets values its sliders can show; the row keeps its own.
+  if ((m_family.isRedsail || m_family.isSorvicGroup || m_family.isCreativePro) && row.speed > 500) row.speed = 300;
+  if (m_family.isMinicut) {
+    if (row.pressure > 450) row.pressure = 250;
+    if (row.speed > 7) row.speed = 7;
+  }
+  m_pressurePos = row.pressure;
+  m_speedPos = row.speed;
+  m_knifeOffset = m_jobKnifeOffset = row.knifeOffset;
+  CutEnv().WriteProfileInt("Cut", "Media", index);
+}
+
+void CColorCut::RenameMedia(const std::string& name) {
+  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  m_mediaSets[static_cast<size_t>(m_mediaIndex)].name = name;
+  SaveMediaSets();
+}
+
+void CColorCut::SetMediaKnifeOffset(int offset) {
+  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  if (offset > 55) offset = 35;
+  m_knifeOffset = offset;
+  m_mediaSets[static_cast<size_t>(m_mediaIndex)].knifeOffset = offset;
+  SaveMediaSets();
 }
 
 // ---------------------------------------------------------------------------

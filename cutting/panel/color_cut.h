@@ -15,6 +15,7 @@
 
 #include "cutting/engine/cut_settings.h"
 #include "cutting/engine/plotter_library.h"
+#include "cutting/panel/media_sets.h"
 #include "elements/elem.h"
 #include "platform/types.h"
 
@@ -124,6 +125,25 @@ class CColorCut {
   ExtraOptions LoadOptions();
   // Stores the values confirmed in the options dialog and rebuilds the layers.
   void ApplyOptions(const ExtraOptions& o);
+
+  // ---- media sets ----
+  // Reads the family's media file; a missing or empty one receives the
+  // built-in table. A damaged file is reported, its readable rows shown,
+  // and it is never written over.
+  void LoadMediaSets();
+  void WriteDefaultMediaSets();
+  // Writes the list back (rows without a name leave the list).
+  void SaveMediaSets();
+  const std::vector<MediaSet>& MediaSets() const { return m_mediaSets; }
+  int MediaIndex() const { return m_mediaIndex; }
+  std::string MediaPath() const;
+  // A row chosen: its speed, pressure and knife offset go to the controls.
+  void SelectMedia(int index);
+  // A new name committed for the chosen row; an empty name removes it.
+  void RenameMedia(const std::string& name);
+  // The knife offset typed for the chosen row (above 55 it becomes 35).
+  void SetMediaKnifeOffset(int offset);
+  bool MediaFileWritable() const { return m_mediaWritable; }
 
   // ---- cut settings ----
   void FillCutInfo(CCutInfo& info) const;
@@ -240,6 +260,9 @@ class CColorCut {
   CRect m_jobRect, m_mediaRect;
   std::vector<int> m_panelCodes;
   std::string m_sizeText;
+  std::vector<MediaSet> m_mediaSets;
+  int m_mediaIndex = -1;
+  bool m_mediaWritable = true;
 };
 
 }  // namespace cutting

@@ -325,6 +325,11 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(abortButton, &QPushButton::clicked, this, [this] { panel_->Abort(); });
   connect(testButton, &QPushButton::clicked, this, [this] { TestCut(); });
   connect(rotate, &QCheckBox::clicked, this, [this] { OnOrientation(); });
+  connect(weed, &QCheckBox::clicked, this, [this](bool on) {
+    // "Contour": the weeding frame shows over the drawing at once.
+    panel_->m_weed = on ? 1 : 0;
+    if (redraw_) redraw_();
+  });
   connect(mirror, &QCheckBox::clicked, this, [this] { OnOrientation(); });
   connect(scrollLeft, &QPushButton::clicked, this, [this] {
     panel_->ScrollSwatches(-1);
