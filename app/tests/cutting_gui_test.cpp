@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QThread>
 #include <QTimer>
@@ -40,6 +41,7 @@
 #include "app/shell_dialogs.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
+#include "cutting/panel/media_sets.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
 #include "gui_support.h"
@@ -594,4 +596,97 @@ TEST(CuttingPanel, WeedingFrameAndPanelGridAreDrawnOverTheDrawingWherePlacementP
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   EXPECT_EQ(countOnRow(d.view->BackBuffer(), between.y, between.x - 20, between.x + 20, black), 0);
+}
+
+TEST(CuttingPanel, AWholeJobBufferDrainsUnderTheWaitWindowWhoseButtonStopsIt) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_drain");
+  SlowCutter slow(box.dir);
+  ASSERT_TRUE(slow.ready);
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
+  cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 1);
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CutEnv().portDevices["COM1"] = slow.cutter;
+  cutting::CutEnv().deviceTimeoutMs = 10000;
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  // Once the wait window shows, its button is pressed.
+  bool waited = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    cutting::CWaitCutting* wait = panel->WaitWindow();
+    if (wait == nullptr || !wait->isVisible() || waited) return;
+    waited = true;
+    EXPECT_FALSE(wait->windowTitle().isEmpty());
+    QTimer::singleShot(150, wait, [wait] { QTest::mouseClick(wait->cancelButton, Qt::LeftButton); });
+  });
+  poll.start(10);
+  // Other windows take no input while the job drains: F10 on the drawing
+  // neither closes nor reopens the panel.
+  QTimer::singleShot(100, d.view, [&] { QTest::keyClick(d.view, Qt::Key_F10); });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  poll.stop();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(d.Panel(), panel);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::aborted) << panel->Panel().LastError();
+  EXPECT_EQ(panel->WaitWindow(), nullptr);
+  const std::string got = slow.Settled();
+  ASSERT_GT(got.size(), 10u);
+  EXPECT_LT(got.size(), 150000u);
+  EXPECT_EQ(got.substr(got.size() - 3), "PU;");
+  EXPECT_EQ(RelativeSum(got), QPoint(0, 0)) << "the tool is not home";
+  cutting::CutEnv().portDevices.clear();
+  cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 0);
+}
+
+TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
+  Sandbox box("cut_panel_media");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  // The Graphtec group's built-in table, written to the program folder.
+  const auto file = Folders().program / "Media.mmm";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_EQ(panel->mediaCombo->count(), 13);
+  EXPECT_EQ(panel->mediaCombo->itemText(0), "Cartonette support epais");
+
+  // Down to the fifth row: its pressure (4) and knife offset (18) show.
+  panel->mediaCombo->setFocus();
+  panel->mediaCombo->setCurrentIndex(3);
+  QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+  EXPECT_EQ(panel->Panel().MediaIndex(), 4);
+  EXPECT_EQ(panel->pressureSlider->value(), 4);
+  EXPECT_EQ(panel->knifeOffset->value(), 18);
+
+  // A new name is kept once typed in full, in the file too.
+  QLineEdit* edit = panel->mediaCombo->lineEdit();
+  edit->selectAll();
+  QTest::keyClicks(edit, "Vinyle mat");
+  EXPECT_EQ(panel->Panel().MediaSets()[4].name, "Papier d'impression support leger  ") << "renamed mid-typing";
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(panel->Panel().MediaSets()[4].name, "Vinyle mat");
+  EXPECT_EQ(panel->mediaCombo->itemText(4), "Vinyle mat");
+  std::vector<cutting::MediaSet> stored;
+  std::string error;
+  ASSERT_EQ(cutting::ReadMediaFile(file.string(), &stored, &error), cutting::MediaRead::ok) << error;
+  EXPECT_EQ(stored[4].name, "Vinyle mat");
+
+  // Emptied and committed: the row goes.
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(panel->mediaCombo->count(), 13);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(panel->mediaCombo->count(), 12);
+  stored.clear();
+  ASSERT_EQ(cutting::ReadMediaFile(file.string(), &stored, &error), cutting::MediaRead::ok);
+  EXPECT_EQ(stored.size(), 12u);
 }

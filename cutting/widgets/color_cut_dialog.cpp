@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -217,6 +218,11 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   plotterList = new QComboBox(this);
   plotterList->setObjectName("plotterList");
   form->addRow(Label(kIdcPlotterList), plotterList);
+  mediaCombo = new QComboBox(this);
+  mediaCombo->setObjectName("media");
+  mediaCombo->setEditable(true);
+  mediaCombo->setInsertPolicy(QComboBox::NoInsert);
+  form->addRow(Label(kIdcMedia), mediaCombo);
   speedSlider = new QSlider(Qt::Horizontal, this);
   speedSlider->setObjectName("speed");
   speedValue = new QLabel(this);
@@ -306,12 +312,37 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
   if (ready) plotterList->setCurrentIndex(panel_->SelectedPlotter());
   SetUpFamily();
+  FillMedia();
   panel_->OpenPanel();
   ShowMembers();
 
   connect(plotterList, &QComboBox::currentIndexChanged, this, [this](int i) {
     panel_->SelectPlotter(i);
     SetUpFamily();
+    FillMedia();
+    ShowMembers();
+  });
+  connect(mediaCombo, &QComboBox::activated, this, [this](int i) {
+    panel_->SelectMedia(i);
+    SetUpFamily();
+    ShowMembers();
+  });
+  // A new name counts once typed in full (Enter or leaving the field); an
+  // emptied name then removes the row.
+  connect(mediaCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    const int i = panel_->MediaIndex();
+    if (i < 0 || i >= static_cast<int>(panel_->MediaSets().size())) return;
+    const std::string text = mediaCombo->currentText().toStdString();
+    if (text == panel_->MediaSets()[static_cast<size_t>(i)].name) return;
+    panel_->RenameMedia(text);
+    FillMedia();
+    SetUpFamily();
+    ShowMembers();
+  });
+  connect(knifeOffset, &QSpinBox::editingFinished, this, [this] {
+    if (panel_->MediaIndex() < 0) return;
+    panel_->SetMediaKnifeOffset(knifeOffset->value());
+    ShowMembers();
   });
   connect(speedSlider, &QSlider::valueChanged, this, [this](int v) { speedValue->setNum(v); });
   connect(pressureSlider, &QSlider::valueChanged, this, [this](int v) { pressureValue->setNum(v); });
@@ -486,6 +517,13 @@ void CColorCutDialog::SetUpFamily() {
   pressureSlider->setValue(panel_->m_pressurePos);
   speedValue->setNum(speedSlider->value());
   pressureValue->setNum(pressureSlider->value());
+}
+
+void CColorCutDialog::FillMedia() {
+  const QSignalBlocker block(mediaCombo);
+  mediaCombo->clear();
+  for (const MediaSet& m : panel_->MediaSets()) mediaCombo->addItem(QString::fromStdString(m.name));
+  mediaCombo->setCurrentIndex(panel_->MediaIndex());
 }
 
 void CColorCutDialog::ShowMembers() {

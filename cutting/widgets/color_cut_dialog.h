@@ -66,6 +66,7 @@ enum : unsigned {
   kIdsTestCutTip = 2016,
   kIdsWaitCaption = 2126,
   kIdcCancelCut = 3221,
+  kIdcMedia = 4842,
 };
 
 // The row of colour swatches: one square per layer, the chosen ones framed
@@ -156,6 +157,7 @@ class CColorCutDialog : public QDialog {
   CWaitCutting* WaitWindow() const { return wait_; }
 
   QComboBox* plotterList = nullptr;
+  QComboBox* mediaCombo = nullptr;
   QSlider* speedSlider = nullptr;
   QSlider* pressureSlider = nullptr;
   QSpinBox* knifeOffset = nullptr;
@@ -186,6 +188,7 @@ class CColorCutDialog : public QDialog {
 
  private:
   void SetUpFamily();
+  void FillMedia();
   std::string AskCutFile();
   // Runs one job of the panel with the other windows' input held off.
   template <class F>
