@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QThread>
@@ -689,4 +690,55 @@ TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
   stored.clear();
   ASSERT_EQ(cutting::ReadMediaFile(file.string(), &stored, &error), cutting::MediaRead::ok);
   EXPECT_EQ(stored.size(), 12u);
+}
+
+TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTableAgain) {
+  Sandbox box("cut_panel_add_media");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  const auto file = Folders().program / "Media.mmm";
+  ASSERT_EQ(panel->mediaCombo->count(), 13);
+  auto stored = [&] {
+    std::vector<cutting::MediaSet> rows;
+    std::string error;
+    EXPECT_EQ(cutting::ReadMediaFile(file.string(), &rows, &error), cutting::MediaRead::ok) << error;
+    return rows;
+  };
+
+  // A generic cutter: "Medium Media" is kind 3.
+  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) {
+    QTest::keyClicks(dlg->name, "Vinyle coul");
+    QKeyEvent accent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("é"));
+    QApplication::sendEvent(dlg->name, &accent);
+    dlg->kindCombo->setCurrentIndex(2);
+    dlg->speed->setValue(7);
+    dlg->thickness->setValue(22);
+    dlg->offset->setValue(12);
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+  ASSERT_EQ(panel->mediaCombo->count(), 14);
+  EXPECT_EQ(panel->mediaCombo->itemText(13), "Vinyle coulé");
+  EXPECT_EQ(stored().back(), (cutting::MediaSet{"Vinyle coulé", 7, 22, 3, 12}));
+
+  // OK without a name adds nothing.
+  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->okButton, Qt::LeftButton); });
+  QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+  EXPECT_EQ(panel->mediaCombo->count(), 14);
+
+  // "Media original": the list and the file hold the rows the user had,
+  // then the built-in ones.
+  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->originalButton, Qt::LeftButton); });
+  QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+  EXPECT_EQ(panel->mediaCombo->count(), 27);
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 27u);
+  EXPECT_EQ(rows[13].name, "Vinyle coulé");
+  EXPECT_EQ(rows[14].name, "Cartonette support epais");
 }

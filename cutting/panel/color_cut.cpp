@@ -200,6 +200,32 @@ void CColorCut::SaveMediaSets() {
   CutEnv().WriteProfileInt("Cut", "Media", m_mediaIndex);
 }
 
+AddMediaFamily CColorCut::AddMediaFamilyOf() const {
+  AddMediaFamily f;
+  if (m_family.isDrovast) {
+    f.drovast = true;
+  } else if (m_family.isCreativePro) {
+    f.creativePro = true;
+  } else if (m_family.isMinicut) {
+    f.minicut = true;
+  } else {
+    f.redsail = m_family.isRedsail;
+  }
+  f.graphtecPro = m_family.useGraphtecUsb;
+  return f;
+}
+
+void CColorCut::AddMedia(bool restoreDefaults, const MediaSet& row) {
+  if (restoreDefaults) {
+    WriteDefaultMediaSets();
+    m_mediaWritable = true;  // asked for: the file is written again (the old one kept as .bak)
+  }
+  if (!row.name.empty()) m_mediaSets.push_back(row);
+  // The file always holds the whole list: the rows the user had are not
+  // left out when the built-in table is written again.
+  if (restoreDefaults || !row.name.empty()) SaveMediaSets();
+}
+
 void CColorCut::SelectMedia(int index) {
   if (index < 0 || index >= static_cast<int>(m_mediaSets.size())) return;
   m_mediaIndex = index;

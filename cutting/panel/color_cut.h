@@ -144,6 +144,10 @@ class CColorCut {
   // The knife offset typed for the chosen row (above 55 it becomes 35).
   void SetMediaKnifeOffset(int offset);
   bool MediaFileWritable() const { return m_mediaWritable; }
+  // The add-media dialog confirmed: the built-in table again when asked,
+  // then the new row when it has a name.
+  void AddMedia(bool restoreDefaults, const MediaSet& row);
+  AddMediaFamily AddMediaFamilyOf() const;
 
   // ---- cut settings ----
   void FillCutInfo(CCutInfo& info) const;

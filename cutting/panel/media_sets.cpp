@@ -273,3 +273,44 @@ bool WriteMediaFile(const std::string& path, const std::vector<MediaSet>& rows, 
 }
 
 }  // namespace cutting
+
+namespace cutting {
+
+AddMediaSetup AddMediaSetupFor(const AddMediaFamily& f) {
+  AddMediaSetup s;
+  const std::vector<std::string> five = {"Pen", "Thin Media  (1 line)", "Medium Media(2 lines)",
+                                         "Thick Media (3 lines) ", "Custom set "};
+  if (f.drovast) {
+    s.speedMin = 1, s.speedMax = 7, s.speedPos = 1;
+    s.thicknessMin = 1, s.thicknessMax = 7, s.thicknessPos = 3;
+    s.kinds = five;
+  } else if (f.creativePro) {
+    s.speedMin = 10, s.speedMax = 80, s.speedPos = 30;
+    s.thicknessMin = 31, s.thicknessMax = 500, s.thicknessPos = 100;
+  } else if (f.redsail) {
+    s.speedMin = 1, s.speedMax = 600, s.speedPos = 100;
+    s.thicknessMin = 1, s.thicknessMax = 500, s.thicknessPos = 100;
+    s.kinds = five;
+  } else if (f.minicut) {
+    s.speedMin = 1, s.speedMax = 5, s.speedPos = 3;
+    s.thicknessMin = 1, s.thicknessMax = 250, s.thicknessPos = 100;
+  } else {
+    s.speedMax = f.graphtecPro ? 40 : 10;
+    s.kinds = {"Pen", "Thin Media ", "Medium Media", "Thick Media Pink"};
+  }
+  if (f.minicut || f.creativePro)
+    s.kinds = {"Pen", "Pen fat marker", "Creative marker tool", "Creative distressing tool",
+               "Thin Media  (1 line)", "Medium Media(2 lines)", "Thick Media (3 lines) ", "Engraving",
+               "Embossing", "Custom set "};
+  return s;
+}
+
+int AddMediaKind(const AddMediaFamily& f, int entry, int current) {
+  if (entry < 0) return current;
+  // The tool families keep the entry itself: each entry is a tool of its own.
+  if (f.redsail || f.minicut || f.creativePro) return entry;
+  static const int kinds[4] = {0, 1, 3, 2};
+  return entry < 4 ? kinds[entry] : current;
+}
+
+}  // namespace cutting

@@ -50,3 +50,24 @@ std::string MediaFileBytes(const std::vector<MediaSet>& rows);
 MediaRead ParseMediaBytes(const std::string& bytes, std::vector<MediaSet>* rows, std::string* what);
 
 }  // namespace cutting
+
+namespace cutting {
+
+// What the add-media dialog offers a family and what it returns.
+struct AddMediaFamily {
+  bool drovast = false, creativePro = false, minicut = false, redsail = false, graphtecPro = false;
+};
+
+struct AddMediaSetup {
+  int speedMin = 1, speedMax = 10, speedPos = 5;
+  int thicknessMin = 1, thicknessMax = 30, thicknessPos = 15;
+  int offsetMin = 0, offsetMax = 30, offsetPos = 10;
+  std::vector<std::string> kinds;  // entries of the kind list, in order
+};
+AddMediaSetup AddMediaSetupFor(const AddMediaFamily& f);
+
+// The row kind for the entry chosen in the kind list; current is kept when
+// the entry has no kind of its own.
+int AddMediaKind(const AddMediaFamily& f, int entry, int current);
+
+}  // namespace cutting

@@ -75,6 +75,55 @@ class InputHold : public QObject {
 
 }  // namespace
 
+VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(parent), family_(family) {
+  setObjectName("addMedia");
+  setWindowTitle(Text(kIdsAddMediaCaption));
+  const AddMediaSetup setup = AddMediaSetupFor(family);
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  name = new QLineEdit(this);
+  form->addRow(Label(kIdcMediaName), name);
+  kindCombo = new QComboBox(this);
+  for (const std::string& k : setup.kinds) kindCombo->addItem(QString::fromStdString(k));
+  form->addRow(QString(), kindCombo);
+  auto slider = [&](unsigned id, int lo, int hi, int pos) {
+    auto* s = new QSlider(Qt::Horizontal, this);
+    s->setRange(lo, hi);
+    s->setValue(pos);
+    auto* value = new QLabel(QString::number(pos), this);
+    connect(s, &QSlider::valueChanged, value, [value](int v) { value->setNum(v); });
+    auto* row = new QHBoxLayout();
+    row->addWidget(s);
+    row->addWidget(value);
+    form->addRow(Label(id), row);
+    return s;
+  };
+  speed = slider(kIdcMediaSpeed, setup.speedMin, setup.speedMax, setup.speedPos);
+  thickness = slider(kIdcMediaThickness, setup.thicknessMin, setup.thicknessMax, setup.thicknessPos);
+  offset = slider(kIdcMediaOffset, setup.offsetMin, setup.offsetMax, setup.offsetPos);
+  layout->addLayout(form);
+  auto* buttons = new QHBoxLayout();
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  originalButton = new QPushButton(Label(kIdcOriginalMedia), this);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  buttons->addWidget(originalButton);
+  layout->addLayout(buttons);
+  connect(kindCombo, &QComboBox::currentIndexChanged, this,
+          [this](int sel) { kind_ = AddMediaKind(family_, sel, kind_); });
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(originalButton, &QPushButton::clicked, this, [this] {
+    restore_ = true;
+    accept();
+  });
+}
+
+MediaSet VIzoMedia::Row() const {
+  return {name->text().toStdString(), speed->value(), thickness->value(), kind_, offset->value()};
+}
+
 CWaitCutting::CWaitCutting(QWidget* parent) : QDialog(parent) {
   setObjectName("waitCutting");
   setWindowTitle(Text(kIdsWaitCaption));
@@ -222,7 +271,12 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   mediaCombo->setObjectName("media");
   mediaCombo->setEditable(true);
   mediaCombo->setInsertPolicy(QComboBox::NoInsert);
-  form->addRow(Label(kIdcMedia), mediaCombo);
+  addMediaButton = new QPushButton(Label(kIdcAddMedia), this);
+  addMediaButton->setObjectName("addMedia");
+  auto* mediaRow = new QHBoxLayout();
+  mediaRow->addWidget(mediaCombo, 1);
+  mediaRow->addWidget(addMediaButton);
+  form->addRow(Label(kIdcMedia), mediaRow);
   speedSlider = new QSlider(Qt::Horizontal, this);
   speedSlider->setObjectName("speed");
   speedValue = new QLabel(this);
@@ -322,6 +376,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     FillMedia();
     ShowMembers();
   });
+  connect(addMediaButton, &QPushButton::clicked, this, [this] { OnAddMedia(); });
   connect(mediaCombo, &QComboBox::activated, this, [this](int i) {
     panel_->SelectMedia(i);
     SetUpFamily();
@@ -379,6 +434,8 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     for (int i = 0; i < panelList->count(); ++i)
       if (panelList->item(i)->isSelected()) panel_->m_selectedPanels.push_back(panelList->item(i)->text().toInt());
   });
+  // Enter in the media name or an edit never starts a cut or a dialog.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   cutButton->setEnabled(ready);
   testButton->setEnabled(ready);
   {
@@ -517,6 +574,13 @@ void CColorCutDialog::SetUpFamily() {
   pressureSlider->setValue(panel_->m_pressurePos);
   speedValue->setNum(speedSlider->value());
   pressureValue->setNum(pressureSlider->value());
+}
+
+void CColorCutDialog::OnAddMedia() {
+  VIzoMedia dlg(panel_->AddMediaFamilyOf(), this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  panel_->AddMedia(dlg.RestoreDefaults(), dlg.Row());
+  FillMedia();
 }
 
 void CColorCutDialog::FillMedia() {

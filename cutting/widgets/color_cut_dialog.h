@@ -11,6 +11,7 @@
 
 class CDC;
 class QCheckBox;
+class QLineEdit;
 class QListWidget;
 class SView;
 class QComboBox;
@@ -67,6 +68,13 @@ enum : unsigned {
   kIdsWaitCaption = 2126,
   kIdcCancelCut = 3221,
   kIdcMedia = 4842,
+  kIdcAddMedia = 4880,
+  kIdsAddMediaCaption = 4044,
+  kIdcMediaName = 4960,
+  kIdcMediaSpeed = 4229,
+  kIdcMediaThickness = 4867,
+  kIdcMediaOffset = 4987,
+  kIdcOriginalMedia = 4882,
 };
 
 // The row of colour swatches: one square per layer, the chosen ones framed
@@ -109,6 +117,28 @@ class CDExtraDecoupe : public QDialog {
   QPushButton* okButton = nullptr;
 };
 
+// A new media row: its name, kind, speed, thickness and knife offset; or
+// the family's built-in media again.
+class VIzoMedia : public QDialog {
+ public:
+  VIzoMedia(const AddMediaFamily& family, QWidget* parent = nullptr);
+  MediaSet Row() const;
+  bool RestoreDefaults() const { return restore_; }
+
+  QLineEdit* name = nullptr;
+  QComboBox* kindCombo = nullptr;
+  QSlider* speed = nullptr;
+  QSlider* thickness = nullptr;
+  QSlider* offset = nullptr;
+  QPushButton* originalButton = nullptr;
+  QPushButton* okButton = nullptr;
+
+ private:
+  AddMediaFamily family_;
+  int kind_ = 0;
+  bool restore_ = false;
+};
+
 // Shown while a job's whole buffer goes to the cutter; its button stops it.
 class CWaitCutting : public QDialog {
  public:
@@ -141,6 +171,8 @@ class CColorCutDialog : public QDialog {
   void Cut();
   // "Options": the options dialog, stored when confirmed.
   void OnOptions();
+  // "Ajout Media": a new row, or the built-in media again.
+  void OnAddMedia();
   CColorCut::RunResult LastResult() const { return last_; }
   // Gives the drawing back and closes (refused while a job runs).
   bool ClosePanel();
@@ -158,6 +190,7 @@ class CColorCutDialog : public QDialog {
 
   QComboBox* plotterList = nullptr;
   QComboBox* mediaCombo = nullptr;
+  QPushButton* addMediaButton = nullptr;
   QSlider* speedSlider = nullptr;
   QSlider* pressureSlider = nullptr;
   QSpinBox* knifeOffset = nullptr;

@@ -184,3 +184,31 @@ TEST_F(MediaFileTest, PanelChoosesRowsRenamesOnCommitAndClampsForItsFamily) {
 
 }  // namespace
 }  // namespace cutting::test
+
+namespace cutting::test {
+namespace {
+
+TEST(AddMedia, FamiliesOfferTheirKindsAndRanges) {
+  const AddMediaSetup generic = AddMediaSetupFor({});
+  EXPECT_EQ(generic.kinds.size(), 4u);
+  EXPECT_EQ(generic.speedMax, 10);
+  EXPECT_EQ(AddMediaSetupFor({.graphtecPro = true}).speedMax, 40);
+  const AddMediaSetup mini = AddMediaSetupFor({.minicut = true});
+  EXPECT_EQ(mini.kinds.size(), 10u);
+  EXPECT_EQ(mini.speedMax, 5);
+  EXPECT_EQ(mini.speedPos, 3);
+  EXPECT_EQ(AddMediaSetupFor({.creativePro = true}).thicknessMin, 31);
+  EXPECT_EQ(AddMediaSetupFor({.drovast = true}).kinds.size(), 5u);
+  struct Case {
+    AddMediaFamily f;
+    int entry, current, kind;
+  } cases[] = {
+      {{}, 2, 0, 3},  {{}, 3, 0, 2},  {{}, 1, 0, 1}, {{}, 5, 4, 4}, {{}, -1, 2, 2},
+      {{.redsail = true}, 4, 0, 4}, {{.minicut = true}, 7, 0, 7},
+      {{.creativePro = true}, 7, 0, 7},  // "Engraving" is a kind of its own
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddMediaKind(c.f, c.entry, c.current), c.kind) << c.entry;
+}
+
+}  // namespace
+}  // namespace cutting::test
