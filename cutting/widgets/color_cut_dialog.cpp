@@ -62,6 +62,11 @@ class InputHold : public QObject {
         QWidget* top = w->window();
         QWidget* wait = wait_();
         if (top == panel_ || (wait && top == wait)) return false;
+        // A dialog the job itself opens (the file name, a port message)
+        // answers as usual.
+        if (top == QApplication::activeModalWidget()) return false;
+        for (QWidget* p = top->parentWidget(); p; p = p->parentWidget())
+          if (p == panel_) return false;
         return true;
       }
       default: return false;
