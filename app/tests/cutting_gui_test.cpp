@@ -742,3 +742,23 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
   EXPECT_EQ(rows[13].name, "Vinyle coulé");
   EXPECT_EQ(rows[14].name, "Cartonette support epais");
 }
+
+TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
+  Sandbox box("cut_panel_selection");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  (*std::next(d.doc->m_elements.begin()))->Select(TRUE);  // the green copy, chosen with the selection tool
+  Tick(panel->selectionOnly);
+  EXPECT_TRUE(panel->selectionOnly->isChecked());
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kGreen}));
+  EXPECT_EQ(panel->Panel().LayerColors(), (std::vector<COLORREF>{kGreen}));
+  Tick(panel->selectionOnly);
+  EXPECT_FALSE(panel->selectionOnly->isChecked());
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}

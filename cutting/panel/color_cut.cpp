@@ -90,6 +90,7 @@ CColorCut::~CColorCut() {
   OnCancel();
   SDoc::DeleteListObjects(m_layerList);
   SDoc::DeleteListObjects(m_cutList);
+  SDoc::DeleteListObjects(m_selectionList);
 }
 
 bool CColorCut::OnInitDialog() {
@@ -286,6 +287,7 @@ bool CColorCut::OnCancel() {
   CutEnv().WriteProfileInt("Cut", "Offset", m_knifeOffset);
   SDoc::DeleteListObjects(m_layerList);
   SDoc::DeleteListObjects(m_cutList);
+  SDoc::DeleteListObjects(m_selectionList);
   // The cutting copies go; the drawing comes back in its own order, with
   // nothing selected or moved that was not before.
   SDoc::DeleteListObjects(m_doc->m_elements);
@@ -623,6 +625,44 @@ int CColorCut::PanelNeighbours(int code) const {
     return std::find(m_panelCodes.begin(), m_panelCodes.end(), c) != m_panelCodes.end();
   };
   return (listed(code + 100) ? 1 : 0) + (listed(code - 100) ? 2 : 0);
+}
+
+bool CColorCut::OnSelectionOnly(bool tick) {
+  if (!m_open || m_doc == nullptr) return false;
+  if (tick) {
+    std::vector<SElem*> chosen;
+    for (SElem* e : m_doc->m_elements)
+      if (!e->m_erased && e->IsSelected()) chosen.push_back(e);
+    if (chosen.empty()) {
+      m_selectionOnly = 0;
+      CutEnv().Message(CutEnv().language == "fr" ? "Aucune sélection!" : "Nothing selected !");
+      return false;
+    }
+    m_allColors = 0;
+    SDoc::DeleteListObjects(m_selectionList);
+    for (SElem* e : chosen) m_selectionList.push_back(e->Clone());
+    SDoc::DeleteListObjects(m_doc->m_elements);
+    for (SElem* e : m_selectionList) m_doc->m_elements.push_back(e->Clone());
+    m_doc->ClearSelection();
+    if (m_moveToOrigin) MoveJobToOrigin(m_weed != 0);
+    ReadLayerColors();
+    m_selectedColors.clear();
+    m_selectionOnly = 1;
+  } else {
+    SDoc::DeleteListObjects(m_doc->m_elements);
+    m_doc->CollectColorCutPaths(m_layerList, m_doc->m_elements, false);
+    m_doc->PrepareColorCut();
+    m_doc->ClearSelection();
+    m_selectionOnly = 0;
+    m_rotated = m_mirrored = 0;
+    ApplyOrientation();
+    ReadLayerColors();
+    m_selectedColors.clear();
+  }
+  m_swatchFirst = 0;
+  UpdateJobSizeText();
+  if (m_hooks.redrawView) m_hooks.redrawView();
+  return true;
 }
 
 void CColorCut::SortCutPaths() {

@@ -184,6 +184,11 @@ class CColorCut {
   int PanelNeighbours(int code) const;
   // Orders the cutting copies by their left side.
   void SortCutPaths();
+  // "Objet en sélection": only the copies selected in the drawing are cut
+  // (false and a message when nothing is selected); unticked, every layer
+  // comes back.
+  bool OnSelectionOnly(bool tick);
+  int m_selectionOnly = 0;
 
   // ---- the cut run ----
   enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted, noPanel };
@@ -250,6 +255,7 @@ class CColorCut {
   bool m_open = false;
   SElemList m_layerList;
   SElemList m_cutList;
+  SElemList m_selectionList;
   std::vector<UINT> m_savedPositions;
   int m_savedX = 0, m_savedY = 0;
   BOOL m_savedModified = FALSE;

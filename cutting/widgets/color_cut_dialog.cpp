@@ -329,6 +329,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   mirror->setObjectName("mirror");
   layout->addWidget(rotate);
   layout->addWidget(mirror);
+  selectionOnly = new QCheckBox(Label(kIdcSelectionOnly), this);
+  selectionOnly->setObjectName("selectionOnly");
+  layout->addWidget(selectionOnly);
   sizeText = new QLabel(this);
   sizeText->setObjectName("sizeText");
   layout->addWidget(sizeText);
@@ -416,6 +419,13 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(abortButton, &QPushButton::clicked, this, [this] { panel_->Abort(); });
   connect(testButton, &QPushButton::clicked, this, [this] { TestCut(); });
   connect(rotate, &QCheckBox::clicked, this, [this] { OnOrientation(); });
+  connect(selectionOnly, &QCheckBox::clicked, this, [this](bool on) {
+    panel_->OnSelectionOnly(on);
+    const QSignalBlocker block(selectionOnly);
+    selectionOnly->setChecked(panel_->m_selectionOnly != 0);
+    RefreshPanels();
+    ShowMembers();
+  });
   connect(weed, &QCheckBox::clicked, this, [this](bool on) {
     // "Contour": the weeding frame shows over the drawing at once.
     panel_->m_weed = on ? 1 : 0;

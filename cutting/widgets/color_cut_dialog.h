@@ -69,6 +69,7 @@ enum : unsigned {
   kIdcCancelCut = 3221,
   kIdcMedia = 4842,
   kIdcAddMedia = 4880,
+  kIdcSelectionOnly = 3531,
   kIdsAddMediaCaption = 4044,
   kIdcMediaName = 4960,
   kIdcMediaSpeed = 4229,
@@ -206,6 +207,7 @@ class CColorCutDialog : public QDialog {
   QLabel* pressureValue = nullptr;
   QCheckBox* rotate = nullptr;
   QCheckBox* mirror = nullptr;
+  QCheckBox* selectionOnly = nullptr;
   QLabel* sizeText = nullptr;
   QDoubleSpinBox* materialWidth = nullptr;
   QListWidget* panelList = nullptr;

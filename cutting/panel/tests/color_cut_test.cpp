@@ -352,6 +352,42 @@ TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsI
   EXPECT_EQ(service.paths, 14);
 }
 
+TEST_F(ColorCutTest, SelectionOnlyCutsTheSelectedCopiesAndUntickingBringsEveryLayerBack) {
+  InstallElementCut();
+  const auto path = folder / "selection.cut";
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }});
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.OpenPanel();
+  messages.Clear();
+  EXPECT_FALSE(panel.OnSelectionOnly(true));  // nothing selected
+  EXPECT_EQ(panel.m_selectionOnly, 0);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+
+  (*std::next(doc.m_elements.begin()))->Select(TRUE);  // the green copy
+  ASSERT_TRUE(panel.OnSelectionOnly(true));
+  EXPECT_EQ(PenColours(), (std::vector<COLORREF>{kGreen}));
+  EXPECT_EQ(panel.LayerColors(), (std::vector<COLORREF>{kGreen}));
+  panel.m_toFile = 1;
+  ASSERT_EQ(panel.OnOK(), CColorCut::RunResult::sent);
+  const std::string sent = ReadFile(path);
+  // One square of an inch (1016 steps), none of the half-inch blue ones.
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = sent.find(what); at != std::string::npos; at = sent.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("PD-1016,0;"), 1u) << Visible(sent);
+  EXPECT_EQ(count("PD0,-1016;"), 1u) << Visible(sent);
+  EXPECT_EQ(count("508"), 0u) << Visible(sent);
+
+  ASSERT_TRUE(panel.OnSelectionOnly(false));
+  EXPECT_EQ(PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+  EXPECT_EQ(panel.LayerColors().size(), 3u);
+  EXPECT_TRUE(panel.OnCancel());
+  EXPECT_EQ(doc.m_elements.size(), 4u);
+}
+
 EPath* Box(int left, int bottom, int right, int top, COLORREF colour) {
   auto* p = new EPath();
   p->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
