@@ -39,11 +39,20 @@ void OpenCuttingPanel(CChildFrame* child) {
     // Closing by its own buttons deletes the window, which frees the slot.
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // The drawing's window closed under the panel: its document is gone.
-    if (view)
+    if (view) {
       QObject::connect(view.data(), &QObject::destroyed, panel, [panel] {
         panel->Panel().Detach();
         panel->close();
       });
+      // The weeding frame and the panel grid over the drawing while open.
+      SViewWidget* w = view.data();
+      w->SetOverlay([panel, w](CDC* dc) { panel->DrawOverlay(dc, w->View()); });
+      QObject::connect(panel, &QObject::destroyed, w, [view] {
+        if (!view) return;
+        view->SetOverlay(nullptr);
+        view->RedrawAll();
+      });
+    }
     return panel;
   });
   w->RedrawAll();

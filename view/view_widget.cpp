@@ -153,6 +153,7 @@ void SViewWidget::RepaintBuffer(const CRect& rect) {
   dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
   dc.FillSolidRect(&r, GetViewSettings().background);
   m_view->OnDraw(&dc);
+  if (m_overlay) m_overlay(&dc);
 }
 
 const QImage& SViewWidget::BackBuffer() {

@@ -85,6 +85,8 @@ class SViewWidget : public QWidget, public ViewHost {
   void ShowContextMenu(int menuId, CPoint client) override;
 
   void SetFrameHooks(ViewFrameHooks hooks) { m_hooks = std::move(hooks); }
+  // Drawn once over the elements at every repaint (a panel's marks).
+  void SetOverlay(std::function<void(CDC*)> overlay) { m_overlay = std::move(overlay); }
 
   // The last texts given to the status panes.
   QString CoordinatesText() const { return m_coords; }
@@ -115,6 +117,7 @@ class SViewWidget : public QWidget, public ViewHost {
   void DrawGuide(CDC* dc, const ViewGuide& g);
 
   ViewFrameHooks m_hooks;
+  std::function<void(CDC*)> m_overlay;
 
   QImage m_buffer;
   CSurface m_surface;

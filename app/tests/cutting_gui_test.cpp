@@ -17,9 +17,20 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QThread>
+#include <QTimer>
+#include <QLabel>
+#include <QDoubleSpinBox>
 #include <QtTest/QTest>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <thread>
 #include <sstream>
 
 #include "app/app_settings.h"
@@ -31,6 +42,7 @@
 #include "app/shell_dialogs.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
+#include "cutting/panel/media_sets.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
 #include "gui_support.h"
@@ -345,4 +357,408 @@ TEST(CuttingPanel, SwitchingToTheTextToolOrSavingGivesTheDrawingBack) {
   int live = 0;
   for (SElem* e : reread.m_elements) live += e->m_erased ? 0 : 1;
   EXPECT_EQ(live, 4);
+}
+
+namespace {
+
+// A socat pseudo-terminal pair whose far end is read slowly by a thread, as
+// a cutter with a small buffer would.
+class SlowCutter {
+ public:
+  explicit SlowCutter(const std::filesystem::path& dir) {
+    cutter = (dir / "cutter").string();
+    const std::string reader = (dir / "reader").string();
+    std::filesystem::remove(cutter);
+    std::filesystem::remove(reader);
+    socat_.start("socat", {QString::fromStdString("pty,raw,echo=0,link=" + cutter),
+                           QString::fromStdString("pty,raw,echo=0,link=" + reader)});
+    if (!socat_.waitForStarted(5000)) return;
+    for (int i = 0; i < 100 && !(std::filesystem::exists(cutter) && std::filesystem::exists(reader)); ++i)
+      QThread::msleep(20);
+    fd_ = ::open(reader.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd_ < 0) return;
+    ready = true;
+    thread_ = std::thread([this] {
+      auto quietSince = std::chrono::steady_clock::now();
+      while (!stop_) {
+        char buf[256];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n > 0) {
+          std::lock_guard<std::mutex> lock(m_);
+          bytes_.append(buf, static_cast<size_t>(n));
+          quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - quietSince > std::chrono::seconds(20)) {
+          break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+  ~SlowCutter() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+    socat_.terminate();
+    socat_.waitForFinished(3000);
+  }
+  // What arrived once nothing more came for the given time.
+  std::string Settled(int quietMs = 700) {
+    size_t last = std::string::npos;
+    for (int i = 0; i < 400; ++i) {
+      QThread::msleep(quietMs / 4);
+      std::lock_guard<std::mutex> lock(m_);
+      if (bytes_.size() == last) break;
+      last = bytes_.size();
+    }
+    std::lock_guard<std::mutex> lock(m_);
+    return bytes_;
+  }
+  std::string cutter;
+  bool ready = false;
+
+ private:
+  QProcess socat_;
+  int fd_ = -1;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::mutex m_;
+  std::string bytes_;
+};
+
+// Sum of the relative moves of a stream ("PUx,y;" and "PDx,y;").
+QPoint RelativeSum(const std::string& stream) {
+  QPoint at(0, 0);
+  size_t i = 0;
+  while ((i = stream.find('P', i)) != std::string::npos) {
+    int x = 0, y = 0;
+    if (std::sscanf(stream.c_str() + i, "P%*1[UD]%d,%d", &x, &y) == 2) at += QPoint(x, y);
+    ++i;
+  }
+  return at;
+}
+
+}  // namespace
+
+TEST(CuttingPanel, CancelMidSendStopsBetweenCommandsParksTheToolAndTheNextCutWorks) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_abort");
+  SlowCutter slow(box.dir);
+  ASSERT_TRUE(slow.ready);
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  // A long job of one colour: 3000 small squares.
+  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CutEnv().portDevices["COM1"] = slow.cutter;
+  cutting::CutEnv().deviceTimeoutMs = 10000;
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  // "Annuler" is clicked while the job is being written.
+  QTimer::singleShot(300, panel, [panel] { QTest::mouseClick(panel->abortButton, Qt::LeftButton); });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::aborted) << panel->Panel().LastError();
+  EXPECT_EQ(panel->Panel().RunningJob(), nullptr);
+  const std::string got = slow.Settled();
+
+  // The whole job, as a file, for comparison; the next cut works.
+  Tick(panel->toFile);
+  const auto path = box.dir / "whole.cut";
+  WhenModal<QFileDialog>([path](QFileDialog* dlg) {
+    dlg->selectFile(QString::fromStdString(path.string()));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string whole = ReadAll(path);
+  ASSERT_GT(whole.size(), 100000u);
+
+  ASSERT_GT(got.size(), 10u);
+  ASSERT_LT(got.size(), whole.size()) << "the whole job went out";
+  ASSERT_EQ(got.substr(got.size() - 3), "PU;") << "no end string";
+  // Whole commands of the job, then the parking move and the end string.
+  const std::string head = got.substr(0, got.size() - 3);
+  const auto park = head.rfind("PU", head.size() - 2);
+  ASSERT_NE(park, std::string::npos);
+  EXPECT_EQ(whole.compare(0, park, head, 0, park), 0);
+  EXPECT_EQ(head[park - 1], ';');
+  EXPECT_EQ(RelativeSum(got), QPoint(0, 0)) << "the tool is not home";
+  cutting::CutEnv().portDevices.clear();
+}
+
+TEST(CuttingPanel, AlignmentCheckAndATypedKeySendTheirSmallJobs) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_direct");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->testButton->toolTip().isEmpty());
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+
+  // The engine's streams of the same small jobs, written to files.
+  CCutInfo base;
+  panel->Panel().FillCutInfo(base);
+  auto engine = [&](bool alignment) {
+    CCutInfo info = base;
+    if (alignment) info.m_feedAfterCut = 0;  // the check never feeds
+    const auto file = box.dir / (alignment ? "align.cut" : "key.cut");
+    NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
+    job.m_penDownPending = panel->Panel().m_startOrientation ? 1 : 0;
+    job.m_bufferWholeJob = 0;
+    EXPECT_EQ(job.BeginFileJob(file.string(), &info, 10000), 1);
+    if (alignment) {
+      job.UseMoveTemplatesForDraws();
+      job.m_repeatMode = 0;
+      CRect r = d.doc->GetDocumentBounds(false, false);
+      r.NormalizeRect();
+      job.FeedAndReturn(r);
+      job.EndJob(&info, false);
+    } else {
+      job.EndJob(&info, true);
+    }
+    return ReadAll(file);
+  };
+  const std::string alignment = engine(true), key = engine(false);
+  EXPECT_NE(alignment.find("PU"), std::string::npos) << alignment;
+
+  {
+    SlowCutter cutter(box.dir);
+    ASSERT_TRUE(cutter.ready);
+    cutting::CutEnv().portDevices["COM1"] = cutter.cutter;
+    QTest::mouseClick(panel->testButton, Qt::LeftButton);
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    EXPECT_EQ(cutter.Settled(300), alignment);
+  }
+  {
+    SlowCutter cutter(box.dir);
+    ASSERT_TRUE(cutter.ready);
+    cutting::CutEnv().portDevices["COM1"] = cutter.cutter;
+    QTest::keyClick(panel, Qt::Key_A);
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+    EXPECT_EQ(cutter.Settled(300), key);
+  }
+  EXPECT_NE(d.Panel(), nullptr);
+  cutting::CutEnv().portDevices.clear();
+}
+
+TEST(CuttingPanel, WeedingFrameAndPanelGridAreDrawnOverTheDrawingWherePlacementPutsThem) {
+  Sandbox box("cut_panel_overlay");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  SView& view = d.view->View();
+  const QColor navy(0, 0, 128), black(0, 0, 0);
+  auto countOnRow = [&](const QImage& img, int y, int x0, int x1, const QColor& c) {
+    int n = 0;
+    for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x) n += img.pixelColor(x, y) == c ? 1 : 0;
+    return n;
+  };
+
+  // "Contour": the dashed frame around the job, the weeding distance out.
+  EXPECT_EQ(countOnRow(d.view->BackBuffer(), 0, 0, 1, navy), 0);
+  Tick(panel->weed);
+  ASSERT_TRUE(panel->Panel().m_weed);
+  const CRect frame = panel->Panel().WeedFrame();
+  CRect dev = view.DocToDevRect(frame.left, frame.top, frame.right, frame.bottom);
+  dev.NormalizeRect();
+  QImage img = d.view->BackBuffer();
+  const int onFrame = countOnRow(img, dev.top, dev.left, dev.right, navy);
+  EXPECT_GT(onFrame, (dev.right - dev.left) / 4) << "the frame is missing or drawn twice";
+  EXPECT_EQ(countOnRow(img, dev.top - 3, dev.left, dev.right, navy), 0);
+  Tick(panel->weed);
+  EXPECT_EQ(countOnRow(d.view->BackBuffer(), dev.top, dev.left, dev.right, navy), 0);
+
+  // A material 2 inches wide: the drawing (3 inches high) needs two rows of
+  // panels; the list shows their numbers and the grid sits on the material.
+  panel->materialWidth->setValue(2.0);
+  Flush();
+  ASSERT_EQ(panel->panelList->count(), 2);
+  EXPECT_EQ(panel->panelList->item(0)->text(), "101");
+  EXPECT_EQ(panel->panelList->item(1)->text(), "201");
+  EXPECT_FALSE(panel->sizeText->text().isEmpty());
+  img = d.view->BackBuffer();
+  const CPoint between = view.DocToDev(5000, 20000);  // the line between the rows
+  const CPoint below = view.DocToDev(5000, 25000);
+  EXPECT_GT(countOnRow(img, between.y, between.x - 20, between.x + 20, black), 30);
+  EXPECT_EQ(countOnRow(img, below.y, below.x - 20, below.x + 20, black), 0);
+
+  // Closing the panel takes the grid away.
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(countOnRow(d.view->BackBuffer(), between.y, between.x - 20, between.x + 20, black), 0);
+}
+
+TEST(CuttingPanel, AWholeJobBufferDrainsUnderTheWaitWindowWhoseButtonStopsIt) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_drain");
+  SlowCutter slow(box.dir);
+  ASSERT_TRUE(slow.ready);
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
+  cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 1);
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CutEnv().portDevices["COM1"] = slow.cutter;
+  cutting::CutEnv().deviceTimeoutMs = 10000;
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  // Once the wait window shows, its button is pressed.
+  bool waited = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    cutting::CWaitCutting* wait = panel->WaitWindow();
+    if (wait == nullptr || !wait->isVisible() || waited) return;
+    waited = true;
+    EXPECT_FALSE(wait->windowTitle().isEmpty());
+    QTimer::singleShot(150, wait, [wait] { QTest::mouseClick(wait->cancelButton, Qt::LeftButton); });
+  });
+  poll.start(10);
+  // Other windows take no input while the job drains: F10 on the drawing
+  // neither closes nor reopens the panel.
+  QTimer::singleShot(100, d.view, [&] { QTest::keyClick(d.view, Qt::Key_F10); });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  poll.stop();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(d.Panel(), panel);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::aborted) << panel->Panel().LastError();
+  EXPECT_EQ(panel->WaitWindow(), nullptr);
+  const std::string got = slow.Settled();
+  ASSERT_GT(got.size(), 10u);
+  EXPECT_LT(got.size(), 150000u);
+  EXPECT_EQ(got.substr(got.size() - 3), "PU;");
+  EXPECT_EQ(RelativeSum(got), QPoint(0, 0)) << "the tool is not home";
+  cutting::CutEnv().portDevices.clear();
+  cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 0);
+}
+
+TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
+  Sandbox box("cut_panel_media");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  // The Graphtec group's built-in table, written to the program folder.
+  const auto file = Folders().program / "Media.mmm";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  ASSERT_EQ(panel->mediaCombo->count(), 13);
+  EXPECT_EQ(panel->mediaCombo->itemText(0), "Cartonette support epais");
+
+  // Down to the fifth row: its pressure (4) and knife offset (18) show.
+  panel->mediaCombo->setFocus();
+  panel->mediaCombo->setCurrentIndex(3);
+  QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+  EXPECT_EQ(panel->Panel().MediaIndex(), 4);
+  EXPECT_EQ(panel->pressureSlider->value(), 4);
+  EXPECT_EQ(panel->knifeOffset->value(), 18);
+
+  // A new name is kept once typed in full, in the file too.
+  QLineEdit* edit = panel->mediaCombo->lineEdit();
+  edit->selectAll();
+  QTest::keyClicks(edit, "Vinyle mat");
+  EXPECT_EQ(panel->Panel().MediaSets()[4].name, "Papier d'impression support leger  ") << "renamed mid-typing";
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(panel->Panel().MediaSets()[4].name, "Vinyle mat");
+  EXPECT_EQ(panel->mediaCombo->itemText(4), "Vinyle mat");
+  std::vector<cutting::MediaSet> stored;
+  std::string error;
+  ASSERT_EQ(cutting::ReadMediaFile(file.string(), &stored, &error), cutting::MediaRead::ok) << error;
+  EXPECT_EQ(stored[4].name, "Vinyle mat");
+
+  // Emptied and committed: the row goes.
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  EXPECT_EQ(panel->mediaCombo->count(), 13);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(panel->mediaCombo->count(), 12);
+  stored.clear();
+  ASSERT_EQ(cutting::ReadMediaFile(file.string(), &stored, &error), cutting::MediaRead::ok);
+  EXPECT_EQ(stored.size(), 12u);
+}
+
+TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTableAgain) {
+  Sandbox box("cut_panel_add_media");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  const auto file = Folders().program / "Media.mmm";
+  ASSERT_EQ(panel->mediaCombo->count(), 13);
+  auto stored = [&] {
+    std::vector<cutting::MediaSet> rows;
+    std::string error;
+    EXPECT_EQ(cutting::ReadMediaFile(file.string(), &rows, &error), cutting::MediaRead::ok) << error;
+    return rows;
+  };
+
+  // A generic cutter: "Medium Media" is kind 3.
+  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) {
+    QTest::keyClicks(dlg->name, "Vinyle coul");
+    QKeyEvent accent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("é"));
+    QApplication::sendEvent(dlg->name, &accent);
+    dlg->kindCombo->setCurrentIndex(2);
+    dlg->speed->setValue(7);
+    dlg->thickness->setValue(22);
+    dlg->offset->setValue(12);
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+  ASSERT_EQ(panel->mediaCombo->count(), 14);
+  EXPECT_EQ(panel->mediaCombo->itemText(13), "Vinyle coulé");
+  EXPECT_EQ(stored().back(), (cutting::MediaSet{"Vinyle coulé", 7, 22, 3, 12}));
+
+  // OK without a name adds nothing.
+  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->okButton, Qt::LeftButton); });
+  QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+  EXPECT_EQ(panel->mediaCombo->count(), 14);
+
+  // "Media original": the list and the file hold the rows the user had,
+  // then the built-in ones.
+  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->originalButton, Qt::LeftButton); });
+  QTest::mouseClick(panel->addMediaButton, Qt::LeftButton);
+  EXPECT_EQ(panel->mediaCombo->count(), 27);
+  const auto rows = stored();
+  ASSERT_EQ(rows.size(), 27u);
+  EXPECT_EQ(rows[13].name, "Vinyle coulé");
+  EXPECT_EQ(rows[14].name, "Cartonette support epais");
+}
+
+TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
+  Sandbox box("cut_panel_selection");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  (*std::next(d.doc->m_elements.begin()))->Select(TRUE);  // the green copy, chosen with the selection tool
+  Tick(panel->selectionOnly);
+  EXPECT_TRUE(panel->selectionOnly->isChecked());
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kGreen}));
+  EXPECT_EQ(panel->Panel().LayerColors(), (std::vector<COLORREF>{kGreen}));
+  Tick(panel->selectionOnly);
+  EXPECT_FALSE(panel->selectionOnly->isChecked());
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
 }

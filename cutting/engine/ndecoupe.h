@@ -78,6 +78,9 @@ class NDecoupe {
   bool WriteBytes(int count, const char* bytes);
   bool WriteFtdi(const std::string& text);
   bool ClosePort();
+  // Asks the job to stop between two commands; the tool is then parked at
+  // home and the end string sent before the output closes.
+  void RequestAbort();
   bool StartSpoolJob();
   bool EndSpoolJob();
 
@@ -159,6 +162,8 @@ class NDecoupe {
   static std::string HexString(int value);
   static void SplitHexWord(int value, std::string* high, std::string* low);
   static BYTE HexDigitValue(char c);
+  // First coordinate, in steps, that the ZEPHRA stream cannot carry.
+  static constexpr int kZephraLimit = 131072;
   static BYTE EncodeHexPair(char first, char second);
   // The substitution table (256 bytes, a permutation), loaded once from
   // cutting/zephra_table.txt of the program folder; the built-in table is
@@ -220,6 +225,21 @@ class NDecoupe {
   RECT m_material{};
   int m_routerRotate = 0;
   int m_abort = 0;
+  // The stop was asked for (Esc, the panel's abort, the wait window), not
+  // caused by a failed write: the job still parks the tool and sends its end
+  // string, between two whole commands.
+  int m_userAbort = 0;
+  int m_stopKnown = 0;
+  CPoint m_stopPosition;
+  // The whole-job buffer is being written to the port.
+  int m_draining = 0;
+  // Where each buffered command starts and the tool position before it, so
+  // that a stopped drain knows where the tool is.
+  struct BufferMark {
+    size_t offset;
+    CPoint position;
+  };
+  std::vector<BufferMark> m_bufferMarks;
   int m_noOutput = 0;
   int m_pressure = 100;
   int m_speed = 30;
@@ -311,6 +331,10 @@ class NDecoupe {
   std::string FormatEntry(CPoint* base, int px, int py) const;
   bool PortIsParallel() const;
   bool RawWrite(const char* data, size_t size);
+  bool DrainBuffer();
+  bool RefuseOversizeZephra(const CCutInfo* settings);
+  void NoteStopPosition();
+  bool EndStoppedJob();
   void WriteZephraHeader();
   void WriteZephraPacket(const BYTE packet[5]);
 };

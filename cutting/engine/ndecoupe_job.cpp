@@ -1,6 +1,8 @@
 // The frame of a cut job: construction, start on the cutter's port or on a
 // file, and the end sequence (weeding frame, panel lines, feed, end string,
 // closing and releasing the output).
+#include <algorithm>
+#include <cstdlib>
 #include <cmath>
 
 #include "cutting/engine/cut_env.h"
@@ -38,6 +40,24 @@ bool IsAristo(const std::string& m) {
 }
 }  // namespace
 
+bool NDecoupe::RefuseOversizeZephra(const CCutInfo* settings) {
+  // The ZEPHRA stream carries 16-bit halved coordinates: a job reaching
+  // 131072 steps cannot be sent, and is refused before anything moves.
+  if (m_model != "ZEPHRA" || settings == nullptr) return false;
+  const RECT& r = settings->m_jobRect;
+  const double x = std::max(std::abs(static_cast<double>(r.left)), std::abs(static_cast<double>(r.right)));
+  const double y = std::max(std::abs(static_cast<double>(r.top)), std::abs(static_cast<double>(r.bottom)));
+  const double steps = std::max(x * m_scaleX, y * m_scaleY);
+  if (steps < kZephraLimit) return false;
+  const bool fr = CutEnv().language == "fr";
+  m_lastError = fr ? "Le travail est trop grand pour ce découpeur (" + std::to_string(kZephraLimit - 1) +
+                         " pas au plus)."
+                   : "The job is too large for this cutter (at most " + std::to_string(kZephraLimit - 1) +
+                         " steps).";
+  CutEnv().Message(m_lastError);
+  return true;
+}
+
 int NDecoupe::BeginJob(CCutInfo* settings, int unitsPerInch, int noOutput) {
   m_inAbortMove = 0;
   m_noOutput = noOutput;
@@ -58,6 +78,7 @@ int NDecoupe::BeginJob(CCutInfo* settings, int unitsPerInch, int noOutput) {
   m_mediaLength = std::trunc(m_mediaLength * m_resolutionX);
   if (settings && settings->m_panel > -1) m_panelRect = PanelRect(settings->m_panel);
   if (!m_hasPressureTemplate && settings) settings->m_pressure = -1;
+  if (RefuseOversizeZephra(settings)) return 0;
   const int result = OpenPort(settings, noOutput != 0, true) ? 1 : 0;
   m_lineState = 0;
   if (m_model == "ZEPHRA") {
@@ -87,6 +108,7 @@ int NDecoupe::BeginFileJob(const std::string& path, CCutInfo* settings, int unit
   m_mediaLength = std::trunc(m_mediaLength * m_resolutionX);
   m_panelRect = PanelRect(settings ? settings->m_panel : -1);
   if (!m_hasPressureTemplate && settings) settings->m_pressure = -1;
+  if (RefuseOversizeZephra(settings)) return 0;
   std::string error;
   g_port = CreateOutputFile(path, &error);
   g_portName = m_port;
@@ -122,9 +144,41 @@ double InchesPerDisplayUnit(int unit) {
 }
 }  // namespace
 
+bool NDecoupe::EndStoppedJob() {
+  // A stop asked for by the user: no frame, no panel lines, no feed. What
+  // reached the cutter ends cleanly: pen up, home, end string.
+  m_lineState = 0;
+  if (m_bufferWholeJob && !PortIsParallel()) {
+    // Nothing left the buffer yet: the cutter has not moved.
+    m_outBuffer.clear();
+    m_bufferMarks.clear();
+  } else if (!m_noOutput && g_port) {
+    NoteStopPosition();
+    m_abort = 0;
+    m_inAbortMove = 1;
+    m_current = m_lastPoint = m_stopPosition;
+    if (m_model == "ZEPHRA") {
+      m_lineState = 0;
+      const char end[2] = {static_cast<char>(0xA0), 0x0D};
+      RaiseAndMoveTo(m_home.x, m_home.y);
+      WriteBytes(2, end);
+    } else if (!m_isBrontel) {
+      RaiseAndMoveTo(m_home.x, m_home.y);
+      WriteData(m_endString, 1);
+    }
+    m_inAbortMove = 0;
+    m_abort = 1;
+  }
+  m_current = m_home;
+  return true;
+}
+
 bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
+  const bool stopped = m_abort && m_userAbort;
+  if (stopped) EndStoppedJob();
   m_lineState = 0;
   double w = 0;
+  if (!stopped) {
   if (settings && settings->m_weed && final) {
     w = m_unitsPerMil * settings->m_weedSpacing * 1000;
     const int g = static_cast<int>(w);
@@ -149,7 +203,10 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
     if (m_panelLines == 2 || m_panelLines == 3) {
       const int y = static_cast<int>((row - 1) * W + 2);
       MoveTo(0, y);
-      const int x = static_cast<int>(((column - 1) * static_cast<double>(m_panelRect.right) + m_maxX) * 10);
+      // The same conversion as the far line, so both lines end together
+      // whatever the cutter's steps per millimetre.
+      const int x = static_cast<int>(((column - 1) * m_panelRect.right + m_maxX) * 40 /
+                                     m_resolutionX * 10);
       LineTo(x, y);
     }
   }
@@ -205,6 +262,7 @@ bool NDecoupe::EndJob(CCutInfo* settings, bool final) {
     } else if (!m_noOutput) {
       WriteData(m_endString, 1);
     }
+  }
   }
   if (!m_noOutput) ClosePort();
   if ((m_isApd || m_isRedsail || m_isDriverCutter) && m_port == "USB") {

@@ -132,8 +132,20 @@ bool NDecoupe::RawWrite(const char* data, size_t size) {
   return true;
 }
 
+void NDecoupe::NoteStopPosition() {
+  // The first command refused after a stop: the tool is where the commands
+  // sent before it left it.
+  if (m_userAbort && !m_stopKnown) {
+    m_stopPosition = m_current;
+    m_stopKnown = 1;
+  }
+}
+
 bool NDecoupe::WriteData(const std::string& text, int /*flag*/) {
-  if (m_abort) return false;
+  if (m_abort) {
+    NoteStopPosition();
+    return false;
+  }
   if (m_isBrontel) return true;
   if (text.empty()) return false;
   if (m_speedDelay < 0 || m_speedDelay > 2000) m_speedDelay = 0;
@@ -182,18 +194,17 @@ bool NDecoupe::WriteData(const std::string& text, int /*flag*/) {
     return true;
   }
   if (m_bufferWholeJob && !PortIsParallel()) {
+    m_bufferMarks.push_back({m_outBuffer.size(), m_current});
     m_outBuffer += t;
     m_outBufferLength += static_cast<int>(t.size());
     return true;
   }
   const bool ok = RawWrite(t.data(), t.size());
   if (!m_lptOutput && !m_inAbortMove && m_pumpMessages && m_pumpMessages()) {
-    if (!m_inAbortMove && ok) {
-      m_inAbortMove = 1;
-      RaiseAndMoveTo(m_home.x, m_home.y);
-    }
+    // Esc: nothing more is sent; the job's end parks the tool from where
+    // the commands written so far left it.
     m_abort = 1;
-    m_inAbortMove = 0;
+    m_userAbort = 1;
   }
   return ok;
 }
@@ -202,19 +213,21 @@ bool NDecoupe::WriteBytes(int count, const char* bytes) {
   if (count <= 0 || !bytes) return false;
   if (!PortIsParallel() && m_bufferWholeJob) {
     // Raw packets are kept in the buffer too, in order with the text.
+    m_bufferMarks.push_back({m_outBuffer.size(), m_current});
     m_outBuffer.append(bytes, static_cast<size_t>(count));
     m_outBufferLength += count;
     return true;
   }
-  if (m_abort) return false;
+  if (m_abort) {
+    NoteStopPosition();
+    return false;
+  }
   const bool ok = RawWrite(bytes, static_cast<size_t>(count));
   if (!m_lptOutput && !m_inAbortMove && m_pumpMessages && m_pumpMessages()) {
-    if (!m_inAbortMove) {
-      m_inAbortMove = 1;
-      RaiseAndMoveTo(m_home.x, m_home.y);
-    }
+    // Esc: nothing more is sent; the job's end parks the tool from where
+    // the commands written so far left it.
     m_abort = 1;
-    m_inAbortMove = 0;
+    m_userAbort = 1;
   }
   return ok;
 }
@@ -223,7 +236,7 @@ bool NDecoupe::ClosePort() {
   bool result = true;
   if (m_bufferWholeJob && !PortIsParallel() && g_port && !m_outBuffer.empty()) {
     m_outBufferLength = static_cast<int>(m_outBuffer.size());
-    if (!m_abort) result = RawWrite(m_outBuffer.data(), m_outBuffer.size());
+    if (!m_abort) result = DrainBuffer();
   }
   if (g_port) {
     std::string error;
@@ -234,6 +247,61 @@ bool NDecoupe::ClosePort() {
     g_port.reset();
   }
   return result;
+}
+
+void NDecoupe::RequestAbort() {
+  m_abort = 1;
+  m_userAbort = 1;
+}
+
+bool NDecoupe::DrainBuffer() {
+  // The buffer goes out in pieces of whole commands; between two pieces the
+  // caller's pump runs, so a wait window and the panel's abort stay usable.
+  constexpr size_t kPiece = 512;
+  m_draining = 1;
+  size_t sent = 0, mark = 0;
+  const size_t total = m_outBuffer.size();
+  bool ok = true;
+  while (sent < total) {
+    size_t end = sent + kPiece;
+    while (mark < m_bufferMarks.size() && m_bufferMarks[mark].offset <= sent) ++mark;
+    size_t next = mark;
+    while (next < m_bufferMarks.size() && m_bufferMarks[next].offset < end) ++next;
+    // End at the start of the first command past the piece (whole commands).
+    end = next < m_bufferMarks.size() ? m_bufferMarks[next].offset : total;
+    if (end <= sent) end = total;
+    ok = RawWrite(m_outBuffer.data() + sent, end - sent);
+    if (!ok) break;
+    sent = end;
+    if (sent >= total) break;
+    const bool stop = m_userAbort || (m_pumpMessages && m_pumpMessages());
+    if (!stop) continue;
+    // Stopped between two commands: the tool goes up and home from where the
+    // commands sent so far left it, then the end string.
+    CPoint at = m_current;
+    for (const BufferMark& m : m_bufferMarks)
+      if (m.offset >= sent) {
+        at = m.position;
+        break;
+      }
+    m_bufferWholeJob = 0;
+    m_abort = 0;
+    m_inAbortMove = 1;
+    m_current = m_lastPoint = at;
+    RaiseAndMoveTo(m_home.x, m_home.y);
+    if (!m_endString.empty()) WriteData(m_endString, 1);
+    m_inAbortMove = 0;
+    m_abort = 1;
+    m_userAbort = 1;
+    m_stopKnown = 1;
+    m_stopPosition = m_current;
+    m_bufferWholeJob = 1;
+    break;
+  }
+  m_draining = 0;
+  m_outBuffer.clear();
+  m_bufferMarks.clear();
+  return ok;
 }
 
 bool NDecoupe::StartSpoolJob() {

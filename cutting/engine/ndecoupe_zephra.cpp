@@ -1,5 +1,6 @@
 // The ZEPHRA cutter's byte stream: fixed five-byte packets whose coordinate
 // bytes pass through a substitution table.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,10 @@ void NDecoupe::SendZephraMove(int kind, int x, int y) {
     WriteZephraPacket(resume);
     m_zephraCount += 5;
   }
+  // A stray point beyond the stream's range goes to its nearest edge rather
+  // than to 0 (jobs that reach past it are refused when they start).
+  x = std::clamp(x, 0, kZephraLimit - 1);
+  y = std::clamp(y, 0, kZephraLimit - 1);
   std::string yh, yl, xh, xl;
   SplitHexWord(y / 2, &yh, &yl);
   SplitHexWord(x / 2, &xh, &xl);

@@ -1,13 +1,17 @@
 #include "cutting/panel/color_cut.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/element_cut.h"
 #include "cutting/engine/ndecoupe.h"
 #include "document/doc.h"
+#include "geometry/scalcul.h"
 #include "path/path.h"
 
 namespace cutting {
@@ -86,6 +90,7 @@ CColorCut::~CColorCut() {
   OnCancel();
   SDoc::DeleteListObjects(m_layerList);
   SDoc::DeleteListObjects(m_cutList);
+  SDoc::DeleteListObjects(m_selectionList);
 }
 
 bool CColorCut::OnInitDialog() {
@@ -136,6 +141,120 @@ void CColorCut::SelectPlotter(int index) {
   m_materialWidth = (width > 48 || width < 1) ? 12.0 : width;
   m_speedPos = m_family.speedPos;
   m_pressurePos = m_family.pressurePos;
+  m_mediaSets.clear();
+  m_mediaIndex = -1;
+  LoadMediaSets();
+  const int stored = CutEnv().ProfileInt("Cut", "Media", -1);
+  if (stored >= 0 && stored < static_cast<int>(m_mediaSets.size())) SelectMedia(stored);
+}
+
+// ---------------------------------------------------------------------------
+// Media sets
+
+namespace {
+MediaFamily MediaFamilyOf(const FamilySetup& f) {
+  MediaFamily m;
+  m.drovast = f.isDrovast;
+  m.redsail = f.isRedsail;
+  m.sorvicGroup = f.isSorvicGroup;
+  m.minicut = f.isMinicut;
+  m.creativePro = f.isCreativePro;
+  m.graphtec = f.isGraphtec;
+  return m;
+}
+}  // namespace
+
+std::string CColorCut::MediaPath() const {
+  return (std::filesystem::path(CutEnv().programFolder) / MediaFileName(MediaFamilyOf(m_family))).string();
+}
+
+void CColorCut::LoadMediaSets() {
+  m_mediaWritable = true;
+  std::string error;
+  const MediaRead r = ReadMediaFile(MediaPath(), &m_mediaSets, &error);
+  if (r == MediaRead::missing || r == MediaRead::empty) {
+    WriteDefaultMediaSets();
+  } else if (r == MediaRead::damaged) {
+    // The rows read are shown; the file keeps what it holds.
+    m_mediaWritable = false;
+    CutEnv().Message(error);
+  }
+}
+
+void CColorCut::WriteDefaultMediaSets() {
+  const BuiltInMedia table = BuiltInMediaSets(MediaFamilyOf(m_family));
+  const std::string path = (std::filesystem::path(CutEnv().programFolder) / table.fileName).string();
+  if (!WriteMediaFile(path, table.rows, nullptr)) return;
+  m_mediaSets.insert(m_mediaSets.end(), table.rows.begin(), table.rows.end());
+}
+
+void CColorCut::SaveMediaSets() {
+  for (int i = static_cast<int>(m_mediaSets.size()) - 1; i >= 0; --i) {
+    if (!m_mediaSets[static_cast<size_t>(i)].name.empty()) continue;
+    m_mediaSets.erase(m_mediaSets.begin() + i);
+    m_mediaIndex = m_mediaSets.empty() ? -1 : 0;
+  }
+  if (m_mediaWritable) {
+    std::string error;
+    if (!WriteMediaFile(MediaPath(), m_mediaSets, &error)) CutEnv().Message(error);
+  }
+  CutEnv().WriteProfileInt("Cut", "Media", m_mediaIndex);
+}
+
+AddMediaFamily CColorCut::AddMediaFamilyOf() const {
+  AddMediaFamily f;
+  if (m_family.isDrovast) {
+    f.drovast = true;
+  } else if (m_family.isCreativePro) {
+    f.creativePro = true;
+  } else if (m_family.isMinicut) {
+    f.minicut = true;
+  } else {
+    f.redsail = m_family.isRedsail;
+  }
+  f.graphtecPro = m_family.useGraphtecUsb;
+  return f;
+}
+
+void CColorCut::AddMedia(bool restoreDefaults, const MediaSet& row) {
+  if (restoreDefaults) {
+    WriteDefaultMediaSets();
+    m_mediaWritable = true;  // asked for: the file is written again (the old one kept as .bak)
+  }
+  if (!row.name.empty()) m_mediaSets.push_back(row);
+  // The file always holds the whole list: the rows the user had are not
+  // left out when the built-in table is written again.
+  if (restoreDefaults || !row.name.empty()) SaveMediaSets();
+}
+
+void CColorCut::SelectMedia(int index) {
+  if (index < 0 || index >= static_cast<int>(m_mediaSets.size())) return;
+  m_mediaIndex = index;
+  MediaSet row = m_mediaSets[static_cast<size_t>(index)];
+  // The panel gets values its sliders can show; the row keeps its own.
+  if ((m_family.isRedsail || m_family.isSorvicGroup || m_family.isCreativePro) && row.speed > 500) row.speed = 300;
+  if (m_family.isMinicut) {
+    if (row.pressure > 450) row.pressure = 250;
+    if (row.speed > 7) row.speed = 7;
+  }
+  m_pressurePos = row.pressure;
+  m_speedPos = row.speed;
+  m_knifeOffset = m_jobKnifeOffset = row.knifeOffset;
+  CutEnv().WriteProfileInt("Cut", "Media", index);
+}
+
+void CColorCut::RenameMedia(const std::string& name) {
+  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  m_mediaSets[static_cast<size_t>(m_mediaIndex)].name = name;
+  SaveMediaSets();
+}
+
+void CColorCut::SetMediaKnifeOffset(int offset) {
+  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  if (offset > 55) offset = 35;
+  m_knifeOffset = offset;
+  m_mediaSets[static_cast<size_t>(m_mediaIndex)].knifeOffset = offset;
+  SaveMediaSets();
 }
 
 // ---------------------------------------------------------------------------
@@ -155,6 +274,9 @@ void CColorCut::OpenPanel() {
   m_selectedColors.clear();
   m_currentLayer = -1;
   m_allColors = 1;
+  m_rotated = m_mirrored = 0;
+  if (m_rotate || m_mirror || m_moveToOrigin) ApplyOrientation();
+  UpdateJobSizeText();
 }
 
 bool CColorCut::OnCancel() {
@@ -165,6 +287,7 @@ bool CColorCut::OnCancel() {
   CutEnv().WriteProfileInt("Cut", "Offset", m_knifeOffset);
   SDoc::DeleteListObjects(m_layerList);
   SDoc::DeleteListObjects(m_cutList);
+  SDoc::DeleteListObjects(m_selectionList);
   // The cutting copies go; the drawing comes back in its own order, with
   // nothing selected or moved that was not before.
   SDoc::DeleteListObjects(m_doc->m_elements);
@@ -269,6 +392,13 @@ void CColorCut::RebuildFromSelection() {
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_elements, m_layerList, m_selectedColors[k], true);
   m_doc->PrepareColorCut();
+  PlaceAgain();
+}
+
+void CColorCut::PlaceAgain() {
+  // New copies: the orientation and the place on the material again.
+  m_rotated = m_mirrored = 0;
+  ApplyOrientation();
   if (m_hooks.redrawView) m_hooks.redrawView();
 }
 
@@ -279,7 +409,7 @@ void CColorCut::OnAllColors() {
   m_allColors = 1;
   RefreshLayers(true);
   m_currentLayer = -1;
-  if (m_hooks.redrawView) m_hooks.redrawView();
+  PlaceAgain();
 }
 
 // ---------------------------------------------------------------------------
@@ -353,8 +483,200 @@ void CColorCut::ApplyOptions(const ExtraOptions& o) {
     m_layerColors = m_allLayerColors;
     m_currentLayer = -1;
     m_allColors = 1;
-    if (m_hooks.redrawView) m_hooks.redrawView();
+    PlaceAgain();
   }
+}
+
+// ---------------------------------------------------------------------------
+// Placement, panels and overlay
+
+namespace {
+
+// Display units in one inch, by the application's unit setting.
+double UnitsPerInch(int unit) {
+  switch (unit) {
+    case 0: return 2.54;
+    case 2:
+    case 4: return 72;
+    case 3: return 6;
+    case 5: return 25.4;
+    default: return 1;
+  }
+}
+
+CRect Normalised(CRect r) {
+  r.NormalizeRect();
+  return r;
+}
+
+}  // namespace
+
+void CColorCut::MoveJobToOrigin(bool enlargeByWeed) {
+  if (!m_open || m_doc == nullptr) return;
+  m_jobRect = Normalised(m_doc->GetDocumentBounds(false, false));
+  if (enlargeByWeed) {
+    const int g = static_cast<int>(m_weedSpacing * 10000);
+    m_jobRect.InflateRect(g, g);
+  }
+  int x = m_jobRect.left, y = m_jobRect.top;
+  if (!m_useRegistration) x -= 200, y -= 200;
+  if (m_family.isJaguar) x -= m_microX, y -= m_microY;
+  m_doc->MoveAllElements(x, y, 0, 0, false);
+}
+
+void CColorCut::RotateJob() {
+  if (!m_open || m_doc == nullptr) return;
+  const CRect r = Normalised(m_doc->GetDocumentBounds(false, false));
+  const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
+  m_doc->SelectAll();
+  m_doc->RotateSelection(cx, cy, m_rotated ? -M_PI / 2 : M_PI / 2, 0);
+  m_doc->ClearSelection();
+  m_jobRect = Normalised(m_doc->GetDocumentBounds(false, false));
+  if (m_moveToOrigin) MoveJobToOrigin(m_weed != 0);
+  UpdateJobSizeText();
+  if (m_hooks.redrawView) m_hooks.redrawView();
+}
+
+void CColorCut::MirrorJob() {
+  if (!m_open || m_doc == nullptr) return;
+  m_doc->SelectAll();
+  m_doc->MirrorSelection(8, 0);
+  m_doc->ClearSelection();
+  m_jobRect = Normalised(m_doc->GetDocumentBounds(false, false));
+  UpdateJobSizeText();
+  if (m_hooks.redrawView) m_hooks.redrawView();
+}
+
+void CColorCut::ApplyOrientation() {
+  if (!m_open || m_doc == nullptr) return;
+  if (m_mirrored) MirrorJob();
+  if (m_rotated) RotateJob();  // by -pi/2: undoes the applied rotation
+  m_mirrored = m_rotated = 0;
+  if (m_rotate) {
+    RotateJob();
+    m_rotated = 1;
+  }
+  if (m_mirror) {
+    MirrorJob();
+    m_mirrored = 1;
+  }
+  if (m_moveToOrigin || m_useRegistration) MoveJobToOrigin(!m_useRegistration);
+  UpdateJobSizeText();
+  if (m_hooks.redrawView) m_hooks.redrawView();
+}
+
+void CColorCut::UpdateJobSizeText() {
+  if (m_doc == nullptr) return;
+  m_jobRect = Normalised(m_doc->GetDocumentBounds(false, false));
+  const double k = UnitsPerInch(CutEnv().unitMode);
+  m_jobWidth = m_jobRect.right / 10000.0 * k;
+  m_jobHeight = m_jobRect.bottom / 10000.0 * k;
+  CString w, h;
+  SCalcul::FormatDecimals(w, m_jobWidth, 2);
+  SCalcul::FormatDecimals(h, m_jobHeight, 2);
+  m_sizeText = std::string(w.GetString()) + "   x   " + h.GetString();
+}
+
+int CColorCut::ComputePanels(int& rows, int& columns) {
+  rows = columns = 0;
+  m_panelCodes.clear();
+  if (m_doc == nullptr) return 0;
+  if (m_materialWidth < 2) m_materialWidth = 12;
+  const double width = std::max(1.0, m_materialWidth * 10000 / UnitsPerInch(CutEnv().unitMode));
+  const double length = m_mediaLength * 10000;
+  m_jobRect = Normalised(m_doc->GetDocumentBounds(false, false));
+  rows = static_cast<int>(m_jobRect.bottom / width);
+  columns = static_cast<int>(m_jobRect.right / length);
+  rows = std::max(0, rows);
+  columns = std::max(0, columns);
+  m_mediaRect = CRect(0, 0, static_cast<int>(std::min(length, 2.0e9)), static_cast<int>(width));
+  if (rows > 0 || columns > 0)
+    for (int r = 0; r <= rows; ++r)
+      for (int c = 0; c <= columns; ++c) m_panelCodes.push_back(r * 100 + c + 101);
+  // Chosen panels that no longer exist are dropped.
+  std::erase_if(m_selectedPanels, [this](int code) {
+    return std::find(m_panelCodes.begin(), m_panelCodes.end(), code) == m_panelCodes.end();
+  });
+  m_panelRows = rows;
+  m_panelColumns = columns;
+  return rows * columns;
+}
+
+std::vector<CColorCut::PanelCell> CColorCut::PanelCells() const {
+  std::vector<PanelCell> cells;
+  if (m_panelRows <= 0 && m_panelColumns <= 0) return cells;
+  const int w = m_mediaRect.Width(), h = m_mediaRect.Height();
+  for (int r = 0; r <= m_panelRows; ++r)
+    for (int c = 0; c <= m_panelColumns; ++c)
+      cells.push_back({CRect(c * w, r * h, (c + 1) * w, (r + 1) * h), r * 100 + c + 101});
+  return cells;
+}
+
+CRect CColorCut::WeedFrame() const {
+  if (m_doc == nullptr) return CRect();
+  CRect r = Normalised(m_doc->GetDocumentBounds(false, false));
+  const int g = static_cast<int>(m_weedSpacing * 10000);
+  r.InflateRect(g, g);
+  return r;
+}
+
+int CColorCut::PanelNeighbours(int code) const {
+  auto listed = [this](int c) {
+    return std::find(m_panelCodes.begin(), m_panelCodes.end(), c) != m_panelCodes.end();
+  };
+  return (listed(code + 100) ? 1 : 0) + (listed(code - 100) ? 2 : 0);
+}
+
+bool CColorCut::OnSelectionOnly(bool tick) {
+  if (!m_open || m_doc == nullptr) return false;
+  if (tick) {
+    std::vector<SElem*> chosen;
+    for (SElem* e : m_doc->m_elements)
+      if (!e->m_erased && e->IsSelected()) chosen.push_back(e);
+    if (chosen.empty()) {
+      m_selectionOnly = 0;
+      CutEnv().Message(CutEnv().language == "fr" ? "Aucune sélection!" : "Nothing selected !");
+      return false;
+    }
+    m_allColors = 0;
+    SDoc::DeleteListObjects(m_selectionList);
+    for (SElem* e : chosen) m_selectionList.push_back(e->Clone());
+    SDoc::DeleteListObjects(m_doc->m_elements);
+    for (SElem* e : m_selectionList) m_doc->m_elements.push_back(e->Clone());
+    m_doc->ClearSelection();
+    if (m_moveToOrigin) MoveJobToOrigin(m_weed != 0);
+    ReadLayerColors();
+    m_selectedColors.clear();
+    m_selectionOnly = 1;
+  } else {
+    SDoc::DeleteListObjects(m_doc->m_elements);
+    m_doc->CollectColorCutPaths(m_layerList, m_doc->m_elements, false);
+    m_doc->PrepareColorCut();
+    m_doc->ClearSelection();
+    m_selectionOnly = 0;
+    m_rotated = m_mirrored = 0;
+    ApplyOrientation();
+    ReadLayerColors();
+    m_selectedColors.clear();
+  }
+  m_swatchFirst = 0;
+  UpdateJobSizeText();
+  if (m_hooks.redrawView) m_hooks.redrawView();
+  return true;
+}
+
+void CColorCut::SortCutPaths() {
+  if (!m_open || m_doc == nullptr) return;
+  // Stable: elements with the same left side keep their drawing order.
+  std::vector<SElem*> order(m_doc->m_elements.begin(), m_doc->m_elements.end());
+  auto left = [](SElem* e) {
+    CRect r;
+    e->GetBounds(&r, FALSE);
+    return std::min(r.left, r.right);
+  };
+  std::stable_sort(order.begin(), order.end(), [&](SElem* a, SElem* b) { return left(a) < left(b); });
+  m_doc->m_elements.clear();
+  for (SElem* e : order) m_doc->m_elements.push_back(e);
 }
 
 // ---------------------------------------------------------------------------
@@ -384,59 +706,207 @@ void CColorCut::FillCutInfo(CCutInfo& info) const {
   info.m_panel = -1;
 }
 
+bool CColorCut::Pump() {
+  // The window's events run about every 20 ms while a job is written, and
+  // between every piece of a drain.
+  const bool draining = m_job != nullptr && m_job->m_draining != 0;
+  const auto now = std::chrono::steady_clock::now();
+  if (m_hooks.pump && (draining || now - m_lastPump >= std::chrono::milliseconds(20))) {
+    m_lastPump = now;
+    m_hooks.pump(draining);
+  }
+  return m_abortRequested;
+}
+
+std::unique_ptr<NDecoupe> CColorCut::MakeJob(CCutInfo* info, int adjacentNext) {
+  CutEnvironment& env = CutEnv();
+  auto job = std::make_unique<NDecoupe>(info, 10000, env.unitMode, m_plotterIndex + 1, adjacentNext, 0);
+  job->m_penDownPending = m_startOrientation ? 1 : 0;
+  // The knife offset typed on the panel goes to every job, file or cutter.
+  job->m_addSpaceGap = m_knifeOffset;
+  job->m_pumpMessages = [this] { return Pump(); };
+  return job;
+}
+
+CColorCut::RunResult CColorCut::RunJob(CCutInfo& info, NDecoupe& job, const std::string& path,
+                                       int passes) {
+  CutEnvironment& env = CutEnv();
+  const int started = path.empty() ? job.BeginJob(&info, 10000, 0) : job.BeginFileJob(path, &info, 10000);
+  RunResult result = RunResult::sent;
+  if (started == 1) {
+    // The rows of a panel job move up by the panel overlap while it is sent.
+    int shift = 0;
+    if (info.m_panel > 100) {
+      const double overlap = env.ProfileInt("Overlap", "Overlap", 0) / 1000.0;
+      shift = static_cast<int>((info.m_panel / 100 - 1) * overlap * 10000);
+    }
+    if (shift > 0) m_doc->MoveAllElements(0, 0, 0, shift, false);
+    SDoc::DeleteListObjects(m_cutList);
+    m_doc->CollectColorCutPaths(m_doc->m_elements, m_cutList, false);
+    if (shift > 0) m_doc->MoveAllElements(0, shift, 0, 0, false);
+    for (int pass = 1; pass <= passes && !job.m_abort; ++pass) {
+      env.currentPass = pass;
+      for (SElem* e : m_cutList) {
+        if (job.m_abort || m_abortRequested) break;
+        if (!e->m_erased) SendElement(e, &info, &job);
+      }
+      if (m_abortRequested && !job.m_abort) job.RequestAbort();
+    }
+    SDoc::DeleteListObjects(m_cutList);
+  } else {
+    result = RunResult::failed;
+  }
+  if (m_abortRequested && !job.m_abort) job.RequestAbort();
+  job.EndJob(&info, true);
+  if ((job.m_abort || m_abortRequested) && result == RunResult::sent) result = RunResult::aborted;
+  if (!job.m_lastError.empty()) m_lastError = job.m_lastError;
+  return result;
+}
+
 CColorCut::RunResult CColorCut::OnOK() {
   // A run while a job is being written sends nothing: the job in progress
   // is neither reused nor deleted.
   if (m_job) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   m_lastError.clear();
+  m_abortRequested = false;
   if (GetElemCutService() == nullptr) InstallElementCut();
+  if (m_sortByPosition) SortCutPaths();
+  CutEnvironment& env = CutEnv();
   CCutInfo info;
   FillCutInfo(info);
+  const int buffered = m_toFile ? 0 : env.ProfileInt("Spooler", "UseSpooler", 0);
+  env.routerLift = m_zUp;
+  env.currentPass = 1;
+  RunResult result = RunResult::sent;
+
+  // Panel jobs: every chosen panel, in list order, each its own job.
+  std::vector<int> panels;
+  for (int code : m_selectedPanels)
+    if (std::find(m_panelCodes.begin(), m_panelCodes.end(), code) != m_panelCodes.end())
+      panels.push_back(code);
+  if (!panels.empty()) {
+    const int savedFeed = info.m_feedAfterCut;
+    for (size_t i = 0; i < panels.size(); ++i) {
+      const bool last = i + 1 == panels.size();
+      info.m_feedAfterCut = last ? savedFeed : 1;
+      const int adjacentNext = !last && panels[i + 1] == panels[i] + 1 ? 1 : 0;
+      info.m_panel = panels[i];
+      std::string path;
+      if (m_toFile) {
+        path = m_hooks.askCutFile ? m_hooks.askCutFile() : std::string();
+        if (path.empty()) {
+          result = RunResult::cancelled;
+          break;
+        }
+      }
+      auto job = MakeJob(&info, adjacentNext);
+      m_job = job.get();
+      job->m_speedDelay = m_speedControl;
+      job->m_panelLines = m_cutLinePanel ? PanelNeighbours(panels[i]) : 0;
+      job->m_bufferWholeJob = buffered;
+      result = RunJob(info, *job, path, 1);
+      m_job = nullptr;
+      if (result != RunResult::sent) break;
+    }
+    info.m_feedAfterCut = savedFeed;
+    info.m_panel = -1;
+    if (result == RunResult::sent) info.SaveSettings();
+    return result;
+  }
+
+  // The whole material in one job.
   std::string path;
   if (m_toFile) {
     path = m_hooks.askCutFile ? m_hooks.askCutFile() : std::string();
     if (path.empty()) return RunResult::cancelled;
   }
-  CutEnvironment& env = CutEnv();
-  env.currentPass = 1;
-  auto job = std::make_unique<NDecoupe>(&info, 10000, env.unitMode, m_plotterIndex + 1, 0, 0);
+  auto job = MakeJob(&info, 0);
   m_job = job.get();
   job->m_speedDelay = m_speedControl;
   // The router lift is also the repeat count of the whole-material job; a
   // lift below one still cuts once.
-  env.routerLift = m_zUp;
   job->m_pathRepeat = std::max(1, static_cast<int>(m_zUp));
-  job->m_penDownPending = m_startOrientation ? 1 : 0;
-  job->m_bufferWholeJob = 0;
-  // The knife offset typed on the panel goes to every job, file or cutter.
-  job->m_addSpaceGap = m_knifeOffset;
-  const int started = m_toFile ? job->BeginFileJob(path, &info, 10000) : job->BeginJob(&info, 10000, 0);
-  RunResult result = RunResult::sent;
-  if (started == 1) {
-    SDoc::DeleteListObjects(m_cutList);
-    m_doc->CollectColorCutPaths(m_doc->m_elements, m_cutList, false);
-    for (int pass = 1; pass <= info.m_passes && !job->m_abort; ++pass) {
-      env.currentPass = pass;
-      for (SElem* e : m_cutList) {
-        if (job->m_abort) break;
-        if (!e->m_erased) SendElement(e, &info, job.get());
-      }
-    }
-    SDoc::DeleteListObjects(m_cutList);
-  } else {
-    result = RunResult::failed;
-  }
-  job->EndJob(&info, true);
-  if (job->m_abort && result == RunResult::sent) result = RunResult::aborted;
-  m_lastError = job->m_lastError;
+  job->m_bufferWholeJob = buffered;
+  result = RunJob(info, *job, path, info.m_passes);
   if (result == RunResult::sent) info.SaveSettings();
   m_job = nullptr;
   return result;
 }
 
 void CColorCut::Abort() {
-  if (m_job) m_job->m_abort = 1;
+  if (!m_job) return;
+  m_abortRequested = true;
+  m_job->RequestAbort();
+}
+
+CColorCut::RunResult CColorCut::SendDirect(const std::string& commands) {
+  // A job of the panel is running: it is left whole.
+  if (m_job) return RunResult::busy;
+  if (m_plotterIndex < 0) return RunResult::noPlotter;
+  m_abortRequested = false;
+  CCutInfo info;
+  FillCutInfo(info);
+  info.m_panel = -1;
+  info.m_option = m_toolIndex;
+  auto job = MakeJob(&info, 0);
+  m_job = job.get();
+  job->m_speedDelay = 0;
+  job->m_bufferWholeJob = 0;
+  const bool started = job->BeginJob(&info, 10000, 0) == 1;
+  if (started) job->WriteData(commands, 1);
+  job->ClosePort();
+  job->m_noOutput = 1;
+  job->EndJob(&info, true);
+  job->m_noOutput = 0;
+  m_lastError = job->m_lastError;
+  m_job = nullptr;
+  return started ? RunResult::sent : RunResult::failed;
+}
+
+CColorCut::RunResult CColorCut::OnTestCut() {
+  if (m_job) return RunResult::busy;
+  if (m_plotterIndex < 0) return RunResult::noPlotter;
+  m_abortRequested = false;
+  CCutInfo info;
+  FillCutInfo(info);
+  info.m_option = m_toolIndex;
+  info.m_feedAfterCut = 0;
+  info.m_panel = m_selectedPanels.empty() ? -1 : 101;
+  info.SaveSettings();
+  CutEnv().currentPass = 1;
+  auto job = MakeJob(&info, 0);
+  m_job = job.get();
+  job->m_bufferWholeJob = 0;
+  const bool started = job->BeginJob(&info, 10000, 0) == 1;
+  if (started) {
+    job->UseMoveTemplatesForDraws();
+    const BYTE repeat = job->m_repeatMode;
+    job->m_repeatMode = 0;
+    job->FeedAndReturn(Normalised(m_doc ? m_doc->GetDocumentBounds(false, false) : CRect()));
+    job->EndJob(&info, false);
+    job->m_repeatMode = repeat;
+  }
+  m_lastError = job->m_lastError;
+  m_job = nullptr;
+  return started ? RunResult::sent : RunResult::failed;
+}
+
+CColorCut::RunResult CColorCut::OnChar() {
+  if (m_job) return RunResult::busy;
+  if (m_plotterIndex < 0) return RunResult::noPlotter;
+  m_abortRequested = false;
+  CCutInfo info;
+  FillCutInfo(info);
+  info.m_option = m_toolIndex;
+  auto job = MakeJob(&info, 0);
+  m_job = job.get();
+  job->m_bufferWholeJob = 0;
+  const bool started = job->BeginJob(&info, 10000, 0) == 1;
+  job->EndJob(&info, true);
+  m_lastError = job->m_lastError;
+  m_job = nullptr;
+  return started ? RunResult::sent : RunResult::failed;
 }
 
 }  // namespace cutting

@@ -7,12 +7,15 @@
 // operations; tests drive them directly.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cutting/engine/cut_settings.h"
 #include "cutting/engine/plotter_library.h"
+#include "cutting/panel/media_sets.h"
 #include "elements/elem.h"
 #include "platform/types.h"
 
@@ -65,6 +68,9 @@ class CColorCut {
   struct Hooks {
     std::function<void()> redrawView;
     std::function<std::string()> askCutFile;
+    // Runs the window's pending events while a job is written; draining is
+    // true while the whole-job buffer goes out (the wait window shows).
+    std::function<void(bool draining)> pump;
   };
 
   explicit CColorCut(SDoc* doc, Hooks hooks = {});
@@ -120,15 +126,85 @@ class CColorCut {
   // Stores the values confirmed in the options dialog and rebuilds the layers.
   void ApplyOptions(const ExtraOptions& o);
 
+  // ---- media sets ----
+  // Reads the family's media file; a missing or empty one receives the
+  // built-in table. A damaged file is reported, its readable rows shown,
+  // and it is never written over.
+  void LoadMediaSets();
+  void WriteDefaultMediaSets();
+  // Writes the list back (rows without a name leave the list).
+  void SaveMediaSets();
+  const std::vector<MediaSet>& MediaSets() const { return m_mediaSets; }
+  int MediaIndex() const { return m_mediaIndex; }
+  std::string MediaPath() const;
+  // A row chosen: its speed, pressure and knife offset go to the controls.
+  void SelectMedia(int index);
+  // A new name committed for the chosen row; an empty name removes it.
+  void RenameMedia(const std::string& name);
+  // The knife offset typed for the chosen row (above 55 it becomes 35).
+  void SetMediaKnifeOffset(int offset);
+  bool MediaFileWritable() const { return m_mediaWritable; }
+  // The add-media dialog confirmed: the built-in table again when asked,
+  // then the new row when it has a name.
+  void AddMedia(bool restoreDefaults, const MediaSet& row);
+  AddMediaFamily AddMediaFamilyOf() const;
+
   // ---- cut settings ----
   void FillCutInfo(CCutInfo& info) const;
 
+  // ---- placement, panels and overlay ----
+  // "Rotation" and "Miroir" as ticked: undoes what was applied, applies
+  // what is ticked, then moves the job to the material origin when asked.
+  void ApplyOrientation();
+  void RotateJob();
+  void MirrorJob();
+  // Moves the cutting copies so that the job's corner lands on the origin.
+  void MoveJobToOrigin(bool enlargeByWeed);
+  // The job's size in the display unit, as "w   x   h".
+  void UpdateJobSizeText();
+  const std::string& SizeText() const { return m_sizeText; }
+  // Rows and columns of panels (last index, from 0) the job needs on the
+  // material; fills the panel codes (row x 100 + column + 101).
+  int ComputePanels(int& rows, int& columns);
+  const std::vector<int>& PanelCodes() const { return m_panelCodes; }
+  // The panels chosen for the run (codes of the panel list), in list order.
+  std::vector<int> m_selectedPanels;
+  // The material rectangle (one panel) in document units.
+  CRect MediaRect() const { return m_mediaRect; }
+  struct PanelCell {
+    CRect rect;  // document units
+    int code;
+  };
+  // The grid drawn in the view: one material rectangle per panel.
+  std::vector<PanelCell> PanelCells() const;
+  // The weeding frame in document units (job bounds widened by the distance).
+  CRect WeedFrame() const;
+  // 1 when the panel list holds the panel below (code + 100), plus 2 when it
+  // holds the one above (code - 100).
+  int PanelNeighbours(int code) const;
+  // Orders the cutting copies by their left side.
+  void SortCutPaths();
+  // "Objet en sélection": only the copies selected in the drawing are cut
+  // (false and a message when nothing is selected); unticked, every layer
+  // comes back.
+  bool OnSelectionOnly(bool tick);
+  int m_selectionOnly = 0;
+
   // ---- the cut run ----
-  enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted };
+  enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted, noPanel };
   RunResult OnOK();
   NDecoupe* RunningJob() const { return m_job; }
   // The panel's abort: the running job stops between two commands.
   void Abort();
+  bool AbortRequested() const { return m_abortRequested; }
+
+  // ---- small jobs ----
+  // Sends ready-made commands between the family's start and end strings.
+  RunResult SendDirect(const std::string& commands);
+  // The alignment check: the head travels to the job's right side and back.
+  RunResult OnTestCut();
+  // A key typed in the panel: an empty job (start and end strings).
+  RunResult OnChar();
   std::string LastError() const { return m_lastError; }
 
   // Controls (the window writes them, the run reads them).
@@ -152,8 +228,21 @@ class CColorCut {
   int m_speedControl = 0;
   int m_sortByPosition = 0, m_cutLinePanel = 0, m_moveToOrigin = 1;
   double m_zUp = 1.0, m_zDown = 0.0;
+  int m_rotate = 0, m_mirror = 0;       // "Rotation", "Miroir"
+  int m_rotated = 0, m_mirrored = 0;    // what is applied to the copies
+  int m_showPanels = 1;
+  int m_useRegistration = 0;
+  int m_microX = 0, m_microY = 0;
+  int m_panelRows = 0, m_panelColumns = 0;
+  double m_jobWidth = 0, m_jobHeight = 0;
 
  private:
+  // A job set up as the panel's small jobs and runs want it.
+  std::unique_ptr<NDecoupe> MakeJob(CCutInfo* info, int adjacentNext);
+  bool Pump();
+  void PlaceAgain();
+  // One job: to a file (path given) or to the cutter; passes of the list.
+  RunResult RunJob(CCutInfo& info, NDecoupe& job, const std::string& path, int passes);
   void RebuildFromSelection();
   void RefreshLayers(bool clearFirst);
   void ReadLayerColors();
@@ -166,6 +255,7 @@ class CColorCut {
   bool m_open = false;
   SElemList m_layerList;
   SElemList m_cutList;
+  SElemList m_selectionList;
   std::vector<UINT> m_savedPositions;
   int m_savedX = 0, m_savedY = 0;
   BOOL m_savedModified = FALSE;
@@ -174,7 +264,15 @@ class CColorCut {
   int m_swatchLeft = 0, m_swatchTop = 0, m_swatchSize = 0;
   int m_swatchFirst = 0, m_swatchVisible = 6;
   NDecoupe* m_job = nullptr;
+  bool m_abortRequested = false;
+  std::chrono::steady_clock::time_point m_lastPump{};
   std::string m_lastError;
+  CRect m_jobRect, m_mediaRect;
+  std::vector<int> m_panelCodes;
+  std::string m_sizeText;
+  std::vector<MediaSet> m_mediaSets;
+  int m_mediaIndex = -1;
+  bool m_mediaWritable = true;
 };
 
 }  // namespace cutting

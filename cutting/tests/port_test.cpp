@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -331,25 +332,157 @@ TEST_F(CutTest, WholeJobBufferIsSentOnAnyNonParallelDevice) {
   close(reader);
 }
 
-TEST_F(CutTest, EscDuringAWriteParksTheToolAndStopsTheJob) {
+// A port whose bytes outlive it: the job's end closes and frees the port.
+class KeptDevice : public OutputDevice {
+ public:
+  explicit KeptDevice(std::shared_ptr<std::string> b) : m_bytes(std::move(b)) {}
+  bool Write(const void* data, size_t size, std::string*) override {
+    m_bytes->append(static_cast<const char*>(data), size);
+    return true;
+  }
+  std::string Describe() const override { return "kept"; }
+
+ private:
+  std::shared_ptr<std::string> m_bytes;
+};
+std::shared_ptr<std::string> AttachKeptOutput(NDecoupe& job) {
+  AttachMemoryOutput(job);
+  auto bytes = std::make_shared<std::string>();
+  g_port = std::make_unique<KeptDevice>(bytes);
+  return bytes;
+}
+
+TEST_F(CutTest, EscDuringAWriteStopsTheJobAndItsEndParksTheTool) {
   Record r = SerialHpgl("LPT1");
   WriteModels({r});
   CCutInfo s = PlainSettings();
   NDecoupe job(&s, 10000, 1, 1, 0, 0);
   job.LoadCutterConfig();
-  MemoryDevice* out = AttachMemoryOutput(job);
+  auto out = AttachKeptOutput(job);
   job.m_lptOutput = 0;  // a port write, not a file
   job.m_movePrefix = "PU";
   job.m_moveSuffix = ";";
   job.m_relativeMoves = 0;
   job.m_scaleX = job.m_scaleY = 1;
+  ASSERT_FALSE(job.m_endString.empty());
   int pumps = 0;
   job.m_pumpMessages = [&] { return ++pumps == 2; };
   job.MoveTo(100, 100);
   job.MoveTo(200, 200);  // Esc arrives during this write
   job.MoveTo(300, 300);  // nothing more is written
   EXPECT_EQ(job.m_abort, 1);
-  EXPECT_EQ(out->bytes, "PU100,100;PU200,200;PU0,0;");
+  EXPECT_EQ(*out, "PU100,100;PU200,200;");
+  // The end of a stopped job still parks the tool and sends the end string.
+  job.EndJob(&s, true);
+  EXPECT_EQ(*out, "PU100,100;PU200,200;PU0,0;" + job.m_endString);
+  EXPECT_EQ(job.m_abort, 1);
+}
+
+// Sum of the relative moves of a stream ("PUx,y;" and "PDx,y;").
+CPoint RelativeSum(const std::string& stream) {
+  CPoint at(0, 0);
+  size_t i = 0;
+  while ((i = stream.find('P', i)) != std::string::npos) {
+    int x = 0, y = 0;
+    if (std::sscanf(stream.c_str() + i, "P%*1[UD]%d,%d", &x, &y) == 2) {
+      at.x += x;
+      at.y += y;
+    }
+    ++i;
+  }
+  return at;
+}
+
+void ManySquares(NDecoupe& job) {
+  for (int k = 0; k < 40; ++k) {
+    const int x = (k % 8) * 12000, y = (k / 8) * 12000;
+    auto p = Polyline({{x, y}, {x + 10000, y}, {x + 10000, y + 10000}, {x, y + 10000}, {x, y}}, true);
+    job.CutPath(&p);
+  }
+}
+
+// A stop while a job goes to the cutter, written directly or drained from the
+// whole-job buffer: only whole commands, then the tool home, the end string,
+// the port closed; the next job goes out whole.
+class StoppedSerialJob : public CutTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(StoppedSerialJob, EndsWithWholeCommandsHomeAndTheEndString) {
+  if (!HaveSocat()) GTEST_SKIP() << "socat is not installed";
+  Record model = SerialHpgl("COM1");
+  model.erase(5);  // relative moves: the home move depends on where the stop left the tool
+  model[42] = "END;";
+  CCutInfo s = PlainSettings();
+  const std::string whole = FileJob(model, ManySquares, s);
+  ASSERT_GT(whole.size(), 1500u);
+
+  PtyPair pty(folder);
+  ASSERT_TRUE(pty.ready) << "socat did not create the pseudo-terminal pair";
+  int reader = OpenRawReader(pty.b);
+  ASSERT_GE(reader, 0);
+  CutEnv().portDevices["COM1"] = pty.a;
+  WriteModels({model});
+  {
+    NDecoupe job(&s, 10000, 1, 1, 0, 0);
+    job.m_bufferWholeJob = GetParam();
+    int pumps = 0;
+    job.m_pumpMessages = [&] { return ++pumps == 3; };
+    ASSERT_EQ(job.BeginJob(&s, 10000, 0), 1) << job.m_lastError;
+    ManySquares(job);
+    job.EndJob(&s, true);
+    EXPECT_EQ(job.m_abort, 1);
+    EXPECT_FALSE(g_port) << "the port stays open after the stop";
+  }
+  const std::string got = ReadUntil(reader, whole.size(), 1500);
+  ASSERT_GE(got.size(), 4u);
+  ASSERT_LT(got.size(), whole.size()) << "the stop sent the whole job";
+  ASSERT_EQ(got.substr(got.size() - 4), "END;") << got;
+  // Everything before the parking move is a prefix of the whole job ending on
+  // a command's end.
+  const std::string cut = got.substr(0, got.size() - 4);
+  const auto park = cut.rfind("PU", cut.size() - 2);
+  ASSERT_NE(park, std::string::npos);
+  const std::string sent = cut.substr(0, park);
+  EXPECT_EQ(whole.compare(0, sent.size(), sent), 0) << got;
+  EXPECT_EQ(sent.back(), ';');
+  // The tool is back home: the relative moves add up to nothing.
+  const CPoint at = RelativeSum(got);
+  EXPECT_EQ(at.x, 0) << got;
+  EXPECT_EQ(at.y, 0) << got;
+
+  close(reader);
+
+  // The next job goes out whole (socat ends with its first writer: a new pair).
+  std::filesystem::create_directories(folder / "next");
+  PtyPair again(folder / "next");
+  ASSERT_TRUE(again.ready);
+  reader = OpenRawReader(again.b);
+  ASSERT_GE(reader, 0);
+  CutEnv().portDevices["COM1"] = again.a;
+  NDecoupe next(&s, 10000, 1, 1, 0, 0);
+  next.m_bufferWholeJob = GetParam();
+  ASSERT_EQ(next.BeginJob(&s, 10000, 0), 1) << next.m_lastError;
+  ManySquares(next);
+  next.EndJob(&s, true);
+  EXPECT_EQ(ReadUntil(reader, whole.size(), 5000), whole);
+  close(reader);
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndDrained, StoppedSerialJob, ::testing::Values(0, 1));
+
+TEST_F(CutTest, AbortRequestedBeforeTheBufferIsSentSendsNothing) {
+  Record r = SerialHpgl("COM1");
+  WriteModels({r});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  job.LoadCutterConfig();
+  auto out = AttachKeptOutput(job);
+  job.m_lptOutput = 0;
+  job.m_port = g_portName = "COM1";
+  job.m_bufferWholeJob = 1;
+  CutSquare(job);
+  job.RequestAbort();
+  job.EndJob(&s, true);
+  EXPECT_EQ(*out, "");
 }
 
 }  // namespace

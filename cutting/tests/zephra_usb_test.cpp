@@ -83,17 +83,42 @@ TEST_F(ZephraTest, LongRunsRepeatTheHeaderAndTheLastPoint) {
   EXPECT_EQ(out->bytes.size(), 16u);
 }
 
-TEST_F(ZephraTest, CoordinatesAreHalvedAndOutOfRangeSentAsZero) {
+TEST_F(ZephraTest, CoordinatesAreHalvedAndStrayPointsHeldAtTheEdge) {
+  // A point beyond the stream's range goes to its far edge, not back to 0.
   const std::pair<int, std::string> cases[] = {
       {7, std::string("\xFF\xFF\xFF\xFF\xCF", 5)},   // 3 -> pair 03 -> index 0x30
       {-3, std::string("\xFF\xFF\xFF\xFF\xFF", 5)},  // 0
-      {131072, std::string("\xFF\xFF\xFF\xFF\xFF", 5)},
+      {131072, std::string("\xFF\xFF\xFF\x00\x00", 5)},
+      {900000, std::string("\xFF\xFF\xFF\x00\x00", 5)},
       {131070, std::string("\xFF\xFF\xFF\x00\x00", 5)}};
   for (const auto& [x, bytes] : cases) {
     out->bytes.clear();
     job->m_zephraCount = 10;
     job->SendZephraMove(1, x, 0);
     EXPECT_EQ(Visible(out->bytes), Visible(bytes)) << x;
+  }
+}
+
+TEST_F(CutTest, ZephraJobTooLargeForTheStreamIsRefusedBeforeAnythingIsWritten) {
+  // 40 steps per millimetre: 1 inch = 1016 steps, so 129 inches (1290000
+  // units) reach 131064 steps and 130 inches 132080.
+  WriteModels({{{1, "ZEPHRA"}, {10, "40"}, {11, "40"}, {16, "ZEPHRA"}, {24, "10"}}});
+  struct Case {
+    LONG right;
+    int started;
+  } cases[] = {{1290000, 1}, {1300000, 0}};
+  for (const Case& c : cases) {
+    CCutInfo s = PlainSettings();
+    s.m_jobRect = {0, 0, c.right, 10000};
+    NDecoupe job(&s, 10000, 1, 1, 0, 0);
+    const auto path = folder / ("z" + std::to_string(c.right) + ".cut");
+    EXPECT_EQ(job.BeginFileJob(path.string(), &s, 10000), c.started) << c.right;
+    job.EndJob(&s, true);
+    if (c.started) continue;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_NE(job.m_lastError.find("131071"), std::string::npos) << job.m_lastError;
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), job.m_lastError);
   }
 }
 
@@ -413,6 +438,34 @@ TEST_F(CutTest, EndWithoutFinalParksAndSendsTheEndString) {
   job.EndJob(&s, false);
   EXPECT_EQ(ReadFile(path), "IN;PU0,0;PD1016,0;PU0,0;END;");
 }
+
+class PanelLines : public CutTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(PanelLines, NearAndFarLinesEndTogetherAtAnyStepsPerMillimetre) {
+  Record r{{1, "Plotter"}, {5, "YES"}, {10, GetParam()}, {11, GetParam()}, {16, "HPGL"}, {24, "10"},
+           {40, "PU%x,%y;"}, {41, "PD%x,%y;"}, {42, "END;"}, {43, "IN;"}};
+  WriteModels({r});
+  // The last pen-down of the end sequence: the panel line's far end.
+  auto lineEnd = [&](int which) {
+    CCutInfo s = PlainSettings();
+    s.m_panel = 101;
+    NDecoupe job(&s, 10000, 1, 1, 1, 0);
+    job.m_panelLines = which;
+    job.m_panelMode = 0;
+    const auto path = folder / ("lines" + std::to_string(which) + ".cut");
+    EXPECT_EQ(job.BeginFileJob(path.string(), &s, 10000), 1);
+    job.MoveTo(0, 0);
+    job.LineTo(30000, 0);
+    job.EndJob(&s, true);
+    const std::string text = ReadFile(path);
+    const auto at = text.rfind("PD");
+    EXPECT_NE(at, std::string::npos) << text;
+    return text.substr(at, text.find(',', at) - at);
+  };
+  EXPECT_EQ(lineEnd(1), lineEnd(2));
+}
+
+INSTANTIATE_TEST_SUITE_P(StepsPerMillimetre, PanelLines, ::testing::Values("20", "40", "100"));
 
 TEST_F(CutTest, NoOutputEndWritesNothing) {
   CCutInfo s = PlainSettings();

@@ -8,7 +8,11 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -18,7 +22,9 @@
 #include <filesystem>
 
 #include "cutting/engine/cut_env.h"
+#include "platform/gfx/dc.h"
 #include "platform/strings.h"
+#include "view/view.h"
 
 namespace cutting {
 
@@ -28,7 +34,115 @@ QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString(
 QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+// While a job is written, the program's other windows take no input: only
+// the panel (its abort button, Esc) and the wait window do. Menus, keys and
+// clicks elsewhere could otherwise close the panel or the drawing under the
+// job.
+class InputHold : public QObject {
+ public:
+  InputHold(QWidget* panel, std::function<QWidget*()> wait) : panel_(panel), wait_(std::move(wait)) {
+    qApp->installEventFilter(this);
+  }
+  ~InputHold() override { qApp->removeEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Shortcut:
+      case QEvent::ShortcutOverride:
+      case QEvent::Wheel:
+      case QEvent::Close: {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (w == nullptr) return e->type() == QEvent::Shortcut;
+        QWidget* top = w->window();
+        QWidget* wait = wait_();
+        if (top == panel_ || (wait && top == wait)) return false;
+        // A dialog the job itself opens (the file name, a port message)
+        // answers as usual.
+        if (top == QApplication::activeModalWidget()) return false;
+        for (QWidget* p = top->parentWidget(); p; p = p->parentWidget())
+          if (p == panel_) return false;
+        return true;
+      }
+      default: return false;
+    }
+  }
+
+ private:
+  QWidget* panel_;
+  std::function<QWidget*()> wait_;
+};
+
 }  // namespace
+
+VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(parent), family_(family) {
+  setObjectName("addMedia");
+  setWindowTitle(Text(kIdsAddMediaCaption));
+  const AddMediaSetup setup = AddMediaSetupFor(family);
+  auto* layout = new QVBoxLayout(this);
+  auto* form = new QFormLayout();
+  name = new QLineEdit(this);
+  form->addRow(Label(kIdcMediaName), name);
+  kindCombo = new QComboBox(this);
+  for (const std::string& k : setup.kinds) kindCombo->addItem(QString::fromStdString(k));
+  form->addRow(QString(), kindCombo);
+  auto slider = [&](unsigned id, int lo, int hi, int pos) {
+    auto* s = new QSlider(Qt::Horizontal, this);
+    s->setRange(lo, hi);
+    s->setValue(pos);
+    auto* value = new QLabel(QString::number(pos), this);
+    connect(s, &QSlider::valueChanged, value, [value](int v) { value->setNum(v); });
+    auto* row = new QHBoxLayout();
+    row->addWidget(s);
+    row->addWidget(value);
+    form->addRow(Label(id), row);
+    return s;
+  };
+  speed = slider(kIdcMediaSpeed, setup.speedMin, setup.speedMax, setup.speedPos);
+  thickness = slider(kIdcMediaThickness, setup.thicknessMin, setup.thicknessMax, setup.thicknessPos);
+  offset = slider(kIdcMediaOffset, setup.offsetMin, setup.offsetMax, setup.offsetPos);
+  layout->addLayout(form);
+  auto* buttons = new QHBoxLayout();
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  originalButton = new QPushButton(Label(kIdcOriginalMedia), this);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  buttons->addWidget(originalButton);
+  layout->addLayout(buttons);
+  connect(kindCombo, &QComboBox::currentIndexChanged, this,
+          [this](int sel) { kind_ = AddMediaKind(family_, sel, kind_); });
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  connect(originalButton, &QPushButton::clicked, this, [this] {
+    restore_ = true;
+    accept();
+  });
+}
+
+MediaSet VIzoMedia::Row() const {
+  return {name->text().toStdString(), speed->value(), thickness->value(), kind_, offset->value()};
+}
+
+CWaitCutting::CWaitCutting(QWidget* parent) : QDialog(parent) {
+  setObjectName("waitCutting");
+  setWindowTitle(Text(kIdsWaitCaption));
+  auto* layout = new QVBoxLayout(this);
+  cancelButton = new QPushButton(Label(kIdcCancelCut), this);
+  cancelButton->setObjectName("cancelCut");
+  layout->addWidget(cancelButton);
+  connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+void CWaitCutting::reject() {
+  cancelled_ = true;
+  if (onCancel_) onCancel_();
+}
 
 SwatchRow::SwatchRow(CColorCut* panel, std::function<void()> changed, QWidget* parent)
     : QWidget(parent), panel_(panel), changed_(std::move(changed)) {
@@ -146,16 +260,28 @@ ExtraOptions CDExtraDecoupe::Read(ExtraOptions o) const {
 
 CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidget* parent,
                                  std::function<std::string()> askFile)
-    : QDialog(parent), askFile_(std::move(askFile)) {
+    : QDialog(parent), askFile_(std::move(askFile)), redraw_(redraw) {
   setObjectName("colorCutPanel");
   setWindowTitle(Text(kIdsPanelCaption).trimmed());
-  panel_ = std::make_unique<CColorCut>(doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); }});
+  panel_ = std::make_unique<CColorCut>(
+      doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); },
+                            [this](bool draining) { Pump(draining); }});
 
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
   plotterList = new QComboBox(this);
   plotterList->setObjectName("plotterList");
   form->addRow(Label(kIdcPlotterList), plotterList);
+  mediaCombo = new QComboBox(this);
+  mediaCombo->setObjectName("media");
+  mediaCombo->setEditable(true);
+  mediaCombo->setInsertPolicy(QComboBox::NoInsert);
+  addMediaButton = new QPushButton(Label(kIdcAddMedia), this);
+  addMediaButton->setObjectName("addMedia");
+  auto* mediaRow = new QHBoxLayout();
+  mediaRow->addWidget(mediaCombo, 1);
+  mediaRow->addWidget(addMediaButton);
+  form->addRow(Label(kIdcMedia), mediaRow);
   speedSlider = new QSlider(Qt::Horizontal, this);
   speedSlider->setObjectName("speed");
   speedValue = new QLabel(this);
@@ -188,7 +314,40 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   weed->setObjectName("weed");
   feed = new QCheckBox(Label(kIdcFeed), this);
   feed->setObjectName("feed");
+  scrollLeft = new QPushButton(Label(kIdcScrollLeft), this);
+  scrollLeft->setObjectName("scrollLeft");
+  scrollRight = new QPushButton(Label(kIdcScrollRight), this);
+  scrollRight->setObjectName("scrollRight");
+  auto* scrollRow = new QHBoxLayout();
+  scrollRow->addWidget(scrollLeft);
+  scrollRow->addWidget(scrollRight);
+  layout->addLayout(scrollRow);
   for (QCheckBox* c : {allColours, toFile, weed, feed}) layout->addWidget(c);
+  rotate = new QCheckBox(Label(kIdcRotate), this);
+  rotate->setObjectName("rotate");
+  mirror = new QCheckBox(Label(kIdcMirror), this);
+  mirror->setObjectName("mirror");
+  layout->addWidget(rotate);
+  layout->addWidget(mirror);
+  selectionOnly = new QCheckBox(Label(kIdcSelectionOnly), this);
+  selectionOnly->setObjectName("selectionOnly");
+  layout->addWidget(selectionOnly);
+  sizeText = new QLabel(this);
+  sizeText->setObjectName("sizeText");
+  layout->addWidget(sizeText);
+  auto* panelForm = new QFormLayout();
+  materialWidth = new QDoubleSpinBox(this);
+  materialWidth->setObjectName("materialWidth");
+  materialWidth->setRange(0, 10000);
+  materialWidth->setDecimals(2);
+  panelForm->addRow(Label(kIdcMaterialWidth), materialWidth);
+  panelList = new QListWidget(this);
+  panelList->setObjectName("panelList");
+  panelList->setSelectionMode(QAbstractItemView::MultiSelection);
+  panelList->setToolTip(Text(kIdsSwatchTip));
+  panelList->setMaximumHeight(80);
+  panelForm->addRow(Label(kIdcPanelList), panelList);
+  layout->addLayout(panelForm);
 
   auto* buttons = new QHBoxLayout();
   cutButton = new QPushButton(Label(kIdcCut), this);
@@ -198,7 +357,14 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   backButton->setObjectName("back");
   optionsButton = new QPushButton(Label(kIdcOptions), this);
   optionsButton->setObjectName("options");
+  abortButton = new QPushButton(Label(kIdcAbort), this);
+  abortButton->setObjectName("abort");
+  testButton = new QPushButton(Label(kIdcTestCut), this);
+  testButton->setObjectName("testCut");
+  testButton->setToolTip(Text(kIdsTestCutTip).trimmed());
   buttons->addWidget(cutButton);
+  buttons->addWidget(abortButton);
+  buttons->addWidget(testButton);
   buttons->addWidget(optionsButton);
   buttons->addWidget(backButton);
   layout->addLayout(buttons);
@@ -208,12 +374,38 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
   if (ready) plotterList->setCurrentIndex(panel_->SelectedPlotter());
   SetUpFamily();
+  FillMedia();
   panel_->OpenPanel();
   ShowMembers();
 
   connect(plotterList, &QComboBox::currentIndexChanged, this, [this](int i) {
     panel_->SelectPlotter(i);
     SetUpFamily();
+    FillMedia();
+    ShowMembers();
+  });
+  connect(addMediaButton, &QPushButton::clicked, this, [this] { OnAddMedia(); });
+  connect(mediaCombo, &QComboBox::activated, this, [this](int i) {
+    panel_->SelectMedia(i);
+    SetUpFamily();
+    ShowMembers();
+  });
+  // A new name counts once typed in full (Enter or leaving the field); an
+  // emptied name then removes the row.
+  connect(mediaCombo->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    const int i = panel_->MediaIndex();
+    if (i < 0 || i >= static_cast<int>(panel_->MediaSets().size())) return;
+    const std::string text = mediaCombo->currentText().toStdString();
+    if (text == panel_->MediaSets()[static_cast<size_t>(i)].name) return;
+    panel_->RenameMedia(text);
+    FillMedia();
+    SetUpFamily();
+    ShowMembers();
+  });
+  connect(knifeOffset, &QSpinBox::editingFinished, this, [this] {
+    if (panel_->MediaIndex() < 0) return;
+    panel_->SetMediaKnifeOffset(knifeOffset->value());
+    ShowMembers();
   });
   connect(speedSlider, &QSlider::valueChanged, this, [this](int v) { speedValue->setNum(v); });
   connect(pressureSlider, &QSlider::valueChanged, this, [this](int v) { pressureValue->setNum(v); });
@@ -224,7 +416,162 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(cutButton, &QPushButton::clicked, this, [this] { Cut(); });
   connect(backButton, &QPushButton::clicked, this, [this] { ClosePanel(); });
   connect(optionsButton, &QPushButton::clicked, this, [this] { OnOptions(); });
+  connect(abortButton, &QPushButton::clicked, this, [this] { panel_->Abort(); });
+  connect(testButton, &QPushButton::clicked, this, [this] { TestCut(); });
+  connect(rotate, &QCheckBox::clicked, this, [this] { OnOrientation(); });
+  connect(selectionOnly, &QCheckBox::clicked, this, [this](bool on) {
+    panel_->OnSelectionOnly(on);
+    const QSignalBlocker block(selectionOnly);
+    selectionOnly->setChecked(panel_->m_selectionOnly != 0);
+    RefreshPanels();
+    ShowMembers();
+  });
+  connect(weed, &QCheckBox::clicked, this, [this](bool on) {
+    // "Contour": the weeding frame shows over the drawing at once.
+    panel_->m_weed = on ? 1 : 0;
+    if (redraw_) redraw_();
+  });
+  connect(mirror, &QCheckBox::clicked, this, [this] { OnOrientation(); });
+  connect(scrollLeft, &QPushButton::clicked, this, [this] {
+    panel_->ScrollSwatches(-1);
+    swatches->update();
+  });
+  connect(scrollRight, &QPushButton::clicked, this, [this] {
+    panel_->ScrollSwatches(1);
+    swatches->update();
+  });
+  connect(materialWidth, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    panel_->m_materialWidth = v;
+    RefreshPanels();
+  });
+  connect(panelList, &QListWidget::itemSelectionChanged, this, [this] {
+    panel_->m_selectedPanels.clear();
+    for (int i = 0; i < panelList->count(); ++i)
+      if (panelList->item(i)->isSelected()) panel_->m_selectedPanels.push_back(panelList->item(i)->text().toInt());
+  });
+  // Enter in the media name or an edit never starts a cut or a dialog.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   cutButton->setEnabled(ready);
+  testButton->setEnabled(ready);
+  {
+    const QSignalBlocker block(materialWidth);
+    materialWidth->setValue(panel_->m_materialWidth);
+  }
+  RefreshPanels();
+}
+
+void CColorCutDialog::RefreshPanels() {
+  int rows = 0, columns = 0;
+  panel_->ComputePanels(rows, columns);
+  {
+    const QSignalBlocker block(materialWidth);
+    materialWidth->setValue(panel_->m_materialWidth);
+  }
+  const QSignalBlocker block(panelList);
+  panelList->clear();
+  for (int code : panel_->PanelCodes()) {
+    auto* item = new QListWidgetItem(QString::number(code), panelList);
+    const auto& chosen = panel_->m_selectedPanels;
+    item->setSelected(std::find(chosen.begin(), chosen.end(), code) != chosen.end());
+  }
+  panel_->UpdateJobSizeText();
+  sizeText->setText(QString::fromStdString(panel_->SizeText()));
+  if (redraw_) redraw_();
+}
+
+void CColorCutDialog::OnOrientation() {
+  panel_->m_rotate = rotate->isChecked() ? 1 : 0;
+  panel_->m_mirror = mirror->isChecked() ? 1 : 0;
+  panel_->ApplyOrientation();
+  RefreshPanels();
+}
+
+void CColorCutDialog::DrawOverlay(CDC* dc, const SView& view) {
+  if (!panel_ || panel_->PlotterCount() <= 0 || !panel_->IsOpen()) return;
+  if (panel_->m_weed) {
+    // The weeding frame: dashed, in inverted colour, drawn once.
+    const CRect f = panel_->WeedFrame();
+    const CRect r = view.DocToDevRect(f.left, f.top, f.right, f.bottom);
+    CPen pen(PS_DASH, 1, RGB(0, 0, 128));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+    const int oldRop = dc->SetROP2(R2_NOTXORPEN);
+    dc->Rectangle(r.left, r.top, r.right, r.bottom);
+    dc->SetROP2(oldRop);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+  }
+  if (!panel_->m_showPanels) return;
+  const auto cells = panel_->PanelCells();
+  if (cells.empty()) return;
+  CGdiObject* oldPen = dc->SelectStockObject(BLACK_PEN);
+  CGdiObject* oldBrush = dc->SelectStockObject(HOLLOW_BRUSH);
+  const int oldRop = dc->SetROP2(R2_COPYPEN);
+  const int oldMode = dc->SetBkMode(TRANSPARENT);
+  const COLORREF oldColour = dc->SetTextColor(RGB(0, 0, 0));
+  for (const auto& cell : cells) {
+    CRect r = view.DocToDevRect(cell.rect.left, cell.rect.top, cell.rect.right, cell.rect.bottom);
+    r.NormalizeRect();
+    r.right = std::min<LONG>(r.right, 31000);
+    dc->Rectangle(r.left, r.top, r.right, r.bottom);
+    const std::string number = std::to_string(cell.code);
+    dc->TextOut(r.left + 2, r.top + 2, std::string_view(number));
+  }
+  dc->SetTextColor(oldColour);
+  dc->SetBkMode(oldMode);
+  dc->SetROP2(oldRop);
+  dc->SelectObject(oldBrush);
+  dc->SelectObject(oldPen);
+}
+
+void CColorCutDialog::Pump(bool draining) {
+  if (draining && wait_ == nullptr) {
+    wait_ = new CWaitCutting(this);
+    wait_->onCancel_ = [this] { panel_->Abort(); };
+    wait_->show();
+  }
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+template <class F>
+CColorCut::RunResult CColorCutDialog::Guarded(F run) {
+  InputHold hold(this, [this]() -> QWidget* { return wait_; });
+  cutButton->setEnabled(false);
+  testButton->setEnabled(false);
+  const CColorCut::RunResult r = run();
+  if (wait_) {
+    wait_->hide();
+    wait_->deleteLater();
+    wait_ = nullptr;
+  }
+  cutButton->setEnabled(true);
+  testButton->setEnabled(true);
+  return r;
+}
+
+void CColorCutDialog::TestCut() {
+  ReadControls();
+  last_ = Guarded([this] { return panel_->OnTestCut(); });
+}
+
+void CColorCutDialog::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    // Esc stops a job being written; otherwise it closes the panel.
+    if (panel_->RunningJob()) {
+      panel_->Abort();
+      return;
+    }
+    QDialog::keyPressEvent(e);
+    return;
+  }
+  // Any other character typed into the panel: an empty job (the family's
+  // start and end strings).
+  if (!e->text().isEmpty() && e->text()[0].isPrint() && !panel_->RunningJob()) {
+    ReadControls();
+    last_ = Guarded([this] { return panel_->OnChar(); });
+    return;
+  }
+  QDialog::keyPressEvent(e);
 }
 
 CColorCutDialog::~CColorCutDialog() {
@@ -242,6 +589,20 @@ void CColorCutDialog::SetUpFamily() {
   pressureSlider->setValue(panel_->m_pressurePos);
   speedValue->setNum(speedSlider->value());
   pressureValue->setNum(pressureSlider->value());
+}
+
+void CColorCutDialog::OnAddMedia() {
+  VIzoMedia dlg(panel_->AddMediaFamilyOf(), this);
+  if (dlg.exec() != QDialog::Accepted) return;
+  panel_->AddMedia(dlg.RestoreDefaults(), dlg.Row());
+  FillMedia();
+}
+
+void CColorCutDialog::FillMedia() {
+  const QSignalBlocker block(mediaCombo);
+  mediaCombo->clear();
+  for (const MediaSet& m : panel_->MediaSets()) mediaCombo->addItem(QString::fromStdString(m.name));
+  mediaCombo->setCurrentIndex(panel_->MediaIndex());
 }
 
 void CColorCutDialog::ShowMembers() {
@@ -279,9 +640,8 @@ std::string CColorCutDialog::AskCutFile() {
 
 void CColorCutDialog::Cut() {
   ReadControls();
-  cutButton->setEnabled(false);
-  last_ = panel_->OnOK();
-  cutButton->setEnabled(true);
+  last_ = Guarded([this] { return panel_->OnOK(); });
+  ShowMembers();
 }
 
 void CColorCutDialog::OnOptions() {
@@ -301,7 +661,13 @@ bool CColorCutDialog::ClosePanel() {
   return true;
 }
 
-void CColorCutDialog::reject() { ClosePanel(); }
+void CColorCutDialog::reject() {
+  if (panel_->RunningJob()) {
+    panel_->Abort();
+    return;
+  }
+  ClosePanel();
+}
 
 void CColorCutDialog::closeEvent(QCloseEvent* e) {
   ReadControls();

@@ -9,7 +9,11 @@
 
 #include "cutting/panel/color_cut.h"
 
+class CDC;
 class QCheckBox;
+class QLineEdit;
+class QListWidget;
+class SView;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
@@ -51,6 +55,27 @@ enum : unsigned {
   kIdcSpeedControl = 5039,
   kIdcOk = 9001,
   kIdcCancel = 9002,
+  kIdcAbort = 3523,
+  kIdcSizeText = 3525,
+  kIdcMirror = 3526,
+  kIdcRotate = 3527,
+  kIdcScrollRight = 3532,
+  kIdcScrollLeft = 3534,
+  kIdcMaterialWidth = 3539,
+  kIdcPanelList = 3542,
+  kIdcTestCut = 4211,
+  kIdsTestCutTip = 2016,
+  kIdsWaitCaption = 2126,
+  kIdcCancelCut = 3221,
+  kIdcMedia = 4842,
+  kIdcAddMedia = 4880,
+  kIdcSelectionOnly = 3531,
+  kIdsAddMediaCaption = 4044,
+  kIdcMediaName = 4960,
+  kIdcMediaSpeed = 4229,
+  kIdcMediaThickness = 4867,
+  kIdcMediaOffset = 4987,
+  kIdcOriginalMedia = 4882,
 };
 
 // The row of colour swatches: one square per layer, the chosen ones framed
@@ -93,6 +118,44 @@ class CDExtraDecoupe : public QDialog {
   QPushButton* okButton = nullptr;
 };
 
+// A new media row: its name, kind, speed, thickness and knife offset; or
+// the family's built-in media again.
+class VIzoMedia : public QDialog {
+ public:
+  VIzoMedia(const AddMediaFamily& family, QWidget* parent = nullptr);
+  MediaSet Row() const;
+  bool RestoreDefaults() const { return restore_; }
+
+  QLineEdit* name = nullptr;
+  QComboBox* kindCombo = nullptr;
+  QSlider* speed = nullptr;
+  QSlider* thickness = nullptr;
+  QSlider* offset = nullptr;
+  QPushButton* originalButton = nullptr;
+  QPushButton* okButton = nullptr;
+
+ private:
+  AddMediaFamily family_;
+  int kind_ = 0;
+  bool restore_ = false;
+};
+
+// Shown while a job's whole buffer goes to the cutter; its button stops it.
+class CWaitCutting : public QDialog {
+ public:
+  explicit CWaitCutting(QWidget* parent = nullptr);
+  bool Cancelled() const { return cancelled_; }
+  QPushButton* cancelButton = nullptr;
+
+ protected:
+  void reject() override;  // Esc: the same as the button
+
+ private:
+  bool cancelled_ = false;
+  std::function<void()> onCancel_;
+  friend class CColorCutDialog;
+};
+
 class CColorCutDialog : public QDialog {
  public:
   // The panel of the document; redraw repaints the drawing's view, askFile
@@ -109,11 +172,26 @@ class CColorCutDialog : public QDialog {
   void Cut();
   // "Options": the options dialog, stored when confirmed.
   void OnOptions();
+  // "Ajout Media": a new row, or the built-in media again.
+  void OnAddMedia();
   CColorCut::RunResult LastResult() const { return last_; }
   // Gives the drawing back and closes (refused while a job runs).
   bool ClosePanel();
+  // The alignment check (4211).
+  void TestCut();
+  // "Rotation" / "Miroir" changed.
+  void OnOrientation();
+  // The material width changed: panels computed again, list and view shown.
+  void RefreshPanels();
+  // The weeding frame and the panel grid, drawn over the drawing once,
+  // after its elements.
+  void DrawOverlay(CDC* dc, const SView& view);
+  // The wait window of the job being drained (null when none).
+  CWaitCutting* WaitWindow() const { return wait_; }
 
   QComboBox* plotterList = nullptr;
+  QComboBox* mediaCombo = nullptr;
+  QPushButton* addMediaButton = nullptr;
   QSlider* speedSlider = nullptr;
   QSlider* pressureSlider = nullptr;
   QSpinBox* knifeOffset = nullptr;
@@ -127,14 +205,32 @@ class CColorCutDialog : public QDialog {
   QPushButton* optionsButton = nullptr;
   QLabel* speedValue = nullptr;
   QLabel* pressureValue = nullptr;
+  QCheckBox* rotate = nullptr;
+  QCheckBox* mirror = nullptr;
+  QCheckBox* selectionOnly = nullptr;
+  QLabel* sizeText = nullptr;
+  QDoubleSpinBox* materialWidth = nullptr;
+  QListWidget* panelList = nullptr;
+  QPushButton* abortButton = nullptr;
+  QPushButton* testButton = nullptr;
+  QPushButton* scrollLeft = nullptr;
+  QPushButton* scrollRight = nullptr;
 
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
   void SetUpFamily();
+  void FillMedia();
   std::string AskCutFile();
+  // Runs one job of the panel with the other windows' input held off.
+  template <class F>
+  CColorCut::RunResult Guarded(F run);
+  void Pump(bool draining);
+  std::function<void()> redraw_;
+  CWaitCutting* wait_ = nullptr;
   std::unique_ptr<CColorCut> panel_;
   std::function<std::string()> askFile_;
   CColorCut::RunResult last_ = CColorCut::RunResult::cancelled;

@@ -318,6 +318,10 @@ struct ReentrantCut : ElemCutService {
     if (paths == 1) {
       EXPECT_EQ(panel->RunningJob(), job);
       nested.push_back(panel->OnOK());
+      nested.push_back(panel->SendDirect("PU;"));
+      nested.push_back(panel->OnChar());
+      nested.push_back(panel->OnTestCut());
+      EXPECT_EQ(panel->RunningJob(), job);
       closed.push_back(panel->OnCancel());
       panel->Abort();
     }
@@ -334,7 +338,9 @@ TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsI
   panel.OpenPanel();
   panel.m_toFile = 1;
   EXPECT_EQ(panel.OnOK(), CColorCut::RunResult::aborted);
-  EXPECT_EQ(service.nested, (std::vector<CColorCut::RunResult>{CColorCut::RunResult::busy}));
+  // The run, a direct send, a key and the alignment check all leave the
+  // running job alone.
+  EXPECT_EQ(service.nested, std::vector<CColorCut::RunResult>(4, CColorCut::RunResult::busy));
   EXPECT_EQ(service.closed, (std::vector<bool>{false}));
   EXPECT_EQ(service.paths, 1);  // nothing after the abort
   EXPECT_TRUE(panel.IsOpen());
@@ -344,6 +350,215 @@ TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsI
   service.paths = 10;
   EXPECT_EQ(panel.OnOK(), CColorCut::RunResult::sent);
   EXPECT_EQ(service.paths, 14);
+}
+
+TEST_F(ColorCutTest, SelectionOnlyCutsTheSelectedCopiesAndUntickingBringsEveryLayerBack) {
+  InstallElementCut();
+  const auto path = folder / "selection.cut";
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }});
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.OpenPanel();
+  messages.Clear();
+  EXPECT_FALSE(panel.OnSelectionOnly(true));  // nothing selected
+  EXPECT_EQ(panel.m_selectionOnly, 0);
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+
+  (*std::next(doc.m_elements.begin()))->Select(TRUE);  // the green copy
+  ASSERT_TRUE(panel.OnSelectionOnly(true));
+  EXPECT_EQ(PenColours(), (std::vector<COLORREF>{kGreen}));
+  EXPECT_EQ(panel.LayerColors(), (std::vector<COLORREF>{kGreen}));
+  panel.m_toFile = 1;
+  ASSERT_EQ(panel.OnOK(), CColorCut::RunResult::sent);
+  const std::string sent = ReadFile(path);
+  // One square of an inch (1016 steps), none of the half-inch blue ones.
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = sent.find(what); at != std::string::npos; at = sent.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("PD-1016,0;"), 1u) << Visible(sent);
+  EXPECT_EQ(count("PD0,-1016;"), 1u) << Visible(sent);
+  EXPECT_EQ(count("508"), 0u) << Visible(sent);
+
+  ASSERT_TRUE(panel.OnSelectionOnly(false));
+  EXPECT_EQ(PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+  EXPECT_EQ(panel.LayerColors().size(), 3u);
+  EXPECT_TRUE(panel.OnCancel());
+  EXPECT_EQ(doc.m_elements.size(), 4u);
+}
+
+EPath* Box(int left, int bottom, int right, int top, COLORREF colour) {
+  auto* p = new EPath();
+  p->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->SetPenColor(colour, 0);
+  p->RecalcBounds(1);
+  return p;
+}
+
+// Panels on a material 10 inches wide and 10 inches long.
+TEST_F(ColorCutTest, PanelsFollowTheJobsExtentOnTheMaterial) {
+  struct Case {
+    int right, top;
+    double width;
+    std::vector<int> codes;
+    double widthAfter;
+  } cases[] = {
+      {50000, 50000, 10, {}, 10},                           // fits: no panel list
+      {50000, 100000, 10, {101, 201}, 10},                  // far side on the width
+      {150000, 120000, 10, {101, 102, 201, 202}, 10},       // 1.5 lengths, 1.2 widths
+      {50000, 130000, 1, {101, 201}, 12},                   // below 2: 12
+      {250000, 250000, 10, {101, 102, 103, 201, 202, 203, 301, 302, 303}, 10},
+  };
+  for (const Case& c : cases) {
+    SDoc d;
+    d.m_elements.push_back(Box(0, 0, c.right, c.top, kRed));
+    CColorCut panel(&d);
+    ASSERT_TRUE(panel.OnInitDialog());
+    panel.m_materialWidth = c.width;
+    int rows = -1, columns = -1;
+    panel.ComputePanels(rows, columns);
+    SCOPED_TRACE(std::to_string(c.right) + " x " + std::to_string(c.top));
+    EXPECT_EQ(panel.PanelCodes(), c.codes);
+    EXPECT_DOUBLE_EQ(panel.m_materialWidth, c.widthAfter);
+    const auto cells = panel.PanelCells();
+    ASSERT_EQ(cells.size(), c.codes.size());
+    const CRect media = panel.MediaRect();
+    EXPECT_EQ(media.Width(), 100000);
+    EXPECT_EQ(media.Height(), static_cast<int>(c.widthAfter * 10000));
+    for (const auto& cell : cells) {
+      const int r = cell.code / 100 - 1, col = cell.code % 100 - 1;
+      EXPECT_EQ(cell.rect, CRect(col * media.Width(), r * media.Height(), (col + 1) * media.Width(),
+                                 (r + 1) * media.Height()));
+    }
+  }
+}
+
+TEST_F(ColorCutTest, PanelNeighboursGiveTheCutLinesOfEachPanel) {
+  SDoc d;
+  d.m_elements.push_back(Box(0, 0, 150000, 120000, kRed));
+  CColorCut panel(&d);
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.m_materialWidth = 10;
+  int rows, columns;
+  panel.ComputePanels(rows, columns);
+  const std::pair<int, int> cases[] = {{101, 1}, {102, 1}, {201, 2}, {202, 2}, {301, 2}, {1, 1}};
+  for (const auto& [code, lines] : cases) EXPECT_EQ(panel.PanelNeighbours(code), lines) << code;
+}
+
+TEST_F(ColorCutTest, SizeTextGivesTheExtentInTheDisplayUnit) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "5.50    x   3.50 "}, {5, "139.70    x   88.90 "}, {0, "13.97    x   8.89 "}, {2, "396.00    x   252.00 "}};
+  for (const auto& [unit, text] : cases) {
+    CutEnv().unitMode = unit;
+    CColorCut panel(&doc);
+    ASSERT_TRUE(panel.OnInitDialog());
+    panel.UpdateJobSizeText();
+    EXPECT_EQ(panel.SizeText(), text) << unit;
+  }
+}
+
+// Rotation ticked, then Miroir, then Rotation unticked: the copies end
+// mirrored and not rotated, at the material origin when it is asked for.
+TEST_F(ColorCutTest, OrientationUndoesWhatWasAppliedAndMovesTheJobToTheOrigin) {
+  SDoc d;
+  d.m_elements.push_back(Box(10000, 10000, 30000, 20000, kRed));   // wide, on the left
+  d.m_elements.push_back(Box(40000, 10000, 45000, 40000, kBlue));  // tall, on the right
+  CColorCut panel(&d);
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.m_moveToOrigin = 1;
+  panel.OpenPanel();
+  auto bounds = [&](size_t i) {
+    CRect r;
+    (*std::next(d.m_elements.begin(), static_cast<long>(i)))->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    return r;
+  };
+  // Opening with "Save Materiel": the weeding distance (0.15 inch) and 200
+  // units of margin left of and below the job.
+  constexpr int c = 1700;
+  auto near = [](const CRect& got, const CRect& want) {
+    EXPECT_NEAR(got.left, want.left, 3);
+    EXPECT_NEAR(got.top, want.top, 3);
+    EXPECT_NEAR(got.right, want.right, 3);
+    EXPECT_NEAR(got.bottom, want.bottom, 3);
+  };
+  near(d.GetDocumentBounds(false, false), CRect(c, c, c + 35000, c + 30000));
+
+  panel.m_rotate = 1;
+  panel.ApplyOrientation();
+  CRect all = d.GetDocumentBounds(false, false);
+  near(all, CRect(c, c, c + 30000, c + 35000));  // turned a quarter
+  EXPECT_EQ(all.left, c);
+  EXPECT_EQ(all.top, c);
+
+  panel.m_mirror = 1;
+  panel.ApplyOrientation();
+  panel.m_rotate = 0;
+  panel.ApplyOrientation();
+  near(d.GetDocumentBounds(false, false), CRect(c, c, c + 35000, c + 30000));
+  // Mirrored: the tall box is now on the left, the wide one on the right.
+  near(bounds(1), CRect(c, c, c + 5000, c + 30000));
+  near(bounds(0), CRect(c + 15000, c, c + 35000, c + 10000));
+  EXPECT_EQ(panel.m_mirrored, 1);
+  EXPECT_EQ(panel.m_rotated, 0);
+
+  // A wider weeding distance moves the job further in.
+  panel.m_weedSpacing = 0.25;
+  panel.m_mirror = 0;
+  panel.ApplyOrientation();
+  EXPECT_EQ(d.GetDocumentBounds(false, false).left, 2700);
+  EXPECT_EQ(panel.WeedFrame().left, 200);
+  near(bounds(0), CRect(2700, 2700, 22700, 12700));  // back to the drawing's own sides
+}
+
+TEST_F(ColorCutTest, SortingOrdersTheCopiesByTheirLeftSide) {
+  CColorCut panel(&doc);
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.OpenPanel();
+  // Reverse the copies, then sort them back.
+  doc.m_elements.reverse();
+  panel.SortCutPaths();
+  std::vector<int> lefts;
+  for (SElem* e : doc.m_elements) {
+    CRect r;
+    e->GetBounds(&r, FALSE);
+    lefts.push_back(std::min(r.left, r.right));
+  }
+  EXPECT_TRUE(std::is_sorted(lefts.begin(), lefts.end()));
+  EXPECT_EQ(lefts.size(), 4u);
+  // Equal left sides keep their order: the two blue squares (30000 above 10000
+  // after the reverse).
+  CRect third, fourth;
+  (*std::next(doc.m_elements.begin(), 2))->GetBounds(&third, FALSE);
+  (*std::next(doc.m_elements.begin(), 3))->GetBounds(&fourth, FALSE);
+  EXPECT_GT(std::max(third.top, third.bottom), std::max(fourth.top, fourth.bottom));
+}
+
+// Every chosen panel is cut, each its own job and file, in list order, with
+// the panel lines toward its listed neighbours.
+TEST_F(ColorCutTest, EveryChosenPanelIsCutInItsOwnJob) {
+  InstallElementCut();
+  SDoc d;
+  d.m_elements.push_back(Box(0, 0, 350000, 250000, kRed));  // 3 rows, 4 columns
+  int asked = 0;
+  CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++asked) + ".cut")).string(); }});
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.m_materialWidth = 10;
+  panel.OpenPanel();
+  int rows, columns;
+  panel.ComputePanels(rows, columns);
+  ASSERT_EQ(panel.PanelCodes().size(), 12u);
+  panel.m_selectedPanels = panel.PanelCodes();
+  panel.m_toFile = 1;
+  panel.m_cutLinePanel = 1;
+  ASSERT_EQ(panel.OnOK(), CColorCut::RunResult::sent) << panel.LastError();
+  EXPECT_EQ(asked, 12);  // not only the first ten
+  for (int i = 1; i <= 12; ++i) EXPECT_FALSE(ReadFile(folder / ("p" + std::to_string(i) + ".cut")).empty()) << i;
+  // The corner panel holds two sides of the box, the panel above it one.
+  EXPECT_NE(ReadFile(folder / "p1.cut"), ReadFile(folder / "p5.cut"));
 }
 
 }  // namespace
