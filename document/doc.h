@@ -485,6 +485,50 @@ class SDoc : public ElemDocument {
   static std::function<void(SDoc&, DocView*, CDC*, int, int, int, int)> s_bridgeCut;
   static std::function<void(SElem* text, DocView*, CDC*, std::vector<EPath*>& out)> s_textOutlines;
 
+  // ---- erasing ----
+  // The element or path segment under the client point: a path of three
+  // nodes or more loses the segment (the part before it becomes a new path
+  // in the same step; a remainder without a segment is erased), a template
+  // frame loses its content, anything else is erased; a click inside a
+  // closed path (outside wireframe display) erases it. One undo step (2406);
+  // true when something was erased.
+  bool EraseAtPoint(DocView* view, CDC* dc, int x, int y, int eraserSetting);
+  // What the client rectangle covers: elements wholly inside are erased,
+  // paths and ellipses it crosses are replaced by their parts outside it
+  // (the pieces of a path chained end to end). One undo step; true when
+  // something was erased.
+  bool EraseInRect(DocView* view, const CRect& deviceRect);
+  // Every live element whose outline has the colour and pen style of the
+  // one under the point, in one undo step.
+  bool EraseSameOutline(DocView* view, CDC* dc, int x, int y);
+  // The parts of a path outside a rectangle in document units as new open
+  // paths; false when the rectangle takes nothing of it. Unset, the
+  // document cuts the flattened outline itself.
+  static std::function<bool(EPath*, const CRect&, SElemList&)> s_eraseSegmentsInRect;
+
+  // ---- snapping, joining and splitting path ends ----
+  // The snap tool: the first two path ends (from the top) in the client
+  // rectangle are joined; a single arc closed on itself becomes a circle.
+  // One undo step (2646); the join's answer, 0 when fewer than two ends.
+  int JoinEndsInRect(DocView* view, int left, int top, int right, int bottom);
+  // Snaps the dropped end of the path onto its own other end or another
+  // open path's end in the client rectangle; one undo step (2646). The
+  // join's answer, 0 when nothing was joined.
+  int SnapPoint(DocView* view, int left, int top, int right, int bottom, SElem* path);
+  // The unsnap and scissors tools: a closed path whose start is hit opens
+  // there; a node hit opens a closed path at it or cuts an open path in
+  // two. One undo step (2645); 1 when a path was split.
+  int SplitPathInRect(DocView* view, int left, int top, int right, int bottom);
+  int SplitPathAtPoint(DocView* view, int x, int y);
+
+  // ---- chaining polylines, building paths ----
+  // Closes or joins the open polylines of a list (nearest end first); the
+  // joined paths become polylines, absorbed ones are deleted.
+  void ChainOpenPaths(DocView* view, int tolerance, SElemList& list);
+  // One red path per contour of the points (counts[j] points each), its
+  // start snapped onto its end, arcs fitted when asked; one undo step each.
+  int AddContourPaths(const std::vector<CPoint>& points, const std::vector<int>& counts, BYTE fitArcs);
+
   // Node marks (drawn with the raster operation; twice with NOT-XOR erases
   // them) and direction marks. DrawSelectedNodes: true when one was drawn.
   bool DrawSelectedNodes(DocView* view, CDC* dc, int rop);
