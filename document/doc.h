@@ -65,6 +65,8 @@ enum : UINT {
   IDS_UNDO_GROUP = 2627,
   IDS_UNDO_BREAK_GROUP = 2629,
   IDS_UNDO_UNSNAP = 2645,
+  IDS_UNDO_STRAIGHTEN = 2637,
+  IDS_UNDO_ARC_TO_SEGMENT = 2640,
   IDS_UNDO_SNAP = 2646,
   IDS_UNDO_TO_SEGMENTS = 2657,
   IDS_UNDO_REVERSE = 2766,
@@ -521,6 +523,16 @@ class SDoc : public ElemDocument {
   int SplitPathInRect(DocView* view, int left, int top, int right, int bottom);
   int SplitPathAtPoint(DocView* view, int x, int y);
 
+  // The break and node tools: the arc (ArcToLine), or the arc or curve
+  // (CurveToLine), under the client point becomes a line on the topmost
+  // path that has one; one undo step (2640).
+  void ArcToLineAtPoint(DocView* view, int x, int y);
+  void CurveToLineAtPoint(DocView* view, int x, int y);
+  // The vertical-horizontal tool: the line segment within 3 pixels of the
+  // client point is made vertical or horizontal, keeping its end nearer the
+  // point; one undo step (2637). 1 when a segment changed.
+  int StraightenSegmentAt(DocView* view, CDC* dc, int x, int y);
+
   // ---- chaining polylines, building paths ----
   // Closes or joins the open polylines of a list (nearest end first); the
   // joined paths become polylines, absorbed ones are deleted.
@@ -566,6 +578,7 @@ class SDoc : public ElemDocument {
 
  private:
   SElem* Snapshot(SElem* element, UINT label);
+  int ConvertNodeAtPoint(DocView* view, int x, int y, bool curvesToo);
   bool RecordInsertion(SElem* element, bool newStep);
   void FinishPaste(DocView* view);
   // Set while a list is inserted: the redo histories were cleared once for all.

@@ -339,3 +339,92 @@ int SDoc::AddContourPaths(const std::vector<CPoint>& points, const std::vector<i
   SetModified(TRUE);
   return 1;
 }
+
+// ---------------------------------------------------------------------------
+// Node conversions at a point
+
+namespace {
+
+// Turns node i (an arc, a cubic or a quadratic curve) into a line to its end.
+void MakeLineNode(EPath* p, const std::vector<int>& offsets, int i) {
+  const int first = offsets[static_cast<std::size_t>(i)];
+  const int end = offsets[static_cast<std::size_t>(i) + 1] - 1;
+  p->m_points.erase(p->m_points.begin() + first, p->m_points.begin() + end);
+  p->m_kinds[static_cast<std::size_t>(i)] = kNodeLine;
+}
+
+}  // namespace
+
+int SDoc::ConvertNodeAtPoint(DocView* view, int x, int y, bool curvesToo) {
+  if (!view) return 0;
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p)) continue;
+    std::vector<int> offsets;
+    if (!docnodes::PointOffsets(*p, offsets)) continue;
+    const int node = docnodes::SegmentAt(*p, view, x, y);
+    if (node < 1) continue;
+    const int kind = p->m_kinds[static_cast<std::size_t>(node)];
+    const bool converts = kind == kNodeArc || (curvesToo && (kind == kNodeBezier || kind == kNodeQuadratic));
+    if (!converts) continue;
+    const CRect before = BoundsOf(p, true);
+    SaveElementForUndo(p, false, IDS_UNDO_ARC_TO_SEGMENT, true);
+    MakeLineNode(p, offsets, node);
+    p->RecalcBounds(1);
+    Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+    SetModified(TRUE);
+    return 1;
+  }
+  return 0;
+}
+
+void SDoc::ArcToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(view, x, y, false); }
+
+void SDoc::CurveToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(view, x, y, true); }
+
+int SDoc::StraightenSegmentAt(DocView* view, CDC* dc, int x, int y) {
+  if (!view || !dc) return 0;
+  const CPoint at(x, y);
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p)) continue;
+    std::vector<int> offsets;
+    if (!docnodes::PointOffsets(*p, offsets)) continue;
+    for (std::size_t i = 1; i < p->m_kinds.size(); ++i) {
+      if (p->m_kinds[i] != kNodeLine) continue;
+      const int ia = offsets[i] - 1, ib = offsets[i];
+      const CPoint a = p->m_points[static_cast<std::size_t>(ia)], b = p->m_points[static_cast<std::size_t>(ib)];
+      const CPoint da = view->DocToDev(a.x, a.y), db = view->DocToDev(b.x, b.y);
+      const double dx = db.x - da.x, dy = db.y - da.y;
+      const double len2 = dx * dx + dy * dy;
+      double t = len2 > 0 ? std::clamp(((x - da.x) * dx + (y - da.y) * dy) / len2, 0.0, 1.0) : 0.0;
+      if (std::hypot(x - (da.x + t * dx), y - (da.y + t * dy)) > 3.0) continue;
+      // The end nearer the point stays; the other one lines up with it.
+      const bool keepA = std::hypot(double(at.x - da.x), double(at.y - da.y)) <=
+                         std::hypot(double(at.x - db.x), double(at.y - db.y));
+      const CPoint keep = keepA ? a : b;
+      CPoint moved = keepA ? b : a;
+      if (std::abs(b.x - a.x) <= std::abs(b.y - a.y))
+        moved.x = keep.x;
+      else
+        moved.y = keep.y;
+      if (moved == (keepA ? b : a)) return 0;  // already straight
+      const CRect before = BoundsOf(p, true);
+      SaveElementForUndo(p, false, IDS_UNDO_STRAIGHTEN, true);
+      const int movedIndex = keepA ? ib : ia;
+      // A closed outline moves its start and its end together.
+      const int last = static_cast<int>(p->m_points.size()) - 1;
+      const CPoint old = p->m_points[static_cast<std::size_t>(movedIndex)];
+      p->m_points[static_cast<std::size_t>(movedIndex)] = moved;
+      if (p->m_closed && (movedIndex == 0 || movedIndex == last) && p->m_points.front() != p->m_points.back() &&
+          (movedIndex == 0 ? p->m_points.back() : p->m_points.front()) == old)
+        p->m_points[static_cast<std::size_t>(movedIndex == 0 ? last : 0)] = moved;
+      p->m_curNode = static_cast<int>(i);
+      p->RecalcBounds(1);
+      Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+      SetModified(TRUE);
+      return 1;
+    }
+  }
+  return 0;
+}

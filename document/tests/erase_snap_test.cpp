@@ -12,6 +12,7 @@
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 #include "path/path.h"
+#include "platform/gfx/dc.h"
 #include "platform/strings.h"
 
 namespace {
@@ -207,6 +208,20 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SDoc& d, FakeView& v) {
                    const CPoint p = v.DocToDev(5000, 1000);
                    ASSERT_EQ(d.SplitPathAtPoint(&v, p.x, p.y), 1);
+                 }},
+        UndoCase{"an arc under the point becomes a line", [](SDoc& d) { d.AppendElement(HalfArc(5000, 3000, 2000)); },
+                 [](SDoc& d, FakeView& v) {
+                   const CPoint p = v.DocToDev(5000, 5000);  // the top of the arc
+                   d.ArcToLineAtPoint(&v, p.x, p.y);
+                 }},
+        UndoCase{"a slanted segment straightened",
+                 [](SDoc& d) {
+                   d.AppendElement(MakePath({CPoint(1000, 1000), CPoint(5000, 1000), CPoint(5300, 6000)}));
+                 },
+                 [](SDoc& d, FakeView& v) {
+                   CDC dc;
+                   const CPoint p = v.DocToDev(5000, 1100);
+                   ASSERT_EQ(d.StraightenSegmentAt(&v, &dc, p.x, p.y), 1);
                  }},
         UndoCase{"a contour of points", [](SDoc&) {},
                  [](SDoc& d, FakeView&) {
@@ -427,6 +442,48 @@ TEST_F(EraseSnapTest, SplittingAClosedPathAtANodeOpensTheWholeOutlineThere) {
   EXPECT_EQ(x->m_points.back(), CPoint(6000, 6000));
   EXPECT_EQ(x->m_points.size(), 5u);
   EXPECT_EQ(LiveCount(doc), 1);
+}
+
+TEST_F(EraseSnapTest, NodeConversionsTakeTheTopmostPathWithSuchANode) {
+  EPath* lower = HalfArc(5000, 3000, 2000);
+  doc.AppendElement(lower);
+  EPath* upper = HalfArc(5000, 3000, 2000);
+  doc.AppendElement(upper);
+  const CPoint top = view.DocToDev(5000, 5000);
+  doc.ArcToLineAtPoint(&view, top.x, top.y);
+  EXPECT_EQ(upper->m_kinds, (std::vector<int>{kNodeMove, kNodeLine}));
+  EXPECT_EQ(upper->m_points, (std::vector<CPoint>{CPoint(3000, 3000), CPoint(7000, 3000)}));
+  EXPECT_EQ(lower->m_kinds[1], kNodeArc) << "only the topmost path changes";
+  EXPECT_EQ(doc.m_undoStep, 1);
+  // Nothing under the point: nothing changes.
+  const CPoint away = view.DocToDev(15000, 8000);
+  doc.CurveToLineAtPoint(&view, away.x, away.y);
+  EXPECT_EQ(doc.m_undoStep, 1);
+  // A cubic is a curve for the node tool, not an arc for the break tool.
+  SDoc d;
+  auto* cubic = new EPath();
+  cubic->SetGeometry({kNodeMove, kNodeBezier},
+                     {CPoint(1000, 1000), CPoint(1000, 5000), CPoint(9000, 5000), CPoint(9000, 1000)});
+  cubic->RecalcBounds(1);
+  d.AppendElement(cubic);
+  const CPoint mid = view.DocToDev(5000, 4000);
+  d.ArcToLineAtPoint(&view, mid.x, mid.y);
+  EXPECT_EQ(cubic->m_kinds[1], kNodeBezier);
+  d.CurveToLineAtPoint(&view, mid.x, mid.y);
+  EXPECT_EQ(cubic->m_kinds[1], kNodeLine);
+  EXPECT_EQ(cubic->m_points.size(), 2u);
+}
+
+TEST_F(EraseSnapTest, StraighteningKeepsTheNearerEnd) {
+  EPath* p = MakePath({CPoint(1000, 1000), CPoint(5000, 1000), CPoint(5300, 6000)});
+  doc.AppendElement(p);
+  CDC dc;
+  const CPoint nearStart = view.DocToDev(5050, 1800);
+  EXPECT_EQ(doc.StraightenSegmentAt(&view, nullptr, nearStart.x, nearStart.y), 0) << "no device context";
+  ASSERT_EQ(doc.StraightenSegmentAt(&view, &dc, nearStart.x, nearStart.y), 1);
+  EXPECT_EQ(p->m_points[2], CPoint(5000, 6000)) << "made vertical from the end at (5000, 1000)";
+  EXPECT_EQ(doc.StraightenSegmentAt(&view, &dc, nearStart.x, nearStart.y), 0) << "already straight";
+  EXPECT_EQ(doc.m_undoStep, 1);
 }
 
 TEST_F(EraseSnapTest, ChainingTakesTheNearestEndAndClosesTheRest) {
