@@ -21,6 +21,7 @@ class CDC;
 class CException;
 class ETextLine;
 class EPath;
+class OperationProgress;
 
 // Element list positions: iterators of the element list.
 using ElemPos = SElemList::iterator;
@@ -65,6 +66,7 @@ enum : UINT {
   IDS_UNDO_GROUP = 2627,
   IDS_UNDO_BREAK_GROUP = 2629,
   IDS_UNDO_UNSNAP = 2645,
+  IDS_SIMULATION = 33316,
   IDS_UNDO_STRAIGHTEN = 2637,
   IDS_UNDO_ARC_TO_SEGMENT = 2640,
   IDS_UNDO_SNAP = 2646,
@@ -546,6 +548,16 @@ class SDoc : public ElemDocument {
   bool DrawSelectedNodes(DocView* view, CDC* dc, int rop);
   void DrawAllNodes(DocView* view, CDC* dc, int rop);
   void DrawPathDirections(DocView* view, CDC* dc);
+  // The marks of the ends of the selected open paths: a circle of 5 pixels
+  // round the first point and one of 3 round the last (when it differs),
+  // with the device context's pen and brush; paths with neither end in the
+  // client area are left out.
+  void DrawOpenPathEnds(DocView* view, CDC* dc);
+  // The cut simulation: the blade runs along each selected path, text,
+  // ellipse and circle in drawing order (wait paces it; null: no pause).
+  // The progress window, when given, steps once per element and its Cancel
+  // stops after the element being shown; false when cancelled.
+  bool SimulateCutting(DocView* view, CDC* dc, OperationProgress* progress, void (*wait)(int milliseconds));
 
   // Where the next open path of the cut starts: point, the start shown last
   // time (updated), restart and the running index (updated); false when the

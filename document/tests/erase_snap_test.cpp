@@ -12,7 +12,9 @@
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 #include "path/path.h"
+#include "path/path_booleans.h"
 #include "platform/gfx/dc.h"
+#include "platform/gfx/recording_dc.h"
 #include "platform/strings.h"
 
 namespace {
@@ -514,6 +516,81 @@ TEST_F(EraseSnapTest, ContourPathsAreRedSnappedAndOneStepEach) {
   EXPECT_EQ(live[0]->m_closed, 1) << "ends within 19 units by |dx| + |dy|";
   EXPECT_EQ(live[0]->m_points.front(), live[0]->m_points.back());
   EXPECT_EQ(live[1]->m_closed, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Cut simulation and open path ends
+
+class ScriptedProgress : public OperationProgress {
+ public:
+  explicit ScriptedProgress(int cancelAtPoll) : cancelAt(cancelAtPoll) {}
+  bool Open(unsigned caption, int lower, int upper) override {
+    this->caption = caption;
+    range = upper - lower;
+    return true;
+  }
+  void SetPos(int) override {}
+  void Step() override { ++steps; }
+  bool PollCancel() override { return ++polls == cancelAt; }
+  void Close() override { ++closes; }
+  int cancelAt, steps = 0, polls = 0, closes = 0, range = 0;
+  unsigned caption = 0;
+};
+
+int g_waits = 0;
+void CountWait(int) { ++g_waits; }
+
+TEST_F(EraseSnapTest, SimulationAnimatesTheSelectionAndStopsOnCancel) {
+  auto add = [&](int y, bool selected) {
+    EPath* p = MakePath({CPoint(1000, y), CPoint(3000, y), CPoint(5000, y)});
+    p->Select(selected ? TRUE : FALSE);
+    doc.AppendElement(p);
+  };
+  add(1000, true);
+  add(2000, false);
+  add(3000, true);
+  CDC dc;
+  {
+    g_waits = 0;
+    ScriptedProgress progress(0);
+    EXPECT_TRUE(doc.SimulateCutting(&view, &dc, &progress, CountWait));
+    EXPECT_EQ(progress.range, 4) << "one more than the elements";
+    EXPECT_EQ(progress.steps, 3) << "every element advances the bar, selected or not";
+    EXPECT_EQ(progress.closes, 1);
+    EXPECT_EQ(g_waits, 4) << "two paths of three points";
+  }
+  {
+    g_waits = 0;
+    ScriptedProgress progress(1);
+    EXPECT_FALSE(doc.SimulateCutting(&view, &dc, &progress, CountWait));
+    EXPECT_EQ(progress.steps, 1);
+    EXPECT_EQ(progress.closes, 1);
+    EXPECT_EQ(g_waits, 2) << "the path shown when cancelled ends, the next one is not shown";
+  }
+  EXPECT_EQ(doc.m_undoStep, 0);
+  EXPECT_TRUE(doc.SimulateCutting(&view, nullptr, nullptr, CountWait)) << "no device context: nothing";
+}
+
+struct SizedView : FakeView {
+  CSize ClientSize() const override { return CSize(clientWidth, clientHeight); }
+};
+
+TEST_F(EraseSnapTest, OpenPathEndsAreMarkedByTwoCirclesOrOne) {
+  SizedView sized;
+  EPath* open = MakePath({CPoint(1000, 1000), CPoint(5000, 1000)});
+  open->Select(TRUE);
+  doc.AppendElement(open);
+  EPath* loop = MakePath({CPoint(1000, 3000), CPoint(5000, 3000), CPoint(1000, 3000)});
+  loop->Select(TRUE);
+  doc.AppendElement(loop);
+  EPath* unselected = MakePath({CPoint(1000, 5000), CPoint(5000, 5000)});
+  doc.AppendElement(unselected);
+  EPath* away = MakePath({CPoint(-900000, 1000), CPoint(-800000, 1000)});
+  away->Select(TRUE);
+  doc.AppendElement(away);
+  CRecordingDC dc;
+  doc.DrawOpenPathEnds(&sized, &dc);
+  EXPECT_EQ(dc.Count("Ellipse"), 3u) << "two for the open path, one where the loop's ends meet";
 }
 
 }  // namespace
