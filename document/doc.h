@@ -22,6 +22,7 @@ class CException;
 class ETextLine;
 class EPath;
 class OperationProgress;
+struct CMesureInfo;
 
 // Element list positions: iterators of the element list.
 using ElemPos = SElemList::iterator;
@@ -563,6 +564,24 @@ class SDoc : public ElemDocument {
   // time (updated), restart and the running index (updated); false when the
   // drawing has no open path.
   bool FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, bool restart, int& index);
+
+  // ---- measurements ----
+  // One record (length and surface in the display unit, angle in degrees)
+  // per live selected path or circle, back first, scaled by the ruler's
+  // scale when it has one; their start points go to m_workPoints and their
+  // bounds to *bounds.
+  std::vector<CMesureInfo> CollectMeasurements(CRect* bounds);
+  // A path's record: its polyline's length, the surface of a closed one and
+  // the inner angle of a path of three points.
+  static CMesureInfo MeasurePath(EPath& path);
+  // The records numbered on screen and listed by the measurement dialog;
+  // when it answers "Ajouter" the table goes into the drawing as text.
+  void ShowMeasurements(DocView* view, CDC* dc);
+  static CString MeasurementTable(const std::vector<CMesureInfo>& records);
+  // Installed by the program: the dialog (true for "Ajouter") and the text
+  // the table becomes in the drawing.
+  static std::function<bool(DocView*, const std::vector<CMesureInfo>&)> s_measurementDialog;
+  static std::function<void(DocView*, const CString&)> s_addTableText;
 
   // Property lines of the selected elements with the counts of the drawing.
   std::vector<CString> PropertyLines(DocView* view) const;

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "document/tests/test_support.h"
+#include "elements/display_settings.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 #include "path/path.h"
@@ -591,6 +592,87 @@ TEST_F(EraseSnapTest, OpenPathEndsAreMarkedByTwoCirclesOrOne) {
   CRecordingDC dc;
   doc.DrawOpenPathEnds(&sized, &dc);
   EXPECT_EQ(dc.Count("Ellipse"), 3u) << "two for the open path, one where the loop's ends meet";
+}
+
+// ---------------------------------------------------------------------------
+// Measurements
+
+TEST_F(EraseSnapTest, MeasurementsInInchesWithAndWithoutTheRulerScale) {
+  struct Case {
+    std::vector<CPoint> points;
+    bool closed;
+    double length, surface, angle;
+  };
+  const std::vector<Case> cases = {
+      {{CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 10000), CPoint(0, 10000), CPoint(0, 0)}, true, 4.0, 1.0, 0.0},
+      {{CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 10000), CPoint(0, 10000)}, false, 3.0, 0.0, 0.0},
+      {{CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 10000)}, false, 2.0, 0.0, 90.0},
+      {{CPoint(0, 0), CPoint(10000, 0), CPoint(20000, 0)}, false, 2.0, 0.0, 180.0},
+  };
+  const int unit = g_displayUnit;
+  const double scale = MagicRulerScale;
+  g_displayUnit = 1;  // inch
+  for (double s : {0.0, 2.0}) {
+    MagicRulerScale = s;
+    SDoc d;
+    for (const Case& c : cases) {
+      EPath* p = MakePath(c.points, c.closed);
+      p->Select(TRUE);
+      d.AppendElement(p);
+    }
+    auto* text = new EEllipse(0, 0, 100, 100);  // not measured
+    text->Select(TRUE);
+    d.AppendElement(text);
+    CRect bounds;
+    const auto records = d.CollectMeasurements(&bounds);
+    ASSERT_EQ(records.size(), cases.size());
+    const double k = s > 0 ? s : 1.0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      EXPECT_NEAR(records[i].length, cases[i].length * k, 1e-9) << i << " scale " << s;
+      EXPECT_NEAR(records[i].surface, cases[i].surface * k * k, 1e-9) << i << " scale " << s;
+      EXPECT_NEAR(records[i].angle, cases[i].angle, 1e-9) << i;
+    }
+    EXPECT_EQ(d.m_workPoints.size(), cases.size());
+    EXPECT_EQ(d.m_workPoints[0], CPoint(0, 0));
+  }
+  g_displayUnit = unit;
+  MagicRulerScale = scale;
+}
+
+TEST_F(EraseSnapTest, MeasurementTableAddedOnlyWhenAsked) {
+  EPath* p = Square(0, 0, 10000);
+  p->Select(TRUE);
+  doc.AppendElement(p);
+  auto* c = new ECircle(20000, 0, 22000, 2000);
+  c->Select(TRUE);
+  c->RecalcBounds(1);
+  doc.AppendElement(c);
+  CString added;
+  int dialogs = 0;
+  bool answer = false;
+  auto dialog = SDoc::s_measurementDialog;
+  auto addText = SDoc::s_addTableText;
+  SDoc::s_measurementDialog = [&](DocView*, const std::vector<CMesureInfo>& r) {
+    ++dialogs;
+    EXPECT_EQ(r.size(), 2u);
+    return answer;
+  };
+  SDoc::s_addTableText = [&](DocView*, const CString& t) { added = t; };
+  CRecordingDC dc;
+  doc.ShowMeasurements(&view, &dc);
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(added.IsEmpty());
+  EXPECT_EQ(dc.Count("TextOut"), 2u) << "each measured element is numbered";
+  EXPECT_FALSE(view.invalidated.empty()) << "the numbered area is repainted";
+  EXPECT_TRUE(doc.m_workPoints.empty());
+  answer = true;
+  doc.ShowMeasurements(&view, nullptr);
+  const std::string table = added.ToUtf8();
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << "the header and a line per element";
+  EXPECT_EQ(table.rfind("Numéro", 0), 0u);
+  SDoc::s_measurementDialog = dialog;
+  SDoc::s_addTableText = addText;
+  EXPECT_EQ(doc.m_undoStep, 0);
 }
 
 }  // namespace
