@@ -27,6 +27,8 @@ class ViewCommands : public CommandTarget {
   // window exists, so that their menu entries, buttons and keys are there
   // from the start (greyed while no drawing is open).
   static void Declare();
+  // Paces the cut simulation (milliseconds); tests put their own.
+  static void (*s_simulationWait)(int milliseconds);
 
   // The Edit commands, also reachable without the router.
   void Copy();

@@ -1,15 +1,28 @@
 // The Path menu's commands of a drawing window: groups, closing and joining
 // open paths, direction and conversions of the selected paths, properties.
 
+#include <QClipboard>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <QThread>
+
+#include "app/main_frame.h"
+#include "app/offset_dialogs.h"
+#include "app/text_commands.h"
+#include "elements/shapes/circle.h"
 #include "app/view_commands.h"
 #include "platform/strings.h"
 #include "document/doc.h"
 #include "tools/tool.h"
+#include "tools/tool_color.h"
+#include "tools/tool_seg.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -30,6 +43,15 @@ constexpr CommandId kSimplifyPath = 33159;
 constexpr CommandId kProperties = 33188;
 constexpr CommandId kGroupTransparent = 33223;
 constexpr CommandId kBreakAll = 33304;
+
+constexpr CommandId kMeasurements = 2919;
+constexpr UINT kStrMeasurementTitle = 2302;
+constexpr UINT kStrAddTable = 4149;
+constexpr CommandId kShowOpenPaths = 33150;
+constexpr CommandId kShowDirections = 33151;
+constexpr CommandId kSimulation = 33316;
+constexpr CommandId kCutStraightLine = 33252;
+constexpr CommandId kSuperWeed = 33300;
 
 constexpr CommandId kBackward = 33163;
 constexpr CommandId kForward = 33164;
@@ -56,7 +78,74 @@ void ShowLinesDialog(QWidget* parent, const std::vector<CString>& lines) {
   dialog.exec();
 }
 
+// The document answers the line-cutting tool and the rectangle of the
+// erasers; each answer says whether the drawing changed.
+void InstallDocumentToolOperations() {
+  LineCutOperations& ops = GetLineCutOperations();
+  ops.cutAlongLine = [](SView* view, CDC* dc, CPoint a, CPoint b, int) {
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc) return false;
+    const int steps = doc->m_undoStep;
+    doc->CutClosedShapesAlongLine(view, dc, a.x, a.y, b.x, b.y);
+    return doc->m_undoStep != steps;
+  };
+  ops.superWeed = [](SView* view, CDC* dc, CPoint a, CPoint b) {
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    return doc && doc->AddWeedLines(view, dc, a.x, a.y, b.x, b.y) != 0;
+  };
+  SetRectEraser([](SView* view, CDC*, const CRect& device) {
+    if (SDoc* doc = view ? view->GetDocument() : nullptr) doc->EraseInRect(view, device);
+  });
+}
+
+SToolCiseauFerme* LineCutTool() { return dynamic_cast<SToolCiseauFerme*>(FindTool(kToolCiseauFerme)); }
+
+bool LineCutModeIs(int weed, int bridge) {
+  SToolCiseauFerme* t = LineCutTool();
+  return GetCurrentToolId() == kToolCiseauFerme && t && t->m_superWeed == weed && t->m_bridge == bridge;
+}
+
+// The measurement list: one row per measured element; "Ajouter" puts the
+// table into the drawing.
+bool ShowMeasurementDialog(QWidget* parent, const std::vector<CMesureInfo>& records) {
+  QDialog dialog(parent);
+  dialog.setObjectName("measurements");
+  dialog.setWindowTitle(QString::fromStdString(LoadStringId(kStrMeasurementTitle).ToUtf8()));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* table = new QTableWidget(static_cast<int>(records.size()), 4, &dialog);
+  table->setHorizontalHeaderLabels({QString::fromUtf8("N°"), "Longueur", "Surface", "Angle"});
+  table->verticalHeader()->hide();
+  for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+    const CMesureInfo& m = records[static_cast<std::size_t>(i)];
+    const double values[4] = {double(i + 1), m.length, m.surface, m.angle};
+    for (int c = 0; c < 4; ++c) {
+      auto* item = new QTableWidgetItem(c == 0 ? QString::number(i + 1) : QString::number(values[c], 'f', 3));
+      item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+      table->setItem(i, c, item);
+    }
+  }
+  layout->addWidget(table);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+  QPushButton* add = buttons->addButton(QString::fromStdString(LoadStringId(kStrAddTable).ToUtf8()),
+                                        QDialogButtonBox::ActionRole);
+  add->setObjectName("add");
+  bool added = false;
+  QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
+    added = true;
+    dialog.accept();
+  });
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  layout->addWidget(buttons);
+  dialog.resize(480, 320);
+  dialog.exec();
+  return added;
+}
+
+void PauseSimulation(int milliseconds) { QThread::msleep(static_cast<unsigned long>(milliseconds)); }
+
 }  // namespace
+
+void (*ViewCommands::s_simulationWait)(int) = PauseSimulation;
 
 void ViewCommands::RunPathCommand(const std::function<void(SDoc&, SView&)>& body) {
   SView& v = View();
@@ -75,6 +164,25 @@ void ViewCommands::AddPathCommands() {
     ui.Enable(widget_ && Doc().HasSelection() && Doc().m_elements.size() > 1);
   };
   auto always = [](CmdUI& ui) { ui.Enable(true); };
+  InstallDocumentToolOperations();
+
+  // The line-cutting tool in its plain and weeding modes: asked again in the
+  // mode it is in, it shows the segment bar instead.
+  auto lineCut = [this](int weed, int bridge) {
+    if (LineCutModeIs(weed, bridge)) {
+      ShowBar(Bar::kSegment);
+      return;
+    }
+    SetCurrentTool(&View(), nullptr, kToolCiseauFerme, TRUE);
+    if (SToolCiseauFerme* t = LineCutTool()) {
+      t->m_superWeed = weed;
+      t->m_bridge = bridge;
+    }
+  };
+  OnCommand(kCutStraightLine, [lineCut] { lineCut(0, 0); });
+  OnUpdate(kCutStraightLine, [](CmdUI& ui) { ui.SetCheck(LineCutModeIs(0, 0)); });
+  OnCommand(kSuperWeed, [lineCut] { lineCut(1, 0); });
+  OnUpdate(kSuperWeed, [](CmdUI& ui) { ui.SetCheck(LineCutModeIs(1, 0)); });
 
   OnCommand(kGroup, [this] { RunPathCommand([](SDoc& d, SView& v) { d.GroupSelection(0, &v, 0); }); });
   OnUpdate(kGroup, groupable);
@@ -123,6 +231,52 @@ void ViewCommands::AddPathCommands() {
   OnUpdate(kToSmallSegments, pathSelected);
   OnCommand(kSimplifyPath, [this] { RunPathCommand([](SDoc& d, SView& v) { d.SimplifySelectedPaths(&v); }); });
   OnUpdate(kSimplifyPath, pathSelected);
+
+  // The measurements of the selected paths and circles.
+  OnCommand(kMeasurements, [this] {
+    SDoc::s_measurementDialog = [this](DocView*, const std::vector<CMesureInfo>& records) {
+      return ShowMeasurementDialog(widget_ ? widget_->window() : nullptr, records);
+    };
+    SDoc::s_addTableText = [this](DocView*, const CString& text) {
+      // The table goes through the clipboard as a pasted text does.
+      QGuiApplication::clipboard()->setText(QString::fromStdString(text.ToUtf8()));
+      PasteClipboardText(View(), dynamic_cast<CMainFrame*>(widget_ ? widget_->window() : nullptr));
+    };
+    SView& v = View();
+    auto dc = v.CreateClientDC();
+    if (dc) v.OnPrepareDC(dc.get());
+    Doc().ShowMeasurements(&v, dc.get());
+    SDoc::s_measurementDialog = nullptr;
+    SDoc::s_addTableText = nullptr;
+  });
+  OnUpdate(kMeasurements, [this](CmdUI& ui) {
+    ui.Enable(widget_ && (Doc().IsPathSelected() || Doc().IsCircleSelected()));
+  });
+
+  // Marks of the open paths' ends and of the paths' directions.
+  OnCommand(kShowOpenPaths, [this] {
+    View().m_showOpenPaths = View().m_showOpenPaths ? 0 : 1;
+    View().InvalidateArea(nullptr, TRUE);
+  });
+  OnUpdate(kShowOpenPaths, [this](CmdUI& ui) { ui.SetCheck(widget_ && View().m_showOpenPaths != 0); });
+  OnCommand(kShowDirections, [this] {
+    View().m_showDirections = View().m_showDirections ? 0 : 1;
+    View().InvalidateArea(nullptr, TRUE);
+  });
+  OnUpdate(kShowDirections, [this](CmdUI& ui) { ui.SetCheck(widget_ && View().m_showDirections != 0); });
+
+  // The blade runs along the selection, then the directions show.
+  OnCommand(kSimulation, [this] {
+    SView& v = View();
+    v.RemoveTracker();
+    auto dc = v.CreateClientDC();
+    if (!dc) return;
+    v.OnPrepareDC(dc.get());
+    QtOperationProgress progress(widget_ ? widget_->window() : nullptr);
+    Doc().SimulateCutting(&v, dc.get(), &progress, s_simulationWait);
+    Doc().DrawPathDirections(&v, dc.get());
+  });
+  OnUpdate(kSimulation, [this](CmdUI& ui) { ui.Enable(widget_ && Doc().HasSelection()); });
 
   OnCommand(kProperties, [this] {
     if (SDoc::s_showLines)

@@ -148,3 +148,55 @@ static void BM_PenColourUndoRedo(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PenColourUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+// A view of 100 document units per pixel over the whole large document.
+class BenchView : public DocView {
+ public:
+  CPoint DocToDev(int x, int y) const override { return CPoint(x / 100, 10000 - y / 100); }
+  CRect DocToDevRect(int left, int bottom, int right, int top) const override {
+    const CPoint a = DocToDev(left, bottom), b = DocToDev(right, top);
+    return CRect(a.x, a.y, b.x, b.y);
+  }
+  void InvalidateArea(const CRect*, BOOL) override {}
+  double ToDisplayUnit(double docLength) const override { return docLength / 10000.0; }
+  CPoint DevToDoc(int x, int y) const override { return CPoint(x * 100, (10000 - y) * 100); }
+  CRect DevToDocRect(const CRect& d) const override {
+    return ElemRect(d.left * 100, (10000 - d.bottom) * 100, d.right * 100, (10000 - d.top) * 100);
+  }
+  CRect GetVisibleArea() const override { return CRect(0, 0, 10000, 10000); }
+};
+
+}  // namespace
+
+// A rectangle dragged over two rows of the 20,000 paths (400 erased whole),
+// then Undo and Redo.
+static void BM_EraseRectUndoRedo(benchmark::State& state) {
+  SDoc doc;
+  FillLargeDocument(doc);
+  BenchView view;
+  for (auto _ : state) {
+    const bool erased = doc.EraseInRect(&view, CRect(0, 7001, 10000, 7100));
+    doc.Undo(&view);
+    doc.Redo(&view);
+    doc.Undo(&view);
+    benchmark::DoNotOptimize(erased);
+  }
+}
+BENCHMARK(BM_EraseRectUndoRedo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The erasure alone.
+static void BM_EraseRect(benchmark::State& state) {
+  SDoc doc;
+  FillLargeDocument(doc);
+  BenchView view;
+  for (auto _ : state) {
+    const bool erased = doc.EraseInRect(&view, CRect(0, 7001, 10000, 7100));
+    state.PauseTiming();
+    doc.Undo(&view);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(erased);
+  }
+}
+BENCHMARK(BM_EraseRect)->Unit(benchmark::kMillisecond)->Iterations(3);

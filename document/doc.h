@@ -21,6 +21,8 @@ class CDC;
 class CException;
 class ETextLine;
 class EPath;
+class OperationProgress;
+struct CMesureInfo;
 
 // Element list positions: iterators of the element list.
 using ElemPos = SElemList::iterator;
@@ -65,6 +67,9 @@ enum : UINT {
   IDS_UNDO_GROUP = 2627,
   IDS_UNDO_BREAK_GROUP = 2629,
   IDS_UNDO_UNSNAP = 2645,
+  IDS_SIMULATION = 33316,
+  IDS_UNDO_STRAIGHTEN = 2637,
+  IDS_UNDO_ARC_TO_SEGMENT = 2640,
   IDS_UNDO_SNAP = 2646,
   IDS_UNDO_TO_SEGMENTS = 2657,
   IDS_UNDO_REVERSE = 2766,
@@ -485,16 +490,98 @@ class SDoc : public ElemDocument {
   static std::function<void(SDoc&, DocView*, CDC*, int, int, int, int)> s_bridgeCut;
   static std::function<void(SElem* text, DocView*, CDC*, std::vector<EPath*>& out)> s_textOutlines;
 
+  // ---- erasing ----
+  // The element or path segment under the client point: a path of three
+  // nodes or more loses the segment (the part before it becomes a new path
+  // in the same step; a remainder without a segment is erased), a template
+  // frame loses its content, anything else is erased; a click inside a
+  // closed path (outside wireframe display) erases it. One undo step (2406);
+  // true when something was erased.
+  bool EraseAtPoint(DocView* view, CDC* dc, int x, int y, int eraserSetting);
+  // What the client rectangle covers: elements wholly inside are erased,
+  // paths and ellipses it crosses are replaced by their parts outside it
+  // (the pieces of a path chained end to end). One undo step; true when
+  // something was erased.
+  bool EraseInRect(DocView* view, const CRect& deviceRect);
+  // Every live element whose outline has the colour and pen style of the
+  // one under the point, in one undo step.
+  bool EraseSameOutline(DocView* view, CDC* dc, int x, int y);
+  // The parts of a path outside a rectangle in document units as new open
+  // paths; false when the rectangle takes nothing of it. Unset, the
+  // document cuts the flattened outline itself.
+  static std::function<bool(EPath*, const CRect&, SElemList&)> s_eraseSegmentsInRect;
+
+  // ---- snapping, joining and splitting path ends ----
+  // The snap tool: the first two path ends (from the top) in the client
+  // rectangle are joined; a single arc closed on itself becomes a circle.
+  // One undo step (2646); the join's answer, 0 when fewer than two ends.
+  int JoinEndsInRect(DocView* view, int left, int top, int right, int bottom);
+  // Snaps the dropped end of the path onto its own other end or another
+  // open path's end in the client rectangle; one undo step (2646). The
+  // join's answer, 0 when nothing was joined.
+  int SnapPoint(DocView* view, int left, int top, int right, int bottom, SElem* path);
+  // The unsnap and scissors tools: a closed path whose start is hit opens
+  // there; a node hit opens a closed path at it or cuts an open path in
+  // two. One undo step (2645); 1 when a path was split.
+  int SplitPathInRect(DocView* view, int left, int top, int right, int bottom);
+  int SplitPathAtPoint(DocView* view, int x, int y);
+
+  // The break and node tools: the arc (ArcToLine), or the arc or curve
+  // (CurveToLine), under the client point becomes a line on the topmost
+  // path that has one; one undo step (2640).
+  void ArcToLineAtPoint(DocView* view, int x, int y);
+  void CurveToLineAtPoint(DocView* view, int x, int y);
+  // The vertical-horizontal tool: the line segment within 3 pixels of the
+  // client point is made vertical or horizontal, keeping its end nearer the
+  // point; one undo step (2637). 1 when a segment changed.
+  int StraightenSegmentAt(DocView* view, CDC* dc, int x, int y);
+
+  // ---- chaining polylines, building paths ----
+  // Closes or joins the open polylines of a list (nearest end first); the
+  // joined paths become polylines, absorbed ones are deleted.
+  void ChainOpenPaths(DocView* view, int tolerance, SElemList& list);
+  // One red path per contour of the points (counts[j] points each), its
+  // start snapped onto its end, arcs fitted when asked; one undo step each.
+  int AddContourPaths(const std::vector<CPoint>& points, const std::vector<int>& counts, BYTE fitArcs);
+
   // Node marks (drawn with the raster operation; twice with NOT-XOR erases
   // them) and direction marks. DrawSelectedNodes: true when one was drawn.
   bool DrawSelectedNodes(DocView* view, CDC* dc, int rop);
   void DrawAllNodes(DocView* view, CDC* dc, int rop);
   void DrawPathDirections(DocView* view, CDC* dc);
+  // The marks of the ends of the selected open paths: a circle of 5 pixels
+  // round the first point and one of 3 round the last (when it differs),
+  // with the device context's pen and brush; paths with neither end in the
+  // client area are left out.
+  void DrawOpenPathEnds(DocView* view, CDC* dc);
+  // The cut simulation: the blade runs along each selected path, text,
+  // ellipse and circle in drawing order (wait paces it; null: no pause).
+  // The progress window, when given, steps once per element and its Cancel
+  // stops after the element being shown; false when cancelled.
+  bool SimulateCutting(DocView* view, CDC* dc, OperationProgress* progress, void (*wait)(int milliseconds));
 
   // Where the next open path of the cut starts: point, the start shown last
   // time (updated), restart and the running index (updated); false when the
   // drawing has no open path.
   bool FindNextOpenPath(DocView* view, CPoint& point, CPoint& lastPoint, bool restart, int& index);
+
+  // ---- measurements ----
+  // One record (length and surface in the display unit, angle in degrees)
+  // per live selected path or circle, back first, scaled by the ruler's
+  // scale when it has one; their start points go to m_workPoints and their
+  // bounds to *bounds.
+  std::vector<CMesureInfo> CollectMeasurements(CRect* bounds);
+  // A path's record: its polyline's length, the surface of a closed one and
+  // the inner angle of a path of three points.
+  static CMesureInfo MeasurePath(EPath& path);
+  // The records numbered on screen and listed by the measurement dialog;
+  // when it answers "Ajouter" the table goes into the drawing as text.
+  void ShowMeasurements(DocView* view, CDC* dc);
+  static CString MeasurementTable(const std::vector<CMesureInfo>& records);
+  // Installed by the program: the dialog (true for "Ajouter") and the text
+  // the table becomes in the drawing.
+  static std::function<bool(DocView*, const std::vector<CMesureInfo>&)> s_measurementDialog;
+  static std::function<void(DocView*, const CString&)> s_addTableText;
 
   // Property lines of the selected elements with the counts of the drawing.
   std::vector<CString> PropertyLines(DocView* view) const;
@@ -522,6 +609,7 @@ class SDoc : public ElemDocument {
 
  private:
   SElem* Snapshot(SElem* element, UINT label);
+  int ConvertNodeAtPoint(DocView* view, int x, int y, bool curvesToo);
   bool RecordInsertion(SElem* element, bool newStep);
   void FinishPaste(DocView* view);
   // Set while a list is inserted: the redo histories were cleared once for all.

@@ -127,6 +127,11 @@ int SDoc::AddWeedLines(DocView* view, CDC* dc, int x1, int y1, int x2, int y2) {
     std::vector<EPath*> got;
     std::vector<CPoint> points;
     const int cut = shape->SplitAlongSegment(x1, y1, x2, y2, &got, &points);
+    // Shapes that hand back only their pieces cross the line where the
+    // pieces start.
+    if (cut && points.empty())
+      for (EPath* p : got)
+        if (!p->m_points.empty()) points.push_back(p->m_points.front());
     for (EPath* p : got) delete p;
     if (!cut || points.empty()) return;
     area = UniteSkipNull(area, Normalised(BoundsOf(owner, true)));

@@ -182,24 +182,16 @@ void SView::OnDraw(CDC* dc) {
   DrawGridDots(dc);
   dc->SetROP2(oldRop);
   if (GetCurrentToolId() == kToolSel) DrawTracker(dc);
+  if (m_showDirections && m_doc) m_doc->DrawPathDirections(this, dc);
   if (m_showOpenPaths && m_doc) {
     // Open selected paths mark their two ends.
     CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
     CPen* oldPen = dc->SelectObject(&pen);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
     const int r = dc->SetROP2(R2_COPYPEN);
-    for (SElem* e : m_doc->m_elements) {
-      if (!e || e->m_erased || !e->IsSelected() || !e->IsOpenPath()) continue;
-      auto* path = dynamic_cast<EPath*>(e);
-      if (!path || path->m_points.size() < 2) continue;
-      for (const CPoint& q : {path->m_points.front(), path->m_points.back()}) {
-        const CPoint d = DocToDev(q.x, q.y);
-        dc->MoveTo(d.x - 3, d.y - 3);
-        dc->LineTo(d.x + 4, d.y + 4);
-        dc->MoveTo(d.x + 3, d.y - 3);
-        dc->LineTo(d.x - 4, d.y + 4);
-      }
-    }
+    m_doc->DrawOpenPathEnds(this, dc);
     dc->SetROP2(r);
+    if (oldBrush) dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
   }
   if (m_oneShotMarker.x != -99999) {

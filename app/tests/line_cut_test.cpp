@@ -1,0 +1,273 @@
+// The line-cutting tool and the eraser's rectangle in the main window: the
+// straight cut through closed shapes, the weed lines between shapes with
+// their frame, and what a dragged rectangle erases; each undone through the
+// Edit menu and kept in the file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QtTest/QTest>
+
+#include "app/progress_dialog.h"
+#include "app/view_commands.h"
+#include "document/doc.h"
+#include "elements/shapes/circle.h"
+#include "drawing_window.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "tools/tool.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+struct CutDrawing : DrawingWindow {
+  using DrawingWindow::DrawingWindow;
+  bool ChooseIn(QMenu* menu, CommandId id) {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        if (ChooseIn(a->menu(), id)) return true;
+        continue;
+      }
+      if (a->data().toUInt() == id) {
+        EXPECT_TRUE(a->isEnabled()) << id;
+        a->trigger();
+        return true;
+      }
+    }
+    return false;
+  }
+  void Choose(CommandId id) {
+    frame->Commands().UpdateAll();
+    for (QAction* top : frame->menuBar()->actions())
+      if (top->menu() && ChooseIn(top->menu(), id)) {
+        QApplication::processEvents();
+        return;
+      }
+    ADD_FAILURE() << id << " is in no menu";
+  }
+  EPath* Square(int x, int y, int size) {
+    auto* p = new EPath();
+    p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                   {CPoint(x, y), CPoint(x + size, y), CPoint(x + size, y + size), CPoint(x, y + size), CPoint(x, y)});
+    p->m_closed = 1;
+    p->SetPenColor(RGB(200, 0, 0), 0);
+    p->SetPenWidth(200, 0);
+    p->RecalcBounds(1);
+    doc->AddElement(p, true);
+    return p;
+  }
+  SElem* Circle(int x, int y, int size) {
+    auto* c = new ECircle(x, y, x + size, y + size);
+    c->SetPenColor(RGB(0, 0, 200), 0);
+    c->SetPenWidth(200, 0);
+    c->RecalcBounds(1);
+    doc->AddElement(c, true);
+    return c;
+  }
+  QPoint Dev(int x, int y) {
+    const CPoint p = view->View().DocToDev(x, y);
+    return QPoint(p.x, p.y);
+  }
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &ev);
+  }
+  void Drag(QPoint a, QPoint b) {
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / 4, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    QApplication::processEvents();
+  }
+  std::vector<SElem*> Live() const {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
+  }
+  QImage Picture() {
+    view->repaint();
+    QApplication::processEvents();
+    return view->grab().toImage();
+  }
+};
+
+TEST(LineCut, StraightCutSplitsTheCircleUndoneAndKeptInTheFile) {
+  CutDrawing d("line_cut_straight");
+  SElem* square = d.Circle(20000, 10000, 20000);
+  d.doc->DeselectAll(nullptr);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  const QImage whole = d.Picture();
+
+  d.Choose(33252);
+  EXPECT_EQ(GetCurrentToolId(), kToolCiseauFerme);
+  d.Drag(d.Dev(15000, 20000), d.Dev(45000, 20000));
+  EXPECT_TRUE(square->m_erased);
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 2u);
+  for (SElem* piece : live) {
+    EXPECT_TRUE(piece->IsPath());
+    EXPECT_EQ(piece->m_closed, 1) << "each half is a closed outline";
+  }
+  EXPECT_NE(d.Picture(), whole) << "the cut shows";
+  const auto cut = d.doc->StoreToBytes();
+  SDoc reread;
+  ASSERT_EQ(reread.LoadFromBytes(cut), SDoc::ReadResult::ok);
+
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Choose(cmd::kEditRedo);
+  EXPECT_EQ(d.doc->StoreToBytes(), cut);
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+TEST(LineCut, SuperWeedAddsLinesBetweenTheShapesAndOneFrame) {
+  CutDrawing d("line_cut_weed");
+  for (int i = 0; i < 3; ++i) d.Circle(10000 + 15000 * i, 10000, 10000);
+  d.doc->DeselectAll(nullptr);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+
+  d.Choose(33300);
+  EXPECT_EQ(GetCurrentToolId(), kToolCiseauFerme);
+  d.Drag(d.Dev(5000, 15000), d.Dev(60000, 15000));
+  auto live = d.Live();
+  ASSERT_EQ(live.size(), 4u);
+  SElem* first = live.back();
+  ASSERT_TRUE(first->IsPicture());
+  ASSERT_TRUE(SDoc::s_groupOps.count);
+  EXPECT_EQ(SDoc::s_groupOps.count(first), 5) << "four weed lines and the frame";
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2438u);
+
+  // A second line over the same shapes: its lines, no second frame.
+  d.Drag(d.Dev(5000, 17000), d.Dev(60000, 17000));
+  live = d.Live();
+  ASSERT_EQ(live.size(), 5u);
+  EXPECT_EQ(SDoc::s_groupOps.count(live.back()), 4);
+
+  d.Choose(cmd::kEditUndo);
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // A slanted line is no weed line (the tool keeps it straight; the document
+  // refuses one that is not).
+  const int steps = d.doc->m_undoStep;
+  SView& v = d.view->View();
+  EXPECT_EQ(d.doc->AddWeedLines(&v, nullptr, 5000, 15000, 60000, 16000), 0);
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+}
+
+TEST(LineCut, TheEraserRectangleErasesAndCutsWhatItCovers) {
+  CutDrawing d("line_cut_erase_rect");
+  EPath* inside = d.Square(10000, 10000, 5000);
+  EPath* crossed = d.Square(30000, 10000, 10000);
+  d.doc->DeselectAll(nullptr);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+
+  d.Choose(33175);  // erase by colour: a dragged rectangle erases
+  d.Drag(d.Dev(8000, 8000), d.Dev(35000, 25000));
+  EXPECT_TRUE(inside->m_erased);
+  EXPECT_TRUE(crossed->m_erased);
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 1u) << "what is left of the crossed square, in one piece";
+  EXPECT_EQ(live[0]->m_closed, 0);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), IDS_UNDO_ERASE);
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+int g_simulationWaits = 0;
+// The user presses Cancel while the first path is being shown.
+void CancelWhileShown(int) {
+  ++g_simulationWaits;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* progress = dynamic_cast<CProgressDlg*>(w); progress && progress->isVisible())
+      progress->CancelButton()->click();
+}
+
+TEST(LineCut, CancellingTheSimulationStopsAfterThePathShown) {
+  CutDrawing d("line_cut_simulation");
+  for (int y : {10000, 20000}) {
+    auto* p = new EPath();
+    p->SetGeometry({kNodeMove, kNodeLine, kNodeLine}, {CPoint(10000, y), CPoint(20000, y), CPoint(30000, y)});
+    p->RecalcBounds(1);
+    p->Select(TRUE);
+    d.doc->AddElement(p, true);
+  }
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  auto* old = ViewCommands::s_simulationWait;
+  ViewCommands::s_simulationWait = CancelWhileShown;
+  g_simulationWaits = 0;
+  d.Choose(33316);
+  ViewCommands::s_simulationWait = old;
+  EXPECT_GT(g_simulationWaits, 0);
+  // A full run pauses ten times (a blink at each path's start, two at each
+  // further point): the second path was not shown.
+  EXPECT_LT(g_simulationWaits, 10);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* progress = dynamic_cast<CProgressDlg*>(w)) EXPECT_FALSE(progress->isVisible()) << "the window closed";
+  EXPECT_EQ(d.doc->StoreToBytes(), before) << "the drawing is not touched";
+}
+
+TEST(LineCut, OpenPathEndsShowUntilTurnedOff) {
+  CutDrawing d("line_cut_open_ends");
+  auto* p = new EPath();
+  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine}, {CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 25000)});
+  p->RecalcBounds(1);
+  p->Select(TRUE);
+  d.doc->AddElement(p, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Choose(33089);  // the selection tool
+  ASSERT_EQ(d.view->View().m_showOpenPaths, 1);
+  const QImage marked = d.Picture();
+  const QPoint start = d.Dev(10000, 10000);
+  d.Choose(33150);
+  EXPECT_EQ(d.view->View().m_showOpenPaths, 0);
+  const QImage plain = d.Picture();
+  // The circle of radius 5 round the start shows only with the marks.
+  const QPoint onCircle = start + QPoint(0, -5);
+  EXPECT_NE(marked.pixel(onCircle), plain.pixel(onCircle));
+  d.Choose(33150);
+  EXPECT_NE(d.Picture().pixel(onCircle), plain.pixel(onCircle)) << "the marks are back";
+}
+
+TEST(LineCut, MeasurementsListTheSelectedSquare) {
+  CutDrawing d("line_cut_measure");
+  EPath* square = d.Square(10000, 10000, 10000);  // one inch a side
+  square->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  int rows = -1;
+  QString length;
+  WhenModal<QDialog>([&](QDialog* dlg) {
+    if (auto* table = dlg->findChild<QTableWidget*>()) {
+      rows = table->rowCount();
+      if (rows > 0) length = table->item(0, 1)->text();
+    }
+    dlg->accept();
+  });
+  d.Choose(2919);
+  EXPECT_EQ(rows, 1);
+  EXPECT_FALSE(length.isEmpty());
+  EXPECT_NE(length.toDouble(), 0.0);
+  EXPECT_EQ(d.doc->StoreToBytes(), before) << "closing the list adds nothing";
+  EXPECT_TRUE(d.doc->m_workPoints.empty());
+}
+
+}  // namespace

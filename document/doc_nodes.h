@@ -1,0 +1,35 @@
+// Node-range helpers of the document's path commands: slices of a path's
+// nodes (a node and the points it consumes stay together), the segment under
+// a device point, and the parts of a flattened outline outside a rectangle.
+#pragma once
+
+#include <vector>
+
+#include "path/path.h"
+
+class ElemView;
+
+namespace docnodes {
+
+// Point offset of each node of the path, and the offset past the last one;
+// false when the points run out before the nodes (a damaged path).
+bool PointOffsets(const EPath& p, std::vector<int>& offsets);
+
+// The end point of node i (the point the next node starts from).
+CPoint NodeEnd(const EPath& p, const std::vector<int>& offsets, int i);
+
+// Nodes first..last of the path as a path geometry: node first becomes a
+// move to its end point, the nodes after it follow as they are.
+void Slice(const EPath& p, const std::vector<int>& offsets, int first, int last, std::vector<int>& kinds,
+           std::vector<CPoint>& points);
+
+// The drawable node (not a move) whose outline passes within the path's hit
+// tolerance of the device point; -1 when none.
+int SegmentAt(EPath& p, ElemView* view, int x, int y);
+
+// The flattened outline of the path cut by the rectangle (document units,
+// borders included): the runs outside it as open polylines, in the order
+// the path runs. False when no part of the outline lies in the rectangle.
+bool OutsideRuns(const EPath& p, const CRect& rect, std::vector<std::vector<CPoint>>& runs);
+
+}  // namespace docnodes

@@ -1,0 +1,64 @@
+// The cut simulation of the selected elements and the marks of open path
+// ends drawn over the elements.
+
+#include <memory>
+
+#include "document/doc.h"
+#include "document/doc_util.h"
+#include "path/path.h"
+#include "path/path_booleans.h"
+#include "path/path_draw.h"
+#include "platform/gfx/dc.h"
+
+using docutil::IsLive;
+
+bool SDoc::SimulateCutting(DocView* view, CDC* dc, OperationProgress* progress, void (*wait)(int)) {
+  if (!view || !dc) return true;
+  const bool shown = progress && progress->Open(IDS_SIMULATION, 0, static_cast<int>(m_elements.size()) + 1);
+  bool finished = true;
+  // The list may not change while the animation lets the program answer.
+  const std::vector<SElem*> walk(m_elements.begin(), m_elements.end());
+  for (SElem* e : walk) {
+    if (shown) progress->Step();
+    if (IsLive(e) && e->IsSelected()) {
+      if (e->IsPath()) {
+        AnimateCut(*static_cast<EPath*>(e), view, dc, wait);
+      } else if (e->IsTextLine()) {
+        std::vector<EPath*> outlines;
+        if (s_textOutlines) s_textOutlines(e, view, dc, outlines);
+        for (EPath* p : outlines) {
+          AnimateCut(*p, view, dc, wait);
+          delete p;
+        }
+      }
+      if (e->IsEllipse() || e->IsCircle()) {
+        std::unique_ptr<EPath> polyline(e->CloneTransformed(1, 10));
+        if (polyline) AnimateCut(*polyline, view, dc, wait);
+      }
+    }
+    if (shown && progress->PollCancel()) {
+      finished = false;
+      break;
+    }
+  }
+  if (shown) progress->Close();
+  return finished;
+}
+
+void SDoc::DrawOpenPathEnds(DocView* view, CDC* dc) {
+  if (!view || !dc) return;
+  const CSize client = view->ClientSize();
+  auto visible = [&](const CPoint& p) {
+    return client.cx <= 0 || (p.x >= 0 && p.y >= 0 && p.x < client.cx && p.y < client.cy);
+  };
+  for (SElem* e : m_elements) {
+    if (!IsLive(e) || !e->IsSelected() || !e->IsOpenPath() || !e->IsPath()) continue;
+    auto* path = static_cast<EPath*>(e);
+    if (path->m_points.empty()) continue;
+    const CPoint first = view->DocToDev(path->m_points.front().x, path->m_points.front().y);
+    const CPoint last = view->DocToDev(path->m_points.back().x, path->m_points.back().y);
+    if (!visible(first) && !visible(last)) continue;
+    dc->Ellipse(first.x - 5, first.y - 5, first.x + 5, first.y + 5);
+    if (path->m_points.back() != path->m_points.front()) dc->Ellipse(last.x - 3, last.y - 3, last.x + 3, last.y + 3);
+  }
+}

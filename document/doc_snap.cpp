@@ -1,0 +1,430 @@
+// Path ends joined and split with the tools (snap, segment-from, unsnap,
+// scissors), the chaining of open polylines and paths built from contour
+// points.
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "document/doc.h"
+#include "document/doc_nodes.h"
+#include "document/doc_util.h"
+#include "elements/shape.h"
+#include "elements/shapes/circle.h"
+#include "path/path.h"
+
+using docutil::BoundsOf;
+using docutil::IsLive;
+using docutil::UniteSkipNull;
+
+namespace {
+
+EPath* AsPath(SElem* e) { return e && e->IsPath() ? static_cast<EPath*>(e) : nullptr; }
+
+bool InRect(const CRect& r, const CPoint& p) {
+  return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom;
+}
+
+// Whether the start (or the last point) of an element lies in the client
+// rectangle.
+bool EndIn(DocView* view, SElem* e, const CRect& r, bool start) {
+  if (EPath* p = AsPath(e)) {
+    if (p->m_points.empty()) return false;
+    const CPoint q = start ? p->m_points.front() : p->m_points.back();
+    return InRect(r, view->DocToDev(q.x, q.y));
+  }
+  return (start ? e->StartPointInRect(view, r) : e->EndPointInRect(view, r)) != 0;
+}
+
+// A path of one arc whose ends meet.
+bool IsSingleArc(const EPath* p) { return p->m_kinds.size() == 2 && p->m_kinds[1] == kNodeArc; }
+
+ECircle* CircleOn(const CRect& bounds, EPath* styleFrom) {
+  auto* c = new ECircle(ElemLeft(bounds), ElemBottom(bounds), ElemRight(bounds), ElemTop(bounds));
+  c->CopyStyleFrom(styleFrom);
+  c->RecalcBounds(1);
+  return c;
+}
+
+void Repaint(SDoc& doc, DocView* view, CRect area) {
+  area.NormalizeRect();
+  doc.InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
+}
+
+}  // namespace
+
+int SDoc::JoinEndsInRect(DocView* view, int left, int top, int right, int bottom) {
+  if (!view) return 0;
+  CRect r(left, top, right, bottom);
+  r.NormalizeRect();
+  SElem* first = nullptr;
+  SElem* second = nullptr;
+  int endFirst = 0, endSecond = 0;
+  auto take = [&](SElem* x, int end) {
+    if (!first) {
+      first = x;
+      endFirst = end;
+    } else if (!second) {
+      second = x;
+      endSecond = end;
+    }
+  };
+  for (auto it = m_elements.rbegin(); it != m_elements.rend() && !second; ++it) {
+    SElem* x = *it;
+    if (!IsLive(x)) continue;
+    if (EndIn(view, x, r, true)) take(x, 1);
+    if (EndIn(view, x, r, false)) take(x, 2);
+  }
+  EPath* a = AsPath(first);
+  EPath* b = AsPath(second);
+  if (!a || !b) return 0;
+  BeginRecordBatch();
+  SaveElementForUndo(a, false, IDS_UNDO_SNAP, true);
+  if (b != a) SaveElementForUndo(b, false, IDS_UNDO_SNAP, false);
+  CRect arcBounds = BoundsOf(a, false);
+  arcBounds.NormalizeRect();
+  CRect area = UniteSkipNull(BoundsOf(a, true), BoundsOf(b, true));
+  const int result = a->JoinAtEnds(b, endFirst, endSecond);
+  // Only a path that was joined goes.
+  if (b != a && result) {
+    b->Select(FALSE);
+    b->m_erased = 1;
+  }
+  a->RecalcBounds(1);
+  if (IsSingleArc(a)) {
+    ECircle* circle = CircleOn(arcBounds, a);
+    auto pos = std::find(m_elements.begin(), m_elements.end(), b);
+    InsertElementBefore(pos, circle, false);
+    a->Select(FALSE);
+    a->m_erased = 1;
+    area = UniteSkipNull(area, BoundsOf(circle, true));
+  }
+  EndRecordBatch();
+  area = view->DocToDevRect(area.left, area.top, area.right, area.bottom);
+  area.NormalizeRect();
+  view->InvalidateArea(&area, TRUE);
+  SetModified(TRUE);
+  return result;
+}
+
+int SDoc::SnapPoint(DocView* view, int left, int top, int right, int bottom, SElem* element) {
+  EPath* path = AsPath(element);
+  if (!view || !path || path->m_points.empty()) return 0;
+  CRect r(left, top, right, bottom);
+  r.NormalizeRect();
+  int end = 0;
+  if (EndIn(view, path, r, true))
+    end = 1;
+  else if (EndIn(view, path, r, false))
+    end = 2;
+  if (!end) return 0;
+  SElem* partner = nullptr;
+  int partnerEnd = 0;
+  if (end == 1 && path->m_points.size() >= 2 && EndIn(view, path, r, false)) {
+    partner = path;
+  } else {
+    for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+      SElem* x = *it;
+      if (!IsLive(x) || x == path) continue;
+      if (EndIn(view, x, r, true)) partnerEnd = 1;
+      if (EndIn(view, x, r, false)) partnerEnd = 2;
+      if (partnerEnd) {
+        partner = x;
+        break;
+      }
+    }
+  }
+  if (!partner) return 0;
+  CRect area = UniteSkipNull(BoundsOf(partner, true), BoundsOf(path, true));
+  int result = 0;
+  if (partner == path) {
+    if (IsSingleArc(path)) {
+      // The arc and the circle that replaces it are one step.
+      CRect bounds = BoundsOf(path, false);
+      bounds.NormalizeRect();
+      BeginRecordBatch();
+      SaveElementForUndo(path, true, IDS_UNDO_SNAP, true);
+      ECircle* circle = CircleOn(bounds, path);
+      InsertElementBefore(std::find(m_elements.begin(), m_elements.end(), path), circle, false);
+      EndRecordBatch();
+      area = UniteSkipNull(area, BoundsOf(circle, true));
+    } else {
+      SaveElementForUndo(path, false, IDS_UNDO_SNAP, true);
+      result = path->JoinAtEnds(path, 2, 1);
+      path->RecalcBounds(1);
+    }
+  } else if (EPath* other = AsPath(partner); other && !other->m_closed && !path->m_closed) {
+    BeginRecordBatch();
+    SaveElementForUndo(path, false, IDS_UNDO_SNAP, true);
+    SaveElementForUndo(other, true, IDS_UNDO_SNAP, false);
+    result = other->JoinAtEnds(path, partnerEnd, end);
+    // The dropped path keeps its identity, style and place; it takes the
+    // joined outline.
+    path->SetGeometry(other->m_kinds, other->m_points);
+    path->m_closed = other->m_closed;
+    path->RecalcBounds(1);
+    EndRecordBatch();
+  }
+  RecomputeSelectionKinds(m_elements);
+  Repaint(*this, view, area);
+  SetModified(TRUE);
+  return result;
+}
+
+namespace {
+
+// Opens or cuts the path at node k as the unsnap and scissors tools do.
+// Returns the new path of a cut open path (null otherwise).
+EPath* SplitAtNode(EPath* x, int k) {
+  std::vector<int> offsets;
+  if (!docnodes::PointOffsets(*x, offsets)) return nullptr;
+  const int n = static_cast<int>(x->m_kinds.size());
+  const bool oneContour = std::count(x->m_kinds.begin(), x->m_kinds.end(), static_cast<int>(kNodeMove)) == 1;
+  std::vector<int> headKinds, tailKinds;
+  std::vector<CPoint> headPoints, tailPoints;
+  docnodes::Slice(*x, offsets, 0, k, headKinds, headPoints);
+  docnodes::Slice(*x, offsets, k, n - 1, tailKinds, tailPoints);
+  if (x->m_closed && oneContour) {
+    // The whole outline from node k round to it, running the other way.
+    tailKinds.insert(tailKinds.end(), headKinds.begin() + 1, headKinds.end());
+    tailPoints.insert(tailPoints.end(), headPoints.begin() + 1, headPoints.end());
+    x->SetGeometry(tailKinds, tailPoints);
+    x->Reverse();
+    x->m_closed = 0;
+    x->RecalcBounds(1);
+    return nullptr;
+  }
+  auto* rest = new EPath();
+  rest->CopyStyleFrom(x);
+  rest->SetGeometry(tailKinds, tailPoints);
+  rest->m_closed = 0;
+  rest->Select(x->IsSelected());
+  rest->RecalcBounds(1);
+  x->SetGeometry(headKinds, headPoints);
+  x->m_closed = 0;
+  x->RecalcBounds(1);
+  return rest;
+}
+
+}  // namespace
+
+static int SplitPath(SDoc& doc, DocView* view, const std::function<bool(EPath*)>& endTest,
+                     const std::function<bool(EPath*)>& nodeTest) {
+  EPath* x = nullptr;
+  for (auto it = doc.m_elements.rbegin(); it != doc.m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p)) continue;
+    if (endTest(p)) {
+      // Opening a closed path at its start is a step of its own.
+      if (!p->m_closed) return 0;
+      doc.SaveElementForUndo(p, false, IDS_UNDO_UNSNAP, true);
+      p->m_closed = 0;
+      doc.SetModified(TRUE);
+      return 1;
+    }
+    if (nodeTest(p)) {
+      x = p;
+      break;
+    }
+  }
+  if (!x) return 0;
+  const int n = static_cast<int>(x->m_kinds.size());
+  const int k = x->m_curNode;
+  // A cut needs a node with nodes on both sides.
+  if (k <= 0 || k >= n - 1) return 0;
+  const CRect before = BoundsOf(x, true);
+  doc.BeginRecordBatch();
+  doc.SaveElementForUndo(x, false, IDS_UNDO_UNSNAP, true);
+  if (EPath* rest = SplitAtNode(x, k)) doc.AddElement(rest, false);
+  doc.EndRecordBatch();
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  Repaint(doc, view, UniteSkipNull(before, BoundsOf(x, true)));
+  doc.SetModified(TRUE);
+  return 1;
+}
+
+int SDoc::SplitPathInRect(DocView* view, int left, int top, int right, int bottom) {
+  if (!view) return 0;
+  CRect r(left, top, right, bottom);
+  r.NormalizeRect();
+  return SplitPath(
+      *this, view, [&](EPath* p) { return EndIn(view, p, r, true) || EndIn(view, p, r, false); },
+      [&](EPath* p) { return p->FindNodeInRect(view, r) != 0; });
+}
+
+int SDoc::SplitPathAtPoint(DocView* view, int x, int y) {
+  if (!view) return 0;
+  CRect r(x - 3, y - 3, x + 3, y + 3);
+  return SplitPath(
+      *this, view, [&](EPath* p) { return EndIn(view, p, r, true) || EndIn(view, p, r, false); },
+      [&](EPath* p) { return p->HitNode(view, x, y, 0) != 0; });
+}
+
+// ---------------------------------------------------------------------------
+// Chaining open polylines
+
+void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
+  auto openPath = [](SElem* e) -> EPath* {
+    EPath* p = AsPath(e);
+    return p && !p->m_erased && p->IsOpenPath() && !p->m_points.empty() ? p : nullptr;
+  };
+  auto distance = [](const CPoint& a, const CPoint& b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); };
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    EPath* cur = openPath(*it);
+    if (!cur) continue;
+    if (std::abs(cur->m_points.back().x - cur->m_points.front().x) <= tolerance &&
+        std::abs(cur->m_points.back().y - cur->m_points.front().y) <= tolerance) {
+      cur->CloseNodes();
+      cur->RecalcBounds(1);
+      continue;
+    }
+    while (true) {
+      const CPoint last = cur->m_points.back();
+      double d = distance(last, cur->m_points.front());
+      auto best = list.end();
+      bool reversed = false;
+      for (auto jt = std::next(it); jt != list.end(); ++jt) {
+        EPath* c = openPath(*jt);
+        if (!c) continue;
+        const double d1 = distance(last, c->m_points.front());
+        const double d2 = distance(last, c->m_points.back());
+        if (d1 <= d || d2 <= d) {
+          best = jt;
+          d = std::min(d1, d2);
+          reversed = d1 > d2;
+        }
+      }
+      if (best == list.end()) {
+        cur->CloseNodes();
+        cur->RecalcBounds(1);
+        break;
+      }
+      EPath* c = static_cast<EPath*>(*best);
+      if (reversed)
+        cur->m_points.insert(cur->m_points.end(), c->m_points.rbegin(), c->m_points.rend());
+      else
+        cur->m_points.insert(cur->m_points.end(), c->m_points.begin(), c->m_points.end());
+      cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
+      cur->m_kinds[0] = kNodeMove;
+      cur->RecalcBounds(1);
+      list.erase(best);
+      auto inDoc = std::find(m_elements.begin(), m_elements.end(), static_cast<SElem*>(c));
+      if (inDoc != m_elements.end()) m_elements.erase(inDoc);
+      delete c;
+    }
+  }
+}
+
+int SDoc::AddContourPaths(const std::vector<CPoint>& points, const std::vector<int>& counts, BYTE fitArcs) {
+  std::size_t at = 0;
+  for (int count : counts) {
+    if (count <= 0) continue;
+    if (at + static_cast<std::size_t>(count) > points.size()) break;
+    std::vector<CPoint> pts(points.begin() + static_cast<std::ptrdiff_t>(at),
+                            points.begin() + static_cast<std::ptrdiff_t>(at + count));
+    at += static_cast<std::size_t>(count);
+    std::vector<int> kinds(pts.size(), kNodeLine);
+    kinds[0] = kNodeMove;
+    auto path = std::make_unique<EPath>();
+    path->SetGeometry(kinds, pts);
+    path->RecalcBounds(1);
+    path->SetPenColor(RGB(255, 0, 0), 0);
+    path->SnapStartToEnd();
+    if (fitArcs) path->MergeSegmentsAndFitArcs(30, true, false, 1);
+    path->RecalcBounds(1);
+    SElem* copy = path->Clone();
+    copy->m_stepNumber = 0;
+    AddElement(copy, true);
+  }
+  SetModified(TRUE);
+  return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Node conversions at a point
+
+namespace {
+
+// Turns node i (an arc, a cubic or a quadratic curve) into a line to its end.
+void MakeLineNode(EPath* p, const std::vector<int>& offsets, int i) {
+  const int first = offsets[static_cast<std::size_t>(i)];
+  const int end = offsets[static_cast<std::size_t>(i) + 1] - 1;
+  p->m_points.erase(p->m_points.begin() + first, p->m_points.begin() + end);
+  p->m_kinds[static_cast<std::size_t>(i)] = kNodeLine;
+}
+
+}  // namespace
+
+int SDoc::ConvertNodeAtPoint(DocView* view, int x, int y, bool curvesToo) {
+  if (!view) return 0;
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p)) continue;
+    std::vector<int> offsets;
+    if (!docnodes::PointOffsets(*p, offsets)) continue;
+    const int node = docnodes::SegmentAt(*p, view, x, y);
+    if (node < 1) continue;
+    const int kind = p->m_kinds[static_cast<std::size_t>(node)];
+    const bool converts = kind == kNodeArc || (curvesToo && (kind == kNodeBezier || kind == kNodeQuadratic));
+    if (!converts) continue;
+    const CRect before = BoundsOf(p, true);
+    SaveElementForUndo(p, false, IDS_UNDO_ARC_TO_SEGMENT, true);
+    MakeLineNode(p, offsets, node);
+    p->RecalcBounds(1);
+    Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+    SetModified(TRUE);
+    return 1;
+  }
+  return 0;
+}
+
+void SDoc::ArcToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(view, x, y, false); }
+
+void SDoc::CurveToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(view, x, y, true); }
+
+int SDoc::StraightenSegmentAt(DocView* view, CDC* dc, int x, int y) {
+  if (!view || !dc) return 0;
+  const CPoint at(x, y);
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p)) continue;
+    std::vector<int> offsets;
+    if (!docnodes::PointOffsets(*p, offsets)) continue;
+    for (std::size_t i = 1; i < p->m_kinds.size(); ++i) {
+      if (p->m_kinds[i] != kNodeLine) continue;
+      const int ia = offsets[i] - 1, ib = offsets[i];
+      const CPoint a = p->m_points[static_cast<std::size_t>(ia)], b = p->m_points[static_cast<std::size_t>(ib)];
+      const CPoint da = view->DocToDev(a.x, a.y), db = view->DocToDev(b.x, b.y);
+      const double dx = db.x - da.x, dy = db.y - da.y;
+      const double len2 = dx * dx + dy * dy;
+      double t = len2 > 0 ? std::clamp(((x - da.x) * dx + (y - da.y) * dy) / len2, 0.0, 1.0) : 0.0;
+      if (std::hypot(x - (da.x + t * dx), y - (da.y + t * dy)) > 3.0) continue;
+      // The end nearer the point stays; the other one lines up with it.
+      const bool keepA = std::hypot(double(at.x - da.x), double(at.y - da.y)) <=
+                         std::hypot(double(at.x - db.x), double(at.y - db.y));
+      const CPoint keep = keepA ? a : b;
+      CPoint moved = keepA ? b : a;
+      if (std::abs(b.x - a.x) <= std::abs(b.y - a.y))
+        moved.x = keep.x;
+      else
+        moved.y = keep.y;
+      if (moved == (keepA ? b : a)) return 0;  // already straight
+      const CRect before = BoundsOf(p, true);
+      SaveElementForUndo(p, false, IDS_UNDO_STRAIGHTEN, true);
+      const int movedIndex = keepA ? ib : ia;
+      // A closed outline moves its start and its end together.
+      const int last = static_cast<int>(p->m_points.size()) - 1;
+      const CPoint old = p->m_points[static_cast<std::size_t>(movedIndex)];
+      p->m_points[static_cast<std::size_t>(movedIndex)] = moved;
+      if (p->m_closed && (movedIndex == 0 || movedIndex == last) && p->m_points.front() != p->m_points.back() &&
+          (movedIndex == 0 ? p->m_points.back() : p->m_points.front()) == old)
+        p->m_points[static_cast<std::size_t>(movedIndex == 0 ? last : 0)] = moved;
+      p->m_curNode = static_cast<int>(i);
+      p->RecalcBounds(1);
+      Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+      SetModified(TRUE);
+      return 1;
+    }
+  }
+  return 0;
+}
