@@ -491,6 +491,31 @@ public:
     void RebuildFromSegmentList(PathElemList& list);
     void FreeSegmentList(PathElemList& list);
 
+    // ---- corner cutting and fillets on the segment list ----
+    // Positions are list iterators; list.end() stands for none.
+    using PathElemPos = PathElemList::iterator;
+    // Clears the circle of radius d about the corner that starts the record
+    // at: records inside are dropped and a line runs from the corner to where
+    // the path leaves the circle.  out: where the caller goes on.
+    static void CutAfterCorner(PathElemList& list, double d, PathElemPos at, PathElemPos* out);
+    // The same backwards from the record that ends at the corner.
+    static void CutBeforeCorner(PathElemList& list, double d, PathElemPos at, PathElemPos* out);
+    // Cuts every corner turning by more than angle (radians) back by d on
+    // both sides and joins the cuts by a tangent arc; with at (not end())
+    // only the corner before that record.
+    static int FilletCorners(PathElemList& list, double d, PathElemPos at, double angle, int threshold);
+
+    // ---- cut copy, corner loops and overcut ----
+    // A copy of the geometry in which cubic curves (and quadratics) become
+    // arcs and lines; the caller owns it.
+    EPath* BuildCutCopy() const;
+    // Loops round the sharp corners and an overcut past the start of a closed
+    // outline (or an extended end of an open one); in place, returns 0.
+    int AddOvercut(double distance, unsigned char* flag, double* result);
+    // Whether the path turns sharply at the end of node (first point point);
+    // the directions arriving and leaving and the turn angle are given back.
+    bool IsSharpCorner(int node, int point, CPoint* before, CPoint* corner, CPoint* after, double* angle) const;
+
     // ---- members, in declaration order ----
     CPoint m_topPrev;
     CPoint m_top;
