@@ -516,6 +516,16 @@ public:
     // the directions arriving and leaving and the turn angle are given back.
     bool IsSharpCorner(int node, int point, CPoint* before, CPoint* corner, CPoint* after, double* angle) const;
 
+    // ---- PostScript and Illustrator output ----
+    // Illustrator form: the outline with arcs as cubic curves, then the
+    // paint operator of the path's style (b/B, s/S or f/F).
+    void WriteAI(ElemTextOutput* out, void* window) override;
+    // EPS form: the outline through the writer's primitives, "cp" when
+    // closed; with mode > 0 it is painted (1 non-zero fill, above 1 even-odd).
+    void WriteEPS(ElemTextOutput* out, int mode) override;
+    void WritePostScript(ElemTextOutput* out, void* window) { WriteAI(out, window); }
+    void WritePostScriptPaint(ElemTextOutput* out, int mode) { WriteEPS(out, mode); }
+
     // ---- members, in declaration order ----
     CPoint m_topPrev;
     CPoint m_top;
