@@ -237,9 +237,12 @@ void EPath::DeleteSelectedNodes(ElemView* /*view*/)
         m_selPoints.clear();
         return;
     }
-    auto selected = [&](int node) {
-        return std::find(m_selNodes.begin(), m_selNodes.end(), node) != m_selNodes.end();
-    };
+    // One look-up per node, whatever the size of the selection.
+    std::vector<char> marked(m_kinds.size(), 0);
+    for (int node : m_selNodes)
+        if (node >= 0 && node < static_cast<int>(marked.size()))
+            marked[node] = 1;
+    auto selected = [&](int node) { return marked[node] != 0; };
     std::vector<int> kinds;
     std::vector<CPoint> points;
     bool started = false;
