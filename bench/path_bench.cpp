@@ -3,10 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "path/path.h"
+#include "path/tests/test_view.h"
+#include "platform/gfx/gdi.h"
+#include "platform/gfx/raster_image.h"
 
 namespace {
 
@@ -166,8 +170,48 @@ void BM_MeasureArea(benchmark::State& state)
     }
 }
 
+// One node drag preview (the path kept aside, the node moved, its segments
+// drawn in XOR, the path restored) on a long path: a mouse move's work.
+void BM_DragNodePreview(benchmark::State& state)
+{
+    EPath p;
+    BuildPath(p, static_cast<int>(state.range(0)));
+    p.m_closed = 0;
+    TestView view(100.0, 0, 40000);
+    RasterImage img;
+    img.Create(800, 600, 24);
+    CImageDC dc(img);
+    p.m_curNode = static_cast<int>(p.m_kinds.size()) / 2;
+    int first = 0;
+    for (int i = 0; i < p.m_curNode; ++i)
+        first += NodePointCount(p.m_kinds[i]);
+    p.m_curPoint = first;
+    int x = 0;
+    for (auto _ : state) {
+        p.DragNodePreview(&view, &dc, 300 + (x++ % 50), 300);
+    }
+    dc.Release();
+}
+
+// Deleting every tenth node of a long path.
+void BM_DeleteSelectedNodes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        EPath p;
+        BuildPath(p, static_cast<int>(state.range(0)));
+        for (int i = 5; i < static_cast<int>(p.m_kinds.size()); i += 10)
+            p.m_selNodes.push_back(i);
+        std::sort(p.m_selNodes.begin(), p.m_selNodes.end());
+        state.ResumeTiming();
+        p.DeleteSelectedNodes(nullptr);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_DragNodePreview)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteSelectedNodes)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPath)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
 BENCHMARK(BM_FlattenPath)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);
 BENCHMARK(BM_RecalcBounds)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);

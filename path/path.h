@@ -13,6 +13,7 @@
 //   4 quadratic  2 points  control, end
 // A closed contour repeats its first point as its last point.
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -381,6 +382,149 @@ public:
     double GetFillRatio() const;
     // Area over perimeter, -1 when the perimeter is 0.
     double GetAreaPerimeterRatio() const;
+
+    // ---- segment hit, drop and end points ----
+    // A segment is named by its node and the index of the node's first point.
+    // Hit test of the segments at a device point: on a hit the segment
+    // becomes the current node (m_curNode, m_curPoint) and is drawn in XOR.
+    BOOL HitNodeOrSegment(ElemView* view, CDC* dc, int x, int y) override;
+    // Document rectangle covered by one segment, (0, 0, 1, 1) for a move or a
+    // node out of range; widened by the pen width when asked.
+    CRect GetNodeSegmentBounds(int node, int point, int withPen) const;
+    // Ends a segment drag from device (x1, y1) to (x2, y2) and repaints the
+    // touched area.
+    void DropNode(ElemView* view, int x1, int y1, int x2, int y2) override;
+    // (x, y) a document point: within 10 pixels in x and y of the first or
+    // last point on screen.
+    BOOL IsNearStartPoint(ElemView* view, int x, int y) override;
+    BOOL IsNearEndPoint(ElemView* view, int x, int y) override;
+    // rect in device pixels, normalised first; right and bottom edges outside.
+    BOOL StartPointInRect(ElemView* view, CRect rect) override;
+    BOOL EndPointInRect(ElemView* view, CRect rect) override;
+
+    // ---- node and segment dragging ----
+    // Steps (node, point) to the next node; past the last node it wraps to
+    // (1, 1) and answers 0 on an open path.
+    int GetNodePointRange(int& node, int& point) const;
+    // Steps (node, point) to the previous node; before node 1 it wraps to the
+    // last node and answers 0 on an open path.
+    int GetPreviousNode(int& node, int& point) const;
+    // Moves the current node's end point to the document point of (x, y);
+    // arcs touching it are refitted.
+    void MoveCurrentNode(ElemView* view, int x, int y);
+    void DragNodePreview(ElemView* view, CDC* dc, int x, int y) override;
+    void DragNode(ElemView* view, int x, int y) override;
+    // Drags the current segment by the document offset of the two device
+    // points: a line moves parallel, a curve moves its nearer control point,
+    // an arc is refitted through the end point of the drag.
+    void DragCurrentSegment(ElemView* view, int x1, int y1, int x2, int y2);
+    void DrawNodeDrag(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2) override;
+    void DrawCurrentNodeSegments(ElemView* view, CDC* dc, int rop);
+    void DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int rop, int marker);
+
+    // ---- segment editing ----
+    // Inserts a node into the current segment at the document point (x, y)
+    // (brought onto the line, or onto the arc's circle).
+    void SplitAtPoint(ElemView* view, CDC* dc, int x, int y);
+    // Inserts a node at the middle of the current line or arc; on a curve the
+    // same as SplitAtPoint.
+    void InsertMidNode(ElemView* view, CDC* dc, int x, int y);
+    // The two open pieces of a closed path between the ends of nodes n and a:
+    // the one bulging further from the chord is returned (owned by the
+    // caller), the other is copied into other.  Null for an open path.
+    EPath* SplitClosedAtNodes(int n, int a, EPath* other);
+    EPath* SplitClosedAtNodesByArc(int n, int a, int tx, int ty, EPath* other);
+    // The stretch between the nodes at two device points replaced by a line
+    // (or an arc through the middle device point); other gets the other piece
+    // or an unchanged copy.  Null when a node is missed or both are the same.
+    EPath* ReplaceByLine(ElemView* view, int x1, int y1, int x2, int y2, EPath* other);
+    EPath* ReplaceByArc(ElemView* view, int x1, int y1, int x2, int y2, int x3, int y3, EPath* other);
+
+    // ---- erasing a segment and trimming nodes ----
+    void TruncateToNode(int node);
+    void DropLeadingNodes(int count);
+    void DropLastNode();
+    void DropFirstSegment();
+    // Closed path: removes the segment of node and starts at its end point.
+    void OpenAtSegment(int node);
+    // Removes the current segment; 1 (nothing changed) when it is an inner
+    // segment of an open path, which the caller must split.
+    int EraseCurrentSegment();
+    // The eraser at device point (x, y).  closeGap: the path stays one piece
+    // (and closed when it was).  Otherwise an open path split in two keeps
+    // the piece after the segment; the piece before goes into rest.  Returns
+    // the bounds before the change.
+    CRect EraseSegmentAt(ElemView* view, int x, int y, CDC* dc, int closeGap, EPath* rest);
+
+    // ---- deleting nodes and erasing inside a rectangle ----
+    // Deletes the selected nodes and joins across them in the shape of the
+    // first deleted node of each run; selection emptied, bounds recomputed.
+    void DeleteSelectedNodes(ElemView* view);
+    // 1 when a node point lies in rect (document units, left <= x < right,
+    // top <= y < bottom); list then gets every segment with both ends outside
+    // as a new open path.  0 and an empty list otherwise.
+    int EraseSegmentsInRect(SElemList& list, CRect rect);
+
+    // ---- segment working list ----
+    struct PathPoint3 {
+        double x = 0.0, y = 0.0, z = 0.0;
+    };
+    // One self-contained segment in double precision: a line (2 points), a
+    // cubic (start, two controls, end) or an arc (start, centre, direction
+    // slot, end).  m_newContour marks the first segment of a contour.
+    struct PathElem {
+        virtual ~PathElem() = default;
+        int m_pointCount = 0;
+        std::vector<PathPoint3> m_coords;
+        unsigned char m_dropped = 0;
+        double m_length = 0.0;
+        unsigned char m_kind = 0;
+        bool m_newContour = false;
+    };
+    using PathElemList = std::list<std::unique_ptr<PathElem>>;
+    // One record per drawn segment (quadratics raised to cubics, zero-length
+    // lines left out); returns 1.
+    int BuildSegmentList(PathElemList& list) const;
+    void RemoveDroppedSegments(PathElemList& list);
+    // The nodes of the records not dropped, one move per contour; closed
+    // flag fixed and bounds recomputed.
+    void RebuildFromSegmentList(PathElemList& list);
+    void FreeSegmentList(PathElemList& list);
+
+    // ---- corner cutting and fillets on the segment list ----
+    // Positions are list iterators; list.end() stands for none.
+    using PathElemPos = PathElemList::iterator;
+    // Clears the circle of radius d about the corner that starts the record
+    // at: records inside are dropped and a line runs from the corner to where
+    // the path leaves the circle.  out: where the caller goes on.
+    static void CutAfterCorner(PathElemList& list, double d, PathElemPos at, PathElemPos* out);
+    // The same backwards from the record that ends at the corner.
+    static void CutBeforeCorner(PathElemList& list, double d, PathElemPos at, PathElemPos* out);
+    // Cuts every corner turning by more than angle (radians) back by d on
+    // both sides and joins the cuts by a tangent arc; with at (not end())
+    // only the corner before that record.
+    static int FilletCorners(PathElemList& list, double d, PathElemPos at, double angle, int threshold);
+
+    // ---- cut copy, corner loops and overcut ----
+    // A copy of the geometry in which cubic curves (and quadratics) become
+    // arcs and lines; the caller owns it.
+    EPath* BuildCutCopy() const;
+    // Loops round the sharp corners and an overcut past the start of a closed
+    // outline (or an extended end of an open one); in place, returns 0.
+    int AddOvercut(double distance, unsigned char* flag, double* result);
+    // Whether the path turns sharply at the end of node (first point point);
+    // the directions arriving and leaving and the turn angle are given back.
+    bool IsSharpCorner(int node, int point, CPoint* before, CPoint* corner, CPoint* after, double* angle) const;
+
+    // ---- PostScript and Illustrator output ----
+    // Illustrator form: the outline with arcs as cubic curves, then the
+    // paint operator of the path's style (b/B, s/S or f/F).
+    void WriteAI(ElemTextOutput* out, void* window) override;
+    // EPS form: the outline through the writer's primitives, "cp" when
+    // closed; with mode > 0 it is painted (1 non-zero fill, above 1 even-odd).
+    void WriteEPS(ElemTextOutput* out, int mode) override;
+    void WritePostScript(ElemTextOutput* out, void* window) { WriteAI(out, window); }
+    void WritePostScriptPaint(ElemTextOutput* out, int mode) { WriteEPS(out, mode); }
 
     // ---- members, in declaration order ----
     CPoint m_topPrev;

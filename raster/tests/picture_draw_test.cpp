@@ -156,18 +156,23 @@ TEST(PictureDraw, RenderingIntoAnImageChangesNothing)
 
 TEST(PictureDraw, PostScriptBodies)
 {
+    // The group's markers round the path's own Illustrator body.
     struct Case {
         int kind;
-        const char* ai;
+        const char* open;
+        const char* close;
     };
-    const Case cases[] = {{0, "u\nU\n"}, {1, "1 XR\n*u\n*U\n"}, {2, "0 XR\n*u\n*U\n"}};
+    const Case cases[] = {{0, "u\n", "U\n"}, {1, "1 XR\n*u\n", "*U\n"}, {2, "0 XR\n*u\n", "*U\n"}};
     for (const Case& c : cases) {
         EPicture g(c.kind);
         auto p = MakeRectPath(0, 0, 10, 10);
+        TextSink body;
+        p->WriteAI(&body, nullptr);
+        ASSERT_NE(body.text.find(" m\n"), std::string::npos);
         g.AddElement(p.get(), nullptr);
         TextSink ai;
         g.WriteAI(&ai, nullptr);
-        EXPECT_EQ(ai.text, c.ai) << c.kind;
+        EXPECT_EQ(ai.text, std::string(c.open) + body.text + c.close) << c.kind;
     }
     // A kind-1 group of three paths: "n", two paths unpainted, the last
     // painted with the even-odd rule. Images in groups write their image.

@@ -1,0 +1,515 @@
+// EPath: the corner workers of the segment working list.  The two cut
+// workers clear the neighbourhood of a corner (records inside a circle are
+// dropped and a straight line leads from the corner to where the path leaves
+// the circle); the fillet worker cuts sharp corners back and joins the cuts
+// by a tangent arc.  A record flagged as the start of a contour never forms a
+// corner with the record before it.
+
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+
+#include "geometry/scalcul.h"
+#include "path/path.h"
+
+namespace {
+
+using Elem = EPath::PathElem;
+using List = EPath::PathElemList;
+using Pos = EPath::PathElemPos;
+
+CPoint Trunc(const EPath::PathPoint3& p) { return CPoint(static_cast<int>(p.x), static_cast<int>(p.y)); }
+CPoint Rounded(const EPath::PathPoint3& p) { return CPoint(SCalcul::Round(p.x), SCalcul::Round(p.y)); }
+EPath::PathPoint3 P3(CPoint p) { return {static_cast<double>(p.x), static_cast<double>(p.y), 0.0}; }
+
+EPath::PathPoint3& StartOf(Elem& e) { return e.m_coords.front(); }
+EPath::PathPoint3& EndOf(Elem& e) { return e.m_coords.back(); }
+
+std::unique_ptr<Elem> NewLine(CPoint a, CPoint b)
+{
+    auto e = std::make_unique<Elem>();
+    e->m_kind = 1;
+    e->m_coords = {P3(a), P3(b)};
+    e->m_pointCount = 2;
+    e->m_length = SCalcul::DistanceD(a.x, a.y, b.x, b.y);
+    return e;
+}
+
+std::unique_ptr<Elem> NewArc(CPoint a, CPoint centre, int direction, CPoint b)
+{
+    auto e = std::make_unique<Elem>();
+    e->m_kind = 3;
+    e->m_coords = {P3(a), P3(centre), {static_cast<double>(direction), 0.0, 0.0}, P3(b)};
+    e->m_pointCount = 4;
+    e->m_length = SCalcul::ArcLength(a.x, a.y, centre.x, centre.y, b.x, b.y, direction);
+    return e;
+}
+
+bool WellFormed(const Elem& e)
+{
+    return (e.m_kind == 1 && e.m_coords.size() >= 2) || ((e.m_kind == 2 || e.m_kind == 3) && e.m_coords.size() >= 4);
+}
+
+// Control points of a curve record, truncated.
+void Controls(const Elem& e, CPoint c[4])
+{
+    for (int i = 0; i < 4; ++i)
+        c[i] = Trunc(e.m_coords[i]);
+}
+
+// Crossings of the circle with a curve record, in curve order.
+CPointArray CircleCurveCrossings(const Elem& e, CPoint centre, double r)
+{
+    CPointArray out;
+    SCalcul::IntersectCircleBezier(centre.x, centre.y, r, e.m_coords[0].x, e.m_coords[0].y, e.m_coords[1].x,
+                                   e.m_coords[1].y, e.m_coords[2].x, e.m_coords[2].y, e.m_coords[3].x,
+                                   e.m_coords[3].y, out);
+    return out;
+}
+
+// Splits the curve record at the point nearest x; keeps the part before
+// (keepAfter false) or after.  False when the split did not give two curves.
+bool SplitCurve(Elem& e, CPoint x, bool keepAfter)
+{
+    CPoint c[4];
+    Controls(e, c);
+    double t = 0.0;
+    SCalcul::NearestBezierParameter(c, 20, x.x, x.y, &t);
+    CPointArray pts;
+    SCalcul::SplitBezier(t, c[0].x, c[0].y, c[1].x, c[1].y, c[2].x, c[2].y, c[3].x, c[3].y, pts, x);
+    if (pts.size() != 7)
+        return false;
+    const int from = keepAfter ? 3 : 0;
+    for (int i = 0; i < 4; ++i)
+        e.m_coords[i] = P3(pts[from + i]);
+    return true;
+}
+
+// First crossing of the circle with an arc record.
+bool CircleArcCrossing(const Elem& e, CPoint centre, double r, CPoint* x)
+{
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    const int n = SCalcul::IntersectCircleArc(centre.x, centre.y, r, e.m_coords[1].x, e.m_coords[1].y,
+                                              e.m_coords[0].x, e.m_coords[0].y, e.m_coords[3].x, e.m_coords[3].y,
+                                              static_cast<int>(e.m_coords[2].x), &x1, &y1, &x2, &y2);
+    if (n <= 0)
+        return false;
+    *x = CPoint(static_cast<int>(x1), static_cast<int>(y1));
+    return true;
+}
+
+Pos NextLive(List& list, Pos p)
+{
+    if (p == list.end())
+        return p;
+    ++p;
+    while (p != list.end() && (*p)->m_dropped)
+        ++p;
+    return p;
+}
+
+// The live record before p; list.end() when none.
+Pos PrevLive(List& list, Pos p)
+{
+    while (p != list.begin()) {
+        --p;
+        if (!(*p)->m_dropped)
+            return p;
+    }
+    return list.end();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Clearing round a corner
+
+void EPath::CutAfterCorner(PathElemList& list, double d, PathElemPos at, PathElemPos* out)
+{
+    if (out)
+        *out = at;
+    if (at == list.end() || !WellFormed(**at))
+        return;
+    const CPoint c = Trunc(StartOf(**at));
+    bool dropped = false;
+    Pos cur = at;
+    while (cur != list.end() && WellFormed(**cur)) {
+        Elem& e = **cur;
+        switch (e.m_kind) {
+        case 1: {
+            const CPoint end = Trunc(EndOf(e));
+            const double reach = SCalcul::DistanceD(c.x, c.y, end.x, end.y) + 10.0;
+            if (d < reach) {
+                if (dropped) {
+                    CPoint x;
+                    const CPoint s = Trunc(StartOf(e));
+                    SCalcul::IntersectLineCircle(&x, s.x, s.y, end.x, end.y, c.x, c.y, d);
+                    if (x != end) {
+                        StartOf(e) = P3(x);
+                        const Pos line = list.insert(cur, NewLine(c, x));
+                        if (out)
+                            *out = line;
+                    }
+                }
+                return;
+            }
+            e.m_dropped = 1;
+            dropped = true;
+            const Pos next = NextLive(list, cur);
+            if (next == list.end()) {
+                e.m_dropped = 0;
+                if (out)
+                    *out = list.end();
+                return;
+            }
+            cur = next;
+            break;
+        }
+        case 2: {
+            const CPointArray xs = CircleCurveCrossings(e, c, d);
+            if (xs.empty()) {
+                e.m_dropped = 1;
+                dropped = true;
+                const Pos next = NextLive(list, cur);
+                if (next == list.end())
+                    return;
+                cur = next;
+                break;
+            }
+            if (dropped) {
+                CPoint x = xs.front();
+                if (!SplitCurve(e, x, true))
+                    x = Trunc(StartOf(e));
+                list.insert(cur, NewLine(c, x));
+                e.m_dropped = 0;
+            }
+            return;
+        }
+        case 3: {
+            CPoint x;
+            if (CircleArcCrossing(e, c, d, &x)) {
+                if (dropped && x != c) {
+                    list.insert(cur, NewLine(c, x));
+                    StartOf(e) = P3(x);
+                    e.m_dropped = 0;
+                }
+                return;
+            }
+            e.m_dropped = 1;
+            dropped = true;
+            const Pos next = NextLive(list, cur);
+            if (next == list.end()) {
+                list.insert(std::prev(list.end()), NewLine(c, Trunc(StartOf(e))));
+                if (out)
+                    *out = list.end();
+                return;
+            }
+            cur = next;
+            break;
+        }
+        default:
+            return;
+        }
+    }
+}
+
+void EPath::CutBeforeCorner(PathElemList& list, double d, PathElemPos at, PathElemPos* out)
+{
+    if (at == list.end()) {
+        if (out)
+            *out = at;
+        return;
+    }
+    Pos begin = at;
+    if ((*begin)->m_dropped)
+        begin = PrevLive(list, begin);
+    if (out)
+        *out = begin;
+    if (begin == list.end() || !WellFormed(**begin))
+        return;
+    const CPoint c = Trunc(EndOf(**begin));
+    bool dropped = false;
+    Pos cur = begin;
+    while (WellFormed(**cur)) {
+        Elem& e = **cur;
+        const bool first = cur == list.begin();
+        switch (e.m_kind) {
+        case 1: {
+            const CPoint s = Trunc(StartOf(e));
+            const double reach = SCalcul::DistanceD(c.x, c.y, s.x, s.y) + 10.0;
+            if (d < reach) {
+                if (dropped) {
+                    CPoint x;
+                    const CPoint end = Trunc(EndOf(e));
+                    SCalcul::IntersectLineCircle(&x, end.x, end.y, s.x, s.y, c.x, c.y, d);
+                    if (x != s) {
+                        EndOf(e) = P3(x);
+                        const Pos line = list.insert(begin, NewLine(x, c));
+                        if (out)
+                            *out = line;
+                    }
+                }
+                return;
+            }
+            if (first)
+                return;  // the list's first line stays
+            e.m_dropped = 1;
+            dropped = true;
+            break;
+        }
+        case 2: {
+            const CPointArray xs = CircleCurveCrossings(e, c, d);
+            if (xs.empty()) {
+                e.m_dropped = 1;
+                dropped = true;
+                if (first)
+                    return;
+                break;
+            }
+            if (dropped) {
+                CPoint x = xs.back();
+                if (!SplitCurve(e, x, false))
+                    x = Trunc(EndOf(e));
+                const Pos line = list.insert(begin, NewLine(x, c));
+                if (out)
+                    *out = line;
+                e.m_dropped = 0;
+            }
+            return;
+        }
+        case 3: {
+            CPoint x;
+            if (CircleArcCrossing(e, c, d, &x)) {
+                if (dropped && x != c) {
+                    EndOf(e) = P3(x);
+                    const Pos line = list.insert(begin, NewLine(x, c));
+                    if (out)
+                        *out = line;
+                    e.m_dropped = 0;
+                }
+                return;
+            }
+            e.m_dropped = 1;
+            dropped = true;
+            if (first)
+                return;
+            break;
+        }
+        default:
+            return;
+        }
+        const Pos prev = PrevLive(list, cur);
+        if (prev == list.end())
+            return;
+        cur = prev;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fillets
+
+namespace {
+
+// The point where the arc's tangent at end (or start) meets the line from its
+// centre through its middle; for a half circle, where they are parallel, the
+// point one radius along the tangent.
+CPoint ArcReference(const Elem& e, bool atEnd)
+{
+    const CPoint s = Trunc(e.m_coords[0]), c = Trunc(e.m_coords[1]), en = Trunc(e.m_coords[3]);
+    const int dir = static_cast<int>(e.m_coords[2].x);
+    const CPoint t = atEnd ? en : s;
+    double mx = 0, my = 0;
+    SCalcul::GetArcMidPoint(c.x, c.y, s.x, s.y, en.x, en.y, dir, &mx, &my);
+    double s1 = 0, i1 = 0, s2 = 0, i2 = 0;
+    const int k1 = SCalcul::PerpendicularThrough(c.x, c.y, t.x, t.y, t.x, t.y, &s1, &i1);
+    const int k2 = SCalcul::LineFromPoints(c.x, c.y, mx, my, &s2, &i2);
+    CPoint out;
+    if (k1 != 0 && k2 != 0 && SCalcul::IntersectLinesInt(s1, i1, k1, s2, i2, k2, &out) == 1)
+        return out;
+    // Direction of travel at t: the radius turned a quarter, counter-clockwise
+    // for direction 0.
+    const double rx = t.x - c.x, ry = t.y - c.y;
+    double tx = dir ? ry : -ry, ty = dir ? -rx : rx;
+    if (atEnd) {
+        tx = -tx;
+        ty = -ty;
+    }
+    return CPoint(SCalcul::Round(t.x + tx), SCalcul::Round(t.y + ty));
+}
+
+// The list runs as one contour whose last record ends where the first starts.
+bool ListCloses(List& list)
+{
+    Pos first = list.end(), last = list.end();
+    for (Pos p = list.begin(); p != list.end(); ++p) {
+        if ((*p)->m_dropped || !WellFormed(**p))
+            continue;
+        if (first == list.end())
+            first = p;
+        else if ((*p)->m_newContour)
+            return false;
+        last = p;
+    }
+    return first != list.end() && first != last && Rounded(EndOf(**last)) == Rounded(StartOf(**first));
+}
+
+bool IsLineOrArc(const Elem& e) { return e.m_kind == 1 || e.m_kind == 3; }
+
+// Treats the corner between a and b; true when a record was inserted.
+bool Fillet(List& list, Pos a, Pos b, double d, double angle)
+{
+    Elem& A = **a;
+    Elem& B = **b;
+    const CPoint j = Rounded(EndOf(A));
+    CPoint p, q;
+    switch (A.m_kind) {
+    case 1: p = Rounded(StartOf(A)); break;
+    case 2: p = Rounded(A.m_coords[2]); break;
+    default: p = ArcReference(A, true); break;
+    }
+    switch (B.m_kind) {
+    case 1: q = Rounded(EndOf(B)); break;
+    case 2: q = Rounded(B.m_coords[1]); break;
+    default: q = ArcReference(B, false); break;
+    }
+    bool tooShort = false;
+    CPoint scratch;
+    if (A.m_kind == 1 && SCalcul::DistanceD(p.x, p.y, j.x, j.y) < d)
+        tooShort = true;
+    if (B.m_kind == 1 && SCalcul::DistanceD(q.x, q.y, j.x, j.y) < d)
+        tooShort = true;
+    if (A.m_kind == 3 && !CircleArcCrossing(A, j, d, &scratch))
+        tooShort = true;
+    if (B.m_kind == 3 && !CircleArcCrossing(B, j, d, &scratch))
+        tooShort = true;
+    if (IsLineOrArc(A) && IsLineOrArc(B) && Rounded(StartOf(A)) == Rounded(EndOf(B)))
+        tooShort = true;
+    if (tooShort || p == j || j == q || std::abs(SCalcul::GetCornerAngle(p.x, p.y, j.x, j.y, q.x, q.y)) <= angle)
+        return false;
+
+    // Cut A back to K1 and B forward to K2.
+    CPoint k1 = p, k2 = q;
+    switch (A.m_kind) {
+    case 1:
+        k1 = j;
+        SCalcul::ExtendSegment(p.x, p.y, &k1, -d);
+        EndOf(A) = P3(k1);
+        break;
+    case 2: {
+        const CPointArray xs = CircleCurveCrossings(A, j, d);
+        if (xs.empty() || !SplitCurve(A, xs.front(), false)) {
+            A.m_dropped = 1;
+            k1 = p;
+            tooShort = true;
+        } else {
+            k1 = Rounded(EndOf(A));
+        }
+        break;
+    }
+    default:
+        CircleArcCrossing(A, j, d, &k1);
+        EndOf(A) = P3(k1);
+        break;
+    }
+    switch (B.m_kind) {
+    case 1:
+        k2 = j;
+        SCalcul::ExtendSegment(q.x, q.y, &k2, -d);
+        StartOf(B) = P3(k2);
+        break;
+    case 2: {
+        const CPointArray xs = CircleCurveCrossings(B, j, d);
+        if (xs.empty() || !SplitCurve(B, xs.front(), true)) {
+            B.m_dropped = 1;
+            k2 = q;
+            tooShort = true;
+        } else {
+            k2 = Rounded(StartOf(B));
+        }
+        break;
+    }
+    default:
+        CircleArcCrossing(B, j, d, &k2);
+        StartOf(B) = P3(k2);
+        break;
+    }
+    double s1 = 0, i1 = 0, s2 = 0, i2 = 0;
+    const int n1 = SCalcul::PerpendicularThroughInt(j.x, j.y, k1.x, k1.y, k1.x, k1.y, &s1, &i1);
+    const int n2 = SCalcul::PerpendicularThroughInt(j.x, j.y, k2.x, k2.y, k2.x, k2.y, &s2, &i2);
+    CPoint z;
+    const bool meet = n1 != 0 && n2 != 0 && SCalcul::IntersectLinesInt(s1, i1, n1, s2, i2, n2, &z) == 1;
+    std::unique_ptr<Elem> w;
+    if (!meet || tooShort) {
+        w = NewLine(p, q);
+    } else if (std::abs(k1.x - k2.x) + std::abs(k1.y - k2.y) >= 5) {
+        w = NewArc(k1, z, SCalcul::IsLeftTurn(k1.x, k1.y, z.x, z.y, k2.x, k2.y) ? 1 : 0, k2);
+    } else {
+        // The cuts nearly meet: a straight chamfer of at least 16 units.
+        w = NewLine(k1, k2);
+        CPoint m1 = k1, m2 = k2;
+        while (std::abs(m1.x - m2.x) + std::abs(m1.y - m2.y) < 100) {
+            if (!SCalcul::ExtendSegment(p.x, p.y, &m1, -10.0) || !SCalcul::ExtendSegment(q.x, q.y, &m2, -10.0))
+                break;
+            if (std::abs(m1.x - m2.x) + std::abs(m1.y - m2.y) > 15) {
+                EndOf(A) = P3(m1);
+                StartOf(B) = P3(m2);
+                w = NewLine(m1, m2);
+                break;
+            }
+        }
+    }
+    list.insert(std::next(a), std::move(w));
+    return true;
+}
+
+}  // namespace
+
+int EPath::FilletCorners(PathElemList& list, double d, PathElemPos at, double angle, int /*threshold*/)
+{
+    if (list.size() < 2 || at == list.begin())
+        return 0;
+    const bool single = at != list.end();
+    Pos a, b;
+    if (single) {
+        if ((*at)->m_dropped || (*at)->m_newContour)
+            return 1;
+        a = PrevLive(list, at);
+        b = at;
+        if (a == list.end())
+            return 0;
+    } else {
+        a = list.begin();
+        if ((*a)->m_dropped)
+            a = NextLive(list, a);
+        b = NextLive(list, a);
+    }
+    const bool closes = !single && ListCloses(list);
+    Pos firstLive = list.begin();
+    if ((*firstLive)->m_dropped)
+        firstLive = NextLive(list, firstLive);
+    bool wrapped = false;
+    // Bounded: each record is visited at most twice (list order, then once
+    // more after the wrap).
+    while (a != list.end() && b != list.end()) {
+        bool rounded = false;
+        // The wrap from the last record to the first is the closing corner.
+        const bool contourStart = (*b)->m_newContour && !(wrapped && b == firstLive);
+        if (WellFormed(**a) && WellFormed(**b) && !contourStart)
+            rounded = Fillet(list, a, b, d, angle);
+        if (single)
+            return 1;
+        if (rounded && wrapped)
+            return 1;
+        a = b;
+        b = NextLive(list, b);
+        if (b == list.end()) {
+            if (wrapped || !closes)
+                return 0;
+            wrapped = true;
+            b = firstLive;
+            if (b == a)
+                return 0;
+        }
+    }
+    return 0;
+}

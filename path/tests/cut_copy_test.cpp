@@ -1,0 +1,163 @@
+// The cut job's rework of a path: the copy of arcs and lines, the corner
+// test, the loops round sharp corners and the overcut.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "path/path.h"
+#include "path/tests/test_view.h"
+
+namespace {
+
+using Kinds = std::vector<int>;
+using Points = std::vector<CPoint>;
+
+std::unique_ptr<EPath> Make(const Kinds& k, const Points& p, BOOL closed)
+{
+    auto path = std::unique_ptr<EPath>(MakePath(k, p, closed));
+    path->RecalcBounds(1);
+    path->m_closed = closed;
+    return path;
+}
+
+Kinds Lines(size_t n)
+{
+    Kinds k(n, kNodeLine);
+    k[0] = kNodeMove;
+    return k;
+}
+
+TEST(PathOvercut, LoopsRoundInnerCornersAndAnExtendedEnd)
+{
+    auto p = Make(Lines(4), {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0);
+    unsigned char flag = 1;
+    double result = -1.0;
+    EXPECT_EQ(p->AddOvercut(250.0, &flag, &result), 0);
+    EXPECT_EQ(result, 0.0);
+    EXPECT_EQ(p->m_kinds, (Kinds{0, 1, 3, 1, 1, 3, 1, 1}));
+    EXPECT_EQ(p->m_points, (Points{{0, 0}, {1750, 0}, {2000, 0}, {0, 0}, {2000, -250}, {2000, 0}, {2000, 1750},
+                                   {2000, 2000}, {0, 0}, {2250, 2000}, {2000, 2000}, {-250, 2000}}));
+    // A right turn loops the other way.
+    auto r = Make(Lines(3), {{0, 0}, {2000, 0}, {2000, -2000}}, 0);
+    r->AddOvercut(250.0, &flag, &result);
+    ASSERT_EQ(r->m_kinds.size(), 5u);
+    EXPECT_EQ(r->m_points[3], CPoint(1, 0));
+}
+
+TEST(PathOvercut, ShortLinesAndGentleTurns)
+{
+    struct Case {
+        const char* name;
+        Points pts;
+        size_t nodes;
+        CPoint cornerEnd;  // the end of node 1 afterwards
+    } cases[] = {
+        {"200 into a corner: shortened by 190", {{0, 0}, {200, 0}, {200, 1000}}, 5, {10, 0}},
+        {"14 into a corner: no loop", {{0, 0}, {14, 0}, {14, 1000}}, 3, {14, 0}},
+        {"30 degree turn: no loop", {{0, 0}, {1000, 0}, {1866, 500}}, 3, {1000, 0}},
+        {"60 degree turn: loop", {{0, 0}, {1000, 0}, {1500, 866}}, 5, {750, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Make(Lines(3), c.pts, 0);
+        unsigned char flag = 1;
+        double result = 0;
+        p->AddOvercut(250.0, &flag, &result);
+        EXPECT_EQ(p->m_kinds.size(), c.nodes);
+        EXPECT_EQ(p->m_points[1], c.cornerEnd);
+    }
+}
+
+TEST(PathOvercut, ClosedOutlinesRunPastTheirStart)
+{
+    // Start in the middle of the bottom side: smooth, with flag 1 the cut
+    // starts 220 in and ends 280 past the old start.
+    const Points sq{{1000, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}, {1000, 0}};
+    auto p = Make(Lines(6), sq, 1);
+    unsigned char flag = 1;
+    double result = -1;
+    p->AddOvercut(250.0, &flag, &result);
+    EXPECT_FALSE(p->m_closed);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(result, 0.0);
+    EXPECT_EQ(p->m_points.front(), CPoint(780, 0));
+    EXPECT_EQ(p->m_points.back(), CPoint(720, 0));
+    // With flag 0 the start gets a lead-in behind it instead.
+    auto q = Make(Lines(6), sq, 1);
+    flag = 0;
+    q->AddOvercut(250.0, &flag, &result);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(q->m_kinds[0], kNodeMove);
+    EXPECT_EQ(q->m_kinds[1], kNodeLine);
+    EXPECT_EQ(q->m_points[1], CPoint(1000, 0));
+    EXPECT_EQ(q->m_points.back(), CPoint(750, 0));
+    // A sharp start (square from a corner): lead-in, run-on, flag 0.
+    auto s = Make(Lines(5), {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}}, 1);
+    flag = 1;
+    s->AddOvercut(250.0, &flag, &result);
+    EXPECT_EQ(flag, 0);
+    EXPECT_EQ(s->m_points[1], CPoint(0, 0));
+    // Two-point horizontal line: same length, shifted along itself.
+    auto l = Make(Lines(2), {{0, 0}, {1000, 0}}, 0);
+    l->AddOvercut(100.0, &flag, &result);
+    EXPECT_EQ(l->m_points, (Points{{100, 0}, {1100, 0}}));
+}
+
+TEST(PathCornerTest, ArcsArriveAndLeaveAlongTheirTangents)
+{
+    // A line into a quarter arc, then on upwards: no corner.
+    auto p = Make({0, 1, 3, 1}, {{-1000, 0}, {0, 0}, {0, 1000}, {0, 0}, {1000, 1000}, {1000, 2000}}, 0);
+    double angle = 1.0;
+    CPoint b, c, a;
+    EXPECT_FALSE(p->IsSharpCorner(1, 1, &b, &c, &a, &angle));
+    EXPECT_NEAR(angle, 0.0, 0.01);
+    EXPECT_FALSE(p->IsSharpCorner(2, 2, &b, &c, &a, &angle));
+    EXPECT_NEAR(angle, 0.0, 0.01);
+    // Doubling back after an arc is sharp.
+    auto q = Make({0, 3, 1}, {{0, 0}, {0, 1000}, {0, 0}, {1000, 1000}, {1200, 0}}, 0);
+    EXPECT_TRUE(q->IsSharpCorner(1, 1, &b, &c, &a, &angle));
+    // Open paths have no corner at their ends.
+    EXPECT_FALSE(q->IsSharpCorner(2, 4, &b, &c, &a, &angle));
+    EXPECT_FALSE(q->IsSharpCorner(0, 0, &b, &c, &a, &angle));
+}
+
+// Largest distance from the copy's outline to the original's.
+double Deviation(const EPath& original, const EPath& copy)
+{
+    std::unique_ptr<EPath> a(static_cast<EPath*>(const_cast<EPath&>(original).Clone()));
+    a->ConvertToPolyline(1.0);
+    std::unique_ptr<EPath> b(static_cast<EPath*>(const_cast<EPath&>(copy).Clone()));
+    b->ConvertToPolyline(1.0);
+    double worst = 0.0;
+    for (const CPoint& pt : b->m_points)
+        worst = std::max(worst, a->DistanceToPolyline(pt.x, pt.y, 0.0));
+    return worst;
+}
+
+TEST(PathCutCopy, CurvesBecomeArcsAndLines)
+{
+    // Lines and arcs: an equal copy.
+    auto plain = Make({0, 1, 3, 1}, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 0}, {2000, 1000}, {2000, 3000}}, 0);
+    std::unique_ptr<EPath> same(plain->BuildCutCopy());
+    EXPECT_EQ(same->m_kinds, plain->m_kinds);
+    EXPECT_EQ(same->m_points, plain->m_points);
+    // A cubic and a quadratic (letters): no curve left, the nodes after them
+    // on their own points, the outline within the fit's tolerance.
+    const Points pts{{0, 0}, {0, 3000}, {3000, 3000}, {3000, 0}, {4500, -3000}, {6000, 0}, {8000, 0}};
+    auto curved = Make({0, 2, 4, 1}, pts, 0);
+    std::unique_ptr<EPath> cut(curved->BuildCutCopy());
+    for (int k : cut->m_kinds)
+        EXPECT_TRUE(k == kNodeMove || k == kNodeLine || k == kNodeArc) << k;
+    EXPECT_EQ(cut->m_points.back(), CPoint(8000, 0));
+    EXPECT_EQ(cut->m_points[cut->m_points.size() - 2], CPoint(6000, 0));
+    EXPECT_LT(Deviation(*curved, *cut), 30.0);
+    EXPECT_LT(Deviation(*cut, *curved), 30.0);
+    // Malformed arrays give an empty copy.
+    auto bad = Make({0, 2}, {{0, 0}, {1, 1}}, 0);
+    std::unique_ptr<EPath> none(bad->BuildCutCopy());
+    EXPECT_TRUE(none->m_kinds.empty());
+}
+
+}  // namespace
