@@ -9,7 +9,14 @@
 #include <QStatusBar>
 #include <algorithm>
 #include <QTimer>
+#include <QFontInfo>
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
 #include <cmath>
+#include <climits>
+#include <cstring>
 #include <memory>
 
 #include "app/app_settings.h"
@@ -43,6 +50,7 @@ namespace {
 constexpr unsigned kMsgTextOnPath = 0x413;
 constexpr UINT kUndoTextTransformation = 2702;
 constexpr UINT kUndoJoinTextToPath = 2740;
+constexpr UINT kUndoTextToPath = 2496;
 
 // A client context of the view, or the screen's measuring context.
 struct ViewDC {
@@ -226,7 +234,8 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 
 const std::vector<CommandId>& TextCommands() {
   static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
-                                             cmd::kWriteOnPath, cmd::kCopyText};
+                                             cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
+                                             cmd::kTextOutlinePaths};
   return ids;
 }
 
@@ -317,6 +326,11 @@ void OnWriteTextOnCircle(SView& view, CMainFrame* frame) {
     ViewDC dcHolder(view);
     CDC* dc = dcHolder.get();
     CRect area = BoundsOf(text, TRUE);
+    // The text is recorded as it is (on its old circle, if any) before it is
+    // taken off: undo, or Cancel, gives it back where it was.
+    const int stepBefore = doc.m_undoStep;
+    doc.SaveSelectionForUndo(false, kUndoJoinTextToPath, true);
+    const bool recorded = doc.m_undoStep != stepBefore;
     if (text->m_circleRadius != 0) {
       text->UnwrapFromCircle(text->m_circleRadius, text->m_circleX, text->m_circleY);
       text->m_circleRadius = 0;
@@ -324,13 +338,27 @@ void OnWriteTextOnCircle(SView& view, CMainFrame* frame) {
       text->m_circleRotation = 0;
       text->RecalcBounds(TRUE);
     }
-    doc.SaveSelectionForUndo(false, kUndoJoinTextToPath, true);
     const CRect c = BoundsOf(circle, FALSE);
     const int width = std::abs(c.right - c.left);
     DDEcritureEnCercle dlg(frame);
     dlg.m_radius = view.ToDisplayUnit(width / 2);
     if (dlg.exec() != QDialog::Accepted) {
-      text->m_circleRadius = 0;
+      if (recorded) {
+        // Back as before the command, with the same selection.
+        std::vector<SElem*> selected;
+        for (SElem* e : doc.m_elements)
+          if (e && !e->m_erased && e->IsSelected()) selected.push_back(e);
+        doc.RevertLastStep(&view);
+        doc.DeselectAll(&view);
+        for (SElem* e : selected) {
+          e->Select(TRUE);
+          doc.AddSelectionKind(e);
+        }
+        view.InvalidateSelectionMarks();
+      } else {
+        text->m_circleRadius = 0;
+      }
+      Repaint(doc, view, Union(area, BoundsOf(text, TRUE)));
       return;
     }
     text->m_storedFlagA = dlg.m_side;
@@ -359,6 +387,55 @@ void OnWriteTextOnCircle(SView& view, CMainFrame* frame) {
     return;
   }
   AfxMessageBox(kStrSelectTextAndCircle, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// ---------------------------------------------------------------- text to paths
+
+void AddTextOutlinePaths(SDoc& doc, SView& view, ETextLine* text, CDC* dc, bool outline) {
+  std::vector<EPath*> paths;
+  text->ConvertToPaths(&view, dc, paths, TRUE, outline ? TRUE : FALSE, -1);
+  text->RecalcBounds(TRUE);
+  SElemList list;
+  for (EPath* p : paths) {
+    p->RecalcBounds(TRUE);
+    if (!p->m_kinds.empty()) {
+      SElem* clone = p->Clone();
+      clone->RecalcBounds(TRUE);
+      clone->Select(TRUE);
+      list.push_back(clone);
+    }
+    delete p;
+  }
+  // At the bottom of the drawing, in the step that took the text away (or,
+  // for the outline, in a step of their own).
+  doc.AddElementListAtHead(list, false);
+}
+
+int ConvertTextToPaths(SView& view, bool outline) {
+  SDoc* docp = view.GetDocument();
+  if (!docp) return 0;
+  SDoc& doc = *docp;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  std::vector<ETextLine*> texts;
+  for (SElem* e : doc.m_elements)
+    if (e && !e->m_erased && e->IsSelected() && e->IsTextLine() && e->GetTextLine())
+      texts.push_back(e->GetTextLine());
+  DeleteTextCursor(&view, dc);
+  for (ETextLine* text : texts) {
+    // One step per text: undoing it brings the text back and takes its paths away.
+    const int before = doc.m_undoStep;
+    doc.SaveElementForUndo(text, !outline, kUndoTextToPath, true);
+    if (doc.m_undoStep == before) continue;
+    AddTextOutlinePaths(doc, view, text, dc, outline);
+  }
+  if (texts.empty()) return 0;
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  doc.SetModified(TRUE);
+  view.RebuildTracker();
+  view.InvalidateSelectionMarks();
+  view.InvalidateArea(nullptr, TRUE);
+  return static_cast<int>(texts.size());
 }
 
 // ---------------------------------------------------------------- copies
@@ -461,6 +538,15 @@ void InstallTextCommands(CChildFrame* child) {
   child->OnCommand(cmd::kCopyText, [child, view] {
     if (SView* v = view()) OnCopyText(*v, child);
   });
+  for (CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths}) {
+    child->OnCommand(id, [view, id] {
+      if (SView* v = view()) ConvertTextToPaths(*v, id == cmd::kTextOutlinePaths);
+    });
+    child->OnUpdate(id, [view](CmdUI& ui) {
+      SView* v = view();
+      ui.Enable(v && v->GetDocument() && v->GetDocument()->FindSelectedText() != nullptr);
+    });
+  }
   child->OnUpdate(cmd::kCopyText, [view](CmdUI& ui) {
     SView* v = view();
     ui.Enable(v && v->GetDocument() && v->GetDocument()->FindSelectedText() != nullptr);
@@ -475,9 +561,256 @@ bool ClipboardHasText() {
   return data && data->hasText() && !data->text().trimmed().isEmpty();
 }
 
+namespace {
+
+// The status bar of the frame, or of the program's main window, says how
+// many characters Windows-1252 could not hold.
+void ReportReplaced(CMainFrame* frame, int replaced) {
+  if (!frame && COstravineApp::Instance()) frame = COstravineApp::Instance()->MainFrame();
+  if (frame && frame->statusBar())
+    frame->statusBar()->showMessage(
+        QString::fromStdString(LoadStringId(kStrCharactersReplaced).ToUtf8()).arg(replaced));
+}
+
+// The installed style of a face closest to a weight and slant, as the
+// installed font list describes it (so that the drawing finds it again when
+// it is opened). False when the face is not installed.
+bool InstalledStyle(const CString& face, int weight, bool italic, ENUMLOGFONTEXA& out) {
+  std::vector<ENUMLOGFONTEXA> styles;
+  FontServices().EnumFontFaces(face, styles);
+  const ENUMLOGFONTEXA* best = nullptr;
+  int bestScore = INT_MAX;
+  for (const ENUMLOGFONTEXA& e : styles) {
+    const int score = std::abs(static_cast<int>(e.elfLogFont.lfWeight) - weight) +
+                      ((e.elfLogFont.lfItalic != 0) != italic ? 1000 : 0);
+    if (score < bestScore) {
+      bestScore = score;
+      best = &e;
+    }
+  }
+  if (!best) return false;
+  out = *best;
+  return true;
+}
+
+// The character's style on an installed style of its face: the list's font
+// record with the character's height, slant, underline and strike-out.
+void OnInstalledStyle(StyledChar& c, const ENUMLOGFONTEXA& style) {
+  LOGFONTA lf = style.elfLogFont;
+  lf.lfHeight = c.lf.lfHeight;
+  lf.lfUnderline = c.lf.lfUnderline;
+  lf.lfStrikeOut = c.lf.lfStrikeOut;
+  lf.lfOutPrecision = c.lf.lfOutPrecision;
+  lf.lfQuality = c.lf.lfQuality;
+  c.lf = lf;
+  c.fontName = style.elfFullName[0] ? CString(style.elfFullName) : CString(lf.lfFaceName);
+}
+
+void CopyFaceName(LOGFONTA& lf, const CString& face) {
+  std::memset(lf.lfFaceName, 0, sizeof lf.lfFaceName);
+  std::strncpy(lf.lfFaceName, face.GetString(), sizeof lf.lfFaceName - 1);
+}
+
+QString FirstFamily(const QTextCharFormat& f) {
+  const QVariant families = f.property(QTextFormat::FontFamilies);
+  if (families.isValid()) {
+    const QStringList list = families.toStringList();
+    if (!list.isEmpty() && !list.front().isEmpty()) return list.front();
+  }
+  const QVariant family = f.property(QTextFormat::FontFamily);
+  return family.isValid() ? family.toString() : QString();
+}
+
+}  // namespace
+
+StyledChar RichCharStyle(const QTextCharFormat& f, double defaultPoints) {
+  StyledChar c;
+  LOGFONTA& lf = c.lf;
+  const double points = f.hasProperty(QTextFormat::FontPointSize) ? f.fontPointSize() : defaultPoints;
+  lf.lfHeight = static_cast<LONG>(std::lround(points * 20.0));
+  lf.lfWeight = f.hasProperty(QTextFormat::FontWeight) && f.fontWeight() >= QFont::Bold ? 700 : 400;
+  lf.lfItalic = f.fontItalic() ? 1 : 0;
+  lf.lfUnderline = f.fontUnderline() ? 1 : 0;
+  lf.lfStrikeOut = f.fontStrikeOut() ? 1 : 0;
+  lf.lfOutPrecision = 4;
+  lf.lfQuality = 2;
+  CopyFaceName(lf, CString(FirstFamily(f).toUtf8().constData()));
+  const QBrush fg = f.foreground();
+  const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && fg.style() != Qt::NoBrush
+                            ? fg.color()
+                            : QGuiApplication::palette().color(QPalette::Text);
+  c.color = RGB(colour.red(), colour.green(), colour.blue());
+  c.height = lf.lfHeight / 1440.0;
+  return c;
+}
+
+bool ReadRichText(const QString& html, std::vector<StyledChar>& out, int* replaced) {
+  out.clear();
+  if (replaced) *replaced = 0;
+  QTextDocument rich;
+  rich.setHtml(html);
+  const QTextBlock firstBlock = rich.begin();
+  // A first line of two characters or fewer is left to the plain paste.
+  if (!firstBlock.isValid() || firstBlock.text().trimmed().size() <= 2) return false;
+  const double defaultPoints = rich.defaultFont().pointSizeF() > 0 ? rich.defaultFont().pointSizeF() : 12.0;
+  // Without a face name on its first character, the plain paste does it.
+  {
+    auto it = firstBlock.begin();
+    if (it.atEnd() || FirstFamily(it.fragment().charFormat()).isEmpty()) return false;
+  }
+  // The default font: the installed match of "Times New Roman", 500 twips.
+  StyledChar fallback;
+  {
+    const QString family = QFontInfo(QFont(QStringLiteral("Times New Roman"))).family();
+    fallback.lf.lfHeight = 500;
+    fallback.lf.lfWeight = 400;
+    fallback.lf.lfOutPrecision = 4;
+    fallback.lf.lfQuality = 2;
+    CopyFaceName(fallback.lf, CString(family.toUtf8().constData()));
+    ENUMLOGFONTEXA style{};
+    if (InstalledStyle(CString(family.toUtf8().constData()), 400, false, style))
+      OnInstalledStyle(fallback, style);
+    else
+      fallback.fontName = CString(family.toUtf8().constData());
+    fallback.height = 500 / 1440.0;
+    const QColor t = QGuiApplication::palette().color(QPalette::Text);
+    fallback.color = RGB(t.red(), t.green(), t.blue());
+  }
+  bool firstInstalled = false;
+  bool firstSeen = false;
+  std::vector<StyledChar> chars;
+  int count = 0;
+  for (QTextBlock b = firstBlock; b.isValid(); b = b.next()) {
+    if (b != firstBlock) {
+      StyledChar br = chars.empty() ? fallback : chars.back();
+      br.code = 13;
+      chars.push_back(br);
+    }
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment frag = it.fragment();
+      if (!frag.isValid()) continue;
+      StyledChar style = RichCharStyle(frag.charFormat(), defaultPoints);
+      const CString face(style.lf.lfFaceName);
+      ENUMLOGFONTEXA installedStyle{};
+      const bool installed = InstalledStyle(face, style.lf.lfWeight, style.lf.lfItalic != 0, installedStyle);
+      if (installed)
+        OnInstalledStyle(style, installedStyle);
+      else
+        style.fontName = face;
+      if (!firstSeen) {
+        firstSeen = true;
+        firstInstalled = installed;
+      }
+      if (!firstInstalled) {
+        const COLORREF colour = style.color;
+        style = fallback;
+        style.color = colour;
+      }
+      const QString text = frag.text().normalized(QString::NormalizationForm_C);
+      for (char32_t cp : text.toUcs4()) {
+        if (cp == U'\t' || cp == U'\n') continue;
+        StyledChar c = style;
+        if (cp == 0x2028 || cp == 0x2029 || cp == U'\r') {
+          c.code = 13;
+          chars.push_back(c);
+          continue;
+        }
+        int r = 0;
+        const std::string bytes = ToWindows1252(QString::fromUcs4(&cp, 1), &r);
+        count += r;
+        for (char byte : bytes) {
+          c.code = static_cast<unsigned char>(byte);
+          chars.push_back(c);
+        }
+      }
+    }
+  }
+  // No break at the very end.
+  while (!chars.empty() && chars.back().code == 13) chars.pop_back();
+  if (chars.empty()) return false;
+  // Long lines get a break after a blank as soon as the next blank lies more
+  // than 80 characters past the previous break.
+  const int n = static_cast<int>(chars.size());
+  int breakAt = 0;
+  for (int i = 0; i < n; ++i) {
+    out.push_back(chars[static_cast<std::size_t>(i)]);
+    const int code = chars[static_cast<std::size_t>(i)].code;
+    if (code == 13) {
+      breakAt = i + 1;
+      continue;
+    }
+    if (code != ' ' || i + 1 <= breakAt || i >= n - 2) continue;
+    int j = -1;
+    for (int k = i + 2; k < n; ++k)
+      if (chars[static_cast<std::size_t>(k)].code == ' ') {
+        j = k;
+        break;
+      }
+    if (j >= 0 && j - breakAt > 80) {
+      StyledChar br = chars[static_cast<std::size_t>(i)];
+      br.code = 13;
+      out.push_back(br);
+      breakAt = j;
+    }
+  }
+  if (replaced) *replaced = count;
+  return true;
+}
+
+bool PasteClipboardRichText(SView& view, CMainFrame* frame) {
+  SDoc* doc = view.GetDocument();
+  const QClipboard* cb = QGuiApplication::clipboard();
+  const QMimeData* data = cb ? cb->mimeData() : nullptr;
+  if (!doc || !data || !data->hasHtml()) return false;
+  std::vector<StyledChar> chars;
+  int replaced = 0;
+  if (!ReadRichText(data->html(), chars, &replaced)) return false;
+  SToolTex& tool = TextToolObject();
+  tool.ForgetMissingTexts(doc);
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  if (GetCurrentToolId() == kToolTex && tool.EditedText()) {
+    tool.PasteStyledText(&view, dc, chars);
+  } else {
+    const StyledChar& first = chars.front();
+    auto* text = new ETextLine;
+    text->InitText(CString(), first.height, 0, 0, dc, &view, first.fontName, 1, &first.lf, false);
+    text->m_lineSpacing = 1.44;
+    for (const StyledChar& c : chars) {
+      if (c.code == 13)
+        text->TypeAtCaret(&view, dc, 13);
+      else
+        text->TypeStyledChar(&view, dc, c.code, c.lf, c.fontName, c.color, c.height);
+    }
+    text->ReleaseFont(dc);
+    text->m_savedFont = nullptr;
+    text->m_fontSelected = 0;
+    text->RecalcBounds(1);
+    text->m_caret = text->GetCount() - 1;
+    doc->DeselectAll(&view);
+    text->Select(TRUE);
+    doc->AddElement(text, true);
+    CRect b;
+    text->GetBounds(&b, TRUE);
+    CRect d = view.DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    d.InflateRect(5, 5);
+    view.InvalidateArea(&d, TRUE);
+  }
+  // New text takes the font of the last character pasted.
+  CurrentTextSettings& s = TextSettings();
+  s.trueTypeFont = chars.back().lf;
+  s.fontName = chars.back().fontName;
+  s.fontKind = 1;
+  ReportReplaced(frame, replaced);
+  return true;
+}
+
 bool PasteClipboardText(SView& view, CMainFrame* frame) {
   SDoc* doc = view.GetDocument();
-  if (!doc || !ClipboardHasText()) return false;
+  if (!doc) return false;
+  if (PasteClipboardRichText(view, frame)) return true;
+  if (!ClipboardHasText()) return false;
   int replaced = 0;
   std::string bytes = ToWindows1252(QGuiApplication::clipboard()->mimeData()->text(), &replaced);
   SToolTex& tool = TextToolObject();
@@ -511,10 +844,7 @@ bool PasteClipboardText(SView& view, CMainFrame* frame) {
     d.InflateRect(5, 5);
     view.InvalidateArea(&d, TRUE);
   }
-  if (!frame && COstravineApp::Instance()) frame = COstravineApp::Instance()->MainFrame();
-  if (frame && frame->statusBar())
-    frame->statusBar()->showMessage(
-        QString::fromStdString(LoadStringId(kStrCharactersReplaced).ToUtf8()).arg(replaced));
+  ReportReplaced(frame, replaced);
   return true;
 }
 

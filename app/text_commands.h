@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "app/command_router.h"
+#include "tools/effects/tool_tex.h"
 
 class QWidget;
+class QString;
+class QTextCharFormat;
 class SView;
 
 namespace pavrino::app {
@@ -25,6 +28,8 @@ inline constexpr CommandId kWriteOnCircle = 33083;
 inline constexpr CommandId kFastText = 33200;
 inline constexpr CommandId kWriteOnCircleMenu = 33201;
 inline constexpr CommandId kWriteOnPath = 33210;
+inline constexpr CommandId kTextToPaths = 2898;
+inline constexpr CommandId kTextOutlinePaths = 33351;
 }  // namespace cmd
 
 // "You need to select text and circle."
@@ -44,6 +49,12 @@ void OnWriteTextOnCircle(SView& view, CMainFrame* frame);
 // Copies of the selected elements, one below the other, as many and as far
 // apart (inches) as the user says.
 void OnCopyText(SView& view, QWidget* parent);
+
+// Replaces every selected text by the outline paths of its characters (or,
+// with outline, keeps the texts and adds the contour paths their characters
+// keep), the paths selected at the bottom of the drawing; one undo step per
+// text. Returns the number of texts converted.
+int ConvertTextToPaths(SView& view, bool outline);
 
 // The text-on-path panel of the main window (opened once, kept until it
 // asks to close).
@@ -65,6 +76,21 @@ TextOnPathReceivers& TextOnPathHandlers();
 // "%1 caractères remplacés": characters of a pasted text that Windows-1252
 // does not hold.
 inline constexpr unsigned int kStrCharactersReplaced = 25080;
+
+// The style of a character of rich text: its font record (height in twips,
+// weight 700 or 400, slant, underline, strike-out, face), its colour (the
+// palette's text colour when it has none) and its height in inches; the
+// font name is left to the caller.
+StyledChar RichCharStyle(const QTextCharFormat& format, double defaultPoints);
+// Rich text (HTML) as styled Windows-1252 characters, lines broken by 13
+// and long lines broken after a blank. False when the plain paste should do
+// it instead: a first line of two characters or fewer, or a first character
+// without a face name. *replaced counts characters 1252 does not hold.
+bool ReadRichText(const QString& html, std::vector<StyledChar>& out, int* replaced);
+// The rich text (text/html) of the clipboard pasted into the text being
+// typed, or as a new selected text at the origin (one undo step). False when
+// the clipboard offers no rich text the paste takes.
+bool PasteClipboardRichText(SView& view, CMainFrame* frame);
 
 // Whether the system clipboard offers plain text.
 bool ClipboardHasText();

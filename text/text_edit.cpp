@@ -404,6 +404,39 @@ void ETextLine::TypeAtCaret(ElemView* view, CDC* dc, int code) {
   FollowCharAttributes(m_caret);
 }
 
+void ETextLine::TypeStyledChar(ElemView* view, CDC* dc, int code, const LOGFONTA& lf, const CString& fontName,
+                               COLORREF color, double heightInches) {
+  if (!IsValidIndex(m_caret)) return;
+  FollowCharAttributes(m_caret);
+  if (m_caret == 0) {
+    // The first character of a text: the rest of its style from the caret's.
+    const CCaractere& at = Char(0);
+    m_curPenStyle = at.penStyle;
+    m_curPenWidth = at.penWidth;
+    m_curBrushStyle = at.brushStyle;
+    m_curBrushHatch = at.brushHatch;
+    m_curScriptState = at.scriptState;
+  }
+  m_curLf = lf;
+  m_curFontName = fontName;
+  m_curTrueType = 1;
+  m_curItalic = lf.lfItalic ? 1 : 0;
+  m_curUnderline = lf.lfUnderline;
+  m_curFillColor = color;
+  m_curPenColor = color;
+  // The height: the transform scaled about the character's origin.
+  Matrice& t = m_currentTransform;
+  const double v = std::hypot(t.m01, t.m11);
+  if (heightInches > 0 && v > 0) {
+    const double f = heightInches / v;
+    t.m00 *= f;
+    t.m01 *= f;
+    t.m10 *= f;
+    t.m11 *= f;
+  }
+  TypeAtCaret(view, dc, code);
+}
+
 // ---------------------------------------------------------------- typing
 
 CRect ETextLine::TypeChar(int measure, ElemView* view, CDC* dc, int code, int index, short insert, int useCurrent,

@@ -226,6 +226,12 @@ class ETextLine : public EShape {
 
   // ================= editing =================
   void TypeAtCaret(ElemView* view, CDC* dc, int code);
+  // Types a character at the caret in a style of its own: the font record
+  // (its height in twips), the font name, the colour of its fill and outline,
+  // and its height in inches. The next character typed keeps the style of
+  // the text at the caret.
+  void TypeStyledChar(ElemView* view, CDC* dc, int code, const LOGFONTA& lf, const CString& fontName,
+                      COLORREF color, double heightInches);
   void HandleEditKey(ElemView* view, CDC* dc, int virtualKey, bool ctrl = false);
   void ClickAt(int x, int y, CDC* dc, ElemView* view);
   CRect TypeChar(int measure, ElemView* view, CDC* dc, int code, int index, short insert, int useCurrent,

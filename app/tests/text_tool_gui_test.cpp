@@ -7,13 +7,17 @@
 #include <QClipboard>
 #include <QStatusBar>
 #include <QImage>
+#include <QPalette>
+#include <QRadioButton>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <functional>
 #include <fstream>
 
@@ -22,8 +26,12 @@
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
+#include "app/text_commands.h"
+#include "app/text_dialogs.h"
+#include "path/path.h"
 #include "document/doc.h"
 #include "gui_support.h"
+#include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/effects/tool_tex.h"
@@ -112,6 +120,49 @@ struct Drawing {
       QApplication::sendEvent(view, &release);
     }
     QApplication::processEvents();
+  }
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &ev);
+  }
+  void Drag(QPoint a, QPoint b, int steps = 4) {
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / steps, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    QApplication::processEvents();
+  }
+  // Lettering typed with the text tool at a client point, then the
+  // selection tool.
+  ETextLine* Letter(QPoint at, const char* chars) {
+    ToolBoxButton(kTextToolCommand)->trigger();
+    Click(at);
+    QTest::keyClicks(view, chars);
+    ToolBoxButton(33089)->trigger();
+    QApplication::processEvents();
+    ETextLine* found = nullptr;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased && e->GetTextLine()) found = e->GetTextLine();
+    return found;
+  }
+  // A marquee of the selection tool over the whole view.
+  void SelectEverything() {
+    ToolBoxButton(33089)->trigger();
+    Drag(QPoint(3, 3), QPoint(view->width() - 3, view->height() - 3));
+  }
+  // A command whose dialog is answered; the window is active again after.
+  void Trigger(QAction* a) {
+    a->trigger();
+    QApplication::processEvents();
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+  }
+  std::vector<SElem*> Live() const {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
   }
   ETextLine* OnlyText() {
     ETextLine* found = nullptr;
@@ -267,6 +318,295 @@ TEST(TextToolWindow, PastedTextIsTypedInWindows1252AndTheReplacementsAreCounted)
   EXPECT_EQ(d.frame->statusBar()->currentMessage().toStdString(), "0 caractères remplacés");
   d.Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_TRUE(pasted->m_erased);
+}
+
+TEST(TextToolWindow, WritingOnACircleIsOneStepAndCancelLeavesTheTextWhereItWas) {
+  Drawing d("text_on_circle");
+  ETextLine* text = d.Letter(QPoint(80, 100), "ROND");
+  ASSERT_NE(text, nullptr);
+  // A circle drawn with the circle tool of the Draw menu.
+  QAction* circleTool = d.MenuAction(33062);
+  ASSERT_NE(circleTool, nullptr);
+  circleTool->trigger();
+  d.Drag(QPoint(300, 200), QPoint(380, 280));
+  ASSERT_EQ(d.Live().size(), 2u);
+  SElem* circle = d.Live().back();
+  ASSERT_TRUE(circle->IsCircle());
+  d.ToolBoxButton(33089)->trigger();
+  d.SelectEverything();
+  const auto straight = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+
+  QAction* onCircle = d.MenuAction(cmd::kWriteOnCircle);
+  ASSERT_NE(onCircle, nullptr);
+  WhenModal<DDEcritureEnCercle>([](DDEcritureEnCercle* dlg) {
+    dlg->Placement(3271)->click();
+    dlg->accept();
+  });
+  d.Trigger(onCircle);
+  ASSERT_GT(text->m_circleRadius, 0.0);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_TRUE(d.doc->IsModified());
+  CRect cb;
+  circle->GetBounds(&cb, FALSE);
+  EXPECT_NEAR(text->m_circleX, (std::min(cb.left, cb.right) + std::abs(cb.right - cb.left) / 2), 1.0);
+  const auto round = d.doc->StoreToBytes();
+  EXPECT_NE(round, straight);
+
+  // Cancel: the text stays on its circle, and no step is left behind.
+  WhenModal<DDEcritureEnCercle>([](DDEcritureEnCercle* dlg) { dlg->reject(); });
+  d.Trigger(onCircle);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_GT(text->m_circleRadius, 0.0);
+  EXPECT_EQ(d.doc->StoreToBytes(), round);
+  EXPECT_TRUE(text->IsSelected() && circle->IsSelected());
+
+  // Laid again, inside and below: undo gives it back on the circle as it was.
+  WhenModal<DDEcritureEnCercle>([](DDEcritureEnCercle* dlg) {
+    dlg->Placement(3273)->click();
+    dlg->accept();
+  });
+  d.Trigger(onCircle);
+  const auto below = d.doc->StoreToBytes();
+  EXPECT_NE(below, round);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), round);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), straight);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), round);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), below);
+}
+
+TEST(TextToolWindow, TextsConvertedToPathsAreOneStepEachAndSaveAsPaths) {
+  Drawing d("text_to_paths");
+  ETextLine* first = d.Letter(QPoint(80, 100), "Oil");
+  ETextLine* second = d.Letter(QPoint(80, 220), "T");
+  ASSERT_TRUE(first && second && first != second);
+  d.SelectEverything();
+  const auto texts = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  QAction* convert = d.MenuAction(cmd::kTextToPaths);
+  ASSERT_NE(convert, nullptr);
+  ASSERT_TRUE(convert->isEnabled());
+  convert->trigger();
+  QApplication::processEvents();
+
+  // Two steps, one per text; only selected paths are left: O has two
+  // contours, i two, l one, T one.
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2496u);
+  EXPECT_TRUE(first->m_erased && second->m_erased);
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 6u);
+  for (SElem* e : live) {
+    EXPECT_TRUE(e->IsPath());
+    EXPECT_TRUE(e->IsSelected());
+  }
+  // At the bottom of the drawing: the head of the element list.
+  EXPECT_FALSE(d.doc->m_elements.front()->m_erased);
+  // The paths lie where the letters were.
+  CRect tb, pb;
+  first->GetBounds(&tb, FALSE);
+  int inside = 0;
+  for (SElem* e : live) {
+    e->GetBounds(&pb, FALSE);
+    if (pb.left >= std::min(tb.left, tb.right) - 50 && pb.right <= std::max(tb.left, tb.right) + 50) ++inside;
+  }
+  EXPECT_GE(inside, 5);
+  const auto paths = d.doc->StoreToBytes();
+
+  // The first undo brings back the last text converted, without its path.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(second->m_erased);
+  EXPECT_TRUE(first->m_erased);
+  EXPECT_EQ(d.Live().size(), 6u);  // "Oil" as paths, and the T again
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), texts);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), paths);
+
+  // Saved and opened: six paths and no text.
+  const fs::path file = d.box.dir / "paths.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  int livePaths = 0, liveTexts = 0;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased) {
+      livePaths += e->IsPath() ? 1 : 0;
+      liveTexts += e->IsTextLine() ? 1 : 0;
+    }
+  EXPECT_EQ(livePaths, 6);
+  EXPECT_EQ(liveTexts, 0);
+  // The nodes come back where they were.
+  std::vector<std::vector<CPoint>> before, after;
+  for (SElem* e : live) before.push_back(static_cast<EPath*>(e)->m_points);
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased) after.push_back(static_cast<EPath*>(e)->m_points);
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    ASSERT_EQ(after[i].size(), before[i].size()) << i;
+    for (std::size_t k = 0; k < before[i].size(); ++k) {
+      EXPECT_NEAR(after[i][k].x, before[i][k].x, 1) << i << " " << k;
+      EXPECT_NEAR(after[i][k].y, before[i][k].y, 1) << i << " " << k;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- rich text
+
+QString Span(const char* style, const char* text) {
+  return QString("<span style=\"%1\">%2</span>").arg(style, text);
+}
+
+TEST(RichText, CharacterFormatsBecomeFontRecordsInTwips) {
+  App();
+  struct Case {
+    const char* style;
+    LONG height;
+    LONG weight;
+    int italic, underline, strike;
+    COLORREF colour;
+  } cases[] = {
+      {"font-family:'DejaVu Sans'; font-size:12pt; font-weight:700", 240, 700, 0, 0, 0, 0xFFFFFFFF},
+      {"font-family:'DejaVu Sans'; font-size:9pt; font-style:italic; color:#ff0000", 180, 400, 1, 0, 0, RGB(255, 0, 0)},
+      {"font-family:'DejaVu Sans'; font-size:20pt; text-decoration:underline; font-weight:600", 400, 400, 0, 1, 0,
+       0xFFFFFFFF},
+      {"font-family:'DejaVu Sans'; font-size:10.5pt; text-decoration:line-through; color:#0000ff; font-weight:800",
+       210, 700, 0, 0, 1, RGB(0, 0, 255)},
+  };
+  const QColor t = QGuiApplication::palette().color(QPalette::Text);
+  const COLORREF paletteText = RGB(t.red(), t.green(), t.blue());
+  for (const Case& c : cases) {
+    std::vector<StyledChar> out;
+    ASSERT_TRUE(ReadRichText("<p>" + Span(c.style, "Sign") + "</p>", out, nullptr)) << c.style;
+    ASSERT_EQ(out.size(), 4u) << c.style;
+    for (const StyledChar& ch : out) {
+      EXPECT_EQ(ch.lf.lfHeight, c.height) << c.style;
+      EXPECT_DOUBLE_EQ(ch.height, c.height / 1440.0);
+      EXPECT_EQ(ch.lf.lfWeight, c.weight) << c.style;
+      EXPECT_EQ(ch.lf.lfItalic, c.italic) << c.style;
+      EXPECT_EQ(ch.lf.lfUnderline, c.underline) << c.style;
+      EXPECT_EQ(ch.lf.lfStrikeOut, c.strike) << c.style;
+      EXPECT_EQ(std::string(ch.lf.lfFaceName), "DejaVu Sans");
+      EXPECT_EQ(ch.color, c.colour == 0xFFFFFFFF ? paletteText : c.colour) << c.style;
+    }
+  }
+}
+
+TEST(RichText, LinesCharactersAndWhatIsLeftToThePlainPaste) {
+  App();
+  const char* face = "font-family:'DejaVu Sans'; font-size:12pt";
+  struct Case {
+    QString html;
+    bool taken;
+    std::string bytes;
+    int replaced;
+  } cases[] = {
+      {"<p>" + Span(face, "Hello world") + "</p>", true, "Hello world", 0},
+      // A short second line keeps its text.
+      {"<p>" + Span(face, "Hello") + "</p><p>" + Span(face, "OK") + "</p>", true, "Hello\rOK", 0},
+      {"<p>" + Span(face, "Caf&eacute;&nbsp;&#8364;&#x151;&#x1F600;") + "<br/>" + "<span style=\"font-family:'DejaVu Sans'; white-space:pre\">fin\tx</span>" + "</p>", true,
+       "Caf\xE9\xA0\x80o?\rfinx", 2},
+      // Short first line, or no face: the plain paste does it.
+      {"<p>" + Span(face, "AB") + "</p><p>" + Span(face, "Longer") + "</p>", false, "", 0},
+      {"<p>Hello world</p>", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<StyledChar> out;
+    int replaced = -1;
+    EXPECT_EQ(ReadRichText(c.html, out, &replaced), c.taken) << c.html.toStdString();
+    if (!c.taken) continue;
+    std::string bytes;
+    for (const StyledChar& ch : out) bytes.push_back(static_cast<char>(ch.code));
+    EXPECT_EQ(bytes, c.bytes) << c.html.toStdString();
+    EXPECT_EQ(replaced, c.replaced) << c.html.toStdString();
+  }
+  // A long paragraph breaks after a blank once the next blank lies more
+  // than 80 characters past the previous break.
+  QString words;
+  for (int i = 0; i < 40; ++i) words += "word ";
+  std::vector<StyledChar> out;
+  ASSERT_TRUE(ReadRichText("<p>" + Span(face, words.trimmed().toUtf8().constData()) + "</p>", out, nullptr));
+  std::string bytes;
+  for (const StyledChar& ch : out) bytes.push_back(static_cast<char>(ch.code));
+  std::vector<std::size_t> breaks;
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\r') breaks.push_back(i);
+  ASSERT_GE(breaks.size(), 2u) << bytes;
+  EXPECT_EQ(bytes[breaks[0] - 1], ' ');
+  // The first break comes as soon as the next blank would pass 80.
+  EXPECT_LE(breaks[0], 81u);
+  EXPECT_GT(breaks[0], 70u);
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 'w'), 40);
+}
+
+TEST(TextToolWindow, RichTextPastesWithItsFontsAsOneUndoStep) {
+  Drawing d("rich_paste");
+  auto* mime = new QMimeData;
+  mime->setHtml("<p>" + Span("font-family:'DejaVu Sans'; font-size:12pt; font-weight:700", "Hello ") +
+                Span("font-family:'DejaVu Sans'; font-size:24pt; color:#ff0000", "world") + "</p>");
+  mime->setText("Hello world");
+  QGuiApplication::clipboard()->setMimeData(mime);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  d.Key(Qt::Key_V, Qt::ControlModifier);
+  ETextLine* text = d.OnlyText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text->GetString().GetString()), "Hello world");
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_TRUE(text->IsSelected());
+  EXPECT_EQ(text->Char(0).lf.lfWeight, 700);
+  // 12 points: 240 twips, a sixth of an inch.
+  EXPECT_NEAR(ETextLine::GetCharScale(text->Char(0)), 240 / 1440.0, 1e-9);
+  EXPECT_EQ(std::string(text->Char(0).lf.lfFaceName), "DejaVu Sans");
+  EXPECT_EQ(text->Char(6).lf.lfWeight, 400);
+  EXPECT_NEAR(ETextLine::GetCharScale(text->Char(6)), 480 / 1440.0, 1e-9);
+  EXPECT_EQ(text->Char(6).fillColor, RGB(255, 0, 0));
+  // The 24-point l is twice as wide as the bold 12-point l.
+  const double l12 = text->GetRangeWidth(2, 2, ScreenMeasureDC()), l24 = text->GetRangeWidth(9, 9, ScreenMeasureDC());
+  ASSERT_GT(l12, 0.0);
+  EXPECT_GT(l24 / l12, 1.5);
+  EXPECT_EQ(d.frame->statusBar()->currentMessage().toStdString(), "0 caractères remplacés");
+  const auto pasted = d.doc->StoreToBytes();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), pasted);
+
+  // Into the text being typed: at its caret, no new element.
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(100, 300));
+  QTest::keyClicks(d.view, ">");
+  ETextLine* typed = d.doc->m_elements.back()->GetTextLine();
+  ASSERT_NE(typed, nullptr);
+  ASSERT_NE(typed, text);
+  const std::size_t count = d.Live().size();
+  d.Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(d.Live().size(), count);
+  EXPECT_EQ(std::string(typed->GetString().GetString()), ">Hello world");
+  EXPECT_EQ(typed->Char(1).lf.lfWeight, 700);
+
+  // Saved and opened: the styles stay, and every font is found.
+  const fs::path file = d.box.dir / "rich.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  {
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    for (const auto& m : messages.Messages()) ADD_FAILURE() << m.text.GetString();
+  }
+  ETextLine* again = nullptr;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->GetTextLine() && e->GetTextLine()->GetString() == CString("Hello world"))
+      again = e->GetTextLine();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->Char(0).lf.lfWeight, 700);
+  EXPECT_NEAR(ETextLine::GetCharScale(again->Char(6)), 480 / 1440.0, 1e-9);
+  EXPECT_EQ(again->Char(6).fillColor, RGB(255, 0, 0));
 }
 
 }  // namespace

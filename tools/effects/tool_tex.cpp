@@ -443,6 +443,42 @@ void SToolTex::PasteText(SView* view, CDC* dc, const std::string& bytes) {
   if (view) view->InvalidateArea(nullptr, TRUE);
 }
 
+void SToolTex::PasteStyledText(SView* view, CDC* dc, const std::vector<StyledChar>& chars) {
+  SDoc* doc = DocOf(view);
+  ForgetMissingTexts(doc);
+  if (!m_edited || !doc || chars.empty()) return;
+  int first = -1, last = -1;
+  const bool replace = OrderedSelection(first, last);
+  int p = replace ? first : m_edited->m_caret;
+  if (p < 0) return;
+  if (m_newText) {
+    doc->RecordTextInsertion(m_edited);
+    m_newText = 0;
+  }
+  DeleteTextCursor(view, dc);
+  DcFontScope fonts(m_edited, dc);
+  if (replace) {
+    EraseHighlight(view, dc);
+    m_edited->DeleteChars(view, dc, first, last);
+  }
+  p = std::clamp(p, 0, m_edited->GetCount() - 1);
+  m_edited->m_caret = p;
+  m_edited->StoreCaretCharStyle();
+  m_edited->UpdateCaret(view, dc, 0);
+  for (const StyledChar& c : chars) {
+    if (c.code == 13)
+      m_edited->TypeAtCaret(view, dc, 13);
+    else
+      m_edited->TypeStyledChar(view, dc, c.code, c.lf, c.fontName, c.color, c.height);
+  }
+  ClearSelection();
+  m_edited->RecalcBounds(1);
+  m_edited->StoreCaretCharStyle();
+  m_edited->UpdateCaret(view, dc, 0);
+  doc->SetModified(TRUE);
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
+
 void SToolTex::SetItalic(SView* view, CDC* dc, bool on) {
   if (!m_edited) return;
   DeleteTextCursor(view, dc);

@@ -36,6 +36,16 @@ ETextLine* FindTextInEditMode(const SDoc& doc);
 // The topmost live text under a client point, or null.
 ETextLine* FindTextAt(SDoc& doc, SView* view, int x, int y);
 
+// A character of rich text: its Windows-1252 byte (13 a line break), its
+// font record (height in twips), font name, colour and height in inches.
+struct StyledChar {
+  int code = 0;
+  LOGFONTA lf{};
+  CString fontName;
+  COLORREF color = 0;
+  double height = 0.0;
+};
+
 class SToolTex : public STool, public TextToolState {
  public:
   SToolTex();
@@ -90,6 +100,10 @@ class SToolTex : public STool, public TextToolState {
   // Types the Windows-1252 bytes at the selection (replacing it) or at the
   // caret; 13 is a line break. The caret stands before the pasted bytes.
   void PasteText(SView* view, CDC* dc, const std::string& bytes);
+  // Types characters each in its own style (rich text of another program)
+  // at the selection (replacing it) or at the caret; 13 is a line break.
+  // The caret stands after them.
+  void PasteStyledText(SView* view, CDC* dc, const std::vector<StyledChar>& chars);
   void SetItalic(SView* view, CDC* dc, bool on);
   void SetUnderline(SView* view, CDC* dc, bool on);
   bool IsSelectionItalic() const;
