@@ -153,7 +153,7 @@ TEST(DrillPointsCommand, ReplacesSelectedPathsAsOneStep) {
   ScopedMessageRecorder messages;
   EXPECT_EQ(MakeDrillPoints(doc, &view, 1000.0, 2, 0.0), 0);
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text, CString("Aucune sélection!"));
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "Aucune sélection!");
   EXPECT_EQ(doc.m_undoStep, before);
   SetStringLanguage(CString());
 }
