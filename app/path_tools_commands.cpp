@@ -1,6 +1,12 @@
 #include "app/path_tools_commands.h"
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QSlider>
+#include <QTabWidget>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <algorithm>
@@ -79,15 +85,37 @@ void RunOnView(CChildFrame* child, const std::function<void(SDoc&, SView&)>& bod
   w->RedrawAll();
 }
 
-void DrillPoints(CChildFrame* child) {
+void SpecialPenCommand(CChildFrame* child) {
   ProfileStore& p = ProgramProfile();
-  PointPage dlg(child);
+  PenSpecial dlg(child);
   dlg.spacing = p.GetInt("Piercing", "Distance", 1000) / 10000.0;
+  dlg.radius = p.GetInt("Piercing", "Radius", 200) / 1000.0;
+  dlg.space = p.GetInt("Piercing", "Space", 0) / 1000.0;
+  dlg.randomColours = p.GetInt("Piercing", "Color", 1) != 0;
   if (dlg.exec() != QDialog::Accepted) return;
-  p.WriteInt("Piercing", "Distance", static_cast<int>(dlg.spacing * 10000));
-  const double spacing = dlg.spacing * 10000.0;
-  const int passes = dlg.passes;
-  RunOnView(child, [&](SDoc& doc, SView& view) { MakeDrillPoints(doc, &view, spacing, passes, 0.0); });
+  if (dlg.page == PenSpecial::kPunching) {
+    p.WriteInt("Piercing", "Distance", static_cast<int>(dlg.spacing * 10000));
+    const double spacing = dlg.spacing * 10000.0;
+    const int passes = dlg.passes;
+    RunOnView(child, [&](SDoc& doc, SView& view) { MakeDrillPoints(doc, &view, spacing, passes, 0.0); });
+    return;
+  }
+  SpecialPen pen;
+  if (dlg.page == PenSpecial::kStitching) {
+    p.WriteInt("Piercing", "Radius", static_cast<int>(dlg.radius * 1000));
+    p.WriteInt("Piercing", "Space", static_cast<int>(dlg.space * 1000));
+    p.WriteInt("Piercing", "Color", dlg.randomColours ? 1 : 0);
+    pen.size = dlg.radius * 10000.0;
+    pen.gap = dlg.space * 10000.0;
+    pen.randomColours = dlg.randomColours;
+  } else {
+    pen.size = dlg.sizeSteps * 0.4 * 10000.0;
+    pen.digits = CString::FromUtf8(dlg.digits);
+    pen.sides = CString::FromUtf8(dlg.sides);
+    pen.shapes = CString::FromUtf8(dlg.shapes);
+    if (pen.digits.IsEmpty()) return;
+  }
+  RunOnView(child, [&](SDoc& doc, SView& view) { ApplySpecialPen(doc, &view, pen); });
 }
 
 void Tolerance(CChildFrame* child) {
@@ -102,34 +130,123 @@ void Tolerance(CChildFrame* child) {
 
 }  // namespace
 
-PointPage::PointPage(QWidget* parent) : FramedDialog(parent, 8, 3) {
-  setObjectName("PointPage");
-  setWindowTitle(Q(path_tool_text::kDrillCaption));
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(Q(path_tool_text::kDrillSpacing), this), 0, 0);
-  spacing_ = new QLineEdit(this);
-  spacing_->setObjectName("edit3770");
-  grid->addWidget(spacing_, 0, 1);
-  grid->addWidget(new QLabel(Q(path_tool_text::kDrillPasses), this), 1, 0);
-  passes_ = new QLineEdit(this);
-  passes_->setObjectName("edit3297");
-  grid->addWidget(passes_, 1, 1);
-  AddButtons(this, grid, 2, path_tool_text::kApply);
+void ScissorPreset(int index, std::string& digits, std::string& sides, std::string& shapes) {
+  static const char* const kPresets[9][3] = {
+      {"826", "111", "000"},       {"44", "11", "22"},          {"44", "11", "00"},
+      {"44", "00", "00"},          {"646", "101", "000"},       {"4242", "0101", "0000"},
+      {"64468", "10110", "20002"}, {"624", "111", "222"},       {"624", "111", "222"}};
+  const int i = index >= 0 && index < 9 ? index : 0;
+  digits = kPresets[i][0];
+  sides = kPresets[i][1];
+  shapes = kPresets[i][2];
 }
 
-int PointPage::exec() {
+PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
+  setObjectName("PenSpecial");
+  setWindowTitle(Q(path_tool_text::kPenCaption));
+  auto* outer = new QVBoxLayout(this);
+  tabs_ = new QTabWidget(this);
+  outer->addWidget(tabs_);
+  auto page = [this](unsigned caption) {
+    auto* w = new QWidget(tabs_);
+    tabs_->addTab(w, Q(caption));
+    return new QGridLayout(w);
+  };
+  auto applyButton = [this](QGridLayout* grid, int row, int index) {
+    apply_[index] = new QPushButton(Q(path_tool_text::kApply), grid->parentWidget());
+    apply_[index]->setObjectName(QString("apply%1").arg(index));
+    grid->addWidget(apply_[index], row, 1);
+    connect(apply_[index], &QPushButton::clicked, this, [this, index] { Apply(index); });
+  };
+
+  QGridLayout* punch = page(path_tool_text::kDrillCaption);
+  punch->addWidget(new QLabel(Q(path_tool_text::kDrillSpacing)), 0, 0);
+  spacing_ = new QLineEdit;
+  spacing_->setObjectName("edit3770");
+  punch->addWidget(spacing_, 0, 1);
+  punch->addWidget(new QLabel(Q(path_tool_text::kDrillPasses)), 1, 0);
+  passes_ = new QLineEdit;
+  passes_->setObjectName("edit3297");
+  punch->addWidget(passes_, 1, 1);
+  applyButton(punch, 2, kPunching);
+
+  QGridLayout* stitch = page(path_tool_text::kStitchCaption);
+  stitch->addWidget(new QLabel(Q(path_tool_text::kStitchRadius)), 0, 0);
+  radius_ = new QLineEdit;
+  radius_->setObjectName("edit4978");
+  stitch->addWidget(radius_, 0, 1);
+  stitch->addWidget(new QLabel(Q(path_tool_text::kStitchSpace)), 1, 0);
+  space_ = new QLineEdit;
+  space_->setObjectName("edit4982");
+  stitch->addWidget(space_, 1, 1);
+  colours_ = new QCheckBox(Q(path_tool_text::kStitchColours));
+  stitch->addWidget(colours_, 2, 0, 1, 2);
+  applyButton(stitch, 3, kStitching);
+
+  QGridLayout* scissors = page(path_tool_text::kScissorCaption);
+  presets_ = new QListWidget;
+  for (int i = 0; i < 9; ++i) {
+    std::string d, si, sh;
+    ScissorPreset(i, d, si, sh);
+    presets_->addItem(QString::fromStdString(d + " " + si + " " + sh));
+  }
+  scissors->addWidget(presets_, 0, 0, 1, 2);
+  scissors->addWidget(new QLabel(Q(path_tool_text::kScissorPatterns)), 1, 0, 1, 2);
+  digits_ = new QLineEdit;
+  sides_ = new QLineEdit;
+  shapes_ = new QLineEdit;
+  auto* row = new QHBoxLayout;
+  for (QLineEdit* e : {digits_, sides_, shapes_}) row->addWidget(e);
+  scissors->addLayout(row, 2, 0, 1, 2);
+  scissors->addWidget(new QLabel(Q(path_tool_text::kScissorSize)), 3, 0);
+  size_ = new QSlider(Qt::Horizontal);
+  size_->setRange(1, 10);
+  scissors->addWidget(size_, 3, 1);
+  applyButton(scissors, 4, kScissors);
+
+  auto* cancel = new QPushButton(Q(91614), this);
+  cancel->setObjectName("cancel");
+  outer->addWidget(cancel);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+int PenSpecial::exec() {
   spacing_->setText(QString::number(spacing));
   passes_->setText(QString::number(passes));
+  radius_->setText(QString::number(radius));
+  space_->setText(QString::number(space));
+  colours_->setChecked(randomColours);
+  presets_->setCurrentRow(preset);
+  size_->setValue(sizeSteps);
   return FramedDialog::exec();
 }
 
-void PointPage::accept() {
-  const auto s = ReadInRange(spacing_, 0.001, 1000.0, "0.001", "1000");
-  if (!s) return;
-  const auto n = ReadInRange(passes_, 1, 100, "1", "100");
-  if (!n) return;
-  spacing = *s;
-  passes = static_cast<int>(*n);
+void PenSpecial::Apply(int index) {
+  if (index == kPunching) {
+    const auto s = ReadInRange(spacing_, 0.001, 1000.0, "0.001", "1000");
+    if (!s) return;
+    const auto n = ReadInRange(passes_, 1, 100, "1", "100");
+    if (!n) return;
+    spacing = *s;
+    passes = static_cast<int>(*n);
+  } else if (index == kStitching) {
+    const auto r = ReadInRange(radius_, 0.001, 100.0, "0.001", "100");
+    if (!r) return;
+    const auto g = ReadInRange(space_, 0.0, 100.0, "0", "100");
+    if (!g) return;
+    radius = *r;
+    space = *g;
+    randomColours = colours_->isChecked();
+  } else {
+    // The user's own patterns, or the chosen preset when the digits are empty.
+    digits = digits_->text().trimmed().toStdString();
+    sides = sides_->text().trimmed().toStdString();
+    shapes = shapes_->text().trimmed().toStdString();
+    preset = presets_->currentRow();
+    if (digits.empty()) ScissorPreset(preset, digits, sides, shapes);
+    sizeSteps = size_->value();
+  }
+  page = index;
   FramedDialog::accept();
 }
 
@@ -212,7 +329,7 @@ void InstallPathToolCommands(CChildFrame* child) {
     SDoc* doc = v ? v->GetDocument() : nullptr;
     ui.Enable(doc && doc->HasSelection());
   };
-  child->OnCommand(cmd::kEquidistantPoints, [child] { DrillPoints(child); });
+  child->OnCommand(cmd::kEquidistantPoints, [child] { SpecialPenCommand(child); });
   child->OnUpdate(cmd::kEquidistantPoints, selection);
   child->OnCommand(cmd::kEraseIntersections, [child] {
     RunOnView(child, [](SDoc& doc, SView& view) { EraseSelfIntersections(doc, &view); });

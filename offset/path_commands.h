@@ -21,3 +21,18 @@ int MakeDrillPoints(SDoc& doc, DocView* view, double spacing, int passes, double
 // step labelled "Effacer"; paths that do not cross themselves are not
 // recorded. Returns the number of paths changed.
 int EraseSelfIntersections(SDoc& doc, DocView* view);
+
+// The special pen: with a step pattern, every selected path, circle,
+// ellipse, text and group outline is redrawn as a scissor edge (size: 16
+// step units) and the source leaves the drawing (circles and ellipses
+// stay); without one, circles of radius size at least gap apart are placed
+// along them (random fill colours when asked) and the sources stay. One undo
+// step labelled "Transformer". Returns the number of elements added.
+struct SpecialPen {
+  double size = 0.0;  // document units
+  double gap = 0.0;   // document units
+  bool randomColours = false;
+  CString digits, sides, shapes;
+};
+enum : UINT { IDS_UNDO_SPECIAL_PEN = 2459 };
+int ApplySpecialPen(SDoc& doc, DocView* view, const SpecialPen& pen);

@@ -408,6 +408,21 @@ public:
     // caller).  This path is left holding the tab line.
     void BuildJigsawLines(int across, int down, CRect target, std::vector<EPath*>& lines);
 
+    // ---- decorative scissor edges and circles along the path ----
+    // The scissor edge of the parameters (value: size, text1 step digits,
+    // text2 sides, text3 shapes) as a new path owned by the caller; null when
+    // the three patterns differ in length or are empty.
+    EPath* BuildScissorEdge(const SElemParameters& parameters) const;
+    // Adds the scissor edge to the active document and erases this path.
+    void SetParameters(SElemParameters parameters) override;
+    // The first point index from start whose distance from the start point
+    // exceeds length; -1 when none.
+    int FindPointBeyond(int start, double length) const;
+    // Circles of the radius along the path, at least 2 radius + gap apart
+    // from the last one and from the first, appended to out (owned by the
+    // caller); with randomColours each gets a random fill colour.
+    void ScatterCircles(double radius, double gap, bool randomColours, SElemList& out) const;
+
     // ---- members, in declaration order ----
     CPoint m_topPrev;
     CPoint m_top;

@@ -9,6 +9,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QComboBox>
+#include <QListWidget>
+#include <QTabWidget>
 #include <QRadioButton>
 
 #include "app/path_tools_commands.h"
@@ -68,15 +70,15 @@ TEST(PathToolsWindow, DrillPointsReplaceTheSelectedSquare) {
   w.doc->RecomputeSelectionKinds(w.doc->m_elements);
 
   // Cancel changes nothing.
-  WhenModal<PointPage>([](PointPage* d) { d->findChild<QPushButton*>("cancel")->click(); });
+  WhenModal<PenSpecial>([](PenSpecial* d) { d->findChild<QPushButton*>("cancel")->click(); });
   ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
   EXPECT_EQ(Live(*w.doc).size(), 1u);
 
   // One tenth of an inch, two passes: forty points around, one at the start.
-  WhenModal<PointPage>([](PointPage* d) {
+  WhenModal<PenSpecial>([](PenSpecial* d) {
     EXPECT_EQ(d->SpacingEdit()->text(), "0.1");
     d->PassesEdit()->setText("2");
-    d->findChild<QPushButton*>("ok")->click();
+    d->ApplyButton(PenSpecial::kPunching)->click();
   });
   ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
   const auto live = Live(*w.doc);
@@ -96,6 +98,49 @@ TEST(PathToolsWindow, DrillPointsReplaceTheSelectedSquare) {
   Undo(w);
   ASSERT_EQ(Live(*w.doc).size(), 1u);
   EXPECT_FALSE(square->m_erased);
+}
+
+TEST(PathToolsWindow, ScissorEdgeAndStitchingFromTheSpecialPen) {
+  DrawingWindow w("path_tools_scissors");
+  ScopedMessageRecorder messages;
+  EPath* square = Polygon({CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 30000), CPoint(10000, 30000),
+                           CPoint(10000, 10000)});
+  square->Select(1);
+  w.doc->AddElement(square, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  // Preset 1: pointed teeth; the square gives way to its toothed edge.
+  WhenModal<PenSpecial>([](PenSpecial* d) {
+    d->Pages()->setCurrentIndex(PenSpecial::kScissors);
+    d->Presets()->setCurrentRow(1);
+    d->ApplyButton(PenSpecial::kScissors)->click();
+  });
+  ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
+  auto live = Live(*w.doc);
+  ASSERT_EQ(live.size(), 1u);
+  ASSERT_TRUE(live[0]->IsPath());
+  auto* edge = static_cast<EPath*>(live[0]);
+  EXPECT_TRUE(edge->m_closed);
+  EXPECT_GT(edge->m_kinds.size(), 20u);
+  EXPECT_TRUE(square->m_erased);
+  Undo(w);
+  ASSERT_EQ(Live(*w.doc).size(), 1u);
+  EXPECT_FALSE(square->m_erased);
+
+  // Stitching: circles of 0.05 inch along the square, which stays.
+  square->Select(1);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  WhenModal<PenSpecial>([](PenSpecial* d) {
+    d->Pages()->setCurrentIndex(PenSpecial::kStitching);
+    d->RadiusEdit()->setText("0.05");
+    d->SpaceEdit()->setText("0");
+    d->ApplyButton(PenSpecial::kStitching)->click();
+  });
+  ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
+  live = Live(*w.doc);
+  ASSERT_GT(live.size(), 50u);
+  EXPECT_EQ(live[0], square);
+  for (std::size_t i = 1; i < live.size(); ++i) EXPECT_TRUE(live[i]->IsCircle());
+  EXPECT_EQ(messages.Count(), 0u);
 }
 
 TEST(PathToolsWindow, EraseIntersectionCutsTheLoopOut) {

@@ -146,6 +146,28 @@ TEST(DrillPointsCommand, ReplacesSelectedPathsAsOneStep) {
   ASSERT_EQ(live.size(), 3u);
   EXPECT_FALSE(l->m_erased || s->m_erased);
 
+  // A group among the selection: refused once, the path still drilled.
+  {
+    struct Group : SElem {
+      BOOL IsPicture() override { return 1; }
+    };
+    auto* group = new Group;
+    group->Select(1);
+    doc.AddElement(group, false);
+    doc.DeselectAll(&view);
+    group->Select(1);
+    l->Select(1);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    ScopedMessageRecorder messages;
+    EXPECT_EQ(MakeDrillPoints(doc, &view, 1000.0, 2, 0.0), 3);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.ToUtf8().find("groupe"), std::string::npos);
+    EXPECT_FALSE(group->m_erased);
+    EXPECT_TRUE(l->m_erased);
+    doc.Undo(&view);
+    EXPECT_FALSE(l->m_erased);
+  }
+
   // Nothing selected: the message, no step.
   doc.DeselectAll(&view);
   doc.RecomputeSelectionKinds(doc.m_elements);
@@ -253,4 +275,82 @@ TEST(IsInsidePath, ManyVerticesCloseToTheOtherOutline) {
   auto outer = PolygonPath(Rect(-2, -2, 100004, 100004));
   EXPECT_TRUE(inner->IsInsidePath(outer.get()));
   EXPECT_FALSE(outer->IsInsidePath(inner.get()));
+}
+
+// Circles along a closed path keep 2 r + gap from the last one and from the
+// first; a path shorter than that gets only the first.
+TEST(ScatterCircles, KeepTheirDistanceAlongThePath) {
+  for (double gap : {0.0, 400.0}) {
+    SCOPED_TRACE(gap);
+    auto ring = PolygonPath(Circle(0, 0, 10000, 360));
+    SElemList circles;
+    ring->ScatterCircles(500, gap, true, circles);
+    ASSERT_GT(circles.size(), 20u);
+    std::vector<CPoint> centres;
+    for (SElem* e : circles) {
+      ASSERT_TRUE(e->IsCircle());
+      CRect b;
+      e->GetBounds(&b, FALSE);
+      EXPECT_NEAR(std::abs(b.right - b.left), 1000, 2);
+      centres.emplace_back((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    }
+    for (std::size_t i = 0; i < centres.size(); ++i)
+      for (std::size_t k = i + 1; k < centres.size(); ++k)
+        EXPECT_GT(Length(centres[i], centres[k]), 1000 + gap) << i << " " << k;
+    // Around the whole ring: the last circle comes close to the first.
+    EXPECT_LT(Length(centres.back(), centres.front()), 2 * (1000 + gap) + 200);
+    SDoc::DeleteListObjects(circles);
+  }
+  auto shortLine = OpenPolyline({CPoint(0, 0), CPoint(800, 0)});
+  SElemList one;
+  shortLine->ScatterCircles(500, 0, false, one);
+  EXPECT_EQ(one.size(), 1u);
+  SDoc::DeleteListObjects(one);
+}
+
+// The special pen: edges replace the path, circles join it; one Undo each.
+TEST(SpecialPenCommand, EdgesReplaceCirclesJoin) {
+  SetStringLanguage("fr");
+  SDoc doc;
+  NullView view;
+  EPath* square = PolygonPath(Rect(0, 0, 20000, 20000)).release();
+  square->Select(1);
+  doc.AddElement(square, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+
+  SpecialPen edges;
+  edges.size = 4000;
+  edges.digits = "44";
+  edges.sides = "11";
+  edges.shapes = "22";
+  EXPECT_EQ(ApplySpecialPen(doc, &view, edges), 1);
+  auto live = Live(doc);
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_TRUE(square->m_erased);
+  EXPECT_TRUE(live[0]->IsPath());
+  EXPECT_TRUE(static_cast<EPath*>(live[0])->m_closed);
+  doc.Undo(&view);
+  live = Live(doc);
+  ASSERT_EQ(live.size(), 1u);
+  EXPECT_EQ(live[0], square);
+
+  square->Select(1);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  SpecialPen circles;
+  circles.size = 500;
+  circles.gap = 100;
+  const int added = ApplySpecialPen(doc, &view, circles);
+  EXPECT_GT(added, 10);
+  live = Live(doc);
+  ASSERT_EQ(live.size(), 1u + added);
+  EXPECT_EQ(live[0], square);
+  doc.Undo(&view);
+  EXPECT_EQ(Live(doc).size(), 1u);
+
+  // Patterns of other lengths change nothing.
+  edges.sides = "1";
+  const std::size_t all = doc.m_elements.size();
+  EXPECT_EQ(ApplySpecialPen(doc, &view, edges), 0);
+  EXPECT_EQ(doc.m_elements.size(), all);
+  SetStringLanguage(CString());
 }

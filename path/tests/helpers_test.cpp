@@ -40,7 +40,9 @@ TEST(SegmentCrossingPoint, CasesFromTheTable) {
     CPoint at(-99, -99);
     EXPECT_EQ(EPath::SegmentCrossingPoint(c.s[0], c.s[1], c.s[2], c.s[3], c.s[4], c.s[5], c.s[6], c.s[7], &at),
               c.found);
-    if (c.found) EXPECT_EQ(at, c.at);
+    if (c.found) {
+      EXPECT_EQ(at, c.at);
+    }
   }
 }
 
@@ -221,4 +223,105 @@ TEST(JigsawLines, SuccessiveRowsAreMirrorImages) {
   EXPECT_NEAR(a.top - baseA, baseB - b.bottom, 3);
   EXPECT_NEAR(baseA - a.bottom, b.top - baseB, 3);
   for (EPath* p : lines) delete p;
+}
+
+namespace {
+
+SElemParameters Pattern(double size, const char* digits, const char* sides, const char* shapes) {
+  SElemParameters p;
+  p.value = size;
+  p.text1 = digits;
+  p.text2 = sides;
+  p.text3 = shapes;
+  return p;
+}
+
+std::unique_ptr<EPath> Line(CPoint a, CPoint b) {
+  auto p = std::make_unique<EPath>();
+  p->m_kinds = {kNodeMove, kNodeLine};
+  p->m_points = {a, b};
+  p->RecalcBounds(1);
+  return p;
+}
+
+double Dist(CPoint a, CPoint b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+
+}  // namespace
+
+// Pointed teeth along a line: bases just over four step units, apex half the
+// base away on the side the pattern asks.
+TEST(ScissorEdge, TeethAlongALineOnTheAskedSide) {
+  struct Case {
+    const char* sides;
+    int firstSign;  // side of the first tooth's apex (left of travel is up)
+    bool alternate;
+  };
+  for (const Case& c : {Case{"11", 1, false}, Case{"00", -1, false}, Case{"01", 1, true}}) {
+    SCOPED_TRACE(c.sides);
+    auto line = Line(CPoint(0, 0), CPoint(20000, 0));
+    std::unique_ptr<EPath> edge(line->BuildScissorEdge(Pattern(4000, "44", c.sides, "22")));
+    ASSERT_NE(edge, nullptr);
+    EXPECT_FALSE(edge->m_closed);
+    ASSERT_GE(edge->m_kinds.size(), 1u + 2 * 15);
+    ASSERT_EQ((edge->m_kinds.size() - 1) % 2, 0u);
+    int sign = c.firstSign;
+    for (std::size_t t = 0; 2 * t + 2 < edge->m_points.size(); ++t) {
+      EXPECT_EQ(edge->m_kinds[1 + 2 * t], kNodeLine);
+      const CPoint base0 = edge->m_points[2 * t];
+      const CPoint apex = edge->m_points[2 * t + 1];
+      const CPoint base1 = edge->m_points[2 * t + 2];
+      const double base = Dist(base0, base1);
+      EXPECT_GT(base, 1000.0);
+      EXPECT_LT(base, 1000.0 + 2 * 134);
+      EXPECT_EQ(base0.y, 0);
+      EXPECT_EQ(base1.y, 0);
+      EXPECT_NEAR(apex.y, sign * base / 2, 2.0) << "tooth " << t;
+      EXPECT_NEAR(apex.x, (base0.x + base1.x) / 2.0, 2.0);
+      if (c.alternate) sign = -sign;
+    }
+    EXPECT_LE(edge->m_points.back().x, 20000);
+    EXPECT_GT(edge->m_points.back().x, 20000 - 1000 - 134);
+  }
+}
+
+// Rounded bumps around a closed square, lengths 2, 6, 8 step units in turn
+// (reading starts at the second digit), closed by one more bump.
+TEST(ScissorEdge, RoundedBumpsAroundAClosedPath) {
+  auto square = std::make_unique<EPath>();
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->m_points = {CPoint(0, 0), CPoint(0, 20000), CPoint(20000, 20000), CPoint(20000, 0), CPoint(0, 0)};
+  square->m_closed = 1;
+  square->RecalcBounds(1);
+  const double unit = 4000 / 16.0;
+  std::unique_ptr<EPath> edge(square->BuildScissorEdge(Pattern(4000, "826", "111", "000")));
+  ASSERT_NE(edge, nullptr);
+  EXPECT_TRUE(edge->m_closed);
+  for (std::size_t i = 1; i < edge->m_kinds.size(); ++i) EXPECT_EQ(edge->m_kinds[i], kNodeBezier);
+  EXPECT_EQ(edge->m_points.back(), edge->m_points.front());
+  const double lengths[] = {2, 6, 8};
+  // The bumps of the first side (before the first corner) run in turn.
+  for (std::size_t b = 0; b < 6; ++b) {
+    const CPoint s = edge->m_points[3 * b];
+    const CPoint e = edge->m_points[3 * b + 3];
+    const double chord = Dist(s, e);
+    if (e.y >= 19000) break;
+    EXPECT_GT(chord, lengths[b % 3] * unit) << b;
+    EXPECT_LT(chord, lengths[b % 3] * unit + 2 * 134) << b;
+    // Left of the upward travel: the controls lie at x < 0.
+    EXPECT_LT(edge->m_points[3 * b + 1].x, 0) << b;
+  }
+}
+
+TEST(ScissorEdge, PatternsOfOtherLengthsGiveNothing) {
+  auto line = Line(CPoint(0, 0), CPoint(20000, 0));
+  EXPECT_EQ(line->BuildScissorEdge(Pattern(4000, "44", "1", "22")), nullptr);
+  EXPECT_EQ(line->BuildScissorEdge(Pattern(4000, "44", "11", "222")), nullptr);
+  EXPECT_EQ(line->BuildScissorEdge(Pattern(4000, "", "", "")), nullptr);
+  // A digit 0 steps to the next point of the split line.
+  std::unique_ptr<EPath> edge(line->BuildScissorEdge(Pattern(4000, "0", "1", "1")));
+  ASSERT_NE(edge, nullptr);
+  for (std::size_t i = 1; i < edge->m_points.size(); ++i)
+    EXPECT_LE(Dist(edge->m_points[i - 1], edge->m_points[i]), 2 * 134.0);
+  EXPECT_EQ(line->FindPointBeyond(0, 30000), -1);
+  EXPECT_EQ(line->FindPointBeyond(0, 100), 1);
 }
