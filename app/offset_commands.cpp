@@ -5,6 +5,7 @@
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
 #include "app/path_ops_dialog.h"
+#include "app/path_tools_commands.h"
 #include "app/profile_port.h"
 #include "document/doc.h"
 #include "offset/booleans.h"
@@ -171,6 +172,7 @@ void DeclareOffsetCommands() {
                        cmd::kPathDifference, cmd::kPathUnion, cmd::kPathShadow, cmd::kColourTrapping,
                        cmd::kShadowSelection})
     Router().Declare(id);
+  DeclarePathToolCommands();
 }
 
 void InstallOffsetCommands(CChildFrame* child) {
@@ -195,6 +197,7 @@ void InstallOffsetCommands(CChildFrame* child) {
   child->OnUpdate(cmd::kColourTrapping, hasSelection);
   child->OnCommand(cmd::kShadowSelection, [child] { ShadowOfSelection(child); });
   child->OnUpdate(cmd::kShadowSelection, hasSelection);
+  InstallPathToolCommands(child);
 }
 
 void OffsetViewReleased(CChildFrame& child, QPoint point) {

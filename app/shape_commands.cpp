@@ -1,4 +1,5 @@
 #include "app/shape_commands.h"
+#include "app/path_tools_commands.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -295,9 +296,10 @@ void OnWriteTemplateFile(SView& view, QWidget* parent) {
   }
 }
 
-std::optional<int> OnTemplatePuzzle(SView&, QWidget* parent) {
+std::optional<int> OnTemplatePuzzle(SView& v, QWidget* parent) {
   Puzzle dlg(parent);
   if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+  MakeJigsawPuzzle(v, dlg.PiecesPerSide());
   return dlg.PiecesPerSide();
 }
 

@@ -13,6 +13,7 @@
 
 #include "offset/booleans.h"
 #include "offset/contour.h"
+#include "offset/trap_doc.h"
 #include "path/path.h"
 
 namespace {
@@ -146,3 +147,62 @@ void WeldPeer(benchmark::State& state) {
 BENCHMARK(WeldPeer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Colour trapping of 40 lobed outlines of 300 points in two colours, width
+// 300 units (the whole command, from the colour order to the new pieces).
+namespace {
+
+class BenchView : public DocView {
+ public:
+  CPoint DocToDev(int x, int y) const override { return CPoint(x / 10, -y / 10); }
+  CRect DocToDevRect(int l, int b, int r, int t) const override { return CRect(l / 10, -t / 10, r / 10, -b / 10); }
+  void InvalidateArea(const CRect*, BOOL) override {}
+  double ToDisplayUnit(double v) const override { return v / 10000; }
+  CPoint DevToDoc(int x, int y) const override { return CPoint(x * 10, -y * 10); }
+  CRect DevToDocRect(const CRect& d) const override { return d; }
+  CRect GetVisibleArea() const override { return CRect(0, 0, 1000, 1000); }
+};
+
+class FixedTrap : public TrapPrompts {
+ public:
+  bool OrderColours(std::vector<COLORREF>& colours) override {
+    colours = {RGB(255, 0, 0), RGB(0, 0, 255)};
+    return true;
+  }
+  bool AskWidth(double& width) override {
+    width = 300;
+    return true;
+  }
+};
+
+void TrapFortyOutlines(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    SDoc doc;
+    BenchView view;
+    for (int i = 0; i < 40; ++i) {
+      std::vector<CPoint> pts;
+      const int cx = (i % 8) * 9000, cy = (i / 8) * 9000;
+      for (int k = 0; k < 300; ++k) {
+        const double a = 2 * M_PI * k / 300;
+        const double r = 5500 + 700 * std::sin(7 * a);
+        pts.push_back(CPoint(cx + static_cast<int>(std::lround(r * std::cos(a))),
+                             cy + static_cast<int>(std::lround(r * std::sin(a)))));
+      }
+      pts.push_back(pts.front());
+      EPath* p = PolygonPath(pts).release();
+      p->SetPenColor(i % 2 ? RGB(0, 0, 255) : RGB(255, 0, 0), 0);
+      p->SetBrushColor(i % 2 ? RGB(0, 0, 255) : RGB(255, 0, 0), 0);
+      p->Select(1);
+      doc.AddElement(p, false);
+    }
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    FixedTrap prompts;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(TrapColors(doc, &view, nullptr, prompts, nullptr));
+  }
+}
+
+}  // namespace
+
+BENCHMARK(TrapFortyOutlines)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "path/path.h"
@@ -220,3 +221,21 @@ BENCHMARK(BM_CleanUpTracedOutline)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConvertToArcs)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetDirection)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasureArea)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The convex hull of 5,000 scattered points (the most the hull takes).
+void BM_ConvexHull5000(benchmark::State& state)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> coord(-100000, 100000);
+    EPath path;
+    path.m_kinds.assign(5000, kNodeLine);
+    path.m_kinds[0] = kNodeMove;
+    for (int i = 0; i < 5000; ++i) path.m_points.emplace_back(coord(rng), coord(rng));
+    path.RecalcBounds(1);
+    for (auto _ : state) {
+        double area = 0;
+        benchmark::DoNotOptimize(path.ConvexHull(nullptr, &area, false));
+        benchmark::DoNotOptimize(area);
+    }
+}
+BENCHMARK(BM_ConvexHull5000)->Unit(benchmark::kMillisecond);

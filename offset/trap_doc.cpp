@@ -459,13 +459,42 @@ void GroupTrapPieces(SDoc& doc, std::vector<unsigned>& positions, SElemList& pie
       delete g;
     }
   };
+  // A piece drawn above its container but earlier in the layer order is set
+  // back inside itself by a positive width; its own outline gives way to the
+  // inner outlines, in its own colours. Comparisons use the original.
+  std::vector<std::vector<EPath*>> setBack(k);
+  std::vector<char> setBackTried(k, 0);
+  auto setBackOf = [&](int c) {
+    if (width <= 0 || setBackTried[c]) return;
+    setBackTried[c] = 1;
+    EPathList inner;
+    OffsetPolylineOutlines(*kept[c], width, false, inner);
+    for (EPath* x : inner) {
+      x->CopyStyleFrom(kept[c]);
+      x->SetPenStyle(0, 0);
+      x->CloseNodes();
+      x->m_closed = 1;
+      x->RecalcBounds(1);
+      setBack[c].push_back(x);
+    }
+  };
   for (int c = 0; c < k; ++c) {
     for (int d = c + 1; d < k; ++d) {
-      if (keptPos[c] <= keptPos[d] && LiesStrictlyInside(*kept[d], *kept[c]))
+      if (keptPos[c] <= keptPos[d] && LiesStrictlyInside(*kept[d], *kept[c])) {
         knockoutsOf(*kept[d], kept[c]->GetBrushColor(), knocks[c]);
-      else if (keptPos[c] > keptPos[d] && LiesStrictlyInside(*kept[c], *kept[d]))
+      } else if (keptPos[c] > keptPos[d] && LiesStrictlyInside(*kept[c], *kept[d])) {
         knockoutsOf(*kept[c], kept[d]->GetBrushColor(), knocks[d]);
+        setBackOf(c);
+      }
     }
+  }
+  for (int c = 0; c < k; ++c) {
+    if (setBack[c].empty()) continue;
+    // The first inner outline takes the piece's place; the others follow it
+    // as knockouts do.
+    delete kept[c];
+    kept[c] = setBack[c].front();
+    knocks[c].insert(knocks[c].begin(), setBack[c].begin() + 1, setBack[c].end());
   }
   positions.clear();
   const SDoc::GroupOps& g = SDoc::s_groupOps;

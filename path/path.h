@@ -526,6 +526,47 @@ public:
     void WritePostScript(ElemTextOutput* out, void* window) { WriteAI(out, window); }
     void WritePostScriptPaint(ElemTextOutput* out, int mode) { WriteEPS(out, mode); }
 
+    // ---- drill points, self-crossings, small helpers, jigsaw lines ----
+    // Drill points every spacing along the path (the run must pass the
+    // spacing), appended to list with the passes and depth, then one more at
+    // the first point with one pass and depth 0; the path is unchanged.
+    void MakeDrillPoints(ElemDocument* document, double spacing, int passes, double depth, SElemList& list);
+    // Cuts out the loops the path forms where it crosses itself; a path that
+    // does not cross itself is left exactly as it was.  1 when changed.
+    int EraseIntersectingSections();
+    // 1 when this path lies inside other (outlines not crossing, first point inside).
+    bool IsInsidePath(EPath* other);
+    // The crossing point of two segments rounded to the nearest unit; 0 when
+    // they miss or are parallel.
+    static int SegmentCrossingPoint(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, CPoint* out);
+    // Direction of the last straight segment in [0, 2 pi); 0 when the path
+    // does not end on a line or has fewer than three points.
+    double GetLastSegmentAngle() const;
+    void ConvertQuadraticsToCubics();
+    // Ends the arc at point p (or p + 1) length before its end and runs on
+    // with a line node inserted after node n.
+    int SplitArcBeforeEnd(int n, int p, double length);
+    // The cutting lines of a jigsaw template of across x down pieces (odd
+    // counts as the even count below), stretched to the target rectangle:
+    // row lines, column lines and the frame, appended to lines (owned by the
+    // caller).  This path is left holding the tab line.
+    void BuildJigsawLines(int across, int down, CRect target, std::vector<EPath*>& lines);
+
+    // ---- decorative scissor edges and circles along the path ----
+    // The scissor edge of the parameters (value: size, text1 step digits,
+    // text2 sides, text3 shapes) as a new path owned by the caller; null when
+    // the three patterns differ in length or are empty.
+    EPath* BuildScissorEdge(const SElemParameters& parameters) const;
+    // Adds the scissor edge to the active document and erases this path.
+    void SetParameters(SElemParameters parameters) override;
+    // The first point index from start whose distance from the start point
+    // exceeds length; -1 when none.
+    int FindPointBeyond(int start, double length) const;
+    // Circles of the radius along the path, at least 2 radius + gap apart
+    // from the last one and from the first, appended to out (owned by the
+    // caller); with randomColours each gets a random fill colour.
+    void ScatterCircles(double radius, double gap, bool randomColours, SElemList& out) const;
+
     // ---- members, in declaration order ----
     CPoint m_topPrev;
     CPoint m_top;

@@ -76,8 +76,9 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
         if (a->text() == QString::fromStdString(LoadStringId(91007).ToUtf8())) menu = a->menu();
     ASSERT_NE(menu, nullptr);
     std::vector<unsigned> ids;
+    // Its own entries (the popups in it, such as the vectorisation one, aside).
     for (QAction* a : menu->actions())
-        if (!a->isSeparator()) ids.push_back(a->data().toUInt());
+        if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toUInt());
     EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kTemplatePuzzle,
                                           cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);

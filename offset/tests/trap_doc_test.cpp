@@ -364,6 +364,29 @@ TEST(TrapHiddenPieces, CoveredGoesAndContainedGetsKnockout) {
     }
     SDoc::DeleteListObjects(pieces);
   }
+  // Drawn above its container but earlier in the layer order: a positive
+  // width sets the piece back inside itself; the container's knockout is
+  // grown from the piece as it was.
+  for (double width : {0.0, 500.0}) {
+    SCOPED_TRACE(width);
+    SElemList pieces;
+    pieces.push_back(Shape(Rect(3000, 3000, 2000, 2000), kBlue));
+    pieces.push_back(Shape(Rect(0, 0, 10000, 10000), kRed));
+    std::vector<unsigned> pos{2, 1};
+    GroupTrapPieces(doc, pos, pieces, width);
+    ASSERT_EQ(pieces.size(), 3u);
+    auto it = pieces.begin();
+    auto* small = static_cast<EPath*>(*it);
+    EXPECT_EQ(small->GetPenColor(), kBlue);
+    const double side = 2000 - 2 * width;
+    EXPECT_NEAR(std::abs(Area(ToClipper(*small))), side * side, 0.005 * side * side);
+    EXPECT_EQ((*std::next(it))->GetPenColor(), kRed);
+    auto* knock = static_cast<EPath*>(*std::next(it, 2));
+    EXPECT_EQ(knock->GetPenColor(), kRed);
+    const double grown = 2000 + 2 * width;
+    EXPECT_NEAR(std::abs(Area(ToClipper(*knock))), grown * grown, 0.005 * grown * grown);
+    SDoc::DeleteListObjects(pieces);
+  }
   // Equal pieces: neither lies strictly inside the other.
   auto a = PolygonPath(Rect(0, 0, 1000, 1000));
   auto b = PolygonPath(Rect(0, 0, 1000, 1000));
