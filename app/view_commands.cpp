@@ -36,6 +36,7 @@ constexpr CommandId kZoomSmall = 33114;
 constexpr CommandId kZoomSelection = 33265;
 constexpr CommandId kRedraw = 33092;
 constexpr CommandId kSelectionTool = 33089;
+constexpr CommandId kSelectAll = 33090;
 constexpr CommandId kDrawSegment = 33063;
 constexpr CommandId kSegmentFromPath = 33064;
 constexpr CommandId kDrawArc = 33068;
@@ -94,6 +95,12 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(kZoomPrevious, [this] { View().OnZoomPrevious(); });
   OnUpdate(kZoomPrevious, [this](CmdUI& ui) { ui.Enable(!View().ZoomHistory().empty()); });
   OnCommand(kRedraw, [this] { View().InvalidateArea(nullptr, TRUE); });
+
+  // ---- selection ----
+  OnCommand(kSelectAll, [this] { OnSelectAll(); });
+  OnUpdate(kSelectAll, [this](CmdUI& ui) { ui.Enable(HasLiveElement(Doc())); });
+  OnCommand(cmd::kDeselectAll, [this] { Doc().DeselectAll(&View()); });
+  OnUpdate(cmd::kDeselectAll, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
 
   // ---- tools ----
   OnCommand(kSelectionTool, [this] { OnSelectionTool(); });
@@ -255,6 +262,20 @@ void ViewCommands::OnSelectionTool() {
   ShowBar(Bar::kSelection);
   SetCurrentTool(&View(), nullptr, kToolSel, TRUE);
   if (sel) sel->SetSelectByColor(0);
+  View().RebuildTracker();
+  if (auto dc = View().CreateClientDC()) {
+    View().OnPrepareDC(dc.get());
+    View().DrawTracker(dc.get());
+  }
+}
+
+void ViewCommands::OnSelectAll() {
+  if (GetCurrentToolId() != kToolSel) {
+    ShowBar(Bar::kSelection);
+    SetCurrentTool(&View(), nullptr, kToolSel, TRUE);
+  }
+  View().RemoveTracker();
+  Doc().SelectAll();
   View().RebuildTracker();
   if (auto dc = View().CreateClientDC()) {
     View().OnPrepareDC(dc.get());

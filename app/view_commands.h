@@ -43,6 +43,7 @@ class ViewCommands : public CommandTarget {
   // The one-number prompt with a caption from the string table.
   double AskNumber(UINT caption, double initial) const;
   void OnSelectionTool();
+  void OnSelectAll();
   // The Path menu's commands on the selection (app/view_path_commands.cpp).
   void AddPathCommands();
   void RunPathCommand(const std::function<void(SDoc&, SView&)>& body);

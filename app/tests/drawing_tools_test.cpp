@@ -303,3 +303,53 @@ TEST(DrawingTools, StarAndPolygonAskTheirCountFromTheDrawMenu) {
 }
 
 }  // namespace
+
+// Ctrl+A selects the whole drawing with the selection tool and its frame;
+// Ctrl+D and the menu's "Désactive tout" drop the selection again.
+TEST(DrawingTools, SelectAllAndDeselectAllFromTheKeysAndTheMenu) {
+  constexpr CommandId kSelectAll = 33090, kDeselectAll = 33091;
+  Drawing d("select_all");
+  QAction* selectAll = d.MenuAction(kSelectAll);
+  ASSERT_NE(selectAll, nullptr);
+  EXPECT_FALSE(selectAll->isEnabled()) << "nothing to select in an empty drawing";
+
+  d.Choose(kRectangle);
+  d.Drag(QPoint(60, 60), QPoint(160, 120));
+  d.Drag(QPoint(220, 80), QPoint(300, 160));
+  ASSERT_EQ(d.Live().size(), 2u);
+  auto selected = [&] {
+    int n = 0;
+    for (SElem* e : d.Live()) n += e->IsSelected() ? 1 : 0;
+    return n;
+  };
+
+  d.Key(Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(selected(), 0);
+  EXPECT_FALSE(d.doc->HasSelection());
+  EXPECT_EQ(d.view->View().GetTracker(), nullptr);
+  EXPECT_FALSE(d.MenuAction(kDeselectAll)->isEnabled());
+  EXPECT_TRUE(d.MenuAction(kSelectAll)->isEnabled());
+  const QImage before = d.view->grab().toImage();
+
+  // From the rectangle tool: Ctrl+A takes the selection tool first.
+  EXPECT_EQ(GetCurrentToolId(), kToolRec);
+  d.Key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(selected(), 2);
+  EXPECT_TRUE(d.doc->HasSelection());
+  ASSERT_NE(d.view->View().GetTracker(), nullptr);
+  QApplication::processEvents();
+  const QImage after = d.view->grab().toImage();
+  // The frame's handle at the selection's top-left corner shows on screen.
+  CRect all = d.doc->GetSelectionBounds(false, 0, false);
+  const CPoint corner = d.view->View().DocToDev(all.left, all.top);
+  int changed = 0;
+  for (int y = corner.y - 6; y <= corner.y + 6; ++y)
+    for (int x = corner.x - 6; x <= corner.x + 6; ++x)
+      if (before.rect().contains(x, y) && before.pixel(x, y) != after.pixel(x, y)) ++changed;
+  EXPECT_GT(changed, 0) << "no tracker handle drawn at the selection's corner";
+
+  d.Choose(kDeselectAll);
+  EXPECT_EQ(selected(), 0);
+  EXPECT_FALSE(d.doc->HasSelection());
+}

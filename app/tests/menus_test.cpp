@@ -284,8 +284,9 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33152, "Chemin>Advance path option>Inverser"},
       {33165, "Chemin>Ordre>Arri\xC3\xA8re-plan"},
       {33159, "Chemin>Advance path option>Simplifier le chemin"},
+      {33090, "Outils>Selection>Tout s\xC3\xA9lectionner"},
+      {33091, "Outils>Selection>D\xC3\xA9sactive tout"},
       // Commands the program does not have yet.
-      {33090, ""},  // Outils > Selection > Tout sélectionner
       {57607, ""},  // Fichier > Imprimer
       // Only in context menus and bars.
       {33112, ""},
