@@ -36,13 +36,13 @@ bool HasCompoundFileSignature(const std::vector<std::uint8_t>& bytes) {
   return bytes.size() >= 8 && std::equal(kMagic, kMagic + 8, bytes.begin());
 }
 
-// Page sizes come back from the file as inches times 10000, truncated.
+// Page sizes come back from the file as inches times 10000.
 int InchesToUnits(double inches) {
   const double units = inches * 10000.0;
   if (!std::isfinite(units) || units > std::numeric_limits<int>::max() ||
       units < std::numeric_limits<int>::min())
     AfxThrowArchiveException(CArchiveException::badSchema);
-  return static_cast<int>(units);
+  return StoredUnitsToInt(units);
 }
 
 // The file version written at a format level; -1 for a level no document has.

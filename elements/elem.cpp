@@ -23,11 +23,7 @@ int StoredInchesToUnits(double inches)
     const double units = inches * kDocUnitsPerInch;
     if (!(units >= -2147483648.0 && units <= 2147483647.0))
         AfxThrowArchiveException(CArchiveException::genericException);
-    // Units were divided into inches when stored: a quotient that comes back a
-    // hair below (or above) a whole unit is that unit, not the one before it.
-    const double nearest = std::round(units);
-    if (std::fabs(units - nearest) < 1e-4) return static_cast<int>(nearest);
-    return static_cast<int>(units);
+    return StoredUnitsToInt(units);
 }
 
 ElemDeltaHistory* g_deltaHistory = nullptr;

@@ -1,6 +1,8 @@
 #pragma once
 // Program-wide state of element loading and saving.
 
+#include <cmath>
+
 #include "color/format_level.h"
 
 // Set when an element of the file being loaded carried schema 0: every later
@@ -21,3 +23,16 @@ inline bool g_importLevelFlag = false;
 
 // Document units per inch in archives (coordinates are stored in inches).
 inline constexpr double kDocUnitsPerInch = 10000.0;
+
+// A stored coordinate brought back to whole document units (already
+// multiplied out of inches and known to fit an int).  Units were divided into
+// inches when stored, so a quotient that comes back a hair below (or above) a
+// whole unit is that unit, not the one before it; values of other programs
+// that fall between two units are cut toward zero.
+inline int StoredUnitsToInt(double units)
+{
+    const double nearest = std::round(units);
+    const double off = units - nearest;
+    if (off < 1e-4 && off > -1e-4) return static_cast<int>(nearest);
+    return static_cast<int>(units);
+}

@@ -23,7 +23,7 @@ int FromInches(double v)
     // Values outside the int range cannot be document coordinates.
     if (!(d > -2147483648.0 && d < 2147483648.0))
         AfxThrowArchiveException(CArchiveException::badIndex);
-    return static_cast<int>(d);
+    return StoredUnitsToInt(d);
 }
 
 int ToIntUnscaled(double v)

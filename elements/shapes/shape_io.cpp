@@ -16,7 +16,7 @@ int InchesToUnits(double inches)
     const double units = inches * kDocUnitsPerInch;
     if (!(units >= -2147483648.0 && units <= 2147483647.0))
         AfxThrowArchiveException(CArchiveException::genericException);
-    return static_cast<int>(units);
+    return StoredUnitsToInt(units);
 }
 
 void WriteInchPoint(CArchive& ar, CPoint p)

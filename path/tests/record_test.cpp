@@ -295,16 +295,24 @@ TEST_F(PathRecordTest, LowLevelsReadThePlainLayout)
     }
 }
 
-TEST_F(PathRecordTest, CoordinatesComeBackTruncated)
+TEST_F(PathRecordTest, CoordinatesComeBackToTheSameUnits)
 {
-    EPath p;
-    p.SetGeometry({0, 1}, {{3, 10000}, {20003, -7}});
-    const auto bytes = Store(p, 107);
-    EPath back;
-    Load(back, bytes, 107);
-    // 3 is stored as 0.0003, and 0.0003 x 10000.0 is 2.9999999999999996.
-    EXPECT_EQ(back.m_points[0], CPoint(2, 10000));
-    EXPECT_EQ(back.m_points[1].y, -7);
+    // Points are stored as inches (units divided by 10000): 3 is stored as
+    // 0.0003, and 0.0003 x 10000.0 is 2.9999999999999996, which must still
+    // read back as 3 -- at every level and on both sides of zero.
+    for (int level : {90, 107}) {
+        int wrong = 0;
+        for (int u = -200000; u <= 200000; u += 7) {
+            EPath p;
+            p.SetGeometry({0, 1, 2}, {{u, 3}, {-u, u + 1}, {u - 1, -u}, {3, u}, {u / 3, 20003}});
+            const auto bytes = Store(p, level);
+            EPath back;
+            Load(back, bytes, level);
+            if (back.m_points != p.m_points && ++wrong <= 5)
+                ADD_FAILURE() << "level " << level << ", unit " << u << " came back changed";
+        }
+        EXPECT_EQ(wrong, 0) << "level " << level;
+    }
 }
 
 TEST_F(PathRecordTest, QuadraticNodesAreStoredAsCubics)
