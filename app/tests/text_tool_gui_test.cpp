@@ -447,13 +447,8 @@ TEST(TextToolWindow, TextsConvertedToPathsAreOneStepEachAndSaveAsPaths) {
   for (SElem* e : reopened.m_elements)
     if (!e->m_erased) after.push_back(static_cast<EPath*>(e)->m_points);
   ASSERT_EQ(after.size(), before.size());
-  for (std::size_t i = 0; i < before.size(); ++i) {
-    ASSERT_EQ(after[i].size(), before[i].size()) << i;
-    for (std::size_t k = 0; k < before[i].size(); ++k) {
-      EXPECT_NEAR(after[i][k].x, before[i][k].x, 1) << i << " " << k;
-      EXPECT_NEAR(after[i][k].y, before[i][k].y, 1) << i << " " << k;
-    }
-  }
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << i;
+  EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());
 }
 
 // ---------------------------------------------------------------- rich text
