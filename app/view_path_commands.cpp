@@ -15,6 +15,7 @@
 
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
+#include "app/profile_port.h"
 #include "app/text_commands.h"
 #include "elements/shapes/circle.h"
 #include "app/view_commands.h"
@@ -40,6 +41,9 @@ constexpr CommandId kToSegments = 33154;
 constexpr CommandId kToBeziers = 33155;
 constexpr CommandId kToSmallSegments = 33156;
 constexpr CommandId kSimplifyPath = 33159;
+constexpr CommandId kToBeziersAndSegments = 33157;
+constexpr CommandId kMergeShortSegments = 33158;
+constexpr CommandId kToArcs = 2900;
 constexpr CommandId kProperties = 33188;
 constexpr CommandId kGroupTransparent = 33223;
 constexpr CommandId kBreakAll = 33304;
@@ -231,6 +235,22 @@ void ViewCommands::AddPathCommands() {
   OnUpdate(kToSmallSegments, pathSelected);
   OnCommand(kSimplifyPath, [this] { RunPathCommand([](SDoc& d, SView& v) { d.SimplifySelectedPaths(&v); }); });
   OnUpdate(kSimplifyPath, pathSelected);
+  // Fitting arcs and merging segments take the tolerances of "Tolérance du
+  // chemin" as they are at the time.
+  OnCommand(kToArcs, [this] {
+    const int tolerance = ProgramProfile().GetInt("Preference", "TolArc", 32);
+    RunPathCommand([tolerance](SDoc& d, SView& v) { d.ConvertSelectionToArcs(&v, tolerance); });
+  });
+  OnUpdate(kToArcs, pathSelected);
+  OnCommand(kMergeShortSegments, [this] {
+    const int tolerance = ProgramProfile().GetInt("Preference", "TolSeg", 30);
+    RunPathCommand([tolerance](SDoc& d, SView& v) { d.MergeSelectedShortSegments(&v, tolerance); });
+  });
+  OnUpdate(kMergeShortSegments, pathSelected);
+  OnCommand(kToBeziersAndSegments, [this] {
+    RunPathCommand([](SDoc& d, SView& v) { d.ConvertSelectionToBeziersAndSegments(&v); });
+  });
+  OnUpdate(kToBeziersAndSegments, pathSelected);
 
   // The measurements of the selected paths and circles.
   OnCommand(kMeasurements, [this] {

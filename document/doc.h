@@ -74,6 +74,7 @@ enum : UINT {
   IDS_UNDO_TO_SEGMENTS = 2657,
   IDS_UNDO_REVERSE = 2766,
   IDS_UNDO_SIMPLIFY_PATH = 2497,
+  IDS_UNDO_FIT_ARCS = 2499,
   IDS_GROUP_TRANSPARENCY_WARNING = 2564,
   IDS_DUPLICATE_PATHS_WARNING = 61447,
   IDS_CLIPBOARD_TRANSFER = 2763,
@@ -462,6 +463,14 @@ class SDoc : public ElemDocument {
   // Merges short segments and fits arcs on the selected paths, with the
   // tolerances scaled to each path's size.
   void SimplifySelectedPaths(DocView* view);
+  // Fits arcs to the selected paths within the tolerance (document units).
+  void ConvertSelectionToArcs(DocView* view, int tolerance);
+  // Regroups each run of short segments of the selected paths that stays
+  // within the tolerance of a straight line into one segment.
+  void MergeSelectedShortSegments(DocView* view, int tolerance);
+  // Replaces each selected path by a copy refitted as Bezier curves and
+  // segments, placed where the path was in the drawing order.
+  void ConvertSelectionToBeziersAndSegments(DocView* view);
 
   // Colours of the drawing and the fill-order sort.
   void CollectDrawingColors(std::vector<COLORREF>& colours, int option, int selectedOnly);

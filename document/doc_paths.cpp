@@ -541,6 +541,50 @@ void SDoc::SimplifySelectedPaths(DocView* view) {
                       [](EPath* p) { p->MergeSegmentsAndFitArcs(0, false, true, 1); });
 }
 
+void SDoc::ConvertSelectionToArcs(DocView* view, int tolerance) {
+  ChangeSelectedPaths(*this, view, IDS_UNDO_FIT_ARCS, [tolerance](EPath* p) { p->ConvertToArcs(tolerance); });
+}
+
+void SDoc::MergeSelectedShortSegments(DocView* view, int tolerance) {
+  ChangeSelectedPaths(*this, view, IDS_UNDO_SIMPLIFY_SEGMENTS, [tolerance](EPath* p) {
+    int t = tolerance;
+    p->MergeShortSegments(&t, 0, 1);
+  });
+}
+
+void SDoc::ConvertSelectionToBeziersAndSegments(DocView* view) {
+  bool first = true;
+  for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
+    SElem* e = *it;
+    EPath* p = AsPath(e);
+    if (!p || !IsLive(e) || !e->IsSelected() || e->IsShadow() || e->IsRegistre()) continue;
+    std::unique_ptr<SElem> clone(p->Clone());
+    auto* copy = AsPath(clone.get());
+    if (!copy) continue;
+    copy->ConvertToBeziers(1);
+    // A path the refit gives back unchanged keeps its place and its step.
+    if (copy->m_kinds == p->m_kinds && copy->m_points == p->m_points) continue;
+    clone.release();
+    copy->CopyStyleFrom(p);
+    copy->m_stepNumber = 0;
+    for (SElem* h : copy->m_undoList) delete h;
+    for (SElem* h : copy->m_redoList) delete h;
+    copy->m_undoList.clear();
+    copy->m_redoList.clear();
+    if (first) BeginRecordBatch();
+    SaveElementForUndo(e, true, IDS_UNDO_CURVE_SEGMENT, first);
+    first = false;
+    copy->Select(TRUE);
+    copy->RecalcBounds(1);
+    InsertElementBefore(it, copy, false);
+    if (view) copy->InvalidateInView(view);
+  }
+  if (!first) {
+    EndRecordBatch();
+    SetModified(TRUE);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Colour cut
 

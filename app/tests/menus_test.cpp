@@ -284,6 +284,9 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33152, "Chemin>Advance path option>Inverser"},
       {33165, "Chemin>Ordre>Arri\xC3\xA8re-plan"},
       {33159, "Chemin>Advance path option>Simplifier le chemin"},
+      {2900, "Chemin>Advance path option>Convertir en arcs"},
+      {33158, "Chemin>Advance path option>Fusionner les petits segments"},
+      {33157, "Chemin>Advance path option>Convertir en courbes de B\xC3\xA9zier et en segments"},
       {33090, "Outils>Selection>Tout s\xC3\xA9lectionner"},
       {33091, "Outils>Selection>D\xC3\xA9sactive tout"},
       // Commands the program does not have yet.

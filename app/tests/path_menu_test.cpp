@@ -3,7 +3,9 @@
 // properties, each change undone through the Edit menu and kept in the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include <QAction>
 #include <QImage>
@@ -15,6 +17,7 @@
 
 #include "app/application.h"
 #include "app/child_frame.h"
+#include "app/profile_port.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
@@ -227,3 +230,56 @@ TEST(PathMenu, NodeMarksDrawnTwiceLeaveTheViewAsItWas) {
 }
 
 }  // namespace
+
+// Path > Advance path option: fitting arcs, merging short segments and the
+// Bezier copy, each seen in the drawing, one Undo back to the same bytes.
+TEST(PathMenu, ArcsMergedSegmentsAndBezierCopyFromTheMenuUndoneByteForByte) {
+  ProgramProfile().WriteInt("Preference", "TolArc", 32);
+  ProgramProfile().WriteInt("Preference", "TolSeg", 30);
+  struct Case {
+    CommandId id;
+    int nodeKind;  // a kind the result must hold
+    UINT label;
+    bool replaced;  // the path gives way to a copy in its place
+  };
+  const Case cases[] = {
+      {2900, kNodeArc, IDS_UNDO_FIT_ARCS, false},
+      {33158, kNodeLine, IDS_UNDO_SIMPLIFY_SEGMENTS, false},
+      {33157, kNodeBezier, IDS_UNDO_CURVE_SEGMENT, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const std::string name = "path_menu_fit_" + std::to_string(c.id);
+    PathDrawing d(name.c_str());
+    // A half circle traced in 60 short steps on a radius of 20000 units.
+    std::vector<CPoint> traced;
+    for (int i = 0; i <= 60; ++i) {
+      const double a = M_PI * i / 60;
+      traced.push_back(CPoint(100000 + static_cast<int>(std::lround(20000 * std::cos(a))),
+                              50000 + static_cast<int>(std::lround(20000 * std::sin(a)))));
+    }
+    EPath* path = d.AddPath(traced, false);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const auto before = d.doc->StoreToBytes();
+    const int steps = d.doc->m_undoStep;
+    const QImage picture = d.Picture();
+
+    d.Choose(c.id);
+    EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+    EXPECT_EQ(d.doc->m_undoLabels.back(), c.label);
+    auto live = d.Live();
+    ASSERT_EQ(live.size(), 1u);
+    auto* result = dynamic_cast<EPath*>(live[0]);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result != path, c.replaced);
+    EXPECT_LT(result->m_kinds.size(), traced.size()) << "fewer nodes than the traced steps";
+    EXPECT_NE(std::find(result->m_kinds.begin(), result->m_kinds.end(), c.nodeKind), result->m_kinds.end());
+    EXPECT_EQ(result->m_points.front(), traced.front());
+    EXPECT_EQ(result->GetPenColor(), RGB(200, 0, 0));
+    EXPECT_NE(d.Picture(), picture) << "the new outline is drawn";
+
+    d.Choose(cmd::kEditUndo);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    EXPECT_EQ(d.doc->m_undoStep, steps);
+  }
+}

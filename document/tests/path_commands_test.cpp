@@ -150,6 +150,19 @@ void CurvySelection(SDoc& d) {
   d.RecomputeSelectionKinds(d.m_elements);
 }
 
+void ShortStepsSelected(SDoc& d) {
+  // Twenty steps of 500 units along a line with a wobble of 5 units, then a
+  // corner and ten more steps up.
+  std::vector<CPoint> pts;
+  for (int i = 0; i <= 20; ++i) pts.push_back(CPoint(i * 500, (i % 2) * 5));
+  for (int i = 1; i <= 10; ++i) pts.push_back(CPoint(10000, i * 500));
+  EPath* p = MakePath(pts);
+  p->Select(TRUE);
+  d.AppendElement(p);
+  d.AppendElement(Square(20000, 0, 1000));
+  d.RecomputeSelectionKinds(d.m_elements);
+}
+
 void NestedSameFill(SDoc& d) {
   // The inner square comes first in the list and shares the outer's fill.
   for (EPath* p : {Square(1000, 1000, 1000), Square(0, 0, 5000)}) {
@@ -169,6 +182,11 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"to segments", MixedSelection,
                  [](SDoc& d, FakeView& v) { d.ConvertSelectionToSegments(&v); }},
         UndoCase{"to Beziers", CurvySelection, [](SDoc& d, FakeView& v) { d.ConvertSelectionToBeziers(&v); }},
+        UndoCase{"to arcs", CurvySelection, [](SDoc& d, FakeView& v) { d.ConvertSelectionToArcs(&v, 32); }},
+        UndoCase{"merge short segments", ShortStepsSelected,
+                 [](SDoc& d, FakeView& v) { d.MergeSelectedShortSegments(&v, 30); }},
+        UndoCase{"Beziers and segments", CurvySelection,
+                 [](SDoc& d, FakeView& v) { d.ConvertSelectionToBeziersAndSegments(&v); }},
         UndoCase{"small segments", MixedSelection,
                  [](SDoc& d, FakeView& v) { d.SplitSelectionIntoSmallSegments(&v); }},
         UndoCase{"pen colour", MixedSelection, [](SDoc& d, FakeView& v) { d.ApplyPenColor(&v, kGreen, true); }},
@@ -210,6 +228,9 @@ TEST_F(PathCommandsTest, CommandsThatChangeNothingLeaveNoStep) {
       {"to segments", [&] { doc.ConvertSelectionToSegments(&view); }},
       {"small segments", [&] { doc.SplitSelectionIntoSmallSegments(&view); }},
       {"to Beziers", [&] { doc.ConvertSelectionToBeziers(&view); }},
+      {"to arcs", [&] { doc.ConvertSelectionToArcs(&view, 32); }},
+      {"merge short segments", [&] { doc.MergeSelectedShortSegments(&view, 30); }},
+      {"Beziers and segments", [&] { doc.ConvertSelectionToBeziersAndSegments(&view); }},
       {"pen colour", [&] { doc.ApplyPenColor(&view, kRed, true); }},
       {"fill colour", [&] { doc.ApplyBrushColor(&view, kRed); }},
       {"pen width", [&] { EXPECT_TRUE(doc.ApplyPenWidth(10).IsRectNull()); }},
@@ -220,6 +241,54 @@ TEST_F(PathCommandsTest, CommandsThatChangeNothingLeaveNoStep) {
     EXPECT_EQ(doc.m_undoStep, 0) << name;
     EXPECT_EQ(doc.StoreToBytes(), unselected) << name;
   }
+}
+
+// Arc fitting, segment merging and the Bezier copy, each on what it should
+// change and nothing else.
+TEST_F(PathCommandsTest, FittingArcsMergingSegmentsAndTheBezierCopy) {
+  CurvySelection(doc);
+  auto* curve = static_cast<EPath*>(doc.m_elements.front());
+  auto* square = static_cast<EPath*>(doc.m_elements.back());
+  const std::vector<CPoint> squarePoints = square->m_points;
+  doc.ConvertSelectionToArcs(&view, 32);
+  int arcs = 0;
+  for (int k : curve->m_kinds) arcs += k == kNodeArc;
+  EXPECT_GE(arcs, 1);
+  EXPECT_LT(curve->m_kinds.size(), 37u);
+  EXPECT_EQ(curve->m_points.front(), CPoint(10000, 0));
+  EXPECT_EQ(doc.m_undoLabels.back(), IDS_UNDO_FIT_ARCS);
+  EXPECT_EQ(square->m_points, squarePoints) << "an unselected path is left alone";
+
+  SDoc merged;
+  ShortStepsSelected(merged);
+  auto* steps = static_cast<EPath*>(merged.m_elements.front());
+  merged.MergeSelectedShortSegments(&view, 30);
+  // The 30 steps shrink to a few segments that stay on the L the steps
+  // followed, within the tolerance.
+  EXPECT_LE(steps->m_points.size(), 6u);
+  for (const CPoint& q : steps->m_points)
+    EXPECT_LE(std::min(std::abs(q.y), std::abs(q.x - 10000)), 30) << q.x << "," << q.y;
+  EXPECT_EQ(steps->m_points.front(), CPoint(0, 0));
+  EXPECT_EQ(steps->m_points.back(), CPoint(10000, 5000));
+  EXPECT_EQ(merged.m_undoLabels.back(), IDS_UNDO_SIMPLIFY_SEGMENTS);
+
+  // The Bezier copy takes the path's place in the stacking order; the path
+  // is erased, kept for Undo.
+  SDoc bez;
+  CurvySelection(bez);
+  SElem* original = bez.m_elements.front();
+  bez.ConvertSelectionToBeziersAndSegments(&view);
+  ASSERT_EQ(bez.m_elements.size(), 3u);
+  auto* copy = dynamic_cast<EPath*>(bez.m_elements.front());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, original);
+  EXPECT_TRUE(copy->IsSelected());
+  EXPECT_EQ(*std::next(bez.m_elements.begin()), original);
+  EXPECT_TRUE(original->m_erased);
+  int curves = 0;
+  for (int k : copy->m_kinds) curves += k == kNodeBezier;
+  EXPECT_GE(curves, 1);
+  EXPECT_EQ(bez.m_undoLabels.back(), IDS_UNDO_CURVE_SEGMENT);
 }
 
 // ---------------------------------------------------------------------------
