@@ -465,10 +465,14 @@ TEST(CuttingPanel, CancelMidSendStopsBetweenCommandsParksTheToolAndTheNextCutWor
   // The whole job, as a file, for comparison; the next cut works.
   Tick(panel->toFile);
   const auto path = box.dir / "whole.cut";
-  WhenModal<QFileDialog>([path](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(path.string()));
-    static_cast<QDialog*>(dlg)->accept();
-  });
+  // The panel prepares the 3000 squares before it asks for the file: on a
+  // loaded machine that takes well over the helper's usual half second.
+  WhenModal<QFileDialog>(
+      [path](QFileDialog* dlg) {
+        dlg->selectFile(QString::fromStdString(path.string()));
+        static_cast<QDialog*>(dlg)->accept();
+      },
+      3000);
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
   const std::string whole = ReadAll(path);
