@@ -8,6 +8,7 @@
 
 #include "app/texts.h"
 #include "document/fonts.h"
+#include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
 #include "platform/message.h"
 #include "text/text_settings.h"
@@ -20,19 +21,6 @@ namespace {
 
 QString T(unsigned id) { return QString::fromStdString(AppText(id)); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// A file of the folder in any letter case.
-std::optional<fs::path> FindNoCase(const fs::path& folder, const std::string& name) {
-  std::error_code ec;
-  if (fs::is_regular_file(folder / name, ec)) return folder / name;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && Upper(it->path().filename().string()) == Upper(name)) return it->path();
-  return std::nullopt;
-}
 
 // Copies the file into the folder under the name, never over an existing
 // file; written to a temporary first and renamed when complete.
@@ -94,16 +82,16 @@ void CopyChosenVectorFont(const fs::path& chosen, const fs::path& folder) {
   const std::string base = name.substr(0, name.size() - 4);
   const fs::path beside = chosen.parent_path();
   // An index file only when its font lies beside it.
-  if (base.size() > 3 && Upper(base.substr(base.size() - 3)) == "IND") {
+  if (base.size() > 3 && fonts::UpperCase(base.substr(base.size() - 3)) == "IND") {
     const std::string fontName = base.substr(0, base.size() - 3) + ".vlm";
-    if (const auto font = FindNoCase(beside, fontName)) {
+    if (const auto font = fonts::FindFileAnyCase(beside, fontName)) {
       CopyInto(chosen, folder, name);
       CopyInto(*font, folder, font->filename().string());
       return;
     }
   }
   CopyInto(chosen, folder, name);
-  if (const auto index = FindNoCase(beside, base + "ind.vlm")) CopyInto(*index, folder, base + "ind.vlm");
+  if (const auto index = fonts::FindFileAnyCase(beside, base + "ind.vlm")) CopyInto(*index, folder, base + "ind.vlm");
 }
 
 CFontMissing::CFontMissing(QWidget* parent) : QDialog(parent) {
@@ -149,7 +137,7 @@ void CFontMissing::OnCheckDisc() {
   fs::path from;
   if (disc) {
     for (const fs::path& dir : {*disc / "Vlm", *disc}) {
-      if ((found = FindNoCase(dir, m_fileName.ToUtf8()))) {
+      if ((found = fonts::FindFileAnyCase(dir, m_fileName.ToUtf8()))) {
         from = dir;
         break;
       }
@@ -163,7 +151,7 @@ void CFontMissing::OnCheckDisc() {
   const std::string name = m_fileName.ToUtf8();
   CopyInto(*found, folder, name);
   const std::string index = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "ind.vlm";
-  if (const auto idx = FindNoCase(from, index)) CopyInto(*idx, folder, index);
+  if (const auto idx = fonts::FindFileAnyCase(from, index)) CopyInto(*idx, folder, index);
   m_replaced = 1;
   OnBrowse();
 }

@@ -43,19 +43,6 @@ void PutLong(std::vector<std::uint8_t>& d, std::int32_t v) {
   for (int i = 0; i < 4; ++i) d.push_back(static_cast<std::uint8_t>((static_cast<std::uint32_t>(v) >> (8 * i)) & 0xFF));
 }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// A file of the folder in any letter case.
-std::optional<fs::path> FindNoCase(const fs::path& folder, const std::string& name) {
-  std::error_code ec;
-  if (fs::is_regular_file(folder / name, ec)) return folder / name;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && Upper(it->path().filename().string()) == Upper(name)) return it->path();
-  return std::nullopt;
-}
 
 bool ReadAll(const fs::path& p, std::vector<std::uint8_t>& out) {
   std::error_code ec;
@@ -85,6 +72,19 @@ void CannotOpen(const CString& name) { AfxMessageBox(LoadStringId(kStrCannotOpen
 CString PathText(const fs::path& p) { return CString::FromUtf8(p.string()); }
 
 }  // namespace
+
+std::string UpperCase(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::optional<fs::path> FindFileAnyCase(const fs::path& folder, const std::string& name) {
+  std::error_code ec;
+  if (fs::is_regular_file(folder / name, ec)) return folder / name;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec) && UpperCase(it->path().filename().string()) == UpperCase(name)) return it->path();
+  return std::nullopt;
+}
 
 CString NextCharacter(const CString& lastChar) {
   // An empty last character starts again at 'A'; after code 255 comes '!'.
@@ -165,12 +165,12 @@ namespace {
 
 // The font and its index from the template; false after a message.
 bool CreateFont(const fs::path& fontFolder, const CString& name, const fs::path& fontPath) {
-  std::optional<fs::path> templateFont = FindNoCase(fontFolder, kTemplateFont);
-  std::optional<fs::path> templateIndex = FindNoCase(fontFolder, kTemplateIndex);
+  std::optional<fs::path> templateFont = FindFileAnyCase(fontFolder, kTemplateFont);
+  std::optional<fs::path> templateIndex = FindFileAnyCase(fontFolder, kTemplateIndex);
   for (const fs::path& folder : TemplateFolders()) {
     if (templateFont) break;
-    templateFont = FindNoCase(folder, kTemplateFont);
-    templateIndex = FindNoCase(folder, kTemplateIndex);
+    templateFont = FindFileAnyCase(folder, kTemplateFont);
+    templateIndex = FindFileAnyCase(folder, kTemplateIndex);
   }
   std::vector<std::uint8_t> tmpl;
   std::vector<std::uint8_t> font;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -18,6 +20,11 @@ class ElemView;
 class CDC;
 
 namespace fonts {
+
+// Font files copied from other systems keep any letter case in their names.
+std::string UpperCase(std::string s);
+// A file of the folder whose name matches in any letter case.
+std::optional<std::filesystem::path> FindFileAnyCase(const std::filesystem::path& folder, const std::string& name);
 
 // One inch of drawing (10000 units) is 1219.6 font units; the drawing's
 // origin is the glyph origin.
