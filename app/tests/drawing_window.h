@@ -34,6 +34,18 @@ struct DrawingWindow {
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     view->setFocus();
   }
+  // The menu entry of a command (menus nest), triggered as a user would.
+  void Choose(unsigned id) {
+    frame->Commands().UpdateAll();
+    QAction* a = FindMenuAction(frame->menuBar(), id);
+    if (!a) {
+      ADD_FAILURE() << id << " is in no menu";
+      return;
+    }
+    EXPECT_TRUE(a->isEnabled()) << id;
+    a->trigger();
+    QApplication::processEvents();
+  }
   ~DrawingWindow() {
     child->Document().SetModified(false);
     frame->close();

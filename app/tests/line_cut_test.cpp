@@ -33,30 +33,6 @@ namespace {
 
 struct CutDrawing : DrawingWindow {
   using DrawingWindow::DrawingWindow;
-  bool ChooseIn(QMenu* menu, CommandId id) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions()) {
-      if (a->menu()) {
-        if (ChooseIn(a->menu(), id)) return true;
-        continue;
-      }
-      if (a->data().toUInt() == id) {
-        EXPECT_TRUE(a->isEnabled()) << id;
-        a->trigger();
-        return true;
-      }
-    }
-    return false;
-  }
-  void Choose(CommandId id) {
-    frame->Commands().UpdateAll();
-    for (QAction* top : frame->menuBar()->actions())
-      if (top->menu() && ChooseIn(top->menu(), id)) {
-        QApplication::processEvents();
-        return;
-      }
-    ADD_FAILURE() << id << " is in no menu";
-  }
   EPath* Square(int x, int y, int size) {
     auto* p = new EPath();
     p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},

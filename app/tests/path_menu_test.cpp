@@ -36,31 +36,6 @@ namespace {
 
 struct PathDrawing : DrawingWindow {
   using DrawingWindow::DrawingWindow;
-  // The menu entry of a command (menus nest), triggered as a user would.
-  bool ChooseIn(QMenu* menu, CommandId id) {
-    emit menu->aboutToShow();
-    for (QAction* a : menu->actions()) {
-      if (a->menu()) {
-        if (ChooseIn(a->menu(), id)) return true;
-        continue;
-      }
-      if (a->data().toUInt() == id) {
-        EXPECT_TRUE(a->isEnabled()) << id;
-        a->trigger();
-        return true;
-      }
-    }
-    return false;
-  }
-  void Choose(CommandId id) {
-    frame->Commands().UpdateAll();
-    for (QAction* top : frame->menuBar()->actions())
-      if (top->menu() && ChooseIn(top->menu(), id)) {
-        QApplication::processEvents();
-        return;
-      }
-    ADD_FAILURE() << id << " is in no menu";
-  }
   EPath* AddPath(std::vector<CPoint> pts, bool closed) {
     auto* p = new EPath();
     std::vector<int> kinds(pts.size(), kNodeLine);
