@@ -9,6 +9,7 @@
 #include <random>
 
 #include "document/tests/test_support.h"
+#include "document/tests/undo_walk.h"
 #include "elements/display_settings.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
@@ -74,11 +75,6 @@ int LiveCount(SDoc& doc) {
                                         [](SElem* e) { return !e->m_erased; }));
 }
 
-struct UndoCase {
-  const char* name;
-  std::function<void(SDoc&)> fixture;
-  std::function<void(SDoc&, FakeView&)> command;
-};
 
 class EraseSnapUndoTest : public ::testing::TestWithParam<UndoCase> {
  protected:
@@ -93,25 +89,7 @@ TEST_P(EraseSnapUndoTest, OneStepThatUndoAndRedoRestoreByteForByte) {
   const UndoCase& c = GetParam();
   c.fixture(doc);
   doc.RecomputeSelectionKinds(doc.m_elements);
-  doc.m_undoStep = 0;
-  doc.m_undoLabels.clear();
-  const auto before = doc.StoreToBytes();
-  c.command(doc, view);
-  ASSERT_EQ(doc.m_undoStep, 1) << c.name << ": one step";
-  const auto after = doc.StoreToBytes();
-  ASSERT_NE(after, before) << c.name << ": the command changes the drawing";
-  EXPECT_TRUE(doc.IsModified());
-  doc.Undo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": undo";
-  doc.Redo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), after) << c.name << ": redo";
-  doc.Undo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": undo again";
-  doc.Redo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), after) << c.name << ": redo again";
-  doc.Undo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": third undo";
-  EXPECT_EQ(doc.m_undoStep, 0);
+  ExpectOneStepUndoneAndRedoneByteForByte(doc, view, c);
 }
 
 void ZigZag(SDoc& d) {

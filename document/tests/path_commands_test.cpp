@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/tests/test_support.h"
+#include "document/tests/undo_walk.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/registre.h"
 #include "path/path.h"
@@ -69,37 +70,13 @@ class PathCommandsTest : public ::testing::Test {
 // ---------------------------------------------------------------------------
 // Undo table
 
-struct UndoCase {
-  const char* name;
-  std::function<void(SDoc&)> fixture;
-  std::function<void(SDoc&, FakeView&)> command;
-};
 
 class PathCommandUndoTest : public PathCommandsTest, public ::testing::WithParamInterface<UndoCase> {};
 
 TEST_P(PathCommandUndoTest, OneStepThatUndoAndRedoRestoreByteForByte) {
   const UndoCase& c = GetParam();
   c.fixture(doc);
-  doc.m_undoStep = 0;
-  doc.m_undoLabels.clear();
-  const int stepsBefore = doc.m_undoStep;
-  const auto before = doc.StoreToBytes();
-  c.command(doc, view);
-  ASSERT_EQ(doc.m_undoStep, stepsBefore + 1) << c.name << ": one step";
-  const auto after = doc.StoreToBytes();
-  ASSERT_NE(after, before) << c.name << ": the command changes the drawing";
-  EXPECT_TRUE(doc.IsModified());
-  doc.Undo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": undo";
-  doc.Redo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), after) << c.name << ": redo";
-  doc.Undo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": undo again";
-  doc.Redo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), after) << c.name << ": redo again";
-  doc.Undo(&view);
-  EXPECT_EQ(doc.StoreToBytes(), before) << c.name << ": third undo";
-  EXPECT_EQ(doc.m_undoStep, stepsBefore);
+  ExpectOneStepUndoneAndRedoneByteForByte(doc, view, c);
 }
 
 void TwoOpenSelected(SDoc& d) {
