@@ -410,9 +410,11 @@ void SToolTex::DeleteSelection(SView* view, CDC* dc) {
   if (view) view->InvalidateArea(nullptr, TRUE);
 }
 
-void SToolTex::PasteText(SView* view, CDC* dc, const std::string& bytes) {
+// Pasted characters go in at the caret, or in place of the highlighted ones;
+// typeAll types them.  With caretBack the caret returns to where the paste
+// began.
+void SToolTex::PasteAtCaret(SView* view, CDC* dc, const std::function<void()>& typeAll, bool caretBack) {
   SDoc* doc = DocOf(view);
-  ForgetMissingTexts(doc);
   if (!m_edited || !doc) return;
   int first = -1, last = -1;
   const bool replace = OrderedSelection(first, last);
@@ -433,50 +435,38 @@ void SToolTex::PasteText(SView* view, CDC* dc, const std::string& bytes) {
   m_edited->m_caret = p;
   m_edited->StoreCaretCharStyle();
   m_edited->UpdateCaret(view, dc, 0);
-  for (unsigned char c : bytes) m_edited->TypeAtCaret(view, dc, c);
+  typeAll();
   ClearSelection();
   m_edited->RecalcBounds(1);
-  m_edited->m_caret = std::min(p, m_edited->GetCount() - 1);
+  if (caretBack) m_edited->m_caret = std::min(p, m_edited->GetCount() - 1);
   m_edited->StoreCaretCharStyle();
   m_edited->UpdateCaret(view, dc, 0);
   doc->SetModified(TRUE);
   if (view) view->InvalidateArea(nullptr, TRUE);
 }
 
+void SToolTex::PasteText(SView* view, CDC* dc, const std::string& bytes) {
+  ForgetMissingTexts(DocOf(view));
+  PasteAtCaret(
+      view, dc, [&] {
+        for (unsigned char c : bytes) m_edited->TypeAtCaret(view, dc, c);
+      },
+      true);
+}
+
 void SToolTex::PasteStyledText(SView* view, CDC* dc, const std::vector<StyledChar>& chars) {
-  SDoc* doc = DocOf(view);
-  ForgetMissingTexts(doc);
-  if (!m_edited || !doc || chars.empty()) return;
-  int first = -1, last = -1;
-  const bool replace = OrderedSelection(first, last);
-  int p = replace ? first : m_edited->m_caret;
-  if (p < 0) return;
-  if (m_newText) {
-    doc->RecordTextInsertion(m_edited);
-    m_newText = 0;
-  }
-  DeleteTextCursor(view, dc);
-  DcFontScope fonts(m_edited, dc);
-  if (replace) {
-    EraseHighlight(view, dc);
-    m_edited->DeleteChars(view, dc, first, last);
-  }
-  p = std::clamp(p, 0, m_edited->GetCount() - 1);
-  m_edited->m_caret = p;
-  m_edited->StoreCaretCharStyle();
-  m_edited->UpdateCaret(view, dc, 0);
-  for (const StyledChar& c : chars) {
-    if (c.code == 13)
-      m_edited->TypeAtCaret(view, dc, 13);
-    else
-      m_edited->TypeStyledChar(view, dc, c.code, c.lf, c.fontName, c.color, c.height);
-  }
-  ClearSelection();
-  m_edited->RecalcBounds(1);
-  m_edited->StoreCaretCharStyle();
-  m_edited->UpdateCaret(view, dc, 0);
-  doc->SetModified(TRUE);
-  if (view) view->InvalidateArea(nullptr, TRUE);
+  ForgetMissingTexts(DocOf(view));
+  if (chars.empty()) return;
+  PasteAtCaret(
+      view, dc, [&] {
+        for (const StyledChar& c : chars) {
+          if (c.code == 13)
+            m_edited->TypeAtCaret(view, dc, 13);
+          else
+            m_edited->TypeStyledChar(view, dc, c.code, c.lf, c.fontName, c.color, c.height);
+        }
+      },
+      false);
 }
 
 void SToolTex::SetItalic(SView* view, CDC* dc, bool on) {

@@ -5,6 +5,7 @@
 // document's text cursor) is shown, moved and erased by the functions below.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ class SToolTex : public STool, public TextToolState {
   bool IsSelectionUnderlined() const;
 
  private:
+  void PasteAtCaret(SView* view, CDC* dc, const std::function<void()>& typeAll, bool caretBack);
   SDoc* DocOf(SView* view) const;
   void PaintRange(SView* view, CDC* dc, int first, int last);
   // The characters first..last ordered, or false when none.
