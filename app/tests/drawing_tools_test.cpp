@@ -88,12 +88,6 @@ struct Drawing : DrawingWindow {
     QTest::keyClick(view, static_cast<Qt::Key>(key), mods);
     QApplication::processEvents();
   }
-  std::vector<SElem*> Live() const {
-    std::vector<SElem*> out;
-    for (SElem* e : doc->m_elements)
-      if (!e->m_erased) out.push_back(e);
-    return out;
-  }
 };
 
 CRect BoundsOf(SElem* e) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QtTest/QTest>
+#include <vector>
 
 #include "app/application.h"
 #include "app/child_frame.h"
@@ -45,6 +46,19 @@ struct DrawingWindow {
     EXPECT_TRUE(a->isEnabled()) << id;
     a->trigger();
     QApplication::processEvents();
+  }
+  // The elements not erased, in drawing order.
+  std::vector<SElem*> Live() const {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
+  }
+  // What the drawing view shows, painted now.
+  QImage Picture() {
+    view->repaint();
+    QApplication::processEvents();
+    return view->grab().toImage();
   }
   ~DrawingWindow() {
     child->Document().SetModified(false);

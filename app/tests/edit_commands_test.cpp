@@ -72,12 +72,6 @@ struct Drawing : DrawingWindow {
     }
     ADD_FAILURE() << id << " is in no menu";
   }
-  std::vector<SElem*> Live() const {
-    std::vector<SElem*> out;
-    for (SElem* e : doc->m_elements)
-      if (!e->m_erased) out.push_back(e);
-    return out;
-  }
 };
 
 TEST(EditCommands, ThreePathsGoThroughTheClipboardAndBack) {

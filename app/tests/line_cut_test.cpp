@@ -67,17 +67,6 @@ struct CutDrawing : DrawingWindow {
     Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
     QApplication::processEvents();
   }
-  std::vector<SElem*> Live() const {
-    std::vector<SElem*> out;
-    for (SElem* e : doc->m_elements)
-      if (!e->m_erased) out.push_back(e);
-    return out;
-  }
-  QImage Picture() {
-    view->repaint();
-    QApplication::processEvents();
-    return view->grab().toImage();
-  }
 };
 
 TEST(LineCut, StraightCutSplitsTheCircleUndoneAndKeptInTheFile) {

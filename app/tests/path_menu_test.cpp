@@ -49,17 +49,6 @@ struct PathDrawing : DrawingWindow {
     doc->AddElement(p, true);
     return p;
   }
-  std::vector<SElem*> Live() const {
-    std::vector<SElem*> out;
-    for (SElem* e : doc->m_elements)
-      if (!e->m_erased) out.push_back(e);
-    return out;
-  }
-  QImage Picture() {
-    view->repaint();
-    QApplication::processEvents();
-    return view->grab().toImage();
-  }
 };
 
 TEST(PathMenu, GroupAndBreakWithTheirKeysUndoneThroughTheEditMenuAndKeptInTheFile) {
