@@ -20,6 +20,7 @@
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
 #include "tools/tool_man.h"
+#include "tools/tool_erase.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -55,6 +56,9 @@ constexpr CommandId kMeasure = 33094;
 constexpr CommandId kMoveStart = 33153;
 constexpr CommandId kPointEditing = 33109;
 constexpr CommandId kBreakSegment = 33066;
+constexpr CommandId kEraseElement = 33093;
+constexpr CommandId kEraseAndClose = 33174;
+constexpr CommandId kScissors = 33179;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -197,6 +201,34 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
     ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
   });
+
+  // ---- eraser and scissors ----
+  auto eraser = [](int mode) {
+    auto* tool = static_cast<SToolEra*>(FindTool(kToolEra));
+    tool->SetCloseMode(mode);
+  };
+  OnCommand(kEraseElement, [this, eraser] {
+    // Chosen again in erase-and-close mode it only goes back to plain erasing.
+    if (GetCurrentToolId() == kToolEra && static_cast<SToolEra*>(FindTool(kToolEra))->CloseMode() != 0) {
+      eraser(0);
+      return;
+    }
+    if (GetCurrentToolId() != kToolEra) SwitchTool(kToolEra, false);
+    eraser(0);
+    ShowBar(Bar::kErase);
+  });
+  OnUpdate(kEraseElement, [](CmdUI& ui) {
+    ui.SetCheck(GetCurrentToolId() == kToolEra && static_cast<SToolEra*>(FindTool(kToolEra))->CloseMode() == 0);
+  });
+  OnCommand(kEraseAndClose, [this, eraser] {
+    SwitchTool(kToolEra, false);
+    eraser(1);
+  });
+  OnUpdate(kEraseAndClose, [](CmdUI& ui) {
+    ui.SetCheck(GetCurrentToolId() == kToolEra && static_cast<SToolEra*>(FindTool(kToolEra))->CloseMode() == 1);
+  });
+  OnCommand(kScissors, [this] { SwitchTool(kToolSiceau, false); });
+  checkTool(kScissors, kToolSiceau);
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

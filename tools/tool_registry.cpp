@@ -12,6 +12,7 @@
 #include "tools/tool_visual.h"
 #include "tools/tool_circle.h"
 #include "tools/tool_round.h"
+#include "tools/tool_erase.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -41,4 +42,6 @@ void EnsureToolsRegistered() {
   static SToolVisualTrans visualTrans;
   static SToolPathToCircle pathToCircle;
   static SToolRoundCorner roundCorner;
+  static SToolEra eraser;
+  static SToolSiceau scissors;
 }
