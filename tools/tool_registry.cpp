@@ -13,6 +13,7 @@
 #include "tools/tool_circle.h"
 #include "tools/tool_round.h"
 #include "tools/tool_erase.h"
+#include "tools/tool_snap.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -44,4 +45,7 @@ void EnsureToolsRegistered() {
   static SToolRoundCorner roundCorner;
   static SToolEra eraser;
   static SToolSiceau scissors;
+  static SToolSnp join;
+  static SToolUns separate;
+  static SToolVtH verticalHorizontal;
 }

@@ -21,6 +21,8 @@
 #include "path/path.h"
 #include "tools/tool.h"
 #include "tools/tool_erase.h"
+#include "tools/tool_man.h"
+#include "tools/tool_snap.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -31,6 +33,7 @@ namespace {
 
 constexpr CommandId kRectangle = 33058, kSegment = 33063, kErase = 33093, kEraseAndClose = 33174,
                     kScissors = 33179;
+constexpr CommandId kJoin = 33074, kVerticalHorizontal = 33067, kSeparateOnce = 33191;
 constexpr unsigned kEraserMenu = 2174, kPointMenu = 2175, kSegmentMenu = 2178;
 
 struct EraseDrawing : DrawingWindow {
@@ -97,6 +100,14 @@ struct EraseDrawing : DrawingWindow {
     int n = 0;
     for (SElem* e : doc->m_elements) n += e->m_erased ? 0 : 1;
     return n;
+  }
+  EPath* DrawLine(QPoint a, QPoint b) {
+    ChooseInContext(2178, 33063);
+    const size_t count = LivePaths().size();
+    Drag(a, b);
+    auto paths = LivePaths();
+    EXPECT_EQ(paths.size(), count + 1);
+    return paths.empty() ? nullptr : paths.back();
   }
   // A rectangle drawn with the rectangle tool from (60, 60) to (200, 140).
   EPath* DrawRectangle() {
@@ -232,6 +243,52 @@ TEST(EraseTools, TheScissorsCutAPathWhereTheClickFalls) {
   d.Click(QPoint(380, 160));
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   EXPECT_EQ(d.doc->m_undoStep, step);
+}
+
+TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
+  EraseDrawing d("node_tools");
+  EPath* a = d.DrawLine(QPoint(60, 250), QPoint(300, 250));
+  EPath* b = d.DrawLine(QPoint(304, 200), QPoint(420, 120));
+  ASSERT_TRUE(a && b);
+  std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+
+  // Join: a rectangle round the end of one line and the start of the other
+  // makes one path of the two.
+  d.ChooseInContext(2170, kJoin);
+  EXPECT_EQ(GetCurrentToolId(), kToolSnp);
+  d.Drag(QPoint(290, 190), QPoint(315, 262));
+  ASSERT_EQ(d.LivePaths().size(), 1u) << "the two lines are one path";
+  EXPECT_EQ(d.LivePaths()[0]->m_kinds.size(), 3u);
+  EXPECT_EQ(GetCurrentToolId(), kToolSnp) << "chosen from the path menu, the tool stays";
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // Straighten: a click on a slanted line makes it horizontal.
+  EPath* slant = d.DrawLine(QPoint(60, 120), QPoint(200, 136));
+  ASSERT_NE(slant, nullptr);
+  ASSERT_NE(slant->m_points.front().y, slant->m_points.back().y);
+  before = d.doc->StoreToBytes();
+  d.ChooseInContext(2178, kVerticalHorizontal);
+  EXPECT_EQ(GetCurrentToolId(), kToolVtH);
+  d.Click(QPoint(130, 128));
+  EXPECT_EQ(slant->m_points.front().y, slant->m_points.back().y) << "horizontal now";
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // Separate, once from the point-editing menu: the rectangle's corner
+  // opens it, and point editing comes back.
+  EPath* rect = d.DrawRectangle();
+  ASSERT_NE(rect, nullptr);
+  ASSERT_TRUE(rect->m_closed);
+  before = d.doc->StoreToBytes();
+  d.ChooseInContext(2175, kSeparateOnce);
+  EXPECT_EQ(GetCurrentToolId(), kToolUns);
+  const CPoint corner = d.view->View().DocToDev(rect->m_points.front().x, rect->m_points.front().y);
+  d.Drag(QPoint(corner.x - 5, corner.y - 5), QPoint(corner.x + 5, corner.y + 5));
+  EXPECT_FALSE(rect->m_closed) << "opened at its corner";
+  EXPECT_EQ(GetCurrentToolId(), kToolMan) << "one use, then point editing";
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
 }
 
 }  // namespace
