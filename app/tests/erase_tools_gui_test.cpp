@@ -89,6 +89,20 @@ struct EraseDrawing : DrawingWindow {
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
     QApplication::processEvents();
   }
+  void Redo() {
+    QTest::keyClick(view, Qt::Key_Y, Qt::ControlModifier);
+    QApplication::processEvents();
+  }
+  // Undo, Redo, Undo: the states before and after the step, byte for byte.
+  void UndoRedoUndo(const std::vector<std::uint8_t>& before, const char* what) {
+    const auto after = doc->StoreToBytes();
+    Undo();
+    EXPECT_EQ(doc->StoreToBytes(), before) << what;
+    Redo();
+    EXPECT_EQ(doc->StoreToBytes(), after) << what;
+    Undo();
+    EXPECT_EQ(doc->StoreToBytes(), before) << what;
+  }
   std::vector<EPath*> LivePaths() const {
     std::vector<EPath*> out;
     for (SElem* e : doc->m_elements)
@@ -142,9 +156,7 @@ TEST(EraseTools, TheEraserTakesTheSegmentUnderTheClickAndOneUndoBringsItBack) {
   EXPECT_FALSE(paths[0]->m_closed);
   EXPECT_EQ(paths[0]->m_kinds.size(), nodes - 1);
   EXPECT_NE(d.doc->StoreToBytes(), before);
-
-  d.Undo();
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.UndoRedoUndo(before, "segment erased");
 
   // A click on empty paper erases nothing and records nothing.
   const int step = d.doc->m_undoStep;
@@ -155,8 +167,7 @@ TEST(EraseTools, TheEraserTakesTheSegmentUnderTheClickAndOneUndoBringsItBack) {
   // A dragged rectangle over the whole shape erases it.
   d.Drag(QPoint(40, 40), QPoint(230, 170));
   EXPECT_EQ(d.LiveCount(), 0);
-  d.Undo();
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.UndoRedoUndo(before, "rectangle erase");
 }
 
 TEST(EraseTools, EraseAndCloseClosesWhatRemainsOfTheOutline) {
@@ -222,8 +233,7 @@ TEST(EraseTools, TheScissorsCutAPathWhereTheClickFalls) {
       if (std::abs(end.x - cut.x) < 300 && std::abs(end.y - cut.y) < 300) ++meeting;
   }
   EXPECT_EQ(meeting, 2) << "both pieces end at the cut";
-  d.Undo();
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.UndoRedoUndo(before, "line cut");
 
   // The rectangle opens where its side is cut, with a node there.
   const size_t nodes = rect->m_kinds.size();
@@ -235,8 +245,7 @@ TEST(EraseTools, TheScissorsCutAPathWhereTheClickFalls) {
   const CPoint side = d.view->View().DevToDoc(130, 60);
   EXPECT_LT(std::abs(rect->m_points.front().y - side.y), 300);
   EXPECT_LT(std::abs(rect->m_points.back().x - side.x), 300);
-  d.Undo();
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.UndoRedoUndo(before, "rectangle cut");
 
   // Empty paper: nothing cut, no step.
   const int step = d.doc->m_undoStep;
@@ -260,8 +269,7 @@ TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
   ASSERT_EQ(d.LivePaths().size(), 1u) << "the two lines are one path";
   EXPECT_EQ(d.LivePaths()[0]->m_kinds.size(), 3u);
   EXPECT_EQ(GetCurrentToolId(), kToolSnp) << "chosen from the path menu, the tool stays";
-  d.Undo();
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.UndoRedoUndo(before, "join");
 
   // Straighten: a click on a slanted line makes it horizontal.
   EPath* slant = d.DrawLine(QPoint(60, 120), QPoint(200, 136));
@@ -272,8 +280,7 @@ TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
   EXPECT_EQ(GetCurrentToolId(), kToolVtH);
   d.Click(QPoint(130, 128));
   EXPECT_EQ(slant->m_points.front().y, slant->m_points.back().y) << "horizontal now";
-  d.Undo();
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.UndoRedoUndo(before, "vertical-horizontal");
 
   // Separate, once from the point-editing menu: the rectangle's corner
   // opens it, and point editing comes back.
@@ -287,8 +294,7 @@ TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
   d.Drag(QPoint(corner.x - 5, corner.y - 5), QPoint(corner.x + 5, corner.y + 5));
   EXPECT_FALSE(rect->m_closed) << "opened at its corner";
   EXPECT_EQ(GetCurrentToolId(), kToolMan) << "one use, then point editing";
-  d.Undo();
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.UndoRedoUndo(before, "separate");
 }
 
 }  // namespace
