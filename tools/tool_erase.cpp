@@ -1,8 +1,10 @@
 #include "tools/tool_erase.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/doc.h"
+#include "elements/shape.h"
 #include "path/path.h"
 #include "tools/tool_node.h"
 #include "view/view.h"
@@ -70,9 +72,48 @@ void SToolEra::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 // ---------------------------------------------------------------------------
 // Scissors
 
+namespace {
+
+// A circle or an ellipse cut where the click falls: its outline as a path of
+// its style, opened at a node put there, takes its place in the same undo
+// step. False when the click misses the outline.
+bool CutRoundShape(SView* view, CDC* dc, SDoc* doc, SElem* shape, int x, int y) {
+  EPath* poly = shape->CloneTransformed(0, 100);
+  if (!poly) return false;
+  if (auto* styled = dynamic_cast<EShape*>(shape)) poly->CopyStyleFrom(styled);
+  EPath* path = poly->CloneOutline(100);
+  delete poly;
+  if (!path) return false;
+  path->RecalcBounds(1);
+  const CPoint q = view->DevToDoc(x, y);
+  if (!path->HitNodeOrSegment(view, dc, x, y) || SplitSegmentAt(*path, path->m_curNode, q) < 0) {
+    delete path;
+    return false;
+  }
+  const int node = path->m_curNode;
+  // The outline is opened before it goes in, so that the step holds it as cut.
+  doc->CutPathAtNode(view, path, node);
+  path->RecalcBounds(1);
+  path->ClearNodeSelection();
+  auto pos = std::find(doc->m_elements.begin(), doc->m_elements.end(), shape);
+  doc->SaveElementForUndo(shape, true, kUndoCutPath, true);
+  doc->InsertElementBefore(pos, path, false);
+  doc->RecomputeSelectionKinds(doc->m_elements);
+  doc->SetModified(TRUE);
+  return true;
+}
+
+}  // namespace
+
 void SToolSiceau::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   SDoc* doc = view ? view->GetDocument() : nullptr;
-  auto* path = doc ? dynamic_cast<EPath*>(doc->HitTestElementFromTop(view, x, y)) : nullptr;
+  SElem* hit = doc ? doc->HitTestElementFromTop(view, x, y) : nullptr;
+  if (hit && !hit->IsLocked() && (hit->IsCircle() || hit->IsEllipse())) {
+    if (CutRoundShape(view, dc, doc, hit, x, y)) view->InvalidateArea(nullptr, TRUE);
+    STool::OnLButtonUp(view, dc, flags, x, y);
+    return;
+  }
+  auto* path = dynamic_cast<EPath*>(hit);
   if (path && !path->IsLocked()) {
     const CPoint q = view->DevToDoc(x, y);
     const int node = path->m_curNode;

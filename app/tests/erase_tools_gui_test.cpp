@@ -11,11 +11,13 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 
 #include "app/bars.h"
 #include "app/main_frame.h"
 #include "document/doc.h"
+#include "elements/shape.h"
 #include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
@@ -247,10 +249,37 @@ TEST(EraseTools, TheScissorsCutAPathWhereTheClickFalls) {
   EXPECT_LT(std::abs(rect->m_points.back().x - side.x), 300);
   d.UndoRedoUndo(before, "rectangle cut");
 
+  // An ellipse becomes a path of its style, opened where it is cut.
+  d.Choose(33061);
+  d.Drag(QPoint(260, 40), QPoint(400, 140));
+  SElem* oval = nullptr;
+  for (SElem* e : d.doc->m_elements)
+    if (!e->m_erased && e->IsEllipse()) oval = e;
+  ASSERT_NE(oval, nullptr);
+  const auto beforeOval = d.doc->StoreToBytes();
+  const auto pathsBeforeOval = d.LivePaths();
+  d.ChooseInContext(kPointMenu, kScissors);
+  CRect ob;
+  oval->GetBounds(&ob, FALSE);
+  const CPoint top = d.view->View().DocToDev((ob.left + ob.right) / 2, ob.top);
+  d.Click(QPoint(top.x, top.y));
+  EXPECT_TRUE(oval->m_erased) << "the ellipse gives way to its outline";
+  paths = d.LivePaths();
+  ASSERT_EQ(paths.size(), 3u);
+  EPath* outline = nullptr;
+  for (EPath* p : paths)
+    if (std::find(pathsBeforeOval.begin(), pathsBeforeOval.end(), p) == pathsBeforeOval.end()) outline = p;
+  ASSERT_NE(outline, nullptr);
+  EXPECT_FALSE(outline->m_closed);
+  const CPoint cutAt = d.view->View().DevToDoc(top.x, top.y);
+  EXPECT_LT(std::abs(outline->m_points.front().y - cutAt.y), 300) << "it opens at the cut";
+  EXPECT_EQ(outline->GetPenColor(), oval->GetPenColor()) << "the ellipse's pen";
+  d.UndoRedoUndo(beforeOval, "ellipse cut");
+
   // Empty paper: nothing cut, no step.
   const int step = d.doc->m_undoStep;
-  d.Click(QPoint(380, 160));
-  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Click(QPoint(380, 220));
+  EXPECT_EQ(d.doc->StoreToBytes(), beforeOval);
   EXPECT_EQ(d.doc->m_undoStep, step);
 }
 
