@@ -20,6 +20,8 @@
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
 #include "tools/tool_man.h"
+#include "tools/tool_erase.h"
+#include "tools/tool_snap.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -55,6 +57,15 @@ constexpr CommandId kMeasure = 33094;
 constexpr CommandId kMoveStart = 33153;
 constexpr CommandId kPointEditing = 33109;
 constexpr CommandId kBreakSegment = 33066;
+constexpr CommandId kEraseElement = 33093;
+constexpr CommandId kEraseAndClose = 33174;
+constexpr CommandId kScissors = 33179;
+constexpr CommandId kJoinEnds = 33074;
+constexpr CommandId kSeparateEnds = 33075;
+constexpr CommandId kVerticalHorizontal = 33067;
+constexpr CommandId kJoinOnce = 33190;
+constexpr CommandId kSeparateOnce = 33191;
+constexpr CommandId kVerticalHorizontalOnce = 33193;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -197,6 +208,52 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
     ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
   });
+
+  // ---- eraser and scissors ----
+  auto eraser = [](int mode) {
+    auto* tool = static_cast<SToolEra*>(FindTool(kToolEra));
+    tool->SetCloseMode(mode);
+  };
+  OnCommand(kEraseElement, [this, eraser] {
+    // Chosen again in erase-and-close mode it only goes back to plain erasing.
+    if (GetCurrentToolId() == kToolEra && static_cast<SToolEra*>(FindTool(kToolEra))->CloseMode() != 0) {
+      eraser(0);
+      return;
+    }
+    if (GetCurrentToolId() != kToolEra) SwitchTool(kToolEra, false);
+    eraser(0);
+    ShowBar(Bar::kErase);
+  });
+  OnUpdate(kEraseElement, [](CmdUI& ui) {
+    ui.SetCheck(GetCurrentToolId() == kToolEra && static_cast<SToolEra*>(FindTool(kToolEra))->CloseMode() == 0);
+  });
+  OnCommand(kEraseAndClose, [this, eraser] {
+    SwitchTool(kToolEra, false);
+    eraser(1);
+  });
+  OnUpdate(kEraseAndClose, [](CmdUI& ui) {
+    ui.SetCheck(GetCurrentToolId() == kToolEra && static_cast<SToolEra*>(FindTool(kToolEra))->CloseMode() == 1);
+  });
+  OnCommand(kScissors, [this] { SwitchTool(kToolSiceau, false); });
+  checkTool(kScissors, kToolSiceau);
+
+  // ---- joining, separating and straightening path nodes ----
+  // From the point-editing context menu each serves once, then point
+  // editing comes back.
+  auto pathTool = [this](int id, bool once) {
+    SwitchTool(id, false);
+    if (auto* t = dynamic_cast<SToolEndsInRect*>(FindTool(id))) t->SetOneShot(once);
+    if (auto* t = dynamic_cast<SToolVtH*>(FindTool(id))) t->SetOneShot(once);
+  };
+  OnCommand(kJoinEnds, [pathTool] { pathTool(kToolSnp, false); });
+  checkTool(kJoinEnds, kToolSnp);
+  OnCommand(kSeparateEnds, [pathTool] { pathTool(kToolUns, false); });
+  checkTool(kSeparateEnds, kToolUns);
+  OnCommand(kVerticalHorizontal, [pathTool] { pathTool(kToolVtH, false); });
+  checkTool(kVerticalHorizontal, kToolVtH);
+  OnCommand(kJoinOnce, [pathTool] { pathTool(kToolSnp, true); });
+  OnCommand(kSeparateOnce, [pathTool] { pathTool(kToolUns, true); });
+  OnCommand(kVerticalHorizontalOnce, [pathTool] { pathTool(kToolVtH, true); });
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

@@ -505,7 +505,8 @@ class SDoc : public ElemDocument {
   // in the same step; a remainder without a segment is erased), a template
   // frame loses its content, anything else is erased; a click inside a
   // closed path (outside wireframe display) erases it. One undo step (2406);
-  // true when something was erased.
+  // true when something was erased. With eraserSetting 1 what remains of a
+  // closed outline closes again over the gap.
   bool EraseAtPoint(DocView* view, CDC* dc, int x, int y, int eraserSetting);
   // What the client rectangle covers: elements wholly inside are erased,
   // paths and ellipses it crosses are replaced by their parts outside it
@@ -534,6 +535,11 @@ class SDoc : public ElemDocument {
   // two. One undo step (2645); 1 when a path was split.
   int SplitPathInRect(DocView* view, int left, int top, int right, int bottom);
   int SplitPathAtPoint(DocView* view, int x, int y);
+  // The scissors' cut at a node the caller has just put on the path (the
+  // caller recorded the path in the current undo step): an open path is cut
+  // in two there, a closed one opens there. The new piece joins the same
+  // step. 1 when the path was cut.
+  int CutPathAtNode(DocView* view, EPath* path, int node);
 
   // The break and node tools: the arc (ArcToLine), or the arc or curve
   // (CurveToLine), under the client point becomes a line on the topmost

@@ -59,7 +59,7 @@ bool DocumentEraseInRect(EPath* path, const CRect& rect, SElemList& pieces) {
 
 }  // namespace
 
-bool SDoc::EraseAtPoint(DocView* view, CDC* dc, int x, int y, int /*eraserSetting*/) {
+bool SDoc::EraseAtPoint(DocView* view, CDC* dc, int x, int y, int eraserSetting) {
   if (!view) return false;
   for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
     SElem* e = *it;
@@ -85,7 +85,8 @@ bool SDoc::EraseAtPoint(DocView* view, CDC* dc, int x, int y, int /*eraserSettin
           docnodes::Slice(*p, offsets, segment, n - 1, afterKinds, afterPoints);
           const bool oneContour =
               std::count(p->m_kinds.begin(), p->m_kinds.end(), static_cast<int>(kNodeMove)) == 1;
-          if (p->m_closed && oneContour && beforeKinds.size() > 1) {
+          const bool closedOutline = p->m_closed && oneContour;
+          if (closedOutline && beforeKinds.size() > 1) {
             // A closed outline opens where the segment was: it runs on from
             // the segment's end round to its start.
             afterKinds.insert(afterKinds.end(), beforeKinds.begin() + 1, beforeKinds.end());
@@ -95,6 +96,9 @@ bool SDoc::EraseAtPoint(DocView* view, CDC* dc, int x, int y, int /*eraserSettin
           }
           p->SetGeometry(afterKinds, afterPoints);
           p->m_closed = 0;
+          // Erase and close: what remains of a closed outline closes again
+          // with a straight line over the gap.
+          if (eraserSetting == 1 && closedOutline && p->m_kinds.size() > 2) p->CloseNodes();
           p->RecalcBounds(1);
           if (beforeKinds.size() > 1) {
             EPath* before = PathOf(beforeKinds, beforePoints, p);

@@ -260,6 +260,26 @@ int SDoc::SplitPathAtPoint(DocView* view, int x, int y) {
       [&](EPath* p) { return p->HitNode(view, x, y, 0) != 0; });
 }
 
+int SDoc::CutPathAtNode(DocView* view, EPath* path, int node) {
+  if (!path || !IsLive(path)) return 0;
+  const int n = static_cast<int>(path->m_kinds.size());
+  if (node < 0 || node >= n) return 0;
+  const CRect before = BoundsOf(path, true);
+  if (path->m_closed && node == 0) {
+    path->m_closed = 0;
+  } else {
+    if (!path->m_closed && (node == 0 || node >= n - 1)) return 0;
+    const bool wasRecording = m_recordBatch;
+    m_recordBatch = true;
+    if (EPath* rest = SplitAtNode(path, node)) AddElement(rest, false);
+    m_recordBatch = wasRecording;
+  }
+  RecomputeSelectionKinds(m_elements);
+  Repaint(*this, view, UniteSkipNull(before, BoundsOf(path, true)));
+  SetModified(TRUE);
+  return 1;
+}
+
 // ---------------------------------------------------------------------------
 // Chaining open polylines
 

@@ -12,6 +12,8 @@
 #include "tools/tool_visual.h"
 #include "tools/tool_circle.h"
 #include "tools/tool_round.h"
+#include "tools/tool_erase.h"
+#include "tools/tool_snap.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -41,4 +43,9 @@ void EnsureToolsRegistered() {
   static SToolVisualTrans visualTrans;
   static SToolPathToCircle pathToCircle;
   static SToolRoundCorner roundCorner;
+  static SToolEra eraser;
+  static SToolSiceau scissors;
+  static SToolSnp join;
+  static SToolUns separate;
+  static SToolVtH verticalHorizontal;
 }

@@ -654,3 +654,58 @@ TEST_F(EraseSnapTest, MeasurementTableAddedOnlyWhenAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scissors' cut at a node: which nodes cut, and what is left.
+TEST_F(EraseSnapTest, CuttingAtANodeSplitsOpenPathsAndOpensClosedOnes) {
+  struct Case {
+    const char* what;
+    std::function<void(SDoc&)> make;
+    int node;
+    int answer;
+    size_t livePaths;
+    bool closedAfter;
+  };
+  const Case cases[] = {
+      {"open path, middle node", FiveNodes, 2, 1, 2, false},
+      {"open path, first node", FiveNodes, 0, 0, 1, false},
+      {"open path, last node", FiveNodes, 4, 0, 1, false},
+      {"open path, beyond the nodes", FiveNodes, 9, 0, 1, false},
+      {"closed path, its start", ClosedSquare, 0, 1, 1, false},
+      {"closed path, a corner", ClosedSquare, 2, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SDoc d;
+    c.make(d);
+    auto* x = static_cast<EPath*>(d.m_elements.front());
+    const auto before = d.StoreToBytes();
+    d.SaveElementForUndo(x, false, IDS_UNDO_UNSNAP, true);
+    EXPECT_EQ(d.CutPathAtNode(&view, x, c.node), c.answer) << c.what;
+    EXPECT_EQ(LivePaths(d).size(), c.livePaths) << c.what;
+    EXPECT_EQ(x->m_closed != 0, c.closedAfter) << c.what;
+    if (c.answer) {
+      // The cut and the recorded path are one step.
+      d.Undo(&view);
+      EXPECT_EQ(d.StoreToBytes(), before) << c.what;
+    }
+  }
+}
+
+TEST_F(EraseSnapTest, EraseAndCloseClosesTheRestOfAClosedOutline) {
+  for (int mode : {0, 1}) {
+    SDoc d;
+    ClosedSquare(d);
+    auto* x = static_cast<EPath*>(d.m_elements.front());
+    const CPoint p = view.DocToDev(4000, 2000);  // the middle of the first side
+    ASSERT_TRUE(d.EraseAtPoint(&view, nullptr, p.x, p.y, mode)) << mode;
+    const auto live = LivePaths(d);
+    ASSERT_EQ(live.size(), 1u) << mode;
+    EXPECT_EQ(live[0], x);
+    EXPECT_EQ(x->m_closed != 0, mode == 1) << mode;
+    EXPECT_EQ(x->m_points.front(), CPoint(6000, 2000)) << "the rest starts where the erased side ended";
+    EXPECT_EQ(x->m_points.back(), mode == 1 ? CPoint(6000, 2000) : CPoint(2000, 2000)) << mode;
+  }
+}
+
+}  // namespace
