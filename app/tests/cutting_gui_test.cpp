@@ -465,14 +465,9 @@ TEST(CuttingPanel, CancelMidSendStopsBetweenCommandsParksTheToolAndTheNextCutWor
   // The whole job, as a file, for comparison; the next cut works.
   Tick(panel->toFile);
   const auto path = box.dir / "whole.cut";
-  // The panel prepares the 3000 squares before it asks for the file: on a
-  // loaded machine that takes well over the helper's usual half second.
-  WhenModal<QFileDialog>(
-      [path](QFileDialog* dlg) {
-        dlg->selectFile(QString::fromStdString(path.string()));
-        static_cast<QDialog*>(dlg)->accept();
-      },
-      3000);
+  // The file is named through the panel's own question (the file dialog
+  // route has its test above).
+  panel->Panel().WindowHooks().askCutFile = [path] { return path.string(); };
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
   const std::string whole = ReadAll(path);

@@ -75,6 +75,8 @@ class CColorCut {
 
   explicit CColorCut(SDoc* doc, Hooks hooks = {});
   ~CColorCut();  // gives the drawing back when it is still held
+  // The window's answers, as given at construction (a script can take over).
+  Hooks& WindowHooks() { return m_hooks; }
   CColorCut(const CColorCut&) = delete;
   CColorCut& operator=(const CColorCut&) = delete;
 
