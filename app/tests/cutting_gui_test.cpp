@@ -45,6 +45,7 @@
 #include "cutting/panel/media_sets.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -76,23 +77,7 @@ std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
-struct Drawing {
-  COstravineApp app;
-  CChildFrame* child = nullptr;
-  SDoc* doc = nullptr;
-  SViewWidget* view = nullptr;
-  bool Open() {
-    if (!app.InitInstance(Quiet())) return false;
-    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
-    app.OnNewDrawing();
-    child = app.MainFrame()->ActiveChild();
-    if (child == nullptr) return false;
-    view = child->DrawingView();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-    app.MainFrame()->resize(1000, 800);
-    QApplication::processEvents();
-    return view != nullptr;
-  }
+struct Drawing : PanelWindow {
   // Three colours, the blue one twice, and a history of two steps.
   void ThreeColours() {
     doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));

@@ -22,6 +22,7 @@
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
 #include "document/doc.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -50,24 +51,8 @@ void ClickRadio(QRadioButton* b) {
   QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2));
 }
 
-struct Drawing {
-  COstravineApp app;
-  CChildFrame* child = nullptr;
-  SDoc* doc = nullptr;
-  SViewWidget* view = nullptr;
-  bool Open() {
-    if (!app.InitInstance(Quiet())) return false;
-    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
-    app.OnNewDrawing();
-    child = app.MainFrame()->ActiveChild();
-    if (child == nullptr) return false;
-    view = child->DrawingView();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-    app.MainFrame()->resize(1000, 800);
-    app.MainFrame()->show();
-    QApplication::processEvents();
-    return view != nullptr;
-  }
+struct Drawing : PanelWindow {
+  bool Open() { return PanelWindow::Open(true); }
   QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
   QPoint Pixel(int x, int y) {
     const CPoint p = view->View().DocToDev(x, y);

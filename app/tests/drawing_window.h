@@ -2,6 +2,8 @@
 // its view: the starting point of the window tests that draw and edit.
 #pragma once
 
+#include <QApplication>
+#include <QRadioButton>
 #include <QtTest/QTest>
 #include <vector>
 
@@ -71,6 +73,29 @@ struct DrawingWindow {
   CChildFrame* child = nullptr;
   SDoc* doc = nullptr;
   SViewWidget* view = nullptr;
+};
+
+// A main window of 1000 x 800 with a new drawing of the default page: the
+// start of the window tests of the panels.  Open() says whether the drawing
+// window came up.
+struct PanelWindow {
+  COstravineApp app;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  SViewWidget* view = nullptr;
+  bool Open(bool show = false) {
+    if (!app.InitInstance(Quiet())) return false;
+    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+    app.OnNewDrawing();
+    child = app.MainFrame()->ActiveChild();
+    if (child == nullptr) return false;
+    view = child->DrawingView();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    app.MainFrame()->resize(1000, 800);
+    if (show) app.MainFrame()->show();
+    QApplication::processEvents();
+    return view != nullptr;
+  }
 };
 
 }  // namespace pavrino::app::testing

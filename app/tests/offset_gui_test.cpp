@@ -31,6 +31,7 @@
 #include "document/doc.h"
 #include "elements/services.h"
 #include "elements/shapes/superpath.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -55,23 +56,7 @@ EPath* Box(int left, int bottom, int right, int top) {
 EPath* Square(int x, int y, int s) { return Box(x, y, x + s, y + s); }
 
 // A drawing window of the program with its document.
-struct Drawing {
-  COstravineApp app;
-  CChildFrame* child = nullptr;
-  SDoc* doc = nullptr;
-  SViewWidget* view = nullptr;
-  bool Open() {
-    if (!app.InitInstance(Quiet())) return false;
-    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
-    app.OnNewDrawing();
-    child = app.MainFrame()->ActiveChild();
-    if (child == nullptr) return false;
-    view = child->DrawingView();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-    app.MainFrame()->resize(1000, 800);
-    QApplication::processEvents();
-    return view != nullptr;
-  }
+struct Drawing : PanelWindow {
   QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
   std::vector<SElem*> Live() {
     std::vector<SElem*> out;
