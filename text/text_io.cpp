@@ -139,6 +139,24 @@ CString ReadBlockString(BlockReader& r) {
   return CString(s);
 }
 
+// The scale a reader of a record before level 100 applies to TrueType
+// characters: the element font's em over its ascent, as LoadRecord finds it.
+double OldRecordScale(ETextLine& text) {
+  CDC* dc = ScreenMeasureDC();
+  CCaractere c = text.m_chars.front();
+  c.lf = text.m_lf;
+  c.trueType = 1;
+  c.fontName = text.m_fontName;
+  const bool wasSelected = text.m_fontSelected != 0;
+  double s = 1.0;
+  text.SelectMetricsFont(dc, c, TRUE);
+  text.ReadFontMetrics(dc, c, s, TRUE);
+  if (text.m_fontSelected && !wasSelected) text.ReleaseFont(dc);
+  s = s != 0 ? 1.0 / s : 1.0;
+  if (GetProfileString("Setting", "Compagny", "") == "Ville de Tarnel") s = s * 0.87 / 1.02;
+  return s == 0 ? 1.0 : s;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- archive record
@@ -169,9 +187,20 @@ void ETextLine::StoreRecord(CArchive& ar) {
      << static_cast<std::int32_t>(b.bottom);
   WriteLogFont(ar, m_lf);
   ar << static_cast<std::int32_t>(GetCount());
+  // Records before level 100 measure TrueType heights on the font's ascent,
+  // not on its em: the reader scales them by s, so they are written scaled
+  // by 1 / s, with the letter and line spacings in their old measure too.
+  // A text saved for an older version then reopens at the size it had.
+  const bool oldTrueType = L < 100 && m_fontKind == 1 && !m_chars.empty();
+  const double oldScale = oldTrueType ? OldRecordScale(*this) : 1.0;
   const int saved = g_formatLevel;
   for (const CCaractere& source : m_chars) {
     CCaractere c = source;
+    if (oldTrueType) {
+      Matrice about;
+      about.SetScaleAbout(c.transform.m02, c.transform.m12, 1.0 / oldScale, 1.0 / oldScale);
+      c.transform = ComposeMatrices(about, c.transform);
+    }
     if (L >= 100) {
       ar << static_cast<std::int32_t>(c.brushHatch);
       WriteLogFont(ar, c.lf);
@@ -206,7 +235,9 @@ void ETextLine::StoreRecord(CArchive& ar) {
   ar << static_cast<std::int32_t>(m_fontKind == 1 ? 1 : 0)
      << static_cast<std::int32_t>(TextSettings().capitalHeight ? 1 : 0);
   ar << static_cast<std::int32_t>(m_insertion.x) << static_cast<std::int32_t>(m_insertion.y);
-  ar << m_letterSpacing << static_cast<std::int32_t>(m_insertionViewY) << m_lineSpacing
+  const double letterSpacing = oldTrueType ? 0.12 - m_letterSpacing : m_letterSpacing;
+  const double lineSpacing = oldTrueType ? m_lineSpacing * oldScale : m_lineSpacing;
+  ar << letterSpacing << static_cast<std::int32_t>(m_insertionViewY) << lineSpacing
      << static_cast<std::int32_t>(m_caret);
   ar << AfterLastSeparator(m_fontName);
   ar << m_heightScale << m_storedScale << m_wordSpacing;

@@ -147,9 +147,13 @@ TEST_F(TextIo, TextsReadBackFieldForFieldAtEveryLevel) {
       EXPECT_EQ(t2->Char(1).transform.m02, t->Char(1).transform.m02);
     } else {
       // One font for the whole text: the element's, without the italic of
-      // one character; heights measured on the em are rescaled to the ascent.
+      // one character. Heights go to the file in the ascent measure of the
+      // old records and come back at the size they had.
       EXPECT_EQ(t2->Char(0).lf.lfItalic, 0);
-      EXPECT_NEAR(t2->Char(0).transform.m00, t->Char(0).transform.m00 * 760.0 / 1000.0, 1e-9);
+      EXPECT_NEAR(t2->Char(0).transform.m00, t->Char(0).transform.m00, 1e-9);
+      EXPECT_NEAR(t2->Char(1).transform.m02, t->Char(1).transform.m02, 1e-9);
+      EXPECT_NEAR(t2->m_letterSpacing, t->m_letterSpacing, 1e-12);
+      EXPECT_NEAR(t2->m_lineSpacing, t->m_lineSpacing, 1e-12);
     }
     EXPECT_STREQ(t2->Char(0).lf.lfFaceName, "DejaVu Sans");
   }
@@ -392,4 +396,47 @@ TEST_F(TextIo, AttributeBlocksReadBackAtLevels90And107AndUnknownLevelsAreSkipped
     EXPECT_EQ(patched.GetPosition(), patched.GetLength());
   }
   g_formatLevel = 107;
+}
+
+// Saving for an older version and reopening, again and again, never moves a
+// text nor changes its size. From level 100 on, the second save stores the
+// very bytes of the first; older records keep TrueType heights in another
+// measure, so there only the last bits of a coefficient may move.
+TEST_F(TextIo, TextsSavedAgainAndAgainKeepTheirSize) {
+  for (int level : {71, 72, 80, 90, 100, 103, 107}) {
+    SCOPED_TRACE(level);
+    SDoc doc;
+    auto vector = VectorText("AI\rO", 0.5, 1000, 2000);
+    AddOutline(vector->Char(0), 2);
+    auto trueType = TrueTypeText("Ab", 1.0, -500, 700);
+    trueType->m_lineSpacing = 1.25;
+    trueType->m_letterSpacing = 0.05;
+    const std::vector<Matrice> placed = {trueType->Char(0).transform, trueType->Char(1).transform};
+    doc.m_elements.push_back(vector.release());
+    doc.m_elements.push_back(trueType.release());
+    std::unique_ptr<SDoc> back = RoundTrip(doc, level);
+    for (int cycle = 0; cycle < 5; ++cycle) back = RoundTrip(*back, level);
+    ETextLine* t = FirstText(*back, 1);
+    ASSERT_NE(t, nullptr);
+    for (int i = 0; i < 2; ++i) {
+      const Matrice& m = t->Char(i).transform;
+      EXPECT_NEAR(m.m00, placed[i].m00, 1e-9) << i;
+      EXPECT_NEAR(m.m11, placed[i].m11, 1e-9) << i;
+      EXPECT_NEAR(m.m02, placed[i].m02, 1e-6) << i;
+      EXPECT_NEAR(m.m12, placed[i].m12, 1e-6) << i;
+    }
+    EXPECT_NEAR(t->m_lineSpacing, 1.25, 1e-12);
+    EXPECT_NEAR(t->m_letterSpacing, 0.05, 1e-12);
+    if (level >= 100) {
+      const std::unique_ptr<SDoc> again = RoundTrip(*back, level);
+      const int saved = g_formatLevel;
+      g_formatLevel = level;
+      back->SetElementSchemas();
+      const std::vector<std::uint8_t> first = back->StoreToBytes();
+      again->SetElementSchemas();
+      const std::vector<std::uint8_t> second = again->StoreToBytes();
+      g_formatLevel = saved;
+      EXPECT_TRUE(first == second) << "the record changes at each save";
+    }
+  }
 }
