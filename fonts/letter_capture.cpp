@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "document/doc.h"
+#include "fonts/font_maker.h"
 #include "path/path.h"
 #include "platform/message.h"
 
@@ -23,7 +24,27 @@ CRect NormalBounds(EPath& p) {
 
 }  // namespace
 
-bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes) {
+std::filesystem::path FontFolderPackage(const std::filesystem::path& fontFolder) {
+  namespace fs = std::filesystem;
+  if (auto found = FindFileAnyCase(fontFolder, "Data.fff")) return *found;
+  const fs::path target = fontFolder / "Data.fff";
+  for (const fs::path& folder : TemplateFolders()) {
+    if (folder == fontFolder) continue;
+    if (auto built = FindFileAnyCase(folder, "Data.fff")) {
+      std::error_code ec;
+      fs::create_directories(fontFolder, ec);
+      fs::path temp = target;
+      temp += ".part";
+      fs::copy_file(*built, temp, fs::copy_options::overwrite_existing, ec);
+      if (!ec) fs::rename(temp, target, ec);
+      if (ec) fs::remove(temp, ec);
+      break;
+    }
+  }
+  return target;
+}
+
+bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes, bool showMessages) {
   shapes.clear();
   CRect all;
   int largestSegments = 0;
@@ -39,20 +60,35 @@ bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes)
       path = static_cast<EPath*>(e);
     }
     if (!path) continue;
-    auto copy = std::make_unique<EPath>();
-    copy->CopyFrom(path);
-    copy->RecalcBounds(1);
-    const CRect r = NormalBounds(*copy);
-    if (shapes.empty())
-      all = r;
-    else
-      all |= r;
-    largestSegments = std::max(largestSegments, Segments(*copy));
-    largestSide = std::max(largestSide, r.Width() > r.Height() ? r.Width() : r.Height());
-    shapes.push_back(std::move(copy));
+    // One shape per contour: a letter converted from a text may hold its
+    // outer contour and its holes in one path.
+    std::size_t point = 0;
+    for (std::size_t node = 0; node < path->m_kinds.size();) {
+      auto copy = std::make_unique<EPath>();
+      std::size_t end = node + 1;
+      while (end < path->m_kinds.size() && path->m_kinds[end] != kNodeMove) ++end;
+      std::size_t points = 0;
+      for (std::size_t k = node; k < end; ++k) points += static_cast<std::size_t>(NodePointCount(path->m_kinds[k]));
+      if (point + points > path->m_points.size()) break;
+      copy->m_kinds.assign(path->m_kinds.begin() + static_cast<std::ptrdiff_t>(node),
+                           path->m_kinds.begin() + static_cast<std::ptrdiff_t>(end));
+      copy->m_points.assign(path->m_points.begin() + static_cast<std::ptrdiff_t>(point),
+                            path->m_points.begin() + static_cast<std::ptrdiff_t>(point + points));
+      point += points;
+      node = end;
+      copy->RecalcBounds(1);
+      const CRect r = NormalBounds(*copy);
+      if (shapes.empty())
+        all = r;
+      else
+        all |= r;
+      largestSegments = std::max(largestSegments, Segments(*copy));
+      largestSide = std::max(largestSide, r.Width() > r.Height() ? r.Width() : r.Height());
+      shapes.push_back(std::move(copy));
+    }
   }
   if (static_cast<int>(shapes.size()) > kMaxLetterPaths) {
-    AfxMessageBox("Maximum path in selection for letter = 50", MB_OK);
+    if (showMessages) AfxMessageBox("Maximum path in selection for letter = 50", MB_OK);
     shapes.clear();
     return false;
   }
@@ -63,8 +99,10 @@ bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes)
       total += Segments(*s);
     }
     if (total > kMaxLetterSegments) {
-      AfxMessageBox("Too manyu points in path , please simplyfi this path", MB_OK);
-      doc.DeselectAll(nullptr);
+      if (showMessages) {
+        AfxMessageBox("Too manyu points in path , please simplyfi this path", MB_OK);
+        doc.DeselectAll(nullptr);
+      }
       shapes.clear();
       return false;
     }

@@ -44,7 +44,13 @@ class IdentificationHost {
 // The selected paths (and ellipses or circles, as polygons) as shapes
 // scaled so that the largest side is 10000 units; false when there is none,
 // or (after a message) when there are too many paths or points.
-bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes);
+// A path of several contours gives one shape per contour. Without messages
+// (a preview being painted) the refusals are silent.
+bool CollectLetterShapes(SDoc& doc, std::vector<std::unique_ptr<EPath>>& shapes, bool showMessages = true);
+
+// The package of the font folder ("Data.fff"); when the folder has none, the
+// package made with the program is copied there first.
+std::filesystem::path FontFolderPackage(const std::filesystem::path& fontFolder);
 
 // Scores the selection against the package for the host's letter and lists
 // the candidates under 2.0 (likeness 100 - score).
