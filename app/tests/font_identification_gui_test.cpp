@@ -186,3 +186,32 @@ TEST_F(FontIdentificationWindow, TheCommandIsOffWhileATextIsSelectedWithTheSelec
   w.frame->Commands().UpdateAll();
   EXPECT_TRUE(a->isEnabled());
 }
+
+TEST_F(FontIdentificationWindow, ASelectionSmallerThanThePreviewStillFillsIt) {
+  // 60 x 40 units: both whole-number quotients are 0.
+  auto* p = new EPath(CRect(20000, 20000, 20060, 20040));
+  p->Select(TRUE);
+  w.doc->AddElement(p, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(cmd::kFontIdentification);
+  RecherchePolice* dlg = RecherchePolice::Instance();
+  ASSERT_NE(dlg, nullptr);
+  dlg->RepaintPreview();
+  const QImage picture = dlg->grab().toImage();
+  const QRect preview = dlg->PreviewRect();
+  // The rectangle's outline spans most of the preview's width.
+  int left = INT_MAX, right = INT_MIN;
+  for (int y = preview.top(); y <= preview.bottom(); ++y)
+    for (int x = preview.left(); x <= preview.right(); ++x)
+      if (qGray(picture.pixel(x, y)) < 60) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_NE(left, INT_MAX);
+  EXPECT_GT(right - left, preview.width() / 2);
+  // Nothing selected: an empty preview.
+  w.doc->DeselectAll(&w.view->View());
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  dlg->RepaintPreview();
+  EXPECT_EQ(Ink(dlg->grab().toImage(), preview.adjusted(2, 2, -2, -2)), 0);
+}

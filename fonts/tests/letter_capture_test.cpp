@@ -199,3 +199,31 @@ TEST_F(LetterCapture, APerfectMatchTakesTheSelectionsCornerAndHeight) {
   // The nonagon is 9698 wide for 9848 high in the font.
   EXPECT_NEAR(r.Width(), 20000.0 * 9698 / 9848, 60);
 }
+
+TEST_F(LetterCapture, ALetterOfNoHeightIsAddedAsItIs) {
+  // A font whose C is a flat stroke: nothing to scale it by.
+  const fs::path folder = fs::path(PAVRINO_TEST_OUTPUT) / "letter_capture" / "flat";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  MatchingPolygone m;
+  const auto bytes = m.MakeSignature("Flat", [](unsigned char c, std::vector<CPoint>& p, std::vector<int>& n) {
+    if (c != 'C') return;
+    p = {{0, 500}, {3000, 500}, {6000, 500}};
+    n = {3};
+  });
+  std::ofstream(folder / "Flat.OPT", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  CListeFontFile pkg;
+  pkg.Open(folder / "Data.fff");
+  pkg.AddSignature(folder / "Flat.OPT");
+  AddRect(1000, 2000, 8000, 20000);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const std::size_t before = doc.m_elements.size();
+  ASSERT_TRUE(AddPerfectMatch(doc, pkg, pkg.GetRecordOffset(0), 'C'));
+  ASSERT_EQ(doc.m_elements.size(), before + 1);
+  CRect r;
+  doc.m_elements.back()->GetBounds(&r, FALSE);
+  r.NormalizeRect();
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.right, 6000);
+}
