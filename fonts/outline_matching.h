@@ -108,6 +108,9 @@ class MatchingPolygone {
   // through a temporary renamed when complete. False (and a message) when
   // it cannot be written.
   bool WriteSignatureFile(const CString& fontPath, const std::filesystem::path& folder);
+  // The signatures of every vector font of a folder (index files, named
+  // ...IND.VLM or ...EIN.VLM, left out) written into out; how many.
+  static int WriteFolderSignatures(const std::filesystem::path& folder, const std::filesystem::path& out);
   // The same for an installed TrueType face, under its full name.
   bool WriteTrueTypeSignatureFile(const std::string& facePath, int faceIndex, const CString& name,
                                   const std::filesystem::path& out);

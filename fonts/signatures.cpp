@@ -7,6 +7,7 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <fstream>
@@ -386,6 +387,27 @@ bool MatchingPolygone::WriteSignatureFile(const CString& fontPath, const fs::pat
     return false;
   }
   return true;
+}
+
+int MatchingPolygone::WriteFolderSignatures(const fs::path& folder, const fs::path& out) {
+  std::vector<fs::path> fonts;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string upper = entry.path().filename().string();
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto ends = [&](const std::string& tail) {
+      return upper.size() >= tail.size() && upper.compare(upper.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    if (!entry.is_regular_file(ec) || !ends(".VLM") || ends("IND.VLM") || ends("EIN.VLM")) continue;
+    fonts.push_back(entry.path());
+  }
+  std::sort(fonts.begin(), fonts.end());
+  int written = 0;
+  for (const fs::path& f : fonts) {
+    MatchingPolygone m;
+    if (m.WriteSignatureFile(CString::FromUtf8(f.string()), out)) ++written;
+  }
+  return written;
 }
 
 bool MatchingPolygone::WriteTrueTypeSignatureFile(const std::string& facePath, int faceIndex, const CString& name,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fonts/font_maker.h"
 #include "fonts/outline_matching.h"
 #include "fonts/signature_package.h"
 #include "path/path.h"
@@ -428,4 +430,32 @@ TEST(PackageSearch, ALetterOfAFaceFindsThatFaceFirstAndASecondLetterRefines) {
   Drawn b("DejaVuSerif.ttf", 'B');
   b.matcher.SearchPackage(2, 'G', results, pkg);
   EXPECT_TRUE(results.empty());
+}
+
+TEST(Signatures, TheVectorFontsOfAFolderAreSignedAndTheirLettersReadBack) {
+  const fs::path folder = Folder("vector");
+  const fs::path out = Folder("vector_out");
+  // The program's standard font and its index; a stray index of another name.
+  fs::copy_file(fonts::TemplateFolders().front() / "Helve.vlm", folder / "Helve.vlm");
+  fs::copy_file(fonts::TemplateFolders().front() / "Helveind.vlm", folder / "Helveind.vlm");
+  fs::copy_file(fonts::TemplateFolders().front() / "Helveind.vlm", folder / "OTHEREIN.VLM");
+  EXPECT_EQ(MatchingPolygone::WriteFolderSignatures(folder, out), 1);
+  ASSERT_TRUE(fs::exists(out / "Helve.vlm.OPT"));
+  std::ifstream sig(out / "Helve.vlm.OPT", std::ios::binary);
+  const std::string head = Bytes(out / "Helve.vlm.OPT").substr(0, 200);
+  EXPECT_NE(head.find("Police=Helve.vlm,"), std::string::npos);
+  MatchingPolygone m;
+  std::vector<CPoint> p;
+  std::vector<int> n;
+  std::vector<std::uint8_t> kinds;
+  // The letters keep their contours: O two, H one, B three.
+  for (auto [c, contours] : {std::pair{'O', 2}, {'H', 1}, {'B', 3}}) {
+    ASSERT_TRUE(m.ReadSignatureCharacter(sig, 0, -1, c, p, n, kinds, false)) << c;
+    EXPECT_EQ(static_cast<int>(n.size()), contours) << c;
+  }
+  // An H is as high as the font's H (1000 font units).
+  ASSERT_TRUE(m.ReadSignatureCharacter(sig, 0, -1, 'H', p, n, kinds, false));
+  int low = INT_MAX, high = INT_MIN;
+  for (const CPoint& q : p) low = std::min(low, q.y), high = std::max(high, q.y);
+  EXPECT_NEAR(high - low, 1000, 3);
 }
