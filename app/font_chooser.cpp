@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +34,8 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/gfx/raster_image.h"
+#include "text/text_line.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "platform/profile.h"
@@ -146,6 +149,7 @@ CDlgPolice::CDlgPolice(QWidget* parent, fonts::InstalledFonts* fonts)
   auto* previewLayout = new QVBoxLayout(preview_);
   auto* sample = new SampleBox(this, preview_);
   sample->setObjectName("sample");
+  sampleBox_ = sample;
   previewLayout->addWidget(sample);
 
   auto* buttons = new QDialogButtonBox(this);
@@ -507,12 +511,27 @@ double CDlgPolice::FitTrueTypeHeight(CDC* dc, const CRect& box, double& height, 
   lf.lfWidth *= k;
   if (lf.lfHeight == 0) lf.lfHeight = 1;
   if (lf.lfWidth == 0) lf.lfWidth = 1;
-  const CString chars = m_sample.Left(1);
+  CString chars = m_sample.Left(1);
+  if (m_gridMode) {
+    chars = CString();
+    for (char c = m_gridFirst; c <= m_gridLast; ++c) chars += CString(c);
+  }
   CFont font;
   double s = 1.0;
   if (font.CreateFontIndirect(&lf)) {
     CFont* old = dc->SelectObject(&font);
-    const CSize size = dc->GetTextExtent(chars);
+    CSize size = dc->GetTextExtent(chars);
+    if (m_gridRows == 3) {
+      // Three rows: the widest and tallest of the three thirds.
+      const int n = chars.GetLength();
+      size = CSize(0, 0);
+      for (int start : {0, n / 3, 2 * n / 3}) {
+        const CSize piece = dc->GetTextExtent(chars.Mid(start, n / 3));
+        size.cx = std::max(size.cx, piece.cx);
+        size.cy = std::max(size.cy, piece.cy);
+      }
+    }
+    if (m_gridMode && m_gridFlag == 0) size.cy *= 3;
     dc->SelectObject(old);
     const double wide = size.cx > 0 ? size.cx : 1;
     const double tall = size.cy > 0 ? size.cy : 1;
@@ -557,6 +576,10 @@ void CDlgPolice::DrawTrueTypePreview(CDC* dc, const CRect& box) {
 }
 
 void CDlgPolice::DrawVectorPreview(CDC* dc, const CRect& box) {
+  if (ImprovedDisplay()) {
+    DrawRenderedPreview(dc, m_sample, box);
+    return;
+  }
   const CString path = m_fontFolder + m_fontName;
   fonts::VlmGlyphPreview preview;
   if (preview.LoadFontTables(fs::path(path.ToUtf8())) != 0) {
@@ -574,6 +597,97 @@ void CDlgPolice::DrawVectorPreview(CDC* dc, const CRect& box) {
     if (c != ' ') preview.DrawVlmGlyph(dc, c, true, m_sample, i, box);
   }
   dc->SetWindowOrg(origin.x, origin.y);
+}
+
+void CDlgPolice::DrawRenderedPreview(CDC* dc, const CString& text, const CRect& box) {
+  renderedDestination_ = CRect();
+  const CString path = m_fontFolder + m_fontName;
+  if (text.IsEmpty() || !fs::exists(fs::path(path.ToUtf8()))) return;
+  // The element is styled on its own: solid black letters without outline;
+  // the program's settings for new elements are not touched.
+  ETextLine line;
+  LOGFONTA lf = m_lf;
+  const double size = text.GetLength() == 1 ? 5.5 : 1.5;
+  line.InitText(text, size, 0, 0, dc, nullptr, path, 0, &lf, true);
+  line.SetPenWidth(1, 0);
+  line.SetBrushColor(RGB(0, 0, 0), 0);
+  line.SetBrushStyle(BS_SOLID, 0);
+  line.SetPenStyle(PS_NULL, 0);
+  line.SetPenColor(RGB(0, 0, 0), 0);
+  line.RecalcBounds(TRUE);
+  CRect b;
+  line.GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  b.InflateRect(200, 200);
+  const int w = static_cast<int>(b.Width() / 10000.0 * 100), h = static_cast<int>(b.Height() / 10000.0 * 100);
+  if (w <= 0 || h <= 0 || w > 20000 || h > 20000) return;
+  RasterImage bitmap;
+  if (!bitmap.Create(w, h, 24)) return;
+  bitmap.SetResolution(100, 100);
+  if (!bitmap.Fill(RGB(255, 255, 255))) return;
+  {
+    SRenderRecord rec;
+    rec.bitmap = &bitmap;
+    rec.left = b.left;
+    rec.right = b.right;
+    rec.top = b.bottom;  // the element's top is its larger y
+    rec.bottom = b.top;
+    rec.fit = 2;
+    rec.smooth = 2;
+    line.DrawInBitmapDC(rec);
+  }
+  const double s = std::min(static_cast<double>(box.Width()) / w, static_cast<double>(box.Height()) / h) / 1.15;
+  const int nw = static_cast<int>(w * s), nh = static_cast<int>(h * s);
+  if (nw <= 0 || nh <= 0) return;
+  CRect dest(box.left, box.top, box.left + nw, box.top + nh);
+  dest.OffsetRect((box.Width() - nw) / 2, (box.Height() - nh) / 2);
+  bitmap.Paint(*dc, dest, nullptr, &dest);
+  renderedDestination_ = dest;
+}
+
+void CDlgPolice::InvalidatePreviews(bool big, bool sample) {
+  if (!sampleBox_) return;
+  if (sample)
+    sampleBox_->update();
+  else if (big)
+    sampleBox_->update(sampleBox_->rect().adjusted(5, 5, -5, -5));
+}
+
+void CDlgPolice::OnChar(char c) {
+  m_bigChar = CString(c);
+  InvalidatePreviews(true, false);
+}
+
+void CDlgPolice::keyPressEvent(QKeyEvent* e) {
+  // Only characters that reach the dialog itself, no control having taken
+  // them.
+  const QString t = e->text();
+  if (t.size() == 1 && t[0].isPrint()) {
+    const CString c = CString::FromUtf8(t.toStdString());
+    if (c.GetLength() == 1) {
+      OnChar(c[0]);
+      return;
+    }
+  }
+  FramedDialog::keyPressEvent(e);
+}
+
+void CDlgPolice::SetGrid(char first, char last, int rows, int flag) {
+  m_gridFirst = first;
+  m_gridLast = last;
+  m_gridRows = rows;
+  m_gridFlag = flag;
+  ImprovedDisplay() = 1;
+  if (!m_gridMode) {
+    m_gridMode = 1;
+    resize(width() + 200, height());
+  }
+  InvalidatePreviews(true, true);
+}
+
+int& ImprovedDisplay() {
+  static int improved = 1;
+  return improved;
 }
 
 void CDlgPolice::accept() {

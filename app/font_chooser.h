@@ -44,6 +44,10 @@ inline constexpr unsigned int kStrChooserCatalogue = 92426;  // "&Catalogue"
 inline constexpr unsigned int kStrSearchFontFolder = 2845;   // "Recherche du répertoire des polices de découpe."
 inline constexpr unsigned int kStrInsertFontDisc = 2662;     // "Veuillez mettre votre CD de polices dans le lecteur."
 
+// The improved display of vector fonts (on at start-up): the chooser shows
+// them rendered by a text element rather than drawn glyph by glyph.
+int& ImprovedDisplay();
+
 // The application's font folder: where the whole program looks for vector
 // fonts.
 std::filesystem::path AppFontFolder();
@@ -75,6 +79,19 @@ class CDlgPolice : public FramedDialog {
   double FitTrueTypeHeight(CDC* dc, const CRect& box, double& height, double& width);
   void DrawTrueTypePreview(CDC* dc, const CRect& box);
   void DrawVectorPreview(CDC* dc, const CRect& box);
+  // The text set in the vector font by a real text element, drawn into a
+  // bitmap at 100 dots per inch and fitted, centred, into the box.
+  void DrawRenderedPreview(CDC* dc, const CString& text, const CRect& box);
+  // A character typed to the dialog itself becomes the big character.
+  void OnChar(char c);
+  // The character grid: digits, capitals or small letters measured for the
+  // TrueType preview's height.
+  void OnGridNumbers() { SetGrid('0', '9', 1, 1); }
+  void OnGridCapitals() { SetGrid('A', 'Z', 3, 0); }
+  void OnGridSmallLetters() { SetGrid('a', 'z', 3, 0); }
+  void InvalidatePreviews(bool big, bool sample);
+  // What the last rendered preview painted: its destination in the box.
+  CRect RenderedDestination() const { return renderedDestination_; }
 
   int exec() override;
   void OnInitDialog();
@@ -110,6 +127,11 @@ class CDlgPolice : public FramedDialog {
   int m_mapValid = 0;
   std::filesystem::path m_savedFontFolder;  // the font folder before the disc was listed
   int m_cdFlag = 0;                         // the list shows the disc's fonts
+  // The hidden character grid.
+  int m_gridMode = 0;
+  char m_gridFirst = 'A', m_gridLast = 'Z';
+  int m_gridRows = 1;
+  int m_gridFlag = 0;
 
   QListWidget* FaceList() const { return faces_; }
   QListWidget* StyleList() const { return styles_; }
@@ -129,6 +151,10 @@ class CDlgPolice : public FramedDialog {
   void WriteControls();
   bool ReadControls();
   fonts::InstalledFonts& Fonts() const;
+  void SetGrid(char first, char last, int rows, int flag);
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+ private:
 
   fonts::InstalledFonts* fonts_;
   QPushButton* trueTypeButton_ = nullptr;
@@ -144,6 +170,8 @@ class CDlgPolice : public FramedDialog {
   QGroupBox* preview_ = nullptr;
   bool writing_ = false;
   CString unreadableFont_;  // told once, not at every repaint
+  CRect renderedDestination_;
+  QWidget* sampleBox_ = nullptr;
 };
 
 }  // namespace pavrino::app

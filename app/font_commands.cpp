@@ -9,6 +9,7 @@
 #include "app/child_frame.h"
 #include "app/font_chooser.h"
 #include "app/font_missing.h"
+#include "app/font_identification.h"
 #include "app/font_modification.h"
 #include "app/profile_port.h"
 #include "color/pen_defaults.h"
@@ -60,7 +61,7 @@ const std::vector<CommandId>& FontCommands() {
   static const std::vector<CommandId> ids = {cmd::kChooseFont,       cmd::kStoreFontCharacter, cmd::kLetterToXAndStore,
                                              cmd::kLetterToXY,       cmd::kLetterToY,          cmd::kResetFontKerning,
                                              cmd::kStoreKerningPair, cmd::kSplitIntoCharacters, cmd::kSplitIntoWords,
-                                             cmd::kSplitIntoLines};
+                                             cmd::kSplitIntoLines,   cmd::kFontIdentification};
   return ids;
 }
 
@@ -234,6 +235,14 @@ void InstallFontCommands(CChildFrame* child) {
       ui.Enable(v && v->GetDocument() && v->GetDocument()->IsTextSelected());
     });
   }
+  // The font identification window, program-wide.
+  child->OnCommand(cmd::kFontIdentification, [child] { RecherchePolice::Toggle(child->MainFrame()); });
+  child->OnUpdate(cmd::kFontIdentification, [view](CmdUI& ui) {
+    SView* v = view();
+    const int tool = v ? v->CurrentToolId() : 0;
+    ui.Enable(v && v->GetDocument() &&
+              (tool == kToolTex || (tool == kToolSel && !v->GetDocument()->IsTextSelected())));
+  });
   // The moves need a selection; the others answer for themselves.
   for (CommandId id : {cmd::kLetterToXAndStore, cmd::kLetterToXY, cmd::kLetterToY, cmd::kStoreFontCharacter})
     child->OnUpdate(id, [view](CmdUI& ui) {

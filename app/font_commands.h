@@ -27,6 +27,8 @@ inline constexpr CommandId kStoreKerningPair = 33319;
 inline constexpr CommandId kSplitIntoCharacters = 33345;
 inline constexpr CommandId kSplitIntoWords = 33346;
 inline constexpr CommandId kSplitIntoLines = 33347;
+// The font identification window.
+inline constexpr CommandId kFontIdentification = 33358;
 }  // namespace cmd
 
 // "Cette ordinateur ne possède pas de police TrueType ."

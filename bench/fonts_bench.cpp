@@ -13,6 +13,8 @@
 #include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
 #include "fonts/outline_matching.h"
+#include "fonts/signature_package.h"
+#include "path/path.h"
 
 namespace {
 
@@ -83,5 +85,39 @@ void BM_OneLetterAgainstEveryLetterOfAFont(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_OneLetterAgainstEveryLetterOfAFont)->Unit(benchmark::kMillisecond);
+
+// One drawn letter (the G of DejaVu Serif, moved and scaled) searched in the
+// package of every installed face made at build time, as the identification
+// window does: the package opened, the shapes prepared, the G of every font
+// read and scored.
+void BM_OneLetterAgainstTheWholePackage(benchmark::State& state) {
+  std::filesystem::path package;
+  for (const auto& folder : fonts::TemplateFolders())
+    if (std::filesystem::exists(folder / "Data.fff")) package = folder / "Data.fff";
+  if (package.empty()) {
+    state.SkipWithError("no package");
+    return;
+  }
+  fonts::MatchingPolygone reader;
+  std::vector<CPoint> points;
+  std::vector<int> counts;
+  reader.ReadTrueTypeGlyph("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 0, points, 'G', counts);
+  for (CPoint& p : points) p = CPoint(p.x * 2 + 5000, p.y * 2 - 700);
+  int fonts = 0;
+  for (auto _ : state) {
+    auto shapes = fonts::MatchingPolygone::ContoursToPaths(points, counts);
+    fonts::MatchingPolygone m;
+    for (auto& s : shapes) m.m_shapes.push_back(s.get());
+    m.PrepareShapes();
+    fonts::CListeFontFile file;
+    file.Open(package);
+    fonts = file.GetCount();
+    std::vector<fonts::ListeFonte> results;
+    m.SearchPackage(static_cast<int>(shapes.size()), 'G', results, file);
+    benchmark::DoNotOptimize(results.data());
+  }
+  state.counters["fonts"] = fonts;
+}
+BENCHMARK(BM_OneLetterAgainstTheWholePackage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/cstring.h"
@@ -15,6 +20,19 @@
 class EPath;
 
 namespace fonts {
+
+struct ListeFonte;
+class CListeFontFile;
+
+// What the package search shows while it runs (the identification dialog's
+// progress bar; nothing when absent).
+class SearchProgress {
+ public:
+  virtual ~SearchProgress() = default;
+  virtual void Begin(int steps) = 0;
+  virtual void Step() = 0;
+  virtual void End() = 0;
+};
 
 class MatchingPolygone {
  public:
@@ -66,6 +84,62 @@ class MatchingPolygone {
   int MapCharCode(int code) const;
   int GetGlyphOffset(int code) const;
   static constexpr int kIndexEntries = 250;
+
+  // ---- glyph outlines of an installed TrueType face ----
+  // The character's contours at an em of 10000 units, quadratic pieces
+  // sampled at 15 points (a point kept beyond 10 units), each contour closed
+  // on its start. 1 on success, -1 when the face cannot be read or the
+  // outline is too large.
+  double ReadTrueTypeGlyph(const std::string& facePath, int faceIndex, std::vector<CPoint>& points,
+                           unsigned char character, std::vector<int>& counts);
+  static constexpr int kOutlineLimit = 15000;
+
+  // ---- signatures ----
+  // The writer's characters: C first, then A, B and the other letters and
+  // digits.
+  static constexpr const char* kSignatureCharacters =
+      "CABDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz1234567890";
+  static constexpr const char* kWebHost = "pavrino.org";
+  using GlyphReader = std::function<void(unsigned char, std::vector<CPoint>&, std::vector<int>&)>;
+  // The bytes of a signature of the font named name, its glyphs read
+  // through the reader.
+  std::vector<std::uint8_t> MakeSignature(const CString& name, const GlyphReader& reader);
+  // Writes the signature of a vector font as folder / (file name + ".OPT"),
+  // through a temporary renamed when complete. False (and a message) when
+  // it cannot be written.
+  bool WriteSignatureFile(const CString& fontPath, const std::filesystem::path& folder);
+  // The signatures of every vector font of a folder (index files, named
+  // ...IND.VLM or ...EIN.VLM, left out) written into out; how many.
+  static int WriteFolderSignatures(const std::filesystem::path& folder, const std::filesystem::path& out);
+  // The same for an installed TrueType face, under its full name.
+  bool WriteTrueTypeSignatureFile(const std::string& facePath, int faceIndex, const CString& name,
+                                  const std::filesystem::path& out);
+  // Reads one character of the signature record at the offset: false when
+  // the record lacks it, it has another number of contours than expected
+  // (-1: any), its area is too far from the shapes' (checkArea), or the
+  // record is damaged.
+  bool ReadSignatureCharacter(std::istream& file, int recordOffset, int expectedContours, char character,
+                              std::vector<CPoint>& points, std::vector<int>& counts, std::vector<std::uint8_t>& kinds,
+                              bool checkArea);
+  static std::vector<std::unique_ptr<EPath>> ContoursToPaths(const std::vector<CPoint>& points,
+                                                             const std::vector<int>& counts);
+  static void MergePathSegments(std::vector<std::unique_ptr<EPath>>& paths);
+  // Outer contours before holes as the writer stores them, all
+  // counterclockwise; kinds: 1 outer, 0 hole.
+  static void OrderContours(std::vector<std::unique_ptr<EPath>>& paths, std::vector<std::uint8_t>& kinds);
+  // The area of the contour from first to the end of the array at a
+  // perimeter of 30 inches, in square inches; -1 for a perimeter of 100
+  // units or less. The same measure as the shapes' area total.
+  static double ContourArea(const std::vector<CPoint>& points, int first);
+  // The font's name in a signature's text line: after "Police=", up to the
+  // next comma; empty without it.
+  static CString FontNameOfText(const std::string& text);
+
+  // ---- identification search ----
+  // Scores the letter of every font of the package (or of the kept results,
+  // when more than one) against the prepared shapes.
+  bool SearchPackage(int shapeCount, char letter, std::vector<ListeFonte>& results, CListeFontFile& package,
+                     SearchProgress* progress = nullptr);
 
   // The shapes; the caller fills them and owns nothing of them after.
   std::vector<EPath*> m_shapes;

@@ -351,7 +351,12 @@ BOOL WriteProfileInt(const char* section, const char* entry, int value) {
   std::lock_guard<std::mutex> lock(p.lock);
   char buf[16];
   std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(value));
-  p.Current().Set(CString(section).ToUtf8(), CString(entry).ToUtf8(), buf);
+  IniFile& ini = p.Current();
+  const std::string s = CString(section).ToUtf8(), k = CString(entry).ToUtf8();
+  // The file already says so: nothing to write (the program writes many
+  // settings it did not change, at every close).
+  if (const auto old = ini.Get(s, k); old && *old == buf) return TRUE;
+  ini.Set(s, k, buf);
   return p.Store() ? TRUE : FALSE;
 }
 
@@ -361,11 +366,14 @@ BOOL WriteProfileString(const char* section, const char* entry, const char* valu
   std::lock_guard<std::mutex> lock(p.lock);
   IniFile& ini = p.Current();
   if (!entry) {
-    ini.RemoveSection(CString(section).ToUtf8());
+    if (!ini.RemoveSection(CString(section).ToUtf8())) return TRUE;
   } else if (!value) {
-    ini.Remove(CString(section).ToUtf8(), CString(entry).ToUtf8());
+    if (!ini.Remove(CString(section).ToUtf8(), CString(entry).ToUtf8())) return TRUE;
   } else {
-    ini.Set(CString(section).ToUtf8(), CString(entry).ToUtf8(), QuoteString(CString(value)));
+    const std::string s = CString(section).ToUtf8(), k = CString(entry).ToUtf8();
+    const std::string quoted = QuoteString(CString(value));
+    if (const auto old = ini.Get(s, k); old && *old == quoted) return TRUE;
+    ini.Set(s, k, quoted);
   }
   return p.Store() ? TRUE : FALSE;
 }

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QtTest/QTest>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -31,8 +32,10 @@
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "document/fonts.h"
+#include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
 #include "gui_support.h"
+#include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -180,10 +183,13 @@ TEST_F(FontsListed, ListsTheVectorFontsWithTheirIndexUnderTheirListNames) {
     // from the font list is cut to 59 characters.
     EXPECT_EQ(Items(d->FaceList()), QStringList({QString(59, 'A'), "Beta.VLM"}));
     EXPECT_EQ(d->FaceList()->currentItem()->text(), "Beta.VLM");
-    // The glyphs of the font are inked in the preview box.
+    // The glyphs of the font are inked in the preview box by the fast
+    // glyph preview (the rendered one needs the index in the font's case).
     auto* sample = d->findChild<QWidget*>("sample");
     ASSERT_NE(sample, nullptr);
+    ImprovedDisplay() = 0;
     EXPECT_GT(DarkPixels(sample->grab().toImage()), 200);
+    ImprovedDisplay() = 1;
     // To TrueType and back: the first name.
     d->TrueTypeButton()->click();
     EXPECT_TRUE(d->StyleList()->isVisible());
@@ -202,6 +208,79 @@ TEST_F(FontsListed, ListsTheVectorFontsWithTheirIndexUnderTheirListNames) {
   dlg.GetChosenFont(size, trueType, name, lf);
   EXPECT_EQ(trueType, 0);
   EXPECT_EQ(name, folder + "/Beta.VLM");
+}
+
+TEST_F(FontsListed, TheVectorFontIsRenderedByATextElementFittedAndCentredInTheBox) {
+  // The program's standard font, as made with it.
+  const fs::path vlm = box->dir / "standard";
+  fs::create_directories(vlm);
+  for (const char* f : {"Helve.vlm", "Helveind.vlm", "WinFile.NAM"})
+    fs::copy_file(fonts::TemplateFolders().front() / f, vlm / f);
+  const CString folder = CString::FromUtf8(vlm.string());
+  ASSERT_EQ(ImprovedDisplay(), 1);
+  struct Case {
+    const char* sample;
+    double aspectLow, aspectHigh;  // width over height of the rendered picture
+  } cases[] = {{"Abc", 1.5, 6.0}, {"I", 0.05, 0.6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sample);
+    CDlgPolice dlg;
+    dlg.SetInitialFont(1.0, 0, c.sample, folder + "/Helve.vlm", folder, kUnitInch);
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      // The list names the font by its list name.
+      EXPECT_EQ(Items(d->FaceList()), QStringList({"Helve"}));
+      auto* sample = d->findChild<QWidget*>("sample");
+      ASSERT_NE(sample, nullptr);
+      const QImage picture = sample->grab().toImage();
+      const CRect dest = d->RenderedDestination();
+      ASSERT_GT(dest.Width(), 0);
+      // Centred, and 1 / 1.15 of the box in its limiting direction.
+      EXPECT_NEAR(dest.left + dest.right, sample->width(), 2);
+      EXPECT_NEAR(dest.top + dest.bottom, sample->height(), 2);
+      EXPECT_TRUE(std::abs(dest.Width() - sample->width() / 1.15) < 2 ||
+                  std::abs(dest.Height() - sample->height() / 1.15) < 2);
+      const double aspect = static_cast<double>(dest.Width()) / dest.Height();
+      EXPECT_GT(aspect, c.aspectLow);
+      EXPECT_LT(aspect, c.aspectHigh);
+      // Inked inside the picture only.
+      QImage inside = picture.copy(dest.left, dest.top, dest.Width(), dest.Height());
+      EXPECT_GT(DarkPixels(inside), 100);
+      EXPECT_EQ(DarkPixels(picture), DarkPixels(inside));
+      // A character typed to the dialog is the big character.
+      d->setFocus();
+      QTest::keyClick(d, 'Q');
+      EXPECT_EQ(d->m_bigChar, CString("Q"));
+      d->reject();
+    });
+    dlg.exec();
+  }
+}
+
+TEST_F(FontsListed, TheCharacterGridMeasuresItsCharactersForTheTrueTypePreview) {
+  CDlgPolice dlg;
+  dlg.SetInitialFont(1.0, 1, "i", "DejaVu Sans", "/nowhere", kUnitInch);
+  dlg.m_lf = Face("DejaVu Sans");
+  dlg.m_lf.lfHeight = 20;
+  QImage image(400, 600, QImage::Format_RGB32);
+  std::unique_ptr<CDC> dc = CreateImageDC(&image);
+  const CRect box(0, 0, 400, 600);
+  double h = 0, w = 0;
+  const double single = dlg.FitTrueTypeHeight(dc.get(), box, h, w);
+  const double singleHeight = h;
+  const int width = dlg.width();
+  dlg.OnGridCapitals();
+  EXPECT_EQ(dlg.m_gridMode, 1);
+  EXPECT_EQ(dlg.width(), width + 200);
+  const double capitals = dlg.FitTrueTypeHeight(dc.get(), box, h, w);
+  // The capitals' grid counts three rows of letters: a third of the scale
+  // (the starting font is one unit wide, so the height decides).
+  EXPECT_NEAR(capitals, single / 3, 1e-9);
+  EXPECT_NEAR(h, singleHeight / 3, 1e-6);
+  dlg.OnGridNumbers();
+  EXPECT_EQ(dlg.width(), width + 200);  // the grid layout grows once
+  // Ten digits on one row, their height not tripled.
+  EXPECT_NEAR(dlg.FitTrueTypeHeight(dc.get(), box, h, w), single, 1e-9);
+  EXPECT_EQ(dlg.m_gridRows, 1);
 }
 
 TEST_F(FontsListed, WithoutVectorFontsTheTrueTypeListStaysAndTheUserIsTold) {

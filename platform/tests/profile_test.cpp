@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,6 +86,36 @@ TEST(Profile, HandEditedValuesAreRead) {
   EXPECT_EQ(GetProfileInt("Settings", "Bad", 99), 99u);
   EXPECT_EQ(GetProfileString("Settings", "Name", ""), "plain text");
   EXPECT_EQ(GetProfileString("Settings", "Quoted", ""), "q\\x");
+}
+
+TEST(Profile, AValueTheFileAlreadyHoldsIsNotWrittenAgain) {
+  ProfileFolder pf("unchanged");
+  const fs::path file = pf.dir / "profile.ini";
+  // Removing what is not there writes nothing at all.
+  EXPECT_TRUE(WriteProfileString("S", "Gone", nullptr));
+  EXPECT_TRUE(WriteProfileString("Nothing", nullptr, nullptr));
+  EXPECT_FALSE(fs::exists(file));
+  ASSERT_TRUE(WriteProfileInt("S", "A", 7));
+  ASSERT_TRUE(WriteProfileString("S", "B", "text"));
+  // A rewrite replaces the file (a new one is renamed over it): the same
+  // values leave the very same file in place.
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  EXPECT_TRUE(WriteProfileInt("S", "A", 7));
+  EXPECT_TRUE(WriteProfileString("S", "B", "text"));
+  struct stat same {};
+  ASSERT_EQ(::stat(file.c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, before.st_ino);
+  // A changed value is written.
+  EXPECT_TRUE(WriteProfileString("S", "B", "other"));
+  struct stat after {};
+  ASSERT_EQ(::stat(file.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(GetProfileString("S", "B", ""), CString("other"));
+  EXPECT_EQ(GetProfileInt("S", "A", 0), 7u);
+  // An int where a string was, and the other way round, is a change.
+  EXPECT_TRUE(WriteProfileString("S", "A", "7"));
+  EXPECT_EQ(GetProfileString("S", "A", ""), CString("7"));
 }
 
 TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
