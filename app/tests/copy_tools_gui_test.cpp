@@ -13,6 +13,7 @@
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 #include "app/bars.h"
@@ -102,6 +103,15 @@ struct CopyDrawing : DrawingWindow {
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(doc->StoreToBytes(), before) << what;
   }
+  // Redone, saved and reopened: the same bytes.
+  void RedoSaveAndReopen(const char* name) {
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    const std::filesystem::path file = box.dir / name;
+    ASSERT_TRUE(doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    EXPECT_EQ(reopened.StoreToBytes(), doc->StoreToBytes());
+  }
   std::vector<EPath*> LivePaths() const {
     std::vector<EPath*> out;
     for (SElem* e : Live())
@@ -166,6 +176,8 @@ TEST(CopyToolsWindow, CircularCopyFromTheEditMenuCopiesAtEachEnterAndUndoesInOne
   EXPECT_TRUE(rect->IsSelected());
   EXPECT_FALSE(paths[1]->IsSelected());
   d.UndoRedoUndo(before, "circular copy");
+  d.RedoSaveAndReopen("circular.ovn");
+  EXPECT_EQ(d.LivePaths().size(), 2u);
 
   // Leaving the tool takes the handles away; Alt+R brings it back.
   d.Choose(kSelectionTool);
@@ -214,6 +226,10 @@ TEST(CopyToolsWindow, CopyPropertiesAsksWhatToCopyThenTheClickedElementGivesItTo
   d.Picture();
   EXPECT_EQ(d.At(QPoint(330, 100)), 0xC80000u);  // the target is filled red on screen
   d.UndoRedoUndo(before, "copy properties");
+  d.RedoSaveAndReopen("properties.ovn");
+  ASSERT_EQ(d.LivePaths().size(), 2u);
+  EXPECT_EQ(d.LivePaths()[1]->GetBrushColor(), RGB(200, 0, 0));
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
 
   // Cancelled: the selection tool again, nothing changed; the dialog opens
   // with the choice made last time.
