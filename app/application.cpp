@@ -24,6 +24,7 @@
 #include "app/distortion_commands.h"
 #include "app/effect_tool_commands.h"
 #include "app/rotation3d_panel.h"
+#include "app/copy_tools_commands.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
@@ -147,6 +148,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDistortionCommands();
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
+  DeclareCopyToolCommands();
   DeclareTransformCommands();
   DeclareDisplayToggles();
   frame_ = std::make_unique<CMainFrame>();
@@ -217,6 +219,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallDistortionCommands(child);
   InstallEffectToolCommands(child);
   InstallRotation3dCommands(child);
+  InstallCopyToolCommands(child);
   InstallTransformCommands(child);
   InstallDisplayToggles(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });

@@ -22,6 +22,7 @@
 #include "tools/tool_man.h"
 #include "tools/tool_erase.h"
 #include "tools/tool_snap.h"
+#include "tools/tool_color.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -66,6 +67,8 @@ constexpr CommandId kVerticalHorizontal = 33067;
 constexpr CommandId kJoinOnce = 33190;
 constexpr CommandId kSeparateOnce = 33191;
 constexpr CommandId kVerticalHorizontalOnce = 33193;
+constexpr CommandId kBreakAndMoveOnce = 33192;
+constexpr CommandId kColourWithBrush = 33172;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -202,7 +205,9 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   checkTool(kPointEditing, kToolMan);
   OnCommand(kBreakSegment, [this] {
     SwitchTool(kToolBrise, false);
-    static_cast<SToolBrise*>(FindTool(kToolBrise))->m_mode = 0;
+    auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
+    tool->m_mode = 0;
+    tool->SetOneShot(false);
   });
   OnUpdate(kBreakSegment, [](CmdUI& ui) {
     auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
@@ -237,6 +242,16 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(kScissors, [this] { SwitchTool(kToolSiceau, false); });
   checkTool(kScissors, kToolSiceau);
 
+  // ---- colouring with the current brush ----
+  // Chosen again, it only brings its bar back.
+  OnCommand(kColourWithBrush, [this] {
+    if (GetCurrentToolId() == kToolCol)
+      ShowBar(Bar::kColour);
+    else
+      SwitchTool(kToolCol, false);
+  });
+  checkTool(kColourWithBrush, kToolCol);
+
   // ---- joining, separating and straightening path nodes ----
   // From the point-editing context menu each serves once, then point
   // editing comes back.
@@ -244,6 +259,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     SwitchTool(id, false);
     if (auto* t = dynamic_cast<SToolEndsInRect*>(FindTool(id))) t->SetOneShot(once);
     if (auto* t = dynamic_cast<SToolVtH*>(FindTool(id))) t->SetOneShot(once);
+    if (auto* t = dynamic_cast<SToolBrise*>(FindTool(id))) t->SetOneShot(once);
   };
   OnCommand(kJoinEnds, [pathTool] { pathTool(kToolSnp, false); });
   checkTool(kJoinEnds, kToolSnp);
@@ -254,6 +270,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(kJoinOnce, [pathTool] { pathTool(kToolSnp, true); });
   OnCommand(kSeparateOnce, [pathTool] { pathTool(kToolUns, true); });
   OnCommand(kVerticalHorizontalOnce, [pathTool] { pathTool(kToolVtH, true); });
+  OnCommand(kBreakAndMoveOnce, [pathTool] { pathTool(kToolBrise, true); });
 
   // ---- edit ----
   OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });

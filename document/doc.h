@@ -516,6 +516,13 @@ class SDoc : public ElemDocument {
   // Every live element whose outline has the colour and pen style of the
   // one under the point, in one undo step.
   bool EraseSameOutline(DocView* view, CDC* dc, int x, int y);
+  // The colouring tool's click (client point): of the live elements under
+  // it, a picture takes the click and is answered with *bitmapHit set and
+  // nothing changed; otherwise the innermost one (its bounds inside all the
+  // others') takes the current brush, becomes the only selection and is
+  // closed when it is an open path, in one undo step (2487). Locked elements
+  // stay as they are. The element coloured, or null.
+  SElem* FillAtPoint(DocView* view, int x, int y, bool* bitmapHit);
   // The parts of a path outside a rectangle in document units as new open
   // paths; false when the rectangle takes nothing of it. Unset, the
   // document cuts the flattened outline itself.

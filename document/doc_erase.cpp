@@ -207,7 +207,8 @@ bool SDoc::EraseSameOutline(DocView* view, CDC* /*dc*/, int x, int y) {
   const int style = top->GetPenStyle();
   for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
     SElem* e = *it;
-    if (!IsLive(e) || e->GetPenColor() != colour || e->GetPenStyle() != style) continue;
+    // Locked elements are protected from the match.
+    if (!IsLive(e) || e->IsLocked() || e->GetPenColor() != colour || e->GetPenStyle() != style) continue;
     e->Select(TRUE);
     area = UniteSkipNull(area, BoundsOf(e, true));
   }

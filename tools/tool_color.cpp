@@ -201,32 +201,35 @@ void SToolColGradient::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int 
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
+// ---------------------------------------------------------------- colouring
+
+void SToolCol::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
+  const bool gesture = Tools().rubberPen != nullptr;
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (gesture && doc) {
+    const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+    bool bitmap = false;
+    SElem* hit = doc->FillAtPoint(view, d.x, d.y, &bitmap);
+    if (bitmap && hit) {
+      if (STool* fill = FindTool(21)) {
+        auto own = view->CreateClientDC();
+        if (own) view->OnPrepareDC(own.get());
+        fill->OnLButtonDown(view, own.get(), MK_LBUTTON, d.x, d.y);
+        SetCurrentTool(view, nullptr, kToolCol, TRUE);
+        hit->InvalidateInView(view);
+      }
+    }
+  }
+  STool::OnLButtonUp(view, dc, flags, x, y);
+}
+
 // ---------------------------------------------------------------- erase by colour
 
 bool EraseSameColorAt(SView* view, int x, int y) {
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (!doc) return false;
-  doc->ClearSelection();
-  doc->SelectElementAt(view, x, y, 0);
-  SElem* top = doc->GetTopSelectedElement();
-  if (!top) return false;
-  const COLORREF color = top->GetPenColor();
-  const int style = top->GetPenStyle();
-  CRect area;
-  bool any = false;
-  for (SElem* e : doc->m_elements) {
-    if (e->m_erased || e->IsLocked()) continue;
-    if (e->GetPenColor() != color || e->GetPenStyle() != style) continue;
-    e->Select(TRUE);
-    doc->AddSelectionKind(e);
-    Union(area, BoundsOf(e, true), any);
-  }
   view->RemoveTracker();
-  doc->SaveSelectionForUndo(true, IDS_UNDO_ERASE, true);
-  area.NormalizeRect();
-  Repaint(view, area);
-  doc->SetModified(TRUE);
-  return true;
+  return doc->EraseSameOutline(view, nullptr, x, y);
 }
 
 void SToolEraseColor::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {

@@ -60,6 +60,17 @@ class SToolEraseColor : public STool {
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
 };
 
+// The colouring tool (20): a click gives the current brush to the innermost
+// element under it, which becomes the only selection (an open path is also
+// closed), in one undo step; a picture under the click goes to the bitmap
+// fill tool (21) when there is one.
+class SToolCol : public STool {
+ public:
+  SToolCol() : STool(kToolCol) {}
+  const char* GetName() const override { return "SToolCol"; }
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+};
+
 // Erases, in one undo step (label 2406), the element under a device point
 // and every live element with its outline colour and pen style; true when
 // something was erased.

@@ -161,4 +161,8 @@ void SToolBrise::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   }
   m_path = nullptr;
   m_point = -1;
+  if (m_oneShot) {
+    m_oneShot = false;
+    SetCurrentTool(view, dc, kToolMan, TRUE);
+  }
 }

@@ -24,7 +24,8 @@ int SplitSegmentAt(EPath& path, int node, CPoint p);
 
 // The break tool: a press on a segment inserts a node there (mode 0) or at
 // the segment's middle (mode 1), and the drag that follows moves the new
-// node; one undo step ("Add point").
+// node; one undo step ("Add point"). Chosen for one use, point editing comes
+// back after the release.
 class SToolBrise : public STool {
  public:
   SToolBrise() : STool(kToolBrise) {}
@@ -33,9 +34,12 @@ class SToolBrise : public STool {
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   int m_mode = 0;
+  void SetOneShot(bool on) { m_oneShot = on; }
+  bool OneShot() const { return m_oneShot; }
 
  private:
   void DrawLine(SView* view, CDC* dc);
+  bool m_oneShot = false;
   EPath* m_path = nullptr;
   int m_point = -1;
   CPoint m_end;

@@ -14,6 +14,9 @@
 #include "tools/tool_round.h"
 #include "tools/tool_erase.h"
 #include "tools/tool_snap.h"
+#include "tools/tool_just.h"
+#include "tools/tool_copyrot.h"
+#include "tools/tool_copyprop.h"
 
 void EnsureToolsRegistered() {
   static bool done = false;
@@ -28,6 +31,7 @@ void EnsureToolsRegistered() {
   static SToolArcFrom arcFrom;
   static SToolColGradient gradient;
   static SToolEraseColor eraseColor;
+  static SToolCol colouring;
   static SToolEll ellipse;
   static SToolCir circle;
   static SToolRec rectangle;
@@ -48,4 +52,8 @@ void EnsureToolsRegistered() {
   static SToolSnp join;
   static SToolUns separate;
   static SToolVtH verticalHorizontal;
+  static SToolJust justify;
+  static SToolNULL nullTool;
+  static SToolCopyRotate circularCopy;
+  static SToolCopyPropri copyProperties;
 }

@@ -56,6 +56,12 @@ class ViewHost {
     *vertical = -1;
     *horizontal = -1;
   }
+  // Positions of vertical guide i and horizontal guide j (document units);
+  // -1 for an index out of its list.
+  virtual void GetGuidePositions(int /*i*/, int /*j*/, int* x, int* y) {
+    *x = -1;
+    *y = -1;
+  }
   virtual void SetGuidePositions(int /*vertical*/, int /*horizontal*/, int /*x*/, int /*y*/) {}
   virtual void DrawGuides(CDC* /*dc*/) {}
   virtual void DrawDraggedGuides(int /*vertical*/, int /*horizontal*/, CDC* /*dc*/, int /*rop*/) {}

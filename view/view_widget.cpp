@@ -280,6 +280,19 @@ void SViewWidget::SetGuidePositions(int vertical, int horizontal, int x, int y) 
   if (m_hooks.setGuidePositions) m_hooks.setGuidePositions(vertical, horizontal, x, y);
 }
 
+void SViewWidget::GetGuidePositions(int i, int j, int* x, int* y) {
+  *x = *y = -1;
+  if (!m_hooks.guides) return;
+  int vi = 0, hi = 0;
+  for (const ViewGuide& g : m_hooks.guides()) {
+    if (g.vertical) {
+      if (vi++ == i) *x = g.position;
+    } else if (hi++ == j) {
+      *y = g.position;
+    }
+  }
+}
+
 void SViewWidget::DrawGuide(CDC* dc, const ViewGuide& g) {
   CPen pen(PS_DOT, 1, g.colour);
   CPen* old = dc->SelectObject(&pen);

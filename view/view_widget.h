@@ -74,6 +74,7 @@ class SViewWidget : public QWidget, public ViewHost {
   void SetStatusPaneText(const CString& text) override;
   void HitTestGuides(int x, int y, double sx, double sy, int* vertical, int* horizontal) override;
   void SetGuidePositions(int vertical, int horizontal, int x, int y) override;
+  void GetGuidePositions(int i, int j, int* x, int* y) override;
   void DrawGuides(CDC* dc) override;
   void DrawDraggedGuides(int vertical, int horizontal, CDC* dc, int rop) override;
   void SnapRectToGuides(CRect* rect) override;

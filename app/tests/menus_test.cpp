@@ -409,7 +409,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
               "33092 Redessiner\tF8"}},
       {2175, {"33109 D\xC3\xA9placer point(s)\tF9", "33089 S\xC3\xA9lection", "-", "33179 Couper",
               "33181 Arrondir un coin.", "33190 Joindre\t(Snap)", "33191 Disjoindre\t(Unsnap)",
-              "33193 Verticale Horizontale", "-",
+              "33192 Briser et d\xC3\xA9placer", "33193 Verticale Horizontale", "-",
               "33148 Fermer tous les chemins",
               "33149 Fermer", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
       {2170, {"33072 Dessiner un chemin ferm\xC3\xA9", "33073 Ajouter sur le dernier chemin",

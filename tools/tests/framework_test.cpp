@@ -11,7 +11,8 @@ TEST(ToolRegistry, EachToolAnswersItsClassNameUnderItsId) {
   };
   for (const Entry& e : {Entry{1, "SToolSel"}, Entry{4, "SToolSeg"}, Entry{5, "SToolArc"}, Entry{27, "SToolSegFrom"},
                          Entry{28, "SToolArcFrom"}, Entry{34, "SToolPathToCircle"}, Entry{40, "SToolRoundCorner"},
-                         Entry{50, "SToolVisualTrans"}}) {
+                         Entry{50, "SToolVisualTrans"}, Entry{20, "SToolCol"}, Entry{43, "SToolCopyRotate"},
+                         Entry{46, "SToolJust"}, Entry{48, "SToolCopyPropri"}, Entry{57, "SToolNULL"}}) {
     STool* t = FindTool(e.id);
     ASSERT_NE(t, nullptr) << e.id;
     EXPECT_STREQ(t->GetName(), e.name);

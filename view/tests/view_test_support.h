@@ -50,6 +50,10 @@ class RecordingHost : public ViewHost {
     for (size_t i = 0; i < horizontalGuides.size(); ++i)
       if (std::abs(horizontalGuides[i] - y) <= ty) *h = static_cast<int>(i);
   }
+  void GetGuidePositions(int v, int h, int* x, int* y) override {
+    *x = v >= 0 && v < static_cast<int>(verticalGuides.size()) ? verticalGuides[v] : -1;
+    *y = h >= 0 && h < static_cast<int>(horizontalGuides.size()) ? horizontalGuides[h] : -1;
+  }
   void SetGuidePositions(int v, int h, int x, int y) override {
     ++guideMoves;
     if (v >= 0 && v < static_cast<int>(verticalGuides.size())) verticalGuides[v] = x;

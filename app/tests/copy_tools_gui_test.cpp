@@ -1,0 +1,329 @@
+// The circular copy, the copy of properties, the alignment on a guide line,
+// the colouring tool and the one-use break tool from the main window: shapes
+// drawn with the mouse, the command chosen from its menu, bar or context
+// menu, and Undo bringing the drawing back byte for byte.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "app/bars.h"
+#include "app/copy_tools_commands.h"
+#include "app/main_frame.h"
+#include "app/profile_port.h"
+#include "color/pen_defaults.h"
+#include "document/doc.h"
+#include "drawing_window.h"
+#include "geometry/scalcul.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "tools/tool.h"
+#include "tools/tool_color.h"
+#include "tools/tool_copyprop.h"
+#include "tools/tool_copyrot.h"
+#include "tools/tool_just.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kRectangle = 33058, kSelectAll = 33090, kSelectionTool = 33089;
+constexpr CommandId kJustificationBar = 33291, kColourWithBrush = 33172, kBreakAndMoveOnce = 33192;
+constexpr unsigned kPointMenu = 2175;
+
+struct CopyDrawing : DrawingWindow {
+  using DrawingWindow::DrawingWindow;
+  QAction* MenuAction(CommandId id) {
+    frame->Commands().UpdateAll();
+    return FindMenuAction(frame->menuBar(), id);
+  }
+  void ChooseInContext(unsigned menuId, CommandId id) {
+    frame->Commands().UpdateAll();
+    std::unique_ptr<QMenu> menu(frame->BuildContextMenu(menuId));
+    ASSERT_NE(menu, nullptr) << menuId;
+    for (QAction* a : menu->actions())
+      if (a->data().toUInt() == id) {
+        ASSERT_TRUE(a->isEnabled()) << id;
+        a->trigger();
+        return;
+      }
+    ADD_FAILURE() << id << " is not in context menu " << menuId;
+  }
+  QAction* BarButton(Bar bar, CommandId id) {
+    frame->Commands().UpdateAll();
+    QToolBar* b = frame->ToolBar(bar);
+    if (!b) return nullptr;
+    for (QAction* a : b->actions())
+      if (a->data().toUInt() == id) return a;
+    return nullptr;
+  }
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &ev);
+  }
+  void Drag(QPoint a, QPoint b) {
+    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / 4, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    QApplication::processEvents();
+  }
+  void Click(QPoint p) {
+    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
+    QApplication::processEvents();
+  }
+  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(view, key, mods);
+    QApplication::processEvents();
+  }
+  // Undo, Redo, Undo: the states before and after the step, byte for byte.
+  void UndoRedoUndo(const std::vector<std::uint8_t>& before, const char* what) {
+    // The keys go to the main window, active again after any dialog.
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+    const auto after = doc->StoreToBytes();
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(doc->StoreToBytes(), before) << what;
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(doc->StoreToBytes(), after) << what;
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(doc->StoreToBytes(), before) << what;
+  }
+  // Redone, saved and reopened: the same bytes.
+  void RedoSaveAndReopen(const char* name) {
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    const std::filesystem::path file = box.dir / name;
+    ASSERT_TRUE(doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    EXPECT_EQ(reopened.StoreToBytes(), doc->StoreToBytes());
+  }
+  std::vector<EPath*> LivePaths() const {
+    std::vector<EPath*> out;
+    for (SElem* e : Live())
+      if (auto* p = dynamic_cast<EPath*>(e)) out.push_back(p);
+    return out;
+  }
+  // A rectangle drawn with the rectangle tool between two client points.
+  EPath* DrawRectangle(QPoint a, QPoint b) {
+    Choose(kRectangle);
+    Drag(a, b);
+    auto paths = LivePaths();
+    return paths.empty() ? nullptr : paths.back();
+  }
+  QRgb At(QPoint p) { return view->BackBuffer().pixel(p) & 0xFFFFFF; }
+  QPoint Dev(CPoint d) {
+    const CPoint p = view->View().DocToDev(d.x, d.y);
+    return QPoint(p.x, p.y);
+  }
+  static CRect Box(SElem* e) {
+    CRect b;
+    e->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    return b;
+  }
+};
+
+TEST(CopyToolsWindow, CircularCopyFromTheEditMenuCopiesAtEachEnterAndUndoesInOneStep) {
+  CopyDrawing d("copy_tools_circular");
+  EPath* rect = d.DrawRectangle(QPoint(300, 120), QPoint(380, 180));
+  ASSERT_NE(rect, nullptr);
+  d.Choose(kSelectAll);
+  const auto before = d.doc->StoreToBytes();
+  const QImage plain = d.Picture();
+
+  QAction* entry = d.MenuAction(cmd::kCircularCopy);
+  ASSERT_NE(entry, nullptr) << "Edit menu without the circular copy";
+  EXPECT_TRUE(entry->text().startsWith(QString::fromUtf8("Copie circulaire")));
+  d.Choose(cmd::kCircularCopy);
+  EXPECT_EQ(GetCurrentToolId(), kToolCopyRotate);
+  EXPECT_TRUE(d.MenuAction(cmd::kCircularCopy)->isChecked());
+  auto& tool = *static_cast<SToolCopyRotate*>(FindTool(kToolCopyRotate));
+  const CRect box = CopyDrawing::Box(rect);
+  EXPECT_EQ(tool.Reference(), CPoint(box.left, box.top));
+  EXPECT_EQ(tool.Centre(), CPoint(box.left - 40000, box.top));
+  // The handle figure is drawn: the line from the centre reaches the
+  // reference point along its row.
+  const QImage shown = d.Picture();
+  const QPoint ref = d.Dev(tool.Reference());
+  bool lineDrawn = false;
+  for (int x = std::max(ref.x() - 40, 0); x < ref.x() - 12; ++x)
+    lineDrawn = lineDrawn || shown.pixel(x, ref.y()) != plain.pixel(x, ref.y());
+  EXPECT_TRUE(lineDrawn);
+
+  d.Key(Qt::Key_Return);
+  const auto paths = d.LivePaths();
+  ASSERT_EQ(paths.size(), 2u);
+  CPoint expected;
+  SCalcul::RotatePoint(&expected, tool.Centre().x, tool.Centre().y, rect->m_points[0].x, rect->m_points[0].y,
+                       SCalcul::DegToRad(45.0));
+  EXPECT_NEAR(paths[1]->m_points[0].x, expected.x, 1);
+  EXPECT_NEAR(paths[1]->m_points[0].y, expected.y, 1);
+  EXPECT_TRUE(rect->IsSelected());
+  EXPECT_FALSE(paths[1]->IsSelected());
+  d.UndoRedoUndo(before, "circular copy");
+  d.RedoSaveAndReopen("circular.ovn");
+  EXPECT_EQ(d.LivePaths().size(), 2u);
+
+  // Leaving the tool takes the handles away; Alt+R brings it back.
+  d.Choose(kSelectionTool);
+  EXPECT_FALSE(tool.HandlesShown());
+  d.Choose(kSelectAll);
+  d.Key(Qt::Key_R, Qt::AltModifier);
+  EXPECT_EQ(GetCurrentToolId(), kToolCopyRotate);
+  EXPECT_TRUE(tool.HandlesShown());
+}
+
+TEST(CopyToolsWindow, CopyPropertiesAsksWhatToCopyThenTheClickedElementGivesItToTheSelection) {
+  CopyDrawing d("copy_tools_properties");
+  EPath* source = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  EPath* target = d.DrawRectangle(QPoint(260, 60), QPoint(400, 140));
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  source->SetBrushColor(RGB(200, 0, 0), 0);
+  source->SetBrushStyle(0, 0);
+  source->SetPenColor(RGB(0, 0, 200), 0);
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(330, 60));  // the target's top side
+  ASSERT_TRUE(target->IsSelected());
+  ASSERT_FALSE(source->IsSelected());
+  const auto before = d.doc->StoreToBytes();
+
+  bool asked = false;
+  WhenModal<CDlgCpPropriete>([&](CDlgCpPropriete* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->FillBox()->text(), QString::fromUtf8("Remplissage"));
+    EXPECT_EQ(dlg->PenColorBox()->text(), QString::fromUtf8("Couleur de la plume"));
+    EXPECT_EQ(dlg->PenBox()->text(), QString::fromUtf8("Plume"));
+    dlg->FillBox()->setChecked(true);
+    dlg->PenColorBox()->setChecked(false);
+    dlg->findChild<QPushButton*>("ok")->click();
+  });
+  d.Choose(cmd::kCopyProperties);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(GetCurrentToolId(), kToolCopyPropri);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "CPF", 0), 1);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "CPP", 1), 0);
+
+  d.Click(QPoint(60, 100));  // the source's left side
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(target->GetBrushColor(), RGB(200, 0, 0));
+  EXPECT_NE(target->GetPenColor(), RGB(0, 0, 200));
+  d.Picture();
+  EXPECT_EQ(d.At(QPoint(330, 100)), 0xC80000u);  // the target is filled red on screen
+  d.UndoRedoUndo(before, "copy properties");
+  d.RedoSaveAndReopen("properties.ovn");
+  ASSERT_EQ(d.LivePaths().size(), 2u);
+  EXPECT_EQ(d.LivePaths()[1]->GetBrushColor(), RGB(200, 0, 0));
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+
+  // Cancelled: the selection tool again, nothing changed; the dialog opens
+  // with the choice made last time.
+  bool preset = false;
+  WhenModal<CDlgCpPropriete>([&](CDlgCpPropriete* dlg) {
+    preset = dlg->FillBox()->isChecked() && !dlg->PenColorBox()->isChecked();
+    dlg->findChild<QPushButton*>("cancel")->click();
+  });
+  d.Choose(cmd::kCopyProperties);
+  EXPECT_TRUE(preset);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+TEST(CopyToolsWindow, TheJustificationBarAlignsTheSelectionOnTheGuidesClicked) {
+  CopyDrawing d("copy_tools_guides");
+  EPath* rect = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  ASSERT_NE(rect, nullptr);
+  d.Choose(kSelectAll);
+  // The justification bar from its tool-box button.
+  QAction* barButton = d.BarButton(Bar::kToolsPalette, kJustificationBar);
+  ASSERT_NE(barButton, nullptr);
+  barButton->trigger();
+  QApplication::processEvents();
+  QAction* justify = d.BarButton(Bar::kJustification, cmd::kJustifyOnGuide);
+  ASSERT_NE(justify, nullptr) << "the justification bar has no guide alignment";
+  EXPECT_FALSE(justify->icon().isNull());
+  EXPECT_FALSE(justify->toolTip().trimmed().isEmpty());
+  EXPECT_FALSE(justify->isEnabled()) << "no guide yet";
+
+  const CRect box = CopyDrawing::Box(rect);
+  const int guideX = box.right + 8000, guideY = box.top - 3000;
+  d.child->AddGuide(true, RGB(0, 0, 255), guideX);
+  d.child->AddGuide(false, RGB(0, 0, 255), guideY);
+  QApplication::processEvents();
+  justify = d.BarButton(Bar::kJustification, cmd::kJustifyOnGuide);
+  ASSERT_TRUE(justify->isEnabled());
+  const auto before = d.doc->StoreToBytes();
+  justify->trigger();
+  EXPECT_EQ(GetCurrentToolId(), kToolJust);
+
+  d.Click(d.Dev(CPoint(guideX, guideY)));
+  const CRect moved = CopyDrawing::Box(rect);
+  EXPECT_EQ(moved.right, guideX);
+  EXPECT_EQ(moved.top, guideY);  // the lower side
+  EXPECT_EQ(moved.Width(), box.Width());
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  d.UndoRedoUndo(before, "alignment on guides");
+}
+
+TEST(CopyToolsWindow, TheColourBarFillsTheShapeClickedWithTheCurrentBrush) {
+  CopyDrawing d("copy_tools_colour");
+  EPath* rect = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  ASSERT_NE(rect, nullptr);
+  rect->SetBrushStyle(1, 0);  // hollow
+  d.Picture();
+  const QRgb paper = d.At(QPoint(130, 100));
+  const auto before = d.doc->StoreToBytes();
+  QAction* button = d.BarButton(Bar::kColour, kColourWithBrush);
+  ASSERT_NE(button, nullptr) << "the Colour bar has no colouring button";
+  EXPECT_EQ(button->toolTip(), QString::fromUtf8("Colorier les éléments"));
+  EXPECT_FALSE(button->icon().isNull());
+  const LOGBRUSH saved = CurrentBrush;
+  CurrentBrush.lbColor = RGB(0, 160, 0);
+  CurrentBrush.lbStyle = 0;
+  button->trigger();
+  EXPECT_EQ(GetCurrentToolId(), kToolCol);
+  d.Click(QPoint(130, 100));
+  CurrentBrush = saved;
+  EXPECT_EQ(rect->GetBrushColor(), RGB(0, 160, 0));
+  EXPECT_TRUE(rect->IsSelected());
+  d.Picture();
+  EXPECT_NE(d.At(QPoint(130, 100)), paper);
+  EXPECT_EQ(d.At(QPoint(130, 100)), 0x00A000u);
+  d.UndoRedoUndo(before, "colouring");
+}
+
+TEST(CopyToolsWindow, BreakAndMoveFromThePointMenuInsertsADraggedNodeThenEditsPointsAgain) {
+  CopyDrawing d("copy_tools_break_once");
+  EPath* rect = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  ASSERT_NE(rect, nullptr);
+  const size_t nodes = rect->m_points.size();
+  const auto before = d.doc->StoreToBytes();
+  d.Choose(33109);  // point editing
+  d.ChooseInContext(kPointMenu, kBreakAndMoveOnce);
+  EXPECT_EQ(GetCurrentToolId(), kToolBrise);
+  d.Drag(QPoint(130, 60), QPoint(130, 30));
+  EXPECT_EQ(rect->m_points.size(), nodes + 1);
+  EXPECT_EQ(GetCurrentToolId(), kToolMan);
+  const CPoint top = d.view->View().DevToDoc(130, 30);
+  bool moved = false;
+  for (const CPoint& p : rect->m_points) moved = moved || (std::abs(p.x - top.x) < 200 && std::abs(p.y - top.y) < 200);
+  EXPECT_TRUE(moved) << "the new node follows the drag";
+  d.UndoRedoUndo(before, "break and move");
+}
+
+}  // namespace

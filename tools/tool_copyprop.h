@@ -1,0 +1,39 @@
+// The copy-properties tool: the properties chosen in its dialog (fill, pen
+// colour, pen) are copied from the element clicked onto every selected
+// element, in one undo step; then the selection tool is current again.
+#pragma once
+
+#include <functional>
+
+#include "tools/tool.h"
+
+enum : int { kToolCopyPropri = 48 };
+
+class SToolCopyPropri : public STool {
+ public:
+  // What is copied; the dialog's choices.
+  struct Choice {
+    int penColor = 0;
+    int pen = 0;  // width and style
+    int fill = 0;
+    int text = 0;
+  };
+
+  SToolCopyPropri() : STool(kToolCopyPropri) {}
+  const char* GetName() const override { return "SToolCopyPropri"; }
+  void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
+
+  // Shows the dialog; on "Accepter" takes its choices and answers true.
+  bool ChooseProperties();
+  // The program's dialog: presets and answers the choices, true on accept.
+  using Chooser = std::function<bool(Choice& choice)>;
+  static void SetChooser(Chooser chooser);
+
+  const Choice& Chosen() const { return m_choice; }
+  void SetChoice(const Choice& c) { m_choice = c; }
+
+ private:
+  Choice m_choice;
+};
+
+enum : UINT { IDS_UNDO_COPY_PROPERTIES = 2711 };
