@@ -28,6 +28,7 @@
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
 #include "app/display_toggles.h"
+#include "app/preference_commands.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -149,6 +150,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRotation3dCommands();
   DeclareTransformCommands();
   DeclareDisplayToggles();
+  DeclarePreferenceCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -219,6 +221,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRotation3dCommands(child);
   InstallTransformCommands(child);
   InstallDisplayToggles(child);
+  InstallPreferenceCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
