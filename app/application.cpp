@@ -29,6 +29,7 @@
 #include "app/transform_commands.h"
 #include "app/display_toggles.h"
 #include "app/preference_commands.h"
+#include "app/print_commands.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -151,6 +152,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareTransformCommands();
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
+  DeclarePrintCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -222,6 +224,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallTransformCommands(child);
   InstallDisplayToggles(child);
   InstallPreferenceCommands(child);
+  InstallPrintCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
