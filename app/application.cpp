@@ -30,6 +30,7 @@
 #include "app/display_toggles.h"
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
+#include "app/precision_sheet.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -153,6 +154,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
   DeclarePrintCommands();
+  DeclarePrecisionCommand();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -225,6 +227,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallDisplayToggles(child);
   InstallPreferenceCommands(child);
   InstallPrintCommands(child);
+  InstallPrecisionCommand(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
