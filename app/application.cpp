@@ -31,6 +31,7 @@
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
 #include "app/precision_sheet.h"
+#include "app/guide_dialog.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -155,6 +156,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclarePreferenceCommands();
   DeclarePrintCommands();
   DeclarePrecisionCommand();
+  InstallGuideDialog();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.

@@ -654,7 +654,7 @@ TEST(ChildFrame, GuideDialogOkTakesTheEditAndCancelRestores) {
   app.OnNewDrawing();
   CChildFrame* child = app.MainFrame()->ActiveChild();
   ASSERT_NE(child, nullptr);
-  EXPECT_FALSE(Router().Update(cmd::kGuideLines).enabled);  // no dialog registered
+  EXPECT_TRUE(Router().Update(cmd::kGuideLines).enabled);  // the program's dialog
   child->AddGuide(true, 0, 1000);
   bool accept = true;
   CChildFrame::SetGuideDialog([&](CChildFrame& frame, GuideLines& g, bool& magnetic) {
