@@ -32,6 +32,7 @@
 #include "app/print_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
+#include "app/help_commands.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -120,6 +121,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   OnCommand(cmd::kTipStartup, [this] { OnTipOfTheDay(); });
   OnCommand(cmd::kTipOfTheDay, [this] { OnTipOfTheDay(); });
   OnCommand(cmd::kBezierResolution, [this] { EditBezierResolution(frame_.get()); });
+  InstallHelpCommands(*this, nullptr);
   recent_.Load(profile);
   OnCommandRange(cmd::kFileMruFirst, cmd::kFileMruFirst + 4, [this](CommandId id) {
     const std::size_t i = id - cmd::kFileMruFirst;
@@ -157,6 +159,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclarePrintCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
+  DeclareWebCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -230,6 +233,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallPreferenceCommands(child);
   InstallPrintCommands(child);
   InstallPrecisionCommand(child);
+  InstallWebCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
