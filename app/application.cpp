@@ -33,6 +33,7 @@
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
+#include "app/start_screen.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -192,6 +193,16 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   // Files named on the command line open; without any, a new drawing.
   if (!options.files.empty()) {
     for (const auto& f : options.files) OpenDocumentFile(f);
+  } else if (options.showStartScreen) {
+    // Only without a named file: the screen's choice would drop it.
+    OuvertureLogiciel screen(frame_.get());
+    CollectionDiscRoot() = OuvertureLogiciel::FindCollectionDisc();
+    if (screen.exec() == QDialog::Accepted) {
+      if (screen.m_choice == OuvertureLogiciel::kOpen)
+        OnOpenDrawing();
+      else if (options.newDocument)
+        OnNewDrawing();
+    }
   } else if (options.newDocument) {
     OnNewDrawing();
   }
