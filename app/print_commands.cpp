@@ -1,7 +1,9 @@
 #include "app/print_commands.h"
 
 #include <QPageLayout>
+#include <QPainter>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include "app/child_frame.h"
 #include "app/sdoc_document.h"
 #include "document/doc.h"
+#include "platform/gfx/qt_surface.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -70,6 +73,46 @@ CRect QueryPrinterPage() {
 
 }  // namespace
 
+int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
+  const QPageLayout layout = printer.pageLayout();
+  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+  printing::PrintGeometry g;
+  g.resolution = dpi;
+  g.printableWidth = std::floor(paint.width() * dpi);
+  g.printableHeight = std::floor(paint.height() * dpi);
+  g.offsetX = paint.left() * dpi;
+  g.offsetY = paint.top() * dpi;
+  g.physicalWidth = full.width() * dpi;
+  g.physicalHeight = full.height() * dpi;
+  if (g.printableWidth < 1 || g.printableHeight < 1) return 0;
+  const printing::PageRange range = printing::PagesToPrint(doc, g, options);
+  QPainter painter;
+  if (!painter.begin(&printer)) return 0;
+  const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+  int pages = 0;
+  for (int page = range.first; page <= range.last; ++page) {
+    if (pages > 0) printer.newPage();
+    QImage image(static_cast<int>(g.printableWidth), static_cast<int>(g.printableHeight), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      std::unique_ptr<CDC> dc = CreateImageDC(&image);
+      printing::PageMapping m;
+      if (options.fitToPage) {
+        m = printing::MapFitted(printing::PrintBounds(doc, options.selectionOnly), g);
+      } else {
+        int c = 1, r = 1;
+        printing::PageTile(page, range.grid.columns, c, r);
+        m = printing::MapPage(c, r, g);
+      }
+      printing::DrawPage(doc, *dc, m, options.selectionOnly);
+    }
+    painter.drawImage(QRect(QPoint(0, 0), target.size()), image);
+    ++pages;
+  }
+  painter.end();
+  return pages;
+}
+
 PrintChooser& PrintDialogHook() {
   static PrintChooser chooser = AskPrint;
   return chooser;
@@ -83,6 +126,7 @@ std::function<CRect()>& PrinterPageQuery() {
 void DeclarePrintCommands() {
   Router().Declare(cmd::kFilePrint);
   Router().Declare(cmd::kShowPrinterPage);
+  Router().Declare(cmd::kFilePrintPreview);
 }
 
 void InstallPrintCommands(CChildFrame* child) {
@@ -94,6 +138,18 @@ void InstallPrintCommands(CChildFrame* child) {
     printing::PrintDocument(*doc, request.setup, request.options);
   });
   child->Document().OnUpdate(cmd::kFilePrint, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
+  // The poster's pages as they will print on the default printer's paper.
+  child->Document().OnCommand(cmd::kFilePrintPreview, [child] {
+    SDoc* doc = DrawingOf(child);
+    if (!doc) return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, child->window());
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
+      PaintPreview(*doc, *p, printing::PrintOptions(), 100.0);
+    });
+    preview.exec();
+  });
+  child->Document().OnUpdate(cmd::kFilePrintPreview, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
   child->OnCommand(cmd::kShowPrinterPage, [child] {
     SViewWidget* w = child->DrawingView();
     if (!w) return;

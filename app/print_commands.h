@@ -9,13 +9,16 @@
 #include "platform/gfx/dc.h"
 #include "view/print_job.h"
 
+class QPrinter;
 class QWidget;
+class SDoc;
 
 namespace pavrino::app {
 
 class CChildFrame;
 
 namespace cmd {
+inline constexpr CommandId kFilePrintPreview = 57609;
 inline constexpr CommandId kShowPrinterPage = 33056;
 }  // namespace cmd
 
@@ -32,6 +35,9 @@ PrintChooser& PrintDialogHook();
 // (left, bottom, right, top from the paper's lower-left corner); empty
 // without a default printer. Tests put their own.
 std::function<CRect()>& PrinterPageQuery();
+
+// Paints the pages on a preview's printer at the resolution; how many.
+int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi);
 
 void DeclarePrintCommands();
 void InstallPrintCommands(CChildFrame* child);

@@ -3,6 +3,10 @@
 // shown on the drawing (Display menu).
 #include <gtest/gtest.h>
 
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <filesystem>
 
@@ -136,4 +140,34 @@ TEST(PrintWindow, PrinterPageShowsTheDefaultPrintersTilesOnTheDrawing) {
   d.Choose(cmd::kShowPrinterPage);
   EXPECT_EQ(view.m_showPrinterPage, 0);
   EXPECT_EQ(darkOnLeftEdge(), before);
+}
+
+TEST(PrintWindow, PreviewShowsThePosterPagesAsTheyPrint) {
+  DrawingWindow d("print_preview");
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) d.doc->AddElement(Box(c * 80000 + 20000, r * 105000 + 20000, c * 80000 + 50000, r * 105000 + 50000), false);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  // What the preview paints on letter paper with quarter-inch margins: the
+  // six pages of the poster, each with its box.
+  const fs::path pdf = d.box.dir / "preview.pdf";
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    EXPECT_EQ(PaintPreview(*d.doc, printer, printing::PrintOptions(), 50.0), 6);
+  }
+  EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(6, 6));
+  // Through the File menu: the preview window with its pages.
+  int pages = 0;
+  WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+    if (auto* w = dlg->findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
+    dlg->reject();
+  });
+  d.Choose(cmd::kFilePrintPreview);
+  EXPECT_GE(pages, 4);  // the default paper's poster: two rows at least, two columns at least
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
 }
