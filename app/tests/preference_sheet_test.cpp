@@ -344,3 +344,18 @@ TEST(PreferenceSheet, PagePresetsAndThePrinterPage) {
   EXPECT_EQ(d.box.profile.GetInt("Preference", "U_P_P", 0), 1);
   Prefs().pageFollowsPrinter = false;
 }
+
+TEST(PreferenceSheet, ADoubleClickInThePagesCornerOpensTheUnitPage) {
+  DrawingWindow d("pref_corner");
+  SView& view = d.view->View();
+  CRect page = view.DocToDevRect(0, 0, d.doc->m_pageWidth, d.doc->m_pageHeight);
+  page.NormalizeRect();
+  int shownOn = -1;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    shownOn = sheet->ActivePage();
+    sheet->CancelButton()->click();
+  });
+  QTest::mouseDClick(d.view, Qt::LeftButton, {}, QPoint(page.right - 10, page.bottom - 10));
+  QApplication::processEvents();
+  EXPECT_EQ(shownOn, kPrefUnitPage);
+}
