@@ -105,6 +105,7 @@ void Preferences::Load(ProfileStore& p) {
   compressionLevel = p.GetInt(P, "Com Lev", -1);
   arcTolerance = p.GetInt(P, "TolArc", 32);
   segmentTolerance = p.GetInt(P, "TolSeg", 30);
+  improvedDisplay = p.GetInt(P, "Drawing", 1) != 0;
 }
 
 void Preferences::Save(ProfileStore& p) const {

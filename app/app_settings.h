@@ -64,6 +64,7 @@ struct Preferences {
   int arcTolerance = 32, segmentTolerance = 30;
   bool firstRun = true;
   bool trueTypeDefault = true;
+  bool improvedDisplay = true;  // "Drawing": smoothed shapes and previews
 
   // Reads the preferences in start-up order, writing the run markers
   // ("Settings" FirstTime, ShowNb and ShowCom, "Database" MakeUpdate,

@@ -29,6 +29,12 @@
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
 #include "app/display_toggles.h"
+#include "app/preference_commands.h"
+#include "app/print_commands.h"
+#include "app/precision_sheet.h"
+#include "app/guide_dialog.h"
+#include "app/help_commands.h"
+#include "app/start_screen.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
 #include "app/shape_commands.h"
@@ -117,6 +123,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   OnCommand(cmd::kTipStartup, [this] { OnTipOfTheDay(); });
   OnCommand(cmd::kTipOfTheDay, [this] { OnTipOfTheDay(); });
   OnCommand(cmd::kBezierResolution, [this] { EditBezierResolution(frame_.get()); });
+  InstallHelpCommands(*this, nullptr);
   recent_.Load(profile);
   OnCommandRange(cmd::kFileMruFirst, cmd::kFileMruFirst + 4, [this](CommandId id) {
     const std::size_t i = id - cmd::kFileMruFirst;
@@ -151,6 +158,11 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareCopyToolCommands();
   DeclareTransformCommands();
   DeclareDisplayToggles();
+  DeclarePreferenceCommands();
+  DeclarePrintCommands();
+  DeclarePrecisionCommand();
+  InstallGuideDialog();
+  DeclareWebCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -183,6 +195,16 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   // Files named on the command line open; without any, a new drawing.
   if (!options.files.empty()) {
     for (const auto& f : options.files) OpenDocumentFile(f);
+  } else if (options.showStartScreen) {
+    // Only without a named file: the screen's choice would drop it.
+    OuvertureLogiciel screen(frame_.get());
+    CollectionDiscRoot() = OuvertureLogiciel::FindCollectionDisc();
+    if (screen.exec() == QDialog::Accepted) {
+      if (screen.m_choice == OuvertureLogiciel::kOpen)
+        OnOpenDrawing();
+      else if (options.newDocument)
+        OnNewDrawing();
+    }
   } else if (options.newDocument) {
     OnNewDrawing();
   }
@@ -222,6 +244,10 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallCopyToolCommands(child);
   InstallTransformCommands(child);
   InstallDisplayToggles(child);
+  InstallPreferenceCommands(child);
+  InstallPrintCommands(child);
+  InstallPrecisionCommand(child);
+  InstallWebCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });

@@ -27,6 +27,7 @@ struct StartOptions {
   bool newDocument = true;  // File New when no file is named
   bool showTips = true;     // tip of the day when the user wants it
   bool maximize = true;
+  bool showStartScreen = false;  // the start-up screen when no file is named
   std::vector<std::string> files;
 };
 

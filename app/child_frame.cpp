@@ -248,6 +248,7 @@ void CChildFrame::AttachView(SDoc& doc) {
   hooks.snapRectToGuides = [this](CRect& r) { SnapRectToGuides(r); };
   hooks.trackRulerMarkers = [this](QPoint p) { DrawCursorMarks(p); };
   hooks.openGuideDialog = [this] { OnGuideLines(); };
+  hooks.openPageSettings = [this] { Execute(33010); };  // Configuration > Page
   hooks.leftButtonReleased = [this](QPoint p) {
     OffsetViewReleased(*this, p);
     TransformViewReleased(*this);

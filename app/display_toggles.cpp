@@ -19,7 +19,7 @@ namespace {
 constexpr UINT kStrGridDimension = 2777;
 
 constexpr CommandId kToggles[] = {cmd::kShowSize, cmd::kShowPage, cmd::kShowCoordinates, cmd::kShowConstruction,
-                                  cmd::kShowGrid, cmd::kShowWireframe};
+                                  cmd::kShowGrid, cmd::kShowWireframe, cmd::kShowElementOrder};
 
 // Asks for the grid step (in the display unit) before the grid is shown.
 // Whatever button closes the prompt, its value is kept; a cancelled prompt
@@ -109,6 +109,14 @@ void InstallDisplayToggles(CChildFrame* child) {
     ui.Enable(view() != nullptr);
     ui.SetCheck(WireframeMode);
   });
+  // The drawing order: each element's rank written at its start point.
+  child->OnCommand(cmd::kShowElementOrder, [view] {
+    SView* v = view();
+    if (!v) return;
+    v->m_showElementOrder = !v->m_showElementOrder;
+    v->InvalidateArea(nullptr, TRUE);
+  });
+  child->OnUpdate(cmd::kShowElementOrder, check(&SView::m_showElementOrder));
   // Solid (0) or hollow (1) fill for the selection: one undo step, as every
   // other change of the brush.
   for (const auto& [id, style] : {std::pair{cmd::kFillSelection, 0}, std::pair{cmd::kUnfillSelection, 1}}) {

@@ -17,6 +17,7 @@ inline constexpr CommandId kShowPage = 33052;
 inline constexpr CommandId kShowConstruction = 33053;
 inline constexpr CommandId kShowGrid = 33054;
 inline constexpr CommandId kShowWireframe = 33057;
+inline constexpr CommandId kShowElementOrder = 33215;
 inline constexpr CommandId kFillSelection = 33013;
 inline constexpr CommandId kUnfillSelection = 33014;
 }  // namespace cmd

@@ -15,9 +15,11 @@ int main(int argc, char** argv) {
   // PAVRINO_CLOSE_AFTER_START closes the window from the event loop, the way a user would.
   const bool quitAfterStart = qEnvironmentVariableIsSet("PAVRINO_QUIT_AFTER_START");
   const bool closeAfterStart = qEnvironmentVariableIsSet("PAVRINO_CLOSE_AFTER_START");
+  options.showStartScreen = true;
   if (quitAfterStart || closeAfterStart) {
     options.newDocument = false;
     options.showTips = false;
+    options.showStartScreen = false;
   }
   pavrino::app::COstravineApp app;
   if (!app.InitInstance(options)) return 1;

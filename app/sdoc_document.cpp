@@ -108,6 +108,7 @@ void ApplyDocumentSettings() {
   v.lineMag = p.lineMagnetism ? 1 : 0;
   v.precision = p.precision;
   v.undoDepth = p.undoLevels;
+  SmoothingSetting = p.improvedDisplay ? 1 : 0;
   ApplyImageSettings();
 }
 

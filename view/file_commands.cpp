@@ -1,4 +1,5 @@
 #include "view/file_commands.h"
+#include "view/print_job.h"
 
 #include <algorithm>
 #include <cctype>
@@ -847,34 +848,13 @@ bool PrintFitted(SDoc& doc, const PrinterSetup& setup, bool refreshBounds)
         RescalePrintMode = 1;
         doc.RefreshStoredBounds();
     }
-    const CRect b = doc.GetDocumentBounds(true, false);
+    // The whole drawing scaled and centred on one page, through the page's
+    // transform: the elements stay where they are.
     bool printed = false;
-    CPrinterDC dc;
-    if (!b.IsRectNull() && dc.Create(setup) && dc.StartDoc(setup.documentName.c_str()) > 0) {
-        dc.StartPage();
-        const int pw = dc.GetDeviceCaps(HORZRES), ph = dc.GetDeviceCaps(VERTRES);
-        const double w = std::max(1, ElemRight(b) - ElemLeft(b)), h = std::max(1, ElemTop(b) - ElemBottom(b));
-        // Document units per printer pixel: the whole drawing on the page.
-        const double scale = std::max(w / std::max(1, pw), h / std::max(1, ph));
-        const double savedScale = g_drawScale;
-        const bool savedPrinting = PrintingInProgress;
-        const double savedUnits = PrinterUnitsPerPixel;
-        g_drawScale = scale;
-        PrinterUnitsPerPixel = scale;
-        PrintingInProgress = true;
-        // Drawn in document units over the scale, y upward: the window maps
-        // the drawing's top-left corner to the page's, centred.
-        dc.SetMapMode(MM_ANISOTROPIC);
-        dc.SetWindowExt(1000, 1000);
-        dc.SetViewportExt(1000, -1000);
-        dc.SetWindowOrg(static_cast<int>(std::lround(ElemLeft(b) / scale)), static_cast<int>(std::lround(ElemTop(b) / scale)));
-        dc.SetViewportOrg(static_cast<int>((pw - w / scale) / 2), static_cast<int>((ph - h / scale) / 2));
-        DrawElementsInRect(doc, &dc, b);
-        g_drawScale = savedScale;
-        PrinterUnitsPerPixel = savedUnits;
-        PrintingInProgress = savedPrinting;
-        dc.EndPage();
-        printed = dc.EndDoc() > 0;
+    if (!doc.GetDocumentBounds(true, false).IsRectNull()) {
+        printing::PrintOptions options;
+        options.fitToPage = true;
+        printed = printing::PrintDocument(doc, setup, options) == 1;
     }
     RescalePrintMode = savedMode;
     return printed;

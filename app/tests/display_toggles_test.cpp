@@ -198,3 +198,23 @@ TEST(DisplayToggles, ColourBarFillsOrEmptiesTheSelectionInOneUndoStepEach) {
   d.doc->Undo(&d.view->View());
   EXPECT_EQ(d.doc->StoreToBytes(), before);
 }
+
+TEST(DisplayToggles, ElementOrderWritesEachRankAtItsStartAndGoesAwayAgain) {
+  DisplayWindow d("display_order");
+  SView& view = d.view->View();
+  // The draw pass numbers the elements from the first selected one on.
+  d.box->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  view.InvalidateArea(nullptr, TRUE);
+  const CPoint start = view.DocToDev(10000, 10000);  // the box starts at its lower-left corner
+  const QRect below(start.x + 1, start.y + 3, 12, 14);
+  const int before = DarkDots(d.view->BackBuffer(), below);
+  EXPECT_FALSE(d.Entry(cmd::kShowElementOrder)->isChecked());
+  d.Run(cmd::kShowElementOrder);
+  EXPECT_EQ(view.m_showElementOrder, 1);
+  EXPECT_TRUE(d.Entry(cmd::kShowElementOrder)->isChecked());
+  EXPECT_GT(DarkDots(d.view->BackBuffer(), below), before + 3);  // the "1"
+  d.Run(cmd::kShowElementOrder);
+  EXPECT_EQ(view.m_showElementOrder, 0);
+  EXPECT_EQ(DarkDots(d.view->BackBuffer(), below), before);
+}

@@ -289,8 +289,9 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33157, "Chemin>Advance path option>Convertir en courbes de B\xC3\xA9zier et en segments"},
       {33090, "Outils>Selection>Tout s\xC3\xA9lectionner"},
       {33091, "Outils>Selection>D\xC3\xA9sactive tout"},
-      // Commands the program does not have yet.
-      {57607, ""},  // Fichier > Imprimer
+      {57607, "Fichier>Imprimer..."},
+      // Commands the program does not have.
+      {33400, ""},  // Fichier > Classification de plusieurs logos en PIC
       // Only in context menus and bars.
       {33112, ""},
       {33063, ""},

@@ -1,0 +1,515 @@
+#include "app/precision_sheet.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "app/bez_config_dialog.h"
+#include "app/child_frame.h"
+#include "app/command_router.h"
+#include "tools/tool.h"
+#include "view/view_widget.h"
+#include "app/dialogs_kit_qt.h"
+#include "app/texts.h"
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "elements/shapes/circle.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "view/view.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Labels of the pages (the sheet's own table).
+namespace label {
+constexpr unsigned kSegment = 92800, kRectangle = 92801, kArc = 92802, kCircle = 92803;
+constexpr unsigned kX = 92804, kY = 92805, kAdd = 92806, kClose = 92807;
+constexpr unsigned kSegmentStart = 92810, kSegmentEnd = 92811, kDivisions = 92812, kSpacing = 92813;
+constexpr unsigned kLowerLeft = 92814, kHeight = 92815, kLength = 92816;
+constexpr unsigned kFirst = 92817, kSecond = 92818, kThird = 92819, kPieces = 92820, kCut = 92821;
+constexpr unsigned kCentre = 92822, kRadius = 92823, kSection = 92824, kSectionGap = 92825, kSectionCount = 92826,
+                   kCloseSections = 92827;
+}  // namespace label
+
+QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
+
+void Refuse(QLineEdit* edit, const std::string& text) {
+  AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
+  edit->setFocus();
+  edit->selectAll();
+}
+
+std::optional<double> ReadDouble(QLineEdit* e, std::optional<double> low = {}, std::optional<double> high = {}) {
+  const auto v = ParseDoubleText(e->text().toStdString());
+  if (!v) {
+    Refuse(e, AppText(kStrEnterNumber));
+    return std::nullopt;
+  }
+  if ((low && *v < *low) || (high && *v > *high)) {
+    std::string text = AppText(kStrRangeMessage);
+    for (const QString& s : {FormatGeneral(*low), FormatGeneral(*high)}) {
+      const auto p = text.find("%s");
+      if (p != std::string::npos) text.replace(p, 2, s.toStdString());
+    }
+    Refuse(e, text);
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<int> ReadCount(QLineEdit* e) {
+  const auto v = ReadDouble(e, 1, 99999);
+  if (!v) return std::nullopt;
+  if (*v != std::trunc(*v)) {
+    Refuse(e, AppText(kStrEnterNumber));
+    return std::nullopt;
+  }
+  return static_cast<int>(*v);
+}
+
+// Reads every field of a page in order; false at the first refusal.
+bool ReadAll(std::initializer_list<std::pair<QLineEdit*, double*>> fields) {
+  for (const auto& [edit, out] : fields) {
+    const auto v = ReadDouble(edit);
+    if (!v) return false;
+    *out = *v;
+  }
+  return true;
+}
+
+double ToUnits(double v) { return SCalcul::UnitToDevice(v, 10000.0, g_displayUnit); }
+double FromUnits(double v) { return SCalcul::DeviceToUnit(v, 10000.0, g_displayUnit); }
+int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+
+EPath* NewPath(const std::vector<int>& kinds, const std::vector<CPoint>& points, bool closed = false) {
+  auto* p = new EPath();
+  p->m_kinds = kinds;
+  p->m_points = points;
+  p->m_closed = closed ? 1 : 0;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// The point at a distance from a along the line from a to b.
+CPoint Along(CPoint a, CPoint b, double distance) {
+  CPoint p = b;
+  SCalcul::ExtendSegment(a.x, a.y, &p, distance - SCalcul::Distance(a.x, a.y, b.x, b.y));
+  return p;
+}
+
+QGroupBox* PairGroup(QWidget* parent, unsigned title, QLineEdit* x, QLineEdit* y) {
+  auto* g = new QGroupBox(Q(title), parent);
+  auto* l = new QGridLayout(g);
+  l->addWidget(new QLabel(Q(label::kX), g), 0, 0);
+  l->addWidget(x, 0, 1);
+  l->addWidget(new QLabel(Q(label::kY), g), 1, 0);
+  l->addWidget(y, 1, 1);
+  return g;
+}
+
+void Repaint(SView* view) {
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
+
+}  // namespace
+
+void CPrecisionPage::paintEvent(QPaintEvent* e) {
+  QWidget::paintEvent(e);
+  QPainter p(this);
+  CDialog3d::PaintFrame(p, rect(), 8, 3);
+}
+
+QLineEdit* CPrecisionPage::Field(const char* name, const QString& text) {
+  auto* e = new QLineEdit(text, this);
+  e->setObjectName(name);
+  return e;
+}
+
+// ------------------------------------------------------------------ segment
+
+CSegmentPrecision::CSegmentPrecision(SView* view, QWidget* parent) : CPrecisionPage(view, parent) {
+  setObjectName("CSegmentPrecision");
+  auto* grid = new QGridLayout(this);
+  x0_ = Field("edit3375"), y0_ = Field("edit3376"), x1_ = Field("edit3232"), y1_ = Field("edit3237");
+  grid->addWidget(PairGroup(this, label::kSegmentStart, x0_, y0_), 0, 0);
+  grid->addWidget(PairGroup(this, label::kSegmentEnd, x1_, y1_), 0, 1);
+  auto* divisions = new QGroupBox(Q(label::kDivisions), this);
+  auto* dl = new QGridLayout(divisions);
+  count_ = Field("edit3378", "1");
+  dl->addWidget(count_, 0, 0, 1, 2);
+  dl->addWidget(new QLabel(Q(label::kSpacing), divisions), 1, 0);
+  spacing_ = Field("edit3609");
+  dl->addWidget(spacing_, 1, 1);
+  grid->addWidget(divisions, 1, 0);
+  add_ = new QPushButton(Q(label::kAdd), this);
+  add_->setObjectName("button3377");
+  grid->addWidget(add_, 1, 1);
+  connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
+}
+
+void CSegmentPrecision::showEvent(QShowEvent* e) {
+  CPrecisionPage::showEvent(e);
+  if (!looked_) {
+    looked_ = true;
+    FindEditTarget();
+  }
+}
+
+void CSegmentPrecision::FindEditTarget() {
+  SDoc* doc = view_ ? view_->GetDocument() : nullptr;
+  if (!doc) return;
+  EPath* path = nullptr;
+  for (SElem* e : doc->m_elements)
+    if (!e->m_erased && e->IsPath() && e->HasSelectedNodes()) {
+      path = static_cast<EPath*>(e);
+      break;
+    }
+  if (!path || path->m_selNodes.empty() || path->m_selPoints.empty()) return;
+  const int k = path->m_selNodes.front(), p = path->m_selPoints.front();
+  const int nodes = static_cast<int>(path->m_kinds.size()), points = static_cast<int>(path->m_points.size());
+  if (k < 0 || k >= nodes || p < 0 || p >= points) return;
+  if (path->m_kinds[k] != kNodeMove && path->m_kinds[k] != kNodeLine) return;
+  x0_->setText(FormatGeneral(FromUnits(path->m_points[p].x)));
+  y0_->setText(FormatGeneral(FromUnits(path->m_points[p].y)));
+  int dir = 0;
+  if (k + 1 < nodes && path->m_kinds[k + 1] == kNodeLine && p + 1 < points)
+    dir = 1;
+  else if (k > 0 && (path->m_kinds[k - 1] == kNodeMove || path->m_kinds[k - 1] == kNodeLine) && p > 0)
+    dir = -1;
+  if (dir == 0) {
+    x0_->setText("0");
+    y0_->setText("0");
+    return;
+  }
+  x1_->setText(FormatGeneral(FromUnits(path->m_points[p + dir].x)));
+  y1_->setText(FormatGeneral(FromUnits(path->m_points[p + dir].y)));
+  target_ = path, node_ = k, point_ = p, otherNode_ = k + dir, otherPoint_ = p + dir;
+}
+
+void CSegmentPrecision::OnAdd() {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0, s = 0;
+  if (!ReadAll({{x0_, &x0}, {y0_, &y0}, {x1_, &x1}, {y1_, &y1}})) return;
+  const auto n = ReadCount(count_);
+  if (!n) return;
+  if (!ReadAll({{spacing_, &s}})) return;
+  if (x0 == x1 && y0 == y1) return;
+  if (target_)
+    Edit(x0, y0, x1, y1, *n, s);
+  else
+    AddNew(x0, y0, x1, y1, *n, s);
+}
+
+void CSegmentPrecision::AddNew(double x0, double y0, double x1, double y1, int n, double s) {
+  SDoc* doc = view_->GetDocument();
+  const CPoint a(Trunc(ToUnits(x0)), Trunc(ToUnits(y0))), b(Trunc(ToUnits(x1)), Trunc(ToUnits(y1)));
+  const double spacing = ToUnits(s);
+  const double L = SCalcul::Distance(a.x, a.y, b.x, b.y), step = L / n;
+  if (n == 1) {
+    doc->AddSegment(view_, a.x, a.y, b.x, b.y);
+  } else if (spacing <= 0) {
+    std::vector<int> kinds{kNodeMove};
+    std::vector<CPoint> points{a};
+    for (int i = 1; i <= n; ++i) {
+      kinds.push_back(kNodeLine);
+      points.push_back(i == n ? b : Along(a, b, i * step));
+    }
+    doc->AddElement(NewPath(kinds, points), true);
+  } else {
+    if (step <= spacing) return;
+    const double d = (L - (n - 1) * spacing) / n;
+    for (int i = 0; i < n; ++i) {
+      const double from = i * (d + spacing);
+      const CPoint p = Along(a, b, from), q = i == n - 1 ? b : Along(a, b, from + d);
+      doc->AddElement(NewPath({kNodeMove, kNodeLine}, {p, q}), i == 0);
+    }
+  }
+  Repaint(view_);
+}
+
+void CSegmentPrecision::Edit(double x0, double y0, double x1, double y1, int n, double s) {
+  SDoc* doc = view_->GetDocument();
+  EPath* path = target_;
+  CPoint a(Trunc(ToUnits(x0)), Trunc(ToUnits(y0))), b(Trunc(ToUnits(x1)), Trunc(ToUnits(y1)));
+  const double spacing = ToUnits(s);
+  const double L = SCalcul::Distance(a.x, a.y, b.x, b.y), step = L / n;
+  const bool selectedIsLater = otherNode_ < node_;
+  const int earlierNode = std::min(node_, otherNode_), earlierPoint = std::min(point_, otherPoint_);
+  if (n >= 2 && spacing > 0) {
+    const double d = (L - (n - 1) * spacing) / n;
+    if (step <= spacing || std::round(n * d + (n - 1) * spacing) > std::round(L)) {
+      AfxMessageBox(precision_text::kTooSmall, MB_OK | MB_ICONSTOP);
+      return;
+    }
+  }
+  doc->SaveElementForUndo(path, false, precision_text::kUndoLabel, true);
+  if (n == 1) {
+    path->m_points[point_] = a;
+    path->m_points[otherPoint_] = b;
+  } else if (spacing <= 0) {
+    std::vector<CPoint> cuts;
+    for (int i = 1; i < n; ++i) cuts.push_back(Along(a, b, i * step));
+    if (selectedIsLater) std::reverse(cuts.begin(), cuts.end());
+    path->m_kinds.insert(path->m_kinds.begin() + earlierNode + 1, cuts.size(), kNodeLine);
+    path->m_points.insert(path->m_points.begin() + earlierPoint + 1, cuts.begin(), cuts.end());
+  } else {
+    if (selectedIsLater) std::swap(a, b);
+    const double d = (L - (n - 1) * spacing) / n;
+    std::vector<std::pair<CPoint, CPoint>> dashes;
+    for (int i = 0; i < n; ++i) {
+      const double from = i * (d + spacing);
+      dashes.emplace_back(i == 0 ? a : Along(a, b, from), i == n - 1 ? b : Along(a, b, from + d));
+    }
+    const std::vector<int> tailKinds(path->m_kinds.begin() + earlierNode + 2, path->m_kinds.end());
+    const std::vector<CPoint> tailPoints(path->m_points.begin() + earlierPoint + 2, path->m_points.end());
+    path->m_kinds.resize(earlierNode);
+    path->m_points.resize(earlierPoint);
+    path->m_kinds.push_back(earlierNode == 0 ? kNodeMove : kNodeLine);
+    path->m_points.push_back(dashes.front().first);
+    path->m_kinds.push_back(kNodeLine);
+    path->m_points.push_back(dashes.front().second);
+    path->m_closed = 0;
+    SElem* after = path;
+    for (int i = 1; i < n; ++i) {
+      std::vector<int> kinds{kNodeMove, kNodeLine};
+      std::vector<CPoint> points{dashes[i].first, dashes[i].second};
+      if (i == n - 1) {
+        kinds.insert(kinds.end(), tailKinds.begin(), tailKinds.end());
+        points.insert(points.end(), tailPoints.begin(), tailPoints.end());
+      }
+      EPath* piece = NewPath(kinds, points);
+      piece->CopyStyleFrom(path);
+      doc->InsertElementAfterElement(after, piece, false);
+      after = piece;
+    }
+  }
+  path->m_selNodes.clear();
+  path->m_selPoints.clear();
+  path->RecalcBounds(1);
+  doc->SetModified(TRUE);
+  // The node indices no longer name the segment: later adds make new ones.
+  target_ = nullptr;
+  Repaint(view_);
+}
+
+// ---------------------------------------------------------------- rectangle
+
+CRectPrecision::CRectPrecision(SView* view, QWidget* parent) : CPrecisionPage(view, parent) {
+  setObjectName("CRectPrecision");
+  auto* grid = new QGridLayout(this);
+  x_ = Field("edit3379"), y_ = Field("edit3380"), height_ = Field("edit3321"), length_ = Field("edit3322");
+  grid->addWidget(PairGroup(this, label::kLowerLeft, x_, y_), 0, 0, 2, 1);
+  auto* h = new QGroupBox(Q(label::kHeight), this);
+  (new QVBoxLayout(h))->addWidget(height_);
+  auto* w = new QGroupBox(Q(label::kLength), this);
+  (new QVBoxLayout(w))->addWidget(length_);
+  grid->addWidget(h, 0, 1);
+  grid->addWidget(w, 1, 1);
+  add_ = new QPushButton(Q(label::kAdd), this);
+  add_->setObjectName("button3377");
+  grid->addWidget(add_, 2, 1);
+  connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
+}
+
+void CRectPrecision::OnAdd() {
+  double x = 0, y = 0, h = 0, w = 0;
+  if (!ReadAll({{x_, &x}, {y_, &y}, {height_, &h}, {length_, &w}})) return;
+  if (!(h > 0 && w > 0)) return;
+  const int x0 = Trunc(ToUnits(x)), y0 = Trunc(ToUnits(y));
+  const double hu = ToUnits(h), wu = ToUnits(w);
+  const int y1 = Trunc(y0 + hu), x2 = Trunc(x0 + wu), y1b = Trunc(y1 - hu);
+  EPath* p = NewPath({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                     {CPoint(x0, y0), CPoint(x0, y1), CPoint(x2, y1), CPoint(x2, y1b), CPoint(x0, y0)}, true);
+  view_->GetDocument()->AddElement(p, true);
+  Repaint(view_);
+}
+
+// ---------------------------------------------------------------------- arc
+
+CArcPrecision::CArcPrecision(SView* view, QWidget* parent) : CPrecisionPage(view, parent) {
+  setObjectName("CArcPrecision");
+  auto* grid = new QGridLayout(this);
+  x1_ = Field("edit3383"), y1_ = Field("edit3382"), x2_ = Field("edit3226"), y2_ = Field("edit3233");
+  x3_ = Field("edit3238"), y3_ = Field("edit3241");
+  grid->addWidget(PairGroup(this, label::kFirst, x1_, y1_), 0, 0);
+  grid->addWidget(PairGroup(this, label::kSecond, x2_, y2_), 0, 1);
+  grid->addWidget(PairGroup(this, label::kThird, x3_, y3_), 0, 2);
+  grid->addWidget(new QLabel(Q(label::kPieces), this), 1, 0);
+  count_ = Field("edit3244", "1");
+  grid->addWidget(count_, 1, 1);
+  grid->addWidget(new QLabel(Q(label::kCut), this), 2, 0);
+  cut_ = Field("edit3243");
+  grid->addWidget(cut_, 2, 1);
+  add_ = new QPushButton(Q(label::kAdd), this);
+  add_->setObjectName("button3381");
+  grid->addWidget(add_, 2, 2);
+  connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
+}
+
+void CArcPrecision::OnAdd() {
+  double v[6] = {};
+  if (!ReadAll({{x1_, &v[0]}, {y1_, &v[1]}, {x2_, &v[2]}, {y2_, &v[3]}, {x3_, &v[4]}, {y3_, &v[5]}})) return;
+  const auto n = ReadCount(count_);
+  if (!n) return;
+  const auto cutValue = ReadDouble(cut_, 0, 99999);
+  if (!cutValue) return;
+  const CPoint p1(Trunc(ToUnits(v[0])), Trunc(ToUnits(v[1]))), p2(Trunc(ToUnits(v[2])), Trunc(ToUnits(v[3]))),
+      p3(Trunc(ToUnits(v[4])), Trunc(ToUnits(v[5])));
+  if (SCalcul::PointsNear(p1.x, p1.y, p2.x, p2.y, 6) || SCalcul::PointsNear(p2.x, p2.y, p3.x, p3.y, 6) ||
+      SCalcul::PointsNear(p1.x, p1.y, p3.x, p3.y, 6))
+    return;
+  // Three points on one line have no circle through them.
+  const double cross = static_cast<double>(p2.x - p1.x) * (p3.y - p1.y) - static_cast<double>(p2.y - p1.y) * (p3.x - p1.x);
+  if (cross == 0) return;
+  double cx = 0, cy = 0;
+  if (!SCalcul::GetCircleCenterD(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, &cx, &cy)) return;
+  const double r = SCalcul::DistanceD(cx, cy, p1.x, p1.y);
+  const bool clockwise = SCalcul::IsClockwiseTurnInt(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y) != 0;
+  double a1 = std::atan2(p1.y - cy, p1.x - cx), a3 = std::atan2(p3.y - cy, p3.x - cx);
+  double g = *cutValue > 0 ? ToUnits(*cutValue) / r : 0.0;
+  double sweep = 0;
+  if (clockwise) {
+    while (a3 >= a1) a1 += 2 * kPi;
+    sweep = a1 - a3;
+  } else {
+    while (a3 <= a1) a3 += 2 * kPi;
+    sweep = a3 - a1;
+  }
+  if (g > sweep) g = 0;
+  const double u = sweep / *n, sign = clockwise ? -1.0 : 1.0;
+  auto at = [&](double t) { return CPoint(Trunc(cx + r * std::cos(t)), Trunc(cy + r * std::sin(t))); };
+  SDoc* doc = view_->GetDocument();
+  doc->DeselectAll(view_);
+  // The inside point: the piece's end moved back toward its start by (u - g) / 2.
+  auto append = [&](EPath* path, double end, bool last) {
+    const CPoint inside = at(end - sign * (u - g) / 2), e = last ? p3 : at(end);
+    path->AppendArc(inside.x, inside.y, e.x, e.y);
+  };
+  if (g <= 0) {
+    EPath* path = NewPath({kNodeMove}, {p1});
+    doc->AddElement(path, true);
+    for (int i = 1; i <= *n; ++i) append(path, a1 + sign * i * u, i == *n);
+    path->RecalcBounds(1);
+  } else {
+    for (int i = 0; i < *n; ++i) {
+      const double start = a1 + sign * (i * u + (i == 0 ? 0 : g / 2));
+      const double end = a1 + sign * ((i + 1) * u - (i == *n - 1 ? 0 : g / 2));
+      EPath* path = NewPath({kNodeMove}, {i == 0 ? p1 : at(start)});
+      doc->AddElement(path, i == 0);
+      append(path, end, i == *n - 1);
+      path->RecalcBounds(1);
+    }
+  }
+  doc->SetModified(TRUE);
+  Repaint(view_);
+}
+
+// ------------------------------------------------------------------- circle
+
+CCerclePrecision::CCerclePrecision(SView* view, QWidget* parent) : CPrecisionPage(view, parent) {
+  setObjectName("CCerclePrecision");
+  auto* grid = new QGridLayout(this);
+  x_ = Field("edit3383"), y_ = Field("edit3382"), radius_ = Field("edit3384");
+  grid->addWidget(PairGroup(this, label::kCentre, x_, y_), 0, 0);
+  auto* r = new QGroupBox(Q(label::kRadius), this);
+  (new QVBoxLayout(r))->addWidget(radius_);
+  grid->addWidget(r, 0, 1);
+  auto* section = new QGroupBox(Q(label::kSection), this);
+  auto* sl = new QGridLayout(section);
+  close_ = new QCheckBox(Q(label::kCloseSections), section);
+  close_->setObjectName("check3841");
+  sl->addWidget(close_, 0, 0, 1, 2);
+  sl->addWidget(new QLabel(Q(label::kSectionGap), section), 1, 0);
+  spacing_ = Field("edit3220");
+  sl->addWidget(spacing_, 1, 1);
+  sl->addWidget(new QLabel(Q(label::kSectionCount), section), 2, 0);
+  count_ = Field("edit3839", "1");
+  sl->addWidget(count_, 2, 1);
+  grid->addWidget(section, 1, 0);
+  add_ = new QPushButton(Q(label::kAdd), this);
+  add_->setObjectName("button3381");
+  grid->addWidget(add_, 1, 1);
+  connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
+}
+
+void CCerclePrecision::OnAdd() {
+  double x = 0, y = 0, radius = 0, gap = 0;
+  if (!ReadAll({{x_, &x}, {y_, &y}, {radius_, &radius}, {spacing_, &gap}})) return;
+  const auto n = ReadCount(count_);
+  if (!n) return;
+  if (!(radius > 0)) return;
+  const double r = ToUnits(radius);
+  const double cx = ToUnits(x), cy = ToUnits(y);
+  const int left = Trunc(cx - r), bottom = Trunc(cy - r), D = 2 * Trunc(r);
+  SDoc* doc = view_->GetDocument();
+  auto* circle = new ECircle(left, bottom, left + D, bottom + D);
+  doc->DeselectAll(view_);
+  doc->SetModified(TRUE);
+  if (*n != 1) {
+    // The sections are one undo step of their own: they are cut from the
+    // circle in place, and the circle then leaves the drawing and its step.
+    doc->AddElement(circle, true);
+    if (circle->BreakCircle(doc, view_, *n, ToUnits(gap), close_->isChecked() ? 1 : 0)) {
+      doc->m_elements.remove(circle);
+      for (SElem* u : circle->m_undoList) delete u;
+      circle->m_undoList.clear();
+      delete circle;
+      doc->RecomputeSelectionKinds(doc->m_elements);
+      Repaint(view_);
+      return;
+    }
+    circle->Select(TRUE);
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    Repaint(view_);
+    return;
+  }
+  circle->Select(TRUE);
+  doc->AddElement(circle, true);
+  Repaint(view_);
+}
+
+// -------------------------------------------------------------------- sheet
+
+CPrecisionSheet::CPrecisionSheet(SView* view, QWidget* parent) : QDialog(parent) {
+  setObjectName("CPrecisionSheet");
+  setWindowTitle(Q(precision_text::kCaption));
+  tabs_ = new QTabWidget(this);
+  pages_ = {new CSegmentPrecision(view, tabs_), new CRectPrecision(view, tabs_), new CArcPrecision(view, tabs_),
+            new CCerclePrecision(view, tabs_)};
+  const unsigned captions[] = {label::kSegment, label::kRectangle, label::kArc, label::kCircle};
+  for (int i = 0; i < 4; ++i) tabs_->addTab(pages_[i], Q(captions[i]));
+  auto* col = new QVBoxLayout(this);
+  col->addWidget(tabs_);
+  auto* close = new QPushButton(Q(label::kClose), this);
+  close->setObjectName("close");
+  col->addWidget(close, 0, Qt::AlignRight);
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void DeclarePrecisionCommand() { Router().Declare(kPrecisionToolsCommand); }
+
+void InstallPrecisionCommand(CChildFrame* child) {
+  child->OnCommand(kPrecisionToolsCommand, [child] {
+    SViewWidget* w = child->DrawingView();
+    if (!w) return;
+    CPrecisionSheet sheet(&w->View(), child->window());
+    sheet.exec();
+    SetCurrentTool(&w->View(), nullptr, kToolSel, TRUE);
+  });
+  child->OnUpdate(kPrecisionToolsCommand, [child](CmdUI& ui) { ui.Enable(child->DrawingView() != nullptr); });
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,109 @@
+// The Help menu through the main window: the about box and its link, the
+// help page and the web pages, caught at the desktop's URL opener (no
+// browser, no network).
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest/QTest>
+#include <fstream>
+
+#include "app/help_commands.h"
+#include "drawing_window.h"
+#include "platform/paths.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  UrlCatcher() {
+    for (const char* scheme : {"http", "https", "file"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
+  }
+  ~UrlCatcher() override {
+    for (const char* scheme : {"http", "https", "file"}) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  Q_INVOKABLE void Open(const QUrl& url) { urls.push_back(url); }
+  std::vector<QUrl> urls;
+};
+
+TEST(HelpMenu, AboutBoxLinkHoversAndOpensTheMakersPage) {
+  DrawingWindow d("help_about");
+  UrlCatcher catcher;
+  std::vector<bool> hover;
+  std::vector<QColor> colours;
+  bool noticeTakesNoFocus = false;
+  QString linkText;
+  WhenModal<CAboutDlg>([&](CAboutDlg* dlg) {
+    QLabel* link = dlg->Link();
+    linkText = link->text();
+    auto colour = [&] { colours.push_back(link->palette().color(QPalette::WindowText)); };
+    colour();
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+    QApplication::sendEvent(link, &enter);
+    hover.push_back(dlg->LinkHover());
+    colour();
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(link, &leave);
+    hover.push_back(dlg->LinkHover());
+    QApplication::sendEvent(link, &enter);
+    QTest::mouseClick(link, Qt::LeftButton);
+    hover.push_back(dlg->LinkHover());
+    colour();
+    noticeTakesNoFocus = dlg->Notice()->focusPolicy() == Qt::NoFocus && dlg->Notice()->isReadOnly();
+    dlg->findChild<QPushButton*>("ok")->click();
+  });
+  d.Choose(cmd::kAppAbout);
+  EXPECT_EQ(linkText, "www.velmora.example");
+  EXPECT_EQ(hover, (std::vector<bool>{true, false, false}));
+  ASSERT_EQ(colours.size(), 3u);
+  EXPECT_EQ(colours[0], QColor(0, 0, 128));
+  EXPECT_EQ(colours[1], QColor(0, 128, 0));
+  EXPECT_EQ(colours[2], QColor(0, 0, 128));
+  EXPECT_TRUE(noticeTakesNoFocus);
+  ASSERT_EQ(catcher.urls.size(), 1u);
+  EXPECT_EQ(catcher.urls[0].toString(), "https://www.velmora.example/index.html");
+}
+
+TEST(HelpMenu, HelpTopicsAndWebPagesOpenThroughTheDesktop) {
+  DrawingWindow d("help_pages");
+  UrlCatcher catcher;
+  d.Choose(cmd::kHelpTopics);
+  d.Choose(cmd::kWebHome);
+  d.Choose(cmd::kWebSuggestion);
+  d.Choose(cmd::kWebProducts);
+  ASSERT_EQ(catcher.urls.size(), 4u);
+  const QUrl help = catcher.urls[0];
+  EXPECT_TRUE(help.isLocalFile());
+  EXPECT_EQ(help.fragment(), "context-143");
+  std::ifstream page(help.toLocalFile().toStdString());
+  const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("id=\"context-143\""), std::string::npos);
+  EXPECT_NE(html.find("Bienvenue"), std::string::npos);  // both languages
+  EXPECT_NE(html.find("Welcome"), std::string::npos);
+  EXPECT_EQ(catcher.urls[1].toString(), "https://www.velmora.example/Francais/index.html");
+  EXPECT_EQ(catcher.urls[2].toString(), "https://www.pavrino.example/Contact_Us/Contact_Us.aspx?Lang=Fra");
+  EXPECT_EQ(catcher.urls[3].toString(), "https://www.pavrino.example/frproducts.html");
+}
+
+TEST(HelpMenu, AddressesOtherThanWebHostsAreNeverOpened) {
+  Sandbox box("help_bad_links");
+  const auto dir = box.dir / "data_dir";
+  std::filesystem::create_directories(dir / "help");
+  std::ofstream(dir / "help" / "links.cfg") << "maker=javascript:alert(1)\nproduct=file:///etc/passwd\n";
+  const QByteArray saved = qgetenv("PAVRINO_DATA_DIR");
+  qputenv("PAVRINO_DATA_DIR", QByteArray::fromStdString(dir.string()));
+  for (CommandId id : {CommandId(0), cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates})
+    EXPECT_TRUE(WebAddress(id).isEmpty()) << id;
+  EXPECT_FALSE(ShowHelp());  // no help page there
+  if (saved.isEmpty())
+    qunsetenv("PAVRINO_DATA_DIR");
+  else
+    qputenv("PAVRINO_DATA_DIR", saved);
+}
+
+#include "help_test.moc"

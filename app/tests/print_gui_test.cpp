@@ -1,0 +1,173 @@
+// Printing through the main window: File > Imprimer with the print dialog's
+// answers, the pages Ghostscript finds in the file, and the printer page
+// shown on the drawing (Display menu).
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <filesystem>
+
+#include "app/print_commands.h"
+#include "drawing_window.h"
+#include "path/path.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+EPath* Box(int l, int b, int r, int t) {
+  auto* p = new EPath();
+  p->m_points = {{l, b}, {r, b}, {r, t}, {l, t}, {l, b}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->SetPenColor(RGB(0, 0, 0), 0);
+  p->SetBrushColor(RGB(0, 0, 0), 0);
+  p->SetBrushStyle(0, 0);
+  p->RecalcBounds(1);
+  return p;
+}
+
+// Pages of a PDF, and how many of them carry ink, as Ghostscript draws them.
+std::pair<int, int> PagesAndInkedPages(const fs::path& pdf) {
+  const fs::path dir = pdf.parent_path() / "pages";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r20",
+                  QString::fromStdString("-sOutputFile=" + (dir / "p%d.png").string()), QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  int pages = 0, inked = 0;
+  for (int i = 1; fs::exists(dir / ("p" + std::to_string(i) + ".png")); ++i) {
+    ++pages;
+    const QImage image(QString::fromStdString((dir / ("p" + std::to_string(i) + ".png")).string()));
+    bool ink = false;
+    for (int y = 0; y < image.height() && !ink; ++y)
+      for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+    inked += ink ? 1 : 0;
+  }
+  return {pages, inked};
+}
+
+struct HookGuard {
+  PrintChooser saved = PrintDialogHook();
+  std::function<CRect()> savedPage = PrinterPageQuery();
+  ~HookGuard() {
+    PrintDialogHook() = saved;
+    PrinterPageQuery() = savedPage;
+  }
+};
+
+}  // namespace
+
+TEST(PrintWindow, FileMenuPrintsThePosterOrTheSelectionAndLeavesTheDrawingAsItWas) {
+  DrawingWindow d("print_poster");
+  HookGuard guard;
+  // One box on each page of a 3 x 2 poster of letter pages with quarter-inch
+  // margins (printable 8 x 10.5 in).
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) d.doc->AddElement(Box(c * 80000 + 20000, r * 105000 + 20000, c * 80000 + 50000, r * 105000 + 50000), false);
+  EPath* selected = Box(30000, 30000, 40000, 40000);
+  d.doc->AddElement(selected, false);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  const fs::path pdf = d.box.dir / "print.pdf";
+  bool offeredSelection = true;
+  PrintDialogHook() = [&](QWidget*, bool hasSelection, PrintRequest& request) {
+    offeredSelection = hasSelection;
+    request.setup.pdfFile = pdf.string();
+    request.setup.dpi = 50;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    return true;
+  };
+  d.Choose(cmd::kFilePrint);
+  EXPECT_FALSE(offeredSelection);
+  EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(6, 6));
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+
+  // The selection alone: one page.
+  selected->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const std::vector<std::uint8_t> withSelection = d.doc->StoreToBytes();
+  PrintDialogHook() = [&, inner = PrintDialogHook()](QWidget* w, bool hasSelection, PrintRequest& request) {
+    inner(w, hasSelection, request);
+    request.options.selectionOnly = hasSelection;
+    return true;
+  };
+  fs::remove(pdf);
+  d.Choose(cmd::kFilePrint);
+  EXPECT_TRUE(offeredSelection);
+  EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
+  EXPECT_EQ(d.doc->StoreToBytes(), withSelection);
+
+  // Cancelled: no file, nothing changed.
+  fs::remove(pdf);
+  PrintDialogHook() = [](QWidget*, bool, PrintRequest&) { return false; };
+  d.Choose(cmd::kFilePrint);
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(d.doc->StoreToBytes(), withSelection);
+}
+
+TEST(PrintWindow, PrinterPageShowsTheDefaultPrintersTilesOnTheDrawing) {
+  DrawingWindow d("print_page");
+  HookGuard guard;
+  const CRect tile(2500, 2500, 82500, 107500);
+  PrinterPageQuery() = [tile] { return tile; };
+  SView& view = d.view->View();
+  auto darkOnLeftEdge = [&] {
+    const QImage& image = d.view->BackBuffer();
+    int dark = 0;
+    for (int y = 20000; y < 90000; y += 1000) {
+      const CPoint p = view.DocToDev(tile.left, y);
+      if (image.rect().contains(p.x, p.y) && (image.pixel(p.x, p.y) & 0xFFFFFF) == 0) ++dark;
+    }
+    return dark;
+  };
+  const int before = darkOnLeftEdge();
+  d.Choose(cmd::kShowPrinterPage);
+  EXPECT_EQ(view.m_showPrinterPage, 1);
+  EXPECT_EQ(view.m_pageTile, tile);
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(FindMenuAction(d.frame->menuBar(), cmd::kShowPrinterPage)->isChecked());
+  EXPECT_GT(darkOnLeftEdge(), before + 10);  // the dashed frame
+  d.Choose(cmd::kShowPrinterPage);
+  EXPECT_EQ(view.m_showPrinterPage, 0);
+  EXPECT_EQ(darkOnLeftEdge(), before);
+}
+
+TEST(PrintWindow, PreviewShowsThePosterPagesAsTheyPrint) {
+  DrawingWindow d("print_preview");
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) d.doc->AddElement(Box(c * 80000 + 20000, r * 105000 + 20000, c * 80000 + 50000, r * 105000 + 50000), false);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  // What the preview paints on letter paper with quarter-inch margins: the
+  // six pages of the poster, each with its box.
+  const fs::path pdf = d.box.dir / "preview.pdf";
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    EXPECT_EQ(PaintPreview(*d.doc, printer, printing::PrintOptions(), 50.0), 6);
+  }
+  EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(6, 6));
+  // Through the File menu: the preview window with its pages.
+  int pages = 0;
+  WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+    if (auto* w = dlg->findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
+    dlg->reject();
+  });
+  d.Choose(cmd::kFilePrintPreview);
+  EXPECT_GE(pages, 4);  // the default paper's poster: two rows at least, two columns at least
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+}

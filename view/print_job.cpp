@@ -1,0 +1,189 @@
+#include "view/print_job.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "elements/elem.h"
+#include "document/draw_pass.h"
+#include "view/view.h"
+
+namespace printing {
+
+namespace {
+
+// Element rectangles (left, bottom, right, top) in order.
+CRect Ordered(const CRect& r) {
+  return CRect(std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+               std::max(r.top, r.bottom));
+}
+
+bool Meet(const CRect& a, const CRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// The printing state the elements read, put back when the page is drawn.
+class PrintState {
+ public:
+  explicit PrintState(double unitsPerPixel)
+      : printing_(PrintingInProgress), scale_(g_drawScale), units_(PrinterUnitsPerPixel) {
+    PrintingInProgress = true;
+    g_drawScale = unitsPerPixel;
+    PrinterUnitsPerPixel = unitsPerPixel;
+  }
+  ~PrintState() {
+    PrintingInProgress = printing_;
+    g_drawScale = scale_;
+    PrinterUnitsPerPixel = units_;
+  }
+
+ private:
+  bool printing_;
+  double scale_, units_;
+};
+
+}  // namespace
+
+PrintGeometry PrintGeometry::FromDC(const CDC& dc) {
+  PrintGeometry g;
+  g.resolution = dc.GetDeviceCaps(LOGPIXELSX);
+  if (g.resolution <= 0) g.resolution = 100;
+  // The printable area in pixels (its size in whole millimetres would make
+  // the tiles of a poster overlap by up to a millimetre).
+  g.printableWidth = dc.GetDeviceCaps(HORZRES);
+  g.printableHeight = dc.GetDeviceCaps(VERTRES);
+  g.offsetX = dc.GetDeviceCaps(PHYSICALOFFSETX);
+  g.offsetY = dc.GetDeviceCaps(PHYSICALOFFSETY);
+  g.physicalWidth = dc.GetDeviceCaps(PHYSICALWIDTH);
+  g.physicalHeight = dc.GetDeviceCaps(PHYSICALHEIGHT);
+  return g;
+}
+
+PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g) {
+  PosterGrid grid;
+  const CRect b = Ordered(bounds);
+  const double res = g.resolution > 0 ? g.resolution : 100;
+  const double top = b.bottom / 10000.0 * res - g.offsetY;
+  const double right = b.right / 10000.0 * res - g.offsetX;
+  auto count = [](double extent, double page) {
+    const long long whole = static_cast<long long>(std::trunc(page));
+    if (whole <= 0 || extent <= 0) return 1;
+    long long n = static_cast<long long>(std::trunc(extent / page));
+    if (static_cast<long long>(std::trunc(extent)) % whole > 0) ++n;
+    return static_cast<int>(std::clamp<long long>(n, 1, 10000));
+  };
+  grid.columns = count(right, g.printableWidth);
+  grid.rows = count(top, g.printableHeight);
+  return grid;
+}
+
+void PageTile(int page, int columns, int& column, int& row) {
+  column = row = 1;
+  if (columns <= 0 || page <= 0) return;
+  row = (page + columns - 1) / columns;
+  column = (page - 1) % columns + 1;
+}
+
+PageMapping MapPage(int c, int r, const PrintGeometry& g) {
+  PageMapping m;
+  const double res = g.resolution > 0 ? g.resolution : 100;
+  m.unitsPerPixel = 10000.0 / res;
+  const double pw = g.printableWidth, ph = g.printableHeight;
+  m.originX = std::trunc(-(c - 1) * pw - g.offsetX);
+  m.originY = std::trunc((r - 1) * ph + ph + (g.physicalHeight - (ph + g.offsetY)));
+  const double u = m.unitsPerPixel;
+  m.docClip = Ordered(CRect(static_cast<int>(std::floor((0 - m.originX) * u)), static_cast<int>(std::floor((m.originY - ph) * u)),
+                            static_cast<int>(std::ceil((pw - m.originX) * u)), static_cast<int>(std::ceil(m.originY * u))));
+  return m;
+}
+
+PageMapping MapFitted(const CRect& bounds, const PrintGeometry& g) {
+  PageMapping m;
+  const double res = g.resolution > 0 ? g.resolution : 100;
+  const double upp = 10000.0 / res;
+  const CRect b = Ordered(bounds);
+  const double pageW = std::trunc(g.printableWidth / res * 10000.0), pageH = std::trunc(g.printableHeight / res * 10000.0);
+  const double bw = b.Width() != 0 ? b.Width() : 10000.0, bh = b.Height() != 0 ? b.Height() : 10000.0;
+  double f = std::min(pageW / bw, pageH / bh);
+  if (!(f > 0)) f = 1.0;
+  // The drawing scaled by f about its lower-left corner and centred on the
+  // page, as document units on a page whose lower-left is (0, 0).
+  const double s = upp / f;
+  m.unitsPerPixel = s;
+  m.originX = (pageW / 2 - bw * f / 2) / upp - b.left / s;
+  m.originY = std::trunc(g.printableHeight) + b.top / s - (pageH / 2 - bh * f / 2) / upp;
+  m.docClip = b;
+  return m;
+}
+
+CRect PrintBounds(SDoc& doc, bool selectionOnly) {
+  return Ordered(selectionOnly ? doc.GetSelectionBounds(true, 0, true) : doc.GetDocumentBounds(true, true));
+}
+
+void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly) {
+  PrintState state(m.unitsPerPixel);
+  // A view of its own maps the document on the page, as the screen's view
+  // maps it on the window: the elements draw the same way on both.
+  SView page(&doc, nullptr);
+  const double u = m.unitsPerPixel;
+  page.m_sx = page.m_sy = u;
+  page.m_ox = static_cast<int>(std::lround(-m.originX * u));
+  page.m_oy = 0;
+  const int w = std::max(1, dc.GetDeviceCaps(HORZRES)), h = std::max(1, dc.GetDeviceCaps(VERTRES));
+  page.SetClientSize(w, h);
+  page.m_flipH = static_cast<int>(std::lround(m.originY));
+  page.m_showPage = 0;
+  page.m_showGrid = 0;
+  SElemList list;
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased || !e->IsPrintable()) continue;
+    if (selectionOnly && !e->m_selected) continue;
+    list.push_back(e);
+  }
+  dc.SetMapMode(MM_TEXT);
+  // Nothing beyond the printable area: the next tile prints it.
+  const int saved = dc.SaveDC();
+  dc.IntersectClipRect(0, 0, w, h);
+  DrawElementRange(doc, nullptr, nullptr, &page, &dc, CRect(0, 0, w, h), list, R2_COPYPEN);
+  dc.RestoreDC(saved);
+  doc.m_workPoints.clear();
+}
+
+PageRange PagesToPrint(SDoc& doc, const PrintGeometry& g, const PrintOptions& o) {
+  PageRange range;
+  if (o.fitToPage) return range;
+  range.grid = ComputePoster(PrintBounds(doc, o.selectionOnly), g);
+  const int total = range.grid.columns * range.grid.rows;
+  range.first = std::clamp(o.fromPage, 1, total);
+  range.last = std::clamp(std::min(o.toPage, total), range.first, total);
+  return range;
+}
+
+int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
+  CPrinterDC dc;
+  if (!dc.Create(setup)) return -1;
+  const PrintGeometry g = PrintGeometry::FromDC(dc);
+  const PageRange range = PagesToPrint(doc, g, o);
+  if (dc.StartDoc(setup.documentName.c_str()) <= 0) return -1;
+  int printed = 0;
+  for (int page = range.first; page <= range.last; ++page) {
+    if (o.cancelled && o.cancelled()) break;
+    if (dc.StartPage() <= 0) break;
+    PageMapping m;
+    if (o.fitToPage) {
+      m = MapFitted(PrintBounds(doc, o.selectionOnly), g);
+    } else {
+      int c = 1, r = 1;
+      PageTile(page, range.grid.columns, c, r);
+      m = MapPage(c, r, g);
+    }
+    DrawPage(doc, dc, m, o.selectionOnly);
+    dc.EndPage();
+    ++printed;
+  }
+  if (dc.EndDoc() <= 0) return -1;
+  return printed;
+}
+
+}  // namespace printing

@@ -1,0 +1,75 @@
+// Printing a drawing: as a poster of printer pages covering the drawing from
+// the document origin (rows from the bottom), scaled to one page, or only the
+// selection. The drawing is never moved nor scaled to print: each page is
+// drawn through its own page transform, so the drawing's bytes are the same
+// after printing, cancelled or not.
+#pragma once
+
+#include <climits>
+#include <functional>
+
+#include "platform/gfx/dc.h"
+#include "platform/types.h"
+
+class SDoc;
+
+namespace printing {
+
+// The printer's page, in printer pixels.
+struct PrintGeometry {
+  double resolution = 100;              // pixels per inch (0 counts as 100)
+  double printableWidth = 0, printableHeight = 0;
+  double offsetX = 0, offsetY = 0;      // of the printable area on the paper
+  double physicalWidth = 0, physicalHeight = 0;
+
+  static PrintGeometry FromDC(const CDC& dc);
+};
+
+struct PosterGrid {
+  int columns = 1, rows = 1;
+};
+
+// Columns and rows of the poster covering the document from its origin to
+// the right and top of the bounds (element rectangle: left, bottom, right, top).
+PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g);
+
+// Column and row (from 1) of a page (from 1) of a poster with that many columns.
+void PageTile(int page, int columns, int& column, int& row);
+
+struct PrintOptions {
+  bool fitToPage = false;
+  bool selectionOnly = false;
+  int fromPage = 1, toPage = INT_MAX;  // of the poster, from 1
+  // Polled between pages; true stops the job (the pages printed stay).
+  std::function<bool()> cancelled;
+};
+
+// The printer pixels of a page mapped on a device context: the mapping mode,
+// origin and drawing scale that put the document on that page.
+struct PageMapping {
+  double unitsPerPixel = 100;  // document units per printer pixel
+  double originX = 0, originY = 0;  // device pixel of the document origin
+  CRect docClip;  // the document rectangle the page shows (left, bottom, right, top)
+};
+PageMapping MapPage(int column, int row, const PrintGeometry& g);
+PageMapping MapFitted(const CRect& bounds, const PrintGeometry& g);
+
+// Draws the document (or its selected live elements) on a prepared page.
+void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly);
+
+// The pages to print: first and last (from 1) of the poster, one page when
+// fitted or empty.
+struct PageRange {
+  int first = 1, last = 1;
+  PosterGrid grid;
+};
+PageRange PagesToPrint(SDoc& doc, const PrintGeometry& g, const PrintOptions& o);
+
+// Prints on the printer of the set-up; the number of pages printed, -1 when
+// the printer could not be opened.
+int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o);
+
+// The bounds printed: the live elements, or the selected ones.
+CRect PrintBounds(SDoc& doc, bool selectionOnly);
+
+}  // namespace printing

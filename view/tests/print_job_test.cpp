@@ -1,0 +1,258 @@
+// Printing: the poster's pages, their tiles, fitted and selection prints, and
+// what the printer receives, rendered back by Ghostscript and compared with
+// our own pass of the same page.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <filesystem>
+
+#include "elements/display_settings.h"
+#include "view/print_job.h"
+#include "view_test_support.h"
+
+namespace fs = std::filesystem;
+using namespace printing;
+
+namespace {
+
+PrintGeometry Letter(double dpi, double marginInches) {
+  PrintGeometry g;
+  g.resolution = dpi;
+  g.physicalWidth = 8.5 * dpi;
+  g.physicalHeight = 11 * dpi;
+  g.offsetX = g.offsetY = marginInches * dpi;
+  g.printableWidth = g.physicalWidth - 2 * g.offsetX;
+  g.printableHeight = g.physicalHeight - 2 * g.offsetY;
+  return g;
+}
+
+// A filled black box with a thick pen (element rectangle corners in units).
+EPath* Box(int l, int b, int r, int t) {
+  EPath* p = MakePolyline({CPoint(l, b), CPoint(r, b), CPoint(r, t), CPoint(l, t), CPoint(l, b)}, true);
+  p->SetBrushColor(RGB(0, 0, 0), 0);
+  p->SetBrushStyle(0, 0);
+  p->SetPenWidth(200, 0);
+  p->RecalcBounds(1);
+  return p;
+}
+
+struct Picture {
+  QImage image;
+  QRect ink;
+  int inkCount = 0;
+};
+
+Picture Ink(const QImage& in) {
+  Picture p;
+  p.image = in.convertToFormat(QImage::Format_Grayscale8);
+  for (int y = 0; y < p.image.height(); ++y)
+    for (int x = 0; x < p.image.width(); ++x)
+      if (qGray(p.image.pixel(x, y)) < 128) {
+        p.ink |= QRect(x, y, 1, 1);
+        ++p.inkCount;
+      }
+  return p;
+}
+
+// Our pass of one page on the paper: the same mapping, shifted by the
+// unprintable margin, into a white picture of the paper's size.
+Picture ScreenPass(SDoc& doc, const PageMapping& m, const PrintGeometry& g, bool selectionOnly) {
+  CDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  CBitmap bitmap;
+  const int w = static_cast<int>(g.physicalWidth), h = static_cast<int>(g.physicalHeight);
+  bitmap.CreateCompatibleBitmap(&dc, w, h);
+  dc.SelectObject(&bitmap);
+  dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+  PageMapping shifted = m;
+  shifted.originX += g.offsetX;
+  shifted.originY += g.offsetY;
+  DrawPage(doc, dc, shifted, selectionOnly);
+  // Nothing is printed in the paper's unprintable margins.
+  const int l = static_cast<int>(g.offsetX), t = static_cast<int>(g.offsetY);
+  const int pw = static_cast<int>(g.printableWidth), ph = static_cast<int>(g.printableHeight);
+  dc.FillSolidRect(0, 0, w, t, RGB(255, 255, 255));
+  dc.FillSolidRect(0, t + ph, w, h - t - ph, RGB(255, 255, 255));
+  dc.FillSolidRect(0, 0, l, h, RGB(255, 255, 255));
+  dc.FillSolidRect(l + pw, 0, w - l - pw, h, RGB(255, 255, 255));
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const COLORREF c = dc.GetPixel(x, y);
+      image.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  return Ink(image);
+}
+
+// The PDF's pages as Ghostscript draws them at the resolution.
+std::vector<Picture> Rendered(const std::string& pdf, int dpi) {
+  const fs::path dir = fs::path(pdf).parent_path() / (fs::path(pdf).stem().string() + "_pages");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", QString("-r%1").arg(dpi),
+                  QString::fromStdString("-sOutputFile=" + (dir / "page%d.png").string()), QString::fromStdString(pdf)});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
+  std::vector<Picture> pages;
+  for (int i = 1; fs::exists(dir / ("page" + std::to_string(i) + ".png")); ++i)
+    pages.push_back(Ink(QImage(QString::fromStdString((dir / ("page" + std::to_string(i) + ".png")).string()))));
+  return pages;
+}
+
+// Same ink box within a pixel, at most 2 % of the ink pixels differing.
+void ExpectSamePage(const Picture& printed, const Picture& ours, const std::string& what) {
+  ASSERT_EQ(printed.image.size(), ours.image.size()) << what;
+  if (ours.inkCount == 0) {
+    EXPECT_EQ(printed.inkCount, 0) << what;
+    return;
+  }
+  EXPECT_LE(std::abs(printed.ink.left() - ours.ink.left()), 1) << what;
+  EXPECT_LE(std::abs(printed.ink.right() - ours.ink.right()), 1) << what;
+  EXPECT_LE(std::abs(printed.ink.top() - ours.ink.top()), 1) << what;
+  EXPECT_LE(std::abs(printed.ink.bottom() - ours.ink.bottom()), 1) << what;
+  int differ = 0;
+  for (int y = 0; y < ours.image.height(); ++y)
+    for (int x = 0; x < ours.image.width(); ++x)
+      if ((qGray(printed.image.pixel(x, y)) < 128) != (qGray(ours.image.pixel(x, y)) < 128)) ++differ;
+  EXPECT_LE(differ, ours.inkCount / 50) << what;
+  if (::testing::Test::HasFailure()) {  // kept for a look
+    const std::string base = (fs::path(PAVRINO_TEST_OUTPUT) / what).string();
+    printed.image.save(QString::fromStdString(base + "_printed.png"));
+    ours.image.save(QString::fromStdString(base + "_ours.png"));
+  }
+}
+
+std::string Scratch(const std::string& name) {
+  fs::create_directories(PAVRINO_TEST_OUTPUT);
+  return (fs::path(PAVRINO_TEST_OUTPUT) / name).string();
+}
+
+PrinterSetup PdfSetup(const std::string& file, int dpi, double marginMm) {
+  PrinterSetup s;
+  s.pdfFile = file;
+  s.dpi = dpi;
+  s.paperWidthMm = 215.9;
+  s.paperHeightMm = 279.4;
+  s.marginMm = marginMm;
+  fs::remove(file);
+  return s;
+}
+
+}  // namespace
+
+TEST(Printing, PosterColumnsAndRowsFollowTheDrawingsRightAndTopEdges) {
+  // 100 dpi, half-inch margins: the printable area is 750 x 1000 pixels
+  // whose first page starts 50 pixels into the paper.
+  const PrintGeometry g = Letter(100, 0.5);
+  struct Row {
+    int right, top;  // printer pixels from the paper's corner
+    int columns, rows;
+  };
+  for (const Row& r : {Row{300, 300, 1, 1}, Row{800, 1050, 1, 1}, Row{801, 1050, 2, 1}, Row{1550, 2050, 2, 2},
+                       Row{1551, 2051, 3, 3}, Row{-40, -40, 1, 1}}) {
+    const CRect bounds(0, 0, r.right * 100, r.top * 100);
+    const PosterGrid grid = ComputePoster(bounds, g);
+    EXPECT_EQ(grid.columns, r.columns) << r.right;
+    EXPECT_EQ(grid.rows, r.rows) << r.top;
+  }
+  struct Tile {
+    int page, columns, column, row;
+  };
+  for (const Tile& t : {Tile{4, 3, 1, 2}, Tile{3, 3, 3, 1}, Tile{1, 3, 1, 1}, Tile{6, 3, 3, 2}, Tile{5, 1, 1, 5}}) {
+    int c = 0, r = 0;
+    PageTile(t.page, t.columns, c, r);
+    EXPECT_EQ(c, t.column) << t.page;
+    EXPECT_EQ(r, t.row) << t.page;
+  }
+}
+
+TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawingAlone) {
+  constexpr int dpi = 50;
+  const PrintGeometry g = Letter(dpi, 0.5);
+  SDoc doc;
+  // Boxes on every tile of a 3 x 2 poster (the printable area is 7.5 x 10 in),
+  // one across the border of the first two pages.
+  doc.AddElement(Box(10000, 10000, 30000, 40000), true);
+  doc.AddElement(Box(60000, 50000, 100000, 60000), true);
+  doc.AddElement(Box(90000, 20000, 150000, 30000), true);
+  doc.AddElement(Box(160000, 110000, 200000, 150000), true);
+  doc.AddElement(Box(20000, 120000, 50000, 190000), true);
+  doc.AddElement(Box(120000, 160000, 140000, 180000), true);
+  const std::vector<std::uint8_t> before = doc.StoreToBytes();
+  const std::string pdf = Scratch("poster.pdf");
+  PrintOptions o;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 6);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  const std::vector<Picture> pages = Rendered(pdf, dpi);
+  ASSERT_EQ(pages.size(), 6u);
+  int inked = 0;
+  for (int page = 1; page <= 6; ++page) {
+    int c = 0, r = 0;
+    PageTile(page, 3, c, r);
+    const Picture ours = ScreenPass(doc, MapPage(c, r, g), g, false);
+    ExpectSamePage(pages[page - 1], ours, "page " + std::to_string(page));
+    inked += ours.inkCount > 0 ? 1 : 0;
+  }
+  EXPECT_GE(inked, 5);
+  // A page range of the dialog: pages 2 to 3 only.
+  o.fromPage = 2;
+  o.toPage = 3;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 2);
+  const std::vector<Picture> two = Rendered(pdf, dpi);
+  ASSERT_EQ(two.size(), 2u);
+  ExpectSamePage(two[1], ScreenPass(doc, MapPage(3, 1, g), g, false), "page 3 of the range");
+  // Stopped after the first page: one page printed, the drawing as it was.
+  o = PrintOptions();
+  int asked = 0;
+  o.cancelled = [&] { return ++asked > 1; };
+  EXPECT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 1);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  for (SElem* e : doc.m_elements) delete e;
+  doc.m_elements.clear();
+}
+
+TEST(Printing, FittedAndSelectionPrintsDrawOnePageThroughThePageTransform) {
+  constexpr int dpi = 50;
+  const PrintGeometry g = Letter(dpi, 0.5);
+  SDoc doc;
+  // Twice as wide as the printable page: halved and centred.
+  EPath* wide = Box(0, 0, 150000, 40000);
+  EPath* small = Box(30000, 60000, 50000, 80000);
+  doc.AddElement(wide, true);
+  doc.AddElement(small, true);
+  const PageMapping fitted = MapFitted(PrintBounds(doc, false), g);
+  EXPECT_NEAR(fitted.unitsPerPixel, 400.0, 1.0);  // halved, the pen aside
+  const std::vector<std::uint8_t> before = doc.StoreToBytes();
+  const std::string pdf = Scratch("fitted.pdf");
+  PrintOptions o;
+  o.fitToPage = true;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 1);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  std::vector<Picture> pages = Rendered(pdf, dpi);
+  ASSERT_EQ(pages.size(), 1u);
+  const Picture ours = ScreenPass(doc, fitted, g, false);
+  ExpectSamePage(pages[0], ours, "fitted");
+  // Centred across the printable width: the ink spans it, margins aside.
+  EXPECT_NEAR(ours.ink.left(), 25, 2);
+  EXPECT_NEAR(ours.ink.right(), 400, 2);
+
+  // Only the selection: the small box alone, on the one page it needs.
+  small->Select(TRUE);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const std::vector<std::uint8_t> selected = doc.StoreToBytes();
+  o = PrintOptions();
+  o.selectionOnly = true;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 1);
+  EXPECT_EQ(doc.StoreToBytes(), selected);
+  pages = Rendered(pdf, dpi);
+  ASSERT_EQ(pages.size(), 1u);
+  const Picture only = ScreenPass(doc, MapPage(1, 1, g), g, true);
+  ExpectSamePage(pages[0], only, "selection");
+  // The small box is 2 x 2 inches, 3 inches up from the paper's bottom.
+  EXPECT_NEAR(only.ink.width(), 100, 6);
+  EXPECT_NEAR(only.ink.bottom(), 550 - 300, 4);
+  for (SElem* e : doc.m_elements) delete e;
+  doc.m_elements.clear();
+}
