@@ -1,6 +1,8 @@
 // Frame time of the screen pass: a document of 20,000 paths with 1,000,000
 // nodes in all, drawn into a 1920 x 1080 back buffer at the zoom that shows
-// the whole page, and at four times that zoom (most paths off the buffer).
+// the whole page, and at four times that zoom (most paths off the buffer):
+// the four pens (smoothed 1.3 pixels, under a pixel, none, plain 1.3
+// pixels) on the default threads and on two.
 
 #include <benchmark/benchmark.h>
 
@@ -138,11 +140,15 @@ BENCHMARK(BM_ScreenPass20000Paths)
     ->Args({100, 0, 0, 1, 0})
     ->Args({50, 0, 0, 1, 0})
     ->Args({100, 1, 0, 4, 0})
+    ->Args({50, 1, 0, 4, 0})
     ->Args({0, 1, 0, 4, 0})
+    ->Args({100, 0, 0, 4, 0})
     ->Args({100, 1, 1, 1, 0})
     ->Args({0, 1, 1, 1, 0})
     ->Args({100, 1, 2, 1, 0})
+    ->Args({50, 1, 2, 1, 0})
     ->Args({0, 1, 2, 1, 0})
+    ->Args({100, 0, 2, 1, 0})
     ->Args({100, 1, 0, 1, 1})
     ->Args({0, 1, 0, 1, 1})
     ->Args({100, 1, 0, 4, 1})

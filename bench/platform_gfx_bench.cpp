@@ -1,8 +1,13 @@
 // Drawing-surface throughput: polygon fills into a large back buffer and
-// XOR rubber-band rectangles.
+// XOR rubber-band rectangles; smoothed stars traced by our rasteriser, by
+// the toolkit's raster engine and by the cairo library, side by side.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cairo.h>
 
 #include <cmath>
 #include <random>
@@ -99,5 +104,105 @@ void BM_SmoothedStarsMostlyOffScreen(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_SmoothedStarsMostlyOffScreen)->Unit(benchmark::kMillisecond);
+
+// One frame of 20,000 smoothed stars of 50 points (17 and 10 pixels), each
+// filled and, with a pen, outlined 1.3 pixels wide with round joins, on one
+// thread with nothing kept from the frame before: by engine 0 our
+// rasteriser, 1 the toolkit's raster engine, 2 cairo's image surface.
+void BM_StarsByEngine(benchmark::State& state) {
+  const int engine = static_cast<int>(state.range(0));
+  const bool withPen = state.range(1) != 0;
+  QImage buffer(1920, 1080, QImage::Format_RGB32);
+  std::mt19937 rng(42);
+  std::uniform_real_distribution<float> cx(0, 1920), cy(0, 1080);
+  std::uniform_int_distribution<int> colour(0, 255);
+  struct Star {
+    std::vector<gdiplus::PointF> pts;
+    gdiplus::GraphicsPath path;
+    QPainterPath qpath;
+    int r, g, b;
+  };
+  std::vector<Star> stars(20000);
+  for (Star& s : stars) {
+    const float x = cx(rng), y = cy(rng);
+    for (int k = 0; k < 50; ++k) {
+      const double a = 2 * M_PI * k / 50, r = k % 2 ? 10.0 : 17.0;
+      s.pts.push_back({x + static_cast<float>(r * std::cos(a)), y + static_cast<float>(r * std::sin(a))});
+    }
+    s.path.AddPolygon(s.pts.data(), static_cast<int>(s.pts.size()));
+    s.qpath.moveTo(s.pts[0].X, s.pts[0].Y);
+    for (std::size_t k = 1; k < s.pts.size(); ++k) s.qpath.lineTo(s.pts[k].X, s.pts[k].Y);
+    s.qpath.closeSubpath();
+    s.r = colour(rng);
+    s.g = colour(rng);
+    s.b = colour(rng);
+  }
+  const int savedThreads = DrawingThreads();
+  SetDrawingThreads(1);
+  SetDrawingCacheBudget(0);
+  auto dc = CreateImageDC(&buffer);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(buffer.bits(), CAIRO_FORMAT_RGB24, buffer.width(),
+                                                                 buffer.height(), static_cast<int>(buffer.bytesPerLine()));
+  cairo_t* cr = cairo_create(surface);
+  for (auto _ : state) {
+    buffer.fill(Qt::white);
+    if (engine == 0) {
+      gdiplus::Pen pen(gdiplus::MakeARGB(255, 0, 0, 0), 1.3f);
+      pen.SetLineJoin(gdiplus::LineJoinRound);
+      for (const Star& s : stars) {
+        gdiplus::Graphics g(dc.get());
+        g.SetSmoothingMode(gdiplus::SmoothingModeAntiAlias);
+        const gdiplus::SolidBrush brush(gdiplus::MakeARGB(255, static_cast<BYTE>(s.r), static_cast<BYTE>(s.g),
+                                                          static_cast<BYTE>(s.b)));
+        g.FillPath(&brush, &s.path);
+        if (withPen) g.DrawPath(&pen, &s.path);
+      }
+    } else if (engine == 1) {
+      QPainter p(&buffer);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      QPen pen(Qt::black, 1.3);
+      pen.setJoinStyle(Qt::RoundJoin);
+      for (const Star& s : stars) {
+        p.fillPath(s.qpath, QColor(s.r, s.g, s.b));
+        if (withPen) p.strokePath(s.qpath, pen);
+      }
+    } else {
+      cairo_surface_flush(surface);
+      cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+      cairo_set_line_width(cr, 1.3);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      for (const Star& s : stars) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, s.pts[0].X, s.pts[0].Y);
+        for (std::size_t k = 1; k < s.pts.size(); ++k) cairo_line_to(cr, s.pts[k].X, s.pts[k].Y);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, s.r / 255.0, s.g / 255.0, s.b / 255.0);
+        if (withPen) {
+          cairo_fill_preserve(cr);
+          cairo_set_source_rgb(cr, 0, 0, 0);
+          cairo_stroke(cr);
+        } else {
+          cairo_fill(cr);
+        }
+      }
+      cairo_surface_flush(surface);
+    }
+    benchmark::ClobberMemory();
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  SetDrawingThreads(savedThreads);
+  SetDrawingCacheBudget(std::size_t(256) << 20);
+  state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_StarsByEngine)
+    ->ArgNames({"engine", "pen"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

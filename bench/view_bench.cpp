@@ -152,6 +152,24 @@ void BM_WindowRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The longest the window keeps input waiting while it repaints the whole
+// drawing from the idle loop: one idle step of the repaint (it stops once
+// its slice of time is over; the rest is drawn at the next steps, not
+// timed here).
+void BM_WindowIdleRepaintStep(benchmark::State& state) {
+  StarWindow w(0);
+  w.widget->SetRepaintSlice(static_cast<int>(state.range(0)));
+  w.widget->RedrawAll();
+  for (auto _ : state) {
+    w.widget->Invalidate(nullptr, TRUE);
+    QCoreApplication::sendPostedEvents(w.widget.get(), QEvent::MetaCall);
+    state.PauseTiming();
+    for (int i = 0; i < 1000 && w.widget->RepaintPending(); ++i) QApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_WindowIdleRepaintStep)->ArgName("slice_ms")->Arg(-1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One iteration: press on the tracker round 500 selected stars, 100 moves,
 // release (the feedback erased, the change not applied).
 void BM_WindowTrackerDrag100(benchmark::State& state) {

@@ -6,9 +6,11 @@
 
 #include <QBitmap>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "platform/gfx/qt_surface.h"
@@ -171,6 +173,10 @@ void SViewWidget::AddDirty(const QRect& r) {
   if (area.isEmpty()) return;
   m_dirty |= area;
   if (m_repainting) return;  // taken up when the repaint under way is over
+  QueueRepaint();
+}
+
+void SViewWidget::QueueRepaint() {
   // Before anything draws on the buffer or reads it (XOR feedback lands on
   // the new picture), and at the latest once the event is over.
   m_surface.SetPendingWork([this] { FlushRepaints(); });
@@ -180,18 +186,14 @@ void SViewWidget::AddDirty(const QRect& r) {
       this,
       [this] {
         m_flushQueued = false;
-        FlushRepaints();
+        Repaint(true);
       },
       Qt::QueuedConnection);
 }
 
-void SViewWidget::FlushRepaints() {
-  if (m_repainting || m_dirty.isEmpty() || m_buffer.isNull()) return;
-  m_surface.SetPendingWork(nullptr);
-  m_repainting = true;
-  ++m_repaintCount;
-  const QRegion region = m_dirty;
-  m_dirty = QRegion();
+void SViewWidget::FlushRepaints() { Repaint(false); }
+
+void SViewWidget::RepaintRegion(const QRegion& region) {
   // Everything invalidated since the last repaint in one pass: the box of
   // the areas, unless they lie far apart (then each on its own).
   const QRect box = region.boundingRect();
@@ -203,14 +205,64 @@ void SViewWidget::FlushRepaints() {
   } else {
     for (const QRect& r : region) RepaintBuffer(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
   }
-  m_repainting = false;
-  update(region);
-  // Invalidated while it was drawn.
-  if (!m_dirty.isEmpty()) {
-    const QRegion again = m_dirty;
-    m_dirty = QRegion();
-    for (const QRect& r : again) AddDirty(r);
+}
+
+void SViewWidget::Repaint(bool mayStop) {
+  if (m_repainting || m_dirty.isEmpty() || m_buffer.isNull()) return;
+  m_surface.SetPendingWork(nullptr);
+  m_repainting = true;
+  ++m_repaintCount;
+  QRegion region = m_dirty;
+  m_dirty = QRegion();
+  const QRect box = region.boundingRect();
+  const double boxPixels = static_cast<double>(box.width()) * box.height();
+  const double expectedMs = m_nsPerPixel * boxPixels / 1e6;
+  QElapsedTimer clock;
+  clock.start();
+  if (!mayStop || m_repaintSlice < 0 || m_nsPerPixel <= 0.0 || expectedMs <= m_repaintSlice) {
+    RepaintRegion(region);
+    update(region);
+    region = QRegion();
+  } else {
+    // In strips of whole bands of rows, each expected to take about the
+    // slice; the rest is left for the next idle moment once the time is up.
+    const double rowMs = m_nsPerPixel * box.width() / 1e6;
+    int rows = rowMs > 0.0 ? static_cast<int>(m_repaintSlice / rowMs) : box.height();
+    rows = std::max(32, (rows + 31) / 32 * 32);
+    for (int y = box.top(); !region.isEmpty();) {
+      const QRegion strip = region & QRect(box.left(), y, box.width(), rows);
+      region -= strip;
+      y += rows;
+      if (strip.isEmpty()) continue;
+      RepaintRegion(strip);
+      update(strip);
+      if (clock.elapsed() >= m_repaintSlice) break;
+    }
   }
+  // What a repaint of a good part of the window costs per pixel decides
+  // whether the next one is drawn in strips.
+  if (boxPixels * 4 >= static_cast<double>(m_buffer.width()) * m_buffer.height() && region.isEmpty()) {
+    const double ns = static_cast<double>(clock.nsecsElapsed()) / std::max(1.0, boxPixels);
+    m_nsPerPixel = m_nsPerPixel > 0.0 ? (m_nsPerPixel + ns) / 2.0 : ns;
+  }
+  m_repainting = false;
+  // Invalidated while it was drawn, and what was left for later.
+  const QRegion again = m_dirty | region;
+  m_dirty = QRegion();
+  for (const QRect& r : again) m_dirty |= r & m_buffer.rect();
+  if (m_dirty.isEmpty()) return;
+  if (region.isEmpty()) {
+    QueueRepaint();
+    return;
+  }
+  // Stopped: input waiting is handled first.
+  m_surface.SetPendingWork([this] { FlushRepaints(); });
+  if (m_resumeQueued) return;
+  m_resumeQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    m_resumeQueued = false;
+    Repaint(true);
+  });
 }
 
 void SViewWidget::Invalidate(const CRect* rect, BOOL /*erase*/) {
@@ -358,7 +410,8 @@ void SViewWidget::OpenGuideDialog() {
 }
 
 void SViewWidget::paintEvent(QPaintEvent* event) {
-  FlushRepaints();
+  // A repaint stopped for input shows what it has drawn so far.
+  if (!m_resumeQueued) FlushRepaints();
   m_painted = true;
   QPainter p(this);
   for (const QRect& r : event->region()) p.drawImage(r, m_buffer, r);

@@ -64,6 +64,15 @@ class SViewWidget : public QWidget, public ViewHost {
   // Times the back buffer was brought up to date so far: once per event
   // that changed it (areas lying far apart are drawn each on its own then).
   int RepaintCount() const { return m_repaintCount; }
+  // A repaint expected to take longer than `ms` is drawn in strips when the
+  // program is idle: once a strip takes the time past `ms`, the rest waits
+  // for the next idle moment, so input is handled in between (anything
+  // drawing on the buffer or reading it completes the picture first).
+  // Negative: always drawn in one go. 50 at first.
+  void SetRepaintSlice(int ms) { m_repaintSlice = ms; }
+  // Areas invalidated and not yet drawn (a repaint stopped for input, or one
+  // not yet taken up).
+  bool RepaintPending() const { return !m_dirty.isEmpty(); }
 
   // ViewHost
   std::unique_ptr<CDC> CreateClientDC() override;
@@ -112,6 +121,14 @@ class SViewWidget : public QWidget, public ViewHost {
 
  private:
   void RepaintBuffer(const CRect& rect);
+  // Draws the invalidated areas; with mayStop a long repaint may leave
+  // part of them for the next idle moment.
+  void Repaint(bool mayStop);
+  // Draws the region's areas: their box, or each on its own when they lie
+  // far apart.
+  void RepaintRegion(const QRegion& region);
+  // Asks for the invalidated areas to be drawn when the program is idle.
+  void QueueRepaint();
   // Marks an area out of date: drawn before the pixels are next used, or
   // once the current event is over.
   void AddDirty(const QRect& r);
@@ -133,6 +150,9 @@ class SViewWidget : public QWidget, public ViewHost {
   bool m_flushQueued = false;
   bool m_repainting = false;
   int m_repaintCount = 0;
+  int m_repaintSlice = 50;      // ms; negative: never stopped
+  double m_nsPerPixel = 0.0;    // time a repaint took per pixel (0: not known)
+  bool m_resumeQueued = false;  // a stopped repaint goes on at the next idle
 };
 
 // Key flags of a mouse event in the view's form (MK_*).

@@ -94,17 +94,20 @@ std::shared_ptr<const gfx_raster::CoverageMask> CachedMask(const MaskKey& key) {
 std::shared_ptr<const gfx_raster::CoverageMask> JobMask(RasterJob& job) {
   if (job.mask) return job.mask;
   if (auto m = CachedMask(job.key)) return job.mask = m;
-  auto mask = std::make_shared<gfx_raster::CoverageMask>();
+  // Traced in storage the thread keeps, then kept at its exact size: one
+  // allocation per table instead of one per growth step.
+  thread_local gfx_raster::CoverageMask traced;
   if (job.kind == RasterJob::Kind::Hairline) {
     gfx_raster::CoverHairlines(job.outline, job.paint.antialias, job.stroke.endCap != gfx_raster::Cap::Flat, job.area,
-                               *mask);
+                               traced);
   } else {
     thread_local gfx_raster::EdgeList edges;
     edges.clear();
     if (job.kind == RasterJob::Kind::Fill) gfx_raster::AppendFillEdges(job.outline, edges);
     else gfx_raster::AppendStrokeEdges(job.outline, job.stroke, edges);
-    gfx_raster::CoverEdges(edges, job.paint.antialias, job.paint.evenOdd, job.area, *mask);
+    gfx_raster::CoverEdges(edges, job.paint.antialias, job.paint.evenOdd, job.area, traced);
   }
+  auto mask = std::make_shared<gfx_raster::CoverageMask>(traced);
   MaskCache& c = cache();
   {
     std::lock_guard<std::mutex> lock(c.mutex);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <random>
 
 #include "color/pen_defaults.h"
 #include "view/tests/view_test_support.h"
@@ -474,6 +475,81 @@ TEST_F(WidgetTest, AScrollBeforeTheRepaintCarriesTheAreaStillToDraw) {
     EXPECT_FALSE(d.DarkNear(d.Dev(20000, 30000))) << c.code << ": the deleted square is gone";
     d.widget.RedrawAll();
     EXPECT_EQ(Differing(scrolled, d.widget.BackBuffer()), 0) << c.code;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A repaint that takes longer than its slice stops between strips of rows
+// when the program is idle, lets the input waiting through and draws the
+// rest at the next idle moment; the window shows the strips drawn so far,
+// and the finished picture is that of a repaint in one go. Drawing on the
+// picture meanwhile completes it first.
+TEST_F(WidgetTest, ALongRepaintStopsForInputAndFinishesWhenIdle) {
+  struct Case {
+    const char* name;
+    int slice;       // ms
+    bool stops;      // part of the picture is left for later
+    bool feedback;   // something is drawn on the picture while it is unfinished
+  } cases[] = {{"never stopped", -1, false, false},
+               {"stopped after each strip", 0, true, false},
+               {"stopped, then drawn on", 0, true, true}};
+  for (const Case& c : cases) {
+    SDoc doc;
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> pos(0, 58000);
+    for (int i = 0; i < 2000; ++i) {
+      EPath* p = MakeSquare(pos(rng), pos(rng), 2500);
+      p->SetPenWidth(150, 0);
+      p->m_brush.lbStyle = BS_SOLID;
+      p->m_brush.lbColor = RGB(40 + i % 200, 90, 200 - i % 150);
+      p->RecalcBounds(1);
+      doc.AddElement(p, false);
+    }
+    WidgetDriver d(&doc);
+    SView& v = d.view();
+    SetMapping(v, 100.0, 0, 0, 800, 600);
+    d.widget.SetRepaintSlice(c.slice);
+    d.widget.RedrawAll();  // the time a repaint takes is now known
+    const QImage whole = d.widget.BackBuffer().copy();
+    {
+      // A picture unlike the drawing, then all of it to draw again.
+      auto dc = v.CreateClientDC();
+      CRect all(0, 0, 800, 600);
+      dc->FillSolidRect(&all, RGB(255, 0, 255));
+    }
+    QApplication::processEvents();
+    d.widget.Invalidate(nullptr, TRUE);
+    // The idle repaint, and nothing after it.
+    QCoreApplication::sendPostedEvents(&d.widget, QEvent::MetaCall);
+    EXPECT_EQ(d.widget.RepaintPending(), c.stops) << c.name;
+    if (c.stops) {
+      const QImage shown = d.widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+      EXPECT_EQ(shown.pixel(400, 5), whole.pixel(400, 5)) << c.name << ": the first strip is drawn";
+      EXPECT_EQ(shown.pixel(400, 595), qRgb(255, 0, 255)) << c.name << ": the last one is not";
+      // A pointer move waiting is handled before the rest is drawn.
+      const QString before = d.widget.CoordinatesText();
+      d.Move(QPoint(321, 123), false);
+      EXPECT_NE(d.widget.CoordinatesText(), before) << c.name;
+      EXPECT_TRUE(d.widget.RepaintPending()) << c.name;
+    }
+    const QRect band(100, 400, 300, 60);
+    if (c.feedback) {
+      auto dc = v.CreateClientDC();
+      dc->PatBlt(band.x(), band.y(), band.width(), band.height(), DSTINVERT);
+      EXPECT_FALSE(d.widget.RepaintPending()) << c.name << ": drawing completes the picture first";
+    }
+    for (int i = 0; i < 500 && d.widget.RepaintPending(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(d.widget.RepaintPending()) << c.name;
+    QImage expected = whole;
+    if (c.feedback) {
+      for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x) expected.setPixel(x, y, expected.pixel(x, y) ^ 0x00FFFFFFu);
+    }
+    EXPECT_TRUE(d.widget.BackBuffer() == expected) << c.name;
+    EXPECT_TRUE(d.widget.grab().toImage().convertToFormat(QImage::Format_RGB32) == expected) << c.name;
   }
 }
 

@@ -94,6 +94,7 @@ struct Scene {
   bool antialias = true;
   float penWidth = 0;  // 0: fills only
   bool curves = false;
+  int translucentEvery = 0;  // every n-th fill seen through (0: none)
   void draw(CDC* dc, int count, unsigned seed) const {
     Graphics g(dc);
     g.SetSmoothingMode(antialias ? SmoothingModeAntiAlias : SmoothingModeNone);
@@ -114,7 +115,8 @@ struct Scene {
         p.AddLines(pts.data(), 14);
       }
       p.CloseFigure();
-      SolidBrush brush(MakeARGB(255, static_cast<BYTE>(col(rng) * 255), static_cast<BYTE>(col(rng) * 255), 90));
+      const BYTE alpha = translucentEvery > 0 && i % translucentEvery == 0 ? 140 : 255;
+      SolidBrush brush(MakeARGB(alpha, static_cast<BYTE>(col(rng) * 255), static_cast<BYTE>(col(rng) * 255), 90));
       g.FillPath(&brush, &p);
       if (penWidth > 0) {
         Pen pen(MakeARGB(255, 20, 20, 60), penWidth);
@@ -220,6 +222,43 @@ TEST(Raster, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
     scene.draw(dc.get(), 40, 10);
   }
   EXPECT_TRUE(direct == pictures[0]);
+}
+
+// Shapes piled many deep, painted in bands of a batch, lay the bytes of
+// painting every call at once in order: with translucent fills, plain
+// edges, curves and wide pens among them.
+TEST(Raster, ABatchOfPiledShapesLaysTheBytesOfPaintingThemInOrder) {
+  const int saved = DrawingThreads();
+  struct Case {
+    const char* name;
+    Scene scene;
+  } cases[] = {{"opaque fills", {true, 0, false, 0}},
+               {"1.3 pixel pens", {true, 1.3f, true, 0}},
+               {"translucent fills", {true, 2.5f, false, 3}},
+               {"plain edges", {false, 1.3f, true, 4}}};
+  for (const Case& c : cases) {
+    QImage direct = noiseImage(300, 200);
+    {
+      auto dc = CreateImageDC(&direct);
+      c.scene.draw(dc.get(), 400, 21);
+    }
+    for (const int threads : {1, 4}) {
+      SetDrawingThreads(threads);
+      SetDrawingCacheBudget(0);
+      QImage img = noiseImage(300, 200);
+      CSurface surface;
+      SetSurfaceImage(surface, &img);
+      {
+        CClientDC dc(&surface);
+        CDrawBatch batch(&dc);
+        c.scene.draw(&dc, 400, 21);
+      }
+      SetSurfaceImage(surface, nullptr);
+      EXPECT_TRUE(img == direct) << c.name << ", threads " << threads;
+    }
+  }
+  SetDrawingThreads(saved);
+  SetDrawingCacheBudget(std::size_t(256) << 20);
 }
 
 TEST(Raster, KeptCoverageFollowsEveryChangeOfTheShape) {
