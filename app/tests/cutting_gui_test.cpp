@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -42,6 +43,8 @@
 #include "app/shell_dialogs.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
+#include "cutting/engine/output_device.h"
+#include "cutting/engine/usb_cutters.h"
 #include "cutting/panel/media_sets.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
@@ -745,4 +748,253 @@ TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
   Tick(panel->selectionOnly);
   EXPECT_FALSE(panel->selectionOnly->isChecked());
   EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}
+
+namespace {
+
+// A cutter model of the family on COM1, without start or end strings of
+// its own (the family's job start is what comes before each command).
+void InstallFamilyCutter(const char* family, const char* port = "COM1") {
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+  f << "[Cutter]\n1=Cutter\n10=40\n11=40\n16=" << family
+    << "\n24=10\n25=" << port << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n";
+}
+
+// What one command of the panel puts on a fresh serial line.
+template <class F>
+std::string OnTheLine(const std::filesystem::path& dir, F send) {
+  SlowCutter line(dir);
+  EXPECT_TRUE(line.ready);
+  cutting::CutEnv().portDevices["COM1"] = line.cutter;
+  send();
+  Flush();
+  return line.Settled(300);
+}
+
+// The family's job start before a command sent with the Minicut start-up
+// skipped, as the engine writes it.
+void FamilyStart(cutting::CColorCut& panel) {
+  cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 1);
+  panel.SendDirect("");
+  cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 0);
+}
+
+}  // namespace
+
+TEST(CuttingPanel, JogArrowsAndPageFeedOfAFamilyCutterMoveTheHeadOnce) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_jog");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("REFINE");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  for (cutting::CButtonUp* b : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_FALSE(b->toolTip().isEmpty());
+  }
+  EXPECT_FALSE(panel->scrollV->isVisible());
+  EXPECT_TRUE(panel->pageFeed->isVisible());
+
+  const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
+  // One click (press and release): one step, not two.
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogPlusY, Qt::LeftButton); }),
+            start + "IN;LT;SP1;\r\nPU;PR0,200;");
+  EXPECT_EQ(panel->Panel().m_jogTotalY, 200);
+  EXPECT_EQ(panel->jogPlusY->m_held, 0);
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogMinusY, Qt::LeftButton); }),
+            start + "IN;LT;SP1;\r\nPU;PR0,-200;");
+  EXPECT_EQ(panel->Panel().m_jogTotalY, 0);
+  // Below the start the head does not go.
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogMinusX, Qt::LeftButton); }), "");
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->pageFeed, Qt::LeftButton); }),
+            start + "IN;PU14224,0;PU;PG;");
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "SkipMini", -1), 0);
+  cutting::CutEnv().portDevices.clear();
+}
+
+TEST(CuttingPanel, MinicutScrollBarsMoveTheMediaBackAndForward) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_scroll");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("MINICUT");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  EXPECT_TRUE(panel->scrollV->isVisible());
+  EXPECT_TRUE(panel->scrollH->isVisible());
+  EXPECT_FALSE(panel->jogPlusY->isVisible());
+
+  const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
+  const std::string step = ";:H A L0 ECN U V10 U";
+  QScrollBar* v = panel->scrollV;
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(v->width() / 2, 3)); }),
+            start + step + "500,0 U F @ ");
+  EXPECT_EQ(OnTheLine(box.dir,
+                      [&] { QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(v->width() / 2, v->height() - 3)); }),
+            start + step + "-500,0 U F @ ");
+  QScrollBar* h = panel->scrollH;
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(3, h->height() / 2)); }),
+            start + step + "0,500 U F @ ");
+  cutting::CutEnv().portDevices.clear();
+}
+
+namespace {
+
+// The Graphtec USB connection, standing in for the vendor library: the
+// write pipe goes to the serial line given (a pseudo-terminal) or is
+// recorded.
+class UsbDouble : public cutting::UsbBackend {
+ public:
+  struct Pipe : cutting::OutputDevice {
+    explicit Pipe(UsbDouble* owner) : owner_(owner) {
+      if (!owner->line.empty()) {
+        std::string error;
+        device_ = cutting::OpenCharacterDevice(owner->line, 2000, &error);
+      }
+    }
+    bool Write(const void* data, size_t size, std::string* error) override {
+      owner_->writes.emplace_back(static_cast<const char*>(data), size);
+      return device_ ? device_->Write(data, size, error) : true;
+    }
+    std::string Describe() const override { return "Graphtec USB double"; }
+    UsbDouble* owner_;
+    std::unique_ptr<cutting::OutputDevice> device_;
+  };
+  bool GraphtecLibraryPresent(const std::string&) override { return true; }
+  std::unique_ptr<cutting::OutputDevice> GraphtecOpenUsb(const std::string&, int, int b, int) override {
+    if (b == 1) return nullptr;
+    return std::make_unique<Pipe>(this);
+  }
+  std::string line;
+  std::vector<std::string> writes;
+};
+
+}  // namespace
+
+TEST(CuttingPanel, GraphtecArrowsSlidersAndLandscapeTalkToTheUsbCutter) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_graphtec");
+  auto owned = std::make_unique<UsbDouble>();
+  UsbDouble* usb = owned.get();
+  cutting::SetUsbBackend(std::move(owned));
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("GLGRAPHTEC", "USB");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->landscape->isVisible());
+  EXPECT_FALSE(panel->pageFeed->isVisible());
+
+  // The head moves from the press of the arrow until its release.
+  {
+    SlowCutter line(box.dir);
+    ASSERT_TRUE(line.ready);
+    usb->line = line.cutter;
+    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(panel->jogPlusY->m_held, 1);
+    EXPECT_TRUE(panel->Panel().UsbOpen());
+    QTest::mouseRelease(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(panel->jogPlusY->m_held, 0);
+    EXPECT_FALSE(panel->Panel().UsbOpen());
+    EXPECT_EQ(line.Settled(300), std::string("\x1B\0\x08\x1B\0\0", 6));
+    usb->line.clear();
+  }
+
+  // The sliders let go: pressure and speed, kept in the chosen media row.
+  const std::string etx(1, '\x03');
+  panel->mediaCombo->setCurrentIndex(1);
+  emit panel->mediaCombo->activated(1);
+  usb->writes.clear();
+  panel->pressureSlider->setValue(12);
+  QTest::mouseClick(panel->pressureSlider, Qt::LeftButton, {}, panel->pressureSlider->rect().center());
+  Flush();
+  const int pressure = panel->pressureSlider->value();
+  panel->speedSlider->setValue(3);
+  QTest::mouseClick(panel->speedSlider, Qt::LeftButton, {}, panel->speedSlider->rect().center());
+  Flush();
+  const int speed = panel->speedSlider->value();
+  EXPECT_EQ(usb->writes, (std::vector<std::string>{"FX" + std::to_string(pressure) + ",0" + etx,
+                                                   "!" + std::to_string(speed) + etx + etx}));
+  EXPECT_EQ(panel->Panel().MediaSets()[1].pressure, pressure);
+  EXPECT_EQ(panel->Panel().MediaSets()[1].speed, speed);
+
+  // "Paysage": the orientation command; portrait again sets 12 inches.
+  usb->writes.clear();
+  Tick(panel->landscape);
+  Tick(panel->landscape);
+  EXPECT_EQ(usb->writes, (std::vector<std::string>{"FN0" + etx + etx, "FN1" + etx + etx}));
+  EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 12.0);
+
+  // A cut starts with pressure and speed.
+  usb->writes.clear();
+  Tick(panel->toFile);
+  panel->Panel().WindowHooks().askCutFile = [&] { return (box.dir / "job.cut").string(); };
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  ASSERT_EQ(usb->writes.size(), 2u);
+  EXPECT_EQ(usb->writes[0], "FX" + std::to_string(pressure) + ",0" + etx);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::SetUsbBackend(nullptr);
+}
+
+TEST(CuttingPanel, BrontelTipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
+  Sandbox box("cut_panel_tips");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("BRONTEL");
+  d.ThreeColours();
+  bool shown = false;
+  WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* tips) {
+    shown = true;
+    EXPECT_TRUE(tips->showTips->isChecked());
+    Tick(tips->showTips);
+    QTest::mouseClick(tips->okButton, Qt::LeftButton);
+  });
+  d.Action(cmd::kCutPanel)->trigger();
+  for (int i = 0; i < 100 && !shown; ++i) QTest::qWait(20);
+  Flush();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("PREFERENCE", "BrontelTips", 0), 3);
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->pauseButton->isVisible());
+  EXPECT_EQ(panel->pauseButton->text(), "Tips");
+
+  // The button shows them again on demand.
+  bool again = false;
+  WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* tips) {
+    again = true;
+    QTest::mouseClick(tips->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
+  EXPECT_TRUE(again);
+
+  // Reopened: no tips any more (a dialog would be answered by nobody).
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_NE(d.Panel(), nullptr);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
 }

@@ -24,6 +24,8 @@ class NDecoupe;
 
 namespace cutting {
 
+class OutputDevice;
+
 // The controls' ranges and flags chosen by the family of the cutter.
 struct FamilySetup {
   int pressureMin = 1, pressureMax = 33, pressurePos = 5;
@@ -209,6 +211,52 @@ class CColorCut {
   RunResult OnChar();
   std::string LastError() const { return m_lastError; }
 
+  // ---- direct control ----
+  // Messages of a handler when the Graphtec USB library, its entry or the
+  // cutter's handle is missing.
+  struct UsbMessages {
+    std::string library, entry, handle;
+  };
+  // The jog buttons report their press and their release; held is the
+  // button's own flag (clear: a press, set: the release).
+  void OnJogPlusY(int& held);   // 4844
+  void OnJogMinusY(int& held);  // 4845
+  void OnJogPlusX(int& held);   // 4760
+  void OnJogMinusX(int& held);  // 4847
+  // Scroll codes of the Minicut scroll bars (line or page, back or forward).
+  enum ScrollCode { kLineBack = 0, kLineForward = 1, kPageBack = 2, kPageForward = 3, kOtherScroll = 8 };
+  void OnVScroll(int code);
+  void OnHScroll(int code);
+  // The pressure and speed sliders let go: the cutter and the media row
+  // take the value.
+  void OnPressureReleased(int position);
+  void OnSpeedReleased(int position);
+  // Start of a cut run: the Graphtec cutter receives pressure and speed.
+  void SendForceAndSpeed();
+  // Writes a command to the Graphtec USB pipe (one ETX more after "!").
+  int WriteUsb(const std::string& text);
+  void ClampSpeed(int& speed) const;
+  // "Paysage" on or off: the family picture, and the Graphtec orientation.
+  void ApplyCutterOrientation(bool landscape);
+  // "Avance page": the media is fed out.
+  void OnPageFeed();
+  // "Pause" / "Continue" of a Brontel cutter; the new state.
+  bool TogglePause();
+  // A status the Brontel library posts: 12 head speed, 14 Z step value.
+  int OnCutportStatus(int wParam, long lParam);
+  // A held Graphtec jog stops (the mouse left the panel).
+  void StopHeldJog(int& held);
+  bool UsbOpen() const { return m_usbOpen != 0; }
+  // The chosen cutter is connected by USB (port "USB").
+  bool OnUsbPort() const;
+  int m_jogTotalX = 0, m_jogTotalY = 0;
+  std::string m_graphtecDllPath;
+  bool m_pauseRequested = false;
+  long m_headSpeed = 0;
+  double m_zStep = 100;   // edit 3538 ("Pression" / "# steps:")
+  int m_bmpCutter = 0;    // picture of the cutter family
+  int m_landscape = 0;    // "Paysage"
+
   // Controls (the window writes them, the run reads them).
   int m_speedPos = 5;
   int m_pressurePos = 5;
@@ -246,6 +294,16 @@ class CColorCut {
   // One job: to a file (path given) or to the cutter; passes of the list.
   RunResult RunJob(CCutInfo& info, NDecoupe& job, const std::string& path, int passes);
   void RebuildFromSelection();
+  // The Graphtec USB connection of the direct controls: false, with the
+  // handler's message, when the library or its entry is missing.
+  bool OpenUsb(const UsbMessages& m);
+  void CloseUsb();
+  void SendBracketed(const std::string& commands);
+  void JogFamily(int button, int& held);
+  void JogGraphtec(int button, int& held, const UsbMessages& m);
+  std::string PressureCommand(int p) const;
+  std::string SpeedCommand(int s) const;
+  void StoreInMediaRow(int pressure, int speed);
   void RefreshLayers(bool clearFirst);
   void ReadLayerColors();
 
@@ -275,6 +333,8 @@ class CColorCut {
   std::vector<MediaSet> m_mediaSets;
   int m_mediaIndex = -1;
   bool m_mediaWritable = true;
+  int m_usbOpen = 0;
+  std::unique_ptr<OutputDevice> m_usbWrite, m_usbRead;
 };
 
 }  // namespace cutting

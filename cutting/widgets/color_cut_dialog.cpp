@@ -16,6 +16,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QGroupBox>
+#include <QIcon>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -23,6 +27,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "platform/gfx/dc.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "view/view.h"
 
@@ -78,7 +83,64 @@ class InputHold : public QObject {
   std::function<QWidget*()> wait_;
 };
 
+QIcon JogIcon(const char* name) {
+  return QIcon(QString::fromStdString((ProgramDataDir() / "icons" / "cutting" / (std::string(name) + ".svg")).string()));
+}
+
 }  // namespace
+
+CButtonUp::CButtonUp(QWidget* parent) : QPushButton(parent) {}
+
+void CButtonUp::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) {
+    QPushButton::mousePressEvent(e);
+    return;
+  }
+  // The press is the first command; the button is not pushed in, so that
+  // its release is the second one. The release always comes back here
+  // (the press grabs the mouse), so a held head always stops.
+  if (command) QTimer::singleShot(0, this, [this] { command(); });
+}
+
+void CButtonUp::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && command) QTimer::singleShot(0, this, [this] { command(); });
+  QPushButton::mouseReleaseEvent(e);
+}
+
+BrontelTips::BrontelTips(QWidget* parent) : QDialog(parent) {
+  setObjectName("brontelTips");
+  setWindowTitle(Text(kIdsTipsCaption));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(Text(kIdsTipsText), this));
+  auto group = [&](unsigned title, unsigned text) {
+    auto* box = new QGroupBox(title ? Text(title) : QString(), this);
+    auto* inner = new QVBoxLayout(box);
+    inner->addWidget(new QLabel(Text(text), box));
+    layout->addWidget(box);
+  };
+  group(kIdsTipsGroup + 1, kIdsTipsText + 1);
+  layout->addWidget(new QLabel(Text(kIdsTipsText + 2), this));
+  group(kIdsTipsGroup + 2, kIdsTipsText + 3);
+  group(kIdsTipsGroup + 3, kIdsTipsText + 4);
+  group(kIdsTipsGroup + 4, kIdsTipsText + 5);
+  showTips = new QCheckBox(Label(kIdcShowTips), this);
+  showTips->setObjectName("showTips");
+  showTips->setChecked(true);
+  layout->addWidget(showTips);
+  okButton = new QPushButton(Label(kIdcOk), this);
+  layout->addWidget(okButton);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  // Every click on the box stops the automatic showing; the member follows
+  // the box only when the dialog is confirmed.
+  connect(showTips, &QCheckBox::clicked, this, [this] {
+    if (m_showTips) CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+  });
+}
+
+void BrontelTips::accept() {
+  m_showTips = showTips->isChecked() ? 1 : 0;
+  QDialog::accept();
+}
 
 VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(parent), family_(family) {
   setObjectName("addMedia");
@@ -349,6 +411,52 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   panelForm->addRow(Label(kIdcPanelList), panelList);
   layout->addLayout(panelForm);
 
+  // Direct control: jog arrows (or the Minicut scroll bars), page feed,
+  // "Paysage", the step edit and "Pause" / "Tips".
+  auto* control = new QHBoxLayout();
+  auto jog = [&](unsigned id, const char* name, const char* icon) {
+    auto* b = new CButtonUp(this);
+    b->setObjectName(name);
+    b->setIcon(JogIcon(icon));
+    b->setToolTip(Label(id));
+    control->addWidget(b);
+    return b;
+  };
+  jogMinusX = jog(kIdcJogMinusX, "jogMinusX", "jog-left");
+  jogPlusY = jog(kIdcJogPlusY, "jogPlusY", "jog-up");
+  jogMinusY = jog(kIdcJogMinusY, "jogMinusY", "jog-down");
+  jogPlusX = jog(kIdcJogPlusX, "jogPlusX", "jog-right");
+  scrollH = new QScrollBar(Qt::Horizontal, this);
+  scrollH->setObjectName("scrollH");
+  scrollV = new QScrollBar(Qt::Vertical, this);
+  scrollV->setObjectName("scrollV");
+  for (QScrollBar* bar : {scrollH, scrollV}) {
+    // Always in the middle, so that both arrows step.
+    bar->setRange(0, 2);
+    bar->setValue(1);
+    control->addWidget(bar);
+  }
+  scrollV->setMinimumHeight(40);
+  pageFeed = new QPushButton(Label(kIdcPageFeed), this);
+  pageFeed->setObjectName("pageFeed");
+  control->addWidget(pageFeed);
+  pauseButton = new QPushButton(Label(kIdcPause), this);
+  pauseButton->setObjectName("pause");
+  control->addWidget(pauseButton);
+  layout->addLayout(control);
+  auto* stepRow = new QHBoxLayout();
+  zStepLabel = new QLabel(Label(kIdcZStepLabel), this);
+  zStep = new QDoubleSpinBox(this);
+  zStep->setObjectName("zStep");
+  zStep->setRange(-100000, 100000);
+  zStep->setDecimals(2);
+  landscape = new QCheckBox(Label(kIdcLandscape), this);
+  landscape->setObjectName("landscape");
+  stepRow->addWidget(zStepLabel);
+  stepRow->addWidget(zStep);
+  stepRow->addWidget(landscape);
+  layout->addLayout(stepRow);
+
   auto* buttons = new QHBoxLayout();
   cutButton = new QPushButton(Label(kIdcCut), this);
   cutButton->setObjectName("cut");
@@ -449,6 +557,55 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     for (int i = 0; i < panelList->count(); ++i)
       if (panelList->item(i)->isSelected()) panel_->m_selectedPanels.push_back(panelList->item(i)->text().toInt());
   });
+  jogPlusY->command = [this] { Jog(jogPlusY, &CColorCut::OnJogPlusY); };
+  jogMinusY->command = [this] { Jog(jogMinusY, &CColorCut::OnJogMinusY); };
+  jogPlusX->command = [this] { Jog(jogPlusX, &CColorCut::OnJogPlusX); };
+  jogMinusX->command = [this] { Jog(jogMinusX, &CColorCut::OnJogMinusX); };
+  auto scrollCode = [](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: return int(CColorCut::kLineBack);
+      case QAbstractSlider::SliderSingleStepAdd: return int(CColorCut::kLineForward);
+      case QAbstractSlider::SliderPageStepSub: return int(CColorCut::kPageBack);
+      case QAbstractSlider::SliderPageStepAdd: return int(CColorCut::kPageForward);
+      default: return int(CColorCut::kOtherScroll);
+    }
+  };
+  connect(scrollV, &QScrollBar::actionTriggered, this, [this, scrollCode](int action) {
+    ReadControls();
+    const int code = scrollCode(action);
+    Guarded([this, code] {
+      panel_->OnVScroll(code);
+      return CColorCut::RunResult::sent;
+    });
+    QTimer::singleShot(0, scrollV, [this] { scrollV->setValue(1); });
+  });
+  connect(scrollH, &QScrollBar::actionTriggered, this, [this, scrollCode](int action) {
+    ReadControls();
+    const int code = scrollCode(action);
+    Guarded([this, code] {
+      panel_->OnHScroll(code);
+      return CColorCut::RunResult::sent;
+    });
+    QTimer::singleShot(0, scrollH, [this] { scrollH->setValue(1); });
+  });
+  connect(pageFeed, &QPushButton::clicked, this, [this] {
+    ReadControls();
+    Guarded([this] {
+      panel_->OnPageFeed();
+      return CColorCut::RunResult::sent;
+    });
+    sizeText->setText(QString::fromStdString(panel_->SizeText()));
+  });
+  connect(pauseButton, &QPushButton::clicked, this, [this] { OnPause(); });
+  connect(landscape, &QCheckBox::clicked, this, [this](bool on) {
+    panel_->ApplyCutterOrientation(on);
+    const QSignalBlocker block(materialWidth);
+    materialWidth->setValue(panel_->m_materialWidth);
+    RefreshPanels();
+  });
+  // The sliders act on the cutter when they are let go.
+  speedSlider->installEventFilter(this);
+  pressureSlider->installEventFilter(this);
   // Enter in the media name or an edit never starts a cut or a dialog.
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   cutButton->setEnabled(ready);
@@ -458,6 +615,54 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     materialWidth->setValue(panel_->m_materialWidth);
   }
   RefreshPanels();
+  if (panel_->Family().isBrontel) QTimer::singleShot(0, this, [this] { ShowTipsAtStart(); });
+}
+
+bool CColorCutDialog::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease && (o == speedSlider || o == pressureSlider)) {
+    // After the slider has taken the release.
+    QTimer::singleShot(0, this, [this, slider = static_cast<QSlider*>(o)] {
+      if (slider == pressureSlider) {
+        panel_->OnPressureReleased(slider->value());
+        zStep->setValue(panel_->m_zStep);
+      } else {
+        panel_->OnSpeedReleased(slider->value());
+      }
+    });
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+void CColorCutDialog::Jog(CButtonUp* button, void (CColorCut::*handler)(int&)) {
+  ReadControls();
+  if (button->m_held) {
+    // The release: a held Graphtec head stops; a family step is done.
+    (panel_.get()->*handler)(button->m_held);
+    return;
+  }
+  Guarded([this, button, handler] {
+    (panel_.get()->*handler)(button->m_held);
+    return CColorCut::RunResult::sent;
+  });
+}
+
+void CColorCutDialog::OnPause() {
+  if (pauseButton->text() == Text(kIdsTips)) {
+    BrontelTips tips(this);
+    tips.exec();
+    return;
+  }
+  pauseButton->setText(panel_->TogglePause() ? Text(kIdsContinue) : Label(kIdcPause));
+}
+
+void CColorCutDialog::ShowTipsAtStart() {
+  CutEnvironment& env = CutEnv();
+  const int count = env.ProfileInt("PREFERENCE", "BrontelTips", 0);
+  if (count == 3) return;
+  BrontelTips tips(this);
+  tips.exec();
+  // A click on the box wrote 3; otherwise one more showing is counted.
+  if (env.ProfileInt("PREFERENCE", "BrontelTips", 0) != 3) env.WriteProfileInt("PREFERENCE", "BrontelTips", count + 1);
 }
 
 void CColorCutDialog::RefreshPanels() {
@@ -538,7 +743,9 @@ CColorCut::RunResult CColorCutDialog::Guarded(F run) {
   InputHold hold(this, [this]() -> QWidget* { return wait_; });
   cutButton->setEnabled(false);
   testButton->setEnabled(false);
+  ++guardDepth_;
   const CColorCut::RunResult r = run();
+  if (--guardDepth_ > 0) return r;
   if (wait_) {
     wait_->hide();
     wait_->deleteLater();
@@ -589,6 +796,20 @@ void CColorCutDialog::SetUpFamily() {
   pressureSlider->setValue(panel_->m_pressurePos);
   speedValue->setNum(speedSlider->value());
   pressureValue->setNum(pressureSlider->value());
+  // The direct controls the family has.
+  const bool familyCutter = f.isSorvicGroup || f.isCreativePro || f.isDrovast || f.isRedsail || f.isMinicut;
+  for (CButtonUp* b : {jogPlusY, jogMinusY, jogPlusX, jogMinusX}) b->setVisible(!f.isMinicut);
+  scrollH->setVisible(f.isMinicut);
+  scrollV->setVisible(f.isMinicut);
+  pageFeed->setVisible(familyCutter);
+  landscape->setVisible(f.showLandscape);
+  pauseButton->setVisible(f.isBrontel);
+  pauseButton->setText(f.isBrontel ? Text(kIdsTips) : Label(kIdcPause));
+  const bool graphtecFamily =
+      panel_->SelectedPlotter() >= 0 && panel_->Plotter(panel_->SelectedPlotter())[16] == "GRAPHTEC";
+  zStep->setVisible(!graphtecFamily);
+  zStepLabel->setVisible(!graphtecFamily);
+  zStep->setValue(panel_->m_zStep);
 }
 
 void CColorCutDialog::OnAddMedia() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class QScrollBar;
 
 namespace cutting {
 
@@ -76,6 +78,49 @@ enum : unsigned {
   kIdcMediaThickness = 4867,
   kIdcMediaOffset = 4987,
   kIdcOriginalMedia = 4882,
+  kIdcJogPlusY = 4844,
+  kIdcJogMinusY = 4845,
+  kIdcJogPlusX = 4760,
+  kIdcJogMinusX = 4847,
+  kIdcScrollH = 4800,
+  kIdcScrollV = 4801,
+  kIdcPageFeed = 54,
+  kIdcPause = 3545,
+  kIdcLandscape = 4248,
+  kIdcZStep = 3538,
+  kIdcZStepLabel = 3541,
+  kIdsTipsCaption = 3360,
+  kIdcShowTips = 4831,
+  kIdsTipsText = 3361,      // 3361..3366: the texts of the tips dialog
+  kIdsTipsGroup = 3371,     // 3372..3375: its group titles
+  kIdsContinue = 3546,
+  kIdsTips = 3547,
+};
+
+// The push button of the jog arrows: it reports the press and the release
+// of the left button, each as one command; the panel tells them apart by
+// m_held, which it sets on a press and clears on the release.
+class CButtonUp : public QPushButton {
+ public:
+  explicit CButtonUp(QWidget* parent = nullptr);
+  int m_held = 0;
+  std::function<void()> command;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// "Cutting Tips" of the Brontel cutters; its box stops the automatic showing.
+class BrontelTips : public QDialog {
+ public:
+  explicit BrontelTips(QWidget* parent = nullptr);
+  int m_showTips = 1;
+  QCheckBox* showTips = nullptr;
+  QPushButton* okButton = nullptr;
+
+ protected:
+  void accept() override;
 };
 
 // The row of colour swatches: one square per layer, the chosen ones framed
@@ -215,13 +260,32 @@ class CColorCutDialog : public QDialog {
   QPushButton* testButton = nullptr;
   QPushButton* scrollLeft = nullptr;
   QPushButton* scrollRight = nullptr;
+  // Direct control of the cutter.
+  CButtonUp* jogPlusY = nullptr;
+  CButtonUp* jogMinusY = nullptr;
+  CButtonUp* jogPlusX = nullptr;
+  CButtonUp* jogMinusX = nullptr;
+  QScrollBar* scrollH = nullptr;
+  QScrollBar* scrollV = nullptr;
+  QPushButton* pageFeed = nullptr;
+  QPushButton* pauseButton = nullptr;
+  QCheckBox* landscape = nullptr;
+  QDoubleSpinBox* zStep = nullptr;
+  QLabel* zStepLabel = nullptr;
+  // "Pause" / "Tips": the tips of the Brontel cutters, or the pause.
+  void OnPause();
+  // The tips dialog at the first openings of a Brontel panel.
+  void ShowTipsAtStart();
 
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  void Jog(CButtonUp* button, void (CColorCut::*handler)(int&));
+  int guardDepth_ = 0;
   void SetUpFamily();
   void FillMedia();
   std::string AskCutFile();
