@@ -868,16 +868,22 @@ class UsbDouble : public cutting::UsbBackend {
       owner_->writes.emplace_back(static_cast<const char*>(data), size);
       return device_ ? device_->Write(data, size, error) : true;
     }
+    bool Read(void* buffer, size_t max, size_t* got, std::string*) override {
+      *got = std::min(max, owner_->reply.size());
+      std::copy(owner_->reply.begin(), owner_->reply.begin() + static_cast<long>(*got), static_cast<char*>(buffer));
+      return *got > 0;
+    }
     std::string Describe() const override { return "Graphtec USB double"; }
     UsbDouble* owner_;
     std::unique_ptr<cutting::OutputDevice> device_;
   };
   bool GraphtecLibraryPresent(const std::string&) override { return true; }
   std::unique_ptr<cutting::OutputDevice> GraphtecOpenUsb(const std::string&, int, int b, int) override {
-    if (b == 1) return nullptr;
+    if (b == 1 && reply.empty()) return nullptr;
     return std::make_unique<Pipe>(this);
   }
   std::string line;
+  std::string reply;  // what the read pipe answers
   std::vector<std::string> writes;
 };
 
@@ -997,4 +1003,162 @@ TEST(CuttingPanel, BrontelTipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
   ASSERT_NE(d.Panel(), nullptr);
   QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
   Flush();
+}
+
+namespace {
+
+EPath* DepthSquare(int x, double depth, int passes) {
+  EPath* p = Square(x, 10000, 10000, kBlue);
+  p->SetEngraveDepth({depth, passes});
+  return p;
+}
+
+}  // namespace
+
+TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
+  Sandbox box("cut_panel_router");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("GRAVURE");
+  d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
+  d.doc->m_elements.push_back(DepthSquare(30000, 0.5, 2));
+  d.doc->m_elements.push_back(DepthSquare(50000, 0.25, 1));
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->routerBox->isVisible());
+  EXPECT_EQ(panel->zStepLabel->text(), "# steps:");
+  EXPECT_DOUBLE_EQ(panel->zStep->value(), 1.0);
+  EXPECT_FALSE(panel->depthList->isVisible());
+
+  // "Use depth object": the classes, and one chosen.
+  QTest::mouseClick(panel->useDepth, Qt::LeftButton, {}, QPoint(7, panel->useDepth->height() / 2));
+  ASSERT_TRUE(panel->useDepth->isChecked());
+  EXPECT_TRUE(panel->depthList->isVisible());
+  EXPECT_FALSE(panel->zStep->isEnabled());
+  ASSERT_EQ(panel->depthList->count(), 3);
+  EXPECT_EQ(panel->depthList->item(0)->text(), "0.50x1");
+  EXPECT_EQ(panel->depthList->item(1)->text(), "0.50x2");
+  EXPECT_EQ(panel->depthList->item(2)->text(), "0.25x1");
+  const QRect line = panel->depthList->visualItemRect(panel->depthList->item(2));
+  QTest::mouseClick(panel->depthList->viewport(), Qt::LeftButton, {}, line.center());
+  ASSERT_EQ(d.PenColours().size(), 1u);
+  EXPECT_DOUBLE_EQ(d.doc->m_elements.front()->GetEngraveDepth().depth, 0.25);
+  QTest::mouseClick(panel->useDepth, Qt::LeftButton, {}, QPoint(7, panel->useDepth->height() / 2));
+  EXPECT_EQ(d.PenColours().size(), 3u);
+
+  // Z down and up reach the engine's router values.
+  const QString point = panel->zDown->locale().decimalPoint();
+  auto type = [](QDoubleSpinBox* box, const QString& text) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+  };
+  type(panel->zDown, "0" + point + "125");
+  type(panel->zUp, "0" + point + "25");
+  EXPECT_DOUBLE_EQ(cutting::CutEnv().routerDepth, 0.125);
+  EXPECT_DOUBLE_EQ(cutting::CutEnv().routerLift, 0.25);
+
+  // A bit of 0.8 inch is applied as 0.5 once typed: the copies widen by
+  // the radius on every side.
+  type(panel->bitSize, "0" + point + "8");
+  for (int i = 0; i < 50 && panel->bitTimer->isActive(); ++i) QTest::qWait(20);
+  EXPECT_FALSE(panel->bitTimer->isActive());
+  EXPECT_DOUBLE_EQ(panel->bitSize->value(), 0.5);
+  for (SElem* e : d.doc->m_elements) {
+    CRect r;
+    e->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    EXPECT_NEAR(r.Width(), 15000, 2);
+  }
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.doc->m_elements.size(), 3u);
+}
+
+TEST(CuttingPanel, JaguarRegistrationSendsTheOriginAndKeepsTheMicroAdjustment) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_aas");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("JAGUARIII");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  EXPECT_TRUE(panel->aasButton->isVisible());
+  const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
+
+  bool previewed = false;
+  WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
+    EXPECT_EQ(dlg->m_microX->value(), 0);
+    dlg->m_microX->setValue(40);
+    dlg->m_microY->setValue(20);
+    // One pixel per 20 units: the cross two pixels right and one up.
+    const QPoint c = dlg->CircleCentre();
+    EXPECT_EQ(dlg->CrossCentre(), c + QPoint(2, -1));
+    const QImage img = dlg->preview->grab().toImage();
+    EXPECT_EQ(img.pixelColor(c.x() + 2, c.y() - 15), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(c.x(), c.y() - 15), QColor(Qt::white));
+    previewed = true;
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  // No marks in the drawing: the origin is 0, 0.
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->aasButton, Qt::LeftButton); }),
+            start + "\x1B.D1;0;0:");
+  EXPECT_TRUE(previewed);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroX", 0), 40);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroY", 0), 20);
+
+  // Cancel sends nothing and keeps the values.
+  WhenModal<cutting::CCropMark>([](cutting::CCropMark* dlg) {
+    EXPECT_EQ(dlg->m_microX->value(), 40);
+    dlg->m_microX->setValue(100);
+    dlg->reject();
+  });
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->aasButton, Qt::LeftButton); }), "");
+  EXPECT_EQ(panel->Panel().m_microX, 40);
+  cutting::CutEnv().portDevices.clear();
+}
+
+TEST(CuttingPanel, GraphtecMarkReadingWarnsWhenTheCutterCouldNotReadThem) {
+  Sandbox box("cut_panel_marks");
+  auto owned = std::make_unique<UsbDouble>();
+  UsbDouble* usb = owned.get();
+  cutting::SetUsbBackend(std::move(owned));
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("GLGRAPHTEC", "USB");
+  d.ThreeColours();
+  cutting::CutEnv().unitMode = 1;
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().unitMode = 1;
+  EXPECT_TRUE(panel->markWidth->isVisible());
+  EXPECT_FALSE(panel->aasButton->isVisible());
+  panel->markWidth->setValue(7);
+  panel->markHeight->setValue(5);
+  const std::string etx(1, '\x03');
+
+  usb->writes.clear();
+  usb->reply = "0";
+  QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+  EXPECT_EQ(usb->writes, (std::vector<std::string>{"TB99" + etx + "TB55,1" + etx + "TB23,3556,2540" + etx, "V"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  bool warned = false;
+  WhenModal<cutting::CRaftWarning>([&](cutting::CRaftWarning* dlg) {
+    warned = true;
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  usb->reply = "5";
+  QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+  EXPECT_TRUE(warned);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::SetUsbBackend(nullptr);
 }

@@ -14,6 +14,8 @@
 #include "cutting/engine/usb_cutters.h"
 #include "document/doc.h"
 #include "geometry/scalcul.h"
+#include "elements/shapes/registre.h"
+#include "offset/contour.h"
 #include "path/path.h"
 
 namespace cutting {
@@ -394,6 +396,15 @@ void CColorCut::ClickSwatch(int x, int y, bool shift) {
 
 void CColorCut::RebuildFromSelection() {
   if (!m_open) return;
+  RebuildCopies();
+  PlaceAgain();
+}
+
+void CColorCut::RebuildCopies() {
+  if (m_selectedColors.empty()) {
+    RefreshLayers(true);
+    return;
+  }
   SDoc::DeleteListObjects(m_doc->m_elements);
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_holdList, m_doc->m_elements, m_selectedColors[k],
@@ -402,7 +413,6 @@ void CColorCut::RebuildFromSelection() {
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_elements, m_layerList, m_selectedColors[k], true);
   m_doc->PrepareColorCut();
-  PlaceAgain();
 }
 
 void CColorCut::PlaceAgain() {
@@ -500,8 +510,6 @@ void CColorCut::ApplyOptions(const ExtraOptions& o) {
 // ---------------------------------------------------------------------------
 // Placement, panels and overlay
 
-namespace {
-
 // Display units in one inch, by the application's unit setting.
 double UnitsPerInch(int unit) {
   switch (unit) {
@@ -513,6 +521,8 @@ double UnitsPerInch(int unit) {
     default: return 1;
   }
 }
+
+namespace {
 
 CRect Normalised(CRect r) {
   r.NormalizeRect();
@@ -1286,6 +1296,231 @@ int CColorCut::OnCutportStatus(int wParam, long lParam) {
   if (wParam == 12) m_headSpeed = lParam;
   if (wParam == 14) m_zStep = static_cast<double>(lParam) * 9 - 300;
   return 1;
+}
+
+}  // namespace cutting
+
+// ---------------------------------------------------------------------------
+// Router and engraving settings
+
+namespace cutting {
+
+namespace {
+bool SameDepth(double a, double b) { return std::fabs(a - b) < 1e-9; }
+}  // namespace
+
+void CColorCut::ShowRouterControls(bool router) {
+  if (CutEnv().cutStationMode) return;
+  m_isEngraver = router ? 1 : 0;
+  if (router) m_zStep = 1.0;
+}
+
+void CColorCut::OnUseDepthObject(bool ticked) {
+  m_useDepthObject = ticked ? 1 : 0;
+  m_depthLines.clear();
+  if (!m_open) return;
+  SDoc::DeleteListObjects(m_layerList);
+  SDoc::DeleteListObjects(m_doc->m_elements);
+  m_doc->CollectColorCutPaths(m_doc->m_holdList, m_doc->m_elements, false);
+  m_doc->PrepareColorCut();
+  m_layerColors = m_allLayerColors;
+  m_selectedColors.clear();
+  m_currentLayer = 0;
+  if (ticked) {
+    // The drawing's depth classes: one line per distinct depth and passes.
+    std::vector<Gravure> classes;
+    for (SElem* e : m_doc->m_holdList) {
+      if (e->m_erased) continue;
+      const SEngraveDepth d = e->GetEngraveDepth();
+      const bool known = std::any_of(classes.begin(), classes.end(), [&](const Gravure& g) {
+        return SameDepth(g.depth, d.depth) && g.passes == d.passes;
+      });
+      if (!known) classes.push_back({d.depth, d.passes});
+    }
+    for (const Gravure& g : classes) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%.2fx%d", g.depth, g.passes);
+      m_depthLines.push_back(line);
+    }
+  }
+  PlaceAgain();
+}
+
+void CColorCut::OnDepthSelect(int index) {
+  if (!m_open || index < 0 || index >= static_cast<int>(m_depthLines.size())) return;
+  // The number before the "x": the passes do not filter.
+  const double depth = std::atof(m_depthLines[static_cast<size_t>(index)].c_str());
+  SDoc::DeleteListObjects(m_layerList);
+  SDoc::DeleteListObjects(m_doc->m_elements);
+  for (SElem* e : m_doc->m_holdList) {
+    if (e->m_erased) continue;
+    const double d = std::atof(([&] {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", e->GetEngraveDepth().depth);
+      return std::string(text);
+    })().c_str());
+    if (SameDepth(d, depth)) {
+      SElemList one;
+      one.push_back(e);
+      m_doc->CollectColorCutPaths(one, m_doc->m_elements, false);
+    }
+  }
+  m_doc->PrepareColorCut();
+  m_doc->CollectColorCutPaths(m_doc->m_elements, m_layerList, false);
+  PlaceAgain();
+  UpdateJobSizeText();
+}
+
+void CColorCut::OnZDownChange(double zDown) {
+  m_zDown = zDown;
+  CutEnv().routerDepth = m_zDown;
+}
+
+void CColorCut::OnZUpChange(double zUp) {
+  m_zUp = zUp;
+  CutEnv().routerLift = m_zUp;
+}
+
+bool CColorCut::ApplyBitSize() {
+  if (m_bitSize == m_lastBitSize) return false;
+  m_bitSize = std::clamp(m_bitSize, 0.0, 0.5);
+  m_bitRadius = static_cast<int>(m_bitSize * 10000 / 2);
+  m_lastBitSize = m_bitSize;
+  if (!m_open) return true;
+  RebuildCopies();
+  if (m_bitRadius > 0) {
+    // Closed outlines are widened by the bit's radius, so that the bit cuts
+    // beside the drawn line; open paths are cut along their line.
+    for (auto it = m_doc->m_elements.begin(); it != m_doc->m_elements.end();) {
+      auto* path = dynamic_cast<EPath*>(*it);
+      if (path == nullptr || path->m_erased || !path->m_closed) {
+        ++it;
+        continue;
+      }
+      EPathArray results;
+      BuildPathContours(*path, m_bitRadius, true, false, ContourOptions{}, results);
+      if (results.empty()) {
+        ++it;
+        continue;
+      }
+      const COLORREF colour = path->GetPenColor();
+      const SEngraveDepth depth = path->GetEngraveDepth();
+      for (auto& r : results) {
+        r->SetPenColor(colour, 0);
+        r->SetEngraveDepth(depth);
+        r->RecalcBounds(1);
+        m_doc->m_elements.insert(it, r.release());
+      }
+      delete path;
+      it = m_doc->m_elements.erase(it);
+    }
+    SDoc::DeleteListObjects(m_layerList);
+    m_doc->CollectColorCutPaths(m_doc->m_elements, m_layerList, false);
+  }
+  PlaceAgain();
+  return true;
+}
+
+}  // namespace cutting
+
+// ---------------------------------------------------------------------------
+// Registration
+
+namespace cutting {
+
+namespace {
+// Whole steps towards zero; a value a rounding error short of a whole
+// number (7 inches are 3555.9999... twentieths of a millimetre) is that number.
+int TowardZero(double v) {
+  const double nearest = std::round(v);
+  if (std::fabs(v - nearest) < 1e-6) return static_cast<int>(nearest);
+  return static_cast<int>(v);
+}
+}  // namespace
+
+bool CColorCut::GetRegistrationMarks(double& a, double& b) const {
+  if (m_doc == nullptr) return false;
+  const SElemList& live = m_open ? m_doc->m_holdList : m_doc->m_elements;
+  int marks = 0;
+  for (SElem* e : live) {
+    if (e->m_erased || !e->IsRegistre()) continue;
+    auto* mark = dynamic_cast<CRegistre*>(e);
+    if (mark == nullptr) continue;
+    const double height = mark->m_heightInches * 10000.0, width = mark->m_widthInches * 10000.0;
+    if (marks == 0) {
+      a = height;
+      b = width;
+    } else if (a != height || b != width) {
+      return false;
+    }
+    ++marks;
+  }
+  return marks == 4;
+}
+
+std::string CColorCut::AasOriginCommand(double a, double b) {
+  const int x = TowardZero(b / 10000.0 * 25.4 * 40);
+  const int y = TowardZero(a / 10000.0 * 25.4 * 40);
+  return std::string("\x1B.") + "D1;" + std::to_string(x) + ";" + std::to_string(y) + ":";
+}
+
+CColorCut::RunResult CColorCut::SendRegistrationOrigin(double a, double b, double microX, double microY) {
+  const RunResult r = SendDirect(AasOriginCommand(a, b));
+  m_microX = static_cast<int>(microX);
+  m_microY = static_cast<int>(microY);
+  CutEnv().WriteProfileInt("Cut", "MicroX", m_microX);
+  CutEnv().WriteProfileInt("Cut", "MicroY", m_microY);
+  if (m_hooks.redrawView) m_hooks.redrawView();
+  return r;
+}
+
+std::string CColorCut::MarkReadingCommand(double width, double height) const {
+  const double k = UnitsPerInch(CutEnv().unitMode);
+  // Display unit -> document units -> 1/20 mm, cut towards zero.
+  auto twentieths = [k](double v) { return TowardZero(v / k * 25.4 * 20); };
+  int w = twentieths(width), h = twentieths(height);
+  const std::string etx(1, '\x03');
+  if (m_family.useGraphtecUsb) {
+    w *= 2;
+    h *= 2;
+    return "TB99" + etx + "TB55,1" + etx + "TB223," + std::to_string(w) + "," + std::to_string(h) + "," + etx;
+  }
+  return "TB99" + etx + "TB55,1" + etx + "TB23," + std::to_string(w) + "," + std::to_string(h) + etx;
+}
+
+bool CColorCut::ReadGraphtecMarks() {
+  if (!OpenUsb({"Plotter usb Error GITKUSBP.DLL not found", "Plotter usb Error can't find Address", ""})) return false;
+  WriteUsb(MarkReadingCommand(m_markWidth, m_markHeight));
+  bool warn = false;
+  if (!m_family.useGraphtecUsb && m_usbWrite) {
+    // The cutter's status: a number, 0 when the marks were read.
+    std::string error;
+    if (m_usbWrite->Write("V", 1, &error) && m_usbRead) {
+      char reply[7] = {};
+      size_t got = 0;
+      if (m_usbRead->Read(reply, 6, &got, &error) && got > 0) {
+        std::string digits;
+        for (size_t i = 0; i < got && digits.size() < 5; ++i) {
+          const char c = reply[i];
+          if ((c >= '0' && c <= '9') || (digits.empty() && (c == '-' || c == '+'))) {
+            digits += c;
+          } else if (!digits.empty() || (c != ' ' && c != '\r' && c != '\n')) {
+            break;
+          }
+        }
+        if (!digits.empty() && digits != "-" && digits != "+") warn = std::atoi(digits.c_str()) != 0;
+      }
+    }
+  }
+  CloseUsb();
+  return warn;
+}
+
+void CColorCut::StoreLaserOffset(int x, int y) {
+  m_offsetX = x;
+  m_offsetY = y;
+  CutEnv().WriteProfileInt("Settings", "OffsetX", x);
+  CutEnv().WriteProfileInt("Settings", "OffsetY", y);
 }
 
 }  // namespace cutting

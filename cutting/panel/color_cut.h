@@ -43,6 +43,10 @@ struct FamilySetup {
 // name in string 1).
 FamilySetup SetupForFamily(const PInformation& record);
 
+// Display units in one inch for the application's unit setting (0 cm,
+// 1 inch, 2 point, 3 pica, 4 pixel, 5 mm).
+double UnitsPerInch(int unit);
+
 // The values of the cutting and engraving options dialog.
 struct ExtraOptions {
   int upRollSpeed = 0;
@@ -211,6 +215,50 @@ class CColorCut {
   RunResult OnChar();
   std::string LastError() const { return m_lastError; }
 
+  // ---- router and engraving settings ----
+  // One engraving depth class of the drawing.
+  struct Gravure {
+    double depth = 0;
+    int passes = 1;
+  };
+  // Router controls or cutter controls (the window shows them).
+  void ShowRouterControls(bool router);
+  // "Use depth object": copies of every layer again; ticked, the depth
+  // classes of the drawing are listed ("0.50x3").
+  void OnUseDepthObject(bool ticked);
+  const std::vector<std::string>& DepthLines() const { return m_depthLines; }
+  // A depth line chosen: only the copies of that depth are cut.
+  void OnDepthSelect(int index);
+  void OnZDownChange(double zDown);
+  void OnZUpChange(double zUp);
+  // The bit size (inches) as last typed; applied by ApplyBitSize.
+  double m_bitSize = 0, m_lastBitSize = 0;
+  int m_useDepthObject = 0;
+  // Applies a changed bit size (limited to 0..0.5 inch): the copies are
+  // made again and their closed outlines widened by the bit's radius.
+  // False when the value did not change (the timer keeps waiting).
+  bool ApplyBitSize();
+  int BitRadius() const { return m_bitRadius; }
+
+  // ---- registration ----
+  // The two lengths (document units) that place the drawing's registration
+  // marks: true when it holds exactly four marks that agree.
+  bool GetRegistrationMarks(double& a, double& b) const;
+  // "AAS Jaguard" confirmed: the origin of the marks (x from b, y from a,
+  // in 1/40 mm) goes to the cutter; the micro-adjustment is kept (whole
+  // numbers, profile "Cut").
+  RunResult SendRegistrationOrigin(double a, double b, double microX, double microY);
+  static std::string AasOriginCommand(double a, double b);
+  // The Graphtec mark reading for the distances between the marks (display
+  // unit); standard set in 1/20 mm, Pro set in 1/40 mm.
+  std::string MarkReadingCommand(double width, double height) const;
+  // "Lecture registre" on a Graphtec cutter: the reading command, then (standard
+  // set) the cutter's status; true when the cutter says the marks were not read.
+  bool ReadGraphtecMarks();
+  void StoreLaserOffset(int x, int y);
+  double m_markWidth = 0, m_markHeight = 0;  // edits 4841, 4840 (display unit)
+  int m_offsetX = 0, m_offsetY = 0;          // laser offsets of the Drovast cutters
+
   // ---- direct control ----
   // Messages of a handler when the Graphtec USB library, its entry or the
   // cutter's handle is missing.
@@ -294,6 +342,9 @@ class CColorCut {
   // One job: to a file (path given) or to the cutter; passes of the list.
   RunResult RunJob(CCutInfo& info, NDecoupe& job, const std::string& path, int passes);
   void RebuildFromSelection();
+  void RebuildCopies();  // the chosen layers' copies, not yet placed
+  std::vector<std::string> m_depthLines;
+  int m_bitRadius = 0;
   // The Graphtec USB connection of the direct controls: false, with the
   // handler's message, when the library or its entry is missing.
   bool OpenUsb(const UsbMessages& m);

@@ -142,6 +142,114 @@ void BrontelTips::accept() {
   QDialog::accept();
 }
 
+namespace {
+
+class CropPreview : public QWidget {
+ public:
+  explicit CropPreview(CCropMark* dialog) : QWidget(dialog), dialog_(dialog) {
+    setObjectName("cropPreview");
+    setFixedSize(120, 80);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    const QPoint c = dialog_->CircleCentre();
+    p.drawRect(c.x() - 20, c.y() - 20, 40, 40);
+    p.drawEllipse(QPoint(c.x(), c.y()), 5, 5);
+    const QPoint x = dialog_->CrossCentre();
+    p.drawLine(x.x() - 20, x.y(), x.x() + 20, x.y());
+    p.drawLine(x.x(), x.y() - 20, x.x(), x.y() + 20);
+  }
+
+ private:
+  CCropMark* dialog_;
+};
+
+}  // namespace
+
+CCropMark::CCropMark(QWidget* parent) : QDialog(parent) {
+  setObjectName("cropMark");
+  setWindowTitle(Text(kIdsCropMarkCaption));
+  auto* layout = new QVBoxLayout(this);
+  auto* offsets = new QGroupBox(Text(kIdsOffsetGroup), this);
+  auto* offsetForm = new QFormLayout(offsets);
+  m_offsetX = new QDoubleSpinBox(offsets);
+  m_offsetY = new QDoubleSpinBox(offsets);
+  for (QDoubleSpinBox* e : {m_offsetX, m_offsetY}) {
+    e->setRange(-100000, 100000);
+    e->setDecimals(2);
+  }
+  offsetForm->addRow(Label(kIdcOffsetX), m_offsetX);
+  offsetForm->addRow(Label(kIdcOffsetY), m_offsetY);
+  layout->addWidget(offsets);
+  auto* micro = new QGroupBox(Text(kIdsMicroGroup), this);
+  auto* microForm = new QFormLayout(micro);
+  m_microX = new QSpinBox(micro);
+  m_microY = new QSpinBox(micro);
+  for (QSpinBox* e : {m_microX, m_microY}) e->setRange(-300, 300);
+  m_microX->setObjectName("microX");
+  m_microY->setObjectName("microY");
+  microForm->addRow(Label(kIdcMicroX), m_microX);
+  microForm->addRow(Label(kIdcMicroY), m_microY);
+  layout->addWidget(micro);
+  preview = new CropPreview(this);
+  layout->addWidget(preview);
+  auto* buttons = new QHBoxLayout();
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  for (QSpinBox* e : {m_microX, m_microY})
+    connect(e, &QSpinBox::valueChanged, preview, [this] { preview->update(); });
+}
+
+QPoint CCropMark::CircleCentre() const { return QPoint(60, 40); }
+
+QPoint CCropMark::CrossCentre() const {
+  const QPoint c = CircleCentre();
+  return QPoint(static_cast<int>(c.x() + m_microX->value() / 20.0), static_cast<int>(c.y() - m_microY->value() / 20.0));
+}
+
+CRaftWarning::CRaftWarning(QWidget* parent) : QDialog(parent) {
+  setObjectName("raftWarning");
+  setWindowTitle(Text(kIdsRaftCaption));
+  auto* layout = new QVBoxLayout(this);
+  for (unsigned i = 0; i < 5; ++i) layout->addWidget(new QLabel(Text(kIdsRaftText + i), this));
+  auto* buttons = new QHBoxLayout();
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+OFFSETSETUP::OFFSETSETUP(QWidget* parent) : QDialog(parent) {
+  setObjectName("laserOffset");
+  setWindowTitle(Text(kIdsLaserCaption));
+  auto* form = new QFormLayout(this);
+  m_offsetX = new QSpinBox(this);
+  m_offsetY = new QSpinBox(this);
+  for (QSpinBox* e : {m_offsetX, m_offsetY}) e->setRange(-100000, 100000);
+  m_offsetX->setValue(CutEnv().ProfileInt("Settings", "OffsetX", 0));
+  m_offsetY->setValue(CutEnv().ProfileInt("Settings", "OffsetY", 0));
+  form->addRow(Label(kIdcOffsetX), m_offsetX);
+  form->addRow(Label(kIdcOffsetY), m_offsetY);
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  form->addRow(okButton, cancel);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
 VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(parent), family_(family) {
   setObjectName("addMedia");
   setWindowTitle(Text(kIdsAddMediaCaption));
@@ -457,6 +565,68 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   stepRow->addWidget(landscape);
   layout->addLayout(stepRow);
 
+  // Registration: the Jaguar origin, and the mark reading of the Graphtec
+  // cutters (the distances between the marks).
+  auto* marks = new QHBoxLayout();
+  aasButton = new QPushButton(Label(kIdcAas), this);
+  aasButton->setObjectName("aas");
+  readMarks = new QPushButton(Label(kIdcReadMarks), this);
+  readMarks->setObjectName("readMarks");
+  markWidth = new QDoubleSpinBox(this);
+  markWidth->setObjectName("markWidth");
+  markHeight = new QDoubleSpinBox(this);
+  markHeight->setObjectName("markHeight");
+  for (QDoubleSpinBox* e : {markWidth, markHeight}) {
+    e->setRange(0, 100000);
+    e->setDecimals(2);
+    e->setToolTip(Label(e == markWidth ? kIdcMarkWidth : kIdcMarkHeight));
+  }
+  marks->addWidget(aasButton);
+  marks->addWidget(readMarks);
+  marks->addWidget(markWidth);
+  marks->addWidget(markHeight);
+  layout->addLayout(marks);
+
+  // Routers and engravers: Z and XY speeds, Z up and down, bit size, and
+  // the drawing's depth classes.
+  routerBox = new QWidget(this);
+  routerBox->setObjectName("router");
+  auto* routerForm = new QFormLayout(routerBox);
+  routerForm->setContentsMargins(0, 0, 0, 0);
+  zSpeed = new QSpinBox(routerBox);
+  zSpeed->setObjectName("zSpeed");
+  zSpeed->setRange(0, 100000);
+  routerForm->addRow(Label(kIdcZSpeedLabel), zSpeed);
+  xySpeed = new QDoubleSpinBox(routerBox);
+  xySpeed->setObjectName("xySpeed");
+  xySpeed->setRange(0, 100000);
+  routerForm->addRow(Label(kIdcXySpeedLabel), xySpeed);
+  zUp = new QDoubleSpinBox(routerBox);
+  zUp->setObjectName("zUp");
+  zUp->setRange(-1000, 1000);
+  zUp->setDecimals(3);
+  routerForm->addRow(Label(kIdcZUpLabel), zUp);
+  zDown = new QDoubleSpinBox(routerBox);
+  zDown->setObjectName("zDown");
+  zDown->setRange(-1000, 1000);
+  zDown->setDecimals(3);
+  routerForm->addRow(Label(kIdcZDownLabel), zDown);
+  bitSize = new QDoubleSpinBox(routerBox);
+  bitSize->setObjectName("bitSize");
+  bitSize->setRange(0, 10);
+  bitSize->setDecimals(3);
+  routerForm->addRow(Label(kIdcBitSizeLabel), bitSize);
+  useDepth = new QCheckBox(Label(kIdcUseDepth), routerBox);
+  useDepth->setObjectName("useDepth");
+  routerForm->addRow(useDepth);
+  depthList = new QListWidget(routerBox);
+  depthList->setObjectName("depthList");
+  depthList->setMaximumHeight(70);
+  routerForm->addRow(depthList);
+  layout->addWidget(routerBox);
+  bitTimer = new QTimer(this);
+  bitTimer->setInterval(100);
+
   auto* buttons = new QHBoxLayout();
   cutButton = new QPushButton(Label(kIdcCut), this);
   cutButton->setObjectName("cut");
@@ -601,6 +771,39 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     panel_->ApplyCutterOrientation(on);
     const QSignalBlocker block(materialWidth);
     materialWidth->setValue(panel_->m_materialWidth);
+    RefreshPanels();
+  });
+  connect(aasButton, &QPushButton::clicked, this, [this] { OnRegistration(); });
+  connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });
+  connect(useDepth, &QCheckBox::clicked, this, [this](bool on) {
+    panel_->OnUseDepthObject(on);
+    const QSignalBlocker block(depthList);
+    depthList->clear();
+    for (const std::string& line : panel_->DepthLines()) depthList->addItem(QString::fromStdString(line));
+    depthList->setVisible(on);
+    zUp->setEnabled(!on);
+    zDown->setEnabled(!on);
+    zStep->setEnabled(!on);
+    RefreshPanels();
+    ShowMembers();
+  });
+  connect(depthList, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0) return;
+    panel_->OnDepthSelect(row);
+    RefreshPanels();
+  });
+  connect(zDown, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZDownChange(v); });
+  connect(zUp, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZUpChange(v); });
+  // The bit size is applied once typed (checked every 100 ms).
+  connect(bitSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    panel_->m_bitSize = v;
+    if (!bitTimer->isActive()) bitTimer->start();
+  });
+  connect(bitTimer, &QTimer::timeout, this, [this] {
+    if (!panel_->ApplyBitSize()) return;
+    bitTimer->stop();
+    const QSignalBlocker block(bitSize);
+    bitSize->setValue(panel_->m_bitSize);
     RefreshPanels();
   });
   // The sliders act on the cutter when they are let go.
@@ -809,7 +1012,78 @@ void CColorCutDialog::SetUpFamily() {
       panel_->SelectedPlotter() >= 0 && panel_->Plotter(panel_->SelectedPlotter())[16] == "GRAPHTEC";
   zStep->setVisible(!graphtecFamily);
   zStepLabel->setVisible(!graphtecFamily);
+  ShowRouterControls(panel_->m_isEngraver != 0);
   zStep->setValue(panel_->m_zStep);
+  // Registration: the Jaguar origin; the mark reading names what it does
+  // for the family.
+  aasButton->setVisible(f.isJaguar);
+  markWidth->setVisible(f.isGraphtec);
+  markHeight->setVisible(f.isGraphtec);
+  if (f.isGraphtec)
+    readMarks->setText(Label(kIdcReadMarks));
+  else if (f.isDrovast)
+    readMarks->setText(Text(kIdsLaserOffset));
+  else if (f.isSorvicGroup || f.isRedsail || f.isMinicut)
+    readMarks->setText(Text(kIdsNext));
+  else
+    readMarks->setText(Text(kIdsShowMe));
+  if (f.isGraphtec) {
+    double a = 0, b = 0;
+    if (panel_->GetRegistrationMarks(a, b)) {
+      const double k = UnitsPerInch(CutEnv().unitMode);
+      markHeight->setValue(a / 10000.0 * k);
+      markWidth->setValue(b / 10000.0 * k);
+    }
+  }
+}
+
+void CColorCutDialog::OnRegistration() {
+  ReadControls();
+  CCropMark dlg(this);
+  double a = 0, b = 0;
+  const double k = UnitsPerInch(CutEnv().unitMode);
+  if (panel_->GetRegistrationMarks(a, b)) {
+    dlg.m_offsetY->setValue(a / 10000.0 * k);
+    dlg.m_offsetX->setValue(b / 10000.0 * k);
+  }
+  dlg.m_microX->setValue(panel_->m_microX);
+  dlg.m_microY->setValue(panel_->m_microY);
+  if (dlg.exec() != QDialog::Accepted) return;
+  // The command uses the drawing's values; the edits only inform.
+  const double microX = dlg.m_microX->value(), microY = dlg.m_microY->value();
+  last_ = Guarded([&] { return panel_->SendRegistrationOrigin(a, b, microX, microY); });
+}
+
+void CColorCutDialog::OnReadRegistration() {
+  ReadControls();
+  const FamilySetup& f = panel_->Family();
+  if (f.isDrovast) {
+    OFFSETSETUP dlg(this);
+    if (dlg.exec() == QDialog::Accepted) panel_->StoreLaserOffset(dlg.m_offsetX->value(), dlg.m_offsetY->value());
+  }
+  if (f.isGraphtec) {
+    panel_->m_markWidth = markWidth->value();
+    panel_->m_markHeight = markHeight->value();
+    if (panel_->ReadGraphtecMarks()) {
+      CRaftWarning warning(this);
+      warning.exec();
+    }
+    return;
+  }
+  if (!f.isDrovast) TestCut();
+}
+
+void CColorCutDialog::ShowRouterControls(bool router) {
+  panel_->ShowRouterControls(router);
+  routerBox->setVisible(router);
+  depthList->setVisible(router && useDepth->isChecked());
+  zStepLabel->setText(router ? Text(kIdsSteps) : Label(kIdcZStepLabel));
+  zStep->setEnabled(!router || !useDepth->isChecked());
+  if (router) {
+    const QSignalBlocker a(zUp), b(zDown);
+    zUp->setValue(panel_->m_zUp);
+    zDown->setValue(panel_->m_zDown);
+  }
 }
 
 void CColorCutDialog::OnAddMedia() {

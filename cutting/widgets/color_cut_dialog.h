@@ -22,6 +22,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QScrollBar;
+class QTimer;
 
 namespace cutting {
 
@@ -95,6 +96,71 @@ enum : unsigned {
   kIdsTipsGroup = 3371,     // 3372..3375: its group titles
   kIdsContinue = 3546,
   kIdsTips = 3547,
+  kIdsSteps = 3548,
+  kIdcZSpeed = 4281,
+  kIdcXySpeed = 4285,
+  kIdcZUp = 4289,
+  kIdcZDown = 4293,
+  kIdcBitSize = 3544,
+  kIdcUseDepth = 4587,
+  kIdcDepthList = 4670,
+  kIdcZSpeedLabel = 4279,
+  kIdcXySpeedLabel = 4283,
+  kIdcZUpLabel = 4287,
+  kIdcZDownLabel = 4291,
+  kIdcBitSizeLabel = 4712,
+  kIdcPassesLabel = 4288,
+  kIdcAas = 4770,
+  kIdcReadMarks = 4843,
+  kIdcMarkWidth = 4841,
+  kIdcMarkHeight = 4840,
+  kIdsCropMarkCaption = 4006,
+  kIdcOffsetX = 4775,
+  kIdcOffsetY = 4776,
+  kIdcMicroX = 4778,
+  kIdcMicroY = 4779,
+  kIdsOffsetGroup = 4777,
+  kIdsMicroGroup = 4781,
+  kIdsRaftCaption = 4902,
+  kIdsRaftText = 4903,      // 4903..4907
+  kIdsLaserCaption = 4910,
+  kIdsNext = 4911,
+  kIdsLaserOffset = 4912,
+  kIdsShowMe = 4913,
+};
+
+// The Jaguar III Accu-Aligning System: the origin offset of the marks (for
+// information) and the micro-adjustment of the origin, with a preview of
+// the adjustment (one pixel per 20 units, X right, Y up).
+class CCropMark : public QDialog {
+ public:
+  explicit CCropMark(QWidget* parent = nullptr);
+  QDoubleSpinBox* m_offsetX = nullptr;
+  QDoubleSpinBox* m_offsetY = nullptr;
+  QSpinBox* m_microX = nullptr;
+  QSpinBox* m_microY = nullptr;
+  QWidget* preview = nullptr;
+  QPushButton* okButton = nullptr;
+  // Centre of the preview's circle and of the adjusted cross, in the
+  // preview's pixels.
+  QPoint CircleCentre() const;
+  QPoint CrossCentre() const;
+};
+
+// The cutter could not read the registration marks: what to check.
+class CRaftWarning : public QDialog {
+ public:
+  explicit CRaftWarning(QWidget* parent = nullptr);
+  QPushButton* okButton = nullptr;
+};
+
+// The laser offset of the Drovast cutters.
+class OFFSETSETUP : public QDialog {
+ public:
+  explicit OFFSETSETUP(QWidget* parent = nullptr);
+  QSpinBox* m_offsetX = nullptr;
+  QSpinBox* m_offsetY = nullptr;
+  QPushButton* okButton = nullptr;
 };
 
 // The push button of the jog arrows: it reports the press and the release
@@ -272,6 +338,25 @@ class CColorCutDialog : public QDialog {
   QCheckBox* landscape = nullptr;
   QDoubleSpinBox* zStep = nullptr;
   QLabel* zStepLabel = nullptr;
+  // Registration.
+  QPushButton* aasButton = nullptr;
+  QPushButton* readMarks = nullptr;
+  QDoubleSpinBox* markWidth = nullptr;
+  QDoubleSpinBox* markHeight = nullptr;
+  void OnRegistration();
+  void OnReadRegistration();
+  // Router and engraving controls.
+  QSpinBox* zSpeed = nullptr;
+  QDoubleSpinBox* xySpeed = nullptr;
+  QDoubleSpinBox* zUp = nullptr;
+  QDoubleSpinBox* zDown = nullptr;
+  QDoubleSpinBox* bitSize = nullptr;
+  QCheckBox* useDepth = nullptr;
+  QListWidget* depthList = nullptr;
+  QWidget* routerBox = nullptr;
+  QTimer* bitTimer = nullptr;
+  // Shows the router set or the cutter set of controls.
+  void ShowRouterControls(bool router);
   // "Pause" / "Tips": the tips of the Brontel cutters, or the pause.
   void OnPause();
   // The tips dialog at the first openings of a Brontel panel.

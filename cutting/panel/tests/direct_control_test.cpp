@@ -15,6 +15,7 @@
 #include "cutting/panel/color_cut.h"
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
+#include "elements/shapes/registre.h"
 
 namespace cutting::test {
 namespace {
@@ -122,7 +123,8 @@ class DirectControlTest : public CutTest {
     record[16] = family;
     const FamilySetup f = SetupForFamily(record);
     const bool familyCutter = f.isSorvicGroup || f.isCreativePro || f.isDrovast || f.isRedsail || f.isMinicut;
-    WriteModels({Model(family, familyCutter || std::string(family) == "BRONTEL" ? "COM1" : "USB")});
+    const bool serial = familyCutter || std::string(family) == "BRONTEL" || std::string(family) == "JAGUARIII";
+    WriteModels({Model(family, serial ? "COM1" : "USB")});
     CutEnv().portDevices["COM1"] = pty.path;
     CutEnv().deviceTimeoutMs = 2000;
     auto p = std::make_unique<CColorCut>(&doc);
@@ -441,6 +443,68 @@ TEST_F(DirectControlTest, BrontelPauseAndStatusMessages) {
   EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
   panel->OnCutportStatus(3, 5);
   EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
+}
+
+TEST_F(DirectControlTest, TheJaguarOriginAndMicroAdjustmentGoToTheCutter) {
+  ASSERT_FALSE(pty.path.empty());
+  EXPECT_EQ(CColorCut::AasOriginCommand(2500, 5000), "\x1B.D1;508;254:");  // half an inch is 508/40 mm
+  EXPECT_EQ(CColorCut::AasOriginCommand(0, 0), "\x1B.D1;0;0:");
+  auto panel = Panel("JAGUARIII");
+  const std::string start = Start(*panel);
+  EXPECT_EQ(panel->SendRegistrationOrigin(10000, 20000, 2.7, -1.2), CColorCut::RunResult::sent);
+  EXPECT_EQ(pty.Take(), start + "\x1B.D1;2032;1016:");
+  EXPECT_EQ(panel->m_microX, 2);
+  EXPECT_EQ(panel->m_microY, -1);
+  EXPECT_EQ(CutEnv().ProfileInt("Cut", "MicroX", 0), 2);
+  EXPECT_EQ(CutEnv().ProfileInt("Cut", "MicroY", 0), -1);
+}
+
+TEST_F(DirectControlTest, RegistrationMarksOfTheDrawingAgreeOrAreNotUsed) {
+  auto mark = [](double h, double w) {
+    auto* m = new CRegistre();
+    m->m_heightInches = h;
+    m->m_widthInches = w;
+    return m;
+  };
+  for (int k = 0; k < 3; ++k) doc.m_elements.push_back(mark(5, 7));
+  auto panel = Panel("HPGL");
+  double a = -1, b = -1;
+  EXPECT_FALSE(panel->GetRegistrationMarks(a, b)) << "three marks";
+  doc.m_elements.push_back(mark(5, 7));
+  EXPECT_TRUE(panel->GetRegistrationMarks(a, b));
+  EXPECT_DOUBLE_EQ(a, 50000);
+  EXPECT_DOUBLE_EQ(b, 70000);
+  static_cast<CRegistre*>(doc.m_elements.back())->m_widthInches = 6;
+  EXPECT_FALSE(panel->GetRegistrationMarks(a, b)) << "a mark that disagrees";
+}
+
+TEST_F(DirectControlTest, GraphtecMarkReadingAndTheCuttersAnswer) {
+  InstallUsb();
+  CutEnv().unitMode = 1;  // inches
+  auto standard = Panel("HPGL");
+  EXPECT_EQ(standard->MarkReadingCommand(7, 5), "TB99" + kEtx + "TB55,1" + kEtx + "TB23,3556,2540" + kEtx);
+  auto pro = Panel("GLGRAPHTECPRO");
+  EXPECT_EQ(pro->MarkReadingCommand(7, 5), "TB99" + kEtx + "TB55,1" + kEtx + "TB223,7112,5080," + kEtx);
+  CutEnv().unitMode = 5;  // millimetres: 25.4 mm is one inch, 508 twentieths
+  EXPECT_EQ(standard->MarkReadingCommand(25.4, 12.7), "TB99" + kEtx + "TB55,1" + kEtx + "TB23,508,254" + kEtx);
+
+  struct Row {
+    std::deque<std::string> replies;
+    bool warn;
+  } rows[] = {{{"0"}, false}, {{"  0\r"}, false}, {{"3"}, true}, {{"12345678"}, true}, {{}, false}, {{"abc"}, false}};
+  standard->m_markWidth = 25.4;
+  standard->m_markHeight = 12.7;
+  for (const Row& r : rows) {
+    usb.writes.clear();
+    usb.replies = r.replies;
+    EXPECT_EQ(standard->ReadGraphtecMarks(), r.warn) << (r.replies.empty() ? "no reply" : r.replies.front());
+    EXPECT_EQ(usb.writes, (std::vector<std::string>{"TB99" + kEtx + "TB55,1" + kEtx + "TB23,508,254" + kEtx, "V"}));
+  }
+  // The Pro set asks nothing back.
+  usb.writes.clear();
+  usb.replies = {"3"};
+  EXPECT_FALSE(pro->ReadGraphtecMarks());
+  EXPECT_EQ(usb.writes.size(), 1u);
 }
 
 }  // namespace
