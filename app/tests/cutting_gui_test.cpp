@@ -47,6 +47,7 @@
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/panel/media_sets.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/engraver_dialog.h"
 #include "document/doc.h"
 #include "drawing_window.h"
 #include "gui_support.h"
@@ -1161,4 +1162,65 @@ TEST(CuttingPanel, GraphtecMarkReadingWarnsWhenTheCutterCouldNotReadThem) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   cutting::SetUsbBackend(nullptr);
+}
+
+TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSettings) {
+  Sandbox box("engrave_inside");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+  d.doc->m_elements.front()->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* inside = FindMenuAction(d.app.MainFrame()->menuBar(), 33116);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_TRUE(inside->isEnabled());
+  EXPECT_NE(FindMenuAction(d.app.MainFrame()->menuBar(), 33117), nullptr);
+
+  // The close box keeps the settings but makes nothing.
+  WhenModal<cutting::Engraver>([](cutting::Engraver* dlg) {
+    EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.0);
+    EXPECT_EQ(dlg->styleCombo->currentText(), "None");
+    EXPECT_EQ(dlg->passes->value(), 1);
+    dlg->toolSize->setValue(0.05);
+    dlg->overlapValue->setValue(0.01);
+    EXPECT_EQ(dlg->overlapPercent->value(), 20);
+    dlg->depth->setValue(0.5);
+    dlg->styleCombo->setCurrentIndex(2);  // Line
+    dlg->close();
+  });
+  inside->trigger();
+  Flush();
+  EXPECT_EQ(d.doc->m_elements.size(), 1u);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "ToolSize", 0), 50);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "FillStyle", 0), 2);
+
+  // OK: the remembered values come back, and the fill is made.
+  const std::string unit = std::to_string(CChildFrame::DisplayUnit());
+  WhenModal<cutting::Engraver>([](cutting::Engraver* dlg) {
+    EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.05);
+    EXPECT_DOUBLE_EQ(dlg->depth->value(), 0.5);
+    EXPECT_EQ(dlg->styleCombo->currentIndex(), 2);
+    EXPECT_EQ(dlg->overlapPercent->value(), 20);
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  inside->trigger();
+  Flush();
+  int contours = 0, lines = 0;
+  for (SElem* e : d.doc->m_elements) {
+    if (e == d.doc->m_elements.front()) continue;
+    auto* p = static_cast<EPath*>(e);
+    EXPECT_DOUBLE_EQ(p->GetEngraveDepth().depth, 0.5) << unit;
+    (p->m_points.size() == 2 ? lines : contours) += 1;
+  }
+  EXPECT_GE(contours, 1);
+  EXPECT_GT(lines, 3);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2631u);
+  // What is made is drawn.
+  const QImage img = d.view->BackBuffer();
+  const CPoint centre = d.view->View().DocToDev(15000, 15000);
+  int ink = 0;
+  for (int y = centre.y - 30; y <= centre.y + 30; ++y)
+    if (img.pixelColor(centre.x, y) != img.pixelColor(0, 0)) ++ink;
+  EXPECT_GT(ink, 1) << "no hatch on screen";
 }
