@@ -10,6 +10,8 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engraving/engrave_fill.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/cut_warnings.h"
+#include "cutting/widgets/setup_plotter_dialog.h"
 #include "cutting/widgets/engraver_dialog.h"
 #include "document/doc.h"
 #include "platform/strings.h"
@@ -21,6 +23,8 @@ namespace pavrino::app {
 namespace {
 
 constexpr int kSelectionTool = 1;
+
+void SetupCutterCommand(QWidget* parent);
 constexpr int kDistortionTool = 33;
 
 void OpenCuttingPanel(CChildFrame* child) {
@@ -30,6 +34,11 @@ void OpenCuttingPanel(CChildFrame* child) {
   if (frame == nullptr || doc == nullptr) return;
   // A panel still open gives its drawing back before the new one opens.
   CloseCuttingPanel(frame);
+  cutting::CutEnvironment& env0 = cutting::CutEnv();
+  env0.programFolder = Folders().program.string();
+  // Thick pens and pictures: the user is warned first (and may stop).
+  if (!cutting::WarnBeforeCutting(frame, doc->GetMaxSelectedPathWidth(), doc->HasBitmap())) return;
+  cutting::LoadPortDevices();
   {
     auto dc = w->View().CreateClientDC();
     SetCurrentTool(&w->View(), dc.get(), kSelectionTool, TRUE);
@@ -42,6 +51,8 @@ void OpenCuttingPanel(CChildFrame* child) {
     auto* panel = new cutting::CColorCutDialog(doc, [view] {
       if (view) view->RedrawAll();
     }, parent);
+    // "Plotter setting": the view's cutter set-up command.
+    panel->onPlotterSetting = [panel] { SetupCutterCommand(panel); };
     // Closing by its own buttons deletes the window, which frees the slot.
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // The drawing's window closed under the panel: its document is gone.
@@ -62,6 +73,15 @@ void OpenCuttingPanel(CChildFrame* child) {
     return panel;
   });
   w->RedrawAll();
+}
+
+constexpr CommandId kSetupCutter = 33006;
+
+// "Configuration > Découpeur": the installed models, their ports and devices.
+void SetupCutterCommand(QWidget* parent) {
+  cutting::CutEnv().programFolder = Folders().program.string();
+  cutting::CSetupPlotter dlg(cutting::CutEnv().programFolder, parent);
+  dlg.exec();
 }
 
 constexpr CommandId kEngraveInside = 33116;
@@ -105,6 +125,7 @@ void EngraveCommand(CChildFrame* child, bool outside) {
 void DeclareCuttingCommands() {
   Router().Declare(cmd::kCutPanel);
   Router().Declare(kEngraveInside);
+  Router().Declare(kSetupCutter);
   Router().Declare(kEngraveOutside);
 }
 
@@ -115,6 +136,8 @@ void InstallCuttingCommands(CChildFrame* child) {
     SDoc* doc = w ? w->View().GetDocument() : nullptr;
     ui.Enable(doc && doc->HasSelection());
   };
+  child->OnCommand(kSetupCutter, [child] { SetupCutterCommand(child); });
+  child->OnUpdate(kSetupCutter, [](CmdUI& ui) { ui.Enable(true); });
   child->OnCommand(kEngraveInside, [child] { EngraveCommand(child, false); });
   child->OnUpdate(kEngraveInside, selection);
   child->OnCommand(kEngraveOutside, [child] { EngraveCommand(child, true); });

@@ -47,7 +47,9 @@
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/panel/media_sets.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/cut_warnings.h"
 #include "cutting/widgets/engraver_dialog.h"
+#include "cutting/widgets/setup_plotter_dialog.h"
 #include "document/doc.h"
 #include "drawing_window.h"
 #include "gui_support.h"
@@ -1223,4 +1225,97 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   for (int y = centre.y - 30; y <= centre.y + 30; ++y)
     if (img.pixelColor(centre.x, y) != img.pixelColor(0, 0)) ++ink;
   EXPECT_GT(ink, 1) << "no hatch on screen";
+}
+
+TEST(CuttingPanel, ThickPensAreWarnedAboutBeforeThePanelOpensUntilTheBoxSaysNoMore) {
+  Sandbox box("cut_panel_warnings");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  SElem* thick = d.doc->m_elements.front();
+  thick->SetPenWidth(1000, 0);
+  thick->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+
+  // Cancel: no panel.
+  bool warned = false;
+  WhenModal<cutting::WarningPenSize>([&](cutting::WarningPenSize* w) {
+    warned = true;
+    EXPECT_FALSE(w->windowTitle().isEmpty());
+    QTest::mouseClick(w->cancelButton, Qt::LeftButton);
+  });
+  QTest::keyClick(d.view, Qt::Key_F10);
+  Flush();
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(d.Panel(), nullptr);
+
+  // Continue with the box ticked: the panel opens, and the warning is not
+  // shown again.
+  WhenModal<cutting::WarningPenSize>([](cutting::WarningPenSize* w) {
+    Tick(w->doNotShow);
+    QTest::mouseClick(w->continueButton, Qt::LeftButton);
+  });
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  ASSERT_NE(d.Panel(), nullptr);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "PenWARNING", 0), 1);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_NE(d.Panel(), nullptr);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
+}
+
+TEST(CuttingPanel, PlotterSetUpGivesEachModelItsPortAndDevice) {
+  Sandbox box("cut_setup_plotter");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  const auto models = Folders().program / "cutting" / "plotters.cfg";
+  ASSERT_FALSE(std::filesystem::exists(models));
+  // No model yet: the set-up seeds one; a device that is not one is refused.
+  ScopedMessageRecorder messages;
+  bool refused = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    EXPECT_EQ(dlg->models->count(), 1);
+    dlg->port->setCurrentText("COM2");
+    dlg->device->setText("/tmp/../etc/passwd");
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    refused = dlg->isVisible();
+    dlg->device->setText("/dev/ttyUSB7");
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* setup = FindMenuAction(d.app.MainFrame()->menuBar(), 33006);
+  ASSERT_NE(setup, nullptr);
+  setup->trigger();
+  Flush();
+  EXPECT_TRUE(refused);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  cutting::PInformation record;
+  ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), 0, &record));
+  EXPECT_EQ(record[25], "COM2");
+  EXPECT_EQ(cutting::CutEnv().ProfileString("Ports", "COM2", ""), "/dev/ttyUSB7");
+  EXPECT_EQ(cutting::CutEnv().portDevices["COM2"], "/dev/ttyUSB7");
+
+  // The panel's "Plotter setting" opens the same set-up, showing the choice.
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  bool shown = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    shown = true;
+    EXPECT_EQ(dlg->port->currentText(), "COM2");
+    EXPECT_EQ(dlg->device->text(), "/dev/ttyUSB7");
+    dlg->reject();
+  });
+  QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::CutEnv().portDevices.clear();
 }

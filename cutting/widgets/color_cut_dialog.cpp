@@ -581,6 +581,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     e->setDecimals(2);
     e->setToolTip(Label(e == markWidth ? kIdcMarkWidth : kIdcMarkHeight));
   }
+  plotterSetting = new QPushButton(Label(kIdcPlotterSetting), this);
+  plotterSetting->setObjectName("plotterSetting");
+  marks->addWidget(plotterSetting);
   marks->addWidget(aasButton);
   marks->addWidget(readMarks);
   marks->addWidget(markWidth);
@@ -774,6 +777,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     RefreshPanels();
   });
   connect(aasButton, &QPushButton::clicked, this, [this] { OnRegistration(); });
+  connect(plotterSetting, &QPushButton::clicked, this, [this] {
+    if (onPlotterSetting) onPlotterSetting();
+  });
   connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });
   connect(useDepth, &QCheckBox::clicked, this, [this](bool on) {
     panel_->OnUseDepthObject(on);

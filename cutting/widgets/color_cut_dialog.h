@@ -127,6 +127,7 @@ enum : unsigned {
   kIdsNext = 4911,
   kIdsLaserOffset = 4912,
   kIdsShowMe = 4913,
+  kIdcPlotterSetting = 4737,
 };
 
 // The Jaguar III Accu-Aligning System: the origin offset of the marks (for
@@ -338,6 +339,9 @@ class CColorCutDialog : public QDialog {
   QCheckBox* landscape = nullptr;
   QDoubleSpinBox* zStep = nullptr;
   QLabel* zStepLabel = nullptr;
+  // "Plotter setting": the cutter set-up of the program.
+  QPushButton* plotterSetting = nullptr;
+  std::function<void()> onPlotterSetting;
   // Registration.
   QPushButton* aasButton = nullptr;
   QPushButton* readMarks = nullptr;
