@@ -39,6 +39,7 @@
 #include "app/child_frame.h"
 #include "app/cutting_commands.h"
 #include "app/main_frame.h"
+#include "app/path_tools_commands.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
 #include "cutting/engine/cut_env.h"
@@ -1198,7 +1199,7 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "FillStyle", 0), 2);
 
   // OK: the remembered values come back, and the fill is made.
-  const std::string unit = std::to_string(CChildFrame::DisplayUnit());
+  const std::string unit = std::to_string(pavrino::app::CChildFrame::DisplayUnit());
   WhenModal<cutting::Engraver>([](cutting::Engraver* dlg) {
     EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.05);
     EXPECT_DOUBLE_EQ(dlg->depth->value(), 0.5);
@@ -1318,4 +1319,42 @@ TEST(CuttingPanel, PlotterSetUpGivesEachModelItsPortAndDevice) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   cutting::CutEnv().portDevices.clear();
+}
+
+TEST(SpecialPen, ScissorPresetsAndTheSizeInFourTenthsOfAMillimetre) {
+  EXPECT_NEAR(ScissorPenSize(10), 4.0 / 25.4 * 10000, 1e-6);  // 4 mm
+  EXPECT_NEAR(ScissorPenSize(1), 0.4 / 25.4 * 10000, 1e-6);
+  std::string digits, sides, shapes;
+  for (int index : {8, -1, 0}) {
+    ScissorPreset(index, digits, sides, shapes);
+    EXPECT_EQ(digits + " " + sides + " " + shapes, "826 111 000") << index;
+  }
+  ScissorPreset(6, digits, sides, shapes);
+  EXPECT_EQ(digits + " " + sides + " " + shapes, "64468 10110 20002");
+
+  Sandbox box("special_pen_scissors");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  EPath* square = Square(10000, 10000, 20000, kRed);
+  square->Select(TRUE);
+  d.doc->AddElement(square, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* pen = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kEquidistantPoints);
+  ASSERT_NE(pen, nullptr);
+  bool applied = false;
+  WhenModal<PenSpecial>([&](PenSpecial* dlg) {
+    dlg->Pages()->setCurrentIndex(PenSpecial::kScissors);
+    EXPECT_EQ(dlg->Presets()->count(), 8);
+    dlg->SizeSlider()->setValue(10);
+    dlg->ApplyButton(PenSpecial::kScissors)->click();
+    // No digits typed: the chosen preset (the first).
+    EXPECT_EQ(dlg->digits, "826");
+    EXPECT_EQ(dlg->sizeSteps, 10);
+    applied = true;
+  });
+  pen->trigger();
+  Flush();
+  EXPECT_TRUE(applied);
+  EXPECT_TRUE(square->m_erased) << "the square gives way to its cut edge";
 }
