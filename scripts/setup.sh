@@ -18,6 +18,7 @@ PACKAGES=(
   emf2svg libwmf-bin librsvg2-bin libemf-dev libsane-dev sane-utils
   libimage-exiftool-perl chromium
   libpolyclipping-dev
+  usb.ids
 )
 
 missing=()

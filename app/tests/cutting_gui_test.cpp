@@ -1358,3 +1358,33 @@ TEST(SpecialPen, ScissorPresetsAndTheSizeInFourTenthsOfAMillimetre) {
   EXPECT_TRUE(applied);
   EXPECT_TRUE(square->m_erased) << "the square gives way to its cut edge";
 }
+
+TEST(Engraving, MaleAndFemaleShowNoFillPartAndThePalettesFirstColourComesLast) {
+  Sandbox box("engrave_dialog_modes");
+  struct Row {
+    int mode;
+    const char* caption;
+    bool fill;
+  } rows[] = {{0, "Gravure remplissage", true}, {1, "Male", false}, {2, "Female", false}};
+  for (const Row& r : rows) {
+    cutting::Engraver dlg(r.mode, {kRed, kGreen, kBlue});
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), r.caption);
+    EXPECT_EQ(dlg.fillGroup->isVisible(), r.fill);
+    EXPECT_TRUE(dlg.useOriginalPath->isVisible());
+    ASSERT_EQ(dlg.colorList->count(), 3);
+    EXPECT_EQ(dlg.colorList->item(0)->data(Qt::UserRole).toUInt(), kGreen);
+    EXPECT_EQ(dlg.colorList->item(2)->data(Qt::UserRole).toUInt(), kRed);
+    // With a tool size of 0 the percentages change nothing.
+    dlg.overlapPercent->setValue(30);
+    EXPECT_DOUBLE_EQ(dlg.overlapValue->value(), 0.0);
+    // A colour chosen is the contour colour; none chosen, the first of the list.
+    QTest::mouseClick(dlg.okButton, Qt::LeftButton);
+    EXPECT_EQ(dlg.m_color, kGreen);
+  }
+  // A negative value comes back negative.
+  cutting::CutEnv().WriteProfileInt("Engraving", "Profondeur", -250);
+  cutting::Engraver dlg(0, {});
+  EXPECT_DOUBLE_EQ(dlg.depth->value(), -0.25);
+  EXPECT_DOUBLE_EQ(dlg.m_depth, -0.25);
+}

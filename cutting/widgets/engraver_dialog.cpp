@@ -61,10 +61,11 @@ Engraver::Engraver(int mode, std::vector<COLORREF> palette, QWidget* parent)
   toolSize->setObjectName("toolSize");
   depth = new QDoubleSpinBox(this);
   depth->setObjectName("depth");
-  for (QDoubleSpinBox* e : {toolSize, depth}) {
-    e->setRange(0, 1000);
-    e->setDecimals(3);
-  }
+  toolSize->setRange(0, 1000);
+  toolSize->setDecimals(3);
+  // Depths below the surface may be written negative: they stay so.
+  depth->setRange(-1000, 1000);
+  depth->setDecimals(3);
   passes = new QSpinBox(this);
   passes->setObjectName("passes");
   passes->setRange(1, 100);
