@@ -53,6 +53,14 @@ void OpenCuttingPanel(CChildFrame* child) {
     }, parent);
     // "Plotter setting": the view's cutter set-up command.
     panel->onPlotterSetting = [panel] { SetupCutterCommand(panel); };
+    panel->onZoom = [view](unsigned button) {
+      if (!view) return;
+      SView& v = view->View();
+      if (button == cutting::kIdcZoomIn) v.OnZoomInStep();
+      if (button == cutting::kIdcZoomOut) v.ZoomOutStep();
+      if (button == cutting::kIdcZoomAll) v.OnZoomAll();
+      view->RedrawAll();
+    };
     // Closing by its own buttons deletes the window, which frees the slot.
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // The drawing's window closed under the panel: its document is gone.

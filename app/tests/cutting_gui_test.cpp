@@ -1388,3 +1388,32 @@ TEST(Engraving, MaleAndFemaleShowNoFillPartAndThePalettesFirstColourComesLast) {
   EXPECT_DOUBLE_EQ(dlg.depth->value(), -0.25);
   EXPECT_DOUBLE_EQ(dlg.m_depth, -0.25);
 }
+
+TEST(CuttingPanel, ZoomButtonsZoomTheDrawingsView) {
+  Sandbox box("cut_panel_zoom");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  for (QPushButton* b : {panel->zoomIn, panel->zoomOut, panel->zoomAll}) {
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_FALSE(b->toolTip().isEmpty());
+  }
+  SView& view = d.view->View();
+  QTest::mouseClick(panel->zoomAll, Qt::LeftButton);
+  const double all = view.DocUnitsPerPixel();
+  QTest::mouseClick(panel->zoomIn, Qt::LeftButton);
+  const double in = view.DocUnitsPerPixel();
+  EXPECT_LT(in, all);
+  QTest::mouseClick(panel->zoomOut, Qt::LeftButton);
+  QTest::mouseClick(panel->zoomOut, Qt::LeftButton);
+  EXPECT_GT(view.DocUnitsPerPixel(), in);
+  QTest::mouseClick(panel->zoomAll, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(view.DocUnitsPerPixel(), all);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}

@@ -83,7 +83,7 @@ class InputHold : public QObject {
   std::function<QWidget*()> wait_;
 };
 
-QIcon JogIcon(const char* name) {
+QIcon PanelIcon(const char* name) {
   return QIcon(QString::fromStdString((ProgramDataDir() / "icons" / "cutting" / (std::string(name) + ".svg")).string()));
 }
 
@@ -525,7 +525,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   auto jog = [&](unsigned id, const char* name, const char* icon) {
     auto* b = new CButtonUp(this);
     b->setObjectName(name);
-    b->setIcon(JogIcon(icon));
+    b->setIcon(PanelIcon(icon));
     b->setToolTip(Label(id));
     control->addWidget(b);
     return b;
@@ -581,6 +581,20 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     e->setDecimals(2);
     e->setToolTip(Label(e == markWidth ? kIdcMarkWidth : kIdcMarkHeight));
   }
+  auto zoom = [&](unsigned id, const char* name, const char* icon) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setIcon(PanelIcon(icon));
+    b->setToolTip(Label(id));
+    marks->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, id] {
+      if (onZoom) onZoom(id);
+    });
+    return b;
+  };
+  zoomIn = zoom(kIdcZoomIn, "zoomIn", "zoom-in");
+  zoomOut = zoom(kIdcZoomOut, "zoomOut", "zoom-out");
+  zoomAll = zoom(kIdcZoomAll, "zoomAll", "zoom-all");
   plotterSetting = new QPushButton(Label(kIdcPlotterSetting), this);
   plotterSetting->setObjectName("plotterSetting");
   marks->addWidget(plotterSetting);

@@ -128,6 +128,9 @@ enum : unsigned {
   kIdsLaserOffset = 4912,
   kIdsShowMe = 4913,
   kIdcPlotterSetting = 4737,
+  kIdcZoomIn = 4253,
+  kIdcZoomOut = 4264,
+  kIdcZoomAll = 4266,
 };
 
 // The Jaguar III Accu-Aligning System: the origin offset of the marks (for
@@ -339,6 +342,11 @@ class CColorCutDialog : public QDialog {
   QCheckBox* landscape = nullptr;
   QDoubleSpinBox* zStep = nullptr;
   QLabel* zStepLabel = nullptr;
+  // Zoom buttons: the drawing's view zooms in a step, out a step, or all.
+  QPushButton* zoomIn = nullptr;
+  QPushButton* zoomOut = nullptr;
+  QPushButton* zoomAll = nullptr;
+  std::function<void(unsigned button)> onZoom;
   // "Plotter setting": the cutter set-up of the program.
   QPushButton* plotterSetting = nullptr;
   std::function<void()> onPlotterSetting;
