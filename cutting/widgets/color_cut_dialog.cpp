@@ -324,7 +324,8 @@ QSize SwatchRow::sizeHint() const { return QSize(7 * 32, 36); }
 
 void SwatchRow::resizeEvent(QResizeEvent*) {
   // Seven steps across the row: the first swatch one step right of the origin.
-  panel_->SetSwatchGeometry(0, 4, std::max(8, width() / 7 - 3));
+  // The squares stay inside the row however wide the panel is.
+  panel_->SetSwatchGeometry(0, 4, std::max(8, std::min(width() / 7 - 3, height() - 8)));
 }
 
 void SwatchRow::paintEvent(QPaintEvent*) {
