@@ -1,10 +1,18 @@
 #include "app/cutting_commands.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "app/app_settings.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "cutting/engine/cut_env.h"
+#include "cutting/engraving/engrave_fill.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/cut_warnings.h"
+#include "cutting/widgets/setup_plotter_dialog.h"
+#include "cutting/widgets/engraver_dialog.h"
 #include "document/doc.h"
 #include "platform/strings.h"
 #include "tools/tool.h"
@@ -15,6 +23,8 @@ namespace pavrino::app {
 namespace {
 
 constexpr int kSelectionTool = 1;
+
+void SetupCutterCommand(QWidget* parent);
 constexpr int kDistortionTool = 33;
 
 void OpenCuttingPanel(CChildFrame* child) {
@@ -24,6 +34,11 @@ void OpenCuttingPanel(CChildFrame* child) {
   if (frame == nullptr || doc == nullptr) return;
   // A panel still open gives its drawing back before the new one opens.
   CloseCuttingPanel(frame);
+  cutting::CutEnvironment& env0 = cutting::CutEnv();
+  env0.programFolder = Folders().program.string();
+  // Thick pens and pictures: the user is warned first (and may stop).
+  if (!cutting::WarnBeforeCutting(frame, doc->GetMaxSelectedPathWidth(), doc->HasBitmap())) return;
+  cutting::LoadPortDevices();
   {
     auto dc = w->View().CreateClientDC();
     SetCurrentTool(&w->View(), dc.get(), kSelectionTool, TRUE);
@@ -36,6 +51,16 @@ void OpenCuttingPanel(CChildFrame* child) {
     auto* panel = new cutting::CColorCutDialog(doc, [view] {
       if (view) view->RedrawAll();
     }, parent);
+    // "Plotter setting": the view's cutter set-up command.
+    panel->onPlotterSetting = [panel] { SetupCutterCommand(panel); };
+    panel->onZoom = [view](unsigned button) {
+      if (!view) return;
+      SView& v = view->View();
+      if (button == cutting::kIdcZoomIn) v.OnZoomInStep();
+      if (button == cutting::kIdcZoomOut) v.ZoomOutStep();
+      if (button == cutting::kIdcZoomAll) v.OnZoomAll();
+      view->RedrawAll();
+    };
     // Closing by its own buttons deletes the window, which frees the slot.
     panel->setAttribute(Qt::WA_DeleteOnClose);
     // The drawing's window closed under the panel: its document is gone.
@@ -58,12 +83,73 @@ void OpenCuttingPanel(CChildFrame* child) {
   w->RedrawAll();
 }
 
+constexpr CommandId kSetupCutter = 33006;
+
+// "Configuration > Découpeur": the installed models, their ports and devices.
+void SetupCutterCommand(QWidget* parent) {
+  cutting::CutEnv().programFolder = Folders().program.string();
+  cutting::CSetupPlotter dlg(cutting::CutEnv().programFolder, parent);
+  dlg.exec();
+}
+
+constexpr CommandId kEngraveInside = 33116;
+constexpr CommandId kEngraveOutside = 33117;
+
+// "Gravure > Interieur / Exterieur": the engraving fill of the selection,
+// set up in its dialog.
+void EngraveCommand(CChildFrame* child, bool outside) {
+  SViewWidget* w = child->DrawingView();
+  SDoc* doc = w ? w->View().GetDocument() : nullptr;
+  if (doc == nullptr) return;
+  SView& view = w->View();
+  // The contour colours offered: the drawing's own, black first.
+  std::vector<COLORREF> palette{0};
+  doc->CollectDrawingColors(palette, 0, 0);
+  palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
+  cutting::CutEnv().programFolder = Folders().program.string();
+  cutting::Engraver dlg(0, palette, child);
+  if (dlg.exec() != QDialog::Accepted) return;
+  const int tool = static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_toolSize)));
+  const int cleanUp = dlg.m_useCleanFlange ? static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_cleanUpValue))) : 0;
+  view.RemoveTracker();
+  int made = 0;
+  if (outside) {
+    const int half = static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_toolSize / 2)));
+    made = cutting::EngraveFill(*doc, 1, half, 0, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color);
+  } else if (dlg.m_useOriginalPath && tool != 0) {
+    made = cutting::EngraveFillOriginalPath(*doc, 0, tool / 2, 1);
+  } else {
+    const int spacing = dlg.m_useFillOverlap ? static_cast<int>(tool - tool * dlg.m_overlapPercent / 100) : tool;
+    made = cutting::EngraveFill(*doc, 0, spacing, cleanUp, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color);
+  }
+  doc->RecomputeSelectionKinds(doc->m_elements);
+  view.RebuildTracker();
+  if (made) doc->SetModifiedFlag(TRUE);
+  w->RedrawAll();
+}
+
 }  // namespace
 
-void DeclareCuttingCommands() { Router().Declare(cmd::kCutPanel); }
+void DeclareCuttingCommands() {
+  Router().Declare(cmd::kCutPanel);
+  Router().Declare(kEngraveInside);
+  Router().Declare(kSetupCutter);
+  Router().Declare(kEngraveOutside);
+}
 
 void InstallCuttingCommands(CChildFrame* child) {
   if (child->DrawingView() == nullptr) return;
+  auto selection = [child](CmdUI& ui) {
+    SViewWidget* w = child->DrawingView();
+    SDoc* doc = w ? w->View().GetDocument() : nullptr;
+    ui.Enable(doc && doc->HasSelection());
+  };
+  child->OnCommand(kSetupCutter, [child] { SetupCutterCommand(child); });
+  child->OnUpdate(kSetupCutter, [](CmdUI& ui) { ui.Enable(true); });
+  child->OnCommand(kEngraveInside, [child] { EngraveCommand(child, false); });
+  child->OnUpdate(kEngraveInside, selection);
+  child->OnCommand(kEngraveOutside, [child] { EngraveCommand(child, true); });
+  child->OnUpdate(kEngraveOutside, selection);
   child->OnCommand(cmd::kCutPanel, [child] { OpenCuttingPanel(child); });
   child->OnUpdate(cmd::kCutPanel, [child](CmdUI& ui) {
     CMainFrame* frame = child->MainFrame();

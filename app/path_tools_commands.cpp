@@ -109,7 +109,7 @@ void SpecialPenCommand(CChildFrame* child) {
     pen.gap = dlg.space * 10000.0;
     pen.randomColours = dlg.randomColours;
   } else {
-    pen.size = dlg.sizeSteps * 0.4 * 10000.0;
+    pen.size = ScissorPenSize(dlg.sizeSteps);
     pen.digits = CString::FromUtf8(dlg.digits);
     pen.sides = CString::FromUtf8(dlg.sides);
     pen.shapes = CString::FromUtf8(dlg.shapes);
@@ -130,12 +130,17 @@ void Tolerance(CChildFrame* child) {
 
 }  // namespace
 
+double ScissorPenSize(int steps) {
+  // Each step of the size slider is 0.4 mm.
+  return steps * 0.4 / 25.4 * 10000.0;
+}
+
 void ScissorPreset(int index, std::string& digits, std::string& sides, std::string& shapes) {
-  static const char* const kPresets[9][3] = {
+  static const char* const kPresets[8][3] = {
       {"826", "111", "000"},       {"44", "11", "22"},          {"44", "11", "00"},
       {"44", "00", "00"},          {"646", "101", "000"},       {"4242", "0101", "0000"},
-      {"64468", "10110", "20002"}, {"624", "111", "222"},       {"624", "111", "222"}};
-  const int i = index >= 0 && index < 9 ? index : 0;
+      {"64468", "10110", "20002"}, {"624", "111", "222"}};
+  const int i = index >= 0 && index < 8 ? index : 0;
   digits = kPresets[i][0];
   sides = kPresets[i][1];
   shapes = kPresets[i][2];
@@ -185,7 +190,7 @@ PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
 
   QGridLayout* scissors = page(path_tool_text::kScissorCaption);
   presets_ = new QListWidget;
-  for (int i = 0; i < 9; ++i) {
+  for (int i = 0; i < 8; ++i) {
     std::string d, si, sh;
     ScissorPreset(i, d, si, sh);
     presets_->addItem(QString::fromStdString(d + " " + si + " " + sh));

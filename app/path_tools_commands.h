@@ -94,6 +94,9 @@ class PenSpecial : public FramedDialog {
 
 // The three patterns of a scissor preset (list index; any other index as 0).
 void ScissorPreset(int index, std::string& digits, std::string& sides, std::string& shapes);
+// The first length of the scissor pen for a position of the size slider
+// (document units).
+double ScissorPenSize(int steps);
 
 // "Tolérance Arc et Segment": the arc tolerance (2 to 400) and the segment
 // tolerance (1 to 400) of the path conversions.

@@ -19,6 +19,7 @@ PACKAGES=(
   libimage-exiftool-perl chromium
   libpolyclipping-dev
   libcairo2-dev
+  usb.ids
 )
 
 missing=()

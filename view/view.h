@@ -180,6 +180,8 @@ class SView : public DocView, public PathViewMetrics {
   void OnZoomAll();
   void OnZoomSmall();
   void OnZoomInStep();
+  // The visible area enlarged by a tenth of the drawing's extent each side.
+  void ZoomOutStep();
   void OnZoomAllWithPage();
   void OnZoomSelection();
   // Undoes the document's latest step and repaints.

@@ -130,6 +130,16 @@ void SView::OnZoomInStep() {
   }
 }
 
+void SView::ZoomOutStep() {
+  if (!m_doc) return;
+  const CRect b = m_doc->GetDocumentBounds(true, true);
+  if (b.IsRectEmpty()) return;
+  CRect v(DevToDocX(0), DevToDocY(m_clientH), DevToDocX(m_clientW), DevToDocY(0));
+  v.NormalizeRect();
+  v.InflateRect(std::abs(b.Width()) / 10, std::abs(b.Height()) / 10);
+  ZoomToRect(DocToDevRect(v.left, v.top, v.right, v.bottom));
+}
+
 void SView::ZoomAroundCentre(CPoint /*p*/, bool zoomOut) {
   const int w = static_cast<int>(m_clientW * m_sx), h = static_cast<int>(m_clientH * m_sx);
   CRect v(DevToDocX(0), DevToDocY(m_clientH), 0, 0);

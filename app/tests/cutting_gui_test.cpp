@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -38,12 +39,18 @@
 #include "app/child_frame.h"
 #include "app/cutting_commands.h"
 #include "app/main_frame.h"
+#include "app/path_tools_commands.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
+#include "cutting/engine/output_device.h"
+#include "cutting/engine/usb_cutters.h"
 #include "cutting/panel/media_sets.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/cut_warnings.h"
+#include "cutting/widgets/engraver_dialog.h"
+#include "cutting/widgets/setup_plotter_dialog.h"
 #include "document/doc.h"
 #include "drawing_window.h"
 #include "gui_support.h"
@@ -745,4 +752,668 @@ TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
   Tick(panel->selectionOnly);
   EXPECT_FALSE(panel->selectionOnly->isChecked());
   EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}
+
+namespace {
+
+// A cutter model of the family on COM1, without start or end strings of
+// its own (the family's job start is what comes before each command).
+void InstallFamilyCutter(const char* family, const char* port = "COM1") {
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+  f << "[Cutter]\n1=Cutter\n10=40\n11=40\n16=" << family
+    << "\n24=10\n25=" << port << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n";
+}
+
+// What one command of the panel puts on a fresh serial line.
+template <class F>
+std::string OnTheLine(const std::filesystem::path& dir, F send) {
+  SlowCutter line(dir);
+  EXPECT_TRUE(line.ready);
+  cutting::CutEnv().portDevices["COM1"] = line.cutter;
+  send();
+  Flush();
+  return line.Settled(300);
+}
+
+// The family's job start before a command sent with the Minicut start-up
+// skipped, as the engine writes it.
+void FamilyStart(cutting::CColorCut& panel) {
+  cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 1);
+  panel.SendDirect("");
+  cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 0);
+}
+
+}  // namespace
+
+TEST(CuttingPanel, JogArrowsAndPageFeedOfAFamilyCutterMoveTheHeadOnce) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_jog");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("REFINE");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  for (cutting::CButtonUp* b : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
+    EXPECT_TRUE(b->isVisible());
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_FALSE(b->toolTip().isEmpty());
+  }
+  EXPECT_FALSE(panel->scrollV->isVisible());
+  EXPECT_TRUE(panel->pageFeed->isVisible());
+
+  const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
+  // One click (press and release): one step, not two.
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogPlusY, Qt::LeftButton); }),
+            start + "IN;LT;SP1;\r\nPU;PR0,200;");
+  EXPECT_EQ(panel->Panel().m_jogTotalY, 200);
+  EXPECT_EQ(panel->jogPlusY->m_held, 0);
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogMinusY, Qt::LeftButton); }),
+            start + "IN;LT;SP1;\r\nPU;PR0,-200;");
+  EXPECT_EQ(panel->Panel().m_jogTotalY, 0);
+  // Below the start the head does not go.
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->jogMinusX, Qt::LeftButton); }), "");
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->pageFeed, Qt::LeftButton); }),
+            start + "IN;PU14224,0;PU;PG;");
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "SkipMini", -1), 0);
+  cutting::CutEnv().portDevices.clear();
+}
+
+TEST(CuttingPanel, MinicutScrollBarsMoveTheMediaBackAndForward) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_scroll");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("MINICUT");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  EXPECT_TRUE(panel->scrollV->isVisible());
+  EXPECT_TRUE(panel->scrollH->isVisible());
+  EXPECT_FALSE(panel->jogPlusY->isVisible());
+
+  const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
+  const std::string step = ";:H A L0 ECN U V10 U";
+  QScrollBar* v = panel->scrollV;
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(v->width() / 2, 3)); }),
+            start + step + "500,0 U F @ ");
+  EXPECT_EQ(OnTheLine(box.dir,
+                      [&] { QTest::mouseClick(v, Qt::LeftButton, {}, QPoint(v->width() / 2, v->height() - 3)); }),
+            start + step + "-500,0 U F @ ");
+  QScrollBar* h = panel->scrollH;
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(h, Qt::LeftButton, {}, QPoint(3, h->height() / 2)); }),
+            start + step + "0,500 U F @ ");
+  cutting::CutEnv().portDevices.clear();
+}
+
+namespace {
+
+// The Graphtec USB connection, standing in for the vendor library: the
+// write pipe goes to the serial line given (a pseudo-terminal) or is
+// recorded.
+class UsbDouble : public cutting::UsbBackend {
+ public:
+  struct Pipe : cutting::OutputDevice {
+    explicit Pipe(UsbDouble* owner) : owner_(owner) {
+      if (!owner->line.empty()) {
+        std::string error;
+        device_ = cutting::OpenCharacterDevice(owner->line, 2000, &error);
+      }
+    }
+    bool Write(const void* data, size_t size, std::string* error) override {
+      owner_->writes.emplace_back(static_cast<const char*>(data), size);
+      return device_ ? device_->Write(data, size, error) : true;
+    }
+    bool Read(void* buffer, size_t max, size_t* got, std::string*) override {
+      *got = std::min(max, owner_->reply.size());
+      std::copy(owner_->reply.begin(), owner_->reply.begin() + static_cast<long>(*got), static_cast<char*>(buffer));
+      return *got > 0;
+    }
+    std::string Describe() const override { return "Graphtec USB double"; }
+    UsbDouble* owner_;
+    std::unique_ptr<cutting::OutputDevice> device_;
+  };
+  bool GraphtecLibraryPresent(const std::string&) override { return true; }
+  std::unique_ptr<cutting::OutputDevice> GraphtecOpenUsb(const std::string&, int, int b, int) override {
+    if (b == 1 && reply.empty()) return nullptr;
+    return std::make_unique<Pipe>(this);
+  }
+  std::string line;
+  std::string reply;  // what the read pipe answers
+  std::vector<std::string> writes;
+};
+
+}  // namespace
+
+TEST(CuttingPanel, GraphtecArrowsSlidersAndLandscapeTalkToTheUsbCutter) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_graphtec");
+  auto owned = std::make_unique<UsbDouble>();
+  UsbDouble* usb = owned.get();
+  cutting::SetUsbBackend(std::move(owned));
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("GLGRAPHTEC", "USB");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->landscape->isVisible());
+  EXPECT_FALSE(panel->pageFeed->isVisible());
+
+  // The head moves from the press of the arrow until its release.
+  {
+    SlowCutter line(box.dir);
+    ASSERT_TRUE(line.ready);
+    usb->line = line.cutter;
+    QTest::mousePress(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(panel->jogPlusY->m_held, 1);
+    EXPECT_TRUE(panel->Panel().UsbOpen());
+    QTest::mouseRelease(panel->jogPlusY, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(panel->jogPlusY->m_held, 0);
+    EXPECT_FALSE(panel->Panel().UsbOpen());
+    EXPECT_EQ(line.Settled(300), std::string("\x1B\0\x08\x1B\0\0", 6));
+    usb->line.clear();
+  }
+
+  // The sliders let go: pressure and speed, kept in the chosen media row.
+  const std::string etx(1, '\x03');
+  panel->mediaCombo->setCurrentIndex(1);
+  emit panel->mediaCombo->activated(1);
+  usb->writes.clear();
+  panel->pressureSlider->setValue(12);
+  QTest::mouseClick(panel->pressureSlider, Qt::LeftButton, {}, panel->pressureSlider->rect().center());
+  Flush();
+  const int pressure = panel->pressureSlider->value();
+  panel->speedSlider->setValue(3);
+  QTest::mouseClick(panel->speedSlider, Qt::LeftButton, {}, panel->speedSlider->rect().center());
+  Flush();
+  const int speed = panel->speedSlider->value();
+  EXPECT_EQ(usb->writes, (std::vector<std::string>{"FX" + std::to_string(pressure) + ",0" + etx,
+                                                   "!" + std::to_string(speed) + etx + etx}));
+  EXPECT_EQ(panel->Panel().MediaSets()[1].pressure, pressure);
+  EXPECT_EQ(panel->Panel().MediaSets()[1].speed, speed);
+
+  // "Paysage": the orientation command; portrait again sets 12 inches.
+  usb->writes.clear();
+  Tick(panel->landscape);
+  Tick(panel->landscape);
+  EXPECT_EQ(usb->writes, (std::vector<std::string>{"FN0" + etx + etx, "FN1" + etx + etx}));
+  EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 12.0);
+
+  // A cut starts with pressure and speed.
+  usb->writes.clear();
+  Tick(panel->toFile);
+  panel->Panel().WindowHooks().askCutFile = [&] { return (box.dir / "job.cut").string(); };
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  ASSERT_EQ(usb->writes.size(), 2u);
+  EXPECT_EQ(usb->writes[0], "FX" + std::to_string(pressure) + ",0" + etx);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::SetUsbBackend(nullptr);
+}
+
+TEST(CuttingPanel, BrontelTipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
+  Sandbox box("cut_panel_tips");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("BRONTEL");
+  d.ThreeColours();
+  bool shown = false;
+  WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* tips) {
+    shown = true;
+    EXPECT_TRUE(tips->showTips->isChecked());
+    Tick(tips->showTips);
+    QTest::mouseClick(tips->okButton, Qt::LeftButton);
+  });
+  d.Action(cmd::kCutPanel)->trigger();
+  for (int i = 0; i < 100 && !shown; ++i) QTest::qWait(20);
+  Flush();
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("PREFERENCE", "BrontelTips", 0), 3);
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->pauseButton->isVisible());
+  EXPECT_EQ(panel->pauseButton->text(), "Tips");
+
+  // The button shows them again on demand.
+  bool again = false;
+  WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* tips) {
+    again = true;
+    QTest::mouseClick(tips->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
+  EXPECT_TRUE(again);
+
+  // Reopened: no tips any more (a dialog would be answered by nobody).
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  QTest::qWait(50);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_NE(d.Panel(), nullptr);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
+}
+
+namespace {
+
+EPath* DepthSquare(int x, double depth, int passes) {
+  EPath* p = Square(x, 10000, 10000, kBlue);
+  p->SetEngraveDepth({depth, passes});
+  return p;
+}
+
+}  // namespace
+
+TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
+  Sandbox box("cut_panel_router");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("GRAVURE");
+  d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
+  d.doc->m_elements.push_back(DepthSquare(30000, 0.5, 2));
+  d.doc->m_elements.push_back(DepthSquare(50000, 0.25, 1));
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->routerBox->isVisible());
+  EXPECT_EQ(panel->zStepLabel->text(), "# steps:");
+  EXPECT_DOUBLE_EQ(panel->zStep->value(), 1.0);
+  EXPECT_FALSE(panel->depthList->isVisible());
+
+  // "Use depth object": the classes, and one chosen.
+  QTest::mouseClick(panel->useDepth, Qt::LeftButton, {}, QPoint(7, panel->useDepth->height() / 2));
+  ASSERT_TRUE(panel->useDepth->isChecked());
+  EXPECT_TRUE(panel->depthList->isVisible());
+  EXPECT_FALSE(panel->zStep->isEnabled());
+  ASSERT_EQ(panel->depthList->count(), 3);
+  EXPECT_EQ(panel->depthList->item(0)->text(), "0.50x1");
+  EXPECT_EQ(panel->depthList->item(1)->text(), "0.50x2");
+  EXPECT_EQ(panel->depthList->item(2)->text(), "0.25x1");
+  const QRect line = panel->depthList->visualItemRect(panel->depthList->item(2));
+  QTest::mouseClick(panel->depthList->viewport(), Qt::LeftButton, {}, line.center());
+  ASSERT_EQ(d.PenColours().size(), 1u);
+  EXPECT_DOUBLE_EQ(d.doc->m_elements.front()->GetEngraveDepth().depth, 0.25);
+  QTest::mouseClick(panel->useDepth, Qt::LeftButton, {}, QPoint(7, panel->useDepth->height() / 2));
+  EXPECT_EQ(d.PenColours().size(), 3u);
+
+  // Z down and up reach the engine's router values.
+  const QString point = panel->zDown->locale().decimalPoint();
+  auto type = [](QDoubleSpinBox* box, const QString& text) {
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+  };
+  type(panel->zDown, "0" + point + "125");
+  type(panel->zUp, "0" + point + "25");
+  EXPECT_DOUBLE_EQ(cutting::CutEnv().routerDepth, 0.125);
+  EXPECT_DOUBLE_EQ(cutting::CutEnv().routerLift, 0.25);
+
+  // A bit of 0.8 inch is applied as 0.5 once typed: the copies widen by
+  // the radius on every side.
+  type(panel->bitSize, "0" + point + "8");
+  for (int i = 0; i < 50 && panel->bitTimer->isActive(); ++i) QTest::qWait(20);
+  EXPECT_FALSE(panel->bitTimer->isActive());
+  EXPECT_DOUBLE_EQ(panel->bitSize->value(), 0.5);
+  for (SElem* e : d.doc->m_elements) {
+    CRect r;
+    e->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    EXPECT_NEAR(r.Width(), 15000, 2);
+  }
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.doc->m_elements.size(), 3u);
+}
+
+TEST(CuttingPanel, JaguarRegistrationSendsTheOriginAndKeepsTheMicroAdjustment) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_panel_aas");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("JAGUARIII");
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 3000;
+  EXPECT_TRUE(panel->aasButton->isVisible());
+  const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
+
+  bool previewed = false;
+  WhenModal<cutting::CCropMark>([&](cutting::CCropMark* dlg) {
+    EXPECT_EQ(dlg->m_microX->value(), 0);
+    dlg->m_microX->setValue(40);
+    dlg->m_microY->setValue(20);
+    // One pixel per 20 units: the cross two pixels right and one up.
+    const QPoint c = dlg->CircleCentre();
+    EXPECT_EQ(dlg->CrossCentre(), c + QPoint(2, -1));
+    const QImage img = dlg->preview->grab().toImage();
+    EXPECT_EQ(img.pixelColor(c.x() + 2, c.y() - 15), QColor(Qt::black));
+    EXPECT_EQ(img.pixelColor(c.x(), c.y() - 15), QColor(Qt::white));
+    previewed = true;
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  // No marks in the drawing: the origin is 0, 0.
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->aasButton, Qt::LeftButton); }),
+            start + "\x1B.D1;0;0:");
+  EXPECT_TRUE(previewed);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroX", 0), 40);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "MicroY", 0), 20);
+
+  // Cancel sends nothing and keeps the values.
+  WhenModal<cutting::CCropMark>([](cutting::CCropMark* dlg) {
+    EXPECT_EQ(dlg->m_microX->value(), 40);
+    dlg->m_microX->setValue(100);
+    dlg->reject();
+  });
+  EXPECT_EQ(OnTheLine(box.dir, [&] { QTest::mouseClick(panel->aasButton, Qt::LeftButton); }), "");
+  EXPECT_EQ(panel->Panel().m_microX, 40);
+  cutting::CutEnv().portDevices.clear();
+}
+
+TEST(CuttingPanel, GraphtecMarkReadingWarnsWhenTheCutterCouldNotReadThem) {
+  Sandbox box("cut_panel_marks");
+  auto owned = std::make_unique<UsbDouble>();
+  UsbDouble* usb = owned.get();
+  cutting::SetUsbBackend(std::move(owned));
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("GLGRAPHTEC", "USB");
+  d.ThreeColours();
+  cutting::CutEnv().unitMode = 1;
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().unitMode = 1;
+  EXPECT_TRUE(panel->markWidth->isVisible());
+  EXPECT_FALSE(panel->aasButton->isVisible());
+  panel->markWidth->setValue(7);
+  panel->markHeight->setValue(5);
+  const std::string etx(1, '\x03');
+
+  usb->writes.clear();
+  usb->reply = "0";
+  QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+  EXPECT_EQ(usb->writes, (std::vector<std::string>{"TB99" + etx + "TB55,1" + etx + "TB23,3556,2540" + etx, "V"}));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  bool warned = false;
+  WhenModal<cutting::CRaftWarning>([&](cutting::CRaftWarning* dlg) {
+    warned = true;
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  usb->reply = "5";
+  QTest::mouseClick(panel->readMarks, Qt::LeftButton);
+  EXPECT_TRUE(warned);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::SetUsbBackend(nullptr);
+}
+
+TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSettings) {
+  Sandbox box("engrave_inside");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+  d.doc->m_elements.front()->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* inside = FindMenuAction(d.app.MainFrame()->menuBar(), 33116);
+  ASSERT_NE(inside, nullptr);
+  EXPECT_TRUE(inside->isEnabled());
+  EXPECT_NE(FindMenuAction(d.app.MainFrame()->menuBar(), 33117), nullptr);
+
+  // The close box keeps the settings but makes nothing.
+  WhenModal<cutting::Engraver>([](cutting::Engraver* dlg) {
+    EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.0);
+    EXPECT_EQ(dlg->styleCombo->currentText(), "None");
+    EXPECT_EQ(dlg->passes->value(), 1);
+    dlg->toolSize->setValue(0.05);
+    dlg->overlapValue->setValue(0.01);
+    EXPECT_EQ(dlg->overlapPercent->value(), 20);
+    dlg->depth->setValue(0.5);
+    dlg->styleCombo->setCurrentIndex(2);  // Line
+    dlg->close();
+  });
+  inside->trigger();
+  Flush();
+  EXPECT_EQ(d.doc->m_elements.size(), 1u);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "ToolSize", 0), 50);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Engraving", "FillStyle", 0), 2);
+
+  // OK: the remembered values come back, and the fill is made.
+  const std::string unit = std::to_string(pavrino::app::CChildFrame::DisplayUnit());
+  WhenModal<cutting::Engraver>([](cutting::Engraver* dlg) {
+    EXPECT_DOUBLE_EQ(dlg->toolSize->value(), 0.05);
+    EXPECT_DOUBLE_EQ(dlg->depth->value(), 0.5);
+    EXPECT_EQ(dlg->styleCombo->currentIndex(), 2);
+    EXPECT_EQ(dlg->overlapPercent->value(), 20);
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  inside->trigger();
+  Flush();
+  int contours = 0, lines = 0;
+  for (SElem* e : d.doc->m_elements) {
+    if (e == d.doc->m_elements.front()) continue;
+    auto* p = static_cast<EPath*>(e);
+    EXPECT_DOUBLE_EQ(p->GetEngraveDepth().depth, 0.5) << unit;
+    (p->m_points.size() == 2 ? lines : contours) += 1;
+  }
+  EXPECT_GE(contours, 1);
+  EXPECT_GT(lines, 3);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2631u);
+  // What is made is drawn.
+  const QImage img = d.view->BackBuffer();
+  const CPoint centre = d.view->View().DocToDev(15000, 15000);
+  int ink = 0;
+  for (int y = centre.y - 30; y <= centre.y + 30; ++y)
+    if (img.pixelColor(centre.x, y) != img.pixelColor(0, 0)) ++ink;
+  EXPECT_GT(ink, 1) << "no hatch on screen";
+}
+
+TEST(CuttingPanel, ThickPensAreWarnedAboutBeforeThePanelOpensUntilTheBoxSaysNoMore) {
+  Sandbox box("cut_panel_warnings");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  SElem* thick = d.doc->m_elements.front();
+  thick->SetPenWidth(1000, 0);
+  thick->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+
+  // Cancel: no panel.
+  bool warned = false;
+  WhenModal<cutting::WarningPenSize>([&](cutting::WarningPenSize* w) {
+    warned = true;
+    EXPECT_FALSE(w->windowTitle().isEmpty());
+    QTest::mouseClick(w->cancelButton, Qt::LeftButton);
+  });
+  QTest::keyClick(d.view, Qt::Key_F10);
+  Flush();
+  EXPECT_TRUE(warned);
+  EXPECT_EQ(d.Panel(), nullptr);
+
+  // Continue with the box ticked: the panel opens, and the warning is not
+  // shown again.
+  WhenModal<cutting::WarningPenSize>([](cutting::WarningPenSize* w) {
+    Tick(w->doNotShow);
+    QTest::mouseClick(w->continueButton, Qt::LeftButton);
+  });
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  ASSERT_NE(d.Panel(), nullptr);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "PenWARNING", 0), 1);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  ASSERT_NE(d.Panel(), nullptr);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
+}
+
+TEST(CuttingPanel, PlotterSetUpGivesEachModelItsPortAndDevice) {
+  Sandbox box("cut_setup_plotter");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  const auto models = Folders().program / "cutting" / "plotters.cfg";
+  ASSERT_FALSE(std::filesystem::exists(models));
+  // No model yet: the set-up seeds one; a device that is not one is refused.
+  ScopedMessageRecorder messages;
+  bool refused = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    EXPECT_EQ(dlg->models->count(), 1);
+    dlg->port->setCurrentText("COM2");
+    dlg->device->setText("/tmp/../etc/passwd");
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    refused = dlg->isVisible();
+    dlg->device->setText("/dev/ttyUSB7");
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* setup = FindMenuAction(d.app.MainFrame()->menuBar(), 33006);
+  ASSERT_NE(setup, nullptr);
+  setup->trigger();
+  Flush();
+  EXPECT_TRUE(refused);
+  ASSERT_EQ(messages.Messages().size(), 1u);
+  cutting::PInformation record;
+  ASSERT_TRUE(cutting::GetPlotterInfo(Folders().program.string(), 0, &record));
+  EXPECT_EQ(record[25], "COM2");
+  EXPECT_EQ(cutting::CutEnv().ProfileString("Ports", "COM2", ""), "/dev/ttyUSB7");
+  EXPECT_EQ(cutting::CutEnv().portDevices["COM2"], "/dev/ttyUSB7");
+
+  // The panel's "Plotter setting" opens the same set-up, showing the choice.
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  bool shown = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    shown = true;
+    EXPECT_EQ(dlg->port->currentText(), "COM2");
+    EXPECT_EQ(dlg->device->text(), "/dev/ttyUSB7");
+    dlg->reject();
+  });
+  QTest::mouseClick(panel->plotterSetting, Qt::LeftButton);
+  EXPECT_TRUE(shown);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::CutEnv().portDevices.clear();
+}
+
+TEST(SpecialPen, ScissorPresetsAndTheSizeInFourTenthsOfAMillimetre) {
+  EXPECT_NEAR(ScissorPenSize(10), 4.0 / 25.4 * 10000, 1e-6);  // 4 mm
+  EXPECT_NEAR(ScissorPenSize(1), 0.4 / 25.4 * 10000, 1e-6);
+  std::string digits, sides, shapes;
+  for (int index : {8, -1, 0}) {
+    ScissorPreset(index, digits, sides, shapes);
+    EXPECT_EQ(digits + " " + sides + " " + shapes, "826 111 000") << index;
+  }
+  ScissorPreset(6, digits, sides, shapes);
+  EXPECT_EQ(digits + " " + sides + " " + shapes, "64468 10110 20002");
+
+  Sandbox box("special_pen_scissors");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  EPath* square = Square(10000, 10000, 20000, kRed);
+  square->Select(TRUE);
+  d.doc->AddElement(square, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* pen = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kEquidistantPoints);
+  ASSERT_NE(pen, nullptr);
+  bool applied = false;
+  WhenModal<PenSpecial>([&](PenSpecial* dlg) {
+    dlg->Pages()->setCurrentIndex(PenSpecial::kScissors);
+    EXPECT_EQ(dlg->Presets()->count(), 8);
+    dlg->SizeSlider()->setValue(10);
+    dlg->ApplyButton(PenSpecial::kScissors)->click();
+    // No digits typed: the chosen preset (the first).
+    EXPECT_EQ(dlg->digits, "826");
+    EXPECT_EQ(dlg->sizeSteps, 10);
+    applied = true;
+  });
+  pen->trigger();
+  Flush();
+  EXPECT_TRUE(applied);
+  EXPECT_TRUE(square->m_erased) << "the square gives way to its cut edge";
+}
+
+TEST(Engraving, MaleAndFemaleShowNoFillPartAndThePalettesFirstColourComesLast) {
+  Sandbox box("engrave_dialog_modes");
+  struct Row {
+    int mode;
+    const char* caption;
+    bool fill;
+  } rows[] = {{0, "Gravure remplissage", true}, {1, "Male", false}, {2, "Female", false}};
+  for (const Row& r : rows) {
+    cutting::Engraver dlg(r.mode, {kRed, kGreen, kBlue});
+    dlg.show();
+    EXPECT_EQ(dlg.windowTitle(), r.caption);
+    EXPECT_EQ(dlg.fillGroup->isVisible(), r.fill);
+    EXPECT_TRUE(dlg.useOriginalPath->isVisible());
+    ASSERT_EQ(dlg.colorList->count(), 3);
+    EXPECT_EQ(dlg.colorList->item(0)->data(Qt::UserRole).toUInt(), kGreen);
+    EXPECT_EQ(dlg.colorList->item(2)->data(Qt::UserRole).toUInt(), kRed);
+    // With a tool size of 0 the percentages change nothing.
+    dlg.overlapPercent->setValue(30);
+    EXPECT_DOUBLE_EQ(dlg.overlapValue->value(), 0.0);
+    // A colour chosen is the contour colour; none chosen, the first of the list.
+    QTest::mouseClick(dlg.okButton, Qt::LeftButton);
+    EXPECT_EQ(dlg.m_color, kGreen);
+  }
+  // A negative value comes back negative.
+  cutting::CutEnv().WriteProfileInt("Engraving", "Profondeur", -250);
+  cutting::Engraver dlg(0, {});
+  EXPECT_DOUBLE_EQ(dlg.depth->value(), -0.25);
+  EXPECT_DOUBLE_EQ(dlg.m_depth, -0.25);
+}
+
+TEST(CuttingPanel, ZoomButtonsZoomTheDrawingsView) {
+  Sandbox box("cut_panel_zoom");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  for (QPushButton* b : {panel->zoomIn, panel->zoomOut, panel->zoomAll}) {
+    EXPECT_FALSE(b->icon().isNull());
+    EXPECT_FALSE(b->toolTip().isEmpty());
+  }
+  SView& view = d.view->View();
+  QTest::mouseClick(panel->zoomAll, Qt::LeftButton);
+  const double all = view.DocUnitsPerPixel();
+  QTest::mouseClick(panel->zoomIn, Qt::LeftButton);
+  const double in = view.DocUnitsPerPixel();
+  EXPECT_LT(in, all);
+  QTest::mouseClick(panel->zoomOut, Qt::LeftButton);
+  QTest::mouseClick(panel->zoomOut, Qt::LeftButton);
+  EXPECT_GT(view.DocUnitsPerPixel(), in);
+  QTest::mouseClick(panel->zoomAll, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(view.DocUnitsPerPixel(), all);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
 }

@@ -10,8 +10,12 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/element_cut.h"
 #include "cutting/engine/ndecoupe.h"
+#include "cutting/engine/output_device.h"
+#include "cutting/engine/usb_cutters.h"
 #include "document/doc.h"
 #include "geometry/scalcul.h"
+#include "elements/shapes/registre.h"
+#include "offset/contour.h"
 #include "path/path.h"
 
 namespace cutting {
@@ -123,6 +127,11 @@ bool CColorCut::OnInitDialog() {
     return false;
   }
   SelectPlotter(0);
+  // The family picture, and the Graphtec orientation when the cutter is on
+  // USB (a serial cutter has no USB connection to be told about).
+  const bool family = m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast ||
+                      m_family.isRedsail || m_family.isMinicut;
+  if (!m_family.useGraphtecUsb && (family || OnUsbPort())) ApplyCutterOrientation(m_landscape != 0);
   return true;
 }
 
@@ -131,6 +140,9 @@ void CColorCut::SelectPlotter(int index) {
   m_plotterIndex = index;
   const PInformation& s = m_plotters[static_cast<size_t>(index)];
   m_family = SetupForFamily(s);
+  m_graphtecDllPath = (std::filesystem::path(CutEnv().programFolder) /
+                       (s[16] == "WISHBLADE" ? "GITKUSBP.DLL" : "CBGITKUSBP.DLL")).string();
+  m_jogTotalX = m_jogTotalY = 0;
   m_routerRotate = s[19] == "YES";
   m_isEngraver = s[16] == "GRAVURE";
   const double steps = std::atof(s[10].c_str());
@@ -384,6 +396,15 @@ void CColorCut::ClickSwatch(int x, int y, bool shift) {
 
 void CColorCut::RebuildFromSelection() {
   if (!m_open) return;
+  RebuildCopies();
+  PlaceAgain();
+}
+
+void CColorCut::RebuildCopies() {
+  if (m_selectedColors.empty()) {
+    RefreshLayers(true);
+    return;
+  }
   SDoc::DeleteListObjects(m_doc->m_elements);
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_holdList, m_doc->m_elements, m_selectedColors[k],
@@ -392,7 +413,6 @@ void CColorCut::RebuildFromSelection() {
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_elements, m_layerList, m_selectedColors[k], true);
   m_doc->PrepareColorCut();
-  PlaceAgain();
 }
 
 void CColorCut::PlaceAgain() {
@@ -490,8 +510,6 @@ void CColorCut::ApplyOptions(const ExtraOptions& o) {
 // ---------------------------------------------------------------------------
 // Placement, panels and overlay
 
-namespace {
-
 // Display units in one inch, by the application's unit setting.
 double UnitsPerInch(int unit) {
   switch (unit) {
@@ -503,6 +521,8 @@ double UnitsPerInch(int unit) {
     default: return 1;
   }
 }
+
+namespace {
 
 CRect Normalised(CRect r) {
   r.NormalizeRect();
@@ -771,6 +791,8 @@ CColorCut::RunResult CColorCut::OnOK() {
   m_lastError.clear();
   m_abortRequested = false;
   if (GetElemCutService() == nullptr) InstallElementCut();
+  // A Graphtec cutter takes the panel's pressure and speed first.
+  SendForceAndSpeed();
   if (m_sortByPosition) SortCutPaths();
   CutEnvironment& env = CutEnv();
   CCutInfo info;
@@ -844,6 +866,12 @@ CColorCut::RunResult CColorCut::SendDirect(const std::string& commands) {
   // A job of the panel is running: it is left whole.
   if (m_job) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
+  // The Pro Graphtec cutters take the commands on their USB pipe.
+  if (m_family.useGraphtecUsb) {
+    if (!m_usbWrite) return RunResult::failed;
+    WriteUsb(commands);
+    return RunResult::sent;
+  }
   m_abortRequested = false;
   CCutInfo info;
   FillCutInfo(info);
@@ -907,6 +935,592 @@ CColorCut::RunResult CColorCut::OnChar() {
   m_lastError = job->m_lastError;
   m_job = nullptr;
   return started ? RunResult::sent : RunResult::failed;
+}
+
+}  // namespace cutting
+
+// ---------------------------------------------------------------------------
+// Direct control: jogs, scroll bars, sliders, feed and pause
+
+namespace cutting {
+
+namespace {
+
+const char kEsc = '\x1B';
+const char kEtx = '\x03';
+const char* kJogFamilyHead = "IN;LT;SP1;\r\nPU;";
+const char* kMinicutStep = ";:H A L0 ECN U V10 U%s U F @ ";
+
+std::string Minicut(const char* step) {
+  std::string s = kMinicutStep;
+  s.replace(s.find("%s"), 2, step);
+  return s;
+}
+
+// Start bytes of the Graphtec jog buttons: standard set, Pro set.
+struct GraphtecJog {
+  char standard;
+  const char* pro;
+};
+GraphtecJog JogBytes(int button) {
+  switch (button) {
+    case 4844: return {'\x08', "C21;4:"};
+    case 4845: return {'\x04', "C21;8:"};
+    case 4760: return {'\x01', "C21;1:"};
+    case 4847: return {'\x02', "C21;2:"};
+    default: return {'\x00', "C21;0:"};
+  }
+}
+
+const CColorCut::UsbMessages kPlotterUsb{"Plotter usb Error GITKUSBP.DLL not found",
+                                         "Plotter usb Error can't find Address", "Plotter usb Error "};
+
+}  // namespace
+
+bool CColorCut::OpenUsb(const UsbMessages& m) {
+  m_usbOpen = 0;
+  CloseUsb();
+  UsbBackend& usb = Usb();
+  if (!usb.GraphtecLibraryPresent(m_graphtecDllPath)) {
+    CutEnv().Message(m.library);
+    return false;
+  }
+  m_usbWrite = usb.GraphtecOpenUsb(m_graphtecDllPath, 0, 0, 0);
+  m_usbRead = usb.GraphtecOpenUsb(m_graphtecDllPath, 0, 1, 0);
+  m_usbOpen = 1;
+  return true;
+}
+
+void CColorCut::CloseUsb() {
+  m_usbWrite.reset();
+  m_usbRead.reset();
+}
+
+int CColorCut::WriteUsb(const std::string& text) {
+  std::string t = text;
+  if (t.find('!') != std::string::npos) t += kEtx;
+  // A write that fails is not reported (the cutter may simply be off).
+  if (m_usbWrite) {
+    std::string error;
+    m_usbWrite->Write(t.data(), t.size(), &error);
+  }
+  return 1;
+}
+
+void CColorCut::SendBracketed(const std::string& commands) {
+  CutEnv().WriteProfileInt("Cut", "SkipMini", 1);
+  SendDirect(commands);
+  CutEnv().WriteProfileInt("Cut", "SkipMini", 0);
+}
+
+void CColorCut::JogFamily(int button, int& held) {
+  const bool plain = m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast;
+  const std::string head = kJogFamilyHead;
+  // The button is marked held at the press, so that its release only clears
+  // the mark: one click moves the head one step.
+  held = 1;
+  switch (button) {
+    case 4844:
+      if (plain) {
+        SendBracketed(head + "PR0,200;");
+        m_jogTotalY += 200;
+      } else if (m_family.isRedsail) {
+        SendBracketed("PU;PR0,200;!PG; ");
+        m_jogTotalY += 200;
+      } else if (m_family.isMinicut) {
+        SendBracketed(Minicut("500,0"));
+        m_jogTotalX += 500;
+      }
+      break;
+    case 4845:
+      if (plain) {
+        if (m_jogTotalY < 200) break;
+        SendBracketed(head + "PR0,-200;");
+        m_jogTotalY -= 200;
+      } else if (m_family.isRedsail) {
+        SendBracketed("PU;PR0,-200;!PG; ");
+        if (m_jogTotalY - 200 >= 0) m_jogTotalY -= 200;
+      }
+      break;
+    case 4760:
+      if (plain) {
+        SendDirect(head + "PR200,0;");
+        m_jogTotalX += 200;
+      } else if (m_family.isRedsail) {
+        SendBracketed("PU-200,0;!PG; ");
+        m_jogTotalX -= 200;
+      }
+      break;
+    case 4847:
+      if (plain) {
+        if (m_jogTotalX < 200) break;
+        SendDirect(head + "PR-200,0;");
+        m_jogTotalX -= 200;
+      } else if (m_family.isRedsail) {
+        SendBracketed("PU200,0;!PG; ");
+        m_jogTotalX += 200;
+      }
+      break;
+    default: break;
+  }
+}
+
+void CColorCut::JogGraphtec(int button, int& held, const UsbMessages& m) {
+  // A failed opening still marks the button held, so that the release does
+  // not try (and report) a second time.
+  held = 1;
+  if (!OpenUsb(m)) {
+    m_usbOpen = 0;
+    return;
+  }
+  if (!m_usbWrite) {
+    CutEnv().Message(m.handle);
+    m_usbOpen = 0;
+    CloseUsb();
+    return;
+  }
+  const GraphtecJog j = JogBytes(button);
+  if (m_family.useGraphtecUsb)
+    WriteUsb(std::string{kEsc, '.'} + j.pro);
+  else
+    WriteUsb(std::string{kEsc, '\0', j.standard});
+}
+
+void CColorCut::StopHeldJog(int& held) {
+  if (!held || !m_usbOpen) return;
+  const GraphtecJog stop = JogBytes(0);
+  if (m_family.useGraphtecUsb)
+    WriteUsb(std::string{kEsc, '.'} + stop.pro);
+  else
+    WriteUsb(std::string{kEsc, '\0', stop.standard});
+  CloseUsb();
+  held = 0;
+  m_usbOpen = 0;
+}
+
+namespace {
+bool IsFamilyCutter(const FamilySetup& f) {
+  return f.isSorvicGroup || f.isCreativePro || f.isDrovast || f.isRedsail || f.isMinicut;
+}
+}  // namespace
+
+#define PAVRINO_JOG(name, button, messages)                     \
+  void CColorCut::name(int& held) {                             \
+    if (held) {                                                 \
+      if (IsFamilyCutter(m_family)) {                           \
+        held = 0;                                               \
+      } else if (m_usbOpen) {                                   \
+        StopHeldJog(held);                                      \
+      } else {                                                  \
+        held = 0;                                               \
+      }                                                         \
+      return;                                                   \
+    }                                                           \
+    if (IsFamilyCutter(m_family))                               \
+      JogFamily(button, held);                                  \
+    else                                                        \
+      JogGraphtec(button, held, messages);                      \
+  }
+
+PAVRINO_JOG(OnJogPlusY, 4844, kPlotterUsb)
+PAVRINO_JOG(OnJogMinusX, 4847, kPlotterUsb)
+PAVRINO_JOG(OnJogMinusY, 4845,
+            (UsbMessages{"usb Error " + m_graphtecDllPath + "not found", "PLotter usb Error can't find Address",
+                         "Plotter usb Error "}))
+PAVRINO_JOG(OnJogPlusX, 4760,
+            (UsbMessages{"usb Error " + m_graphtecDllPath + "not found", "Plotter usb Error can't find Address",
+                         "Plotter usb Error "}))
+#undef PAVRINO_JOG
+
+void CColorCut::OnVScroll(int code) {
+  if (!m_family.isMinicut) return;
+  // Back and forward move the media the opposite ways.
+  if (code == kLineBack || code == kPageBack) SendBracketed(Minicut("500,0"));
+  if (code == kLineForward || code == kPageForward) SendBracketed(Minicut("-500,0"));
+}
+
+void CColorCut::OnHScroll(int code) {
+  if (code == kLineBack) {
+    if (m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast) {
+      SendBracketed("PU0,200;PG; ");
+    } else if (m_family.isRedsail) {
+      SendBracketed("PU0,200;!PG; ");
+    } else if (m_family.isMinicut) {
+      SendBracketed(Minicut("0,500"));
+    } else {
+      if (!OpenUsb({"Graphtec usb Error GITKUSBP.DLL not found", "PLotter usb Error can't find Address", ""})) return;
+      WriteUsb(std::string{kEsc, '\0', '\x08'});
+      CutEnv().Sleep(500);
+      WriteUsb(std::string{kEsc, '\0', '\0'});
+      CloseUsb();
+    }
+  } else if (code == kLineForward && m_family.isMinicut) {
+    SendBracketed(Minicut("0,-500"));
+  }
+}
+
+std::string CColorCut::PressureCommand(int p) const {
+  return (m_family.useGraphtecUsb ? "TC3," : "FX") + std::to_string(p) + ",0" + kEtx;
+}
+
+std::string CColorCut::SpeedCommand(int s) const {
+  if (m_family.useGraphtecUsb) return "TC1," + std::to_string(s * 10) + kEtx;
+  return "!" + std::to_string(s) + kEtx;
+}
+
+void CColorCut::StoreInMediaRow(int pressure, int speed) {
+  if (m_mediaIndex < 0 || m_mediaIndex >= static_cast<int>(m_mediaSets.size())) return;
+  MediaSet& row = m_mediaSets[static_cast<size_t>(m_mediaIndex)];
+  if (pressure >= 0) row.pressure = pressure;
+  if (speed >= 0) row.speed = speed;
+}
+
+bool CColorCut::OnUsbPort() const {
+  return m_plotterIndex >= 0 && m_plotters[static_cast<size_t>(m_plotterIndex)][25] == "USB";
+}
+
+void CColorCut::OnPressureReleased(int position) {
+  m_pressurePos = position;
+  CutEnv().WriteProfileInt("Cut", "PressionGraphtec", position);
+  if (IsFamilyCutter(m_family)) {
+    m_zStep = position;
+  } else if (OnUsbPort() && OpenUsb(kPlotterUsb)) {
+    WriteUsb(PressureCommand(position));
+    CloseUsb();
+  }
+  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
+    StoreInMediaRow(position, -1);
+    SaveMediaSets();
+  }
+}
+
+void CColorCut::OnSpeedReleased(int position) {
+  m_speedPos = position;
+  m_family.speed = position;
+  CutEnv().WriteProfileInt("Cut", "SpeedGraphtec", position);
+  if (!IsFamilyCutter(m_family) && OnUsbPort() && OpenUsb(kPlotterUsb)) {
+    WriteUsb(SpeedCommand(position));
+    CloseUsb();
+  }
+  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size())) {
+    StoreInMediaRow(-1, position);
+    SaveMediaSets();
+  }
+}
+
+void CColorCut::SendForceAndSpeed() {
+  // Family cutters, and cutters on a serial line or a print queue, take
+  // pressure and speed in the job itself.
+  if (IsFamilyCutter(m_family) || !OnUsbPort()) return;
+  if (!OpenUsb(kPlotterUsb)) return;
+  const int p = m_pressurePos;
+  int speed = m_speedPos;
+  m_jobKnifeOffset = m_knifeOffset;
+  if (!m_family.useGraphtecUsb && speed > 10) speed = 10;
+  std::string command = PressureCommand(p);
+  WriteUsb(command);
+  command += SpeedCommand(speed);
+  WriteUsb(command);
+  CloseUsb();
+  StoreInMediaRow(p, -1);
+}
+
+void CColorCut::ClampSpeed(int& speed) const {
+  if (m_family.isMinicut) {
+    if (speed > 8) speed = 5;
+  } else if (m_family.isRedsail && !m_family.isSorvicGroup) {
+    // unchanged
+  } else if (m_family.useGraphtecUsb) {
+    if (speed > 40) speed = 5;
+  } else if (speed > 10) {
+    speed = 5;
+  }
+}
+
+void CColorCut::ApplyCutterOrientation(bool landscape) {
+  m_landscape = landscape ? 1 : 0;
+  if (m_family.isDrovast) {
+    m_bmpCutter = 61495;
+    return;
+  }
+  if (IsFamilyCutter(m_family)) {
+    m_bmpCutter = m_family.isSorvicGroup ? 3792 : m_family.isCreativePro ? 13 : m_family.isRedsail ? 3101 : 0;
+    if (m_family.isMinicut) m_bmpCutter = m_family.isMighty ? 4924 : 4966;
+    return;
+  }
+  if (!landscape) m_materialWidth = 12.0;
+  m_bmpCutter = landscape ? 70 : 4877;
+  // A cutter on a serial line or a print queue has no USB connection to be
+  // told about.
+  if (!OnUsbPort()) return;
+  const UsbMessages m{"USB Error GITKUSBP.DLL not found . Please copy this file to the Pavrino Directory",
+                      "Plotter usb Error can't find Address", "USB Error Please check your plotter connection  "};
+  if (!OpenUsb(m)) return;
+  if (!m_usbWrite) {
+    CutEnv().Message(m.handle);
+    CloseUsb();
+    return;
+  }
+  std::string command;
+  if (landscape)
+    command = m_family.useGraphtecUsb ? std::string("TC21,0") + kEtx : std::string("FN0") + kEtx;
+  else
+    command = m_family.useGraphtecUsb ? std::string("TC21,1") + kEtx : std::string("FN1") + kEtx;
+  command += kEtx;
+  WriteUsb(command);
+  CloseUsb();
+}
+
+void CColorCut::OnPageFeed() {
+  UpdateJobSizeText();
+  std::string command;
+  if (m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast)
+    command = "IN;PU14224,0;PU;PG;";
+  else if (m_family.isRedsail)
+    command = "IN;PU14224,0;PU;!PG;";
+  else if (m_family.isMinicut)
+    command = Minicut("14224,0");
+  SendBracketed(command);
+}
+
+bool CColorCut::TogglePause() {
+  m_pauseRequested = !m_pauseRequested;
+  if (m_pauseRequested)
+    BrontelLibrary().Pause(this);
+  else
+    BrontelLibrary().Resume(this);
+  return m_pauseRequested;
+}
+
+int CColorCut::OnCutportStatus(int wParam, long lParam) {
+  if (wParam == 12) m_headSpeed = lParam;
+  if (wParam == 14) m_zStep = static_cast<double>(lParam) * 9 - 300;
+  return 1;
+}
+
+}  // namespace cutting
+
+// ---------------------------------------------------------------------------
+// Router and engraving settings
+
+namespace cutting {
+
+namespace {
+bool SameDepth(double a, double b) { return std::fabs(a - b) < 1e-9; }
+}  // namespace
+
+void CColorCut::ShowRouterControls(bool router) {
+  if (CutEnv().cutStationMode) return;
+  m_isEngraver = router ? 1 : 0;
+  if (router) m_zStep = 1.0;
+}
+
+void CColorCut::OnUseDepthObject(bool ticked) {
+  m_useDepthObject = ticked ? 1 : 0;
+  m_depthLines.clear();
+  if (!m_open) return;
+  SDoc::DeleteListObjects(m_layerList);
+  SDoc::DeleteListObjects(m_doc->m_elements);
+  m_doc->CollectColorCutPaths(m_doc->m_holdList, m_doc->m_elements, false);
+  m_doc->PrepareColorCut();
+  m_layerColors = m_allLayerColors;
+  m_selectedColors.clear();
+  m_currentLayer = 0;
+  if (ticked) {
+    // The drawing's depth classes: one line per distinct depth and passes.
+    std::vector<Gravure> classes;
+    for (SElem* e : m_doc->m_holdList) {
+      if (e->m_erased) continue;
+      const SEngraveDepth d = e->GetEngraveDepth();
+      const bool known = std::any_of(classes.begin(), classes.end(), [&](const Gravure& g) {
+        return SameDepth(g.depth, d.depth) && g.passes == d.passes;
+      });
+      if (!known) classes.push_back({d.depth, d.passes});
+    }
+    for (const Gravure& g : classes) {
+      char line[64];
+      std::snprintf(line, sizeof line, "%.2fx%d", g.depth, g.passes);
+      m_depthLines.push_back(line);
+    }
+  }
+  PlaceAgain();
+}
+
+void CColorCut::OnDepthSelect(int index) {
+  if (!m_open || index < 0 || index >= static_cast<int>(m_depthLines.size())) return;
+  // The number before the "x": the passes do not filter.
+  const double depth = std::atof(m_depthLines[static_cast<size_t>(index)].c_str());
+  SDoc::DeleteListObjects(m_layerList);
+  SDoc::DeleteListObjects(m_doc->m_elements);
+  for (SElem* e : m_doc->m_holdList) {
+    if (e->m_erased) continue;
+    const double d = std::atof(([&] {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.2f", e->GetEngraveDepth().depth);
+      return std::string(text);
+    })().c_str());
+    if (SameDepth(d, depth)) {
+      SElemList one;
+      one.push_back(e);
+      m_doc->CollectColorCutPaths(one, m_doc->m_elements, false);
+    }
+  }
+  m_doc->PrepareColorCut();
+  m_doc->CollectColorCutPaths(m_doc->m_elements, m_layerList, false);
+  PlaceAgain();
+  UpdateJobSizeText();
+}
+
+void CColorCut::OnZDownChange(double zDown) {
+  m_zDown = zDown;
+  CutEnv().routerDepth = m_zDown;
+}
+
+void CColorCut::OnZUpChange(double zUp) {
+  m_zUp = zUp;
+  CutEnv().routerLift = m_zUp;
+}
+
+bool CColorCut::ApplyBitSize() {
+  if (m_bitSize == m_lastBitSize) return false;
+  m_bitSize = std::clamp(m_bitSize, 0.0, 0.5);
+  m_bitRadius = static_cast<int>(m_bitSize * 10000 / 2);
+  m_lastBitSize = m_bitSize;
+  if (!m_open) return true;
+  RebuildCopies();
+  if (m_bitRadius > 0) {
+    // Closed outlines are widened by the bit's radius, so that the bit cuts
+    // beside the drawn line; open paths are cut along their line.
+    for (auto it = m_doc->m_elements.begin(); it != m_doc->m_elements.end();) {
+      auto* path = dynamic_cast<EPath*>(*it);
+      if (path == nullptr || path->m_erased || !path->m_closed) {
+        ++it;
+        continue;
+      }
+      EPathArray results;
+      BuildPathContours(*path, m_bitRadius, true, false, ContourOptions{}, results);
+      if (results.empty()) {
+        ++it;
+        continue;
+      }
+      const COLORREF colour = path->GetPenColor();
+      const SEngraveDepth depth = path->GetEngraveDepth();
+      for (auto& r : results) {
+        r->SetPenColor(colour, 0);
+        r->SetEngraveDepth(depth);
+        r->RecalcBounds(1);
+        m_doc->m_elements.insert(it, r.release());
+      }
+      delete path;
+      it = m_doc->m_elements.erase(it);
+    }
+    SDoc::DeleteListObjects(m_layerList);
+    m_doc->CollectColorCutPaths(m_doc->m_elements, m_layerList, false);
+  }
+  PlaceAgain();
+  return true;
+}
+
+}  // namespace cutting
+
+// ---------------------------------------------------------------------------
+// Registration
+
+namespace cutting {
+
+namespace {
+// Whole steps towards zero; a value a rounding error short of a whole
+// number (7 inches are 3555.9999... twentieths of a millimetre) is that number.
+int TowardZero(double v) {
+  const double nearest = std::round(v);
+  if (std::fabs(v - nearest) < 1e-6) return static_cast<int>(nearest);
+  return static_cast<int>(v);
+}
+}  // namespace
+
+bool CColorCut::GetRegistrationMarks(double& a, double& b) const {
+  if (m_doc == nullptr) return false;
+  const SElemList& live = m_open ? m_doc->m_holdList : m_doc->m_elements;
+  int marks = 0;
+  for (SElem* e : live) {
+    if (e->m_erased || !e->IsRegistre()) continue;
+    auto* mark = dynamic_cast<CRegistre*>(e);
+    if (mark == nullptr) continue;
+    const double height = mark->m_heightInches * 10000.0, width = mark->m_widthInches * 10000.0;
+    if (marks == 0) {
+      a = height;
+      b = width;
+    } else if (a != height || b != width) {
+      return false;
+    }
+    ++marks;
+  }
+  return marks == 4;
+}
+
+std::string CColorCut::AasOriginCommand(double a, double b) {
+  const int x = TowardZero(b / 10000.0 * 25.4 * 40);
+  const int y = TowardZero(a / 10000.0 * 25.4 * 40);
+  return std::string("\x1B.") + "D1;" + std::to_string(x) + ";" + std::to_string(y) + ":";
+}
+
+CColorCut::RunResult CColorCut::SendRegistrationOrigin(double a, double b, double microX, double microY) {
+  const RunResult r = SendDirect(AasOriginCommand(a, b));
+  m_microX = static_cast<int>(microX);
+  m_microY = static_cast<int>(microY);
+  CutEnv().WriteProfileInt("Cut", "MicroX", m_microX);
+  CutEnv().WriteProfileInt("Cut", "MicroY", m_microY);
+  if (m_hooks.redrawView) m_hooks.redrawView();
+  return r;
+}
+
+std::string CColorCut::MarkReadingCommand(double width, double height) const {
+  const double k = UnitsPerInch(CutEnv().unitMode);
+  // Display unit -> document units -> 1/20 mm, cut towards zero.
+  auto twentieths = [k](double v) { return TowardZero(v / k * 25.4 * 20); };
+  int w = twentieths(width), h = twentieths(height);
+  const std::string etx(1, '\x03');
+  if (m_family.useGraphtecUsb) {
+    w *= 2;
+    h *= 2;
+    return "TB99" + etx + "TB55,1" + etx + "TB223," + std::to_string(w) + "," + std::to_string(h) + "," + etx;
+  }
+  return "TB99" + etx + "TB55,1" + etx + "TB23," + std::to_string(w) + "," + std::to_string(h) + etx;
+}
+
+bool CColorCut::ReadGraphtecMarks() {
+  if (!OpenUsb({"Plotter usb Error GITKUSBP.DLL not found", "Plotter usb Error can't find Address", ""})) return false;
+  WriteUsb(MarkReadingCommand(m_markWidth, m_markHeight));
+  bool warn = false;
+  if (!m_family.useGraphtecUsb && m_usbWrite) {
+    // The cutter's status: a number, 0 when the marks were read.
+    std::string error;
+    if (m_usbWrite->Write("V", 1, &error) && m_usbRead) {
+      char reply[7] = {};
+      size_t got = 0;
+      if (m_usbRead->Read(reply, 6, &got, &error) && got > 0) {
+        std::string digits;
+        for (size_t i = 0; i < got && digits.size() < 5; ++i) {
+          const char c = reply[i];
+          if ((c >= '0' && c <= '9') || (digits.empty() && (c == '-' || c == '+'))) {
+            digits += c;
+          } else if (!digits.empty() || (c != ' ' && c != '\r' && c != '\n')) {
+            break;
+          }
+        }
+        if (!digits.empty() && digits != "-" && digits != "+") warn = std::atoi(digits.c_str()) != 0;
+      }
+    }
+  }
+  CloseUsb();
+  return warn;
+}
+
+void CColorCut::StoreLaserOffset(int x, int y) {
+  m_offsetX = x;
+  m_offsetY = y;
+  CutEnv().WriteProfileInt("Settings", "OffsetX", x);
+  CutEnv().WriteProfileInt("Settings", "OffsetY", y);
 }
 
 }  // namespace cutting

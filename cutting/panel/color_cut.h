@@ -24,6 +24,8 @@ class NDecoupe;
 
 namespace cutting {
 
+class OutputDevice;
+
 // The controls' ranges and flags chosen by the family of the cutter.
 struct FamilySetup {
   int pressureMin = 1, pressureMax = 33, pressurePos = 5;
@@ -40,6 +42,10 @@ struct FamilySetup {
 // Set-up of the controls for a model record (family in string 16, model
 // name in string 1).
 FamilySetup SetupForFamily(const PInformation& record);
+
+// Display units in one inch for the application's unit setting (0 cm,
+// 1 inch, 2 point, 3 pica, 4 pixel, 5 mm).
+double UnitsPerInch(int unit);
 
 // The values of the cutting and engraving options dialog.
 struct ExtraOptions {
@@ -209,6 +215,96 @@ class CColorCut {
   RunResult OnChar();
   std::string LastError() const { return m_lastError; }
 
+  // ---- router and engraving settings ----
+  // One engraving depth class of the drawing.
+  struct Gravure {
+    double depth = 0;
+    int passes = 1;
+  };
+  // Router controls or cutter controls (the window shows them).
+  void ShowRouterControls(bool router);
+  // "Use depth object": copies of every layer again; ticked, the depth
+  // classes of the drawing are listed ("0.50x3").
+  void OnUseDepthObject(bool ticked);
+  const std::vector<std::string>& DepthLines() const { return m_depthLines; }
+  // A depth line chosen: only the copies of that depth are cut.
+  void OnDepthSelect(int index);
+  void OnZDownChange(double zDown);
+  void OnZUpChange(double zUp);
+  // The bit size (inches) as last typed; applied by ApplyBitSize.
+  double m_bitSize = 0, m_lastBitSize = 0;
+  int m_useDepthObject = 0;
+  // Applies a changed bit size (limited to 0..0.5 inch): the copies are
+  // made again and their closed outlines widened by the bit's radius.
+  // False when the value did not change (the timer keeps waiting).
+  bool ApplyBitSize();
+  int BitRadius() const { return m_bitRadius; }
+
+  // ---- registration ----
+  // The two lengths (document units) that place the drawing's registration
+  // marks: true when it holds exactly four marks that agree.
+  bool GetRegistrationMarks(double& a, double& b) const;
+  // "AAS Jaguard" confirmed: the origin of the marks (x from b, y from a,
+  // in 1/40 mm) goes to the cutter; the micro-adjustment is kept (whole
+  // numbers, profile "Cut").
+  RunResult SendRegistrationOrigin(double a, double b, double microX, double microY);
+  static std::string AasOriginCommand(double a, double b);
+  // The Graphtec mark reading for the distances between the marks (display
+  // unit); standard set in 1/20 mm, Pro set in 1/40 mm.
+  std::string MarkReadingCommand(double width, double height) const;
+  // "Lecture registre" on a Graphtec cutter: the reading command, then (standard
+  // set) the cutter's status; true when the cutter says the marks were not read.
+  bool ReadGraphtecMarks();
+  void StoreLaserOffset(int x, int y);
+  double m_markWidth = 0, m_markHeight = 0;  // edits 4841, 4840 (display unit)
+  int m_offsetX = 0, m_offsetY = 0;          // laser offsets of the Drovast cutters
+
+  // ---- direct control ----
+  // Messages of a handler when the Graphtec USB library, its entry or the
+  // cutter's handle is missing.
+  struct UsbMessages {
+    std::string library, entry, handle;
+  };
+  // The jog buttons report their press and their release; held is the
+  // button's own flag (clear: a press, set: the release).
+  void OnJogPlusY(int& held);   // 4844
+  void OnJogMinusY(int& held);  // 4845
+  void OnJogPlusX(int& held);   // 4760
+  void OnJogMinusX(int& held);  // 4847
+  // Scroll codes of the Minicut scroll bars (line or page, back or forward).
+  enum ScrollCode { kLineBack = 0, kLineForward = 1, kPageBack = 2, kPageForward = 3, kOtherScroll = 8 };
+  void OnVScroll(int code);
+  void OnHScroll(int code);
+  // The pressure and speed sliders let go: the cutter and the media row
+  // take the value.
+  void OnPressureReleased(int position);
+  void OnSpeedReleased(int position);
+  // Start of a cut run: the Graphtec cutter receives pressure and speed.
+  void SendForceAndSpeed();
+  // Writes a command to the Graphtec USB pipe (one ETX more after "!").
+  int WriteUsb(const std::string& text);
+  void ClampSpeed(int& speed) const;
+  // "Paysage" on or off: the family picture, and the Graphtec orientation.
+  void ApplyCutterOrientation(bool landscape);
+  // "Avance page": the media is fed out.
+  void OnPageFeed();
+  // "Pause" / "Continue" of a Brontel cutter; the new state.
+  bool TogglePause();
+  // A status the Brontel library posts: 12 head speed, 14 Z step value.
+  int OnCutportStatus(int wParam, long lParam);
+  // A held Graphtec jog stops (the mouse left the panel).
+  void StopHeldJog(int& held);
+  bool UsbOpen() const { return m_usbOpen != 0; }
+  // The chosen cutter is connected by USB (port "USB").
+  bool OnUsbPort() const;
+  int m_jogTotalX = 0, m_jogTotalY = 0;
+  std::string m_graphtecDllPath;
+  bool m_pauseRequested = false;
+  long m_headSpeed = 0;
+  double m_zStep = 100;   // edit 3538 ("Pression" / "# steps:")
+  int m_bmpCutter = 0;    // picture of the cutter family
+  int m_landscape = 0;    // "Paysage"
+
   // Controls (the window writes them, the run reads them).
   int m_speedPos = 5;
   int m_pressurePos = 5;
@@ -246,6 +342,19 @@ class CColorCut {
   // One job: to a file (path given) or to the cutter; passes of the list.
   RunResult RunJob(CCutInfo& info, NDecoupe& job, const std::string& path, int passes);
   void RebuildFromSelection();
+  void RebuildCopies();  // the chosen layers' copies, not yet placed
+  std::vector<std::string> m_depthLines;
+  int m_bitRadius = 0;
+  // The Graphtec USB connection of the direct controls: false, with the
+  // handler's message, when the library or its entry is missing.
+  bool OpenUsb(const UsbMessages& m);
+  void CloseUsb();
+  void SendBracketed(const std::string& commands);
+  void JogFamily(int button, int& held);
+  void JogGraphtec(int button, int& held, const UsbMessages& m);
+  std::string PressureCommand(int p) const;
+  std::string SpeedCommand(int s) const;
+  void StoreInMediaRow(int pressure, int speed);
   void RefreshLayers(bool clearFirst);
   void ReadLayerColors();
 
@@ -275,6 +384,8 @@ class CColorCut {
   std::vector<MediaSet> m_mediaSets;
   int m_mediaIndex = -1;
   bool m_mediaWritable = true;
+  int m_usbOpen = 0;
+  std::unique_ptr<OutputDevice> m_usbWrite, m_usbRead;
 };
 
 }  // namespace cutting

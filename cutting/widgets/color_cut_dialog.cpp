@@ -16,6 +16,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QGroupBox>
+#include <QIcon>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -23,6 +27,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "platform/gfx/dc.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 #include "view/view.h"
 
@@ -78,7 +83,172 @@ class InputHold : public QObject {
   std::function<QWidget*()> wait_;
 };
 
+QIcon PanelIcon(const char* name) {
+  return QIcon(QString::fromStdString((ProgramDataDir() / "icons" / "cutting" / (std::string(name) + ".svg")).string()));
+}
+
 }  // namespace
+
+CButtonUp::CButtonUp(QWidget* parent) : QPushButton(parent) {}
+
+void CButtonUp::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) {
+    QPushButton::mousePressEvent(e);
+    return;
+  }
+  // The press is the first command; the button is not pushed in, so that
+  // its release is the second one. The release always comes back here
+  // (the press grabs the mouse), so a held head always stops.
+  if (command) QTimer::singleShot(0, this, [this] { command(); });
+}
+
+void CButtonUp::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && command) QTimer::singleShot(0, this, [this] { command(); });
+  QPushButton::mouseReleaseEvent(e);
+}
+
+BrontelTips::BrontelTips(QWidget* parent) : QDialog(parent) {
+  setObjectName("brontelTips");
+  setWindowTitle(Text(kIdsTipsCaption));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(new QLabel(Text(kIdsTipsText), this));
+  auto group = [&](unsigned title, unsigned text) {
+    auto* box = new QGroupBox(title ? Text(title) : QString(), this);
+    auto* inner = new QVBoxLayout(box);
+    inner->addWidget(new QLabel(Text(text), box));
+    layout->addWidget(box);
+  };
+  group(kIdsTipsGroup + 1, kIdsTipsText + 1);
+  layout->addWidget(new QLabel(Text(kIdsTipsText + 2), this));
+  group(kIdsTipsGroup + 2, kIdsTipsText + 3);
+  group(kIdsTipsGroup + 3, kIdsTipsText + 4);
+  group(kIdsTipsGroup + 4, kIdsTipsText + 5);
+  showTips = new QCheckBox(Label(kIdcShowTips), this);
+  showTips->setObjectName("showTips");
+  showTips->setChecked(true);
+  layout->addWidget(showTips);
+  okButton = new QPushButton(Label(kIdcOk), this);
+  layout->addWidget(okButton);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  // Every click on the box stops the automatic showing; the member follows
+  // the box only when the dialog is confirmed.
+  connect(showTips, &QCheckBox::clicked, this, [this] {
+    if (m_showTips) CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+  });
+}
+
+void BrontelTips::accept() {
+  m_showTips = showTips->isChecked() ? 1 : 0;
+  QDialog::accept();
+}
+
+namespace {
+
+class CropPreview : public QWidget {
+ public:
+  explicit CropPreview(CCropMark* dialog) : QWidget(dialog), dialog_(dialog) {
+    setObjectName("cropPreview");
+    setFixedSize(120, 80);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    p.setPen(Qt::black);
+    p.setBrush(Qt::NoBrush);
+    const QPoint c = dialog_->CircleCentre();
+    p.drawRect(c.x() - 20, c.y() - 20, 40, 40);
+    p.drawEllipse(QPoint(c.x(), c.y()), 5, 5);
+    const QPoint x = dialog_->CrossCentre();
+    p.drawLine(x.x() - 20, x.y(), x.x() + 20, x.y());
+    p.drawLine(x.x(), x.y() - 20, x.x(), x.y() + 20);
+  }
+
+ private:
+  CCropMark* dialog_;
+};
+
+}  // namespace
+
+CCropMark::CCropMark(QWidget* parent) : QDialog(parent) {
+  setObjectName("cropMark");
+  setWindowTitle(Text(kIdsCropMarkCaption));
+  auto* layout = new QVBoxLayout(this);
+  auto* offsets = new QGroupBox(Text(kIdsOffsetGroup), this);
+  auto* offsetForm = new QFormLayout(offsets);
+  m_offsetX = new QDoubleSpinBox(offsets);
+  m_offsetY = new QDoubleSpinBox(offsets);
+  for (QDoubleSpinBox* e : {m_offsetX, m_offsetY}) {
+    e->setRange(-100000, 100000);
+    e->setDecimals(2);
+  }
+  offsetForm->addRow(Label(kIdcOffsetX), m_offsetX);
+  offsetForm->addRow(Label(kIdcOffsetY), m_offsetY);
+  layout->addWidget(offsets);
+  auto* micro = new QGroupBox(Text(kIdsMicroGroup), this);
+  auto* microForm = new QFormLayout(micro);
+  m_microX = new QSpinBox(micro);
+  m_microY = new QSpinBox(micro);
+  for (QSpinBox* e : {m_microX, m_microY}) e->setRange(-300, 300);
+  m_microX->setObjectName("microX");
+  m_microY->setObjectName("microY");
+  microForm->addRow(Label(kIdcMicroX), m_microX);
+  microForm->addRow(Label(kIdcMicroY), m_microY);
+  layout->addWidget(micro);
+  preview = new CropPreview(this);
+  layout->addWidget(preview);
+  auto* buttons = new QHBoxLayout();
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  for (QSpinBox* e : {m_microX, m_microY})
+    connect(e, &QSpinBox::valueChanged, preview, [this] { preview->update(); });
+}
+
+QPoint CCropMark::CircleCentre() const { return QPoint(60, 40); }
+
+QPoint CCropMark::CrossCentre() const {
+  const QPoint c = CircleCentre();
+  return QPoint(static_cast<int>(c.x() + m_microX->value() / 20.0), static_cast<int>(c.y() - m_microY->value() / 20.0));
+}
+
+CRaftWarning::CRaftWarning(QWidget* parent) : QDialog(parent) {
+  setObjectName("raftWarning");
+  setWindowTitle(Text(kIdsRaftCaption));
+  auto* layout = new QVBoxLayout(this);
+  for (unsigned i = 0; i < 5; ++i) layout->addWidget(new QLabel(Text(kIdsRaftText + i), this));
+  auto* buttons = new QHBoxLayout();
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancel);
+  layout->addLayout(buttons);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+OFFSETSETUP::OFFSETSETUP(QWidget* parent) : QDialog(parent) {
+  setObjectName("laserOffset");
+  setWindowTitle(Text(kIdsLaserCaption));
+  auto* form = new QFormLayout(this);
+  m_offsetX = new QSpinBox(this);
+  m_offsetY = new QSpinBox(this);
+  for (QSpinBox* e : {m_offsetX, m_offsetY}) e->setRange(-100000, 100000);
+  m_offsetX->setValue(CutEnv().ProfileInt("Settings", "OffsetX", 0));
+  m_offsetY->setValue(CutEnv().ProfileInt("Settings", "OffsetY", 0));
+  form->addRow(Label(kIdcOffsetX), m_offsetX);
+  form->addRow(Label(kIdcOffsetY), m_offsetY);
+  okButton = new QPushButton(Label(kIdcOk), this);
+  auto* cancel = new QPushButton(Label(kIdcCancel), this);
+  form->addRow(okButton, cancel);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
+  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
 VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(parent), family_(family) {
   setObjectName("addMedia");
@@ -154,7 +324,8 @@ QSize SwatchRow::sizeHint() const { return QSize(7 * 32, 36); }
 
 void SwatchRow::resizeEvent(QResizeEvent*) {
   // Seven steps across the row: the first swatch one step right of the origin.
-  panel_->SetSwatchGeometry(0, 4, std::max(8, width() / 7 - 3));
+  // The squares stay inside the row however wide the panel is.
+  panel_->SetSwatchGeometry(0, 4, std::max(8, std::min(width() / 7 - 3, height() - 8)));
 }
 
 void SwatchRow::paintEvent(QPaintEvent*) {
@@ -349,6 +520,131 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   panelForm->addRow(Label(kIdcPanelList), panelList);
   layout->addLayout(panelForm);
 
+  // Direct control: jog arrows (or the Minicut scroll bars), page feed,
+  // "Paysage", the step edit and "Pause" / "Tips".
+  auto* control = new QHBoxLayout();
+  auto jog = [&](unsigned id, const char* name, const char* icon) {
+    auto* b = new CButtonUp(this);
+    b->setObjectName(name);
+    b->setIcon(PanelIcon(icon));
+    b->setToolTip(Label(id));
+    control->addWidget(b);
+    return b;
+  };
+  jogMinusX = jog(kIdcJogMinusX, "jogMinusX", "jog-left");
+  jogPlusY = jog(kIdcJogPlusY, "jogPlusY", "jog-up");
+  jogMinusY = jog(kIdcJogMinusY, "jogMinusY", "jog-down");
+  jogPlusX = jog(kIdcJogPlusX, "jogPlusX", "jog-right");
+  scrollH = new QScrollBar(Qt::Horizontal, this);
+  scrollH->setObjectName("scrollH");
+  scrollV = new QScrollBar(Qt::Vertical, this);
+  scrollV->setObjectName("scrollV");
+  for (QScrollBar* bar : {scrollH, scrollV}) {
+    // Always in the middle, so that both arrows step.
+    bar->setRange(0, 2);
+    bar->setValue(1);
+    control->addWidget(bar);
+  }
+  scrollV->setMinimumHeight(40);
+  pageFeed = new QPushButton(Label(kIdcPageFeed), this);
+  pageFeed->setObjectName("pageFeed");
+  control->addWidget(pageFeed);
+  pauseButton = new QPushButton(Label(kIdcPause), this);
+  pauseButton->setObjectName("pause");
+  control->addWidget(pauseButton);
+  layout->addLayout(control);
+  auto* stepRow = new QHBoxLayout();
+  zStepLabel = new QLabel(Label(kIdcZStepLabel), this);
+  zStep = new QDoubleSpinBox(this);
+  zStep->setObjectName("zStep");
+  zStep->setRange(-100000, 100000);
+  zStep->setDecimals(2);
+  landscape = new QCheckBox(Label(kIdcLandscape), this);
+  landscape->setObjectName("landscape");
+  stepRow->addWidget(zStepLabel);
+  stepRow->addWidget(zStep);
+  stepRow->addWidget(landscape);
+  layout->addLayout(stepRow);
+
+  // Registration: the Jaguar origin, and the mark reading of the Graphtec
+  // cutters (the distances between the marks).
+  auto* marks = new QHBoxLayout();
+  aasButton = new QPushButton(Label(kIdcAas), this);
+  aasButton->setObjectName("aas");
+  readMarks = new QPushButton(Label(kIdcReadMarks), this);
+  readMarks->setObjectName("readMarks");
+  markWidth = new QDoubleSpinBox(this);
+  markWidth->setObjectName("markWidth");
+  markHeight = new QDoubleSpinBox(this);
+  markHeight->setObjectName("markHeight");
+  for (QDoubleSpinBox* e : {markWidth, markHeight}) {
+    e->setRange(0, 100000);
+    e->setDecimals(2);
+    e->setToolTip(Label(e == markWidth ? kIdcMarkWidth : kIdcMarkHeight));
+  }
+  auto zoom = [&](unsigned id, const char* name, const char* icon) {
+    auto* b = new QPushButton(this);
+    b->setObjectName(name);
+    b->setIcon(PanelIcon(icon));
+    b->setToolTip(Label(id));
+    marks->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, id] {
+      if (onZoom) onZoom(id);
+    });
+    return b;
+  };
+  zoomIn = zoom(kIdcZoomIn, "zoomIn", "zoom-in");
+  zoomOut = zoom(kIdcZoomOut, "zoomOut", "zoom-out");
+  zoomAll = zoom(kIdcZoomAll, "zoomAll", "zoom-all");
+  plotterSetting = new QPushButton(Label(kIdcPlotterSetting), this);
+  plotterSetting->setObjectName("plotterSetting");
+  marks->addWidget(plotterSetting);
+  marks->addWidget(aasButton);
+  marks->addWidget(readMarks);
+  marks->addWidget(markWidth);
+  marks->addWidget(markHeight);
+  layout->addLayout(marks);
+
+  // Routers and engravers: Z and XY speeds, Z up and down, bit size, and
+  // the drawing's depth classes.
+  routerBox = new QWidget(this);
+  routerBox->setObjectName("router");
+  auto* routerForm = new QFormLayout(routerBox);
+  routerForm->setContentsMargins(0, 0, 0, 0);
+  zSpeed = new QSpinBox(routerBox);
+  zSpeed->setObjectName("zSpeed");
+  zSpeed->setRange(0, 100000);
+  routerForm->addRow(Label(kIdcZSpeedLabel), zSpeed);
+  xySpeed = new QDoubleSpinBox(routerBox);
+  xySpeed->setObjectName("xySpeed");
+  xySpeed->setRange(0, 100000);
+  routerForm->addRow(Label(kIdcXySpeedLabel), xySpeed);
+  zUp = new QDoubleSpinBox(routerBox);
+  zUp->setObjectName("zUp");
+  zUp->setRange(-1000, 1000);
+  zUp->setDecimals(3);
+  routerForm->addRow(Label(kIdcZUpLabel), zUp);
+  zDown = new QDoubleSpinBox(routerBox);
+  zDown->setObjectName("zDown");
+  zDown->setRange(-1000, 1000);
+  zDown->setDecimals(3);
+  routerForm->addRow(Label(kIdcZDownLabel), zDown);
+  bitSize = new QDoubleSpinBox(routerBox);
+  bitSize->setObjectName("bitSize");
+  bitSize->setRange(0, 10);
+  bitSize->setDecimals(3);
+  routerForm->addRow(Label(kIdcBitSizeLabel), bitSize);
+  useDepth = new QCheckBox(Label(kIdcUseDepth), routerBox);
+  useDepth->setObjectName("useDepth");
+  routerForm->addRow(useDepth);
+  depthList = new QListWidget(routerBox);
+  depthList->setObjectName("depthList");
+  depthList->setMaximumHeight(70);
+  routerForm->addRow(depthList);
+  layout->addWidget(routerBox);
+  bitTimer = new QTimer(this);
+  bitTimer->setInterval(100);
+
   auto* buttons = new QHBoxLayout();
   cutButton = new QPushButton(Label(kIdcCut), this);
   cutButton->setObjectName("cut");
@@ -449,6 +745,91 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     for (int i = 0; i < panelList->count(); ++i)
       if (panelList->item(i)->isSelected()) panel_->m_selectedPanels.push_back(panelList->item(i)->text().toInt());
   });
+  jogPlusY->command = [this] { Jog(jogPlusY, &CColorCut::OnJogPlusY); };
+  jogMinusY->command = [this] { Jog(jogMinusY, &CColorCut::OnJogMinusY); };
+  jogPlusX->command = [this] { Jog(jogPlusX, &CColorCut::OnJogPlusX); };
+  jogMinusX->command = [this] { Jog(jogMinusX, &CColorCut::OnJogMinusX); };
+  auto scrollCode = [](int action) {
+    switch (action) {
+      case QAbstractSlider::SliderSingleStepSub: return int(CColorCut::kLineBack);
+      case QAbstractSlider::SliderSingleStepAdd: return int(CColorCut::kLineForward);
+      case QAbstractSlider::SliderPageStepSub: return int(CColorCut::kPageBack);
+      case QAbstractSlider::SliderPageStepAdd: return int(CColorCut::kPageForward);
+      default: return int(CColorCut::kOtherScroll);
+    }
+  };
+  connect(scrollV, &QScrollBar::actionTriggered, this, [this, scrollCode](int action) {
+    ReadControls();
+    const int code = scrollCode(action);
+    Guarded([this, code] {
+      panel_->OnVScroll(code);
+      return CColorCut::RunResult::sent;
+    });
+    QTimer::singleShot(0, scrollV, [this] { scrollV->setValue(1); });
+  });
+  connect(scrollH, &QScrollBar::actionTriggered, this, [this, scrollCode](int action) {
+    ReadControls();
+    const int code = scrollCode(action);
+    Guarded([this, code] {
+      panel_->OnHScroll(code);
+      return CColorCut::RunResult::sent;
+    });
+    QTimer::singleShot(0, scrollH, [this] { scrollH->setValue(1); });
+  });
+  connect(pageFeed, &QPushButton::clicked, this, [this] {
+    ReadControls();
+    Guarded([this] {
+      panel_->OnPageFeed();
+      return CColorCut::RunResult::sent;
+    });
+    sizeText->setText(QString::fromStdString(panel_->SizeText()));
+  });
+  connect(pauseButton, &QPushButton::clicked, this, [this] { OnPause(); });
+  connect(landscape, &QCheckBox::clicked, this, [this](bool on) {
+    panel_->ApplyCutterOrientation(on);
+    const QSignalBlocker block(materialWidth);
+    materialWidth->setValue(panel_->m_materialWidth);
+    RefreshPanels();
+  });
+  connect(aasButton, &QPushButton::clicked, this, [this] { OnRegistration(); });
+  connect(plotterSetting, &QPushButton::clicked, this, [this] {
+    if (onPlotterSetting) onPlotterSetting();
+  });
+  connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });
+  connect(useDepth, &QCheckBox::clicked, this, [this](bool on) {
+    panel_->OnUseDepthObject(on);
+    const QSignalBlocker block(depthList);
+    depthList->clear();
+    for (const std::string& line : panel_->DepthLines()) depthList->addItem(QString::fromStdString(line));
+    depthList->setVisible(on);
+    zUp->setEnabled(!on);
+    zDown->setEnabled(!on);
+    zStep->setEnabled(!on);
+    RefreshPanels();
+    ShowMembers();
+  });
+  connect(depthList, &QListWidget::currentRowChanged, this, [this](int row) {
+    if (row < 0) return;
+    panel_->OnDepthSelect(row);
+    RefreshPanels();
+  });
+  connect(zDown, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZDownChange(v); });
+  connect(zUp, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnZUpChange(v); });
+  // The bit size is applied once typed (checked every 100 ms).
+  connect(bitSize, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+    panel_->m_bitSize = v;
+    if (!bitTimer->isActive()) bitTimer->start();
+  });
+  connect(bitTimer, &QTimer::timeout, this, [this] {
+    if (!panel_->ApplyBitSize()) return;
+    bitTimer->stop();
+    const QSignalBlocker block(bitSize);
+    bitSize->setValue(panel_->m_bitSize);
+    RefreshPanels();
+  });
+  // The sliders act on the cutter when they are let go.
+  speedSlider->installEventFilter(this);
+  pressureSlider->installEventFilter(this);
   // Enter in the media name or an edit never starts a cut or a dialog.
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
   cutButton->setEnabled(ready);
@@ -458,6 +839,54 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     materialWidth->setValue(panel_->m_materialWidth);
   }
   RefreshPanels();
+  if (panel_->Family().isBrontel) QTimer::singleShot(0, this, [this] { ShowTipsAtStart(); });
+}
+
+bool CColorCutDialog::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease && (o == speedSlider || o == pressureSlider)) {
+    // After the slider has taken the release.
+    QTimer::singleShot(0, this, [this, slider = static_cast<QSlider*>(o)] {
+      if (slider == pressureSlider) {
+        panel_->OnPressureReleased(slider->value());
+        zStep->setValue(panel_->m_zStep);
+      } else {
+        panel_->OnSpeedReleased(slider->value());
+      }
+    });
+  }
+  return QDialog::eventFilter(o, e);
+}
+
+void CColorCutDialog::Jog(CButtonUp* button, void (CColorCut::*handler)(int&)) {
+  ReadControls();
+  if (button->m_held) {
+    // The release: a held Graphtec head stops; a family step is done.
+    (panel_.get()->*handler)(button->m_held);
+    return;
+  }
+  Guarded([this, button, handler] {
+    (panel_.get()->*handler)(button->m_held);
+    return CColorCut::RunResult::sent;
+  });
+}
+
+void CColorCutDialog::OnPause() {
+  if (pauseButton->text() == Text(kIdsTips)) {
+    BrontelTips tips(this);
+    tips.exec();
+    return;
+  }
+  pauseButton->setText(panel_->TogglePause() ? Text(kIdsContinue) : Label(kIdcPause));
+}
+
+void CColorCutDialog::ShowTipsAtStart() {
+  CutEnvironment& env = CutEnv();
+  const int count = env.ProfileInt("PREFERENCE", "BrontelTips", 0);
+  if (count == 3) return;
+  BrontelTips tips(this);
+  tips.exec();
+  // A click on the box wrote 3; otherwise one more showing is counted.
+  if (env.ProfileInt("PREFERENCE", "BrontelTips", 0) != 3) env.WriteProfileInt("PREFERENCE", "BrontelTips", count + 1);
 }
 
 void CColorCutDialog::RefreshPanels() {
@@ -538,7 +967,9 @@ CColorCut::RunResult CColorCutDialog::Guarded(F run) {
   InputHold hold(this, [this]() -> QWidget* { return wait_; });
   cutButton->setEnabled(false);
   testButton->setEnabled(false);
+  ++guardDepth_;
   const CColorCut::RunResult r = run();
+  if (--guardDepth_ > 0) return r;
   if (wait_) {
     wait_->hide();
     wait_->deleteLater();
@@ -589,6 +1020,91 @@ void CColorCutDialog::SetUpFamily() {
   pressureSlider->setValue(panel_->m_pressurePos);
   speedValue->setNum(speedSlider->value());
   pressureValue->setNum(pressureSlider->value());
+  // The direct controls the family has.
+  const bool familyCutter = f.isSorvicGroup || f.isCreativePro || f.isDrovast || f.isRedsail || f.isMinicut;
+  for (CButtonUp* b : {jogPlusY, jogMinusY, jogPlusX, jogMinusX}) b->setVisible(!f.isMinicut);
+  scrollH->setVisible(f.isMinicut);
+  scrollV->setVisible(f.isMinicut);
+  pageFeed->setVisible(familyCutter);
+  landscape->setVisible(f.showLandscape);
+  pauseButton->setVisible(f.isBrontel);
+  pauseButton->setText(f.isBrontel ? Text(kIdsTips) : Label(kIdcPause));
+  const bool graphtecFamily =
+      panel_->SelectedPlotter() >= 0 && panel_->Plotter(panel_->SelectedPlotter())[16] == "GRAPHTEC";
+  zStep->setVisible(!graphtecFamily);
+  zStepLabel->setVisible(!graphtecFamily);
+  ShowRouterControls(panel_->m_isEngraver != 0);
+  zStep->setValue(panel_->m_zStep);
+  // Registration: the Jaguar origin; the mark reading names what it does
+  // for the family.
+  aasButton->setVisible(f.isJaguar);
+  markWidth->setVisible(f.isGraphtec);
+  markHeight->setVisible(f.isGraphtec);
+  if (f.isGraphtec)
+    readMarks->setText(Label(kIdcReadMarks));
+  else if (f.isDrovast)
+    readMarks->setText(Text(kIdsLaserOffset));
+  else if (f.isSorvicGroup || f.isRedsail || f.isMinicut)
+    readMarks->setText(Text(kIdsNext));
+  else
+    readMarks->setText(Text(kIdsShowMe));
+  if (f.isGraphtec) {
+    double a = 0, b = 0;
+    if (panel_->GetRegistrationMarks(a, b)) {
+      const double k = UnitsPerInch(CutEnv().unitMode);
+      markHeight->setValue(a / 10000.0 * k);
+      markWidth->setValue(b / 10000.0 * k);
+    }
+  }
+}
+
+void CColorCutDialog::OnRegistration() {
+  ReadControls();
+  CCropMark dlg(this);
+  double a = 0, b = 0;
+  const double k = UnitsPerInch(CutEnv().unitMode);
+  if (panel_->GetRegistrationMarks(a, b)) {
+    dlg.m_offsetY->setValue(a / 10000.0 * k);
+    dlg.m_offsetX->setValue(b / 10000.0 * k);
+  }
+  dlg.m_microX->setValue(panel_->m_microX);
+  dlg.m_microY->setValue(panel_->m_microY);
+  if (dlg.exec() != QDialog::Accepted) return;
+  // The command uses the drawing's values; the edits only inform.
+  const double microX = dlg.m_microX->value(), microY = dlg.m_microY->value();
+  last_ = Guarded([&] { return panel_->SendRegistrationOrigin(a, b, microX, microY); });
+}
+
+void CColorCutDialog::OnReadRegistration() {
+  ReadControls();
+  const FamilySetup& f = panel_->Family();
+  if (f.isDrovast) {
+    OFFSETSETUP dlg(this);
+    if (dlg.exec() == QDialog::Accepted) panel_->StoreLaserOffset(dlg.m_offsetX->value(), dlg.m_offsetY->value());
+  }
+  if (f.isGraphtec) {
+    panel_->m_markWidth = markWidth->value();
+    panel_->m_markHeight = markHeight->value();
+    if (panel_->ReadGraphtecMarks()) {
+      CRaftWarning warning(this);
+      warning.exec();
+    }
+    return;
+  }
+  if (!f.isDrovast) TestCut();
+}
+
+void CColorCutDialog::ShowRouterControls(bool router) {
+  panel_->ShowRouterControls(router);
+  routerBox->setVisible(router);
+  depthList->setVisible(router && useDepth->isChecked());
+  zStepLabel->setText(router ? Text(kIdsSteps) : Label(kIdcZStepLabel));
+  zStep->setEnabled(!router || !useDepth->isChecked());
+  if (router) {
+    const QSignalBlocker a(zUp), b(zDown);
+    zUp->setValue(panel_->m_zUp);
+    zDown->setValue(panel_->m_zDown);
+  }
 }
 
 void CColorCutDialog::OnAddMedia() {

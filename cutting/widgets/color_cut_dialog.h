@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPushButton>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,8 @@ class QLabel;
 class QPushButton;
 class QSlider;
 class QSpinBox;
+class QScrollBar;
+class QTimer;
 
 namespace cutting {
 
@@ -76,6 +79,118 @@ enum : unsigned {
   kIdcMediaThickness = 4867,
   kIdcMediaOffset = 4987,
   kIdcOriginalMedia = 4882,
+  kIdcJogPlusY = 4844,
+  kIdcJogMinusY = 4845,
+  kIdcJogPlusX = 4760,
+  kIdcJogMinusX = 4847,
+  kIdcScrollH = 4800,
+  kIdcScrollV = 4801,
+  kIdcPageFeed = 54,
+  kIdcPause = 3545,
+  kIdcLandscape = 4248,
+  kIdcZStep = 3538,
+  kIdcZStepLabel = 3541,
+  kIdsTipsCaption = 3360,
+  kIdcShowTips = 4831,
+  kIdsTipsText = 3361,      // 3361..3366: the texts of the tips dialog
+  kIdsTipsGroup = 3371,     // 3372..3375: its group titles
+  kIdsContinue = 3546,
+  kIdsTips = 3547,
+  kIdsSteps = 3548,
+  kIdcZSpeed = 4281,
+  kIdcXySpeed = 4285,
+  kIdcZUp = 4289,
+  kIdcZDown = 4293,
+  kIdcBitSize = 3544,
+  kIdcUseDepth = 4587,
+  kIdcDepthList = 4670,
+  kIdcZSpeedLabel = 4279,
+  kIdcXySpeedLabel = 4283,
+  kIdcZUpLabel = 4287,
+  kIdcZDownLabel = 4291,
+  kIdcBitSizeLabel = 4712,
+  kIdcPassesLabel = 4288,
+  kIdcAas = 4770,
+  kIdcReadMarks = 4843,
+  kIdcMarkWidth = 4841,
+  kIdcMarkHeight = 4840,
+  kIdsCropMarkCaption = 4006,
+  kIdcOffsetX = 4775,
+  kIdcOffsetY = 4776,
+  kIdcMicroX = 4778,
+  kIdcMicroY = 4779,
+  kIdsOffsetGroup = 4777,
+  kIdsMicroGroup = 4781,
+  kIdsRaftCaption = 4902,
+  kIdsRaftText = 4903,      // 4903..4907
+  kIdsLaserCaption = 4910,
+  kIdsNext = 4911,
+  kIdsLaserOffset = 4912,
+  kIdsShowMe = 4913,
+  kIdcPlotterSetting = 4737,
+  kIdcZoomIn = 4253,
+  kIdcZoomOut = 4264,
+  kIdcZoomAll = 4266,
+};
+
+// The Jaguar III Accu-Aligning System: the origin offset of the marks (for
+// information) and the micro-adjustment of the origin, with a preview of
+// the adjustment (one pixel per 20 units, X right, Y up).
+class CCropMark : public QDialog {
+ public:
+  explicit CCropMark(QWidget* parent = nullptr);
+  QDoubleSpinBox* m_offsetX = nullptr;
+  QDoubleSpinBox* m_offsetY = nullptr;
+  QSpinBox* m_microX = nullptr;
+  QSpinBox* m_microY = nullptr;
+  QWidget* preview = nullptr;
+  QPushButton* okButton = nullptr;
+  // Centre of the preview's circle and of the adjusted cross, in the
+  // preview's pixels.
+  QPoint CircleCentre() const;
+  QPoint CrossCentre() const;
+};
+
+// The cutter could not read the registration marks: what to check.
+class CRaftWarning : public QDialog {
+ public:
+  explicit CRaftWarning(QWidget* parent = nullptr);
+  QPushButton* okButton = nullptr;
+};
+
+// The laser offset of the Drovast cutters.
+class OFFSETSETUP : public QDialog {
+ public:
+  explicit OFFSETSETUP(QWidget* parent = nullptr);
+  QSpinBox* m_offsetX = nullptr;
+  QSpinBox* m_offsetY = nullptr;
+  QPushButton* okButton = nullptr;
+};
+
+// The push button of the jog arrows: it reports the press and the release
+// of the left button, each as one command; the panel tells them apart by
+// m_held, which it sets on a press and clears on the release.
+class CButtonUp : public QPushButton {
+ public:
+  explicit CButtonUp(QWidget* parent = nullptr);
+  int m_held = 0;
+  std::function<void()> command;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// "Cutting Tips" of the Brontel cutters; its box stops the automatic showing.
+class BrontelTips : public QDialog {
+ public:
+  explicit BrontelTips(QWidget* parent = nullptr);
+  int m_showTips = 1;
+  QCheckBox* showTips = nullptr;
+  QPushButton* okButton = nullptr;
+
+ protected:
+  void accept() override;
 };
 
 // The row of colour swatches: one square per layer, the chosen ones framed
@@ -215,13 +330,59 @@ class CColorCutDialog : public QDialog {
   QPushButton* testButton = nullptr;
   QPushButton* scrollLeft = nullptr;
   QPushButton* scrollRight = nullptr;
+  // Direct control of the cutter.
+  CButtonUp* jogPlusY = nullptr;
+  CButtonUp* jogMinusY = nullptr;
+  CButtonUp* jogPlusX = nullptr;
+  CButtonUp* jogMinusX = nullptr;
+  QScrollBar* scrollH = nullptr;
+  QScrollBar* scrollV = nullptr;
+  QPushButton* pageFeed = nullptr;
+  QPushButton* pauseButton = nullptr;
+  QCheckBox* landscape = nullptr;
+  QDoubleSpinBox* zStep = nullptr;
+  QLabel* zStepLabel = nullptr;
+  // Zoom buttons: the drawing's view zooms in a step, out a step, or all.
+  QPushButton* zoomIn = nullptr;
+  QPushButton* zoomOut = nullptr;
+  QPushButton* zoomAll = nullptr;
+  std::function<void(unsigned button)> onZoom;
+  // "Plotter setting": the cutter set-up of the program.
+  QPushButton* plotterSetting = nullptr;
+  std::function<void()> onPlotterSetting;
+  // Registration.
+  QPushButton* aasButton = nullptr;
+  QPushButton* readMarks = nullptr;
+  QDoubleSpinBox* markWidth = nullptr;
+  QDoubleSpinBox* markHeight = nullptr;
+  void OnRegistration();
+  void OnReadRegistration();
+  // Router and engraving controls.
+  QSpinBox* zSpeed = nullptr;
+  QDoubleSpinBox* xySpeed = nullptr;
+  QDoubleSpinBox* zUp = nullptr;
+  QDoubleSpinBox* zDown = nullptr;
+  QDoubleSpinBox* bitSize = nullptr;
+  QCheckBox* useDepth = nullptr;
+  QListWidget* depthList = nullptr;
+  QWidget* routerBox = nullptr;
+  QTimer* bitTimer = nullptr;
+  // Shows the router set or the cutter set of controls.
+  void ShowRouterControls(bool router);
+  // "Pause" / "Tips": the tips of the Brontel cutters, or the pause.
+  void OnPause();
+  // The tips dialog at the first openings of a Brontel panel.
+  void ShowTipsAtStart();
 
  protected:
   void reject() override;
   void closeEvent(QCloseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
 
  private:
+  void Jog(CButtonUp* button, void (CColorCut::*handler)(int&));
+  int guardDepth_ = 0;
   void SetUpFamily();
   void FillMedia();
   std::string AskCutFile();

@@ -1,0 +1,336 @@
+#include "cutting/engraving/engrave_fill.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "document/doc.h"
+#include "geometry/scalcul.h"
+#include "offset/contour.h"
+#include "path/path.h"
+
+namespace cutting {
+
+namespace {
+
+constexpr UINT kUndoErase = 2406;    // "&Annule   Effacement\tCtrl+Z"
+constexpr UINT kUndoEngrave = 2631;  // "&Annule   Gravure\tCtrl+Z"
+constexpr COLORREF kOutsideColour = RGB(0, 128, 0), kInsideColour = RGB(0, 0, 128);
+
+CRect Normalised(CRect r) {
+  r.NormalizeRect();
+  return r;
+}
+
+CRect BoundsOf(SElem* e) {
+  CRect r;
+  e->GetBounds(&r, FALSE);
+  return Normalised(r);
+}
+
+using Outlines = std::vector<std::unique_ptr<EPath>>;
+
+// The flattened outlines of the selected elements (templates and dimension
+// lines are deselected and give nothing); where each contributing element
+// stands in the document is recorded.
+Outlines CollectBoundary(SDoc& doc, std::vector<ElemPos>* positions) {
+  Outlines out;
+  for (auto it = doc.m_elements.begin(); it != doc.m_elements.end(); ++it) {
+    SElem* e = *it;
+    if (e->m_erased || !e->IsSelected()) continue;
+    if (e->IsTemplate() || e->IsDimensionLines()) {
+      e->Select(0);
+      continue;
+    }
+    EPath* flat = e->CloneTransformed(0, 100);
+    if (flat == nullptr) continue;
+    if (positions) positions->push_back(it);
+    if (e->IsPath()) flat->RemoveShortSteps(25);
+    flat->RecalcBounds(1);
+    if (flat->m_points.size() < 2) {
+      delete flat;
+      continue;
+    }
+    out.emplace_back(flat);
+  }
+  return out;
+}
+
+// Horizontal hatch lines across the box widened by twice the spacing.
+std::vector<int> HatchRows(const CRect& selection, int spacing) {
+  std::vector<int> rows;
+  if (spacing <= 0) return rows;
+  const CRect r(selection.left - 2 * spacing, selection.top - 2 * spacing, selection.right + 2 * spacing,
+                selection.bottom + 2 * spacing);
+  for (long long y = r.top - static_cast<int>(spacing / 2.0); y < r.bottom; y += spacing)
+    rows.push_back(static_cast<int>(y));
+  return rows;
+}
+
+// Where the row y crosses the outlines, along the line; the outline's
+// vertices are nudged by growing hundredths of a thousandth so that no row
+// passes exactly through one.
+void AddCrossings(const EPath& outline, int y, std::vector<CPoint>& points) {
+  const auto& p = outline.m_points;
+  const size_t n = p.size();
+  if (n < 2) return;
+  auto at = [&](size_t i, double& x, double& yy) {
+    const double d = 0.001 + 0.0001 * static_cast<double>(i);
+    x = p[i].x + d;
+    yy = p[i].y + d;
+  };
+  // A closed outline also has its closing edge.
+  const bool closes = p.front().x != p.back().x || p.front().y != p.back().y;
+  const size_t edges = closes ? n : n - 1;
+  for (size_t i = 0; i < edges; ++i) {
+    double x1, y1, x2, y2;
+    at(i, x1, y1);
+    at((i + 1) % n, x2, y2);
+    if ((y1 - y) * (y2 - y) >= 0) continue;
+    const double x = x1 + (y - y1) * (x2 - x1) / (y2 - y1);
+    points.push_back(CPoint(static_cast<int>(x), y));
+  }
+}
+
+// The kept segments of every hatch row, in row order, left to right.
+std::vector<CSegment> HatchSegments(const std::vector<EPath*>& boundary, const CRect& selection, int spacing,
+                                    int gap, int outside) {
+  std::vector<CSegment> segments;
+  const CRect r(selection.left - 2 * spacing, selection.top, selection.right + 2 * spacing, selection.bottom);
+  for (int y : HatchRows(selection, spacing)) {
+    std::vector<CPoint> points{CPoint(r.left, y)};
+    std::vector<CPoint> crossings;
+    for (EPath* outline : boundary) AddCrossings(*outline, y, crossings);
+    std::sort(crossings.begin(), crossings.end(), [](const CPoint& a, const CPoint& b) { return a.x < b.x; });
+    points.insert(points.end(), crossings.begin(), crossings.end());
+    points.push_back(CPoint(r.right, y));
+    InsertCrossingGaps(gap, points);
+    const size_t n = points.size();
+    for (size_t start = outside ? 0 : 2; start + 1 < n + (outside ? 1 : 0) && start + 1 < n; start += 4) {
+      CSegment s;
+      s.startX = points[start].x;
+      s.startY = y;
+      s.endX = points[start + 1].x;
+      s.endY = y;
+      segments.push_back(s);
+    }
+  }
+  return segments;
+}
+
+EPath* TwoPoints(const CSegment& s) {
+  auto* p = new EPath();
+  p->m_points = {CPoint(s.startX, s.startY), CPoint(s.endX, s.endY)};
+  p->m_kinds = {kNodeMove, kNodeLine};
+  p->RecalcBounds(1);
+  return p;
+}
+
+std::vector<EPath*> Raw(const Outlines& o) {
+  std::vector<EPath*> out;
+  for (const auto& p : o) out.push_back(p.get());
+  return out;
+}
+
+}  // namespace
+
+void InsertCrossingGaps(int gap, std::vector<CPoint>& points) {
+  if (points.empty()) return;
+  const size_t n = points.size();
+  std::vector<CPoint> out{points[0]};
+  for (size_t i = 1; i + 1 < n; ++i) {
+    const int a = std::abs(points[i].x - points[i - 1].x);
+    const int b = std::abs(points[i + 1].x - points[i].x);
+    out.push_back(CPoint(gap < a ? points[i].x - gap : points[i].x - a / 2, points[i].y));
+    out.push_back(CPoint(gap < b ? points[i].x + gap : points[i].x + b / 2, points[i].y));
+  }
+  out.push_back(points[n - 1]);
+  std::sort(out.begin(), out.end(), [](const CPoint& p, const CPoint& q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
+  points = std::move(out);
+}
+
+int IsConnectorClear(const std::vector<EPath*>& boundary, const CSegment& c, double spacing) {
+  const double j = 2 * spacing;
+  const int x1 = c.startX, y1 = c.startY, x2 = c.endX, y2 = c.endY;
+  // The link's box, widened by J: a vertical or horizontal link (a box
+  // without area) is tested too.
+  const int margin = static_cast<int>(std::ceil(j));
+  const CRect box(std::min(x1, x2) - margin, std::min(y1, y2) - margin, std::max(x1, x2) + margin,
+                  std::max(y1, y2) + margin);
+  for (EPath* outline : boundary) {
+    const CRect b = BoundsOf(outline);
+    if (std::max(b.left, box.left) >= std::min(b.right, box.right) ||
+        std::max(b.top, box.top) >= std::min(b.bottom, box.bottom))
+      continue;
+    const auto& pts = outline->m_points;
+    for (size_t k = 0; k + 1 < pts.size(); ++k) {
+      const CPoint& p = pts[k];
+      const CPoint& q = pts[k + 1];
+      double d;
+      if ((p.x - j > x1 && p.x - j > x2 && q.x - j > x1 && q.x - j > x2) ||
+          (p.y - j > y1 && p.y - j > y2 && q.y - j > y1 && q.y - j > y2) ||
+          (p.x + j < x1 && p.x + j < x2 && q.x + j < x1 && q.x + j < x2) ||
+          (p.y + j < y1 && p.y + j < y2 && q.y + j < y1 && q.y + j < y2)) {
+        d = j - 10;
+      } else {
+        d = SCalcul::DistanceSegments(x1, y1, x2, y2, p.x, p.y, q.x, q.y);
+      }
+      if (d < 5.0) return 0;
+    }
+  }
+  return 1;
+}
+
+int JoinSweeps(SDoc& doc, const std::vector<EPath*>& boundary, std::vector<CSegment> segs, double spacing) {
+  while (!segs.empty()) {
+    // A sweep starts at the first segment not yet taken.
+    auto sweep = std::make_unique<EPath>();
+    sweep->m_points = {CPoint(segs[0].startX, segs[0].startY), CPoint(segs[0].endX, segs[0].endY)};
+    sweep->m_kinds = {kNodeMove, kNodeLine};
+    segs[0].used = 1;
+    CPoint end(segs[0].endX, segs[0].endY);
+    double lineY = segs[0].startY;
+    size_t i = 1;
+    for (;;) {
+      while (i < segs.size() && segs[i].startY == lineY) ++i;
+      const CPoint connectorStart = end;
+      long candidate = i < segs.size() ? static_cast<long>(i) : -1;
+      double best = candidate >= 0 ? SCalcul::Distance(end.x, end.y, segs[i].startX, segs[i].startY) : 0;
+      bool reversed = false;
+      lineY += spacing;
+      const bool nextLine = i < segs.size() && segs[i].startY == lineY;
+      while (i < segs.size() && segs[i].startY == lineY) {
+        const double toStart = SCalcul::Distance(end.x, end.y, segs[i].startX, segs[i].startY);
+        if (toStart < best) {
+          best = toStart;
+          candidate = static_cast<long>(i);
+          reversed = false;
+        }
+        const double toEnd = SCalcul::Distance(end.x, end.y, segs[i].endX, segs[i].endY);
+        if (toEnd < best) {
+          best = toEnd;
+          candidate = static_cast<long>(i);
+          reversed = true;
+        }
+        ++i;
+      }
+      if (candidate < 0 || !nextLine) break;
+      CSegment& s = segs[static_cast<size_t>(candidate)];
+      const CPoint a = reversed ? CPoint(s.endX, s.endY) : CPoint(s.startX, s.startY);
+      const CPoint f = reversed ? CPoint(s.startX, s.startY) : CPoint(s.endX, s.endY);
+      CSegment link;
+      link.startX = connectorStart.x;
+      link.startY = connectorStart.y;
+      link.endX = a.x;
+      link.endY = a.y;
+      if (!IsConnectorClear(boundary, link, spacing)) break;
+      sweep->m_points.push_back(a);
+      sweep->m_points.push_back(f);
+      sweep->m_kinds.push_back(kNodeLine);
+      sweep->m_kinds.push_back(kNodeLine);
+      s.used = 1;
+      end = f;
+      lineY = s.startY;
+      if (i >= segs.size()) break;
+    }
+    sweep->RecalcBounds(1);
+    doc.m_elements.push_back(sweep.release());
+    segs.erase(std::remove_if(segs.begin(), segs.end(), [](const CSegment& s) { return s.used != 0; }), segs.end());
+  }
+  return 1;
+}
+
+int EngraveFillOriginalPath(SDoc& doc, int outside, int radius, int join) {
+  std::vector<ElemPos> positions;
+  Outlines boundary = CollectBoundary(doc, &positions);
+  if (boundary.empty()) return 0;
+  const CRect selection = Normalised(doc.GetSelectionBounds(false, 0, false));
+  doc.SaveSelectionForUndo(false, kUndoEngrave, true);
+  const std::vector<CSegment> segments = HatchSegments(Raw(boundary), selection, radius, radius, outside);
+  if (join) return JoinSweeps(doc, Raw(boundary), segments, radius);
+  const ElemPos first = positions.front();
+  for (const CSegment& s : segments) {
+    if (std::abs(s.endX - s.startX) < 10) continue;
+    EPath* p = TwoPoints(s);
+    p->SetPenColor(outside ? kOutsideColour : kInsideColour, 0);
+    p->Select(1);
+    doc.m_elements.insert(first, p);
+  }
+  return 1;
+}
+
+namespace {
+
+// The contours of the outlines at the distance, outside or inside; each
+// keeps whether it bounds a hole.
+Outlines Contours(const Outlines& outlines, int distance, bool outside) {
+  Outlines out;
+  for (const auto& o : outlines) {
+    if (!o->m_closed && (o->m_points.empty() || o->m_points.front() != o->m_points.back())) continue;
+    EPathArray results;
+    BuildPathContours(*o, distance, outside, !outside, ContourOptions{}, results);
+    for (auto& r : results) out.emplace_back(r.release());
+  }
+  return out;
+}
+
+SElem* Styled(EPath* p, double depth, int passes, COLORREF colour) {
+  p->SetEngraveDepth({depth, passes});
+  p->SetPenColor(colour, 0);
+  p->Select(1);
+  p->RecalcBounds(1);
+  return p;
+}
+
+}  // namespace
+
+int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, double depth, int passes,
+                COLORREF colour) {
+  doc.SaveAllForUndo(false, kUndoErase, true);
+  Outlines outlines = CollectBoundary(doc, nullptr);
+  Outlines contours = Contours(outlines, tool, outside != 0);
+  Outlines cleanUps;
+  if (cleanUp > 0) {
+    cleanUps = std::move(contours);
+    contours = Contours(outlines, cleanUp / 2 + tool, outside != 0);
+  }
+  doc.DeselectList(doc.m_elements);
+  // The contours (holes among them) are cut at the engraving depth.
+  for (const auto& c : contours) doc.AddElement(Styled(static_cast<EPath*>(c->Clone()), depth, passes, colour), false);
+  if (fillStyle == kFillIsland) {
+    // Rings inside each contour, twice the tool apart, until none is left.
+    Outlines ring;
+    for (const auto& c : contours) ring.emplace_back(static_cast<EPath*>(c->Clone()));
+    for (int round = 0; round < 1000 && !ring.empty(); ++round) {
+      Outlines next = Contours(ring, 2 * tool, false);
+      for (const auto& r : next) doc.m_elements.push_back(Styled(static_cast<EPath*>(r->Clone()), depth, passes, colour));
+      ring = std::move(next);
+    }
+  } else if (fillStyle == kFillSweep || fillStyle == kFillLine) {
+    if (contours.empty()) return 0;
+    doc.SaveSelectionForUndo(false, kUndoEngrave, true);
+    CRect selection;
+    bool first = true;
+    for (const auto& c : contours) {
+      const CRect b = BoundsOf(c.get());
+      if (first) selection = b;
+      selection.UnionRect(selection, b);
+      first = false;
+    }
+    const std::vector<CSegment> segments = HatchSegments(Raw(contours), selection, tool, tool, outside);
+    if (fillStyle == kFillSweep) {
+      JoinSweeps(doc, Raw(contours), segments, tool);
+    } else {
+      for (const CSegment& s : segments) {
+        if (std::abs(s.endX - s.startX) < 10) continue;
+        EPath* p = TwoPoints(s);
+        doc.m_elements.push_back(Styled(p, depth, passes, outside ? kOutsideColour : kInsideColour));
+      }
+    }
+  }
+  for (const auto& c : cleanUps) doc.m_elements.push_back(Styled(static_cast<EPath*>(c->Clone()), depth, passes, colour));
+  return 1;
+}
+
+}  // namespace cutting

@@ -1,0 +1,187 @@
+// The engraving fill: crossing gaps, the hatch of a square inside and
+// outside, sweeps and the links they may take, and the fill styles at the
+// tool's offset.
+#include "cutting/engraving/engrave_fill.h"
+
+#include <gtest/gtest.h>
+
+#include "document/doc.h"
+#include "path/path.h"
+
+namespace cutting {
+namespace {
+
+EPath* Square(int x, int y, int s) {
+  auto* p = new EPath();
+  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->SetPenColor(0, 0);
+  p->RecalcBounds(1);
+  return p;
+}
+
+std::vector<int> Xs(const std::vector<CPoint>& p) {
+  std::vector<int> out;
+  for (const CPoint& q : p) out.push_back(q.x);
+  return out;
+}
+
+TEST(EngraveFill, CrossingGapsStopTheGapShortOrMeetHalfway) {
+  struct Row {
+    int gap;
+    std::vector<int> in, out;
+  } rows[] = {
+      {10, {0, 50, 200}, {0, 40, 60, 200}},               // far from both neighbours: the gap each side
+      {10, {0, 50, 56, 200}, {0, 40, 53, 53, 66, 200}},   // close crossings meet at their midpoint
+      {10, {0, 50, 57, 200}, {0, 40, 53, 54, 67, 200}},   // halves truncated
+      {10, {0, 200}, {0, 200}},                           // no crossing
+      {10, {5}, {5, 5}},                                  // one point is there twice
+  };
+  for (const Row& r : rows) {
+    std::vector<CPoint> pts;
+    for (int x : r.in) pts.push_back(CPoint(x, 7));
+    InsertCrossingGaps(r.gap, pts);
+    EXPECT_EQ(Xs(pts), r.out);
+  }
+}
+
+struct Drawing : ::testing::Test {
+  Drawing() {
+    doc.m_elements.push_back(Square(0, 0, 10000));
+    doc.m_elements.front()->Select(1);
+  }
+  std::vector<EPath*> Added() {
+    std::vector<EPath*> out;
+    for (auto it = std::next(doc.m_elements.begin()); it != doc.m_elements.end(); ++it)
+      out.push_back(static_cast<EPath*>(*it));
+    return out;
+  }
+  SDoc doc;
+};
+
+TEST_F(Drawing, TheHatchOfASquareInsideStopsTheGapShortOfItsSides) {
+  ASSERT_EQ(EngraveFillOriginalPath(doc, 0, 1000, 0), 1);
+  // Lines before the square: inserted ahead of it.
+  std::vector<EPath*> lines;
+  for (SElem* e : doc.m_elements)
+    if (e != doc.m_elements.back()) lines.push_back(static_cast<EPath*>(e));
+  ASSERT_EQ(lines.size(), 10u);
+  int y = 500;
+  for (EPath* l : lines) {
+    ASSERT_EQ(l->m_points.size(), 2u);
+    EXPECT_EQ(l->m_points[0], CPoint(1000, y));
+    EXPECT_EQ(l->m_points[1], CPoint(9000, y));
+    EXPECT_EQ(l->GetPenColor(), RGB(0, 0, 128));
+    EXPECT_TRUE(l->IsSelected());
+    y += 1000;
+  }
+  EXPECT_EQ(doc.m_undoLabels.back(), 2631u);
+}
+
+TEST_F(Drawing, OutsideEveryRowKeepsWhatLiesBesideTheSquare) {
+  ASSERT_EQ(EngraveFillOriginalPath(doc, 1, 1000, 0), 1);
+  int whole = 0, sides = 0;
+  for (SElem* e : doc.m_elements) {
+    auto* p = static_cast<EPath*>(e);
+    if (p->m_points.size() != 2) continue;
+    EXPECT_EQ(p->GetPenColor(), RGB(0, 128, 0));
+    const int y = p->m_points[0].y;
+    if (y < 0 || y > 10000) {
+      ++whole;  // a row that meets no side: one segment across
+      EXPECT_LT(p->m_points[0].x, -1000);
+      EXPECT_GT(p->m_points[1].x, 11000);
+    } else {
+      ++sides;
+      EXPECT_TRUE(p->m_points[1].x == -1000 || p->m_points[0].x == 11000) << p->m_points[0].x;
+    }
+  }
+  EXPECT_EQ(whole, 5);
+  EXPECT_EQ(sides, 20);
+}
+
+TEST_F(Drawing, SweepsGoDownTheHatchFromTheNearerEnd) {
+  ASSERT_EQ(EngraveFillOriginalPath(doc, 0, 1000, 1), 1);
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 1u);
+  EPath* sweep = added[0];
+  ASSERT_EQ(sweep->m_points.size(), 20u);
+  EXPECT_EQ(sweep->m_points[0], CPoint(1000, 500));
+  EXPECT_EQ(sweep->m_points[1], CPoint(9000, 500));
+  EXPECT_EQ(sweep->m_points[2], CPoint(9000, 1500));  // the next line from its nearer end
+  EXPECT_EQ(sweep->m_points[3], CPoint(1000, 1500));
+  EXPECT_EQ(sweep->m_kinds[0], kNodeMove);
+  EXPECT_EQ(sweep->m_kinds[19], kNodeLine);
+  EXPECT_DOUBLE_EQ(sweep->GetEngraveDepth().depth, 0.0);  // sweeps carry no depth
+}
+
+TEST(EngraveSweep, AVerticalLinkAlongAnEdgeIsNotClear) {
+  std::unique_ptr<EPath> edge(Square(1000, 0, 10000));
+  const std::vector<EPath*> boundary{edge.get()};
+  CSegment link;
+  link.startX = link.endX = 1002;
+  link.startY = 2000;
+  link.endY = 3000;
+  EXPECT_EQ(IsConnectorClear(boundary, link, 1000), 0) << "a link without area must be tested";
+  link.startX = link.endX = 5000;
+  EXPECT_EQ(IsConnectorClear(boundary, link, 1000), 1);
+  link.startX = 900;
+  link.endX = 1500;
+  link.startY = link.endY = 5000;  // a horizontal link crossing the edge
+  EXPECT_EQ(IsConnectorClear(boundary, link, 1000), 0);
+}
+
+TEST_F(Drawing, FillStylesAtTheToolOffset) {
+  struct Row {
+    int style;
+    bool lines, rings;
+  } rows[] = {{kFillNone, false, false}, {kFillLine, true, false}, {kFillIsland, false, true}};
+  for (const Row& r : rows) {
+    SDoc d;
+    d.m_elements.push_back(Square(0, 0, 10000));
+    d.m_elements.front()->Select(1);
+    ASSERT_EQ(EngraveFill(d, 0, 500, 0, r.style, 0.5, 3, RGB(255, 0, 0)), 1) << r.style;
+    int contours = 0, lines = 0;
+    for (auto it = std::next(d.m_elements.begin()); it != d.m_elements.end(); ++it) {
+      auto* p = static_cast<EPath*>(*it);
+      EXPECT_DOUBLE_EQ(p->GetEngraveDepth().depth, 0.5);
+      EXPECT_EQ(p->GetEngraveDepth().passes, 3);
+      CRect b;
+      p->GetBounds(&b, FALSE);
+      b.NormalizeRect();
+      if (p->m_points.size() == 2) {
+        ++lines;
+        EXPECT_GE(b.left, 500);
+        EXPECT_LE(b.right, 9500);
+      } else {
+        ++contours;
+        EXPECT_GE(b.left, 490) << "inside the square";
+        EXPECT_LE(b.right, 9510);
+      }
+    }
+    EXPECT_EQ(lines > 0, r.lines) << r.style;
+    EXPECT_EQ(contours > 1, r.rings) << r.style;
+    EXPECT_GE(contours, 1);
+  }
+  // Nothing selected: the plain styles give 1, the hatches 0.
+  SDoc empty;
+  EXPECT_EQ(EngraveFill(empty, 0, 500, 0, kFillNone, 0.5, 1, 0), 1);
+  EXPECT_EQ(EngraveFill(empty, 0, 500, 0, kFillLine, 0.5, 1, 0), 0);
+  EXPECT_EQ(EngraveFill(empty, 0, 500, 0, kFillSweep, 0.5, 1, 0), 0);
+  EXPECT_EQ(EngraveFillOriginalPath(empty, 0, 500, 1), 0);
+}
+
+TEST_F(Drawing, ACleanUpContourFollowsTheFillFartherIn) {
+  ASSERT_EQ(EngraveFill(doc, 0, 500, 1000, kFillNone, 0.25, 1, RGB(0, 0, 255)), 1);
+  const auto added = Added();
+  ASSERT_EQ(added.size(), 2u);
+  CRect fill, clean;
+  added[0]->GetBounds(&fill, FALSE);
+  added[1]->GetBounds(&clean, FALSE);
+  fill.NormalizeRect();
+  clean.NormalizeRect();
+  EXPECT_GT(fill.left, clean.left) << "the fill keeps farther from the outline";
+}
+
+}  // namespace
+}  // namespace cutting

@@ -1,0 +1,511 @@
+// Direct control of the cutter from the panel: the jog buttons of the
+// families (over a pseudo-terminal) and of the Graphtec cutters (on a USB
+// double), the scroll bars, the pressure and speed sliders, the page feed,
+// the speed limits and the orientation commands.
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <deque>
+
+#include "cutting/engine/output_device.h"
+#include "cutting/engine/usb_cutters.h"
+#include "cutting/panel/color_cut.h"
+#include "cutting/tests/test_support.h"
+#include "document/doc.h"
+#include "elements/shapes/registre.h"
+
+namespace cutting::test {
+namespace {
+
+// The Graphtec USB pipes: every opening and every write recorded; the read
+// pipe answers with the scripted replies.
+struct UsbLog {
+  std::vector<std::string> writes;
+  int opened = 0;
+  std::deque<std::string> replies;
+};
+
+class RecordingPipe : public OutputDevice {
+ public:
+  RecordingPipe(UsbLog* log, bool read) : log_(log), read_(read) {}
+  bool Write(const void* data, size_t size, std::string*) override {
+    log_->writes.emplace_back(static_cast<const char*>(data), size);
+    return true;
+  }
+  bool Read(void* buffer, size_t max, size_t* got, std::string* error) override {
+    *got = 0;
+    if (!read_ || log_->replies.empty()) {
+      if (error) *error = "nothing to read";
+      return false;
+    }
+    const std::string r = log_->replies.front().substr(0, max);
+    log_->replies.pop_front();
+    std::copy(r.begin(), r.end(), static_cast<char*>(buffer));
+    *got = r.size();
+    return true;
+  }
+  std::string Describe() const override { return "recording pipe"; }
+
+ private:
+  UsbLog* log_;
+  bool read_;
+};
+
+class RecordingUsb : public UsbBackend {
+ public:
+  explicit RecordingUsb(UsbLog* log) : log_(log) {}
+  bool GraphtecLibraryPresent(const std::string&) override { return present; }
+  std::unique_ptr<OutputDevice> GraphtecOpenUsb(const std::string&, int, int b, int) override {
+    if (b == 0) ++log_->opened;
+    if (!connected) return nullptr;
+    return std::make_unique<RecordingPipe>(log_, b == 1);
+  }
+  bool present = true;
+  bool connected = true;
+
+ private:
+  UsbLog* log_;
+};
+
+// A kernel pseudo-terminal standing for the cutter's serial line.
+class Pty {
+ public:
+  Pty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+    termios t{};
+    tcgetattr(master_, &t);
+    cfmakeraw(&t);
+    tcsetattr(master_, TCSANOW, &t);
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    path = ptsname(master_);
+    // Keep the far end open so that writes do not fail between jobs.
+    keep_ = open(path.c_str(), O_RDWR | O_NOCTTY);
+  }
+  ~Pty() {
+    if (keep_ >= 0) close(keep_);
+    if (master_ >= 0) close(master_);
+  }
+  std::string Take() {
+    std::string got;
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) break;
+      char buf[4096];
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  std::string path;
+
+ private:
+  int master_ = -1, keep_ = -1;
+};
+
+Record Model(const char* family, const std::string& port) {
+  // No start or end strings: what reaches the line is the command alone.
+  return {{1, "Cutter"}, {10, "40"}, {11, "40"}, {16, family}, {24, "10"}, {25, port}, {26, "9600"},
+          {27, "8"},     {29, "1"},  {30, "NONE"}, {40, "PU%x,%y;"}, {41, "PD%x,%y;"}};
+}
+
+const std::string kEtx(1, '\x03');
+
+class DirectControlTest : public CutTest {
+ protected:
+  // Family cutters on the serial line, the others on USB.
+  std::unique_ptr<CColorCut> Panel(const char* family) {
+    PInformation record;
+    record[16] = family;
+    const FamilySetup f = SetupForFamily(record);
+    const bool familyCutter = f.isSorvicGroup || f.isCreativePro || f.isDrovast || f.isRedsail || f.isMinicut;
+    const bool serial = familyCutter || std::string(family) == "BRONTEL" || std::string(family) == "JAGUARIII";
+    WriteModels({Model(family, serial ? "COM1" : "USB")});
+    CutEnv().portDevices["COM1"] = pty.path;
+    CutEnv().deviceTimeoutMs = 2000;
+    auto p = std::make_unique<CColorCut>(&doc);
+    EXPECT_TRUE(p->OnInitDialog());
+    // What the opening sent (the orientation) is checked on its own.
+    opening = usb.writes;
+    usb.writes.clear();
+    usb.opened = 0;
+    return p;
+  }
+  // What the family's job start puts on the line before a command sent
+  // with the Minicut start-up skipped.
+  std::string Start(CColorCut& panel) {
+    CutEnv().WriteProfileInt("Cut", "SkipMini", 1);
+    panel.SendDirect("");
+    CutEnv().WriteProfileInt("Cut", "SkipMini", 0);
+    return pty.Take();
+  }
+  RecordingUsb* InstallUsb() {
+    auto b = std::make_unique<RecordingUsb>(&usb);
+    RecordingUsb* raw = b.get();
+    SetUsbBackend(std::move(b));
+    return raw;
+  }
+  SDoc doc;
+  Pty pty;
+  UsbLog usb;
+  std::vector<std::string> opening;
+};
+
+TEST_F(DirectControlTest, AFamilyJogClickMovesTheHeadOnceAndKeepsItsTotals) {
+  ASSERT_FALSE(pty.path.empty());
+  const std::string up = "IN;LT;SP1;\r\nPU;PR0,200;", down = "IN;LT;SP1;\r\nPU;PR0,-200;";
+  struct Row {
+    const char* family;
+    std::string plusY, minusY;
+  } rows[] = {
+      {"REFINE", up, down},
+      {"CREATIVEPRO", up, down},
+      {"REDSAIL", "PU;PR0,200;!PG; ", "PU;PR0,-200;!PG; "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.family);
+    auto panel = Panel(r.family);
+    const std::string start = Start(*panel);
+    int held = 0;
+    // Below the start the head does not go (Sorvic group), or the total
+    // stays at zero (Redsail).
+    panel->OnJogMinusY(held);
+    panel->OnJogMinusY(held);
+    const std::string first = pty.Take();
+    EXPECT_EQ(panel->m_jogTotalY, 0);
+    if (std::string(r.family) == "REDSAIL") {
+      EXPECT_EQ(first, start + r.minusY);
+    } else {
+      EXPECT_EQ(first, "");
+    }
+    // Press and release: one step up.
+    panel->OnJogPlusY(held);
+    EXPECT_EQ(held, 1);
+    panel->OnJogPlusY(held);
+    EXPECT_EQ(held, 0);
+    EXPECT_EQ(pty.Take(), start + r.plusY);
+    EXPECT_EQ(panel->m_jogTotalY, 200);
+    panel->OnJogMinusY(held);
+    panel->OnJogMinusY(held);
+    EXPECT_EQ(pty.Take(), start + r.minusY);
+    EXPECT_EQ(panel->m_jogTotalY, 0);
+    // The line was bracketed by "SkipMini".
+    EXPECT_EQ(CutEnv().ProfileInt("Cut", "SkipMini", -1), 0);
+  }
+}
+
+TEST_F(DirectControlTest, SideJogsScrollBarsAndPageFeedSendTheirFamilyCommands) {
+  ASSERT_FALSE(pty.path.empty());
+  auto refine = Panel("REFINE");
+  std::string start = Start(*refine);
+  int held = 0;
+  refine->OnJogMinusX(held);  // nothing below the start
+  refine->OnJogMinusX(held);
+  refine->OnJogPlusX(held);
+  refine->OnJogPlusX(held);
+  EXPECT_EQ(pty.Take(), start + "IN;LT;SP1;\r\nPU;PR200,0;");
+  EXPECT_EQ(refine->m_jogTotalX, 200);
+  refine->OnJogMinusX(held);
+  refine->OnJogMinusX(held);
+  EXPECT_EQ(pty.Take(), start + "IN;LT;SP1;\r\nPU;PR-200,0;");
+  refine->OnHScroll(CColorCut::kLineBack);
+  EXPECT_EQ(pty.Take(), start + "PU0,200;PG; ");
+  refine->OnHScroll(CColorCut::kLineForward);
+  refine->OnVScroll(CColorCut::kLineBack);
+  EXPECT_EQ(pty.Take(), "");
+  refine->OnPageFeed();
+  EXPECT_EQ(pty.Take(), start + "IN;PU14224,0;PU;PG;");
+
+  auto minicut = Panel("MINICUT");
+  start = Start(*minicut);
+  const std::string step = ";:H A L0 ECN U V10 U";
+  minicut->OnJogPlusY(held);
+  minicut->OnJogPlusY(held);
+  EXPECT_EQ(pty.Take(), start + step + "500,0 U F @ ");
+  EXPECT_EQ(minicut->m_jogTotalX, 500);
+  // The vertical bar moves the media back and forward, not twice the same way.
+  minicut->OnVScroll(CColorCut::kLineBack);
+  EXPECT_EQ(pty.Take(), start + step + "500,0 U F @ ");
+  minicut->OnVScroll(CColorCut::kPageForward);
+  EXPECT_EQ(pty.Take(), start + step + "-500,0 U F @ ");
+  minicut->OnHScroll(CColorCut::kLineBack);
+  minicut->OnHScroll(CColorCut::kLineForward);
+  EXPECT_EQ(pty.Take(), start + step + "0,500 U F @ " + start + step + "0,-500 U F @ ");
+  minicut->OnPageFeed();
+  EXPECT_EQ(pty.Take(), start + step + "14224,0 U F @ ");
+
+  auto redsail = Panel("REDSAIL");
+  start = Start(*redsail);
+  redsail->OnJogPlusX(held);
+  redsail->OnJogPlusX(held);
+  redsail->OnJogMinusX(held);
+  redsail->OnJogMinusX(held);
+  redsail->OnHScroll(CColorCut::kLineBack);
+  redsail->OnPageFeed();
+  EXPECT_EQ(pty.Take(), start + "PU-200,0;!PG; " + start + "PU200,0;!PG; " + start + "PU0,200;!PG; " + start +
+                            "IN;PU14224,0;PU;!PG;");
+  EXPECT_EQ(redsail->m_jogTotalX, 0);
+}
+
+TEST_F(DirectControlTest, GraphtecJogsHoldTheHeadFromPressToRelease) {
+  struct Row {
+    const char* family;
+    void (CColorCut::*jog)(int&);
+    std::string start, stop;
+  } rows[] = {
+      {"HPGL", &CColorCut::OnJogPlusY, std::string("\x1B\0\x08", 3), std::string("\x1B\0\0", 3)},
+      {"HPGL", &CColorCut::OnJogMinusY, std::string("\x1B\0\x04", 3), std::string("\x1B\0\0", 3)},
+      {"HPGL", &CColorCut::OnJogPlusX, std::string("\x1B\0\x01", 3), std::string("\x1B\0\0", 3)},
+      {"HPGL", &CColorCut::OnJogMinusX, std::string("\x1B\0\x02", 3), std::string("\x1B\0\0", 3)},
+      {"GLGRAPHTECPRO", &CColorCut::OnJogPlusY, "\x1B.C21;4:", "\x1B.C21;0:"},
+      {"GLGRAPHTECPRO", &CColorCut::OnJogMinusY, "\x1B.C21;8:", "\x1B.C21;0:"},
+      {"GLGRAPHTECPRO1", &CColorCut::OnJogPlusX, "\x1B.C21;1:", "\x1B.C21;0:"},
+      {"GLGRAPHTECPRO1", &CColorCut::OnJogMinusX, "\x1B.C21;2:", "\x1B.C21;0:"},
+  };
+  InstallUsb();
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.family) + " " + Visible(r.start));
+    auto panel = Panel(r.family);
+    usb.writes.clear();
+    int held = 0;
+    (panel.get()->*r.jog)(held);
+    EXPECT_EQ(held, 1);
+    EXPECT_TRUE(panel->UsbOpen());
+    ASSERT_EQ(usb.writes.size(), 1u);
+    EXPECT_EQ(usb.writes[0], r.start);
+    (panel.get()->*r.jog)(held);
+    EXPECT_EQ(held, 0);
+    EXPECT_FALSE(panel->UsbOpen());
+    ASSERT_EQ(usb.writes.size(), 2u);
+    EXPECT_EQ(usb.writes[1], r.stop);
+    EXPECT_EQ(pty.Take(), "");  // nothing on the serial line
+  }
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(DirectControlTest, AGraphtecJogWithoutTheUsbLibraryOrCutterSaysSoOnce) {
+  RecordingUsb* backend = InstallUsb();
+  auto panel = Panel("HPGL");
+  struct Row {
+    void (CColorCut::*jog)(int&);
+    bool library;
+    std::string message;
+  } rows[] = {
+      {&CColorCut::OnJogPlusY, false, "Plotter usb Error GITKUSBP.DLL not found"},
+      {&CColorCut::OnJogMinusY, false, "usb Error " + panel->m_graphtecDllPath + "not found"},
+      {&CColorCut::OnJogPlusX, true, "Plotter usb Error "},
+      {&CColorCut::OnJogMinusX, true, "Plotter usb Error "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.message);
+    backend->present = r.library;
+    backend->connected = false;
+    messages.Clear();
+    int held = 0;
+    (panel.get()->*r.jog)(held);
+    (panel.get()->*r.jog)(held);
+    EXPECT_EQ(held, 0);
+    EXPECT_FALSE(panel->UsbOpen());
+    EXPECT_EQ(Shown(), std::vector<std::string>{r.message}) << "the release tries again";
+  }
+  EXPECT_TRUE(usb.writes.empty());
+}
+
+TEST_F(DirectControlTest, SlidersSendPressureAndSpeedAndKeepThemInTheMediaRow) {
+  InstallUsb();
+  struct Row {
+    const char* family;
+    int pressure, speed;
+    std::string pressureBytes, speedBytes;
+  } rows[] = {
+      {"HPGL", 12, 5, "FX12,0" + kEtx, "!5" + kEtx + kEtx},
+      {"GLGRAPHTECPRO", 20, 33, "TC3,20,0" + kEtx, "TC1,330" + kEtx},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.family);
+    auto panel = Panel(r.family);
+    panel->SelectMedia(2);
+    usb.writes.clear();
+    panel->OnPressureReleased(r.pressure);
+    panel->OnSpeedReleased(r.speed);
+    EXPECT_EQ(usb.writes, (std::vector<std::string>{r.pressureBytes, r.speedBytes}));
+    EXPECT_EQ(panel->MediaSets()[2].pressure, r.pressure);
+    EXPECT_EQ(panel->MediaSets()[2].speed, r.speed);
+    EXPECT_EQ(CutEnv().ProfileInt("Cut", "PressionGraphtec", 0), r.pressure);
+    EXPECT_EQ(CutEnv().ProfileInt("Cut", "SpeedGraphtec", 0), r.speed);
+    // The media file holds the new values.
+    std::vector<MediaSet> stored;
+    std::string error;
+    ASSERT_EQ(ReadMediaFile(panel->MediaPath(), &stored, &error), MediaRead::ok) << error;
+    EXPECT_EQ(stored[2].pressure, r.pressure);
+    EXPECT_EQ(stored[2].speed, r.speed);
+  }
+  // A family cutter: nothing on USB, the value shows in the step edit.
+  auto sorvic = Panel("SORVIC");
+  usb.writes.clear();
+  sorvic->OnPressureReleased(250);
+  EXPECT_DOUBLE_EQ(sorvic->m_zStep, 250);
+  EXPECT_TRUE(usb.writes.empty());
+}
+
+TEST_F(DirectControlTest, ForceAndSpeedAtTheStartOfACutAndTheKnifeOffsetReachTheJob) {
+  InstallUsb();
+  auto panel = Panel("HPGL");
+  panel->m_pressurePos = 9;
+  panel->m_speedPos = 12;  // above the standard set's 10
+  panel->m_knifeOffset = 27;
+  panel->SendForceAndSpeed();
+  EXPECT_EQ(usb.writes, (std::vector<std::string>{"FX9,0" + kEtx, "FX9,0" + kEtx + "!10" + kEtx + kEtx}));
+  EXPECT_EQ(panel->m_jobKnifeOffset, 27);
+
+  auto pro = Panel("GLGRAPHTECPRO");
+  usb.writes.clear();
+  pro->m_pressurePos = 7;
+  pro->m_speedPos = 30;
+  pro->SendForceAndSpeed();
+  EXPECT_EQ(usb.writes, (std::vector<std::string>{"TC3,7,0" + kEtx, "TC3,7,0" + kEtx + "TC1,300" + kEtx}));
+
+  auto family = Panel("DROVAST");
+  usb.writes.clear();
+  family->SendForceAndSpeed();
+  EXPECT_TRUE(usb.writes.empty());
+  EXPECT_EQ(usb.opened, 0);
+  // A Graphtec-group cutter on a serial line takes them in the job.
+  WriteModels({Model("HPGL", "COM1")});
+  CColorCut serial(&doc);
+  ASSERT_TRUE(serial.OnInitDialog());
+  serial.SendForceAndSpeed();
+  serial.OnPressureReleased(4);
+  serial.ApplyCutterOrientation(false);
+  EXPECT_TRUE(usb.writes.empty());
+  EXPECT_EQ(usb.opened, 0);
+  EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(DirectControlTest, SpeedLimitsAndOrientationOfEachFamily) {
+  InstallUsb();
+  struct Clamp {
+    const char* family;
+    int in, out;
+  } clamps[] = {{"GLGRAPHTECPRO", 40, 40}, {"GLGRAPHTECPRO", 41, 5}, {"HPGL", 10, 10}, {"HPGL", 11, 5},
+                {"MINICUT", 8, 8},        {"MINICUT", 9, 5},        {"REDSAIL", 400, 400}, {"SORVIC", 11, 5}};
+  for (const Clamp& c : clamps) {
+    auto panel = Panel(c.family);
+    int speed = c.in;
+    panel->ClampSpeed(speed);
+    EXPECT_EQ(speed, c.out) << c.family << " " << c.in;
+  }
+  struct Orientation {
+    const char* family;
+    bool landscape;
+    std::string bytes;
+    int picture;
+  } rows[] = {
+      {"GLGRAPHTECPRO", true, "TC21,0" + kEtx + kEtx, 70}, {"GLGRAPHTECPRO", false, "TC21,1" + kEtx + kEtx, 4877},
+      {"HPGL", true, "FN0" + kEtx + kEtx, 70},             {"HPGL", false, "FN1" + kEtx + kEtx, 4877},
+      {"DROVAST", true, "", 61495},                        {"SORVIC", false, "", 3792},
+      {"CREATIVEPRO", false, "", 13},                      {"REDSAIL", false, "", 3101},
+      {"MINICUT", false, "", 4966},
+  };
+  // Opening a standard Graphtec panel on USB tells the cutter its
+  // orientation; the Pro set is told nothing at the opening.
+  auto hpgl = Panel("HPGL");
+  EXPECT_EQ(opening, std::vector<std::string>{"FN1" + kEtx + kEtx});
+  auto pro = Panel("GLGRAPHTECPRO");
+  EXPECT_TRUE(opening.empty());
+  for (const Orientation& r : rows) {
+    SCOPED_TRACE(std::string(r.family) + (r.landscape ? " landscape" : " portrait"));
+    auto panel = Panel(r.family);
+    panel->m_materialWidth = 30;
+    usb.writes.clear();
+    panel->ApplyCutterOrientation(r.landscape);
+    EXPECT_EQ(panel->m_bmpCutter, r.picture);
+    if (r.bytes.empty()) {
+      EXPECT_TRUE(usb.writes.empty());
+    } else {
+      EXPECT_EQ(usb.writes, std::vector<std::string>{r.bytes});
+      EXPECT_DOUBLE_EQ(panel->m_materialWidth, r.landscape ? 30.0 : 12.0);
+    }
+  }
+}
+
+TEST_F(DirectControlTest, BrontelPauseAndStatusMessages) {
+  auto panel = Panel("BRONTEL");
+  EXPECT_TRUE(panel->TogglePause());
+  EXPECT_FALSE(panel->TogglePause());
+  EXPECT_EQ(panel->OnCutportStatus(12, 77), 1);
+  EXPECT_EQ(panel->m_headSpeed, 77);
+  panel->OnCutportStatus(14, 100);
+  EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
+  panel->OnCutportStatus(3, 5);
+  EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
+}
+
+TEST_F(DirectControlTest, TheJaguarOriginAndMicroAdjustmentGoToTheCutter) {
+  ASSERT_FALSE(pty.path.empty());
+  EXPECT_EQ(CColorCut::AasOriginCommand(2500, 5000), "\x1B.D1;508;254:");  // half an inch is 508/40 mm
+  EXPECT_EQ(CColorCut::AasOriginCommand(0, 0), "\x1B.D1;0;0:");
+  auto panel = Panel("JAGUARIII");
+  const std::string start = Start(*panel);
+  EXPECT_EQ(panel->SendRegistrationOrigin(10000, 20000, 2.7, -1.2), CColorCut::RunResult::sent);
+  EXPECT_EQ(pty.Take(), start + "\x1B.D1;2032;1016:");
+  EXPECT_EQ(panel->m_microX, 2);
+  EXPECT_EQ(panel->m_microY, -1);
+  EXPECT_EQ(CutEnv().ProfileInt("Cut", "MicroX", 0), 2);
+  EXPECT_EQ(CutEnv().ProfileInt("Cut", "MicroY", 0), -1);
+}
+
+TEST_F(DirectControlTest, RegistrationMarksOfTheDrawingAgreeOrAreNotUsed) {
+  auto mark = [](double h, double w) {
+    auto* m = new CRegistre();
+    m->m_heightInches = h;
+    m->m_widthInches = w;
+    return m;
+  };
+  for (int k = 0; k < 3; ++k) doc.m_elements.push_back(mark(5, 7));
+  auto panel = Panel("HPGL");
+  double a = -1, b = -1;
+  EXPECT_FALSE(panel->GetRegistrationMarks(a, b)) << "three marks";
+  doc.m_elements.push_back(mark(5, 7));
+  EXPECT_TRUE(panel->GetRegistrationMarks(a, b));
+  EXPECT_DOUBLE_EQ(a, 50000);
+  EXPECT_DOUBLE_EQ(b, 70000);
+  static_cast<CRegistre*>(doc.m_elements.back())->m_widthInches = 6;
+  EXPECT_FALSE(panel->GetRegistrationMarks(a, b)) << "a mark that disagrees";
+}
+
+TEST_F(DirectControlTest, GraphtecMarkReadingAndTheCuttersAnswer) {
+  InstallUsb();
+  CutEnv().unitMode = 1;  // inches
+  auto standard = Panel("HPGL");
+  EXPECT_EQ(standard->MarkReadingCommand(7, 5), "TB99" + kEtx + "TB55,1" + kEtx + "TB23,3556,2540" + kEtx);
+  auto pro = Panel("GLGRAPHTECPRO");
+  EXPECT_EQ(pro->MarkReadingCommand(7, 5), "TB99" + kEtx + "TB55,1" + kEtx + "TB223,7112,5080," + kEtx);
+  CutEnv().unitMode = 5;  // millimetres: 25.4 mm is one inch, 508 twentieths
+  EXPECT_EQ(standard->MarkReadingCommand(25.4, 12.7), "TB99" + kEtx + "TB55,1" + kEtx + "TB23,508,254" + kEtx);
+
+  struct Row {
+    std::deque<std::string> replies;
+    bool warn;
+  } rows[] = {{{"0"}, false}, {{"  0\r"}, false}, {{"3"}, true}, {{"12345678"}, true}, {{}, false}, {{"abc"}, false}};
+  standard->m_markWidth = 25.4;
+  standard->m_markHeight = 12.7;
+  for (const Row& r : rows) {
+    usb.writes.clear();
+    usb.replies = r.replies;
+    EXPECT_EQ(standard->ReadGraphtecMarks(), r.warn) << (r.replies.empty() ? "no reply" : r.replies.front());
+    EXPECT_EQ(usb.writes, (std::vector<std::string>{"TB99" + kEtx + "TB55,1" + kEtx + "TB23,508,254" + kEtx, "V"}));
+  }
+  // The Pro set asks nothing back.
+  usb.writes.clear();
+  usb.replies = {"3"};
+  EXPECT_FALSE(pro->ReadGraphtecMarks());
+  EXPECT_EQ(usb.writes.size(), 1u);
+}
+
+}  // namespace
+}  // namespace cutting::test

@@ -1,0 +1,68 @@
+// The USB cutters listed in data/cutting/usb_devices.cfg, checked against
+// the USB ID list of the system (Debian's usb.ids): the Graphtec vendor is
+// Graphtec's and its cutters are known there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+
+#include "cutting/engine/usb_cutters.h"
+
+namespace cutting::test {
+namespace {
+
+struct Vendor {
+  std::string name;
+  std::map<int, std::string> products;
+};
+
+std::map<int, Vendor> ReadUsbIds(const std::filesystem::path& file) {
+  std::map<int, Vendor> vendors;
+  std::ifstream in(file);
+  std::string line;
+  Vendor* current = nullptr;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line.rfind("C ", 0) == 0) break;  // the device classes follow the vendors
+    if (line[0] != '\t' && line.size() > 6 && std::isxdigit(static_cast<unsigned char>(line[0]))) {
+      Vendor& v = vendors[std::stoi(line.substr(0, 4), nullptr, 16)];
+      v.name = line.substr(6);
+      current = &v;
+    } else if (current && line.size() > 7 && line[0] == '\t' && line[1] != '\t') {
+      current->products[std::stoi(line.substr(1, 4), nullptr, 16)] = line.substr(7);
+    }
+  }
+  return vendors;
+}
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+TEST(UsbIds, TheGraphtecCuttersOfTheDeviceListAreGraphtecsInTheSystemsUsbIds) {
+  const std::filesystem::path ids = "/usr/share/misc/usb.ids";
+  if (!std::filesystem::exists(ids)) GTEST_SKIP() << "usb.ids is not installed";
+  const auto vendors = ReadUsbIds(ids);
+  ASSERT_GT(vendors.size(), 1000u);
+  const std::string data = std::string(PAVRINO_SOURCE_DIR) + "/data";
+  const std::vector<UsbId> graphtec = UsbIdsFor(data, "GRAPHTEC");
+  ASSERT_FALSE(graphtec.empty());
+  int known = 0;
+  for (const UsbId& id : graphtec) {
+    auto v = vendors.find(id.vendor);
+    ASSERT_NE(v, vendors.end()) << std::hex << id.vendor;
+    EXPECT_NE(Lower(v->second.name).find("graphtec"), std::string::npos) << v->second.name;
+    known += v->second.products.count(id.product) ? 1 : 0;
+  }
+  // At least one of the listed products is a Graphtec cutter of usb.ids.
+  EXPECT_GE(known, 1);
+}
+
+}  // namespace
+}  // namespace cutting::test
