@@ -24,6 +24,8 @@
 #include "app/distortion_commands.h"
 #include "app/effect_tool_commands.h"
 #include "app/rotation3d_panel.h"
+#include "app/shadow_page.h"
+#include "app/perspective_page.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
@@ -147,6 +149,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDistortionCommands();
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
+  DeclareShadowCommands();
+  DeclarePerspectiveCommands();
   DeclareTransformCommands();
   DeclareDisplayToggles();
   frame_ = std::make_unique<CMainFrame>();
@@ -217,6 +221,8 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallDistortionCommands(child);
   InstallEffectToolCommands(child);
   InstallRotation3dCommands(child);
+  InstallShadowCommands(child);
+  InstallPerspectiveCommands(child);
   InstallTransformCommands(child);
   InstallDisplayToggles(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
