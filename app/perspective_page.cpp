@@ -19,6 +19,7 @@
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
 #include "app/profile_port.h"
+#include "app/property_sheet.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "platform/message.h"
@@ -324,7 +325,10 @@ void CMyPropertyPerspective3d::reject() {
     PerspectiveTool().Disengage(&w->View());
     w->RedrawAll();
   }
-  if (auto* frame = dynamic_cast<CMainFrame*>(parentWidget())) frame->PostClosePanel(kMsgPerspectivePage);
+  if (window() != this) {
+    window()->close();  // a tab of the effect sheet: the sheet closes
+    return;
+  }
   FramedDialog::reject();
 }
 
@@ -338,22 +342,18 @@ void InstallPerspectiveCommands(CChildFrame* child) {
     CMainFrame* frame = child->MainFrame();
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
-    QPointer<CChildFrame> guard(child);
     QPointer<CMainFrame> frameGuard(frame);
     SToolPerspective& tool = PerspectiveTool();
     tool.pageProvider = [frameGuard]() -> PerspectivePageLink* {
-      return frameGuard ? dynamic_cast<CMyPropertyPerspective3d*>(frameGuard->Panel(kMsgPerspectivePage)) : nullptr;
+      CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
+      return sheet ? sheet->Perspective() : nullptr;
     };
     tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
       return std::make_unique<QtOperationProgress>(frameGuard.data());
     };
-    frame->OpenPanel(kMsgPerspectivePage, [guard](QWidget* parent) {
-      return new CMyPropertyPerspective3d(
-          [guard]() -> SViewWidget* { return guard ? guard->DrawingView() : nullptr; }, parent);
-    });
+    CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kPerspectivePage);
     StartPerspective(w);
-    if (auto* page = dynamic_cast<CMyPropertyPerspective3d*>(frame->Panel(kMsgPerspectivePage)))
-      page->WriteControls();
+    if (sheet) sheet->Perspective()->WriteControls();
     SView* view = &w->View();
     QObject::connect(child, &QObject::destroyed, [view] {
       if (PerspectiveTool().m_view == view) PerspectiveTool().Disengage(nullptr);

@@ -20,7 +20,6 @@ namespace pavrino::app {
 
 class CChildFrame;
 
-inline constexpr unsigned kMsgPerspectivePage = 0x420;
 
 class CMyPropertyPerspective3d : public FramedDialog, public PerspectivePageLink {
  public:

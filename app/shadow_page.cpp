@@ -17,6 +17,7 @@
 #include "app/command_router.h"
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
+#include "app/property_sheet.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
@@ -362,7 +363,10 @@ void CMyPropertyOmbrage::reject() {
     tool.OnKeyDown(view, dc.get(), VK_ESCAPE, 1, 0);
   }
   if (SViewWidget* w = activeView_ ? activeView_() : nullptr) w->RedrawAll();
-  if (auto* frame = dynamic_cast<CMainFrame*>(parentWidget())) frame->PostClosePanel(kMsgShadowPage);
+  if (window() != this) {
+    window()->close();  // a tab of the effect sheet: the sheet closes
+    return;
+  }
   FramedDialog::reject();
 }
 
@@ -376,11 +380,11 @@ void InstallShadowCommands(CChildFrame* child) {
     CMainFrame* frame = child->MainFrame();
     SViewWidget* w = child->DrawingView();
     if (!frame || !w) return;
-    QPointer<CChildFrame> guard(child);
     QPointer<CMainFrame> frameGuard(frame);
     SToolShadow& tool = ShadowTool();
     tool.pageProvider = [frameGuard]() -> ShadowPageLink* {
-      return frameGuard ? dynamic_cast<CMyPropertyOmbrage*>(frameGuard->Panel(kMsgShadowPage)) : nullptr;
+      CMyPropertySheet* sheet = PropertySheet(frameGuard.data());
+      return sheet ? sheet->Shadow() : nullptr;
     };
     tool.startOnActiveView = [frameGuard] {
       if (!frameGuard) return;
@@ -389,10 +393,7 @@ void InstallShadowCommands(CChildFrame* child) {
     tool.progressFactory = [frameGuard]() -> std::unique_ptr<OperationProgress> {
       return std::make_unique<QtOperationProgress>(frameGuard.data());
     };
-    frame->OpenPanel(kMsgShadowPage, [guard](QWidget* parent) {
-      return new CMyPropertyOmbrage([guard]() -> SViewWidget* { return guard ? guard->DrawingView() : nullptr; },
-                                    parent);
-    });
+    ShowPropertySheet(frame, CMyPropertySheet::kShadowPage);
     StartShadow(w);
     // A drawing closed with a shadow on it takes the shadow with it.
     SView* view = &w->View();

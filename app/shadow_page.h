@@ -21,7 +21,6 @@ namespace pavrino::app {
 
 class CChildFrame;
 
-inline constexpr unsigned kMsgShadowPage = 0x41F;
 
 class CMyPropertyOmbrage : public FramedDialog, public ShadowPageLink {
  public:

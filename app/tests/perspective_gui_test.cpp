@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/perspective_page.h"
+#include "app/property_sheet.h"
 #include "app/texts.h"
 #include "drawing_window.h"
 #include "elements/display_settings.h"
@@ -87,7 +88,8 @@ struct PerspectiveWindow : DrawingWindow {
     return QPoint(d.x, d.y);
   }
   CMyPropertyPerspective3d* Page() {
-    return dynamic_cast<CMyPropertyPerspective3d*>(frame->Panel(kMsgPerspectivePage));
+    CMyPropertySheet* sheet = PropertySheet(frame);
+    return sheet && sheet->ActivePage() == CMyPropertySheet::kPerspectivePage ? sheet->Perspective() : nullptr;
   }
   std::vector<SElem*> Added(SElem* except) {
     std::vector<SElem*> out;

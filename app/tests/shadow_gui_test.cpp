@@ -10,17 +10,21 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <optional>
 
+#include "app/property_sheet.h"
 #include "app/shadow_page.h"
 #include "app/texts.h"
 #include "drawing_window.h"
 #include "elements/display_settings.h"
 #include "path/path.h"
 #include "platform/strings.h"
+#include "tools/effects/tool_perspective.h"
+#include "tools/effects/tool_rotation3d.h"
 #include "tools/effects/tool_shadow.h"
 
 using namespace pavrino::app;
@@ -74,7 +78,10 @@ struct ShadowWindow : DrawingWindow {
         if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n;
     return n;
   }
-  CMyPropertyOmbrage* Page() { return dynamic_cast<CMyPropertyOmbrage*>(frame->Panel(kMsgShadowPage)); }
+  CMyPropertyOmbrage* Page() {
+    CMyPropertySheet* sheet = PropertySheet(frame);
+    return sheet && sheet->ActivePage() == CMyPropertySheet::kShadowPage ? sheet->Shadow() : nullptr;
+  }
   void MouseOn(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
@@ -221,8 +228,48 @@ TEST(ShadowWindow, ClosingThePageDropsTheShadow) {
   ASSERT_FALSE(ShadowTool().m_shadow.empty());
   QTest::keyClick(page, Qt::Key_Escape);
   QApplication::processEvents();
-  EXPECT_EQ(w.frame->Panel(kMsgShadowPage), nullptr);
+  EXPECT_EQ(PropertySheet(w.frame), nullptr);
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_TRUE(ShadowTool().m_shadow.empty());
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+}
+
+// The four effect pages share one sheet: each command shows its own tab, and
+// leaving a tab ends what its tool was showing.
+TEST(ShadowWindow, EffectCommandsShareOneSheetAndLeavingATabEndsItsTool) {
+  ShadowWindow w("effect_sheet");
+  w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+  struct Case {
+    CommandId command;
+    int page;
+    int tool;
+  };
+  const Case cases[] = {{kShadow, CMyPropertySheet::kShadowPage, kToolShadow},
+                        {33211, CMyPropertySheet::kPerspectivePage, 53},
+                        {33343, CMyPropertySheet::kRotationPage, kToolRotation3d},
+                        {33098, CMyPropertySheet::kContourPage, kToolSel},
+                        {kShadow, CMyPropertySheet::kShadowPage, kToolShadow}};
+  CMyPropertySheet* first = nullptr;
+  for (const Case& c : cases) {
+    w.Run(c.command);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr) << c.command;
+    if (!first) first = sheet;
+    EXPECT_EQ(sheet, first) << c.command;  // one sheet
+    EXPECT_TRUE(sheet->isVisible()) << c.command;
+    EXPECT_EQ(sheet->ActivePage(), c.page) << c.command;
+    EXPECT_EQ(GetCurrentToolId(), c.tool) << c.command;
+    // What the previous tab showed has gone.
+    EXPECT_EQ(!ShadowTool().m_shadow.empty(), c.tool == kToolShadow) << c.command;
+    EXPECT_EQ(PerspectiveTool().Engaged(), c.tool == 53) << c.command;
+    EXPECT_EQ(Rotation3dTool().Previewing(), c.tool == kToolRotation3d) << c.command;
+  }
+  EXPECT_EQ(first->windowTitle(), QString::fromStdString(AppText(2036)));
+  EXPECT_EQ(first->Tabs()->count(), 4);
+  // A tab chosen by hand ends the shadow too.
+  first->Tabs()->setCurrentIndex(CMyPropertySheet::kContourPage);
+  EXPECT_TRUE(ShadowTool().m_shadow.empty());
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_EQ(w.doc->StoreToBytes(), before);
 }
