@@ -162,11 +162,6 @@ public:
                              const CRect& clip) const;
     // The whole path in device pixels with the same culling.
     int FlattenForScreen(ElemView* view, std::vector<CPoint>& out, const CRect& clip) const;
-    // The outline of the program's own dash styles (pen style 7 or 8) over
-    // its device points: dashes of a fixed length in document units with a
-    // geometric pen that keeps the element's caps, joins and miter limit.
-    using SElem::DrawMiterOutline;
-    void DrawMiterOutline(CDC* dc, ElemView* view, int penStyle, const std::vector<CPoint>& devicePoints);
 
     // ---- orientation and small utilities ----
     int GetOrientationOfPolyline();

@@ -5,10 +5,11 @@
 
 #include "elements/services.h"
 #include "path/path.h"
+#include "path/path_miter.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 
-void EPath::DrawMiterOutline(CDC* dc, ElemView* view, int penStyle, const std::vector<CPoint>& devicePoints)
+void DrawMiterOutline(EPath& path, CDC* dc, ElemView* view, int penStyle, const std::vector<CPoint>& devicePoints)
 {
     if (dc == nullptr || view == nullptr)
         return;
@@ -16,20 +17,20 @@ void EPath::DrawMiterOutline(CDC* dc, ElemView* view, int penStyle, const std::v
     // The device width of the pen. In outline view the width drawn is this
     // one; the element's own width is left as the user set it.
     const double scale = view->DocUnitsPerPixel();
-    int width = scale > 0 ? static_cast<int>(std::trunc(m_pen.lopnWidth.x / scale)) : 0;
+    int width = scale > 0 ? static_cast<int>(std::trunc(path.m_pen.lopnWidth.x / scale)) : 0;
     if (width <= 0)
         width = 1;
     const int step = penStyle == 8 ? 1000 : 500;
     const int d = std::abs(view->DocToDev(0, 0).y - view->DocToDev(0, step).y);
     LOGBRUSH brush;
     brush.lbStyle = BS_SOLID;
-    brush.lbColor = m_pen.lopnColor;
+    brush.lbColor = path.m_pen.lopnColor;
     brush.lbHatch = 3;
-    const int shape = PS_GEOMETRIC | GetLineJoin() | GetLineCap();  // stored as the pen's own bits
+    const int shape = PS_GEOMETRIC | path.GetLineJoin() | path.GetLineCap();  // stored as the pen's own bits
     if (d < 3 && !devicePoints.empty()) {
         // Dashes under three pixels: the outline with the device's own dash
         // or dot pen.
-        dc->SetMiterLimit(GetMiterLimit());
+        dc->SetMiterLimit(path.GetMiterLimit());
         CPen pen;
         pen.CreatePen(shape | (d <= 1 ? PS_DOT : PS_DASH), width, &brush);
         CPen* old = dc->SelectObject(&pen);
@@ -46,7 +47,7 @@ void EPath::DrawMiterOutline(CDC* dc, ElemView* view, int penStyle, const std::v
     CPen pen;
     pen.CreatePen(shape | PS_SOLID, width, &brush);
     CPen* old = dc->SelectObject(&pen);
-    std::unique_ptr<EPath> copy(static_cast<EPath*>(Clone()));
+    std::unique_ptr<EPath> copy(static_cast<EPath*>(path.Clone()));
     copy->SplitLongSegments(step);
     const std::vector<CPoint>& pts = copy->m_points;
     double run = 0;

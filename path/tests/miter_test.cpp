@@ -7,6 +7,7 @@
 
 #include "elements/display_settings.h"
 #include "path/path.h"
+#include "path/path_miter.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/recording_dc.h"
 #include "test_view.h"
@@ -58,7 +59,7 @@ TEST(MiterOutline, TinyDashesUseTheDevicePenAndLongerOnesAreDrawnOneByOne) {
     TestView view(c.unitsPerPixel);
     CRecordingDC dc;
     std::vector<CPoint> device = {view.DocToDev(0, 0), view.DocToDev(5000, 0)};
-    path->DrawMiterOutline(&dc, &view, c.style, device);
+    DrawMiterOutline(*path, &dc, &view, c.style, device);
     const unsigned style = PenStyleDrawn(dc);
     ASSERT_NE(style, 0u);
     EXPECT_EQ(style & 0xF, c.dash);
@@ -81,7 +82,7 @@ TEST(MiterOutline, DashesFollowTheLineAndOutlineViewLeavesThePenWidth) {
   CRecordingDC dc;
   const bool wire = WireframeMode;
   WireframeMode = true;
-  path->DrawMiterOutline(&dc, &view, 7, {});
+  DrawMiterOutline(*path, &dc, &view, 7, {});
   WireframeMode = wire;
   EXPECT_EQ(path->m_pen.lopnWidth.x, 200);  // nothing stored in the element
   // Dashes from 1000 to 1500, 2000 to 2500, ...: device x 100 to 150 and so on.
