@@ -264,12 +264,6 @@ void SetColorReadoutFeed(ColorReadoutFeed feed);
 using ToolOverlay = std::function<void(SView* view, CDC* dc)>;
 void SetToolOverlay(int toolId, ToolOverlay overlay);
 
-// Drawn among the elements while the tool of that id is current: the
-// elements before the answer of at() first, then the underlay, then the
-// rest (the shadow and perspective previews lie behind their sources).
-using ToolUnderlayAt = std::function<SElem*()>;
-void SetToolUnderlay(int toolId, ToolUnderlayAt at, ToolOverlay draw);
-
 // The view that tools started from outside a view message draw on (the last
 // view that received input).
 SView* GetActiveView();

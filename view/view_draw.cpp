@@ -14,6 +14,7 @@
 #include "platform/gfx/dc.h"
 #include "tools/tool.h"
 #include "view/view.h"
+#include "view/tool_underlay.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ namespace {
 struct Underlay {
   int toolId;
   ToolUnderlayAt at;
-  ToolOverlay draw;
+  ToolUnderlay draw;
 };
 std::vector<Underlay>& Underlays() {
   static std::vector<Underlay> underlays;
@@ -135,7 +136,7 @@ std::vector<Underlay>& Underlays() {
 }
 }  // namespace
 
-void SetToolUnderlay(int toolId, ToolUnderlayAt at, ToolOverlay draw) {
+void SetToolUnderlay(int toolId, ToolUnderlayAt at, ToolUnderlay draw) {
   for (Underlay& u : Underlays())
     if (u.toolId == toolId) {
       u.at = std::move(at);

@@ -12,11 +12,13 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "raster/picture.h"
+#include "view/tool_underlay.h"
 #include "view/view.h"
 
 namespace {
 
 constexpr double kFlatness = 1.0;
+constexpr UINT kUndoInsertion = 2438;
 
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
 
@@ -414,13 +416,17 @@ void SToolPerspective::Apply(SView* view, CDC* dc) {
   for (EPath* p : weld) delete p;
   result.splice(result.begin(), kept);
 
+  // The step records the selection as it was, so that Undo also selects
+  // the sources again; the insertions join it.
+  const int steps = doc->m_undoStep;
+  if (!result.empty()) doc->SaveSelectionForUndo(false, kUndoInsertion, true);
+  bool first = doc->m_undoStep == steps;
   doc->ClearSelection();
   view->RemoveTracker();
   auto position = [&] {
     auto at = std::find(doc->m_elements.begin(), doc->m_elements.end(), m_insertAt);
     return at == doc->m_elements.end() ? doc->m_elements.begin() : at;
   };
-  bool first = true;
   if (seeThrough && !result.empty()) {
     auto* group = new EPicture(1);
     for (EPath* p : result) {
@@ -432,7 +438,7 @@ void SToolPerspective::Apply(SView* view, CDC* dc) {
     group->SetBrushColor(m_color, 0);
     group->SetPenColor(m_color, 0);
     group->Select(TRUE);
-    doc->InsertElementBefore(position(), group, true);
+    doc->InsertElementBefore(position(), group, first);
   } else {
     for (EPath* p : result) {
       p->Select(TRUE);

@@ -14,6 +14,7 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "raster/picture.h"
+#include "view/tool_underlay.h"
 #include "view/view.h"
 
 namespace {
@@ -447,6 +448,7 @@ void SToolShadow::Apply(SView* view, CDC* dc) {
   }
   const CRect area = m_area;
   bool first = true;
+  bool opened = false;
   auto insert = [&](EPathList& list, bool holes) {
     for (EPath*& p : list) {
       if (m_kind != kPlain && !p->m_closed) continue;  // deleted with the list
@@ -456,11 +458,14 @@ void SToolShadow::Apply(SView* view, CDC* dc) {
       auto at = std::find(doc->m_elements.begin(), doc->m_elements.end(), m_insertAt);
       if (at == doc->m_elements.end()) at = doc->m_elements.begin();
       if (first) {
-        if (m_insertAt && at != doc->m_elements.end() && *at == m_insertAt)
-          doc->SaveElementForUndo(m_insertAt, false, kUndoShadow, true);
+        // The step records the selection as it was, so that Undo also
+        // selects the sources again.
+        const int steps = doc->m_undoStep;
+        doc->SaveSelectionForUndo(false, kUndoShadow, true);
+        opened = doc->m_undoStep != steps;
         doc->ClearSelection();
       }
-      doc->InsertElementBefore(at, p, !first ? false : !(m_insertAt && *at == m_insertAt));
+      doc->InsertElementBefore(at, p, first && !opened);
       first = false;
       p = nullptr;  // the document owns it now
     }

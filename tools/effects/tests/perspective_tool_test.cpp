@@ -213,6 +213,7 @@ TEST_F(PerspectiveTest, EnterAddsTheSilhouetteBehindTheSelectionInOneStep) {
   const auto after = doc.StoreToBytes();
   doc.Undo(view.get());
   EXPECT_EQ(doc.StoreToBytes(), before);
+  EXPECT_TRUE(doc.m_elements.back()->IsSelected());  // the source selected again
   doc.Redo(view.get());
   EXPECT_EQ(doc.StoreToBytes(), after);
 }

@@ -156,6 +156,7 @@ TEST_F(ShadowToolTest, ASquareGivesItsShadowBehindItAndEnterInsertsItInOneStep) 
 
   doc.Undo(view.get());
   EXPECT_EQ(doc.StoreToBytes(), before);
+  EXPECT_TRUE(doc.m_elements.back()->IsSelected());  // the source selected again
   doc.Redo(view.get());
   EXPECT_EQ(doc.StoreToBytes(), after);
 }
