@@ -26,6 +26,7 @@
 #include "app/rotation3d_panel.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
+#include "app/effect_commands.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
@@ -151,6 +152,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRotation3dCommands();
   DeclareShadowCommands();
   DeclarePerspectiveCommands();
+  DeclareEffectCommands();
   DeclareTransformCommands();
   DeclareDisplayToggles();
   frame_ = std::make_unique<CMainFrame>();
@@ -223,6 +225,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRotation3dCommands(child);
   InstallShadowCommands(child);
   InstallPerspectiveCommands(child);
+  InstallEffectCommands(child);
   InstallTransformCommands(child);
   InstallDisplayToggles(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
