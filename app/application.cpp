@@ -25,6 +25,9 @@
 #include "app/effect_tool_commands.h"
 #include "app/rotation3d_panel.h"
 #include "app/copy_tools_commands.h"
+#include "app/shadow_page.h"
+#include "app/perspective_page.h"
+#include "app/effect_commands.h"
 #include "app/offset_commands.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
@@ -156,6 +159,9 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
+  DeclareShadowCommands();
+  DeclarePerspectiveCommands();
+  DeclareEffectCommands();
   DeclareTransformCommands();
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
@@ -242,6 +248,9 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallEffectToolCommands(child);
   InstallRotation3dCommands(child);
   InstallCopyToolCommands(child);
+  InstallShadowCommands(child);
+  InstallPerspectiveCommands(child);
+  InstallEffectCommands(child);
   InstallTransformCommands(child);
   InstallDisplayToggles(child);
   InstallPreferenceCommands(child);

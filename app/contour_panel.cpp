@@ -85,6 +85,14 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   connect(apply_, &QPushButton::clicked, this, [this] { ApplyContour(true); });
 }
 
+void CContourPanel::reject() {
+  if (window() != this) {
+    window()->close();  // a tab of the effect sheet: the sheet closes
+    return;
+  }
+  FramedDialog::reject();
+}
+
 void CContourPanel::LoadFromProfile() {
   loading_ = true;
   ProfileStore& p = ProgramProfile();

@@ -39,6 +39,9 @@ class CContourPanel : public FramedDialog {
   QButtonGroup* Corners() const { return corners_; }
   QPushButton* ApplyButton() const { return apply_; }
 
+ protected:
+  void reject() override;
+
  private:
   void LoadFromProfile();
   void SaveToProfile(const ContourSettings& s) const;

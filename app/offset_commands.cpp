@@ -3,6 +3,7 @@
 #include "app/child_frame.h"
 #include "app/contour_panel.h"
 #include "app/main_frame.h"
+#include "app/property_sheet.h"
 #include "app/offset_dialogs.h"
 #include "app/path_ops_dialog.h"
 #include "app/path_tools_commands.h"
@@ -59,14 +60,7 @@ void OpenContour(CChildFrame* child) {
   if (frame == nullptr || w == nullptr) return;
   auto dc = w->View().CreateClientDC();
   SetCurrentTool(&w->View(), dc.get(), 1, TRUE);
-  frame->OpenPanel(kMsgContourPanel, [frame](QWidget* parent) {
-    return new CContourPanel(
-        [frame]() -> SViewWidget* {
-          CChildFrame* active = frame->ActiveChild();
-          return active ? active->DrawingView() : nullptr;
-        },
-        parent);
-  });
+  ShowPropertySheet(frame, CMyPropertySheet::kContourPage);
 }
 
 void CreateDoubleLine(CChildFrame* child) {

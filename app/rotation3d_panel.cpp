@@ -11,6 +11,7 @@
 #include "app/child_frame.h"
 #include "app/command_router.h"
 #include "app/main_frame.h"
+#include "app/property_sheet.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "tools/effects/tool_rotation3d.h"
@@ -119,7 +120,10 @@ void CRotation3dPage::EndPreview() {
 
 void CRotation3dPage::reject() {
   EndPreview();
-  if (auto* frame = dynamic_cast<CMainFrame*>(parentWidget())) frame->PostClosePanel(kMsgRotation3dPanel);
+  if (window() != this) {
+    window()->close();  // a tab of the effect sheet: the sheet closes
+    return;
+  }
   FramedDialog::reject();
 }
 
@@ -137,12 +141,8 @@ void InstallRotation3dCommands(CChildFrame* child) {
     // A drawing closed during the preview takes its hidden sources with it.
     const SDoc* doc = w->View().GetDocument();
     QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
-    QPointer<CChildFrame> guard(child);
-    QWidget* panel = frame->OpenPanel(kMsgRotation3dPanel, [guard](QWidget* parent) {
-      return new CRotation3dPage([guard]() -> SViewWidget* { return guard ? guard->DrawingView() : nullptr; },
-                                 parent);
-    });
-    if (auto* page = dynamic_cast<CRotation3dPage*>(panel)) page->eyeDistance = Rotation3dTool().m_distance;
+    if (CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kRotationPage))
+      sheet->Rotation()->eyeDistance = Rotation3dTool().m_distance;
   });
   child->OnUpdate(kRotation3d, [child](CmdUI& ui) {
     SViewWidget* w = child->DrawingView();

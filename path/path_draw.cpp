@@ -13,6 +13,7 @@
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_miter.h"
 #include "path/path_draw.h"
 #include "path/path_draw_fallback.h"
 #include "path/path_settings.h"
@@ -281,7 +282,12 @@ void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bott
         dc->StrokePath();
     }
     ReleasePenBrush(dc);
-    if (GetPenStyle() >= 7) DrawMiterOutline(dc, 0, 0, 0, 0, 0, 0, 0);
+    if (GetPenStyle() >= 7) {
+        std::vector<CPoint> outline;
+        FlattenForScreen(view, outline, CRect(left, top, right, bottom));
+        if (m_closed && !outline.empty()) outline.push_back(outline.front());
+        ::DrawMiterOutline(*this, dc, view, GetPenStyle(), outline);
+    }
     DrawXor(view, dc, kMarkerRop);
     EShape::Draw(view, dc, left, top, right, bottom, rop);
     dc->SetROP2(oldRop);

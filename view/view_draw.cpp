@@ -14,6 +14,7 @@
 #include "platform/gfx/dc.h"
 #include "tools/tool.h"
 #include "view/view.h"
+#include "view/tool_underlay.h"
 
 namespace {
 
@@ -123,8 +124,42 @@ void SView::DrawPrinterTiles(CDC* dc) {
   if (oldBrush) dc->SelectObject(oldBrush);
 }
 
+namespace {
+struct Underlay {
+  int toolId;
+  ToolUnderlayAt at;
+  ToolUnderlay draw;
+};
+std::vector<Underlay>& Underlays() {
+  static std::vector<Underlay> underlays;
+  return underlays;
+}
+}  // namespace
+
+void SetToolUnderlay(int toolId, ToolUnderlayAt at, ToolUnderlay draw) {
+  for (Underlay& u : Underlays())
+    if (u.toolId == toolId) {
+      u.at = std::move(at);
+      u.draw = std::move(draw);
+      return;
+    }
+  Underlays().push_back({toolId, std::move(at), std::move(draw)});
+}
+
 void SView::DrawElements(CDC* dc, const CRect& clip) {
   if (!m_doc || !dc) return;
+  for (const Underlay& u : Underlays()) {
+    if (u.toolId != GetCurrentToolId() || !u.at || !u.draw) continue;
+    SElem* at = u.at();
+    if (!at || std::find(m_doc->m_elements.begin(), m_doc->m_elements.end(), at) == m_doc->m_elements.end()) break;
+    DrawElementRange(*m_doc, nullptr, at, this, dc, clip, m_doc->m_elements, R2_COPYPEN);
+    dc->SetROP2(R2_COPYPEN);
+    u.draw(this, dc);
+    dc->SetROP2(R2_COPYPEN);
+    DrawElementRange(*m_doc, at, nullptr, this, dc, clip, m_doc->m_elements, R2_COPYPEN);
+    for (auto& p : m_constructionPaths) p->Draw(this, dc, clip.left, clip.top, clip.right, clip.bottom, dc->GetROP2());
+    return;
+  }
   // First pass: the elements below the first selected one; then the first
   // construction paths, the rest of the elements and the other paths.
   DrawListRange(*m_doc, 1, nullptr, nullptr, this, dc, clip, m_doc->m_elements, R2_COPYPEN);

@@ -490,6 +490,7 @@ void SViewWidget::keyPressEvent(QKeyEvent* e) {
     return;
   }
   g_ctrlDown = (e->modifiers() & Qt::ControlModifier) != 0;  // the tools read the event's state
+  g_shiftDown = (e->modifiers() & Qt::ShiftModifier) != 0;
   if (vk) m_view->OnKeyDown(vk, static_cast<UINT>(e->count()), 0);
   const QString text = e->text();
   if (!text.isEmpty() && !(e->modifiers() & Qt::ControlModifier)) {

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/effect_tool_commands.h"
+#include "app/property_sheet.h"
 #include "app/rotation3d_panel.h"
 #include "app/texts.h"
 #include "drawing_window.h"
@@ -290,7 +291,10 @@ TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) 
 
   w.Run(kRotation3d);
   ASSERT_EQ(GetCurrentToolId(), kToolRotation3d);
-  auto* page = dynamic_cast<CRotation3dPage*>(w.frame->Panel(kMsgRotation3dPanel));
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->ActivePage(), CMyPropertySheet::kRotationPage);
+  CRotation3dPage* page = sheet->Rotation();
   ASSERT_NE(page, nullptr);
   EXPECT_TRUE(page->isVisible());
   EXPECT_TRUE(square->m_erased);  // hidden under its preview
@@ -330,7 +334,7 @@ TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) 
   page->Slider(1)->setValue(45);
   QTest::keyClick(page, Qt::Key_Escape);  // the panel closed
   QApplication::processEvents();
-  EXPECT_EQ(w.frame->Panel(kMsgRotation3dPanel), nullptr);
+  EXPECT_EQ(PropertySheet(w.frame), nullptr);
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 

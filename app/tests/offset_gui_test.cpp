@@ -21,6 +21,7 @@
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
 #include "app/path_ops_dialog.h"
+#include "app/property_sheet.h"
 #include "app/sdoc_document.h"
 #include "app/shape_texts.h"
 #include "app/shell_dialogs.h"
@@ -309,7 +310,10 @@ TEST(OffsetCommands, ContourFromTheToolsMenu) {
   d.doc->AddElement(a, false);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.Action(cmd::kContour)->trigger();
-  auto* panel = dynamic_cast<CContourPanel*>(d.app.MainFrame()->Panel(kMsgContourPanel));
+  CMyPropertySheet* sheet = PropertySheet(d.app.MainFrame());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->ActivePage(), CMyPropertySheet::kContourPage);
+  CContourPanel* panel = sheet->Contour();
   ASSERT_NE(panel, nullptr);
   // Thickness in the display unit (inches here): a quarter inch.
   Prefs().displayUnit = 1;
@@ -451,7 +455,10 @@ TEST(OffsetCommands, ContourOfALetterRunsRoundItAndInsideItsCounter) {
     delete g;
   }
   d.Action(cmd::kContour)->trigger();
-  auto* panel = dynamic_cast<CContourPanel*>(d.app.MainFrame()->Panel(kMsgContourPanel));
+  CMyPropertySheet* sheet = PropertySheet(d.app.MainFrame());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->ActivePage(), CMyPropertySheet::kContourPage);
+  CContourPanel* panel = sheet->Contour();
   ASSERT_NE(panel, nullptr);
   Prefs().displayUnit = 1;
   panel->ThicknessEdit()->setText("0.05");  // 500 units

@@ -5,6 +5,8 @@
 // shadow draws no raster and the source only its outline.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QImage>
 
 #include <cstdlib>
@@ -239,10 +241,26 @@ TEST_P(CustomPenStyle, SecondPassDrawsTheOutlineAsAPathAndKeepsTheFill)
 
     EXPECT_EQ(Px(img, 100, 100), kBrush);
     EXPECT_EQ(Px(img, 130, 70), kBrush);
-    bool outline = false;
-    for (int x = 47; x <= 52; ++x)
-        if (Px(img, x, 100) == kPen) outline = true;
-    EXPECT_EQ(outline, c.plainOutline);
+    // Round the outline (radius 50 pixels about (100, 100)): a plain pen
+    // covers it all; a custom line style shows as dashes, pen and gaps.
+    int onPen = 0;
+    const int samples = 72;
+    for (int k = 0; k < samples; ++k) {
+        const double a = k * 2 * 3.14159265358979 / samples;
+        const int x = 100 + static_cast<int>(std::lround(50 * std::cos(a)));
+        const int y = 100 + static_cast<int>(std::lround(50 * std::sin(a)));
+        bool pen = false;
+        for (int dy = -2; dy <= 2 && !pen; ++dy)
+            for (int dx = -2; dx <= 2 && !pen; ++dx)
+                pen = Px(img, x + dx, y + dy) == kPen;
+        onPen += pen;
+    }
+    if (c.plainOutline) {
+        EXPECT_EQ(onPen, samples);
+    } else {
+        EXPECT_GT(onPen, 0);
+        EXPECT_LT(onPen, samples);
+    }
     // Each pass makes its pen afresh, miter limit first.
     EXPECT_EQ(rec.Count("SetMiterLimit"), static_cast<size_t>(c.passes));
 }

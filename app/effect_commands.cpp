@@ -1,0 +1,41 @@
+#include "app/effect_commands.h"
+
+#include "app/child_frame.h"
+#include "app/command_router.h"
+#include "app/sdoc_document.h"
+#include "document/doc.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr CommandId kSortByColour = 33096;
+
+SDoc* DrawingOf(CChildFrame* child) {
+  auto* doc = dynamic_cast<SDocDocument*>(&child->Document());
+  return doc ? &doc->Doc() : nullptr;
+}
+
+}  // namespace
+
+void DeclareEffectCommands() { Router().Declare(kSortByColour); }
+
+void InstallEffectCommands(CChildFrame* child) {
+  // Sorts the drawing in the order its fills are cut, in one undo step.
+  child->OnCommand(kSortByColour, [child] {
+    SDoc* doc = DrawingOf(child);
+    SViewWidget* w = child->DrawingView();
+    if (!doc || !w) return;
+    w->View().RemoveTracker();
+    doc->SortByColor(&w->View());
+    w->View().RebuildTracker();
+    w->RedrawAll();
+  });
+  child->OnUpdate(kSortByColour, [child](CmdUI& ui) {
+    SDoc* doc = DrawingOf(child);
+    ui.Enable(doc && !doc->m_elements.empty());
+  });
+}
+
+}  // namespace pavrino::app

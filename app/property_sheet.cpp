@@ -1,0 +1,111 @@
+#include "app/property_sheet.h"
+
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "app/child_frame.h"
+#include "app/contour_panel.h"
+#include "app/main_frame.h"
+#include "app/perspective_page.h"
+#include "app/rotation3d_panel.h"
+#include "app/shadow_page.h"
+#include "app/texts.h"
+#include "tools/effects/tool_perspective.h"
+#include "tools/effects/tool_rotation3d.h"
+#include "tools/effects/tool_shadow.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr unsigned kStrCaption = 2036;
+
+QString Text(unsigned id) { return QString::fromStdString(AppText(id)); }
+
+}  // namespace
+
+CMyPropertySheet::CMyPropertySheet(ViewSource activeView, QWidget* parent)
+    : FramedDialog(parent), activeView_(std::move(activeView)) {
+  setObjectName("CMyPropertySheet");
+  setWindowTitle(Text(kStrCaption));
+  setModal(false);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  tabs_ = new QTabWidget(this);
+  layout->addWidget(tabs_);
+  contour_ = new CContourPanel(activeView_);
+  shadow_ = new CMyPropertyOmbrage(activeView_);
+  perspective_ = new CMyPropertyPerspective3d(activeView_);
+  perspective_->colour = 0;  // black until the user picks a colour
+  rotation_ = new CRotation3dPage(activeView_);
+  // The pages become plain children of the tabs.
+  tabs_->addTab(contour_, contour_->windowTitle());
+  tabs_->addTab(shadow_, shadow_->windowTitle());
+  tabs_->addTab(perspective_, perspective_->windowTitle());
+  tabs_->addTab(rotation_, rotation_->windowTitle());
+  connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    Leave(current_);
+    current_ = index;
+  });
+}
+
+void CMyPropertySheet::SetActivePage(int index) { tabs_->setCurrentIndex(index); }
+
+int CMyPropertySheet::ActivePage() const { return tabs_->currentIndex(); }
+
+void CMyPropertySheet::Leave(int index) {
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  if (!w) return;
+  SView& view = w->View();
+  switch (index) {
+    case kContourPage:
+      view.PrepareToolSwitch(TRUE);
+      break;
+    case kShadowPage:
+      // A shadow being edited goes with the shadow tool.
+      if (GetCurrentToolId() == kToolShadow || ShadowTool().m_view) SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+      break;
+    case kPerspectivePage:
+      if (GetCurrentToolId() == kToolPerspective) SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+      PerspectiveTool().Disengage(&view);
+      break;
+    case kRotationPage:
+      Rotation3dTool().EndPreview(&view);
+      if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+      break;
+    default:
+      break;
+  }
+  view.RebuildTracker();
+  w->RedrawAll();
+}
+
+void CMyPropertySheet::reject() {
+  Leave(current_);
+  if (auto* frame = dynamic_cast<CMainFrame*>(parentWidget())) frame->PostClosePanel(kMsgPropertySheet);
+  FramedDialog::reject();
+}
+
+CMyPropertySheet* PropertySheet(const CMainFrame* frame) {
+  return frame ? dynamic_cast<CMyPropertySheet*>(frame->Panel(kMsgPropertySheet)) : nullptr;
+}
+
+CMyPropertySheet* ShowPropertySheet(CMainFrame* frame, int page) {
+  if (!frame) return nullptr;
+  QWidget* panel = frame->OpenPanel(kMsgPropertySheet, [frame](QWidget* parent) {
+    return new CMyPropertySheet(
+        [frame]() -> SViewWidget* {
+          CChildFrame* active = frame->ActiveChild();
+          return active ? active->DrawingView() : nullptr;
+        },
+        parent);
+  });
+  auto* sheet = dynamic_cast<CMyPropertySheet*>(panel);
+  if (!sheet) return nullptr;
+  if (!sheet->isVisible()) sheet->show();
+  if (sheet->ActivePage() != page) sheet->SetActivePage(page);
+  return sheet;
+}
+
+}  // namespace pavrino::app
