@@ -25,6 +25,7 @@
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/text_dialogs.h"
+#include "app/text_on_path.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "color/pen_defaults.h"
@@ -480,9 +481,13 @@ DEcritureEnCercle* OpenTextOnPathPanel(CMainFrame* frame) {
       if (!fit || !fit(*v, *panel))
         AfxMessageBox("To do this operation you must select one path and one text?", MB_OK);
     };
-    panel->onSeparate = [activeView] {
+    panel->onSeparate = [frame, activeView] {
       SView* v = activeView();
-      if (v && TextOnPathHandlers().separate) TextOnPathHandlers().separate(*v);
+      if (v && TextOnPathHandlers().separate) {
+        TextOnPathHandlers().separate(*v);
+        // Separated, the panel has nothing left to place.
+        frame->ClosePanel(kMsgTextOnPath);
+      }
     };
     panel->onClose = [frame] {
       frame->ClosePanel(kMsgTextOnPath);
@@ -850,6 +855,7 @@ bool PasteClipboardText(SView& view, CMainFrame* frame) {
 
 void InstallTextServices() {
   InstallTextElement();
+  InstallTextOnPath();
   TextToolObject();
   SView::s_drawTextCaret = [](SView* v, CDC* dc) { DrawTextCursor(v, dc); };
   InitTextFontSettings();

@@ -762,6 +762,14 @@ void DEcritureEnCercle::ResetControls() {
   shiftSpinLast_ = distanceSpinLast_ = 0;
 }
 
+void DEcritureEnCercle::ShowValues(int position, int pathDirection, int inside, double shift, double distance) {
+  SetPosition(position, pathDirection);
+  m_inside = inside ? 1 : 0;
+  m_shift = shift;
+  m_distance = distance;
+  WriteBoxes();
+}
+
 void DEcritureEnCercle::Apply() {
   QMetaObject::invokeMethod(this, [this] { if (onApply) onApply(); }, Qt::QueuedConnection);
 }

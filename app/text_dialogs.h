@@ -257,6 +257,8 @@ class DEcritureEnCercle : public FramedDialog {
 
   void SetPosition(int position, int pathDirection);
   void ResetControls();
+  // Shows the values a text laid on a path keeps (offsets in inches).
+  void ShowValues(int position, int pathDirection, int inside, double shift, double distance);
   void Apply();
   void OnSeparate();
   void accept() override;  // Enter: applies from the two boxes, else closes

@@ -409,6 +409,23 @@ class ETextLine : public EShape {
   CRect GetPrintGradientRect(double scale);
   CRect PrintUnderlines(double scale, CRect clip, CDC* dc, ElemView* view, int first, BOOL stopAtLineEnd);
 
+  // ================= text on a path =================
+  // The placement of a text laid along a path: where on the path (0 top,
+  // 1 bottom, 2 left, 3 right), the path's turning direction, whether it
+  // runs inside a closed path, the start offset along the path, the
+  // distance from it, and whether the text is laid on one. Kept in the
+  // element's effect values, so it saves with the text record.
+  struct PathPlacement {
+    int position = 0;
+    int direction = 0;
+    int inside = 0;
+    double startOffset = 0.0;
+    double distance = 0.0;
+    int fitted = 0;
+  };
+  PathPlacement GetPathPlacement() const;
+  void SetPathPlacement(const PathPlacement& p);
+
   // ================= members, in declared order =================
   CPoint m_curveA[4];
   CPoint m_curveB[3];

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPalette>
 #include <QRadioButton>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include "app/text_commands.h"
 #include "app/text_dialogs.h"
 #include "path/path.h"
+#include "elements/shapes/superpath.h"
 #include "document/doc.h"
 #include "gui_support.h"
 #include "platform/message.h"
@@ -605,3 +608,142 @@ TEST(TextToolWindow, RichTextPastesWithItsFontsAsOneUndoStep) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- text on a path
+
+// The distance from the circle's centre of the middle of a character's
+// baseline, in document units.
+double BaselineRadius(const CCaractere& c, const CPoint& centre) {
+  const Matrice& m = c.transform;
+  return std::hypot(m.m02 - centre.x, m.m12 - centre.y);
+}
+
+TEST(TextToolWindow, TextLaidOnAPathFromThePanelIsOneStepAndSeparatesAgain) {
+  Drawing d("text_on_path");
+  ETextLine* text = d.Letter(QPoint(80, 100), "CHEMIN");
+  ASSERT_NE(text, nullptr);
+  d.MenuAction(33062)->trigger();  // the circle tool
+  d.Drag(QPoint(300, 200), QPoint(420, 320));
+  ASSERT_EQ(d.Live().size(), 2u);
+  SElem* circle = d.Live().back();
+  ASSERT_TRUE(circle->IsCircle());
+  CRect cb;
+  circle->GetBounds(&cb, FALSE);
+  cb.NormalizeRect();
+  const CPoint centre((cb.left + cb.right) / 2, (cb.top + cb.bottom) / 2);
+  const double radius = (cb.bottom - cb.top) / 2.0;
+  d.SelectEverything();
+  const auto apart = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+
+  // Text › "Écrire sur un chemin" opens the panel; its "Haut" lays the text.
+  QAction* onPath = d.MenuAction(cmd::kWriteOnPath);
+  ASSERT_NE(onPath, nullptr);
+  onPath->trigger();
+  QApplication::processEvents();
+  DEcritureEnCercle* panel = TextOnPathPanel(d.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u) << "the text and the circle became one compound path";
+  ASSERT_TRUE(d.Live().front()->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(d.Live().front());
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2740u);
+  EXPECT_TRUE(d.doc->IsModified());
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  ASSERT_EQ(fitted->GetCount(), text->GetCount());
+  // Every letter stands on the circle, the word centred on its top.
+  double sumX = 0;
+  int letters = 0;
+  for (int i = 0; i < fitted->GetCount(); ++i) {
+    if (!fitted->IsDrawableChar(fitted->Char(i))) continue;
+    EXPECT_NEAR(BaselineRadius(fitted->Char(i), centre), radius, radius * 0.03) << i;
+    EXPECT_GT(fitted->Char(i).transform.m12, centre.y) << "on the upper half";
+    sumX += fitted->Char(i).transform.m02;
+    ++letters;
+  }
+  ASSERT_GT(letters, 4);
+  EXPECT_NEAR(sumX / letters, centre.x, radius * 0.15);
+  // ... and is painted there: the top of the circle is inked.
+  const QImage shot = d.view->grab().toImage();
+  CRect top = d.view->View().DocToDevRect(centre.x - static_cast<int>(radius), centre.y + static_cast<int>(radius * 1.6),
+                                          centre.x + static_cast<int>(radius), centre.y + static_cast<int>(radius * 0.6));
+  top.NormalizeRect();
+  EXPECT_GT(DarkPixels(shot, top), 100);
+  const auto laid = d.doc->StoreToBytes();
+
+  // The start offset's arrow moves the text along: another step, kept in
+  // the text.
+  panel->ShiftSpin()->stepUp();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_NEAR(fitted->GetPathPlacement().startOffset, 0.01, 1e-9);
+  EXPECT_NEAR(compound->m_sourceText->GetTextLine()->GetPathPlacement().startOffset, 100.0, 1e-6);
+  d.view->grab();
+  const auto shifted = d.doc->StoreToBytes();
+  EXPECT_NE(shifted, laid);
+
+  // Ctrl+Z walks back to the text and the circle apart, Ctrl+Y forth.
+  d.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame));
+  d.view->setFocus();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), laid);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), apart);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.view->grab();  // the glyphs measured as painted
+  EXPECT_EQ(d.doc->StoreToBytes(), shifted);
+
+  // Saved and opened: the compound path, its placement and its bytes.
+  const fs::path file = d.box.dir / "on_path.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  CSuperPath* again = nullptr;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->IsSuperPath()) again = static_cast<CSuperPath*>(e);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NEAR(again->m_fittedText->GetTextLine()->GetPathPlacement().startOffset, 0.01, 1e-9);
+  EXPECT_EQ(again->m_fittedText->GetTextLine()->GetPathPlacement().fitted, 1);
+  ETextLine* fittedAgain = again->m_fittedText->GetTextLine();
+  ASSERT_EQ(fittedAgain->GetCount(), fitted->GetCount());
+  for (int i = 0; i < fitted->GetCount(); ++i) {
+    EXPECT_NEAR(fittedAgain->Char(i).transform.m02, fitted->Char(i).transform.m02, 1e-6) << i;
+    EXPECT_NEAR(fittedAgain->Char(i).transform.m12, fitted->Char(i).transform.m12, 1e-6) << i;
+  }
+  const fs::path second = d.box.dir / "on_path2.ovn";
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(second.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(second.string())));
+  EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
+
+  // "Sépare texte": a path and a text where the compound was, one step.
+  for (SElem* e : d.doc->m_elements)
+    if (!e->m_erased) e->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  panel->SeparateButton()->click();
+  QApplication::processEvents();
+  EXPECT_EQ(TextOnPathPanel(d.frame), nullptr) << "the panel closes";
+  const auto parts = d.Live();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_TRUE(compound->m_erased);
+  int paths = 0, texts = 0;
+  for (SElem* e : parts) {
+    paths += e->IsPath() ? 1 : 0;
+    if (ETextLine* t = e->IsTextLine() ? e->GetTextLine() : nullptr) {
+      ++texts;
+      EXPECT_NEAR(BaselineRadius(t->Char(0), centre), radius, radius * 0.03) << "where it was shown";
+    }
+  }
+  EXPECT_EQ(paths, 1);
+  EXPECT_EQ(texts, 1);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 3);
+  d.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame));
+  d.view->setFocus();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), shifted);
+}
