@@ -52,6 +52,7 @@ constexpr unsigned kMsgTextOnPath = 0x413;
 constexpr UINT kUndoTextTransformation = 2702;
 constexpr UINT kUndoJoinTextToPath = 2740;
 constexpr UINT kUndoTextToPath = 2496;
+constexpr UINT kUndoMove = 2474;
 
 // A client context of the view, or the screen's measuring context.
 struct ViewDC {
@@ -234,7 +235,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 }  // namespace
 
 const std::vector<CommandId>& TextCommands() {
-  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
                                              cmd::kTextOutlinePaths};
   return ids;
@@ -439,6 +440,64 @@ int ConvertTextToPaths(SView& view, bool outline) {
   return static_cast<int>(texts.size());
 }
 
+// ---------------------------------------------------------------- moving texts
+
+std::vector<ETextLine*> TargetTexts(SView& view) {
+  std::vector<ETextLine*> out;
+  SDoc* doc = view.GetDocument();
+  if (!doc) return out;
+  const int tool = view.CurrentToolId();
+  for (SElem* e : doc->m_elements) {
+    if (!e || e->m_erased || !e->IsTextLine() || !e->GetTextLine()) continue;
+    if (tool == kTextToolId && e->m_editing) {
+      out.push_back(e->GetTextLine());
+      break;
+    }
+    if (tool == kToolSel && e->IsSelected()) out.push_back(e->GetTextLine());
+  }
+  return out;
+}
+
+void MoveTexts(SView& view, QWidget* parent) {
+  SDoc* docp = view.GetDocument();
+  if (!docp) return;
+  SDoc& doc = *docp;
+  const std::vector<ETextLine*> texts = TargetTexts(view);
+  if (texts.empty()) return;
+  CRect first = BoundsOf(texts.front(), FALSE);
+  first.NormalizeRect();
+  // Left and bottom edges (y upwards: the bottom is the smaller y).
+  const int left = first.left, bottom = first.top;
+  MoveText dlg(parent);
+  dlg.m_x = view.ToDisplayUnit(left);
+  dlg.m_y = view.ToDisplayUnit(bottom);
+  dlg.m_mode = 1;
+  if (dlg.exec() != QDialog::Accepted) return;
+  const double x = view.FromDisplayUnit(dlg.m_x), y = view.FromDisplayUnit(dlg.m_y);
+  const int dx = static_cast<int>(dlg.m_mode == 0 ? x : x - left);
+  const int dy = static_cast<int>(dlg.m_mode == 0 ? y : y - bottom);
+  if (dx == 0 && dy == 0) return;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  const bool typing = view.CurrentToolId() == kTextToolId;
+  if (typing) DeleteTextCursor(&view, dc);
+  bool firstText = true;
+  for (ETextLine* t : texts) {
+    Repaint(doc, view, BoundsOf(t, TRUE));
+    // Every text of the command in one step.
+    doc.SaveElementForUndo(t, false, kUndoMove, firstText);
+    firstText = false;
+    t->TranslateChars(dx, dy);
+    t->RecalcBounds(TRUE);
+    t->UpdateCaret(&view, dc, TRUE);
+    Repaint(doc, view, BoundsOf(t, TRUE));
+  }
+  if (typing) ShowTextCursor(doc, &view, dc, false, true);
+  doc.SetModified(TRUE);
+  view.RebuildTracker();
+  view.InvalidateSelectionMarks();
+}
+
 // ---------------------------------------------------------------- copies
 
 void OnCopyText(SView& view, QWidget* parent) {
@@ -540,6 +599,13 @@ void InstallTextCommands(CChildFrame* child) {
       if (SView* v = view()) OnWriteTextOnCircle(*v, child->MainFrame());
     });
   child->OnCommand(cmd::kWriteOnPath, [child] { OpenTextOnPathPanel(child->MainFrame()); });
+  child->OnCommand(cmd::kMoveText, [child, view] {
+    if (SView* v = view()) MoveTexts(*v, child);
+  });
+  child->OnUpdate(cmd::kMoveText, [view](CmdUI& ui) {
+    SView* v = view();
+    ui.Enable(v && !TargetTexts(*v).empty());
+  });
   child->OnCommand(cmd::kCopyText, [child, view] {
     if (SView* v = view()) OnCopyText(*v, child);
   });

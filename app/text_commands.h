@@ -14,6 +14,7 @@ class QWidget;
 class QString;
 class QTextCharFormat;
 class SView;
+class ETextLine;
 
 namespace pavrino::app {
 
@@ -23,6 +24,7 @@ class DEcritureEnCercle;
 
 namespace cmd {
 inline constexpr CommandId kTextTool = 33077;
+inline constexpr CommandId kMoveText = 33078;
 inline constexpr CommandId kCopyText = 33079;
 inline constexpr CommandId kWriteOnCircle = 33083;
 inline constexpr CommandId kFastText = 33200;
@@ -46,6 +48,12 @@ void OnFastText(SView& view, QWidget* parent);
 // picks; with an ellipse or a path instead of a circle, opens the
 // text-on-path panel; otherwise says what to select.
 void OnWriteTextOnCircle(SView& view, CMainFrame* frame);
+// The texts a text command works on: the one the text tool is typing, or
+// the selected texts under the selection tool.
+std::vector<ETextLine*> TargetTexts(SView& view);
+// Moves the target texts to the position or by the offset the user gives
+// ("Déplacer le texte"): one undo step, the drawing modified.
+void MoveTexts(SView& view, QWidget* parent);
 // Copies of the selected elements, one below the other, as many and as far
 // apart (inches) as the user says.
 void OnCopyText(SView& view, QWidget* parent);

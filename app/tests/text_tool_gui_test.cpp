@@ -696,6 +696,9 @@ TEST(TextToolWindow, TextLaidOnAPathFromThePanelIsOneStepAndSeparatesAgain) {
   d.Key(Qt::Key_Y, Qt::ControlModifier);
   d.view->grab();  // the glyphs measured as painted
   EXPECT_EQ(d.doc->StoreToBytes(), shifted);
+  // Undo and redo give the compound path its parts anew.
+  ASSERT_FALSE(compound->m_erased);
+  fitted = compound->m_fittedText->GetTextLine();
 
   // Saved and opened: the compound path, its placement and its bytes.
   const fs::path file = d.box.dir / "on_path.ovn";
@@ -746,4 +749,107 @@ TEST(TextToolWindow, TextLaidOnAPathFromThePanelIsOneStepAndSeparatesAgain) {
   d.view->setFocus();
   d.Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(d.doc->StoreToBytes(), shifted);
+}
+
+// ---------------------------------------------------------------- moving texts
+
+CRect PlainBounds(SElem* e) {
+  CRect r;
+  e->GetBounds(&r, FALSE);
+  r.NormalizeRect();
+  return r;
+}
+
+TEST(TextToolWindow, MovingTextsByTheDialogIsOneStepAndMarksTheDrawing) {
+  Drawing d("text_move");
+  ETextLine* first = d.Letter(QPoint(80, 100), "MOVE");
+  ETextLine* second = d.Letter(QPoint(80, 220), "ME");
+  ASSERT_TRUE(first && second && first != second);
+  SView& view = d.view->View();
+
+  // The text tool's own text, from its context menu: moved by (1, 2)
+  // display units, y upwards.
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  const CRect fb = PlainBounds(first);
+  CRect fd = d.view->View().DocToDevRect(fb.left, fb.top, fb.right, fb.bottom);
+  fd.NormalizeRect();
+  d.Click(QPoint((fd.left + fd.right) / 2, (fd.top + fd.bottom) / 2));
+  ASSERT_EQ(TargetTexts(view), std::vector<ETextLine*>{first});
+  d.doc->SetModified(FALSE);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  std::unique_ptr<QMenu> menu(d.frame->BuildContextMenu(2181));
+  ASSERT_NE(menu, nullptr);
+  QAction* move = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->data().toUInt() == cmd::kMoveText) move = a;
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->text().toStdString(), "D\xC3\xA9placer texte");
+  double shownX = 0, shownY = 0;
+  WhenModal<MoveText>([&](MoveText* dlg) {
+    shownX = dlg->XEdit()->text().toDouble();
+    shownY = dlg->YEdit()->text().toDouble();
+    EXPECT_TRUE(dlg->AbsoluteButton()->isChecked());
+    dlg->RelativeButton()->click();
+    dlg->XEdit()->setText("1");
+    dlg->YEdit()->setText("2");
+    dlg->accept();
+  });
+  d.Trigger(move);
+  EXPECT_NEAR(shownX, view.ToDisplayUnit(fb.left), 0.01);
+  EXPECT_NEAR(shownY, view.ToDisplayUnit(fb.top), 0.01);
+  const int ux = static_cast<int>(view.FromDisplayUnit(1)), uy = static_cast<int>(view.FromDisplayUnit(2));
+  const CRect moved = PlainBounds(first);
+  EXPECT_NEAR(moved.left - fb.left, ux, 2);
+  EXPECT_NEAR(moved.top - fb.top, uy, 2);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2474u);
+  EXPECT_TRUE(d.doc->IsModified()) << "closing asks to save the move";
+  const auto once = d.doc->StoreToBytes();
+
+  // Both texts selected, absolute: the first one's lower-left corner lands
+  // on the point, the second follows by the same offset; one step.
+  d.SelectEverything();
+  const CRect f1 = PlainBounds(first), s1 = PlainBounds(second);
+  WhenModal<MoveText>([&](MoveText* dlg) {
+    dlg->XEdit()->setText("0.5");
+    dlg->YEdit()->setText("0.25");
+    dlg->accept();
+  });
+  d.Trigger(d.MenuAction(cmd::kMoveText) ? d.MenuAction(cmd::kMoveText) : move);
+  const CRect f2 = PlainBounds(first), s2 = PlainBounds(second);
+  EXPECT_NEAR(f2.left, view.FromDisplayUnit(0.5), 2);
+  EXPECT_NEAR(f2.top, view.FromDisplayUnit(0.25), 2);
+  EXPECT_EQ(s2.left - s1.left, f2.left - f1.left);
+  EXPECT_EQ(s2.top - s1.top, f2.top - f1.top);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  const auto twice = d.doc->StoreToBytes();
+
+  // Cancel changes nothing.
+  WhenModal<MoveText>([](MoveText* dlg) { dlg->reject(); });
+  d.Trigger(move);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_EQ(d.doc->StoreToBytes(), twice);
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), once);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), twice);
+
+  const fs::path file = d.box.dir / "moved.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  std::vector<CRect> boxes;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->IsTextLine()) boxes.push_back(PlainBounds(e));
+  ASSERT_EQ(boxes.size(), 2u);
+  // Where they were moved to (the lower-left corners).
+  EXPECT_EQ(boxes[0].left, f2.left);
+  EXPECT_EQ(boxes[0].top, f2.top);
+  EXPECT_EQ(boxes[1].left, s2.left);
+  EXPECT_EQ(boxes[1].top, s2.top);
 }
