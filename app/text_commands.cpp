@@ -235,7 +235,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 }  // namespace
 
 const std::vector<CommandId>& TextCommands() {
-  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kItalic, cmd::kUnderline, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
                                              cmd::kTextOutlinePaths};
   return ids;
@@ -498,6 +498,78 @@ void MoveTexts(SView& view, QWidget* parent) {
   view.InvalidateSelectionMarks();
 }
 
+// ---------------------------------------------------------------- italic and underline
+
+namespace {
+
+// The view's italic and underline flags: toggled by the buttons, taken from
+// the text tool while it is current.
+struct TextStyleFlags {
+  bool italic = false;
+  bool underline = false;
+};
+TextStyleFlags& StyleFlags() {
+  static TextStyleFlags flags;
+  return flags;
+}
+
+int StyleSelectedTexts(SView& view, bool italic, bool on) {
+  SDoc* doc = view.GetDocument();
+  if (!doc) return 0;
+  std::vector<ETextLine*> texts;
+  for (SElem* e : doc->m_elements)
+    if (e && !e->m_erased && e->IsSelected() && e->IsTextLine() && e->GetTextLine() &&
+        e->GetTextLine()->GetCount() > 0)
+      texts.push_back(e->GetTextLine());
+  if (texts.empty()) return 0;
+  view.RebuildTracker();
+  CRect area;
+  bool any = false;
+  for (ETextLine* t : texts) {
+    const CRect before = BoundsOf(t, TRUE);
+    doc->SaveElementForUndo(t, false, italic ? cmd::kItalic : cmd::kUnderline, true);
+    CRect r = italic ? t->SetItalicRange(&view, 0, t->GetCount() - 1, on ? 1 : 0)
+                     : t->SetUnderlineRange(0, t->GetCount() - 1, on ? 1 : 0);
+    r.NormalizeRect();
+    t->RecalcBounds(TRUE);
+    const CRect touched = Union(Union(before, BoundsOf(t, TRUE)), r);
+    area = any ? Union(area, touched) : touched;
+    any = true;
+  }
+  area.NormalizeRect();
+  Repaint(*doc, view, area);
+  doc->SetModified(TRUE);
+  view.RebuildTracker();
+  view.InvalidateSelectionMarks();
+  return static_cast<int>(texts.size());
+}
+
+}  // namespace
+
+int UnderlineSelectedTexts(SView& view, bool on) { return StyleSelectedTexts(view, false, on); }
+int ItalicizeSelectedTexts(SView& view, bool on) { return StyleSelectedTexts(view, true, on); }
+
+void OnTextStyle(SView& view, bool italic) {
+  bool& flag = italic ? StyleFlags().italic : StyleFlags().underline;
+  const int tool = view.CurrentToolId();
+  if (tool == kTextToolId) {
+    flag = !flag;
+    ViewDC dc(view);
+    if (dc.owned) view.OnPrepareDC(dc.get());
+    SToolTex& t = TextToolObject();
+    if (italic)
+      t.SetItalic(&view, dc.get(), flag);
+    else
+      t.SetUnderline(&view, dc.get(), flag);
+  } else if (tool == kToolSel) {
+    flag = !flag;
+    if (italic)
+      ItalicizeSelectedTexts(view, flag);
+    else
+      UnderlineSelectedTexts(view, flag);
+  }
+}
+
 // ---------------------------------------------------------------- copies
 
 void OnCopyText(SView& view, QWidget* parent) {
@@ -606,6 +678,23 @@ void InstallTextCommands(CChildFrame* child) {
     SView* v = view();
     ui.Enable(v && !TargetTexts(*v).empty());
   });
+  for (const bool italic : {true, false}) {
+    const CommandId id = italic ? cmd::kItalic : cmd::kUnderline;
+    child->OnCommand(id, [view, italic] {
+      if (SView* v = view()) OnTextStyle(*v, italic);
+    });
+    child->OnUpdate(id, [view, italic](CmdUI& ui) {
+      SView* v = view();
+      const int tool = v ? v->CurrentToolId() : 0;
+      ui.Enable(tool == kTextToolId || tool == kToolSel);
+      bool& flag = italic ? StyleFlags().italic : StyleFlags().underline;
+      if (tool == kTextToolId) {
+        const SToolTex& t = TextToolObject();
+        flag = italic ? t.IsSelectionItalic() : t.IsSelectionUnderlined();
+      }
+      ui.SetCheck(flag);
+    });
+  }
   child->OnCommand(cmd::kCopyText, [child, view] {
     if (SView* v = view()) OnCopyText(*v, child);
   });

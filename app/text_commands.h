@@ -30,6 +30,8 @@ inline constexpr CommandId kWriteOnCircle = 33083;
 inline constexpr CommandId kFastText = 33200;
 inline constexpr CommandId kWriteOnCircleMenu = 33201;
 inline constexpr CommandId kWriteOnPath = 33210;
+inline constexpr CommandId kItalic = 33302;
+inline constexpr CommandId kUnderline = 33303;
 inline constexpr CommandId kTextToPaths = 2898;
 inline constexpr CommandId kTextOutlinePaths = 33351;
 }  // namespace cmd
@@ -54,6 +56,14 @@ std::vector<ETextLine*> TargetTexts(SView& view);
 // Moves the target texts to the position or by the offset the user gives
 // ("Déplacer le texte"): one undo step, the drawing modified.
 void MoveTexts(SView& view, QWidget* parent);
+// Underline or italic on every character of each selected text: one undo
+// step per text (labelled with the command's string). Returns how many.
+int UnderlineSelectedTexts(SView& view, bool on);
+int ItalicizeSelectedTexts(SView& view, bool on);
+// The italic (33302) and underline (33303) buttons: with the text tool, the
+// highlighted characters or what is typed next; with the selection tool,
+// the selected texts; nothing with another tool.
+void OnTextStyle(SView& view, bool italic);
 // Copies of the selected elements, one below the other, as many and as far
 // apart (inches) as the user says.
 void OnCopyText(SView& view, QWidget* parent);

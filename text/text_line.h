@@ -154,6 +154,8 @@ class ETextLine : public EShape {
   void SelectDisplayFont(ElemView* view, CDC* dc, CCaractere& c, BOOL deviceSize);
   void SelectPrintFont(CDC* dc, CCaractere& c, double divisor);
   void ReleaseFont(CDC* dc);
+  // Drops the element's font without touching any context.
+  void ForgetFont();
   void ApplyCurrentFont(CDC* dc, CCaractere& c);
   void ReadFontMetrics(CDC* dc, CCaractere& c, double& scale, BOOL measure);
   void MeasureTrueTypeChar(ElemView* view, CDC* dc, CCaractere& c, BOOL remeasure);
@@ -472,6 +474,7 @@ class ETextLine : public EShape {
   double m_startHeightScale = 1.0;
   CFont* m_font = nullptr;
   CFont* m_savedFont = nullptr;  // selected before the element's font; null when none
+  CDC* m_fontDC = nullptr;       // the context m_savedFont was taken from
   CPoint m_insertion;
   int m_caret = 0;
   double m_letterSpacing = 0.12;

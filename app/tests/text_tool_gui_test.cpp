@@ -853,3 +853,105 @@ TEST(TextToolWindow, MovingTextsByTheDialogIsOneStepAndMarksTheDrawing) {
   EXPECT_EQ(boxes[1].left, s2.left);
   EXPECT_EQ(boxes[1].top, s2.top);
 }
+
+// ---------------------------------------------------------------- italic and underline
+
+TEST(TextToolWindow, ItalicAndUnderlineButtonsStyleSelectedTextsOneStepEach) {
+  Drawing d("text_styles");
+  ETextLine* first = d.Letter(QPoint(80, 100), "Style");
+  ETextLine* second = d.Letter(QPoint(80, 220), "Vinyl");
+  ASSERT_TRUE(first && second && first != second);
+  d.SelectEverything();
+  d.frame->Commands().UpdateAll();
+  QToolBar* bar = d.frame->ToolBar(Bar::kText);
+  ASSERT_NE(bar, nullptr);
+  QAction* italic = nullptr;
+  QAction* underline = nullptr;
+  for (QAction* a : bar->actions()) {
+    if (a->data().toUInt() == cmd::kItalic) italic = a;
+    if (a->data().toUInt() == cmd::kUnderline) underline = a;
+  }
+  ASSERT_TRUE(italic && underline);
+  EXPECT_FALSE(italic->icon().isNull());
+  EXPECT_FALSE(underline->icon().isNull());
+  EXPECT_TRUE(italic->toolTip().contains("Italique")) << italic->toolTip().toStdString();
+  EXPECT_TRUE(underline->toolTip().contains("Souligner")) << underline->toolTip().toStdString();
+  ASSERT_TRUE(italic->isEnabled());
+  const auto plain = d.doc->StoreToBytes();
+  const QImage before = d.view->grab().toImage();
+  const int steps = d.doc->m_undoStep;
+
+  italic->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2) << "one step per text";
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 33302u);
+  EXPECT_TRUE(d.doc->IsModified());
+  for (ETextLine* t : {first, second})
+    for (int i = 0; i < t->GetCount(); ++i)
+      if (t->IsDrawableChar(t->Char(i))) EXPECT_EQ(t->Char(i).lf.lfItalic, 1) << i;
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(italic->isChecked());
+  const QImage slanted = d.view->grab().toImage();
+  EXPECT_NE(slanted, before) << "the slanted letters are painted";
+  const auto italics = d.doc->StoreToBytes();
+
+  underline->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 4);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 33303u);
+  for (int i = 0; i < first->GetCount(); ++i)
+    if (first->IsDrawableChar(first->Char(i))) EXPECT_EQ(first->Char(i).lf.lfUnderline, 1) << i;
+  // The underline is inked below the baseline of the first text.
+  CRect fb;
+  first->GetBounds(&fb, TRUE);
+  CRect dev = d.view->View().DocToDevRect(fb.left, fb.top, fb.right, fb.bottom);
+  dev.NormalizeRect();
+  dev.InflateRect(0, 6);
+  EXPECT_GT(DarkPixels(d.view->grab().toImage(), dev), DarkPixels(slanted, dev));
+  const auto underlined = d.doc->StoreToBytes();
+
+  // Undo once takes the underline off the last text only.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  int lastUnderlined = 0, firstUnderlined = 0;
+  for (const CCaractere& c : second->Chars()) lastUnderlined += c.lf.lfUnderline;
+  for (const CCaractere& c : first->Chars()) firstUnderlined += c.lf.lfUnderline;
+  // Undo replaces the element's contents: take the texts again.
+  std::vector<ETextLine*> texts;
+  for (SElem* e : d.doc->m_elements)
+    if (!e->m_erased && e->GetTextLine()) texts.push_back(e->GetTextLine());
+  ASSERT_EQ(texts.size(), 2u);
+  lastUnderlined = firstUnderlined = 0;
+  for (const CCaractere& c : texts[1]->Chars()) lastUnderlined += c.lf.lfUnderline;
+  for (const CCaractere& c : texts[0]->Chars()) firstUnderlined += c.lf.lfUnderline;
+  EXPECT_EQ(lastUnderlined, 0);
+  EXPECT_GT(firstUnderlined, 0);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), italics);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), plain);
+  for (int i = 0; i < 4; ++i) d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), underlined);
+
+  const fs::path file = d.box.dir / "styled.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  int italicChars = 0, underlinedChars = 0;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->GetTextLine())
+      for (const CCaractere& c : e->GetTextLine()->Chars()) {
+        italicChars += c.lf.lfItalic;
+        underlinedChars += c.lf.lfUnderline;
+      }
+  EXPECT_GE(italicChars, 10);
+  EXPECT_GE(underlinedChars, 10);
+
+  // With another tool current the buttons do nothing.
+  d.MenuAction(33062)->trigger();
+  const int now = d.doc->m_undoStep;
+  d.frame->Commands().UpdateAll();
+  EXPECT_FALSE(italic->isEnabled());
+  OnTextStyle(d.view->View(), true);
+  EXPECT_EQ(d.doc->m_undoStep, now);
+}
