@@ -53,6 +53,7 @@ constexpr UINT kUndoTextTransformation = 2702;
 constexpr UINT kUndoJoinTextToPath = 2740;
 constexpr UINT kUndoTextToPath = 2496;
 constexpr UINT kUndoMove = 2474;
+constexpr UINT kUndoMirror = 2477;
 
 // A client context of the view, or the screen's measuring context.
 struct ViewDC {
@@ -235,7 +236,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 }  // namespace
 
 const std::vector<CommandId>& TextCommands() {
-  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kItalic, cmd::kUnderline, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
                                              cmd::kTextOutlinePaths};
   return ids;
@@ -498,6 +499,55 @@ void MoveTexts(SView& view, QWidget* parent) {
   view.InvalidateSelectionMarks();
 }
 
+// ---------------------------------------------------------------- mirror, reset
+
+namespace {
+
+// Each target text recorded (one step for all), changed, and the area it
+// covered before and after repainted with the caret hidden meanwhile.
+template <class Change>
+int TransformTexts(SView& view, UINT label, Change change) {
+  SDoc* doc = view.GetDocument();
+  if (!doc) return 0;
+  const std::vector<ETextLine*> texts = TargetTexts(view);
+  if (texts.empty()) return 0;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  CRect area;
+  bool first = true;
+  for (ETextLine* t : texts) {
+    doc->SaveElementForUndo(t, false, label, first);
+    t->RecalcBounds(TRUE);
+    const CRect before = BoundsOf(t, TRUE);
+    area = first ? before : Union(area, before);
+    first = false;
+    change(*t, dc);
+    t->RecalcBounds(TRUE);
+    t->UpdateCaret(&view, dc, TRUE);
+    area = Union(area, BoundsOf(t, TRUE));
+  }
+  area.NormalizeRect();
+  const bool typing = view.CurrentToolId() == kTextToolId;
+  if (typing) DeleteTextCursor(&view, dc);
+  Repaint(*doc, view, area);
+  if (typing) ShowTextCursor(*doc, &view, dc, false, true);
+  doc->SetModified(TRUE);
+  view.RebuildTracker();
+  view.InvalidateSelectionMarks();
+  return static_cast<int>(texts.size());
+}
+
+}  // namespace
+
+int MirrorTexts(SView& view) {
+  return TransformTexts(view, kUndoMirror, [](ETextLine& t, CDC*) { t.MirrorChars(); });
+}
+
+int ResetTextTransformations(SView& view) {
+  return TransformTexts(view, kUndoTextTransformation,
+                        [&view](ETextLine& t, CDC* dc) { t.ResetLayout(dc, &view); });
+}
+
 // ---------------------------------------------------------------- italic and underline
 
 namespace {
@@ -678,6 +728,20 @@ void InstallTextCommands(CChildFrame* child) {
     SView* v = view();
     ui.Enable(v && !TargetTexts(*v).empty());
   });
+  for (const CommandId id : {cmd::kMirrorText, cmd::kResetTextTransformations}) {
+    child->OnCommand(id, [view, id] {
+      SView* v = view();
+      if (!v) return;
+      if (id == cmd::kMirrorText)
+        MirrorTexts(*v);
+      else
+        ResetTextTransformations(*v);
+    });
+    child->OnUpdate(id, [view](CmdUI& ui) {
+      SView* v = view();
+      ui.Enable(v && !TargetTexts(*v).empty());
+    });
+  }
   for (const bool italic : {true, false}) {
     const CommandId id = italic ? cmd::kItalic : cmd::kUnderline;
     child->OnCommand(id, [view, italic] {

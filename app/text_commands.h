@@ -26,6 +26,8 @@ namespace cmd {
 inline constexpr CommandId kTextTool = 33077;
 inline constexpr CommandId kMoveText = 33078;
 inline constexpr CommandId kCopyText = 33079;
+inline constexpr CommandId kMirrorText = 33080;
+inline constexpr CommandId kResetTextTransformations = 33081;
 inline constexpr CommandId kWriteOnCircle = 33083;
 inline constexpr CommandId kFastText = 33200;
 inline constexpr CommandId kWriteOnCircleMenu = 33201;
@@ -56,6 +58,11 @@ std::vector<ETextLine*> TargetTexts(SView& view);
 // Moves the target texts to the position or by the offset the user gives
 // ("Déplacer le texte"): one undo step, the drawing modified.
 void MoveTexts(SView& view, QWidget* parent);
+// Mirrors each target text about its own box, or lays its characters out
+// again from the first (every transformation undone): one undo step for all.
+// Returns how many texts changed.
+int MirrorTexts(SView& view);
+int ResetTextTransformations(SView& view);
 // Underline or italic on every character of each selected text: one undo
 // step per text (labelled with the command's string). Returns how many.
 int UnderlineSelectedTexts(SView& view, bool on);

@@ -955,3 +955,80 @@ TEST(TextToolWindow, ItalicAndUnderlineButtonsStyleSelectedTextsOneStepEach) {
   OnTextStyle(d.view->View(), true);
   EXPECT_EQ(d.doc->m_undoStep, now);
 }
+
+// ---------------------------------------------------------------- mirror and reset
+
+TEST(TextToolWindow, MirrorAndResetOfSelectedTextsAreOneStepEach) {
+  Drawing d("text_mirror");
+  ETextLine* first = d.Letter(QPoint(80, 100), "Bd");
+  ETextLine* second = d.Letter(QPoint(80, 220), "pq");
+  ASSERT_TRUE(first && second && first != second);
+  d.SelectEverything();
+  const auto plain = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  std::unique_ptr<QMenu> menu(d.frame->BuildContextMenu(2181));
+  ASSERT_NE(menu, nullptr);
+  QAction* mirror = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->data().toUInt() == cmd::kMirrorText) mirror = a;
+  ASSERT_NE(mirror, nullptr);
+  d.frame->Commands().UpdateAll();
+  ASSERT_TRUE(mirror->isEnabled());
+
+  // Mirrored about its own box: the first letter's origin goes to the right
+  // and its transform flips horizontally; the box stays where it was.
+  const CRect box = PlainBounds(first);
+  const double x0 = first->Char(0).transform.m02;
+  mirror->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1) << "both texts in one step";
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2477u);
+  EXPECT_TRUE(d.doc->IsModified());
+  EXPECT_LT(first->Char(0).transform.m00, 0.0);
+  EXPECT_GT(first->Char(0).transform.m02, x0);
+  EXPECT_LT(second->Char(0).transform.m00, 0.0);
+  const CRect after = PlainBounds(first);
+  EXPECT_NEAR(after.left, box.left, 200);
+  EXPECT_NEAR(after.right, box.right, 200);
+  d.view->grab();
+  const auto mirrored = d.doc->StoreToBytes();
+  EXPECT_NE(mirrored, plain);
+
+  // "Annule transformation" of the Text menu lays them out again.
+  QAction* reset = d.MenuAction(cmd::kResetTextTransformations);
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(reset->isEnabled());
+  reset->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2702u);
+  std::vector<ETextLine*> texts;
+  for (SElem* e : d.doc->m_elements)
+    if (!e->m_erased && e->GetTextLine()) texts.push_back(e->GetTextLine());
+  ASSERT_EQ(texts.size(), 2u);
+  for (ETextLine* t : texts) EXPECT_GT(t->Char(0).transform.m00, 0.0) << "upright again";
+  d.view->grab();
+  const auto upright = d.doc->StoreToBytes();
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.view->grab();
+  EXPECT_EQ(d.doc->StoreToBytes(), mirrored);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.view->grab();
+  EXPECT_EQ(d.doc->StoreToBytes(), plain);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.view->grab();
+  EXPECT_EQ(d.doc->StoreToBytes(), upright);
+
+  // Saved mirrored and opened again: still mirrored.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  const fs::path file = d.box.dir / "mirrored.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  int flipped = 0;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->GetTextLine()) flipped += e->GetTextLine()->Char(0).transform.m00 < 0 ? 1 : 0;
+  EXPECT_EQ(flipped, 2);
+}
