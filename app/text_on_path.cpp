@@ -80,14 +80,23 @@ class TextPathOps : public ElemPathOps {
     if (kind == 1) ty = b;
     if (kind == 2) tx = l, ty = cy;
     if (kind == 3) tx = r, ty = cy;
+    // The nearest point of every flattened step, by projection.
     double along = 0.0, best = -1.0, at = 0.0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
-      if (i > 0) along += Step(pts[i - 1], pts[i]);
-      const double d = std::hypot(pts[i].x - tx, pts[i].y - ty);
-      if (best < 0 || d < best) {
-        best = d;
-        at = along;
+      if (i == 0) {
+        best = std::hypot(pts[0].x - tx, pts[0].y - ty);
+        continue;
       }
+      const double dx = pts[i].x - pts[i - 1].x, dy = pts[i].y - pts[i - 1].y;
+      const double len2 = dx * dx + dy * dy;
+      double u = len2 > 0 ? ((tx - pts[i - 1].x) * dx + (ty - pts[i - 1].y) * dy) / len2 : 0.0;
+      u = std::clamp(u, 0.0, 1.0);
+      const double d = std::hypot(pts[i - 1].x + u * dx - tx, pts[i - 1].y + u * dy - ty);
+      if (d < best - 1e-9) {
+        best = d;
+        at = along + u * std::sqrt(len2);
+      }
+      along += std::sqrt(len2);
     }
     return at;
   }

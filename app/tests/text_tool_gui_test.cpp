@@ -30,6 +30,8 @@
 #include "app/shell_dialogs.h"
 #include "app/text_commands.h"
 #include "app/text_dialogs.h"
+#include "app/text_on_path.h"
+#include "elements/services.h"
 #include "path/path.h"
 #include "elements/shapes/superpath.h"
 #include "document/doc.h"
@@ -1031,4 +1033,39 @@ TEST(TextToolWindow, MirrorAndResetOfSelectedTextsAreOneStepEach) {
   for (SElem* e : reopened.m_elements)
     if (!e->m_erased && e->GetTextLine()) flipped += e->GetTextLine()->Char(0).transform.m00 < 0 ? 1 : 0;
   EXPECT_EQ(flipped, 2);
+}
+
+// Where on a path a text is centred, and the wrap past the start of a
+// closed path: a square of 1000 units from (0, 0), anticlockwise.
+TEST(TextOnPathMeasures, PositionsAndWrapOnAClosedSquare) {
+  InstallTextOnPath();
+  ElemPathOps* ops = GetElemPathOps();
+  ASSERT_NE(ops, nullptr);
+  EPath square;
+  square.SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                     {CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000), CPoint(0, 1000), CPoint(0, 0)});
+  square.m_closed = 1;
+  EXPECT_NEAR(ops->GetLength(&square), 4000.0, 1e-6);
+  struct Case {
+    int position;
+    double along;
+  };
+  // 0 top, 1 bottom, 2 left, 3 right: the middle of that side.
+  for (const Case c : {Case{0, 2500}, Case{1, 500}, Case{2, 3500}, Case{3, 1500}})
+    EXPECT_NEAR(ops->GetSegmentLength(&square, c.position), c.along, 1.0) << c.position;
+  struct Point {
+    double distance, wrap;
+    CPoint at;
+    double angle;
+  };
+  const double pi = 3.141592653589793;
+  for (const Point p : {Point{250, 0, CPoint(250, 0), 0.0}, Point{1500, 0, CPoint(1000, 500), pi / 2},
+                        Point{-250, 4000, CPoint(0, 250), -pi / 2}, Point{-250, 0, CPoint(0, 250), -pi / 2},
+                        Point{3900, 0, CPoint(0, 100), -pi / 2}}) {
+    double angle = 0;
+    CPoint at;
+    ops->PointAtDistance(&square, p.distance, &angle, &at, p.wrap);
+    EXPECT_EQ(at, p.at) << p.distance << " + " << p.wrap;
+    EXPECT_NEAR(angle, p.angle, 1e-9) << p.distance;
+  }
 }
