@@ -358,6 +358,31 @@ TEST(TextToolWindow, WritingOnACircleIsOneStepAndCancelLeavesTheTextWhereItWas) 
   const auto round = d.doc->StoreToBytes();
   EXPECT_NE(round, straight);
 
+  // The view on the circle step, against its reference picture (small
+  // differences such as a font's hinting pass).
+  {
+    const QImage shot = d.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const fs::path out = fs::path(PAVRINO_TEST_OUTPUT) / "text_on_circle.png";
+    fs::create_directories(out.parent_path());
+    shot.save(QString::fromStdString(out.string()));
+    const fs::path reference = fs::path(PAVRINO_TEST_DATA) / "text_on_circle_reference.png";
+    if (qEnvironmentVariableIsSet("PAVRINO_UPDATE_SCREENSHOTS"))
+      ASSERT_TRUE(shot.save(QString::fromStdString(reference.string())));
+    const QImage expected =
+        QImage(QString::fromStdString(reference.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << reference << " (write it with PAVRINO_UPDATE_SCREENSHOTS=1)";
+    ASSERT_EQ(shot.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb p = shot.pixel(x, y), q = expected.pixel(x, y);
+        if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                      std::abs(qBlue(p) - qBlue(q))}) > 48)
+          ++differing;
+      }
+    EXPECT_LE(differing, shot.width() * shot.height() / 2000) << "see " << out;
+  }
+
   // Cancel: the text stays on its circle, and no step is left behind.
   WhenModal<DDEcritureEnCercle>([](DDEcritureEnCercle* dlg) { dlg->reject(); });
   d.Trigger(onCircle);
