@@ -79,6 +79,8 @@ struct Drawing {
       if (e.elfLogFont.lfWeight == 400 && !e.elfLogFont.lfItalic && FaceNameOf(e.elfLogFont) == "DejaVu Sans")
         regular = &e;
     EXPECT_NE(regular, nullptr) << "DejaVu Sans is installed by the setup script";
+    // From the start-up style: earlier tests may have left theirs.
+    ResetTextSettings();
     CurrentTextSettings& s = TextSettings();
     s.fontKind = 1;
     if (regular) s.trueTypeFont = regular->elfLogFont;
