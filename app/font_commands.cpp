@@ -19,6 +19,7 @@
 #include "fonts/installed_fonts.h"
 #include "fonts/text_split.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
@@ -204,6 +205,21 @@ void InstallFontCommands(CChildFrame* child) {
   child->OnCommand(cmd::kResetFontKerning, [view] {
     SView* v = view();
     if (!v || !v->GetDocument()) return;
+    // A vector font is shared by every drawing that uses it: its kerning is
+    // cleared only when the user says so (No is the default).
+    CString fonts;
+    for (SElem* e : v->GetDocument()->m_elements) {
+      ETextLine* t = e && !e->m_erased && e->IsSelected() ? e->GetTextLine() : nullptr;
+      if (!t || t->GetCount() == 0 || t->IsTrueTypeChar(0)) continue;
+      CString name = t->GetFontFileName(0);
+      const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+      if (cut >= 0) name = name.Mid(cut + 1);
+      if (fonts.Find(name.GetString()) < 0) fonts += fonts.IsEmpty() ? name : CString(", ") + name;
+    }
+    if (fonts.IsEmpty()) return;
+    CString question = LoadStringId(kStrClearKerningQuestion);
+    question.Replace("%1", fonts);
+    if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
     std::unique_ptr<CDC> dc(v->CreateClientDC());
     fonts::ResetFontKerning(*v->GetDocument(), v, dc ? dc.get() : ScreenMeasureDC());
     v->GetDocument()->InvalidateDocRect(v, INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);

@@ -33,6 +33,8 @@ inline constexpr CommandId kFontIdentification = 33358;
 
 // "Cette ordinateur ne possède pas de police TrueType ."
 inline constexpr unsigned int kStrNoTrueTypeAtAll = 2014;
+// "The kerning of the font %1 will be cleared ... Clear it?"
+inline constexpr unsigned int kStrClearKerningQuestion = 25081;
 
 const std::vector<CommandId>& FontCommands();
 

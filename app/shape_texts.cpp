@@ -101,8 +101,20 @@ class TextLineService : public ElemTextService {
     ETextLine* t = T(text);
     return t ? t->m_circleRotation : 0.0;
   }
-  // The text element keeps no text-on-path settings yet: the defaults.
-  ElemTextPathSettings GetPathSettings(SElem*) override { return ElemTextPathSettings{}; }
+  // The placement a text laid on a path keeps: the start offset is in
+  // document units in the source text.
+  ElemTextPathSettings GetPathSettings(SElem* text) override {
+    ElemTextPathSettings s;
+    ETextLine* t = T(text);
+    if (!t) return s;
+    const ETextLine::PathPlacement p = t->GetPathPlacement();
+    s.positionKind = p.position;
+    s.spacing = p.startOffset;
+    s.caretIndex = t->m_caret;
+    s.direction = p.direction;
+    s.offsetSide = p.inside;
+    return s;
+  }
   double GetAdvanceUpTo(SElem* text, int index, CDC* dc, ElemView*) override {
     ETextLine* t = T(text);
     return t ? t->GetAdvanceUpTo(index, dc) : 0.0;

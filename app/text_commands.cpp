@@ -25,6 +25,7 @@
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/text_dialogs.h"
+#include "app/text_on_path.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "color/pen_defaults.h"
@@ -51,6 +52,8 @@ constexpr unsigned kMsgTextOnPath = 0x413;
 constexpr UINT kUndoTextTransformation = 2702;
 constexpr UINT kUndoJoinTextToPath = 2740;
 constexpr UINT kUndoTextToPath = 2496;
+constexpr UINT kUndoMove = 2474;
+constexpr UINT kUndoMirror = 2477;
 
 // A client context of the view, or the screen's measuring context.
 struct ViewDC {
@@ -233,7 +236,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 }  // namespace
 
 const std::vector<CommandId>& TextCommands() {
-  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
                                              cmd::kTextOutlinePaths};
   return ids;
@@ -438,6 +441,185 @@ int ConvertTextToPaths(SView& view, bool outline) {
   return static_cast<int>(texts.size());
 }
 
+// ---------------------------------------------------------------- moving texts
+
+std::vector<ETextLine*> TargetTexts(SView& view) {
+  std::vector<ETextLine*> out;
+  SDoc* doc = view.GetDocument();
+  if (!doc) return out;
+  const int tool = view.CurrentToolId();
+  for (SElem* e : doc->m_elements) {
+    if (!e || e->m_erased || !e->IsTextLine() || !e->GetTextLine()) continue;
+    if (tool == kTextToolId && e->m_editing) {
+      out.push_back(e->GetTextLine());
+      break;
+    }
+    if (tool == kToolSel && e->IsSelected()) out.push_back(e->GetTextLine());
+  }
+  return out;
+}
+
+void MoveTexts(SView& view, QWidget* parent) {
+  SDoc* docp = view.GetDocument();
+  if (!docp) return;
+  SDoc& doc = *docp;
+  const std::vector<ETextLine*> texts = TargetTexts(view);
+  if (texts.empty()) return;
+  CRect first = BoundsOf(texts.front(), FALSE);
+  first.NormalizeRect();
+  // Left and bottom edges (y upwards: the bottom is the smaller y).
+  const int left = first.left, bottom = first.top;
+  MoveText dlg(parent);
+  dlg.m_x = view.ToDisplayUnit(left);
+  dlg.m_y = view.ToDisplayUnit(bottom);
+  dlg.m_mode = 1;
+  if (dlg.exec() != QDialog::Accepted) return;
+  const double x = view.FromDisplayUnit(dlg.m_x), y = view.FromDisplayUnit(dlg.m_y);
+  const int dx = static_cast<int>(dlg.m_mode == 0 ? x : x - left);
+  const int dy = static_cast<int>(dlg.m_mode == 0 ? y : y - bottom);
+  if (dx == 0 && dy == 0) return;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  const bool typing = view.CurrentToolId() == kTextToolId;
+  if (typing) DeleteTextCursor(&view, dc);
+  bool firstText = true;
+  for (ETextLine* t : texts) {
+    Repaint(doc, view, BoundsOf(t, TRUE));
+    // Every text of the command in one step.
+    doc.SaveElementForUndo(t, false, kUndoMove, firstText);
+    firstText = false;
+    t->TranslateChars(dx, dy);
+    t->RecalcBounds(TRUE);
+    t->UpdateCaret(&view, dc, TRUE);
+    Repaint(doc, view, BoundsOf(t, TRUE));
+  }
+  if (typing) ShowTextCursor(doc, &view, dc, false, true);
+  doc.SetModified(TRUE);
+  view.RebuildTracker();
+  view.InvalidateSelectionMarks();
+}
+
+// ---------------------------------------------------------------- mirror, reset
+
+namespace {
+
+// Each target text recorded (one step for all), changed, and the area it
+// covered before and after repainted with the caret hidden meanwhile.
+template <class Change>
+int TransformTexts(SView& view, UINT label, Change change) {
+  SDoc* doc = view.GetDocument();
+  if (!doc) return 0;
+  const std::vector<ETextLine*> texts = TargetTexts(view);
+  if (texts.empty()) return 0;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  CRect area;
+  bool first = true;
+  for (ETextLine* t : texts) {
+    doc->SaveElementForUndo(t, false, label, first);
+    t->RecalcBounds(TRUE);
+    const CRect before = BoundsOf(t, TRUE);
+    area = first ? before : Union(area, before);
+    first = false;
+    change(*t, dc);
+    t->RecalcBounds(TRUE);
+    t->UpdateCaret(&view, dc, TRUE);
+    area = Union(area, BoundsOf(t, TRUE));
+  }
+  area.NormalizeRect();
+  const bool typing = view.CurrentToolId() == kTextToolId;
+  if (typing) DeleteTextCursor(&view, dc);
+  Repaint(*doc, view, area);
+  if (typing) ShowTextCursor(*doc, &view, dc, false, true);
+  doc->SetModified(TRUE);
+  view.RebuildTracker();
+  view.InvalidateSelectionMarks();
+  return static_cast<int>(texts.size());
+}
+
+}  // namespace
+
+int MirrorTexts(SView& view) {
+  return TransformTexts(view, kUndoMirror, [](ETextLine& t, CDC*) { t.MirrorChars(); });
+}
+
+int ResetTextTransformations(SView& view) {
+  return TransformTexts(view, kUndoTextTransformation,
+                        [&view](ETextLine& t, CDC* dc) { t.ResetLayout(dc, &view); });
+}
+
+// ---------------------------------------------------------------- italic and underline
+
+namespace {
+
+// The view's italic and underline flags: toggled by the buttons, taken from
+// the text tool while it is current.
+struct TextStyleFlags {
+  bool italic = false;
+  bool underline = false;
+};
+TextStyleFlags& StyleFlags() {
+  static TextStyleFlags flags;
+  return flags;
+}
+
+int StyleSelectedTexts(SView& view, bool italic, bool on) {
+  SDoc* doc = view.GetDocument();
+  if (!doc) return 0;
+  std::vector<ETextLine*> texts;
+  for (SElem* e : doc->m_elements)
+    if (e && !e->m_erased && e->IsSelected() && e->IsTextLine() && e->GetTextLine() &&
+        e->GetTextLine()->GetCount() > 0)
+      texts.push_back(e->GetTextLine());
+  if (texts.empty()) return 0;
+  view.RebuildTracker();
+  CRect area;
+  bool any = false;
+  for (ETextLine* t : texts) {
+    const CRect before = BoundsOf(t, TRUE);
+    doc->SaveElementForUndo(t, false, italic ? cmd::kItalic : cmd::kUnderline, true);
+    CRect r = italic ? t->SetItalicRange(&view, 0, t->GetCount() - 1, on ? 1 : 0)
+                     : t->SetUnderlineRange(0, t->GetCount() - 1, on ? 1 : 0);
+    r.NormalizeRect();
+    t->RecalcBounds(TRUE);
+    const CRect touched = Union(Union(before, BoundsOf(t, TRUE)), r);
+    area = any ? Union(area, touched) : touched;
+    any = true;
+  }
+  area.NormalizeRect();
+  Repaint(*doc, view, area);
+  doc->SetModified(TRUE);
+  view.RebuildTracker();
+  view.InvalidateSelectionMarks();
+  return static_cast<int>(texts.size());
+}
+
+}  // namespace
+
+int UnderlineSelectedTexts(SView& view, bool on) { return StyleSelectedTexts(view, false, on); }
+int ItalicizeSelectedTexts(SView& view, bool on) { return StyleSelectedTexts(view, true, on); }
+
+void OnTextStyle(SView& view, bool italic) {
+  bool& flag = italic ? StyleFlags().italic : StyleFlags().underline;
+  const int tool = view.CurrentToolId();
+  if (tool == kTextToolId) {
+    flag = !flag;
+    ViewDC dc(view);
+    if (dc.owned) view.OnPrepareDC(dc.get());
+    SToolTex& t = TextToolObject();
+    if (italic)
+      t.SetItalic(&view, dc.get(), flag);
+    else
+      t.SetUnderline(&view, dc.get(), flag);
+  } else if (tool == kToolSel) {
+    flag = !flag;
+    if (italic)
+      ItalicizeSelectedTexts(view, flag);
+    else
+      UnderlineSelectedTexts(view, flag);
+  }
+}
+
 // ---------------------------------------------------------------- copies
 
 void OnCopyText(SView& view, QWidget* parent) {
@@ -480,9 +662,13 @@ DEcritureEnCercle* OpenTextOnPathPanel(CMainFrame* frame) {
       if (!fit || !fit(*v, *panel))
         AfxMessageBox("To do this operation you must select one path and one text?", MB_OK);
     };
-    panel->onSeparate = [activeView] {
+    panel->onSeparate = [frame, activeView] {
       SView* v = activeView();
-      if (v && TextOnPathHandlers().separate) TextOnPathHandlers().separate(*v);
+      if (v && TextOnPathHandlers().separate) {
+        TextOnPathHandlers().separate(*v);
+        // Separated, the panel has nothing left to place.
+        frame->ClosePanel(kMsgTextOnPath);
+      }
     };
     panel->onClose = [frame] {
       frame->ClosePanel(kMsgTextOnPath);
@@ -535,6 +721,44 @@ void InstallTextCommands(CChildFrame* child) {
       if (SView* v = view()) OnWriteTextOnCircle(*v, child->MainFrame());
     });
   child->OnCommand(cmd::kWriteOnPath, [child] { OpenTextOnPathPanel(child->MainFrame()); });
+  child->OnCommand(cmd::kMoveText, [child, view] {
+    if (SView* v = view()) MoveTexts(*v, child);
+  });
+  child->OnUpdate(cmd::kMoveText, [view](CmdUI& ui) {
+    SView* v = view();
+    ui.Enable(v && !TargetTexts(*v).empty());
+  });
+  for (const CommandId id : {cmd::kMirrorText, cmd::kResetTextTransformations}) {
+    child->OnCommand(id, [view, id] {
+      SView* v = view();
+      if (!v) return;
+      if (id == cmd::kMirrorText)
+        MirrorTexts(*v);
+      else
+        ResetTextTransformations(*v);
+    });
+    child->OnUpdate(id, [view](CmdUI& ui) {
+      SView* v = view();
+      ui.Enable(v && !TargetTexts(*v).empty());
+    });
+  }
+  for (const bool italic : {true, false}) {
+    const CommandId id = italic ? cmd::kItalic : cmd::kUnderline;
+    child->OnCommand(id, [view, italic] {
+      if (SView* v = view()) OnTextStyle(*v, italic);
+    });
+    child->OnUpdate(id, [view, italic](CmdUI& ui) {
+      SView* v = view();
+      const int tool = v ? v->CurrentToolId() : 0;
+      ui.Enable(tool == kTextToolId || tool == kToolSel);
+      bool& flag = italic ? StyleFlags().italic : StyleFlags().underline;
+      if (tool == kTextToolId) {
+        const SToolTex& t = TextToolObject();
+        flag = italic ? t.IsSelectionItalic() : t.IsSelectionUnderlined();
+      }
+      ui.SetCheck(flag);
+    });
+  }
   child->OnCommand(cmd::kCopyText, [child, view] {
     if (SView* v = view()) OnCopyText(*v, child);
   });
@@ -850,6 +1074,7 @@ bool PasteClipboardText(SView& view, CMainFrame* frame) {
 
 void InstallTextServices() {
   InstallTextElement();
+  InstallTextOnPath();
   TextToolObject();
   SView::s_drawTextCaret = [](SView* v, CDC* dc) { DrawTextCursor(v, dc); };
   InitTextFontSettings();

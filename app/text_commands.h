@@ -14,6 +14,7 @@ class QWidget;
 class QString;
 class QTextCharFormat;
 class SView;
+class ETextLine;
 
 namespace pavrino::app {
 
@@ -23,11 +24,16 @@ class DEcritureEnCercle;
 
 namespace cmd {
 inline constexpr CommandId kTextTool = 33077;
+inline constexpr CommandId kMoveText = 33078;
 inline constexpr CommandId kCopyText = 33079;
+inline constexpr CommandId kMirrorText = 33080;
+inline constexpr CommandId kResetTextTransformations = 33081;
 inline constexpr CommandId kWriteOnCircle = 33083;
 inline constexpr CommandId kFastText = 33200;
 inline constexpr CommandId kWriteOnCircleMenu = 33201;
 inline constexpr CommandId kWriteOnPath = 33210;
+inline constexpr CommandId kItalic = 33302;
+inline constexpr CommandId kUnderline = 33303;
 inline constexpr CommandId kTextToPaths = 2898;
 inline constexpr CommandId kTextOutlinePaths = 33351;
 }  // namespace cmd
@@ -46,6 +52,25 @@ void OnFastText(SView& view, QWidget* parent);
 // picks; with an ellipse or a path instead of a circle, opens the
 // text-on-path panel; otherwise says what to select.
 void OnWriteTextOnCircle(SView& view, CMainFrame* frame);
+// The texts a text command works on: the one the text tool is typing, or
+// the selected texts under the selection tool.
+std::vector<ETextLine*> TargetTexts(SView& view);
+// Moves the target texts to the position or by the offset the user gives
+// ("Déplacer le texte"): one undo step, the drawing modified.
+void MoveTexts(SView& view, QWidget* parent);
+// Mirrors each target text about its own box, or lays its characters out
+// again from the first (every transformation undone): one undo step for all.
+// Returns how many texts changed.
+int MirrorTexts(SView& view);
+int ResetTextTransformations(SView& view);
+// Underline or italic on every character of each selected text: one undo
+// step per text (labelled with the command's string). Returns how many.
+int UnderlineSelectedTexts(SView& view, bool on);
+int ItalicizeSelectedTexts(SView& view, bool on);
+// The italic (33302) and underline (33303) buttons: with the text tool, the
+// highlighted characters or what is typed next; with the selection tool,
+// the selected texts; nothing with another tool.
+void OnTextStyle(SView& view, bool italic);
 // Copies of the selected elements, one below the other, as many and as far
 // apart (inches) as the user says.
 void OnCopyText(SView& view, QWidget* parent);

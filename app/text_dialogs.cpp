@@ -572,6 +572,52 @@ void CopieTexte::accept() {
   FramedDialog::accept();
 }
 
+// ---------------------------------------------------------------- moving a text
+
+MoveText::MoveText(QWidget* parent) : FramedDialog(parent) {
+  setWindowTitle(Q(kStrMoveTextCaption));
+  auto* grid = new QGridLayout(this);
+  x_ = new QLineEdit(this);
+  y_ = new QLineEdit(this);
+  grid->addWidget(new QLabel("X:", this), 0, 0);
+  grid->addWidget(x_, 0, 1);
+  grid->addWidget(new QLabel("Y:", this), 1, 0);
+  grid->addWidget(y_, 1, 1);
+  auto* frame = new QGroupBox(this);
+  auto* modes = new QVBoxLayout(frame);
+  relative_ = new QRadioButton(Q(kStrMoveTextRelative), frame);
+  absolute_ = new QRadioButton(Q(kStrMoveTextAbsolute), frame);
+  modes->addWidget(relative_);
+  modes->addWidget(absolute_);
+  grid->addWidget(frame, 2, 0, 1, 2);
+  auto* ok = new QPushButton(Q(kStrOkButton), this);
+  auto* cancel = new QPushButton(Q(kStrCancelButton), this);
+  ok->setDefault(true);
+  grid->addWidget(ok, 0, 2);
+  grid->addWidget(cancel, 1, 2);
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+int MoveText::exec() {
+  x_->setText(Number(m_x));
+  y_->setText(Number(m_y));
+  relative_->setChecked(m_mode == 0);
+  absolute_->setChecked(m_mode == 1);
+  return FramedDialog::exec();
+}
+
+void MoveText::accept() {
+  const auto x = ReadNumber(x_);
+  if (!x) return ComplainNotANumber(x_);
+  const auto y = ReadNumber(y_);
+  if (!y) return ComplainNotANumber(y_);
+  m_x = *x;
+  m_y = *y;
+  m_mode = relative_->isChecked() ? 0 : (absolute_->isChecked() ? 1 : m_mode);
+  FramedDialog::accept();
+}
+
 // ---------------------------------------------------------------- circle
 
 namespace {
@@ -760,6 +806,14 @@ void DEcritureEnCercle::ResetControls() {
     s->setValue(0);
   }
   shiftSpinLast_ = distanceSpinLast_ = 0;
+}
+
+void DEcritureEnCercle::ShowValues(int position, int pathDirection, int inside, double shift, double distance) {
+  SetPosition(position, pathDirection);
+  m_inside = inside ? 1 : 0;
+  m_shift = shift;
+  m_distance = distance;
+  WriteBoxes();
 }
 
 void DEcritureEnCercle::Apply() {

@@ -71,6 +71,9 @@ inline constexpr unsigned int kStrFindButton = 92341;
 inline constexpr unsigned int kStrAlignLeft = 92342;
 inline constexpr unsigned int kStrAlignCentre = 92343;
 inline constexpr unsigned int kStrAlignRight = 92344;
+inline constexpr unsigned int kStrMoveTextCaption = 92345;
+inline constexpr unsigned int kStrMoveTextRelative = 92346;
+inline constexpr unsigned int kStrMoveTextAbsolute = 92347;
 
 namespace textdlg {
 
@@ -214,6 +217,28 @@ class CopieTexte : public FramedDialog {
   QLineEdit* spacing_;
 };
 
+// "Déplacer le texte": a position (absolute) or an offset (relative), in
+// the display unit, y upwards.
+class MoveText : public FramedDialog {
+ public:
+  explicit MoveText(QWidget* parent = nullptr);
+  double m_x = 0.0;
+  double m_y = 0.0;
+  int m_mode = -1;  // 0 relative, 1 absolute
+  int exec() override;
+  void accept() override;
+  QLineEdit* XEdit() const { return x_; }
+  QLineEdit* YEdit() const { return y_; }
+  QRadioButton* RelativeButton() const { return relative_; }
+  QRadioButton* AbsoluteButton() const { return absolute_; }
+
+ private:
+  QLineEdit* x_;
+  QLineEdit* y_;
+  QRadioButton* relative_;
+  QRadioButton* absolute_;
+};
+
 // The radius and one of six placements of a text on a circle.
 class DDEcritureEnCercle : public FramedDialog {
  public:
@@ -257,6 +282,8 @@ class DEcritureEnCercle : public FramedDialog {
 
   void SetPosition(int position, int pathDirection);
   void ResetControls();
+  // Shows the values a text laid on a path keeps (offsets in inches).
+  void ShowValues(int position, int pathDirection, int inside, double shift, double distance);
   void Apply();
   void OnSeparate();
   void accept() override;  // Enter: applies from the two boxes, else closes

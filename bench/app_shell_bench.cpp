@@ -296,3 +296,79 @@ void BM_FontChooserOpens(benchmark::State& state) {
 BENCHMARK(BM_FontChooserOpens)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Typing: one character typed at the end of a 2,000-character text with the
+// text tool in a 1920 x 1080 drawing window, from the key event (converted,
+// handed to the tool's OnChar) to the damaged area repainted on the window.
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "app/text_commands.h"
+#include "text/text_line.h"
+
+namespace {
+
+struct TypingWindow {
+  TypingWindow() {
+    App();
+    pavrino::app::InstallTextServices();
+    widget = std::make_unique<SViewWidget>(&doc, nullptr, false);
+    widget->resize(1920, 1080);
+    widget->show();
+    QApplication::processEvents();
+    SetCurrentTool(&widget->View(), nullptr, kToolTex, TRUE);
+    const QPoint at(200, 150);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.get(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget.get(), &release);
+    // 25 lines of 80 characters.
+    const char* words = "Lettrage vinyle pour vitrines et camions ";
+    for (int i = 0; i < 2000; ++i) {
+      if (i % 80 == 79)
+        Key(Qt::Key_Return, "\r");
+      else
+        Key(Qt::Key_A, QString(QChar(words[i % 41])));
+    }
+    QApplication::processEvents();
+  }
+  void Key(int key, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget.get(), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(widget.get(), &release);
+  }
+  int Characters() const {
+    for (SElem* e : doc.m_elements)
+      if (!e->m_erased && e->GetTextLine()) return e->GetTextLine()->GetCount();
+    return 0;
+  }
+  SDoc doc;
+  std::unique_ptr<SViewWidget> widget;
+};
+
+void BM_TypeOneCharacterAfter2000(benchmark::State& state) {
+  TypingWindow w;
+  const int before = w.Characters();
+  if (before < 2000) {
+    state.SkipWithError("the text was not typed");
+    return;
+  }
+  for (auto _ : state) {
+    w.Key(Qt::Key_E, QString(QChar(0xE9)));  // é, through the Windows-1252 conversion
+    QApplication::processEvents();
+    state.PauseTiming();
+    w.Key(Qt::Key_Backspace, QString());
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["characters"] = before;
+  SetCurrentTool(&w.widget->View(), nullptr, kToolSel, TRUE);
+}
+BENCHMARK(BM_TypeOneCharacterAfter2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace

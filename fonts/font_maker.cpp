@@ -285,7 +285,8 @@ void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc) {
   for (SElem* e : doc.m_elements) {
     if (e->m_erased || !e->IsSelected()) continue;
     ETextLine* text = e->GetTextLine();
-    if (!text || text->GetCount() == 0) continue;
+    // Only vector fonts keep a kerning table of their own.
+    if (!text || text->GetCount() == 0 || text->IsTrueTypeChar(0)) continue;
     text->ClearVlmKerning(text->GetFontFileName(0));
     if (dc) text->ResetLayout(dc, view);
   }

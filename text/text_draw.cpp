@@ -366,6 +366,9 @@ void ETextLine::DrawOutlineGroups(ElemView* view, CDC* dc, const CRect& /*clip*/
 
 void ETextLine::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop) {
   if (!dc || !view) return;
+  // A font left selected by an earlier call belongs to a context that may be
+  // gone: it is forgotten, not put back.
+  ForgetFont();
   vlm::NoDialogScope noDialog;
   const int savedCaret = m_caret;
   const CRect clip(left, top, right, bottom);

@@ -277,6 +277,27 @@ void ETextLine::CopyFrom(SElem* source) {
   m_penRescale = s->m_penRescale;
   m_engravePasses = s->m_engravePasses;
   m_engraveDepth = s->m_engraveDepth;
+  m_effectParams = s->m_effectParams;
+}
+
+ETextLine::PathPlacement ETextLine::GetPathPlacement() const {
+  PathPlacement p;
+  p.startOffset = m_effectParams.first[0];
+  p.distance = m_effectParams.first[1];
+  p.position = static_cast<int>(m_effectParams.first[2]);
+  p.direction = static_cast<int>(m_effectParams.first[3]);
+  p.inside = static_cast<int>(m_effectParams.second[0]);
+  p.fitted = static_cast<int>(m_effectParams.second[1]);
+  return p;
+}
+
+void ETextLine::SetPathPlacement(const PathPlacement& p) {
+  m_effectParams.first[0] = p.startOffset;
+  m_effectParams.first[1] = p.distance;
+  m_effectParams.first[2] = std::clamp(p.position, 0, 3);
+  m_effectParams.first[3] = p.direction ? 1 : 0;
+  m_effectParams.second[0] = p.inside ? 1 : 0;
+  m_effectParams.second[1] = p.fitted ? 1 : 0;
 }
 
 SElem* ETextLine::Clone() {

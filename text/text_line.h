@@ -154,6 +154,8 @@ class ETextLine : public EShape {
   void SelectDisplayFont(ElemView* view, CDC* dc, CCaractere& c, BOOL deviceSize);
   void SelectPrintFont(CDC* dc, CCaractere& c, double divisor);
   void ReleaseFont(CDC* dc);
+  // Drops the element's font without touching any context.
+  void ForgetFont();
   void ApplyCurrentFont(CDC* dc, CCaractere& c);
   void ReadFontMetrics(CDC* dc, CCaractere& c, double& scale, BOOL measure);
   void MeasureTrueTypeChar(ElemView* view, CDC* dc, CCaractere& c, BOOL remeasure);
@@ -409,6 +411,23 @@ class ETextLine : public EShape {
   CRect GetPrintGradientRect(double scale);
   CRect PrintUnderlines(double scale, CRect clip, CDC* dc, ElemView* view, int first, BOOL stopAtLineEnd);
 
+  // ================= text on a path =================
+  // The placement of a text laid along a path: where on the path (0 top,
+  // 1 bottom, 2 left, 3 right), the path's turning direction, whether it
+  // runs inside a closed path, the start offset along the path, the
+  // distance from it, and whether the text is laid on one. Kept in the
+  // element's effect values, so it saves with the text record.
+  struct PathPlacement {
+    int position = 0;
+    int direction = 0;
+    int inside = 0;
+    double startOffset = 0.0;
+    double distance = 0.0;
+    int fitted = 0;
+  };
+  PathPlacement GetPathPlacement() const;
+  void SetPathPlacement(const PathPlacement& p);
+
   // ================= members, in declared order =================
   CPoint m_curveA[4];
   CPoint m_curveB[3];
@@ -455,6 +474,7 @@ class ETextLine : public EShape {
   double m_startHeightScale = 1.0;
   CFont* m_font = nullptr;
   CFont* m_savedFont = nullptr;  // selected before the element's font; null when none
+  CDC* m_fontDC = nullptr;       // the context m_savedFont was taken from
   CPoint m_insertion;
   int m_caret = 0;
   double m_letterSpacing = 0.12;

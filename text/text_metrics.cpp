@@ -127,6 +127,7 @@ double ETextLine::SelectMetricsFont(CDC* dc, CCaractere& c, BOOL emMode) {
   m_font->DeleteObject();
   m_font->CreateFontIndirect(&lf);
   m_savedFont = dc->SelectObject(m_font);
+  m_fontDC = dc;
   return 1.0;
 }
 
@@ -159,6 +160,7 @@ void ETextLine::SelectDisplayFont(ElemView* view, CDC* dc, CCaractere& c, BOOL d
   m_font->DeleteObject();
   m_font->CreateFontIndirect(&lf);
   m_savedFont = dc->SelectObject(m_font);
+  m_fontDC = dc;
 }
 
 void ETextLine::SelectPrintFont(CDC* dc, CCaractere& c, double divisor) {
@@ -178,14 +180,25 @@ void ETextLine::SelectPrintFont(CDC* dc, CCaractere& c, double divisor) {
   m_font->DeleteObject();
   m_font->CreateFontIndirect(&lf);
   m_savedFont = dc->SelectObject(m_font);
+  m_fontDC = dc;
 }
 
 void ETextLine::ReleaseFont(CDC* dc) {
   if (m_font) {
-    if (m_savedFont && dc) dc->SelectObject(m_savedFont);
+    // The font it replaced belongs to the context it was taken from: put it
+    // back only there (another context's may be gone).
+    if (m_savedFont && dc && dc == m_fontDC) dc->SelectObject(m_savedFont);
     m_font->DeleteObject();
   }
   m_savedFont = nullptr;
+  m_fontDC = nullptr;
+  m_fontSelected = 0;
+}
+
+void ETextLine::ForgetFont() {
+  if (m_font) m_font->DeleteObject();
+  m_savedFont = nullptr;
+  m_fontDC = nullptr;
   m_fontSelected = 0;
 }
 

@@ -206,3 +206,89 @@ TEST(TextSplitWindow, TheTextMenuSplitsTheSelectedTextByWordAsOneUndoStep) {
     if (!e->m_erased && e->IsTextLine()) live.push_back(e->GetTextLine()->GetString().str());
   EXPECT_EQ(live, (std::vector<std::string>{"OPEN LATE"}));
 }
+
+namespace {
+
+// A vector font of box glyphs whose kerning table holds a few values.
+fs::path WriteKernedFont(const fs::path& folder) {
+  fs::create_directories(folder);
+  const int first = 33, last = 126, count = last - first + 1;
+  std::vector<std::int16_t> words = {first, last};
+  for (int i = 0; i < count; ++i) words.push_back(9000);
+  const std::size_t kerning = words.size();
+  words.resize(words.size() + 3364, 0);
+  words[kerning + 5] = 120;
+  words[kerning + 70] = -80;
+  std::vector<std::int32_t> index;
+  for (int i = 0; i < count; ++i) {
+    index.push_back(static_cast<std::int32_t>(words.size()));
+    const std::vector<std::int16_t> glyph = {30000, 4000, 5000, 31000, 12000, 5000, 31000, 12000, 17000,
+                                             31000, 4000, 17000, 31000, 4000, 5000};
+    words.insert(words.end(), glyph.begin(), glyph.end());
+  }
+  std::ofstream(folder / "Kern.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 2));
+  std::ofstream(folder / "Kernind.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size() * 4));
+  return folder / "Kern.vlm";
+}
+
+std::vector<char> Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+TEST_F(FontMakerWindow, ClearingAFontsKerningAsksFirstAndNoKeepsTheFile) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  const auto original = Bytes(font);
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  t->InitText("AV", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  ASSERT_FALSE(t->IsTrueTypeChar(0));
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  {
+    // No, the default answer, leaves the shared font file as it was.
+    ScopedMessageRecorder box({IDNO});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+    EXPECT_TRUE(box.Last().text.Find("Kern.vlm") >= 0) << box.Last().text.str();
+    EXPECT_EQ(box.Last().type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(box.Last().type & MB_DEFBUTTON2, static_cast<UINT>(MB_DEFBUTTON2));
+    EXPECT_EQ(Bytes(font), original);
+  }
+  {
+    // Yes: the kerning table is zeroed, the widths and glyphs kept.
+    ScopedMessageRecorder box({IDYES});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+    const auto cleared = Bytes(font);
+    ASSERT_EQ(cleared.size(), original.size());
+    const std::size_t kerning = 2 * (2 + 94);
+    int differing = 0;
+    for (std::size_t i = 0; i < cleared.size(); ++i)
+      if (cleared[i] != original[i]) {
+        ++differing;
+        EXPECT_TRUE(i >= kerning && i < kerning + 2 * 3364) << i;
+        EXPECT_EQ(cleared[i], 0) << i;
+      }
+    EXPECT_GT(differing, 0);
+  }
+  {
+    // A TrueType text alone: nothing to ask, nothing written.
+    w.doc->DeselectAll(&w.view->View());
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    auto* tt = new ETextLine();
+    tt->InitText("OK", 0.5, 10000, 10000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+    tt->Select(TRUE);
+    w.doc->AddElement(tt, true);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    ScopedMessageRecorder box;
+    Click(cmd::kResetFontKerning);
+    EXPECT_EQ(box.Count(), 0u);
+  }
+}

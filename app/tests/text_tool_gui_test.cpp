@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QPalette>
 #include <QRadioButton>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,7 +30,10 @@
 #include "app/shell_dialogs.h"
 #include "app/text_commands.h"
 #include "app/text_dialogs.h"
+#include "app/text_on_path.h"
+#include "elements/services.h"
 #include "path/path.h"
+#include "elements/shapes/superpath.h"
 #include "document/doc.h"
 #include "gui_support.h"
 #include "platform/message.h"
@@ -74,6 +79,8 @@ struct Drawing {
       if (e.elfLogFont.lfWeight == 400 && !e.elfLogFont.lfItalic && FaceNameOf(e.elfLogFont) == "DejaVu Sans")
         regular = &e;
     EXPECT_NE(regular, nullptr) << "DejaVu Sans is installed by the setup script";
+    // From the start-up style: earlier tests may have left theirs.
+    ResetTextSettings();
     CurrentTextSettings& s = TextSettings();
     s.fontKind = 1;
     if (regular) s.trueTypeFont = regular->elfLogFont;
@@ -353,6 +360,31 @@ TEST(TextToolWindow, WritingOnACircleIsOneStepAndCancelLeavesTheTextWhereItWas) 
   const auto round = d.doc->StoreToBytes();
   EXPECT_NE(round, straight);
 
+  // The view on the circle step, against its reference picture (small
+  // differences such as a font's hinting pass).
+  {
+    const QImage shot = d.view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const fs::path out = fs::path(PAVRINO_TEST_OUTPUT) / "text_on_circle.png";
+    fs::create_directories(out.parent_path());
+    shot.save(QString::fromStdString(out.string()));
+    const fs::path reference = fs::path(PAVRINO_TEST_DATA) / "text_on_circle_reference.png";
+    if (qEnvironmentVariableIsSet("PAVRINO_UPDATE_SCREENSHOTS"))
+      ASSERT_TRUE(shot.save(QString::fromStdString(reference.string())));
+    const QImage expected =
+        QImage(QString::fromStdString(reference.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(expected.isNull()) << reference << " (write it with PAVRINO_UPDATE_SCREENSHOTS=1)";
+    ASSERT_EQ(shot.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb p = shot.pixel(x, y), q = expected.pixel(x, y);
+        if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                      std::abs(qBlue(p) - qBlue(q))}) > 48)
+          ++differing;
+      }
+    EXPECT_LE(differing, shot.width() * shot.height() / 2000) << "see " << out;
+  }
+
   // Cancel: the text stays on its circle, and no step is left behind.
   WhenModal<DDEcritureEnCercle>([](DDEcritureEnCercle* dlg) { dlg->reject(); });
   d.Trigger(onCircle);
@@ -605,3 +637,462 @@ TEST(TextToolWindow, RichTextPastesWithItsFontsAsOneUndoStep) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- text on a path
+
+// The distance from the circle's centre of the middle of a character's
+// baseline, in document units.
+double BaselineRadius(const CCaractere& c, const CPoint& centre) {
+  const Matrice& m = c.transform;
+  return std::hypot(m.m02 - centre.x, m.m12 - centre.y);
+}
+
+TEST(TextToolWindow, TextLaidOnAPathFromThePanelIsOneStepAndSeparatesAgain) {
+  Drawing d("text_on_path");
+  ETextLine* text = d.Letter(QPoint(80, 100), "CHEMIN");
+  ASSERT_NE(text, nullptr);
+  d.MenuAction(33062)->trigger();  // the circle tool
+  d.Drag(QPoint(300, 200), QPoint(420, 320));
+  ASSERT_EQ(d.Live().size(), 2u);
+  SElem* circle = d.Live().back();
+  ASSERT_TRUE(circle->IsCircle());
+  CRect cb;
+  circle->GetBounds(&cb, FALSE);
+  cb.NormalizeRect();
+  const CPoint centre((cb.left + cb.right) / 2, (cb.top + cb.bottom) / 2);
+  const double radius = (cb.bottom - cb.top) / 2.0;
+  d.SelectEverything();
+  const auto apart = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+
+  // Text › "Écrire sur un chemin" opens the panel; its "Haut" lays the text.
+  QAction* onPath = d.MenuAction(cmd::kWriteOnPath);
+  ASSERT_NE(onPath, nullptr);
+  onPath->trigger();
+  QApplication::processEvents();
+  DEcritureEnCercle* panel = TextOnPathPanel(d.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u) << "the text and the circle became one compound path";
+  ASSERT_TRUE(d.Live().front()->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(d.Live().front());
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2740u);
+  EXPECT_TRUE(d.doc->IsModified());
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  ASSERT_EQ(fitted->GetCount(), text->GetCount());
+  // Every letter stands on the circle, the word centred on its top.
+  double sumX = 0;
+  int letters = 0;
+  for (int i = 0; i < fitted->GetCount(); ++i) {
+    if (!fitted->IsDrawableChar(fitted->Char(i))) continue;
+    EXPECT_NEAR(BaselineRadius(fitted->Char(i), centre), radius, radius * 0.03) << i;
+    EXPECT_GT(fitted->Char(i).transform.m12, centre.y) << "on the upper half";
+    sumX += fitted->Char(i).transform.m02;
+    ++letters;
+  }
+  ASSERT_GT(letters, 4);
+  EXPECT_NEAR(sumX / letters, centre.x, radius * 0.15);
+  // ... and is painted there: the top of the circle is inked.
+  const QImage shot = d.view->grab().toImage();
+  CRect top = d.view->View().DocToDevRect(centre.x - static_cast<int>(radius), centre.y + static_cast<int>(radius * 1.6),
+                                          centre.x + static_cast<int>(radius), centre.y + static_cast<int>(radius * 0.6));
+  top.NormalizeRect();
+  EXPECT_GT(DarkPixels(shot, top), 100);
+  const auto laid = d.doc->StoreToBytes();
+
+  // The start offset's arrow moves the text along: another step, kept in
+  // the text.
+  panel->ShiftSpin()->stepUp();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_NEAR(fitted->GetPathPlacement().startOffset, 0.01, 1e-9);
+  EXPECT_NEAR(compound->m_sourceText->GetTextLine()->GetPathPlacement().startOffset, 100.0, 1e-6);
+  d.view->grab();
+  const auto shifted = d.doc->StoreToBytes();
+  EXPECT_NE(shifted, laid);
+
+  // Ctrl+Z walks back to the text and the circle apart, Ctrl+Y forth.
+  d.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame));
+  d.view->setFocus();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), laid);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), apart);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.view->grab();  // the glyphs measured as painted
+  EXPECT_EQ(d.doc->StoreToBytes(), shifted);
+  // Undo and redo give the compound path its parts anew.
+  ASSERT_FALSE(compound->m_erased);
+  fitted = compound->m_fittedText->GetTextLine();
+
+  // Saved and opened: the compound path, its placement and its bytes.
+  const fs::path file = d.box.dir / "on_path.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  CSuperPath* again = nullptr;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->IsSuperPath()) again = static_cast<CSuperPath*>(e);
+  ASSERT_NE(again, nullptr);
+  EXPECT_NEAR(again->m_fittedText->GetTextLine()->GetPathPlacement().startOffset, 0.01, 1e-9);
+  EXPECT_EQ(again->m_fittedText->GetTextLine()->GetPathPlacement().fitted, 1);
+  ETextLine* fittedAgain = again->m_fittedText->GetTextLine();
+  ASSERT_EQ(fittedAgain->GetCount(), fitted->GetCount());
+  for (int i = 0; i < fitted->GetCount(); ++i) {
+    EXPECT_NEAR(fittedAgain->Char(i).transform.m02, fitted->Char(i).transform.m02, 1e-6) << i;
+    EXPECT_NEAR(fittedAgain->Char(i).transform.m12, fitted->Char(i).transform.m12, 1e-6) << i;
+  }
+  const fs::path second = d.box.dir / "on_path2.ovn";
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(second.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(second.string())));
+  EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
+
+  // "Sépare texte": a path and a text where the compound was, one step.
+  for (SElem* e : d.doc->m_elements)
+    if (!e->m_erased) e->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  panel->SeparateButton()->click();
+  QApplication::processEvents();
+  EXPECT_EQ(TextOnPathPanel(d.frame), nullptr) << "the panel closes";
+  const auto parts = d.Live();
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_TRUE(compound->m_erased);
+  int paths = 0, texts = 0;
+  for (SElem* e : parts) {
+    paths += e->IsPath() ? 1 : 0;
+    if (ETextLine* t = e->IsTextLine() ? e->GetTextLine() : nullptr) {
+      ++texts;
+      EXPECT_NEAR(BaselineRadius(t->Char(0), centre), radius, radius * 0.03) << "where it was shown";
+    }
+  }
+  EXPECT_EQ(paths, 1);
+  EXPECT_EQ(texts, 1);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 3);
+  d.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame));
+  d.view->setFocus();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), shifted);
+}
+
+// ---------------------------------------------------------------- moving texts
+
+CRect PlainBounds(SElem* e) {
+  CRect r;
+  e->GetBounds(&r, FALSE);
+  r.NormalizeRect();
+  return r;
+}
+
+TEST(TextToolWindow, MovingTextsByTheDialogIsOneStepAndMarksTheDrawing) {
+  Drawing d("text_move");
+  ETextLine* first = d.Letter(QPoint(80, 100), "MOVE");
+  ETextLine* second = d.Letter(QPoint(80, 220), "ME");
+  ASSERT_TRUE(first && second && first != second);
+  SView& view = d.view->View();
+
+  // The text tool's own text, from its context menu: moved by (1, 2)
+  // display units, y upwards.
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  const CRect fb = PlainBounds(first);
+  CRect fd = d.view->View().DocToDevRect(fb.left, fb.top, fb.right, fb.bottom);
+  fd.NormalizeRect();
+  d.Click(QPoint((fd.left + fd.right) / 2, (fd.top + fd.bottom) / 2));
+  ASSERT_EQ(TargetTexts(view), std::vector<ETextLine*>{first});
+  d.doc->SetModified(FALSE);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  std::unique_ptr<QMenu> menu(d.frame->BuildContextMenu(2181));
+  ASSERT_NE(menu, nullptr);
+  QAction* move = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->data().toUInt() == cmd::kMoveText) move = a;
+  ASSERT_NE(move, nullptr);
+  EXPECT_EQ(move->text().toStdString(), "D\xC3\xA9placer texte");
+  double shownX = 0, shownY = 0;
+  WhenModal<MoveText>([&](MoveText* dlg) {
+    shownX = dlg->XEdit()->text().toDouble();
+    shownY = dlg->YEdit()->text().toDouble();
+    EXPECT_TRUE(dlg->AbsoluteButton()->isChecked());
+    dlg->RelativeButton()->click();
+    dlg->XEdit()->setText("1");
+    dlg->YEdit()->setText("2");
+    dlg->accept();
+  });
+  d.Trigger(move);
+  EXPECT_NEAR(shownX, view.ToDisplayUnit(fb.left), 0.01);
+  EXPECT_NEAR(shownY, view.ToDisplayUnit(fb.top), 0.01);
+  const int ux = static_cast<int>(view.FromDisplayUnit(1)), uy = static_cast<int>(view.FromDisplayUnit(2));
+  const CRect moved = PlainBounds(first);
+  EXPECT_NEAR(moved.left - fb.left, ux, 2);
+  EXPECT_NEAR(moved.top - fb.top, uy, 2);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2474u);
+  EXPECT_TRUE(d.doc->IsModified()) << "closing asks to save the move";
+  const auto once = d.doc->StoreToBytes();
+
+  // Both texts selected, absolute: the first one's lower-left corner lands
+  // on the point, the second follows by the same offset; one step.
+  d.SelectEverything();
+  const CRect f1 = PlainBounds(first), s1 = PlainBounds(second);
+  WhenModal<MoveText>([&](MoveText* dlg) {
+    dlg->XEdit()->setText("0.5");
+    dlg->YEdit()->setText("0.25");
+    dlg->accept();
+  });
+  d.Trigger(d.MenuAction(cmd::kMoveText) ? d.MenuAction(cmd::kMoveText) : move);
+  const CRect f2 = PlainBounds(first), s2 = PlainBounds(second);
+  EXPECT_NEAR(f2.left, view.FromDisplayUnit(0.5), 2);
+  EXPECT_NEAR(f2.top, view.FromDisplayUnit(0.25), 2);
+  EXPECT_EQ(s2.left - s1.left, f2.left - f1.left);
+  EXPECT_EQ(s2.top - s1.top, f2.top - f1.top);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  const auto twice = d.doc->StoreToBytes();
+
+  // Cancel changes nothing.
+  WhenModal<MoveText>([](MoveText* dlg) { dlg->reject(); });
+  d.Trigger(move);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_EQ(d.doc->StoreToBytes(), twice);
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), once);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), twice);
+
+  const fs::path file = d.box.dir / "moved.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  std::vector<CRect> boxes;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->IsTextLine()) boxes.push_back(PlainBounds(e));
+  ASSERT_EQ(boxes.size(), 2u);
+  // Where they were moved to (the lower-left corners).
+  EXPECT_EQ(boxes[0].left, f2.left);
+  EXPECT_EQ(boxes[0].top, f2.top);
+  EXPECT_EQ(boxes[1].left, s2.left);
+  EXPECT_EQ(boxes[1].top, s2.top);
+}
+
+// ---------------------------------------------------------------- italic and underline
+
+TEST(TextToolWindow, ItalicAndUnderlineButtonsStyleSelectedTextsOneStepEach) {
+  Drawing d("text_styles");
+  ETextLine* first = d.Letter(QPoint(80, 100), "Style");
+  ETextLine* second = d.Letter(QPoint(80, 220), "Vinyl");
+  ASSERT_TRUE(first && second && first != second);
+  d.SelectEverything();
+  d.frame->Commands().UpdateAll();
+  QToolBar* bar = d.frame->ToolBar(Bar::kText);
+  ASSERT_NE(bar, nullptr);
+  QAction* italic = nullptr;
+  QAction* underline = nullptr;
+  for (QAction* a : bar->actions()) {
+    if (a->data().toUInt() == cmd::kItalic) italic = a;
+    if (a->data().toUInt() == cmd::kUnderline) underline = a;
+  }
+  ASSERT_TRUE(italic && underline);
+  EXPECT_FALSE(italic->icon().isNull());
+  EXPECT_FALSE(underline->icon().isNull());
+  EXPECT_TRUE(italic->toolTip().contains("Italique")) << italic->toolTip().toStdString();
+  EXPECT_TRUE(underline->toolTip().contains("Souligner")) << underline->toolTip().toStdString();
+  ASSERT_TRUE(italic->isEnabled());
+  const auto plain = d.doc->StoreToBytes();
+  const QImage before = d.view->grab().toImage();
+  const int steps = d.doc->m_undoStep;
+
+  italic->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2) << "one step per text";
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 33302u);
+  EXPECT_TRUE(d.doc->IsModified());
+  for (ETextLine* t : {first, second})
+    for (int i = 0; i < t->GetCount(); ++i)
+      if (t->IsDrawableChar(t->Char(i))) EXPECT_EQ(t->Char(i).lf.lfItalic, 1) << i;
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(italic->isChecked());
+  const QImage slanted = d.view->grab().toImage();
+  EXPECT_NE(slanted, before) << "the slanted letters are painted";
+  const auto italics = d.doc->StoreToBytes();
+
+  underline->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 4);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 33303u);
+  for (int i = 0; i < first->GetCount(); ++i)
+    if (first->IsDrawableChar(first->Char(i))) EXPECT_EQ(first->Char(i).lf.lfUnderline, 1) << i;
+  // The underline is inked below the baseline of the first text.
+  CRect fb;
+  first->GetBounds(&fb, TRUE);
+  CRect dev = d.view->View().DocToDevRect(fb.left, fb.top, fb.right, fb.bottom);
+  dev.NormalizeRect();
+  dev.InflateRect(0, 6);
+  EXPECT_GT(DarkPixels(d.view->grab().toImage(), dev), DarkPixels(slanted, dev));
+  const auto underlined = d.doc->StoreToBytes();
+
+  // Undo once takes the underline off the last text only.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  int lastUnderlined = 0, firstUnderlined = 0;
+  for (const CCaractere& c : second->Chars()) lastUnderlined += c.lf.lfUnderline;
+  for (const CCaractere& c : first->Chars()) firstUnderlined += c.lf.lfUnderline;
+  // Undo replaces the element's contents: take the texts again.
+  std::vector<ETextLine*> texts;
+  for (SElem* e : d.doc->m_elements)
+    if (!e->m_erased && e->GetTextLine()) texts.push_back(e->GetTextLine());
+  ASSERT_EQ(texts.size(), 2u);
+  lastUnderlined = firstUnderlined = 0;
+  for (const CCaractere& c : texts[1]->Chars()) lastUnderlined += c.lf.lfUnderline;
+  for (const CCaractere& c : texts[0]->Chars()) firstUnderlined += c.lf.lfUnderline;
+  EXPECT_EQ(lastUnderlined, 0);
+  EXPECT_GT(firstUnderlined, 0);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), italics);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), plain);
+  for (int i = 0; i < 4; ++i) d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), underlined);
+
+  const fs::path file = d.box.dir / "styled.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  int italicChars = 0, underlinedChars = 0;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->GetTextLine())
+      for (const CCaractere& c : e->GetTextLine()->Chars()) {
+        italicChars += c.lf.lfItalic;
+        underlinedChars += c.lf.lfUnderline;
+      }
+  EXPECT_GE(italicChars, 10);
+  EXPECT_GE(underlinedChars, 10);
+
+  // With another tool current the buttons do nothing.
+  d.MenuAction(33062)->trigger();
+  const int now = d.doc->m_undoStep;
+  d.frame->Commands().UpdateAll();
+  EXPECT_FALSE(italic->isEnabled());
+  OnTextStyle(d.view->View(), true);
+  EXPECT_EQ(d.doc->m_undoStep, now);
+}
+
+// ---------------------------------------------------------------- mirror and reset
+
+TEST(TextToolWindow, MirrorAndResetOfSelectedTextsAreOneStepEach) {
+  Drawing d("text_mirror");
+  ETextLine* first = d.Letter(QPoint(80, 100), "Bd");
+  ETextLine* second = d.Letter(QPoint(80, 220), "pq");
+  ASSERT_TRUE(first && second && first != second);
+  d.SelectEverything();
+  const auto plain = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  std::unique_ptr<QMenu> menu(d.frame->BuildContextMenu(2181));
+  ASSERT_NE(menu, nullptr);
+  QAction* mirror = nullptr;
+  for (QAction* a : menu->actions())
+    if (a->data().toUInt() == cmd::kMirrorText) mirror = a;
+  ASSERT_NE(mirror, nullptr);
+  d.frame->Commands().UpdateAll();
+  ASSERT_TRUE(mirror->isEnabled());
+
+  // Mirrored about its own box: the first letter's origin goes to the right
+  // and its transform flips horizontally; the box stays where it was.
+  const CRect box = PlainBounds(first);
+  const double x0 = first->Char(0).transform.m02;
+  mirror->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1) << "both texts in one step";
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2477u);
+  EXPECT_TRUE(d.doc->IsModified());
+  EXPECT_LT(first->Char(0).transform.m00, 0.0);
+  EXPECT_GT(first->Char(0).transform.m02, x0);
+  EXPECT_LT(second->Char(0).transform.m00, 0.0);
+  const CRect after = PlainBounds(first);
+  EXPECT_NEAR(after.left, box.left, 200);
+  EXPECT_NEAR(after.right, box.right, 200);
+  d.view->grab();
+  const auto mirrored = d.doc->StoreToBytes();
+  EXPECT_NE(mirrored, plain);
+
+  // "Annule transformation" of the Text menu lays them out again.
+  QAction* reset = d.MenuAction(cmd::kResetTextTransformations);
+  ASSERT_NE(reset, nullptr);
+  ASSERT_TRUE(reset->isEnabled());
+  reset->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2702u);
+  std::vector<ETextLine*> texts;
+  for (SElem* e : d.doc->m_elements)
+    if (!e->m_erased && e->GetTextLine()) texts.push_back(e->GetTextLine());
+  ASSERT_EQ(texts.size(), 2u);
+  for (ETextLine* t : texts) EXPECT_GT(t->Char(0).transform.m00, 0.0) << "upright again";
+  d.view->grab();
+  const auto upright = d.doc->StoreToBytes();
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.view->grab();
+  EXPECT_EQ(d.doc->StoreToBytes(), mirrored);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.view->grab();
+  EXPECT_EQ(d.doc->StoreToBytes(), plain);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.view->grab();
+  EXPECT_EQ(d.doc->StoreToBytes(), upright);
+
+  // Saved mirrored and opened again: still mirrored.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  const fs::path file = d.box.dir / "mirrored.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  int flipped = 0;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->GetTextLine()) flipped += e->GetTextLine()->Char(0).transform.m00 < 0 ? 1 : 0;
+  EXPECT_EQ(flipped, 2);
+}
+
+// Where on a path a text is centred, and the wrap past the start of a
+// closed path: a square of 1000 units from (0, 0), anticlockwise.
+TEST(TextOnPathMeasures, PositionsAndWrapOnAClosedSquare) {
+  InstallTextOnPath();
+  ElemPathOps* ops = GetElemPathOps();
+  ASSERT_NE(ops, nullptr);
+  EPath square;
+  square.SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                     {CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000), CPoint(0, 1000), CPoint(0, 0)});
+  square.m_closed = 1;
+  EXPECT_NEAR(ops->GetLength(&square), 4000.0, 1e-6);
+  struct Case {
+    int position;
+    double along;
+  };
+  // 0 top, 1 bottom, 2 left, 3 right: the middle of that side.
+  for (const Case c : {Case{0, 2500}, Case{1, 500}, Case{2, 3500}, Case{3, 1500}})
+    EXPECT_NEAR(ops->GetSegmentLength(&square, c.position), c.along, 1.0) << c.position;
+  struct Point {
+    double distance, wrap;
+    CPoint at;
+    double angle;
+  };
+  const double pi = 3.141592653589793;
+  for (const Point p : {Point{250, 0, CPoint(250, 0), 0.0}, Point{1500, 0, CPoint(1000, 500), pi / 2},
+                        Point{-250, 4000, CPoint(0, 250), -pi / 2}, Point{-250, 0, CPoint(0, 250), -pi / 2},
+                        Point{3900, 0, CPoint(0, 100), -pi / 2}}) {
+    double angle = 0;
+    CPoint at;
+    ops->PointAtDistance(&square, p.distance, &angle, &at, p.wrap);
+    EXPECT_EQ(at, p.at) << p.distance << " + " << p.wrap;
+    EXPECT_NEAR(angle, p.angle, 1e-9) << p.distance;
+  }
+}
