@@ -23,62 +23,76 @@ struct Step {
     int direction = 0; // arc direction flag
 };
 
-// Calls visit(step) for every line, chord and arc in path order; moves only
-// set the current point (no jump is measured).  A quadratic is walked as its
-// cubic; a malformed tail ends the walk.  visit returns false to stop.
+// One node of the walk: calls visit(step) for its line, chords or arc, with
+// cur the point it starts from (moved on to its end).  A quadratic is walked
+// as its cubic.  False when visit asked to stop.
+template <typename Visit>
+bool WalkNode(const EPath& p, int kind, int k, CPoint& cur, Visit&& visit)
+{
+    const std::vector<CPoint>& pts = p.m_points;
+    switch (kind) {
+    case kNodeMove:
+        cur = pts[k];
+        return true;
+    case kNodeLine: {
+        const Step st{false, cur, pts[k]};
+        cur = pts[k];
+        return visit(st);
+    }
+    case kNodeBezier:
+    case kNodeQuadratic: {
+        CPoint ctrl[4] = {cur, CPoint(), CPoint(), CPoint()};
+        if (kind == kNodeBezier) {
+            ctrl[1] = pts[k];
+            ctrl[2] = pts[k + 1];
+            ctrl[3] = pts[k + 2];
+        } else {
+            const CPoint q = pts[k], e = pts[k + 1];
+            ctrl[1] = CPoint(cur.x + (2 * (q.x - cur.x)) / 3, cur.y + (2 * (q.y - cur.y)) / 3);
+            ctrl[2] = CPoint(e.x + (2 * (q.x - e.x)) / 3, e.y + (2 * (q.y - e.y)) / 3);
+            ctrl[3] = e;
+        }
+        CPoint q[kCurveSamples];
+        SCalcul::EvalBezierPoints(ctrl, 4, q, kCurveSamples);
+        cur = ctrl[3];
+        for (int i = 0; i + 1 < kCurveSamples; ++i)
+            if (!visit(Step{false, q[i], q[i + 1]}))
+                return false;
+        return true;
+    }
+    case kNodeArc: {
+        const Step st{true, cur, pts[k + 2], pts[k], pts[k + 1].x};
+        cur = pts[k + 2];
+        return visit(st);
+    }
+    default:
+        return true;
+    }
+}
+
+// Walks the nodes from firstNode (whose first point is firstPoint) to the
+// end; moves only set the current point, so no jump between contours is
+// measured.  A malformed tail ends the walk.
+template <typename Visit>
+void WalkFrom(const EPath& p, int firstNode, int firstPoint, CPoint cur, Visit&& visit)
+{
+    const int count = static_cast<int>(p.m_points.size());
+    int k = firstPoint;
+    for (std::size_t n = static_cast<std::size_t>(firstNode); n < p.m_kinds.size(); ++n) {
+        const int kind = p.m_kinds[n];
+        const int used = NodePointCount(kind);
+        if (used == 0 || k + used > count || (kind != kNodeMove && k == 0))
+            return;
+        if (!WalkNode(p, kind, k, cur, visit))
+            return;
+        k += used;
+    }
+}
+
 template <typename Visit>
 void Walk(const EPath& p, Visit&& visit)
 {
-    const std::vector<CPoint>& pts = p.m_points;
-    const int count = static_cast<int>(pts.size());
-    int k = 0;
-    CPoint cur;
-    for (int kind : p.m_kinds) {
-        const int used = NodePointCount(kind);
-        if (used == 0 || k + used > count)
-            return;
-        switch (kind) {
-        case kNodeMove:
-            cur = pts[k];
-            break;
-        case kNodeLine:
-            if (!visit(Step{false, cur, pts[k]}))
-                return;
-            cur = pts[k];
-            break;
-        case kNodeBezier:
-        case kNodeQuadratic: {
-            CPoint ctrl[4] = {cur, CPoint(), CPoint(), CPoint()};
-            if (kind == kNodeBezier) {
-                ctrl[1] = pts[k];
-                ctrl[2] = pts[k + 1];
-                ctrl[3] = pts[k + 2];
-            } else {
-                const CPoint q = pts[k], e = pts[k + 1];
-                ctrl[1] = CPoint(cur.x + (2 * (q.x - cur.x)) / 3, cur.y + (2 * (q.y - cur.y)) / 3);
-                ctrl[2] = CPoint(e.x + (2 * (q.x - e.x)) / 3, e.y + (2 * (q.y - e.y)) / 3);
-                ctrl[3] = e;
-            }
-            CPoint q[kCurveSamples];
-            SCalcul::EvalBezierPoints(ctrl, 4, q, kCurveSamples);
-            for (int i = 0; i + 1 < kCurveSamples; ++i)
-                if (!visit(Step{false, q[i], q[i + 1]}))
-                    return;
-            cur = ctrl[3];
-            break;
-        }
-        case kNodeArc: {
-            Step st{true, cur, pts[k + 2], pts[k], pts[k + 1].x};
-            if (!visit(st))
-                return;
-            cur = pts[k + 2];
-            break;
-        }
-        default:
-            break;
-        }
-        k += used;
-    }
+    WalkFrom(p, 0, 0, CPoint(), visit);
 }
 
 double StepLength(const Step& st)
@@ -99,16 +113,68 @@ bool Further(int position, double ax, double ay, double bx, double by)
     }
 }
 
+// The length walked up to the end of every node, kept for the last path
+// measured so that placing many characters along a long path does not walk
+// it from its start for each one.  Any change of the nodes is seen through
+// their digest.
+struct LengthIndex {
+    const EPath* path = nullptr;
+    std::size_t digest = 0;
+    std::vector<double> endLength;  // per node
+    std::vector<int> firstPoint;    // per node
+};
+
+std::size_t Digest(const EPath& p)
+{
+    std::size_t h = p.m_kinds.size() * 1000003u + p.m_points.size();
+    for (int k : p.m_kinds)
+        h = h * 31u + static_cast<std::size_t>(k);
+    for (const CPoint& q : p.m_points)
+        h = (h * 1000003u) ^ (static_cast<std::size_t>(static_cast<unsigned>(q.x)) * 2654435761u +
+                              static_cast<unsigned>(q.y));
+    return h;
+}
+
+const LengthIndex& IndexOf(const EPath& p)
+{
+    thread_local LengthIndex index;
+    const std::size_t digest = Digest(p);
+    if (index.path == &p && index.digest == digest)
+        return index;
+    index.path = &p;
+    index.digest = digest;
+    const std::size_t nodes = p.m_kinds.size();
+    index.endLength.assign(nodes, 0.0);
+    index.firstPoint.assign(nodes, 0);
+    const int count = static_cast<int>(p.m_points.size());
+    int k = 0;
+    double total = 0.0;
+    CPoint cur;
+    bool broken = false;
+    for (std::size_t n = 0; n < nodes; ++n) {
+        const int kind = p.m_kinds[n];
+        const int used = NodePointCount(kind);
+        index.firstPoint[n] = k;
+        if (!broken && (used == 0 || k + used > count || (kind != kNodeMove && k == 0)))
+            broken = true;  // the walk ends here: later nodes add nothing
+        if (!broken) {
+            WalkNode(p, kind, k, cur, [&](const Step& st) {
+                total += StepLength(st);
+                return true;
+            });
+            k += used;
+        }
+        index.endLength[n] = total;
+    }
+    return index;
+}
+
 }  // namespace
 
 double EPath::GetLength() const
 {
-    double total = 0.0;
-    Walk(*this, [&](const Step& st) {
-        total += StepLength(st);
-        return true;
-    });
-    return total;
+    const LengthIndex& index = IndexOf(*this);
+    return index.endLength.empty() ? 0.0 : index.endLength.back();
 }
 
 double EPath::GetAnchorDistance(int position) const
@@ -178,53 +244,62 @@ bool EPath::PointAtDistance(double distance, double* angle, CPoint* point, doubl
         d += totalLength;
     if (d < 0)
         return false;
-    const double total = GetLength();
+    const LengthIndex& index = IndexOf(*this);
+    const double total = index.endLength.empty() ? 0.0 : index.endLength.back();
     if (!(total > 0.0))
         return false;
     // Beyond the end the walk starts again at the start, lap after lap.
     if (d >= total)
         d = std::fmod(d, total);
-    double L = 0.0;
+    // The first node that reaches past d; the walk starts there.
+    const auto it = std::upper_bound(index.endLength.begin(), index.endLength.end(), d);
+    int node = static_cast<int>(it - index.endLength.begin());
+    if (node >= static_cast<int>(index.endLength.size()))
+        node = 0;
+    double L = node > 0 ? index.endLength[static_cast<std::size_t>(node) - 1] : 0.0;
+    const int first = index.firstPoint[static_cast<std::size_t>(node)];
     bool got = false;
-    for (int lap = 0; lap < 2 && !got; ++lap) {
-        Walk(*this, [&](const Step& st) {
-            const double length = StepLength(st);
-            const double end = L + length;
-            if (end > d) {
-                const double back = end - d;
-                if (!st.arc) {
-                    CPoint q = st.e;
-                    if (SCalcul::ExtendSegment(st.s.x, st.s.y, &q, -back) || back == 0.0) {
-                        if (point)
-                            *point = q;
-                        if (angle)
-                            *angle = SCalcul::GetAngle(st.s.x, st.s.y, st.e.x, st.e.y);
-                        got = true;
-                        return false;
-                    }
-                } else {
-                    CPoint q = st.e;
-                    int ok = back <= 0.0 ? 1 : SCalcul::PointAlongArc(st.s.x, st.s.y, st.c.x, st.c.y, &q, st.direction, back);
-                    // At the arc's very start the point is its start.
-                    if (!ok && back >= length && length > 0.0 &&
-                        SCalcul::DistanceD(st.c.x, st.c.y, st.s.x, st.s.y) > 0.0) {
-                        q = st.s;
-                        ok = 1;
-                    }
-                    if (ok) {
-                        if (point)
-                            *point = q;
-                        if (angle)
-                            *angle = SCalcul::GetAngle(st.c.x, st.c.y, q.x, q.y) +
-                                     (st.direction == 0 ? 3.141592653589793 / 2 : 3 * 3.141592653589793 / 2);
-                        got = true;
-                        return false;
-                    }
+    auto visit = [&](const Step& st) {
+        const double length = StepLength(st);
+        const double end = L + length;
+        if (end > d) {
+            const double back = end - d;
+            CPoint q = st.e;
+            if (!st.arc) {
+                if (SCalcul::ExtendSegment(st.s.x, st.s.y, &q, -back) || back == 0.0) {
+                    if (point)
+                        *point = q;
+                    if (angle)
+                        *angle = SCalcul::GetAngle(st.s.x, st.s.y, st.e.x, st.e.y);
+                    got = true;
+                    return false;
+                }
+            } else {
+                int ok = back <= 0.0 ? 1 : SCalcul::PointAlongArc(st.s.x, st.s.y, st.c.x, st.c.y, &q, st.direction, back);
+                // At the arc's very start the point is its start.
+                if (!ok && back >= length && length > 0.0 && SCalcul::DistanceD(st.c.x, st.c.y, st.s.x, st.s.y) > 0.0) {
+                    q = st.s;
+                    ok = 1;
+                }
+                if (ok) {
+                    if (point)
+                        *point = q;
+                    if (angle)
+                        *angle = SCalcul::GetAngle(st.c.x, st.c.y, q.x, q.y) +
+                                 (st.direction == 0 ? 3.141592653589793 / 2 : 3 * 3.141592653589793 / 2);
+                    got = true;
+                    return false;
                 }
             }
-            L = end;
-            return true;
-        });
+        }
+        L = end;
+        return true;
+    };
+    WalkFrom(*this, node, first, first > 0 ? m_points[static_cast<std::size_t>(first) - 1] : CPoint(), visit);
+    if (!got) {
+        // A step that gave no point (an arc without radius): on from the start.
+        d += total;
+        Walk(*this, visit);
     }
     return got;
 }

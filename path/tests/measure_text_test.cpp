@@ -146,3 +146,56 @@ TEST(PathLength, StepsAlongAPolylineAndOffsetsOfAnOpenPath)
     EXPECT_EQ(start->m_points.front(), start->m_points.back());
     EXPECT_EQ(start->m_points.size(), 6u);
 }
+
+TEST(PathLength, MalformedNodeArraysAreReadSafely)
+{
+    struct Row {
+        const char* name;
+        std::vector<int> kinds;
+        std::vector<CPoint> points;
+    } rows[] = {
+        {"cubic short of points", {0, 1, 2}, {{0, 0}, {1000, 0}, {2000, 0}}},
+        {"unknown kind", {0, 1, 9, 1}, {{0, 0}, {1000, 0}, {2000, 0}}},
+        {"no move first", {1, 1}, {{0, 0}, {1000, 0}}},
+        {"arc short of points", {0, 3}, {{0, 0}, {500, 0}}},
+        {"more kinds than points", {0, 1, 1, 1, 1}, {{0, 0}}},
+    };
+    for (const Row& r : rows) {
+        EPath p;
+        p.m_kinds = r.kinds;
+        p.m_points = r.points;
+        p.m_closed = 1;
+        const double length = p.GetLength();
+        EXPECT_GE(length, 0.0) << r.name;
+        EXPECT_LE(length, 1000.0) << r.name;
+        double angle = 0;
+        CPoint at;
+        p.PointAtDistance(500.0, &angle, &at, length);
+        p.GetAnchorDistance(0);
+        int to = 0;
+        p.StepAlongPolyline(500, 0, &to);
+        p.SmoothSmallAngles(300.0, 45.0, 0);
+        EPath q;
+        q.m_kinds = r.kinds;
+        q.m_points = r.points;
+        q.RoundCorners(0.0, 100);
+        q.SmoothBezierJoins();
+        EPath t;
+        t.m_kinds = r.kinds;
+        t.m_points = r.points;
+        t.TangentToolCommand(100, 1, 1);
+    }
+}
+
+TEST(PathLength, MeasuresFollowAChangedPath)
+{
+    // The same path object measured, changed, measured again.
+    auto p = Make({0, 1}, {{0, 0}, {1000, 0}}, 0);
+    EXPECT_NEAR(p->GetLength(), 1000.0, 0.001);
+    p->m_points[1] = CPoint(3000, 4000);
+    EXPECT_NEAR(p->GetLength(), 5000.0, 0.001);
+    double angle = 0;
+    CPoint at;
+    ASSERT_TRUE(p->PointAtDistance(2500.0, &angle, &at, 0.0));
+    EXPECT_EQ(at, CPoint(1500, 2000));
+}
