@@ -252,7 +252,8 @@ void EPath::DrawTransformPreview(CDC* dc, const Matrice* matrix, int, int, int r
 
 BOOL EPath::SelectIfHit(ElemView* view, int x, int y, int force)
 {
-    if (!view)
+    // A locked path, or a point well off its bounds, is not hit.
+    if (!view || !SElem::HitTest(view, x, y, 0))
         return 0;
     if ((IsFilled() && !WireframeMode) || force) {
         if (ContainsPoint(view, x, y)) {

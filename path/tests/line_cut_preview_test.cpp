@@ -187,6 +187,12 @@ TEST(PathSelection, InsideForFilledPathsNearTheOutlineOtherwise)
         EXPECT_TRUE(p->IsSelected());
     }
     WireframeMode = savedWire;
+    // A locked path is never picked.
+    auto locked = Square(1000, 1000, 10000, 1);
+    locked->m_locked = 1;
+    EXPECT_FALSE(locked->SelectIfHit(&view, 600, 1400, 1));
+    EXPECT_FALSE(locked->SelectIfHit(&view, 101, 1400, 0));
+    EXPECT_FALSE(locked->IsSelected());
 
     auto p = Square(1000, 1000, 10000, 0);
     EXPECT_TRUE(p->SelectIfInside(&view, CRect(50, 800, 1200, 2000)));
