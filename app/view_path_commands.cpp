@@ -16,6 +16,7 @@
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
 #include "app/profile_port.h"
+#include "app/round_corner_dialog.h"
 #include "app/text_commands.h"
 #include "elements/shapes/circle.h"
 #include "app/view_commands.h"
@@ -44,6 +45,7 @@ constexpr CommandId kSimplifyPath = 33159;
 constexpr CommandId kToBeziersAndSegments = 33157;
 constexpr CommandId kMergeShortSegments = 33158;
 constexpr CommandId kToArcs = 2900;
+constexpr CommandId kSmoothSmallAngles = 4235;
 constexpr CommandId kProperties = 33188;
 constexpr CommandId kGroupTransparent = 33223;
 constexpr CommandId kBreakAll = 33304;
@@ -251,6 +253,17 @@ void ViewCommands::AddPathCommands() {
     RunPathCommand([](SDoc& d, SView& v) { d.ConvertSelectionToBeziersAndSegments(&v); });
   });
   OnUpdate(kToBeziersAndSegments, pathSelected);
+  // "Smooth small angles" opens its settings window; the window's
+  // "Appliquer" sends the smoothing to the active drawing.
+  OnCommand(kSmoothSmallAngles, [this] {
+    ShowRoundCornerDialog(dynamic_cast<CMainFrame*>(widget_ ? widget_->window() : nullptr));
+  });
+  OnUpdate(kSmoothSmallAngles, pathSelected);
+  OnCommand(kMsgSmoothSmallAngles, [this] {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    RunPathCommand([](SDoc& d, SView& v) { d.SmoothSmallAngles(&v); });
+    QGuiApplication::restoreOverrideCursor();
+  });
 
   // The measurements of the selected paths and circles.
   OnCommand(kMeasurements, [this] {

@@ -209,8 +209,27 @@ void BM_DeleteSelectedNodes(benchmark::State& state)
     }
 }
 
+// Setting 200 characters along a path of lines, curves and arcs: the
+// point and direction of each from its distance along the path.
+void BM_TextAlongPath(benchmark::State& state)
+{
+    EPath p;
+    BuildPath(p, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        // A path just changed: its lengths are measured afresh.
+        p.m_points[0].y ^= 1;
+        const double total = p.GetLength();
+        double angle = 0;
+        CPoint at;
+        for (int c = 0; c < 200; ++c)
+            benchmark::DoNotOptimize(p.PointAtDistance(total * (c + 0.5) / 200.0, &angle, &at, total));
+        benchmark::DoNotOptimize(at);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_TextAlongPath)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragNodePreview)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteSelectedNodes)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildPath)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->MinTime(1.0)->Complexity(benchmark::oN);

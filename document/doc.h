@@ -75,6 +75,7 @@ enum : UINT {
   IDS_UNDO_REVERSE = 2766,
   IDS_UNDO_SIMPLIFY_PATH = 2497,
   IDS_UNDO_FIT_ARCS = 2499,
+  IDS_UNDO_SMOOTH_ANGLES = 2703,
   IDS_GROUP_TRANSPARENCY_WARNING = 2564,
   IDS_DUPLICATE_PATHS_WARNING = 61447,
   IDS_CLIPBOARD_TRANSFER = 2763,
@@ -468,6 +469,12 @@ class SDoc : public ElemDocument {
   // Regroups each run of short segments of the selected paths that stays
   // within the tolerance of a straight line into one segment.
   void MergeSelectedShortSegments(DocView* view, int tolerance);
+  // Rounds the corners of the selected paths (and of paths with selected
+  // nodes: only the corner at the first one) that turn by more than
+  // "Preference" "ANGLE" degrees, with the radius "Preference" "RAYON" in
+  // ten-thousandths of the display unit; one undo step, none when nothing
+  // changes.
+  void SmoothSmallAngles(DocView* view);
   // Replaces each selected path by a copy refitted as Bezier curves and
   // segments, placed where the path was in the drawing order.
   void ConvertSelectionToBeziersAndSegments(DocView* view);

@@ -13,12 +13,15 @@
 
 #include "document/doc.h"
 #include "document/doc_util.h"
+#include "elements/display_settings.h"
 #include "elements/shape.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 #include "elements/shapes/registre.h"
+#include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 
 using docutil::BoundsOf;
@@ -550,6 +553,30 @@ void SDoc::MergeSelectedShortSegments(DocView* view, int tolerance) {
     int t = tolerance;
     p->MergeShortSegments(&t, 0, 1);
   });
+}
+
+void SDoc::SmoothSmallAngles(DocView* view) {
+  const double radius = SCalcul::UnitToDevice(GetProfileInt("Preference", "RAYON", 5000), 1.0, g_displayUnit);
+  const double angle = GetProfileInt("Preference", "ANGLE", 5000);
+  StepRecorder rec(*this, IDS_UNDO_SMOOTH_ANGLES, true);
+  for (SElem* e : m_elements) {
+    EPath* p = AsPath(e);
+    if (!p || !IsLive(p) || (!p->IsSelected() && p->m_selPoints.empty())) continue;
+    // A path the smoothing leaves as it was is not recorded.
+    EPath probe;
+    probe.m_kinds = p->m_kinds;
+    probe.m_points = p->m_points;
+    probe.m_closed = p->m_closed;
+    probe.m_selPoints = p->m_selPoints;
+    probe.SmoothSmallAngles(radius, angle, 0);
+    if (probe.m_kinds == p->m_kinds && probe.m_points == p->m_points) continue;
+    rec.Record(p);
+    if (view) p->InvalidateInView(view);
+    p->SmoothSmallAngles(radius, angle, 0);
+    p->RecalcBounds(1);
+    if (view) p->InvalidateInView(view);
+  }
+  if (rec.Any()) SetModified(TRUE);
 }
 
 void SDoc::ConvertSelectionToBeziersAndSegments(DocView* view) {

@@ -1,4 +1,5 @@
 #include "offset/booleans.h"
+#include "offset/contour.h"
 
 #include <algorithm>
 #include <cmath>
@@ -871,6 +872,33 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   result->m_closed = 1;
   result->RecalcBounds(1);
   return result.release();
+}
+
+int OffsetBooleanEngine::SplitAlongLine(EPath& contour, int x1, int y1, int x2, int y2, std::vector<EPath*>& pieces,
+                                        std::vector<CPoint>& crossings) {
+  DoubleChemin cut;
+  const int n = cut.IntersectWith(&contour, x1, y1, x2, y2);
+  // No crossing, or an odd number (a line ending inside): nothing is cut.
+  if (n <= 0 || n % 2 != 0) return 0;
+  EPathArray got;
+  std::vector<CPoint> walked;
+  cut.SplitAlongCrossings(got, &contour, walked);
+  if (got.empty()) return 0;
+  for (auto& p : got) pieces.push_back(p.release());
+  // The crossings in the engine's order: along the line from its first end.
+  for (const DoubleChemin::BigPos& r : cut.crossings)
+    crossings.push_back(CPoint(static_cast<int>(r.x), static_cast<int>(r.y)));
+  return 1;
+}
+
+int OffsetBooleanEngine::OffsetContours(EPath& outline, double, double distance, int side, std::vector<EPath*>& out) {
+  // The contour command's sequence: start at the top vertex, offset, split
+  // at self-crossings, result paths with fresh bounds.
+  EPathArray results;
+  BuildPathContours(outline, distance, side != 0, side == 0, ContourOptions{}, results);
+  if (results.empty()) return 0;
+  for (auto& p : results) out.push_back(p.release());
+  return 1;
 }
 
 namespace {

@@ -20,6 +20,9 @@ class OffsetBooleanEngine : public PathBooleanEngine {
   int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) override;
   int ShadowPieces(EPath& a, int dx, int dy, EPathList& output, int mode) override;
   int AddDifferencePieces(EPath& a, DocView* view, EPath& other, EPathList& output, int mode) override;
+  int SplitAlongLine(EPath& contour, int x1, int y1, int x2, int y2, std::vector<EPath*>& pieces,
+                     std::vector<CPoint>& crossings) override;
+  int OffsetContours(EPath& outline, double scale, double distance, int side, std::vector<EPath*>& out) override;
 };
 
 // Union (1), intersection (2) or difference (4) of two paths of any number

@@ -567,6 +567,95 @@ public:
     // caller); with randomColours each gets a random fill colour.
     void ScatterCircles(double radius, double gap, bool randomColours, SElemList& out) const;
 
+    // ---- cutting along a line, transform preview, selection ----
+    // Cuts the closed outline along the segment (x1, y1)-(x2, y2) into closed
+    // pieces that keep the path's style, contour by contour: a contour the
+    // line does not cross (or crosses an odd number of times) is handed on as
+    // its own piece.  1 when some contour was cut; pieces (owned by the
+    // caller) and crossing points (nearest the line's first end first) are
+    // appended to, never emptied.  0 and nothing appended otherwise.
+    int SplitAlongSegment(int x1, int y1, int x2, int y2, std::vector<EPath*>* pathsOut,
+                          std::vector<CPoint>* pointsOut) override;
+    // Paths of this many nodes or more preview as their bounds rectangle.
+    static constexpr int kPreviewNodeLimit = 500;
+    // Prepares the outline shown while a transformation is dragged: commands
+    // 6 move, 2 line, 4 cubic (three points), arcs as lines every 0.2 radian.
+    // With *rectangleOnly set the lists are only emptied.
+    void PrepareTransformPreview(ElemView* view, BOOL* rectangleOnly, CDC* dc) override;
+    void PrepareTransformPreviewLists(int rectangleOnly);
+    // Plays the prepared outline through the matrix (rectangleOnly: the fifth
+    // argument) with the caller's pen; the mapped bounds rectangle when asked
+    // or when the preview would pass the view's coordinate limit.
+    void DrawTransformPreview(CDC* dc, const Matrice* matrix, int a, int b, int rectangleOnly, int d) override;
+    // force (or a filled path drawn filled): a click inside selects; then a
+    // click within 3 pixels of the outline.  A miss leaves the selection.
+    BOOL SelectIfHit(ElemView* view, int x, int y, int force) override;
+    // Selected when both device corners of the bounds lie in rect (right and
+    // bottom edges outside).
+    BOOL SelectIfInside(ElemView* view, CRect rect) override;
+
+    // ---- smoothing small angles ----
+    // Rounds every corner turning by more than angleDegrees with an arc (the
+    // radius raised to at least 200 units), or only the corner at the first
+    // selected node when nodes are selected.  Contour starts stay; the corner
+    // where a contour closes is rounded only when the contour is closed.
+    void SmoothSmallAngles(double radius, double angleDegrees, int flag);
+    // The corner-cutting pass: clears the circle of radius d about every
+    // joint turning by more than angle (radians), or only the joint before
+    // at when at is not list.end().  0 for fewer than two records.
+    static int CutSharpJoints(PathElemList& list, double d, double angle, PathElemPos at);
+    // The record that starts at (x, y); false when none.
+    static bool FindSegmentAt(PathElemList& list, PathElemPos* out, int x, int y);
+
+    // ---- length and text-on-path measures ----
+    // Sum of the lengths of every contour (a cubic as 139 chords; a
+    // quadratic as its cubic); the jumps between contours are not counted.
+    double GetLength() const;
+    // Distance along the path to where a probe through the bounds' centre
+    // crosses it: 0 top, 1 bottom, 2 left, 3 right; 0 when not crossed.
+    double GetAnchorDistance(int position) const;
+    // Point and direction of travel at the distance along the path (a
+    // negative distance wraps once by totalLength; beyond the end the walk
+    // starts again at the start).  False, and nothing written, when no point.
+    bool PointAtDistance(double distance, double* angle, CPoint* point, double totalLength) const;
+    // Copies at the distance (text set off the path): a closed outline on the
+    // outward (side 1) or inward (0) side, an open path as a polyline.
+    void BuildTextPathOffsets(double distance, std::vector<EPath*>* paths, int side) const;
+    // Polyline: the index reached from fromIndex after |length| along it
+    // (backwards for length <= 0), wrapping at the ends.  0 for other paths.
+    int StepAlongPolyline(int length, int fromIndex, int* toIndex) const;
+    // Polyline: gives the path the direction and starts it distance before
+    // where the probe of the position crosses it.
+    void MoveStartToPosition(int position, int direction, double distance);
+
+    // ---- tangent arcs ----
+    // Closed polyline: corners turning by more than minAngle become arcs of
+    // the radius (half the shorter side at most), notches for radius <= 0.
+    void RoundCorners(double minAngle, int radius);
+    // Opens the path at the end of node (first point firstPoint) with a
+    // quarter-circle lead-in and lead-out of the radius.
+    void TangentToolCommand(int radius, int firstPoint, int node);
+    // 1 when the closed outline turns clockwise (and for what cannot be
+    // measured), 0 counter-clockwise.
+    int IsClockwise() const;
+    // Puts nearly continuous handles of joined cubics on one line; returns
+    // the node count.
+    int SmoothBezierJoins();
+
+    // ---- node-tool segment edits at a device point ----
+    // Snaps to a node end within 10 pixels (out: its device point), or splits
+    // this path where (x, y) falls on it when it is the topmost element hit
+    // (topmostHit), out = (x, y).  0 when the point is 50 pixels off the path.
+    int HitSegmentAndSplit(ElemView* view, int x, int y, CPoint* out, bool topmostHit);
+    // The line segment under the point becomes the arc through the point.
+    int MakeArcAtNode(ElemView* view, int x, int y);
+    // The arc or line under the point becomes a cubic curve.
+    int CurveToBezierAt(ElemView* view, int x, int y);
+    // The cubic or arc under the point becomes a line.
+    int CurveToLineAt(ElemView* view, int x, int y);
+    // The arc under the point becomes a line.
+    int ArcToLineAt(ElemView* view, int x, int y);
+
     // ---- members, in declaration order ----
     CPoint m_topPrev;
     CPoint m_top;

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <list>
+#include <vector>
 
 class EPath;
 class DocView;
+class CPoint;
 
 // Lists of paths handed to and filled by the welds; the list that holds a
 // path owns it.
@@ -39,6 +41,21 @@ class PathBooleanEngine {
   virtual int WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) = 0;
   virtual int ShadowPieces(EPath& a, int dx, int dy, EPathList& output, int mode) = 0;
   virtual int AddDifferencePieces(EPath& a, DocView* view, EPath& other, EPathList& output, int mode) = 0;
+  // Cuts one closed contour along the segment into closed pieces with the
+  // path's style (owned by the caller) and appends the crossings, nearest
+  // (x1, y1) first. 1 when cut (an even, non-zero number of crossings).
+  virtual int SplitAlongLine(EPath& contour, int x1, int y1, int x2, int y2, std::vector<EPath*>& pieces,
+                             std::vector<CPoint>& crossings) {
+    (void)contour, (void)x1, (void)y1, (void)x2, (void)y2, (void)pieces, (void)crossings;
+    return 0;
+  }
+  // The contours at the distance from a closed outline (side 1 outward, 0
+  // inward), self-crossings removed; the outline is first made to start at
+  // its top. 1 with paths appended (owned by the caller), 0 when none.
+  virtual int OffsetContours(EPath& outline, double scale, double distance, int side, std::vector<EPath*>& out) {
+    (void)outline, (void)scale, (void)distance, (void)side, (void)out;
+    return 0;
+  }
 };
 
 // The engine the path element's operations use (null until installed: the

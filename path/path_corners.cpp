@@ -24,6 +24,8 @@ EPath::PathPoint3 P3(CPoint p) { return {static_cast<double>(p.x), static_cast<d
 
 EPath::PathPoint3& StartOf(Elem& e) { return e.m_coords.front(); }
 EPath::PathPoint3& EndOf(Elem& e) { return e.m_coords.back(); }
+const EPath::PathPoint3& StartOf(const Elem& e) { return e.m_coords.front(); }
+const EPath::PathPoint3& EndOf(const Elem& e) { return e.m_coords.back(); }
 
 std::unique_ptr<Elem> NewLine(CPoint a, CPoint b)
 {
@@ -512,4 +514,194 @@ int EPath::FilletCorners(PathElemList& list, double d, PathElemPos at, double an
         }
     }
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Smoothing small angles: the corner-cutting pass and its driver
+
+namespace {
+
+// The point that gives a record's direction at its end (atEnd) or start.
+CPoint DirectionPoint(const Elem& e, bool atEnd)
+{
+    switch (e.m_kind) {
+    case 1:
+        return Rounded(atEnd ? StartOf(e) : EndOf(e));
+    case 2:
+        return Rounded(atEnd ? e.m_coords[2] : e.m_coords[1]);
+    default:
+        return ArcReference(e, atEnd);
+    }
+}
+
+int Manhattan(CPoint a, CPoint b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); }
+
+// The point 30-unit removal measures from: a line's start, a cubic's second
+// control point, an arc's start (E before the joint); a line's or a cubic's
+// second point, an arc's end (N after it).
+CPoint NearPointBefore(const Elem& e) { return Rounded(e.m_kind == 2 ? e.m_coords[2] : StartOf(e)); }
+CPoint NearPointAfter(const Elem& e) { return Rounded(e.m_kind == 3 ? EndOf(e) : e.m_coords[1]); }
+
+}  // namespace
+
+bool EPath::FindSegmentAt(PathElemList& list, PathElemPos* out, int x, int y)
+{
+    for (Pos p = list.begin(); p != list.end(); ++p) {
+        if ((*p)->m_dropped || (*p)->m_coords.empty())
+            continue;
+        if (Rounded(StartOf(**p)) == CPoint(x, y)) {
+            if (out)
+                *out = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+int EPath::CutSharpJoints(PathElemList& list, double d, double angle, PathElemPos at)
+{
+    if (list.size() < 2)
+        return 0;
+    const bool single = at != list.end();
+    Pos e, n;
+    if (single) {
+        n = at;
+        e = PrevLive(list, at);
+        if (e == list.end() || (*n)->m_newContour)
+            return 1;
+    } else {
+        e = list.begin();
+        if ((*e)->m_dropped)
+            e = NextLive(list, e);
+        n = NextLive(list, e);
+    }
+    // Each step either moves on by one record or cuts a joint, which leaves
+    // the walk past that joint: the bound only guards malformed records.
+    long guard = 4L * static_cast<long>(list.size()) + 16;
+    while (e != list.end() && n != list.end() && --guard > 0) {
+        if ((*n)->m_newContour || !WellFormed(**e) || !WellFormed(**n)) {
+            e = n;
+            n = NextLive(list, n);
+            continue;
+        }
+        const CPoint a = DirectionPoint(**e, true);
+        const CPoint b = Rounded(EndOf(**e));
+        const CPoint c = DirectionPoint(**n, false);
+        const bool sharp =
+            a != b && b != c && std::abs(SCalcul::GetCornerAngle(a.x, a.y, b.x, b.y, c.x, c.y)) > angle;
+        if (single || sharp) {
+            Pos next = list.end();
+            CutAfterCorner(list, d, n, &next);
+            Pos before = list.end();
+            CutBeforeCorner(list, d, e, &before);
+            if (single || next == list.end())
+                return 1;
+            // Go on past the joint: the line from it to where the path left
+            // the circle, or the record that already left it.
+            e = next;
+            if ((*e)->m_dropped)
+                e = NextLive(list, e);
+            n = NextLive(list, e);
+            continue;
+        }
+        if (Manhattan(NearPointBefore(**e), b) < 30)
+            (*e)->m_dropped = 1;
+        if (Manhattan(b, NearPointAfter(**n)) < 30)
+            (*n)->m_dropped = 1;
+        e = n;
+        if ((*e)->m_dropped)
+            e = NextLive(list, e);
+        n = NextLive(list, e);
+    }
+    return 1;
+}
+
+namespace {
+
+// One contour: cut, drop, fillet and rebuild.  at: the selected point, or
+// null for every corner.  False when the selected point starts no record.
+bool SmoothContour(EPath& path, double r, double angle, int flag, const CPoint* at)
+{
+    List list;
+    path.BuildSegmentList(list);
+    if (list.size() < 2)
+        return false;
+    Pos single = list.end();
+    if (at && !EPath::FindSegmentAt(list, &single, at->x, at->y))
+        return false;
+    EPath::CutSharpJoints(list, r + 100.0, angle, single);
+    path.RemoveDroppedSegments(list);
+    if (at) {
+        single = list.end();
+        if (!EPath::FindSegmentAt(list, &single, at->x, at->y))
+            single = list.end();
+        if (single == list.end()) {
+            path.RebuildFromSegmentList(list);
+            return true;
+        }
+    }
+    EPath::FilletCorners(list, r / 2.0, single, angle, flag);
+    path.RemoveDroppedSegments(list);
+    path.RebuildFromSegmentList(list);
+    return true;
+}
+
+}  // namespace
+
+void EPath::SmoothSmallAngles(double radius, double angleDegrees, int flag)
+{
+    const double r = std::max(radius, 200.0);
+    const double a = angleDegrees * 3.141592653589793 * 2.0 / 360.0;
+    const int count = static_cast<int>(m_points.size());
+    CPoint selected;
+    const CPoint* at = nullptr;
+    if (!m_selPoints.empty()) {
+        const int i = m_selPoints.front();
+        if (i < 0 || i >= count)
+            return;
+        selected = m_points[i];
+        at = &selected;
+    }
+    // Contour by contour, so that no cut reaches into another contour.
+    std::vector<std::pair<int, int>> nodeRanges, pointRanges;
+    int pt = 0;
+    for (int n = 0; n < static_cast<int>(m_kinds.size()); ++n) {
+        const int used = NodePointCount(m_kinds[n]);
+        if (used == 0 || pt + used > count)
+            return;  // a malformed path is left alone
+        if (m_kinds[n] == kNodeMove || nodeRanges.empty()) {
+            nodeRanges.push_back({n, n});
+            pointRanges.push_back({pt, pt});
+        }
+        nodeRanges.back().second = n + 1;
+        pointRanges.back().second = pt + used;
+        pt += used;
+    }
+    if (nodeRanges.size() <= 1) {
+        SmoothContour(*this, r, a, flag, at);
+        return;
+    }
+    std::vector<int> kinds;
+    std::vector<CPoint> points;
+    bool changed = false;
+    bool selectedDone = false;
+    for (std::size_t c = 0; c < nodeRanges.size(); ++c) {
+        EPath piece;
+        piece.m_kinds.assign(m_kinds.begin() + nodeRanges[c].first, m_kinds.begin() + nodeRanges[c].second);
+        piece.m_kinds.front() = kNodeMove;
+        piece.m_points.assign(m_points.begin() + pointRanges[c].first, m_points.begin() + pointRanges[c].second);
+        piece.m_closed = piece.m_points.front() == piece.m_points.back() ? 1 : 0;
+        // With a selected node only the contour holding it changes.
+        if (!selectedDone && SmoothContour(piece, r, a, flag, at)) {
+            changed = true;
+            selectedDone = at != nullptr;
+        }
+        kinds.insert(kinds.end(), piece.m_kinds.begin(), piece.m_kinds.end());
+        points.insert(points.end(), piece.m_points.begin(), piece.m_points.end());
+    }
+    if (!changed)
+        return;
+    m_kinds.swap(kinds);
+    m_points.swap(points);
+    RecalcBounds(1);
 }

@@ -18,7 +18,9 @@ CPoint ToPoint(const EPath::PathPoint3& p) { return CPoint(static_cast<int>(p.x)
 
 int EPath::BuildSegmentList(PathElemList& list) const
 {
-    if (!pathops::IsWellFormed(m_kinds, m_points))
+    // A path that does not start with a move has no point for its first
+    // segment to start from: it is left alone like any malformed path.
+    if (!pathops::IsWellFormed(m_kinds, m_points) || m_kinds.empty() || m_kinds.front() != kNodeMove)
         return 1;
     bool newContour = true;
     int k = 0;

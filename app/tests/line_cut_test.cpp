@@ -100,6 +100,67 @@ TEST(LineCut, StraightCutSplitsTheCircleUndoneAndKeptInTheFile) {
   EXPECT_EQ(d.doc->StoreToBytes(), before);
 }
 
+TEST(LineCut, StraightCutSplitsPathsContourByContour) {
+  // A square outline with a square counter and a square beside it: the line
+  // crosses both contours of the first and the whole second square.
+  CutDrawing d("line_cut_paths");
+  auto* ring = new EPath();
+  ring->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeMove, kNodeLine, kNodeLine,
+                     kNodeLine, kNodeLine},
+                    {CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 30000), CPoint(10000, 30000),
+                     CPoint(10000, 10000), CPoint(15000, 15000), CPoint(15000, 25000), CPoint(25000, 25000),
+                     CPoint(25000, 15000), CPoint(15000, 15000)});
+  ring->m_closed = 1;
+  ring->SetPenColor(RGB(0, 150, 0), 0);
+  ring->RecalcBounds(1);
+  d.doc->AddElement(ring, true);
+  EPath* square = d.Square(40000, 10000, 20000);
+  d.doc->DeselectAll(nullptr);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  const QImage whole = d.Picture();
+  bool bridged = false;
+  auto savedBridge = SDoc::s_bridgeCut;
+  SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int) { bridged = true; };
+
+  d.Choose(33252);
+  d.Drag(d.Dev(5000, 20000), d.Dev(65000, 20000));
+  SDoc::s_bridgeCut = savedBridge;
+  EXPECT_FALSE(bridged) << "paths are cut by the tool itself";
+  EXPECT_TRUE(ring->m_erased);
+  EXPECT_TRUE(square->m_erased);
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 6u) << "two halves of each contour and of the square";
+  int green = 0;
+  for (SElem* piece : live) {
+    ASSERT_TRUE(piece->IsPath());
+    auto* p = static_cast<EPath*>(piece);
+    EXPECT_EQ(p->m_closed, 1);
+    EXPECT_EQ(p->m_points.front(), p->m_points.back());
+    CRect b;
+    p->GetBounds(&b, 0);
+    b.NormalizeRect();
+    // The line lies at y = 20000 within a pixel of the view.
+    EXPECT_TRUE(b.top >= 19500 || b.bottom <= 20500) << "each piece lies on one side of the line";
+    EXPECT_GE(b.Height(), 4000) << "no sliver";
+    if (p->GetPenColor() == RGB(0, 150, 0)) ++green;
+  }
+  EXPECT_EQ(green, 4) << "the pieces keep their outline's pen";
+  EXPECT_NE(d.Picture(), whole) << "the cut shows";
+  const auto cut = d.doc->StoreToBytes();
+  SDoc reread;
+  ASSERT_EQ(reread.LoadFromBytes(cut), SDoc::ReadResult::ok);
+  int reread_live = 0;
+  for (SElem* e : reread.m_elements)
+    if (!e->m_erased) ++reread_live;
+  EXPECT_EQ(reread_live, 6);
+
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Choose(cmd::kEditRedo);
+  EXPECT_EQ(d.doc->StoreToBytes(), cut);
+}
+
 TEST(LineCut, SuperWeedAddsLinesBetweenTheShapesAndOneFrame) {
   CutDrawing d("line_cut_weed");
   for (int i = 0; i < 3; ++i) d.Circle(10000 + 15000 * i, 10000, 10000);

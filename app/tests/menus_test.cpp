@@ -287,6 +287,7 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {2900, "Chemin>Advance path option>Convertir en arcs"},
       {33158, "Chemin>Advance path option>Fusionner les petits segments"},
       {33157, "Chemin>Advance path option>Convertir en courbes de B\xC3\xA9zier et en segments"},
+      {4235, "Chemin>Advance path option>Arrondir les petits angles"},
       {33090, "Outils>Selection>Tout s\xC3\xA9lectionner"},
       {33091, "Outils>Selection>D\xC3\xA9sactive tout"},
       {57607, "Fichier>Imprimer..."},

@@ -14,9 +14,11 @@
 #include "document/tests/test_support.h"
 #include "document/tests/undo_walk.h"
 #include "elements/shapes/circle.h"
+#include "elements/display_settings.h"
 #include "elements/shapes/registre.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 
 namespace {
@@ -140,6 +142,25 @@ void ShortStepsSelected(SDoc& d) {
   d.RecomputeSelectionKinds(d.m_elements);
 }
 
+// Corners to round: a selected square, an unselected staircase with its
+// node at (3000, 13000) selected, and an unselected square left alone. The
+// radius is 0.254 cm in the default display unit (1000 units), the angle
+// limit 45 degrees.
+void CornersToSmooth(SDoc& d) {
+  WriteProfileInt("Preference", "RAYON", 2540);
+  WriteProfileInt("Preference", "ANGLE", 45);
+  EPath* sq = Square(0, 0, 10000);
+  sq->Select(TRUE);
+  d.AppendElement(sq);
+  EPath* stairs = MakePath({CPoint(0, 10000), CPoint(3000, 10000), CPoint(3000, 13000), CPoint(6000, 13000),
+                            CPoint(6000, 16000)});
+  stairs->m_selPoints = {2};
+  stairs->m_selNodes = {2};
+  d.AppendElement(stairs);
+  d.AppendElement(Square(20000, 0, 1000));
+  d.RecomputeSelectionKinds(d.m_elements);
+}
+
 void NestedSameFill(SDoc& d) {
   // The inner square comes first in the list and shares the outer's fill.
   for (EPath* p : {Square(1000, 1000, 1000), Square(0, 0, 5000)}) {
@@ -164,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SDoc& d, FakeView& v) { d.MergeSelectedShortSegments(&v, 30); }},
         UndoCase{"Beziers and segments", CurvySelection,
                  [](SDoc& d, FakeView& v) { d.ConvertSelectionToBeziersAndSegments(&v); }},
+        UndoCase{"smooth small angles", CornersToSmooth, [](SDoc& d, FakeView& v) { d.SmoothSmallAngles(&v); }},
         UndoCase{"small segments", MixedSelection,
                  [](SDoc& d, FakeView& v) { d.SplitSelectionIntoSmallSegments(&v); }},
         UndoCase{"pen colour", MixedSelection, [](SDoc& d, FakeView& v) { d.ApplyPenColor(&v, kGreen, true); }},
@@ -208,6 +230,7 @@ TEST_F(PathCommandsTest, CommandsThatChangeNothingLeaveNoStep) {
       {"to arcs", [&] { doc.ConvertSelectionToArcs(&view, 32); }},
       {"merge short segments", [&] { doc.MergeSelectedShortSegments(&view, 30); }},
       {"Beziers and segments", [&] { doc.ConvertSelectionToBeziersAndSegments(&view); }},
+      {"smooth small angles", [&] { doc.SmoothSmallAngles(&view); }},
       {"pen colour", [&] { doc.ApplyPenColor(&view, kRed, true); }},
       {"fill colour", [&] { doc.ApplyBrushColor(&view, kRed); }},
       {"pen width", [&] { EXPECT_TRUE(doc.ApplyPenWidth(10).IsRectNull()); }},
@@ -689,3 +712,47 @@ TEST_F(PathCommandsTest, PropertyListEndsWithTheFourCounts) {
 }
 
 }  // namespace
+
+// Smoothing small angles: the selected path everywhere, a path with a
+// selected node only there, nothing else; the keys of the settings window.
+TEST_F(PathCommandsTest, SmoothingSmallAnglesRoundsTheChosenCorners) {
+  const int savedUnit = g_displayUnit;
+  g_displayUnit = 0;  // centimetres
+  CornersToSmooth(doc);
+  auto it = doc.m_elements.begin();
+  auto* square = static_cast<EPath*>(*it++);
+  auto* stairs = static_cast<EPath*>(*it++);
+  auto* other = static_cast<EPath*>(*it);
+  const std::vector<CPoint> otherPoints = other->m_points;
+  doc.SmoothSmallAngles(&view);
+  auto arcs = [](const EPath* p) { return std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc); };
+  EXPECT_EQ(arcs(square), 4);
+  EXPECT_EQ(arcs(stairs), 1);
+  EXPECT_EQ(other->m_points, otherPoints);
+  EXPECT_EQ(doc.m_undoStep, 1);
+  EXPECT_EQ(doc.m_undoLabels.back(), IDS_UNDO_SMOOTH_ANGLES);
+  // The radius 1000 units: fillets of half of it.
+  int k = 0;
+  for (int kind : square->m_kinds) {
+    if (kind == kNodeArc) {
+      const CPoint c = square->m_points[k], e = square->m_points[k + 2];
+      EXPECT_NEAR(std::hypot(e.x - c.x, e.y - c.y), 500.0, 3.0);
+    }
+    k += NodePointCount(kind);
+  }
+  // In millimetres the same key is 0.254 mm: raised to the least radius.
+  SDoc mm;
+  CornersToSmooth(mm);
+  g_displayUnit = 5;
+  mm.SmoothSmallAngles(&view);
+  auto* mmSquare = static_cast<EPath*>(mm.m_elements.front());
+  k = 0;
+  for (int kind : mmSquare->m_kinds) {
+    if (kind == kNodeArc) {
+      const CPoint c = mmSquare->m_points[k], e = mmSquare->m_points[k + 2];
+      EXPECT_NEAR(std::hypot(e.x - c.x, e.y - c.y), 100.0, 3.0);
+    }
+    k += NodePointCount(kind);
+  }
+  g_displayUnit = savedUnit;
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -155,3 +156,108 @@ TEST(PathCornerCut, ArcsAndCurvesAreCutAtTheCircle)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Smoothing small angles
+
+namespace {
+
+int CountKind(const EPath& p, int kind) { return static_cast<int>(std::count(p.m_kinds.begin(), p.m_kinds.end(), kind)); }
+
+// Radius of every arc node, in order.
+std::vector<double> ArcRadii(const EPath& p)
+{
+    std::vector<double> out;
+    int k = 0;
+    for (int kind : p.m_kinds) {
+        if (kind == kNodeArc) {
+            const CPoint c = p.m_points[k], e = p.m_points[k + 2];
+            out.push_back(std::hypot(e.x - c.x, e.y - c.y));
+        }
+        k += NodePointCount(kind);
+    }
+    return out;
+}
+
+const Points kStairs{{0, 0}, {3000, 0}, {3000, 3000}, {6000, 3000}, {6000, 6000}};
+
+}  // namespace
+
+TEST(SmoothSmallAngles, EveryCornerTurningMoreThanTheAngle)
+{
+    struct Row {
+        double radius, angle;
+        int arcs;
+        double arcRadius;
+    } rows[] = {
+        {0.0, 45.0, 3, 100.0},     // raised to 200: cut at 300, rounded with 100
+        {150.0, 45.0, 3, 100.0},   // still below 200
+        {1000.0, 45.0, 3, 500.0},  // rounded with half the radius
+        {1000.0, 100.0, 0, 0.0},   // right angles turn by 90 degrees only
+    };
+    for (const Row& r : rows) {
+        auto p = Make({0, 1, 1, 1, 1}, kStairs, 0);
+        p->SmoothSmallAngles(r.radius, r.angle, 0);
+        EXPECT_EQ(CountKind(*p, kNodeArc), r.arcs) << r.radius << " " << r.angle;
+        for (double rr : ArcRadii(*p))
+            EXPECT_NEAR(rr, r.arcRadius, 2.0) << r.radius;
+        if (r.arcs == 0)
+            EXPECT_EQ(p->m_points, kStairs);
+        EXPECT_EQ(p->m_points.front(), kStairs.front());
+        EXPECT_EQ(p->m_points.back(), kStairs.back());
+        EXPECT_EQ(CountKind(*p, kNodeMove), 1);
+    }
+}
+
+TEST(SmoothSmallAngles, SelectedNodeShortSegmentsAndContours)
+{
+    // Only the corner at the selected node (the point (3000, 3000)), a right
+    // turn: the fillet of radius 200 is centred at (3200, 2800).
+    auto one = Make({0, 1, 1, 1, 1}, kStairs, 0);
+    one->m_selPoints = {2};
+    one->m_selNodes = {2};
+    one->SmoothSmallAngles(400.0, 45.0, 0);
+    ASSERT_EQ(CountKind(*one, kNodeArc), 1);
+    int k = 0;
+    for (int kind : one->m_kinds) {
+        if (kind == kNodeArc)
+            EXPECT_NEAR(std::hypot(one->m_points[k].x - 3200, one->m_points[k].y - 2800), 0.0, 3.0);
+        k += NodePointCount(kind);
+    }
+    EXPECT_NE(std::find(one->m_points.begin(), one->m_points.end(), CPoint(3000, 0)), one->m_points.end());
+
+    // A selected point that starts no segment (the last point) changes nothing.
+    auto last = Make({0, 1, 1, 1, 1}, kStairs, 0);
+    last->m_selPoints = {4};
+    last->SmoothSmallAngles(400.0, 45.0, 0);
+    EXPECT_EQ(last->m_points, kStairs);
+
+    // A step under 30 units beside a corner that is not cut disappears.
+    auto shortStep = Make({0, 1, 1, 1}, {{0, 0}, {3000, 0}, {3020, 5}, {6000, 10}}, 0);
+    shortStep->SmoothSmallAngles(0.0, 45.0, 0);
+    EXPECT_EQ(shortStep->m_points, (Points{{0, 0}, {3000, 0}, {6000, 10}}));
+
+    // A square with a square hole: both contours keep their own start and
+    // close on it; every corner, the closing ones included, is rounded.
+    auto ring = Make({0, 1, 1, 1, 1, 0, 1, 1, 1, 1},
+                     {{0, 0}, {0, 10000}, {10000, 10000}, {10000, 0}, {0, 0},
+                      {3000, 3000}, {7000, 3000}, {7000, 7000}, {3000, 7000}, {3000, 3000}},
+                     1);
+    ring->SmoothSmallAngles(400.0, 45.0, 0);
+    EXPECT_EQ(CountKind(*ring, kNodeMove), 2);
+    EXPECT_EQ(CountKind(*ring, kNodeArc), 8);
+    EXPECT_TRUE(ring->m_closed);
+    int start = 0, p = 0;
+    std::vector<std::pair<CPoint, CPoint>> ends;
+    for (std::size_t n = 0; n < ring->m_kinds.size(); ++n) {
+        if (ring->m_kinds[n] == kNodeMove && n > 0) {
+            ends.push_back({ring->m_points[start], ring->m_points[p - 1]});
+            start = p;
+        }
+        p += NodePointCount(ring->m_kinds[n]);
+    }
+    ends.push_back({ring->m_points[start], ring->m_points[p - 1]});
+    ASSERT_EQ(ends.size(), 2u);
+    for (const auto& e : ends)
+        EXPECT_EQ(e.first, e.second);
+}
