@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QtTest/QTest>
@@ -11,6 +14,8 @@
 
 #include "app/bars.h"
 #include "app/main_frame.h"
+#include "app/preference_commands.h"
+#include "app/preference_sheet.h"
 #include "document/doc.h"
 #include "drawing_window.h"
 #include "gui_support.h"
@@ -191,6 +196,48 @@ TEST(SnapTools, NodeDroppedNearAnotherPathsEndJoinsUnlessSnapModeIsOff) {
     d.Key(Qt::Key_Z, Qt::ControlModifier);
     d.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+// The snap page of the preference sheet (Configuration menu) sets what the
+// next drop does: a wider tolerance reaches a farther end, "Snap mode" off
+// joins nothing.
+TEST(SnapTools, TheSnapPageOfThePreferencesDecidesTheNextDrop) {
+  struct Case {
+    const char* what;
+    bool snapMode;
+    const char* tolerance;
+    bool joins;
+  };
+  const Case cases[] = {{"tolerance 12 reaches 9 pixels", true, "12", true},
+                        {"tolerance 5 does not", true, "5", false},
+                        {"snap mode off", false, "12", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SnapDrawing d("snap_preferences");
+    EPath* other = d.Segment(QPoint(60, 100), QPoint(140, 100));
+    EPath* path = d.Segment(QPoint(60, 200), QPoint(140, 200));
+    ASSERT_TRUE(other && path);
+    WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+      auto* mode = sheet->Page(kPrefSnap)->findChild<QCheckBox*>("check3409");
+      auto* tol = sheet->Page(kPrefSnap)->findChild<QLineEdit*>("edit3411");
+      ASSERT_TRUE(mode && tol);
+      if (mode->isChecked() != c.snapMode) mode->click();
+      tol->setFocus();
+      tol->selectAll();
+      QTest::keyClicks(tol, c.tolerance);
+      sheet->OkButton()->click();
+    });
+    d.Choose(cmd::kConfigSnap);
+    EXPECT_EQ(GetViewSettings().snapMode != 0, c.snapMode);
+    d.Key(Qt::Key_F9, Qt::NoModifier);
+    const QPoint drop = d.Dev(other->m_points.front()) + QPoint(-9, 0);
+    d.Drag(d.Dev(path->m_points.back()), drop);
+    EXPECT_EQ(d.LivePathCount(), c.joins ? 1u : 2u);
+    EXPECT_EQ(other->m_erased != 0, c.joins);
+    if (!c.joins) {
+      EXPECT_EQ(path->m_points.back(), d.Doc(drop));
+    }
   }
 }
 
