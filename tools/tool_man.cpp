@@ -192,7 +192,13 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   SDoc* doc = view->GetDocument();
   if (doc && m_handle && m_moved) {
     doc->SaveElementForUndo(m_handle, false, kUndoMovePoint, true);
-    MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
+    MovePathPoint(*m_handle, m_handlePoint, view->DevToDoc(c.x, c.y));
+    // A dropped end joins a nearby path end; a joined path is left as it
+    // joined, otherwise the node goes to the grid.
+    const bool joined = SnapModeApplies(m_handle) && SnapDroppedEnd(view, m_handle, c.x, c.y);
+    if (!joined && GridSnapApplies(view)) {
+      MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
+    }
     Repaint(view);
   } else if (doc && m_dragSelected && m_moved) {
     const CPoint to = view->DevToDoc(c.x, c.y), from = Tools().downPoint;

@@ -61,6 +61,24 @@ void CommitNewPath(SView* view, EPath* path) {
 
 bool GridSnapApplies(SView* view) { return view && GetViewSettings().snapGrid && view->m_showGrid; }
 
+bool SnapModeApplies(SElem* element) {
+  if (!element || !GetViewSettings().snapMode || element->IsSuperPath() || element->IsShadow()) return false;
+  // A closed path has no free end to join.
+  auto* path = dynamic_cast<EPath*>(element);
+  return path && !path->m_closed;
+}
+
+bool SnapDroppedEnd(SView* view, SElem* element, int x, int y) {
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc || !element) return false;
+  const int t = GetViewSettings().snapTol;
+  auto* path = dynamic_cast<EPath*>(element);
+  const std::vector<int> kinds = path ? path->m_kinds : std::vector<int>{};
+  const std::vector<CPoint> points = path ? path->m_points : std::vector<CPoint>{};
+  const int joined = doc->SnapPoint(view, x - t, y + t, x + 2 + t, y + 2 - t, element);
+  return joined || element->m_erased || (path && (path->m_kinds != kinds || path->m_points != points));
+}
+
 CPoint SnapPoint(SView* view, CPoint p) {
   if (!GridSnapApplies(view)) return p;
   return SnapToDrawnGrid(p);
@@ -225,7 +243,13 @@ void SToolSegFrom::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
         path->m_points.back() = m_end;
       else
         path->AppendLinePoint(m_end.x, m_end.y);
-      if (GridSnapApplies(view)) {
+      // The new end joins the end of another path within the snap tolerance
+      // (a step of its own). A joined path keeps its outline: the grid no
+      // longer moves its last point, which may now be the partner's far end.
+      bool joined = false;
+      if (doc && !m_newPath && path->m_kinds.size() > 2 && SnapModeApplies(path))
+        joined = SnapDroppedEnd(view, path, x, y);
+      if (GridSnapApplies(view) && !joined && !path->m_erased) {
         path->m_points.back() = SnapPoint(view, view->DevToDoc(x, y));
         path->RecalcBounds(1);
       }

@@ -17,6 +17,11 @@ inline std::function<bool(double& angle)> g_askSegmentAngle;
 // shows its grid; snaps to the grid drawn (its step is in the display unit).
 bool GridSnapApplies(SView* view);
 CPoint SnapPoint(SView* view, CPoint p);
+// "Snap mode": a dropped path end joins the end of another path that lies
+// within "Snap Tol" pixels of the release point (x, y). Compound paths,
+// shadows and closed paths never join. SnapDroppedEnd says whether the element changed.
+bool SnapModeApplies(SElem* element);
+bool SnapDroppedEnd(SView* view, SElem* element, int x, int y);
 // Draws (or, drawn twice, erases) the last node of a path in the raster mode.
 void DrawLastSegment(SView* view, CDC* dc, EPath* path, int rop);
 

@@ -5,6 +5,8 @@
 #include "color/pen_defaults.h"
 #include "tools/tool_seg.h"
 #include "elements/display_settings.h"
+#include "elements/shapes/shadow.h"
+#include "elements/shapes/superpath.h"
 #include "view/tests/view_test_support.h"
 
 namespace {
@@ -127,6 +129,67 @@ TEST_F(SegTools, SegmentFromStartsAPathThenContinuesIt) {
   EXPECT_EQ(doc.m_undoLabels.back(), 2642u);
   doc.Undo(view.get());
   EXPECT_EQ(PathAt(0)->m_kinds.size(), 2u);
+}
+
+// "Snap mode": the continued path's new end joins the start of another open
+// path released within "Snap Tol" pixels; off, or beyond, nothing joins.
+struct SnapCase {
+  int snapMode, tol, dx;
+  bool joins;
+};
+class SegSnap : public SegTools, public ::testing::WithParamInterface<SnapCase> {
+ protected:
+  void TearDown() override {
+    GetViewSettings().snapMode = 1;
+    GetViewSettings().snapTol = 5;
+    SegTools::TearDown();
+  }
+};
+
+TEST_P(SegSnap, SegmentFromJoinsAnotherPathsEndWithinTheSnapTolerance) {
+  const SnapCase c = GetParam();
+  GetViewSettings().snapMode = c.snapMode;
+  GetViewSettings().snapTol = c.tol;
+  Use(kToolSeg);
+  Drag(CPoint(300, 300), CPoint(400, 300));  // the other path
+  EPath* other = PathAt(0);
+  doc.DeselectAll(view.get());
+  Use(kToolSegFrom);
+  Drag(CPoint(100, 100), CPoint(200, 100));
+  EPath* path = PathAt(1);
+  Drag(CPoint(0, 0), CPoint(300 + c.dx, 300));
+  EXPECT_EQ(LiveCount(doc), c.joins ? 1 : 2);
+  EXPECT_EQ(other->m_erased != 0, c.joins);
+  EXPECT_EQ(doc.m_undoLabels.back(), c.joins ? 2646u : 2642u);
+  if (c.joins) {
+    EXPECT_EQ(path->m_points.size(), 4u);
+    EXPECT_EQ(path->m_points[1], view->DevToDoc(300, 300));
+    doc.Undo(view.get());
+    EXPECT_EQ(LiveCount(doc), 2);
+    EXPECT_EQ(path->m_points.back(), view->DevToDoc(300 + c.dx, 300));
+  } else {
+    EXPECT_EQ(path->m_points.back(), view->DevToDoc(300 + c.dx, 300));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SegSnap,
+                         ::testing::Values(SnapCase{1, 5, 4, true}, SnapCase{1, 5, 8, false},
+                                           SnapCase{1, 10, 8, true}, SnapCase{0, 5, 0, false}));
+
+// Compound paths, shadows and closed paths have no end that joins.
+TEST_F(SegTools, SnapModeLeavesCompoundPathsShadowsAndClosedPathsAlone) {
+  CSuperPath compound;
+  CShadow shadow;
+  EPath open, closed;
+  closed.m_closed = 1;
+  GetViewSettings().snapMode = 1;
+  EXPECT_FALSE(SnapModeApplies(&compound));
+  EXPECT_FALSE(SnapModeApplies(&shadow));
+  EXPECT_FALSE(SnapModeApplies(&closed));
+  EXPECT_TRUE(SnapModeApplies(&open));
+  GetViewSettings().snapMode = 0;
+  EXPECT_FALSE(SnapModeApplies(&open));
+  GetViewSettings().snapMode = 1;
 }
 
 TEST_F(SegTools, SegmentFromDropsATinyNewPath) {
