@@ -12,6 +12,7 @@
 
 #include "app/child_frame.h"
 #include "app/command_router.h"
+#include "app/spacing_panel.h"
 #include "app/texts.h"
 #include "elements/shapes/registre.h"
 #include "platform/profile.h"
@@ -144,6 +145,7 @@ void InstallEffectToolCommands(CChildFrame* child) {
     if (!text) return;
     SetCurrentTool(&w->View(), nullptr, kToolEspacement, TRUE);
     SpacingTool().AttachText(&w->View(), nullptr, 1, text);
+    OpenSpacingPanel(&w->View(), w);
     w->RedrawAll();
   });
   child->OnUpdate(kVisualSpacing, [child](CmdUI& ui) {

@@ -9,6 +9,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 
+#include "app/spacing_panel.h"
 #include "drawing_window.h"
 #include "elements/services.h"
 #include "platform/strings.h"
@@ -46,6 +47,22 @@ struct SpacingWindow : DrawingWindow {
     s.height = 0.5;
   }
   ~SpacingWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
+  // Two lines typed with the text tool, then "Texte > Espacement visuel".
+  ETextLine* TwoLinesUnderTheSpacingTool() {
+    QAction* textTool = BarButton(Bar::kToolsPalette, kTextTool);
+    if (!textTool) return nullptr;
+    textTool->trigger();
+    const QPoint at(80, 250);
+    Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QTest::keyClicks(view, "Vinyl");
+    Key(Qt::Key_Return);
+    QTest::keyClicks(view, "Sign");
+    QApplication::processEvents();
+    ETextLine* text = OnlyText();
+    Choose(kVisualSpacing);
+    return text;
+  }
   QAction* BarButton(Bar bar, CommandId id) {
     frame->Commands().UpdateAll();
     QToolBar* b = frame->ToolBar(bar);
@@ -209,6 +226,78 @@ TEST(SpacingToolWindow, DraggingTheLetterHandleSpreadsTheLettersInOneStepAndSave
   // Another tool leaves the spacing tool, which lets the text go.
   w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
   QApplication::processEvents();
+  EXPECT_EQ(tool.Text(), nullptr);
+}
+
+TEST(SpacingToolWindow, ThePanelSetsTheLineGapAndTheLetterWidthOneStepEach) {
+  SpacingWindow w;
+  ETextLine* text = w.TwoLinesUnderTheSpacingTool();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  CVisualTextSpacing* panel = SpacingPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_FALSE(panel->GapEdit()->isEnabled()) << "no line selected yet";
+  SToolEspacement& tool = SpacingTool();
+  const int steps = w.doc->m_undoStep;
+
+  // A click on the first line's marker selects it: the gap applies now, and
+  // the click itself leaves no undo step.
+  const CSpacing first = tool.m_lines.at(0);
+  const CPoint p = w.view->View().DocToDev(static_cast<int>(first.handleX), static_cast<int>(first.handleY));
+  w.Drag(QPoint(p.x - 10, p.y - 15), QPoint(p.x - 10, p.y - 15), 1);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_EQ(tool.LastSelectedLine(), 1);
+  EXPECT_TRUE(panel->GapEdit()->isEnabled());
+  const double gap = panel->GapEdit()->value();
+
+  // One arrow step of the gap (a tenth of an inch) moves the second line
+  // down by 1000 units at once; the first line stays.
+  const auto plain = w.Bytes();
+  const int second = text->LineStartIndex(2);
+  const double y1 = text->Char(0).transform.m12, y2 = text->Char(second).transform.m12;
+  QTest::keyClick(panel->GapEdit(), Qt::Key_Up);
+  QApplication::processEvents();
+  EXPECT_NEAR(panel->GapEdit()->value(), gap + 0.1, 1e-9);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(text->Char(0).transform.m12, y1);
+  EXPECT_NEAR(text->Char(second).transform.m12, y2 - 1000.0, 0.5);
+  const auto wider = w.Bytes();
+
+  // A width typed is applied by Enter without waiting for the timer: the
+  // first line's ink becomes 4 inches wide.
+  const double secondSpacing = text->Char(second + 1).letterSpacing;
+  QDoubleSpinBox* width = panel->WidthEdit();
+  CRect inkBefore = text->GetLineBox(0);
+  inkBefore.NormalizeRect();
+  ASSERT_GT(inkBefore.Width(), 25000);
+  ASSERT_LT(inkBefore.Width(), 35000);
+  width->selectAll();
+  QTest::keyClicks(width, "4");
+  QTest::keyClick(panel, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->m_undoStep, steps + 2);
+  EXPECT_TRUE(w.doc->IsModified());
+  const auto spread = w.Bytes();
+  CRect ink = text->GetLineBox(0);
+  ink.NormalizeRect();
+  EXPECT_NEAR(ink.Width(), 40000, 400);
+  // The second line keeps its spacing.
+  EXPECT_EQ(text->Char(second + 1).letterSpacing, secondSpacing);
+
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), wider);
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), plain);
+  w.Key(Qt::Key_Y, Qt::ControlModifier);
+  w.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), spread);
+
+  // Escape in the panel leaves the spacing tool, which closes the panel.
+  QTest::keyClick(panel, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_NE(GetCurrentToolId(), kToolEspacement);
+  EXPECT_EQ(SpacingPanel(), nullptr);
   EXPECT_EQ(tool.Text(), nullptr);
 }
 

@@ -78,6 +78,16 @@ void SToolEspacement::BuildRecords(ETextLine* text, int rebuildLines, int keepPo
     m_chars.push_back(r);
     if (c.code == kCodePlaceholder) break;
   }
+  if (!rebuildLines) {
+    // The kept line records (their selection) follow their lines.
+    for (const CSpacing& r : m_chars) {
+      if (!r.lineStart || r.line < 1 || r.line > static_cast<int>(m_lines.size())) continue;
+      CSpacing& l = m_lines[static_cast<std::size_t>(r.line - 1)];
+      const int selected = l.selected;
+      l = r;
+      l.selected = selected;
+    }
+  }
 }
 
 int SToolEspacement::GetSelectedWidth() {
@@ -296,6 +306,89 @@ void SToolEspacement::AttachText(SView*, CDC*, int clear, ETextLine* text) {
     m_lines.front().selected = 1;
     StorePanelValues();
   }
+  if (m_onValues) m_onValues();
+}
+
+// The characters of a line after its letter spacing changed: each moves
+// along its baseline by the growth of the gaps before it.
+static void LayOutLine(ETextLine& t, int line, const std::vector<double>& before) {
+  const int s = t.LineStartIndex(line);
+  if (s < 0) return;
+  double shift = 0;
+  for (int j = s + 1; j < t.GetCount(); ++j) {
+    const CCaractere& prev = t.Char(j - 1);
+    if (prev.code == kCodeReturn) break;
+    const double delta = prev.letterSpacing - before[static_cast<std::size_t>(j - 1)];
+    const double d = ETextLine::CharDistance(prev, 0, 0, std::fabs(delta) * U, 0);
+    shift += delta < 0 ? -d : d;
+    if (shift != 0) {
+      ETextLine::SlideCharAlongBaseline(t.Char(j), shift);
+      t.RecalcCharBounds(j);
+    }
+  }
+}
+
+CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double newWidth) {
+  CRect damage(0, 0, 0, 0);
+  if (!KeepLiveText(view)) return damage;
+  auto addBounds = [&] {
+    CRect b;
+    m_text->GetBounds(&b, TRUE);
+    b.NormalizeRect();
+    damage.UnionRect(damage, b);
+  };
+  auto fit = [&](int line) {
+    addBounds();
+    // The spacing scales with the measured ink, which the glyphs' own side
+    // bearings do not follow: a few rounds bring a line onto the width.
+    for (int round = 0; round < (line > 0 ? 6 : 1); ++round) {
+      std::vector<double> before;
+      for (const CCaractere& c : m_text->Chars()) before.push_back(c.letterSpacing);
+      m_text->FitLineWidth(oldWidth, newWidth, line);
+      if (line > 0) {
+        LayOutLine(*m_text, line, before);
+      } else {
+        for (int n = 1; n <= m_text->GetLineCount(); ++n) LayOutLine(*m_text, n, before);
+      }
+      if (line <= 0) break;
+      const int start = m_text->LineStartIndex(line);
+      CRect ink = start >= 0 ? m_text->GetLineBox(start) : CRect();
+      ink.NormalizeRect();
+      if (std::fabs(ink.Width() - newWidth * U) <= 2) break;
+    }
+    m_text->RecalcBounds(1);
+    addBounds();
+  };
+  bool any = false;
+  for (std::size_t n = 0; n < m_lines.size(); ++n) {
+    if (!m_lines[n].selected) continue;
+    any = true;
+    fit(static_cast<int>(n) + 1);
+  }
+  if (!any) fit(-1);
+  BuildRecords(m_text, 0, 0);
+  return damage;
+}
+
+CRect SToolEspacement::SetLineSpacing(SView* view, double oldGap, double newGap) {
+  CRect damage(0, 0, 0, 0);
+  if (!KeepLiveText(view)) return damage;
+  const int last = LastSelectedLine();
+  if (last < 1) return damage;
+  m_text->GetBounds(&damage, TRUE);
+  damage.NormalizeRect();
+  for (int f = last + 1; f <= m_lineCount; ++f) {
+    CRect moved = m_text->ShiftLine(f, 0, (oldGap - newGap) * U);
+    moved.NormalizeRect();
+    damage.UnionRect(damage, moved);
+  }
+  m_text->RecalcBounds(1);
+  CRect b;
+  m_text->GetBounds(&b, TRUE);
+  b.NormalizeRect();
+  damage.UnionRect(damage, b);
+  BuildRecords(m_text, 0, 0);
+  return damage;
 }
 
 void SToolEspacement::Detach(SView* view) {
@@ -305,6 +398,7 @@ void SToolEspacement::Detach(SView* view) {
   m_text = nullptr;
   m_letterGrabbed = m_lineGrabbed = m_dragged = 0;
   m_stepRecorded = 0;
+  if (m_onDetach) m_onDetach();
 }
 
 void SToolEspacement::Deactivate(SView* view, CDC* dc) {
@@ -360,6 +454,7 @@ void SToolEspacement::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int
   const int l = HitLine(view, x, y);
   StorePanelValues();
   m_letterGrabbed = m_lineGrabbed = m_dragged = 0;
+  if (m_onValues) m_onValues();
   if (l >= 0 || c >= 0) {
     view->InvalidateArea(nullptr, FALSE);
     if (l >= 0) return;
@@ -416,7 +511,9 @@ void SToolEspacement::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y
       }
     }
     BuildRecords(m_text, m_lines.size() > 1 ? 1 : 0, 0);
+    StorePanelValues();
     m_text->SelectChar(m_text->m_caret);
+    if (m_onValues) m_onValues();
   }
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc && m_stepRecorded) {

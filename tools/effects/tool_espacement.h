@@ -5,6 +5,7 @@
 // the release, in one undo step.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "platform/types.h"
@@ -62,6 +63,20 @@ class SToolEspacement : public STool {
   void ApplyCharacterDrag(int delta);
   // Line spacing: line L moves by (L − 1) × (delta ÷ (lines − 1)).
   void ApplyLineDrag(int delta);
+
+  // The spacing panel's changes (inches); both return the damaged rectangle
+  // in document units and leave the records and handles up to date.
+  // The ink width of the selected lines becomes the new width (of every
+  // line when none is selected).
+  CRect SetCharacterSpacing(SView* view, double oldWidth, double newWidth);
+  // The lines below the last selected one move so that the gap after it
+  // grows by new − old; nothing without a selected line.
+  CRect SetLineSpacing(SView* view, double oldGap, double newGap);
+
+  // Told when the tool lets its text go (the panel closes then).
+  std::function<void()> m_onDetach;
+  // Told when the values or the line selection changed (the panel shows them).
+  std::function<void()> m_onValues;
 
   // The values the spacing panel shows (inches).
   double m_width = 0.0;

@@ -151,4 +151,30 @@ TEST_F(SpacingTool, AHandleDragIsOneStepAndAPressThatChangesNothingLeavesNone) {
   EXPECT_NEAR(text->Char(6).transform.m02 - f0, 3 * 1000.0, 1.0);
 }
 
+TEST_F(SpacingTool, TheGapMovesOnlyTheLinesBelowTheSelectedOne) {
+  // No line selected: nothing moves.
+  const double yA = text->Char(0).transform.m12, yC = text->Char(3).transform.m12;
+  tool->SetLineSpacing(view.get(), 0.2, 0.5);
+  EXPECT_EQ(text->Char(3).transform.m12, yC);
+  tool->m_lines[0].selected = 1;
+  tool->SetLineSpacing(view.get(), 0.2, 0.5);
+  EXPECT_EQ(text->Char(0).transform.m12, yA) << "the selected line stays";
+  for (int i = 3; i < text->GetCount(); ++i) EXPECT_NEAR(text->Char(i).transform.m12, yC - 3000, 0.5) << i;
+  EXPECT_EQ(tool->m_lines[0].selected, 1) << "the selection is kept";
+  EXPECT_EQ(tool->m_lines[1].anchorY, text->Char(3).transform.m12) << "the line records follow";
+}
+
+TEST_F(SpacingTool, TheWidthOfTheSelectedLineBecomesTheOneAsked) {
+  tool->m_lines[1].selected = 1;
+  const double a = text->Char(1).transform.m02;
+  CRect ink = text->GetLineBox(3);
+  ink.NormalizeRect();
+  const double target = (ink.Width() + 5000) / 10000.0;
+  tool->SetCharacterSpacing(view.get(), ink.Width() / 10000.0, target);
+  CRect after = text->GetLineBox(3);
+  after.NormalizeRect();
+  EXPECT_NEAR(after.Width(), target * 10000, 100);
+  EXPECT_EQ(text->Char(1).transform.m02, a) << "the first line is not selected";
+}
+
 }  // namespace
