@@ -12,10 +12,14 @@
 
 #include "app/child_frame.h"
 #include "app/command_router.h"
+#include "app/spacing_panel.h"
 #include "app/texts.h"
 #include "elements/shapes/registre.h"
 #include "platform/profile.h"
+#include "document/doc.h"
+#include "text/text_line.h"
 #include "tools/effects/tool_arrow.h"
+#include "tools/effects/tool_espacement.h"
 #include "tools/effects/tool_registre.h"
 #include "view/view_widget.h"
 
@@ -25,6 +29,7 @@ namespace {
 
 constexpr CommandId kArrow = 33245;
 constexpr CommandId kRegistrationMark = 33299;
+constexpr CommandId kVisualSpacing = 2899;
 constexpr unsigned kStrChooseMark = 2303;
 constexpr unsigned kStrAccept = 2303001;
 
@@ -56,6 +61,22 @@ QPixmap MarkPicture(int kind, int size) {
 }
 
 SViewWidget* ViewOf(CChildFrame* child) { return child ? child->DrawingView() : nullptr; }
+
+// The text the spacing tool takes: the one being typed (of two characters
+// at least), else the selected one. Texts laid on a path are left out.
+ETextLine* TextToSpace(SViewWidget* w) {
+  SDoc* doc = w ? w->View().GetDocument() : nullptr;
+  if (!doc) return nullptr;
+  ETextLine* text = nullptr;
+  if (SElem* edited = doc->FindTextInEditMode()) {
+    text = edited->GetTextLine();
+    if (text && text->GetCount() < 2) return nullptr;
+  } else if (SElem* selected = doc->FindSelectedText()) {
+    text = selected->GetTextLine();
+  }
+  if (text && doc->FindCompoundPath(text)) return nullptr;
+  return text;
+}
 
 }  // namespace
 
@@ -96,6 +117,8 @@ void DeclareEffectToolCommands() {
   });
   Router().Declare(kArrow);
   Router().Declare(kRegistrationMark);
+  SpacingTool();
+  Router().Declare(kVisualSpacing);
 }
 
 void InstallEffectToolCommands(CChildFrame* child) {
@@ -115,6 +138,21 @@ void InstallEffectToolCommands(CChildFrame* child) {
     w->RedrawAll();
   });
   child->OnUpdate(kRegistrationMark, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolRegistre); });
+  child->OnCommand(kVisualSpacing, [child] {
+    SViewWidget* w = ViewOf(child);
+    if (!w || GetCurrentToolId() == kToolEspacement) return;
+    ETextLine* text = TextToSpace(w);
+    if (!text) return;
+    SetCurrentTool(&w->View(), nullptr, kToolEspacement, TRUE);
+    SpacingTool().AttachText(&w->View(), nullptr, 1, text);
+    OpenSpacingPanel(&w->View(), w);
+    w->RedrawAll();
+  });
+  child->OnUpdate(kVisualSpacing, [child](CmdUI& ui) {
+    const bool current = GetCurrentToolId() == kToolEspacement;
+    ui.Enable(current || TextToSpace(ViewOf(child)) != nullptr);
+    ui.SetCheck(current);
+  });
 }
 
 }  // namespace pavrino::app

@@ -1,0 +1,66 @@
+// "Espacement": the small floating panel of the visual spacing tool. It shows
+// the ink width of the selected lines ("Caractère") and the gap after the
+// selected line ("Saut Ligne"), in inches. A typed value is applied after a
+// pause (2 s for the width, 1 s for the gap) or at once with Enter; the spin
+// arrows apply at once. Each change is one undo step. Escape or closing the
+// panel leaves the spacing tool.
+#pragma once
+
+#include <QDoubleSpinBox>
+#include <QTimer>
+#include <QWidget>
+
+class SView;
+
+namespace pavrino::app {
+
+// A spin box that tells its arrow steps from typing.
+class SpacingSpin : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+  void stepBy(int steps) override;
+  bool stepping = false;
+};
+
+class CVisualTextSpacing : public QWidget {
+ public:
+  // Opened on the view the spacing tool works in.
+  CVisualTextSpacing(SView* view, QWidget* parent);
+  ~CVisualTextSpacing() override;
+
+  QDoubleSpinBox* WidthEdit() const { return width_; }
+  QDoubleSpinBox* GapEdit() const { return gap_; }
+  // Shows the tool's values (and whether the gap applies).
+  void ShowValues();
+  // Applies what waits for its timer now.
+  void ApplyPending();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void OnWidthChanged();
+  void OnGapChanged();
+  void ApplyWidth();
+  void ApplyGap();
+  void Repaint();
+
+  SView* view_;
+  SpacingSpin* width_ = nullptr;
+  SpacingSpin* gap_ = nullptr;
+  QTimer widthTimer_;
+  QTimer gapTimer_;
+  double oldWidth_ = 0.0;
+  double oldGap_ = 0.0;
+  bool showing_ = false;  // values written by the program, not typed
+  bool leaving_ = false;
+};
+
+// The panel while the spacing tool works on a free text, or null.
+CVisualTextSpacing* SpacingPanel();
+// Opens the panel over a view widget (one at a time) / closes it.
+void OpenSpacingPanel(SView* view, QWidget* parent);
+void CloseSpacingPanel();
+
+}  // namespace pavrino::app
