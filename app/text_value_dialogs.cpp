@@ -1,0 +1,183 @@
+#include "app/text_value_dialogs.h"
+
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/bez_config_dialog.h"
+#include "app/texts.h"
+#include "geometry/scalcul.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+namespace pavrino::app {
+
+namespace {
+
+QString Q(unsigned int id) { return QString::fromStdString(AppText(id)); }
+
+std::optional<double> ReadNumber(const QLineEdit* e) {
+  std::string t = e->text().trimmed().toStdString();
+  for (char& c : t)
+    if (c == ',') c = '.';
+  return ParseDoubleText(t);
+}
+
+QString Number(double v) { return QString::number(v, 'g', 12); }
+
+QString Bound(double v) { return QString::number(v, 'g', 12); }
+
+// The standard range message; the field keeps the focus.
+void RefuseRange(QLineEdit* e, double lo, double hi) {
+  std::string msg = AppText(kStrRangeMessage);
+  for (const QString& b : {Bound(lo), Bound(hi)}) {
+    const auto at = msg.find("%s");
+    if (at != std::string::npos) msg.replace(at, 2, b.toStdString());
+  }
+  AfxMessageBox(CString::FromUtf8(msg), MB_OK | MB_ICONEXCLAMATION);
+  e->setFocus();
+  e->selectAll();
+}
+
+// The number in the field when it lies in [lo, hi]; otherwise the range
+// message and nothing.
+std::optional<double> ReadInRange(QLineEdit* e, double lo, double hi) {
+  const auto v = ReadNumber(e);
+  if (!v || *v < lo || *v > hi) {
+    RefuseRange(e, lo, hi);
+    return std::nullopt;
+  }
+  return v;
+}
+
+std::optional<double> ReadAny(QLineEdit* e) {
+  const auto v = ReadNumber(e);
+  if (!v) RefuseRange(e, -1e300, 1e300);
+  return v;
+}
+
+}  // namespace
+
+double RoundToPrecision(double v) {
+  CString s;
+  SCalcul::FormatDecimals(s, v, Prefs().precision);
+  const auto back = ParseDoubleText(s.Trim().ToUtf8());
+  return back ? *back : v;
+}
+
+// ---------------------------------------------------------------- arrows
+
+SpinArrows::SpinArrows(int fastAfterMs, int fastStep, QWidget* parent)
+    : QWidget(parent), held_(new QElapsedTimer), fastAfterMs_(fastAfterMs), fastStep_(fastStep) {
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(0);
+  up_ = new QToolButton(this);
+  down_ = new QToolButton(this);
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up_, down_}) {
+    b->setAutoRepeat(true);
+    b->setFixedSize(16, 11);
+    box->addWidget(b);
+    connect(b, &QToolButton::pressed, this, [this] { held_->start(); });
+  }
+  connect(up_, &QToolButton::clicked, this, [this] { Step(1); });
+  connect(down_, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+SpinArrows::~SpinArrows() { delete held_; }
+
+void SpinArrows::Step(int direction) {
+  const bool fast = held_->isValid() && held_->elapsed() >= fastAfterMs_;
+  if (onStep) onStep(direction * (fast ? fastStep_ : 1));
+}
+
+// ---------------------------------------------------------------- rotation
+
+DRotation::DRotation(QWidget* parent) : FramedDialog(parent) {
+  setWindowTitle(Q(kStrRotationCaption));
+  auto* grid = new QGridLayout(this);
+  auto* angleBox = new QGroupBox(Q(kStrRotationAngle), this);
+  auto* angleRow = new QHBoxLayout(angleBox);
+  angle_ = new QLineEdit(angleBox);
+  angleArrows_ = new SpinArrows(3000, 20, angleBox);
+  angleRow->addWidget(angle_);
+  angleRow->addWidget(angleArrows_);
+  grid->addWidget(angleBox, 0, 0);
+
+  auto* centreBox = new QGroupBox(Q(kStrRotationCentre), this);
+  auto* centre = new QGridLayout(centreBox);
+  x_ = new QLineEdit(centreBox);
+  y_ = new QLineEdit(centreBox);
+  xArrows_ = new SpinArrows(3000, 5, centreBox);
+  yArrows_ = new SpinArrows(3000, 5, centreBox);
+  centre->addWidget(new QLabel("X:", centreBox), 0, 0);
+  centre->addWidget(x_, 0, 1);
+  centre->addWidget(xArrows_, 0, 2);
+  centre->addWidget(new QLabel("Y:", centreBox), 1, 0);
+  centre->addWidget(y_, 1, 1);
+  centre->addWidget(yArrows_, 1, 2);
+  grid->addWidget(centreBox, 1, 0);
+
+  auto* ok = new QPushButton(Q(kStrDialogOk), this);
+  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  ok->setDefault(true);
+  grid->addWidget(ok, 0, 1, Qt::AlignTop);
+  grid->addWidget(cancel, 1, 1, Qt::AlignTop);
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+
+  // The angle's arrows write whole degrees into the field, -360 to 360,
+  // from what the field holds.
+  angleArrows_->onStep = [this](int step) {
+    const auto v = ReadNumber(angle_);
+    int position = v ? static_cast<int>(std::trunc(*v)) : 0;
+    position = std::clamp(position + step, -360, 360);
+    angle_->setText(QString::number(position));
+  };
+  xArrows_->onStep = [this](int step) { StepCentre(true, step); };
+  yArrows_->onStep = [this](int step) { StepCentre(false, step); };
+}
+
+void DRotation::StepCentre(bool x, int step) {
+  QLineEdit* e = x ? x_ : y_;
+  const auto v = ReadNumber(e);
+  if (!v) return;
+  e->setText(Number(RoundToPrecision(*v + step)));
+}
+
+int DRotation::exec() {
+  m_centreX = RoundToPrecision(m_centreX);
+  m_centreY = RoundToPrecision(m_centreY);
+  angle_->setText(Number(m_angle));
+  x_->setText(Number(m_centreX));
+  y_->setText(Number(m_centreY));
+  return FramedDialog::exec();
+}
+
+void DRotation::accept() {
+  const auto angle = ReadInRange(angle_, -360, 360);
+  if (!angle) return;
+  const auto y = ReadInRange(y_, -99999, 99999);
+  if (!y) return;
+  const auto x = ReadAny(x_);
+  if (!x) return;
+  m_angle = *angle;
+  m_centreY = *y;
+  m_centreX = *x;
+  FramedDialog::accept();
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,72 @@
+// The value dialogs of the text commands: the rotation of texts (angle and
+// centre), the spacing of texts (characters, words, lines, tab width) and
+// the text specification. Each holds and checks its values; the command
+// fills them before showing the dialog and reads them after OK.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "app/dialogs_kit_qt.h"
+
+class QElapsedTimer;
+class QLineEdit;
+class QToolButton;
+
+namespace pavrino::app {
+
+inline constexpr unsigned int kStrRotationCaption = 92450;
+inline constexpr unsigned int kStrRotationAngle = 92451;
+inline constexpr unsigned int kStrRotationCentre = 92452;
+inline constexpr unsigned int kStrDialogOk = 92453;
+inline constexpr unsigned int kStrDialogCancel = 92454;
+
+// Up and down arrows beside an edit. A click steps by one; held for the
+// given time, by the fast step. The owner does the stepping.
+class SpinArrows : public QWidget {
+ public:
+  SpinArrows(int fastAfterMs, int fastStep, QWidget* parent);
+  ~SpinArrows() override;
+  std::function<void(int)> onStep;  // +step for up, -step for down
+  QToolButton* Up() const { return up_; }
+  QToolButton* Down() const { return down_; }
+
+ private:
+  void Step(int direction);
+  QToolButton* up_;
+  QToolButton* down_;
+  QElapsedTimer* held_;
+  int fastAfterMs_, fastStep_;
+};
+
+// "Rotation": the angle (degrees, -360 to 360) and the centre of rotation
+// in the display unit.
+class DRotation : public FramedDialog {
+ public:
+  explicit DRotation(QWidget* parent = nullptr);
+  double m_angle = 0.0;
+  double m_centreY = 0.0;
+  double m_centreX = 0.0;
+  int exec() override;
+  void accept() override;
+  QLineEdit* AngleEdit() const { return angle_; }
+  QLineEdit* XEdit() const { return x_; }
+  QLineEdit* YEdit() const { return y_; }
+  SpinArrows* AngleArrows() const { return angleArrows_; }
+  SpinArrows* XArrows() const { return xArrows_; }
+  SpinArrows* YArrows() const { return yArrows_; }
+
+ private:
+  void StepCentre(bool x, int step);
+  QLineEdit* angle_;
+  QLineEdit* x_;
+  QLineEdit* y_;
+  SpinArrows* angleArrows_;
+  SpinArrows* xArrows_;
+  SpinArrows* yArrows_;
+};
+
+// A number rounded to the program's display precision.
+double RoundToPrecision(double v);
+
+}  // namespace pavrino::app
