@@ -8,6 +8,9 @@
 #include "app/text_commands.h"
 #include "app/text_value_dialogs.h"
 #include "document/doc.h"
+#include "geometry/scalcul.h"
+#include "platform/profile.h"
+#include "tools/tool.h"
 #include "platform/gfx/gdi.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -20,6 +23,7 @@ namespace pavrino::app {
 namespace {
 
 constexpr UINT kUndoRotate = 2472;
+constexpr UINT kUndoTextTransformation = 2702;
 
 struct ViewDC {
   explicit ViewDC(SView& view) : owned(view.CreateClientDC()) {}
@@ -67,7 +71,7 @@ void Finish(SDoc& doc, SView& view, CDC* dc, CRect area) {
 }  // namespace
 
 const std::vector<CommandId>& TextValueCommands() {
-  static const std::vector<CommandId> ids = {cmd::kRotateText};
+  static const std::vector<CommandId> ids = {cmd::kRotateText, cmd::kTextSpacing};
   return ids;
 }
 
@@ -116,16 +120,81 @@ int RotateTexts(SView& view, QWidget* parent) {
   return static_cast<int>(texts.size());
 }
 
+int SetTextSpacing(SView& view, QWidget* parent) {
+  SDoc* docp = view.GetDocument();
+  if (!docp) return 0;
+  SDoc& doc = *docp;
+  const std::vector<ETextLine*> texts = TargetTexts(view);
+  if (texts.empty()) return 0;
+  const bool selecting = view.CurrentToolId() == kToolSel;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  double tab = view.ToDisplayUnit(GetProfileInt("Preference", "TABULATEUR", 5000));
+  bool firstStep = true;
+  int changed = 0;
+  for (ETextLine* t : texts) {
+    const int current = std::clamp(t->m_caret, 0, std::max(0, t->GetCount() - 1));
+    const double letter = t->GetCount() > 0 ? t->Char(current).letterSpacing : 1.0;
+    DTextEspacement dlg(parent);
+    dlg.m_characters = SCalcul::Round(letter * 100);
+    dlg.m_words = SCalcul::Round(t->m_wordSpacing * 100);
+    dlg.m_lines = SCalcul::Round(t->m_lineSpacing * 100);
+    dlg.m_tab = static_cast<float>(tab);
+    const int shownCharacters = dlg.m_characters;
+    if (dlg.exec() != QDialog::Accepted) break;  // the texts done keep their spacing
+    const int newTab = static_cast<int>(view.FromDisplayUnit(dlg.m_tab));
+    WriteProfileInt("Preference", "TABULATEUR", newTab);
+    tab = dlg.m_tab;
+    const double lines = dlg.m_lines / 100.0, words = dlg.m_words / 100.0;
+    const bool linesChange = lines != t->m_lineSpacing;
+    const bool charactersChange = dlg.m_characters != shownCharacters;
+    const bool wordsChange = words != t->m_wordSpacing;
+    if (!linesChange && !charactersChange && !wordsChange) continue;  // nothing to record
+    CRect area = BoundsOf(t, TRUE);
+    // Every text of the command in one step.
+    doc.SaveElementForUndo(t, false, kUndoTextTransformation, firstStep);
+    firstStep = false;
+    const int last = t->GetCount() - 1;
+    if (linesChange) {
+      t->SetLineSpacing(10000.0 * (t->m_lineSpacing - lines), false);
+      t->m_lineSpacing = lines;
+      t->SelectChar(last);
+    }
+    if (charactersChange) {
+      if (t->m_editing && !selecting) {
+        if (t->GetCount() > 0) t->Char(current).letterSpacing = dlg.m_characters / 100.0;
+      } else {
+        t->SetLineLetterSpacing(dlg.m_characters / 100.0, -1);
+      }
+    }
+    if (wordsChange) {
+      t->WidenSpaces(words - t->m_wordSpacing, dc);
+      t->m_wordSpacing = words;
+    }
+    t->RecalcBounds(TRUE);
+    area = Union(area, BoundsOf(t, TRUE));
+    t->m_caret = last;
+    t->UpdateCaret(&view, dc, TRUE);
+    Finish(doc, view, dc, area);
+    ++changed;
+  }
+  return changed;
+}
+
 void InstallTextValueCommands(CChildFrame* child) {
   if (!child || !child->DrawingView()) return;
   auto view = [child]() -> SView* { return child->DrawingView() ? &child->DrawingView()->View() : nullptr; };
   child->OnCommand(cmd::kRotateText, [child, view] {
     if (SView* v = view()) RotateTexts(*v, child);
   });
-  child->OnUpdate(cmd::kRotateText, [view](CmdUI& ui) {
-    SView* v = view();
-    ui.Enable(v && !TargetTexts(*v).empty());
+  child->OnCommand(cmd::kTextSpacing, [child, view] {
+    if (SView* v = view()) SetTextSpacing(*v, child);
   });
+  for (const CommandId id : {cmd::kRotateText, cmd::kTextSpacing})
+    child->OnUpdate(id, [view](CmdUI& ui) {
+      SView* v = view();
+      ui.Enable(v && !TargetTexts(*v).empty());
+    });
 }
 
 }  // namespace pavrino::app

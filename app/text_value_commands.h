@@ -27,6 +27,12 @@ const std::vector<CommandId>& TextValueCommands();
 // while it was never turned). Returns the number of texts turned.
 int RotateTexts(SView& view, QWidget* parent);
 
+// Opens "Espacement du texte" for each target text in turn and sets the
+// spacing of its characters, words and lines (one undo step for the
+// command) and the tab width. Cancel ends the command; the texts done keep
+// their spacing. Returns the number of texts changed.
+int SetTextSpacing(SView& view, QWidget* parent);
+
 void InstallTextValueCommands(CChildFrame* child);
 
 }  // namespace pavrino::app

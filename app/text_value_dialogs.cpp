@@ -180,4 +180,78 @@ void DRotation::accept() {
   FramedDialog::accept();
 }
 
+// ---------------------------------------------------------------- spacing
+
+namespace {
+
+// Arrows that write whole numbers into their edit, from what it holds,
+// within [lo, hi].
+void BuddyArrows(SpinArrows* arrows, QLineEdit* edit, int lo, int hi) {
+  arrows->onStep = [edit, lo, hi](int step) {
+    const auto v = ReadNumber(edit);
+    const int position = v ? static_cast<int>(std::trunc(*v)) : 0;
+    edit->setText(QString::number(std::clamp(position + step, lo, hi)));
+  };
+}
+
+}  // namespace
+
+DTextEspacement::DTextEspacement(QWidget* parent) : FramedDialog(parent) {
+  setWindowTitle(Q(kStrSpacingCaption));
+  auto* grid = new QGridLayout(this);
+  auto* group = new QGroupBox(Q(kStrSpacingBetween), this);
+  auto* rows = new QGridLayout(group);
+  const unsigned labels[4] = {kStrSpacingCharacters, kStrSpacingLines, kStrSpacingWords, kStrSpacingTab};
+  QLineEdit** edits[4] = {&characters_, &lines_, &words_, &tab_};
+  for (int i = 0; i < 4; ++i) {
+    *edits[i] = new QLineEdit(group);
+    arrows_[i] = new SpinArrows(3000, 20, group);
+    rows->addWidget(new QLabel(Q(labels[i]), group), i, 0);
+    rows->addWidget(*edits[i], i, 1);
+    rows->addWidget(arrows_[i], i, 2);
+    if (i < 3) rows->addWidget(new QLabel(Q(kStrSpacingPercentOfHeight), group), i, 3);
+  }
+  grid->addWidget(group, 0, 0, 2, 1);
+  auto* ok = new QPushButton(Q(kStrDialogOk), this);
+  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  ok->setDefault(true);
+  grid->addWidget(ok, 0, 1, Qt::AlignTop);
+  grid->addWidget(cancel, 1, 1, Qt::AlignTop);
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  BuddyArrows(arrows_[0], characters_, -500, 500);
+  BuddyArrows(arrows_[1], lines_, -999, 999);
+  BuddyArrows(arrows_[2], words_, -500, 500);
+  BuddyArrows(arrows_[3], tab_, 0, 100);
+  // The tab width's arrows step by one from the start.
+  arrows_[3]->SetFastStep(1);
+}
+
+int DTextEspacement::exec() {
+  characters_->setText(QString::number(m_characters));
+  lines_->setText(QString::number(m_lines));
+  words_->setText(Number(m_words));
+  tab_->setText(Number(m_tab));
+  return FramedDialog::exec();
+}
+
+void DTextEspacement::accept() {
+  const auto characters = ReadInRange(characters_, -5000, 5000);
+  if (!characters) return;
+  const auto lines = ReadInRange(lines_, -9999, 9999);
+  if (!lines) return;
+  const auto words = ReadInRange(words_, -3000, 3000);
+  if (!words) return;
+  const auto tab = ReadInRange(tab_, 0, 99999);
+  if (!tab) return;
+  // Whole numbers for the characters and the lines, as the fields hold them.
+  if (*characters != std::trunc(*characters)) return RefuseRange(characters_, -5000, 5000);
+  if (*lines != std::trunc(*lines)) return RefuseRange(lines_, -9999, 9999);
+  m_characters = static_cast<int>(*characters);
+  m_lines = static_cast<int>(*lines);
+  m_words = *words;
+  m_tab = static_cast<float>(*tab);
+  FramedDialog::accept();
+}
+
 }  // namespace pavrino::app

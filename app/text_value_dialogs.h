@@ -20,6 +20,13 @@ inline constexpr unsigned int kStrRotationAngle = 92451;
 inline constexpr unsigned int kStrRotationCentre = 92452;
 inline constexpr unsigned int kStrDialogOk = 92453;
 inline constexpr unsigned int kStrDialogCancel = 92454;
+inline constexpr unsigned int kStrSpacingCaption = 92455;
+inline constexpr unsigned int kStrSpacingBetween = 92456;
+inline constexpr unsigned int kStrSpacingCharacters = 92457;
+inline constexpr unsigned int kStrSpacingLines = 92458;
+inline constexpr unsigned int kStrSpacingWords = 92459;
+inline constexpr unsigned int kStrSpacingTab = 92460;
+inline constexpr unsigned int kStrSpacingPercentOfHeight = 92461;
 
 // Up and down arrows beside an edit. A click steps by one; held for the
 // given time, by the fast step. The owner does the stepping.
@@ -30,6 +37,7 @@ class SpinArrows : public QWidget {
   std::function<void(int)> onStep;  // +step for up, -step for down
   QToolButton* Up() const { return up_; }
   QToolButton* Down() const { return down_; }
+  void SetFastStep(int step) { fastStep_ = step; }
 
  private:
   void Step(int direction);
@@ -64,6 +72,34 @@ class DRotation : public FramedDialog {
   SpinArrows* angleArrows_;
   SpinArrows* xArrows_;
   SpinArrows* yArrows_;
+};
+
+// "Espacement du texte": the spacing between characters, lines and words
+// in percent of the height, and the tab width in the display unit.
+class DTextEspacement : public FramedDialog {
+ public:
+  explicit DTextEspacement(QWidget* parent = nullptr);
+  int m_characters = 0;
+  int m_lines = 0;
+  double m_words = 0.0;
+  float m_tab = 0.0f;
+  int exec() override;
+  void accept() override;
+  QLineEdit* CharactersEdit() const { return characters_; }
+  QLineEdit* LinesEdit() const { return lines_; }
+  QLineEdit* WordsEdit() const { return words_; }
+  QLineEdit* TabEdit() const { return tab_; }
+  SpinArrows* CharactersArrows() const { return arrows_[0]; }
+  SpinArrows* LinesArrows() const { return arrows_[1]; }
+  SpinArrows* WordsArrows() const { return arrows_[2]; }
+  SpinArrows* TabArrows() const { return arrows_[3]; }
+
+ private:
+  QLineEdit* characters_;
+  QLineEdit* lines_;
+  QLineEdit* words_;
+  QLineEdit* tab_;
+  SpinArrows* arrows_[4];
 };
 
 // A number rounded to the program's display precision.

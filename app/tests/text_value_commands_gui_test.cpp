@@ -21,6 +21,8 @@
 #include "app/text_value_dialogs.h"
 #include "drawing_window.h"
 #include "elements/services.h"
+#include "geometry/scalcul.h"
+#include "platform/profile.h"
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -325,6 +327,190 @@ TEST(TextValueWindow, RotatingTextsIsOneStepAboutOneCentreAndAddsUp) {
       EXPECT_NEAR(texts[i]->Char(k).transform.m02, live[i]->Char(k).transform.m02, 1e-6);
       EXPECT_NEAR(texts[i]->Char(k).transform.m12, live[i]->Char(k).transform.m12, 1e-6);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- spacing
+
+TEST(SpacingDialog, ArrowsWriteWholeNumbersAndOkChecksTheRanges) {
+  App();
+  DTextEspacement dlg;
+  dlg.m_characters = 499;
+  dlg.m_lines = 120;
+  dlg.m_words = 100;
+  dlg.m_tab = 12.5f;
+  ScopedMessageRecorder messages;
+  WhenModal<DTextEspacement>([&](DTextEspacement* d) {
+    EXPECT_EQ(d->CharactersEdit()->text().toStdString(), "499");
+    EXPECT_EQ(d->TabEdit()->text().toStdString(), "12.5");
+    d->CharactersArrows()->Up()->click();
+    d->CharactersArrows()->Up()->click();
+    EXPECT_EQ(d->CharactersEdit()->text().toStdString(), "500") << "the arrows stop at 500";
+    d->LinesArrows()->Down()->click();
+    EXPECT_EQ(d->LinesEdit()->text().toStdString(), "119");
+    d->TabArrows()->Up()->click();
+    EXPECT_EQ(d->TabEdit()->text().toStdString(), "13");
+    // Typed values outside the ranges are refused, one message each.
+    const struct {
+      QLineEdit* edit;
+      const char* typed;
+      const char* kept;
+    } refused[] = {{d->CharactersEdit(), "5001", "-5000"},
+                   {d->LinesEdit(), "-10000", "9999"},
+                   {d->WordsEdit(), "3000.5", "-3000"},
+                   {d->TabEdit(), "-1", "99999"},
+                   {d->LinesEdit(), "1.5", "150"},
+                   {d->WordsEdit(), "abc", "12.5"}};
+    std::size_t count = 0;
+    for (const auto& r : refused) {
+      r.edit->setText(r.typed);
+      d->accept();
+      EXPECT_TRUE(d->isVisible()) << r.typed;
+      EXPECT_EQ(messages.Count(), ++count) << r.typed;
+      r.edit->setText(r.kept);
+    }
+    d->accept();
+  });
+  EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+  EXPECT_EQ(messages.Count(), 6u);
+  EXPECT_EQ(dlg.m_characters, -5000);
+  EXPECT_EQ(dlg.m_lines, 150);
+  EXPECT_EQ(dlg.m_words, 12.5);
+  EXPECT_EQ(dlg.m_tab, 99999.0f);
+}
+
+// The mean baseline height of a text's characters on a line.
+double LineY(ETextLine* t, int line) {
+  double sum = 0;
+  int n = 0;
+  for (int k = t->LineStartIndex(line); k >= 0 && k < t->GetCount(); ++k) {
+    if (k > t->LineStartIndex(line) && t->Char(k).code == '\r') break;
+    if (t->Char(k).code < 33) continue;
+    sum += t->Char(k).transform.m12;
+    ++n;
+  }
+  return n ? sum / n : 0;
+}
+
+int IndexOf(ETextLine* t, char code) {
+  for (int k = 0; k < t->GetCount(); ++k)
+    if (t->Char(k).code == static_cast<unsigned char>(code)) return k;
+  return -1;
+}
+
+TEST(TextValueWindow, SpacingOfTextsIsOneStepAndCancelKeepsTheTextsDone) {
+  TextWindow d("text_spacing");
+  const int tabBefore = static_cast<int>(GetProfileInt("Preference", "TABULATEUR", 5000));
+  // Two lines typed with the text tool, then a second text.
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(120, 200));
+  QTest::keyClicks(d.view, "A B");
+  d.Key(Qt::Key_Return);
+  QTest::keyClicks(d.view, "CD");
+  d.ToolBoxButton(kSelectionToolCommand)->trigger();
+  ETextLine* first = d.Texts(*d.doc).front();
+  ETextLine* second = d.Letter(QPoint(120, 450), "E F");
+  ASSERT_TRUE(first && second && first != second);
+  ASSERT_EQ(first->GetLineCount(), 2);
+  SView& view = d.view->View();
+
+  // The text tool on the first text, its context menu's "Espacement".
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  CRect b = Box(first);
+  CRect dev = view.DocToDevRect(b.left, b.top, b.right, b.bottom);
+  dev.NormalizeRect();
+  d.Click(QPoint((dev.left + dev.right) / 2, (dev.top + dev.bottom) / 2));
+  QAction* spacing = d.ContextAction(cmd::kTextSpacing);
+  ASSERT_NE(spacing, nullptr);
+  EXPECT_EQ(spacing->text().toStdString(), "Espacement");
+  ASSERT_TRUE(spacing->isEnabled());
+  d.doc->SetModified(FALSE);
+  const auto plain = d.Bytes();
+  const QImage before = d.Picture();
+  const int steps = d.doc->m_undoStep;
+  const double line2 = LineY(first, 2), height = first->Char(0).transform.m11 * 10000.0;
+  const int iB = IndexOf(first, 'B');
+  const double bx = first->Char(iB).transform.m02;
+  int shown[3] = {};
+  double shownTab = 0;
+  WhenModal<DTextEspacement>([&](DTextEspacement* dlg) {
+    shown[0] = dlg->CharactersEdit()->text().toInt();
+    shown[1] = dlg->WordsEdit()->text().toInt();
+    shown[2] = dlg->LinesEdit()->text().toInt();
+    shownTab = dlg->TabEdit()->text().toDouble();
+    dlg->LinesEdit()->setText("220");
+    dlg->WordsEdit()->setText("300");
+    dlg->TabEdit()->setText("10");
+    dlg->accept();
+  });
+  d.Trigger(spacing);
+  EXPECT_EQ(shown[0], SCalcul::Round(first->Char(first->GetCount() - 1).letterSpacing * 100));
+  EXPECT_EQ(shown[1], 100);
+  EXPECT_EQ(shown[2], 120);
+  EXPECT_NEAR(shownTab, view.ToDisplayUnit(tabBefore), 0.01);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2702u);
+  EXPECT_TRUE(d.doc->IsModified()) << "closing asks to save the spacing";
+  EXPECT_EQ(first->m_lineSpacing, 2.2);
+  EXPECT_EQ(first->m_wordSpacing, 3.0);
+  // The second line one more height below; the word after the blank
+  // further right.
+  EXPECT_NEAR(LineY(first, 2) - line2, -height, height * 0.05);
+  EXPECT_GT(first->Char(iB).transform.m02, bx + 100);
+  EXPECT_EQ(GetProfileInt("Preference", "TABULATEUR", 0), static_cast<UINT>(view.FromDisplayUnit(10)));
+  EXPECT_NE(d.Picture(), before);
+  const auto once = d.Bytes();
+
+  // Both selected: a dialog for each; characters at 50 % for the first,
+  // Cancel at the second leaves it as it was. One step.
+  d.SelectEverything();
+  const auto secondBytes = second->GetCount();
+  const double fx = second->Char(IndexOf(second, 'F')).transform.m02;
+  int opened = 0;
+  WhenModal<DTextEspacement>([&](DTextEspacement* dlg) {
+    ++opened;
+    dlg->CharactersEdit()->setText("50");
+    dlg->accept();
+    WhenModal<DTextEspacement>([&](DTextEspacement* next) {
+      ++opened;
+      next->CharactersEdit()->setText("400");
+      next->reject();
+    });
+  });
+  d.Trigger(d.ContextAction(cmd::kTextSpacing));
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  for (int k = 0; k < first->GetCount(); ++k)
+    if (first->Char(k).code != '\r') EXPECT_EQ(first->Char(k).letterSpacing, 0.5) << k;
+  EXPECT_EQ(second->GetCount(), secondBytes);
+  EXPECT_EQ(second->Char(IndexOf(second, 'F')).transform.m02, fx) << "cancelled: untouched";
+  const auto twice = d.Bytes();
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), once);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), plain);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), twice);
+
+  const fs::path file = d.box.dir / "spaced.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  const auto texts = d.Texts(reopened);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->m_lineSpacing, 2.2);
+  EXPECT_EQ(texts[0]->m_wordSpacing, 3.0);
+  const auto live = d.Texts(*d.doc);
+  for (int k = 0; k < live[0]->GetCount(); ++k) {
+    EXPECT_NEAR(texts[0]->Char(k).transform.m02, live[0]->Char(k).transform.m02, 1e-6);
+    EXPECT_NEAR(texts[0]->Char(k).transform.m12, live[0]->Char(k).transform.m12, 1e-6);
+  }
+  WriteProfileInt("Preference", "TABULATEUR", tabBefore);
 }
 
 }  // namespace
