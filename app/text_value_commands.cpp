@@ -6,6 +6,7 @@
 
 #include "app/child_frame.h"
 #include "app/text_commands.h"
+#include "app/texts.h"
 #include "app/text_value_dialogs.h"
 #include "document/doc.h"
 #include "geometry/scalcul.h"
@@ -71,7 +72,7 @@ void Finish(SDoc& doc, SView& view, CDC* dc, CRect area) {
 }  // namespace
 
 const std::vector<CommandId>& TextValueCommands() {
-  static const std::vector<CommandId> ids = {cmd::kRotateText, cmd::kTextSpacing};
+  static const std::vector<CommandId> ids = {cmd::kRotateText, cmd::kTextSpacing, cmd::kTextSpecification};
   return ids;
 }
 
@@ -181,6 +182,112 @@ int SetTextSpacing(SView& view, QWidget* parent) {
   return changed;
 }
 
+namespace {
+
+// What the specification dialog shows of a text.
+struct Shown {
+  double horizontal, vertical, letter, height, italic, length, percent;
+};
+
+Shown Describe(ETextLine& t, SView& view, CDC* dc, CDLineSpecification& dlg) {
+  Shown s{};
+  const int current = std::clamp(t.m_caret, 0, std::max(0, t.GetCount() - 1));
+  CCaractere& c = t.Char(current);
+  s.italic = RoundToPrecision(t.m_slantAngle);
+  s.horizontal = RoundToPrecision(t.m_xScale * 100.0);
+  s.vertical = RoundToPrecision(t.m_yScale * 100.0);
+  const double units = std::trunc(ETextLine::GetCharScale(c) * 10000.0);
+  const double height = t.HeightToFontSize(&view, dc, c, view.ToDisplayUnit(units));
+  s.height = RoundToPrecision(height);
+  s.letter = RoundToPrecision(t.m_letterSpacing);
+  s.length = RoundToPrecision(view.ToDisplayUnit(BoundsOf(&t, FALSE).Width()));
+  s.percent = RoundToPrecision((t.m_lineSpacing - 1.0) * 100.0);
+  dlg.m_italic = s.italic;
+  dlg.m_horizontal = s.horizontal;
+  dlg.m_vertical = s.vertical;
+  dlg.m_height = s.height;
+  dlg.m_lineSpacing = RoundToPrecision((t.m_lineSpacing - 1.0) * height);
+  dlg.m_lineSpacingPercent = s.percent;
+  dlg.m_letterSpacing = s.letter;
+  dlg.m_length = s.length;
+  CString font = t.m_fontName.IsEmpty() ? c.fontName : t.m_fontName;
+  const int slash = std::max(font.ReverseFind('\\'), font.ReverseFind('/'));
+  if (slash >= 0) font = font.Mid(slash + 1);
+  dlg.m_font = font;
+  dlg.m_fontKind = CString::FromUtf8(AppText(t.Char(0).trueType ? 2480 : 2481));
+  return s;
+}
+
+}  // namespace
+
+int SetTextSpecification(SView& view, QWidget* parent) {
+  SDoc* docp = view.GetDocument();
+  if (!docp) return 0;
+  SDoc& doc = *docp;
+  std::vector<ETextLine*> texts;
+  for (ETextLine* t : TargetTexts(view))
+    if (t->GetCount() > 0) texts.push_back(t);
+  if (texts.empty()) return 0;
+  ViewDC dcHolder(view);
+  CDC* dc = dcHolder.get();
+  CDLineSpecification dlg(parent);
+  Shown shown{};
+  for (ETextLine* t : texts) shown = Describe(*t, view, dc, dlg);  // the last one's values remain
+  if (dlg.exec() != QDialog::Accepted) return 0;
+  // A field is applied only when the user changed what it showed.
+  const bool condensation = dlg.m_horizontal != shown.horizontal || dlg.m_vertical != shown.vertical;
+  const bool letter = dlg.m_letterSpacing != shown.letter;
+  const bool height = dlg.m_height != shown.height;
+  const bool length = dlg.m_length != shown.length;
+  const bool italic = dlg.m_italic != shown.italic;
+  const bool lines = dlg.m_lineSpacingPercent != shown.percent;
+  if (!condensation && !letter && !height && !length && !italic && !lines) return 0;
+  CRect area;
+  bool first = true;
+  for (ETextLine* t : texts) {
+    const CRect before = BoundsOf(t, TRUE);
+    area = first ? before : Union(area, before);
+    doc.SaveElementForUndo(t, false, kUndoTextTransformation, first);
+    first = false;
+    if (condensation && t->m_xScale != 0 && t->m_yScale != 0)
+      t->ScaleChars(dlg.m_horizontal / (t->m_xScale * 100.0), dlg.m_vertical / (t->m_yScale * 100.0));
+    if (letter) {
+      t->SetLineLetterSpacing(dlg.m_letterSpacing, -1);
+      t->m_letterSpacing = dlg.m_letterSpacing;
+    }
+    const int current = std::clamp(t->m_caret, 0, t->GetCount() - 1);
+    CCaractere& c = t->Char(current);
+    const double scale = ETextLine::GetCharScale(c);
+    CRect b = BoundsOf(t, FALSE);
+    if (height && std::fabs(scale) > 0.01) {
+      const double wanted = t->FontSizeToHeight(c, view.FromDisplayUnit(dlg.m_height) / 10000.0);
+      const double f = wanted / scale;
+      t->SetScaledBounds(b.left, b.top, b.right, b.bottom, f, f, TRUE);
+    } else if (length && b.Width() > 0) {
+      // Stretched along the lines to the length asked.
+      const double f = view.FromDisplayUnit(dlg.m_length) / b.Width();
+      t->SetScaledBounds(b.left, b.top, b.right, b.bottom, f, 1.0, TRUE);
+    }
+    if (italic) {
+      t->RecalcBounds(TRUE);
+      b = BoundsOf(t, FALSE);
+      t->SkewCharRange(b.right, b.top, (dlg.m_italic - t->m_slantAngle) * M_PI / 180.0, -1, -1, FALSE);
+      t->m_slantAngle = dlg.m_italic;
+    }
+    if (lines) {
+      const double factor = 1.0 + dlg.m_lineSpacingPercent / 100.0;
+      t->SetLineSpacing(10000.0 * (t->m_lineSpacing - factor), false);
+      t->m_lineSpacing = factor;
+    }
+    t->SelectChar(t->GetCount() - 1);
+    t->UpdateCaret(&view, dc, TRUE);
+    t->RecalcBounds(TRUE);
+    area = Union(area, BoundsOf(t, TRUE));
+  }
+  Finish(doc, view, dc, area);
+  return static_cast<int>(texts.size());
+}
+
 void InstallTextValueCommands(CChildFrame* child) {
   if (!child || !child->DrawingView()) return;
   auto view = [child]() -> SView* { return child->DrawingView() ? &child->DrawingView()->View() : nullptr; };
@@ -190,7 +297,10 @@ void InstallTextValueCommands(CChildFrame* child) {
   child->OnCommand(cmd::kTextSpacing, [child, view] {
     if (SView* v = view()) SetTextSpacing(*v, child);
   });
-  for (const CommandId id : {cmd::kRotateText, cmd::kTextSpacing})
+  child->OnCommand(cmd::kTextSpecification, [child, view] {
+    if (SView* v = view()) SetTextSpecification(*v, child);
+  });
+  for (const CommandId id : {cmd::kRotateText, cmd::kTextSpacing, cmd::kTextSpecification})
     child->OnUpdate(id, [view](CmdUI& ui) {
       SView* v = view();
       ui.Enable(v && !TargetTexts(*v).empty());

@@ -33,6 +33,11 @@ int RotateTexts(SView& view, QWidget* parent);
 // their spacing. Returns the number of texts changed.
 int SetTextSpacing(SView& view, QWidget* parent);
 
+// Opens "Spécification sur le texte" with the values of the (last) target
+// text and applies each value the user changed to every target text: one
+// undo step. Returns the number of texts changed.
+int SetTextSpecification(SView& view, QWidget* parent);
+
 void InstallTextValueCommands(CChildFrame* child);
 
 }  // namespace pavrino::app

@@ -254,4 +254,111 @@ void DTextEspacement::accept() {
   FramedDialog::accept();
 }
 
+// ---------------------------------------------------------------- specification
+
+CDLineSpecification::CDLineSpecification(QWidget* parent) : FramedDialog(parent) {
+  setWindowTitle(Q(kStrSpecCaption));
+  auto* grid = new QGridLayout(this);
+  auto field = [](QGroupBox* box, QGridLayout* rows, int row, unsigned label) {
+    auto* e = new QLineEdit(box);
+    if (label) rows->addWidget(new QLabel(Q(label), box), row, 0);
+    rows->addWidget(e, row, 1);
+    return e;
+  };
+  auto* measure = new QGroupBox(Q(kStrSpecMeasure), this);
+  auto* m = new QGridLayout(measure);
+  height_ = field(measure, m, 0, kStrSpecHeight);
+  length_ = field(measure, m, 1, kStrSpecLength);
+  auto* condensation = new QGroupBox(Q(kStrSpecCondensation), this);
+  auto* c = new QGridLayout(condensation);
+  horizontal_ = field(condensation, c, 0, kStrSpecHorizontal);
+  vertical_ = field(condensation, c, 1, kStrSpecVertical);
+  auto* fontBox = new QGroupBox(Q(kStrSpecFont), this);
+  auto* f = new QGridLayout(fontBox);
+  fontKind_ = field(fontBox, f, 0, 0);
+  font_ = field(fontBox, f, 1, 0);
+  fontKind_->setEnabled(false);
+  font_->setEnabled(false);
+  auto* other = new QGroupBox(this);
+  auto* o = new QGridLayout(other);
+  italic_ = field(other, o, 0, kStrSpecItalic);
+  letter_ = field(other, o, 1, kStrSpecLetterSpacing);
+  auto* lines = new QGroupBox(Q(kStrSpecLineGroup), this);
+  auto* l = new QGridLayout(lines);
+  lineSpacing_ = field(lines, l, 0, kStrSpecLineSpacing);
+  percent_ = field(lines, l, 1, kStrSpecLineSpacingPercent);
+  grid->addWidget(measure, 0, 0);
+  grid->addWidget(condensation, 1, 0);
+  grid->addWidget(fontBox, 2, 0);
+  grid->addWidget(other, 0, 1);
+  grid->addWidget(lines, 1, 1);
+  auto* ok = new QPushButton(Q(kStrDialogOk), this);
+  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  ok->setDefault(true);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(ok);
+  buttons->addWidget(cancel);
+  grid->addLayout(buttons, 2, 1);
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  connect(lineSpacing_, &QLineEdit::textEdited, this, [this] { KeepLineSpacing(0); });
+  connect(percent_, &QLineEdit::textEdited, this, [this] { KeepLineSpacing(1); });
+  connect(height_, &QLineEdit::textEdited, this, [this] { KeepLineSpacing(2); });
+}
+
+void CDLineSpecification::KeepLineSpacing(int changed) {
+  const auto h = ReadNumber(height_);
+  const auto ls = ReadNumber(lineSpacing_);
+  const auto pct = ReadNumber(percent_);
+  if (!h) return;
+  // The field being typed in keeps its text; only the other one follows.
+  if (changed == 0) {
+    if (ls && *h != 0) percent_->setText(Number(*ls / *h * 100.0));
+  } else if (pct) {
+    if (changed == 1 || *h != 0) lineSpacing_->setText(Number(*h * *pct / 100.0));
+  }
+}
+
+int CDLineSpecification::exec() {
+  horizontal_->setText(Number(m_horizontal));
+  vertical_->setText(Number(m_vertical));
+  letter_->setText(Number(m_letterSpacing));
+  font_->setText(QString::fromStdString(m_font.ToUtf8()));
+  height_->setText(Number(m_height));
+  italic_->setText(Number(m_italic));
+  length_->setText(Number(m_length));
+  fontKind_->setText(QString::fromStdString(m_fontKind.ToUtf8()));
+  lineSpacing_->setText(Number(m_lineSpacing));
+  percent_->setText(Number(m_lineSpacingPercent));
+  return FramedDialog::exec();
+}
+
+void CDLineSpecification::accept() {
+  const auto horizontal = ReadInRange(horizontal_, 0.1, 99999);
+  if (!horizontal) return;
+  const auto vertical = ReadInRange(vertical_, 0.1, 99999);
+  if (!vertical) return;
+  const auto letter = ReadAny(letter_);
+  if (!letter) return;
+  const auto height = ReadInRange(height_, 0.01, 999999);
+  if (!height) return;
+  const auto italic = ReadInRange(italic_, -60, 60);
+  if (!italic) return;
+  const auto length = ReadInRange(length_, 0.1, 99999);
+  if (!length) return;
+  const auto lineSpacing = ReadAny(lineSpacing_);
+  if (!lineSpacing) return;
+  const auto percent = ReadAny(percent_);
+  if (!percent) return;
+  m_horizontal = *horizontal;
+  m_vertical = *vertical;
+  m_letterSpacing = *letter;
+  m_height = *height;
+  m_italic = *italic;
+  m_length = *length;
+  m_lineSpacing = *lineSpacing;
+  m_lineSpacingPercent = *percent;
+  FramedDialog::accept();
+}
+
 }  // namespace pavrino::app

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/dialogs_kit_qt.h"
+#include "platform/cstring.h"
 
 class QElapsedTimer;
 class QLineEdit;
@@ -27,6 +28,19 @@ inline constexpr unsigned int kStrSpacingLines = 92458;
 inline constexpr unsigned int kStrSpacingWords = 92459;
 inline constexpr unsigned int kStrSpacingTab = 92460;
 inline constexpr unsigned int kStrSpacingPercentOfHeight = 92461;
+inline constexpr unsigned int kStrSpecCaption = 92462;
+inline constexpr unsigned int kStrSpecHorizontal = 92463;
+inline constexpr unsigned int kStrSpecVertical = 92464;
+inline constexpr unsigned int kStrSpecLetterSpacing = 92465;
+inline constexpr unsigned int kStrSpecHeight = 92466;
+inline constexpr unsigned int kStrSpecItalic = 92467;
+inline constexpr unsigned int kStrSpecLength = 92468;
+inline constexpr unsigned int kStrSpecLineSpacing = 92469;
+inline constexpr unsigned int kStrSpecLineSpacingPercent = 92470;
+inline constexpr unsigned int kStrSpecMeasure = 92471;
+inline constexpr unsigned int kStrSpecCondensation = 92472;
+inline constexpr unsigned int kStrSpecFont = 92473;
+inline constexpr unsigned int kStrSpecLineGroup = 92474;
 
 // Up and down arrows beside an edit. A click steps by one; held for the
 // given time, by the fast step. The owner does the stepping.
@@ -100,6 +114,52 @@ class DTextEspacement : public FramedDialog {
   QLineEdit* words_;
   QLineEdit* tab_;
   SpinArrows* arrows_[4];
+};
+
+// "Spécification sur le texte": condensation (%), letter spacing, height,
+// italic angle, length and line spacing (a length in the display unit and
+// a percentage of the height, kept in step) of a text; the font and its
+// kind shown only.
+class CDLineSpecification : public FramedDialog {
+ public:
+  explicit CDLineSpecification(QWidget* parent = nullptr);
+  double m_horizontal = 0.0;
+  double m_vertical = 0.0;
+  double m_letterSpacing = 0.0;
+  CString m_font;
+  double m_height = 0.0;
+  double m_italic = 0.0;
+  double m_length = 0.0;
+  double m_spare = 0.0;
+  CString m_fontKind;
+  double m_lineSpacing = 0.0;
+  double m_lineSpacingPercent = 0.0;
+  int exec() override;
+  void accept() override;
+  QLineEdit* HorizontalEdit() const { return horizontal_; }
+  QLineEdit* VerticalEdit() const { return vertical_; }
+  QLineEdit* LetterSpacingEdit() const { return letter_; }
+  QLineEdit* FontEdit() const { return font_; }
+  QLineEdit* HeightEdit() const { return height_; }
+  QLineEdit* ItalicEdit() const { return italic_; }
+  QLineEdit* LengthEdit() const { return length_; }
+  QLineEdit* FontKindEdit() const { return fontKind_; }
+  QLineEdit* LineSpacingEdit() const { return lineSpacing_; }
+  QLineEdit* LineSpacingPercentEdit() const { return percent_; }
+
+ private:
+  // A change of the line spacing, its percentage or the height.
+  void KeepLineSpacing(int changed);
+  QLineEdit* horizontal_;
+  QLineEdit* vertical_;
+  QLineEdit* letter_;
+  QLineEdit* font_;
+  QLineEdit* height_;
+  QLineEdit* italic_;
+  QLineEdit* length_;
+  QLineEdit* fontKind_;
+  QLineEdit* lineSpacing_;
+  QLineEdit* percent_;
 };
 
 // A number rounded to the program's display precision.

@@ -514,3 +514,158 @@ TEST(TextValueWindow, SpacingOfTextsIsOneStepAndCancelKeepsTheTextsDone) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- specification
+
+TEST(SpecificationDialog, LineSpacingFollowsTheHeightAndOkChecksTheRanges) {
+  App();
+  CDLineSpecification dlg;
+  dlg.m_horizontal = dlg.m_vertical = 100;
+  dlg.m_height = 10;
+  dlg.m_length = 40;
+  dlg.m_lineSpacingPercent = 20;
+  dlg.m_lineSpacing = 2;
+  dlg.m_font = "DejaVuSans.ttf";
+  ScopedMessageRecorder messages;
+  WhenModal<CDLineSpecification>([&](CDLineSpecification* d) {
+    EXPECT_FALSE(d->FontEdit()->isEnabled());
+    EXPECT_FALSE(d->FontKindEdit()->isEnabled());
+    EXPECT_EQ(d->FontEdit()->text().toStdString(), "DejaVuSans.ttf");
+    EXPECT_EQ(d->LineSpacingEdit()->text().toStdString(), "2");
+    // Typed, as keys: each field change keeps the other in step.
+    const struct {
+      QLineEdit* edit;
+      const char* typed;
+      const char* spacing;
+      const char* percent;
+    } cases[] = {{d->LineSpacingEdit(), "5", "5", "50"},
+                 {d->LineSpacingPercentEdit(), "30", "3", "30"},
+                 {d->HeightEdit(), "20", "6", "30"},
+                 {d->HeightEdit(), "0", "6", "30"}};
+    for (const auto& c : cases) {
+      c.edit->selectAll();
+      QTest::keyClicks(c.edit, c.typed);
+      EXPECT_EQ(d->LineSpacingEdit()->text().toStdString(), c.spacing) << c.typed;
+      EXPECT_EQ(d->LineSpacingPercentEdit()->text().toStdString(), c.percent) << c.typed;
+    }
+    // Out of range: one message each, the dialog stays.
+    const struct {
+      QLineEdit* edit;
+      const char* typed;
+      const char* kept;
+    } refused[] = {{d->HeightEdit(), "0", "12"}, {d->ItalicEdit(), "61", "-60"},
+                   {d->HorizontalEdit(), "0.05", "80"}, {d->LengthEdit(), "100000", "50"}};
+    std::size_t count = 0;
+    for (const auto& r : refused) {
+      r.edit->setText(r.typed);
+      d->accept();
+      EXPECT_TRUE(d->isVisible()) << r.typed;
+      EXPECT_EQ(messages.Count(), ++count) << r.typed;
+      r.edit->setText(r.kept);
+    }
+    d->accept();
+  });
+  EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_height, 12);
+  EXPECT_EQ(dlg.m_italic, -60);
+  EXPECT_EQ(dlg.m_horizontal, 80);
+  EXPECT_EQ(dlg.m_length, 50);
+  EXPECT_EQ(dlg.m_lineSpacingPercent, 30);
+}
+
+TEST(TextValueWindow, SpecificationSetsHeightItalicAndLineGapAsOneStep) {
+  TextWindow d("text_specification");
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(120, 200));
+  QTest::keyClicks(d.view, "Ab");
+  d.Key(Qt::Key_Return);
+  QTest::keyClicks(d.view, "cd");
+  d.ToolBoxButton(kSelectionToolCommand)->trigger();
+  ETextLine* text = d.Texts(*d.doc).front();
+  ASSERT_NE(text, nullptr);
+  SView& view = d.view->View();
+
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  const CRect box = Box(text);
+  CRect dev = view.DocToDevRect(box.left, box.top, box.right, box.bottom);
+  dev.NormalizeRect();
+  d.Click(QPoint((dev.left + dev.right) / 2, (dev.top + dev.bottom) / 2));
+  QAction* spec = d.ContextAction(cmd::kTextSpecification);
+  ASSERT_NE(spec, nullptr);
+  EXPECT_EQ(spec->text().toStdString(), "Sp\xC3\xA9" "cification");
+  d.doc->SetModified(FALSE);
+  const auto plain = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+
+  // OK with nothing changed: nothing recorded, nothing changed.
+  WhenModal<CDLineSpecification>([](CDLineSpecification* dlg) { dlg->accept(); });
+  d.Trigger(d.ContextAction(cmd::kTextSpecification));
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+  EXPECT_EQ(d.Bytes(), plain);
+
+  double shownHeight = 0, shownLength = 0;
+  std::string kind;
+  WhenModal<CDLineSpecification>([&](CDLineSpecification* dlg) {
+    shownHeight = dlg->HeightEdit()->text().toDouble();
+    shownLength = dlg->LengthEdit()->text().toDouble();
+    kind = dlg->FontKindEdit()->text().toStdString();
+    dlg->HeightEdit()->setText(QString::number(shownHeight * 2));
+    dlg->ItalicEdit()->setText("15");
+    dlg->accept();
+  });
+  d.Trigger(d.ContextAction(cmd::kTextSpecification));
+  EXPECT_EQ(kind, "Police TrueType");
+  EXPECT_GT(shownHeight, 0);
+  EXPECT_NEAR(shownLength, view.ToDisplayUnit(box.Width()), 0.01);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2702u);
+  EXPECT_TRUE(d.doc->IsModified());
+  EXPECT_EQ(text->m_slantAngle, 15);
+  const CRect bigger = Box(text);
+  EXPECT_NEAR(bigger.Height(), 2.0 * box.Height(), 0.1 * box.Height());
+  // Slanted: the letters lean right (an x shear in each character).
+  EXPECT_GT(text->Char(0).transform.m01, 0.0);
+  const auto once = d.Bytes();
+
+  // The line gap by its percentage: 100 % puts the second line one more
+  // height below.
+  const double gap = LineY(text, 1) - LineY(text, 2);
+  double percent = 0;
+  WhenModal<CDLineSpecification>([&](CDLineSpecification* dlg) {
+    percent = dlg->LineSpacingPercentEdit()->text().toDouble();
+    dlg->LineSpacingPercentEdit()->selectAll();
+    QTest::keyClicks(dlg->LineSpacingPercentEdit(), QString::number(percent + 100));
+    dlg->accept();
+  });
+  d.Trigger(d.ContextAction(cmd::kTextSpecification));
+  EXPECT_NEAR(percent, 20, 1e-9);
+  EXPECT_NEAR(text->m_lineSpacing, 2.2, 1e-9);
+  EXPECT_GT(LineY(text, 1) - LineY(text, 2), gap * 1.5);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  const auto twice = d.Bytes();
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), once);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), plain);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), twice);
+
+  const fs::path file = d.box.dir / "specified.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  const auto texts = d.Texts(reopened);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NEAR(texts[0]->m_lineSpacing, 2.2, 1e-9);
+  for (int k = 0; k < text->GetCount(); ++k) {
+    EXPECT_NEAR(texts[0]->Char(k).transform.m01, text->Char(k).transform.m01, 1e-9);
+    EXPECT_NEAR(texts[0]->Char(k).transform.m11, text->Char(k).transform.m11, 1e-9);
+    EXPECT_NEAR(texts[0]->Char(k).transform.m12, text->Char(k).transform.m12, 1e-6);
+  }
+}
+
+}  // namespace
