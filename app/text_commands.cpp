@@ -26,6 +26,7 @@
 #include "app/main_frame.h"
 #include "app/text_dialogs.h"
 #include "app/text_on_path.h"
+#include "app/text_value_commands.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "color/pen_defaults.h"
@@ -239,7 +240,12 @@ const std::vector<CommandId>& TextCommands() {
   static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
                                              cmd::kTextOutlinePaths};
-  return ids;
+  static const std::vector<CommandId> all = [] {
+    std::vector<CommandId> v = ids;
+    v.insert(v.end(), TextValueCommands().begin(), TextValueCommands().end());
+    return v;
+  }();
+  return all;
 }
 
 // ---------------------------------------------------------------- fast text
@@ -691,6 +697,7 @@ DEcritureEnCercle* OpenTextOnPathPanel(CMainFrame* frame) {
 
 void InstallTextCommands(CChildFrame* child) {
   if (!child || !child->DrawingView()) return;
+  InstallTextValueCommands(child);
   auto view = [child]() -> SView* { return child->DrawingView() ? &child->DrawingView()->View() : nullptr; };
   // The text tool: it takes up the text left in edit mode, if any.
   child->OnCommand(cmd::kTextTool, [child, view] {
