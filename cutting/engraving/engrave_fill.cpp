@@ -392,7 +392,7 @@ int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, do
   }
   doc.ClearSelection();
   for (auto* set : {&holes, &pieces})
-    for (auto& p : *set) doc.AddElement(Styled(static_cast<EPath*>(p->Clone()), depth, passes, colour), true);
+    for (auto& p : *set) doc.AddElement(Styled(static_cast<EPath*>(p->Clone()), depth, passes, colour), false);
   if (fillStyle == kFillSweep || fillStyle == kFillLine) {
     Outlines boundary = CollectBoundary(doc, nullptr);
     if (boundary.empty()) return 0;
