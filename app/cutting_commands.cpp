@@ -7,6 +7,8 @@
 #include "app/app_settings.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
+#include "app/offset_dialogs.h"
+#include "app/text_commands.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engraving/engrave_fill.h"
 #include "cutting/widgets/color_cut_dialog.h"
@@ -14,6 +16,7 @@
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "cutting/widgets/engraver_dialog.h"
 #include "document/doc.h"
+#include "fonts/element_contour.h"
 #include "platform/strings.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
@@ -93,6 +96,28 @@ void SetupCutterCommand(QWidget* parent) {
 }
 
 constexpr CommandId kEngraveInside = 33116;
+constexpr unsigned kStrInitialisation = 2527;  // "Initialisation"
+
+// The island rings' progress, in the program's progress box; its cancel
+// button stops the rings (those made stay).
+class RingProgress : public fonts::PocketProgress {
+ public:
+  explicit RingProgress(QWidget* owner) : progress_(owner) {}
+  void Begin(int upper) override { open_ = progress_.Open(kStrInitialisation, 0, upper); }
+  bool Step() override {
+    if (!open_) return true;
+    progress_.Step();
+    return !progress_.PollCancel();
+  }
+  void End() override {
+    progress_.Close();
+    open_ = false;
+  }
+
+ private:
+  QtOperationProgress progress_;
+  bool open_ = false;
+};
 constexpr CommandId kEngraveOutside = 33117;
 
 // "Gravure > Interieur / Exterieur": the engraving fill of the selection,
@@ -112,15 +137,20 @@ void EngraveCommand(CChildFrame* child, bool outside) {
   const int tool = static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_toolSize)));
   const int cleanUp = dlg.m_useCleanFlange ? static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_cleanUpValue))) : 0;
   view.RemoveTracker();
+  // Selected texts are converted into paths before the contours are made.
+  cutting::EngraveFillHooks hooks;
+  hooks.convertTexts = [&view] { ConvertTextToPaths(view, false); };
+  RingProgress rings(child);
+  hooks.progress = &rings;
   int made = 0;
   if (outside) {
     const int half = static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_toolSize / 2)));
-    made = cutting::EngraveFill(*doc, 1, half, 0, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color);
+    made = cutting::EngraveFill(*doc, 1, half, 0, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color, hooks);
   } else if (dlg.m_useOriginalPath && tool != 0) {
     made = cutting::EngraveFillOriginalPath(*doc, 0, tool / 2, 1);
   } else {
     const int spacing = dlg.m_useFillOverlap ? static_cast<int>(tool - tool * dlg.m_overlapPercent / 100) : tool;
-    made = cutting::EngraveFill(*doc, 0, spacing, cleanUp, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color);
+    made = cutting::EngraveFill(*doc, 0, spacing, cleanUp, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color, hooks);
   }
   doc->RecomputeSelectionKinds(doc->m_elements);
   view.RebuildTracker();

@@ -56,6 +56,7 @@
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
@@ -1226,6 +1227,72 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   for (int y = centre.y - 30; y <= centre.y + 30; ++y)
     if (img.pixelColor(centre.x, y) != img.pixelColor(0, 0)) ++ink;
   EXPECT_GT(ink, 1) << "no hatch on screen";
+}
+
+TEST(Engraving, AnIslandFillOfATextLetterRingsItsStrokeAndLeavesItsCounterEmpty) {
+  Sandbox box("engrave_text");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  auto* text = new ETextLine();
+  const LOGFONTA lf = TextSettings().trueTypeFont;
+  text->InitText("O", 2.0, 10000, 40000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+  text->Select(TRUE);
+  d.doc->AddElement(text, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  QAction* inside = FindMenuAction(d.app.MainFrame()->menuBar(), 33116);
+  ASSERT_NE(inside, nullptr);
+  d.view->RedrawAll();
+  Flush();
+  const QImage before = d.view->BackBuffer();
+  const double tool = d.view->View().ToDisplayUnit(120);
+  WhenModal<cutting::Engraver>([tool](cutting::Engraver* dlg) {
+    dlg->toolSize->setValue(tool);
+    dlg->depth->setValue(0.3);
+    dlg->styleCombo->setCurrentIndex(3);  // Island
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  inside->trigger();
+  Flush();
+
+  // The letter became its outline paths; the engraving follows them.
+  std::vector<EPath*> glyphs, engraved;
+  for (SElem* e : d.doc->m_elements) {
+    if (e->m_erased) continue;
+    ASSERT_FALSE(e->IsTextLine()) << "the text is converted first";
+    ASSERT_TRUE(e->IsPath());
+    auto* p = static_cast<EPath*>(e);
+    (p->GetEngraveDepth().depth == 0.3 ? engraved : glyphs).push_back(p);
+  }
+  ASSERT_EQ(glyphs.size(), 2u) << "the O and its counter";
+  auto bounds = [](SElem* e) {
+    CRect r;
+    e->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    return r;
+  };
+  if (bounds(glyphs[1]).Width() > bounds(glyphs[0]).Width()) std::swap(glyphs[0], glyphs[1]);
+  EPath* letter = glyphs[0];
+  EPath* counter = glyphs[1];
+  ASSERT_GT(engraved.size(), 4u) << "the contours and rings inside the stroke";
+  for (EPath* p : engraved) {
+    EXPECT_EQ(p->GetEngraveDepth().passes, 1);
+    // Every ring lies in the stroke: inside the letter, never in its counter.
+    for (const CPoint& q : p->m_points) {
+      EXPECT_TRUE(letter->ContainsPointByRay(q.x, q.y)) << q.x << "," << q.y;
+      EXPECT_FALSE(counter->ContainsPointByRay(q.x, q.y)) << q.x << "," << q.y;
+    }
+  }
+  // The rings are drawn on the stroke; the counter's middle is untouched.
+  const QImage after = d.view->BackBuffer();
+  const CRect c = bounds(counter), l = bounds(letter);
+  const CPoint middle = d.view->View().DocToDev(c.CenterPoint().x, c.CenterPoint().y);
+  const CPoint stroke = d.view->View().DocToDev((l.left + c.left) / 2, c.CenterPoint().y);
+  EXPECT_EQ(after.pixelColor(middle.x, middle.y), before.pixelColor(middle.x, middle.y));
+  int changed = 0;
+  for (int x = stroke.x - 20; x <= stroke.x + 20; ++x)
+    if (after.pixelColor(x, stroke.y) != before.pixelColor(x, stroke.y)) ++changed;
+  EXPECT_GT(changed, 2) << "no rings on screen";
 }
 
 TEST(CuttingPanel, ThickPensAreWarnedAboutBeforeThePanelOpensUntilTheBoxSaysNoMore) {

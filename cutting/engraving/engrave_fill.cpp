@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/doc.h"
+#include "fonts/element_contour.h"
 #include "geometry/scalcul.h"
 #include "offset/contour.h"
 #include "path/path.h"
@@ -262,22 +263,47 @@ int EngraveFillOriginalPath(SDoc& doc, int outside, int radius, int join) {
 
 namespace {
 
-// The contours of the outlines at the distance, outside or inside; each
-// keeps whether it bounds a hole.
-Outlines Contours(const Outlines& outlines, int distance, bool outside) {
-  Outlines out;
-  for (const auto& o : outlines) {
-    if (!o->m_closed && (o->m_points.empty() || o->m_points.front() != o->m_points.back())) continue;
-    EPathArray results;
-    BuildPathContours(*o, distance, outside, !outside, ContourOptions{}, results);
-    for (auto& r : results) out.emplace_back(r.release());
+// The closed outlines of one element: the contours of a path (a compound
+// path split into its contours), the flattened outline of a circle or
+// ellipse, the character outlines of a text, the parts of a group.
+void CutOutlines(SElem* e, CDC* dc, Outlines& out) {
+  SElemList parts;
+  if (e->CollectWeldParts(parts)) {
+    for (SElem* p : parts) CutOutlines(p, dc, out);
+    return;
   }
-  return out;
+  std::vector<EPath*> flats;
+  if (e->IsTextLine()) {
+    e->AppendWeldOutlines(dc, flats);
+  } else if (EPath* flat = e->CloneTransformed(0, 100)) {
+    if (e->IsPath()) flat->RemoveShortSteps(25);
+    if (std::count(flat->m_kinds.begin(), flat->m_kinds.end(), static_cast<int>(kNodeMove)) > 1) {
+      EPathList pieces;
+      flat->SplitContours(pieces);
+      delete flat;
+      flats.assign(pieces.begin(), pieces.end());
+    } else {
+      flats.push_back(flat);
+    }
+  }
+  for (EPath* f : flats) {
+    std::unique_ptr<EPath> owned(f);
+    if (owned->m_points.size() < 3) continue;
+    // Ends closer than 20 units meet: the outline is closed.
+    if (!owned->m_closed && SCalcul::Distance(owned->m_points.front().x, owned->m_points.front().y,
+                                              owned->m_points.back().x, owned->m_points.back().y) >= 20)
+      continue;
+    owned->m_points.back() = owned->m_points.front();
+    owned->m_closed = 1;
+    owned->RecalcBounds(1);
+    out.push_back(std::move(owned));
+  }
 }
 
 SElem* Styled(EPath* p, double depth, int passes, COLORREF colour) {
   p->SetEngraveDepth({depth, passes});
   p->SetPenColor(colour, 0);
+  p->SetBrushStyle(1, 0);  // hollow: a tool path is a line to cut
   p->Select(1);
   p->RecalcBounds(1);
   return p;
@@ -285,42 +311,96 @@ SElem* Styled(EPath* p, double depth, int passes, COLORREF colour) {
 
 }  // namespace
 
+int ConvertForCutting(SDoc& doc, double width, CRect* bounds, bool outsideSide, bool insideSide, CDC* dc,
+                      COLORREF colour, std::vector<CutContour>& work) {
+  if (width < 0.001) return 0;
+  Outlines outlines;
+  for (SElem* e : doc.m_elements) {
+    if (e->m_erased || !e->IsSelected() || e->IsTemplate() || e->IsDimensionLines()) continue;
+    CutOutlines(e, dc, outlines);
+  }
+  std::vector<EPath*> all = Raw(outlines);
+  const std::size_t before = work.size();
+  for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+    // An outline inside an odd number of the others bounds a hole: its
+    // sides swap, so that the material between it and its outline keeps the
+    // same distance from both.
+    const bool hole = all.size() > 1 && !all[static_cast<std::size_t>(i)]->IsOuterContour(all, i);
+    const bool out = hole ? insideSide : outsideSide;
+    const bool in = hole ? outsideSide : insideSide;
+    EPathArray results;
+    BuildPathContours(*all[static_cast<std::size_t>(i)], width / 2, out, in, ContourOptions{}, results);
+    for (auto& r : results) {
+      r->SetPenColor(colour, 0);
+      r->RecalcBounds(1);
+      if (bounds) bounds->UnionRect(*bounds, BoundsOf(r.get()));
+      work.push_back({std::move(r), hole});
+    }
+  }
+  return static_cast<int>(work.size() - before);
+}
+
 int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, double depth, int passes,
-                COLORREF colour) {
+                COLORREF colour, const EngraveFillHooks& hooks) {
   doc.SaveAllForUndo(false, kUndoErase, true);
-  Outlines outlines = CollectBoundary(doc, nullptr);
-  Outlines contours = Contours(outlines, tool, outside != 0);
-  Outlines cleanUps;
+  // Selected texts become paths first.
+  if (hooks.convertTexts) hooks.convertTexts();
+  const COLORREF blue = RGB(0, 0, 255);
+  CRect area = Normalised(doc.GetSelectionBounds(true, 0, true));
+  std::vector<CutContour> work;
+  ConvertForCutting(doc, 2.0 * tool, &area, outside != 0, outside == 0, hooks.dc, blue, work);
+  std::vector<CutContour> cleanUps;
   if (cleanUp > 0) {
-    cleanUps = std::move(contours);
-    contours = Contours(outlines, cleanUp / 2 + tool, outside != 0);
+    cleanUps = std::move(work);
+    work.clear();
+    ConvertForCutting(doc, cleanUp + 2.0 * tool, &area, outside != 0, outside == 0, hooks.dc, blue, work);
   }
   doc.DeselectList(doc.m_elements);
-  // The contours (holes among them) are cut at the engraving depth.
-  for (const auto& c : contours) doc.AddElement(Styled(static_cast<EPath*>(c->Clone()), depth, passes, colour), false);
+  EPathArray holes, outers;
+  for (CutContour& c : work) {
+    c.path->Select(1);
+    c.path->SetEngraveDepth({depth, passes});
+    c.path->SetPenColor(colour, 0);
+    (c.hole ? holes : outers).push_back(std::move(c.path));
+  }
+  work.clear();
+  // The holes are taken out of every contour they meet.
+  EPathArray pieces;
+  for (auto& o : outers) fonts::SubtractExclusions(holes, o.get(), pieces, 0);
+  for (auto& p : pieces) {
+    p->m_erased = 0;
+    p->m_engravePasses = passes;
+  }
+  auto addCleanUps = [&] {
+    for (const CutContour& c : cleanUps)
+      doc.m_elements.push_back(Styled(static_cast<EPath*>(c.path->Clone()), depth, passes, colour));
+  };
   if (fillStyle == kFillIsland) {
-    // Rings inside each contour, twice the tool apart, until none is left.
-    Outlines ring;
-    for (const auto& c : contours) ring.emplace_back(static_cast<EPath*>(c->Clone()));
-    for (int round = 0; round < 1000 && !ring.empty(); ++round) {
-      Outlines next = Contours(ring, 2 * tool, false);
-      for (const auto& r : next) doc.m_elements.push_back(Styled(static_cast<EPath*>(r->Clone()), depth, passes, colour));
-      ring = std::move(next);
-    }
-  } else if (fillStyle == kFillSweep || fillStyle == kFillLine) {
-    if (contours.empty()) return 0;
+    for (auto* set : {&holes, &pieces})
+      for (auto& p : *set) {
+        p->SetPenColor(colour, 0);
+        doc.m_elements.push_back(Styled(static_cast<EPath*>(p->Clone()), depth, passes, colour));
+      }
+    // Rings inside the pieces, twice the tool apart, kept clear of the holes.
+    const std::size_t before = doc.m_elements.size();
+    fonts::EngravePocket(doc, hooks.progress, pieces, holes, 2.0 * tool, SEngraveDepth{depth, passes}, colour);
+    for (auto it = std::next(doc.m_elements.begin(), static_cast<std::ptrdiff_t>(before)); it != doc.m_elements.end();
+         ++it)
+      (*it)->SetBrushStyle(1, 0);
+    addCleanUps();
+    return 1;
+  }
+  doc.ClearSelection();
+  for (auto* set : {&holes, &pieces})
+    for (auto& p : *set) doc.AddElement(Styled(static_cast<EPath*>(p->Clone()), depth, passes, colour), false);
+  if (fillStyle == kFillSweep || fillStyle == kFillLine) {
+    Outlines boundary = CollectBoundary(doc, nullptr);
+    if (boundary.empty()) return 0;
+    const CRect selection = Normalised(doc.GetSelectionBounds(false, 0, false));
     doc.SaveSelectionForUndo(false, kUndoEngrave, true);
-    CRect selection;
-    bool first = true;
-    for (const auto& c : contours) {
-      const CRect b = BoundsOf(c.get());
-      if (first) selection = b;
-      selection.UnionRect(selection, b);
-      first = false;
-    }
-    const std::vector<CSegment> segments = HatchSegments(Raw(contours), selection, tool, tool, outside);
+    const std::vector<CSegment> segments = HatchSegments(Raw(boundary), selection, tool, tool, outside);
     if (fillStyle == kFillSweep) {
-      JoinSweeps(doc, Raw(contours), segments, tool);
+      JoinSweeps(doc, Raw(boundary), segments, tool);
     } else {
       for (const CSegment& s : segments) {
         if (std::abs(s.endX - s.startX) < 10) continue;
@@ -329,7 +409,7 @@ int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, do
       }
     }
   }
-  for (const auto& c : cleanUps) doc.m_elements.push_back(Styled(static_cast<EPath*>(c->Clone()), depth, passes, colour));
+  addCleanUps();
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "document/doc.h"
+#include "offset/booleans.h"
 #include "path/path.h"
 
 namespace cutting {
@@ -181,6 +182,95 @@ TEST_F(Drawing, ACleanUpContourFollowsTheFillFartherIn) {
   fill.NormalizeRect();
   clean.NormalizeRect();
   EXPECT_GT(fill.left, clean.left) << "the fill keeps farther from the outline";
+}
+
+}  // namespace
+}  // namespace cutting
+
+namespace cutting {
+namespace {
+
+// A square with a square hole, drawn as two paths, both selected.
+struct Ring : ::testing::Test {
+  void SetUp() override {
+    InstallOffsetEngine();
+    doc.m_elements.push_back(Square(0, 0, 10000));
+    doc.m_elements.push_back(Square(3000, 3000, 4000));
+    for (SElem* e : doc.m_elements) e->Select(1);
+  }
+  SDoc doc;
+};
+
+CRect Box(EPath& p) {
+  CRect b;
+  p.GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  return b;
+}
+
+void ExpectBox(EPath& p, int inset, int size) {
+  const CRect b = Box(p);
+  EXPECT_NEAR(b.left, inset, 3);
+  EXPECT_NEAR(b.top, inset, 3);
+  EXPECT_NEAR(b.right, inset + size, 3);
+  EXPECT_NEAR(b.bottom, inset + size, 3);
+}
+
+TEST_F(Ring, TheHoleOfARingIsOffsetTheOtherWay) {
+  struct Row {
+    bool outsideSide;
+    int outer, outerSize, hole, holeSize;
+  } rows[] = {
+      {false, 500, 9000, 2500, 5000},   // inside: the shape narrows from both edges
+      {true, -500, 11000, 3500, 3000},  // outside: the shape widens into its hole too
+  };
+  for (const Row& r : rows) {
+    std::vector<CutContour> work;
+    CRect area(0, 0, 0, 0);
+    ASSERT_EQ(ConvertForCutting(doc, 1000, &area, r.outsideSide, !r.outsideSide, nullptr, RGB(0, 0, 255), work), 2);
+    ASSERT_FALSE(work[0].hole);
+    ASSERT_TRUE(work[1].hole);
+    ExpectBox(*work[0].path, r.outer, r.outerSize);
+    ExpectBox(*work[1].path, r.hole, r.holeSize);
+    EXPECT_EQ(work[0].path->GetPenColor(), RGB(0, 0, 255));
+    EXPECT_EQ(area, Box(*work[0].path)) << "the area grows by the contours";
+  }
+  std::vector<CutContour> none;
+  EXPECT_EQ(ConvertForCutting(doc, 0, nullptr, true, false, nullptr, 0, none), 0);
+}
+
+TEST_F(Ring, IslandRingsStopAtTheHole) {
+  ASSERT_EQ(EngraveFill(doc, 0, 250, 0, kFillIsland, 0.5, 2, RGB(255, 0, 0)), 1);
+  std::vector<EPath*> added;
+  for (auto it = std::next(doc.m_elements.begin(), 2); it != doc.m_elements.end(); ++it)
+    added.push_back(static_cast<EPath*>(*it));
+  // The hole's contour, the shape's contour, then rings twice the tool apart
+  // that keep out of the hole.
+  ASSERT_EQ(added.size(), 6u);
+  ExpectBox(*added[0], 2750, 4500);
+  for (std::size_t k = 1; k < added.size(); ++k) ExpectBox(*added[k], 250 + 500 * static_cast<int>(k - 1),
+                                                           9500 - 1000 * static_cast<int>(k - 1));
+  for (EPath* p : added) {
+    EXPECT_DOUBLE_EQ(p->GetEngraveDepth().depth, 0.5);
+    EXPECT_EQ(p->GetEngraveDepth().passes, 2);
+    EXPECT_EQ(p->GetPenColor(), RGB(255, 0, 0));
+    EXPECT_EQ(p->GetBrushStyle(), 1) << "a tool path is drawn as a line, not filled over the hole";
+  }
+}
+
+TEST_F(Ring, TheHatchLeavesTheHoleAlone) {
+  ASSERT_EQ(EngraveFill(doc, 0, 250, 0, kFillLine, 0.5, 1, RGB(255, 0, 0)), 1);
+  int lines = 0;
+  for (auto it = std::next(doc.m_elements.begin(), 2); it != doc.m_elements.end(); ++it) {
+    auto* p = static_cast<EPath*>(*it);
+    if (p->m_points.size() != 2) continue;
+    ++lines;
+    const CRect b = Box(*p);
+    const bool besideHole = b.right <= 2750 || b.left >= 7250;
+    const bool pastHole = b.top < 2750 || b.top > 7250;
+    EXPECT_TRUE(besideHole || pastHole) << b.left << " " << b.right << " at " << b.top;
+  }
+  EXPECT_GT(lines, 20);
 }
 
 }  // namespace
