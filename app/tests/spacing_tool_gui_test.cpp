@@ -11,6 +11,7 @@
 
 #include "app/spacing_panel.h"
 #include "drawing_window.h"
+#include "lettering.h"
 #include "elements/services.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
@@ -32,19 +33,7 @@ constexpr CommandId kVisualSpacing = 2899;
 struct SpacingWindow : DrawingWindow {
   SpacingWindow() : DrawingWindow("spacing_tool") {
     // Lettering in the installed DejaVu Sans, half an inch high.
-    std::vector<ENUMLOGFONTEXA> styles;
-    FontServices().EnumFontFaces("DejaVu Sans", styles);
-    const ENUMLOGFONTEXA* regular = nullptr;
-    for (const ENUMLOGFONTEXA& e : styles)
-      if (e.elfLogFont.lfWeight == 400 && !e.elfLogFont.lfItalic && FaceNameOf(e.elfLogFont) == "DejaVu Sans")
-        regular = &e;
-    EXPECT_NE(regular, nullptr) << "DejaVu Sans is installed by the setup script";
-    ResetTextSettings();
-    CurrentTextSettings& s = TextSettings();
-    s.fontKind = 1;
-    if (regular) s.trueTypeFont = regular->elfLogFont;
-    s.fontName = regular ? CString(regular->elfFullName) : CString("DejaVu Sans");
-    s.height = 0.5;
+    UseDejaVuSansLettering(0.5);
   }
   ~SpacingWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
   // Two lines typed with the text tool, then "Texte > Espacement visuel".

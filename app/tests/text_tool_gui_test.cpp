@@ -36,6 +36,7 @@
 #include "elements/shapes/superpath.h"
 #include "document/doc.h"
 #include "gui_support.h"
+#include "lettering.h"
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -69,23 +70,8 @@ struct Drawing {
     frame->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
     view->setFocus();
-    // New lettering in DejaVu Sans, half an inch high, as the installed
-    // font list describes it (a description no installed style has is
-    // reported as a missing font when the drawing is opened again).
-    std::vector<ENUMLOGFONTEXA> styles;
-    FontServices().EnumFontFaces("DejaVu Sans", styles);
-    const ENUMLOGFONTEXA* regular = nullptr;
-    for (const ENUMLOGFONTEXA& e : styles)
-      if (e.elfLogFont.lfWeight == 400 && !e.elfLogFont.lfItalic && FaceNameOf(e.elfLogFont) == "DejaVu Sans")
-        regular = &e;
-    EXPECT_NE(regular, nullptr) << "DejaVu Sans is installed by the setup script";
-    // From the start-up style: earlier tests may have left theirs.
-    ResetTextSettings();
-    CurrentTextSettings& s = TextSettings();
-    s.fontKind = 1;
-    if (regular) s.trueTypeFont = regular->elfLogFont;
-    s.fontName = regular ? CString(regular->elfFullName) : CString("DejaVu Sans");
-    s.height = 0.5;
+    // New lettering in DejaVu Sans, half an inch high.
+    UseDejaVuSansLettering(0.5);
   }
   ~Drawing() {
     SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);

@@ -20,6 +20,7 @@
 #include "app/text_value_commands.h"
 #include "app/text_value_dialogs.h"
 #include "drawing_window.h"
+#include "lettering.h"
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "platform/profile.h"
@@ -41,19 +42,7 @@ constexpr CommandId kSelectionToolCommand = 33089;
 // A drawing window whose new lettering is DejaVu Sans, half an inch high.
 struct TextWindow : DrawingWindow {
   explicit TextWindow(const char* name) : DrawingWindow(name) {
-    std::vector<ENUMLOGFONTEXA> styles;
-    FontServices().EnumFontFaces("DejaVu Sans", styles);
-    const ENUMLOGFONTEXA* regular = nullptr;
-    for (const ENUMLOGFONTEXA& e : styles)
-      if (e.elfLogFont.lfWeight == 400 && !e.elfLogFont.lfItalic && FaceNameOf(e.elfLogFont) == "DejaVu Sans")
-        regular = &e;
-    EXPECT_NE(regular, nullptr) << "DejaVu Sans is installed by the setup script";
-    ResetTextSettings();
-    CurrentTextSettings& s = TextSettings();
-    s.fontKind = 1;
-    if (regular) s.trueTypeFont = regular->elfLogFont;
-    s.fontName = regular ? CString(regular->elfFullName) : CString("DejaVu Sans");
-    s.height = 0.5;
+    UseDejaVuSansLettering(0.5);
   }
   ~TextWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
   QAction* ToolBoxButton(CommandId id) {
