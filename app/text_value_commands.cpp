@@ -184,7 +184,7 @@ int SetTextSpacing(SView& view, QWidget* parent) {
 
 namespace {
 
-// What the specification dialog shows of a text.
+// What the "Spécification sur le texte" dialog shows of a text.
 struct Shown {
   double horizontal, vertical, letter, height, italic, length, percent;
 };

@@ -1,5 +1,5 @@
 // The text commands that ask for values: rotation of the texts about a
-// centre, their spacing and their specification. Each is one undo step and
+// centre, their spacing and their measures ("Spécification"). Each is one undo step and
 // marks the drawing modified.
 #pragma once
 

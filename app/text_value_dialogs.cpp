@@ -254,7 +254,7 @@ void DTextEspacement::accept() {
   FramedDialog::accept();
 }
 
-// ---------------------------------------------------------------- specification
+// ---------------------------------------------------------------- "Spécification sur le texte"
 
 CDLineSpecification::CDLineSpecification(QWidget* parent) : FramedDialog(parent) {
   setWindowTitle(Q(kStrSpecCaption));

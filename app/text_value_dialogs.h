@@ -1,6 +1,6 @@
 // The value dialogs of the text commands: the rotation of texts (angle and
 // centre), the spacing of texts (characters, words, lines, tab width) and
-// the text specification. Each holds and checks its values; the command
+// the text measures ("Spécification sur le texte"). Each holds and checks its values; the command
 // fills them before showing the dialog and reads them after OK.
 #pragma once
 

@@ -506,7 +506,7 @@ TEST(TextValueWindow, SpacingOfTextsIsOneStepAndCancelKeepsTheTextsDone) {
 
 namespace {
 
-// ---------------------------------------------------------------- specification
+// ---------------------------------------------------------------- "Spécification sur le texte"
 
 TEST(SpecificationDialog, LineSpacingFollowsTheHeightAndOkChecksTheRanges) {
   App();
