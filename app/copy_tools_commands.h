@@ -19,14 +19,14 @@ inline constexpr CommandId kCopyProperties = 33253;
 }  // namespace cmd
 
 namespace copy_text {
-inline constexpr unsigned kCaption = 92801;  // "Copie des propriétés"
-inline constexpr unsigned kFill = 92802;     // "Remplissage"
-inline constexpr unsigned kPenColor = 92803; // "Couleur de la plume"
-inline constexpr unsigned kText = 92804;     // "Texte"
-inline constexpr unsigned kPen = 92805;      // "Plume"
-inline constexpr unsigned kHint = 92806;     // what to do after "Accepter"
-inline constexpr unsigned kAccept = 92807;   // "Accepter"
-inline constexpr unsigned kCancel = 92808;   // "Annuler"
+inline constexpr unsigned kCaption = 93101;  // "Copie des propriétés"
+inline constexpr unsigned kFill = 93102;     // "Remplissage"
+inline constexpr unsigned kPenColor = 93103; // "Couleur de la plume"
+inline constexpr unsigned kText = 93104;     // "Texte"
+inline constexpr unsigned kPen = 93105;      // "Plume"
+inline constexpr unsigned kHint = 93106;     // what to do after "Accepter"
+inline constexpr unsigned kAccept = 93107;   // "Accepter"
+inline constexpr unsigned kCancel = 93108;   // "Annuler"
 }  // namespace copy_text
 
 // "Copie des propriétés": which attributes the copy-properties tool copies.

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
+#include <map>
 
 #include "platform/paths.h"
 
@@ -98,6 +100,36 @@ TEST(StringTables, ShippedTablesParseAndCarryTheStartupTexts) {
   EXPECT_NE(fr.Find("Pavrino.Document"), -1);
   EXPECT_NE(en.Find("PavrinoA.Document"), -1);
   EXPECT_EQ(fr.Left(1), "\n");
+}
+
+TEST(StringTables, NoTwoShippedTablesGiveOneIdDifferentTexts) {
+  // The tables of all areas are merged into one per language, and the first
+  // file wins: an id used twice would show one dialog's texts in another's.
+  const fs::path dir = ProgramDataDir() / "strings";
+  ASSERT_TRUE(fs::is_directory(dir)) << dir;
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".tsv") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  // language -> id -> (file, text)
+  std::map<std::string, std::map<UINT, std::pair<std::string, std::string>>> seen;
+  int tables = 0;
+  for (const fs::path& file : files) {
+    const std::string stem = file.stem().string();
+    const std::string lang = stem.substr(stem.rfind('.') + 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ++tables;
+    for (const auto& entry : ParseStringTable(text)) {
+      const std::string value = entry.text.GetString();
+      auto [it, added] = seen[lang].emplace(entry.id, std::make_pair(file.filename().string(), value));
+      if (!added) {
+        EXPECT_EQ(it->second.second, value)
+            << "id " << entry.id << " in " << it->second.first << " and " << file.filename().string();
+      }
+    }
+  }
+  EXPECT_GT(tables, 10);
 }
 
 TEST(Paths, EnvironmentAndOverrides) {
