@@ -713,12 +713,16 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
     return rows;
   };
 
-  // A generic cutter: "Medium Media" is kind 3.
-  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) {
+  // A generic cutter: "Medium Media" is kind 3; the picture follows the kind.
+  QStringList pictures;
+  WhenModal<cutting::VIzoMedia>([&pictures](cutting::VIzoMedia* dlg) {
     QTest::keyClicks(dlg->name, "Vinyle coul");
     QKeyEvent accent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("é"));
     QApplication::sendEvent(dlg->name, &accent);
+    pictures << dlg->picture->property("picture").toString();
     dlg->kindCombo->setCurrentIndex(2);
+    pictures << dlg->picture->property("picture").toString();
+    if (dlg->picture->pixmap().isNull()) pictures << "no pixmap";
     dlg->speed->setValue(7);
     dlg->thickness->setValue(22);
     dlg->offset->setValue(12);
@@ -728,6 +732,7 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
   ASSERT_EQ(panel->mediaCombo->count(), 14);
   EXPECT_EQ(panel->mediaCombo->itemText(13), "Vinyle coulé");
   EXPECT_EQ(stored().back(), (cutting::MediaSet{"Vinyle coulé", 7, 22, 3, 12}));
+  EXPECT_EQ(pictures, (QStringList{"media-thin", "media-medium"}));
 
   // OK without a name adds nothing.
   WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->okButton, Qt::LeftButton); });

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/element_cut.h"
@@ -339,7 +340,7 @@ void CColorCut::OpenPanel() {
 }
 
 bool CColorCut::OnCancel() {
-  if (m_job) return false;
+  if (m_job || m_finishing) return false;
   if (m_cutportReady) {
     if (BrontelLibrary().Connected()) BrontelLibrary().Disconnect();
     m_cutportReady = false;
@@ -837,7 +838,7 @@ CColorCut::RunResult CColorCut::RunJob(CCutInfo& info, NDecoupe& job, const std:
 CColorCut::RunResult CColorCut::OnOK() {
   // A run while a job is being written sends nothing: the job in progress
   // is neither reused nor deleted.
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   m_lastError.clear();
   m_abortRequested = false;
@@ -885,6 +886,7 @@ CColorCut::RunResult CColorCut::OnOK() {
     info.m_feedAfterCut = savedFeed;
     info.m_panel = -1;
     if (result == RunResult::sent) info.SaveSettings();
+    if (result == RunResult::sent) BrontelEndOfJob();
     return result;
   }
 
@@ -904,6 +906,7 @@ CColorCut::RunResult CColorCut::OnOK() {
   result = RunJob(info, *job, path, info.m_passes);
   if (result == RunResult::sent) info.SaveSettings();
   m_job = nullptr;
+  if (result == RunResult::sent) BrontelEndOfJob();
   return result;
 }
 
@@ -915,7 +918,7 @@ void CColorCut::Abort() {
 
 CColorCut::RunResult CColorCut::SendDirect(const std::string& commands) {
   // A job of the panel is running: it is left whole.
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   // The Pro Graphtec cutters take the commands on their USB pipe.
   if (m_family.useGraphtecUsb) {
@@ -944,9 +947,19 @@ CColorCut::RunResult CColorCut::SendDirect(const std::string& commands) {
 }
 
 CColorCut::RunResult CColorCut::OnTestCut() {
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   m_abortRequested = false;
+  if (m_family.isBrontel && m_cutportReady) {
+    // The Brontel cutter runs the job's length out and back itself.
+    const CRect job = Normalised(m_doc ? m_doc->GetDocumentBounds(false, false) : CRect());
+    const double length = job.right / 10000.0 * 25.4;
+    SendCutportRecord(4, 1, 1, BrontelLibrary().LengthValue(length, 1));
+    WaitPumping(1000);
+    SendCutportRecord(4, 1, 0, BrontelLibrary().LengthValue(length, 1));
+    WaitPumping(2000);
+    return RunResult::sent;
+  }
   CCutInfo info;
   FillCutInfo(info);
   info.m_option = m_toolIndex;
@@ -972,7 +985,7 @@ CColorCut::RunResult CColorCut::OnTestCut() {
 }
 
 CColorCut::RunResult CColorCut::OnChar() {
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   m_abortRequested = false;
   CCutInfo info;
@@ -1349,10 +1362,54 @@ void CColorCut::OnPressureEditChange(double value) {
   // Truncated and limited first, so that no value reaches the byte range
   // of the command outside 33..255.
   const double limited = std::isnan(value) ? 1.0 : std::clamp(std::trunc(value), 1.0, 2000.0);
-  const std::int32_t command = (static_cast<std::int32_t>(limited) + 300) / 9;
-  unsigned char record[8] = {1, 0, 0, 0, 0, 0, 0, 0};
-  std::memcpy(record + 4, &command, sizeof command);
+  SendCutportRecord(1, 0, 0, (static_cast<std::int32_t>(limited) + 300) / 9);
+}
+
+void CColorCut::SendCutportRecord(int code, int a, int b, std::int32_t value) {
+  unsigned char record[8] = {static_cast<unsigned char>(code), static_cast<unsigned char>(a),
+                             static_cast<unsigned char>(b), 0, 0, 0, 0, 0};
+  std::memcpy(record + 4, &value, sizeof value);
   BrontelLibrary().Command(this, record);
+}
+
+void CColorCut::WaitPumping(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (m_hooks.pump) m_hooks.pump(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void CColorCut::BrontelEndOfJob() {
+  if (!m_family.isBrontel || !m_cutportReady) return;
+  Cutport& library = BrontelLibrary();
+  m_finishing = true;
+  library.EndStrokes();
+  // The cutter says when it has drawn the strokes. A cutter that never says
+  // so is waited for no longer than the device time limit (a paused one as
+  // long as it stays paused), and "Annuler" stops the wait.
+  const auto limit = std::chrono::milliseconds(std::max(1000, CutEnv().deviceTimeoutMs));
+  auto start = std::chrono::steady_clock::now();
+  bool finished = false;
+  for (;;) {
+    if (library.Finished() == 1 && !m_pauseRequested) {
+      WaitPumping(1000);
+      finished = true;
+      break;
+    }
+    if (m_pauseRequested) start = std::chrono::steady_clock::now();
+    if (m_abortRequested || std::chrono::steady_clock::now() - start >= limit) break;
+    WaitPumping(100);
+  }
+  // The media is only fed out under a cutter that is done with it.
+  if (m_feedAfter && finished && !m_abortRequested) {
+    const CRect job = Normalised(m_doc ? m_doc->GetDocumentBounds(false, false) : CRect());
+    const std::int32_t length = library.LengthValue(job.right / 10000.0 * 25.4, 1);
+    SendCutportRecord(4, 1, 1, length);
+    WaitPumping(1000);
+    SendCutportRecord(5, 1, 1, length);
+  }
+  m_finishing = false;
 }
 
 int CColorCut::OnCutportStatus(int wParam, long lParam) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -312,6 +313,9 @@ class CColorCut {
   // Brontel library, value (pressure + 300) / 9).
   void OnPressureEditChange(double value);
   bool CutportReady() const { return m_cutportReady; }
+  // The end of a run on a Brontel cutter: its strokes closed, the wait until
+  // it has drawn them, then the media fed out when "Avancer" is ticked.
+  void BrontelEndOfJob();
   // A held Graphtec jog stops (the mouse left the panel).
   void StopHeldJog(int& held);
   bool UsbOpen() const { return m_usbOpen != 0; }
@@ -321,6 +325,11 @@ class CColorCut {
   std::string m_graphtecDllPath;
   bool m_pauseRequested = false;
   bool m_cutportReady = false;  // the Brontel device opened at set-up
+  bool m_finishing = false;     // a Brontel cutter is finishing the run: nothing else is sent
+  // A command record of the Brontel library: code, two parameters, a value.
+  void SendCutportRecord(int code, int a, int b, std::int32_t value);
+  // Waits the time given with the window's events running.
+  void WaitPumping(int milliseconds);
   long m_headSpeed = 0;
   double m_zStep = 100;   // edit 3538 ("Pression" / "# steps:")
   int m_bmpCutter = 0;    // picture of the cutter family

@@ -293,7 +293,15 @@ VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(pa
   form->addRow(Label(kIdcMediaName), name);
   kindCombo = new QComboBox(this);
   for (const std::string& k : setup.kinds) kindCombo->addItem(QString::fromStdString(k));
-  form->addRow(QString(), kindCombo);
+  picture = new QLabel(this);
+  picture->setObjectName("kindPicture");
+  picture->setFixedSize(40, 40);
+  picture_ = AddMediaFirstPicture(family);
+  ShowPanelPicture(picture, picture_);
+  auto* kindRow = new QHBoxLayout();
+  kindRow->addWidget(kindCombo, 1);
+  kindRow->addWidget(picture);
+  form->addRow(QString(), kindRow);
   auto slider = [&](unsigned id, int lo, int hi, int pos) {
     auto* s = new QSlider(Qt::Horizontal, this);
     s->setRange(lo, hi);
@@ -319,7 +327,11 @@ VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(pa
   buttons->addWidget(originalButton);
   layout->addLayout(buttons);
   connect(kindCombo, &QComboBox::currentIndexChanged, this,
-          [this](int sel) { kind_ = AddMediaKind(family_, sel, kind_); });
+          [this](int sel) {
+            kind_ = AddMediaKind(family_, sel, kind_);
+            picture_ = AddMediaPicture(family_, sel, picture_);
+            ShowPanelPicture(picture, picture_);
+          });
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(originalButton, &QPushButton::clicked, this, [this] {

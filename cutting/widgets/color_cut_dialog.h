@@ -249,10 +249,12 @@ class VIzoMedia : public QDialog {
   QSlider* offset = nullptr;
   QPushButton* originalButton = nullptr;
   QPushButton* okButton = nullptr;
+  QLabel* picture = nullptr;  // the chosen kind's picture
 
  private:
   AddMediaFamily family_;
   int kind_ = 0;
+  int picture_ = 0;
   bool restore_ = false;
 };
 

@@ -10,6 +10,9 @@
 
 #include <array>
 #include <deque>
+#include <cstring>
+#include <cstdint>
+#include <chrono>
 
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
@@ -448,6 +451,83 @@ TEST_F(DirectControlTest, BrontelPauseAndStatusMessages) {
   EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
 }
 
+namespace {
+
+// A rectangle path of the drawing, from its lower left corner.
+EPath* Box(int x, int y, int w, int h) {
+  auto* p = new EPath();
+  p->m_points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// The Brontel library as the cutter answers it: done after a few polls (or
+// never), its command records kept.
+class RecordingCutport : public Cutport {
+ public:
+  explicit RecordingCutport(int pollsUntilDone) : until_(pollsUntilDone) {}
+  int Open(void*) override { return 0; }
+  void EndStrokes() override { ++ends; }
+  int Finished() override { return until_ > 0 && ++polls >= until_ ? 1 : 0; }
+  void Command(void*, const unsigned char record[8]) override {
+    std::int32_t value = 0;
+    std::memcpy(&value, record + 4, sizeof value);
+    records.push_back({record[0], record[1], record[2], value});
+  }
+  int LengthValue(double millimetres, int) override { return static_cast<int>(millimetres * 10); }
+  std::vector<std::array<int, 4>> records;  // code, a, b, value
+  int ends = 0, polls = 0;
+
+ private:
+  int until_;
+};
+
+}  // namespace
+
+// A run on a Brontel cutter closes its strokes, waits until the cutter is
+// done and then feeds the job's length out; a cutter that never says it is
+// done is waited for no longer than the device time limit and not fed. The
+// alignment check runs the job's length out and back.
+TEST_F(DirectControlTest, ABrontelRunEndsItsStrokesWaitsForTheCutterAndFeeds) {
+  struct Case {
+    int pollsUntilDone;  // 0: never
+    bool fed;
+  };
+  for (const Case c : {Case{3, true}, Case{0, false}}) {
+    auto owned = std::make_unique<RecordingCutport>(c.pollsUntilDone);
+    RecordingCutport* cutter = owned.get();
+    SetBrontelLibrary(std::move(owned));
+    doc.m_elements.clear();
+    doc.m_elements.push_back(Box(0, 0, 20000, 10000));  // 50.8 mm long
+    auto panel = Panel("BRONTEL");
+    ASSERT_TRUE(panel->CutportReady());
+    ASSERT_EQ(cutter->records.size(), 1u);  // the Z step at set-up
+    cutter->records.clear();
+    panel->m_feedAfter = 1;
+    CutEnv().deviceTimeoutMs = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(panel->OnOK(), CColorCut::RunResult::sent);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(cutter->ends, 1);
+    if (c.fed) {
+      EXPECT_EQ(cutter->polls, 3);
+      EXPECT_EQ(cutter->records, (std::vector<std::array<int, 4>>{{4, 1, 1, 508}, {5, 1, 1, 508}}));
+    } else {
+      EXPECT_TRUE(cutter->records.empty());
+    }
+    cutter->records.clear();
+    EXPECT_EQ(panel->OnTestCut(), CColorCut::RunResult::sent);
+    EXPECT_EQ(cutter->records, (std::vector<std::array<int, 4>>{{4, 1, 1, 508}, {4, 1, 0, 508}}));
+    EXPECT_TRUE(panel->OnCancel());
+    panel.reset();
+    for (SElem* e : doc.m_elements) delete e;
+    doc.m_elements.clear();
+  }
+  SetBrontelLibrary(nullptr);
+}
+
 TEST_F(DirectControlTest, TheJaguarOriginAndMicroAdjustmentGoToTheCutter) {
   ASSERT_FALSE(pty.path.empty());
   EXPECT_EQ(CColorCut::AasOriginCommand(2500, 5000), "\x1B.D1;508;254:");  // half an inch is 508/40 mm
@@ -480,20 +560,6 @@ TEST_F(DirectControlTest, RegistrationMarksOfTheDrawingAgreeOrAreNotUsed) {
   static_cast<CRegistre*>(doc.m_elements.back())->m_widthInches = 6;
   EXPECT_FALSE(panel->GetRegistrationMarks(a, b)) << "a mark that disagrees";
 }
-
-namespace {
-
-// A rectangle path of the drawing, from its lower left corner.
-EPath* Box(int x, int y, int w, int h) {
-  auto* p = new EPath();
-  p->m_points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
-  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  p->m_closed = 1;
-  p->RecalcBounds(1);
-  return p;
-}
-
-}  // namespace
 
 // Printed 3 mm squares (1181 units) on the drawing's left and right edges
 // stand for the marks: their union's size, when there are three, or four

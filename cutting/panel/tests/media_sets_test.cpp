@@ -233,6 +233,25 @@ TEST_F(MediaFileTest, TheChosenRowsKindChoosesThePictureAndAPenCutsWithoutOffset
 namespace cutting::test {
 namespace {
 
+TEST(AddMedia, TheKindChosenChoosesThePicture) {
+  const AddMediaFamily generic{}, redsail{.redsail = true}, drovast{.drovast = true}, minicut{.minicut = true};
+  EXPECT_EQ(AddMediaFirstPicture(generic), 4038);
+  EXPECT_EQ(AddMediaFirstPicture(drovast), 61496);
+  EXPECT_EQ(AddMediaFirstPicture(minicut), 4903);
+  struct Case {
+    AddMediaFamily family;
+    int entry, current, picture;
+  };
+  const Case cases[] = {
+      {generic, 0, 1, 3906}, {generic, 1, 1, 4038}, {generic, 2, 1, 4041},  {generic, 3, 1, 4879},
+      {generic, 4, 77, 77},  {redsail, 0, 1, 4903}, {redsail, 1, 1, 4228},  {redsail, 2, 1, 4887},
+      {redsail, 3, 1, 12},   {redsail, 6, 1, 8},    {drovast, 1, 1, 61496}, {drovast, 4, 77, 77},
+      {minicut, 1, 1, 4970}, {minicut, 7, 1, 4968}, {minicut, 9, 77, 77},   {generic, -1, 77, 77},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AddMediaPicture(c.family, c.entry, c.current), c.picture) << "entry " << c.entry;
+}
+
 TEST(AddMedia, FamiliesOfferTheirKindsAndRanges) {
   const AddMediaSetup generic = AddMediaSetupFor({});
   EXPECT_EQ(generic.kinds.size(), 4u);
