@@ -34,6 +34,15 @@ class UrlCatcher : public QObject {
   std::vector<QUrl> urls;
 };
 
+// The help page an opened address names, checked to be our local page at
+// the context given; its text.
+std::string HelpPage(const QUrl& help, int context) {
+  EXPECT_TRUE(help.isLocalFile());
+  EXPECT_EQ(help.fragment(), QString("context-%1").arg(context));
+  std::ifstream page(help.toLocalFile().toStdString());
+  return std::string((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+}
+
 TEST(HelpMenu, AboutBoxLinkHoversAndOpensTheMakersPage) {
   DrawingWindow d("help_about");
   UrlCatcher catcher;
@@ -80,11 +89,7 @@ TEST(HelpMenu, HelpTopicsAndWebPagesOpenThroughTheDesktop) {
   d.Choose(cmd::kWebSuggestion);
   d.Choose(cmd::kWebProducts);
   ASSERT_EQ(catcher.urls.size(), 4u);
-  const QUrl help = catcher.urls[0];
-  EXPECT_TRUE(help.isLocalFile());
-  EXPECT_EQ(help.fragment(), "context-143");
-  std::ifstream page(help.toLocalFile().toStdString());
-  const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  const std::string html = HelpPage(catcher.urls[0], 143);
   EXPECT_NE(html.find("id=\"context-143\""), std::string::npos);
   EXPECT_NE(html.find("Bienvenue"), std::string::npos);  // both languages
   EXPECT_NE(html.find("Welcome"), std::string::npos);
@@ -107,11 +112,7 @@ TEST(HelpMenu, TheCuttingPanelsHelpButtonOpensThePageAtThePanelsPart) {
   UrlCatcher catcher;
   QTest::mouseClick(panel->helpButton, Qt::LeftButton);
   ASSERT_EQ(catcher.urls.size(), 1u);
-  const QUrl help = catcher.urls[0];
-  EXPECT_TRUE(help.isLocalFile());
-  EXPECT_EQ(help.fragment(), "context-1");
-  std::ifstream page(help.toLocalFile().toStdString());
-  const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  const std::string html = HelpPage(catcher.urls[0], 1);
   EXPECT_NE(html.find("id=\"context-1\">Le panneau de découpe"), std::string::npos);
   EXPECT_NE(html.find("The cutting panel"), std::string::npos);
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
