@@ -40,6 +40,7 @@
 #include "app/start_screen.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
+#include "cutting/engine/usb_cutters.h"
 #include "app/shape_commands.h"
 #include "app/shell_dialogs.h"
 #include "app/text_commands.h"
@@ -104,6 +105,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   const fs::path shippedTips = ProgramDataDir() / "tips.txt";
   if (!fs::exists(program / "tips.txt", ec) && fs::exists(shippedTips, ec))
     fs::copy_file(shippedTips, program / "tips.txt", ec);
+  // The USB cutters' device list, found there by the cutting panel.
+  cutting::InstallUsbDeviceList(program.string(), ProgramDataDir().string());
 
   Preferences& prefs = Prefs();
   prefs.Load(profile);

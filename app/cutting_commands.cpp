@@ -6,6 +6,7 @@
 
 #include "app/app_settings.h"
 #include "app/child_frame.h"
+#include "app/help_commands.h"
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
 #include "app/text_commands.h"
@@ -26,6 +27,7 @@ namespace pavrino::app {
 namespace {
 
 constexpr int kSelectionTool = 1;
+constexpr int kHelpCuttingPanel = 1;  // the help page's context of the panel
 
 void SetupCutterCommand(QWidget* parent);
 constexpr int kDistortionTool = 33;
@@ -56,6 +58,8 @@ void OpenCuttingPanel(CChildFrame* child) {
     }, parent);
     // "Plotter setting": the view's cutter set-up command.
     panel->onPlotterSetting = [panel] { SetupCutterCommand(panel); };
+    // "Aide": the help page at the cutting panel's part.
+    panel->onHelp = [] { ShowHelp(kHelpCuttingPanel); };
     panel->onZoom = [view](unsigned button) {
       if (!view) return;
       SView& v = view->View();
@@ -83,6 +87,17 @@ void OpenCuttingPanel(CChildFrame* child) {
     }
     return panel;
   });
+  // No usable cutter: the panel goes again (it held nothing of the drawing)
+  // and the cutter set-up opens instead.
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(frame->Panel(kMsgCuttingPanel));
+  if (panel != nullptr && !panel->Ready()) {
+    CloseCuttingPanel(frame);
+    {
+      auto dc = w->View().CreateClientDC();
+      SetCurrentTool(&w->View(), dc.get(), kSelectionTool, TRUE);
+    }
+    SetupCutterCommand(child);
+  }
   w->RedrawAll();
 }
 
@@ -120,9 +135,14 @@ class RingProgress : public fonts::PocketProgress {
 };
 constexpr CommandId kEngraveOutside = 33117;
 
-// "Gravure > Interieur / Exterieur": the engraving fill of the selection,
-// set up in its dialog.
-void EngraveCommand(CChildFrame* child, bool outside) {
+constexpr CommandId kEngraveMale = 33381;
+constexpr CommandId kEngraveFemale = 33382;
+
+// The engraving fills of the selection, set up in their dialog:
+// "Gravure > Interieur / Exterieur" (the fill dialog), "MALE" (outside the
+// outlines) and "FEMALE" (inside), whose dialog has no fill part and whose
+// fill is contours only at the tool's radius, with the clean-up cut.
+void EngraveCommand(CChildFrame* child, CommandId command) {
   SViewWidget* w = child->DrawingView();
   SDoc* doc = w ? w->View().GetDocument() : nullptr;
   if (doc == nullptr) return;
@@ -132,10 +152,12 @@ void EngraveCommand(CChildFrame* child, bool outside) {
   doc->CollectDrawingColors(palette, 0, 0);
   palette.erase(std::unique(palette.begin(), palette.end()), palette.end());
   cutting::CutEnv().programFolder = Folders().program.string();
-  cutting::Engraver dlg(0, palette, child);
+  const int mode = command == kEngraveMale ? 1 : command == kEngraveFemale ? 2 : 0;
+  cutting::Engraver dlg(mode, palette, child);
   if (dlg.exec() != QDialog::Accepted) return;
-  const int tool = static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_toolSize)));
-  const int cleanUp = dlg.m_useCleanFlange ? static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_cleanUpValue))) : 0;
+  auto toDoc = [&view](double value) { return static_cast<int>(std::lround(view.FromDisplayUnit(value))); };
+  const int tool = toDoc(dlg.m_toolSize);
+  const int cleanUp = dlg.m_useCleanFlange ? toDoc(dlg.m_cleanUpValue) : 0;
   view.RemoveTracker();
   // Selected texts are converted into paths before the contours are made.
   cutting::EngraveFillHooks hooks;
@@ -143,14 +165,18 @@ void EngraveCommand(CChildFrame* child, bool outside) {
   RingProgress rings(child);
   hooks.progress = &rings;
   int made = 0;
-  if (outside) {
-    const int half = static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_toolSize / 2)));
-    made = cutting::EngraveFill(*doc, 1, half, 0, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color, hooks);
+  if (mode != 0) {
+    made = cutting::EngraveFill(*doc, mode == 1 ? 1 : 0, toDoc(dlg.m_toolSize / 2.0), cleanUp, 0, dlg.m_depth,
+                                dlg.m_passes, dlg.m_color, hooks);
+  } else if (command == kEngraveOutside) {
+    made = cutting::EngraveFill(*doc, 1, toDoc(dlg.m_toolSize / 2), 0, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes,
+                                dlg.m_color, hooks);
   } else if (dlg.m_useOriginalPath && tool != 0) {
     made = cutting::EngraveFillOriginalPath(*doc, 0, tool / 2, 1);
   } else {
     const int spacing = dlg.m_useFillOverlap ? static_cast<int>(tool - tool * dlg.m_overlapPercent / 100) : tool;
-    made = cutting::EngraveFill(*doc, 0, spacing, cleanUp, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color, hooks);
+    made = cutting::EngraveFill(*doc, 0, spacing, cleanUp, dlg.m_fillStyle, dlg.m_depth, dlg.m_passes, dlg.m_color,
+                                hooks);
   }
   doc->RecomputeSelectionKinds(doc->m_elements);
   view.RebuildTracker();
@@ -165,6 +191,8 @@ void DeclareCuttingCommands() {
   Router().Declare(kEngraveInside);
   Router().Declare(kSetupCutter);
   Router().Declare(kEngraveOutside);
+  Router().Declare(kEngraveMale);
+  Router().Declare(kEngraveFemale);
 }
 
 void InstallCuttingCommands(CChildFrame* child) {
@@ -176,10 +204,19 @@ void InstallCuttingCommands(CChildFrame* child) {
   };
   child->OnCommand(kSetupCutter, [child] { SetupCutterCommand(child); });
   child->OnUpdate(kSetupCutter, [](CmdUI& ui) { ui.Enable(true); });
-  child->OnCommand(kEngraveInside, [child] { EngraveCommand(child, false); });
+  auto pathSelected = [child](CmdUI& ui) {
+    SViewWidget* w = child->DrawingView();
+    SDoc* doc = w ? w->View().GetDocument() : nullptr;
+    ui.Enable(doc && doc->IsPathSelected());
+  };
+  child->OnCommand(kEngraveInside, [child] { EngraveCommand(child, kEngraveInside); });
   child->OnUpdate(kEngraveInside, selection);
-  child->OnCommand(kEngraveOutside, [child] { EngraveCommand(child, true); });
+  child->OnCommand(kEngraveOutside, [child] { EngraveCommand(child, kEngraveOutside); });
   child->OnUpdate(kEngraveOutside, selection);
+  for (CommandId id : {kEngraveMale, kEngraveFemale}) {
+    child->OnCommand(id, [child, id] { EngraveCommand(child, id); });
+    child->OnUpdate(id, pathSelected);
+  }
   child->OnCommand(cmd::kCutPanel, [child] { OpenCuttingPanel(child); });
   child->OnUpdate(cmd::kCutPanel, [child](CmdUI& ui) {
     CMainFrame* frame = child->MainFrame();

@@ -69,11 +69,11 @@ QUrl WebAddress(CommandId id) {
   }
 }
 
-bool ShowHelp() {
+bool ShowHelp(int context) {
   const QString file = QString::fromStdString((ProgramDataDir() / "help" / "Pavrino.htm").string());
   if (!QFile::exists(file)) return false;
   QUrl url = QUrl::fromLocalFile(file);
-  url.setFragment(QStringLiteral("context-143"));
+  url.setFragment(QStringLiteral("context-%1").arg(context));
   // A second try, as the help kit gets one.
   return QDesktopServices::openUrl(url) || QDesktopServices::openUrl(url);
 }

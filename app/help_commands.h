@@ -28,9 +28,9 @@ inline constexpr CommandId kWebUpdates = 33375;
 // The address of a Help-menu page (or of the about box's link, id 0); an
 // empty URL when the data file gives no usable host.
 QUrl WebAddress(CommandId id);
-// Opens the help page at its start (context 143); false when the desktop
-// could not open it.
-bool ShowHelp();
+// Opens the help page at the part of a context (143: its start, 1: the
+// cutting panel); false when the desktop could not open it.
+bool ShowHelp(int context = 143);
 
 class CAboutDlg : public FramedDialog {
  public:

@@ -28,7 +28,9 @@
 #include <QtTest/QTest>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -659,6 +661,14 @@ TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
   EXPECT_EQ(panel->Panel().MediaIndex(), 4);
   EXPECT_EQ(panel->pressureSlider->value(), 4);
   EXPECT_EQ(panel->knifeOffset->value(), 18);
+  // Beside the list, the picture of the row's kind (2: thin media; the row
+  // above is of kind 4: medium).
+  EXPECT_EQ(panel->mediaPicture->property("picture").toString(), "media-thin");
+  EXPECT_FALSE(panel->mediaPicture->pixmap().isNull());
+  QTest::keyClick(panel->mediaCombo, Qt::Key_Up);
+  EXPECT_EQ(panel->mediaPicture->property("picture").toString(), "media-medium");
+  QTest::keyClick(panel->mediaCombo, Qt::Key_Down);
+  EXPECT_EQ(panel->mediaPicture->property("picture").toString(), "media-thin");
 
   // A new name is kept once typed in full, in the file too.
   QLineEdit* edit = panel->mediaCombo->lineEdit();
@@ -703,12 +713,16 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
     return rows;
   };
 
-  // A generic cutter: "Medium Media" is kind 3.
-  WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) {
+  // A generic cutter: "Medium Media" is kind 3; the picture follows the kind.
+  QStringList pictures;
+  WhenModal<cutting::VIzoMedia>([&pictures](cutting::VIzoMedia* dlg) {
     QTest::keyClicks(dlg->name, "Vinyle coul");
     QKeyEvent accent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("é"));
     QApplication::sendEvent(dlg->name, &accent);
+    pictures << dlg->picture->property("picture").toString();
     dlg->kindCombo->setCurrentIndex(2);
+    pictures << dlg->picture->property("picture").toString();
+    if (dlg->picture->pixmap().isNull()) pictures << "no pixmap";
     dlg->speed->setValue(7);
     dlg->thickness->setValue(22);
     dlg->offset->setValue(12);
@@ -718,6 +732,7 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
   ASSERT_EQ(panel->mediaCombo->count(), 14);
   EXPECT_EQ(panel->mediaCombo->itemText(13), "Vinyle coulé");
   EXPECT_EQ(stored().back(), (cutting::MediaSet{"Vinyle coulé", 7, 22, 3, 12}));
+  EXPECT_EQ(pictures, (QStringList{"media-thin", "media-medium"}));
 
   // OK without a name adds nothing.
   WhenModal<cutting::VIzoMedia>([](cutting::VIzoMedia* dlg) { QTest::mouseClick(dlg->okButton, Qt::LeftButton); });
@@ -786,20 +801,35 @@ void FamilyStart(cutting::CColorCut& panel) {
   cutting::CutEnv().WriteProfileInt("Cut", "SkipMini", 0);
 }
 
+// A drawing of three colours with a cutter of the family installed; Open()
+// runs the cutting command (F10) on it and says whether the panel came up.
+struct FamilyPanel {
+  FamilyPanel(const char* name, const char* family, const char* port = "COM1") : box(name) {
+    if (!d.Open()) return;
+    InstallFamilyCutter(family, port);
+    d.ThreeColours();
+  }
+  bool Open() {
+    if (d.child == nullptr) return false;
+    d.Action(cmd::kCutPanel)->trigger();
+    Flush();
+    panel = d.Panel();
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    return panel != nullptr;
+  }
+  Sandbox box;
+  Drawing d;
+  cutting::CColorCutDialog* panel = nullptr;
+};
+
 }  // namespace
 
 TEST(CuttingPanel, JogArrowsAndPageFeedOfAFamilyCutterMoveTheHeadOnce) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
-  Sandbox box("cut_panel_jog");
-  Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallFamilyCutter("REFINE");
-  d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
-  ASSERT_NE(panel, nullptr);
-  cutting::CutEnv().deviceTimeoutMs = 3000;
+  FamilyPanel f("cut_panel_jog", "REFINE");
+  ASSERT_TRUE(f.Open());
+  cutting::CColorCutDialog* panel = f.panel;
+  const Sandbox& box = f.box;
   for (cutting::CButtonUp* b : {panel->jogPlusY, panel->jogMinusY, panel->jogPlusX, panel->jogMinusX}) {
     EXPECT_TRUE(b->isVisible());
     EXPECT_FALSE(b->icon().isNull());
@@ -827,16 +857,10 @@ TEST(CuttingPanel, JogArrowsAndPageFeedOfAFamilyCutterMoveTheHeadOnce) {
 
 TEST(CuttingPanel, MinicutScrollBarsMoveTheMediaBackAndForward) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
-  Sandbox box("cut_panel_scroll");
-  Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallFamilyCutter("MINICUT");
-  d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
-  ASSERT_NE(panel, nullptr);
-  cutting::CutEnv().deviceTimeoutMs = 3000;
+  FamilyPanel f("cut_panel_scroll", "MINICUT");
+  ASSERT_TRUE(f.Open());
+  cutting::CColorCutDialog* panel = f.panel;
+  const Sandbox& box = f.box;
   EXPECT_TRUE(panel->scrollV->isVisible());
   EXPECT_TRUE(panel->scrollH->isVisible());
   EXPECT_FALSE(panel->jogPlusY->isVisible());
@@ -896,18 +920,13 @@ class UsbDouble : public cutting::UsbBackend {
 
 TEST(CuttingPanel, GraphtecArrowsSlidersAndLandscapeTalkToTheUsbCutter) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
-  Sandbox box("cut_panel_graphtec");
+  FamilyPanel f("cut_panel_graphtec", "GLGRAPHTEC", "USB");
   auto owned = std::make_unique<UsbDouble>();
   UsbDouble* usb = owned.get();
   cutting::SetUsbBackend(std::move(owned));
-  Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallFamilyCutter("GLGRAPHTEC", "USB");
-  d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
-  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(f.Open());
+  cutting::CColorCutDialog* panel = f.panel;
+  const Sandbox& box = f.box;
   EXPECT_TRUE(panel->landscape->isVisible());
   EXPECT_FALSE(panel->pageFeed->isVisible());
 
@@ -946,10 +965,15 @@ TEST(CuttingPanel, GraphtecArrowsSlidersAndLandscapeTalkToTheUsbCutter) {
   EXPECT_EQ(panel->Panel().MediaSets()[1].pressure, pressure);
   EXPECT_EQ(panel->Panel().MediaSets()[1].speed, speed);
 
-  // "Paysage": the orientation command; portrait again sets 12 inches.
+  // "Paysage": the orientation command; portrait again sets 12 inches. The
+  // picture beside the media shows how the media lies.
   usb->writes.clear();
+  EXPECT_EQ(panel->cutterPicture->property("picture").toString(), "sheet-portrait");
   Tick(panel->landscape);
+  EXPECT_EQ(panel->cutterPicture->property("picture").toString(), "sheet-landscape");
+  EXPECT_FALSE(panel->cutterPicture->pixmap().isNull());
   Tick(panel->landscape);
+  EXPECT_EQ(panel->cutterPicture->property("picture").toString(), "sheet-portrait");
   EXPECT_EQ(usb->writes, (std::vector<std::string>{"FN0" + etx + etx, "FN1" + etx + etx}));
   EXPECT_DOUBLE_EQ(panel->materialWidth->value(), 12.0);
 
@@ -966,8 +990,51 @@ TEST(CuttingPanel, GraphtecArrowsSlidersAndLandscapeTalkToTheUsbCutter) {
   cutting::SetUsbBackend(nullptr);
 }
 
+namespace {
+
+// The Brontel cutter's library, standing in for the device: it opens when
+// the cutter is there and keeps the command records it is given.
+class CutportDouble : public cutting::Cutport {
+ public:
+  explicit CutportDouble(bool present) : present_(present) {}
+  int Open(void*) override {
+    connected_ = present_;
+    return present_ ? 0 : 1;
+  }
+  int Connected() override { return connected_ ? 1 : 0; }
+  void Disconnect() override {
+    connected_ = false;
+    ++disconnects;
+  }
+  void Command(void*, const unsigned char record[8]) override {
+    std::int32_t value = 0;
+    std::memcpy(&value, record + 4, sizeof value);
+    commands.emplace_back(record[0], value);
+  }
+  std::vector<std::pair<int, int>> commands;  // code, value
+  int disconnects = 0;
+
+ private:
+  bool present_;
+  bool connected_ = false;
+};
+
+// Installs the double for one test and puts the program's library back.
+struct ScopedCutport {
+  explicit ScopedCutport(bool present) {
+    auto owned = std::make_unique<CutportDouble>(present);
+    library = owned.get();
+    cutting::SetBrontelLibrary(std::move(owned));
+  }
+  ~ScopedCutport() { cutting::SetBrontelLibrary(nullptr); }
+  CutportDouble* library;
+};
+
+}  // namespace
+
 TEST(CuttingPanel, BrontelTipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
   Sandbox box("cut_panel_tips");
+  ScopedCutport cutport(true);
   Drawing d;
   ASSERT_TRUE(d.Open());
   InstallFamilyCutter("BRONTEL");
@@ -1008,6 +1075,55 @@ TEST(CuttingPanel, BrontelTipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
   ASSERT_NE(d.Panel(), nullptr);
   QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
   Flush();
+}
+
+// The pressure typed in a Brontel panel goes to the cutter at once as the
+// library's command 1, limited to 1..2000; the device is let go when the
+// panel closes. Without the device the panel does not start: the cutter
+// set-up opens instead.
+TEST(CuttingPanel, BrontelPressureTypedGoesToTheCutterAndAMissingDeviceOpensTheSetUp) {
+  {
+    FamilyPanel f("cut_panel_brontel", "BRONTEL");
+    ScopedCutport cutport(true);
+    cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+    ASSERT_TRUE(f.Open());
+    cutting::CColorCutDialog* panel = f.panel;
+    ASSERT_TRUE(panel->Panel().CutportReady());
+    // At set-up: the Z step of the profile (450 by default).
+    ASSERT_EQ(cutport.library->commands.size(), 1u);
+    EXPECT_EQ(cutport.library->commands[0], std::make_pair(1, (450 + 300) / 9));
+    ASSERT_TRUE(panel->zStep->isVisible());
+    struct Typed {
+      const char* text;
+      int value;
+    };
+    for (const Typed t : {Typed{"1000", 144}, Typed{"5000", 255}, Typed{"0", 33}, Typed{"1", 33}, Typed{"2000", 255}}) {
+      QTest::keyClick(panel->zStep, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(panel->zStep, t.text);
+      ASSERT_FALSE(cutport.library->commands.empty());
+      EXPECT_EQ(cutport.library->commands.back(), std::make_pair(1, t.value)) << t.text;
+    }
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+    EXPECT_EQ(cutport.library->disconnects, 1);
+    EXPECT_EQ(f.d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+  }
+  FamilyPanel f("cut_panel_brontel_missing", "BRONTEL");
+  ScopedCutport cutport(false);
+  cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+  ScopedMessageRecorder messages;
+  bool setUp = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    setUp = true;
+    dlg->reject();
+  });
+  EXPECT_FALSE(f.Open());
+  EXPECT_TRUE(setUp);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(std::string(messages.Last().text.GetString()),
+            "Le découpeur Brontel est introuvable. Installez son pilote et branchez-le.");
+  EXPECT_TRUE(cutport.library->commands.empty());
+  EXPECT_EQ(f.d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
 }
 
 namespace {
@@ -1083,16 +1199,10 @@ TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
 
 TEST(CuttingPanel, JaguarRegistrationSendsTheOriginAndKeepsTheMicroAdjustment) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
-  Sandbox box("cut_panel_aas");
-  Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallFamilyCutter("JAGUARIII");
-  d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
-  ASSERT_NE(panel, nullptr);
-  cutting::CutEnv().deviceTimeoutMs = 3000;
+  FamilyPanel f("cut_panel_aas", "JAGUARIII");
+  ASSERT_TRUE(f.Open());
+  cutting::CColorCutDialog* panel = f.panel;
+  const Sandbox& box = f.box;
   EXPECT_TRUE(panel->aasButton->isVisible());
   const std::string start = OnTheLine(box.dir, [&] { FamilyStart(panel->Panel()); });
 
@@ -1128,20 +1238,48 @@ TEST(CuttingPanel, JaguarRegistrationSendsTheOriginAndKeepsTheMicroAdjustment) {
   cutting::CutEnv().portDevices.clear();
 }
 
+// The program's start puts the USB device list into the program folder, where
+// a Graphtec cutter on USB is looked for: opening its panel then fails only
+// for want of the cutter itself, not of the list.
+TEST(CuttingPanel, TheProgramsStartInstallsTheUsbDeviceListAGraphtecCutterIsFoundWith) {
+  FamilyPanel f("cut_panel_usb_list", "GLGRAPHTEC", "USB");
+  const auto list = Folders().program / "cutting" / "usb_devices.cfg";
+  const auto shipped = ProgramDataDir() / "cutting" / "usb_devices.cfg";
+  ASSERT_TRUE(std::filesystem::exists(list));
+  EXPECT_EQ(ReadAll(list), ReadAll(shipped));
+  const auto graphtec = cutting::UsbIdsFor(Folders().program.string(), "GRAPHTEC");
+  EXPECT_FALSE(graphtec.empty());
+  EXPECT_EQ(graphtec.size(), cutting::UsbIdsFor(ProgramDataDir().string(), "GRAPHTEC").size());
+
+  // The program's own USB layer (no cutter plugged in here).
+  cutting::SetUsbBackend(nullptr);
+  const std::string notFound = "USB Error GITKUSBP.DLL not found . Please copy this file to the Pavrino Directory";
+  {
+    ScopedMessageRecorder messages;
+    ASSERT_TRUE(f.Open());
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(std::string(messages.Last().text.GetString()), "USB Error Please check your plotter connection  ");
+    QTest::mouseClick(f.panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+  // Without the list the cutter's road is not known at all.
+  std::filesystem::remove(list);
+  ScopedMessageRecorder messages;
+  ASSERT_TRUE(f.Open());
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(std::string(messages.Last().text.GetString()), notFound);
+  QTest::mouseClick(f.panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
 TEST(CuttingPanel, GraphtecMarkReadingWarnsWhenTheCutterCouldNotReadThem) {
-  Sandbox box("cut_panel_marks");
+  FamilyPanel f("cut_panel_marks", "GLGRAPHTEC", "USB");
   auto owned = std::make_unique<UsbDouble>();
   UsbDouble* usb = owned.get();
   cutting::SetUsbBackend(std::move(owned));
-  Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallFamilyCutter("GLGRAPHTEC", "USB");
-  d.ThreeColours();
   cutting::CutEnv().unitMode = 1;
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
-  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(f.Open());
+  cutting::CColorCutDialog* panel = f.panel;
   cutting::CutEnv().unitMode = 1;
   EXPECT_TRUE(panel->markWidth->isVisible());
   EXPECT_FALSE(panel->aasButton->isVisible());
@@ -1164,6 +1302,22 @@ TEST(CuttingPanel, GraphtecMarkReadingWarnsWhenTheCutterCouldNotReadThem) {
   QTest::mouseClick(panel->readMarks, Qt::LeftButton);
   EXPECT_TRUE(warned);
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::SetUsbBackend(nullptr);
+}
+
+// Three printed 3 mm squares at the drawing's edges and no marks: a Graphtec
+// panel shows their distances as the marks' width and height.
+TEST(CuttingPanel, PrintedSquaresGiveTheGraphtecPanelItsMarkDistances) {
+  FamilyPanel f("cut_panel_squares", "GLGRAPHTEC", "USB");
+  cutting::SetUsbBackend(std::make_unique<UsbDouble>());
+  for (const CPoint& at : {CPoint(0, 0), CPoint(0, 40000), CPoint(70000, 0)})
+    f.d.doc->m_elements.push_back(Square(at.x, at.y, 1181, kBlue));
+  cutting::CutEnv().unitMode = 1;  // inches
+  ASSERT_TRUE(f.Open());
+  EXPECT_NEAR(f.panel->markWidth->value(), 7.1181, 0.006);
+  EXPECT_NEAR(f.panel->markHeight->value(), 4.1181, 0.006);
+  QTest::mouseClick(f.panel->backButton, Qt::LeftButton);
   Flush();
   cutting::SetUsbBackend(nullptr);
 }
@@ -1388,6 +1542,45 @@ TEST(CuttingPanel, PlotterSetUpGivesEachModelItsPortAndDevice) {
   cutting::CutEnv().portDevices.clear();
 }
 
+// A models file without any model: F10 says no cutter is chosen, gives the
+// drawing back untouched and opens the cutter set-up instead of the panel.
+TEST(CuttingPanel, WithNoUsableCutterTheCuttingCommandOpensTheCutterSetUp) {
+  Sandbox box("cut_panel_no_cutter");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.ThreeColours();
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "plotters.cfg") << "# no model installed\n";
+  ScopedMessageRecorder messages;
+  bool setUp = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    setUp = true;
+    dlg->reject();
+  });
+  QTest::keyClick(d.view, Qt::Key_F10);
+  Flush();
+  EXPECT_TRUE(setUp);
+  EXPECT_EQ(d.Panel(), nullptr);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(std::string(messages.Last().text.GetString()), "Aucun découpeur de sélectionné.");
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+  EXPECT_TRUE(d.doc->m_holdList.empty());
+  EXPECT_EQ(d.doc->m_undoLabels, (std::vector<UINT>{2474, 2406}));
+  EXPECT_EQ(GetCurrentToolId(), 1);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(d.Action(cmd::kCutPanel)->isChecked());
+
+  // A model installed: the same command opens the panel.
+  d.InstallCutter();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  ASSERT_NE(d.Panel(), nullptr);
+  EXPECT_EQ(messages.Count(), 1u);
+  QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
+  Flush();
+}
+
 TEST(SpecialPen, ScissorPresetsAndTheSizeInFourTenthsOfAMillimetre) {
   EXPECT_NEAR(ScissorPenSize(10), 4.0 / 25.4 * 10000, 1e-6);  // 4 mm
   EXPECT_NEAR(ScissorPenSize(1), 0.4 / 25.4 * 10000, 1e-6);
@@ -1454,6 +1647,75 @@ TEST(Engraving, MaleAndFemaleShowNoFillPartAndThePalettesFirstColourComesLast) {
   cutting::Engraver dlg(0, {});
   EXPECT_DOUBLE_EQ(dlg.depth->value(), -0.25);
   EXPECT_DOUBLE_EQ(dlg.m_depth, -0.25);
+}
+
+// "MALE" and "FEMALE" from the Path menu's engraving entries: contours only,
+// at the tool's radius outside (male) or inside (female) the selected outline,
+// with the dialog's depth and passes; no hatch whatever the fill style.
+TEST(Engraving, MaleAndFemaleFromThePathMenuContourTheOutlineAtTheToolsRadius) {
+  struct Case {
+    unsigned command;
+    int side;  // +1 outside, -1 inside
+  };
+  for (const Case c : {Case{33381, +1}, Case{33382, -1}}) {
+    Sandbox box(c.command == 33381 ? "engrave_male" : "engrave_female");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    SElem* square = Square(10000, 10000, 10000, kRed);
+    d.doc->m_elements.push_back(square);
+    // Nothing selected: the entry is greyed.
+    d.app.MainFrame()->Commands().UpdateAll();
+    QAction* entry = FindMenuAction(d.app.MainFrame()->menuBar(), c.command);
+    ASSERT_NE(entry, nullptr) << c.command << " is in no menu";
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_EQ(entry->toolTip().toStdString(), c.command == 33381 ? "MALE" : "FEMALE");
+    square->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    d.app.MainFrame()->Commands().UpdateAll();
+    entry = FindMenuAction(d.app.MainFrame()->menuBar(), c.command);
+    ASSERT_TRUE(entry->isEnabled());
+
+    const double wanted = d.view->View().ToDisplayUnit(1000);
+    double typed = 0;
+    bool noFillPart = false;
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      noFillPart = !dlg->fillGroup->isVisible();
+      dlg->toolSize->setValue(wanted);
+      typed = dlg->toolSize->value();
+      dlg->depth->setValue(0.4);
+      dlg->passes->setValue(2);
+      dlg->styleCombo->setCurrentIndex(2);  // a hatch style: not used here
+      dlg->useCleanFlange->setChecked(false);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    entry->trigger();
+    Flush();
+    EXPECT_TRUE(noFillPart);
+    const int radius = static_cast<int>(std::lround(d.view->View().FromDisplayUnit(typed / 2.0)));
+    ASSERT_GT(radius, 100);
+    std::vector<EPath*> made;
+    for (SElem* e : d.doc->m_elements)
+      if (!e->m_erased && e != square) made.push_back(static_cast<EPath*>(e));
+    ASSERT_EQ(made.size(), 1u) << "one contour, no hatch";
+    EXPECT_DOUBLE_EQ(made[0]->GetEngraveDepth().depth, 0.4);
+    EXPECT_EQ(made[0]->GetEngraveDepth().passes, 2);
+    CRect r;
+    made[0]->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    const int grow = c.side * radius;
+    EXPECT_NEAR(r.left, 10000 - grow, 30);
+    EXPECT_NEAR(r.right, 20000 + grow, 30);
+    EXPECT_NEAR(r.top, 10000 - grow, 30);
+    EXPECT_NEAR(r.bottom, 20000 + grow, 30);
+    // Drawn where it lies: the contour crosses the square's middle row.
+    const QImage img = d.view->BackBuffer();
+    const CPoint at = d.view->View().DocToDev(20000 + grow, 15000);
+    int ink = 0;
+    for (int x = at.x - 2; x <= at.x + 2; ++x)
+      if (img.pixelColor(x, at.y) != img.pixelColor(0, 0)) ++ink;
+    EXPECT_GT(ink, 0) << "no contour on screen";
+    EXPECT_EQ(d.doc->m_undoLabels.back(), 2406u);
+  }
 }
 
 TEST(CuttingPanel, ZoomButtonsZoomTheDrawingsView) {

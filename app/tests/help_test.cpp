@@ -11,7 +11,10 @@
 #include <QtTest/QTest>
 #include <fstream>
 
+#include "app/app_settings.h"
+#include "app/cutting_commands.h"
 #include "app/help_commands.h"
+#include "cutting/widgets/color_cut_dialog.h"
 #include "drawing_window.h"
 #include "platform/paths.h"
 
@@ -30,6 +33,15 @@ class UrlCatcher : public QObject {
   Q_INVOKABLE void Open(const QUrl& url) { urls.push_back(url); }
   std::vector<QUrl> urls;
 };
+
+// The help page an opened address names, checked to be our local page at
+// the context given; its text.
+std::string HelpPage(const QUrl& help, int context) {
+  EXPECT_TRUE(help.isLocalFile());
+  EXPECT_EQ(help.fragment(), QString("context-%1").arg(context));
+  std::ifstream page(help.toLocalFile().toStdString());
+  return std::string((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+}
 
 TEST(HelpMenu, AboutBoxLinkHoversAndOpensTheMakersPage) {
   DrawingWindow d("help_about");
@@ -77,17 +89,34 @@ TEST(HelpMenu, HelpTopicsAndWebPagesOpenThroughTheDesktop) {
   d.Choose(cmd::kWebSuggestion);
   d.Choose(cmd::kWebProducts);
   ASSERT_EQ(catcher.urls.size(), 4u);
-  const QUrl help = catcher.urls[0];
-  EXPECT_TRUE(help.isLocalFile());
-  EXPECT_EQ(help.fragment(), "context-143");
-  std::ifstream page(help.toLocalFile().toStdString());
-  const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+  const std::string html = HelpPage(catcher.urls[0], 143);
   EXPECT_NE(html.find("id=\"context-143\""), std::string::npos);
   EXPECT_NE(html.find("Bienvenue"), std::string::npos);  // both languages
   EXPECT_NE(html.find("Welcome"), std::string::npos);
   EXPECT_EQ(catcher.urls[1].toString(), "https://www.velmora.example/Francais/index.html");
   EXPECT_EQ(catcher.urls[2].toString(), "https://www.pavrino.example/Contact_Us/Contact_Us.aspx?Lang=Fra");
   EXPECT_EQ(catcher.urls[3].toString(), "https://www.pavrino.example/frproducts.html");
+}
+
+// The cutting panel's "Aide" button: the same page, at the panel's part.
+TEST(HelpMenu, TheCuttingPanelsHelpButtonOpensThePageAtThePanelsPart) {
+  DrawingWindow d("help_cutting_panel");
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "plotters.cfg") << "[HP-GL]\n1=HP-GL\n10=40\n11=40\n16=HPGL\n25=COM1\n";
+  d.Choose(cmd::kCutPanel);
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(d.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->helpButton->isVisible());
+  EXPECT_EQ(panel->helpButton->text(), "Aide");
+  UrlCatcher catcher;
+  QTest::mouseClick(panel->helpButton, Qt::LeftButton);
+  ASSERT_EQ(catcher.urls.size(), 1u);
+  const std::string html = HelpPage(catcher.urls[0], 1);
+  EXPECT_NE(html.find("id=\"context-1\">Le panneau de découpe"), std::string::npos);
+  EXPECT_NE(html.find("The cutting panel"), std::string::npos);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  QApplication::processEvents();
 }
 
 TEST(HelpMenu, AddressesOtherThanWebHostsAreNeverOpened) {

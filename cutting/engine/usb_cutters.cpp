@@ -37,6 +37,26 @@ std::vector<UsbId> UsbIdsFor(const std::string& folder, const std::string& famil
   return ids;
 }
 
+bool InstallUsbDeviceList(const std::string& programFolder, const std::string& shippedFolder) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::path(programFolder) / "cutting" / "usb_devices.cfg";
+  const fs::path shipped = fs::path(shippedFolder) / "cutting" / "usb_devices.cfg";
+  std::error_code ec;
+  if (fs::exists(target, ec)) return true;
+  if (!fs::is_regular_file(shipped, ec)) return false;
+  fs::create_directories(target.parent_path(), ec);
+  // Copied under a temporary name and renamed once whole: a start-up cut
+  // short never leaves half a list behind.
+  const fs::path partial = target.string() + ".tmp";
+  fs::copy_file(shipped, partial, fs::copy_options::overwrite_existing, ec);
+  if (!ec) fs::rename(partial, target, ec);
+  if (ec) {
+    fs::remove(partial, ec);
+    return false;
+  }
+  return true;
+}
+
 // ------------------------------------------------------------------ FTDI
 
 #ifdef PAVRINO_HAVE_FTDI

@@ -48,6 +48,12 @@ struct UsbId {
 };
 std::vector<UsbId> UsbIdsFor(const std::string& programFolder, const std::string& family);
 
+// Puts the device list shipped with the program (<shippedFolder>/cutting/
+// usb_devices.cfg) into the program folder when that folder has none yet; a
+// list already there (perhaps edited for the connected cutter) is kept. True
+// when the program folder holds a list afterwards.
+bool InstallUsbDeviceList(const std::string& programFolder, const std::string& shippedFolder);
+
 // Brontel stroke library.
 class Cutport {
  public:

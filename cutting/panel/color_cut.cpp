@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/element_cut.h"
@@ -127,6 +130,20 @@ bool CColorCut::OnInitDialog() {
     return false;
   }
   SelectPlotter(0);
+  m_cutportReady = false;
+  m_zStep = env.ProfileInt("ROUTER", "ZStep", m_family.isBrontel ? 450 : 100);
+  if (m_family.isBrontel) {
+    // The Brontel cutter is driven through its own library: without its
+    // device there is nothing to cut with.
+    if (BrontelLibrary().Open(this) != 0) {
+      env.Message(env.language == "fr"
+                      ? "Le découpeur Brontel est introuvable. Installez son pilote et branchez-le."
+                      : "The Brontel cutter was not found. Install its driver and connect it.");
+      return false;
+    }
+    m_cutportReady = true;
+    OnPressureEditChange(m_zStep);
+  }
   // The family picture, and the Graphtec orientation when the cutter is on
   // USB (a serial cutter has no USB connection to be told about).
   const bool family = m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast ||
@@ -140,6 +157,10 @@ void CColorCut::SelectPlotter(int index) {
   m_plotterIndex = index;
   const PInformation& s = m_plotters[static_cast<size_t>(index)];
   m_family = SetupForFamily(s);
+  // The family's picture until the orientation chooses another; the media
+  // picture comes with the row chosen.
+  m_bmpCutter = m_family.isCreativePro ? 13 : m_family.isGraphtec ? 4877 : 0;
+  m_bmpMedia = 0;
   m_graphtecDllPath = (std::filesystem::path(CutEnv().programFolder) /
                        (s[16] == "WISHBLADE" ? "GITKUSBP.DLL" : "CBGITKUSBP.DLL")).string();
   m_jogTotalX = m_jogTotalY = 0;
@@ -210,6 +231,8 @@ void CColorCut::SaveMediaSets() {
     std::string error;
     if (!WriteMediaFile(MediaPath(), m_mediaSets, &error)) CutEnv().Message(error);
   }
+  if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size()))
+    ShowMediaPicture(m_mediaSets[static_cast<size_t>(m_mediaIndex)].kind);
   CutEnv().WriteProfileInt("Cut", "Media", m_mediaIndex);
 }
 
@@ -252,7 +275,32 @@ void CColorCut::SelectMedia(int index) {
   m_pressurePos = row.pressure;
   m_speedPos = row.speed;
   m_knifeOffset = m_jobKnifeOffset = row.knifeOffset;
+  ShowMediaPicture(row.kind);
   CutEnv().WriteProfileInt("Cut", "Media", index);
+}
+
+void CColorCut::ShowMediaPicture(int kind) {
+  if (m_family.isMinicut || m_family.isCreativePro) {
+    ShowToolPicture(kind);
+    return;
+  }
+  const bool redsailGroup = m_family.isRedsail || m_family.isSorvicGroup || m_family.isDrovast;
+  switch (kind) {
+    case 1:
+      m_bmpMedia = redsailGroup ? 4903 : 3906;
+      m_jobKnifeOffset = 0;
+      break;
+    case 2: m_bmpMedia = redsailGroup ? (m_family.isDrovast ? 61496 : 4228) : 4038; break;
+    case 3: m_bmpMedia = redsailGroup ? 4887 : 4879; break;
+    case 4: m_bmpMedia = redsailGroup ? 12 : 4041; break;
+    case 5: m_bmpMedia = redsailGroup ? 8 : 0; break;
+    default: break;  // the picture stays
+  }
+}
+
+void CColorCut::ShowToolPicture(int kind) {
+  static const int kTools[] = {4903, 4970, 16, 17, 4977, 4977, 4977, 4968, 6};
+  if (kind >= 0 && kind <= 8) m_bmpMedia = kTools[kind];
 }
 
 void CColorCut::RenameMedia(const std::string& name) {
@@ -292,7 +340,11 @@ void CColorCut::OpenPanel() {
 }
 
 bool CColorCut::OnCancel() {
-  if (m_job) return false;
+  if (m_job || m_finishing) return false;
+  if (m_cutportReady) {
+    if (BrontelLibrary().Connected()) BrontelLibrary().Disconnect();
+    m_cutportReady = false;
+  }
   if (!m_open || m_doc == nullptr) return true;
   CutEnv().WriteProfileInt("Cut", "Avance", m_feedAfter);
   CutEnv().WriteProfileInt("Cut", "UseWeed", m_weed);
@@ -786,7 +838,7 @@ CColorCut::RunResult CColorCut::RunJob(CCutInfo& info, NDecoupe& job, const std:
 CColorCut::RunResult CColorCut::OnOK() {
   // A run while a job is being written sends nothing: the job in progress
   // is neither reused nor deleted.
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   m_lastError.clear();
   m_abortRequested = false;
@@ -834,6 +886,7 @@ CColorCut::RunResult CColorCut::OnOK() {
     info.m_feedAfterCut = savedFeed;
     info.m_panel = -1;
     if (result == RunResult::sent) info.SaveSettings();
+    if (result == RunResult::sent) BrontelEndOfJob();
     return result;
   }
 
@@ -853,6 +906,7 @@ CColorCut::RunResult CColorCut::OnOK() {
   result = RunJob(info, *job, path, info.m_passes);
   if (result == RunResult::sent) info.SaveSettings();
   m_job = nullptr;
+  if (result == RunResult::sent) BrontelEndOfJob();
   return result;
 }
 
@@ -864,7 +918,7 @@ void CColorCut::Abort() {
 
 CColorCut::RunResult CColorCut::SendDirect(const std::string& commands) {
   // A job of the panel is running: it is left whole.
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   // The Pro Graphtec cutters take the commands on their USB pipe.
   if (m_family.useGraphtecUsb) {
@@ -893,9 +947,19 @@ CColorCut::RunResult CColorCut::SendDirect(const std::string& commands) {
 }
 
 CColorCut::RunResult CColorCut::OnTestCut() {
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   m_abortRequested = false;
+  if (m_family.isBrontel && m_cutportReady) {
+    // The Brontel cutter runs the job's length out and back itself.
+    const CRect job = Normalised(m_doc ? m_doc->GetDocumentBounds(false, false) : CRect());
+    const double length = job.right / 10000.0 * 25.4;
+    SendCutportRecord(4, 1, 1, BrontelLibrary().LengthValue(length, 1));
+    WaitPumping(1000);
+    SendCutportRecord(4, 1, 0, BrontelLibrary().LengthValue(length, 1));
+    WaitPumping(2000);
+    return RunResult::sent;
+  }
   CCutInfo info;
   FillCutInfo(info);
   info.m_option = m_toolIndex;
@@ -921,7 +985,7 @@ CColorCut::RunResult CColorCut::OnTestCut() {
 }
 
 CColorCut::RunResult CColorCut::OnChar() {
-  if (m_job) return RunResult::busy;
+  if (m_job || m_finishing) return RunResult::busy;
   if (m_plotterIndex < 0) return RunResult::noPlotter;
   m_abortRequested = false;
   CCutInfo info;
@@ -1292,6 +1356,62 @@ bool CColorCut::TogglePause() {
   return m_pauseRequested;
 }
 
+void CColorCut::OnPressureEditChange(double value) {
+  if (!m_family.isBrontel || !m_cutportReady) return;
+  m_zStep = value;
+  // Truncated and limited first, so that no value reaches the byte range
+  // of the command outside 33..255.
+  const double limited = std::isnan(value) ? 1.0 : std::clamp(std::trunc(value), 1.0, 2000.0);
+  SendCutportRecord(1, 0, 0, (static_cast<std::int32_t>(limited) + 300) / 9);
+}
+
+void CColorCut::SendCutportRecord(int code, int a, int b, std::int32_t value) {
+  unsigned char record[8] = {static_cast<unsigned char>(code), static_cast<unsigned char>(a),
+                             static_cast<unsigned char>(b), 0, 0, 0, 0, 0};
+  std::memcpy(record + 4, &value, sizeof value);
+  BrontelLibrary().Command(this, record);
+}
+
+void CColorCut::WaitPumping(int milliseconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (m_hooks.pump) m_hooks.pump(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void CColorCut::BrontelEndOfJob() {
+  if (!m_family.isBrontel || !m_cutportReady) return;
+  Cutport& library = BrontelLibrary();
+  m_finishing = true;
+  library.EndStrokes();
+  // The cutter says when it has drawn the strokes. A cutter that never says
+  // so is waited for no longer than the device time limit (a paused one as
+  // long as it stays paused), and "Annuler" stops the wait.
+  const auto limit = std::chrono::milliseconds(std::max(1000, CutEnv().deviceTimeoutMs));
+  auto start = std::chrono::steady_clock::now();
+  bool finished = false;
+  for (;;) {
+    if (library.Finished() == 1 && !m_pauseRequested) {
+      WaitPumping(1000);
+      finished = true;
+      break;
+    }
+    if (m_pauseRequested) start = std::chrono::steady_clock::now();
+    if (m_abortRequested || std::chrono::steady_clock::now() - start >= limit) break;
+    WaitPumping(100);
+  }
+  // The media is only fed out under a cutter that is done with it.
+  if (m_feedAfter && finished && !m_abortRequested) {
+    const CRect job = Normalised(m_doc ? m_doc->GetDocumentBounds(false, false) : CRect());
+    const std::int32_t length = library.LengthValue(job.right / 10000.0 * 25.4, 1);
+    SendCutportRecord(4, 1, 1, length);
+    WaitPumping(1000);
+    SendCutportRecord(5, 1, 1, length);
+  }
+  m_finishing = false;
+}
+
 int CColorCut::OnCutportStatus(int wParam, long lParam) {
   if (wParam == 12) m_headSpeed = lParam;
   if (wParam == 14) m_zStep = static_cast<double>(lParam) * 9 - 300;
@@ -1438,6 +1558,69 @@ int TowardZero(double v) {
 }
 }  // namespace
 
+bool FindRegistrationSquares(const SElemList& live, double& width, double& height) {
+  constexpr double kSide = 1181.1;        // 3 mm
+  constexpr double kGroupTolerance = 59.06;  // 5 % of the side
+  constexpr double kTolerance = 40, kEdge = 20;
+  auto boundsOf = [](SElem* e) {
+    CRect r;
+    e->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    return r;
+  };
+  CRect drawing;
+  bool any = false;
+  for (SElem* e : live) {
+    if (e->m_erased) continue;
+    const CRect r = boundsOf(e);
+    if (!any) drawing = r;
+    drawing.UnionRect(drawing, r);
+    any = true;
+  }
+  if (!any) return false;
+  auto onEdge = [&](const CRect& r) {
+    return std::abs(r.left - drawing.left) <= kEdge || std::abs(r.right - drawing.right) <= kEdge;
+  };
+  auto square = [](const CRect& r, double tolerance) {
+    return std::fabs(r.Width() - kSide) < tolerance && std::fabs(r.Height() - kSide) < tolerance;
+  };
+  std::vector<CRect> found;
+  auto take = [&](const CRect& r) {
+    if (found.size() >= 4) return;
+    for (const CRect& f : found)
+      if (f == r) return;
+    found.push_back(r);
+  };
+  for (SElem* e : live) {
+    if (e->m_erased) continue;
+    SElemList parts;
+    if (e->IsPicture() && e->CollectWeldParts(parts)) {
+      for (SElem* p : parts) {
+        const CRect r = boundsOf(p);
+        if (square(r, kGroupTolerance) && onEdge(r)) take(r);
+      }
+    } else {
+      const CRect r = boundsOf(e);
+      if (onEdge(r) && square(r, kTolerance)) take(r);
+    }
+  }
+  if (found.size() < 3) return false;
+  CRect all = found[0];
+  for (const CRect& r : found) all.UnionRect(all, r);
+  width = all.Width();
+  height = all.Height();
+  if (found.size() == 3) return true;
+  // Four: two pairs side by side (the lower edge is the smaller y).
+  for (int k = 1; k < 4; ++k) {
+    if (found[0].top != found[static_cast<size_t>(k)].top) continue;
+    int rest[2], n = 0;
+    for (int j = 1; j < 4; ++j)
+      if (j != k) rest[n++] = j;
+    if (found[static_cast<size_t>(rest[0])].top == found[static_cast<size_t>(rest[1])].top) return true;
+  }
+  return false;
+}
+
 bool CColorCut::GetRegistrationMarks(double& a, double& b) const {
   if (m_doc == nullptr) return false;
   const SElemList& live = m_open ? m_doc->m_holdList : m_doc->m_elements;
@@ -1455,7 +1638,14 @@ bool CColorCut::GetRegistrationMarks(double& a, double& b) const {
     }
     ++marks;
   }
-  return marks == 4;
+  if (marks == 4) return true;
+  double width = 0, height = 0;
+  if (marks == 0 && FindRegistrationSquares(live, width, height)) {
+    a = height;
+    b = width;
+    return true;
+  }
+  return false;
 }
 
 std::string CColorCut::AasOriginCommand(double a, double b) {

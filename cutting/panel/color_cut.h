@@ -8,6 +8,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,6 +67,12 @@ struct ExtraOptions {
   int startOrientation = 0;
   int speedControl = 0;
 };
+
+// Printed squares standing for registration marks: three or four squares of
+// 3 mm (1181.1 units) on the left or right edge of the drawing (the live
+// elements given, groups looked into). True with the width and height of
+// their union; four only count when their lower edges pair up.
+bool FindRegistrationSquares(const SElemList& live, double& width, double& height);
 
 class CColorCut {
  public:
@@ -147,6 +154,12 @@ class CColorCut {
   std::string MediaPath() const;
   // A row chosen: its speed, pressure and knife offset go to the controls.
   void SelectMedia(int index);
+  // The picture beside the media list for a row's kind (its number kept in
+  // m_bmpMedia; 0 none); a pen (kind 1) cuts without knife offset. The
+  // Minicut and CreativePro families show their tools' pictures.
+  void ShowMediaPicture(int kind);
+  void ShowToolPicture(int kind);
+  int m_bmpMedia = 0;
   // A new name committed for the chosen row; an empty name removes it.
   void RenameMedia(const std::string& name);
   // The knife offset typed for the chosen row (above 55 it becomes 35).
@@ -243,6 +256,9 @@ class CColorCut {
   // ---- registration ----
   // The two lengths (document units) that place the drawing's registration
   // marks: true when it holds exactly four marks that agree.
+  // Four agreeing registration marks give their distances; a drawing with no
+  // mark at all may stand printed squares for them (FindRegistrationSquares):
+  // a = their height, b = their width.
   bool GetRegistrationMarks(double& a, double& b) const;
   // "AAS Jaguard" confirmed: the origin of the marks (x from b, y from a,
   // in 1/40 mm) goes to the cutter; the micro-adjustment is kept (whole
@@ -292,6 +308,14 @@ class CColorCut {
   bool TogglePause();
   // A status the Brontel library posts: 12 head speed, 14 Z step value.
   int OnCutportStatus(int wParam, long lParam);
+  // Edit 3538 changed on a Brontel cutter whose device is open: the
+  // pressure, limited to 1..2000, goes to the cutter (command 1 of the
+  // Brontel library, value (pressure + 300) / 9).
+  void OnPressureEditChange(double value);
+  bool CutportReady() const { return m_cutportReady; }
+  // The end of a run on a Brontel cutter: its strokes closed, the wait until
+  // it has drawn them, then the media fed out when "Avancer" is ticked.
+  void BrontelEndOfJob();
   // A held Graphtec jog stops (the mouse left the panel).
   void StopHeldJog(int& held);
   bool UsbOpen() const { return m_usbOpen != 0; }
@@ -300,6 +324,12 @@ class CColorCut {
   int m_jogTotalX = 0, m_jogTotalY = 0;
   std::string m_graphtecDllPath;
   bool m_pauseRequested = false;
+  bool m_cutportReady = false;  // the Brontel device opened at set-up
+  bool m_finishing = false;     // a Brontel cutter is finishing the run: nothing else is sent
+  // A command record of the Brontel library: code, two parameters, a value.
+  void SendCutportRecord(int code, int a, int b, std::int32_t value);
+  // Waits the time given with the window's events running.
+  void WaitPumping(int milliseconds);
   long m_headSpeed = 0;
   double m_zStep = 100;   // edit 3538 ("Pression" / "# steps:")
   int m_bmpCutter = 0;    // picture of the cutter family

@@ -313,4 +313,25 @@ int AddMediaKind(const AddMediaFamily& f, int entry, int current) {
   return entry < 4 ? kinds[entry] : current;
 }
 
+int AddMediaFirstPicture(const AddMediaFamily& f) {
+  if (f.drovast) return 61496;
+  if (f.redsail || f.minicut || f.creativePro) return 4903;
+  return 4038;
+}
+
+int AddMediaPicture(const AddMediaFamily& f, int entry, int current) {
+  if (entry < 0) return current;
+  if (f.minicut || f.creativePro) {
+    static const int tools[9] = {4903, 4970, 16, 17, 4977, 4977, 4977, 4968, 6};
+    return entry <= 8 ? tools[entry] : current;
+  }
+  switch (entry) {
+    case 0: return f.redsail || f.drovast ? 4903 : 3906;
+    case 1: return f.drovast ? 61496 : f.redsail ? 4228 : 4038;
+    case 2: return f.redsail ? 4887 : 4041;
+    case 3: return f.redsail ? 12 : 4879;
+    default: return entry <= 8 && f.redsail ? 8 : current;
+  }
+}
+
 }  // namespace cutting

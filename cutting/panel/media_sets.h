@@ -70,4 +70,10 @@ AddMediaSetup AddMediaSetupFor(const AddMediaFamily& f);
 // the entry has no kind of its own.
 int AddMediaKind(const AddMediaFamily& f, int entry, int current);
 
+// The picture numbers of the add-media dialog: the one shown first, and the
+// one of an entry chosen in the kind list (current is kept when the entry
+// has no picture of its own).
+int AddMediaFirstPicture(const AddMediaFamily& f);
+int AddMediaPicture(const AddMediaFamily& f, int entry, int current);
+
 }  // namespace cutting

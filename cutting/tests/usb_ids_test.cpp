@@ -7,6 +7,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -62,6 +63,54 @@ TEST(UsbIds, TheGraphtecCuttersOfTheDeviceListAreGraphtecsInTheSystemsUsbIds) {
   }
   // At least one of the listed products is a Graphtec cutter of usb.ids.
   EXPECT_GE(known, 1);
+}
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The program folder starts without the device list: the shipped one is put
+// there once; a list the user already has is never replaced.
+TEST(UsbIds, TheShippedDeviceListIsInstalledOnceAndAUsersOwnListIsKept) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(PAVRINO_TEST_OUTPUT) / "cutting" / "usb_list_install";
+  fs::remove_all(root);
+  const fs::path shipped = root / "shipped", program = root / "program";
+  fs::create_directories(shipped / "cutting");
+  std::ofstream(shipped / "cutting" / "usb_devices.cfg") << "GRAPHTEC 0b4d 110a\nSUMMA 099f 0100\n";
+
+  struct Case {
+    const char* name;
+    const char* existing;  // the program folder's list before, null when none
+    std::string expected;  // the list after
+  };
+  const Case cases[] = {
+      {"none yet", nullptr, "GRAPHTEC 0b4d 110a\nSUMMA 099f 0100\n"},
+      {"edited by the user", "GRAPHTEC 0b4d 1234\n", "GRAPHTEC 0b4d 1234\n"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(program);
+    if (c.existing) {
+      fs::create_directories(program / "cutting");
+      std::ofstream(program / "cutting" / "usb_devices.cfg") << c.existing;
+    }
+    EXPECT_TRUE(InstallUsbDeviceList(program.string(), shipped.string())) << c.name;
+    EXPECT_EQ(ReadFile(program / "cutting" / "usb_devices.cfg"), c.expected) << c.name;
+    EXPECT_FALSE(fs::exists(program / "cutting" / "usb_devices.cfg.tmp")) << c.name;
+  }
+  // Installed, the Graphtec cutter is found through the program folder.
+  fs::remove_all(program);
+  ASSERT_TRUE(InstallUsbDeviceList(program.string(), shipped.string()));
+  const std::vector<UsbId> ids = UsbIdsFor(program.string(), "GRAPHTEC");
+  ASSERT_EQ(ids.size(), 1u);
+  EXPECT_EQ(ids[0].vendor, 0x0b4d);
+  EXPECT_EQ(ids[0].product, 0x110a);
+
+  // Nothing shipped: nothing made, and the answer says so.
+  fs::remove_all(program);
+  EXPECT_FALSE(InstallUsbDeviceList(program.string(), (root / "nowhere").string()));
+  EXPECT_FALSE(fs::exists(program / "cutting" / "usb_devices.cfg"));
 }
 
 }  // namespace

@@ -87,6 +87,39 @@ QIcon PanelIcon(const char* name) {
   return QIcon(QString::fromStdString((ProgramDataDir() / "icons" / "cutting" / (std::string(name) + ".svg")).string()));
 }
 
+// Our pictures for the picture numbers the panel chooses: media and tool
+// kinds, cutter families, and the media's orientation on a Graphtec cutter.
+const char* PanelPictureName(int number) {
+  switch (number) {
+    case 4903: case 3906: return "media-pen";
+    case 4970: return "media-marker";
+    case 16: return "media-creative-marker";
+    case 17: return "media-distressing";
+    case 4977: return "media-sheet";
+    case 4968: return "media-engraving";
+    case 6: return "media-embossing";
+    case 4038: case 4228: case 61496: return "media-thin";
+    case 4041: case 4887: return "media-medium";
+    case 4879: case 12: return "media-thick";
+    case 8: return "media-custom";
+    case 61495: case 3792: case 3101: return "cutter-roll";
+    case 13: case 4924: case 4966: return "cutter-desktop";
+    case 70: return "sheet-landscape";
+    case 4877: return "sheet-portrait";
+    default: return nullptr;
+  }
+}
+
+void ShowPanelPicture(QLabel* label, int number) {
+  const char* name = PanelPictureName(number);
+  label->setProperty("picture", name ? QString(name) : QString());
+  if (name == nullptr) {
+    label->clear();
+    return;
+  }
+  label->setPixmap(PanelIcon(name).pixmap(QSize(40, 40)));
+}
+
 }  // namespace
 
 CButtonUp::CButtonUp(QWidget* parent) : QPushButton(parent) {}
@@ -260,7 +293,15 @@ VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(pa
   form->addRow(Label(kIdcMediaName), name);
   kindCombo = new QComboBox(this);
   for (const std::string& k : setup.kinds) kindCombo->addItem(QString::fromStdString(k));
-  form->addRow(QString(), kindCombo);
+  picture = new QLabel(this);
+  picture->setObjectName("kindPicture");
+  picture->setFixedSize(40, 40);
+  picture_ = AddMediaFirstPicture(family);
+  ShowPanelPicture(picture, picture_);
+  auto* kindRow = new QHBoxLayout();
+  kindRow->addWidget(kindCombo, 1);
+  kindRow->addWidget(picture);
+  form->addRow(QString(), kindRow);
   auto slider = [&](unsigned id, int lo, int hi, int pos) {
     auto* s = new QSlider(Qt::Horizontal, this);
     s->setRange(lo, hi);
@@ -286,7 +327,11 @@ VIzoMedia::VIzoMedia(const AddMediaFamily& family, QWidget* parent) : QDialog(pa
   buttons->addWidget(originalButton);
   layout->addLayout(buttons);
   connect(kindCombo, &QComboBox::currentIndexChanged, this,
-          [this](int sel) { kind_ = AddMediaKind(family_, sel, kind_); });
+          [this](int sel) {
+            kind_ = AddMediaKind(family_, sel, kind_);
+            picture_ = AddMediaPicture(family_, sel, picture_);
+            ShowPanelPicture(picture, picture_);
+          });
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(originalButton, &QPushButton::clicked, this, [this] {
@@ -450,8 +495,16 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   addMediaButton = new QPushButton(Label(kIdcAddMedia), this);
   addMediaButton->setObjectName("addMedia");
   auto* mediaRow = new QHBoxLayout();
+  mediaPicture = new QLabel(this);
+  mediaPicture->setObjectName("mediaPicture");
+  mediaPicture->setFixedSize(40, 40);
+  cutterPicture = new QLabel(this);
+  cutterPicture->setObjectName("cutterPicture");
+  cutterPicture->setFixedSize(40, 40);
+  mediaRow->addWidget(mediaPicture);
   mediaRow->addWidget(mediaCombo, 1);
   mediaRow->addWidget(addMediaButton);
+  mediaRow->addWidget(cutterPicture);
   form->addRow(Label(kIdcMedia), mediaRow);
   speedSlider = new QSlider(Qt::Horizontal, this);
   speedSlider->setObjectName("speed");
@@ -599,6 +652,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   plotterSetting = new QPushButton(Label(kIdcPlotterSetting), this);
   plotterSetting->setObjectName("plotterSetting");
   marks->addWidget(plotterSetting);
+  helpButton = new QPushButton(Label(kIdcHelp), this);
+  helpButton->setObjectName("help");
+  marks->addWidget(helpButton);
   marks->addWidget(aasButton);
   marks->addWidget(readMarks);
   marks->addWidget(markWidth);
@@ -665,13 +721,13 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   buttons->addWidget(backButton);
   layout->addLayout(buttons);
 
-  const bool ready = panel_->OnInitDialog();
+  ready_ = panel_->OnInitDialog();
   for (int i = 0; i < panel_->PlotterCount(); ++i)
     plotterList->addItem(QString::fromStdString(panel_->Plotter(i)[1]));
-  if (ready) plotterList->setCurrentIndex(panel_->SelectedPlotter());
+  if (ready_) plotterList->setCurrentIndex(panel_->SelectedPlotter());
   SetUpFamily();
   FillMedia();
-  panel_->OpenPanel();
+  if (ready_) panel_->OpenPanel();
   ShowMembers();
 
   connect(plotterList, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -787,11 +843,17 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(pauseButton, &QPushButton::clicked, this, [this] { OnPause(); });
   connect(landscape, &QCheckBox::clicked, this, [this](bool on) {
     panel_->ApplyCutterOrientation(on);
+    ShowPictures();
     const QSignalBlocker block(materialWidth);
     materialWidth->setValue(panel_->m_materialWidth);
     RefreshPanels();
   });
   connect(aasButton, &QPushButton::clicked, this, [this] { OnRegistration(); });
+  // A Brontel cutter takes the pressure typed at once.
+  connect(zStep, &QDoubleSpinBox::valueChanged, this, [this](double v) { panel_->OnPressureEditChange(v); });
+  connect(helpButton, &QPushButton::clicked, this, [this] {
+    if (onHelp) onHelp();
+  });
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
     if (onPlotterSetting) onPlotterSetting();
   });
@@ -832,8 +894,8 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   pressureSlider->installEventFilter(this);
   // Enter in the media name or an edit never starts a cut or a dialog.
   for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
-  cutButton->setEnabled(ready);
-  testButton->setEnabled(ready);
+  cutButton->setEnabled(ready_);
+  testButton->setEnabled(ready_);
   {
     const QSignalBlocker block(materialWidth);
     materialWidth->setValue(panel_->m_materialWidth);
@@ -1128,6 +1190,12 @@ void CColorCutDialog::ShowMembers() {
   feed->setChecked(panel_->m_feedAfter != 0);
   knifeOffset->setValue(panel_->m_knifeOffset);
   swatches->update();
+  ShowPictures();
+}
+
+void CColorCutDialog::ShowPictures() {
+  ShowPanelPicture(mediaPicture, panel_->m_bmpMedia);
+  ShowPanelPicture(cutterPicture, panel_->m_bmpCutter);
 }
 
 void CColorCutDialog::ReadControls() {

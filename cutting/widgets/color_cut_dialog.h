@@ -128,6 +128,7 @@ enum : unsigned {
   kIdsLaserOffset = 4912,
   kIdsShowMe = 4913,
   kIdcPlotterSetting = 4737,
+  kIdcHelp = 5019,
   kIdcZoomIn = 4253,
   kIdcZoomOut = 4264,
   kIdcZoomAll = 4266,
@@ -248,10 +249,12 @@ class VIzoMedia : public QDialog {
   QSlider* offset = nullptr;
   QPushButton* originalButton = nullptr;
   QPushButton* okButton = nullptr;
+  QLabel* picture = nullptr;  // the chosen kind's picture
 
  private:
   AddMediaFamily family_;
   int kind_ = 0;
+  int picture_ = 0;
   bool restore_ = false;
 };
 
@@ -290,6 +293,9 @@ class CColorCutDialog : public QDialog {
   // "Ajout Media": a new row, or the built-in media again.
   void OnAddMedia();
   CColorCut::RunResult LastResult() const { return last_; }
+  // False when no cutter could be set up: the panel then holds nothing of
+  // the drawing, and whoever opened it turns to the cutter set-up.
+  bool Ready() const { return ready_; }
   // Gives the drawing back and closes (refused while a job runs).
   bool ClosePanel();
   // The alignment check (4211).
@@ -350,6 +356,13 @@ class CColorCutDialog : public QDialog {
   // "Plotter setting": the cutter set-up of the program.
   QPushButton* plotterSetting = nullptr;
   std::function<void()> onPlotterSetting;
+  // The pictures of the chosen media's kind (or tool) and of the cutter's
+  // family or media orientation; cleared when the panel chose none.
+  QLabel* mediaPicture = nullptr;
+  QLabel* cutterPicture = nullptr;
+  // "Aide": the program's help page at the cutting panel's part.
+  QPushButton* helpButton = nullptr;
+  std::function<void()> onHelp;
   // Registration.
   QPushButton* aasButton = nullptr;
   QPushButton* readMarks = nullptr;
@@ -384,6 +397,7 @@ class CColorCutDialog : public QDialog {
   void Jog(CButtonUp* button, void (CColorCut::*handler)(int&));
   int guardDepth_ = 0;
   void SetUpFamily();
+  void ShowPictures();
   void FillMedia();
   std::string AskCutFile();
   // Runs one job of the panel with the other windows' input held off.
@@ -395,6 +409,7 @@ class CColorCutDialog : public QDialog {
   std::unique_ptr<CColorCut> panel_;
   std::function<std::string()> askFile_;
   CColorCut::RunResult last_ = CColorCut::RunResult::cancelled;
+  bool ready_ = false;
 };
 
 }  // namespace cutting

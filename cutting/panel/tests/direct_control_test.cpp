@@ -8,7 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <deque>
+#include <cstring>
+#include <cstdint>
+#include <chrono>
 
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
@@ -16,6 +20,7 @@
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
 #include "elements/shapes/registre.h"
+#include "path/path.h"
 
 namespace cutting::test {
 namespace {
@@ -126,6 +131,7 @@ class DirectControlTest : public CutTest {
     const bool serial = familyCutter || std::string(family) == "BRONTEL" || std::string(family) == "JAGUARIII";
     WriteModels({Model(family, serial ? "COM1" : "USB")});
     CutEnv().portDevices["COM1"] = pty.path;
+    CutEnv().portDevices["BRONTEL"] = pty.path;  // the Brontel library's device
     CutEnv().deviceTimeoutMs = 2000;
     auto p = std::make_unique<CColorCut>(&doc);
     EXPECT_TRUE(p->OnInitDialog());
@@ -445,6 +451,83 @@ TEST_F(DirectControlTest, BrontelPauseAndStatusMessages) {
   EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
 }
 
+namespace {
+
+// A rectangle path of the drawing, from its lower left corner.
+EPath* Box(int x, int y, int w, int h) {
+  auto* p = new EPath();
+  p->m_points = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}, {x, y}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// The Brontel library as the cutter answers it: done after a few polls (or
+// never), its command records kept.
+class RecordingCutport : public Cutport {
+ public:
+  explicit RecordingCutport(int pollsUntilDone) : until_(pollsUntilDone) {}
+  int Open(void*) override { return 0; }
+  void EndStrokes() override { ++ends; }
+  int Finished() override { return until_ > 0 && ++polls >= until_ ? 1 : 0; }
+  void Command(void*, const unsigned char record[8]) override {
+    std::int32_t value = 0;
+    std::memcpy(&value, record + 4, sizeof value);
+    records.push_back({record[0], record[1], record[2], value});
+  }
+  int LengthValue(double millimetres, int) override { return static_cast<int>(millimetres * 10); }
+  std::vector<std::array<int, 4>> records;  // code, a, b, value
+  int ends = 0, polls = 0;
+
+ private:
+  int until_;
+};
+
+}  // namespace
+
+// A run on a Brontel cutter closes its strokes, waits until the cutter is
+// done and then feeds the job's length out; a cutter that never says it is
+// done is waited for no longer than the device time limit and not fed. The
+// alignment check runs the job's length out and back.
+TEST_F(DirectControlTest, ABrontelRunEndsItsStrokesWaitsForTheCutterAndFeeds) {
+  struct Case {
+    int pollsUntilDone;  // 0: never
+    bool fed;
+  };
+  for (const Case c : {Case{3, true}, Case{0, false}}) {
+    auto owned = std::make_unique<RecordingCutport>(c.pollsUntilDone);
+    RecordingCutport* cutter = owned.get();
+    SetBrontelLibrary(std::move(owned));
+    doc.m_elements.clear();
+    doc.m_elements.push_back(Box(0, 0, 20000, 10000));  // 50.8 mm long
+    auto panel = Panel("BRONTEL");
+    ASSERT_TRUE(panel->CutportReady());
+    ASSERT_EQ(cutter->records.size(), 1u);  // the Z step at set-up
+    cutter->records.clear();
+    panel->m_feedAfter = 1;
+    CutEnv().deviceTimeoutMs = 1000;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(panel->OnOK(), CColorCut::RunResult::sent);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(cutter->ends, 1);
+    if (c.fed) {
+      EXPECT_EQ(cutter->polls, 3);
+      EXPECT_EQ(cutter->records, (std::vector<std::array<int, 4>>{{4, 1, 1, 508}, {5, 1, 1, 508}}));
+    } else {
+      EXPECT_TRUE(cutter->records.empty());
+    }
+    cutter->records.clear();
+    EXPECT_EQ(panel->OnTestCut(), CColorCut::RunResult::sent);
+    EXPECT_EQ(cutter->records, (std::vector<std::array<int, 4>>{{4, 1, 1, 508}, {4, 1, 0, 508}}));
+    EXPECT_TRUE(panel->OnCancel());
+    panel.reset();
+    for (SElem* e : doc.m_elements) delete e;
+    doc.m_elements.clear();
+  }
+  SetBrontelLibrary(nullptr);
+}
+
 TEST_F(DirectControlTest, TheJaguarOriginAndMicroAdjustmentGoToTheCutter) {
   ASSERT_FALSE(pty.path.empty());
   EXPECT_EQ(CColorCut::AasOriginCommand(2500, 5000), "\x1B.D1;508;254:");  // half an inch is 508/40 mm
@@ -476,6 +559,66 @@ TEST_F(DirectControlTest, RegistrationMarksOfTheDrawingAgreeOrAreNotUsed) {
   EXPECT_DOUBLE_EQ(b, 70000);
   static_cast<CRegistre*>(doc.m_elements.back())->m_widthInches = 6;
   EXPECT_FALSE(panel->GetRegistrationMarks(a, b)) << "a mark that disagrees";
+}
+
+// Printed 3 mm squares (1181 units) on the drawing's left and right edges
+// stand for the marks: their union's size, when there are three, or four
+// in two pairs side by side.
+TEST(RegistrationSquares, ThreeOrFourSquaresOnTheEdgesOfTheDrawingAreFound) {
+  constexpr int S = 1181;
+  struct Case {
+    const char* name;
+    std::vector<std::array<int, 4>> boxes;  // x, y, w, h
+    bool found;
+    double width, height;
+  };
+  const std::vector<std::array<int, 4>> artwork = {{5000, 5000, 20000, 10000}};
+  auto with = [&](std::vector<std::array<int, 4>> squares) {
+    squares.insert(squares.begin(), artwork.begin(), artwork.end());
+    return squares;
+  };
+  const Case cases[] = {
+      {"three, two left one right", with({{0, 0, S, S}, {0, 20000, S, S}, {30000, 0, S, S}}), true, 30000 + S, 20000 + S},
+      {"four in two pairs", with({{0, 0, S, S}, {0, 20000, S, S}, {30000, 0, S, S}, {30000, 20000, S, S}}), true,
+       30000 + S, 20000 + S},
+      {"four whose lower edges do not pair", with({{0, 0, S, S}, {0, 20000, S, S}, {30000, 100, S, S}, {30000, 20000, S, S}}),
+       false, 0, 0},
+      {"only two", with({{0, 0, S, S}, {30000, 0, S, S}}), false, 0, 0},
+      {"a square away from the edges does not count", with({{0, 0, S, S}, {12000, 0, S, S}, {30000, 0, S, S}}), false, 0,
+       0},
+      {"squares 40 units too big do not count", with({{0, 0, S + 41, S + 41}, {0, 20000, S, S}, {30000, 0, S, S}}),
+       false, 0, 0},
+      {"a square drawn twice counts once", with({{0, 0, S, S}, {0, 0, S, S}, {30000, 0, S, S}}), false, 0, 0},
+      {"nothing", {}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SElemList live;
+    for (const auto& b : c.boxes) live.push_back(Box(b[0], b[1], b[2], b[3]));
+    double w = -1, h = -1;
+    EXPECT_EQ(FindRegistrationSquares(live, w, h), c.found) << c.name;
+    if (c.found) {
+      EXPECT_DOUBLE_EQ(w, c.width) << c.name;
+      EXPECT_DOUBLE_EQ(h, c.height) << c.name;
+    }
+    for (SElem* e : live) delete e;
+  }
+}
+
+// Without any mark the panel takes the squares; a single mark keeps them out.
+TEST_F(DirectControlTest, PrintedSquaresStandForMarksOnlyWhenTheDrawingHasNone) {
+  constexpr int S = 1181;
+  for (const auto& b : std::vector<std::array<int, 4>>{{0, 0, S, S}, {0, 20000, S, S}, {30000, 0, S, S}})
+    doc.m_elements.push_back(Box(b[0], b[1], b[2], b[3]));
+  auto panel = Panel("HPGL");
+  double a = -1, b = -1;
+  ASSERT_TRUE(panel->GetRegistrationMarks(a, b));
+  EXPECT_DOUBLE_EQ(a, 20000 + S);
+  EXPECT_DOUBLE_EQ(b, 30000 + S);
+  auto* mark = new CRegistre();
+  mark->m_heightInches = 5;
+  mark->m_widthInches = 7;
+  doc.m_elements.push_back(mark);
+  EXPECT_FALSE(panel->GetRegistrationMarks(a, b));
 }
 
 TEST_F(DirectControlTest, GraphtecMarkReadingAndTheCuttersAnswer) {

@@ -182,11 +182,75 @@ TEST_F(MediaFileTest, PanelChoosesRowsRenamesOnCommitAndClampsForItsFamily) {
   EXPECT_EQ(again.MediaIndex(), 0);
 }
 
+// The picture beside the media list follows the chosen row's kind, by family;
+// a pen row cuts without knife offset; kinds without a picture of their own
+// keep the one shown.
+TEST_F(MediaFileTest, TheChosenRowsKindChoosesThePictureAndAPenCutsWithoutOffset) {
+  struct Case {
+    const char* family;
+    int kind;
+    int before;  // picture shown before
+    int picture;
+  };
+  const Case cases[] = {
+      {"HPGL", 1, 0, 3906},        {"HPGL", 2, 0, 4038},          {"HPGL", 3, 0, 4879},
+      {"HPGL", 4, 0, 4041},        {"HPGL", 5, 4041, 0},          {"HPGL", 9, 4041, 4041},
+      {"REDSAIL", 1, 0, 4903},     {"REDSAIL", 2, 0, 4228},       {"DROVAST", 2, 0, 61496},
+      {"REFINE", 3, 0, 4887},      {"REDSAIL", 4, 0, 12},         {"REDSAIL", 5, 0, 8},
+      {"MINICUT", 0, 0, 4903},     {"MINICUT", 1, 0, 4970},       {"CREATIVEPRO", 2, 0, 16},
+      {"MINICUT", 3, 0, 17},       {"MINICUT", 5, 0, 4977},       {"CREATIVEPRO", 7, 0, 4968},
+      {"MINICUT", 8, 0, 6},        {"CREATIVEPRO", 24, 4968, 4968},
+  };
+  for (const Case& c : cases) {
+    WriteModels({{{1, "Cutter"}, {10, "40"}, {16, c.family}, {24, "10"}}});
+    SDoc doc;
+    CColorCut panel(&doc);
+    ASSERT_TRUE(panel.OnInitDialog()) << c.family;
+    panel.m_bmpMedia = c.before;
+    panel.ShowMediaPicture(c.kind);
+    EXPECT_EQ(panel.m_bmpMedia, c.picture) << c.family << " kind " << c.kind;
+  }
+  // Choosing a pen row: its picture, and no knife offset for the job.
+  WriteModels({{{1, "Cutter"}, {10, "40"}, {16, "HPGL"}, {24, "10"}}});
+  SDoc doc;
+  CColorCut panel(&doc);
+  ASSERT_TRUE(panel.OnInitDialog());
+  panel.AddMedia(false, MediaSet{"Felt pen", 5, 5, 1, 20});
+  panel.AddMedia(false, MediaSet{"Sign vinyl", 5, 5, 2, 20});
+  const int pen = static_cast<int>(panel.MediaSets().size()) - 2;
+  panel.SelectMedia(pen + 1);
+  EXPECT_EQ(panel.m_bmpMedia, 4038);
+  EXPECT_EQ(panel.m_jobKnifeOffset, 20);
+  panel.SelectMedia(pen);
+  EXPECT_EQ(panel.m_bmpMedia, 3906);
+  EXPECT_EQ(panel.m_jobKnifeOffset, 0);
+  EXPECT_EQ(panel.m_knifeOffset, 20);
+}
+
 }  // namespace
 }  // namespace cutting::test
 
 namespace cutting::test {
 namespace {
+
+TEST(AddMedia, TheKindChosenChoosesThePicture) {
+  const AddMediaFamily generic{}, redsail{.redsail = true}, drovast{.drovast = true}, minicut{.minicut = true};
+  EXPECT_EQ(AddMediaFirstPicture(generic), 4038);
+  EXPECT_EQ(AddMediaFirstPicture(drovast), 61496);
+  EXPECT_EQ(AddMediaFirstPicture(minicut), 4903);
+  struct Case {
+    AddMediaFamily family;
+    int entry, current, picture;
+  };
+  const Case cases[] = {
+      {generic, 0, 1, 3906}, {generic, 1, 1, 4038}, {generic, 2, 1, 4041},  {generic, 3, 1, 4879},
+      {generic, 4, 77, 77},  {redsail, 0, 1, 4903}, {redsail, 1, 1, 4228},  {redsail, 2, 1, 4887},
+      {redsail, 3, 1, 12},   {redsail, 6, 1, 8},    {drovast, 1, 1, 61496}, {drovast, 4, 77, 77},
+      {minicut, 1, 1, 4970}, {minicut, 7, 1, 4968}, {minicut, 9, 77, 77},   {generic, -1, 77, 77},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(AddMediaPicture(c.family, c.entry, c.current), c.picture) << "entry " << c.entry;
+}
 
 TEST(AddMedia, FamiliesOfferTheirKindsAndRanges) {
   const AddMediaSetup generic = AddMediaSetupFor({});
