@@ -89,7 +89,15 @@ void ReleaseFontServices() {
 bool OnChooseFont(SView& view, QWidget* parent) {
   SDoc* doc = view.GetDocument();
   if (!doc) return false;
-  SElem* selected = doc->FindSelectedText();
+  // The chooser ends with the selection tool current, whatever it took.
+  struct SelectionToolAfter {
+    SView& view;
+    ~SelectionToolAfter() {
+      if (view.CurrentToolId() != kToolSel) SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+    }
+  } after{view};
+  // With the text tool, the text being typed; otherwise the selected one.
+  SElem* selected = view.CurrentToolId() == kToolTex ? doc->FindTextInEditMode() : doc->FindSelectedText();
   ETextLine* text = selected ? selected->GetTextLine() : nullptr;
   CurrentTextSettings& current = TextSettings();
 

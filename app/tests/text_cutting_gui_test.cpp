@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -23,6 +25,7 @@
 #include "app/app_settings.h"
 #include "app/bars.h"
 #include "app/contour_panel.h"
+#include "app/font_chooser.h"
 #include "app/cutting_commands.h"
 #include "app/property_sheet.h"
 #include "app/text_commands.h"
@@ -379,5 +382,42 @@ TEST(TextCuttingWindow, TheFontButtonsTooltipNamesTheFont) {
   d.frame->Commands().UpdateAll();
   EXPECT_EQ(button->toolTip().toStdString(), "Police TrueType : " + dejaVu.ToUtf8());
   CDocFonts::SetVectorFontFolder({});
+  UseDejaVuSansLettering(1.0);
+}
+
+// Ctrl+F while typing: the chooser shows the typed text, the font chosen is
+// the typed text's (one undo step), and the selection tool is current after.
+TEST(TextCuttingWindow, TheFontChooserTakesTheTypedTextAndEndsWithTheSelectionTool) {
+  LetteringWindow d("font_typed");
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(200, 300));
+  QTest::keyClicks(d.view, "AB");
+  QApplication::processEvents();
+  ETextLine* text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->m_editing);
+  d.doc->SetModified(FALSE);
+  const auto typed = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+  QString shown;
+  WhenModal<CDlgPolice>([&](CDlgPolice* dlg) {
+    shown = dlg->TextEdit()->toPlainText();
+    const QList<QListWidgetItem*> serif = dlg->FaceList()->findItems("DejaVu Serif", Qt::MatchExactly);
+    ASSERT_EQ(serif.size(), 1);
+    dlg->FaceList()->setCurrentItem(serif.front());
+    dlg->accept();
+  });
+  d.frame->Commands().Action(33008)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(shown.toStdString(), "AB");
+  text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetString(), "AB");
+  EXPECT_NE(text->GetFontFileName(0).Find("DejaVu Serif"), -1) << text->GetFontFileName(0).GetString();
+  EXPECT_EQ(d.view->View().CurrentToolId(), kToolSel);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_TRUE(d.doc->IsModified());
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), typed);
   UseDejaVuSansLettering(1.0);
 }
