@@ -18,8 +18,12 @@
 #include "app/profile_port.h"
 #include "app/texts.h"
 #include "app/units.h"
+#include "app/text_commands.h"
 #include "document/doc.h"
+#include "fonts/text_contour.h"
 #include "offset/contour_doc.h"
+#include "offset/weld_doc.h"
+#include "text/text_line.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -28,6 +32,50 @@ namespace {
 QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 double ToDisplay(double units) { return DeviceToUnit(units, kUnitsPerInch, Prefs().displayUnit); }
 double FromDisplay(double v) { return UnitToDevice(v, kUnitsPerInch, Prefs().displayUnit); }
+
+// The corners of the panel as the offset engine takes them.
+ContourOptions CornerOptions(const ContourSettings& s) {
+  ContourOptions opt;
+  if (s.cornerType == 1) {
+    opt.joinStyle = 2;
+    opt.miterAllowance = 0;
+  } else if (s.cornerType == 2) {
+    opt.joinStyle = 1;
+    opt.miterAllowance = 0;
+  } else {
+    opt.joinStyle = 1;
+    opt.miterAllowance = std::max(0.0, s.cornerLimit);
+  }
+  return opt;
+}
+
+// The rings of every text, letter by letter: outside ones from the last in
+// (with the inside too when asked), or only inside ones from the first out.
+// "Contour" alone keeps to the letters' outer outlines.
+void BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s) {
+  fonts::TextCutContour c;
+  c.colour = s.colour;
+  c.options = CornerOptions(s);
+  const int n = std::max(1, s.count);
+  const bool outsideLoop = s.outside || s.contourOnly;
+  c.outerOnly = s.contourOnly && !s.inside;
+  c.outward = outsideLoop;
+  c.inward = outsideLoop ? (!s.contourOnly && s.inside) : s.inside;
+  for (int i = 0; i < n; ++i) {
+    const int k = outsideLoop ? n - i : i + 1;
+    c.distance = s.thickness * k;
+    c.attribute = k;
+    fonts::ConvertTextForCutting(text, dc, c);
+  }
+}
+
+// Selected live texts.
+std::vector<ETextLine*> SelectedTexts(SDoc& doc) {
+  std::vector<ETextLine*> out;
+  for (SElem* e : doc.m_elements)
+    if (e && !e->m_erased && e->IsSelected() && e->IsTextLine() && e->GetTextLine()) out.push_back(e->GetTextLine());
+  return out;
+}
 }  // namespace
 
 CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
@@ -54,6 +102,9 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   grid->addWidget(outside_, 2, 0);
   grid->addWidget(inside_, 2, 1);
   grid->addWidget(only_, 3, 0);
+  separate_ = new QCheckBox(Q(offset_text::kContourSeparateText), this);
+  separate_->setObjectName("check4339");
+  grid->addWidget(separate_, 3, 1);
   auto* box = new QGroupBox(Q(offset_text::kContourCorners), this);
   auto* corners = new QGridLayout(box);
   corners_ = new QButtonGroup(this);
@@ -80,7 +131,7 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   connect(thickness_, &QLineEdit::editingFinished, this, preview);
   connect(limit_, &QLineEdit::editingFinished, this, preview);
   connect(count_, qOverload<int>(&QSpinBox::valueChanged), this, preview);
-  for (QCheckBox* c : {outside_, inside_, only_}) connect(c, &QCheckBox::clicked, this, preview);
+  for (QCheckBox* c : {outside_, inside_, only_, separate_}) connect(c, &QCheckBox::clicked, this, preview);
   connect(corners_, &QButtonGroup::idClicked, this, preview);
   connect(apply_, &QPushButton::clicked, this, [this] { ApplyContour(true); });
 }
@@ -144,7 +195,41 @@ void CContourPanel::ApplyContour(bool final) {
   const ContourSettings s = Settings();
   SaveToProfile(s);
   auto dc = view.CreateClientDC();
+  // Texts taken apart stay out of the welded rings.
+  std::vector<ETextLine*> texts;
+  if (separate_->isChecked()) texts = SelectedTexts(*doc);
+  for (ETextLine* t : texts) t->Select(FALSE);
+  doc->RecomputeSelectionKinds(doc->m_elements);
+  const bool others = doc->HasSelection();
   ::ApplyContour(*doc, &view, dc.get(), s, final, view.m_constructionPaths);
+  if (!others) view.m_constructionPaths.clear();
+  for (ETextLine* t : texts) t->Select(TRUE);
+  if (!texts.empty() && s.thickness >= 0.001) {
+    if (final) {
+      // In the contour's step (one of its own when only texts were selected):
+      // the letters keep their rings, then give them up as paths.
+      bool newStep = !others;
+      for (ETextLine* t : texts) {
+        doc->SaveElementForUndo(t, false, IDS_UNDO_CONTOUR, newStep);
+        newStep = false;
+        BuildTextRings(*t, dc.get(), s);
+        AddTextOutlinePaths(*doc, view, t, dc.get(), true);
+      }
+      doc->SetModified(TRUE);
+    } else {
+      for (ETextLine* t : texts) {
+        std::unique_ptr<ETextLine> copy(static_cast<ETextLine*>(t->Clone()));
+        BuildTextRings(*copy, dc.get(), s);
+        std::vector<EPath*> rings;
+        copy->ConvertToPaths(&view, dc.get(), rings, TRUE, TRUE, -1);
+        for (EPath* r : rings) {
+          r->Select(FALSE);
+          view.m_constructionPaths.emplace_back(r);
+        }
+      }
+    }
+  }
+  doc->RecomputeSelectionKinds(doc->m_elements);
   view.RebuildTracker();
   w->RedrawAll();
 }

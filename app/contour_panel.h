@@ -1,7 +1,9 @@
 // The contour panel of "Outils > Contour": thickness, count, sides and
 // corners of the contours around the selection. Every change shows the
 // contours as construction paths; Apply adds them to the drawing in one
-// undoable step.
+// undoable step. With "Sépare texte" the selected texts get each letter's
+// own contours (not welded to their neighbours), kept apart from the text
+// as paths of their own.
 #pragma once
 
 #include <functional>
@@ -36,6 +38,7 @@ class CContourPanel : public FramedDialog {
   QCheckBox* OutsideBox() const { return outside_; }
   QCheckBox* InsideBox() const { return inside_; }
   QCheckBox* ContourOnlyBox() const { return only_; }
+  QCheckBox* SeparateTextBox() const { return separate_; }
   QButtonGroup* Corners() const { return corners_; }
   QPushButton* ApplyButton() const { return apply_; }
 
@@ -51,6 +54,7 @@ class CContourPanel : public FramedDialog {
   QCheckBox* outside_;
   QCheckBox* inside_;
   QCheckBox* only_;
+  QCheckBox* separate_;
   QLineEdit* limit_;
   QButtonGroup* corners_;
   QPushButton* apply_;

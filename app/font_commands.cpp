@@ -1,5 +1,6 @@
 #include "app/font_commands.h"
 
+#include <QAction>
 #include <algorithm>
 #include <cmath>
 #include <climits>
@@ -8,6 +9,8 @@
 #include "app/app_settings.h"
 #include "app/child_frame.h"
 #include "app/font_chooser.h"
+#include "app/main_frame.h"
+#include "app/texts.h"
 #include "app/font_missing.h"
 #include "app/font_identification.h"
 #include "app/font_modification.h"
@@ -19,6 +22,7 @@
 #include "fonts/installed_fonts.h"
 #include "fonts/text_split.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -85,7 +89,15 @@ void ReleaseFontServices() {
 bool OnChooseFont(SView& view, QWidget* parent) {
   SDoc* doc = view.GetDocument();
   if (!doc) return false;
-  SElem* selected = doc->FindSelectedText();
+  // The chooser ends with the selection tool current, whatever it took.
+  struct SelectionToolAfter {
+    SView& view;
+    ~SelectionToolAfter() {
+      if (view.CurrentToolId() != kToolSel) SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+    }
+  } after{view};
+  // With the text tool, the text being typed; otherwise the selected one.
+  SElem* selected = view.CurrentToolId() == kToolTex ? doc->FindTextInEditMode() : doc->FindSelectedText();
   ETextLine* text = selected ? selected->GetTextLine() : nullptr;
   CurrentTextSettings& current = TextSettings();
 
@@ -184,10 +196,42 @@ void OnStoreFontCharacter(SView& view, QWidget* parent) {
   if (state.lastChar != before.lastChar) profile.WriteString("Preference", "LastCar", state.lastChar.str());
 }
 
+std::string FontButtonTip(SView& view) {
+  SDoc* doc = view.GetDocument();
+  ETextLine* text = nullptr;
+  if (doc && view.CurrentToolId() == kToolTex)
+    if (SElem* e = doc->FindTextInEditMode()) text = e->GetTextLine();
+  const CurrentTextSettings& current = TextSettings();
+  const bool trueType = text ? text->IsTrueTypeChar(-1) != 0 : current.fontKind == 1;
+  const CString font = text ? text->GetFontFileName(-1) : current.fontName;
+  if (trueType) return AppText(2480) + " : " + font.ToUtf8();
+  CString name = font;
+  const int cut = std::max(name.ReverseFind('/'), name.ReverseFind('\\'));
+  if (cut >= 0) name = name.Mid(cut + 1);
+  CString listed = GetPrivateProfileString("FILE", name.GetString(), name.GetString(),
+                                           CDocFonts::VectorFontFolder() / "WinFile.NAM");
+  if (listed.GetLength() > 60) listed = listed.Left(60);
+  if (listed.CompareNoCase(name) == 0) return std::string();
+  const int dot = listed.Find('.');
+  if (dot >= 0) listed = listed.Left(dot);
+  return AppText(2481) + " : " + listed.ToUtf8();
+}
+
 void InstallFontCommands(CChildFrame* child) {
   if (!child || !child->DrawingView()) return;
   child->OnCommand(cmd::kChooseFont, [child] {
     if (child->DrawingView()) OnChooseFont(child->DrawingView()->View(), child);
+  });
+  // Not while letters are being spaced; the button's tooltip names the font.
+  child->OnUpdate(cmd::kChooseFont, [child](CmdUI& ui) {
+    SViewWidget* w = child->DrawingView();
+    ui.Enable(w && w->View().CurrentToolId() != kToolEspacement);
+    CMainFrame* frame = child->MainFrame();
+    if (!w || !frame) return;
+    QAction* button = frame->Commands().Action(cmd::kChooseFont);
+    if (!button->property("standardTip").isValid()) button->setProperty("standardTip", button->toolTip());
+    const std::string tip = FontButtonTip(w->View());
+    button->setToolTip(tip.empty() ? button->property("standardTip").toString() : QString::fromStdString(tip));
   });
   auto view = [child]() -> SView* { return child->DrawingView() ? &child->DrawingView()->View() : nullptr; };
   child->OnCommand(cmd::kStoreFontCharacter, [child, view] {

@@ -3,6 +3,7 @@
 // the choice as the font of new text. Start-up lists the installed fonts.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "app/command_router.h"
@@ -37,6 +38,11 @@ inline constexpr unsigned int kStrNoTrueTypeAtAll = 2014;
 inline constexpr unsigned int kStrClearKerningQuestion = 25081;
 
 const std::vector<CommandId>& FontCommands();
+// The tooltip of the font button: the font of the text being typed, else
+// of new text — "Police TrueType : <face>", or for a cutting font
+// "Police de découpe : <name>" as the font folder's WinFile.NAM lists it.
+// Empty for a cutting font the list does not name.
+std::string FontButtonTip(SView& view);
 
 // Lists the installed fonts and answers the text's font questions from the
 // list (before the text's start-up font is chosen).

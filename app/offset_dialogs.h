@@ -66,6 +66,7 @@ inline constexpr unsigned kContourMiter = 91647;
 inline constexpr unsigned kContourRound = 91648;
 inline constexpr unsigned kContourBevel = 91649;
 inline constexpr unsigned kContourApply = 91650;
+inline constexpr unsigned kContourSeparateText = 91652;
 inline constexpr unsigned kContourCorners = 91651;
 inline constexpr unsigned kNoVectorisation = 91660;
 // The string table's own ids.

@@ -2,6 +2,7 @@
 
 #include "tools/effects/tool_tex.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -239,7 +240,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 const std::vector<CommandId>& TextCommands() {
   static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
-                                             cmd::kTextOutlinePaths};
+                                             cmd::kTextOutlinePaths, cmd::kTextContour};
   static const std::vector<CommandId> all = [] {
     std::vector<CommandId> v = ids;
     v.insert(v.end(), TextValueCommands().begin(), TextValueCommands().end());
@@ -768,6 +769,17 @@ void InstallTextCommands(CChildFrame* child) {
   }
   child->OnCommand(cmd::kCopyText, [child, view] {
     if (SView* v = view()) OnCopyText(*v, child);
+  });
+  // The contour settings for the text being typed: it is selected first.
+  child->OnCommand(cmd::kTextContour, [child, view] {
+    SView* v = view();
+    if (!v || !v->GetDocument()) return;
+    if (ETextLine* t = FindTextInEditMode(*v->GetDocument())) {
+      t->Select(TRUE);
+      v->GetDocument()->RecomputeSelectionKinds(v->GetDocument()->m_elements);
+    }
+    if (CMainFrame* frame = child->MainFrame())
+      if (QAction* contour = frame->Commands().Action(33098)) contour->trigger();  // Outils > Contour
   });
   for (CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths}) {
     child->OnCommand(id, [view, id] {

@@ -14,6 +14,8 @@ class QWidget;
 class QString;
 class QTextCharFormat;
 class SView;
+class SDoc;
+class CDC;
 class ETextLine;
 
 namespace pavrino::app {
@@ -32,6 +34,7 @@ inline constexpr CommandId kWriteOnCircle = 33083;
 inline constexpr CommandId kFastText = 33200;
 inline constexpr CommandId kWriteOnCircleMenu = 33201;
 inline constexpr CommandId kWriteOnPath = 33210;
+inline constexpr CommandId kTextContour = 33202;
 inline constexpr CommandId kItalic = 33302;
 inline constexpr CommandId kUnderline = 33303;
 inline constexpr CommandId kTextToPaths = 2898;
@@ -80,6 +83,10 @@ void OnCopyText(SView& view, QWidget* parent);
 // keep), the paths selected at the bottom of the drawing; one undo step per
 // text. Returns the number of texts converted.
 int ConvertTextToPaths(SView& view, bool outline);
+// One text's paths (outline: the contour paths its characters keep, which
+// they give up), added selected at the bottom of the drawing in the current
+// undo step.
+void AddTextOutlinePaths(SDoc& doc, SView& view, ETextLine* text, CDC* dc, bool outline);
 
 // The text-on-path panel of the main window (opened once, kept until it
 // asks to close).

@@ -361,4 +361,42 @@ void CDLineSpecification::accept() {
   FramedDialog::accept();
 }
 
+// ---------------------------------------------------------------- "Échelle réelle"
+
+CEchelleReel::CEchelleReel(QWidget* parent) : FramedDialog(parent) {
+  setWindowTitle(Q(kStrRealScaleCaption));
+  auto* grid = new QGridLayout(this);
+  final_ = new QLineEdit(this);
+  final_->setObjectName("edit4276");
+  selection_ = new QLineEdit(this);
+  selection_->setObjectName("edit4246");
+  selection_->setEnabled(false);
+  grid->addWidget(new QLabel(Q(kStrRealScaleFinal), this), 0, 0);
+  grid->addWidget(final_, 0, 1);
+  grid->addWidget(new QLabel(Q(kStrRealScaleSelection), this), 1, 0);
+  grid->addWidget(selection_, 1, 1);
+  grid->addWidget(new QLabel(Q(kStrRealScaleNote), this), 2, 0, 1, 2);
+  auto* ok = new QPushButton(Q(kStrDialogOk), this);
+  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  ok->setDefault(true);
+  grid->addWidget(ok, 0, 2, Qt::AlignTop);
+  grid->addWidget(cancel, 1, 2, Qt::AlignTop);
+  connect(ok, &QPushButton::clicked, this, [this] { accept(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+int CEchelleReel::exec() {
+  final_->setText(Number(m_finalWidth));
+  selection_->setText(Number(m_selectionWidth));
+  final_->selectAll();
+  return FramedDialog::exec();
+}
+
+void CEchelleReel::accept() {
+  const auto width = ReadAny(final_);
+  if (!width) return;
+  m_finalWidth = *width;
+  FramedDialog::accept();
+}
+
 }  // namespace pavrino::app

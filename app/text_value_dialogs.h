@@ -41,6 +41,10 @@ inline constexpr unsigned int kStrSpecMeasure = 92471;
 inline constexpr unsigned int kStrSpecCondensation = 92472;
 inline constexpr unsigned int kStrSpecFont = 92473;
 inline constexpr unsigned int kStrSpecLineGroup = 92474;
+inline constexpr unsigned int kStrRealScaleCaption = 92475;
+inline constexpr unsigned int kStrRealScaleFinal = 92476;
+inline constexpr unsigned int kStrRealScaleSelection = 92477;
+inline constexpr unsigned int kStrRealScaleNote = 92478;
 
 // Up and down arrows beside an edit. A click steps by one; held for the
 // given time, by the fast step. The owner does the stepping.
@@ -160,6 +164,23 @@ class CDLineSpecification : public FramedDialog {
   QLineEdit* fontKind_;
   QLineEdit* lineSpacing_;
   QLineEdit* percent_;
+};
+
+// "Échelle réelle": the width of the selection (shown only) and the width
+// the user wants it to have, both in the display unit.
+class CEchelleReel : public FramedDialog {
+ public:
+  explicit CEchelleReel(QWidget* parent = nullptr);
+  double m_finalWidth = 0.0;
+  double m_selectionWidth = 0.0;
+  int exec() override;
+  void accept() override;
+  QLineEdit* FinalEdit() const { return final_; }
+  QLineEdit* SelectionEdit() const { return selection_; }
+
+ private:
+  QLineEdit* final_;
+  QLineEdit* selection_;
 };
 
 // A number rounded to the program's display precision.

@@ -8,6 +8,7 @@
 #include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
+#include "app/text_value_dialogs.h"
 #include "app/transform_dialogs.h"
 #include "app/transform_panel.h"
 #include "document/doc.h"
@@ -64,6 +65,23 @@ void MultipleCopies(CChildFrame* child) {
     doc->MultipleCopiesInLine(&view, n, newGapY, newGapX, dlg.m_orientation);
   }
   w->RedrawAll();
+}
+
+// "Échelle réelle": the user gives the real width of the selection and the
+// whole drawing is rescaled by the ratio, in one undo step.
+void ScaleToRealSize(CChildFrame* child) {
+  SDoc* doc = DocumentOf(child);
+  if (doc == nullptr || !doc->HasSelection()) return;
+  SViewWidget* w = child->DrawingView();
+  SView& view = w->View();
+  const CRect b = SelectionBox(*doc);
+  CEchelleReel dlg(child);
+  dlg.m_selectionWidth = view.ToDisplayUnit(std::abs(b.right - b.left));
+  if (dlg.exec() != QDialog::Accepted) return;
+  if (doc->ApplyRealScale(&view, dlg.m_finalWidth)) {
+    view.RebuildTracker();
+    w->RedrawAll();
+  }
 }
 
 void MoveToPoint(CChildFrame* child, bool centre) {
@@ -147,7 +165,8 @@ constexpr VisualCommand kVisualCommands[3] = {
 }  // namespace
 
 void DeclareTransformCommands() {
-  for (CommandId id : {cmd::kMultipleCopies, cmd::kMoveToPoint, cmd::kMoveCentreToPoint}) Router().Declare(id);
+  for (CommandId id : {cmd::kMultipleCopies, cmd::kMoveToPoint, cmd::kMoveCentreToPoint, cmd::kRealScale})
+    Router().Declare(id);
   for (const VisualCommand& c : kVisualCommands) Router().Declare(c.id);
   Router().Declare(cmd::kPathToCircle);
   Router().Declare(cmd::kCircleThreePoints);
@@ -188,6 +207,8 @@ void InstallTransformCommands(CChildFrame* child) {
   child->OnUpdate(cmd::kMoveToPoint, withSelection);
   child->OnCommand(cmd::kMoveCentreToPoint, [child] { MoveToPoint(child, true); });
   child->OnUpdate(cmd::kMoveCentreToPoint, withSelection);
+  child->OnCommand(cmd::kRealScale, [child] { ScaleToRealSize(child); });
+  child->OnUpdate(cmd::kRealScale, withSelection);
   for (const PanelCommand& c : kPanelCommands) {
     const int mode = c.mode;
     child->OnCommand(c.id, [child, mode] { OpenTransformPanel(child, mode); });

@@ -19,6 +19,7 @@ inline constexpr CommandId kTransformWidth = 33045;
 inline constexpr CommandId kTransformPosition = 33103;
 inline constexpr CommandId kTransformCondense = 33104;
 inline constexpr CommandId kTransformMirror = 33107;
+inline constexpr CommandId kRealScale = 33108;
 inline constexpr CommandId kVisualRotate = 33105;
 inline constexpr CommandId kVisualSkew = 33106;
 inline constexpr CommandId kVisualOrthogonal = 33297;

@@ -10,6 +10,8 @@
 #include "path/path.h"
 #include "platform/exceptions.h"
 #include "platform/gfx/gdi.h"
+#include "text/text_color_cut.h"
+#include "text/text_settings.h"
 #include "text/text_view.h"
 #include "text/vlm_font.h"
 
@@ -672,6 +674,10 @@ void InstallTextElement() {
   };
   SDoc::s_textSolidifyNullPens = [](SElem* e) {
     if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->SolidifyNullPens();
+  };
+  // The lettering of one colour for the colour-by-colour cut.
+  SDoc::s_textPathsOfColor = [](SDoc&, SElem* e, SElemList& out, COLORREF colour) {
+    if (ETextLine* t = e ? e->GetTextLine() : nullptr) CollectTextPathsOfColor(*t, ScreenMeasureDC(), out, colour, false);
   };
   SDoc::s_textOutlines = [](SElem* e, DocView* view, CDC* dc, std::vector<EPath*>& out) {
     if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->ConvertToPaths(view, dc, out, 1, 0, -1);

@@ -420,7 +420,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
       {2176, {"33058 Rectangle", "33059 \xC3\x89toile", "-", "33194 Configuration des polygones", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
       {2181, {"33077 \xC3\x89" "criture", "33200 \xC3\x89" "criture rapide\tCtrl+T", "33008 &Police...\tCtrl+F", "-", "33078 D\xC3\xA9placer texte", "33079 Copier texte",
               "33080 Miroir", "2898 Convertir texte en chemin", "33081 Annuler transformations",
-              "33082 Rotation", "33084 Sp\xC3\xA9" "cification", "33085 Espacement"}},
+              "33082 Rotation", "33084 Sp\xC3\xA9" "cification", "33085 Espacement", "33202 Contour"}},
   };
   for (const Case& c : cases) {
     std::unique_ptr<QMenu> m(f->BuildContextMenu(c.menu));

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <cmath>
 #include <filesystem>
 
 #include "app/spacing_panel.h"
@@ -17,6 +18,7 @@
 #include "text/text_line.h"
 #include "text/text_settings.h"
 #include "tools/effects/tool_espacement.h"
+#include "geometry/matrice.h"
 #include "tools/tool.h"
 #include "view/view.h"
 
@@ -288,6 +290,115 @@ TEST(SpacingToolWindow, ThePanelSetsTheLineGapAndTheLetterWidthOneStepEach) {
   EXPECT_NE(GetCurrentToolId(), kToolEspacement);
   EXPECT_EQ(SpacingPanel(), nullptr);
   EXPECT_EQ(tool.Text(), nullptr);
+}
+
+// A letter's marker clicked selects it; its marker dragged takes it and the
+// rest of its line sideways; the arrows nudge it by a pixel at a time, once
+// per repaint; Shift+Right turns it by 2 degrees. Each change one undo step,
+// and the drawing saves with the letters where they were put.
+TEST(SpacingToolWindow, SelectedLettersFollowTheirMarkerAndTheArrowKeys) {
+  SpacingWindow w;
+  ETextLine* text = w.TwoLinesUnderTheSpacingTool();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  SToolEspacement& tool = SpacingTool();
+  SView& view = w.view->View();
+  auto marker = [&](int i) {
+    const CSpacing& r = tool.m_chars.at(static_cast<std::size_t>(i));
+    const CPoint p = view.DocToDev(static_cast<int>(r.handleX), static_cast<int>(r.handleY));
+    return QPoint(p.x - 2, p.y + 2);
+  };
+  const int steps = w.doc->m_undoStep;
+  w.doc->SetModifiedFlag(FALSE);
+  const auto plain = w.Bytes();
+  const auto x0 = Origins(*text);
+
+  // "Vinyl": a click on the "i" marker selects it, no step.
+  w.Drag(marker(1), marker(1), 1);
+  ASSERT_TRUE(tool.m_chars.at(1).selected);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+
+  // The arrow right: the "i" alone, one pixel; a second key before the
+  // repaint is dropped; after it, the next key moves again.
+  const double pixel = view.DevToDoc(1, 0).x - view.DevToDoc(0, 0).x;
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Right);
+  QTest::keyClick(w.view, Qt::Key_Right);
+  EXPECT_NEAR(text->Char(1).transform.m02 - x0[1], pixel, 1e-6) << "once per repaint";
+  EXPECT_EQ(text->Char(2).transform.m02, x0[2]);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2638u);
+  EXPECT_TRUE(w.doc->IsModified());
+  w.Picture();
+  w.Key(Qt::Key_Right);
+  EXPECT_NEAR(text->Char(1).transform.m02 - x0[1], 2 * pixel, 1e-6);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 2);
+  const auto nudged = w.Bytes();
+
+  // The "n" marker dragged 40 pixels right (the press selects the "n"): the
+  // selected letters and the rest of "Vinyl" follow, the "V" and the second
+  // line stay; one step.
+  const auto x1 = Origins(*text);
+  const QPoint from = marker(2);
+  const double moved = view.DevToDoc(from.x() + 40, from.y()).x - view.DevToDoc(from.x(), from.y()).x;
+  w.Drag(from, from + QPoint(40, 0), 5);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 3);
+  const auto x2 = Origins(*text);
+  EXPECT_EQ(x2[0], x1[0]);
+  for (int i = 1; i < 5; ++i) EXPECT_NEAR(x2[static_cast<std::size_t>(i)] - x1[static_cast<std::size_t>(i)], moved, 1.0) << i;
+  for (int i = text->LineStartIndex(2); i < text->GetCount(); ++i)
+    EXPECT_EQ(x2[static_cast<std::size_t>(i)], x1[static_cast<std::size_t>(i)]) << i;
+  const auto dragged = w.Bytes();
+
+  // The drag's end chose nothing: the "i" is chosen again (no step), and
+  // Shift+Right turns it by 2 degrees about its middle.
+  EXPECT_FALSE(tool.AnyCharacterSelected());
+  w.Drag(marker(1), marker(1), 1);
+  ASSERT_TRUE(tool.m_chars.at(1).selected);
+  const double a0 = std::atan2(text->Char(1).transform.m10, text->Char(1).transform.m00);
+  w.Key(Qt::Key_Right, Qt::ShiftModifier);
+  const double a1 = std::atan2(text->Char(1).transform.m10, text->Char(1).transform.m00);
+  EXPECT_NEAR((a1 - a0) * 180 / M_PI, 2.0, 1e-9);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 4);
+  const Matrice turnedI = text->Char(1).transform;
+  const auto xTurned = Origins(*text);
+
+  // Undo step by step gives back every earlier state; redo the last.
+  w.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.frame));
+  w.view->setFocus();
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), dragged);
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), nudged);
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.Bytes(), plain);
+  for (int i = 0; i < 4; ++i) w.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 4);
+  // The turned letter back as it was (its painted box may differ by a unit
+  // or two from the first painting of the turned glyph).
+  ETextLine* redone = w.OnlyText();  // redo puts back a copy of the text
+  ASSERT_NE(redone, nullptr);
+  EXPECT_EQ(Origins(*redone), xTurned);
+  const Matrice& m = redone->Char(1).transform;
+  EXPECT_EQ(m.m00, turnedI.m00);
+  EXPECT_EQ(m.m01, turnedI.m01);
+  EXPECT_EQ(m.m10, turnedI.m10);
+  EXPECT_EQ(m.m11, turnedI.m11);
+  EXPECT_EQ(m.m12, turnedI.m12);
+  const fs::path file = w.box.dir / "nudged.ovn";
+  ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  ETextLine* back = nullptr;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->GetTextLine()) back = e->GetTextLine();
+  ASSERT_NE(back, nullptr);
+  const auto x3 = Origins(*back);
+  const auto x4 = Origins(*w.OnlyText());
+  ASSERT_EQ(x3.size(), x4.size());
+  for (std::size_t i = 0; i < x3.size(); ++i) EXPECT_NEAR(x3[i], x4[i], 1.0) << i;
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "path/path.h"
 #include "platform/gfx/raster_image.h"
 #include "platform/gfx/recording_dc.h"
+#include "text/text_color_cut.h"
 #include "text/tests/test_support.h"
 
 using namespace texttest;
@@ -217,6 +218,72 @@ TEST_F(TextOps, ColoursOfATextAndExtractionByColour) {
   EXPECT_TRUE(list.front()->IsTextLine());
   for (SElem* e : list) delete e;
   EXPECT_EQ(t->GetString(), "AB");  // the text itself is unchanged
+}
+
+// Colour-by-colour cutting takes each glyph outline and each kept contour
+// once, in the colour it cuts in; the text is left alone.
+TEST_F(TextOps, PathsOfOneColourTraceEveryContourOnce) {
+  constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 255, 0);
+  auto t = TrueTypeText("OI", 2.0);
+  t->Char(0).penStyle = PS_NULL;  // no pen: cut along the fill's colour
+  t->Char(0).fillColor = kRed;
+  t->Char(1).penStyle = PS_SOLID;
+  t->Char(1).penColor = kBlue;
+  // A green ring kept by the O (glyph space, as the contour command keeps it).
+  std::vector<EPath*> glyph;
+  t->CharToPaths(dc, glyph, FALSE, t->Char(0), 1, TRUE);
+  ASSERT_EQ(glyph.size(), 2u);
+  glyph[0]->SetPenColor(kGreen, 0);
+  glyph[0]->SetPenStyle(PS_SOLID, 0);
+  t->Char(0).outlinePaths.AddOwned(glyph[0]);
+  delete glyph[1];
+  t->RecalcBounds(1);
+  const std::string before = t->GetString().str();
+  struct Case {
+    COLORREF colour;
+    bool all;
+    std::size_t paths;
+  };
+  for (const Case k : {Case{kRed, false, 2}, Case{kBlue, false, 1}, Case{kGreen, false, 1}, Case{RGB(1, 2, 3), false, 0},
+                       Case{0, true, 4}}) {
+    SCOPED_TRACE(k.paths);
+    SElemList list;
+    EXPECT_EQ(CollectTextPathsOfColor(*t, dc, list, k.colour, k.all), static_cast<int>(k.paths));
+    ASSERT_EQ(list.size(), k.paths);
+    std::vector<CRect> boxes;
+    for (SElem* e : list) {
+      ASSERT_TRUE(e->IsPath());
+      auto* p = static_cast<EPath*>(e);
+      if (!k.all) EXPECT_EQ(p->GetPenColor(), k.colour);
+      EXPECT_FALSE(p->HasNoPen());
+      EXPECT_EQ(p->m_stepNumber, 0);
+      CRect r;
+      p->GetBounds(&r, 0);
+      r.NormalizeRect();
+      boxes.push_back(r);
+    }
+    // No contour twice (the green ring lies on the O's outline: in the list
+    // of all colours it is a path of its own colour, not a repeat).
+    for (std::size_t a = 0; a < list.size(); ++a)
+      for (std::size_t b = a + 1; b < list.size(); ++b)
+        if (boxes[a] == boxes[b])
+          EXPECT_NE(static_cast<EPath*>(*std::next(list.begin(), a))->GetPenColor(),
+                    static_cast<EPath*>(*std::next(list.begin(), b))->GetPenColor());
+    for (SElem* e : list) delete e;
+  }
+  EXPECT_EQ(t->GetString().str(), before);
+  EXPECT_EQ(t->Char(0).outlinePaths.GetSize(), 1);
+  // The document's colour collector takes the text through the same rule.
+  InstallTextElement();
+  SDoc doc;
+  doc.m_elements.push_back(t.release());
+  SElemList red;
+  doc.CollectPathsOfColor(doc.m_elements, red, kRed, true);
+  EXPECT_EQ(red.size(), 2u);
+  for (SElem* e : red) {
+    EXPECT_TRUE(e->IsPath());
+    delete e;
+  }
 }
 
 // ---------------------------------------------------------------- spacing and alignment

@@ -1,5 +1,6 @@
 #include "tools/effects/tool_espacement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/doc.h"
@@ -278,6 +279,7 @@ bool SToolEspacement::KeepLiveText(SView* view) {
 }
 
 void SToolEspacement::DrawOverlay(SView* view, CDC* dc, int) {
+  m_keyBusy = 0;  // the repaint a key asked for has come
   if (!view || !dc || !KeepLiveText(view)) return;
   if (m_chars.empty()) BuildRecords(m_text, 1, 0);
   if (!m_letterGrabbed && !m_lineGrabbed) TakeHandlePoints();
@@ -396,7 +398,7 @@ void SToolEspacement::Detach(SView* view) {
   m_chars.clear();
   m_lines.clear();
   m_text = nullptr;
-  m_letterGrabbed = m_lineGrabbed = m_dragged = 0;
+  m_letterGrabbed = m_lineGrabbed = m_dragged = m_charsMoved = m_keyBusy = 0;
   m_stepRecorded = 0;
   if (m_onDetach) m_onDetach();
 }
@@ -453,7 +455,7 @@ void SToolEspacement::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int
   const int c = HitCharacter(view, x, y);
   const int l = HitLine(view, x, y);
   StorePanelValues();
-  m_letterGrabbed = m_lineGrabbed = m_dragged = 0;
+  m_letterGrabbed = m_lineGrabbed = m_dragged = m_charsMoved = 0;
   if (m_onValues) m_onValues();
   if (l >= 0 || c >= 0) {
     view->InvalidateArea(nullptr, FALSE);
@@ -468,7 +470,18 @@ void SToolEspacement::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int
 
 void SToolEspacement::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnMouseMove(view, dc, flags, x, y);
-  if (!m_text || !view || flags != MK_LBUTTON) return;
+  if (!m_text || !view || !(flags & MK_LBUTTON)) return;
+  if (flags != MK_LBUTTON || (!m_letterGrabbed && !m_lineGrabbed)) {
+    // A character marker under the pointer: the selected characters follow
+    // it sideways (the look-up leaves the marker's state as it was).
+    const int c = HitCharacter(view, x, y);
+    if (c < 0) return;
+    m_chars[static_cast<std::size_t>(c)].selected ^= 1;
+    const int dx = view->DevToDoc(x, y).x - view->DevToDoc(m_lastPointer.x, m_lastPointer.y).x;
+    m_lastPointer = CPoint(x, y);
+    if (dx != 0) MoveSelectedCharacters(view, dx, 0, flags);
+    return;
+  }
   if (m_letterGrabbed) {
     const CPoint m = view->DevToDoc(x, y);
     m_letterPoint.x = m.x;
@@ -488,8 +501,8 @@ void SToolEspacement::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y
 }
 
 void SToolEspacement::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
-  bool changed = false;
-  if (m_text && view && m_dragged) {
+  bool changed = m_text && view && m_charsMoved;
+  if (m_text && view && (m_dragged || m_charsMoved)) {
     if (m_letterGrabbed) {
       bool moved = false;
       for (const CSpacing& r : m_chars)
@@ -522,7 +535,81 @@ void SToolEspacement::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y
     else if (changed) doc->SetModifiedFlag(TRUE);
   }
   m_stepRecorded = 0;
-  m_dragged = m_letterGrabbed = m_lineGrabbed = 0;
+  m_dragged = m_letterGrabbed = m_lineGrabbed = m_charsMoved = 0;
   if (view) view->InvalidateArea(nullptr, TRUE);
   STool::OnLButtonUp(view, dc, flags, x, y);
+}
+
+// ---------------------------------------------------------------- moving characters
+
+void SToolEspacement::FollowChar(std::size_t i) {
+  CSpacing& r = m_chars[i];
+  ETextLine::GetCharOrigin(m_text->Char(static_cast<int>(i)), r.anchorX, r.anchorY);
+  r.handleX = std::trunc(r.anchorX);
+  r.handleY = std::trunc(r.anchorY);
+}
+
+void SToolEspacement::MoveSelectedCharacters(SView* view, int dx, int dy, UINT flags) {
+  if (!m_text || !view) return;
+  m_charsMoved = 1;
+  const bool alone = (flags & MK_SHIFT) != 0;
+  std::vector<bool> take(m_chars.size(), false);
+  for (std::size_t i = 0; i < m_chars.size(); ++i) {
+    if (!m_chars[i].selected || m_chars[i].lineStart) continue;
+    take[i] = true;
+    if (alone) continue;
+    for (std::size_t j = i + 1; j < m_chars.size() && !m_chars[j].lineStart; ++j) take[j] = true;
+  }
+  for (std::size_t i = 0; i < m_chars.size(); ++i) {
+    if (!take[i]) continue;
+    m_text->TranslateChar(dx, dy, static_cast<int>(i));
+    FollowChar(i);
+  }
+  m_text->RecalcBounds(1);
+  TakeHandlePoints();
+  view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolEspacement::NudgeSelectedCharacters(SView* view, int dx, int dy) {
+  MoveSelectedCharacters(view, dx, dy, MK_SHIFT);
+}
+
+void SToolEspacement::RotateSelectedCharacters(SView* view, double degrees) {
+  if (!m_text || !view) return;
+  for (std::size_t i = 0; i < m_chars.size(); ++i) {
+    if (!m_chars[i].selected || !m_chars[i].drawable) continue;
+    CRect b = m_text->Char(static_cast<int>(i)).box;
+    b.NormalizeRect();
+    m_text->RotateCharAbout(static_cast<int>(i), degrees, (b.left + b.right) / 2, (b.top + b.bottom) / 2);
+    m_text->RecalcCharBounds(static_cast<int>(i));
+    FollowChar(i);
+  }
+  m_text->RecalcBounds(1);
+  TakeHandlePoints();
+  view->InvalidateArea(nullptr, TRUE);
+}
+
+void SToolEspacement::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) {
+  if (m_keyBusy) return;  // one move per repaint
+  STool::OnKeyDown(view, dc, key, repeat, flags);
+  if (!view || !KeepLiveText(view) || !AnyCharacterSelected()) return;
+  if (key < VK_LEFT || key > VK_DOWN) return;
+  const bool horizontal = key == VK_LEFT || key == VK_RIGHT;
+  if (g_shiftDown && !horizontal) return;
+  SDoc* doc = view->GetDocument();
+  // Every key's change is a step of its own, and the drawing is changed.
+  if (doc) doc->SaveElementForUndo(m_text, false, kStrAddPoint, true);
+  const int n = static_cast<int>(std::max<UINT>(repeat, 1));
+  if (g_shiftDown) {
+    RotateSelectedCharacters(view, key == VK_LEFT ? -2.0 : 2.0);
+  } else {
+    m_keyBusy = 1;
+    const int pixels = key == VK_LEFT || key == VK_UP ? -n : n;
+    const CPoint o = view->DevToDoc(0, 0);
+    const CPoint p = horizontal ? view->DevToDoc(pixels, 0) : view->DevToDoc(0, pixels);
+    NudgeSelectedCharacters(view, horizontal ? p.x - o.x : 0, horizontal ? 0 : p.y - o.y);
+  }
+  if (doc) doc->SetModifiedFlag(TRUE);
+  StorePanelValues();
+  if (m_onValues) m_onValues();
 }

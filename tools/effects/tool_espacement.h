@@ -2,7 +2,9 @@
 // spreads or squeezes its letters, a handle at the bottom-left corner its
 // lines; small squares on the characters and on the lines select them. The
 // handles follow the pointer while the button is held, the text changes at
-// the release, in one undo step.
+// the release, in one undo step. Selected characters are dragged sideways by
+// their markers, nudged by the arrow keys (one move per repaint) and turned
+// by 2 degrees with Shift+Left and Shift+Right.
 #pragma once
 
 #include <functional>
@@ -25,6 +27,10 @@ class SToolEspacement : public STool {
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  // Arrows: the selected characters move by the key's repeat count in
+  // pixels; Shift+Left / Shift+Right turn them by −2 / +2 degrees. A move
+  // waiting for its repaint drops further keys. Each change is one undo step.
+  void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
 
   // Takes a text to space (nothing with null); with clear the records are
   // emptied first.
@@ -63,6 +69,14 @@ class SToolEspacement : public STool {
   void ApplyCharacterDrag(int delta);
   // Line spacing: line L moves by (L − 1) × (delta ÷ (lines − 1)).
   void ApplyLineDrag(int delta);
+  // The selected characters move by (dx, dy) document units, each with the
+  // rest of its line unless flags hold MK_SHIFT; a line's first character
+  // never moves.
+  void MoveSelectedCharacters(SView* view, int dx, int dy, UINT flags);
+  // Only the selected characters move (the keys).
+  void NudgeSelectedCharacters(SView* view, int dx, int dy);
+  // Each selected character turns about the centre of its box.
+  void RotateSelectedCharacters(SView* view, double degrees);
 
   // The spacing panel's changes (inches); both return the damaged rectangle
   // in document units and leave the records and handles up to date.
@@ -91,12 +105,16 @@ class SToolEspacement : public STool {
   int m_dragged = 0;
   int m_lineCount = 0;
   int m_widestCount = 0;
+  int m_charsMoved = 0;
+  int m_keyBusy = 0;  // a key's move waits for its repaint
 
  private:
   // False (and detached) when the text is no longer in the view's drawing;
   // records rebuilt when the text changed under the tool.
   bool KeepLiveText(SView* view);
   void TakeHandlePoints();
+  // Record i takes its character's place again.
+  void FollowChar(std::size_t i);
   void StorePanelValues();
   void DrawLetterHandle(SView* view, CDC* dc, CPoint point);
   void DrawLineHandle(SView* view, CDC* dc, CPoint point);

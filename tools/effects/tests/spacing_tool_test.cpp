@@ -3,6 +3,10 @@
 // changes the text (none for a press that changes nothing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
 #include "text/tests/test_support.h"
 #include "text/text_line.h"
 #include "tools/effects/tool_espacement.h"
@@ -178,3 +182,90 @@ TEST_F(SpacingTool, TheWidthOfTheSelectedLineBecomesTheOneAsked) {
 }
 
 }  // namespace
+
+// Selected characters dragged by their markers: each takes the rest of its
+// line, or with Shift only itself; a line's first character never moves.
+TEST_F(SpacingTool, MovingSelectedCharactersFollowsTheShiftRule) {
+  // "AB\rCDEF": indices 0 A, 1 B, 2 break, 3 C, 4 D, 5 E, 6 F.
+  struct Case {
+    std::vector<int> selected;
+    UINT flags;
+    std::vector<int> moved;
+  };
+  const Case cases[] = {
+      {{4}, MK_LBUTTON, {4, 5, 6}},
+      {{4}, MK_LBUTTON | MK_SHIFT, {4}},
+      {{1, 5}, MK_LBUTTON, {1, 2, 5, 6}},
+      {{4, 6}, MK_LBUTTON | MK_SHIFT, {4, 6}},
+      {{3}, MK_LBUTTON, {}},  // a line's first character
+      {{0, 3}, MK_LBUTTON | MK_SHIFT, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.selected));
+    std::unique_ptr<ETextLine> saved(static_cast<ETextLine*>(text->Clone()));
+    tool->BuildRecords(text, 1, 0);
+    for (int i : c.selected) tool->m_chars[static_cast<std::size_t>(i)].selected = 1;
+    std::vector<double> x0;
+    for (const CCaractere& ch : text->Chars()) x0.push_back(ch.transform.m02);
+    tool->MoveSelectedCharacters(view.get(), 300, 0, c.flags);
+    for (int i = 0; i < 7; ++i) {
+      const bool moved = std::find(c.moved.begin(), c.moved.end(), i) != c.moved.end();
+      EXPECT_DOUBLE_EQ(text->Char(i).transform.m02 - x0[static_cast<std::size_t>(i)], moved ? 300.0 : 0.0) << i;
+      // The records follow their characters.
+      EXPECT_EQ(tool->m_chars[static_cast<std::size_t>(i)].anchorX, text->Char(i).transform.m02) << i;
+    }
+    for (int i = 0; i < text->GetCount(); ++i) text->Char(i) = saved->Char(i);
+  }
+}
+
+// The arrows nudge the selected characters by pixels, once per repaint;
+// Shift+Left/Right turn them by 2 degrees (no throttle), Shift+Up/Down do
+// nothing; each change is one undo step.
+TEST_F(SpacingTool, ArrowKeysNudgeOncePerRepaintAndShiftTurns) {
+  tool->m_chars[4].selected = 1;  // D
+  const double x = text->Char(4).transform.m02, y = text->Char(4).transform.m12;
+  const int px = view->DevToDoc(1, 0).x - view->DevToDoc(0, 0).x;
+  const int py = view->DevToDoc(0, 1).y - view->DevToDoc(0, 0).y;
+  ASSERT_NE(px, 0);
+  const int steps = doc.m_undoStep;
+  struct Key {
+    UINT key;
+    bool shift;
+    bool repaintBefore;
+    double dx, dy, turn;  // expected change of D since the previous key
+    int newSteps;
+  };
+  const Key keys[] = {
+      {VK_RIGHT, false, true, 2.0 * px, 0, 0, 1},   // repeat 2: two pixels
+      {VK_RIGHT, false, false, 0, 0, 0, 0},         // waits for the repaint: dropped
+      {VK_LEFT, false, true, -2.0 * px, 0, 0, 1},
+      {VK_DOWN, false, true, 0, 2.0 * py, 0, 1},
+      {VK_UP, true, true, 0, 0, 0, 0},              // Shift+Up: nothing
+      {VK_RIGHT, true, false, 0, 0, 2, 1},          // a turn, no throttle
+      {VK_LEFT, true, false, 0, 0, -2, 1},
+  };
+  double lastX = x, lastY = y;
+  int lastSteps = steps;
+  for (const Key& k : keys) {
+    SCOPED_TRACE(k.key * 10 + (k.shift ? 1 : 0));
+    if (k.repaintBefore) tool->DrawOverlay(view.get(), ScreenMeasureDC(), 1);
+    g_shiftDown = k.shift;
+    const double a0 = std::atan2(text->Char(4).transform.m10, text->Char(4).transform.m00);
+    view->OnKeyDown(k.key, 2, 0);
+    g_shiftDown = false;
+    const CCaractere& d = text->Char(4);
+    const double a1 = std::atan2(d.transform.m10, d.transform.m00);
+    EXPECT_NEAR((a1 - a0) * 180 / M_PI, k.turn, 1e-9);
+    if (k.turn == 0) {
+      EXPECT_DOUBLE_EQ(d.transform.m02 - lastX, k.dx);
+      EXPECT_DOUBLE_EQ(d.transform.m12 - lastY, k.dy);
+    }
+    EXPECT_EQ(doc.m_undoStep - lastSteps, k.newSteps);
+    lastX = d.transform.m02;
+    lastY = d.transform.m12;
+    lastSteps = doc.m_undoStep;
+  }
+  EXPECT_EQ(text->Char(5).transform.m02, tool->m_chars[5].anchorX) << "E stays";
+  EXPECT_EQ(doc.m_undoLabels.back(), 2638u);
+  EXPECT_TRUE(doc.IsModified());
+}

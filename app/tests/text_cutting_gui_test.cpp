@@ -1,0 +1,423 @@
+// Lettering made ready for cutting from the main window: the contour of the
+// text being typed, its letters' rings kept apart ("Sépare texte"), one
+// undo step, saved and opened again; and a colour layer of the cutting
+// panel tracing each contour of its lettering once.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <sstream>
+
+#include "app/app_settings.h"
+#include "app/bars.h"
+#include "app/contour_panel.h"
+#include "app/font_chooser.h"
+#include "app/cutting_commands.h"
+#include "app/property_sheet.h"
+#include "app/text_commands.h"
+#include "cutting/panel/color_cut.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "document/fonts.h"
+#include "drawing_window.h"
+#include "lettering.h"
+#include "path/path.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "tools/effects/tool_tex.h"
+#include "view/view.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kTextToolCommand = 33077;
+constexpr COLORREF kRed = 0x0000FF, kBlue = 0xFF0000;
+
+CRect Box(SElem* e) {
+  CRect r;
+  e->GetBounds(&r, FALSE);
+  r.NormalizeRect();
+  return r;
+}
+
+CRect Grown(const CRect& r, int d) { return CRect(r.left - d, r.top - d, r.right + d, r.bottom + d); }
+
+void ExpectNear(const CRect& got, const CRect& want, int tolerance) {
+  EXPECT_NEAR(got.left, want.left, tolerance);
+  EXPECT_NEAR(got.right, want.right, tolerance);
+  EXPECT_NEAR(got.top, want.top, tolerance);
+  EXPECT_NEAR(got.bottom, want.bottom, tolerance);
+}
+
+// The glyph outlines of a text in document units, widest first.
+std::vector<CRect> GlyphBoxes(ETextLine* t) {
+  std::vector<EPath*> glyphs;
+  t->AppendWeldOutlines(ScreenMeasureDC(), glyphs);
+  std::vector<CRect> out;
+  for (EPath* g : glyphs) {
+    g->RecalcBounds(0);
+    out.push_back(Box(g));
+    delete g;
+  }
+  std::sort(out.begin(), out.end(), [](const CRect& a, const CRect& b) { return a.Width() > b.Width(); });
+  return out;
+}
+
+std::vector<CRect> PathBoxes(SDoc& doc) {
+  std::vector<CRect> out;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased && e->IsPath()) out.push_back(Box(e));
+  std::sort(out.begin(), out.end(), [](const CRect& a, const CRect& b) { return a.Width() > b.Width(); });
+  return out;
+}
+
+ETextLine* OnlyText(SDoc& doc) {
+  ETextLine* found = nullptr;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased && e->GetTextLine()) {
+      EXPECT_EQ(found, nullptr) << "one text";
+      found = e->GetTextLine();
+    }
+  return found;
+}
+
+struct LetteringWindow : DrawingWindow {
+  explicit LetteringWindow(const char* name) : DrawingWindow(name) { UseDejaVuSansLettering(1.0); }
+  ~LetteringWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
+  QAction* ToolBoxButton(CommandId id) {
+    frame->Commands().UpdateAll();
+    QToolBar* bar = frame->ToolBar(Bar::kToolsPalette);
+    if (!bar) return nullptr;
+    for (QAction* a : bar->actions())
+      if (a->data().toUInt() == id) return a;
+    return nullptr;
+  }
+  QAction* ContextAction(CommandId id) {
+    context.reset(frame->BuildContextMenu(2181));
+    if (!context) return nullptr;
+    frame->Commands().UpdateAll();
+    for (QAction* a : context->actions())
+      if (a->data().toUInt() == id) return a;
+    return nullptr;
+  }
+  void Click(QPoint p) {
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, p);
+    QApplication::processEvents();
+  }
+  void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+    QTest::keyClick(view, static_cast<Qt::Key>(key), mods);
+    QApplication::processEvents();
+  }
+  std::vector<std::uint8_t> Bytes() {
+    Picture();
+    return doc->StoreToBytes();
+  }
+  std::unique_ptr<QMenu> context;
+};
+
+}  // namespace
+
+// Typing "OI", then the text tool's context menu › Contour: the contour
+// settings open on the text, "Sépare texte" gives each letter its own
+// rings (the O's counter its inner one), previewed, then added by Apply as
+// paths beside the text in one undo step.
+TEST(TextCuttingWindow, TheTypedTextsContourKeepsEachLettersRingsApart) {
+  LetteringWindow d("text_contour_apart");
+  QAction* textTool = d.ToolBoxButton(kTextToolCommand);
+  ASSERT_NE(textTool, nullptr);
+  textTool->trigger();
+  d.Click(QPoint(200, 300));
+  QTest::keyClicks(d.view, "OI");
+  QApplication::processEvents();
+  ETextLine* text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetString(), "OI");
+  const std::vector<CRect> glyphs = GlyphBoxes(text);
+  ASSERT_EQ(glyphs.size(), 3u);  // the O's outline, the I, the O's counter
+  d.doc->SetModified(FALSE);
+  const auto typed = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+
+  QAction* contour = d.ContextAction(cmd::kTextContour);
+  ASSERT_NE(contour, nullptr) << "the text tool's context menu offers it";
+  EXPECT_EQ(contour->text().toStdString(), "Contour");
+  contour->trigger();
+  QApplication::processEvents();
+  CMyPropertySheet* sheet = PropertySheet(d.frame);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(sheet->ActivePage(), CMyPropertySheet::kContourPage);
+  CContourPanel* panel = sheet->Contour();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(text->IsSelected()) << "the text being typed is the one outlined";
+  EXPECT_EQ(d.view->View().CurrentToolId(), kToolSel);
+
+  Prefs().displayUnit = 1;
+  panel->ThicknessEdit()->setText("0.05");  // 500 units
+  panel->CountBox()->setValue(1);
+  if (!panel->OutsideBox()->isChecked()) panel->OutsideBox()->click();
+  if (panel->InsideBox()->isChecked()) panel->InsideBox()->click();
+  ASSERT_FALSE(panel->SeparateTextBox()->isChecked()) << "off when the panel opens";
+  EXPECT_EQ(panel->SeparateTextBox()->text().toStdString(), "Sépare texte");
+  panel->SeparateTextBox()->click();
+  // The preview: three rings, nothing in the drawing yet.
+  EXPECT_EQ(d.view->View().m_constructionPaths.size(), 3u);
+  EXPECT_TRUE(PathBoxes(*d.doc).empty());
+  EXPECT_EQ(text->Char(0).outlinePaths.GetSize(), 0) << "a preview leaves the text alone";
+
+  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_TRUE(d.view->View().m_constructionPaths.empty());
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1) << "one step";
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Contour\tCtrl+Z");
+  EXPECT_TRUE(d.doc->IsModified());
+  ASSERT_EQ(OnlyText(*d.doc), text) << "the text stays";
+  for (const CCaractere& c : text->Chars()) EXPECT_EQ(c.outlinePaths.GetSize(), 0) << "the rings left the letters";
+  const std::vector<CRect> rings = PathBoxes(*d.doc);
+  ASSERT_EQ(rings.size(), 3u);
+  // Round the O and the I 500 units out, inside the O's counter 500 in
+  // (widest first the glyph outlines are the O, its counter, the I).
+  ASSERT_TRUE(glyphs[0].PtInRect(glyphs[1].CenterPoint()) && glyphs[1].Width() > glyphs[2].Width());
+  std::vector<CRect> want = {Grown(glyphs[0], 500), Grown(glyphs[1], -500), Grown(glyphs[2], 500)};
+  std::sort(want.begin(), want.end(), [](const CRect& a, const CRect& b) { return a.Width() > b.Width(); });
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    ExpectNear(rings[i], want[i], 25);
+  }
+  // Shown: red rings round and inside the letters (the letters are black).
+  const QImage shown = d.Picture();
+  SView& view = d.view->View();
+  CRect dev = view.DocToDevRect(want[0].left, want[0].top, want[0].right, want[0].bottom);
+  dev.NormalizeRect();
+  int red = 0;
+  for (int x = dev.left; x <= dev.right; ++x)
+    for (int y = dev.top; y <= dev.bottom; ++y) {
+      const QColor c = shown.pixelColor(x, y);
+      if (c.red() > 180 && c.green() < 100 && c.blue() < 100) ++red;
+    }
+  EXPECT_GT(red, dev.Height()) << "two rings of the O, each taller than the box";
+  const auto outlined = d.Bytes();
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), typed);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), outlined);
+
+  // Saved and opened: the text and its three rings.
+  const fs::path file = d.box.dir / "rings.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  ASSERT_NE(OnlyText(reopened), nullptr);
+  const std::vector<CRect> again = PathBoxes(reopened);
+  ASSERT_EQ(again.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(again[i], rings[i]);
+}
+
+namespace {
+
+// A drawing window of the default page with one HP-GL cutter installed.
+struct CutWindow : PanelWindow {
+  void InstallCutter() {
+    const auto dir = Folders().program / "cutting";
+    fs::create_directories(dir);
+    std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+    f << "[HP-GL Plotter]\n1=HP-GL Plotter\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
+         "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+  }
+  cutting::CColorCutDialog* Panel() {
+    return dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
+  }
+  ~CutWindow() {
+    if (child) child->Document().SetModified(false);
+    if (app.MainFrame()) app.MainFrame()->close();
+  }
+};
+
+void Flush() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+// F10 on red lettering "OI" beside a blue square: the red layer shows the
+// letters' three outlines as paths and the cut sent to a file traces each
+// of them once (pen down three times), the square not at all.
+TEST(TextCuttingWindow, ARedLetteringLayerTracesEachLetterContourOnce) {
+  Sandbox box("text_colour_cut");
+  CutWindow d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  UseDejaVuSansLettering(1.0);
+  auto* text = new ETextLine();
+  const CurrentTextSettings& s = TextSettings();
+  text->InitText("OI", 1.0, 0, 0, ScreenMeasureDC(), nullptr, s.fontName, 1, &s.trueTypeFont, false);
+  text->Move(0, 0, 20000, 20000);
+  for (CCaractere& c : text->Chars()) {
+    c.penStyle = PS_NULL;  // lettering without a pen cuts in its fill's colour
+    c.fillColor = kRed;
+  }
+  text->RecalcBounds(1);
+  d.doc->m_elements.push_back(text);
+  auto* square = new EPath();
+  square->m_points = {{60000, 20000}, {65000, 20000}, {65000, 25000}, {60000, 25000}, {60000, 20000}};
+  square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  square->SetPenColor(kBlue, 0);
+  square->RecalcBounds(1);
+  d.doc->m_elements.push_back(square);
+  const std::vector<CRect> glyphs = GlyphBoxes(text);
+  ASSERT_EQ(glyphs.size(), 3u);
+
+  d.app.MainFrame()->Commands().Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  const std::vector<COLORREF> layers = panel->Panel().LayerColors();
+  const auto red = std::find(layers.begin(), layers.end(), kRed);
+  ASSERT_NE(red, layers.end());
+  const RECT r = panel->Panel().SwatchRect(static_cast<int>(red - layers.begin()) - panel->Panel().SwatchFirst());
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier,
+                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  // The layer on screen: the letters' outlines as red paths, once each.
+  std::vector<CRect> shown;
+  for (SElem* e : d.doc->m_elements) {
+    if (e->m_erased) continue;
+    ASSERT_TRUE(e->IsPath());
+    EXPECT_EQ(e->GetPenColor(), kRed);
+    shown.push_back(Box(e));
+  }
+  std::sort(shown.begin(), shown.end(), [](const CRect& a, const CRect& b) { return a.Width() > b.Width(); });
+  ASSERT_EQ(shown.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) ExpectNear(shown[i], glyphs[i], 3);
+
+  QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
+  ASSERT_TRUE(panel->toFile->isChecked());
+  const auto path = box.dir / "red.cut";
+  WhenModal<QFileDialog>([path](QFileDialog* dlg) {
+    dlg->selectFile(QString::fromStdString(path.string()));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string sent = ReadAll(path);
+  // After the blade's start stroke at the origin, three pen-down runs.
+  std::smatch start;
+  ASSERT_TRUE(std::regex_search(sent, start, std::regex(R"(^IN;PU0,0;PD(\d+),0;PU-\1,0;)"))) << sent;
+  const std::regex penDown(R"(PU-?\d+,-?\d+;PD)");
+  const auto runs = std::distance(std::sregex_iterator(start.suffix().first, sent.cend(), penDown),
+                                  std::sregex_iterator());
+  EXPECT_EQ(runs, 3) << sent;
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
+// The font button's tooltip names the font new lettering takes, or that of
+// the text being typed; a cutting font by the name the font list gives it,
+// and nothing of its own for one the list does not name.
+TEST(TextCuttingWindow, TheFontButtonsTooltipNamesTheFont) {
+  LetteringWindow d("font_tip");
+  const fs::path vlm = d.box.dir / "vlm";
+  fs::create_directories(vlm);
+  std::ofstream(vlm / "WinFile.NAM") << "[FILE]\nHelMe.vlm=Helvetica medium.vlm\n";
+  CDocFonts::SetVectorFontFolder(vlm);
+  QAction* button = d.frame->Commands().Action(33008);
+  ASSERT_NE(button, nullptr);
+  d.frame->Commands().UpdateAll();
+  const QString standard = button->property("standardTip").toString();
+  CurrentTextSettings& s = TextSettings();
+  const CString dejaVu = s.fontName;
+  struct Case {
+    int kind;
+    CString font;
+    std::string tip;  // empty: the command's own tooltip
+  };
+  const Case cases[] = {
+      {1, dejaVu, "Police TrueType : " + dejaVu.ToUtf8()},
+      {0, CString((vlm / "HelMe.vlm").string().c_str()), "Police de découpe : Helvetica medium"},
+      {0, CString((vlm / "Other.vlm").string().c_str()), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tip);
+    s.fontKind = c.kind;
+    s.fontName = c.font;
+    d.frame->Commands().UpdateAll();
+    EXPECT_EQ(button->toolTip().toStdString(), c.tip.empty() ? standard.toStdString() : c.tip);
+  }
+  EXPECT_FALSE(standard.isEmpty());
+  // Typing in DejaVu Sans while new lettering would be a cutting font: the
+  // tooltip names the typed text's font.
+  UseDejaVuSansLettering(1.0);
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(200, 300));
+  QTest::keyClicks(d.view, "A");
+  s.fontKind = 0;
+  s.fontName = CString((vlm / "HelMe.vlm").string().c_str());
+  d.frame->Commands().UpdateAll();
+  EXPECT_EQ(button->toolTip().toStdString(), "Police TrueType : " + dejaVu.ToUtf8());
+  CDocFonts::SetVectorFontFolder({});
+  UseDejaVuSansLettering(1.0);
+}
+
+// Ctrl+F while typing: the chooser shows the typed text, the font chosen is
+// the typed text's (one undo step), and the selection tool is current after.
+TEST(TextCuttingWindow, TheFontChooserTakesTheTypedTextAndEndsWithTheSelectionTool) {
+  LetteringWindow d("font_typed");
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(200, 300));
+  QTest::keyClicks(d.view, "AB");
+  QApplication::processEvents();
+  ETextLine* text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  ASSERT_TRUE(text->m_editing);
+  d.doc->SetModified(FALSE);
+  const auto typed = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+  QString shown;
+  WhenModal<CDlgPolice>([&](CDlgPolice* dlg) {
+    shown = dlg->TextEdit()->toPlainText();
+    const QList<QListWidgetItem*> serif = dlg->FaceList()->findItems("DejaVu Serif", Qt::MatchExactly);
+    ASSERT_EQ(serif.size(), 1);
+    dlg->FaceList()->setCurrentItem(serif.front());
+    dlg->accept();
+  });
+  d.frame->Commands().Action(33008)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(shown.toStdString(), "AB");
+  text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetString(), "AB");
+  EXPECT_NE(text->GetFontFileName(0).Find("DejaVu Serif"), -1) << text->GetFontFileName(0).GetString();
+  EXPECT_EQ(d.view->View().CurrentToolId(), kToolSel);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_TRUE(d.doc->IsModified());
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), typed);
+  UseDejaVuSansLettering(1.0);
+}
