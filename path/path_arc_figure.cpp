@@ -2,6 +2,7 @@
 
 #include "path/path_arc_figure.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/scalcul.h"
@@ -10,6 +11,7 @@
 namespace {
 
 constexpr double kRadiansToDegrees = 180.0 / 3.14159265358979323846;
+constexpr double kMaxPieceDegrees = 15.0;
 
 struct Mapped {
     float x, y;
@@ -43,20 +45,26 @@ void AddArcFigure(gdiplus::GraphicsPath* out, CPoint start, CPoint centre, CPoin
         out->AddLine(s.x, s.y, e.x, e.y);
         return;
     }
-    // The circle's pieces in document units, then mapped: an affine map
-    // keeps a cubic's shape when its control points are mapped.
-    gdiplus::GraphicsPath arc;
-    const double startAngle = SCalcul::GetAngleInt(centre.x, centre.y, start.x, start.y) * kRadiansToDegrees;
-    arc.AddArc(static_cast<float>(centre.x - r), static_cast<float>(centre.y - r), static_cast<float>(2 * r),
-               static_cast<float>(2 * r), static_cast<float>(startAngle),
-               static_cast<float>(ArcSweepDegrees(start, centre, end, direction)));
-    const auto& pts = arc.Points();
+    // Cubic pieces of the circle of at most 15 degrees each (the radial
+    // error stays under 1e-8 of the radius, where a quarter-turn piece is
+    // off by 3e-4 of it: 27 units at a radius of 10 inches), computed in
+    // document units and mapped: an affine map keeps a cubic's shape when
+    // its control points are mapped.
+    const double sweep = ArcSweepDegrees(start, centre, end, direction) / kRadiansToDegrees;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kMaxPieceDegrees / kRadiansToDegrees) - 1e-9)));
+    const double step = sweep / pieces;
+    const double k = 4.0 / 3.0 * std::tan(step / 4.0);
+    const double a0 = std::atan2(static_cast<double>(start.y) - centre.y, static_cast<double>(start.x) - centre.x);
     Mapped from = s;
-    for (size_t i = 1; i + 2 < pts.size(); i += 3) {
-        const Mapped c1 = Map(affine, pts[i].X, pts[i].Y), c2 = Map(affine, pts[i + 1].X, pts[i + 1].Y);
-        Mapped to = Map(affine, pts[i + 2].X, pts[i + 2].Y);
+    for (int i = 0; i < pieces; ++i) {
+        const double u0 = a0 + i * step, u1 = u0 + step;
+        const double x0 = centre.x + r * std::cos(u0), y0 = centre.y + r * std::sin(u0);
+        const double x3 = centre.x + r * std::cos(u1), y3 = centre.y + r * std::sin(u1);
+        const Mapped c1 = Map(affine, x0 - k * r * std::sin(u0), y0 + k * r * std::cos(u0));
+        const Mapped c2 = Map(affine, x3 + k * r * std::sin(u1), y3 - k * r * std::cos(u1));
+        Mapped to = Map(affine, x3, y3);
         // The last piece ends on the node's own end point when they meet.
-        if (i + 3 >= pts.size() && std::hypot(pts[i + 2].X - end.x, pts[i + 2].Y - end.y) < 1.0) to = e;
+        if (i == pieces - 1 && std::hypot(x3 - end.x, y3 - end.y) < 1.0) to = e;
         out->AddBezier(from.x, from.y, c1.x, c1.y, c2.x, c2.y, to.x, to.y);
         from = to;
     }

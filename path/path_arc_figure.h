@@ -18,7 +18,7 @@ double ArcSweepDegrees(CPoint start, CPoint centre, CPoint end, int direction);
 // Appends the arc from start around centre to end: a flat arc (ends within
 // 5 units of each other, or a chord under a hundredth of the radius) or one
 // of 4 units of radius or less is a straight line, any other is added as
-// the circle's arc, at most a quarter turn per cubic. The points are mapped
+// the circle's arc, at most 15 degrees per cubic. The points are mapped
 // by affine when given (x' = a[0] x + a[2] y + a[4],
 // y' = a[1] x + a[3] y + a[5]). The path ends on end.
 void AddArcFigure(gdiplus::GraphicsPath* out, CPoint start, CPoint centre, CPoint end, int direction,

@@ -67,6 +67,9 @@ TEST(ArcFigure, SweepFollowsTheDirectionAndWrapsRoundZero)
     EXPECT_DOUBLE_EQ(ArcSweepDegrees(CPoint(10000, 0), CPoint(0, 0), CPoint(20000, 0), 1), -360.0);
 }
 
+// At most 15 degrees a piece: every piece keeps to the circle within a
+// twentieth of a unit at a radius of 10,000 units (a quarter-turn cubic
+// strays by 2.7 units there).
 TEST(ArcFigure, ArcsBecomeCubicPiecesOfTheirCircleOnTheSweptSide)
 {
     struct Case {
@@ -75,8 +78,9 @@ TEST(ArcFigure, ArcsBecomeCubicPiecesOfTheirCircleOnTheSweptSide)
         int pieces;
         double low, high;  // the swept angles, increasing, may pass 360
     } cases[] = {
-        {0, 90, 0, 1, 0, 90},       {0, 90, 1, 3, 90, 360},    {350, 10, 0, 1, 350, 370},
-        {10, 350, 1, 1, 350, 370},  {45, 225, 0, 2, 45, 225},  {200, 100, 0, 3, 200, 460},
+        {0, 90, 0, 6, 0, 90},       {0, 90, 1, 18, 90, 360},   {350, 10, 0, 2, 350, 370},
+        {10, 350, 1, 2, 350, 370},  {45, 225, 0, 12, 45, 225}, {200, 100, 0, 18, 200, 460},
+        {0, 5, 0, 1, 0, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " dir " + std::to_string(c.direction));
@@ -94,10 +98,13 @@ TEST(ArcFigure, ArcsBecomeCubicPiecesOfTheirCircleOnTheSweptSide)
         EXPECT_EQ(q.front().Y, p.m_points[0].y);
         EXPECT_EQ(q.back().X, p.m_points[3].x);
         EXPECT_EQ(q.back().Y, p.m_points[3].y);
+        // The circle through the start; the last piece bends to the end
+        // point, whose whole units put it up to half a unit off that circle.
+        const double r = std::hypot(p.m_points[0].x, p.m_points[0].y);
         for (size_t i = 0; i + 3 < q.size(); i += 3)
             for (double s : {0.25, 0.5, 0.75}) {
                 const gdiplus::PointF b = Bezier(q, i, s);
-                EXPECT_NEAR(std::hypot(b.X, b.Y), 10000.0, 3.0) << "piece " << i / 3 << " at " << s;
+                EXPECT_NEAR(std::hypot(b.X, b.Y), r, i + 4 < q.size() ? 0.05 : 0.6) << "piece " << i / 3 << " at " << s;
                 double a = Degrees(b);
                 if (a < c.low) a += 360;
                 EXPECT_GT(a, c.low) << "piece " << i / 3 << " at " << s;
@@ -140,7 +147,7 @@ TEST(ArcFigure, QuadraticsAreRaisedAndContoursStayOpenUnlessAsked)
     gdiplus::GraphicsPath open;
     BuildGdiplusPath(p, &open, false);
     const auto& q = open.Points();
-    ASSERT_EQ(q.size(), 4u + 2u + 6u);
+    ASSERT_EQ(q.size(), 4u + 2u + 3u * 12u);
     const float cubic[4][2] = {{0, 0}, {200, 200}, {400, 200}, {600, 0}};
     for (int i = 0; i < 4; ++i) {
         EXPECT_FLOAT_EQ(q[i].X, cubic[i][0]) << i;
