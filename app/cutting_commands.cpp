@@ -1,5 +1,7 @@
 #include "app/cutting_commands.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -136,6 +138,11 @@ void EngraveCommand(CChildFrame* child, bool outside) {
   if (dlg.exec() != QDialog::Accepted) return;
   const int tool = static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_toolSize)));
   const int cleanUp = dlg.m_useCleanFlange ? static_cast<int>(std::lround(view.FromDisplayUnit(dlg.m_cleanUpValue))) : 0;
+  // The wait cursor while the fill is built, taken away on every way out.
+  struct Waiting {
+    Waiting() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Waiting() { QApplication::restoreOverrideCursor(); }
+  } waiting;
   view.RemoveTracker();
   // Selected texts are converted into paths before the contours are made.
   cutting::EngraveFillHooks hooks;
