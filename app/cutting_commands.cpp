@@ -1,5 +1,7 @@
 #include "app/cutting_commands.h"
 
+#include <QApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -158,6 +160,11 @@ void EngraveCommand(CChildFrame* child, CommandId command) {
   auto toDoc = [&view](double value) { return static_cast<int>(std::lround(view.FromDisplayUnit(value))); };
   const int tool = toDoc(dlg.m_toolSize);
   const int cleanUp = dlg.m_useCleanFlange ? toDoc(dlg.m_cleanUpValue) : 0;
+  // The wait cursor while the fill is built, taken away on every way out.
+  struct Waiting {
+    Waiting() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~Waiting() { QApplication::restoreOverrideCursor(); }
+  } waiting;
   view.RemoveTracker();
   // Selected texts are converted into paths before the contours are made.
   cutting::EngraveFillHooks hooks;

@@ -13,6 +13,7 @@
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_arc_figure.h"
 #include "path/path_miter.h"
 #include "path/path_draw.h"
 #include "path/path_draw_fallback.h"
@@ -141,20 +142,11 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
             open = true;
             break;
         }
-        case kNodeArc: {
-            std::vector<CPoint> arc;
-            int at = idx;
-            path.FlattenNode(kind, at, arc, 1.0);
-            CPoint from = cur;
-            for (const CPoint& p : arc) {
-                line(from, p);
-                from = p;
-            }
-            line(from, pts[idx + 2]);
+        case kNodeArc:
+            AddArcFigure(out, cur, pts[idx], pts[idx + 2], pts[idx + 1].x, affine);
             cur = pts[idx + 2];
             open = true;
             break;
-        }
         default: break;
         }
         idx += used;
@@ -178,8 +170,7 @@ struct PathScreenCache {
 
 namespace {
 
-// A digest of the nodes (their kinds and every point) and of the setting
-// that decides how finely arcs are split.
+// A digest of the nodes (their kinds and every point).
 void NodeDigest(const EPath& path, std::uint64_t out[2])
 {
     std::uint64_t a = 0xCBF29CE484222325ull, b = 0x9E3779B97F4A7C15ull;
@@ -189,7 +180,6 @@ void NodeDigest(const EPath& path, std::uint64_t out[2])
         b += w * 0xC2B2AE3D27D4EB4Full;
         b = ((b << 31) | (b >> 33)) * 0x9E3779B97F4A7C15ull;
     };
-    mix(static_cast<std::uint64_t>(CutResolution));
     mix(path.m_kinds.size());
     for (int k : path.m_kinds) mix(static_cast<std::uint32_t>(k));
     mix(path.m_points.size());

@@ -13,7 +13,7 @@ class GraphicsPath;
 }
 
 // Adds the nodes (document units) to a GDI+ path: lines, cubic curves
-// (quadratics raised to cubics) and arcs as short lines; every contour
+// (quadratics raised to cubics) and arcs as circle arcs; every contour
 // becomes a figure, closed when closeFigures is set.
 // With affine (x' = a[0] x + a[2] y + a[4], y' = a[1] x + a[3] y + a[5])
 // the points are mapped first.

@@ -1383,6 +1383,71 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   EXPECT_GT(ink, 1) << "no hatch on screen";
 }
 
+// Outside, the contour lies half the tool away; inside, a whole tool away,
+// less the overlap's share when "Chevauchement" is ticked. One Undo takes
+// the fill back.
+TEST(Engraving, TheToolSizeSetsTheContourDistanceOnEachSide) {
+  struct Case {
+    CommandId command;
+    int tool;     // document units
+    int overlap;  // percent, 0: not ticked
+    int inset;    // distance of the contour from the square, inward
+  };
+  const Case cases[] = {{33117, 1000, 0, -500}, {33117, 2000, 25, -1000}, {33116, 1000, 0, 1000},
+                        {33116, 1000, 25, 750}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.command) + " tool " + std::to_string(c.tool) + " overlap " +
+                 std::to_string(c.overlap));
+    Sandbox box("engrave_sides");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    d.doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+    SElem* square = d.doc->m_elements.front();
+    square->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    d.app.MainFrame()->Commands().UpdateAll();
+    const auto before = d.doc->StoreToBytes();
+    QAction* action = FindMenuAction(d.app.MainFrame()->menuBar(), c.command);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    const double tool = d.view->View().ToDisplayUnit(c.tool);
+    WhenModal<cutting::Engraver>([&](cutting::Engraver* dlg) {
+      dlg->toolSize->setValue(tool);
+      dlg->styleCombo->setCurrentIndex(0);  // None: the contours alone
+      dlg->useOriginalPath->setChecked(false);
+      dlg->useCleanFlange->setChecked(false);
+      dlg->useFillOverlap->setChecked(c.overlap != 0);
+      dlg->overlapPercent->setValue(c.overlap);
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    action->trigger();
+    Flush();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the wait cursor stays";
+    std::vector<SElem*> made;
+    for (SElem* e : d.doc->m_elements)
+      if (e != square && !e->m_erased) made.push_back(e);
+    ASSERT_EQ(made.size(), 1u) << "one contour";
+    CRect r;
+    made.front()->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    EXPECT_NEAR(r.left, 10000 + c.inset, 5);
+    EXPECT_NEAR(r.top, 10000 + c.inset, 5);
+    EXPECT_NEAR(r.right, 20000 - c.inset, 5);
+    EXPECT_NEAR(r.bottom, 20000 - c.inset, 5);
+    // The contour is on screen, where it lies.
+    const QImage img = d.view->BackBuffer();
+    const CPoint on = d.view->View().DocToDev(15000, 20000 - c.inset);
+    int ink = 0;
+    for (int y = on.y - 2; y <= on.y + 2; ++y)
+      if (img.pixelColor(on.x, y) != img.pixelColor(0, 0)) ++ink;
+    EXPECT_GT(ink, 0) << "the contour is not drawn";
+    d.app.MainFrame()->Commands().UpdateAll();
+    d.app.MainFrame()->Commands().Action(cmd::kEditUndo)->trigger();
+    Flush();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
 TEST(Engraving, AnIslandFillOfATextLetterRingsItsStrokeAndLeavesItsCounterEmpty) {
   Sandbox box("engrave_text");
   Drawing d;

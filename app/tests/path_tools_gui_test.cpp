@@ -3,6 +3,9 @@
 // template, driven through the main window's menu entries and dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QImage>
 #include <QLineEdit>
@@ -230,4 +233,57 @@ TEST(PathToolsWindow, JigsawTemplateOverTheSelectedPicture) {
   Undo(w);
   live = Live(*w.doc);
   ASSERT_EQ(live.size(), 1u);
+}
+
+// An arc turning with the angle from -60 to 60 degrees, seen at the view's
+// closest zoom on its middle: along the whole visible stretch the outline
+// runs through the circle's own points.
+TEST(PathToolsWindow, ArcsStayRoundWhenZoomedFarInOnThem) {
+  DrawingWindow w("arc_zoom");
+  w.frame->resize(1000, 800);
+  w.frame->show();
+  QApplication::processEvents();
+  const int cx = 40000, cy = 20000, r = 300;
+  auto* p = new EPath();
+  p->m_kinds = {kNodeMove, kNodeArc};
+  p->m_points = {{cx + r / 2, cy - 260}, {cx, cy}, {0, 0}, {cx + r / 2, cy + 260}};  // 260 = r sin 60
+  p->SetPenColor(RGB(200, 0, 0), 0);
+  p->SetBrushStyle(1, 0);  // hollow
+  p->RecalcBounds(1);
+  w.doc->AddElement(p, false);
+  SView& v = w.view->View();
+  // The circle first, then the closest zoom on its rightmost stretch.
+  auto zoomOn = [&v](int left, int top, int right, int bottom) {
+    const CPoint a = v.DocToDev(left, top), b = v.DocToDev(right, bottom);
+    v.ZoomToRect(CRect(a.x, a.y, b.x, b.y));
+  };
+  zoomOn(cx - r - 20, cy + r + 20, cx + r + 20, cy - r - 20);
+  const int half = w.view->height() / 9 + 1;
+  zoomOn(cx + r - half, cy + half, cx + r + half, cy - half);
+  const QImage img = w.Picture();
+  double m[6];
+  v.DocToDevAffine(m);
+  ASSERT_GT(std::fabs(m[0]), 1.5) << "not zoomed in";
+  // Red ink: the outline, also where its edge is blended with the paper.
+  auto red = [&img](int x, int y) {
+    const QRgb c = img.pixel(x, y);
+    return qRed(c) - qGreen(c) > 40;
+  };
+  int rows = 0, worst = 0;
+  for (int y = cy - half; y <= cy + half; ++y) {
+    const double x = cx + std::sqrt(double(r) * r - double(y - cy) * (y - cy));
+    const int px = static_cast<int>(std::lround(m[0] * x + m[4]));
+    const int py = static_cast<int>(std::lround(m[3] * y + m[5]));
+    if (py < 0 || py >= img.height() || px < 0 || px >= img.width()) continue;
+    ++rows;
+    // The nearest inked pixel of the row.
+    int nearest = 1000;
+    for (int dx = -20; dx <= 20; ++dx) {
+      const int x2 = px + dx;
+      if (x2 >= 0 && x2 < img.width() && red(x2, py)) nearest = std::min(nearest, std::abs(dx));
+    }
+    worst = std::max(worst, nearest);
+  }
+  EXPECT_GT(rows, 40);
+  EXPECT_LE(worst, 1) << "the outline leaves the circle";
 }

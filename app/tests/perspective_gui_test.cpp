@@ -6,19 +6,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
-#include <optional>
 
 #include "app/perspective_page.h"
 #include "app/property_sheet.h"
 #include "app/texts.h"
-#include "drawing_window.h"
-#include "elements/display_settings.h"
+#include "effect_window.h"
 #include "path/path.h"
 #include "platform/strings.h"
 #include "tools/effects/tool_perspective.h"
@@ -30,57 +27,17 @@ namespace {
 
 constexpr CommandId kPerspective = 33211;
 
-struct PerspectiveWindow : DrawingWindow {
-  explicit PerspectiveWindow(const char* name) : DrawingWindow(name) {
-    savedUnit = g_displayUnit;
-    g_displayUnit = 1;  // inches
-    frame->resize(1000, 800);
-    frame->show();
-    QApplication::processEvents();
-  }
+struct PerspectiveWindow : EffectWindow {
+  explicit PerspectiveWindow(const char* name) : EffectWindow(name) {}
   ~PerspectiveWindow() {
     SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);
     PerspectiveTool().Disengage(nullptr);
-    g_displayUnit = savedUnit;
     CMyPropertyPerspective3d::Prompt() = nullptr;
   }
-  void Run(CommandId id) {
-    frame->Commands().UpdateAll();
-    QAction* a = frame->Commands().Action(id);
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-    QApplication::processEvents();
-  }
-  EPath* AddSquare(int x, int y, int side) {
-    auto* p = new EPath();
-    p->m_points = {CPoint(x, y), CPoint(x + side, y), CPoint(x + side, y + side), CPoint(x, y + side), CPoint(x, y)};
-    p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    p->m_closed = 1;
-    p->SetBrushColor(RGB(0, 0, 200), 0);
-    p->RecalcBounds(1);
-    p->Select(TRUE);
-    doc->AddElement(p, false);
-    doc->RecomputeSelectionKinds(doc->m_elements);
-    view->RedrawAll();
-    return p;
-  }
-  int PixelsOf(QRgb rgb) {
-    const QImage image = Picture();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n;
-    return n;
-  }
-  void Mouse(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(view, &e);
-  }
   void Drag(QPoint from, QPoint to) {
-    Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-    for (int k = 1; k <= 3; ++k) Mouse(QEvent::MouseMove, from + (to - from) * k / 3, Qt::NoButton, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    MouseOn(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 3; ++k) MouseOn(view, QEvent::MouseMove, from + (to - from) * k / 3, Qt::NoButton, Qt::LeftButton);
+    MouseOn(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
   }
   QPoint Pixel(CPoint p) {
@@ -97,7 +54,6 @@ struct PerspectiveWindow : DrawingWindow {
       if (e != except) out.push_back(e);
     return out;
   }
-  int savedUnit = 0;
 };
 
 }  // namespace
@@ -141,9 +97,7 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
 
   // A green fill through the swatch: the faces show on the view.
   const QPoint s = page->Swatch()->rect().center();
-  QMouseEvent press(QEvent::MouseButtonRelease, QPointF(s), page->Swatch()->mapToGlobal(QPointF(s)),
-                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(page->Swatch(), &press);
+  w.MouseOn(page->Swatch(), QEvent::MouseButtonRelease, s, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(tool.m_color, RGB(0, 200, 0));
   const int green = w.PixelsOf(qRgb(0, 200, 0));
   EXPECT_GT(green, 200);
@@ -178,9 +132,7 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(w.Live().back(), square);  // behind the square
   EXPECT_EQ(added[0]->GetBrushColor(), RGB(0, 200, 0));
-  CRect b;
-  added[0]->GetBounds(&b, FALSE);
-  b.NormalizeRect();
+  const CRect b = Bounds(added[0]);
   // The square and its back 0.3 of the way to the vanishing point.
   const int backRight = static_cast<int>(std::lround(30000 + (v.x - 30000) * 0.3));
   EXPECT_NEAR(b.right, backRight, 2);
@@ -191,18 +143,10 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   w.Run(cmd::kEditRedo);
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 
-  const auto file = w.box.dir / "perspective.ovn";
-  w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
-  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
-  w.app.CloseDocument(w.child);
-  w.child = w.app.OpenDocumentFile(file);
-  ASSERT_NE(w.child, nullptr);
-  w.view = w.child->DrawingView();
-  w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+  w.SaveAndReopen("perspective.ovn");
+  ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(w.Live().size(), 2u);
-  w.Live().front()->GetBounds(&b, FALSE);
-  b.NormalizeRect();
-  EXPECT_NEAR(b.right, backRight, 2);
+  EXPECT_NEAR(Bounds(w.Live().front()).right, backRight, 2);
 }
 
 TEST(PerspectiveWindow, SavedSettingsComeBackAndEscapeChangesNothing) {

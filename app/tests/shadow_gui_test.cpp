@@ -8,19 +8,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QtTest/QTest>
-#include <optional>
 
 #include "app/property_sheet.h"
 #include "app/shadow_page.h"
 #include "app/texts.h"
-#include "drawing_window.h"
-#include "elements/display_settings.h"
+#include "effect_window.h"
 #include "path/path.h"
 #include "platform/strings.h"
 #include "tools/effects/tool_perspective.h"
@@ -34,57 +31,14 @@ namespace {
 
 constexpr CommandId kShadow = 33099;
 
-struct ShadowWindow : DrawingWindow {
-  explicit ShadowWindow(const char* name) : DrawingWindow(name) {
-    savedUnit = g_displayUnit;
-    g_displayUnit = 1;  // inches
-    frame->resize(1000, 800);
-    frame->show();
-    QApplication::processEvents();
-  }
-  ~ShadowWindow() {
-    SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);
-    g_displayUnit = savedUnit;
-    CMyPropertyOmbrage::Prompt() = nullptr;
-  }
-  void Run(CommandId id) {
-    frame->Commands().UpdateAll();
-    QAction* a = frame->Commands().Action(id);
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-    QApplication::processEvents();
-  }
-  // A filled blue square, selected.
-  EPath* AddSquare(int x, int y, int side) {
-    auto* p = new EPath();
-    p->m_points = {CPoint(x, y), CPoint(x + side, y), CPoint(x + side, y + side), CPoint(x, y + side), CPoint(x, y)};
-    p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    p->m_closed = 1;
-    p->m_orientation = 1;
-    p->SetBrushColor(RGB(0, 0, 200), 0);
-    p->RecalcBounds(1);
-    p->Select(TRUE);
-    doc->AddElement(p, false);
-    doc->RecomputeSelectionKinds(doc->m_elements);
-    view->RedrawAll();
-    return p;
-  }
-  int PixelsOf(QRgb rgb) {
-    const QImage image = Picture();
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF)) ++n;
-    return n;
-  }
+struct ShadowWindow : EffectWindow {
+  explicit ShadowWindow(const char* name) : EffectWindow(name) {}
+  ~ShadowWindow() { CMyPropertyOmbrage::Prompt() = nullptr; }
+  // The shadow tool reads the square's orientation flag: it is set.
+  EPath* AddSquare(int x, int y, int side) { return EffectWindow::AddSquare(x, y, side, 1); }
   CMyPropertyOmbrage* Page() {
     CMyPropertySheet* sheet = PropertySheet(frame);
     return sheet && sheet->ActivePage() == CMyPropertySheet::kShadowPage ? sheet->Shadow() : nullptr;
-  }
-  void MouseOn(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
   }
   std::vector<EPath*> Paths() {
     std::vector<EPath*> out;
@@ -92,15 +46,7 @@ struct ShadowWindow : DrawingWindow {
       if (e->IsPath()) out.push_back(static_cast<EPath*>(e));
     return out;
   }
-  int savedUnit = 0;
 };
-
-CRect Bounds(SElem* e) {
-  CRect b;
-  e->GetBounds(&b, FALSE);
-  b.NormalizeRect();
-  return b;
-}
 
 }  // namespace
 
@@ -204,14 +150,8 @@ TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   w.Run(cmd::kEditRedo);
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 
-  const auto file = w.box.dir / "shadow.ovn";
-  w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
-  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
-  w.app.CloseDocument(w.child);
-  w.child = w.app.OpenDocumentFile(file);
-  ASSERT_NE(w.child, nullptr);
-  w.view = w.child->DrawingView();
-  w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+  w.SaveAndReopen("shadow.ovn");
+  ASSERT_FALSE(HasFatalFailure());
   paths = w.Paths();
   ASSERT_EQ(paths.size(), 2u);
   EXPECT_EQ(Bounds(paths[0]), CRect(20000, 20000, 38000, 30000));
