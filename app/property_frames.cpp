@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QVBoxLayout>
 #include <map>
@@ -60,6 +61,8 @@ bool CPropertyFrame::Wrap(QWidget* sheet) {
   if (!sheet || sheet_) return false;
   sheet_ = sheet;
   sheet_->setParent(this);
+  // A dialog made with the frame as parent is still a window of its own.
+  if (sheet_->isWindow()) sheet_->setWindowFlags(Qt::Widget);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(sheet_, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -73,6 +76,8 @@ void CPropertyFrame::closeEvent(QCloseEvent* e) {
   // The close box hides: the main frame keeps the frame for the next Show.
   e->ignore();
   hide();
+  // A sheet that is a dialog ends what it was doing, as its Cancel does.
+  if (auto* dialog = qobject_cast<QDialog*>(sheet_.data())) dialog->reject();
 }
 
 void CPropertyFrame::changeEvent(QEvent* e) {
