@@ -65,7 +65,10 @@ PenSpecial* OpenPenSheet(DrawingWindow& w) {
   return dynamic_cast<PenSpecial*>(frame->Sheet());
 }
 
-void Undo(DrawingWindow& w) { w.frame->Commands().Action(cmd::kEditUndo)->trigger(); }
+void Undo(DrawingWindow& w) {
+  w.frame->Commands().UpdateAll();
+  w.frame->Commands().Action(cmd::kEditUndo)->trigger();
+}
 
 }  // namespace
 

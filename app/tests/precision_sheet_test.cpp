@@ -385,11 +385,18 @@ TEST(PrecisionSheet, TheDrillPointCommandPlacesListsChangesAndRemovesDrillPoints
     auto* page = sheet->Page(CPrecisionSheet::kDrillPointPage);
     Set(page, "edit3291", "2.54");
     page->findChild<QPushButton*>("button4666")->click();
+    for (CPointDrille* p : drills()) EXPECT_NEAR(p->m_engraveDepth, 0.1, 1e-9);
+    // "Efface Tout" removes every listed point, as one undo step.
+    page->findChild<QPushButton*>("button4668")->click();
+    EXPECT_EQ(static_cast<CPointPresicion*>(page)->List()->count(), 0);
     sheet->accept();
   });
   d.Choose(kDrillPointsCommand);
   ASSERT_EQ(shownInMm.size(), 2);
   shownInMm.sort();
   EXPECT_EQ(shownInMm, (QStringList{"50.80x25.40x6.35", "76.20x12.70x1.27"}));
+  EXPECT_TRUE(drills().empty());
+  d.doc->Undo(&d.view->View());
+  ASSERT_EQ(drills().size(), 2u);
   for (CPointDrille* p : drills()) EXPECT_NEAR(p->m_engraveDepth, 0.1, 1e-9);
 }
