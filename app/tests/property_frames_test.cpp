@@ -147,6 +147,10 @@ TEST(PropertyFrames, TheSpecialPenSheetFloatsInItsFrameAndComesBackAfterCancel) 
   auto* sheet = dynamic_cast<PenSpecial*>(frame->Sheet());
   ASSERT_NE(sheet, nullptr);
   EXPECT_FALSE(sheet->isWindow());
+  // The sheet fits in the frame: its Apply buttons are inside.
+  EXPECT_LE(sheet->width(), 220);
+  const QPoint apply = sheet->ApplyButton(PenSpecial::kPunching)->mapTo(frame, QPoint(0, 0));
+  EXPECT_LE(apply.x() + sheet->ApplyButton(PenSpecial::kPunching)->width(), 220);
   sheet->findChild<QPushButton*>("cancel")->click();
   QApplication::processEvents();
   EXPECT_FALSE(frame->isVisible());
