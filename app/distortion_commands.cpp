@@ -7,6 +7,7 @@
 #include "app/child_frame.h"
 #include "app/distortion_panel.h"
 #include "app/main_frame.h"
+#include "app/property_sheet.h"
 #include "document/doc.h"
 #include "platform/message.h"
 #include "tools/effects/tool_distortion.h"
@@ -68,6 +69,8 @@ void StartDistortion(CChildFrame* child) {
   CMainFrame* frame = child->MainFrame();
   SViewWidget* widget = child->DrawingView();
   if (frame == nullptr || widget == nullptr) return;
+  // The effect sheet's frame makes way for the distortion.
+  HidePropertySheet(frame);
   SView& view = widget->View();
   SDoc* doc = view.GetDocument();
   if (doc == nullptr) return;

@@ -13,6 +13,8 @@
 
 #include "app/bez_config_dialog.h"
 #include "app/child_frame.h"
+#include "app/main_frame.h"
+#include "app/property_frames.h"
 #include "app/profile_port.h"
 #include "app/texts.h"
 #include "document/doc.h"
@@ -85,14 +87,17 @@ void RunOnView(CChildFrame* child, const std::function<void(SDoc&, SView&)>& bod
   w->RedrawAll();
 }
 
-void SpecialPenCommand(CChildFrame* child) {
+void LoadPenValues(PenSpecial& dlg) {
   ProfileStore& p = ProgramProfile();
-  PenSpecial dlg(child);
   dlg.spacing = p.GetInt("Piercing", "Distance", 1000) / 10000.0;
   dlg.radius = p.GetInt("Piercing", "Radius", 200) / 1000.0;
   dlg.space = p.GetInt("Piercing", "Space", 0) / 1000.0;
   dlg.randomColours = p.GetInt("Piercing", "Color", 1) != 0;
-  if (dlg.exec() != QDialog::Accepted) return;
+}
+
+// The chosen page's pen on the selection of the drawing.
+void ApplyPen(CChildFrame* child, const PenSpecial& dlg) {
+  ProfileStore& p = ProgramProfile();
   if (dlg.page == PenSpecial::kPunching) {
     p.WriteInt("Piercing", "Distance", static_cast<int>(dlg.spacing * 10000));
     const double spacing = dlg.spacing * 10000.0;
@@ -116,6 +121,21 @@ void SpecialPenCommand(CChildFrame* child) {
     if (pen.digits.IsEmpty()) return;
   }
   RunOnView(child, [&](SDoc& doc, SView& view) { ApplySpecialPen(doc, &view, pen); });
+}
+
+// The sheet floats in the main frame's special-pen frame, made once and shown
+// again when hidden; each Apply works on the drawing active at that moment.
+void SpecialPenCommand(CChildFrame* child) {
+  CMainFrame* main = child->MainFrame();
+  ShowPenSpecial(main, [main](QWidget* parent) -> QWidget* {
+    auto* sheet = new PenSpecial(parent);
+    LoadPenValues(*sheet);
+    sheet->Load();
+    sheet->onApply = [main](PenSpecial& s) {
+      if (CChildFrame* active = main->ActiveChild()) ApplyPen(active, s);
+    };
+    return sheet;
+  });
 }
 
 void Tolerance(CChildFrame* child) {
@@ -216,6 +236,19 @@ PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
 }
 
 int PenSpecial::exec() {
+  Load();
+  return FramedDialog::exec();
+}
+
+void PenSpecial::reject() {
+  if (onApply) {
+    if (window() != this) window()->hide();  // the frame keeps the sheet
+    return;
+  }
+  FramedDialog::reject();
+}
+
+void PenSpecial::Load() {
   spacing_->setText(QString::number(spacing));
   passes_->setText(QString::number(passes));
   radius_->setText(QString::number(radius));
@@ -223,7 +256,6 @@ int PenSpecial::exec() {
   colours_->setChecked(randomColours);
   presets_->setCurrentRow(preset);
   size_->setValue(sizeSteps);
-  return FramedDialog::exec();
 }
 
 void PenSpecial::Apply(int index) {
@@ -252,6 +284,10 @@ void PenSpecial::Apply(int index) {
     sizeSteps = size_->value();
   }
   page = index;
+  if (onApply) {
+    onApply(*this);
+    return;
+  }
   FramedDialog::accept();
 }
 

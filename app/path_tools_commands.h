@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -48,7 +49,9 @@ inline constexpr unsigned kScissorSize = 91684;
 // The special pen sheet: "Poinçonnage" (drill points: spacing in inches and
 // passes), "Couture" (circles: radius and space in inches, random colours)
 // and "Ciseau" (scissor edges: a preset or three patterns, and the size).
-// Each page's Apply button closes the sheet with that page chosen.
+// Run as a dialog, each page's Apply button closes the sheet with that page
+// chosen; floating in its frame (the special-pen command), Apply hands the
+// sheet to the applier and the sheet stays, and Cancel hides the frame.
 class PenSpecial : public FramedDialog {
  public:
   enum Page { kPunching = 0, kStitching = 1, kScissors = 2 };
@@ -75,6 +78,13 @@ class PenSpecial : public FramedDialog {
   QSlider* SizeSlider() const { return size_; }
   QPushButton* ApplyButton(int page) const { return apply_[page]; }
   int exec() override;
+  // Shows the values in the fields.
+  void Load();
+  // Set for the floating sheet: what Apply does with the chosen page.
+  std::function<void(PenSpecial&)> onApply;
+
+ protected:
+  void reject() override;
 
  private:
   void Apply(int page);

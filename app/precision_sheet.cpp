@@ -5,7 +5,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -23,9 +25,12 @@
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "elements/shapes/circle.h"
+#include "elements/shapes/drill_point.h"
+#include "fonts/diamond_grid.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "app/profile_port.h"
 #include "view/view.h"
 
 namespace pavrino::app {
@@ -36,13 +41,17 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Labels of the pages (the sheet's own table).
 namespace label {
-constexpr unsigned kSegment = 92800, kRectangle = 92801, kArc = 92802, kCircle = 92803;
-constexpr unsigned kX = 92804, kY = 92805, kAdd = 92806, kClose = 92807;
-constexpr unsigned kSegmentStart = 92810, kSegmentEnd = 92811, kDivisions = 92812, kSpacing = 92813;
-constexpr unsigned kLowerLeft = 92814, kHeight = 92815, kLength = 92816;
-constexpr unsigned kFirst = 92817, kSecond = 92818, kThird = 92819, kPieces = 92820, kCut = 92821;
-constexpr unsigned kCentre = 92822, kRadius = 92823, kSection = 92824, kSectionGap = 92825, kSectionCount = 92826,
-                   kCloseSections = 92827;
+constexpr unsigned kSegment = 92850, kRectangle = 92851, kArc = 92852, kCircle = 92853;
+constexpr unsigned kX = 92854, kY = 92855, kAdd = 92856, kClose = 92857;
+constexpr unsigned kSegmentStart = 92860, kSegmentEnd = 92861, kDivisions = 92862, kSpacing = 92863;
+constexpr unsigned kLowerLeft = 92864, kHeight = 92865, kLength = 92866;
+constexpr unsigned kFirst = 92867, kSecond = 92868, kThird = 92869, kPieces = 92870, kCut = 92871;
+constexpr unsigned kCentre = 92872, kRadius = 92873, kSection = 92874, kSectionGap = 92875, kSectionCount = 92876,
+                   kCloseSections = 92877;
+constexpr unsigned kDiamond = 92880, kDiamondHeight = 92881, kDiamondWidth = 92882, kAcross = 92883, kDown = 92884,
+                   kDx = 92885;
+constexpr unsigned kPoint = 92886, kDepth = 92887, kPointAdd = 92888, kPointDelete = 92889, kPointModify = 92890,
+                   kPointDeleteAll = 92891, kPointAllDepths = 92892;
 }  // namespace label
 
 QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
@@ -71,8 +80,8 @@ std::optional<double> ReadDouble(QLineEdit* e, std::optional<double> low = {}, s
   return v;
 }
 
-std::optional<int> ReadCount(QLineEdit* e) {
-  const auto v = ReadDouble(e, 1, 99999);
+std::optional<int> ReadCount(QLineEdit* e, double high = 99999) {
+  const auto v = ReadDouble(e, 1, high);
   if (!v) return std::nullopt;
   if (*v != std::trunc(*v)) {
     Refuse(e, AppText(kStrEnterNumber));
@@ -481,6 +490,231 @@ void CCerclePrecision::OnAdd() {
   Repaint(view_);
 }
 
+
+// ------------------------------------------------------------------ diamond
+
+namespace {
+
+constexpr const char* kPreference = "Preference";
+
+// A few diamonds of the grid, beside the fields.
+class DiamondPicture : public QWidget {
+ public:
+  explicit DiamondPicture(QWidget* parent) : QWidget(parent) { setFixedSize(72, 72); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 0, 128), 1.5));
+    auto diamond = [&p](double x, double y) {
+      QPainterPath d;
+      d.moveTo(x, y);
+      d.lineTo(x + 10, y + 8);
+      d.lineTo(x, y + 16);
+      d.lineTo(x - 10, y + 8);
+      d.closeSubpath();
+      p.drawPath(d);
+    };
+    for (int row = 0; row < 3; ++row)
+      for (int col = 0; col < 3; ++col) diamond(14 + col * 22, 6 + row * 22);
+    for (int row = 0; row < 2; ++row)
+      for (int col = 0; col < 2; ++col) diamond(25 + col * 22, 17 + row * 22);
+  }
+};
+
+}  // namespace
+
+CPageDiamand::CPageDiamand(SView* view, QWidget* parent) : CPrecisionPage(view, parent) {
+  setObjectName("CPageDiamand");
+  auto* grid = new QGridLayout(this);
+  height_ = Field("edit3321", "1"), width_ = Field("edit4644", "1");
+  across_ = Field("edit4348", "1"), down_ = Field("edit4347", "1"), spacing_ = Field("edit4349", "0.25");
+  const std::pair<unsigned, QLineEdit*> rows[] = {{label::kDiamondHeight, height_},
+                                                 {label::kDiamondWidth, width_},
+                                                 {label::kAcross, across_},
+                                                 {label::kDown, down_},
+                                                 {label::kDx, spacing_}};
+  int row = 0;
+  for (const auto& [text, edit] : rows) {
+    grid->addWidget(new QLabel(Q(text), this), row, 0);
+    grid->addWidget(edit, row++, 1);
+  }
+  grid->addWidget(new DiamondPicture(this), 0, 2, 3, 1);
+  add_ = new QPushButton(Q(label::kAdd), this);
+  add_->setObjectName("button3381");
+  grid->addWidget(add_, row, 2);
+  connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
+  Load();
+}
+
+void CPageDiamand::Load() {
+  ProfileStore& p = ProgramProfile();
+  height_->setText(FormatGeneral(p.GetInt(kPreference, "DiamandHauteur", 10000) / 10000.0));
+  width_->setText(FormatGeneral(p.GetInt(kPreference, "DiamandLargeur", 10000) / 10000.0));
+  across_->setText(QString::number(p.GetInt(kPreference, "DiamandNbHori", 1)));
+  down_->setText(QString::number(p.GetInt(kPreference, "DiamandNbCopiVert", 1)));
+  spacing_->setText(FormatGeneral(p.GetInt(kPreference, "DiamandDX", 10000) / 10000.0));
+}
+
+void CPageDiamand::OnAdd() {
+  double height = 0, width = 0;
+  if (!ReadAll({{height_, &height}, {width_, &width}})) return;
+  // At most a thousand diamonds each way.
+  const auto across = ReadCount(across_, 1000);
+  if (!across) return;
+  const auto down = ReadCount(down_, 1000);
+  if (!down) return;
+  double spacing = 0;
+  if (!ReadAll({{spacing_, &spacing}})) return;
+  SDoc* doc = view_->GetDocument();
+  doc->DeselectAll(view_);
+  // The typed sizes are those of one whole diamond.
+  fonts::AddDiamondGrid(*doc, *across, *down, ToUnits(width) / 2, ToUnits(height) / 2, Trunc(ToUnits(spacing)));
+  doc->RecomputeSelectionKinds(doc->m_elements);
+  Repaint(view_);
+  ProfileStore& p = ProgramProfile();
+  p.WriteInt(kPreference, "DiamandLargeur", Trunc(width * 10000.0));
+  p.WriteInt(kPreference, "DiamandHauteur", Trunc(height * 10000.0));
+  p.WriteInt(kPreference, "DiamandNbHori", *across);
+  p.WriteInt(kPreference, "DiamandNbCopiVert", *down);
+  p.WriteInt(kPreference, "DiamandDX", Trunc(spacing * 10000.0));
+}
+
+// -------------------------------------------------------------- drill point
+
+namespace {
+
+// Depths are kept in inches.
+double DepthToInches(double v) { return SCalcul::UnitToDevice(v, 1.0, g_displayUnit); }
+double DepthFromInches(double v) { return SCalcul::DeviceToUnit(v, 1.0, g_displayUnit); }
+
+}  // namespace
+
+CPointPresicion::CPointPresicion(SView* view, QWidget* parent) : CPrecisionPage(view, parent) {
+  setObjectName("CPointPresicion");
+  auto* grid = new QGridLayout(this);
+  x_ = Field("edit4622"), y_ = Field("edit4621"), depth_ = Field("edit3291");
+  const std::pair<unsigned, QLineEdit*> rows[] = {{label::kX, x_}, {label::kY, y_}, {label::kDepth, depth_}};
+  int row = 0;
+  for (const auto& [text, edit] : rows) {
+    grid->addWidget(new QLabel(Q(text), this), row, 0);
+    grid->addWidget(edit, row++, 1);
+  }
+  list_ = new QListWidget(this);
+  list_->setObjectName("list4619");
+  grid->addWidget(list_, 0, 2, 6, 1);
+  auto button = [&](unsigned text, const char* name, void (CPointPresicion::*slot)()) {
+    auto* b = new QPushButton(Q(text), this);
+    b->setObjectName(name);
+    grid->addWidget(b, row++, 0, 1, 2);
+    connect(b, &QPushButton::clicked, this, [this, slot] { (this->*slot)(); });
+    return b;
+  };
+  add_ = button(label::kPointAdd, "button4620", &CPointPresicion::OnAdd);
+  button(label::kPointDelete, "button4664", &CPointPresicion::OnDelete);
+  button(label::kPointModify, "button4665", &CPointPresicion::OnModify);
+  button(label::kPointDeleteAll, "button4668", &CPointPresicion::OnDeleteAll);
+  button(label::kPointAllDepths, "button4666", &CPointPresicion::OnChangeAllDepths);
+}
+
+void CPointPresicion::paintEvent(QPaintEvent* e) { QWidget::paintEvent(e); }  // no frame on this page
+
+QString CPointPresicion::Line(const CPointDrille* p) const {
+  return QString::asprintf("%.2fx%.2fx%.2f", FromUnits(p->m_drillX), FromUnits(p->m_drillY),
+                           DepthFromInches(p->m_engraveDepth));
+}
+
+void CPointPresicion::showEvent(QShowEvent* e) {
+  CPrecisionPage::showEvent(e);
+  if (filled_) return;
+  filled_ = true;
+  if (SDoc* doc = view_ ? view_->GetDocument() : nullptr)
+    for (SElem* el : doc->m_elements)
+      if (!el->m_erased && el->IsPointDrille()) points_.push_back(static_cast<CPointDrille*>(el));
+  for (const CPointDrille* p : points_) list_->addItem(Line(p));
+}
+
+CPointDrille* CPointPresicion::FindLivePoint(int n) const {
+  if (n < 0) return nullptr;
+  for (CPointDrille* p : points_)
+    if (!p->m_erased && n-- == 0) return p;
+  return nullptr;
+}
+
+void CPointPresicion::EraseLivePoint(int n) {
+  // Removing a drill point is an undo step of its own.
+  if (CPointDrille* p = FindLivePoint(n)) {
+    SDoc* doc = view_->GetDocument();
+    doc->SaveElementForUndo(p, true, IDS_UNDO_ERASE, true);
+    doc->SetModified(TRUE);
+  }
+}
+
+void CPointPresicion::OnAdd() {
+  double x = 0, y = 0, depth = 0;
+  if (!ReadAll({{x_, &x}, {y_, &y}, {depth_, &depth}})) return;
+  auto* p = new CPointDrille();
+  p->Set(Trunc(ToUnits(x)), Trunc(ToUnits(y)), DepthToInches(depth));
+  p->m_engravePasses = 1;
+  points_.push_back(p);
+  view_->GetDocument()->AddElement(p, true);
+  Repaint(view_);
+  list_->addItem(QString::asprintf("%.2fx%.2fx%.2f", x, y, depth));
+}
+
+void CPointPresicion::OnDelete() {
+  const int n = list_->currentRow();
+  if (n < 0) return;
+  EraseLivePoint(n);
+  delete list_->takeItem(n);
+  Repaint(view_);
+}
+
+void CPointPresicion::OnModify() {
+  const int n = list_->currentRow();
+  if (n < 0) return;
+  CPointDrille* p = FindLivePoint(n);
+  if (!p) return;
+  x_->setText(FormatGeneral(FromUnits(p->m_drillX)));
+  y_->setText(FormatGeneral(FromUnits(p->m_drillY)));
+  depth_->setText(FormatGeneral(DepthFromInches(p->m_engraveDepth)));
+  EraseLivePoint(n);
+  delete list_->takeItem(n);
+  Repaint(view_);
+}
+
+void CPointPresicion::OnDeleteAll() {
+  SDoc* doc = view_->GetDocument();
+  bool first = true;
+  for (CPointDrille* p : points_) {
+    if (p->m_erased) continue;
+    doc->SaveElementForUndo(p, true, IDS_UNDO_ERASE, first);
+    first = false;
+  }
+  if (!first) doc->SetModified(TRUE);
+  list_->clear();
+  Repaint(view_);
+}
+
+void CPointPresicion::OnChangeAllDepths() {
+  double depth = 0;
+  if (!ReadAll({{depth_, &depth}})) return;
+  SDoc* doc = view_->GetDocument();
+  bool first = true;
+  for (CPointDrille* p : points_) {
+    if (p->m_erased) continue;
+    doc->SaveElementForUndo(p, false, IDS_UNDO_TRANSFORM, first);
+    first = false;
+    p->m_engraveDepth = DepthToInches(depth);
+  }
+  if (first) return;
+  doc->SetModified(TRUE);
+  list_->clear();
+  for (const CPointDrille* p : points_)
+    if (!p->m_erased) list_->addItem(Line(p));
+}
+
 // -------------------------------------------------------------------- sheet
 
 CPrecisionSheet::CPrecisionSheet(SView* view, QWidget* parent) : QDialog(parent) {
@@ -488,9 +722,10 @@ CPrecisionSheet::CPrecisionSheet(SView* view, QWidget* parent) : QDialog(parent)
   setWindowTitle(Q(precision_text::kCaption));
   tabs_ = new QTabWidget(this);
   pages_ = {new CSegmentPrecision(view, tabs_), new CRectPrecision(view, tabs_), new CArcPrecision(view, tabs_),
-            new CCerclePrecision(view, tabs_)};
-  const unsigned captions[] = {label::kSegment, label::kRectangle, label::kArc, label::kCircle};
-  for (int i = 0; i < 4; ++i) tabs_->addTab(pages_[i], Q(captions[i]));
+            new CCerclePrecision(view, tabs_),    new CPageDiamand(view, tabs_),   new CPointPresicion(view, tabs_)};
+  const unsigned captions[] = {label::kSegment, label::kRectangle, label::kArc,
+                               label::kCircle,  label::kDiamond,   label::kPoint};
+  for (int i = 0; i < 6; ++i) tabs_->addTab(pages_[i], Q(captions[i]));
   auto* col = new QVBoxLayout(this);
   col->addWidget(tabs_);
   auto* close = new QPushButton(Q(label::kClose), this);
@@ -499,17 +734,36 @@ CPrecisionSheet::CPrecisionSheet(SView* view, QWidget* parent) : QDialog(parent)
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void DeclarePrecisionCommand() { Router().Declare(kPrecisionToolsCommand); }
+void DeclarePrecisionCommand() {
+  Router().Declare(kPrecisionToolsCommand);
+  Router().Declare(kDrillPointsCommand);
+}
 
 void InstallPrecisionCommand(CChildFrame* child) {
-  child->OnCommand(kPrecisionToolsCommand, [child] {
+  auto run = [child](int page) {
     SViewWidget* w = child->DrawingView();
     if (!w) return;
     CPrecisionSheet sheet(&w->View(), child->window());
+    if (page >= 0) sheet.Tabs()->setCurrentIndex(page);
     sheet.exec();
     SetCurrentTool(&w->View(), nullptr, kToolSel, TRUE);
-  });
+  };
+  child->OnCommand(kPrecisionToolsCommand, [run] { run(-1); });
   child->OnUpdate(kPrecisionToolsCommand, [child](CmdUI& ui) { ui.Enable(child->DrawingView() != nullptr); });
+  child->OnCommand(kDrillPointsCommand, [run] { run(CPrecisionSheet::kDrillPointPage); });
+  // Like the other engraving commands: with a path selected.
+  child->OnUpdate(kDrillPointsCommand, [child](CmdUI& ui) {
+    SViewWidget* w = child->DrawingView();
+    SDoc* doc = w ? w->View().GetDocument() : nullptr;
+    bool path = false;
+    if (doc)
+      for (SElem* e : doc->m_elements)
+        if (!e->m_erased && e->IsSelected() && e->IsPath()) {
+          path = true;
+          break;
+        }
+    ui.Enable(path);
+  });
 }
 
 }  // namespace pavrino::app

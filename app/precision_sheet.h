@@ -2,7 +2,9 @@
 // made from typed coordinates (in the display unit). Each page's add button
 // changes the drawing at once, one undo step each, while the sheet stays open.
 // A segment page opened with a selected node of a path edits that segment
-// instead: moves its ends, divides it or cuts it into dashes.
+// instead: moves its ends, divides it or cuts it into dashes. The diamond
+// page fills an area with a staggered grid of diamonds; the drill-point page
+// places drill points and lists, changes and removes those of the drawing.
 #pragma once
 
 #include <QDialog>
@@ -11,10 +13,12 @@
 
 class QCheckBox;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTabWidget;
 class SView;
 class EPath;
+class CPointDrille;
 
 namespace pavrino::app {
 
@@ -28,6 +32,8 @@ class CChildFrame;
 
 // Outils > Outils de précision: the sheet on the drawing, then the selection tool.
 inline constexpr unsigned kPrecisionToolsCommand = 33180;
+// The drill-point command of the engraving tools: the sheet on its drill-point page.
+inline constexpr unsigned kDrillPointsCommand = 33386;
 void DeclarePrecisionCommand();
 void InstallPrecisionCommand(CChildFrame* child);
 
@@ -91,8 +97,44 @@ class CCerclePrecision : public CPrecisionPage {
   QCheckBox* close_;
 };
 
+class CPageDiamand : public CPrecisionPage {
+ public:
+  CPageDiamand(SView* view, QWidget* parent);
+  void OnAdd();
+
+ private:
+  void Load();
+  QLineEdit *height_, *width_, *across_, *down_, *spacing_;
+};
+
+class CPointPresicion : public CPrecisionPage {
+ public:
+  CPointPresicion(SView* view, QWidget* parent);
+  void OnAdd();
+  void OnDelete();
+  void OnModify();
+  void OnDeleteAll();
+  void OnChangeAllDepths();
+  QListWidget* List() const { return list_; }
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  // The n-th drill point of the page's list that is not erased, or null.
+  CPointDrille* FindLivePoint(int n) const;
+  void EraseLivePoint(int n);
+  QString Line(const CPointDrille* p) const;
+  QLineEdit *x_, *y_, *depth_;
+  QListWidget* list_;
+  std::vector<CPointDrille*> points_;
+  bool filled_ = false;
+};
+
 class CPrecisionSheet : public QDialog {
  public:
+  enum { kSegmentPage = 0, kRectanglePage, kArcPage, kCirclePage, kDiamondPage, kDrillPointPage };
   explicit CPrecisionSheet(SView* view, QWidget* parent = nullptr);
   QTabWidget* Tabs() const { return tabs_; }
   CPrecisionPage* Page(int index) const { return pages_.at(index); }

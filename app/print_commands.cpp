@@ -3,10 +3,12 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <vector>
 
 #include "app/child_frame.h"
 #include "app/sdoc_document.h"
@@ -142,12 +144,24 @@ void InstallPrintCommands(CChildFrame* child) {
   child->Document().OnCommand(cmd::kFilePrintPreview, [child] {
     SDoc* doc = DrawingOf(child);
     if (!doc) return;
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, child->window());
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
-      PaintPreview(*doc, *p, printing::PrintOptions(), 100.0);
-    });
-    preview.exec();
+    // The floating panels and frames of the main window make way for the
+    // preview and come back after it.
+    std::vector<QPointer<QWidget>> hidden;
+    for (QWidget* w : child->window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->isWindow() && w->isVisible() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool) {
+        hidden.emplace_back(w);
+        w->hide();
+      }
+    {
+      QPrinter printer(QPrinter::HighResolution);
+      QPrintPreviewDialog preview(&printer, child->window());
+      QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
+        PaintPreview(*doc, *p, printing::PrintOptions(), 100.0);
+      });
+      preview.exec();
+    }
+    for (const QPointer<QWidget>& w : hidden)
+      if (w) w->show();
   });
   child->Document().OnUpdate(cmd::kFilePrintPreview, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
   child->OnCommand(cmd::kShowPrinterPage, [child] {

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QMdiArea>
 #include <QVBoxLayout>
 #include <map>
@@ -16,6 +17,10 @@ namespace pavrino::app {
 namespace {
 
 constexpr unsigned kStrTitle = 2036;
+// The main frame keeps the frames among its panels, so that they go (and
+// their sheets end their work) while it is still whole.
+constexpr unsigned kMsgEffectFrame = 0x44F;
+constexpr unsigned kMsgPenFrame = 0x450;
 
 struct Frames {
   QPointer<CPropertyFrame> effect, pen;
@@ -29,6 +34,8 @@ std::map<CMainFrame*, Frames>& AllFrames() {
 void ShowAtCorner(CMainFrame* main, CPropertyFrame* frame) {
   if (frame->isVisible()) return;
   frame->show();
+  // The keyboard stays with the drawing, as with the other floating panels.
+  main->activateWindow();
   QWidget* area = main;
   if (CChildFrame* child = main->ActiveChild())
     area = child->DrawingView() ? static_cast<QWidget*>(child->DrawingView()) : child;
@@ -39,12 +46,13 @@ void ShowAtCorner(CMainFrame* main, CPropertyFrame* frame) {
   frame->move(client.right() + 1 - outer.width() + (frame->x() - outer.x()), client.top() + (frame->y() - outer.y()));
 }
 
-CPropertyFrame* Make(CMainFrame* main, const SheetFactory& factory, int clientWidth) {
+CPropertyFrame* Make(CMainFrame* main, unsigned message, const SheetFactory& factory, int clientWidth) {
   auto* frame = new CPropertyFrame(main, clientWidth);
   if (!frame->Wrap(factory ? factory(frame) : nullptr)) {
     delete frame;  // the next Show tries again
     return nullptr;
   }
+  main->SetPanel(message, frame);
   return frame;
 }
 
@@ -60,6 +68,8 @@ bool CPropertyFrame::Wrap(QWidget* sheet) {
   if (!sheet || sheet_) return false;
   sheet_ = sheet;
   sheet_->setParent(this);
+  // A dialog made with the frame as parent is still a window of its own.
+  if (sheet_->isWindow()) sheet_->setWindowFlags(Qt::Widget);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(sheet_, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -73,6 +83,8 @@ void CPropertyFrame::closeEvent(QCloseEvent* e) {
   // The close box hides: the main frame keeps the frame for the next Show.
   e->ignore();
   hide();
+  // A sheet that is a dialog ends what it was doing, as its Cancel does.
+  if (auto* dialog = qobject_cast<QDialog*>(sheet_.data())) dialog->reject();
 }
 
 void CPropertyFrame::changeEvent(QEvent* e) {
@@ -96,7 +108,7 @@ CPropertyFrame* ShowPropertyFrame(CMainFrame* main) {
   if (!main) return nullptr;
   Frames& f = AllFrames()[main];
   if (!f.effect) {
-    f.effect = Make(main, EffectSheetFactory(), 0);
+    f.effect = Make(main, kMsgEffectFrame, EffectSheetFactory(), 0);
     if (!f.effect) return nullptr;
     f.effect->adjustSize();
   }
@@ -112,7 +124,7 @@ CPropertyFrame* ShowPenSpecial(CMainFrame* main, const SheetFactory& sheet) {
   if (!main) return nullptr;
   Frames& f = AllFrames()[main];
   if (!f.pen) {
-    f.pen = Make(main, sheet, 220);
+    f.pen = Make(main, kMsgPenFrame, sheet, 220);
     if (!f.pen) return nullptr;
   }
   ShowAtCorner(main, f.pen);

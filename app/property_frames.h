@@ -26,7 +26,7 @@ class CPropertyFrame : public QWidget {
   void changeEvent(QEvent* e) override;
 
  private:
-  QWidget* sheet_ = nullptr;
+  QPointer<QWidget> sheet_;
   int clientWidth_;
 };
 

@@ -1,5 +1,6 @@
 #include "app/property_sheet.h"
 
+#include <QPointer>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -7,6 +8,7 @@
 #include "app/contour_panel.h"
 #include "app/main_frame.h"
 #include "app/perspective_page.h"
+#include "app/property_frames.h"
 #include "app/rotation3d_panel.h"
 #include "app/shadow_page.h"
 #include "app/texts.h"
@@ -83,29 +85,43 @@ void CMyPropertySheet::Leave(int index) {
 
 void CMyPropertySheet::reject() {
   Leave(current_);
-  if (auto* frame = dynamic_cast<CMainFrame*>(parentWidget())) frame->PostClosePanel(kMsgPropertySheet);
+  // In its floating frame the sheet stays; the frame hides.
+  if (auto* frame = dynamic_cast<CPropertyFrame*>(parentWidget())) {
+    frame->hide();
+    return;
+  }
   FramedDialog::reject();
 }
 
 CMyPropertySheet* PropertySheet(const CMainFrame* frame) {
-  return frame ? dynamic_cast<CMyPropertySheet*>(frame->Panel(kMsgPropertySheet)) : nullptr;
+  CPropertyFrame* f = frame ? PropertyFrame(const_cast<CMainFrame*>(frame)) : nullptr;
+  return f && f->isVisible() ? dynamic_cast<CMyPropertySheet*>(f->Sheet()) : nullptr;
 }
 
 CMyPropertySheet* ShowPropertySheet(CMainFrame* frame, int page) {
   if (!frame) return nullptr;
-  QWidget* panel = frame->OpenPanel(kMsgPropertySheet, [frame](QWidget* parent) {
-    return new CMyPropertySheet(
-        [frame]() -> SViewWidget* {
-          CChildFrame* active = frame->ActiveChild();
-          return active ? active->DrawingView() : nullptr;
-        },
-        parent);
-  });
-  auto* sheet = dynamic_cast<CMyPropertySheet*>(panel);
+  if (!EffectSheetFactory()) {
+    // The sheet works on the active drawing of the main frame of its frame.
+    EffectSheetFactory() = [](QWidget* parent) -> QWidget* {
+      QPointer<CMainFrame> main = dynamic_cast<CMainFrame*>(parent->parentWidget());
+      if (!main) return nullptr;
+      return new CMyPropertySheet(
+          [main]() -> SViewWidget* {
+            CChildFrame* active = main ? main->ActiveChild() : nullptr;
+            return active ? active->DrawingView() : nullptr;
+          },
+          parent);
+    };
+  }
+  CPropertyFrame* f = ShowPropertyFrame(frame);
+  auto* sheet = f ? dynamic_cast<CMyPropertySheet*>(f->Sheet()) : nullptr;
   if (!sheet) return nullptr;
-  if (!sheet->isVisible()) sheet->show();
   if (sheet->ActivePage() != page) sheet->SetActivePage(page);
   return sheet;
+}
+
+void HidePropertySheet(CMainFrame* frame) {
+  if (CMyPropertySheet* sheet = PropertySheet(frame)) static_cast<QDialog*>(sheet)->reject();
 }
 
 }  // namespace pavrino::app

@@ -1,4 +1,4 @@
-// The effect property sheet ("TransFormation"): the floating panel whose
+// The effect property sheet ("TransFormation"): the floating frame whose
 // four tabs drive the effects on the selection of the active drawing:
 // contour, shadow, perspective and 3-D rotation, at these fixed indexes.
 // Leaving a tab ends what its tool was showing.
@@ -52,7 +52,10 @@ class CMyPropertySheet : public FramedDialog {
 
 // The sheet of the main frame, or null while it is closed.
 CMyPropertySheet* PropertySheet(const CMainFrame* frame);
-// Shows the sheet (made when needed) with the page active.
+// Shows the sheet in its floating frame (made when needed, at the top-right
+// corner of the active drawing) with the page active.
 CMyPropertySheet* ShowPropertySheet(CMainFrame* frame, int page);
+// Hides the sheet's frame, ending what its page was showing.
+void HidePropertySheet(CMainFrame* frame);
 
 }  // namespace pavrino::app

@@ -42,6 +42,7 @@
 #include "app/cutting_commands.h"
 #include "app/main_frame.h"
 #include "app/path_tools_commands.h"
+#include "app/property_frames.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
 #include "cutting/engine/cut_env.h"
@@ -1667,20 +1668,21 @@ TEST(SpecialPen, ScissorPresetsAndTheSizeInFourTenthsOfAMillimetre) {
   d.app.MainFrame()->Commands().UpdateAll();
   QAction* pen = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kEquidistantPoints);
   ASSERT_NE(pen, nullptr);
-  bool applied = false;
-  WhenModal<PenSpecial>([&](PenSpecial* dlg) {
-    dlg->Pages()->setCurrentIndex(PenSpecial::kScissors);
-    EXPECT_EQ(dlg->Presets()->count(), 8);
-    dlg->SizeSlider()->setValue(10);
-    dlg->ApplyButton(PenSpecial::kScissors)->click();
-    // No digits typed: the chosen preset (the first).
-    EXPECT_EQ(dlg->digits, "826");
-    EXPECT_EQ(dlg->sizeSteps, 10);
-    applied = true;
-  });
   pen->trigger();
   Flush();
-  EXPECT_TRUE(applied);
+  // The sheet floats in its frame.
+  CPropertyFrame* frame = PenSpecialFrame(d.app.MainFrame());
+  ASSERT_NE(frame, nullptr);
+  auto* dlg = dynamic_cast<PenSpecial*>(frame->Sheet());
+  ASSERT_NE(dlg, nullptr);
+  dlg->Pages()->setCurrentIndex(PenSpecial::kScissors);
+  EXPECT_EQ(dlg->Presets()->count(), 8);
+  dlg->SizeSlider()->setValue(10);
+  dlg->ApplyButton(PenSpecial::kScissors)->click();
+  Flush();
+  // No digits typed: the chosen preset (the first).
+  EXPECT_EQ(dlg->digits, "826");
+  EXPECT_EQ(dlg->sizeSteps, 10);
   EXPECT_TRUE(square->m_erased) << "the square gives way to its cut edge";
 }
 

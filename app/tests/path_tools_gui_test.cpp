@@ -17,6 +17,7 @@
 #include <QRadioButton>
 
 #include "app/path_tools_commands.h"
+#include "app/property_frames.h"
 #include "app/profile_port.h"
 #include "app/shape_commands.h"
 #include "app/shape_dialogs.h"
@@ -59,7 +60,18 @@ bool RunFromMenu(DrawingWindow& w, unsigned id) {
   return true;
 }
 
-void Undo(DrawingWindow& w) { w.frame->Commands().Action(cmd::kEditUndo)->trigger(); }
+// The special-pen sheet through its menu entry: it floats in its frame.
+PenSpecial* OpenPenSheet(DrawingWindow& w) {
+  if (!RunFromMenu(w, cmd::kEquidistantPoints)) return nullptr;
+  CPropertyFrame* frame = PenSpecialFrame(w.frame);
+  if (!frame || !frame->isVisible()) return nullptr;
+  return dynamic_cast<PenSpecial*>(frame->Sheet());
+}
+
+void Undo(DrawingWindow& w) {
+  w.frame->Commands().UpdateAll();
+  w.frame->Commands().Action(cmd::kEditUndo)->trigger();
+}
 
 }  // namespace
 
@@ -72,18 +84,23 @@ TEST(PathToolsWindow, DrillPointsReplaceTheSelectedSquare) {
   w.doc->AddElement(square, false);
   w.doc->RecomputeSelectionKinds(w.doc->m_elements);
 
-  // Cancel changes nothing.
-  WhenModal<PenSpecial>([](PenSpecial* d) { d->findChild<QPushButton*>("cancel")->click(); });
-  ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
+  // The sheet floats at the drawing's corner; Cancel hides it and changes nothing.
+  PenSpecial* d = OpenPenSheet(w);
+  ASSERT_NE(d, nullptr);
+  d->findChild<QPushButton*>("cancel")->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(PenSpecialFrame(w.frame)->isVisible());
   EXPECT_EQ(Live(*w.doc).size(), 1u);
 
-  // One tenth of an inch, two passes: forty points around, one at the start.
-  WhenModal<PenSpecial>([](PenSpecial* d) {
-    EXPECT_EQ(d->SpacingEdit()->text(), "0.1");
-    d->PassesEdit()->setText("2");
-    d->ApplyButton(PenSpecial::kPunching)->click();
-  });
-  ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
+  // Shown again, the same sheet. One tenth of an inch, two passes: forty
+  // points around, one at the start.
+  ASSERT_EQ(OpenPenSheet(w), d);
+  EXPECT_EQ(d->SpacingEdit()->text(), "0.1");
+  d->PassesEdit()->setText("2");
+  d->ApplyButton(PenSpecial::kPunching)->click();
+  QApplication::processEvents();
+  // The sheet stays up for the next change.
+  EXPECT_TRUE(PenSpecialFrame(w.frame)->isVisible());
   const auto live = Live(*w.doc);
   ASSERT_EQ(live.size(), 40u);
   EXPECT_TRUE(square->m_erased);
@@ -112,12 +129,12 @@ TEST(PathToolsWindow, ScissorEdgeAndStitchingFromTheSpecialPen) {
   w.doc->AddElement(square, false);
   w.doc->RecomputeSelectionKinds(w.doc->m_elements);
   // Preset 1: pointed teeth; the square gives way to its toothed edge.
-  WhenModal<PenSpecial>([](PenSpecial* d) {
-    d->Pages()->setCurrentIndex(PenSpecial::kScissors);
-    d->Presets()->setCurrentRow(1);
-    d->ApplyButton(PenSpecial::kScissors)->click();
-  });
-  ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
+  PenSpecial* d = OpenPenSheet(w);
+  ASSERT_NE(d, nullptr);
+  d->Pages()->setCurrentIndex(PenSpecial::kScissors);
+  d->Presets()->setCurrentRow(1);
+  d->ApplyButton(PenSpecial::kScissors)->click();
+  QApplication::processEvents();
   auto live = Live(*w.doc);
   ASSERT_EQ(live.size(), 1u);
   ASSERT_TRUE(live[0]->IsPath());
@@ -132,13 +149,11 @@ TEST(PathToolsWindow, ScissorEdgeAndStitchingFromTheSpecialPen) {
   // Stitching: circles of 0.05 inch along the square, which stays.
   square->Select(1);
   w.doc->RecomputeSelectionKinds(w.doc->m_elements);
-  WhenModal<PenSpecial>([](PenSpecial* d) {
-    d->Pages()->setCurrentIndex(PenSpecial::kStitching);
-    d->RadiusEdit()->setText("0.05");
-    d->SpaceEdit()->setText("0");
-    d->ApplyButton(PenSpecial::kStitching)->click();
-  });
-  ASSERT_TRUE(RunFromMenu(w, cmd::kEquidistantPoints));
+  d->Pages()->setCurrentIndex(PenSpecial::kStitching);
+  d->RadiusEdit()->setText("0.05");
+  d->SpaceEdit()->setText("0");
+  d->ApplyButton(PenSpecial::kStitching)->click();
+  QApplication::processEvents();
   live = Live(*w.doc);
   ASSERT_GT(live.size(), 50u);
   EXPECT_EQ(live[0], square);

@@ -1,16 +1,24 @@
 // The precision sheet through Outils > Outils de précision: each page's add
 // button makes its elements from typed values (millimetres here), one undo
 // step each, and a selected node makes the segment page edit its segment.
+// The diamond page fills a grid and remembers its values; Outils > Points de
+// perçage opens the sheet on its drill-point page.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "app/precision_sheet.h"
 #include "drawing_window.h"
+#include "app/profile_port.h"
+#include "elements/display_settings.h"
 #include "elements/shapes/circle.h"
+#include "elements/shapes/drill_point.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "tools/tool.h"
@@ -210,4 +218,185 @@ TEST(PrecisionSheet, ASelectedNodeMakesTheSegmentPageCutItsSegmentIntoDashesOnce
   path->m_selNodes = {2};
   path->m_selPoints = {2};
   EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+namespace {
+
+// Values typed in inches for the time of a test.
+struct Inches {
+  Inches() : saved(g_displayUnit) { g_displayUnit = 1; }
+  ~Inches() { g_displayUnit = saved; }
+  int saved;
+};
+
+QString Text(CPrecisionPage* page, const char* name) { return page->findChild<QLineEdit*>(name)->text(); }
+
+std::vector<CPoint> Apexes(DrawingWindow& d) {
+  std::vector<CPoint> out;
+  for (SElem* e : d.Live())
+    if (auto* p = dynamic_cast<EPath*>(e)) out.push_back(p->m_points[0]);
+  return out;
+}
+
+}  // namespace
+
+TEST(PrecisionSheet, TheDiamondPageFillsAStaggeredGridAndRemembersItsValues) {
+  DrawingWindow d("precision_diamond");
+  Inches inches;
+  auto* other = new EPath(CRect(-50000, -50000, -40000, -40000));
+  other->Select(TRUE);
+  d.doc->AddElement(other, true);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  ProfileStore& profile = ProgramProfile();
+  QStringList firstShown, shownAgain;
+  const char* fields[] = {"edit3321", "edit4644", "edit4348", "edit4347", "edit4349"};
+  WithSheet(d, [&](CPrecisionSheet* sheet) {
+    ASSERT_EQ(sheet->Tabs()->count(), 6);
+    sheet->Tabs()->setCurrentIndex(CPrecisionSheet::kDiamondPage);
+    CPrecisionPage* page = sheet->Page(CPrecisionSheet::kDiamondPage);
+    for (const char* f : fields) firstShown << Text(page, f);
+    // Diamonds 0.2 in wide and 0.1 in high, three across, two rows, 0.02 in apart.
+    Set(page, "edit3321", "0.1"), Set(page, "edit4644", "0.2");
+    Set(page, "edit4348", "3"), Set(page, "edit4347", "2"), Set(page, "edit4349", "0.02");
+    page->AddButton()->click();
+    // A count beyond a thousand is refused and adds nothing.
+    ScopedMessageRecorder messages;
+    Set(page, "edit4348", "1001");
+    page->AddButton()->click();
+    EXPECT_EQ(messages.Count(), 1u);
+    Set(page, "edit4348", "3");
+  });
+  // An empty profile shows one of everything, spacing included.
+  EXPECT_EQ(firstShown, (QStringList{"1", "1", "1", "1", "1"}));
+  const std::vector<CPoint> expected = {{0, 0},      {2200, 0},    {4400, 0},   {1100, 550},
+                                        {3300, 550}, {0, 1100},    {2200, 1100}, {4400, 1100}};
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 9u);
+  EXPECT_FALSE(live[0]->IsSelected());  // what was selected before is not any more
+  const std::vector<CPoint> apexes = Apexes(d);
+  EXPECT_EQ(std::vector<CPoint>(apexes.begin() + 1, apexes.end()), expected);
+  for (std::size_t i = 1; i < live.size(); ++i) {
+    EXPECT_TRUE(live[i]->IsSelected());
+    EXPECT_EQ(static_cast<EPath*>(live[i])->m_points[2].y, expected[i - 1].y - 1000);  // 0.1 in high
+    EXPECT_EQ(static_cast<EPath*>(live[i])->m_points[1].x, expected[i - 1].x + 1000);  // 0.2 in wide
+  }
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandHauteur", 0), 1000);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandLargeur", 0), 2000);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandNbHori", 0), 3);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandNbCopiVert", 0), 2);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandDX", 0), 200);
+  // The grid shows in the drawing; one undo step takes it away.
+  const QImage shown = d.Picture();
+  d.doc->Undo(&d.view->View());
+  EXPECT_NE(shown, d.Picture());
+  other->Select(TRUE);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // The sheet opens again with the values of the last add; a diamond taller
+  // than wide comes out so.
+  WithSheet(d, [&](CPrecisionSheet* sheet) {
+    CPrecisionPage* page = sheet->Page(CPrecisionSheet::kDiamondPage);
+    for (const char* f : fields) shownAgain << Text(page, f);
+    Set(page, "edit3321", "0.3"), Set(page, "edit4644", "0.1");
+    Set(page, "edit4348", "2"), Set(page, "edit4347", "1"), Set(page, "edit4349", "0");
+    page->AddButton()->click();
+  });
+  EXPECT_EQ(shownAgain, (QStringList{"0.1", "0.2", "3", "2", "0.02"}));
+  ASSERT_EQ(d.Live().size(), 3u);
+  for (SElem* e : d.Live()) {
+    if (e == other) continue;
+    CRect b;
+    e->GetBounds(&b, FALSE);
+    EXPECT_NEAR(std::abs(b.Width()), 1000, 2);
+    EXPECT_NEAR(std::abs(b.Height()), 3000, 2);
+  }
+}
+
+TEST(PrecisionSheet, TheDrillPointCommandPlacesListsChangesAndRemovesDrillPoints) {
+  DrawingWindow d("precision_drill");
+  Inches inches;
+  // The command wants a path selected, as the other engraving commands.
+  auto* path = new EPath(CRect(0, 0, 10000, 10000));
+  path->Select(TRUE);
+  d.doc->AddElement(path, true);
+  auto drills = [&d] {
+    std::vector<CPointDrille*> out;
+    for (SElem* e : d.Live())
+      if (e->IsPointDrille()) out.push_back(static_cast<CPointDrille*>(e));
+    return out;
+  };
+  QStringList lines;
+  auto listed = [](CPrecisionSheet* sheet) {
+    QStringList out;
+    auto* page = static_cast<CPointPresicion*>(sheet->Page(CPrecisionSheet::kDrillPointPage));
+    for (int i = 0; i < page->List()->count(); ++i) out << page->List()->item(i)->text();
+    return out;
+  };
+  int activePage = -1;
+  WhenModal<CPrecisionSheet>([&](CPrecisionSheet* sheet) {
+    activePage = sheet->Tabs()->currentIndex();
+    auto* page = static_cast<CPointPresicion*>(sheet->Page(CPrecisionSheet::kDrillPointPage));
+    for (const auto& [x, y, depth] : {std::tuple{"1", "2.5", "0.1"}, std::tuple{"2", "1", "0.25"},
+                                      std::tuple{"3", "0.5", "0.05"}}) {
+      Set(page, "edit4622", x), Set(page, "edit4621", y), Set(page, "edit3291", depth);
+      page->AddButton()->click();
+    }
+    lines = listed(sheet);
+    // Modify the second: it leaves, its values come back, and an add with
+    // them puts an identical point at the end.
+    page->List()->setCurrentRow(1);
+    page->findChild<QPushButton*>("button4665")->click();
+    EXPECT_EQ(Text(page, "edit4622"), "2");
+    EXPECT_EQ(Text(page, "edit4621"), "1");
+    EXPECT_EQ(Text(page, "edit3291"), "0.25");
+    page->AddButton()->click();
+    EXPECT_EQ(listed(sheet), (QStringList{"1.00x2.50x0.10", "3.00x0.50x0.05", "2.00x1.00x0.25"}));
+    // Deleting line 0 twice removes the first two of the list.
+    page->List()->setCurrentRow(0);
+    page->findChild<QPushButton*>("button4664")->click();
+    page->List()->setCurrentRow(0);
+    page->findChild<QPushButton*>("button4664")->click();
+    EXPECT_EQ(listed(sheet), QStringList{"2.00x1.00x0.25"});
+    sheet->accept();
+  });
+  d.Choose(kDrillPointsCommand);
+  EXPECT_EQ(activePage, CPrecisionSheet::kDrillPointPage);
+  EXPECT_EQ(lines, (QStringList{"1.00x2.50x0.10", "2.00x1.00x0.25", "3.00x0.50x0.05"}));
+  auto left = drills();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0]->m_drillX, 20000);
+  EXPECT_EQ(left[0]->m_drillY, 10000);
+  EXPECT_DOUBLE_EQ(left[0]->m_engraveDepth, 0.25);
+  EXPECT_EQ(left[0]->m_engravePasses, 1);
+  // Each removal was a step of its own: Undo brings the last removed back.
+  d.doc->Undo(&d.view->View());
+  EXPECT_EQ(drills().size(), 2u);
+
+  // In millimetres the page lists the drawing's points with their depth in mm.
+  g_displayUnit = 5;
+  d.doc->DeselectAll(&d.view->View());
+  path->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  QStringList shownInMm;
+  WhenModal<CPrecisionSheet>([&](CPrecisionSheet* sheet) {
+    sheet->Tabs()->setCurrentIndex(CPrecisionSheet::kDrillPointPage);
+    shownInMm = listed(sheet);
+    // "Changer toute les profondeurs" sets the typed depth on every listed point.
+    auto* page = sheet->Page(CPrecisionSheet::kDrillPointPage);
+    Set(page, "edit3291", "2.54");
+    page->findChild<QPushButton*>("button4666")->click();
+    for (CPointDrille* p : drills()) EXPECT_NEAR(p->m_engraveDepth, 0.1, 1e-9);
+    // "Efface Tout" removes every listed point, as one undo step.
+    page->findChild<QPushButton*>("button4668")->click();
+    EXPECT_EQ(static_cast<CPointPresicion*>(page)->List()->count(), 0);
+    sheet->accept();
+  });
+  d.Choose(kDrillPointsCommand);
+  ASSERT_EQ(shownInMm.size(), 2);
+  shownInMm.sort();
+  EXPECT_EQ(shownInMm, (QStringList{"50.80x25.40x6.35", "76.20x12.70x1.27"}));
+  EXPECT_TRUE(drills().empty());
+  d.doc->Undo(&d.view->View());
+  ASSERT_EQ(drills().size(), 2u);
+  for (CPointDrille* p : drills()) EXPECT_NEAR(p->m_engraveDepth, 0.1, 1e-9);
 }

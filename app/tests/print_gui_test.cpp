@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "app/print_commands.h"
+#include "app/property_frames.h"
 #include "drawing_window.h"
 #include "path/path.h"
 
@@ -160,14 +161,28 @@ TEST(PrintWindow, PreviewShowsThePosterPagesAsTheyPrint) {
     EXPECT_EQ(PaintPreview(*d.doc, printer, printing::PrintOptions(), 50.0), 6);
   }
   EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(6, 6));
-  // Through the File menu: the preview window with its pages.
+  // Through the File menu: the preview window with its pages. The floating
+  // frames of the main window (here the special-pen sheet's) make way for it
+  // and come back after.
+  d.doc->m_elements.front()->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Choose(33388);
+  CPropertyFrame* frame = PenSpecialFrame(d.frame);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->isVisible());
+  d.doc->m_elements.front()->Select(FALSE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   int pages = 0;
+  bool frameShownDuringPreview = true;
   WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
     if (auto* w = dlg->findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
+    frameShownDuringPreview = frame->isVisible();
     dlg->reject();
   });
   d.Choose(cmd::kFilePrintPreview);
   EXPECT_GE(pages, 4);  // the default paper's poster: two rows at least, two columns at least
+  EXPECT_FALSE(frameShownDuringPreview);
+  EXPECT_TRUE(frame->isVisible());
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   EXPECT_FALSE(d.doc->IsModified());
 }

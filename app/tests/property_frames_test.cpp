@@ -1,11 +1,16 @@
 // The floating property frames: made once, shown at the top-right corner of
 // the drawing, left where they are by a second Show, hidden by their close
-// box and found again, passing their activation to the sheet.
+// box and found again, passing their activation to the sheet. The effect
+// sheet (Outils > Contour) and the special-pen sheet float in them.
 #include <gtest/gtest.h>
 
 #include <QPointer>
+#include <QPushButton>
 
+#include "app/path_tools_commands.h"
 #include "app/property_frames.h"
+#include "app/property_sheet.h"
+#include "path/path.h"
 #include "drawing_window.h"
 
 using namespace pavrino::app;
@@ -90,4 +95,68 @@ TEST(PropertyFrames, SpecialPenFrameIs220PixelsWideInside) {
   EXPECT_EQ(frame->width(), 220);
   EXPECT_EQ(PenSpecialFrame(d.frame), frame);
   EXPECT_NE(PropertyFrame(d.frame), frame);
+}
+
+TEST(PropertyFrames, TheEffectSheetFloatsInItsFrameFromTheMenuAndTheDistortionHidesIt) {
+  DrawingWindow d("frames_effect_menu");
+  auto* square = new EPath(CRect(10000, 10000, 30000, 30000));
+  square->Select(TRUE);
+  d.doc->AddElement(square, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  // Outils > Contour: the effect sheet on its contour page, in the frame at
+  // the drawing's top-right corner.
+  d.Choose(33098);
+  CPropertyFrame* frame = PropertyFrame(d.frame);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->isVisible());
+  CMyPropertySheet* sheet = PropertySheet(d.frame);
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_EQ(frame->Sheet(), sheet);
+  EXPECT_FALSE(sheet->isWindow());
+  EXPECT_EQ(sheet->ActivePage(), CMyPropertySheet::kContourPage);
+  const QRect view(d.view->mapToGlobal(QPoint(0, 0)), d.view->size());
+  EXPECT_EQ(frame->frameGeometry().right(), view.right());
+  EXPECT_EQ(frame->frameGeometry().top(), view.top());
+  // The close box hides it: no sheet to talk to until it is shown again,
+  // then the same one.
+  frame->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(PropertySheet(d.frame), nullptr);
+  d.Choose(33098);
+  EXPECT_EQ(PropertyFrame(d.frame), frame);
+  EXPECT_EQ(PropertySheet(d.frame), sheet);
+  EXPECT_TRUE(sheet->isVisible());
+  // The distortion (Ctrl+K) makes it go.
+  d.Choose(33097);
+  EXPECT_FALSE(frame->isVisible());
+  EXPECT_EQ(PropertySheet(d.frame), nullptr);
+}
+
+TEST(PropertyFrames, TheSpecialPenSheetFloatsInItsFrameAndComesBackAfterCancel) {
+  DrawingWindow d("frames_pen_menu");
+  auto* square = new EPath(CRect(10000, 10000, 30000, 30000));
+  square->Select(TRUE);
+  d.doc->AddElement(square, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Choose(cmd::kEquidistantPoints);
+  CPropertyFrame* frame = PenSpecialFrame(d.frame);
+  ASSERT_NE(frame, nullptr);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(frame->width(), 220);
+  auto* sheet = dynamic_cast<PenSpecial*>(frame->Sheet());
+  ASSERT_NE(sheet, nullptr);
+  EXPECT_FALSE(sheet->isWindow());
+  // The sheet fits in the frame: its Apply buttons are inside.
+  EXPECT_LE(sheet->width(), 220);
+  const QPoint apply = sheet->ApplyButton(PenSpecial::kPunching)->mapTo(frame, QPoint(0, 0));
+  EXPECT_LE(apply.x() + sheet->ApplyButton(PenSpecial::kPunching)->width(), 220);
+  sheet->findChild<QPushButton*>("cancel")->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(frame->isVisible());
+  d.Choose(cmd::kEquidistantPoints);
+  EXPECT_EQ(PenSpecialFrame(d.frame), frame);
+  EXPECT_EQ(frame->Sheet(), sheet);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_TRUE(sheet->isVisible());
 }
