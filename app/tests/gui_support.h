@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -130,11 +131,20 @@ struct Sandbox {
 template <class Dialog>
 void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
   QTimer::singleShot(10, [fn, tries] {
-    if (auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
+    Dialog* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      // A window left modal by an earlier test can stand above the one expected.
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* candidate = dynamic_cast<Dialog*>(w);
+        if (candidate && candidate->isVisible() && candidate->isModal()) d = candidate;
+      }
+    }
+    if (d) {
       fn(d);
     } else if (tries > 0) {
       WhenModal<Dialog>(fn, tries - 1);
     } else if (auto* other = QApplication::activeModalWidget()) {
+      std::fprintf(stderr, "WhenModal: another modal window is up: %s\n", other->metaObject()->className());
       other->close();  // not the dialog expected: end it so the test fails instead of hanging
     }
   });
