@@ -138,6 +138,24 @@ TEST(Align, ThePrinterPageIsTheViewsWhenThePreferenceAsksForIt) {
   SDoc::s_printerPageOf = keep;
 }
 
+TEST(Align, ATemplateAlignedWithTheSelectionComesBackWithUndo) {
+  WriteProfileInt("Preference", "Justification", 0);
+  for (bool alone : {false, true}) {
+    AlignDocument d;
+    if (alone)
+      for (SElem* e : d.doc.m_elements) e->Select(false);
+    auto* frame = new KindBox(9000, 500, 9500, 900, 128);  // a template frame
+    frame->Select(true);
+    d.doc.AppendElement(frame);
+    d.doc.AlignSelectionLeft(&d.view, nullptr, true);
+    EXPECT_EQ(BoundsOf(frame), Box(0, 500, 500, 900)) << alone;
+    EXPECT_EQ(d.doc.m_undoStep, 1) << alone;
+    d.doc.Undo(&d.view);
+    EXPECT_EQ(BoundsOf(frame), Box(9000, 500, 9500, 900)) << alone;
+    EXPECT_EQ(BoundsOf(d.a), Box(1000, 1000, 3000, 2000)) << alone;
+  }
+}
+
 TEST(Align, NothingSelectedMovesNothingAndRecordsNothing) {
   AlignDocument d;
   for (SElem* e : d.doc.m_elements) e->Select(false);
