@@ -24,6 +24,8 @@
 #include "app/distortion_commands.h"
 #include "app/effect_tool_commands.h"
 #include "app/rotation3d_panel.h"
+#include "app/align_commands.h"
+#include "app/selection_commands.h"
 #include "app/copy_tools_commands.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
@@ -162,6 +164,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
+  DeclareAlignCommands();
+  DeclareSelectionCommands();
   DeclareShadowCommands();
   DeclarePerspectiveCommands();
   DeclareEffectCommands();
@@ -251,6 +255,8 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallEffectToolCommands(child);
   InstallRotation3dCommands(child);
   InstallCopyToolCommands(child);
+  InstallAlignCommands(child);
+  InstallSelectionCommands(child);
   InstallShadowCommands(child);
   InstallPerspectiveCommands(child);
   InstallEffectCommands(child);

@@ -616,6 +616,36 @@ class SDoc : public ElemDocument {
   std::vector<CString> PropertyLines(DocView* view) const;
   void ShowProperties(DocView* view);
 
+  // ---- justification and alignment of the selection ----
+  // The justification bar and Tools > Manipulate. Each moves the selected
+  // live elements so that their named side or centre lies on the selection's
+  // own bounds or, with page, on the page ("Preference" "Justification": 0
+  // the sign page, 1 the printer page the view holds). A single selected
+  // text aligns its lines inside itself instead. One undo step each (label
+  // 2437, the vertical centring 2508; CenterSelection only with
+  // recordUndo); nothing selected records nothing. The caller looks after
+  // the text caret.
+  static constexpr UINT kUndoAlign = 2437;
+  static constexpr UINT kUndoCenterJustify = 2508;
+  int CountSelected() const;
+  void CenterSelection(DocView* view, bool page, CDC* dc, bool recordUndo);
+  void CenterSelectionVertically(DocView* view, bool page, CDC* dc);
+  void AlignSelectionLeft(DocView* view, CDC* dc, bool page);
+  void AlignSelectionRight(DocView* view, CDC* dc, bool page);
+  void AlignSelectionTop(DocView* view, CDC* dc);
+  void AlignSelectionBottom(DocView* view, CDC* dc);
+  // Every selected text of several lines: its lines on its left edge, then
+  // the width each line lacks shared among its spaces. One undo step (2437).
+  void JustifyTextSpacing(DocView* view);
+  // The page the page variants align on, in document units.
+  CRect JustificationPage(DocView* view) const;
+  // What the text element adds: its lines aligned inside it (how: 0 left,
+  // 1 centre, 2 right at x; 3 top, 4 bottom, 5 vertical centre at y), its
+  // spaces widened to the text's width; the printer page of a view.
+  static std::function<void(SElem* text, int how, int coordinate)> s_alignTextLines;
+  static std::function<void(SElem* text)> s_justifyTextSpaces;
+  static std::function<CRect(DocView* view)> s_printerPageOf;
+
   // ---- members ----
   int m_selectionKinds = 0;
   double m_selectionDepth = 0.0;

@@ -682,4 +682,21 @@ void InstallTextElement() {
   SDoc::s_textOutlines = [](SElem* e, DocView* view, CDC* dc, std::vector<EPath*>& out) {
     if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->ConvertToPaths(view, dc, out, 1, 0, -1);
   };
+  // The alignment of a single selected text lines up its lines inside it;
+  // top, bottom and the vertical centre move the text as one block.
+  SDoc::s_alignTextLines = [](SElem* e, int how, int c) {
+    ETextLine* t = e ? e->GetTextLine() : nullptr;
+    if (!t) return;
+    switch (how) {
+      case 0: t->AlignLeft(c, false); break;
+      case 1: t->AlignCentre(c, false); break;
+      case 2: t->AlignRight(c, false); break;
+      case 3: t->AlignLinesTop(c); break;
+      case 4: t->AlignLinesBottom(c); break;
+      default: t->ETextLine::AlignCenterY(c); break;
+    }
+  };
+  SDoc::s_justifyTextSpaces = [](SElem* e) {
+    if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->JustifyLines();
+  };
 }

@@ -23,6 +23,7 @@
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "drawing_window.h"
+#include "editing_window.h"
 #include "geometry/scalcul.h"
 #include "gui_support.h"
 #include "path/path.h"
@@ -39,104 +40,11 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-constexpr CommandId kRectangle = 33058, kSelectAll = 33090, kSelectionTool = 33089;
+constexpr CommandId kSelectAll = 33090, kSelectionTool = 33089;
 constexpr CommandId kJustificationBar = 33291, kColourWithBrush = 33172, kBreakAndMoveOnce = 33192;
 constexpr unsigned kPointMenu = 2175;
 
-struct CopyDrawing : DrawingWindow {
-  using DrawingWindow::DrawingWindow;
-  QAction* MenuAction(CommandId id) {
-    frame->Commands().UpdateAll();
-    return FindMenuAction(frame->menuBar(), id);
-  }
-  void ChooseInContext(unsigned menuId, CommandId id) {
-    frame->Commands().UpdateAll();
-    std::unique_ptr<QMenu> menu(frame->BuildContextMenu(menuId));
-    ASSERT_NE(menu, nullptr) << menuId;
-    for (QAction* a : menu->actions())
-      if (a->data().toUInt() == id) {
-        ASSERT_TRUE(a->isEnabled()) << id;
-        a->trigger();
-        return;
-      }
-    ADD_FAILURE() << id << " is not in context menu " << menuId;
-  }
-  QAction* BarButton(Bar bar, CommandId id) {
-    frame->Commands().UpdateAll();
-    QToolBar* b = frame->ToolBar(bar);
-    if (!b) return nullptr;
-    for (QAction* a : b->actions())
-      if (a->data().toUInt() == id) return a;
-    return nullptr;
-  }
-  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &ev);
-  }
-  void Drag(QPoint a, QPoint b) {
-    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
-    for (int i = 1; i <= 4; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / 4, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
-    QApplication::processEvents();
-  }
-  void Click(QPoint p) {
-    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
-    QApplication::processEvents();
-  }
-  void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QTest::keyClick(view, key, mods);
-    QApplication::processEvents();
-  }
-  // Undo, Redo, Undo: the states before and after the step, byte for byte.
-  void UndoRedoUndo(const std::vector<std::uint8_t>& before, const char* what) {
-    // The keys go to the main window, active again after any dialog.
-    frame->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
-    view->setFocus();
-    const auto after = doc->StoreToBytes();
-    Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(doc->StoreToBytes(), before) << what;
-    Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(doc->StoreToBytes(), after) << what;
-    Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(doc->StoreToBytes(), before) << what;
-  }
-  // Redone, saved and reopened: the same bytes.
-  void RedoSaveAndReopen(const char* name) {
-    Key(Qt::Key_Y, Qt::ControlModifier);
-    const std::filesystem::path file = box.dir / name;
-    ASSERT_TRUE(doc->OnSaveDocument(CString(file.string())));
-    SDoc reopened;
-    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-    EXPECT_EQ(reopened.StoreToBytes(), doc->StoreToBytes());
-  }
-  std::vector<EPath*> LivePaths() const {
-    std::vector<EPath*> out;
-    for (SElem* e : Live())
-      if (auto* p = dynamic_cast<EPath*>(e)) out.push_back(p);
-    return out;
-  }
-  // A rectangle drawn with the rectangle tool between two client points.
-  EPath* DrawRectangle(QPoint a, QPoint b) {
-    Choose(kRectangle);
-    Drag(a, b);
-    auto paths = LivePaths();
-    return paths.empty() ? nullptr : paths.back();
-  }
-  QRgb At(QPoint p) { return view->BackBuffer().pixel(p) & 0xFFFFFF; }
-  QPoint Dev(CPoint d) {
-    const CPoint p = view->View().DocToDev(d.x, d.y);
-    return QPoint(p.x, p.y);
-  }
-  static CRect Box(SElem* e) {
-    CRect b;
-    e->GetBounds(&b, FALSE);
-    b.NormalizeRect();
-    return b;
-  }
-};
+using CopyDrawing = EditingWindow;
 
 TEST(CopyToolsWindow, CircularCopyFromTheEditMenuCopiesAtEachEnterAndUndoesInOneStep) {
   CopyDrawing d("copy_tools_circular");

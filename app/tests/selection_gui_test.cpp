@@ -1,0 +1,247 @@
+// The selection commands from the main window: stepping through the
+// drawing, inverse and similar selections, duplicate, delete, lock, the
+// reference points of the reference bar and the clean-up of duplicate and
+// smaller paths, on rectangles drawn with the mouse.
+#include <gtest/gtest.h>
+
+#include <QAction>
+
+#include "app/bars.h"
+#include "app/selection_commands.h"
+#include "elements/shapes/template.h"
+#include "editing_window.h"
+#include "platform/message.h"
+#include "tools/tool.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kSelectAll = 33090, kDeselectAll = 33091;
+constexpr unsigned kSelectionMenu = 2179;
+
+struct SelectionWindow : EditingWindow {
+  using EditingWindow::EditingWindow;
+  void DrawTwo() {
+    small = DrawRectangle(QPoint(60, 200), QPoint(120, 240));
+    big = DrawRectangle(QPoint(260, 60), QPoint(460, 180));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(big, nullptr);
+    ASSERT_NE(small, big);
+  }
+  std::vector<SElem*> Selected() const {
+    std::vector<SElem*> out;
+    for (SElem* e : Live())
+      if (e->IsSelected()) out.push_back(e);
+    return out;
+  }
+  void Trigger(QAction* a, CommandId id) {
+    ASSERT_NE(a, nullptr) << id;
+    ASSERT_TRUE(a->isEnabled()) << id;
+    a->trigger();
+    QApplication::processEvents();
+  }
+  EPath* small = nullptr;
+  EPath* big = nullptr;
+};
+
+}  // namespace
+
+TEST(SelectionWindow, NextPreviousInverseAndSimilarSelections) {
+  SelectionWindow d("selection_steps");
+  d.DrawTwo();
+  d.Choose(kDeselectAll);
+  d.ChooseInContext(kSelectionMenu, cmd::kSelectNext);
+  ASSERT_EQ(d.Selected().size(), 1u);
+  SElem* first = d.Selected()[0];
+  d.ChooseInContext(kSelectionMenu, cmd::kSelectNext);
+  ASSERT_EQ(d.Selected().size(), 1u);
+  EXPECT_NE(d.Selected()[0], first);
+  d.ChooseInContext(kSelectionMenu, cmd::kSelectPrevious);
+  ASSERT_EQ(d.Selected().size(), 1u);
+  EXPECT_EQ(d.Selected()[0], first);
+
+  // Outils > Selection > Sélection inverse: the other one, with the
+  // selection tool current; everything selected inverts to nothing.
+  d.Choose(cmd::kInvertSelection);
+  ASSERT_EQ(d.Selected().size(), 1u);
+  EXPECT_NE(d.Selected()[0], first);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  d.Choose(kSelectAll);
+  d.Choose(cmd::kInvertSelection);
+  EXPECT_TRUE(d.Selected().empty());
+  EXPECT_FALSE(d.doc->HasSelection());
+
+  // Similar: both rectangles are paths.
+  EXPECT_FALSE(d.MenuAction(cmd::kSelectSimilar)->isEnabled()) << "nothing selected";
+  d.ChooseInContext(kSelectionMenu, cmd::kSelectNext);
+  d.Choose(cmd::kSelectSimilar);
+  EXPECT_EQ(d.Selected().size(), 2u);
+}
+
+TEST(SelectionWindow, DuplicateDeleteAndLockAreStepsOfTheDrawing) {
+  SelectionWindow d("selection_edit");
+  d.DrawTwo();
+  d.Choose(kDeselectAll);
+  d.ChooseInContext(kSelectionMenu, cmd::kSelectNext);
+  const auto before = d.doc->StoreToBytes();
+  // Edition > Dupliquer: a copy in place, one step.
+  d.Choose(cmd::kDuplicate);
+  ASSERT_EQ(d.Live().size(), 3u);
+  int same = 0;
+  for (SElem* e : d.Live()) same += EditingWindow::Box(e) == EditingWindow::Box(d.Selected().at(0)) ? 1 : 0;
+  EXPECT_EQ(same, 2) << "the copy lies on its original";
+  d.UndoRedoUndo(before, "duplicate");
+
+  d.ChooseInContext(kSelectionMenu, cmd::kDeleteSelection);
+  EXPECT_EQ(d.Live().size(), 1u);
+  EXPECT_FALSE(d.MenuAction(cmd::kDuplicate)->isEnabled());
+  d.UndoRedoUndo(before, "delete");
+
+  // Lock: deselected, kept in the file, and modified; UnLock frees it.
+  d.child->Document().SetModified(false);
+  d.doc->SetModified(FALSE);
+  d.Choose(kSelectAll);
+  d.ChooseInContext(kSelectionMenu, cmd::kLock);
+  EXPECT_TRUE(d.Selected().empty());
+  EXPECT_TRUE(d.doc->IsModified());
+  for (SElem* e : d.Live()) EXPECT_TRUE(e->IsLocked());
+  d.Choose(kSelectAll);
+  EXPECT_TRUE(d.Selected().empty()) << "locked elements are not selected";
+  d.ChooseInContext(kSelectionMenu, cmd::kUnlock);
+  for (SElem* e : d.Live()) EXPECT_FALSE(e->IsLocked());
+  d.Choose(kSelectAll);
+  EXPECT_EQ(d.Selected().size(), 2u);
+}
+
+TEST(SelectionWindow, ReferencePointsTakeTheSelectionToTheMarkedCorner) {
+  SelectionWindow d("selection_markers");
+  d.DrawTwo();
+  d.Choose(kDeselectAll);
+  QAction* add = d.BarButton(Bar::kRegister, cmd::kAddMarker);
+  QAction* go = d.BarButton(Bar::kRegister, cmd::kGoToMarker);
+  QAction* remove = d.BarButton(Bar::kRegister, cmd::kRemoveMarker);
+  ASSERT_TRUE(add && go && remove);
+  for (QAction* a : {add, go, remove}) {
+    EXPECT_FALSE(a->icon().isNull());
+    EXPECT_FALSE(a->toolTip().trimmed().isEmpty());
+    EXPECT_FALSE(a->isEnabled());
+  }
+  // A reference point at the small rectangle's lower-left corner.
+  d.ChooseInContext(kSelectionMenu, cmd::kSelectNext);
+  ASSERT_EQ(d.Selected().size(), 1u);
+  SElem* marked = d.Selected()[0];
+  SElem* other = marked == d.small ? static_cast<SElem*>(d.big) : d.small;
+  const CRect corner = EditingWindow::Box(marked);
+  d.Trigger(d.BarButton(Bar::kRegister, cmd::kAddMarker), cmd::kAddMarker);
+  ASSERT_EQ(d.doc->m_markers.size(), 1u);
+  EXPECT_EQ(d.doc->m_markers[0], CPoint(corner.left, corner.top));
+
+  // The other rectangle goes there, in one step (2435).
+  d.ChooseInContext(kSelectionMenu, cmd::kSelectNext);
+  ASSERT_EQ(d.Selected()[0], other);
+  const CRect size = EditingWindow::Box(other);
+  d.Trigger(d.BarButton(Bar::kRegister, cmd::kGoToMarker), cmd::kGoToMarker);
+  const CRect moved = EditingWindow::Box(other);
+  EXPECT_EQ(moved.left, corner.left);
+  EXPECT_EQ(moved.top, corner.top);
+  EXPECT_EQ(moved.Width(), size.Width());
+  EXPECT_TRUE(d.doc->GetUndoMenuText().Find("position") >= 0);
+  // The move is undone and redone; the reference points themselves are not
+  // part of the history.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(EditingWindow::Box(other), size);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(EditingWindow::Box(other), moved);
+  EXPECT_EQ(d.doc->m_markers.size(), 1u);
+
+  // Removed: the buttons grey again; the file keeps what is left.
+  d.Trigger(d.BarButton(Bar::kRegister, cmd::kRemoveMarker), cmd::kRemoveMarker);
+  EXPECT_TRUE(d.doc->m_markers.empty());
+  EXPECT_FALSE(d.BarButton(Bar::kRegister, cmd::kGoToMarker)->isEnabled());
+}
+
+TEST(SelectionWindow, DuplicatePathsAndSmallerPathsAreErasedInOneStep) {
+  SelectionWindow d("selection_cleanup");
+  d.DrawTwo();
+  d.Choose(kDeselectAll);
+  {
+    ScopedMessageRecorder messages;
+    d.Choose(cmd::kEraseDuplicatePaths);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(48));
+  }
+  d.Choose(kSelectAll);
+  d.Choose(cmd::kDuplicate);  // every path twice
+  ASSERT_EQ(d.Live().size(), 4u);
+  const auto twice = d.doc->StoreToBytes();
+  {
+    ScopedMessageRecorder messages;
+    d.Choose(cmd::kEraseDuplicatePaths);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), "2 chemin(s) en double effacé(s).");
+  }
+  EXPECT_EQ(d.Live().size(), 2u);
+  EXPECT_NE(EditingWindow::Box(d.Live()[0]), EditingWindow::Box(d.Live()[1]));
+  d.UndoRedoUndo(twice, "duplicate paths");
+
+  // The big rectangle selected: the small ones go, the big ones stay.
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_EQ(d.Live().size(), 2u);
+  const auto two = d.doc->StoreToBytes();
+  if (d.doc->HasSelection()) d.Choose(kDeselectAll);
+  QAction* smaller = d.BarButton(Bar::kErase, cmd::kEraseSmallerPaths);
+  ASSERT_NE(smaller, nullptr);
+  EXPECT_FALSE(smaller->icon().isNull());
+  EXPECT_FALSE(smaller->isEnabled()) << "no path selected";
+  SElem* widest = d.Live()[0];
+  for (SElem* e : d.Live())
+    if (EditingWindow::Box(e).Width() > EditingWindow::Box(widest).Width()) widest = e;
+  for (SElem* e : d.Live()) e->Select(e == widest ? TRUE : FALSE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  SElem* kept = d.Selected().at(0);
+  d.Trigger(d.BarButton(Bar::kErase, cmd::kEraseSmallerPaths), cmd::kEraseSmallerPaths);
+  ASSERT_EQ(d.Live().size(), 1u);
+  EXPECT_EQ(d.Live()[0], kept);
+  d.UndoRedoUndo(two, "smaller paths");
+}
+
+TEST(SelectionWindow, AssociateFillsTheDrawingTemplateAndDissociateTakesItOut) {
+  SelectionWindow d("selection_templates");
+  d.DrawTwo();
+  d.Choose(kSelectAll);
+  d.Choose(33146);  // Grouper: the drawing a frame can hold
+  ASSERT_EQ(d.Live().size(), 1u);
+  ASSERT_TRUE(d.Live()[0]->IsPicture());
+  auto* frame = new CTemplate(1000, 1000, 30000, 20000);
+  frame->m_kind = CTemplate::kDrawing;
+  d.doc->AddElement(frame, true);
+  d.Choose(kSelectAll);
+  ASSERT_EQ(d.Selected().size(), 2u);
+  const auto before = d.doc->StoreToBytes();
+
+  d.ChooseInContext(kSelectionMenu, cmd::kAssociate);
+  EXPECT_TRUE(frame->HasContent());
+  EXPECT_FALSE(frame->IsSelected());
+  EXPECT_TRUE(d.doc->IsModified());
+  d.UndoRedoUndo(before, "associate");
+  EXPECT_FALSE(frame->HasContent());
+
+  // Filled again, then emptied: its drawing comes out just after it.
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  ASSERT_TRUE(frame->HasContent());
+  d.Choose(kDeselectAll);
+  frame->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto filled = d.doc->StoreToBytes();
+  d.ChooseInContext(kSelectionMenu, cmd::kDissociate);
+  EXPECT_FALSE(frame->HasContent());
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 3u);
+  EXPECT_EQ(live[1], frame);
+  EXPECT_TRUE(live[2]->IsPicture());
+  EXPECT_TRUE(live[2]->IsSelected());
+  d.UndoRedoUndo(filled, "dissociate");
+  EXPECT_TRUE(frame->HasContent());
+}
