@@ -402,6 +402,40 @@ void SDoc::ArcToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(vi
 
 void SDoc::CurveToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(view, x, y, true); }
 
+int SDoc::ToggleArcAtPoint(DocView* view, int x, int y) {
+  if (!view) return 0;
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p)) continue;
+    std::vector<int> offsets;
+    if (!docnodes::PointOffsets(*p, offsets)) continue;
+    const int node = docnodes::SegmentAt(*p, view, x, y);
+    if (node < 1) continue;
+    const int kind = p->m_kinds[static_cast<std::size_t>(node)];
+    const CRect before = BoundsOf(p, true);
+    if (kind == kNodeArc) {
+      SaveElementForUndo(p, false, IDS_UNDO_ARC_TO_SEGMENT, true);
+      MakeLineNode(p, offsets, node);
+      p->RecalcBounds(1);
+    } else if (kind == kNodeLine) {
+      // The arc is tried on a copy first: a line the arc cannot bend (its
+      // ends and the point in one line that no nudge separates) records
+      // nothing, and the walk goes on below.
+      std::unique_ptr<SElem> probe(p->Clone());
+      auto* trial = AsPath(probe.get());
+      if (!trial || !trial->MakeArcAtNode(view, x, y)) continue;
+      SaveElementForUndo(p, false, IDS_UNDO_SEGMENT_TO_ARC, true);
+      p->MakeArcAtNode(view, x, y);
+    } else {
+      continue;
+    }
+    Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+    SetModified(TRUE);
+    return 1;
+  }
+  return 0;
+}
+
 int SDoc::StraightenSegmentAt(DocView* view, CDC* dc, int x, int y) {
   if (!view || !dc) return 0;
   const CPoint at(x, y);
