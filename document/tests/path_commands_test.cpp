@@ -421,6 +421,129 @@ TEST_F(PathCommandsTest, IndexedJoinMatchesTheLiteralWalkOnRandomSegments) {
   }
 }
 
+// The chaining of a list as it reads: the first path that goes to the
+// result, closes or joins a later one, then again from the head.
+void LiteralChainWalk(SElemList& list, int tolerance, int closeAll) {
+  auto near = [tolerance](CPoint a, CPoint b) {
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+  };
+  auto asPath = [](SElem* e) { return e && e->IsPath() ? static_cast<EPath*>(e) : nullptr; };
+  SElemList result;
+  bool again = true;
+  while (again) {
+    again = false;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      SElem* a = *it;
+      if (a->m_erased) continue;
+      EPath* A = asPath(a);
+      if (!a->IsOpenPath() || !A) {
+        result.push_back(a);
+        list.erase(it);
+        again = true;
+        break;
+      }
+      if (!A->m_points.empty() && near(A->m_points.back(), A->m_points.front())) {
+        if (A->m_points.back() != A->m_points.front()) A->AppendLinePoint(A->m_points.front().x, A->m_points.front().y);
+        A->m_closed = 1;
+        result.push_back(a);
+        list.erase(it);
+        again = true;
+        break;
+      }
+      if (A->m_points.empty()) continue;
+      for (auto jt = std::next(it); jt != list.end(); ++jt) {
+        EPath* X = asPath(*jt);
+        if (!X || X->m_erased || !X->IsOpenPath() || X->m_points.empty()) continue;
+        int end = 0;
+        bool reverse = false;
+        const CPoint af = A->m_points.front(), al = A->m_points.back();
+        const CPoint xf = X->m_points.front(), xl = X->m_points.back();
+        if (near(al, xf)) end = 1;
+        else if (near(al, xl)) end = 2;
+        else if (near(af, xl)) end = 2, reverse = true;
+        else if (near(af, xf)) end = 1, reverse = true;
+        if (!end) continue;
+        if (reverse) A->Reverse();
+        if (A->JoinAtEnds(X, 2, end)) {
+          list.erase(jt);
+          delete X;
+          again = true;
+          break;
+        }
+        if (reverse) A->Reverse();
+      }
+      if (again) break;
+    }
+  }
+  for (SElem* e : list) {
+    if (!closeAll) {
+      result.push_back(e);
+      continue;
+    }
+    if (e->m_erased) {
+      delete e;
+      continue;
+    }
+    if (EPath* p = asPath(e); p && !p->m_points.empty() && p->m_points.back() != p->m_points.front())
+      p->AppendLinePoint(p->m_points.front().x, p->m_points.front().y);
+    e->m_closed = 1;
+    result.push_back(e);
+  }
+  list.swap(result);
+  for (SElem* e : list) e->RecalcBounds(1);
+}
+
+// Open segments and polylines on a coarse grid (many ends meet or nearly
+// meet), a few closed squares and erased paths among them.
+TEST_F(PathCommandsTest, IndexedChainingOfAListMatchesTheLiteralWalkOnRandomPaths) {
+  std::mt19937 rng(4321);
+  std::uniform_int_distribution<int> coord(0, 6);
+  int roundsWithJoins = 0;
+  for (int round = 0; round < 120; ++round) {
+    const int tol = round % 3;
+    const int closeAll = (round / 3) % 2;
+    const int n = 4 + round % 30;
+    SElemList got, want;
+    for (int i = 0; i < n; ++i) {
+      const int kind = static_cast<int>(rng() % 10);
+      std::vector<CPoint> pts;
+      bool closed = false;
+      if (kind == 0) {
+        const int x = coord(rng) * 3, y = coord(rng) * 3;
+        pts = {CPoint(x, y), CPoint(x + 3, y), CPoint(x + 3, y + 3), CPoint(x, y)};
+        closed = true;
+      } else {
+        const int count = 2 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < count; ++k) pts.push_back(CPoint(coord(rng) * 3 + static_cast<int>(rng() % 2), coord(rng) * 3));
+        if (pts.front() == pts.back()) pts.back().x += 5;
+      }
+      const bool erased = kind == 1;
+      for (SElemList* l : {&got, &want}) {
+        EPath* p = MakePath(pts, closed);
+        p->m_erased = erased ? 1 : 0;
+        l->push_back(p);
+      }
+    }
+    SDoc d;
+    d.ChainListPaths(nullptr, tol, got, closeAll);
+    LiteralChainWalk(want, tol, closeAll);
+    ASSERT_EQ(got.size(), want.size()) << "round " << round;
+    if (static_cast<int>(got.size()) < n - n / 4) ++roundsWithJoins;
+    auto it = want.begin();
+    for (SElem* e : got) {
+      auto* g = static_cast<EPath*>(e);
+      auto* w = static_cast<EPath*>(*it++);
+      EXPECT_EQ(g->m_points, w->m_points) << "round " << round;
+      EXPECT_EQ(g->m_kinds, w->m_kinds) << "round " << round;
+      EXPECT_EQ(g->m_closed, w->m_closed) << "round " << round;
+      EXPECT_EQ(g->m_erased, w->m_erased) << "round " << round;
+    }
+    SDoc::DeleteListObjects(got);
+    SDoc::DeleteListObjects(want);
+  }
+  EXPECT_GT(roundsWithJoins, 60) << "the inputs chain";
+}
+
 TEST_F(PathCommandsTest, EncloseAllJoinsNearestEndsUnder500Units) {
   struct Case {
     const char* name;
