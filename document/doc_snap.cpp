@@ -283,15 +283,115 @@ int SDoc::CutPathAtNode(DocView* view, EPath* path, int node) {
 // ---------------------------------------------------------------------------
 // Chaining open polylines
 
+namespace {
+
+// The ends of the open paths still to chain, in a grid of about one cell per
+// path over their box: the nearest end to a point, within a limit, ties
+// going to the path latest in the list.
+class NearestEnds {
+ public:
+  NearestEnds(const std::vector<EPath*>& paths) {
+    bool any = false;
+    for (EPath* p : paths) {
+      if (!p) continue;
+      for (const CPoint& q : {p->m_points.front(), p->m_points.back()}) {
+        if (!any) lo_ = hi_ = q;
+        lo_.x = std::min(lo_.x, q.x), lo_.y = std::min(lo_.y, q.y);
+        hi_.x = std::max(hi_.x, q.x), hi_.y = std::max(hi_.y, q.y);
+        any = true;
+      }
+      ++count_;
+    }
+    const double side = std::max(1.0, std::ceil(std::sqrt(static_cast<double>(std::max(1, count_)))));
+    const double span = std::max(static_cast<double>(hi_.x) - lo_.x, static_cast<double>(hi_.y) - lo_.y) + 1.0;
+    cell_ = std::max(1.0, std::ceil(span / side));
+    nx_ = static_cast<int>((static_cast<double>(hi_.x) - lo_.x) / cell_) + 1;
+    ny_ = static_cast<int>((static_cast<double>(hi_.y) - lo_.y) / cell_) + 1;
+    if (!any) nx_ = ny_ = 0;
+    cells_.resize(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_));
+  }
+  void Add(int id, EPath* p) {
+    Cell(p->m_points.front()).push_back(id);
+    Cell(p->m_points.back()).push_back(id);
+  }
+  void Remove(int id, EPath* p) {
+    for (const CPoint& q : {p->m_points.front(), p->m_points.back()}) {
+      auto& v = Cell(q);
+      auto it = std::find(v.begin(), v.end(), id);
+      if (it != v.end()) v.erase(it);
+    }
+  }
+  // The path whose nearer end is nearest to p and at most limit away (the
+  // latest in the list among equals), with that distance; -1 when none.
+  template <typename DistanceOf>
+  int Nearest(const CPoint& p, double limit, DistanceOf distanceOf, double* found) const {
+    if (cells_.empty()) return -1;
+    const int cx = std::clamp(static_cast<int>((static_cast<double>(p.x) - lo_.x) / cell_), 0, nx_ - 1);
+    const int cy = std::clamp(static_cast<int>((static_cast<double>(p.y) - lo_.y) / cell_), 0, ny_ - 1);
+    // Every end is at least this far from a point outside the box.
+    const double outside = std::max({0.0, static_cast<double>(lo_.x) - p.x, p.x - static_cast<double>(hi_.x),
+                                     static_cast<double>(lo_.y) - p.y, p.y - static_cast<double>(hi_.y)});
+    const int rings = std::max({cx, nx_ - 1 - cx, cy, ny_ - 1 - cy});
+    int best = -1;
+    double bestD = 0.0;
+    for (int r = 0; r <= rings; ++r) {
+      // Every end in ring r or beyond is at least r - 1 cells away.
+      const double reach = std::max(outside, (r - 1) * cell_);
+      if (reach > (best >= 0 ? bestD : limit)) break;
+      for (int x = cx - r; x <= cx + r; ++x) {
+        if (x < 0 || x >= nx_) continue;
+        const bool edge = x == cx - r || x == cx + r;
+        for (int y = cy - r; y <= cy + r; y += (edge || r == 0) ? 1 : 2 * r) {
+          if (y < 0 || y >= ny_) continue;
+          for (int id : cells_[static_cast<std::size_t>(x) * ny_ + y]) {
+            const double d = distanceOf(id);
+            if (d > limit) continue;
+            if (best < 0 || d < bestD || (d == bestD && id > best)) best = id, bestD = d;
+          }
+        }
+      }
+    }
+    if (best >= 0 && found) *found = bestD;
+    return best;
+  }
+
+ private:
+  std::vector<int>& Cell(const CPoint& q) {
+    const int x = static_cast<int>((static_cast<double>(q.x) - lo_.x) / cell_);
+    const int y = static_cast<int>((static_cast<double>(q.y) - lo_.y) / cell_);
+    return cells_[static_cast<std::size_t>(x) * ny_ + y];
+  }
+  CPoint lo_, hi_;
+  int count_ = 0;
+  double cell_ = 1.0;
+  int nx_ = 0, ny_ = 0;
+  std::vector<std::vector<int>> cells_;
+};
+
+}  // namespace
+
 void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
+  // Each open path in turn takes the later open path with the end nearest
+  // its last point (no farther than its own start; the latest among equals)
+  // until none is left, then closes. The later paths' ends are kept in a
+  // grid so that the search does not walk the rest of the list.
   auto openPath = [](SElem* e) -> EPath* {
     EPath* p = AsPath(e);
     return p && !p->m_erased && p->IsOpenPath() && !p->m_points.empty() ? p : nullptr;
   };
   auto distance = [](const CPoint& a, const CPoint& b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); };
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    EPath* cur = openPath(*it);
-    if (!cur) continue;
+  std::vector<SElem*> items(list.begin(), list.end());
+  const int n = static_cast<int>(items.size());
+  std::vector<EPath*> open(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) open[static_cast<std::size_t>(i)] = openPath(items[static_cast<std::size_t>(i)]);
+  NearestEnds ends(open);
+  for (int i = 0; i < n; ++i)
+    if (open[static_cast<std::size_t>(i)]) ends.Add(i, open[static_cast<std::size_t>(i)]);
+  std::vector<char> absorbed(static_cast<std::size_t>(n), 0);
+  for (int i = 0; i < n; ++i) {
+    EPath* cur = open[static_cast<std::size_t>(i)];
+    if (absorbed[static_cast<std::size_t>(i)] || !cur) continue;
+    ends.Remove(i, cur);
     if (std::abs(cur->m_points.back().x - cur->m_points.front().x) <= tolerance &&
         std::abs(cur->m_points.back().y - cur->m_points.front().y) <= tolerance) {
       cur->CloseNodes();
@@ -300,26 +400,19 @@ void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
     }
     while (true) {
       const CPoint last = cur->m_points.back();
-      double d = distance(last, cur->m_points.front());
-      auto best = list.end();
-      bool reversed = false;
-      for (auto jt = std::next(it); jt != list.end(); ++jt) {
-        EPath* c = openPath(*jt);
-        if (!c) continue;
-        const double d1 = distance(last, c->m_points.front());
-        const double d2 = distance(last, c->m_points.back());
-        if (d1 <= d || d2 <= d) {
-          best = jt;
-          d = std::min(d1, d2);
-          reversed = d1 > d2;
-        }
-      }
-      if (best == list.end()) {
+      auto nearer = [&](int id) {
+        const EPath* c = open[static_cast<std::size_t>(id)];
+        return std::min(distance(last, c->m_points.front()), distance(last, c->m_points.back()));
+      };
+      const int best = ends.Nearest(last, distance(last, cur->m_points.front()), nearer, nullptr);
+      if (best < 0) {
         cur->CloseNodes();
         cur->RecalcBounds(1);
         break;
       }
-      EPath* c = static_cast<EPath*>(*best);
+      EPath* c = open[static_cast<std::size_t>(best)];
+      ends.Remove(best, c);
+      const bool reversed = distance(last, c->m_points.front()) > distance(last, c->m_points.back());
       if (reversed)
         cur->m_points.insert(cur->m_points.end(), c->m_points.rbegin(), c->m_points.rend());
       else
@@ -327,12 +420,16 @@ void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
       cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
       cur->m_kinds[0] = kNodeMove;
       cur->RecalcBounds(1);
-      list.erase(best);
+      absorbed[static_cast<std::size_t>(best)] = 1;
       auto inDoc = std::find(m_elements.begin(), m_elements.end(), static_cast<SElem*>(c));
       if (inDoc != m_elements.end()) m_elements.erase(inDoc);
       delete c;
     }
   }
+  SElemList kept;
+  for (int i = 0; i < n; ++i)
+    if (!absorbed[static_cast<std::size_t>(i)]) kept.push_back(items[static_cast<std::size_t>(i)]);
+  list.swap(kept);
 }
 
 int SDoc::AddContourPaths(const std::vector<CPoint>& points, const std::vector<int>& counts, BYTE fitArcs) {

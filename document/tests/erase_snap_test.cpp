@@ -623,6 +623,95 @@ TEST_F(EraseSnapTest, ChainingTakesTheNearestEndAndClosesTheRest) {
   SDoc::DeleteListObjects(list);
 }
 
+// The chaining walk as it reads: each later open path is looked at for
+// the end nearest the current path's last point.
+void LiteralNearestChain(SElemList& list, int tolerance) {
+  auto openPath = [](SElem* e) -> EPath* {
+    auto* p = e && e->IsPath() ? static_cast<EPath*>(e) : nullptr;
+    return p && !p->m_erased && p->IsOpenPath() && !p->m_points.empty() ? p : nullptr;
+  };
+  auto distance = [](const CPoint& a, const CPoint& b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); };
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    EPath* cur = openPath(*it);
+    if (!cur) continue;
+    if (std::abs(cur->m_points.back().x - cur->m_points.front().x) <= tolerance &&
+        std::abs(cur->m_points.back().y - cur->m_points.front().y) <= tolerance) {
+      cur->CloseNodes();
+      cur->RecalcBounds(1);
+      continue;
+    }
+    while (true) {
+      const CPoint last = cur->m_points.back();
+      double d = distance(last, cur->m_points.front());
+      auto best = list.end();
+      bool reversed = false;
+      for (auto jt = std::next(it); jt != list.end(); ++jt) {
+        EPath* c = openPath(*jt);
+        if (!c) continue;
+        const double d1 = distance(last, c->m_points.front());
+        const double d2 = distance(last, c->m_points.back());
+        if (d1 <= d || d2 <= d) {
+          best = jt;
+          d = std::min(d1, d2);
+          reversed = d1 > d2;
+        }
+      }
+      if (best == list.end()) {
+        cur->CloseNodes();
+        cur->RecalcBounds(1);
+        break;
+      }
+      EPath* c = static_cast<EPath*>(*best);
+      if (reversed)
+        cur->m_points.insert(cur->m_points.end(), c->m_points.rbegin(), c->m_points.rend());
+      else
+        cur->m_points.insert(cur->m_points.end(), c->m_points.begin(), c->m_points.end());
+      cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
+      cur->m_kinds[0] = kNodeMove;
+      cur->RecalcBounds(1);
+      list.erase(best);
+      delete c;
+    }
+  }
+}
+
+// Polylines with ends on a coarse grid (equal distances are common, so the
+// ties count), some closed or erased, in small and wide boxes.
+TEST_F(EraseSnapTest, IndexedNearestChainingMatchesTheLiteralWalkOnRandomPaths) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 150; ++round) {
+    const int tol = round % 3;
+    const int n = 3 + round % 40;
+    const int spread = round % 2 ? 8 : 400;
+    std::uniform_int_distribution<int> coord(0, spread);
+    SElemList got, want;
+    for (int i = 0; i < n; ++i) {
+      const int count = 2 + static_cast<int>(rng() % 3);
+      std::vector<CPoint> pts;
+      for (int k = 0; k < count; ++k) pts.push_back(CPoint(coord(rng) * 5, coord(rng) * 5));
+      if (pts.front() == pts.back()) pts.back().x += 7;
+      const int kind = static_cast<int>(rng() % 12);
+      for (SElemList* l : {&got, &want}) {
+        EPath* p = MakePath(pts, kind == 0);
+        p->m_erased = kind == 1 ? 1 : 0;
+        l->push_back(p);
+      }
+    }
+    doc.ChainOpenPaths(nullptr, tol, got);
+    LiteralNearestChain(want, tol);
+    ASSERT_EQ(got.size(), want.size()) << "round " << round;
+    auto it = want.begin();
+    for (SElem* e : got) {
+      auto* g = static_cast<EPath*>(e);
+      auto* w = static_cast<EPath*>(*it++);
+      EXPECT_EQ(g->m_points, w->m_points) << "round " << round;
+      EXPECT_EQ(g->m_closed, w->m_closed) << "round " << round;
+    }
+    SDoc::DeleteListObjects(got);
+    SDoc::DeleteListObjects(want);
+  }
+}
+
 TEST_F(EraseSnapTest, ContourPathsAreRedSnappedAndOneStepEach) {
   const std::vector<CPoint> pts = {CPoint(0, 0), CPoint(1000, 0), CPoint(1000, 1000), CPoint(10, 5),
                                    CPoint(5000, 0), CPoint(6000, 0), CPoint(6000, 1000)};
