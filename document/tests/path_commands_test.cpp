@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "document/doc_tangent.h"
 #include "document/tests/test_support.h"
 #include "document/tests/undo_walk.h"
 #include "elements/shapes/circle.h"
@@ -195,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"pen width", MixedSelection, [](SDoc& d, FakeView&) { d.ApplyPenWidth(250); }},
         UndoCase{"pen style", MixedSelection, [](SDoc& d, FakeView&) { d.SetPenStyle(1); }},
         UndoCase{"fill style", MixedSelection, [](SDoc& d, FakeView&) { d.ApplyBrushStyle(1); }},
-        UndoCase{"fill order", NestedSameFill, [](SDoc& d, FakeView& v) { d.SortByColor(&v); }}),
+        UndoCase{"fill order", NestedSameFill, [](SDoc& d, FakeView& v) { d.SortByColor(&v); }},
+        UndoCase{"router-bit tangents", CornersToSmooth,
+                 [](SDoc& d, FakeView& v) { ASSERT_EQ(ApplyTangentToSelectedPaths(d, &v), 1); }}),
     [](const ::testing::TestParamInfo<UndoCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)
@@ -231,6 +234,7 @@ TEST_F(PathCommandsTest, CommandsThatChangeNothingLeaveNoStep) {
       {"merge short segments", [&] { doc.MergeSelectedShortSegments(&view, 30); }},
       {"Beziers and segments", [&] { doc.ConvertSelectionToBeziersAndSegments(&view); }},
       {"smooth small angles", [&] { doc.SmoothSmallAngles(&view); }},
+      {"router-bit tangents", [&] { EXPECT_EQ(ApplyTangentToSelectedPaths(doc, &view), 0); }},
       {"pen colour", [&] { doc.ApplyPenColor(&view, kRed, true); }},
       {"fill colour", [&] { doc.ApplyBrushColor(&view, kRed); }},
       {"pen width", [&] { EXPECT_TRUE(doc.ApplyPenWidth(10).IsRectNull()); }},
@@ -542,6 +546,38 @@ TEST_F(PathCommandsTest, IndexedChainingOfAListMatchesTheLiteralWalkOnRandomPath
     SDoc::DeleteListObjects(want);
   }
   EXPECT_GT(roundsWithJoins, 60) << "the inputs chain";
+}
+
+// The tangents take the router bit of the settings (1000 units when unset)
+// on each selected path, at its first segment's end; other paths stay.
+TEST_F(PathCommandsTest, RouterBitTangentsOnTheSelectedPaths) {
+  for (int bit : {0, 2000}) {
+    SDoc d;
+    if (bit)
+      WriteProfileInt("Preference", "RouterBitSize", bit);
+    else
+      WriteProfileString("Preference", "RouterBitSize", nullptr);
+    EPath* selected = Square(0, 0, 10000);
+    selected->Select(TRUE);
+    d.AppendElement(selected);
+    EPath* other = Square(20000, 0, 10000);
+    d.AppendElement(other);
+    const auto otherPoints = other->m_points;
+    EPath expected;
+    expected.m_kinds = selected->m_kinds;
+    expected.m_points = selected->m_points;
+    expected.m_closed = selected->m_closed;
+    expected.TangentToolCommand(bit ? bit : 1000, 1, 1);
+    expected.RecalcBounds(1);
+    ASSERT_EQ(ApplyTangentToSelectedPaths(d, &view), 1) << bit;
+    EXPECT_EQ(selected->m_points, expected.m_points) << bit;
+    EXPECT_EQ(selected->m_closed, 0) << "opened for the lead-in and lead-out";
+    EXPECT_EQ(std::count(selected->m_kinds.begin(), selected->m_kinds.end(), static_cast<int>(kNodeArc)), 2) << bit;
+    EXPECT_EQ(other->m_points, otherPoints);
+    EXPECT_EQ(d.m_undoLabels.back(), 2765u);
+    EXPECT_TRUE(d.IsModified());
+  }
+  WriteProfileString("Preference", "RouterBitSize", nullptr);
 }
 
 TEST_F(PathCommandsTest, EncloseAllJoinsNearestEndsUnder500Units) {
