@@ -388,10 +388,22 @@ void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
   for (int i = 0; i < n; ++i)
     if (open[static_cast<std::size_t>(i)]) ends.Add(i, open[static_cast<std::size_t>(i)]);
   std::vector<char> absorbed(static_cast<std::size_t>(n), 0);
+  // The bounds recomputation after each join also drops a line point less
+  // than 4 units (|dx| + |dy|) from the point kept before it, the later
+  // one staying. Over a polyline with no such pair that pass only acts on
+  // the points just appended, so it is done on them alone while the
+  // polyline stays free of such pairs, and in full otherwise.
+  auto tooClose = [](const CPoint& a, const CPoint& b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) < 4; };
+  auto freeOfClosePairs = [&](const std::vector<CPoint>& pts, std::size_t from) {
+    for (std::size_t k = std::max<std::size_t>(from, 1); k < pts.size(); ++k)
+      if (tooClose(pts[k - 1], pts[k])) return false;
+    return true;
+  };
   for (int i = 0; i < n; ++i) {
     EPath* cur = open[static_cast<std::size_t>(i)];
     if (absorbed[static_cast<std::size_t>(i)] || !cur) continue;
     ends.Remove(i, cur);
+    bool clean = false;  // cur's points hold no pair too close and its nodes are lines
     if (std::abs(cur->m_points.back().x - cur->m_points.front().x) <= tolerance &&
         std::abs(cur->m_points.back().y - cur->m_points.front().y) <= tolerance) {
       cur->CloseNodes();
@@ -413,13 +425,27 @@ void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
       EPath* c = open[static_cast<std::size_t>(best)];
       ends.Remove(best, c);
       const bool reversed = distance(last, c->m_points.front()) > distance(last, c->m_points.back());
-      if (reversed)
-        cur->m_points.insert(cur->m_points.end(), c->m_points.rbegin(), c->m_points.rend());
-      else
-        cur->m_points.insert(cur->m_points.end(), c->m_points.begin(), c->m_points.end());
-      cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
-      cur->m_kinds[0] = kNodeMove;
-      cur->RecalcBounds(1);
+      std::vector<CPoint> added(c->m_points.begin(), c->m_points.end());
+      if (reversed) std::reverse(added.begin(), added.end());
+      if (clean && !cur->m_points.empty()) {
+        auto& pts = cur->m_points;
+        const std::size_t from = pts.size() - 1;
+        for (const CPoint& q : added) {
+          if (tooClose(q, pts.back())) {
+            pts.back() = q;
+          } else {
+            pts.push_back(q);
+            cur->m_kinds.push_back(kNodeLine);
+          }
+        }
+        clean = freeOfClosePairs(pts, from);
+      } else {
+        cur->m_points.insert(cur->m_points.end(), added.begin(), added.end());
+        cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
+        cur->m_kinds[0] = kNodeMove;
+        cur->RecalcBounds(1);
+        clean = !cur->m_erased && cur->m_kinds.size() == cur->m_points.size() && freeOfClosePairs(cur->m_points, 0);
+      }
       absorbed[static_cast<std::size_t>(best)] = 1;
       auto inDoc = std::find(m_elements.begin(), m_elements.end(), static_cast<SElem*>(c));
       if (inDoc != m_elements.end()) m_elements.erase(inDoc);

@@ -676,10 +676,11 @@ void LiteralNearestChain(SElemList& list, int tolerance) {
 }
 
 // Polylines with ends on a coarse grid (equal distances are common, so the
-// ties count), some closed or erased, in small and wide boxes.
+// ties count), some with points only a few units apart, some closed or
+// erased, in small and wide boxes.
 TEST_F(EraseSnapTest, IndexedNearestChainingMatchesTheLiteralWalkOnRandomPaths) {
   std::mt19937 rng(99);
-  for (int round = 0; round < 150; ++round) {
+  for (int round = 0; round < 300; ++round) {
     const int tol = round % 3;
     const int n = 3 + round % 40;
     const int spread = round % 2 ? 8 : 400;
@@ -688,7 +689,12 @@ TEST_F(EraseSnapTest, IndexedNearestChainingMatchesTheLiteralWalkOnRandomPaths) 
     for (int i = 0; i < n; ++i) {
       const int count = 2 + static_cast<int>(rng() % 3);
       std::vector<CPoint> pts;
-      for (int k = 0; k < count; ++k) pts.push_back(CPoint(coord(rng) * 5, coord(rng) * 5));
+      // Every other three rounds, points a few units apart: the bounds pass
+      // merges them, and again after later joins.
+      const int jitter = (round / 3) % 2 ? 4 : 1;
+      for (int k = 0; k < count; ++k)
+        pts.push_back(CPoint(coord(rng) * 5 + static_cast<int>(rng() % jitter),
+                             coord(rng) * 5 + static_cast<int>(rng() % jitter)));
       if (pts.front() == pts.back()) pts.back().x += 7;
       const int kind = static_cast<int>(rng() % 12);
       for (SElemList* l : {&got, &want}) {
