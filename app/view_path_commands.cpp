@@ -22,7 +22,9 @@
 #include "app/view_commands.h"
 #include "platform/strings.h"
 #include "document/doc.h"
+#include "document/doc_tangent.h"
 #include "tools/tool.h"
+#include "tools/tool_node.h"
 #include "tools/tool_color.h"
 #include "tools/tool_seg.h"
 #include "view/view.h"
@@ -49,6 +51,8 @@ constexpr CommandId kSmoothSmallAngles = 4235;
 constexpr CommandId kProperties = 33188;
 constexpr CommandId kGroupTransparent = 33223;
 constexpr CommandId kBreakAll = 33304;
+constexpr CommandId kTangentTool = 33276;
+constexpr CommandId kRouterBitTangents = 33277;
 
 constexpr CommandId kMeasurements = 2919;
 constexpr UINT kStrMeasurementTitle = 2302;
@@ -231,6 +235,13 @@ void ViewCommands::AddPathCommands() {
   OnCommand(kToBeziers,
             [this] { RunPathCommand([](SDoc& d, SView& v) { d.ConvertSelectionToBeziers(&v); }); });
   OnUpdate(kToBeziers, pathSelected);
+  // Router cutting: the tangent tool leads in and out where the user
+  // clicks; the command does it on every selected path with the router bit.
+  OnCommand(kTangentTool, [this] { SwitchTool(kToolTangente, false); });
+  OnUpdate(kTangentTool, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolTangente); });
+  OnCommand(kRouterBitTangents,
+            [this] { RunPathCommand([](SDoc& d, SView& v) { ApplyTangentToSelectedPaths(d, &v); }); });
+  OnUpdate(kRouterBitTangents, pathSelected);
   OnCommand(kToSmallSegments, [this] {
     RunPathCommand([](SDoc& d, SView& v) { d.SplitSelectionIntoSmallSegments(&v); });
   });

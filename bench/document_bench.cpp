@@ -200,3 +200,60 @@ static void BM_EraseRect(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EraseRect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Chaining to the nearest end: 20,000 open segments laid end to end in
+// shuffled order (the list the colour trapping hands over), into one path.
+static void BM_ChainOpenPaths(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    SDoc doc;
+    std::vector<int> order(20000);
+    for (int i = 0; i < 20000; ++i) order[static_cast<std::size_t>(i)] = i;
+    std::uint32_t seed = 11;
+    for (int i = 19999; i > 0; --i) {
+      seed = seed * 1664525u + 1013904223u;
+      std::swap(order[static_cast<std::size_t>(i)], order[seed % static_cast<std::uint32_t>(i + 1)]);
+    }
+    SElemList list;
+    for (int i : order) {
+      auto* p = new EPath();
+      p->SetGeometry({0, 1}, {CPoint(i * 100, (i % 2) * 50), CPoint(i * 100 + 100, ((i + 1) % 2) * 50)});
+      p->m_closed = 0;
+      p->RecalcBounds(1);
+      list.push_back(p);
+    }
+    state.ResumeTiming();
+    doc.ChainOpenPaths(nullptr, 1, list);
+    benchmark::DoNotOptimize(list.size());
+    state.PauseTiming();
+    SDoc::DeleteListObjects(list);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_ChainOpenPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A rectangle over one node of a closed polyline of 100,000 nodes: the
+// rest comes back as one chained piece, then Undo.
+static void BM_EraseRectOneNodeOfALongPath(benchmark::State& state) {
+  SDoc doc;
+  std::vector<int> kinds(100001, 1);
+  kinds[0] = 0;
+  std::vector<CPoint> pts;
+  for (int i = 0; i < 100000; ++i) pts.push_back(CPoint(1000 + i * 9, 500000 + (i % 2) * 40));
+  pts.push_back(pts.front());
+  auto* p = new EPath();
+  p->SetGeometry(kinds, pts);
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  doc.AppendElement(p);
+  BenchView view;
+  const CPoint at = view.DocToDev(pts[50000].x, pts[50000].y);
+  for (auto _ : state) {
+    const bool erased = doc.EraseInRect(&view, CRect(at.x - 1, at.y - 1, at.x + 1, at.y + 1));
+    state.PauseTiming();
+    doc.Undo(&view);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(erased);
+  }
+}
+BENCHMARK(BM_EraseRectOneNodeOfALongPath)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -70,6 +70,7 @@ enum : UINT {
   IDS_SIMULATION = 33316,
   IDS_UNDO_STRAIGHTEN = 2637,
   IDS_UNDO_ARC_TO_SEGMENT = 2640,
+  IDS_UNDO_SEGMENT_TO_ARC = 2641,
   IDS_UNDO_SNAP = 2646,
   IDS_UNDO_TO_SEGMENTS = 2657,
   IDS_UNDO_REVERSE = 2766,
@@ -515,10 +516,11 @@ class SDoc : public ElemDocument {
   // true when something was erased. With eraserSetting 1 what remains of a
   // closed outline closes again over the gap.
   bool EraseAtPoint(DocView* view, CDC* dc, int x, int y, int eraserSetting);
-  // What the client rectangle covers: elements wholly inside are erased,
-  // paths and ellipses it crosses are replaced by their parts outside it
-  // (the pieces of a path chained end to end). One undo step; true when
-  // something was erased.
+  // What the client rectangle covers: elements wholly inside are erased; a
+  // path with a node in it loses every segment with an end in it (segments
+  // keep their kind; the runs left, and a closed outline's closing line,
+  // chained end to end); an ellipse it crosses is cut along its edges. One
+  // undo step; true when something was erased.
   bool EraseInRect(DocView* view, const CRect& deviceRect);
   // Every live element whose outline has the colour and pen style of the
   // one under the point, in one undo step.
@@ -530,10 +532,6 @@ class SDoc : public ElemDocument {
   // closed when it is an open path, in one undo step (2487). Locked elements
   // stay as they are. The element coloured, or null.
   SElem* FillAtPoint(DocView* view, int x, int y, bool* bitmapHit);
-  // The parts of a path outside a rectangle in document units as new open
-  // paths; false when the rectangle takes nothing of it. Unset, the
-  // document cuts the flattened outline itself.
-  static std::function<bool(EPath*, const CRect&, SElemList&)> s_eraseSegmentsInRect;
 
   // ---- snapping, joining and splitting path ends ----
   // The snap tool: the first two path ends (from the top) in the client
@@ -560,6 +558,11 @@ class SDoc : public ElemDocument {
   // path that has one; one undo step (2640).
   void ArcToLineAtPoint(DocView* view, int x, int y);
   void CurveToLineAtPoint(DocView* view, int x, int y);
+  // The point editing tool's Ctrl+click: on the topmost path with a segment
+  // under the client point, an arc segment becomes a line (2640) or a line
+  // becomes the arc through the point (2641); one undo step. 1 when a path
+  // changed.
+  int ToggleArcAtPoint(DocView* view, int x, int y);
   // The vertical-horizontal tool: the line segment within 3 pixels of the
   // client point is made vertical or horizontal, keeping its end nearer the
   // point; one undo step (2637). 1 when a segment changed.

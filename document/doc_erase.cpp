@@ -1,6 +1,7 @@
 // The erasers of the document: the element or segment under a point, what a
-// dragged rectangle covers (paths and ellipses cut along its edges), and
-// every element drawn with one outline. Each erasure is one undo step.
+// dragged rectangle covers (the segments of paths with an end in it, ellipses
+// cut along its edges), and every element drawn with one outline. Each
+// erasure is one undo step.
 
 #include <algorithm>
 #include <memory>
@@ -17,8 +18,6 @@
 using docutil::BoundsOf;
 using docutil::IsLive;
 using docutil::UniteSkipNull;
-
-std::function<bool(EPath*, const CRect&, SElemList&)> SDoc::s_eraseSegmentsInRect;
 
 namespace {
 
@@ -44,16 +43,51 @@ EPath* PathOf(const std::vector<int>& kinds, const std::vector<CPoint>& points, 
   return p;
 }
 
-// The runs of the outline outside the rectangle as open paths with the
-// source's style; false when the rectangle takes nothing of the outline.
-bool DocumentEraseInRect(EPath* path, const CRect& rect, SElemList& pieces) {
-  std::vector<std::vector<CPoint>> runs;
-  if (!docnodes::OutsideRuns(*path, rect, runs)) return false;
-  for (const auto& run : runs) {
-    std::vector<int> kinds(run.size(), kNodeLine);
-    kinds[0] = kNodeMove;
-    pieces.push_back(PathOf(kinds, run, path));
+// Point inside the eraser rectangle, as the path's own segment erase
+// counts it: left and top edges in, right and bottom edges out.
+bool InsideEraser(const CRect& r, CPoint p) {
+  return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The path's segments with both ends outside the rectangle (document units),
+// kind and points kept, as open paths in the order the path runs; false
+// when no node of the path lies in the rectangle. The path's own segment
+// erase hands back each segment alone and leaves out the line that closes a
+// closed contour implicitly (its last point is not its first), which is
+// drawn and cut like the others: that line is kept here when both its ends
+// are outside, and consecutive segments are put back into runs, so that the
+// chaining that follows has only the runs to join.
+bool SegmentsOutsideRect(EPath* path, const CRect& rect, SElemList& pieces) {
+  SElemList segments;
+  if (!path->EraseSegmentsInRect(segments, rect)) return false;
+  std::vector<EPath*> closing;
+  std::vector<int> offsets;
+  if (path->m_closed && docnodes::PointOffsets(*path, offsets)) {
+    const int n = static_cast<int>(path->m_kinds.size());
+    for (int i = 0; i < n; ++i) {
+      if (path->m_kinds[static_cast<std::size_t>(i)] != kNodeMove) continue;
+      int last = i;
+      while (last + 1 < n && path->m_kinds[static_cast<std::size_t>(last + 1)] != kNodeMove) ++last;
+      const CPoint a = docnodes::NodeEnd(*path, offsets, last), b = docnodes::NodeEnd(*path, offsets, i);
+      if (last > i && a != b && !InsideEraser(rect, a) && !InsideEraser(rect, b))
+        closing.push_back(PathOf({kNodeMove, kNodeLine}, {a, b}, path));
+      i = last;
+    }
   }
+  EPath* run = nullptr;
+  for (SElem* e : segments) {
+    auto* s = static_cast<EPath*>(e);
+    if (run && !run->m_points.empty() && !s->m_points.empty() && run->m_points.back() == s->m_points.front()) {
+      run->m_kinds.insert(run->m_kinds.end(), s->m_kinds.begin() + 1, s->m_kinds.end());
+      run->m_points.insert(run->m_points.end(), s->m_points.begin() + 1, s->m_points.end());
+      delete s;
+      continue;
+    }
+    run = s;
+    pieces.push_back(s);
+  }
+  for (EPath* c : closing) pieces.push_back(c);
+  for (SElem* e : pieces) e->RecalcBounds(1);
   return true;
 }
 
@@ -164,8 +198,7 @@ bool SDoc::EraseInRect(DocView* view, const CRect& deviceRect) {
     bool cut = false;
     bool chain = false;
     if (EPath* p = AsPath(e)) {
-      cut = s_eraseSegmentsInRect ? s_eraseSegmentsInRect(p, docRect, pieces)
-                                  : DocumentEraseInRect(p, docRect, pieces);
+      cut = SegmentsOutsideRect(p, docRect, pieces);
       chain = true;
     } else if (e->IsEllipse()) {
       if (auto* el = dynamic_cast<EEllipse*>(e))

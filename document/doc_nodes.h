@@ -1,6 +1,6 @@
 // Node-range helpers of the document's path commands: slices of a path's
-// nodes (a node and the points it consumes stay together), the segment under
-// a device point, and the parts of a flattened outline outside a rectangle.
+// nodes (a node and the points it consumes stay together) and the segment under
+// a device point.
 #pragma once
 
 #include <vector>
@@ -26,10 +26,5 @@ void Slice(const EPath& p, const std::vector<int>& offsets, int first, int last,
 // The drawable node (not a move) whose outline passes within the path's hit
 // tolerance of the device point; -1 when none.
 int SegmentAt(EPath& p, ElemView* view, int x, int y);
-
-// The flattened outline of the path cut by the rectangle (document units,
-// borders included): the runs outside it as open polylines, in the order
-// the path runs. False when no part of the outline lies in the rectangle.
-bool OutsideRuns(const EPath& p, const CRect& rect, std::vector<std::vector<CPoint>>& runs);
 
 }  // namespace docnodes

@@ -382,59 +382,111 @@ void SDoc::JoinPathEnds(DocView* view, int tolerance, bool record) {
 }
 
 void SDoc::ChainListPaths(DocView* /*view*/, int tolerance, SElemList& list, int closeAll) {
-  SElemList result;
+  // The walk takes the first path of the list (in list order) that is not
+  // an open path (it goes to the result), closes on itself, or meets a later
+  // open path end to end (they are joined), and starts again from the head.
+  // Only the joined path's new ends can give an earlier path a partner, so
+  // the paths still to look at are kept in an ordered set and the ends of
+  // the open ones in a grid: the result is the walk's, without its rescans.
   auto dropFromDocument = [&](SElem* x) {
     auto it = std::find(m_elements.begin(), m_elements.end(), x);
     if (it != m_elements.end()) m_elements.erase(it);
     delete x;
   };
-  bool again = true;
-  while (again) {
-    again = false;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-      SElem* a = *it;
-      if (a->m_erased) continue;
-      EPath* A = AsPath(a);
-      if (!a->IsOpenPath() || !A) {
-        result.push_back(a);
-        list.erase(it);
-        again = true;
-        break;
-      }
-      if (!A->m_points.empty() && Near(A->m_points.back(), A->m_points.front(), tolerance)) {
-        if (A->m_points.back() != A->m_points.front()) A->AppendLinePoint(A->m_points.front().x, A->m_points.front().y);
-        A->m_closed = 1;
-        result.push_back(a);
-        list.erase(it);
-        again = true;
-        break;
-      }
-      if (A->m_points.empty()) continue;
-      for (auto jt = std::next(it); jt != list.end(); ++jt) {
-        EPath* X = AsPath(*jt);
-        if (!X || X->m_erased || !X->IsOpenPath() || X->m_points.empty()) continue;
-        int end = 0;
-        bool reverse = false;
-        const CPoint af = A->m_points.front(), al = A->m_points.back();
-        const CPoint xf = X->m_points.front(), xl = X->m_points.back();
-        if (Near(al, xf, tolerance)) end = 1;
-        else if (Near(al, xl, tolerance)) end = 2;
-        else if (Near(af, xl, tolerance)) end = 2, reverse = true;
-        else if (Near(af, xf, tolerance)) end = 1, reverse = true;
-        if (!end) continue;
-        if (reverse) A->Reverse();
-        if (A->JoinAtEnds(X, 2, end)) {
-          list.erase(jt);
-          dropFromDocument(X);
-          again = true;
-          break;
-        }
-        if (reverse) A->Reverse();
-      }
-      if (again) break;
-    }
+  std::vector<SElem*> items(list.begin(), list.end());
+  const int n = static_cast<int>(items.size());
+  std::vector<char> gone(static_cast<std::size_t>(n), 0), indexed(static_cast<std::size_t>(n), 0);
+  std::vector<CPoint> firstAt(static_cast<std::size_t>(n)), lastAt(static_cast<std::size_t>(n));
+  const int reach = std::max(0, tolerance);
+  EndGrid endsGrid(reach + 1);
+  auto partnerable = [&](int i) {
+    EPath* p = AsPath(items[static_cast<std::size_t>(i)]);
+    return p && !p->m_erased && p->IsOpenPath() && !p->m_points.empty();
+  };
+  auto unindex = [&](int i) {
+    if (!indexed[i]) return;
+    endsGrid.Remove(firstAt[i], i);
+    endsGrid.Remove(lastAt[i], i);
+    indexed[i] = 0;
+  };
+  auto index = [&](int i) {
+    unindex(i);
+    if (gone[i] || !partnerable(i)) return;
+    EPath* p = AsPath(items[static_cast<std::size_t>(i)]);
+    firstAt[i] = p->m_points.front();
+    lastAt[i] = p->m_points.back();
+    endsGrid.Add(firstAt[i], i);
+    endsGrid.Add(lastAt[i], i);
+    indexed[i] = 1;
+  };
+  std::set<int> todo;
+  for (int i = 0; i < n; ++i) {
+    index(i);
+    todo.insert(i);
   }
-  for (SElem* e : list) {
+  SElemList result;
+  while (!todo.empty()) {
+    const int a = *todo.begin();
+    todo.erase(todo.begin());
+    if (gone[a]) continue;
+    SElem* ea = items[static_cast<std::size_t>(a)];
+    if (ea->m_erased) continue;
+    EPath* A = AsPath(ea);
+    if (!ea->IsOpenPath() || !A) {
+      result.push_back(ea);
+      gone[a] = 1;
+      unindex(a);
+      continue;
+    }
+    if (A->m_points.empty()) continue;
+    if (Near(A->m_points.back(), A->m_points.front(), tolerance)) {
+      if (A->m_points.back() != A->m_points.front()) A->AppendLinePoint(A->m_points.front().x, A->m_points.front().y);
+      A->m_closed = 1;
+      result.push_back(ea);
+      gone[a] = 1;
+      unindex(a);
+      continue;
+    }
+    // The later open paths with an end near either end of A, in list order.
+    std::set<int> cands;
+    for (const CPoint& q : {A->m_points.back(), A->m_points.front()})
+      endsGrid.Visit(q, reach, [&](const CPoint&, int id) {
+        if (id > a && !gone[id]) cands.insert(id);
+      });
+    int joined = -1;
+    for (int x : cands) {
+      EPath* X = AsPath(items[static_cast<std::size_t>(x)]);
+      int end = 0;
+      bool reverse = false;
+      const CPoint af = A->m_points.front(), al = A->m_points.back();
+      const CPoint xf = X->m_points.front(), xl = X->m_points.back();
+      if (Near(al, xf, tolerance)) end = 1;
+      else if (Near(al, xl, tolerance)) end = 2;
+      else if (Near(af, xl, tolerance)) end = 2, reverse = true;
+      else if (Near(af, xf, tolerance)) end = 1, reverse = true;
+      if (!end) continue;
+      if (reverse) A->Reverse();
+      if (A->JoinAtEnds(X, 2, end)) {
+        joined = x;
+        break;
+      }
+      if (reverse) A->Reverse();
+    }
+    if (joined < 0) continue;
+    unindex(joined);
+    gone[joined] = 1;
+    dropFromDocument(items[static_cast<std::size_t>(joined)]);
+    index(a);
+    todo.insert(a);
+    // An earlier path may meet A's new ends.
+    for (const CPoint& q : {A->m_points.back(), A->m_points.front()})
+      endsGrid.Visit(q, reach, [&](const CPoint&, int id) {
+        if (id < a) todo.insert(id);
+      });
+  }
+  for (int i = 0; i < n; ++i) {
+    if (gone[i]) continue;
+    SElem* e = items[static_cast<std::size_t>(i)];
     if (!closeAll) {
       result.push_back(e);
       continue;

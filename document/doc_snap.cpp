@@ -283,15 +283,127 @@ int SDoc::CutPathAtNode(DocView* view, EPath* path, int node) {
 // ---------------------------------------------------------------------------
 // Chaining open polylines
 
+namespace {
+
+// The ends of the open paths still to chain, in a grid of about one cell per
+// path over their box: the nearest end to a point, within a limit, ties
+// going to the path latest in the list.
+class NearestEnds {
+ public:
+  NearestEnds(const std::vector<EPath*>& paths) {
+    bool any = false;
+    for (EPath* p : paths) {
+      if (!p) continue;
+      for (const CPoint& q : {p->m_points.front(), p->m_points.back()}) {
+        if (!any) lo_ = hi_ = q;
+        lo_.x = std::min(lo_.x, q.x), lo_.y = std::min(lo_.y, q.y);
+        hi_.x = std::max(hi_.x, q.x), hi_.y = std::max(hi_.y, q.y);
+        any = true;
+      }
+      ++count_;
+    }
+    const double side = std::max(1.0, std::ceil(std::sqrt(static_cast<double>(std::max(1, count_)))));
+    const double span = std::max(static_cast<double>(hi_.x) - lo_.x, static_cast<double>(hi_.y) - lo_.y) + 1.0;
+    cell_ = std::max(1.0, std::ceil(span / side));
+    nx_ = static_cast<int>((static_cast<double>(hi_.x) - lo_.x) / cell_) + 1;
+    ny_ = static_cast<int>((static_cast<double>(hi_.y) - lo_.y) / cell_) + 1;
+    if (!any) nx_ = ny_ = 0;
+    cells_.resize(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_));
+  }
+  void Add(int id, EPath* p) {
+    Cell(p->m_points.front()).push_back(id);
+    Cell(p->m_points.back()).push_back(id);
+  }
+  void Remove(int id, EPath* p) {
+    for (const CPoint& q : {p->m_points.front(), p->m_points.back()}) {
+      auto& v = Cell(q);
+      auto it = std::find(v.begin(), v.end(), id);
+      if (it != v.end()) v.erase(it);
+    }
+  }
+  // The path whose nearer end is nearest to p and at most limit away (the
+  // latest in the list among equals), with that distance; -1 when none.
+  template <typename DistanceOf>
+  int Nearest(const CPoint& p, double limit, DistanceOf distanceOf, double* found) const {
+    if (cells_.empty()) return -1;
+    const int cx = std::clamp(static_cast<int>((static_cast<double>(p.x) - lo_.x) / cell_), 0, nx_ - 1);
+    const int cy = std::clamp(static_cast<int>((static_cast<double>(p.y) - lo_.y) / cell_), 0, ny_ - 1);
+    // Every end is at least this far from a point outside the box.
+    const double outside = std::max({0.0, static_cast<double>(lo_.x) - p.x, p.x - static_cast<double>(hi_.x),
+                                     static_cast<double>(lo_.y) - p.y, p.y - static_cast<double>(hi_.y)});
+    const int rings = std::max({cx, nx_ - 1 - cx, cy, ny_ - 1 - cy});
+    int best = -1;
+    double bestD = 0.0;
+    for (int r = 0; r <= rings; ++r) {
+      // Every end in ring r or beyond is at least r - 1 cells away.
+      const double reach = std::max(outside, (r - 1) * cell_);
+      if (reach > (best >= 0 ? bestD : limit)) break;
+      for (int x = cx - r; x <= cx + r; ++x) {
+        if (x < 0 || x >= nx_) continue;
+        const bool edge = x == cx - r || x == cx + r;
+        for (int y = cy - r; y <= cy + r; y += (edge || r == 0) ? 1 : 2 * r) {
+          if (y < 0 || y >= ny_) continue;
+          for (int id : cells_[static_cast<std::size_t>(x) * ny_ + y]) {
+            const double d = distanceOf(id);
+            if (d > limit) continue;
+            if (best < 0 || d < bestD || (d == bestD && id > best)) best = id, bestD = d;
+          }
+        }
+      }
+    }
+    if (best >= 0 && found) *found = bestD;
+    return best;
+  }
+
+ private:
+  std::vector<int>& Cell(const CPoint& q) {
+    const int x = static_cast<int>((static_cast<double>(q.x) - lo_.x) / cell_);
+    const int y = static_cast<int>((static_cast<double>(q.y) - lo_.y) / cell_);
+    return cells_[static_cast<std::size_t>(x) * ny_ + y];
+  }
+  CPoint lo_, hi_;
+  int count_ = 0;
+  double cell_ = 1.0;
+  int nx_ = 0, ny_ = 0;
+  std::vector<std::vector<int>> cells_;
+};
+
+}  // namespace
+
 void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
+  // Each open path in turn takes the later open path with the end nearest
+  // its last point (no farther than its own start; the latest among equals)
+  // until none is left, then closes. The later paths' ends are kept in a
+  // grid so that the search does not walk the rest of the list.
   auto openPath = [](SElem* e) -> EPath* {
     EPath* p = AsPath(e);
     return p && !p->m_erased && p->IsOpenPath() && !p->m_points.empty() ? p : nullptr;
   };
   auto distance = [](const CPoint& a, const CPoint& b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); };
-  for (auto it = list.begin(); it != list.end(); ++it) {
-    EPath* cur = openPath(*it);
-    if (!cur) continue;
+  std::vector<SElem*> items(list.begin(), list.end());
+  const int n = static_cast<int>(items.size());
+  std::vector<EPath*> open(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) open[static_cast<std::size_t>(i)] = openPath(items[static_cast<std::size_t>(i)]);
+  NearestEnds ends(open);
+  for (int i = 0; i < n; ++i)
+    if (open[static_cast<std::size_t>(i)]) ends.Add(i, open[static_cast<std::size_t>(i)]);
+  std::vector<char> absorbed(static_cast<std::size_t>(n), 0);
+  // The bounds recomputation after each join also drops a line point less
+  // than 4 units (|dx| + |dy|) from the point kept before it, the later
+  // one staying. Over a polyline with no such pair that pass only acts on
+  // the points just appended, so it is done on them alone while the
+  // polyline stays free of such pairs, and in full otherwise.
+  auto tooClose = [](const CPoint& a, const CPoint& b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y) < 4; };
+  auto freeOfClosePairs = [&](const std::vector<CPoint>& pts, std::size_t from) {
+    for (std::size_t k = std::max<std::size_t>(from, 1); k < pts.size(); ++k)
+      if (tooClose(pts[k - 1], pts[k])) return false;
+    return true;
+  };
+  for (int i = 0; i < n; ++i) {
+    EPath* cur = open[static_cast<std::size_t>(i)];
+    if (absorbed[static_cast<std::size_t>(i)] || !cur) continue;
+    ends.Remove(i, cur);
+    bool clean = false;  // cur's points hold no pair too close and its nodes are lines
     if (std::abs(cur->m_points.back().x - cur->m_points.front().x) <= tolerance &&
         std::abs(cur->m_points.back().y - cur->m_points.front().y) <= tolerance) {
       cur->CloseNodes();
@@ -300,39 +412,50 @@ void SDoc::ChainOpenPaths(DocView* /*view*/, int tolerance, SElemList& list) {
     }
     while (true) {
       const CPoint last = cur->m_points.back();
-      double d = distance(last, cur->m_points.front());
-      auto best = list.end();
-      bool reversed = false;
-      for (auto jt = std::next(it); jt != list.end(); ++jt) {
-        EPath* c = openPath(*jt);
-        if (!c) continue;
-        const double d1 = distance(last, c->m_points.front());
-        const double d2 = distance(last, c->m_points.back());
-        if (d1 <= d || d2 <= d) {
-          best = jt;
-          d = std::min(d1, d2);
-          reversed = d1 > d2;
-        }
-      }
-      if (best == list.end()) {
+      auto nearer = [&](int id) {
+        const EPath* c = open[static_cast<std::size_t>(id)];
+        return std::min(distance(last, c->m_points.front()), distance(last, c->m_points.back()));
+      };
+      const int best = ends.Nearest(last, distance(last, cur->m_points.front()), nearer, nullptr);
+      if (best < 0) {
         cur->CloseNodes();
         cur->RecalcBounds(1);
         break;
       }
-      EPath* c = static_cast<EPath*>(*best);
-      if (reversed)
-        cur->m_points.insert(cur->m_points.end(), c->m_points.rbegin(), c->m_points.rend());
-      else
-        cur->m_points.insert(cur->m_points.end(), c->m_points.begin(), c->m_points.end());
-      cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
-      cur->m_kinds[0] = kNodeMove;
-      cur->RecalcBounds(1);
-      list.erase(best);
+      EPath* c = open[static_cast<std::size_t>(best)];
+      ends.Remove(best, c);
+      const bool reversed = distance(last, c->m_points.front()) > distance(last, c->m_points.back());
+      std::vector<CPoint> added(c->m_points.begin(), c->m_points.end());
+      if (reversed) std::reverse(added.begin(), added.end());
+      if (clean && !cur->m_points.empty()) {
+        auto& pts = cur->m_points;
+        const std::size_t from = pts.size() - 1;
+        for (const CPoint& q : added) {
+          if (tooClose(q, pts.back())) {
+            pts.back() = q;
+          } else {
+            pts.push_back(q);
+            cur->m_kinds.push_back(kNodeLine);
+          }
+        }
+        clean = freeOfClosePairs(pts, from);
+      } else {
+        cur->m_points.insert(cur->m_points.end(), added.begin(), added.end());
+        cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
+        cur->m_kinds[0] = kNodeMove;
+        cur->RecalcBounds(1);
+        clean = !cur->m_erased && cur->m_kinds.size() == cur->m_points.size() && freeOfClosePairs(cur->m_points, 0);
+      }
+      absorbed[static_cast<std::size_t>(best)] = 1;
       auto inDoc = std::find(m_elements.begin(), m_elements.end(), static_cast<SElem*>(c));
       if (inDoc != m_elements.end()) m_elements.erase(inDoc);
       delete c;
     }
   }
+  SElemList kept;
+  for (int i = 0; i < n; ++i)
+    if (!absorbed[static_cast<std::size_t>(i)]) kept.push_back(items[static_cast<std::size_t>(i)]);
+  list.swap(kept);
 }
 
 int SDoc::AddContourPaths(const std::vector<CPoint>& points, const std::vector<int>& counts, BYTE fitArcs) {
@@ -401,6 +524,40 @@ int SDoc::ConvertNodeAtPoint(DocView* view, int x, int y, bool curvesToo) {
 void SDoc::ArcToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(view, x, y, false); }
 
 void SDoc::CurveToLineAtPoint(DocView* view, int x, int y) { ConvertNodeAtPoint(view, x, y, true); }
+
+int SDoc::ToggleArcAtPoint(DocView* view, int x, int y) {
+  if (!view) return 0;
+  for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+    EPath* p = AsPath(*it);
+    if (!p || !IsLive(p)) continue;
+    std::vector<int> offsets;
+    if (!docnodes::PointOffsets(*p, offsets)) continue;
+    const int node = docnodes::SegmentAt(*p, view, x, y);
+    if (node < 1) continue;
+    const int kind = p->m_kinds[static_cast<std::size_t>(node)];
+    const CRect before = BoundsOf(p, true);
+    if (kind == kNodeArc) {
+      SaveElementForUndo(p, false, IDS_UNDO_ARC_TO_SEGMENT, true);
+      MakeLineNode(p, offsets, node);
+      p->RecalcBounds(1);
+    } else if (kind == kNodeLine) {
+      // The arc is tried on a copy first: a line the arc cannot bend (its
+      // ends and the point in one line that no nudge separates) records
+      // nothing, and the walk goes on below.
+      std::unique_ptr<SElem> probe(p->Clone());
+      auto* trial = AsPath(probe.get());
+      if (!trial || !trial->MakeArcAtNode(view, x, y)) continue;
+      SaveElementForUndo(p, false, IDS_UNDO_SEGMENT_TO_ARC, true);
+      p->MakeArcAtNode(view, x, y);
+    } else {
+      continue;
+    }
+    Repaint(*this, view, UniteSkipNull(before, BoundsOf(p, true)));
+    SetModified(TRUE);
+    return 1;
+  }
+  return 0;
+}
 
 int SDoc::StraightenSegmentAt(DocView* view, CDC* dc, int x, int y) {
   if (!view || !dc) return 0;

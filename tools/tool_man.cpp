@@ -114,6 +114,12 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_handlePoint = -1;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
+  // Ctrl: the segment under the point turns from a line into an arc or back;
+  // the press took a segment, so it is no miss and starts no rubber band.
+  if ((flags & MK_CONTROL) && doc->ToggleArcAtPoint(view, x, y)) {
+    Repaint(view);
+    return;
+  }
   const std::vector<EPath*> paths = LivePaths(doc);
   // A press on a selected node drags all selected nodes.
   for (EPath* p : paths)
@@ -149,6 +155,23 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     if (doc->HitTestSelectedAt(view, x, y, false)) doc->SelectElementAt(view, x, y, 0);
     doc->InvalidateSelectionArea(view);
   }
+}
+
+void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
+  STool::OnLButtonDblClk(view, dc, flags, x, y);
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return;
+  // The curve or arc under the point becomes a line; nothing is left to drag.
+  doc->CurveToLineAtPoint(view, x, y);
+  m_handle = nullptr;
+  m_handlePoint = -1;
+  m_band = m_dragSelected = false;
+  bool any = false;
+  for (EPath* p : LivePaths(doc)) {
+    any = any || !p->m_selPoints.empty();
+    p->ClearNodeSelection();
+  }
+  if (any) Repaint(view);
 }
 
 void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {

@@ -3,7 +3,9 @@
 // selected node moves all selected nodes; the arrow keys move them by two
 // pixels. Shift keeps a drag horizontal or vertical. Every move is one undo
 // step ("Move point"); dropped nodes snap to the grid drawn when snapping
-// is on and the grid is shown.
+// is on and the grid is shown. Ctrl+click turns the segment under the point
+// from a line into an arc or back; a double-click straightens the curve or
+// arc under the point.
 #pragma once
 
 #include "tools/tool.h"
@@ -16,6 +18,7 @@ class SToolMan : public STool {
   const char* GetName() const override { return "SToolMan"; }
   void Deactivate(SView* view, CDC* dc) override;
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "document/doc.h"
+#include "elements/shape.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
 #include "tools/tool_man.h"
@@ -47,6 +48,8 @@ void SMoveStart::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 namespace {
 
 constexpr UINT kUndoAddPoint = 2638;
+// The tangent tool's lead-in and lead-out radius (0.2 inch).
+constexpr int kTangentLength = 2000;
 
 struct DPoint {
   double x, y;
@@ -140,6 +143,14 @@ void SToolBrise::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   view->InvalidateArea(nullptr, TRUE);
 }
 
+void SToolBrise::OnLButtonDblClk(SView* view, CDC* /*dc*/, UINT /*flags*/, int x, int y) {
+  // Nothing is dragged after a double-click.
+  m_path = nullptr;
+  m_point = -1;
+  m_shown = false;
+  if (SDoc* doc = view ? view->GetDocument() : nullptr) doc->ArcToLineAtPoint(view, x, y);
+}
+
 void SToolBrise::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   if ((flags & MK_LBUTTON) && m_path) {
     DrawLine(view, dc);
@@ -165,4 +176,50 @@ void SToolBrise::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     m_oneShot = false;
     SetCurrentTool(view, dc, kToolMan, TRUE);
   }
+}
+
+// ---------------------------------------------------------------------------
+// Tangent tool
+
+void SToolTangente::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
+  STool::OnLButtonDown(view, dc, flags, x, y);
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  SElem* hit = doc ? doc->HitTestElementFromTop(view, x, y) : nullptr;
+  if (!hit || hit->IsLocked()) return;
+  const CPoint q = view->DevToDoc(x, y);
+  auto* path = dynamic_cast<EPath*>(hit);
+  std::unique_ptr<EPath> outline;
+  if (!path) {
+    if (!hit->IsCircle() && !hit->IsEllipse()) return;
+    std::unique_ptr<EPath> poly(hit->CloneTransformed(0, 100));
+    if (!poly) return;
+    if (auto* styled = dynamic_cast<EShape*>(hit)) poly->CopyStyleFrom(styled);
+    outline.reset(poly->CloneOutline(100));
+    if (!outline) return;
+    outline->RecalcBounds(1);
+    if (!outline->HitNodeOrSegment(view, dc, x, y)) return;
+    path = outline.get();
+  }
+  // Only a segment that can take a node changes anything.
+  EPath trial;
+  trial.m_kinds = path->m_kinds;
+  trial.m_points = path->m_points;
+  const int node = path->m_curNode;
+  if (SplitSegmentAt(trial, node, q) < 0) return;
+  if (outline) {
+    // The shape gives way to its outline in the same step.
+    auto pos = std::find(doc->m_elements.begin(), doc->m_elements.end(), hit);
+    doc->SaveElementForUndo(hit, true, kUndoAddPoint, true);
+    doc->InsertElementBefore(pos, outline.release(), false);
+  } else {
+    doc->SaveElementForUndo(path, false, kUndoAddPoint, true);
+  }
+  SplitSegmentAt(*path, node, q);
+  // The node just put in ends at the click: the path opens there.
+  if (path->m_closed) path->TangentToolCommand(kTangentLength, FirstPointOf(*path, node), node);
+  path->RecalcBounds(1);
+  path->ClearNodeSelection();
+  doc->RecomputeSelectionKinds(doc->m_elements);
+  doc->SetModified(TRUE);
+  view->InvalidateArea(nullptr, TRUE);
 }

@@ -5,7 +5,7 @@
 
 class EPath;
 
-enum : int { kToolMoveStart = 17 };
+enum : int { kToolMoveStart = 17, kToolTangente = 51 };
 
 // Makes the segment clicked on the first segment of its closed path, as one
 // undo step ("Move point"); a click on the first segment changes nothing.
@@ -25,11 +25,13 @@ int SplitSegmentAt(EPath& path, int node, CPoint p);
 // The break tool: a press on a segment inserts a node there (mode 0) or at
 // the segment's middle (mode 1), and the drag that follows moves the new
 // node; one undo step ("Add point"). Chosen for one use, point editing comes
-// back after the release.
+// back after the release. A double-click turns the arc under the point into
+// a line.
 class SToolBrise : public STool {
  public:
   SToolBrise() : STool(kToolBrise) {}
   const char* GetName() const override { return "SToolBrise"; }
+  void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;
@@ -44,4 +46,16 @@ class SToolBrise : public STool {
   int m_point = -1;
   CPoint m_end;
   bool m_shown = false;
+};
+
+// The tangent tool: a press on a path (a circle or an ellipse becomes a path
+// of its style first) puts a node there and, on a closed path, opens it at
+// that node with a quarter-circle lead-in and lead-out for the router; one
+// undo step ("Add point").
+class SToolTangente : public STool {
+ public:
+  SToolTangente() : STool(kToolTangente) {}
+  const char* GetName() const override { return "SToolTangente"; }
+  void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+  void OnMouseMove(SView*, CDC*, UINT, int, int) override {}
 };

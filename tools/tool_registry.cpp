@@ -44,6 +44,7 @@ void EnsureToolsRegistered() {
   static SMoveStart moveStart;
   static SToolMan pointEditing;
   static SToolBrise breakTool;
+  static SToolTangente tangent;
   static SToolVisualTrans visualTrans;
   static SToolPathToCircle pathToCircle;
   static SToolRoundCorner roundCorner;

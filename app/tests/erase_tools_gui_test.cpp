@@ -24,6 +24,7 @@
 #include "tools/tool.h"
 #include "tools/tool_erase.h"
 #include "tools/tool_man.h"
+#include "tools/tool_node.h"
 #include "tools/tool_snap.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -35,7 +36,8 @@ namespace {
 
 constexpr CommandId kRectangle = 33058, kSegment = 33063, kErase = 33093, kEraseAndClose = 33174,
                     kScissors = 33179;
-constexpr CommandId kJoin = 33074, kVerticalHorizontal = 33067, kSeparateOnce = 33191;
+constexpr CommandId kJoin = 33074, kVerticalHorizontal = 33067, kSeparateOnce = 33191, kPointEditing = 33109,
+                    kTangentTool = 33276, kRouterBitTangents = 33277;
 constexpr unsigned kEraserMenu = 2174, kPointMenu = 2175, kSegmentMenu = 2178;
 
 struct EraseDrawing : DrawingWindow {
@@ -71,9 +73,9 @@ struct EraseDrawing : DrawingWindow {
       if (a->data().toUInt() == id) return a;
     return nullptr;
   }
-  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
+  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held, Qt::KeyboardModifiers keys = Qt::NoModifier) {
     const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, keys);
     QApplication::sendEvent(view, &ev);
   }
   void Drag(QPoint a, QPoint b) {
@@ -82,10 +84,22 @@ struct EraseDrawing : DrawingWindow {
     Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
     QApplication::processEvents();
   }
-  void Click(QPoint p) {
-    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
+  void Click(QPoint p, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton, keys);
+    Mouse(QEvent::MouseButtonRelease, p, Qt::NoButton, keys);
+    QApplication::processEvents();
+  }
+  // Press, release, the second press as a double-click, release.
+  void DoubleClick(QPoint p) {
+    Click(p);
+    Mouse(QEvent::MouseButtonDblClick, p, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
     QApplication::processEvents();
+  }
+  QImage Picture() {
+    view->repaint();
+    QApplication::processEvents();
+    return view->grab().toImage();
   }
   void Undo() {
     QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
@@ -324,6 +338,106 @@ TEST(NodeTools, JoinSeparateAndStraightenEachUndoneInOneStep) {
   EXPECT_FALSE(rect->m_closed) << "opened at its corner";
   EXPECT_EQ(GetCurrentToolId(), kToolMan) << "one use, then point editing";
   d.UndoRedoUndo(before, "separate");
+}
+
+// Point editing from the Outils menu: Ctrl+click bends the line under the
+// point into an arc through the point, the next Ctrl+click there makes it
+// straight again, and a double-click straightens an arc; each is one step
+// with its own label, shown on screen and kept in the file.
+TEST(NodeTools, CtrlClickBendsALineIntoAnArcAndDoubleClickStraightensIt) {
+  EraseDrawing d("node_toggle_arc");
+  EPath* line = d.DrawLine(QPoint(60, 250), QPoint(300, 250));
+  ASSERT_NE(line, nullptr);
+  const auto straight = d.doc->StoreToBytes();
+  const std::vector<CPoint> ends = line->m_points;
+  const QImage flat = d.Picture();
+
+  d.Choose(kPointEditing);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  const QPoint on(150, 250);
+  const int steps = d.doc->m_undoStep;
+  d.Click(on, Qt::ControlModifier);
+  ASSERT_EQ(line->m_kinds, (std::vector<int>{kNodeMove, kNodeArc})) << "bent into an arc";
+  EXPECT_EQ(line->m_points.front(), ends.front());
+  EXPECT_EQ(line->m_points.back(), ends.back()) << "the arc keeps the line's ends";
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), static_cast<UINT>(IDS_UNDO_SEGMENT_TO_ARC));
+  EXPECT_NE(d.Picture(), flat) << "the arc is drawn";
+  const auto bent = d.doc->StoreToBytes();
+  d.UndoRedoUndo(straight, "line to arc");
+  d.Redo();
+  ASSERT_EQ(d.doc->StoreToBytes(), bent);
+
+  // Saved and reopened, the arc is there.
+  const auto file = d.box.dir / "bent.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  EXPECT_EQ(reopened.StoreToBytes(), bent);
+
+  // A plain click changes nothing; Ctrl+click again makes it straight.
+  d.Click(on);
+  EXPECT_EQ(d.doc->StoreToBytes(), bent);
+  d.Click(on, Qt::ControlModifier);
+  EXPECT_EQ(line->m_kinds, (std::vector<int>{kNodeMove, kNodeLine}));
+  EXPECT_EQ(line->m_points, ends);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), static_cast<UINT>(IDS_UNDO_ARC_TO_SEGMENT));
+  d.UndoRedoUndo(bent, "arc to line");
+
+  // Back on the arc: a double-click straightens it in one step.
+  ASSERT_EQ(line->m_kinds[1], kNodeArc);
+  const int before = d.doc->m_undoStep;
+  d.DoubleClick(on);
+  EXPECT_EQ(line->m_kinds, (std::vector<int>{kNodeMove, kNodeLine}));
+  EXPECT_EQ(d.doc->m_undoStep, before + 1);
+  EXPECT_EQ(GetCurrentToolId(), kToolMan);
+  d.UndoRedoUndo(bent, "double-click");
+}
+
+// Router cutting from Chemin > Engraving: the tangent tool opens the
+// clicked closed path there with a quarter-circle lead-in and lead-out; the
+// "Tangente" command does it on the selected paths with the router bit.
+TEST(NodeTools, TangentToolAndRouterBitTangentsFromThePathMenu) {
+  EraseDrawing d("tangent_tool");
+  EPath* rect = d.DrawRectangle();
+  ASSERT_NE(rect, nullptr);
+  ASSERT_TRUE(rect->m_closed);
+  const auto closed = d.doc->StoreToBytes();
+  const QImage before = d.Picture();
+  auto arcs = [](const EPath* p) { return std::count(p->m_kinds.begin(), p->m_kinds.end(), int(kNodeArc)); };
+
+  d.Choose(kTangentTool);
+  ASSERT_EQ(GetCurrentToolId(), kToolTangente);
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(d.MenuAction(kTangentTool)->isChecked());
+  d.Click(QPoint(130, 60));
+  EXPECT_FALSE(rect->m_closed) << "opened at the click";
+  EXPECT_EQ(arcs(rect), 2) << "lead-in and lead-out";
+  const CPoint click = d.view->View().DevToDoc(130, 60);
+  const auto& pts = rect->m_points;
+  EXPECT_TRUE(std::any_of(pts.begin(), pts.end(), [&](CPoint p) {
+    return std::abs(p.x - click.x) < 300 && std::abs(p.y - click.y) < 300;
+  })) << "a node where the path was clicked";
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2638u);
+  EXPECT_NE(d.Picture(), before);
+  d.UndoRedoUndo(closed, "tangent tool");
+  ASSERT_TRUE(rect->m_closed);
+
+  // The command, on the selected rectangle, with the default bit of 1000.
+  d.Choose(33089);  // back to the selection tool
+  d.Choose(33090);  // select all
+  d.Choose(kRouterBitTangents);
+  EXPECT_FALSE(rect->m_closed);
+  EXPECT_EQ(arcs(rect), 2);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2765u);
+  const auto tangents = d.doc->StoreToBytes();
+  d.UndoRedoUndo(closed, "router-bit tangents");
+  d.Redo();
+  const auto file = d.box.dir / "tangents.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  EXPECT_EQ(reopened.StoreToBytes(), tangents);
 }
 
 }  // namespace

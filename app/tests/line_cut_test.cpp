@@ -4,6 +4,8 @@
 // Edit menu and kept in the file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QImage>
 #include <QMenu>
@@ -197,7 +199,7 @@ TEST(LineCut, SuperWeedAddsLinesBetweenTheShapesAndOneFrame) {
   EXPECT_EQ(d.doc->m_undoStep, steps);
 }
 
-TEST(LineCut, TheEraserRectangleErasesAndCutsWhatItCovers) {
+TEST(LineCut, TheEraserRectangleErasesWhatItCoversAndTheSidesWithACornerInIt) {
   CutDrawing d("line_cut_erase_rect");
   EPath* inside = d.Square(10000, 10000, 5000);
   EPath* crossed = d.Square(30000, 10000, 10000);
@@ -210,8 +212,16 @@ TEST(LineCut, TheEraserRectangleErasesAndCutsWhatItCovers) {
   EXPECT_TRUE(inside->m_erased);
   EXPECT_TRUE(crossed->m_erased);
   const auto live = d.Live();
-  ASSERT_EQ(live.size(), 1u) << "what is left of the crossed square, in one piece";
+  ASSERT_EQ(live.size(), 1u) << "what is left of the crossed square";
   EXPECT_EQ(live[0]->m_closed, 0);
+  // Two corners of the crossed square lie in the rectangle: the three sides
+  // that meet them go, the far side stays whole.
+  ASSERT_TRUE(live[0]->IsPath());
+  const auto& pts = static_cast<EPath*>(live[0])->m_points;
+  ASSERT_EQ(pts.size(), 2u);
+  EXPECT_EQ(pts.front().x, 40000);
+  EXPECT_EQ(pts.back().x, 40000);
+  EXPECT_EQ(std::abs(pts.front().y - pts.back().y), 10000);
   EXPECT_EQ(d.doc->m_undoLabels.back(), IDS_UNDO_ERASE);
   d.Choose(cmd::kEditUndo);
   EXPECT_EQ(d.doc->StoreToBytes(), before);

@@ -288,6 +288,8 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33158, "Chemin>Advance path option>Fusionner les petits segments"},
       {33157, "Chemin>Advance path option>Convertir en courbes de B\xC3\xA9zier et en segments"},
       {4235, "Chemin>Advance path option>Arrondir les petits angles"},
+      {33276, "Chemin>Engraving>Outits Tangenciel"},
+      {33277, "Chemin>Engraving>Tangente"},
       {33090, "Outils>Selection>Tout s\xC3\xA9lectionner"},
       {33091, "Outils>Selection>D\xC3\xA9sactive tout"},
       {57607, "Fichier>Imprimer..."},

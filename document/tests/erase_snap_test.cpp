@@ -96,10 +96,13 @@ void ZigZag(SDoc& d) {
   d.AppendElement(MakePath({CPoint(1000, 1000), CPoint(5000, 1000), CPoint(5000, 5000), CPoint(9000, 5000)}));
 }
 
+// Two squares the rectangle (1500,1500)-(6000,3500) covers and a line
+// through it with nodes at 3500 and 5000 in it.
 void TwoInsideOneAcross(SDoc& d) {
   d.AppendElement(Square(2000, 2000, 1000));
   d.AppendElement(Square(4000, 2000, 1000));
-  d.AppendElement(MakePath({CPoint(0, 2500), CPoint(12000, 2500)}));
+  d.AppendElement(MakePath({CPoint(0, 2500), CPoint(1000, 2500), CPoint(3500, 2500), CPoint(5000, 2500),
+                            CPoint(8000, 2500), CPoint(12000, 2500)}));
 }
 
 void Outlines(SDoc& d) {
@@ -194,6 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SDoc& d, FakeView& v) {
                    const CPoint p = v.DocToDev(5000, 5000);  // the top of the arc
                    d.ArcToLineAtPoint(&v, p.x, p.y);
+                 }},
+        UndoCase{"Ctrl+click bends a line into an arc", ZigZag,
+                 [](SDoc& d, FakeView& v) {
+                   const CPoint p = v.DocToDev(3000, 1000);
+                   ASSERT_EQ(d.ToggleArcAtPoint(&v, p.x, p.y), 1);
+                 }},
+        UndoCase{"Ctrl+click straightens an arc", [](SDoc& d) { d.AppendElement(HalfArc(5000, 3000, 2000)); },
+                 [](SDoc& d, FakeView& v) {
+                   const CPoint p = v.DocToDev(5000, 5000);
+                   ASSERT_EQ(d.ToggleArcAtPoint(&v, p.x, p.y), 1);
+                 }},
+        UndoCase{"erase in a rectangle over a closed outline's corner", ClosedSquare,
+                 [](SDoc& d, FakeView& v) {
+                   ASSERT_TRUE(d.EraseInRect(&v, v.DocToDevRect(5000, 5000, 7000, 7000)));
                  }},
         UndoCase{"a slanted segment straightened",
                  [](SDoc& d) {
@@ -292,7 +309,7 @@ TEST_F(EraseSnapTest, TwoPointPathAndWireframeInside) {
   EXPECT_TRUE(LivePaths(doc).empty()) << "a path of two nodes goes whole";
 }
 
-TEST_F(EraseSnapTest, RectangleErasesWhatItCoversAndCutsWhatItCrosses) {
+TEST_F(EraseSnapTest, RectangleErasesWhatItCoversAndTheSegmentsWithAnEndInIt) {
   TwoInsideOneAcross(doc);
   const CRect r = view.DocToDevRect(1500, 1500, 6000, 3500);
   ASSERT_TRUE(doc.EraseInRect(&view, r));
@@ -302,12 +319,91 @@ TEST_F(EraseSnapTest, RectangleErasesWhatItCoversAndCutsWhatItCrosses) {
   std::vector<std::vector<CPoint>> got;
   for (EPath* p : live) {
     EXPECT_EQ(p->m_closed, 0);
+    EXPECT_TRUE(p->IsSelected());
     got.push_back(p->m_points);
   }
   std::sort(got.begin(), got.end(), [](const auto& a, const auto& b) { return a.front().x < b.front().x; });
-  EXPECT_EQ(got[0], (std::vector<CPoint>{CPoint(0, 2500), CPoint(1500, 2500)}));
-  EXPECT_EQ(got[1], (std::vector<CPoint>{CPoint(6000, 2500), CPoint(12000, 2500)}));
+  // The segments 1000-3500, 3500-5000 and 5000-8000 have an end inside: they
+  // go whole; the others stay as they were.
+  EXPECT_EQ(got[0], (std::vector<CPoint>{CPoint(0, 2500), CPoint(1000, 2500)}));
+  EXPECT_EQ(got[1], (std::vector<CPoint>{CPoint(8000, 2500), CPoint(12000, 2500)}));
   EXPECT_FALSE(view.invalidated.empty());
+}
+
+// The eraser rectangle as the path's segment erase sees it: a node inside
+// (left and top edges in, right and bottom out) takes the segments that end
+// or start there; a segment that only passes through stays whole; a path
+// with no node inside is left alone. Arcs and curves that stay keep their
+// kind; the line that closes a closed contour implicitly counts as a
+// segment.
+TEST_F(EraseSnapTest, RectangleTakesTheSegmentsWithAnEndInside) {
+  struct Case {
+    const char* name;
+    std::function<EPath*()> make;
+    CRect docRect;
+    bool erased;
+    std::vector<std::vector<int>> kinds;  // live paths, sorted by first point
+    std::vector<std::vector<CPoint>> points;
+  };
+  auto polyline = [] { return MakePath({CPoint(0, 0), CPoint(4000, 0), CPoint(8000, 0), CPoint(12000, 0)}); };
+  auto withArc = [] {
+    auto* p = new EPath();
+    p->SetGeometry({kNodeMove, kNodeArc, kNodeLine, kNodeBezier},
+                   {CPoint(0, 0), CPoint(2000, 0), CPoint(1, 0), CPoint(4000, 0), CPoint(6000, 0), CPoint(7000, 2000),
+                    CPoint(9000, 2000), CPoint(10000, 0)});
+    p->RecalcBounds(1);
+    return p;
+  };
+  auto openCornerSquare = [] {
+    // Closed, with no point back at the start: the closing line is implicit.
+    return MakePath({CPoint(0, 0), CPoint(4000, 0), CPoint(4000, 4000), CPoint(0, 4000)}, true);
+  };
+  const std::vector<Case> cases = {
+      {"middle node", polyline, CRect(3000, -500, 5000, 500), true,
+       {{kNodeMove, kNodeLine}}, {{CPoint(8000, 0), CPoint(12000, 0)}}},
+      {"no node inside: passes through", polyline, CRect(5000, -500, 7000, 500), false, {}, {}},
+      {"node on the right edge is outside", polyline, CRect(3000, -500, 4000, 500), false, {}, {}},
+      {"node on the left edge is inside", polyline, CRect(4000, -500, 5000, 500), true,
+       {{kNodeMove, kNodeLine}}, {{CPoint(8000, 0), CPoint(12000, 0)}}},
+      {"arc and curve keep their kind", withArc, CRect(5000, -500, 7000, 500), true,
+       {{kNodeMove, kNodeArc}}, {{CPoint(0, 0), CPoint(2000, 0), CPoint(1, 0), CPoint(4000, 0)}}},
+      {"the first node", withArc, CRect(-500, -500, 500, 500), true,
+       {{kNodeMove, kNodeLine, kNodeBezier}},
+       {{CPoint(4000, 0), CPoint(6000, 0), CPoint(7000, 2000), CPoint(9000, 2000), CPoint(10000, 0)}}},
+      {"implicit closing line kept and chained", openCornerSquare, CRect(3500, 3500, 4500, 4500), true,
+       {{kNodeMove, kNodeLine, kNodeLine}}, {{CPoint(0, 4000), CPoint(0, 0), CPoint(4000, 0)}}},
+      {"implicit closing line with an end inside goes", openCornerSquare, CRect(-500, 3500, 500, 4500), true,
+       {{kNodeMove, kNodeLine, kNodeLine}}, {{CPoint(0, 0), CPoint(4000, 0), CPoint(4000, 4000)}}},
+  };
+  for (const Case& c : cases) {
+    SDoc d;
+    EPath* source = c.make();
+    d.AppendElement(source);
+    const auto before = d.StoreToBytes();
+    const CRect r = view.DocToDevRect(c.docRect.left, c.docRect.top, c.docRect.right, c.docRect.bottom);
+    ASSERT_EQ(d.EraseInRect(&view, r), c.erased) << c.name;
+    if (!c.erased) {
+      EXPECT_EQ(d.StoreToBytes(), before) << c.name;
+      EXPECT_EQ(d.m_undoStep, 0) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(source->m_erased) << c.name;
+    auto live = LivePaths(d);
+    std::sort(live.begin(), live.end(), [](EPath* a, EPath* b) { return a->m_points.front().x < b->m_points.front().x; });
+    ASSERT_EQ(live.size(), c.kinds.size()) << c.name;
+    for (std::size_t i = 0; i < live.size(); ++i) {
+      EXPECT_EQ(live[i]->m_kinds, c.kinds[i]) << c.name;
+      // A chained polyline may run either way.
+      std::vector<CPoint> pts = live[i]->m_points;
+      const bool lines = std::all_of(live[i]->m_kinds.begin() + 1, live[i]->m_kinds.end(),
+                                     [](int k) { return k == kNodeLine; });
+      if (lines && pts.front().x > pts.back().x) std::reverse(pts.begin(), pts.end());
+      EXPECT_EQ(pts, c.points[i]) << c.name;
+      EXPECT_EQ(live[i]->m_closed, 0) << c.name;
+    }
+    d.Undo(&view);
+    EXPECT_EQ(d.StoreToBytes(), before) << c.name;
+  }
 }
 
 TEST_F(EraseSnapTest, RectangleOverAClosedOutlineLeavesOneChainedPiece) {
@@ -316,10 +412,12 @@ TEST_F(EraseSnapTest, RectangleOverAClosedOutlineLeavesOneChainedPiece) {
   ASSERT_TRUE(doc.EraseInRect(&view, r));
   const auto live = LivePaths(doc);
   ASSERT_EQ(live.size(), 1u) << "the pieces on both sides of the start are chained";
-  // The piece after the start runs on into the piece before it, reversed.
-  EXPECT_EQ(live[0]->m_points.front(), CPoint(6000, 5000));
-  EXPECT_EQ(live[0]->m_points.back(), CPoint(5000, 6000));
-  EXPECT_EQ(live[0]->m_points.size(), 5u);
+  // The two sides meeting at the corner go; the other two, on both sides of
+  // the start, are one piece again.
+  std::vector<CPoint> pts = live[0]->m_points;
+  if (pts.front().x > pts.back().x) std::reverse(pts.begin(), pts.end());
+  EXPECT_EQ(pts, (std::vector<CPoint>{CPoint(2000, 6000), CPoint(2000, 2000), CPoint(6000, 2000)}));
+  EXPECT_EQ(live[0]->m_closed, 0);
 }
 
 TEST_F(EraseSnapTest, RectangleCutsAnEllipseArc) {
@@ -455,6 +553,47 @@ TEST_F(EraseSnapTest, NodeConversionsTakeTheTopmostPathWithSuchANode) {
   EXPECT_EQ(cubic->m_points.size(), 2u);
 }
 
+TEST_F(EraseSnapTest, CtrlClickTogglesLineAndArcOnTheTopmostPath) {
+  EPath* lower = MakePath({CPoint(1000, 1000), CPoint(9000, 1000)});
+  doc.AppendElement(lower);
+  EPath* upper = MakePath({CPoint(1000, 1000), CPoint(9000, 1000), CPoint(9000, 6000)});
+  doc.AppendElement(upper);
+  const auto original = upper->m_points;
+  const auto before = doc.StoreToBytes();
+  const CPoint on = view.DocToDev(4000, 1000);
+  ASSERT_EQ(doc.ToggleArcAtPoint(&view, on.x, on.y), 1);
+  EXPECT_EQ(upper->m_kinds, (std::vector<int>{kNodeMove, kNodeArc, kNodeLine}));
+  EXPECT_EQ(upper->m_points.front(), CPoint(1000, 1000));
+  EXPECT_EQ(upper->m_points[3], CPoint(9000, 1000)) << "the arc keeps the segment's ends";
+  EXPECT_EQ(lower->m_kinds, (std::vector<int>{kNodeMove, kNodeLine})) << "only the topmost path changes";
+  EXPECT_EQ(doc.m_undoLabels.back(), static_cast<UINT>(IDS_UNDO_SEGMENT_TO_ARC));
+  EXPECT_TRUE(doc.IsModified());
+  // The arc passes near the click: the second Ctrl+click there straightens it.
+  ASSERT_EQ(doc.ToggleArcAtPoint(&view, on.x, on.y), 1);
+  EXPECT_EQ(upper->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine}));
+  EXPECT_EQ(upper->m_points, original);
+  EXPECT_EQ(doc.m_undoLabels.back(), static_cast<UINT>(IDS_UNDO_ARC_TO_SEGMENT));
+  EXPECT_EQ(doc.m_undoStep, 2);
+  doc.Undo(&view);
+  doc.Undo(&view);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  // Nothing under the point, or a cubic under it: no step.
+  SDoc d;
+  auto* cubic = new EPath();
+  cubic->SetGeometry({kNodeMove, kNodeBezier},
+                     {CPoint(1000, 1000), CPoint(1000, 5000), CPoint(9000, 5000), CPoint(9000, 1000)});
+  cubic->RecalcBounds(1);
+  d.AppendElement(cubic);
+  d.SetModifiedFlag(FALSE);
+  const auto cubicBytes = d.StoreToBytes();
+  const CPoint mid = view.DocToDev(5000, 4000), away = view.DocToDev(15000, 8000);
+  EXPECT_EQ(d.ToggleArcAtPoint(&view, mid.x, mid.y), 0);
+  EXPECT_EQ(d.ToggleArcAtPoint(&view, away.x, away.y), 0);
+  EXPECT_EQ(d.m_undoStep, 0);
+  EXPECT_FALSE(d.IsModified());
+  EXPECT_EQ(d.StoreToBytes(), cubicBytes);
+}
+
 TEST_F(EraseSnapTest, StraighteningKeepsTheNearerEnd) {
   EPath* p = MakePath({CPoint(1000, 1000), CPoint(5000, 1000), CPoint(5300, 6000)});
   doc.AppendElement(p);
@@ -482,6 +621,101 @@ TEST_F(EraseSnapTest, ChainingTakesTheNearestEndAndClosesTheRest) {
   for (std::size_t i = 1; i < a->m_kinds.size(); ++i) EXPECT_EQ(a->m_kinds[i], kNodeLine);
   EXPECT_EQ(a->m_closed, 1);
   SDoc::DeleteListObjects(list);
+}
+
+// The chaining walk as it reads: each later open path is looked at for
+// the end nearest the current path's last point.
+void LiteralNearestChain(SElemList& list, int tolerance) {
+  auto openPath = [](SElem* e) -> EPath* {
+    auto* p = e && e->IsPath() ? static_cast<EPath*>(e) : nullptr;
+    return p && !p->m_erased && p->IsOpenPath() && !p->m_points.empty() ? p : nullptr;
+  };
+  auto distance = [](const CPoint& a, const CPoint& b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); };
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    EPath* cur = openPath(*it);
+    if (!cur) continue;
+    if (std::abs(cur->m_points.back().x - cur->m_points.front().x) <= tolerance &&
+        std::abs(cur->m_points.back().y - cur->m_points.front().y) <= tolerance) {
+      cur->CloseNodes();
+      cur->RecalcBounds(1);
+      continue;
+    }
+    while (true) {
+      const CPoint last = cur->m_points.back();
+      double d = distance(last, cur->m_points.front());
+      auto best = list.end();
+      bool reversed = false;
+      for (auto jt = std::next(it); jt != list.end(); ++jt) {
+        EPath* c = openPath(*jt);
+        if (!c) continue;
+        const double d1 = distance(last, c->m_points.front());
+        const double d2 = distance(last, c->m_points.back());
+        if (d1 <= d || d2 <= d) {
+          best = jt;
+          d = std::min(d1, d2);
+          reversed = d1 > d2;
+        }
+      }
+      if (best == list.end()) {
+        cur->CloseNodes();
+        cur->RecalcBounds(1);
+        break;
+      }
+      EPath* c = static_cast<EPath*>(*best);
+      if (reversed)
+        cur->m_points.insert(cur->m_points.end(), c->m_points.rbegin(), c->m_points.rend());
+      else
+        cur->m_points.insert(cur->m_points.end(), c->m_points.begin(), c->m_points.end());
+      cur->m_kinds.assign(cur->m_points.size(), kNodeLine);
+      cur->m_kinds[0] = kNodeMove;
+      cur->RecalcBounds(1);
+      list.erase(best);
+      delete c;
+    }
+  }
+}
+
+// Polylines with ends on a coarse grid (equal distances are common, so the
+// ties count), some with points only a few units apart, some closed or
+// erased, in small and wide boxes.
+TEST_F(EraseSnapTest, IndexedNearestChainingMatchesTheLiteralWalkOnRandomPaths) {
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    const int tol = round % 3;
+    const int n = 3 + round % 40;
+    const int spread = round % 2 ? 8 : 400;
+    std::uniform_int_distribution<int> coord(0, spread);
+    SElemList got, want;
+    for (int i = 0; i < n; ++i) {
+      const int count = 2 + static_cast<int>(rng() % 3);
+      std::vector<CPoint> pts;
+      // Every other three rounds, points a few units apart: the bounds pass
+      // merges them, and again after later joins.
+      const int jitter = (round / 3) % 2 ? 4 : 1;
+      for (int k = 0; k < count; ++k)
+        pts.push_back(CPoint(coord(rng) * 5 + static_cast<int>(rng() % jitter),
+                             coord(rng) * 5 + static_cast<int>(rng() % jitter)));
+      if (pts.front() == pts.back()) pts.back().x += 7;
+      const int kind = static_cast<int>(rng() % 12);
+      for (SElemList* l : {&got, &want}) {
+        EPath* p = MakePath(pts, kind == 0);
+        p->m_erased = kind == 1 ? 1 : 0;
+        l->push_back(p);
+      }
+    }
+    doc.ChainOpenPaths(nullptr, tol, got);
+    LiteralNearestChain(want, tol);
+    ASSERT_EQ(got.size(), want.size()) << "round " << round;
+    auto it = want.begin();
+    for (SElem* e : got) {
+      auto* g = static_cast<EPath*>(e);
+      auto* w = static_cast<EPath*>(*it++);
+      EXPECT_EQ(g->m_points, w->m_points) << "round " << round;
+      EXPECT_EQ(g->m_closed, w->m_closed) << "round " << round;
+    }
+    SDoc::DeleteListObjects(got);
+    SDoc::DeleteListObjects(want);
+  }
 }
 
 TEST_F(EraseSnapTest, ContourPathsAreRedSnappedAndOneStepEach) {

@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "document/doc_tangent.h"
 #include "document/tests/test_support.h"
 #include "document/tests/undo_walk.h"
 #include "elements/shapes/circle.h"
@@ -195,7 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
         UndoCase{"pen width", MixedSelection, [](SDoc& d, FakeView&) { d.ApplyPenWidth(250); }},
         UndoCase{"pen style", MixedSelection, [](SDoc& d, FakeView&) { d.SetPenStyle(1); }},
         UndoCase{"fill style", MixedSelection, [](SDoc& d, FakeView&) { d.ApplyBrushStyle(1); }},
-        UndoCase{"fill order", NestedSameFill, [](SDoc& d, FakeView& v) { d.SortByColor(&v); }}),
+        UndoCase{"fill order", NestedSameFill, [](SDoc& d, FakeView& v) { d.SortByColor(&v); }},
+        UndoCase{"router-bit tangents", CornersToSmooth,
+                 [](SDoc& d, FakeView& v) { ASSERT_EQ(ApplyTangentToSelectedPaths(d, &v), 1); }}),
     [](const ::testing::TestParamInfo<UndoCase>& info) {
       std::string n = info.param.name;
       for (char& ch : n)
@@ -231,6 +234,7 @@ TEST_F(PathCommandsTest, CommandsThatChangeNothingLeaveNoStep) {
       {"merge short segments", [&] { doc.MergeSelectedShortSegments(&view, 30); }},
       {"Beziers and segments", [&] { doc.ConvertSelectionToBeziersAndSegments(&view); }},
       {"smooth small angles", [&] { doc.SmoothSmallAngles(&view); }},
+      {"router-bit tangents", [&] { EXPECT_EQ(ApplyTangentToSelectedPaths(doc, &view), 0); }},
       {"pen colour", [&] { doc.ApplyPenColor(&view, kRed, true); }},
       {"fill colour", [&] { doc.ApplyBrushColor(&view, kRed); }},
       {"pen width", [&] { EXPECT_TRUE(doc.ApplyPenWidth(10).IsRectNull()); }},
@@ -419,6 +423,161 @@ TEST_F(PathCommandsTest, IndexedJoinMatchesTheLiteralWalkOnRandomSegments) {
     }
     SDoc::DeleteListObjects(reference);
   }
+}
+
+// The chaining of a list as it reads: the first path that goes to the
+// result, closes or joins a later one, then again from the head.
+void LiteralChainWalk(SElemList& list, int tolerance, int closeAll) {
+  auto near = [tolerance](CPoint a, CPoint b) {
+    return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance;
+  };
+  auto asPath = [](SElem* e) { return e && e->IsPath() ? static_cast<EPath*>(e) : nullptr; };
+  SElemList result;
+  bool again = true;
+  while (again) {
+    again = false;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+      SElem* a = *it;
+      if (a->m_erased) continue;
+      EPath* A = asPath(a);
+      if (!a->IsOpenPath() || !A) {
+        result.push_back(a);
+        list.erase(it);
+        again = true;
+        break;
+      }
+      if (!A->m_points.empty() && near(A->m_points.back(), A->m_points.front())) {
+        if (A->m_points.back() != A->m_points.front()) A->AppendLinePoint(A->m_points.front().x, A->m_points.front().y);
+        A->m_closed = 1;
+        result.push_back(a);
+        list.erase(it);
+        again = true;
+        break;
+      }
+      if (A->m_points.empty()) continue;
+      for (auto jt = std::next(it); jt != list.end(); ++jt) {
+        EPath* X = asPath(*jt);
+        if (!X || X->m_erased || !X->IsOpenPath() || X->m_points.empty()) continue;
+        int end = 0;
+        bool reverse = false;
+        const CPoint af = A->m_points.front(), al = A->m_points.back();
+        const CPoint xf = X->m_points.front(), xl = X->m_points.back();
+        if (near(al, xf)) end = 1;
+        else if (near(al, xl)) end = 2;
+        else if (near(af, xl)) end = 2, reverse = true;
+        else if (near(af, xf)) end = 1, reverse = true;
+        if (!end) continue;
+        if (reverse) A->Reverse();
+        if (A->JoinAtEnds(X, 2, end)) {
+          list.erase(jt);
+          delete X;
+          again = true;
+          break;
+        }
+        if (reverse) A->Reverse();
+      }
+      if (again) break;
+    }
+  }
+  for (SElem* e : list) {
+    if (!closeAll) {
+      result.push_back(e);
+      continue;
+    }
+    if (e->m_erased) {
+      delete e;
+      continue;
+    }
+    if (EPath* p = asPath(e); p && !p->m_points.empty() && p->m_points.back() != p->m_points.front())
+      p->AppendLinePoint(p->m_points.front().x, p->m_points.front().y);
+    e->m_closed = 1;
+    result.push_back(e);
+  }
+  list.swap(result);
+  for (SElem* e : list) e->RecalcBounds(1);
+}
+
+// Open segments and polylines on a coarse grid (many ends meet or nearly
+// meet), a few closed squares and erased paths among them.
+TEST_F(PathCommandsTest, IndexedChainingOfAListMatchesTheLiteralWalkOnRandomPaths) {
+  std::mt19937 rng(4321);
+  std::uniform_int_distribution<int> coord(0, 6);
+  int roundsWithJoins = 0;
+  for (int round = 0; round < 120; ++round) {
+    const int tol = round % 3;
+    const int closeAll = (round / 3) % 2;
+    const int n = 4 + round % 30;
+    SElemList got, want;
+    for (int i = 0; i < n; ++i) {
+      const int kind = static_cast<int>(rng() % 10);
+      std::vector<CPoint> pts;
+      bool closed = false;
+      if (kind == 0) {
+        const int x = coord(rng) * 3, y = coord(rng) * 3;
+        pts = {CPoint(x, y), CPoint(x + 3, y), CPoint(x + 3, y + 3), CPoint(x, y)};
+        closed = true;
+      } else {
+        const int count = 2 + static_cast<int>(rng() % 3);
+        for (int k = 0; k < count; ++k) pts.push_back(CPoint(coord(rng) * 3 + static_cast<int>(rng() % 2), coord(rng) * 3));
+        if (pts.front() == pts.back()) pts.back().x += 5;
+      }
+      const bool erased = kind == 1;
+      for (SElemList* l : {&got, &want}) {
+        EPath* p = MakePath(pts, closed);
+        p->m_erased = erased ? 1 : 0;
+        l->push_back(p);
+      }
+    }
+    SDoc d;
+    d.ChainListPaths(nullptr, tol, got, closeAll);
+    LiteralChainWalk(want, tol, closeAll);
+    ASSERT_EQ(got.size(), want.size()) << "round " << round;
+    if (static_cast<int>(got.size()) < n - n / 4) ++roundsWithJoins;
+    auto it = want.begin();
+    for (SElem* e : got) {
+      auto* g = static_cast<EPath*>(e);
+      auto* w = static_cast<EPath*>(*it++);
+      EXPECT_EQ(g->m_points, w->m_points) << "round " << round;
+      EXPECT_EQ(g->m_kinds, w->m_kinds) << "round " << round;
+      EXPECT_EQ(g->m_closed, w->m_closed) << "round " << round;
+      EXPECT_EQ(g->m_erased, w->m_erased) << "round " << round;
+    }
+    SDoc::DeleteListObjects(got);
+    SDoc::DeleteListObjects(want);
+  }
+  EXPECT_GT(roundsWithJoins, 60) << "the inputs chain";
+}
+
+// The tangents take the router bit of the settings (1000 units when unset)
+// on each selected path, at its first segment's end; other paths stay.
+TEST_F(PathCommandsTest, RouterBitTangentsOnTheSelectedPaths) {
+  for (int bit : {0, 2000}) {
+    SDoc d;
+    if (bit)
+      WriteProfileInt("Preference", "RouterBitSize", bit);
+    else
+      WriteProfileString("Preference", "RouterBitSize", nullptr);
+    EPath* selected = Square(0, 0, 10000);
+    selected->Select(TRUE);
+    d.AppendElement(selected);
+    EPath* other = Square(20000, 0, 10000);
+    d.AppendElement(other);
+    const auto otherPoints = other->m_points;
+    EPath expected;
+    expected.m_kinds = selected->m_kinds;
+    expected.m_points = selected->m_points;
+    expected.m_closed = selected->m_closed;
+    expected.TangentToolCommand(bit ? bit : 1000, 1, 1);
+    expected.RecalcBounds(1);
+    ASSERT_EQ(ApplyTangentToSelectedPaths(d, &view), 1) << bit;
+    EXPECT_EQ(selected->m_points, expected.m_points) << bit;
+    EXPECT_EQ(selected->m_closed, 0) << "opened for the lead-in and lead-out";
+    EXPECT_EQ(std::count(selected->m_kinds.begin(), selected->m_kinds.end(), static_cast<int>(kNodeArc)), 2) << bit;
+    EXPECT_EQ(other->m_points, otherPoints);
+    EXPECT_EQ(d.m_undoLabels.back(), 2765u);
+    EXPECT_TRUE(d.IsModified());
+  }
+  WriteProfileString("Preference", "RouterBitSize", nullptr);
 }
 
 TEST_F(PathCommandsTest, EncloseAllJoinsNearestEndsUnder500Units) {
