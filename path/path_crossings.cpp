@@ -20,9 +20,12 @@ using Clippers = std::vector<std::unique_ptr<ClipPoly>>;
 void AddClipContour(Clippers& clippers, int mode, const std::vector<double>& xs, const std::vector<double>& ys)
 {
     std::size_t n = xs.size();
-    // The contour closes itself; a repeated closing point would add an edge
-    // of no length.
-    while (n > 2 && xs[n - 1] == xs[0] && ys[n - 1] == ys[0]) --n;
+    // The contour closes itself; a repeated closing point (the clipper keeps
+    // whole units) would add an edge of no length.
+    auto same = [&](std::size_t i) {
+        return static_cast<int>(xs[i]) == static_cast<int>(xs[0]) && static_cast<int>(ys[i]) == static_cast<int>(ys[0]);
+    };
+    while (n > 2 && same(n - 1)) --n;
     if (n < 2) return;
     auto clip = std::make_unique<ClipPoly>(mode);
     clip->AddContour(xs.data(), ys.data(), static_cast<int>(n), 1, 1);
@@ -71,8 +74,11 @@ int SplitSubject(const EPath& subject, Clippers& clippers, EPath* output, std::v
             c->ClearCrossings();
         }
         if (!any) {
+            // The clipper's box of the outline (moved by the small shifts)
+            // can miss a segment that ends on it: that end is still a break.
             kinds.push_back(kNodeLine);
             points.push_back(b);
+            if (OnClip(clippers, b)) breaks.push_back(static_cast<int>(points.size()) - 1);
             continue;
         }
         list.push_back(a);

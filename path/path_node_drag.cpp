@@ -111,6 +111,8 @@ std::map<int, bool> TouchedSegments(const EPath& path, const std::vector<int>& f
         const int n = path.m_selNodes[k];
         if (n < 0 || n >= nodes) continue;
         draw[n] = true;  // node 0: its handles only
+        if (n == 0 && path.m_closed && nodes > 1 && !draw.count(nodes - 1))
+            draw[nodes - 1] = selected.count(nodes - 1) > 0;  // its end is the start
         int next = n + 1;
         if (next >= nodes) {
             // The outline closes: the first segment starts at the moved end.
@@ -156,6 +158,9 @@ void EPath::DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL era
         const int f = first[n];
         const int p = f + used - 1;  // the node's end point
         if (m_selPoints[k] != p || p >= count) continue;
+        const bool lastSelected =
+            std::find(m_selNodes.begin(), m_selNodes.end(), nodes - 1) != m_selNodes.end();
+        if (m_closed && p == 0 && lastSelected) continue;  // moved with the last node
         const CPoint old = P[p];
         const CPoint q(old.x + offset.x, old.y + offset.y);
         const bool before = IsSelectedSegmentBefore(k) != 0;
@@ -187,7 +192,17 @@ void EPath::DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL era
         }
         // The closing point of a closed outline moves with the start.
         if (m_closed && n == nodes - 1) P[0] = P[p];
-        if (m_closed && p == 0 && count > 1 && nodes > 1) P[count - 1] = P[0];
+        if (m_closed && p == 0 && count > 1 && nodes > 1) {
+            // The start of a closed outline is also its last node's end.
+            P[count - 1] = P[0];
+            const int fl = first[nodes - 1];
+            if (m_kinds[nodes - 1] == kNodeArc && fl >= 1) {
+                CPoint centre = P[fl], slot = P[fl + 1];
+                RecomputeArcCenter(P[fl - 1], centre, slot, old, P[0]);
+                P[fl] = centre;
+                P[fl + 1] = slot;
+            }
+        }
         if (IsSelectedSegmentAfter(k)) continue;
         // An arc that starts at the moved point is refitted for it.
         int next = n + 1, start = p;
