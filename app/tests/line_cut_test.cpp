@@ -309,8 +309,14 @@ TEST(LineCut, PathDirectionsShowTheStartAndTheWayEachPathRuns) {
   // Reversed through the path's own operation, the arrow turns round.
   p->Reverse();
   p->RecalcBounds(1);
+  d.view->View().InvalidateArea(nullptr, TRUE);
   const QImage reversed = d.Picture();
   EXPECT_TRUE(red(reversed, end + QPoint(0, -2), 1)) << "the start moved to the other end";
+  EXPECT_FALSE(red(reversed, start + QPoint(0, -2), 1));
+  const QPoint tip2 = d.Dev(30000, 17500);  // the middle of the first segment now
+  EXPECT_TRUE(red(reversed, tip2 + QPoint(-5, -5), 1) && red(reversed, tip2 + QPoint(5, -5), 1))
+      << "strokes above the tip: the arrow points down the segment";
+  EXPECT_FALSE(red(reversed, tip2 + QPoint(-5, 5), 1));
   d.Choose(33151);
   EXPECT_EQ(d.view->View().m_showDirections, 0);
   EXPECT_FALSE(red(d.Picture(), end + QPoint(0, -2), 1)) << "marks gone";
