@@ -47,18 +47,8 @@ bool SDoc::SimulateCutting(DocView* view, CDC* dc, OperationProgress* progress, 
 
 void SDoc::DrawOpenPathEnds(DocView* view, CDC* dc) {
   if (!view || !dc) return;
-  const CSize client = view->ClientSize();
-  auto visible = [&](const CPoint& p) {
-    return client.cx <= 0 || (p.x >= 0 && p.y >= 0 && p.x < client.cx && p.y < client.cy);
-  };
   for (SElem* e : m_elements) {
     if (!IsLive(e) || !e->IsSelected() || !e->IsOpenPath() || !e->IsPath()) continue;
-    auto* path = static_cast<EPath*>(e);
-    if (path->m_points.empty()) continue;
-    const CPoint first = view->DocToDev(path->m_points.front().x, path->m_points.front().y);
-    const CPoint last = view->DocToDev(path->m_points.back().x, path->m_points.back().y);
-    if (!visible(first) && !visible(last)) continue;
-    dc->Ellipse(first.x - 5, first.y - 5, first.x + 5, first.y + 5);
-    if (path->m_points.back() != path->m_points.front()) dc->Ellipse(last.x - 3, last.y - 3, last.x + 3, last.y + 3);
+    static_cast<EPath*>(e)->DrawOpenEnds(view, dc);
   }
 }

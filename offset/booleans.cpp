@@ -901,6 +901,18 @@ int OffsetBooleanEngine::OffsetContours(EPath& outline, double, double distance,
   return 1;
 }
 
+int OffsetBooleanEngine::SplitSelfCrossingLoops(EPath& outline, std::vector<EPath*>& loops) {
+  DoubleChemin chain;
+  chain.LoadPath(&outline, 1.0, 0, 0, 0);
+  if (chain.Count() < 3) return 0;
+  chain.RotateStartTo(chain.FindTopVertex());
+  EPathArray results;
+  if (!chain.ResolveSelfCrossings(results) || results.empty()) return 0;
+  for (auto& p : results)
+    if (p && !p->m_kinds.empty()) loops.push_back(p.release());
+  return 1;
+}
+
 namespace {
 OffsetBooleanEngine& Engine() {
   static OffsetBooleanEngine engine;

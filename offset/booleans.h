@@ -23,6 +23,7 @@ class OffsetBooleanEngine : public PathBooleanEngine {
   int SplitAlongLine(EPath& contour, int x1, int y1, int x2, int y2, std::vector<EPath*>& pieces,
                      std::vector<CPoint>& crossings) override;
   int OffsetContours(EPath& outline, double scale, double distance, int side, std::vector<EPath*>& out) override;
+  int SplitSelfCrossingLoops(EPath& outline, std::vector<EPath*>& loops) override;
 };
 
 // Union (1), intersection (2) or difference (4) of two paths of any number

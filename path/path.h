@@ -655,6 +655,75 @@ public:
     int CurveToLineAt(ElemView* view, int x, int y);
     // The arc under the point becomes a line.
     int ArcToLineAt(ElemView* view, int x, int y);
+    // The line under the point becomes a cubic curve (controls 100 units in
+    // from its ends); the cubic under the point becomes a line; the arc under
+    // the point becomes the cubic fitted to it.  1 when changed.
+    int LineToBezierAt(ElemView* view, int x, int y);
+    int BezierToLineAt(ElemView* view, int x, int y);
+    int ArcToBezierAt(ElemView* view, int x, int y);
+    // Moves the selected nodes by the device offset and redraws the segments
+    // touching them in XOR (drawn once before the move to erase them; with
+    // eraseOnly nothing moves).  A cubic or arc whose two ends are selected
+    // travels whole; an arc with one moved end is refitted.
+    void DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL eraseOnly) override;
+    // Entry k of the node selection ends a segment that starts at the entry
+    // before it (the last entry before the first on a closed path).
+    int IsSelectedSegmentBefore(int k) const;
+    // Entries k and k + 1 of the node selection are the two ends of one segment.
+    int IsSelectedSegmentAfter(int k) const;
+    // Normalised document bounds of one node's segment (first point p).
+    void GetNodeBounds(CRect* out, int node, int p) const;
+
+    // ---- direction and end marks ----
+    // With the direction display on (ShowDirections): a small circle at the
+    // first point and an arrow on the first segment, nothing when the first
+    // point is off the view.
+    void DrawDirectionMarks(ElemView* view, CDC* dc) override;
+    // An arrow head at the middle of the segment (document units) pointing
+    // towards (x2, y2), 5 pixels deep.
+    static void DrawDirectionMark(ElemView* view, CDC* dc, int x1, int y1, int x2, int y2);
+    // Circles the two ends of an open path: 5 pixels at its start, 3 at its
+    // end (when it differs); nothing when both are off the view.
+    int DrawOpenEnds(ElemView* view, CDC* dc);
+
+    // ---- crossing splits ----
+    // This polyline with every crossing with the closed polyline clip
+    // inserted, into the empty output (one move, lines, this path's style);
+    // breaks gets the output indexes of the crossings (and of ends lying on
+    // the clip).  mode 1 also reports the ends of a stretch along an edge.
+    // 1 when a break was recorded; 0 and nothing touched when either path has
+    // curves.
+    int ClipWithPath(EPath* clip, EPath* output, std::vector<int>& breaks, int mode) const;
+    // The same against the polygon (xs[k], ys[k]), taken as it is given.
+    int ClipWithPolygon(int count, const double* xs, const double* ys, EPath* output, std::vector<int>& breaks,
+                        int mode) const;
+
+    // ---- extrusion outline ----
+    using Point3d = PathPoint3;
+    // The silhouette of the outline extruded toward the vanishing point
+    // (vx, vy) by the depth fraction f (clamped to 0..1): closed paths, one
+    // per loop where it crosses itself, appended to list (owned by the
+    // caller).  The two plain int arguments are not read.
+    void BuildExtrusionOutline(SElemList& list, int vx, int vy, int unused1, double f, int unused2);
+    // 1 when the face (points in space) turns toward the eye or is
+    // degenerate, 0 when it turns away.
+    static int IsFaceTowardEye(const std::vector<Point3d>& q, double ex, double ey, double ez);
+
+    // ---- further utilities ----
+    // Joins the open pieces of the two lists whose ends lie closer than the
+    // tolerance into contours; closed results and pieces left over go into
+    // output.  Pieces whose points moved into another stay in their lists,
+    // empty; the caller owns every path.
+    static void ChainOpenPaths(EPathList& first, EPathList& second, EPathList& output, double tolerance);
+    // Polyline: the point reached length along it from distance start, and
+    // the angle (radians) of the segment leaving it (0 at the last point).
+    void PointAtPathDistance(double start, double length, double* angle, CPoint* point) const;
+    // The region common to this outline and its copy pulled toward (vx, vy)
+    // by f (clamped to 0..1), added to output (owned by the caller).
+    void IntersectWithShrunkCopy(SElemList& output, int vx, int vy, double f);
+    // How far the ten points on each side of point i leave the chords from
+    // it to the points ten away; 0 within ten points of either end.
+    double CornerDeviationAt(int i) const;
 
     // ---- members, in declaration order ----
     CPoint m_topPrev;

@@ -56,6 +56,13 @@ class PathBooleanEngine {
     (void)outline, (void)scale, (void)distance, (void)side, (void)out;
     return 0;
   }
+  // The closed loops of an outline that crosses itself (the outline first
+  // made to start at its top vertex). 1 with loops appended (owned by the
+  // caller), 0 when it does not cross itself.
+  virtual int SplitSelfCrossingLoops(EPath& outline, std::vector<EPath*>& loops) {
+    (void)outline, (void)loops;
+    return 0;
+  }
 };
 
 // The engine the path element's operations use (null until installed: the

@@ -9,6 +9,7 @@
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
+#include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
@@ -217,7 +218,20 @@ void SView::OnDraw(CDC* dc) {
   DrawGridDots(dc);
   dc->SetROP2(oldRop);
   if (GetCurrentToolId() == kToolSel) DrawTracker(dc);
-  if (m_showDirections && m_doc) m_doc->DrawPathDirections(this, dc);
+  if (m_showDirections && m_doc) {
+    // Start circles and arrows of every outline, in the marks' red.
+    CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
+    CPen* oldPen = dc->SelectObject(&pen);
+    CGdiObject* oldBrush = dc->SelectStockObject(NULL_BRUSH);
+    const int r = dc->SetROP2(R2_COPYPEN);
+    const bool shown = ShowDirections;
+    ShowDirections = true;
+    m_doc->DrawPathDirections(this, dc);
+    ShowDirections = shown;
+    dc->SetROP2(r);
+    if (oldBrush) dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
+  }
   if (m_showOpenPaths && m_doc) {
     // Open selected paths mark their two ends.
     CPen pen(PS_SOLID, 1, RGB(255, 0, 0));

@@ -283,6 +283,55 @@ TEST(LineCut, OpenPathEndsShowUntilTurnedOff) {
   EXPECT_NE(d.Picture().pixel(onCircle), plain.pixel(onCircle)) << "the marks are back";
 }
 
+TEST(LineCut, PathDirectionsShowTheStartAndTheWayEachPathRuns) {
+  CutDrawing d("line_cut_directions");
+  auto* p = new EPath();
+  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine}, {CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 25000)});
+  p->SetPenColor(RGB(0, 0, 0), 0);
+  p->RecalcBounds(1);
+  d.doc->AddElement(p, true);
+  d.Choose(33089);  // the selection tool; nothing selected
+  if (d.view->View().m_showOpenPaths) d.Choose(33150);  // only the direction marks in red
+  ASSERT_EQ(d.view->View().m_showDirections, 0);
+  const QImage plain = d.Picture();
+  d.Choose(33151);
+  EXPECT_EQ(d.view->View().m_showDirections, 1);
+  const QImage marked = d.Picture();
+  const QPoint start = d.Dev(10000, 10000), end = d.Dev(30000, 25000);
+  const QPoint tip = d.Dev(20000, 10000);
+  // Marks are red: the start circle (2 pixels round the first point) and the
+  // arrow's strokes, 5 pixels behind the first segment's middle and 5 pixels
+  // either side of it.
+  auto red = [](const QImage& img, QPoint at, int r) {
+    for (int y = at.y() - r; y <= at.y() + r; ++y)
+      for (int x = at.x() - r; x <= at.x() + r; ++x) {
+        const QColor c = img.pixelColor(x, y);
+        if (c.red() > 200 && c.green() < 80 && c.blue() < 80) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(red(marked, start + QPoint(0, -2), 1)) << "start circle";
+  EXPECT_TRUE(red(marked, tip + QPoint(-5, -5), 1)) << "upper stroke";
+  EXPECT_TRUE(red(marked, tip + QPoint(-5, 5), 1)) << "lower stroke";
+  EXPECT_FALSE(red(marked, tip + QPoint(5, -5), 1)) << "the arrow points along the path";
+  EXPECT_FALSE(red(marked, end + QPoint(0, -2), 1)) << "no mark at the end";
+  EXPECT_FALSE(red(plain, start + QPoint(0, -2), 1));
+  // Reversed through the path's own operation, the arrow turns round.
+  p->Reverse();
+  p->RecalcBounds(1);
+  d.view->View().InvalidateArea(nullptr, TRUE);
+  const QImage reversed = d.Picture();
+  EXPECT_TRUE(red(reversed, end + QPoint(0, -2), 1)) << "the start moved to the other end";
+  EXPECT_FALSE(red(reversed, start + QPoint(0, -2), 1));
+  const QPoint tip2 = d.Dev(30000, 17500);  // the middle of the first segment now
+  EXPECT_TRUE(red(reversed, tip2 + QPoint(-5, -5), 1) && red(reversed, tip2 + QPoint(5, -5), 1))
+      << "strokes above the tip: the arrow points down the segment";
+  EXPECT_FALSE(red(reversed, tip2 + QPoint(-5, 5), 1));
+  d.Choose(33151);
+  EXPECT_EQ(d.view->View().m_showDirections, 0);
+  EXPECT_FALSE(red(d.Picture(), end + QPoint(0, -2), 1)) << "marks gone";
+}
+
 TEST(LineCut, MeasurementsListTheSelectedSquare) {
   CutDrawing d("line_cut_measure");
   EPath* square = d.Square(10000, 10000, 10000);  // one inch a side

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "elements/services.h"
+#include "path/path.h"
 #include "geometry/matrice.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
@@ -47,26 +48,8 @@ void DrawEllipseGdiPlus(EShape* shape, ElemView* view, CDC* dc, const CRect& b)
 
 void DrawDirectionMark(ElemView* view, CDC* dc, CPoint from, CPoint to)
 {
-    if (ElemPathOps* ops = GetElemPathOps()) {
-        ops->DrawDirectionMark(view, dc, from.x, from.y, to.x, to.y);
-        return;
-    }
-    // A small arrow head at the start of the outline, pointing along it.
-    const CPoint a = view->DocToDev(from.x, from.y), b = view->DocToDev(to.x, to.y);
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double len = std::sqrt(dx * dx + dy * dy);
-    if (len == 0.0) return;
-    const double ux = dx / len, uy = dy / len;
-    const double size = 8.0;
-    const CPoint tip(static_cast<int>(a.x + ux * size), static_cast<int>(a.y + uy * size));
-    const CPoint l(static_cast<int>(a.x - uy * size / 2), static_cast<int>(a.y + ux * size / 2));
-    const CPoint r(static_cast<int>(a.x + uy * size / 2), static_cast<int>(a.y - ux * size / 2));
-    CPen pen(PS_SOLID, 1, RGB(255, 0, 0));
-    CPen* old = dc->SelectObject(&pen);
-    dc->MoveTo(l.x, l.y);
-    dc->LineTo(tip.x, tip.y);
-    dc->LineTo(r.x, r.y);
-    dc->SelectObject(old);
+    // The same arrow as the paths' own.
+    EPath::DrawDirectionMark(view, dc, from.x, from.y, to.x, to.y);
 }
 
 CPoint MapThrough(const Matrice& m, CPoint p)

@@ -35,6 +35,9 @@ public:
     }
     double ToDisplayUnit(double docLength) const override { return docLength / 10000.0; }
     double DocUnitsPerPixelX() const override { return m_scale; }
+    CSize ClientSize() const override { return client; }
+
+    CSize client{0, 0};  // unknown unless a test sets it
     double CoordinateLimit() const override { return m_limit; }
 
     std::vector<CRect> invalidated;

@@ -1,0 +1,225 @@
+// EPath: the node tool's drag of the selected nodes (the segments touching
+// them redrawn in XOR while they move), the selection helpers it reads, one
+// segment's bounds, and the conversions of one segment that no tool calls.
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "elements/services.h"
+#include "geometry/helpers.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "platform/gfx/dc.h"
+#include "platform/gfx/gdi.h"
+
+// ---------------------------------------------------------------------------
+// Conversions of the segment under a device point
+
+int EPath::LineToBezierAt(ElemView* view, int x, int y)
+{
+    if (!view || !NodeOperation(view, x, y, CRect(0, 0, 0, 0)) || m_kinds[m_curNode] != kNodeLine)
+        return 0;
+    return CurveToBezierAt(view, x, y);
+}
+
+int EPath::BezierToLineAt(ElemView* view, int x, int y)
+{
+    if (!view || !NodeOperation(view, x, y, CRect(0, 0, 0, 0)) || m_kinds[m_curNode] != kNodeBezier)
+        return 0;
+    return CurveToLineAt(view, x, y);
+}
+
+int EPath::ArcToBezierAt(ElemView* view, int x, int y)
+{
+    if (!view || !NodeOperation(view, x, y, CRect(0, 0, 0, 0)) || m_kinds[m_curNode] != kNodeArc)
+        return 0;
+    // The same cubic the node tool's Ctrl+click fits to the arc.
+    return CurveToBezierAt(view, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// Bounds of one segment
+
+void EPath::GetNodeBounds(CRect* out, int node, int p) const
+{
+    if (!out) return;
+    CRect r = GetNodeSegmentBounds(node, p, 0);
+    r.NormalizeRect();
+    *out = r;
+}
+
+// ---------------------------------------------------------------------------
+// The node selection
+
+int EPath::IsSelectedSegmentBefore(int k) const
+{
+    const int s = static_cast<int>(std::min(m_selNodes.size(), m_selPoints.size()));
+    if (k < 0 || k > s - 1) return 0;
+    const int previous = k == 0 ? s - 1 : k - 1;
+    const int last = static_cast<int>(m_kinds.size()) - 1;
+    if (m_selNodes[k] == m_selNodes[previous] + 1) return 1;
+    return m_closed && m_selNodes[k] == 0 && m_selNodes[previous] == last ? 1 : 0;
+}
+
+int EPath::IsSelectedSegmentAfter(int k) const
+{
+    const int s = static_cast<int>(std::min(m_selNodes.size(), m_selPoints.size()));
+    const int nodes = static_cast<int>(m_kinds.size());
+    if (k < 0 || k + 1 >= s) return 0;
+    const int n1 = m_selNodes[k], n2 = m_selNodes[k + 1];
+    if (n1 < 0 || n1 >= nodes || n2 != n1 + 1 || n2 >= nodes) return 0;
+    // The next entry ends the segment that starts at this entry's point:
+    // its point lies one node further, by what that node consumes.
+    const int kind = m_kinds[n2];
+    if (kind < kNodeLine || kind > kNodeQuadratic) return 0;
+    return m_selPoints[k + 1] - m_selPoints[k] == NodePointCount(kind) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Dragging the selected nodes
+
+namespace {
+
+// Whether the node list and the point array agree; the first point index of
+// every node is given back.
+bool NodeStarts(const EPath& path, std::vector<int>& first)
+{
+    first.assign(path.m_kinds.size(), 0);
+    int k = 0;
+    const int count = static_cast<int>(path.m_points.size());
+    for (std::size_t n = 0; n < path.m_kinds.size(); ++n) {
+        const int used = NodePointCount(path.m_kinds[n]);
+        if (used == 0 || k + used > count) return false;
+        if (n == 0 && path.m_kinds[n] != kNodeMove) return false;
+        first[n] = k;
+        k += used;
+    }
+    return !path.m_kinds.empty();
+}
+
+// The segments the selection touches, each drawn once (two XOR strokes of
+// one segment would cancel): node -> with its handles.
+std::map<int, bool> TouchedSegments(const EPath& path, const std::vector<int>& first)
+{
+    std::map<int, bool> draw;
+    const int nodes = static_cast<int>(path.m_kinds.size());
+    const int s = static_cast<int>(std::min(path.m_selNodes.size(), path.m_selPoints.size()));
+    std::set<int> selected;
+    for (int k = 0; k < s; ++k) selected.insert(path.m_selNodes[k]);
+    for (int k = 0; k < s; ++k) {
+        const int n = path.m_selNodes[k];
+        if (n < 0 || n >= nodes) continue;
+        draw[n] = true;  // node 0: its handles only
+        if (n == 0 && path.m_closed && nodes > 1 && !draw.count(nodes - 1))
+            draw[nodes - 1] = selected.count(nodes - 1) > 0;  // its end is the start
+        int next = n + 1;
+        if (next >= nodes) {
+            // The outline closes: the first segment starts at the moved end.
+            if (!path.m_closed || nodes < 2) continue;
+            next = 1;
+        }
+        if (path.m_kinds[next] == kNodeMove) continue;
+        if (!draw.count(next)) draw[next] = selected.count(next) > 0;
+    }
+    (void)first;
+    return draw;
+}
+
+void DrawTouched(EPath& path, ElemView* view, CDC* dc, const std::vector<int>& first)
+{
+    for (const auto& [node, handles] : TouchedSegments(path, first))
+        path.DrawNodeSegment(view, dc, node, first[node], R2_NOTXORPEN, handles ? 1 : 0);
+}
+
+}  // namespace
+
+void EPath::DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL eraseOnly)
+{
+    if (!view || m_selPoints.empty() || m_selNodes.empty()) return;
+    std::vector<int> first;
+    if (!NodeStarts(*this, first)) return;
+    const CPoint o0 = view->DevToDocPoint(0, 0), o1 = view->DevToDocPoint(devDx, devDy);
+    const CPoint offset(o1.x - o0.x, o1.y - o0.y);
+
+    if (dc) DrawTouched(*this, view, dc, first);
+    if (eraseOnly) return;
+
+    const int s = static_cast<int>(std::min(m_selNodes.size(), m_selPoints.size()));
+    const int nodes = static_cast<int>(m_kinds.size());
+    const int count = static_cast<int>(m_points.size());
+    std::vector<CPoint>& P = m_points;
+    auto shift = [&](int i) { P[i].Offset(offset.x, offset.y); };
+    for (int k = 0; k < s; ++k) {
+        const int n = m_selNodes[k];
+        if (n < 0 || n >= nodes) continue;
+        const int kind = m_kinds[n];
+        const int used = NodePointCount(kind);
+        const int f = first[n];
+        const int p = f + used - 1;  // the node's end point
+        if (m_selPoints[k] != p || p >= count) continue;
+        const bool lastSelected =
+            std::find(m_selNodes.begin(), m_selNodes.end(), nodes - 1) != m_selNodes.end();
+        if (m_closed && p == 0 && lastSelected) continue;  // moved with the last node
+        const CPoint old = P[p];
+        const CPoint q(old.x + offset.x, old.y + offset.y);
+        const bool before = IsSelectedSegmentBefore(k) != 0;
+        switch (kind) {
+        case kNodeBezier:
+        case kNodeQuadratic:
+            // Both ends moving: the whole curve travels, controls included.
+            if (before)
+                for (int i = f; i < p; ++i) shift(i);
+            P[p] = q;
+            break;
+        case kNodeArc:
+            if (before) {
+                shift(f);
+            } else {
+                CPoint centre = P[f], slot = P[f + 1];
+                RecomputeArcCenter(P[f - 1], centre, slot, old, q);
+                P[f] = centre;
+                P[f + 1] = slot;
+            }
+            P[p] = q;
+            break;
+        case kNodeMove:
+        case kNodeLine:
+            P[p] = q;
+            break;
+        default:
+            continue;
+        }
+        // The closing point of a closed outline moves with the start.
+        if (m_closed && n == nodes - 1) P[0] = P[p];
+        if (m_closed && p == 0 && count > 1 && nodes > 1) {
+            // The start of a closed outline is also its last node's end.
+            P[count - 1] = P[0];
+            const int fl = first[nodes - 1];
+            if (m_kinds[nodes - 1] == kNodeArc && fl >= 1) {
+                CPoint centre = P[fl], slot = P[fl + 1];
+                RecomputeArcCenter(P[fl - 1], centre, slot, old, P[0]);
+                P[fl] = centre;
+                P[fl + 1] = slot;
+            }
+        }
+        if (IsSelectedSegmentAfter(k)) continue;
+        // An arc that starts at the moved point is refitted for it.
+        int next = n + 1, start = p;
+        if (next >= nodes) {
+            if (!m_closed) continue;
+            next = 1, start = 0;
+        }
+        if (next < nodes && m_kinds[next] == kNodeArc) {
+            const int g = first[next];
+            if (g != start + 1) continue;
+            CPoint centre = P[g], slot = P[g + 1];
+            RecomputeArcCenterAt(P[start], old, centre, slot, P[g + 2]);
+            P[g] = centre;
+            P[g + 1] = slot;
+        }
+    }
+
+    if (dc) DrawTouched(*this, view, dc, first);
+    RecalcBounds(0);
+}
