@@ -282,6 +282,48 @@ inline double pseudoAngle(Pt u) {
   return x < 0 ? 2.0 + (-y) / (-x - y) : 3.0 + x / (x - y);
 }
 
+void flattenInto(Contour& k, const Bez& curve, double tolerance);
+
+// Angle of a direction in degrees, anticlockwise from east as seen, in
+// [0, 360).
+double lineAngle(Pt u) {
+  double a = std::atan2(-u.y, u.x) * (180.0 / 3.14159265358979323846);
+  if (a < 0) a += 360.0;
+  return a;
+}
+
+// Arc of radius r round c from angle `start` (degrees, anticlockwise as
+// seen) by `sweep`, cut at every quarter turn into cubics, each flattened
+// as fills are (the way the toolkit draws a round join), from where the
+// contour stands.
+void arcAsCurves(Contour& k, Pt c, double r, double start, double sweep) {
+  constexpr double kDeg = 3.14159265358979323846 / 180.0;
+  if (sweep == 0) return;
+  sweep = std::clamp(sweep, -360.0, 360.0);
+  const double end = start + sweep;
+  auto at = [&](double deg) { return Pt{c.x + r * std::cos(deg * kDeg), c.y - r * std::sin(deg * kDeg)}; };
+  double cur = start;
+  for (int guard = 0; guard < 8; ++guard) {
+    double next;
+    if (sweep < 0) {
+      next = std::ceil(cur / 90.0 - 1e-9) * 90.0 - 90.0;
+      if (next < end) next = end;
+    } else {
+      next = std::floor(cur / 90.0 + 1e-9) * 90.0 + 90.0;
+      if (next > end) next = end;
+    }
+    const double phi = (next - cur) * kDeg;
+    const double kk = 4.0 / 3.0 * std::tan(phi / 4.0) * r;
+    const Pt p0 = at(cur), p3 = at(next);
+    const Pt t0{-std::sin(cur * kDeg), -std::cos(cur * kDeg)}, t1{-std::sin(next * kDeg), -std::cos(next * kDeg)};
+    const Pt p1 = add(p0, mul(t0, kk)), p2 = sub(p3, mul(t1, kk));
+    const Pt from = k.last();
+    flattenInto(k, Bez{from.x, from.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, 0.25);
+    cur = next;
+    if (std::fabs(cur - end) < 1e-9) break;
+  }
+}
+
 // The offset side at a join, from p + n_a h to p + n_b h, where the side
 // runs left of the path as seen. The join point is passed through where the
 // two offset segments cross (the inner side of a turn) or where the short
@@ -334,6 +376,14 @@ void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const St
   }
   switch (st.join) {
     case Join::Round: {
+      if (st.join == Join::Round) {
+        // The toolkit's round join: from the first offset, clockwise as
+        // seen by the difference of the two directions' angles.
+        const double l1 = lineAngle(a.u), l2 = lineAngle(b.u);
+        arcAsCurves(k, p, h, l1 + 90.0, -std::fabs(l2 - l1));
+        k.lineTo(B);
+        break;
+      }
       const bool clockwise = turn > 0;
       const double pa = pseudoAngle(a.u), pb = pseudoAngle(b.u);
       const bool wrapped = clockwise ? pb > pa : pb < pa;
@@ -1221,9 +1271,13 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
       cellEdge(x0, y0, x1, y1);
     }
   } else {
-    // Winding number at pixel centres.
+    // Winding number at pixel centres, the ends on a grid of 1/64 pixel
+    // as the toolkit's plain filler puts them (which decides the pixels
+    // whose centre lies near an edge).
+    auto grid = [](double v) { return std::floor(v * 64.0 + 0.5) * (1.0 / 64.0); };
     for (const Edge& e : list.edges()) {
-      double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+      double x0 = grid(e.x0), y0 = grid(e.y0), x1 = grid(e.x1), y1 = grid(e.y1);
+      if (y0 == y1) continue;
       float dir = 1.0f;
       if (y0 > y1) {
         std::swap(x0, x1);
@@ -1326,6 +1380,141 @@ void hairSegment(Pt a, Pt b, bool capA, bool capB, bool aa, Plot&& plot) {
   }
 }
 
+
+// Plain one-pixel lines, walked as the toolkit's cosmetic pen walks them,
+// so that plain outlines keep its pixels: ends in 26.6 fixed point, one
+// pixel per row (or column) of the major axis, the minor position in 16.16
+// sampled at the pixel's centre line (at its near edge when it decreases),
+// and from one line to the next the pixel where they meet drawn once, a
+// missing corner pixel put in, and the end of a line that turns back
+// reaching half a pixel further.
+class PlainWalk {
+ public:
+  enum { kCapBegin = 1, kCapEnd = 2 };
+  PlainWalk(double xmin, double ymin, double xmax, double ymax) : m_xmin(xmin), m_ymin(ymin), m_xmax(xmax), m_ymax(ymax) {}
+  void reset() {
+    m_lastX = kNone;
+    m_lastY = kNone;
+    m_lastDir = 0;
+    m_lastAxis = false;
+  }
+  // The state the line a to b leaves, as if it had been drawn.
+  void prime(Pt a, Pt b) {
+    auto none = [](int, int) {};
+    line(a, b, 0, none);
+  }
+  template <class Plot>
+  void line(Pt a, Pt b, int caps, Plot&& plot) {
+    double rx1 = a.x, ry1 = a.y, rx2 = b.x, ry2 = b.y;
+    if (clip(rx1, ry1, rx2, ry2)) return;
+    int x1 = fixed(rx1), y1 = fixed(ry1), x2 = fixed(rx2), y2 = fixed(ry2);
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    if (dx < dy) walk<true>(x1, y1, x2, y2, caps, plot);
+    else if (dx != 0) walk<false>(y1, x1, y2, x2, caps, plot);
+  }
+
+ private:
+  static constexpr int kNone = std::numeric_limits<int>::min();
+  enum { kForward = 1, kBackward = 2 };  // along the major axis (per axis: shifted for x)
+  static int fixed(double v) { return static_cast<int>(std::floor(v * 64.0)); }
+  static int div16(int a, int b) { return static_cast<int>((static_cast<long long>(a) * 65536) / b); }
+
+  // Lines are cut to the walked area (widened by a pixel) in floating
+  // point, so that the fixed point stays in range.
+  bool clip(double& x1, double& y1, double& x2, double& y2) {
+    auto cut = [](double& a1, double& b1, double a2, double b2, double lo, double hi) {
+      if (a1 < lo) {
+        if (a2 <= lo) return true;
+        b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+        a1 = lo;
+      } else if (a1 > hi) {
+        if (a2 >= hi) return true;
+        b1 += (b2 - b1) / (a2 - a1) * (hi - a1);
+        a1 = hi;
+      }
+      return false;
+    };
+    if (cut(x1, y1, x2, y2, m_xmin, m_xmax) || cut(x2, y2, x1, y1, m_xmin, m_xmax) ||
+        cut(y1, x1, y2, x2, m_ymin, m_ymax) || cut(y2, x2, y1, x1, m_ymin, m_ymax)) {
+      m_lastX = kNone;
+      return true;
+    }
+    return false;
+  }
+
+  // Major axis m (y when vertical), minor n.
+  template <bool vertical, class Plot>
+  void walk(int n1, int m1, int n2, int m2, int caps, Plot& plot) {
+    const int axisBits = vertical ? 0 : 2;
+    int dir = kForward << axisBits;
+    bool swapped = false;
+    if (m1 > m2) {
+      swapped = true;
+      std::swap(m1, m2);
+      std::swap(n1, n2);
+      caps = ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
+      dir = kBackward << axisBits;
+    }
+    const int inc = div16(n2 - n1, m2 - m1);
+    int n = n1 * (1 << 10);
+    // Turning back along the same axis: the end reaches half a pixel further.
+    if (swapped && (m_lastDir ^ (3 << axisBits)) == dir) caps |= kCapEnd;
+    if (caps & kCapBegin) {
+      m1 -= 32;
+      n -= inc >> 1;
+    }
+    if (caps & kCapEnd) m2 += 32;
+    int ms = (m1 + 32) >> 6, me = (m2 + 32) >> 6;
+    const int round = inc > 0 ? 32 : 0;
+    int lastN = m_lastX, lastM = m_lastY;  // in (minor, major) of this walk
+    if (!vertical) std::swap(lastN, lastM);
+    if (ms == me) return;
+    n += ((((m1 + 32) & ~63) + round - m1) * inc) >> 6;
+    int firstN = n >> 16, firstM = ms;
+    int endN = (n + (me - ms - 1) * inc) >> 16, endM = me - 1;
+    if (swapped) {
+      std::swap(firstN, endN);
+      std::swap(firstM, endM);
+    }
+    const bool axisAligned = std::abs(inc) < (1 << 14);
+    if (m_lastX != kNone) {
+      if (firstN == lastN && firstM == lastM) {
+        // the pixel where the lines meet, drawn once
+        if (swapped) --me;
+        else {
+          ++ms;
+          n += inc;
+        }
+      } else if (m_lastDir != dir && (((axisAligned && m_lastAxis) && lastN != firstN && lastM != firstM) ||
+                                      std::abs(lastN - firstN) > 1 || std::abs(lastM - firstM) > 1)) {
+        // a corner pixel missing between them
+        if (swapped) ++me;
+        else {
+          --ms;
+          n -= inc;
+        }
+      } else if (m_lastDir == dir && std::abs(lastN - firstN) <= 1 && std::abs(lastM - firstM) > 1) {
+        n += inc >> 1;
+        if (swapped) endN = n >> 16;
+        else endN = (n + (me - ms - 1) * inc) >> 16;
+      }
+    }
+    m_lastDir = dir;
+    m_lastAxis = axisAligned;
+    for (int m = ms; m < me; ++m) {
+      if (vertical) plot(n >> 16, m);
+      else plot(m, n >> 16);
+      n += inc;
+    }
+    m_lastX = vertical ? endN : endM;
+    m_lastY = vertical ? endM : endN;
+  }
+
+  double m_xmin, m_ymin, m_xmax, m_ymax;
+  int m_lastX = kNone, m_lastY = kNone;
+  int m_lastDir = 0;
+  bool m_lastAxis = false;
+};
 }  // namespace
 
 void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Clip& clipIn, CoverageMask& out) {
@@ -1354,6 +1543,10 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
     return std::max(a.y, b.y) >= clip.top - 2 && std::min(a.y, b.y) <= clip.bottom + 2 &&
            std::max(a.x, b.x) >= clip.left - 2 && std::min(a.x, b.x) <= clip.right + 2;
   };
+  // Plain lines are walked over the whole area (never cut to the clip), so
+  // that every band of rows gets the pixels of the whole.
+  PlainWalk walker(clipIn.left - 2.0, clipIn.top - 2.0, clipIn.right + 2.0, clipIn.bottom + 2.0);
+  auto plotFull = [&](int x, int y) { plot(x, y, 255); };
   const auto& pts = outline.points();
   for (const Outline::Sub& s : outline.subpaths()) {
     const int n = static_cast<int>(s.end - s.begin);
@@ -1368,6 +1561,17 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
     if (closed && (q.front().x != q.back().x || q.front().y != q.back().y)) q.push_back(q.front());
     const int m = static_cast<int>(q.size());
     if (m < 2) continue;
+    if (!aa) {
+      walker.reset();
+      if (closed && m >= 3) walker.prime(q[static_cast<std::size_t>(m - 2)], q[static_cast<std::size_t>(m - 1)]);
+      for (int i = 0; i + 1 < m; ++i) {
+        int c = 0;
+        if (caps && !closed && i == 0) c |= PlainWalk::kCapBegin;
+        if (caps && !closed && i + 2 == m) c |= PlainWalk::kCapEnd;
+        walker.line(q[static_cast<std::size_t>(i)], q[static_cast<std::size_t>(i + 1)], c, plotFull);
+      }
+      continue;
+    }
     for (int i = 0; i + 1 < m; ++i) {
       if (!visible(q[i], q[i + 1])) continue;
       hairSegment(q[i], q[i + 1], caps && !closed && i == 0, caps && !closed && i + 2 == m, aa, plot);

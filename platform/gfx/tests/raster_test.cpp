@@ -162,7 +162,9 @@ TEST(Raster, PaintsWhatTheToolkitPaintsWithinTheReferenceTolerance) {
                {"smoothed 1.3 pixel pens", {true, 1.3f, false}},
                {"plain 1.3 pixel pens", {false, 1.3f, false}},
                {"smoothed 1.3 pixel pens on curves", {true, 1.3f, true, 0, true}},
-               {"smoothed 3 pixel pens on curves", {true, 3.0f, true, 0, true}}};
+               {"smoothed 3 pixel pens on curves", {true, 3.0f, true, 0, true}},
+               {"plain 1.3 pixel pens on curves", {false, 1.3f, true, 0, true}},
+               {"plain one-pixel pens on curves", {false, 0.6f, true, 0, true}}};
   for (const Case& c : cases) {
     QImage images[2];
     for (int k = 0; k < 2; ++k) {
