@@ -17,6 +17,7 @@ void Outline::clear() {
   m_pts.clear();
   m_smooth.clear();
   m_subs.clear();
+  m_curves.clear();
   m_open = false;
   m_pending = false;
 }
@@ -82,6 +83,7 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
   if (!m_open) moveTo(c1);
   finish();
   const Pt s = m_pts.back();
+  const auto start = static_cast<std::uint32_t>(m_pts.size() - 1);
   if (hairlineCurves) {
     hairlineCubic(s, c1, c2, e, 16);
     finish();
@@ -121,6 +123,8 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
   }
   finish();
   m_smooth.back() = 0;  // the curve's end is a corner
+  const auto end = static_cast<std::uint32_t>(m_pts.size() - 1);
+  if (end > start) m_curves.push_back(Curve{start, end, c1, c2});
 }
 
 // Split in halves while a control point lies a quarter pixel or more from
@@ -210,6 +214,7 @@ class Contour {
     m_open = false;
   }
   ~Contour() { close(); }
+  Pt last() const { return m_last; }
 
  private:
   EdgeList& m_out;
@@ -277,6 +282,48 @@ inline double pseudoAngle(Pt u) {
   return x < 0 ? 2.0 + (-y) / (-x - y) : 3.0 + x / (x - y);
 }
 
+void flattenInto(Contour& k, const Bez& curve, double tolerance);
+
+// Angle of a direction in degrees, anticlockwise from east as seen, in
+// [0, 360).
+double lineAngle(Pt u) {
+  double a = std::atan2(-u.y, u.x) * (180.0 / 3.14159265358979323846);
+  if (a < 0) a += 360.0;
+  return a;
+}
+
+// Arc of radius r round c from angle `start` (degrees, anticlockwise as
+// seen) by `sweep`, cut at every quarter turn into cubics, each flattened
+// as fills are (the way the toolkit draws a round join), from where the
+// contour stands.
+void arcAsCurves(Contour& k, Pt c, double r, double start, double sweep) {
+  constexpr double kDeg = 3.14159265358979323846 / 180.0;
+  if (sweep == 0) return;
+  sweep = std::clamp(sweep, -360.0, 360.0);
+  const double end = start + sweep;
+  auto at = [&](double deg) { return Pt{c.x + r * std::cos(deg * kDeg), c.y - r * std::sin(deg * kDeg)}; };
+  double cur = start;
+  for (int guard = 0; guard < 8; ++guard) {
+    double next;
+    if (sweep < 0) {
+      next = std::ceil(cur / 90.0 - 1e-9) * 90.0 - 90.0;
+      if (next < end) next = end;
+    } else {
+      next = std::floor(cur / 90.0 + 1e-9) * 90.0 + 90.0;
+      if (next > end) next = end;
+    }
+    const double phi = (next - cur) * kDeg;
+    const double kk = 4.0 / 3.0 * std::tan(phi / 4.0) * r;
+    const Pt p0 = at(cur), p3 = at(next);
+    const Pt t0{-std::sin(cur * kDeg), -std::cos(cur * kDeg)}, t1{-std::sin(next * kDeg), -std::cos(next * kDeg)};
+    const Pt p1 = add(p0, mul(t0, kk)), p2 = sub(p3, mul(t1, kk));
+    const Pt from = k.last();
+    flattenInto(k, Bez{from.x, from.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, 0.25);
+    cur = next;
+    if (std::fabs(cur - end) < 1e-9) break;
+  }
+}
+
 // The offset side at a join, from p + n_a h to p + n_b h, where the side
 // runs left of the path as seen. The join point is passed through where the
 // two offset segments cross (the inner side of a turn) or where the short
@@ -285,10 +332,13 @@ inline double pseudoAngle(Pt u) {
 // difference of the two directions' angles in [0, 360) (which on the inner
 // side of a turn, or when the directions straddle east, lies inside the
 // pen's disc and only adds cover there).
-void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const StrokeStyle& st, bool smooth) {
+// `from`, when given, is where the contour stands (the end of an offset
+// curve, which may lie elsewhere than p + n_a h).
+void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const StrokeStyle& st, bool smooth,
+          const Pt* from = nullptr) {
   const double h = pen.h;
   const Pt va = mul(a.n, h), vb = mul(b.n, h);
-  const Pt A = add(p, va), B = add(p, vb);
+  const Pt A = from ? *from : add(p, va), B = add(p, vb);
   const double turn = cross(a.u, b.u);  // > 0: clockwise as seen
   const double along = dot(a.u, b.u);
   if (A.x == B.x && A.y == B.y) return;
@@ -317,13 +367,23 @@ void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const St
   }
   const Pt shortcut = sub(B, A);
   const bool backwards = !(cross(shortcut, a.u) <= 0 && dot(shortcut, a.u) >= 0);
-  if (crossing || backwards) {
+  // A round join takes the short cut only when the next line is longer
+  // than the half width (else the arc is drawn, as the toolkit does).
+  if ((crossing || backwards) && (st.join != Join::Round || b.len > h)) {
     k.lineTo(p);
     k.lineTo(B);
     return;
   }
   switch (st.join) {
     case Join::Round: {
+      if (st.join == Join::Round) {
+        // The toolkit's round join: from the first offset, clockwise as
+        // seen by the difference of the two directions' angles.
+        const double l1 = lineAngle(a.u), l2 = lineAngle(b.u);
+        arcAsCurves(k, p, h, l1 + 90.0, -std::fabs(l2 - l1));
+        k.lineTo(B);
+        break;
+      }
       const bool clockwise = turn > 0;
       const double pa = pseudoAngle(a.u), pb = pseudoAngle(b.u);
       const bool wrapped = clockwise ? pb > pa : pb < pa;
@@ -470,6 +530,366 @@ void strokeSubpath(const Pt* pts, const std::uint8_t* smooth, int count, bool cl
   k.close();
 }
 
+// ---- strokes of curves
+//
+// A curve's stroke sides are the curve itself offset by half the width, as
+// a few cubics that stay within a share of the half width of the true
+// offset (the same test and splitting as the toolkit's stroker, so that the
+// pixels agree with its painting), each flattened as fills are; the joins
+// before and after a curve take its tangents.
+
+struct LineF {
+  Pt p1, p2;
+  double length() const { return std::sqrt(dot(sub(p2, p1), sub(p2, p1))); }
+};
+
+constexpr double kCurveThreshold = 0.25;  // share of the half width
+constexpr double kOffsetFlatness = 0.25;  // pixels, as fills are flattened
+
+inline bool nearlyEqual(double a, double b) {
+  return std::fabs(a - b) * 1e12 <= std::min(std::fabs(a), std::fabs(b));
+}
+inline bool samePoint(double x1, double y1, double x2, double y2) { return nearlyEqual(x1, x2) && nearlyEqual(y1, y2); }
+
+Pt bezAt(const Bez& b, double t) {
+  const double m = 1.0 - t;
+  double a = b.x1 * m + b.x2 * t, c = b.x2 * m + b.x3 * t, e = b.x3 * m + b.x4 * t;
+  a = a * m + c * t;
+  c = c * m + e * t;
+  const double x = a * m + c * t;
+  a = b.y1 * m + b.y2 * t;
+  c = b.y2 * m + b.y3 * t;
+  e = b.y3 * m + b.y4 * t;
+  a = a * m + c * t;
+  c = c * m + e * t;
+  return Pt{x, a * m + c * t};
+}
+
+Pt bezNormal(const Bez& b, double t) {
+  const double m = 1.0 - t, a = m * m, bb = t * m, c = t * t;
+  return Pt{(b.y2 - b.y1) * a + (b.y3 - b.y2) * bb + (b.y4 - b.y3) * c,
+            -(b.x2 - b.x1) * a - (b.x3 - b.x2) * bb - (b.x4 - b.x3) * c};
+}
+
+// The offset stays within threshold of the true offset at t = 1/4, 1/2, 3/4.
+bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
+  const double o2 = offset * offset;
+  const double maxLine = threshold * offset * offset;
+  const double maxNormal = threshold * offset;
+  for (int i = 1; i < 4; ++i) {
+    const double t = 0.25 * i;
+    const Pt p1 = bezAt(b1, t), p2 = bezAt(b2, t);
+    double d = (p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y);
+    if (std::fabs(d - o2) > maxLine) return false;
+    const Pt np = bezNormal(b1, t);
+    const double l = std::fabs(np.x) + std::fabs(np.y);
+    if (l != 0.0) {
+      d = std::fabs(np.x * (p1.y - p2.y) - np.y * (p1.x - p2.x)) / l;
+      if (d > maxNormal) return false;
+    }
+  }
+  return true;
+}
+
+enum class Shift { Discard, Ok, Split, Circle };
+
+// A piece too small to offset that turns back on itself: half a circle of
+// the offset's radius round it, as two cubics (false when its ends have no
+// direction).
+bool halfCircle(const Bez& b, double offset, Bez* o) {
+  constexpr double kKappa = 0.5522847498;
+  Pt normals[3];
+  normals[0] = Pt{b.y2 - b.y1, b.x1 - b.x2};
+  double dist = std::sqrt(dot(normals[0], normals[0]));
+  if (std::fabs(dist) <= 1e-12) return false;
+  normals[0] = mul(normals[0], 1.0 / dist);
+  normals[2] = Pt{b.y4 - b.y3, b.x3 - b.x4};
+  dist = std::sqrt(dot(normals[2], normals[2]));
+  if (std::fabs(dist) <= 1e-12) return false;
+  normals[2] = mul(normals[2], 1.0 / dist);
+  normals[1] = Pt{b.x1 - b.x2 - b.x3 + b.x4, b.y1 - b.y2 - b.y3 + b.y4};
+  normals[1] = mul(normals[1], -1.0 / std::sqrt(dot(normals[1], normals[1])));
+  double angles[2];
+  double sign = 1.0;
+  for (int i = 0; i < 2; ++i) {
+    const double c = std::clamp(dot(normals[i], normals[i + 1]), -1.0, 1.0);
+    angles[i] = std::acos(c) / 3.14159265358979323846;
+  }
+  if (angles[0] + angles[1] > 1.0) {
+    // more than half a turn
+    normals[1] = mul(normals[1], -1.0);
+    angles[0] = 1.0 - angles[0];
+    angles[1] = 1.0 - angles[1];
+    sign = -1.0;
+  }
+  const Pt circle[3] = {add(Pt{b.x1, b.y1}, mul(normals[0], offset)),
+                        add(Pt{0.5 * (b.x1 + b.x4), 0.5 * (b.y1 + b.y4)}, mul(normals[1], offset)),
+                        add(Pt{b.x4, b.y4}, mul(normals[2], offset))};
+  for (int i = 0; i < 2; ++i) {
+    const double kappa = 2.0 * kKappa * sign * offset * angles[i];
+    o[i] = Bez{circle[i].x,
+               circle[i].y,
+               circle[i].x - normals[i].y * kappa,
+               circle[i].y + normals[i].x * kappa,
+               circle[i + 1].x + normals[i + 1].y * kappa,
+               circle[i + 1].y - normals[i + 1].x * kappa,
+               circle[i + 1].x,
+               circle[i + 1].y};
+  }
+  return true;
+}
+
+// The control polygon moved by the offset along its normals (mitred at the
+// inner control points).
+Shift shiftBez(const Bez& o, Bez& out, double offset, double threshold) {
+  Pt points[4];
+  int map[4];
+  int np = 0;
+  points[np++] = Pt{o.x1, o.y1};
+  map[0] = 0;
+  if (!samePoint(o.x1, o.y1, o.x2, o.y2)) points[np++] = Pt{o.x2, o.y2};
+  map[1] = np - 1;
+  if (!samePoint(o.x2, o.y2, o.x3, o.y3)) points[np++] = Pt{o.x3, o.y3};
+  map[2] = np - 1;
+  if (!samePoint(o.x3, o.y3, o.x4, o.y4)) points[np++] = Pt{o.x4, o.y4};
+  map[3] = np - 1;
+  if (np == 1) return Shift::Discard;
+  if (np == 4) {
+    const double l = std::min({o.x1, o.x2, o.x3, o.x4}), r = std::max({o.x1, o.x2, o.x3, o.x4});
+    const double t = std::min({o.y1, o.y2, o.y3, o.y4}), b = std::max({o.y1, o.y2, o.y3, o.y4});
+    if (r - l < 0.1 * offset && b - t < 0.1 * offset) {
+      // Weighed as the toolkit's stroker weighs it, so that the same
+      // pieces turn into half circles.
+      const double len = (o.x1 - o.x2) * (o.x1 - o.x2) + (o.y1 - o.y2) * (o.y1 - o.y2) * (o.x3 - o.x4) * (o.x3 - o.x4) +
+                         (o.y3 - o.y4) * (o.y3 - o.y4);
+      const double d = (o.x1 - o.x2) * (o.x3 - o.x4) + (o.y1 - o.y2) * (o.y3 - o.y4);
+      if (d < 0 && d * d < 0.8 * len) return Shift::Circle;
+    }
+  }
+  auto unitNormal = [](Pt d) {
+    const double l = std::sqrt(dot(d, d));
+    return Pt{d.y / l, -d.x / l};
+  };
+  Pt shifted[4];
+  const Pt d0 = sub(points[1], points[0]);
+  if (dot(d0, d0) == 0) return Shift::Discard;
+  Pt prevN = unitNormal(d0);
+  shifted[0] = add(points[0], mul(prevN, offset));
+  for (int i = 1; i < np - 1; ++i) {
+    const Pt nextN = unitNormal(sub(points[i + 1], points[i]));
+    const Pt sum = add(prevN, nextN);
+    const double r = 1.0 + dot(prevN, nextN);
+    if (std::fabs(r) <= 1e-12) shifted[i] = add(points[i], mul(prevN, offset));
+    else shifted[i] = add(points[i], mul(sum, offset / r));
+    prevN = nextN;
+  }
+  shifted[np - 1] = add(points[np - 1], mul(prevN, offset));
+  const Pt a = shifted[map[0]], b = shifted[map[1]], c = shifted[map[2]], d = shifted[map[3]];
+  out = Bez{a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y};
+  if (np > 2) return goodOffset(o, out, offset, threshold) ? Shift::Ok : Shift::Split;
+  return Shift::Ok;
+}
+
+// Up to maxOut offset pieces of the curve; the threshold is loosened when
+// that many are not enough.
+int offsetCurve(const Bez& curve, Bez* out, int maxOut, double offset, double threshold) {
+  if (samePoint(curve.x1, curve.y1, curve.x2, curve.y2) && samePoint(curve.x1, curve.y1, curve.x3, curve.y3) &&
+      samePoint(curve.x1, curve.y1, curve.x4, curve.y4))
+    return 0;
+  --maxOut;
+  Bez stack[10];
+  int b, o;
+redo:
+  stack[0] = curve;
+  b = 0;
+  o = 0;
+  while (b >= 0) {
+    const int depth = b + 1;
+    if (depth == 10 || o == maxOut - depth) {
+      threshold *= 1.5;
+      if (threshold > 2.0) goto giveUp;
+      goto redo;
+    }
+    const Shift res = shiftBez(stack[b], out[o], offset, threshold);
+    if (res == Shift::Discard) {
+      --b;
+    } else if (res == Shift::Ok) {
+      ++o;
+      --b;
+    } else if (res == Shift::Circle && maxOut - o >= 2) {
+      if (halfCircle(stack[b], offset, out + o)) o += 2;
+      --b;
+    } else {
+      Bez first, second;
+      stack[b].split(first, second);
+      stack[b] = second;
+      stack[b + 1] = first;
+      ++b;
+    }
+  }
+  return o;
+giveUp:
+  while (b >= 0) {
+    const Shift res = shiftBez(stack[b], out[o], offset, threshold);
+    if (res == Shift::Ok || res == Shift::Split) ++o;
+    --b;
+  }
+  return o;
+}
+
+// Adds the points of the cubic after its start, flattened as fills are.
+void flattenInto(Contour& k, const Bez& curve, double tolerance) {
+  Bez stack[10];
+  int levels[10];
+  stack[0] = curve;
+  levels[0] = 9;
+  int top = 0;
+  while (top >= 0) {
+    Bez& b = stack[top];
+    const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
+    double l = std::fabs(x4x1) + std::fabs(y4y1);
+    double d;
+    if (l > 1.0) {
+      d = std::fabs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
+          std::fabs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
+    } else {
+      d = std::fabs(b.x1 - b.x2) + std::fabs(b.y1 - b.y2) + std::fabs(b.x1 - b.x3) + std::fabs(b.y1 - b.y3);
+      l = 1.0;
+    }
+    if (d < tolerance * l || levels[top] == 0) {
+      k.lineTo(Pt{b.x4, b.y4});
+      --top;
+    } else {
+      Bez first, second;
+      b.split(first, second);
+      stack[top] = second;
+      stack[top + 1] = first;
+      levels[top + 1] = --levels[top];
+      ++top;
+    }
+  }
+}
+
+struct Piece {
+  bool curve;
+  Pt a, c1, c2, b;
+};
+
+Seg segOf(const LineF& l) {
+  const Pt d = sub(l.p2, l.p1);
+  const double len = std::sqrt(dot(d, d));
+  const Pt u = len > 0 ? mul(d, 1.0 / len) : Pt{1, 0};
+  return Seg{u, Pt{u.y, -u.x}, len};
+}
+
+// One side of a subpath, along the pieces in the order given. Returns true
+// when the subpath ends where it starts (the side is then closed with a
+// join). With capFirst the side starts with the end cap from where the
+// contour stands (the other side's last line, `back`).
+bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap firstCap, LineF& back,
+                LineF& startTangent, const Pen& pen, const StrokeStyle& st) {
+  const double h = pen.h;
+  const Pt start = pieces[0].a;
+  Pt prev = start;
+  bool first = true;
+  Bez offs[16];
+  auto joinTo = [&](Pt p, const LineF& next, bool asCap) {
+    if (asCap) {
+      cap(k, firstCap, p, segOf(back), pen);
+      return;
+    }
+    join(k, p, segOf(back), segOf(next), pen, st, false, &back.p2);
+  };
+  for (int i = 0; i < count; ++i) {
+    const Piece& pc = pieces[i];
+    if (!pc.curve) {
+      const Seg s = segOf(LineF{pc.a, pc.b});
+      if (s.len == 0) continue;
+      const LineF l{add(pc.a, mul(s.n, h)), add(pc.b, mul(s.n, h))};
+      if (first) {
+        if (capFirst) joinTo(pc.a, l, true);
+        else k.moveTo(l.p1);
+        startTangent = l;
+        first = false;
+      } else {
+        joinTo(pc.a, l, false);
+      }
+      k.lineTo(l.p2);
+      back = l;
+      prev = pc.b;
+      continue;
+    }
+    const Bez bez{pc.a.x, pc.a.y, pc.c1.x, pc.c1.y, pc.c2.x, pc.c2.y, pc.b.x, pc.b.y};
+    const int n = offsetCurve(bez, offs, 16, h, kCurveThreshold);
+    if (n > 0) {
+      Pt t = pc.c1;
+      if (t.x == pc.a.x && t.y == pc.a.y) t = pc.c2;
+      if (t.x == pc.a.x && t.y == pc.a.y) t = pc.b;
+      const Pt o0{offs[0].x1, offs[0].y1};
+      const LineF tangent{o0, add(o0, sub(t, pc.a))};
+      if (first) {
+        if (capFirst) joinTo(pc.a, tangent, true);
+        else k.moveTo(o0);
+        startTangent = tangent;
+        first = false;
+      } else {
+        joinTo(pc.a, tangent, false);
+      }
+      for (int j = 0; j < n; ++j) {
+        Bez c = offs[j];
+        c.x1 = k.last().x;
+        c.y1 = k.last().y;
+        flattenInto(k, c, kOffsetFlatness);
+      }
+      back = LineF{Pt{offs[n - 1].x3, offs[n - 1].y3}, Pt{offs[n - 1].x4, offs[n - 1].y4}};
+      if (back.length() == 0) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
+      if (back.length() == 0) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
+    }
+    prev = pc.b;
+  }
+  if (first) return false;
+  if (prev.x == start.x && prev.y == start.y) {
+    joinTo(prev, startTangent, false);
+    return true;
+  }
+  return false;
+}
+
+// A subpath with curves: one side along it, the other back (closed: two
+// loops; open: round the end cap and back, the start cap closing it).
+void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves, int curveCount, std::uint32_t base,
+                         bool closed, const StrokeStyle& st, EdgeList& out, std::vector<Piece>& pieces) {
+  const Pen pen(st.width * 0.5);
+  pieces.clear();
+  int ci = 0;
+  for (int i = 0; i + 1 < count;) {
+    if (ci < curveCount && curves[ci].start == base + static_cast<std::uint32_t>(i)) {
+      const int e = static_cast<int>(curves[ci].end - base);
+      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e]});
+      ++ci;
+      i = e;
+    } else {
+      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) pieces.push_back(Piece{false, pts[i], {}, {}, pts[i + 1]});
+      ++i;
+    }
+  }
+  if (pieces.empty()) return;
+  if (closed && (pts[count - 1].x != pts[0].x || pts[count - 1].y != pts[0].y))
+    pieces.push_back(Piece{false, pts[count - 1], {}, {}, pts[0]});
+  const int n = static_cast<int>(pieces.size());
+  Contour k(out);
+  LineF back{}, fwStart{}, bwStart{};
+  const bool fwClosed = strokeSide(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
+  std::reverse(pieces.begin(), pieces.end());
+  for (Piece& p : pieces) {
+    std::swap(p.a, p.b);
+    std::swap(p.c1, p.c2);
+  }
+  const bool bwClosed = strokeSide(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
+  if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[n - 1].b, segOf(back), pen);
+  k.close();
+}
+
 }  // namespace
 
 void AppendFillEdges(const Outline& outline, EdgeList& out) {
@@ -486,10 +906,22 @@ void AppendStrokeEdges(const Outline& outline, const StrokeStyle& style, EdgeLis
   thread_local std::vector<Pt> ps;
   thread_local std::vector<std::uint8_t> sm;
   thread_local std::vector<Seg> segs;
+  thread_local std::vector<Piece> pieces;
   const auto& pts = outline.points();
   const auto& smooth = outline.smooth();
+  const auto& curves = outline.curves();
+  std::size_t ci = 0;
   for (const Outline::Sub& s : outline.subpaths()) {
     if (s.end == s.begin) continue;
+    while (ci < curves.size() && curves[ci].start < s.begin) ++ci;
+    std::size_t ce = ci;
+    while (ce < curves.size() && curves[ce].end < s.end) ++ce;
+    if (ce > ci) {
+      strokeCurvedSubpath(pts.data() + s.begin, static_cast<int>(s.end - s.begin), curves.data() + ci,
+                          static_cast<int>(ce - ci), s.begin, s.closed, style, out, pieces);
+      ci = ce;
+      continue;
+    }
     strokeSubpath(pts.data() + s.begin, smooth.data() + s.begin, static_cast<int>(s.end - s.begin), s.closed, style,
                   out, ps, sm, segs);
   }
@@ -839,9 +1271,13 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
       cellEdge(x0, y0, x1, y1);
     }
   } else {
-    // Winding number at pixel centres.
+    // Winding number at pixel centres, the ends on a grid of 1/64 pixel
+    // as the toolkit's plain filler puts them (which decides the pixels
+    // whose centre lies near an edge).
+    auto grid = [](double v) { return std::floor(v * 64.0 + 0.5) * (1.0 / 64.0); };
     for (const Edge& e : list.edges()) {
-      double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+      double x0 = grid(e.x0), y0 = grid(e.y0), x1 = grid(e.x1), y1 = grid(e.y1);
+      if (y0 == y1) continue;
       float dir = 1.0f;
       if (y0 > y1) {
         std::swap(x0, x1);
@@ -944,6 +1380,141 @@ void hairSegment(Pt a, Pt b, bool capA, bool capB, bool aa, Plot&& plot) {
   }
 }
 
+
+// Plain one-pixel lines, walked as the toolkit's cosmetic pen walks them,
+// so that plain outlines keep its pixels: ends in 26.6 fixed point, one
+// pixel per row (or column) of the major axis, the minor position in 16.16
+// sampled at the pixel's centre line (at its near edge when it decreases),
+// and from one line to the next the pixel where they meet drawn once, a
+// missing corner pixel put in, and the end of a line that turns back
+// reaching half a pixel further.
+class PlainWalk {
+ public:
+  enum { kCapBegin = 1, kCapEnd = 2 };
+  PlainWalk(double xmin, double ymin, double xmax, double ymax) : m_xmin(xmin), m_ymin(ymin), m_xmax(xmax), m_ymax(ymax) {}
+  void reset() {
+    m_lastX = kNone;
+    m_lastY = kNone;
+    m_lastDir = 0;
+    m_lastAxis = false;
+  }
+  // The state the line a to b leaves, as if it had been drawn.
+  void prime(Pt a, Pt b) {
+    auto none = [](int, int) {};
+    line(a, b, 0, none);
+  }
+  template <class Plot>
+  void line(Pt a, Pt b, int caps, Plot&& plot) {
+    double rx1 = a.x, ry1 = a.y, rx2 = b.x, ry2 = b.y;
+    if (clip(rx1, ry1, rx2, ry2)) return;
+    int x1 = fixed(rx1), y1 = fixed(ry1), x2 = fixed(rx2), y2 = fixed(ry2);
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    if (dx < dy) walk<true>(x1, y1, x2, y2, caps, plot);
+    else if (dx != 0) walk<false>(y1, x1, y2, x2, caps, plot);
+  }
+
+ private:
+  static constexpr int kNone = std::numeric_limits<int>::min();
+  enum { kForward = 1, kBackward = 2 };  // along the major axis (per axis: shifted for x)
+  static int fixed(double v) { return static_cast<int>(std::floor(v * 64.0)); }
+  static int div16(int a, int b) { return static_cast<int>((static_cast<long long>(a) * 65536) / b); }
+
+  // Lines are cut to the walked area (widened by a pixel) in floating
+  // point, so that the fixed point stays in range.
+  bool clip(double& x1, double& y1, double& x2, double& y2) {
+    auto cut = [](double& a1, double& b1, double a2, double b2, double lo, double hi) {
+      if (a1 < lo) {
+        if (a2 <= lo) return true;
+        b1 += (b2 - b1) / (a2 - a1) * (lo - a1);
+        a1 = lo;
+      } else if (a1 > hi) {
+        if (a2 >= hi) return true;
+        b1 += (b2 - b1) / (a2 - a1) * (hi - a1);
+        a1 = hi;
+      }
+      return false;
+    };
+    if (cut(x1, y1, x2, y2, m_xmin, m_xmax) || cut(x2, y2, x1, y1, m_xmin, m_xmax) ||
+        cut(y1, x1, y2, x2, m_ymin, m_ymax) || cut(y2, x2, y1, x1, m_ymin, m_ymax)) {
+      m_lastX = kNone;
+      return true;
+    }
+    return false;
+  }
+
+  // Major axis m (y when vertical), minor n.
+  template <bool vertical, class Plot>
+  void walk(int n1, int m1, int n2, int m2, int caps, Plot& plot) {
+    const int axisBits = vertical ? 0 : 2;
+    int dir = kForward << axisBits;
+    bool swapped = false;
+    if (m1 > m2) {
+      swapped = true;
+      std::swap(m1, m2);
+      std::swap(n1, n2);
+      caps = ((caps & kCapBegin) << 1) | ((caps & kCapEnd) >> 1);
+      dir = kBackward << axisBits;
+    }
+    const int inc = div16(n2 - n1, m2 - m1);
+    int n = n1 * (1 << 10);
+    // Turning back along the same axis: the end reaches half a pixel further.
+    if (swapped && (m_lastDir ^ (3 << axisBits)) == dir) caps |= kCapEnd;
+    if (caps & kCapBegin) {
+      m1 -= 32;
+      n -= inc >> 1;
+    }
+    if (caps & kCapEnd) m2 += 32;
+    int ms = (m1 + 32) >> 6, me = (m2 + 32) >> 6;
+    const int round = inc > 0 ? 32 : 0;
+    int lastN = m_lastX, lastM = m_lastY;  // in (minor, major) of this walk
+    if (!vertical) std::swap(lastN, lastM);
+    if (ms == me) return;
+    n += ((((m1 + 32) & ~63) + round - m1) * inc) >> 6;
+    int firstN = n >> 16, firstM = ms;
+    int endN = (n + (me - ms - 1) * inc) >> 16, endM = me - 1;
+    if (swapped) {
+      std::swap(firstN, endN);
+      std::swap(firstM, endM);
+    }
+    const bool axisAligned = std::abs(inc) < (1 << 14);
+    if (m_lastX != kNone) {
+      if (firstN == lastN && firstM == lastM) {
+        // the pixel where the lines meet, drawn once
+        if (swapped) --me;
+        else {
+          ++ms;
+          n += inc;
+        }
+      } else if (m_lastDir != dir && (((axisAligned && m_lastAxis) && lastN != firstN && lastM != firstM) ||
+                                      std::abs(lastN - firstN) > 1 || std::abs(lastM - firstM) > 1)) {
+        // a corner pixel missing between them
+        if (swapped) ++me;
+        else {
+          --ms;
+          n -= inc;
+        }
+      } else if (m_lastDir == dir && std::abs(lastN - firstN) <= 1 && std::abs(lastM - firstM) > 1) {
+        n += inc >> 1;
+        if (swapped) endN = n >> 16;
+        else endN = (n + (me - ms - 1) * inc) >> 16;
+      }
+    }
+    m_lastDir = dir;
+    m_lastAxis = axisAligned;
+    for (int m = ms; m < me; ++m) {
+      if (vertical) plot(n >> 16, m);
+      else plot(m, n >> 16);
+      n += inc;
+    }
+    m_lastX = vertical ? endN : endM;
+    m_lastY = vertical ? endM : endN;
+  }
+
+  double m_xmin, m_ymin, m_xmax, m_ymax;
+  int m_lastX = kNone, m_lastY = kNone;
+  int m_lastDir = 0;
+  bool m_lastAxis = false;
+};
 }  // namespace
 
 void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Clip& clipIn, CoverageMask& out) {
@@ -972,6 +1543,10 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
     return std::max(a.y, b.y) >= clip.top - 2 && std::min(a.y, b.y) <= clip.bottom + 2 &&
            std::max(a.x, b.x) >= clip.left - 2 && std::min(a.x, b.x) <= clip.right + 2;
   };
+  // Plain lines are walked over the whole area (never cut to the clip), so
+  // that every band of rows gets the pixels of the whole.
+  PlainWalk walker(clipIn.left - 2.0, clipIn.top - 2.0, clipIn.right + 2.0, clipIn.bottom + 2.0);
+  auto plotFull = [&](int x, int y) { plot(x, y, 255); };
   const auto& pts = outline.points();
   for (const Outline::Sub& s : outline.subpaths()) {
     const int n = static_cast<int>(s.end - s.begin);
@@ -986,6 +1561,17 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
     if (closed && (q.front().x != q.back().x || q.front().y != q.back().y)) q.push_back(q.front());
     const int m = static_cast<int>(q.size());
     if (m < 2) continue;
+    if (!aa) {
+      walker.reset();
+      if (closed && m >= 3) walker.prime(q[static_cast<std::size_t>(m - 2)], q[static_cast<std::size_t>(m - 1)]);
+      for (int i = 0; i + 1 < m; ++i) {
+        int c = 0;
+        if (caps && !closed && i == 0) c |= PlainWalk::kCapBegin;
+        if (caps && !closed && i + 2 == m) c |= PlainWalk::kCapEnd;
+        walker.line(q[static_cast<std::size_t>(i)], q[static_cast<std::size_t>(i + 1)], c, plotFull);
+      }
+      continue;
+    }
     for (int i = 0; i + 1 < m; ++i) {
       if (!visible(q[i], q[i + 1])) continue;
       hairSegment(q[i], q[i + 1], caps && !closed && i == 0, caps && !closed && i + 2 == m, aa, plot);

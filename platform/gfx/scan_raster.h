@@ -41,6 +41,14 @@ class Outline {
   // 1 for the points inside flattened curves.
   const std::vector<std::uint8_t>& smooth() const { return m_smooth; }
   const std::vector<Sub>& subpaths() const { return m_subs; }
+  // The curves the outline was flattened from: the points from index
+  // `start` to index `end` trace the cubic from points()[start] through c1
+  // and c2 to points()[end]. Strokes are offset from the curves themselves.
+  struct Curve {
+    std::uint32_t start = 0, end = 0;
+    Pt c1, c2;
+  };
+  const std::vector<Curve>& curves() const { return m_curves; }
   bool empty() const { return m_pts.empty(); }
   // Bounds of the points; false when there are none.
   bool bounds(double& l, double& t, double& r, double& b) const;
@@ -56,6 +64,7 @@ class Outline {
   std::vector<Pt> m_pts;
   std::vector<std::uint8_t> m_smooth;
   std::vector<Sub> m_subs;
+  std::vector<Curve> m_curves;
   Pt m_pendingPt;
   bool m_pendingSmooth = false;
   bool m_pending = false;

@@ -95,6 +95,7 @@ struct Scene {
   float penWidth = 0;  // 0: fills only
   bool curves = false;
   int translucentEvery = 0;  // every n-th fill seen through (0: none)
+  bool wavy = false;         // every side a curve
   void draw(CDC* dc, int count, unsigned seed) const {
     Graphics g(dc);
     g.SetSmoothingMode(antialias ? SmoothingModeAntiAlias : SmoothingModeNone);
@@ -108,7 +109,15 @@ struct Scene {
         const double a = 2 * M_PI * k / 14, r = (k % 2 ? 5.0 : 11.0);
         pts.push_back({static_cast<float>(cx + r * std::cos(a)), static_cast<float>(cy + r * std::sin(a))});
       }
-      if (curves) {
+      if (wavy) {
+        // Every side bent into an S, as traced outlines are: the control
+        // points a third of the way along, pushed three pixels off.
+        for (int k = 0; k < 14; ++k) {
+          const PointF a = pts[static_cast<std::size_t>(k)], b = pts[static_cast<std::size_t>((k + 1) % 14)];
+          p.AddBezier(a.X, a.Y, (2 * a.X + b.X) / 3, (2 * a.Y + b.Y) / 3 + 3, (a.X + 2 * b.X) / 3,
+                      (a.Y + 2 * b.Y) / 3 - 3, b.X, b.Y);
+        }
+      } else if (curves) {
         p.AddBezier(pts[0].X, pts[0].Y, pts[1].X, pts[1].Y + 3, pts[2].X, pts[2].Y - 3, pts[3].X, pts[3].Y);
         p.AddLines(pts.data() + 3, 11);
       } else {
@@ -151,7 +160,11 @@ TEST(Raster, PaintsWhatTheToolkitPaintsWithinTheReferenceTolerance) {
                {"plain fills", {false, 0, true}},
                {"smoothed one-pixel pens", {true, 0.6f, true}},
                {"smoothed 1.3 pixel pens", {true, 1.3f, false}},
-               {"plain 1.3 pixel pens", {false, 1.3f, false}}};
+               {"plain 1.3 pixel pens", {false, 1.3f, false}},
+               {"smoothed 1.3 pixel pens on curves", {true, 1.3f, true, 0, true}},
+               {"smoothed 3 pixel pens on curves", {true, 3.0f, true, 0, true}},
+               {"plain 1.3 pixel pens on curves", {false, 1.3f, true, 0, true}},
+               {"plain one-pixel pens on curves", {false, 0.6f, true, 0, true}}};
   for (const Case& c : cases) {
     QImage images[2];
     for (int k = 0; k < 2; ++k) {
