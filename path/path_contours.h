@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "geometry/scalcul.h"
 #include "path/path.h"
 
 namespace pathops {
@@ -125,6 +126,56 @@ inline std::vector<std::vector<CPoint>> FlattenContours(const EPath& path, doubl
             out.emplace_back(points.begin() + a, points.begin() + b);
     }
     return out;
+}
+
+// Walks the nodes as polylines and stops at the first node the points cannot
+// hold: move(p) starts a contour, line(a, b) is a straight piece, chords(q)
+// the points of a curve or arc flattened, q[0] being the piece's start
+// (a curve by 20 points, a quadratic as its cubic, an arc by 10-unit chords).
+template <class Move, class Line, class Chords>
+void WalkFlattened(const std::vector<int>& kinds, const std::vector<CPoint>& P, Move&& move, Line&& line,
+                   Chords&& chords)
+{
+    const int count = static_cast<int>(P.size());
+    int k = 0;
+    for (const int kind : kinds) {
+        const int used = NodePointCount(kind);
+        if (used == 0 || k + used > count || (kind != kNodeMove && k == 0)) break;
+        switch (kind) {
+        case kNodeMove:
+            move(P[k]);
+            break;
+        case kNodeLine:
+            line(P[k - 1], P[k]);
+            break;
+        case kNodeBezier:
+        case kNodeQuadratic: {
+            CPoint c[4];
+            if (kind == kNodeBezier) {
+                c[0] = P[k - 1], c[1] = P[k], c[2] = P[k + 1], c[3] = P[k + 2];
+            } else {
+                const CPoint a = P[k - 1], m = P[k], e = P[k + 1];
+                c[0] = a;
+                c[1] = CPoint(a.x + 2 * (m.x - a.x) / 3, a.y + 2 * (m.y - a.y) / 3);
+                c[2] = CPoint(e.x + 2 * (m.x - e.x) / 3, e.y + 2 * (m.y - e.y) / 3);
+                c[3] = e;
+            }
+            std::vector<CPoint> q(20);
+            SCalcul::EvalBezierPoints(c, 4, q.data(), 20);
+            chords(q);
+            break;
+        }
+        case kNodeArc: {
+            std::vector<CPoint> q;
+            SCalcul::FlattenArc(P[k].x, P[k].y, P[k - 1].x, P[k - 1].y, P[k + 2].x, P[k + 2].y, P[k + 1].x, 10.0, q);
+            chords(q);
+            break;
+        }
+        default:
+            break;
+        }
+        k += used;
+    }
 }
 
 }  // namespace pathops

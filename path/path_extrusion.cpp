@@ -10,6 +10,7 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_booleans.h"
+#include "path/path_contours.h"
 
 int EPath::IsFaceTowardEye(const std::vector<Point3d>& q, double ex, double ey, double ez)
 {
@@ -95,50 +96,13 @@ void EPath::BuildExtrusionOutline(SElemList& list, int vx, int vy, int, double f
 
     // One silhouette per contour: a move starts the next one.
     std::vector<std::vector<CPoint>> outlines;
-    const std::vector<CPoint>& P = m_points;
-    const int count = static_cast<int>(P.size());
-    int k = 0;
-    for (std::size_t n = 0; n < m_kinds.size(); ++n) {
-        const int kind = m_kinds[n];
-        const int used = NodePointCount(kind);
-        if (used == 0 || k + used > count || (kind != kNodeMove && k == 0)) break;
-        switch (kind) {
-        case kNodeMove:
+    pathops::WalkFlattened(
+        m_kinds, m_points,
+        [&](CPoint) {
             if (!x.out.empty()) outlines.push_back(std::move(x.out));
             x.out.clear();
-            break;
-        case kNodeLine:
-            x.Edge(P[k - 1], P[k]);
-            break;
-        case kNodeBezier:
-        case kNodeQuadratic: {
-            CPoint c[4];
-            if (kind == kNodeBezier) {
-                c[0] = P[k - 1], c[1] = P[k], c[2] = P[k + 1], c[3] = P[k + 2];
-            } else {
-                // A quadratic as its cubic.
-                const CPoint a = P[k - 1], m = P[k], e = P[k + 1];
-                c[0] = a;
-                c[1] = CPoint(a.x + 2 * (m.x - a.x) / 3, a.y + 2 * (m.y - a.y) / 3);
-                c[2] = CPoint(e.x + 2 * (m.x - e.x) / 3, e.y + 2 * (m.y - e.y) / 3);
-                c[3] = e;
-            }
-            std::vector<CPoint> q(20);
-            SCalcul::EvalBezierPoints(c, 4, q.data(), 20);
-            x.Chords(q);
-            break;
-        }
-        case kNodeArc: {
-            std::vector<CPoint> q;
-            SCalcul::FlattenArc(P[k].x, P[k].y, P[k - 1].x, P[k - 1].y, P[k + 2].x, P[k + 2].y, P[k + 1].x, 10.0, q);
-            x.Chords(q);
-            break;
-        }
-        default:
-            break;
-        }
-        k += used;
-    }
+        },
+        [&](CPoint a, CPoint b) { x.Edge(a, b); }, [&](const std::vector<CPoint>& q) { x.Chords(q); });
     if (!x.out.empty()) outlines.push_back(std::move(x.out));
 
     PathBooleanEngine* engine = GetPathBooleanEngine();

@@ -9,6 +9,7 @@
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_contours.h"
 
 // ---------------------------------------------------------------------------
 // Chaining open pieces
@@ -141,48 +142,11 @@ void EPath::IntersectWithShrunkCopy(SElemList& output, int vx, int vy, double f)
         kinds.push_back(kind);
         points.push_back(pulled(p));
     };
-    const std::vector<CPoint>& P = m_points;
-    const int count = static_cast<int>(P.size());
-    int k = 0;
-    for (std::size_t n = 0; n < m_kinds.size(); ++n) {
-        const int kind = m_kinds[n];
-        const int used = NodePointCount(kind);
-        if (used == 0 || k + used > count || (kind != kNodeMove && k == 0)) break;
-        switch (kind) {
-        case kNodeMove:
-            add(kNodeMove, P[k]);
-            break;
-        case kNodeLine:
-            add(kNodeLine, P[k]);
-            break;
-        case kNodeBezier:
-        case kNodeQuadratic: {
-            CPoint c[4];
-            if (kind == kNodeBezier) {
-                c[0] = P[k - 1], c[1] = P[k], c[2] = P[k + 1], c[3] = P[k + 2];
-            } else {
-                const CPoint a = P[k - 1], m = P[k], e = P[k + 1];
-                c[0] = a;
-                c[1] = CPoint(a.x + 2 * (m.x - a.x) / 3, a.y + 2 * (m.y - a.y) / 3);
-                c[2] = CPoint(e.x + 2 * (m.x - e.x) / 3, e.y + 2 * (m.y - e.y) / 3);
-                c[3] = e;
-            }
-            CPoint q[20];
-            SCalcul::EvalBezierPoints(c, 4, q, 20);
-            for (int j = 1; j < 20; ++j) add(kNodeLine, q[j]);
-            break;
-        }
-        case kNodeArc: {
-            std::vector<CPoint> q;
-            SCalcul::FlattenArc(P[k].x, P[k].y, P[k - 1].x, P[k - 1].y, P[k + 2].x, P[k + 2].y, P[k + 1].x, 10.0, q);
+    pathops::WalkFlattened(
+        m_kinds, m_points, [&](CPoint p) { add(kNodeMove, p); }, [&](CPoint, CPoint b) { add(kNodeLine, b); },
+        [&](const std::vector<CPoint>& q) {
             for (std::size_t j = 1; j < q.size(); ++j) add(kNodeLine, q[j]);
-            break;
-        }
-        default:
-            break;
-        }
-        k += used;
-    }
+        });
     if (points.size() < 3) return;
     EPath copy;
     copy.SetGeometry(kinds, points);

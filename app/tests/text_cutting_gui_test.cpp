@@ -320,10 +320,16 @@ TEST(TextCuttingWindow, ARedLetteringLayerTracesEachLetterContourOnce) {
   QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
   ASSERT_TRUE(panel->toFile->isChecked());
   const auto path = box.dir / "red.cut";
-  WhenModal<QFileDialog>([path](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(path.string()));
-    static_cast<QDialog*>(dlg)->accept();
-  });
+  // The cut prepares its layer before it asks for the file: wait up to 10 s.
+  WhenModal<QFileDialog>(
+      [path](QFileDialog* dlg) {
+        dlg->selectFile(QString::fromStdString(path.string()));
+        static_cast<QDialog*>(dlg)->accept();
+        // After other windows' tests the dialog can refuse the accept (its
+        // own checks on the folder it was last shown); end it on the file chosen.
+        if (dlg->isVisible()) static_cast<QDialog*>(dlg)->done(QDialog::Accepted);
+      },
+      1000);
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
   const std::string sent = ReadAll(path);

@@ -77,24 +77,14 @@ struct Bez {
   }
 };
 
-}  // namespace
-
-void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
-  if (!m_open) moveTo(c1);
-  finish();
-  const Pt s = m_pts.back();
-  const auto start = static_cast<std::uint32_t>(m_pts.size() - 1);
-  if (hairlineCurves) {
-    hairlineCubic(s, c1, c2, e, 16);
-    finish();
-    m_smooth.back() = 0;
-    return;
-  }
-  // Split in halves until the control points lie within the tolerance of
-  // the chord (measured against the chord's length), at most 9 levels deep.
+// Splits the cubic in halves until the control points lie within the
+// tolerance of the chord (measured against the chord's length), at most 9
+// levels deep, and hands each piece's end point to emit in order.
+template <class Emit>
+void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit) {
   Bez stack[10];
   int levels[10];
-  stack[0] = Bez{s.x, s.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y};
+  stack[0] = curve;
   levels[0] = 9;
   int top = 0;
   while (top >= 0) {
@@ -110,7 +100,7 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
       l = 1.0;
     }
     if (d < tolerance * l || levels[top] == 0) {
-      lineTo(Pt{b.x4, b.y4}, true);
+      emit(Pt{b.x4, b.y4});
       --top;
     } else {
       Bez first, second;
@@ -121,6 +111,22 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
       ++top;
     }
   }
+}
+
+}  // namespace
+
+void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
+  if (!m_open) moveTo(c1);
+  finish();
+  const Pt s = m_pts.back();
+  const auto start = static_cast<std::uint32_t>(m_pts.size() - 1);
+  if (hairlineCurves) {
+    hairlineCubic(s, c1, c2, e, 16);
+    finish();
+    m_smooth.back() = 0;
+    return;
+  }
+  FlattenCubic(Bez{s.x, s.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y}, tolerance, [this](Pt p) { lineTo(p, true); });
   finish();
   m_smooth.back() = 0;  // the curve's end is a corner
   const auto end = static_cast<std::uint32_t>(m_pts.size() - 1);
@@ -739,35 +745,7 @@ giveUp:
 
 // Adds the points of the cubic after its start, flattened as fills are.
 void flattenInto(Contour& k, const Bez& curve, double tolerance) {
-  Bez stack[10];
-  int levels[10];
-  stack[0] = curve;
-  levels[0] = 9;
-  int top = 0;
-  while (top >= 0) {
-    Bez& b = stack[top];
-    const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
-    double l = std::fabs(x4x1) + std::fabs(y4y1);
-    double d;
-    if (l > 1.0) {
-      d = std::fabs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
-          std::fabs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
-    } else {
-      d = std::fabs(b.x1 - b.x2) + std::fabs(b.y1 - b.y2) + std::fabs(b.x1 - b.x3) + std::fabs(b.y1 - b.y3);
-      l = 1.0;
-    }
-    if (d < tolerance * l || levels[top] == 0) {
-      k.lineTo(Pt{b.x4, b.y4});
-      --top;
-    } else {
-      Bez first, second;
-      b.split(first, second);
-      stack[top] = second;
-      stack[top + 1] = first;
-      levels[top + 1] = --levels[top];
-      ++top;
-    }
-  }
+  FlattenCubic(curve, tolerance, [&k](Pt p) { k.lineTo(p); });
 }
 
 struct Piece {
