@@ -320,14 +320,14 @@ TEST(TextCuttingWindow, ARedLetteringLayerTracesEachLetterContourOnce) {
   QTest::mouseClick(panel->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->toFile->height() / 2));
   ASSERT_TRUE(panel->toFile->isChecked());
   const auto path = box.dir / "red.cut";
-  // The cut prepares its layer before it asks for the file: wait up to 10 s.
+  // The name is typed into the dialog as a user does: after the file window
+  // tests, selectFile() and accept() left this dialog open.
   WhenModal<QFileDialog>(
       [path](QFileDialog* dlg) {
-        dlg->selectFile(QString::fromStdString(path.string()));
-        static_cast<QDialog*>(dlg)->accept();
-        // After other windows' tests the dialog can refuse the accept (its
-        // own checks on the folder it was last shown); end it on the file chosen.
-        if (dlg->isVisible()) static_cast<QDialog*>(dlg)->done(QDialog::Accepted);
+        auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(edit, nullptr);
+        edit->setText(QString::fromStdString(path.string()));
+        QTest::keyClick(edit, Qt::Key_Return);
       },
       1000);
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
