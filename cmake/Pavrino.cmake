@@ -5,10 +5,20 @@
 function(_pavrino_register_test name env)
   file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/test-output/${name}")
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  # The folders live in one generated file; the sources see them through
+  # functions, so their compile lines name no checkout path.
+  set(paths_source "${CMAKE_CURRENT_BINARY_DIR}/${name}_paths.cpp")
+  file(GENERATE OUTPUT "${paths_source}" CONTENT
+"extern \"C\" const char* pavrino_test_source_dir() { return \"${PROJECT_SOURCE_DIR}\"; }
+extern \"C\" const char* pavrino_test_data_dir() { return \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\"; }
+extern \"C\" const char* pavrino_test_output_dir() { return \"${CMAKE_BINARY_DIR}/test-output/${name}\"; }
+")
+  target_sources(${name} PRIVATE "${paths_source}")
+  target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/test_paths.h")
   target_compile_definitions(${name} PRIVATE
-    PAVRINO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    PAVRINO_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    PAVRINO_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output/${name}")
+    "PAVRINO_SOURCE_DIR=pavrino_test_source_dir()"
+    "PAVRINO_TEST_DATA=pavrino_test_data_dir()"
+    "PAVRINO_TEST_OUTPUT=pavrino_test_output_dir()")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PAVRINO_SOURCE_DIR=${PROJECT_SOURCE_DIR};PAVRINO_PROFILE_DIR=${CMAKE_BINARY_DIR}/test-output/${name}/profile;${env}"
