@@ -132,6 +132,9 @@ void BM_CleanUpTracedOutline(benchmark::State& state)
         EPath p;
         BuildTracedOutline(p, static_cast<int>(state.range(0)));
         state.ResumeTiming();
+        // The tracing's clean-up: the corners sharpened, then segments merged
+        // and arcs fitted.
+        p.RemoveSuperfluousPoints(6, true);
         p.MergeSegmentsAndFitArcs(0, false, true, 1);
         benchmark::DoNotOptimize(p.m_points.data());
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <unordered_map>
 #include <unordered_set>
@@ -911,6 +912,78 @@ int OffsetBooleanEngine::SplitSelfCrossingLoops(EPath& outline, std::vector<EPat
   for (auto& p : results)
     if (p && !p->m_kinds.empty()) loops.push_back(p.release());
   return 1;
+}
+
+int OffsetBooleanEngine::TrimSharpCorners(EPath& outline, int orient) {
+  DoubleChemin chain;
+  const bool polyline = outline.IsPolyline();
+  chain.LoadPath(&outline, 1.0, polyline ? 0 : 1, 0, 0);
+  if (chain.Count() < 3) return 0;
+  chain.TrimSharpCorners(25.0, orient);
+  const bool closed = outline.m_closed;
+  if (polyline) {
+    // A polyline takes the vertices back as they are: every corner the
+    // engine kept stays a corner.
+    outline.m_kinds.clear();
+    outline.m_points.clear();
+    for (const auto& v : chain.vertices) {
+      const CPoint p(static_cast<int>(v.x), static_cast<int>(v.y));
+      if (!outline.m_points.empty() && outline.m_points.back() == p) continue;
+      outline.m_kinds.push_back(outline.m_points.empty() ? kNodeMove : kNodeLine);
+      outline.m_points.push_back(p);
+    }
+  } else {
+    chain.StoreToPath(&outline, 0);
+  }
+  outline.m_closed = closed;
+  outline.RecalcBounds(0);
+  return 1;
+}
+
+int OffsetBooleanEngine::OffsetPolylineContours(EPath& polyline, double distance, std::vector<EPath*>& out) {
+  DoubleChemin contour;
+  if (!contour.OffsetPolyline(&polyline, distance, 1, 1) || contour.Count() <= 2) return 0;
+  auto signedArea = [](const std::vector<CPoint>& p) {
+    double a = 0;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i)
+      a += static_cast<double>(p[i].x) * p[i + 1].y - static_cast<double>(p[i + 1].x) * p[i].y;
+    return a / 2;
+  };
+  const double sourceArea = signedArea(polyline.m_points);
+  if (sourceArea == 0) return 0;  // no inside to stand off from
+  // The contour as a closed polyline, started at its top.
+  EPath raw;
+  for (const auto& v : contour.vertices) {
+    const CPoint p(static_cast<int>(v.x), static_cast<int>(v.y));
+    if (!raw.m_points.empty() && raw.m_points.back() == p) continue;
+    raw.m_kinds.push_back(raw.m_points.empty() ? kNodeMove : kNodeLine);
+    raw.m_points.push_back(p);
+  }
+  if (raw.m_points.size() < 3) return 0;
+  if (raw.m_points.back() != raw.m_points.front()) {
+    raw.m_kinds.push_back(kNodeLine);
+    raw.m_points.push_back(raw.m_points.front());
+  }
+  raw.m_closed = 1;
+  const int top = raw.FindMaxYPoint();
+  if (top > 0) raw.MoveStartToNode(top);
+  // Split where it crosses itself; the loops that run the other way round
+  // (the little knots an outward offset makes at inward corners) go.
+  std::vector<EPath*> loops;
+  if (!SplitSelfCrossingLoops(raw, loops)) loops.push_back(static_cast<EPath*>(raw.Clone()));
+  int added = 0;
+  for (EPath* p : loops) {
+    const double a = signedArea(p->m_points);
+    if (p->m_points.size() > 3 && a != 0 && (a > 0) == (sourceArea > 0)) {
+      p->m_closed = 1;
+      p->RecalcBounds(1);
+      out.push_back(p);
+      ++added;
+    } else {
+      delete p;
+    }
+  }
+  return added ? 1 : 0;
 }
 
 namespace {

@@ -24,6 +24,8 @@ class OffsetBooleanEngine : public PathBooleanEngine {
                      std::vector<CPoint>& crossings) override;
   int OffsetContours(EPath& outline, double scale, double distance, int side, std::vector<EPath*>& out) override;
   int SplitSelfCrossingLoops(EPath& outline, std::vector<EPath*>& loops) override;
+  int TrimSharpCorners(EPath& outline, int orient) override;
+  int OffsetPolylineContours(EPath& polyline, double distance, std::vector<EPath*>& out) override;
 };
 
 // Union (1), intersection (2) or difference (4) of two paths of any number

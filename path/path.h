@@ -172,6 +172,12 @@ public:
     // Refits the outline as cubic curves and segments, contour by contour;
     // with convertFirst the path is first turned into a polyline.
     void ConvertToBeziers(int convertFirst);
+    // The same conversion without the polyline step (the last step of a
+    // colour-pick tracing).
+    void TraceColourPick();
+    // Refits as cubics the nodes drawn after the current node (a freehand
+    // stroke), then draws the path in XOR and closes it when its ends meet.
+    void DrawBezierRubberBand(ElemView* view, CDC* dc);
     // Removes points equal to the point before them (move nodes are kept).
     void RemoveDuplicatePoints();
     void MarkColourPickOutline();
@@ -296,6 +302,36 @@ public:
     // one inch.  A path left with fewer than 3 points or nodes is marked
     // erased with bounds (0, 0, 3, 3).
     void MergeSegmentsAndFitArcs(int unused, bool keepTolerance, bool merge, int mergeOption);
+    // Corner sharpening of a traced polyline: finds its corners (over 50
+    // degrees between the means of the 5 points on either side) and, with
+    // remove set, takes away the points that blunt them.  Outlines under
+    // 2500 units high or wide have their pixel staircases smoothed instead.
+    void RemoveSuperfluousPoints(int passes, bool remove);
+    // The corners the last RemoveSuperfluousPoints found, in index order:
+    // point index, angle in whole degrees, point.
+    struct TracedCorner {
+        int index;
+        int degrees;
+        CPoint point;
+    };
+    std::vector<TracedCorner> m_tracedCorners;
+    // Sums of x and y of the n points before and the n points after point i.
+    void SumNeighbours(int i, int n, int* beforeX, int* beforeY, int* afterX, int* afterY) const;
+    // Removes the count points just before index end (wrapping over the start
+    // of a closed path); 0 when count exceeds the last index.
+    int RemovePointRange(int count, int end);
+    // The staircase smoothing of small traced outlines: the stretches between
+    // vertical or horizontal runs of more than five steps are smoothed.
+    void SmoothStaircaseRuns();
+    // Smooths the points from..to with the means of the 3 points on either side.
+    void SmoothPointRange(int from, int to);
+    // How many points from i on share the x (the y) of the point before them.
+    int CountEqualXRun(int i) const;
+    int CountEqualYRun(int i) const;
+    // A smoothed copy of the path added to the document (one undo step).
+    void AddSmoothedCopy(ElemView* view);
+    // With exactly two points selected, smooths the points between them.
+    void SmoothBetweenSelectedNodes();
     // The segment tolerance and the arc fitting tolerance the clean-up uses
     // for an outline of the given size.
     static void CleanUpTolerances(int width, int height, int tolSeg, int tolArc, bool keepTolerance,
@@ -627,6 +663,12 @@ public:
     // Polyline: gives the path the direction and starts it distance before
     // where the probe of the position crosses it.
     void MoveStartToPosition(int position, int direction, double distance);
+    // Closed outline: the outward contours at the distance of a simplified
+    // copy (a polyline without steps under 55 units, with points added at
+    // its sharp corners), self-crossings removed, appended to paths (owned by
+    // the caller).  An open path, or an outline the engine cannot offset,
+    // appends nothing.
+    void BuildSimplifiedOffsets(double distance, std::vector<EPath*>* paths) const;
 
     // ---- tangent arcs ----
     // Closed polyline: corners turning by more than minAngle become arcs of
@@ -641,6 +683,13 @@ public:
     // Puts nearly continuous handles of joined cubics on one line; returns
     // the node count.
     int SmoothBezierJoins();
+    // The offset engine cuts back the outline's sharp corners, turning the
+    // way of the requested direction; the path takes the result in place.
+    void TrimSharpCorners();
+    // A path whose first four points are a cubic's start, controls and end:
+    // a copy of that cubic 500 units off on its outside, added to the view's
+    // document as its own undo step.  Nothing for any other path.
+    void AddParallelBezier(ElemView* view);
 
     // ---- node-tool segment edits at a device point ----
     // Snaps to a node end within 10 pixels (out: its device point), or splits

@@ -63,6 +63,20 @@ class PathBooleanEngine {
     (void)outline, (void)loops;
     return 0;
   }
+  // The outline (loaded at scale 1) with its sharp corners cut back, those
+  // turning the way of orient (1 clockwise) among them, written back into
+  // it. 0 when the engine left it alone.
+  virtual int TrimSharpCorners(EPath& outline, int orient) {
+    (void)outline, (void)orient;
+    return 0;
+  }
+  // The outward contours at the distance of a closed polyline, built from
+  // the polyline itself, started at their top and split at their
+  // self-crossings. 1 with paths appended (owned by the caller), 0 when none.
+  virtual int OffsetPolylineContours(EPath& polyline, double distance, std::vector<EPath*>& out) {
+    (void)polyline, (void)distance, (void)out;
+    return 0;
+  }
 };
 
 // The engine the path element's operations use (null until installed: the
