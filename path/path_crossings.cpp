@@ -67,9 +67,11 @@ int SplitSubject(const EPath& subject, Clippers& clippers, EPath* output, std::v
         for (auto& c : clippers) {
             c->ClearCrossings();
             c->ClipSegment(a.x, a.y, b.x, b.y);
+            // The clipper's answer holds the segment's two ends too.
             for (int i = 0; i < c->crossingCount; ++i) {
-                list.emplace_back(c->crossings[i].x, c->crossings[i].y);
+                const CPoint q(c->crossings[i].x, c->crossings[i].y);
                 any = true;
+                if (q != a && q != b) list.push_back(q);
             }
             c->ClearCrossings();
         }
@@ -83,9 +85,11 @@ int SplitSubject(const EPath& subject, Clippers& clippers, EPath* output, std::v
         }
         list.push_back(a);
         list.push_back(b);
-        std::sort(list.begin(), list.end(),
-                  [](CPoint p, CPoint q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
-        list.erase(std::unique(list.begin(), list.end()), list.end());
+        // Two crossings that fall on one whole-unit point both stay: the
+        // sides alternate at every crossing, and the stretches between them
+        // are told apart by counting.
+        std::stable_sort(list.begin(), list.end(),
+                         [](CPoint p, CPoint q) { return p.x != q.x ? p.x < q.x : p.y < q.y; });
         const int m = static_cast<int>(list.size());
         // The list runs with the segment or against it.
         if (list.front() != a) std::reverse(list.begin(), list.end());

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "document/doc.h"
 #include "fonts/element_contour.h"
@@ -69,43 +70,66 @@ std::vector<int> HatchRows(const CRect& selection, int spacing) {
   return rows;
 }
 
-// Where the row y crosses the outlines, along the line; the outline's
-// vertices are nudged by growing hundredths of a thousandth so that no row
-// passes exactly through one.
-void AddCrossings(const EPath& outline, int y, std::vector<CPoint>& points) {
+// An outline's contours as polygons in doubles, each vertex moved by 0.001
+// plus 0.0001 per vertex of the outline, so that no hatch row passes exactly
+// through one.
+struct Polygon {
+  std::vector<double> xs, ys;
+};
+
+std::vector<Polygon> ShiftedPolygons(const EPath& outline) {
+  std::vector<Polygon> out;
   const auto& p = outline.m_points;
-  const size_t n = p.size();
-  if (n < 2) return;
-  auto at = [&](size_t i, double& x, double& yy) {
-    const double d = 0.001 + 0.0001 * static_cast<double>(i);
-    x = p[i].x + d;
-    yy = p[i].y + d;
-  };
-  // A closed outline also has its closing edge.
-  const bool closes = p.front().x != p.back().x || p.front().y != p.back().y;
-  const size_t edges = closes ? n : n - 1;
-  for (size_t i = 0; i < edges; ++i) {
-    double x1, y1, x2, y2;
-    at(i, x1, y1);
-    at((i + 1) % n, x2, y2);
-    if ((y1 - y) * (y2 - y) >= 0) continue;
-    const double x = x1 + (y - y1) * (x2 - x1) / (y2 - y1);
-    points.push_back(CPoint(static_cast<int>(x), y));
+  const bool contours = outline.m_kinds.size() == p.size();
+  double d = 0.001;
+  for (std::size_t i = 0; i < p.size(); ++i, d += 0.0001) {
+    if (out.empty() || (contours && i > 0 && outline.m_kinds[i] == kNodeMove)) out.emplace_back();
+    out.back().xs.push_back(p[i].x + d);
+    out.back().ys.push_back(p[i].y + d);
   }
+  return out;
+}
+
+// The hatch row y across the box, with the crossings of every outline
+// inserted in order along it: the outlines themselves split it, or (with
+// polygons) their shifted polygons.
+std::vector<CPoint> SplitRow(const std::vector<EPath*>& boundary, const std::vector<std::vector<Polygon>>* polygons,
+                             int left, int right, int y) {
+  EPath line;
+  line.SetGeometry({kNodeMove, kNodeLine}, {CPoint(left, y), CPoint(right, y)});
+  auto take = [&line](EPath& out) {
+    if (out.m_points.size() < 2) return;
+    line.m_points = out.m_points;
+    line.m_kinds = out.m_kinds;
+  };
+  std::vector<int> breaks;
+  if (polygons) {
+    for (const auto& outline : *polygons)
+      for (const Polygon& c : outline) {
+        EPath out;
+        line.ClipWithPolygon(static_cast<int>(c.xs.size()), c.xs.data(), c.ys.data(), &out, breaks, 0);
+        take(out);
+      }
+  } else {
+    for (EPath* outline : boundary) {
+      EPath out;
+      line.ClipWithPath(outline, &out, breaks, 0);
+      take(out);
+    }
+  }
+  return line.m_points;
 }
 
 // The kept segments of every hatch row, in row order, left to right.
 std::vector<CSegment> HatchSegments(const std::vector<EPath*>& boundary, const CRect& selection, int spacing,
-                                    int gap, int outside) {
+                                    int gap, int outside, bool shiftedPolygons) {
   std::vector<CSegment> segments;
   const CRect r(selection.left - 2 * spacing, selection.top, selection.right + 2 * spacing, selection.bottom);
+  std::vector<std::vector<Polygon>> polygons;
+  if (shiftedPolygons)
+    for (EPath* outline : boundary) polygons.push_back(ShiftedPolygons(*outline));
   for (int y : HatchRows(selection, spacing)) {
-    std::vector<CPoint> points{CPoint(r.left, y)};
-    std::vector<CPoint> crossings;
-    for (EPath* outline : boundary) AddCrossings(*outline, y, crossings);
-    std::sort(crossings.begin(), crossings.end(), [](const CPoint& a, const CPoint& b) { return a.x < b.x; });
-    points.insert(points.end(), crossings.begin(), crossings.end());
-    points.push_back(CPoint(r.right, y));
+    std::vector<CPoint> points = SplitRow(boundary, shiftedPolygons ? &polygons : nullptr, r.left, r.right, y);
     InsertCrossingGaps(gap, points);
     const size_t n = points.size();
     for (size_t start = outside ? 0 : 2; start + 1 < n + (outside ? 1 : 0) && start + 1 < n; start += 4) {
@@ -248,7 +272,7 @@ int EngraveFillOriginalPath(SDoc& doc, int outside, int radius, int join) {
   if (boundary.empty()) return 0;
   const CRect selection = Normalised(doc.GetSelectionBounds(false, 0, false));
   doc.SaveSelectionForUndo(false, kUndoEngrave, true);
-  const std::vector<CSegment> segments = HatchSegments(Raw(boundary), selection, radius, radius, outside);
+  const std::vector<CSegment> segments = HatchSegments(Raw(boundary), selection, radius, radius, outside, false);
   if (join) return JoinSweeps(doc, Raw(boundary), segments, radius);
   const ElemPos first = positions.front();
   for (const CSegment& s : segments) {
@@ -398,7 +422,7 @@ int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, do
     if (boundary.empty()) return 0;
     const CRect selection = Normalised(doc.GetSelectionBounds(false, 0, false));
     doc.SaveSelectionForUndo(false, kUndoEngrave, true);
-    const std::vector<CSegment> segments = HatchSegments(Raw(boundary), selection, tool, tool, outside);
+    const std::vector<CSegment> segments = HatchSegments(Raw(boundary), selection, tool, tool, outside, true);
     if (fillStyle == kFillSweep) {
       JoinSweeps(doc, Raw(boundary), segments, tool);
     } else {

@@ -43,6 +43,8 @@ TEST(PathCrossings, HatchLinesAgainstAClosedOutline)
         1));
     ring->RecalcBounds(0);
     auto square = Square(0, 0, 1000);
+    // A needle whose two sides cross y = 0 within one unit of each other.
+    auto needle = Poly({{5000, -1000}, {5000, 10}, {5001, -1000}, {5000, -1000}}, 1);
     struct Case {
         const char* name;
         EPath* clip;
@@ -69,6 +71,8 @@ TEST(PathCrossings, HatchLinesAgainstAClosedOutline)
          {{-500, 200}, {1500, 200}, {1500, 800}, {-500, 800}}, 1, {0, 1, 1, 1, 0, 1, 1, 1},
          {{-500, 200}, {0, 200}, {1000, 200}, {1500, 200}, {1500, 800}, {1000, 800}, {0, 800}, {-500, 800}},
          {1, 2, 5, 6}},
+        {"two crossings on one unit point both count", needle.get(), {0, 1}, {{0, 0}, {10000, 0}}, 1,
+         {0, 1, 1, 1}, {{0, 0}, {5000, 0}, {5000, 0}, {10000, 0}}, {1, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
