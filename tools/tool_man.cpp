@@ -87,6 +87,13 @@ CPoint SToolMan::Constrain(SView* view, UINT flags, int x, int y) const {
 }
 
 void SToolMan::DrawFeedback(SView* view, CDC* dc) {
+  if (view && dc && m_dragSelected && m_nodesSaved) {
+    // The dragged segments, drawn once more in XOR: gone before a scroll,
+    // back after it.
+    for (EPath* p : LivePaths(view->GetDocument()))
+      if (!p->m_selPoints.empty()) p->DrawNodeEdit(view, 0, 0, dc, TRUE);
+    return;
+  }
   if (!view || !dc || !m_shown) return;
   const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
   PrepareXorDC(view, dc);
@@ -109,7 +116,8 @@ void SToolMan::Deactivate(SView* view, CDC* dc) {
 
 void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
-  m_band = m_dragSelected = m_moved = m_shown = false;
+  m_band = m_dragSelected = m_moved = m_shown = m_nodesSaved = false;
+  m_dragAt = CPoint(x, y);
   m_handle = nullptr;
   m_handlePoint = -1;
   SDoc* doc = view->GetDocument();
@@ -175,7 +183,12 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
 }
 
 void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if ((flags & MK_LBUTTON) && Tools().rubberPen) {
+  if ((flags & MK_LBUTTON) && Tools().rubberPen && m_dragSelected) {
+    m_moved = true;
+    const CPoint c = Constrain(view, flags, x, y);
+    DragSelectedNodesTo(view, dc, c);
+    x = c.x, y = c.y;
+  } else if ((flags & MK_LBUTTON) && Tools().rubberPen) {
     m_moved = true;
     const CPoint c = Constrain(view, flags, x, y);
     DrawFeedback(view, dc);
@@ -187,25 +200,29 @@ void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnMouseMove(view, dc, flags, x, y);
 }
 
-void SToolMan::MoveSelectedNodes(SView* view, CPoint delta) {
-  SDoc* doc = view->GetDocument();
-  bool first = true;
-  for (EPath* p : LivePaths(doc)) {
-    if (p->m_selPoints.empty()) continue;
-    doc->SaveElementForUndo(p, false, kUndoMovePoint, first);
-    first = false;
-    // Each point moves once, also when a closing point repeats a selected one.
-    std::set<int> points(p->m_selPoints.begin(), p->m_selPoints.end());
-    const int n = static_cast<int>(p->m_points.size());
-    if (p->m_closed && n > 1 && p->m_points.front() == p->m_points.back()) {
-      if (points.count(0)) points.insert(n - 1);
-      if (points.count(n - 1)) points.insert(0);
+void SToolMan::MoveSelectedNodes(SView* view, CDC* dc, CPoint deviceDelta) {
+  // A cubic or arc whose two ends are selected travels whole; an arc with
+  // one moved end is refitted through it (the path's own node move).
+  for (EPath* p : LivePaths(view->GetDocument()))
+    if (!p->m_selPoints.empty()) p->DrawNodeEdit(view, deviceDelta.x, deviceDelta.y, dc, FALSE);
+}
+
+void SToolMan::DragSelectedNodesTo(SView* view, CDC* dc, CPoint c) {
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc || c == m_dragAt) return;
+  if (!m_nodesSaved) {
+    // The whole drag is one undo step, recorded before the first move.
+    bool first = true;
+    for (EPath* p : LivePaths(doc)) {
+      if (p->m_selPoints.empty()) continue;
+      doc->SaveElementForUndo(p, false, kUndoMovePoint, first);
+      first = false;
     }
-    for (int i : points)
-      if (i >= 0 && i < n) p->m_points[i].Offset(delta.x, delta.y);
-    p->RecalcBounds(1);
+    if (first) return;  // no path has selected nodes
+    m_nodesSaved = true;
   }
-  Repaint(view);
+  MoveSelectedNodes(view, dc, CPoint(c.x - m_dragAt.x, c.y - m_dragAt.y));
+  m_dragAt = c;
 }
 
 void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
@@ -224,8 +241,10 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     }
     Repaint(view);
   } else if (doc && m_dragSelected && m_moved) {
-    const CPoint to = view->DevToDoc(c.x, c.y), from = Tools().downPoint;
-    if (to != from) MoveSelectedNodes(view, CPoint(to.x - from.x, to.y - from.y));
+    // The nodes followed the pointer; the last stretch, then the segments
+    // are painted for good (the XOR feedback goes with the repaint).
+    DragSelectedNodesTo(view, dc, c);
+    if (m_nodesSaved) Repaint(view);
   } else if (doc && m_band) {
     const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
     if (std::abs(c.x - d.x) + std::abs(c.y - d.y) > 2) {
@@ -238,7 +257,7 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   }
   m_handle = nullptr;
   m_handlePoint = -1;
-  m_dragSelected = m_moved = false;
+  m_dragSelected = m_moved = m_nodesSaved = false;
   STool::OnLButtonUp(view, dc, flags, x, y);
 }
 
@@ -257,9 +276,14 @@ void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
     default: return;
   }
   if (GetCurrentToolId() != kToolMan) return;
-  const CPoint a = view->DevToDoc(100, 100), b = view->DevToDoc(100 + dx, 100 + dy);
-  const CPoint delta(b.x - a.x, b.y - a.y);
-  bool any = false;
-  for (EPath* p : LivePaths(view->GetDocument())) any = any || !p->m_selPoints.empty();
-  if (any && (delta.x || delta.y)) MoveSelectedNodes(view, delta);
+  SDoc* doc = view->GetDocument();
+  bool first = true;
+  for (EPath* p : LivePaths(doc)) {
+    if (p->m_selPoints.empty()) continue;
+    doc->SaveElementForUndo(p, false, kUndoMovePoint, first);
+    first = false;
+  }
+  if (first) return;
+  MoveSelectedNodes(view, nullptr, CPoint(dx, dy));
+  Repaint(view);
 }

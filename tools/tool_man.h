@@ -1,7 +1,8 @@
 // The point editing tool: a click on a node takes it and a drag moves it;
 // a rubber band selects the nodes inside it (Ctrl adds); a drag from a
-// selected node moves all selected nodes; the arrow keys move them by two
-// pixels. Shift keeps a drag horizontal or vertical. Every move is one undo
+// selected node moves all selected nodes, the segments touching them
+// following the pointer in XOR; the arrow keys move them by two pixels.
+// Shift keeps a drag horizontal or vertical. Every move is one undo
 // step ("Move point"); dropped nodes snap to the grid drawn when snapping
 // is on and the grid is shown. Ctrl+click turns the segment under the point
 // from a line into an arc or back; a double-click straightens the curve or
@@ -35,7 +36,12 @@ class SToolMan : public STool {
  private:
   CPoint Constrain(SView* view, UINT flags, int x, int y) const;
   void DrawFeedback(SView* view, CDC* dc);
-  void MoveSelectedNodes(SView* view, CPoint delta);
+  // Moves the selected nodes of every path by the device offset, the
+  // segments touching them drawn in XOR on dc (when given) as they go.
+  void MoveSelectedNodes(SView* view, CDC* dc, CPoint deviceDelta);
+  // The selected nodes follow the pointer to c (device pixels); the paths
+  // are recorded for undo at the first move of the drag.
+  void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);
 
   EPath* m_handle = nullptr;  // the path whose node is dragged
   int m_handlePoint = -1;
@@ -44,6 +50,8 @@ class SToolMan : public STool {
   bool m_moved = false;
   CPoint m_end;  // client pixels of the feedback's far end
   bool m_shown = false;
+  CPoint m_dragAt;  // client pixels the selected nodes were last moved to
+  bool m_nodesSaved = false;  // the dragged paths are recorded for undo
 };
 
 // Moves point i of the path to p: the point closing a closed contour moves

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "elements/display_settings.h"
+#include "path/path.h"
 #include "tools/tool_man.h"
 #include "view/tests/view_test_support.h"
 
@@ -121,6 +124,100 @@ TEST_F(PointEditing, TwoMissesSelectTheElementUnderThePoint) {
   EXPECT_FALSE(square->IsSelected());
   Drag(edge, edge);  // a miss on the outline (no node there)
   EXPECT_TRUE(Path()->IsSelected());
+}
+
+// A cubic from (10000, 10000) to (18000, 10000) followed by a half circle
+// about (22000, 10000) to (26000, 10000); the square is put away.
+class CurveNodeDrag : public PointEditing {
+ protected:
+  void SetUp() override {
+    PointEditing::SetUp();
+    square->m_erased = 1;
+    curve = new EPath();
+    curve->SetGeometry({kNodeMove, kNodeBezier, kNodeArc},
+                       {CPoint(10000, 10000), CPoint(12000, 16000), CPoint(16000, 16000), CPoint(18000, 10000),
+                        CPoint(22000, 10000), CPoint(1, 0), CPoint(26000, 10000)});
+    curve->RecalcBounds(0);
+    doc.AddElement(curve, true);
+  }
+  static double Radius(CPoint centre, CPoint p) { return std::hypot(p.x - centre.x, p.y - centre.y); }
+  EPath* curve = nullptr;
+};
+
+struct SelectedDragCase {
+  const char* what;
+  std::vector<int> points, nodes;  // the node selection
+  int grab;                        // the selected point the drag starts on
+  std::vector<int> travel;         // points that move with the drag
+};
+
+class SelectedNodesDrag : public CurveNodeDrag, public ::testing::WithParamInterface<SelectedDragCase> {};
+
+// Every mouse move carries the nodes along; the release leaves them where
+// the pointer is, the curve's controls and the arc's centre as the path's
+// node move puts them, in one undo step.
+TEST_P(SelectedNodesDrag, NodesFollowThePointerAndCurvesKeepTheirShape) {
+  const SelectedDragCase c = GetParam();
+  curve->m_selPoints = c.points;
+  curve->m_selNodes = c.nodes;
+  const auto before = curve->m_points;
+  const int steps = doc.m_undoStep;
+  const CPoint from = Dev(before[c.grab]);
+  const CPoint by(25, -15);
+  view->OnLButtonDown(MK_LBUTTON, from.x, from.y);
+  view->OnMouseMove(MK_LBUTTON, from.x + 10, from.y - 6);
+  // Already during the drag the nodes stand under the pointer.
+  const CPoint half = view->DevToDoc(from.x + 10, from.y - 6), start = view->DevToDoc(from.x, from.y);
+  EXPECT_EQ(curve->m_points[c.grab], before[c.grab] + CPoint(half.x - start.x, half.y - start.y)) << c.what;
+  view->OnMouseMove(MK_LBUTTON, from.x + by.x, from.y + by.y);
+  view->OnLButtonUp(0, from.x + by.x, from.y + by.y);
+  const CPoint end = view->DevToDoc(from.x + by.x, from.y + by.y);
+  const CPoint d(end.x - start.x, end.y - start.y);
+  const auto& P = curve->m_points;
+  for (int i : {0, 1, 2, 3, 6}) {
+    const bool travels = std::count(c.travel.begin(), c.travel.end(), i) > 0;
+    EXPECT_EQ(P[i], travels ? before[i] + d : before[i]) << c.what << ", point " << i;
+  }
+  // The half circle still runs through both its ends about one centre.
+  EXPECT_NEAR(Radius(P[4], P[3]), Radius(P[4], P[6]), 2.0) << c.what;
+  EXPECT_EQ(doc.m_undoStep, steps + 1) << c.what;
+  EXPECT_EQ(doc.m_undoLabels.back(), 2433u);
+  doc.Undo(view.get());
+  EXPECT_EQ(dynamic_cast<EPath*>(LiveElements(doc).front())->m_points, before) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SelectedNodesDrag,
+    ::testing::Values(
+        // Both ends of the cubic: the whole curve travels, controls included;
+        // the arc after it is refitted for its moved start.
+        SelectedDragCase{"both ends of the cubic", {0, 3}, {0, 1}, 3, {0, 1, 2, 3}},
+        // Only its end: the controls stay.
+        SelectedDragCase{"the cubic's end", {3}, {1}, 3, {3}},
+        // The arc's end: the arc is refitted through it.
+        SelectedDragCase{"the arc's end", {6}, {2}, 6, {6}}));
+
+TEST_F(CurveNodeDrag, APressOnASelectedNodeWithoutAMoveChangesNothing) {
+  curve->m_selPoints = {3};
+  curve->m_selNodes = {1};
+  const auto before = curve->m_points;
+  const int steps = doc.m_undoStep;
+  const CPoint at = Dev(before[3]);
+  view->OnLButtonDown(MK_LBUTTON, at.x, at.y);
+  view->OnLButtonUp(0, at.x, at.y);
+  EXPECT_EQ(curve->m_points, before);
+  EXPECT_EQ(doc.m_undoStep, steps);
+}
+
+TEST_F(CurveNodeDrag, TheArrowKeysRefitTheArcAtAMovedEnd) {
+  curve->m_selPoints = {6};
+  curve->m_selNodes = {2};
+  const auto before = curve->m_points;
+  for (int i = 0; i < 5; ++i) view->OnKeyDown(VK_UP, 1, 0);
+  const int dy = view->DevToDoc(0, -10).y - view->DevToDoc(0, 0).y;
+  EXPECT_EQ(curve->m_points[6], before[6] + CPoint(0, dy));
+  EXPECT_NEAR(Radius(curve->m_points[4], curve->m_points[3]), Radius(curve->m_points[4], curve->m_points[6]), 2.0);
+  EXPECT_EQ(curve->m_points[3], before[3]);
 }
 
 }  // namespace

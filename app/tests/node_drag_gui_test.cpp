@@ -1,0 +1,94 @@
+// The point editing tool through the main window: selected nodes dragged
+// with the mouse follow it, drawn in XOR while they travel, and land in one
+// undo step that the file keeps.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <algorithm>
+
+#include "editing_window.h"
+#include "tools/tool.h"
+
+using namespace pavrino::app::testing;
+
+namespace {
+
+// The point of a path drawn on screen nearest the client point.
+int NearestPoint(EditingWindow& w, EPath* p, QPoint at) {
+  int best = -1;
+  int bestDistance = 1 << 30;
+  for (int i = 0; i < static_cast<int>(p->m_points.size()); ++i) {
+    const QPoint q = w.Dev(p->m_points[i]);
+    const int d = (q - at).manhattanLength();
+    if (d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
+}
+
+TEST(NodeToolWindow, SelectedNodesFollowTheDragInXorAndLandInOneUndoStep) {
+  EditingWindow w("node_drag_window");
+  EPath* rect = w.DrawRectangle(QPoint(100, 120), QPoint(300, 240));
+  ASSERT_NE(rect, nullptr);
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  // A band around the two upper corners selects them.
+  w.Drag(QPoint(80, 100), QPoint(320, 140));
+  ASSERT_EQ(rect->m_selPoints.size(), 2u);
+  const int upperRight = NearestPoint(w, rect, QPoint(300, 120));
+  ASSERT_GE(upperRight, 0);
+  const QPoint from = w.Dev(rect->m_points[upperRight]);
+  const auto before = w.doc->StoreToBytes();
+  const auto points = rect->m_points;
+  const int steps = w.doc->m_undoStep;
+  const QImage start = w.Picture();
+
+  // Pressed on a selected corner and moved 60 pixels up: on the way the
+  // upper side is drawn in XOR where the pointer is.
+  const QPoint to = from + QPoint(0, -60);
+  w.Mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 3; ++i) w.Mouse(QEvent::MouseMove, from + (to - from) * i / 3, Qt::LeftButton);
+  const QPoint middleOfSide((from.x() + 100) / 2 + 1, to.y());
+  // Ink within two pixels of a point, against the picture before the drag.
+  auto inkNear = [&start](const QImage& now, QPoint p) {
+    for (int dy = -2; dy <= 2; ++dy)
+      if ((now.pixel(p.x(), p.y() + dy) & 0xFFFFFF) != (start.pixel(p.x(), p.y() + dy) & 0xFFFFFF)) return true;
+    return false;
+  };
+  EXPECT_TRUE(inkNear(w.view->BackBuffer(), middleOfSide)) << "the travelling side is drawn";
+  // Both corners already stand under the pointer's offset.
+  const CPoint a = w.view->View().DevToDoc(from.x(), from.y()), b = w.view->View().DevToDoc(to.x(), to.y());
+  const CPoint d(b.x - a.x, b.y - a.y);
+  for (int i : rect->m_selPoints) EXPECT_EQ(rect->m_points[i], points[i] + d) << i;
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1) << "recorded at the first move";
+
+  w.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  QApplication::processEvents();
+  // The release repaints: no XOR stroke of the way is left, the screen is
+  // what a fresh drawing of the moved rectangle shows.
+  const QImage shown = w.view->BackBuffer().copy();
+  w.view->View().InvalidateArea(nullptr, TRUE);
+  const QImage fresh = w.view->BackBuffer().copy();
+  ASSERT_EQ(shown.size(), fresh.size());
+  int differ = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFF) != (fresh.pixel(x, y) & 0xFFFFFF)) ++differ;
+  EXPECT_EQ(differ, 0) << "pixels the feedback left behind";
+  EXPECT_TRUE(inkNear(fresh, middleOfSide)) << "the side stands where it was dropped";
+  const int last = static_cast<int>(points.size()) - 1;
+  auto isSelected = [&](int i) {
+    return std::count(rect->m_selPoints.begin(), rect->m_selPoints.end(), i) > 0;
+  };
+  for (int i = 0; i <= last; ++i) {
+    // A closed outline's closing point goes with its first.
+    const bool selected = isSelected(i) || (i == last && isSelected(0) && points[last] == points[0]);
+    EXPECT_EQ(rect->m_points[i], selected ? points[i] + d : points[i]) << i;
+  }
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1) << "one step for the whole drag";
+
+  w.UndoRedoUndo(before, "node drag");
+  w.RedoSaveAndReopen("node_drag.ovn");
+}
+
+}  // namespace
