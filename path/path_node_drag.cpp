@@ -10,6 +10,7 @@
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_node_move.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 
@@ -144,11 +145,25 @@ void EPath::DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL era
 
     if (dc) DrawTouched(*this, view, dc, first);
     if (eraseOnly) return;
+    MoveSelectedNodesBy(*this, offset);
+    if (dc) DrawTouched(*this, view, dc, first);
+}
 
+void MoveSelectedNodesBy(EPath& path, CPoint offset)
+{
+    if (path.m_selPoints.empty() || path.m_selNodes.empty()) return;
+    std::vector<int> first;
+    if (!NodeStarts(path, first)) return;
+    const std::vector<int>& m_selNodes = path.m_selNodes;
+    const std::vector<int>& m_selPoints = path.m_selPoints;
+    const std::vector<int>& m_kinds = path.m_kinds;
+    const bool m_closed = path.m_closed != 0;
+    auto IsSelectedSegmentBefore = [&path](int k) { return path.IsSelectedSegmentBefore(k); };
+    auto IsSelectedSegmentAfter = [&path](int k) { return path.IsSelectedSegmentAfter(k); };
     const int s = static_cast<int>(std::min(m_selNodes.size(), m_selPoints.size()));
     const int nodes = static_cast<int>(m_kinds.size());
-    const int count = static_cast<int>(m_points.size());
-    std::vector<CPoint>& P = m_points;
+    const int count = static_cast<int>(path.m_points.size());
+    std::vector<CPoint>& P = path.m_points;
     auto shift = [&](int i) { P[i].Offset(offset.x, offset.y); };
     for (int k = 0; k < s; ++k) {
         const int n = m_selNodes[k];
@@ -220,6 +235,5 @@ void EPath::DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL era
         }
     }
 
-    if (dc) DrawTouched(*this, view, dc, first);
-    RecalcBounds(0);
+    path.RecalcBounds(0);
 }

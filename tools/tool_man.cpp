@@ -7,6 +7,7 @@
 #include "document/doc.h"
 #include "geometry/helpers.h"
 #include "path/path.h"
+#include "path/path_node_move.h"
 #include "tools/tool_seg.h"
 #include "view/view.h"
 
@@ -117,7 +118,8 @@ void SToolMan::Deactivate(SView* view, CDC* dc) {
 void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
   m_band = m_dragSelected = m_moved = m_shown = m_nodesSaved = false;
-  m_dragAt = CPoint(x, y);
+  m_dragAt = m_dragFrom = CPoint(x, y);
+  m_dragMoved = CPoint(0, 0);
   m_handle = nullptr;
   m_handlePoint = -1;
   SDoc* doc = view->GetDocument();
@@ -200,11 +202,16 @@ void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnMouseMove(view, dc, flags, x, y);
 }
 
-void SToolMan::MoveSelectedNodes(SView* view, CDC* dc, CPoint deviceDelta) {
+void SToolMan::MoveSelectedNodes(SView* view, CDC* dc, CPoint delta) {
   // A cubic or arc whose two ends are selected travels whole; an arc with
-  // one moved end is refitted through it (the path's own node move).
-  for (EPath* p : LivePaths(view->GetDocument()))
-    if (!p->m_selPoints.empty()) p->DrawNodeEdit(view, deviceDelta.x, deviceDelta.y, dc, FALSE);
+  // one moved end is refitted through it (the path's own node move). The
+  // segments are drawn in XOR before and after, as the path's node edit does.
+  for (EPath* p : LivePaths(view->GetDocument())) {
+    if (p->m_selPoints.empty()) continue;
+    if (dc) p->DrawNodeEdit(view, 0, 0, dc, TRUE);
+    MoveSelectedNodesBy(*p, delta);
+    if (dc) p->DrawNodeEdit(view, 0, 0, dc, TRUE);
+  }
 }
 
 void SToolMan::DragSelectedNodesTo(SView* view, CDC* dc, CPoint c) {
@@ -221,7 +228,12 @@ void SToolMan::DragSelectedNodesTo(SView* view, CDC* dc, CPoint c) {
     if (first) return;  // no path has selected nodes
     m_nodesSaved = true;
   }
-  MoveSelectedNodes(view, dc, CPoint(c.x - m_dragAt.x, c.y - m_dragAt.y));
+  // The nodes stand where the pointer is over the press, in document
+  // units: no rounding piles up over the moves.
+  const CPoint down = view->DevToDoc(m_dragFrom.x, m_dragFrom.y), at = view->DevToDoc(c.x, c.y);
+  const CPoint want(at.x - down.x, at.y - down.y);
+  MoveSelectedNodes(view, dc, CPoint(want.x - m_dragMoved.x, want.y - m_dragMoved.y));
+  m_dragMoved = want;
   m_dragAt = c;
 }
 
@@ -284,6 +296,7 @@ void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
     first = false;
   }
   if (first) return;
-  MoveSelectedNodes(view, nullptr, CPoint(dx, dy));
+  const CPoint a = view->DevToDoc(100, 100), b = view->DevToDoc(100 + dx, 100 + dy);
+  MoveSelectedNodes(view, nullptr, CPoint(b.x - a.x, b.y - a.y));
   Repaint(view);
 }

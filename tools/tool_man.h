@@ -36,9 +36,9 @@ class SToolMan : public STool {
  private:
   CPoint Constrain(SView* view, UINT flags, int x, int y) const;
   void DrawFeedback(SView* view, CDC* dc);
-  // Moves the selected nodes of every path by the device offset, the
-  // segments touching them drawn in XOR on dc (when given) as they go.
-  void MoveSelectedNodes(SView* view, CDC* dc, CPoint deviceDelta);
+  // Moves the selected nodes of every path by the offset (document units),
+  // the segments touching them drawn in XOR on dc (when given) as they go.
+  void MoveSelectedNodes(SView* view, CDC* dc, CPoint delta);
   // The selected nodes follow the pointer to c (device pixels); the paths
   // are recorded for undo at the first move of the drag.
   void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);
@@ -50,7 +50,9 @@ class SToolMan : public STool {
   bool m_moved = false;
   CPoint m_end;  // client pixels of the feedback's far end
   bool m_shown = false;
-  CPoint m_dragAt;  // client pixels the selected nodes were last moved to
+  CPoint m_dragAt;    // client pixels the selected nodes were last moved to
+  CPoint m_dragFrom;  // client pixels of the press
+  CPoint m_dragMoved;  // document offset the selected nodes have moved by
   bool m_nodesSaved = false;  // the dragged paths are recorded for undo
 };
 
