@@ -372,10 +372,11 @@ void EPath::SmoothBetweenSelectedNodes()
         return;
     const int a = std::min(m_selPoints[0], m_selPoints[1]), b = std::max(m_selPoints[0], m_selPoints[1]);
     const int count = static_cast<int>(m_points.size());
+    const int from = std::max(a + 3, 0), to = std::min(b - 1, count - 1);
     std::vector<CPoint> smoothed;
-    for (int r = a + 3; r <= b - 1 && r < count; ++r)
+    for (int r = from; r <= to; ++r)
         smoothed.push_back(Smoothed(*this, r, false));
-    for (int r = a + 3, k = 0; k < static_cast<int>(smoothed.size()); ++r, ++k)
+    for (int r = from, k = 0; k < static_cast<int>(smoothed.size()); ++r, ++k)
         m_points[r] = smoothed[k];
 }
 

@@ -238,6 +238,37 @@ TEST(StaircaseSmoothing, BetweenTwoSelectedNodesOnlyThePointsBetweenMove)
     EXPECT_EQ(q->m_points, pts);
 }
 
+// Tiny, empty and inconsistent inputs are read within their arrays (the
+// sanitized build runs this too).
+TEST(StaircaseSmoothing, TinyAndMalformedInputsStayWithinTheirArrays)
+{
+    for (int count : {0, 1, 2, 3, 4, 6, 24}) {
+        for (bool closed : {false, true}) {
+            Points pts;
+            for (int i = 0; i < count; ++i) pts.emplace_back(i * 997 % 3000, i * 1789 % 3000);
+            auto p = Polyline(pts, closed);
+            p->m_kinds.resize(static_cast<size_t>(count / 2));  // fewer kinds than points
+            p->RemoveSuperfluousPoints(6, true);
+            p->RemoveSuperfluousPoints(6, false);
+            int a, b, c, d;
+            for (int i = -1; i <= count; ++i)
+                for (int n : {0, 1, 3, 5, 50}) p->SumNeighbours(i, n, &a, &b, &c, &d);
+            p->RemovePointRange(3, count + 5);
+            p->RemovePointRange(-1, 0);
+            p->SmoothPointRange(-5, count + 5);
+            EXPECT_GE(p->CountEqualXRun(count + 3), 0);
+            EXPECT_GE(p->CountEqualYRun(-2), 0);
+            p->SmoothStaircaseRuns();
+            p->m_selPoints = {count + 10, -4};
+            p->SmoothBetweenSelectedNodes();
+            p->m_curNode = count + 2;
+            p->m_curPoint = -1;
+            p->DrawBezierRubberBand(nullptr, nullptr);
+            p->TraceColourPick();
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Bezier refits
 
