@@ -25,6 +25,7 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 #include "text/text_line.h"
+#include "tools/effects/tool_tex.h"
 #include "text/text_settings.h"
 #include "tools/tool.h"
 #include "view/view.h"
@@ -34,7 +35,7 @@ namespace pavrino::app {
 
 namespace {
 
-constexpr UINT kUndoTextTransformation = 2702;
+constexpr UINT kUndoFontChange = 2701;  // "&Annule   Font change"
 
 CRect BoundsOf(SElem* e, BOOL withPen) {
   CRect r;
@@ -97,7 +98,8 @@ bool OnChooseFont(SView& view, QWidget* parent) {
     }
   } after{view};
   // With the text tool, the text being typed; otherwise the selected one.
-  SElem* selected = view.CurrentToolId() == kToolTex ? doc->FindTextInEditMode() : doc->FindSelectedText();
+  const bool typing = view.CurrentToolId() == kToolTex;
+  SElem* selected = typing ? doc->FindTextInEditMode() : doc->FindSelectedText();
   ETextLine* text = selected ? selected->GetTextLine() : nullptr;
   CurrentTextSettings& current = TextSettings();
 
@@ -105,14 +107,24 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   CString sample("Pavrino");
   CString fontName = current.fontName;
   int trueType = current.fontKind;
-  double size = current.height;
+  // The size shown: the text's (the character at the caret while typing,
+  // else its first), 1 with the text tool and nothing typed, else the
+  // default.
+  double size = typing ? 1.0 : current.height;
+  int typingAt = 0;  // the character whose size is shown
   dlg.m_lf = current.trueTypeFont;
   if (text && text->GetCount() > 0) {
     const CString s = text->GetString();
-    if (s.GetLength() >= 2) sample = s.Left(8);
-    fontName = text->GetFontFileName(0);
-    trueType = text->IsTrueTypeChar(0) ? 1 : 0;
-    size = ETextLine::GetCharScale(text->Char(0));
+    const int at = typing ? std::clamp(text->m_caret, 0, text->GetCount() - 1) : 0;
+    typingAt = at;
+    size = ETextLine::GetCharScale(text->Char(at));
+    // A text of one character shows the default font and the sample word,
+    // at the text's own size.
+    if (s.GetLength() >= 2) {
+      sample = s.Left(8);
+      fontName = text->GetFontFileName(at);
+      trueType = text->IsTrueTypeChar(at) ? 1 : 0;
+    }
     dlg.m_lf = text->m_lf;
     dlg.m_text = ToBox(s);
   }
@@ -137,15 +149,30 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   std::unique_ptr<CDC> owned(view.CreateClientDC());
   CDC* dc = owned ? owned.get() : ScreenMeasureDC();
   const CString string = FromBox(dlg.m_text);
+  // Characters highlighted by the text tool take the font alone.
+  SToolTex& tool = TextToolObject();
+  if (text && typing && tool.EditedText() == text && tool.FirstSelected() >= 0 &&
+      (string.IsEmpty() || string == text->GetString())) {
+    const CRect before = BoundsOf(text, TRUE);
+    doc->SaveElementForUndo(text, false, kUndoFontChange, true);
+    if (tool.ApplyFontToSelection(&view, dc, chosenTrueType, chosenName, lf)) {
+      const CRect area = Union(before, BoundsOf(text, TRUE));
+      doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
+      doc->SetModified(TRUE);
+      return true;
+    }
+    doc->RevertLastStep(&view);
+  }
   if (text) {
     const CRect before = BoundsOf(text, TRUE);
-    doc->SaveElementForUndo(text, false, kUndoTextTransformation, true);
-    const double oldScale = ETextLine::GetCharScale(text->Char(0));
+    doc->SaveElementForUndo(text, false, kUndoFontChange, true);
     text->SetFont(&view, dc, chosenTrueType, chosenName, 0);
     if (!string.IsEmpty() && string != text->GetString()) text->SetString(string, dc, &view, 0);
     text->RecalcBounds(TRUE);
-    const double newScale = ETextLine::GetCharScale(text->Char(0));
-    if (chosenSize > 0 && newScale > 0 && std::abs(chosenSize - oldScale) > 1e-6) {
+    const int at = std::clamp(typingAt, 0, std::max(0, text->GetCount() - 1));
+    const double newScale = text->GetCount() > 0 ? ETextLine::GetCharScale(text->Char(at)) : 0.0;
+    // Scaled when the size shown was changed.
+    if (chosenSize > 0 && newScale > 0 && std::abs(chosenSize - size) > 1e-6) {
       const CRect b = BoundsOf(text, FALSE);
       text->Scale(b.left, b.top, chosenSize / newScale, FALSE);
       text->RecalcBounds(TRUE);

@@ -326,6 +326,10 @@ bool FitTextToPath(SView& view, bool repaint, bool recordUndo, CSuperPath* compo
   return true;
 }
 
+void RelayTextOnCompoundPath(CSuperPath& compound, SView& view) {
+  FitTextToPath(view, true, false, &compound, nullptr);
+}
+
 int SplitCompoundPaths(SView& view) {
   SDoc* docp = view.GetDocument();
   if (!docp) return 0;
@@ -364,6 +368,9 @@ int SplitCompoundPaths(SView& view) {
 void InstallTextOnPath() {
   static TextPathOps ops;
   SetElemPathOps(&ops);
+  SetTextOnPathRelayout([](SView& view, SElem& compound) {
+    if (compound.IsSuperPath()) RelayTextOnCompoundPath(static_cast<CSuperPath&>(compound), view);
+  });
   TextOnPathReceivers& r = TextOnPathHandlers();
   r.fit = [](SView& view, const DEcritureEnCercle& panel) {
     return FitTextToPath(view, true, true, nullptr, &panel);

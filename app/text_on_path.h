@@ -37,6 +37,11 @@ CSuperPath* MakeCompoundPathFromSelection(SDoc& doc, SView& view, bool recordUnd
 bool FitTextToPath(SView& view, bool repaint, bool recordUndo, CSuperPath* compound,
                    const DEcritureEnCercle* panel);
 
+// Lays the compound path's text along its path again from its source text,
+// with the placement the text keeps, and puts the caret of the text shown at
+// the source's (the text tool typed into it). No undo step.
+void RelayTextOnCompoundPath(CSuperPath& compound, SView& view);
+
 // Gives back, for every selected compound path, its path and its fitted
 // text as elements of their own (one undo step); returns how many.
 int SplitCompoundPaths(SView& view);

@@ -1,19 +1,28 @@
 // The distortion tool on a drawing of 50,000 nodes (12,500 selected paths of
 // four corners) at 1920 x 1080: one drag step of an envelope corner (the
 // outline rubbed out and drawn again) and the release (every node warped
-// again and the view repainted).
+// again and the view repainted). The text tool in the drawing window at
+// 1920 x 1080: one character typed at the end of a text of 2,000, from the
+// key to the damaged area painted again.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QImage>
+#include <cstring>
 #include <memory>
 #include <random>
 
+#include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
 #include "tools/effects/tool_distortion.h"
+#include "tools/effects/tool_tex.h"
 #include "view/view.h"
+#include "view/view_widget.h"
 
 namespace {
 
@@ -107,5 +116,122 @@ void BM_DistortionRewarp(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DistortionRewarp)->Unit(benchmark::kMillisecond);
+
+// ---- typing with the text tool
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "tools_effects_bench";
+  static char* argv[] = {name, nullptr};
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
+}
+
+// Lines of 80 characters of running text.
+CString RunningText(int characters) {
+  const char* words = "The quick brown fox jumps over the lazy dog; Pavrino cuts vinyl letters. ";
+  const int n = static_cast<int>(std::strlen(words));
+  CString s;
+  for (int i = 0, column = 0; i < characters; ++i) {
+    if (column == 79) {
+      s.AppendChar('\r');
+      column = 0;
+    } else {
+      s.AppendChar(words[i % n]);
+      ++column;
+    }
+  }
+  return s;
+}
+
+// The drawing window with a text of 2,000 characters in DejaVu Sans, a
+// quarter of an inch high, filling the window; the text tool's caret at its
+// end.
+struct TypingWindow {
+  SDoc doc;
+  std::unique_ptr<SViewWidget> widget;
+  ETextLine* text = nullptr;
+
+  TypingWindow() {
+    App();
+    InstallTextElement();
+    TextToolObject();
+    SView::s_drawTextCaret = [](SView* v, CDC* dc) { DrawTextCursor(v, dc); };
+    ResetTextSettings();
+    CurrentTextSettings& s = TextSettings();
+    LOGFONTA lf{};
+    std::strncpy(lf.lfFaceName, "DejaVu Sans", 31);
+    lf.lfWeight = 400;
+    s.fontKind = 1;
+    s.trueTypeFont = lf;
+    s.fontName = "DejaVu Sans";
+    s.height = 0.25;
+    CurrentPen = LOGPEN{};
+    CurrentPen.lopnStyle = PS_NULL;
+    CurrentBrush = LOGBRUSH{};
+    CurrentBrush.lbColor = RGB(0, 0, 0);
+    InsertModeOn = true;
+    text = new ETextLine;
+    text->InitText(RunningText(2000), 0.25, 10000, 300000, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
+    for (CCaractere& c : text->Chars()) {
+      c.brushStyle = BS_SOLID;
+      c.fillColor = RGB(0, 0, 0);
+    }
+    text->RecalcBounds(1);
+    doc.AddElement(text, false);
+    widget = std::make_unique<SViewWidget>(&doc, nullptr, false);
+    widget->resize(1920, 1080);
+    widget->show();
+    QApplication::processEvents();
+    SView& v = widget->View();
+    v.m_showPage = 0;
+    v.OnZoomAll();
+    widget->RedrawAll();
+    // A press on the last letter, then Ctrl+End: the caret after it.
+    SetCurrentTool(&v, nullptr, kToolTex, TRUE);
+    CRect box(text->Char(text->GetCount() - 2).box);
+    box.NormalizeRect();
+    const CPoint at = v.DocToDev((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+    v.OnLButtonDown(MK_LBUTTON, at.x, at.y);
+    v.OnLButtonUp(0, at.x, at.y);
+    g_ctrlDown = true;
+    v.OnKeyDown(VK_END, 1, 0);
+    g_ctrlDown = false;
+    widget->FlushRepaints();
+    QApplication::processEvents();
+  }
+  ~TypingWindow() {
+    SetCurrentTool(&widget->View(), nullptr, kToolSel, TRUE);
+    TextToolObject().ForgetAll();
+    DiscardTextCursor();
+  }
+};
+
+// One iteration: a letter typed at the end (the character handed to the
+// tool, the text laid out, its damage painted into the back buffer and the
+// window). The letter is taken away again outside the timing.
+void BM_TypeOneCharacterAtTheEndOf2000(benchmark::State& state) {
+  TypingWindow w;
+  SView& v = w.widget->View();
+  if (TextToolObject().EditedText() != w.text || w.text->m_caret != w.text->GetCount() - 1) {
+    state.SkipWithError("the caret is not at the end of the text");
+    return;
+  }
+  const int count = w.text->GetCount();
+  for (auto _ : state) {
+    v.OnChar('e', 1, 0);
+    w.widget->FlushRepaints();
+    QApplication::processEvents();
+    state.PauseTiming();
+    if (w.text->GetCount() != count + 1) state.SkipWithError("the letter was not typed");
+    v.OnChar(8, 1, 0);
+    w.widget->FlushRepaints();
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["characters"] = count - 1;
+}
+BENCHMARK(BM_TypeOneCharacterAtTheEndOf2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

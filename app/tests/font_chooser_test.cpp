@@ -39,6 +39,7 @@
 #include "platform/message.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
+#include "tools/tool.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -379,9 +380,58 @@ TEST_F(FontWindow, TheChooserSetsTheSelectedTextsFontAsOneUndoStep) {
   EXPECT_EQ(TextSettings().fontName, "DejaVu Serif Bold");
   EXPECT_EQ(TextSettings().trueTypeFont.lfWeight, 700);
   EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->m_undoLabels.back(), 2701u) << "the font change's own label";
   doc->Undo(&child->DrawingView()->View());
   ASSERT_EQ(Texts().size(), 1u);
   EXPECT_EQ(Texts().front()->GetFontFileName(0), before);
+}
+
+// What the chooser opens on: a selected text's size, its letters as the
+// sample and its font, except a text of one letter, which shows the sample
+// word and the font of new text; with the text tool and nothing typed, a
+// size of 1.
+TEST_F(FontWindow, TheChooserOpensOnTheTextsSizeAndSampleAndOnOneWithNothingTyped) {
+  struct Case {
+    const char* letters;
+    const char* sample;
+    bool textsFont;  // the text's font name is handed to the chooser
+  };
+  const Case cases[] = {{"AB", "AB", true}, {"A", "Pavrino", false}};
+  const CString textFont = TextSettings().fontName;
+  for (const Case& c : cases) {
+    for (SElem* e : doc->m_elements) e->m_erased = 1;
+    AddText(c.letters);
+    TextSettings().fontName = "DejaVu Sans Mono";  // the font of new text from now on
+    double size = 0;
+    CString sample, font;
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      size = d->m_size;
+      sample = d->m_sample;
+      font = d->m_fontName;
+      d->reject();
+    });
+    Action()->trigger();
+    EXPECT_NEAR(size, 0.5, 0.01) << c.letters;
+    EXPECT_EQ(sample, c.sample) << c.letters;
+    // The face list follows the text's font record in either case.
+    if (c.textsFont) EXPECT_EQ(font, textFont) << c.letters;
+    TextSettings().fontName = textFont;
+  }
+  // The text tool, nothing typed: the chooser offers 1 inch.
+  for (SElem* e : doc->m_elements) {
+    e->m_erased = 1;
+    e->m_editing = 0;
+  }
+  SView& view = child->DrawingView()->View();
+  SetCurrentTool(&view, nullptr, kToolTex, TRUE);
+  double size = 0;
+  WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+    size = d->m_size;
+    d->reject();
+  });
+  Action()->trigger();
+  EXPECT_NEAR(size, 1.0, 1e-9);
+  EXPECT_EQ(view.CurrentToolId(), kToolSel) << "the chooser ends with the selection tool";
 }
 
 TEST_F(FontWindow, CancelKeepsTheTextAndTheCurrentFont) {

@@ -427,3 +427,57 @@ TEST(TextCuttingWindow, TheFontChooserTakesTheTypedTextAndEndsWithTheSelectionTo
   EXPECT_EQ(d.Bytes(), typed);
   UseDejaVuSansLettering(1.0);
 }
+
+// Two letters highlighted by a drag of the text tool take the font picked in
+// the chooser; the letters around them keep theirs. One undo step.
+TEST(TextCuttingWindow, TheFontChooserGivesTheHighlightedLettersAloneTheFont) {
+  LetteringWindow d("font_highlighted");
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(150, 300));
+  QTest::keyClicks(d.view, "ABCD");
+  QApplication::processEvents();
+  ETextLine* text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  SView& view = d.view->View();
+  SToolTex& tool = TextToolObject();
+  tool.RebuildCharacterRecords(text);
+  const CRect b = tool.CellOf(&view, 1), c = tool.CellOf(&view, 2);
+  const int y = (b.top + b.bottom) / 2;
+  QTest::mousePress(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(b.left + 1, y));
+  for (int x = b.left + 5; x <= c.right - 1; x += 5) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, y), QPointF(d.view->mapToGlobal(QPoint(x, y))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d.view, &move);
+  }
+  QTest::mouseRelease(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(c.right - 1, y));
+  ASSERT_EQ(tool.FirstSelected(), 1);
+  ASSERT_EQ(tool.LastSelected(), 2);
+  const auto typed = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+  const double dEdge = text->Char(3).transform.m02 - text->Char(2).transform.m02;
+
+  WhenModal<CDlgPolice>([&](CDlgPolice* dlg) {
+    const QList<QListWidgetItem*> serif = dlg->FaceList()->findItems("DejaVu Serif", Qt::MatchExactly);
+    ASSERT_EQ(serif.size(), 1);
+    dlg->FaceList()->setCurrentItem(serif.front());
+    dlg->accept();
+  });
+  d.frame->Commands().Action(33008)->trigger();
+  QApplication::processEvents();
+  text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->GetString(), "ABCD");
+  const char* faces[] = {"DejaVu Sans", "DejaVu Serif", "DejaVu Serif", "DejaVu Sans"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(std::string(text->Char(i).lf.lfFaceName), faces[i]) << i;
+  EXPECT_NE(text->Char(1).fontName.Find("DejaVu Serif"), -1);
+  EXPECT_EQ(text->Char(0).fontName.Find("Serif"), -1);
+  // The D follows the new width of the C.
+  EXPECT_GT(text->Char(3).transform.m02, text->Char(2).transform.m02);
+  EXPECT_NE(text->Char(3).transform.m02 - text->Char(2).transform.m02, dEdge);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2701u);
+  EXPECT_TRUE(d.doc->IsModified());
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), typed);
+  UseDejaVuSansLettering(1.0);
+}

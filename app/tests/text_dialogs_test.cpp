@@ -507,6 +507,28 @@ TEST_F(TextWindow, FastTextMakesANewTextAtTheTopOfThePage) {
   EXPECT_TRUE(Texts().empty());
 }
 
+// A tab after three letters: the next multiple of six columns in a text
+// being edited, of five in a new one.
+TEST_F(TextWindow, FastTextTabsFillToSixColumnsInAnEditedTextAndFiveInANewOne) {
+  struct Case {
+    bool edited;
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {{true, "ABC\tD", "ABC   D"}, {false, "ABC\tD", "ABC  D"}};
+  for (const Case& c : cases) {
+    for (SElem* e : doc->m_elements) e->m_erased = 1;
+    if (c.edited) AddText("OLD", 20000, 50000);
+    WhenModal<SDlgFastTexte>([&](SDlgFastTexte* d) {
+      d->Edit()->setPlainText(c.typed);
+      d->accept();
+    });
+    ASSERT_TRUE(Router().Execute(cmd::kFastText));
+    ASSERT_EQ(Texts().size(), 1u) << c.edited;
+    EXPECT_EQ(Texts()[0]->GetString(), CString(c.stored)) << c.edited;
+  }
+}
+
 TEST_F(TextWindow, FastTextEditsTheSelectedText) {
   ETextLine* t = AddText("OLD\rTEXT", 20000, 50000);
   t->RecalcBounds(TRUE);

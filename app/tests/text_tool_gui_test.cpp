@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QMouseEvent>
 #include <QToolBar>
 #include <QtTest/QTest>
@@ -34,6 +35,7 @@
 #include "elements/services.h"
 #include "path/path.h"
 #include "elements/shapes/superpath.h"
+#include "elements/shapes/template.h"
 #include "document/doc.h"
 #include "gui_support.h"
 #include "lettering.h"
@@ -764,6 +766,160 @@ TEST(TextToolWindow, TextLaidOnAPathFromThePanelIsOneStepAndSeparatesAgain) {
   d.view->setFocus();
   d.Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(d.doc->StoreToBytes(), shifted);
+}
+
+// The letters laid along a path: where each fitted letter stands.
+std::vector<CPoint> Origins(ETextLine* t) {
+  std::vector<CPoint> out;
+  for (int i = 0; i < t->GetCount(); ++i)
+    out.emplace_back(static_cast<int>(t->Char(i).transform.m02), static_cast<int>(t->Char(i).transform.m12));
+  return out;
+}
+
+TEST(TextToolWindow, TypingIntoATextOnAPathLaysItAlongThePathAgain) {
+  Drawing d("text_on_path_typing");
+  ASSERT_NE(d.Letter(QPoint(80, 100), "CHEMIN"), nullptr);
+  d.MenuAction(33062)->trigger();  // the circle tool
+  d.Drag(QPoint(300, 200), QPoint(420, 320));
+  SElem* circle = d.Live().back();
+  ASSERT_TRUE(circle->IsCircle());
+  CRect cb;
+  circle->GetBounds(&cb, FALSE);
+  cb.NormalizeRect();
+  const CPoint centre((cb.left + cb.right) / 2, (cb.top + cb.bottom) / 2);
+  const double radius = (cb.bottom - cb.top) / 2.0;
+  d.SelectEverything();
+  d.MenuAction(cmd::kWriteOnPath)->trigger();
+  QApplication::processEvents();
+  DEcritureEnCercle* panel = TextOnPathPanel(d.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  ASSERT_TRUE(d.Live().front()->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(d.Live().front());
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  ETextLine* source = compound->m_sourceText->GetTextLine();
+  const std::vector<CPoint> laid = Origins(fitted);
+  d.frame->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(d.frame));
+  d.view->setFocus();
+  const int steps = d.doc->m_undoStep;
+
+  // The text tool, a click on the third letter where it stands on the circle.
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  const CCaractere& e = fitted->Char(2);
+  CRect box(e.box);
+  box.NormalizeRect();
+  const CPoint at = d.view->View().DocToDev((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  d.Click(QPoint(at.x, at.y));
+  ASSERT_EQ(d.Live().size(), 1u) << "the click took the text along the path, it made no new text";
+  EXPECT_EQ(TextToolObject().EditedText(), fitted);
+
+  // To the end of the text, and an S typed there.
+  d.Key(Qt::Key_End, Qt::ControlModifier);
+  d.TypeKeys("S");
+  EXPECT_EQ(std::string(source->GetString().GetString()), "CHEMINS");
+  EXPECT_EQ(std::string(fitted->GetString().GetString()), "CHEMINS");
+  for (int i = 0; i < fitted->GetCount(); ++i) {
+    if (!fitted->IsDrawableChar(fitted->Char(i))) continue;
+    EXPECT_NEAR(BaselineRadius(fitted->Char(i), centre), radius, radius * 0.03) << i;
+    EXPECT_GT(fitted->Char(i).transform.m12, centre.y) << i;
+  }
+  // Still centred on the top: the word moved back by half the new letter.
+  EXPECT_LT(fitted->Char(0).transform.m02, laid[0].x);
+  EXPECT_GT(fitted->Char(6).transform.m02, fitted->Char(5).transform.m02) << "the S follows the N";
+  EXPECT_EQ(fitted->m_caret, 7) << "the caret after the S";
+  EXPECT_EQ(d.doc->m_undoStep, steps) << "typing into a text records no step";
+  EXPECT_TRUE(d.doc->IsModified());
+  // The S is inked on the circle.
+  const QImage shot = d.view->grab().toImage();
+  CRect sBox(fitted->Char(6).box);
+  CRect sDev = d.view->View().DocToDevRect(sBox.left, sBox.top, sBox.right, sBox.bottom);
+  sDev.NormalizeRect();
+  EXPECT_GT(DarkPixels(shot, sDev), 10);
+
+  // Backspace takes it away again: the letters stand where they were laid.
+  QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(8)));
+  QApplication::sendEvent(d.view, &back);
+  QApplication::processEvents();
+  EXPECT_EQ(std::string(fitted->GetString().GetString()), "CHEMIN");
+  const std::vector<CPoint> again = Origins(fitted);
+  ASSERT_EQ(again.size(), laid.size());
+  for (std::size_t i = 0; i < laid.size(); ++i) {
+    EXPECT_NEAR(again[i].x, laid[i].x, 2) << i;
+    EXPECT_NEAR(again[i].y, laid[i].y, 2) << i;
+  }
+
+  // An A typed in the middle, before the E; Delete removes the M.
+  d.Key(Qt::Key_Home, Qt::ControlModifier);
+  d.Key(Qt::Key_Right);
+  d.Key(Qt::Key_Right);
+  d.TypeKeys("A");
+  EXPECT_EQ(std::string(fitted->GetString().GetString()), "CHAEMIN");
+  d.Key(Qt::Key_Right);
+  d.Key(Qt::Key_Delete);
+  EXPECT_EQ(std::string(source->GetString().GetString()), "CHAEIN");
+  EXPECT_EQ(std::string(fitted->GetString().GetString()), "CHAEIN");
+
+  // Saved and opened: the compound path keeps what was typed, on the circle.
+  d.ToolBoxButton(33089)->trigger();
+  QApplication::processEvents();
+  const fs::path file = d.box.dir / "typed_on_path.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  CSuperPath* read = nullptr;
+  for (SElem* el : reopened.m_elements)
+    if (!el->m_erased && el->IsSuperPath()) read = static_cast<CSuperPath*>(el);
+  ASSERT_NE(read, nullptr);
+  ETextLine* readFitted = read->m_fittedText->GetTextLine();
+  EXPECT_EQ(std::string(readFitted->GetString().GetString()), "CHAEIN");
+  EXPECT_EQ(std::string(read->m_sourceText->GetTextLine()->GetString().GetString()), "CHAEIN");
+  for (int i = 0; i < readFitted->GetCount(); ++i)
+    if (readFitted->IsDrawableChar(readFitted->Char(i)))
+      EXPECT_NEAR(BaselineRadius(readFitted->Char(i), centre), radius, radius * 0.03) << i;
+}
+
+// A press of the text tool on a text frame of a template opens the frame's
+// editor over it instead of starting a text; the next press elsewhere
+// closes it, and what was typed becomes the frame's text.
+TEST(TextToolWindow, APressOnATemplateTextFrameEditsItInPlace) {
+  Drawing d("text_template_frame");
+  SView& view = d.view->View();
+  const CPoint lo = view.DevToDoc(100, 300), hi = view.DevToDoc(300, 200);
+  // Its corners in inches.
+  auto* frame = new CTemplate(lo.x / 10000.0, lo.y / 10000.0, hi.x / 10000.0, hi.y / 10000.0);
+  frame->m_kind = CTemplate::kText;
+  frame->m_text = "OLD";
+  d.doc->AddElement(frame, false);
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(200, 250));
+  auto* editor = d.view->findChild<QPlainTextEdit*>("templateEditor");
+  ASSERT_NE(editor, nullptr) << "the frame's editor is open over it";
+  EXPECT_EQ(editor->toPlainText(), "OLD");
+  EXPECT_EQ(d.Live().size(), 1u) << "no text was started";
+  EXPECT_EQ(TextToolObject().EditedText(), nullptr);
+  editor->setPlainText("NEW SIGN");
+
+  // A press on the paper: the editor closes into the frame, and a text starts.
+  d.Click(QPoint(500, 400));
+  QApplication::processEvents();
+  EXPECT_EQ(d.view->findChild<QPlainTextEdit*>("templateEditor"), nullptr);
+  EXPECT_EQ(std::string(frame->m_text.GetString()), "NEW SIGN");
+  EXPECT_TRUE(d.doc->IsModified());
+  ASSERT_NE(TextToolObject().EditedText(), nullptr);
+  QTest::keyClicks(d.view, "Ab");
+  EXPECT_EQ(std::string(TextToolObject().EditedText()->GetString().GetString()), "Ab");
+
+  // Back in the frame, then another tool: the editor closes with the tool.
+  d.Click(QPoint(200, 250));
+  ASSERT_NE(d.view->findChild<QPlainTextEdit*>("templateEditor"), nullptr);
+  d.view->findChild<QPlainTextEdit*>("templateEditor")->setPlainText("LAST");
+  d.ToolBoxButton(33089)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(d.view->findChild<QPlainTextEdit*>("templateEditor"), nullptr);
+  EXPECT_EQ(std::string(frame->m_text.GetString()), "LAST");
 }
 
 // ---------------------------------------------------------------- moving texts

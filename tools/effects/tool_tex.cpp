@@ -5,6 +5,8 @@
 
 #include "document/doc.h"
 #include "elements/display_settings.h"
+#include "elements/shapes/superpath.h"
+#include "elements/shapes/template.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "text/text_line.h"
@@ -16,7 +18,8 @@ bool IsLiveIn(const SDoc* doc, const ETextLine* text) {
   if (!doc || !text) return false;
   for (SElem* e : doc->m_elements)
     if (e == text) return true;
-  return false;
+  // A text shown along a path lives in its compound path.
+  return doc->FindCompoundPath(const_cast<ETextLine*>(text)) != nullptr;
 }
 
 // The device rectangle of a document rectangle, normalised.
@@ -50,7 +53,36 @@ class DcFontScope {
   CDC* m_dc;
 };
 
+TextOnPathRelayout& Relayout() {
+  static TextOnPathRelayout relayout;
+  return relayout;
+}
+
+// The source text of a compound path, or null.
+ETextLine* SourceOf(SElem* compound) {
+  auto* c = dynamic_cast<CSuperPath*>(compound);
+  if (!c || !c->m_sourceText || !c->m_sourceText->IsTextLine()) return nullptr;
+  return c->m_sourceText->GetTextLine();
+}
+
+// Texts shown along a path carry their own edit flag (the document clears
+// only its elements' flags).
+void ClearTextOnPathEditFlags(SDoc& doc) {
+  for (SElem* e : doc.m_elements)
+    if (auto* c = dynamic_cast<CSuperPath*>(e))
+      if (c->m_fittedText) c->m_fittedText->m_editing = 0;
+}
+
 }  // namespace
+
+void SetTextOnPathRelayout(TextOnPathRelayout relayout) { Relayout() = std::move(relayout); }
+
+void RelayTextOnPath(SView& view, SElem& compound) {
+  if (Relayout())
+    Relayout()(view, compound);
+  else if (auto* c = dynamic_cast<CSuperPath*>(&compound))
+    c->RefitText(&view, TRUE);
+}
 
 // ---------------------------------------------------------------- text cursor
 
@@ -65,7 +97,7 @@ ETextLine* FindTextInEditMode(const SDoc& doc) {
 ETextLine* FindTextAt(SDoc& doc, SView* view, int x, int y) {
   for (auto it = doc.m_elements.rbegin(); it != doc.m_elements.rend(); ++it) {
     SElem* e = *it;
-    if (e->m_erased || !e->IsTextLine()) continue;
+    if (e->m_erased || !(e->IsTextLine() || e->IsSuperPath())) continue;
     auto* t = e->GetTextLine();
     if (!t || t->GetCount() < 2) continue;
     CRect b;
@@ -131,6 +163,43 @@ SToolTex::~SToolTex() {
 }
 
 SDoc* SToolTex::DocOf(SView* view) const { return view ? view->GetDocument() : nullptr; }
+
+SElem* SToolTex::CompoundOfEdited(SView* view) const {
+  SDoc* doc = DocOf(view);
+  return doc && m_edited ? doc->FindCompoundPath(m_edited) : nullptr;
+}
+
+void SToolTex::EditOnPath(SView* view, CDC* dc, SElem* compound,
+                          const std::function<void(ETextLine& source)>& edit) {
+  SDoc* doc = DocOf(view);
+  ETextLine* source = SourceOf(compound);
+  if (!doc || !source || !m_edited || source->GetCount() < 1) return;
+  DeleteTextCursor(view, dc);
+  {
+    DcFontScope fonts(source, dc);
+    // The source keeps the same characters as the text shown: the caret
+    // goes to the same index. It is never shown on the page, so it draws
+    // no caret of its own (nor scrolls the view to one) meanwhile.
+    source->m_caret = std::clamp(m_edited->m_caret, 0, source->GetCount() - 1);
+    source->SelectChar(source->m_caret);
+    const int hadCaret = source->m_hasCaret;
+    source->m_hasCaret = 0;
+    if (dc) dc->SetROP2(R2_COPYPEN);
+    edit(*source);
+    source->m_hasCaret = hadCaret;
+    source->m_caret = std::clamp(source->m_caret, 0, std::max(0, source->GetCount() - 1));
+    source->RecalcBounds(1);
+  }
+  if (view) RelayTextOnPath(*view, *compound);
+  m_edited->m_caret = std::clamp(source->m_caret, 0, std::max(0, m_edited->GetCount() - 1));
+  m_edited->MoveCaretTo(view, -1);
+  m_edited->RecalcBounds(1);
+  compound->RecalcBounds(1);
+  RebuildCharacterRecords(m_edited);
+  doc->SetModified(TRUE);
+  ShowTextCursor(*doc, view, dc, false, false);
+  if (view) view->InvalidateArea(nullptr, TRUE);
+}
 
 void SToolTex::ForgetMissingTexts(const SDoc* doc) {
   if (m_edited && (!IsLiveIn(doc, m_edited) || m_edited->m_erased)) {
@@ -245,13 +314,40 @@ void SToolTex::RedrawSelection(ElemView* elemView, CDC* dc) {
 
 // ---------------------------------------------------------------- mouse
 
+bool SToolTex::EditTemplatesAt(SView* view, CDC* dc, int x, int y) {
+  SDoc* doc = DocOf(view);
+  if (!doc) return false;
+  // A press on a text frame of a template opens the frame's own editor;
+  // every other frame's editor closes (what was typed goes into it).
+  bool started = false;
+  for (SElem* e : doc->m_elements) {
+    auto* frame = e->IsTemplate() ? dynamic_cast<CTemplate*>(e) : nullptr;
+    if (!frame) continue;
+    if (!started && !frame->m_erased && frame->HitTest(view, x, y, 0) && frame->m_kind == CTemplate::kText) {
+      DeleteTextCursor(view, dc);
+      ForgetMissingTexts(doc);
+      if (m_edited && m_edited->IsBlank() && m_edited->m_redoList.empty()) m_edited = nullptr;
+      if (m_pressed && m_pressed->IsBlank() && m_pressed->m_redoList.empty()) m_pressed = nullptr;
+      doc->RemoveEmptyTexts();
+      frame->BeginTextEdit(view);
+      m_pressed = m_edited = nullptr;
+      started = true;
+    } else if (frame->IsEditing()) {
+      frame->EndTextEdit(doc, view);
+    }
+  }
+  return started;
+}
+
 void SToolTex::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   SDoc* doc = DocOf(view);
   if (!doc) return;
+  if (EditTemplatesAt(view, dc, x, y)) return;
   STool::OnLButtonDown(view, dc, flags, x, y);
   ForgetMissingTexts(doc);
   DeleteTextCursor(view, dc);
   EraseHighlight(view, dc);
+  ClearTextOnPathEditFlags(*doc);
   doc->ClearEditFlags();
   doc->DeselectAll(view);
   // An empty text left by an earlier press goes; the tool forgets it first.
@@ -272,6 +368,9 @@ void SToolTex::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   DcFontScope fonts(text, dc);
   text->Select(FALSE);
   text->m_editing = 1;
+  // A text along a path is typed through its compound path, which is in
+  // edit mode with it.
+  if (SElem* compound = doc->FindCompoundPath(text)) compound->m_editing = 1;
   RebuildCharacterRecords(text);
   text->ClickAt(x, y, dc, view);
   RebuildCharacterRecords(text);
@@ -324,6 +423,10 @@ void SToolTex::AfterHScroll(SView* view, CDC*, int dx) {
 void SToolTex::Deactivate(SView* view, CDC* dc) {
   STool::Deactivate(view, dc);
   if (!view) return;
+  if (SDoc* doc = DocOf(view))
+    for (SElem* e : doc->m_elements)
+      if (auto* frame = e->IsTemplate() ? dynamic_cast<CTemplate*>(e) : nullptr)
+        if (frame->IsEditing()) frame->EndTextEdit(doc, view);
   ForgetMissingTexts(DocOf(view));
   ClearSelection();
   m_edited = nullptr;
@@ -348,6 +451,10 @@ void SToolTex::OnChar(SView* view, CDC* dc, UINT ch, UINT repeat, UINT flags) {
     doc->RecordTextInsertion(m_edited);
     m_newText = 0;
   }
+  if (SElem* compound = CompoundOfEdited(view)) {
+    EditOnPath(view, dc, compound, [&](ETextLine& source) { source.TypeAtCaret(view, dc, static_cast<int>(ch & 0xFF)); });
+    return;
+  }
   if (dc) dc->SetROP2(R2_COPYPEN);
   DcFontScope fonts(m_edited, dc);
   m_edited->TypeAtCaret(view, dc, static_cast<int>(ch & 0xFF));
@@ -363,6 +470,22 @@ void SToolTex::OnKeyDown(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags
   }
   ForgetMissingTexts(DocOf(view));
   if (!m_edited) return;
+  if (SElem* compound = CompoundOfEdited(view)) {
+    const bool ctrl = g_ctrlDown;
+    int first = -1, last = -1;
+    if (!ctrl) {
+      OrderedSelection(first, last);
+      m_records.clear();
+      m_selFirst = m_selLast = m_hlFirst = m_hlLast = -1;
+    }
+    EditOnPath(view, dc, compound, [&](ETextLine& source) {
+      source.m_selFirst = first;
+      source.m_selLast = last;
+      source.HandleEditKey(view, dc, static_cast<int>(key), ctrl);
+      source.m_selFirst = source.m_selLast = -1;
+    });
+    return;
+  }
   DcFontScope fonts(m_edited, dc);
   if (g_ctrlDown) {
     m_edited->HandleEditKey(view, dc, static_cast<int>(key), true);
@@ -401,6 +524,13 @@ void SToolTex::DeleteSelection(SView* view, CDC* dc) {
   int first, last;
   if (!m_edited || !OrderedSelection(first, last)) return;
   EraseHighlight(view, dc);
+  if (SElem* compound = CompoundOfEdited(view)) {
+    EditOnPath(view, dc, compound, [&](ETextLine& source) {
+      source.DeleteChars(view, dc, first, last);
+      source.m_caret = std::min(first, source.GetCount() - 1);
+    });
+    return;
+  }
   DcFontScope fonts(m_edited, dc);
   m_edited->DeleteChars(view, dc, first, last);
   m_edited->m_caret = std::min(first, m_edited->GetCount() - 1);
@@ -413,7 +543,7 @@ void SToolTex::DeleteSelection(SView* view, CDC* dc) {
 // Pasted characters go in at the caret, or in place of the highlighted ones;
 // typeAll types them.  With caretBack the caret returns to where the paste
 // began.
-void SToolTex::PasteAtCaret(SView* view, CDC* dc, const std::function<void()>& typeAll, bool caretBack) {
+void SToolTex::PasteAtCaret(SView* view, CDC* dc, const std::function<void(ETextLine&)>& typeAll, bool caretBack) {
   SDoc* doc = DocOf(view);
   if (!m_edited || !doc) return;
   int first = -1, last = -1;
@@ -423,6 +553,19 @@ void SToolTex::PasteAtCaret(SView* view, CDC* dc, const std::function<void()>& t
   if (m_newText) {
     doc->RecordTextInsertion(m_edited);
     m_newText = 0;
+  }
+  if (SElem* compound = CompoundOfEdited(view)) {
+    if (replace) EraseHighlight(view, dc);
+    ClearSelection();
+    EditOnPath(view, dc, compound, [&](ETextLine& source) {
+      if (replace) source.DeleteChars(view, dc, first, last);
+      p = std::clamp(p, 0, source.GetCount() - 1);
+      source.m_caret = p;
+      source.SelectChar(p);
+      typeAll(source);
+      if (caretBack) source.m_caret = std::min(p, source.GetCount() - 1);
+    });
+    return;
   }
   DeleteTextCursor(view, dc);
   DcFontScope fonts(m_edited, dc);
@@ -435,7 +578,7 @@ void SToolTex::PasteAtCaret(SView* view, CDC* dc, const std::function<void()>& t
   m_edited->m_caret = p;
   m_edited->StoreCaretCharStyle();
   m_edited->UpdateCaret(view, dc, 0);
-  typeAll();
+  typeAll(*m_edited);
   ClearSelection();
   m_edited->RecalcBounds(1);
   if (caretBack) m_edited->m_caret = std::min(p, m_edited->GetCount() - 1);
@@ -448,8 +591,8 @@ void SToolTex::PasteAtCaret(SView* view, CDC* dc, const std::function<void()>& t
 void SToolTex::PasteText(SView* view, CDC* dc, const std::string& bytes) {
   ForgetMissingTexts(DocOf(view));
   PasteAtCaret(
-      view, dc, [&] {
-        for (unsigned char c : bytes) m_edited->TypeAtCaret(view, dc, c);
+      view, dc, [&](ETextLine& target) {
+        for (unsigned char c : bytes) target.TypeAtCaret(view, dc, c);
       },
       true);
 }
@@ -458,12 +601,12 @@ void SToolTex::PasteStyledText(SView* view, CDC* dc, const std::vector<StyledCha
   ForgetMissingTexts(DocOf(view));
   if (chars.empty()) return;
   PasteAtCaret(
-      view, dc, [&] {
+      view, dc, [&](ETextLine& target) {
         for (const StyledChar& c : chars) {
           if (c.code == 13)
-            m_edited->TypeAtCaret(view, dc, 13);
+            target.TypeAtCaret(view, dc, 13);
           else
-            m_edited->TypeStyledChar(view, dc, c.code, c.lf, c.fontName, c.color, c.height);
+            target.TypeStyledChar(view, dc, c.code, c.lf, c.fontName, c.color, c.height);
         }
       },
       false);
@@ -473,7 +616,10 @@ void SToolTex::SetItalic(SView* view, CDC* dc, bool on) {
   if (!m_edited) return;
   DeleteTextCursor(view, dc);
   int first, last;
-  if (OrderedSelection(first, last)) {
+  SElem* compound = CompoundOfEdited(view);
+  if (compound && OrderedSelection(first, last)) {
+    EditOnPath(view, dc, compound, [&](ETextLine& source) { source.SetItalicRange(view, first, last, on ? 1 : 0); });
+  } else if (OrderedSelection(first, last)) {
     m_edited->SetItalicRange(view, first, last, on ? 1 : 0);
     m_edited->RecalcBounds(1);
     if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
@@ -489,7 +635,10 @@ void SToolTex::SetUnderline(SView* view, CDC* dc, bool on) {
   if (!m_edited) return;
   DeleteTextCursor(view, dc);
   int first, last;
-  if (OrderedSelection(first, last)) {
+  SElem* compound = CompoundOfEdited(view);
+  if (compound && OrderedSelection(first, last)) {
+    EditOnPath(view, dc, compound, [&](ETextLine& source) { source.SetUnderlineRange(first, last, on ? 1 : 0); });
+  } else if (OrderedSelection(first, last)) {
     m_edited->SetUnderlineRange(first, last, on ? 1 : 0);
     if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
   }
@@ -514,5 +663,43 @@ bool SToolTex::IsSelectionUnderlined() const {
   if (!OrderedSelection(first, last)) return m_edited->m_curUnderline != 0;
   for (int i = first; i <= last && i < m_edited->GetCount(); ++i)
     if (!m_edited->Char(i).lf.lfUnderline) return false;
+  return true;
+}
+
+bool SToolTex::ApplyFontToSelection(SView* view, CDC* dc, int trueType, const CString& fontName, const LOGFONTA& lf) {
+  int first, last;
+  if (!m_edited || !OrderedSelection(first, last) || CompoundOfEdited(view)) return false;
+  DeleteTextCursor(view, dc);
+  DcFontScope fonts(m_edited, dc);
+  const int caret = m_edited->m_caret;
+  const double spacing = TextSettings().letterSpacing;
+  for (int i = first; i <= last && i < m_edited->GetCount() - 1; ++i) {
+    const CCaractere c = m_edited->Char(i);
+    if (c.code == kCodeReturn) continue;  // a line break keeps its own
+    // Typed over itself: where it stands, in its own style, in the new font.
+    m_edited->m_caret = i;
+    m_edited->m_currentTransform = c.transform;
+    m_edited->m_curLf = trueType ? lf : c.lf;
+    m_edited->m_curTrueType = trueType ? 1 : 0;
+    m_edited->m_curFontName = fontName;
+    m_edited->m_curItalic = c.lf.lfItalic ? 1 : 0;
+    m_edited->m_curUnderline = c.lf.lfUnderline;
+    m_edited->m_curPenColor = c.penColor;
+    m_edited->m_curFillColor = c.fillColor;
+    m_edited->m_curBrushStyle = c.brushStyle;
+    m_edited->m_curBrushHatch = c.brushHatch;
+    m_edited->m_curPenStyle = c.penStyle;
+    m_edited->m_curPenWidth = c.penWidth;
+    m_edited->m_curScriptState = c.scriptState;
+    TextSettings().letterSpacing = c.letterSpacing;
+    m_edited->TypeChar(1, view, dc, c.code, i, 0, 1, 0);
+  }
+  TextSettings().letterSpacing = spacing;
+  m_edited->m_caret = std::clamp(caret, 0, m_edited->GetCount() - 1);
+  m_edited->SelectChar(m_edited->m_caret);
+  m_edited->RecalcBounds(1);
+  RebuildCharacterRecords(m_edited);
+  if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
+  if (view) view->InvalidateArea(nullptr, TRUE);
   return true;
 }

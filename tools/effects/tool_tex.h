@@ -34,8 +34,18 @@ void DrawTextCursor(SView* view, CDC* dc);
 
 // The first live text in edit mode, from the head of the list, or null.
 ETextLine* FindTextInEditMode(const SDoc& doc);
-// The topmost live text under a client point, or null.
+// The topmost live text under a client point, or null. A text laid along a
+// path counts as the text shown there.
 ETextLine* FindTextAt(SDoc& doc, SView* view, int x, int y);
+
+// Lays the text of a compound path (a text laid along a path) out again from
+// its source text after the text tool changed it, and places its caret at
+// the source's. The program installs it (the measures along a path live
+// above the tools); without it the compound's own layout serves.
+using TextOnPathRelayout = std::function<void(SView& view, SElem& compound)>;
+void SetTextOnPathRelayout(TextOnPathRelayout relayout);
+// Lays a compound path's text along its path again (the installed way).
+void RelayTextOnPath(SView& view, SElem& compound);
 
 // A character of rich text: its Windows-1252 byte (13 a line break), its
 // font record (height in twips), font name, colour and height in inches.
@@ -109,10 +119,24 @@ class SToolTex : public STool, public TextToolState {
   void SetUnderline(SView* view, CDC* dc, bool on);
   bool IsSelectionItalic() const;
   bool IsSelectionUnderlined() const;
+  // The font chosen (TrueType with its font record, or a vector font by its
+  // file) given to the highlighted characters only: each is typed again over
+  // itself in that font, keeping its place, size and colours; the rest of its
+  // line follows its new width. False with nothing highlighted.
+  bool ApplyFontToSelection(SView* view, CDC* dc, int trueType, const CString& fontName, const LOGFONTA& lf);
 
  private:
-  void PasteAtCaret(SView* view, CDC* dc, const std::function<void()>& typeAll, bool caretBack);
+  void PasteAtCaret(SView* view, CDC* dc, const std::function<void(ETextLine&)>& typeAll, bool caretBack);
+  // The compound path that shows the edited text along a path, or null.
+  SElem* CompoundOfEdited(SView* view) const;
+  // A text laid along a path keeps its characters in its compound path's
+  // source text: the change is made there, from the edited text's caret and
+  // selection, then the text is laid along the path again.
+  void EditOnPath(SView* view, CDC* dc, SElem* compound, const std::function<void(ETextLine& source)>& edit);
   SDoc* DocOf(SView* view) const;
+  // Opens the editor of the template text frame under the press (true), and
+  // closes the other frames' editors.
+  bool EditTemplatesAt(SView* view, CDC* dc, int x, int y);
   void PaintRange(SView* view, CDC* dc, int first, int last);
   // The characters first..last ordered, or false when none.
   bool OrderedSelection(int& first, int& last) const;
