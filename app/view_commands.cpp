@@ -58,6 +58,7 @@ constexpr CommandId kMeasure = 33094;
 constexpr CommandId kMoveStart = 33153;
 constexpr CommandId kPointEditing = 33109;
 constexpr CommandId kBreakSegment = 33066;
+constexpr CommandId kBreakArc = 33071;
 constexpr CommandId kEraseElement = 33093;
 constexpr CommandId kEraseAndClose = 33174;
 constexpr CommandId kScissors = 33179;
@@ -210,6 +211,16 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     tool->SetOneShot(false);
   });
   OnUpdate(kBreakSegment, [](CmdUI& ui) {
+    auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
+    ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
+  });
+  // The same tool on an arc: a click splits it into two arcs of its circle.
+  // The insertion mode stays as the last command left it.
+  OnCommand(kBreakArc, [this] {
+    SwitchTool(kToolBrise, false);
+    static_cast<SToolBrise*>(FindTool(kToolBrise))->SetOneShot(false);
+  });
+  OnUpdate(kBreakArc, [](CmdUI& ui) {
     auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
     ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
   });

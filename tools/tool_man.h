@@ -1,4 +1,5 @@
 // The point editing tool: a click on a node takes it and a drag moves it;
+// a drag from a segment between nodes moves the segment;
 // a rubber band selects the nodes inside it (Ctrl adds); a drag from a
 // selected node moves all selected nodes; the arrow keys move them by two
 // pixels. Shift keeps a drag horizontal or vertical. Every move is one undo
@@ -38,6 +39,7 @@ class SToolMan : public STool {
   void MoveSelectedNodes(SView* view, CPoint delta);
 
   EPath* m_handle = nullptr;  // the path whose node is dragged
+  EPath* m_picked = nullptr;  // the path whose segment is dragged
   int m_handlePoint = -1;
   bool m_dragSelected = false;
   bool m_band = false;

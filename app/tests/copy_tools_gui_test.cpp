@@ -234,4 +234,42 @@ TEST(CopyToolsWindow, BreakAndMoveFromThePointMenuInsertsADraggedNodeThenEditsPo
   d.UndoRedoUndo(before, "break and move");
 }
 
+// "Brise un arc" of the arc tools' menu: a click on an arc makes two arcs of
+// its circle, as one step; the path stays in the file as two arcs.
+TEST(CopyToolsWindow, BreakAnArcFromTheArcMenuMakesTwoArcsOfItsCircle) {
+  CopyDrawing d("copy_tools_break_arc");
+  const CPoint s = d.view->View().DevToDoc(100, 120), e = d.view->View().DevToDoc(260, 120);
+  const CPoint c((s.x + e.x) / 2, s.y);
+  auto* arc = new EPath();
+  arc->SetGeometry({kNodeMove, kNodeArc}, {s, c, CPoint(0, 1), e});
+  arc->SetPenWidth(200, 0);
+  arc->RecalcBounds(1);
+  d.doc->AddElement(arc, true);
+  d.Picture();
+  const auto before = d.doc->StoreToBytes();
+  double mx = 0, my = 0;
+  SCalcul::GetArcMidPoint(c.x, c.y, s.x, s.y, e.x, e.y, 0, &mx, &my);
+  const CPoint middle(static_cast<int>(mx), static_cast<int>(my));
+
+  d.Choose(33068);  // the arc tool brings its context menu
+  d.ChooseInContext(2169, 33071);
+  EXPECT_EQ(GetCurrentToolId(), kToolBrise);
+  EXPECT_TRUE(d.frame->Commands().Action(33071)->isChecked());
+  const int steps = d.doc->m_undoStep;
+  d.Click(d.Dev(middle));
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2638u);
+  ASSERT_EQ(arc->m_kinds, (std::vector<int>{kNodeMove, kNodeArc, kNodeArc}));
+  // Both halves turn about the same centre; they meet on the circle.
+  const double radius = std::hypot(double(s.x - c.x), double(s.y - c.y));
+  EXPECT_EQ(arc->m_points[1], c);
+  EXPECT_EQ(arc->m_points[4], c);
+  EXPECT_NEAR(std::hypot(double(arc->m_points[3].x - c.x), double(arc->m_points[3].y - c.y)), radius, 2.0);
+  EXPECT_NEAR(std::hypot(double(arc->m_points[3].x - middle.x), double(arc->m_points[3].y - middle.y)), 0.0,
+              radius / 20);
+  EXPECT_EQ(arc->m_points.back(), e);
+  d.UndoRedoUndo(before, "break an arc");
+  d.RedoSaveAndReopen("two_arcs.ovn");
+}
+
 }  // namespace

@@ -569,7 +569,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"move", [](SDoc& d, FakeView&) { d.MoveSelection(0, 0, 700, -300, true); }},
         FrameCase{"move to", [](SDoc& d, FakeView& v) { d.MoveSelectionTo(&v, 9000, 9000, true); }},
         FrameCase{"scale", [](SDoc& d, FakeView&) { d.ScaleSelection(1.5, 1); }},
-        FrameCase{"mirror", [](SDoc& d, FakeView&) { d.MirrorSelection(0, 1); }},
+        FrameCase{"mirror", [](SDoc& d, FakeView&) { d.MirrorSelection(4, 1); }},
         FrameCase{"rotate", [](SDoc& d, FakeView&) { d.RotateSelection(0, 0, 1.5707963267948966, 1); }},
         FrameCase{"tracker move",
                   [](SDoc& d, FakeView& v) {
