@@ -32,6 +32,7 @@
 #include "tools/tool_copyprop.h"
 #include "tools/tool_copyrot.h"
 #include "tools/tool_just.h"
+#include "tools/tool_replace.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -270,6 +271,62 @@ TEST(CopyToolsWindow, BreakAnArcFromTheArcMenuMakesTwoArcsOfItsCircle) {
   EXPECT_EQ(arc->m_points.back(), e);
   d.UndoRedoUndo(before, "break an arc");
   d.RedoSaveAndReopen("two_arcs.ovn");
+}
+
+// F2 and F3 (the point tools' menu, also keys of the window): a stretch of a
+// path between two nodes becomes a straight segment, or an arc through the
+// point where the second press starts. Each is two steps: the first Undo
+// shows the other side of the path, the second the path as it was.
+TEST(CopyToolsWindow, TheKeysF2AndF3ReplaceAStretchOfAPathBySegmentOrArc) {
+  CopyDrawing d("copy_tools_replace");
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(80, 160), b = v.DevToDoc(120, 80), c = v.DevToDoc(160, 160), e = v.DevToDoc(200, 80),
+               f = v.DevToDoc(240, 160);
+  auto* zigzag = new EPath();
+  zigzag->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, f});
+  zigzag->m_closed = 0;
+  zigzag->SetPenWidth(200, 0);
+  zigzag->RecalcBounds(1);
+  d.doc->AddElement(zigzag, true);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+
+  d.Key(Qt::Key_F2);
+  EXPECT_EQ(GetCurrentToolId(), kToolTwoPointSegment);
+  EXPECT_TRUE(d.frame->Commands().Action(33065)->isChecked());
+  d.Drag(QPoint(120, 80), QPoint(200, 80));
+  EXPECT_EQ(zigzag->m_points, (std::vector<CPoint>{a, b, e, f}));
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  const QImage plain = d.Picture();
+  d.Key(Qt::Key_F3);
+  EXPECT_EQ(GetCurrentToolId(), kToolThreePointArc);
+  d.Click(QPoint(120, 80));
+  d.Drag(QPoint(160, 40), QPoint(200, 80));
+  ASSERT_EQ(zigzag->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine}));
+  EXPECT_EQ(zigzag->m_points[4], e);
+  EXPECT_EQ(d.doc->m_undoLabels.at(steps), 2469u);
+  // The arc is drawn above the old stretch, through the point pressed.
+  const QImage shown = d.Picture();
+  bool inked = false;
+  for (int dx = -3; dx <= 3; ++dx)
+    for (int dy = -3; dy <= 3; ++dy) inked = inked || shown.pixel(160 + dx, 40 + dy) != plain.pixel(160 + dx, 40 + dy);
+  EXPECT_TRUE(inked);
+  const auto arc = d.doc->StoreToBytes();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), arc);
+  const std::filesystem::path file = d.box.dir / "arc.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  EXPECT_EQ(reopened.StoreToBytes(), arc);
 }
 
 }  // namespace
