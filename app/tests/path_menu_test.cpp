@@ -192,7 +192,9 @@ TEST(PathMenu, AltKeysRunTheirCommandsRatherThanOpenAMenu) {
       QApplication::processEvents();
       EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << language << " " << k.letter;
       EXPECT_EQ(d.doc->m_undoStep, steps + 1) << language << " " << k.letter;
-      if (d.doc->m_undoStep == steps + 1) EXPECT_EQ(d.doc->m_undoLabels.back(), k.label) << language << " " << k.letter;
+      if (d.doc->m_undoStep == steps + 1) {
+        EXPECT_EQ(d.doc->m_undoLabels.back(), k.label) << language << " " << k.letter;
+      }
     }
     EXPECT_NE(letters.find(std::string(language) == "fr" ? 'D' : 'P'), std::string::npos)
         << language << ": the menu bar's letters are " << letters;
