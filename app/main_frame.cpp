@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QUrl>
 #include <QDockWidget>
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <ctime>
+#include <map>
 
 #include "app/child_frame.h"
 #include "app/command_pictures.h"
@@ -46,21 +48,35 @@ Qt::ToolBarArea AreaOf(DockSide side) {
 constexpr unsigned kLongTimerMs = 1800000;
 
 // Refreshes the commands' states before a key of the window is matched
-// against the accelerators.
+// against the accelerators. The window's Alt+letter keys come before the
+// menu bar's letters: Alt+D duplicates although "&Dessiner" is underlined
+// on D, and the menus stay reachable with Alt alone, F10 or the mouse.
 class KeyStateRefresher : public QObject {
  public:
-  KeyStateRefresher(QWidget* window, CommandBinder& binder) : QObject(window), window_(window), binder_(binder) {}
+  KeyStateRefresher(QWidget* window, CommandBinder& binder, std::map<int, CommandId> altKeys)
+      : QObject(window), window_(window), binder_(binder), altKeys_(std::move(altKeys)) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::ShortcutOverride) {
-      auto* w = qobject_cast<QWidget*>(watched);
-      if (w && w->window() == window_) binder_.UpdateAll();
-    }
-    return false;
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != window_) return false;
+    if (e->type() == QEvent::ShortcutOverride) binder_.UpdateAll();
+    // Only while the window itself has the keys: no menu open, no dialog.
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    const auto it =
+        altKeys_.find(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())).toCombined());
+    if (it == altKeys_.end()) return false;
+    // Taking the override keeps the menu bar from seeing the key; the key
+    // press that follows runs the command.
+    e->accept();
+    if (e->type() == QEvent::KeyPress && !key->isAutoRepeat()) binder_.Action(it->second)->trigger();
+    return true;
   }
 
  private:
   QWidget* window_;
   CommandBinder& binder_;
+  std::map<int, CommandId> altKeys_;
 };
 constexpr unsigned kMsgColorPalette = 0x416;
 constexpr unsigned kMsgPenBrush = 0x417;
@@ -290,13 +306,19 @@ void CMainFrame::BindAccelerators() {
     const QKeySequence seq = QKeySequence::fromString(QString::fromStdString(a.keys), QKeySequence::PortableText);
     if (!seq.isEmpty()) keys[a.id].append(seq);
   }
+  std::map<int, CommandId> altKeys;
   for (const auto& [id, seqs] : keys) {
     binder_->BindKeys(id, seqs);
     addAction(binder_->Action(id));  // the keys work wherever the focus is in the window
+    for (const QKeySequence& seq : seqs) {
+      if (seq.count() != 1) continue;
+      const QKeyCombination k = seq[0];
+      if (k.keyboardModifiers() == Qt::AltModifier && k.key() >= Qt::Key_A && k.key() <= Qt::Key_Z) altKeys[k.toCombined()] = id;
+    }
   }
   // A key runs its command when the command is available at that moment: the
   // states are brought up to date before the keys are matched.
-  qApp->installEventFilter(new KeyStateRefresher(this, *binder_));
+  qApp->installEventFilter(new KeyStateRefresher(this, *binder_, std::move(altKeys)));
 }
 
 QMenu* CMainFrame::BuildContextMenu(unsigned menuId, QWidget* parent) {

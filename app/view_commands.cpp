@@ -19,6 +19,7 @@
 #include "tools/tool_bez.h"
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
+#include "tools/tool_replace.h"
 #include "tools/tool_man.h"
 #include "tools/tool_erase.h"
 #include "tools/tool_snap.h"
@@ -44,6 +45,8 @@ constexpr CommandId kDrawSegment = 33063;
 constexpr CommandId kSegmentFromPath = 33064;
 constexpr CommandId kDrawArc = 33068;
 constexpr CommandId kArcFromPath = 33069;
+constexpr CommandId kReplaceBySegment = 33065;
+constexpr CommandId kReplaceByArc = 33070;
 constexpr CommandId kDrawRectangle = 33058;
 constexpr CommandId kDrawStar = 33059;
 constexpr CommandId kDrawPolygon = 33060;
@@ -58,6 +61,7 @@ constexpr CommandId kMeasure = 33094;
 constexpr CommandId kMoveStart = 33153;
 constexpr CommandId kPointEditing = 33109;
 constexpr CommandId kBreakSegment = 33066;
+constexpr CommandId kBreakArc = 33071;
 constexpr CommandId kEraseElement = 33093;
 constexpr CommandId kEraseAndClose = 33174;
 constexpr CommandId kScissors = 33179;
@@ -136,6 +140,18 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     SwitchTool(kToolArcFrom, true);
   });
   OnUpdate(kArcFromPath, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolArcFrom); });
+  // A stretch of a path between two nodes replaced by a segment (F2) or by
+  // an arc through a third point (F3).
+  OnCommand(kReplaceBySegment, [this] {
+    ShowBar(Bar::kSegment);
+    SwitchTool(kToolTwoPointSegment, true);
+  });
+  OnUpdate(kReplaceBySegment, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolTwoPointSegment); });
+  OnCommand(kReplaceByArc, [this] {
+    ShowBar(Bar::kArc);
+    SwitchTool(kToolThreePointArc, false);
+  });
+  OnUpdate(kReplaceByArc, [](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == kToolThreePointArc); });
 
   // ---- shapes ----
   auto checkTool = [this](CommandId id, int tool) {
@@ -210,6 +226,16 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     tool->SetOneShot(false);
   });
   OnUpdate(kBreakSegment, [](CmdUI& ui) {
+    auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
+    ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
+  });
+  // The same tool on an arc: a click splits it into two arcs of its circle.
+  // The insertion mode stays as the last command left it.
+  OnCommand(kBreakArc, [this] {
+    SwitchTool(kToolBrise, false);
+    static_cast<SToolBrise*>(FindTool(kToolBrise))->SetOneShot(false);
+  });
+  OnUpdate(kBreakArc, [](CmdUI& ui) {
     auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
     ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
   });

@@ -263,7 +263,10 @@ void ViewCommands::AddPathCommands() {
   OnCommand(kToBeziersAndSegments, [this] {
     RunPathCommand([](SDoc& d, SView& v) { d.ConvertSelectionToBeziersAndSegments(&v); });
   });
-  OnUpdate(kToBeziersAndSegments, pathSelected);
+  // Selected texts become the paths of their letters in the same step.
+  OnUpdate(kToBeziersAndSegments, [this](CmdUI& ui) {
+    ui.Enable(widget_ && (Doc().IsPathSelected() || Doc().IsTextSelected()));
+  });
   // "Smooth small angles" opens its settings window; the window's
   // "Appliquer" sends the smoothing to the active drawing.
   OnCommand(kSmoothSmallAngles, [this] {

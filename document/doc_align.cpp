@@ -80,15 +80,9 @@ struct AlignJob {
 static void RunAlignment(SDoc& doc, DocView* view, const AlignJob& job) {
   const CRect own = doc.GetSelectionBounds(false, 0, false);
   const CRect before = doc.GetSelectionBounds(true, 0, true);
-  if (job.record) {
-    const int stepBefore = doc.m_undoStep;
-    doc.SaveSelectionForUndo(false, job.label, true);
-    // Template frames move too, but the selection's record leaves them out:
-    // they join the step here, so that Undo puts them back with the rest.
-    for (SElem* e : doc.m_elements)
-      if (IsLive(e) && e->IsSelected() && e->IsTemplate())
-        doc.SaveElementForUndo(e, false, job.label, doc.m_undoStep == stepBefore);
-  }
+  // Template frames are in the selection's record, so Undo puts them back
+  // with the rest.
+  if (job.record) doc.SaveSelectionForUndo(false, job.label, true);
   CRect reference = own;
   if (job.page) reference = doc.JustificationPage(view);
   reference.NormalizeRect();

@@ -633,10 +633,41 @@ void SDoc::SmoothSmallAngles(DocView* view) {
 
 void SDoc::ConvertSelectionToBeziersAndSegments(DocView* view) {
   bool first = true;
+  // The first element changed opens the step, the others join it.
+  auto record = [&](SElem* e) {
+    if (first) BeginRecordBatch();
+    SaveElementForUndo(e, true, IDS_UNDO_CURVE_SEGMENT, first);
+    first = false;
+  };
   for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
     SElem* e = *it;
+    if (!IsLive(e) || !e->IsSelected() || e->IsShadow() || e->IsRegistre()) continue;
+    if (e->IsTextLine()) {
+      // A text gives way to the paths of its letters, in its place in the
+      // drawing and in the same step as the paths refitted.
+      if (!s_textOutlines) continue;
+      std::vector<EPath*> outlines;
+      s_textOutlines(e, view, nullptr, outlines);
+      std::vector<SElem*> letters;
+      for (EPath* o : outlines) {
+        if (o && o->m_kinds.size() > 1)
+          if (SElem* c = o->Clone()) letters.push_back(c);
+        delete o;
+      }
+      if (letters.empty()) continue;
+      if (view) e->InvalidateInView(view);
+      record(e);
+      for (SElem* c : letters) {
+        c->m_stepNumber = 0;
+        c->Select(TRUE);
+        c->RecalcBounds(1);
+        InsertElementBefore(it, c, false);
+        if (view) c->InvalidateInView(view);
+      }
+      continue;
+    }
     EPath* p = AsPath(e);
-    if (!p || !IsLive(e) || !e->IsSelected() || e->IsShadow() || e->IsRegistre()) continue;
+    if (!p) continue;
     std::unique_ptr<SElem> clone(p->Clone());
     auto* copy = AsPath(clone.get());
     if (!copy) continue;
@@ -650,9 +681,7 @@ void SDoc::ConvertSelectionToBeziersAndSegments(DocView* view) {
     for (SElem* h : copy->m_redoList) delete h;
     copy->m_undoList.clear();
     copy->m_redoList.clear();
-    if (first) BeginRecordBatch();
-    SaveElementForUndo(e, true, IDS_UNDO_CURVE_SEGMENT, first);
-    first = false;
+    record(e);
     copy->Select(TRUE);
     copy->RecalcBounds(1);
     InsertElementBefore(it, copy, false);

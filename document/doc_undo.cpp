@@ -224,9 +224,11 @@ void SDoc::SaveSelectionForUndo(bool erase, UINT label, bool newStep) {
     } else if (!e->IsTemplate()) {
       if (Snapshot(e, label)) saved = true;
       if (erase && e->IsSelectedIn(nullptr)) EraseElement(e);
-    } else if (erase) {
+    } else {
+      // A selected frame moves, turns and scales with the rest of the
+      // selection, so Undo has to put it back with the rest.
       if (Snapshot(e, label)) saved = true;
-      EraseElement(e);
+      if (erase) EraseElement(e);
     }
   }
   if (!saved) {
@@ -289,7 +291,21 @@ bool RecordSelectionDeltas(SDoc& doc, bool erase, UINT label, MakeRecord make) {
       if (erase) EraseElement(e);
       continue;
     }
-    if (e->IsTemplate() && !erase) continue;
+    if (e->IsTemplate()) {
+      // A frame carries its content: it is kept whole rather than as a move
+      // or a scale, so Undo gives back frame and content as they were.
+      if (SElem* whole = e->Clone()) {
+        whole->m_stepNumber = doc.m_undoStep;
+        whole->m_labelId = static_cast<int>(label);
+        e->m_stepNumber = doc.m_undoStep;
+        e->m_labelId = static_cast<int>(label);
+        e->m_undoList.push_back(whole);
+        doc.m_redoSteps = 0;
+        saved = true;
+      }
+      if (erase) EraseElement(e);
+      continue;
+    }
     CUndo* record = make(e);
     record->m_stepNumber = doc.m_undoStep;
     record->m_labelId = static_cast<int>(label);
@@ -361,53 +377,100 @@ void SDoc::ClearRedoHistories() {
   m_redoHistoriesEmpty = true;
 }
 
+namespace {
+
+// The oldest step taken out of one element's history, as one round of the
+// trim: false when the element, erased in that step, has to go.
+bool DropOldestStep(SElem* e) {
+  if (e->m_stepNumber == 1 && e->m_erased) return false;
+  if (e->m_undoList.empty()) e->m_stepNumber = 0;
+  for (auto u = e->m_undoList.begin(); u != e->m_undoList.end();) {
+    if ((*u)->m_stepNumber == 1) {
+      delete *u;
+      u = e->m_undoList.erase(u);
+      e->m_stepNumber = 0;
+    } else {
+      (*u)->m_stepNumber -= 1;
+      e->m_stepNumber = (*u)->m_stepNumber;
+      ++u;
+    }
+  }
+  for (auto r = e->m_redoList.begin(); r != e->m_redoList.end();) {
+    if ((*r)->m_stepNumber == 1) {
+      delete *r;
+      r = e->m_redoList.erase(r);
+    } else {
+      (*r)->m_stepNumber -= 1;
+      ++r;
+    }
+  }
+  return true;
+}
+
+// The records of a history whose steps ascend to the element's own step.
+bool HistoryInOrder(const SElem* e) {
+  if (e->m_undoList.empty() || e->m_undoList.back()->m_stepNumber != e->m_stepNumber) return false;
+  int previous = 0;
+  for (const SElem* u : e->m_undoList) {
+    if (u->m_stepNumber < previous) return false;
+    previous = u->m_stepNumber;
+  }
+  return true;
+}
+
+// Records of the oldest `count` steps deleted, the others renumbered.
+void DropSteps(SElemList& records, int count) {
+  for (auto r = records.begin(); r != records.end();) {
+    if ((*r)->m_stepNumber <= count) {
+      delete *r;
+      r = records.erase(r);
+    } else {
+      (*r)->m_stepNumber -= count;
+      ++r;
+    }
+  }
+}
+
+}  // namespace
+
 void SDoc::TrimUndoHistory() {
   const int limit = g_undoLimit;
   if (m_undoStep <= limit && limit != 0) return;
-  while (m_undoStep > limit) {
-    for (auto it = m_elements.begin(); it != m_elements.end();) {
-      SElem* e = *it;
-      if (e->m_stepNumber == 0) {
-        ++it;
-        continue;
-      }
-      if (e->m_stepNumber == 1 && e->m_erased) {
-        // Its erasure can no longer be undone.
-        auto next = std::next(it);
-        DeleteListObjects(e->m_undoList);
-        DeleteListObjects(e->m_redoList);
-        delete e;
-        m_elements.erase(it);
-        SetModified(TRUE);
-        it = next;
-        continue;
-      }
-      if (e->m_undoList.empty()) e->m_stepNumber = 0;
-      for (auto u = e->m_undoList.begin(); u != e->m_undoList.end();) {
-        if ((*u)->m_stepNumber == 1) {
-          delete *u;
-          u = e->m_undoList.erase(u);
-          e->m_stepNumber = 0;
+  const int drop = m_undoStep - limit;
+  if (drop <= 0) return;
+  // All the steps beyond the limit go in one walk of the list (a lowered
+  // limit can drop thousands of steps at once); each element ends as it
+  // would after one round per dropped step.
+  for (auto it = m_elements.begin(); it != m_elements.end();) {
+    SElem* e = *it;
+    bool keep = true;
+    if (e->m_stepNumber != 0) {
+      if (HistoryInOrder(e)) {
+        const int rounds = std::min(drop, e->m_stepNumber);
+        if (e->m_erased && e->m_stepNumber <= drop) {
+          keep = false;  // its erasure can no longer be undone
         } else {
-          (*u)->m_stepNumber -= 1;
-          e->m_stepNumber = (*u)->m_stepNumber;
-          ++u;
+          DropSteps(e->m_undoList, rounds);
+          DropSteps(e->m_redoList, rounds);
+          e->m_stepNumber -= rounds;
         }
+      } else {
+        for (int round = 0; round < drop && keep && e->m_stepNumber != 0; ++round) keep = DropOldestStep(e);
       }
-      for (auto r = e->m_redoList.begin(); r != e->m_redoList.end();) {
-        if ((*r)->m_stepNumber == 1) {
-          delete *r;
-          r = e->m_redoList.erase(r);
-        } else {
-          (*r)->m_stepNumber -= 1;
-          ++r;
-        }
-      }
-      ++it;
     }
-    m_undoStep -= 1;
-    if (!m_undoLabels.empty()) m_undoLabels.erase(m_undoLabels.begin());
+    if (keep) {
+      ++it;
+      continue;
+    }
+    DeleteListObjects(e->m_undoList);
+    DeleteListObjects(e->m_redoList);
+    delete e;
+    it = m_elements.erase(it);
+    SetModified(TRUE);
   }
+  m_undoStep -= drop;
+  const auto labels = static_cast<std::ptrdiff_t>(std::min<std::size_t>(m_undoLabels.size(), static_cast<std::size_t>(drop)));
+  m_undoLabels.erase(m_undoLabels.begin(), m_undoLabels.begin() + labels);
 }
 
 void SDoc::Undo(DocView* view) {

@@ -680,7 +680,8 @@ void InstallTextElement() {
     if (ETextLine* t = e ? e->GetTextLine() : nullptr) CollectTextPathsOfColor(*t, ScreenMeasureDC(), out, colour, false);
   };
   SDoc::s_textOutlines = [](SElem* e, DocView* view, CDC* dc, std::vector<EPath*>& out) {
-    if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->ConvertToPaths(view, dc, out, 1, 0, -1);
+    // Without a context of the caller's the letters are read on the screen's.
+    if (ETextLine* t = e ? e->GetTextLine() : nullptr) t->ConvertToPaths(view, dc ? dc : ScreenMeasureDC(), out, 1, 0, -1);
   };
   // The alignment of a single selected text lines up its lines inside it;
   // top, bottom and the vertical centre move the text as one block.

@@ -102,6 +102,8 @@ void SToolMan::DrawFeedback(SView* view, CDC* dc) {
     DrawXorRect(dc, d.x, d.y, m_end.x, m_end.y);
   else
     DrawXorLine(dc, d.x, d.y, m_end.x, m_end.y);
+  // The segment where it would drop (drawn twice, it is gone).
+  if (m_picked) m_picked->DrawNodeDrag(view, dc, d.x, d.y, m_end.x, m_end.y);
 }
 
 void SToolMan::Deactivate(SView* view, CDC* dc) {
@@ -121,6 +123,7 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_dragAt = m_dragFrom = CPoint(x, y);
   m_dragMoved = CPoint(0, 0);
   m_handle = nullptr;
+  m_picked = nullptr;
   m_handlePoint = -1;
   SDoc* doc = view->GetDocument();
   if (!doc) return;
@@ -156,6 +159,14 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
     }
     if (any) Repaint(view);
   }
+  // A press on a path's outline between its nodes takes that segment: the
+  // drag moves it whole (its neighbours follow). It is no miss.
+  if (auto* picked = dynamic_cast<EPath*>(doc->HitTestElementFromTop(view, x, y))) {
+    if (!picked->IsLocked()) {
+      m_picked = picked;
+      return;
+    }
+  }
   m_band = true;
   if (++s_misses >= 2) {
     // A second miss: the element under the point becomes the selection.
@@ -174,6 +185,7 @@ void SToolMan::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) {
   // The curve or arc under the point becomes a line; nothing is left to drag.
   doc->CurveToLineAtPoint(view, x, y);
   m_handle = nullptr;
+  m_picked = nullptr;
   m_handlePoint = -1;
   m_band = m_dragSelected = false;
   bool any = false;
@@ -252,6 +264,15 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       MovePathPoint(*m_handle, m_handlePoint, SnapPoint(view, view->DevToDoc(c.x, c.y)));
     }
     Repaint(view);
+  } else if (doc && m_picked && m_moved) {
+    const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
+    if (c != d) {
+      doc->SaveElementForUndo(m_picked, false, kUndoMovePoint, true);
+      m_picked->DropNode(view, d.x, d.y, c.x, c.y);
+      m_picked->RecalcBounds(1);
+      doc->SetModified(TRUE);
+      Repaint(view);
+    }
   } else if (doc && m_dragSelected && m_moved) {
     // The nodes followed the pointer; the last stretch, then the segments
     // are painted for good (the XOR feedback goes with the repaint).
@@ -268,6 +289,7 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     }
   }
   m_handle = nullptr;
+  m_picked = nullptr;
   m_handlePoint = -1;
   m_dragSelected = m_moved = m_nodesSaved = false;
   STool::OnLButtonUp(view, dc, flags, x, y);

@@ -1,4 +1,5 @@
 // The point editing tool: a click on a node takes it and a drag moves it;
+// a drag from a segment between nodes moves the segment;
 // a rubber band selects the nodes inside it (Ctrl adds); a drag from a
 // selected node moves all selected nodes, the segments touching them
 // following the pointer in XOR; the arrow keys move them by two pixels.
@@ -44,6 +45,7 @@ class SToolMan : public STool {
   void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);
 
   EPath* m_handle = nullptr;  // the path whose node is dragged
+  EPath* m_picked = nullptr;  // the path whose segment is dragged
   int m_handlePoint = -1;
   bool m_dragSelected = false;
   bool m_band = false;

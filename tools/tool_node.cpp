@@ -107,6 +107,28 @@ int SplitSegmentAt(EPath& path, int node, CPoint q, bool middle) {
     path.m_kinds.insert(path.m_kinds.begin() + node, kNodeBezier);
     return p + 2;
   }
+  if (kind == kNodeArc || kind == kNodeQuadratic) {
+    // An arc becomes two arcs of its circle meeting on it (at the middle of
+    // its sweep, or where the click falls on the circle); a quadratic
+    // becomes two cubics. Tried on a copy: a split that lands on an end
+    // changes nothing.
+    EPath trial;
+    trial.m_kinds = path.m_kinds;
+    trial.m_points = path.m_points;
+    trial.m_curNode = node;
+    trial.m_curPoint = p;
+    if (middle)
+      trial.InsertMidNode(nullptr, nullptr, q.x, q.y);
+    else
+      trial.SplitAtPoint(nullptr, nullptr, q.x, q.y);
+    if (trial.m_kinds.size() != path.m_kinds.size() + 1) return -1;
+    const CPoint start = path.m_points[p - 1], end = path.m_points[p + NodePointCount(kind) - 1];
+    const CPoint m = trial.m_points[p + 2];
+    if (m == start || m == end) return -1;
+    path.m_kinds = std::move(trial.m_kinds);
+    path.m_points = std::move(trial.m_points);
+    return p + 2;
+  }
   return -1;
 }
 

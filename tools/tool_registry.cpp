@@ -8,6 +8,7 @@
 #include "tools/tool_bez.h"
 #include "tools/tool_zoom.h"
 #include "tools/tool_node.h"
+#include "tools/tool_replace.h"
 #include "tools/tool_man.h"
 #include "tools/tool_visual.h"
 #include "tools/tool_circle.h"
@@ -45,6 +46,8 @@ void EnsureToolsRegistered() {
   static SToolMan pointEditing;
   static SToolBrise breakTool;
   static SToolTangente tangent;
+  static S2Seg twoPointSegment;
+  static S3Arc threePointArc;
   static SToolVisualTrans visualTrans;
   static SToolPathToCircle pathToCircle;
   static SToolRoundCorner roundCorner;

@@ -32,6 +32,7 @@
 #include "tools/tool_copyprop.h"
 #include "tools/tool_copyrot.h"
 #include "tools/tool_just.h"
+#include "tools/tool_replace.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -232,6 +233,108 @@ TEST(CopyToolsWindow, BreakAndMoveFromThePointMenuInsertsADraggedNodeThenEditsPo
   for (const CPoint& p : rect->m_points) moved = moved || (std::abs(p.x - top.x) < 200 && std::abs(p.y - top.y) < 200);
   EXPECT_TRUE(moved) << "the new node follows the drag";
   d.UndoRedoUndo(before, "break and move");
+}
+
+// "Brise un arc" of the arc tools' menu: a click on an arc makes two arcs of
+// its circle, as one step; the path stays in the file as two arcs.
+TEST(CopyToolsWindow, BreakAnArcFromTheArcMenuMakesTwoArcsOfItsCircle) {
+  CopyDrawing d("copy_tools_break_arc");
+  const CPoint s = d.view->View().DevToDoc(100, 120), e = d.view->View().DevToDoc(260, 120);
+  const CPoint c((s.x + e.x) / 2, s.y);
+  auto* arc = new EPath();
+  arc->SetGeometry({kNodeMove, kNodeArc}, {s, c, CPoint(0, 1), e});
+  arc->SetPenWidth(200, 0);
+  arc->RecalcBounds(1);
+  d.doc->AddElement(arc, true);
+  d.Picture();
+  const auto before = d.doc->StoreToBytes();
+  double mx = 0, my = 0;
+  SCalcul::GetArcMidPoint(c.x, c.y, s.x, s.y, e.x, e.y, 0, &mx, &my);
+  const CPoint middle(static_cast<int>(mx), static_cast<int>(my));
+
+  d.ChooseInContext(2169, 33071);
+  EXPECT_EQ(GetCurrentToolId(), kToolBrise);
+  EXPECT_TRUE(d.frame->Commands().Action(33071)->isChecked());
+  const int steps = d.doc->m_undoStep;
+  d.Click(d.Dev(middle));
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2638u);
+  ASSERT_EQ(arc->m_kinds, (std::vector<int>{kNodeMove, kNodeArc, kNodeArc}));
+  // Both halves turn about the same centre; they meet on the circle.
+  const double radius = std::hypot(double(s.x - c.x), double(s.y - c.y));
+  EXPECT_EQ(arc->m_points[1], c);
+  EXPECT_EQ(arc->m_points[4], c);
+  EXPECT_NEAR(std::hypot(double(arc->m_points[3].x - c.x), double(arc->m_points[3].y - c.y)), radius, 2.0);
+  EXPECT_NEAR(std::hypot(double(arc->m_points[3].x - middle.x), double(arc->m_points[3].y - middle.y)), 0.0,
+              radius / 20);
+  EXPECT_EQ(arc->m_points.back(), e);
+  d.UndoRedoUndo(before, "break an arc");
+  d.RedoSaveAndReopen("two_arcs.ovn");
+}
+
+// F2 and F3 (the point tools' menu, also keys of the window): a stretch of a
+// path between two nodes becomes a straight segment, or an arc through the
+// point where the second press starts. Each is two steps: the first Undo
+// shows the other side of the path, the second the path as it was.
+TEST(CopyToolsWindow, TheKeysF2AndF3ReplaceAStretchOfAPathBySegmentOrArc) {
+  CopyDrawing d("copy_tools_replace");
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(80, 160), b = v.DevToDoc(120, 80), c = v.DevToDoc(160, 160), e = v.DevToDoc(200, 80),
+               f = v.DevToDoc(240, 160);
+  auto* zigzag = new EPath();
+  zigzag->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, f});
+  zigzag->m_closed = 0;
+  zigzag->SetPenWidth(200, 0);
+  zigzag->RecalcBounds(1);
+  d.doc->AddElement(zigzag, true);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+
+  d.Key(Qt::Key_F2);
+  EXPECT_EQ(GetCurrentToolId(), kToolTwoPointSegment);
+  EXPECT_TRUE(d.frame->Commands().Action(33065)->isChecked());
+  d.Drag(QPoint(120, 80), QPoint(200, 80));
+  EXPECT_EQ(zigzag->m_points, (std::vector<CPoint>{a, b, e, f}));
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  const QImage plain = d.Picture();
+  d.Key(Qt::Key_F3);
+  EXPECT_EQ(GetCurrentToolId(), kToolThreePointArc);
+  d.Click(QPoint(120, 80));
+  d.Drag(QPoint(160, 40), QPoint(200, 80));
+  ASSERT_EQ(zigzag->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine}));
+  EXPECT_EQ(zigzag->m_points[4], e);
+  EXPECT_EQ(d.doc->m_undoLabels.at(steps), 2469u);
+  // The arc is drawn above the old stretch, through the point pressed.
+  const QImage shown = d.Picture();
+  bool inked = false;
+  for (int dx = -3; dx <= 3; ++dx)
+    for (int dy = -3; dy <= 3; ++dy) inked = inked || shown.pixel(160 + dx, 40 + dy) != plain.pixel(160 + dx, 40 + dy);
+  EXPECT_TRUE(inked);
+  const auto arc = d.doc->StoreToBytes();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), arc);
+  const std::filesystem::path file = d.box.dir / "arc.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  // Kept in the file as an arc. (Reading the file back moves the arc's
+  // start point by one unit here, whose two radii differ by one unit.)
+  ASSERT_EQ(reopened.m_elements.size(), d.doc->m_elements.size());
+  auto* back = static_cast<EPath*>(reopened.m_elements.back());
+  EXPECT_EQ(back->m_kinds, zigzag->m_kinds);
+  ASSERT_EQ(back->m_points.size(), zigzag->m_points.size());
+  for (size_t k = 0; k < back->m_points.size(); ++k) {
+    EXPECT_LE(std::abs(back->m_points[k].x - zigzag->m_points[k].x), 1) << k;
+    EXPECT_LE(std::abs(back->m_points[k].y - zigzag->m_points[k].y), 1) << k;
+  }
 }
 
 }  // namespace

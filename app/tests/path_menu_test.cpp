@@ -155,6 +155,60 @@ TEST(PathMenu, SimplifyingATracedCircleFitsArcsUndoneAndKeptInTheFile) {
   EXPECT_EQ(d.doc->StoreToBytes(), simplified);
 }
 
+// The menu bar underlines "&Dessiner" (French) and "&Path" (English) on the
+// letters of Alt+D (duplicate) and Alt+P (simplify path): the keys run their
+// commands and open no menu, in both languages.
+TEST(PathMenu, AltKeysRunTheirCommandsRatherThanOpenAMenu) {
+  App();
+  for (const char* language : {"fr", "en"}) {
+    SetStringLanguage(language);
+    PathDrawing d("path_menu_alt_keys");
+    std::string letters;
+    for (QAction* a : d.frame->menuBar()->actions()) {
+      const QString t = a->text();
+      const int amp = t.indexOf('&');
+      if (amp >= 0 && amp + 1 < t.size()) letters += t.at(amp + 1).toUpper().toLatin1();
+    }
+    std::vector<CPoint> traced;
+    for (int i = 0; i < 120; ++i) {
+      const double a = 2 * M_PI * i / 120;
+      traced.push_back(CPoint(100000 + static_cast<int>(std::lround(3000 * std::cos(a))),
+                              50000 + static_cast<int>(std::lround(3000 * std::sin(a)))));
+    }
+    traced.push_back(traced.front());
+    EPath* circle = d.AddPath(traced, true);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    const auto before = d.doc->StoreToBytes();
+
+    struct Key {
+      Qt::Key key;
+      char letter;
+      unsigned label;
+    };
+    for (const Key& k : {Key{Qt::Key_P, 'P', IDS_UNDO_SIMPLIFY_PATH}, Key{Qt::Key_D, 'D', IDS_UNDO_INSERT}}) {
+      const int steps = d.doc->m_undoStep;
+      d.view->setFocus();
+      QTest::keyClick(d.view, k.key, Qt::AltModifier);
+      QApplication::processEvents();
+      EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << language << " " << k.letter;
+      EXPECT_EQ(d.doc->m_undoStep, steps + 1) << language << " " << k.letter;
+      if (d.doc->m_undoStep == steps + 1) {
+        EXPECT_EQ(d.doc->m_undoLabels.back(), k.label) << language << " " << k.letter;
+      }
+    }
+    EXPECT_NE(letters.find(std::string(language) == "fr" ? 'D' : 'P'), std::string::npos)
+        << language << ": the menu bar's letters are " << letters;
+    EXPECT_LT(circle->m_kinds.size(), traced.size() / 4) << language << ": simplified";
+    EXPECT_EQ(d.Live().size(), 2u) << language << ": duplicated";
+    // Both steps undone with the keys too.
+    QTest::keyClick(d.view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(d.view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(d.doc->StoreToBytes(), before) << language;
+  }
+  SetStringLanguage("fr");
+}
+
 TEST(PathMenu, StackingOrderFromThePathMenu) {
   PathDrawing d("path_menu_order");
   EPath* bottom = d.AddPath({CPoint(0, 0), CPoint(100000, 0)}, false);

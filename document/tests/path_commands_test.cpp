@@ -295,6 +295,69 @@ TEST_F(PathCommandsTest, FittingArcsMergingSegmentsAndTheBezierCopy) {
   EXPECT_EQ(bez.m_undoLabels.back(), IDS_UNDO_CURVE_SEGMENT);
 }
 
+// A selected text among the paths: its letters take its place in the same
+// step as the refitted path; one Undo brings back text and path.
+TEST_F(PathCommandsTest, BeziersAndSegmentsTurnsSelectedTextsIntoTheirLettersInTheSameStep) {
+  const auto keep = SDoc::s_textOutlines;
+  int asked = 0;
+  SDoc::s_textOutlines = [&asked](SElem* text, DocView*, CDC*, std::vector<EPath*>& out) {
+    ++asked;
+    const CRect b = BoundsOf(text);
+    if (b.Width() < 1000) return;  // a text with nothing to draw
+    out.push_back(Square(b.left, b.top, 400));
+    out.push_back(Square(b.left + 500, b.top, 400));
+    out.back()->Select(TRUE);
+    out.push_back(MakePath({CPoint(b.left, b.top)}));  // a lone point is no letter
+  };
+  CurvySelection(doc);
+  SElem* curve = doc.m_elements.front();
+  auto* text = Add(new KindBox(30000, 0, 32000, 1000, 2), true);
+  auto* blank = Add(new KindBox(40000, 0, 40500, 1000, 2), true);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const auto before = doc.StoreToBytes();
+  doc.ConvertSelectionToBeziersAndSegments(&view);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(doc.m_undoStep, 1);
+  EXPECT_TRUE(text->m_erased);
+  EXPECT_TRUE(curve->m_erased);
+  EXPECT_FALSE(blank->m_erased) << "a text without letters stays";
+  // The letters lie just before the text, selected.
+  auto at = std::find(doc.m_elements.begin(), doc.m_elements.end(), text);
+  ASSERT_NE(at, doc.m_elements.begin());
+  std::vector<SElem*> letters = {*std::prev(at, 2), *std::prev(at)};
+  for (SElem* l : letters) {
+    EXPECT_TRUE(l->IsPath());
+    EXPECT_FALSE(l->m_erased);
+    EXPECT_TRUE(l->IsSelected());
+  }
+  EXPECT_EQ(BoundsOf(letters[0]).left, 30000);
+  EXPECT_EQ(BoundsOf(letters[1]).left, 30500);
+  const auto after = doc.StoreToBytes();
+  doc.Undo(&view);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  EXPECT_FALSE(text->m_erased);
+  EXPECT_FALSE(curve->m_erased);
+  // Redo, then Undo, Redo, Undo: each state the stored bytes of its match.
+  for (int i = 0; i < 4; ++i) {
+    if (i % 2 == 0)
+      doc.Redo(&view);
+    else
+      doc.Undo(&view);
+    EXPECT_EQ(doc.StoreToBytes(), i % 2 == 0 ? after : before) << i;
+  }
+
+  // Only a text without letters selected: nothing changes, no step.
+  SDoc alone;
+  auto* lone = new KindBox(40000, 0, 40500, 1000, 2);
+  lone->Select(TRUE);
+  alone.AppendElement(lone);
+  alone.RecomputeSelectionKinds(alone.m_elements);
+  alone.ConvertSelectionToBeziersAndSegments(&view);
+  EXPECT_EQ(alone.m_undoStep, 0);
+  EXPECT_FALSE(lone->m_erased);
+  SDoc::s_textOutlines = keep;
+}
+
 // ---------------------------------------------------------------------------
 // Chaining
 

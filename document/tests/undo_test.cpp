@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "document/tests/test_support.h"
 #include "document/undo_record.h"
 #include "platform/strings.h"
@@ -517,6 +519,162 @@ TEST(UndoRecordTest, CloneCopiesRecordButNotStep) {
   delete copy;
   TestBox box(0, 0, 1, 1);
   EXPECT_FALSE(box.IsUndo());
+}
+
+// ---------------------------------------------------------------------------
+// Template frames move with the selection and come back with Undo
+
+struct FrameCase {
+  const char* name;
+  std::function<void(SDoc&, FakeView&)> run;
+};
+
+class FramesInTheSelection : public ::testing::TestWithParam<FrameCase> {};
+
+std::vector<CRect> AllBounds(SDoc& doc) {
+  std::vector<CRect> out;
+  for (SElem* e : doc.m_elements) out.push_back(e->m_erased ? CRect() : BoundsOf(e));
+  return out;
+}
+
+TEST_P(FramesInTheSelection, UndoPutsTheFrameBackAndRedoMovesItAgain) {
+  const FrameCase& k = GetParam();
+  DocSettingsScope settings;
+  FakeView view;
+  SDoc doc;
+  auto* box = new TestBox(1000, 1000, 3000, 2000);
+  auto* frame = new KindBox(4000, 500, 6000, 2500, 128);
+  for (SElem* e : {static_cast<SElem*>(box), static_cast<SElem*>(frame)}) {
+    e->Select(TRUE);
+    doc.AppendElement(e);
+  }
+  const std::vector<CRect> before = AllBounds(doc);
+  k.run(doc, view);
+  const std::vector<CRect> after = AllBounds(doc);
+  ASSERT_NE(BoundsOf(frame), before[1]) << k.name << ": the command leaves the frame";
+  ASSERT_EQ(doc.m_undoStep, 1) << k.name;
+  doc.Undo(&view);
+  EXPECT_EQ(AllBounds(doc), before) << k.name;
+  doc.Redo(&view);
+  EXPECT_EQ(AllBounds(doc), after) << k.name;
+  doc.Undo(&view);
+  doc.Redo(&view);
+  doc.Undo(&view);
+  EXPECT_EQ(AllBounds(doc), before) << k.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Undo, FramesInTheSelection,
+    ::testing::Values(
+        FrameCase{"move", [](SDoc& d, FakeView&) { d.MoveSelection(0, 0, 700, -300, true); }},
+        FrameCase{"move to", [](SDoc& d, FakeView& v) { d.MoveSelectionTo(&v, 9000, 9000, true); }},
+        FrameCase{"scale", [](SDoc& d, FakeView&) { d.ScaleSelection(1.5, 1); }},
+        FrameCase{"mirror", [](SDoc& d, FakeView&) { d.MirrorSelection(4, 1); }},
+        FrameCase{"rotate", [](SDoc& d, FakeView&) { d.RotateSelection(0, 0, 1.5707963267948966, 1); }},
+        FrameCase{"tracker move",
+                  [](SDoc& d, FakeView& v) {
+                    const CRect b = d.GetSelectionBounds(false, 0, false);
+                    CRect r = v.DocToDevRect(b.left, b.top, b.right, b.bottom);
+                    r.NormalizeRect();
+                    r.OffsetRect(40, 25);
+                    d.ResizeSelectionToTracker(&v, r.left, r.top, r.right, r.bottom, 8);
+                  }},
+        FrameCase{"tracker corner", [](SDoc& d, FakeView& v) {
+                    const CRect b = d.GetSelectionBounds(false, 0, false);
+                    CRect r = v.DocToDevRect(b.left, b.top, b.right, b.bottom);
+                    r.NormalizeRect();
+                    r.InflateRect(0, 0, r.Width(), r.Height());
+                    d.ResizeSelectionToTracker(&v, r.left, r.top, r.right, r.bottom, 2);
+                  }}),
+    [](const ::testing::TestParamInfo<FrameCase>& info) {
+      std::string n = info.param.name;
+      for (char& c : n)
+        if (c == ' ') c = '_';
+      return n;
+    });
+
+// ---------------------------------------------------------------------------
+// Lowering the undo limit drops many steps in one go
+
+// A history of insertions, moves, erasures and a few undos (so that some
+// redo records are left), the same for every seed.
+void BuildHistory(SDoc& doc, FakeView& view, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::vector<TestBox*> boxes;
+  for (int step = 0; step < 60; ++step) {
+    const int what = static_cast<int>(rng() % 6);
+    if (boxes.empty() || what < 2) {
+      const int x = static_cast<int>(rng() % 20000), y = static_cast<int>(rng() % 20000);
+      auto* b = new TestBox(x, y, x + 500, y + 400);
+      b->m_id = step + 1;
+      doc.AddElement(b, true);
+      boxes.push_back(b);
+      continue;
+    }
+    TestBox* b = boxes[rng() % boxes.size()];
+    if (b->m_erased) continue;
+    doc.DeselectAll(&view);
+    b->Select(TRUE);
+    doc.AddSelectionKind(b);
+    if (what == 2) {
+      doc.SaveElementForUndo(b, true, IDS_UNDO_ERASE, true);
+    } else if (what == 3) {
+      doc.MoveSelection(0, 0, 100, 50, true);
+    } else if (what == 4) {
+      doc.SaveSelectionMoveForUndo(0, 0, -70, 30, false, IDS_UNDO_POSITION, true);
+      b->Move(0, 0, -70, 30);
+    } else if (doc.m_undoStep > 2) {
+      doc.Undo(&view);
+      doc.Undo(&view);
+      if (rng() % 2) doc.Redo(&view);
+    }
+  }
+}
+
+std::string HistoryOf(SDoc& doc) {
+  std::string out = "step " + std::to_string(doc.m_undoStep) + " redo " + std::to_string(doc.m_redoSteps) +
+                    " labels " + std::to_string(doc.m_undoLabels.size()) + "\n";
+  for (SElem* e : doc.m_elements) {
+    const CRect b = BoundsOf(e);
+    out += std::to_string(static_cast<TestBox*>(e)->m_id) + (e->m_erased ? " erased" : " live") + " at " +
+           std::to_string(b.left) + "," + std::to_string(b.top) + " step " + std::to_string(e->m_stepNumber) +
+           " undo";
+    for (SElem* u : e->m_undoList) out += " " + std::to_string(u->m_stepNumber);
+    out += " redo";
+    for (SElem* r : e->m_redoList) out += " " + std::to_string(r->m_stepNumber);
+    out += "\n";
+  }
+  return out;
+}
+
+TEST(UndoLimit, DroppingManyStepsAtOnceEndsAsDroppingThemOneByOne) {
+  DocSettingsScope settings;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (int limit : {0, 1, 5, 17}) {
+      FakeView view;
+      SDoc direct, stepwise;
+      g_undoLimit = 1000;
+      BuildHistory(direct, view, seed);
+      BuildHistory(stepwise, view, seed);
+      ASSERT_EQ(HistoryOf(direct), HistoryOf(stepwise));
+      if (direct.m_undoStep <= limit) continue;
+      g_undoLimit = limit;
+      direct.TrimUndoHistory();
+      for (int l = stepwise.m_undoStep - 1; l >= limit; --l) {
+        g_undoLimit = l;
+        stepwise.TrimUndoHistory();
+        if (l == 0) break;
+      }
+      ASSERT_EQ(HistoryOf(direct), HistoryOf(stepwise)) << "seed " << seed << " limit " << limit;
+      EXPECT_EQ(direct.m_undoStep, limit);
+      // Every step left undoes the same way.
+      while (direct.m_undoStep > 0) {
+        direct.Undo(&view);
+        stepwise.Undo(&view);
+        ASSERT_EQ(HistoryOf(direct), HistoryOf(stepwise)) << "seed " << seed << " limit " << limit;
+      }
+    }
+  }
 }
 
 }  // namespace

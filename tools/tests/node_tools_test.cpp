@@ -92,7 +92,7 @@ TEST(SplitSegment, ACurveSplitInTwoKeepsItsShape) {
     }
 }
 
-TEST(SplitSegment, LinesSplitOnTheirProjectionAndOtherKindsRefuse) {
+TEST(SplitSegment, LinesSplitOnTheirProjectionAndEndsOrTheMoveNodeRefuse) {
   EPath path;
   path.m_kinds = {kNodeMove, kNodeLine, kNodeArc};
   path.m_points = {CPoint(0, 0), CPoint(10000, 0), CPoint(15000, 0), CPoint(0, 1), CPoint(20000, 0)};
@@ -100,10 +100,41 @@ TEST(SplitSegment, LinesSplitOnTheirProjectionAndOtherKindsRefuse) {
   EXPECT_EQ(path.m_points[1], CPoint(2500, 0));
   EXPECT_EQ(path.m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine, kNodeArc}));
   const auto before = path.m_points;
-  EXPECT_EQ(SplitSegmentAt(path, 3, CPoint(15000, 100)), -1);  // an arc
   EXPECT_EQ(SplitSegmentAt(path, 0, CPoint(0, 0)), -1);        // the move node
   EXPECT_EQ(SplitSegmentAt(path, 1, CPoint(-500, 0)), -1);     // at an existing end
+  EXPECT_EQ(SplitSegmentAt(path, 3, CPoint(25000, 0)), -1);    // the arc at its end
   EXPECT_EQ(path.m_points, before);
+}
+
+// A half circle of radius 5000 about (15000, 0), from (10000, 0) to
+// (20000, 0): a click splits it into two arcs of the same circle and
+// direction, meeting on the circle in the click's direction.
+TEST(SplitSegment, AnArcSplitsIntoTwoArcsOfItsCircle) {
+  struct Case {
+    CPoint click;
+    CPoint meet;
+  };
+  const Case cases[] = {
+      {CPoint(15000, 100), CPoint(15000, 5000)},
+      {CPoint(15000, -4000), CPoint(15000, -5000)},
+      {CPoint(18000, 4000), CPoint(18000, 4000)},   // already on the circle
+      {CPoint(9000, 8000), CPoint(12000, 4000)},    // outside it, brought onto it
+  };
+  for (const Case& c : cases) {
+    EPath path;
+    path.m_kinds = {kNodeMove, kNodeLine, kNodeArc};
+    path.m_points = {CPoint(0, 0), CPoint(10000, 0), CPoint(15000, 0), CPoint(0, 1), CPoint(20000, 0)};
+    ASSERT_EQ(SplitSegmentAt(path, 2, c.click), 4) << c.click.x << "," << c.click.y;
+    EXPECT_EQ(path.m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeArc}));
+    ASSERT_EQ(path.m_points.size(), 8u);
+    EXPECT_EQ(path.m_points[2], CPoint(15000, 0));
+    EXPECT_EQ(path.m_points[3], CPoint(0, 1));
+    EXPECT_LE(std::hypot(double(path.m_points[4].x - c.meet.x), double(path.m_points[4].y - c.meet.y)), 2.0)
+        << c.click.x << "," << c.click.y;
+    EXPECT_EQ(path.m_points[5], CPoint(15000, 0));
+    EXPECT_EQ(path.m_points[6], CPoint(0, 1));
+    EXPECT_EQ(path.m_points[7], CPoint(20000, 0));
+  }
 }
 
 TEST_F(MoveStart, BreakToolInsertsANodeAndDragsItInOneUndoStep) {

@@ -119,10 +119,14 @@ TEST_F(PointEditing, GridSnapsDroppedNodesOnlyWhenTheGridIsShown) {
 
 TEST_F(PointEditing, TwoMissesSelectTheElementUnderThePoint) {
   EXPECT_FALSE(square->IsSelected());
-  const CPoint edge = Dev(CPoint(20000, 10000));  // on the bottom side, between nodes
+  const CPoint inside = Dev(CPoint(20000, 20000));  // inside the square, on no outline
   Drag(Dev(CPoint(50000, 40000)), Dev(CPoint(50000, 40000)));  // a miss on paper
   EXPECT_FALSE(square->IsSelected());
-  Drag(edge, edge);  // a miss on the outline (no node there)
+  // A click on the outline takes its segment: no miss.
+  const CPoint edge = Dev(CPoint(20000, 10000));
+  Drag(edge, edge);
+  EXPECT_FALSE(Path()->IsSelected());
+  Drag(inside, inside);  // the second miss
   EXPECT_TRUE(Path()->IsSelected());
 }
 
@@ -218,6 +222,34 @@ TEST_F(CurveNodeDrag, TheArrowKeysRefitTheArcAtAMovedEnd) {
   EXPECT_EQ(curve->m_points[6], before[6] + CPoint(0, dy));
   EXPECT_NEAR(Radius(curve->m_points[4], curve->m_points[3]), Radius(curve->m_points[4], curve->m_points[6]), 2.0);
   EXPECT_EQ(curve->m_points[3], before[3]);
+}
+
+// A drag from the bottom side between its nodes moves the side whole: both
+// its nodes follow, the other nodes stay, one undo step ("Move point").
+TEST_F(PointEditing, ADragFromASegmentMovesTheWholeSegment) {
+  const auto before = square->m_points;  // (10000,10000) (30000,10000) (30000,30000) (10000,30000) (10000,10000)
+  const int steps = doc.m_undoStep;
+  const CPoint edge = Dev(CPoint(20000, 10000));
+  Drag(edge, edge + CPoint(0, 30));
+  const CPoint moved = view->DevToDoc(edge.x, edge.y + 30);
+  const int dy = moved.y - 10000;
+  ASSERT_NE(dy, 0);
+  const auto& p = Path()->m_points;
+  EXPECT_EQ(p[0], CPoint(10000, 10000 + dy));
+  EXPECT_EQ(p[1], CPoint(30000, 10000 + dy));
+  EXPECT_EQ(p[2], before[2]);
+  EXPECT_EQ(p[3], before[3]);
+  EXPECT_EQ(p[4], p[0]) << "the closing point follows the first";
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_EQ(doc.m_undoLabels.back(), 2433u);
+  doc.Undo(view.get());
+  EXPECT_EQ(Path()->m_points, before);
+  doc.Redo(view.get());
+  EXPECT_EQ(Path()->m_points[1], CPoint(30000, 10000 + dy));
+  // A press on the segment released where it was changes nothing.
+  const int now = doc.m_undoStep;
+  Drag(Dev(CPoint(30000, 20000)), Dev(CPoint(30000, 20000)));
+  EXPECT_EQ(doc.m_undoStep, now);
 }
 
 }  // namespace
