@@ -269,6 +269,14 @@ void CChildFrame::AttachView(SDoc& doc) {
     area_->SetMapping(m);
     DrawRulers();
   };
+  // The pointer's coordinates and the selection's size, as the view reads
+  // them out in the display unit.
+  hooks.coordinatesText = [this](const QString& text) {
+    if (main_) main_->SetPositionPaneText(text);
+  };
+  hooks.sizeText = [this](const QString& text) {
+    if (main_) main_->SetSizePaneText(text);
+  };
   hooks.showContextMenu = [this](int menuId, QPoint global) {
     if (main_) main_->ShowContextMenu(static_cast<unsigned>(menuId), global, view_);
   };

@@ -14,6 +14,7 @@
 #include "document/doc.h"
 #include "platform/strings.h"
 #include "tools/tool_copyprop.h"
+#include "tools/effects/lettering_copy.h"
 #include "tools/tool_copyrot.h"
 #include "tools/tool_just.h"
 #include "view/view_widget.h"
@@ -88,8 +89,6 @@ CDlgCpPropriete::CDlgCpPropriete(QWidget* parent) : FramedDialog(parent, 8, 3) {
   penColor_ = box(copy_text::kPenColor, "check4083", m_penColor);
   text_ = box(copy_text::kText, "check4055", m_text);
   pen_ = box(copy_text::kPen, "check4087", m_pen);
-  // Texts take no properties yet: the choice is shown and kept as it was.
-  text_->setEnabled(false);
   auto* hint = new QLabel(Q(copy_text::kHint), this);
   hint->setObjectName("static4086");
   hint->setWordWrap(true);
@@ -130,6 +129,7 @@ void DeclareCopyToolCommands() {
     value = prompt.GetValue();
     return true;
   });
+  InstallLetteringCopy();
   SToolCopyPropri::SetChooser([](SToolCopyPropri::Choice& choice) {
     CDlgCpPropriete dlg(QApplication::activeWindow());
     if (dlg.exec() != QDialog::Accepted) return false;

@@ -174,7 +174,7 @@ void DrawElementsInRect(SDoc& doc, CDC* dc, const CRect& clip)
 }
 
 int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitmap, int left, int bottom,
-                          int right, int top, int offsetX, int offsetY)
+                          int right, int top, int offsetX, int offsetY, int fit)
 {
     if (!bitmap || !bitmap->IsAllocated()) return 0;
     std::vector<SElem*> drawList;
@@ -214,6 +214,7 @@ int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitm
         rec.bottom = top;
         rec.offsetX = offsetX;
         rec.offsetY = offsetY;
+        rec.fit = fit;
         e->DrawInBitmapDC(rec);
         PrintingInProgress = saved;
     }

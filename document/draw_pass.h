@@ -50,12 +50,14 @@ public:
 
 // Draws the selected elements (every live element while the high-quality
 // flag is already set, as during printing) into the image, which stands for
-// the document rectangle left, bottom, right, top; offsets in pixels.
+// the document rectangle left, bottom, right, top; offsets in pixels. The
+// image's resolution gives the document units of a pixel, or with fit the
+// rectangle spread over the whole image does.
 // Answers 0 when the image has no pixels, when there is nothing to draw,
 // when no device context could be opened on the image (logged), or when the
 // user cancelled; 1 otherwise.
 int RenderSelectionBitmap(SDoc& doc, RenderProgress* progress, RasterImage* bitmap, int left, int bottom,
-                          int right, int top, int offsetX, int offsetY);
+                          int right, int top, int offsetX, int offsetY, int fit = 0);
 
 // The elements an element contributes to a rendering, in drawing order.
 // Container elements install their rule here (a compound path gives its text

@@ -20,6 +20,7 @@ PACKAGES=(
   libpolyclipping-dev
   libcairo2-dev
   usb.ids
+  poppler-utils
 )
 
 missing=()

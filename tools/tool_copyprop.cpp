@@ -13,6 +13,11 @@ SToolCopyPropri::Chooser& TheChooser() {
   return chooser;
 }
 
+SToolCopyPropri::TextCopier& TheTextCopier() {
+  static SToolCopyPropri::TextCopier copier;
+  return copier;
+}
+
 // Elements that neither give nor take properties.
 bool Excluded(SElem* e) { return e->IsBitmap() || e->IsDimensionLines() || e->IsTemplate(); }
 
@@ -47,6 +52,7 @@ void CopyFill(SElem* source, SElem* target) {
 }  // namespace
 
 void SToolCopyPropri::SetChooser(Chooser chooser) { TheChooser() = std::move(chooser); }
+void SToolCopyPropri::SetTextCopier(TextCopier copier) { TheTextCopier() = std::move(copier); }
 
 bool SToolCopyPropri::ChooseProperties() {
   if (!TheChooser()) return false;
@@ -92,6 +98,8 @@ void SToolCopyPropri::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y
         target->SetPenStyle(source->GetPenStyle(), 0);
       }
       if (m_choice.fill) CopyFill(source, target);
+      if (m_choice.text && TheTextCopier() && source->IsTextLine() && target->IsTextLine())
+        TheTextCopier()(view, dc, source, target);
       target->RecalcBounds(1);
       unite(BoundsWithPen(target));
     }

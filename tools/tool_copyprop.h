@@ -1,6 +1,7 @@
 // The copy-properties tool: the properties chosen in its dialog (fill, pen
-// colour, pen) are copied from the element clicked onto every selected
-// element, in one undo step; then the selection tool is current again.
+// colour, pen, and the font, size and spacing of texts) are copied from the
+// element clicked onto every selected element, in one undo step; then the
+// selection tool is current again.
 #pragma once
 
 #include <functional>
@@ -28,6 +29,10 @@ class SToolCopyPropri : public STool {
   // The program's dialog: presets and answers the choices, true on accept.
   using Chooser = std::function<bool(Choice& choice)>;
   static void SetChooser(Chooser chooser);
+  // Copies the lettering of one text onto another (the text element lives
+  // above the tools; its library installs this). Both are texts.
+  using TextCopier = std::function<void(SView* view, CDC* dc, SElem* source, SElem* target)>;
+  static void SetTextCopier(TextCopier copier);
 
   const Choice& Chosen() const { return m_choice; }
   void SetChoice(const Choice& c) { m_choice = c; }

@@ -7,6 +7,7 @@
 #include "elements/display_settings.h"
 #include "elements/elem.h"
 #include "document/draw_pass.h"
+#include "platform/gfx/raster_image.h"
 #include "view/view.h"
 
 namespace printing {
@@ -43,7 +44,61 @@ class PrintState {
   double scale_, units_;
 };
 
+// The page image in force while one page is drawn, put away afterwards.
+class PageImageInForce {
+ public:
+  PageImageInForce(RasterImage* image, const CRect& rect) : image_(PrintPageImage) {
+    std::copy(std::begin(PrintPageRect), std::end(PrintPageRect), rect_);
+    PrintPageImage = image;
+    PrintPageRect[0] = rect.left;
+    PrintPageRect[1] = rect.top;
+    PrintPageRect[2] = rect.right;
+    PrintPageRect[3] = rect.bottom;
+  }
+  ~PageImageInForce() {
+    PrintPageImage = image_;
+    std::copy(std::begin(rect_), std::end(rect_), PrintPageRect);
+  }
+
+ private:
+  RasterImage* image_;
+  int rect_[4];
+};
+
 }  // namespace
+
+bool AllocatePageImage(RasterImage& image, const PrintGeometry& g) {
+  const int res = static_cast<int>(g.resolution > 0 ? g.resolution : 100);
+  const int w = static_cast<int>(std::trunc(g.printableWidth)) + 2 * res;
+  const int h = static_cast<int>(std::trunc(g.printableHeight)) + 2 * res;
+  image.Free();
+  if (w <= 2 * res || h <= 2 * res || !image.Create(w, h, 24)) return false;
+  image.SetResolution(res, res);
+  return true;
+}
+
+CRect RenderPageImage(SDoc& doc, RasterImage& image, const PageMapping& m, const PrintGeometry& g,
+                      bool selectionOnly) {
+  // The image's pixels are the page's printer pixels, with a margin of an
+  // inch of pixels all round.
+  const int res = static_cast<int>(g.resolution > 0 ? g.resolution : 100);
+  const double u = m.unitsPerPixel;
+  const double printableHeight = image.Height() - 2.0 * res;
+  const int left = static_cast<int>(std::lround(-m.originX * u)) - static_cast<int>(std::lround(res * u));
+  const int bottom = static_cast<int>(std::lround((m.originY - printableHeight) * u)) - static_cast<int>(std::lround(res * u));
+  const CRect rect(left, bottom, left + static_cast<int>(std::lround(image.Width() * u)),
+                   bottom + static_cast<int>(std::lround(image.Height() * u)));
+  image.Fill(RGB(255, 255, 255));
+  // Every live element, or the selected ones only.
+  const bool saved = PrintingInProgress;
+  PrintingInProgress = !selectionOnly;
+  RenderSelectionBitmap(doc, nullptr, &image, rect.left, rect.top, rect.right, rect.bottom, 0, 0, 1);
+  PrintingInProgress = saved;
+  // The rectangle whose left and bottom the drawing elements take as the
+  // image's origin, one inch of pixels inside its corner.
+  return CRect(left + static_cast<int>(std::lround(res * u)), bottom + static_cast<int>(std::lround(res * u)),
+               rect.right - static_cast<int>(std::lround(res * u)), rect.bottom - static_cast<int>(std::lround(res * u)));
+}
 
 PrintGeometry PrintGeometry::FromDC(const CDC& dc) {
   PrintGeometry g;
@@ -166,6 +221,10 @@ int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
   const PrintGeometry g = PrintGeometry::FromDC(dc);
   const PageRange range = PagesToPrint(doc, g, o);
   if (dc.StartDoc(setup.documentName.c_str()) <= 0) return -1;
+  // Shadows print from an image of the page, rendered as the screen
+  // renders them: the printer gives no pixels to darken.
+  RasterImage pageImage;
+  if (doc.HasEffectElements()) AllocatePageImage(pageImage, g);
   int printed = 0;
   for (int page = range.first; page <= range.last; ++page) {
     if (o.cancelled && o.cancelled()) break;
@@ -178,7 +237,12 @@ int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
       PageTile(page, range.grid.columns, c, r);
       m = MapPage(c, r, g);
     }
-    DrawPage(doc, dc, m, o.selectionOnly);
+    if (pageImage.IsAllocated()) {
+      PageImageInForce inForce(&pageImage, RenderPageImage(doc, pageImage, m, g, o.selectionOnly));
+      DrawPage(doc, dc, m, o.selectionOnly);
+    } else {
+      DrawPage(doc, dc, m, o.selectionOnly);
+    }
     dc.EndPage();
     ++printed;
   }

@@ -11,6 +11,7 @@
 #include "platform/gfx/dc.h"
 #include "platform/types.h"
 
+class RasterImage;
 class SDoc;
 
 namespace printing {
@@ -56,6 +57,16 @@ PageMapping MapFitted(const CRect& bounds, const PrintGeometry& g);
 
 // Draws the document (or its selected live elements) on a prepared page.
 void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly);
+
+// The image of a page that effect elements (shadows) print from: the
+// printable area at the printer's resolution with a margin of an inch of
+// pixels all round, 24 bits. False when it cannot be made.
+bool AllocatePageImage(RasterImage& image, const PrintGeometry& g);
+// Renders the drawing (or its selection) into the page image as the page
+// maps it; answers the page rectangle (left, bottom, right, top) whose left
+// and bottom stand at the image's margin corner.
+CRect RenderPageImage(SDoc& doc, RasterImage& image, const PageMapping& m, const PrintGeometry& g,
+                      bool selectionOnly);
 
 // The pages to print: first and last (from 1) of the poster, one page when
 // fitted or empty.

@@ -24,9 +24,12 @@
 #include "document/doc.h"
 #include "drawing_window.h"
 #include "editing_window.h"
+#include "fonts/installed_fonts.h"
 #include "geometry/scalcul.h"
 #include "gui_support.h"
 #include "path/path.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
 #include "tools/tool.h"
 #include "tools/tool_color.h"
 #include "tools/tool_copyprop.h"
@@ -151,6 +154,77 @@ TEST(CopyToolsWindow, CopyPropertiesAsksWhatToCopyThenTheClickedElementGivesItTo
   EXPECT_TRUE(preset);
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+// A text in an installed face, added to the drawing (selected or not).
+ETextLine* AddLettering(CopyDrawing& d, const char* text, double height, CPoint at, const char* face, bool selected) {
+  ENUMLOGFONTEXA style{};
+  EXPECT_EQ(fonts::AppFonts().FindInstalledStyle(face, &style), 1) << face;
+  auto* t = new ETextLine();
+  t->InitText(text, height, at.x, at.y, ScreenMeasureDC(), nullptr, face, 1, &style.elfLogFont, false);
+  t->RecalcBounds(1);
+  d.doc->AddElement(t, true);
+  t->Select(selected ? TRUE : FALSE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  return t;
+}
+
+TEST(CopyToolsWindow, CopyPropertiesWithTextGivesTheClickedLetteringToTheSelectedTexts) {
+  CopyDrawing d("copy_tools_lettering");
+  const CString fontBefore = TextSettings().fontName;
+  const LOGFONTA faceBefore = TextSettings().trueTypeFont;
+  ETextLine* source = AddLettering(d, "Serif", 0.6, CPoint(5000, 5000), "DejaVu Serif", false);
+  ETextLine* target = AddLettering(d, "sans", 0.3, CPoint(5000, 15000), "DejaVu Sans", true);
+  const CRect targetBox = CopyDrawing::Box(target);
+  const auto before = d.doc->StoreToBytes();
+  const QImage plain = d.Picture();
+
+  WhenModal<CDlgCpPropriete>([&](CDlgCpPropriete* dlg) {
+    auto* text = dlg->findChild<QCheckBox*>("check4055");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QString::fromUtf8("Texte"));
+    EXPECT_TRUE(text->isEnabled());
+    dlg->FillBox()->setChecked(false);
+    dlg->PenColorBox()->setChecked(false);
+    dlg->PenBox()->setChecked(false);
+    text->setChecked(true);
+    dlg->findChild<QPushButton*>("ok")->click();
+  });
+  d.Choose(cmd::kCopyProperties);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "CPT", 0), 1);
+  const CRect sourceChar = source->Char(0).box;
+  d.Click(d.Dev(CPoint((sourceChar.left + sourceChar.right) / 2, (sourceChar.top + sourceChar.bottom) / 2)));
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+
+  for (int i = 0; i < target->GetCount(); ++i) EXPECT_EQ(FaceNameOf(target->Char(i).lf), "DejaVu Serif") << i;
+  EXPECT_NEAR(ETextLine::GetCharScale(target->Char(0)), ETextLine::GetCharScale(source->Char(0)), 1e-4);
+  const CRect grown = CopyDrawing::Box(target);
+  EXPECT_NEAR(grown.left, targetBox.left, 200);  // grown from its lower-left corner
+  EXPECT_GT(grown.Height(), targetBox.Height() * 3 / 2);
+  EXPECT_EQ(TextSettings().fontName, fontBefore);  // new text keeps its font
+  EXPECT_EQ(FaceNameOf(TextSettings().trueTypeFont), FaceNameOf(faceBefore));
+  // The bigger lettering shows on screen above the old one's top.
+  const QImage shown = d.Picture();
+  const QRect area(d.Dev(CPoint(grown.left, grown.bottom)), d.Dev(CPoint(grown.right, targetBox.bottom + 500)));
+  int changed = 0;
+  for (int y = area.normalized().top(); y <= area.normalized().bottom(); ++y)
+    for (int x = area.normalized().left(); x <= area.normalized().right(); ++x)
+      if (shown.pixel(x, y) != plain.pixel(x, y)) ++changed;
+  EXPECT_GT(changed, 0);
+
+  d.UndoRedoUndo(before, "copy lettering");
+  // Redone and kept in the file: the reopened text is in the new face.
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  const std::filesystem::path file = d.box.dir / "lettering.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  ETextLine* kept = nullptr;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->IsTextLine() && e->GetTextLine()->GetString() == "sans") kept = e->GetTextLine();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(FaceNameOf(kept->Char(0).lf), "DejaVu Serif");
+  EXPECT_NEAR(ETextLine::GetCharScale(kept->Char(0)), ETextLine::GetCharScale(source->Char(0)), 1e-4);
 }
 
 TEST(CopyToolsWindow, TheJustificationBarAlignsTheSelectionOnTheGuidesClicked) {

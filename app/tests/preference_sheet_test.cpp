@@ -10,14 +10,19 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QRegularExpression>
 #include <cmath>
 
 #include "app/app_settings.h"
+#include "app/bars.h"
+#include "app/dialogs_kit_qt.h"
+#include "app/display_toggles.h"
 #include "app/preference_commands.h"
 #include "app/preference_sheet.h"
 #include "app/texts.h"
 #include "drawing_window.h"
 #include "elements/display_settings.h"
+#include "path/path.h"
 #include "platform/message.h"
 #include "view/view.h"
 
@@ -358,4 +363,70 @@ TEST(PreferenceSheet, ADoubleClickInThePagesCornerOpensTheUnitPage) {
   QTest::mouseDClick(d.view, Qt::LeftButton, {}, QPoint(page.right - 10, page.bottom - 10));
   QApplication::processEvents();
   EXPECT_EQ(shownOn, kPrefUnitPage);
+}
+
+TEST(PreferenceSheet, TheOpenDrawingShowsTheNewGridUnitAndDrawingAtOnce) {
+  DrawingWindow d("pref_at_once");
+  SView& view = d.view->View();
+  // A slanted line: drawn smoothed or not, its pixels differ.
+  auto* line = new EPath();
+  line->m_points = {{20000, 10000}, {60000, 30000}};
+  line->m_kinds = {kNodeMove, kNodeLine};
+  line->SetPenWidth(60, 0);
+  line->RecalcBounds(1);
+  d.doc->AddElement(line, false);
+  // The grid on, at the step offered.
+  WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) { dlg->accept(); });
+  d.Choose(cmd::kShowGrid);
+  ASSERT_EQ(view.m_showGrid, 1);
+  QApplication::processEvents();
+  const QImage rulerBefore = d.child->HorizontalRuler()->grab().toImage();
+
+  // Document page: a 10 mm grid; Unit page: inches; "Affichage améliorée"
+  // off, which repaints at its click.
+  bool repainted = false;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    d.view->repaint();
+    const QImage smooth = d.view->BackBuffer();
+    Control<QCheckBox>(sheet, kPrefDocument, "check4363")->click();
+    QApplication::processEvents();
+    repainted = d.view->BackBuffer() != smooth;
+    Type(Control<QLineEdit>(sheet, kPrefDocument, "edit3304"), "10");
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefUnitPage);
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->click();  // pouces
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kConfigGrid);
+  EXPECT_TRUE(repainted) << "the drawing is repainted when \"Affichage améliorée\" is clicked";
+  QApplication::processEvents();
+
+  // The grid is drawn at 10 mm: dots on its points, none half-way between.
+  const QImage shown = d.view->BackBuffer();
+  const double g = GridStepDocUnits();
+  ASSERT_NEAR(g, 3937.0, 0.5);
+  int onPoints = 0, between = 0;
+  for (int i = 8; i <= 14; ++i)
+    for (int j = 1; j <= 2; ++j) {  // above the line's start, below its end
+      const CPoint p = view.DocToDev(static_cast<int>(std::trunc(std::trunc(i * g))), static_cast<int>(std::trunc(j * g)));
+      const CPoint h = view.DocToDev(static_cast<int>((i + 0.5) * g), static_cast<int>((j + 0.5) * g));
+      if ((shown.pixel(p.x, p.y) & 0xFFFFFF) == 0) ++onPoints;
+      if ((shown.pixel(h.x, h.y) & 0xFFFFFF) == 0) ++between;
+    }
+  EXPECT_EQ(onPoints, 14);
+  EXPECT_EQ(between, 0);
+  // The ruler reads inches now.
+  EXPECT_NE(d.child->HorizontalRuler()->grab().toImage(), rulerBefore);
+  EXPECT_EQ(d.child->DisplayUnit(), 1);
+  // The pointer's read-out is in inches at the next move.
+  const CPoint at = view.DocToDev(25400, 12700);
+  view.m_showCoords = 1;
+  view.ShowCoordinates(at.x, at.y);
+  const QString pane = d.frame->PaneText(kPanePosition);
+  const QRegularExpressionMatch m = QRegularExpression(R"(X:\s*(-?[0-9.]+).*Y:\s*(-?[0-9.]+))").match(pane);
+  ASSERT_TRUE(m.hasMatch()) << pane.toStdString();
+  const CPoint under = view.DevToDoc(at.x, at.y);
+  EXPECT_NEAR(m.captured(1).toDouble(), under.x / 10000.0, 0.0011) << pane.toStdString();
+  EXPECT_NEAR(m.captured(2).toDouble(), under.y / 10000.0, 0.0011) << pane.toStdString();
+  SmoothingSetting = 1;
+  Prefs().improvedDisplay = true;
 }

@@ -484,6 +484,65 @@ TEST(TransformPanel, TypedValuesApplyExactlyAndUndoBringsBackTheSameBytes) {
   }
 }
 
+TEST(TransformPanel, CentimetreWidthAndMirrorsInPlaceApplyExactlyInOneStepEach) {
+  // Centimetres: 10 cm typed as the width of a 5 × 2 cm box doubles it about
+  // its lower-left corner.
+  {
+    const int saved = g_displayUnit;
+    Drawing d("panel_cm");
+    ASSERT_TRUE(d.Open());
+    g_displayUnit = 0;
+    const int five = 19685, two = 7874;  // 5 cm and 2 cm in document units
+    d.shape->m_points = {{10000, 10000}, {10000 + five, 10000}, {10000 + five, 10000 + two}, {10000, 10000 + two},
+                         {10000, 10000}};
+    d.shape->RecalcBounds(1);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    d.Action(cmd::kTransformWidth)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->XEdit()->text(), "5");
+    Type(p->XEdit(), "10");
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 10000 + 39370, 10000 + 15748})) << SelectionOf(*d.doc);
+    EXPECT_EQ(d.UndoText(), "&Annule   Redimensionner\tCtrl+Z");
+    QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    g_displayUnit = saved;
+  }
+  // Mirrors without "Copier": the selection flips within its own box. A
+  // right-angled triangle shows which way: its corner node goes across.
+  InchUnit inch;
+  struct Case {
+    int reference;
+    CPoint corner;  // where the node at the lower-left corner goes
+  };
+  // 2 and 6 (top and bottom) flip up and down, 4 and 8 (right and left) across.
+  for (const Case& c : {Case{2, CPoint(10000, 20000)}, Case{4, CPoint(30000, 10000)}, Case{6, CPoint(10000, 20000)},
+                        Case{8, CPoint(30000, 10000)}}) {
+    SCOPED_TRACE(c.reference);
+    Drawing d("mirror_in_place_" + std::to_string(c.reference));
+    ASSERT_TRUE(d.Open());
+    d.shape->m_points = {{10000, 10000}, {30000, 10000}, {10000, 20000}, {10000, 10000}};
+    d.shape->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine};
+    d.shape->RecalcBounds(1);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    d.Action(cmd::kTransformMirror)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p->ReferenceRadio(c.reference), Qt::LeftButton);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(d.Live().size(), 1u);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 30000, 20000})) << SelectionOf(*d.doc);
+    auto* flipped = dynamic_cast<EPath*>(d.Live()[0]);
+    ASSERT_NE(flipped, nullptr);
+    EXPECT_NEAR(flipped->m_points[0].x, c.corner.x, 1);
+    EXPECT_NEAR(flipped->m_points[0].y, c.corner.y, 1);
+    EXPECT_EQ(d.UndoText(), "&Annule   Miroir\tCtrl+Z");
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
 TEST(TransformPanel, MirrorWithCopyLeavesTheCopyAndFlipsAgainstItInOneStep) {
   InchUnit inch;
   // The copy stays on the box (1, 1)-(3, 2); the flipped selection touches it

@@ -4,6 +4,7 @@
 // result painted back; the source is then drawn on top.  On white the
 // shadow shows exactly its colour, on darker ground it is darker still.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -33,6 +34,52 @@ struct ShapeElement {
     }
 };
 
+// On a printer: the shadow's area (bounds b, source included, with the
+// margin its soft edge spreads into) taken from the page image, where it was
+// rendered as on the screen, and painted at its place on the page within the
+// clip. False without a page image.
+bool PaintFromPageImage(ElemView* view, CDC* dc, const CRect& b, const CRect& clip)
+{
+    if (!PrintPageImage || !PrintPageImage->IsAllocated()) return false;
+    const double s = PrinterUnitsPerPixel > 0 ? PrinterUnitsPerPixel : 1.0;
+    const int margin = dc->GetDeviceCaps(LOGPIXELSX);
+    const int ox = PrintPageRect[0], oy = PrintPageRect[1];
+    const int H = PrintPageImage->Height();
+    CRect Q;
+    Q.left = static_cast<int>(std::lround((ElemLeft(b) - ox) / s + margin));
+    Q.right = static_cast<int>(std::lround((ElemRight(b) - ox) / s + margin));
+    if (PrintPageImage->ViewPerspective() == VIEW_TOP_LEFT) {
+        Q.top = static_cast<int>(std::lround((H - 2.0 * margin) - (ElemTop(b) - oy) / s + margin));
+        Q.bottom = static_cast<int>(std::lround((H - 2.0 * margin) - (ElemBottom(b) - oy) / s + margin));
+    } else {
+        Q.top = static_cast<int>(std::lround((ElemBottom(b) - oy) / s + margin));
+        Q.bottom = static_cast<int>(std::lround((ElemTop(b) - oy) / s + margin));
+    }
+    Q.NormalizeRect();
+    CRect P = DeviceRect(view, b);
+    P.NormalizeRect();
+    Q.InflateRect(kMargin, kMargin);
+    P.InflateRect(kMargin, kMargin);
+    // Only what the page shows: the part of P inside the clip, and inside
+    // the image.
+    CRect area = clip;
+    area.NormalizeRect();
+    CRect V;
+    if (!V.IntersectRect(P, area)) return true;
+    CRect from(Q.left + (V.left - P.left), Q.top + (V.top - P.top), 0, 0);
+    from.right = from.left + V.Width();
+    from.bottom = from.top + V.Height();
+    CRect inImage;
+    if (!inImage.IntersectRect(from, CRect(0, 0, PrintPageImage->Width(), H))) return true;
+    V.OffsetRect(inImage.left - from.left, inImage.top - from.top);
+    V.right = V.left + inImage.Width();
+    V.bottom = V.top + inImage.Height();
+    RasterImage local;
+    if (!PrintPageImage->CopyRect(local, inImage) || !local.IsAllocated()) return true;
+    local.Paint(*dc, V, nullptr, nullptr, SRCCOPY);
+    return true;
+}
+
 }  // namespace
 
 SElem* CShadow::MakeShapeElement(bool recalc, bool* owned)
@@ -61,6 +108,10 @@ BOOL CShadow::RenderToBitmap(RasterImage* bitmap, COLORREF color, int left, int 
 void CShadow::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
 {
     if (Inert() || !view || !dc) return;
+    // A printer has no pixels to darken: the page image gives the shadow.
+    if (PrintingInProgress && !PrintPreviewInProgress && dc->IsPrinting() &&
+        PaintFromPageImage(view, dc, BoundsOf(this, 0), CRect(left, top, right, bottom)))
+        return;
     ShapeElement shape;
     shape.element = MakeShapeElement(true, &shape.owned);
     CRect D = DeviceRect(view, m_shadowRect);

@@ -5,9 +5,12 @@
 
 #include <QImage>
 #include <QProcess>
+#include <algorithm>
 #include <filesystem>
 
 #include "elements/display_settings.h"
+#include "elements/shapes/shadow.h"
+#include "platform/gfx/raster_image.h"
 #include "view/print_job.h"
 #include "view_test_support.h"
 
@@ -101,6 +104,27 @@ std::vector<Picture> Rendered(const std::string& pdf, int dpi) {
   return pages;
 }
 
+// The same pages as Poppler's pdftoppm draws them (its page numbers are
+// padded to the width of the last one).
+std::vector<Picture> RenderedByPoppler(const std::string& pdf, int dpi) {
+  const fs::path dir = fs::path(pdf).parent_path() / (fs::path(pdf).stem().string() + "_poppler");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  QProcess p;
+  p.start("pdftoppm", {"-r", QString::number(dpi), "-gray", "-png", QString::fromStdString(pdf),
+                       QString::fromStdString((dir / "page").string())});
+  EXPECT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().extension() == ".png") files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  std::vector<Picture> pages;
+  for (const fs::path& f : files) pages.push_back(Ink(QImage(QString::fromStdString(f.string()))));
+  return pages;
+}
+
 // Same ink box within a pixel, at most 2 % of the ink pixels differing.
 void ExpectSamePage(const Picture& printed, const Picture& ours, const std::string& what) {
   ASSERT_EQ(printed.image.size(), ours.image.size()) << what;
@@ -169,7 +193,9 @@ TEST(Printing, PosterColumnsAndRowsFollowTheDrawingsRightAndTopEdges) {
 }
 
 TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawingAlone) {
-  constexpr int dpi = 50;
+  // At 100 dpi the boxes' one-pixel edges, which each renderer rounds its
+  // own way, stay well under the pixels that may differ.
+  constexpr int dpi = 100;
   const PrintGeometry g = Letter(dpi, 0.5);
   SDoc doc;
   // Boxes on every tile of a 3 x 2 poster (the printable area is 7.5 x 10 in),
@@ -186,13 +212,16 @@ TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawi
   ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 6);
   EXPECT_EQ(doc.StoreToBytes(), before);
   const std::vector<Picture> pages = Rendered(pdf, dpi);
+  const std::vector<Picture> poppler = RenderedByPoppler(pdf, dpi);
   ASSERT_EQ(pages.size(), 6u);
+  ASSERT_EQ(poppler.size(), 6u);
   int inked = 0;
   for (int page = 1; page <= 6; ++page) {
     int c = 0, r = 0;
     PageTile(page, 3, c, r);
     const Picture ours = ScreenPass(doc, MapPage(c, r, g), g, false);
     ExpectSamePage(pages[page - 1], ours, "page " + std::to_string(page));
+    ExpectSamePage(poppler[page - 1], ours, "poppler page " + std::to_string(page));
     inked += ours.inkCount > 0 ? 1 : 0;
   }
   EXPECT_GE(inked, 5);
@@ -234,6 +263,9 @@ TEST(Printing, FittedAndSelectionPrintsDrawOnePageThroughThePageTransform) {
   ASSERT_EQ(pages.size(), 1u);
   const Picture ours = ScreenPass(doc, fitted, g, false);
   ExpectSamePage(pages[0], ours, "fitted");
+  const std::vector<Picture> fittedByPoppler = RenderedByPoppler(pdf, dpi);
+  ASSERT_EQ(fittedByPoppler.size(), 1u);
+  ExpectSamePage(fittedByPoppler[0], ours, "fitted, poppler");
   // Centred across the printable width: the ink spans it, margins aside.
   EXPECT_NEAR(ours.ink.left(), 25, 2);
   EXPECT_NEAR(ours.ink.right(), 400, 2);
@@ -250,9 +282,81 @@ TEST(Printing, FittedAndSelectionPrintsDrawOnePageThroughThePageTransform) {
   ASSERT_EQ(pages.size(), 1u);
   const Picture only = ScreenPass(doc, MapPage(1, 1, g), g, true);
   ExpectSamePage(pages[0], only, "selection");
+  const std::vector<Picture> selectionByPoppler = RenderedByPoppler(pdf, dpi);
+  ASSERT_EQ(selectionByPoppler.size(), 1u);
+  ExpectSamePage(selectionByPoppler[0], only, "selection, poppler");
   // The small box is 2 x 2 inches, 3 inches up from the paper's bottom.
   EXPECT_NEAR(only.ink.width(), 100, 6);
   EXPECT_NEAR(only.ink.bottom(), 550 - 300, 4);
   for (SElem* e : doc.m_elements) delete e;
   doc.m_elements.clear();
+}
+
+// The page image a page's shadows print from, as the paper shows it: its
+// printable part at the printable area's place, white margins.
+Picture RasterPass(SDoc& doc, const PageMapping& m, const PrintGeometry& g) {
+  RasterImage image;
+  EXPECT_TRUE(AllocatePageImage(image, g));
+  RenderPageImage(doc, image, m, g, false);
+  const int res = static_cast<int>(g.resolution);
+  QImage paper(static_cast<int>(g.physicalWidth), static_cast<int>(g.physicalHeight), QImage::Format_RGB32);
+  paper.fill(Qt::white);
+  for (int y = 0; y < static_cast<int>(g.printableHeight); ++y)
+    for (int x = 0; x < static_cast<int>(g.printableWidth); ++x) {
+      const COLORREF c = image.GetPixelColor(x + res, y + res);
+      paper.setPixel(x + static_cast<int>(g.offsetX), y + static_cast<int>(g.offsetY),
+                     qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+    }
+  return Ink(paper);
+}
+
+TEST(Printing, ShadowsPrintInTheirColourFromTheImageOfTheirPage) {
+  constexpr int dpi = 50;
+  const PrintGeometry g = Letter(dpi, 0.5);
+  struct Case {
+    const char* what;
+    bool fitToPage;
+    CPoint at;  // lower-left corner of the box, document units
+  };
+  // On the first page; across the border of the first two pages of a
+  // poster; and scaled to one page.
+  for (const Case& c : {Case{"first page", false, CPoint(20000, 20000)}, Case{"across two pages", false, CPoint(62000, 30000)},
+                        Case{"fitted", true, CPoint(20000, 20000)}}) {
+    SCOPED_TRACE(c.what);
+    SDoc doc;
+    EPath* box = Box(c.at.x, c.at.y, c.at.x + 20000, c.at.y + 20000);
+    box->SetBrushColor(RGB(255, 255, 255), 0);  // a white box over its shadow,
+    box->SetPenStyle(5, 0);                      // without an outline
+    doc.AddElement(new CShadow(box, 6000, -6000, RGB(60, 60, 60)), true);
+    delete box;
+    doc.AddElement(Box(160000, 180000, 162000, 182000), true);  // makes a 3 x 2 poster
+    ASSERT_TRUE(doc.HasEffectElements());
+    const std::vector<std::uint8_t> before = doc.StoreToBytes();
+    const std::string pdf = Scratch("shadow.pdf");
+    PrintOptions o;
+    o.fitToPage = c.fitToPage;
+    const int pages = PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o);
+    ASSERT_EQ(pages, c.fitToPage ? 1 : 6);
+    EXPECT_EQ(doc.StoreToBytes(), before);
+    EXPECT_EQ(PrintPageImage, nullptr);  // only while a page prints
+    const std::vector<Picture> printed = RenderedByPoppler(pdf, dpi);
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(pages));
+    const int checked = c.fitToPage ? 1 : 2;
+    for (int page = 1; page <= checked; ++page) {
+      const PageMapping m = c.fitToPage ? MapFitted(PrintBounds(doc, false), g) : MapPage(page, 1, g);
+      ExpectSamePage(printed[page - 1], RasterPass(doc, m, g), std::string("shadow, ") + c.what + ", page " + std::to_string(page));
+      // The shadow's own strip below the box, printed in its grey; the box
+      // over it stays white inside.
+      const double u = m.unitsPerPixel;
+      auto pixel = [&](int docX, int docY) {
+        return QPoint(static_cast<int>(docX / u + m.originX + g.offsetX), static_cast<int>(m.originY - docY / u + g.offsetY));
+      };
+      const QPoint strip = pixel(c.at.x + 14000, c.at.y - 3000), inside = pixel(c.at.x + 6000, c.at.y + 14000);
+      if (strip.x() < g.offsetX || strip.x() >= g.offsetX + g.printableWidth) continue;  // on the other page
+      EXPECT_NEAR(qGray(printed[page - 1].image.pixel(strip)), 60, 12) << "page " << page;
+      EXPECT_GT(qGray(printed[page - 1].image.pixel(inside)), 240) << "page " << page;
+    }
+    for (SElem* e : doc.m_elements) delete e;
+    doc.m_elements.clear();
+  }
 }
