@@ -18,6 +18,7 @@
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "document/fonts.h"
+#include "fonts/shipped_fonts.h"
 #include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
 #include "fonts/text_split.h"
@@ -27,6 +28,7 @@
 #include "text/text_line.h"
 #include "tools/effects/tool_tex.h"
 #include "text/text_settings.h"
+#include "text/vlm_font.h"
 #include "tools/tool.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -73,6 +75,9 @@ const std::vector<CommandId>& FontCommands() {
 
 void InstallFontServices() {
   fonts::AppFonts().EnumInstalledFonts(0);
+  // A drawing's font that the font folder lacks is first looked for among
+  // the program's own fonts (the standard font of dimension lines, ...).
+  vlm::SetSourceFolder(fonts::ShippedFontFolder());
   // The installed fonts answer the text's font questions, the missing-font
   // warning its questions about vector fonts.
   InstallMissingFontDialog();

@@ -10,6 +10,7 @@
 #include "document/fonts.h"
 #include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
+#include "fonts/shipped_fonts.h"
 #include "platform/message.h"
 #include "text/text_settings.h"
 
@@ -157,8 +158,12 @@ void CFontMissing::OnCheckDisc() {
 }
 
 void CFontMissing::OnReplaceByStandard() {
+  // The standard font comes with the program: the font folder gets it when
+  // it lacks it, so the path handed back can be opened.
+  const fs::path folder(m_fontFolder.ToUtf8());
+  const std::optional<fs::path> standard = fonts::InstallStandardFont(folder);
   m_replaced = 1;
-  m_fontPath = CString::FromUtf8((fs::path(m_fontFolder.ToUtf8()) / "Helve.vlm").string());
+  m_fontPath = CString::FromUtf8((standard ? *standard : folder / "Helve.vlm").string());
   OnBrowse();
 }
 

@@ -59,6 +59,9 @@ CFontModification::CFontModification(QWidget* parent) : FramedDialog(parent) {
 }
 
 int CFontModification::exec() {
+  givenCharacter_ = m_character;
+  givenFontName_ = m_fontName;
+  givenCode_ = m_code;
   WriteControls();
   return FramedDialog::exec();
 }
@@ -85,6 +88,14 @@ void CFontModification::OnCharChange() {
 void CFontModification::accept() {
   ReadControls();
   FramedDialog::accept();
+}
+
+void CFontModification::reject() {
+  // Typing shows the code as it goes, which passes through the members.
+  m_character = givenCharacter_;
+  m_fontName = givenFontName_;
+  m_code = givenCode_;
+  FramedDialog::reject();
 }
 
 void CFontModification::mousePressEvent(QMouseEvent* e) {

@@ -26,6 +26,8 @@ class CFontModification : public FramedDialog {
   int exec() override;
   void OnCharChange();
   void accept() override;
+  // Cancelled: the caller's values as they were given.
+  void reject() override;
 
   QLineEdit* CharacterEdit() const { return character_; }
   QLineEdit* NameEdit() const { return name_; }
@@ -38,6 +40,7 @@ class CFontModification : public FramedDialog {
  private:
   void WriteControls();
   void ReadControls();
+  CString givenCharacter_, givenFontName_, givenCode_;
 
   QLineEdit* character_ = nullptr;
   QLineEdit* name_ = nullptr;

@@ -275,7 +275,8 @@ bool CopyFromSource(const CString& fileName) {
   if (fs::equivalent(folder, target, ec)) return false;
   fs::create_directories(target, ec);
   fs::copy_file(*font, target / name.str(), fs::copy_options::overwrite_existing, ec);
-  const CString indexName = CDocFonts::IndexFileName(name);
+  // The index under the name the reader asks for ("HELVE.VLM" -> "HELVEind.VLM").
+  const CString indexName = IndexPath(name);
   if (const auto index = find(indexName)) fs::copy_file(*index, target / indexName.str(), fs::copy_options::overwrite_existing, ec);
   return true;
 }

@@ -17,6 +17,8 @@
 #include "app/profile_port.h"
 #include "drawing_window.h"
 #include "fonts/installed_fonts.h"
+#include "fonts/outline_matching.h"
+#include "fonts/signature_package.h"
 #include "path/path.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -214,4 +216,75 @@ TEST_F(FontIdentificationWindow, ASelectionSmallerThanThePreviewStillFillsIt) {
   w.doc->RecomputeSelectionKinds(w.doc->m_elements);
   dlg->RepaintPreview();
   EXPECT_EQ(Ink(dlg->grab().toImage(), preview.adjusted(2, 2, -2, -2)), 0);
+}
+
+TEST_F(FontIdentificationWindow, ACandidateWithoutALetterToScaleByDrawsNoSamplesButStillMatches) {
+  // Two hand-made signatures: one holds only C, the other a C and an A of
+  // no height; neither gives the sample grid a height to scale by.
+  const fs::path folder = fs::path(PAVRINO_TEST_OUTPUT) / "font_identification_unscaled";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  auto square = [](std::vector<CPoint>& p, std::vector<int>& n) {
+    p = {{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}};
+    n = {5};
+  };
+  struct Font {
+    const char* name;
+    bool flatA;
+  } fonts[] = {{"OnlyC", false}, {"FlatA", true}};
+  std::vector<fs::path> files;
+  for (const Font& f : fonts) {
+    fonts::MatchingPolygone m;
+    const auto bytes = m.MakeSignature(f.name, [&](unsigned char c, std::vector<CPoint>& p, std::vector<int>& n) {
+      if (c == 'C') square(p, n);
+      if (c == 'A' && f.flatA) {
+        p = {{0, 0}, {3000, 0}, {6000, 0}, {0, 0}};
+        n = {4};
+      }
+    });
+    files.push_back(folder / (std::string(f.name) + ".OPT"));
+    std::ofstream(files.back(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  {
+    fonts::CListeFontFile package;
+    package.Open(folder / "Data.fff");
+    ASSERT_TRUE(package.AddSignatures(files));
+    ASSERT_EQ(package.GetCount(), 2);
+  }
+  auto* p = new EPath(CRect(10000, 10000, 30000, 30000));
+  p->Select(TRUE);
+  w.doc->AddElement(p, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(cmd::kFontIdentification);
+  RecherchePolice* dlg = RecherchePolice::Instance();
+  ASSERT_NE(dlg, nullptr);
+  dlg->SetPackagePath(folder / "Data.fff");
+  QTest::mouseClick(dlg->AllFontsButton(), Qt::LeftButton);
+  ASSERT_EQ(dlg->ResultList()->count(), 2);
+  EXPECT_TRUE(dlg->Grown());
+  for (int row : {0, 1}) {
+    dlg->ResultList()->setCurrentRow(row);
+    QApplication::processEvents();
+    const QImage grown = dlg->grab().toImage();
+    EXPECT_EQ(dlg->SampleCharactersDrawn(), 0) << row;
+    EXPECT_EQ(Ink(grown, QRect(20, dlg->height() - RecherchePolice::kGrowth + 20, dlg->width() - 40,
+                               RecherchePolice::kGrowth - 30)),
+              0)
+        << row;
+    EXPECT_GE(dlg->CurrentRecord(), 0) << row;
+  }
+  // The located record still serves Perfect Match: its C at the selection.
+  QTest::mouseClick(dlg->CharacterButton('C'), Qt::LeftButton);
+  const std::size_t live = w.Live().size();
+  QTest::mouseClick(dlg->PerfectMatchButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), live + 1);
+  CRect added;
+  w.Live().back()->GetBounds(&added, FALSE);
+  added.NormalizeRect();
+  EXPECT_NEAR(added.left, 10000, 2);
+  EXPECT_NEAR(added.top, 10000, 2);
+  EXPECT_NEAR(added.Height(), 20000, 20);
+  EXPECT_NEAR(added.Width(), 20000, 20);
 }

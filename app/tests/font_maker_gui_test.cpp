@@ -20,6 +20,7 @@
 #include "app/profile_port.h"
 #include "app/texts.h"
 #include "document/fonts.h"
+#include "fonts/shipped_fonts.h"
 #include "drawing_window.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -27,6 +28,7 @@
 #include "text/text_line.h"
 #include "text/text_records.h"
 #include "text/text_settings.h"
+#include "tools/tool.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -181,6 +183,32 @@ TEST(FontModificationDialog, ShowsTheCodeOfTheTypedCharacterAndAcceptsOnARightCl
   EXPECT_EQ(d.m_fontName, CString("Mine"));
 }
 
+TEST(FontModificationDialog, AnnulerKeepsTheCallersValuesAndTypingStopsAtFifteenCharacters) {
+  App();
+  CFontModification d;
+  d.m_character = "K";
+  d.m_code = "75";
+  d.m_fontName = "Shop";
+  WhenModal<CFontModification>([](CFontModification* dlg) {
+    EXPECT_EQ(dlg->CharacterEdit()->text(), "K");
+    EXPECT_EQ(dlg->CodeEdit()->text(), "75");
+    EXPECT_EQ(dlg->NameEdit()->text(), "Shop");
+    dlg->CharacterEdit()->setText("Z");
+    dlg->NameEdit()->clear();
+    QTest::keyClicks(dlg->NameEdit(), "ABCDEFGHIJKLMNOP");  // 16 typed
+    EXPECT_EQ(dlg->NameEdit()->text(), "ABCDEFGHIJKLMNO");
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == QString::fromStdString(AppText(92408))) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  EXPECT_EQ(d.exec(), QDialog::Rejected);
+  EXPECT_EQ(d.m_character, CString("K"));
+  EXPECT_EQ(d.m_code, CString("75"));
+  EXPECT_EQ(d.m_fontName, CString("Shop"));
+}
+
 TEST(TextSplitWindow, TheTextMenuSplitsTheSelectedTextByWordAsOneUndoStep) {
   DrawingWindow w("text_split");
   const LOGFONTA lf = TextSettings().trueTypeFont;
@@ -291,4 +319,84 @@ TEST_F(FontMakerWindow, ClearingAFontsKerningAsksFirstAndNoKeepsTheFile) {
     Click(cmd::kResetFontKerning);
     EXPECT_EQ(box.Count(), 0u);
   }
+}
+
+TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAreSpaced) {
+  // A copy of the standard font is the font of new lettering.
+  const fs::path folder = w.box.dir / "kerning";
+  fs::create_directories(folder);
+  for (const char* f : {"Helve.vlm", "Helveind.vlm"}) fs::copy_file(fonts::ShippedFontFolder() / f, folder / f);
+  const fs::path font = folder / "Helve.vlm";
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  lettering.fontKind = 0;
+  lettering.fontName = CString::FromUtf8(font.string());
+  lettering.height = 1.0;
+
+  // "AV" typed with the text tool.
+  QAction* textTool = w.frame->Commands().Action(33077);
+  ASSERT_NE(textTool, nullptr);
+  textTool->trigger();
+  const QPoint at(80, 250);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &ev);
+  }
+  QTest::keyClicks(w.view, "AV");
+  QApplication::processEvents();
+  ETextLine* text = nullptr;
+  for (SElem* e : w.Live())
+    if (e->GetTextLine()) text = e->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  ASSERT_GE(text->GetCount(), 2);
+  ASSERT_EQ(text->Char(0).code, 'A');
+  ASSERT_EQ(text->Char(1).code, 'V');
+  ASSERT_FALSE(text->IsTrueTypeChar(0));
+  const auto original = Bytes(font);
+  // The font's codes, from its first two words.
+  auto word = [&](std::size_t at) {
+    std::int16_t v;
+    std::memcpy(&v, &original[at], 2);
+    return static_cast<int>(v);
+  };
+  ASSERT_GE(word(2), 151);
+  const std::size_t count = static_cast<std::size_t>(word(2) - word(0) + 1);
+  const std::size_t entry = 4 + 2 * count + 2 * (('A' - 65) * 58 + ('V' - 65));
+  ASSERT_GT(original.size(), entry + 1);
+  auto pairValue = [&](const std::vector<char>& b) {
+    std::int16_t v;
+    std::memcpy(&v, &b[entry], 2);
+    return static_cast<int>(v);
+  };
+  auto onlyThePairChanged = [&](const std::vector<char>& b) {
+    ASSERT_EQ(b.size(), original.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (i != entry && i != entry + 1) ASSERT_EQ(b[i], original[i]) << i;
+  };
+
+  // With the selection tool the button does nothing, even with the V moved.
+  text->Char(1).transform.m02 -= 1000;
+  w.frame->Commands().Action(33089)->trigger();
+  w.frame->Commands().Action(cmd::kStoreKerningPair)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Bytes(font), original);
+  text->Char(1).transform.m02 += 1000;
+
+  // Under the visual spacing of the text, the pair's entry takes the
+  // letters' placement; 1000 units nearer is 1000 x 1.2196 font words more.
+  text->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(2899);
+  ASSERT_EQ(w.view->View().CurrentToolId(), kToolEspacement);
+  Click(cmd::kStoreKerningPair);
+  const auto asPlaced = Bytes(font);
+  onlyThePairChanged(asPlaced);
+  text->Char(1).transform.m02 -= 1000;
+  Click(cmd::kStoreKerningPair);
+  const auto nearer = Bytes(font);
+  onlyThePairChanged(nearer);
+  EXPECT_NEAR(pairValue(nearer) - pairValue(asPlaced), 1220, 30);
+  w.frame->Commands().Action(33089)->trigger();
+  lettering = kept;
 }

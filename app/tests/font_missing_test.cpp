@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -13,9 +14,12 @@
 #include "app/main_frame.h"
 #include "app/texts.h"
 #include "document/fonts.h"
+#include "fonts/shipped_fonts.h"
 #include "gui_support.h"
 #include "platform/message.h"
+#include "text/text_line.h"
 #include "text/text_settings.h"
+#include "text/vlm_font.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -39,6 +43,18 @@ std::set<std::string> Names(const fs::path& folder) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     out.insert(it->path().filename().string());
   return out;
+}
+
+// The text is laid out as in the program's own standard font.
+void ExpectLaidOutInTheStandardFont(ETextLine& t) {
+  ETextLine reference;
+  const LOGFONTA lf{};
+  reference.InitText("HELLO", 1.0, 0, 0, ScreenMeasureDC(), nullptr,
+                     CString::FromUtf8((fonts::ShippedFontFolder() / "Helve.vlm").string()), 0, &lf, false);
+  ASSERT_EQ(t.GetCount(), reference.GetCount());
+  ASSERT_GE(t.GetCount(), 5);
+  EXPECT_GT(reference.Char(4).transform.m02, reference.Char(0).transform.m02 + 1000);
+  for (int i = 0; i < t.GetCount(); ++i) EXPECT_EQ(t.Char(i).transform.m02, reference.Char(i).transform.m02) << i;
 }
 
 // The program started, with the file questions answered by the test.
@@ -112,6 +128,51 @@ TEST_F(MissingFont, TheStandardFontReplacesTheMissingOne) {
   CString replacement;
   EXPECT_TRUE(Ask(&replacement));
   EXPECT_EQ(replacement, CString::FromUtf8((folder / "Helve.vlm").string()));
+  // The font folder lacked it: the program's own standard font came with
+  // its index and list name, so the replacement opens.
+  EXPECT_EQ(Read(folder / "Helve.vlm"), Read(fonts::ShippedFontFolder() / "Helve.vlm"));
+  EXPECT_EQ(Read(folder / "Helveind.vlm"), Read(fonts::ShippedFontFolder() / "Helveind.vlm"));
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"Helve.vlm", "Helveind.vlm", "WinFile.NAM"}));
+  const fs::path saved = CDocFonts::VectorFontFolder();
+  CDocFonts::SetVectorFontFolder(folder);
+  vlm::ResetMissingFontState();
+  {
+    vlm::NoDialogScope quiet;
+    ETextLine t;
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    t.InitText("HELLO", 1.0, 0, 0, ScreenMeasureDC(), nullptr, replacement, 0, &lf, false);
+    EXPECT_TRUE(vlm::PendingMissingFonts().empty());
+    ExpectLaidOutInTheStandardFont(t);
+  }
+  CDocFonts::SetVectorFontFolder(saved);
+}
+
+TEST_F(MissingFont, ADrawingsStandardFontComesFromTheProgramsOwnFontsWithoutAQuestion) {
+  // Dimension lines name the standard font in capitals; the font folder has
+  // no vector font at all.
+  const fs::path saved = CDocFonts::VectorFontFolder();
+  CDocFonts::SetVectorFontFolder(folder);
+  vlm::ResetMissingFontState();
+  const CString path = CString::FromUtf8((folder / "HELVE.VLM").string());
+  {
+    vlm::NoDialogScope quiet;  // a question would wait for the end of the paint
+    ETextLine t;
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    t.InitText("HELLO", 1.0, 0, 0, ScreenMeasureDC(), nullptr, path, 0, &lf, false);
+    EXPECT_TRUE(vlm::PendingMissingFonts().empty());
+    ExpectLaidOutInTheStandardFont(t);
+  }
+  EXPECT_EQ(Read(folder / "HELVE.VLM"), Read(fonts::ShippedFontFolder() / "Helve.vlm"));
+  // A font the program does not have is still asked about.
+  {
+    vlm::NoDialogScope quiet;
+    ETextLine t;
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    t.InitText("HELLO", 1.0, 0, 0, ScreenMeasureDC(), nullptr, missing, 0, &lf, false);
+    EXPECT_EQ(vlm::PendingMissingFonts(), std::vector<CString>{missing});
+  }
+  vlm::ResetMissingFontState();
+  CDocFonts::SetVectorFontFolder(saved);
 }
 
 TEST_F(MissingFont, TheFontDiscFolderGivesTheFontAndItsIndex) {
@@ -154,4 +215,28 @@ TEST_F(MissingFont, ABrowsedFontIsCopiedAndTheSamePathOpensAgain) {
   EXPECT_EQ(offered, "Script.vlm");
   EXPECT_TRUE(fs::exists(CString(missing).ToUtf8()));
   EXPECT_EQ(Read(folder / "Scriptind.vlm"), "index");
+}
+
+TEST_F(MissingFont, ClosingTheWarningOrCancellingTheBrowserReplacesNothing) {
+  const fs::path other = box->dir / "other";
+  Write(other / "Script.vlm", "font");
+  Write(other / "Scriptind.vlm", "index");
+  int browsed = 0;
+  FontPrompts().openFile = [&](QWidget*, const CString&) -> std::optional<fs::path> {
+    ++browsed;
+    return std::nullopt;  // the file browser cancelled
+  };
+  const std::function<void(CFontMissing*)> ways[] = {
+      [](CFontMissing* d) { d->reject(); },  // the close box
+      [](CFontMissing* d) { QTest::keyClick(d, Qt::Key_Escape); },
+      [](CFontMissing* d) { d->BrowseButton()->click(); },
+  };
+  for (const auto& way : ways) {
+    WhenModal<CFontMissing>(way);
+    CString replacement("kept");
+    EXPECT_FALSE(Ask(&replacement));
+    EXPECT_EQ(replacement, CString("kept"));
+    EXPECT_TRUE(Names(folder).empty());
+  }
+  EXPECT_EQ(browsed, 1);
 }

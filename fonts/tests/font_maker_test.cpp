@@ -3,6 +3,7 @@
 // by the text element.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -11,8 +12,10 @@
 
 #include "document/doc.h"
 #include "fonts/font_maker.h"
+#include "fonts/shipped_fonts.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "text/text_line.h"
 #include "text/text_records.h"
 #include "text/vlm_font.h"
@@ -334,4 +337,63 @@ TEST_F(FontMakerStore, ATemplateWithoutItsIndexMakesNoFont) {
   EXPECT_EQ(state.lastChar, CString("A"));
   for (auto& e : doc.m_elements) delete e;
   doc.m_elements.clear();
+}
+
+TEST(StandardFont, TheFontFolderGetsTheProgramsStandardFontWithoutLosingItsOwnFiles) {
+  ASSERT_FALSE(TemplateFolders().empty());
+  const fs::path shipped = ShippedFontFolder();
+  ASSERT_TRUE(fs::exists(shipped / "Helve.vlm"));
+  const fs::path base = fs::path(PAVRINO_TEST_OUTPUT) / "standard_font";
+  fs::remove_all(base);
+  auto write = [](const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  };
+  auto text = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto files = [](const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  // An empty folder: the font and its index arrive whole, listed as "Helve";
+  // a second call changes nothing.
+  const fs::path empty = base / "empty";
+  fs::create_directories(empty);
+  auto font = InstallStandardFont(empty);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(*font, empty / "Helve.vlm");
+  EXPECT_EQ(Read(empty / "Helve.vlm"), Read(shipped / "Helve.vlm"));
+  EXPECT_EQ(Read(empty / "Helveind.vlm"), Read(shipped / "Helveind.vlm"));
+  EXPECT_EQ(GetPrivateProfileString("FILE", "Helve.vlm", "", empty / "WinFile.NAM"), CString("Helve"));
+  EXPECT_EQ(files(empty), (std::vector<std::string>{"Helve.vlm", "Helveind.vlm", "WinFile.NAM"}));
+  EXPECT_EQ(InstallStandardFont(empty), font);
+  EXPECT_EQ(files(empty), (std::vector<std::string>{"Helve.vlm", "Helveind.vlm", "WinFile.NAM"}));
+
+  // A folder holding its own font of that name in capitals and a list: its
+  // files stay, only the missing index comes, and the list keeps its names.
+  const fs::path own = base / "own";
+  write(own / "HELVE.VLM", "mine");
+  write(own / "WinFile.NAM", "[FILE]\r\nScript.vlm=Script\r\n");
+  font = InstallStandardFont(own);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(*font, own / "HELVE.VLM");
+  EXPECT_EQ(text(own / "HELVE.VLM"), "mine");
+  EXPECT_EQ(Read(own / "Helveind.vlm"), Read(shipped / "Helveind.vlm"));
+  EXPECT_EQ(GetPrivateProfileString("FILE", "Script.vlm", "", own / "WinFile.NAM"), CString("Script"));
+  EXPECT_EQ(GetPrivateProfileString("FILE", "HELVE.VLM", "", own / "WinFile.NAM"), CString("Helve"));
+
+  // Without the program's own fonts: nothing is written.
+  const std::vector<fs::path> saved = TemplateFolders();
+  TemplateFolders() = {base / "nowhere"};
+  fs::create_directories(base / "nowhere");
+  const fs::path bare = base / "bare";
+  fs::create_directories(bare);
+  EXPECT_FALSE(InstallStandardFont(bare));
+  TemplateFolders() = saved;
+  EXPECT_TRUE(files(bare).empty());
 }

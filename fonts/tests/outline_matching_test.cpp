@@ -232,6 +232,23 @@ TEST(GlyphOutlines, VectorGlyphsBecomeContoursOfPlainPoints) {
   const CString huge = WriteFont("Huge", 1, 300, {});
   EXPECT_EQ(Read(m, huge, 'A').counts, (std::vector<int>{5}));
   EXPECT_EQ(MatchingPolygone::GetIndexFileName("/f/Sign.vlm"), CString("/f/Signind.vlm"));
+  // An index shorter than the font's codes, and entries pointing past the
+  // font's words: nothing is read from outside, the square stands in.
+  const CString shortIndex = WriteFont("Short", 33, 154, {{'A', {30000, 0, 0, 31000, 1000, 0, 31000, 1000, 1000}}});
+  fs::resize_file(fs::path(MatchingPolygone::GetIndexFileName(shortIndex).ToUtf8()), 4 * 10);
+  EXPECT_EQ(Read(m, shortIndex, 'A').counts, (std::vector<int>{5}));
+  const CString farIndex = WriteFont("Far", 33, 154, {{'A', {30000, 0, 0, 31000, 1000, 0, 31000, 1000, 1000}}});
+  {
+    std::fstream index(fs::path(MatchingPolygone::GetIndexFileName(farIndex).ToUtf8()),
+                       std::ios::binary | std::ios::in | std::ios::out);
+    const std::int32_t far[2] = {0x7ffffff0, -5};
+    index.seekp(4 * ('A' - 33));
+    index.write(reinterpret_cast<const char*>(&far[0]), 4);
+    index.seekp(4 * ('B' - 33));
+    index.write(reinterpret_cast<const char*>(&far[1]), 4);
+  }
+  EXPECT_EQ(Read(m, farIndex, 'A').counts, (std::vector<int>{5}));
+  EXPECT_EQ(Read(m, farIndex, 'B').counts, (std::vector<int>{5}));
 }
 
 TEST(GlyphOutlines, ALetterOfARealFontMatchesItselfBestAndAnotherLetterWorse) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <vector>
 
+#include "elements/display_settings.h"
 #include "fonts/font_maker.h"
 #include "fonts/outline_matching.h"
 #include "fonts/signature_package.h"
@@ -200,6 +201,42 @@ TEST(Signatures, AMissingGlyphHasAnEmptyRecordAndSmallContoursAnAreaOfMinusOne) 
     const std::vector<CPoint> sq = {{0, 0}, {side, 0}, {side, side}, {0, side}, {0, 0}};
     EXPECT_NEAR(MatchingPolygone::ContourArea(sq, 0), 56.25, 1e-9);
   }
+}
+
+TEST(Signatures, StoredAreasAndTheSearchedTotalDoNotDependOnTheDisplayUnit) {
+  // Written and searched under every display unit: the same bytes, the same
+  // area total, so a package made with one unit serves a search under another.
+  const int savedUnit = g_displayUnit;
+  std::string first;
+  int firstTotal = -1;
+  for (int unit : {0, 1, 2, 3, 4, 5}) {
+    g_displayUnit = unit;
+    const fs::path folder = Folder("unit" + std::to_string(unit));
+    const std::string bytes = Bytes(SignFace(folder, "DejaVuSerif.ttf", "Serif"));
+    ASSERT_GT(bytes.size(), 1000u);
+    MatchingPolygone m;
+    std::vector<CPoint> p;
+    std::vector<int> n;
+    ASSERT_EQ(m.ReadTrueTypeGlyph(kDejaVu + "DejaVuSerif.ttf", 0, p, 'O', n), 1);
+    auto paths = MatchingPolygone::ContoursToPaths(p, n);
+    for (auto& path : paths) m.m_shapes.push_back(path.get());
+    m.PrepareShapes();
+    ASSERT_GT(m.m_areaTotal, 0);
+    // The O of the signature passes the area test against the drawn O.
+    std::ifstream sig(folder / "Serif.OPT", std::ios::binary);
+    std::vector<CPoint> read;
+    std::vector<int> counts;
+    std::vector<std::uint8_t> kinds;
+    EXPECT_TRUE(m.ReadSignatureCharacter(sig, 0, 2, 'O', read, counts, kinds, true)) << unit;
+    if (first.empty()) {
+      first = bytes;
+      firstTotal = m.m_areaTotal;
+    } else {
+      EXPECT_EQ(bytes, first) << unit;
+      EXPECT_EQ(m.m_areaTotal, firstTotal) << unit;
+    }
+  }
+  g_displayUnit = savedUnit;
 }
 
 TEST(Signatures, GlyphsAboveTheLimitAreScaledToTwentyThousand) {

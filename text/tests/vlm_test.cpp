@@ -188,6 +188,12 @@ TEST_F(Vlm, AFontMissingHereIsTakenFromTheSourceFolder) {
   CString p = Path("Other.vlm");
   EXPECT_EQ(text.OpenVlmFont(p, TRUE), 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "Otherind.vlm"));
+  // A drawing naming the font in capitals: the index arrives under the name
+  // the reader asks for.
+  CString upper = Path("OTHER.VLM");
+  EXPECT_EQ(text.OpenVlmFont(upper, TRUE), 1);
+  EXPECT_TRUE(std::filesystem::exists(folder / "OTHER.VLM"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "OTHERind.VLM"));
 }
 
 TEST_F(Vlm, AMissingIndexIsReportedAndTheFontIsNotOpened) {
