@@ -20,6 +20,7 @@ PACKAGES=(
   libpolyclipping-dev
   libcairo2-dev
   usb.ids
+  cups-daemon cups-client printer-driver-cups-pdf poppler-utils
 )
 
 missing=()
