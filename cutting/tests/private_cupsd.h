@@ -54,7 +54,7 @@ class PrivateCupsd {
       ::unsetenv("CUPS_SERVER");
     }
     Stop();
-    if (!m_dir.empty()) {
+    if (!m_dir.empty() && !std::getenv("PAVRINO_KEEP_CUPSD")) {
       std::error_code ec;
       std::filesystem::remove_all(m_dir, ec);
     }
@@ -73,6 +73,8 @@ class PrivateCupsd {
     for (const char* sub : {"conf", "conf/ppd", "bin", "bin/backend", "spool", "cache", "state", "log", "tmp", "pdf"})
       fs::create_directories(m_dir + "/" + sub);
     ::chmod((m_dir + "/pdf").c_str(), 0777);
+    // Filters run as the service's own user and write their scratch files here.
+    ::chmod((m_dir + "/tmp").c_str(), 01777);
     // The system's filters and drivers, our own backends.
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator("/usr/lib/cups", ec))
