@@ -60,6 +60,8 @@ void OpenCuttingPanel(CChildFrame* child) {
     }, parent);
     // "Plotter setting": the view's cutter set-up command.
     panel->onPlotterSetting = [panel] { SetupCutterCommand(panel); };
+    // "Flat Glass" opens its window over the drawing's view.
+    panel->flatGlassParent = view.data();
     // "Aide": the help page at the cutting panel's part.
     panel->onHelp = [] { ShowHelp(kHelpCuttingPanel); };
     panel->onZoom = [view](unsigned button) {

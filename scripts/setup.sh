@@ -20,7 +20,7 @@ PACKAGES=(
   libpolyclipping-dev
   libcairo2-dev
   usb.ids
-  poppler-utils
+  cups-daemon cups-client printer-driver-cups-pdf poppler-utils
 )
 
 missing=()

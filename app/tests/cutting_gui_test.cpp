@@ -53,7 +53,9 @@
 #include "cutting/widgets/color_cut_dialog.h"
 #include "cutting/widgets/cut_warnings.h"
 #include "cutting/widgets/engraver_dialog.h"
+#include "cutting/widgets/flat_glass.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
+#include "cutting/tests/private_cupsd.h"
 #include "document/doc.h"
 #include "drawing_window.h"
 #include "gui_support.h"
@@ -1812,4 +1814,84 @@ TEST(CuttingPanel, ZoomButtonsZoomTheDrawingsView) {
   EXPECT_DOUBLE_EQ(view.DocUnitsPerPixel(), all);
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
+}
+
+// A cutter reached through a print queue of the print service (a cupsd of the
+// test's own with a capture backend): the blue layer cut from the panel
+// reaches the queue as the engine's stream for that job, and the same cut to
+// a file gives the same bytes.
+TEST(CuttingPanel, OneLayerCutOnAPrintQueueIsTheEnginesStreamForThatJob) {
+  pavrino::cups_fixture::PrivateCupsd cupsd;
+  std::string reason;
+  if (!cupsd.Start(&reason) || !cupsd.AddCaptureQueue("Vinyl_Cutter", &reason)) GTEST_SKIP() << reason;
+  cupsd.UseFromThisProcess();
+  Sandbox box("cut_panel_queue");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  {
+    const auto dir = Folders().program / "cutting";
+    std::filesystem::create_directories(dir);
+    std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+    f << "[Vinyl Cutter]\n1=APD Cutter\n10=40\n11=40\n16=APD\n24=10\n25=COM1\n26=9600\n27=8\n"
+         "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n65=Vinyl_Cutter\n";
+  }
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  cutting::CutEnv().deviceTimeoutMs = 5000;
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  ASSERT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue}));
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+  std::vector<std::string> jobs;
+  ASSERT_TRUE(cupsd.WaitForCaptures(1, 10000, &jobs)) << "the queue printed nothing";
+  const std::string expected = EngineStream(panel->Panel(), box.dir / "engine.cut", 0);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(jobs.front(), expected);
+
+  Tick(panel->toFile);
+  const auto path = box.dir / "blue.cut";
+  panel->Panel().WindowHooks().askCutFile = [path] { return path.string(); };
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  EXPECT_EQ(ReadAll(path), jobs.front());
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
+TEST(CuttingPanel, FlatGlassOpensOneWindowOverTheViewThatGoesWithThePanel) {
+  Sandbox box("cut_panel_flat_glass");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  d.InstallCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->FlatGlassWindow(), nullptr);
+  EXPECT_EQ(panel->flatGlass->text(), "Flat Glass");
+  QTest::mouseClick(panel->flatGlass, Qt::LeftButton);
+  QPointer<QDialog> glass = panel->FlatGlassWindow();
+  ASSERT_NE(glass, nullptr);
+  auto* window = dynamic_cast<cutting::FLatGlass*>(glass.data());
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_FALSE(window->isModal());
+  EXPECT_EQ(window->windowTitle(), "Flat Glass");
+  EXPECT_EQ(window->parentWidget(), static_cast<QWidget*>(d.view));
+  EXPECT_EQ(window->m_doc, d.doc);
+  EXPECT_EQ(window->m_view.data(), static_cast<QWidget*>(d.view));
+  EXPECT_EQ(window->m_panel.data(), panel);
+  // Hidden, then pressed again: the same window comes back.
+  window->hide();
+  QTest::mouseClick(panel->flatGlass, Qt::LeftButton);
+  EXPECT_EQ(panel->FlatGlassWindow(), glass.data());
+  EXPECT_TRUE(glass->isVisible());
+  // The panel's close takes the window with it.
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_TRUE(glass.isNull());
 }

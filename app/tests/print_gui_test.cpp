@@ -1,6 +1,7 @@
 // Printing through the main window: File > Imprimer with the print dialog's
-// answers, the pages Ghostscript finds in the file, and the printer page
-// shown on the drawing (Display menu).
+// answers, the pages Ghostscript finds in the file, a poster printed on a
+// print queue of a print service the test starts, and the printer page shown
+// on the drawing (Display menu).
 #include <gtest/gtest.h>
 
 #include <QPageLayout>
@@ -8,10 +9,14 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
+#include <chrono>
+#include <thread>
 #include <filesystem>
 
 #include "app/print_commands.h"
 #include "app/property_frames.h"
+#include "cutting/tests/private_cupsd.h"
 #include "drawing_window.h"
 #include "path/path.h"
 
@@ -114,6 +119,48 @@ TEST(PrintWindow, FileMenuPrintsThePosterOrTheSelectionAndLeavesTheDrawingAsItWa
   d.Choose(cmd::kFilePrint);
   EXPECT_FALSE(fs::exists(pdf));
   EXPECT_EQ(d.doc->StoreToBytes(), withSelection);
+}
+
+// The poster goes to a real print queue: a cups-pdf queue of a cupsd of the
+// test's own. The PDF the queue makes has the six pages, each with its box.
+TEST(PrintWindow, APosterPrintedOnAPrintQueueComesOutAsItsSixPages) {
+  pavrino::cups_fixture::PrivateCupsd cupsd;
+  std::string reason;
+  if (!cupsd.Start(&reason) || !cupsd.AddPdfQueue("Poster_PDF", &reason)) GTEST_SKIP() << reason;
+  cupsd.UseFromThisProcess();
+  DrawingWindow d("print_queue");
+  HookGuard guard;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) d.doc->AddElement(Box(c * 80000 + 20000, r * 105000 + 20000, c * 80000 + 50000, r * 105000 + 50000), false);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+    request.setup.pdfFile.clear();
+    request.setup.printerName = "Poster_PDF";
+    request.setup.dpi = 72;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    return true;
+  };
+  d.Choose(cmd::kFilePrint);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (cupsd.Pdfs().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::vector<std::string> pdfs = cupsd.Pdfs();
+  ASSERT_EQ(pdfs.size(), 1u) << "the print queue made no PDF";
+  // The file is complete once no job is left in the service.
+  while (cupsd.ActiveJobs() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  QProcess info;
+  info.start("pdfinfo", {QString::fromStdString(pdfs.front())});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+6\\n")));
+  const fs::path copy = d.box.dir / "queue.pdf";
+  fs::copy_file(pdfs.front(), copy, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(PagesAndInkedPages(copy), std::make_pair(6, 6));
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
 }
 
 TEST(PrintWindow, PrinterPageShowsTheDefaultPrintersTilesOnTheDrawing) {

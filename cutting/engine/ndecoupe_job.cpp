@@ -148,11 +148,12 @@ bool NDecoupe::EndStoppedJob() {
   // A stop asked for by the user: no frame, no panel lines, no feed. What
   // reached the cutter ends cleanly: pen up, home, end string.
   m_lineState = 0;
-  if (m_bufferWholeJob && !PortIsParallel()) {
+  if (m_bufferWholeJob && !PortIsParallel() && !m_hPrinter) {
     // Nothing left the buffer yet: the cutter has not moved.
     m_outBuffer.clear();
     m_bufferMarks.clear();
-  } else if (!m_noOutput && g_port) {
+  } else if (!m_noOutput && (g_port || m_hPrinter)) {
+    // (A print job takes its commands as they come, never through the buffer.)
     NoteStopPosition();
     m_abort = 0;
     m_inAbortMove = 1;

@@ -191,6 +191,11 @@ bool NDecoupe::WriteData(const std::string& text, int /*flag*/) {
       m_abort = 1;
       return false;
     }
+    // A print job is stopped between its commands as a port job is.
+    if (m_useSpooler && !m_inAbortMove && m_pumpMessages && m_pumpMessages()) {
+      m_abort = 1;
+      m_userAbort = 1;
+    }
     return true;
   }
   if (m_bufferWholeJob && !PortIsParallel()) {
@@ -306,10 +311,12 @@ bool NDecoupe::DrainBuffer() {
 
 bool NDecoupe::StartSpoolJob() {
   std::string error;
-  m_hPrinter = OpenRawPrintJob(m_printerName, "My Document", &error);
+  m_hPrinter = OpenRawPrintJob(m_printerName, "My Document", CutEnv().deviceTimeoutMs, &error);
   if (!m_hPrinter) {
     m_lastError = error;
     CutEnv().Message(kUsbError);
+    // Nothing is written to a job that never started (the reason stays).
+    m_abort = 1;
     return false;
   }
   return true;
@@ -319,8 +326,13 @@ bool NDecoupe::EndSpoolJob() {
   if (!m_hPrinter) return false;
   std::string error;
   const bool ok = m_hPrinter->Close(&error);
-  if (!ok) m_lastError = error;
   m_hPrinter.reset();
+  if (!ok) {
+    // The job never reached the queue: said, not taken for a cut.
+    m_lastError = error;
+    CutEnv().Message(kUsbError);
+    m_abort = 1;
+  }
   return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -324,23 +325,56 @@ std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::str
 
 #ifdef PAVRINO_HAVE_CUPS
 namespace {
+
+// Every exchange with the print service is bounded by the device time limit:
+// a service that stops answering (paused, hung, unreachable) fails the job
+// instead of holding the cut forever.
+struct CupsWait {
+  bool expired = false;
+};
+
+int GiveUpOnTimeout(http_t*, void* data) {
+  static_cast<CupsWait*>(data)->expired = true;
+  return 0;
+}
+
 class CupsJob : public OutputDevice {
  public:
-  CupsJob(std::string queue, int jobId) : m_queue(std::move(queue)), m_job(jobId) {}
+  CupsJob(http_t* http, std::unique_ptr<CupsWait> wait, std::string queue, int jobId, int timeoutMs)
+      : m_http(http), m_wait(std::move(wait)), m_queue(std::move(queue)), m_job(jobId),
+        m_timeoutMs(timeoutMs) {}
   ~CupsJob() override {
-    if (m_open) {
-      cupsFinishDocument(CUPS_HTTP_DEFAULT, m_queue.c_str());
-      cupsCancelJob(m_queue.c_str(), m_job);
+    if (m_open && !m_wait->expired) {
+      // Never submitted: the half-sent job is withdrawn.
+      cupsFinishDocument(m_http, m_queue.c_str());
+      if (!m_wait->expired) cupsCancelJob2(m_http, m_queue.c_str(), m_job, 0);
     }
+    httpClose(m_http);
+  }
+  // After a time-out the job must not come out later, when the service wakes
+  // up: it is withdrawn on a fresh connection, within the same time limit.
+  void Withdraw() {
+    if (m_withdrawn) return;
+    m_withdrawn = true;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                m_timeoutMs, nullptr);
+    if (!http) return;
+    CupsWait wait;
+    httpSetTimeout(http, m_timeoutMs / 1000.0, GiveUpOnTimeout, &wait);
+    cupsCancelJob2(http, m_queue.c_str(), m_job, 0);
+    httpClose(http);
   }
   bool Write(const void* data, size_t size, std::string* error) override {
     if (!m_open) {
       if (error) *error = "the print job is closed";
       return false;
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, static_cast<const char*>(data), size) !=
-        HTTP_STATUS_CONTINUE) {
-      if (error) *error = m_queue + ": " + cupsLastErrorString();
+    const bool written = !m_wait->expired &&
+                         cupsWriteRequestData(m_http, static_cast<const char*>(data), size) ==
+                             HTTP_STATUS_CONTINUE;
+    if (!written || m_wait->expired) {
+      if (error) *error = Failure();
+      if (m_wait->expired) Withdraw();
       return false;
     }
     return true;
@@ -348,8 +382,10 @@ class CupsJob : public OutputDevice {
   bool Close(std::string* error) override {
     if (!m_open) return true;
     m_open = false;
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, m_queue.c_str()) != IPP_STATUS_OK) {
-      if (error) *error = m_queue + ": " + cupsLastErrorString();
+    const bool submitted = !m_wait->expired && cupsFinishDocument(m_http, m_queue.c_str()) == IPP_STATUS_OK;
+    if (!submitted || m_wait->expired) {
+      if (error) *error = Failure();
+      if (m_wait->expired) Withdraw();
       return false;
     }
     return true;
@@ -357,36 +393,73 @@ class CupsJob : public OutputDevice {
   std::string Describe() const override { return "print queue " + m_queue; }
 
  private:
+  std::string Failure() const {
+    if (m_wait->expired)
+      return m_queue + ": the print service did not answer within " + std::to_string(m_timeoutMs) + " ms";
+    return m_queue + ": " + cupsLastErrorString();
+  }
+
+  http_t* m_http;
+  std::unique_ptr<CupsWait> m_wait;
   std::string m_queue;
   int m_job;
+  int m_timeoutMs;
   bool m_open = true;
+  bool m_withdrawn = false;
 };
 }  // namespace
 
 bool RawPrintingAvailable() { return true; }
 
 std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string& title,
-                                              std::string* error) {
+                                              int timeoutMs, std::string* error) {
   if (queue.empty()) {
     if (error) *error = "no print queue named";
     return nullptr;
   }
-  const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
-  if (job <= 0) {
-    if (error) *error = queue + ": " + cupsLastErrorString();
+  timeoutMs = std::max(timeoutMs, 1);
+  const std::string limit = std::to_string(timeoutMs) + " ms";
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              timeoutMs, nullptr);
+  if (!http) {
+    if (error) *error = queue + ": the print service cannot be reached (" + cupsServer() + ")";
     return nullptr;
   }
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
-      HTTP_STATUS_CONTINUE) {
-    if (error) *error = queue + ": " + cupsLastErrorString();
-    cupsCancelJob(queue.c_str(), job);
+  auto wait = std::make_unique<CupsWait>();
+  httpSetTimeout(http, timeoutMs / 1000.0, GiveUpOnTimeout, wait.get());
+  auto fail = [&](int job) {
+    if (error)
+      *error = queue + ": " +
+               (wait->expired ? "the print service did not answer within " + limit
+                              : std::string(cupsLastErrorString()));
+    if (job > 0 && !wait->expired) cupsCancelJob2(http, queue.c_str(), job, 0);
+    httpClose(http);
     return nullptr;
-  }
-  return std::make_unique<CupsJob>(queue, job);
+  };
+  // The job is created on this connection alone (the library's own call
+  // looks the queue up again on a connection without the time limit).
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+                   "/printers/%s", queue.c_str());
+  ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  const std::string resource = "/printers/" + queue;
+  ipp_t* response = cupsDoRequest(http, request, resource.c_str());
+  int job = 0;
+  if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
+  ippDelete(response);
+  if (job <= 0 || wait->expired) return fail(job);
+  if (cupsStartDocument(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+          HTTP_STATUS_CONTINUE ||
+      wait->expired)
+    return fail(job);
+  return std::make_unique<CupsJob>(http, std::move(wait), queue, job, timeoutMs);
 }
 #else
 bool RawPrintingAvailable() { return false; }
-std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string&,
+std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string&, int,
                                               std::string* error) {
   if (error) *error = queue + ": printing is not available in this build";
   return nullptr;

@@ -52,9 +52,11 @@ std::unique_ptr<OutputDevice> OpenCharacterDevice(const std::string& path, int t
                                                   std::string* error);
 // Creates (or replaces) a named output file.
 std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::string* error);
-// Starts a raw print job on a print queue.
+// Starts a raw print job on a print queue of the print service. Connecting,
+// every write and the submission each wait at most timeoutMs; past it the job
+// fails with a text that says so.
 std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string& title,
-                                              std::string* error);
+                                              int timeoutMs, std::string* error);
 // True when raw print queues are available in this build.
 bool RawPrintingAvailable();
 

@@ -20,6 +20,7 @@
 #include "elements/shapes/registre.h"
 #include "offset/contour.h"
 #include "path/path.h"
+#include "platform/message.h"
 
 namespace cutting {
 
@@ -130,6 +131,28 @@ bool CColorCut::OnInitDialog() {
     return false;
   }
   SelectPlotter(0);
+  // A Jaguar cutter: the micro-adjustment kept from its last registration,
+  // and the drawing's registration marks used for the alignment when the
+  // user says so.
+  m_microX = m_microY = 0;
+  if (m_family.isJaguar) {
+    m_microX = env.ProfileInt("Cut", "MicroX", 0);
+    m_microY = env.ProfileInt("Cut", "MicroY", 0);
+    m_useRegistration = 0;
+    double a = 0, b = 0;
+    if (GetRegistrationMarks(a, b)) {
+      const std::string question =
+          env.language == "fr"
+              ? "Des repères d'alignement ont été trouvés dans le dessin.\nLes utiliser pour l'alignement automatique ?"
+              : "Registration marks were found in the drawing.\nUse them for automatic alignment?";
+      if (AfxMessageBox(CString(question), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        m_useRegistration = 1;
+        env.WriteProfileInt("Cut", "UseWeed", 0);
+        m_weed = 0;
+      }
+      if (m_hooks.redrawView) m_hooks.redrawView();
+    }
+  }
   m_cutportReady = false;
   m_zStep = env.ProfileInt("ROUTER", "ZStep", m_family.isBrontel ? 450 : 100);
   if (m_family.isBrontel) {

@@ -487,14 +487,14 @@ namespace {
 TEST_F(CutTest, RawPrintJobToAnUnknownQueueFailsWithAReason) {
   std::string error;
   const auto start = std::chrono::steady_clock::now();
-  auto job = OpenRawPrintJob("pavrino-no-such-queue", "My Document", &error);
+  auto job = OpenRawPrintJob("pavrino-no-such-queue", "My Document", 5000, &error);
   EXPECT_FALSE(job);
   EXPECT_FALSE(error.empty());
   EXPECT_LT(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() -
                                                              start)
                 .count(),
             30);
-  EXPECT_FALSE(OpenRawPrintJob("", "My Document", &error));
+  EXPECT_FALSE(OpenRawPrintJob("", "My Document", 5000, &error));
 }
 
 TEST_F(CutTest, SpoolerJobThatCannotStartWritesNothing) {

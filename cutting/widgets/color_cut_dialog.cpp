@@ -27,6 +27,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "platform/gfx/dc.h"
+#include "cutting/widgets/flat_glass.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "view/view.h"
@@ -477,6 +478,7 @@ ExtraOptions CDExtraDecoupe::Read(ExtraOptions o) const {
 CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidget* parent,
                                  std::function<std::string()> askFile)
     : QDialog(parent), askFile_(std::move(askFile)), redraw_(redraw) {
+  doc_ = doc;
   setObjectName("colorCutPanel");
   setWindowTitle(Text(kIdsPanelCaption).trimmed());
   panel_ = std::make_unique<CColorCut>(
@@ -652,6 +654,9 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   plotterSetting = new QPushButton(Label(kIdcPlotterSetting), this);
   plotterSetting->setObjectName("plotterSetting");
   marks->addWidget(plotterSetting);
+  flatGlass = new QPushButton(Label(kIdcFlatGlass), this);
+  flatGlass->setObjectName("flatGlass");
+  marks->addWidget(flatGlass);
   helpButton = new QPushButton(Label(kIdcHelp), this);
   helpButton->setObjectName("help");
   marks->addWidget(helpButton);
@@ -857,6 +862,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(plotterSetting, &QPushButton::clicked, this, [this] {
     if (onPlotterSetting) onPlotterSetting();
   });
+  connect(flatGlass, &QPushButton::clicked, this, [this] { OnFlatGlass(); });
   connect(readMarks, &QPushButton::clicked, this, [this] { OnReadRegistration(); });
   connect(useDepth, &QCheckBox::clicked, this, [this](bool on) {
     panel_->OnUseDepthObject(on);
@@ -1068,9 +1074,30 @@ void CColorCutDialog::keyPressEvent(QKeyEvent* e) {
 }
 
 CColorCutDialog::~CColorCutDialog() {
+  DestroyFlatGlass();
   // Whatever closes the window (a command, the program's exit, the drawing
   // closing), the drawing is given back once.
   panel_.reset();
+}
+
+void CColorCutDialog::OnFlatGlass() {
+  if (!flatGlassWnd_) {
+    auto* glass = new FLatGlass(flatGlassParent);
+    glass->m_doc = doc_;
+    glass->m_panel = this;
+    flatGlassWnd_ = glass;
+  }
+  flatGlassWnd_->show();
+  flatGlassWnd_->raise();
+  flatGlassWnd_->activateWindow();
+  flatGlassWnd_->setFocus();
+}
+
+QDialog* CColorCutDialog::FlatGlassWindow() const { return flatGlassWnd_; }
+
+void CColorCutDialog::DestroyFlatGlass() {
+  delete flatGlassWnd_.data();
+  flatGlassWnd_ = nullptr;
 }
 
 void CColorCutDialog::SetUpFamily() {
@@ -1241,6 +1268,7 @@ void CColorCutDialog::OnOptions() {
 bool CColorCutDialog::ClosePanel() {
   ReadControls();
   if (!panel_->OnCancel()) return false;
+  DestroyFlatGlass();
   QDialog::reject();
   return true;
 }
@@ -1259,6 +1287,7 @@ void CColorCutDialog::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  DestroyFlatGlass();
   QDialog::closeEvent(e);
 }
 

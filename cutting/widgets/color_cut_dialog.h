@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QPushButton>
 #include <functional>
 #include <memory>
@@ -128,6 +129,7 @@ enum : unsigned {
   kIdsLaserOffset = 4912,
   kIdsShowMe = 4913,
   kIdcPlotterSetting = 4737,
+  kIdcFlatGlass = 4730,
   kIdcHelp = 5019,
   kIdcZoomIn = 4253,
   kIdcZoomOut = 4264,
@@ -356,6 +358,13 @@ class CColorCutDialog : public QDialog {
   // "Plotter setting": the cutter set-up of the program.
   QPushButton* plotterSetting = nullptr;
   std::function<void()> onPlotterSetting;
+  // "Flat Glass": the modeless Flat Glass window over the drawing's view
+  // (flatGlassParent, set by whoever opens the panel), made at the first
+  // press and shown again on later ones; it goes when the panel closes.
+  QPushButton* flatGlass = nullptr;
+  QWidget* flatGlassParent = nullptr;
+  void OnFlatGlass();
+  QDialog* FlatGlassWindow() const;
   // The pictures of the chosen media's kind (or tool) and of the cutter's
   // family or media orientation; cleared when the panel chose none.
   QLabel* mediaPicture = nullptr;
@@ -395,6 +404,9 @@ class CColorCutDialog : public QDialog {
 
  private:
   void Jog(CButtonUp* button, void (CColorCut::*handler)(int&));
+  void DestroyFlatGlass();
+  QPointer<QDialog> flatGlassWnd_;  // gone with the view too
+  SDoc* doc_ = nullptr;
   int guardDepth_ = 0;
   void SetUpFamily();
   void ShowPictures();

@@ -542,6 +542,50 @@ TEST_F(DirectControlTest, TheJaguarOriginAndMicroAdjustmentGoToTheCutter) {
   EXPECT_EQ(CutEnv().ProfileInt("Cut", "MicroY", 0), -1);
 }
 
+// A Jaguar panel starts with the micro-adjustment of its last registration
+// and, when the drawing has registration marks, asks whether they align the
+// job; other cutters and drawings without marks are not asked.
+TEST_F(DirectControlTest, AJaguarPanelTakesItsMicroAdjustmentAndAsksToUseTheDrawingsMarks) {
+  struct Case {
+    const char* family;
+    int marks;
+    int answer;
+    bool asked;
+    int useRegistration, useWeed;
+  };
+  const Case cases[] = {{"JAGUARIII", 4, IDYES, true, 1, 0},
+                        {"JAGUARIII", 4, IDNO, true, 0, 1},
+                        {"JAGUARIII", 0, IDYES, false, 0, 1},
+                        {"HPGL", 4, IDYES, false, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " with " + std::to_string(c.marks) + " marks");
+    SDoc::DeleteListObjects(doc.m_elements);
+    for (int k = 0; k < c.marks; ++k) {
+      auto* m = new CRegistre();
+      m->m_heightInches = 5;
+      m->m_widthInches = 7;
+      doc.m_elements.push_back(m);
+    }
+    CutEnv().WriteProfileInt("Cut", "MicroX", 7);
+    CutEnv().WriteProfileInt("Cut", "MicroY", -3);
+    CutEnv().WriteProfileInt("Cut", "UseWeed", 1);
+    messages.Clear();
+    messages.Answer(c.answer);
+    auto panel = Panel(c.family);
+    int questions = 0;
+    for (const auto& m : messages.Messages())
+      if ((m.type & 0xF) == MB_YESNO && std::string(m.text.GetString()).find("alignment") != std::string::npos)
+        ++questions;
+    EXPECT_EQ(questions, c.asked ? 1 : 0);
+    EXPECT_EQ(panel->m_useRegistration, c.useRegistration);
+    EXPECT_EQ(CutEnv().ProfileInt("Cut", "UseWeed", -1), c.useWeed);
+    const bool jaguar = std::string(c.family) == "JAGUARIII";
+    EXPECT_EQ(panel->m_microX, jaguar ? 7 : 0);
+    EXPECT_EQ(panel->m_microY, jaguar ? -3 : 0);
+  }
+  SDoc::DeleteListObjects(doc.m_elements);
+}
+
 TEST_F(DirectControlTest, RegistrationMarksOfTheDrawingAgreeOrAreNotUsed) {
   auto mark = [](double h, double w) {
     auto* m = new CRegistre();
