@@ -1,13 +1,22 @@
 #include "app/contour_panel.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QColorDialog>
+#include <QTimer>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <cmath>
@@ -69,6 +78,19 @@ void BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s) {
   }
 }
 
+// The picture of a corner button: a thick corner drawn with the join the
+// button stands for.
+QIcon CornerPicture(Qt::PenJoinStyle join) {
+  QPixmap pm(24, 24);
+  pm.fill(Qt::transparent);
+  QPainter p(&pm);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(QColor(0, 0, 0), 7, Qt::SolidLine, Qt::FlatCap, join));
+  const QPointF corner[3] = {QPointF(4, 22), QPointF(12, 6), QPointF(20, 22)};
+  p.drawPolyline(corner, 3);
+  return QIcon(pm);
+}
+
 // Selected live texts.
 std::vector<ETextLine*> SelectedTexts(SDoc& doc) {
   std::vector<ETextLine*> out;
@@ -77,6 +99,46 @@ std::vector<ETextLine*> SelectedTexts(SDoc& doc) {
   return out;
 }
 }  // namespace
+
+ContourColourCube::ContourColourCube(QWidget* parent) : QWidget(parent) {
+  setObjectName("cube");
+  const double c = std::cos(M_PI / 6), s = std::sin(M_PI / 6);
+  // Faces of the cube around its grey axis, which comes out at the middle.
+  const int half = 44;
+  picture_ = QImage(2 * half, 2 * half, QImage::Format_ARGB32);
+  picture_.fill(Qt::transparent);
+  int px = 0, py = 0;
+  auto put = [&](int r, int g, int b) {
+    const int x = static_cast<int>(b * c - g * c) / 6;
+    const int y = static_cast<int>(r - g * s - b * s) / 6;
+    if (x == px && y == py) return;
+    px = x;
+    py = y;
+    // Screen rows run downward: red, the top of the cube, goes up.
+    picture_.setPixelColor(half + x, half - y, QColor(r, g, b));
+  };
+  for (int g = 0; g <= 254; g += 2)
+    for (int b = 0; b <= 254; b += 2) put(0, g, b);
+  for (int r = 0; r <= 254; r += 2)
+    for (int b = 0; b <= 254; b += 2) put(r, 0, b);
+  for (int r = 0; r <= 254; r += 2)
+    for (int g = 0; g <= 254; g += 2) put(r, g, 0);
+  setFixedSize(picture_.size());
+  setCursor(Qt::CrossCursor);
+}
+
+void ContourColourCube::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.drawImage(0, 0, picture_);
+}
+
+void ContourColourCube::mousePressEvent(QMouseEvent* e) {
+  const QPoint at = e->position().toPoint();
+  if (!picture_.rect().contains(at)) return;
+  const QColor c = picture_.pixelColor(at);
+  if (c.alpha() == 0) return;  // between the faces
+  if (picked) picked(RGB(c.red(), c.green(), c.blue()));
+}
 
 CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent, 8, 3), activeView_(std::move(activeView)) {
@@ -87,7 +149,15 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   grid->addWidget(new QLabel(Q(offset_text::kContourThickness), this), 0, 0);
   thickness_ = new QLineEdit(this);
   thickness_->setObjectName("edit3152");
-  grid->addWidget(thickness_, 0, 1);
+  thicknessSpin_ = new QSpinBox(this);
+  thicknessSpin_->setObjectName("spin4232");
+  thicknessSpin_->setRange(-1000000, 1000000);
+  thicknessSpin_->setFixedWidth(thicknessSpin_->sizeHint().height());
+  auto* thicknessRow = new QHBoxLayout();
+  thicknessRow->setContentsMargins(0, 0, 0, 0);
+  thicknessRow->addWidget(thickness_, 1);
+  thicknessRow->addWidget(thicknessSpin_);
+  grid->addLayout(thicknessRow, 0, 1);
   grid->addWidget(new QLabel(Q(offset_text::kContourCount), this), 1, 0);
   count_ = new QSpinBox(this);
   count_->setObjectName("edit3154");
@@ -112,6 +182,8 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   for (int k = 0; k < 3; ++k) {
     auto* b = new QRadioButton(Q(names[k]), box);
     b->setObjectName(QString("radio%1").arg(4225 + k));
+    static const Qt::PenJoinStyle joins[3] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
+    b->setIcon(CornerPicture(joins[k]));
     corners_->addButton(b, k);
     corners->addWidget(b, 0, k);
   }
@@ -120,19 +192,66 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   limit_->setObjectName("edit4222");
   corners->addWidget(limit_, 1, 1, 1, 2);
   grid->addWidget(box, 4, 0, 1, 2);
+  swatch_ = new QPushButton(this);
+  swatch_->setObjectName("swatch4324");
+  swatch_->setFixedSize(40, 20);
+  grid->addWidget(swatch_, 5, 0);
   apply_ = new QPushButton(Q(offset_text::kContourApply), this);
   apply_->setObjectName("apply");
-  grid->addWidget(apply_, 5, 0, 1, 2);
+  grid->addWidget(apply_, 5, 1);
+  cube_ = new ContourColourCube(this);
+  grid->addWidget(cube_, 0, 2, 4, 1, Qt::AlignCenter);
+  cube_->picked = [this](COLORREF c) {
+    colour_ = c;
+    ShowColour();
+    ApplyContour(false);
+  };
+  const std::pair<QWidget*, unsigned> tips[] = {
+      {thickness_, offset_text::kTipThickness}, {count_, offset_text::kTipCount},
+      {outside_, offset_text::kTipOutside},     {inside_, offset_text::kTipInside},
+      {only_, offset_text::kTipContourOnly},    {limit_, offset_text::kTipLimit},
+      {apply_, offset_text::kTipApply},         {swatch_, offset_text::kTipSwatch}};
+  for (const auto& [w, id] : tips) w->setToolTip(Q(id));
+  typingTimer_ = new QTimer(this);
+  typingTimer_->setSingleShot(true);
+  typingTimer_->setInterval(kTypingPreviewMs);
+  connect(typingTimer_, &QTimer::timeout, this, [this] { ApplyContour(false); });
+  // Each key is read at once; a key that changes the number restarts the
+  // wait, one that does not (the decimal point after 1) only stops it.
+  connect(thickness_, &QLineEdit::textEdited, this, [this](const QString&) {
+    const double old = thicknessValue_;
+    if (ReadThickness() && thicknessValue_ != old) typingTimer_->start();
+  });
+  colourPrompt_ = [this](COLORREF& c) {
+    const QColor chosen = QColorDialog::getColor(QColor(GetRValue(c), GetGValue(c), GetBValue(c)), this);
+    if (!chosen.isValid()) return false;
+    c = RGB(chosen.red(), chosen.green(), chosen.blue());
+    return true;
+  };
+  connect(swatch_, &QPushButton::clicked, this, [this] { ChooseColour(); });
+  ShowColour();
 
   LoadFromProfile();
   auto preview = [this] {
     if (!loading_) ApplyContour(false);
   };
-  connect(thickness_, &QLineEdit::editingFinished, this, preview);
+  connect(thickness_, &QLineEdit::editingFinished, this, [this] {
+    if (!loading_ && ReadThickness()) ApplyContour(false);
+  });
+  connect(thicknessSpin_, qOverload<int>(&QSpinBox::valueChanged), this, [this](int v) {
+    const int delta = v - thicknessSpin_->property("last").toInt();
+    thicknessSpin_->setProperty("last", v);
+    if (!loading_ && delta != 0) StepThickness(delta);
+  });
   connect(limit_, &QLineEdit::editingFinished, this, preview);
   connect(count_, qOverload<int>(&QSpinBox::valueChanged), this, preview);
-  for (QCheckBox* c : {outside_, inside_, only_, separate_}) connect(c, &QCheckBox::clicked, this, preview);
-  connect(corners_, &QButtonGroup::idClicked, this, preview);
+  for (QCheckBox* c : {outside_, inside_, only_})
+    connect(c, &QCheckBox::clicked, this, [this, c] { SideClicked(c); });
+  connect(separate_, &QCheckBox::clicked, this, preview);
+  connect(corners_, &QButtonGroup::idClicked, this, [this](int id) {
+    limit_->setEnabled(id == 0);  // the limit is for mitred corners only
+    if (!loading_) ApplyContour(false);
+  });
   connect(apply_, &QPushButton::clicked, this, [this] { ApplyContour(true); });
 }
 
@@ -147,11 +266,13 @@ void CContourPanel::reject() {
 void CContourPanel::LoadFromProfile() {
   loading_ = true;
   ProfileStore& p = ProgramProfile();
-  thickness_->setText(QString::number(ToDisplay(p.GetInt("Preference", "Outline", 1))));
+  thicknessValue_ = ToDisplay(p.GetInt("Preference", "Outline", 1));
+  thickness_->setText(QString::number(thicknessValue_));
   count_->setValue(1);
   bool out = p.GetInt("Preference", "CheckOutline", 1) != 0;
-  const bool in = p.GetInt("Preference", "CheckInline", 0) != 0;
+  bool in = p.GetInt("Preference", "CheckInline", 0) != 0;
   const bool only = p.GetInt("Preference", "CheckContourOnly", 0) != 0;
+  if (only) out = in = false;  // "Contour" goes alone
   if (!out && !in && !only) out = true;
   outside_->setChecked(out);
   inside_->setChecked(in);
@@ -159,7 +280,58 @@ void CContourPanel::LoadFromProfile() {
   limit_->setText(QString::number(ToDisplay(p.GetInt("Preference", "OngletLimite", 10500))));
   const int type = std::clamp(p.GetInt("Preference", "TypeCoin", 0), 0, 2);
   corners_->button(type)->setChecked(true);
+  limit_->setEnabled(type == 0);
   loading_ = false;
+}
+
+bool CContourPanel::TypingPreviewPending() const { return typingTimer_->isActive(); }
+
+void CContourPanel::ShowColour() {
+  swatch_->setStyleSheet(QString("background-color: rgb(%1, %2, %3); border: 1px solid rgb(128, 128, 128);")
+                             .arg(GetRValue(colour_))
+                             .arg(GetGValue(colour_))
+                             .arg(GetBValue(colour_)));
+}
+
+void CContourPanel::ChooseColour() {
+  COLORREF c = colour_;
+  if (!colourPrompt_ || !colourPrompt_(c)) return;
+  colour_ = c;
+  ShowColour();
+  ApplyContour(false);
+}
+
+void CContourPanel::SideClicked(QCheckBox* box) {
+  if (box == only_) {
+    inside_->setChecked(false);
+    outside_->setChecked(false);
+    if (!only_->isChecked()) outside_->setChecked(true);
+  } else {
+    only_->setChecked(false);
+    if (!outside_->isChecked() && !inside_->isChecked()) outside_->setChecked(true);
+  }
+  if (!loading_) ApplyContour(false);
+}
+
+bool CContourPanel::ReadThickness() {
+  typingTimer_->stop();
+  const QString text = thickness_->text().left(18);
+  if (text.indexOf('.') != text.lastIndexOf('.')) {
+    ++refused_;
+    QApplication::beep();
+    thickness_->setText(QString::number(thicknessValue_, 'f', 6).remove(QRegularExpression("0+$")));
+    return false;
+  }
+  thicknessValue_ = ParseDoubleText(text.toStdString()).value_or(thicknessValue_);
+  return true;
+}
+
+void CContourPanel::StepThickness(int delta) {
+  ReadThickness();
+  thicknessValue_ = std::max(0.001, thicknessValue_ + delta / 10.0);
+  thicknessValue_ = std::round(thicknessValue_ * 1000.0) / 1000.0;
+  thickness_->setText(QString::number(thicknessValue_));
+  ApplyContour(false);
 }
 
 ContourSettings CContourPanel::Settings() const {
@@ -168,6 +340,7 @@ ContourSettings CContourPanel::Settings() const {
   if (t <= 0) t = 0.2;  // in the display unit, as the panel shows it
   s.thickness = FromDisplay(t);
   s.count = count_->value();
+  s.colour = colour_;
   s.outside = outside_->isChecked();
   s.inside = inside_->isChecked();
   s.contourOnly = only_->isChecked();

@@ -6,6 +6,8 @@
 // as paths of their own.
 #pragma once
 
+#include <QImage>
+#include <QWidget>
 #include <functional>
 
 #include "app/dialogs_kit_qt.h"
@@ -21,6 +23,23 @@ struct ContourSettings;
 namespace pavrino::app {
 
 inline constexpr unsigned kMsgContourPanel = 0x440;
+
+// The colour cube of the contour panel: three faces of the RGB cube seen
+// corner on (each with one channel at 0), sampled every second level. A
+// press picks the colour under the pointer.
+class ContourColourCube : public QWidget {
+ public:
+  explicit ContourColourCube(QWidget* parent = nullptr);
+  std::function<void(COLORREF)> picked;
+  const QImage& Picture() const { return picture_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+ private:
+  QImage picture_;
+};
 
 class CContourPanel : public FramedDialog {
  public:
@@ -41,12 +60,45 @@ class CContourPanel : public FramedDialog {
   QCheckBox* SeparateTextBox() const { return separate_; }
   QButtonGroup* Corners() const { return corners_; }
   QPushButton* ApplyButton() const { return apply_; }
+  QSpinBox* ThicknessSpin() const { return thicknessSpin_; }
+  QLineEdit* LimitEdit() const { return limit_; }
+  QPushButton* Swatch() const { return swatch_; }
+  ContourColourCube* Cube() const { return cube_; }
+  COLORREF Colour() const { return colour_; }
+  // Asks for the contours' colour (a colour dialog unless replaced); false
+  // when the user cancels.
+  using ColourPrompt = std::function<bool(COLORREF&)>;
+  void SetColourPrompt(ColourPrompt prompt) { colourPrompt_ = std::move(prompt); }
+  // Typed thickness is previewed this long after the last change.
+  static constexpr int kTypingPreviewMs = 2000;
+  bool TypingPreviewPending() const;
+  // Entries of the thickness refused with a beep (more than one decimal
+  // point), since the panel was made.
+  int RefusedEntries() const { return refused_; }
 
  protected:
   void reject() override;
 
  private:
   void LoadFromProfile();
+  // The three side boxes keep at least one side, and "Contour" alone.
+  void SideClicked(QCheckBox* box);
+  // One step of the thickness spin: a tenth of the display unit, never
+  // under 0.001.
+  void StepThickness(int delta);
+  // Reads the typed thickness; a text with more than one decimal point is
+  // refused (beep) and the last thickness shown again.
+  bool ReadThickness();
+  void ChooseColour();
+  void ShowColour();
+  double thicknessValue_ = 0.2;
+  COLORREF colour_ = 0x0000FF;  // red
+  ColourPrompt colourPrompt_;
+  QPushButton* swatch_;
+  ContourColourCube* cube_;
+  class QTimer* typingTimer_;
+  int refused_ = 0;
+  QSpinBox* thicknessSpin_;
   void SaveToProfile(const ContourSettings& s) const;
   ViewSource activeView_;
   QLineEdit* thickness_;

@@ -68,6 +68,14 @@ inline constexpr unsigned kContourBevel = 91649;
 inline constexpr unsigned kContourApply = 91650;
 inline constexpr unsigned kContourSeparateText = 91652;
 inline constexpr unsigned kContourCorners = 91651;
+inline constexpr unsigned kTipThickness = 2030;
+inline constexpr unsigned kTipCount = 2968;
+inline constexpr unsigned kTipOutside = 2043;
+inline constexpr unsigned kTipInside = 2970;
+inline constexpr unsigned kTipContourOnly = 2972;
+inline constexpr unsigned kTipLimit = 2045;
+inline constexpr unsigned kTipApply = 2975;
+inline constexpr unsigned kTipSwatch = 2977;
 inline constexpr unsigned kNoVectorisation = 91660;
 // The string table's own ids.
 inline constexpr unsigned kOperationRoot = 2491;

@@ -360,7 +360,7 @@ bool MakeJigsawPuzzle(SView& view, int pieces) {
 }
 
 void DeclarePathToolCommands() {
-  for (CommandId id : {cmd::kPathTolerance, cmd::kEquidistantPoints, cmd::kEraseIntersections})
+  for (CommandId id : {cmd::kPathTolerance, cmd::kEquidistantPoints, cmd::kEraseIntersections, cmd::kPathOrientation})
     Router().Declare(id);
 }
 
@@ -376,6 +376,10 @@ void InstallPathToolCommands(CChildFrame* child) {
     RunOnView(child, [](SDoc& doc, SView& view) { EraseSelfIntersections(doc, &view); });
   });
   child->OnUpdate(cmd::kEraseIntersections, selection);
+  child->OnCommand(cmd::kPathOrientation, [child] {
+    RunOnView(child, [](SDoc& doc, SView& view) { OrientPathsForCutting(doc, &view); });
+  });
+  child->OnUpdate(cmd::kPathOrientation, selection);
   child->OnCommand(cmd::kPathTolerance, [child] { Tolerance(child); });
   child->OnUpdate(cmd::kPathTolerance, [](CmdUI& ui) { ui.Enable(true); });
 }

@@ -25,6 +25,7 @@ namespace cmd {
 inline constexpr CommandId kPathTolerance = 33128;
 inline constexpr CommandId kEquidistantPoints = 33388;
 inline constexpr CommandId kEraseIntersections = 33422;
+inline constexpr CommandId kPathOrientation = 33356;
 }  // namespace cmd
 
 // Texts of these windows (data/strings/offset.*.tsv).

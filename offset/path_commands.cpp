@@ -74,6 +74,25 @@ int EraseSelfIntersections(SDoc& doc, DocView* view) {
   return changed;
 }
 
+int OrientPathsForCutting(SDoc& doc, DocView* view) {
+  int changed = 0;
+  for (SElem* e : doc.m_elements) {
+    if (!IsLiveSelected(e) || !e->IsPath()) continue;
+    auto* path = static_cast<EPath*>(e);
+    std::unique_ptr<EPath> probe(static_cast<EPath*>(path->Clone()));
+    probe->SetStartByAngle(180.0, true);
+    if (probe->m_kinds == path->m_kinds && probe->m_points == path->m_points) continue;
+    if (view) path->InvalidateInView(view);
+    doc.SaveElementForUndo(path, false, IDS_UNDO_PATH_ORIENTATION, changed == 0);
+    path->SetStartByAngle(180.0, true);
+    path->RecalcBounds(1);
+    if (view) path->InvalidateInView(view);
+    ++changed;
+  }
+  if (changed) doc.SetModified(TRUE);
+  return changed;
+}
+
 namespace {
 
 // The outlines a selected element gives to the special pen (owned by the

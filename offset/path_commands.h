@@ -8,6 +8,7 @@
 enum : UINT {
   IDS_DRILL_ON_GROUP = 2515,
   IDS_NOTHING_TO_DRILL = 2448,
+  IDS_UNDO_PATH_ORIENTATION = 3034,
 };
 
 // Replaces every selected path, circle and ellipse by drill points every
@@ -21,6 +22,12 @@ int MakeDrillPoints(SDoc& doc, DocView* view, double spacing, int passes, double
 // step labelled "Effacer"; paths that do not cross themselves are not
 // recorded. Returns the number of paths changed.
 int EraseSelfIntersections(SDoc& doc, DocView* view);
+
+// Starts every selected closed path's cut on the run that best heads left
+// (180 degrees), reversing the path when the other way round fits at least
+// as well, as one undo step labelled "Annuler l'orientation des chemins";
+// paths already starting so are not recorded. Returns the number changed.
+int OrientPathsForCutting(SDoc& doc, DocView* view);
 
 // The special pen: with a step pattern, every selected path, circle,
 // ellipse, text and group outline is redrawn as a scissor edge (size: 16

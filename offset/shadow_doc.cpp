@@ -316,3 +316,115 @@ int WeldShadowPieces(DocView* /*view*/, EPathList& a, EPathList& b, EPathList& c
   }
   return done ? 1 : 0;
 }
+
+EPath* ImageBoundsOutline(const CRect& bounds, CSize pixels) {
+  CRect r = bounds;
+  r.NormalizeRect();
+  const int left = r.left, right = r.right;
+  const int bottom = std::min(bounds.top, bounds.bottom), top = std::max(bounds.top, bounds.bottom);
+  const int width = right - left, height = top - bottom;
+  // A step under one unit would never get round the side.
+  const int hs = pixels.cx > 0 ? std::max(1, width / pixels.cx) : std::max(1, width);
+  const int vs = pixels.cy > 0 ? std::max(1, height / pixels.cy) : std::max(1, height);
+  auto* p = new EPath();
+  auto add = [p](int x, int y) {
+    if (!p->m_points.empty() && p->m_points.back() == CPoint(x, y)) return;
+    p->m_kinds.push_back(p->m_points.empty() ? kNodeMove : kNodeLine);
+    p->m_points.emplace_back(x, y);
+  };
+  add(left, bottom);
+  for (int x = left + hs; x < right; x += hs) add(x, bottom);
+  add(right, bottom);
+  for (int y = bottom + vs; y < top; y += vs) add(right, y);
+  add(right, top);
+  for (int x = right - hs; x > left; x -= hs) add(x, top);
+  add(left, top);
+  for (int y = top - vs; y > bottom; y -= vs) add(left, y);
+  add(left, bottom);
+  p->m_closed = 1;
+  p->RecalcBounds(0);  // every step kept, however short
+  return p;
+}
+
+int BuildBlockShadow(DocView* /*view*/, CDC* dc, SElemList& sources, EPathList& shadows, OperationProgress* progress,
+                     const ImagePixelSize& imagePixels) {
+  // Paths only: their weld joins the shadows.
+  bool allPaths = !sources.empty();
+  for (SElem* e : sources) allPaths = allPaths && e->IsPath();
+  if (allPaths) {
+    EPathList input, welded;
+    for (SElem* e : sources) input.push_back(ClonePath(static_cast<EPath*>(e)));
+    EPath scratch;
+    if (scratch.WeldForPerspective(nullptr, input, welded)) {
+      DeleteAll(input);
+      shadows.splice(shadows.end(), welded);
+      return 1;
+    }
+    DeleteAll(input);
+    DeleteAll(welded);
+  }
+  // Every source as closed outlines.
+  EPathList outlines;
+  for (SElem* e : sources) {
+    if (e->m_erased) continue;
+    if (e->IsTextLine()) {
+      std::vector<EPath*> glyphs;
+      e->AppendWeldOutlines(dc, glyphs);
+      for (EPath* g : glyphs) {
+        g->m_closed = 1;
+        outlines.push_back(g);
+      }
+    } else if (e->IsPath()) {
+      outlines.push_back(ClonePath(static_cast<EPath*>(e)));
+    } else if (e->IsEllipse() || e->IsCircle()) {
+      if (EPath* p = e->CloneOutline(100)) {
+        if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
+        p->m_closed = 1;
+        p->RecalcBounds(1);
+        outlines.push_back(p);
+      }
+    } else if (e->IsBitmap()) {
+      CRect b;
+      e->GetBounds(&b, 0);
+      outlines.push_back(ImageBoundsOutline(b, imagePixels ? imagePixels(*e) : CSize(0, 0)));
+    }
+  }
+  ProgressSteps steps(progress, IDS_PROGRESS_BLOCK_SHADOW, static_cast<int>(outlines.size()));
+  EPathList before;
+  for (EPath* y : shadows) before.push_back(ClonePath(y));
+  auto giveBack = [&](EPathList& working) {
+    DeleteAll(working);
+    DeleteAll(outlines);
+    DeleteAll(shadows);
+    shadows.swap(before);
+    return 0;
+  };
+  // The shadows welded together first.
+  EPathList united;
+  {
+    EPathList input;
+    for (EPath* y : shadows) input.push_back(ClonePath(y));
+    EPath scratch;
+    const int done = scratch.WeldForPerspective(nullptr, input, united);
+    DeleteAll(input);
+    if (!done) return giveBack(united);
+  }
+  if (!united.empty()) {
+    DeleteAll(shadows);
+    shadows.swap(united);
+  }
+  // Then each with every outline.
+  for (EPath* x : outlines) {
+    EPathList next;
+    if (steps.StepCancelled()) return giveBack(next);
+    for (EPath* y : shadows) {
+      EPath* r = y->WeldPath(x);
+      r ? AppendPieces(r, next) : next.push_back(ClonePath(y));
+    }
+    DeleteAll(shadows);
+    shadows.swap(next);
+  }
+  DeleteAll(outlines);
+  DeleteAll(before);
+  return 1;
+}

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +23,7 @@
 #include "app/contour_panel.h"
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
+#include "offset/contour_doc.h"
 #include "app/path_ops_dialog.h"
 #include "app/property_sheet.h"
 #include "app/sdoc_document.h"
@@ -336,6 +340,158 @@ TEST(OffsetCommands, ContourFromTheToolsMenu) {
   EXPECT_EQ(box.profile.GetInt("Preference", "Outline", 0), 2500);
 }
 
+// The contour panel's sides: "Contour" goes alone, and at least one side
+// stays ticked; the thickness spin steps by tenths and stops at 0.001 with a
+// preview at once; the count never goes under 1; a thickness typed with two
+// decimal points is refused and the last one shown again.
+TEST(OffsetCommands, ContourPanelSidesSpinsAndTypedThickness) {
+  Sandbox box("contourpanel");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  EPath* a = Square(20000, 20000, 20000);
+  a->Select(1);
+  d.doc->AddElement(a, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  Prefs().displayUnit = 1;
+  d.Action(cmd::kContour)->trigger();
+  CMyPropertySheet* sheet = PropertySheet(d.app.MainFrame());
+  ASSERT_NE(sheet, nullptr);
+  CContourPanel* panel = sheet->Contour();
+  ASSERT_NE(panel, nullptr);
+  QCheckBox* out = panel->OutsideBox();
+  QCheckBox* in = panel->InsideBox();
+  QCheckBox* only = panel->ContourOnlyBox();
+  ASSERT_TRUE(out->isChecked());
+  struct Click {
+    QCheckBox* box;
+    bool out, in, only;
+  };
+  const Click clicks[] = {
+      {in, true, true, false},     // inside joins outside
+      {only, false, false, true},  // "Contour" alone
+      {only, true, false, false},  // and off again: outside comes back
+      {in, true, true, false},
+      {out, false, true, false},   // inside alone
+      {in, true, false, false},    // no side left: outside again
+      {out, true, false, false},   // the last side cannot go
+      {only, false, false, true},
+      {in, false, true, false},    // a side takes "Contour" off
+  };
+  // On the box itself (the middle of a wide check box misses it).
+  auto click = [](QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(6, b->height() / 2)); };
+  int step = 0;
+  for (const Click& c : clicks) {
+    click(c.box);
+    EXPECT_EQ(out->isChecked(), c.out) << "click " << step;
+    EXPECT_EQ(in->isChecked(), c.in) << "click " << step;
+    EXPECT_EQ(only->isChecked(), c.only) << "click " << step;
+    ++step;
+  }
+  click(in);  // outside only
+  ASSERT_TRUE(out->isChecked() && !in->isChecked() && !only->isChecked());
+
+  // Thickness by the spin: a tenth of an inch a step, never under 0.001.
+  panel->ThicknessEdit()->setText("0.25");
+  d.view->View().m_constructionPaths.clear();
+  panel->ThicknessSpin()->stepUp();
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.35");
+  EXPECT_EQ(d.view->View().m_constructionPaths.size(), 1u);  // previewed at once
+  for (int i = 0; i < 5; ++i) panel->ThicknessSpin()->stepDown();
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.001");
+  EXPECT_NEAR(panel->Settings().thickness, 10.0, 1e-9);
+  panel->ThicknessSpin()->stepUp();
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.101");
+  // The count stays at 1 or more.
+  panel->CountBox()->setValue(1);
+  panel->CountBox()->stepDown();
+  EXPECT_EQ(panel->CountBox()->value(), 1);
+  panel->CountBox()->setValue(0);
+  EXPECT_EQ(panel->CountBox()->value(), 1);
+  // Two decimal points: refused, the last thickness comes back.
+  panel->ThicknessEdit()->setFocus();
+  panel->ThicknessEdit()->setText("1.2.5");
+  QTest::keyClick(panel->ThicknessEdit(), Qt::Key_Return);
+  EXPECT_EQ(panel->RefusedEntries(), 1);
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.101");
+  panel->ThicknessEdit()->setText("0.5");
+  QTest::keyClick(panel->ThicknessEdit(), Qt::Key_Return);
+  EXPECT_EQ(panel->RefusedEntries(), 1);
+  EXPECT_NEAR(panel->Settings().thickness, 5000.0, 1e-6);
+  // Typing previews once, two seconds after the last change; a second
+  // decimal point is refused at once.
+  d.view->View().m_constructionPaths.clear();
+  panel->window()->activateWindow();
+  panel->ThicknessEdit()->setFocus();
+  QApplication::processEvents();
+  panel->ThicknessEdit()->setText("0.");
+  QTest::keyClicks(panel->ThicknessEdit(), "3");
+  EXPECT_TRUE(panel->TypingPreviewPending());
+  EXPECT_TRUE(d.view->View().m_constructionPaths.empty());
+  QTest::keyClicks(panel->ThicknessEdit(), ".");
+  EXPECT_FALSE(panel->TypingPreviewPending());
+  EXPECT_EQ(panel->RefusedEntries(), 2);
+  EXPECT_EQ(panel->ThicknessEdit()->text(), "0.3");
+  QTest::keyClicks(panel->ThicknessEdit(), "5");
+  EXPECT_TRUE(panel->TypingPreviewPending());
+  QElapsedTimer waited;
+  waited.start();
+  QTRY_VERIFY_WITH_TIMEOUT(!panel->TypingPreviewPending(), 5000);
+  EXPECT_GE(waited.elapsed(), CContourPanel::kTypingPreviewMs - 200);
+  EXPECT_EQ(d.view->View().m_constructionPaths.size(), 1u);
+  EXPECT_NEAR(panel->Settings().thickness, 3500.0, 1e-6);
+  // The limit is for mitred corners only.
+  for (int type : {1, 2, 0}) {
+    QTest::mouseClick(panel->Corners()->button(type), Qt::LeftButton);
+    EXPECT_EQ(panel->LimitEdit()->isEnabled(), type == 0) << type;
+  }
+  // The swatch asks for the colour; the previews take it, cancel keeps it.
+  EXPECT_EQ(panel->Colour(), RGB(255, 0, 0));
+  EXPECT_FALSE(panel->Swatch()->toolTip().isEmpty());
+  EXPECT_FALSE(panel->ThicknessEdit()->toolTip().isEmpty());
+  bool answer = true;
+  panel->SetColourPrompt([&](COLORREF& c) {
+    c = RGB(0, 0, 255);
+    return answer;
+  });
+  QTest::mouseClick(panel->Swatch(), Qt::LeftButton);
+  EXPECT_EQ(panel->Colour(), RGB(0, 0, 255));
+  ASSERT_FALSE(d.view->View().m_constructionPaths.empty());
+  EXPECT_EQ(d.view->View().m_constructionPaths[0]->GetPenColor(), RGB(0, 0, 255));
+  answer = false;
+  panel->SetColourPrompt([&](COLORREF& c) {
+    c = RGB(0, 255, 0);
+    return answer;
+  });
+  QTest::mouseClick(panel->Swatch(), Qt::LeftButton);
+  EXPECT_EQ(panel->Colour(), RGB(0, 0, 255));
+  // The colour cube: three faces with one channel at 0; a press on it picks
+  // the colour under the pointer, the previews take it.
+  const QImage& cube = panel->Cube()->Picture();
+  int opaque = 0;
+  QPoint greenest;
+  int bestGreen = -1;
+  for (int y = 0; y < cube.height(); ++y)
+    for (int x = 0; x < cube.width(); ++x) {
+      const QColor c = cube.pixelColor(x, y);
+      if (c.alpha() == 0) continue;
+      ++opaque;
+      EXPECT_TRUE(c.red() == 0 || c.green() == 0 || c.blue() == 0) << x << "," << y;
+      const int green = c.green() - c.red() - c.blue();
+      if (green > bestGreen) bestGreen = green, greenest = QPoint(x, y);
+    }
+  EXPECT_GT(opaque, 2000);
+  EXPECT_GT(bestGreen, 200);
+  const QColor wanted = cube.pixelColor(greenest);
+  QTest::mouseClick(panel->Cube(), Qt::LeftButton, Qt::NoModifier, greenest);
+  EXPECT_EQ(panel->Colour(), RGB(wanted.red(), wanted.green(), wanted.blue()));
+  ASSERT_FALSE(d.view->View().m_constructionPaths.empty());
+  EXPECT_EQ(d.view->View().m_constructionPaths[0]->GetPenColor(), panel->Colour());
+  // Each corner button shows its picture.
+  for (int type : {0, 1, 2}) EXPECT_FALSE(panel->Corners()->button(type)->icon().isNull()) << type;
+  EXPECT_EQ(d.Live().size(), 1u);  // previews only
+}
+
 TEST(OffsetCommands, WeldTakesLettersAndTheContentsOfGroupsAndTextsOnPaths) {
   Sandbox box("weldtext");
   Drawing d;
@@ -571,6 +727,39 @@ TEST(OffsetCommands, ColourTrappingFromThePathMenu) {
   ASSERT_EQ(back.size(), 2u);
   EXPECT_EQ(back[0], lower);
   EXPECT_EQ(back[1], upper);
+}
+
+// The shadow's offset by direction: the eight directions of the dialog's
+// buttons, none for any other; the inside form turns both components round,
+// and each is rounded after its sign (-2.5 gives -2).
+TEST(ShadowOffsetTable, DirectionsInsideAndRounding) {
+  struct Case {
+    int direction;
+    bool inside;
+    double x, y;
+    CPoint want;
+  };
+  const Case cases[] = {
+      {0, false, 300, 200, CPoint(-300, 200)},  {1, false, 300, 200, CPoint(0, 200)},
+      {2, false, 300, 200, CPoint(300, 200)},   {3, false, 300, 200, CPoint(300, 0)},
+      {4, false, 300, 200, CPoint(300, -200)},  {5, false, 300, 200, CPoint(0, -200)},
+      {6, false, 300, 200, CPoint(-300, -200)}, {7, false, 300, 200, CPoint(-300, 0)},
+      {8, false, 300, 200, CPoint(0, 0)},       {-1, true, 300, 200, CPoint(0, 0)},
+      {0, true, 300, 200, CPoint(300, -200)},   {4, true, 300, 200, CPoint(-300, 200)},
+      {5, true, 300, 200, CPoint(0, 200)},      {7, false, 2.5, 2.5, CPoint(-2, 0)},
+      {3, false, 2.5, 2.5, CPoint(3, 0)},       {3, true, 2.5, 2.5, CPoint(-2, 0)},
+      {6, false, 2.5, 2.5, CPoint(-2, -2)},     {2, true, 2.4, 2.6, CPoint(-2, -3)},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ShadowOffset(c.direction, c.inside, c.x, c.y), c.want)
+        << c.direction << (c.inside ? " inside" : "") << " " << c.x << "," << c.y;
+  // The dialog converts its distances from the display unit first.
+  CShadowDlg dlg;
+  dlg.distanceX = 0.25;
+  dlg.distanceY = 0.5;
+  dlg.direction = 6;
+  dlg.inside = 1;
+  EXPECT_EQ(dlg.ComputeOffset([](double v) { return v * 10000.0; }), CPoint(2500, 5000));
 }
 
 // Chemin > Opération > Ombrage de la sélection: the shadow dialog shows a

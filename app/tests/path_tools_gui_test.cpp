@@ -176,6 +176,33 @@ TEST(PathToolsWindow, EraseIntersectionCutsTheLoopOut) {
   EXPECT_EQ(bowtie->m_points, before);
 }
 
+// Chemin > Advance path option > Orientation des chemins: the selected
+// closed path starts its cut on its run heading left; one Undo restores it.
+TEST(PathToolsWindow, PathOrientationStartsTheCutHeadingLeft) {
+  DrawingWindow w("path_tools_orientation");
+  EPath* rect = Polygon({CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 5000), CPoint(0, 5000), CPoint(0, 0)});
+  rect->Select(1);
+  w.doc->AddElement(rect, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  const auto before = rect->m_points;
+  QAction* entry = FindMenuAction(w.frame->menuBar(), cmd::kPathOrientation);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(entry->text().isEmpty());
+  ASSERT_TRUE(RunFromMenu(w, cmd::kPathOrientation));
+  ASSERT_GE(rect->m_points.size(), 2u);
+  const CPoint a = rect->m_points[0], b = rect->m_points[1];
+  EXPECT_EQ(a.y, b.y);  // a straight run heading left
+  EXPECT_LT(b.x, a.x);
+  EXPECT_EQ(rect->m_points.front(), rect->m_points.back());
+  EXPECT_EQ(std::string(w.doc->GetUndoMenuText().GetString()), "Annuler l'orientation des chemins");
+  Undo(w);
+  EXPECT_EQ(rect->m_points, before);
+  // Nothing selected: greyed.
+  rect->Select(0);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  EXPECT_FALSE(RunFromMenu(w, cmd::kPathOrientation));
+}
+
 TEST(PathToolsWindow, ToleranceRefusesArcOneAndStoresWholeParts) {
   DrawingWindow w("path_tools_tolerance");
   ScopedMessageRecorder messages;

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "elements/shapes/drill_point.h"
+#include "geometry/settings.h"
 #include "offset/path_commands.h"
+#include "offset/path_jitter.h"
 #include "offset/tests/trap_support.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -352,5 +356,143 @@ TEST(SpecialPenCommand, EdgesReplaceCirclesJoin) {
   const std::size_t all = doc.m_elements.size();
   EXPECT_EQ(ApplySpecialPen(doc, &view, edges), 0);
   EXPECT_EQ(doc.m_elements.size(), all);
+  SetStringLanguage(CString());
+}
+
+// The scribbled copy of a path: added as one undo step, starting and ending
+// on the source's first point, every point pushed up and right by at most
+// half a 10-piece stride, smoothed into curves; the source keeps its nodes;
+// one seed gives one scribble.
+TEST(JitterPath, ScribbledCopyNearThePathInOneStep) {
+  SetStringLanguage("fr");
+  SDoc doc;
+  NullView view;
+  // A square of 20000.
+  auto source = PolygonPath(Rect(0, 0, 20000, 20000));
+  EPath* src = source.release();
+  doc.AddElement(src, false);
+  const auto kinds = src->m_kinds;
+  const auto points = src->m_points;
+  const int steps = doc.m_undoStep;
+  std::srand(11);
+  EPath* added = JitterPath(*src, doc);
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(src->m_kinds, kinds);
+  EXPECT_EQ(src->m_points, points);
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_EQ(Live(doc).size(), 2u);
+  EXPECT_EQ(added->m_points.front(), points.front());
+  EXPECT_EQ(added->m_points.back(), points.front());
+  EXPECT_NE(std::count(added->m_kinds.begin(), added->m_kinds.end(), kNodeBezier), 0);
+  // Pieces of 1000 units, up to ten of them a stride: a shift of at most
+  // 5000 up and to the right, plus the fitter's 445.
+  std::vector<CPoint> flat;
+  added->FlattenAll(flat, nullptr, 1.0);
+  ASSERT_GT(flat.size(), 10u);
+  for (const CPoint& p : flat) {
+    EXPECT_GE(p.x, -450);
+    EXPECT_GE(p.y, -450);
+    EXPECT_LE(p.x, 20000 + 5000 + 450);
+    EXPECT_LE(p.y, 20000 + 5000 + 450);
+  }
+  // Walking round the square: the scribble reaches every side.
+  CRect b;
+  added->GetBounds(&b, 0);
+  EXPECT_LT(std::min(b.left, b.right), 2000);
+  EXPECT_GT(std::max(b.left, b.right), 18000);
+  EXPECT_LT(std::min(b.top, b.bottom), 2000);
+  EXPECT_GT(std::max(b.top, b.bottom), 18000);
+  // The same seed, the same scribble.
+  std::srand(11);
+  std::unique_ptr<EPath> copy(static_cast<EPath*>(src->Clone()));
+  SDoc other;
+  EPath* again = JitterPath(*copy, other);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->m_kinds, added->m_kinds);
+  EXPECT_EQ(again->m_points, added->m_points);
+  doc.Undo(&view);
+  ASSERT_EQ(Live(doc).size(), 1u);
+  EXPECT_EQ(Live(doc)[0], src);
+
+  // One point: the move and the same point again, unshifted.
+  auto dot = std::make_unique<EPath>();
+  dot->m_kinds = {kNodeMove};
+  dot->m_points = {CPoint(300, 400)};
+  dot->RecalcBounds(1);
+  EPath* lone = JitterPath(*dot, doc);
+  ASSERT_NE(lone, nullptr);
+  EXPECT_EQ(lone->m_kinds, (std::vector<int>{kNodeMove, kNodeLine}));
+  EXPECT_EQ(lone->m_points, (std::vector<CPoint>{CPoint(300, 400), CPoint(300, 400)}));
+  // No point: nothing added.
+  EPath empty;
+  const std::size_t count = doc.m_elements.size();
+  EXPECT_EQ(JitterPath(empty, doc), nullptr);
+  EXPECT_EQ(doc.m_elements.size(), count);
+  SetStringLanguage(CString());
+}
+
+// Refitting keeps short paths and turns a long trace into curves that end
+// where it ended.
+TEST(JitterPath, RefitKeepsShortPathsAndEndsLongOnesOnTheirLastPoint) {
+  auto shortOne = OpenPolyline({{0, 0}, {100, 50}, {200, 0}, {300, 50}, {400, 0}, {500, 50}});
+  const auto before = shortOne->m_points;
+  RefitAsCurves(*shortOne);
+  EXPECT_EQ(shortOne->m_points, before);
+  Poly wave;
+  for (int i = 0; i <= 60; ++i) wave.push_back(CPoint(i * 200, static_cast<int>(3000 * std::sin(i * 0.2))));
+  auto longOne = OpenPolyline(wave);
+  const double tolerance = BezierFitTolerance;
+  RefitAsCurves(*longOne);
+  EXPECT_EQ(BezierFitTolerance, tolerance);
+  EXPECT_EQ(longOne->m_kinds.front(), kNodeMove);
+  EXPECT_EQ(longOne->m_points.front(), wave.front());
+  EXPECT_EQ(longOne->m_points.back(), wave.back());
+  EXPECT_LT(longOne->m_kinds.size(), wave.size() / 2);
+  EXPECT_NE(std::count(longOne->m_kinds.begin(), longOne->m_kinds.end(), kNodeBezier), 0);
+}
+
+// Path orientation: each selected closed path starts on a run heading left
+// (a tie with the run heading right reverses the path), all in one undo step; open and unselected paths are left alone and
+// nothing to change records nothing.
+TEST(PathOrientationCommand, ClosedPathsStartHeadingLeftInOneStep) {
+  SetStringLanguage("fr");
+  SDoc doc;
+  NullView view;
+  auto a = OpenPolyline({{0, 0}, {1000, 0}, {1000, 500}, {0, 500}, {0, 0}});
+  a->m_closed = 1;
+  auto b = OpenPolyline({{5000, 0}, {6000, 0}, {6000, 500}, {5000, 500}, {5000, 0}});
+  b->m_closed = 1;
+  auto open = OpenPolyline({{0, 2000}, {1000, 2000}, {1000, 2500}});
+  auto other = OpenPolyline({{0, 4000}, {1000, 4000}, {1000, 4500}, {0, 4500}, {0, 4000}});
+  other->m_closed = 1;
+  a->Select(1);
+  b->Select(1);
+  open->Select(1);
+  EPath* pa = a.release();
+  EPath* pb = b.release();
+  EPath* po = open.release();
+  EPath* pu = other.release();
+  for (EPath* p : {pa, pb, po, pu}) doc.AddElement(p, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const auto before = std::vector<std::vector<CPoint>>{pa->m_points, pb->m_points, po->m_points, pu->m_points};
+  const int steps = doc.m_undoStep;
+  EXPECT_EQ(OrientPathsForCutting(doc, &view), 2);
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_EQ(doc.GetUndoMenuText(), CString("Annuler l'orientation des chemins"));
+  EXPECT_EQ(pa->m_points, (Poly{{200, 0}, {0, 0}, {0, 500}, {1000, 500}, {1000, 0}, {200, 0}}));
+  EXPECT_EQ(pb->m_points, (Poly{{5200, 0}, {5000, 0}, {5000, 500}, {6000, 500}, {6000, 0}, {5200, 0}}));
+  EXPECT_EQ(po->m_points, before[2]);
+  EXPECT_EQ(pu->m_points, before[3]);
+  doc.Undo(&view);
+  auto live = Live(doc);
+  ASSERT_EQ(live.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(static_cast<EPath*>(live[i])->m_points, before[i]) << i;
+  // Only the open path selected: nothing to do, no step.
+  for (SElem* e : live) e->Select(0);
+  live[2]->Select(1);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const int now = doc.m_undoStep;
+  EXPECT_EQ(OrientPathsForCutting(doc, &view), 0);
+  EXPECT_EQ(doc.m_undoStep, now);
   SetStringLanguage(CString());
 }

@@ -2,6 +2,9 @@
 // Clipper library's booleans.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "elements/shapes/circle.h"
 #include "offset/booleans.h"
 #include "offset/shadow_doc.h"
 #include "offset/tests/trap_support.h"
@@ -241,4 +244,105 @@ TEST(WeldShadowPiecesPass, WeldsShadowWithTheRing) {
   EPathList a, b, c, d;
   EXPECT_EQ(WeldShadowPieces(nullptr, a, b, c, d, nullptr), 0);
   EXPECT_TRUE(c.empty() && d.empty());
+}
+
+namespace {
+
+// An image element as the block shadow sees it: bounds and nothing else.
+class ImageStub : public SElem {
+ public:
+  explicit ImageStub(CRect bounds) { m_bounds = bounds; }
+  BOOL IsBitmap() override { return 1; }
+};
+
+}  // namespace
+
+// An image's bounds as a rectangle with a point at every pixel step; a step
+// under one unit (more pixels than units) is one unit, not an endless side.
+TEST(BlockShadow, ImageOutlineStepsAtLeastOneUnit) {
+  struct Case {
+    CSize pixels;
+    std::size_t points;
+    double longestStep;
+  };
+  // Bounds 1000 x 500 units.
+  const Case cases[] = {
+      {CSize(10, 5), 31, 100},        // steps of 100
+      {CSize(3, 3), 17, 334},         // 333 and 166, the corners kept
+      {CSize(5000, 5000), 3001, 1},   // under a unit: one unit
+      {CSize(0, 0), 5, 1000},         // unknown: the corners alone
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<EPath> p(ImageBoundsOutline(CRect(2000, 7000, 3000, 7500), c.pixels));
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->m_closed);
+    EXPECT_EQ(p->m_points.size(), c.points) << c.pixels.cx;
+    EXPECT_EQ(p->m_points.front(), CPoint(2000, 7000));
+    EXPECT_EQ(p->m_points.back(), CPoint(2000, 7000));
+    EXPECT_NEAR(std::fabs(Area(ToClipper(*p))), 500000.0, 0.5) << c.pixels.cx;
+    for (std::size_t i = 1; i < p->m_points.size(); ++i) {
+      const CPoint a = p->m_points[i - 1], b = p->m_points[i];
+      EXPECT_LE(std::hypot(double(b.x - a.x), double(b.y - a.y)), c.longestStep) << c.pixels.cx << " at " << i;
+      EXPECT_TRUE(b.x == 2000 || b.x == 3000 || b.y == 7000 || b.y == 7500);
+    }
+  }
+}
+
+// The block shadow welds every source into the shadows: paths alone join as
+// their weld; a circle and an image among them are welded one by one into
+// the united shadows (areas as Clipper's union); cancel gives the shadows
+// back; the sources never change.
+TEST(BlockShadow, SourcesWeldedIntoTheShadows) {
+  auto square = PolygonPath(Rect(0, 0, 10000, 10000));
+  const auto squarePoints = square->m_points;
+  {
+    SElemList sources{square.get()};
+    EPathList shadows;
+    ASSERT_EQ(BuildBlockShadow(nullptr, nullptr, sources, shadows, nullptr), 1);
+    ASSERT_EQ(shadows.size(), 1u);
+    EXPECT_EQ(shadows.front()->m_points, squarePoints);
+    EXPECT_EQ(sources.size(), 1u);
+    DeleteAll(shadows);
+  }
+  ECircle circle(8000, 1000, 16000, 9000);  // centre (12000, 5000), radius 4000
+  ImageStub image(CRect(-3000, -4000, 3000, 1000));
+  std::unique_ptr<EPath> circleOutline(circle.CloneOutline(100));
+  ASSERT_NE(circleOutline, nullptr);
+  const ClipperLib::Paths shadowSource = Shifted(ToClipper(*square), 2000, -2000);
+  auto makeShadows = [&] {
+    EPathList shadows;
+    shadows.push_back(PolygonPath(Rect(2000, -2000, 10000, 10000)).release());
+    // A second shadow piece overlapping the first: united before the sources.
+    shadows.push_back(PolygonPath(Rect(9000, -3000, 2000, 2000)).release());
+    return shadows;
+  };
+  SElemList sources{square.get(), &circle, &image};
+  const auto pixels = [](SElem&) { return CSize(60, 50); };
+  ClipperLib::Paths want = Clip(shadowSource, ToClipper(*square), ClipperLib::ctUnion);
+  want = Clip(want, ToClipper(*PolygonPath(Rect(9000, -3000, 2000, 2000))), ClipperLib::ctUnion);
+  want = Clip(want, ToClipper(*circleOutline), ClipperLib::ctUnion);
+  want = Clip(want, ToClipper(*PolygonPath(Rect(-3000, -4000, 6000, 5000))), ClipperLib::ctUnion);
+  const double wantArea = Area(want);
+  {
+    EPathList shadows = makeShadows();
+    ASSERT_EQ(BuildBlockShadow(nullptr, nullptr, sources, shadows, nullptr, pixels), 1);
+    ASSERT_FALSE(shadows.empty());
+    EXPECT_NEAR(Area(RegionOf(shadows)), wantArea, 0.005 * wantArea);
+    EXPECT_EQ(square->m_points, squarePoints);
+    DeleteAll(shadows);
+  }
+  {
+    EPathList shadows = makeShadows();
+    std::vector<std::vector<CPoint>> before;
+    for (EPath* p : shadows) before.push_back(p->m_points);
+    ScriptedProgress cancelling(2);
+    EXPECT_EQ(BuildBlockShadow(nullptr, nullptr, sources, shadows, &cancelling, pixels), 0);
+    std::vector<std::vector<CPoint>> after;
+    for (EPath* p : shadows) after.push_back(p->m_points);
+    EXPECT_EQ(after, before);
+    DeleteAll(shadows);
+  }
+  EPathList none;
+  EXPECT_EQ(BuildBlockShadow(nullptr, nullptr, sources, none, nullptr, pixels), 0);
+  EXPECT_TRUE(none.empty());
 }

@@ -8,6 +8,7 @@
 
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_range_arc.h"
 
 namespace {
 
@@ -324,4 +325,38 @@ TEST(ScissorEdge, PatternsOfOtherLengthsGiveNothing) {
     EXPECT_LE(Dist(edge->m_points[i - 1], edge->m_points[i]), 2 * 134.0);
   EXPECT_EQ(line->FindPointBeyond(0, 30000), -1);
   EXPECT_EQ(line->FindPointBeyond(0, 100), 1);
+}
+
+// A run of points becomes one arc node: its slots hold the run's first point,
+// the direction and the run's last point; runs that are empty, reversed or
+// outside the path leave it as it was.
+TEST(ReplaceRangeByArc, RunBecomesOneArcNodeAndBadRunsChangeNothing) {
+  const std::vector<CPoint> pts = {{0, 0}, {100, 0}, {200, 50}, {300, 100}, {400, 100}, {500, 0}};
+  const std::vector<int> kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  {
+    auto p = MakePath(kinds, pts);
+    ReplaceRangeByArc(*p, 2, 4, 1, 2, 2);
+    EXPECT_EQ(p->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine}));
+    EXPECT_EQ(p->m_points,
+              (std::vector<CPoint>{{0, 0}, {100, 0}, {200, 50}, {1, 0}, {400, 100}, {500, 0}}));
+  }
+  {
+    // The arc may go elsewhere than where the run was.
+    auto p = MakePath(kinds, pts);
+    ReplaceRangeByArc(*p, 1, 2, 0, 3, 4);
+    EXPECT_EQ(p->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine, kNodeArc, kNodeLine}));
+    EXPECT_EQ(p->m_points,
+              (std::vector<CPoint>{{0, 0}, {300, 100}, {400, 100}, {500, 0}, {100, 0}, {0, 0}, {200, 50}}));
+  }
+  struct Bad {
+    int first, last, node, insert;
+  };
+  const Bad bad[] = {{3, 3, 1, 1}, {4, 2, 1, 1}, {-1, 2, 1, 1}, {2, 6, 1, 1}, {1, 3, 5, 1}, {1, 3, 1, 7},
+                     {1, 3, -1, 1}, {1, 3, 1, -2}};
+  for (const Bad& b : bad) {
+    auto p = MakePath(kinds, pts);
+    ReplaceRangeByArc(*p, b.first, b.last, 1, b.node, b.insert);
+    EXPECT_EQ(p->m_kinds, kinds) << b.first << ".." << b.last;
+    EXPECT_EQ(p->m_points, pts) << b.first << ".." << b.last;
+  }
 }
