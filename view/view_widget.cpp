@@ -265,7 +265,8 @@ void SViewWidget::Repaint(bool mayStop) {
   double nsPerPixel = m_nsPerPixel;
   if (fresh && m_nsPerPixel > 0.0) nsPerPixel = m_nsPerPixelFresh > 0.0 ? m_nsPerPixelFresh : 10.0 * m_nsPerPixel;
   // A repaint going on after a stop goes on at the pace of its last strip.
-  if (m_resumeNsPerPixel > 0.0) nsPerPixel = m_resumeNsPerPixel;
+  const bool resuming = m_resumeNsPerPixel > 0.0;
+  if (resuming) nsPerPixel = m_resumeNsPerPixel;
   m_resumeNsPerPixel = 0.0;
   const double expectedMs = nsPerPixel * boxPixels / 1e6;
   QElapsedTimer clock;
@@ -281,11 +282,15 @@ void SViewWidget::Repaint(bool mayStop) {
     // In strips of whole bands of rows, each expected to take what is left
     // of the slice (and at least one band); the rest is left for the next
     // idle moment once the time is up. Each strip's time tells the next.
+    // Where paths are still to be traced, the pace of a strip says little
+    // about the next one: there each strip is at most twice the one before.
+    int lastRows = fresh || resuming ? 32 : box.height();
     for (int y = box.top(); !region.isEmpty();) {
       const double rowMs = nsPerPixel * box.width() / 1e6;
       const double left = std::max(0.0, m_repaintSlice - static_cast<double>(clock.elapsed()));
       int rows = rowMs > 0.0 ? static_cast<int>(std::min(left / rowMs, 1e6)) : box.height();
-      rows = std::max(32, rows / 32 * 32);
+      rows = std::min(std::max(32, rows / 32 * 32), std::max(32, 2 * lastRows));
+      lastRows = rows;
       const QRegion strip = region & QRect(box.left(), y, box.width(), rows);
       region -= strip;
       y += rows;
