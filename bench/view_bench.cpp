@@ -2,12 +2,15 @@
 // back buffer, and a 100-step drag of the selection tracker with its XOR
 // feedback (the work done for each mouse move of a drag). Then the real
 // window on the drawing of 20,000 stars (1,000,000 nodes) at 1920 x 1080:
-// a scroll by 50 pixels and a tracker drag with 500 paths selected.
+// a scroll by 50 pixels, a tracker drag with 500 paths selected, and a
+// zoom step with every path traced afresh.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -195,5 +198,43 @@ void BM_WindowTrackerDrag100(benchmark::State& state) {
       benchmark::Counter(100.0, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WindowTrackerDrag100)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A zoom step in and out again, with nothing kept (every path traced
+// afresh at the new zoom), repainted from the idle loop: the time from the
+// zoom command to the first picture shown (the old one scaled, with the
+// first strips of the new one), the longest idle step, and the time until
+// the new picture is complete.
+void BM_WindowZoomStep(benchmark::State& state) {
+  StarWindow w(0);
+  w.widget->SetRepaintSlice(static_cast<int>(state.range(0)));
+  SView& v = w.widget->View();
+  double first = 0, longest = 0, whole = 0;
+  int zooms = 0;
+  bool in = true;
+  for (auto _ : state) {
+    SetDrawingCacheBudget(std::size_t(256) << 20);  // forgets what was kept
+    QElapsedTimer all;
+    all.start();
+    if (in) v.OnZoomInStep();
+    else v.ZoomOutStep();
+    in = !in;
+    QCoreApplication::sendPostedEvents(w.widget.get(), QEvent::MetaCall);
+    const double shown = all.nsecsElapsed() / 1e6;
+    first += shown;
+    longest = std::max(longest, shown);
+    for (int i = 0; i < 10000 && w.widget->RepaintPending(); ++i) {
+      QElapsedTimer step;
+      step.start();
+      QApplication::processEvents();
+      longest = std::max(longest, step.nsecsElapsed() / 1e6);
+    }
+    whole += all.nsecsElapsed() / 1e6;
+    ++zooms;
+  }
+  state.counters["first_shown_ms"] = first / std::max(1, zooms);
+  state.counters["longest_step_ms"] = longest;
+  state.counters["complete_ms"] = whole / std::max(1, zooms);
+}
+BENCHMARK(BM_WindowZoomStep)->ArgName("slice_ms")->Arg(-1)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "platform/gfx/qt_surface.h"
 #include "tools/tool.h"
 
@@ -207,6 +211,45 @@ void SViewWidget::RepaintRegion(const QRegion& region) {
   }
 }
 
+bool SViewWidget::MappingChanged() const {
+  double m[6];
+  m_view->DocToDevAffine(m);
+  return !m_paintedMappingKnown || m[0] != m_paintedMapping[0] || m[3] != m_paintedMapping[1] ||
+         m[4] != m_paintedMapping[2] || m[5] != m_paintedMapping[3];
+}
+
+void SViewWidget::ShowOldPictureAtNewMapping() {
+  double m[6];
+  m_view->DocToDevAffine(m);
+  if (!m_paintedMappingKnown || m[0] == 0.0 || m[3] == 0.0 || m[1] != 0.0 || m[2] != 0.0) return;
+  // A pixel's centre in the new mapping, taken back to the document and
+  // forward to the old mapping, names the old pixel shown there.
+  const double kx = m_paintedMapping[0] / m[0], ky = m_paintedMapping[1] / m[3];
+  const double bx = m_paintedMapping[2] - m[4] * kx, by = m_paintedMapping[3] - m[5] * ky;
+  const int w = m_buffer.width(), h = m_buffer.height();
+  std::vector<int> column(static_cast<std::size_t>(w));
+  for (int x = 0; x < w; ++x) {
+    const double from = std::floor((x + 0.5) * kx + bx);
+    column[static_cast<std::size_t>(x)] = from >= 0.0 && from < w ? static_cast<int>(from) : -1;
+  }
+  const QImage old = m_buffer.copy();
+  const COLORREF bg = GetViewSettings().background;
+  const QRgb background = qRgb(GetRValue(bg), GetGValue(bg), GetBValue(bg));
+  for (int y = 0; y < h; ++y) {
+    auto* out = reinterpret_cast<QRgb*>(m_buffer.scanLine(y));
+    const double from = std::floor((y + 0.5) * ky + by);
+    if (!(from >= 0.0 && from < h)) {
+      std::fill(out, out + w, background);
+      continue;
+    }
+    const auto* in = reinterpret_cast<const QRgb*>(old.constScanLine(static_cast<int>(from)));
+    for (int x = 0; x < w; ++x) {
+      const int c = column[static_cast<std::size_t>(x)];
+      out[x] = c >= 0 ? in[c] : background;
+    }
+  }
+}
+
 void SViewWidget::Repaint(bool mayStop) {
   if (m_repainting || m_dirty.isEmpty() || m_buffer.isNull()) return;
   m_surface.SetPendingWork(nullptr);
@@ -216,34 +259,71 @@ void SViewWidget::Repaint(bool mayStop) {
   m_dirty = QRegion();
   const QRect box = region.boundingRect();
   const double boxPixels = static_cast<double>(box.width()) * box.height();
-  const double expectedMs = m_nsPerPixel * boxPixels / 1e6;
+  // A new mapping traces every path afresh, which takes longer than a
+  // repaint at the mapping drawn last.
+  const bool fresh = MappingChanged();
+  double nsPerPixel = m_nsPerPixel;
+  if (fresh && m_nsPerPixel > 0.0) nsPerPixel = m_nsPerPixelFresh > 0.0 ? m_nsPerPixelFresh : 10.0 * m_nsPerPixel;
+  // A repaint going on after a stop goes on at the pace of its last strip.
+  const bool resuming = m_resumeNsPerPixel > 0.0;
+  if (resuming) nsPerPixel = m_resumeNsPerPixel;
+  m_resumeNsPerPixel = 0.0;
+  const double expectedMs = nsPerPixel * boxPixels / 1e6;
   QElapsedTimer clock;
   clock.start();
-  if (!mayStop || m_repaintSlice < 0 || m_nsPerPixel <= 0.0 || expectedMs <= m_repaintSlice) {
+  if (!mayStop || m_repaintSlice < 0 || nsPerPixel <= 0.0 || expectedMs <= m_repaintSlice) {
     RepaintRegion(region);
     update(region);
     region = QRegion();
   } else {
-    // In strips of whole bands of rows, each expected to take about the
-    // slice; the rest is left for the next idle moment once the time is up.
-    const double rowMs = m_nsPerPixel * box.width() / 1e6;
-    int rows = rowMs > 0.0 ? static_cast<int>(m_repaintSlice / rowMs) : box.height();
-    rows = std::max(32, (rows + 31) / 32 * 32);
+    // The old picture, scaled to the new mapping, shows until the strips
+    // cover it.
+    if (fresh && region == QRegion(m_buffer.rect())) ShowOldPictureAtNewMapping();
+    // In strips of whole bands of rows, each expected to take what is left
+    // of the slice (and at least one band); the rest is left for the next
+    // idle moment once the time is up. Each strip's time tells the next.
+    // Where paths are still to be traced, the pace of a strip says little
+    // about the next one: there each strip is at most twice the one before.
+    int lastRows = fresh || resuming ? 32 : box.height();
     for (int y = box.top(); !region.isEmpty();) {
+      const double rowMs = nsPerPixel * box.width() / 1e6;
+      const double left = std::max(0.0, m_repaintSlice - static_cast<double>(clock.elapsed()));
+      int rows = rowMs > 0.0 ? static_cast<int>(std::min(left / rowMs, 1e6)) : box.height();
+      rows = std::min(std::max(32, rows / 32 * 32), std::max(32, 2 * lastRows));
+      lastRows = rows;
       const QRegion strip = region & QRect(box.left(), y, box.width(), rows);
       region -= strip;
       y += rows;
       if (strip.isEmpty()) continue;
+      const qint64 before = clock.nsecsElapsed();
       RepaintRegion(strip);
       update(strip);
-      if (clock.elapsed() >= m_repaintSlice) break;
+      long long stripPixels = 0;
+      for (const QRect& r : strip) stripPixels += static_cast<long long>(r.width()) * r.height();
+      const double ns = static_cast<double>(clock.nsecsElapsed() - before) / std::max(1.0, double(stripPixels));
+      // Only a band of rows with enough in it to weigh.
+      if (stripPixels >= 32LL * box.width()) nsPerPixel = ns;
+      if (fresh && y - rows == box.top()) m_nsPerPixelFresh = m_nsPerPixelFresh > 0.0 ? (m_nsPerPixelFresh + ns) / 2.0 : ns;
+      if (clock.elapsed() >= m_repaintSlice) {
+        m_resumeNsPerPixel = nsPerPixel;
+        break;
+      }
     }
   }
-  // What a repaint of a good part of the window costs per pixel decides
-  // whether the next one is drawn in strips.
+  double painted[6];
+  m_view->DocToDevAffine(painted);
+  m_paintedMapping[0] = painted[0];
+  m_paintedMapping[1] = painted[3];
+  m_paintedMapping[2] = painted[4];
+  m_paintedMapping[3] = painted[5];
+  m_paintedMappingKnown = true;
+  // What a repaint of a good part of the window at the mapping drawn last
+  // costs per pixel decides whether the next one is drawn in strips.
   if (boxPixels * 4 >= static_cast<double>(m_buffer.width()) * m_buffer.height() && region.isEmpty()) {
     const double ns = static_cast<double>(clock.nsecsElapsed()) / std::max(1.0, boxPixels);
-    m_nsPerPixel = m_nsPerPixel > 0.0 ? (m_nsPerPixel + ns) / 2.0 : ns;
+    double& kept = fresh ? m_nsPerPixelFresh : m_nsPerPixel;
+    kept = kept > 0.0 ? (kept + ns) / 2.0 : ns;
+    if (m_nsPerPixel <= 0.0) m_nsPerPixel = ns;
   }
   m_repainting = false;
   // Invalidated while it was drawn, and what was left for later.
@@ -284,6 +364,8 @@ bool SViewWidget::ScrollContent(int dx, int dy) {
   m_dirty = QRegion();
   m_surface.SetPendingWork(nullptr);
   m_surface.Scroll(dx, dy);
+  m_paintedMapping[2] += dx;
+  m_paintedMapping[3] += dy;
   QRegion strips;
   if (dx > 0) strips |= QRect(0, 0, dx, h);
   if (dx < 0) strips |= QRect(w + dx, 0, -dx, h);
@@ -410,8 +492,10 @@ void SViewWidget::OpenGuideDialog() {
 }
 
 void SViewWidget::paintEvent(QPaintEvent* event) {
-  // A repaint stopped for input shows what it has drawn so far.
-  if (!m_resumeQueued) FlushRepaints();
+  // A repaint stopped for input shows what it has drawn so far; one at a
+  // new mapping not yet begun draws its first strips over the old picture
+  // scaled.
+  if (!m_resumeQueued) Repaint(MappingChanged());
   m_painted = true;
   QPainter p(this);
   for (const QRect& r : event->region()) p.drawImage(r, m_buffer, r);
@@ -426,6 +510,7 @@ void SViewWidget::resizeEvent(QResizeEvent* event) {
   m_surface.SetPendingWork(nullptr);
   m_buffer = QImage(s, QImage::Format_RGB32);
   m_buffer.fill(Qt::white);
+  m_paintedMappingKnown = false;
   SetSurfaceImage(m_surface, &m_buffer);
   m_view->SetClientSize(s.width(), s.height());
   // The window takes several sizes while its frame is laid out; the page is

@@ -68,6 +68,10 @@ class SViewWidget : public QWidget, public ViewHost {
   // program is idle: once a strip takes the time past `ms`, the rest waits
   // for the next idle moment, so input is handled in between (anything
   // drawing on the buffer or reading it completes the picture first).
+  // Each strip is sized from what the strips before it took, so that the
+  // first picture after a zoom (every path traced afresh) stops as often.
+  // After a zoom the old picture, scaled to the new mapping, stands where
+  // the strips are not yet drawn.
   // Negative: always drawn in one go. 50 at first.
   void SetRepaintSlice(int ms) { m_repaintSlice = ms; }
   // Areas invalidated and not yet drawn (a repaint stopped for input, or one
@@ -133,6 +137,12 @@ class SViewWidget : public QWidget, public ViewHost {
   // once the current event is over.
   void AddDirty(const QRect& r);
   void DrawGuide(CDC* dc, const ViewGuide& g);
+  // True when the view's mapping differs from the one the buffer's pixels
+  // were drawn with.
+  bool MappingChanged() const;
+  // The pixels drawn with the old mapping moved and scaled to the new one
+  // (nearest pixel; background where the old picture did not reach).
+  void ShowOldPictureAtNewMapping();
 
   ViewFrameHooks m_hooks;
   std::function<void(CDC*)> m_overlay;
@@ -152,6 +162,13 @@ class SViewWidget : public QWidget, public ViewHost {
   int m_repaintCount = 0;
   int m_repaintSlice = 50;      // ms; negative: never stopped
   double m_nsPerPixel = 0.0;    // time a repaint took per pixel (0: not known)
+  // The same after a change of mapping, when every path is traced afresh.
+  double m_nsPerPixelFresh = 0.0;
+  double m_resumeNsPerPixel = 0.0;  // the pace of a stopped repaint's last strip
+  // The mapping the buffer's pixels were drawn with (document to pixel:
+  // x scale, y scale, x offset, y offset).
+  double m_paintedMapping[4] = {0, 0, 0, 0};
+  bool m_paintedMappingKnown = false;
   bool m_resumeQueued = false;  // a stopped repaint goes on at the next idle
 };
 

@@ -97,14 +97,21 @@ std::shared_ptr<const gfx_raster::CoverageMask> JobMask(RasterJob& job) {
   // Traced in storage the thread keeps, then kept at its exact size: one
   // allocation per table instead of one per growth step.
   thread_local gfx_raster::CoverageMask traced;
+  const gfx_raster::Outline* outline = &job.outline;
+  if (job.trace) {
+    thread_local gfx_raster::Outline built;
+    built.clear();
+    job.trace(built);
+    outline = &built;
+  }
   if (job.kind == RasterJob::Kind::Hairline) {
-    gfx_raster::CoverHairlines(job.outline, job.paint.antialias, job.stroke.endCap != gfx_raster::Cap::Flat, job.area,
+    gfx_raster::CoverHairlines(*outline, job.paint.antialias, job.stroke.endCap != gfx_raster::Cap::Flat, job.area,
                                traced);
   } else {
     thread_local gfx_raster::EdgeList edges;
     edges.clear();
-    if (job.kind == RasterJob::Kind::Fill) gfx_raster::AppendFillEdges(job.outline, edges);
-    else gfx_raster::AppendStrokeEdges(job.outline, job.stroke, edges);
+    if (job.kind == RasterJob::Kind::Fill) gfx_raster::AppendFillEdges(*outline, edges);
+    else gfx_raster::AppendStrokeEdges(*outline, job.stroke, edges);
     gfx_raster::CoverEdges(edges, job.paint.antialias, job.paint.evenOdd, job.area, traced);
   }
   auto mask = std::make_shared<gfx_raster::CoverageMask>(traced);
@@ -244,7 +251,7 @@ constexpr int kBandRows = 32;
 void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
   if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
   m_target = target;
-  m_points += job.outline.points().size();
+  m_points += job.outline.points().size() + (job.trace ? 64 : 0);
   m_jobs.push_back(std::move(job));
   // Outlines are kept until the batch is painted; a bounded batch keeps
   // that memory small.

@@ -25,6 +25,9 @@ struct RasterJob {
   enum class Kind : std::uint8_t { Fill, Stroke, Hairline };
   Kind kind = Kind::Fill;
   gfx_raster::Outline outline;  // device pixels; not needed once the mask is known
+  // When set, builds the outline instead (on the painting thread that
+  // traces the job).
+  std::function<void(gfx_raster::Outline&)> trace;
   gfx_raster::StrokeStyle stroke;
   gfx_raster::Paint paint;
   gfx_raster::Clip area;  // where the coverage is computed: the whole surface

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -426,6 +428,37 @@ constexpr double kCurveTolerance = 0.25;
 constexpr double kStrokeCurveTolerance = 0.25;
 constexpr double kMinStep = 0.25;
 
+// The device outline of a graphics path's points under the world mapping
+// (m11, m12, m21, m22, dx, dy).
+void buildOutline(const gdiplus::PointF* pts, const BYTE* types, std::size_t n, const double w[6],
+                  gfx_raster::Outline& out, double tolerance) {
+  out.minStep = kMinStep;
+  auto map = [&](double x, double y) { return gfx_raster::Pt{w[0] * x + w[2] * y + w[4], w[1] * x + w[3] * y + w[5]}; };
+  for (std::size_t i = 0; i < n; ++i) {
+    const BYTE kind = types[i] & gdiplus::PathPointTypeMask;
+    if (kind == gdiplus::PathPointTypeStart) {
+      out.moveTo(map(pts[i].X, pts[i].Y));
+    } else if (kind == gdiplus::PathPointTypeBezier && i + 2 < n) {
+      out.cubicTo(map(pts[i].X, pts[i].Y), map(pts[i + 1].X, pts[i + 1].Y), map(pts[i + 2].X, pts[i + 2].Y),
+                  tolerance);
+      i += 2;
+    } else {
+      out.lineTo(map(pts[i].X, pts[i].Y));
+    }
+    if (types[i] & gdiplus::PathPointTypeCloseSubpath) out.close();
+  }
+  out.finish();
+}
+
+void worldOf(const QTransform& t, double w[6]) {
+  w[0] = t.m11();
+  w[1] = t.m12();
+  w[2] = t.m21();
+  w[3] = t.m22();
+  w[4] = t.dx();
+  w[5] = t.dy();
+}
+
 void buildOutline(const PlusPaint& req, gfx_raster::Outline& out, double tolerance) {
   const QTransform& w = req.world;
   out.minStep = kMinStep;
@@ -433,39 +466,46 @@ void buildOutline(const PlusPaint& req, gfx_raster::Outline& out, double toleran
     return gfx_raster::Pt{w.m11() * x + w.m21() * y + w.dx(), w.m12() * x + w.m22() * y + w.dy()};
   };
   if (req.source) {
+    double m[6];
+    worldOf(w, m);
     const auto& pts = req.source->Points();
     const auto& types = req.source->Types();
-    const std::size_t n = pts.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const BYTE kind = types[i] & gdiplus::PathPointTypeMask;
-      if (kind == gdiplus::PathPointTypeStart) {
-        out.moveTo(map(pts[i].X, pts[i].Y));
-      } else if (kind == gdiplus::PathPointTypeBezier && i + 2 < n) {
-        out.cubicTo(map(pts[i].X, pts[i].Y), map(pts[i + 1].X, pts[i + 1].Y), map(pts[i + 2].X, pts[i + 2].Y),
-                    tolerance);
-        i += 2;
-      } else {
-        out.lineTo(map(pts[i].X, pts[i].Y));
-      }
-      if (types[i] & gdiplus::PathPointTypeCloseSubpath) out.close();
-    }
-  } else {
-    const QPainterPath& p = req.path;
-    for (int i = 0; i < p.elementCount(); ++i) {
-      const QPainterPath::Element& e = p.elementAt(i);
-      if (e.isMoveTo()) {
-        out.moveTo(map(e.x, e.y));
-      } else if (e.isLineTo()) {
-        out.lineTo(map(e.x, e.y));
-      } else if (e.isCurveTo() && i + 2 < p.elementCount()) {
-        const QPainterPath::Element& c2 = p.elementAt(i + 1);
-        const QPainterPath::Element& end = p.elementAt(i + 2);
-        out.cubicTo(map(e.x, e.y), map(c2.x, c2.y), map(end.x, end.y), tolerance);
-        i += 2;
-      }
+    buildOutline(pts.data(), types.data(), std::min(pts.size(), types.size()), m, out, tolerance);
+    return;
+  }
+  const QPainterPath& p = req.path;
+  for (int i = 0; i < p.elementCount(); ++i) {
+    const QPainterPath::Element& e = p.elementAt(i);
+    if (e.isMoveTo()) {
+      out.moveTo(map(e.x, e.y));
+    } else if (e.isLineTo()) {
+      out.lineTo(map(e.x, e.y));
+    } else if (e.isCurveTo() && i + 2 < p.elementCount()) {
+      const QPainterPath::Element& c2 = p.elementAt(i + 1);
+      const QPainterPath::Element& end = p.elementAt(i + 2);
+      out.cubicTo(map(e.x, e.y), map(c2.x, c2.y), map(end.x, end.y), tolerance);
+      i += 2;
     }
   }
   out.finish();
+}
+
+// The device box of a graphics path's points (l > r when there are none);
+// false when it reaches too far to be traced here.
+bool controlBounds(const PlusPaint& req, double& l, double& t, double& r, double& b) {
+  double w[6];
+  worldOf(req.world, w);
+  l = t = 1e300;
+  r = b = -1e300;
+  for (const gdiplus::PointF& p : req.source->Points()) {
+    const double x = w[0] * p.X + w[2] * p.Y + w[4], y = w[1] * p.X + w[3] * p.Y + w[5];
+    l = std::min(l, x);
+    r = std::max(r, x);
+    t = std::min(t, y);
+    b = std::max(b, y);
+  }
+  if (l > r) return true;
+  return std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9;
 }
 
 gfx_detail::MaskKey jobKey(const PlusPaint& req, const RasterJob& job) {
@@ -522,6 +562,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   // Built in storage kept by the thread; a queued job takes a copy.
   thread_local RasterJob job;
   job.outline.clear();
+  job.trace = nullptr;
   job.mask.reset();
   job.paint = gfx_raster::Paint{};
   job.stroke = gfx_raster::StrokeStyle{};
@@ -564,13 +605,36 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     job.mask = std::static_pointer_cast<const gfx_raster::CoverageMask>(req.source->PaintedCoverage(slot, keyWords));
   if (!job.mask) job.mask = gfx_detail::CachedMask(job.key);
   QRect touched;
+  const bool queued = d.surface && d.surface->queue.depth > 0;
+  double l, t, r, b;
   if (job.mask) {
     if (job.mask->empty()) return true;
     touched = QRect(QPoint(job.mask->left, job.mask->top), QPoint(job.mask->right - 1, job.mask->bottom() - 1));
+  } else if (queued && req.source && controlBounds(req, l, t, r, b)) {
+    // Traced on the painting threads: the points are taken along, and the
+    // box of the control points (which holds the curves) tells where the
+    // shape can land.
+    if (l > r) return true;
+    touched = QRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
+                    QPoint(static_cast<int>(std::ceil(r + reach)), static_cast<int>(std::ceil(b + reach))));
+    if ((area & touched).isEmpty()) return true;
+    double m[6];
+    worldOf(req.world, m);
+    const auto& pts = req.source->Points();
+    const auto& types = req.source->Types();
+    const std::size_t n = std::min(pts.size(), types.size());
+    const double tolerance = job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance;
+    const bool hairline = job.kind == RasterJob::Kind::Hairline;
+    job.trace = [points = std::vector<gdiplus::PointF>(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(n)),
+                 kinds = std::vector<BYTE>(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(n)),
+                 w = std::array<double, 6>{m[0], m[1], m[2], m[3], m[4], m[5]}, tolerance,
+                 hairline](gfx_raster::Outline& out) {
+      out.hairlineCurves = hairline;
+      buildOutline(points.data(), kinds.data(), points.size(), w.data(), out, tolerance);
+    };
   } else {
     job.outline.hairlineCurves = job.kind == RasterJob::Kind::Hairline;
     buildOutline(req, job.outline, job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance);
-    double l, t, r, b;
     if (!job.outline.bounds(l, t, r, b)) return true;
     if (!(std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9)) return false;
     touched = QRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
@@ -582,17 +646,18 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
                                   static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
   if (req.source && job.mask) req.source->SetPaintedCoverage(slot, keyWords, job.mask);
-  if (d.surface && d.surface->queue.depth > 0) {
-    RasterJob queued;
-    queued.kind = job.kind;
-    queued.stroke = job.stroke;
-    queued.paint = job.paint;
-    queued.area = job.area;
-    queued.clip = job.clip;
-    queued.key = job.key;
-    queued.mask = job.mask;
-    if (!job.mask) queued.outline = job.outline;
-    d.surface->queue.push(std::move(queued), target);
+  if (queued) {
+    RasterJob waiting;
+    waiting.kind = job.kind;
+    waiting.stroke = job.stroke;
+    waiting.paint = job.paint;
+    waiting.area = job.area;
+    waiting.clip = job.clip;
+    waiting.key = job.key;
+    waiting.mask = job.mask;
+    if (job.trace) waiting.trace = std::move(job.trace);
+    else if (!job.mask) waiting.outline = job.outline;
+    d.surface->queue.push(std::move(waiting), target);
   } else {
     gfx_raster::PaintMask(*gfx_detail::JobMask(job), job.paint, target, job.clip);
   }

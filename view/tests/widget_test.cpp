@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
@@ -487,6 +488,20 @@ namespace {
 // rest at the next idle moment; the window shows the strips drawn so far,
 // and the finished picture is that of a repaint in one go. Drawing on the
 // picture meanwhile completes it first.
+// Squares with pens, in many colours, over 60,000 units square.
+void AddManySquares(SDoc& doc) {
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pos(0, 58000);
+  for (int i = 0; i < 2000; ++i) {
+    EPath* p = MakeSquare(pos(rng), pos(rng), 2500);
+    p->SetPenWidth(150, 0);
+    p->m_brush.lbStyle = BS_SOLID;
+    p->m_brush.lbColor = RGB(40 + i % 200, 90, 200 - i % 150);
+    p->RecalcBounds(1);
+    doc.AddElement(p, false);
+  }
+}
+
 TEST_F(WidgetTest, ALongRepaintStopsForInputAndFinishesWhenIdle) {
   struct Case {
     const char* name;
@@ -498,16 +513,7 @@ TEST_F(WidgetTest, ALongRepaintStopsForInputAndFinishesWhenIdle) {
                {"stopped, then drawn on", 0, true, true}};
   for (const Case& c : cases) {
     SDoc doc;
-    std::mt19937 rng(5);
-    std::uniform_int_distribution<int> pos(0, 58000);
-    for (int i = 0; i < 2000; ++i) {
-      EPath* p = MakeSquare(pos(rng), pos(rng), 2500);
-      p->SetPenWidth(150, 0);
-      p->m_brush.lbStyle = BS_SOLID;
-      p->m_brush.lbColor = RGB(40 + i % 200, 90, 200 - i % 150);
-      p->RecalcBounds(1);
-      doc.AddElement(p, false);
-    }
+    AddManySquares(doc);
     WidgetDriver d(&doc);
     SView& v = d.view();
     SetMapping(v, 100.0, 0, 0, 800, 600);
@@ -550,6 +556,76 @@ TEST_F(WidgetTest, ALongRepaintStopsForInputAndFinishesWhenIdle) {
     }
     EXPECT_TRUE(d.widget.BackBuffer() == expected) << c.name;
     EXPECT_TRUE(d.widget.grab().toImage().convertToFormat(QImage::Format_RGB32) == expected) << c.name;
+  }
+}
+
+// After a zoom or a jump to another place, the first idle moment shows
+// the old picture moved and scaled to the new mapping, with the first strip
+// of the new one drawn over it; the window answers input before the rest
+// is drawn, and the finished picture is that of a repaint in one go.
+TEST_F(WidgetTest, AfterAZoomTheOldPictureScaledShowsUntilTheNewOneIsDrawn) {
+  struct Case {
+    const char* name;
+    std::function<void(SView&)> change;
+  } cases[] = {
+      {"zoomed in twice", [](SView& v) { v.ZoomToRect(CRect(200, 150, 600, 450)); }},
+      {"zoomed out", [](SView& v) { SetMapping(v, 150.0, -10000, -8000, 800, 600); }},
+  };
+  for (const Case& c : cases) {
+    SDoc doc;
+    AddManySquares(doc);
+    WidgetDriver d(&doc);
+    SView& v = d.view();
+    SetMapping(v, 100.0, 0, 0, 800, 600);
+    d.widget.SetRepaintSlice(0);  // stops after each strip
+    d.widget.RedrawAll();
+    d.widget.RedrawAll();  // the time a repaint takes is now known
+    const QImage old = d.widget.BackBuffer().copy();
+    // Where the new mapping puts each old pixel, the old picture scaled.
+    double was[6];
+    v.DocToDevAffine(was);
+    c.change(v);
+    v.InvalidateArea(nullptr, TRUE);
+    double now[6];
+    v.DocToDevAffine(now);
+    const COLORREF bg = GetViewSettings().background;
+    const QRgb background = qRgb(GetRValue(bg), GetGValue(bg), GetBValue(bg));
+    QImage scaled(old.size(), QImage::Format_RGB32);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const double dx = (x + 0.5 - now[4]) / now[0], dy = (y + 0.5 - now[5]) / now[3];
+        const int ox = static_cast<int>(std::floor(was[0] * dx + was[4])),
+                  oy = static_cast<int>(std::floor(was[3] * dy + was[5]));
+        scaled.setPixel(x, y, old.rect().contains(ox, oy) ? old.pixel(ox, oy) : background);
+      }
+    QCoreApplication::sendPostedEvents(&d.widget, QEvent::MetaCall);
+    ASSERT_TRUE(d.widget.RepaintPending()) << c.name << ": a strip, then a stop";
+    const QImage shown = d.widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString before = d.widget.CoordinatesText();
+    d.Move(QPoint(321, 123), false);
+    EXPECT_NE(d.widget.CoordinatesText(), before) << c.name;
+    EXPECT_TRUE(d.widget.RepaintPending()) << c.name;
+    for (int i = 0; i < 500 && d.widget.RepaintPending(); ++i) QApplication::processEvents();
+    ASSERT_FALSE(d.widget.RepaintPending()) << c.name;
+    const QImage finished = d.widget.BackBuffer().copy();
+    SetDrawingCacheBudget(std::size_t(256) << 20);  // forgets what was kept
+    d.widget.RedrawAll();
+    EXPECT_TRUE(d.widget.BackBuffer() == finished) << c.name;
+    // The rows not yet drawn show the old picture scaled, not the old one
+    // as it was nor the new one.
+    const QRect rest(0, 300, 800, 300);
+    int offScaled = 0, offOld = 0, offNew = 0;
+    for (int y = rest.top(); y <= rest.bottom(); ++y)
+      for (int x = rest.left(); x <= rest.right(); ++x) {
+        offScaled += shown.pixel(x, y) != scaled.pixel(x, y);
+        offOld += shown.pixel(x, y) != old.pixel(x, y);
+        offNew += shown.pixel(x, y) != finished.pixel(x, y);
+      }
+    EXPECT_EQ(offScaled, 0) << c.name;
+    EXPECT_GT(offOld, rest.width() * rest.height() / 10) << c.name;
+    EXPECT_GT(offNew, 0) << c.name;
+    // The first rows are the new picture's.
+    EXPECT_TRUE(shown.copy(0, 0, 800, 32) == finished.copy(0, 0, 800, 32)) << c.name;
   }
 }
 

@@ -183,58 +183,67 @@ TEST(Raster, PaintsWhatTheToolkitPaintsWithinTheReferenceTolerance) {
 // gives them too.
 TEST(Raster, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
   const int saved = DrawingThreads();
-  Scene scene{true, 2.5f, true};
-  struct Run {
-    int threads;
-    bool keepCoverage;
-  } runs[] = {{1, false}, {4, false}, {3, true}, {8, true}};
-  std::vector<QImage> pictures;
-  for (const Run& r : runs) {
-    SetDrawingThreads(r.threads);
-    if (!r.keepCoverage) SetDrawingCacheBudget(0);
-    else SetDrawingCacheBudget(std::size_t(64) << 20);
-    QImage img = noiseImage(300, 200);
-    CSurface surface;
-    SetSurfaceImage(surface, &img);
+  struct Case {
+    const char* name;
+    Scene scene;
+  } cases[] = {{"smoothed 2.5 pixel pens on curves", {true, 2.5f, true}},
+               {"smoothed one-pixel pens on wavy sides", {true, 0.6f, true, 0, true}},
+               {"plain one-pixel pens on curves", {false, 0.6f, true}},
+               {"plain fills on wavy sides", {false, 0, false, 0, true}}};
+  for (const Case& c : cases) {
+    const Scene& scene = c.scene;
+    struct Run {
+      int threads;
+      bool keepCoverage;
+    } runs[] = {{1, false}, {4, false}, {3, true}, {8, true}};
+    std::vector<QImage> pictures;
+    for (const Run& r : runs) {
+      SetDrawingThreads(r.threads);
+      if (!r.keepCoverage) SetDrawingCacheBudget(0);
+      else SetDrawingCacheBudget(std::size_t(64) << 20);
+      QImage img = noiseImage(300, 200);
+      CSurface surface;
+      SetSurfaceImage(surface, &img);
+      {
+        CClientDC dc(&surface);
+        CDrawBatch batch(&dc);
+        scene.draw(&dc, 120, 9);
+        // Direct pixel work in the middle of the batch completes what is
+        // queued first.
+        dc.SetROP2(R2_NOTXORPEN);
+        dc.MoveTo(0, 0);
+        dc.LineTo(299, 199);
+        scene.draw(&dc, 40, 10);
+      }
+      if (r.keepCoverage) {
+        // Again, from the kept coverage.
+        img = noiseImage(300, 200);
+        CClientDC dc(&surface);
+        CDrawBatch batch(&dc);
+        scene.draw(&dc, 120, 9);
+        dc.SetROP2(R2_NOTXORPEN);
+        dc.MoveTo(0, 0);
+        dc.LineTo(299, 199);
+        scene.draw(&dc, 40, 10);
+      }
+      SetSurfaceImage(surface, nullptr);
+      pictures.push_back(img);
+    }
+    SetDrawingThreads(saved);
+    SetDrawingCacheBudget(std::size_t(256) << 20);
+    for (std::size_t i = 1; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == pictures[0]) << c.name << ", run " << i;
+    // And the same without a batch, each call traced and painted at once.
+    QImage direct = noiseImage(300, 200);
     {
-      CClientDC dc(&surface);
-      CDrawBatch batch(&dc);
-      scene.draw(&dc, 120, 9);
-      // Direct pixel work in the middle of the batch completes what is
-      // queued first.
-      dc.SetROP2(R2_NOTXORPEN);
-      dc.MoveTo(0, 0);
-      dc.LineTo(299, 199);
-      scene.draw(&dc, 40, 10);
+      auto dc = CreateImageDC(&direct);
+      scene.draw(dc.get(), 120, 9);
+      dc->SetROP2(R2_NOTXORPEN);
+      dc->MoveTo(0, 0);
+      dc->LineTo(299, 199);
+      scene.draw(dc.get(), 40, 10);
     }
-    if (r.keepCoverage) {
-      // Again, from the kept coverage.
-      img = noiseImage(300, 200);
-      CClientDC dc(&surface);
-      CDrawBatch batch(&dc);
-      scene.draw(&dc, 120, 9);
-      dc.SetROP2(R2_NOTXORPEN);
-      dc.MoveTo(0, 0);
-      dc.LineTo(299, 199);
-      scene.draw(&dc, 40, 10);
-    }
-    SetSurfaceImage(surface, nullptr);
-    pictures.push_back(img);
+    EXPECT_TRUE(direct == pictures[0]) << c.name;
   }
-  SetDrawingThreads(saved);
-  SetDrawingCacheBudget(std::size_t(256) << 20);
-  for (std::size_t i = 1; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == pictures[0]) << "run " << i;
-  // And the same without a batch, each call painted at once.
-  QImage direct = noiseImage(300, 200);
-  {
-    auto dc = CreateImageDC(&direct);
-    scene.draw(dc.get(), 120, 9);
-    dc->SetROP2(R2_NOTXORPEN);
-    dc->MoveTo(0, 0);
-    dc->LineTo(299, 199);
-    scene.draw(dc.get(), 40, 10);
-  }
-  EXPECT_TRUE(direct == pictures[0]);
 }
 
 // Shapes piled many deep, painted in bands of a batch, lay the bytes of
