@@ -4,6 +4,7 @@
 // kinds.  Every operation works contour by contour: a move node starts a
 // contour and no segment joins the end of one contour to the next.
 
+#include <memory>
 #include <vector>
 
 #include "geometry/scalcul.h"
@@ -177,5 +178,21 @@ void WalkFlattened(const std::vector<int>& kinds, const std::vector<CPoint>& P, 
         k += used;
     }
 }
+
+// An outline copied and scaled about its bounds' (left, bottom) to 80000
+// units wide: the offset engine works on that size whatever the outline's.
+// Back() brings a result to the outline's own size.
+struct WideWorkingCopy {
+    EPath path;
+    double k = 1.0;
+    int ox = 0, oy = 0;
+    // False (and nothing scaled) when the outline has no width.
+    bool Take(const EPath& source);
+    void Back(EPath* p) const;
+};
+
+// Puts a new element into the active drawing, selected, and repaints where
+// it stands; without a drawing the element is dropped.
+void AddToActiveDocument(std::unique_ptr<EPath> element, ElemView* view);
 
 }  // namespace pathops

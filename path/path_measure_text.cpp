@@ -9,6 +9,7 @@
 
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_contours.h"
 
 namespace {
 
@@ -308,22 +309,13 @@ void EPath::BuildTextPathOffsets(double distance, std::vector<EPath*>* paths, in
 {
     if (!paths || m_points.size() < 2)
         return;
-    EPath w;
-    w.CopyFrom(const_cast<EPath*>(this));
-    CRect b;
-    w.GetBounds(&b, 0);
-    b.NormalizeRect();
-    const int width = b.right - b.left;
-    if (width <= 0)
+    pathops::WideWorkingCopy wide;
+    if (!wide.Take(*this))
         return;
-    const double k = 80000.0 / width;
+    EPath& w = wide.path;
+    const double k = wide.k;
     const double D = distance * k;
-    const int ox = b.left, oy = b.top;  // the bounds' (left, bottom)
-    w.Scale(ox, oy, k, 0);
-    auto back = [&](EPath* p) {
-        p->Scale(ox, oy, 1.0 / k, 0);
-        p->RecalcBounds(1);
-    };
+    auto back = [&](EPath* p) { wide.Back(p); };
     if (m_closed) {
         PathBooleanEngine* engine = GetPathBooleanEngine();
         if (!engine)
@@ -411,3 +403,28 @@ void EPath::MoveStartToPosition(int position, int direction, double distance)
     if (StepAlongPolyline(-static_cast<int>(distance), best, &to))
         MoveStartToNode(to);
 }
+
+namespace pathops {
+
+bool WideWorkingCopy::Take(const EPath& source)
+{
+    path.CopyFrom(const_cast<EPath*>(&source));
+    CRect b;
+    path.GetBounds(&b, 0);
+    b.NormalizeRect();
+    const int width = b.right - b.left;
+    if (width <= 0)
+        return false;
+    k = 80000.0 / width;
+    ox = b.left, oy = b.top;  // the bounds' (left, bottom)
+    path.Scale(ox, oy, k, 0);
+    return true;
+}
+
+void WideWorkingCopy::Back(EPath* p) const
+{
+    p->Scale(ox, oy, 1.0 / k, 0);
+    p->RecalcBounds(1);
+}
+
+}  // namespace pathops

@@ -21,18 +21,11 @@ void EPath::BuildSimplifiedOffsets(double distance, std::vector<EPath*>* paths) 
         return;
     // The offset is worked out on a copy 80000 units wide, whatever the
     // outline's size, and brought back afterwards.
-    EPath w;
-    w.CopyFrom(const_cast<EPath*>(this));
-    CRect b;
-    w.GetBounds(&b, 0);
-    b.NormalizeRect();
-    const int width = b.right - b.left;
-    if (width <= 0)
+    pathops::WideWorkingCopy wide;
+    if (!wide.Take(*this))
         return;
-    const double k = 80000.0 / width;
-    const double D = distance * k;
-    const int ox = b.left, oy = b.top;  // the bounds' (left, bottom)
-    w.Scale(ox, oy, k, 0);
+    EPath& w = wide.path;
+    const double D = distance * wide.k;
     w.ConvertToPolyline(1.0);
     w.RemoveShortSteps(55);
     w.InsertCornerPoints(D);
@@ -49,8 +42,7 @@ void EPath::BuildSimplifiedOffsets(double distance, std::vector<EPath*>* paths) 
         delete p;
     paths->clear();
     for (EPath* p : got) {
-        p->Scale(ox, oy, 1.0 / k, 0);
-        p->RecalcBounds(1);
+        wide.Back(p);
         paths->push_back(p);
     }
 }
@@ -131,15 +123,5 @@ void EPath::AddParallelBezier(ElemView* view)
     copy->SetGeometry({kNodeMove, kNodeBezier}, {start, c1, c2, end});
     copy->m_closed = false;
     copy->RecalcBounds(1);
-    ElemDocument* doc = GetActiveElemDocument();
-    if (!doc)
-        return;
-    EPath* added = copy.release();
-    doc->AddElementToDocument(added, true);
-    if (view) {
-        CRect r;
-        added->GetBounds(&r, 1);
-        r.NormalizeRect();
-        doc->InvalidateDocumentRect(view, r);
-    }
+    pathops::AddToActiveDocument(std::move(copy), view);
 }

@@ -12,6 +12,7 @@
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "path/path.h"
+#include "path/path_contours.h"
 #include "platform/gfx/gdi.h"
 
 namespace {
@@ -147,35 +148,31 @@ int EPath::RemovePointRange(int count, int end)
     return 1;
 }
 
-int EPath::CountEqualXRun(int i) const
+namespace {
+
+// How many points from i on share the coordinate (x or y, by the member) of
+// the point before them; the point before the first is the one before the
+// closing point.
+int CountEqualRun(const std::vector<CPoint>& points, int i, LONG CPoint::*axis)
 {
-    const int L = static_cast<int>(m_points.size()) - 1;
+    const int L = static_cast<int>(points.size()) - 1;
     if (L + 1 < 4 || i < 0)
         return 0;
     int run = 0;
     for (int j = i; j <= L - 1; ++j) {
-        const CPoint before = j == 0 ? m_points[L - 1] : m_points[j - 1];
-        if (m_points[j].x != before.x)
+        const CPoint before = j == 0 ? points[L - 1] : points[j - 1];
+        if (points[j].*axis != before.*axis)
             break;
         ++run;
     }
     return run;
 }
 
-int EPath::CountEqualYRun(int i) const
-{
-    const int L = static_cast<int>(m_points.size()) - 1;
-    if (L + 1 < 4 || i < 0)
-        return 0;
-    int run = 0;
-    for (int j = i; j <= L - 1; ++j) {
-        const CPoint before = j == 0 ? m_points[L - 1] : m_points[j - 1];
-        if (m_points[j].y != before.y)
-            break;
-        ++run;
-    }
-    return run;
-}
+}  // namespace
+
+int EPath::CountEqualXRun(int i) const { return CountEqualRun(m_points, i, &CPoint::x); }
+
+int EPath::CountEqualYRun(int i) const { return CountEqualRun(m_points, i, &CPoint::y); }
 
 void EPath::SmoothPointRange(int from, int to)
 {
@@ -353,17 +350,7 @@ void EPath::AddSmoothedCopy(ElemView* view)
     for (int r = 0; r < static_cast<int>(m_points.size()); ++r)
         copy->m_points[r] = Smoothed(*this, r, false);
     copy->RecalcBounds(1);
-    ElemDocument* doc = GetActiveElemDocument();
-    if (!doc)
-        return;
-    EPath* added = copy.release();
-    doc->AddElementToDocument(added, true);
-    if (view) {
-        CRect r;
-        added->GetBounds(&r, 1);
-        r.NormalizeRect();
-        doc->InvalidateDocumentRect(view, r);
-    }
+    pathops::AddToActiveDocument(std::move(copy), view);
 }
 
 void EPath::SmoothBetweenSelectedNodes()
@@ -429,3 +416,22 @@ void EPath::DrawBezierRubberBand(ElemView* view, CDC* dc)
         SnapStartToEnd();
     }
 }
+
+namespace pathops {
+
+void AddToActiveDocument(std::unique_ptr<EPath> element, ElemView* view)
+{
+    ElemDocument* doc = GetActiveElemDocument();
+    if (!doc || !element)
+        return;
+    EPath* added = element.release();
+    doc->AddElementToDocument(added, true);
+    if (view) {
+        CRect r;
+        added->GetBounds(&r, 1);
+        r.NormalizeRect();
+        doc->InvalidateDocumentRect(view, r);
+    }
+}
+
+}  // namespace pathops
