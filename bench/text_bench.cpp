@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/running_text.h"
 #include "color/pen_defaults.h"
 #include "document/fonts.h"
 #include "document/services.h"
@@ -64,23 +65,6 @@ LOGFONTA Face(const char* name) {
   return lf;
 }
 
-// Lines of 80 characters of running text.
-CString Sample(int characters) {
-  const char* words = "The quick brown fox jumps over the lazy dog; Pavrino cuts vinyl letters. ";
-  const int n = static_cast<int>(std::strlen(words));
-  CString s;
-  for (int i = 0, column = 0; i < characters; ++i) {
-    if (column == 79) {
-      s.AppendChar('\r');
-      column = 0;
-    } else {
-      s.AppendChar(words[i % n]);
-      ++column;
-    }
-  }
-  return s;
-}
-
 std::unique_ptr<ETextLine> MakeText(const CString& text, double height, int x, int y) {
   auto t = std::make_unique<ETextLine>();
   const LOGFONTA lf = Face("DejaVu Sans");
@@ -94,7 +78,7 @@ std::unique_ptr<ETextLine> MakeText(const CString& text, double height, int x, i
 
 void BM_LayoutAndPaths10000Characters(benchmark::State& state) {
   CurrentPen.lopnStyle = 5;
-  const CString text = Sample(10000);
+  const CString text = BenchRunningText(10000);
   std::size_t contours = 0;
   for (auto _ : state) {
     auto t = MakeText(text, 0.25, 0, 0);
@@ -141,8 +125,8 @@ struct Page {
     CurrentPen.lopnStyle = 5;
     // 1,000 characters of plain text (drawn as text), 500 outlined and
     // rotated (drawn as outlines), 500 in a vector font (drawn as paths).
-    texts.push_back(MakeText(Sample(1000), 0.12, 2000, 50000));
-    auto outlined = MakeText(Sample(500), 0.12, 2000, 20000);
+    texts.push_back(MakeText(BenchRunningText(1000), 0.12, 2000, 50000));
+    auto outlined = MakeText(BenchRunningText(500), 0.12, 2000, 20000);
     for (CCaractere& c : outlined->Chars()) {
       c.penStyle = PS_SOLID;
       c.penColor = RGB(200, 0, 0);
@@ -153,7 +137,7 @@ struct Page {
     const std::filesystem::path font = WriteBenchFont();
     auto vector = std::make_unique<ETextLine>();
     const LOGFONTA none{};
-    vector->InitText(Sample(500), 0.12, 2000, 8000, ScreenMeasureDC(), nullptr, CString(font.string()), 0, &none, false);
+    vector->InitText(BenchRunningText(500), 0.12, 2000, 8000, ScreenMeasureDC(), nullptr, CString(font.string()), 0, &none, false);
     for (CCaractere& c : vector->Chars()) {
       c.brushStyle = BS_SOLID;
       c.fillColor = RGB(0, 0, 160);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/running_text.h"
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "path/path.h"
@@ -128,23 +129,6 @@ QApplication& App() {
   return *app;
 }
 
-// Lines of 80 characters of running text.
-CString RunningText(int characters) {
-  const char* words = "The quick brown fox jumps over the lazy dog; Pavrino cuts vinyl letters. ";
-  const int n = static_cast<int>(std::strlen(words));
-  CString s;
-  for (int i = 0, column = 0; i < characters; ++i) {
-    if (column == 79) {
-      s.AppendChar('\r');
-      column = 0;
-    } else {
-      s.AppendChar(words[i % n]);
-      ++column;
-    }
-  }
-  return s;
-}
-
 // The drawing window with a text of 2,000 characters in DejaVu Sans, a
 // quarter of an inch high, filling the window; the text tool's caret at its
 // end.
@@ -173,7 +157,7 @@ struct TypingWindow {
     CurrentBrush.lbColor = RGB(0, 0, 0);
     InsertModeOn = true;
     text = new ETextLine;
-    text->InitText(RunningText(2000), 0.25, 10000, 300000, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
+    text->InitText(BenchRunningText(2000), 0.25, 10000, 300000, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
     for (CCaractere& c : text->Chars()) {
       c.brushStyle = BS_SOLID;
       c.fillColor = RGB(0, 0, 0);
