@@ -1,10 +1,11 @@
 #include "fonts/shipped_fonts.h"
 
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "fonts/font_maker.h"
+#include "platform/exceptions.h"
+#include "platform/file.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -24,32 +25,18 @@ bool CopyWhole(const fs::path& from, const fs::path& folder, const std::string& 
   std::error_code ec;
   const fs::path to = folder / name;
   if (fs::exists(to, ec)) return false;
-  std::random_device rd;
-  const fs::path temp = folder / (name + ".part" + std::to_string(rd() % 1000000));
-  {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!in || !out) {
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-    out << in.rdbuf();
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  // A name taken meanwhile is not replaced.
-  if (fs::exists(to, ec)) {
-    fs::remove(temp, ec);
-    return false;
-  }
-  fs::rename(temp, to, ec);
-  if (ec) {
-    fs::remove(temp, ec);
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  try {
+    AtomicFileWriter writer(to);
+    char buffer[1 << 16];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+      writer.File().Write(buffer, static_cast<UINT>(in.gcount()));
+    if (in.bad()) return false;
+    // A name taken meanwhile is not replaced.
+    if (fs::exists(to, ec)) return false;
+    writer.Commit();
+  } catch (const CException&) {
     return false;
   }
   return true;
