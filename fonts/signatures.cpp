@@ -11,13 +11,13 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
-#include <random>
 #include <system_error>
 
 #include "fonts/outline_matching.h"
 #include "fonts/signature_package.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "platform/file.h"
 #include "platform/message.h"
 
 namespace fonts {
@@ -131,24 +131,9 @@ bool Get32(std::istream& in, std::int32_t& v) {
 }
 
 bool WriteBytesAtomically(const fs::path& out, const std::vector<std::uint8_t>& bytes) {
-  std::random_device rd;
-  fs::path temp = out;
-  temp += ".tmp" + std::to_string(rd() % 1000000);
-  {
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!file.flush()) {
-      file.close();
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, out, ec);
-  if (ec) {
-    fs::remove(temp, ec);
+  try {
+    WriteFileAtomically(out, [&](CFile& file) { file.Write(bytes.data(), static_cast<UINT>(bytes.size())); });
+  } catch (const CException&) {
     return false;
   }
   return true;
