@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,6 +65,15 @@ void Clear(SDoc& doc)
 
 using Reader = std::function<void(const std::string& path, SDoc& doc)>;
 
+// Processor time of this process: a hang shows in it, while the wall clock
+// also counts the other jobs of a busy machine.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Runs the reader on the file's bytes; false when it threw something that
 // is not a file error, left a malformed path or took too long.
 bool ReadsSafely(const Reader& read, const std::string& bytes, const std::string& name, double* seconds,
@@ -76,14 +85,14 @@ bool ReadsSafely(const Reader& read, const std::string& bytes, const std::string
         out << bytes;
     }
     SDoc doc;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     bool ok = true;
     try {
         read(path, doc);
     } catch (const CException&) {
         // A read error is a file error: what was read stays.
     }
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    *seconds = CpuSeconds() - start;
     ok = WellFormed(doc);
     Clear(doc);
     return ok && *seconds < limit;
@@ -214,9 +223,9 @@ TEST(ReaderFuzz, Metafiles)
     std::mt19937 random(777);
     for (const std::string& seed : seeds) {
         auto play = [](const std::string& bytes) {
-            const auto start = std::chrono::steady_clock::now();
+            const double start = CpuSeconds();
             MetafileResult r = ReadMetafile(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), MetafileServices{});
-            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double s = CpuSeconds() - start;
             bool ok = s < kSeconds;
             for (SElem* e : r.elements) {
                 if (auto* p = dynamic_cast<EPath*>(e)) {
