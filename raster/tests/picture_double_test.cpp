@@ -113,7 +113,7 @@ TEST(PictureDouble, PathsAndGroupsFromTheOutlines)
     for (SElem* e : paths) delete e;
     SDoc doc;
     RasterTestView view;
-    SElem* group = shape.AddTransformedPicture(&view, &doc, 0, 0, 0, 0, 0, 0);
+    SElem* group = shape.ApplyRotation(&view, &doc, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(doc.m_elements.size(), 1u);
     EXPECT_EQ(doc.m_elements.front(), group);
     auto* g = static_cast<EPicture*>(group);
