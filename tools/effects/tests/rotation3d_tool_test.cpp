@@ -254,7 +254,7 @@ TEST_F(Rotation3dTest, ATwoColourTextTurnsLetterByLetterIntoOneGroupInOneStep) {
   EXPECT_FALSE(square->m_erased);
   tool().SetAngles(view.get(), 0.4, 0.3, 0);
   tool().Apply(view.get());
-  EXPECT_EQ(doc.m_undoStep, step + 1) << "the grouping is part of the rotation's step";
+  EXPECT_EQ(doc.m_undoStep, step + 1) << "the grouping joins the rotation's step";
   EXPECT_EQ(doc.m_undoLabels.back(), 2946u);
   auto groups = LiveGroups();
   ASSERT_EQ(groups.size(), 1u);
@@ -310,6 +310,31 @@ TEST_F(Rotation3dTest, AGroupInTheSelectionWidensTheCentreButStaysAsItIs) {
   EXPECT_EQ(b, CRect(50000, 10000, 70000, 30000));
   doc.Undo(view.get());
   EXPECT_EQ(doc.StoreToBytes(), start);
+}
+
+}  // namespace
+
+namespace {
+
+// A rotation left without OK keeps the history as it was: an undone step
+// can still be re-done, and ending the preview re-does nothing by itself.
+TEST_F(Rotation3dTest, ARotationLeftWithoutOkKeepsTheRedoAndRedoesNothing) {
+  EPath* triangle = MakePolyline({{0, 0}, {4000, 0}, {2000, 3000}, {0, 0}}, true);
+  doc.AddElement(triangle, true);
+  doc.Undo(view.get());
+  ASSERT_TRUE(triangle->m_erased);
+  ASSERT_EQ(doc.m_redoSteps, 1);
+  square->Select(TRUE);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const auto undone = doc.StoreToBytes();
+  tool().Start(view.get());
+  tool().SetAngles(view.get(), 0.5, 0, 0);
+  tool().EndPreview(view.get());
+  EXPECT_TRUE(triangle->m_erased) << "not re-done by the end of the preview";
+  EXPECT_EQ(doc.StoreToBytes(), undone);
+  EXPECT_EQ(doc.m_redoSteps, 1);
+  doc.Redo(view.get());
+  EXPECT_FALSE(triangle->m_erased) << "the user's redo still works";
 }
 
 }  // namespace
