@@ -4,8 +4,13 @@
 
 #include "document/doc.h"
 #include "elements/shapes/ellipse.h"
+#include "elements/shapes/superpath.h"
 #include "path/path.h"
+#include "path/path_contours.h"
+#include "raster/picture_double.h"
 #include "text/text_line.h"
+#include "text/text_paths.h"
+#include "text/text_settings.h"
 
 namespace fonts {
 
@@ -13,7 +18,127 @@ namespace {
 
 bool LiveSelected(SElem* e) { return !e->m_erased && e->IsSelected(); }
 
+constexpr UINT kUndoTurnInSpace = 2946;
+constexpr double kFlatness = 1.0;  // flattening divisor of curves
+
+// The contours of the path, flattened, appended to the picture; a contour
+// of an open path that does not come back to its start stays a line.
+void AppendContours(PictureDouble& picture, const EPath& path) {
+  for (const auto& contour : pathops::FlattenContours(path, kFlatness)) {
+    if (contour.size() < 2) continue;
+    PreviewOutline o;
+    for (const CPoint& p : contour) o.vertices.push_back({static_cast<double>(p.x), static_cast<double>(p.y)});
+    o.open = !path.m_closed && contour.front() != contour.back();
+    picture.m_outlines.push_back(std::move(o));
+  }
+}
+
+void SetStyle(PictureDouble& picture, const SElemAttributes& a) {
+  picture.m_penColor = a.penColor;
+  picture.m_penStyle = a.penStyle;
+  picture.m_brushStyle = a.brushStyle;
+  picture.m_penWidth = a.penWidth;
+  picture.m_brushColor = a.brushColor;
+  picture.m_brushHatch = a.brushHatch;
+}
+
+SElemAttributes StyleOf(SElem* e) {
+  SElemAttributes a;
+  a.penColor = e->GetPenColor();
+  a.penStyle = e->GetPenStyle();
+  a.brushStyle = e->GetBrushStyle();
+  a.penWidth = e->GetPenWidth();
+  a.brushColor = e->GetBrushColor();
+  a.brushHatch = e->GetBrushHatch();
+  return a;
+}
+
+// One picture per outline group of the text's characters, then one per
+// drawable character of its glyph outlines as they are cut, each with the
+// character's colours.
+void AppendTextPictures(ETextLine& text, std::vector<PictureDouble>& pictures) {
+  std::vector<TextCharPicture> groups;
+  text.BuildCharPictures(groups);
+  for (const TextCharPicture& g : groups) {
+    PictureDouble picture;
+    for (const auto& outline : g.outlines) {
+      PreviewOutline o;
+      for (const auto& [x, y] : outline) o.vertices.push_back({x, y});
+      if (o.vertices.size() >= 2) picture.m_outlines.push_back(std::move(o));
+    }
+    SetStyle(picture, g.attributes);
+    if (!picture.m_outlines.empty()) pictures.push_back(std::move(picture));
+  }
+  CDC* dc = ScreenMeasureDC();
+  for (int i = 0; i < text.GetCount(); ++i) {
+    CCaractere& ch = text.Char(i);
+    if (!text.IsDrawableChar(ch)) continue;
+    std::vector<EPath*> paths;
+    text.CharToPaths(dc, paths, TRUE, ch, 1, TRUE);
+    PictureDouble picture;
+    for (EPath* p : paths) {
+      p->m_closed = 1;  // glyph contours enclose
+      AppendContours(picture, *p);
+      delete p;
+    }
+    TextCharPicture info;
+    text.GetCharPictureInfo(info, i);
+    SetStyle(picture, info.attributes);
+    if (!picture.m_outlines.empty()) pictures.push_back(std::move(picture));
+  }
+}
+
+void AppendPathPicture(EPath& path, const SElemAttributes& style, std::vector<PictureDouble>& pictures) {
+  PictureDouble picture;
+  AppendContours(picture, path);
+  SetStyle(picture, style);
+  if (!picture.m_outlines.empty()) pictures.push_back(std::move(picture));
+}
+
 }  // namespace
+
+void BuildSelectionPictures(SDoc& doc, DocView* view, std::vector<PictureDouble>& pictures, CRect& box,
+                            COLORREF& fill, bool recordUndo) {
+  if (recordUndo) doc.SaveSelectionForUndo(false, kUndoTurnInSpace, true);
+  box = CRect();
+  bool any = false;
+  for (SElem* e : doc.m_elements) {
+    e->m_classIndices[0] = 0;
+    if (!LiveSelected(e)) continue;
+    fill = e->HasNoFill() ? 0 : e->GetBrushColor();
+    CRect b;
+    e->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    if (!any)
+      box = b;
+    else
+      box.UnionRect(box, b);
+    any = true;
+    if (e->IsTemplate() || e->IsDimensionLines() || e->IsRegistre()) continue;
+    const std::size_t before = pictures.size();
+    if (e->IsTextLine()) {
+      if (ETextLine* t = e->GetTextLine()) AppendTextPictures(*t, pictures);
+    } else if (e->IsSuperPath()) {
+      auto* compound = static_cast<CSuperPath*>(e);
+      if (compound->m_pathPart) AppendPathPicture(*compound->m_pathPart, StyleOf(compound->m_pathPart), pictures);
+      if (ETextLine* t = compound->GetTextLine()) AppendTextPictures(*t, pictures);
+    } else if (e->IsCircle() || e->IsEllipse()) {
+      std::unique_ptr<EPath> polygon(e->CloneTransformed(0, 100));
+      if (polygon) {
+        polygon->m_closed = 1;
+        AppendPathPicture(*polygon, StyleOf(e), pictures);
+      }
+    } else if (e->IsPath() && !e->IsPicture() && !e->IsBitmap()) {
+      AppendPathPicture(*static_cast<EPath*>(e), StyleOf(e), pictures);
+    } else {
+      continue;  // groups, bitmaps and the rest: bounds and fill only
+    }
+    if (pictures.size() == before) continue;  // nothing to turn: left as it is
+    e->m_classIndices[0] = kTurnedSourceMark;
+    e->m_erased = 1;
+  }
+  if (any && view) doc.InvalidateDocRect(view, box.left, box.top, box.right, box.bottom);
+}
 
 CRect GetSelectedTextBounds(SDoc& doc, CRect& out) {
   out = CRect();

@@ -11,6 +11,8 @@
 #include "platform/cstring.h"
 #include "platform/types.h"
 
+class DocView;
+class PictureDouble;
 class SDoc;
 class SElem;
 class EPath;
@@ -35,6 +37,19 @@ bool CopyFirstSelectedPath(SDoc& doc, SElem* destination);
 bool IsSinglePictureSelected(SDoc& doc);
 // Every element erased, also erased and locked ones.
 void HideAllElements(SDoc& doc);
+// The work mark of the sources that BuildSelectionPictures hid.
+inline constexpr int kTurnedSourceMark = 500;
+// The selection made ready to be turned in space: one picture per drawable
+// character of each selected text (with that character's colours; the texts'
+// outline groups too), per path, ellipse and circle, and for a text along a
+// path its path and its text. Those sources are hidden (erased) and carry the
+// work mark; every other element's mark is cleared. box gets the union of the
+// bounds of every selected live element (groups and bitmaps too, though they
+// give no picture and stay shown), fill the brush colour of the last of them
+// (0 when it has no fill). With recordUndo the selection is first recorded as
+// a step of its own ("Annule rotation 3d").
+void BuildSelectionPictures(SDoc& doc, DocView* view, std::vector<PictureDouble>& pictures, CRect& box,
+                            COLORREF& fill, bool recordUndo);
 // A string the view hands over and nobody needs.
 inline void IgnoreString(const CString&) {}
 

@@ -59,7 +59,7 @@ void PreviewOutline::StoreToPath(EPath& path) const
         path.m_kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
         path.m_points.emplace_back(static_cast<int>(std::lround(vertices[i].x)), static_cast<int>(std::lround(vertices[i].y)));
     }
-    if (!path.m_points.empty() && path.m_points.front() != path.m_points.back()) {
+    if (!open && !path.m_points.empty() && path.m_points.front() != path.m_points.back()) {
         path.m_kinds.push_back(kNodeLine);
         path.m_points.push_back(path.m_points.front());
     }
@@ -140,7 +140,9 @@ void PictureDouble::Draw(ElemView* view, CDC* dc)
     }
     std::vector<CPoint> pts;
     std::vector<int> counts;
+    std::vector<CPoint> line;
     for (const PreviewOutline& o : m_outlines) {
+        if (o.open) continue;
         const std::size_t before = pts.size();
         o.AppendDevicePoints(view, pts);
         counts.push_back(static_cast<int>(pts.size() - before));
@@ -149,6 +151,13 @@ void PictureDouble::Draw(ElemView* view, CDC* dc)
         dc->Polygon(pts.data(), counts[0]);
     else if (counts.size() > 1)
         dc->PolyPolygon(pts.data(), counts.data(), static_cast<int>(counts.size()));
+    // Lines are drawn as lines: a fill would close them.
+    for (const PreviewOutline& o : m_outlines) {
+        if (!o.open) continue;
+        line.clear();
+        o.AppendDevicePoints(view, line);
+        if (line.size() >= 2) dc->Polyline(line.data(), static_cast<int>(line.size()));
+    }
     if (!WireframeMode) ReleaseObjects(dc);
     dc->RestoreDC(saved);
 }
@@ -167,12 +176,13 @@ void PictureDouble::Project(PictureDouble& out, int x, int y, double depth, int*
     }
 }
 
-void PictureDouble::Turn(PictureDouble& out, int i1, int i2, double d1, double d2, double d3, double d4) const
+void PictureDouble::Turn(PictureDouble& out, int cx, int cy, double alpha, double beta, double gamma,
+                         double distance) const
 {
     out.CopyStyle(*this);
     for (const PreviewOutline& o : m_outlines) {
         if (g_engine)
-            g_engine->RotateOutline(o, out, i1, i2, d1, d2, d3, d4);
+            g_engine->RotateOutline(o, out, cx, cy, alpha, beta, gamma, distance);
         else
             out.m_outlines.push_back(o);
     }
@@ -199,24 +209,25 @@ void PictureDouble::ToPaths(SElemList& list, int x, int y, double depth, int* ch
     }
 }
 
-void PictureDouble::DrawTransformed(ElemView* view, CDC* dc, int i1, int i2, double d1, double d2, double d3, double d4)
+void PictureDouble::DrawRotated(ElemView* view, CDC* dc, int cx, int cy, double alpha, double beta, double gamma,
+                                double distance)
 {
     PictureDouble temp;
-    Turn(temp, i1, i2, d1, d2, d3, d4);
+    Turn(temp, cx, cy, alpha, beta, gamma, distance);
     temp.Draw(view, dc);
 }
 
-SElem* PictureDouble::AddTransformedPicture(ElemView* view, SDoc* doc, int i1, int i2, double d1, double d2, double d3,
-                                            double d4)
+SElem* PictureDouble::ApplyRotation(ElemView* view, SDoc* doc, int cx, int cy, double alpha, double beta,
+                                    double gamma, double distance)
 {
     PictureDouble temp;
-    Turn(temp, i1, i2, d1, d2, d3, d4);
+    Turn(temp, cx, cy, alpha, beta, gamma, distance);
     auto* picture = new EPicture(1);
     for (const PreviewOutline& o : temp.m_outlines) {
         EPath path;
         o.StoreToPath(path);
         path.RecalcBounds(1);
-        path.m_closed = 1;
+        path.m_closed = o.open ? 0 : 1;
         path.m_pen.lopnStyle = static_cast<UINT>(m_penStyle);
         path.m_pen.lopnColor = m_penColor;
         path.m_pen.lopnWidth.x = m_penWidth;

@@ -25,11 +25,13 @@ struct PreviewOutline {
     std::vector<Vertex> vertices;
     int projectionFlag = 0;  // 1: the first projection applies, else the second
     int directionFlag = 0;   // 1: the path made from it turns counter-clockwise
+    bool open = false;       // a line that does not come back to its start
 
     // Appends every vertex, truncated to whole units, as a device point of
     // the view; false when a coordinate passes the view's drawing limit.
     bool AppendDevicePoints(ElemView* view, std::vector<CPoint>& out) const;
-    // Writes the outline into the path as one closed contour (a move, lines).
+    // Writes the outline into the path as one contour (a move, lines), closed
+    // back to its start unless the outline is open.
     void StoreToPath(EPath& path) const;
 };
 
@@ -43,8 +45,10 @@ public:
     // The other perspective (depth clamped to 0..1, united with the untransformed
     // outline); true when it changed anything.
     virtual bool ProjectSecond(const PreviewOutline& in, int x, int y, double depth, PictureDouble& out) = 0;
-    virtual void RotateOutline(const PreviewOutline& in, PictureDouble& out, int i1, int i2, double d1, double d2,
-                               double d3, double d4) = 0;
+    // The outline turned about the X, Y and Z axes (alpha, beta, gamma) around
+    // the centre and seen from an eye at the distance.
+    virtual void RotateOutline(const PreviewOutline& in, PictureDouble& out, int cx, int cy, double alpha,
+                               double beta, double gamma, double distance) = 0;
 };
 PreviewShapeEngine* GetPreviewShapeEngine();
 void SetPreviewShapeEngine(PreviewShapeEngine* engine);
@@ -69,11 +73,13 @@ public:
     // Appends one new closed path per projected outline; changed is set when
     // a second-projection call reports a change.
     void ToPaths(SElemList& list, int x, int y, double depth, int* changed);
-    void DrawTransformed(ElemView* view, CDC* dc, int i1, int i2, double d1, double d2, double d3, double d4);
-    // Adds a new compound group (even-odd) of the rotated outlines to the
+    // The outlines turned in space about the centre and drawn as one set.
+    void DrawRotated(ElemView* view, CDC* dc, int cx, int cy, double alpha, double beta, double gamma,
+                     double distance);
+    // Adds a new compound group (even-odd) of the turned outlines to the
     // document, selected, without an undo step; returns it.
-    SElem* AddTransformedPicture(ElemView* view, SDoc* doc, int i1, int i2, double d1, double d2, double d3,
-                                 double d4);
+    SElem* ApplyRotation(ElemView* view, SDoc* doc, int cx, int cy, double alpha, double beta, double gamma,
+                         double distance);
     int GetPixelPenWidth(ElemView* view, int width) const;
     void SelectBrush(CDC* dc);
     void SelectPen(ElemView* view, CDC* dc);
@@ -88,7 +94,7 @@ public:
 
 private:
     void Project(PictureDouble& out, int x, int y, double depth, int* changed) const;
-    void Turn(PictureDouble& out, int i1, int i2, double d1, double d2, double d3, double d4) const;
+    void Turn(PictureDouble& out, int cx, int cy, double alpha, double beta, double gamma, double distance) const;
     void ReleaseObjects(CDC* dc);
     class CPen* m_pen = nullptr;
     class CBrush* m_brush = nullptr;

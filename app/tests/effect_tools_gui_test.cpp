@@ -20,6 +20,7 @@
 #include "path/path.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "raster/picture.h"
 #include "tools/effects/tool_arrow.h"
 #include "tools/effects/tool_registre.h"
 #include "tools/effects/tool_rotation3d.h"
@@ -314,11 +315,17 @@ TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) 
 
   QTest::mouseClick(page->OkButton(), Qt::LeftButton);
   QApplication::processEvents();
-  auto paths = w.Paths();
-  ASSERT_EQ(paths.size(), 1u);
-  EXPECT_NE(paths[0], square);
+  // The turned rectangle is a group (kind 1) of one closed path, in place
+  // of the source.
+  EXPECT_TRUE(w.Paths().empty());
+  auto groups = w.Live<EPicture>([](SElem* e) { return e->IsPicture(); });
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]->m_kind, 1);
+  ASSERT_EQ(groups[0]->GetCount(), 1);
+  EXPECT_TRUE(groups[0]->GetAt(0)->m_closed);
+  EXPECT_EQ(groups[0]->GetAt(0)->GetBrushColor(), RGB(0, 0, 200));
   CRect b;
-  paths[0]->GetBounds(&b, FALSE);
+  groups[0]->GetBounds(&b, FALSE);
   b.NormalizeRect();
   // 20000 wide and 10000 high, turned: 10000 wide and 20000 high about its centre.
   EXPECT_EQ(b, CRect(35000, 10000, 45000, 30000));
@@ -339,9 +346,9 @@ TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) 
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 
   w.SaveAndReopen(w.box.dir / "turned.ovn");
-  paths = w.Paths();
-  ASSERT_EQ(paths.size(), 1u);
-  paths[0]->GetBounds(&b, FALSE);
+  groups = w.Live<EPicture>([](SElem* e) { return e->IsPicture(); });
+  ASSERT_EQ(groups.size(), 1u);
+  groups[0]->GetBounds(&b, FALSE);
   b.NormalizeRect();
   EXPECT_EQ(b, CRect(35000, 10000, 45000, 30000));
 }

@@ -10,7 +10,9 @@
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
 #include "fonts/selection_helpers.h"
+#include "elements/shapes/superpath.h"
 #include "path/path.h"
+#include "raster/picture_double.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
 
@@ -138,4 +140,156 @@ TEST_F(SelectionHelpers, TheSelectedTextsBoundsAreTheirCharactersBoxes) {
   EPathArray outlines;
   CollectTextOutlines(doc, outlines);
   EXPECT_TRUE(outlines.empty());  // plain letters carry no outline paths
+}
+
+namespace {
+
+ETextLine* NewText(const char* s, int x, int y) {
+  ResetTextSettings();
+  LOGFONTA lf{};
+  std::strncpy(lf.lfFaceName, "DejaVu Sans", 31);
+  lf.lfWeight = 400;
+  auto* t = new ETextLine();
+  t->InitText(s, 1.0, x, y, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
+  return t;
+}
+
+EPath* NewSquare(int l, int t, int size) {
+  auto* p = new EPath();
+  p->m_points = {{l, t}, {l + size, t}, {l + size, t + size}, {l, t + size}, {l, t}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+}  // namespace
+
+TEST_F(SelectionHelpers, PicturesToTurnGiveEachLetterItsOwnColoursAndHideTheSources) {
+  // "OL" with a red O and a blue L, an open line, a picture element far
+  // away, and an unselected square.
+  ETextLine* text = Add(NewText("OL", 0, 0), true);
+  text->SetCharsBrushColor(RGB(200, 0, 0), 0, 0);
+  text->SetCharsPenColor(RGB(200, 0, 0), 0, 0);
+  text->SetCharsBrushColor(RGB(0, 0, 200), 1, 1);
+  text->SetCharsPenColor(RGB(0, 0, 200), 1, 1);
+  auto* line = new EPath();
+  line->m_points = {{0, 20000}, {9000, 26000}};
+  line->m_kinds = {kNodeMove, kNodeLine};
+  line->SetPenColor(RGB(0, 120, 0), 0);
+  line->RecalcBounds(1);
+  Add(line, true);
+  auto* picture = Add(new Picture, true);
+  picture->m_points = {{70000, 70000}, {80000, 80000}};
+  picture->m_kinds = {kNodeMove, kNodeLine};
+  picture->RecalcBounds(1);
+  EPath* other = Add(NewSquare(-30000, 0, 1000), false);
+  other->m_classIndices[0] = 7;
+  const int step = doc.m_undoStep;
+
+  std::vector<PictureDouble> pictures;
+  CRect box;
+  COLORREF fill = 1;
+  BuildSelectionPictures(doc, nullptr, pictures, box, fill, false);
+  ASSERT_EQ(pictures.size(), 3u) << "O, L and the line; the picture element gives none";
+  EXPECT_EQ(pictures[0].m_outlines.size(), 2u) << "the O: outside and hole";
+  EXPECT_EQ(pictures[1].m_outlines.size(), 1u);
+  EXPECT_EQ(pictures[0].m_brushColor, RGB(200, 0, 0));
+  EXPECT_EQ(pictures[0].m_penColor, RGB(200, 0, 0));
+  EXPECT_EQ(pictures[1].m_brushColor, RGB(0, 0, 200));
+  EXPECT_EQ(pictures[1].m_penColor, RGB(0, 0, 200));
+  // The O's outlines lie on the letter: inside the text's box, and not a box.
+  CRect textBox;
+  text->GetBounds(&textBox, FALSE);
+  textBox.NormalizeRect();
+  for (const PreviewOutline& o : pictures[0].m_outlines) {
+    EXPECT_GT(o.vertices.size(), 8u);
+    EXPECT_FALSE(o.open);
+    for (const auto& v : o.vertices) {
+      EXPECT_GE(v.x, textBox.left - 1);
+      EXPECT_LE(v.x, textBox.right + 1);
+    }
+  }
+  ASSERT_EQ(pictures[2].m_outlines.size(), 1u);
+  EXPECT_TRUE(pictures[2].m_outlines[0].open) << "a line stays a line";
+  EXPECT_EQ(pictures[2].m_penColor, RGB(0, 120, 0));
+  // The box takes the picture element too; the fill is the last one's.
+  EXPECT_EQ(box.right, 80000);
+  EXPECT_EQ(box.bottom, 80000);
+  EXPECT_EQ(box.left, std::min(0L, static_cast<long>(textBox.left)));
+  EXPECT_EQ(fill, picture->HasNoFill() ? 0u : picture->GetBrushColor());
+  // Sources hidden and marked; the rest shown and unmarked.
+  EXPECT_TRUE(text->m_erased);
+  EXPECT_TRUE(line->m_erased);
+  EXPECT_EQ(text->m_classIndices[0], kTurnedSourceMark);
+  EXPECT_EQ(line->m_classIndices[0], kTurnedSourceMark);
+  EXPECT_FALSE(picture->m_erased);
+  EXPECT_EQ(picture->m_classIndices[0], 0);
+  EXPECT_FALSE(other->m_erased);
+  EXPECT_EQ(other->m_classIndices[0], 0);
+  EXPECT_EQ(doc.m_undoStep, step) << "no step of its own unless asked";
+}
+
+TEST_F(SelectionHelpers, PicturesToTurnTakeTheFillOfTheLastSelectedAndRecordAStepWhenAsked) {
+  // An unfilled path and a red filled text: the later one decides.
+  for (bool textLast : {true, false}) {
+    TearDown();
+    auto* path = NewSquare(0, 0, 5000);
+    path->SetBrushStyle(BS_NULL, 0);
+    ETextLine* text = NewText("I", 20000, 0);
+    text->SetBrushColor(RGB(255, 0, 0), 0);  // the letters
+    text->m_brush.lbColor = RGB(255, 0, 0);  // the element's own brush
+    if (textLast) {
+      Add(path, true);
+      Add(text, true);
+    } else {
+      Add(text, true);
+      Add(path, true);
+    }
+    ASSERT_TRUE(path->HasNoFill());
+    ASSERT_FALSE(text->HasNoFill());
+    const int step = doc.m_undoStep;
+    std::vector<PictureDouble> pictures;
+    CRect box;
+    COLORREF fill = 1;
+    BuildSelectionPictures(doc, nullptr, pictures, box, fill, true);
+    EXPECT_EQ(fill, textLast ? RGB(255, 0, 0) : 0u);
+    EXPECT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(doc.m_undoStep, step + 1);
+    ASSERT_FALSE(doc.m_undoLabels.empty());
+    EXPECT_EQ(doc.m_undoLabels.back(), 2946u);
+    // The recorded copies are the shown sources: Undo brings them back.
+    doc.Undo(nullptr);
+    EXPECT_FALSE(path->m_erased);
+    EXPECT_FALSE(text->m_erased);
+  }
+}
+
+TEST_F(SelectionHelpers, PicturesToTurnOfEllipsesAndOfATextAlongAPath) {
+  auto* ellipse = Add(new EEllipse(0, 0, 20000, 10000), true);
+  auto* compound = new CSuperPath();
+  ETextLine* fitted = NewText("AB", 40000, 0);
+  EPath* guide = NewSquare(40000, -20000, 10000);
+  guide->SetPenColor(RGB(0, 150, 0), 0);
+  compound->SetParts(guide, fitted, NewText("AB", 40000, 0));
+  compound->RecalcBounds(1);
+  Add(compound, true);
+  std::vector<PictureDouble> pictures;
+  CRect box;
+  COLORREF fill = 0;
+  BuildSelectionPictures(doc, nullptr, pictures, box, fill, false);
+  ASSERT_EQ(pictures.size(), 4u) << "the ellipse, the guide path, A and B";
+  ASSERT_EQ(pictures[0].m_outlines.size(), 1u);
+  EXPECT_GE(pictures[0].m_outlines[0].vertices.size(), 100u);
+  for (const auto& v : pictures[0].m_outlines[0].vertices) {
+    const double u = (v.x - 10000) / 10000, w = (v.y - 5000) / 5000;
+    EXPECT_NEAR(u * u + w * w, 1.0, 0.02);
+  }
+  EXPECT_EQ(pictures[1].m_penColor, RGB(0, 150, 0));
+  EXPECT_EQ(pictures[1].m_outlines[0].vertices.size(), 5u);
+  EXPECT_EQ(pictures[2].m_outlines.size(), 2u) << "A: outside and hole";
+  EXPECT_EQ(pictures[3].m_outlines.size(), 3u) << "B: outside and two holes";
+  EXPECT_TRUE(ellipse->m_erased);
+  EXPECT_TRUE(compound->m_erased);
+  EXPECT_EQ(compound->m_classIndices[0], kTurnedSourceMark);
 }

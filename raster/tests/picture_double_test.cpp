@@ -113,7 +113,7 @@ TEST(PictureDouble, PathsAndGroupsFromTheOutlines)
     for (SElem* e : paths) delete e;
     SDoc doc;
     RasterTestView view;
-    SElem* group = shape.AddTransformedPicture(&view, &doc, 0, 0, 0, 0, 0, 0);
+    SElem* group = shape.ApplyRotation(&view, &doc, 0, 0, 0, 0, 0, 0);
     ASSERT_EQ(doc.m_elements.size(), 1u);
     EXPECT_EQ(doc.m_elements.front(), group);
     auto* g = static_cast<EPicture*>(group);
@@ -127,4 +127,42 @@ TEST(PictureDouble, PathsAndGroupsFromTheOutlines)
     PictureDouble copy = shape;
     EXPECT_EQ(copy.m_outlines.size(), 2u);
     EXPECT_EQ(copy.m_brushColor, RGB(200, 0, 0));
+}
+
+// An open outline (a line) is drawn as a line beside the filled set, and
+// stays open in the group made from the turned outlines.
+TEST(PictureDouble, AnOpenOutlineStaysALine)
+{
+    PictureDouble shape;
+    shape.SetBrush(RGB(0, 0, 255), BS_SOLID);
+    shape.m_penStyle = PS_SOLID;
+    shape.m_outlines.push_back(Square(0, 0, 10000, 10000));
+    PreviewOutline line;
+    line.vertices = {{20000, 0}, {30000, 5000}, {40000, 0}};
+    line.open = true;
+    shape.m_outlines.push_back(line);
+    CRecordingDC rec;
+    RasterTestView view;
+    shape.Draw(&view, &rec);
+    EXPECT_EQ(rec.Count("Polygon"), 1u) << "the square alone is filled";
+    EXPECT_EQ(rec.Count("PolyPolygon"), 0u);
+    EXPECT_EQ(rec.Count("Polyline"), 1u);
+    Screen s;
+    {
+        auto dc = s.image.CreateDC();
+        shape.Draw(&s.view, dc.get());
+    }
+    EXPECT_EQ(s.At(30000, 2000), RGB(255, 255, 255)) << "under the line's peak: not filled";
+
+    SDoc doc;
+    SElem* group = shape.ApplyRotation(&view, &doc, 0, 0, 0, 0, 0, 0);
+    auto* g = static_cast<EPicture*>(group);
+    ASSERT_EQ(g->GetCount(), 2);
+    auto* square = static_cast<EPath*>(g->GetAt(0));
+    auto* path = static_cast<EPath*>(g->GetAt(1));
+    EXPECT_TRUE(square->m_closed);
+    EXPECT_EQ(square->m_points.size(), 5u);
+    EXPECT_FALSE(path->m_closed);
+    ASSERT_EQ(path->m_points.size(), 3u) << "not drawn back to its start";
+    EXPECT_EQ(path->m_points.back(), CPoint(40000, 0));
 }

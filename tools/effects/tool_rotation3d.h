@@ -7,9 +7,9 @@
 
 #include <vector>
 
+#include "raster/picture_double.h"
 #include "tools/tool.h"
 
-class EPath;
 class SDoc;
 
 class SToolRotation3d : public STool {
@@ -17,14 +17,6 @@ class SToolRotation3d : public STool {
   struct DPoint {
     double x = 0, y = 0;
   };
-  // The outlines of one source element with its colours.
-  struct Shape {
-    std::vector<std::vector<DPoint>> outlines;
-    COLORREF pen = 0;
-    COLORREF brush = 0;
-    bool filled = false;
-  };
-
   SToolRotation3d();
 
   void Deactivate(SView* view, CDC* dc) override;
@@ -37,14 +29,15 @@ class SToolRotation3d : public STool {
   void OnChar(SView*, CDC*, UINT, UINT, UINT) override {}
   void OnKeyDown(SView*, CDC*, UINT, UINT, UINT) override {}
 
-  // Takes the selection's outlines and hides the sources.
+  // Takes the selection's shapes (a text gives one per character, with its
+  // colours) and hides their sources.
   void Start(SView* view);
   void SetAngles(SView* view, double alpha, double beta, double gamma);
   void SetEyeDistance(SView* view, int d);
   // The turned outlines, drawn in the inverting mode (twice erases).
   void DrawOutline(SView* view, CDC* dc);
-  // Replaces the sources by closed paths of the turned outlines, selected,
-  // in one undo step.
+  // Replaces the sources by one group holding a group of closed paths per
+  // turned shape, selected, in one undo step.
   void Apply(SView* view);
   // Shows the sources again and forgets the preview.
   void EndPreview(SView* view);
@@ -60,11 +53,11 @@ class SToolRotation3d : public STool {
   double m_distance = 0;
   CRect m_bounds;
   CPoint m_centre;
-  std::vector<Shape> m_shapes;
+  COLORREF m_fill = 0;
+  std::vector<PictureDouble> m_shapes;
 
  private:
   CRect TurnedBounds() const;
-  std::vector<SElem*> m_hidden;
   SView* m_view = nullptr;
   SDoc* m_doc = nullptr;  // the drawing of the hidden sources
 };

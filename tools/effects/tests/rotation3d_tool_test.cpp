@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
+#include <set>
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "raster/picture.h"
+#include "raster/raster_settings.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
 #include "tools/effects/tool_rotation3d.h"
 #include "view/tests/view_test_support.h"
 
@@ -17,6 +23,7 @@ constexpr double kPi = std::numbers::pi;
 class Rotation3dTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    InstallRasterServices();  // groups
     view = std::make_unique<SView>(&doc, &host);
     SetMapping(*view, 10.0, 0, 0, 6000, 4000);
     // A filled square 20000 units wide, centred on (20000, 20000).
@@ -34,6 +41,12 @@ class Rotation3dTest : public ::testing::Test {
     std::vector<EPath*> out;
     for (SElem* e : doc.m_elements)
       if (!e->m_erased && e->IsPath()) out.push_back(static_cast<EPath*>(e));
+    return out;
+  }
+  std::vector<EPicture*> LiveGroups() const {
+    std::vector<EPicture*> out;
+    for (SElem* e : doc.m_elements)
+      if (!e->m_erased && e->IsPicture()) out.push_back(static_cast<EPicture*>(e));
     return out;
   }
 
@@ -84,16 +97,23 @@ TEST_F(Rotation3dTest, ApplyReplacesTheSourcesInOneStepAndUndoBringsThemBack) {
   tool().SetAngles(view.get(), 0, 0, kPi / 2);
   tool().Apply(view.get());
   EXPECT_FALSE(tool().Previewing());
-  auto paths = LivePaths();
-  ASSERT_EQ(paths.size(), 1u);
-  EXPECT_NE(paths[0], square);
-  EXPECT_TRUE(paths[0]->IsSelected());
-  EXPECT_TRUE(paths[0]->m_closed);
-  EXPECT_EQ(paths[0]->GetBrushColor(), RGB(200, 0, 0));
+  // The turned square is a group (kind 1) holding one closed path: a single
+  // shape has nothing to be grouped with, so it stays that group.
+  EXPECT_TRUE(LivePaths().empty());
+  auto groups = LiveGroups();
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]->m_kind, 1);
+  EXPECT_TRUE(groups[0]->IsSelected());
+  ASSERT_EQ(groups[0]->GetCount(), 1);
+  ASSERT_TRUE(groups[0]->GetAt(0)->IsPath());
+  auto* path = static_cast<EPath*>(groups[0]->GetAt(0));
+  EXPECT_TRUE(path->m_closed);
+  EXPECT_EQ(path->GetBrushColor(), RGB(200, 0, 0));
   // The square's corner (10000, 10000) turned a quarter about the centre.
   bool found = false;
-  for (const CPoint& p : paths[0]->m_points) found = found || p == CPoint(30000, 10000);
+  for (const CPoint& p : path->m_points) found = found || p == CPoint(30000, 10000);
   EXPECT_TRUE(found);
+  EXPECT_EQ(doc.m_undoStep, 1);
   const auto applied = doc.StoreToBytes();
   doc.Undo(view.get());
   EXPECT_EQ(doc.StoreToBytes(), before);
@@ -120,7 +140,8 @@ TEST_F(Rotation3dTest, PreviewIsDrawnTwiceToEraseAndMouseAndKeysDoNothing) {
   tool().Start(view.get());
   CRecordingDC dc;
   tool().DrawOutline(view.get(), &dc);
-  EXPECT_EQ(dc.Count("PolyPolygon"), 1u);
+  // One polygon set per shape (a single outline goes as one polygon).
+  EXPECT_EQ(dc.Count("PolyPolygon") + dc.Count("Polygon"), 1u);
   const CPoint p = view->DocToDev(20000, 20000);
   view->OnLButtonDown(MK_LBUTTON, p.x, p.y);
   view->OnMouseMove(MK_LBUTTON, p.x + 50, p.y);
@@ -188,6 +209,132 @@ TEST_F(Rotation3dTest, UndoDuringAPreviewLeavesTheToolWithTheSourcesBackFirst) {
   // gave it back before the history moved, not after.
   EXPECT_TRUE(triangle->m_erased);
   EXPECT_FALSE(square->m_erased);
+}
+
+}  // namespace
+
+namespace {
+
+ETextLine* NewText(const char* s, int x, int y) {
+  ResetTextSettings();
+  LOGFONTA lf{};
+  std::strncpy(lf.lfFaceName, "DejaVu Sans", 31);
+  lf.lfWeight = 400;
+  auto* t = new ETextLine();
+  t->InitText(s, 1.0, x, y, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
+  return t;
+}
+
+// The brush colours of the paths inside the group, level by level.
+void CollectFills(EPicture* g, std::multiset<COLORREF>& out, int& paths) {
+  for (int i = 0; i < g->GetCount(); ++i) {
+    SElem* c = g->GetAt(i);
+    if (c->IsPicture()) {
+      CollectFills(static_cast<EPicture*>(c), out, paths);
+    } else if (c->IsPath()) {
+      out.insert(c->GetBrushColor());
+      ++paths;
+    }
+  }
+}
+
+TEST_F(Rotation3dTest, ATwoColourTextTurnsLetterByLetterIntoOneGroupInOneStep) {
+  square->Select(FALSE);
+  ETextLine* text = NewText("HI", 5000, 5000);
+  text->SetCharsBrushColor(RGB(200, 0, 0), 0, 0);
+  text->SetCharsBrushColor(RGB(0, 0, 200), 1, 1);
+  text->Select(TRUE);
+  doc.AddElement(text, true);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const auto start = doc.StoreToBytes();
+  const int step = doc.m_undoStep;
+  tool().Start(view.get());
+  ASSERT_EQ(tool().m_shapes.size(), 2u) << "one shape per letter";
+  EXPECT_TRUE(text->m_erased);
+  EXPECT_FALSE(square->m_erased);
+  tool().SetAngles(view.get(), 0.4, 0.3, 0);
+  tool().Apply(view.get());
+  EXPECT_EQ(doc.m_undoStep, step + 1) << "the grouping joins the rotation's step";
+  EXPECT_EQ(doc.m_undoLabels.back(), 2946u);
+  auto groups = LiveGroups();
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]->m_kind, 0);
+  ASSERT_EQ(groups[0]->GetCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(groups[0]->GetAt(i)->IsPicture());
+    EXPECT_EQ(static_cast<EPicture*>(groups[0]->GetAt(i))->m_kind, 1);
+  }
+  std::multiset<COLORREF> fills;
+  int paths = 0;
+  CollectFills(groups[0], fills, paths);
+  EXPECT_EQ(paths, 2);
+  EXPECT_EQ(fills, (std::multiset<COLORREF>{RGB(200, 0, 0), RGB(0, 0, 200)}));
+  EXPECT_TRUE(text->m_erased);
+  EXPECT_FALSE(square->m_erased);
+  EXPECT_FALSE(square->IsSelected()) << "left as it was";
+  const auto applied = doc.StoreToBytes();
+  doc.Undo(view.get());
+  EXPECT_EQ(doc.StoreToBytes(), start);
+  EXPECT_FALSE(text->m_erased);
+  doc.Redo(view.get());
+  EXPECT_EQ(doc.StoreToBytes(), applied);
+}
+
+TEST_F(Rotation3dTest, AGroupInTheSelectionWidensTheCentreButStaysAsItIs) {
+  // A group of one square to the right of the selected square.
+  auto* group = new EPicture(0);
+  std::unique_ptr<EPath> inside(MakeSquare(50000, 10000, 20000));
+  group->AddElement(inside.get(), nullptr);
+  group->RecalcBounds(1);
+  group->Select(TRUE);
+  doc.AddElement(group, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const auto start = doc.StoreToBytes();
+  tool().Start(view.get());
+  ASSERT_EQ(tool().m_shapes.size(), 1u);
+  EXPECT_EQ(tool().m_centre, CPoint(40000, 20000)) << "the group counts in the bounds";
+  EXPECT_DOUBLE_EQ(tool().m_distance, -60000.0);
+  EXPECT_FALSE(group->m_erased);
+  tool().EndPreview(view.get());
+  EXPECT_EQ(doc.StoreToBytes(), start);
+  tool().SetAngles(view.get(), 0, 0, kPi);
+  tool().Apply(view.get());
+  EXPECT_FALSE(group->m_erased);
+  EXPECT_FALSE(group->IsSelected());
+  // Half a turn about (40000, 20000) takes the square to (50000..70000).
+  auto groups = LiveGroups();
+  ASSERT_EQ(groups.size(), 2u);
+  CRect b;
+  groups[1]->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_EQ(b, CRect(50000, 10000, 70000, 30000));
+  doc.Undo(view.get());
+  EXPECT_EQ(doc.StoreToBytes(), start);
+}
+
+}  // namespace
+
+namespace {
+
+// A rotation left without OK keeps the history as it was: an undone step
+// can still be re-done, and ending the preview re-does nothing by itself.
+TEST_F(Rotation3dTest, ARotationLeftWithoutOkKeepsTheRedoAndRedoesNothing) {
+  EPath* triangle = MakePolyline({{0, 0}, {4000, 0}, {2000, 3000}, {0, 0}}, true);
+  doc.AddElement(triangle, true);
+  doc.Undo(view.get());
+  ASSERT_TRUE(triangle->m_erased);
+  ASSERT_EQ(doc.m_redoSteps, 1);
+  square->Select(TRUE);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  const auto undone = doc.StoreToBytes();
+  tool().Start(view.get());
+  tool().SetAngles(view.get(), 0.5, 0, 0);
+  tool().EndPreview(view.get());
+  EXPECT_TRUE(triangle->m_erased) << "not re-done by the end of the preview";
+  EXPECT_EQ(doc.StoreToBytes(), undone);
+  EXPECT_EQ(doc.m_redoSteps, 1);
+  doc.Redo(view.get());
+  EXPECT_FALSE(triangle->m_erased) << "the user's redo still works";
 }
 
 }  // namespace
