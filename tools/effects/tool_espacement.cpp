@@ -513,35 +513,15 @@ void SToolEspacement::ApplyLineDrag(int delta) {
   }
 }
 
-// +1 when the letters of a text on a circle follow one another clockwise
-// (over the top, outside), −1 when they run the other way.
-static int CircleTurn(ETextLine& t) {
-  double sum = 0, px = 0, py = 0;
-  bool first = true;
-  for (const CCaractere& c : t.Chars()) {
-    if (!t.IsDrawableChar(c)) continue;
-    double x, y;
-    ETextLine::GetCharOrigin(c, x, y);
-    x -= t.m_circleX;
-    y -= t.m_circleY;
-    if (!first) sum += std::atan2(px * y - py * x, px * x + py * y);
-    px = x;
-    py = y;
-    first = false;
-  }
-  return sum <= 0 ? 1 : -1;
-}
-
 void SToolEspacement::ApplyCircleDrag(int dx) {
   if (!m_text || m_text->m_circleRadius == 0) return;
   for (CSpacing& r : m_chars) {
     r.handleX = std::trunc(r.anchorX);
     r.handleY = std::trunc(r.anchorY);
   }
-  // A drag to the right spreads the letters whichever way they run.
-  // (the turn's sense follows the radius's sign as well).
-  const int sense = CircleTurn(*m_text) * (m_text->m_circleRadius < 0 ? -1 : 1);
-  m_text->RotateSpacingHandles(nullptr, 0, 0, dx * sense, m_chars);
+  // The turn's sense follows the radius's sign: a text written reversed
+  // (inside, reading the other way round) spreads to the right as well.
+  m_text->RotateSpacingHandles(nullptr, 0, 0, dx, m_chars);
 }
 
 bool SToolEspacement::RespacePathText(SView* view, int delta) {

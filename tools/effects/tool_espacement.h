@@ -81,7 +81,9 @@ class SToolEspacement : public STool {
   // Line spacing: line L moves by (L − 1) × (delta ÷ (lines − 1)).
   void ApplyLineDrag(int delta);
   // A text on a circle: the k-th marker goes round the centre by k × the
-  // angle of an arc of |dx| (clockwise for a drag to the right).
+  // angle of an arc of |dx|, the way the letters read for a drag to the
+  // right (clockwise over the top; the other way round for a text written
+  // with a reversed radius).
   void ApplyCircleDrag(int dx);
   // A text along a path: its source's letter gaps grow together so that the
   // line becomes 2 × delta longer; it is laid along the path again. False
