@@ -13,8 +13,10 @@
 #include "app/child_frame.h"
 #include "app/command_router.h"
 #include "app/spacing_panel.h"
+#include "app/text_on_path.h"
 #include "app/texts.h"
 #include "elements/shapes/registre.h"
+#include "elements/shapes/superpath.h"
 #include "platform/profile.h"
 #include "document/doc.h"
 #include "text/text_line.h"
@@ -62,20 +64,34 @@ QPixmap MarkPicture(int kind, int size) {
 
 SViewWidget* ViewOf(CChildFrame* child) { return child ? child->DrawingView() : nullptr; }
 
-// The text the spacing tool takes: the one being typed (of two characters
-// at least), else the selected one. Texts laid on a path are left out.
-ETextLine* TextToSpace(SViewWidget* w) {
+// What the spacing tool takes: the text being typed (of two characters at
+// least), else the selected one; a text laid along a path brings its
+// compound path, which is taken instead.
+struct SpacingTarget {
+  ETextLine* text = nullptr;
+  CSuperPath* compound = nullptr;
+  explicit operator bool() const { return text || compound; }
+};
+
+SpacingTarget TextToSpace(SViewWidget* w) {
+  SpacingTarget t;
   SDoc* doc = w ? w->View().GetDocument() : nullptr;
-  if (!doc) return nullptr;
+  if (!doc) return t;
   ETextLine* text = nullptr;
   if (SElem* edited = doc->FindTextInEditMode()) {
     text = edited->GetTextLine();
-    if (text && text->GetCount() < 2) return nullptr;
+    if (text && text->GetCount() < 2) return t;
   } else if (SElem* selected = doc->FindSelectedText()) {
     text = selected->GetTextLine();
   }
-  if (text && doc->FindCompoundPath(text)) return nullptr;
-  return text;
+  if (SElem* owner = text ? doc->FindCompoundPath(text) : nullptr) {
+    t.compound = static_cast<CSuperPath*>(owner);
+  } else if (text) {
+    t.text = text;
+  } else if (CSuperPath* selected = GetSelectedCompoundPath(*doc)) {
+    if (selected->m_fittedText && selected->m_fittedText->GetTextLine()) t.compound = selected;
+  }
+  return t;
 }
 
 }  // namespace
@@ -141,16 +157,26 @@ void InstallEffectToolCommands(CChildFrame* child) {
   child->OnCommand(kVisualSpacing, [child] {
     SViewWidget* w = ViewOf(child);
     if (!w || GetCurrentToolId() == kToolEspacement) return;
-    ETextLine* text = TextToSpace(w);
-    if (!text) return;
+    const SpacingTarget target = TextToSpace(w);
+    if (!target) return;
     SetCurrentTool(&w->View(), nullptr, kToolEspacement, TRUE);
-    SpacingTool().AttachText(&w->View(), nullptr, 1, text);
-    OpenSpacingPanel(&w->View(), w);
+    if (target.compound) {
+      // Along a path the letter handle alone; no panel.
+      if (SDoc* doc = w->View().GetDocument()) {
+        doc->DeselectAll(&w->View());
+        target.compound->Select(TRUE);
+        doc->RecomputeSelectionKinds(doc->m_elements);
+      }
+      SpacingTool().AttachCompound(&w->View(), target.compound);
+    } else {
+      SpacingTool().AttachText(&w->View(), nullptr, 1, target.text);
+      OpenSpacingPanel(&w->View(), w);
+    }
     w->RedrawAll();
   });
   child->OnUpdate(kVisualSpacing, [child](CmdUI& ui) {
     const bool current = GetCurrentToolId() == kToolEspacement;
-    ui.Enable(current || TextToSpace(ViewOf(child)) != nullptr);
+    ui.Enable(current || static_cast<bool>(TextToSpace(ViewOf(child))));
     ui.SetCheck(current);
   });
 }

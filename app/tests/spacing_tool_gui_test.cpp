@@ -1,7 +1,9 @@
 // The letter-spacing tool from the main window: two lines typed with the
 // text tool, "Texte > Espacement visuel", the letter handle dragged with the
 // mouse; the letters are painted farther apart, in one undo step, and the
-// drawing saves and opens with the new spacing.
+// drawing saves and opens with the new spacing. The same on a text written
+// on a circle (the letters go round it) and on a text laid along a path
+// (the text is respaced and laid along the path again).
 #include <gtest/gtest.h>
 
 #include <QMouseEvent>
@@ -11,6 +13,10 @@
 #include <filesystem>
 
 #include "app/spacing_panel.h"
+#include "app/text_commands.h"
+#include "app/text_dialogs.h"
+#include "elements/display_settings.h"
+#include "elements/shapes/superpath.h"
 #include "drawing_window.h"
 #include "lettering.h"
 #include "elements/services.h"
@@ -31,6 +37,8 @@ namespace {
 constexpr CommandId kTextTool = 33077;
 constexpr CommandId kSelectionTool = 33089;
 constexpr CommandId kVisualSpacing = 2899;
+constexpr CommandId kCircleTool = 33062;
+constexpr CommandId kSelectAll = 33090;
 
 struct SpacingWindow : DrawingWindow {
   SpacingWindow() : DrawingWindow("spacing_tool") {
@@ -85,6 +93,45 @@ struct SpacingWindow : DrawingWindow {
       found = e->GetTextLine();
     }
     return n == 1 ? found : nullptr;
+  }
+  // Lettering typed with the text tool at a client point, then the
+  // selection tool.
+  ETextLine* Letter(QPoint at, const char* chars) {
+    BarButton(Bar::kToolsPalette, kTextTool)->trigger();
+    Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    QTest::keyClicks(view, chars);
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    QApplication::processEvents();
+    return OnlyText();
+  }
+  // A circle drawn with the circle tool of the Draw menu.
+  SElem* DrawCircle(QPoint a, QPoint b) {
+    Choose(kCircleTool);
+    Drag(a, b, 4);
+    SElem* last = Live().empty() ? nullptr : Live().back();
+    return last && last->IsCircle() ? last : nullptr;
+  }
+  // "Tout sélectionner" with the selection tool.
+  void SelectEverything() {
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    Choose(kSelectAll);
+  }
+  // The window active again, its view with the focus (after a dialog).
+  void Refocus() {
+    frame->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    view->setFocus();
+  }
+  // "Écrire sur un cercle" on the selected text and circle, with one of the
+  // dialog's placements.
+  void WriteOnCircle(int placement) {
+    WhenModal<DDEcritureEnCercle>([placement](DDEcritureEnCercle* dlg) {
+      dlg->Placement(placement)->click();
+      dlg->accept();
+    });
+    Choose(cmd::kWriteOnCircle);
+    Refocus();
   }
   // The stored bytes once the view has painted (a text finishes its bounds
   // when drawn).
@@ -399,6 +446,322 @@ TEST(SpacingToolWindow, SelectedLettersFollowTheirMarkerAndTheArrowKeys) {
   const auto x4 = Origins(*w.OnlyText());
   ASSERT_EQ(x3.size(), x4.size());
   for (std::size_t i = 0; i < x3.size(); ++i) EXPECT_NEAR(x3[i], x4[i], 1.0) << i;
+}
+
+// Where each drawn letter stands round a centre: its angle and its distance.
+struct Polar {
+  double angle;
+  double radius;
+};
+std::vector<Polar> PolarOrigins(ETextLine& t, double cx, double cy) {
+  std::vector<Polar> out;
+  for (int i = 0; i < t.GetCount(); ++i) {
+    if (!t.IsDrawableChar(t.Char(i))) continue;
+    double x, y;
+    ETextLine::GetCharOrigin(t.Char(i), x, y);
+    out.push_back({std::atan2(y - cy, x - cx), std::hypot(x - cx, y - cy)});
+  }
+  return out;
+}
+// The angle from one letter to the next, clockwise (the way a text over
+// the top of a circle reads), in radians.
+std::vector<double> ClockwiseGaps(const std::vector<Polar>& p) {
+  std::vector<double> out;
+  for (std::size_t i = 1; i < p.size(); ++i) out.push_back(std::remainder(p[i - 1].angle - p[i].angle, 2 * M_PI));
+  return out;
+}
+
+// Dark pixels of the picture inside a device rectangle.
+int DarkPixels(const QImage& img, CRect r) {
+  r.NormalizeRect();
+  int n = 0;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(img.height(), static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(img.width(), static_cast<int>(r.right)); ++x)
+      if (qGray(img.pixel(x, y)) < 96) ++n;
+  return n;
+}
+
+// The drawing saved and opened again: its letters (each one's place, turn
+// and spacing) as they are in the window, and a second save of what was
+// opened opens to the same bytes.
+void ExpectSavedAndOpenedAgain(SDoc& doc, ETextLine& shown, const fs::path& file) {
+  ASSERT_TRUE(doc.OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  std::vector<ETextLine*> texts;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->GetTextLine()) texts.push_back(e->GetTextLine());
+  ASSERT_EQ(texts.size(), 1u);
+  ETextLine& back = *texts.front();
+  ASSERT_EQ(back.GetCount(), shown.GetCount());
+  for (int i = 0; i < shown.GetCount(); ++i) {
+    const Matrice &a = back.Char(i).transform, &b = shown.Char(i).transform;
+    for (auto [x, y] : {std::pair{a.m00, b.m00}, {a.m01, b.m01}, {a.m10, b.m10}, {a.m11, b.m11}, {a.m02, b.m02},
+                        {a.m12, b.m12}})
+      EXPECT_NEAR(x, y, 1e-6) << "letter " << i;
+    EXPECT_EQ(back.Char(i).letterSpacing, shown.Char(i).letterSpacing) << "letter " << i;
+  }
+  const fs::path second = file.parent_path() / ("again_" + file.filename().string());
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(second.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(second.string())));
+  EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
+}
+
+// A text written over the top of a circle: the letter handle dragged to the
+// right turns every letter round the centre, the k-th by k times the angle
+// of the drag's arc; the letters stay on the circle and the first stays in
+// place. One undo step; a press that changes nothing leaves none. The panel
+// sets the width round the circle too, Enter applying it at once.
+// What a store writes once a first store has measured the letters again: a
+// text written on a circle keeps the boxes its writing gave its letters
+// until it is stored or spaced.
+std::vector<std::uint8_t> Stored(SpacingWindow& w) {
+  w.Bytes();
+  return w.doc->StoreToBytes();
+}
+
+TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundTheCircle) {
+  SpacingWindow w;
+  ETextLine* text = w.Letter(QPoint(80, 100), "ROND");
+  ASSERT_NE(text, nullptr);
+  SElem* circle = w.DrawCircle(QPoint(430, 420), QPoint(580, 420));  // centre, then radius
+  ASSERT_NE(circle, nullptr);
+  w.SelectEverything();
+  w.WriteOnCircle(3271);  // outside, over the top
+  ASSERT_GT(text->m_circleRadius, 0.0);
+  const double cx = text->m_circleX, cy = text->m_circleY;
+
+  w.Choose(kVisualSpacing);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  SToolEspacement& tool = SpacingTool();
+  ASSERT_EQ(tool.Text(), text);
+  EXPECT_EQ(tool.Compound(), nullptr);
+  ASSERT_NE(SpacingPanel(), nullptr);
+  SView& view = w.view->View();
+  const auto plain = Stored(w);
+  const auto p0 = PolarOrigins(*text, cx, cy);
+  ASSERT_EQ(p0.size(), 4u);
+  const auto g0 = ClockwiseGaps(p0);
+  for (double g : g0) ASSERT_GT(g, 0.0) << "the letters run clockwise over the top";
+  const int steps = w.doc->m_undoStep;
+  w.doc->SetModifiedFlag(FALSE);
+
+  // The grip pressed and let go where it is: no step, nothing changed.
+  const CRect hit = SToolEspacement::LetterHandleHitBox(&view, tool.m_letterPoint);
+  const QPoint grip(hit.left + 10, hit.top + 8);
+  w.Drag(grip, grip, 1);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_FALSE(w.doc->IsModified());
+  EXPECT_EQ(Stored(w), plain);
+
+  // While the handle is dragged the markers go round the circle; the text
+  // waits for the release.
+  const QPoint to = grip + QPoint(20, 0);
+  w.Mouse(QEvent::MouseButtonPress, grip, Qt::LeftButton);
+  w.Mouse(QEvent::MouseMove, grip + QPoint(15, 0), Qt::LeftButton);
+  w.Mouse(QEvent::MouseMove, to, Qt::LeftButton);
+  const double arc = view.DevToDoc(to.x(), to.y()).x - view.DevToDoc(grip.x(), grip.y()).x;
+  const double step = arc / text->m_circleRadius;  // radians per gap
+  ASSERT_GT(step, 0.02);
+  std::vector<Polar> markers;
+  for (std::size_t i = 0; i < tool.m_chars.size(); ++i)
+    if (tool.m_chars[i].drawable)
+      markers.push_back({std::atan2(tool.m_chars[i].handleY - cy, tool.m_chars[i].handleX - cx),
+                         std::hypot(tool.m_chars[i].handleX - cx, tool.m_chars[i].handleY - cy)});
+  ASSERT_EQ(markers.size(), p0.size());
+  const auto gm = ClockwiseGaps(markers);
+  for (std::size_t i = 0; i < markers.size(); ++i)
+    EXPECT_NEAR(markers[i].radius, p0[i].radius, 3.0) << "marker " << i << " on the circle";
+  for (std::size_t i = 0; i < gm.size(); ++i) EXPECT_NEAR(gm[i] - g0[i], step, 0.002) << i;
+  EXPECT_EQ(PolarOrigins(*text, cx, cy)[1].angle, p0[1].angle) << "the text waits for the release";
+  w.Mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  QApplication::processEvents();
+
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2638u);
+  EXPECT_TRUE(w.doc->IsModified());
+  const auto p1 = PolarOrigins(*text, cx, cy);
+  ASSERT_EQ(p1.size(), p0.size());
+  for (std::size_t i = 0; i < p1.size(); ++i)
+    EXPECT_NEAR(p1[i].radius, p0[i].radius, 3.0) << "letter " << i << " stays on the circle";
+  EXPECT_NEAR(p1[0].angle, p0[0].angle, 1e-9) << "the first letter stays";
+  const auto g1 = ClockwiseGaps(p1);
+  for (std::size_t i = 0; i < g1.size(); ++i) EXPECT_NEAR(g1[i] - g0[i], step, 0.002) << "gap " << i;
+  EXPECT_GT(text->Char(1).letterSpacing, 0.0);
+
+  // Painted there: ink where the last letter now stands.
+  const QImage shot = w.Picture();
+  CRect last(text->Char(3).box);
+  EXPECT_GT(DarkPixels(shot, view.DocToDevRect(last.left, last.top, last.right, last.bottom)), 10);
+  const auto spread = Stored(w);
+  EXPECT_NE(spread, plain);
+
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Stored(w), plain);
+  w.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Stored(w), spread);
+  ExpectSavedAndOpenedAgain(*w.doc, *text, w.box.dir / "round.ovn");
+
+  // The panel's width, typed and applied by Enter: the letters spread round
+  // the circle until the ink is that wide, one step.
+  ETextLine* now = text;  // undone and done again in place
+  ASSERT_EQ(tool.Text(), now);
+  CVisualTextSpacing* panel = SpacingPanel();
+  ASSERT_NE(panel, nullptr);
+  const double narrower = panel->WidthEdit()->value() - 0.3;
+  const auto p2 = PolarOrigins(*now, cx, cy);
+  double span = 0;
+  for (double g : ClockwiseGaps(p2)) span += g;
+  ASSERT_LT(span, M_PI) << "the ink narrows as the letters close up";
+  panel->WidthEdit()->selectAll();
+  QTest::keyClicks(panel->WidthEdit(), QString::number(narrower, 'f', 2).replace('.', QLocale().decimalPoint()));
+  QTest::keyClick(panel, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->m_undoStep, steps + 2);
+  CRect ink = now->GetLineBox(0);
+  ink.NormalizeRect();
+  EXPECT_NEAR(ink.Width(), narrower * 10000, 60);
+  const auto p3 = PolarOrigins(*now, cx, cy);
+  for (std::size_t i = 0; i < p3.size(); ++i) EXPECT_NEAR(p3[i].radius, p2[i].radius, 3.0) << i;
+  const auto g2 = ClockwiseGaps(p2), g3 = ClockwiseGaps(p3);
+  for (std::size_t i = 0; i < g3.size(); ++i) EXPECT_LT(g3[i], g2[i]) << i;
+
+  // Escape in the panel leaves the tool.
+  QTest::keyClick(panel, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_NE(GetCurrentToolId(), kToolEspacement);
+  EXPECT_EQ(SpacingPanel(), nullptr);
+  EXPECT_EQ(tool.Text(), nullptr);
+}
+
+// A text laid along a circle's path (one compound path): the spacing tool
+// takes it with its letter handle alone (no panel, no letter chosen, the
+// outline view meanwhile); a drag to the right spreads the source text and
+// lays it along the path again, still centred on its top. One undo step.
+TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
+  SpacingWindow w;
+  ASSERT_NE(w.Letter(QPoint(80, 100), "CHEMIN"), nullptr);
+  SElem* circle = w.DrawCircle(QPoint(300, 200), QPoint(420, 320));
+  ASSERT_NE(circle, nullptr);
+  CRect cb;
+  circle->GetBounds(&cb, FALSE);
+  cb.NormalizeRect();
+  const double cx = (cb.left + cb.right) / 2.0, cy = (cb.top + cb.bottom) / 2.0;
+  const double radius = (cb.bottom - cb.top) / 2.0;
+  w.SelectEverything();
+  w.Choose(cmd::kWriteOnPath);
+  DEcritureEnCercle* onPath = TextOnPathPanel(w.frame);
+  ASSERT_NE(onPath, nullptr);
+  onPath->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live().front()->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(w.Live().front());
+  onPath->close();
+  QApplication::processEvents();
+  w.Refocus();
+  w.SelectEverything();
+  const bool wireframe = WireframeMode;
+
+  w.Choose(kVisualSpacing);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  SToolEspacement& tool = SpacingTool();
+  EXPECT_EQ(tool.Compound(), compound);
+  EXPECT_EQ(tool.Text(), compound->m_fittedText->GetTextLine());
+  EXPECT_EQ(SpacingPanel(), nullptr) << "no panel along a path";
+  EXPECT_TRUE(WireframeMode) << "the outline view while a path text is spaced";
+  SView& view = w.view->View();
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  ETextLine* source = compound->m_sourceText->GetTextLine();
+  const auto plain = Stored(w);
+  const auto p0 = PolarOrigins(*fitted, cx, cy);
+  ASSERT_EQ(p0.size(), 6u);
+  const auto g0 = ClockwiseGaps(p0);
+  CRect sb;
+  source->GetBounds(&sb, FALSE);
+  sb.NormalizeRect();
+  std::vector<double> spacing0;
+  for (const CCaractere& c : source->Chars()) spacing0.push_back(c.letterSpacing);
+  const int steps = w.doc->m_undoStep;
+  w.doc->SetModifiedFlag(FALSE);
+
+  // A press on a letter chooses nothing (no markers along a path).
+  double ex, ey;
+  ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
+  const CPoint eDev = view.DocToDev(static_cast<int>(ex), static_cast<int>(ey));
+  w.Drag(QPoint(eDev.x - 2, eDev.y + 2), QPoint(eDev.x - 2, eDev.y + 2), 1);
+  EXPECT_FALSE(tool.AnyCharacterSelected());
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+
+  // The handle hangs below the corner of the compound path (its path and
+  // its text); pressed and let go in place, it leaves no step.
+  CRect whole;
+  compound->GetTotalBounds(&whole, 1, FALSE);
+  EXPECT_NEAR(tool.m_letterPoint.x, ElemRight(whole), 20);
+  EXPECT_NEAR(tool.m_letterPoint.y, ElemBottom(whole), 20);
+  const CRect hit = SToolEspacement::LetterHandleHitBox(&view, tool.m_letterPoint);
+  const QPoint grip(hit.left + 10, hit.top + 8);
+  w.Drag(grip, grip, 1);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_FALSE(w.doc->IsModified());
+  EXPECT_EQ(Stored(w), plain);
+
+  // Dragged 40 pixels to the right.
+  const QPoint to = grip + QPoint(40, 0);
+  const double delta = view.DevToDoc(to.x(), to.y()).x - view.DevToDoc(grip.x(), grip.y()).x;
+  w.Drag(grip, to, 4);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2638u);
+  EXPECT_TRUE(w.doc->IsModified());
+  ASSERT_EQ(tool.Compound(), compound);
+  fitted = compound->m_fittedText->GetTextLine();
+  source = compound->m_sourceText->GetTextLine();
+  EXPECT_EQ(tool.Text(), fitted);
+  // The source is twice the drag longer, every gap widened alike.
+  CRect sb1;
+  source->GetBounds(&sb1, FALSE);
+  sb1.NormalizeRect();
+  EXPECT_NEAR(sb1.Width() - sb.Width(), 2 * delta, 0.1 * delta);
+  ASSERT_EQ(static_cast<std::size_t>(source->GetCount()), spacing0.size());
+  const double wider = source->Char(1).letterSpacing - spacing0[1];
+  EXPECT_GT(wider, 0.0);
+  for (int i = 1; i < 6; ++i)
+    EXPECT_NEAR(source->Char(i).letterSpacing - spacing0[static_cast<std::size_t>(i)], wider, 1e-9) << i;
+  // The shown letters stay on the circle, centred on its top, farther apart.
+  const auto p1 = PolarOrigins(*fitted, cx, cy);
+  ASSERT_EQ(p1.size(), p0.size());
+  const auto g1 = ClockwiseGaps(p1);
+  // The middle of the word where it was: the first letter went back as far
+  // as the last one went on.
+  double before = 0, after = 0;
+  for (std::size_t i = 0; i < p1.size(); ++i) {
+    EXPECT_NEAR(p1[i].radius, p0[i].radius, radius * 0.01) << "letter " << i << " on the path";
+    before += std::remainder(p0[i].angle - p0[0].angle, 2 * M_PI);
+    after += std::remainder(p1[i].angle - p0[0].angle, 2 * M_PI);
+  }
+  EXPECT_NEAR(after / 6, before / 6, 0.02) << "centred where it was";
+  for (std::size_t i = 0; i < g1.size(); ++i) EXPECT_GT(g1[i], g0[i] + 0.5 * (2 * delta / 5) / radius) << i;
+
+  // Painted along the path: ink at the last letter's new place.
+  const QImage shot = w.Picture();
+  CRect last(fitted->Char(5).box);
+  EXPECT_GT(DarkPixels(shot, view.DocToDevRect(last.left, last.top, last.right, last.bottom)), 5);
+  const auto spread = Stored(w);
+  EXPECT_NE(spread, plain);
+
+  w.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Stored(w), plain);
+  w.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Stored(w), spread);
+  ExpectSavedAndOpenedAgain(*w.doc, *compound->m_fittedText->GetTextLine(), w.box.dir / "along.ovn");
+
+  // Another tool leaves the spacing tool and the outline view as it was.
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(tool.Text(), nullptr);
+  EXPECT_EQ(tool.Compound(), nullptr);
+  EXPECT_EQ(WireframeMode, wireframe);
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "elements/elem.h"
+#include "elements/shapes/superpath.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "text/text_line.h"
+#include "tools/effects/tool_tex.h"
 #include "view/view.h"
 
 namespace {
@@ -41,8 +44,11 @@ void SToolEspacement::TakeHandlePoints() {
   if (!m_text) return;
   CRect b;
   m_text->GetBounds(&b, FALSE);
-  m_letterPoint = CPoint(ElemRight(b), ElemBottom(b));
   m_linePoint = CPoint(ElemLeft(b), ElemBottom(b));
+  // A text along a path: the letter handle hangs below the corner of the
+  // compound path, its path and shown text as they are now.
+  if (m_compound) m_compound->GetTotalBounds(&b, 1, FALSE);
+  m_letterPoint = CPoint(ElemRight(b), ElemBottom(b));
 }
 
 void SToolEspacement::StorePanelValues() {
@@ -245,6 +251,7 @@ void SToolEspacement::DrawMarkers(SView* view, CDC* dc) {
     dc->Rectangle(p.x - 5, p.y, p.x, p.y + 5);
     dc->SelectObject(old);
   }
+  if (m_compound) return;
   for (const CSpacing& r : m_lines) {
     const CPoint p = view->DocToDev(static_cast<int>(r.handleX), static_cast<int>(r.handleY));
     CBrush* old = dc->SelectObject(r.selected ? &filled : &empty);
@@ -257,18 +264,35 @@ bool SToolEspacement::KeepLiveText(SView* view) {
   if (!m_text || !view) return false;
   SDoc* doc = view->GetDocument();
   bool live = false;
+  bool renewed = false;
   if (doc)
-    for (SElem* e : doc->m_elements)
-      if (e == m_text && !e->m_erased) live = true;
+    for (SElem* e : doc->m_elements) {
+      if (e->m_erased) continue;
+      if (m_compound) {
+        if (e != m_compound) continue;
+        // Undo and redo give the compound path new parts: the text shown
+        // along the path is the one spaced.
+        ETextLine* shown = m_compound->m_fittedText ? m_compound->m_fittedText->GetTextLine() : nullptr;
+        live = shown != nullptr;
+        if (live && shown != m_text) {
+          m_text = shown;
+          renewed = true;
+        }
+      } else if (e == m_text) {
+        live = true;
+      }
+    }
   if (!live) {
     // The text left the drawing (erased, undone): nothing is spaced.
     m_text = nullptr;
+    if (m_compound) WireframeMode = m_savedWireframe;
+    m_compound = nullptr;
     m_chars.clear();
     m_lines.clear();
     return false;
   }
   // The text changed under the tool (undo, redo): fresh records.
-  bool stale = m_chars.size() != static_cast<std::size_t>(m_text->GetCount());
+  bool stale = renewed || m_chars.size() != static_cast<std::size_t>(m_text->GetCount());
   for (std::size_t i = 0; !stale && i < m_chars.size(); ++i) {
     double x, y;
     ETextLine::GetCharOrigin(m_text->Char(static_cast<int>(i)), x, y);
@@ -288,9 +312,11 @@ void SToolEspacement::DrawOverlay(SView* view, CDC* dc, int) {
   dc->SelectStockObject(BLACK_PEN);
   dc->SelectStockObject(NULL_BRUSH);
   DrawLetterHandle(view, dc, m_letterPoint);
-  DrawMarkers(view, dc);
+  // Along a path only the letter handle is offered; the letters' markers
+  // show while it is dragged.
+  if (!m_compound || m_dragged) DrawMarkers(view, dc);
   dc->SelectStockObject(NULL_BRUSH);
-  DrawLineHandle(view, dc, m_linePoint);
+  if (!m_compound) DrawLineHandle(view, dc, m_linePoint);
   dc->RestoreDC(saved);
 }
 
@@ -309,6 +335,16 @@ void SToolEspacement::AttachText(SView*, CDC*, int clear, ETextLine* text) {
     StorePanelValues();
   }
   if (m_onValues) m_onValues();
+}
+
+void SToolEspacement::AttachCompound(SView* view, CSuperPath* compound) {
+  ETextLine* shown = compound && compound->m_fittedText ? compound->m_fittedText->GetTextLine() : nullptr;
+  if (!shown) return;
+  if (!m_compound) m_savedWireframe = WireframeMode;
+  m_compound = compound;
+  WireframeMode = true;
+  AttachText(view, nullptr, 1, shown);
+  if (view) view->InvalidateArea(nullptr, TRUE);
 }
 
 // The characters of a line after its letter spacing changed: each moves
@@ -361,6 +397,41 @@ CRect SToolEspacement::SetCharacterSpacing(SView* view, double oldWidth, double 
     m_text->RecalcBounds(1);
     addBounds();
   };
+  if (m_text->m_circleRadius != 0) {
+    // Round a circle the letters go round it, not along their baselines:
+    // spread them until the ink is as wide as asked (the chord does not
+    // follow the arc exactly, a few rounds bring it there).
+    addBounds();
+    int letters = 0;
+    for (const CCaractere& c : m_text->Chars()) letters += m_text->IsDrawableChar(c) ? 1 : 0;
+    const int gaps = std::max(1, letters - 1);
+    m_text->RecalcBounds(1);
+    double miss = std::fabs(newWidth * U - GetSelectedWidth());
+    for (int round = 0; round < 12; ++round) {
+      const double diff = newWidth * U - GetSelectedWidth();
+      const int perGap = static_cast<int>(diff / gaps);
+      if (std::fabs(diff) <= 2 || perGap == 0) break;
+      // Past half the circle the ink narrows as the letters spread: the
+      // round that brings it no nearer is taken back.
+      const std::vector<CCaractere> kept = m_text->Chars();
+      const double keptSpacing = m_text->m_letterSpacing;
+      BuildRecords(m_text, 0, 1);
+      ApplyCircleDrag(perGap);
+      m_text->ApplySpacingHandles(view, nullptr, m_chars, GetArcSpan(m_text->m_circleX, m_text->m_circleY));
+      m_text->RecalcBounds(1);
+      const double now = std::fabs(newWidth * U - GetSelectedWidth());
+      if (now >= miss) {
+        m_text->Chars() = kept;
+        m_text->m_letterSpacing = keptSpacing;
+        m_text->RecalcBounds(1);
+        break;
+      }
+      miss = now;
+    }
+    addBounds();
+    BuildRecords(m_text, 0, 0);
+    return damage;
+  }
   bool any = false;
   for (std::size_t n = 0; n < m_lines.size(); ++n) {
     if (!m_lines[n].selected) continue;
@@ -394,10 +465,12 @@ CRect SToolEspacement::SetLineSpacing(SView* view, double oldGap, double newGap)
 }
 
 void SToolEspacement::Detach(SView* view) {
-  if (m_text && view) m_text->MoveCaretTo(view, -1);
+  if (m_text && view && KeepLiveText(view)) m_text->MoveCaretTo(view, -1);
   m_chars.clear();
   m_lines.clear();
   m_text = nullptr;
+  if (m_compound) WireframeMode = m_savedWireframe;  // the outline view as it was
+  m_compound = nullptr;
   m_letterGrabbed = m_lineGrabbed = m_dragged = m_charsMoved = m_keyBusy = 0;
   m_stepRecorded = 0;
   if (m_onDetach) m_onDetach();
@@ -440,6 +513,41 @@ void SToolEspacement::ApplyLineDrag(int delta) {
   }
 }
 
+void SToolEspacement::ApplyCircleDrag(int dx) {
+  if (!m_text || m_text->m_circleRadius == 0) return;
+  for (CSpacing& r : m_chars) {
+    r.handleX = std::trunc(r.anchorX);
+    r.handleY = std::trunc(r.anchorY);
+  }
+  // The turn's sense follows the radius's sign: a text written reversed
+  // (inside, reading the other way round) spreads to the right as well.
+  m_text->RotateSpacingHandles(nullptr, 0, 0, dx, m_chars);
+}
+
+bool SToolEspacement::RespacePathText(SView* view, int delta) {
+  if (!m_compound || !view || delta == 0) return false;
+  ETextLine* source = m_compound->m_sourceText ? m_compound->m_sourceText->GetTextLine() : nullptr;
+  if (!source || source->GetCount() < 2) return false;
+  // The gaps of the line (the closing character adds none).
+  int gaps = 0;
+  for (int i = 1; i < source->GetCount(); ++i)
+    if (source->Char(i).code != kCodePlaceholder && source->Char(i).code != kCodeReturn) ++gaps;
+  if (gaps == 0) return false;
+  // One inch of spacing is this long on the page at the letters' size.
+  const double inch = ETextLine::CharDistance(source->Char(1), 0, 0, U, 0);
+  if (inch == 0) return false;
+  const double extra = 2.0 * delta / gaps / inch;
+  std::vector<double> before;
+  for (const CCaractere& c : source->Chars()) before.push_back(c.letterSpacing);
+  for (CCaractere& c : source->Chars()) c.letterSpacing += extra;
+  source->m_letterSpacing += extra;
+  for (int n = 1; n <= source->GetLineCount(); ++n) LayOutLine(*source, n, before);
+  source->RecalcBounds(1);
+  RelayTextOnPath(*view, *m_compound);
+  m_text = m_compound->m_fittedText ? m_compound->m_fittedText->GetTextLine() : nullptr;
+  return m_text != nullptr;
+}
+
 void SToolEspacement::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
   if (!KeepLiveText(view) || !m_text->IsTextLine()) {
@@ -449,11 +557,13 @@ void SToolEspacement::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int
   SDoc* doc = view->GetDocument();
   m_stepRecorded = 0;
   if (doc) {
-    doc->SaveElementForUndo(m_text, false, kStrAddPoint, true);
+    // Along a path the compound path changes (its source and shown texts).
+    doc->SaveElementForUndo(m_compound ? static_cast<SElem*>(m_compound) : m_text, false, kStrAddPoint, true);
     m_stepRecorded = doc->m_undoStep;
   }
-  const int c = HitCharacter(view, x, y);
-  const int l = HitLine(view, x, y);
+  // Along a path no letter or line is chosen: the letter handle alone.
+  const int c = m_compound ? -1 : HitCharacter(view, x, y);
+  const int l = m_compound ? -1 : HitLine(view, x, y);
   StorePanelValues();
   m_letterGrabbed = m_lineGrabbed = m_dragged = m_charsMoved = 0;
   if (m_onValues) m_onValues();
@@ -463,7 +573,7 @@ void SToolEspacement::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int
   }
   TakeHandlePoints();
   m_letterGrabbed = LetterHandleHitBox(view, m_letterPoint).PtInRect(CPoint(x, y)) ? 1 : 0;
-  m_lineGrabbed = LineHandleHitBox(view, m_linePoint).PtInRect(CPoint(x, y)) ? 1 : 0;
+  m_lineGrabbed = !m_compound && LineHandleHitBox(view, m_linePoint).PtInRect(CPoint(x, y)) ? 1 : 0;
   m_lastPointer = CPoint(x, y);
   m_pressPoint = view->DevToDoc(x, y);
 }
@@ -472,6 +582,7 @@ void SToolEspacement::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y
   STool::OnMouseMove(view, dc, flags, x, y);
   if (!m_text || !view || !(flags & MK_LBUTTON)) return;
   if (flags != MK_LBUTTON || (!m_letterGrabbed && !m_lineGrabbed)) {
+    if (m_compound) return;  // no letter of a path text is dragged alone
     // A character marker under the pointer: the selected characters follow
     // it sideways (the look-up leaves the marker's state as it was).
     const int c = HitCharacter(view, x, y);
@@ -485,7 +596,13 @@ void SToolEspacement::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y
   if (m_letterGrabbed) {
     const CPoint m = view->DevToDoc(x, y);
     m_letterPoint.x = m.x;
-    ApplyCharacterDrag(m.x - m_pressPoint.x);
+    if (m_compound) {
+      // The letters are laid along the path again at the release.
+    } else if (m_text->m_circleRadius != 0) {
+      ApplyCircleDrag(m.x - m_pressPoint.x);
+    } else {
+      ApplyCharacterDrag(m.x - m_pressPoint.x);
+    }
     m_lastPointer = CPoint(x, y);
     m_dragged = 1;
     view->InvalidateArea(nullptr, FALSE);
@@ -503,14 +620,22 @@ void SToolEspacement::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y
 void SToolEspacement::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   bool changed = m_text && view && m_charsMoved;
   if (m_text && view && (m_dragged || m_charsMoved)) {
-    if (m_letterGrabbed) {
+    const int delta = view->DevToDoc(x, y).x - m_pressPoint.x;
+    if (m_letterGrabbed && m_compound) {
+      changed = RespacePathText(view, delta) || changed;
+    } else if (m_letterGrabbed && m_text->m_circleRadius != 0) {
+      // Round the circle: the markers where the release leaves them.
+      ApplyCircleDrag(delta);
+      if (delta != 0) {
+        m_text->ApplySpacingHandles(view, dc, m_chars, GetArcSpan(m_text->m_circleX, m_text->m_circleY));
+        changed = true;
+      }
+    } else if (m_letterGrabbed) {
       bool moved = false;
       for (const CSpacing& r : m_chars)
         if (!r.lineStart && r.handleX != r.anchorX) moved = true;
       if (moved) {
-        const double span = m_text->m_circleRadius != 0 ? GetArcSpan(m_text->m_circleX, m_text->m_circleY)
-                                                        : GetCharSpan();
-        m_text->ApplySpacingHandles(view, dc, m_chars, span);
+        m_text->ApplySpacingHandles(view, dc, m_chars, GetCharSpan());
         changed = true;
       }
     }
@@ -531,8 +656,13 @@ void SToolEspacement::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc && m_stepRecorded) {
     // A press that changed nothing leaves no step behind.
-    if (!changed && doc->m_undoStep == m_stepRecorded) doc->RevertLastStep(view);
-    else if (changed) doc->SetModifiedFlag(TRUE);
+    if (!changed && doc->m_undoStep == m_stepRecorded) {
+      doc->RevertLastStep(view);
+      // Put back, a compound path has new parts: take its shown text again.
+      KeepLiveText(view);
+    } else if (changed) {
+      doc->SetModifiedFlag(TRUE);
+    }
   }
   m_stepRecorded = 0;
   m_dragged = m_letterGrabbed = m_lineGrabbed = m_charsMoved = 0;

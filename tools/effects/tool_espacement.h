@@ -5,6 +5,12 @@
 // the release, in one undo step. Selected characters are dragged sideways by
 // their markers, nudged by the arrow keys (one move per repaint) and turned
 // by 2 degrees with Shift+Left and Shift+Right.
+//
+// A text laid on a circle spreads round its circle: while the handle is
+// dragged the markers go round the circle, and at the release every letter
+// turns about the centre to its marker. A text laid along a path (a compound
+// path) offers the letter handle alone: at the release its straight source
+// text is respaced and laid along the path again.
 #pragma once
 
 #include <functional>
@@ -15,6 +21,7 @@
 #include "tools/tool.h"
 
 class CDC;
+class CSuperPath;
 class ETextLine;
 class SView;
 
@@ -35,8 +42,12 @@ class SToolEspacement : public STool {
   // Takes a text to space (nothing with null); with clear the records are
   // emptied first.
   void AttachText(SView* view, CDC* dc, int clear, ETextLine* text);
+  // Takes the text shown along a compound path: only its letter handle is
+  // offered, the outline view is switched on until the tool is left.
+  void AttachCompound(SView* view, CSuperPath* compound);
   void Detach(SView* view);
   ETextLine* Text() const { return m_text; }
+  CSuperPath* Compound() const { return m_compound; }
 
   // The handles and markers (the view's repaint calls it while the tool is
   // current).
@@ -69,6 +80,15 @@ class SToolEspacement : public STool {
   void ApplyCharacterDrag(int delta);
   // Line spacing: line L moves by (L − 1) × (delta ÷ (lines − 1)).
   void ApplyLineDrag(int delta);
+  // A text on a circle: the k-th marker goes round the centre by k × the
+  // angle of an arc of |dx|, the way the letters read for a drag to the
+  // right (clockwise over the top; the other way round for a text written
+  // with a reversed radius).
+  void ApplyCircleDrag(int dx);
+  // A text along a path: its source's letter gaps grow together so that the
+  // line becomes 2 × delta longer; it is laid along the path again. False
+  // when nothing changed.
+  bool RespacePathText(SView* view, int delta);
   // The selected characters move by (dx, dy) document units, each with the
   // rest of its line unless flags hold MK_SHIFT; a line's first character
   // never moves.
@@ -124,6 +144,8 @@ class SToolEspacement : public STool {
   CPoint m_lastPointer;
   CPoint m_pressPoint;
   int m_lineOffset = 0;
+  CSuperPath* m_compound = nullptr;  // the compound path whose text is spaced
+  bool m_savedWireframe = false;     // the outline view before a path text came
   int m_stepRecorded = 0;  // the undo step the press recorded, 0 when none
 };
 

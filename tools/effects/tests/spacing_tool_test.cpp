@@ -269,3 +269,50 @@ TEST_F(SpacingTool, ArrowKeysNudgeOncePerRepaintAndShiftTurns) {
   EXPECT_EQ(doc.m_undoLabels.back(), 2638u);
   EXPECT_TRUE(doc.IsModified());
 }
+
+// A text written on a circle: a drag of dx turns the k-th marker round the
+// centre by k arcs of |dx|, the way the letters read (clockwise over the
+// top, the other way for a text written with a reversed radius), so that a
+// drag to the right spreads them and one to the left squeezes them; the
+// markers stay on the circle and the first stays in place.
+TEST_F(SpacingTool, OnACircleTheKthMarkerTurnsByKArcsTheWayTheLettersRead) {
+  struct Case {
+    double radius;
+    int dx;
+  };
+  const Case cases[] = {{20000, 0}, {20000, 400}, {20000, -400}, {-20000, 400}, {-20000, -400}, {30000, 1000}};
+  const LOGFONTA lf = texttest::Face("DejaVu Sans");
+  for (const Case& c : cases) {
+    auto* round = new ETextLine;
+    round->InitText("ROND", 0.5, 20000, 30000, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
+    round->RecalcBounds(1);
+    round->m_circleRadius = c.radius;
+    round->DistributeOnArc(nullptr, ScreenMeasureDC(), 0);
+    round->RecalcBounds(1);
+    doc.AddElement(round, false);
+    tool->AttachText(view.get(), nullptr, 1, round);
+    const double cx = round->m_circleX, cy = round->m_circleY;
+    auto angle = [&](double x, double y) { return std::atan2(y - cy, x - cx); };
+    // The sense the letters read in: +1 counter-clockwise.
+    const double first = angle(tool->m_chars[0].anchorX, tool->m_chars[0].anchorY);
+    const double second = angle(tool->m_chars[1].anchorX, tool->m_chars[1].anchorY);
+    const double reads = std::remainder(second - first, 2 * M_PI) > 0 ? 1.0 : -1.0;
+    tool->ApplyCircleDrag(c.dx);
+    const double arc = c.dx / std::fabs(c.radius);
+    for (std::size_t k = 0; k < 4; ++k) {
+      const CSpacing& r = tool->m_chars[k];
+      const double turned = std::remainder(angle(r.handleX, r.handleY) - angle(r.anchorX, r.anchorY), 2 * M_PI);
+      EXPECT_NEAR(turned, reads * static_cast<double>(k) * arc, 2e-4) << "radius " << c.radius << " dx " << c.dx << " k " << k;
+      EXPECT_NEAR(std::hypot(r.handleX - cx, r.handleY - cy), std::hypot(r.anchorX - cx, r.anchorY - cy), 2.0) << k;
+    }
+  }
+}
+
+// A free text has no circle to go round: the circle drag leaves its markers.
+TEST_F(SpacingTool, ACircleDragLeavesAStraightTextAlone) {
+  tool->ApplyCircleDrag(500);
+  for (const CSpacing& r : tool->m_chars) {
+    EXPECT_EQ(r.handleX, std::trunc(r.anchorX));
+    EXPECT_EQ(r.handleY, std::trunc(r.anchorY));
+  }
+}
