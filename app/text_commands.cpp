@@ -178,7 +178,12 @@ void EditText(SView& view, SDoc& doc, CDC* dc, ETextLine* text, const SDlgFastTe
   text->SetBrushColor(dlg.m_fontColor, 0);
   text->SetString(string, dc, &view, 0);
   text->RecalcBounds(TRUE);
-  // The alignment of the lines within the text's own bounds.
+  // The text alone is selected, as the alignment commands would leave it;
+  // its lines line up within its own bounds, in the same undo step.
+  if (view.CurrentToolId() != kTextToolId) {
+    doc.DeselectAll(&view);
+    text->Select(TRUE);
+  }
   const CRect b = BoundsOf(text, FALSE);
   const int code = dlg.m_alignments.empty() ? 1 : dlg.m_alignments.front();
   if (code == 2) text->AlignRight(b.right, false);
@@ -188,6 +193,10 @@ void EditText(SView& view, SDoc& doc, CDC* dc, ETextLine* text, const SDlgFastTe
   text->RecalcBounds(TRUE);
   Repaint(doc, view, Union(before, BoundsOf(text, TRUE)));
   doc.SetModified(TRUE);
+  if (view.CurrentToolId() == kToolSel) {
+    view.InvalidateSelectionMarks();
+    view.RebuildTracker();
+  }
 }
 
 void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int trueType, double height) {
@@ -238,7 +247,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 }  // namespace
 
 const std::vector<CommandId>& TextCommands() {
-  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kSubscript, cmd::kSuperscript, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
                                              cmd::kTextOutlinePaths, cmd::kTextContour};
   static const std::vector<CommandId> all = [] {
@@ -627,6 +636,33 @@ void OnTextStyle(SView& view, bool italic) {
   }
 }
 
+void OnScriptMode(SView& view, int mode) {
+  SDoc* doc = view.GetDocument();
+  if (!doc || view.CurrentToolId() != kTextToolId) return;
+  SToolTex& tool = TextToolObject();
+  ETextLine* text = tool.EditedText();
+  if (!text || text->GetCount() == 0) return;
+  ViewDC dc(view);
+  if (dc.owned) view.OnPrepareDC(dc.get());
+  // Letters change with a highlight, or when the caret stands before one;
+  // at the end of a line only the way typing goes on changes.
+  const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
+  const bool letters = tool.FirstSelected() >= 0 ||
+                       (caret < text->GetCount() - 1 && text->Char(caret).code != kCodeReturn);
+  const CRect before = BoundsOf(text, TRUE);
+  if (letters) doc->SaveElementForUndo(text, false, kUndoTextTransformation, true);
+  const bool changed = tool.SetScriptMode(&view, dc.get(), mode);
+  if (letters && !changed) {
+    doc->RevertLastStep(&view);
+    return;
+  }
+  if (changed) {
+    const CRect area = Union(before, BoundsOf(text, TRUE));
+    doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
+    doc->SetModified(TRUE);
+  }
+}
+
 // ---------------------------------------------------------------- copies
 
 void OnCopyText(SView& view, QWidget* parent) {
@@ -765,6 +801,19 @@ void InstallTextCommands(CChildFrame* child) {
         flag = italic ? t.IsSelectionItalic() : t.IsSelectionUnderlined();
       }
       ui.SetCheck(flag);
+    });
+  }
+  for (const int mode : {2, 1}) {
+    const CommandId id = mode == 2 ? cmd::kSubscript : cmd::kSuperscript;
+    child->OnCommand(id, [view, mode] {
+      if (SView* v = view()) OnScriptMode(*v, mode);
+    });
+    child->OnUpdate(id, [view, mode](CmdUI& ui) {
+      SView* v = view();
+      const SToolTex& t = TextToolObject();
+      const bool typing = v && v->CurrentToolId() == kTextToolId && t.EditedText() != nullptr;
+      ui.Enable(typing);
+      ui.SetCheck(typing && (mode == 2 ? t.IsSubscriptMode() : t.IsSuperscriptMode()));
     });
   }
   child->OnCommand(cmd::kCopyText, [child, view] {

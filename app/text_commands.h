@@ -37,6 +37,8 @@ inline constexpr CommandId kWriteOnPath = 33210;
 inline constexpr CommandId kTextContour = 33202;
 inline constexpr CommandId kItalic = 33302;
 inline constexpr CommandId kUnderline = 33303;
+inline constexpr CommandId kSubscript = 33290;
+inline constexpr CommandId kSuperscript = 33184;
 inline constexpr CommandId kTextToPaths = 2898;
 inline constexpr CommandId kTextOutlinePaths = 33351;
 }  // namespace cmd
@@ -74,6 +76,10 @@ int ItalicizeSelectedTexts(SView& view, bool on);
 // highlighted characters or what is typed next; with the selection tool,
 // the selected texts; nothing with another tool.
 void OnTextStyle(SView& view, bool italic);
+// Subscript (mode 2) or superscript (mode 1) for the text being typed: the
+// highlighted letters, or the caret's character and what is typed from
+// there. A change of letters is one undo step.
+void OnScriptMode(SView& view, int mode);
 // Copies of the selected elements, one below the other, as many and as far
 // apart (inches) as the user says.
 void OnCopyText(SView& view, QWidget* parent);

@@ -481,3 +481,165 @@ TEST(TextCuttingWindow, TheFontChooserGivesTheHighlightedLettersAloneTheFont) {
   EXPECT_EQ(d.Bytes(), typed);
   UseDejaVuSansLettering(1.0);
 }
+
+namespace {
+
+// Dark pixels of a picture inside a device rectangle.
+int DarkIn(const QImage& img, const CRect& r) {
+  int n = 0;
+  for (int y = std::max(0, static_cast<int>(r.top)); y < std::min(img.height(), static_cast<int>(r.bottom)); ++y)
+    for (int x = std::max(0, static_cast<int>(r.left)); x < std::min(img.width(), static_cast<int>(r.right)); ++x)
+      if (qGray(img.pixel(x, y)) < 96) ++n;
+  return n;
+}
+
+QAction* TextBarButton(CMainFrame* frame, CommandId id) {
+  frame->Commands().UpdateAll();
+  QToolBar* bar = frame->ToolBar(Bar::kText);
+  if (!bar) return nullptr;
+  for (QAction* a : bar->actions())
+    if (a->data().toUInt() == id) return a;
+  return nullptr;
+}
+
+}  // namespace
+
+// Superscript and subscript from the Text menu while typing. After "H2O",
+// superscript on: the "3" typed is half as high and raised, and the "x"
+// typed after switching it off stands on the line again. Then the "2"
+// highlighted and turned subscript: half as high, below the line, painted
+// there, the letters after it following its narrower width; one undo step.
+// Saved and opened again with every letter where it was.
+TEST(TextCuttingWindow, SuperscriptAndSubscriptSetLettersSmallerAboveOrBelowTheLine) {
+  LetteringWindow d("script_modes");
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(150, 300));
+  QTest::keyClicks(d.view, "H2O");
+  QApplication::processEvents();
+  ETextLine* text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  SView& view = d.view->View();
+  SToolTex& tool = TextToolObject();
+
+  // In the Texte menu and on the text bar, with a picture and a tooltip;
+  // unchecked while typing goes on in normal letters.
+  struct Entry {
+    CommandId id;
+    const char* menu;
+    const char* tip;
+  };
+  for (const Entry& e : {Entry{cmd::kSubscript, "Indice", "Indice"}, Entry{cmd::kSuperscript, "Exposant", "Exposant"}}) {
+    d.frame->Commands().UpdateAll();
+    QAction* entry = FindMenuAction(d.frame->menuBar(), e.id);
+    ASSERT_NE(entry, nullptr) << e.id;
+    EXPECT_EQ(entry->text().toStdString(), e.menu);
+    EXPECT_TRUE(entry->isEnabled()) << e.id;
+    EXPECT_TRUE(entry->isCheckable()) << e.id;
+    EXPECT_FALSE(entry->isChecked()) << e.id;
+    QAction* button = TextBarButton(d.frame, e.id);
+    ASSERT_NE(button, nullptr) << e.id;
+    EXPECT_FALSE(button->icon().isNull()) << e.id;
+    EXPECT_TRUE(button->toolTip().contains(e.tip)) << button->toolTip().toStdString();
+  }
+
+  const CCaractere h = text->Char(0);
+  const double H = ETextLine::GetCharScale(h) * 10000.0;
+  ASSERT_GT(H, 5000.0);
+  d.Choose(cmd::kSuperscript);
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(FindMenuAction(d.frame->menuBar(), cmd::kSuperscript)->isChecked());
+  EXPECT_FALSE(FindMenuAction(d.frame->menuBar(), cmd::kSubscript)->isChecked());
+  d.view->setFocus();
+  QTest::keyClicks(d.view, "3");
+  d.Choose(cmd::kSuperscript);
+  d.frame->Commands().UpdateAll();
+  EXPECT_FALSE(FindMenuAction(d.frame->menuBar(), cmd::kSuperscript)->isChecked());
+  d.view->setFocus();
+  QTest::keyClicks(d.view, "x");
+  QApplication::processEvents();
+  text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetString(), "H2O3x");
+  const CCaractere three = text->Char(3), x = text->Char(4);
+  EXPECT_EQ(three.scriptState, 1);
+  EXPECT_NEAR(ETextLine::GetCharScale(three) * 10000.0, H / 2, 1.0);
+  EXPECT_NEAR(three.transform.m12 - h.transform.m12, 0.6 * H, 2.0) << "raised";
+  EXPECT_EQ(x.scriptState, 0);
+  EXPECT_NEAR(ETextLine::GetCharScale(x) * 10000.0, H, 1.0);
+  EXPECT_NEAR(x.transform.m12, h.transform.m12, 2.0) << "back on the line";
+  EXPECT_GT(x.transform.m02, three.transform.m02);
+
+  // The "2" highlighted by a drag over its cell.
+  tool.RebuildCharacterRecords(text);
+  const CRect cell = tool.CellOf(&view, 1);
+  const int y = (cell.top + cell.bottom) / 2;
+  QTest::mousePress(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(cell.left + 1, y));
+  for (int px = cell.left + 3; px <= cell.right - 1; px += 3) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(px, y), QPointF(d.view->mapToGlobal(QPoint(px, y))), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(d.view, &move);
+  }
+  QTest::mouseRelease(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(cell.right - 1, y));
+  ASSERT_EQ(tool.FirstSelected(), 1);
+  ASSERT_EQ(tool.LastSelected(), 1);
+  const CCaractere two = text->Char(1), o = text->Char(2);
+  const auto typed = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+  // Below the line under the "2": nothing inked yet.
+  const CPoint base = view.DocToDev(static_cast<int>(h.transform.m02), static_cast<int>(h.transform.m12));
+  const CPoint low = view.DocToDev(static_cast<int>(h.transform.m02), static_cast<int>(h.transform.m12 - 0.2 * H));
+  const CRect under(cell.left, base.y + 3, cell.right, low.y + 2);
+  ASSERT_GT(under.Height(), 4);
+  EXPECT_EQ(DarkIn(d.Picture(), under), 0);
+
+  d.Choose(cmd::kSubscript);
+  text = OnlyText(*d.doc);
+  ASSERT_NE(text, nullptr);
+  const CCaractere small = text->Char(1);
+  EXPECT_EQ(small.scriptState, 2);
+  EXPECT_NEAR(ETextLine::GetCharScale(small) * 10000.0, H / 2, 1.0);
+  EXPECT_NEAR(h.transform.m12 - small.transform.m12, 0.2 * H, 2.0) << "lowered";
+  EXPECT_NEAR(small.transform.m02, two.transform.m02, 1.0) << "where it stood";
+  // The O comes nearer: the "2" is narrower now.
+  EXPECT_LT(text->Char(2).transform.m02, o.transform.m02 - 0.2 * (o.transform.m02 - two.transform.m02));
+  EXPECT_NEAR(text->Char(2).transform.m12, h.transform.m12, 2.0);
+  EXPECT_GT(DarkIn(d.Picture(), under), 10) << "the 2 is painted below the line";
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(FindMenuAction(d.frame->menuBar(), cmd::kSubscript)->isChecked());
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2702u);
+  EXPECT_TRUE(d.doc->IsModified());
+  const auto lowered = d.Bytes();
+  EXPECT_NE(lowered, typed);
+
+  // Out of the text tool there is nothing to switch.
+  d.frame->Commands().Action(33089)->trigger();
+  QApplication::processEvents();
+  d.frame->Commands().UpdateAll();
+  EXPECT_FALSE(FindMenuAction(d.frame->menuBar(), cmd::kSubscript)->isEnabled());
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), typed);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), lowered);
+
+  const fs::path file = d.box.dir / "scripts.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  ETextLine* back = OnlyText(reopened);
+  text = OnlyText(*d.doc);
+  ASSERT_TRUE(back && text);
+  ASSERT_EQ(back->GetString(), "H2O3x");
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(back->Char(i).scriptState, text->Char(i).scriptState) << i;
+    EXPECT_NEAR(back->Char(i).transform.m00, text->Char(i).transform.m00, 1e-9) << i;
+    EXPECT_NEAR(back->Char(i).transform.m02, text->Char(i).transform.m02, 1e-6) << i;
+    EXPECT_NEAR(back->Char(i).transform.m12, text->Char(i).transform.m12, 1e-6) << i;
+  }
+  // The file reads back to the same bytes each time.
+  const fs::path second = d.box.dir / "scripts2.ovn";
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(second.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(second.string())));
+  EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
+}

@@ -703,3 +703,101 @@ bool SToolTex::ApplyFontToSelection(SView* view, CDC* dc, int trueType, const CS
   if (view) view->InvalidateArea(nullptr, TRUE);
   return true;
 }
+
+bool SToolTex::IsScriptMode(int mode) const {
+  if (!m_edited) return false;
+  int first, last;
+  if (!OrderedSelection(first, last)) return m_edited->m_curScriptState == mode;
+  bool any = false;
+  for (int i = first; i <= last && i < m_edited->GetCount() - 1; ++i) {
+    const CCaractere& c = m_edited->Char(i);
+    if (c.code == kCodeReturn) continue;
+    if (c.scriptState != mode) return false;
+    any = true;
+  }
+  return any;
+}
+
+bool SToolTex::SetScriptMode(SView* view, CDC* dc, int mode) {
+  if (!m_edited || (mode != 1 && mode != 2) || CompoundOfEdited(view)) return false;
+  ETextLine& t = *m_edited;
+  if (t.GetCount() == 0) return false;
+  DeleteTextCursor(view, dc);
+  DcFontScope fonts(m_edited, dc);
+  const double spacing = TextSettings().letterSpacing;
+  auto toggle = [&](int i) {
+    if (mode == 2)
+      t.ToggleSubscript(i);
+    else
+      t.ToggleSuperscript(i);
+  };
+  // Switched, then typed again over the old letter in its new size and
+  // place: the rest of the line follows its new width.
+  auto switchLetter = [&](int i) {
+    const CCaractere old = t.Char(i);
+    toggle(i);
+    const CCaractere now = t.Char(i);
+    t.Char(i) = old;
+    t.m_caret = i;
+    t.m_currentTransform = now.transform;
+    t.m_curScriptState = now.scriptState;
+    TextSettings().letterSpacing = old.letterSpacing;
+    t.TypeChar(1, view, dc, old.code, i, 0, 1, 0);
+  };
+  const int end = t.GetCount() - 1;  // the place typing goes on from
+  bool changed = false;
+  int first, last;
+  if (OrderedSelection(first, last)) {
+    const int caret = t.m_caret;
+    bool all = true;
+    for (int i = first; i <= last && i < end; ++i)
+      if (t.Char(i).code != kCodeReturn && t.Char(i).scriptState != mode) all = false;
+    for (int i = first; i <= last && i < end; ++i) {
+      const CCaractere& c = t.Char(i);
+      if (c.code == kCodeReturn) continue;
+      if (all ? c.scriptState != mode : c.scriptState != 0) continue;
+      switchLetter(i);
+      changed = true;
+    }
+    t.m_caret = std::clamp(caret, 0, t.GetCount() - 1);
+    t.SelectChar(t.m_caret);
+  } else {
+    const int caret = std::clamp(t.m_caret, 0, end);
+    t.StoreCaretCharStyle();
+    const bool letter = caret < end && t.Char(caret).code != kCodeReturn;
+    const int state = t.Char(caret).scriptState;
+    if (letter) {
+      // A letter in the other mode stays as it is.
+      if (state == 0 || state == mode) {
+        switchLetter(caret);
+        changed = true;
+      }
+    } else {
+      // Where typing goes on: one mode at a time.
+      const CCaractere old = t.Char(caret);
+      if (state != 0 && state != mode) {
+        if (state == 2)
+          t.ToggleSubscript(caret);
+        else
+          t.ToggleSuperscript(caret);
+      }
+      toggle(caret);
+      const CCaractere now = t.Char(caret);
+      // A line break inside the text keeps its place; the end of the text
+      // carries the mode on.
+      if (caret < end) t.Char(caret) = old;
+      t.m_curScriptState = now.scriptState;
+      t.m_currentTransform = now.transform;
+    }
+    t.m_caret = caret;
+  }
+  TextSettings().letterSpacing = spacing;
+  t.RecalcBounds(1);
+  RebuildCharacterRecords(m_edited);
+  if (SDoc* doc = DocOf(view)) {
+    if (changed) doc->SetModified(TRUE);
+    ShowTextCursor(*doc, view, dc, false, false);
+  }
+  if (view) view->InvalidateArea(nullptr, TRUE);
+  return changed;
+}

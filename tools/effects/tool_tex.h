@@ -124,6 +124,17 @@ class SToolTex : public STool, public TextToolState {
   // itself in that font, keeping its place, size and colours; the rest of its
   // line follows its new width. False with nothing highlighted.
   bool ApplyFontToSelection(SView* view, CDC* dc, int trueType, const CString& fontName, const LOGFONTA& lf);
+  // Subscript (mode 2) or superscript (mode 1). With a highlight, its
+  // letters turn to the mode, or back to normal when all of them are in it
+  // already; each is typed again over itself, smaller and lowered or raised,
+  // and the rest of its line follows its new width. Without one, the caret's
+  // character switches, and what is typed from there follows it. True when
+  // letters of the text changed.
+  bool SetScriptMode(SView* view, CDC* dc, int mode);
+  // The check marks of the two commands: the highlighted letters all in the
+  // mode, or without a highlight the mode typing goes on in.
+  bool IsSubscriptMode() const { return IsScriptMode(2); }
+  bool IsSuperscriptMode() const { return IsScriptMode(1); }
 
  private:
   void PasteAtCaret(SView* view, CDC* dc, const std::function<void(ETextLine&)>& typeAll, bool caretBack);
@@ -140,6 +151,7 @@ class SToolTex : public STool, public TextToolState {
   void PaintRange(SView* view, CDC* dc, int first, int last);
   // The characters first..last ordered, or false when none.
   bool OrderedSelection(int& first, int& last) const;
+  bool IsScriptMode(int mode) const;
 
   ETextLine* m_pressed = nullptr;
   ETextLine* m_edited = nullptr;
