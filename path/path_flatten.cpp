@@ -183,6 +183,52 @@ double ClippedArcResolution(ElemView* view, CPoint start, CPoint centre, CPoint 
     return m > 2 ? 5.0 : 0.0;
 }
 
+// The turn at the topmost point of a polyline once every line point equal to
+// the point kept before it is left out (the last of equal tops counts, the
+// neighbours wrap round a closed outline): 1 clockwise, else 0.  The same
+// answer as removing the repeats from a copy and asking that copy, without
+// the copy.
+int OrientationWithoutRepeats(const std::vector<CPoint>& pts, const std::vector<int>& kinds, bool closed)
+{
+    int count = 0;          // points kept so far
+    CPoint first, second;   // kept[0], kept[1]
+    CPoint last, beforeLast;  // the two points kept last
+    int topIndex = -1;
+    int maxY = INT_MIN;
+    CPoint top, topPrev, topNext;
+    bool wantNext = false;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const CPoint p = pts[i];
+        if (kinds[i] == kNodeLine && count > 0 && p == last)
+            continue;
+        if (wantNext) {
+            topNext = p;
+            wantNext = false;
+        }
+        if (p.y >= maxY) {
+            maxY = p.y;
+            topIndex = count;
+            top = p;
+            topPrev = last;  // meaningful when count > 0
+            wantNext = true;
+        }
+        if (count == 0)
+            first = p;
+        else if (count == 1)
+            second = p;
+        beforeLast = last;
+        last = p;
+        ++count;
+    }
+    if (topIndex < 0)
+        return 0;
+    if (topIndex == 0)
+        topPrev = count >= 2 ? beforeLast : first;
+    if (topIndex == count - 1)
+        topNext = closed ? (count > 1 ? second : first) : first;
+    return SCalcul::TurnDirection(topPrev.x, topPrev.y, top.x, top.y, topNext.x, topNext.y) < 0 ? 1 : 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -667,14 +713,19 @@ void EPath::RecalcBounds(int clean)
                                                    m_topNext.y) < 0
                                 ? 1
                                 : 0;
+        } else if (IsPolyline() && m_points.size() == m_kinds.size() && m_kinds[0] == kNodeMove) {
+            m_orientation = OrientationWithoutRepeats(m_points, m_kinds, m_closed);
         } else {
-            EPath poly;
-            poly.m_kinds = m_kinds;
-            poly.m_points = m_points;
-            poly.m_closed = m_closed;
-            poly.ConvertToPolyline(1.0);
-            poly.RemoveDuplicatePoints();
-            m_orientation = poly.GetOrientationOfPolyline();
+            std::vector<CPoint> flat;
+            std::vector<int> starts;
+            FlattenAll(flat, &starts, 1.0);
+            std::vector<int> kinds(flat.size(), kNodeLine);
+            for (int s : starts)
+                if (s < static_cast<int>(kinds.size()))
+                    kinds[s] = kNodeMove;
+            if (!kinds.empty())
+                kinds[0] = kNodeMove;
+            m_orientation = OrientationWithoutRepeats(flat, kinds, m_closed);
         }
     }
 
