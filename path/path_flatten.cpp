@@ -11,6 +11,7 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_settings.h"
+#include "path/path_view_split.h"
 
 namespace {
 
@@ -340,6 +341,66 @@ void EPath::FlattenNodeToView(ElemView* view, int kind, int& idx, std::vector<CP
         const int direction = m_points[idx + 1].x == 1 ? 0 : 1;  // device y grows downwards
         const CPoint end = Dev(view, m_points[idx + 2]);
         AppendFlatArc(start, centre, end, direction, 0.0, out);
+        idx += 3;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Document-unit flattener with the view's step counts
+
+void FlattenNodeForView(const EPath& path, ElemView* view, int kind, int& idx, std::vector<CPoint>& out)
+{
+    const std::vector<CPoint>& m_points = path.m_points;
+    const int count = static_cast<int>(m_points.size());
+    if (idx > count - 1)
+        idx = 0;
+    const int used = NodePointCount(kind);
+    if (used == 0)
+        return;
+    if (idx + used > count) {
+        idx = count;
+        return;
+    }
+    switch (kind) {
+    case kNodeMove:
+    case kNodeLine:
+        out.push_back(m_points[idx]);
+        idx += 1;
+        return;
+    case kNodeBezier:
+    case kNodeQuadratic: {
+        CPoint ctrl[4];
+        CurveControls(m_points, kind, idx, ctrl);
+        double polygon = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const CPoint a = Dev(view, ctrl[i]), b = Dev(view, ctrl[i + 1]);
+            polygon += SCalcul::Distance(a.x, a.y, b.x, b.y);
+        }
+        int n = std::min(static_cast<int>(polygon) / 4, 300);
+        if (PrintingInProgress && n < 25)
+            n = 25;
+        // A curve of a few pixels ends at its end point; its start stays,
+        // being the end of the node before.
+        AppendBezierSamples(ctrl, n, out);
+        idx += used;
+        return;
+    }
+    case kNodeArc: {
+        const CPoint start = idx > 0 ? m_points[idx - 1] : m_points[idx];
+        const CPoint centre = m_points[idx];
+        const int direction = m_points[idx + 1].x;
+        const CPoint end = m_points[idx + 2];
+        const CPoint devStart = Dev(view, start), devCentre = Dev(view, centre), devEnd = Dev(view, end);
+        const double devRadius = SCalcul::Distance(devCentre.x, devCentre.y, devStart.x, devStart.y);
+        int res = ArcResolution(devStart, devCentre, devEnd, direction == 1 ? 0 : 1, devRadius);
+        if (res < 8)
+            res = 9;
+        if (SCalcul::Distance(centre.x, centre.y, start.x, start.y) > 4.0)
+            AppendArcPoints(start, centre, end, direction, res, out);
         idx += 3;
         return;
     }
