@@ -411,9 +411,11 @@ TEST(PathPolyline, SplitLongSegmentsInViewFlattensCurvesAtTheViewScale)
         for (const CPoint end : {CPoint(30000, 0), CPoint(60000, 0), CPoint(80000, 0), CPoint(80000, -20000)})
             EXPECT_NE(std::find(pts.begin(), pts.end(), end), pts.end()) << end.x << "," << end.y;
         // The arc's points lie on its circle, in document units.
-        for (const CPoint& q : pts)
-            if (q.x > 60000 && q.x < 80000)
+        for (const CPoint& q : pts) {
+            if (q.x > 60000 && q.x < 80000) {
                 EXPECT_NEAR(std::hypot(q.x - 70000.0, double(q.y)), 10000.0, 2.0) << q.x << "," << q.y;
+            }
+        }
     }
     // The cubic's samples stay on it: each lies within a unit or two of
     // the curve evaluated at its nearest parameter.
