@@ -4,14 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <memory>
 
 #include "document/doc.h"
 #include "document/doc_util.h"
 #include "elements/display_settings.h"
 #include "elements/shapes/circle.h"
-#include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_measurement.h"
 #include "platform/gfx/dc.h"
 
 using docutil::BoundsOf;
@@ -22,30 +21,9 @@ std::function<bool(DocView*, const std::vector<CMesureInfo>&)> SDoc::s_measureme
 std::function<void(DocView*, const CString&)> SDoc::s_addTableText;
 
 CMesureInfo SDoc::MeasurePath(EPath& path) {
-  CMesureInfo m;
-  std::unique_ptr<SElem> copy(path.Clone());
-  auto* p = dynamic_cast<EPath*>(copy.get());
-  if (!p) return m;
-  p->ConvertToPolyline(1.0);
-  const std::vector<CPoint>& pts = p->m_points;
-  auto unit = [](double v) { return SCalcul::DeviceToUnit(v, 10000.0, g_displayUnit); };
-  double length = 0.0, s = 0.0;
-  for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
-    length += std::hypot(double(pts[i + 1].x - pts[i].x), double(pts[i + 1].y - pts[i].y));
-    if (path.m_closed)
-      s += unit(pts[i].x) * unit(pts[i + 1].y) - unit(pts[i + 1].x) * unit(pts[i].y);
-  }
-  m.length = unit(length);
-  m.surface = std::abs(s / 2.0);
-  if (pts.size() == 3) {
-    // The inner angle at the middle point, in degrees.
-    const double a1 = std::atan2(double(pts[0].y - pts[1].y), double(pts[0].x - pts[1].x));
-    const double a2 = std::atan2(double(pts[2].y - pts[1].y), double(pts[2].x - pts[1].x));
-    double d = std::abs(a1 - a2);
-    if (d > M_PI) d = 2.0 * M_PI - d;
-    m.angle = d * 180.0 / M_PI;
-  }
-  return m;
+  std::vector<CMesureInfo> one;
+  AddMeasurement(path, one);
+  return one.empty() ? CMesureInfo() : one.front();
 }
 
 std::vector<CMesureInfo> SDoc::CollectMeasurements(CRect* bounds) {
@@ -55,7 +33,7 @@ std::vector<CMesureInfo> SDoc::CollectMeasurements(CRect* bounds) {
   for (SElem* e : m_elements) {
     if (!IsLive(e) || !e->IsSelected()) continue;
     if (e->IsPath()) {
-      records.push_back(MeasurePath(*static_cast<EPath*>(e)));
+      AddMeasurement(*static_cast<EPath*>(e), records);
     } else if (e->IsCircle()) {
       auto* c = dynamic_cast<ECircle*>(e);
       if (!c) continue;

@@ -66,9 +66,14 @@ struct Emitter {
     }
 };
 
-void FitArcs(const std::vector<CPoint>& P, int t, Emitter& out)
+// Fits one contour of N points.  A run grows from S while the circle through
+// its first, second and newest points stays within the tolerance of the
+// chords and the turn at the newest point stays below a right angle.  The
+// tests that hold for a whole run (its bend and the circle through its
+// first three points) are made once when the run starts; of the others,
+// each is made only while the ones before it passed.
+void FitArcs(const CPoint* P, int N, int t, Emitter& out)
 {
-    const int N = static_cast<int>(P.size());
     if (N == 0)
         return;
     if (N == 1) {
@@ -77,27 +82,35 @@ void FitArcs(const std::vector<CPoint>& P, int t, Emitter& out)
     }
     int s = 0, k = 2;
     bool newRun = true, first = true;
+    bool runCanGrow = false;  // the run's own tests passed
     long L = 0;
-    double v = 0, w = 0, R = 0, e1 = 0, bend = 0;
+    double v = 0, w = 0, R = 0;
     CPoint C, M;
-    int failed = 0;
     while (s + k < N) {
         const CPoint S = P[s], Ep = P[s + k - 1], E = P[s + k];
         if (newRun) {
             M = P[s + 1];
+            const double bend = LineDistance(M.x, M.y, S.x, S.y, E.x, E.y);
+            runCanGrow = false;
+            if (bend > 3) {
+                int failed = 0;
+                SCalcul::GetCircleCenter(&C, S.x, S.y, M.x, M.y, E.x, E.y, &failed);
+                if (!failed) {
+                    R = Length(C, S);
+                    const double e1 = std::fabs(LineDistance(C.x, C.y, S.x, S.y, M.x, M.y) - R);
+                    runCanGrow = t > e1;
+                }
+            }
             v = InverseSlope(S, M, 1.0);
             w = InverseSlope(M, E, 0.0);
-            SCalcul::GetCircleCenter(&C, S.x, S.y, M.x, M.y, E.x, E.y, &failed);
-            R = failed ? Length(S, E) : Length(C, S);
-            e1 = std::fabs(LineDistance(C.x, C.y, S.x, S.y, M.x, M.y) - R);
-            bend = LineDistance(M.x, M.y, S.x, S.y, E.x, E.y);
             L = Step(S, M);
             newRun = false;
         }
-        const double e2 = std::fabs(LineDistance(C.x, C.y, Ep.x, Ep.y, E.x, E.y) - R);
-        const double e3 = std::fabs(R - Length(C, E)) / 2;
-        const double theta = SCalcul::GetCornerAngle(S.x, S.y, Ep.x, Ep.y, E.x, E.y);
-        if (!failed && t > e1 && t > e2 && t > e3 && bend > 3 && theta < M_PI / 2) {
+        bool grow = false;
+        if (runCanGrow && t > std::fabs(LineDistance(C.x, C.y, Ep.x, Ep.y, E.x, E.y) - R) &&
+            t > std::fabs(R - Length(C, E)) / 2)
+            grow = SCalcul::GetCornerAngle(S.x, S.y, Ep.x, Ep.y, E.x, E.y) < M_PI / 2;
+        if (grow) {
             ++k;
             L += Step(Ep, E);
             continue;
@@ -126,8 +139,7 @@ void FitArcs(const std::vector<CPoint>& P, int t, Emitter& out)
     // ends at the point before it.
     if (G == S)
         G = P[N - 2];
-    w = InverseSlope(M, G, 0.0);
-    out.ArcOrLine(S, M, G, v, w, L);
+    out.ArcOrLine(S, M, G, v, InverseSlope(M, G, 0.0), L);
 }
 
 // Sampling of long runs: every point near the end, sparser further back.
@@ -252,8 +264,16 @@ void EPath::ConvertToArcs(int tolerance)
     std::vector<int> kinds;
     std::vector<CPoint> points;
     Emitter out{kinds, points};
-    for (const auto& contour : pathops::FlattenContours(*this, 1.0))
-        FitArcs(contour, tolerance, out);
+    if (IsPolyline() && m_kinds[0] == kNodeMove) {
+        // A polyline is fitted where it lies, contour by contour.
+        kinds.reserve(m_kinds.size());
+        points.reserve(m_points.size());
+        for (const pathops::Range& r : pathops::PolylineContours(m_kinds, static_cast<int>(m_points.size())))
+            FitArcs(m_points.data() + r.begin, r.size(), tolerance, out);
+    } else {
+        for (const auto& contour : pathops::FlattenContours(*this, 1.0))
+            FitArcs(contour.data(), static_cast<int>(contour.size()), tolerance, out);
+    }
     m_kinds.swap(kinds);
     m_points.swap(points);
     RecalcBounds(1);

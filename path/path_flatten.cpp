@@ -11,6 +11,7 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_settings.h"
+#include "path/path_view_split.h"
 
 namespace {
 
@@ -183,6 +184,52 @@ double ClippedArcResolution(ElemView* view, CPoint start, CPoint centre, CPoint 
     return m > 2 ? 5.0 : 0.0;
 }
 
+// The turn at the topmost point of a polyline once every line point equal to
+// the point kept before it is left out (the last of equal tops counts, the
+// neighbours wrap round a closed outline): 1 clockwise, else 0.  The same
+// answer as removing the repeats from a copy and asking that copy, without
+// the copy.
+int OrientationWithoutRepeats(const std::vector<CPoint>& pts, const std::vector<int>& kinds, bool closed)
+{
+    int count = 0;          // points kept so far
+    CPoint first, second;   // kept[0], kept[1]
+    CPoint last, beforeLast;  // the two points kept last
+    int topIndex = -1;
+    int maxY = INT_MIN;
+    CPoint top, topPrev, topNext;
+    bool wantNext = false;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const CPoint p = pts[i];
+        if (kinds[i] == kNodeLine && count > 0 && p == last)
+            continue;
+        if (wantNext) {
+            topNext = p;
+            wantNext = false;
+        }
+        if (p.y >= maxY) {
+            maxY = p.y;
+            topIndex = count;
+            top = p;
+            topPrev = last;  // meaningful when count > 0
+            wantNext = true;
+        }
+        if (count == 0)
+            first = p;
+        else if (count == 1)
+            second = p;
+        beforeLast = last;
+        last = p;
+        ++count;
+    }
+    if (topIndex < 0)
+        return 0;
+    if (topIndex == 0)
+        topPrev = count >= 2 ? beforeLast : first;
+    if (topIndex == count - 1)
+        topNext = closed ? (count > 1 ? second : first) : first;
+    return SCalcul::TurnDirection(topPrev.x, topPrev.y, top.x, top.y, topNext.x, topNext.y) < 0 ? 1 : 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -294,6 +341,66 @@ void EPath::FlattenNodeToView(ElemView* view, int kind, int& idx, std::vector<CP
         const int direction = m_points[idx + 1].x == 1 ? 0 : 1;  // device y grows downwards
         const CPoint end = Dev(view, m_points[idx + 2]);
         AppendFlatArc(start, centre, end, direction, 0.0, out);
+        idx += 3;
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Document-unit flattener with the view's step counts
+
+void FlattenNodeForView(const EPath& path, ElemView* view, int kind, int& idx, std::vector<CPoint>& out)
+{
+    const std::vector<CPoint>& m_points = path.m_points;
+    const int count = static_cast<int>(m_points.size());
+    if (idx > count - 1)
+        idx = 0;
+    const int used = NodePointCount(kind);
+    if (used == 0)
+        return;
+    if (idx + used > count) {
+        idx = count;
+        return;
+    }
+    switch (kind) {
+    case kNodeMove:
+    case kNodeLine:
+        out.push_back(m_points[idx]);
+        idx += 1;
+        return;
+    case kNodeBezier:
+    case kNodeQuadratic: {
+        CPoint ctrl[4];
+        CurveControls(m_points, kind, idx, ctrl);
+        double polygon = 0.0;
+        for (int i = 0; i < 3; ++i) {
+            const CPoint a = Dev(view, ctrl[i]), b = Dev(view, ctrl[i + 1]);
+            polygon += SCalcul::Distance(a.x, a.y, b.x, b.y);
+        }
+        int n = std::min(static_cast<int>(polygon) / 4, 300);
+        if (PrintingInProgress && n < 25)
+            n = 25;
+        // A curve of a few pixels ends at its end point; its start stays,
+        // being the end of the node before.
+        AppendBezierSamples(ctrl, n, out);
+        idx += used;
+        return;
+    }
+    case kNodeArc: {
+        const CPoint start = idx > 0 ? m_points[idx - 1] : m_points[idx];
+        const CPoint centre = m_points[idx];
+        const int direction = m_points[idx + 1].x;
+        const CPoint end = m_points[idx + 2];
+        const CPoint devStart = Dev(view, start), devCentre = Dev(view, centre), devEnd = Dev(view, end);
+        const double devRadius = SCalcul::Distance(devCentre.x, devCentre.y, devStart.x, devStart.y);
+        int res = ArcResolution(devStart, devCentre, devEnd, direction == 1 ? 0 : 1, devRadius);
+        if (res < 8)
+            res = 9;
+        if (SCalcul::Distance(centre.x, centre.y, start.x, start.y) > 4.0)
+            AppendArcPoints(start, centre, end, direction, res, out);
         idx += 3;
         return;
     }
@@ -667,14 +774,19 @@ void EPath::RecalcBounds(int clean)
                                                    m_topNext.y) < 0
                                 ? 1
                                 : 0;
+        } else if (IsPolyline() && m_points.size() == m_kinds.size() && m_kinds[0] == kNodeMove) {
+            m_orientation = OrientationWithoutRepeats(m_points, m_kinds, m_closed);
         } else {
-            EPath poly;
-            poly.m_kinds = m_kinds;
-            poly.m_points = m_points;
-            poly.m_closed = m_closed;
-            poly.ConvertToPolyline(1.0);
-            poly.RemoveDuplicatePoints();
-            m_orientation = poly.GetOrientationOfPolyline();
+            std::vector<CPoint> flat;
+            std::vector<int> starts;
+            FlattenAll(flat, &starts, 1.0);
+            std::vector<int> kinds(flat.size(), kNodeLine);
+            for (int s : starts)
+                if (s < static_cast<int>(kinds.size()))
+                    kinds[s] = kNodeMove;
+            if (!kinds.empty())
+                kinds[0] = kNodeMove;
+            m_orientation = OrientationWithoutRepeats(flat, kinds, m_closed);
         }
     }
 

@@ -9,6 +9,7 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_contours.h"
+#include "path/path_view_split.h"
 
 using pathops::IsWellFormed;
 using pathops::NodeFirstPoints;
@@ -270,6 +271,55 @@ void EPath::SplitLongSegments(double maxLength)
 void EPath::SplitLongSegmentsByUnit()
 {
     SplitLong(*this, 10000.0 / 75.0, true);
+}
+
+void SplitLongSegmentsInView(EPath& path, ElemView* view, double maxLength)
+{
+    if (!view || !pathops::IsWellFormed(path.m_kinds, path.m_points))
+        return;
+    std::vector<std::vector<CPoint>> contours;
+    int idx = 0;
+    for (int kind : path.m_kinds) {
+        if (kind == kNodeMove || contours.empty())
+            contours.emplace_back();
+        FlattenNodeForView(path, view, kind, idx, contours.back());
+    }
+    // Below one unit every cut point would round onto its own start.
+    const bool cut = maxLength >= 1.0;
+    for (auto& contour : contours) {
+        if (!cut || contour.size() < 2)
+            continue;
+        std::vector<CPoint> out;
+        out.reserve(contour.size());
+        out.push_back(contour[0]);
+        bool haveInserted = false;
+        CPoint lastInserted;
+        for (size_t b = 1; b < contour.size(); ++b) {
+            const CPoint end = contour[b];
+            CPoint from = contour[b - 1];
+            for (;;) {
+                const double d = SCalcul::Distance(from.x, from.y, end.x, end.y);
+                if (!(d - maxLength > 0.0))
+                    break;
+                double qx = end.x, qy = end.y;
+                if (!SCalcul::ExtendSegmentD(from.x, from.y, &qx, &qy, -(d - maxLength)))
+                    break;
+                const CPoint q(static_cast<int>(std::lround(qx)), static_cast<int>(std::lround(qy)));
+                if (q == from)
+                    break;  // no progress: the rest stays one segment
+                const bool repeated = haveInserted && q == lastInserted;
+                haveInserted = true;
+                lastInserted = q;
+                if (repeated)
+                    break;
+                out.push_back(q);
+                from = q;
+            }
+            out.push_back(end);
+        }
+        contour.swap(out);
+    }
+    pathops::StorePolyline(path, contours);
 }
 
 void EPath::SmoothPolyline()

@@ -14,6 +14,7 @@
 #include "path/path.h"
 #include "path/path_contours.h"
 #include "path/path_draw.h"
+#include "path/path_last_segment.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 
@@ -370,6 +371,18 @@ void EPath::DrawCurrentNodeSegments(ElemView* view, CDC* dc, int rop)
         if (GetNodePointRange(n, q) || m_closed)
             DrawNodeSegment(view, dc, n, q, rop, 0);
     }
+}
+
+void DrawLastSegment(EPath& path, ElemView* view, CDC* dc, int rop)
+{
+    if (path.m_kinds.empty())
+        return;
+    const int node = static_cast<int>(path.m_kinds.size()) - 1;
+    // The last node's own points end the point array; a quadratic owns two.
+    const int point = static_cast<int>(path.m_points.size()) - NodePointCount(path.m_kinds[node]);
+    if (point < 0)
+        return;
+    path.DrawNodeSegment(view, dc, node, point, rop, 1);
 }
 
 void EPath::DrawNodeSegment(ElemView* view, CDC* dc, int node, int point, int rop, int marker)

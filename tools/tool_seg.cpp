@@ -7,6 +7,7 @@
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_last_segment.h"
 #include "platform/gfx/dc.h"
 #include "view/view.h"
 
@@ -85,24 +86,8 @@ CPoint SnapPoint(SView* view, CPoint p) {
 }
 
 void DrawLastSegment(SView* view, CDC* dc, EPath* path, int rop) {
-  if (!view || !dc || !path || path->m_kinds.size() < 2) return;
-  int idx = 0;
-  for (size_t k = 0; k + 1 < path->m_kinds.size(); ++k) idx += NodePointCount(path->m_kinds[k]);
-  if (idx <= 0 || idx >= static_cast<int>(path->m_points.size())) return;
-  const int kind = path->m_kinds.back();
-  std::vector<CPoint> pts;
-  pts.push_back(view->DocToDev(path->m_points[idx - 1].x, path->m_points[idx - 1].y));
-  path->FlattenNodeToView(view, kind, idx, pts);
-  std::vector<POINT> line;
-  for (const CPoint& p : pts)
-    if (line.empty() || line.back().x != p.x || line.back().y != p.y) line.push_back(POINT{p.x, p.y});
-  if (line.size() < 2) return;
-  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-  CPen* old = dc->SelectObject(&pen);
-  const int oldRop = dc->SetROP2(rop);
-  dc->Polyline(line.data(), static_cast<int>(line.size()));
-  dc->SetROP2(oldRop);
-  dc->SelectObject(old);
+  if (!view || !dc || !path) return;
+  DrawLastSegment(*path, view, dc, rop);
 }
 
 // Replaces the pending element by a new selected two-point path at the

@@ -20,6 +20,7 @@
 #include "app/progress_dialog.h"
 #include "app/view_commands.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "elements/shapes/circle.h"
 #include "drawing_window.h"
 #include "gui_support.h"
@@ -353,6 +354,45 @@ TEST(LineCut, MeasurementsListTheSelectedSquare) {
   EXPECT_NE(length.toDouble(), 0.0);
   EXPECT_EQ(d.doc->StoreToBytes(), before) << "closing the list adds nothing";
   EXPECT_TRUE(d.doc->m_workPoints.empty());
+}
+
+// The measurements read each outline contour by contour: two squares of one
+// inch side in one path measure 8 inches around and 2 square inches, with
+// nothing for the way from one square to the other; "Ajouter" puts the same
+// figures into the drawing.
+TEST(LineCut, MeasurementsOfAPathOfTwoContoursLeaveOutTheWayBetweenThem) {
+  CutDrawing d("line_cut_measure_two");
+  const int unit = g_displayUnit;
+  g_displayUnit = 1;  // inch
+  auto* p = new EPath();
+  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeMove, kNodeLine, kNodeLine, kNodeLine,
+                  kNodeLine},
+                 {CPoint(10000, 10000), CPoint(20000, 10000), CPoint(20000, 20000), CPoint(10000, 20000),
+                  CPoint(10000, 10000), CPoint(50000, 10000), CPoint(60000, 10000), CPoint(60000, 20000),
+                  CPoint(50000, 20000), CPoint(50000, 10000)});
+  p->m_closed = 1;
+  p->SetPenColor(RGB(200, 0, 0), 0);
+  p->RecalcBounds(1);
+  d.doc->AddElement(p, true);
+  p->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  QStringList row;
+  WhenModal<QDialog>([&](QDialog* dlg) {
+    if (auto* table = dlg->findChild<QTableWidget*>())
+      for (int c = 0; c < table->columnCount() && table->rowCount() == 1; ++c) row << table->item(0, c)->text();
+    dlg->accept();
+  });
+  d.Choose(2919);
+  EXPECT_EQ(row, (QStringList{"1", "8.000", "2.000", "0.000"}));
+
+  // The same figures go into the drawing as a table of text.
+  const std::size_t before = d.Live().size();
+  WhenModal<QDialog>([](QDialog* dlg) {
+    if (auto* add = dlg->findChild<QPushButton*>("add")) add->click();
+  });
+  d.Choose(2919);
+  EXPECT_EQ(d.Live().size(), before + 1) << "the table is added";
+  g_displayUnit = unit;
 }
 
 }  // namespace

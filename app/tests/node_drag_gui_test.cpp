@@ -1,6 +1,6 @@
 // The point editing tool through the main window: selected nodes dragged
 // with the mouse follow it, drawn in XOR while they travel, and land in one
-// undo step that the file keeps.
+// undo step that the file keeps; the segment tool's band leaves nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -89,6 +89,48 @@ TEST(NodeToolWindow, SelectedNodesFollowTheDragInXorAndLandInOneUndoStep) {
 
   w.UndoRedoUndo(before, "node drag");
   w.RedoSaveAndReopen("node_drag.ovn");
+}
+
+// The segment tool through the main window: while the mouse is held the new
+// segment is drawn in XOR where the pointer is, its former place is wiped,
+// and after the release the screen is what a fresh drawing of the new path
+// shows: no band is left.
+TEST(SegmentToolWindow, TheBandFollowsThePointerAndLeavesNothingBehind) {
+  EditingWindow w("segment_band_window");
+  w.ChooseInContext(2178, 33063);  // one straight segment, from the segment tools' menu
+  ASSERT_EQ(GetCurrentToolId(), kToolSeg);
+  const QImage start = w.view->BackBuffer().copy();
+  auto differsNear = [&start](const QImage& now, QPoint p) {
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if ((now.pixel(p + QPoint(dx, dy)) & 0xFFFFFF) != (start.pixel(p + QPoint(dx, dy)) & 0xFFFFFF)) return true;
+    return false;
+  };
+  const QPoint a(120, 150), first(320, 150), second(220, 300);
+  w.Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
+  for (int i = 1; i <= 3; ++i) w.Mouse(QEvent::MouseMove, a + (first - a) * i / 3, Qt::LeftButton);
+  EXPECT_TRUE(differsNear(w.view->BackBuffer(), (a + first) / 2)) << "the band is drawn";
+  for (int i = 1; i <= 3; ++i) w.Mouse(QEvent::MouseMove, first + (second - first) * i / 3, Qt::LeftButton);
+  const QImage moved = w.view->BackBuffer().copy();
+  EXPECT_TRUE(differsNear(moved, (a + second) / 2)) << "the band follows the pointer";
+  EXPECT_FALSE(differsNear(moved, (a + first) / 2)) << "its former place is wiped";
+  EXPECT_FALSE(differsNear(moved, first)) << "up to its former end";
+
+  w.Mouse(QEvent::MouseButtonRelease, second, Qt::NoButton);
+  QApplication::processEvents();
+  const auto paths = w.LivePaths();
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0]->m_points.back(), w.view->View().DevToDoc(second.x(), second.y()));
+  const QImage shown = w.view->BackBuffer().copy();
+  w.view->View().InvalidateArea(nullptr, TRUE);
+  const QImage fresh = w.view->BackBuffer().copy();
+  ASSERT_EQ(shown.size(), fresh.size());
+  int differ = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFF) != (fresh.pixel(x, y) & 0xFFFFFF)) ++differ;
+  EXPECT_EQ(differ, 0) << "pixels the band left behind";
+  EXPECT_TRUE(differsNear(fresh, (a + second) / 2)) << "the segment is drawn where it was released";
 }
 
 }  // namespace

@@ -5,17 +5,12 @@
 
 #include <vector>
 
+#include "elements/measure_info.h"
 #include "elements/shape.h"
 
 class EPath;
 class ElemDocument;
 
-// One record of the document's measuring command.
-struct CMesureInfo {
-    double length = 0.0;
-    double surface = 0.0;
-    double angle = 0.0;
-};
 
 // What a pie chart is made of.
 struct PieChartData {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -413,3 +415,134 @@ TEST(PathCleanUp, TracedOutlinesBecomeLinesAndArcsAndTinyOnesGo)
 }
 
 }  // namespace
+
+namespace {
+
+// A digest of everything the fitting leaves in the path: node kinds, points,
+// closed flag, orientation, erased flag and bounds.
+uint64_t Digest(EPath& p)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](int64_t v) {
+        for (int b = 0; b < 8; ++b) {
+            h ^= static_cast<uint64_t>(v >> (8 * b)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(static_cast<int64_t>(p.m_kinds.size()));
+    for (int k : p.m_kinds)
+        mix(k);
+    mix(static_cast<int64_t>(p.m_points.size()));
+    for (const CPoint& q : p.m_points) {
+        mix(q.x);
+        mix(q.y);
+    }
+    mix(p.m_closed);
+    mix(p.m_orientation);
+    mix(p.m_erased);
+    CRect b;
+    p.SElem::GetBounds(&b, 0);
+    mix(b.left);
+    mix(b.top);
+    mix(b.right);
+    mix(b.bottom);
+    return h;
+}
+
+// Whole units from the generator's raw output, the same on every library.
+int Uniform(std::mt19937& rng, int lo, int hi)
+{
+    return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1));
+}
+
+// A traced-looking closed outline: a wavy ring sampled densely, with the
+// one-unit jitter of a bitmap tracer.
+void Traced(EPath& p, int count, int cx, int cy, int radius, int waves, std::mt19937& rng, bool append)
+{
+    std::vector<int> kinds = append ? p.m_kinds : std::vector<int>();
+    Points pts = append ? p.m_points : Points();
+    const size_t first = pts.size();
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * M_PI * i / count;
+        const double r = radius + radius / 7.0 * std::sin(waves * a);
+        pts.push_back(CPoint(cx + static_cast<int>(r * std::cos(a)) + Uniform(rng, -1, 1),
+                             cy + static_cast<int>(r * std::sin(a)) + Uniform(rng, 0, 1)));
+        kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
+    }
+    pts.push_back(pts[first]);
+    kinds.push_back(kNodeLine);
+    p.SetGeometry(kinds, pts);
+    p.m_closed = 1;
+}
+
+}  // namespace
+
+// Speeding up the fitting must not change what it makes: these outlines,
+// fitted once with the straightforward code, are held to the same nodes,
+// orientation and bounds.
+TEST(PathArcs, FittingKeepsItsNodesOnLargeOutlines)
+{
+    struct Fixture {
+        const char* name;
+        int tolerance;
+        bool arcs;  // whether the fitting finds arcs in it
+        uint64_t digest;
+        size_t nodes;
+    };
+    std::vector<std::unique_ptr<EPath>> paths;
+    std::mt19937 rng(1234);
+    // The benchmark's outline at a fiftieth of its size: steps too short
+    // for any arc, so every point goes through the first tests.
+    paths.push_back(std::make_unique<EPath>());
+    Traced(*paths.back(), 20000, 0, 0, 400000, 7, rng, false);
+    // Two contours, a counter inside an outline, sampled coarsely enough
+    // for arcs.
+    paths.push_back(std::make_unique<EPath>());
+    Traced(*paths.back(), 1500, 0, 0, 60000, 3, rng, false);
+    Traced(*paths.back(), 300, 5000, -2000, 8000, 5, rng, true);
+    // Many small rounded outlines side by side, as a traced text would be.
+    paths.push_back(std::make_unique<EPath>());
+    for (int k = 0; k < 40; ++k)
+        Traced(*paths.back(), Uniform(rng, 60, 400), 30000 * (k % 8), 30000 * (k / 8), Uniform(rng, 4000, 12000),
+               Uniform(rng, 1, 6), rng, k > 0);
+    // A random walk: short steps, sharp turns and straight stretches.
+    {
+        Points walk{{0, 0}};
+        for (int i = 0; i < 6000; ++i) {
+            const CPoint last = walk.back();
+            const int straight = Uniform(rng, 0, 9);
+            if (straight < 3)
+                walk.push_back(CPoint(last.x + 40, last.y));
+            else
+                walk.push_back(CPoint(last.x + Uniform(rng, -60, 60), last.y + Uniform(rng, -60, 60)));
+        }
+        paths.push_back(Polyline(walk, 0));
+    }
+    // Curves and arcs mixed with lines: the outline is flattened first.
+    {
+        auto p = std::make_unique<EPath>();
+        p->SetGeometry({kNodeMove, kNodeBezier, kNodeLine, kNodeArc, kNodeQuadratic, kNodeLine},
+                       {{0, 0}, {20000, 30000}, {40000, -30000}, {60000, 0}, {60000, 20000}, {50000, 30000},
+                        {1, 0}, {40000, 20000}, {20000, 40000}, {0, 20000}, {0, 0}});
+        p->m_closed = 1;
+        paths.push_back(std::move(p));
+    }
+    const Fixture fixtures[] = {
+        {"dense traced ring", 32, false, 0x0804ee012e41dd67ull, 20001},
+        {"ring with a counter", 32, true, 0x0b19038ce37e9d3aull, 1566},
+        {"forty small outlines", 32, true, 0xbd8f2256147aabceull, 3406},
+        {"random walk", 20, false, 0xef5c581770b52cb8ull, 4038},
+        {"curves, arcs and lines", 32, true, 0x5ce0c5d918213d12ull, 203},
+    };
+    ASSERT_EQ(paths.size(), std::size(fixtures));
+    for (size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(fixtures[i].name);
+        EPath& p = *paths[i];
+        p.ConvertToArcs(fixtures[i].tolerance);
+        const Fit f = Read(p);
+        EXPECT_EQ(f.arcs > 0, fixtures[i].arcs) << f.arcs << " arcs";
+        EXPECT_EQ(Digest(p), fixtures[i].digest);
+        EXPECT_EQ(p.m_kinds.size(), fixtures[i].nodes);
+    }
+}
+

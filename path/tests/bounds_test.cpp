@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <random>
 
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
@@ -214,6 +216,74 @@ TEST(PathBounds, OrientationOfADoubtfulTopUsesThePolyline)
     ccw.m_closed = 1;
     ccw.RecalcBounds(0);
     EXPECT_EQ(ccw.m_orientation, 0);
+}
+
+// The doubtful case answers as the flattened outline without its repeated
+// points does: checked against that copy built step by step, on polylines
+// whose top is repeated (at the start, the end or inside, with ties) and on
+// paths whose cubic ends on its second control point.
+TEST(PathBounds, OrientationOfADoubtfulPathMatchesItsPolylineWithoutRepeats)
+{
+    std::mt19937 rng(77);
+    auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<uint32_t>(hi - lo + 1)); };
+    int clockwise = 0, total = 0;
+    for (int n = 0; n < 600; ++n) {
+        const bool withCurve = n % 2 == 1;
+        Kinds kinds;
+        Points pts;
+        const int contours = pick(1, 3);
+        for (int c = 0; c < contours; ++c) {
+            const int count = pick(2, 9);
+            for (int i = 0; i < count; ++i) {
+                // A coarse grid: equal heights and repeated points are common.
+                CPoint q(pick(0, 6) * 100, pick(0, 6) * 100);
+                kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
+                pts.push_back(q);
+                if (pick(0, 4) == 0) {
+                    kinds.push_back(kNodeLine);
+                    pts.push_back(q);
+                }
+            }
+        }
+        if (!withCurve) {
+            // The top, repeated: the cheap test cannot decide.
+            const size_t at = static_cast<size_t>(pick(0, static_cast<int>(pts.size()) - 1));
+            pts[at].y = 900;
+            kinds.insert(kinds.begin() + static_cast<long>(at) + 1, kNodeLine);
+            pts.insert(pts.begin() + static_cast<long>(at) + 1, pts[at]);
+            if (pick(0, 2) == 0) {  // a closed contour repeats its start
+                kinds.push_back(kNodeLine);
+                pts.push_back(pts[0]);
+            }
+        } else {
+            // A cubic ending on its second control point makes it doubtful;
+            // an arc may follow.
+            const CPoint end(pick(0, 6) * 100, pick(0, 9) * 100);
+            kinds.push_back(kNodeBezier);
+            pts.insert(pts.end(), {CPoint(pick(0, 6) * 100, 1000), end, end});
+            if (pick(0, 1) == 0) {
+                kinds.push_back(kNodeArc);
+                pts.insert(pts.end(), {CPoint(end.x + 300, end.y), CPoint(pick(0, 1), 0),
+                                       CPoint(end.x + 600, end.y)});
+            }
+        }
+        EPath p;
+        p.SetGeometry(kinds, pts);
+        p.m_closed = pick(0, 1);
+        p.RecalcBounds(0);
+        EPath reference;
+        reference.SetGeometry(p.m_kinds, p.m_points);
+        reference.m_closed = p.m_closed;
+        reference.ConvertToPolyline(1.0);
+        reference.RemoveDuplicatePoints();
+        SCOPED_TRACE(n);
+        EXPECT_EQ(p.m_orientation, reference.GetOrientationOfPolyline());
+        clockwise += p.m_orientation;
+        ++total;
+    }
+    // Both answers occur, so neither is given by default.
+    EXPECT_GT(clockwise, total / 10);
+    EXPECT_LT(clockwise, total - total / 10);
 }
 
 TEST(PathBounds, ColourPickOutlineUsesOnCurvePoints)

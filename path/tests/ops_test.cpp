@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
 
 #include "path/path.h"
+#include "path/path_view_split.h"
 #include "path/tests/path_samples.h"
 #include "path/tests/test_view.h"
 
@@ -327,6 +329,150 @@ TEST(PathPolyline, SplitLongSegmentsByUnitUsesOneSeventyFifthInch)
     p.SplitLongSegmentsByUnit();
     // 10000 / 75 = 133.33 from each rounded cut point: 133, then 266.
     EXPECT_EQ(p.m_points, (Points{{0, 0}, {133, 0}, {266, 0}, {300, 0}}));
+}
+
+// Cutting at a view's scale: lines as by SplitLongSegments, with any length
+// (not only 1/75 inch), contour by contour.
+TEST(PathPolyline, SplitLongSegmentsInViewCutsLinesContourByContour)
+{
+    struct Row {
+        const char* name;
+        Kinds kinds;
+        Points points;
+        double length;
+        Kinds wantKinds;
+        Points want;
+    };
+    const Row rows[] = {
+        {"pieces and remainder", {0, 1}, {{0, 0}, {250, 0}}, 100, {0, 1, 1, 1}, {{0, 0}, {100, 0}, {200, 0}, {250, 0}}},
+        {"a fractional length from each rounded cut", {0, 1}, {{0, 0}, {300, 0}}, 10000.0 / 75.0, {0, 1, 1, 1},
+         {{0, 0}, {133, 0}, {266, 0}, {300, 0}}},
+        {"diagonal", {0, 1}, {{0, 0}, {300, 400}}, 200, {0, 1, 1, 1}, {{0, 0}, {120, 160}, {240, 320}, {300, 400}}},
+        {"exact length stays", {0, 1, 1}, {{0, 0}, {100, 0}, {100, 100}}, 100, {0, 1, 1},
+         {{0, 0}, {100, 0}, {100, 100}}},
+        {"no cut across the jump between contours", {0, 1, 0, 1}, {{0, 0}, {150, 0}, {5000, 0}, {5000, 150}}, 100,
+         {0, 1, 1, 0, 1, 1}, {{0, 0}, {100, 0}, {150, 0}, {5000, 0}, {5000, 100}, {5000, 150}}},
+        {"below one unit cuts nothing", {0, 1}, {{0, 0}, {250, 0}}, 0.5, {0, 1}, {{0, 0}, {250, 0}}},
+        {"zero cuts nothing", {0, 1}, {{0, 0}, {250, 0}}, 0.0, {0, 1}, {{0, 0}, {250, 0}}},
+        {"negative cuts nothing", {0, 1}, {{0, 0}, {250, 0}}, -10.0, {0, 1}, {{0, 0}, {250, 0}}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        // The view's scale and origin must not leak into the document points.
+        TestView view(7.0, -3000, 2000);
+        EPath p;
+        p.SetGeometry(r.kinds, r.points);
+        SplitLongSegmentsInView(p, &view, r.length);
+        EXPECT_EQ(p.m_kinds, r.wantKinds);
+        EXPECT_EQ(p.m_points, r.want);
+    }
+
+    // Without a view, or with a malformed node array, nothing changes.
+    EPath alone;
+    alone.SetGeometry({0, 1}, {{0, 0}, {250, 0}});
+    SplitLongSegmentsInView(alone, nullptr, 100);
+    EXPECT_EQ(alone.m_points, (Points{{0, 0}, {250, 0}}));
+    TestView view;
+    EPath bad;
+    bad.m_kinds = {0, 2, 1};
+    bad.m_points = {{0, 0}, {10, 10}, {500, 0}};
+    SplitLongSegmentsInView(bad, &view, 100);
+    EXPECT_EQ(bad.m_kinds, (Kinds{0, 2, 1}));
+    EXPECT_EQ(bad.m_points.size(), 3u);
+}
+
+// Curves are flattened in document units with the steps the view's scale
+// asks for: a curve seen large gets more points than the same curve seen
+// small, every point lies on the curve, and no piece is longer than asked.
+TEST(PathPolyline, SplitLongSegmentsInViewFlattensCurvesAtTheViewScale)
+{
+    const Kinds kinds{kNodeMove, kNodeBezier, kNodeQuadratic, kNodeArc, kNodeLine};
+    const Points points{{0, 0},      {0, 30000},     {30000, 30000}, {30000, 0},     // cubic
+                        {45000, -15000}, {60000, 0},                                 // quadratic
+                        {70000, 0},  {1, 0},         {80000, 0},                     // arc about (70000, 0)
+                        {80000, -20000}};
+    auto flattenedAt = [&](double unitsPerPixel, double length) {
+        TestView view(unitsPerPixel);
+        EPath p;
+        p.SetGeometry(kinds, points);
+        SplitLongSegmentsInView(p, &view, length);
+        return std::make_pair(p.m_kinds, p.m_points);
+    };
+    const auto nearView = flattenedAt(10.0, 1e9);
+    const auto farView = flattenedAt(400.0, 1e9);
+    EXPECT_GT(nearView.second.size(), 2 * farView.second.size());
+    for (const auto* f : {&nearView, &farView}) {
+        const Kinds& k = f->first;
+        const Points& pts = f->second;
+        ASSERT_EQ(k.size(), pts.size());
+        EXPECT_EQ(k.front(), kNodeMove);
+        EXPECT_EQ(std::count(k.begin(), k.end(), kNodeMove), 1);
+        // The node ends are kept exactly.
+        for (const CPoint end : {CPoint(30000, 0), CPoint(60000, 0), CPoint(80000, 0), CPoint(80000, -20000)})
+            EXPECT_NE(std::find(pts.begin(), pts.end(), end), pts.end()) << end.x << "," << end.y;
+        // The arc's points lie on its circle, in document units.
+        for (const CPoint& q : pts) {
+            if (q.x > 60000 && q.x < 80000) {
+                EXPECT_NEAR(std::hypot(q.x - 70000.0, double(q.y)), 10000.0, 2.0) << q.x << "," << q.y;
+            }
+        }
+    }
+    // The cubic's samples stay on it: each lies within a unit or two of
+    // the curve evaluated at its nearest parameter.
+    auto cubic = [](double t) {
+        const double u = 1 - t;
+        return std::make_pair(3 * u * u * t * 0 + 3 * u * t * t * 30000 + t * t * t * 30000,
+                              3 * u * u * t * 30000 + 3 * u * t * t * 30000);
+    };
+    for (const CPoint& q : nearView.second) {
+        if (q.x > 30000 || (q.x == 30000 && q.y == 0))
+            break;
+        double best = 1e18;
+        for (int i = 0; i <= 40000; ++i) {
+            const auto [x, y] = cubic(i / 40000.0);
+            best = std::min(best, std::hypot(x - q.x, y - q.y));
+        }
+        EXPECT_LT(best, 3.0) << q.x << "," << q.y;
+    }
+    // Cut at 500 units: no piece longer, apart from the rounding of its ends.
+    const Points cut = flattenedAt(400.0, 500.0).second;
+    EXPECT_GT(cut.size(), farView.second.size());
+    for (size_t i = 1; i < cut.size(); ++i)
+        EXPECT_LE(std::hypot(double(cut[i].x - cut[i - 1].x), double(cut[i].y - cut[i - 1].y)), 501.0);
+}
+
+TEST(PathFlatten, ForViewKeepsDocumentUnitsAndStepsOverEachNode)
+{
+    TestView view(25.0, 1000, 1000);
+    EPath p;
+    // A quadratic takes two points, a tiny arc adds nothing, lines their end.
+    p.SetGeometry({kNodeMove, kNodeQuadratic, kNodeArc, kNodeLine},
+                  {{0, 0}, {5000, 5000}, {10000, 0}, {10002, 0}, {1, 0}, {10000, 3}, {20000, 0}});
+    std::vector<CPoint> out;
+    int idx = 0;
+    FlattenNodeForView(p, &view, kNodeMove, idx, out);
+    EXPECT_EQ(idx, 1);
+    EXPECT_EQ(out, (Points{{0, 0}}));
+    FlattenNodeForView(p, &view, kNodeQuadratic, idx, out);
+    EXPECT_EQ(idx, 3);
+    ASSERT_GT(out.size(), 3u);
+    EXPECT_EQ(out.back(), CPoint(10000, 0));
+    const size_t afterCurve = out.size();
+    FlattenNodeForView(p, &view, kNodeArc, idx, out);
+    EXPECT_EQ(idx, 6);
+    EXPECT_EQ(out.size(), afterCurve) << "an arc of radius 4 or less adds nothing";
+    FlattenNodeForView(p, &view, kNodeLine, idx, out);
+    EXPECT_EQ(idx, 7);
+    EXPECT_EQ(out.back(), CPoint(20000, 0));
+    // A node whose points are missing adds nothing and ends the walk.
+    EPath shortOfPoints;
+    shortOfPoints.m_kinds = {kNodeMove, kNodeBezier};
+    shortOfPoints.m_points = {{0, 0}, {10, 10}};
+    out.clear();
+    idx = 1;
+    FlattenNodeForView(shortOfPoints, &view, kNodeBezier, idx, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(idx, 2);
 }
 
 TEST(PathPolyline, SmoothPolylineAveragesNeighbours)

@@ -12,6 +12,7 @@
 
 #include "elements/display_settings.h"
 #include "path/path.h"
+#include "path/path_last_segment.h"
 #include "path/tests/test_view.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/raster_image.h"
@@ -318,6 +319,48 @@ TEST(PathPreviews, DrawnTwiceRestoreEveryPixel)
         EXPECT_EQ(p->GetPenStyle(), pv.penStyle);
         EXPECT_EQ(WireframeMode, savedWire);
     }
+}
+
+// The path tools' band: the last node's segment with its marker, whatever
+// its kind (a quadratic owns two points, a cubic or an arc three), drawn
+// twice restoring every pixel.
+TEST(PathPreviews, LastSegmentOfEachKindIsTheNodeSegmentWithItsMarker)
+{
+    const std::vector<COLORREF> original = Pixels(Noise());
+    struct Case {
+        const char* name;
+        Kinds kinds;
+        Points points;
+        int firstPoint;  // of the last node
+    } cases[] = {
+        {"line", {0, 1, 1}, {{200, 200}, {1200, 200}, {1200, 1500}}, 2},
+        {"cubic", {0, 1, 2}, {{200, 200}, {1200, 200}, {1500, 1500}, {2200, 1500}, {2500, 200}}, 2},
+        {"arc", {0, 1, 3}, {{200, 200}, {1200, 200}, {1700, 200}, {1, 0}, {2200, 200}}, 2},
+        {"quadratic", {0, 1, 4}, {{200, 200}, {1200, 200}, {1800, 1800}, {2400, 200}}, 2},
+        {"a lone move", {0}, {{1500, 1500}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestView view = View();
+        auto p = Make(c.kinds, c.points, 0, 30);
+        p->Select(1);
+        const int last = static_cast<int>(c.kinds.size()) - 1;
+        const auto once = AfterDrawing(1, [&](CDC* dc) { DrawLastSegment(*p, &view, dc, R2_NOTXORPEN); });
+        EXPECT_NE(once, original) << "the band drew nothing";
+        const auto segment =
+            AfterDrawing(1, [&](CDC* dc) { p->DrawNodeSegment(&view, dc, last, c.firstPoint, R2_NOTXORPEN, 1); });
+        EXPECT_EQ(once, segment);
+        const auto twice = AfterDrawing(2, [&](CDC* dc) { DrawLastSegment(*p, &view, dc, R2_NOTXORPEN); });
+        EXPECT_EQ(twice, original);
+    }
+    // Nothing to draw: no nodes, or fewer points than the last node owns.
+    TestView view = View();
+    EPath empty;
+    EXPECT_EQ(AfterDrawing(1, [&](CDC* dc) { DrawLastSegment(empty, &view, dc, R2_NOTXORPEN); }), original);
+    EPath shortOfPoints;
+    shortOfPoints.m_kinds = {0, 2};
+    shortOfPoints.m_points = {{0, 0}, {10, 10}};
+    EXPECT_EQ(AfterDrawing(1, [&](CDC* dc) { DrawLastSegment(shortOfPoints, &view, dc, R2_NOTXORPEN); }), original);
 }
 
 TEST(PathPreviews, SegmentBeyondTheCoordinateLimitIsStillDrawn)

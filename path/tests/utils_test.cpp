@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <vector>
 
 #include "path/path.h"
+#include "path/path_point_list.h"
 
 namespace {
 
@@ -110,6 +112,54 @@ TEST(PathUtils, TiltDiamondLeftmostAndLongSegments)
         EXPECT_EQ(p.FindLeftmostLineNode(), c.leftmost);
         EXPECT_EQ(p.FindLongSegment(100), c.longAt100);
     }
+}
+
+// Objects that refer to a point with double coordinates, as the list holds
+// them.
+struct Marker {
+    double x = 0, y = 0;
+    int id = 0;
+};
+
+TEST(PathUtils, FindPointInListTakesTheFirstExactMatch)
+{
+    Marker a{10, 20, 1}, b{10.5, 20, 2}, c{-7, 3, 3}, d{10, 20, 4}, e{0, 0, 5}, last{123456, -654321, 6};
+    const std::list<Marker*> list{&a, &b, nullptr, &c, &d, &e, &last};
+    struct Case {
+        const char* name;
+        int x, y;
+        BOOL found;
+        int id;  // of the entry found
+    };
+    const Case cases[] = {
+        {"the first of two equal points", 10, 20, 1, 1},
+        {"past an empty entry", -7, 3, 1, 3},
+        {"the origin", 0, 0, 1, 5},
+        {"the last entry", 123456, -654321, 1, 6},
+        {"a half unit away is no match", 11, 20, 0, 0},
+        {"x and y are not swapped", 20, 10, 0, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::list<Marker*>::const_iterator at = list.begin();
+        EXPECT_EQ(FindPointInList(list, &at, k.x, k.y), k.found);
+        if (k.found) {
+            ASSERT_NE(at, list.end());
+            EXPECT_EQ((*at)->id, k.id);
+            EXPECT_EQ((*at)->x, k.x);
+        } else {
+            EXPECT_EQ(at, list.end()) << "no position without a match";
+        }
+    }
+    // The place found is the entry itself: the next one follows it.
+    std::list<Marker*>::const_iterator at;
+    ASSERT_TRUE(FindPointInList(list, &at, -7, 3));
+    EXPECT_EQ(*std::next(at), &d);
+    // An empty list finds nothing; no position asked for is fine.
+    const std::list<Marker*> empty;
+    EXPECT_EQ(FindPointInList(empty, &at, 0, 0), 0);
+    EXPECT_EQ(at, empty.end());
+    EXPECT_EQ(FindPointInList(list, static_cast<std::list<Marker*>::const_iterator*>(nullptr), 0, 0), 1);
 }
 
 }  // namespace
