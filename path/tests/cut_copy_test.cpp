@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
@@ -105,6 +107,57 @@ TEST(PathOvercut, ClosedOutlinesRunPastTheirStart)
     EXPECT_EQ(l->m_points, (Points{{100, 0}, {1100, 0}}));
 }
 
+TEST(PathOvercut, EveryContourRunsPastItsOwnStart)
+{
+    // A frame: the outline and its counter, both closed, as one path.
+    const Points outer{{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}};
+    const Points inner{{1000, 1000}, {1000, 3000}, {3000, 3000}, {3000, 1000}, {1000, 1000}};
+    Points both = outer;
+    both.insert(both.end(), inner.begin(), inner.end());
+    Kinds kinds = Lines(5);
+    const Kinds second = Lines(5);
+    kinds.insert(kinds.end(), second.begin(), second.end());
+    for (unsigned char startFlag : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(startFlag));
+        auto frame = Make(kinds, both, 1);
+        unsigned char flag = startFlag;
+        double result = 0.0;
+        frame->AddOvercut(250.0, &flag, &result);
+        // Each contour comes out as it does alone, in its place.
+        unsigned char aloneFlag = startFlag;
+        auto a = Make(Lines(5), outer, 1);
+        a->AddOvercut(250.0, &aloneFlag, &result);
+        auto b = Make(Lines(5), inner, 1);
+        b->AddOvercut(250.0, &aloneFlag, &result);
+        Kinds wantKinds = a->m_kinds;
+        wantKinds.insert(wantKinds.end(), b->m_kinds.begin(), b->m_kinds.end());
+        Points wantPoints = a->m_points;
+        wantPoints.insert(wantPoints.end(), b->m_points.begin(), b->m_points.end());
+        EXPECT_EQ(frame->m_kinds, wantKinds);
+        EXPECT_EQ(frame->m_points, wantPoints);
+        EXPECT_EQ(flag, aloneFlag);
+        EXPECT_FALSE(frame->m_closed);
+        // No cut leaves one contour for the other: every point of a contour
+        // stays within the loop radius of that contour's own outline box.
+        const int moves = static_cast<int>(std::count(frame->m_kinds.begin(), frame->m_kinds.end(), kNodeMove));
+        EXPECT_EQ(moves, 2);
+        int contour = -1, p = 0;
+        for (int kind : frame->m_kinds) {
+            if (kind == kNodeMove)
+                ++contour;
+            const CRect box = contour == 0 ? CRect(0, 0, 4000, 4000) : CRect(1000, 1000, 3000, 3000);
+            for (int k = 0; k < NodePointCount(kind); ++k, ++p) {
+                if (kind == kNodeArc && k == 1)
+                    continue;
+                const CPoint q = frame->m_points[p];
+                EXPECT_TRUE(q.x >= box.left - 251 && q.x <= box.right + 251 && q.y >= box.top - 251 &&
+                            q.y <= box.bottom + 251)
+                    << "contour " << contour << " point " << p << " (" << q.x << ", " << q.y << ")";
+            }
+        }
+    }
+}
+
 TEST(PathCornerTest, ArcsArriveAndLeaveAlongTheirTangents)
 {
     // A line into a quarter arc, then on upwards: no corner.
@@ -154,6 +207,36 @@ TEST(PathCutCopy, CurvesBecomeArcsAndLines)
     EXPECT_EQ(cut->m_points[cut->m_points.size() - 2], CPoint(6000, 0));
     EXPECT_LT(Deviation(*curved, *cut), 30.0);
     EXPECT_LT(Deviation(*cut, *curved), 30.0);
+    // A hairpin whose tip falls between the twenty samples of one fit: the
+    // plain fit cuts across the tip; the copy is halved and refitted until
+    // it follows the curve.
+    const Points hairpin{{13164, 22429}, {20490, 24037}, {18846, 23082}, {5655, 21898}};
+    auto pin = Make({0, 2}, hairpin, 0);
+    CPointArray plainPieces;
+    SCalcul::FitArcsToBezier(hairpin.data(), 12.0, plainPieces);
+    auto plainFit = Make({0}, {hairpin[0]}, 0);
+    for (size_t k = 0; k < plainPieces.size();) {
+        if (plainPieces[k].x == 1 && k + 3 < plainPieces.size()) {
+            plainFit->m_kinds.push_back(kNodeArc);
+            plainFit->m_points.insert(plainFit->m_points.end(), plainPieces.begin() + k + 1, plainPieces.begin() + k + 4);
+            k += 4;
+        } else if (k + 1 < plainPieces.size()) {
+            plainFit->m_kinds.push_back(kNodeLine);
+            plainFit->m_points.push_back(plainPieces[k + 1]);
+            k += 2;
+        } else {
+            break;
+        }
+    }
+    if (plainFit->m_points.back() != hairpin.back()) {
+        plainFit->m_kinds.push_back(kNodeLine);
+        plainFit->m_points.push_back(hairpin.back());
+    }
+    ASSERT_GT(Deviation(*plainFit, *pin), 50.0) << "the fixture no longer shows the missed tip";
+    std::unique_ptr<EPath> pinCopy(pin->BuildCutCopy());
+    EXPECT_EQ(pinCopy->m_points.back(), hairpin.back());
+    EXPECT_LT(Deviation(*pin, *pinCopy), 30.0);
+    EXPECT_LT(Deviation(*pinCopy, *pin), 30.0);
     // Malformed arrays give an empty copy.
     auto bad = Make({0, 2}, {{0, 0}, {1, 1}}, 0);
     std::unique_ptr<EPath> none(bad->BuildCutCopy());
