@@ -210,11 +210,16 @@ TEST_F(FlattenTest, ClosedPathEndingWithAnArcStartsWhereTheArcEnds) {
   EXPECT_EQ(p.points.front(), p.points.back());
 }
 
-TEST_F(FlattenTest, ShortStepsStayWhenThePathHasSeveralContours) {
+TEST_F(FlattenTest, ShortStepsGoInEveryContour) {
+  // Contour by contour, as the path element removes them: the 3-unit step of
+  // the first contour goes, and the second contour, a 2-unit step, is left as
+  // its start alone (a pen-up move). A path of several contours used to keep
+  // all its short steps while a single contour lost them.
   auto p = CutPath::FromArrays({0, 1, 1, 0, 1},
                                {{0, 0}, {3, 0}, {1000, 0}, {5000, 5000}, {5002, 5000}}, false);
   job->PreparePathForCut(&p);
-  EXPECT_EQ(p.points.size(), 5u);
+  EXPECT_EQ(p.kinds, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(p.points, (std::vector<CPoint>{{0, 0}, {1000, 0}, {5000, 5000}}));
   auto single = CutPath::FromArrays({0, 1, 1}, {{0, 0}, {3, 0}, {1000, 0}}, false);
   job->PreparePathForCut(&single);
   EXPECT_EQ(single.points.size(), 2u);
