@@ -213,6 +213,15 @@ int EPath::AddOvercut(double distance, unsigned char* flag, double* result)
     const bool wasOpen = !m_closed;
     const double d0 = distance;
 
+    // The swings are built against the direction of travel and the path is
+    // turned round afterwards, so that the knife's holder runs on past each
+    // corner by the distance and swings round it: the blade, trailing the
+    // holder by that distance, then pivots on the corner itself. A closed
+    // outline is cut turned round (below); an open path is turned back.
+    // (Built along the direction of travel, the holder would stop short of
+    // each corner and the blade would round it off.)
+    if (wasOpen)
+        Reverse();
     int p = 1;
     for (int i = 1; i + 1 < static_cast<int>(m_kinds.size()); ++i) {
         const int kind = m_kinds[i];
@@ -274,6 +283,8 @@ int EPath::AddOvercut(double distance, unsigned char* flag, double* result)
         p += step + 4;
         i += 2;
     }
+    if (wasOpen)
+        Reverse();
 
     if (m_closed) {
         Reverse();

@@ -137,6 +137,7 @@ struct OutlineCase {
   std::vector<int> kinds;
   std::vector<CPoint> points;
   int sharpCorners;  // where the rework may add a loop
+  bool closed = true;
 };
 
 void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
@@ -160,6 +161,9 @@ const OutlineCase kOutlines[] = {
      {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}, {3000, 3000}, {3000, 7000}, {7000, 7000},
       {7000, 3000}, {3000, 3000}},
      8},
+    // Open paths: the holder runs on past the end so that the blade reaches it.
+    {"OpenHook", {0, 1, 1}, {{0, 0}, {10000, 0}, {10000, 10000}}, 1, false},
+    {"OpenZigzag", {0, 1, 1, 1}, {{0, 0}, {5000, 0}, {2000, 4000}, {7000, 6000}}, 2, false},
 };
 
 // The outline away from the origin: loops reaching below zero would make the
@@ -169,7 +173,7 @@ cutting::CutPath Placed(const OutlineCase& c) {
   for (size_t i = 0, k = 0; i < c.kinds.size(); ++i)
     for (int j = 0; j < cutting::CutPath::PointsOf(c.kinds[i]); ++j, ++k)
       if (!(c.kinds[i] == cutting::CutPath::kArc && j == 1)) points[k] += CPoint(20000, 20000);
-  return cutting::CutPath::FromArrays(c.kinds, points, true);
+  return cutting::CutPath::FromArrays(c.kinds, points, c.closed);
 }
 
 class OvercutTrace : public MemoryJobTest, public ::testing::WithParamInterface<OutlineCase> {
@@ -211,7 +215,7 @@ TEST_P(OvercutTrace, CutCoversTheWholeOutlineAndStaysNearIt) {
     std::vector<std::vector<CPoint>> plainLines;
     double plainLength = 0;
     for (const Stroke& s : plain) {
-      EXPECT_EQ(s.points.front(), s.points.back()) << "an open stroke: " << out->bytes;
+      if (c.closed) EXPECT_EQ(s.points.front(), s.points.back()) << "an open stroke: " << out->bytes;
       plainLines.push_back(s.points);
       plainLength += Length(s.points);
     }

@@ -33,33 +33,43 @@ Kinds Lines(size_t n)
 
 TEST(PathOvercut, LoopsRoundInnerCornersAndAnExtendedEnd)
 {
+    // A drag knife's blade trails its holder by the distance: the holder runs
+    // on 250 past each corner, swings round it on an arc of 250 about the
+    // corner to 250 along the next side, and goes on; the end is extended by
+    // 250. (Swings built along the direction of travel stopped 250 short of
+    // each corner, and the trailing blade rounded the corner off.)
     auto p = Make(Lines(4), {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0);
     unsigned char flag = 1;
     double result = -1.0;
     EXPECT_EQ(p->AddOvercut(250.0, &flag, &result), 0);
     EXPECT_EQ(result, 0.0);
-    EXPECT_EQ(p->m_kinds, (Kinds{0, 1, 3, 1, 1, 3, 1, 1}));
-    EXPECT_EQ(p->m_points, (Points{{0, 0}, {1750, 0}, {2000, 0}, {0, 0}, {2000, -250}, {2000, 0}, {2000, 1750},
-                                   {2000, 2000}, {0, 0}, {2250, 2000}, {2000, 2000}, {-250, 2000}}));
-    // A right turn loops the other way.
+    EXPECT_EQ(p->m_kinds, (Kinds{0, 1, 1, 3, 1, 1, 3, 1}));
+    EXPECT_EQ(p->m_points, (Points{{0, 0}, {2000, 0}, {2250, 0}, {2000, 0}, {0, 0}, {2000, 250}, {2000, 2000},
+                                   {2000, 2250}, {2000, 2000}, {0, 0}, {1750, 2000}, {-250, 2000}}));
+    EXPECT_EQ(p->m_orientation, 0);  // turned round and back
+    // A right turn swings the other way.
     auto r = Make(Lines(3), {{0, 0}, {2000, 0}, {2000, -2000}}, 0);
     r->AddOvercut(250.0, &flag, &result);
     ASSERT_EQ(r->m_kinds.size(), 5u);
-    EXPECT_EQ(r->m_points[3], CPoint(1, 0));
+    EXPECT_EQ(r->m_points[3], CPoint(2000, 0));  // the centre: the corner
+    EXPECT_EQ(r->m_points[4], CPoint(1, 0));
+    EXPECT_EQ(r->m_points[5], CPoint(2000, -250));
 }
 
 TEST(PathOvercut, ShortLinesAndGentleTurns)
 {
+    // The swing ends on the side after the corner: a side shorter than the
+    // distance gets a swing of its length less 10, one of 15 or less none.
     struct Case {
         const char* name;
         Points pts;
         size_t nodes;
-        CPoint cornerEnd;  // the end of node 1 afterwards
+        CPoint runOn;  // where the run past the corner (or past the end) ends
     } cases[] = {
-        {"200 into a corner: shortened by 190", {{0, 0}, {200, 0}, {200, 1000}}, 5, {10, 0}},
-        {"14 into a corner: no loop", {{0, 0}, {14, 0}, {14, 1000}}, 3, {14, 0}},
-        {"30 degree turn: no loop", {{0, 0}, {1000, 0}, {1866, 500}}, 3, {1000, 0}},
-        {"60 degree turn: loop", {{0, 0}, {1000, 0}, {1500, 866}}, 5, {750, 0}},
+        {"200 after a corner: a swing of 190", {{0, 0}, {1000, 0}, {1000, 200}}, 5, {1190, 0}},
+        {"14 after a corner: no swing", {{0, 0}, {1000, 0}, {1000, 14}}, 3, {1000, 264}},
+        {"30 degree turn: no swing", {{0, 0}, {1000, 0}, {1866, 500}}, 3, {2083, 625}},
+        {"60 degree turn: a swing", {{0, 0}, {1000, 0}, {1500, 866}}, 5, {1250, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +78,8 @@ TEST(PathOvercut, ShortLinesAndGentleTurns)
         double result = 0;
         p->AddOvercut(250.0, &flag, &result);
         EXPECT_EQ(p->m_kinds.size(), c.nodes);
-        EXPECT_EQ(p->m_points[1], c.cornerEnd);
+        EXPECT_EQ(p->m_points[1], c.pts[1]);
+        EXPECT_EQ(p->m_points[2], c.runOn);
     }
 }
 
