@@ -246,6 +246,13 @@ bool NDecoupe::PreparePathForCut(cutting::CutPath* path) {
   flat.m_kinds = std::move(kinds);
   flat.m_points = std::move(pts);
   flat.RemoveShortSteps(10);
+  if (flat.m_erased) {
+    // Nothing is left of the outline but a speck under the smallest step:
+    // the element stands a stroke of 100 units in for it, which is not cut.
+    path->kinds.clear();
+    path->points.clear();
+    return true;
+  }
   path->kinds = std::move(flat.m_kinds);
   path->points = std::move(flat.m_points);
   return true;
@@ -408,6 +415,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
     m_lastError = "a path asks for more points than it holds; it was not cut";
     return 0;
   }
+  if (path->kinds.empty()) return 0;
   if (m_routerRotate) {
     int w = m_material.right - m_material.left;
     if (w > 119000 && m_ignoreLimits == 0) w = 123000;

@@ -225,6 +225,21 @@ TEST_F(FlattenTest, ShortStepsGoInEveryContour) {
   EXPECT_EQ(single.points.size(), 2u);
 }
 
+TEST_F(FlattenTest, AnOutlineUnderTheSmallestStepIsNotCut) {
+  // A closed triangle 6 by 3 units: wide enough to pass the size test, but
+  // every step is under the 10 units kept, so one point is left. It used to
+  // be cut as a stroke of 100 units.
+  job->m_penDownPending = 1;
+  job->m_jobStart = 0;
+  auto speck = Polyline({{20000, 20000}, {20006, 20000}, {20006, 20003}, {20000, 20000}}, true);
+  job->CutPath(&speck);
+  EXPECT_EQ(out->bytes.find("PD"), std::string::npos) << out->bytes;
+  // A triangle with steps of 10 units and more is cut.
+  auto small = Polyline({{20000, 20000}, {20012, 20000}, {20012, 20012}, {20000, 20000}}, true);
+  job->CutPath(&small);
+  EXPECT_NE(out->bytes.find("PD"), std::string::npos) << out->bytes;
+}
+
 TEST_F(FlattenTest, BrontelQuadraticsGetTenMorePoints) {
   auto make = [] {
     return CutPath::FromArrays({CutPath::kMove, CutPath::kQuad},
