@@ -415,7 +415,6 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
     m_lastError = "a path asks for more points than it holds; it was not cut";
     return 0;
   }
-  if (path->kinds.empty()) return 0;
   if (m_routerRotate) {
     int w = m_material.right - m_material.left;
     if (w > 119000 && m_ignoreLimits == 0) w = 123000;
@@ -427,6 +426,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
     m_penDownPending = 1;
     m_addSpace = 1;
   }
+  if (path->kinds.empty()) return 0;  // nothing left to cut
   const CutEnvironment& env = CutEnv();
   if (path->routerDepth > 0) SendRouterDepth(path->routerDepth, env.routerLift);
   auto tiny = [](const RECT& b) { return b.right - b.left < 5 && b.bottom - b.top < 5; };
