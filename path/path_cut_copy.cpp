@@ -2,15 +2,22 @@
 // arcs and lines only, the loops round sharp corners and the overcut past
 // the start of a closed outline.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "geometry/arc_tangents.h"
+#include "geometry/bezier_sampling.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_contours.h"
 
 namespace {
+
+// The arcs-and-lines fit of a curve in the cut copy (document units).
+constexpr double kCutFitTolerance = 12.0;
+constexpr double kCutFitMaxError = 25.0;
+constexpr int kCutFitHalvings = 4;
 
 CPoint Lerp23(CPoint from, CPoint towards)
 {
@@ -81,27 +88,11 @@ EPath* EPath::BuildCutCopy() const
                 ctrl[3] = m_points[p + 1];
                 ctrl[2] = Lerp23(ctrl[3], m_points[p]);
             }
-            CPointArray pieces;
-            SCalcul::FitArcsToBezier(ctrl, 12.0, pieces);
-            size_t k = 0;
-            while (k < pieces.size()) {
-                if (pieces[k].x == 1 && k + 3 < pieces.size()) {
-                    copy->m_kinds.push_back(kNodeArc);
-                    copy->m_points.insert(copy->m_points.end(), pieces.begin() + k + 1, pieces.begin() + k + 4);
-                    k += 4;
-                } else if (pieces[k].x != 1 && k + 1 < pieces.size()) {
-                    copy->m_kinds.push_back(kNodeLine);
-                    copy->m_points.push_back(pieces[k + 1]);
-                    k += 2;
-                } else {
-                    break;
-                }
-            }
-            // The curve ends where it ended, whatever the fit gave.
-            if (copy->m_points.back() != ctrl[3]) {
-                copy->m_kinds.push_back(kNodeLine);
-                copy->m_points.push_back(ctrl[3]);
-            }
+            // Arcs and lines within 12 units; where the fit's twenty samples
+            // miss a sharp turn and the pieces stray more than 25 units from
+            // the curve, the curve is halved and each half fitted again.
+            curvefit::FitCubicWithArcs(ctrl, kCutFitTolerance, kCutFitMaxError, kCutFitHalvings, &copy->m_kinds,
+                                       &copy->m_points);
             break;
         }
         case kNodeArc:
@@ -180,11 +171,57 @@ int EPath::AddOvercut(double distance, unsigned char* flag, double* result)
         RecalcBounds(1);
         return 0;
     }
+    if (std::find(m_kinds.begin() + 1, m_kinds.end(), kNodeMove) != m_kinds.end()) {
+        // Several contours (a letter and its counters): each contour gets its
+        // loops and runs past its own start, or has its own end extended when
+        // it is open. Treated as one, the run-on would leave the last
+        // contour's end towards the first contour's start, a cut across the
+        // drawing.
+        const std::vector<int> first = pathops::NodeFirstPoints(m_kinds);
+        const int nodes = static_cast<int>(m_kinds.size());
+        std::vector<int> kinds;
+        std::vector<CPoint> points;
+        double largest = 0.0;
+        for (int a = 0; a < nodes;) {
+            int b = a + 1;
+            while (b < nodes && m_kinds[b] != kNodeMove)
+                ++b;
+            EPath contour;
+            contour.m_kinds.assign(m_kinds.begin() + a, m_kinds.begin() + b);
+            contour.m_kinds[0] = kNodeMove;
+            contour.m_points.assign(m_points.begin() + first[a], m_points.begin() + first[b]);
+            contour.m_closed = 0;  // decided by its own ends
+            double added = 0.0;
+            contour.AddOvercut(distance, &localFlag, &added);
+            largest = std::max(largest, added);
+            kinds.insert(kinds.end(), contour.m_kinds.begin(), contour.m_kinds.end());
+            points.insert(points.end(), contour.m_points.begin(), contour.m_points.end());
+            a = b;
+        }
+        m_kinds.swap(kinds);
+        m_points.swap(points);
+        m_closed = 0;
+        if (flag)
+            *flag = localFlag;
+        if (result)
+            *result = largest;
+        RecalcBounds(1);
+        return 0;
+    }
     if (EndsMeet())
         m_closed = 1;
     const bool wasOpen = !m_closed;
     const double d0 = distance;
 
+    // The swings are built against the direction of travel and the path is
+    // turned round afterwards, so that the knife's holder runs on past each
+    // corner by the distance and swings round it: the blade, trailing the
+    // holder by that distance, then pivots on the corner itself. A closed
+    // outline is cut turned round (below); an open path is turned back.
+    // (Built along the direction of travel, the holder would stop short of
+    // each corner and the blade would round it off.)
+    if (wasOpen)
+        Reverse();
     int p = 1;
     for (int i = 1; i + 1 < static_cast<int>(m_kinds.size()); ++i) {
         const int kind = m_kinds[i];
@@ -246,6 +283,8 @@ int EPath::AddOvercut(double distance, unsigned char* flag, double* result)
         p += step + 4;
         i += 2;
     }
+    if (wasOpen)
+        Reverse();
 
     if (m_closed) {
         Reverse();

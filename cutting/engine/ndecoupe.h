@@ -142,10 +142,6 @@ class NDecoupe {
   int CurveSplitPlan(const POINT* controlPoints, int controlCount, int* e1, int* e2, int* e3,
                      int* m1, int* m2, int* m3);
   bool PreparePathForCut(cutting::CutPath* path);
-  // A copy of the path for the families that send arcs whole: cubic curves
-  // replaced by circular arcs and lines within 12 units, arcs kept, quadratic
-  // curves flattened by the cut resolution.
-  cutting::CutPath BuildCutCopy(const cutting::CutPath& path);
 
   // Panels and small commands.
   RECT PanelRect(int panelCode);

@@ -2,12 +2,14 @@
 // conversion of a path into moves, dashed cuts, and the curve flattening.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
 #include "cutting/engine/ndecoupe.h"
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
+#include "path/path.h"
 #include "path/path_settings.h"
 
 using namespace cutting;
@@ -125,6 +127,16 @@ struct WorkBuffers {
   double values[20];
 };
 
+// Runs one of the path element's operations on the engine's working copy of
+// a path: the element holds the copy's geometry while the operation runs.
+template <class Operation>
+void OnElement(cutting::CutPath* path, Operation&& operation) {
+  EPath element;
+  path->ToElement(&element);
+  operation(element);
+  path->TakeGeometry(element);
+}
+
 double PolygonLength(const POINT* p, int n) {
   double s = 0;
   for (int i = 0; i + 1 < n; ++i) s += SCalcul::Distance(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y);
@@ -230,60 +242,20 @@ bool NDecoupe::PreparePathForCut(cutting::CutPath* path) {
         break;
     }
   }
-  cutting::CutPath temp;
-  temp.kinds = std::move(kinds);
-  temp.points = std::move(pts);
-  temp.RemoveShortSteps(10);
-  path->kinds = std::move(temp.kinds);
-  path->points = std::move(temp.points);
-  return true;
-}
-
-namespace {
-constexpr double kArcFitMaxError = 25.0;  // document units
-}  // namespace
-
-cutting::CutPath NDecoupe::BuildCutCopy(const cutting::CutPath& source) {
-  cutting::CutPath copy = source;
-  if (!copy.IsConsistent()) return copy;
-  // Cubics become arcs and lines fitted with a tolerance of 12 units (halved
-  // where the fit strays more than 25 units, 0.06 mm, from the curve), which
-  // G-code sends whole; arcs stay arcs. A quadratic curve has no such form
-  // here: it is flattened by the cut resolution, so that it is still cut.
-  std::vector<int> kinds;
-  std::vector<CPoint> pts;
-  size_t p = 0;
-  WorkBuffers buffers(*this);
-  for (int kind : source.kinds) {
-    const auto& src = source.points;
-    const CPoint before = p > 0 ? src[p - 1] : (src.empty() ? CPoint() : src[0]);
-    if (kind == cutting::CutPath::kCubic) {
-      const CPoint ctrl[4] = {before, src[p], src[p + 1], src[p + 2]};
-      geo::FitCubicWithArcs(ctrl, 12.0, kArcFitMaxError, 4, &kinds, &pts);
-      p += 3;
-      continue;
-    }
-    if (kind == cutting::CutPath::kQuad) {
-      const POINT c[3] = {before, src[p], src[p + 1]};
-      int n = CurveSegmentCount(c, 3);
-      std::vector<POINT> out(static_cast<size_t>(n + 1));
-      geo::EvalBezierPoints(c, 3, out.data(), n + 1);
-      for (int i = 1; i <= n; ++i) {
-        kinds.push_back(cutting::CutPath::kLine);
-        pts.push_back(CPoint(out[static_cast<size_t>(i)].x, out[static_cast<size_t>(i)].y));
-      }
-      p += 2;
-      continue;
-    }
-    const int n = cutting::CutPath::PointsOf(kind);
-    if (n == 0) continue;
-    kinds.push_back(kind);
-    for (int i = 0; i < n; ++i) pts.push_back(src[p + static_cast<size_t>(i)]);
-    p += static_cast<size_t>(n);
+  EPath flat;
+  flat.m_kinds = std::move(kinds);
+  flat.m_points = std::move(pts);
+  flat.RemoveShortSteps(10);
+  if (flat.m_erased) {
+    // Nothing is left of the outline but a speck under the smallest step:
+    // the element stands a stroke of 100 units in for it, which is not cut.
+    path->kinds.clear();
+    path->points.clear();
+    return true;
   }
-  copy.kinds = std::move(kinds);
-  copy.points = std::move(pts);
-  return copy;
+  path->kinds = std::move(flat.m_kinds);
+  path->points = std::move(flat.m_points);
+  return true;
 }
 
 // ---------------------------------------------------------------- elements
@@ -293,13 +265,14 @@ void NDecoupe::CutPath(cutting::CutPath* path) {
   if (m_jobStart && m_penDownPending) OrientKnife();
   if (path->closed && m_penDownPending) {
     PreparePathForCut(path);
-    path->SetStartByAngle(0.0, 1);
+    OnElement(path, [](EPath& e) { e.SetStartByAngle(0.0, true); });
   }
   if (m_addSpace && m_addSpaceGap > 0) {
     m_repeatMode = 1;
     const double g = m_addSpaceGap * 10.0;
     double length = 0;
-    path->AddOvercut(g, &m_flattenState, &length);
+    OnElement(path, [&](EPath& e) { e.AddOvercut(g, &m_flattenState, &length); });
+    path->RecalcBounds();
     const RECT& b = path->GetBounds();
     if ((b.left < 0 || b.top < 0) && m_ignoreLimits == 0) {
       const int shift = static_cast<int>(g) + 2;
@@ -453,6 +426,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
     m_penDownPending = 1;
     m_addSpace = 1;
   }
+  if (path->kinds.empty()) return 0;  // nothing left to cut
   const CutEnvironment& env = CutEnv();
   if (path->routerDepth > 0) SendRouterDepth(path->routerDepth, env.routerLift);
   auto tiny = [](const RECT& b) { return b.right - b.left < 5 && b.bottom - b.top < 5; };
@@ -471,7 +445,13 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   cutting::CutPath rebuilt;
   cutting::CutPath* work = path;
   if (m_rebuildPaths) {
-    rebuilt = BuildCutCopy(*path);
+    // Curves become arcs and lines, which G-code sends whole.
+    rebuilt = *path;
+    OnElement(&rebuilt, [](EPath& e) {
+      std::unique_ptr<EPath> copy(e.BuildCutCopy());
+      e.m_kinds = std::move(copy->m_kinds);
+      e.m_points = std::move(copy->m_points);
+    });
     work = &rebuilt;
   }
   WorkBuffers buffers(*this);
@@ -480,7 +460,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   const bool hasPlunge = ExpandZDepth(plunge);
   m_drawChainOpen = 0;
   m_lastPointOfPath = 0;
-  if (m_speedControl && m_speedDelay > 0) work->SplitLongSegments(150.0);
+  if (m_speedControl && m_speedDelay > 0) OnElement(work, [](EPath& e) { e.SplitLongSegments(150.0); });
   const size_t last = work->kinds.empty() ? 0 : work->kinds.size() - 1;
   auto doPlunge = [&] {
     if (!m_drawChainOpen && hasPlunge) {
@@ -490,7 +470,7 @@ int NDecoupe::PathToMoves(cutting::CutPath* path) {
   };
   const int passes = std::max(1, m_pathRepeat);
   for (int pass = 1; pass <= passes; ++pass) {
-    if (m_isMinicut && pass > 1) work->Reverse();
+    if (m_isMinicut && pass > 1) OnElement(work, [](EPath& e) { e.Reverse(); });
     const auto& kinds = work->kinds;
     const auto& pts = work->points;
     size_t k = 0;
@@ -614,7 +594,7 @@ bool NDecoupe::ArcPrintsWhole(const CPoint& start, const CPoint& centre, const C
 void NDecoupe::CutDashed(cutting::CutPath* path) {
   const int D = path->penStyle == 8 ? 1000 : 500;
   cutting::CutPath copy = *path;
-  copy.SplitLongSegments(10000.0 / 75.0, true);
+  OnElement(&copy, [](EPath& e) { e.SplitLongSegmentsByUnit(); });
   const auto& pts = copy.points;
   int acc = 0;
   bool gap = false;

@@ -21,9 +21,19 @@ TEST_F(CutTest, PathElementIsCutWithOvercutAndKeepsTheCutGeometry) {
   const std::string got = FileJob(
       Hpgl(), [&](NDecoupe& j) { j.CutPath(&element); }, PlainSettings(),
       [](NDecoupe& j) { j.m_addSpaceGap = 10; });
-  EXPECT_EQ(got, "IN;PU0,0;PD1016,0,1016,1016,0,1016,0,0,10,0;PU0,0;PU;");
-  ASSERT_EQ(element.m_kinds.size(), 6u);
-  EXPECT_EQ(element.m_points.back(), CPoint(100, 0));
+  // The drag-knife rework of the square (see the golden overcut stream):
+  // swings round the corners, the lead-in, the run-on, all moved by 102
+  // units since the swings reach below zero.
+  EXPECT_EQ(got,
+            "IN;PU10,3;PD10,10,10,1026,10,1036,"
+            "PD11,1036,12,1036,13,1036,13,1035,14,1035,15,1035,15,1034,16,1034,17,1033,18,1032,18,1031,19,1031,19,1030,19,1029,20,1029,20,1028,20,1027,20,1026,1026,1026,1036,1026,"
+            "PD1036,1025,1036,1024,1036,1023,1035,1022,1035,1021,1034,1020,1034,1019,1033,1019,1033,1018,1032,1018,1031,1017,1030,1017,1029,1016,1028,1016,1027,1016,1026,1016,1026,10,1026,0,"
+            "PD1025,0,1024,0,1023,0,1022,0,1022,1,1021,1,1020,1,1020,2,1019,2,1018,3,1018,4,1017,4,1017,5,1017,6,1016,6,1016,7,1016,8,1016,9,1016,10,10,10,0,10;PU0,0;PU;");
+  // Five nodes, an arc and a line more at each of three corners, the lead-in
+  // and the run-on.
+  ASSERT_EQ(element.m_kinds.size(), 13u);
+  EXPECT_EQ(element.m_points.front(), CPoint(102, 35));  // 67 units behind the start
+  EXPECT_EQ(element.m_points.back(), CPoint(2, 102));    // 100 units past it
 }
 
 TEST_F(CutTest, DashedPenStyleCutsDashes) {
@@ -36,6 +46,8 @@ TEST_F(CutTest, DashedPenStyleCutsDashes) {
   r[10] = r[11] = "393.7007874015748";  // one step per document unit
   const std::string got = FileJob(r, [&](NDecoupe& j) { j.CutPath(&element); });
   // Two dashes of a little over 1000 units; the last 300 units are not cut.
+  // The line is first cut into pieces of 1/75 inch measured from each
+  // rounded cut point (133 units each), so a dash is eight pieces: 1064.
   std::vector<std::pair<int, int>> dashes;
   size_t at = 0;
   while ((at = got.find("PU", at)) != std::string::npos) {
@@ -51,9 +63,9 @@ TEST_F(CutTest, DashedPenStyleCutsDashes) {
   }
   ASSERT_EQ(dashes.size(), 2u) << got;
   EXPECT_NEAR(dashes[0].first, 133, 2);
-  EXPECT_NEAR(dashes[0].second, 1067, 2);
-  EXPECT_NEAR(dashes[1].first, 2133, 2);
-  EXPECT_NEAR(dashes[1].second, 3200, 2);
+  EXPECT_NEAR(dashes[0].second, 1064, 2);
+  EXPECT_NEAR(dashes[1].first, 2128, 2);
+  EXPECT_NEAR(dashes[1].second, 3192, 2);
 }
 
 TEST_F(CutTest, EllipseElementIsCutByItsBounds) {

@@ -210,14 +210,34 @@ TEST_F(FlattenTest, ClosedPathEndingWithAnArcStartsWhereTheArcEnds) {
   EXPECT_EQ(p.points.front(), p.points.back());
 }
 
-TEST_F(FlattenTest, ShortStepsStayWhenThePathHasSeveralContours) {
+TEST_F(FlattenTest, ShortStepsGoInEveryContour) {
+  // Contour by contour, as the path element removes them: the 3-unit step of
+  // the first contour goes, and the second contour, a 2-unit step, is left as
+  // its start alone (a pen-up move). A path of several contours used to keep
+  // all its short steps while a single contour lost them.
   auto p = CutPath::FromArrays({0, 1, 1, 0, 1},
                                {{0, 0}, {3, 0}, {1000, 0}, {5000, 5000}, {5002, 5000}}, false);
   job->PreparePathForCut(&p);
-  EXPECT_EQ(p.points.size(), 5u);
+  EXPECT_EQ(p.kinds, (std::vector<int>{0, 1, 0}));
+  EXPECT_EQ(p.points, (std::vector<CPoint>{{0, 0}, {1000, 0}, {5000, 5000}}));
   auto single = CutPath::FromArrays({0, 1, 1}, {{0, 0}, {3, 0}, {1000, 0}}, false);
   job->PreparePathForCut(&single);
   EXPECT_EQ(single.points.size(), 2u);
+}
+
+TEST_F(FlattenTest, AnOutlineUnderTheSmallestStepIsNotCut) {
+  // A closed triangle 6 by 3 units: wide enough to pass the size test, but
+  // every step is under the 10 units kept, so one point is left. It used to
+  // be cut as a stroke of 100 units.
+  job->m_penDownPending = 1;
+  job->m_jobStart = 0;
+  auto speck = Polyline({{20000, 20000}, {20006, 20000}, {20006, 20003}, {20000, 20000}}, true);
+  job->CutPath(&speck);
+  EXPECT_EQ(out->bytes.find("PD"), std::string::npos) << out->bytes;
+  // A triangle with steps of 10 units and more is cut.
+  auto small = Polyline({{20000, 20000}, {20012, 20000}, {20012, 20012}, {20000, 20000}}, true);
+  job->CutPath(&small);
+  EXPECT_NE(out->bytes.find("PD"), std::string::npos) << out->bytes;
 }
 
 TEST_F(FlattenTest, BrontelQuadraticsGetTenMorePoints) {

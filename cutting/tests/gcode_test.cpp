@@ -151,6 +151,26 @@ TEST_P(GcodeCurves, CurvesAreCutAsArcsThatFollowThem) {
     worst = std::max(worst, best);
   }
   EXPECT_LE(worst, 4.9) << stream;
+  // And the cut never leaves the curve by more: an arc fitted across the
+  // hairpin's tip ran nearly the whole way round a circle 26 inches across.
+  std::vector<Pt> curve;
+  for (int k = 0; k <= 400; ++k) {
+    const double t = k / 400.0, u = 1 - t;
+    curve.push_back({(u * u * u * c[0].x + 3 * u * u * t * c[1].x + 3 * u * t * t * c[2].x + t * t * t * c[3].x) / 10,
+                     (u * u * u * c[0].y + 3 * u * u * t * c[1].y + 3 * u * t * t * c[2].y + t * t * t * c[3].y) / 10});
+  }
+  double away = 0;
+  for (const Pt& p : cut) {
+    double best = 1e300;
+    for (size_t i = 0; i + 1 < curve.size(); ++i) {
+      const Pt a = curve[i], b = curve[i + 1];
+      const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+      const double s = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+      best = std::min(best, std::hypot(p.x - a.x - s * dx, p.y - a.y - s * dy));
+    }
+    away = std::max(away, best);
+  }
+  EXPECT_LE(away, 4.9) << stream;
 }
 
 INSTANTIATE_TEST_SUITE_P(

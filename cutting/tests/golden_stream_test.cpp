@@ -77,7 +77,16 @@ const GoldenCase kCases[] = {
        return r;
      }(),
      Hook, "IN;PU508,508;PD1016,508,1016,1016;PU0,0;PU;"},
-    // Overcut: 10 x 10 units past the start, chained.
+    // Overcut with a knife offset of 10 (100 units), chained. The path
+    // element's rework for a drag knife, whose blade trails the holder by the
+    // offset: the closed square is cut the other way round; the holder runs
+    // on 100 units past each corner and swings round it on an arc of 100
+    // units about the corner (flattened here), so that the blade pivots on
+    // the corner; the cut starts with a lead-in on the first side's line 67
+    // units behind the start and ends 100 units past it. The swings reach
+    // below zero, so the whole path is first moved by the gap + 2 = 102
+    // units both ways (10 steps). (It used to run 10 units past the start
+    // along the first side only, and the blade left every corner uncut.)
     {"HpglOvercut",
      [] {
        Record r = HpglAbsolute();
@@ -85,9 +94,14 @@ const GoldenCase kCases[] = {
        r[43] = "IN;";
        return r;
      }(),
-     Square, "IN;PU0,0;PD1016,0,1016,1016,0,1016,0,0,10,0;PU0,0;PU;", nullptr,
-     [](NDecoupe& j) { j.m_addSpaceGap = 10; }},
-    // Overcut of a path sticking out at the left: moved by (gap + 2) both ways.
+     Square,
+     "IN;PU10,3;PD10,10,10,1026,10,1036,"
+     "PD11,1036,12,1036,13,1036,13,1035,14,1035,15,1035,15,1034,16,1034,17,1033,18,1032,18,1031,19,1031,19,1030,19,1029,20,1029,20,1028,20,1027,20,1026,1026,1026,1036,1026,"
+     "PD1036,1025,1036,1024,1036,1023,1035,1022,1035,1021,1034,1020,1034,1019,1033,1019,1033,1018,1032,1018,1031,1017,1030,1017,1029,1016,1028,1016,1027,1016,1026,1016,1026,10,1026,0,"
+     "PD1025,0,1024,0,1023,0,1022,0,1022,1,1021,1,1020,1,1020,2,1019,2,1018,3,1018,4,1017,4,1017,5,1017,6,1016,6,1016,7,1016,8,1016,9,1016,10,10,10,0,10;PU0,0;PU;",
+     nullptr, [](NDecoupe& j) { j.m_addSpaceGap = 10; }},
+    // Overcut of a path sticking out at the left: moved by (gap + 2) both ways,
+    // with the swings and the lead-in and run-on of the square above.
     {"HpglOvercutShifted",
      [] {
        Record r = HpglAbsolute();
@@ -99,8 +113,11 @@ const GoldenCase kCases[] = {
        auto p = Polyline({{-10, 50}, {9990, 50}, {9990, 10050}, {-10, 10050}, {-10, 50}}, true);
        j.CutPath(&p);
      },
-     "IN;PU9,15;PD1025,15,1025,1031,9,1031,9,15,19,15;PU0,0;PU;", nullptr,
-     [](NDecoupe& j) { j.m_addSpaceGap = 10; }},
+     "IN;PU9,8;PD9,15,9,1031,9,1041,"
+     "PD10,1041,11,1041,12,1041,12,1040,13,1040,14,1040,14,1039,15,1039,16,1038,17,1037,18,1036,18,1035,18,1034,19,1034,19,1033,19,1032,19,1031,1025,1031,1035,1031,"
+     "PD1035,1030,1035,1029,1035,1028,1034,1027,1034,1026,1033,1025,1033,1024,1032,1024,1031,1023,1030,1022,1029,1022,1028,1021,1027,1021,1026,1021,1025,1021,1025,15,1025,5,"
+     "PD1024,5,1023,5,1022,5,1021,5,1021,6,1020,6,1019,6,1019,7,1018,7,1018,8,1017,8,1017,9,1016,9,1016,10,1016,11,1015,11,1015,12,1015,13,1015,14,1015,15,9,15,0,15;PU0,0;PU;",
+     nullptr, [](NDecoupe& j) { j.m_addSpaceGap = 10; }},
     // Second panel of a row: the drawing is shifted one panel (10160 steps)
     // left and clipped at the panel's left edge.
     {"HpglPanel",

@@ -1,12 +1,15 @@
 // The start of the cut on a closed path: the node whose direction of travel
 // is nearest the wanted direction, the path reversed when the opposite
 // direction fits at least as well, and 200 units before the end of a line.
+// The cut job runs the path element's own operation on its working copy.
 #include <cmath>
+#include <memory>
 
 #include "cutting/engine/cut_geometry.h"
 #include "cutting/tests/test_support.h"
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
+#include "path/path.h"
 
 namespace cutting::test {
 namespace {
@@ -82,13 +85,21 @@ const StartCase kCases[] = {
 
 class StartByAngle : public ::testing::TestWithParam<StartCase> {};
 
+// The element holding a working copy's geometry, as the cut job makes it.
+std::unique_ptr<EPath> Element(const cutting::CutPath& path) {
+  auto element = std::make_unique<EPath>();
+  path.ToElement(element.get());
+  return element;
+}
+
 TEST_P(StartByAngle, StartPointAndFirstHeading) {
   const StartCase& c = GetParam();
-  auto path = cutting::CutPath::FromArrays(c.kinds, c.points, false);
-  EXPECT_EQ(path.SetStartByAngle(c.angle, c.reverse), c.result);
-  EXPECT_EQ(path.kinds, c.expectedKinds);
-  EXPECT_EQ(path.points, c.expectedPoints);
-  EXPECT_EQ(path.closed, c.result >= 0);
+  const auto element = Element(cutting::CutPath::FromArrays(c.kinds, c.points, false));
+  EPath& path = *element;
+  EXPECT_EQ(path.SetStartByAngle(c.angle, c.reverse != 0), c.result);
+  EXPECT_EQ(path.m_kinds, c.expectedKinds);
+  EXPECT_EQ(path.m_points, c.expectedPoints);
+  EXPECT_EQ(path.m_closed != 0, c.result >= 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, StartByAngle, ::testing::ValuesIn(kCases),
@@ -100,13 +111,14 @@ TEST(StartByAngleCircle, CircleStartsOnTheChordNearestTheTarget) {
   std::vector<CPoint> pts;
   geo::FlattenEllipseArcByCount(0, 0, 10000, 10000, 10000, 5000, 10000, 5000, 0, &pts, 166);
   ASSERT_EQ(pts.front(), pts.back());
-  auto circle = Polyline(pts, true);
-  ASSERT_GT(circle.SetStartByAngle(0, 1), 0);
-  ASSERT_EQ(circle.points.size(), pts.size() + 1);
-  EXPECT_EQ(circle.points.front(), circle.points.back());
+  auto circlePtr = Element(Polyline(pts, true));
+  EPath& circle = *circlePtr;
+  ASSERT_GT(circle.SetStartByAngle(0, true), 0);
+  ASSERT_EQ(circle.m_points.size(), pts.size() + 1);
+  EXPECT_EQ(circle.m_points.front(), circle.m_points.back());
   // The first stretch lies on a chord of 190 units (165 steps of the
   // circle), so it is half of it and runs within half a step of 0 degrees.
-  const CPoint a = circle.points[0], b = circle.points[1];
+  const CPoint a = circle.m_points[0], b = circle.m_points[1];
   const double heading = SCalcul::RadToDeg(SCalcul::GetAngle(a.x, a.y, b.x, b.y));
   EXPECT_LE(SCalcul::AngleDifferenceDeg(heading, 0), 360.0 / 165 / 2 + 0.1) << heading;
   const double chord = 2 * 5000 * std::sin(PI / 165);
@@ -114,12 +126,13 @@ TEST(StartByAngleCircle, CircleStartsOnTheChordNearestTheTarget) {
 }
 
 TEST(StartByAngleCircle, SeveralContoursKeepTheirStart) {
-  auto p = cutting::CutPath::FromArrays(
+  auto element = Element(cutting::CutPath::FromArrays(
       {0, 1, 1, 1, 0, 1, 1, 1},
-      {{0, 0}, {1000, 0}, {1000, 1000}, {0, 0}, {2000, 2000}, {3000, 2000}, {3000, 3000}, {0, 0}}, true);
-  const auto before = p.points;
-  EXPECT_EQ(p.SetStartByAngle(0, 1), -1);
-  EXPECT_EQ(p.points, before);
+      {{0, 0}, {1000, 0}, {1000, 1000}, {0, 0}, {2000, 2000}, {3000, 2000}, {3000, 3000}, {0, 0}}, true));
+  EPath& p = *element;
+  const auto before = p.m_points;
+  EXPECT_EQ(p.SetStartByAngle(0, true), -1);
+  EXPECT_EQ(p.m_points, before);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
@@ -31,33 +33,43 @@ Kinds Lines(size_t n)
 
 TEST(PathOvercut, LoopsRoundInnerCornersAndAnExtendedEnd)
 {
+    // A drag knife's blade trails its holder by the distance: the holder runs
+    // on 250 past each corner, swings round it on an arc of 250 about the
+    // corner to 250 along the next side, and goes on; the end is extended by
+    // 250. (Swings built along the direction of travel stopped 250 short of
+    // each corner, and the trailing blade rounded the corner off.)
     auto p = Make(Lines(4), {{0, 0}, {2000, 0}, {2000, 2000}, {0, 2000}}, 0);
     unsigned char flag = 1;
     double result = -1.0;
     EXPECT_EQ(p->AddOvercut(250.0, &flag, &result), 0);
     EXPECT_EQ(result, 0.0);
-    EXPECT_EQ(p->m_kinds, (Kinds{0, 1, 3, 1, 1, 3, 1, 1}));
-    EXPECT_EQ(p->m_points, (Points{{0, 0}, {1750, 0}, {2000, 0}, {0, 0}, {2000, -250}, {2000, 0}, {2000, 1750},
-                                   {2000, 2000}, {0, 0}, {2250, 2000}, {2000, 2000}, {-250, 2000}}));
-    // A right turn loops the other way.
+    EXPECT_EQ(p->m_kinds, (Kinds{0, 1, 1, 3, 1, 1, 3, 1}));
+    EXPECT_EQ(p->m_points, (Points{{0, 0}, {2000, 0}, {2250, 0}, {2000, 0}, {0, 0}, {2000, 250}, {2000, 2000},
+                                   {2000, 2250}, {2000, 2000}, {0, 0}, {1750, 2000}, {-250, 2000}}));
+    EXPECT_EQ(p->m_orientation, 0);  // turned round and back
+    // A right turn swings the other way.
     auto r = Make(Lines(3), {{0, 0}, {2000, 0}, {2000, -2000}}, 0);
     r->AddOvercut(250.0, &flag, &result);
     ASSERT_EQ(r->m_kinds.size(), 5u);
-    EXPECT_EQ(r->m_points[3], CPoint(1, 0));
+    EXPECT_EQ(r->m_points[3], CPoint(2000, 0));  // the centre: the corner
+    EXPECT_EQ(r->m_points[4], CPoint(1, 0));
+    EXPECT_EQ(r->m_points[5], CPoint(2000, -250));
 }
 
 TEST(PathOvercut, ShortLinesAndGentleTurns)
 {
+    // The swing ends on the side after the corner: a side shorter than the
+    // distance gets a swing of its length less 10, one of 15 or less none.
     struct Case {
         const char* name;
         Points pts;
         size_t nodes;
-        CPoint cornerEnd;  // the end of node 1 afterwards
+        CPoint runOn;  // where the run past the corner (or past the end) ends
     } cases[] = {
-        {"200 into a corner: shortened by 190", {{0, 0}, {200, 0}, {200, 1000}}, 5, {10, 0}},
-        {"14 into a corner: no loop", {{0, 0}, {14, 0}, {14, 1000}}, 3, {14, 0}},
-        {"30 degree turn: no loop", {{0, 0}, {1000, 0}, {1866, 500}}, 3, {1000, 0}},
-        {"60 degree turn: loop", {{0, 0}, {1000, 0}, {1500, 866}}, 5, {750, 0}},
+        {"200 after a corner: a swing of 190", {{0, 0}, {1000, 0}, {1000, 200}}, 5, {1190, 0}},
+        {"14 after a corner: no swing", {{0, 0}, {1000, 0}, {1000, 14}}, 3, {1000, 264}},
+        {"30 degree turn: no swing", {{0, 0}, {1000, 0}, {1866, 500}}, 3, {2083, 625}},
+        {"60 degree turn: a swing", {{0, 0}, {1000, 0}, {1500, 866}}, 5, {1250, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,7 +78,8 @@ TEST(PathOvercut, ShortLinesAndGentleTurns)
         double result = 0;
         p->AddOvercut(250.0, &flag, &result);
         EXPECT_EQ(p->m_kinds.size(), c.nodes);
-        EXPECT_EQ(p->m_points[1], c.cornerEnd);
+        EXPECT_EQ(p->m_points[1], c.pts[1]);
+        EXPECT_EQ(p->m_points[2], c.runOn);
     }
 }
 
@@ -103,6 +116,57 @@ TEST(PathOvercut, ClosedOutlinesRunPastTheirStart)
     auto l = Make(Lines(2), {{0, 0}, {1000, 0}}, 0);
     l->AddOvercut(100.0, &flag, &result);
     EXPECT_EQ(l->m_points, (Points{{100, 0}, {1100, 0}}));
+}
+
+TEST(PathOvercut, EveryContourRunsPastItsOwnStart)
+{
+    // A frame: the outline and its counter, both closed, as one path.
+    const Points outer{{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}};
+    const Points inner{{1000, 1000}, {1000, 3000}, {3000, 3000}, {3000, 1000}, {1000, 1000}};
+    Points both = outer;
+    both.insert(both.end(), inner.begin(), inner.end());
+    Kinds kinds = Lines(5);
+    const Kinds second = Lines(5);
+    kinds.insert(kinds.end(), second.begin(), second.end());
+    for (unsigned char startFlag : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(startFlag));
+        auto frame = Make(kinds, both, 1);
+        unsigned char flag = startFlag;
+        double result = 0.0;
+        frame->AddOvercut(250.0, &flag, &result);
+        // Each contour comes out as it does alone, in its place.
+        unsigned char aloneFlag = startFlag;
+        auto a = Make(Lines(5), outer, 1);
+        a->AddOvercut(250.0, &aloneFlag, &result);
+        auto b = Make(Lines(5), inner, 1);
+        b->AddOvercut(250.0, &aloneFlag, &result);
+        Kinds wantKinds = a->m_kinds;
+        wantKinds.insert(wantKinds.end(), b->m_kinds.begin(), b->m_kinds.end());
+        Points wantPoints = a->m_points;
+        wantPoints.insert(wantPoints.end(), b->m_points.begin(), b->m_points.end());
+        EXPECT_EQ(frame->m_kinds, wantKinds);
+        EXPECT_EQ(frame->m_points, wantPoints);
+        EXPECT_EQ(flag, aloneFlag);
+        EXPECT_FALSE(frame->m_closed);
+        // No cut leaves one contour for the other: every point of a contour
+        // stays within the loop radius of that contour's own outline box.
+        const int moves = static_cast<int>(std::count(frame->m_kinds.begin(), frame->m_kinds.end(), kNodeMove));
+        EXPECT_EQ(moves, 2);
+        int contour = -1, p = 0;
+        for (int kind : frame->m_kinds) {
+            if (kind == kNodeMove)
+                ++contour;
+            const CRect box = contour == 0 ? CRect(0, 0, 4000, 4000) : CRect(1000, 1000, 3000, 3000);
+            for (int k = 0; k < NodePointCount(kind); ++k, ++p) {
+                if (kind == kNodeArc && k == 1)
+                    continue;
+                const CPoint q = frame->m_points[p];
+                EXPECT_TRUE(q.x >= box.left - 251 && q.x <= box.right + 251 && q.y >= box.top - 251 &&
+                            q.y <= box.bottom + 251)
+                    << "contour " << contour << " point " << p << " (" << q.x << ", " << q.y << ")";
+            }
+        }
+    }
 }
 
 TEST(PathCornerTest, ArcsArriveAndLeaveAlongTheirTangents)
@@ -154,6 +218,36 @@ TEST(PathCutCopy, CurvesBecomeArcsAndLines)
     EXPECT_EQ(cut->m_points[cut->m_points.size() - 2], CPoint(6000, 0));
     EXPECT_LT(Deviation(*curved, *cut), 30.0);
     EXPECT_LT(Deviation(*cut, *curved), 30.0);
+    // A hairpin whose tip falls between the twenty samples of one fit: the
+    // plain fit cuts across the tip; the copy is halved and refitted until
+    // it follows the curve.
+    const Points hairpin{{13164, 22429}, {20490, 24037}, {18846, 23082}, {5655, 21898}};
+    auto pin = Make({0, 2}, hairpin, 0);
+    CPointArray plainPieces;
+    SCalcul::FitArcsToBezier(hairpin.data(), 12.0, plainPieces);
+    auto plainFit = Make({0}, {hairpin[0]}, 0);
+    for (size_t k = 0; k < plainPieces.size();) {
+        if (plainPieces[k].x == 1 && k + 3 < plainPieces.size()) {
+            plainFit->m_kinds.push_back(kNodeArc);
+            plainFit->m_points.insert(plainFit->m_points.end(), plainPieces.begin() + k + 1, plainPieces.begin() + k + 4);
+            k += 4;
+        } else if (k + 1 < plainPieces.size()) {
+            plainFit->m_kinds.push_back(kNodeLine);
+            plainFit->m_points.push_back(plainPieces[k + 1]);
+            k += 2;
+        } else {
+            break;
+        }
+    }
+    if (plainFit->m_points.back() != hairpin.back()) {
+        plainFit->m_kinds.push_back(kNodeLine);
+        plainFit->m_points.push_back(hairpin.back());
+    }
+    ASSERT_GT(Deviation(*plainFit, *pin), 50.0) << "the fixture no longer shows the missed tip";
+    std::unique_ptr<EPath> pinCopy(pin->BuildCutCopy());
+    EXPECT_EQ(pinCopy->m_points.back(), hairpin.back());
+    EXPECT_LT(Deviation(*pin, *pinCopy), 30.0);
+    EXPECT_LT(Deviation(*pinCopy, *pin), 30.0);
     // Malformed arrays give an empty copy.
     auto bad = Make({0, 2}, {{0, 0}, {1, 1}}, 0);
     std::unique_ptr<EPath> none(bad->BuildCutCopy());
