@@ -822,6 +822,8 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     f.line.reserve(kept->size());
     for (const QPoint& q : *kept) f.line.emplace_back(q.x() + l, q.y() + t);
     f.useLine = true;
+    f.keptShape = (b - 1 - t) * (kKeptEllipseSize + 1) + (rr - 1 - l);
+    f.keptBox = QRect(l, t, rr - l, b - t);
   } else {
     f.outline.addEllipse(centre);
   }
