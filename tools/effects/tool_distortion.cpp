@@ -1,5 +1,6 @@
 #include "tools/effects/tool_distortion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -393,14 +394,64 @@ void SToolDistortion::ApplyPreset(SView* view, const DistortionOffsets& record) 
   ApplyToSelection(view);
 }
 
+CRect SToolDistortion::GridHull() const {
+  if (m_boxes.empty()) return CRect();
+  const int count = m_eightPoints ? 4 : 1;
+  CPoint lo = m_boxes[0].points[0], hi = lo;
+  for (int b = 0; b < count && b < static_cast<int>(m_boxes.size()); ++b)
+    for (const CPoint& p : m_boxes[static_cast<size_t>(b)].points) {
+      lo.x = std::min(lo.x, p.x);
+      lo.y = std::min(lo.y, p.y);
+      hi.x = std::max(hi.x, p.x);
+      hi.y = std::max(hi.y, p.y);
+    }
+  return CRect(lo.x, lo.y, hi.x, hi.y);
+}
+
 void SToolDistortion::ApplyToSelection(SView* view) {
   if (m_suspended || view == nullptr || view->GetDocument() == nullptr) return;
   SElemList& elements = view->GetDocument()->m_elements;
+  // What changes on screen, in client pixels: each bent path where it was
+  // and where it is now, with its open-end rings, node marks and direction
+  // marks around it.
+  constexpr int kElementMargin = 12;
+  constexpr int kEnvelopeMargin = 8;  // the anchor squares and the dashed pen
+  bool whole = view->StartNumbersShown();
+  CRect damage;
+  auto add = [&](const CRect& docRect, int margin) {
+    CRect d = view->DocToDevRect(docRect.left, docRect.top, docRect.right, docRect.bottom);
+    d.NormalizeRect();
+    d.InflateRect(margin, margin);
+    if (damage.IsRectEmpty())
+      damage = d;
+    else
+      damage.UnionRect(damage, d);
+  };
+  auto bounds = [](SElem* e) {
+    CRect b;
+    e->GetBounds(&b, 1);
+    b.NormalizeRect();
+    b.InflateRect(2, 2);
+    return b;
+  };
   for (SElem* e : elements) {
     if (e == nullptr || e->m_erased || !e->IsSelected()) continue;
-    if (e->IsPath() || e->IsEllipse() || e->IsCircle() || e->IsPicture() || e->IsTextLine())
+    if (e->IsPath()) {
+      add(bounds(e), kElementMargin);
       e->ApplyDistortion(this, 0);
+      add(bounds(e), kElementMargin);
+    } else if (e->IsEllipse() || e->IsCircle() || e->IsPicture() || e->IsTextLine()) {
+      // Their bent copies are drawn with the envelope.
+      e->ApplyDistortion(this, 0);
+      whole = true;
+    }
   }
+  if (!m_shownEnvelope.IsRectNull()) add(m_shownEnvelope, kEnvelopeMargin);
+  add(GridHull(), kEnvelopeMargin);
   // One repaint for the whole selection, not one per element.
-  if (!elements.empty()) view->InvalidateArea(nullptr, TRUE);
+  if (elements.empty()) return;
+  if (whole)
+    view->InvalidateArea(nullptr, TRUE);
+  else
+    view->InvalidateArea(&damage, TRUE);
 }
