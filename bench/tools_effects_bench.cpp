@@ -35,8 +35,30 @@ class BufferHost : public ViewHost {
   }
   ~BufferHost() override { SetSurfaceImage(surface, nullptr); }
   std::unique_ptr<CDC> CreateClientDC() override { return std::make_unique<CClientDC>(&surface); }
+  // Invalidated areas are gathered, as the window does, and painted by
+  // PaintDirty.
+  void Invalidate(const CRect* rect, BOOL /*erase*/) override {
+    CRect r = rect ? *rect : CRect(0, 0, image.width(), image.height());
+    r.NormalizeRect();
+    if (dirty.IsRectEmpty())
+      dirty = r;
+    else
+      dirty.UnionRect(dirty, r);
+  }
+  // Paints the gathered area as the window's repaint does: cleared, clipped,
+  // drawn by the view.
+  void PaintDirty(SView* view) {
+    CRect r;
+    if (!r.IntersectRect(dirty, CRect(0, 0, image.width(), image.height()))) return;
+    dirty = CRect();
+    CClientDC dc(&surface);
+    dc.IntersectClipRect(r.left, r.top, r.right, r.bottom);
+    dc.FillSolidRect(&r, RGB(255, 255, 255));
+    view->OnDraw(&dc);
+  }
   QImage image;
   CSurface surface;
+  CRect dirty;
 };
 
 struct Scene {
@@ -102,6 +124,38 @@ void BM_DistortionRelease(benchmark::State& state) {
   state.counters["nodes"] = 50000;
 }
 BENCHMARK(BM_DistortionRelease)->Unit(benchmark::kMillisecond);
+
+// The release as the window sees it: the corner dragged by two pixels
+// (press and move, not timed), then the button coming up (the warp of every
+// node) and the repaint of what the release invalidated, cleared and
+// clipped as the window paints it. BM_DistortionRelease above repaints the
+// whole view instead.
+void BM_DistortionReleaseByMouse(benchmark::State& state) {
+  Scene scene;
+  SToolDistortion& tool = DistortionTool();
+  SView* view = scene.view.get();
+  CClientDC dc(&scene.host.surface);
+  scene.host.dirty = CRect(0, 0, 1920, 1080);
+  scene.host.PaintDirty(view);
+  long long painted = 0;
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++k;
+    const CPoint corner = tool.m_boxes[0].G(3, 3);
+    const CPoint at = view->DocToDev(corner.x, corner.y);
+    const int dx = k % 2 ? 2 : -2;
+    tool.OnLButtonDown(view, &dc, MK_LBUTTON, at.x, at.y);
+    tool.OnMouseMove(view, &dc, MK_LBUTTON, at.x + dx, at.y);
+    state.ResumeTiming();
+    tool.OnLButtonUp(view, &dc, 0, at.x + dx, at.y);
+    painted += static_cast<long long>(scene.host.dirty.Width()) * scene.host.dirty.Height();
+    scene.host.PaintDirty(view);
+  }
+  state.counters["nodes"] = 50000;
+  state.counters["repainted_share"] = k ? static_cast<double>(painted) / k / (1920.0 * 1080.0) : 0.0;
+}
+BENCHMARK(BM_DistortionReleaseByMouse)->Unit(benchmark::kMillisecond);
 
 // The release's warp alone, without the repaint.
 void BM_DistortionRewarp(benchmark::State& state) {

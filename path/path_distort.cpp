@@ -89,25 +89,26 @@ void EPath::ApplyDistortion(ElemDistortionGrid* grid, int /*a*/)
         EPath* target = AsPath(*t);
         const EPath* source = AsPath(*s);
         // Arc direction slots are flags, not positions: they are not warped.
-        std::vector<bool> isSlot(source->m_points.size(), false);
-        int k = 0;
+        // Points after the last node are warped like the others.
+        const size_t n = source->m_points.size();
+        size_t i = 0;
+        auto warp = [&](size_t at) {
+            const CPoint p = source->m_points[at];
+            CPoint out = p;
+            grid->WarpPoint(grid->FindBox(p.x, p.y), p.x, p.y, &out);
+            target->m_points[at] = out;
+        };
         for (int kind : source->m_kinds) {
             const int used = NodePointCount(kind);
-            if (kind == kNodeArc && k + 1 < static_cast<int>(isSlot.size()))
-                isSlot[static_cast<size_t>(k + 1)] = true;
-            k += used;
-        }
-        for (size_t i = 0; i < source->m_points.size(); ++i) {
-            if (isSlot[i]) {
-                target->m_points[i] = source->m_points[i];
-                continue;
+            for (int j = 0; j < used && i < n; ++j, ++i) {
+                if (kind == kNodeArc && j == 1)
+                    target->m_points[i] = source->m_points[i];
+                else
+                    warp(i);
             }
-            const CPoint p = source->m_points[i];
-            CPoint out = p;
-            const int box = grid->FindBox(p.x, p.y);
-            grid->WarpPoint(box, p.x, p.y, &out);
-            target->m_points[i] = out;
         }
+        for (; i < n; ++i)
+            warp(i);
         // The target keeps its point count so that the next warp pairs up again.
         target->RecalcBounds(0);
         last = target;

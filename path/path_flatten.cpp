@@ -586,12 +586,19 @@ void EPath::RecalcBounds(int clean)
     // The walk copies the nodes it keeps into new arrays; a node that the
     // clean-up removes takes the point before it (or its degenerate curve
     // points) with it, and its own end point ends the node before.
-    const std::vector<int> inKinds = std::move(m_kinds);
-    const std::vector<CPoint> inPoints = std::move(m_points);
+    // The input is swapped into arrays the thread keeps, so that the element
+    // gets their storage back: no allocation when the sizes are met again.
+    // Nothing below calls back here before the input is last read.
+    thread_local std::vector<int> spareKinds;
+    thread_local std::vector<CPoint> sparePoints;
+    spareKinds.clear();
+    sparePoints.clear();
+    m_kinds.swap(spareKinds);
+    m_points.swap(sparePoints);
+    const std::vector<int>& inKinds = spareKinds;
+    const std::vector<CPoint>& inPoints = sparePoints;
     std::vector<int>& kinds = m_kinds;
     std::vector<CPoint>& points = m_points;
-    kinds.clear();
-    points.clear();
     kinds.reserve(inKinds.size());
     points.reserve(inPoints.size());
     const int count = static_cast<int>(inPoints.size());

@@ -12,6 +12,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <algorithm>
+#include <memory>
 #include <optional>
 
 #include "app/application.h"
@@ -183,6 +185,87 @@ TEST(DistortionWindow, DragTheEnvelopeByMouseApplyAndUndo) {
   reach.NormalizeRect();
   EXPECT_NEAR(reach.right, target.x, 2);
   EXPECT_NEAR(reach.bottom, target.y, 2);
+}
+
+// A release repaints where the bent paths and the envelope were and are,
+// not the whole view, and what it leaves on screen is the picture a full
+// repaint gives, byte for byte: no trace of the outline dragged last, even
+// when the button comes up away from the last move.
+TEST(DistortionWindow, ReleaseRepaintsTheChangedAreaAsAFullRepaintWould) {
+  Sandbox box("distortion_damage");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  // Two closed boxes and an open one (its ends marked) under the envelope,
+  // an unselected box beside them.
+  EPath* open = Box(26000, 30000, 34000, 34000);
+  open->m_points.pop_back();
+  open->m_kinds.pop_back();
+  open->m_closed = 0;
+  open->RecalcBounds(1);
+  for (EPath* p : {Box(20000, 20000, 30000, 28000), Box(32000, 22000, 40000, 29000), open}) {
+    p->SetPenColor(RGB(0, 0, 0), 0);
+    p->Select(1);
+    d.doc->AddElement(p, false);
+  }
+  EPath* beside = Box(42000, 20000, 46000, 24000);
+  beside->SetPenColor(RGB(0, 120, 0), 0);
+  d.doc->AddElement(beside, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  d.Action(kDistortion)->trigger();
+  ASSERT_EQ(GetCurrentToolId(), kToolDistortion);
+  d.view->RedrawAll();
+
+  // A mark on the back buffer in the client corner farthest from the envelope.
+  CRect envelope = d.view->View().DocToDevRect(20000, 20000, 40000, 34000);
+  envelope.NormalizeRect();
+  const QImage& buffer = d.view->BackBuffer();
+  QPoint mark;
+  int farthest = -1;
+  for (const QPoint c : {QPoint(10, 10), QPoint(buffer.width() - 11, 10), QPoint(10, buffer.height() - 11),
+                         QPoint(buffer.width() - 11, buffer.height() - 11)}) {
+    const int dx = std::max({envelope.left - c.x(), c.x() - envelope.right, 0});
+    const int dy = std::max({envelope.top - c.y(), c.y() - envelope.bottom, 0});
+    if (std::max(dx, dy) > farthest) {
+      farthest = std::max(dx, dy);
+      mark = c;
+    }
+  }
+  ASSERT_GT(farthest, 60) << "the window leaves no room beside the envelope";
+  {
+    std::unique_ptr<CDC> dc = d.view->CreateClientDC();
+    ASSERT_NE(dc, nullptr);
+    dc->FillSolidRect(mark.x() - 1, mark.y() - 1, 3, 3, RGB(255, 0, 255));
+  }
+  const QImage before = d.view->BackBuffer().copy();
+
+  // The upper right corner pulled out; the last move goes beyond the place
+  // where the button comes up.
+  const QPoint corner = d.Pixel(40000, 34000);
+  const QPoint to = corner + QPoint(36, -24);
+  d.Send(QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+  for (int k = 1; k <= 4; ++k)
+    d.Send(QEvent::MouseMove, corner + (to + QPoint(20, -14) - corner) * k / 4, Qt::NoButton, Qt::LeftButton);
+  d.Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+  QApplication::processEvents();
+  const QImage released = d.view->BackBuffer().copy();
+  EXPECT_EQ(DistortionTool().m_boxes[0].G(3, 3), d.view->View().DevToDoc(to.x(), to.y()));
+  EXPECT_EQ(released.pixel(mark), qRgb(255, 0, 255)) << "the release repainted the whole view";
+
+  d.view->RedrawAll();
+  const QImage full = d.view->BackBuffer().copy();
+  ASSERT_EQ(full.size(), released.size());
+  EXPECT_NE(full.pixel(mark), qRgb(255, 0, 255));
+  int differ = 0, changed = 0;
+  for (int y = 0; y < full.height(); ++y)
+    for (int x = 0; x < full.width(); ++x) {
+      const bool onMark = std::abs(x - mark.x()) <= 1 && std::abs(y - mark.y()) <= 1;
+      if (!onMark && full.pixel(x, y) != released.pixel(x, y)) ++differ;
+      if (before.pixel(x, y) != released.pixel(x, y)) ++changed;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(changed, 100) << "the drag changed nothing on screen";
 }
 
 TEST(DistortionWindow, PresetAndChoicesOfThePanelThenCancelLeavesNoStep) {

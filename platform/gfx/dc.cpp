@@ -776,6 +776,32 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
   return TRUE;
 }
 
+namespace {
+
+// The outline of a small ellipse with a one-pixel pen, as the pixel tracer
+// sees it: the corners of the flattened outline of the ellipse over
+// (0, 0, w, h), rounded. Whole-pixel moves move the corners alike, so marks
+// and handles drawn by the thousand share one flattening per size. Empty
+// when the size is not kept.
+constexpr int kKeptEllipseSize = 64;
+
+const std::vector<QPoint>& SmallEllipseCorners(int w, int h) {
+  static const std::vector<QPoint> none;
+  if (w < 0 || h < 0 || w > kKeptEllipseSize || h > kKeptEllipseSize) return none;
+  thread_local std::vector<std::vector<QPoint>> kept((kKeptEllipseSize + 1) * (kKeptEllipseSize + 1));
+  std::vector<QPoint>& corners = kept[static_cast<std::size_t>(h) * (kKeptEllipseSize + 1) + w];
+  if (corners.empty()) {
+    QPainterPath p;
+    p.addEllipse(QRectF(0, 0, w, h));
+    const QList<QPolygonF> polys = p.toSubpathPolygons();
+    if (polys.size() != 1) return none;
+    for (const QPointF& q : polys.front()) corners.emplace_back(std::lround(q.x()), std::lround(q.y()));
+  }
+  return corners;
+}
+
+}  // namespace
+
 BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
   const QRect r = devRect(*d, x1, y1, x2, y2);
   const int l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
@@ -787,8 +813,22 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     return TRUE;
   }
   Figure f;
-  f.outline.addEllipse(centre);
-  f.area.addEllipse(QRectF(l, t, rr - l, b - t));
+  // A small ellipse with a one-pixel pen, drawn on pixels at a place of
+  // positive coordinates, takes its outline's corners from those kept.
+  const bool thin = d->st.pen && d->st.pen->info.width * std::abs(d->scaleX()) < 1.5;
+  const std::vector<QPoint>* kept = nullptr;
+  if (thin && !d->hasPainter() && in == 0 && l >= 0 && t >= 0) kept = &SmallEllipseCorners(rr - 1 - l, b - 1 - t);
+  if (kept && !kept->empty()) {
+    f.line.reserve(kept->size());
+    for (const QPoint& q : *kept) f.line.emplace_back(q.x() + l, q.y() + t);
+    f.useLine = true;
+    f.keptShape = (b - 1 - t) * (kKeptEllipseSize + 1) + (rr - 1 - l);
+    f.keptBox = QRect(l, t, rr - l, b - t);
+  } else {
+    f.outline.addEllipse(centre);
+  }
+  // The area only matters to a brush.
+  if (d->st.brush && d->st.brush->info.style != BS_NULL) f.area.addEllipse(QRectF(l, t, rr - l, b - t));
   f.hasOutline = f.hasArea = true;
   renderFigure(*d, f, true, true);
   return TRUE;

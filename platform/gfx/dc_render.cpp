@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/ttfont.h"
@@ -240,6 +241,27 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
     }
   }
   return out;
+}
+
+// The one-pixel trace of a kept small shape lying wholly inside the limit:
+// the integer walk of its corners moves with them, so it is traced once per
+// shape, pen pattern and gap choice, at the origin, and moved into place.
+// Null for pen patterns of the user's own.
+const std::vector<Pixel>* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
+  const int dash = pen.dash();
+  if (dash == PS_USERSTYLE || dash < 0 || dash > 15) return nullptr;
+  thread_local std::unordered_map<long long, std::vector<Pixel>> kept;
+  const long long key = (static_cast<long long>(f.keptShape) * 16 + dash) * 2 + (withGaps ? 1 : 0);
+  auto it = kept.find(key);
+  if (it == kept.end()) {
+    Figure atOrigin;
+    atOrigin.useLine = true;
+    atOrigin.line.reserve(f.line.size());
+    for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
+    const QRect limit(QPoint(-1, -1), f.keptBox.size() + QSize(2, 2));
+    it = kept.emplace(key, cosmeticPixels(atOrigin, pen, withGaps, limit)).first;
+  }
+  return &it->second;
 }
 
 void setupStroker(QPainterPathStroker& s, const DCImpl& d, const PenInfo& pen, double width) {
@@ -491,7 +513,16 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     const QPainterPath stroke = s.createStroke(f.outline.translated(0.5, 0.5));
     penRegion = clipped(regionFromPath(stroke, true, limit.top(), limit.bottom() + 1));
   } else if (penOn) {
-    penPixels = cosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit);
+    const bool withGaps = d.st.bkMode == OPAQUE;
+    const std::vector<Pixel>* kept =
+        f.keptShape >= 0 && f.useLine && limit.contains(f.keptBox) ? keptCosmeticPixels(f, pen, withGaps) : nullptr;
+    if (kept) {
+      const int dx = f.keptBox.left(), dy = f.keptBox.top();
+      penPixels.reserve(kept->size());
+      for (const Pixel& p : *kept) penPixels.push_back({p.x + dx, p.y + dy, p.gap});
+    } else {
+      penPixels = cosmeticPixels(f, pen, withGaps, limit);
+    }
     if (d.st.clip) {
       penPixels.erase(std::remove_if(penPixels.begin(), penPixels.end(),
                                      [&](const Pixel& p) { return !d.st.clip->contains(p.x, p.y); }),

@@ -174,6 +174,10 @@ struct Figure {
   // into it where a toolkit path is needed).
   std::vector<QPoint> line;
   bool useLine = false;
+  // A line of a kept small shape (its number, 0 and up) whose corners all
+  // lie in keptBox: traced once per shape and pen, then moved.
+  int keptShape = -1;
+  QRect keptBox;
 };
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);

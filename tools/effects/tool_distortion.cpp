@@ -1,5 +1,6 @@
 #include "tools/effects/tool_distortion.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -16,29 +17,6 @@ namespace {
 // not the truncated quotient of k times the difference.
 CPoint Third(CPoint a, CPoint b, int k) {
   return CPoint(a.x + k * ((b.x - a.x) / 3), a.y + k * ((b.y - a.y) / 3));
-}
-
-using Mat4 = double[4][4];
-
-void PowerRow(double t, Mat4 out) {
-  out[0][0] = 1.0;
-  out[0][1] = t;
-  out[0][2] = t * t;
-  out[0][3] = t * t * t;
-}
-
-void TransposeMatrix(const Mat4 in, Mat4 out, int columns, int rows) {
-  for (int i = 0; i < rows; ++i)
-    for (int j = 0; j < columns; ++j) out[j][i] = in[i][j];
-}
-
-void MultiplyMatrices(const Mat4 a, const Mat4 b, Mat4 out, int n, int k, int m) {
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < m; ++j) {
-      double sum = 0.0;
-      for (int p = 0; p < k; ++p) sum += a[i][p] * b[p][j];
-      out[i][j] = sum;
-    }
 }
 
 constexpr double kBezierBasis[4][4] = {{1, 0, 0, 0}, {-3, 3, 0, 0}, {3, -6, 3, 0}, {-1, 3, -3, 1}};
@@ -226,33 +204,39 @@ int SToolDistortion::FindBox(int x, int y) const {
 
 void SToolDistortion::WarpPoint(int boxIndex, int x, int y, CPoint* out) const {
   const DBox& box = Box(boxIndex);
-  Mat4 m, mt;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j) m[i][j] = kBezierBasis[i][j];
+  // The patch point vr · M · G · Mᵀ · ucol, with vr = (1, v, v², v³) and
+  // ucol its counterpart in u, evaluated term by term in that order.
   const double u = SideFraction(x, box.left, box.right);
   const double v = SideFraction(y, box.top, box.bottom);
-  Mat4 ur{}, vr{}, ucol{};
-  PowerRow(u, ur);
-  PowerRow(v, vr);
-  TransposeMatrix(ur, ucol, 4, 1);
-  TransposeMatrix(m, mt, 4, 4);
-  Mat4 gx, gy;
-  for (int r = 0; r < 4; ++r)
+  const double ur[4] = {1.0, u, u * u, u * u * u};
+  const double vr[4] = {1.0, v, v * v, v * v * v};
+  double t[4];  // Mᵀ · ucol
+  for (int i = 0; i < 4; ++i) {
+    double sum = 0.0;
+    for (int p = 0; p < 4; ++p) sum += kBezierBasis[p][i] * ur[p];
+    t[i] = sum;
+  }
+  double gtx[4], gty[4];  // G · t for each coordinate
+  for (int r = 0; r < 4; ++r) {
+    double sx = 0.0, sy = 0.0;
     for (int c = 0; c < 4; ++c) {
-      gx[r][c] = box.G(r, c).x;
-      gy[r][c] = box.G(r, c).y;
+      const CPoint& g = box.points[4 * r + c];
+      sx += static_cast<double>(g.x) * t[c];
+      sy += static_cast<double>(g.y) * t[c];
     }
-  Mat4 t{};
-  MultiplyMatrices(mt, ucol, t, 4, 4, 1);
-  auto image = [&](const Mat4 g) {
-    Mat4 gt{}, mgt{}, result{};
-    MultiplyMatrices(g, t, gt, 4, 4, 1);
-    MultiplyMatrices(m, gt, mgt, 4, 4, 1);
-    MultiplyMatrices(vr, mgt, result, 1, 4, 1);
-    return result[0][0];
-  };
-  const double xw = image(gx);
-  const double yw = image(gy);
+    gtx[r] = sx;
+    gty[r] = sy;
+  }
+  double xw = 0.0, yw = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    double mx = 0.0, my = 0.0;  // row i of M · G · t
+    for (int p = 0; p < 4; ++p) {
+      mx += kBezierBasis[i][p] * gtx[p];
+      my += kBezierBasis[i][p] * gty[p];
+    }
+    xw += vr[i] * mx;
+    yw += vr[i] * my;
+  }
   out->x = SCalcul::Round(xw);
   out->y = SCalcul::Round(yw);
 }
@@ -410,14 +394,64 @@ void SToolDistortion::ApplyPreset(SView* view, const DistortionOffsets& record) 
   ApplyToSelection(view);
 }
 
+CRect SToolDistortion::GridHull() const {
+  if (m_boxes.empty()) return CRect();
+  const int count = m_eightPoints ? 4 : 1;
+  CPoint lo = m_boxes[0].points[0], hi = lo;
+  for (int b = 0; b < count && b < static_cast<int>(m_boxes.size()); ++b)
+    for (const CPoint& p : m_boxes[static_cast<size_t>(b)].points) {
+      lo.x = std::min(lo.x, p.x);
+      lo.y = std::min(lo.y, p.y);
+      hi.x = std::max(hi.x, p.x);
+      hi.y = std::max(hi.y, p.y);
+    }
+  return CRect(lo.x, lo.y, hi.x, hi.y);
+}
+
 void SToolDistortion::ApplyToSelection(SView* view) {
   if (m_suspended || view == nullptr || view->GetDocument() == nullptr) return;
   SElemList& elements = view->GetDocument()->m_elements;
+  // What changes on screen, in client pixels: each bent path where it was
+  // and where it is now, with its open-end rings, node marks and direction
+  // marks around it.
+  constexpr int kElementMargin = 12;
+  constexpr int kEnvelopeMargin = 8;  // the anchor squares and the dashed pen
+  bool whole = view->StartNumbersShown();
+  CRect damage;
+  auto add = [&](const CRect& docRect, int margin) {
+    CRect d = view->DocToDevRect(docRect.left, docRect.top, docRect.right, docRect.bottom);
+    d.NormalizeRect();
+    d.InflateRect(margin, margin);
+    if (damage.IsRectEmpty())
+      damage = d;
+    else
+      damage.UnionRect(damage, d);
+  };
+  auto bounds = [](SElem* e) {
+    CRect b;
+    e->GetBounds(&b, 1);
+    b.NormalizeRect();
+    b.InflateRect(2, 2);
+    return b;
+  };
   for (SElem* e : elements) {
     if (e == nullptr || e->m_erased || !e->IsSelected()) continue;
-    if (e->IsPath() || e->IsEllipse() || e->IsCircle() || e->IsPicture() || e->IsTextLine())
+    if (e->IsPath()) {
+      add(bounds(e), kElementMargin);
       e->ApplyDistortion(this, 0);
+      add(bounds(e), kElementMargin);
+    } else if (e->IsEllipse() || e->IsCircle() || e->IsPicture() || e->IsTextLine()) {
+      // Their bent copies are drawn with the envelope.
+      e->ApplyDistortion(this, 0);
+      whole = true;
+    }
   }
+  if (!m_shownEnvelope.IsRectNull()) add(m_shownEnvelope, kEnvelopeMargin);
+  add(GridHull(), kEnvelopeMargin);
   // One repaint for the whole selection, not one per element.
-  if (!elements.empty()) view->InvalidateArea(nullptr, TRUE);
+  if (elements.empty()) return;
+  if (whole)
+    view->InvalidateArea(nullptr, TRUE);
+  else
+    view->InvalidateArea(&damage, TRUE);
 }

@@ -139,8 +139,12 @@ class SToolDistortion : public STool, public ElemDistortionGrid {
   void SetEightPoints(int eight);
   void ApplyPreset(SView* view, const DistortionOffsets& record);
   // Re-warps the selected paths, ellipses, circles, groups and texts of the
-  // view's document and invalidates the view once.
+  // view's document and invalidates the view once: where the paths were and
+  // are now and where the envelope was shown and is now (the whole view when
+  // other elements bend or start numbers are shown).
   void ApplyToSelection(SView* view);
+  // The rectangle of every grid point, document units.
+  CRect GridHull() const;
 
   // Ring position → grid position of the one-box ring (0 to 11) or of the
   // lattice ring (0 to 23).
@@ -160,6 +164,8 @@ class SToolDistortion : public STool, public ElemDistortionGrid {
   int m_curvedEdges = 1;
   int m_linesToCurves = 1;
   int m_eightPoints = 0;
+  // The grid rectangle of the envelope drawn last (empty when none shows).
+  CRect m_shownEnvelope;
 
  private:
   DBox& Box(int i);

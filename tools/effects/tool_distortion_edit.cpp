@@ -44,6 +44,7 @@ void SToolDistortion::StartFromSelection(SView* view) {
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc == nullptr) return;
   m_boxes.clear();
+  m_shownEnvelope = CRect();
   bool any = false;
   for (SElem* e : LiveSelection(doc)) any = any || !(e->IsRegistre() || e->IsShadow());
   if (!any) return;  // nothing to bend: no edit, no undo step
@@ -106,6 +107,7 @@ void SToolDistortion::EndEdit(SView* view) {
   m_selectedBox = -1;
   m_eightPoints = 0;
   m_boxes.clear();
+  m_shownEnvelope = CRect();
   SDoc* doc = view ? view->GetDocument() : nullptr;
   if (doc != nullptr && running) {
     for (SElem* e : LiveSelection(doc)) {
@@ -214,6 +216,7 @@ void SToolDistortion::DrawEnvelope(SView* view, CDC* dc, int xorOnly) {
   }
   DrawAnchors(view, dc);
   dc->SelectObject(old);
+  m_shownEnvelope = GridHull();
 }
 
 void SToolDistortion::DrawAnchors(SView* view, CDC* dc) {

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <tuple>
+#include <vector>
 
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
@@ -963,6 +965,77 @@ TEST(DcMapping, ScaleExtents) {
   EXPECT_EQ(dc.GetViewportExt(), CSize(150, 25));
   dc.ScaleWindowExt(1, 0, 1, 1);
   EXPECT_EQ(dc.GetWindowExt(), CSize(100, 200)) << "zero denominators are refused";
+}
+
+// Small ellipses drawn by the thousand (the ends of open paths, markers)
+// must come out exactly as the same ellipse traced through a path, wherever
+// they stand: one-pixel pens solid and dashed, with and without a brush,
+// copied and inverted, at every size up to beyond the ones kept.
+TEST(DcEllipse, SmallEllipsesMatchTheirTracedOutlineEverywhere) {
+  struct Case {
+    const char* what;
+    int penStyle;
+    bool brush;
+    int rop;
+    int bkMode;
+  };
+  const Case cases[] = {
+      {"solid pen, no brush, copy", PS_SOLID, false, R2_COPYPEN, TRANSPARENT},
+      {"solid pen, no brush, not-xor", PS_SOLID, false, R2_NOTXORPEN, TRANSPARENT},
+      {"dotted pen with gaps, no brush", PS_DOT, false, R2_COPYPEN, OPAQUE},
+      {"dashed pen, no brush, xor", PS_DASH, false, R2_XORPEN, TRANSPARENT},
+      {"solid pen and a brush, copy", PS_SOLID, true, R2_COPYPEN, TRANSPARENT},
+  };
+  std::mt19937 rng(29);
+  struct Placed {
+    int x, y, w, h;
+  };
+  // On a window-sized picture: every size from 1 to 70 at random places,
+  // some of them across the edges; on a long strip: places far to the right.
+  std::vector<Placed> window, strip;
+  std::uniform_int_distribution<int> wx(-40, 1960), wy(-40, 1120), far(0, 39990), sy(-20, 20);
+  for (int w = 1; w <= 70; ++w)
+    for (int k = 0; k < 40; ++k) {
+      const int h = k % 3 == 0 ? w : 1 + static_cast<int>(rng() % 70);
+      window.push_back({wx(rng), wy(rng), w, h});
+      strip.push_back({far(rng), sy(rng), w, h});
+    }
+  for (const Case& c : cases) {
+    for (const auto& [places, width, height] :
+         {std::tuple{&window, 1920, 1080}, std::tuple{&strip, 40000, 24}}) {
+      QImage drawn = noiseImage(width, height, 3);
+      QImage traced = drawn;
+      auto dcA = CreateImageDC(&drawn);
+      auto dcB = CreateImageDC(&traced);
+      CPen pen(c.penStyle, 1, RGB(200, 0, 0));
+      CBrush brush(RGB(0, 90, 200));
+      for (CDC* dc : {dcA.get(), dcB.get()}) {
+        dc->SelectObject(&pen);
+        if (c.brush) dc->SelectObject(&brush);
+        else dc->SelectStockObject(NULL_BRUSH);
+        dc->SetROP2(c.rop);
+        dc->SetBkMode(c.bkMode);
+        dc->SetBkColor(RGB(255, 255, 0));
+      }
+      for (const Placed& p : *places) {
+        dcA->Ellipse(p.x, p.y, p.x + p.w, p.y + p.h);
+        if (c.brush) {
+          // The brush covers the ellipse one pixel wider and higher than
+          // the pen's.
+          dcB->BeginPath();
+          dcB->Ellipse(p.x, p.y, p.x + p.w + 1, p.y + p.h + 1);
+          dcB->EndPath();
+          dcB->FillPath();
+        }
+        dcB->BeginPath();
+        dcB->Ellipse(p.x, p.y, p.x + p.w, p.y + p.h);
+        dcB->EndPath();
+        dcB->StrokePath();
+      }
+      EXPECT_EQ(countDiff(drawn, traced), 0) << c.what << " on " << width << " x " << height;
+      EXPECT_GT(countDiff(drawn, noiseImage(width, height, 3)), 0) << c.what << ": nothing was drawn";
+    }
+  }
 }
 
 }  // namespace
