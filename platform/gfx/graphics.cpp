@@ -602,7 +602,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   const int slot = req.kind == PlusPaint::Kind::Fill ? 0 : 1;
   const std::uint64_t keyWords[2] = {job.key.a, job.key.b};
   if (req.source)
-    job.mask = std::static_pointer_cast<const gfx_raster::CoverageMask>(req.source->PaintedCoverage(slot, keyWords));
+    job.mask = std::static_pointer_cast<const gfx_detail::KeptMask>(req.source->PaintedCoverage(slot, keyWords));
   if (!job.mask) job.mask = gfx_detail::CachedMask(job.key);
   QRect touched;
   const bool queued = d.surface && d.surface->queue.depth > 0;

@@ -1080,11 +1080,11 @@ void CoverageMask::clear() {
   left = right = 0;
 }
 
-void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip) {
+void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, const Clip& clip) {
   if (mask.empty() || clip.empty()) return;
   const Blender blend = makeBlender(paint);
   const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
-  if (y0 < y1) __builtin_prefetch(mask.runs.data() + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
+  if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
     const std::size_t r = static_cast<std::size_t>(y - mask.top);
@@ -1095,7 +1095,7 @@ void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& targe
       if (run.cov >= 0) {
         blend.span(line + a, b - a, run.cov);
       } else {
-        blend.pixels(line + a, mask.covs.data() + (-run.cov - 1) + (a - run.x), b - a);
+        blend.pixels(line + a, mask.covs + (-run.cov - 1) + (a - run.x), b - a);
       }
     }
   }
