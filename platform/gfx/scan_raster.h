@@ -80,6 +80,11 @@ struct StrokeStyle {
   Cap endCap = Cap::Flat;
   Join join = Join::Miter;
   double miterLimit = 10.0;  // miter length over line width
+  // The sides' curves, round joins and caps are split no finer than this
+  // (pixels from the chord; 0: as fills are flattened). The test fills use,
+  // measured against the chord's length, cuts a join of a thin pen into
+  // dozens of pieces each far under a hundredth of a pixel off.
+  double nearEnough = 0.0;
 };
 
 struct Edge {

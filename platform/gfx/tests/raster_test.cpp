@@ -321,6 +321,55 @@ TEST(Raster, KeptCoveragesHoldTheirOwnTablesAndTheirBlocksAreReused) {
   SetDrawingThreads(saved);
 }
 
+// Smoothed pens split their curves, round joins and caps no finer than a
+// few hundredths of a pixel: far fewer edges for thin pens, and every
+// pixel within a few levels of the finest split, for thin and wide pens.
+TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
+  struct Case {
+    double width;
+    gfx_raster::Join join;
+    bool fewerEdges;  // a quarter fewer: a thin pen's round joins were cut far finer than needed
+  } cases[] = {{1.3, gfx_raster::Join::Round, true},
+               {2.5, gfx_raster::Join::Round, true},
+               {18.0, gfx_raster::Join::Round, false},
+               {1.3, gfx_raster::Join::Miter, false},
+               {9.0, gfx_raster::Join::Miter, false}};
+  // A star of lines and curves, with a sharp turn.
+  gfx_raster::Outline star;
+  for (int k = 0; k <= 24; ++k) {
+    const double a = 2 * M_PI * k / 24, r = (k % 2 ? 9.0 : 21.0);
+    const gfx_raster::Pt p{40.3 + r * std::cos(a), 30.7 + r * std::sin(a)};
+    if (k == 0) star.moveTo(p);
+    else if (k % 3 == 0) star.cubicTo({p.x + 6, p.y - 4}, {p.x - 5, p.y + 7}, p, 0.25);
+    else star.lineTo(p);
+  }
+  star.close();
+  star.finish();
+  for (const Case& c : cases) {
+    gfx_raster::StrokeStyle st;
+    st.width = c.width;
+    st.join = c.join;
+    gfx_raster::EdgeList fine, coarse;
+    gfx_raster::AppendStrokeEdges(star, st, fine);
+    st.nearEnough = 0.03;
+    gfx_raster::AppendStrokeEdges(star, st, coarse);
+    EXPECT_LE(coarse.edges().size(), fine.edges().size()) << c.width;
+    if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+    CoverageMask a, b;
+    const gfx_raster::Clip clip{0, 0, 90, 70};
+    gfx_raster::CoverEdges(fine, true, false, clip, a);
+    gfx_raster::CoverEdges(coarse, true, false, clip, b);
+    int worst = 0, covered = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        worst = std::max(worst, std::abs(coverageAt(a, x, y) - coverageAt(b, x, y)));
+        covered += coverageAt(a, x, y) > 0;
+      }
+    EXPECT_LE(worst, 10) << c.width;
+    EXPECT_GT(covered, 100) << c.width;
+  }
+}
+
 // Shapes piled many deep, painted in bands of a batch, lay the bytes of
 // painting every call at once in order: with translucent fills, plain
 // edges, curves and wide pens among them.
