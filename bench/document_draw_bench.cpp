@@ -15,6 +15,8 @@
 #include <random>
 #include <vector>
 
+#include <time.h>
+
 #include "document/doc.h"
 #include "document/draw_pass.h"
 #include "bench/star_drawing.h"
@@ -94,6 +96,13 @@ struct Scene {
     ~Scene() { SetSurfaceImage(surface, nullptr); }
 };
 
+double ProcessCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Arguments: pen width in document units (100 is 1.3 pixels at page zoom,
 // 50 under one pixel, 0 no pen at all), the smoothing setting, the number
 // of drawing threads (0: the default), the zoom (1: the page, 4: four
@@ -123,7 +132,12 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
     // A repaint at the same zoom: the first frame after a change of zoom
     // traces every path, the next ones only paint ("cold" traces each time).
     frame();
+    // CPU time of every thread of the process, per frame (the usual CPU
+    // column counts the calling thread only).
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) frame();
+    state.counters["cpu_all_ms"] = benchmark::Counter(
+        1000.0 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
     SmoothingSetting = savedSmoothing;
     state.counters["threads"] = DrawingThreads();
     state.counters["cache_MB"] = static_cast<double>(DrawingCacheBytes()) / (1 << 20);

@@ -3,11 +3,170 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
+#include <new>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 namespace gfx_detail {
+
+// ---- coverage store
+
+namespace {
+
+// Blocks of 1 MiB carved in order by each thread. A block counts the
+// coverages still in it, plus one while a thread carves it; the last to
+// leave hands it back, and emptied blocks are kept for reuse up to a
+// share of the cache's budget. Tables over a quarter block get blocks of
+// their own from the allocator.
+constexpr std::size_t kStoreBlock = std::size_t(1) << 20;
+
+struct StoreBlock {
+  std::atomic<std::int64_t> refs{0};
+  std::size_t used = 0;
+  StoreBlock* next = nullptr;
+};
+
+constexpr std::size_t round16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
+constexpr std::size_t kBlockHead = round16(sizeof(StoreBlock));
+
+// Before every table: its block (null when it has none) and its size.
+struct TableHead {
+  StoreBlock* block;
+  std::size_t size;
+};
+static_assert(sizeof(TableHead) == 16);
+
+class MaskStore {
+ public:
+  void* allocate(std::size_t n) {
+    const std::size_t total = sizeof(TableHead) + round16(n);
+    char* raw;
+    StoreBlock* b = nullptr;
+    if (total > kStoreBlock / 4) {
+      raw = static_cast<char*>(::operator new(total));
+      m_bytes.fetch_add(total, std::memory_order_relaxed);
+    } else {
+      Carving& c = carving();
+      b = c.block;
+      if (!b || b->used + total > kStoreBlock) {
+        if (b) drop(b);
+        b = c.block = take();
+      }
+      raw = reinterpret_cast<char*>(b) + b->used;
+      b->used += total;
+      b->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    new (raw) TableHead{b, total};
+    return raw + sizeof(TableHead);
+  }
+  void release(void* p) {
+    char* raw = static_cast<char*>(p) - sizeof(TableHead);
+    const TableHead head = *reinterpret_cast<TableHead*>(raw);
+    if (head.block) {
+      drop(head.block);
+    } else {
+      m_bytes.fetch_sub(head.size, std::memory_order_relaxed);
+      ::operator delete(raw);
+    }
+  }
+  // Emptied blocks kept: at most this many bytes.
+  void keep(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_keep = bytes / kStoreBlock;
+    while (m_freeCount > m_keep) freeOne();
+  }
+  std::size_t bytes() const { return m_bytes.load(std::memory_order_relaxed); }
+
+ private:
+  // The block a thread carves.
+  struct Carving {
+    StoreBlock* block = nullptr;
+    ~Carving();
+  };
+  static Carving& carving() {
+    thread_local Carving c;
+    return c;
+  }
+  StoreBlock* take() {
+    StoreBlock* b = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      if (m_free) {
+        b = m_free;
+        m_free = b->next;
+        --m_freeCount;
+      }
+    }
+    if (!b) {
+      b = new (::operator new(kStoreBlock)) StoreBlock;
+      m_bytes.fetch_add(kStoreBlock, std::memory_order_relaxed);
+    }
+    b->used = kBlockHead;
+    b->next = nullptr;
+    b->refs.store(1, std::memory_order_relaxed);  // the carving thread's
+    return b;
+  }
+  void drop(StoreBlock* b) {
+    if (b->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    b->next = m_free;
+    m_free = b;
+    ++m_freeCount;
+    while (m_freeCount > m_keep) freeOne();
+  }
+  void freeOne() {
+    StoreBlock* b = m_free;
+    m_free = b->next;
+    --m_freeCount;
+    b->~StoreBlock();
+    ::operator delete(b);
+    m_bytes.fetch_sub(kStoreBlock, std::memory_order_relaxed);
+  }
+
+  std::mutex m_mutex;
+  StoreBlock* m_free = nullptr;
+  std::size_t m_freeCount = 0;
+  std::size_t m_keep = 64;
+  std::atomic<std::size_t> m_bytes{0};
+};
+
+MaskStore& store() {
+  static MaskStore* s = new MaskStore;  // lives for the process
+  return *s;
+}
+
+MaskStore::Carving::~Carving() {
+  if (block) store().drop(block);
+}
+
+}  // namespace
+
+MaskPtr KeepMask(const gfx_raster::CoverageMask& mask) {
+  using Run = gfx_raster::CoverageMask::Run;
+  static_assert(alignof(KeptMask) <= 16 && alignof(Run) <= 16);
+  const std::size_t rowsAt = round16(sizeof(KeptMask));
+  const std::size_t runsAt = rowsAt + round16(mask.rows.size() * sizeof(std::uint32_t));
+  const std::size_t covsAt = runsAt + round16(mask.runs.size() * sizeof(Run));
+  const std::size_t total = covsAt + mask.covs.size();
+  char* p = static_cast<char*>(store().allocate(total));
+  auto* k = new (p) KeptMask;
+  static_cast<gfx_raster::MaskView&>(*k) = mask.data();
+  k->size = total;
+  if (!mask.rows.empty()) std::memcpy(p + rowsAt, mask.rows.data(), mask.rows.size() * sizeof(std::uint32_t));
+  if (!mask.runs.empty()) std::memcpy(p + runsAt, mask.runs.data(), mask.runs.size() * sizeof(Run));
+  if (!mask.covs.empty()) std::memcpy(p + covsAt, mask.covs.data(), mask.covs.size());
+  k->rows = reinterpret_cast<const std::uint32_t*>(p + rowsAt);
+  k->runs = reinterpret_cast<const Run*>(p + runsAt);
+  k->covs = reinterpret_cast<const std::uint8_t*>(p + covsAt);
+  return MaskPtr(k, [](const KeptMask* m) {
+    m->~KeptMask();
+    store().release(const_cast<KeptMask*>(m));
+  });
+}
+
+std::size_t MaskStoreBytes() { return store().bytes(); }
 
 // ---- coverage cache
 
@@ -15,7 +174,7 @@ namespace {
 
 struct Entry {
   MaskKey key;
-  std::shared_ptr<const gfx_raster::CoverageMask> mask;
+  MaskPtr mask;
   std::uint64_t used = 0;
 };
 
@@ -46,7 +205,7 @@ struct MaskCache {
     slots.assign(n, 0);
     for (std::size_t i = 0; i < entries.size(); ++i) slots[slotOf(entries[i].key)] = static_cast<std::uint32_t>(i + 1);
   }
-  void insert(const MaskKey& k, std::shared_ptr<const gfx_raster::CoverageMask> mask) {
+  void insert(const MaskKey& k, MaskPtr mask) {
     if (Entry* e = find(k)) {
       e->used = ++clock;
       return;
@@ -82,7 +241,7 @@ MaskCache& cache() {
 
 }  // namespace
 
-std::shared_ptr<const gfx_raster::CoverageMask> CachedMask(const MaskKey& key) {
+MaskPtr CachedMask(const MaskKey& key) {
   MaskCache& c = cache();
   std::lock_guard<std::mutex> lock(c.mutex);
   Entry* e = c.find(key);
@@ -91,7 +250,7 @@ std::shared_ptr<const gfx_raster::CoverageMask> CachedMask(const MaskKey& key) {
   return e->mask;
 }
 
-std::shared_ptr<const gfx_raster::CoverageMask> JobMask(RasterJob& job) {
+MaskPtr JobMask(RasterJob& job) {
   if (job.mask) return job.mask;
   if (auto m = CachedMask(job.key)) return job.mask = m;
   // Traced in storage the thread keeps, then kept at its exact size: one
@@ -114,7 +273,7 @@ std::shared_ptr<const gfx_raster::CoverageMask> JobMask(RasterJob& job) {
     else gfx_raster::AppendStrokeEdges(*outline, job.stroke, edges);
     gfx_raster::CoverEdges(edges, job.paint.antialias, job.paint.evenOdd, job.area, traced);
   }
-  auto mask = std::make_shared<gfx_raster::CoverageMask>(traced);
+  MaskPtr mask = KeepMask(traced);
   MaskCache& c = cache();
   {
     std::lock_guard<std::mutex> lock(c.mutex);
@@ -128,6 +287,7 @@ void SetMaskCacheBudget(std::size_t bytes) {
   std::lock_guard<std::mutex> lock(c.mutex);
   c.clear();
   c.budget = bytes;
+  store().keep(bytes / 4);
 }
 
 std::size_t MaskCacheBytes() {

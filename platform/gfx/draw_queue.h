@@ -4,6 +4,7 @@
 // platform/gfx.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,20 @@ struct MaskKey {
   bool operator==(const MaskKey& o) const { return a == o.a && b == o.b; }
 };
 
+// A coverage as the cache keeps it: its tables in one block of the
+// coverage store, which keeps emptied blocks for the next coverages (a
+// cache emptied and refilled, as after a zoom, then neither asks the
+// allocator for every table nor has fresh pages faulted in).
+struct KeptMask : gfx_raster::MaskView {
+  std::size_t size = 0;  // bytes of the block
+  std::size_t bytes() const { return size; }
+};
+using MaskPtr = std::shared_ptr<const KeptMask>;
+// A copy of the coverage in the store.
+MaskPtr KeepMask(const gfx_raster::CoverageMask& mask);
+// Bytes of the store's blocks: holding coverages, and emptied ones kept.
+std::size_t MaskStoreBytes();
+
 struct RasterJob {
   enum class Kind : std::uint8_t { Fill, Stroke, Hairline };
   Kind kind = Kind::Fill;
@@ -33,13 +48,13 @@ struct RasterJob {
   gfx_raster::Clip area;  // where the coverage is computed: the whole surface
   gfx_raster::Clip clip;  // where it is painted
   MaskKey key;
-  std::shared_ptr<const gfx_raster::CoverageMask> mask;
+  MaskPtr mask;
 };
 
 // The coverage of a job (from the cache, or computed and kept there).
-std::shared_ptr<const gfx_raster::CoverageMask> JobMask(RasterJob& job);
+MaskPtr JobMask(RasterJob& job);
 // Looks a coverage up; null when unknown.
-std::shared_ptr<const gfx_raster::CoverageMask> CachedMask(const MaskKey& key);
+MaskPtr CachedMask(const MaskKey& key);
 // Forgets every kept coverage; the cache holds at most `bytes` (0: none).
 void SetMaskCacheBudget(std::size_t bytes);
 std::size_t MaskCacheBytes();

@@ -426,6 +426,7 @@ gfx_raster::Join toJoin(Qt::PenJoinStyle j) {
 // pixel to the last kept one add nothing visible and are dropped.
 constexpr double kCurveTolerance = 0.25;
 constexpr double kStrokeCurveTolerance = 0.25;
+constexpr double kStrokeNearEnough = 0.03;
 constexpr double kMinStep = 0.25;
 
 // The device outline of a graphics path's points under the world mapping
@@ -515,6 +516,7 @@ gfx_detail::MaskKey jobKey(const PlusPaint& req, const RasterJob& job) {
          (std::uint64_t(job.stroke.endCap) << 24) | (std::uint64_t(job.stroke.join) << 32));
   h.real(job.stroke.width);
   h.real(job.stroke.miterLimit);
+  h.real(job.stroke.nearEnough);
   h.word((std::uint64_t(std::uint32_t(job.area.left)) << 32) | std::uint32_t(job.area.top));
   h.word((std::uint64_t(std::uint32_t(job.area.right)) << 32) | std::uint32_t(job.area.bottom));
   const QTransform& w = req.world;
@@ -592,6 +594,10 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       job.stroke.endCap = toCap(req.endCap);
       job.stroke.join = toJoin(req.join);
       job.stroke.miterLimit = req.miterLimit;
+      // Smoothed: pieces 0.03 px off their curve change a pixel's
+      // coverage by a few levels at most; plain pens keep the finer split,
+      // which decides pixel centres as the toolkit does.
+      if (req.antialias) job.stroke.nearEnough = kStrokeNearEnough;
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }
   }
@@ -602,7 +608,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   const int slot = req.kind == PlusPaint::Kind::Fill ? 0 : 1;
   const std::uint64_t keyWords[2] = {job.key.a, job.key.b};
   if (req.source)
-    job.mask = std::static_pointer_cast<const gfx_raster::CoverageMask>(req.source->PaintedCoverage(slot, keyWords));
+    job.mask = std::static_pointer_cast<const gfx_detail::KeptMask>(req.source->PaintedCoverage(slot, keyWords));
   if (!job.mask) job.mask = gfx_detail::CachedMask(job.key);
   QRect touched;
   const bool queued = d.surface && d.surface->queue.depth > 0;

@@ -80,8 +80,11 @@ struct Bez {
 // Splits the cubic in halves until the control points lie within the
 // tolerance of the chord (measured against the chord's length), at most 9
 // levels deep, and hands each piece's end point to emit in order.
+// A piece whose control points all lie within `nearEnough` pixels of its
+// chord is not split further either (0: no such test).
 template <class Emit>
-void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit) {
+void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEnough = 0.0) {
+  const double near2 = nearEnough * nearEnough;
   Bez stack[10];
   int levels[10];
   stack[0] = curve;
@@ -99,7 +102,20 @@ void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit) {
       d = std::fabs(b.x1 - b.x2) + std::fabs(b.y1 - b.y2) + std::fabs(b.x1 - b.x3) + std::fabs(b.y1 - b.y3);
       l = 1.0;
     }
-    if (d < tolerance * l || levels[top] == 0) {
+    bool flat = d < tolerance * l || levels[top] == 0;
+    if (!flat && near2 > 0) {
+      const double len2 = x4x1 * x4x1 + y4y1 * y4y1;
+      const double c1 = x4x1 * (b.y2 - b.y1) - y4y1 * (b.x2 - b.x1);
+      const double c2 = x4x1 * (b.y3 - b.y1) - y4y1 * (b.x3 - b.x1);
+      if (len2 > 1e-12) {
+        flat = std::max(c1 * c1, c2 * c2) <= near2 * len2;
+      } else {
+        const double e1 = (b.x2 - b.x1) * (b.x2 - b.x1) + (b.y2 - b.y1) * (b.y2 - b.y1);
+        const double e2 = (b.x3 - b.x1) * (b.x3 - b.x1) + (b.y3 - b.y1) * (b.y3 - b.y1);
+        flat = std::max(e1, e2) <= near2;
+      }
+    }
+    if (flat) {
       emit(Pt{b.x4, b.y4});
       --top;
     } else {
@@ -221,6 +237,9 @@ class Contour {
   }
   ~Contour() { close(); }
   Pt last() const { return m_last; }
+  // Curves of the contour are split no finer than this (pixels from the
+  // chord; 0: only as fills are).
+  double nearEnough = 0.0;
 
  private:
   EdgeList& m_out;
@@ -477,6 +496,7 @@ void strokeSubpath(const Pt* pts, const std::uint8_t* smooth, int count, bool cl
   }
   const int n = static_cast<int>(ps.size());
   Contour k(out);
+  k.nearEnough = st.nearEnough;
   if (n < 2) {
     if (n == 1 && (st.startCap != Cap::Flat || st.endCap != Cap::Flat)) {
       // A dot: the caps of a line of no length.
@@ -745,7 +765,7 @@ giveUp:
 
 // Adds the points of the cubic after its start, flattened as fills are.
 void flattenInto(Contour& k, const Bez& curve, double tolerance) {
-  FlattenCubic(curve, tolerance, [&k](Pt p) { k.lineTo(p); });
+  FlattenCubic(curve, tolerance, [&k](Pt p) { k.lineTo(p); }, k.nearEnough);
 }
 
 struct Piece {
@@ -856,6 +876,7 @@ void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves,
     pieces.push_back(Piece{false, pts[count - 1], {}, {}, pts[0]});
   const int n = static_cast<int>(pieces.size());
   Contour k(out);
+  k.nearEnough = st.nearEnough;
   LineF back{}, fwStart{}, bwStart{};
   const bool fwClosed = strokeSide(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
   std::reverse(pieces.begin(), pieces.end());
@@ -1080,11 +1101,11 @@ void CoverageMask::clear() {
   left = right = 0;
 }
 
-void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip) {
+void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, const Clip& clip) {
   if (mask.empty() || clip.empty()) return;
   const Blender blend = makeBlender(paint);
   const int y0 = std::max(mask.top, clip.top), y1 = std::min(mask.bottom(), clip.bottom);
-  if (y0 < y1) __builtin_prefetch(mask.runs.data() + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
+  if (y0 < y1) __builtin_prefetch(mask.runs + mask.rows[static_cast<std::size_t>(y0 - mask.top)]);
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* line = target.bits + static_cast<std::ptrdiff_t>(y) * target.stride;
     const std::size_t r = static_cast<std::size_t>(y - mask.top);
@@ -1095,7 +1116,7 @@ void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& targe
       if (run.cov >= 0) {
         blend.span(line + a, b - a, run.cov);
       } else {
-        blend.pixels(line + a, mask.covs.data() + (-run.cov - 1) + (a - run.x), b - a);
+        blend.pixels(line + a, mask.covs + (-run.cov - 1) + (a - run.x), b - a);
       }
     }
   }

@@ -80,6 +80,11 @@ struct StrokeStyle {
   Cap endCap = Cap::Flat;
   Join join = Join::Miter;
   double miterLimit = 10.0;  // miter length over line width
+  // The sides' curves, round joins and caps are split no finer than this
+  // (pixels from the chord; 0: as fills are flattened). The test fills use,
+  // measured against the chord's length, cuts a join of a thin pen into
+  // dozens of pieces each far under a hundredth of a pixel off.
+  double nearEnough = 0.0;
 };
 
 struct Edge {
@@ -139,6 +144,8 @@ struct Paint {
   bool opaqueTarget = true;  // keep the alpha byte at 0xFF
 };
 
+struct MaskView;
+
 // How much of each pixel a shape covers (0..255), row by row, as runs of
 // one coverage or of one coverage byte per pixel.
 struct CoverageMask {
@@ -159,7 +166,34 @@ struct CoverageMask {
     return sizeof(*this) + rows.size() * sizeof(std::uint32_t) + runs.size() * sizeof(Run) + covs.size();
   }
   void clear();
+  MaskView data() const;
 };
+
+// A mask's tables as painting reads them, wherever they are stored.
+struct MaskView {
+  int top = 0;
+  int rowCount = 0;
+  int left = 0, right = 0;
+  const std::uint32_t* rows = nullptr;  // rowCount + 1 entries
+  const CoverageMask::Run* runs = nullptr;
+  const std::uint8_t* covs = nullptr;
+  std::uint32_t runCount = 0;
+  bool empty() const { return runCount == 0; }
+  int bottom() const { return top + rowCount; }
+};
+
+inline MaskView CoverageMask::data() const {
+  MaskView v;
+  v.top = top;
+  v.rowCount = rowCount();
+  v.left = left;
+  v.right = right;
+  v.rows = rows.data();
+  v.runs = runs.data();
+  v.covs = covs.data();
+  v.runCount = static_cast<std::uint32_t>(runs.size());
+  return v;
+}
 
 // The coverage of the polygons of the edge list within the clip
 // (smoothed: exact area coverage; plain: pixels whose centre is inside).
@@ -170,6 +204,9 @@ void CoverEdges(const EdgeList& edges, bool antialias, bool evenOdd, const Clip&
 // the open ends reach half a pixel further.
 void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Clip& clip, CoverageMask& out);
 // Lays the paint over the pixels of the mask within the clip.
-void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip);
+void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, const Clip& clip);
+inline void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip) {
+  PaintMask(mask.data(), paint, target, clip);
+}
 
 }  // namespace gfx_raster

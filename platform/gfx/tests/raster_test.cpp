@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/gfx/draw_queue.h"
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/scan_raster.h"
@@ -243,6 +244,129 @@ TEST(Raster, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
       scene.draw(dc.get(), 40, 10);
     }
     EXPECT_TRUE(direct == pictures[0]) << c.name;
+  }
+}
+
+// Kept coverages live in blocks carved by the painting threads and handed
+// back by whichever thread drops the last one: every kept copy holds its
+// own tables (none overlaps another, large ones included), and a store
+// emptied and refilled reuses its blocks instead of growing.
+TEST(Raster, KeptCoveragesHoldTheirOwnTablesAndTheirBlocksAreReused) {
+  const int saved = DrawingThreads();
+  SetDrawingThreads(4);
+  SetDrawingCacheBudget(std::size_t(256) << 20);
+  // Framed rectangles of many sizes; every 97th is 60 tall stripes, whose
+  // tables are too large for a shared block.
+  auto source = [](int i, CoverageMask& m) {
+    gfx_raster::EdgeList e;
+    const double l = 0.37 * (i % 13), t = 0.61 * (i % 7);
+    if (i % 97 == 0) {
+      for (int k = 0; k < 60; ++k) addRect(e, l + 30.3 * k, t, l + 30.3 * k + 3.3 + 0.1 * (i % 5), t + 1000.0);
+    } else {
+      const double w = 3.3 + (i % 41), h = 2.7 + (i % 23);
+      addRect(e, l, t, l + w, t + h);
+      addRect(e, l + 1.5, t + 1.25, l + w * 0.5, t + h * 0.5, false);
+    }
+    gfx_raster::CoverEdges(e, i % 3 != 0, false, gfx_raster::Clip{0, 0, 1920, 1080}, m);
+  };
+  auto same = [](const CoverageMask& m, const gfx_detail::KeptMask& k) {
+    if (m.top != k.top || m.rowCount() != k.rowCount || m.left != k.left || m.right != k.right ||
+        m.runs.size() != k.runCount)
+      return false;
+    return std::equal(m.rows.begin(), m.rows.end(), k.rows) &&
+           std::equal(m.covs.begin(), m.covs.end(), k.covs) &&
+           std::equal(m.runs.begin(), m.runs.end(), k.runs, [](const CoverageMask::Run& a, const CoverageMask::Run& b) {
+             return a.x == b.x && a.len == b.len && a.cov == b.cov;
+           });
+  };
+  const int count = 3000;
+  std::vector<gfx_detail::MaskPtr> kept(count);
+  auto fill = [&] {
+    gfx_detail::ParallelFor(count / 50, [&](int c) {
+      CoverageMask m;
+      for (int i = c * 50; i < (c + 1) * 50; ++i) {
+        source(i, m);
+        kept[static_cast<std::size_t>(i)] = gfx_detail::KeepMask(m);
+      }
+    });
+  };
+  const std::size_t before = gfx_detail::MaskStoreBytes();
+  fill();
+  const std::size_t filled = gfx_detail::MaskStoreBytes();
+  std::size_t tables = 0;
+  CoverageMask m;
+  for (int i = 0; i < count; ++i) {
+    source(i, m);
+    ASSERT_TRUE(same(m, *kept[static_cast<std::size_t>(i)])) << "coverage " << i;
+    tables += kept[static_cast<std::size_t>(i)]->bytes();
+  }
+  EXPECT_GE(filled, tables);
+  EXPECT_GT(kept[97]->bytes(), std::size_t(256) << 10);
+  // Dropped on other threads than the ones that kept them, in another order.
+  gfx_detail::ParallelFor(count / 50, [&](int c) {
+    for (int i = count - 1 - c; i >= 0; i -= count / 50) kept[static_cast<std::size_t>(i)].reset();
+  });
+  fill();
+  EXPECT_LE(gfx_detail::MaskStoreBytes(), filled + (std::size_t(4) << 20)) << "refilled blocks are reused";
+  for (int i = 0; i < count; i += 7) {
+    source(i, m);
+    ASSERT_TRUE(same(m, *kept[static_cast<std::size_t>(i)])) << "refilled coverage " << i;
+  }
+  // A store with no budget gives its emptied blocks back: at most the
+  // blocks the threads are carving stay.
+  for (auto& k : kept) k.reset();
+  SetDrawingCacheBudget(0);
+  EXPECT_LE(gfx_detail::MaskStoreBytes(), before + (std::size_t(4) << 20));
+  SetDrawingCacheBudget(std::size_t(256) << 20);
+  SetDrawingThreads(saved);
+}
+
+// Smoothed pens split their curves, round joins and caps no finer than a
+// few hundredths of a pixel: far fewer edges for thin pens, and every
+// pixel within a few levels of the finest split, for thin and wide pens.
+TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
+  struct Case {
+    double width;
+    gfx_raster::Join join;
+    bool fewerEdges;  // a quarter fewer: a thin pen's round joins were cut far finer than needed
+  } cases[] = {{1.3, gfx_raster::Join::Round, true},
+               {2.5, gfx_raster::Join::Round, true},
+               {18.0, gfx_raster::Join::Round, false},
+               {1.3, gfx_raster::Join::Miter, false},
+               {9.0, gfx_raster::Join::Miter, false}};
+  // A star of lines and curves, with a sharp turn.
+  gfx_raster::Outline star;
+  for (int k = 0; k <= 24; ++k) {
+    const double a = 2 * M_PI * k / 24, r = (k % 2 ? 9.0 : 21.0);
+    const gfx_raster::Pt p{40.3 + r * std::cos(a), 30.7 + r * std::sin(a)};
+    if (k == 0) star.moveTo(p);
+    else if (k % 3 == 0) star.cubicTo({p.x + 6, p.y - 4}, {p.x - 5, p.y + 7}, p, 0.25);
+    else star.lineTo(p);
+  }
+  star.close();
+  star.finish();
+  for (const Case& c : cases) {
+    gfx_raster::StrokeStyle st;
+    st.width = c.width;
+    st.join = c.join;
+    gfx_raster::EdgeList fine, coarse;
+    gfx_raster::AppendStrokeEdges(star, st, fine);
+    st.nearEnough = 0.03;
+    gfx_raster::AppendStrokeEdges(star, st, coarse);
+    EXPECT_LE(coarse.edges().size(), fine.edges().size()) << c.width;
+    if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+    CoverageMask a, b;
+    const gfx_raster::Clip clip{0, 0, 90, 70};
+    gfx_raster::CoverEdges(fine, true, false, clip, a);
+    gfx_raster::CoverEdges(coarse, true, false, clip, b);
+    int worst = 0, covered = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        worst = std::max(worst, std::abs(coverageAt(a, x, y) - coverageAt(b, x, y)));
+        covered += coverageAt(a, x, y) > 0;
+      }
+    EXPECT_LE(worst, 10) << c.width;
+    EXPECT_GT(covered, 100) << c.width;
   }
 }
 
