@@ -230,6 +230,33 @@ int OrientationWithoutRepeats(const std::vector<CPoint>& pts, const std::vector<
     return SCalcul::TurnDirection(topPrev.x, topPrev.y, top.x, top.y, topNext.x, topNext.y) < 0 ? 1 : 0;
 }
 
+// The number of points the node at idx takes, or 0 when there is nothing
+// to flatten; a node short of its points moves idx to the end.
+int NodeSpan(int count, int kind, int& idx)
+{
+    if (idx > count - 1)
+        idx = 0;
+    const int used = NodePointCount(kind);
+    if (used != 0 && idx + used > count) {  // malformed: not enough points left
+        idx = count;
+        return 0;
+    }
+    return used;
+}
+
+// Samples of a curve on a view: one per four pixels of its control polygon
+// (device points), at most 300, at least 25 while printing.
+int ViewCurveSteps(const CPoint* dev)
+{
+    double polygon = 0.0;
+    for (int i = 0; i < 3; ++i)
+        polygon += SCalcul::Distance(dev[i].x, dev[i].y, dev[i + 1].x, dev[i + 1].y);
+    int n = std::min(static_cast<int>(polygon) / 4, 300);
+    if (PrintingInProgress && n < 25)
+        n = 25;
+    return n;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -238,15 +265,9 @@ int OrientationWithoutRepeats(const std::vector<CPoint>& pts, const std::vector<
 void EPath::FlattenNode(int kind, int& idx, std::vector<CPoint>& out, double divisor) const
 {
     const int count = static_cast<int>(m_points.size());
-    if (idx > count - 1)
-        idx = 0;
-    const int used = NodePointCount(kind);
+    const int used = NodeSpan(count, kind, idx);
     if (used == 0)
         return;
-    if (idx + used > count) {  // malformed: not enough points left
-        idx = count;
-        return;
-    }
     switch (kind) {
     case kNodeMove:
     case kNodeLine:
@@ -295,15 +316,9 @@ void EPath::FlattenNode(int kind, int& idx, std::vector<CPoint>& out, double div
 void EPath::FlattenNodeToView(ElemView* view, int kind, int& idx, std::vector<CPoint>& out) const
 {
     const int count = static_cast<int>(m_points.size());
-    if (idx > count - 1)
-        idx = 0;
-    const int used = NodePointCount(kind);
+    const int used = NodeSpan(count, kind, idx);
     if (used == 0)
         return;
-    if (idx + used > count) {
-        idx = count;
-        return;
-    }
     switch (kind) {
     case kNodeMove:
     case kNodeLine:
@@ -317,13 +332,7 @@ void EPath::FlattenNodeToView(ElemView* view, int kind, int& idx, std::vector<CP
         CPoint ctrl[4];
         for (int i = 0; i < 4; ++i)
             ctrl[i] = Dev(view, doc[i]);
-        double polygon = 0.0;
-        for (int i = 0; i < 3; ++i)
-            polygon += SCalcul::Distance(ctrl[i].x, ctrl[i].y, ctrl[i + 1].x, ctrl[i + 1].y);
-        int n = static_cast<int>(polygon) / 4;
-        n = std::min(n, 300);
-        if (PrintingInProgress && n < 25)
-            n = 25;
+        const int n = ViewCurveSteps(ctrl);
         if (n < 2) {
             if (!out.empty())
                 out.back() = ctrl[3];
@@ -356,15 +365,9 @@ void FlattenNodeForView(const EPath& path, ElemView* view, int kind, int& idx, s
 {
     const std::vector<CPoint>& m_points = path.m_points;
     const int count = static_cast<int>(m_points.size());
-    if (idx > count - 1)
-        idx = 0;
-    const int used = NodePointCount(kind);
+    const int used = NodeSpan(count, kind, idx);
     if (used == 0)
         return;
-    if (idx + used > count) {
-        idx = count;
-        return;
-    }
     switch (kind) {
     case kNodeMove:
     case kNodeLine:
@@ -375,14 +378,10 @@ void FlattenNodeForView(const EPath& path, ElemView* view, int kind, int& idx, s
     case kNodeQuadratic: {
         CPoint ctrl[4];
         CurveControls(m_points, kind, idx, ctrl);
-        double polygon = 0.0;
-        for (int i = 0; i < 3; ++i) {
-            const CPoint a = Dev(view, ctrl[i]), b = Dev(view, ctrl[i + 1]);
-            polygon += SCalcul::Distance(a.x, a.y, b.x, b.y);
-        }
-        int n = std::min(static_cast<int>(polygon) / 4, 300);
-        if (PrintingInProgress && n < 25)
-            n = 25;
+        CPoint dev[4];
+        for (int i = 0; i < 4; ++i)
+            dev[i] = Dev(view, ctrl[i]);
+        const int n = ViewCurveSteps(dev);
         // A curve of a few pixels ends at its end point; its start stays,
         // being the end of the node before.
         AppendBezierSamples(ctrl, n, out);
@@ -416,15 +415,9 @@ int EPath::FlattenNodeForScreen(ElemView* view, int kind, int& idx, std::vector<
                                 const CRect& clipIn) const
 {
     const int count = static_cast<int>(m_points.size());
-    if (idx > count - 1)
-        idx = 0;
-    const int used = NodePointCount(kind);
+    const int used = NodeSpan(count, kind, idx);
     if (used == 0)
         return 1;
-    if (idx + used > count) {
-        idx = count;
-        return 1;
-    }
     const double limit = ViewLimit(view);
     const bool noClip = IsAllZero(clipIn);
     CRect clip = clipIn;
