@@ -56,9 +56,9 @@ struct EditingWindow : DrawingWindow {
     QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
     QApplication::sendEvent(view, &ev);
   }
-  void Drag(QPoint a, QPoint b) {
+  void Drag(QPoint a, QPoint b, int steps = 4) {
     Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
-    for (int i = 1; i <= 4; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / 4, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / steps, Qt::LeftButton);
     Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
     QApplication::processEvents();
   }

@@ -30,6 +30,7 @@
 #include "app/text_value_commands.h"
 #include "app/text_value_dialogs.h"
 #include "drawing_window.h"
+#include "editing_window.h"
 #include "elements/services.h"
 #include "lettering.h"
 #include "path/path.h"
@@ -62,17 +63,9 @@ std::string FirstDifference(const std::vector<std::uint8_t>& a, const std::vecto
   return out;
 }
 
-struct SignWindow : DrawingWindow {
-  SignWindow() : DrawingWindow("sign_lettering") {}
+struct SignWindow : EditingWindow {
+  SignWindow() : EditingWindow("sign_lettering") {}
   ~SignWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
-  QAction* BarButton(Bar bar, CommandId id) {
-    frame->Commands().UpdateAll();
-    QToolBar* b = frame->ToolBar(bar);
-    if (!b) return nullptr;
-    for (QAction* a : b->actions())
-      if (a->data().toUInt() == id) return a;
-    return nullptr;
-  }
   // The entry of a tool's context menu, the menu kept alive.
   QAction* ContextAction(unsigned menuId, CommandId id) {
     context.reset(frame->BuildContextMenu(menuId));
@@ -82,22 +75,7 @@ struct SignWindow : DrawingWindow {
       if (a->data().toUInt() == id) return a;
     return nullptr;
   }
-  void Mouse(QEvent::Type type, QPoint p, Qt::MouseButtons held) {
-    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, Qt::NoModifier);
-    QApplication::sendEvent(view, &ev);
-  }
-  void Click(QPoint p) {
-    Mouse(QEvent::MouseButtonPress, p, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, p, Qt::NoButton);
-    QApplication::processEvents();
-  }
-  void Drag(QPoint a, QPoint b, int steps = 5) {
-    Mouse(QEvent::MouseButtonPress, a, Qt::LeftButton);
-    for (int i = 1; i <= steps; ++i) Mouse(QEvent::MouseMove, a + (b - a) * i / steps, Qt::LeftButton);
-    Mouse(QEvent::MouseButtonRelease, b, Qt::NoButton);
-    QApplication::processEvents();
-  }
+  void Drag(QPoint a, QPoint b, int steps = 5) { EditingWindow::Drag(a, b, steps); }
   // A key on the drawing, the main window active (as it is again once a
   // dialog closes).
   void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
