@@ -15,6 +15,7 @@
 #include "raster/picture_double.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
+#include "text/tests/dejavu_text.h"
 
 using namespace fonts;
 
@@ -144,15 +145,6 @@ TEST_F(SelectionHelpers, TheSelectedTextsBoundsAreTheirCharactersBoxes) {
 
 namespace {
 
-ETextLine* NewText(const char* s, int x, int y) {
-  ResetTextSettings();
-  LOGFONTA lf{};
-  std::strncpy(lf.lfFaceName, "DejaVu Sans", 31);
-  lf.lfWeight = 400;
-  auto* t = new ETextLine();
-  t->InitText(s, 1.0, x, y, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
-  return t;
-}
 
 EPath* NewSquare(int l, int t, int size) {
   auto* p = new EPath();
@@ -168,7 +160,7 @@ EPath* NewSquare(int l, int t, int size) {
 TEST_F(SelectionHelpers, PicturesToTurnGiveEachLetterItsOwnColoursAndHideTheSources) {
   // "OL" with a red O and a blue L, an open line, a picture element far
   // away, and an unselected square.
-  ETextLine* text = Add(NewText("OL", 0, 0), true);
+  ETextLine* text = Add(NewDejaVuText("OL", 0, 0), true);
   text->SetCharsBrushColor(RGB(200, 0, 0), 0, 0);
   text->SetCharsPenColor(RGB(200, 0, 0), 0, 0);
   text->SetCharsBrushColor(RGB(0, 0, 200), 1, 1);
@@ -236,7 +228,7 @@ TEST_F(SelectionHelpers, PicturesToTurnTakeTheFillOfTheLastSelectedAndRecordASte
     TearDown();
     auto* path = NewSquare(0, 0, 5000);
     path->SetBrushStyle(BS_NULL, 0);
-    ETextLine* text = NewText("I", 20000, 0);
+    ETextLine* text = NewDejaVuText("I", 20000, 0);
     text->SetBrushColor(RGB(255, 0, 0), 0);  // the letters
     text->m_brush.lbColor = RGB(255, 0, 0);  // the element's own brush
     if (textLast) {
@@ -268,10 +260,10 @@ TEST_F(SelectionHelpers, PicturesToTurnTakeTheFillOfTheLastSelectedAndRecordASte
 TEST_F(SelectionHelpers, PicturesToTurnOfEllipsesAndOfATextAlongAPath) {
   auto* ellipse = Add(new EEllipse(0, 0, 20000, 10000), true);
   auto* compound = new CSuperPath();
-  ETextLine* fitted = NewText("AB", 40000, 0);
+  ETextLine* fitted = NewDejaVuText("AB", 40000, 0);
   EPath* guide = NewSquare(40000, -20000, 10000);
   guide->SetPenColor(RGB(0, 150, 0), 0);
-  compound->SetParts(guide, fitted, NewText("AB", 40000, 0));
+  compound->SetParts(guide, fitted, NewDejaVuText("AB", 40000, 0));
   compound->RecalcBounds(1);
   Add(compound, true);
   std::vector<PictureDouble> pictures;

@@ -13,6 +13,7 @@
 #include "raster/raster_settings.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
+#include "text/tests/dejavu_text.h"
 #include "tools/effects/tool_rotation3d.h"
 #include "view/tests/view_test_support.h"
 
@@ -215,15 +216,6 @@ TEST_F(Rotation3dTest, UndoDuringAPreviewLeavesTheToolWithTheSourcesBackFirst) {
 
 namespace {
 
-ETextLine* NewText(const char* s, int x, int y) {
-  ResetTextSettings();
-  LOGFONTA lf{};
-  std::strncpy(lf.lfFaceName, "DejaVu Sans", 31);
-  lf.lfWeight = 400;
-  auto* t = new ETextLine();
-  t->InitText(s, 1.0, x, y, ScreenMeasureDC(), nullptr, "DejaVu Sans", 1, &lf, false);
-  return t;
-}
 
 // The brush colours of the paths inside the group, level by level.
 void CollectFills(EPicture* g, std::multiset<COLORREF>& out, int& paths) {
@@ -240,7 +232,7 @@ void CollectFills(EPicture* g, std::multiset<COLORREF>& out, int& paths) {
 
 TEST_F(Rotation3dTest, ATwoColourTextTurnsLetterByLetterIntoOneGroupInOneStep) {
   square->Select(FALSE);
-  ETextLine* text = NewText("HI", 5000, 5000);
+  ETextLine* text = NewDejaVuText("HI", 5000, 5000);
   text->SetCharsBrushColor(RGB(200, 0, 0), 0, 0);
   text->SetCharsBrushColor(RGB(0, 0, 200), 1, 1);
   text->Select(TRUE);
