@@ -52,6 +52,58 @@ CPoint Leaving(const EPath& path, int kind, int q)
     return pts[q];
 }
 
+// A closed outline whose start sits on a straight run a short way before a
+// sharp corner (the start chosen by direction lies 200 units before one)
+// leaves a first piece shorter than the loop round that corner needs: the
+// loop would shrink to fit and the blade would miss the corner. The start
+// is slid back along the straight run so that the first piece is the
+// distance plus 10 units long, as far as the run allows while keeping the
+// distance behind the new start. The outline itself is unchanged.
+void SlideStartClearOfFirstCorner(EPath& path, double distance)
+{
+    std::vector<int>& kinds = path.m_kinds;
+    std::vector<CPoint>& pts = path.m_points;
+    if (kinds.size() < 3 || kinds[1] != kNodeLine || kinds.back() != kNodeLine || pts.size() < 3)
+        return;
+    const CPoint start = pts[0], corner = pts[1], from = pts[pts.size() - 2];
+    const double first = SCalcul::DistanceD(start.x, start.y, corner.x, corner.y);
+    const double last = SCalcul::DistanceD(from.x, from.y, start.x, start.y);
+    if (first >= distance || first <= 0.0 || last <= 0.0 || !path.IsSharpCorner(1, 1, nullptr, nullptr, nullptr, nullptr))
+        return;
+    // Only a start inside one straight run: the last piece arrives in line
+    // with the first.
+    const double ux = (start.x - from.x) / last, uy = (start.y - from.y) / last;
+    const double vx = (corner.x - start.x) / first, vy = (corner.y - start.y) / first;
+    if (ux * vx + uy * vy < 0.9999)
+        return;
+    const double shift = std::min(distance + 10.0 - first, last - distance);
+    if (shift <= 0.0)
+        return;
+    CPoint moved = start;
+    if (!SCalcul::ExtendSegment(from.x, from.y, &moved, -shift))
+        return;
+    pts.front() = moved;
+    pts.back() = moved;
+}
+
+// The point that gives the direction in which an open path arrives at its
+// end, when its last node is a curve or an arc; the end itself when there
+// is no direction.
+CPoint ArrivingAtEnd(const EPath& path)
+{
+    const std::vector<CPoint>& pts = path.m_points;
+    const int kind = path.m_kinds.back();
+    const int p = static_cast<int>(pts.size()) - NodePointCount(kind);
+    const CPoint end = pts.back();
+    if (kind == kNodeArc)
+        return ArcTangentPointBeforeEnd(pts[p], end, pts[p + 1].x);
+    // A curve arrives from its last control point that is not the end.
+    for (int k = static_cast<int>(pts.size()) - 2; k >= std::max(0, p - 1); --k)
+        if (pts[k] != end)
+            return pts[k];
+    return end;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -212,6 +264,8 @@ int EPath::AddOvercut(double distance, unsigned char* flag, double* result)
         m_closed = 1;
     const bool wasOpen = !m_closed;
     const double d0 = distance;
+    if (m_closed)
+        SlideStartClearOfFirstCorner(*this, d0);
 
     // The swings are built against the direction of travel and the path is
     // turned round afterwards, so that the knife's holder runs on past each
@@ -324,7 +378,16 @@ int EPath::AddOvercut(double distance, unsigned char* flag, double* result)
         m_closed = 0;
     }
 
-    if (wasOpen && m_kinds.back() == kNodeLine && m_points.size() >= 2) {
+    if (wasOpen && m_kinds.back() != kNodeLine && m_kinds.back() != kNodeMove && m_points.size() >= 2) {
+        // An open path ending on an arc or a curve runs on along the tangent
+        // at its end, so that the trailing blade reaches the end.
+        const CPoint towards = ArrivingAtEnd(*this);
+        CPoint end = m_points.back();
+        if (towards != end && SCalcul::ExtendSegment(towards.x, towards.y, &end, d0)) {
+            m_kinds.push_back(kNodeLine);
+            m_points.push_back(end);
+        }
+    } else if (wasOpen && m_kinds.back() == kNodeLine && m_points.size() >= 2) {
         const CPoint prev = m_points[m_points.size() - 2];
         CPoint end = m_points.back();
         SCalcul::ExtendSegment(prev.x, prev.y, &end, d0);

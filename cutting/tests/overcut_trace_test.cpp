@@ -1,6 +1,6 @@
-// What the knife actually traces when the job reworks a closed outline: the
-// start chosen by direction, the loops round sharp corners and the run past
-// the start. Whatever the rework, the pen-down strokes must still cover the
+// What the knife actually traces when the job reworks an outline: the start
+// chosen by direction, the loops round sharp corners, the run past the start
+// of a closed outline and past the end of an open path. Whatever the rework, the pen-down strokes must still cover the
 // whole outline, stay near it, and add no more than the loops and the run-on.
 #include <algorithm>
 #include <cmath>
@@ -164,6 +164,10 @@ const OutlineCase kOutlines[] = {
     // Open paths: the holder runs on past the end so that the blade reaches it.
     {"OpenHook", {0, 1, 1}, {{0, 0}, {10000, 0}, {10000, 10000}}, 1, false},
     {"OpenZigzag", {0, 1, 1, 1}, {{0, 0}, {5000, 0}, {2000, 4000}, {7000, 6000}}, 2, false},
+    // Open paths ending on a half circle and on a curve: the run-on follows
+    // the tangent at the end.
+    {"OpenEndingOnAnArc", {0, 1, 3}, {{0, 0}, {5000, 0}, {5000, 3000}, {0, 0}, {5000, 6000}}, 0, false},
+    {"OpenEndingOnACurve", {0, 1, 2}, {{0, 0}, {5000, 0}, {8000, 0}, {10000, 2000}, {10000, 6000}}, 0, false},
 };
 
 // The outline away from the origin: loops reaching below zero would make the
@@ -201,10 +205,9 @@ TEST_P(OvercutTrace, CutCoversTheWholeOutlineAndStaysNearIt) {
     bool startByDirection;
     int knifeOffset;
   };
-  // A start chosen by direction lies 200 units before a corner; a larger
-  // offset than that shrinks the loop there to fit the short first piece,
-  // and the blade then misses that corner by the difference.
-  for (const Run run : {Run{false, 10}, Run{true, 10}, Run{false, 25}}) {
+  // A start chosen by direction lies 200 units before a corner: an offset
+  // of 250 needs a longer first piece for the loop round that corner.
+  for (const Run run : {Run{false, 10}, Run{true, 10}, Run{false, 25}, Run{true, 25}}) {
     const bool startByDirection = run.startByDirection;
     const double kLoop = run.knifeOffset * 10.0;
     SCOPED_TRACE(std::string(startByDirection ? "start by direction" : "start as drawn") + ", offset " +
@@ -258,24 +261,31 @@ INSTANTIATE_TEST_SUITE_P(Outlines, OvercutTrace, ::testing::ValuesIn(kOutlines),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The start the direction rule picks survives the overcut: the stroke begins
-// a lead-in away from that point, on the line of the side it chose.
+// a lead-in away from that point, on the line of the side it chose. With a
+// loop radius above 200 the start first slides back along that side, by as
+// much as the first piece lacks for a full loop (60 units at 250).
 TEST_F(MemoryJobTest, OvercutKeepsTheStartChosenByDirection) {
   const std::vector<CPoint> square{{20000, 20000}, {30000, 20000}, {30000, 30000}, {20000, 30000}, {20000, 20000}};
   EPath chosen;
   Polyline(square, true).ToElement(&chosen);
   ASSERT_GT(chosen.SetStartByAngle(0.0, true), 0);
   const CPoint start = chosen.m_points.front();
-  job->m_addSpace = 1;
-  job->m_addSpaceGap = 10;
-  job->m_penDownPending = 1;
-  job->m_jobStart = 0;
-  auto path = Polyline(square, true);
-  job->CutPath(&path);
-  const auto strokes = Strokes(out->bytes);
-  ASSERT_EQ(strokes.size(), 1u) << out->bytes;
-  const CPoint first = strokes[0].points.front();
-  EXPECT_EQ(first.y, start.y) << out->bytes;
-  EXPECT_LE(std::abs(first.x - start.x), 100) << out->bytes;
+  for (const int gap : {10, 25}) {
+    SCOPED_TRACE(gap);
+    const int slide = std::max(0, gap * 10 + 10 - 200);
+    job->m_addSpace = 1;
+    job->m_addSpaceGap = gap;
+    job->m_penDownPending = 1;
+    job->m_jobStart = 0;
+    out->bytes.clear();
+    auto path = Polyline(square, true);
+    job->CutPath(&path);
+    const auto strokes = Strokes(out->bytes);
+    ASSERT_EQ(strokes.size(), 1u) << out->bytes;
+    const CPoint first = strokes[0].points.front();
+    EXPECT_EQ(first.y, start.y) << out->bytes;
+    EXPECT_LE(std::abs(first.x - start.x), gap * 10 + slide) << out->bytes;
+  }
 }
 
 }  // namespace

@@ -118,6 +118,80 @@ TEST(PathOvercut, ClosedOutlinesRunPastTheirStart)
     EXPECT_EQ(l->m_points, (Points{{100, 0}, {1100, 0}}));
 }
 
+TEST(PathOvercut, AStartJustBeforeACornerSlidesBackSoTheLoopKeepsItsSize)
+{
+    // The start 200 before a corner, the distance 250: the start slides back
+    // along its straight side so that the loop round that corner is as large
+    // as every other; without the slide it shrank to 190 and the trailing
+    // blade missed the corner.
+    const Points sq{{1800, 0}, {2000, 0}, {2000, 2000}, {0, 2000}, {0, 0}, {1800, 0}};
+    for (unsigned char startFlag : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(startFlag));
+        auto p = Make(Lines(6), sq, 1);
+        unsigned char flag = startFlag;
+        double result = 0.0;
+        p->AddOvercut(250.0, &flag, &result);
+        int loops = 0, at = 0;
+        for (int kind : p->m_kinds) {
+            if (kind == kNodeArc) {
+                ++loops;
+                const CPoint centre = p->m_points[at], end = p->m_points[at + 2];
+                EXPECT_NEAR(std::hypot(end.x - centre.x, end.y - centre.y), 250.0, 1.0)
+                    << "loop round (" << centre.x << ", " << centre.y << ")";
+            }
+            at += NodePointCount(kind);
+        }
+        EXPECT_EQ(loops, 4);
+        // Every point stays on the square's lines or within a loop of them.
+        for (const CPoint& q : p->m_points)
+            if (q != CPoint(0, 0) && q != CPoint(1, 0)) {
+                EXPECT_GE(q.x, -250);
+                EXPECT_LE(q.x, 2250);
+                EXPECT_GE(q.y, -250);
+                EXPECT_LE(q.y, 2250);
+            }
+    }
+    // A side too short to slide along keeps its start, and its loop shrinks
+    // to the short piece as before.
+    auto small = Make(Lines(6), {{200, 0}, {400, 0}, {400, 400}, {0, 400}, {0, 0}, {200, 0}}, 1);
+    unsigned char flag = 1;
+    double result = 0.0;
+    small->AddOvercut(250.0, &flag, &result);
+    EXPECT_NE(std::find(small->m_points.begin(), small->m_points.end(), CPoint(210, 0)), small->m_points.end());
+}
+
+TEST(PathOvercut, OpenPathsEndingOnArcsAndCurvesRunOnAlongTheTangent)
+{
+    // The end is extended by the distance along the direction in which the
+    // path arrives there, so that the trailing blade reaches the end.
+    struct Case {
+        const char* name;
+        Kinds kinds;
+        Points pts;
+        CPoint runOn;
+    } cases[] = {
+        {"half circle anticlockwise", {0, 1, 3}, {{0, 0}, {5000, 0}, {5000, 3000}, {0, 0}, {5000, 6000}}, {4750, 6000}},
+        {"half circle clockwise", {0, 1, 3}, {{0, 0}, {5000, 0}, {5000, 3000}, {1, 0}, {5000, 6000}}, {5250, 6000}},
+        {"quarter circle", {0, 3}, {{0, 0}, {0, 2000}, {0, 0}, {2000, 2000}}, {2000, 2250}},
+        {"curve", {0, 2}, {{0, 0}, {1000, 0}, {2000, 1000}, {2000, 2000}}, {2000, 2250}},
+        {"curve whose last handle is its end", {0, 2}, {{0, 0}, {1000, 0}, {2000, 2000}, {2000, 2000}},
+         {2112, 2224}},
+        {"quadratic", {0, 4}, {{0, 0}, {2000, 0}, {2000, 2000}}, {2000, 2250}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Make(c.kinds, c.pts, 0);
+        unsigned char flag = 1;
+        double result = 0.0;
+        p->AddOvercut(250.0, &flag, &result);
+        ASSERT_GE(p->m_points.size(), 2u);
+        EXPECT_EQ(p->m_kinds.back(), kNodeLine);
+        EXPECT_EQ(p->m_points[p->m_points.size() - 2], c.pts.back());
+        EXPECT_EQ(p->m_points.back(), c.runOn);
+        EXPECT_EQ(p->m_points.front(), c.pts.front());
+    }
+}
+
 TEST(PathOvercut, EveryContourRunsPastItsOwnStart)
 {
     // A frame: the outline and its counter, both closed, as one path.
