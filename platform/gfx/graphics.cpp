@@ -426,7 +426,7 @@ gfx_raster::Join toJoin(Qt::PenJoinStyle j) {
 // pixel to the last kept one add nothing visible and are dropped.
 constexpr double kCurveTolerance = 0.25;
 constexpr double kStrokeCurveTolerance = 0.25;
-constexpr double kStrokeNearEnough = 0.03;
+constexpr double kStrokeNearEnough = 0.08;
 constexpr double kMinStep = 0.25;
 
 // The device outline of a graphics path's points under the world mapping
@@ -594,9 +594,10 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       job.stroke.endCap = toCap(req.endCap);
       job.stroke.join = toJoin(req.join);
       job.stroke.miterLimit = req.miterLimit;
-      // Smoothed: pieces 0.03 px off their curve change a pixel's
-      // coverage by a few levels at most; plain pens keep the finer split,
-      // which decides pixel centres as the toolkit does.
+      // Smoothed: pieces whose control points are 0.08 px off their chord
+      // (the curve itself at most 0.06 px) change a pixel's coverage by a
+      // few levels, a corner pixel by 15 at most; plain pens keep the finer
+      // split, which decides pixel centres as the toolkit does.
       if (req.antialias) job.stroke.nearEnough = kStrokeNearEnough;
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }

@@ -345,29 +345,42 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   }
   star.close();
   star.finish();
-  for (const Case& c : cases) {
-    gfx_raster::StrokeStyle st;
-    st.width = c.width;
-    st.join = c.join;
-    gfx_raster::EdgeList fine, coarse;
-    gfx_raster::AppendStrokeEdges(star, st, fine);
-    st.nearEnough = 0.03;
-    gfx_raster::AppendStrokeEdges(star, st, coarse);
-    EXPECT_LE(coarse.edges().size(), fine.edges().size()) << c.width;
-    if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
-    CoverageMask a, b;
-    const gfx_raster::Clip clip{0, 0, 90, 70};
-    gfx_raster::CoverEdges(fine, true, false, clip, a);
-    gfx_raster::CoverEdges(coarse, true, false, clip, b);
-    int worst = 0, covered = 0;
-    for (int y = 0; y < 70; ++y)
-      for (int x = 0; x < 90; ++x) {
-        worst = std::max(worst, std::abs(coverageAt(a, x, y) - coverageAt(b, x, y)));
-        covered += coverageAt(a, x, y) > 0;
-      }
-    EXPECT_LE(worst, 10) << c.width;
-    EXPECT_GT(covered, 100) << c.width;
+  // Split distances, and the most a pixel may move against the fine split:
+  // a piece at most 3/4 of the distance off its curve moves a pixel's
+  // coverage by a fraction of that.
+  struct Split {
+    double nearEnough;
+    int worstLevels;
+  } splits[] = {{0.03, 10}, {0.08, 16}};
+  std::size_t thinEdges[2] = {0, 0};  // the 1.3 px round pen at each split
+  for (const Split& s : splits) {
+    for (const Case& c : cases) {
+      gfx_raster::StrokeStyle st;
+      st.width = c.width;
+      st.join = c.join;
+      gfx_raster::EdgeList fine, coarse;
+      gfx_raster::AppendStrokeEdges(star, st, fine);
+      st.nearEnough = s.nearEnough;
+      gfx_raster::AppendStrokeEdges(star, st, coarse);
+      EXPECT_LE(coarse.edges().size(), fine.edges().size()) << c.width;
+      if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+      CoverageMask a, b;
+      const gfx_raster::Clip clip{0, 0, 90, 70};
+      gfx_raster::CoverEdges(fine, true, false, clip, a);
+      gfx_raster::CoverEdges(coarse, true, false, clip, b);
+      int worst = 0, covered = 0;
+      for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 90; ++x) {
+          worst = std::max(worst, std::abs(coverageAt(a, x, y) - coverageAt(b, x, y)));
+          covered += coverageAt(a, x, y) > 0;
+        }
+      EXPECT_LE(worst, s.worstLevels) << c.width << " split " << s.nearEnough;
+      EXPECT_GT(covered, 100) << c.width;
+      if (&c == &cases[0]) thinEdges[&s - splits] = coarse.edges().size();
+    }
   }
+  // The wider split leaves the thin pen fewer edges still.
+  EXPECT_LT(thinEdges[1], thinEdges[0]);
 }
 
 // Shapes piled many deep, painted in bands of a batch, lay the bytes of
