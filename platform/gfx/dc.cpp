@@ -818,7 +818,12 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
   const bool thin = d->st.pen && d->st.pen->info.width * std::abs(d->scaleX()) < 1.5;
   const std::vector<QPoint>* kept = nullptr;
   if (thin && !d->hasPainter() && in == 0 && l >= 0 && t >= 0) kept = &SmallEllipseCorners(rr - 1 - l, b - 1 - t);
+  // The moved corners go into storage the thread keeps: rings and handles
+  // are drawn by the thousand.
+  thread_local std::vector<QPoint> spareLine;
   if (kept && !kept->empty()) {
+    f.line.swap(spareLine);
+    f.line.clear();
     f.line.reserve(kept->size());
     for (const QPoint& q : *kept) f.line.emplace_back(q.x() + l, q.y() + t);
     f.useLine = true;
@@ -831,6 +836,7 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
   if (d->st.brush && d->st.brush->info.style != BS_NULL) f.area.addEllipse(QRectF(l, t, rr - l, b - t));
   f.hasOutline = f.hasArea = true;
   renderFigure(*d, f, true, true);
+  if (f.keptShape >= 0) f.line.swap(spareLine);
   return TRUE;
 }
 
