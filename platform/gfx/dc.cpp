@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/drawing_threads.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/raster_image.h"
 
@@ -159,6 +160,7 @@ void CDC::EndBatch() {
 
 void SetDrawingThreads(int count) { gfx_detail::SetRasterThreads(count); }
 int DrawingThreads() { return gfx_detail::RasterThreads(); }
+void RunOnDrawingThreads(int count, const std::function<void(int)>& fn) { gfx_detail::ParallelFor(count, fn); }
 void SetDrawingCacheBudget(std::size_t bytes) { gfx_detail::SetMaskCacheBudget(bytes); }
 std::size_t DrawingCacheBytes() { return gfx_detail::MaskCacheBytes(); }
 
