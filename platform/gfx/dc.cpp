@@ -818,6 +818,17 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
   // A small ellipse with a one-pixel pen, drawn on pixels at a place of
   // positive coordinates, takes its outline's corners from those kept.
   const bool thin = d->st.pen && d->st.pen->info.width * std::abs(d->scaleX()) < 1.5;
+  if (thin && !d->hasPainter() && d->hasPixels()) {
+    // A thin ellipse leaves nothing beyond a pixel around its box: one wholly
+    // outside the picture or the clip is done before any tracing.
+    RECT clip{0, 0, d->img->width(), d->img->height()};
+    if (d->st.clip) {
+      const RECT c = d->st.clip->bounds();
+      clip = RECT{std::max(clip.left, c.left), std::max(clip.top, c.top), std::min(clip.right, c.right),
+                  std::min(clip.bottom, c.bottom)};
+    }
+    if (rr + 1 <= clip.left || b + 1 <= clip.top || l - 1 >= clip.right || t - 1 >= clip.bottom) return TRUE;
+  }
   const std::vector<QPoint>* kept = nullptr;
   if (thin && !d->hasPainter() && in == 0 && l >= 0 && t >= 0) kept = &SmallEllipseCorners(rr - 1 - l, b - 1 - t);
   // The moved corners go into storage the thread keeps: rings and handles
