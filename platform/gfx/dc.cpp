@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/gfx/drawing_threads.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/raster_image.h"
 
@@ -159,6 +160,7 @@ void CDC::EndBatch() {
 
 void SetDrawingThreads(int count) { gfx_detail::SetRasterThreads(count); }
 int DrawingThreads() { return gfx_detail::RasterThreads(); }
+void RunOnDrawingThreads(int count, const std::function<void(int)>& fn) { gfx_detail::ParallelFor(count, fn); }
 void SetDrawingCacheBudget(std::size_t bytes) { gfx_detail::SetMaskCacheBudget(bytes); }
 std::size_t DrawingCacheBytes() { return gfx_detail::MaskCacheBytes(); }
 
@@ -816,9 +818,25 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
   // A small ellipse with a one-pixel pen, drawn on pixels at a place of
   // positive coordinates, takes its outline's corners from those kept.
   const bool thin = d->st.pen && d->st.pen->info.width * std::abs(d->scaleX()) < 1.5;
+  if (thin && !d->hasPainter() && d->hasPixels()) {
+    // A thin ellipse leaves nothing beyond a pixel around its box: one wholly
+    // outside the picture or the clip is done before any tracing.
+    RECT clip{0, 0, d->img->width(), d->img->height()};
+    if (d->st.clip) {
+      const RECT c = d->st.clip->bounds();
+      clip = RECT{std::max(clip.left, c.left), std::max(clip.top, c.top), std::min(clip.right, c.right),
+                  std::min(clip.bottom, c.bottom)};
+    }
+    if (rr + 1 <= clip.left || b + 1 <= clip.top || l - 1 >= clip.right || t - 1 >= clip.bottom) return TRUE;
+  }
   const std::vector<QPoint>* kept = nullptr;
   if (thin && !d->hasPainter() && in == 0 && l >= 0 && t >= 0) kept = &SmallEllipseCorners(rr - 1 - l, b - 1 - t);
+  // The moved corners go into storage the thread keeps: rings and handles
+  // are drawn by the thousand.
+  thread_local std::vector<QPoint> spareLine;
   if (kept && !kept->empty()) {
+    f.line.swap(spareLine);
+    f.line.clear();
     f.line.reserve(kept->size());
     for (const QPoint& q : *kept) f.line.emplace_back(q.x() + l, q.y() + t);
     f.useLine = true;
@@ -831,6 +849,7 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
   if (d->st.brush && d->st.brush->info.style != BS_NULL) f.area.addEllipse(QRectF(l, t, rr - l, b - t));
   f.hasOutline = f.hasArea = true;
   renderFigure(*d, f, true, true);
+  if (f.keptShape >= 0) f.line.swap(spareLine);
   return TRUE;
 }
 

@@ -502,6 +502,36 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   const double devWidth = pen.width * std::abs(d.scaleX());
   const bool wide = penOn && devWidth >= 1.5;
   const bool exact = !destinationFree(rop);  // each pixel once per call
+  if (f.keptShape >= 0 && f.useLine && !wide) {
+    // A kept small shape leaves nothing outside its box (its area and its
+    // one-pixel trace lie within it): one wholly outside the limit is done.
+    if (!f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return;
+    // A thin outline alone, inside the limit and a clip of one rectangle,
+    // with a pen that ignores what lies below: its kept trace is stamped
+    // straight into place, no pixel tested.
+    if (penOn && !brushOn && !exact && limit.contains(f.keptBox) &&
+        (!d.st.clip || d.st.clip->kind() == SIMPLEREGION)) {
+      const std::vector<Pixel>* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+      if (kept) {
+        if (kept->empty()) return;
+        const QRgb pc = toRgb(pen.color), bk = toRgb(d.st.bkColor);
+        QImage& img = *d.img;
+        const int bpl = static_cast<int>(img.bytesPerLine() / 4);
+        auto* base = reinterpret_cast<QRgb*>(img.bits());
+        const int dx = f.keptBox.left(), dy = f.keptBox.top();
+        int l = kept->front().x, r = l, t = kept->front().y, b = t;
+        for (const Pixel& p : *kept) {
+          QRgb& dst = base[static_cast<std::ptrdiff_t>(p.y + dy) * bpl + (p.x + dx)];
+          const QRgb c = p.gap ? bk : pc;
+          dst = rop == R2_COPYPEN ? c : rop2(rop, c, dst);
+          l = std::min(l, p.x); r = std::max(r, p.x);
+          t = std::min(t, p.y); b = std::max(b, p.y);
+        }
+        d.touched(QRect(QPoint(l + dx, t + dy), QPoint(r + dx, b + dy)));
+        return;
+      }
+    }
+  }
   std::vector<Pixel> penPixels;
   Region penRegion;
   static thread_local PixelMask mask;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "document/doc.h"
 #include "elements/elem.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "platform/exceptions.h"
+#include "platform/gfx/drawing_threads.h"
 #include "view/view.h"
 
 namespace {
@@ -434,17 +436,39 @@ void SToolDistortion::ApplyToSelection(SView* view) {
     b.InflateRect(2, 2);
     return b;
   };
+  std::vector<SElem*> paths;
   for (SElem* e : elements) {
     if (e == nullptr || e->m_erased || !e->IsSelected()) continue;
     if (e->IsPath()) {
-      add(bounds(e), kElementMargin);
-      e->ApplyDistortion(this, 0);
-      add(bounds(e), kElementMargin);
+      paths.push_back(e);
     } else if (e->IsEllipse() || e->IsCircle() || e->IsPicture() || e->IsTextLine()) {
       // Their bent copies are drawn with the envelope.
       e->ApplyDistortion(this, 0);
       whole = true;
     }
+  }
+  // Each path is warped from its own source alone, so large selections are
+  // warped in blocks on the drawing threads; the damage is gathered after.
+  const int count = static_cast<int>(paths.size());
+  std::vector<CRect> before(paths.size()), after(paths.size());
+  auto warpRange = [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      SElem* e = paths[static_cast<size_t>(i)];
+      before[static_cast<size_t>(i)] = bounds(e);
+      e->ApplyDistortion(this, 0);
+      after[static_cast<size_t>(i)] = bounds(e);
+    }
+  };
+  constexpr int kPathsPerBlock = 256;
+  if (count >= 2 * kPathsPerBlock) {
+    const int blocks = (count + kPathsPerBlock - 1) / kPathsPerBlock;
+    RunOnDrawingThreads(blocks, [&](int b) { warpRange(b * kPathsPerBlock, std::min(count, (b + 1) * kPathsPerBlock)); });
+  } else {
+    warpRange(0, count);
+  }
+  for (size_t i = 0; i < paths.size(); ++i) {
+    add(before[i], kElementMargin);
+    add(after[i], kElementMargin);
   }
   if (!m_shownEnvelope.IsRectNull()) add(m_shownEnvelope, kEnvelopeMargin);
   add(GridHull(), kEnvelopeMargin);

@@ -978,6 +978,9 @@ TEST(DcEllipse, SmallEllipsesMatchTheirTracedOutlineEverywhere) {
     bool brush;
     int rop;
     int bkMode;
+    // 0: no clip; 1: one rectangle (as a window repaints its damaged
+    // area); 2: the rectangle with a hole in it.
+    int clip = 0;
   };
   const Case cases[] = {
       {"solid pen, no brush, copy", PS_SOLID, false, R2_COPYPEN, TRANSPARENT},
@@ -985,6 +988,11 @@ TEST(DcEllipse, SmallEllipsesMatchTheirTracedOutlineEverywhere) {
       {"dotted pen with gaps, no brush", PS_DOT, false, R2_COPYPEN, OPAQUE},
       {"dashed pen, no brush, xor", PS_DASH, false, R2_XORPEN, TRANSPARENT},
       {"solid pen and a brush, copy", PS_SOLID, true, R2_COPYPEN, TRANSPARENT},
+      {"solid pen, no brush, copy, clipped to a rectangle", PS_SOLID, false, R2_COPYPEN, TRANSPARENT, 1},
+      {"dotted pen with gaps, clipped to a rectangle", PS_DOT, false, R2_COPYPEN, OPAQUE, 1},
+      {"solid pen, no brush, not-xor, clipped to a rectangle", PS_SOLID, false, R2_NOTXORPEN, TRANSPARENT, 1},
+      {"solid pen and a brush, clipped to a rectangle", PS_SOLID, true, R2_COPYPEN, TRANSPARENT, 1},
+      {"solid pen, no brush, copy, clipped around a hole", PS_SOLID, false, R2_COPYPEN, TRANSPARENT, 2},
   };
   std::mt19937 rng(29);
   struct Placed {
@@ -1016,6 +1024,8 @@ TEST(DcEllipse, SmallEllipsesMatchTheirTracedOutlineEverywhere) {
         dc->SetROP2(c.rop);
         dc->SetBkMode(c.bkMode);
         dc->SetBkColor(RGB(255, 255, 0));
+        if (c.clip >= 1) dc->IntersectClipRect(width / 5, 3, width - width / 4, height - 2);
+        if (c.clip == 2) dc->ExcludeClipRect(width / 2, 8, width / 2 + width / 7, height - 9);
       }
       for (const Placed& p : *places) {
         dcA->Ellipse(p.x, p.y, p.x + p.w, p.y + p.h);

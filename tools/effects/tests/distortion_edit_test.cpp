@@ -255,4 +255,71 @@ TEST_F(DistortionEdit, BentEllipseBecomesAPathAndComesBackOnUndo) {
   EXPECT_EQ(doc.StoreToBytes(), before);
 }
 
+// A large selection is warped in blocks on the drawing threads: every path,
+// the last ones of a partial block too, must end exactly where its own
+// source warps to, and the area repainted must cover each where it was and
+// where it is.
+TEST_F(DistortionEdit, EveryPathOfALargeSelectionIsWarpedFromItsOwnSource) {
+  std::vector<EPath*> paths{path};
+  for (int i = 0; i < 1100; ++i) {
+    const int x = 1000 + (i * 7919) % 38000, y = 1000 + (i * 104729) % 19000;
+    EPath* p = nullptr;
+    if (i % 3 == 0) {
+      p = Rectangle(x, y, x + 300 + i % 700, y + 200 + i % 500);
+    } else {
+      p = new EPath();  // an open zigzag
+      p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine};
+      p->m_points = {{x, y}, {x + 400, y + 250 + i % 90}, {x + 800, y}, {x + 1200 + i % 300, y + 300}};
+      p->RecalcBounds(1);
+    }
+    p->Select(1);
+    doc.AddElement(p, false);
+    paths.push_back(p);
+  }
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  Start();
+  std::vector<CRect> was;
+  for (EPath* p : paths) {
+    CRect b;
+    p->GetBounds(&b, 1);
+    was.push_back(view->DocToDevRect(b.left, b.top, b.right, b.bottom));
+  }
+  const CPoint corner = tool().m_boxes[0].G(3, 3);
+  host.invalidated.clear();
+  const CPoint at = Dev(corner.x, corner.y);
+  Drag(at, CPoint(at.x + 40, at.y - 25));
+  ASSERT_NE(tool().m_boxes[0].G(3, 3), corner);
+  ASSERT_FALSE(host.invalidated.empty());
+  CRect damage = host.invalidated.back();
+  damage.NormalizeRect();
+  int moved = 0;
+  for (size_t k = 0; k < paths.size(); ++k) {
+    EPath* p = paths[k];
+    ASSERT_EQ(p->m_distortionWork.size(), 1u);
+    const auto* source = static_cast<const EPath*>(p->m_distortionWork.front());
+    ASSERT_EQ(p->m_points.size(), source->m_points.size()) << "path " << k;
+    for (size_t i = 0; i < source->m_points.size(); ++i) {
+      const CPoint s = source->m_points[i];
+      CPoint expected;
+      tool().WarpPoint(tool().FindBox(s.x, s.y), s.x, s.y, &expected);
+      ASSERT_EQ(p->m_points[i], expected) << "path " << k << ", point " << i;
+      if (expected != s) ++moved;
+    }
+    CRect b;
+    p->GetBounds(&b, 1);
+    CRect now = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
+    now.NormalizeRect();
+    was[k].NormalizeRect();
+    CRect both;
+    both.UnionRect(was[k], now);
+    // Only what lies in the window is repainted.
+    const CSize client = view->ClientSize();
+    if (!both.IntersectRect(both, CRect(0, 0, client.cx, client.cy))) continue;
+    CRect covered;
+    covered.UnionRect(damage, both);
+    EXPECT_EQ(covered, damage) << "path " << k << " lies partly outside the repainted area";
+  }
+  EXPECT_GT(moved, 1000) << "the drag bent the drawing";
+}
+
 }  // namespace
