@@ -11,6 +11,8 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/spacing_panel.h"
 #include "app/text_commands.h"
@@ -481,13 +483,23 @@ int DarkPixels(const QImage& img, CRect r) {
   return n;
 }
 
+std::vector<std::uint8_t> FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The drawing saved and opened again: its letters (each one's place, turn
-// and spacing) as they are in the window, and a second save of what was
-// opened opens to the same bytes.
+// and spacing) as they are in the window, the file and a store of what was
+// opened the very bytes a store of the window gives, and a second save of
+// what was opened opens to the same bytes.
 void ExpectSavedAndOpenedAgain(SDoc& doc, ETextLine& shown, const fs::path& file) {
+  const auto shownBytes = doc.StoreToBytes();
   ASSERT_TRUE(doc.OnSaveDocument(CString(file.string())));
   SDoc reopened;
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  // Stored as it was shown, the file reads back to the same bytes.
+  EXPECT_EQ(reopened.StoreToBytes(), shownBytes);
+  EXPECT_EQ(FileBytes(file), shownBytes);
   std::vector<ETextLine*> texts;
   for (SElem* e : reopened.m_elements)
     if (!e->m_erased && e->GetTextLine()) texts.push_back(e->GetTextLine());
@@ -513,14 +525,6 @@ void ExpectSavedAndOpenedAgain(SDoc& doc, ETextLine& shown, const fs::path& file
 // of the drag's arc; the letters stay on the circle and the first stays in
 // place. One undo step; a press that changes nothing leaves none. The panel
 // sets the width round the circle too, Enter applying it at once.
-// What a store writes once a first store has measured the letters again: a
-// text written on a circle keeps the boxes its writing gave its letters
-// until it is stored or spaced.
-std::vector<std::uint8_t> Stored(SpacingWindow& w) {
-  w.Bytes();
-  return w.doc->StoreToBytes();
-}
-
 TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundTheCircle) {
   SpacingWindow w;
   ETextLine* text = w.Letter(QPoint(80, 100), "ROND");
@@ -539,7 +543,7 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   EXPECT_EQ(tool.Compound(), nullptr);
   ASSERT_NE(SpacingPanel(), nullptr);
   SView& view = w.view->View();
-  const auto plain = Stored(w);
+  const auto plain = w.Bytes();
   const auto p0 = PolarOrigins(*text, cx, cy);
   ASSERT_EQ(p0.size(), 4u);
   const auto g0 = ClockwiseGaps(p0);
@@ -553,7 +557,7 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   w.Drag(grip, grip, 1);
   EXPECT_EQ(w.doc->m_undoStep, steps);
   EXPECT_FALSE(w.doc->IsModified());
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
 
   // While the handle is dragged the markers go round the circle; the text
   // waits for the release.
@@ -594,13 +598,13 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   const QImage shot = w.Picture();
   CRect last(text->Char(3).box);
   EXPECT_GT(DarkPixels(shot, view.DocToDevRect(last.left, last.top, last.right, last.bottom)), 10);
-  const auto spread = Stored(w);
+  const auto spread = w.Bytes();
   EXPECT_NE(spread, plain);
 
   w.Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
   w.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), spread);
+  EXPECT_EQ(w.Bytes(), spread);
   ExpectSavedAndOpenedAgain(*w.doc, *text, w.box.dir / "round.ovn");
 
   // The panel's width, typed and applied by Enter: the letters spread round
@@ -674,7 +678,7 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   SView& view = w.view->View();
   ETextLine* fitted = compound->m_fittedText->GetTextLine();
   ETextLine* source = compound->m_sourceText->GetTextLine();
-  const auto plain = Stored(w);
+  const auto plain = w.Bytes();
   const auto p0 = PolarOrigins(*fitted, cx, cy);
   ASSERT_EQ(p0.size(), 6u);
   const auto g0 = ClockwiseGaps(p0);
@@ -705,7 +709,7 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   w.Drag(grip, grip, 1);
   EXPECT_EQ(w.doc->m_undoStep, steps);
   EXPECT_FALSE(w.doc->IsModified());
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
 
   // Dragged 40 pixels to the right.
   const QPoint to = grip + QPoint(40, 0);
@@ -747,13 +751,13 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   const QImage shot = w.Picture();
   CRect last(fitted->Char(5).box);
   EXPECT_GT(DarkPixels(shot, view.DocToDevRect(last.left, last.top, last.right, last.bottom)), 5);
-  const auto spread = Stored(w);
+  const auto spread = w.Bytes();
   EXPECT_NE(spread, plain);
 
   w.Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
   w.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), spread);
+  EXPECT_EQ(w.Bytes(), spread);
   ExpectSavedAndOpenedAgain(*w.doc, *compound->m_fittedText->GetTextLine(), w.box.dir / "along.ovn");
 
   // Another tool leaves the spacing tool and the outline view as it was.
