@@ -667,6 +667,27 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   w.Refocus();
   w.SelectEverything();
   const bool wireframe = WireframeMode;
+  {
+    // The text's bounds are its letters' boxes, and they stand on the path:
+    // none reaches further out than the letter height and a half.
+    ETextLine* laid = compound->m_fittedText->GetTextLine();
+    const double h = ETextLine::GetCharScale(laid->Char(0)) * 10000.0;
+    CRect letters(0, 0, 0, 0);
+    bool any = false;
+    for (const CCaractere& c : laid->Chars()) {
+      if (!laid->IsDrawableChar(c)) continue;
+      CRect b = c.box;
+      b.NormalizeRect();
+      if (any) letters.UnionRect(letters, b); else letters = b;
+      any = true;
+      for (auto [x, y] : {std::pair{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}})
+        EXPECT_LT(std::hypot(x - cx, y - cy), radius + 1.5 * h) << "letter " << c.code;
+    }
+    CRect fb;
+    laid->GetBounds(&fb, FALSE);
+    fb.NormalizeRect();
+    EXPECT_EQ(fb, letters);
+  }
 
   w.Choose(kVisualSpacing);
   ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
