@@ -483,6 +483,13 @@ int DarkPixels(const QImage& img, CRect r) {
   return n;
 }
 
+// The bytes read into a drawing of their own store again unchanged.
+void ExpectReadBackToTheSameBytes(const std::vector<std::uint8_t>& bytes) {
+  SDoc back;
+  ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+  EXPECT_EQ(back.StoreToBytes(), bytes);
+}
+
 std::vector<std::uint8_t> FileBytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -543,7 +550,9 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   EXPECT_EQ(tool.Compound(), nullptr);
   ASSERT_NE(SpacingPanel(), nullptr);
   SView& view = w.view->View();
+  // The first store of the freshly laid text is what a reopened file stores.
   const auto plain = w.Bytes();
+  ExpectReadBackToTheSameBytes(plain);
   const auto p0 = PolarOrigins(*text, cx, cy);
   ASSERT_EQ(p0.size(), 4u);
   const auto g0 = ClockwiseGaps(p0);
@@ -699,7 +708,9 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   SView& view = w.view->View();
   ETextLine* fitted = compound->m_fittedText->GetTextLine();
   ETextLine* source = compound->m_sourceText->GetTextLine();
+  // The first store of the freshly laid text is what a reopened file stores.
   const auto plain = w.Bytes();
+  ExpectReadBackToTheSameBytes(plain);
   const auto p0 = PolarOrigins(*fitted, cx, cy);
   ASSERT_EQ(p0.size(), 6u);
   const auto g0 = ClockwiseGaps(p0);
