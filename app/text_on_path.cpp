@@ -310,6 +310,9 @@ bool FitTextToPath(SView& view, bool repaint, bool recordUndo, CSuperPath* compo
     placed.push_back(c);
   }
   fitted->Chars() = std::move(placed);
+  // Line ends and the end mark turn with the letter before them, as a
+  // reopened file has them.
+  fitted->SyncControlChars();
   fitted->MoveCaretTo(&view, std::clamp(source->m_caret, 0, std::max(0, fitted->GetCount() - 1)));
   source->RecalcBounds(TRUE);
   fitted->RecalcBounds(TRUE);

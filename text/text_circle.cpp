@@ -87,6 +87,9 @@ void ETextLine::DistributeOnArc(ElemView* /*view*/, CDC* dc, double startOffset)
     ch.arcAngle = r;
     ch.transform = ComposeMatrices(RotationAbout(r, x, y), ch.transform);
   }
+  // Line ends and the end mark turn with the letter before them, as
+  // everywhere else (and as a reopened file has them).
+  SyncControlChars();
 }
 
 void ETextLine::UnwrapFromCircle(double radius, double cx, double cy) {

@@ -630,13 +630,21 @@ double ETextLine::DrawTrueTypeGlyph(ElemView* view, CCaractere& c, CDC* dc, int 
   m_drawnCounts.clear();
   m_drawnPoints.clear();
   if (!output) {
-    const int bw = static_cast<int>(gm.gmBlackBoxX) * coarse, bh = static_cast<int>(gm.gmBlackBoxY) * coarse;
-    const int gx = gm.gmptGlyphOrigin.x * coarse, gy = gm.gmptGlyphOrigin.y * coarse;
-    CPoint corners[4] = {GlyphToDoc(gx, gy, c), GlyphToDoc(gx + bw, gy - bh, c), GlyphToDoc(gx, gy - bh, c),
-                         GlyphToDoc(gx + bw, gy, c)};
-    const CPoint lo = MinOfFourPoints(corners), hi = MaxOfFourPoints(corners);
-    CRect box(lo.x, lo.y, hi.x, hi.y);
-    if (c.lf.lfUnderline) box.UnionRect(box, GetUnderlineRect(c));
+    // A measured letter keeps the box its measure gives (the one a store
+    // and a reopened file give it too); the drawn outline's box serves only
+    // a letter never measured.
+    CRect box;
+    if (c.gm.gmBlackBoxX != 0 || c.gm.gmBlackBoxY != 0) {
+      box = GetTrueTypeCharBox(c.code, c);
+    } else {
+      const int bw = static_cast<int>(gm.gmBlackBoxX) * coarse, bh = static_cast<int>(gm.gmBlackBoxY) * coarse;
+      const int gx = gm.gmptGlyphOrigin.x * coarse, gy = gm.gmptGlyphOrigin.y * coarse;
+      CPoint corners[4] = {GlyphToDoc(gx, gy, c), GlyphToDoc(gx + bw, gy - bh, c), GlyphToDoc(gx, gy - bh, c),
+                           GlyphToDoc(gx + bw, gy, c)};
+      const CPoint lo = MinOfFourPoints(corners), hi = MaxOfFourPoints(corners);
+      box = CRect(lo.x, lo.y, hi.x, hi.y);
+      if (c.lf.lfUnderline) box.UnionRect(box, GetUnderlineRect(c));
+    }
     c.box = box;
     if (index == 0) SetBounds(box);
     CRect b;

@@ -204,7 +204,9 @@ void ETextLine::StoreRecord(CArchive& ar) {
     if (L >= 100) {
       ar << static_cast<std::int32_t>(c.brushHatch);
       WriteLogFont(ar, c.lf);
-      ar << c.fontName;
+      // The font's own name, never the folder it was found in here: the
+      // reader looks a vector font up in its own font folder.
+      ar << AfterLastSeparator(c.fontName);
       ar << static_cast<std::int32_t>(c.textDescent) << static_cast<std::int32_t>(c.textAscent)
          << static_cast<std::int32_t>(c.outlineAscent) << static_cast<std::int32_t>(c.outlineDescent)
          << static_cast<std::int32_t>(c.clearedWord);

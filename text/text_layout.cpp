@@ -12,6 +12,10 @@ constexpr double R = kTextResolution;
 
 void ETextLine::InitText(const CString& text, double height, int x, int y, CDC* dc, ElemView* view,
                          const CString& fontName, int trueType, const LOGFONTA* lf, bool scaleToMetrics) {
+  // Letters are measured even when no context is given (labels made by
+  // other elements): unmeasured letters have no box, and a reopened file
+  // would measure them.
+  if (!dc) dc = ScreenMeasureDC();
   m_insertion = CPoint(0, 0);
   CCaractere c;
   PrepareNewText(view, x, y, c);

@@ -159,6 +159,7 @@ class ETextLine : public EShape {
   void ApplyCurrentFont(CDC* dc, CCaractere& c);
   void ReadFontMetrics(CDC* dc, CCaractere& c, double& scale, BOOL measure);
   void MeasureTrueTypeChar(ElemView* view, CDC* dc, CCaractere& c, BOOL remeasure);
+  void MeasureGlyphBox(CDC* dc, CCaractere& c);
   void RefreshTrueTypeMetrics(CDC* dc);
   double HeightToFontSize(ElemView* view, CDC* dc, CCaractere& c, double value);
   double FontSizeToHeight(CCaractere& c, double value);

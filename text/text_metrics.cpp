@@ -262,19 +262,28 @@ void ETextLine::MeasureTrueTypeChar(ElemView* /*view*/, CDC* dc, CCaractere& c, 
   ReadFontMetrics(dc, c, scale, remeasure);
   m_ttMetricsScale = scale;
   if (c.code == kCodeSpace) return;
-  if (remeasure) {
-    if (c.outlineAscent != 0) scale = 1000.0 / c.outlineAscent;
-    const MAT2 m = Diagonal(10);
-    GLYPHMETRICS gm{};
-    GetGlyphOutlineA(dc, code, GGO_NATIVE, &gm, 0, nullptr, &m);
-    c.gm.gmBlackBoxX = static_cast<UINT>(gm.gmBlackBoxX * scale);
-    c.gm.gmBlackBoxY = static_cast<UINT>(gm.gmBlackBoxY * scale);
-    c.gm.gmptGlyphOrigin.x = static_cast<LONG>(gm.gmptGlyphOrigin.x * scale);
-    c.gm.gmptGlyphOrigin.y = static_cast<LONG>(gm.gmptGlyphOrigin.y * scale);
-    c.gm.gmCellIncX = static_cast<short>(gm.gmCellIncX * scale);
-    c.gm.gmCellIncY = static_cast<short>(gm.gmCellIncY * scale);
-  }
+  if (remeasure) MeasureGlyphBox(dc, c);
   c.measured = 1;
+}
+
+// The glyph's black box, measured on the font's em and brought to a height
+// of 1000 on its ascent. Every road that sets a letter's box metrics comes
+// here, so a letter measured while it is typed, laid on a circle or read
+// back from a file gets the same box.
+void ETextLine::MeasureGlyphBox(CDC* dc, CCaractere& c) {
+  if (!dc || !c.trueType || c.code == kCodeSpace) return;
+  SelectMetricsFont(dc, c, TRUE);
+  const double scale = c.outlineAscent != 0 ? 1000.0 / c.outlineAscent : 1.0;
+  const UINT code = static_cast<UINT>(c.code) & 0xFF;
+  const MAT2 m = Diagonal(10);
+  GLYPHMETRICS gm{};
+  GetGlyphOutlineA(dc, code, GGO_NATIVE, &gm, 0, nullptr, &m);
+  c.gm.gmBlackBoxX = static_cast<UINT>(gm.gmBlackBoxX * scale);
+  c.gm.gmBlackBoxY = static_cast<UINT>(gm.gmBlackBoxY * scale);
+  c.gm.gmptGlyphOrigin.x = static_cast<LONG>(gm.gmptGlyphOrigin.x * scale);
+  c.gm.gmptGlyphOrigin.y = static_cast<LONG>(gm.gmptGlyphOrigin.y * scale);
+  c.gm.gmCellIncX = static_cast<short>(gm.gmCellIncX * scale);
+  c.gm.gmCellIncY = static_cast<short>(gm.gmCellIncY * scale);
 }
 
 void ETextLine::RefreshTrueTypeMetrics(CDC* dc) {
@@ -290,24 +299,12 @@ void ETextLine::RefreshTrueTypeMetrics(CDC* dc) {
       c.abcB = static_cast<int>(abc.abcB);
       c.abcC = abc.abcC;
     }
-    MAT2 m = Diagonal(10);
-    GLYPHMETRICS gm{};
-    const DWORD size = GetGlyphOutlineA(dc, code, GGO_NATIVE, &gm, 0, nullptr, &m);
-    int factor = 1;
-    if (size != GDI_ERROR && size > static_cast<DWORD>(GlyphOutlineByteLimit)) {
-      m = Diagonal(1);
-      GetGlyphOutlineA(dc, code, GGO_NATIVE, &gm, 0, nullptr, &m);
-      factor = 10;
-    }
-    c.gm.gmBlackBoxX = gm.gmBlackBoxX * static_cast<UINT>(factor);
-    c.gm.gmBlackBoxY = gm.gmBlackBoxY * static_cast<UINT>(factor);
-    c.gm.gmptGlyphOrigin.x = gm.gmptGlyphOrigin.x * factor;
-    c.gm.gmptGlyphOrigin.y = gm.gmptGlyphOrigin.y * factor;
-    c.gm.gmCellIncX = static_cast<short>(gm.gmCellIncX * factor);
-    c.gm.gmCellIncY = static_cast<short>(gm.gmCellIncY * factor);
     c.measured = 1;
     m_chars[static_cast<std::size_t>(i)] = c;
   }
+  // The boxes in a second pass: each font is chosen once per run of letters
+  // that share it.
+  for (int i = 0; i < GetCount(); ++i) MeasureGlyphBox(dc, Char(i));
 }
 
 double ETextLine::HeightToFontSize(ElemView* /*view*/, CDC* dc, CCaractere& c, double value) {

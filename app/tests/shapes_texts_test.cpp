@@ -152,9 +152,10 @@ TEST(ShapeTexts, DrawingsWithLabelsAndShadowsOfTextReopenUnchanged) {
       EXPECT_TRUE(back.m_elements.back()->IsTextLine());
     }
     if (level < 100) continue;
-    // The text element settles its measures once read back: from then on
-    // the drawing saves and reopens unchanged.
+    // What was read back stores the very bytes it was read from, and saves
+    // and reopens unchanged from then on.
     const auto second = StoreAt(back, level);
+    EXPECT_TRUE(second == first) << "level " << level << ": " << FirstDifference(second, first);
     SDoc again;
     ASSERT_EQ(again.LoadFromBytes(second), SDoc::ReadResult::ok) << level;
     const auto third = StoreAt(again, level);

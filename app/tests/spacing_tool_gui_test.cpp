@@ -11,6 +11,8 @@
 #include <QtTest/QTest>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/spacing_panel.h"
 #include "app/text_commands.h"
@@ -481,13 +483,30 @@ int DarkPixels(const QImage& img, CRect r) {
   return n;
 }
 
+// The bytes read into a drawing of their own store again unchanged.
+void ExpectReadBackToTheSameBytes(const std::vector<std::uint8_t>& bytes) {
+  SDoc back;
+  ASSERT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::ok);
+  EXPECT_EQ(back.StoreToBytes(), bytes);
+}
+
+std::vector<std::uint8_t> FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 // The drawing saved and opened again: its letters (each one's place, turn
-// and spacing) as they are in the window, and a second save of what was
-// opened opens to the same bytes.
+// and spacing) as they are in the window, the file and a store of what was
+// opened the very bytes a store of the window gives, and a second save of
+// what was opened opens to the same bytes.
 void ExpectSavedAndOpenedAgain(SDoc& doc, ETextLine& shown, const fs::path& file) {
+  const auto shownBytes = doc.StoreToBytes();
   ASSERT_TRUE(doc.OnSaveDocument(CString(file.string())));
   SDoc reopened;
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  // Stored as it was shown, the file reads back to the same bytes.
+  EXPECT_EQ(reopened.StoreToBytes(), shownBytes);
+  EXPECT_EQ(FileBytes(file), shownBytes);
   std::vector<ETextLine*> texts;
   for (SElem* e : reopened.m_elements)
     if (!e->m_erased && e->GetTextLine()) texts.push_back(e->GetTextLine());
@@ -513,14 +532,6 @@ void ExpectSavedAndOpenedAgain(SDoc& doc, ETextLine& shown, const fs::path& file
 // of the drag's arc; the letters stay on the circle and the first stays in
 // place. One undo step; a press that changes nothing leaves none. The panel
 // sets the width round the circle too, Enter applying it at once.
-// What a store writes once a first store has measured the letters again: a
-// text written on a circle keeps the boxes its writing gave its letters
-// until it is stored or spaced.
-std::vector<std::uint8_t> Stored(SpacingWindow& w) {
-  w.Bytes();
-  return w.doc->StoreToBytes();
-}
-
 TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundTheCircle) {
   SpacingWindow w;
   ETextLine* text = w.Letter(QPoint(80, 100), "ROND");
@@ -539,7 +550,9 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   EXPECT_EQ(tool.Compound(), nullptr);
   ASSERT_NE(SpacingPanel(), nullptr);
   SView& view = w.view->View();
-  const auto plain = Stored(w);
+  // The first store of the freshly laid text is what a reopened file stores.
+  const auto plain = w.Bytes();
+  ExpectReadBackToTheSameBytes(plain);
   const auto p0 = PolarOrigins(*text, cx, cy);
   ASSERT_EQ(p0.size(), 4u);
   const auto g0 = ClockwiseGaps(p0);
@@ -553,7 +566,7 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   w.Drag(grip, grip, 1);
   EXPECT_EQ(w.doc->m_undoStep, steps);
   EXPECT_FALSE(w.doc->IsModified());
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
 
   // While the handle is dragged the markers go round the circle; the text
   // waits for the release.
@@ -594,13 +607,13 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   const QImage shot = w.Picture();
   CRect last(text->Char(3).box);
   EXPECT_GT(DarkPixels(shot, view.DocToDevRect(last.left, last.top, last.right, last.bottom)), 10);
-  const auto spread = Stored(w);
+  const auto spread = w.Bytes();
   EXPECT_NE(spread, plain);
 
   w.Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
   w.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), spread);
+  EXPECT_EQ(w.Bytes(), spread);
   ExpectSavedAndOpenedAgain(*w.doc, *text, w.box.dir / "round.ovn");
 
   // The panel's width, typed and applied by Enter: the letters spread round
@@ -663,6 +676,27 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   w.Refocus();
   w.SelectEverything();
   const bool wireframe = WireframeMode;
+  {
+    // The text's bounds are its letters' boxes, and they stand on the path:
+    // none reaches further out than the letter height and a half.
+    ETextLine* laid = compound->m_fittedText->GetTextLine();
+    const double h = ETextLine::GetCharScale(laid->Char(0)) * 10000.0;
+    CRect letters(0, 0, 0, 0);
+    bool any = false;
+    for (const CCaractere& c : laid->Chars()) {
+      if (!laid->IsDrawableChar(c)) continue;
+      CRect b = c.box;
+      b.NormalizeRect();
+      if (any) letters.UnionRect(letters, b); else letters = b;
+      any = true;
+      for (auto [x, y] : {std::pair{b.left, b.top}, {b.right, b.top}, {b.left, b.bottom}, {b.right, b.bottom}})
+        EXPECT_LT(std::hypot(x - cx, y - cy), radius + 1.5 * h) << "letter " << c.code;
+    }
+    CRect fb;
+    laid->GetBounds(&fb, FALSE);
+    fb.NormalizeRect();
+    EXPECT_EQ(fb, letters);
+  }
 
   w.Choose(kVisualSpacing);
   ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
@@ -674,7 +708,9 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   SView& view = w.view->View();
   ETextLine* fitted = compound->m_fittedText->GetTextLine();
   ETextLine* source = compound->m_sourceText->GetTextLine();
-  const auto plain = Stored(w);
+  // The first store of the freshly laid text is what a reopened file stores.
+  const auto plain = w.Bytes();
+  ExpectReadBackToTheSameBytes(plain);
   const auto p0 = PolarOrigins(*fitted, cx, cy);
   ASSERT_EQ(p0.size(), 6u);
   const auto g0 = ClockwiseGaps(p0);
@@ -705,7 +741,7 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   w.Drag(grip, grip, 1);
   EXPECT_EQ(w.doc->m_undoStep, steps);
   EXPECT_FALSE(w.doc->IsModified());
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
 
   // Dragged 40 pixels to the right.
   const QPoint to = grip + QPoint(40, 0);
@@ -747,13 +783,13 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
   const QImage shot = w.Picture();
   CRect last(fitted->Char(5).box);
   EXPECT_GT(DarkPixels(shot, view.DocToDevRect(last.left, last.top, last.right, last.bottom)), 5);
-  const auto spread = Stored(w);
+  const auto spread = w.Bytes();
   EXPECT_NE(spread, plain);
 
   w.Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), plain);
+  EXPECT_EQ(w.Bytes(), plain);
   w.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(Stored(w), spread);
+  EXPECT_EQ(w.Bytes(), spread);
   ExpectSavedAndOpenedAgain(*w.doc, *compound->m_fittedText->GetTextLine(), w.box.dir / "along.ovn");
 
   // Another tool leaves the spacing tool and the outline view as it was.

@@ -1,9 +1,13 @@
 // Drawing text on the screen, printing it (checked with Ghostscript) and
 // drawing it for the image export.
 #include <cstdio>
+#include <functional>
 #include <sstream>
 
 #include "color/gradient.h"
+#include "document/doc.h"
+#include "document/frameblock.h"
+#include "elements/format_level.h"
 #include "path/path.h"
 #include "elements/display_settings.h"
 #include "platform/gfx/raster_image.h"
@@ -303,4 +307,53 @@ TEST_F(TextDraw, PrintingWithMeasuresLabelsEveryLine) {
   for (const DCCall& c : dc.CallsNamed("TextOut"))
     if (c.text.find("( X: ") == 0) ++labels;
   EXPECT_EQ(labels, 2);
+}
+
+// Drawing gives every letter the box a store writes and a reopened file
+// gives back: a text drawn, then saved, reopens to the same bytes, whether
+// its letters are drawn as text, as outlines (turned letters, a text on a
+// circle) or from a vector font.
+TEST_F(TextDraw, ATextDrawnThenSavedReopensToTheSameBytes) {
+  InstallTextElement();
+  g_formatLevel = 107;
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<ETextLine>()> make;
+  };
+  const std::vector<Case> cases = {
+      {"upright TrueType", [&] { return TrueTypeText("Vinyl\rSign", 1.0, 2000, 3000); }},
+      {"turned letters",
+       [&] {
+         auto t = TrueTypeText("Rond", 1.0, 2000, 3000);
+         t->RotateCharAbout(1, 20.0, 2000, 3000);
+         t->RotateCharAbout(2, -35.0, 2000, 3000);
+         return t;
+       }},
+      {"on a circle",
+       [&] {
+         auto t = TrueTypeText("ROND", 0.5, 2000, 3000);
+         t->m_circleRadius = 20000;
+         t->DistributeOnArc(nullptr, ScreenMeasureDC(), 0.0);
+         t->RecalcBounds(1);
+         return t;
+       }},
+      {"vector font", [&] { return VectorText("AI\rO", 0.5, 1000, 2000); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (double scale : {20.0, 50.0, 300.0}) {
+      SCOPED_TRACE(scale);
+      SDoc doc;
+      CChildFrameBlock::FillBuiltInPalette(doc.OwnFrameBlock().m_palette);
+      ETextLine* t = k.make().release();
+      doc.m_elements.push_back(t);
+      View view(scale);
+      Paint(*t, view);
+      const std::vector<std::uint8_t> first = doc.StoreToBytes();
+      EXPECT_EQ(doc.StoreToBytes(), first) << "a store changes nothing";
+      SDoc back;
+      ASSERT_EQ(back.LoadFromBytes(first), SDoc::ReadResult::ok);
+      EXPECT_EQ(back.StoreToBytes(), first);
+    }
+  }
 }

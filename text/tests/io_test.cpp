@@ -1,10 +1,13 @@
 // The text's record in OVN documents at every format level, the layouts of
 // older files, damaged files, missing fonts and the attribute block.
+#include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "color/format_level.h"
 #include "document/doc.h"
+#include "document/fonts.h"
+#include "document/frameblock.h"
 #include "elements/format_level.h"
 #include "path/path.h"
 #include "platform/archive.h"
@@ -438,5 +441,37 @@ TEST_F(TextIo, TextsSavedAgainAndAgainKeepTheirSize) {
       g_formatLevel = saved;
       EXPECT_TRUE(first == second) << "the record changes at each save";
     }
+  }
+}
+
+// A drawing read back stores the bytes it was read from, vector-font and
+// TrueType letters alike; a letter's font goes to the file by its file name,
+// never by the folder it was found in on this machine, and a letter without
+// a vector font stays without one.
+TEST_F(TextIo, ADrawingReadBackStoresTheBytesItWasReadFrom) {
+  for (int level : {100, 107}) {
+    SCOPED_TRACE(level);
+    SDoc doc;
+    CChildFrameBlock::FillBuiltInPalette(doc.OwnFrameBlock().m_palette);
+    doc.m_elements.push_back(VectorText("AI\rO", 0.5, 1000, 2000).release());
+    doc.m_elements.push_back(TrueTypeText("Ab\rcd", 1.0, -500, 700).release());
+    auto nameless = VectorText("IO", 0.5, 9000, 2000);
+    for (CCaractere& c : nameless->Chars()) c.fontName.Empty();
+    doc.m_elements.push_back(nameless.release());
+    g_formatLevel = level;
+    doc.SetElementSchemas();
+    const std::vector<std::uint8_t> first = doc.StoreToBytes();
+    const std::string folder = CDocFonts::VectorFontFolder().string();
+    EXPECT_EQ(std::search(first.begin(), first.end(), folder.begin(), folder.end()), first.end())
+        << "the font folder is written into the file";
+    SDoc back;
+    ASSERT_EQ(back.LoadFromBytes(first), SDoc::ReadResult::ok);
+    const auto again = back.StoreToBytes();
+    EXPECT_EQ(again, first);
+    ETextLine* v = FirstText(back, 0);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->Char(0).fontName, VectorFontPath()) << "found again in the font folder";
+    g_formatLevel = 107;
+    doc.SetElementSchemas();
   }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "document/frameblock.h"
 #include "text/tests/test_support.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -167,3 +168,40 @@ TEST_F(LetteringCopy, AnEmptyTextGivesNothingAndTakesNothing) {
 }
 
 }  // namespace
+
+// A text keeps what it was given across a save: the first store after the
+// copy, the file read back and stored again, and a second store give the
+// same bytes, with the new font and height kept.
+TEST_F(LetteringCopy, ACopiedLetteringIsStoredAsItIsAndReadsBackToTheSameBytes) {
+  // A drawing has a palette (one stored without any reads back the built-in
+  // colours).
+  CChildFrameBlock::FillBuiltInPalette(doc.OwnFrameBlock().m_palette);
+  ETextLine* source = AddText("Ab\rCd", 1.0, 60000, 20000, "DejaVu Serif", false);
+  source->SetLineLetterSpacing(0.3, -1);
+  source->RecalcBounds(1);
+  AddText("Vinyl\rSign", 0.5, 5000, 25000, "DejaVu Sans", true);
+  AddText("Big", 2.0, 5000, 5000, "DejaVu Sans Mono", true);
+  for (bool copied : {false, true}) {
+    SCOPED_TRACE(copied ? "after the copy" : "as typed");
+    if (copied) {
+      Tool().SetChoice({0, 0, 0, 1});
+      SetCurrentTool(view.get(), nullptr, kToolCopyPropri, TRUE);
+      ClickOn(source);
+    }
+    const auto first = doc.StoreToBytes();
+    EXPECT_EQ(doc.StoreToBytes(), first) << "a store changes nothing";
+    SDoc back;
+    ASSERT_EQ(back.LoadFromBytes(first), SDoc::ReadResult::ok);
+    EXPECT_EQ(back.StoreToBytes(), first);
+    int texts = 0;
+    for (SElem* e : back.m_elements) {
+      ETextLine* t = e->GetTextLine();
+      if (!t) continue;
+      ++texts;
+      if (!copied || t->Char(0).code == 'A') continue;
+      EXPECT_EQ(FaceNameOf(t->Char(0).lf), "DejaVu Serif");
+      EXPECT_NEAR(Height(t), Height(source), 1.0);
+    }
+    EXPECT_EQ(texts, 3);
+  }
+}
