@@ -2,6 +2,9 @@
 // fill through a clip path, and the anti-aliased path drawing.
 
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "color/gradient.h"
 #include "elements/display_settings.h"
@@ -18,6 +21,51 @@ constexpr COLORREF kWireRed = RGB(128, 0, 0);
 bool DeepColour(CDC* dc)
 {
     return dc->GetDeviceCaps(PLANES) * dc->GetDeviceCaps(BITSPIXEL) > 8;
+}
+
+// The pens and brushes of element drawing, kept by the drawing thread and
+// handed out again for an equal description: a drawing of many alike
+// elements then builds each once instead of once per element.  An entry is
+// never dropped while the thread lives, since a context may still hand it
+// back as the object it replaced; past kMaxKept descriptions the caller
+// builds its own as before.
+constexpr std::size_t kMaxKept = 64;
+
+struct KeptPenEntry {
+    int style;
+    int width;
+    COLORREF color;
+    std::unique_ptr<CPen> pen;
+};
+struct KeptBrushEntry {
+    UINT style;
+    COLORREF color;
+    std::uint32_t hatch;
+    std::unique_ptr<CBrush> brush;
+};
+
+CPen* KeptGeometricPen(int style, int width, COLORREF color, bool& made)
+{
+    thread_local std::vector<KeptPenEntry> kept;
+    made = false;
+    for (KeptPenEntry& k : kept)
+        if (k.style == style && k.width == width && k.color == color) return k.pen.get();
+    if (kept.size() >= kMaxKept) return nullptr;
+    kept.push_back({style, width, color, std::make_unique<CPen>()});
+    made = true;
+    return kept.back().pen.get();
+}
+
+CBrush* KeptSolidBrush(const LOGBRUSH& lb)
+{
+    thread_local std::vector<KeptBrushEntry> kept;
+    for (KeptBrushEntry& k : kept)
+        if (k.style == lb.lbStyle && k.color == lb.lbColor && k.hatch == lb.lbHatch) return k.brush.get();
+    if (kept.size() >= kMaxKept) return nullptr;
+    auto brush = std::make_unique<CBrush>();
+    brush->CreateBrushIndirect(&lb);
+    kept.push_back({lb.lbStyle, lb.lbColor, lb.lbHatch, std::move(brush)});
+    return kept.back().brush.get();
 }
 
 }  // namespace
@@ -66,8 +114,16 @@ void EShape::SelectPenBrush(ElemView* view, CDC* dc, int choice)
         color = RGB(0, 0, 0);
     }
 
-    m_createdPen = new CPen;
-    MakeGeometricPen(dc, m_createdPen, style, width, color);
+    const UINT fullStyle = PS_GEOMETRIC | static_cast<UINT>(style) | static_cast<UINT>(GetLineCap()) |
+                           static_cast<UINT>(GetLineJoin());
+    bool made = false;
+    CPen* pen = KeptGeometricPen(static_cast<int>(fullStyle), width, color, made);
+    if (pen && !made) {
+        dc->SetMiterLimit(GetMiterLimit());
+    } else {
+        if (!pen) pen = m_createdPen = new CPen;
+        MakeGeometricPen(dc, pen, style, width, color);
+    }
 
     LOGBRUSH lb = m_brush;
     if (wire) {
@@ -79,11 +135,14 @@ void EShape::SelectPenBrush(ElemView* view, CDC* dc, int choice)
             lb.lbStyle = BS_SOLID;
         }
     }
-    m_createdBrush = new CBrush;
-    m_createdBrush->CreateBrushIndirect(&lb);
+    CBrush* brush = lb.lbStyle == BS_SOLID || lb.lbStyle == BS_HOLLOW ? KeptSolidBrush(lb) : nullptr;
+    if (!brush) {
+        brush = m_createdBrush = new CBrush;
+        m_createdBrush->CreateBrushIndirect(&lb);
+    }
 
-    m_savedPen = dc->SelectObject(m_createdPen);
-    m_savedBrush = dc->SelectObject(m_createdBrush);
+    m_savedPen = dc->SelectObject(pen);
+    m_savedBrush = dc->SelectObject(brush);
 }
 
 void EShape::CreatePen(CDC* dc, double scale)

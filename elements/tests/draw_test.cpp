@@ -403,6 +403,90 @@ TEST(SelectPenBrush, WidthColourAndStyle)
     }
 }
 
+// Shapes drawn one after another, some alike and some differing in one
+// property only, each get the pen and brush of their own description, and a
+// shape drawn inside another's drawing hands back the outer one's objects.
+TEST(SelectPenBrush, AlikeShapesShareNothingButTheirOwnDescription)
+{
+    DisplayGuard guard;
+    WireframeMode = false;
+    DrawTestView view;
+    view.sx = view.sy = 10.0;
+    struct Case {
+        int style, width;
+        COLORREF pen;
+        int brushStyle;
+        COLORREF brush;
+        int cap, join;
+    } cases[] = {
+        {0, 100, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 3), 512, 4096},
+        {0, 100, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 3), 512, 4096},
+        {0, 100, RGB(10, 20, 31), BS_SOLID, RGB(1, 2, 3), 512, 4096},
+        {0, 200, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 3), 512, 4096},
+        {1, 100, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 3), 512, 4096},
+        {0, 100, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 3), 0, 4096},
+        {0, 100, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 3), 512, 0},
+        {0, 100, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 4), 512, 4096},
+        {0, 100, RGB(10, 20, 30), BS_HOLLOW, RGB(1, 2, 3), 512, 4096},
+        {0, 100, RGB(10, 20, 30), BS_HATCHED, RGB(1, 2, 3), 512, 4096},
+        {0, 100, RGB(10, 20, 30), BS_SOLID, RGB(1, 2, 3), 512, 4096},
+    };
+    // Enough distinct pens to pass any number kept, then the first again.
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (int i = 0; i < 150; ++i) all.push_back({0, 100, RGB(i, 7, 9), BS_SOLID, RGB(9, i, 7), 512, 4096});
+    all.push_back(cases[0]);
+    for (const Case& c : all) {
+        auto sp = MakeShape(c.style, c.width, c.pen, c.brushStyle, c.brush);
+        EShape& s = *sp;
+        s.m_lineCap = c.cap;
+        s.m_lineJoin = c.join;
+        s.m_brush.lbHatch = 3;
+        // One device pixel is 10 units: solid pens are a tenth of their
+        // width, dashed ones a pixel.
+        PenInfo want;
+        want.style = PS_GEOMETRIC | UINT(c.style) | UINT(c.cap) | UINT(c.join);
+        want.width = c.style == 0 ? c.width / 10 : 1;
+        want.color = c.pen;
+        BrushInfo wantBrush;
+        wantBrush.style = UINT(c.brushStyle);
+        wantBrush.color = c.brush;
+        wantBrush.hatch = c.brushStyle == BS_HATCHED ? 3 : 0;
+
+        // Drawn after an unlike shape and around a like and an unlike one.
+        CRecordingDC dc;
+        const PenInfo before = dc.GetCurrentPen()->GetInfo();
+        const BrushInfo beforeBrush = dc.GetCurrentBrush()->GetInfo();
+        auto other = MakeShape(0, 300, RGB(200, 100, 50), BS_SOLID, RGB(5, 5, 5));
+        other->SelectPenBrush(&view, &dc, 1);
+        other->ReleasePenBrush(&dc);
+        s.SelectPenBrush(&view, &dc, 1);
+        auto twin = MakeShape(c.style, c.width, c.pen, c.brushStyle, c.brush);
+        twin->m_lineCap = c.cap;
+        twin->m_lineJoin = c.join;
+        twin->m_brush.lbHatch = 3;
+        for (EShape* inner : {twin.get(), other.get()}) {
+            inner->SelectPenBrush(&view, &dc, 1);
+            inner->ReleasePenBrush(&dc);
+            const PenInfo pen = dc.GetCurrentPen()->GetInfo();
+            EXPECT_EQ(pen.style, want.style) << c.pen;
+            EXPECT_EQ(pen.width, want.width) << c.pen;
+            EXPECT_EQ(pen.color, want.color) << c.pen;
+            EXPECT_EQ(dc.GetCurrentBrush()->GetInfo().style, wantBrush.style) << c.brush;
+            EXPECT_EQ(dc.GetCurrentBrush()->GetInfo().color, wantBrush.color) << c.brush;
+            EXPECT_EQ(dc.GetCurrentBrush()->GetInfo().hatch, wantBrush.hatch) << c.brush;
+        }
+        s.ReleasePenBrush(&dc);
+        const PenInfo after = dc.GetCurrentPen()->GetInfo();
+        EXPECT_EQ(after.style, before.style);
+        EXPECT_EQ(after.width, before.width);
+        EXPECT_EQ(after.color, before.color);
+        EXPECT_EQ(dc.GetCurrentBrush()->GetInfo().style, beforeBrush.style);
+        EXPECT_EQ(dc.GetCurrentBrush()->GetInfo().color, beforeBrush.color);
+        EXPECT_EQ(s.m_createdPen, nullptr);
+        EXPECT_EQ(s.m_createdBrush, nullptr);
+    }
+}
+
 TEST(SelectPenBrush, MaskShapeTurnsWhiteWithoutOutline)
 {
     DrawTestView view;
