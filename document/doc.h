@@ -603,9 +603,6 @@ class SDoc : public ElemDocument {
   // scale when it has one; their start points go to m_workPoints and their
   // bounds to *bounds.
   std::vector<CMesureInfo> CollectMeasurements(CRect* bounds);
-  // A path's record: its polyline's length, the surface of a closed one and
-  // the inner angle of a path of three points.
-  static CMesureInfo MeasurePath(EPath& path);
   // The records numbered on screen and listed by the measurement dialog;
   // when it answers "Ajouter" the table goes into the drawing as text.
   void ShowMeasurements(DocView* view, CDC* dc);

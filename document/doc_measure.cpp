@@ -20,12 +20,6 @@ using docutil::UniteSkipNull;
 std::function<bool(DocView*, const std::vector<CMesureInfo>&)> SDoc::s_measurementDialog;
 std::function<void(DocView*, const CString&)> SDoc::s_addTableText;
 
-CMesureInfo SDoc::MeasurePath(EPath& path) {
-  std::vector<CMesureInfo> one;
-  AddMeasurement(path, one);
-  return one.empty() ? CMesureInfo() : one.front();
-}
-
 std::vector<CMesureInfo> SDoc::CollectMeasurements(CRect* bounds) {
   std::vector<CMesureInfo> records;
   m_workPoints.clear();
