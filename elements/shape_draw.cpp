@@ -23,6 +23,14 @@ bool DeepColour(CDC* dc)
     return dc->GetDeviceCaps(PLANES) * dc->GetDeviceCaps(BITSPIXEL) > 8;
 }
 
+// The full style of the element's geometric pen: the dash style with the
+// element's line cap and join.
+int GeometricPenStyle(SElem& e, int style)
+{
+    return static_cast<int>(PS_GEOMETRIC | static_cast<UINT>(style) | static_cast<UINT>(e.GetLineCap()) |
+                            static_cast<UINT>(e.GetLineJoin()));
+}
+
 // The pens and brushes of element drawing, kept by the drawing thread and
 // handed out again for an equal description: a drawing of many alike
 // elements then builds each once instead of once per element.  An entry is
@@ -77,9 +85,7 @@ BOOL EShape::MakeGeometricPen(CDC* dc, CPen* pen, int style, int width, COLORREF
     lb.lbStyle = BS_SOLID;
     lb.lbColor = color;
     lb.lbHatch = 3;
-    const UINT full = PS_GEOMETRIC | static_cast<UINT>(style) | static_cast<UINT>(GetLineCap()) |
-                      static_cast<UINT>(GetLineJoin());
-    return pen->CreatePen(static_cast<int>(full), width, &lb);
+    return pen->CreatePen(GeometricPenStyle(*this, style), width, &lb);
 }
 
 void EShape::SelectPenBrush(ElemView* view, CDC* dc, int choice)
@@ -114,10 +120,8 @@ void EShape::SelectPenBrush(ElemView* view, CDC* dc, int choice)
         color = RGB(0, 0, 0);
     }
 
-    const UINT fullStyle = PS_GEOMETRIC | static_cast<UINT>(style) | static_cast<UINT>(GetLineCap()) |
-                           static_cast<UINT>(GetLineJoin());
     bool made = false;
-    CPen* pen = KeptGeometricPen(static_cast<int>(fullStyle), width, color, made);
+    CPen* pen = KeptGeometricPen(GeometricPenStyle(*this, style), width, color, made);
     if (pen && !made) {
         dc->SetMiterLimit(GetMiterLimit());
     } else {

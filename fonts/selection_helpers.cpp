@@ -44,12 +44,7 @@ void SetStyle(PictureDouble& picture, const SElemAttributes& a) {
 
 SElemAttributes StyleOf(SElem* e) {
   SElemAttributes a;
-  a.penColor = e->GetPenColor();
-  a.penStyle = e->GetPenStyle();
-  a.brushStyle = e->GetBrushStyle();
-  a.penWidth = e->GetPenWidth();
-  a.brushColor = e->GetBrushColor();
-  a.brushHatch = e->GetBrushHatch();
+  e->GetAttributes(&a);
   return a;
 }
 
