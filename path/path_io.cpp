@@ -8,6 +8,7 @@
 #include "color/block_io.h"
 #include "elements/format_level.h"
 #include "geometry/scalcul.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 #include "path/path_settings.h"
 #include "platform/archive.h"
@@ -275,14 +276,8 @@ int ReadPoints(CArchive& ar, const std::vector<int>& kinds, std::vector<CPoint>&
             ar >> sx >> sy;
             points[c + 1] = CPoint(ToIntUnscaled(sx), ToIntUnscaled(sy));
             points[c + 2] = ReadInches(ar);
-            if (repair && c >= 1) {
-                CPoint& start = points[c - 1];
-                const CPoint centre = points[c], end = points[c + 2];
-                const double rs = SCalcul::Distance(centre.x, centre.y, start.x, start.y);
-                const double re = SCalcul::Distance(centre.x, centre.y, end.x, end.y);
-                if (std::fabs(rs - re) > 0.01)
-                    SCalcul::ExtendSegment(centre.x, centre.y, &start, re - rs);
-            }
+            if (repair && c >= 1)
+                PushArcStartOntoCircle(points[c], points[c + 2], points[c - 1]);
             c += 3;
             break;
         }

@@ -9,6 +9,7 @@
 #include "elements/services.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 #include "path/path_contours.h"
 
@@ -124,12 +125,11 @@ void CloseWith(EPath& piece, bool byArc, CPoint t)
 {
     if (piece.m_points.empty())
         return;
-    const CPoint l = piece.m_points.back(), f = piece.m_points.front();
-    int failed = 1;
+    CPoint l = piece.m_points.back();
+    const CPoint f = piece.m_points.front();
     CPoint centre;
-    if (byArc)
-        SCalcul::GetCircleCenter(&centre, l.x, l.y, t.x, t.y, f.x, f.y, &failed);
-    if (byArc && !failed) {
+    if (byArc && ArcCentreKeptOnReading(l, t, f, centre)) {
+        piece.m_points.back() = l;
         piece.m_kinds.push_back(kNodeArc);
         piece.m_points.push_back(centre);
         piece.m_points.push_back(CPoint(SCalcul::IsClockwiseTurnInt(l.x, l.y, t.x, t.y, f.x, f.y), 0));
@@ -338,15 +338,14 @@ EPath* Replace(EPath& path, int n, int a, bool byArc, CPoint t, EPath* other)
     other->CopyFrom(&path);
     const std::vector<int> first = pathops::NodeFirstPoints(path.m_kinds);
     const std::vector<int> ends = NodeEnds(path.m_kinds);
-    const CPoint pn = path.m_points[ends[n]], e = path.m_points[ends[a]];
+    CPoint pn = path.m_points[ends[n]];
+    const CPoint e = path.m_points[ends[a]];
     auto* out = static_cast<EPath*>(path.Clone());
     out->m_kinds.erase(out->m_kinds.begin() + n + 1, out->m_kinds.begin() + a + 1);
     out->m_points.erase(out->m_points.begin() + first[n + 1], out->m_points.begin() + first[a + 1]);
-    int failed = 1;
     CPoint centre;
-    if (byArc)
-        SCalcul::GetCircleCenter(&centre, pn.x, pn.y, t.x, t.y, e.x, e.y, &failed);
-    if (byArc && !failed) {
+    if (byArc && ArcCentreKeptOnReading(pn, t, e, centre)) {
+        out->m_points[ends[n]] = pn;
         out->m_kinds.insert(out->m_kinds.begin() + n + 1, kNodeArc);
         const CPoint slot(SCalcul::IsClockwiseTurnInt(pn.x, pn.y, t.x, t.y, e.x, e.y), 0);
         out->m_points.insert(out->m_points.begin() + first[n + 1], {centre, slot, e});

@@ -399,16 +399,23 @@ TEST(CopyToolsWindow, TheKeysF2AndF3ReplaceAStretchOfAPathBySegmentOrArc) {
   ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
   SDoc reopened;
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-  // Kept in the file as an arc. (Reading the file back moves the arc's
-  // start point by one unit here, whose two radii differ by one unit.)
+  // Kept in the file as the same arc, to the unit; saved again, the same
+  // bytes.
   ASSERT_EQ(reopened.m_elements.size(), d.doc->m_elements.size());
   auto* back = static_cast<EPath*>(reopened.m_elements.back());
   EXPECT_EQ(back->m_kinds, zigzag->m_kinds);
-  ASSERT_EQ(back->m_points.size(), zigzag->m_points.size());
-  for (size_t k = 0; k < back->m_points.size(); ++k) {
-    EXPECT_LE(std::abs(back->m_points[k].x - zigzag->m_points[k].x), 1) << k;
-    EXPECT_LE(std::abs(back->m_points[k].y - zigzag->m_points[k].y), 1) << k;
-  }
+  EXPECT_EQ(back->m_points, zigzag->m_points);
+  // The arc starts on the node clicked first. (A half circle over a chord
+  // of odd units along an axis has no whole-unit centre that the file reads
+  // back with its start in place: the start is put now, once, where reading
+  // would put it, within a unit of the node.)
+  EXPECT_LE(std::hypot(double(zigzag->m_points[1].x - b.x), double(zigzag->m_points[1].y - b.y)), 1.5);
+  EXPECT_EQ(reopened.StoreToBytes(), arc);
+  const std::filesystem::path again = d.box.dir / "arc2.ovn";
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(again.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(again.string())));
+  EXPECT_EQ(third.StoreToBytes(), arc);
 }
 
 }  // namespace

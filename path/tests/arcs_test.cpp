@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/scalcul.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 #include "platform/profile.h"
 
@@ -546,3 +548,54 @@ TEST(PathArcs, FittingKeepsItsNodesOnLargeOutlines)
     }
 }
 
+
+namespace {
+
+// The centre an arc through three points gets, and its start: the reading
+// of the file must leave both alone.
+TEST(ArcCentre, ChosenSoThatReadingKeepsTheStart)
+{
+    struct Case {
+        const char* name;
+        CPoint start, through, end;
+        bool circle;        // the three points give a circle
+        double startMoves;  // at most this far
+    } cases[] = {
+        {"quarter", {10000, 0}, {7071, 7072}, {1, 10001}, true, 0.0},
+        {"small bend", {1000, 1000}, {20000, 1700}, {40411, 1003}, true, 0.0},
+        {"odd chord, tight", {3, 7}, {5, 10}, {8, 6}, true, 0.0},
+        {"large and uneven", {-123457, 98765}, {4321, 150001}, {99999, -77777}, true, 0.0},
+        // A half circle whose odd chord lies along an axis: every whole-unit
+        // centre is half a unit nearer one end, so the start is moved now,
+        // as reading the file would move it.
+        {"half circle across an axis", {0, 0}, {1000, 1000}, {2001, 0}, true, 1.5},
+        {"in a line", {0, 0}, {100, 100}, {200, 200}, false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPoint start = c.start, centre(-1, -1);
+        const bool ok = ArcCentreKeptOnReading(start, c.through, c.end, centre);
+        ASSERT_EQ(ok, c.circle);
+        if (!ok) {
+            EXPECT_EQ(start, c.start);
+            continue;
+        }
+        EXPECT_LE(std::hypot(start.x - c.start.x, start.y - c.start.y), c.startMoves);
+        CPoint read = start;
+        EXPECT_FALSE(PushArcStartOntoCircle(centre, c.end, read)) << "reading moved the start";
+        EXPECT_EQ(read, start);
+        // Near the true centre of the three points.
+        double cx = 0, cy = 0;
+        ASSERT_TRUE(SCalcul::GetCircleCenterD(c.start.x, c.start.y, c.through.x, c.through.y, c.end.x, c.end.y, &cx,
+                                              &cy));
+        EXPECT_LE(std::hypot(centre.x - cx, centre.y - cy), 2.0);
+    }
+    // What reading does to a start off the circle.
+    CPoint off(6000, 7999);
+    EXPECT_TRUE(PushArcStartOntoCircle(CPoint(0, 0), CPoint(-10000, 0), off));
+    EXPECT_EQ(off, CPoint(6000, 8000));
+    CPoint on(6000, 8000);
+    EXPECT_FALSE(PushArcStartOntoCircle(CPoint(0, 0), CPoint(-10000, 0), on));
+}
+
+}  // namespace

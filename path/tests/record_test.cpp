@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "elements/format_level.h"
 #include "path/path.h"
 #include "path/path_settings.h"
+#include "path/tests/test_view.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
@@ -367,6 +369,64 @@ TEST_F(PathRecordTest, ArcStartIsPushedOntoTheCircleOfItsEnd)
         ASSERT_EQ(p.m_points.size(), 4u);
         EXPECT_EQ(p.m_points[0], c.start);
     }
+}
+
+// Arcs drawn through a third point (F3) on open and closed paths, at
+// through points all round: each path read back from its record has the
+// same nodes, and storing it again gives the same bytes.
+TEST_F(PathRecordTest, ArcsReplacingAStretchReopenAsDrawn)
+{
+    TestView view(1.0, 0, 100000);  // one unit per pixel: any through point
+    const Points zig{{1000, 1000}, {13337, 40001}, {27003, 999}, {40411, 39877}, {55557, 2003}};
+    const Points square{{0, 0}, {30001, 0}, {30001, 29999}, {0, 29999}, {0, 0}};
+    std::uint32_t seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range)) - range / 2;
+    };
+    int arcs = 0, moved = 0;  // arcs made, ends moved by a unit
+    for (int round = 0; round < 200; ++round) {
+        const bool closed = round % 2 == 1;
+        const Points& pts = closed ? square : zig;
+        EPath p;
+        p.SetGeometry({0, 1, 1, 1, 1}, pts);
+        p.SetPenWidth(0, 0);
+        p.RecalcBounds(1);
+        p.m_closed = closed ? 1 : 0;
+        const int n = 1 + round % 2, a = 3;
+        const CPoint from = view.DocToDev(pts[n].x, pts[n].y), to = view.DocToDev(pts[a].x, pts[a].y);
+        const CPoint mid((from.x + to.x) / 2 + next(30000), (from.y + to.y) / 2 + next(30000));
+        EPath other;
+        std::unique_ptr<EPath> arc(p.ReplaceByArc(&view, from.x, from.y, mid.x, mid.y, to.x, to.y, &other));
+        ASSERT_TRUE(arc) << round;
+        for (EPath* drawn : {arc.get(), &other}) {
+            SCOPED_TRACE(testing::Message() << "round " << round << (drawn == &other ? ", other side" : ""));
+            if (std::count(drawn->m_kinds.begin(), drawn->m_kinds.end(), kNodeArc) == 0)
+                continue;
+            ++arcs;
+            // The ends of the stretch are the user's nodes: they stay, but
+            // for the start of an arc bent tighter than its chord is long
+            // across a chord of odd units (nearly) along an axis, which no
+            // whole-unit centre near the true one reads back unmoved: that
+            // start moves now by the unit the reading would move it.
+            for (const CPoint& q : {pts[n], pts[a]}) {
+                double nearest = 1e9;
+                for (const CPoint& r : drawn->m_points)
+                    nearest = std::min(nearest, std::hypot(double(r.x - q.x), double(r.y - q.y)));
+                EXPECT_LE(nearest, 1.5) << q.x << "," << q.y;
+                if (nearest > 0)
+                    ++moved;
+            }
+            const auto bytes = Store(*drawn, 107);
+            EPath back;
+            Load(back, bytes, 107);
+            EXPECT_EQ(back.m_kinds, drawn->m_kinds);
+            EXPECT_EQ(back.m_points, drawn->m_points);
+            EXPECT_EQ(Store(back, 107), bytes);
+        }
+    }
+    EXPECT_EQ(arcs, 300);  // one arc on each open path, two on each closed one
+    EXPECT_LE(moved, arcs) << "at most the start of an arc moves";
 }
 
 TEST_F(PathRecordTest, OpenEndsCloserThanFiveUnitsAreJoined)
