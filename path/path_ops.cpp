@@ -200,17 +200,20 @@ void EPath::RemoveShortSteps(int minStep)
     if (!IsPolyline() || m_points.empty() || m_points.size() != m_kinds.size())
         return;
     auto contours = pathops::SplitPolyline(*this);
-    size_t left = 0;
-    for (auto& c : contours) {
+    for (auto& c : contours)
         RemoveNearPoints(c, minStep);
-        left += c.size();
-    }
-    if (left == 1) {
+    // A contour reduced to its start draws and cuts nothing: only a move of
+    // the pen to it would be left. It goes, unless nothing else is left.
+    std::vector<std::vector<CPoint>> kept;
+    for (auto& c : contours)
+        if (c.size() > 1)
+            kept.push_back(std::move(c));
+    if (kept.empty() && !contours.empty() && !contours[0].empty()) {
         const CPoint p = contours[0][0];
-        contours[0].push_back(CPoint(p.x + 100, p.y + 100));
+        kept.push_back({p, CPoint(p.x + 100, p.y + 100)});
         m_erased = 1;
     }
-    pathops::StorePolyline(*this, contours);
+    pathops::StorePolyline(*this, kept);
 }
 
 namespace {

@@ -212,14 +212,15 @@ TEST_F(FlattenTest, ClosedPathEndingWithAnArcStartsWhereTheArcEnds) {
 
 TEST_F(FlattenTest, ShortStepsGoInEveryContour) {
   // Contour by contour, as the path element removes them: the 3-unit step of
-  // the first contour goes, and the second contour, a 2-unit step, is left as
-  // its start alone (a pen-up move). A path of several contours used to keep
-  // all its short steps while a single contour lost them.
+  // the first contour goes, and the second contour, a 2-unit step, goes
+  // whole. A path of several contours used to keep all its short steps while
+  // a single contour lost them; then the second contour was left as its
+  // start alone, a pen-up move to nothing.
   auto p = CutPath::FromArrays({0, 1, 1, 0, 1},
                                {{0, 0}, {3, 0}, {1000, 0}, {5000, 5000}, {5002, 5000}}, false);
   job->PreparePathForCut(&p);
-  EXPECT_EQ(p.kinds, (std::vector<int>{0, 1, 0}));
-  EXPECT_EQ(p.points, (std::vector<CPoint>{{0, 0}, {1000, 0}, {5000, 5000}}));
+  EXPECT_EQ(p.kinds, (std::vector<int>{0, 1}));
+  EXPECT_EQ(p.points, (std::vector<CPoint>{{0, 0}, {1000, 0}}));
   auto single = CutPath::FromArrays({0, 1, 1}, {{0, 0}, {3, 0}, {1000, 0}}, false);
   job->PreparePathForCut(&single);
   EXPECT_EQ(single.points.size(), 2u);

@@ -118,6 +118,29 @@ const GoldenCase kCases[] = {
      "PD1035,1030,1035,1029,1035,1028,1034,1027,1034,1026,1033,1025,1033,1024,1032,1024,1031,1023,1030,1022,1029,1022,1028,1021,1027,1021,1026,1021,1025,1021,1025,15,1025,5,"
      "PD1024,5,1023,5,1022,5,1021,5,1021,6,1020,6,1019,6,1019,7,1018,7,1018,8,1017,8,1017,9,1016,9,1016,10,1016,11,1015,11,1015,12,1015,13,1015,14,1015,15,9,15,0,15;PU0,0;PU;",
      nullptr, [](NDecoupe& j) { j.m_addSpaceGap = 10; }},
+    // Knife orientation on, as in HpglStartByAngle, with a speck beside the
+    // square in the same path: the speck's steps are all under the smallest
+    // step (10 units), so nothing of it is cut, and the knife is not lifted
+    // over to it either; the square left alone takes its start by direction
+    // as in HpglStartByAngle. (The speck used to be left as a lone move, sent
+    // as "PU2032,2032;" between the square and the return, and the path of
+    // two contours was cut from its drawn start.)
+    {"HpglSpeckContourGoes",
+     [] {
+       Record r = HpglAbsolute();
+       r[43] = "IN;";
+       return r;
+     }(),
+     [](NDecoupe& j) {
+       using K = cutting::CutPath;
+       auto p = K::FromArrays({K::kMove, K::kLine, K::kLine, K::kLine, K::kLine, K::kMove, K::kLine, K::kLine},
+                              {{0, 0}, {10000, 0}, {10000, 10000}, {0, 10000}, {0, 0}, {20000, 20000},
+                               {20003, 20002}, {20005, 20000}},
+                              true);
+       j.CutPath(&p);
+     },
+     "IN;PU0,0;PD101,0;PU0,0;PU995,1016;PD1016,1016;PD1016,0;PD0,0;PD0,1016;PD995,1016;PU0,0;PU;",
+     nullptr, [](NDecoupe& j) { j.m_penDownPending = 1; }},
     // Second panel of a row: the drawing is shifted one panel (10160 steps)
     // left and clipped at the panel's left edge.
     {"HpglPanel",

@@ -255,6 +255,26 @@ TEST(PathPolyline, RemoveShortSteps)
          10,
          {{0, 0}, {100, 0}, {102, 0}, {200, 0}},
          0},
+        // A contour left with its start alone would only move the pen.
+        {"speck contour after another goes",
+         {0, 1, 1, 0, 1, 1},
+         {{0, 0}, {100, 0}, {100, 100}, {500, 500}, {503, 502}, {505, 500}},
+         10,
+         {{0, 0}, {100, 0}, {100, 100}},
+         0},
+        {"speck contour between two goes",
+         {0, 1, 0, 1, 0, 1},
+         {{0, 0}, {100, 0}, {500, 500}, {502, 501}, {0, 300}, {100, 300}},
+         10,
+         {{0, 0}, {100, 0}, {0, 300}, {100, 300}},
+         0},
+        {"a lone move goes", {0, 0, 1}, {{7, 7}, {0, 0}, {50, 0}}, 10, {{0, 0}, {50, 0}}, 0},
+        {"specks only: the first start stands for the path",
+         {0, 1, 0, 1},
+         {{0, 0}, {2, 2}, {300, 300}, {301, 301}},
+         10,
+         {{0, 0}, {100, 100}},
+         1},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -269,6 +289,10 @@ TEST(PathPolyline, RemoveShortSteps)
     two.SetGeometry({0, 1, 0, 1}, {{0, 0}, {100, 0}, {102, 0}, {200, 0}});
     two.RemoveShortSteps(10);
     EXPECT_EQ(two.m_kinds, (Kinds{0, 1, 0, 1}));
+    EPath speck;
+    speck.SetGeometry({0, 1, 1, 0, 1}, {{0, 0}, {100, 0}, {100, 100}, {500, 500}, {503, 502}});
+    speck.RemoveShortSteps(10);
+    EXPECT_EQ(speck.m_kinds, (Kinds{0, 1, 1}));
     // Not a polyline: nothing happens.
     EPath curve;
     curve.SetGeometry({0, 2}, {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
