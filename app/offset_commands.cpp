@@ -9,6 +9,7 @@
 #include "app/path_tools_commands.h"
 #include "app/profile_port.h"
 #include "document/doc.h"
+#include "document/doc_sort.h"
 #include "offset/booleans.h"
 #include "offset/shadow_doc.h"
 #include "offset/trap_doc.h"
@@ -37,7 +38,10 @@ void Weld(CChildFrame* child) {
   view.RemoveTracker();
   auto dc = view.CreateClientDC();
   QtOperationProgress progress(w);
-  WeldSelectedElements(*doc, &view, dc.get(), &progress);
+  // The welded outlines and their holes are put in fill order (a hole
+  // inside an outline of its fill takes the colour of the page), in the
+  // weld's own undo step.
+  if (WeldSelectedElements(*doc, &view, dc.get(), &progress)) SortDrawingForFilling(*doc, &view, false);
   view.RebuildTracker();
   w->RedrawAll();
 }

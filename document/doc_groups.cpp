@@ -1,9 +1,11 @@
 // Groups and attributes of the selection: grouping and breaking groups, pen
 // and fill colours, styles and widths, and the colour list of the drawing.
 
+#include <algorithm>
 #include <set>
 
 #include "document/doc.h"
+#include "document/doc_sort.h"
 #include "document/doc_util.h"
 #include "elements/shape.h"
 #include "elements/sort.h"
@@ -308,52 +310,69 @@ void SDoc::CollectDrawingColors(std::vector<COLORREF>& colours, int /*option*/, 
   }
 }
 
-void SDoc::SortByColor(DocView* view) {
-  std::vector<SElem*> order(m_elements.begin(), m_elements.end());
+void SDoc::SortByColor(DocView* view) { SortDrawingForFilling(*this, view, true); }
+
+void SortDrawingForFilling(SDoc& doc, DocView* view, bool newStep) {
+  std::vector<SElem*> order;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased) order.push_back(e);
+  // Elements the open step already records (joined, not opened): they are
+  // moved and recoloured as they are, their record undoes that too.
+  auto inStep = [&](const SElem* e) { return !newStep && doc.m_undoStep > 0 && e->m_stepNumber == doc.m_undoStep; };
   // The sort changes fills and order: the whole drawing is one undo step, as
   // erased originals and live copies in the sorted order.
-  std::vector<SElem*> sorted;
-  sorted.reserve(order.size());
-  std::vector<SElem*> clones;
+  std::vector<SElem*> items;  // what goes into the sorted order
+  std::vector<SElem*> sources;
+  items.reserve(order.size());
   for (SElem* e : order) {
-    if (e->m_erased) continue;
-    SElem* c = e->Clone();
+    SElem* c = inStep(e) ? e : e->Clone();
     if (!c) continue;
-    c->m_stepNumber = 0;
-    c->m_undoList.clear();
-    c->m_redoList.clear();
-    clones.push_back(c);
-  }
-  if (clones.empty()) return;
-  std::vector<SElem*> probe = clones;
-  SSort sorter;
-  sorter.SortList(probe, m_pageColor);
-  // Nothing to do when order and colours stay as they are.
-  bool same = true;
-  {
-    std::size_t i = 0;
-    for (SElem* e : order) {
-      if (e->m_erased) continue;
-      if (probe[i] != clones[i] || clones[i]->GetBrushColor() != e->GetBrushColor()) same = false;
-      ++i;
+    if (c != e) {
+      c->Select(e->IsSelected());
+      c->m_stepNumber = 0;
+      c->m_undoList.clear();
+      c->m_redoList.clear();
     }
+    items.push_back(c);
+    sources.push_back(e);
   }
+  if (items.empty()) return;
+  // The sort recolours: it works on copies of the fills of the elements
+  // taken as they are, put back when nothing changes.
+  std::vector<COLORREF> fills;
+  for (SElem* c : items) fills.push_back(c->GetBrushColor());
+  std::vector<SElem*> probe = items;
+  SSort sorter;
+  sorter.SortList(probe, doc.m_pageColor);
+  bool same = true;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (probe[i] != items[i] || items[i]->GetBrushColor() != sources[i]->GetBrushColor() ||
+        items[i]->GetBrushColor() != fills[i])
+      same = false;
   if (same) {
-    for (SElem* c : clones) delete c;
+    for (SElem* c : items)
+      if (std::find(sources.begin(), sources.end(), c) == sources.end()) delete c;
     return;
   }
-  bool first = true;
-  BeginRecordBatch();
-  for (SElem* e : order) {
-    if (e->m_erased) continue;
-    SaveElementForUndo(e, true, IDS_UNDO_POSITION, first);
+  bool first = newStep;
+  doc.BeginRecordBatch();
+  for (std::size_t i = 0; i < sources.size(); ++i) {
+    if (items[i] == sources[i]) continue;
+    doc.SaveElementForUndo(sources[i], true, IDS_UNDO_POSITION, first);
     first = false;
   }
   for (SElem* c : probe) {
-    c->Select(FALSE);
-    AddElement(c, false);
+    const auto at = std::find(doc.m_elements.begin(), doc.m_elements.end(), c);
+    if (at != doc.m_elements.end()) {
+      // One of the step's own results: moved to its place at the end.
+      doc.m_elements.erase(at);
+      doc.m_elements.push_back(c);
+      continue;
+    }
+    doc.AddElement(c, first);
+    first = false;
   }
-  EndRecordBatch();
-  SetModified(TRUE);
+  doc.EndRecordBatch();
+  doc.SetModified(TRUE);
   if (view) view->InvalidateArea(nullptr, TRUE);
 }

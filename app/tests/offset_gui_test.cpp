@@ -153,6 +153,83 @@ TEST(OffsetCommands, WeldFromTheToolsMenuInOneUndoStep) {
                                           {40000, 40000}}));
 }
 
+// A frame welded from four red bars is an outline and its hole, inserted
+// where the first bar was. A blue square drawn earlier, seen through the
+// frame's opening, would be covered by the hole. The weld puts the drawing in
+// fill order in its own undo step: outline, hole, then what lies inside them,
+// so the square still shows, and in the reopened file.
+TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
+  DrawingWindow d("weld_hole");
+  ScopedMessageRecorder messages;
+  constexpr COLORREF kRed = RGB(220, 0, 0), kBlue = RGB(0, 0, 220);
+  auto filled = [](EPath* p, COLORREF c) {
+    p->SetBrushColor(c, 0);
+    p->SetBrushStyle(0, 0);
+    p->SetPenColor(c, 0);
+    return p;
+  };
+  EPath* square = filled(Box(20000, 20000, 30000, 30000), kBlue);
+  d.doc->AddElement(square, true);
+  const std::vector<EPath*> bars = {Box(10000, 10000, 14000, 40000), Box(36000, 10000, 40000, 40000),
+                                    Box(10000, 10000, 40000, 14000), Box(10000, 36000, 40000, 40000)};
+  for (EPath* bar : bars) {
+    filled(bar, kRed)->Select(1);
+    d.doc->AddElement(bar, false);
+  }
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  const CPoint inSquare = d.view->View().DocToDev(25000, 25000), inOpening = d.view->View().DocToDev(17000, 25000),
+               onBar = d.view->View().DocToDev(12000, 25000);
+  const QColor red(GetRValue(kRed), GetGValue(kRed), GetBValue(kRed)),
+      blue(GetRValue(kBlue), GetGValue(kBlue), GetBValue(kBlue));
+  d.view->RedrawAll();
+  const QImage drawn = d.Picture();
+  ASSERT_EQ(QColor(drawn.pixel(inSquare.x, inSquare.y)), blue);
+
+  d.Choose(cmd::kWeld);
+  std::vector<SElem*> live = d.Live();
+  ASSERT_EQ(live.size(), 3u);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1) << "one undo step";
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
+  // In fill order: the outline, its hole in the page colour, the square.
+  auto widthOf = [](SElem* e) {
+    CRect r;
+    e->GetBounds(&r, 0);
+    r.NormalizeRect();
+    return r.Width();
+  };
+  EXPECT_GE(widthOf(live[0]), 29000);
+  EXPECT_EQ(live[0]->GetBrushColor(), kRed);
+  EXPECT_TRUE(live[0]->IsSelected()) << "the welded outline stays selected";
+  EXPECT_GT(widthOf(live[1]), 20000);
+  EXPECT_LT(widthOf(live[1]), 23000);
+  EXPECT_EQ(live[1]->GetBrushColor(), d.doc->m_pageColor);
+  EXPECT_EQ(live[2]->GetBrushColor(), kBlue);
+  EXPECT_LT(widthOf(live[2]), 11000);
+  const QImage welded = d.Picture();
+  EXPECT_EQ(QColor(welded.pixel(inSquare.x, inSquare.y)), blue) << "the square shows through the frame";
+  EXPECT_EQ(QColor(welded.pixel(inOpening.x, inOpening.y)), QColor(Qt::white));
+  EXPECT_EQ(QColor(welded.pixel(onBar.x, onBar.y)), red);
+  const auto after = d.doc->StoreToBytes();
+
+  // One Undo gives the bars and the square back as they were; Redo the
+  // welded frame in its order.
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+  EXPECT_FALSE(square->m_erased);
+  d.Choose(cmd::kEditRedo);
+  EXPECT_EQ(d.doc->StoreToBytes(), after);
+
+  // Saved and reopened, the same drawing.
+  const auto ovn = d.box.dir / "frame.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(ovn.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(ovn.string())));
+  EXPECT_EQ(reopened.StoreToBytes(), after);
+}
+
 TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
   Sandbox box("union");
   Drawing d;
