@@ -271,8 +271,13 @@ BOOL CShadow::DrawInBitmapDC(SRenderRecord rec)
     CRect U = T;
     U.InflateRect(kMargin, kMargin);
     U.NormalizeRect();
+    // Only the part inside the image is darkened: a shadow running off its
+    // edge keeps its place (the shadow rendered for the whole of U is read
+    // from the same offset as the background).
+    CRect V;
+    if (!V.IntersectRect(U, CRect(0, 0, target->Width(), target->Height()))) return 0;
     RasterImage background;
-    if (!target->CopyRect(background, U) || !background.IsAllocated()) return 0;
+    if (!target->CopyRect(background, V) || !background.IsAllocated()) return 0;
     T.InflateRect(kMargin, kMargin);
     T.NormalizeRect();
     RasterImage rendered;
@@ -281,15 +286,16 @@ BOOL CShadow::DrawInBitmapDC(SRenderRecord rec)
         return 0;
     if (rendered.BitsPerPixel() != 24) rendered.ChangeColorResolution(24);
     rendered.ChangeColorOrder(background.Order());
-    SubtractImage(background, 0, 0, background.Width(), background.Height(), rendered, 0, 0);
+    SubtractImage(background, 0, 0, background.Width(), background.Height(), rendered, V.left - U.left,
+                  V.top - U.top);
     BOOL painted = 0;
     if (rec.dc) {
-        painted = background.Paint(*rec.dc, CRect(U.left, U.top, U.left + background.Width(),
-                                                  U.top + background.Height()));
+        painted = background.Paint(*rec.dc, CRect(V.left, V.top, V.left + background.Width(),
+                                                  V.top + background.Height()));
     } else {
         for (int y = 0; y < background.Height(); ++y)
             for (int x = 0; x < background.Width(); ++x)
-                target->SetPixelColor(U.left + x, U.top + y, background.GetPixelColor(x, y));
+                target->SetPixelColor(V.left + x, V.top + y, background.GetPixelColor(x, y));
         painted = 1;
     }
     if (!painted) return 0;

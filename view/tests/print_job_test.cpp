@@ -59,13 +59,15 @@ Picture Ink(const QImage& in) {
 }
 
 // Our pass of one page on the paper: the same mapping, shifted by the
-// unprintable margin, into a white picture of the paper's size.
+// unprintable margin, into a white picture of the paper's size. (A bitmap
+// made compatible with a fresh memory context is one bit deep, as that
+// context's own: greys would come out black. The page is drawn in colour.)
 Picture ScreenPass(SDoc& doc, const PageMapping& m, const PrintGeometry& g, bool selectionOnly) {
   CDC dc;
   dc.CreateCompatibleDC(nullptr);
   CBitmap bitmap;
   const int w = static_cast<int>(g.physicalWidth), h = static_cast<int>(g.physicalHeight);
-  bitmap.CreateCompatibleBitmap(&dc, w, h);
+  bitmap.CreateBitmap(w, h, 1, 32, nullptr);
   dc.SelectObject(&bitmap);
   dc.FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
   PageMapping shifted = m;
@@ -140,6 +142,41 @@ void ExpectSamePage(const Picture& printed, const Picture& ours, const std::stri
   for (int y = 0; y < ours.image.height(); ++y)
     for (int x = 0; x < ours.image.width(); ++x)
       if ((qGray(printed.image.pixel(x, y)) < 128) != (qGray(ours.image.pixel(x, y)) < 128)) ++differ;
+  EXPECT_LE(differ, ours.inkCount / 50) << what;
+  if (::testing::Test::HasFailure()) {  // kept for a look
+    const std::string base = (fs::path(PAVRINO_TEST_OUTPUT) / what).string();
+    printed.image.save(QString::fromStdString(base + "_printed.png"));
+    ours.image.save(QString::fromStdString(base + "_ours.png"));
+  }
+}
+
+// The same for a page with soft shades (a shadow's edge fades over ten
+// pixels, and two passes may round it one pixel apart): the same ink box
+// within a pixel, and at most 2 % of the ink pixels whose grey is more than
+// a tenth of the scale outside the greys of our pixel and its neighbours.
+void ExpectSameShades(const Picture& printed, const Picture& ours, const std::string& what) {
+  ASSERT_EQ(printed.image.size(), ours.image.size()) << what;
+  if (ours.inkCount == 0) {
+    EXPECT_EQ(printed.inkCount, 0) << what;
+    return;
+  }
+  EXPECT_LE(std::abs(printed.ink.left() - ours.ink.left()), 1) << what;
+  EXPECT_LE(std::abs(printed.ink.right() - ours.ink.right()), 1) << what;
+  EXPECT_LE(std::abs(printed.ink.top() - ours.ink.top()), 1) << what;
+  EXPECT_LE(std::abs(printed.ink.bottom() - ours.ink.bottom()), 1) << what;
+  int differ = 0;
+  const int w = ours.image.width(), h = ours.image.height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int low = 255, high = 0;
+      for (int j = std::max(0, y - 1); j <= std::min(h - 1, y + 1); ++j)
+        for (int i = std::max(0, x - 1); i <= std::min(w - 1, x + 1); ++i) {
+          low = std::min(low, qGray(ours.image.pixel(i, j)));
+          high = std::max(high, qGray(ours.image.pixel(i, j)));
+        }
+      const int g = qGray(printed.image.pixel(x, y));
+      if (g < low - 25 || g > high + 25) ++differ;
+    }
   EXPECT_LE(differ, ours.inkCount / 50) << what;
   if (::testing::Test::HasFailure()) {  // kept for a look
     const std::string base = (fs::path(PAVRINO_TEST_OUTPUT) / what).string();
@@ -345,6 +382,9 @@ TEST(Printing, ShadowsPrintInTheirColourFromTheImageOfTheirPage) {
     for (int page = 1; page <= checked; ++page) {
       const PageMapping m = c.fitToPage ? MapFitted(PrintBounds(doc, false), g) : MapPage(page, 1, g);
       ExpectSamePage(printed[page - 1], RasterPass(doc, m, g), std::string("shadow, ") + c.what + ", page " + std::to_string(page));
+      // Drawn as on the screen, the page shows the same.
+      const Picture screen = ScreenPass(doc, m, g, false);
+      ExpectSameShades(printed[page - 1], screen, std::string("shadow on screen, ") + c.what + ", page " + std::to_string(page));
       // The shadow's own strip below the box, printed in its grey; the box
       // over it stays white inside.
       const double u = m.unitsPerPixel;
@@ -355,6 +395,8 @@ TEST(Printing, ShadowsPrintInTheirColourFromTheImageOfTheirPage) {
       if (strip.x() < g.offsetX || strip.x() >= g.offsetX + g.printableWidth) continue;  // on the other page
       EXPECT_NEAR(qGray(printed[page - 1].image.pixel(strip)), 60, 12) << "page " << page;
       EXPECT_GT(qGray(printed[page - 1].image.pixel(inside)), 240) << "page " << page;
+      EXPECT_NEAR(qGray(screen.image.pixel(strip)), 60, 12) << "page " << page << " on screen";
+      EXPECT_GT(qGray(screen.image.pixel(inside)), 240) << "page " << page << " on screen";
     }
     for (SElem* e : doc.m_elements) delete e;
     doc.m_elements.clear();
