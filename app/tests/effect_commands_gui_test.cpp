@@ -47,8 +47,10 @@ TEST(FillOrderWindow, ColourMenuEntrySortsTheDrawingInOneStep) {
   EXPECT_FALSE(action->isEnabled());  // an empty drawing has nothing to sort
 
   // A white square inside another white square, drawn first: the sort puts
-  // the container first and gives the inner one the page's colour.
+  // the container first and gives the inner one the page's colour. The inner
+  // one, selected, stays selected in its new place.
   EPath* inner = WhiteSquare(21000, 21000, 2000);
+  inner->Select(1);
   w.doc->AddElement(inner, false);
   w.doc->AddElement(WhiteSquare(20000, 20000, 10000), false);
   w.doc->m_pageColor = RGB(10, 20, 30);
@@ -70,6 +72,8 @@ TEST(FillOrderWindow, ColourMenuEntrySortsTheDrawingInOneStep) {
   b.NormalizeRect();
   EXPECT_EQ(b, CRect(20000, 20000, 30000, 30000));
   EXPECT_EQ(live[1]->GetBrushColor(), RGB(10, 20, 30));
+  EXPECT_TRUE(live[1]->IsSelected());
+  EXPECT_FALSE(live[0]->IsSelected());
   w.frame->Commands().Action(cmd::kEditUndo)->trigger();
   QApplication::processEvents();
   EXPECT_EQ(w.doc->StoreToBytes(), before);
