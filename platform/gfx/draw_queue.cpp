@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <memory>
 #include <mutex>
@@ -257,10 +258,10 @@ MaskPtr JobMask(RasterJob& job) {
   // allocation per table instead of one per growth step.
   thread_local gfx_raster::CoverageMask traced;
   const gfx_raster::Outline* outline = &job.outline;
-  if (job.trace) {
+  if (job.trace.build) {
     thread_local gfx_raster::Outline built;
     built.clear();
-    job.trace(built);
+    job.trace.build(job.trace, built);
     outline = &built;
   }
   if (job.kind == RasterJob::Kind::Hairline) {
@@ -315,6 +316,33 @@ class Pool {
   }
   int workers() const { return static_cast<int>(m_threads.size()); }
 
+  // A piece of work taken by the first thread free, the caller going on.
+  struct Task {
+    void (*fn)(void*, std::size_t, std::size_t);
+    void* context;
+    std::size_t first, last;
+  };
+  void post(const Task& t) {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_tasks.push_back(t);
+    }
+    m_wake.notify_one();
+  }
+  // Runs one posted task of `context` on the caller; false when none waits.
+  bool runOne(void* context) {
+    Task t;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      auto it = std::find_if(m_tasks.begin(), m_tasks.end(), [&](const Task& k) { return k.context == context; });
+      if (it == m_tasks.end()) return false;
+      t = *it;
+      m_tasks.erase(it);
+    }
+    t.fn(t.context, t.first, t.last);
+    return true;
+  }
+
   void run(int count, const std::function<void(int)>& fn) {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
@@ -344,8 +372,16 @@ class Pool {
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_stop || m_generation != seen; });
-        if (m_stop) return;
+        m_wake.wait(lock, [&] { return m_stop || m_generation != seen || !m_tasks.empty(); });
+        if (m_generation == seen) {
+          // Posted work first goes out even when stopping: its owner waits for it.
+          if (m_tasks.empty()) return;
+          const Task t = m_tasks.front();
+          m_tasks.pop_front();
+          lock.unlock();
+          t.fn(t.context, t.first, t.last);
+          continue;
+        }
         seen = m_generation;
       }
       drain();
@@ -358,6 +394,7 @@ class Pool {
   }
 
   std::vector<std::thread> m_threads;
+  std::deque<Task> m_tasks;
   std::mutex m_mutex;
   std::condition_variable m_wake, m_done;
   const std::function<void(int)>* m_fn = nullptr;
@@ -402,24 +439,97 @@ void ParallelFor(int count, const std::function<void(int)>& fn) {
   g_pool->run(count, fn);
 }
 
+namespace {
+
+// Hands fn(context, first, last) to the painting threads; false when the
+// caller paints alone.
+bool Post(void (*fn)(void*, std::size_t, std::size_t), void* context, std::size_t first, std::size_t last) {
+  std::lock_guard<std::mutex> lock(g_poolMutex);
+  if (g_threads == 0) g_threads = defaultThreads();
+  if (g_threads <= 1) return false;
+  if (!g_pool) g_pool = std::make_unique<Pool>(g_threads - 1);
+  g_pool->post(Pool::Task{fn, context, first, last});
+  return true;
+}
+
+// Runs on the caller a task of `context` no thread has taken yet.
+bool RunPosted(void* context) {
+  Pool* pool;
+  {
+    std::lock_guard<std::mutex> lock(g_poolMutex);
+    pool = g_pool.get();
+  }
+  return pool && pool->runOne(context);
+}
+
+}  // namespace
+
 // ---- queue
 
 namespace {
 constexpr int kBandRows = 32;
+// Jobs handed to a painting thread at a time while the queue fills.
+constexpr std::size_t kTraceGroup = 16;
+constexpr std::size_t kStorageBlock = std::size_t(1) << 20;
 }  // namespace
+
+DrawQueue::~DrawQueue() { waitForTraces(); }
+
+void* DrawQueue::keep(const void* data, std::size_t bytes) {
+  const std::size_t need = (bytes + 15) & ~std::size_t(15);
+  while (m_storageAt < m_storage.size() && m_storage[m_storageAt].used + need > m_storage[m_storageAt].size) {
+    ++m_storageAt;
+  }
+  if (m_storageAt == m_storage.size()) {
+    Storage s;
+    s.size = std::max(kStorageBlock, need);
+    s.bytes.reset(new unsigned char[s.size]);
+    m_storage.push_back(std::move(s));
+  }
+  Storage& s = m_storage[m_storageAt];
+  unsigned char* at = s.bytes.get() + s.used;
+  s.used += need;
+  if (bytes) std::memcpy(at, data, bytes);
+  return at;
+}
+
+void DrawQueue::traceFrom(std::size_t first, std::size_t last) {
+  for (std::size_t i = first; i < last; ++i) JobMask(m_jobs[i]);
+}
+
+void DrawQueue::waitForTraces() {
+  while (RunPosted(this)) {
+  }
+  for (int left = m_tracing.load(std::memory_order_acquire); left != 0; left = m_tracing.load(std::memory_order_acquire))
+    m_tracing.wait(left, std::memory_order_acquire);
+}
 
 void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
   if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
   m_target = target;
-  m_points += job.outline.points().size() + (job.trace ? 64 : 0);
+  m_points += job.outline.points().size() + (job.trace.build ? 64 : 0);
+  // Traced where it stands while the queue fills: room for every job is
+  // made at once, so none moves.
+  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
   m_jobs.push_back(std::move(job));
+  if (m_jobs.size() - m_handedOut >= kTraceGroup) {
+    auto run = [](void* q, std::size_t first, std::size_t last) {
+      auto* queue = static_cast<DrawQueue*>(q);
+      queue->traceFrom(first, last);
+      if (queue->m_tracing.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_tracing.notify_all();
+    };
+    m_tracing.fetch_add(1, std::memory_order_relaxed);
+    if (!Post(run, this, m_handedOut, m_jobs.size())) m_tracing.fetch_sub(1, std::memory_order_relaxed);
+    m_handedOut = m_jobs.size();
+  }
   // Outlines are kept until the batch is painted; a bounded batch keeps
   // that memory small.
-  if (m_jobs.size() >= 8192 || m_points >= (1u << 20)) flush();
+  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) flush();
 }
 
 void DrawQueue::flush() {
   if (m_jobs.empty()) return;
+  waitForTraces();
   const int n = static_cast<int>(m_jobs.size());
   // The coverage of each job not yet known, jobs spread over the threads.
   std::vector<int> todo;
@@ -484,6 +594,13 @@ void DrawQueue::flush() {
   });
   m_jobs.clear();
   m_points = 0;
+  m_handedOut = 0;
+  // The storage is kept for the next batch, up to a few blocks.
+  std::size_t kept = 0, blocks = 0;
+  while (blocks < m_storage.size() && kept + m_storage[blocks].size <= 8 * kStorageBlock) kept += m_storage[blocks++].size;
+  m_storage.resize(blocks);
+  for (Storage& st : m_storage) st.used = 0;
+  m_storageAt = 0;
 }
 
 }  // namespace gfx_detail

@@ -4,6 +4,7 @@
 // platform/gfx.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,13 +37,25 @@ MaskPtr KeepMask(const gfx_raster::CoverageMask& mask);
 // Bytes of the store's blocks: holding coverages, and emptied ones kept.
 std::size_t MaskStoreBytes();
 
+// A path's own points, taken along by a queued job (copied into the
+// queue's storage, which stays put until the queue is painted) and turned
+// into an outline by the painting thread that traces the job.
+struct TraceSource {
+  const float* points = nullptr;  // x, y pairs
+  const std::uint8_t* kinds = nullptr;
+  std::size_t count = 0;
+  double world[6] = {1, 0, 0, 1, 0, 0};
+  double tolerance = 0;
+  bool hairline = false;
+  void (*build)(const TraceSource&, gfx_raster::Outline&) = nullptr;
+};
+
 struct RasterJob {
   enum class Kind : std::uint8_t { Fill, Stroke, Hairline };
   Kind kind = Kind::Fill;
   gfx_raster::Outline outline;  // device pixels; not needed once the mask is known
-  // When set, builds the outline instead (on the painting thread that
-  // traces the job).
-  std::function<void(gfx_raster::Outline&)> trace;
+  // When its build is set, builds the outline instead.
+  TraceSource trace;
   gfx_raster::StrokeStyle stroke;
   gfx_raster::Paint paint;
   gfx_raster::Clip area;  // where the coverage is computed: the whole surface
@@ -59,19 +72,40 @@ MaskPtr CachedMask(const MaskKey& key);
 void SetMaskCacheBudget(std::size_t bytes);
 std::size_t MaskCacheBytes();
 
+// Jobs waiting to be painted. While the caller goes on queueing, the
+// painting threads already trace the coverage of the jobs queued so far;
+// painting waits for the flush, which keeps the order of the jobs.
 class DrawQueue {
  public:
+  DrawQueue() = default;
+  DrawQueue(const DrawQueue&) = delete;
+  DrawQueue& operator=(const DrawQueue&) = delete;
+  ~DrawQueue();
   // Nesting of BeginBatch / EndBatch on the surface.
   int depth = 0;
   bool empty() const { return m_jobs.empty(); }
+  // A copy of `bytes` bytes that stays where it is until the next flush.
+  void* keep(const void* data, std::size_t bytes);
   void push(RasterJob&& job, const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.
   void flush();
 
  private:
-  std::vector<RasterJob> m_jobs;
+  static constexpr std::size_t kMaxJobs = 8192;
+  void traceFrom(std::size_t first, std::size_t last);
+  void waitForTraces();
+
+  std::vector<RasterJob> m_jobs;  // never grows past kMaxJobs: traced in place while queued
   gfx_raster::Target m_target;
   std::size_t m_points = 0;
+  std::size_t m_handedOut = 0;  // jobs before this one are traced or being traced
+  std::atomic<int> m_tracing{0};  // groups of jobs handed to the painting threads, not done yet
+  struct Storage {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size = 0, used = 0;
+  };
+  std::vector<Storage> m_storage;
+  std::size_t m_storageAt = 0;
 };
 
 // Threads used to paint a batch (1 paints on the calling thread).

@@ -564,7 +564,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   // Built in storage kept by the thread; a queued job takes a copy.
   thread_local RasterJob job;
   job.outline.clear();
-  job.trace = nullptr;
+  job.trace = gfx_detail::TraceSource{};
   job.mask.reset();
   job.paint = gfx_raster::Paint{};
   job.stroke = gfx_raster::StrokeStyle{};
@@ -625,19 +625,20 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     touched = QRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
                     QPoint(static_cast<int>(std::ceil(r + reach)), static_cast<int>(std::ceil(b + reach))));
     if ((area & touched).isEmpty()) return true;
-    double m[6];
-    worldOf(req.world, m);
     const auto& pts = req.source->Points();
     const auto& types = req.source->Types();
     const std::size_t n = std::min(pts.size(), types.size());
-    const double tolerance = job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance;
-    const bool hairline = job.kind == RasterJob::Kind::Hairline;
-    job.trace = [points = std::vector<gdiplus::PointF>(pts.begin(), pts.begin() + static_cast<std::ptrdiff_t>(n)),
-                 kinds = std::vector<BYTE>(types.begin(), types.begin() + static_cast<std::ptrdiff_t>(n)),
-                 w = std::array<double, 6>{m[0], m[1], m[2], m[3], m[4], m[5]}, tolerance,
-                 hairline](gfx_raster::Outline& out) {
-      out.hairlineCurves = hairline;
-      buildOutline(points.data(), kinds.data(), points.size(), w.data(), out, tolerance);
+    static_assert(sizeof(gdiplus::PointF) == 2 * sizeof(float));
+    gfx_detail::TraceSource& src = job.trace;
+    worldOf(req.world, src.world);
+    src.count = n;
+    src.points = static_cast<const float*>(d.surface->queue.keep(pts.data(), n * sizeof(gdiplus::PointF)));
+    src.kinds = static_cast<const std::uint8_t*>(d.surface->queue.keep(types.data(), n));
+    src.tolerance = job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance;
+    src.hairline = job.kind == RasterJob::Kind::Hairline;
+    src.build = [](const gfx_detail::TraceSource& t, gfx_raster::Outline& out) {
+      out.hairlineCurves = t.hairline;
+      buildOutline(reinterpret_cast<const gdiplus::PointF*>(t.points), t.kinds, t.count, t.world, out, t.tolerance);
     };
   } else {
     job.outline.hairlineCurves = job.kind == RasterJob::Kind::Hairline;
@@ -662,7 +663,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     waiting.clip = job.clip;
     waiting.key = job.key;
     waiting.mask = job.mask;
-    if (job.trace) waiting.trace = std::move(job.trace);
+    if (job.trace.build) waiting.trace = job.trace;
     else if (!job.mask) waiting.outline = job.outline;
     d.surface->queue.push(std::move(waiting), target);
   } else {

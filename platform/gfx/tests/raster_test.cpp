@@ -247,6 +247,39 @@ TEST(Raster, BandsOnSeveralThreadsGiveTheBytesOfOneThread) {
   }
 }
 
+// The painting threads trace what a batch queues while the caller goes on
+// queueing: a batch longer than one queue holds, with the number of
+// threads changed halfway (the threads then stop with work handed to them)
+// keeps the bytes of one thread.
+TEST(Raster, CoverageTracedWhileABatchFillsKeepsTheBytesOfOneThread) {
+  const int saved = DrawingThreads();
+  const Scene scene{true, 1.3f, true, 5, true};
+  struct Run {
+    int first, second;  // threads for each half of the batch
+  } runs[] = {{1, 1}, {8, 8}, {6, 2}, {3, 1}};
+  std::vector<QImage> pictures;
+  for (const Run& r : runs) {
+    SetDrawingCacheBudget(0);
+    SetDrawingThreads(r.first);
+    QImage img = noiseImage(300, 200);
+    CSurface surface;
+    SetSurfaceImage(surface, &img);
+    {
+      CClientDC dc(&surface);
+      CDrawBatch batch(&dc);
+      scene.draw(&dc, 4500, 21);
+      SetDrawingThreads(r.second);
+      scene.draw(&dc, 4500, 22);
+    }
+    SetSurfaceImage(surface, nullptr);
+    pictures.push_back(img);
+  }
+  SetDrawingThreads(saved);
+  SetDrawingCacheBudget(std::size_t(256) << 20);
+  for (std::size_t i = 1; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == pictures[0]) << "run " << i;
+  EXPECT_FALSE(pictures[0] == noiseImage(300, 200));
+}
+
 // Kept coverages live in blocks carved by the painting threads and handed
 // back by whichever thread drops the last one: every kept copy holds its
 // own tables (none overlaps another, large ones included), and a store
