@@ -226,7 +226,9 @@ class Contour {
     m_first = m_last = p;
     m_open = true;
   }
-  void lineTo(Pt p) {
+  // Kept inline: called for every edge, and a call passes the point in
+  // two registers that the edge then reads back from memory as one pair.
+  [[gnu::always_inline]] void lineTo(Pt p) {
     if (p.x == m_last.x && p.y == m_last.y) return;
     m_out.add(m_last, p);
     m_last = p;
