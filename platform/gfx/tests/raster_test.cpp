@@ -381,6 +381,32 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   }
   // The wider split leaves the thin pen fewer edges still.
   EXPECT_LT(thinEdges[1], thinEdges[0]);
+  // Plain pens split at 0.03 px: a pixel changes only where its centre lies
+  // within a few hundredths of the pen's edge (at most one in 200 of the
+  // pixels the pen covers), and thin round pens lose a quarter of their
+  // edges.
+  for (const Case& c : cases) {
+    gfx_raster::StrokeStyle st;
+    st.width = c.width;
+    st.join = c.join;
+    gfx_raster::EdgeList fine, coarse;
+    gfx_raster::AppendStrokeEdges(star, st, fine);
+    st.nearEnough = 0.03;
+    gfx_raster::AppendStrokeEdges(star, st, coarse);
+    if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+    CoverageMask a, b;
+    const gfx_raster::Clip clip{0, 0, 90, 70};
+    gfx_raster::CoverEdges(fine, false, false, clip, a);
+    gfx_raster::CoverEdges(coarse, false, false, clip, b);
+    int moved = 0, covered = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        moved += coverageAt(a, x, y) != coverageAt(b, x, y);
+        covered += coverageAt(a, x, y) > 0;
+      }
+    EXPECT_GT(covered, 100) << c.width;
+    EXPECT_LE(moved * 200, covered) << c.width << " plain";
+  }
 }
 
 // A round join sweeps from the first side's offset clockwise as seen by
