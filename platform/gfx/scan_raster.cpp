@@ -85,13 +85,14 @@ struct Bez {
 template <class Emit>
 void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEnough = 0.0) {
   const double near2 = nearEnough * nearEnough;
+  // The piece at hand stays in registers; only second halves wait on the
+  // stack (a piece stored and at once read back would wait on memory).
+  Bez b = curve;
+  int level = 9;
   Bez stack[10];
   int levels[10];
-  stack[0] = curve;
-  levels[0] = 9;
-  int top = 0;
-  while (top >= 0) {
-    Bez& b = stack[top];
+  int top = -1;
+  for (;;) {
     const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
     double l = std::fabs(x4x1) + std::fabs(y4y1);
     double d;
@@ -102,7 +103,7 @@ void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEn
       d = std::fabs(b.x1 - b.x2) + std::fabs(b.y1 - b.y2) + std::fabs(b.x1 - b.x3) + std::fabs(b.y1 - b.y3);
       l = 1.0;
     }
-    bool flat = d < tolerance * l || levels[top] == 0;
+    bool flat = d < tolerance * l || level == 0;
     if (!flat && near2 > 0) {
       const double len2 = x4x1 * x4x1 + y4y1 * y4y1;
       const double c1 = x4x1 * (b.y2 - b.y1) - y4y1 * (b.x2 - b.x1);
@@ -117,14 +118,16 @@ void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEn
     }
     if (flat) {
       emit(Pt{b.x4, b.y4});
+      if (top < 0) break;
+      b = stack[top];
+      level = levels[top];
       --top;
     } else {
-      Bez first, second;
-      b.split(first, second);
-      stack[top] = second;
-      stack[top + 1] = first;
-      levels[top + 1] = --levels[top];
+      Bez first;
       ++top;
+      b.split(first, stack[top]);
+      levels[top] = --level;
+      b = first;
     }
   }
 }
