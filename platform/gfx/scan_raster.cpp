@@ -324,7 +324,7 @@ void flattenInto(Contour& k, const Bez& curve, double tolerance);
 // the cosine and sine of its turn (the dot and cross products of its ends).
 void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b) {
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
-  if (pa == pb) return;
+  if (pa == pb || !std::isfinite(pa) || !std::isfinite(pb)) return;
   // Directions whose normals end the arc, and their pseudo-angles on the
   // line of numbers the clockwise sweep runs down from pa.
   Pt endDir;
