@@ -427,6 +427,7 @@ gfx_raster::Join toJoin(Qt::PenJoinStyle j) {
 constexpr double kCurveTolerance = 0.25;
 constexpr double kStrokeCurveTolerance = 0.25;
 constexpr double kStrokeNearEnough = 0.08;
+constexpr double kPlainStrokeNearEnough = 0.03;
 constexpr double kMinStep = 0.25;
 
 // The device outline of a graphics path's points under the world mapping
@@ -596,9 +597,11 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       job.stroke.miterLimit = req.miterLimit;
       // Smoothed: pieces whose control points are 0.08 px off their chord
       // (the curve itself at most 0.06 px) change a pixel's coverage by a
-      // few levels, a corner pixel by 15 at most; plain pens keep the finer
-      // split, which decides pixel centres as the toolkit does.
-      if (req.antialias) job.stroke.nearEnough = kStrokeNearEnough;
+      // few levels, a corner pixel by 15 at most. Plain: 0.03 px, which
+      // moves only pixels whose centre lies within a few hundredths of the
+      // pen's edge (under half a pixel in a thousand of a crowded picture),
+      // for a third fewer edges on thin round pens.
+      job.stroke.nearEnough = req.antialias ? kStrokeNearEnough : kPlainStrokeNearEnough;
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }
   }

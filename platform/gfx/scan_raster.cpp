@@ -85,13 +85,14 @@ struct Bez {
 template <class Emit>
 void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEnough = 0.0) {
   const double near2 = nearEnough * nearEnough;
+  // The piece at hand stays in registers; only second halves wait on the
+  // stack (a piece stored and at once read back would wait on memory).
+  Bez b = curve;
+  int level = 9;
   Bez stack[10];
   int levels[10];
-  stack[0] = curve;
-  levels[0] = 9;
-  int top = 0;
-  while (top >= 0) {
-    Bez& b = stack[top];
+  int top = -1;
+  for (;;) {
     const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
     double l = std::fabs(x4x1) + std::fabs(y4y1);
     double d;
@@ -102,7 +103,7 @@ void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEn
       d = std::fabs(b.x1 - b.x2) + std::fabs(b.y1 - b.y2) + std::fabs(b.x1 - b.x3) + std::fabs(b.y1 - b.y3);
       l = 1.0;
     }
-    bool flat = d < tolerance * l || levels[top] == 0;
+    bool flat = d < tolerance * l || level == 0;
     if (!flat && near2 > 0) {
       const double len2 = x4x1 * x4x1 + y4y1 * y4y1;
       const double c1 = x4x1 * (b.y2 - b.y1) - y4y1 * (b.x2 - b.x1);
@@ -117,14 +118,16 @@ void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEn
     }
     if (flat) {
       emit(Pt{b.x4, b.y4});
+      if (top < 0) break;
+      b = stack[top];
+      level = levels[top];
       --top;
     } else {
-      Bez first, second;
-      b.split(first, second);
-      stack[top] = second;
-      stack[top + 1] = first;
-      levels[top + 1] = --levels[top];
+      Bez first;
       ++top;
+      b.split(first, stack[top]);
+      levels[top] = --level;
+      b = first;
     }
   }
 }
@@ -226,7 +229,9 @@ class Contour {
     m_first = m_last = p;
     m_open = true;
   }
-  void lineTo(Pt p) {
+  // Kept inline: called for every edge, and a call passes the point in
+  // two registers that the edge then reads back from memory as one pair.
+  [[gnu::always_inline]] void lineTo(Pt p) {
     if (p.x == m_last.x && p.y == m_last.y) return;
     m_out.add(m_last, p);
     m_last = p;
@@ -309,42 +314,53 @@ inline double pseudoAngle(Pt u) {
 
 void flattenInto(Contour& k, const Bez& curve, double tolerance);
 
-// Angle of a direction in degrees, anticlockwise from east as seen, in
-// [0, 360).
-double lineAngle(Pt u) {
-  double a = std::atan2(-u.y, u.x) * (180.0 / 3.14159265358979323846);
-  if (a < 0) a += 360.0;
-  return a;
-}
-
-// Arc of radius r round c from angle `start` (degrees, anticlockwise as
-// seen) by `sweep`, cut at every quarter turn into cubics, each flattened
-// as fills are (the way the toolkit draws a round join), from where the
-// contour stands.
-void arcAsCurves(Contour& k, Pt c, double r, double start, double sweep) {
-  constexpr double kDeg = 3.14159265358979323846 / 180.0;
-  if (sweep == 0) return;
-  sweep = std::clamp(sweep, -360.0, 360.0);
-  const double end = start + sweep;
-  auto at = [&](double deg) { return Pt{c.x + r * std::cos(deg * kDeg), c.y - r * std::sin(deg * kDeg)}; };
-  double cur = start;
+// A round join's arc of radius r round c, from the normal of direction
+// `a` clockwise as seen by the difference of the two directions' angles in
+// [0, 360): to the normal of `b` when b's angle is the smaller, else to its
+// mirror image about a's normal. The arc is cut at every quarter turn into
+// cubics, each flattened as fills are (the way the toolkit draws a round
+// join), from where the contour stands. The angles are never computed:
+// they are compared as pseudo-angles, and each cubic's handles come from
+// the cosine and sine of its turn (the dot and cross products of its ends).
+void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b) {
+  const double pa = pseudoAngle(a), pb = pseudoAngle(b);
+  if (pa == pb || !std::isfinite(pa) || !std::isfinite(pb)) return;
+  // Directions whose normals end the arc, and their pseudo-angles on the
+  // line of numbers the clockwise sweep runs down from pa.
+  Pt endDir;
+  double end;
+  if (pb < pa) {
+    endDir = b;
+    end = pb;
+  } else {
+    const double ab = 2.0 * dot(a, b);
+    endDir = Pt{ab * a.x - b.x, ab * a.y - b.y};
+    end = pseudoAngle(endDir);
+    if (end > pa) end -= 4.0;
+  }
+  static constexpr Pt kAxis[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
+  double cur = pa;
+  Pt v = a;
   for (int guard = 0; guard < 8; ++guard) {
-    double next;
-    if (sweep < 0) {
-      next = std::ceil(cur / 90.0 - 1e-9) * 90.0 - 90.0;
-      if (next < end) next = end;
+    double next = std::ceil(cur - 1e-9) - 1.0;
+    Pt w;
+    if (next < end) {
+      next = end;
+      w = endDir;
     } else {
-      next = std::floor(cur / 90.0 + 1e-9) * 90.0 + 90.0;
-      if (next > end) next = end;
+      w = kAxis[(static_cast<int>(next) % 4 + 4) % 4];
     }
-    const double phi = (next - cur) * kDeg;
-    const double kk = 4.0 / 3.0 * std::tan(phi / 4.0) * r;
-    const Pt p0 = at(cur), p3 = at(next);
-    const Pt t0{-std::sin(cur * kDeg), -std::cos(cur * kDeg)}, t1{-std::sin(next * kDeg), -std::cos(next * kDeg)};
-    const Pt p1 = add(p0, mul(t0, kk)), p2 = sub(p3, mul(t1, kk));
+    // The cubic of the quarter turn at most from v's normal to w's:
+    // handles 4/3 tan(t / 4) r long along the arc's tangents.
+    const double cosT = std::clamp(dot(v, w), -1.0, 1.0), sinT = std::fabs(cross(v, w));
+    const double cosHalf = std::sqrt(0.5 * (1.0 + cosT));
+    const double kk = cosHalf > 0 ? 4.0 / 3.0 * (sinT / (2.0 * cosHalf)) / (1.0 + cosHalf) * r : 0.0;
+    const Pt p0{c.x + r * v.y, c.y - r * v.x}, p3{c.x + r * w.y, c.y - r * w.x};
+    const Pt p1 = add(p0, mul(v, kk)), p2 = sub(p3, mul(w, kk));
     const Pt from = k.last();
     flattenInto(k, Bez{from.x, from.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, 0.25);
     cur = next;
+    v = w;
     if (std::fabs(cur - end) < 1e-9) break;
   }
 }
@@ -404,8 +420,7 @@ void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const St
       if (st.join == Join::Round) {
         // The toolkit's round join: from the first offset, clockwise as
         // seen by the difference of the two directions' angles.
-        const double l1 = lineAngle(a.u), l2 = lineAngle(b.u);
-        arcAsCurves(k, p, h, l1 + 90.0, -std::fabs(l2 - l1));
+        roundJoinArc(k, p, h, a.u, b.u);
         k.lineTo(B);
         break;
       }

@@ -414,6 +414,128 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   }
   // The wider split leaves the thin pen fewer edges still.
   EXPECT_LT(thinEdges[1], thinEdges[0]);
+  // Plain pens split at 0.03 px: a pixel changes only where its centre lies
+  // within a few hundredths of the pen's edge (at most one in 200 of the
+  // pixels the pen covers), and thin round pens lose a quarter of their
+  // edges.
+  for (const Case& c : cases) {
+    gfx_raster::StrokeStyle st;
+    st.width = c.width;
+    st.join = c.join;
+    gfx_raster::EdgeList fine, coarse;
+    gfx_raster::AppendStrokeEdges(star, st, fine);
+    st.nearEnough = 0.03;
+    gfx_raster::AppendStrokeEdges(star, st, coarse);
+    if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+    CoverageMask a, b;
+    const gfx_raster::Clip clip{0, 0, 90, 70};
+    gfx_raster::CoverEdges(fine, false, false, clip, a);
+    gfx_raster::CoverEdges(coarse, false, false, clip, b);
+    int moved = 0, covered = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        moved += coverageAt(a, x, y) != coverageAt(b, x, y);
+        covered += coverageAt(a, x, y) > 0;
+      }
+    EXPECT_GT(covered, 100) << c.width;
+    EXPECT_LE(moved * 200, covered) << c.width << " plain";
+  }
+}
+
+// A round join sweeps from the first side's offset clockwise as seen by
+// the difference of the two directions' angles, cut at every quarter turn
+// into cubics (the toolkit's rule); the sweep is worked out without angles.
+// Here the rule is followed with the angles themselves, as a polygon of
+// the outer side's arc and the inner side passing through the corner, and
+// the two coverages must agree for corners of every turn, both ways round
+// and across east, on thin and wide pens.
+TEST(Raster, RoundJoinsSweepAsTheAnglesOfTheTwoDirectionsSay) {
+  constexpr double kDeg = M_PI / 180.0;
+  const double widths[] = {1.3, 4.0, 18.0};
+  const double headings[] = {0.0, 3.0, 45.0, 90.0, 133.0, 180.0, 226.0, 270.0, 301.0, 357.0};
+  const double turns[] = {-170.0, -144.0, -90.0, -37.0, -8.0, 8.0, 37.0, 90.0, 144.0, 170.0};
+  using gfx_raster::Pt;
+  auto angleOf = [](Pt u) {
+    double a = std::atan2(-u.y, u.x) / kDeg;
+    return a < 0 ? a + 360.0 : a;
+  };
+  // The join's arc from where the outline stands round c, from direction a
+  // to direction b, as the toolkit cuts it.
+  auto arc = [&](gfx_raster::Outline& o, Pt c, double r, Pt a, Pt b) {
+    const double l1 = angleOf(a), l2 = angleOf(b);
+    const double start = l1 + 90.0, sweep = -std::fabs(l2 - l1), end = start + sweep;
+    if (sweep == 0) return;
+    auto at = [&](double deg) { return Pt{c.x + r * std::cos(deg * kDeg), c.y - r * std::sin(deg * kDeg)}; };
+    double cur = start;
+    for (int guard = 0; guard < 8; ++guard) {
+      double next = std::ceil(cur / 90.0 - 1e-9) * 90.0 - 90.0;
+      if (next < end) next = end;
+      const double kk = 4.0 / 3.0 * std::tan((next - cur) * kDeg / 4.0) * r;
+      const Pt p0 = at(cur), p3 = at(next);
+      const Pt t0{-std::sin(cur * kDeg), -std::cos(cur * kDeg)}, t1{-std::sin(next * kDeg), -std::cos(next * kDeg)};
+      o.cubicTo({p0.x + t0.x * kk, p0.y + t0.y * kk}, {p3.x - t1.x * kk, p3.y - t1.y * kk}, p3, 0.25);
+      cur = next;
+      if (std::fabs(cur - end) < 1e-9) break;
+    }
+  };
+  const gfx_raster::Clip clip{0, 0, 100, 100};
+
+  for (double width : widths)
+    for (double heading : headings)
+      for (double turn : turns) {
+        const double h = width / 2;
+        const Pt c{50.3, 50.7};
+        const Pt u0{std::cos(heading * kDeg), -std::sin(heading * kDeg)};
+        const Pt u1{std::cos((heading - turn) * kDeg), -std::sin((heading - turn) * kDeg)};
+        const Pt p0{c.x - 30 * u0.x, c.y - 30 * u0.y}, p2{c.x + 30 * u1.x, c.y + 30 * u1.y};
+        gfx_raster::Outline line;
+        line.moveTo(p0);
+        line.lineTo(c);
+        line.lineTo(p2);
+        line.finish();
+        gfx_raster::StrokeStyle st;
+        st.width = width;
+        st.join = gfx_raster::Join::Round;
+        gfx_raster::EdgeList stroke;
+        gfx_raster::AppendStrokeEdges(line, st, stroke);
+        // Left sides as seen (n = u turned a quarter anticlockwise); a
+        // clockwise turn (as seen) has its outer side on the left going
+        // out, on the right coming back.
+        auto left = [&](Pt u, double k) { return Pt{u.y * h * k, -u.x * h * k}; };
+        auto at = [&](Pt p, Pt d) { return Pt{p.x + d.x, p.y + d.y}; };
+        const bool clockwise = turn > 0;
+        gfx_raster::Outline shape;
+        shape.moveTo(at(p0, left(u0, 1)));
+        shape.lineTo(at(c, left(u0, 1)));
+        if (clockwise) arc(shape, c, h, u0, u1);
+        else shape.lineTo(c);
+        shape.lineTo(at(c, left(u1, 1)));
+        shape.lineTo(at(p2, left(u1, 1)));
+        shape.lineTo(at(p2, left(u1, -1)));
+        shape.lineTo(at(c, left(u1, -1)));
+        if (!clockwise) arc(shape, c, h, Pt{-u1.x, -u1.y}, Pt{-u0.x, -u0.y});
+        else shape.lineTo(c);
+        shape.lineTo(at(c, left(u0, -1)));
+        shape.lineTo(at(p0, left(u0, -1)));
+        shape.close();
+        shape.finish();
+        gfx_raster::EdgeList expected;
+        gfx_raster::AppendFillEdges(shape, expected);
+        for (bool smooth : {true, false}) {
+          CoverageMask got, want;
+          gfx_raster::CoverEdges(stroke, smooth, false, clip, got);
+          gfx_raster::CoverEdges(expected, smooth, false, clip, want);
+          int worst = 0, covered = 0;
+          for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+              worst = std::max(worst, std::abs(coverageAt(got, x, y) - coverageAt(want, x, y)));
+              covered += coverageAt(want, x, y) > 0;
+            }
+          ASSERT_LE(worst, 1) << "width " << width << ", heading " << heading << ", turn " << turn
+                              << (smooth ? ", smoothed" : ", plain");
+          ASSERT_GT(covered, 40) << width;
+        }
+      }
 }
 
 // Shapes piled many deep, painted in bands of a batch, lay the bytes of
