@@ -1178,7 +1178,7 @@ struct CellSink {
 
   // The part of an edge within row y, from xa to xb (columns of the buffer,
   // already clamped to it), d: its height times its direction.
-  static void piece(float* line, int& mn, int& mx, double xa, double xb, float d) {
+  [[gnu::always_inline]] static void piece(float* line, int& mn, int& mx, double xa, double xb, float d) {
     const double lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
     const int i0 = ifloor(lo);
     const int i1 = iceil(hi);
