@@ -207,17 +207,19 @@ BENCHMARK(BM_StarsByEngine)
     ->Unit(benchmark::kMillisecond);
 
 // Coverage of traced outlines alone: the fills and 1.3-pixel round-joined
-// smoothed pen rings of 5,000 small stars (the size the page shows), traced
-// to edges once, then turned into coverage and painted on one thread.
+// pen rings of 5,000 small stars (the size the page shows), traced to edges
+// once, then turned into coverage (smoothed or plain) and painted on one
+// thread.
 void BM_CoverStarEdges(benchmark::State& state) {
   const bool pen = state.range(0) != 0;
+  const bool smooth = state.range(1) != 0;
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> cx(20, 1900), cy(20, 1060);
   std::vector<gfx_raster::EdgeList> lists(5000);
   gfx_raster::StrokeStyle style;
   style.width = 1.3;
   style.join = gfx_raster::Join::Round;
-  style.nearEnough = 0.08;
+  style.nearEnough = smooth ? 0.08 : 0.0;
   std::size_t edges = 0;
   for (gfx_raster::EdgeList& list : lists) {
     const double x = cx(rng), y = cy(rng);
@@ -249,9 +251,10 @@ void BM_CoverStarEdges(benchmark::State& state) {
   const gfx_raster::Clip clip{0, 0, 1920, 1080};
   gfx_raster::CoverageMask mask;
   gfx_raster::Paint paint;
+  paint.antialias = smooth;
   for (auto _ : state) {
     for (const gfx_raster::EdgeList& list : lists) {
-      gfx_raster::CoverEdges(list, true, false, clip, mask);
+      gfx_raster::CoverEdges(list, smooth, false, clip, mask);
       gfx_raster::PaintMask(mask, paint, target, clip);
     }
     benchmark::ClobberMemory();
@@ -259,6 +262,11 @@ void BM_CoverStarEdges(benchmark::State& state) {
   state.counters["edges"] = static_cast<double>(edges);
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lists.size()));
 }
-BENCHMARK(BM_CoverStarEdges)->ArgNames({"pen"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoverStarEdges)
+    ->ArgNames({"pen", "smooth"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
