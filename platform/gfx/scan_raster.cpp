@@ -1176,7 +1176,7 @@ struct CellSink {
   int T, B, bw;
   double fL, fW;
 
-  // The part of an edge within row y, from xa to xb (columns of the buffer,
+  // The stretch of an edge within row y, from xa to xb (columns of the buffer,
   // already clamped to it), d: its height times its direction.
   [[gnu::always_inline]] static void piece(float* line, int& mn, int& mx, double xa, double xb, float d) {
     const double lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
