@@ -16,6 +16,7 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/gfx/scan_raster.h"
 
 namespace {
 
@@ -203,6 +204,69 @@ BENCHMARK(BM_StarsByEngine)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({2, 0})
+    ->Unit(benchmark::kMillisecond);
+
+// Coverage of traced outlines alone: the fills and 1.3-pixel round-joined
+// pen rings of 5,000 small stars (the size the page shows), traced to edges
+// once, then turned into coverage (smoothed or plain) and painted on one
+// thread.
+void BM_CoverStarEdges(benchmark::State& state) {
+  const bool pen = state.range(0) != 0;
+  const bool smooth = state.range(1) != 0;
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> cx(20, 1900), cy(20, 1060);
+  std::vector<gfx_raster::EdgeList> lists(5000);
+  gfx_raster::StrokeStyle style;
+  style.width = 1.3;
+  style.join = gfx_raster::Join::Round;
+  style.nearEnough = smooth ? 0.08 : 0.0;
+  std::size_t edges = 0;
+  for (gfx_raster::EdgeList& list : lists) {
+    const double x = cx(rng), y = cy(rng);
+    gfx_raster::Outline outline;
+    for (int k = 0; k < 50; ++k) {
+      const double a = 2 * M_PI * k / 49, r = k % 2 ? 10.5 : 17.5;
+      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
+      if (k == 0) {
+        outline.moveTo(p);
+      } else if (k % 5 == 0) {
+        outline.cubicTo({p.x + 1.5, p.y - 1.5}, {p.x - 1.5, p.y + 1.5}, p, 0.25);
+      } else {
+        outline.lineTo(p);
+      }
+    }
+    outline.close();
+    outline.finish();
+    if (pen) {
+      gfx_raster::AppendStrokeEdges(outline, style, list);
+    } else {
+      gfx_raster::AppendFillEdges(outline, list);
+    }
+    edges += list.edges().size();
+  }
+  QImage buffer(1920, 1080, QImage::Format_RGB32);
+  buffer.fill(Qt::white);
+  const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(buffer.bits()),
+                                  static_cast<int>(buffer.bytesPerLine() / 4), 1920, 1080};
+  const gfx_raster::Clip clip{0, 0, 1920, 1080};
+  gfx_raster::CoverageMask mask;
+  gfx_raster::Paint paint;
+  paint.antialias = smooth;
+  for (auto _ : state) {
+    for (const gfx_raster::EdgeList& list : lists) {
+      gfx_raster::CoverEdges(list, smooth, false, clip, mask);
+      gfx_raster::PaintMask(mask, paint, target, clip);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.counters["edges"] = static_cast<double>(edges);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(lists.size()));
+}
+BENCHMARK(BM_CoverStarEdges)
+    ->ArgNames({"pen", "smooth"})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -1081,15 +1082,16 @@ class MaskBuilder {
         CoverageMask::Run& r = m_.runs[static_cast<std::size_t>(m_pixelRun)];
         const int gap = x - (r.x + r.len);
         if (gap >= 0 && gap <= kBridge) {
-          m_.covs.insert(m_.covs.end(), static_cast<std::size_t>(gap), 0);
-          m_.covs.insert(m_.covs.end(), static_cast<std::size_t>(len), static_cast<std::uint8_t>(cov));
+          std::uint8_t* p = bytes(static_cast<std::size_t>(gap + len));
+          std::memset(p, 0, static_cast<std::size_t>(gap));
+          std::memset(p + gap, cov, static_cast<std::size_t>(len));
           r.len += gap + len;
           return;
         }
       }
       m_pixelRun = static_cast<int>(m_.runs.size());
-      m_.runs.push_back(CoverageMask::Run{x, len, -1 - static_cast<std::int32_t>(m_.covs.size())});
-      m_.covs.insert(m_.covs.end(), static_cast<std::size_t>(len), static_cast<std::uint8_t>(cov));
+      m_.runs.push_back(CoverageMask::Run{x, len, -1 - static_cast<std::int32_t>(m_used)});
+      std::memset(bytes(static_cast<std::size_t>(len)), cov, static_cast<std::size_t>(len));
       return;
     }
     m_pixelRun = -1;
@@ -1098,12 +1100,22 @@ class MaskBuilder {
   void finish(int bottom) {
     row(bottom - 1);
     m_.rows.push_back(static_cast<std::uint32_t>(m_.runs.size()));
+    m_.covs.resize(m_used);
     if (m_.runs.empty()) m_.clear();
   }
 
  private:
+  // Room for n more coverage bytes. The table grows in steps and is cut
+  // back to the bytes written when the mask is finished.
+  std::uint8_t* bytes(std::size_t n) {
+    if (m_used + n > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+    std::uint8_t* p = m_.covs.data() + m_used;
+    m_used += n;
+    return p;
+  }
   CoverageMask& m_;
   int m_pixelRun = -1;
+  std::size_t m_used = 0;  // bytes of covs written
 };
 
 }  // namespace
@@ -1169,6 +1181,90 @@ inline int coverageOf(float v, bool evenOdd) {
   return c >= 256 ? 255 : c;
 }
 
+// Adds, cell by cell, the area each edge leaves to its right to the rows of
+// the accumulation buffer. Most edges of thin pens lie within one row and
+// take the short route; the sums are the same whichever route an edge takes.
+struct CellSink {
+  float* acc;
+  int* rmin;
+  int* rmax;
+  int T, B, bw;
+  double fL, fW;
+
+  // The stretch of an edge within row y, from xa to xb (columns of the buffer,
+  // already clamped to it), d: its height times its direction.
+  [[gnu::always_inline]] static void piece(float* line, int& mn, int& mx, double xa, double xb, float d) {
+    const double lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
+    const int i0 = ifloor(lo);
+    const int i1 = iceil(hi);
+    if (i0 < mn) mn = i0;
+    if (i1 <= i0 + 1) {
+      const float xmf = static_cast<float>(0.5 * (xa + xb) - i0);
+      line[i0] += d - d * xmf;
+      line[i0 + 1] += d * xmf;
+      if (i0 + 1 > mx) mx = i0 + 1;
+      return;
+    }
+    const double sc = 1.0 / (hi - lo);
+    const double x0f = lo - i0;
+    const double a0 = 0.5 * sc * (1.0 - x0f) * (1.0 - x0f);
+    const double x1f = hi - i1 + 1.0;
+    const double am = 0.5 * sc * x1f * x1f;
+    line[i0] += static_cast<float>(d * a0);
+    if (i1 == i0 + 2) {
+      line[i0 + 1] += static_cast<float>(d * (1.0 - a0 - am));
+    } else {
+      const double a1 = sc * (1.5 - x0f);
+      line[i0 + 1] += static_cast<float>(d * (a1 - a0));
+      const float ds = static_cast<float>(d * sc);
+      for (int xi = i0 + 2; xi < i1 - 1; ++xi) line[xi] += ds;
+      const double a2 = a1 + (i1 - i0 - 3) * sc;
+      line[i1 - 1] += static_cast<float>(d * (1.0 - a2 - am));
+    }
+    line[i1] += static_cast<float>(d * am);
+    if (i1 > mx) mx = i1;
+  }
+
+  void edge(double x0, double y0, double x1, double y1) const {
+    const int T = this->T, B = this->B;
+    const double fL = this->fL, fW = this->fW;
+    float dir = 1.0f;
+    if (y0 > y1) {
+      std::swap(x0, x1);
+      std::swap(y0, y1);
+      dir = -1.0f;
+    }
+    if (y1 <= T || y0 >= B) return;
+    const double dxdy = (x1 - x0) / (y1 - y0);
+    int ya = ifloor(y0);
+    const int yb = iceil(y1);
+    if (ya >= T && yb <= B && y1 <= ya + 1) {
+      // Within one row: the edge from end to end.
+      if (y1 <= y0) return;
+      double xa = x0 + (y0 - y0) * dxdy - fL;
+      double xb = x0 + (y1 - y0) * dxdy - fL;
+      xa = xa < 0 ? 0 : (xa > fW ? fW : xa);
+      xb = xb < 0 ? 0 : (xb > fW ? fW : xb);
+      const std::ptrdiff_t r = ya - T;
+      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, static_cast<float>(y1 - y0) * dir);
+      return;
+    }
+    if (ya < T) ya = T;
+    const int yEnd = yb > B ? B : yb;
+    for (int y = ya; y < yEnd; ++y) {
+      const double sy0 = y > y0 ? static_cast<double>(y) : y0;
+      const double sy1 = y + 1 < y1 ? static_cast<double>(y + 1) : y1;
+      if (sy1 <= sy0) continue;
+      double xa = x0 + (sy0 - y0) * dxdy - fL;
+      double xb = x0 + (sy1 - y0) * dxdy - fL;
+      xa = xa < 0 ? 0 : (xa > fW ? fW : xa);
+      xb = xb < 0 ? 0 : (xb > fW ? fW : xb);
+      const std::ptrdiff_t r = y - T;
+      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, static_cast<float>(sy1 - sy0) * dir);
+    }
+  }
+};
+
 }  // namespace
 
 void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& clipIn, CoverageMask& out) {
@@ -1198,63 +1294,8 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   const double fL = L, fR = R;
 
   if (antialias) {
-    const double fW = W;
-    auto cellEdge = [&](double x0, double y0, double x1, double y1) {
-      float dir = 1.0f;
-      if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        dir = -1.0f;
-      }
-      if (y1 <= T || y0 >= B) return;
-      const double dxdy = (x1 - x0) / (y1 - y0);
-      int ya = ifloor(y0);
-      if (ya < T) ya = T;
-      int yb = iceil(y1);
-      if (yb > B) yb = B;
-      for (int y = ya; y < yb; ++y) {
-        const double sy0 = y > y0 ? static_cast<double>(y) : y0;
-        const double sy1 = y + 1 < y1 ? static_cast<double>(y + 1) : y1;
-        if (sy1 <= sy0) continue;
-        double xa = x0 + (sy0 - y0) * dxdy - fL;
-        double xb = x0 + (sy1 - y0) * dxdy - fL;
-        xa = xa < 0 ? 0 : (xa > fW ? fW : xa);
-        xb = xb < 0 ? 0 : (xb > fW ? fW : xb);
-        const float d = static_cast<float>(sy1 - sy0) * dir;
-        float* line = acc + static_cast<std::ptrdiff_t>(y - T) * bw;
-        const double lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
-        const int i0 = ifloor(lo);
-        const int i1 = iceil(hi);
-        int& mn = rmin[y - T];
-        int& mx = rmax[y - T];
-        if (i0 < mn) mn = i0;
-        if (i1 <= i0 + 1) {
-          const float xmf = static_cast<float>(0.5 * (xa + xb) - i0);
-          line[i0] += d - d * xmf;
-          line[i0 + 1] += d * xmf;
-          if (i0 + 1 > mx) mx = i0 + 1;
-        } else {
-          const double sc = 1.0 / (hi - lo);
-          const double x0f = lo - i0;
-          const double a0 = 0.5 * sc * (1.0 - x0f) * (1.0 - x0f);
-          const double x1f = hi - i1 + 1.0;
-          const double am = 0.5 * sc * x1f * x1f;
-          line[i0] += static_cast<float>(d * a0);
-          if (i1 == i0 + 2) {
-            line[i0 + 1] += static_cast<float>(d * (1.0 - a0 - am));
-          } else {
-            const double a1 = sc * (1.5 - x0f);
-            line[i0 + 1] += static_cast<float>(d * (a1 - a0));
-            const float ds = static_cast<float>(d * sc);
-            for (int xi = i0 + 2; xi < i1 - 1; ++xi) line[xi] += ds;
-            const double a2 = a1 + (i1 - i0 - 3) * sc;
-            line[i1 - 1] += static_cast<float>(d * (1.0 - a2 - am));
-          }
-          line[i1] += static_cast<float>(d * am);
-          if (i1 > mx) mx = i1;
-        }
-      }
-    };
+    const CellSink cells{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)};
+    auto cellEdge = [&cells](double x0, double y0, double x1, double y1) { cells.edge(x0, y0, x1, y1); };
     for (const Edge& e : list.edges()) {
       double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
       if (std::max(y0, y1) <= T || std::min(y0, y1) >= B) continue;
@@ -1318,28 +1359,56 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   }
 
   MaskBuilder mb(out, T);
-  for (int r = 0; r < H; ++r) {
-    if (rmin[r] == INT32_MAX) continue;
-    mb.row(T + r);
-    float* line = acc + static_cast<std::ptrdiff_t>(r) * bw;
-    const int end = std::min(rmax[r], W - 1);
-    float sum = 0.0f;
-    int runStart = rmin[r], runCov = -1;
-    int i = rmin[r];
-    for (; i <= end; ++i) {
-      sum += line[i];
-      line[i] = 0.0f;
-      const int c = antialias ? coverageOf(sum, evenOdd)
-                              : ((evenOdd ? (static_cast<int>(std::lround(sum)) & 1) : std::lround(sum) != 0) ? 255 : 0);
-      if (c != runCov) {
-        mb.add(L + runStart, i - runStart, runCov);
-        runStart = i;
-        runCov = c;
+  // The rows, summed from the left; one loop for each rule so that the
+  // rule is decided once per mask.
+  auto sweep = [&](auto smooth, auto alternate) {
+    constexpr bool kSmooth = decltype(smooth)::value, kAlternate = decltype(alternate)::value;
+    for (int r = 0; r < H; ++r) {
+      if (rmin[r] == INT32_MAX) continue;
+      mb.row(T + r);
+      float* line = acc + static_cast<std::ptrdiff_t>(r) * bw;
+      const int end = std::min(rmax[r], W - 1);
+      float sum = 0.0f;
+      int runStart = rmin[r], runCov = -1;
+      int i = rmin[r];
+      for (; i <= end; ++i) {
+        const float v = line[i];
+        if (v == 0.0f) {
+          // An empty cell leaves the coverage as it is: skip empty cells,
+          // four at a time where they come in runs (the inside of a ring).
+#if defined(__SSE2__)
+          const __m128 zero = _mm_setzero_ps();
+          while (i + 4 <= end && _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(line + i + 1), zero)) == 0) i += 4;
+#endif
+          continue;
+        }
+        sum += v;
+        line[i] = 0.0f;
+        int c;
+        if constexpr (kSmooth) {
+          c = coverageOf(sum, kAlternate);
+        } else if constexpr (kAlternate) {
+          c = (static_cast<int>(std::lround(sum)) & 1) ? 255 : 0;
+        } else {
+          c = std::lround(sum) != 0 ? 255 : 0;
+        }
+        if (c != runCov) {
+          mb.add(L + runStart, i - runStart, runCov);
+          runStart = i;
+          runCov = c;
+        }
       }
+      for (int j = i; j <= rmax[r]; ++j) line[j] = 0.0f;
+      // Beyond the last touched cell the coverage stays as it is.
+      mb.add(L + runStart, (runCov > 0 ? W : i) - runStart, runCov);
     }
-    for (int j = i; j <= rmax[r]; ++j) line[j] = 0.0f;
-    // Beyond the last touched cell the coverage stays as it is.
-    mb.add(L + runStart, (runCov > 0 ? W : i) - runStart, runCov);
+  };
+  if (antialias) {
+    if (evenOdd) sweep(std::true_type{}, std::true_type{});
+    else sweep(std::true_type{}, std::false_type{});
+  } else {
+    if (evenOdd) sweep(std::false_type{}, std::true_type{});
+    else sweep(std::false_type{}, std::false_type{});
   }
   mb.finish(B);
 }

@@ -90,6 +90,135 @@ TEST(Raster, WindingAndAlternateRulesDifferOnlyWhereFiguresOverlap) {
   }
 }
 
+// Signed area of a polygon cut to the square [x, x + 1) x [y, y + 1).
+double areaInPixel(const std::vector<gfx_raster::Pt>& poly, int x, int y) {
+  std::vector<gfx_raster::Pt> cur = poly, next;
+  // Cut by each side of the square in turn: keep where side(p) >= 0.
+  const auto cut = [&](auto side, auto cross) {
+    next.clear();
+    for (std::size_t i = 0; i < cur.size(); ++i) {
+      const gfx_raster::Pt a = cur[i], b = cur[(i + 1) % cur.size()];
+      const bool ina = side(a) >= 0, inb = side(b) >= 0;
+      if (ina) next.push_back(a);
+      if (ina != inb) next.push_back(cross(a, b));
+    }
+    cur.swap(next);
+  };
+  const auto atX = [](double v) {
+    return [v](gfx_raster::Pt a, gfx_raster::Pt b) {
+      return gfx_raster::Pt{v, a.y + (b.y - a.y) * (v - a.x) / (b.x - a.x)};
+    };
+  };
+  const auto atY = [](double v) {
+    return [v](gfx_raster::Pt a, gfx_raster::Pt b) {
+      return gfx_raster::Pt{a.x + (b.x - a.x) * (v - a.y) / (b.y - a.y), v};
+    };
+  };
+  cut([x](gfx_raster::Pt p) { return p.x - x; }, atX(x));
+  cut([x](gfx_raster::Pt p) { return x + 1 - p.x; }, atX(x + 1));
+  cut([y](gfx_raster::Pt p) { return p.y - y; }, atY(y));
+  cut([y](gfx_raster::Pt p) { return y + 1 - p.y; }, atY(y + 1));
+  double a = 0;
+  for (std::size_t i = 0; i < cur.size(); ++i) {
+    const gfx_raster::Pt p = cur[i], q = cur[(i + 1) % cur.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return 0.5 * a;
+}
+
+std::vector<gfx_raster::Pt> regularPolygon(double cx, double cy, double r, int sides, double turn = 0,
+                                           bool reversed = false) {
+  std::vector<gfx_raster::Pt> p;
+  for (int k = 0; k < sides; ++k) {
+    const double a = turn + 2 * M_PI * (reversed ? -k : k) / sides;
+    p.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  return p;
+}
+
+// Small shapes, their edges mostly shorter than a pixel and within one row
+// (the common case of thin pens and traced outlines), against the exact
+// area of the shape inside each pixel, under both rules; the shapes'
+// windings are 0 or 1 only, so both rules give the same pixels.
+TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
+  using Poly = std::vector<gfx_raster::Pt>;
+  struct Case {
+    const char* name;
+    std::vector<Poly> polys;
+    int clipLeft;
+  } cases[] = {
+      {"triangle inside one pixel", {{{3.2, 4.1}, {3.7, 4.3}, {3.4, 4.8}}}, 0},
+      {"the same, turning the other way", {{{3.4, 4.8}, {3.7, 4.3}, {3.2, 4.1}}}, 0},
+      {"triangle over two pixels of a row", {{{4.8, 2.2}, {5.3, 2.9}, {4.6, 2.7}}}, 0},
+      {"sliver along a row", {{{2.1, 5.2}, {9.8, 5.3}, {9.7, 5.7}, {2.2, 5.6}}}, 0},
+      {"sliver across a row boundary", {{{2.1, 5.8}, {9.8, 6.3}, {9.7, 6.5}, {2.2, 6.1}}}, 0},
+      {"steep sliver down several rows", {{{6.1, 0.3}, {6.5, 0.2}, {7.9, 9.6}, {7.6, 9.8}}}, 0},
+      {"sliver reaching left of the clip", {{{0.5, 3.2}, {3.5, 3.4}, {3.4, 3.8}, {0.4, 3.7}}}, 2},
+      {"forty sides round a pixel corner", {regularPolygon(6.0, 8.0, 0.9, 40)}, 0},
+      {"forty sides inside one pixel", {regularPolygon(9.5, 2.5, 0.4, 40, 0.3)}, 0},
+      {"turned square over a few rows", {regularPolygon(10.4, 6.6, 2.3, 4, 0.35)}, 0},
+      {"thin ring, empty inside", {regularPolygon(12.0, 6.0, 5.6, 64), regularPolygon(12.0, 6.0, 4.5, 64, 0.1, true)}, 0},
+      {"ring reaching left of the clip", {regularPolygon(4.0, 6.0, 5.6, 64), regularPolygon(4.0, 6.0, 4.5, 64, 0.1, true)}, 3},
+  };
+  for (const Case& c : cases) {
+    gfx_raster::EdgeList e;
+    for (const Poly& p : c.polys)
+      for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
+    for (const bool evenOdd : {false, true}) {
+      CoverageMask m;
+      gfx_raster::CoverEdges(e, true, evenOdd, gfx_raster::Clip{c.clipLeft, 0, 24, 14}, m);
+      int covered = 0;
+      for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 24; ++x) {
+          double area = 0;
+          for (const Poly& p : c.polys) area += areaInPixel(p, x, y);
+          const int expected = x < c.clipLeft ? 0 : std::min(255, static_cast<int>(std::fabs(area) * 256.0));
+          covered += expected > 0;
+          EXPECT_NEAR(coverageAt(m, x, y), expected, 1) << c.name << (evenOdd ? " alternate" : " winding")
+                                                        << " pixel " << x << "," << y;
+        }
+      EXPECT_GT(covered, 0) << c.name;
+    }
+  }
+}
+
+// Rows whose cells stay empty over runs of every length, inside a shape
+// (the coverage carried over the run) and between two shapes (none).
+TEST(Raster, CoverageCarriesOverRunsOfEmptyCellsOfEveryLength) {
+  gfx_raster::EdgeList e;
+  struct Bar {
+    double l, r;
+  };
+  std::vector<std::pair<int, Bar>> bars;
+  for (int row = 0; row < 16; ++row) {
+    bars.push_back({row, {1.3, 3.6 + row}});                      // filled run of row + 2 cells
+    bars.push_back({row, {4.9 + 2 * row, 5.2 + 2 * row + 0.5}});  // after an empty gap of row + 1 cells
+  }
+  for (const auto& [row, b] : bars) addRect(e, b.l, row + 0.2, b.r, row + 0.9);
+  const auto inside = [&](double x, double y) {
+    for (const auto& [row, b] : bars)
+      if (x >= b.l && x < b.r && y >= row + 0.2 && y < row + 0.9) return true;
+    return false;
+  };
+  for (const bool antialias : {true, false}) {
+    CoverageMask m;
+    gfx_raster::CoverEdges(e, antialias, false, gfx_raster::Clip{0, 0, 48, 16}, m);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 48; ++x) {
+        int expected;
+        if (antialias) {
+          double area = 0;
+          for (const auto& [row, b] : bars) area += overlap(x, x + 1, b.l, b.r) * overlap(y, y + 1, row + 0.2, row + 0.9);
+          expected = std::min(255, static_cast<int>(area * 256.0));
+        } else {
+          expected = inside(x + 0.5, y + 0.5) ? 255 : 0;
+        }
+        EXPECT_NEAR(coverageAt(m, x, y), expected, antialias ? 1 : 0)
+            << (antialias ? "smoothed" : "plain") << " pixel " << x << "," << y;
+      }
+  }
+}
+
 // Paths drawn through the graphics object, for the comparisons below.
 struct Scene {
   bool antialias = true;
