@@ -131,10 +131,8 @@ struct PixelMask {
   }
 };
 
-struct Pixel {
-  int x, y;
-  bool gap;  // drawn in the background colour (dashed pen gaps)
-};
+// gap: drawn in the background colour (dashed pen gaps).
+using Pixel = StampPixel;
 
 std::vector<int> cosmeticPattern(const PenInfo& pen) {
   switch (pen.dash()) {
@@ -467,7 +465,64 @@ void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
   d.touched(regionRect(clipped));
 }
 
+namespace {
+
+// While a batch is open on the surface, a thin outline of a kept small
+// shape alone (a ring, a handle), under no clip or a clip of one rectangle,
+// with a pen that ignores what lies below, joins the queue as its kept
+// trace instead of painting the queue first: it is then set band by band
+// with the paths around it, in order, its pixels outside the picture and
+// the clip left out (the trace of a clipped walk is the full walk's, less
+// those pixels). False when it does not qualify (nothing done).
+bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
+  if (f.keptShape < 0 || !f.useLine || !f.hasOutline || !usePen) return false;
+  if (!d.surface || d.surface->queue.depth <= 0 || d.hasPainter() || !d.hasPixels() || d.memory) return false;
+  const PenData* penData = d.st.pen.get();
+  if (!penData || penData->info.dash() == PS_NULL) return false;
+  const PenInfo& pen = penData->info;
+  if (useBrush && f.hasArea && d.st.brush && d.st.brush->info.style != BS_NULL) return false;
+  if (pen.width * std::abs(d.scaleX()) >= 1.5) return false;
+  const int rop = d.st.rop;
+  if (rop == R2_NOP || !destinationFree(rop)) return false;
+  QImage& img = *d.img;
+  if (img.depth() != 32) return false;
+  QRect limit = img.rect();
+  if (d.st.clip) {
+    if (d.st.clip->kind() != SIMPLEREGION) return false;
+    limit &= toQRect(d.st.clip->bounds());
+  }
+  // It leaves nothing outside its box.
+  if (limit.isEmpty() || !f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return true;
+  const std::vector<Pixel>* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+  if (!kept) return false;
+  if (kept->empty()) return true;
+  d.surface->runPendingWork();
+  RasterJob job;
+  PixelStamp& st = job.stamp;
+  st.pixels = kept;
+  st.dx = f.keptBox.left();
+  st.dy = f.keptBox.top();
+  st.color = rop2(rop, toRgb(pen.color), 0);
+  st.gapColor = rop2(rop, toRgb(d.st.bkColor), 0);
+  int l = kept->front().x, r = l, t = kept->front().y, b = t;
+  for (const Pixel& p : *kept) {
+    l = std::min(l, p.x); r = std::max(r, p.x);
+    t = std::min(t, p.y); b = std::max(b, p.y);
+  }
+  st.box = gfx_raster::Clip{l + st.dx, t + st.dy, r + st.dx + 1, b + st.dy + 1};
+  job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
+  job.clip = gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1};
+  const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
+                                  static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
+  d.surface->queue.push(std::move(job), target);
+  d.touched(QRect(QPoint(l + st.dx, t + st.dy), QPoint(r + st.dx, b + st.dy)) & limit);
+  return true;
+}
+
+}  // namespace
+
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
+  if (queueKeptTrace(d, f, usePen, useBrush)) return;
   d.sync();
   static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
   const PenInfo pen = d.st.pen ? d.st.pen->info : PenInfo{PS_NULL, 0, 0, {}};
