@@ -465,10 +465,14 @@ void DrawQueue::flush() {
   // The coverage of each job not yet known (each was looked up in the
   // cache when it was queued), jobs spread over the threads; each thread
   // keeps what it traced in the cache a chunk at a time.
+  // The rows every job may paint are gathered on the way.
   std::vector<int> todo;
+  int top = m_jobs.front().clip.top, bottom = m_jobs.front().clip.bottom;
   for (int i = 0; i < n; ++i) {
     const RasterJob& job = m_jobs[static_cast<std::size_t>(i)];
     if (!job.mask && !job.stamp.pixels) todo.push_back(i);
+    top = std::min(top, job.clip.top);
+    bottom = std::max(bottom, job.clip.bottom);
   }
   constexpr int chunk = 16;
   const int todoCount = static_cast<int>(todo.size());
@@ -486,11 +490,6 @@ void DrawQueue::flush() {
   // the bytes are those of painting the jobs one after the other. Bands are
   // short even on one thread: the rows of a band stay in the processor's
   // cache while every job crossing it is painted.
-  int top = m_jobs.front().clip.top, bottom = m_jobs.front().clip.bottom;
-  for (const RasterJob& j : m_jobs) {
-    top = std::min(top, j.clip.top);
-    bottom = std::max(bottom, j.clip.bottom);
-  }
   const int rows = bottom - top;
   const int bands = std::max(1, rows / kBandRows);
   auto bandTop = [&](int b) { return top + static_cast<int>(static_cast<long long>(rows) * b / bands); };
@@ -511,29 +510,30 @@ void DrawQueue::flush() {
     gfx_raster::Paint paint;
     PixelStamp stamp;
   };
-  thread_local std::vector<std::pair<int, int>> span;
+  // Each job with rows to paint, read once: its item and its bands.
+  struct Placed {
+    Item item;
+    int firstBand, lastBand;
+  };
+  thread_local std::vector<Placed> placed;
   thread_local std::vector<Item> list;
-  span.assign(m_jobs.size(), {1, 0});
+  placed.clear();
   std::vector<std::uint32_t> count(static_cast<std::size_t>(bands) + 1, 0);
-  for (std::size_t i = 0; i < m_jobs.size(); ++i) {
-    const RasterJob& job = m_jobs[i];
+  for (const RasterJob& job : m_jobs) {
     const bool stamped = job.stamp.pixels != nullptr;
     const int y0 = std::max(job.clip.top, stamped ? job.stamp.box.top : job.maskBox.top);
     const int y1 = std::min(job.clip.bottom, stamped ? job.stamp.box.bottom : job.maskBox.bottom);
     if ((stamped ? job.stamp.box.empty() : job.maskBox.empty) || y0 >= y1) continue;
-    span[i] = {bandOf(y0), bandOf(y1 - 1)};
-    for (int b = span[i].first; b <= span[i].second; ++b) ++count[static_cast<std::size_t>(b) + 1];
+    placed.push_back(Placed{Item{job.clip, stamped ? nullptr : job.mask.get(), job.paint, job.stamp}, bandOf(y0),
+                            bandOf(y1 - 1)});
+    for (int b = placed.back().firstBand; b <= placed.back().lastBand; ++b) ++count[static_cast<std::size_t>(b) + 1];
   }
   for (int b = 0; b < bands; ++b) count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
   list.resize(count.back());
   {
     std::vector<std::uint32_t> at(count.begin(), count.end() - 1);
-    for (std::size_t i = 0; i < m_jobs.size(); ++i) {
-      if (span[i].first > span[i].second) continue;
-      const RasterJob& job = m_jobs[i];
-      const Item item{job.clip, job.stamp.pixels ? nullptr : job.mask.get(), job.paint, job.stamp};
-      for (int b = span[i].first; b <= span[i].second; ++b) list[at[static_cast<std::size_t>(b)]++] = item;
-    }
+    for (const Placed& p : placed)
+      for (int b = p.firstBand; b <= p.lastBand; ++b) list[at[static_cast<std::size_t>(b)]++] = p.item;
   }
   const gfx_raster::Target target = m_target;
   const Item* all = list.data();
