@@ -245,10 +245,15 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
 // the integer walk of its corners moves with them, so it is traced once per
 // shape, pen pattern and gap choice, at the origin, and moved into place.
 // Null for pen patterns of the user's own.
-const std::vector<Pixel>* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
+// With the box of its pixels (empty when it has none).
+struct KeptTrace {
+  std::vector<Pixel> pixels;
+  QRect box;
+};
+const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
   const int dash = pen.dash();
   if (dash == PS_USERSTYLE || dash < 0 || dash > 15) return nullptr;
-  thread_local std::unordered_map<long long, std::vector<Pixel>> kept;
+  thread_local std::unordered_map<long long, KeptTrace> kept;
   const long long key = (static_cast<long long>(f.keptShape) * 16 + dash) * 2 + (withGaps ? 1 : 0);
   auto it = kept.find(key);
   if (it == kept.end()) {
@@ -257,7 +262,10 @@ const std::vector<Pixel>* keptCosmeticPixels(const Figure& f, const PenInfo& pen
     atOrigin.line.reserve(f.line.size());
     for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
     const QRect limit(QPoint(-1, -1), f.keptBox.size() + QSize(2, 2));
-    it = kept.emplace(key, cosmeticPixels(atOrigin, pen, withGaps, limit)).first;
+    KeptTrace trace;
+    trace.pixels = cosmeticPixels(atOrigin, pen, withGaps, limit);
+    for (const Pixel& p : trace.pixels) trace.box |= QRect(p.x, p.y, 1, 1);
+    it = kept.emplace(key, std::move(trace)).first;
   }
   return &it->second;
 }
@@ -493,29 +501,25 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
   }
   // It leaves nothing outside its box.
   if (limit.isEmpty() || !f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return true;
-  const std::vector<Pixel>* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+  const KeptTrace* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
   if (!kept) return false;
-  if (kept->empty()) return true;
+  if (kept->pixels.empty()) return true;
   d.surface->runPendingWork();
   RasterJob job;
   PixelStamp& st = job.stamp;
-  st.pixels = kept;
+  st.pixels = &kept->pixels;
   st.dx = f.keptBox.left();
   st.dy = f.keptBox.top();
   st.color = rop2(rop, toRgb(pen.color), 0);
   st.gapColor = rop2(rop, toRgb(d.st.bkColor), 0);
-  int l = kept->front().x, r = l, t = kept->front().y, b = t;
-  for (const Pixel& p : *kept) {
-    l = std::min(l, p.x); r = std::max(r, p.x);
-    t = std::min(t, p.y); b = std::max(b, p.y);
-  }
-  st.box = gfx_raster::Clip{l + st.dx, t + st.dy, r + st.dx + 1, b + st.dy + 1};
+  const QRect placed = kept->box.translated(st.dx, st.dy);
+  st.box = gfx_raster::Clip{placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1};
   job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
   job.clip = gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1};
   const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
                                   static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
   d.surface->queue.push(std::move(job), target);
-  d.touched(QRect(QPoint(l + st.dx, t + st.dy), QPoint(r + st.dx, b + st.dy)) & limit);
+  d.touched(placed & limit);
   return true;
 }
 
@@ -566,7 +570,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     // straight into place, no pixel tested.
     if (penOn && !brushOn && !exact && limit.contains(f.keptBox) &&
         (!d.st.clip || d.st.clip->kind() == SIMPLEREGION)) {
-      const std::vector<Pixel>* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+      const KeptTrace* trace = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+      const std::vector<Pixel>* kept = trace ? &trace->pixels : nullptr;
       if (kept) {
         if (kept->empty()) return;
         const QRgb pc = toRgb(pen.color), bk = toRgb(d.st.bkColor);
@@ -599,8 +604,9 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     penRegion = clipped(regionFromPath(stroke, true, limit.top(), limit.bottom() + 1));
   } else if (penOn) {
     const bool withGaps = d.st.bkMode == OPAQUE;
-    const std::vector<Pixel>* kept =
+    const KeptTrace* trace =
         f.keptShape >= 0 && f.useLine && limit.contains(f.keptBox) ? keptCosmeticPixels(f, pen, withGaps) : nullptr;
+    const std::vector<Pixel>* kept = trace ? &trace->pixels : nullptr;
     if (kept) {
       const int dx = f.keptBox.left(), dy = f.keptBox.top();
       penPixels.reserve(kept->size());
