@@ -157,6 +157,33 @@ void BM_DistortionReleaseByMouse(benchmark::State& state) {
 }
 BENCHMARK(BM_DistortionReleaseByMouse)->Unit(benchmark::kMillisecond);
 
+// The same release, as a real drag gives it: the corner moved by 3 and back
+// by 2 pixels in turn, so that it never comes back to a place it was
+// released at and no coverage of a former release is found again.
+void BM_DistortionReleaseByMouseAtNewPlaces(benchmark::State& state) {
+  Scene scene;
+  SToolDistortion& tool = DistortionTool();
+  SView* view = scene.view.get();
+  CClientDC dc(&scene.host.surface);
+  scene.host.dirty = CRect(0, 0, 1920, 1080);
+  scene.host.PaintDirty(view);
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++k;
+    const CPoint corner = tool.m_boxes[0].G(3, 3);
+    const CPoint at = view->DocToDev(corner.x, corner.y);
+    const int dx = k % 2 ? 3 : -2;
+    tool.OnLButtonDown(view, &dc, MK_LBUTTON, at.x, at.y);
+    tool.OnMouseMove(view, &dc, MK_LBUTTON, at.x + dx, at.y);
+    state.ResumeTiming();
+    tool.OnLButtonUp(view, &dc, 0, at.x + dx, at.y);
+    scene.host.PaintDirty(view);
+  }
+  state.counters["nodes"] = 50000;
+}
+BENCHMARK(BM_DistortionReleaseByMouseAtNewPlaces)->Unit(benchmark::kMillisecond);
+
 // The release's warp alone, without the repaint.
 void BM_DistortionRewarp(benchmark::State& state) {
   Scene scene;

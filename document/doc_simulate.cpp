@@ -47,7 +47,10 @@ bool SDoc::SimulateCutting(DocView* view, CDC* dc, OperationProgress* progress, 
 
 void SDoc::DrawOpenPathEnds(DocView* view, CDC* dc) {
   if (!view || !dc) return;
-  for (SElem* e : m_elements) {
+  auto ahead = docutil::Ahead(m_elements.begin(), m_elements.end(), 4);
+  for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
+    docutil::PrefetchAhead(ahead, m_elements.end());
+    SElem* e = *it;
     if (!IsLive(e) || !e->IsSelected() || !e->IsOpenPath() || !e->IsPath()) continue;
     static_cast<EPath*>(e)->DrawOpenEnds(view, dc);
   }

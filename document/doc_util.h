@@ -24,4 +24,25 @@ inline CRect UniteSkipNull(const CRect& a, const CRect& b) {
 
 inline bool IsLive(const SElem* e) { return e && !e->m_erased; }
 
+// Elements lie apart in memory, each behind a list node: a walk over
+// thousands of them asks for the one a few places ahead while it works on
+// this one, so that the first reads of each (its kind, flags and bounds)
+// find it at hand. `ahead` is moved on with the walk.
+template <class It>
+inline void PrefetchAhead(It& ahead, It end) {
+  if (ahead == end) return;
+  const SElem* e = *ahead;
+  __builtin_prefetch(e);
+  __builtin_prefetch(&e->m_selected);
+  __builtin_prefetch(&e->m_erased);
+  ++ahead;
+}
+
+// An iterator `distance` places after `from` (or `end`).
+template <class It>
+inline It Ahead(It from, It end, int distance) {
+  for (int k = 0; k < distance && from != end; ++k) ++from;
+  return from;
+}
+
 }  // namespace docutil

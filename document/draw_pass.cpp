@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/doc.h"
+#include "document/doc_util.h"
 #include "document/draw_pass_hooks.h"
 #include "document/services.h"
 #include "elements/display_settings.h"
@@ -64,7 +65,9 @@ int DrawWalk(SDoc& doc, SElemList::iterator begin, SElemList::iterator end, DocV
 {
     const bool numbering = view && view->StartNumbersShown();
     const CRect area = view ? Normalised(view->DevToDocRect(clip)) : Normalised(clip);
+    auto ahead = docutil::Ahead(begin, end, 4);
     for (auto it = begin; it != end; ++it) {
+        docutil::PrefetchAhead(ahead, end);
         SElem* e = *it;
         if (e->m_erased) continue;
         if (numbering) doc.m_workPoints.push_back(e->GetStartPoint());

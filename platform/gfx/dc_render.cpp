@@ -131,10 +131,8 @@ struct PixelMask {
   }
 };
 
-struct Pixel {
-  int x, y;
-  bool gap;  // drawn in the background colour (dashed pen gaps)
-};
+// gap: drawn in the background colour (dashed pen gaps).
+using Pixel = StampPixel;
 
 std::vector<int> cosmeticPattern(const PenInfo& pen) {
   switch (pen.dash()) {
@@ -247,10 +245,15 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
 // the integer walk of its corners moves with them, so it is traced once per
 // shape, pen pattern and gap choice, at the origin, and moved into place.
 // Null for pen patterns of the user's own.
-const std::vector<Pixel>* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
+// With the box of its pixels (empty when it has none).
+struct KeptTrace {
+  std::vector<Pixel> pixels;
+  QRect box;
+};
+const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
   const int dash = pen.dash();
   if (dash == PS_USERSTYLE || dash < 0 || dash > 15) return nullptr;
-  thread_local std::unordered_map<long long, std::vector<Pixel>> kept;
+  thread_local std::unordered_map<long long, KeptTrace> kept;
   const long long key = (static_cast<long long>(f.keptShape) * 16 + dash) * 2 + (withGaps ? 1 : 0);
   auto it = kept.find(key);
   if (it == kept.end()) {
@@ -259,7 +262,10 @@ const std::vector<Pixel>* keptCosmeticPixels(const Figure& f, const PenInfo& pen
     atOrigin.line.reserve(f.line.size());
     for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
     const QRect limit(QPoint(-1, -1), f.keptBox.size() + QSize(2, 2));
-    it = kept.emplace(key, cosmeticPixels(atOrigin, pen, withGaps, limit)).first;
+    KeptTrace trace;
+    trace.pixels = cosmeticPixels(atOrigin, pen, withGaps, limit);
+    for (const Pixel& p : trace.pixels) trace.box |= QRect(p.x, p.y, 1, 1);
+    it = kept.emplace(key, std::move(trace)).first;
   }
   return &it->second;
 }
@@ -467,7 +473,60 @@ void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
   d.touched(regionRect(clipped));
 }
 
+namespace {
+
+// While a batch is open on the surface, a thin outline of a kept small
+// shape alone (a ring, a handle), under no clip or a clip of one rectangle,
+// with a pen that ignores what lies below, joins the queue as its kept
+// trace instead of painting the queue first: it is then set band by band
+// with the paths around it, in order, its pixels outside the picture and
+// the clip left out (the trace of a clipped walk is the full walk's, less
+// those pixels). False when it does not qualify (nothing done).
+bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
+  if (f.keptShape < 0 || !f.useLine || !f.hasOutline || !usePen) return false;
+  if (!d.surface || d.surface->queue.depth <= 0 || d.hasPainter() || !d.hasPixels() || d.memory) return false;
+  const PenData* penData = d.st.pen.get();
+  if (!penData || penData->info.dash() == PS_NULL) return false;
+  const PenInfo& pen = penData->info;
+  if (useBrush && f.hasArea && d.st.brush && d.st.brush->info.style != BS_NULL) return false;
+  if (pen.width * std::abs(d.scaleX()) >= 1.5) return false;
+  const int rop = d.st.rop;
+  if (rop == R2_NOP || !destinationFree(rop)) return false;
+  QImage& img = *d.img;
+  if (img.depth() != 32) return false;
+  QRect limit = img.rect();
+  if (d.st.clip) {
+    if (d.st.clip->kind() != SIMPLEREGION) return false;
+    limit &= toQRect(d.st.clip->bounds());
+  }
+  // It leaves nothing outside its box.
+  if (limit.isEmpty() || !f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return true;
+  const KeptTrace* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+  if (!kept) return false;
+  if (kept->pixels.empty()) return true;
+  d.surface->runPendingWork();
+  RasterJob job;
+  PixelStamp& st = job.stamp;
+  st.pixels = &kept->pixels;
+  st.dx = f.keptBox.left();
+  st.dy = f.keptBox.top();
+  st.color = rop2(rop, toRgb(pen.color), 0);
+  st.gapColor = rop2(rop, toRgb(d.st.bkColor), 0);
+  const QRect placed = kept->box.translated(st.dx, st.dy);
+  st.box = gfx_raster::Clip{placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1};
+  job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
+  job.clip = gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1};
+  const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
+                                  static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
+  d.surface->queue.push(std::move(job), target);
+  d.touched(placed & limit);
+  return true;
+}
+
+}  // namespace
+
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
+  if (queueKeptTrace(d, f, usePen, useBrush)) return;
   d.sync();
   static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
   const PenInfo pen = d.st.pen ? d.st.pen->info : PenInfo{PS_NULL, 0, 0, {}};
@@ -511,7 +570,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     // straight into place, no pixel tested.
     if (penOn && !brushOn && !exact && limit.contains(f.keptBox) &&
         (!d.st.clip || d.st.clip->kind() == SIMPLEREGION)) {
-      const std::vector<Pixel>* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+      const KeptTrace* trace = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+      const std::vector<Pixel>* kept = trace ? &trace->pixels : nullptr;
       if (kept) {
         if (kept->empty()) return;
         const QRgb pc = toRgb(pen.color), bk = toRgb(d.st.bkColor);
@@ -544,8 +604,9 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     penRegion = clipped(regionFromPath(stroke, true, limit.top(), limit.bottom() + 1));
   } else if (penOn) {
     const bool withGaps = d.st.bkMode == OPAQUE;
-    const std::vector<Pixel>* kept =
+    const KeptTrace* trace =
         f.keptShape >= 0 && f.useLine && limit.contains(f.keptBox) ? keptCosmeticPixels(f, pen, withGaps) : nullptr;
+    const std::vector<Pixel>* kept = trace ? &trace->pixels : nullptr;
     if (kept) {
       const int dx = f.keptBox.left(), dy = f.keptBox.top();
       penPixels.reserve(kept->size());

@@ -177,34 +177,45 @@ struct Entry {
   MaskKey key;
   MaskPtr mask;
   std::uint64_t used = 0;
+  MaskBox box;
 };
 
 // Entries in a vector, found through an open-addressing table of their
 // indices (the keys are digests already: their low bits spread well).
 struct MaskCache {
   std::mutex mutex;
+  // A slot holds a few bits of its entry's key beside its index: a probe
+  // passes the slots of other keys without reading their entries, each a
+  // read from memory far apart.
+  struct Slot {
+    std::uint32_t entry = 0;  // entry index + 1, 0 for none
+    std::uint32_t tag = 0;
+  };
+  static std::uint32_t tagOf(const MaskKey& k) { return static_cast<std::uint32_t>(k.b); }
   std::vector<Entry> entries;
-  std::vector<std::uint32_t> slots;  // entry index + 1, 0 for none
+  std::vector<Slot> slots;
   std::size_t bytes = 0;
   std::size_t budget = std::size_t(256) << 20;
   std::uint64_t clock = 0;
 
   std::size_t slotOf(const MaskKey& k) const {
     const std::size_t m = slots.size() - 1;
+    const std::uint32_t tag = tagOf(k);
     std::size_t i = static_cast<std::size_t>(k.a) & m;
-    while (slots[i] != 0 && !(entries[slots[i] - 1].key == k)) i = (i + 1) & m;
+    while (slots[i].entry != 0 && !(slots[i].tag == tag && entries[slots[i].entry - 1].key == k)) i = (i + 1) & m;
     return i;
   }
   Entry* find(const MaskKey& k) {
     if (slots.empty()) return nullptr;
-    const std::uint32_t e = slots[slotOf(k)];
+    const std::uint32_t e = slots[slotOf(k)].entry;
     return e ? &entries[e - 1] : nullptr;
   }
   void rebuild(std::size_t capacity) {
     std::size_t n = 1024;
     while (n < capacity * 2) n *= 2;
-    slots.assign(n, 0);
-    for (std::size_t i = 0; i < entries.size(); ++i) slots[slotOf(entries[i].key)] = static_cast<std::uint32_t>(i + 1);
+    slots.assign(n, Slot{});
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      slots[slotOf(entries[i].key)] = Slot{static_cast<std::uint32_t>(i + 1), tagOf(entries[i].key)};
   }
   void insert(const MaskKey& k, MaskPtr mask) {
     if (Entry* e = find(k)) {
@@ -213,8 +224,9 @@ struct MaskCache {
     }
     if ((entries.size() + 1) * 2 > slots.size()) rebuild(entries.size() + 1);
     bytes += mask->bytes();
-    entries.push_back(Entry{k, std::move(mask), ++clock});
-    slots[slotOf(k)] = static_cast<std::uint32_t>(entries.size());
+    const MaskBox box = BoxOf(*mask);
+    entries.push_back(Entry{k, std::move(mask), ++clock, box});
+    slots[slotOf(k)] = Slot{static_cast<std::uint32_t>(entries.size()), tagOf(k)};
     trim();
   }
   void clear() {
@@ -242,18 +254,21 @@ MaskCache& cache() {
 
 }  // namespace
 
-MaskPtr CachedMask(const MaskKey& key) {
+MaskPtr CachedMask(const MaskKey& key, MaskBox* box) {
   MaskCache& c = cache();
   std::lock_guard<std::mutex> lock(c.mutex);
   Entry* e = c.find(key);
   if (!e) return nullptr;
   e->used = ++c.clock;
+  if (box) *box = e->box;
   return e->mask;
 }
 
-MaskPtr JobMask(RasterJob& job) {
-  if (job.mask) return job.mask;
-  if (auto m = CachedMask(job.key)) return job.mask = m;
+namespace {
+
+// Traces the job's coverage and keeps it in the store (not yet in the
+// cache).
+void traceJob(RasterJob& job) {
   // Traced in storage the thread keeps, then kept at its exact size: one
   // allocation per table instead of one per growth step.
   thread_local gfx_raster::CoverageMask traced;
@@ -274,13 +289,27 @@ MaskPtr JobMask(RasterJob& job) {
     else gfx_raster::AppendStrokeEdges(*outline, job.stroke, edges);
     gfx_raster::CoverEdges(edges, job.paint.antialias, job.paint.evenOdd, job.area, traced);
   }
-  MaskPtr mask = KeepMask(traced);
+  job.mask = KeepMask(traced);
+  job.maskBox = BoxOf(*job.mask);
+}
+
+// Keeps the jobs' coverages in the cache, under one lock.
+void cacheJobs(RasterJob* const* jobs, int count) {
   MaskCache& c = cache();
-  {
-    std::lock_guard<std::mutex> lock(c.mutex);
-    if (c.budget > 0) c.insert(job.key, mask);
-  }
-  return job.mask = mask;
+  std::lock_guard<std::mutex> lock(c.mutex);
+  if (c.budget == 0) return;
+  for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask);
+}
+
+}  // namespace
+
+MaskPtr JobMask(RasterJob& job) {
+  if (job.mask) return job.mask;
+  if (auto m = CachedMask(job.key, &job.maskBox)) return job.mask = m;
+  traceJob(job);
+  RasterJob* one = &job;
+  cacheJobs(&one, 1);
+  return job.mask;
 }
 
 void SetMaskCacheBudget(std::size_t bytes) {
@@ -494,7 +523,19 @@ void* DrawQueue::keep(const void* data, std::size_t bytes) {
 }
 
 void DrawQueue::traceFrom(std::size_t first, std::size_t last) {
-  for (std::size_t i = first; i < last; ++i) JobMask(m_jobs[i]);
+  RasterJob* traced[kTraceGroup];
+  int count = 0;
+  for (std::size_t i = first; i < last; ++i) {
+    RasterJob& job = m_jobs[i];
+    if (job.mask || job.stamp.pixels) continue;
+    traceJob(job);
+    traced[count++] = &job;
+    if (count == static_cast<int>(kTraceGroup)) {
+      cacheJobs(traced, count);
+      count = 0;
+    }
+  }
+  if (count > 0) cacheJobs(traced, count);
 }
 
 void DrawQueue::waitForTraces() {
@@ -502,6 +543,18 @@ void DrawQueue::waitForTraces() {
   }
   for (int left = m_tracing.load(std::memory_order_acquire); left != 0; left = m_tracing.load(std::memory_order_acquire))
     m_tracing.wait(left, std::memory_order_acquire);
+}
+
+void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_raster::Clip& clip) {
+  if (!stamp.pixels) return;
+  const int l = std::max({clip.left, stamp.box.left, 0}), r = std::min({clip.right, stamp.box.right, target.width});
+  const int t = std::max({clip.top, stamp.box.top, 0}), b = std::min({clip.bottom, stamp.box.bottom, target.height});
+  if (l >= r || t >= b) return;
+  for (const StampPixel& p : *stamp.pixels) {
+    const int x = p.x + stamp.dx, y = p.y + stamp.dy;
+    if (x < l || x >= r || y < t || y >= b) continue;
+    target.bits[static_cast<std::ptrdiff_t>(y) * target.stride + x] = p.gap ? stamp.gapColor : stamp.color;
+  }
 }
 
 void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
@@ -531,24 +584,34 @@ void DrawQueue::flush() {
   if (m_jobs.empty()) return;
   waitForTraces();
   const int n = static_cast<int>(m_jobs.size());
-  // The coverage of each job not yet known, jobs spread over the threads.
+  // The coverage of each job not yet known (each was looked up in the
+  // cache when it was queued), jobs spread over the threads; each thread
+  // keeps what it traced in the cache a chunk at a time.
+  // The rows every job may paint are gathered on the way.
   std::vector<int> todo;
-  for (int i = 0; i < n; ++i)
-    if (!m_jobs[static_cast<std::size_t>(i)].mask) todo.push_back(i);
-  const int chunk = 16;
+  int top = m_jobs.front().clip.top, bottom = m_jobs.front().clip.bottom;
+  for (int i = 0; i < n; ++i) {
+    const RasterJob& job = m_jobs[static_cast<std::size_t>(i)];
+    if (!job.mask && !job.stamp.pixels) todo.push_back(i);
+    top = std::min(top, job.clip.top);
+    bottom = std::max(bottom, job.clip.bottom);
+  }
+  constexpr int chunk = 16;
   const int todoCount = static_cast<int>(todo.size());
   ParallelFor((todoCount + chunk - 1) / chunk, [&](int c) {
-    for (int k = c * chunk; k < std::min(todoCount, (c + 1) * chunk); ++k) JobMask(m_jobs[static_cast<std::size_t>(todo[k])]);
+    RasterJob* traced[chunk];
+    int count = 0;
+    for (int k = c * chunk; k < std::min(todoCount, (c + 1) * chunk); ++k) {
+      RasterJob& job = m_jobs[static_cast<std::size_t>(todo[k])];
+      traceJob(job);
+      traced[count++] = &job;
+    }
+    cacheJobs(traced, count);
   });
   // Then the rows, band by band: each band paints every job in order, so
   // the bytes are those of painting the jobs one after the other. Bands are
   // short even on one thread: the rows of a band stay in the processor's
   // cache while every job crossing it is painted.
-  int top = m_jobs.front().clip.top, bottom = m_jobs.front().clip.bottom;
-  for (const RasterJob& j : m_jobs) {
-    top = std::min(top, j.clip.top);
-    bottom = std::max(bottom, j.clip.bottom);
-  }
   const int rows = bottom - top;
   const int bands = std::max(1, rows / kBandRows);
   auto bandTop = [&](int b) { return top + static_cast<int>(static_cast<long long>(rows) * b / bands); };
@@ -560,36 +623,53 @@ void DrawQueue::flush() {
     while (b + 1 < bands && bandTop(b + 1) <= y) ++b;
     return b;
   };
+  // What painting needs of each job, copied into the list of every band
+  // its painted rows meet, in order: a band reads its own list straight
+  // through instead of jobs, each far larger, scattered over the queue.
+  struct Item {
+    gfx_raster::Clip clip;
+    const KeptMask* mask;  // null: the stamp
+    gfx_raster::Paint paint;
+    PixelStamp stamp;
+  };
+  // Each job with rows to paint, read once: its item and its bands.
+  struct Placed {
+    Item item;
+    int firstBand, lastBand;
+  };
+  thread_local std::vector<Placed> placed;
+  thread_local std::vector<Item> list;
+  placed.clear();
   std::vector<std::uint32_t> count(static_cast<std::size_t>(bands) + 1, 0);
-  std::vector<std::pair<int, int>> span(m_jobs.size());
-  for (std::size_t i = 0; i < m_jobs.size(); ++i) {
-    const RasterJob& job = m_jobs[i];
-    const int y0 = std::max(job.clip.top, job.mask->top), y1 = std::min(job.clip.bottom, job.mask->bottom());
-    if (job.mask->empty() || y0 >= y1) {
-      span[i] = {1, 0};
-      continue;
-    }
-    span[i] = {bandOf(y0), bandOf(y1 - 1)};
-    for (int b = span[i].first; b <= span[i].second; ++b) ++count[static_cast<std::size_t>(b) + 1];
+  for (const RasterJob& job : m_jobs) {
+    const bool stamped = job.stamp.pixels != nullptr;
+    const int y0 = std::max(job.clip.top, stamped ? job.stamp.box.top : job.maskBox.top);
+    const int y1 = std::min(job.clip.bottom, stamped ? job.stamp.box.bottom : job.maskBox.bottom);
+    if ((stamped ? job.stamp.box.empty() : job.maskBox.empty) || y0 >= y1) continue;
+    placed.push_back(Placed{Item{job.clip, stamped ? nullptr : job.mask.get(), job.paint, job.stamp}, bandOf(y0),
+                            bandOf(y1 - 1)});
+    for (int b = placed.back().firstBand; b <= placed.back().lastBand; ++b) ++count[static_cast<std::size_t>(b) + 1];
   }
   for (int b = 0; b < bands; ++b) count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
-  std::vector<std::uint32_t> list(count.back());
+  list.resize(count.back());
   {
     std::vector<std::uint32_t> at(count.begin(), count.end() - 1);
-    for (std::size_t i = 0; i < m_jobs.size(); ++i)
-      for (int b = span[i].first; b <= span[i].second; ++b) list[at[static_cast<std::size_t>(b)]++] = static_cast<std::uint32_t>(i);
+    for (const Placed& p : placed)
+      for (int b = p.firstBand; b <= p.lastBand; ++b) list[at[static_cast<std::size_t>(b)]++] = p.item;
   }
   const gfx_raster::Target target = m_target;
+  const Item* all = list.data();
   ParallelFor(bands, [&](int b) {
     const int y0 = bandTop(b), y1 = bandTop(b + 1);
     const std::uint32_t first = count[static_cast<std::size_t>(b)], last = count[static_cast<std::size_t>(b) + 1];
     for (std::uint32_t k = first; k < last; ++k) {
-      if (k + 2 < last) __builtin_prefetch(m_jobs[list[k + 2]].mask.get());
-      const RasterJob& job = m_jobs[list[k]];
-      gfx_raster::Clip c = job.clip;
+      if (k + 2 < last && all[k + 2].mask) __builtin_prefetch(all[k + 2].mask);
+      const Item& item = all[k];
+      gfx_raster::Clip c = item.clip;
       c.top = std::max(c.top, y0);
       c.bottom = std::min(c.bottom, y1);
-      gfx_raster::PaintMask(*job.mask, job.paint, target, c);
+      if (item.mask) gfx_raster::PaintMask(*item.mask, item.paint, target, c);
+      else Stamp(item.stamp, target, c);
     }
   });
   m_jobs.clear();

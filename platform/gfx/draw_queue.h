@@ -32,6 +32,13 @@ struct KeptMask : gfx_raster::MaskView {
   std::size_t bytes() const { return size; }
 };
 using MaskPtr = std::shared_ptr<const KeptMask>;
+// Where a coverage lies, kept beside it where it is looked up, so that
+// queueing a job needs no read of the coverage itself.
+struct MaskBox {
+  int left = 0, top = 0, right = 0, bottom = 0;  // columns [left, right), rows [top, bottom)
+  bool empty = true;                              // covers nothing
+};
+inline MaskBox BoxOf(const KeptMask& m) { return MaskBox{m.left, m.top, m.right, m.bottom(), m.empty()}; }
 // A copy of the coverage in the store.
 MaskPtr KeepMask(const gfx_raster::CoverageMask& mask);
 // Bytes of the store's blocks: holding coverages, and emptied ones kept.
@@ -50,6 +57,23 @@ struct TraceSource {
   void (*build)(const TraceSource&, gfx_raster::Outline&) = nullptr;
 };
 
+// A pixel of a one-pixel trace, drawn in the pen's colour or, in a gap of
+// a patterned pen, the background's.
+struct StampPixel {
+  int x, y;
+  bool gap;
+};
+
+// A trace set straight into place, each pixel replaced by its colour: the
+// thin outlines of small shapes (rings, handles) queued among the paths.
+struct PixelStamp {
+  // Kept by whoever queues it until the queue is painted; null for none.
+  const std::vector<StampPixel>* pixels = nullptr;
+  int dx = 0, dy = 0;  // added to every pixel
+  std::uint32_t color = 0, gapColor = 0;
+  gfx_raster::Clip box;  // of the placed pixels
+};
+
 struct RasterJob {
   enum class Kind : std::uint8_t { Fill, Stroke, Hairline };
   Kind kind = Kind::Fill;
@@ -62,15 +86,22 @@ struct RasterJob {
   gfx_raster::Clip clip;  // where it is painted
   MaskKey key;
   MaskPtr mask;
+  MaskBox maskBox;  // the mask's, set with it
+  // Instead of a coverage, when its pixels are set: a trace stamped under
+  // the clip.
+  PixelStamp stamp;
 };
 
 // The coverage of a job (from the cache, or computed and kept there).
 MaskPtr JobMask(RasterJob& job);
-// Looks a coverage up; null when unknown.
-MaskPtr CachedMask(const MaskKey& key);
+// Looks a coverage up; null when unknown. Gives its box too when asked.
+MaskPtr CachedMask(const MaskKey& key, MaskBox* box = nullptr);
 // Forgets every kept coverage; the cache holds at most `bytes` (0: none).
 void SetMaskCacheBudget(std::size_t bytes);
 std::size_t MaskCacheBytes();
+
+// Sets the stamp's pixels that lie inside the clip and the target.
+void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_raster::Clip& clip);
 
 // Jobs waiting to be painted. While the caller goes on queueing, the
 // painting threads already trace the coverage of the jobs queued so far;

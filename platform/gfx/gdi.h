@@ -150,7 +150,7 @@ class CPen : public CGdiObject {
   int GetLogPen(LOGPEN* out) const;
   PenInfo GetInfo() const;
 
-  std::shared_ptr<const gfx_detail::PenData> data() const { return m_data; }
+  const std::shared_ptr<const gfx_detail::PenData>& data() const { return m_data; }
   void adopt(std::shared_ptr<const gfx_detail::PenData> d);
 
  protected:
@@ -180,7 +180,7 @@ class CBrush : public CGdiObject {
   int GetLogBrush(LOGBRUSH* out) const;
   BrushInfo GetInfo() const;
 
-  std::shared_ptr<const gfx_detail::BrushData> data() const { return m_data; }
+  const std::shared_ptr<const gfx_detail::BrushData>& data() const { return m_data; }
   void adopt(std::shared_ptr<const gfx_detail::BrushData> d);
 
  protected:
@@ -203,7 +203,7 @@ class CFont : public CGdiObject {
   BOOL CreatePointFont(int pointSizeTenths, const char* faceName, CDC* dc = nullptr);
   int GetLogFont(LOGFONTA* out) const;
 
-  std::shared_ptr<const gfx_detail::FontData> data() const { return m_data; }
+  const std::shared_ptr<const gfx_detail::FontData>& data() const { return m_data; }
   void adopt(std::shared_ptr<const gfx_detail::FontData> d);
 
  protected:
@@ -244,7 +244,7 @@ class CBitmap : public CGdiObject {
   CSize GetSize() const;
   COLORREF GetPixel(int x, int y) const;  // CLR_INVALID outside
 
-  std::shared_ptr<gfx_detail::BitmapData> data() const { return m_data; }
+  const std::shared_ptr<gfx_detail::BitmapData>& data() const { return m_data; }
   void adopt(std::shared_ptr<gfx_detail::BitmapData> d);
 
  protected:

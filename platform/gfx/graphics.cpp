@@ -567,6 +567,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   job.outline.clear();
   job.trace = gfx_detail::TraceSource{};
   job.mask.reset();
+  job.maskBox = gfx_detail::MaskBox{};
   job.paint = gfx_raster::Paint{};
   job.stroke = gfx_raster::StrokeStyle{};
   job.paint.argb = req.color.rgba();
@@ -611,15 +612,21 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   // when that is gone or the key changed.
   const int slot = req.kind == PlusPaint::Kind::Fill ? 0 : 1;
   const std::uint64_t keyWords[2] = {job.key.a, job.key.b};
-  if (req.source)
+  if (req.source) {
     job.mask = std::static_pointer_cast<const gfx_detail::KeptMask>(req.source->PaintedCoverage(slot, keyWords));
-  if (!job.mask) job.mask = gfx_detail::CachedMask(job.key);
+    if (job.mask) job.maskBox = gfx_detail::BoxOf(*job.mask);
+  }
+  // The cache gives the box it keeps beside the coverage: queueing the job
+  // then leaves the coverage itself unread (by the thousand, each a read
+  // from memory).
+  if (!job.mask) job.mask = gfx_detail::CachedMask(job.key, &job.maskBox);
   QRect touched;
   const bool queued = d.surface && d.surface->queue.depth > 0;
   double l, t, r, b;
   if (job.mask) {
-    if (job.mask->empty()) return true;
-    touched = QRect(QPoint(job.mask->left, job.mask->top), QPoint(job.mask->right - 1, job.mask->bottom() - 1));
+    const gfx_detail::MaskBox& box = job.maskBox;
+    if (box.empty) return true;
+    touched = QRect(QPoint(box.left, box.top), QPoint(box.right - 1, box.bottom - 1));
   } else if (queued && req.source && controlBounds(req, l, t, r, b)) {
     // Traced on the painting threads: the points are taken along, and the
     // box of the control points (which holds the curves) tells where the
@@ -666,6 +673,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     waiting.clip = job.clip;
     waiting.key = job.key;
     waiting.mask = job.mask;
+    waiting.maskBox = job.maskBox;
     if (job.trace.build) waiting.trace = job.trace;
     else if (!job.mask) waiting.outline = job.outline;
     d.surface->queue.push(std::move(waiting), target);

@@ -704,6 +704,89 @@ TEST(Raster, ABatchOfPiledShapesLaysTheBytesOfPaintingThemInOrder) {
   SetDrawingCacheBudget(std::size_t(256) << 20);
 }
 
+// Small rings with a one-pixel pen (the ends of open paths), drawn between
+// the paths of a batch, join the queue instead of painting it first: the
+// picture is still the bytes of drawing every call at once, in order, with
+// paths over rings and rings over paths, rings across the picture's and
+// the clip's edges, patterned pens with their gaps, and the pens, brushes
+// and mixes that cannot join the queue.
+TEST(Raster, SmallRingsAmongTheQueuedPathsLayTheBytesOfDrawingEachAtOnce) {
+  const int saved = DrawingThreads();
+  struct Case {
+    const char* what;
+    int penStyle;
+    int penWidth;
+    bool brush;
+    int rop;
+    int bkMode;
+    int clip;  // 0: none; 1: one rectangle; 2: the rectangle with a hole
+  } cases[] = {
+      {"solid pen, copy", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 0},
+      {"solid pen, copy, clipped to a rectangle", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 1},
+      {"dotted pen with its gaps, clipped to a rectangle", PS_DOT, 1, false, R2_COPYPEN, OPAQUE, 1},
+      {"dash-dot pen without its gaps", PS_DASHDOT, 1, false, R2_COPYPEN, TRANSPARENT, 0},
+      {"inverted pen", PS_SOLID, 1, false, R2_NOTCOPYPEN, TRANSPARENT, 1},
+      {"white", PS_SOLID, 1, false, R2_WHITE, TRANSPARENT, 0},
+      {"not-xor", PS_SOLID, 1, false, R2_NOTXORPEN, TRANSPARENT, 1},
+      {"with a brush", PS_SOLID, 1, true, R2_COPYPEN, TRANSPARENT, 1},
+      {"three-pixel pen", PS_SOLID, 3, false, R2_COPYPEN, TRANSPARENT, 0},
+      {"clipped around a hole", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 2},
+  };
+  struct Ring {
+    int x, y, size;
+  };
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<int> px(-12, 302), py(-12, 202), size(1, 14);
+  std::vector<Ring> rings(700);
+  for (Ring& r : rings) r = {px(rng), py(rng), size(rng)};
+  const Scene paths{true, 1.3f, true};
+  for (const Case& c : cases) {
+    auto draw = [&](CDC* dc) {
+      CPen pen(c.penStyle, c.penWidth, RGB(200, 0, 30));
+      CBrush brush(RGB(0, 90, 200));
+      dc->SelectObject(&pen);
+      if (c.brush) dc->SelectObject(&brush);
+      else dc->SelectStockObject(NULL_BRUSH);
+      dc->SetBkMode(c.bkMode);
+      dc->SetBkColor(RGB(255, 255, 0));
+      if (c.clip >= 1) dc->IntersectClipRect(40, 23, 262, 181);
+      if (c.clip == 2) dc->ExcludeClipRect(120, 60, 170, 140);
+      // Paths, rings over them, paths over the rings, rings again.
+      for (int round = 0; round < 2; ++round) {
+        paths.draw(dc, 60, 5 + round);
+        dc->SetROP2(c.rop);
+        for (std::size_t i = round; i < rings.size(); i += 2) {
+          const Ring& r = rings[i];
+          dc->Ellipse(r.x, r.y, r.x + r.size, r.y + r.size);
+        }
+        dc->SetROP2(R2_COPYPEN);
+      }
+      dc->SelectStockObject(BLACK_PEN);
+      dc->SelectStockObject(WHITE_BRUSH);
+    };
+    QImage direct = noiseImage(300, 200, 5);
+    {
+      auto dc = CreateImageDC(&direct);
+      draw(dc.get());
+    }
+    EXPECT_GT(countDiff(direct, noiseImage(300, 200, 5)), 0) << c.what << ": nothing was drawn";
+    for (const int threads : {1, 4}) {
+      SetDrawingThreads(threads);
+      QImage img = noiseImage(300, 200, 5);
+      CSurface surface;
+      SetSurfaceImage(surface, &img);
+      {
+        CClientDC dc(&surface);
+        CDrawBatch batch(&dc);
+        draw(&dc);
+      }
+      SetSurfaceImage(surface, nullptr);
+      EXPECT_EQ(countDiff(img, direct), 0) << c.what << ", threads " << threads;
+    }
+  }
+  SetDrawingThreads(saved);
+}
+
 TEST(Raster, KeptCoverageFollowsEveryChangeOfTheShape) {
   SetDrawingCacheBudget(std::size_t(64) << 20);
   auto paint = [](float shift, float width) {
