@@ -565,7 +565,12 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
   // made at once, so none moves.
   if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
   m_jobs.push_back(std::move(job));
+  const RasterJob& queued = m_jobs.back();
+  if (!queued.mask && !queued.stamp.pixels) ++m_untraced;
+  // Only a group with something to trace wakes a thread.
+  if (m_jobs.size() - m_handedOut >= kTraceGroup && m_untraced == 0) m_handedOut = m_jobs.size();
   if (m_jobs.size() - m_handedOut >= kTraceGroup) {
+    m_untraced = 0;
     auto run = [](void* q, std::size_t first, std::size_t last) {
       auto* queue = static_cast<DrawQueue*>(q);
       queue->traceFrom(first, last);
@@ -675,6 +680,7 @@ void DrawQueue::flush() {
   m_jobs.clear();
   m_points = 0;
   m_handedOut = 0;
+  m_untraced = 0;
   // The storage is kept for the next batch, up to a few blocks.
   std::size_t kept = 0, blocks = 0;
   while (blocks < m_storage.size() && kept + m_storage[blocks].size <= 8 * kStorageBlock) kept += m_storage[blocks++].size;

@@ -130,6 +130,7 @@ class DrawQueue {
   gfx_raster::Target m_target;
   std::size_t m_points = 0;
   std::size_t m_handedOut = 0;  // jobs before this one are traced or being traced
+  std::size_t m_untraced = 0;   // jobs since then with no coverage yet
   std::atomic<int> m_tracing{0};  // groups of jobs handed to the painting threads, not done yet
   struct Storage {
     std::unique_ptr<unsigned char[]> bytes;
