@@ -125,12 +125,10 @@ void BM_DistortionRelease(benchmark::State& state) {
 }
 BENCHMARK(BM_DistortionRelease)->Unit(benchmark::kMillisecond);
 
-// The release as the window sees it: the corner dragged by two pixels
-// (press and move, not timed), then the button coming up (the warp of every
-// node) and the repaint of what the release invalidated, cleared and
-// clipped as the window paints it. BM_DistortionRelease above repaints the
-// whole view instead.
-void BM_DistortionReleaseByMouse(benchmark::State& state) {
+// Presses on the corner, moves it `out` pixels on odd releases and `back`
+// on even ones, and times the release and the repaint of what it
+// invalidated.
+void ReleaseByMouse(benchmark::State& state, int out, int back) {
   Scene scene;
   SToolDistortion& tool = DistortionTool();
   SView* view = scene.view.get();
@@ -144,7 +142,7 @@ void BM_DistortionReleaseByMouse(benchmark::State& state) {
     ++k;
     const CPoint corner = tool.m_boxes[0].G(3, 3);
     const CPoint at = view->DocToDev(corner.x, corner.y);
-    const int dx = k % 2 ? 2 : -2;
+    const int dx = k % 2 ? out : back;
     tool.OnLButtonDown(view, &dc, MK_LBUTTON, at.x, at.y);
     tool.OnMouseMove(view, &dc, MK_LBUTTON, at.x + dx, at.y);
     state.ResumeTiming();
@@ -155,33 +153,19 @@ void BM_DistortionReleaseByMouse(benchmark::State& state) {
   state.counters["nodes"] = 50000;
   state.counters["repainted_share"] = k ? static_cast<double>(painted) / k / (1920.0 * 1080.0) : 0.0;
 }
+
+// The release as the window sees it: the corner dragged by two pixels
+// (press and move, not timed), then the button coming up (the warp of every
+// node) and the repaint of what the release invalidated, cleared and
+// clipped as the window paints it. BM_DistortionRelease above repaints the
+// whole view instead.
+void BM_DistortionReleaseByMouse(benchmark::State& state) { ReleaseByMouse(state, 2, -2); }
 BENCHMARK(BM_DistortionReleaseByMouse)->Unit(benchmark::kMillisecond);
 
 // The same release, as a real drag gives it: the corner moved by 3 and back
 // by 2 pixels in turn, so that it never comes back to a place it was
 // released at and no coverage of a former release is found again.
-void BM_DistortionReleaseByMouseAtNewPlaces(benchmark::State& state) {
-  Scene scene;
-  SToolDistortion& tool = DistortionTool();
-  SView* view = scene.view.get();
-  CClientDC dc(&scene.host.surface);
-  scene.host.dirty = CRect(0, 0, 1920, 1080);
-  scene.host.PaintDirty(view);
-  int k = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    ++k;
-    const CPoint corner = tool.m_boxes[0].G(3, 3);
-    const CPoint at = view->DocToDev(corner.x, corner.y);
-    const int dx = k % 2 ? 3 : -2;
-    tool.OnLButtonDown(view, &dc, MK_LBUTTON, at.x, at.y);
-    tool.OnMouseMove(view, &dc, MK_LBUTTON, at.x + dx, at.y);
-    state.ResumeTiming();
-    tool.OnLButtonUp(view, &dc, 0, at.x + dx, at.y);
-    scene.host.PaintDirty(view);
-  }
-  state.counters["nodes"] = 50000;
-}
+void BM_DistortionReleaseByMouseAtNewPlaces(benchmark::State& state) { ReleaseByMouse(state, 3, -2); }
 BENCHMARK(BM_DistortionReleaseByMouseAtNewPlaces)->Unit(benchmark::kMillisecond);
 
 // The release's warp alone, without the repaint.

@@ -127,17 +127,25 @@ std::vector<Picture> RenderedByPoppler(const std::string& pdf, int dpi) {
   return pages;
 }
 
-// Same ink box within a pixel, at most 2 % of the ink pixels differing.
-void ExpectSamePage(const Picture& printed, const Picture& ours, const std::string& what) {
-  ASSERT_EQ(printed.image.size(), ours.image.size()) << what;
+// Same size and, when ours has ink, the same ink box within a pixel;
+// false when there is no ink to compare further.
+bool SameInkBox(const Picture& printed, const Picture& ours, const std::string& what) {
+  EXPECT_EQ(printed.image.size(), ours.image.size()) << what;
+  if (printed.image.size() != ours.image.size()) return false;
   if (ours.inkCount == 0) {
     EXPECT_EQ(printed.inkCount, 0) << what;
-    return;
+    return false;
   }
   EXPECT_LE(std::abs(printed.ink.left() - ours.ink.left()), 1) << what;
   EXPECT_LE(std::abs(printed.ink.right() - ours.ink.right()), 1) << what;
   EXPECT_LE(std::abs(printed.ink.top() - ours.ink.top()), 1) << what;
   EXPECT_LE(std::abs(printed.ink.bottom() - ours.ink.bottom()), 1) << what;
+  return true;
+}
+
+// Same ink box within a pixel, at most 2 % of the ink pixels differing.
+void ExpectSamePage(const Picture& printed, const Picture& ours, const std::string& what) {
+  if (!SameInkBox(printed, ours, what)) return;
   int differ = 0;
   for (int y = 0; y < ours.image.height(); ++y)
     for (int x = 0; x < ours.image.width(); ++x)
@@ -155,15 +163,7 @@ void ExpectSamePage(const Picture& printed, const Picture& ours, const std::stri
 // within a pixel, and at most 2 % of the ink pixels whose grey is more than
 // a tenth of the scale outside the greys of our pixel and its neighbours.
 void ExpectSameShades(const Picture& printed, const Picture& ours, const std::string& what) {
-  ASSERT_EQ(printed.image.size(), ours.image.size()) << what;
-  if (ours.inkCount == 0) {
-    EXPECT_EQ(printed.inkCount, 0) << what;
-    return;
-  }
-  EXPECT_LE(std::abs(printed.ink.left() - ours.ink.left()), 1) << what;
-  EXPECT_LE(std::abs(printed.ink.right() - ours.ink.right()), 1) << what;
-  EXPECT_LE(std::abs(printed.ink.top() - ours.ink.top()), 1) << what;
-  EXPECT_LE(std::abs(printed.ink.bottom() - ours.ink.bottom()), 1) << what;
+  if (!SameInkBox(printed, ours, what)) return;
   int differ = 0;
   const int w = ours.image.width(), h = ours.image.height();
   for (int y = 0; y < h; ++y)

@@ -507,6 +507,16 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   }
   star.close();
   star.finish();
+  // The star's pen edges at the finest split and at `nearEnough`.
+  auto strokeEdges = [&star](const Case& c, double nearEnough, gfx_raster::EdgeList& fine,
+                             gfx_raster::EdgeList& coarse) {
+    gfx_raster::StrokeStyle st;
+    st.width = c.width;
+    st.join = c.join;
+    gfx_raster::AppendStrokeEdges(star, st, fine);
+    st.nearEnough = nearEnough;
+    gfx_raster::AppendStrokeEdges(star, st, coarse);
+  };
   // Split distances, and the most a pixel may move against the fine split:
   // a piece at most 3/4 of the distance off its curve moves a pixel's
   // coverage by a fraction of that.
@@ -517,13 +527,8 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   std::size_t thinEdges[2] = {0, 0};  // the 1.3 px round pen at each split
   for (const Split& s : splits) {
     for (const Case& c : cases) {
-      gfx_raster::StrokeStyle st;
-      st.width = c.width;
-      st.join = c.join;
       gfx_raster::EdgeList fine, coarse;
-      gfx_raster::AppendStrokeEdges(star, st, fine);
-      st.nearEnough = s.nearEnough;
-      gfx_raster::AppendStrokeEdges(star, st, coarse);
+      strokeEdges(c, s.nearEnough, fine, coarse);
       EXPECT_LE(coarse.edges().size(), fine.edges().size()) << c.width;
       if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
       CoverageMask a, b;
@@ -548,13 +553,8 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   // pixels the pen covers), and thin round pens lose a quarter of their
   // edges.
   for (const Case& c : cases) {
-    gfx_raster::StrokeStyle st;
-    st.width = c.width;
-    st.join = c.join;
     gfx_raster::EdgeList fine, coarse;
-    gfx_raster::AppendStrokeEdges(star, st, fine);
-    st.nearEnough = 0.03;
-    gfx_raster::AppendStrokeEdges(star, st, coarse);
+    strokeEdges(c, 0.03, fine, coarse);
     if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
     CoverageMask a, b;
     const gfx_raster::Clip clip{0, 0, 90, 70};
