@@ -101,14 +101,6 @@ struct Drawing : PanelWindow {
     doc->m_undoStep = 3;
     doc->m_redoSteps = 0;
   }
-  // One HP-GL cutter on the serial port COM1.
-  void InstallCutter() {
-    const auto dir = Folders().program / "cutting";
-    std::filesystem::create_directories(dir);
-    std::ofstream f(dir / "plotters.cfg", std::ios::binary);
-    f << "[HP-GL Plotter]\n1=HP-GL Plotter\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
-         "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
-  }
   cutting::CColorCutDialog* Panel() {
     return dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
   }
@@ -164,7 +156,7 @@ TEST(CuttingPanel, TheFileMenuAndF10OpenThePanelOnTheColoursOfTheDrawing) {
   Sandbox box("cut_panel_open");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   QAction* cut = d.Action(cmd::kCutPanel);
   ASSERT_NE(cut, nullptr);
@@ -223,7 +215,7 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
   Sandbox box("cut_panel_file");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -284,7 +276,7 @@ TEST(CuttingPanel, OneLayerCutToASerialLineArrivesWhole) {
 
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -316,7 +308,7 @@ TEST(CuttingPanel, SwitchingToTheTextToolOrSavingGivesTheDrawingBack) {
   Sandbox box("cut_panel_close");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   std::vector<SElem*> drawing(d.doc->m_elements.begin(), d.doc->m_elements.end());
   const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
@@ -444,7 +436,7 @@ TEST(CuttingPanel, CancelMidSendStopsBetweenCommandsParksTheToolAndTheNextCutWor
   ASSERT_TRUE(slow.ready);
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   // A long job of one colour: 3000 small squares.
   for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
   d.Action(cmd::kCutPanel)->trigger();
@@ -489,7 +481,7 @@ TEST(CuttingPanel, AlignmentCheckAndATypedKeySendTheirSmallJobs) {
   Sandbox box("cut_panel_direct");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -548,7 +540,7 @@ TEST(CuttingPanel, WeedingFrameAndPanelGridAreDrawnOverTheDrawingWherePlacementP
   Sandbox box("cut_panel_overlay");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -603,7 +595,7 @@ TEST(CuttingPanel, AWholeJobBufferDrainsUnderTheWaitWindowWhoseButtonStopsIt) {
   ASSERT_TRUE(slow.ready);
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
   cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 1);
   d.Action(cmd::kCutPanel)->trigger();
@@ -645,7 +637,7 @@ TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
   Sandbox box("cut_panel_media");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -701,7 +693,7 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
   Sandbox box("cut_panel_add_media");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -757,7 +749,7 @@ TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
   Sandbox box("cut_panel_selection");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -1521,7 +1513,7 @@ TEST(CuttingPanel, ThickPensAreWarnedAboutBeforeThePanelOpensUntilTheBoxSaysNoMo
   Sandbox box("cut_panel_warnings");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   SElem* thick = d.doc->m_elements.front();
   thick->SetPenWidth(1000, 0);
@@ -1640,7 +1632,7 @@ TEST(CuttingPanel, WithNoUsableCutterTheCuttingCommandOpensTheCutterSetUp) {
   EXPECT_FALSE(d.Action(cmd::kCutPanel)->isChecked());
 
   // A model installed: the same command opens the panel.
-  d.InstallCutter();
+  InstallHpglCutter();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
   ASSERT_NE(d.Panel(), nullptr);
@@ -1791,7 +1783,7 @@ TEST(CuttingPanel, ZoomButtonsZoomTheDrawingsView) {
   Sandbox box("cut_panel_zoom");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -1865,7 +1857,7 @@ TEST(CuttingPanel, FlatGlassOpensOneWindowOverTheViewThatGoesWithThePanel) {
   Sandbox box("cut_panel_flat_glass");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   d.ThreeColours();
   d.Action(cmd::kCutPanel)->trigger();
   Flush();

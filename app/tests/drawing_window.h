@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "app/app_settings.h"
 #include "app/application.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
@@ -17,6 +20,16 @@
 #include "view/view_widget.h"
 
 namespace pavrino::app::testing {
+
+// One HP-GL cutter on the serial port COM1 in the program's settings, so
+// that the cutting panel opens on a drawing.
+inline void InstallHpglCutter() {
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+  f << "[HP-GL Plotter]\n1=HP-GL Plotter\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
+       "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+}
 
 struct DrawingWindow {
   explicit DrawingWindow(const char* name) : box(name) {

@@ -26,6 +26,20 @@ int NearestPoint(EditingWindow& w, EPath* p, QPoint at) {
   return best;
 }
 
+// Pixels of the screen that differ from a fresh drawing of the view (given
+// back in `fresh`): what feedback drawn during a drag left behind.
+int PixelsLeftBehind(EditingWindow& w, QImage& fresh) {
+  const QImage shown = w.view->BackBuffer().copy();
+  w.view->View().InvalidateArea(nullptr, TRUE);
+  fresh = w.view->BackBuffer().copy();
+  if (shown.size() != fresh.size()) return shown.width() * shown.height() + 1;
+  int differ = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if ((shown.pixel(x, y) & 0xFFFFFF) != (fresh.pixel(x, y) & 0xFFFFFF)) ++differ;
+  return differ;
+}
+
 TEST(NodeToolWindow, SelectedNodesFollowTheDragInXorAndLandInOneUndoStep) {
   EditingWindow w("node_drag_window");
   EPath* rect = w.DrawRectangle(QPoint(100, 120), QPoint(300, 240));
@@ -66,15 +80,8 @@ TEST(NodeToolWindow, SelectedNodesFollowTheDragInXorAndLandInOneUndoStep) {
   QApplication::processEvents();
   // The release repaints: no XOR stroke of the way is left, the screen is
   // what a fresh drawing of the moved rectangle shows.
-  const QImage shown = w.view->BackBuffer().copy();
-  w.view->View().InvalidateArea(nullptr, TRUE);
-  const QImage fresh = w.view->BackBuffer().copy();
-  ASSERT_EQ(shown.size(), fresh.size());
-  int differ = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x)
-      if ((shown.pixel(x, y) & 0xFFFFFF) != (fresh.pixel(x, y) & 0xFFFFFF)) ++differ;
-  EXPECT_EQ(differ, 0) << "pixels the feedback left behind";
+  QImage fresh;
+  EXPECT_EQ(PixelsLeftBehind(w, fresh), 0) << "pixels the feedback left behind";
   EXPECT_TRUE(inkNear(fresh, middleOfSide)) << "the side stands where it was dropped";
   const int last = static_cast<int>(points.size()) - 1;
   auto isSelected = [&](int i) {
@@ -121,15 +128,8 @@ TEST(SegmentToolWindow, TheBandFollowsThePointerAndLeavesNothingBehind) {
   const auto paths = w.LivePaths();
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_EQ(paths[0]->m_points.back(), w.view->View().DevToDoc(second.x(), second.y()));
-  const QImage shown = w.view->BackBuffer().copy();
-  w.view->View().InvalidateArea(nullptr, TRUE);
-  const QImage fresh = w.view->BackBuffer().copy();
-  ASSERT_EQ(shown.size(), fresh.size());
-  int differ = 0;
-  for (int y = 0; y < shown.height(); ++y)
-    for (int x = 0; x < shown.width(); ++x)
-      if ((shown.pixel(x, y) & 0xFFFFFF) != (fresh.pixel(x, y) & 0xFFFFFF)) ++differ;
-  EXPECT_EQ(differ, 0) << "pixels the band left behind";
+  QImage fresh;
+  EXPECT_EQ(PixelsLeftBehind(w, fresh), 0) << "pixels the band left behind";
   EXPECT_TRUE(differsNear(fresh, (a + second) / 2)) << "the segment is drawn where it was released";
 }
 

@@ -25,7 +25,7 @@
 #include "app/rotation3d_panel.h"
 #include "color/widgets/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
-#include "drawing_window.h"
+#include "effect_window.h"
 #include "lettering.h"
 #include "raster/picture.h"
 #include "text/text_line.h"
@@ -63,21 +63,8 @@ void Click(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
   Send(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
 }
 
-struct TurnWindow : DrawingWindow {
-  explicit TurnWindow(const char* name) : DrawingWindow(name) {
-    frame->resize(1000, 800);
-    frame->show();
-    QApplication::processEvents();
-  }
-  ~TurnWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
-  void Run(CommandId id) {
-    frame->Commands().UpdateAll();
-    QAction* a = frame->Commands().Action(id);
-    ASSERT_NE(a, nullptr) << id;
-    ASSERT_TRUE(a->isEnabled()) << id;
-    a->trigger();
-    QApplication::processEvents();
-  }
+struct TurnWindow : EffectWindow {
+  explicit TurnWindow(const char* name) : EffectWindow(name) {}
   // A marquee of the selection tool over the whole view.
   void SelectEverything() {
     Run(kSelectionTool);
@@ -87,30 +74,16 @@ struct TurnWindow : DrawingWindow {
     Send(view, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
   }
-  // Pixels of the view's picture of exactly the colour.
+  // Pixels of the view's picture, drawn afresh, of exactly the colour.
   int PixelsOf(COLORREF c) {
     view->RedrawAll();
-    const QImage image = view->grab().toImage();
-    const QRgb want = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if ((image.pixel(x, y) & 0xFFFFFF) == (want & 0xFFFFFF)) ++n;
-    return n;
+    return EffectWindow::PixelsOf(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
   }
   std::vector<EPicture*> Groups() {
     std::vector<EPicture*> out;
     for (SElem* e : Live())
       if (e->IsPicture()) out.push_back(static_cast<EPicture*>(e));
     return out;
-  }
-  // One HP-GL cutter, so that the cutting panel opens on the drawing.
-  void InstallCutter() {
-    const auto dir = Folders().program / "cutting";
-    std::filesystem::create_directories(dir);
-    std::ofstream f(dir / "plotters.cfg", std::ios::binary);
-    f << "[HP-GL Plotter]\n1=HP-GL Plotter\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
-         "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
   }
 };
 
@@ -224,7 +197,7 @@ TEST(Rotation3dWindow, TwoColourLetteringTurnsShowsUndoesSavesAndCutsInBothColou
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 
   // The cutting panel offers both colours as layers.
-  w.InstallCutter();
+  InstallHpglCutter();
   w.Run(cmd::kCutPanel);
   Flush();
   auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));

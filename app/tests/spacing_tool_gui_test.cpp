@@ -159,6 +159,16 @@ int RightmostInk(const QImage& img, int top, int bottom, int limit) {
   return right;
 }
 
+// Escape in the spacing panel leaves the spacing tool, which closes the
+// panel and lets the text go.
+void ExpectEscapeLeavesTheTool(CVisualTextSpacing* panel, SToolEspacement& tool) {
+  QTest::keyClick(panel, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_NE(GetCurrentToolId(), kToolEspacement);
+  EXPECT_EQ(SpacingPanel(), nullptr);
+  EXPECT_EQ(tool.Text(), nullptr);
+}
+
 TEST(SpacingToolWindow, DraggingTheLetterHandleSpreadsTheLettersInOneStepAndSaves) {
   SpacingWindow w;
   // Two lines typed with the text tool.
@@ -334,11 +344,7 @@ TEST(SpacingToolWindow, ThePanelSetsTheLineGapAndTheLetterWidthOneStepEach) {
   EXPECT_EQ(w.Bytes(), spread);
 
   // Escape in the panel leaves the spacing tool, which closes the panel.
-  QTest::keyClick(panel, Qt::Key_Escape);
-  QApplication::processEvents();
-  EXPECT_NE(GetCurrentToolId(), kToolEspacement);
-  EXPECT_EQ(SpacingPanel(), nullptr);
-  EXPECT_EQ(tool.Text(), nullptr);
+  ExpectEscapeLeavesTheTool(panel, tool);
 }
 
 // A letter's marker clicked selects it; its marker dragged takes it and the
@@ -641,11 +647,7 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnACircleSpreadsItsLettersRoundT
   for (std::size_t i = 0; i < g3.size(); ++i) EXPECT_LT(g3[i], g2[i]) << i;
 
   // Escape in the panel leaves the tool.
-  QTest::keyClick(panel, Qt::Key_Escape);
-  QApplication::processEvents();
-  EXPECT_NE(GetCurrentToolId(), kToolEspacement);
-  EXPECT_EQ(SpacingPanel(), nullptr);
-  EXPECT_EQ(tool.Text(), nullptr);
+  ExpectEscapeLeavesTheTool(panel, tool);
 }
 
 // A text laid along a circle's path (one compound path): the spacing tool
