@@ -19,7 +19,7 @@ bool PushArcStartOntoCircle(CPoint centre, CPoint end, CPoint& start)
     return true;
 }
 
-bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre)
+bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre, int reach)
 {
     int failed = 1;
     CPoint rounded;
@@ -36,7 +36,8 @@ bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& c
         double off;
     };
     std::vector<Candidate> candidates;
-    constexpr int kReach = 2;
+    const int kReach = std::max(reach, 0);
+    candidates.reserve(static_cast<size_t>((2 * kReach + 3) * (2 * kReach + 3)));
     for (int dx = -kReach - 1; dx <= kReach + 1; ++dx)
         for (int dy = -kReach - 1; dy <= kReach + 1; ++dy) {
             const CPoint c(rounded.x + dx, rounded.y + dy);
@@ -57,4 +58,90 @@ bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& c
     for (int i = 0; i < 4 && PushArcStartOntoCircle(centre, end, start); ++i) {
     }
     return true;
+}
+
+namespace {
+
+// Every centre on the perpendicular bisector of the chord gives a circle
+// through both ends; walking out along it from the true centre (cx, cy), the
+// first whole-unit centre next to it that reading leaves alone and whose
+// circle passes close to `through`.
+bool CentreAlongBisector(CPoint start, CPoint through, CPoint end, double cx, double cy, CPoint& centre)
+{
+    const double dx = double(end.x) - start.x, dy = double(end.y) - start.y;
+    const double length = std::hypot(dx, dy);
+    if (length == 0)
+        return false;
+    const double ux = -dy / length, uy = dx / length;
+    // How far the circle may pass from `through`: a unit on small arcs, up
+    // to half a step of a cutter (five units) on large ones.
+    const double radius = std::hypot(cx - start.x, cy - start.y);
+    const double kThrough = std::clamp(radius / 2000.0, 1.0, 5.0);
+    constexpr int kSteps = 800;  // half units each way
+    for (int k = 0; k <= kSteps; ++k) {
+        const double t = (k % 2 ? 0.5 : -0.5) * ((k + 1) / 2);
+        const double px = cx + t * ux, py = cy + t * uy;
+        const int fx = static_cast<int>(std::floor(px)), fy = static_cast<int>(std::floor(py));
+        double best = kThrough;
+        bool found = false;
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                const CPoint c(fx + i, fy + j);
+                CPoint s = start;
+                if (c == start || c == end || PushArcStartOntoCircle(c, end, s))
+                    continue;
+                const double off = std::fabs(std::hypot(double(c.x) - through.x, double(c.y) - through.y) -
+                                             std::hypot(double(c.x) - end.x, double(c.y) - end.y));
+                if (off < best) {
+                    best = off;
+                    centre = c;
+                    found = true;
+                }
+            }
+        if (found)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool ArcCentreKeepingStart(CPoint& start, CPoint through, CPoint end, CPoint& centre)
+{
+    CPoint s = start;
+    if (!ArcCentreKeptOnReading(s, through, end, centre))
+        return false;
+    if (s == start)
+        return true;
+    // Most arcs find a centre close by; for the others the search goes on
+    // along the bisector of the chord before the start is given up.
+    double cx = centre.x, cy = centre.y;
+    SCalcul::GetCircleCenterD(start.x, start.y, through.x, through.y, end.x, end.y, &cx, &cy);
+    CPoint along;
+    if (CentreAlongBisector(start, through, end, cx, cy, along)) {
+        centre = along;
+        return true;
+    }
+    start = s;
+    return true;
+}
+
+void KeepRefittedArcOnReading(CPoint& start, bool startMayMove, CPoint& centre, int direction, CPoint end)
+{
+    CPoint s = start;
+    if (start == end || !PushArcStartOntoCircle(centre, end, s))
+        return;
+    double mx = 0, my = 0;
+    SCalcul::GetArcMidPointD(centre.x, centre.y, start.x, start.y, &mx, &my, end.x, end.y, direction);
+    const CPoint middle(static_cast<int>(std::lround(mx)), static_cast<int>(std::lround(my)));
+    s = start;
+    CPoint kept;
+    if ((SCalcul::IsClockwiseTurnInt(start.x, start.y, middle.x, middle.y, end.x, end.y) ? 1 : 0) == direction &&
+        ArcCentreKeepingStart(s, middle, end, kept) && s == start && !PushArcStartOntoCircle(kept, end, s)) {
+        centre = kept;
+        return;
+    }
+    if (startMayMove)
+        for (int i = 0; i < 4 && PushArcStartOntoCircle(centre, end, start); ++i) {
+        }
 }

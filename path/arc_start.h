@@ -14,5 +14,21 @@ bool PushArcStartOntoCircle(CPoint centre, CPoint end, CPoint& start);
 // centre of the three points, the nearest whose start the reading keeps;
 // when there is none (an arc of odd chord across an axis), the rounded centre,
 // and the start is pushed now as reading it would. False when the three
-// points give no circle (nothing is changed then).
-bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre);
+// points give no circle (nothing is changed then). `reach` widens the
+// search, in units, for arcs whose start should rather stay.
+bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre, int reach = 2);
+
+// As ArcCentreKeptOnReading, for arcs whose start is a node the user placed:
+// when no centre close by keeps the start, the search goes on along the
+// perpendicular bisector of the chord (centres whose circle still passes
+// within a unit of `through`, five on large arcs). `start` is moved only when that fails too.
+bool ArcCentreKeepingStart(CPoint& start, CPoint through, CPoint end, CPoint& centre);
+
+// An arc whose centre was refitted to whole units (an end moved): when
+// reading the file back would move its start, the centre goes to a nearby
+// whole-unit centre of the arc through the old middle that reading leaves
+// alone (as ArcCentreKeepingStart). The end and the direction are kept.
+// When there is no such centre and `startMayMove` (the start ends a line),
+// the start is moved now as reading would move it; otherwise nothing
+// changes.
+void KeepRefittedArcOnReading(CPoint& start, bool startMayMove, CPoint& centre, int direction, CPoint end);

@@ -9,6 +9,7 @@
 #include "color/gradient.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
+#include "path/arc_start.h"
 
 IMPLEMENT_SERIAL(EPath, EShape, VERSIONABLE_SCHEMA | 107)
 
@@ -218,12 +219,15 @@ void EPath::AppendArc(int midX, int midY, int endX, int endY)
 {
     if (m_kinds.empty() || m_points.empty())
         return;
-    const CPoint s = m_points.back();
-    int failed = 0;
+    CPoint s = m_points.back();
     CPoint centre;
-    SCalcul::GetCircleCenter(&centre, s.x, s.y, midX, midY, endX, endY, &failed);
-    if (failed)
+    if (!ArcCentreKeepingStart(s, CPoint(midX, midY), CPoint(endX, endY), centre))
         return;
+    // The start may give way by the unit the file would move it, unless it
+    // ends an arc (whose own centre would then be off).
+    if (m_kinds.back() != kNodeArc)
+        m_points.back() = s;
+    s = m_points.back();
     const int direction = SCalcul::IsClockwiseTurnInt(s.x, s.y, midX, midY, endX, endY) ? 1 : 0;
     m_kinds.push_back(kNodeArc);
     m_points.push_back(centre);
@@ -240,12 +244,22 @@ void EPath::ContinueArc(int midX, int midY, int endX, int endY)
         return;
     }
     const size_t n = m_points.size();
-    const CPoint s = m_points[n - 4];
-    int failed = 0;
+    // The start stays where it is: the arc is redrawn at every move of the
+    // pointer and must not creep. When no centre keeps it on reading, the
+    // end (the pointer) gives way instead, onto the start's circle.
+    CPoint s = m_points[n - 4];
     CPoint centre;
-    SCalcul::GetCircleCenter(&centre, s.x, s.y, midX, midY, endX, endY, &failed);
-    if (failed)
+    if (!ArcCentreKeepingStart(s, CPoint(midX, midY), CPoint(endX, endY), centre))
         return;
+    if (s != m_points[n - 4]) {
+        s = m_points[n - 4];
+        CPoint end(endX, endY), read = s;
+        PushArcStartOntoCircle(centre, s, end);
+        if (!PushArcStartOntoCircle(centre, end, read)) {
+            endX = end.x;
+            endY = end.y;
+        }
+    }
     const int direction = SCalcul::IsClockwiseTurnInt(s.x, s.y, midX, midY, endX, endY) ? 1 : 0;
     m_points[n - 3] = centre;
     m_points[n - 2] = CPoint(direction, 0);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "geometry/scalcul.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 #include "path/path_contours.h"
 #include "platform/profile.h"
@@ -51,12 +52,17 @@ struct Emitter {
             Line(e);
             return;
         }
+        // A whole-unit centre that reading the file back agrees with; the
+        // start gives way (by a unit) only when it ends a line.
         CPoint c;
-        int failed = 0;
-        SCalcul::GetCircleCenter(&c, s.x, s.y, m.x, m.y, e.x, e.y, &failed);
-        if (failed) {
+        CPoint kept = s;
+        if (!ArcCentreKeepingStart(kept, m, e, c)) {
             Line(e);
             return;
+        }
+        if (kept != s && !points.empty() && points.back() == s && !kinds.empty() && kinds.back() == kNodeLine) {
+            points.back() = kept;
+            s = kept;
         }
         const double cross = (double(m.x) - s.x) * (double(e.y) - m.y) - (double(m.y) - s.y) * (double(e.x) - m.x);
         kinds.push_back(kNodeArc);

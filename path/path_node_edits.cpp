@@ -9,6 +9,7 @@
 #include "geometry/arc_tangents.h"
 #include "geometry/bezgen.h"
 #include "geometry/scalcul.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 
 namespace {
@@ -65,14 +66,22 @@ int EPath::MakeArcAtNode(ElemView* view, int x, int y)
     const int p = m_curPoint;
     if (m_kinds[m_curNode] != kNodeLine || p < 1 || p >= static_cast<int>(m_points.size()))
         return 0;
-    const CPoint S = m_points[p - 1], E = m_points[p];
+    const CPoint E = m_points[p];
+    CPoint S = m_points[p - 1];
     CPoint M = view->DevToDocPoint(x + 2, y + 2);
     CPoint C;
-    if (!SCalcul::GetCircleCenterInt(S.x, S.y, M.x, M.y, E.x, E.y, &C)) {
-        if (!SCalcul::NudgeForCircle(S.x, S.y, &M, E.x, E.y) ||
-            !SCalcul::GetCircleCenterInt(S.x, S.y, M.x, M.y, E.x, E.y, &C))
+    if (!ArcCentreKeepingStart(S, M, E, C)) {
+        S = m_points[p - 1];
+        if (!SCalcul::NudgeForCircle(S.x, S.y, &M, E.x, E.y) || !ArcCentreKeepingStart(S, M, E, C))
             return 0;
     }
+    // The start gives way by the unit the file would move it when it ends a
+    // line or a curve, or opens an open path; the end of an arc (whose own
+    // centre would then be off) and the closing point of a path stay.
+    const int before = m_kinds[m_curNode - 1];
+    if (before == kNodeArc || (before == kNodeMove && m_closed))
+        S = m_points[p - 1];
+    m_points[p - 1] = S;
     const int flag = SCalcul::IsClockwiseTurnInt(S.x, S.y, M.x, M.y, E.x, E.y) ? 1 : 0;
     m_kinds[m_curNode] = kNodeArc;
     m_points.insert(m_points.begin() + p, {C, CPoint(flag, 0)});

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "geometry/helpers.h"
+#include "path/arc_start.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_contours.h"
@@ -105,8 +106,11 @@ int EPath::Join(EPath* other)
         const int m = static_cast<int>(m_points.size());
         if (m == 0)
             return 0;
-        if (!m_kinds.empty() && m_kinds.back() == kNodeArc && m >= 4)
+        if (!m_kinds.empty() && m_kinds.back() == kNodeArc && m >= 4) {
             RecomputeArcCenter(m_points[m - 4], m_points[m - 3], m_points[m - 2], m_points[m - 1], m_points[0]);
+            const bool afterLine = m_kinds.size() >= 3 && m_kinds[m_kinds.size() - 2] == kNodeLine;
+            KeepRefittedArcOnReading(m_points[m - 4], afterLine, m_points[m - 3], m_points[m - 2].x, m_points[0]);
+        }
         m_points[m - 1] = m_points[0];
         m_closed = 1;
         return 1;
@@ -124,8 +128,10 @@ int EPath::Join(EPath* other)
         m_points = other->m_points;
     } else {
         auto& op = other->m_points;
-        if (other->m_kinds[1] == kNodeArc && op.size() >= 4)
+        if (other->m_kinds[1] == kNodeArc && op.size() >= 4) {
             RecomputeArcCenterAt(m_points.back(), op[0], op[1], op[2], op[3]);
+            KeepRefittedArcOnReading(m_points.back(), m_kinds.back() == kNodeLine, op[1], op[2].x, op[3]);
+        }
         other->m_kinds.erase(other->m_kinds.begin());
         op.erase(op.begin());
         m_kinds.insert(m_kinds.end(), other->m_kinds.begin(), other->m_kinds.end());

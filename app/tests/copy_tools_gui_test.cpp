@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -344,6 +345,72 @@ TEST(CopyToolsWindow, BreakAnArcFromTheArcMenuMakesTwoArcsOfItsCircle) {
   EXPECT_EQ(arc->m_points.back(), e);
   d.UndoRedoUndo(before, "break an arc");
   d.RedoSaveAndReopen("two_arcs.ovn");
+}
+
+// The arc tools of the arc menu: an arc drawn through a pressed point, then
+// an arc added at its end. Saved and reopened, the path has the nodes it
+// was drawn with (no start moved by the reading), and saved again the same
+// bytes.
+TEST(CopyToolsWindow, ArcsDrawnWithTheArcToolsReopenAsDrawn) {
+  CopyDrawing d("copy_tools_arc_reopen");
+  struct Gesture {
+    QPoint first, through, end;
+  };
+  // Chords at slants and lengths of all kinds; the window is 10 units a
+  // pixel or so, so the centres fall anywhere between whole units.
+  const Gesture gestures[] = {{{83, 171}, {131, 97}, {207, 163}}, {{61, 203}, {99, 131}, {171, 119}},
+                              {{97, 89}, {166, 47}, {239, 101}}, {{150, 220}, {217, 179}, {233, 91}}};
+  int arcs = 0;
+  for (const Gesture& g : gestures) {
+    d.Choose(kSelectionTool);
+    d.ChooseInContext(2169, 33068);  // the arc menu: draw an arc
+    ASSERT_EQ(GetCurrentToolId(), kToolArc);
+    d.Click(g.first);
+    d.Drag(g.through, g.end);
+    ++arcs;
+    // Another arc from the end of the one just drawn (it stays selected).
+    d.ChooseInContext(2169, 33069);  // add an arc
+    ASSERT_EQ(GetCurrentToolId(), kToolArcFrom);
+    d.Click(g.end);
+    d.Drag(g.end + QPoint(31, -37), g.end + QPoint(71, 13));
+  }
+  const auto paths = d.LivePaths();
+  int arcNodes = 0;
+  for (EPath* p : paths) arcNodes += static_cast<int>(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc));
+  EXPECT_EQ(arcNodes, 2 * arcs);
+  // The first arcs start where the pointer was first pressed (a start may
+  // give way by the unit the reading would move it) and end where it was
+  // released.
+  for (const Gesture& g : gestures) {
+    const CPoint first = d.view->View().DevToDoc(g.first.x(), g.first.y());
+    const CPoint end = d.view->View().DevToDoc(g.end.x(), g.end.y());
+    bool found = false;
+    for (EPath* p : paths) {
+      if (p->m_kinds.size() < 2 || p->m_kinds[1] != kNodeArc || p->m_points[3] != end) continue;
+      found = true;
+      EXPECT_LE(std::hypot(double(p->m_points[0].x - first.x), double(p->m_points[0].y - first.y)), 1.5);
+    }
+    EXPECT_TRUE(found) << g.first.x() << "," << g.first.y();
+  }
+  const auto drawn = d.doc->StoreToBytes();
+  const std::filesystem::path file = d.box.dir / "arcs.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  std::vector<EPath*> backs;
+  for (SElem* e : reopened.m_elements)
+    if (auto* p = dynamic_cast<EPath*>(e); p && !p->m_erased) backs.push_back(p);
+  ASSERT_EQ(backs.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(backs[i]->m_kinds, paths[i]->m_kinds) << i;
+    EXPECT_EQ(backs[i]->m_points, paths[i]->m_points) << i;
+  }
+  EXPECT_EQ(reopened.StoreToBytes(), drawn);
+  const std::filesystem::path again = d.box.dir / "arcs2.ovn";
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(again.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(again.string())));
+  EXPECT_EQ(third.StoreToBytes(), drawn);
 }
 
 // F2 and F3 (the point tools' menu, also keys of the window): a stretch of a

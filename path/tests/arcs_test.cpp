@@ -532,9 +532,13 @@ TEST(PathArcs, FittingKeepsItsNodesOnLargeOutlines)
     const Fixture fixtures[] = {
         {"dense traced ring", 32, false, 0x0804ee012e41dd67ull, 20001},
         {"ring with a counter", 32, true, 0x0b19038ce37e9d3aull, 1566},
-        {"forty small outlines", 32, true, 0xbd8f2256147aabceull, 3406},
+        // The two digests below were taken again when the fitted arcs got
+        // whole-unit centres that reading the file leaves alone: the node
+        // count is the same; centres moved by a few units, and where no such
+        // centre exists the end of the line before the arc by one.
+        {"forty small outlines", 32, true, 0x51c312c3bef49606ull, 3406},
         {"random walk", 20, false, 0xef5c581770b52cb8ull, 4038},
-        {"curves, arcs and lines", 32, true, 0x5ce0c5d918213d12ull, 203},
+        {"curves, arcs and lines", 32, true, 0x5bcc38145ebbb655ull, 203},
     };
     ASSERT_EQ(paths.size(), std::size(fixtures));
     for (size_t i = 0; i < paths.size(); ++i) {

@@ -1,0 +1,224 @@
+// Arcs made by the drawing tools, the node editing, the arc fit and the
+// joining of paths, saved and read back: the path reopens with the nodes it
+// was drawn with, and saving it again gives the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "color/tests/record_bytes.h"
+#include "geometry/scalcul.h"
+#include "path/arc_start.h"
+#include "path/path.h"
+#include "path/tests/test_view.h"
+
+namespace {
+
+using Points = std::vector<CPoint>;
+
+struct Random {
+    std::uint32_t seed;
+    // A number in [-range/2, range/2).
+    int Next(int range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(range)) - range / 2;
+    }
+    CPoint Point(int range) { return CPoint(Next(range), Next(range)); }
+};
+
+int ArcCount(const EPath& p) { return static_cast<int>(std::count(p.m_kinds.begin(), p.m_kinds.end(), kNodeArc)); }
+
+// The greatest distance of a point of `made` from the point of the same index
+// in `wanted` (both the same length).
+double Moved(const Points& wanted, const Points& made)
+{
+    double most = 0;
+    for (size_t i = 0; i < wanted.size() && i < made.size(); ++i)
+        most = std::max(most, std::hypot(double(made[i].x - wanted[i].x), double(made[i].y - wanted[i].y)));
+    return most;
+}
+
+struct Maker {
+    const char* name;
+    // Makes one path with at least one arc from the random numbers; false
+    // when the draw gave no arc (collinear points and the like).
+    std::function<bool(Random&, EPath&)> make;
+};
+
+bool Reopens(EPath& drawn, std::string* why)
+{
+    const auto bytes = StoreAtLevel(drawn, 107);
+    EPath back;
+    LoadWithSchema(back, bytes, 107);
+    if (back.m_kinds != drawn.m_kinds) {
+        *why = "node kinds differ";
+        return false;
+    }
+    if (back.m_points != drawn.m_points) {
+        *why = "points differ by " + std::to_string(Moved(drawn.m_points, back.m_points));
+        return false;
+    }
+    if (StoreAtLevel(back, 107) != bytes) {
+        *why = "second save differs";
+        return false;
+    }
+    return true;
+}
+
+TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
+{
+    TestView view(100.0, -200000, 200000);  // a hundred units a pixel
+    const Maker makers[] = {
+        {"arc through a point from the path's end",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s + CPoint(-5000, 3), s});
+             p.AppendArc(s.x + 20000 + r.Next(30000), s.y + r.Next(60000), s.x + 40000 + r.Next(40000),
+                         s.y + r.Next(40000));
+             // The start may give way by a unit, the end stays.
+             return ArcCount(p) == 1 && std::abs(p.m_points[1].x - s.x) <= 1 && std::abs(p.m_points[1].y - s.y) <= 1;
+         }},
+        {"arc bent again while the pointer moves",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s + CPoint(3, -7000), s});
+             for (int move = 0; move < 5; ++move)
+                 p.ContinueArc(s.x + r.Next(60000), s.y + 30000 + r.Next(30000), s.x + 50000 + r.Next(20000),
+                               s.y + r.Next(20000));
+             return ArcCount(p) == 1;
+         }},
+        {"arc closing the path",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1, 1}, {s, s + CPoint(30000 + r.Next(20000), r.Next(9999)),
+                                       s + CPoint(20000 + r.Next(9999), 30000 + r.Next(20000))});
+             p.CloseWithArc(s.x - 9000 + r.Next(5000), s.y + 15000 + r.Next(9999));
+             return ArcCount(p) == 1 && p.m_points.back() == s;
+         }},
+        {"line turned into an arc by the node tool",
+         [&view](Random& r, EPath& p) {
+             // Short lines, so that the two pixels off the line bend them.
+             const CPoint s = r.Point(150000), e = s + CPoint(2000 + r.Next(3000), r.Next(4000));
+             p.SetGeometry({0, 1, 1}, {s + CPoint(-3001, 4999), s, e});
+             p.RecalcBounds(1);
+             const int t = 300 + r.Next(400);  // thousandths along the line
+             const CPoint on(s.x + static_cast<int>((e.x - s.x) * (500 + t / 2) / 1000.0),
+                             s.y + static_cast<int>((e.y - s.y) * (500 + t / 2) / 1000.0));
+             const CPoint click = view.DocToDev(on.x, on.y);
+             return p.MakeArcAtNode(&view, click.x, click.y) == 1 && ArcCount(p) == 1 && p.m_points.back() == e;
+         }},
+        {"points fitted by arcs",
+         [](Random& r, EPath& p) {
+             const CPoint c = r.Point(100000);
+             const double radius = 15000 + r.Next(20000), from = r.Next(6000) / 1000.0;
+             Points pts;
+             std::vector<int> kinds;
+             for (int i = 0; i < 40; ++i) {
+                 const double a = from + i * 0.05;
+                 pts.push_back(CPoint(c.x + static_cast<int>(std::lround(radius * std::cos(a))) + r.Next(3),
+                                      c.y + static_cast<int>(std::lround(radius * std::sin(a))) + r.Next(3)));
+                 kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
+             }
+             p.SetGeometry(kinds, pts);
+             p.RecalcBounds(1);
+             p.ConvertToArcs(20);
+             return ArcCount(p) >= 1;
+         }},
+        {"path joined onto a path that starts with an arc",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000), q = s + CPoint(3 + r.Next(40), 3 + r.Next(40));
+             p.SetGeometry({0, 1}, {s + CPoint(-20000, -r.Next(9999)), s});
+             EPath other;
+             other.SetGeometry({0}, {q});
+             other.AppendArc(q.x + 20000, q.y + 15000 + r.Next(20000), q.x + 40000 + r.Next(9999), q.y + r.Next(9999));
+             other.AppendLinePoint(q.x + 60000, q.y);
+             return ArcCount(other) == 1 && p.Join(&other) == 1 && ArcCount(p) == 1;
+         }},
+        {"path closed onto itself after an arc",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s, s + CPoint(30000 + r.Next(9999), r.Next(9999))});
+             p.AppendArc(s.x + 20000 + r.Next(9999), s.y + 30000 + r.Next(9999), s.x + 7 + r.Next(40),
+                         s.y + 5 + r.Next(40));
+             return ArcCount(p) == 1 && p.Join(&p) == 1 && p.m_points.back() == s;
+         }},
+    };
+    for (const Maker& m : makers) {
+        Random r{2024u + static_cast<std::uint32_t>(m.name[0]) * 7u};
+        int made = 0, failed = 0;
+        std::string first;
+        for (int round = 0; round < 300; ++round) {
+            EPath p;
+            if (!m.make(r, p))
+                continue;
+            p.RecalcBounds(1);
+            ++made;
+            std::string why;
+            if (!Reopens(p, &why)) {
+                if (failed++ == 0)
+                    first = "round " + std::to_string(round) + ": " + why;
+            }
+        }
+        EXPECT_GE(made, 200) << m.name;
+        EXPECT_EQ(failed, 0) << m.name << " (" << made << " made); first: " << first;
+    }
+}
+
+// Refitting a centre for the reading keeps the end, the direction and the
+// arc's old middle within a few units of the circle. A start that ends a
+// line may give way by the unit reading would move it; a start that must
+// stay keeps its place, and reading moves it only when no whole-unit centre
+// near the arc agrees with it (a few in a hundred: large bends over chords
+// near an axis).
+TEST(ArcsReopen, RefittedCentreStaysNearAndKeepsTheArc)
+{
+    Random r{77u};
+    int changed = 0, unmended = 0;
+    for (int round = 0; round < 500; ++round) {
+        SCOPED_TRACE(round);
+        const CPoint s = r.Point(100000), e = s + CPoint(30000 + r.Next(9999), r.Next(30000));
+        const CPoint m((s.x + e.x) / 2 + r.Next(9999), (s.y + e.y) / 2 + 12000 + r.Next(9999));
+        int failed = 0;
+        CPoint centre;
+        SCalcul::GetCircleCenter(&centre, s.x, s.y, m.x, m.y, e.x, e.y, &failed);
+        ASSERT_EQ(failed, 0);
+        const int direction = SCalcul::IsClockwiseTurnInt(s.x, s.y, m.x, m.y, e.x, e.y) ? 1 : 0;
+        CPoint read = s;
+        const bool pushedBefore = PushArcStartOntoCircle(centre, e, read);
+        for (const bool mayMove : {false, true}) {
+            CPoint kept = centre, start = s;
+            KeepRefittedArcOnReading(start, mayMove, kept, direction, e);
+            if (!mayMove) {
+                EXPECT_EQ(start, s);
+            }
+            EXPECT_LE(std::hypot(double(start.x - s.x), double(start.y - s.y)), 1.5);
+            read = start;
+            const bool pushed = PushArcStartOntoCircle(kept, e, read);
+            if (mayMove)
+                EXPECT_FALSE(pushed) << "reading moves the start";
+            else
+                unmended += pushed;
+            // The old middle stays within five units of the circle.
+            double mx = 0, my = 0;
+            SCalcul::GetArcMidPointD(centre.x, centre.y, s.x, s.y, &mx, &my, e.x, e.y, direction);
+            EXPECT_LE(std::fabs(std::hypot(kept.x - mx, kept.y - my) -
+                                std::hypot(double(kept.x - e.x), double(kept.y - e.y))),
+                      5.5);
+            if (!pushedBefore) {
+                EXPECT_EQ(kept, centre) << "a centre the reading keeps is left alone";
+            }
+            changed += !mayMove && kept != centre;
+        }
+    }
+    EXPECT_GT(changed, 100) << "many rounded centres move the start on reading";
+    EXPECT_LE(unmended, 25);
+}
+
+}  // namespace
