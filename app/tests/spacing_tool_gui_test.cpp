@@ -803,3 +803,31 @@ TEST(SpacingToolWindow, DraggingTheHandleOfATextOnAPathRespacesItAlongThePath) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press of the spacing tool near the view's top edge, and a move event
+// that does not move (some systems send one right after a press), leave the
+// view where it was; a drag to the edge scrolls it by ten pixels.
+TEST(SpacingToolWindow, APressNearTheTopEdgeDoesNotScrollTheViewADragThereDoes) {
+  SpacingWindow w;
+  ETextLine* text = w.TwoLinesUnderTheSpacingTool();
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  SView& v = w.view->View();
+  const int ox = v.m_ox, oy = v.m_oy;
+  const QPoint edge(300, 5);
+  w.Mouse(QEvent::MouseButtonPress, edge, Qt::LeftButton);
+  w.Mouse(QEvent::MouseMove, edge, Qt::LeftButton);
+  w.Mouse(QEvent::MouseButtonRelease, edge, Qt::NoButton);
+  QApplication::processEvents();
+  EXPECT_EQ(v.m_ox, ox);
+  EXPECT_EQ(v.m_oy, oy) << "a press is no drag";
+  // Dragged from inside the view to the edge: the last move, at the edge,
+  // scrolls up by ten pixels.
+  w.Drag(QPoint(300, 100), edge);
+  EXPECT_EQ(v.m_ox, ox);
+  EXPECT_NEAR(v.m_oy - oy, 10 * v.m_sy, 1.0);
+}
+
+}  // namespace

@@ -95,6 +95,19 @@ TEST_F(Dispatch, CutPanelStopsScrollingButStillClamps) {
   EXPECT_EQ(probe->calls.back().x, 980);
 }
 
+TEST_F(Dispatch, AMoveThatDoesNotMoveAfterAPressDoesNotScroll) {
+  const int ox = view->m_ox, oy = view->m_oy;
+  view->OnLButtonDown(MK_LBUTTON, 500, 2);
+  view->OnMouseMove(MK_LBUTTON, 500, 2);
+  EXPECT_EQ(view->m_oy, oy);
+  EXPECT_EQ(probe->calls.back().y, 20) << "the tool still sees the point clamped";
+  view->OnMouseMove(MK_LBUTTON, 501, 2);  // moved: scrolls
+  EXPECT_EQ(view->m_oy - oy, 100);
+  view->OnMouseMove(MK_LBUTTON, 501, 2);  // the same place again
+  EXPECT_EQ(view->m_oy - oy, 100);
+  EXPECT_EQ(view->m_ox, ox);
+}
+
 TEST_F(Dispatch, MovesWithoutTheButtonNeverScroll) {
   const int ox = view->m_ox;
   view->OnMouseMove(0, 1005, 200);
