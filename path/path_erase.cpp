@@ -8,6 +8,7 @@
 #include "elements/services.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 #include "path/path_contours.h"
 
@@ -214,6 +215,10 @@ CRect EPath::EraseSegmentAt(ElemView* view, int x, int y, CDC* dc, int closeGap,
         const int f = static_cast<int>(m_points.size()) - 3;
         CPoint centre = m_points[f], slot = m_points[f + 1];
         RecomputeArcCenter(m_points[f - 1], centre, slot, m_points[f + 2], m_points.front());
+        // The start may give way by a unit when it ends a line (f - 1 is
+        // then not the first point, which closes the outline).
+        const bool afterLine = m_kinds.size() >= 3 && m_kinds[m_kinds.size() - 2] == kNodeLine;
+        KeepRefittedArcOnReading(m_points[f - 1], afterLine, centre, slot.x, m_points.front());
         m_points[f] = centre;
         m_points[f + 1] = slot;
         m_points.back() = m_points.front();
@@ -300,6 +305,14 @@ void EPath::DeleteSelectedNodes(ElemView* /*view*/)
             case kNodeArc: {
                 CPoint centre = m_points[b], slot(m_points[b + 1].x, 0);
                 RecomputeArcCenter(m_points[b - 1], centre, slot, m_points[b + 2], m_points[e]);
+                // The start (the end of what was kept before) may give way
+                // by a unit when it ends a line.
+                const bool afterLine = !kinds.empty() && kinds.back() == kNodeLine && !points.empty() &&
+                                       points.back() == m_points[b - 1];
+                CPoint from = m_points[b - 1];
+                KeepRefittedArcOnReading(from, afterLine, centre, slot.x, m_points[e]);
+                if (afterLine)
+                    points.back() = from;
                 kinds.push_back(kNodeArc);
                 points.push_back(centre);
                 points.push_back(CPoint(slot.x, 0));

@@ -149,6 +149,21 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
                          s.y + 5 + r.Next(40));
              return ArcCount(p) == 1 && p.Join(&p) == 1 && p.m_points.back() == s;
          }},
+        {"arc node deleted, its shape taken on to the next node",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
+             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
+                         s.y + r.Next(9999));
+             p.AppendLinePoint(s.x + 45000 + r.Next(9999), s.y + r.Next(9999));
+             if (ArcCount(p) != 1)
+                 return false;
+             const CPoint end = p.m_points.back();
+             p.m_selNodes = {2};
+             p.m_selPoints = {4};
+             p.DeleteSelectedNodes(nullptr);
+             return p.m_kinds == std::vector<int>({kNodeMove, kNodeLine, kNodeArc}) && p.m_points.back() == end;
+         }},
     };
     for (const Maker& m : makers) {
         Random r{2024u + static_cast<std::uint32_t>(m.name[0]) * 7u};
