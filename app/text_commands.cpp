@@ -649,15 +649,18 @@ void OnScriptMode(SView& view, int mode) {
   const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
   const bool letters = tool.FirstSelected() >= 0 ||
                        (caret < text->GetCount() - 1 && text->Char(caret).code != kCodeReturn);
-  const CRect before = BoundsOf(text, TRUE);
-  if (letters) doc->SaveElementForUndo(text, false, kUndoTextTransformation, true);
+  // Along a path the step keeps the compound path, whose source text changes.
+  SElem* compound = doc->FindCompoundPath(text);
+  const CRect before = BoundsOf(compound ? compound : text, TRUE);
+  if (letters) doc->SaveElementForUndo(compound ? compound : text, false, kUndoTextTransformation, true);
   const bool changed = tool.SetScriptMode(&view, dc.get(), mode);
   if (letters && !changed) {
     doc->RevertLastStep(&view);
     return;
   }
   if (changed) {
-    const CRect area = Union(before, BoundsOf(text, TRUE));
+    text = tool.EditedText();
+    const CRect area = Union(before, BoundsOf(compound ? compound : text, TRUE));
     doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
     doc->SetModified(TRUE);
   }

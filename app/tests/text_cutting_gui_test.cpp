@@ -29,9 +29,11 @@
 #include "app/cutting_commands.h"
 #include "app/property_sheet.h"
 #include "app/text_commands.h"
+#include "app/text_dialogs.h"
 #include "cutting/panel/color_cut.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/fonts.h"
+#include "elements/shapes/superpath.h"
 #include "drawing_window.h"
 #include "lettering.h"
 #include "path/path.h"
@@ -642,4 +644,88 @@ TEST(TextCuttingWindow, SuperscriptAndSubscriptSetLettersSmallerAboveOrBelowTheL
   SDoc third;
   ASSERT_TRUE(third.OnOpenDocument(CString(second.string())));
   EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
+}
+
+// A text laid along a circle, taken by the text tool: subscript on the
+// letter after the caret changes the text the path carries, the letters are
+// laid along the circle again (that one half as high), in one undo step
+// that Ctrl+Z takes back; the file keeps it.
+TEST(TextCuttingWindow, SubscriptActsOnATextAlongAPath) {
+  LetteringWindow d("script_on_path");
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  d.Click(QPoint(80, 100));
+  QTest::keyClicks(d.view, "CHEMIN");
+  QApplication::processEvents();
+  d.frame->Commands().Action(33089)->trigger();  // the selection tool
+  d.frame->Commands().Action(33062)->trigger();  // the circle tool
+  QApplication::processEvents();
+  QTest::mousePress(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+  for (int k = 1; k <= 5; ++k) {
+    const QPoint p(300 + 24 * k, 200 + 24 * k);
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(d.view->mapToGlobal(p)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(d.view, &move);
+  }
+  QTest::mouseRelease(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(420, 320));
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 2u);
+  d.frame->Commands().Action(33089)->trigger();
+  for (SElem* e : d.Live()) e->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Choose(cmd::kWriteOnPath);
+  DEcritureEnCercle* panel = TextOnPathPanel(d.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  panel->close();
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  ASSERT_TRUE(d.Live().front()->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(d.Live().front());
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  const double H = ETextLine::GetCharScale(fitted->Char(2)) * 10000.0;
+
+  // The text tool pressed on the E.
+  d.ToolBoxButton(kTextToolCommand)->trigger();
+  SView& view = d.view->View();
+  double ex, ey;
+  ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
+  const CPoint e = view.DocToDev(static_cast<int>(ex), static_cast<int>(ey));
+  d.Click(QPoint(e.x + 1, e.y - 3));
+  SToolTex& tool = TextToolObject();
+  ASSERT_EQ(tool.EditedText(), compound->m_fittedText->GetTextLine()) << "the laid text is edited";
+  const int at = tool.EditedText()->m_caret;
+  ASSERT_GE(at, 0);
+  ASSERT_LT(at, 5) << "before a letter";
+  const auto before = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+
+  d.Choose(cmd::kSubscript);
+  ETextLine* source = compound->m_sourceText->GetTextLine();
+  fitted = compound->m_fittedText->GetTextLine();
+  EXPECT_EQ(source->Char(at).scriptState, 2) << "the text the path carries";
+  EXPECT_EQ(fitted->Char(at).scriptState, 2) << "the letters shown";
+  EXPECT_NEAR(ETextLine::GetCharScale(fitted->Char(at)) * 10000.0, H / 2, 1.0);
+  for (int i = 0; i < 6; ++i)
+    if (i != at) EXPECT_EQ(source->Char(i).scriptState, 0) << i;
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_TRUE(d.doc->IsModified());
+  const auto lowered = d.Bytes();
+  EXPECT_NE(lowered, before);
+
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), lowered);
+
+  const fs::path file = d.box.dir / "script_on_path.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  CSuperPath* again = nullptr;
+  for (SElem* el : reopened.m_elements)
+    if (!el->m_erased && el->IsSuperPath()) again = static_cast<CSuperPath*>(el);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->m_sourceText->GetTextLine()->Char(at).scriptState, 2);
+  EXPECT_EQ(again->m_fittedText->GetTextLine()->Char(at).scriptState, 2);
 }

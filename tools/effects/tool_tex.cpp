@@ -719,11 +719,32 @@ bool SToolTex::IsScriptMode(int mode) const {
 }
 
 bool SToolTex::SetScriptMode(SView* view, CDC* dc, int mode) {
-  if (!m_edited || (mode != 1 && mode != 2) || CompoundOfEdited(view)) return false;
-  ETextLine& t = *m_edited;
-  if (t.GetCount() == 0) return false;
+  if (!m_edited || (mode != 1 && mode != 2) || m_edited->GetCount() == 0) return false;
+  if (SElem* compound = CompoundOfEdited(view)) {
+    // Along a path the change is made on the text the path carries; the
+    // letters shown are laid out again from it.
+    bool changed = false;
+    EditOnPath(view, dc, compound, [&](ETextLine& source) { changed = SwitchScriptMode(view, dc, source, mode); });
+    return changed;
+  }
   DeleteTextCursor(view, dc);
-  DcFontScope fonts(m_edited, dc);
+  bool changed;
+  {
+    DcFontScope fonts(m_edited, dc);
+    changed = SwitchScriptMode(view, dc, *m_edited, mode);
+  }
+  m_edited->RecalcBounds(1);
+  RebuildCharacterRecords(m_edited);
+  if (SDoc* doc = DocOf(view)) {
+    if (changed) doc->SetModified(TRUE);
+    ShowTextCursor(*doc, view, dc, false, false);
+  }
+  if (view) view->InvalidateArea(nullptr, TRUE);
+  return changed;
+}
+
+bool SToolTex::SwitchScriptMode(SView* view, CDC* dc, ETextLine& t, int mode) {
+  if (t.GetCount() == 0) return false;
   const double spacing = TextSettings().letterSpacing;
   auto toggle = [&](int i) {
     if (mode == 2)
@@ -792,12 +813,5 @@ bool SToolTex::SetScriptMode(SView* view, CDC* dc, int mode) {
     t.m_caret = caret;
   }
   TextSettings().letterSpacing = spacing;
-  t.RecalcBounds(1);
-  RebuildCharacterRecords(m_edited);
-  if (SDoc* doc = DocOf(view)) {
-    if (changed) doc->SetModified(TRUE);
-    ShowTextCursor(*doc, view, dc, false, false);
-  }
-  if (view) view->InvalidateArea(nullptr, TRUE);
   return changed;
 }

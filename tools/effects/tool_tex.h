@@ -144,6 +144,8 @@ class SToolTex : public STool, public TextToolState {
   // source text: the change is made there, from the edited text's caret and
   // selection, then the text is laid along the path again.
   void EditOnPath(SView* view, CDC* dc, SElem* compound, const std::function<void(ETextLine& source)>& edit);
+  // Sub- or superscript on the selected letters of t, or where typing goes on.
+  bool SwitchScriptMode(SView* view, CDC* dc, ETextLine& t, int mode);
   SDoc* DocOf(SView* view) const;
   // Opens the editor of the template text frame under the press (true), and
   // closes the other frames' editors.
