@@ -114,4 +114,71 @@ TEST_F(DrawQueueThreads, AQueueGoneUnpaintedWaitsForTheGroupAPaintingThreadTrace
   for (std::uint32_t p : pixels) ASSERT_EQ(p, kPaper);
 }
 
+// Job i of a crowded picture: a square of 3 to 9 pixels somewhere on a
+// 200 x 120 picture.
+void buildScattered(const gfx_detail::TraceSource& src, gfx_raster::Outline& out) {
+  const int i = static_cast<int>(src.count);
+  const double side = 3 + i % 7, l = (i * 37) % 190 + 0.25, t = (i * 23) % 110 + 0.5;
+  out.moveTo({l, t});
+  out.lineTo({l + side, t});
+  out.lineTo({l + side * 0.5, t + side});
+  out.close();
+  out.finish();
+}
+
+// Many groups traced on several threads while a cache far too small for
+// them is trimmed at every group they keep, and the caller paints shapes
+// of its own at once in between (asking and filling the same cache): the
+// bytes are those of one thread with a cache large enough.
+TEST_F(DrawQueueThreads, ACacheTrimmedWhileThreadsFillItPaintsTheBytesOfOneThread) {
+  constexpr int kW = 200, kH = 120, kQueued = 1500;
+  struct Run {
+    int threads;
+    std::size_t budget;
+  } runs[] = {{1, std::size_t(64) << 20}, {4, std::size_t(16) << 10}, {8, std::size_t(4) << 10}};
+  std::vector<std::vector<std::uint32_t>> pictures;
+  std::uint64_t salt = 0x5eed1000;
+  for (const Run& r : runs) {
+    SetDrawingThreads(r.threads);
+    SetDrawingCacheBudget(r.budget);
+    std::vector<std::uint32_t> pixels(kW * kH, kPaper);
+    const gfx_raster::Target target{pixels.data(), kW, kW, kH};
+    ++salt;
+    {
+      DrawQueue queue;
+      for (int i = 0; i < kQueued; ++i) {
+        RasterJob job;
+        job.kind = RasterJob::Kind::Fill;
+        job.trace.count = static_cast<std::size_t>(i);
+        job.trace.build = buildScattered;
+        job.paint.argb = 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u >> 8);
+        job.paint.antialias = i % 2 == 0;
+        job.area = gfx_raster::Clip{0, 0, kW, kH};
+        job.clip = job.area;
+        job.key = gfx_detail::MaskKey{salt, static_cast<std::uint64_t>(i)};
+        queue.push(std::move(job), target);
+        if (i % 50 == 49) {
+          // A shape of the caller's own, traced and kept at once (again and
+          // again: each one is asked of the cache the threads trim).
+          RasterJob own;
+          own.kind = RasterJob::Kind::Fill;
+          own.trace.count = static_cast<std::size_t>(i / 50);
+          own.area = gfx_raster::Clip{0, 0, kW, kH};
+          own.key = gfx_detail::MaskKey{salt ^ 0xfeed, static_cast<std::uint64_t>(i / 50 % 5)};
+          buildScattered(own.trace, own.outline);
+          EXPECT_TRUE(gfx_detail::JobMask(own) != nullptr);
+        }
+      }
+      queue.flush();
+    }
+    EXPECT_LE(gfx_detail::MaskCacheBytes(), r.budget) << r.threads << " threads";
+    pictures.push_back(std::move(pixels));
+  }
+  SetDrawingCacheBudget(std::size_t(256) << 20);
+  std::size_t inked = 0;
+  for (std::uint32_t p : pictures[0]) inked += p != kPaper;
+  EXPECT_GT(inked, std::size_t(kW * kH / 2));
+  for (std::size_t k = 1; k < pictures.size(); ++k) EXPECT_TRUE(pictures[k] == pictures[0]) << "run " << k;
+}
+
 }  // namespace
