@@ -269,4 +269,52 @@ BENCHMARK(BM_CoverStarEdges)
     ->Args({1, 0})
     ->Unit(benchmark::kMillisecond);
 
+// Only the building of stroke outlines: 20,000 stars of the screen
+// benchmark's size at page zoom (radii 13 and 7.8 pixels, 39 lines and 10
+// small S curves each) turned into edges under a 1.3 pixel round pen, on
+// one thread, smoothed (split no finer than 0.08 px) or plain (0.03 px).
+void BM_BuildStarStrokeEdges(benchmark::State& state) {
+  const bool smooth = state.range(0) != 0;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> cx(20, 1400), cy(20, 1080);
+  std::vector<gfx_raster::Outline> outlines(20000);
+  for (gfx_raster::Outline& outline : outlines) {
+    const double x = cx(rng), y = cy(rng);
+    gfx_raster::Pt prev{};
+    for (int k = 0; k < 50; ++k) {
+      const double a = 2 * M_PI * k / 49, r = k % 2 ? 7.8 : 13.0;
+      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
+      if (k == 0) {
+        outline.moveTo(p);
+      } else if (k % 5 == 0) {
+        outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3},
+                        {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3}, p, 0.25);
+      } else {
+        outline.lineTo(p);
+      }
+      prev = p;
+    }
+    outline.close();
+    outline.finish();
+  }
+  gfx_raster::StrokeStyle style;
+  style.width = 1.3;
+  style.join = gfx_raster::Join::Round;
+  style.nearEnough = smooth ? 0.08 : 0.03;
+  style.joinArcSag = smooth ? 0.08 : 0.0;
+  gfx_raster::EdgeList list;
+  std::size_t edges = 0;
+  for (auto _ : state) {
+    edges = 0;
+    for (const gfx_raster::Outline& outline : outlines) {
+      list.clear();
+      gfx_raster::AppendStrokeEdges(outline, style, list);
+      benchmark::DoNotOptimize(list.top());
+      edges += list.edges().size();
+    }
+  }
+  state.counters["edges_per_star"] = static_cast<double>(edges) / static_cast<double>(outlines.size());
+}
+BENCHMARK(BM_BuildStarStrokeEdges)->ArgNames({"smooth"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
 }  // namespace

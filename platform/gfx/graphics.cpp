@@ -428,6 +428,7 @@ constexpr double kCurveTolerance = 0.25;
 constexpr double kStrokeCurveTolerance = 0.25;
 constexpr double kStrokeNearEnough = 0.08;
 constexpr double kPlainStrokeNearEnough = 0.03;
+constexpr double kStrokeJoinArcSag = 0.08;
 constexpr double kMinStep = 0.25;
 
 // The device outline of a graphics path's points under the world mapping
@@ -518,6 +519,7 @@ gfx_detail::MaskKey jobKey(const PlusPaint& req, const RasterJob& job) {
   h.real(job.stroke.width);
   h.real(job.stroke.miterLimit);
   h.real(job.stroke.nearEnough);
+  h.real(job.stroke.joinArcSag);
   h.word((std::uint64_t(std::uint32_t(job.area.left)) << 32) | std::uint32_t(job.area.top));
   h.word((std::uint64_t(std::uint32_t(job.area.right)) << 32) | std::uint32_t(job.area.bottom));
   const QTransform& w = req.world;
@@ -603,6 +605,12 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       // pen's edge (under half a pixel in a thousand of a crowded picture),
       // for a third fewer edges on thin round pens.
       job.stroke.nearEnough = req.antialias ? kStrokeNearEnough : kPlainStrokeNearEnough;
+      // Smoothed pens of at most two pixels: round joins as polygons that
+      // keep the arc's area, in turns whose chords stay within 0.08 px of
+      // the circle (a 144 degree join in three turns instead of four or five
+      // pieces). Plain pens keep the toolkit's arcs: pixel centres near the
+      // circle would flip.
+      if (req.antialias) job.stroke.joinArcSag = kStrokeJoinArcSag;
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }
   }

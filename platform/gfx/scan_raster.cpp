@@ -197,26 +197,8 @@ bool Outline::bounds(double& l, double& t, double& r, double& b) const {
 
 void EdgeList::clear() {
   m_edges.clear();
-  m_boundsDone = false;
-}
-
-void EdgeList::computeBounds() const {
-  m_boundsDone = true;
-  if (m_edges.empty()) {
-    m_top = m_bottom = m_left = m_right = 0;
-    return;
-  }
-  double l = m_edges[0].x0, r = l, t = m_edges[0].y0, b = t;
-  for (const Edge& e : m_edges) {
-    l = std::min(l, std::min(e.x0, e.x1));
-    r = std::max(r, std::max(e.x0, e.x1));
-    t = std::min(t, std::min(e.y0, e.y1));
-    b = std::max(b, std::max(e.y0, e.y1));
-  }
-  m_left = l;
-  m_right = r;
-  m_top = t;
-  m_bottom = b;
+  m_top = m_left = kNone;
+  m_bottom = m_right = -kNone;
 }
 
 namespace {
@@ -266,9 +248,17 @@ struct Pen {
   double h;      // half width
   double invH2;  // 1 / h^2
   double flat;   // an arc piece of angle t is flat enough when (1 + cos t) / 2 >= flat
-  explicit Pen(double halfWidth) : h(halfWidth), invH2(1.0 / (halfWidth * halfWidth)) {
+  double arcStep = 0;  // largest turn of a round join's polygon (0: arcs as the toolkit cuts them)
+  explicit Pen(double halfWidth, double joinArcSag = 0.0)
+      : h(halfWidth), invH2(1.0 / (halfWidth * halfWidth)) {
     const double q = 1.0 - kArcTolerance / halfWidth;
     flat = q <= 0 ? -1.0 : q * q;
+    if (joinArcSag > 0 && halfWidth <= 1.0) {
+      // A chord of turn t lies h (1 - cos(t / 2)) inside the arc at its
+      // middle; a quarter turn at most.
+      const double c = 1.0 - joinArcSag / halfWidth;
+      arcStep = c <= std::sqrt(0.5) ? 0.5 * M_PI : 2.0 * std::acos(c);
+    }
   }
 };
 
@@ -315,6 +305,66 @@ inline double pseudoAngle(Pt u) {
 
 void flattenInto(Contour& k, const Bez& curve, double tolerance);
 
+// The angle of (c, s) from the x axis in (-pi, pi], for the turn between
+// two unit directions (c: their dot product, s: their cross product);
+// within 1e-7 of atan2 and cheaper than the library's.
+double turnAngle(double s, double c) {
+  const double ax = std::fabs(c), ay = std::fabs(s);
+  const double hi = std::max(ax, ay);
+  if (!(hi > 0)) return 0.0;
+  double z = std::min(ax, ay) / hi;  // tan of an angle in [0, pi/4]
+  double base = 0.0;
+  if (z > 0.41421356237309503) {  // past pi/8: measured from pi/4
+    z = (z - 1.0) / (z + 1.0);
+    base = 0.25 * M_PI;
+  }
+  const double z2 = z * z;
+  // atan(z) for |z| <= tan(pi/8), its series to z^15 (the next term is under 2e-8).
+  const double poly =
+      z * (1.0 + z2 * (-1.0 / 3 + z2 * (1.0 / 5 + z2 * (-1.0 / 7 + z2 * (1.0 / 9 + z2 * (-1.0 / 11 + z2 * (1.0 / 13 + z2 * (-1.0 / 15))))))));
+  double r = base + poly;
+  if (ay > ax) r = 0.5 * M_PI - r;
+  if (c < 0) r = M_PI - r;
+  return s < 0 ? -r : r;
+}
+
+// Sine and cosine of t in [0, pi/2], by their series (errors under 1e-9).
+void sinCosSmall(double t, double& sn, double& cs) {
+  const double t2 = t * t;
+  sn = t * (1.0 + t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880 + t2 * (-1.0 / 39916800 + t2 * (1.0 / 6227020800.0)))))));
+  cs = 1.0 + t2 * (-0.5 + t2 * (1.0 / 24 + t2 * (-1.0 / 720 + t2 * (1.0 / 40320 + t2 * (-1.0 / 3628800 + t2 * (1.0 / 479001600.0 + t2 * (-1.0 / 87178291200.0)))))));
+}
+
+// The arc of radius r round c turning clockwise as seen by `sweep` radians
+// from the normal of direction a to the normal of direction e, as a polygon
+// of equal turns of at most `step`, from where the contour stands. Its
+// inner corners lie at one distance from c, chosen so that the polygon
+// covers the sector's own area: a chord loses the segment between it and
+// the arc, the corners pushed out win it back on either side.
+void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double step) {
+  const int n = std::clamp(static_cast<int>(std::ceil(sweep / step - 1e-9)), 1, 64);
+  if (n > 1) {
+    const double t = sweep / n;
+    double st, ct;
+    sinCosSmall(t, st, ct);
+    // Area of the fan: two triangles r R sin(t) / 2 at the ends, n - 2 of
+    // R^2 sin(t) / 2 between, against the sector's r^2 sweep / 2.
+    double R;
+    if (n == 2) {
+      R = r * sweep / (2.0 * st);
+    } else {
+      const double m = (n - 2) * st;
+      R = r * (std::sqrt(st * st + m * sweep) - st) / m;
+    }
+    Pt v = a;
+    for (int i = 1; i < n; ++i) {
+      v = Pt{v.x * ct - v.y * st, v.x * st + v.y * ct};
+      k.lineTo(Pt{c.x + R * v.y, c.y - R * v.x});
+    }
+  }
+  k.lineTo(Pt{c.x + r * e.y, c.y - r * e.x});
+}
+
 // A round join's arc of radius r round c, from the normal of direction
 // `a` clockwise as seen by the difference of the two directions' angles in
 // [0, 360): to the normal of `b` when b's angle is the smaller, else to its
@@ -323,7 +373,7 @@ void flattenInto(Contour& k, const Bez& curve, double tolerance);
 // join), from where the contour stands. The angles are never computed:
 // they are compared as pseudo-angles, and each cubic's handles come from
 // the cosine and sine of its turn (the dot and cross products of its ends).
-void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b) {
+void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0) {
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
   if (pa == pb || !std::isfinite(pa) || !std::isfinite(pb)) return;
   // Directions whose normals end the arc, and their pseudo-angles on the
@@ -338,6 +388,14 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b) {
     endDir = Pt{ab * a.x - b.x, ab * a.y - b.y};
     end = pseudoAngle(endDir);
     if (end > pa) end -= 4.0;
+  }
+  if (areaStep > 0) {
+    // Clockwise as seen turns x towards y (y runs down).
+    double sweep = turnAngle(cross(a, endDir), dot(a, endDir));
+    if (sweep <= 0) sweep += 2.0 * M_PI;
+    if (pa - end > 3.0 && sweep < 0.5 * M_PI) sweep = 2.0 * M_PI;  // all but a hair of a turn
+    areaArc(k, c, r, a, endDir, sweep, areaStep);
+    return;
   }
   static constexpr Pt kAxis[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
   double cur = pa;
@@ -421,7 +479,7 @@ void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const St
       if (st.join == Join::Round) {
         // The toolkit's round join: from the first offset, clockwise as
         // seen by the difference of the two directions' angles.
-        roundJoinArc(k, p, h, a.u, b.u);
+        roundJoinArc(k, p, h, a.u, b.u, pen.arcStep);
         k.lineTo(B);
         break;
       }
@@ -492,7 +550,7 @@ void cap(Contour& k, Cap c, Pt p, const Seg& s, const Pen& pen) {
 
 void strokeSubpath(const Pt* pts, const std::uint8_t* smooth, int count, bool closed, const StrokeStyle& st,
                    EdgeList& out, std::vector<Pt>& ps, std::vector<std::uint8_t>& sm, std::vector<Seg>& segs) {
-  const Pen pen(st.width * 0.5);
+  const Pen pen(st.width * 0.5, st.joinArcSag);
   const double h = pen.h;
   ps.clear();
   sm.clear();
@@ -807,12 +865,16 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
   Pt prev = start;
   bool first = true;
   Bez offs[16];
-  auto joinTo = [&](Pt p, const LineF& next, bool asCap) {
+  // The direction of `back`, worked out once for the join after it.
+  Seg backSeg{};
+  bool backSegKnown = false;
+  auto joinTo = [&](Pt p, const Seg& next, bool asCap) {
+    if (!backSegKnown) backSeg = segOf(back);
     if (asCap) {
-      cap(k, firstCap, p, segOf(back), pen);
+      cap(k, firstCap, p, backSeg, pen);
       return;
     }
-    join(k, p, segOf(back), segOf(next), pen, st, false, &back.p2);
+    join(k, p, backSeg, next, pen, st, false, &back.p2);
   };
   for (int i = 0; i < count; ++i) {
     const Piece& pc = pieces[i];
@@ -820,16 +882,19 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
       const Seg s = segOf(LineF{pc.a, pc.b});
       if (s.len == 0) continue;
       const LineF l{add(pc.a, mul(s.n, h)), add(pc.b, mul(s.n, h))};
+      const Seg ls = segOf(l);
       if (first) {
-        if (capFirst) joinTo(pc.a, l, true);
+        if (capFirst) joinTo(pc.a, ls, true);
         else k.moveTo(l.p1);
         startTangent = l;
         first = false;
       } else {
-        joinTo(pc.a, l, false);
+        joinTo(pc.a, ls, false);
       }
       k.lineTo(l.p2);
       back = l;
+      backSeg = ls;
+      backSegKnown = true;
       prev = pc.b;
       continue;
     }
@@ -842,12 +907,12 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
       const Pt o0{offs[0].x1, offs[0].y1};
       const LineF tangent{o0, add(o0, sub(t, pc.a))};
       if (first) {
-        if (capFirst) joinTo(pc.a, tangent, true);
+        if (capFirst) joinTo(pc.a, segOf(tangent), true);
         else k.moveTo(o0);
         startTangent = tangent;
         first = false;
       } else {
-        joinTo(pc.a, tangent, false);
+        joinTo(pc.a, segOf(tangent), false);
       }
       for (int j = 0; j < n; ++j) {
         Bez c = offs[j];
@@ -858,12 +923,13 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
       back = LineF{Pt{offs[n - 1].x3, offs[n - 1].y3}, Pt{offs[n - 1].x4, offs[n - 1].y4}};
       if (back.length() == 0) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
       if (back.length() == 0) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
+      backSegKnown = false;
     }
     prev = pc.b;
   }
   if (first) return false;
   if (prev.x == start.x && prev.y == start.y) {
-    joinTo(prev, startTangent, false);
+    joinTo(prev, segOf(startTangent), false);
     return true;
   }
   return false;
@@ -873,7 +939,7 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
 // loops; open: round the end cap and back, the start cap closing it).
 void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves, int curveCount, std::uint32_t base,
                          bool closed, const StrokeStyle& st, EdgeList& out, std::vector<Piece>& pieces) {
-  const Pen pen(st.width * 0.5);
+  const Pen pen(st.width * 0.5, st.joinArcSag);
   pieces.clear();
   int ci = 0;
   for (int i = 0; i + 1 < count;) {

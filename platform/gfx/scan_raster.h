@@ -11,6 +11,7 @@
 // Private to platform/gfx.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -85,6 +86,13 @@ struct StrokeStyle {
   // measured against the chord's length, cuts a join of a thin pen into
   // dozens of pieces each far under a hundredth of a pixel off.
   double nearEnough = 0.0;
+  // Round joins of pens up to two pixels wide as polygons of equal turns,
+  // each turn's chord at most this far (pixels) inside the circle, their
+  // corners pushed out just so far that the polygon covers the sector's own
+  // area (0: the arc cut at quarter turns into cubics, flattened as fills
+  // are, as the toolkit draws it). Coverage is area: a thin pen's join then
+  // takes fewer edges for much the same pixels.
+  double joinArcSag = 0.0;
 };
 
 struct Edge {
@@ -94,27 +102,28 @@ struct Edge {
 class EdgeList {
  public:
   void clear();
-  // Horizontal edges leave no coverage and are not kept.
+  // Horizontal edges leave no coverage and are not kept. The bounds grow
+  // with every edge kept, so that they never take a pass of their own.
   void add(Pt a, Pt b) {
     if (a.y == b.y) return;
     m_edges.push_back(Edge{a.x, a.y, b.x, b.y});
-    m_boundsDone = false;
+    m_left = std::min(m_left, std::min(a.x, b.x));
+    m_right = std::max(m_right, std::max(a.x, b.x));
+    m_top = std::min(m_top, std::min(a.y, b.y));
+    m_bottom = std::max(m_bottom, std::max(a.y, b.y));
   }
   const std::vector<Edge>& edges() const { return m_edges; }
   bool empty() const { return m_edges.empty(); }
-  double top() const { bounds(); return m_top; }
-  double bottom() const { bounds(); return m_bottom; }
-  double left() const { bounds(); return m_left; }
-  double right() const { bounds(); return m_right; }
+  // Bounds of the edges (0 when there are none).
+  double top() const { return m_edges.empty() ? 0.0 : m_top; }
+  double bottom() const { return m_edges.empty() ? 0.0 : m_bottom; }
+  double left() const { return m_edges.empty() ? 0.0 : m_left; }
+  double right() const { return m_edges.empty() ? 0.0 : m_right; }
 
  private:
-  void bounds() const {
-    if (!m_boundsDone) computeBounds();
-  }
-  void computeBounds() const;
   std::vector<Edge> m_edges;
-  mutable double m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
-  mutable bool m_boundsDone = false;
+  double m_top = kNone, m_bottom = -kNone, m_left = kNone, m_right = -kNone;
+  static constexpr double kNone = 1e300;
 };
 
 // Every subpath closed, for filling.

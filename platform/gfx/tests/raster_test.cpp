@@ -667,6 +667,84 @@ TEST(Raster, RoundJoinsSweepAsTheAnglesOfTheTwoDirectionsSay) {
       }
 }
 
+// Round joins of thin smoothed pens are drawn as polygons that keep the
+// area of the toolkit's arc. A line with one corner, stroked with flat caps,
+// covers (counting the polygon's winding) its two bands, 2 h L each, and the
+// wedge of the join: the sector the arc sweeps (clockwise as seen by the
+// difference of the two directions' angles, possibly the long way round)
+// and the triangle from the arc's end back to the second side. Checked for
+// turns of 10 to 179 degrees both ways, headings on both sides of east and
+// two pen widths; every corner of the polygon lies near the circle, and the
+// joins take fewer edges than the toolkit's cut arcs.
+TEST(Raster, ThinRoundJoinsKeepTheAreaOfTheArcInFewerEdges) {
+  constexpr double kDeg = M_PI / 180.0;
+  constexpr double kSag = 0.08;
+  using gfx_raster::Pt;
+  auto angleOf = [](Pt u) {
+    double a = std::atan2(-u.y, u.x) / kDeg;
+    return a < 0 ? a + 360.0 : a;
+  };
+  // Signed area of the polygons of an edge list, by trapezoids (the list
+  // keeps no horizontal edges, which add none).
+  auto areaOf = [](const gfx_raster::EdgeList& e) {
+    double a = 0;
+    for (const gfx_raster::Edge& d : e.edges()) a += 0.5 * (d.x0 + d.x1 - 1000.0) * (d.y1 - d.y0);
+    return a;
+  };
+  const double widths[] = {1.3, 2.0};
+  const double headings[] = {0.0, 3.0, 45.0, 133.0, 180.0, 226.0, 301.0, 357.0};
+  const double turns[] = {-179.0, -144.0, -90.0, -10.0, 10.0, 90.0, 144.0, 179.0};
+  std::size_t newEdges = 0, oldEdges = 0;
+  for (double width : widths)
+    for (double heading : headings)
+      for (double turn : turns) {
+        const double h = width / 2, L = 300.0;
+        const Pt c{500.3, 500.7};
+        const Pt u0{std::cos(heading * kDeg), -std::sin(heading * kDeg)};
+        const Pt u1{std::cos((heading - turn) * kDeg), -std::sin((heading - turn) * kDeg)};
+        gfx_raster::Outline line;
+        line.moveTo({c.x - L * u0.x, c.y - L * u0.y});
+        line.lineTo(c);
+        line.lineTo({c.x + L * u1.x, c.y + L * u1.y});
+        line.finish();
+        gfx_raster::StrokeStyle st;
+        st.width = width;
+        st.join = gfx_raster::Join::Round;
+        st.nearEnough = 0.08;
+        gfx_raster::EdgeList cut, kept;
+        gfx_raster::AppendStrokeEdges(line, st, cut);
+        st.joinArcSag = kSag;
+        gfx_raster::AppendStrokeEdges(line, st, kept);
+        // The arc: on the left going out for a clockwise turn, on the way
+        // back otherwise, from the normal of a to the sweep's end, then on
+        // to the normal of b.
+        const bool clockwise = turn > 0;
+        const Pt a = clockwise ? u0 : Pt{-u1.x, -u1.y}, b = clockwise ? u1 : Pt{-u0.x, -u0.y};
+        const double sweep = std::fabs(angleOf(b) - angleOf(a)) * kDeg;
+        const double end = (angleOf(a) + 90.0) * kDeg - sweep;
+        const Pt M{h * std::cos(end), -h * std::sin(end)}, B{b.y * h, -b.x * h};
+        const double wedge = 0.5 * h * h * sweep + 0.5 * (M.x * B.y - M.y * B.x);
+        const double expected = 4.0 * h * L + wedge;
+        SCOPED_TRACE(testing::Message() << "width " << width << ", heading " << heading << ", turn " << turn);
+        // Within a thousandth of a pixel (a single chord, for the smallest
+        // turns, loses h^2 (t - sin t) / 2, some 2e-4).
+        EXPECT_NEAR(std::fabs(areaOf(kept)), expected, 1e-3);
+        // Every corner near the join lies on the circle or a little off it.
+        for (const gfx_raster::Edge& d : kept.edges())
+          for (const Pt p : {Pt{d.x0, d.y0}, Pt{d.x1, d.y1}}) {
+            const double r = std::hypot(p.x - c.x, p.y - c.y);
+            if (r < 1e-9 || r > 2.0 * h) continue;
+            EXPECT_GE(r, h - 1e-9);
+            EXPECT_LE(r, h + 1.5 * kSag);
+          }
+        EXPECT_LE(kept.edges().size(), cut.edges().size());
+        newEdges += kept.edges().size();
+        oldEdges += cut.edges().size();
+      }
+  // Straight sides and the inner sides' two edges each are common to both.
+  EXPECT_LT(newEdges, oldEdges * 9 / 10);
+}
+
 // Shapes piled many deep, painted in bands of a batch, lay the bytes of
 // painting every call at once in order: with translucent fills, plain
 // edges, curves and wide pens among them.
