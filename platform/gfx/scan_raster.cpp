@@ -1224,7 +1224,7 @@ struct CellSink {
   // read when the stretch crosses a cell side).
   [[gnu::always_inline]] static void piece(float* line, int& mn, int& mx, double xa, double xb, double d, double ds) {
     const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
-    const int i0 = ifloor(lo);
+    const int i0 = static_cast<int>(lo);  // lo >= 0
     const double side = i0 + 1;  // the right side of the first cell
     mn = i0 < mn ? i0 : mn;
     if (hi <= side + 1.0) {
