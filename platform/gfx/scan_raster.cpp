@@ -1284,6 +1284,67 @@ struct CellSink {
     const int yEnd = yb > B ? B : yb;
     double sy0 = maxOf(y, ylo);
     double xa = minOf(maxOf(x0 + (sy0 - y0) * dxdy - fL, 0.0), fW);
+#if defined(__SSE2__)
+    // Two rows at a time, by the same operations as one row at a time (so
+    // the sums do not depend on which rows are paired). A lone last row is
+    // paired with a stretch of no height, laid on the row before it.
+    const __m128d vx0 = _mm_set1_pd(x0), vy0 = _mm_set1_pd(y0), vdxdy = _mm_set1_pd(dxdy);
+    const __m128d vL = _mm_set1_pd(fL), vW = _mm_set1_pd(fW), vzero = _mm_setzero_pd();
+    const __m128d vhi = _mm_set1_pd(yhi), vds = _mm_set1_pd(ds), vdir = _mm_set1_pd(dir);
+    const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), half = _mm_set1_pd(0.5);
+    for (; y < yEnd; y += 2) {
+      const bool second = y + 1 < yEnd;
+      const __m128d sides = _mm_add_pd(_mm_set1_pd(y), _mm_set_pd(2.0, 1.0));
+      const __m128d sy1 = _mm_min_pd(sides, vhi);
+      const __m128d xb = _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(vx0, _mm_mul_pd(_mm_sub_pd(sy1, vy0), vdxdy)), vL), vzero), vW);
+      const __m128d xav = _mm_unpacklo_pd(_mm_set_sd(xa), xb);
+      const __m128d syv = _mm_unpacklo_pd(_mm_set_sd(sy0), sy1);
+      const __m128d keep = _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(second), -1));
+      const __m128d d = _mm_and_pd(keep, _mm_mul_pd(vdir, _mm_sub_pd(sy1, syv)));
+      const __m128d lo = _mm_min_pd(xav, xb), hi = _mm_max_pd(xav, xb);
+      const __m128i i0 = _mm_cvttpd_epi32(lo);
+      const __m128d left = _mm_cvtepi32_pd(i0);
+      const __m128d side = _mm_add_pd(left, one);
+      if (_mm_movemask_pd(_mm_cmpgt_pd(hi, _mm_add_pd(left, two))) != 0) {
+        // A stretch over three cells or more: row by row.
+        const int yStop = second ? y + 2 : y + 1;
+        for (int yy = y; yy < yStop; ++yy) {
+          const double s1 = minOf(yy + 1, yhi);
+          const double x2 = minOf(maxOf(x0 + (s1 - y0) * dxdy - fL, 0.0), fW);
+          const std::ptrdiff_t r = yy - T;
+          piece(acc + r * bw, rmin[r], rmax[r], xa, x2, dir * (s1 - sy0), ds);
+          xa = x2;
+          sy0 = s1;
+        }
+        continue;
+      }
+      const __m128d m = _mm_min_pd(hi, side), rr = _mm_max_pd(hi, side);
+      const __m128d crosses = _mm_cmpgt_pd(hi, side);
+      const __m128d dl = _mm_and_pd(keep, _mm_or_pd(_mm_and_pd(crosses, _mm_mul_pd(_mm_sub_pd(m, lo), vds)), _mm_andnot_pd(crosses, d)));
+      const __m128d dr = _mm_sub_pd(d, dl);
+      const __m128d ml = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(lo, m)), left);
+      const __m128d mr = _mm_mul_pd(half, _mm_sub_pd(rr, side));
+      const __m128 c0 = _mm_cvtpd_ps(_mm_sub_pd(dl, _mm_mul_pd(dl, ml)));
+      const __m128 c1 = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dl, ml), _mm_sub_pd(dr, _mm_mul_pd(dr, mr))));
+      const __m128 c2 = _mm_cvtpd_ps(_mm_mul_pd(dr, mr));
+      const int ia = _mm_cvtsi128_si32(i0), ib = _mm_cvtsi128_si32(_mm_shuffle_epi32(i0, 1));
+      const std::ptrdiff_t ra = y - T, rb = second ? ra + 1 : ra;
+      float* la = acc + ra * bw + ia;
+      la[0] += _mm_cvtss_f32(c0);
+      la[1] += _mm_cvtss_f32(c1);
+      la[2] += _mm_cvtss_f32(c2);
+      rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
+      rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      float* lb = acc + rb * bw + ib;
+      lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
+      lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
+      lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
+      rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
+      rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
+      sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
+    }
+#endif
     for (; y < yEnd; ++y) {
       const double sy1 = minOf(y + 1, yhi);
       const double xb = minOf(maxOf(x0 + (sy1 - y0) * dxdy - fL, 0.0), fW);
