@@ -1485,9 +1485,10 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
         if constexpr (kSmooth) {
           c = coverageOf(sum, kAlternate);
         } else if constexpr (kAlternate) {
-          c = (static_cast<int>(std::lround(sum)) & 1) ? 255 : 0;
+          // Plain sums are whole numbers of crossings, kept exactly.
+          c = (static_cast<int>(sum) & 1) ? 255 : 0;
         } else {
-          c = std::lround(sum) != 0 ? 255 : 0;
+          c = sum != 0.0f ? 255 : 0;
         }
         if (c != runCov) {
           mb.add(L + runStart, i - runStart, runCov);
