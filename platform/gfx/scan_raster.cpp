@@ -1428,14 +1428,12 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
       return static_cast<double>(i) * (1.0 / 64.0);
     };
     for (const Edge& e : list.edges()) {
-      double x0 = grid(e.x0), y0 = grid(e.y0), x1 = grid(e.x1), y1 = grid(e.y1);
-      if (y0 == y1) continue;
-      float dir = 1.0f;
-      if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        dir = -1.0f;
-      }
+      const double ex0 = grid(e.x0), ey0 = grid(e.y0), ex1 = grid(e.x1), ey1 = grid(e.y1);
+      if (ey0 == ey1) continue;
+      // From the top end down.
+      const bool up = ey0 > ey1;
+      const double x0 = pick(up, ex1, ex0), y0 = minOf(ey0, ey1), x1 = pick(up, ex0, ex1), y1 = maxOf(ey0, ey1);
+      const float dir = static_cast<float>(pick(up, -1.0, 1.0));
       const int ya = std::max(T, iceil(y0 - 0.5));
       const int yb = std::min(B, iceil(y1 - 0.5));
       if (ya >= yb) continue;
@@ -1444,7 +1442,7 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
         const double x = x0 + (y + 0.5 - y0) * dxdy;
         const double xc = x - 0.5 - fL;
         if (xc >= W) continue;
-        const int i = xc <= 0 ? 0 : iceil(xc);
+        const int i = iceil(maxOf(xc, 0.0));
         if (i >= W) continue;
         acc[static_cast<std::ptrdiff_t>(y - T) * bw + i] += dir;
         int& mn = rmin[y - T];
