@@ -1247,9 +1247,36 @@ inline int coverageOf(float v, bool evenOdd) {
   return c >= 256 ? 255 : c;
 }
 
+// Smaller, larger, and a choice between two values, without branches.
+inline double minOf(double a, double b) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_min_sd(_mm_set_sd(a), _mm_set_sd(b)));
+#else
+  return a < b ? a : b;
+#endif
+}
+inline double maxOf(double a, double b) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_f64(_mm_max_sd(_mm_set_sd(a), _mm_set_sd(b)));
+#else
+  return a < b ? b : a;
+#endif
+}
+// yes when c holds, else no (no is taken as it is even when yes is not a number).
+inline double pick(bool c, double yes, double no) {
+#if defined(__SSE2__)
+  const __m128d mask = _mm_castsi128_pd(_mm_set1_epi64x(-static_cast<long long>(c)));
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(mask, _mm_set_sd(yes)), _mm_andnot_pd(mask, _mm_set_sd(no))));
+#else
+  return c ? yes : no;
+#endif
+}
+
 // Adds, cell by cell, the area each edge leaves to its right to the rows of
-// the accumulation buffer. Most edges of thin pens lie within one row and
-// take the short route; the sums are the same whichever route an edge takes.
+// the accumulation buffer. Most edges of thin pens lie within one row, and
+// most of their stretches within one or two cells: those take a route
+// without branches or divisions of their own, so that the walk of one edge
+// overlaps the next.
 struct CellSink {
   float* acc;
   int* rmin;
@@ -1257,76 +1284,140 @@ struct CellSink {
   int T, B, bw;
   double fL, fW;
 
-  // The stretch of an edge within row y, from xa to xb (columns of the buffer,
-  // already clamped to it), d: its height times its direction.
-  [[gnu::always_inline]] static void piece(float* line, int& mn, int& mx, double xa, double xb, float d) {
-    const double lo = xa < xb ? xa : xb, hi = xa < xb ? xb : xa;
-    const int i0 = ifloor(lo);
-    const int i1 = iceil(hi);
-    if (i0 < mn) mn = i0;
-    if (i1 <= i0 + 1) {
-      const float xmf = static_cast<float>(0.5 * (xa + xb) - i0);
-      line[i0] += d - d * xmf;
-      line[i0 + 1] += d * xmf;
-      if (i0 + 1 > mx) mx = i0 + 1;
+  // The stretch of an edge within one row, from xa to xb (columns of the
+  // buffer, within it), d: its height, signed by the edge's direction;
+  // ds: d per unit of width (the direction over the edge's x per y; only
+  // read when the stretch crosses a cell side).
+  [[gnu::always_inline]] static void piece(float* line, int& mn, int& mx, double xa, double xb, double d, double ds) {
+    const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
+    const int i0 = static_cast<int>(lo);  // lo >= 0
+    const double side = i0 + 1;  // the right side of the first cell
+    mn = i0 < mn ? i0 : mn;
+    if (hi <= side + 1.0) {
+      // One or two cells: the part left of the side (all of it when the
+      // stretch stays in its cell) and the part right of it, each laid on
+      // its cell by the middle of its width. Adding nothing to a cell is
+      // harmless, so both parts are always laid.
+      const double m = minOf(hi, side);
+      const double r = maxOf(hi, side);
+      const double dl = pick(hi > side, (m - lo) * ds, d);
+      const double dr = d - dl;
+      const double ml = 0.5 * (lo + m) - i0;
+      const double mr = 0.5 * (r - side);
+      line[i0] += static_cast<float>(dl - dl * ml);
+      line[i0 + 1] += static_cast<float>(dl * ml + (dr - dr * mr));
+      line[i0 + 2] += static_cast<float>(dr * mr);
+      mx = i0 + 2 > mx ? i0 + 2 : mx;
       return;
     }
-    const double sc = 1.0 / (hi - lo);
+    // Three cells or more: a triangle in the first and the last, a
+    // constant step in between.
+    const int i1 = iceil(hi);
     const double x0f = lo - i0;
-    const double a0 = 0.5 * sc * (1.0 - x0f) * (1.0 - x0f);
+    const double a0 = 0.5 * ds * (1.0 - x0f) * (1.0 - x0f);
     const double x1f = hi - i1 + 1.0;
-    const double am = 0.5 * sc * x1f * x1f;
-    line[i0] += static_cast<float>(d * a0);
-    if (i1 == i0 + 2) {
-      line[i0 + 1] += static_cast<float>(d * (1.0 - a0 - am));
-    } else {
-      const double a1 = sc * (1.5 - x0f);
-      line[i0 + 1] += static_cast<float>(d * (a1 - a0));
-      const float ds = static_cast<float>(d * sc);
-      for (int xi = i0 + 2; xi < i1 - 1; ++xi) line[xi] += ds;
-      const double a2 = a1 + (i1 - i0 - 3) * sc;
-      line[i1 - 1] += static_cast<float>(d * (1.0 - a2 - am));
-    }
-    line[i1] += static_cast<float>(d * am);
-    if (i1 > mx) mx = i1;
+    const double am = 0.5 * ds * x1f * x1f;
+    const double a1 = ds * (1.5 - x0f);
+    line[i0] += static_cast<float>(a0);
+    line[i0 + 1] += static_cast<float>(a1 - a0);
+    const float step = static_cast<float>(ds);
+    for (int xi = i0 + 2; xi < i1 - 1; ++xi) line[xi] += step;
+    const double a2 = a1 + (i1 - i0 - 3) * ds;
+    line[i1 - 1] += static_cast<float>(d - a2 - am);
+    line[i1] += static_cast<float>(am);
+    mx = i1 > mx ? i1 : mx;
   }
 
   void edge(double x0, double y0, double x1, double y1) const {
-    const int T = this->T, B = this->B;
-    const double fL = this->fL, fW = this->fW;
-    float dir = 1.0f;
-    if (y0 > y1) {
-      std::swap(x0, x1);
-      std::swap(y0, y1);
-      dir = -1.0f;
-    }
-    if (y1 <= T || y0 >= B) return;
-    const double dxdy = (x1 - x0) / (y1 - y0);
-    int ya = ifloor(y0);
-    const int yb = iceil(y1);
-    if (ya >= T && yb <= B && y1 <= ya + 1) {
-      // Within one row: the edge from end to end.
-      if (y1 <= y0) return;
-      double xa = x0 + (y0 - y0) * dxdy - fL;
-      double xb = x0 + (y1 - y0) * dxdy - fL;
-      xa = xa < 0 ? 0 : (xa > fW ? fW : xa);
-      xb = xb < 0 ? 0 : (xb > fW ? fW : xb);
+    const double dy = y1 - y0;
+    const double ylo = minOf(y0, y1), yhi = maxOf(y0, y1);
+    if (yhi <= T || ylo >= B || dy == 0) return;
+    const int ya = ifloor(ylo);
+    if (yhi <= ya + 1) {
+      // Within one row (which lies in the buffer): the edge from end to end.
       const std::ptrdiff_t r = ya - T;
-      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, static_cast<float>(y1 - y0) * dir);
+      piece(acc + r * bw, rmin[r], rmax[r], x0 - fL, x1 - fL, dy, dy / std::fabs(x1 - x0));
       return;
     }
-    if (ya < T) ya = T;
+    // Row by row. The crossing of a row's side is the same expression
+    // whichever row the buffer starts at, so bands of rows agree.
+    const double fW = this->fW;
+    const double dxdy = (x1 - x0) / dy;
+    const double ds = dy / std::fabs(x1 - x0);
+    const double dir = std::copysign(1.0, dy);
+    int y = ya < T ? T : ya;
+    const int yb = iceil(yhi);
     const int yEnd = yb > B ? B : yb;
-    for (int y = ya; y < yEnd; ++y) {
-      const double sy0 = y > y0 ? static_cast<double>(y) : y0;
-      const double sy1 = y + 1 < y1 ? static_cast<double>(y + 1) : y1;
-      if (sy1 <= sy0) continue;
-      double xa = x0 + (sy0 - y0) * dxdy - fL;
-      double xb = x0 + (sy1 - y0) * dxdy - fL;
-      xa = xa < 0 ? 0 : (xa > fW ? fW : xa);
-      xb = xb < 0 ? 0 : (xb > fW ? fW : xb);
+    double sy0 = maxOf(y, ylo);
+    double xa = minOf(maxOf(x0 + (sy0 - y0) * dxdy - fL, 0.0), fW);
+#if defined(__SSE2__)
+    // Two rows at a time, by the same operations as one row at a time (so
+    // the sums do not depend on which rows are paired). A lone last row is
+    // paired with a stretch of no height, laid on the row before it.
+    const __m128d vx0 = _mm_set1_pd(x0), vy0 = _mm_set1_pd(y0), vdxdy = _mm_set1_pd(dxdy);
+    const __m128d vL = _mm_set1_pd(fL), vW = _mm_set1_pd(fW), vzero = _mm_setzero_pd();
+    const __m128d vhi = _mm_set1_pd(yhi), vds = _mm_set1_pd(ds), vdir = _mm_set1_pd(dir);
+    const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), half = _mm_set1_pd(0.5);
+    for (; y < yEnd; y += 2) {
+      const bool second = y + 1 < yEnd;
+      const __m128d sides = _mm_add_pd(_mm_set1_pd(y), _mm_set_pd(2.0, 1.0));
+      const __m128d sy1 = _mm_min_pd(sides, vhi);
+      const __m128d xb = _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(vx0, _mm_mul_pd(_mm_sub_pd(sy1, vy0), vdxdy)), vL), vzero), vW);
+      const __m128d xav = _mm_unpacklo_pd(_mm_set_sd(xa), xb);
+      const __m128d syv = _mm_unpacklo_pd(_mm_set_sd(sy0), sy1);
+      const __m128d keep = _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(second), -1));
+      const __m128d d = _mm_and_pd(keep, _mm_mul_pd(vdir, _mm_sub_pd(sy1, syv)));
+      const __m128d lo = _mm_min_pd(xav, xb), hi = _mm_max_pd(xav, xb);
+      const __m128i i0 = _mm_cvttpd_epi32(lo);
+      const __m128d left = _mm_cvtepi32_pd(i0);
+      const __m128d side = _mm_add_pd(left, one);
+      if (_mm_movemask_pd(_mm_cmpgt_pd(hi, _mm_add_pd(left, two))) != 0) {
+        // A stretch over three cells or more: row by row.
+        const int yStop = second ? y + 2 : y + 1;
+        for (int yy = y; yy < yStop; ++yy) {
+          const double s1 = minOf(yy + 1, yhi);
+          const double x2 = minOf(maxOf(x0 + (s1 - y0) * dxdy - fL, 0.0), fW);
+          const std::ptrdiff_t r = yy - T;
+          piece(acc + r * bw, rmin[r], rmax[r], xa, x2, dir * (s1 - sy0), ds);
+          xa = x2;
+          sy0 = s1;
+        }
+        continue;
+      }
+      const __m128d m = _mm_min_pd(hi, side), rr = _mm_max_pd(hi, side);
+      const __m128d crosses = _mm_cmpgt_pd(hi, side);
+      const __m128d dl = _mm_and_pd(keep, _mm_or_pd(_mm_and_pd(crosses, _mm_mul_pd(_mm_sub_pd(m, lo), vds)), _mm_andnot_pd(crosses, d)));
+      const __m128d dr = _mm_sub_pd(d, dl);
+      const __m128d ml = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(lo, m)), left);
+      const __m128d mr = _mm_mul_pd(half, _mm_sub_pd(rr, side));
+      const __m128 c0 = _mm_cvtpd_ps(_mm_sub_pd(dl, _mm_mul_pd(dl, ml)));
+      const __m128 c1 = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dl, ml), _mm_sub_pd(dr, _mm_mul_pd(dr, mr))));
+      const __m128 c2 = _mm_cvtpd_ps(_mm_mul_pd(dr, mr));
+      const int ia = _mm_cvtsi128_si32(i0), ib = _mm_cvtsi128_si32(_mm_shuffle_epi32(i0, 1));
+      const std::ptrdiff_t ra = y - T, rb = second ? ra + 1 : ra;
+      float* la = acc + ra * bw + ia;
+      la[0] += _mm_cvtss_f32(c0);
+      la[1] += _mm_cvtss_f32(c1);
+      la[2] += _mm_cvtss_f32(c2);
+      rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
+      rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      float* lb = acc + rb * bw + ib;
+      lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
+      lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
+      lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
+      rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
+      rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
+      sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
+    }
+#endif
+    for (; y < yEnd; ++y) {
+      const double sy1 = minOf(y + 1, yhi);
+      const double xb = minOf(maxOf(x0 + (sy1 - y0) * dxdy - fL, 0.0), fW);
       const std::ptrdiff_t r = y - T;
-      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, static_cast<float>(sy1 - sy0) * dir);
+      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dir * (sy1 - sy0), ds);
+      xa = xb;
+      sy0 = sy1;
     }
   }
 };
@@ -1395,16 +1486,20 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
     // Winding number at pixel centres, the ends on a grid of 1/64 pixel
     // as the toolkit's plain filler puts them (which decides the pixels
     // whose centre lies near an edge).
-    auto grid = [](double v) { return std::floor(v * 64.0 + 0.5) * (1.0 / 64.0); };
+    // (The ends are within 1e9 of the origin, so the grid step fits 64 bits.)
+    auto grid = [](double v) {
+      const double t = v * 64.0 + 0.5;
+      long long i = static_cast<long long>(t);
+      i -= t < static_cast<double>(i);
+      return static_cast<double>(i) * (1.0 / 64.0);
+    };
     for (const Edge& e : list.edges()) {
-      double x0 = grid(e.x0), y0 = grid(e.y0), x1 = grid(e.x1), y1 = grid(e.y1);
-      if (y0 == y1) continue;
-      float dir = 1.0f;
-      if (y0 > y1) {
-        std::swap(x0, x1);
-        std::swap(y0, y1);
-        dir = -1.0f;
-      }
+      const double ex0 = grid(e.x0), ey0 = grid(e.y0), ex1 = grid(e.x1), ey1 = grid(e.y1);
+      if (ey0 == ey1) continue;
+      // From the top end down.
+      const bool up = ey0 > ey1;
+      const double x0 = pick(up, ex1, ex0), y0 = minOf(ey0, ey1), x1 = pick(up, ex0, ex1), y1 = maxOf(ey0, ey1);
+      const float dir = static_cast<float>(pick(up, -1.0, 1.0));
       const int ya = std::max(T, iceil(y0 - 0.5));
       const int yb = std::min(B, iceil(y1 - 0.5));
       if (ya >= yb) continue;
@@ -1413,13 +1508,13 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
         const double x = x0 + (y + 0.5 - y0) * dxdy;
         const double xc = x - 0.5 - fL;
         if (xc >= W) continue;
-        const int i = xc <= 0 ? 0 : iceil(xc);
+        const int i = iceil(maxOf(xc, 0.0));
         if (i >= W) continue;
         acc[static_cast<std::ptrdiff_t>(y - T) * bw + i] += dir;
         int& mn = rmin[y - T];
         int& mx = rmax[y - T];
-        if (i < mn) mn = i;
-        if (i > mx) mx = i;
+        mn = i < mn ? i : mn;
+        mx = i > mx ? i : mx;
       }
     }
   }
@@ -1454,9 +1549,10 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
         if constexpr (kSmooth) {
           c = coverageOf(sum, kAlternate);
         } else if constexpr (kAlternate) {
-          c = (static_cast<int>(std::lround(sum)) & 1) ? 255 : 0;
+          // Plain sums are whole numbers of crossings, kept exactly.
+          c = (static_cast<int>(sum) & 1) ? 255 : 0;
         } else {
-          c = std::lround(sum) != 0 ? 255 : 0;
+          c = sum != 0.0f ? 255 : 0;
         }
         if (c != runCov) {
           mb.add(L + runStart, i - runStart, runCov);

@@ -137,15 +137,17 @@ std::vector<gfx_raster::Pt> regularPolygon(double cx, double cy, double r, int s
 }
 
 // Small shapes, their edges mostly shorter than a pixel and within one row
-// (the common case of thin pens and traced outlines), against the exact
-// area of the shape inside each pixel, under both rules; the shapes'
-// windings are 0 or 1 only, so both rules give the same pixels.
+// (the common case of thin pens and traced outlines), and shapes whose edges
+// cross many rows and cells or the clip's sides, against the exact area of
+// the shape inside each pixel, under both rules; the shapes' windings are 0
+// or 1 only, so both rules give the same pixels.
 TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
   using Poly = std::vector<gfx_raster::Pt>;
   struct Case {
     const char* name;
     std::vector<Poly> polys;
     int clipLeft;
+    int clipTop = 0, clipBottom = 14;
   } cases[] = {
       {"triangle inside one pixel", {{{3.2, 4.1}, {3.7, 4.3}, {3.4, 4.8}}}, 0},
       {"the same, turning the other way", {{{3.4, 4.8}, {3.7, 4.3}, {3.2, 4.1}}}, 0},
@@ -159,6 +161,26 @@ TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
       {"turned square over a few rows", {regularPolygon(10.4, 6.6, 2.3, 4, 0.35)}, 0},
       {"thin ring, empty inside", {regularPolygon(12.0, 6.0, 5.6, 64), regularPolygon(12.0, 6.0, 4.5, 64, 0.1, true)}, 0},
       {"ring reaching left of the clip", {regularPolygon(4.0, 6.0, 5.6, 64), regularPolygon(4.0, 6.0, 4.5, 64, 0.1, true)}, 3},
+      // Edges over many rows, cut by the clip's bottom after an odd and an
+      // even number of rows, and by its top.
+      {"steep sliver cut by the bottom, odd rows", {{{3.3, 8.6}, {4.1, 8.4}, {6.9, 19.5}, {6.2, 19.8}}}, 0, 0, 13},
+      {"steep sliver cut by the bottom, even rows", {{{3.3, 8.6}, {4.1, 8.4}, {6.9, 19.5}, {6.2, 19.8}}}, 0, 0, 14},
+      {"slanted band cut by the bottom, odd rows", {{{2.5, 9.2}, {3.4, 9.1}, {12.8, 20.0}, {11.9, 20.3}}}, 0, 0, 12},
+      {"slanted band cut by the bottom, even rows", {{{2.5, 9.2}, {3.4, 9.1}, {12.8, 20.0}, {11.9, 20.3}}}, 0, 0, 13},
+      {"steep sliver cut by the top", {{{13.3, -3.6}, {14.1, -3.4}, {16.9, 9.5}, {16.2, 9.8}}}, 0, 3, 14},
+      {"ring cut by the top and the bottom", {regularPolygon(12.0, 6.0, 5.6, 64), regularPolygon(12.0, 6.0, 4.5, 64, 0.1, true)}, 0, 2, 9},
+      // Rows where an edge crosses three cells or more, beside rows where
+      // it crosses one or two.
+      {"shallow triangle over many rows", {{{1.3, 2.2}, {20.7, 5.9}, {2.1, 9.4}}}, 0},
+      {"shallow and steep sides in one shape", {{{2.2, 1.1}, {9.6, 2.3}, {10.4, 12.8}, {1.7, 12.1}}}, 0},
+      // Sides a few units in the last place off the vertical, across a cell
+      // side: the slope is huge there and must not spoil the pixels.
+      {"sides a hair off the vertical across a cell side",
+       {{{std::nextafter(7.0, 0.0), 1.2}, {std::nextafter(7.0, 9.0), 12.7}, {9.5, 12.7},
+         {std::nextafter(9.5, 20.0), 1.2}}},
+       0},
+      {"the same, over one row",
+       {{{std::nextafter(7.0, 0.0), 4.2}, {std::nextafter(7.0, 9.0), 4.9}, {9.5, 4.9}, {9.5, 4.2}}}, 0},
   };
   for (const Case& c : cases) {
     gfx_raster::EdgeList e;
@@ -166,13 +188,14 @@ TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
       for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
     for (const bool evenOdd : {false, true}) {
       CoverageMask m;
-      gfx_raster::CoverEdges(e, true, evenOdd, gfx_raster::Clip{c.clipLeft, 0, 24, 14}, m);
+      gfx_raster::CoverEdges(e, true, evenOdd, gfx_raster::Clip{c.clipLeft, c.clipTop, 24, c.clipBottom}, m);
       int covered = 0;
       for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 24; ++x) {
           double area = 0;
           for (const Poly& p : c.polys) area += areaInPixel(p, x, y);
-          const int expected = x < c.clipLeft ? 0 : std::min(255, static_cast<int>(std::fabs(area) * 256.0));
+          const bool clipped = x < c.clipLeft || y < c.clipTop || y >= c.clipBottom;
+          const int expected = clipped ? 0 : std::min(255, static_cast<int>(std::fabs(area) * 256.0));
           covered += expected > 0;
           EXPECT_NEAR(coverageAt(m, x, y), expected, 1) << c.name << (evenOdd ? " alternate" : " winding")
                                                         << " pixel " << x << "," << y;
