@@ -250,7 +250,8 @@ struct KeptTrace {
   std::vector<Pixel> pixels;
   QRect box;
 };
-const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
+const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps,
+                                    const std::vector<QPoint>* atOriginLine = nullptr) {
   const int dash = pen.dash();
   if (dash == PS_USERSTYLE || dash < 0 || dash > 15) return nullptr;
   thread_local std::unordered_map<long long, KeptTrace> kept;
@@ -259,8 +260,12 @@ const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool wi
   if (it == kept.end()) {
     Figure atOrigin;
     atOrigin.useLine = true;
-    atOrigin.line.reserve(f.line.size());
-    for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
+    if (atOriginLine) {
+      atOrigin.line = *atOriginLine;
+    } else {
+      atOrigin.line.reserve(f.line.size());
+      for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
+    }
     const QRect limit(QPoint(-1, -1), f.keptBox.size() + QSize(2, 2));
     KeptTrace trace;
     trace.pixels = cosmeticPixels(atOrigin, pen, withGaps, limit);
@@ -473,8 +478,6 @@ void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
   d.touched(regionRect(clipped));
 }
 
-namespace {
-
 // While a batch is open on the surface, a thin outline of a kept small
 // shape alone (a ring, a handle), under no clip or a clip of one rectangle,
 // with a pen that ignores what lies below, joins the queue as its kept
@@ -482,7 +485,7 @@ namespace {
 // with the paths around it, in order, its pixels outside the picture and
 // the clip left out (the trace of a clipped walk is the full walk's, less
 // those pixels). False when it does not qualify (nothing done).
-bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
+bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, const std::vector<QPoint>* atOriginLine) {
   if (f.keptShape < 0 || !f.useLine || !f.hasOutline || !usePen) return false;
   if (!d.surface || d.surface->queue.depth <= 0 || d.hasPainter() || !d.hasPixels() || d.memory) return false;
   const PenData* penData = d.st.pen.get();
@@ -501,7 +504,7 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
   }
   // It leaves nothing outside its box.
   if (limit.isEmpty() || !f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return true;
-  const KeptTrace* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+  const KeptTrace* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, atOriginLine);
   if (!kept) return false;
   if (kept->pixels.empty()) return true;
   d.surface->runPendingWork();
@@ -523,10 +526,8 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
   return true;
 }
 
-}  // namespace
-
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
-  if (queueKeptTrace(d, f, usePen, useBrush)) return;
+  if (queueKeptTrace(d, f, usePen, useBrush, nullptr)) return;
   d.sync();
   static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
   const PenInfo pen = d.st.pen ? d.st.pen->info : PenInfo{PS_NULL, 0, 0, {}};

@@ -330,6 +330,10 @@ std::size_t MaskCacheBytes() {
 
 namespace {
 
+class Pool;
+// The pool a painting thread belongs to (null on other threads).
+thread_local Pool* t_pool = nullptr;
+
 class Pool {
  public:
   explicit Pool(int workers) {
@@ -397,6 +401,7 @@ class Pool {
     }
   }
   void work() {
+    t_pool = this;
     std::uint64_t seen = 0;
     for (;;) {
       {
@@ -481,6 +486,17 @@ bool Post(void (*fn)(void*, std::size_t, std::size_t), void* context, std::size_
   return true;
 }
 
+// Hands work on from a task: straight to the painting thread's own pool
+// (the caller may hold the pool's lock in ParallelFor, waiting for this
+// thread), else as Post does.
+bool PostFromTask(void (*fn)(void*, std::size_t, std::size_t), void* context, std::size_t first, std::size_t last) {
+  if (t_pool) {
+    t_pool->post(Pool::Task{fn, context, first, last});
+    return true;
+  }
+  return Post(fn, context, first, last);
+}
+
 // Runs on the caller a task of `context` no thread has taken yet.
 bool RunPosted(void* context) {
   Pool* pool;
@@ -502,7 +518,10 @@ constexpr std::size_t kTraceGroup = 16;
 constexpr std::size_t kStorageBlock = std::size_t(1) << 20;
 }  // namespace
 
-DrawQueue::~DrawQueue() { waitForTraces(); }
+DrawQueue::~DrawQueue() {
+  waitForTraces();
+  waitForPaint();
+}
 
 void* DrawQueue::keep(const void* data, std::size_t bytes) {
   const std::size_t need = (bytes + 15) & ~std::size_t(15);
@@ -582,24 +601,19 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
   }
   // Outlines are kept until the batch is painted; a bounded batch keeps
   // that memory small.
-  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) flush();
+  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
 }
 
-void DrawQueue::flush() {
-  if (m_jobs.empty()) return;
+void DrawQueue::place() {
   waitForTraces();
   const int n = static_cast<int>(m_jobs.size());
   // The coverage of each job not yet known (each was looked up in the
   // cache when it was queued), jobs spread over the threads; each thread
   // keeps what it traced in the cache a chunk at a time.
-  // The rows every job may paint are gathered on the way.
   std::vector<int> todo;
-  int top = m_jobs.front().clip.top, bottom = m_jobs.front().clip.bottom;
   for (int i = 0; i < n; ++i) {
     const RasterJob& job = m_jobs[static_cast<std::size_t>(i)];
     if (!job.mask && !job.stamp.pixels) todo.push_back(i);
-    top = std::min(top, job.clip.top);
-    bottom = std::max(bottom, job.clip.bottom);
   }
   constexpr int chunk = 16;
   const int todoCount = static_cast<int>(todo.size());
@@ -613,80 +627,161 @@ void DrawQueue::flush() {
     }
     cacheJobs(traced, count);
   });
+  handOver();
+  layOut();
+}
+
+void DrawQueue::handOver() {
+  // The jobs keep their coverages alive until their bands are painted; the
+  // emptied queue (room made for every job) takes the place of theirs.
+  m_painting.swap(m_jobs);
+  m_paintTarget = m_target;
+  m_points = 0;
+  m_handedOut = 0;
+  m_untraced = 0;
+  // What the jobs were traced from is no longer read: the storage is kept
+  // for the next batch, up to a few blocks.
+  std::size_t kept = 0, blocks = 0;
+  while (blocks < m_storage.size() && kept + m_storage[blocks].size <= 8 * kStorageBlock) kept += m_storage[blocks++].size;
+  m_storage.resize(blocks);
+  for (Storage& st : m_storage) st.used = 0;
+  m_storageAt = 0;
+}
+
+void DrawQueue::layOut() {
+  // The rows every job may paint.
+  int top = m_painting.front().clip.top, bottom = m_painting.front().clip.bottom;
+  for (const RasterJob& job : m_painting) {
+    top = std::min(top, job.clip.top);
+    bottom = std::max(bottom, job.clip.bottom);
+  }
   // Then the rows, band by band: each band paints every job in order, so
   // the bytes are those of painting the jobs one after the other. Bands are
   // short even on one thread: the rows of a band stay in the processor's
   // cache while every job crossing it is painted.
-  const int rows = bottom - top;
-  const int bands = std::max(1, rows / kBandRows);
-  auto bandTop = [&](int b) { return top + static_cast<int>(static_cast<long long>(rows) * b / bands); };
+  m_top = top;
+  m_rows = bottom - top;
+  m_bands = std::max(1, m_rows / kBandRows);
   // The jobs of each band, in order (a job is listed in every band its
   // painted rows meet).
   auto bandOf = [&](int y) {
-    int b = static_cast<int>(static_cast<long long>(y - top) * bands / rows);
+    int b = static_cast<int>(static_cast<long long>(y - m_top) * m_bands / m_rows);
     while (b > 0 && bandTop(b) > y) --b;
-    while (b + 1 < bands && bandTop(b + 1) <= y) ++b;
+    while (b + 1 < m_bands && bandTop(b + 1) <= y) ++b;
     return b;
   };
-  // What painting needs of each job, copied into the list of every band
-  // its painted rows meet, in order: a band reads its own list straight
-  // through instead of jobs, each far larger, scattered over the queue.
-  struct Item {
-    gfx_raster::Clip clip;
-    const KeptMask* mask;  // null: the stamp
-    gfx_raster::Paint paint;
-    PixelStamp stamp;
-  };
+  // What painting needs of each job is copied into the list of every band
+  // its painted rows meet: a band reads its own list straight through
+  // instead of jobs, each far larger, scattered over the queue.
   // Each job with rows to paint, read once: its item and its bands.
   struct Placed {
     Item item;
     int firstBand, lastBand;
   };
   thread_local std::vector<Placed> placed;
-  thread_local std::vector<Item> list;
   placed.clear();
-  std::vector<std::uint32_t> count(static_cast<std::size_t>(bands) + 1, 0);
-  for (const RasterJob& job : m_jobs) {
+  m_count.assign(static_cast<std::size_t>(m_bands) + 1, 0);
+  for (const RasterJob& job : m_painting) {
     const bool stamped = job.stamp.pixels != nullptr;
+    if (!stamped && !job.mask) continue;  // nothing known to paint
     const int y0 = std::max(job.clip.top, stamped ? job.stamp.box.top : job.maskBox.top);
     const int y1 = std::min(job.clip.bottom, stamped ? job.stamp.box.bottom : job.maskBox.bottom);
     if ((stamped ? job.stamp.box.empty() : job.maskBox.empty) || y0 >= y1) continue;
     placed.push_back(Placed{Item{job.clip, stamped ? nullptr : job.mask.get(), job.paint, job.stamp}, bandOf(y0),
                             bandOf(y1 - 1)});
-    for (int b = placed.back().firstBand; b <= placed.back().lastBand; ++b) ++count[static_cast<std::size_t>(b) + 1];
+    for (int b = placed.back().firstBand; b <= placed.back().lastBand; ++b) ++m_count[static_cast<std::size_t>(b) + 1];
   }
-  for (int b = 0; b < bands; ++b) count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
-  list.resize(count.back());
+  for (int b = 0; b < m_bands; ++b) m_count[static_cast<std::size_t>(b) + 1] += m_count[static_cast<std::size_t>(b)];
+  m_list.resize(m_count.back());
+  thread_local std::vector<std::uint32_t> at;
+  at.assign(m_count.begin(), m_count.end() - 1);
+  for (const Placed& p : placed)
+    for (int b = p.firstBand; b <= p.lastBand; ++b) m_list[at[static_cast<std::size_t>(b)]++] = p.item;
+}
+
+void DrawQueue::paintBand(int band) const {
+  const int y0 = bandTop(band), y1 = bandTop(band + 1);
+  const std::uint32_t first = m_count[static_cast<std::size_t>(band)], last = m_count[static_cast<std::size_t>(band) + 1];
+  const Item* all = m_list.data();
+  for (std::uint32_t k = first; k < last; ++k) {
+    if (k + 2 < last && all[k + 2].mask) __builtin_prefetch(all[k + 2].mask);
+    const Item& item = all[k];
+    gfx_raster::Clip c = item.clip;
+    c.top = std::max(c.top, y0);
+    c.bottom = std::min(c.bottom, y1);
+    if (item.mask) gfx_raster::PaintMask(*item.mask, item.paint, m_paintTarget, c);
+    else Stamp(item.stamp, m_paintTarget, c);
+  }
+}
+
+void DrawQueue::paintBehind() {
+  waitForPaint();
+  if (m_jobs.empty()) return;
+  if (RasterThreads() <= 1) {
+    flush();
+    return;
+  }
+  // Every group handed out is traced by now; the few jobs queued since
+  // are traced here.
+  waitForTraces();
   {
-    std::vector<std::uint32_t> at(count.begin(), count.end() - 1);
-    for (const Placed& p : placed)
-      for (int b = p.firstBand; b <= p.lastBand; ++b) list[at[static_cast<std::size_t>(b)]++] = p.item;
-  }
-  const gfx_raster::Target target = m_target;
-  const Item* all = list.data();
-  ParallelFor(bands, [&](int b) {
-    const int y0 = bandTop(b), y1 = bandTop(b + 1);
-    const std::uint32_t first = count[static_cast<std::size_t>(b)], last = count[static_cast<std::size_t>(b) + 1];
-    for (std::uint32_t k = first; k < last; ++k) {
-      if (k + 2 < last && all[k + 2].mask) __builtin_prefetch(all[k + 2].mask);
-      const Item& item = all[k];
-      gfx_raster::Clip c = item.clip;
-      c.top = std::max(c.top, y0);
-      c.bottom = std::min(c.bottom, y1);
-      if (item.mask) gfx_raster::PaintMask(*item.mask, item.paint, target, c);
-      else Stamp(item.stamp, target, c);
+    RasterJob* traced[kTraceGroup];
+    int count = 0;
+    for (std::size_t i = m_handedOut; i < m_jobs.size(); ++i) {
+      RasterJob& job = m_jobs[i];
+      if (job.mask || job.stamp.pixels) continue;
+      traceJob(job);
+      traced[count++] = &job;
+      if (count == static_cast<int>(kTraceGroup)) {
+        cacheJobs(traced, count);
+        count = 0;
+      }
     }
-  });
-  m_jobs.clear();
-  m_points = 0;
-  m_handedOut = 0;
-  m_untraced = 0;
-  // The storage is kept for the next batch, up to a few blocks.
-  std::size_t kept = 0, blocks = 0;
-  while (blocks < m_storage.size() && kept + m_storage[blocks].size <= 8 * kStorageBlock) kept += m_storage[blocks++].size;
-  m_storage.resize(blocks);
-  for (Storage& st : m_storage) st.used = 0;
-  m_storageAt = 0;
+    if (count > 0) cacheJobs(traced, count);
+  }
+  handOver();
+  // A painting thread lays the jobs out, then hands out the bands in
+  // groups of a few, taken by the threads as they come free; the caller
+  // paints whatever is left when it next waits.
+  m_bandTasks.fetch_add(1, std::memory_order_relaxed);
+  if (!Post(layOutTask, this, 0, 0)) layOutTask(this, 0, 0);
+}
+
+void DrawQueue::paintTask(void* q, std::size_t first, std::size_t last) {
+  auto* queue = static_cast<DrawQueue*>(q);
+  for (std::size_t b = first; b < last; ++b) queue->paintBand(static_cast<int>(b));
+  if (queue->m_bandTasks.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_bandTasks.notify_all();
+}
+
+void DrawQueue::layOutTask(void* q, std::size_t, std::size_t) {
+  auto* queue = static_cast<DrawQueue*>(q);
+  queue->layOut();
+  constexpr int kBandsPerTask = 2;
+  for (int b = 0; b < queue->m_bands; b += kBandsPerTask) {
+    const int e = std::min(queue->m_bands, b + kBandsPerTask);
+    queue->m_bandTasks.fetch_add(1, std::memory_order_relaxed);
+    if (!PostFromTask(paintTask, q, static_cast<std::size_t>(b), static_cast<std::size_t>(e)))
+      paintTask(q, static_cast<std::size_t>(b), static_cast<std::size_t>(e));
+  }
+  if (queue->m_bandTasks.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_bandTasks.notify_all();
+}
+
+void DrawQueue::waitForPaint() {
+  // Groups of this queue that no thread has taken yet run here, those
+  // handed out meanwhile too.
+  for (int left = m_bandTasks.load(std::memory_order_acquire); left != 0;
+       left = m_bandTasks.load(std::memory_order_acquire)) {
+    if (!RunPosted(this)) m_bandTasks.wait(left, std::memory_order_acquire);
+  }
+  m_painting.clear();
+}
+
+void DrawQueue::flush() {
+  waitForPaint();
+  if (m_jobs.empty()) return;
+  place();
+  ParallelFor(m_bands, [&](int b) { paintBand(b); });
+  m_painting.clear();
 }
 
 }  // namespace gfx_detail

@@ -787,6 +787,74 @@ TEST(Raster, SmallRingsAmongTheQueuedPathsLayTheBytesOfDrawingEachAtOnce) {
   SetDrawingThreads(saved);
 }
 
+// A batch far longer than the queue holds is painted in pieces, each by
+// the painting threads while the next is queued, and a call drawn at once
+// in the middle waits for them: the picture is still the bytes of drawing
+// every call at once, in order, whether the shapes were traced before or
+// are traced while queued, on one thread or several.
+TEST(Raster, ALongBatchPaintedInPiecesWhileQueueingGoesOnLaysTheBytesOfDrawingEachAtOnce) {
+  const int saved = DrawingThreads();
+  struct Ring {
+    int x, y, size;
+  };
+  std::mt19937 rng(23);
+  // Rings across the right and bottom edges; none at negative places,
+  // which are drawn at once.
+  std::uniform_int_distribution<int> px(0, 302), py(0, 202), size(3, 14);
+  std::vector<Ring> rings(30000);
+  for (Ring& r : rings) r = {px(rng), py(rng), size(rng)};
+  const Scene paths{true, 1.3f, true};
+  auto draw = [&](CDC* dc) {
+    CPen ringPen(PS_SOLID, 1, RGB(200, 0, 30));
+    CPen linePen(PS_SOLID, 1, RGB(0, 0, 0));
+    for (int round = 0; round < 3; ++round) {
+      // Paths (a fill and an outline each: 8,192 jobs in the first round,
+      // as many as the queue holds), a line drawn at once over them, which
+      // reads the pixels, then 10,000 rings.
+      paths.draw(dc, round == 0 ? 4096 : 3000, 11 + round);
+      dc->SelectObject(&linePen);
+      dc->SetROP2(R2_NOTXORPEN);
+      dc->MoveTo(0, 3 + round);
+      for (int x = 10; x <= 300; x += 10) dc->LineTo(x, x % 20 ? 190 - round : 7 + round);
+      dc->SetROP2(R2_COPYPEN);
+      dc->SelectObject(&ringPen);
+      dc->SelectStockObject(NULL_BRUSH);
+      for (std::size_t i = round; i < rings.size(); i += 3) {
+        const Ring& r = rings[i];
+        dc->Ellipse(r.x, r.y, r.x + r.size, r.y + r.size);
+      }
+    }
+    dc->SelectStockObject(BLACK_PEN);
+    dc->SelectStockObject(WHITE_BRUSH);
+  };
+  const std::size_t budget = std::size_t(256) << 20;
+  SetDrawingCacheBudget(budget);
+  QImage direct = noiseImage(300, 200, 9);
+  {
+    auto dc = CreateImageDC(&direct);
+    draw(dc.get());
+  }
+  EXPECT_GT(countDiff(direct, noiseImage(300, 200, 9)), 0) << "nothing was drawn";
+  for (const bool traced : {false, true}) {
+    for (const int threads : {1, 2, 4, 8}) {
+      SetDrawingThreads(threads);
+      // Shapes kept from the picture drawn before, or none.
+      if (!traced) SetDrawingCacheBudget(budget);
+      QImage img = noiseImage(300, 200, 9);
+      CSurface surface;
+      SetSurfaceImage(surface, &img);
+      {
+        CClientDC dc(&surface);
+        CDrawBatch batch(&dc);
+        draw(&dc);
+      }
+      SetSurfaceImage(surface, nullptr);
+      EXPECT_EQ(countDiff(img, direct), 0) << "threads " << threads << (traced ? ", shapes kept" : ", shapes new");
+    }
+  }
+  SetDrawingThreads(saved);
+}
+
 TEST(Raster, KeptCoverageFollowsEveryChangeOfTheShape) {
   SetDrawingCacheBudget(std::size_t(64) << 20);
   auto paint = [](float shift, float width) {
