@@ -217,7 +217,9 @@ struct MaskCache {
     for (std::size_t i = 0; i < entries.size(); ++i)
       slots[slotOf(entries[i].key)] = Slot{static_cast<std::uint32_t>(i + 1), tagOf(entries[i].key)};
   }
-  void insert(const MaskKey& k, MaskPtr mask) {
+  // Coverages a trim drops go to `dropped`, to be let go of once the lock
+  // is released.
+  void insert(const MaskKey& k, MaskPtr mask, std::vector<MaskPtr>& dropped) {
     if (Entry* e = find(k)) {
       e->used = ++clock;
       return;
@@ -227,7 +229,7 @@ struct MaskCache {
     const MaskBox box = BoxOf(*mask);
     entries.push_back(Entry{k, std::move(mask), ++clock, box});
     slots[slotOf(k)] = Slot{static_cast<std::uint32_t>(entries.size()), tagOf(k)};
-    trim();
+    trim(dropped);
   }
   void clear() {
     entries.clear();
@@ -235,14 +237,50 @@ struct MaskCache {
     bytes = 0;
   }
   // Drops the longest unused entries until a quarter of the budget is free.
-  void trim() {
-    if (bytes <= budget) return;
-    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.used > y.used; });
-    const std::size_t target = budget - budget / 4;
-    while (!entries.empty() && bytes > target) {
-      bytes -= entries.back().mask->bytes();
-      entries.pop_back();
+  // Every use takes a new tick of the clock, so the entries last used up to
+  // some tick are exactly those to drop. That tick is found among small
+  // copies of the entries' ticks and sizes, partly ordered a slice at a
+  // time (the oldest first, each slice sized from the mean entry), instead
+  // of sorting every entry while every thread waits for the lock.
+  void trim(std::vector<MaskPtr>& dropped) {
+    if (bytes <= budget || entries.empty()) return;
+    const std::size_t excess = bytes - (budget - budget / 4);
+    struct Age {
+      std::uint64_t used;
+      std::size_t bytes;
+    };
+    thread_local std::vector<Age> ages;
+    ages.clear();
+    ages.reserve(entries.size());
+    for (const Entry& e : entries) ages.push_back(Age{e.used, e.mask->bytes()});
+    const auto older = [](const Age& x, const Age& y) { return x.used < y.used; };
+    const std::size_t mean = std::max<std::size_t>(1, bytes / entries.size());
+    std::size_t freed = 0, from = 0;
+    std::uint64_t last = 0;  // the last tick dropped
+    while (freed < excess && from < ages.size()) {
+      const std::size_t want = std::max<std::size_t>(1, (excess - freed + mean - 1) / mean);
+      const std::size_t k = std::min(ages.size() - from, want);
+      const auto first = ages.begin() + static_cast<std::ptrdiff_t>(from);
+      const auto end = first + static_cast<std::ptrdiff_t>(k);
+      std::nth_element(first, end - 1, ages.end(), older);
+      std::sort(first, end, older);
+      for (auto a = first; a != end && freed < excess; ++a) {
+        freed += a->bytes;
+        last = a->used;
+      }
+      from += k;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].used <= last) {
+        bytes -= entries[i].mask->bytes();
+        dropped.push_back(std::move(entries[i].mask));
+      } else {
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+      }
+    }
+    entries.resize(kept);
     rebuild(entries.size());
   }
 };
@@ -296,9 +334,13 @@ void traceJob(RasterJob& job) {
 // Keeps the jobs' coverages in the cache, under one lock.
 void cacheJobs(RasterJob* const* jobs, int count) {
   MaskCache& c = cache();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  if (c.budget == 0) return;
-  for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask);
+  thread_local std::vector<MaskPtr> dropped;
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.budget == 0) return;
+    for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask, dropped);
+  }
+  dropped.clear();
 }
 
 }  // namespace

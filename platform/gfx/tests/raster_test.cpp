@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -852,6 +853,121 @@ TEST(Raster, ALongBatchPaintedInPiecesWhileQueueingGoesOnLaysTheBytesOfDrawingEa
       EXPECT_EQ(countDiff(img, direct), 0) << "threads " << threads << (traced ? ", shapes kept" : ", shapes new");
     }
   }
+  SetDrawingThreads(saved);
+}
+
+// A cache over its budget drops the coverages used longest ago, and only
+// as many as bring it to three quarters of the budget; while several
+// threads fill it at once, every coverage a thread still holds stays whole.
+TEST(Raster, ACacheOverItsBudgetDropsTheLongestUnusedAndKeepsTheCoveragesStillHeld) {
+  const int saved = DrawingThreads();
+  SetDrawingThreads(4);
+  const std::size_t budget = std::size_t(1) << 20;
+  SetDrawingCacheBudget(budget);
+  // Rectangles of many sizes at fractional places, each its own key.
+  auto outlineOf = [](int i, gfx_raster::Outline& o) {
+    o.clear();
+    const double l = 3.3 + (i % 17) * 0.37, t = 2.1 + (i % 11) * 0.53;
+    const double r = l + 6.0 + (i % 29), b = t + 4.0 + (i % 31);
+    o.moveTo({l, t});
+    o.lineTo({r, t});
+    o.lineTo({r, b});
+    o.lineTo({l, b});
+    o.lineTo({l, t});
+    o.finish();
+  };
+  auto keyOf = [](int i) { return gfx_detail::MaskKey{std::uint64_t(i) * 0x9E3779B97F4A7C15ull + 1, 0x5157}; };
+  auto keep = [&](int i) {
+    gfx_detail::RasterJob job;
+    job.kind = gfx_detail::RasterJob::Kind::Fill;
+    job.paint.antialias = true;
+    job.area = gfx_raster::Clip{0, 0, 200, 200};
+    job.key = keyOf(i);
+    outlineOf(i, job.outline);
+    return gfx_detail::JobMask(job);
+  };
+  // The cache as it should be: each key with the tick of its last use and
+  // its size; past the budget the oldest go until three quarters are left.
+  struct Kept {
+    std::uint64_t used;
+    std::size_t bytes;
+  };
+  std::map<int, Kept> model;
+  std::uint64_t tick = 0;
+  std::size_t modelBytes = 0;
+  auto modelUse = [&](int i, std::size_t bytes) {
+    auto it = model.find(i);
+    if (it != model.end()) {
+      it->second.used = ++tick;
+      return;
+    }
+    model[i] = Kept{++tick, bytes};
+    modelBytes += bytes;
+    if (modelBytes <= budget) return;
+    std::vector<std::pair<std::uint64_t, int>> byAge;
+    for (const auto& [k, v] : model) byAge.emplace_back(v.used, k);
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [used, k] : byAge) {
+      if (modelBytes <= budget - budget / 4) break;
+      modelBytes -= model[k].bytes;
+      model.erase(k);
+    }
+  };
+  const int count = 5000;
+  int trims = 0;
+  for (int i = 0; i < count; ++i) {
+    const gfx_detail::MaskPtr m = keep(i);
+    ASSERT_TRUE(m);
+    const std::size_t before = model.size();
+    modelUse(i, m->bytes());
+    if (model.size() <= before) ++trims;
+    // A few coverages are painted again and again.
+    if (i % 8 == 0)
+      for (int favourite : {1, 2, 3}) {
+        if (gfx_detail::CachedMask(keyOf(favourite))) modelUse(favourite, 0);
+      }
+  }
+  ASSERT_GE(trims, 3) << "the budget was passed a few times";
+  EXPECT_LE(gfx_detail::MaskCacheBytes(), budget);
+  EXPECT_EQ(gfx_detail::MaskCacheBytes(), modelBytes);
+  int missing = 0, extra = 0;
+  for (int i = 0; i < count; ++i) {
+    const bool kept = gfx_detail::CachedMask(keyOf(i)) != nullptr;
+    if (kept && !model.count(i)) ++extra;
+    if (!kept && model.count(i)) ++missing;
+  }
+  EXPECT_EQ(missing, 0) << "coverages used lately were dropped";
+  EXPECT_EQ(extra, 0) << "coverages used longest ago were kept";
+  for (int favourite : {1, 2, 3}) EXPECT_TRUE(gfx_detail::CachedMask(keyOf(favourite))) << favourite;
+
+  // Eight groups on four threads fill the cache at once, each holding what
+  // it kept; the cache trims meanwhile.
+  const int groups = 8, each = 1500;
+  std::vector<gfx_detail::MaskPtr> held(static_cast<std::size_t>(groups * each));
+  gfx_detail::ParallelFor(groups, [&](int g) {
+    for (int k = 0; k < each; ++k) {
+      const int i = count + g * each + k;
+      held[static_cast<std::size_t>(g * each + k)] = keep(i);
+    }
+  });
+  EXPECT_LE(gfx_detail::MaskCacheBytes(), budget);
+  int broken = 0;
+  for (int n = 0; n < groups * each; ++n) {
+    gfx_raster::Outline o;
+    outlineOf(count + n, o);
+    gfx_raster::EdgeList e;
+    gfx_raster::AppendFillEdges(o, e);
+    CoverageMask m;
+    gfx_raster::CoverEdges(e, true, false, gfx_raster::Clip{0, 0, 200, 200}, m);
+    const gfx_detail::KeptMask& k = *held[static_cast<std::size_t>(n)];
+    const bool same = m.top == k.top && m.rowCount() == k.rowCount && m.left == k.left && m.right == k.right &&
+                      m.runs.size() == k.runCount && std::equal(m.rows.begin(), m.rows.end(), k.rows) &&
+                      std::equal(m.covs.begin(), m.covs.end(), k.covs);
+    if (!same) ++broken;
+  }
+  EXPECT_EQ(broken, 0) << "held coverages changed under the trims";
+  held.clear();
+  SetDrawingCacheBudget(std::size_t(256) << 20);
   SetDrawingThreads(saved);
 }
 
