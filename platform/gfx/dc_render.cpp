@@ -528,12 +528,20 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, cons
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   if (queueKeptTrace(d, f, usePen, useBrush, nullptr)) return;
-  d.sync();
   static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
   const PenInfo pen = d.st.pen ? d.st.pen->info : PenInfo{PS_NULL, 0, 0, {}};
   const BrushData& brush = d.st.brush ? *d.st.brush : noBrush;
   const bool penOn = usePen && f.hasOutline && pen.dash() != PS_NULL;
   const bool brushOn = useBrush && f.hasArea && brush.info.style != BS_NULL;
+  // A thin outline alone, while a batch is open, joins the queue as the
+  // list of its pixels (each once), set in order with the paths around it
+  // even when its pen mixes with what lies below: what is queued is not
+  // painted first.
+  const bool queued = penOn && !brushOn && d.surface && d.surface->queue.depth > 0 && !d.hasPainter() &&
+                      d.hasPixels() && !d.memory && d.img->depth() == 32 &&
+                      pen.width * std::abs(d.scaleX()) < 1.5;
+  if (queued) d.surface->runPendingWork();
+  else d.sync();
   if (!penOn && !brushOn) return;
   if (f.useLine && (d.hasPainter() || pen.width * std::abs(d.scaleX()) >= 1.5)) {
     // The toolkit's painter and the wide-pen stroker want a path.
@@ -566,6 +574,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     // A kept small shape leaves nothing outside its box (its area and its
     // one-pixel trace lie within it): one wholly outside the limit is done.
     if (!f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return;
+  }
+  if (f.keptShape >= 0 && f.useLine && !wide && !queued) {
     // A thin outline alone, inside the limit and a clip of one rectangle,
     // with a pen that ignores what lies below: its kept trace is stamped
     // straight into place, no pixel tested.
@@ -643,6 +653,29 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     if (wide) {
       applyRegionColor(d, penRegion, pc, rop);
       touched |= regionRect(penRegion);
+    } else if (queued) {
+      if (penPixels.empty()) return;
+      int l = penPixels.front().x, r = l, t = penPixels.front().y, b = t;
+      for (const Pixel& p : penPixels) {
+        l = std::min(l, p.x); r = std::max(r, p.x);
+        t = std::min(t, p.y); b = std::max(b, p.y);
+      }
+      QImage& img = *d.img;
+      RasterJob job;
+      PixelStamp& st = job.stamp;
+      st.color = toRgb(pen.color);
+      st.gapColor = toRgb(d.st.bkColor);
+      if (rop != R2_COPYPEN) {
+        st.rop = rop;
+        st.mix = [](int op, std::uint32_t c, std::uint32_t below) -> std::uint32_t { return rop2(op, c, below); };
+      }
+      st.box = gfx_raster::Clip{l, t, r + 1, b + 1};
+      job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
+      job.clip = job.area;
+      const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
+                                      static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
+      d.surface->queue.push(std::move(job), target, &penPixels);
+      touched |= QRect(QPoint(l, t), QPoint(r, b));
     } else if (!penPixels.empty()) {
       const QRgb bk = toRgb(d.st.bkColor);
       QImage& img = *d.img;

@@ -611,6 +611,15 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   const int l = std::max({clip.left, stamp.box.left, 0}), r = std::min({clip.right, stamp.box.right, target.width});
   const int t = std::max({clip.top, stamp.box.top, 0}), b = std::min({clip.bottom, stamp.box.bottom, target.height});
   if (l >= r || t >= b) return;
+  if (stamp.mix) {
+    for (const StampPixel& p : *stamp.pixels) {
+      const int x = p.x + stamp.dx, y = p.y + stamp.dy;
+      if (x < l || x >= r || y < t || y >= b) continue;
+      std::uint32_t& dst = target.bits[static_cast<std::ptrdiff_t>(y) * target.stride + x];
+      dst = stamp.mix(stamp.rop, p.gap ? stamp.gapColor : stamp.color, dst);
+    }
+    return;
+  }
   for (const StampPixel& p : *stamp.pixels) {
     const int x = p.x + stamp.dx, y = p.y + stamp.dy;
     if (x < l || x >= r || y < t || y >= b) continue;
@@ -618,9 +627,13 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   }
 }
 
-void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
+void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels) {
   if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
   m_target = target;
+  if (pixels) {
+    m_pixels.push_back(std::move(*pixels));
+    job.stamp.pixels = &m_pixels.back();
+  }
   m_points += job.outline.points().size() + (job.trace.build ? 64 : 0);
   // Traced where it stands while the queue fills: room for every job is
   // made at once, so none moves.
@@ -677,6 +690,7 @@ void DrawQueue::handOver() {
   // The jobs keep their coverages alive until their bands are painted; the
   // emptied queue (room made for every job) takes the place of theirs.
   m_painting.swap(m_jobs);
+  m_paintingPixels.swap(m_pixels);
   m_paintTarget = m_target;
   m_points = 0;
   m_handedOut = 0;
@@ -816,6 +830,7 @@ void DrawQueue::waitForPaint() {
     if (!RunPosted(this)) m_bandTasks.wait(left, std::memory_order_acquire);
   }
   m_painting.clear();
+  m_paintingPixels.clear();
 }
 
 void DrawQueue::flush() {
@@ -824,6 +839,7 @@ void DrawQueue::flush() {
   place();
   ParallelFor(m_bands, [&](int b) { paintBand(b); });
   m_painting.clear();
+  m_paintingPixels.clear();
 }
 
 }  // namespace gfx_detail

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,6 +73,10 @@ struct PixelStamp {
   int dx = 0, dy = 0;  // added to every pixel
   std::uint32_t color = 0, gapColor = 0;
   gfx_raster::Clip box;  // of the placed pixels
+  // Set for a pen that mixes with what lies below: each pixel becomes
+  // mix(rop, its colour, the pixel), every pixel listed once.
+  std::uint32_t (*mix)(int rop, std::uint32_t color, std::uint32_t below) = nullptr;
+  int rop = 0;
 };
 
 struct RasterJob {
@@ -118,7 +123,8 @@ class DrawQueue {
   bool empty() const { return m_jobs.empty() && m_bandTasks.load(std::memory_order_acquire) == 0; }
   // A copy of `bytes` bytes that stays where it is until the next flush.
   void* keep(const void* data, std::size_t bytes);
-  void push(RasterJob&& job, const gfx_raster::Target& target);
+  // With `pixels`, the job is a stamp of them, kept until it is painted.
+  void push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels = nullptr);
   // Paints every queued job in order, then forgets them.
   void flush();
 
@@ -153,6 +159,7 @@ class DrawQueue {
     PixelStamp stamp;
   };
   std::vector<RasterJob> m_painting;  // the jobs of the bands laid out
+  std::deque<std::vector<StampPixel>> m_pixels, m_paintingPixels;  // of the queued / painted stamps
   std::vector<Item> m_list;
   std::vector<std::uint32_t> m_count;  // band b's items: [m_count[b], m_count[b + 1])
   int m_top = 0, m_rows = 0, m_bands = 0;

@@ -805,16 +805,38 @@ TEST(Raster, ALongBatchPaintedInPiecesWhileQueueingGoesOnLaysTheBytesOfDrawingEa
   std::vector<Ring> rings(30000);
   for (Ring& r : rings) r = {px(rng), py(rng), size(rng)};
   const Scene paths{true, 1.3f, true};
+  // Where the scene puts the middle of its last shape.
+  auto lastCentre = [](int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(10, 290), col(0, 1);
+    float cx = 0, cy = 0;
+    for (int i = 0; i < count; ++i) {
+      cx = pos(rng);
+      cy = pos(rng) * 0.66f;
+      col(rng);
+      col(rng);
+    }
+    return QPoint(static_cast<int>(cx), static_cast<int>(cy));
+  };
   auto draw = [&](CDC* dc) {
     CPen ringPen(PS_SOLID, 1, RGB(200, 0, 30));
     CPen linePen(PS_SOLID, 1, RGB(0, 0, 0));
+    CBrush boxBrush(RGB(90, 160, 40));
     for (int round = 0; round < 3; ++round) {
       // Paths (a fill and an outline each: 8,192 jobs in the first round,
-      // as many as the queue holds), a line drawn at once over them, which
-      // reads the pixels, then 10,000 rings.
-      paths.draw(dc, round == 0 ? 4096 : 3000, 11 + round);
+      // as many as the queue holds), a filled rectangle drawn at once over
+      // them and a line queued over them, both mixed with what lies below,
+      // then 10,000 rings.
+      const int count = round == 0 ? 4096 : 3000;
+      paths.draw(dc, count, 11 + round);
       dc->SelectObject(&linePen);
+      dc->SelectObject(&boxBrush);
       dc->SetROP2(R2_NOTXORPEN);
+      // First a small box on the middle of the last path, drawn at once
+      // right after the queue was handed to the painting threads.
+      const QPoint last = lastCentre(count, 11 + round);
+      dc->Rectangle(last.x() - 2, last.y() - 2, last.x() + 3, last.y() + 3);
+      dc->Rectangle(20 + 30 * round, 15, 140 + 30 * round, 90);
       dc->MoveTo(0, 3 + round);
       for (int x = 10; x <= 300; x += 10) dc->LineTo(x, x % 20 ? 190 - round : 7 + round);
       dc->SetROP2(R2_COPYPEN);
