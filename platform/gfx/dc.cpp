@@ -831,6 +831,16 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
   }
   const std::vector<QPoint>* kept = nullptr;
   if (thin && !d->hasPainter() && in == 0 && l >= 0 && t >= 0) kept = &SmallEllipseCorners(rr - 1 - l, b - 1 - t);
+  const bool brushed = d->st.brush && d->st.brush->info.style != BS_NULL;
+  if (kept && !kept->empty() && !brushed) {
+    // Rings and handles drawn by the thousand while a batch is open go into
+    // the queue from their kept corners, without placing them.
+    f.useLine = true;
+    f.keptShape = (b - 1 - t) * (kKeptEllipseSize + 1) + (rr - 1 - l);
+    f.keptBox = QRect(l, t, rr - l, b - t);
+    f.hasOutline = f.hasArea = true;
+    if (queueKeptTrace(*d, f, true, true, kept)) return TRUE;
+  }
   // The moved corners go into storage the thread keeps: rings and handles
   // are drawn by the thousand.
   thread_local std::vector<QPoint> spareLine;

@@ -250,7 +250,8 @@ struct KeptTrace {
   std::vector<Pixel> pixels;
   QRect box;
 };
-const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
+const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps,
+                                    const std::vector<QPoint>* atOriginLine = nullptr) {
   const int dash = pen.dash();
   if (dash == PS_USERSTYLE || dash < 0 || dash > 15) return nullptr;
   thread_local std::unordered_map<long long, KeptTrace> kept;
@@ -259,8 +260,12 @@ const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool wi
   if (it == kept.end()) {
     Figure atOrigin;
     atOrigin.useLine = true;
-    atOrigin.line.reserve(f.line.size());
-    for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
+    if (atOriginLine) {
+      atOrigin.line = *atOriginLine;
+    } else {
+      atOrigin.line.reserve(f.line.size());
+      for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
+    }
     const QRect limit(QPoint(-1, -1), f.keptBox.size() + QSize(2, 2));
     KeptTrace trace;
     trace.pixels = cosmeticPixels(atOrigin, pen, withGaps, limit);
@@ -473,8 +478,6 @@ void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
   d.touched(regionRect(clipped));
 }
 
-namespace {
-
 // While a batch is open on the surface, a thin outline of a kept small
 // shape alone (a ring, a handle), under no clip or a clip of one rectangle,
 // with a pen that ignores what lies below, joins the queue as its kept
@@ -482,7 +485,7 @@ namespace {
 // with the paths around it, in order, its pixels outside the picture and
 // the clip left out (the trace of a clipped walk is the full walk's, less
 // those pixels). False when it does not qualify (nothing done).
-bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
+bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, const std::vector<QPoint>* atOriginLine) {
   if (f.keptShape < 0 || !f.useLine || !f.hasOutline || !usePen) return false;
   if (!d.surface || d.surface->queue.depth <= 0 || d.hasPainter() || !d.hasPixels() || d.memory) return false;
   const PenData* penData = d.st.pen.get();
@@ -501,7 +504,7 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
   }
   // It leaves nothing outside its box.
   if (limit.isEmpty() || !f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return true;
-  const KeptTrace* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE);
+  const KeptTrace* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, atOriginLine);
   if (!kept) return false;
   if (kept->pixels.empty()) return true;
   d.surface->runPendingWork();
@@ -523,16 +526,22 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush) {
   return true;
 }
 
-}  // namespace
-
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
-  if (queueKeptTrace(d, f, usePen, useBrush)) return;
-  d.sync();
+  if (queueKeptTrace(d, f, usePen, useBrush, nullptr)) return;
   static const BrushData noBrush = [] { BrushData b; b.info.style = BS_NULL; return b; }();
   const PenInfo pen = d.st.pen ? d.st.pen->info : PenInfo{PS_NULL, 0, 0, {}};
   const BrushData& brush = d.st.brush ? *d.st.brush : noBrush;
   const bool penOn = usePen && f.hasOutline && pen.dash() != PS_NULL;
   const bool brushOn = useBrush && f.hasArea && brush.info.style != BS_NULL;
+  // A thin outline alone, while a batch is open, joins the queue as the
+  // list of its pixels (each once), set in order with the paths around it
+  // even when its pen mixes with what lies below: what is queued is not
+  // painted first.
+  const bool queued = penOn && !brushOn && d.surface && d.surface->queue.depth > 0 && !d.hasPainter() &&
+                      d.hasPixels() && !d.memory && d.img->depth() == 32 &&
+                      pen.width * std::abs(d.scaleX()) < 1.5;
+  if (queued) d.surface->runPendingWork();
+  else d.sync();
   if (!penOn && !brushOn) return;
   if (f.useLine && (d.hasPainter() || pen.width * std::abs(d.scaleX()) >= 1.5)) {
     // The toolkit's painter and the wide-pen stroker want a path.
@@ -565,6 +574,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     // A kept small shape leaves nothing outside its box (its area and its
     // one-pixel trace lie within it): one wholly outside the limit is done.
     if (!f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return;
+  }
+  if (f.keptShape >= 0 && f.useLine && !wide && !queued) {
     // A thin outline alone, inside the limit and a clip of one rectangle,
     // with a pen that ignores what lies below: its kept trace is stamped
     // straight into place, no pixel tested.
@@ -642,6 +653,29 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     if (wide) {
       applyRegionColor(d, penRegion, pc, rop);
       touched |= regionRect(penRegion);
+    } else if (queued) {
+      if (penPixels.empty()) return;
+      int l = penPixels.front().x, r = l, t = penPixels.front().y, b = t;
+      for (const Pixel& p : penPixels) {
+        l = std::min(l, p.x); r = std::max(r, p.x);
+        t = std::min(t, p.y); b = std::max(b, p.y);
+      }
+      QImage& img = *d.img;
+      RasterJob job;
+      PixelStamp& st = job.stamp;
+      st.color = toRgb(pen.color);
+      st.gapColor = toRgb(d.st.bkColor);
+      if (rop != R2_COPYPEN) {
+        st.rop = rop;
+        st.mix = [](int op, std::uint32_t c, std::uint32_t below) -> std::uint32_t { return rop2(op, c, below); };
+      }
+      st.box = gfx_raster::Clip{l, t, r + 1, b + 1};
+      job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
+      job.clip = job.area;
+      const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
+                                      static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
+      d.surface->queue.push(std::move(job), target, &penPixels);
+      touched |= QRect(QPoint(l, t), QPoint(r, b));
     } else if (!penPixels.empty()) {
       const QRgb bk = toRgb(d.st.bkColor);
       QImage& img = *d.img;

@@ -217,7 +217,9 @@ struct MaskCache {
     for (std::size_t i = 0; i < entries.size(); ++i)
       slots[slotOf(entries[i].key)] = Slot{static_cast<std::uint32_t>(i + 1), tagOf(entries[i].key)};
   }
-  void insert(const MaskKey& k, MaskPtr mask) {
+  // Coverages a trim drops go to `dropped`, to be let go of once the lock
+  // is released.
+  void insert(const MaskKey& k, MaskPtr mask, std::vector<MaskPtr>& dropped) {
     if (Entry* e = find(k)) {
       e->used = ++clock;
       return;
@@ -227,7 +229,7 @@ struct MaskCache {
     const MaskBox box = BoxOf(*mask);
     entries.push_back(Entry{k, std::move(mask), ++clock, box});
     slots[slotOf(k)] = Slot{static_cast<std::uint32_t>(entries.size()), tagOf(k)};
-    trim();
+    trim(dropped);
   }
   void clear() {
     entries.clear();
@@ -235,14 +237,50 @@ struct MaskCache {
     bytes = 0;
   }
   // Drops the longest unused entries until a quarter of the budget is free.
-  void trim() {
-    if (bytes <= budget) return;
-    std::sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) { return x.used > y.used; });
-    const std::size_t target = budget - budget / 4;
-    while (!entries.empty() && bytes > target) {
-      bytes -= entries.back().mask->bytes();
-      entries.pop_back();
+  // Every use takes a new tick of the clock, so the entries last used up to
+  // some tick are exactly those to drop. That tick is found among small
+  // copies of the entries' ticks and sizes, partly ordered a slice at a
+  // time (the oldest first, each slice sized from the mean entry), instead
+  // of sorting every entry while every thread waits for the lock.
+  void trim(std::vector<MaskPtr>& dropped) {
+    if (bytes <= budget || entries.empty()) return;
+    const std::size_t excess = bytes - (budget - budget / 4);
+    struct Age {
+      std::uint64_t used;
+      std::size_t bytes;
+    };
+    thread_local std::vector<Age> ages;
+    ages.clear();
+    ages.reserve(entries.size());
+    for (const Entry& e : entries) ages.push_back(Age{e.used, e.mask->bytes()});
+    const auto older = [](const Age& x, const Age& y) { return x.used < y.used; };
+    const std::size_t mean = std::max<std::size_t>(1, bytes / entries.size());
+    std::size_t freed = 0, from = 0;
+    std::uint64_t last = 0;  // the last tick dropped
+    while (freed < excess && from < ages.size()) {
+      const std::size_t want = std::max<std::size_t>(1, (excess - freed + mean - 1) / mean);
+      const std::size_t k = std::min(ages.size() - from, want);
+      const auto first = ages.begin() + static_cast<std::ptrdiff_t>(from);
+      const auto end = first + static_cast<std::ptrdiff_t>(k);
+      std::nth_element(first, end - 1, ages.end(), older);
+      std::sort(first, end, older);
+      for (auto a = first; a != end && freed < excess; ++a) {
+        freed += a->bytes;
+        last = a->used;
+      }
+      from += k;
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (entries[i].used <= last) {
+        bytes -= entries[i].mask->bytes();
+        dropped.push_back(std::move(entries[i].mask));
+      } else {
+        if (kept != i) entries[kept] = std::move(entries[i]);
+        ++kept;
+      }
+    }
+    entries.resize(kept);
     rebuild(entries.size());
   }
 };
@@ -296,9 +334,13 @@ void traceJob(RasterJob& job) {
 // Keeps the jobs' coverages in the cache, under one lock.
 void cacheJobs(RasterJob* const* jobs, int count) {
   MaskCache& c = cache();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  if (c.budget == 0) return;
-  for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask);
+  thread_local std::vector<MaskPtr> dropped;
+  {
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.budget == 0) return;
+    for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask, dropped);
+  }
+  dropped.clear();
 }
 
 }  // namespace
@@ -329,6 +371,10 @@ std::size_t MaskCacheBytes() {
 // ---- threads
 
 namespace {
+
+class Pool;
+// The pool a painting thread belongs to (null on other threads).
+thread_local Pool* t_pool = nullptr;
 
 class Pool {
  public:
@@ -397,6 +443,7 @@ class Pool {
     }
   }
   void work() {
+    t_pool = this;
     std::uint64_t seen = 0;
     for (;;) {
       {
@@ -481,6 +528,17 @@ bool Post(void (*fn)(void*, std::size_t, std::size_t), void* context, std::size_
   return true;
 }
 
+// Hands work on from a task: straight to the painting thread's own pool
+// (the caller may hold the pool's lock in ParallelFor, waiting for this
+// thread), else as Post does.
+bool PostFromTask(void (*fn)(void*, std::size_t, std::size_t), void* context, std::size_t first, std::size_t last) {
+  if (t_pool) {
+    t_pool->post(Pool::Task{fn, context, first, last});
+    return true;
+  }
+  return Post(fn, context, first, last);
+}
+
 // Runs on the caller a task of `context` no thread has taken yet.
 bool RunPosted(void* context) {
   Pool* pool;
@@ -502,7 +560,10 @@ constexpr std::size_t kTraceGroup = 16;
 constexpr std::size_t kStorageBlock = std::size_t(1) << 20;
 }  // namespace
 
-DrawQueue::~DrawQueue() { waitForTraces(); }
+DrawQueue::~DrawQueue() {
+  waitForTraces();
+  waitForPaint();
+}
 
 void* DrawQueue::keep(const void* data, std::size_t bytes) {
   const std::size_t need = (bytes + 15) & ~std::size_t(15);
@@ -550,6 +611,15 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   const int l = std::max({clip.left, stamp.box.left, 0}), r = std::min({clip.right, stamp.box.right, target.width});
   const int t = std::max({clip.top, stamp.box.top, 0}), b = std::min({clip.bottom, stamp.box.bottom, target.height});
   if (l >= r || t >= b) return;
+  if (stamp.mix) {
+    for (const StampPixel& p : *stamp.pixels) {
+      const int x = p.x + stamp.dx, y = p.y + stamp.dy;
+      if (x < l || x >= r || y < t || y >= b) continue;
+      std::uint32_t& dst = target.bits[static_cast<std::ptrdiff_t>(y) * target.stride + x];
+      dst = stamp.mix(stamp.rop, p.gap ? stamp.gapColor : stamp.color, dst);
+    }
+    return;
+  }
   for (const StampPixel& p : *stamp.pixels) {
     const int x = p.x + stamp.dx, y = p.y + stamp.dy;
     if (x < l || x >= r || y < t || y >= b) continue;
@@ -557,9 +627,13 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   }
 }
 
-void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
+void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels) {
   if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
   m_target = target;
+  if (pixels) {
+    m_pixels.push_back(std::move(*pixels));
+    job.stamp.pixels = &m_pixels.back();
+  }
   m_points += job.outline.points().size() + (job.trace.build ? 64 : 0);
   // Traced where it stands while the queue fills: room for every job is
   // made at once, so none moves.
@@ -582,24 +656,19 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target) {
   }
   // Outlines are kept until the batch is painted; a bounded batch keeps
   // that memory small.
-  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) flush();
+  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
 }
 
-void DrawQueue::flush() {
-  if (m_jobs.empty()) return;
+void DrawQueue::place() {
   waitForTraces();
   const int n = static_cast<int>(m_jobs.size());
   // The coverage of each job not yet known (each was looked up in the
   // cache when it was queued), jobs spread over the threads; each thread
   // keeps what it traced in the cache a chunk at a time.
-  // The rows every job may paint are gathered on the way.
   std::vector<int> todo;
-  int top = m_jobs.front().clip.top, bottom = m_jobs.front().clip.bottom;
   for (int i = 0; i < n; ++i) {
     const RasterJob& job = m_jobs[static_cast<std::size_t>(i)];
     if (!job.mask && !job.stamp.pixels) todo.push_back(i);
-    top = std::min(top, job.clip.top);
-    bottom = std::max(bottom, job.clip.bottom);
   }
   constexpr int chunk = 16;
   const int todoCount = static_cast<int>(todo.size());
@@ -613,80 +682,164 @@ void DrawQueue::flush() {
     }
     cacheJobs(traced, count);
   });
+  handOver();
+  layOut();
+}
+
+void DrawQueue::handOver() {
+  // The jobs keep their coverages alive until their bands are painted; the
+  // emptied queue (room made for every job) takes the place of theirs.
+  m_painting.swap(m_jobs);
+  m_paintingPixels.swap(m_pixels);
+  m_paintTarget = m_target;
+  m_points = 0;
+  m_handedOut = 0;
+  m_untraced = 0;
+  // What the jobs were traced from is no longer read: the storage is kept
+  // for the next batch, up to a few blocks.
+  std::size_t kept = 0, blocks = 0;
+  while (blocks < m_storage.size() && kept + m_storage[blocks].size <= 8 * kStorageBlock) kept += m_storage[blocks++].size;
+  m_storage.resize(blocks);
+  for (Storage& st : m_storage) st.used = 0;
+  m_storageAt = 0;
+}
+
+void DrawQueue::layOut() {
+  // The rows every job may paint.
+  int top = m_painting.front().clip.top, bottom = m_painting.front().clip.bottom;
+  for (const RasterJob& job : m_painting) {
+    top = std::min(top, job.clip.top);
+    bottom = std::max(bottom, job.clip.bottom);
+  }
   // Then the rows, band by band: each band paints every job in order, so
   // the bytes are those of painting the jobs one after the other. Bands are
   // short even on one thread: the rows of a band stay in the processor's
   // cache while every job crossing it is painted.
-  const int rows = bottom - top;
-  const int bands = std::max(1, rows / kBandRows);
-  auto bandTop = [&](int b) { return top + static_cast<int>(static_cast<long long>(rows) * b / bands); };
+  m_top = top;
+  m_rows = bottom - top;
+  m_bands = std::max(1, m_rows / kBandRows);
   // The jobs of each band, in order (a job is listed in every band its
   // painted rows meet).
   auto bandOf = [&](int y) {
-    int b = static_cast<int>(static_cast<long long>(y - top) * bands / rows);
+    int b = static_cast<int>(static_cast<long long>(y - m_top) * m_bands / m_rows);
     while (b > 0 && bandTop(b) > y) --b;
-    while (b + 1 < bands && bandTop(b + 1) <= y) ++b;
+    while (b + 1 < m_bands && bandTop(b + 1) <= y) ++b;
     return b;
   };
-  // What painting needs of each job, copied into the list of every band
-  // its painted rows meet, in order: a band reads its own list straight
-  // through instead of jobs, each far larger, scattered over the queue.
-  struct Item {
-    gfx_raster::Clip clip;
-    const KeptMask* mask;  // null: the stamp
-    gfx_raster::Paint paint;
-    PixelStamp stamp;
-  };
+  // What painting needs of each job is copied into the list of every band
+  // its painted rows meet: a band reads its own list straight through
+  // instead of jobs, each far larger, scattered over the queue.
   // Each job with rows to paint, read once: its item and its bands.
   struct Placed {
     Item item;
     int firstBand, lastBand;
   };
   thread_local std::vector<Placed> placed;
-  thread_local std::vector<Item> list;
   placed.clear();
-  std::vector<std::uint32_t> count(static_cast<std::size_t>(bands) + 1, 0);
-  for (const RasterJob& job : m_jobs) {
+  m_count.assign(static_cast<std::size_t>(m_bands) + 1, 0);
+  for (const RasterJob& job : m_painting) {
     const bool stamped = job.stamp.pixels != nullptr;
+    if (!stamped && !job.mask) continue;  // nothing known to paint
     const int y0 = std::max(job.clip.top, stamped ? job.stamp.box.top : job.maskBox.top);
     const int y1 = std::min(job.clip.bottom, stamped ? job.stamp.box.bottom : job.maskBox.bottom);
     if ((stamped ? job.stamp.box.empty() : job.maskBox.empty) || y0 >= y1) continue;
     placed.push_back(Placed{Item{job.clip, stamped ? nullptr : job.mask.get(), job.paint, job.stamp}, bandOf(y0),
                             bandOf(y1 - 1)});
-    for (int b = placed.back().firstBand; b <= placed.back().lastBand; ++b) ++count[static_cast<std::size_t>(b) + 1];
+    for (int b = placed.back().firstBand; b <= placed.back().lastBand; ++b) ++m_count[static_cast<std::size_t>(b) + 1];
   }
-  for (int b = 0; b < bands; ++b) count[static_cast<std::size_t>(b) + 1] += count[static_cast<std::size_t>(b)];
-  list.resize(count.back());
+  for (int b = 0; b < m_bands; ++b) m_count[static_cast<std::size_t>(b) + 1] += m_count[static_cast<std::size_t>(b)];
+  m_list.resize(m_count.back());
+  thread_local std::vector<std::uint32_t> at;
+  at.assign(m_count.begin(), m_count.end() - 1);
+  for (const Placed& p : placed)
+    for (int b = p.firstBand; b <= p.lastBand; ++b) m_list[at[static_cast<std::size_t>(b)]++] = p.item;
+}
+
+void DrawQueue::paintBand(int band) const {
+  const int y0 = bandTop(band), y1 = bandTop(band + 1);
+  const std::uint32_t first = m_count[static_cast<std::size_t>(band)], last = m_count[static_cast<std::size_t>(band) + 1];
+  const Item* all = m_list.data();
+  for (std::uint32_t k = first; k < last; ++k) {
+    if (k + 2 < last && all[k + 2].mask) __builtin_prefetch(all[k + 2].mask);
+    const Item& item = all[k];
+    gfx_raster::Clip c = item.clip;
+    c.top = std::max(c.top, y0);
+    c.bottom = std::min(c.bottom, y1);
+    if (item.mask) gfx_raster::PaintMask(*item.mask, item.paint, m_paintTarget, c);
+    else Stamp(item.stamp, m_paintTarget, c);
+  }
+}
+
+void DrawQueue::paintBehind() {
+  waitForPaint();
+  if (m_jobs.empty()) return;
+  if (RasterThreads() <= 1) {
+    flush();
+    return;
+  }
+  // Every group handed out is traced by now; the few jobs queued since
+  // are traced here.
+  waitForTraces();
   {
-    std::vector<std::uint32_t> at(count.begin(), count.end() - 1);
-    for (const Placed& p : placed)
-      for (int b = p.firstBand; b <= p.lastBand; ++b) list[at[static_cast<std::size_t>(b)]++] = p.item;
-  }
-  const gfx_raster::Target target = m_target;
-  const Item* all = list.data();
-  ParallelFor(bands, [&](int b) {
-    const int y0 = bandTop(b), y1 = bandTop(b + 1);
-    const std::uint32_t first = count[static_cast<std::size_t>(b)], last = count[static_cast<std::size_t>(b) + 1];
-    for (std::uint32_t k = first; k < last; ++k) {
-      if (k + 2 < last && all[k + 2].mask) __builtin_prefetch(all[k + 2].mask);
-      const Item& item = all[k];
-      gfx_raster::Clip c = item.clip;
-      c.top = std::max(c.top, y0);
-      c.bottom = std::min(c.bottom, y1);
-      if (item.mask) gfx_raster::PaintMask(*item.mask, item.paint, target, c);
-      else Stamp(item.stamp, target, c);
+    RasterJob* traced[kTraceGroup];
+    int count = 0;
+    for (std::size_t i = m_handedOut; i < m_jobs.size(); ++i) {
+      RasterJob& job = m_jobs[i];
+      if (job.mask || job.stamp.pixels) continue;
+      traceJob(job);
+      traced[count++] = &job;
+      if (count == static_cast<int>(kTraceGroup)) {
+        cacheJobs(traced, count);
+        count = 0;
+      }
     }
-  });
-  m_jobs.clear();
-  m_points = 0;
-  m_handedOut = 0;
-  m_untraced = 0;
-  // The storage is kept for the next batch, up to a few blocks.
-  std::size_t kept = 0, blocks = 0;
-  while (blocks < m_storage.size() && kept + m_storage[blocks].size <= 8 * kStorageBlock) kept += m_storage[blocks++].size;
-  m_storage.resize(blocks);
-  for (Storage& st : m_storage) st.used = 0;
-  m_storageAt = 0;
+    if (count > 0) cacheJobs(traced, count);
+  }
+  handOver();
+  // A painting thread lays the jobs out, then hands out the bands in
+  // groups of a few, taken by the threads as they come free; the caller
+  // paints whatever is left when it next waits.
+  m_bandTasks.fetch_add(1, std::memory_order_relaxed);
+  if (!Post(layOutTask, this, 0, 0)) layOutTask(this, 0, 0);
+}
+
+void DrawQueue::paintTask(void* q, std::size_t first, std::size_t last) {
+  auto* queue = static_cast<DrawQueue*>(q);
+  for (std::size_t b = first; b < last; ++b) queue->paintBand(static_cast<int>(b));
+  if (queue->m_bandTasks.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_bandTasks.notify_all();
+}
+
+void DrawQueue::layOutTask(void* q, std::size_t, std::size_t) {
+  auto* queue = static_cast<DrawQueue*>(q);
+  queue->layOut();
+  constexpr int kBandsPerTask = 2;
+  for (int b = 0; b < queue->m_bands; b += kBandsPerTask) {
+    const int e = std::min(queue->m_bands, b + kBandsPerTask);
+    queue->m_bandTasks.fetch_add(1, std::memory_order_relaxed);
+    if (!PostFromTask(paintTask, q, static_cast<std::size_t>(b), static_cast<std::size_t>(e)))
+      paintTask(q, static_cast<std::size_t>(b), static_cast<std::size_t>(e));
+  }
+  if (queue->m_bandTasks.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_bandTasks.notify_all();
+}
+
+void DrawQueue::waitForPaint() {
+  // Groups of this queue that no thread has taken yet run here, those
+  // handed out meanwhile too.
+  for (int left = m_bandTasks.load(std::memory_order_acquire); left != 0;
+       left = m_bandTasks.load(std::memory_order_acquire)) {
+    if (!RunPosted(this)) m_bandTasks.wait(left, std::memory_order_acquire);
+  }
+  m_painting.clear();
+  m_paintingPixels.clear();
+}
+
+void DrawQueue::flush() {
+  waitForPaint();
+  if (m_jobs.empty()) return;
+  place();
+  ParallelFor(m_bands, [&](int b) { paintBand(b); });
+  m_painting.clear();
+  m_paintingPixels.clear();
 }
 
 }  // namespace gfx_detail

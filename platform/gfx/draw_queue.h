@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -72,6 +73,10 @@ struct PixelStamp {
   int dx = 0, dy = 0;  // added to every pixel
   std::uint32_t color = 0, gapColor = 0;
   gfx_raster::Clip box;  // of the placed pixels
+  // Set for a pen that mixes with what lies below: each pixel becomes
+  // mix(rop, its colour, the pixel), every pixel listed once.
+  std::uint32_t (*mix)(int rop, std::uint32_t color, std::uint32_t below) = nullptr;
+  int rop = 0;
 };
 
 struct RasterJob {
@@ -114,10 +119,12 @@ class DrawQueue {
   ~DrawQueue();
   // Nesting of BeginBatch / EndBatch on the surface.
   int depth = 0;
-  bool empty() const { return m_jobs.empty(); }
+  // Nothing queued and no batch being painted.
+  bool empty() const { return m_jobs.empty() && m_bandTasks.load(std::memory_order_acquire) == 0; }
   // A copy of `bytes` bytes that stays where it is until the next flush.
   void* keep(const void* data, std::size_t bytes);
-  void push(RasterJob&& job, const gfx_raster::Target& target);
+  // With `pixels`, the job is a stamp of them, kept until it is painted.
+  void push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels = nullptr);
   // Paints every queued job in order, then forgets them.
   void flush();
 
@@ -125,6 +132,39 @@ class DrawQueue {
   static constexpr std::size_t kMaxJobs = 8192;
   void traceFrom(std::size_t first, std::size_t last);
   void waitForTraces();
+  // Traces what is left and lays the queued jobs out band by band; the
+  // jobs go to m_painting, which keeps their coverages until painted.
+  void place();
+  // Moves the queued jobs to m_painting and empties the queue.
+  void handOver();
+  // Lays m_painting out band by band (m_list, m_count).
+  void layOut();
+  void paintBand(int band) const;
+  int bandTop(int band) const {
+    return m_top + static_cast<int>(static_cast<long long>(m_rows) * band / m_bands);
+  }
+  // A full queue is painted by the painting threads while the caller goes
+  // on queueing; the next flush waits for it first.
+  void paintBehind();
+  static void layOutTask(void* queue, std::size_t, std::size_t);
+  static void paintTask(void* queue, std::size_t firstBand, std::size_t lastBand);
+  void waitForPaint();
+
+  // What painting needs of a job, in the list of every band its painted
+  // rows meet, in order.
+  struct Item {
+    gfx_raster::Clip clip;
+    const KeptMask* mask;  // null: the stamp
+    gfx_raster::Paint paint;
+    PixelStamp stamp;
+  };
+  std::vector<RasterJob> m_painting;  // the jobs of the bands laid out
+  std::deque<std::vector<StampPixel>> m_pixels, m_paintingPixels;  // of the queued / painted stamps
+  std::vector<Item> m_list;
+  std::vector<std::uint32_t> m_count;  // band b's items: [m_count[b], m_count[b + 1])
+  int m_top = 0, m_rows = 0, m_bands = 0;
+  gfx_raster::Target m_paintTarget;
+  std::atomic<int> m_bandTasks{0};  // groups of bands handed out, not painted yet
 
   std::vector<RasterJob> m_jobs;  // never grows past kMaxJobs: traced in place while queued
   gfx_raster::Target m_target;

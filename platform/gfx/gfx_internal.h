@@ -181,6 +181,11 @@ struct Figure {
 };
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);
+// Queues the thin outline of a kept small shape as its kept trace when a
+// batch is open and nothing else is needed (see dc_render.cpp); false when
+// it does not qualify. The shape's corners come from f.line, or, when
+// given, from atOriginLine (moved to the box's corner), f.line then unread.
+bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, const std::vector<QPoint>* atOriginLine);
 Region regionFromPath(const QPainterPath& path, bool winding, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -885,6 +886,211 @@ TEST(Raster, SmallRingsAmongTheQueuedPathsLayTheBytesOfDrawingEachAtOnce) {
       EXPECT_EQ(countDiff(img, direct), 0) << c.what << ", threads " << threads;
     }
   }
+  SetDrawingThreads(saved);
+}
+
+// A batch far longer than the queue holds is painted in pieces, each by
+// the painting threads while the next is queued, and a call drawn at once
+// in the middle waits for them: the picture is still the bytes of drawing
+// every call at once, in order, whether the shapes were traced before or
+// are traced while queued, on one thread or several.
+TEST(Raster, ALongBatchPaintedInPiecesWhileQueueingGoesOnLaysTheBytesOfDrawingEachAtOnce) {
+  const int saved = DrawingThreads();
+  struct Ring {
+    int x, y, size;
+  };
+  std::mt19937 rng(23);
+  // Rings across the right and bottom edges; none at negative places,
+  // which are drawn at once.
+  std::uniform_int_distribution<int> px(0, 302), py(0, 202), size(3, 14);
+  std::vector<Ring> rings(30000);
+  for (Ring& r : rings) r = {px(rng), py(rng), size(rng)};
+  const Scene paths{true, 1.3f, true};
+  // Where the scene puts the middle of its last shape.
+  auto lastCentre = [](int count, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(10, 290), col(0, 1);
+    float cx = 0, cy = 0;
+    for (int i = 0; i < count; ++i) {
+      cx = pos(rng);
+      cy = pos(rng) * 0.66f;
+      col(rng);
+      col(rng);
+    }
+    return QPoint(static_cast<int>(cx), static_cast<int>(cy));
+  };
+  auto draw = [&](CDC* dc) {
+    CPen ringPen(PS_SOLID, 1, RGB(200, 0, 30));
+    CPen linePen(PS_SOLID, 1, RGB(0, 0, 0));
+    CBrush boxBrush(RGB(90, 160, 40));
+    for (int round = 0; round < 3; ++round) {
+      // Paths (a fill and an outline each: 8,192 jobs in the first round,
+      // as many as the queue holds), a filled rectangle drawn at once over
+      // them and a line queued over them, both mixed with what lies below,
+      // then 10,000 rings.
+      const int count = round == 0 ? 4096 : 3000;
+      paths.draw(dc, count, 11 + round);
+      dc->SelectObject(&linePen);
+      dc->SelectObject(&boxBrush);
+      dc->SetROP2(R2_NOTXORPEN);
+      // First a small box on the middle of the last path, drawn at once
+      // right after the queue was handed to the painting threads.
+      const QPoint last = lastCentre(count, 11 + round);
+      dc->Rectangle(last.x() - 2, last.y() - 2, last.x() + 3, last.y() + 3);
+      dc->Rectangle(20 + 30 * round, 15, 140 + 30 * round, 90);
+      dc->MoveTo(0, 3 + round);
+      for (int x = 10; x <= 300; x += 10) dc->LineTo(x, x % 20 ? 190 - round : 7 + round);
+      dc->SetROP2(R2_COPYPEN);
+      dc->SelectObject(&ringPen);
+      dc->SelectStockObject(NULL_BRUSH);
+      for (std::size_t i = round; i < rings.size(); i += 3) {
+        const Ring& r = rings[i];
+        dc->Ellipse(r.x, r.y, r.x + r.size, r.y + r.size);
+      }
+    }
+    dc->SelectStockObject(BLACK_PEN);
+    dc->SelectStockObject(WHITE_BRUSH);
+  };
+  const std::size_t budget = std::size_t(256) << 20;
+  SetDrawingCacheBudget(budget);
+  QImage direct = noiseImage(300, 200, 9);
+  {
+    auto dc = CreateImageDC(&direct);
+    draw(dc.get());
+  }
+  EXPECT_GT(countDiff(direct, noiseImage(300, 200, 9)), 0) << "nothing was drawn";
+  for (const bool traced : {false, true}) {
+    for (const int threads : {1, 2, 4, 8}) {
+      SetDrawingThreads(threads);
+      // Shapes kept from the picture drawn before, or none.
+      if (!traced) SetDrawingCacheBudget(budget);
+      QImage img = noiseImage(300, 200, 9);
+      CSurface surface;
+      SetSurfaceImage(surface, &img);
+      {
+        CClientDC dc(&surface);
+        CDrawBatch batch(&dc);
+        draw(&dc);
+      }
+      SetSurfaceImage(surface, nullptr);
+      EXPECT_EQ(countDiff(img, direct), 0) << "threads " << threads << (traced ? ", shapes kept" : ", shapes new");
+    }
+  }
+  SetDrawingThreads(saved);
+}
+
+// A cache over its budget drops the coverages used longest ago, and only
+// as many as bring it to three quarters of the budget; while several
+// threads fill it at once, every coverage a thread still holds stays whole.
+TEST(Raster, ACacheOverItsBudgetDropsTheLongestUnusedAndKeepsTheCoveragesStillHeld) {
+  const int saved = DrawingThreads();
+  SetDrawingThreads(4);
+  const std::size_t budget = std::size_t(1) << 20;
+  SetDrawingCacheBudget(budget);
+  // Rectangles of many sizes at fractional places, each its own key.
+  auto outlineOf = [](int i, gfx_raster::Outline& o) {
+    o.clear();
+    const double l = 3.3 + (i % 17) * 0.37, t = 2.1 + (i % 11) * 0.53;
+    const double r = l + 6.0 + (i % 29), b = t + 4.0 + (i % 31);
+    o.moveTo({l, t});
+    o.lineTo({r, t});
+    o.lineTo({r, b});
+    o.lineTo({l, b});
+    o.lineTo({l, t});
+    o.finish();
+  };
+  auto keyOf = [](int i) { return gfx_detail::MaskKey{std::uint64_t(i) * 0x9E3779B97F4A7C15ull + 1, 0x5157}; };
+  auto keep = [&](int i) {
+    gfx_detail::RasterJob job;
+    job.kind = gfx_detail::RasterJob::Kind::Fill;
+    job.paint.antialias = true;
+    job.area = gfx_raster::Clip{0, 0, 200, 200};
+    job.key = keyOf(i);
+    outlineOf(i, job.outline);
+    return gfx_detail::JobMask(job);
+  };
+  // The cache as it should be: each key with the tick of its last use and
+  // its size; past the budget the oldest go until three quarters are left.
+  struct Kept {
+    std::uint64_t used;
+    std::size_t bytes;
+  };
+  std::map<int, Kept> model;
+  std::uint64_t tick = 0;
+  std::size_t modelBytes = 0;
+  auto modelUse = [&](int i, std::size_t bytes) {
+    auto it = model.find(i);
+    if (it != model.end()) {
+      it->second.used = ++tick;
+      return;
+    }
+    model[i] = Kept{++tick, bytes};
+    modelBytes += bytes;
+    if (modelBytes <= budget) return;
+    std::vector<std::pair<std::uint64_t, int>> byAge;
+    for (const auto& [k, v] : model) byAge.emplace_back(v.used, k);
+    std::sort(byAge.begin(), byAge.end());
+    for (const auto& [used, k] : byAge) {
+      if (modelBytes <= budget - budget / 4) break;
+      modelBytes -= model[k].bytes;
+      model.erase(k);
+    }
+  };
+  const int count = 5000;
+  int trims = 0;
+  for (int i = 0; i < count; ++i) {
+    const gfx_detail::MaskPtr m = keep(i);
+    ASSERT_TRUE(m);
+    const std::size_t before = model.size();
+    modelUse(i, m->bytes());
+    if (model.size() <= before) ++trims;
+    // A few coverages are painted again and again.
+    if (i % 8 == 0)
+      for (int favourite : {1, 2, 3}) {
+        if (gfx_detail::CachedMask(keyOf(favourite))) modelUse(favourite, 0);
+      }
+  }
+  ASSERT_GE(trims, 3) << "the budget was passed a few times";
+  EXPECT_LE(gfx_detail::MaskCacheBytes(), budget);
+  EXPECT_EQ(gfx_detail::MaskCacheBytes(), modelBytes);
+  int missing = 0, extra = 0;
+  for (int i = 0; i < count; ++i) {
+    const bool kept = gfx_detail::CachedMask(keyOf(i)) != nullptr;
+    if (kept && !model.count(i)) ++extra;
+    if (!kept && model.count(i)) ++missing;
+  }
+  EXPECT_EQ(missing, 0) << "coverages used lately were dropped";
+  EXPECT_EQ(extra, 0) << "coverages used longest ago were kept";
+  for (int favourite : {1, 2, 3}) EXPECT_TRUE(gfx_detail::CachedMask(keyOf(favourite))) << favourite;
+
+  // Eight groups on four threads fill the cache at once, each holding what
+  // it kept; the cache trims meanwhile.
+  const int groups = 8, each = 1500;
+  std::vector<gfx_detail::MaskPtr> held(static_cast<std::size_t>(groups * each));
+  gfx_detail::ParallelFor(groups, [&](int g) {
+    for (int k = 0; k < each; ++k) {
+      const int i = count + g * each + k;
+      held[static_cast<std::size_t>(g * each + k)] = keep(i);
+    }
+  });
+  EXPECT_LE(gfx_detail::MaskCacheBytes(), budget);
+  int broken = 0;
+  for (int n = 0; n < groups * each; ++n) {
+    gfx_raster::Outline o;
+    outlineOf(count + n, o);
+    gfx_raster::EdgeList e;
+    gfx_raster::AppendFillEdges(o, e);
+    CoverageMask m;
+    gfx_raster::CoverEdges(e, true, false, gfx_raster::Clip{0, 0, 200, 200}, m);
+    const gfx_detail::KeptMask& k = *held[static_cast<std::size_t>(n)];
+    const bool same = m.top == k.top && m.rowCount() == k.rowCount && m.left == k.left && m.right == k.right &&
+                      m.runs.size() == k.runCount && std::equal(m.rows.begin(), m.rows.end(), k.rows) &&
+                      std::equal(m.covs.begin(), m.covs.end(), k.covs);
+    if (!same) ++broken;
+  }
+  EXPECT_EQ(broken, 0) << "held coverages changed under the trims";
+  held.clear();
+  SetDrawingCacheBudget(std::size_t(256) << 20);
   SetDrawingThreads(saved);
 }
 
