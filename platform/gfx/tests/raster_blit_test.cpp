@@ -92,15 +92,7 @@ TEST(RasterBlit, APictureInABatchKeepsItsPlaceAmongThePaths) {
     auto dc = CreateImageDC(&direct);
     scene(dc.get());
   }
-  QImage batched = noiseImage(64, 48, 4);
-  CSurface surface;
-  SetSurfaceImage(surface, &batched);
-  {
-    CClientDC dc(&surface);
-    CDrawBatch batch(&dc);
-    scene(&dc);
-  }
-  SetSurfaceImage(surface, nullptr);
+  const QImage batched = drawnInABatch(64, 48, 4, scene);
   EXPECT_EQ(px(direct, 12, 10), pic.GetPixelColor(2, 2)) << "the picture covers the first fill";
   EXPECT_EQ(countDiff(batched, direct), 0);
 }

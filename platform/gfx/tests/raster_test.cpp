@@ -790,15 +790,7 @@ TEST(Raster, ABatchOfPiledShapesLaysTheBytesOfPaintingThemInOrder) {
     for (const int threads : {1, 4}) {
       SetDrawingThreads(threads);
       SetDrawingCacheBudget(0);
-      QImage img = noiseImage(300, 200);
-      CSurface surface;
-      SetSurfaceImage(surface, &img);
-      {
-        CClientDC dc(&surface);
-        CDrawBatch batch(&dc);
-        c.scene.draw(&dc, 400, 21);
-      }
-      SetSurfaceImage(surface, nullptr);
+      const QImage img = drawnInABatch(300, 200, 7, [&](CDC* dc) { c.scene.draw(dc, 400, 21); });
       EXPECT_TRUE(img == direct) << c.name << ", threads " << threads;
     }
   }
@@ -874,15 +866,7 @@ TEST(Raster, SmallRingsAmongTheQueuedPathsLayTheBytesOfDrawingEachAtOnce) {
     EXPECT_GT(countDiff(direct, noiseImage(300, 200, 5)), 0) << c.what << ": nothing was drawn";
     for (const int threads : {1, 4}) {
       SetDrawingThreads(threads);
-      QImage img = noiseImage(300, 200, 5);
-      CSurface surface;
-      SetSurfaceImage(surface, &img);
-      {
-        CClientDC dc(&surface);
-        CDrawBatch batch(&dc);
-        draw(&dc);
-      }
-      SetSurfaceImage(surface, nullptr);
+      const QImage img = drawnInABatch(300, 200, 5, draw);
       EXPECT_EQ(countDiff(img, direct), 0) << c.what << ", threads " << threads;
     }
   }
@@ -964,15 +948,7 @@ TEST(Raster, ALongBatchPaintedInPiecesWhileQueueingGoesOnLaysTheBytesOfDrawingEa
       SetDrawingThreads(threads);
       // Shapes kept from the picture drawn before, or none.
       if (!traced) SetDrawingCacheBudget(budget);
-      QImage img = noiseImage(300, 200, 9);
-      CSurface surface;
-      SetSurfaceImage(surface, &img);
-      {
-        CClientDC dc(&surface);
-        CDrawBatch batch(&dc);
-        draw(&dc);
-      }
-      SetSurfaceImage(surface, nullptr);
+      const QImage img = drawnInABatch(300, 200, 9, draw);
       EXPECT_EQ(countDiff(img, direct), 0) << "threads " << threads << (traced ? ", shapes kept" : ", shapes new");
     }
   }

@@ -23,6 +23,22 @@ inline QImage noiseImage(int w, int h, unsigned seed = 7) {
   return img;
 }
 
+// What draw lays on a w x h noise background (seed) through one batch of
+// queued drawing, painted when the batch ends.
+template <class Draw>
+QImage drawnInABatch(int w, int h, unsigned seed, Draw&& draw) {
+  QImage img = noiseImage(w, h, seed);
+  CSurface surface;
+  SetSurfaceImage(surface, &img);
+  {
+    CClientDC dc(&surface);
+    CDrawBatch batch(&dc);
+    draw(&dc);
+  }
+  SetSurfaceImage(surface, nullptr);
+  return img;
+}
+
 inline COLORREF px(const QImage& img, int x, int y) {
   const QRgb c = img.pixel(x, y);
   return RGB(qRed(c), qGreen(c), qBlue(c));
