@@ -413,7 +413,9 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
     // handles 4/3 tan(t / 4) r long along the arc's tangents.
     const double cosT = std::clamp(dot(v, w), -1.0, 1.0), sinT = std::fabs(cross(v, w));
     const double cosHalf = std::sqrt(0.5 * (1.0 + cosT));
-    const double kk = cosHalf > 0 ? 4.0 / 3.0 * (sinT / (2.0 * cosHalf)) / (1.0 + cosHalf) * r : 0.0;
+    // (One division: the two of tan(t / 4) = sin(t / 2) / (1 + cos(t / 2))
+    // in a row were a chain of waits.)
+    const double kk = cosHalf > 0 ? (4.0 / 3.0 * r) * sinT / (2.0 * cosHalf * (1.0 + cosHalf)) : 0.0;
     const Pt p0{c.x + r * v.y, c.y - r * v.x}, p3{c.x + r * w.y, c.y - r * w.x};
     const Pt p1 = add(p0, mul(v, kk)), p2 = sub(p3, mul(w, kk));
     const Pt from = k.last();
@@ -434,7 +436,10 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
 // pen's disc and only adds cover there).
 // `from`, when given, is where the contour stands (the end of an offset
 // curve, which may lie elsewhere than p + n_a h).
-void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const StrokeStyle& st, bool smooth,
+// (The point is taken by reference: passed in two registers, it was
+// stored as two halves and read back at once as a pair, which waits until
+// both stores have landed.)
+void join(Contour& k, const Pt& p, const Seg& a, const Seg& b, const Pen& pen, const StrokeStyle& st, bool smooth,
           const Pt* from = nullptr) {
   const double h = pen.h;
   const Pt va = mul(a.n, h), vb = mul(b.n, h);
@@ -459,11 +464,13 @@ void join(Contour& k, Pt p, const Seg& a, const Seg& b, const Pen& pen, const St
   const Pt A0 = sub(A, d1);
   const Pt w = sub(B, A0);
   bool crossing = false;
-  double t = 0;
   if (std::fabs(denom) > 1e-18) {
-    t = cross(w, d2) / denom;
-    const double r = cross(w, d1) / denom;
-    crossing = t >= 0 && t <= 1 && r >= 0 && r <= 1;
+    // Both parameters within [0, 1], without dividing: each numerator of
+    // the denominator's sign and no larger than it.
+    const double sgn = std::copysign(1.0, denom), ad = std::fabs(denom);
+    const double t = cross(w, d2) * sgn;
+    const double r = cross(w, d1) * sgn;
+    crossing = t >= 0 && t <= ad && r >= 0 && r <= ad;
   }
   const Pt shortcut = sub(B, A);
   const bool backwards = !(cross(shortcut, a.u) <= 0 && dot(shortcut, a.u) >= 0);
@@ -1494,15 +1501,18 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
       return static_cast<double>(i) * (1.0 / 64.0);
     };
     for (const Edge& e : list.edges()) {
-      const double ex0 = grid(e.x0), ey0 = grid(e.y0), ex1 = grid(e.x1), ey1 = grid(e.y1);
-      if (ey0 == ey1) continue;
-      // From the top end down.
-      const bool up = ey0 > ey1;
-      const double x0 = pick(up, ex1, ex0), y0 = minOf(ey0, ey1), x1 = pick(up, ex0, ex1), y1 = maxOf(ey0, ey1);
-      const float dir = static_cast<float>(pick(up, -1.0, 1.0));
+      // Most edges of a thin pen pass no row's centre: that is known from
+      // their ends' rows alone, before their columns are taken.
+      const double ey0 = grid(e.y0), ey1 = grid(e.y1);
+      const double y0 = minOf(ey0, ey1), y1 = maxOf(ey0, ey1);
       const int ya = std::max(T, iceil(y0 - 0.5));
       const int yb = std::min(B, iceil(y1 - 0.5));
       if (ya >= yb) continue;
+      // From the top end down.
+      const bool up = ey0 > ey1;
+      const double ex0 = grid(e.x0), ex1 = grid(e.x1);
+      const double x0 = pick(up, ex1, ex0), x1 = pick(up, ex0, ex1);
+      const float dir = static_cast<float>(pick(up, -1.0, 1.0));
       const double dxdy = (x1 - x0) / (y1 - y0);
       for (int y = ya; y < yb; ++y) {
         const double x = x0 + (y + 0.5 - y0) * dxdy;

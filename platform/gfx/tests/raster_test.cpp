@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
@@ -202,6 +203,75 @@ TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
                                                         << " pixel " << x << "," << y;
         }
       EXPECT_GT(covered, 0) << c.name;
+    }
+  }
+}
+
+// Plain coverage of shapes made of edges shorter than a pixel (most of them
+// passing no row's centre, as a thin pen's arcs do), slanted and steep edges,
+// ends on a row's centre, and overlapping figures: each pixel against the
+// winding number at its centre, counted by brute force from the edges with
+// their ends on the 1/64 grid, where an edge holds the centres of the rows
+// from its top end (included) to its bottom end (left out).
+TEST(Raster, PlainCoverageOfTinyAndSlantedEdgesFollowsTheWindingAtPixelCentres) {
+  using Poly = std::vector<gfx_raster::Pt>;
+  struct Case {
+    const char* name;
+    std::vector<Poly> polys;
+    bool leavesNone = false;
+  } cases[] = {
+      {"triangle holding one centre", {{{3.2, 4.1}, {3.9, 4.3}, {3.4, 4.8}}}},
+      {"triangle between two rows' centres", {{{3.2, 4.6}, {5.9, 4.7}, {3.4, 5.4}}}, true},
+      {"ends on rows' centres", {{{2.5, 3.5}, {8.25, 5.5}, {4.0, 9.5}}}},
+      {"steep sliver down many rows", {{{6.1, 0.3}, {6.9, 0.2}, {8.9, 13.6}, {8.1, 13.8}}}},
+      {"shallow band", {{{1.3, 2.2}, {22.7, 5.9}, {22.6, 7.1}, {1.1, 3.6}}}},
+      {"a ring of a hundred sides", {regularPolygon(12.0, 7.0, 6.3, 100), regularPolygon(12.0, 7.0, 5.0, 100, 0.1, true)}},
+      {"a disc of three hundred sides", {regularPolygon(8.0, 6.0, 4.2, 300, 0.2)}},
+      {"two discs over each other", {regularPolygon(8.0, 6.0, 4.2, 200, 0.2), regularPolygon(11.0, 7.0, 4.6, 150, 0.4)}},
+      {"a disc and a hole turning the other way",
+       {regularPolygon(12.0, 7.0, 6.0, 120), regularPolygon(13.0, 7.5, 2.6, 90, 0.3, true)}},
+      {"reaching left of the buffer", {{{-3.3, 1.2}, {5.6, 2.9}, {4.7, 11.4}, {-2.5, 12.3}}}},
+  };
+  auto grid = [](double v) { return std::floor(v * 64.0 + 0.5) / 64.0; };
+  for (const Case& c : cases) {
+    gfx_raster::EdgeList e;
+    struct G {
+      double x0, y0, x1, y1;
+    };
+    std::vector<G> edges;
+    for (const Poly& p : c.polys)
+      for (std::size_t i = 0; i < p.size(); ++i) {
+        const gfx_raster::Pt a = p[i], b = p[(i + 1) % p.size()];
+        e.add(a, b);
+        edges.push_back(G{grid(a.x), grid(a.y), grid(b.x), grid(b.y)});
+      }
+    int tiny = 0;
+    for (const G& g : edges) tiny += std::ceil(std::min(g.y0, g.y1) - 0.5) >= std::ceil(std::max(g.y0, g.y1) - 0.5);
+    for (const bool evenOdd : {false, true}) {
+      CoverageMask m;
+      gfx_raster::CoverEdges(e, false, evenOdd, gfx_raster::Clip{0, 0, 24, 14}, m);
+      int covered = 0;
+      for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 24; ++x) {
+          const double cx = x + 0.5, cy = y + 0.5;
+          int winding = 0;
+          for (const G& g : edges) {
+            const bool down = g.y1 > g.y0;
+            const double ty = down ? g.y0 : g.y1, by = down ? g.y1 : g.y0;
+            const double tx = down ? g.x0 : g.x1, bx = down ? g.x1 : g.x0;
+            if (!(cy >= ty && cy < by)) continue;
+            const double xc = tx + (cy - ty) * (bx - tx) / (by - ty);
+            if (std::max(xc, 0.0) <= cx) winding += down ? 1 : -1;
+          }
+          const bool inside = evenOdd ? (winding & 1) != 0 : winding != 0;
+          covered += inside;
+          EXPECT_EQ(coverageAt(m, x, y), inside ? 255 : 0)
+              << c.name << (evenOdd ? " alternate" : " winding") << " pixel " << x << "," << y;
+        }
+      EXPECT_EQ(covered == 0, c.leavesNone) << c.name;
+    }
+    if (std::string(c.name).find("sides") != std::string::npos) {
+      EXPECT_GT(tiny * 2, static_cast<int>(edges.size())) << c.name;
     }
   }
 }
