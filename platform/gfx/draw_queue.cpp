@@ -587,8 +587,7 @@ void DrawQueue::traceFrom(std::size_t first, std::size_t last) {
   RasterJob* traced[kTraceGroup];
   int count = 0;
   for (std::size_t i = first; i < last; ++i) {
-    RasterJob& job = m_jobs[i];
-    if (job.mask || job.stamp.pixels) continue;
+    RasterJob& job = m_shapes[i];
     traceJob(job);
     traced[count++] = &job;
     if (count == static_cast<int>(kTraceGroup)) {
@@ -638,45 +637,49 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
   // Traced where it stands while the queue fills: room for every job is
   // made at once, so none moves.
   if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
-  m_jobs.push_back(std::move(job));
-  const RasterJob& queued = m_jobs.back();
-  if (!queued.mask && !queued.stamp.pixels) ++m_untraced;
-  // Only a group with something to trace wakes a thread.
-  if (m_jobs.size() - m_handedOut >= kTraceGroup && m_untraced == 0) m_handedOut = m_jobs.size();
-  if (m_jobs.size() - m_handedOut >= kTraceGroup) {
-    m_untraced = 0;
+  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
+  Queued& queued = m_jobs.emplace_back();
+  queued.clip = job.clip;
+  queued.paint = job.paint;
+  queued.maskBox = job.maskBox;
+  queued.stamp = job.stamp;
+  if (job.mask || job.stamp.pixels) {
+    queued.mask = std::move(job.mask);
+  } else {
+    m_shapes.push_back(std::move(job));
+    queued.shape = static_cast<std::uint32_t>(m_shapes.size());
+  }
+  if (m_shapes.size() - m_handedOut >= kTraceGroup) {
     auto run = [](void* q, std::size_t first, std::size_t last) {
       auto* queue = static_cast<DrawQueue*>(q);
       queue->traceFrom(first, last);
       if (queue->m_tracing.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_tracing.notify_all();
     };
     m_tracing.fetch_add(1, std::memory_order_relaxed);
-    if (!Post(run, this, m_handedOut, m_jobs.size())) m_tracing.fetch_sub(1, std::memory_order_relaxed);
-    m_handedOut = m_jobs.size();
+    if (!Post(run, this, m_handedOut, m_shapes.size())) m_tracing.fetch_sub(1, std::memory_order_relaxed);
+    m_handedOut = m_shapes.size();
   }
-  // Outlines are kept until the batch is painted; a bounded batch keeps
+  // Outlines are kept until the batch is traced; a bounded batch keeps
   // that memory small.
   if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
 }
 
 void DrawQueue::place() {
   waitForTraces();
-  const int n = static_cast<int>(m_jobs.size());
-  // The coverage of each job not yet known (each was looked up in the
-  // cache when it was queued), jobs spread over the threads; each thread
-  // keeps what it traced in the cache a chunk at a time.
-  std::vector<int> todo;
-  for (int i = 0; i < n; ++i) {
-    const RasterJob& job = m_jobs[static_cast<std::size_t>(i)];
-    if (!job.mask && !job.stamp.pixels) todo.push_back(i);
-  }
+  // The coverage of each shape not traced yet (each was looked up in the
+  // cache when it was queued; a group no thread could take is left too),
+  // shapes spread over the threads; each thread keeps what it traced in the
+  // cache a chunk at a time.
+  std::vector<std::size_t> todo;
+  for (std::size_t i = 0; i < m_shapes.size(); ++i)
+    if (!m_shapes[i].mask) todo.push_back(i);
   constexpr int chunk = 16;
   const int todoCount = static_cast<int>(todo.size());
   ParallelFor((todoCount + chunk - 1) / chunk, [&](int c) {
     RasterJob* traced[chunk];
     int count = 0;
     for (int k = c * chunk; k < std::min(todoCount, (c + 1) * chunk); ++k) {
-      RasterJob& job = m_jobs[static_cast<std::size_t>(todo[k])];
+      RasterJob& job = m_shapes[todo[static_cast<std::size_t>(k)]];
       traceJob(job);
       traced[count++] = &job;
     }
@@ -687,6 +690,17 @@ void DrawQueue::place() {
 }
 
 void DrawQueue::handOver() {
+  // Every shape is traced: its job takes its coverage, and what it was
+  // traced from is let go of.
+  if (!m_shapes.empty()) {
+    for (Queued& q : m_jobs) {
+      if (!q.shape) continue;
+      RasterJob& traced = m_shapes[q.shape - 1];
+      q.mask = std::move(traced.mask);
+      q.maskBox = traced.maskBox;
+    }
+    m_shapes.clear();
+  }
   // The jobs keep their coverages alive until their bands are painted; the
   // emptied queue (room made for every job) takes the place of theirs.
   m_painting.swap(m_jobs);
@@ -694,7 +708,6 @@ void DrawQueue::handOver() {
   m_paintTarget = m_target;
   m_points = 0;
   m_handedOut = 0;
-  m_untraced = 0;
   // What the jobs were traced from is no longer read: the storage is kept
   // for the next batch, up to a few blocks.
   std::size_t kept = 0, blocks = 0;
@@ -707,7 +720,7 @@ void DrawQueue::handOver() {
 void DrawQueue::layOut() {
   // The rows every job may paint.
   int top = m_painting.front().clip.top, bottom = m_painting.front().clip.bottom;
-  for (const RasterJob& job : m_painting) {
+  for (const Queued& job : m_painting) {
     top = std::min(top, job.clip.top);
     bottom = std::max(bottom, job.clip.bottom);
   }
@@ -737,7 +750,7 @@ void DrawQueue::layOut() {
   thread_local std::vector<Placed> placed;
   placed.clear();
   m_count.assign(static_cast<std::size_t>(m_bands) + 1, 0);
-  for (const RasterJob& job : m_painting) {
+  for (const Queued& job : m_painting) {
     const bool stamped = job.stamp.pixels != nullptr;
     if (!stamped && !job.mask) continue;  // nothing known to paint
     const int y0 = std::max(job.clip.top, stamped ? job.stamp.box.top : job.maskBox.top);
@@ -777,15 +790,15 @@ void DrawQueue::paintBehind() {
     flush();
     return;
   }
-  // Every group handed out is traced by now; the few jobs queued since
-  // are traced here.
+  // Every group handed out is traced by now; the few shapes queued since
+  // (and any group no thread could take) are traced here.
   waitForTraces();
   {
     RasterJob* traced[kTraceGroup];
     int count = 0;
-    for (std::size_t i = m_handedOut; i < m_jobs.size(); ++i) {
-      RasterJob& job = m_jobs[i];
-      if (job.mask || job.stamp.pixels) continue;
+    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
+      RasterJob& job = m_shapes[i];
+      if (job.mask) continue;
       traceJob(job);
       traced[count++] = &job;
       if (count == static_cast<int>(kTraceGroup)) {

@@ -130,6 +130,7 @@ class DrawQueue {
 
  private:
   static constexpr std::size_t kMaxJobs = 8192;
+  // Traces m_shapes [first, last) and keeps their coverages.
   void traceFrom(std::size_t first, std::size_t last);
   void waitForTraces();
   // Traces what is left and lays the queued jobs out band by band; the
@@ -158,25 +159,39 @@ class DrawQueue {
     gfx_raster::Paint paint;
     PixelStamp stamp;
   };
-  std::vector<RasterJob> m_painting;  // the jobs of the bands laid out
+  // A queued job as painting needs it. The shape of a job whose coverage
+  // is not known yet waits in m_shapes until traced: the queue itself stays
+  // a short list, written once per job.
+  struct Queued {
+    gfx_raster::Clip clip;
+    gfx_raster::Paint paint;
+    MaskPtr mask;
+    MaskBox maskBox;
+    PixelStamp stamp;
+    std::uint32_t shape = 0;  // index in m_shapes + 1; 0: none
+  };
+  std::vector<Queued> m_painting;  // the jobs of the bands laid out
   std::deque<std::vector<StampPixel>> m_pixels, m_paintingPixels;  // of the queued / painted stamps
   std::vector<Item> m_list;
   std::vector<std::uint32_t> m_count;  // band b's items: [m_count[b], m_count[b + 1])
   int m_top = 0, m_rows = 0, m_bands = 0;
   gfx_raster::Target m_paintTarget;
-  std::atomic<int> m_bandTasks{0};  // groups of bands handed out, not painted yet
+  // What the painting threads change while the caller queues, each on a
+  // line of its own, away from what the caller changes with every job.
+  alignas(64) std::atomic<int> m_bandTasks{0};  // groups of bands handed out, not painted yet
 
-  std::vector<RasterJob> m_jobs;  // never grows past kMaxJobs: traced in place while queued
+  alignas(64) std::vector<Queued> m_jobs;
+  // Never grows past kMaxJobs: traced in place while the queue fills.
+  std::vector<RasterJob> m_shapes;
   gfx_raster::Target m_target;
   std::size_t m_points = 0;
-  std::size_t m_handedOut = 0;  // jobs before this one are traced or being traced
-  std::size_t m_untraced = 0;   // jobs since then with no coverage yet
-  std::atomic<int> m_tracing{0};  // groups of jobs handed to the painting threads, not done yet
+  std::size_t m_handedOut = 0;  // shapes before this one are traced or being traced
+  alignas(64) std::atomic<int> m_tracing{0};  // groups of jobs handed to the painting threads, not done yet
   struct Storage {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size = 0, used = 0;
   };
-  std::vector<Storage> m_storage;
+  alignas(64) std::vector<Storage> m_storage;
   std::size_t m_storageAt = 0;
 };
 

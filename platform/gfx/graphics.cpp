@@ -564,7 +564,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     area &= QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
   }
   if (area.isEmpty()) return true;
-  // Built in storage kept by the thread; a queued job takes a copy.
+  // Built in storage kept by the thread.
   thread_local RasterJob job;
   job.outline.clear();
   job.trace = gfx_detail::TraceSource{};
@@ -673,18 +673,9 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
                                   static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
   if (req.source && job.mask) req.source->SetPaintedCoverage(slot, keyWords, job.mask);
   if (queued) {
-    RasterJob waiting;
-    waiting.kind = job.kind;
-    waiting.stroke = job.stroke;
-    waiting.paint = job.paint;
-    waiting.area = job.area;
-    waiting.clip = job.clip;
-    waiting.key = job.key;
-    waiting.mask = job.mask;
-    waiting.maskBox = job.maskBox;
-    if (job.trace.build) waiting.trace = job.trace;
-    else if (!job.mask) waiting.outline = job.outline;
-    d.surface->queue.push(std::move(waiting), target);
+    // The queue takes what it needs of the job (all of it when it is still
+    // to be traced); the next request starts it afresh.
+    d.surface->queue.push(std::move(job), target);
   } else {
     gfx_raster::PaintMask(*gfx_detail::JobMask(job), job.paint, target, job.clip);
   }
