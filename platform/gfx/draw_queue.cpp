@@ -588,6 +588,7 @@ void DrawQueue::traceFrom(std::size_t first, std::size_t last) {
   int count = 0;
   for (std::size_t i = first; i < last; ++i) {
     RasterJob& job = m_shapes[i];
+    if (job.mask) continue;  // traced by a group already
     traceJob(job);
     traced[count++] = &job;
     if (count == static_cast<int>(kTraceGroup)) {
@@ -793,21 +794,7 @@ void DrawQueue::paintBehind() {
   // Every group handed out is traced by now; the few shapes queued since
   // (and any group no thread could take) are traced here.
   waitForTraces();
-  {
-    RasterJob* traced[kTraceGroup];
-    int count = 0;
-    for (std::size_t i = 0; i < m_shapes.size(); ++i) {
-      RasterJob& job = m_shapes[i];
-      if (job.mask) continue;
-      traceJob(job);
-      traced[count++] = &job;
-      if (count == static_cast<int>(kTraceGroup)) {
-        cacheJobs(traced, count);
-        count = 0;
-      }
-    }
-    if (count > 0) cacheJobs(traced, count);
-  }
+  traceFrom(0, m_shapes.size());
   handOver();
   // A painting thread lays the jobs out, then hands out the bands in
   // groups of a few, taken by the threads as they come free; the caller
