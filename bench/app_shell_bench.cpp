@@ -165,23 +165,23 @@ void BM_CopyOfTwentyThousandPaths(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOfTwentyThousandPaths)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Paste, then its Undo and Redo, each measured on its own; the drawing goes
-// back to its 20,000 paths after each round.
 // A command as the user gives it: the command, then the repaint that
 // follows once its event is over (when the view is shown).
 template <class Command>
-void RunCommand(BigDrawing& big, Command command) {
+void RunCommand(Command command) {
   command();
   QCoreApplication::processEvents();
 }
 
+// Paste, then its Undo and Redo, each measured on its own; the drawing goes
+// back to its 20,000 paths after each round.
 void BM_PasteOfTwentyThousandPaths(benchmark::State& state) {
   BigDrawing& big = Big();
   big.commands->Copy();
   QCoreApplication::processEvents();
   for (auto _ : state) {
     const int repaints = big.widget->RepaintCount();
-    RunCommand(big, [&] { big.commands->Paste(); });
+    RunCommand([&] { big.commands->Paste(); });
     state.PauseTiming();
     if (LiveCount(big.doc) != 2 * kPaths) {
       state.SkipWithError("paste incomplete");
@@ -206,11 +206,11 @@ void BM_UndoAndRedoOfThatPaste(benchmark::State& state) {
   for (auto _ : state) {
     if (!undo) {
       state.PauseTiming();
-      RunCommand(big, [&] { big.commands->Execute(pavrino::app::cmd::kEditUndo); });
+      RunCommand([&] { big.commands->Execute(pavrino::app::cmd::kEditUndo); });
       state.ResumeTiming();
     }
     const int repaints = big.widget->RepaintCount();
-    RunCommand(big, [&] {
+    RunCommand([&] {
       big.commands->Execute(undo ? pavrino::app::cmd::kEditUndo : pavrino::app::cmd::kEditRedo);
     });
     state.PauseTiming();
@@ -219,7 +219,7 @@ void BM_UndoAndRedoOfThatPaste(benchmark::State& state) {
       state.SkipWithError("wrong count");
       break;
     }
-    if (undo) RunCommand(big, [&] { big.commands->Execute(pavrino::app::cmd::kEditRedo); });
+    if (undo) RunCommand([&] { big.commands->Execute(pavrino::app::cmd::kEditRedo); });
     state.ResumeTiming();
   }
   state.SetLabel(undo ? "undo" : "redo");

@@ -624,7 +624,9 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
       gfx_raster::EdgeList fine, coarse;
       strokeEdges(c, s.nearEnough, fine, coarse);
       EXPECT_LE(coarse.edges().size(), fine.edges().size()) << c.width;
-      if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+      if (c.fewerEdges) {
+        EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+      }
       CoverageMask a, b;
       const gfx_raster::Clip clip{0, 0, 90, 70};
       gfx_raster::CoverEdges(fine, true, false, clip, a);
@@ -649,7 +651,9 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   for (const Case& c : cases) {
     gfx_raster::EdgeList fine, coarse;
     strokeEdges(c, 0.03, fine, coarse);
-    if (c.fewerEdges) EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+    if (c.fewerEdges) {
+      EXPECT_LT(coarse.edges().size() * 4, fine.edges().size() * 3) << c.width;
+    }
     CoverageMask a, b;
     const gfx_raster::Clip clip{0, 0, 90, 70};
     gfx_raster::CoverEdges(fine, false, false, clip, a);
