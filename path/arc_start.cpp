@@ -19,7 +19,7 @@ bool PushArcStartOntoCircle(CPoint centre, CPoint end, CPoint& start)
     return true;
 }
 
-bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre, int reach)
+bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre)
 {
     int failed = 1;
     CPoint rounded;
@@ -36,7 +36,7 @@ bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& c
         double off;
     };
     std::vector<Candidate> candidates;
-    const int kReach = std::max(reach, 0);
+    constexpr int kReach = 2;
     candidates.reserve(static_cast<size_t>((2 * kReach + 3) * (2 * kReach + 3)));
     for (int dx = -kReach - 1; dx <= kReach + 1; ++dx)
         for (int dy = -kReach - 1; dy <= kReach + 1; ++dy) {

@@ -14,9 +14,8 @@ bool PushArcStartOntoCircle(CPoint centre, CPoint end, CPoint& start);
 // centre of the three points, the nearest whose start the reading keeps;
 // when there is none (an arc of odd chord across an axis), the rounded centre,
 // and the start is pushed now as reading it would. False when the three
-// points give no circle (nothing is changed then). `reach` widens the
-// search, in units, for arcs whose start should rather stay.
-bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre, int reach = 2);
+// points give no circle (nothing is changed then).
+bool ArcCentreKeptOnReading(CPoint& start, CPoint through, CPoint end, CPoint& centre);
 
 // As ArcCentreKeptOnReading, for arcs whose start is a node the user placed:
 // when no centre close by keeps the start, the search goes on along the
