@@ -134,8 +134,9 @@ TEST(PathArcs, CirclesBecomeArcsStraightAndShortRunsStayLines)
             EXPECT_EQ(f.lines, 0);
             EXPECT_GE(f.arcs, 1);
         }
-        if (c.noArc)
+        if (c.noArc) {
             EXPECT_EQ(f.arcs, 0);
+        }
         EXPECT_EQ(p.m_points.front(), c.points.front());
         EXPECT_EQ(p.m_points.back(), c.points.back());
         // The fitted outline follows the points: a line may cut a run shorter
