@@ -1357,6 +1357,15 @@ struct CellSink {
     const int yEnd = yb > B ? B : yb;
     double sy0 = maxOf(y, ylo);
     double xa = minOf(maxOf(x0 + (sy0 - y0) * dxdy - fL, 0.0), fW);
+    // Row yy of the edge, from where the row before it ended.
+    auto oneRow = [&](int yy) {
+      const double sy1 = minOf(yy + 1, yhi);
+      const double xb = minOf(maxOf(x0 + (sy1 - y0) * dxdy - fL, 0.0), fW);
+      const std::ptrdiff_t r = yy - T;
+      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dir * (sy1 - sy0), ds);
+      xa = xb;
+      sy0 = sy1;
+    };
 #if defined(__SSE2__)
     // Two rows at a time, by the same operations as one row at a time (so
     // the sums do not depend on which rows are paired). A lone last row is
@@ -1380,15 +1389,8 @@ struct CellSink {
       const __m128d side = _mm_add_pd(left, one);
       if (_mm_movemask_pd(_mm_cmpgt_pd(hi, _mm_add_pd(left, two))) != 0) {
         // A stretch over three cells or more: row by row.
-        const int yStop = second ? y + 2 : y + 1;
-        for (int yy = y; yy < yStop; ++yy) {
-          const double s1 = minOf(yy + 1, yhi);
-          const double x2 = minOf(maxOf(x0 + (s1 - y0) * dxdy - fL, 0.0), fW);
-          const std::ptrdiff_t r = yy - T;
-          piece(acc + r * bw, rmin[r], rmax[r], xa, x2, dir * (s1 - sy0), ds);
-          xa = x2;
-          sy0 = s1;
-        }
+        oneRow(y);
+        if (second) oneRow(y + 1);
         continue;
       }
       const __m128d m = _mm_min_pd(hi, side), rr = _mm_max_pd(hi, side);
@@ -1418,14 +1420,7 @@ struct CellSink {
       sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
     }
 #endif
-    for (; y < yEnd; ++y) {
-      const double sy1 = minOf(y + 1, yhi);
-      const double xb = minOf(maxOf(x0 + (sy1 - y0) * dxdy - fL, 0.0), fW);
-      const std::ptrdiff_t r = y - T;
-      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dir * (sy1 - sy0), ds);
-      xa = xb;
-      sy0 = sy1;
-    }
+    for (; y < yEnd; ++y) oneRow(y);
   }
 };
 
