@@ -668,23 +668,13 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
 void DrawQueue::place() {
   waitForTraces();
   // The coverage of each shape not traced yet (each was looked up in the
-  // cache when it was queued; a group no thread could take is left too),
-  // shapes spread over the threads; each thread keeps what it traced in the
-  // cache a chunk at a time.
-  std::vector<std::size_t> todo;
-  for (std::size_t i = 0; i < m_shapes.size(); ++i)
-    if (!m_shapes[i].mask) todo.push_back(i);
-  constexpr int chunk = 16;
-  const int todoCount = static_cast<int>(todo.size());
-  ParallelFor((todoCount + chunk - 1) / chunk, [&](int c) {
-    RasterJob* traced[chunk];
-    int count = 0;
-    for (int k = c * chunk; k < std::min(todoCount, (c + 1) * chunk); ++k) {
-      RasterJob& job = m_shapes[todo[static_cast<std::size_t>(k)]];
-      traceJob(job);
-      traced[count++] = &job;
-    }
-    cacheJobs(traced, count);
+  // cache when it was queued; the last few queued, and every group queued
+  // while the caller painted alone), a group at a time spread over the
+  // threads, as the painting threads trace while the queue fills.
+  const std::size_t shapes = m_shapes.size();
+  ParallelFor(static_cast<int>((shapes + kTraceGroup - 1) / kTraceGroup), [&](int g) {
+    const std::size_t first = static_cast<std::size_t>(g) * kTraceGroup;
+    traceFrom(first, std::min(shapes, first + kTraceGroup));
   });
   handOver();
   layOut();
