@@ -478,6 +478,14 @@ void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
   d.touched(regionRect(clipped));
 }
 
+// While a batch is open on 32-bit pixels drawn without the toolkit's
+// painter, the outline of a pen under one and a half pixels wide can join
+// the surface's queue instead of painting the queue first.
+static bool thinOutlineQueues(const DCImpl& d, const PenInfo& pen) {
+  return d.surface && d.surface->queue.depth > 0 && !d.hasPainter() && d.hasPixels() && !d.memory &&
+         d.img->depth() == 32 && pen.width * std::abs(d.scaleX()) < 1.5;
+}
+
 // While a batch is open on the surface, a thin outline of a kept small
 // shape alone (a ring, a handle), under no clip or a clip of one rectangle,
 // with a pen that ignores what lies below, joins the queue as its kept
@@ -487,16 +495,14 @@ void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop) {
 // those pixels). False when it does not qualify (nothing done).
 bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, const std::vector<QPoint>* atOriginLine) {
   if (f.keptShape < 0 || !f.useLine || !f.hasOutline || !usePen) return false;
-  if (!d.surface || d.surface->queue.depth <= 0 || d.hasPainter() || !d.hasPixels() || d.memory) return false;
   const PenData* penData = d.st.pen.get();
   if (!penData || penData->info.dash() == PS_NULL) return false;
   const PenInfo& pen = penData->info;
+  if (!thinOutlineQueues(d, pen)) return false;
   if (useBrush && f.hasArea && d.st.brush && d.st.brush->info.style != BS_NULL) return false;
-  if (pen.width * std::abs(d.scaleX()) >= 1.5) return false;
   const int rop = d.st.rop;
   if (rop == R2_NOP || !destinationFree(rop)) return false;
   QImage& img = *d.img;
-  if (img.depth() != 32) return false;
   QRect limit = img.rect();
   if (d.st.clip) {
     if (d.st.clip->kind() != SIMPLEREGION) return false;
@@ -519,9 +525,7 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, cons
   st.box = gfx_raster::Clip{placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1};
   job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
   job.clip = gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1};
-  const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
-                                  static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
-  d.surface->queue.push(std::move(job), target);
+  d.surface->queue.push(std::move(job), targetOf(img));
   d.touched(placed & limit);
   return true;
 }
@@ -537,9 +541,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   // list of its pixels (each once), set in order with the paths around it
   // even when its pen mixes with what lies below: what is queued is not
   // painted first.
-  const bool queued = penOn && !brushOn && d.surface && d.surface->queue.depth > 0 && !d.hasPainter() &&
-                      d.hasPixels() && !d.memory && d.img->depth() == 32 &&
-                      pen.width * std::abs(d.scaleX()) < 1.5;
+  const bool queued = penOn && !brushOn && thinOutlineQueues(d, pen);
   if (queued) d.surface->runPendingWork();
   else d.sync();
   if (!penOn && !brushOn) return;
@@ -672,9 +674,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
       st.box = gfx_raster::Clip{l, t, r + 1, b + 1};
       job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
       job.clip = job.area;
-      const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
-                                      static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
-      d.surface->queue.push(std::move(job), target, &penPixels);
+      d.surface->queue.push(std::move(job), targetOf(img), &penPixels);
       touched |= QRect(QPoint(l, t), QPoint(r, b));
     } else if (!penPixels.empty()) {
       const QRgb bk = toRgb(d.st.bkColor);

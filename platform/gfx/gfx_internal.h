@@ -180,6 +180,12 @@ struct Figure {
   QRect keptBox;
 };
 
+// The pixels of a 32-bit picture, as the rasteriser and the queue write them.
+inline gfx_raster::Target targetOf(QImage& img) {
+  return gfx_raster::Target{reinterpret_cast<std::uint32_t*>(img.bits()), static_cast<int>(img.bytesPerLine() / 4),
+                            img.width(), img.height()};
+}
+
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);
 // Queues the thin outline of a kept small shape as its kept trace when a
 // batch is open and nothing else is needed (see dc_render.cpp); false when

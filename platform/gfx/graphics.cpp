@@ -669,8 +669,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   area &= touched;
   if (area.isEmpty()) return true;
   job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-  const gfx_raster::Target target{reinterpret_cast<std::uint32_t*>(img.bits()),
-                                  static_cast<int>(img.bytesPerLine() / 4), img.width(), img.height()};
+  const gfx_raster::Target target = gfx_detail::targetOf(img);
   if (req.source && job.mask) req.source->SetPaintedCoverage(slot, keyWords, job.mask);
   if (queued) {
     // The queue takes what it needs of the job (all of it when it is still
