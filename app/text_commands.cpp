@@ -651,16 +651,16 @@ void OnScriptMode(SView& view, int mode) {
                        (caret < text->GetCount() - 1 && text->Char(caret).code != kCodeReturn);
   // Along a path the step keeps the compound path, whose source text changes.
   SElem* compound = doc->FindCompoundPath(text);
-  const CRect before = BoundsOf(compound ? compound : text, TRUE);
-  if (letters) doc->SaveElementForUndo(compound ? compound : text, false, kUndoTextTransformation, true);
+  SElem* changing = compound ? compound : text;
+  const CRect before = BoundsOf(changing, TRUE);
+  if (letters) doc->SaveElementForUndo(changing, false, kUndoTextTransformation, true);
   const bool changed = tool.SetScriptMode(&view, dc.get(), mode);
   if (letters && !changed) {
     doc->RevertLastStep(&view);
     return;
   }
   if (changed) {
-    text = tool.EditedText();
-    const CRect area = Union(before, BoundsOf(compound ? compound : text, TRUE));
+    const CRect area = Union(before, BoundsOf(changing, TRUE));
     doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
     doc->SetModified(TRUE);
   }
