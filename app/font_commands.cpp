@@ -18,6 +18,7 @@
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "document/fonts.h"
+#include "elements/shapes/superpath.h"
 #include "fonts/shipped_fonts.h"
 #include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
@@ -106,6 +107,13 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   const bool typing = view.CurrentToolId() == kToolTex;
   SElem* selected = typing ? doc->FindTextInEditMode() : doc->FindSelectedText();
   ETextLine* text = selected ? selected->GetTextLine() : nullptr;
+  SToolTex& tool = TextToolObject();
+  // A text typed along a path is the one its compound path shows; the step
+  // keeps the compound path, whose source text takes the font.
+  SElem* compound = nullptr;
+  if (typing && !text && tool.EditedText() && (compound = doc->FindCompoundPath(tool.EditedText())))
+    text = tool.EditedText();
+  SElem* changing = compound ? compound : static_cast<SElem*>(text);
   CurrentTextSettings& current = TextSettings();
 
   CDlgPolice dlg(parent);
@@ -155,13 +163,12 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   CDC* dc = owned ? owned.get() : ScreenMeasureDC();
   const CString string = FromBox(dlg.m_text);
   // Characters highlighted by the text tool take the font alone.
-  SToolTex& tool = TextToolObject();
   if (text && typing && tool.EditedText() == text && tool.FirstSelected() >= 0 &&
       (string.IsEmpty() || string == text->GetString())) {
-    const CRect before = BoundsOf(text, TRUE);
-    doc->SaveElementForUndo(text, false, kUndoFontChange, true);
+    const CRect before = BoundsOf(changing, TRUE);
+    doc->SaveElementForUndo(changing, false, kUndoFontChange, true);
     if (tool.ApplyFontToSelection(&view, dc, chosenTrueType, chosenName, lf)) {
-      const CRect area = Union(before, BoundsOf(text, TRUE));
+      const CRect area = Union(before, BoundsOf(changing, TRUE));
       doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
       doc->SetModified(TRUE);
       return true;
@@ -169,20 +176,31 @@ bool OnChooseFont(SView& view, QWidget* parent) {
     doc->RevertLastStep(&view);
   }
   if (text) {
-    const CRect before = BoundsOf(text, TRUE);
-    doc->SaveElementForUndo(text, false, kUndoFontChange, true);
-    text->SetFont(&view, dc, chosenTrueType, chosenName, 0);
-    if (!string.IsEmpty() && string != text->GetString()) text->SetString(string, dc, &view, 0);
-    text->RecalcBounds(TRUE);
-    const int at = std::clamp(typingAt, 0, std::max(0, text->GetCount() - 1));
-    const double newScale = text->GetCount() > 0 ? ETextLine::GetCharScale(text->Char(at)) : 0.0;
+    // Along a path the text the path carries changes; it is laid along the
+    // path again after.
+    ETextLine* target = text;
+    if (auto* c = dynamic_cast<CSuperPath*>(compound))
+      if (c->m_sourceText && c->m_sourceText->IsTextLine()) target = c->m_sourceText->GetTextLine();
+    const CRect before = BoundsOf(changing, TRUE);
+    doc->SaveElementForUndo(changing, false, kUndoFontChange, true);
+    target->SetFont(&view, dc, chosenTrueType, chosenName, 0);
+    if (!string.IsEmpty() && string != target->GetString()) target->SetString(string, dc, &view, 0);
+    target->RecalcBounds(TRUE);
+    const int at = std::clamp(typingAt, 0, std::max(0, target->GetCount() - 1));
+    const double newScale = target->GetCount() > 0 ? ETextLine::GetCharScale(target->Char(at)) : 0.0;
     // Scaled when the size shown was changed.
     if (chosenSize > 0 && newScale > 0 && std::abs(chosenSize - size) > 1e-6) {
-      const CRect b = BoundsOf(text, FALSE);
-      text->Scale(b.left, b.top, chosenSize / newScale, FALSE);
-      text->RecalcBounds(TRUE);
+      const CRect b = BoundsOf(target, FALSE);
+      target->Scale(b.left, b.top, chosenSize / newScale, FALSE);
+      target->RecalcBounds(TRUE);
     }
-    const CRect area = Union(before, BoundsOf(text, TRUE));
+    if (compound) {
+      RelayTextOnPath(view, *compound);
+      text->m_caret = std::clamp(text->m_caret, 0, std::max(0, text->GetCount() - 1));
+      text->RecalcBounds(TRUE);
+      compound->RecalcBounds(TRUE);
+    }
+    const CRect area = Union(before, BoundsOf(changing, TRUE));
     doc->InvalidateDocRect(&view, area.left, area.top, area.right, area.bottom);
     doc->SetModified(TRUE);
     return true;

@@ -646,15 +646,14 @@ TEST(TextCuttingWindow, SuperscriptAndSubscriptSetLettersSmallerAboveOrBelowTheL
   EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
 }
 
-// A text laid along a circle, taken by the text tool: subscript on the
-// letter after the caret changes the text the path carries, the letters are
-// laid along the circle again (that one half as high), in one undo step
-// that Ctrl+Z takes back; the file keeps it.
-TEST(TextCuttingWindow, SubscriptActsOnATextAlongAPath) {
-  LetteringWindow d("script_on_path");
+namespace {
+
+// A text typed with the text tool and a circle drawn beside it, laid along
+// the circle from the text-on-path panel: the compound path that shows it.
+CSuperPath* TextAlongACircle(LetteringWindow& d, const char* word) {
   d.ToolBoxButton(kTextToolCommand)->trigger();
   d.Click(QPoint(80, 100));
-  QTest::keyClicks(d.view, "CHEMIN");
+  QTest::keyClicks(d.view, word);
   QApplication::processEvents();
   d.frame->Commands().Action(33089)->trigger();  // the selection tool
   d.frame->Commands().Action(33062)->trigger();  // the circle tool
@@ -668,20 +667,34 @@ TEST(TextCuttingWindow, SubscriptActsOnATextAlongAPath) {
   }
   QTest::mouseRelease(d.view, Qt::LeftButton, Qt::NoModifier, QPoint(420, 320));
   QApplication::processEvents();
-  ASSERT_EQ(d.Live().size(), 2u);
+  EXPECT_EQ(d.Live().size(), 2u);
+  if (d.Live().size() != 2u) return nullptr;
   d.frame->Commands().Action(33089)->trigger();
   for (SElem* e : d.Live()) e->Select(TRUE);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.Choose(cmd::kWriteOnPath);
   DEcritureEnCercle* panel = TextOnPathPanel(d.frame);
-  ASSERT_NE(panel, nullptr);
+  EXPECT_NE(panel, nullptr);
+  if (!panel) return nullptr;
   panel->PositionButton(0)->click();
   QApplication::processEvents();
   panel->close();
   QApplication::processEvents();
-  ASSERT_EQ(d.Live().size(), 1u);
-  ASSERT_TRUE(d.Live().front()->IsSuperPath());
-  auto* compound = static_cast<CSuperPath*>(d.Live().front());
+  EXPECT_EQ(d.Live().size(), 1u);
+  if (d.Live().size() != 1u || !d.Live().front()->IsSuperPath()) return nullptr;
+  return static_cast<CSuperPath*>(d.Live().front());
+}
+
+}  // namespace
+
+// A text laid along a circle, taken by the text tool: subscript on the
+// letter after the caret changes the text the path carries, the letters are
+// laid along the circle again (that one half as high), in one undo step
+// that Ctrl+Z takes back; the file keeps it.
+TEST(TextCuttingWindow, SubscriptActsOnATextAlongAPath) {
+  LetteringWindow d("script_on_path");
+  CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+  ASSERT_NE(compound, nullptr);
   ETextLine* fitted = compound->m_fittedText->GetTextLine();
   const double H = ETextLine::GetCharScale(fitted->Char(2)) * 10000.0;
 
@@ -728,4 +741,107 @@ TEST(TextCuttingWindow, SubscriptActsOnATextAlongAPath) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->m_sourceText->GetTextLine()->Char(at).scriptState, 2);
   EXPECT_EQ(again->m_fittedText->GetTextLine()->Char(at).scriptState, 2);
+}
+
+// A text laid along a circle, taken by the text tool, then the font chooser:
+// with the E and the M highlighted by a drag, those two letters alone take
+// the new font; with only the caret in it, the whole text. The text the path
+// carries changes and the letters are laid along the circle again, in one
+// undo step that keeps the compound path; Ctrl+Z and Ctrl+Y take it back and
+// forth, and the file opened again keeps it (and saves the same).
+TEST(TextCuttingWindow, TheFontChooserActsOnATextAlongAPath) {
+  struct Case {
+    const char* name;
+    bool highlight;
+    std::vector<int> serif;
+  };
+  const Case cases[] = {{"font_on_path_highlight", true, {2, 3}}, {"font_on_path_caret", false, {0, 1, 2, 3, 4, 5}}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    LetteringWindow d(k.name);
+    CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+    ASSERT_NE(compound, nullptr);
+    ETextLine* fitted = compound->m_fittedText->GetTextLine();
+
+    // The text tool pressed on the E, then dragged over the E and the M.
+    d.ToolBoxButton(kTextToolCommand)->trigger();
+    SView& view = d.view->View();
+    double ex, ey;
+    ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
+    const CPoint e = view.DocToDev(static_cast<int>(ex), static_cast<int>(ey));
+    const QPoint from(e.x + 1, e.y - 3);
+    d.Click(from);
+    SToolTex& tool = TextToolObject();
+    ASSERT_EQ(tool.EditedText(), fitted) << "the laid text is edited";
+    if (k.highlight) {
+      tool.RebuildCharacterRecords(fitted);
+      const CRect m = tool.CellOf(&view, 3);
+      const QPoint to(m.right - 1, (m.top + m.bottom) / 2);
+      QTest::mousePress(d.view, Qt::LeftButton, Qt::NoModifier, from);
+      for (int j = 1; j <= 8; ++j) {
+        const QPoint p = from + (to - from) * j / 8;
+        QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(d.view->mapToGlobal(p)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(d.view, &move);
+      }
+      QTest::mouseRelease(d.view, Qt::LeftButton, Qt::NoModifier, to);
+      QApplication::processEvents();
+      ASSERT_EQ(tool.EditedText(), fitted);
+      ASSERT_EQ(tool.FirstSelected(), 2);
+      ASSERT_EQ(tool.LastSelected(), 3);
+    } else {
+      ASSERT_LT(tool.FirstSelected(), 0);
+    }
+    const auto before = d.Bytes();
+    const int steps = d.doc->m_undoStep;
+
+    WhenModal<CDlgPolice>([&](CDlgPolice* dlg) {
+      const QList<QListWidgetItem*> serif = dlg->FaceList()->findItems("DejaVu Serif", Qt::MatchExactly);
+      ASSERT_EQ(serif.size(), 1);
+      dlg->FaceList()->setCurrentItem(serif.front());
+      dlg->accept();
+    });
+    d.frame->Commands().Action(33008)->trigger();
+    QApplication::processEvents();
+
+    ASSERT_EQ(d.Live().size(), 1u);
+    ASSERT_EQ(d.Live().front(), compound) << "still one text along the circle";
+    auto expectFaces = [&k](ETextLine* t, const char* what) {
+      ASSERT_EQ(t->GetString(), "CHEMIN") << what;
+      for (int i = 0; i < 6; ++i) {
+        const bool serif = std::find(k.serif.begin(), k.serif.end(), i) != k.serif.end();
+        EXPECT_EQ(std::string(t->Char(i).lf.lfFaceName), serif ? "DejaVu Serif" : "DejaVu Sans") << what << " " << i;
+        EXPECT_EQ(t->Char(i).fontName.Find("Serif") != -1, serif) << what << " " << i;
+      }
+    };
+    expectFaces(compound->m_sourceText->GetTextLine(), "the text the path carries");
+    expectFaces(compound->m_fittedText->GetTextLine(), "the letters shown");
+    EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+    EXPECT_EQ(d.doc->m_undoLabels.back(), 2701u);
+    EXPECT_TRUE(d.doc->IsModified());
+    const auto changed = d.Bytes();
+    EXPECT_NE(changed, before);
+
+    d.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(d.Bytes(), before);
+    d.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(d.Bytes(), changed);
+
+    const fs::path file = d.box.dir / "font_on_path.ovn";
+    ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    CSuperPath* again = nullptr;
+    for (SElem* el : reopened.m_elements)
+      if (!el->m_erased && el->IsSuperPath()) again = static_cast<CSuperPath*>(el);
+    ASSERT_NE(again, nullptr);
+    expectFaces(again->m_sourceText->GetTextLine(), "reopened, the text the path carries");
+    expectFaces(again->m_fittedText->GetTextLine(), "reopened, the letters shown");
+    const fs::path second = d.box.dir / "font_on_path_again.ovn";
+    ASSERT_TRUE(reopened.OnSaveDocument(CString(second.string())));
+    SDoc third;
+    ASSERT_TRUE(third.OnOpenDocument(CString(second.string())));
+    EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
+    UseDejaVuSansLettering(1.0);
+  }
 }

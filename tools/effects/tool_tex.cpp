@@ -666,37 +666,56 @@ bool SToolTex::IsSelectionUnderlined() const {
   return true;
 }
 
-bool SToolTex::ApplyFontToSelection(SView* view, CDC* dc, int trueType, const CString& fontName, const LOGFONTA& lf) {
-  int first, last;
-  if (!m_edited || !OrderedSelection(first, last) || CompoundOfEdited(view)) return false;
-  DeleteTextCursor(view, dc);
-  DcFontScope fonts(m_edited, dc);
-  const int caret = m_edited->m_caret;
+namespace {
+
+// Each of t's characters first..last but line breaks typed again over itself
+// in the font given, keeping its place, size and colours.
+void RetypeInFont(SView* view, CDC* dc, ETextLine& t, int first, int last, int trueType, const CString& fontName,
+                  const LOGFONTA& lf) {
+  const int caret = t.m_caret;
   const double spacing = TextSettings().letterSpacing;
-  for (int i = first; i <= last && i < m_edited->GetCount() - 1; ++i) {
-    const CCaractere c = m_edited->Char(i);
+  for (int i = first; i <= last && i < t.GetCount() - 1; ++i) {
+    const CCaractere c = t.Char(i);
     if (c.code == kCodeReturn) continue;  // a line break keeps its own
-    // Typed over itself: where it stands, in its own style, in the new font.
-    m_edited->m_caret = i;
-    m_edited->m_currentTransform = c.transform;
-    m_edited->m_curLf = trueType ? lf : c.lf;
-    m_edited->m_curTrueType = trueType ? 1 : 0;
-    m_edited->m_curFontName = fontName;
-    m_edited->m_curItalic = c.lf.lfItalic ? 1 : 0;
-    m_edited->m_curUnderline = c.lf.lfUnderline;
-    m_edited->m_curPenColor = c.penColor;
-    m_edited->m_curFillColor = c.fillColor;
-    m_edited->m_curBrushStyle = c.brushStyle;
-    m_edited->m_curBrushHatch = c.brushHatch;
-    m_edited->m_curPenStyle = c.penStyle;
-    m_edited->m_curPenWidth = c.penWidth;
-    m_edited->m_curScriptState = c.scriptState;
+    t.m_caret = i;
+    t.m_currentTransform = c.transform;
+    t.m_curLf = trueType ? lf : c.lf;
+    t.m_curTrueType = trueType ? 1 : 0;
+    t.m_curFontName = fontName;
+    t.m_curItalic = c.lf.lfItalic ? 1 : 0;
+    t.m_curUnderline = c.lf.lfUnderline;
+    t.m_curPenColor = c.penColor;
+    t.m_curFillColor = c.fillColor;
+    t.m_curBrushStyle = c.brushStyle;
+    t.m_curBrushHatch = c.brushHatch;
+    t.m_curPenStyle = c.penStyle;
+    t.m_curPenWidth = c.penWidth;
+    t.m_curScriptState = c.scriptState;
     TextSettings().letterSpacing = c.letterSpacing;
-    m_edited->TypeChar(1, view, dc, c.code, i, 0, 1, 0);
+    t.TypeChar(1, view, dc, c.code, i, 0, 1, 0);
   }
   TextSettings().letterSpacing = spacing;
-  m_edited->m_caret = std::clamp(caret, 0, m_edited->GetCount() - 1);
-  m_edited->SelectChar(m_edited->m_caret);
+  t.m_caret = std::clamp(caret, 0, t.GetCount() - 1);
+  t.SelectChar(t.m_caret);
+}
+
+}  // namespace
+
+bool SToolTex::ApplyFontToSelection(SView* view, CDC* dc, int trueType, const CString& fontName, const LOGFONTA& lf) {
+  int first, last;
+  if (!m_edited || !OrderedSelection(first, last)) return false;
+  if (SElem* compound = CompoundOfEdited(view)) {
+    // Along a path the text the path carries takes the font; the letters
+    // shown are laid out again from it.
+    EditOnPath(view, dc, compound,
+               [&](ETextLine& source) { RetypeInFont(view, dc, source, first, last, trueType, fontName, lf); });
+    return true;
+  }
+  DeleteTextCursor(view, dc);
+  {
+    DcFontScope fonts(m_edited, dc);
+    RetypeInFont(view, dc, *m_edited, first, last, trueType, fontName, lf);
+  }
   m_edited->RecalcBounds(1);
   RebuildCharacterRecords(m_edited);
   if (SDoc* doc = DocOf(view)) doc->SetModified(TRUE);
