@@ -182,7 +182,7 @@ VlmGlyph VlmGlyphPreview::DecodeGlyph(int code) const {
   bool full = false;
   auto add = [&](long x, long y) {
     if (full) return;
-    g.contours.back().push_back(POINT{x, y});
+    g.contours.back().push_back(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
     g.minX = std::min(g.minX, x);
     g.maxX = std::max(g.maxX, x);
     g.minY = std::min(g.minY, y);
@@ -234,8 +234,8 @@ std::vector<std::vector<POINT>> VlmGlyphPreview::PlaceInLine(const VlmGlyph& gly
   for (const auto& c : glyph.contours) {
     auto& o = out.emplace_back();
     for (const POINT& p : c)
-      o.push_back(POINT{static_cast<long>(std::floor((p.x + static_cast<double>(x0)) / s)) + b.left,
-                        b.bottom - static_cast<long>(std::floor(p.y / s))});
+      o.push_back(POINT{static_cast<LONG>(static_cast<long>(std::floor((p.x + static_cast<double>(x0)) / s)) + b.left),
+                        static_cast<LONG>(b.bottom - static_cast<long>(std::floor(p.y / s)))});
   }
   return out;
 }
@@ -272,8 +272,8 @@ std::vector<std::vector<POINT>> VlmGlyphPreview::PlaceBig(const VlmGlyph& glyph,
   for (const auto& c : glyph.contours) {
     auto& o = out.emplace_back();
     for (const POINT& p : c)
-      o.push_back(POINT{static_cast<long>(std::floor((p.x - glyph.minX) * sx + cx)),
-                        static_cast<long>(std::floor((glyph.maxY - p.y) * sy + cy))});
+      o.push_back(POINT{static_cast<LONG>(std::floor((p.x - glyph.minX) * sx + cx)),
+                        static_cast<LONG>(std::floor((glyph.maxY - p.y) * sy + cy))});
   }
   return out;
 }

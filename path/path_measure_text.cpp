@@ -36,7 +36,7 @@ bool WalkNode(const EPath& p, int kind, int k, CPoint& cur, Visit&& visit)
         cur = pts[k];
         return true;
     case kNodeLine: {
-        const Step st{false, cur, pts[k]};
+        const Step st{false, cur, pts[k], CPoint(), 0};
         cur = pts[k];
         return visit(st);
     }
@@ -57,7 +57,7 @@ bool WalkNode(const EPath& p, int kind, int k, CPoint& cur, Visit&& visit)
         SCalcul::EvalBezierPoints(ctrl, 4, q, kCurveSamples);
         cur = ctrl[3];
         for (int i = 0; i + 1 < kCurveSamples; ++i)
-            if (!visit(Step{false, q[i], q[i + 1]}))
+            if (!visit(Step{false, q[i], q[i + 1], CPoint(), 0}))
                 return false;
         return true;
     }

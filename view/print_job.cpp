@@ -20,10 +20,6 @@ CRect Ordered(const CRect& r) {
                std::max(r.top, r.bottom));
 }
 
-bool Meet(const CRect& a, const CRect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 // The printing state the elements read, put back when the page is drawn.
 class PrintState {
  public:

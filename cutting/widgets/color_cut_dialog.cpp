@@ -477,7 +477,7 @@ ExtraOptions CDExtraDecoupe::Read(ExtraOptions o) const {
 
 CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidget* parent,
                                  std::function<std::string()> askFile)
-    : QDialog(parent), askFile_(std::move(askFile)), redraw_(redraw) {
+    : QDialog(parent), redraw_(redraw), askFile_(std::move(askFile)) {
   doc_ = doc;
   setObjectName("colorCutPanel");
   setWindowTitle(Text(kIdsPanelCaption).trimmed());
