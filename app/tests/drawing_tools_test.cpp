@@ -204,8 +204,9 @@ TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
   // Redo every step with Ctrl+Y.
   while (d.doc->m_undoStep < top) {
     d.Key(Qt::Key_Y, Qt::ControlModifier);
-    if (byStep.count(d.doc->m_undoStep))
+    if (byStep.count(d.doc->m_undoStep)) {
       EXPECT_EQ(d.doc->StoreToBytes(), byStep[d.doc->m_undoStep]) << "redo to step " << d.doc->m_undoStep;
+    }
   }
   EXPECT_EQ(d.doc->StoreToBytes(), states.back());
   // Undo-Redo-Undo on the last step.

@@ -414,7 +414,7 @@ TEST_F(FontWindow, TheChooserOpensOnTheTextsSizeAndSampleAndOnOneWithNothingType
     EXPECT_NEAR(size, 0.5, 0.01) << c.letters;
     EXPECT_EQ(sample, c.sample) << c.letters;
     // The face list follows the text's font record in either case.
-    if (c.textsFont) EXPECT_EQ(font, textFont) << c.letters;
+    if (c.textsFont) { EXPECT_EQ(font, textFont) << c.letters; }
     TextSettings().fontName = textFont;
   }
   // The text tool, nothing typed: the chooser offers 1 inch.

@@ -144,7 +144,7 @@ TEST_F(FontIdentificationWindow, ADrawnSerifLetterIsIdentifiedRefinedAndMatched)
   ASSERT_GE(dlg->ResultList()->count(), 1);
   EXPECT_EQ(dlg->CandidateNames()[0], CString("DejaVu Serif"));
   EXPECT_LE(IdentificationCandidates().size(), kept);
-  if (dlg->ResultList()->count() > 1) EXPECT_EQ(dlg->SearchedLettersLabel()->text(), QString("Ga"));
+  if (dlg->ResultList()->count() > 1) { EXPECT_EQ(dlg->SearchedLettersLabel()->text(), QString("Ga")); }
   EXPECT_EQ(dlg->height(), grownHeight);
 
   // A new search forgets the candidates.

@@ -372,7 +372,7 @@ TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAre
   auto onlyThePairChanged = [&](const std::vector<char>& b) {
     ASSERT_EQ(b.size(), original.size());
     for (std::size_t i = 0; i < b.size(); ++i)
-      if (i != entry && i != entry + 1) ASSERT_EQ(b[i], original[i]) << i;
+      if (i != entry && i != entry + 1) { ASSERT_EQ(b[i], original[i]) << i; }
   };
 
   // With the selection tool the button does nothing, even with the V moved.

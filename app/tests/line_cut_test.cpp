@@ -258,7 +258,7 @@ TEST(LineCut, CancellingTheSimulationStopsAfterThePathShown) {
   // further point): the second path was not shown.
   EXPECT_LT(g_simulationWaits, 10);
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* progress = dynamic_cast<CProgressDlg*>(w)) EXPECT_FALSE(progress->isVisible()) << "the window closed";
+    if (auto* progress = dynamic_cast<CProgressDlg*>(w)) { EXPECT_FALSE(progress->isVisible()) << "the window closed"; }
   EXPECT_EQ(d.doc->StoreToBytes(), before) << "the drawing is not touched";
 }
 

@@ -318,7 +318,7 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       }
       EXPECT_GT(i, 0) << m->title().toStdString();
       EXPECT_LT(i, actions.size() - 1) << m->title().toStdString();
-      if (i + 1 < actions.size()) EXPECT_FALSE(actions[i + 1]->isSeparator()) << m->title().toStdString();
+      if (i + 1 < actions.size()) { EXPECT_FALSE(actions[i + 1]->isSeparator()) << m->title().toStdString(); }
     }
   };
   for (QAction* a : f->menuBar()->actions()) separators(a->menu());

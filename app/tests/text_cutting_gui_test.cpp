@@ -720,7 +720,7 @@ TEST(TextCuttingWindow, SubscriptActsOnATextAlongAPath) {
   EXPECT_EQ(fitted->Char(at).scriptState, 2) << "the letters shown";
   EXPECT_NEAR(ETextLine::GetCharScale(fitted->Char(at)) * 10000.0, H / 2, 1.0);
   for (int i = 0; i < 6; ++i)
-    if (i != at) EXPECT_EQ(source->Char(i).scriptState, 0) << i;
+    if (i != at) { EXPECT_EQ(source->Char(i).scriptState, 0) << i; }
   EXPECT_EQ(d.doc->m_undoStep, steps + 1);
   EXPECT_TRUE(d.doc->IsModified());
   const auto lowered = d.Bytes();

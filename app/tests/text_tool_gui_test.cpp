@@ -107,10 +107,10 @@ struct Drawing {
   // Key presses carrying the characters, as a keyboard layout sends them.
   void TypeKeys(const QString& chars) {
     for (QChar c : chars) {
-      QKeyEvent press(QEvent::KeyPress, c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown,
+      QKeyEvent press(QEvent::KeyPress, c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode()) : static_cast<int>(Qt::Key_unknown),
                       Qt::NoModifier, QString(c));
       QApplication::sendEvent(view, &press);
-      QKeyEvent release(QEvent::KeyRelease, c.unicode() < 128 ? c.toUpper().unicode() : Qt::Key_unknown,
+      QKeyEvent release(QEvent::KeyRelease, c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode()) : static_cast<int>(Qt::Key_unknown),
                         Qt::NoModifier, QString(c));
       QApplication::sendEvent(view, &release);
     }
@@ -356,8 +356,9 @@ TEST(TextToolWindow, WritingOnACircleIsOneStepAndCancelLeavesTheTextWhereItWas) 
     fs::create_directories(out.parent_path());
     shot.save(QString::fromStdString(out.string()));
     const fs::path reference = fs::path(PAVRINO_TEST_DATA) / "text_on_circle_reference.png";
-    if (qEnvironmentVariableIsSet("PAVRINO_UPDATE_SCREENSHOTS"))
+    if (qEnvironmentVariableIsSet("PAVRINO_UPDATE_SCREENSHOTS")) {
       ASSERT_TRUE(shot.save(QString::fromStdString(reference.string())));
+    }
     const QImage expected =
         QImage(QString::fromStdString(reference.string())).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(expected.isNull()) << reference << " (write it with PAVRINO_UPDATE_SCREENSHOTS=1)";
@@ -877,8 +878,9 @@ TEST(TextToolWindow, TypingIntoATextOnAPathLaysItAlongThePathAgain) {
   EXPECT_EQ(std::string(readFitted->GetString().GetString()), "CHAEIN");
   EXPECT_EQ(std::string(read->m_sourceText->GetTextLine()->GetString().GetString()), "CHAEIN");
   for (int i = 0; i < readFitted->GetCount(); ++i)
-    if (readFitted->IsDrawableChar(readFitted->Char(i)))
+    if (readFitted->IsDrawableChar(readFitted->Char(i))) {
       EXPECT_NEAR(BaselineRadius(readFitted->Char(i), centre), radius, radius * 0.03) << i;
+    }
 }
 
 // A press of the text tool on a text frame of a template opens the frame's
@@ -1059,7 +1061,7 @@ TEST(TextToolWindow, ItalicAndUnderlineButtonsStyleSelectedTextsOneStepEach) {
   EXPECT_TRUE(d.doc->IsModified());
   for (ETextLine* t : {first, second})
     for (int i = 0; i < t->GetCount(); ++i)
-      if (t->IsDrawableChar(t->Char(i))) EXPECT_EQ(t->Char(i).lf.lfItalic, 1) << i;
+      if (t->IsDrawableChar(t->Char(i))) { EXPECT_EQ(t->Char(i).lf.lfItalic, 1) << i; }
   d.frame->Commands().UpdateAll();
   EXPECT_TRUE(italic->isChecked());
   const QImage slanted = d.view->grab().toImage();
@@ -1071,7 +1073,7 @@ TEST(TextToolWindow, ItalicAndUnderlineButtonsStyleSelectedTextsOneStepEach) {
   EXPECT_EQ(d.doc->m_undoStep, steps + 4);
   EXPECT_EQ(d.doc->m_undoLabels.back(), 33303u);
   for (int i = 0; i < first->GetCount(); ++i)
-    if (first->IsDrawableChar(first->Char(i))) EXPECT_EQ(first->Char(i).lf.lfUnderline, 1) << i;
+    if (first->IsDrawableChar(first->Char(i))) { EXPECT_EQ(first->Char(i).lf.lfUnderline, 1) << i; }
   // The underline is inked below the baseline of the first text.
   CRect fb;
   first->GetBounds(&fb, TRUE);

@@ -473,7 +473,7 @@ TEST(TextValueWindow, SpacingOfTextsIsOneStepAndCancelKeepsTheTextsDone) {
   EXPECT_EQ(opened, 2);
   EXPECT_EQ(d.doc->m_undoStep, steps + 2);
   for (int k = 0; k < first->GetCount(); ++k)
-    if (first->Char(k).code != '\r') EXPECT_EQ(first->Char(k).letterSpacing, 0.5) << k;
+    if (first->Char(k).code != '\r') { EXPECT_EQ(first->Char(k).letterSpacing, 0.5) << k; }
   EXPECT_EQ(second->GetCount(), secondBytes);
   EXPECT_EQ(second->Char(IndexOf(second, 'F')).transform.m02, fx) << "cancelled: untouched";
   const auto twice = d.Bytes();

@@ -218,7 +218,7 @@ TEST_P(OvercutTrace, CutCoversTheWholeOutlineAndStaysNearIt) {
     std::vector<std::vector<CPoint>> plainLines;
     double plainLength = 0;
     for (const Stroke& s : plain) {
-      if (c.closed) EXPECT_EQ(s.points.front(), s.points.back()) << "an open stroke: " << out->bytes;
+      if (c.closed) { EXPECT_EQ(s.points.front(), s.points.back()) << "an open stroke: " << out->bytes; }
       plainLines.push_back(s.points);
       plainLength += Length(s.points);
     }

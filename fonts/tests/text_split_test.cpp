@@ -97,7 +97,7 @@ TEST_F(TextSplit, PiecesByCharacterWordAndLineKeepTheirLettersInPlace) {
     }
     // The pieces are not selected; one undo gives the text back alone.
     for (SElem* e : doc.m_elements)
-      if (!e->m_erased) EXPECT_FALSE(e->IsSelected());
+      if (!e->m_erased) { EXPECT_FALSE(e->IsSelected()); }
     doc.Undo(nullptr);
     const std::vector<Piece> back = Pieces();
     ASSERT_EQ(back.size(), 1u) << c.text << " " << c.how;

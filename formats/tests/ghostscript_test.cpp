@@ -165,9 +165,10 @@ void ExpectSameInk(const Ink& ours, const Ink& theirs, const std::string& what, 
     for (int y = 0; y < std::min(ours.height, theirs.height); ++y)
         for (int x = 0; x < std::min(ours.width, theirs.width); ++x)
             colours += ours.At(x, y) && theirs.At(x, y) && ours.ColourAt(x, y) != theirs.ColourAt(x, y);
-    if (compareColours)
+    if (compareColours) {
         EXPECT_LE(static_cast<double>(colours) / std::max(ours.count, theirs.count), 0.03)
         << what << ": " << colours << " ink pixels of another colour";
+    }
     EXPECT_LE(share, 0.02) << what << ": " << differ << " of " << theirs.count << " ink pixels differ (ours "
                            << ours.count << ", box " << ours.left << "," << ours.top << "-" << ours.right << ","
                            << ours.bottom << "; Ghostscript box " << theirs.left << "," << theirs.top << "-"

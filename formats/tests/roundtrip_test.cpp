@@ -49,8 +49,9 @@ void ExpectSamePath(EPath& read, EPath& written, const std::string& what)
     }
     EXPECT_EQ(read.m_closed, written.m_closed) << what;
     EXPECT_EQ(read.GetBrushStyle(), written.GetBrushStyle()) << what;
-    if (written.GetBrushStyle() == 0)
+    if (written.GetBrushStyle() == 0) {
         EXPECT_EQ(read.GetBrushColor(), written.GetBrushColor()) << what;
+    }
     EXPECT_EQ(read.GetPenStyle(), written.GetPenStyle()) << what;
     if (written.GetPenStyle() != 5) {
         EXPECT_EQ(read.GetPenColor(), written.GetPenColor()) << what;

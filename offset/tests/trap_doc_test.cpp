@@ -293,7 +293,7 @@ TEST(TrapColorsCommand, AnyCancelChangesNothing) {
     EXPECT_EQ(TrapColors(t.doc, &t.view, nullptr, prompts, &cancelling), 0) << which;
     EXPECT_EQ(Snapshot(t.doc), before) << which;
     EXPECT_EQ(t.doc.m_undoStep, steps) << which;
-    if (which == 1) EXPECT_EQ(prompts.widthAsked, 1);
+    if (which == 1) { EXPECT_EQ(prompts.widthAsked, 1); }
   }
 }
 

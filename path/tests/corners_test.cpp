@@ -201,8 +201,9 @@ TEST(SmoothSmallAngles, EveryCornerTurningMoreThanTheAngle)
         EXPECT_EQ(CountKind(*p, kNodeArc), r.arcs) << r.radius << " " << r.angle;
         for (double rr : ArcRadii(*p))
             EXPECT_NEAR(rr, r.arcRadius, 2.0) << r.radius;
-        if (r.arcs == 0)
+        if (r.arcs == 0) {
             EXPECT_EQ(p->m_points, kStairs);
+        }
         EXPECT_EQ(p->m_points.front(), kStairs.front());
         EXPECT_EQ(p->m_points.back(), kStairs.back());
         EXPECT_EQ(CountKind(*p, kNodeMove), 1);
@@ -220,8 +221,9 @@ TEST(SmoothSmallAngles, SelectedNodeShortSegmentsAndContours)
     ASSERT_EQ(CountKind(*one, kNodeArc), 1);
     int k = 0;
     for (int kind : one->m_kinds) {
-        if (kind == kNodeArc)
+        if (kind == kNodeArc) {
             EXPECT_NEAR(std::hypot(one->m_points[k].x - 3200, one->m_points[k].y - 2800), 0.0, 3.0);
+        }
         k += NodePointCount(kind);
     }
     EXPECT_NE(std::find(one->m_points.begin(), one->m_points.end(), CPoint(3000, 0)), one->m_points.end());

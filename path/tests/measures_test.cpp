@@ -184,8 +184,9 @@ TEST(ShapeMeasures, ElongationFillAndAreaPerimeter) {
         EPath p;
         SetPoints(p, c.pts, true);
         const Points before = p.m_points;
-        if (c.elongation >= 0)
+        if (c.elongation >= 0) {
             EXPECT_NEAR(p.GetElongation(), c.elongation, 0.002) << c.name;
+        }
         EXPECT_NEAR(p.GetFillRatio(), c.fill, 0.001) << c.name;
         EXPECT_NEAR(p.GetAreaPerimeterRatio(), c.areaPerimeter, 0.01) << c.name;
         EXPECT_EQ(p.m_points, before) << c.name << ": a measure changes nothing";

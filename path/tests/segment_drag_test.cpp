@@ -314,8 +314,9 @@ TEST(PathPreviews, DrawnTwiceRestoreEveryPixel)
         EXPECT_NE(once, original) << "the preview drew nothing";
         const auto twice = AfterDrawing(2, [&](CDC* dc) { pv.draw(*p, view, dc); });
         EXPECT_EQ(twice, original);
-        if (std::string(pv.name) != "segment hit highlight")
+        if (std::string(pv.name) != "segment hit highlight") {
             EXPECT_EQ(p->m_points, before);
+        }
         EXPECT_EQ(p->GetPenStyle(), pv.penStyle);
         EXPECT_EQ(WireframeMode, savedWire);
     }

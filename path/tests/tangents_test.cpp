@@ -180,8 +180,9 @@ TEST(NodeEdits, ArcsCurvesAndLinesUnderThePoint)
         const CPoint at = r.kinds[1] == kNodeArc ? dev(500, 62) : dev(r.points.back().x / 2, 0);
         EXPECT_EQ(((*p).*r.edit)(&view, at.x, at.y), r.result) << r.name;
         EXPECT_EQ(p->m_kinds, r.wantKinds) << r.name;
-        if (!r.wantPoints.empty())
+        if (!r.wantPoints.empty()) {
             EXPECT_EQ(p->m_points, r.wantPoints) << r.name;
+        }
         EXPECT_EQ(p->m_points.front(), r.points.front()) << r.name;
         EXPECT_EQ(p->m_points.back(), r.points.back()) << r.name;
     }

@@ -254,7 +254,7 @@ TEST_F(TextOps, PathsOfOneColourTraceEveryContourOnce) {
     for (SElem* e : list) {
       ASSERT_TRUE(e->IsPath());
       auto* p = static_cast<EPath*>(e);
-      if (!k.all) EXPECT_EQ(p->GetPenColor(), k.colour);
+      if (!k.all) { EXPECT_EQ(p->GetPenColor(), k.colour); }
       EXPECT_FALSE(p->HasNoPen());
       EXPECT_EQ(p->m_stepNumber, 0);
       CRect r;
@@ -266,9 +266,10 @@ TEST_F(TextOps, PathsOfOneColourTraceEveryContourOnce) {
     // of all colours it is a path of its own colour, not a repeat).
     for (std::size_t a = 0; a < list.size(); ++a)
       for (std::size_t b = a + 1; b < list.size(); ++b)
-        if (boxes[a] == boxes[b])
+        if (boxes[a] == boxes[b]) {
           EXPECT_NE(static_cast<EPath*>(*std::next(list.begin(), a))->GetPenColor(),
                     static_cast<EPath*>(*std::next(list.begin(), b))->GetPenColor());
+        }
     for (SElem* e : list) delete e;
   }
   EXPECT_EQ(t->GetString().str(), before);

@@ -435,7 +435,7 @@ TEST_F(WidgetTest, ACommandRepaintsOnceAndFeedbackAfterItLandsOnTheNewPicture) {
       EXPECT_EQ(d.widget.RepaintCount() - repaints, 1) << c.name << " " << feedback;
       const QImage shown = d.widget.BackBuffer().copy();
       EXPECT_EQ(d.widget.RepaintCount() - repaints, 1) << c.name << " " << feedback;
-      if (c.changes || feedback) EXPECT_FALSE(shown == before) << c.name << " " << feedback;
+      if (c.changes || feedback) { EXPECT_FALSE(shown == before) << c.name << " " << feedback; }
       // The same as the whole changed drawing drawn afresh, with the band
       // inverted over it.
       d.widget.RedrawAll();

@@ -269,7 +269,7 @@ TEST_F(ColorCutTest, OptionsComeFromTheProfileAndAreStoredInItsUnits) {
 TEST_F(ColorCutTest, OneLayerCutToAFileIsTheEnginesStreamOfThatLayer) {
   InstallElementCut();
   const auto path = folder / "layer.cut";
-  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }});
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr});
   ASSERT_TRUE(panel.OnInitDialog());
   panel.OpenPanel();
   panel.SetSwatchGeometry(0, 0, 10);
@@ -296,7 +296,7 @@ TEST_F(ColorCutTest, OneLayerCutToAFileIsTheEnginesStreamOfThatLayer) {
   EXPECT_EQ(doc.m_elements.size(), 2u);  // the cut list is gone
 
   // A cancelled file choice writes nothing.
-  CColorCut cancelled(&other, {nullptr, [] { return std::string(); }});
+  CColorCut cancelled(&other, {nullptr, [] { return std::string(); }, nullptr});
   ASSERT_TRUE(cancelled.OnInitDialog());
   cancelled.m_toFile = 1;
   EXPECT_EQ(cancelled.OnOK(), CColorCut::RunResult::cancelled);
@@ -332,7 +332,7 @@ TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsI
   ReentrantCut service;
   SetElemCutService(&service);
   const auto path = folder / "busy.cut";
-  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }});
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr});
   service.panel = &panel;
   ASSERT_TRUE(panel.OnInitDialog());
   panel.OpenPanel();
@@ -355,7 +355,7 @@ TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsI
 TEST_F(ColorCutTest, SelectionOnlyCutsTheSelectedCopiesAndUntickingBringsEveryLayerBack) {
   InstallElementCut();
   const auto path = folder / "selection.cut";
-  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }});
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr});
   ASSERT_TRUE(panel.OnInitDialog());
   panel.OpenPanel();
   messages.Clear();
@@ -544,7 +544,7 @@ TEST_F(ColorCutTest, EveryChosenPanelIsCutInItsOwnJob) {
   SDoc d;
   d.m_elements.push_back(Box(0, 0, 350000, 250000, kRed));  // 3 rows, 4 columns
   int asked = 0;
-  CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++asked) + ".cut")).string(); }});
+  CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++asked) + ".cut")).string(); }, nullptr});
   ASSERT_TRUE(panel.OnInitDialog());
   panel.m_materialWidth = 10;
   panel.OpenPanel();
