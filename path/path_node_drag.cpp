@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "elements/services.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 #include "path/path_node_move.h"
 #include "platform/gfx/dc.h"
@@ -133,6 +135,71 @@ void DrawTouched(EPath& path, ElemView* view, CDC* dc, const std::vector<int>& f
         path.DrawNodeSegment(view, dc, node, first[node], R2_NOTXORPEN, handles ? 1 : 0);
 }
 
+// An arc that meets a moved point: its centre at `centre` (the direction
+// flag after it), and its other end, which stays.
+struct JointArc {
+    int centre;
+    CPoint fixed;
+    bool endsThere;  // the moved point is the arc's end (else its start)
+};
+
+// Refits the arcs meeting a point moved from `old` to `q`, and gives the
+// point's place. Reading a file back pushes an arc's start onto the circle
+// of its end, so each refit takes a whole-unit centre that leaves its fixed
+// end alone; when there is none for q, the point gives way by a unit to the
+// nearest place where every arc keeps (unless it may not).
+CPoint KeepJoint(std::vector<CPoint>& P, const std::vector<JointArc>& arcs, CPoint old, CPoint q, bool mayGiveWay)
+{
+    if (arcs.empty())
+        return q;
+    std::vector<CPoint> fitted(2 * arcs.size());
+    auto fit = [&](CPoint at) {
+        bool kept = true;
+        for (std::size_t i = 0; i < arcs.size(); ++i) {
+            const JointArc& a = arcs[i];
+            CPoint centre = P[a.centre], slot = P[a.centre + 1];
+            CPoint start = a.endsThere ? a.fixed : at;
+            const CPoint end = a.endsThere ? at : a.fixed;
+            if (a.endsThere)
+                RecomputeArcCenter(start, centre, slot, old, end);
+            else
+                RecomputeArcCenterAt(start, old, centre, slot, end);
+            KeepRefittedArcOnReading(start, false, centre, slot.x, end);
+            kept = kept && !PushArcStartOntoCircle(centre, end, start);
+            fitted[2 * i] = centre;
+            fitted[2 * i + 1] = slot;
+        }
+        return kept;
+    };
+    CPoint place = q;
+    if (!fit(q) && mayGiveWay) {
+        // The places up to two units away, nearest first.
+        static const std::vector<CPoint> kAround = [] {
+            std::vector<CPoint> around;
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                    if (dx != 0 || dy != 0)
+                        around.push_back(CPoint(dx, dy));
+            std::stable_sort(around.begin(), around.end(), [](CPoint a, CPoint b) {
+                return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
+            });
+            return around;
+        }();
+        for (const CPoint d : kAround)
+            if (fit(CPoint(q.x + d.x, q.y + d.y))) {
+                place = CPoint(q.x + d.x, q.y + d.y);
+                break;
+            }
+        if (place == q)
+            fit(q);
+    }
+    for (std::size_t i = 0; i < arcs.size(); ++i) {
+        P[arcs[i].centre] = fitted[2 * i];
+        P[arcs[i].centre + 1] = fitted[2 * i + 1];
+    }
+    return place;
+}
+
 }  // namespace
 
 void EPath::DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL eraseOnly)
@@ -149,7 +216,7 @@ void EPath::DrawNodeEdit(ElemView* view, int devDx, int devDy, CDC* dc, BOOL era
     if (dc) DrawTouched(*this, view, dc, first);
 }
 
-void MoveSelectedNodesBy(EPath& path, CPoint offset)
+void MoveSelectedNodesBy(EPath& path, CPoint offset, bool settled)
 {
     if (path.m_selPoints.empty() || path.m_selNodes.empty()) return;
     std::vector<int> first;
@@ -179,60 +246,52 @@ void MoveSelectedNodesBy(EPath& path, CPoint offset)
         const CPoint old = P[p];
         const CPoint q(old.x + offset.x, old.y + offset.y);
         const bool before = IsSelectedSegmentBefore(k) != 0;
+        // The arcs refitted for the moved point: the node's own arc when only
+        // its end moves, the closing arc of a closed outline whose start
+        // moves, and an arc that starts at the moved point.
+        std::vector<JointArc> arcs;
+        bool mayGiveWay = settled;
         switch (kind) {
         case kNodeBezier:
         case kNodeQuadratic:
             // Both ends moving: the whole curve travels, controls included.
             if (before)
                 for (int i = f; i < p; ++i) shift(i);
-            P[p] = q;
             break;
         case kNodeArc:
             if (before) {
+                // The arc travels whole: its end may not give way.
                 shift(f);
+                mayGiveWay = false;
             } else {
-                CPoint centre = P[f], slot = P[f + 1];
-                RecomputeArcCenter(P[f - 1], centre, slot, old, q);
-                P[f] = centre;
-                P[f + 1] = slot;
+                arcs.push_back({f, P[f - 1], true});
             }
-            P[p] = q;
             break;
         case kNodeMove:
         case kNodeLine:
-            P[p] = q;
             break;
         default:
             continue;
         }
+        if (m_closed && p == 0 && count > 1 && nodes > 1) {
+            const int fl = first[nodes - 1];
+            if (m_kinds[nodes - 1] == kNodeArc && fl >= 1) arcs.push_back({fl, P[fl - 1], true});
+        }
+        if (!IsSelectedSegmentAfter(k)) {
+            int next = n + 1, start = p;
+            bool wraps = false;
+            if (next >= nodes) {
+                wraps = m_closed;
+                next = 1, start = 0;
+            }
+            if ((n + 1 < nodes || wraps) && next < nodes && m_kinds[next] == kNodeArc && first[next] == start + 1)
+                arcs.push_back({first[next], P[first[next] + 2], false});
+        }
+        P[p] = KeepJoint(P, arcs, old, q, mayGiveWay);
         // The closing point of a closed outline moves with the start.
         if (m_closed && n == nodes - 1) P[0] = P[p];
-        if (m_closed && p == 0 && count > 1 && nodes > 1) {
-            // The start of a closed outline is also its last node's end.
-            P[count - 1] = P[0];
-            const int fl = first[nodes - 1];
-            if (m_kinds[nodes - 1] == kNodeArc && fl >= 1) {
-                CPoint centre = P[fl], slot = P[fl + 1];
-                RecomputeArcCenter(P[fl - 1], centre, slot, old, P[0]);
-                P[fl] = centre;
-                P[fl + 1] = slot;
-            }
-        }
-        if (IsSelectedSegmentAfter(k)) continue;
-        // An arc that starts at the moved point is refitted for it.
-        int next = n + 1, start = p;
-        if (next >= nodes) {
-            if (!m_closed) continue;
-            next = 1, start = 0;
-        }
-        if (next < nodes && m_kinds[next] == kNodeArc) {
-            const int g = first[next];
-            if (g != start + 1) continue;
-            CPoint centre = P[g], slot = P[g + 1];
-            RecomputeArcCenterAt(P[start], old, centre, slot, P[g + 2]);
-            P[g] = centre;
-            P[g + 1] = slot;
-        }
+        // The start of a closed outline is also its last node's end.
+        if (m_closed && p == 0 && count > 1 && nodes > 1) P[count - 1] = P[0];
     }
 
     path.RecalcBounds(0);

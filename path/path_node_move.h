@@ -9,4 +9,8 @@
 
 class EPath;
 
-void MoveSelectedNodesBy(EPath& path, CPoint offset);
+// A moved point that arcs meet gives way by a unit when no whole-unit
+// centre would let the file reopen them as drawn, unless `settled` is false:
+// a drag moves its nodes unsettled while the pointer moves (so that they do
+// not wander from it) and settles them once with a zero offset at the end.
+void MoveSelectedNodesBy(EPath& path, CPoint offset, bool settled = true);

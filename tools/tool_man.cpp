@@ -214,14 +214,14 @@ void SToolMan::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnMouseMove(view, dc, flags, x, y);
 }
 
-void SToolMan::MoveSelectedNodes(SView* view, CDC* dc, CPoint delta) {
+void SToolMan::MoveSelectedNodes(SView* view, CDC* dc, CPoint delta, bool settled) {
   // A cubic or arc whose two ends are selected travels whole; an arc with
   // one moved end is refitted through it (the path's own node move). The
   // segments are drawn in XOR before and after, as the path's node edit does.
   for (EPath* p : LivePaths(view->GetDocument())) {
     if (p->m_selPoints.empty()) continue;
     if (dc) p->DrawNodeEdit(view, 0, 0, dc, TRUE);
-    MoveSelectedNodesBy(*p, delta);
+    MoveSelectedNodesBy(*p, delta, settled);
     if (dc) p->DrawNodeEdit(view, 0, 0, dc, TRUE);
   }
 }
@@ -244,7 +244,7 @@ void SToolMan::DragSelectedNodesTo(SView* view, CDC* dc, CPoint c) {
   // units: no rounding piles up over the moves.
   const CPoint down = view->DevToDoc(m_dragFrom.x, m_dragFrom.y), at = view->DevToDoc(c.x, c.y);
   const CPoint want(at.x - down.x, at.y - down.y);
-  MoveSelectedNodes(view, dc, CPoint(want.x - m_dragMoved.x, want.y - m_dragMoved.y));
+  MoveSelectedNodes(view, dc, CPoint(want.x - m_dragMoved.x, want.y - m_dragMoved.y), false);
   m_dragMoved = want;
   m_dragAt = c;
 }
@@ -277,7 +277,12 @@ void SToolMan::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     // The nodes followed the pointer; the last stretch, then the segments
     // are painted for good (the XOR feedback goes with the repaint).
     DragSelectedNodesTo(view, dc, c);
-    if (m_nodesSaved) Repaint(view);
+    if (m_nodesSaved) {
+      // Where arcs meet a moved node, it may give way by a unit now so that
+      // the file reopens them as drawn.
+      MoveSelectedNodes(view, dc, CPoint(0, 0), true);
+      Repaint(view);
+    }
   } else if (doc && m_band) {
     const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
     if (std::abs(c.x - d.x) + std::abs(c.y - d.y) > 2) {
@@ -319,6 +324,7 @@ void SToolMan::OnKeyDown(SView* view, CDC* /*dc*/, UINT key, UINT /*repeat*/, UI
   }
   if (first) return;
   const CPoint a = view->DevToDoc(100, 100), b = view->DevToDoc(100 + dx, 100 + dy);
-  MoveSelectedNodes(view, nullptr, CPoint(b.x - a.x, b.y - a.y));
+  // The nodes go exactly where the keys send them: none gives way.
+  MoveSelectedNodes(view, nullptr, CPoint(b.x - a.x, b.y - a.y), false);
   Repaint(view);
 }

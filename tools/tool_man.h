@@ -38,8 +38,9 @@ class SToolMan : public STool {
   CPoint Constrain(SView* view, UINT flags, int x, int y) const;
   void DrawFeedback(SView* view, CDC* dc);
   // Moves the selected nodes of every path by the offset (document units),
-  // the segments touching them drawn in XOR on dc (when given) as they go.
-  void MoveSelectedNodes(SView* view, CDC* dc, CPoint delta);
+  // the segments touching them drawn in XOR on dc (when given) as they go;
+  // unsettled while a drag goes on (see MoveSelectedNodesBy).
+  void MoveSelectedNodes(SView* view, CDC* dc, CPoint delta, bool settled = true);
   // The selected nodes follow the pointer to c (device pixels); the paths
   // are recorded for undo at the first move of the drag.
   void DragSelectedNodesTo(SView* view, CDC* dc, CPoint c);

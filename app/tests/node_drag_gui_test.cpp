@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QImage>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
 
 #include "editing_window.h"
 #include "tools/tool.h"
@@ -134,3 +137,56 @@ TEST(SegmentToolWindow, TheBandFollowsThePointerAndLeavesNothingBehind) {
 }
 
 }  // namespace
+
+// Two arcs drawn one after the other, their common node dragged again and
+// again with the point editing tool: after each drop the arcs run through
+// the node where the pointer left it (a unit or two may give way), and the
+// file saved then opened again gives back the same arcs, byte for byte.
+TEST(NodeToolWindow, ArcsMeetingADraggedNodeReopenAsDropped) {
+  EditingWindow w("node_drag_arcs");
+  SView& view = w.view->View();
+  auto doc = [&view](int x, int y) { return view.DevToDoc(x, y); };
+  auto* path = new EPath;
+  path->SetGeometry({kNodeMove, kNodeLine}, {doc(60, 300), doc(120, 300)});
+  const CPoint t1 = doc(170, 200), j = doc(240, 300), t2 = doc(310, 390), e = doc(380, 300);
+  path->AppendArc(t1.x, t1.y, j.x, j.y);
+  path->AppendArc(t2.x, t2.y, e.x, e.y);
+  const CPoint last = doc(440, 300);
+  path->AppendLinePoint(last.x, last.y);
+  ASSERT_EQ(path->m_kinds, std::vector<int>({kNodeMove, kNodeLine, kNodeArc, kNodeArc, kNodeLine}));
+  path->RecalcBounds(1);
+  w.doc->AddElement(path, false);
+  view.InvalidateArea(nullptr, TRUE);
+  QApplication::processEvents();
+  constexpr int kJoint = 4;  // the first arc's end, the second's start
+  w.Key(Qt::Key_F9);
+  ASSERT_EQ(GetCurrentToolId(), kToolMan);
+  const QPoint at = w.Dev(path->m_points[kJoint]);
+  w.Drag(at - QPoint(12, 12), at + QPoint(12, 12));
+  ASSERT_EQ(path->m_selPoints, std::vector<int>({kJoint}));
+
+  const QPoint moves[] = {{37, -23}, {-41, 17}, {13, 45}, {52, 8}, {-9, -38}, {29, 31}, {-47, -12}, {6, -51}};
+  int round = 0;
+  for (const QPoint by : moves) {
+    SCOPED_TRACE(round++);
+    const QPoint from = w.Dev(path->m_points[kJoint]), to = from + by;
+    const CPoint a = view.DevToDoc(from.x(), from.y()), b = view.DevToDoc(to.x(), to.y());
+    const CPoint want = path->m_points[kJoint] + CPoint(b.x - a.x, b.y - a.y);
+    const auto others = std::vector<CPoint>{path->m_points[1], path->m_points[7], path->m_points[8]};
+    w.Drag(from, to, 6);
+    const CPoint got = path->m_points[kJoint];
+    EXPECT_LE(std::hypot(double(got.x - want.x), double(got.y - want.y)), 2.9) << "the node is where it was dropped";
+    EXPECT_EQ((std::vector<CPoint>{path->m_points[1], path->m_points[7], path->m_points[8]}), others)
+        << "the other nodes stay";
+    const std::filesystem::path file = w.box.dir / "node_drag_arcs.ovn";
+    ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    EPath* back = nullptr;
+    for (SElem* el : reopened.m_elements)
+      if (!el->m_erased) back = dynamic_cast<EPath*>(el);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_points, path->m_points) << "the arcs reopen as dropped";
+    EXPECT_EQ(reopened.StoreToBytes(), w.doc->StoreToBytes());
+  }
+}
