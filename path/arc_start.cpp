@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "geometry/scalcul.h"
@@ -144,4 +145,32 @@ void KeepRefittedArcOnReading(CPoint& start, bool startMayMove, CPoint& centre, 
     if (startMayMove)
         for (int i = 0; i < 4 && PushArcStartOntoCircle(centre, end, start); ++i) {
         }
+}
+
+void KeepRefittedArcWithLooseEnd(CPoint& start, bool startMayMove, CPoint& centre, int direction, CPoint& end,
+                                 bool endMayMove)
+{
+    CPoint s = start, kept = centre;
+    KeepRefittedArcOnReading(s, false, kept, direction, end);
+    if (startMayMove || !endMayMove || start == end || !PushArcStartOntoCircle(kept, end, s)) {
+        KeepRefittedArcOnReading(start, startMayMove, centre, direction, end);
+        return;
+    }
+    for (int reach = 1; reach <= 2; ++reach)
+        for (int dx = -reach; dx <= reach; ++dx)
+            for (int dy = -reach; dy <= reach; ++dy) {
+                if (std::max(std::abs(dx), std::abs(dy)) != reach)
+                    continue;
+                const CPoint e(end.x + dx, end.y + dy);
+                CPoint c = centre, from = start;
+                if (e == start)
+                    continue;
+                KeepRefittedArcOnReading(from, false, c, direction, e);
+                if (!PushArcStartOntoCircle(c, e, from)) {
+                    centre = c;
+                    end = e;
+                    return;
+                }
+            }
+    KeepRefittedArcOnReading(start, false, centre, direction, end);
 }

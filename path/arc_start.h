@@ -31,3 +31,11 @@ bool ArcCentreKeepingStart(CPoint& start, CPoint through, CPoint end, CPoint& ce
 // the start is moved now as reading would move it; otherwise nothing
 // changes.
 void KeepRefittedArcOnReading(CPoint& start, bool startMayMove, CPoint& centre, int direction, CPoint end);
+
+// As KeepRefittedArcOnReading, for an arc whose end may give way (no arc
+// starts there) when `endMayMove`: when no centre keeps the start and the
+// start may not move, the end moves by a unit or two, nearest first, to a
+// place where a whole-unit centre of the arc through the old middle keeps
+// both. Otherwise as KeepRefittedArcOnReading.
+void KeepRefittedArcWithLooseEnd(CPoint& start, bool startMayMove, CPoint& centre, int direction, CPoint& end,
+                                 bool endMayMove);

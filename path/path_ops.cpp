@@ -109,7 +109,13 @@ int EPath::Join(EPath* other)
         if (!m_kinds.empty() && m_kinds.back() == kNodeArc && m >= 4) {
             RecomputeArcCenter(m_points[m - 4], m_points[m - 3], m_points[m - 2], m_points[m - 1], m_points[0]);
             const bool afterLine = m_kinds.size() >= 3 && m_kinds[m_kinds.size() - 2] == kNodeLine;
-            KeepRefittedArcOnReading(m_points[m - 4], afterLine, m_points[m - 3], m_points[m - 2].x, m_points[0]);
+            // The closing point may give way when the first node after it
+            // is no arc (and is not this one).
+            const bool endMayMove = m_kinds.size() >= 3 && m_kinds[1] != kNodeArc;
+            CPoint end = m_points[0];
+            KeepRefittedArcWithLooseEnd(m_points[m - 4], afterLine, m_points[m - 3], m_points[m - 2].x, end,
+                                        endMayMove);
+            m_points[0] = end;
         }
         m_points[m - 1] = m_points[0];
         m_closed = 1;
@@ -130,7 +136,10 @@ int EPath::Join(EPath* other)
         auto& op = other->m_points;
         if (other->m_kinds[1] == kNodeArc && op.size() >= 4) {
             RecomputeArcCenterAt(m_points.back(), op[0], op[1], op[2], op[3]);
-            KeepRefittedArcOnReading(m_points.back(), m_kinds.back() == kNodeLine, op[1], op[2].x, op[3]);
+            // The joined arc's end may give way when no arc starts there.
+            const bool endMayMove = other->m_kinds.size() < 3 || other->m_kinds[2] != kNodeArc;
+            KeepRefittedArcWithLooseEnd(m_points.back(), m_kinds.back() == kNodeLine, op[1], op[2].x, op[3],
+                                        endMayMove);
         }
         other->m_kinds.erase(other->m_kinds.begin());
         op.erase(op.begin());

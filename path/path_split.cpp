@@ -323,6 +323,39 @@ bool TwoNodes(EPath& path, ElemView* view, int x1, int y1, int x2, int y2, int* 
     return true;
 }
 
+// The centre of the arc that replaces nodes n+1..a, from the end of node n
+// through t to the end of node a, that reading the file back leaves alone.
+// The start stays when an arc or a curve ends there (the node before would
+// change); then, when no centre keeps it, the end gives way by a unit or two
+// if no arc starts there. Only when neither can does the start give way, as
+// reading would move it. False when the three points give no circle.
+bool ArcCentreBetweenNodes(const std::vector<int>& kinds, int n, int a, CPoint& start, CPoint t, CPoint& end,
+                           CPoint& centre)
+{
+    CPoint s = start;
+    if (!ArcCentreKeepingStart(s, t, end, centre))
+        return false;
+    const bool startMayMove = kinds[n] == kNodeLine || kinds[n] == kNodeMove;
+    const bool endMayMove = a + 1 >= static_cast<int>(kinds.size()) || kinds[a + 1] != kNodeArc;
+    if (s != start && !startMayMove && endMayMove) {
+        for (int reach = 1; reach <= 2; ++reach)
+            for (int dx = -reach; dx <= reach; ++dx)
+                for (int dy = -reach; dy <= reach; ++dy) {
+                    if (std::max(std::abs(dx), std::abs(dy)) != reach)
+                        continue;
+                    CPoint kept = start, c;
+                    const CPoint e(end.x + dx, end.y + dy);
+                    if (ArcCentreKeepingStart(kept, t, e, c) && kept == start) {
+                        end = e;
+                        centre = c;
+                        return true;
+                    }
+                }
+    }
+    start = s;
+    return true;
+}
+
 EPath* Replace(EPath& path, int n, int a, bool byArc, CPoint t, EPath* other)
 {
     if (!pathops::IsWellFormed(path.m_kinds, path.m_points))
@@ -339,12 +372,12 @@ EPath* Replace(EPath& path, int n, int a, bool byArc, CPoint t, EPath* other)
     const std::vector<int> first = pathops::NodeFirstPoints(path.m_kinds);
     const std::vector<int> ends = NodeEnds(path.m_kinds);
     CPoint pn = path.m_points[ends[n]];
-    const CPoint e = path.m_points[ends[a]];
+    CPoint e = path.m_points[ends[a]];
     auto* out = static_cast<EPath*>(path.Clone());
     out->m_kinds.erase(out->m_kinds.begin() + n + 1, out->m_kinds.begin() + a + 1);
     out->m_points.erase(out->m_points.begin() + first[n + 1], out->m_points.begin() + first[a + 1]);
     CPoint centre;
-    if (byArc && ArcCentreKeptOnReading(pn, t, e, centre)) {
+    if (byArc && ArcCentreBetweenNodes(path.m_kinds, n, a, pn, t, e, centre)) {
         out->m_points[ends[n]] = pn;
         out->m_kinds.insert(out->m_kinds.begin() + n + 1, kNodeArc);
         const CPoint slot(SCalcul::IsClockwiseTurnInt(pn.x, pn.y, t.x, t.y, e.x, e.y), 0);

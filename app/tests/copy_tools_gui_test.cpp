@@ -486,3 +486,54 @@ TEST(CopyToolsWindow, TheKeysF2AndF3ReplaceAStretchOfAPathBySegmentOrArc) {
 }
 
 }  // namespace
+
+// F3 on a stretch that starts where an arc ends: the arc before keeps its
+// centre and its end, so that the file opens both arcs as drawn; the new
+// arc's end, which nothing follows, may give way by a unit or two. A table
+// of arcs and through points.
+TEST(CopyToolsWindow, F3AfterAnArcLeavesThatArcAsDrawn) {
+  // The stretch ends a few pixels off the level of the arc's end: chords
+  // near an axis, where few whole-unit centres keep the start.
+  const int ends[] = {196, 197, 199, 202, 203, 205};
+  const QPoint bends[] = {{140, 120}, {150, 110}, {130, 135}, {145, 118}, {138, 127}, {152, 124}};
+  const QPoint throughs[] = {{236, 125}, {250, 115}, {243, 125}, {250, 125}, {257, 135}, {236, 135}};
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    CopyDrawing d(("copy_tools_arc_after_arc_" + std::to_string(k)).c_str());
+    const auto& v = d.view->View();
+    const CPoint a = v.DevToDoc(60, 200), b = v.DevToDoc(100, 200), j = v.DevToDoc(190, 200),
+                 c = v.DevToDoc(230, 240), f = v.DevToDoc(300, ends[k]),
+                 t = v.DevToDoc(bends[k].x(), bends[k].y());
+    auto* path = new EPath();
+    path->SetGeometry({kNodeMove, kNodeLine}, {a, b});
+    path->AppendArc(t.x, t.y, j.x, j.y);
+    path->AppendLinePoint(c.x, c.y);
+    path->AppendLinePoint(f.x, f.y);
+    path->m_closed = 0;
+    path->SetPenWidth(200, 0);
+    path->RecalcBounds(1);
+    ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine, kNodeLine}));
+    d.doc->AddElement(path, true);
+    const std::vector<CPoint> drawn = path->m_points;
+
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(d.Dev(drawn[4]));
+    d.Drag(throughs[k], d.Dev(f));
+    ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeArc}));
+    EXPECT_EQ(std::vector<CPoint>(path->m_points.begin(), path->m_points.begin() + 5),
+              std::vector<CPoint>(drawn.begin(), drawn.begin() + 5))
+        << "the arc before";
+    EXPECT_LE(std::hypot(double(path->m_points.back().x - f.x), double(path->m_points.back().y - f.y)), 2.9);
+    const std::filesystem::path file = d.box.dir / "arc_after_arc.ovn";
+    ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    EPath* back = nullptr;
+    for (SElem* el : reopened.m_elements)
+      if (!el->m_erased) back = dynamic_cast<EPath*>(el);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_points, path->m_points) << "both arcs reopen as drawn";
+    EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());
+  }
+}

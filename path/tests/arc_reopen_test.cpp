@@ -16,6 +16,7 @@
 #include "geometry/scalcul.h"
 #include "path/arc_start.h"
 #include "path/path.h"
+#include "path/path_node_move.h"
 #include "path/tests/test_view.h"
 
 namespace {
@@ -163,6 +164,126 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
              p.m_selPoints = {4};
              p.DeleteSelectedNodes(nullptr);
              return p.m_kinds == std::vector<int>({kNodeMove, kNodeLine, kNodeArc}) && p.m_points.back() == end;
+         }},
+        {"path ending with an arc joined onto a path that starts with an arc",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s + CPoint(-30000, -r.Next(9999)), s + CPoint(-20000, r.Next(9999))});
+             p.AppendArc(s.x - 10000 + r.Next(5000), s.y + 12000 + r.Next(9999), s.x, s.y);
+             const CPoint q = p.m_points.back() + CPoint(3 + r.Next(40), 3 + r.Next(40));
+             EPath other;
+             other.SetGeometry({0}, {q});
+             other.AppendArc(q.x + 20000, q.y + 15000 + r.Next(20000), q.x + 40000 + r.Next(9999), q.y + r.Next(9999));
+             other.AppendLinePoint(q.x + 60000, q.y);
+             if (ArcCount(p) != 1 || ArcCount(other) != 1)
+                 return false;
+             const Points drawn = p.m_points;
+             const CPoint end = other.m_points[3];
+             if (p.Join(&other) != 1 || ArcCount(p) != 2)
+                 return false;
+             // The first arc stays; the joined arc's end gives way by a unit
+             // or two at most.
+             EXPECT_EQ(Points(p.m_points.begin(), p.m_points.begin() + 5), drawn);
+             EXPECT_LE(Moved({end}, {p.m_points[7]}), 2.9);
+             return true;
+         }},
+        {"path of two arcs closed onto itself",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s, s + CPoint(30000 + r.Next(9999), r.Next(9999))});
+             p.AppendArc(s.x + 40000 + r.Next(9999), s.y + 20000 + r.Next(9999), s.x + 20000 + r.Next(9999),
+                         s.y + 35000 + r.Next(9999));
+             p.AppendArc(s.x - 5000 + r.Next(9999), s.y + 20000 + r.Next(9999), s.x + 7 + r.Next(40),
+                         s.y + 5 + r.Next(40));
+             if (ArcCount(p) != 2)
+                 return false;
+             const Points drawn = p.m_points;
+             if (p.Join(&p) != 1)
+                 return false;
+             // Both arcs' other ends stay; the closing point gives way by a
+             // unit or two at most.
+             EXPECT_EQ(Points(p.m_points.begin() + 1, p.m_points.begin() + 5), Points(drawn.begin() + 1, drawn.begin() + 5));
+             EXPECT_LE(Moved({drawn.front()}, {p.m_points.front()}), 2.9);
+             EXPECT_EQ(p.m_points.back(), p.m_points.front());
+             return ArcCount(p) == 2;
+         }},
+        {"arc end dragged by the node tool",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
+             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
+                         s.y + r.Next(9999));
+             p.AppendLinePoint(s.x + 45000 + r.Next(9999), s.y + r.Next(9999));
+             if (ArcCount(p) != 1)
+                 return false;
+             const Points drawn = p.m_points;
+             CPoint pointer = p.m_points[4];
+             p.m_selNodes = {2};
+             p.m_selPoints = {4};
+             for (int step = 0; step < 6; ++step) {
+                 const CPoint by(r.Next(3000), r.Next(3000));
+                 pointer += by;
+                 MoveSelectedNodesBy(p, by, false);
+             }
+             MoveSelectedNodesBy(p, CPoint(0, 0));  // the drag ends
+             // The arc's start and the line after it stay; the dragged end
+             // follows the pointer (it may give way by a unit or two).
+             EXPECT_EQ(p.m_points[1], drawn[1]);
+             EXPECT_EQ(p.m_points[5], drawn[5]);
+             EXPECT_LE(Moved({pointer}, {p.m_points[4]}), 2.9);
+             return ArcCount(p) == 1;
+         }},
+        {"node between two arcs dragged by the node tool",
+         [](Random& r, EPath& p) {
+             const CPoint s = r.Point(200000);
+             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
+             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
+                         s.y + r.Next(9999));
+             const CPoint j = p.m_points.back();
+             p.AppendArc(j.x + 15000 + r.Next(9999), j.y - 15000 + r.Next(9999), j.x + 30000 + r.Next(9999),
+                         j.y + r.Next(9999));
+             if (ArcCount(p) != 2)
+                 return false;
+             const Points drawn = p.m_points;
+             CPoint pointer = p.m_points[4];
+             p.m_selNodes = {2};
+             p.m_selPoints = {4};
+             for (int step = 0; step < 6; ++step) {
+                 const CPoint by(r.Next(3000), r.Next(3000));
+                 pointer += by;
+                 MoveSelectedNodesBy(p, by, false);
+             }
+             MoveSelectedNodesBy(p, CPoint(0, 0));  // the drag ends
+             EXPECT_EQ(p.m_points[1], drawn[1]);
+             EXPECT_EQ(p.m_points[7], drawn[7]);
+             EXPECT_LE(Moved({pointer}, {p.m_points[4]}), 2.9);
+             return ArcCount(p) == 2;
+         }},
+        {"stretch after an arc replaced by an arc through a point",
+         [&view](Random& r, EPath& p) {
+             const CPoint s = r.Point(150000);
+             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
+             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
+                         s.y + r.Next(9999));
+             const CPoint j = p.m_points.back();
+             p.AppendLinePoint(j.x + 10000 + r.Next(5000), j.y - 8000 + r.Next(5000));
+             p.AppendLinePoint(j.x + 30000 + r.Next(9999), j.y + r.Next(9999));
+             p.RecalcBounds(1);
+             if (ArcCount(p) != 1)
+                 return false;
+             const Points drawn = p.m_points;
+             const CPoint from = view.DocToDev(j.x, j.y), to = view.DocToDev(p.m_points[6].x, p.m_points[6].y);
+             const CPoint through = view.DocToDev(j.x + 15000 + r.Next(9999), j.y + 12000 + r.Next(9999));
+             EPath other;
+             std::unique_ptr<EPath> out(p.ReplaceByArc(&view, from.x, from.y, through.x, through.y, to.x, to.y, &other));
+             if (!out || ArcCount(*out) != 2)
+                 return false;
+             p.CopyFrom(out.get());
+             // The arc before the stretch and its end stay; the new arc's
+             // end, which nothing follows, may give way by a unit or two.
+             EXPECT_EQ(Points(p.m_points.begin(), p.m_points.begin() + 5), Points(drawn.begin(), drawn.begin() + 5));
+             EXPECT_LE(Moved({drawn.back()}, {p.m_points.back()}), 2.9);
+             return true;
          }},
     };
     for (const Maker& m : makers) {
