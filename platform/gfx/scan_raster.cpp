@@ -1228,11 +1228,17 @@ namespace {
 struct Scratch {
   std::vector<float> acc;
   std::vector<int> rowMin, rowMax;
-  void ensure(std::size_t cells, std::size_t rows) {
+  std::vector<std::uint8_t> rowCov;  // one row's coverage bytes
+  std::vector<std::uint64_t> rowSet;  // one row's cells that hold a sum, a bit each
+  void ensure(std::size_t cells, std::size_t rows, std::size_t columns) {
     if (acc.size() < cells) acc.assign(cells, 0.0f);
     if (rowMin.size() < rows) {
       rowMin.resize(rows);
       rowMax.resize(rows);
+    }
+    if (rowCov.size() < columns + 16) {
+      rowCov.resize(columns + 16);
+      rowSet.resize(columns / 64 + 2);
     }
   }
 };
@@ -1253,6 +1259,139 @@ inline int coverageOf(float v, bool evenOdd) {
   }
   return c >= 256 ? 255 : c;
 }
+
+// The running sums of a row's n cells from the left, turned into coverage
+// bytes (cov[i] for cell i); the cells are emptied on the way, and the
+// cells that held a sum are marked in set (a bit each, from bit 0 of
+// set[0]). Returns the number of cells emptied (n rounded up to four).
+template <bool kSmooth, bool kAlternate>
+int SumRow(float* line, int n, std::uint8_t* cov, std::uint64_t* set) {
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  const __m128 scale = _mm_set1_ps(256.0f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+  __m128 carry = zero;
+  int k = 0;
+  for (; k < n; k += 4) {
+    __m128 v = _mm_loadu_ps(line + k);
+    _mm_storeu_ps(line + k, zero);
+    if (n - k < 4) {
+      // Cells past the last one summed hold nothing for this row.
+      const __m128i lane = _mm_set_epi32(3, 2, 1, 0);
+      v = _mm_and_ps(v, _mm_castsi128_ps(_mm_cmplt_epi32(lane, _mm_set1_epi32(n - k))));
+    }
+    set[k >> 6] |= static_cast<std::uint64_t>(_mm_movemask_ps(_mm_cmpneq_ps(v, zero))) << (k & 63);
+    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 4)));
+    v = _mm_add_ps(v, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(v), 8)));
+    v = _mm_add_ps(v, carry);
+    carry = _mm_shuffle_ps(v, v, 0xFF);
+    __m128i bytes;
+    if constexpr (kSmooth) {
+      const __m128i c = _mm_cvttps_epi32(_mm_mul_ps(_mm_and_ps(v, magnitude), scale));
+      if constexpr (kAlternate) {
+        // Folded at every whole turn: 256 + t reads as 256 - t.
+        const __m128i c16 = _mm_packs_epi32(_mm_and_si128(c, _mm_set1_epi32(511)), _mm_setzero_si128());
+        bytes = _mm_packus_epi16(_mm_min_epi16(c16, _mm_sub_epi16(_mm_set1_epi16(512), c16)), _mm_setzero_si128());
+      } else {
+        bytes = _mm_packus_epi16(_mm_packs_epi32(c, c), _mm_setzero_si128());
+      }
+    } else {
+      // Plain sums are whole numbers of crossings, kept exactly.
+      __m128i inside;
+      if constexpr (kAlternate) {
+        const __m128i one = _mm_set1_epi32(1);
+        inside = _mm_cmpeq_epi32(_mm_and_si128(_mm_cvttps_epi32(v), one), one);
+      } else {
+        inside = _mm_castps_si128(_mm_cmpneq_ps(v, zero));
+      }
+      bytes = _mm_packs_epi16(_mm_packs_epi32(inside, inside), _mm_setzero_si128());
+    }
+    const int four = _mm_cvtsi128_si32(bytes);
+    std::memcpy(cov + k, &four, 4);
+  }
+  return k;
+#else
+  float sum = 0.0f;
+  for (int k = 0; k < n; ++k) {
+    const float v = line[k];
+    line[k] = 0.0f;
+    if (v != 0.0f) set[k >> 6] |= std::uint64_t{1} << (k & 63);
+    sum += v;
+    int c;
+    if constexpr (kSmooth) c = coverageOf(sum, kAlternate);
+    else if constexpr (kAlternate) c = (static_cast<int>(sum) & 1) ? 255 : 0;
+    else c = sum != 0.0f ? 255 : 0;
+    cov[k] = static_cast<std::uint8_t>(c);
+  }
+  return n;
+#endif
+}
+
+// Writes swept rows into a mask: the stretches of a row where cells hold
+// sums become runs of one coverage byte per pixel; between two of them,
+// empty cells over kGap or more keep one coverage (laid as one run, or
+// none where it is nothing), as do the pixels right of the last sum.
+class SweptRows {
+  static constexpr int kGap = 8;
+
+ public:
+  SweptRows(CoverageMask& m, int top, int rowCount) : m_(m) {
+    m_.clear();
+    m_.top = top;
+    m_.left = INT32_MAX;
+    m_.right = INT32_MIN;
+    m_.rows.resize(static_cast<std::size_t>(rowCount) + 1);
+  }
+  void start(int r) { m_.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(m_.runs.size()); }
+  // A row's n coverage bytes from column x, the cells holding sums marked
+  // in set; its coverage stays to column x + width.
+  void add(int x, int width, int n, const std::uint8_t* cov, const std::uint64_t* set) {
+    int from = -1, last = -1;  // the stretch being taken, to its last cell holding a sum
+    for (int w = 0; w * 64 < n; ++w) {
+      for (std::uint64_t b = set[w]; b != 0; b &= b - 1) {
+        const int i = w * 64 + __builtin_ctzll(b);
+        if (from < 0) {
+          from = i;
+        } else if (i - last > kGap) {
+          bytes(x, from, last + 1, cov);
+          solid(x + last + 1, i - last - 1, cov[last]);
+          from = i;
+        }
+        last = i;
+      }
+    }
+    if (from < 0) return;
+    bytes(x, from, last + 1, cov);
+    solid(x + last + 1, width - last - 1, cov[last]);
+  }
+  void finish() {
+    m_.rows.back() = static_cast<std::uint32_t>(m_.runs.size());
+    m_.covs.resize(m_used);
+    if (m_.runs.empty()) m_.clear();
+  }
+
+ private:
+  void bytes(int x, int from, int to, const std::uint8_t* cov) {
+    while (from < to && cov[from] == 0) ++from;
+    while (to > from && cov[to - 1] == 0) --to;
+    if (from == to) return;
+    const std::size_t n = static_cast<std::size_t>(to - from);
+    if (m_used + n > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+    std::memcpy(m_.covs.data() + m_used, cov + from, n);
+    m_.runs.push_back(CoverageMask::Run{x + from, to - from, -1 - static_cast<std::int32_t>(m_used)});
+    m_used += n;
+    m_.left = std::min(m_.left, x + from);
+    m_.right = std::max(m_.right, x + to);
+  }
+  void solid(int x, int len, int c) {
+    if (c == 0 || len <= 0) return;
+    m_.runs.push_back(CoverageMask::Run{x, len, c});
+    m_.left = std::min(m_.left, x);
+    m_.right = std::max(m_.right, x + len);
+  }
+  CoverageMask& m_;
+  std::size_t m_used = 0;  // bytes of covs written
+};
 
 // Smaller, larger, and a choice between two values, without branches.
 inline double minOf(double a, double b) {
@@ -1442,7 +1581,8 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   const int bw = W + 3;
   const int H = B - T;
   Scratch& sc = scratch();
-  sc.ensure(static_cast<std::size_t>(bw) * static_cast<std::size_t>(H), static_cast<std::size_t>(H));
+  sc.ensure(static_cast<std::size_t>(bw) * static_cast<std::size_t>(H), static_cast<std::size_t>(H),
+            static_cast<std::size_t>(bw));
   float* acc = sc.acc.data();
   int* rmin = sc.rowMin.data();
   int* rmax = sc.rowMax.data();
@@ -1524,51 +1664,28 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
     }
   }
 
-  MaskBuilder mb(out, T);
-  // The rows, summed from the left; one loop for each rule so that the
-  // rule is decided once per mask.
+  // The rows, summed from the left, four cells at a time; one loop for each
+  // rule so that the rule is decided once per mask.
   auto sweep = [&](auto smooth, auto alternate) {
     constexpr bool kSmooth = decltype(smooth)::value, kAlternate = decltype(alternate)::value;
+    SweptRows rows(out, T, H);
+    std::uint8_t* const cov = sc.rowCov.data();
+    std::uint64_t* const set = sc.rowSet.data();
     for (int r = 0; r < H; ++r) {
+      rows.start(r);
       if (rmin[r] == INT32_MAX) continue;
-      mb.row(T + r);
       float* line = acc + static_cast<std::ptrdiff_t>(r) * bw;
-      const int end = std::min(rmax[r], W - 1);
-      float sum = 0.0f;
-      int runStart = rmin[r], runCov = -1;
-      int i = rmin[r];
-      for (; i <= end; ++i) {
-        const float v = line[i];
-        if (v == 0.0f) {
-          // An empty cell leaves the coverage as it is: skip empty cells,
-          // four at a time where they come in runs (the inside of a ring).
-#if defined(__SSE2__)
-          const __m128 zero = _mm_setzero_ps();
-          while (i + 4 <= end && _mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(line + i + 1), zero)) == 0) i += 4;
-#endif
-          continue;
-        }
-        sum += v;
-        line[i] = 0.0f;
-        int c;
-        if constexpr (kSmooth) {
-          c = coverageOf(sum, kAlternate);
-        } else if constexpr (kAlternate) {
-          // Plain sums are whole numbers of crossings, kept exactly.
-          c = (static_cast<int>(sum) & 1) ? 255 : 0;
-        } else {
-          c = sum != 0.0f ? 255 : 0;
-        }
-        if (c != runCov) {
-          mb.add(L + runStart, i - runStart, runCov);
-          runStart = i;
-          runCov = c;
-        }
+      const int a = rmin[r];
+      const int n = std::min(rmax[r], W - 1) - a + 1;  // cells summed (those right of the buffer are not)
+      int k = 0;
+      if (n > 0) {
+        std::fill(set, set + (n + 63) / 64, std::uint64_t{0});
+        k = SumRow<kSmooth, kAlternate>(line + a, n, cov, set);
       }
-      for (int j = i; j <= rmax[r]; ++j) line[j] = 0.0f;
-      // Beyond the last touched cell the coverage stays as it is.
-      mb.add(L + runStart, (runCov > 0 ? W : i) - runStart, runCov);
+      for (int j = a + k; j <= rmax[r]; ++j) line[j] = 0.0f;
+      if (n > 0) rows.add(L + a, W - a, n, cov, set);
     }
+    rows.finish();
   };
   if (antialias) {
     if (evenOdd) sweep(std::true_type{}, std::true_type{});
@@ -1577,7 +1694,6 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
     if (evenOdd) sweep(std::false_type{}, std::true_type{});
     else sweep(std::false_type{}, std::false_type{});
   }
-  mb.finish(B);
 }
 
 // ---- hairlines

@@ -207,6 +207,79 @@ TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
   }
 }
 
+// Shapes piled two and three deep, both ways round, and rows of a few
+// hundred pixels (gaps of every size between the pieces of a row, shapes
+// cut by the clip's right side, where their coverage runs on to it): each
+// pixel takes the rule applied to the sum of the signed areas of every
+// shape inside it (the alternate rule folds every whole turn: 1.4 reads as
+// 0.6, 2 as nothing).
+TEST(Raster, SmoothedCoverageOfPiledAndWideShapesFollowsTheRuleOnTheSummedArea) {
+  using Poly = std::vector<gfx_raster::Pt>;
+  const auto bar = [](double l, double t, double r, double b, bool reversed = false) {
+    Poly p = {{l, t}, {r, t}, {r, b}, {l, b}};
+    if (reversed) std::reverse(p.begin(), p.end());
+    return p;
+  };
+  // Thin bars in one row, the gaps between them growing across the row.
+  std::vector<Poly> spaced;
+  double x = 1.3;
+  for (const int gap : {1, 6, 7, 8, 9, 15, 16, 17, 31, 40, 63, 64, 65}) {
+    spaced.push_back(bar(x, 4.2, x + 1.6, 4.7));
+    x += 1.6 + gap;
+  }
+  struct Case {
+    const char* name;
+    std::vector<Poly> polys;
+    bool piled = false;  // some pixel lies over one whole turn deep
+    int clipRight = 400;
+  } cases[] = {
+      {"three discs piled the same way round",
+       {regularPolygon(20, 8, 5.3, 48), regularPolygon(23.4, 8.3, 5.3, 48, 0.2), regularPolygon(26.1, 7.6, 5.3, 48, 0.4)},
+       true},
+      {"two discs turning opposite ways", {regularPolygon(60, 8, 6.2, 40), regularPolygon(64.5, 7.5, 6.2, 40, 0.1, true)}},
+      {"bars piled in one row, each under a pixel tall",
+       {bar(80.3, 5.1, 150.6, 5.8), bar(100.2, 5.2, 170.9, 5.9), bar(120.5, 5.05, 140.4, 5.95), bar(130.5, 5.5, 135.5, 5.9, true)},
+       true},
+      {"thin bars with gaps of every size along a row", spaced},
+      {"long bars and a slanted band across the row", {bar(2.4, 10.3, 391.6, 11.7), bar(70.2, 10.1, 330.8, 12.9), {{5.5, 13.1}, {380.2, 13.4}, {381.0, 14.9}, {4.5, 14.6}}},
+       true},
+      {"shapes cut by the clip's right side, partly covered rows among them",
+       {bar(150.3, 1.4, 230.0, 1.9), bar(170.7, 2.2, 260.0, 4.6), regularPolygon(199.2, 9.0, 4.4, 36), bar(196.6, 12.3, 210.0, 12.8)},
+       false, 200},
+  };
+  for (const Case& c : cases) {
+    gfx_raster::EdgeList e;
+    for (const Poly& p : c.polys)
+      for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
+    for (const bool evenOdd : {false, true}) {
+      CoverageMask m;
+      gfx_raster::CoverEdges(e, true, evenOdd, gfx_raster::Clip{0, 0, c.clipRight, 16}, m);
+      int covered = 0, folded = 0;
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 400; ++x) {
+          double area = 0;
+          for (const Poly& p : c.polys) area += areaInPixel(p, x, y);
+          int expected = static_cast<int>(std::fabs(area) * 256.0);
+          if (evenOdd) {
+            expected &= 511;
+            folded += expected > 256;
+            expected = expected > 256 ? 512 - expected : std::min(expected, 255);
+          } else {
+            expected = std::min(expected, 255);
+          }
+          if (x >= c.clipRight) expected = 0;
+          covered += expected > 0;
+          EXPECT_NEAR(coverageAt(m, x, y), expected, 1) << c.name << (evenOdd ? " alternate" : " winding")
+                                                        << " pixel " << x << "," << y;
+        }
+      EXPECT_GT(covered, 0) << c.name;
+      if (evenOdd && c.piled) {
+        EXPECT_GT(folded, 0) << c.name << ": no pixel lies over a whole turn deep";
+      }
+    }
+  }
+}
+
 // Plain coverage of shapes made of edges shorter than a pixel (most of them
 // passing no row's centre, as a thin pen's arcs do), slanted and steep edges,
 // ends on a row's centre, and overlapping figures: each pixel against the
