@@ -310,29 +310,35 @@ void flattenInto(Contour& k, const Bez& curve, double tolerance);
 // within 1e-7 of atan2 and cheaper than the library's.
 double turnAngle(double s, double c) {
   const double ax = std::fabs(c), ay = std::fabs(s);
-  const double hi = std::max(ax, ay);
+  const double hi = std::max(ax, ay), lo = std::min(ax, ay);
   if (!(hi > 0)) return 0.0;
-  double z = std::min(ax, ay) / hi;  // tan of an angle in [0, pi/4]
-  double base = 0.0;
-  if (z > 0.41421356237309503) {  // past pi/8: measured from pi/4
-    z = (z - 1.0) / (z + 1.0);
-    base = 0.25 * M_PI;
-  }
-  const double z2 = z * z;
-  // atan(z) for |z| <= tan(pi/8), its series to z^15 (the next term is under 2e-8).
-  const double poly =
-      z * (1.0 + z2 * (-1.0 / 3 + z2 * (1.0 / 5 + z2 * (-1.0 / 7 + z2 * (1.0 / 9 + z2 * (-1.0 / 11 + z2 * (1.0 / 13 + z2 * (-1.0 / 15))))))));
+  // tan of an angle in [0, pi/4]; past pi/8 measured from pi/4, as
+  // (lo / hi - 1) / (lo / hi + 1), in one division.
+  const bool far = lo > 0.41421356237309503 * hi;
+  const double z = far ? (lo - hi) / (lo + hi) : lo / hi;
+  const double base = far ? 0.25 * M_PI : 0.0;
+  const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+  // atan(z) for |z| <= tan(pi/8), its series to z^15 (the next term is
+  // under 2e-8), the terms summed in pairs (short chains of waits).
+  const double p01 = 1.0 - z2 * (1.0 / 3), p23 = 1.0 / 5 - z2 * (1.0 / 7);
+  const double p45 = 1.0 / 9 - z2 * (1.0 / 11), p67 = 1.0 / 13 - z2 * (1.0 / 15);
+  const double poly = z * ((p01 + z4 * p23) + z8 * (p45 + z4 * p67));
   double r = base + poly;
   if (ay > ax) r = 0.5 * M_PI - r;
   if (c < 0) r = M_PI - r;
   return s < 0 ? -r : r;
 }
 
-// Sine and cosine of t in [0, pi/2], by their series (errors under 1e-9).
+// Sine and cosine of t in [0, pi/2], by their series (errors under 1e-9),
+// the terms summed in pairs.
 void sinCosSmall(double t, double& sn, double& cs) {
-  const double t2 = t * t;
-  sn = t * (1.0 + t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880 + t2 * (-1.0 / 39916800 + t2 * (1.0 / 6227020800.0)))))));
-  cs = 1.0 + t2 * (-0.5 + t2 * (1.0 / 24 + t2 * (-1.0 / 720 + t2 * (1.0 / 40320 + t2 * (-1.0 / 3628800 + t2 * (1.0 / 479001600.0 + t2 * (-1.0 / 87178291200.0)))))));
+  const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  const double s01 = 1.0 - t2 * (1.0 / 6), s23 = 1.0 / 120 - t2 * (1.0 / 5040);
+  const double s45 = 1.0 / 362880 - t2 * (1.0 / 39916800), s6 = 1.0 / 6227020800.0;
+  sn = t * ((s01 + t4 * s23) + t8 * (s45 + t4 * s6));
+  const double c01 = 1.0 - t2 * 0.5, c23 = 1.0 / 24 - t2 * (1.0 / 720);
+  const double c45 = 1.0 / 40320 - t2 * (1.0 / 3628800), c67 = 1.0 / 479001600.0 - t2 * (1.0 / 87178291200.0);
+  cs = (c01 + t4 * c23) + t8 * (c45 + t4 * c67);
 }
 
 // The arc of radius r round c turning clockwise as seen by `sweep` radians
@@ -888,8 +894,9 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
     if (!pc.curve) {
       const Seg s = segOf(LineF{pc.a, pc.b});
       if (s.len == 0) continue;
+      // The offset line runs the piece's own way and length.
       const LineF l{add(pc.a, mul(s.n, h)), add(pc.b, mul(s.n, h))};
-      const Seg ls = segOf(l);
+      const Seg& ls = s;
       if (first) {
         if (capFirst) joinTo(pc.a, ls, true);
         else k.moveTo(l.p1);
