@@ -664,42 +664,37 @@ inline bool nearlyEqual(double a, double b) {
 }
 inline bool samePoint(double x1, double y1, double x2, double y2) { return nearlyEqual(x1, x2) && nearlyEqual(y1, y2); }
 
-Pt bezAt(const Bez& b, double t) {
-  const double m = 1.0 - t;
-  double a = b.x1 * m + b.x2 * t, c = b.x2 * m + b.x3 * t, e = b.x3 * m + b.x4 * t;
-  a = a * m + c * t;
-  c = c * m + e * t;
-  const double x = a * m + c * t;
-  a = b.y1 * m + b.y2 * t;
-  c = b.y2 * m + b.y3 * t;
-  e = b.y3 * m + b.y4 * t;
-  a = a * m + c * t;
-  c = c * m + e * t;
-  return Pt{x, a * m + c * t};
-}
-
-Pt bezNormal(const Bez& b, double t) {
-  const double m = 1.0 - t, a = m * m, bb = t * m, c = t * t;
-  return Pt{(b.y2 - b.y1) * a + (b.y3 - b.y2) * bb + (b.y4 - b.y3) * c,
-            -(b.x2 - b.x1) * a - (b.x3 - b.x2) * bb - (b.x4 - b.x3) * c};
-}
-
 // The offset stays within threshold of the true offset at t = 1/4, 1/2, 3/4.
+// (The points come from the cubics' weights at those t, known beforehand,
+// and the distance from the normal is compared without dividing.)
 bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
   const double o2 = offset * offset;
   const double maxLine = threshold * offset * offset;
   const double maxNormal = threshold * offset;
-  for (int i = 1; i < 4; ++i) {
-    const double t = 0.25 * i;
-    const Pt p1 = bezAt(b1, t), p2 = bezAt(b2, t);
-    double d = (p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y);
-    if (std::fabs(d - o2) > maxLine) return false;
-    const Pt np = bezNormal(b1, t);
-    const double l = std::fabs(np.x) + std::fabs(np.y);
-    if (l != 0.0) {
-      d = std::fabs(np.x * (p1.y - p2.y) - np.y * (p1.x - p2.x)) / l;
-      if (d > maxNormal) return false;
+  // Weights of the four points at t = 1/4 (at 3/4 in reverse order).
+  constexpr double w0 = 27.0 / 64, w1 = 27.0 / 64, w2 = 9.0 / 64, w3 = 1.0 / 64;
+  const auto at = [](const Bez& b, int i) {
+    switch (i) {
+      case 0:
+        return Pt{w0 * b.x1 + w1 * b.x2 + w2 * b.x3 + w3 * b.x4, w0 * b.y1 + w1 * b.y2 + w2 * b.y3 + w3 * b.y4};
+      case 1:
+        return Pt{0.125 * (b.x1 + b.x4) + 0.375 * (b.x2 + b.x3), 0.125 * (b.y1 + b.y4) + 0.375 * (b.y2 + b.y3)};
+      default:
+        return Pt{w3 * b.x1 + w2 * b.x2 + w1 * b.x3 + w0 * b.x4, w3 * b.y1 + w2 * b.y2 + w1 * b.y3 + w0 * b.y4};
     }
+  };
+  // Weights of the normal: (1 - t)^2, t (1 - t), t^2 at the same t.
+  static constexpr double kNormalWeights[3][3] = {
+      {9.0 / 16, 3.0 / 16, 1.0 / 16}, {0.25, 0.25, 0.25}, {1.0 / 16, 3.0 / 16, 9.0 / 16}};
+  for (int i = 0; i < 3; ++i) {
+    const Pt p1 = at(b1, i), p2 = at(b2, i);
+    const double d = (p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y);
+    if (std::fabs(d - o2) > maxLine) return false;
+    const double a = kNormalWeights[i][0], bb = kNormalWeights[i][1], c = kNormalWeights[i][2];
+    const Pt np{(b1.y2 - b1.y1) * a + (b1.y3 - b1.y2) * bb + (b1.y4 - b1.y3) * c,
+                -(b1.x2 - b1.x1) * a - (b1.x3 - b1.x2) * bb - (b1.x4 - b1.x3) * c};
+    const double l = std::fabs(np.x) + std::fabs(np.y);
+    if (l != 0.0 && std::fabs(np.x * (p1.y - p2.y) - np.y * (p1.x - p2.x)) > maxNormal * l) return false;
   }
   return true;
 }
@@ -780,8 +775,8 @@ Shift shiftBez(const Bez& o, Bez& out, double offset, double threshold) {
     }
   }
   auto unitNormal = [](Pt d) {
-    const double l = std::sqrt(dot(d, d));
-    return Pt{d.y / l, -d.x / l};
+    const double inv = 1.0 / std::sqrt(dot(d, d));
+    return Pt{d.y * inv, -d.x * inv};
   };
   Pt shifted[4];
   const Pt d0 = sub(points[1], points[0]);
