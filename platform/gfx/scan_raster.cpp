@@ -850,17 +850,27 @@ void flattenInto(Contour& k, const Bez& curve, double tolerance) {
   FlattenCubic(curve, tolerance, [&k](Pt p) { k.lineTo(p); }, k.nearEnough);
 }
 
-struct Piece {
-  bool curve;
-  Pt a, c1, c2, b;
-};
-
 Seg segOf(const LineF& l) {
   const Pt d = sub(l.p2, l.p1);
   const double len = std::sqrt(dot(d, d));
   const Pt u = len > 0 ? mul(d, 1.0 / len) : Pt{1, 0};
   return Seg{u, Pt{u.y, -u.x}, len};
 }
+
+struct Piece {
+  bool curve;
+  Pt a, c1, c2, b;
+  Seg seg;  // a line's direction from a to b (worked out once for both sides)
+  static Piece line(Pt a, Pt b) { return Piece{false, a, {}, {}, b, segOf(LineF{a, b})}; }
+  void reverse() {
+    std::swap(a, b);
+    std::swap(c1, c2);
+    // The line backwards: the same sums with every sign turned, so the
+    // same bits as working it out again.
+    seg.u = Pt{-seg.u.x, -seg.u.y};
+    seg.n = Pt{-seg.n.x, -seg.n.y};
+  }
+};
 
 // One side of a subpath, along the pieces in the order given. Returns true
 // when the subpath ends where it starts (the side is then closed with a
@@ -887,7 +897,7 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
   for (int i = 0; i < count; ++i) {
     const Piece& pc = pieces[i];
     if (!pc.curve) {
-      const Seg s = segOf(LineF{pc.a, pc.b});
+      const Seg& s = pc.seg;
       if (s.len == 0) continue;
       // The offset line runs the piece's own way and length.
       const LineF l{add(pc.a, mul(s.n, h)), add(pc.b, mul(s.n, h))};
@@ -930,8 +940,9 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
         flattenInto(k, c, kOffsetFlatness);
       }
       back = LineF{Pt{offs[n - 1].x3, offs[n - 1].y3}, Pt{offs[n - 1].x4, offs[n - 1].y4}};
-      if (back.length() == 0) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
-      if (back.length() == 0) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
+      const auto noLength = [](const LineF& l) { return l.p1.x == l.p2.x && l.p1.y == l.p2.y; };
+      if (noLength(back)) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
+      if (noLength(back)) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
       backSegKnown = false;
     }
     prev = pc.b;
@@ -954,27 +965,24 @@ void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves,
   for (int i = 0; i + 1 < count;) {
     if (ci < curveCount && curves[ci].start == base + static_cast<std::uint32_t>(i)) {
       const int e = static_cast<int>(curves[ci].end - base);
-      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e]});
+      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}});
       ++ci;
       i = e;
     } else {
-      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) pieces.push_back(Piece{false, pts[i], {}, {}, pts[i + 1]});
+      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) pieces.push_back(Piece::line(pts[i], pts[i + 1]));
       ++i;
     }
   }
   if (pieces.empty()) return;
   if (closed && (pts[count - 1].x != pts[0].x || pts[count - 1].y != pts[0].y))
-    pieces.push_back(Piece{false, pts[count - 1], {}, {}, pts[0]});
+    pieces.push_back(Piece::line(pts[count - 1], pts[0]));
   const int n = static_cast<int>(pieces.size());
   Contour k(out);
   k.nearEnough = st.nearEnough;
   LineF back{}, fwStart{}, bwStart{};
   const bool fwClosed = strokeSide(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
   std::reverse(pieces.begin(), pieces.end());
-  for (Piece& p : pieces) {
-    std::swap(p.a, p.b);
-    std::swap(p.c1, p.c2);
-  }
+  for (Piece& p : pieces) p.reverse();
   const bool bwClosed = strokeSide(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
   if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[n - 1].b, segOf(back), pen);
   k.close();
