@@ -664,35 +664,36 @@ inline bool nearlyEqual(double a, double b) {
 }
 inline bool samePoint(double x1, double y1, double x2, double y2) { return nearlyEqual(x1, x2) && nearlyEqual(y1, y2); }
 
+// The weights of a cubic's four points in its point at t, and of its three
+// legs in bezNormal's sum at t ((1 - t)^2, t (1 - t), t^2: the toolkit's
+// stroker weighs the middle leg so).
+struct BezWeights {
+  double point[4];
+  double normal[3];
+};
+constexpr BezWeights bezWeightsAt(double t) {
+  const double m = 1.0 - t;
+  return BezWeights{{m * m * m, 3.0 * m * m * t, 3.0 * m * t * t, t * t * t}, {m * m, t * m, t * t}};
+}
+
 // The offset stays within threshold of the true offset at t = 1/4, 1/2, 3/4.
-// (The points come from the cubics' weights at those t, known beforehand,
-// and the distance from the normal is compared without dividing.)
+// (The weights at those t are known beforehand, and the distance from the
+// normal is compared without dividing.)
 bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
+  static constexpr BezWeights kAt[3] = {bezWeightsAt(0.25), bezWeightsAt(0.5), bezWeightsAt(0.75)};
   const double o2 = offset * offset;
   const double maxLine = threshold * offset * offset;
   const double maxNormal = threshold * offset;
-  // Weights of the four points at t = 1/4 (at 3/4 in reverse order).
-  constexpr double w0 = 27.0 / 64, w1 = 27.0 / 64, w2 = 9.0 / 64, w3 = 1.0 / 64;
-  const auto at = [](const Bez& b, int i) {
-    switch (i) {
-      case 0:
-        return Pt{w0 * b.x1 + w1 * b.x2 + w2 * b.x3 + w3 * b.x4, w0 * b.y1 + w1 * b.y2 + w2 * b.y3 + w3 * b.y4};
-      case 1:
-        return Pt{0.125 * (b.x1 + b.x4) + 0.375 * (b.x2 + b.x3), 0.125 * (b.y1 + b.y4) + 0.375 * (b.y2 + b.y3)};
-      default:
-        return Pt{w3 * b.x1 + w2 * b.x2 + w1 * b.x3 + w0 * b.x4, w3 * b.y1 + w2 * b.y2 + w1 * b.y3 + w0 * b.y4};
-    }
+  const auto at = [](const Bez& b, const double* w) {
+    return Pt{w[0] * b.x1 + w[1] * b.x2 + w[2] * b.x3 + w[3] * b.x4, w[0] * b.y1 + w[1] * b.y2 + w[2] * b.y3 + w[3] * b.y4};
   };
-  // Weights of the normal: (1 - t)^2, t (1 - t), t^2 at the same t.
-  static constexpr double kNormalWeights[3][3] = {
-      {9.0 / 16, 3.0 / 16, 1.0 / 16}, {0.25, 0.25, 0.25}, {1.0 / 16, 3.0 / 16, 9.0 / 16}};
-  for (int i = 0; i < 3; ++i) {
-    const Pt p1 = at(b1, i), p2 = at(b2, i);
+  for (const BezWeights& w : kAt) {
+    const Pt p1 = at(b1, w.point), p2 = at(b2, w.point);
     const double d = (p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y);
     if (std::fabs(d - o2) > maxLine) return false;
-    const double a = kNormalWeights[i][0], bb = kNormalWeights[i][1], c = kNormalWeights[i][2];
-    const Pt np{(b1.y2 - b1.y1) * a + (b1.y3 - b1.y2) * bb + (b1.y4 - b1.y3) * c,
-                -(b1.x2 - b1.x1) * a - (b1.x3 - b1.x2) * bb - (b1.x4 - b1.x3) * c};
+    const double* n = w.normal;
+    const Pt np{(b1.y2 - b1.y1) * n[0] + (b1.y3 - b1.y2) * n[1] + (b1.y4 - b1.y3) * n[2],
+                -(b1.x2 - b1.x1) * n[0] - (b1.x3 - b1.x2) * n[1] - (b1.x4 - b1.x3) * n[2]};
     const double l = std::fabs(np.x) + std::fabs(np.y);
     if (l != 0.0 && std::fabs(np.x * (p1.y - p2.y) - np.y * (p1.x - p2.x)) > maxNormal * l) return false;
   }
