@@ -380,6 +380,22 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double step) 
 // they are compared as pseudo-angles, and each cubic's handles come from
 // the cosine and sine of its turn (the dot and cross products of its ends).
 void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0) {
+  if (areaStep > 0) {
+    // The sweep is the difference of the two directions' angles
+    // (anticlockwise from east as seen, in [0, 2 pi)), each worked out on
+    // its own: two short chains side by side.
+    if (!std::isfinite(a.x + a.y + b.x + b.y)) return;
+    const auto angleOf = [](Pt u) {
+      const double t = turnAngle(-u.y, u.x);
+      return t < 0 ? t + 2.0 * M_PI : t;
+    };
+    const double ta = angleOf(a), tb = angleOf(b);
+    if (ta == tb) return;
+    const double ab = 2.0 * dot(a, b);
+    const Pt endDir = tb < ta ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
+    areaArc(k, c, r, a, endDir, std::fabs(ta - tb), areaStep);
+    return;
+  }
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
   if (pa == pb || !std::isfinite(pa) || !std::isfinite(pb)) return;
   // Directions whose normals end the arc, and their pseudo-angles on the
@@ -394,14 +410,6 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
     endDir = Pt{ab * a.x - b.x, ab * a.y - b.y};
     end = pseudoAngle(endDir);
     if (end > pa) end -= 4.0;
-  }
-  if (areaStep > 0) {
-    // Clockwise as seen turns x towards y (y runs down).
-    double sweep = turnAngle(cross(a, endDir), dot(a, endDir));
-    if (sweep <= 0) sweep += 2.0 * M_PI;
-    if (pa - end > 3.0 && sweep < 0.5 * M_PI) sweep = 2.0 * M_PI;  // all but a hair of a turn
-    areaArc(k, c, r, a, endDir, sweep, areaStep);
-    return;
   }
   static constexpr Pt kAxis[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
   double cur = pa;
