@@ -347,10 +347,22 @@ void sinCosSmall(double t, double& sn, double& cs) {
 // inner corners lie at one distance from c, chosen so that the polygon
 // covers the sector's own area: a chord loses the segment between it and
 // the arc, the corners pushed out win it back on either side.
-void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double step) {
-  const int n = std::clamp(static_cast<int>(std::ceil(sweep / step - 1e-9)), 1, 64);
+// (The turn's count and size come from multiplying by reciprocals: the
+// step's is worked out beside the angles, the count's is a table; two
+// divisions in a row were the longest wait of a join.)
+constexpr int kMaxArcTurns = 64;
+struct Reciprocals {
+  double of[kMaxArcTurns + 1];
+  constexpr Reciprocals() : of{} {
+    for (int i = 1; i <= kMaxArcTurns; ++i) of[i] = 1.0 / i;
+  }
+};
+constexpr Reciprocals kReciprocal;
+
+void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invStep) {
+  const int n = std::clamp(static_cast<int>(std::ceil(sweep * invStep - 1e-9)), 1, kMaxArcTurns);
   if (n > 1) {
-    const double t = sweep / n;
+    const double t = sweep * kReciprocal.of[n];
     double st, ct;
     sinCosSmall(t, st, ct);
     // Area of the fan: two triangles r R sin(t) / 2 at the ends, n - 2 of
@@ -385,6 +397,7 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
     // (anticlockwise from east as seen, in [0, 2 pi)), each worked out on
     // its own: two short chains side by side.
     if (!std::isfinite(a.x + a.y + b.x + b.y)) return;
+    const double invStep = 1.0 / areaStep;
     const auto angleOf = [](Pt u) {
       const double t = turnAngle(-u.y, u.x);
       return t < 0 ? t + 2.0 * M_PI : t;
@@ -393,7 +406,7 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
     if (ta == tb) return;
     const double ab = 2.0 * dot(a, b);
     const Pt endDir = tb < ta ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
-    areaArc(k, c, r, a, endDir, std::fabs(ta - tb), areaStep);
+    areaArc(k, c, r, a, endDir, std::fabs(ta - tb), invStep);
     return;
   }
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
