@@ -310,29 +310,35 @@ void flattenInto(Contour& k, const Bez& curve, double tolerance);
 // within 1e-7 of atan2 and cheaper than the library's.
 double turnAngle(double s, double c) {
   const double ax = std::fabs(c), ay = std::fabs(s);
-  const double hi = std::max(ax, ay);
+  const double hi = std::max(ax, ay), lo = std::min(ax, ay);
   if (!(hi > 0)) return 0.0;
-  double z = std::min(ax, ay) / hi;  // tan of an angle in [0, pi/4]
-  double base = 0.0;
-  if (z > 0.41421356237309503) {  // past pi/8: measured from pi/4
-    z = (z - 1.0) / (z + 1.0);
-    base = 0.25 * M_PI;
-  }
-  const double z2 = z * z;
-  // atan(z) for |z| <= tan(pi/8), its series to z^15 (the next term is under 2e-8).
-  const double poly =
-      z * (1.0 + z2 * (-1.0 / 3 + z2 * (1.0 / 5 + z2 * (-1.0 / 7 + z2 * (1.0 / 9 + z2 * (-1.0 / 11 + z2 * (1.0 / 13 + z2 * (-1.0 / 15))))))));
+  // tan of an angle in [0, pi/4]; past pi/8 measured from pi/4, as
+  // (lo / hi - 1) / (lo / hi + 1), in one division.
+  const bool far = lo > 0.41421356237309503 * hi;
+  const double z = far ? (lo - hi) / (lo + hi) : lo / hi;
+  const double base = far ? 0.25 * M_PI : 0.0;
+  const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+  // atan(z) for |z| <= tan(pi/8), its series to z^15 (the next term is
+  // under 2e-8), the terms summed in pairs (short chains of waits).
+  const double p01 = 1.0 - z2 * (1.0 / 3), p23 = 1.0 / 5 - z2 * (1.0 / 7);
+  const double p45 = 1.0 / 9 - z2 * (1.0 / 11), p67 = 1.0 / 13 - z2 * (1.0 / 15);
+  const double poly = z * ((p01 + z4 * p23) + z8 * (p45 + z4 * p67));
   double r = base + poly;
   if (ay > ax) r = 0.5 * M_PI - r;
   if (c < 0) r = M_PI - r;
   return s < 0 ? -r : r;
 }
 
-// Sine and cosine of t in [0, pi/2], by their series (errors under 1e-9).
+// Sine and cosine of t in [0, pi/2], by their series (errors under 1e-9),
+// the terms summed in pairs.
 void sinCosSmall(double t, double& sn, double& cs) {
-  const double t2 = t * t;
-  sn = t * (1.0 + t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880 + t2 * (-1.0 / 39916800 + t2 * (1.0 / 6227020800.0)))))));
-  cs = 1.0 + t2 * (-0.5 + t2 * (1.0 / 24 + t2 * (-1.0 / 720 + t2 * (1.0 / 40320 + t2 * (-1.0 / 3628800 + t2 * (1.0 / 479001600.0 + t2 * (-1.0 / 87178291200.0)))))));
+  const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+  const double s01 = 1.0 - t2 * (1.0 / 6), s23 = 1.0 / 120 - t2 * (1.0 / 5040);
+  const double s45 = 1.0 / 362880 - t2 * (1.0 / 39916800), s6 = 1.0 / 6227020800.0;
+  sn = t * ((s01 + t4 * s23) + t8 * (s45 + t4 * s6));
+  const double c01 = 1.0 - t2 * 0.5, c23 = 1.0 / 24 - t2 * (1.0 / 720);
+  const double c45 = 1.0 / 40320 - t2 * (1.0 / 3628800), c67 = 1.0 / 479001600.0 - t2 * (1.0 / 87178291200.0);
+  cs = (c01 + t4 * c23) + t8 * (c45 + t4 * c67);
 }
 
 // The arc of radius r round c turning clockwise as seen by `sweep` radians
@@ -341,10 +347,22 @@ void sinCosSmall(double t, double& sn, double& cs) {
 // inner corners lie at one distance from c, chosen so that the polygon
 // covers the sector's own area: a chord loses the segment between it and
 // the arc, the corners pushed out win it back on either side.
-void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double step) {
-  const int n = std::clamp(static_cast<int>(std::ceil(sweep / step - 1e-9)), 1, 64);
+// (The turn's count and size come from multiplying by reciprocals: the
+// step's is worked out beside the angles, the count's is a table; two
+// divisions in a row were the longest wait of a join.)
+constexpr int kMaxArcTurns = 64;
+struct Reciprocals {
+  double of[kMaxArcTurns + 1];
+  constexpr Reciprocals() : of{} {
+    for (int i = 1; i <= kMaxArcTurns; ++i) of[i] = 1.0 / i;
+  }
+};
+constexpr Reciprocals kReciprocal;
+
+void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invStep) {
+  const int n = std::clamp(static_cast<int>(std::ceil(sweep * invStep - 1e-9)), 1, kMaxArcTurns);
   if (n > 1) {
-    const double t = sweep / n;
+    const double t = sweep * kReciprocal.of[n];
     double st, ct;
     sinCosSmall(t, st, ct);
     // Area of the fan: two triangles r R sin(t) / 2 at the ends, n - 2 of
@@ -374,6 +392,23 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double step) 
 // they are compared as pseudo-angles, and each cubic's handles come from
 // the cosine and sine of its turn (the dot and cross products of its ends).
 void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0) {
+  if (areaStep > 0) {
+    // The sweep is the difference of the two directions' angles
+    // (anticlockwise from east as seen, in [0, 2 pi)), each worked out on
+    // its own: two short chains side by side.
+    if (!std::isfinite(a.x + a.y + b.x + b.y)) return;
+    const double invStep = 1.0 / areaStep;
+    const auto angleOf = [](Pt u) {
+      const double t = turnAngle(-u.y, u.x);
+      return t < 0 ? t + 2.0 * M_PI : t;
+    };
+    const double ta = angleOf(a), tb = angleOf(b);
+    if (ta == tb) return;
+    const double ab = 2.0 * dot(a, b);
+    const Pt endDir = tb < ta ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
+    areaArc(k, c, r, a, endDir, std::fabs(ta - tb), invStep);
+    return;
+  }
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
   if (pa == pb || !std::isfinite(pa) || !std::isfinite(pb)) return;
   // Directions whose normals end the arc, and their pseudo-angles on the
@@ -388,14 +423,6 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
     endDir = Pt{ab * a.x - b.x, ab * a.y - b.y};
     end = pseudoAngle(endDir);
     if (end > pa) end -= 4.0;
-  }
-  if (areaStep > 0) {
-    // Clockwise as seen turns x towards y (y runs down).
-    double sweep = turnAngle(cross(a, endDir), dot(a, endDir));
-    if (sweep <= 0) sweep += 2.0 * M_PI;
-    if (pa - end > 3.0 && sweep < 0.5 * M_PI) sweep = 2.0 * M_PI;  // all but a hair of a turn
-    areaArc(k, c, r, a, endDir, sweep, areaStep);
-    return;
   }
   static constexpr Pt kAxis[4] = {{1, 0}, {0, -1}, {-1, 0}, {0, 1}};
   double cur = pa;
@@ -658,42 +685,38 @@ inline bool nearlyEqual(double a, double b) {
 }
 inline bool samePoint(double x1, double y1, double x2, double y2) { return nearlyEqual(x1, x2) && nearlyEqual(y1, y2); }
 
-Pt bezAt(const Bez& b, double t) {
+// The weights of a cubic's four points in its point at t, and of its three
+// legs in bezNormal's sum at t ((1 - t)^2, t (1 - t), t^2: the toolkit's
+// stroker weighs the middle leg so).
+struct BezWeights {
+  double point[4];
+  double normal[3];
+};
+constexpr BezWeights bezWeightsAt(double t) {
   const double m = 1.0 - t;
-  double a = b.x1 * m + b.x2 * t, c = b.x2 * m + b.x3 * t, e = b.x3 * m + b.x4 * t;
-  a = a * m + c * t;
-  c = c * m + e * t;
-  const double x = a * m + c * t;
-  a = b.y1 * m + b.y2 * t;
-  c = b.y2 * m + b.y3 * t;
-  e = b.y3 * m + b.y4 * t;
-  a = a * m + c * t;
-  c = c * m + e * t;
-  return Pt{x, a * m + c * t};
-}
-
-Pt bezNormal(const Bez& b, double t) {
-  const double m = 1.0 - t, a = m * m, bb = t * m, c = t * t;
-  return Pt{(b.y2 - b.y1) * a + (b.y3 - b.y2) * bb + (b.y4 - b.y3) * c,
-            -(b.x2 - b.x1) * a - (b.x3 - b.x2) * bb - (b.x4 - b.x3) * c};
+  return BezWeights{{m * m * m, 3.0 * m * m * t, 3.0 * m * t * t, t * t * t}, {m * m, t * m, t * t}};
 }
 
 // The offset stays within threshold of the true offset at t = 1/4, 1/2, 3/4.
+// (The weights at those t are known beforehand, and the distance from the
+// normal is compared without dividing.)
 bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
+  static constexpr BezWeights kAt[3] = {bezWeightsAt(0.25), bezWeightsAt(0.5), bezWeightsAt(0.75)};
   const double o2 = offset * offset;
   const double maxLine = threshold * offset * offset;
   const double maxNormal = threshold * offset;
-  for (int i = 1; i < 4; ++i) {
-    const double t = 0.25 * i;
-    const Pt p1 = bezAt(b1, t), p2 = bezAt(b2, t);
-    double d = (p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y);
+  const auto at = [](const Bez& b, const double* w) {
+    return Pt{w[0] * b.x1 + w[1] * b.x2 + w[2] * b.x3 + w[3] * b.x4, w[0] * b.y1 + w[1] * b.y2 + w[2] * b.y3 + w[3] * b.y4};
+  };
+  for (const BezWeights& w : kAt) {
+    const Pt p1 = at(b1, w.point), p2 = at(b2, w.point);
+    const double d = (p1.x - p2.x) * (p1.x - p2.x) + (p1.y - p2.y) * (p1.y - p2.y);
     if (std::fabs(d - o2) > maxLine) return false;
-    const Pt np = bezNormal(b1, t);
+    const double* n = w.normal;
+    const Pt np{(b1.y2 - b1.y1) * n[0] + (b1.y3 - b1.y2) * n[1] + (b1.y4 - b1.y3) * n[2],
+                -(b1.x2 - b1.x1) * n[0] - (b1.x3 - b1.x2) * n[1] - (b1.x4 - b1.x3) * n[2]};
     const double l = std::fabs(np.x) + std::fabs(np.y);
-    if (l != 0.0) {
-      d = std::fabs(np.x * (p1.y - p2.y) - np.y * (p1.x - p2.x)) / l;
-      if (d > maxNormal) return false;
-    }
+    if (l != 0.0 && std::fabs(np.x * (p1.y - p2.y) - np.y * (p1.x - p2.x)) > maxNormal * l) return false;
   }
   return true;
 }
@@ -774,8 +797,8 @@ Shift shiftBez(const Bez& o, Bez& out, double offset, double threshold) {
     }
   }
   auto unitNormal = [](Pt d) {
-    const double l = std::sqrt(dot(d, d));
-    return Pt{d.y / l, -d.x / l};
+    const double inv = 1.0 / std::sqrt(dot(d, d));
+    return Pt{d.y * inv, -d.x * inv};
   };
   Pt shifted[4];
   const Pt d0 = sub(points[1], points[0]);
@@ -849,17 +872,27 @@ void flattenInto(Contour& k, const Bez& curve, double tolerance) {
   FlattenCubic(curve, tolerance, [&k](Pt p) { k.lineTo(p); }, k.nearEnough);
 }
 
-struct Piece {
-  bool curve;
-  Pt a, c1, c2, b;
-};
-
 Seg segOf(const LineF& l) {
   const Pt d = sub(l.p2, l.p1);
   const double len = std::sqrt(dot(d, d));
   const Pt u = len > 0 ? mul(d, 1.0 / len) : Pt{1, 0};
   return Seg{u, Pt{u.y, -u.x}, len};
 }
+
+struct Piece {
+  bool curve;
+  Pt a, c1, c2, b;
+  Seg seg;  // a line's direction from a to b (worked out once for both sides)
+  static Piece line(Pt a, Pt b) { return Piece{false, a, {}, {}, b, segOf(LineF{a, b})}; }
+  void reverse() {
+    std::swap(a, b);
+    std::swap(c1, c2);
+    // The line backwards: the same sums with every sign turned, so the
+    // same bits as working it out again.
+    seg.u = Pt{-seg.u.x, -seg.u.y};
+    seg.n = Pt{-seg.n.x, -seg.n.y};
+  }
+};
 
 // One side of a subpath, along the pieces in the order given. Returns true
 // when the subpath ends where it starts (the side is then closed with a
@@ -886,10 +919,11 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
   for (int i = 0; i < count; ++i) {
     const Piece& pc = pieces[i];
     if (!pc.curve) {
-      const Seg s = segOf(LineF{pc.a, pc.b});
+      const Seg& s = pc.seg;
       if (s.len == 0) continue;
+      // The offset line runs the piece's own way and length.
       const LineF l{add(pc.a, mul(s.n, h)), add(pc.b, mul(s.n, h))};
-      const Seg ls = segOf(l);
+      const Seg& ls = s;
       if (first) {
         if (capFirst) joinTo(pc.a, ls, true);
         else k.moveTo(l.p1);
@@ -928,8 +962,9 @@ bool strokeSide(Contour& k, const Piece* pieces, int count, bool capFirst, Cap f
         flattenInto(k, c, kOffsetFlatness);
       }
       back = LineF{Pt{offs[n - 1].x3, offs[n - 1].y3}, Pt{offs[n - 1].x4, offs[n - 1].y4}};
-      if (back.length() == 0) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
-      if (back.length() == 0) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
+      const auto noLength = [](const LineF& l) { return l.p1.x == l.p2.x && l.p1.y == l.p2.y; };
+      if (noLength(back)) back.p1 = Pt{offs[n - 1].x2, offs[n - 1].y2};
+      if (noLength(back)) back.p1 = Pt{offs[n - 1].x1, offs[n - 1].y1};
       backSegKnown = false;
     }
     prev = pc.b;
@@ -952,27 +987,24 @@ void strokeCurvedSubpath(const Pt* pts, int count, const Outline::Curve* curves,
   for (int i = 0; i + 1 < count;) {
     if (ci < curveCount && curves[ci].start == base + static_cast<std::uint32_t>(i)) {
       const int e = static_cast<int>(curves[ci].end - base);
-      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e]});
+      pieces.push_back(Piece{true, pts[i], curves[ci].c1, curves[ci].c2, pts[e], {}});
       ++ci;
       i = e;
     } else {
-      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) pieces.push_back(Piece{false, pts[i], {}, {}, pts[i + 1]});
+      if (pts[i].x != pts[i + 1].x || pts[i].y != pts[i + 1].y) pieces.push_back(Piece::line(pts[i], pts[i + 1]));
       ++i;
     }
   }
   if (pieces.empty()) return;
   if (closed && (pts[count - 1].x != pts[0].x || pts[count - 1].y != pts[0].y))
-    pieces.push_back(Piece{false, pts[count - 1], {}, {}, pts[0]});
+    pieces.push_back(Piece::line(pts[count - 1], pts[0]));
   const int n = static_cast<int>(pieces.size());
   Contour k(out);
   k.nearEnough = st.nearEnough;
   LineF back{}, fwStart{}, bwStart{};
   const bool fwClosed = strokeSide(k, pieces.data(), n, false, st.endCap, back, fwStart, pen, st);
   std::reverse(pieces.begin(), pieces.end());
-  for (Piece& p : pieces) {
-    std::swap(p.a, p.b);
-    std::swap(p.c1, p.c2);
-  }
+  for (Piece& p : pieces) p.reverse();
   const bool bwClosed = strokeSide(k, pieces.data(), n, !fwClosed, st.endCap, back, bwStart, pen, st);
   if (!bwClosed && fwStart.length() > 0) cap(k, st.startCap, pieces[n - 1].b, segOf(back), pen);
   k.close();

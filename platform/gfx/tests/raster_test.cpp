@@ -916,6 +916,56 @@ TEST(Raster, ThinRoundJoinsKeepTheAreaOfTheArcInFewerEdges) {
   EXPECT_LT(newEdges, oldEdges * 9 / 10);
 }
 
+// A join of several turns covers the sector's own area to within rounding,
+// whatever the heading and the way round. The turn's angle and each turn's
+// sine and cosine come from short series: an error of 1e-5 in the angle
+// moves the area by some h^2 1e-5 / 2, far above the 1e-7 allowed here
+// (the test above allows 1e-3, for the single chords of small turns).
+TEST(Raster, ThinRoundJoinsOfSeveralTurnsKeepTheSectorsAreaToTheMillionth) {
+  using gfx_raster::Pt;
+  constexpr double kDeg = M_PI / 180.0;
+  auto areaOf = [](const gfx_raster::EdgeList& e) {
+    double a = 0;
+    for (const gfx_raster::Edge& d : e.edges()) a += 0.5 * (d.x0 + d.x1 - 1000.0) * (d.y1 - d.y0);
+    return a;
+  };
+  for (const double width : {1.3, 2.0})
+    for (double heading = 1.7; heading < 360.0; heading += 23.0)
+      for (const double turn : {-178.5, -150.0, -121.0, -95.0, 95.0, 121.0, 150.0, 178.5}) {
+        const double h = width / 2, L = 40.0;
+        const Pt c{500.3, 500.7};
+        const Pt u0{std::cos(heading * kDeg), -std::sin(heading * kDeg)};
+        const Pt u1{std::cos((heading - turn) * kDeg), -std::sin((heading - turn) * kDeg)};
+        gfx_raster::Outline line;
+        line.moveTo({c.x - L * u0.x, c.y - L * u0.y});
+        line.lineTo(c);
+        line.lineTo({c.x + L * u1.x, c.y + L * u1.y});
+        line.finish();
+        gfx_raster::StrokeStyle st;
+        st.width = width;
+        st.join = gfx_raster::Join::Round;
+        st.nearEnough = 0.08;
+        st.joinArcSag = 0.08;
+        gfx_raster::EdgeList kept;
+        gfx_raster::AppendStrokeEdges(line, st, kept);
+        // The arc runs clockwise as seen from the normal of a by the
+        // difference of the two directions' angles, then on to the normal
+        // of b (see the test above).
+        const bool clockwise = turn > 0;
+        const Pt a = clockwise ? u0 : Pt{-u1.x, -u1.y}, b = clockwise ? u1 : Pt{-u0.x, -u0.y};
+        const auto angleOf = [](Pt u) {
+          const double t = std::atan2(-u.y, u.x);
+          return t < 0 ? t + 2.0 * M_PI : t;
+        };
+        const double da = angleOf(a), sw = std::fabs(da - angleOf(b));
+        const double end = da + 0.5 * M_PI - sw;
+        const Pt M{h * std::cos(end), -h * std::sin(end)}, B{b.y * h, -b.x * h};
+        const double wedge = 0.5 * h * h * sw + 0.5 * (M.x * B.y - M.y * B.x);
+        SCOPED_TRACE(testing::Message() << "width " << width << ", heading " << heading << ", turn " << turn);
+        EXPECT_NEAR(std::fabs(areaOf(kept)), 4.0 * h * L + wedge, 1e-7);
+      }
+}
+
 // Shapes piled many deep, painted in bands of a batch, lay the bytes of
 // painting every call at once in order: with translucent fills, plain
 // edges, curves and wide pens among them.
