@@ -26,8 +26,8 @@ inline bool IsLive(const SElem* e) { return e && !e->m_erased; }
 
 // Elements lie apart in memory, each behind a list node: a walk over
 // thousands of them asks for the one a few places ahead while it works on
-// this one, so that the first reads of each (its kind, flags and bounds)
-// find it at hand. `ahead` is moved on with the walk.
+// this one, so that the first reads of each (its kind, flags, bounds and
+// whether it is closed) find it at hand. `ahead` is moved on with the walk.
 template <class It>
 inline void PrefetchAhead(It& ahead, It end) {
   if (ahead == end) return;
@@ -35,6 +35,7 @@ inline void PrefetchAhead(It& ahead, It end) {
   __builtin_prefetch(e);
   __builtin_prefetch(&e->m_selected);
   __builtin_prefetch(&e->m_erased);
+  __builtin_prefetch(&e->m_closed);
   ++ahead;
 }
 

@@ -109,8 +109,9 @@ void EPath::ApplyDistortion(ElemDistortionGrid* grid, int /*a*/)
         }
         for (; i < n; ++i)
             warp(i);
-        // The target keeps its point count so that the next warp pairs up again.
-        target->RecalcBounds(0);
+        // The target keeps every node, even one the warp squashed to a point,
+        // so that the next warp pairs up with the source again; only the
+        // element itself is cleaned below. Nothing reads the target's bounds.
         last = target;
     }
     if (last != nullptr) {

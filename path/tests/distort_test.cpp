@@ -63,6 +63,51 @@ TEST(PathDistortion, ApplyWarpsTheSourceIntoTheTargetAndTheElement)
     EXPECT_EQ(p->m_points, kPoints);
 }
 
+// Squashes the square (0, 0)-(100, 100) to its corner; moves nothing else.
+class SquashCornerGrid : public ElemDistortionGrid {
+public:
+    int FindBox(int, int) const override { return 0; }
+    void WarpPoint(int, int x, int y, CPoint* out) const override
+    {
+        *out = x >= 0 && x < 100 && y >= 0 && y < 100 ? CPoint(0, 0) : CPoint(x, y);
+    }
+};
+
+// A warp that squashes a small curve to one point drops it from the element
+// only: the next warps still pair up with the source and bring it back.
+TEST(PathDistortion, ACurveSquashedToAPointComesBackWithTheNextWarp)
+{
+    const Kinds kinds = {kNodeMove, kNodeBezier, kNodeLine, kNodeLine};
+    const Points points = {{0, 0}, {40, 0}, {40, 40}, {0, 40}, {5000, 3000}, {5000, 0}};
+    auto p = std::make_unique<EPath>();
+    p->SetGeometry(kinds, points);
+    p->RecalcBounds(1);
+    p->m_distortionSources.push_back(NewPath(kinds, points));
+    p->m_distortionWork.push_back(NewPath(kinds, points));
+
+    SquashCornerGrid squash;
+    p->ApplyDistortion(&squash, 0);
+    EXPECT_EQ(p->m_kinds, Kinds({kNodeMove, kNodeLine, kNodeLine}));
+    EXPECT_EQ(p->m_points, Points({{0, 0}, {5000, 3000}, {5000, 0}}));
+    EXPECT_FALSE(p->m_erased);
+
+    ShiftGrid shift(10, 0);
+    p->ApplyDistortion(&shift, 0);
+    EXPECT_EQ(p->m_kinds, kinds) << "the squashed curve stays lost";
+    EXPECT_EQ(p->m_points[1], CPoint(50, 0));
+    ShiftGrid none(0, 0);
+    p->ApplyDistortion(&none, 0);
+    EXPECT_EQ(p->m_kinds, kinds);
+    EXPECT_EQ(p->m_points, points);
+
+    // Committed after the squash, the element keeps what it showed.
+    p->ApplyDistortion(&squash, 0);
+    const Points shown = p->m_points;
+    p->RestoreDistortionSource(0);
+    EXPECT_EQ(p->m_points, shown);
+    EXPECT_EQ(p->m_kinds, Kinds({kNodeMove, kNodeLine, kNodeLine}));
+}
+
 TEST(PathDistortion, ListsThatDoNotPairUpLeaveThePathUnchanged)
 {
     struct Case {

@@ -620,9 +620,16 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   // when that is gone or the key changed.
   const int slot = req.kind == PlusPaint::Kind::Fill ? 0 : 1;
   const std::uint64_t keyWords[2] = {job.key.a, job.key.b};
+  // It keeps the coverage's box beside it: a path found again leaves the
+  // coverage unread here, like one the cache gives.
+  bool remembered = false;
   if (req.source) {
-    job.mask = std::static_pointer_cast<const gfx_detail::KeptMask>(req.source->PaintedCoverage(slot, keyWords));
-    if (job.mask) job.maskBox = gfx_detail::BoxOf(*job.mask);
+    gdiplus::GraphicsPath::CoverageBox box;
+    job.mask = std::static_pointer_cast<const gfx_detail::KeptMask>(req.source->PaintedCoverage(slot, keyWords, &box));
+    if (job.mask) {
+      job.maskBox = gfx_detail::MaskBox{box.left, box.top, box.right, box.bottom, box.empty};
+      remembered = true;
+    }
   }
   // The cache gives the box it keeps beside the coverage: queueing the job
   // then leaves the coverage itself unread (by the thousand, each a read
@@ -670,7 +677,11 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   if (area.isEmpty()) return true;
   job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   const gfx_raster::Target target = gfx_detail::targetOf(img);
-  if (req.source && job.mask) req.source->SetPaintedCoverage(slot, keyWords, job.mask);
+  if (req.source && job.mask && !remembered) {
+    const gfx_detail::MaskBox& box = job.maskBox;
+    req.source->SetPaintedCoverage(slot, keyWords, job.mask,
+                                   gdiplus::GraphicsPath::CoverageBox{box.left, box.top, box.right, box.bottom, box.empty});
+  }
   if (queued) {
     // The queue takes what it needs of the job (all of it when it is still
     // to be traced); the next request starts it afresh.

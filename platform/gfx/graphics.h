@@ -89,15 +89,26 @@ class GraphicsPath {
   // A digest of the points and their kinds, computed once per change.
   void ContentDigest(std::uint64_t out[2]) const;
   // For the drawing surface: the coverage last painted from the path with
-  // the given key (slot 0 filling, 1 drawing), while it is kept.
-  std::shared_ptr<const void> PaintedCoverage(int slot, const std::uint64_t key[2]) const {
+  // the given key (slot 0 filling, 1 drawing), while it is kept, and the
+  // pixels it covers (kept here, so that a repaint finding it again does not
+  // read the coverage itself).
+  struct CoverageBox {
+    int left = 0, top = 0, right = 0, bottom = 0;  // columns [left, right), rows [top, bottom)
+    bool empty = true;                              // covers nothing
+  };
+  std::shared_ptr<const void> PaintedCoverage(int slot, const std::uint64_t key[2], CoverageBox* box) const {
     const Memo& m = m_memo[slot & 1];
-    return m.key[0] == key[0] && m.key[1] == key[1] ? m.coverage.lock() : nullptr;
+    if (m.key[0] != key[0] || m.key[1] != key[1]) return nullptr;
+    std::shared_ptr<const void> coverage = m.coverage.lock();
+    if (coverage && box) *box = m.box;
+    return coverage;
   }
-  void SetPaintedCoverage(int slot, const std::uint64_t key[2], const std::shared_ptr<const void>& coverage) const {
+  void SetPaintedCoverage(int slot, const std::uint64_t key[2], const std::shared_ptr<const void>& coverage,
+                          const CoverageBox& box) const {
     Memo& m = m_memo[slot & 1];
     m.key[0] = key[0];
     m.key[1] = key[1];
+    m.box = box;
     m.coverage = coverage;
   }
 
@@ -108,6 +119,7 @@ class GraphicsPath {
   mutable std::uint64_t m_digest[2] = {0, 0};
   struct Memo {
     std::uint64_t key[2] = {0, 0};
+    CoverageBox box;
     std::weak_ptr<const void> coverage;
   };
   mutable Memo m_memo[2];

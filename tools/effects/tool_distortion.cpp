@@ -420,14 +420,17 @@ void SToolDistortion::ApplyToSelection(SView* view) {
   constexpr int kEnvelopeMargin = 8;  // the anchor squares and the dashed pen
   bool whole = view->StartNumbersShown();
   CRect damage;
-  auto add = [&](const CRect& docRect, int margin) {
+  auto join = [](CRect& to, const CRect& d) {
+    if (to.IsRectEmpty())
+      to = d;
+    else
+      to.UnionRect(to, d);
+  };
+  auto addTo = [&](CRect& to, const CRect& docRect, int margin) {
     CRect d = view->DocToDevRect(docRect.left, docRect.top, docRect.right, docRect.bottom);
     d.NormalizeRect();
     d.InflateRect(margin, margin);
-    if (damage.IsRectEmpty())
-      damage = d;
-    else
-      damage.UnionRect(damage, d);
+    join(to, d);
   };
   auto bounds = [](SElem* e) {
     CRect b;
@@ -448,30 +451,31 @@ void SToolDistortion::ApplyToSelection(SView* view) {
     }
   }
   // Each path is warped from its own source alone, so large selections are
-  // warped in blocks on the drawing threads; the damage is gathered after.
+  // warped in blocks on the drawing threads. Each block gathers the damage
+  // of its paths (where each was and where it is now); the blocks' damage is
+  // joined after, in block order.
   const int count = static_cast<int>(paths.size());
-  std::vector<CRect> before(paths.size()), after(paths.size());
-  auto warpRange = [&](int from, int to) {
+  auto warpRange = [&](int from, int to, CRect& blockDamage) {
     for (int i = from; i < to; ++i) {
       SElem* e = paths[static_cast<size_t>(i)];
-      before[static_cast<size_t>(i)] = bounds(e);
+      addTo(blockDamage, bounds(e), kElementMargin);
       e->ApplyDistortion(this, 0);
-      after[static_cast<size_t>(i)] = bounds(e);
+      addTo(blockDamage, bounds(e), kElementMargin);
     }
   };
   constexpr int kPathsPerBlock = 256;
   if (count >= 2 * kPathsPerBlock) {
     const int blocks = (count + kPathsPerBlock - 1) / kPathsPerBlock;
-    RunOnDrawingThreads(blocks, [&](int b) { warpRange(b * kPathsPerBlock, std::min(count, (b + 1) * kPathsPerBlock)); });
+    std::vector<CRect> blockDamage(static_cast<size_t>(blocks));
+    RunOnDrawingThreads(blocks, [&](int b) {
+      warpRange(b * kPathsPerBlock, std::min(count, (b + 1) * kPathsPerBlock), blockDamage[static_cast<size_t>(b)]);
+    });
+    for (const CRect& d : blockDamage) join(damage, d);
   } else {
-    warpRange(0, count);
+    warpRange(0, count, damage);
   }
-  for (size_t i = 0; i < paths.size(); ++i) {
-    add(before[i], kElementMargin);
-    add(after[i], kElementMargin);
-  }
-  if (!m_shownEnvelope.IsRectNull()) add(m_shownEnvelope, kEnvelopeMargin);
-  add(GridHull(), kEnvelopeMargin);
+  if (!m_shownEnvelope.IsRectNull()) addTo(damage, m_shownEnvelope, kEnvelopeMargin);
+  addTo(damage, GridHull(), kEnvelopeMargin);
   // One repaint for the whole selection, not one per element.
   if (elements.empty()) return;
   if (whole)
