@@ -401,9 +401,24 @@ MaskPtr JobMask(RasterJob& job) {
 
 void SetMaskCacheBudget(std::size_t bytes) {
   MaskCache& c = cache();
-  std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
-  c.clear();
-  c.budget = bytes;
+  std::vector<MaskPtr> dropped;
+  {
+    std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
+    dropped.reserve(c.entries.size());
+    for (Entry& e : c.entries) dropped.push_back(std::move(e.mask));
+    c.clear();
+    c.budget = bytes;
+  }
+  // Forgetting a full cache (every path's coverage) lets go of tens of
+  // thousands of coverages, each a read far from the last: spread over the
+  // painting threads, outside the lock (a painting thread may need it to
+  // finish what it has in hand).
+  constexpr std::size_t kDropSlice = 2048;
+  ParallelFor(static_cast<int>((dropped.size() + kDropSlice - 1) / kDropSlice), [&](int k) {
+    const std::size_t first = static_cast<std::size_t>(k) * kDropSlice;
+    const std::size_t last = std::min(dropped.size(), first + kDropSlice);
+    for (std::size_t i = first; i < last; ++i) dropped[i].reset();
+  });
   store().keep(bytes / 4);
 }
 
