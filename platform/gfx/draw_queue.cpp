@@ -276,9 +276,13 @@ struct MaskCache {
     slots[slotOf(k)] = Slot{static_cast<std::uint32_t>(entries.size()), tagOf(k)};
     trim(dropped);
   }
-  void clear() {
+  // With `keepTable`, the table keeps its size: a cache refilled at once
+  // (the first frame after a zoom) is not rebuilt at every doubling, each
+  // rebuild holding every painting thread at the lock.
+  void clear(bool keepTable) {
     entries.clear();
-    slots.clear();
+    if (keepTable) std::fill(slots.begin(), slots.end(), Slot{});
+    else std::vector<Slot>().swap(slots);
     bytes = 0;
   }
   // Drops the longest unused entries until a quarter of the budget is free.
@@ -406,7 +410,7 @@ void SetMaskCacheBudget(std::size_t bytes) {
     std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
     dropped.reserve(c.entries.size());
     for (Entry& e : c.entries) dropped.push_back(std::move(e.mask));
-    c.clear();
+    c.clear(bytes > 0);
     c.budget = bytes;
   }
   // Forgetting a full cache (every path's coverage) lets go of tens of
