@@ -773,7 +773,10 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
       if (queue->m_tracing.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_tracing.notify_all();
     };
     m_tracing.fetch_add(1, std::memory_order_relaxed);
-    if (!Post(run, this, m_handedOut, m_shapes.size())) m_tracing.fetch_sub(1, std::memory_order_relaxed);
+    if (!Post(run, this, m_handedOut, m_shapes.size())) {
+      m_tracing.fetch_sub(1, std::memory_order_relaxed);
+      m_refusedFrom = std::min(m_refusedFrom, m_handedOut);
+    }
     m_handedOut = m_shapes.size();
   }
   // Outlines are kept until the batch is traced; a bounded batch keeps
@@ -787,9 +790,9 @@ void DrawQueue::place() {
   // cache when it was queued; the last few queued, and every group queued
   // while the caller painted alone), a group at a time spread over the
   // threads, as the painting threads trace while the queue fills.
-  const std::size_t shapes = m_shapes.size();
-  ParallelFor(static_cast<int>((shapes + kTraceGroup - 1) / kTraceGroup), [&](int g) {
-    const std::size_t first = static_cast<std::size_t>(g) * kTraceGroup;
+  const std::size_t shapes = m_shapes.size(), from = std::min(untracedFrom(), shapes);
+  ParallelFor(static_cast<int>((shapes - from + kTraceGroup - 1) / kTraceGroup), [&](int g) {
+    const std::size_t first = from + static_cast<std::size_t>(g) * kTraceGroup;
     traceFrom(first, std::min(shapes, first + kTraceGroup));
   });
   handOver();
@@ -815,6 +818,7 @@ void DrawQueue::handOver() {
   m_paintTarget = m_target;
   m_points = 0;
   m_handedOut = 0;
+  m_refusedFrom = static_cast<std::size_t>(-1);
   // What the jobs were traced from is no longer read: the storage is kept
   // for the next batch, up to a few blocks.
   std::size_t kept = 0, blocks = 0;
@@ -900,7 +904,7 @@ void DrawQueue::paintBehind() {
   // Every group handed out is traced by now; the few shapes queued since
   // (and any group no thread could take) are traced here.
   waitForTraces();
-  traceFrom(0, m_shapes.size());
+  traceFrom(std::min(untracedFrom(), m_shapes.size()), m_shapes.size());
   handOver();
   // A painting thread lays the jobs out, then hands out the bands in
   // groups of a few, taken by the threads as they come free; the caller
