@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -10,7 +11,51 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace gfx_detail {
+
+namespace {
+
+void pauseOnce() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// A lock held for short stretches by every painting thread at once: a
+// thread that finds it taken first spins a few microseconds (the holder is
+// usually done by then) before it sleeps. An ordinary mutex puts the
+// thread to sleep at once, and waking it again costs far more than the
+// stretch it waited for.
+class SpinThenWaitMutex {
+ public:
+  void lock() {
+    for (int i = 0; i < kSpins; ++i) {
+      int expected = 0;
+      if (m_state.load(std::memory_order_relaxed) == 0 &&
+          m_state.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        return;
+      pause();
+    }
+    // 2: taken, and someone may sleep on it.
+    while (m_state.exchange(2, std::memory_order_acquire) != 0) m_state.wait(2, std::memory_order_relaxed);
+  }
+  void unlock() {
+    if (m_state.exchange(0, std::memory_order_release) == 2) m_state.notify_one();
+  }
+
+ private:
+  static constexpr int kSpins = 200;
+  static void pause() { pauseOnce(); }
+  std::atomic<int> m_state{0};  // 0 free, 1 taken, 2 taken with sleepers
+};
+
+}  // namespace
 
 // ---- coverage store
 
@@ -183,7 +228,7 @@ struct Entry {
 // Entries in a vector, found through an open-addressing table of their
 // indices (the keys are digests already: their low bits spread well).
 struct MaskCache {
-  std::mutex mutex;
+  SpinThenWaitMutex mutex;
   // A slot holds a few bits of its entry's key beside its index: a probe
   // passes the slots of other keys without reading their entries, each a
   // read from memory far apart.
@@ -231,9 +276,13 @@ struct MaskCache {
     slots[slotOf(k)] = Slot{static_cast<std::uint32_t>(entries.size()), tagOf(k)};
     trim(dropped);
   }
-  void clear() {
+  // With `keepTable`, the table keeps its size: a cache refilled at once
+  // (the first frame after a zoom) is not rebuilt at every doubling, each
+  // rebuild holding every painting thread at the lock.
+  void clear(bool keepTable) {
     entries.clear();
-    slots.clear();
+    if (keepTable) std::fill(slots.begin(), slots.end(), Slot{});
+    else std::vector<Slot>().swap(slots);
     bytes = 0;
   }
   // Drops the longest unused entries until a quarter of the budget is free.
@@ -294,7 +343,7 @@ MaskCache& cache() {
 
 MaskPtr CachedMask(const MaskKey& key, MaskBox* box) {
   MaskCache& c = cache();
-  std::lock_guard<std::mutex> lock(c.mutex);
+  std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
   Entry* e = c.find(key);
   if (!e) return nullptr;
   e->used = ++c.clock;
@@ -336,7 +385,7 @@ void cacheJobs(RasterJob* const* jobs, int count) {
   MaskCache& c = cache();
   thread_local std::vector<MaskPtr> dropped;
   {
-    std::lock_guard<std::mutex> lock(c.mutex);
+    std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
     if (c.budget == 0) return;
     for (int i = 0; i < count; ++i) c.insert(jobs[i]->key, jobs[i]->mask, dropped);
   }
@@ -356,15 +405,30 @@ MaskPtr JobMask(RasterJob& job) {
 
 void SetMaskCacheBudget(std::size_t bytes) {
   MaskCache& c = cache();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  c.clear();
-  c.budget = bytes;
+  std::vector<MaskPtr> dropped;
+  {
+    std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
+    dropped.reserve(c.entries.size());
+    for (Entry& e : c.entries) dropped.push_back(std::move(e.mask));
+    c.clear(bytes > 0);
+    c.budget = bytes;
+  }
+  // Forgetting a full cache (every path's coverage) lets go of tens of
+  // thousands of coverages, each a read far from the last: spread over the
+  // painting threads, outside the lock (a painting thread may need it to
+  // finish what it has in hand).
+  constexpr std::size_t kDropSlice = 2048;
+  ParallelFor(static_cast<int>((dropped.size() + kDropSlice - 1) / kDropSlice), [&](int k) {
+    const std::size_t first = static_cast<std::size_t>(k) * kDropSlice;
+    const std::size_t last = std::min(dropped.size(), first + kDropSlice);
+    for (std::size_t i = first; i < last; ++i) dropped[i].reset();
+  });
   store().keep(bytes / 4);
 }
 
 std::size_t MaskCacheBytes() {
   MaskCache& c = cache();
-  std::lock_guard<std::mutex> lock(c.mutex);
+  std::lock_guard<SpinThenWaitMutex> lock(c.mutex);
   return c.bytes;
 }
 
@@ -384,9 +448,9 @@ class Pool {
   ~Pool() {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_stop = true;
+      m_stop.store(true, std::memory_order_relaxed);
     }
-    m_wake.notify_all();
+    wake(true);
     for (std::thread& t : m_threads) t.join();
   }
   int workers() const { return static_cast<int>(m_threads.size()); }
@@ -401,8 +465,9 @@ class Pool {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_tasks.push_back(t);
+      m_queued.store(m_tasks.size(), std::memory_order_relaxed);
     }
-    m_wake.notify_one();
+    wake(false);
   }
   // Runs one posted task of `context` on the caller; false when none waits.
   bool runOne(void* context) {
@@ -413,6 +478,7 @@ class Pool {
       if (it == m_tasks.end()) return false;
       t = *it;
       m_tasks.erase(it);
+      m_queued.store(m_tasks.size(), std::memory_order_relaxed);
     }
     t.fn(t.context, t.first, t.last);
     return true;
@@ -425,9 +491,9 @@ class Pool {
       m_count = count;
       m_next.store(0);
       m_busy = static_cast<int>(m_threads.size());
-      ++m_generation;
+      m_generation.store(m_generation.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
-    m_wake.notify_all();
+    wake(true);
     drain();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_done.wait(lock, [this] { return m_busy == 0; });
@@ -446,14 +512,25 @@ class Pool {
     t_pool = this;
     std::uint64_t seen = 0;
     for (;;) {
+      awaitWork(seen);
       {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_wake.wait(lock, [&] { return m_stop || m_generation != seen || !m_tasks.empty(); });
+        while (!(m_stop || m_generation != seen || !m_tasks.empty())) {
+          // Sleeps until the count of news moves past what it was while
+          // the lock showed nothing to do.
+          const std::uint32_t news = m_news.load(std::memory_order_relaxed);
+          lock.unlock();
+          m_sleepers.fetch_add(1);
+          m_news.wait(news);
+          m_sleepers.fetch_sub(1);
+          lock.lock();
+        }
         if (m_generation == seen) {
           // Posted work first goes out even when stopping: its owner waits for it.
           if (m_tasks.empty()) return;
           const Task t = m_tasks.front();
           m_tasks.pop_front();
+          m_queued.store(m_tasks.size(), std::memory_order_relaxed);
           lock.unlock();
           t.fn(t.context, t.first, t.last);
           continue;
@@ -469,16 +546,55 @@ class Pool {
     }
   }
 
+  // Tells the threads that something changed under the lock: wakes one
+  // sleeping thread (all), and makes any thread about to sleep look again.
+  // Waking goes through a counter rather than a condition variable: a
+  // condition variable's signal can itself wait for threads still on their
+  // way out of an earlier wait, and the caller posts a group every few
+  // dozen paths.
+  void wake(bool all) {
+    m_news.fetch_add(1);
+    if (m_sleepers.load() == 0) return;
+    if (all) m_news.notify_all();
+    else m_news.notify_one();
+  }
+
+  // A thread out of work watches for more for a few tens of microseconds
+  // before it sleeps: while the caller queues, the next group comes that
+  // soon, and a thread put to sleep and woken for every group costs both
+  // sides far more (the caller's wake-up call is in the way of queueing).
+  void awaitWork(std::uint64_t seen) const {
+    const auto idle = [&] {
+      return m_queued.load(std::memory_order_relaxed) == 0 && m_generation.load(std::memory_order_relaxed) == seen &&
+             !m_stop.load(std::memory_order_relaxed);
+    };
+    if (!idle()) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kIdleSpinMicroseconds);
+    for (;;) {
+      for (int i = 0; i < 32; ++i) {
+        if (!idle()) return;
+        pauseOnce();
+      }
+      if (std::chrono::steady_clock::now() >= until) return;
+    }
+  }
+  static constexpr int kIdleSpinMicroseconds = 30;
+
   std::vector<std::thread> m_threads;
   std::deque<Task> m_tasks;
   std::mutex m_mutex;
-  std::condition_variable m_wake, m_done;
+  std::condition_variable m_done;
+  std::atomic<std::uint32_t> m_news{0};  // moves on with every change the threads wait for
+  std::atomic<int> m_sleepers{0};
   const std::function<void(int)>* m_fn = nullptr;
   std::atomic<int> m_next{0};
   int m_count = 0;
   int m_busy = 0;
-  std::uint64_t m_generation = 0;
-  bool m_stop = false;
+  // Changed under the lock; read without it only by a thread watching for
+  // work.
+  std::atomic<std::size_t> m_queued{0};  // tasks waiting
+  std::atomic<std::uint64_t> m_generation{0};
+  std::atomic<bool> m_stop{false};
 };
 
 int defaultThreads() {
@@ -657,7 +773,10 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
       if (queue->m_tracing.fetch_sub(1, std::memory_order_acq_rel) == 1) queue->m_tracing.notify_all();
     };
     m_tracing.fetch_add(1, std::memory_order_relaxed);
-    if (!Post(run, this, m_handedOut, m_shapes.size())) m_tracing.fetch_sub(1, std::memory_order_relaxed);
+    if (!Post(run, this, m_handedOut, m_shapes.size())) {
+      m_tracing.fetch_sub(1, std::memory_order_relaxed);
+      m_refusedFrom = std::min(m_refusedFrom, m_handedOut);
+    }
     m_handedOut = m_shapes.size();
   }
   // Outlines are kept until the batch is traced; a bounded batch keeps
@@ -671,9 +790,9 @@ void DrawQueue::place() {
   // cache when it was queued; the last few queued, and every group queued
   // while the caller painted alone), a group at a time spread over the
   // threads, as the painting threads trace while the queue fills.
-  const std::size_t shapes = m_shapes.size();
-  ParallelFor(static_cast<int>((shapes + kTraceGroup - 1) / kTraceGroup), [&](int g) {
-    const std::size_t first = static_cast<std::size_t>(g) * kTraceGroup;
+  const std::size_t shapes = m_shapes.size(), from = std::min(untracedFrom(), shapes);
+  ParallelFor(static_cast<int>((shapes - from + kTraceGroup - 1) / kTraceGroup), [&](int g) {
+    const std::size_t first = from + static_cast<std::size_t>(g) * kTraceGroup;
     traceFrom(first, std::min(shapes, first + kTraceGroup));
   });
   handOver();
@@ -699,6 +818,7 @@ void DrawQueue::handOver() {
   m_paintTarget = m_target;
   m_points = 0;
   m_handedOut = 0;
+  m_refusedFrom = static_cast<std::size_t>(-1);
   // What the jobs were traced from is no longer read: the storage is kept
   // for the next batch, up to a few blocks.
   std::size_t kept = 0, blocks = 0;
@@ -784,7 +904,7 @@ void DrawQueue::paintBehind() {
   // Every group handed out is traced by now; the few shapes queued since
   // (and any group no thread could take) are traced here.
   waitForTraces();
-  traceFrom(0, m_shapes.size());
+  traceFrom(std::min(untracedFrom(), m_shapes.size()), m_shapes.size());
   handOver();
   // A painting thread lays the jobs out, then hands out the bands in
   // groups of a few, taken by the threads as they come free; the caller

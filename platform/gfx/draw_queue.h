@@ -185,7 +185,13 @@ class DrawQueue {
   std::vector<RasterJob> m_shapes;
   gfx_raster::Target m_target;
   std::size_t m_points = 0;
-  std::size_t m_handedOut = 0;  // shapes before this one are traced or being traced
+  std::size_t m_handedOut = 0;  // shapes before this one are handed out (or refused)
+  // The first shape of the first group no thread could take (none: past
+  // every shape). Every shape before it and before m_handedOut is traced
+  // once the groups handed out are done, so what is left to trace at a
+  // flush starts at the lower of the two.
+  std::size_t m_refusedFrom = static_cast<std::size_t>(-1);
+  std::size_t untracedFrom() const { return m_refusedFrom < m_handedOut ? m_refusedFrom : m_handedOut; }
   alignas(64) std::atomic<int> m_tracing{0};  // groups of jobs handed to the painting threads, not done yet
   struct Storage {
     std::unique_ptr<unsigned char[]> bytes;

@@ -4,6 +4,7 @@
 // is gone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -112,6 +113,50 @@ TEST_F(DrawQueueThreads, AQueueGoneUnpaintedWaitsForTheGroupAPaintingThreadTrace
   // nothing was painted.
   for (int i = 0; i < kJobs; ++i) EXPECT_EQ(g_builds[static_cast<std::size_t>(i)].load(), 1) << "job " << i;
   for (std::uint32_t p : pixels) ASSERT_EQ(p, kPaper);
+}
+
+// A group queued while the painting threads watch for work, just after
+// they stopped watching, and long after they fell asleep is taken by one of
+// them each time (the caller never waits for it before the flush).
+TEST_F(DrawQueueThreads, AGroupQueuedWhileThePaintingThreadsWatchOrSleepIsTakenEveryTime) {
+  std::vector<std::uint32_t> pixels(kWidth * kHeight, kPaper);
+  const gfx_raster::Target target{pixels.data(), kWidth, kWidth, kHeight};
+  const std::chrono::microseconds idleBefore[] = {0us, 40us, 200us, 5ms};
+  std::uint64_t salt = 0x5eed0100;
+  for (int round = 0; round < 3; ++round)
+    for (const auto idle : idleBefore) {
+      std::this_thread::sleep_for(idle);
+      DrawQueue queue;
+      queueGroupTracedAside(queue, target, ++salt);
+      queue.flush();
+      for (int i = 0; i < kJobs; ++i)
+        ASSERT_EQ(g_builds[static_cast<std::size_t>(i)].load(), 1) << "job " << i << " after " << idle.count() << " us";
+    }
+}
+
+// Every index of a parallel loop runs once, on several threads, when the
+// loop starts while the painting threads watch for work and when it starts
+// after they fell asleep.
+TEST_F(DrawQueueThreads, ALoopStartedWhileThePaintingThreadsWatchOrSleepRunsEveryIndexOnceOnSeveralThreads) {
+  constexpr int kCount = 64;
+  const std::chrono::microseconds idleBefore[] = {0us, 40us, 5ms};
+  for (const auto idle : idleBefore) {
+    for (int round = 0; round < 5; ++round) {
+      std::this_thread::sleep_for(idle);
+      std::array<std::atomic<int>, kCount> runs{};
+      std::array<std::thread::id, kCount> by{};
+      gfx_detail::ParallelFor(kCount, [&](int i) {
+        runs[static_cast<std::size_t>(i)].fetch_add(1);
+        by[static_cast<std::size_t>(i)] = std::this_thread::get_id();
+        std::this_thread::sleep_for(200us);
+      });
+      for (int i = 0; i < kCount; ++i) ASSERT_EQ(runs[static_cast<std::size_t>(i)].load(), 1) << i;
+      std::vector<std::thread::id> threads(by.begin(), by.end());
+      std::sort(threads.begin(), threads.end());
+      threads.erase(std::unique(threads.begin(), threads.end()), threads.end());
+      EXPECT_GT(threads.size(), 1u) << "after " << idle.count() << " us, round " << round;
+    }
+  }
 }
 
 // Job i of a crowded picture: a square of 3 to 9 pixels somewhere on a
