@@ -1528,8 +1528,11 @@ struct CellSink {
     const int yEnd = yb > B ? B : yb;
     double sy0 = maxOf(y, ylo);
     double xa = minOf(maxOf(x0 + (sy0 - y0) * dxdy - fL, 0.0), fW);
-    // Row yy of the edge, from where the row before it ended.
-    auto oneRow = [&](int yy) {
+    // Row yy of the edge, from where the row before it ended. Laid inline,
+    // so that the edge's ends and the walk's position stay in registers
+    // (a call would keep them in memory, and make every edge, one-row ones
+    // too, save and restore registers on entry).
+    auto oneRow = [&](int yy) __attribute__((always_inline)) {
       const double sy1 = minOf(yy + 1, yhi);
       const double xb = minOf(maxOf(x0 + (sy1 - y0) * dxdy - fL, 0.0), fW);
       const std::ptrdiff_t r = yy - T;
