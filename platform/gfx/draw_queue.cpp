@@ -189,27 +189,50 @@ MaskStore::Carving::~Carving() {
 
 }  // namespace
 
+namespace {
+
+// Gives a shared pointer its block (the counts and the KeptMask) with the
+// coverage's tables behind it, all in one piece of the store: a kept
+// coverage costs one carving and no call to the allocator.
+template <class T>
+struct KeptAllocator {
+  using value_type = T;
+  std::size_t tables = 0;  // bytes asked for behind the pointer's block
+  char** tablesAt = nullptr;  // told where they start
+  KeptAllocator(std::size_t t, char** at) : tables(t), tablesAt(at) {}
+  template <class U>
+  KeptAllocator(const KeptAllocator<U>& o) : tables(o.tables), tablesAt(o.tablesAt) {}
+  T* allocate(std::size_t n) {
+    static_assert(alignof(T) <= 16);
+    const std::size_t head = round16(n * sizeof(T));
+    char* p = static_cast<char*>(store().allocate(head + tables));
+    *tablesAt = p + head;
+    return reinterpret_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { store().release(p); }
+  template <class U>
+  bool operator==(const KeptAllocator<U>&) const { return true; }
+};
+
+}  // namespace
+
 MaskPtr KeepMask(const gfx_raster::CoverageMask& mask) {
   using Run = gfx_raster::CoverageMask::Run;
-  static_assert(alignof(KeptMask) <= 16 && alignof(Run) <= 16);
-  const std::size_t rowsAt = round16(sizeof(KeptMask));
-  const std::size_t runsAt = rowsAt + round16(mask.rows.size() * sizeof(std::uint32_t));
+  static_assert(alignof(Run) <= 16);
+  const std::size_t runsAt = round16(mask.rows.size() * sizeof(std::uint32_t));
   const std::size_t covsAt = runsAt + round16(mask.runs.size() * sizeof(Run));
-  const std::size_t total = covsAt + mask.covs.size();
-  char* p = static_cast<char*>(store().allocate(total));
-  auto* k = new (p) KeptMask;
+  const std::size_t tables = covsAt + mask.covs.size();
+  char* p = nullptr;
+  auto k = std::allocate_shared<KeptMask>(KeptAllocator<KeptMask>(tables, &p));
   static_cast<gfx_raster::MaskView&>(*k) = mask.data();
-  k->size = total;
-  if (!mask.rows.empty()) std::memcpy(p + rowsAt, mask.rows.data(), mask.rows.size() * sizeof(std::uint32_t));
+  k->size = round16(sizeof(KeptMask)) + tables;
+  if (!mask.rows.empty()) std::memcpy(p, mask.rows.data(), mask.rows.size() * sizeof(std::uint32_t));
   if (!mask.runs.empty()) std::memcpy(p + runsAt, mask.runs.data(), mask.runs.size() * sizeof(Run));
   if (!mask.covs.empty()) std::memcpy(p + covsAt, mask.covs.data(), mask.covs.size());
-  k->rows = reinterpret_cast<const std::uint32_t*>(p + rowsAt);
+  k->rows = reinterpret_cast<const std::uint32_t*>(p);
   k->runs = reinterpret_cast<const Run*>(p + runsAt);
   k->covs = reinterpret_cast<const std::uint8_t*>(p + covsAt);
-  return MaskPtr(k, [](const KeptMask* m) {
-    m->~KeptMask();
-    store().release(const_cast<KeptMask*>(m));
-  });
+  return k;
 }
 
 std::size_t MaskStoreBytes() { return store().bytes(); }
