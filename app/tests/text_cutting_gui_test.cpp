@@ -685,6 +685,28 @@ CSuperPath* TextAlongACircle(LetteringWindow& d, const char* word) {
   return static_cast<CSuperPath*>(d.Live().front());
 }
 
+// Ctrl+Z gives back the drawing's bytes from before a change, Ctrl+Y those
+// after it.
+template <typename Bytes>
+void ExpectCtrlZAndCtrlY(LetteringWindow& d, const Bytes& before, const Bytes& changed) {
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.Bytes(), changed);
+}
+
+// Saves the drawing as `name` and opens the file again in `reopened`: the
+// compound path it holds, or null.
+CSuperPath* SavedAndReopened(LetteringWindow& d, const char* name, SDoc& reopened) {
+  const fs::path file = d.box.dir / name;
+  EXPECT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  EXPECT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  CSuperPath* again = nullptr;
+  for (SElem* el : reopened.m_elements)
+    if (!el->m_erased && el->IsSuperPath()) again = static_cast<CSuperPath*>(el);
+  return again;
+}
+
 }  // namespace
 
 // A text laid along a circle, taken by the text tool: subscript on the
@@ -726,18 +748,10 @@ TEST(TextCuttingWindow, SubscriptActsOnATextAlongAPath) {
   const auto lowered = d.Bytes();
   EXPECT_NE(lowered, before);
 
-  d.Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(d.Bytes(), before);
-  d.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(d.Bytes(), lowered);
+  ExpectCtrlZAndCtrlY(d, before, lowered);
 
-  const fs::path file = d.box.dir / "script_on_path.ovn";
-  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
   SDoc reopened;
-  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-  CSuperPath* again = nullptr;
-  for (SElem* el : reopened.m_elements)
-    if (!el->m_erased && el->IsSuperPath()) again = static_cast<CSuperPath*>(el);
+  CSuperPath* again = SavedAndReopened(d, "script_on_path.ovn", reopened);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->m_sourceText->GetTextLine()->Char(at).scriptState, 2);
   EXPECT_EQ(again->m_fittedText->GetTextLine()->Char(at).scriptState, 2);
@@ -822,18 +836,10 @@ TEST(TextCuttingWindow, TheFontChooserActsOnATextAlongAPath) {
     const auto changed = d.Bytes();
     EXPECT_NE(changed, before);
 
-    d.Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(d.Bytes(), before);
-    d.Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(d.Bytes(), changed);
+    ExpectCtrlZAndCtrlY(d, before, changed);
 
-    const fs::path file = d.box.dir / "font_on_path.ovn";
-    ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
     SDoc reopened;
-    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-    CSuperPath* again = nullptr;
-    for (SElem* el : reopened.m_elements)
-      if (!el->m_erased && el->IsSuperPath()) again = static_cast<CSuperPath*>(el);
+    CSuperPath* again = SavedAndReopened(d, "font_on_path.ovn", reopened);
     ASSERT_NE(again, nullptr);
     expectFaces(again->m_sourceText->GetTextLine(), "reopened, the text the path carries");
     expectFaces(again->m_fittedText->GetTextLine(), "reopened, the letters shown");
