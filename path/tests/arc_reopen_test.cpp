@@ -73,6 +73,21 @@ bool Reopens(EPath& drawn, std::string* why)
     return true;
 }
 
+// Drags the path's third node (its point 4) with the node tool in six
+// random steps, then drops it: where the pointer ended.
+CPoint DragThirdNodeAndDrop(Random& r, EPath& p) {
+    CPoint pointer = p.m_points[4];
+    p.m_selNodes = {2};
+    p.m_selPoints = {4};
+    for (int step = 0; step < 6; ++step) {
+        const CPoint by(r.Next(3000), r.Next(3000));
+        pointer += by;
+        MoveSelectedNodesBy(p, by, false);
+    }
+    MoveSelectedNodesBy(p, CPoint(0, 0));  // the drag ends
+    return pointer;
+}
+
 TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
 {
     TestView view(100.0, -200000, 200000);  // a hundred units a pixel
@@ -217,15 +232,7 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
              if (ArcCount(p) != 1)
                  return false;
              const Points drawn = p.m_points;
-             CPoint pointer = p.m_points[4];
-             p.m_selNodes = {2};
-             p.m_selPoints = {4};
-             for (int step = 0; step < 6; ++step) {
-                 const CPoint by(r.Next(3000), r.Next(3000));
-                 pointer += by;
-                 MoveSelectedNodesBy(p, by, false);
-             }
-             MoveSelectedNodesBy(p, CPoint(0, 0));  // the drag ends
+             const CPoint pointer = DragThirdNodeAndDrop(r, p);
              // The arc's start and the line after it stay; the dragged end
              // follows the pointer (it may give way by a unit or two).
              EXPECT_EQ(p.m_points[1], drawn[1]);
@@ -245,15 +252,7 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
              if (ArcCount(p) != 2)
                  return false;
              const Points drawn = p.m_points;
-             CPoint pointer = p.m_points[4];
-             p.m_selNodes = {2};
-             p.m_selPoints = {4};
-             for (int step = 0; step < 6; ++step) {
-                 const CPoint by(r.Next(3000), r.Next(3000));
-                 pointer += by;
-                 MoveSelectedNodesBy(p, by, false);
-             }
-             MoveSelectedNodesBy(p, CPoint(0, 0));  // the drag ends
+             const CPoint pointer = DragThirdNodeAndDrop(r, p);
              EXPECT_EQ(p.m_points[1], drawn[1]);
              EXPECT_EQ(p.m_points[7], drawn[7]);
              EXPECT_LE(Moved({pointer}, {p.m_points[4]}), 2.9);
