@@ -16,7 +16,12 @@ namespace {
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kSeconds = 20.0;  // the checks slow everything down
 #else
-constexpr double kSeconds = 2.0;
+// Each bound stops its file in well under a second when the machine is
+// quiet; the processor time of one thread still swings severalfold when
+// every core is busy (other tests running beside this one), so the limit
+// leaves room for that. Without its bound, the fountain alone would run for
+// minutes.
+constexpr double kSeconds = 10.0;
 #endif
 
 std::string Corel(const std::string& body)
