@@ -838,6 +838,30 @@ TEST(Raster, RoundJoinsSweepAsTheAnglesOfTheTwoDirectionsSay) {
       }
 }
 
+// A line of two legs of length L meeting at c: the first comes in heading
+// `heading` degrees (counter-clockwise from east, y down), the second leaves
+// turned by `turn` degrees (u0, u1: their directions); with the thin
+// round-join pen of `width` the join tests stroke it with.
+struct TurningLine {
+  gfx_raster::Pt u0, u1;
+  gfx_raster::Outline line;
+  gfx_raster::StrokeStyle pen;
+};
+static TurningLine Turning(gfx_raster::Pt c, double heading, double turn, double L, double width) {
+  constexpr double kDeg = M_PI / 180.0;
+  TurningLine t;
+  t.u0 = {std::cos(heading * kDeg), -std::sin(heading * kDeg)};
+  t.u1 = {std::cos((heading - turn) * kDeg), -std::sin((heading - turn) * kDeg)};
+  t.line.moveTo({c.x - L * t.u0.x, c.y - L * t.u0.y});
+  t.line.lineTo(c);
+  t.line.lineTo({c.x + L * t.u1.x, c.y + L * t.u1.y});
+  t.line.finish();
+  t.pen.width = width;
+  t.pen.join = gfx_raster::Join::Round;
+  t.pen.nearEnough = 0.08;
+  return t;
+}
+
 // Round joins of thin smoothed pens are drawn as polygons that keep the
 // area of the toolkit's arc. A line with one corner, stroked with flat caps,
 // covers (counting the polygon's winding) its two bands, 2 h L each, and the
@@ -871,17 +895,10 @@ TEST(Raster, ThinRoundJoinsKeepTheAreaOfTheArcInFewerEdges) {
       for (double turn : turns) {
         const double h = width / 2, L = 300.0;
         const Pt c{500.3, 500.7};
-        const Pt u0{std::cos(heading * kDeg), -std::sin(heading * kDeg)};
-        const Pt u1{std::cos((heading - turn) * kDeg), -std::sin((heading - turn) * kDeg)};
-        gfx_raster::Outline line;
-        line.moveTo({c.x - L * u0.x, c.y - L * u0.y});
-        line.lineTo(c);
-        line.lineTo({c.x + L * u1.x, c.y + L * u1.y});
-        line.finish();
-        gfx_raster::StrokeStyle st;
-        st.width = width;
-        st.join = gfx_raster::Join::Round;
-        st.nearEnough = 0.08;
+        const TurningLine t = Turning(c, heading, turn, L, width);
+        const Pt u0 = t.u0, u1 = t.u1;
+        const gfx_raster::Outline& line = t.line;
+        gfx_raster::StrokeStyle st = t.pen;
         gfx_raster::EdgeList cut, kept;
         gfx_raster::AppendStrokeEdges(line, st, cut);
         st.joinArcSag = kSag;
@@ -923,7 +940,6 @@ TEST(Raster, ThinRoundJoinsKeepTheAreaOfTheArcInFewerEdges) {
 // (the test above allows 1e-3, for the single chords of small turns).
 TEST(Raster, ThinRoundJoinsOfSeveralTurnsKeepTheSectorsAreaToTheMillionth) {
   using gfx_raster::Pt;
-  constexpr double kDeg = M_PI / 180.0;
   auto areaOf = [](const gfx_raster::EdgeList& e) {
     double a = 0;
     for (const gfx_raster::Edge& d : e.edges()) a += 0.5 * (d.x0 + d.x1 - 1000.0) * (d.y1 - d.y0);
@@ -934,17 +950,10 @@ TEST(Raster, ThinRoundJoinsOfSeveralTurnsKeepTheSectorsAreaToTheMillionth) {
       for (const double turn : {-178.5, -150.0, -121.0, -95.0, 95.0, 121.0, 150.0, 178.5}) {
         const double h = width / 2, L = 40.0;
         const Pt c{500.3, 500.7};
-        const Pt u0{std::cos(heading * kDeg), -std::sin(heading * kDeg)};
-        const Pt u1{std::cos((heading - turn) * kDeg), -std::sin((heading - turn) * kDeg)};
-        gfx_raster::Outline line;
-        line.moveTo({c.x - L * u0.x, c.y - L * u0.y});
-        line.lineTo(c);
-        line.lineTo({c.x + L * u1.x, c.y + L * u1.y});
-        line.finish();
-        gfx_raster::StrokeStyle st;
-        st.width = width;
-        st.join = gfx_raster::Join::Round;
-        st.nearEnough = 0.08;
+        const TurningLine t = Turning(c, heading, turn, L, width);
+        const Pt u0 = t.u0, u1 = t.u1;
+        const gfx_raster::Outline& line = t.line;
+        gfx_raster::StrokeStyle st = t.pen;
         st.joinArcSag = 0.08;
         gfx_raster::EdgeList kept;
         gfx_raster::AppendStrokeEdges(line, st, kept);
