@@ -525,13 +525,8 @@ TEST(CopyToolsWindow, F3AfterAnArcLeavesThatArcAsDrawn) {
               std::vector<CPoint>(drawn.begin(), drawn.begin() + 5))
         << "the arc before";
     EXPECT_LE(std::hypot(double(path->m_points.back().x - f.x), double(path->m_points.back().y - f.y)), 2.9);
-    const std::filesystem::path file = d.box.dir / "arc_after_arc.ovn";
-    ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
     SDoc reopened;
-    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-    EPath* back = nullptr;
-    for (SElem* el : reopened.m_elements)
-      if (!el->m_erased) back = dynamic_cast<EPath*>(el);
+    EPath* back = d.SaveAndReopenPath("arc_after_arc.ovn", reopened);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_points, path->m_points) << "both arcs reopen as drawn";
     EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());

@@ -94,6 +94,17 @@ struct EditingWindow : DrawingWindow {
     ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
     EXPECT_EQ(reopened.StoreToBytes(), doc->StoreToBytes());
   }
+  // Saved as `name` and opened again in `reopened`: the last live path it
+  // holds, or null.
+  EPath* SaveAndReopenPath(const char* name, SDoc& reopened) {
+    const std::filesystem::path file = box.dir / name;
+    EXPECT_TRUE(doc->OnSaveDocument(CString(file.string())));
+    EXPECT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    EPath* back = nullptr;
+    for (SElem* el : reopened.m_elements)
+      if (!el->m_erased) back = dynamic_cast<EPath*>(el);
+    return back;
+  }
   std::vector<EPath*> LivePaths() const {
     std::vector<EPath*> out;
     for (SElem* e : Live())

@@ -178,13 +178,8 @@ TEST(NodeToolWindow, ArcsMeetingADraggedNodeReopenAsDropped) {
     EXPECT_LE(std::hypot(double(got.x - want.x), double(got.y - want.y)), 2.9) << "the node is where it was dropped";
     EXPECT_EQ((std::vector<CPoint>{path->m_points[1], path->m_points[7], path->m_points[8]}), others)
         << "the other nodes stay";
-    const std::filesystem::path file = w.box.dir / "node_drag_arcs.ovn";
-    ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
     SDoc reopened;
-    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-    EPath* back = nullptr;
-    for (SElem* el : reopened.m_elements)
-      if (!el->m_erased) back = dynamic_cast<EPath*>(el);
+    EPath* back = w.SaveAndReopenPath("node_drag_arcs.ovn", reopened);
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_points, path->m_points) << "the arcs reopen as dropped";
     EXPECT_EQ(reopened.StoreToBytes(), w.doc->StoreToBytes());
