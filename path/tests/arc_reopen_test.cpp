@@ -73,6 +73,16 @@ bool Reopens(EPath& drawn, std::string* why)
     return true;
 }
 
+// A short line, then an arc bending up and on to the right, at a random
+// place within `spread`: where the arc starts.
+CPoint LineThenArc(Random& r, EPath& p, int spread) {
+    const CPoint s = r.Point(spread);
+    p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
+    p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
+                s.y + r.Next(9999));
+    return s;
+}
+
 // Drags the path's third node (its point 4) with the node tool in six
 // random steps, then drops it: where the pointer ended.
 CPoint DragThirdNodeAndDrop(Random& r, EPath& p) {
@@ -167,10 +177,7 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
          }},
         {"arc node deleted, its shape taken on to the next node",
          [](Random& r, EPath& p) {
-             const CPoint s = r.Point(200000);
-             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
-             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
-                         s.y + r.Next(9999));
+             const CPoint s = LineThenArc(r, p, 200000);
              p.AppendLinePoint(s.x + 45000 + r.Next(9999), s.y + r.Next(9999));
              if (ArcCount(p) != 1)
                  return false;
@@ -224,10 +231,7 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
          }},
         {"arc end dragged by the node tool",
          [](Random& r, EPath& p) {
-             const CPoint s = r.Point(200000);
-             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
-             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
-                         s.y + r.Next(9999));
+             const CPoint s = LineThenArc(r, p, 200000);
              p.AppendLinePoint(s.x + 45000 + r.Next(9999), s.y + r.Next(9999));
              if (ArcCount(p) != 1)
                  return false;
@@ -242,10 +246,7 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
          }},
         {"node between two arcs dragged by the node tool",
          [](Random& r, EPath& p) {
-             const CPoint s = r.Point(200000);
-             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
-             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
-                         s.y + r.Next(9999));
+             LineThenArc(r, p, 200000);
              const CPoint j = p.m_points.back();
              p.AppendArc(j.x + 15000 + r.Next(9999), j.y - 15000 + r.Next(9999), j.x + 30000 + r.Next(9999),
                          j.y + r.Next(9999));
@@ -260,10 +261,7 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
          }},
         {"stretch after an arc replaced by an arc through a point",
          [&view](Random& r, EPath& p) {
-             const CPoint s = r.Point(150000);
-             p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
-             p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
-                         s.y + r.Next(9999));
+             LineThenArc(r, p, 150000);
              const CPoint j = p.m_points.back();
              p.AppendLinePoint(j.x + 10000 + r.Next(5000), j.y - 8000 + r.Next(5000));
              p.AppendLinePoint(j.x + 30000 + r.Next(9999), j.y + r.Next(9999));
