@@ -138,6 +138,21 @@ std::vector<gfx_raster::Pt> regularPolygon(double cx, double cy, double r, int s
   return p;
 }
 
+// The edges of closed polygons, each closing back to its first point.
+gfx_raster::EdgeList edgesOf(const std::vector<std::vector<gfx_raster::Pt>>& polys) {
+  gfx_raster::EdgeList e;
+  for (const auto& p : polys)
+    for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
+  return e;
+}
+
+// The polygons' signed areas cut to pixel (x, y), summed.
+double areaInPixel(const std::vector<std::vector<gfx_raster::Pt>>& polys, int x, int y) {
+  double area = 0;
+  for (const auto& p : polys) area += areaInPixel(p, x, y);
+  return area;
+}
+
 // Small shapes, their edges mostly shorter than a pixel and within one row
 // (the common case of thin pens and traced outlines), and shapes whose edges
 // cross many rows and cells or the clip's sides, against the exact area of
@@ -185,17 +200,14 @@ TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
        {{{std::nextafter(7.0, 0.0), 4.2}, {std::nextafter(7.0, 9.0), 4.9}, {9.5, 4.9}, {9.5, 4.2}}}, 0},
   };
   for (const Case& c : cases) {
-    gfx_raster::EdgeList e;
-    for (const Poly& p : c.polys)
-      for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
+    const gfx_raster::EdgeList e = edgesOf(c.polys);
     for (const bool evenOdd : {false, true}) {
       CoverageMask m;
       gfx_raster::CoverEdges(e, true, evenOdd, gfx_raster::Clip{c.clipLeft, c.clipTop, 24, c.clipBottom}, m);
       int covered = 0;
       for (int y = 0; y < 14; ++y)
         for (int x = 0; x < 24; ++x) {
-          double area = 0;
-          for (const Poly& p : c.polys) area += areaInPixel(p, x, y);
+          const double area = areaInPixel(c.polys, x, y);
           const bool clipped = x < c.clipLeft || y < c.clipTop || y >= c.clipBottom;
           const int expected = clipped ? 0 : std::min(255, static_cast<int>(std::fabs(area) * 256.0));
           covered += expected > 0;
@@ -248,17 +260,14 @@ TEST(Raster, SmoothedCoverageOfPiledAndWideShapesFollowsTheRuleOnTheSummedArea) 
        false, 200},
   };
   for (const Case& c : cases) {
-    gfx_raster::EdgeList e;
-    for (const Poly& p : c.polys)
-      for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
+    const gfx_raster::EdgeList e = edgesOf(c.polys);
     for (const bool evenOdd : {false, true}) {
       CoverageMask m;
       gfx_raster::CoverEdges(e, true, evenOdd, gfx_raster::Clip{0, 0, c.clipRight, 16}, m);
       int covered = 0, folded = 0;
       for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 400; ++x) {
-          double area = 0;
-          for (const Poly& p : c.polys) area += areaInPixel(p, x, y);
+          const double area = areaInPixel(c.polys, x, y);
           int expected = static_cast<int>(std::fabs(area) * 256.0);
           if (evenOdd) {
             expected &= 511;
