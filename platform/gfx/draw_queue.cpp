@@ -40,7 +40,7 @@ class SpinThenWaitMutex {
       if (m_state.load(std::memory_order_relaxed) == 0 &&
           m_state.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
         return;
-      pause();
+      pauseOnce();
     }
     // 2: taken, and someone may sleep on it.
     while (m_state.exchange(2, std::memory_order_acquire) != 0) m_state.wait(2, std::memory_order_relaxed);
@@ -51,7 +51,6 @@ class SpinThenWaitMutex {
 
  private:
   static constexpr int kSpins = 200;
-  static void pause() { pauseOnce(); }
   std::atomic<int> m_state{0};  // 0 free, 1 taken, 2 taken with sleepers
 };
 
@@ -813,7 +812,7 @@ void DrawQueue::place() {
   // cache when it was queued; the last few queued, and every group queued
   // while the caller painted alone), a group at a time spread over the
   // threads, as the painting threads trace while the queue fills.
-  const std::size_t shapes = m_shapes.size(), from = std::min(untracedFrom(), shapes);
+  const std::size_t shapes = m_shapes.size(), from = untracedFrom();
   ParallelFor(static_cast<int>((shapes - from + kTraceGroup - 1) / kTraceGroup), [&](int g) {
     const std::size_t first = from + static_cast<std::size_t>(g) * kTraceGroup;
     traceFrom(first, std::min(shapes, first + kTraceGroup));
@@ -927,7 +926,7 @@ void DrawQueue::paintBehind() {
   // Every group handed out is traced by now; the few shapes queued since
   // (and any group no thread could take) are traced here.
   waitForTraces();
-  traceFrom(std::min(untracedFrom(), m_shapes.size()), m_shapes.size());
+  traceFrom(untracedFrom(), m_shapes.size());
   handOver();
   // A painting thread lays the jobs out, then hands out the bands in
   // groups of a few, taken by the threads as they come free; the caller

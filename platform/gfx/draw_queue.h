@@ -4,6 +4,7 @@
 // platform/gfx.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -191,7 +192,7 @@ class DrawQueue {
   // once the groups handed out are done, so what is left to trace at a
   // flush starts at the lower of the two.
   std::size_t m_refusedFrom = static_cast<std::size_t>(-1);
-  std::size_t untracedFrom() const { return m_refusedFrom < m_handedOut ? m_refusedFrom : m_handedOut; }
+  std::size_t untracedFrom() const { return std::min({m_refusedFrom, m_handedOut, m_shapes.size()}); }
   alignas(64) std::atomic<int> m_tracing{0};  // groups of jobs handed to the painting threads, not done yet
   struct Storage {
     std::unique_ptr<unsigned char[]> bytes;
