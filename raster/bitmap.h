@@ -161,6 +161,11 @@ public:
     static int WarpPerspective(const BYTE* source, int bitsPerPixel, int bytesPerRow, int rowCount, BYTE* dest,
                                const double corners[8], CProgressSink* progress);
 
+    // ---- tracing ----
+    // True when the red, green and blue bytes of the two colours lie at most
+    // tolerance apart (straight-line distance).
+    static bool ColorWithinTolerance(COLORREF color, COLORREF reference, double tolerance);
+
     // ---- fields, in declared order ----
     CSize m_placedPixelSize;
     CSize m_rotationExtent;
@@ -174,6 +179,9 @@ public:
     std::vector<CPoint> m_outline;
     int m_hasClipMask = 0;
     EPicture* m_pClipMask = nullptr;
+    // The outline the tracers found last, in pixels (column, row from the
+    // top row); the tracing tools read it. Never stored in files.
+    std::vector<CPoint> m_contour;
 
 private:
     void ScaleGeometry(double factor, int x0, int y0);

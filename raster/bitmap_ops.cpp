@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "document/doc.h"
+#include "geometry/scalcul.h"
 #include "platform/imaging/raster_ops.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
@@ -177,4 +178,11 @@ int EBitmap::WarpPerspective(const BYTE* source, int bitsPerPixel, int bytesPerR
         }
     }
     return 1;
+}
+
+bool EBitmap::ColorWithinTolerance(COLORREF color, COLORREF reference, double tolerance)
+{
+    const double d = SCalcul::Distance3d(GetRValue(color), GetGValue(color), GetBValue(color), GetRValue(reference),
+                                         GetGValue(reference), GetBValue(reference));
+    return d <= tolerance;
 }

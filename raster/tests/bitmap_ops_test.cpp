@@ -148,3 +148,24 @@ TEST(BitmapOps, PerspectiveWarp)
     EXPECT_EQ(run({0, 0, 0, 1, 1, 1, 1, 0}, 8, &cancel), 0);
     EXPECT_EQ(cancel.polls, 8);
 }
+
+TEST(BitmapOps, ColourToleranceIsTheStraightLineDistanceOverTheThreeBytes)
+{
+    struct Case {
+        COLORREF color, reference;
+        double tolerance;
+        bool within;
+    };
+    const Case cases[] = {
+        {RGB(10, 20, 30), RGB(10, 20, 30), 0.0, true},     // zero tolerance: the colour itself only
+        {RGB(10, 20, 31), RGB(10, 20, 30), 0.0, false},
+        {RGB(13, 24, 30), RGB(10, 20, 30), 5.0, true},     // 3-4-5: on the limit counts
+        {RGB(13, 24, 30), RGB(10, 20, 30), 4.99, false},
+        {RGB(255, 255, 255), RGB(0, 0, 0), 441.0, false},  // corner to corner is 441.67
+        {RGB(255, 255, 255), RGB(0, 0, 0), 442.0, true},
+        {0xFFFFFFFF, RGB(255, 255, 255), 0.0, true},       // the top byte plays no part
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EBitmap::ColorWithinTolerance(c.color, c.reference, c.tolerance), c.within)
+            << std::hex << c.color << " " << c.reference << " " << c.tolerance;
+}
