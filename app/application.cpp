@@ -47,6 +47,7 @@
 #include "app/shell_dialogs.h"
 #include "app/text_commands.h"
 #include "app/texts.h"
+#include "app/tone_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -176,6 +177,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
+  DeclareToneCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -266,6 +268,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallPrintCommands(child);
   InstallPrecisionCommand(child);
   InstallWebCommands(child);
+  InstallToneCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
