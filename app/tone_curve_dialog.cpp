@@ -434,10 +434,10 @@ void Clut::paintEvent(QPaintEvent*) {
 void InstallToneCurveEditor() {
   SToolLut::SetEditor([](SView*, const ToneEditRequest& request, ToneCurves& accepted) {
     Clut dlg(QApplication::activeWindow());
-    if (request.picture)
-      dlg.SetImage(*request.picture, request.outlines);
-    else
+    if (request.sample)
       dlg.LoadSampleImage();
+    else if (request.picture)
+      dlg.SetImage(*request.picture, request.outlines);
     if (dlg.exec() != QDialog::Accepted) return false;
     accepted = dlg.Curves();
     return true;

@@ -256,3 +256,27 @@ TEST(ToneCurvesInTheWindow, CurvesKeptInALutFileComeBackAndDamagedFilesAreRefuse
   EXPECT_NE(messages.Last().text.Find("broken.lut"), -1) << messages.Last().text.GetString();
   EXPECT_FALSE(d.doc->IsModified());
 }
+
+// The preview of an image with a region shows only what lies inside the
+// region's outlines; the rest of the frame stays grey.
+TEST(ToneCurvesInTheWindow, ThePreviewKeepsToTheRegion) {
+  Sandbox box("tone_region");
+  RasterImage sky;
+  sky.Create(100, 50, 24);
+  sky.Fill(kSky);
+  Clut dlg;
+  // The left half, y upward from the bottom row.
+  dlg.SetImage(sky, {{CPoint(0, 0), CPoint(50, 0), CPoint(50, 50), CPoint(0, 50)}});
+  dlg.show();
+  QApplication::processEvents();
+  const QImage shown = dlg.grab().toImage();
+  const CRect r = dlg.PreviewArea();
+  const int middle = (r.top + r.bottom) / 2;
+  EXPECT_EQ(shown.pixel(r.left + r.Width() / 4, middle), qRgb(GetRValue(kSky), GetGValue(kSky), GetBValue(kSky)));
+  EXPECT_EQ(shown.pixel(r.left + 3 * r.Width() / 4, middle), qRgb(128, 128, 128));
+  // Without a region the whole picture shows.
+  dlg.SetImage(sky);
+  const QImage whole = dlg.grab().toImage();
+  EXPECT_EQ(whole.pixel(r.left + 3 * r.Width() / 4, middle), qRgb(GetRValue(kSky), GetGValue(kSky), GetBValue(kSky)));
+  dlg.close();
+}

@@ -105,7 +105,9 @@ void SToolLut::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   ToneCurves accepted;
   if (!image) {
     // Curves tried on the sample picture change nothing in the drawing.
-    Editor()(view, ToneEditRequest{}, accepted);
+    ToneEditRequest request;
+    request.sample = true;
+    Editor()(view, request, accepted);
     return;
   }
   RasterImage reduced;

@@ -21,8 +21,10 @@ inline constexpr int kToneEditorLargestSide = 500;
 
 // What the editor is opened on.
 struct ToneEditRequest {
-  // The picture to preview (the image itself or its reduced copy); null:
-  // the editor shows its sample picture.
+  // No image under the pointer: the editor shows its sample picture.
+  bool sample = false;
+  // The picture to preview (the image itself or its reduced copy); null for
+  // an image that holds no picture.
   const RasterImage* picture = nullptr;
   // The image's region outlines as closed polygons in the picture's pixels,
   // y counted upward from its bottom edge; empty without a region.

@@ -43,6 +43,7 @@ class ToneTool : public ::testing::Test {
       ++runs;
       picture = r.picture ? std::optional<RasterImage>(*r.picture) : std::nullopt;
       givenPicture = r.picture;
+      sample = r.sample;
       outlines = r.outlines;
       if (answer) accepted = *answer;
       return answer.has_value();
@@ -75,6 +76,7 @@ class ToneTool : public ::testing::Test {
   int runs = 0;
   std::optional<RasterImage> picture;
   const RasterImage* givenPicture = nullptr;
+  bool sample = false;
   std::vector<std::vector<CPoint>> outlines;
 };
 
@@ -152,6 +154,7 @@ TEST_F(ToneTool, ImagesUpTo500PixelsGoToTheEditorAsTheyAre) {
   ClickAt(5000, 5000);
   ASSERT_EQ(runs, 1);
   EXPECT_EQ(givenPicture, &image->m_pImage->m_bitmap);
+  EXPECT_FALSE(sample);
   // Cancelled: nothing recorded, nothing changed.
   EXPECT_EQ(doc.m_undoStep, steps);
   EXPECT_FALSE(doc.IsModified());
@@ -164,6 +167,7 @@ TEST_F(ToneTool, AClickBesideEveryImageOpensTheSamplePictureAndChangesNothing) {
   answer = Darker();
   ClickAt(45000, 20000);
   EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(sample);
   EXPECT_EQ(givenPicture, nullptr);
   EXPECT_EQ(doc.m_undoStep, steps);
   EXPECT_FALSE(doc.IsModified());
@@ -197,6 +201,46 @@ TEST_F(ToneTool, RegionOutlinesReachTheEditorInThePicturesPixels) {
   // The image keeps its own region.
   EXPECT_EQ(image->m_pClipMask, region);
   EXPECT_EQ(region->GetCount(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ToneTool, WithoutImageUndoTheChangeStaysYetTheDrawingIsModified) {
+  const int saved = g_nbImageUndo;
+  g_nbImageUndo = 0;
+  const RasterImage pixels = Gradient(30, 20);
+  EBitmap* image = AddImage(pixels, 0, 0, 3000, 2000);
+  const int steps = doc.m_undoStep;
+  answer = Darker();
+  ClickAt(1500, 1000);
+  g_nbImageUndo = saved;
+  ASSERT_EQ(runs, 1);
+  EXPECT_EQ(doc.m_undoStep, steps);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(image->m_pImage->m_bitmap.GetPixelColor(3, 4), answer->MapColor(pixels.GetPixelColor(3, 4)));
+  EXPECT_FALSE(image->m_pImage->m_bitmap == pixels);
+}
+
+}  // namespace
+
+namespace {
+
+// An image element without pixels: the editor opens without a picture, and
+// accepting still records the step and marks the drawing modified.
+TEST_F(ToneTool, AnImageWithoutPixelsOpensTheEditorEmpty) {
+  EBitmap* image = AddImage(Gradient(20, 20), 0, 0, 2000, 2000);
+  image->m_pImage->m_bitmap.Free();
+  const int steps = doc.m_undoStep;
+  answer = Darker();
+  ClickAt(1000, 1000);
+  ASSERT_EQ(runs, 1);
+  EXPECT_FALSE(sample);
+  EXPECT_EQ(givenPicture, nullptr);
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_FALSE(image->m_pImage->m_bitmap.IsAllocated());
 }
 
 }  // namespace
