@@ -6,6 +6,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <fstream>
+#include <iterator>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
@@ -113,6 +118,88 @@ TEST(PngExportInTheWindow, BitmapMenuWritesThePictureWithItsOwnEncoder)
     // No progress window is left behind.
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(dynamic_cast<CProgressDlg*>(w) && w->isVisible());
+
+    child->Document().SetModified(false);
+    app.MainFrame()->close();
+}
+
+// Cancel in the progress window stops the export: the reason is shown and
+// no file is left, and an earlier file of that name is kept.
+TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
+{
+    Sandbox box("png_cancel");
+    ScopedMessageRecorder messages;
+    RasterImage picture;
+    picture.SetResolution(100, 100);
+    picture.Create(700, 500, 24);
+    std::uint32_t seed = 77;
+    for (int y = 0; y < 500; ++y)
+        for (int x = 0; x < 700; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            picture.SetPixelColor(x, y, RGB(seed >> 24, seed >> 16, seed >> 8));
+        }
+    const auto bmp = box.dir / "noise.bmp";
+    ASSERT_EQ(imaging::SaveImage(bmp, picture, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+    const auto target = box.dir / "noise.png";
+    {
+        std::ofstream earlier(target, std::ios::binary);
+        earlier << "earlier file";
+    }
+
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CChildFrame* child = app.OpenDocumentFile(bmp);
+    ASSERT_NE(child, nullptr);
+    SViewWidget* widget = child->DrawingView();
+    QApplication::processEvents();
+    SDoc& doc = static_cast<SDocDocument&>(child->Document()).Doc();
+    EBitmap* image = nullptr;
+    for (SElem* e : doc.m_elements)
+        if (e->IsBitmap() && !e->m_erased) image = static_cast<EBitmap*>(e);
+    ASSERT_NE(image, nullptr);
+    image->Select(FALSE);
+    CRect bounds;
+    image->GetBounds(&bounds, FALSE);
+    Click(widget, widget->View().DocToDev((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+    ASSERT_TRUE(image->IsSelected());
+
+    WhenModal<QFileDialog>(
+        [&](QFileDialog* d) {
+            auto* edit = d->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromStdString(target.string()));
+            QTest::keyClick(edit, Qt::Key_Return);
+        },
+        1000);
+    // "Yes, overwrite" if the dialog asks about the earlier file.
+    QTimer confirm;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+    });
+    confirm.start(5);
+    bool cancelled = false;
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = dynamic_cast<CProgressDlg*>(w); p && p->isVisible() && !cancelled) {
+                QTest::mouseClick(p->CancelButton(), Qt::LeftButton);
+                cancelled = true;
+            }
+    });
+    press.start(0);
+    FindMenuAction(app.MainFrame()->menuBar(), cmd::kExportImagePng)->trigger();
+    press.stop();
+    confirm.stop();
+    EXPECT_TRUE(cancelled);
+    ASSERT_GE(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, CString("Exportation PNG annulé par l'usager"));
+    std::ifstream kept(target, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "earlier file");
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(box.dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2);  // the picture and the earlier file, no partial one
 
     child->Document().SetModified(false);
     app.MainFrame()->close();
