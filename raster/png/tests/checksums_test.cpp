@@ -44,7 +44,7 @@ TEST(PngChecksums, KnownValues)
 TEST(PngChecksums, LongInputsAgreeWithZlib)
 {
     // Long enough for both Adler sums to wrap round their modulus many times,
-    // and the running CRC fed in uneven pieces.
+    // and the running CRC fed in runs of uneven lengths.
     struct Case {
         const char* name;
         std::vector<unsigned char> data;
@@ -57,13 +57,13 @@ TEST(PngChecksums, LongInputsAgreeWithZlib)
     for (const Case& c : cases) {
         std::uint32_t crc = 0xFFFFFFFFu;
         PngAdler32 adler;
-        std::size_t at = 0, piece = 1;
+        std::size_t at = 0, run = 1;
         while (at < c.data.size()) {
-            const std::size_t n = std::min(piece, c.data.size() - at);
+            const std::size_t n = std::min(run, c.data.size() - at);
             crc = PngCrc32::Update(crc, c.data.data() + at, n);
             adler.Add(c.data.data() + at, n);
             at += n;
-            piece = piece * 3 + 1;
+            run = run * 3 + 1;
         }
         EXPECT_EQ(~crc, static_cast<std::uint32_t>(::crc32(0, c.data.data(), static_cast<uInt>(c.data.size()))))
             << c.name;
