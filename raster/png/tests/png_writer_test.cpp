@@ -360,6 +360,22 @@ TEST(PngWriter, RefusedImagesAndIgnoredMasks)
     }
 }
 
+TEST(PngWriter, ASecondMaskIsIgnored)
+{
+    // Once merged, the pixels are four bytes long: a second mask must not
+    // read them as three-byte pixels.
+    const BYTE px[12] = {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120};
+    const BYTE first[4] = {1, 2, 3, 4}, second[4] = {9, 9, 9, 9};
+    PngWriter w;
+    w.SetImage(px, 2, 2, 24);
+    w.MergeAlpha(first, 2, 2, 8);
+    w.MergeAlpha(second, 2, 2, 8);
+    const DecodedPng d = DecodeWithLibpng(w.Encode());
+    ASSERT_TRUE(d.ok) << d.error;
+    const std::vector<BYTE> expected{10, 20, 30, 1, 40, 50, 60, 2, 70, 80, 90, 3, 100, 110, 120, 4};
+    EXPECT_EQ(d.pixels, expected);
+}
+
 TEST(PngWriter, FailedWritesLeaveNoFileAndKeepTheOldOne)
 {
     const auto dir = ScratchDir("failures");
