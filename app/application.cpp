@@ -31,6 +31,7 @@
 #include "app/perspective_page.h"
 #include "app/effect_commands.h"
 #include "app/offset_commands.h"
+#include "app/png_export_progress.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
 #include "app/display_toggles.h"
@@ -157,6 +158,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   for (CommandId id : ShapeCommands()) Router().Declare(id);
   DeclareColorCommands();
   DeclareFileCommands();
+  InstallPngExportProgress();
   ApplyFileCommandSettings();
   DeclareOffsetCommands();
   for (CommandId id : FontCommands()) Router().Declare(id);
