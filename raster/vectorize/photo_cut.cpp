@@ -15,11 +15,14 @@
 
 namespace {
 
-// Lightness of a pixel's red byte; rows and columns outside the picture read
-// as white, which keeps the last band's line inside the band.
+// Lightness of a pixel's red byte. Rows outside the picture read as white,
+// which keeps the last band's line inside the band; the column one past
+// either side, which every pass reaches, reads as the edge column, so that
+// the line does not jump at the picture's border.
 int RedAt(const RasterImage& image, int column, int row)
 {
-    if (column < 0 || row < 0 || column >= image.Width() || row >= image.Height()) return 255;
+    if (row < 0 || row >= image.Height() || image.Width() <= 0) return 255;
+    column = std::clamp(column, 0, image.Width() - 1);
     return GetRValue(image.GetPixelColor(column, row));
 }
 
