@@ -8,9 +8,12 @@
 #include <cmath>
 #include <vector>
 
+#include "raster/vectorize/photo_cut.h"
+
 #include "color/pen_defaults.h"
 #include "path/path.h"
 #include "platform/imaging/raster_ops.h"
+#include "platform/profile.h"
 #include "raster/bitmap.h"
 
 namespace {
@@ -54,6 +57,18 @@ void CollapseRuns(std::vector<CPoint>& points, std::size_t begin, CProgressSink*
 }
 
 }  // namespace
+
+photo_cut::Arguments photo_cut::ReadArguments()
+{
+    const auto read = [](const char* key, int def) { return static_cast<int>(GetProfileInt(kSection, key, def)); };
+    Arguments a;
+    a.lines = read(kLines, kDefaultLines);
+    a.minWhite = read(kMinWhite, kDefaultMinWhite) / 1000.0;
+    a.minBlack = read(kMinBlack, kDefaultMinBlack) / 1000.0;
+    const double offset = read(kOffSide, kDefaultOffSide) / 1000.0;
+    a.offset = read(kSideCut, kDefaultSideCut) ? -offset : offset;
+    return a;
+}
 
 double EBitmap::SampleBrightness(const RasterImage& image, int column, int row, int count)
 {
