@@ -2,6 +2,7 @@
 // the Bitmap menu's command that opens it on a drawing window.
 #include <gtest/gtest.h>
 
+#include <QStatusBar>
 #include <QtTest/QTest>
 
 #include "app/bez_config_dialog.h"
@@ -12,6 +13,8 @@
 #include "geometry/scalcul.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "raster/bitmap.h"
+#include "raster/vectorize/centre_lines.h"
 #include "raster/vectorize/photo_cut.h"
 #include "tools/tool.h"
 #include "tools/tool_shape.h"
@@ -205,4 +208,64 @@ TEST(PhotoCutDialog, BitmapMenuOpensTheSettingsAndLeavesTheToolAlone) {
   w.Choose(cmd::kPhotoCutSettings);
   EXPECT_EQ(Key("NbLine_PC"), 24);
   EXPECT_EQ(GetCurrentToolId(), kToolRec);
+}
+
+TEST(PhotoCutDialog, CentreLinesShowInTheWindowWithTheirPromptsAndCursor) {
+  DrawingWindow w("centre_lines_window");
+  // A 2 x 1 inch picture of a stroke 9 pixels thick, as the tool hands it
+  // over: an image of the drawing.
+  RasterImage picture;
+  picture.Create(200, 100, 24);
+  picture.SetResolution(100, 100);
+  picture.Fill(RGB(255, 255, 255));
+  for (int y = 46; y <= 54; ++y)
+    for (int x = 30; x < 170; ++x) picture.SetPixelColor(x, y, RGB(0, 0, 0));
+  auto* image = new EBitmap;
+  image->m_pImage->m_bitmap = picture;
+  image->SetupAfterLoad();
+  image->Move(0, 0, 10000, 10000);
+  w.doc->AddElement(image, true);
+  const auto yellowPixels = [&] {
+    w.view->RedrawAll();
+    const QImage shot = w.Picture();
+    int n = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QColor c = shot.pixelColor(x, y);
+        n += c.red() > 200 && c.green() > 200 && c.blue() < 80;
+      }
+    return n;
+  };
+  ASSERT_EQ(yellowPixels(), 0);
+
+  std::vector<QString> prompts;
+  bool waited = false;
+  CenterLineFeedback& hooks = CenterLineFeedbackHooks();
+  const CenterLineFeedback installed = hooks;
+  ASSERT_TRUE(installed.prompt && installed.wait);
+  hooks.prompt = [&](unsigned id) {
+    installed.prompt(id);
+    prompts.push_back(w.frame->statusBar()->currentMessage());
+  };
+  hooks.wait = [&](bool on) {
+    installed.wait(on);
+    if (on) waited = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  };
+  EXPECT_TRUE(image->VectorizeCenterLines(*w.doc, 1));
+  hooks = installed;
+  ASSERT_EQ(prompts.size(), 2u);
+  EXPECT_EQ(prompts[0].toStdString(), AppText(2717));
+  EXPECT_EQ(prompts[1].toStdString(), AppText(57345));
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+  std::vector<SElem*> paths;
+  for (SElem* e : w.Live())
+    if (e->IsPath()) paths.push_back(e);
+  ASSERT_EQ(paths.size(), 1u);
+  // The yellow stroke shows over the image, which kept only its last pixel.
+  EXPECT_GT(yellowPixels(), 20);
+  w.doc->Undo(&w.view->View());
+  w.view->RedrawAll();
+  EXPECT_EQ(yellowPixels(), 0);
 }

@@ -8,6 +8,7 @@
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "raster/vectorize/centre_lines.h"
+#include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
 namespace {
@@ -330,4 +331,64 @@ TEST(CenterLines, SkeletonStepClassifiesWhatFollows)
         EXPECT_EQ(EBitmap::StepAlongSkeleton(grid, row, column), c.expected);
         EXPECT_EQ(CPoint(column, row), c.movedTo);
     }
+}
+
+TEST(CenterLines, EachLineIsAnInsertionStepOfItsOwn)
+{
+    SetStringLanguage("en");
+    const Drawing d = Cross(61, 5);
+    Traced t(d);
+    RasterTestView view;
+    t.image->VectorizeCenterLines(t.doc, 1);
+    ASSERT_EQ(Paths(t.doc).size(), 4u);
+    for (std::size_t left = 4; left > 0; --left) {
+        EXPECT_EQ(t.doc.GetUndoMenuText(), LoadStringId(2438));
+        t.doc.Undo(&view);
+        EXPECT_EQ(Paths(t.doc).size(), left - 1);
+    }
+}
+
+// The traced lines and the hatch line are ordinary paths of the drawing:
+// saved and opened again with the image as the tracing left it.
+TEST(CenterLines, TracedLinesAndHatchSurviveSaveAndReopen)
+{
+    InstallRasterServices();
+    LevelScope scope;
+    Drawing d = Blank(60, 30);
+    FillRect(d, 10, 12, 49, 16);
+    Traced t(d);
+    t.image->VectorizeCenterLines(t.doc, 0);
+    ASSERT_EQ(Paths(t.doc).size(), 1u);
+    RasterImage grey;
+    grey.Create(40, 30, 24);
+    grey.SetResolution(100, 100);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) grey.SetPixelColor(x, y, RGB(x * 6, x * 6, x * 6));
+    EBitmap* photo = MakeBitmap(grey).release();
+    t.doc.AddElement(photo, true);
+    auto hatch = std::make_unique<EPath>();
+    ASSERT_TRUE(photo->BuildPhotoCutPath(hatch.get(), 3, 0.01, 0.01, -0.2));
+    t.doc.AddElement(hatch.release(), true);
+    const auto before = Paths(t.doc);
+    ASSERT_EQ(before.size(), 2u);
+
+    const auto file = TestDir("centre_lines_save") / "traced.ovn";
+    ASSERT_TRUE(t.doc.OnSaveDocument(CStringFromPath(file)));
+    SDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(CStringFromPath(file)));
+    const auto after = Paths(back);
+    ASSERT_EQ(after.size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(after[i]->m_points, before[i]->m_points);
+        EXPECT_EQ(after[i]->m_kinds, before[i]->m_kinds);
+        EXPECT_EQ(after[i]->IsOpenPath(), before[i]->IsOpenPath());
+        EXPECT_EQ(after[i]->m_pen.lopnColor, before[i]->m_pen.lopnColor);
+    }
+    EXPECT_TRUE(after[0]->IsOpenPath());
+    EXPECT_FALSE(after[1]->IsOpenPath());
+    EBitmap* image = nullptr;
+    for (SElem* e : back.m_elements)
+        if (e->IsBitmap() && !image) image = static_cast<EBitmap*>(e);
+    ASSERT_NE(image, nullptr);
+    ExpectSamePicture(image->m_pImage->m_bitmap, t.image->m_pImage->m_bitmap);
 }
