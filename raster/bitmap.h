@@ -14,6 +14,7 @@
 
 class CenterLineGrid;
 class EPath;
+class OperationProgress;
 class EPicture;
 class SDoc;
 class CProgressSink;
@@ -188,9 +189,10 @@ public:
     // minWhite above and minBlack below each band's centre (inches), lead-in
     // and lead-out of |offset| inches on the right when offset is positive,
     // on the left otherwise. The image becomes 24 bits deep. False for a
-    // colour image, a cancel, or an image too low for one band.
+    // colour image, a cancel, or an image too low for one band. The progress
+    // window, when given, is opened ("Traitement") for the run and closed.
     bool BuildPhotoCutPath(EPath* path, int lines, double minWhite, double minBlack, double offset,
-                           CProgressSink* progress = nullptr);
+                           OperationProgress* progress = nullptr);
     // Mean lightness (0 black to 1 white) of the |count| pixels of the column
     // above (count < 0) or below (count > 0) the row; 0 for a count of 0.
     static double SampleBrightness(const RasterImage& image, int column, int row, int count);

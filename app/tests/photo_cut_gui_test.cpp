@@ -7,7 +7,9 @@
 
 #include "app/bez_config_dialog.h"
 #include "app/photo_cut_commands.h"
+#include "app/offset_dialogs.h"
 #include "app/photo_cut_dialog.h"
+#include "app/progress_dialog.h"
 #include "app/texts.h"
 #include "drawing_window.h"
 #include "geometry/scalcul.h"
@@ -268,4 +270,51 @@ TEST(PhotoCutDialog, CentreLinesShowInTheWindowWithTheirPromptsAndCursor) {
   w.doc->Undo(&w.view->View());
   w.view->RedrawAll();
   EXPECT_EQ(yellowPixels(), 0);
+}
+
+TEST(PhotoCutDialog, HatchOfAGreyImageShowsInTheWindowWithTheStoredSettings) {
+  DrawingWindow w("photo_cut_window");
+  // Three bands, attachment on the right, as the dialog stores them.
+  WhenModal<CDlgPhotoCut>([](CDlgPhotoCut* d) {
+    Replace(d->LinesEdit(), "3");
+    QTest::mouseClick(d->AttachButton(1), Qt::LeftButton);
+    QTest::mouseClick(d->OkButton(), Qt::LeftButton);
+  });
+  w.Choose(cmd::kPhotoCutSettings);
+  RasterImage picture;
+  picture.Create(120, 60, 8);
+  picture.SetResolution(60, 60);
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) picture.ScanLine(y)[x] = static_cast<BYTE>(x * 2);
+  auto* image = new EBitmap;
+  image->m_pImage->m_bitmap = picture;
+  image->SetupAfterLoad();
+  image->Move(0, 0, 10000, 10000);
+  w.doc->AddElement(image, true);
+
+  const photo_cut::Arguments a = photo_cut::ReadArguments();
+  ASSERT_EQ(a.lines, 3);
+  ASSERT_GT(a.offset, 0.0);
+  QtOperationProgress progress(w.frame);
+  auto* hatch = new EPath;
+  ASSERT_TRUE(image->BuildPhotoCutPath(hatch, a.lines, a.minWhite, a.minBlack, a.offset, &progress));
+  w.doc->AddElement(hatch, true);
+  EXPECT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 24);
+  // The line starts on the right: its lead-in lies right of the image.
+  CRect ib;
+  image->GetBounds(&ib, 0);
+  EXPECT_GT(hatch->m_points.front().x, ElemRight(ib));
+  // No progress window is left, and the line is drawn in the pen colour.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    EXPECT_FALSE(dynamic_cast<CProgressDlg*>(top) && top->isVisible());
+  w.view->RedrawAll();
+  const QImage shot = w.Picture();
+  const QColor pen(GetRValue(hatch->m_pen.lopnColor), GetGValue(hatch->m_pen.lopnColor),
+                   GetBValue(hatch->m_pen.lopnColor));
+  const CPoint leadPixel = w.view->View().DocToDev(hatch->m_points.front().x, hatch->m_points.front().y);
+  const QPoint lead(leadPixel.x, leadPixel.y);
+  int near = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -12; dx <= 0; ++dx) near += shot.pixelColor(lead + QPoint(dx, dy)) == pen;
+  EXPECT_GT(near, 3);
 }

@@ -9,13 +9,26 @@
 
 namespace {
 
-class CancelAfter : public CProgressSink {
+// A progress window that records how it was used and cancels at the poll
+// asked (never with -1).
+class CancelAfter : public OperationProgress {
 public:
     explicit CancelAfter(int polls) : m_left(polls) {}
+    unsigned caption = 0;
     int range = -1;
-    void SetRange(int, int upper) override { range = upper; }
-    void StepIt() override {}
+    int steps = 0;
+    int opened = 0, closed = 0;
+    bool Open(unsigned captionId, int, int upper) override
+    {
+        caption = captionId;
+        range = upper;
+        ++opened;
+        return true;
+    }
+    void SetPos(int) override {}
+    void Step() override { ++steps; }
     bool PollCancel() override { return m_left >= 0 && m_left-- == 0; }
+    void Close() override { ++closed; }
 
 private:
     int m_left;
@@ -126,7 +139,11 @@ TEST(PhotoCut, GreyRampMakesTheRequestedBandsAsASerpentineWithLeadsOnItsSide)
         CancelAfter progress(-1);
         EPath path;
         ASSERT_TRUE(img->BuildPhotoCutPath(&path, c.lines, 0.01, 0.01, c.offset, &progress));
+        EXPECT_EQ(progress.caption, 2526u);
         EXPECT_EQ(progress.range, c.bands + 1);
+        EXPECT_EQ(progress.steps, c.bands);
+        EXPECT_EQ(progress.opened, 1);
+        EXPECT_EQ(progress.closed, 1);
         const bool right = c.offset > 0;
         const bool leads = c.offset != 0.0;
         const std::vector<CPoint> inner = RecordedPoints(path, leads);
@@ -219,6 +236,7 @@ TEST(PhotoCut, RefusalsLeaveThePathEmpty)
         EXPECT_TRUE(path.m_points.empty());
         EXPECT_TRUE(img->m_contour.empty());
         EXPECT_EQ(img->m_pImage->m_bitmap.BitsPerPixel(), c.bitsAfter);
+        EXPECT_EQ(progress.opened, progress.closed);
         if (c.picture.BitsPerPixel() == 24) ExpectSamePicture(img->m_pImage->m_bitmap, before);
     }
     // A black-and-white picture that is traced also stays 24 bits deep.

@@ -18,6 +18,9 @@
 
 namespace {
 
+// "Traitement", the caption of the progress window.
+constexpr unsigned kProgressCaption = 2526;
+
 // Lightness of a pixel's red byte. Rows outside the picture read as white,
 // which keeps the last band's line inside the band; the column one past
 // either side, which every pass reaches, reads as the edge column, so that
@@ -37,7 +40,7 @@ int RoundRow(double k)
 
 // Keeps the first and the last point of every run of three or more points of
 // the same row, from index begin on.
-void CollapseRuns(std::vector<CPoint>& points, std::size_t begin, CProgressSink* progress, bool& cancelled)
+void CollapseRuns(std::vector<CPoint>& points, std::size_t begin, OperationProgress* progress, bool& cancelled)
 {
     std::size_t w = begin;
     std::size_t i = begin;
@@ -81,7 +84,7 @@ double EBitmap::SampleBrightness(const RasterImage& image, int column, int row, 
 }
 
 bool EBitmap::BuildPhotoCutPath(EPath* path, int lines, double minWhite, double minBlack, double offset,
-                                CProgressSink* progress)
+                                OperationProgress* progress)
 {
     if (!path || !m_pImage || !m_pImage->m_bitmap.IsAllocated()) return false;
     RasterImage& image = m_pImage->m_bitmap;
@@ -116,7 +119,9 @@ bool EBitmap::BuildPhotoCutPath(EPath* path, int lines, double minWhite, double 
     int u = fromLeft ? -1 : Wc + 1;
     double v = step / 2.0;
     const int quarter = static_cast<int>(std::ceil(step / 4.0));
-    if (progress) progress->SetRange(0, lines + 1);
+    // The window is there for the bands; a run that cannot show it goes on
+    // without it.
+    if (progress && !progress->Open(kProgressCaption, 0, lines + 1)) progress = nullptr;
     bool cancelled = false;
     auto poll = [&] {
         if (progress && progress->PollCancel()) cancelled = true;
@@ -147,7 +152,7 @@ bool EBitmap::BuildPhotoCutPath(EPath* path, int lines, double minWhite, double 
         }
         CollapseRuns(buffer, passStart, progress, cancelled);
         v += step;
-        if (progress) progress->StepIt();
+        if (progress) progress->Step();
         poll();
     }
 
@@ -177,5 +182,6 @@ bool EBitmap::BuildPhotoCutPath(EPath* path, int lines, double minWhite, double 
         built = true;
     }
     buffer.clear();
+    if (progress) progress->Close();
     return built;
 }
