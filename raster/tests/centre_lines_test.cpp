@@ -392,3 +392,35 @@ TEST(CenterLines, TracedLinesAndHatchSurviveSaveAndReopen)
     ASSERT_NE(image, nullptr);
     ExpectSamePicture(image->m_pImage->m_bitmap, t.image->m_pImage->m_bitmap);
 }
+
+TEST(CenterLines, OneThinningRoundOnACornerFollowsTheMarkingRules)
+{
+    // Worked by hand, columns left to right, rows top to bottom:
+    //   (2,2) one run of free neighbours (S, SE, E): marked.
+    //   (2,3) C = 2, B = 3, only NE and E beside it, N marked: its guard
+    //         takes the mark of (2,1), which is none: kept.
+    //   (3,2) free SW, S, SE in one run: marked.
+    //   (3,3) free W and E in two runs, but N, NW, W with ink, E a stub with
+    //         nothing in column 5: marked all the same.
+    //   (4,3) no free neighbour left: kept.
+    Drawing d = Blank(7, 7);
+    d[2][2] = d[2][3] = '#';
+    d[3][2] = d[3][3] = d[3][4] = '#';
+    auto buf = Buffer(d);
+    CenterLineGrid grid(buf.data(), 7, 7);
+    EXPECT_EQ(grid.ThinOnce(), 3);
+    std::vector<CPoint> left;
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 7; ++x)
+            if (grid.Ink(x, y)) left.emplace_back(x, y);
+    EXPECT_EQ(left, (std::vector<CPoint>{{2, 3}, {4, 3}}));
+    EXPECT_EQ(grid.ThinOnce(), 0);
+
+    // With ink in column 5 the stub is no stub: (3,3) keeps its ink.
+    d[3][5] = '#';
+    buf = Buffer(d);
+    CenterLineGrid longer(buf.data(), 7, 7);
+    longer.ThinOnce();
+    EXPECT_TRUE(longer.Ink(3, 3));
+    EXPECT_FALSE(longer.Ink(2, 2));
+}
