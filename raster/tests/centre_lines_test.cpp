@@ -8,6 +8,7 @@
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "raster/vectorize/centre_lines.h"
+#include "platform/profile.h"
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
@@ -423,4 +424,63 @@ TEST(CenterLines, OneThinningRoundOnACornerFollowsTheMarkingRules)
     longer.ThinOnce();
     EXPECT_TRUE(longer.Ink(3, 3));
     EXPECT_FALSE(longer.Ink(2, 2));
+}
+
+TEST(CenterLines, CleaningRunsBeforeTheTracingOnlyWhenAskedAndCanCancelIt)
+{
+    // A stroke with a speck of one pixel beside it; the filter installed
+    // here takes away isolated pixels and records what it was given.
+    Drawing d = Blank(60, 30);
+    FillRect(d, 10, 12, 49, 16);
+    d[4][30] = '#';
+    struct Case {
+        const char* name;
+        int useClean;
+        bool cancel;
+        bool traced;       // the result and whether lines were made
+        int calls;
+    };
+    const Case cases[] = {
+        {"not asked", 0, false, true, 0},
+        {"asked", 1, false, true, 1},
+        {"asked and cancelled", 1, true, false, 1},
+    };
+    SetProfileFolder(TestDir("centre_lines_clean"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteProfileInt("Preference", "Use Clean", c.useClean);
+        WriteProfileInt("Preference", "Clean Tol", 4);
+        int calls = 0, tolerance = -1;
+        CenterLineCleanerHook() = [&](EBitmap&, const BYTE* in, BYTE* out, int rows, int stride, int tol) {
+            ++calls;
+            tolerance = tol;
+            for (int y = 1; y < rows - 1; ++y)
+                for (int x = 1; x < stride - 1; ++x) {
+                    int dark = 0;
+                    for (int dy = -1; dy <= 1; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) dark += (dx || dy) && in[(y + dy) * stride + x + dx] == 0;
+                    if (in[y * stride + x] == 0 && dark == 0) out[y * stride + x] = 255;
+                }
+            return !c.cancel;
+        };
+        Traced t(d);
+        EXPECT_EQ(t.image->VectorizeCenterLines(t.doc, 1), c.traced);
+        CenterLineCleanerHook() = nullptr;
+        EXPECT_EQ(calls, c.calls);
+        if (c.calls) EXPECT_EQ(tolerance, 4);
+        EXPECT_EQ(Paths(t.doc).size(), c.traced ? 1u : 0u);
+        const RasterImage& img = t.image->m_pImage->m_bitmap;
+        EXPECT_EQ(img.BitsPerPixel(), 8);
+        const bool speckLeft = GetRValue(img.GetPixelColor(30, 4)) < 128;
+        if (!c.traced) {
+            // Cancelled: the image is the 8-bit picture, untouched.
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 60; ++x)
+                    EXPECT_EQ(GetRValue(img.GetPixelColor(x, y)) < 128, d[y][x] == '#') << x << "," << y;
+        } else {
+            // The speck has no neighbour: it stays as skeleton unless cleaned.
+            EXPECT_EQ(speckLeft, c.useClean == 0);
+        }
+    }
+    SetProfileFolder({});
 }

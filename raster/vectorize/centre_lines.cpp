@@ -284,7 +284,7 @@ bool EBitmap::VectorizeCenterLines(SDoc& doc, int placeOver)
     const int useClean = static_cast<int>(GetProfileInt("Preference", "Use Clean", 0));
     bool result = true;
     if (useClean && CenterLineCleanerHook())
-        result = CenterLineCleanerHook()(first.data(), second.data(), height, stride, tolerance);
+        result = CenterLineCleanerHook()(*this, first.data(), second.data(), height, stride, tolerance);
     if (result) {
         TraceCenterLines(second.data(), height, stride, doc, placeOver);
         first = second;

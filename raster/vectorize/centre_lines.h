@@ -9,6 +9,8 @@
 
 #include "platform/types.h"
 
+class EBitmap;
+
 class CenterLineGrid {
 public:
     // Dark pixels are bytes of value 0; everything else is background.
@@ -52,11 +54,11 @@ private:
 std::vector<std::vector<CPoint>> FollowSkeletonLines(CenterLineGrid& grid);
 
 // The filter run on the pixel buffer before thinning when "Preference"
-// "Use Clean" is set: (source, destination holding a copy of the source,
-// rows, stride, tolerance); false when the user cancelled. Installed by the
-// tracing library that owns the filter; with none installed the buffer is
-// traced as it is.
-using CenterLineCleaner = std::function<bool(const BYTE*, BYTE*, int, int, int)>;
+// "Use Clean" is set: (the image element, source, destination holding a copy
+// of the source, rows, stride, "Clean Tol"); false when the user cancelled.
+// The despeckle filter of the tracing library is installed here; with none
+// installed the buffer is traced as it is.
+using CenterLineCleaner = std::function<bool(EBitmap&, const BYTE*, BYTE*, int, int, int)>;
 CenterLineCleaner& CenterLineCleanerHook();
 
 // What the tracing shows meanwhile: a status-bar prompt by string id (2717
