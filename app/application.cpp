@@ -18,6 +18,7 @@
 #include "app/error_log.h"
 #include "app/file_commands_qt.h"
 #include "app/image_commands.h"
+#include "app/photo_cut_commands.h"
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
 #include "app/cutting_commands.h"
@@ -164,6 +165,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   for (CommandId id : FontCommands()) Router().Declare(id);
   DeclareCuttingCommands();
   DeclareDistortionCommands();
+  DeclarePhotoCutCommands();
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
@@ -275,6 +277,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
+  InstallPhotoCutCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);
