@@ -36,6 +36,7 @@
 #include "app/display_toggles.h"
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
+#include "app/raster_effect_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
@@ -173,6 +174,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
   DeclarePrintCommands();
+  DeclareRasterEffectCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
@@ -270,6 +272,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
+  InstallRasterEffectCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);

@@ -110,6 +110,9 @@ class EffectPreviewDialog : public FramedDialog {
   QWidget* Placeholder() const { return placeholder_; }
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
+
+ public:
+  // Cancel frees the copies.
   void reject() override;
 
  private:
@@ -193,6 +196,9 @@ class CDlgOilyField : public FramedDialog {
   void paintEvent(QPaintEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void showEvent(QShowEvent* e) override;
+
+ public:
+  // Accept keeps the zone; both free the copy.
   void accept() override;
   void reject() override;
 
@@ -222,7 +228,7 @@ class CNoise : public FramedDialog {
   int GetChannel() const { return channel_; }
   QLineEdit* AmountEdit() const { return amountEdit_; }
 
- protected:
+ public:
   void accept() override;
 
  private:
