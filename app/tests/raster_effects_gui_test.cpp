@@ -99,6 +99,7 @@ TEST(RasterEffectsWindow, SpecialEffectsAndColourAdjustmentFromTheBitmapMenu) {
   bool previewGrey = false;
   CSize handed;
   WhenModal<CEffectsSpeciaux>([&](CEffectsSpeciaux* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
     handed = CSize(d->Source().Width(), d->Source().Height());
     QTest::mouseClick(Child<QPushButton>(d, "3422"), Qt::LeftButton);  // "Gris"
     d->repaint();
@@ -126,6 +127,7 @@ TEST(RasterEffectsWindow, SpecialEffectsAndColourAdjustmentFromTheBitmapMenu) {
   EXPECT_EQ(GetCurrentToolId(), kToolModifColorBmp);
   int slider = 0;
   WhenModal<CFiltreBitmap>([&](CFiltreBitmap* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
     Type(Child<QLineEdit>(d, "3167"), "20");
     slider = Child<QSlider>(d, "3163")->value();
     Child<QPushButton>(d, "1")->click();
@@ -138,6 +140,7 @@ TEST(RasterEffectsWindow, SpecialEffectsAndColourAdjustmentFromTheBitmapMenu) {
 
   // "Quitter" leaves the picture alone.
   WhenModal<CFiltreBitmap>([&](CFiltreBitmap* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
     Type(Child<QLineEdit>(d, "3167"), "-50");
     Child<QPushButton>(d, "2")->click();
   });
@@ -169,6 +172,7 @@ TEST(RasterEffectsWindow, PaintEffectNegativeAndNoiseFromTheBitmapMenu) {
   // Effet peinture: a press on the third preview accepts zone 3 + 2.
   w.Choose(33220);
   WhenModal<CDlgOilyField>([&](CDlgOilyField* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
     d->repaint();
     const CRect r = d->PreviewRectAt(2);
     QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
@@ -191,6 +195,7 @@ TEST(RasterEffectsWindow, PaintEffectNegativeAndNoiseFromTheBitmapMenu) {
   const RasterImage beforeNoise = image->m_pImage->m_bitmap;
   w.Choose(33138);
   WhenModal<CNoise>([&](CNoise* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
     d->AmountEdit()->setText("200");
     Child<QRadioButton>(d, "3353")->click();
     Child<QPushButton>(d, "1")->click();
@@ -217,6 +222,7 @@ TEST(RasterEffectDialogs, SpecialEffectsControls) {
   CEffectsSpeciaux d(w.frame);
   d.SetSource(TwoColours(100, 50));
   d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   QApplication::processEvents();
   QSlider* slider = Child<QSlider>(&d, "3418");
   QLineEdit* box = Child<QLineEdit>(&d, "3419");
@@ -271,6 +277,7 @@ TEST(RasterEffectDialogs, SpecialEffectsControls) {
   eight.Create(10, 10, 8);
   palette.SetSource(eight);
   palette.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&palette));
   QPushButton* noise = Child<QPushButton>(&palette, "3421");
   QTest::mouseClick(noise, Qt::LeftButton);
   EXPECT_FALSE(noise->isChecked());
@@ -283,6 +290,7 @@ TEST(RasterEffectDialogs, ColourAdjustmentSlidersAndBoxes) {
   CFiltreBitmap d(w.frame);
   d.SetSource(TwoColours(60, 60));
   d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   QApplication::processEvents();
   Child<QSlider>(&d, "3158")->setValue(250);
   EXPECT_EQ(Child<QLineEdit>(&d, "3164")->text(), "25");
@@ -294,6 +302,12 @@ TEST(RasterEffectDialogs, ColourAdjustmentSlidersAndBoxes) {
   imaging::ChangeSaturation(expected, 250);
   imaging::GammaCorrect(expected, 150);
   EXPECT_TRUE(d.Working() == expected);
+  // The same settings on a full picture, stored top-down.
+  RasterImage full = TwoColours(60, 60);
+  d.ApplyToImage(full);
+  EXPECT_EQ(full.ViewPerspective(), VIEW_TOP_LEFT);
+  EXPECT_EQ(full.GetPixelColor(0, 0), expected.GetPixelColor(0, 0));
+  EXPECT_EQ(full.GetPixelColor(59, 59), expected.GetPixelColor(59, 59));
 
   Child<QPushButton>(&d, "2008")->click();
   EXPECT_FALSE(d.Settings().useSaturation || d.Settings().useGamma);
@@ -314,6 +328,7 @@ TEST(RasterEffectDialogs, PaintEffectZonesAndNoiseAmount) {
   CDlgOilyField d(w.frame);
   ASSERT_EQ(d.SetImage(TwoColours(75, 37), nullptr), 1);
   d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
   QApplication::processEvents();
   auto labels = [&] {
     std::vector<QString> out;
@@ -352,6 +367,7 @@ TEST(RasterEffectDialogs, PaintEffectZonesAndNoiseAmount) {
 
   CNoise noise(w.frame);
   noise.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&noise));
   EXPECT_EQ(noise.AmountEdit()->text(), "0");
   EXPECT_TRUE(Child<QRadioButton>(&noise, "3349")->isChecked());
   for (const Case& c : {Case{"1500", 999}, Case{"-5", 0}, Case{"40", 40}}) {
@@ -362,4 +378,31 @@ TEST(RasterEffectDialogs, PaintEffectZonesAndNoiseAmount) {
   Child<QRadioButton>(&noise, "3352")->click();
   EXPECT_EQ(noise.GetChannel(), 3);
   noise.reject();
+}
+
+// A region clips the preview: the picture shows inside its outline only;
+// an outline with a hole inside leaves the hole unpainted.
+TEST(RasterEffectDialogs, PreviewKeepsToTheRegion) {
+  DrawingWindow w("raster-effects-6");
+  RasterImage red;
+  red.Create(100, 100, 24);
+  red.Fill(RGB(255, 0, 0));
+  const effects::Outlines leftHalfWithHole = {{{0, 0}, {50, 0}, {50, 100}, {0, 100}},
+                                              {{10, 10}, {40, 10}, {40, 40}, {10, 40}}};
+  CFiltreBitmap d(w.frame);
+  d.SetSourceWithOutlines(red, leftHalfWithHole);
+  d.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+  const QImage shot = d.grab().toImage();
+  const CRect r = d.PreviewRect();
+  ASSERT_FALSE(r.IsRectEmpty());
+  auto at = [&](double fx, double fyFromBottom) {
+    return QColor(shot.pixel(r.left + static_cast<int>(fx * r.Width()),
+                             r.bottom - 1 - static_cast<int>(fyFromBottom * r.Height())));
+  };
+  EXPECT_EQ(at(0.25, 0.75), QColor(255, 0, 0));  // inside the outline
+  EXPECT_NE(at(0.75, 0.75), QColor(255, 0, 0));  // right half: outside
+  EXPECT_NE(at(0.25, 0.25), QColor(255, 0, 0));  // the hole, near the bottom
+  d.reject();
+  EXPECT_TRUE(d.OutlineList().empty());
 }
