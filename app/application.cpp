@@ -38,6 +38,7 @@
 #include "app/display_toggles.h"
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
+#include "app/raster_effect_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
@@ -178,6 +179,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
   DeclarePrintCommands();
+  DeclareRasterEffectCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
@@ -278,6 +280,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
   InstallPhotoCutCommands(child);
+  InstallRasterEffectCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);
