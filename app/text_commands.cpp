@@ -32,6 +32,7 @@
 #include "app/units.h"
 #include "color/pen_defaults.h"
 #include "document/doc.h"
+#include "elements/shapes/superpath.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -475,6 +476,40 @@ std::vector<ETextLine*> TargetTexts(SView& view) {
   return out;
 }
 
+std::vector<TextTarget> TargetTextsAlongPaths(SView& view) {
+  std::vector<TextTarget> out;
+  SDoc* doc = view.GetDocument();
+  if (!doc) return out;
+  const int tool = view.CurrentToolId();
+  for (SElem* e : doc->m_elements) {
+    if (!e || e->m_erased || !(e->IsTextLine() || e->IsSuperPath())) continue;
+    ETextLine* found = e->GetTextLine();
+    if (!found) continue;
+    TextTarget target{found, found, e};
+    if (e->IsSuperPath()) {
+      auto* c = static_cast<CSuperPath*>(e);
+      // Without the text it was laid from, the letters cannot be laid again.
+      if (!c->m_sourceText || !c->m_sourceText->IsTextLine() || !c->m_pathPart) continue;
+      target.text = c->m_sourceText->GetTextLine();
+    }
+    if (tool == kTextToolId && found->m_editing) {
+      out.push_back(target);
+      break;
+    }
+    if (tool == kToolSel && found->IsSelected()) out.push_back(target);
+  }
+  return out;
+}
+
+void LayAgain(SView& view, const TextTarget& target) {
+  target.text->RecalcBounds(TRUE);
+  if (target.owner && target.owner->IsSuperPath()) {
+    RelayTextOnPath(view, *target.owner);
+    target.found->RecalcBounds(TRUE);
+    target.owner->RecalcBounds(TRUE);
+  }
+}
+
 void MoveTexts(SView& view, QWidget* parent) {
   SDoc* docp = view.GetDocument();
   if (!docp) return;
@@ -579,26 +614,44 @@ TextStyleFlags& StyleFlags() {
   return flags;
 }
 
+// The selected texts, those laid along a path included (the text the path
+// carries takes the style, the letters are laid again).
+std::vector<TextTarget> SelectedTexts(SDoc& doc) {
+  std::vector<TextTarget> out;
+  for (SElem* e : doc.m_elements) {
+    if (!e || e->m_erased || !e->IsSelected()) continue;
+    ETextLine* found = e->GetTextLine();
+    if (!found || !found->IsSelected()) continue;
+    if (e->IsTextLine()) {
+      out.push_back({found, found, e});
+    } else if (auto* c = e->IsSuperPath() ? static_cast<CSuperPath*>(e) : nullptr;
+               c && c->m_pathPart && c->m_sourceText && c->m_sourceText->IsTextLine()) {
+      out.push_back({found, c->m_sourceText->GetTextLine(), e});
+    }
+  }
+  return out;
+}
+
 int StyleSelectedTexts(SView& view, bool italic, bool on) {
   SDoc* doc = view.GetDocument();
   if (!doc) return 0;
-  std::vector<ETextLine*> texts;
-  for (SElem* e : doc->m_elements)
-    if (e && !e->m_erased && e->IsSelected() && e->IsTextLine() && e->GetTextLine() &&
-        e->GetTextLine()->GetCount() > 0)
-      texts.push_back(e->GetTextLine());
-  if (texts.empty()) return 0;
+  std::vector<TextTarget> targets;
+  for (const TextTarget& t : SelectedTexts(*doc))
+    if (t.text->GetCount() > 0) targets.push_back(t);
+  if (targets.empty()) return 0;
   view.RebuildTracker();
   CRect area;
   bool any = false;
-  for (ETextLine* t : texts) {
-    const CRect before = BoundsOf(t, TRUE);
-    doc->SaveElementForUndo(t, false, italic ? cmd::kItalic : cmd::kUnderline, true);
+  for (const TextTarget& target : targets) {
+    ETextLine* t = target.text;
+    const CRect before = BoundsOf(target.owner, TRUE);
+    doc->SaveElementForUndo(target.owner, false, italic ? cmd::kItalic : cmd::kUnderline, true);
     CRect r = italic ? t->SetItalicRange(&view, 0, t->GetCount() - 1, on ? 1 : 0)
                      : t->SetUnderlineRange(0, t->GetCount() - 1, on ? 1 : 0);
     r.NormalizeRect();
-    t->RecalcBounds(TRUE);
-    const CRect touched = Union(Union(before, BoundsOf(t, TRUE)), r);
+    if (target.found != t) r = BoundsOf(target.owner, TRUE);  // the carried text is not shown
+    LayAgain(view, target);
+    const CRect touched = Union(Union(before, BoundsOf(target.owner, TRUE)), r);
     area = any ? Union(area, touched) : touched;
     any = true;
   }
@@ -607,7 +660,7 @@ int StyleSelectedTexts(SView& view, bool italic, bool on) {
   doc->SetModified(TRUE);
   view.RebuildTracker();
   view.InvalidateSelectionMarks();
-  return static_cast<int>(texts.size());
+  return static_cast<int>(targets.size());
 }
 
 }  // namespace
