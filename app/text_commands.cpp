@@ -138,19 +138,28 @@ CString NewString(const CString& entry, int& trailingEmptyLines) {
   return out;
 }
 
-ETextLine* TextToEdit(SView& view, SDoc& doc) {
+// The first selected text, or the one being typed; a text laid along a
+// path is edited in the text the path carries.
+TextTarget TextToEdit(SView& view, SDoc& doc) {
   for (SElem* e : doc.m_elements) {
-    if (!e || e->m_erased || !e->IsTextLine()) continue;
-    if (e->IsSelected() || (view.CurrentToolId() == kTextToolId && e->m_editing)) return e->GetTextLine();
+    if (!e || e->m_erased || !(e->IsTextLine() || e->IsSuperPath())) continue;
+    ETextLine* found = e->GetTextLine();
+    if (!found) continue;
+    if (!found->IsSelected() && !(view.CurrentToolId() == kTextToolId && found->m_editing)) continue;
+    if (e->IsTextLine()) return {found, found, e};
+    auto* c = static_cast<CSuperPath*>(e);
+    if (c->m_pathPart && c->m_sourceText && c->m_sourceText->IsTextLine())
+      return {found, c->m_sourceText->GetTextLine(), e};
   }
-  return nullptr;
+  return {};
 }
 
-void EditText(SView& view, SDoc& doc, CDC* dc, ETextLine* text, const SDlgFastTexte& dlg, int trueType,
+void EditText(SView& view, SDoc& doc, CDC* dc, const TextTarget& target, const SDlgFastTexte& dlg, int trueType,
               bool trueTypeFromText, double height) {
-  const CRect before = BoundsOf(text, TRUE);
+  ETextLine* text = target.text;
+  const CRect before = BoundsOf(target.owner, TRUE);
   if (trueTypeFromText) height = text->FontSizeToHeight(text->Char(0), height);
-  doc.SaveElementForUndo(text, false, kUndoTextTransformation, true);
+  doc.SaveElementForUndo(target.owner, false, kUndoTextTransformation, true);
   const CString string = EditedString(dlg.m_text);
   const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
   CurrentTextSettings& style = TextSettings();
@@ -183,16 +192,17 @@ void EditText(SView& view, SDoc& doc, CDC* dc, ETextLine* text, const SDlgFastTe
   // its lines line up within its own bounds, in the same undo step.
   if (view.CurrentToolId() != kTextToolId) {
     doc.DeselectAll(&view);
-    text->Select(TRUE);
+    target.owner->Select(TRUE);
   }
   const CRect b = BoundsOf(text, FALSE);
   const int code = dlg.m_alignments.empty() ? 1 : dlg.m_alignments.front();
   if (code == 2) text->AlignRight(b.right, false);
   if (code == 1) text->AlignLeft(b.left, false);
   if (code == 3) text->AlignCentre((b.left + b.right) / 2, false);
-  doc.AddSelectionKind(text);
   text->RecalcBounds(TRUE);
-  Repaint(doc, view, Union(before, BoundsOf(text, TRUE)));
+  LayAgain(view, target);
+  doc.AddSelectionKind(target.owner);
+  Repaint(doc, view, Union(before, BoundsOf(target.owner, TRUE)));
   doc.SetModified(TRUE);
   if (view.CurrentToolId() == kToolSel) {
     view.InvalidateSelectionMarks();
@@ -274,7 +284,8 @@ void OnFastText(SView& view, QWidget* parent) {
   dlg.m_fontColor = 0;
   int trueType = 0;
   bool trueTypeFromText = false;
-  ETextLine* text = TextToEdit(view, doc);
+  const TextTarget target = TextToEdit(view, doc);
+  ETextLine* text = target.text;
   if (text && text->GetCount() > 0) {
     const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
     dlg.m_height = ETextLine::GetCharScale(text->Char(caret));
@@ -314,7 +325,7 @@ void OnFastText(SView& view, QWidget* parent) {
   if (dlg.m_heightEdited) height = UnitToDevice(dlg.m_height, 1.0, Prefs().displayUnit, dpiY);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (text)
-    EditText(view, doc, dc, text, dlg, trueType, trueTypeFromText, height);
+    EditText(view, doc, dc, target, dlg, trueType, trueTypeFromText, height);
   else
     CreateTexts(view, doc, dc, dlg, trueType, height);
   QApplication::restoreOverrideCursor();
@@ -886,13 +897,18 @@ void InstallTextCommands(CChildFrame* child) {
     if (CMainFrame* frame = child->MainFrame())
       if (QAction* contour = frame->Commands().Action(33098)) contour->trigger();  // Outils > Contour
   });
+  // Texts of their own only: a text laid along a path is separated from its
+  // path first ("Séparer" of the text-on-path panel).
   for (CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths}) {
     child->OnCommand(id, [view, id] {
       if (SView* v = view()) ConvertTextToPaths(*v, id == cmd::kTextOutlinePaths);
     });
     child->OnUpdate(id, [view](CmdUI& ui) {
       SView* v = view();
-      ui.Enable(v && v->GetDocument() && v->GetDocument()->FindSelectedText() != nullptr);
+      SDoc* doc = v ? v->GetDocument() : nullptr;
+      ui.Enable(doc && std::any_of(doc->m_elements.begin(), doc->m_elements.end(), [](SElem* e) {
+                  return e && !e->m_erased && e->IsSelected() && e->IsTextLine();
+                }));
     });
   }
   child->OnUpdate(cmd::kCopyText, [view](CmdUI& ui) {

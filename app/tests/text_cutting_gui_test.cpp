@@ -1083,3 +1083,74 @@ TEST(TextCuttingWindow, TheSpacingAndSpecificationDialogsActOnATextAlongAPath) {
     }
   }
 }
+
+// A text laid along a circle, picked with the selection tool, then Ctrl+T:
+// the quick text dialog opens on its words, and the new words are laid
+// along the circle in their place; one undo step, the file keeps them.
+TEST(TextCuttingWindow, QuickTextEditsATextAlongAPath) {
+  LetteringWindow d("quick_text_on_path");
+  CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+  ASSERT_NE(compound, nullptr);
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  const AlongTheCircle laid = LettersOf(compound);
+  d.frame->Commands().Action(33089)->trigger();
+  d.frame->Commands().Action(33091)->trigger();
+  SView& view = d.view->View();
+  double ex, ey;
+  ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
+  const CPoint e = view.DocToDev(static_cast<int>(ex), static_cast<int>(ey));
+  d.Click(QPoint(e.x + 2, e.y - 4));
+  ASSERT_EQ(d.doc->FindSelectedTextOwner(), compound);
+  const auto before = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+
+  QString shown;
+  WhenModal<SDlgFastTexte>([&](SDlgFastTexte* dlg) {
+    shown = dlg->Edit()->toPlainText();
+    dlg->Edit()->setPlainText("ROUTES");
+    dlg->accept();
+  });
+  d.Key(Qt::Key_T, Qt::ControlModifier);
+
+  EXPECT_EQ(shown.toStdString(), "CHEMIN");
+  ASSERT_EQ(d.Live().size(), 1u) << "no new text beside it";
+  ASSERT_EQ(d.Live().front(), compound);
+  EXPECT_EQ(compound->m_sourceText->GetTextLine()->GetString(), "ROUTES");
+  EXPECT_EQ(compound->m_fittedText->GetTextLine()->GetString(), "ROUTES");
+  const AlongTheCircle after = LettersOf(compound);
+  EXPECT_LT(after.Spread(), 0.02 * laid.radius.front()) << "the letters stand on the circle";
+  EXPECT_NEAR(after.radius.front(), laid.radius.front(), 0.02 * laid.radius.front());
+  EXPECT_TRUE(compound->IsSelected());
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  const auto changed = d.Bytes();
+  EXPECT_NE(changed, before);
+
+  ExpectCtrlZAndCtrlY(d, before, changed);
+
+  SDoc reopened;
+  CSuperPath* again = SavedAndReopened(d, "quick_text_on_path.ovn", reopened);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->m_fittedText->GetTextLine()->GetString(), "ROUTES");
+  EXPECT_LT(LettersOf(again).Spread(), 0.02 * laid.radius.front());
+}
+
+// With only a text laid along a path selected, the conversion into paths is
+// not offered (its letters would leave the path behind); a text of its own
+// selected beside it makes it available again.
+TEST(TextCuttingWindow, ConvertingIntoPathsWaitsForATextOfItsOwn) {
+  LetteringWindow d("convert_on_path");
+  CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+  ASSERT_NE(compound, nullptr);
+  d.frame->Commands().Action(33089)->trigger();
+  d.frame->Commands().Action(33091)->trigger();
+  compound->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  ASSERT_EQ(d.doc->FindSelectedTextOwner(), compound);
+  d.frame->Commands().UpdateAll();
+  for (const CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths})
+    EXPECT_FALSE(d.frame->Commands().Action(id)->isEnabled()) << id;
+  d.frame->Commands().Action(cmd::kTextToPaths)->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  EXPECT_EQ(d.Live().front(), compound) << "the text along the path stays whole";
+}
