@@ -315,7 +315,8 @@ void InstallFontCommands(CChildFrame* child) {
     question.Replace("%1", fonts);
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
     std::unique_ptr<CDC> dc(v->CreateClientDC());
-    fonts::ResetFontKerning(*v->GetDocument(), v, dc ? dc.get() : ScreenMeasureDC());
+    fonts::ResetFontKerning(*v->GetDocument(), v, dc ? dc.get() : ScreenMeasureDC(),
+                            [v](SElem& compound) { RelayTextOnPath(*v, compound); });
     v->GetDocument()->InvalidateDocRect(v, INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
   });
   child->OnCommand(cmd::kStoreKerningPair, [view] {
