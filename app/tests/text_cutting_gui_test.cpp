@@ -28,6 +28,7 @@
 #include "app/bars.h"
 #include "app/contour_panel.h"
 #include "app/font_chooser.h"
+#include "app/font_commands.h"
 #include "app/cutting_commands.h"
 #include "app/property_sheet.h"
 #include "app/text_commands.h"
@@ -1134,10 +1135,11 @@ TEST(TextCuttingWindow, QuickTextEditsATextAlongAPath) {
   EXPECT_LT(LettersOf(again).Spread(), 0.02 * laid.radius.front());
 }
 
-// With only a text laid along a path selected, the conversion into paths is
-// not offered (its letters would leave the path behind); a text of its own
-// selected beside it makes it available again.
-TEST(TextCuttingWindow, ConvertingIntoPathsWaitsForATextOfItsOwn) {
+// With only a text laid along a path selected, the commands that would take
+// its letters off the path (the conversion into paths, moving, mirroring,
+// turning, undoing the transformations) are not offered, and the conversion
+// triggered anyway leaves the text along its path whole.
+TEST(TextCuttingWindow, CommandsThatWouldTakeTheLettersOffThePathAreNotOffered) {
   LetteringWindow d("convert_on_path");
   CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
   ASSERT_NE(compound, nullptr);
@@ -1146,9 +1148,20 @@ TEST(TextCuttingWindow, ConvertingIntoPathsWaitsForATextOfItsOwn) {
   compound->Select(TRUE);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   ASSERT_EQ(d.doc->FindSelectedTextOwner(), compound);
-  d.frame->Commands().UpdateAll();
-  for (const CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths})
-    EXPECT_FALSE(d.frame->Commands().Action(id)->isEnabled()) << id;
+  // As the text menu and the context menu show them.
+  auto entry = [&d](CommandId id) {
+    if (QAction* a = d.ContextAction(id)) {
+      d.frame->Commands().UpdateMenu(d.context.get());  // as it is updated before it shows
+      return a;
+    }
+    d.frame->Commands().UpdateAll();
+    return d.frame->Commands().Action(id);
+  };
+  for (const CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths, cmd::kMoveText, cmd::kMirrorText,
+                             cmd::kResetTextTransformations, cmd::kRotateText})
+    EXPECT_FALSE(entry(id)->isEnabled()) << id;
+  for (const CommandId id : {cmd::kChooseFont, cmd::kTextSpacing, cmd::kTextSpecification, cmd::kCopyText})
+    EXPECT_TRUE(entry(id)->isEnabled()) << id;
   d.frame->Commands().Action(cmd::kTextToPaths)->trigger();
   QApplication::processEvents();
   ASSERT_EQ(d.Live().size(), 1u);
