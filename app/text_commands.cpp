@@ -138,18 +138,25 @@ CString NewString(const CString& entry, int& trailingEmptyLines) {
   return out;
 }
 
+// The text of a live text element or compound path, as a command changes
+// it; empty for other elements, and for a compound path without its path or
+// the text it was laid from (its letters could not be laid again).
+TextTarget TargetOf(SElem* e) {
+  if (!e || e->m_erased) return {};
+  ETextLine* found = e->GetTextLine();
+  if (!found) return {};
+  if (e->IsTextLine()) return {found, found, e};
+  auto* c = e->IsSuperPath() ? static_cast<CSuperPath*>(e) : nullptr;
+  if (!c || !c->m_pathPart || !c->m_sourceText || !c->m_sourceText->IsTextLine()) return {};
+  return {found, c->m_sourceText->GetTextLine(), e};
+}
+
 // The first selected text, or the one being typed; a text laid along a
 // path is edited in the text the path carries.
 TextTarget TextToEdit(SView& view, SDoc& doc) {
   for (SElem* e : doc.m_elements) {
-    if (!e || e->m_erased || !(e->IsTextLine() || e->IsSuperPath())) continue;
-    ETextLine* found = e->GetTextLine();
-    if (!found) continue;
-    if (!found->IsSelected() && !(view.CurrentToolId() == kTextToolId && found->m_editing)) continue;
-    if (e->IsTextLine()) return {found, found, e};
-    auto* c = static_cast<CSuperPath*>(e);
-    if (c->m_pathPart && c->m_sourceText && c->m_sourceText->IsTextLine())
-      return {found, c->m_sourceText->GetTextLine(), e};
+    const TextTarget t = TargetOf(e);
+    if (t.found && (t.found->IsSelected() || (view.CurrentToolId() == kTextToolId && t.found->m_editing))) return t;
   }
   return {};
 }
@@ -493,21 +500,13 @@ std::vector<TextTarget> TargetTextsAlongPaths(SView& view) {
   if (!doc) return out;
   const int tool = view.CurrentToolId();
   for (SElem* e : doc->m_elements) {
-    if (!e || e->m_erased || !(e->IsTextLine() || e->IsSuperPath())) continue;
-    ETextLine* found = e->GetTextLine();
-    if (!found) continue;
-    TextTarget target{found, found, e};
-    if (e->IsSuperPath()) {
-      auto* c = static_cast<CSuperPath*>(e);
-      // Without the text it was laid from, the letters cannot be laid again.
-      if (!c->m_sourceText || !c->m_sourceText->IsTextLine() || !c->m_pathPart) continue;
-      target.text = c->m_sourceText->GetTextLine();
-    }
-    if (tool == kTextToolId && found->m_editing) {
+    const TextTarget target = TargetOf(e);
+    if (!target.found) continue;
+    if (tool == kTextToolId && target.found->m_editing) {
       out.push_back(target);
       break;
     }
-    if (tool == kToolSel && found->IsSelected()) out.push_back(target);
+    if (tool == kToolSel && target.found->IsSelected()) out.push_back(target);
   }
   return out;
 }
@@ -630,15 +629,8 @@ TextStyleFlags& StyleFlags() {
 std::vector<TextTarget> SelectedTexts(SDoc& doc) {
   std::vector<TextTarget> out;
   for (SElem* e : doc.m_elements) {
-    if (!e || e->m_erased || !e->IsSelected()) continue;
-    ETextLine* found = e->GetTextLine();
-    if (!found || !found->IsSelected()) continue;
-    if (e->IsTextLine()) {
-      out.push_back({found, found, e});
-    } else if (auto* c = e->IsSuperPath() ? static_cast<CSuperPath*>(e) : nullptr;
-               c && c->m_pathPart && c->m_sourceText && c->m_sourceText->IsTextLine()) {
-      out.push_back({found, c->m_sourceText->GetTextLine(), e});
-    }
+    const TextTarget t = TargetOf(e);
+    if (t.found && e->IsSelected() && t.found->IsSelected()) out.push_back(t);
   }
   return out;
 }
