@@ -64,9 +64,10 @@ QPixmap MarkPicture(int kind, int size) {
 
 SViewWidget* ViewOf(CChildFrame* child) { return child ? child->DrawingView() : nullptr; }
 
-// What the spacing tool takes: the text being typed (of two characters at
-// least), else the selected one; a text laid along a path brings its
-// compound path, which is taken instead.
+// What the spacing tool takes: with the selection tool, the selected text,
+// else the text being typed (of two characters at least), else the selected
+// one; a text laid along a path brings its compound path, which is taken
+// instead.
 struct SpacingTarget {
   ETextLine* text = nullptr;
   CSuperPath* compound = nullptr;
@@ -77,17 +78,20 @@ SpacingTarget TextToSpace(SViewWidget* w) {
   SpacingTarget t;
   SDoc* doc = w ? w->View().GetDocument() : nullptr;
   if (!doc) return t;
-  ETextLine* text = nullptr;
-  if (SElem* edited = doc->FindTextInEditMode()) {
-    text = edited->GetTextLine();
+  SElem* owner = nullptr;
+  SElem* edited = w->View().CurrentToolId() == kToolSel ? nullptr : doc->FindTextInEditMode();
+  if (edited) {
+    ETextLine* text = edited->GetTextLine();
     if (text && text->GetCount() < 2) return t;
-  } else if (SElem* selected = doc->FindSelectedText()) {
-    text = selected->GetTextLine();
+    owner = doc->FindCompoundPath(text);
+    if (!owner) owner = edited;
+  } else {
+    owner = doc->FindSelectedTextOwner();
   }
-  if (SElem* owner = text ? doc->FindCompoundPath(text) : nullptr) {
+  if (owner && owner->IsSuperPath()) {
     t.compound = static_cast<CSuperPath*>(owner);
-  } else if (text) {
-    t.text = text;
+  } else if (owner) {
+    t.text = owner->GetTextLine();
   } else if (CSuperPath* selected = GetSelectedCompoundPath(*doc)) {
     if (selected->m_fittedText && selected->m_fittedText->GetTextLine()) t.compound = selected;
   }

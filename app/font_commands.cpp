@@ -108,11 +108,11 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   SElem* selected = typing ? doc->FindTextInEditMode() : doc->FindSelectedText();
   ETextLine* text = selected ? selected->GetTextLine() : nullptr;
   SToolTex& tool = TextToolObject();
-  // A text typed along a path is the one its compound path shows; the step
+  if (typing && !text && tool.EditedText() && doc->FindCompoundPath(tool.EditedText())) text = tool.EditedText();
+  // A text laid along a path is the one its compound path shows; the step
   // keeps the compound path, whose source text takes the font.
-  SElem* compound = nullptr;
-  if (typing && !text && tool.EditedText() && (compound = doc->FindCompoundPath(tool.EditedText())))
-    text = tool.EditedText();
+  SElem* owner = !text ? nullptr : typing ? doc->FindCompoundPath(text) : doc->FindSelectedTextOwner();
+  SElem* compound = owner && owner->IsSuperPath() ? owner : nullptr;
   SElem* changing = compound ? compound : static_cast<SElem*>(text);
   CurrentTextSettings& current = TextSettings();
 
@@ -315,7 +315,8 @@ void InstallFontCommands(CChildFrame* child) {
     question.Replace("%1", fonts);
     if (AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) return;
     std::unique_ptr<CDC> dc(v->CreateClientDC());
-    fonts::ResetFontKerning(*v->GetDocument(), v, dc ? dc.get() : ScreenMeasureDC());
+    fonts::ResetFontKerning(*v->GetDocument(), v, dc ? dc.get() : ScreenMeasureDC(),
+                            [v](SElem& compound) { RelayTextOnPath(*v, compound); });
     v->GetDocument()->InvalidateDocRect(v, INT_MIN / 2, INT_MIN / 2, INT_MAX / 2, INT_MAX / 2);
   });
   child->OnCommand(cmd::kStoreKerningPair, [view] {

@@ -32,6 +32,7 @@
 #include "app/units.h"
 #include "color/pen_defaults.h"
 #include "document/doc.h"
+#include "elements/shapes/superpath.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -137,19 +138,35 @@ CString NewString(const CString& entry, int& trailingEmptyLines) {
   return out;
 }
 
-ETextLine* TextToEdit(SView& view, SDoc& doc) {
-  for (SElem* e : doc.m_elements) {
-    if (!e || e->m_erased || !e->IsTextLine()) continue;
-    if (e->IsSelected() || (view.CurrentToolId() == kTextToolId && e->m_editing)) return e->GetTextLine();
-  }
-  return nullptr;
+// The text of a live text element or compound path, as a command changes
+// it; empty for other elements, and for a compound path without its path or
+// the text it was laid from (its letters could not be laid again).
+TextTarget TargetOf(SElem* e) {
+  if (!e || e->m_erased) return {};
+  ETextLine* found = e->GetTextLine();
+  if (!found) return {};
+  if (e->IsTextLine()) return {found, found, e};
+  auto* c = e->IsSuperPath() ? static_cast<CSuperPath*>(e) : nullptr;
+  if (!c || !c->m_pathPart || !c->m_sourceText || !c->m_sourceText->IsTextLine()) return {};
+  return {found, c->m_sourceText->GetTextLine(), e};
 }
 
-void EditText(SView& view, SDoc& doc, CDC* dc, ETextLine* text, const SDlgFastTexte& dlg, int trueType,
+// The first selected text, or the one being typed; a text laid along a
+// path is edited in the text the path carries.
+TextTarget TextToEdit(SView& view, SDoc& doc) {
+  for (SElem* e : doc.m_elements) {
+    const TextTarget t = TargetOf(e);
+    if (t.found && (t.found->IsSelected() || (view.CurrentToolId() == kTextToolId && t.found->m_editing))) return t;
+  }
+  return {};
+}
+
+void EditText(SView& view, SDoc& doc, CDC* dc, const TextTarget& target, const SDlgFastTexte& dlg, int trueType,
               bool trueTypeFromText, double height) {
-  const CRect before = BoundsOf(text, TRUE);
+  ETextLine* text = target.text;
+  const CRect before = BoundsOf(target.owner, TRUE);
   if (trueTypeFromText) height = text->FontSizeToHeight(text->Char(0), height);
-  doc.SaveElementForUndo(text, false, kUndoTextTransformation, true);
+  doc.SaveElementForUndo(target.owner, false, kUndoTextTransformation, true);
   const CString string = EditedString(dlg.m_text);
   const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
   CurrentTextSettings& style = TextSettings();
@@ -182,16 +199,17 @@ void EditText(SView& view, SDoc& doc, CDC* dc, ETextLine* text, const SDlgFastTe
   // its lines line up within its own bounds, in the same undo step.
   if (view.CurrentToolId() != kTextToolId) {
     doc.DeselectAll(&view);
-    text->Select(TRUE);
+    target.owner->Select(TRUE);
   }
   const CRect b = BoundsOf(text, FALSE);
   const int code = dlg.m_alignments.empty() ? 1 : dlg.m_alignments.front();
   if (code == 2) text->AlignRight(b.right, false);
   if (code == 1) text->AlignLeft(b.left, false);
   if (code == 3) text->AlignCentre((b.left + b.right) / 2, false);
-  doc.AddSelectionKind(text);
   text->RecalcBounds(TRUE);
-  Repaint(doc, view, Union(before, BoundsOf(text, TRUE)));
+  LayAgain(view, target);
+  doc.AddSelectionKind(target.owner);
+  Repaint(doc, view, Union(before, BoundsOf(target.owner, TRUE)));
   doc.SetModified(TRUE);
   if (view.CurrentToolId() == kToolSel) {
     view.InvalidateSelectionMarks();
@@ -273,7 +291,8 @@ void OnFastText(SView& view, QWidget* parent) {
   dlg.m_fontColor = 0;
   int trueType = 0;
   bool trueTypeFromText = false;
-  ETextLine* text = TextToEdit(view, doc);
+  const TextTarget target = TextToEdit(view, doc);
+  ETextLine* text = target.text;
   if (text && text->GetCount() > 0) {
     const int caret = std::clamp(text->m_caret, 0, text->GetCount() - 1);
     dlg.m_height = ETextLine::GetCharScale(text->Char(caret));
@@ -313,7 +332,7 @@ void OnFastText(SView& view, QWidget* parent) {
   if (dlg.m_heightEdited) height = UnitToDevice(dlg.m_height, 1.0, Prefs().displayUnit, dpiY);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (text)
-    EditText(view, doc, dc, text, dlg, trueType, trueTypeFromText, height);
+    EditText(view, doc, dc, target, dlg, trueType, trueTypeFromText, height);
   else
     CreateTexts(view, doc, dc, dlg, trueType, height);
   QApplication::restoreOverrideCursor();
@@ -475,6 +494,32 @@ std::vector<ETextLine*> TargetTexts(SView& view) {
   return out;
 }
 
+std::vector<TextTarget> TargetTextsAlongPaths(SView& view) {
+  std::vector<TextTarget> out;
+  SDoc* doc = view.GetDocument();
+  if (!doc) return out;
+  const int tool = view.CurrentToolId();
+  for (SElem* e : doc->m_elements) {
+    const TextTarget target = TargetOf(e);
+    if (!target.found) continue;
+    if (tool == kTextToolId && target.found->m_editing) {
+      out.push_back(target);
+      break;
+    }
+    if (tool == kToolSel && target.found->IsSelected()) out.push_back(target);
+  }
+  return out;
+}
+
+void LayAgain(SView& view, const TextTarget& target) {
+  target.text->RecalcBounds(TRUE);
+  if (target.owner && target.owner->IsSuperPath()) {
+    RelayTextOnPath(view, *target.owner);
+    target.found->RecalcBounds(TRUE);
+    target.owner->RecalcBounds(TRUE);
+  }
+}
+
 void MoveTexts(SView& view, QWidget* parent) {
   SDoc* docp = view.GetDocument();
   if (!docp) return;
@@ -579,26 +624,37 @@ TextStyleFlags& StyleFlags() {
   return flags;
 }
 
+// The selected texts, those laid along a path included (the text the path
+// carries takes the style, the letters are laid again).
+std::vector<TextTarget> SelectedTexts(SDoc& doc) {
+  std::vector<TextTarget> out;
+  for (SElem* e : doc.m_elements) {
+    const TextTarget t = TargetOf(e);
+    if (t.found && e->IsSelected() && t.found->IsSelected()) out.push_back(t);
+  }
+  return out;
+}
+
 int StyleSelectedTexts(SView& view, bool italic, bool on) {
   SDoc* doc = view.GetDocument();
   if (!doc) return 0;
-  std::vector<ETextLine*> texts;
-  for (SElem* e : doc->m_elements)
-    if (e && !e->m_erased && e->IsSelected() && e->IsTextLine() && e->GetTextLine() &&
-        e->GetTextLine()->GetCount() > 0)
-      texts.push_back(e->GetTextLine());
-  if (texts.empty()) return 0;
+  std::vector<TextTarget> targets;
+  for (const TextTarget& t : SelectedTexts(*doc))
+    if (t.text->GetCount() > 0) targets.push_back(t);
+  if (targets.empty()) return 0;
   view.RebuildTracker();
   CRect area;
   bool any = false;
-  for (ETextLine* t : texts) {
-    const CRect before = BoundsOf(t, TRUE);
-    doc->SaveElementForUndo(t, false, italic ? cmd::kItalic : cmd::kUnderline, true);
+  for (const TextTarget& target : targets) {
+    ETextLine* t = target.text;
+    const CRect before = BoundsOf(target.owner, TRUE);
+    doc->SaveElementForUndo(target.owner, false, italic ? cmd::kItalic : cmd::kUnderline, true);
     CRect r = italic ? t->SetItalicRange(&view, 0, t->GetCount() - 1, on ? 1 : 0)
                      : t->SetUnderlineRange(0, t->GetCount() - 1, on ? 1 : 0);
     r.NormalizeRect();
-    t->RecalcBounds(TRUE);
-    const CRect touched = Union(Union(before, BoundsOf(t, TRUE)), r);
+    if (target.found != t) r = BoundsOf(target.owner, TRUE);  // the carried text is not shown
+    LayAgain(view, target);
+    const CRect touched = Union(Union(before, BoundsOf(target.owner, TRUE)), r);
     area = any ? Union(area, touched) : touched;
     any = true;
   }
@@ -607,7 +663,7 @@ int StyleSelectedTexts(SView& view, bool italic, bool on) {
   doc->SetModified(TRUE);
   view.RebuildTracker();
   view.InvalidateSelectionMarks();
-  return static_cast<int>(texts.size());
+  return static_cast<int>(targets.size());
 }
 
 }  // namespace
@@ -833,13 +889,18 @@ void InstallTextCommands(CChildFrame* child) {
     if (CMainFrame* frame = child->MainFrame())
       if (QAction* contour = frame->Commands().Action(33098)) contour->trigger();  // Outils > Contour
   });
+  // Texts of their own only: a text laid along a path is separated from its
+  // path first ("Séparer" of the text-on-path panel).
   for (CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths}) {
     child->OnCommand(id, [view, id] {
       if (SView* v = view()) ConvertTextToPaths(*v, id == cmd::kTextOutlinePaths);
     });
     child->OnUpdate(id, [view](CmdUI& ui) {
       SView* v = view();
-      ui.Enable(v && v->GetDocument() && v->GetDocument()->FindSelectedText() != nullptr);
+      SDoc* doc = v ? v->GetDocument() : nullptr;
+      ui.Enable(doc && std::any_of(doc->m_elements.begin(), doc->m_elements.end(), [](SElem* e) {
+                  return e && !e->m_erased && e->IsSelected() && e->IsTextLine();
+                }));
     });
   }
   child->OnUpdate(cmd::kCopyText, [view](CmdUI& ui) {

@@ -17,6 +17,7 @@ class SView;
 class SDoc;
 class CDC;
 class ETextLine;
+class SElem;
 
 namespace pavrino::app {
 
@@ -59,7 +60,24 @@ void OnFastText(SView& view, QWidget* parent);
 void OnWriteTextOnCircle(SView& view, CMainFrame* frame);
 // The texts a text command works on: the one the text tool is typing, or
 // the selected texts under the selection tool.
+// Texts laid along a path are left out: their letters follow the path.
 std::vector<ETextLine*> TargetTexts(SView& view);
+// A text a command changes, wherever it lives. `found` is the text as the
+// drawing shows it (the caret and the edit flag are its); `text` is the one
+// the command changes: the text itself, or the text a compound path carries,
+// whose letters are then laid along the path again (`LayAgain`). `owner` is
+// the element of the drawing the step records and the repaint covers.
+struct TextTarget {
+  ETextLine* found = nullptr;
+  ETextLine* text = nullptr;
+  SElem* owner = nullptr;
+};
+// The target texts as `TargetTexts` finds them, the texts laid along a path
+// included (the one being typed, or those whose letters are selected).
+std::vector<TextTarget> TargetTextsAlongPaths(SView& view);
+// After `target.text` changed: along a path the letters are laid again from
+// it; then the bounds of the owner are brought up to date.
+void LayAgain(SView& view, const TextTarget& target);
 // Moves the target texts to the position or by the offset the user gives
 // ("Déplacer le texte"): one undo step, the drawing modified.
 void MoveTexts(SView& view, QWidget* parent);

@@ -125,16 +125,17 @@ int SetTextSpacing(SView& view, QWidget* parent) {
   SDoc* docp = view.GetDocument();
   if (!docp) return 0;
   SDoc& doc = *docp;
-  const std::vector<ETextLine*> texts = TargetTexts(view);
-  if (texts.empty()) return 0;
+  const std::vector<TextTarget> targets = TargetTextsAlongPaths(view);
+  if (targets.empty()) return 0;
   const bool selecting = view.CurrentToolId() == kToolSel;
   ViewDC dcHolder(view);
   CDC* dc = dcHolder.get();
   double tab = view.ToDisplayUnit(GetProfileInt("Preference", "TABULATEUR", 5000));
   bool firstStep = true;
   int changed = 0;
-  for (ETextLine* t : texts) {
-    const int current = std::clamp(t->m_caret, 0, std::max(0, t->GetCount() - 1));
+  for (const TextTarget& target : targets) {
+    ETextLine* t = target.text;
+    const int current = std::clamp(target.found->m_caret, 0, std::max(0, t->GetCount() - 1));
     const double letter = t->GetCount() > 0 ? t->Char(current).letterSpacing : 1.0;
     DTextEspacement dlg(parent);
     dlg.m_characters = SCalcul::Round(letter * 100);
@@ -151,9 +152,9 @@ int SetTextSpacing(SView& view, QWidget* parent) {
     const bool charactersChange = dlg.m_characters != shownCharacters;
     const bool wordsChange = words != t->m_wordSpacing;
     if (!linesChange && !charactersChange && !wordsChange) continue;  // nothing to record
-    CRect area = BoundsOf(t, TRUE);
+    CRect area = BoundsOf(target.owner, TRUE);
     // Every text of the command in one step.
-    doc.SaveElementForUndo(t, false, kUndoTextTransformation, firstStep);
+    doc.SaveElementForUndo(target.owner, false, kUndoTextTransformation, firstStep);
     firstStep = false;
     const int last = t->GetCount() - 1;
     if (linesChange) {
@@ -162,7 +163,7 @@ int SetTextSpacing(SView& view, QWidget* parent) {
       t->SelectChar(last);
     }
     if (charactersChange) {
-      if (t->m_editing && !selecting) {
+      if (target.found->m_editing && !selecting) {
         if (t->GetCount() > 0) t->Char(current).letterSpacing = dlg.m_characters / 100.0;
       } else {
         t->SetLineLetterSpacing(dlg.m_characters / 100.0, -1);
@@ -172,10 +173,15 @@ int SetTextSpacing(SView& view, QWidget* parent) {
       t->WidenSpaces(words - t->m_wordSpacing, dc);
       t->m_wordSpacing = words;
     }
-    t->RecalcBounds(TRUE);
-    area = Union(area, BoundsOf(t, TRUE));
     t->m_caret = last;
-    t->UpdateCaret(&view, dc, TRUE);
+    if (target.found != t) {
+      target.found->m_lineSpacing = t->m_lineSpacing;
+      target.found->m_wordSpacing = t->m_wordSpacing;
+    }
+    LayAgain(view, target);
+    area = Union(area, BoundsOf(target.owner, TRUE));
+    target.found->m_caret = last;
+    target.found->UpdateCaret(&view, dc, TRUE);
     Finish(doc, view, dc, area);
     ++changed;
   }
@@ -224,15 +230,15 @@ int SetTextSpecification(SView& view, QWidget* parent) {
   SDoc* docp = view.GetDocument();
   if (!docp) return 0;
   SDoc& doc = *docp;
-  std::vector<ETextLine*> texts;
-  for (ETextLine* t : TargetTexts(view))
-    if (t->GetCount() > 0) texts.push_back(t);
-  if (texts.empty()) return 0;
+  std::vector<TextTarget> targets;
+  for (const TextTarget& t : TargetTextsAlongPaths(view))
+    if (t.text->GetCount() > 0) targets.push_back(t);
+  if (targets.empty()) return 0;
   ViewDC dcHolder(view);
   CDC* dc = dcHolder.get();
   CDLineSpecification dlg(parent);
   Shown shown{};
-  for (ETextLine* t : texts) shown = Describe(*t, view, dc, dlg);  // the last one's values remain
+  for (const TextTarget& t : targets) shown = Describe(*t.text, view, dc, dlg);  // the last one's values remain
   if (dlg.exec() != QDialog::Accepted) return 0;
   // A field is applied only when the user changed what it showed.
   const bool condensation = dlg.m_horizontal != shown.horizontal || dlg.m_vertical != shown.vertical;
@@ -244,10 +250,11 @@ int SetTextSpecification(SView& view, QWidget* parent) {
   if (!condensation && !letter && !height && !length && !italic && !lines) return 0;
   CRect area;
   bool first = true;
-  for (ETextLine* t : texts) {
-    const CRect before = BoundsOf(t, TRUE);
+  for (const TextTarget& target : targets) {
+    ETextLine* t = target.text;
+    const CRect before = BoundsOf(target.owner, TRUE);
     area = first ? before : Union(area, before);
-    doc.SaveElementForUndo(t, false, kUndoTextTransformation, first);
+    doc.SaveElementForUndo(target.owner, false, kUndoTextTransformation, first);
     first = false;
     if (condensation && t->m_xScale != 0 && t->m_yScale != 0)
       t->ScaleChars(dlg.m_horizontal / (t->m_xScale * 100.0), dlg.m_vertical / (t->m_yScale * 100.0));
@@ -280,12 +287,21 @@ int SetTextSpecification(SView& view, QWidget* parent) {
       t->m_lineSpacing = factor;
     }
     t->SelectChar(t->GetCount() - 1);
-    t->UpdateCaret(&view, dc, TRUE);
-    t->RecalcBounds(TRUE);
-    area = Union(area, BoundsOf(t, TRUE));
+    if (target.found != t) {
+      // The values the dialog shows next time are the carried text's; the
+      // letters shown keep them too.
+      target.found->m_xScale = t->m_xScale;
+      target.found->m_yScale = t->m_yScale;
+      target.found->m_letterSpacing = t->m_letterSpacing;
+      target.found->m_slantAngle = t->m_slantAngle;
+      target.found->m_lineSpacing = t->m_lineSpacing;
+    }
+    LayAgain(view, target);
+    target.found->UpdateCaret(&view, dc, TRUE);
+    area = Union(area, BoundsOf(target.owner, TRUE));
   }
   Finish(doc, view, dc, area);
-  return static_cast<int>(texts.size());
+  return static_cast<int>(targets.size());
 }
 
 void InstallTextValueCommands(CChildFrame* child) {
@@ -300,10 +316,16 @@ void InstallTextValueCommands(CChildFrame* child) {
   child->OnCommand(cmd::kTextSpecification, [child, view] {
     if (SView* v = view()) SetTextSpecification(*v, child);
   });
-  for (const CommandId id : {cmd::kRotateText, cmd::kTextSpacing, cmd::kTextSpecification})
+  child->OnUpdate(cmd::kRotateText, [view](CmdUI& ui) {
+    SView* v = view();
+    ui.Enable(v && !TargetTexts(*v).empty());
+  });
+  // The spacing and the values of a text laid along a path change the text
+  // the path carries; turning it would take its letters off the path.
+  for (const CommandId id : {cmd::kTextSpacing, cmd::kTextSpecification})
     child->OnUpdate(id, [view](CmdUI& ui) {
       SView* v = view();
-      ui.Enable(v && !TargetTexts(*v).empty());
+      ui.Enable(v && !TargetTextsAlongPaths(*v).empty());
     });
 }
 

@@ -1,5 +1,6 @@
 // Selection services, selection queries, list copies, z-order and picking.
 #include <algorithm>
+#include <utility>
 
 #include "document/doc.h"
 #include "document/doc_util.h"
@@ -11,6 +12,10 @@ using docutil::UniteSkipNull;
 namespace {
 
 bool LiveSelected(SElem* e) { return IsLive(e) && e->IsSelected(); }
+
+// A text is an element of its own class, derived from the element alone;
+// the document knows its class by name only.
+SElem* AsElem(ETextLine* text) { return reinterpret_cast<SElem*>(text); }
 
 }  // namespace
 
@@ -543,21 +548,40 @@ SElem* SDoc::GetTopSelectedCircle() const {
   return nullptr;
 }
 
-// The text elements answer for themselves; texts held by compound paths and
-// dimension lines are reached through their owners once those exist.
+// Texts are found wherever they live: a text element answers for itself, a
+// compound path for the text laid along it. What is returned is the text;
+// the owner look-up gives the compound path instead, the element a command
+// records, replaces and redraws.
 SElem* SDoc::FindTextInEditMode() const {
-  for (SElem* e : m_elements)
-    if (IsLive(e) && e->IsTextLine() && e->m_editing) return e;
+  for (SElem* e : m_elements) {
+    if (!IsLive(e)) continue;
+    if (SElem* t = AsElem(e->GetTextLine()); t && t->m_editing) return t;
+  }
   return nullptr;
 }
 
-SElem* SDoc::FindSelectedText() const {
-  for (SElem* e : m_elements)
-    if (IsLive(e) && e->IsTextLine() && e->GetIfSelected() == e) return e;
-  return nullptr;
+namespace {
+
+// The first live element, from the head, whose text reports itself
+// selected, and that text.
+std::pair<SElem*, SElem*> FirstSelectedText(const SElemList& elements) {
+  for (SElem* e : elements) {
+    if (!IsLive(e)) continue;
+    SElem* text = AsElem(e->GetTextLine());
+    if (text && text->GetIfSelected() == text) return {e, text};
+  }
+  return {nullptr, nullptr};
 }
 
-SElem* SDoc::FindSelectedTextOwner() const { return FindSelectedText(); }
+}  // namespace
+
+SElem* SDoc::FindSelectedText() const { return FirstSelectedText(m_elements).second; }
+
+SElem* SDoc::FindSelectedTextOwner() const {
+  const auto [owner, text] = FirstSelectedText(m_elements);
+  if (owner && owner->IsSuperPath()) return owner;
+  return text;
+}
 
 void SDoc::CopySelection(SElemList& list) {
   DeleteListObjects(list);

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "document/doc.h"
+#include "elements/shapes/superpath.h"
 #include "path/path.h"
 #include "platform/file.h"
 #include "platform/message.h"
@@ -281,14 +282,24 @@ void MoveSelectionToZero(SDoc& doc, DocView* view, int keepX, int keepY) {
   doc.SetModified(TRUE);
 }
 
-void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc) {
+void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc, const std::function<void(SElem& compound)>& layAlongPath) {
   for (SElem* e : doc.m_elements) {
     if (e->m_erased || !e->IsSelected()) continue;
     ETextLine* text = e->GetTextLine();
     // Only vector fonts keep a kerning table of their own.
     if (!text || text->GetCount() == 0 || text->IsTrueTypeChar(0)) continue;
     text->ClearVlmKerning(text->GetFontFileName(0));
-    if (dc) text->ResetLayout(dc, view);
+    if (!dc) continue;
+    if (auto* compound = e->IsSuperPath() ? static_cast<CSuperPath*>(e) : nullptr) {
+      // Along a path the letters are laid again from the text the path
+      // carries; laying out the letters shown would take them off the path.
+      if (compound->m_sourceText && compound->m_sourceText->IsTextLine()) {
+        compound->m_sourceText->GetTextLine()->ResetLayout(dc, view);
+        if (layAlongPath) layAlongPath(*compound);
+      }
+      continue;
+    }
+    text->ResetLayout(dc, view);
   }
 }
 

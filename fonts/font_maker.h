@@ -15,6 +15,7 @@
 #include "platform/cstring.h"
 
 class SDoc;
+class SElem;
 class DocView;
 class ElemView;
 class CDC;
@@ -94,8 +95,11 @@ StoreResult StoreFontCharacter(SDoc& doc, const std::filesystem::path& fontFolde
 // to X = 0 (unless keepX) and Y = 0 (unless keepY), as one undo step.
 void MoveSelectionToZero(SDoc& doc, DocView* view, int keepX, int keepY);
 // Zeroes the kerning of the vector font of each selected text and lays it out
-// again.
-void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc);
+// again. A text laid along a path is laid out again in the text the path
+// carries, then `layAlongPath` lays its letters along the path again (given
+// the compound path); without it the letters shown stay as they were.
+void ResetFontKerning(SDoc& doc, DocView* view, CDC* dc,
+                      const std::function<void(SElem& compound)>& layAlongPath = {});
 // Writes the kerning of the first two letters of each live text while some
 // text is being edited.
 void StoreKerningPair(SDoc& doc, CDC* dc);

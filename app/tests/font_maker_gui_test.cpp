@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -18,8 +19,11 @@
 #include "app/font_commands.h"
 #include "app/font_modification.h"
 #include "app/profile_port.h"
+#include "app/text_on_path.h"
 #include "app/texts.h"
 #include "document/fonts.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/superpath.h"
 #include "fonts/shipped_fonts.h"
 #include "drawing_window.h"
 #include "path/path.h"
@@ -319,6 +323,56 @@ TEST_F(FontMakerWindow, ClearingAFontsKerningAsksFirstAndNoKeepsTheFile) {
     Click(cmd::kResetFontKerning);
     EXPECT_EQ(box.Count(), 0u);
   }
+}
+
+// The letters of a vector text laid along a circle: the angle each turns by.
+std::vector<double> LetterTurns(CSuperPath* compound) {
+  std::vector<double> turns;
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  for (int i = 0; i < fitted->GetCount(); ++i)
+    if (fitted->Char(i).code > ' ')
+      turns.push_back(std::atan2(fitted->Char(i).transform.m10, fitted->Char(i).transform.m00));
+  return turns;
+}
+
+// A vector text laid along a circle, selected, its font's kerning cleared:
+// the letters are laid along the circle again from the text the path
+// carries, each still turned its own way, and the compound path stays.
+TEST_F(FontMakerWindow, ClearingTheKerningOfATextAlongAPathKeepsItOnThePath) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  SView& view = w.view->View();
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  t->InitText("AVAVAV", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  ASSERT_FALSE(t->IsTrueTypeChar(0));
+  w.doc->AddElement(t, true);
+  auto* circle = new ECircle(60000, 10000, 100000, 50000);
+  w.doc->AddElement(circle, true);
+  w.doc->DeselectAll(&view);
+  t->Select(TRUE);
+  circle->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  ASSERT_TRUE(FitTextToPath(view, false, true, nullptr, nullptr));
+  CSuperPath* compound = GetSelectedCompoundPath(*w.doc);
+  ASSERT_NE(compound, nullptr);
+  const std::vector<double> laid = LetterTurns(compound);
+  ASSERT_EQ(laid.size(), 6u);
+  ASSERT_GT(std::fabs(laid.front() - laid.back()), 0.3) << "the letters turn round the circle";
+  ASSERT_EQ(w.doc->FindSelectedTextOwner(), compound);
+
+  ScopedMessageRecorder box({IDYES});
+  Click(cmd::kResetFontKerning);
+  ASSERT_EQ(box.Count(), 1u);
+  int live = 0;
+  for (SElem* e : w.doc->m_elements) live += e->m_erased ? 0 : 1;
+  EXPECT_EQ(live, 1) << "the compound path alone";
+  EXPECT_FALSE(compound->m_erased);
+  const std::vector<double> again = LetterTurns(compound);
+  ASSERT_EQ(again.size(), laid.size());
+  for (std::size_t i = 0; i < laid.size(); ++i) EXPECT_NEAR(again[i], laid[i], 0.35) << i;
+  EXPECT_GT(std::fabs(again.front() - again.back()), 0.3) << "still turning round the circle";
+  EXPECT_EQ(compound->m_fittedText->GetTextLine()->GetString(), "AVAVAV");
 }
 
 TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAreSpaced) {

@@ -831,3 +831,40 @@ TEST(SpacingToolWindow, APressNearTheTopEdgeDoesNotScrollTheViewADragThereDoes) 
 }
 
 }  // namespace
+
+// Two texts typed one after the other, the second left in edit mode; with
+// the selection tool, a click on the first picks it, and "Espacement
+// visuel" takes the text picked, not the one last typed. With the text tool
+// current again, the typed one is taken.
+TEST(SpacingToolWindow, WithTheSelectionToolThePickedTextIsSpacedRatherThanTheOneLastTyped) {
+  SpacingWindow w;
+  ASSERT_NE(w.Letter(QPoint(80, 100), "AB"), nullptr);
+  w.Letter(QPoint(80, 300), "CD");
+  ASSERT_EQ(w.Live().size(), 2u);
+  ETextLine* first = w.Live()[0]->GetTextLine();
+  ETextLine* typed = w.Live()[1]->GetTextLine();
+  ASSERT_TRUE(first && typed);
+  ASSERT_EQ(static_cast<SElem*>(typed), w.doc->FindTextInEditMode()) << "the last typed stays in edit mode";
+  ASSERT_EQ(w.doc->FindSelectedText(), nullptr);
+  SView& view = w.view->View();
+  double x, y;
+  ETextLine::GetCharOrigin(first->Char(0), x, y);
+  const CPoint a = view.DocToDev(static_cast<int>(x), static_cast<int>(y));
+  w.Mouse(QEvent::MouseButtonPress, QPoint(a.x + 3, a.y - 4), Qt::LeftButton);
+  w.Mouse(QEvent::MouseButtonRelease, QPoint(a.x + 3, a.y - 4), Qt::NoButton);
+  QApplication::processEvents();
+  ASSERT_EQ(w.doc->FindSelectedTextOwner(), static_cast<SElem*>(first));
+
+  w.Choose(kVisualSpacing);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  EXPECT_EQ(SpacingTool().Text(), first);
+  EXPECT_EQ(SpacingTool().Compound(), nullptr);
+
+  w.BarButton(Bar::kToolsPalette, kTextTool)->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(GetCurrentToolId(), kToolTex);
+  ASSERT_EQ(static_cast<SElem*>(typed), w.doc->FindTextInEditMode());
+  w.Choose(kVisualSpacing);
+  ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
+  EXPECT_EQ(SpacingTool().Text(), typed);
+}

@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <regex>
@@ -26,10 +28,13 @@
 #include "app/bars.h"
 #include "app/contour_panel.h"
 #include "app/font_chooser.h"
+#include "app/font_commands.h"
 #include "app/cutting_commands.h"
 #include "app/property_sheet.h"
 #include "app/text_commands.h"
 #include "app/text_dialogs.h"
+#include "app/text_value_commands.h"
+#include "app/text_value_dialogs.h"
 #include "cutting/panel/color_cut.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/fonts.h"
@@ -850,4 +855,315 @@ TEST(TextCuttingWindow, TheFontChooserActsOnATextAlongAPath) {
     EXPECT_EQ(third.StoreToBytes(), reopened.StoreToBytes());
     UseDejaVuSansLettering(1.0);
   }
+}
+
+namespace {
+
+// Where the six letters laid along the compound path's circle stand: for
+// each, the distance from the circle's centre to its base line, and the
+// angle about the centre of the point where that line touches the circle
+// of that radius (the letters of one text on a circle stand on one such
+// circle, whatever their widths).
+struct AlongTheCircle {
+  std::vector<double> radius, angle;
+  double Spread() const {
+    const auto [lo, hi] = std::minmax_element(radius.begin(), radius.end());
+    return *hi - *lo;
+  }
+};
+
+AlongTheCircle LettersOf(CSuperPath* compound) {
+  AlongTheCircle out;
+  const CRect c = Box(compound->m_pathPart);
+  const double cx = (c.left + c.right) / 2.0, cy = (c.top + c.bottom) / 2.0;
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  for (int i = 0; i < 6; ++i) {
+    const CCaractere& ch = fitted->Char(i);
+    double ox, oy;
+    ETextLine::GetCharOrigin(ch, ox, oy);
+    const double n = std::hypot(ch.transform.m00, ch.transform.m10);
+    const double ux = ch.transform.m00 / n, uy = ch.transform.m10 / n;  // along the base line
+    const double along = (cx - ox) * ux + (cy - oy) * uy;
+    const double fx = ox + along * ux, fy = oy + along * uy;  // the foot from the centre
+    out.radius.push_back(std::hypot(fx - cx, fy - cy));
+    out.angle.push_back(std::atan2(fy - cy, fx - cx));
+  }
+  return out;
+}
+
+// The angle the letters along the circle turn through, first to last.
+double Sweep(const AlongTheCircle& a) {
+  double sum = 0;
+  for (std::size_t i = 0; i + 1 < a.angle.size(); ++i) {
+    double d = std::fabs(a.angle[i + 1] - a.angle[i]);
+    sum += d > M_PI ? 2 * M_PI - d : d;
+  }
+  return sum;
+}
+
+}  // namespace
+
+// A text laid along a circle, picked with the selection tool by a click on
+// one of its letters: the font chooser (Ctrl+F) and the italic button of
+// the text bar change the text the path carries, the letters are laid along
+// the circle again, in one undo step that keeps the compound path; Ctrl+Z
+// and Ctrl+Y take it back and forth, and the file opened again keeps it.
+TEST(TextCuttingWindow, TheSelectionToolsTextCommandsActOnATextAlongAPath) {
+  struct Case {
+    const char* name;
+    std::function<void(LetteringWindow&)> command;
+    std::function<bool(const CCaractere&)> changed;
+  };
+  const Case cases[] = {
+      {"font_chooser",
+       [](LetteringWindow& d) {
+         WhenModal<CDlgPolice>([](CDlgPolice* dlg) {
+           const QList<QListWidgetItem*> serif = dlg->FaceList()->findItems("DejaVu Serif", Qt::MatchExactly);
+           ASSERT_EQ(serif.size(), 1);
+           dlg->FaceList()->setCurrentItem(serif.front());
+           dlg->accept();
+         });
+         d.Key(Qt::Key_F, Qt::ControlModifier);
+       },
+       [](const CCaractere& c) {
+         return std::string(c.lf.lfFaceName) == "DejaVu Serif" && c.fontName.Find("Serif") != -1;
+       }},
+      {"italic_button",
+       [](LetteringWindow& d) {
+         QAction* italic = TextBarButton(d.frame, cmd::kItalic);
+         ASSERT_NE(italic, nullptr);
+         d.frame->Commands().UpdateAll();
+         ASSERT_TRUE(italic->isEnabled());
+         italic->trigger();
+         QApplication::processEvents();
+       },
+       [](const CCaractere& c) { return c.lf.lfItalic != 0; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    LetteringWindow d(k.name);
+    CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+    ASSERT_NE(compound, nullptr);
+    ETextLine* fitted = compound->m_fittedText->GetTextLine();
+    const AlongTheCircle laid = LettersOf(compound);
+    ASSERT_LT(laid.Spread(), 0.02 * laid.radius.front()) << "the letters stand on the circle";
+
+    // Nothing selected, then a click on the E with the selection tool.
+    d.frame->Commands().Action(33089)->trigger();
+    d.frame->Commands().Action(33091)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(d.doc->FindSelectedText(), nullptr);
+    SView& view = d.view->View();
+    double ex, ey;
+    ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
+    const CPoint e = view.DocToDev(static_cast<int>(ex), static_cast<int>(ey));
+    d.Click(QPoint(e.x + 2, e.y - 4));
+    ASSERT_EQ(view.CurrentToolId(), kToolSel);
+    ASSERT_EQ(d.doc->FindSelectedText(), compound->m_fittedText) << "the letters along the path are picked";
+    ASSERT_EQ(d.doc->FindSelectedTextOwner(), compound);
+    const auto before = d.Bytes();
+    const QImage shown = d.Picture();
+    const int steps = d.doc->m_undoStep;
+
+    k.command(d);
+
+    ASSERT_EQ(d.Live().size(), 1u);
+    ASSERT_EQ(d.Live().front(), compound) << "still one text along the circle";
+    auto expectChanged = [&k](ETextLine* t, const char* what) {
+      ASSERT_EQ(t->GetString(), "CHEMIN") << what;
+      for (int i = 0; i < 6; ++i) EXPECT_TRUE(k.changed(t->Char(i))) << what << " " << i;
+    };
+    expectChanged(compound->m_sourceText->GetTextLine(), "the text the path carries");
+    expectChanged(compound->m_fittedText->GetTextLine(), "the letters shown");
+    const AlongTheCircle after = LettersOf(compound);
+    EXPECT_LT(after.Spread(), 0.02 * laid.radius.front()) << "the letters still stand on the circle";
+    EXPECT_NEAR(after.radius.front(), laid.radius.front(), 0.02 * laid.radius.front());
+    EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+    EXPECT_TRUE(d.doc->IsModified());
+    const auto changed = d.Bytes();
+    EXPECT_NE(changed, before);
+    EXPECT_NE(d.Picture(), shown);
+
+    ExpectCtrlZAndCtrlY(d, before, changed);
+
+    SDoc reopened;
+    CSuperPath* again = SavedAndReopened(d, (std::string(k.name) + ".ovn").c_str(), reopened);
+    ASSERT_NE(again, nullptr);
+    expectChanged(again->m_sourceText->GetTextLine(), "reopened, the text the path carries");
+    expectChanged(again->m_fittedText->GetTextLine(), "reopened, the letters shown");
+    EXPECT_LT(LettersOf(again).Spread(), 0.02 * laid.radius.front());
+    UseDejaVuSansLettering(1.0);
+  }
+}
+
+// A text laid along a circle, taken by the text tool, then "Espacement" and
+// "Spécification" from its context menu: the wider letter spacing spreads
+// the letters further round the circle, the doubled height doubles them;
+// one undo step each, Ctrl+Z gives the drawing back, the file keeps it.
+TEST(TextCuttingWindow, TheSpacingAndSpecificationDialogsActOnATextAlongAPath) {
+  struct Case {
+    const char* name;
+    CommandId command;
+    std::function<void()> answer;
+    std::function<void(const AlongTheCircle& before, const AlongTheCircle& after, double scale, double scaleAfter)>
+        check;
+  };
+  const Case cases[] = {
+      {"spacing_on_path", cmd::kTextSpacing,
+       [] {
+         WhenModal<DTextEspacement>([](DTextEspacement* dlg) {
+           dlg->CharactersEdit()->setText("250");
+           dlg->accept();
+         });
+       },
+       [](const AlongTheCircle& b, const AlongTheCircle& a, double s, double sa) {
+         EXPECT_GT(Sweep(a), 1.3 * Sweep(b)) << "further apart round the circle";
+         EXPECT_NEAR(sa, s, 1e-9);
+       }},
+      {"height_on_path", cmd::kTextSpecification,
+       [] {
+         WhenModal<CDLineSpecification>([](CDLineSpecification* dlg) {
+           const double h = dlg->HeightEdit()->text().toDouble();
+           dlg->HeightEdit()->setText(QString::number(h * 2));
+           dlg->accept();
+         });
+       },
+       [](const AlongTheCircle& b, const AlongTheCircle& a, double s, double sa) {
+         EXPECT_NEAR(sa, 2 * s, 0.05 * s) << "twice as high";
+         EXPECT_GT(Sweep(a), 1.5 * Sweep(b)) << "twice as wide round the circle";
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    LetteringWindow d(k.name);
+    CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+    ASSERT_NE(compound, nullptr);
+    ETextLine* fitted = compound->m_fittedText->GetTextLine();
+    d.ToolBoxButton(kTextToolCommand)->trigger();
+    SView& view = d.view->View();
+    double ex, ey;
+    ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
+    const CPoint e = view.DocToDev(static_cast<int>(ex), static_cast<int>(ey));
+    d.Click(QPoint(e.x + 1, e.y - 3));
+    ASSERT_EQ(TextToolObject().EditedText(), fitted) << "the laid text is edited";
+    QAction* entry = d.ContextAction(k.command);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+    const AlongTheCircle laid = LettersOf(compound);
+    const double scale = ETextLine::GetCharScale(fitted->Char(0));
+    const auto before = d.Bytes();
+    const int steps = d.doc->m_undoStep;
+
+    k.answer();
+    entry->trigger();
+    QApplication::processEvents();
+
+    ASSERT_EQ(d.Live().size(), 1u);
+    ASSERT_EQ(d.Live().front(), compound);
+    fitted = compound->m_fittedText->GetTextLine();
+    const AlongTheCircle after = LettersOf(compound);
+    k.check(laid, after, scale, ETextLine::GetCharScale(fitted->Char(0)));
+    EXPECT_LT(after.Spread(), 0.02 * after.radius.front()) << "the letters still stand on the circle";
+    ETextLine* source = compound->m_sourceText->GetTextLine();
+    EXPECT_NEAR(ETextLine::GetCharScale(source->Char(0)), ETextLine::GetCharScale(fitted->Char(0)), 1e-9)
+        << "the text the path carries changed with it";
+    EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+    EXPECT_EQ(d.doc->m_undoLabels.back(), 2702u);
+    const auto changed = d.Bytes();
+    EXPECT_NE(changed, before);
+
+    ExpectCtrlZAndCtrlY(d, before, changed);
+
+    SDoc reopened;
+    CSuperPath* again = SavedAndReopened(d, (std::string(k.name) + ".ovn").c_str(), reopened);
+    ASSERT_NE(again, nullptr);
+    const AlongTheCircle kept = LettersOf(again);
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_NEAR(kept.radius[i], after.radius[i], 2.0) << i;
+      EXPECT_NEAR(kept.angle[i], after.angle[i], 1e-3) << i;
+    }
+  }
+}
+
+// A text laid along a circle, picked with the selection tool, then Ctrl+T:
+// the quick text dialog opens on its words, and the new words are laid
+// along the circle in their place; one undo step, the file keeps them.
+TEST(TextCuttingWindow, QuickTextEditsATextAlongAPath) {
+  LetteringWindow d("quick_text_on_path");
+  CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+  ASSERT_NE(compound, nullptr);
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  const AlongTheCircle laid = LettersOf(compound);
+  d.frame->Commands().Action(33089)->trigger();
+  d.frame->Commands().Action(33091)->trigger();
+  SView& view = d.view->View();
+  double ex, ey;
+  ETextLine::GetCharOrigin(fitted->Char(2), ex, ey);
+  const CPoint e = view.DocToDev(static_cast<int>(ex), static_cast<int>(ey));
+  d.Click(QPoint(e.x + 2, e.y - 4));
+  ASSERT_EQ(d.doc->FindSelectedTextOwner(), compound);
+  const auto before = d.Bytes();
+  const int steps = d.doc->m_undoStep;
+
+  QString shown;
+  WhenModal<SDlgFastTexte>([&](SDlgFastTexte* dlg) {
+    shown = dlg->Edit()->toPlainText();
+    dlg->Edit()->setPlainText("ROUTES");
+    dlg->accept();
+  });
+  d.Key(Qt::Key_T, Qt::ControlModifier);
+
+  EXPECT_EQ(shown.toStdString(), "CHEMIN");
+  ASSERT_EQ(d.Live().size(), 1u) << "no new text beside it";
+  ASSERT_EQ(d.Live().front(), compound);
+  EXPECT_EQ(compound->m_sourceText->GetTextLine()->GetString(), "ROUTES");
+  EXPECT_EQ(compound->m_fittedText->GetTextLine()->GetString(), "ROUTES");
+  const AlongTheCircle after = LettersOf(compound);
+  EXPECT_LT(after.Spread(), 0.02 * laid.radius.front()) << "the letters stand on the circle";
+  EXPECT_NEAR(after.radius.front(), laid.radius.front(), 0.02 * laid.radius.front());
+  EXPECT_TRUE(compound->IsSelected());
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  const auto changed = d.Bytes();
+  EXPECT_NE(changed, before);
+
+  ExpectCtrlZAndCtrlY(d, before, changed);
+
+  SDoc reopened;
+  CSuperPath* again = SavedAndReopened(d, "quick_text_on_path.ovn", reopened);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->m_fittedText->GetTextLine()->GetString(), "ROUTES");
+  EXPECT_LT(LettersOf(again).Spread(), 0.02 * laid.radius.front());
+}
+
+// With only a text laid along a path selected, the commands that would take
+// its letters off the path (the conversion into paths, moving, mirroring,
+// turning, undoing the transformations) are not offered, and the conversion
+// triggered anyway leaves the text along its path whole.
+TEST(TextCuttingWindow, CommandsThatWouldTakeTheLettersOffThePathAreNotOffered) {
+  LetteringWindow d("convert_on_path");
+  CSuperPath* compound = TextAlongACircle(d, "CHEMIN");
+  ASSERT_NE(compound, nullptr);
+  d.frame->Commands().Action(33089)->trigger();
+  d.frame->Commands().Action(33091)->trigger();
+  compound->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  ASSERT_EQ(d.doc->FindSelectedTextOwner(), compound);
+  // As the text menu and the context menu show them.
+  auto entry = [&d](CommandId id) {
+    if (QAction* a = d.ContextAction(id)) {
+      d.frame->Commands().UpdateMenu(d.context.get());  // as it is updated before it shows
+      return a;
+    }
+    d.frame->Commands().UpdateAll();
+    return d.frame->Commands().Action(id);
+  };
+  for (const CommandId id : {cmd::kTextToPaths, cmd::kTextOutlinePaths, cmd::kMoveText, cmd::kMirrorText,
+                             cmd::kResetTextTransformations, cmd::kRotateText})
+    EXPECT_FALSE(entry(id)->isEnabled()) << id;
+  for (const CommandId id : {cmd::kChooseFont, cmd::kTextSpacing, cmd::kTextSpecification, cmd::kCopyText})
+    EXPECT_TRUE(entry(id)->isEnabled()) << id;
+  d.frame->Commands().Action(cmd::kTextToPaths)->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  EXPECT_EQ(d.Live().front(), compound) << "the text along the path stays whole";
 }
