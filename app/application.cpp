@@ -27,6 +27,7 @@
 #include "app/align_commands.h"
 #include "app/selection_commands.h"
 #include "app/copy_tools_commands.h"
+#include "app/raster_tool_commands.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
 #include "app/effect_commands.h"
@@ -164,6 +165,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
+  DeclareRasterToolCommands();
   DeclareAlignCommands();
   DeclareSelectionCommands();
   DeclareShadowCommands();
@@ -270,6 +272,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
+  InstallRasterToolCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);
