@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPushButton>
+#include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
 
 #include "app/bars.h"
+#include "app/progress_dialog.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/image_commands.h"
 #include "app/raster_tool_commands.h"
@@ -19,6 +22,7 @@
 #include "platform/message.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
+#include "raster/tools/tool_col_bmp.h"
 #include "raster/tools/tool_flip_bmp.h"
 
 using namespace pavrino::app;
@@ -251,6 +255,45 @@ TEST(RasterToolWindows, TheAngleAndTheSlantAreAskedForAndCancelLeavesThePicture)
     EXPECT_EQ(image->m_pImage->m_slantAngle, c.slanted);
     EXPECT_EQ(d.doc->m_undoStep, steps + (c.typed ? 1 : 0));
   }
+}
+
+TEST(RasterToolWindows, ReplacingEverywhereShowsProgressAndStopsOnCancel) {
+  // A large grey picture: the run takes long enough to be stopped.
+  const int side = 1500;
+  PictureWindow d("raster_replace_cancel", Rows(side, std::vector<COLORREF>(side, kGrey)));
+  ASSERT_NE(d.image, nullptr);
+  CString all = LoadStringId(kStrModeAll);
+  all.MakeUpper();
+  ColorReplaceTool().SetMode(all, 0.0);
+  const LOGBRUSH saved = CurrentBrush;
+  CurrentBrush.lbColor = kGreen;
+  bool sawWindow = false;
+  std::function<void()> cancelSoon = [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* p = dynamic_cast<CProgressDlg*>(w); p && p->isVisible()) {
+        sawWindow = true;
+        p->CancelButton()->click();
+        return;
+      }
+    QTimer::singleShot(5, cancelSoon);
+  };
+  QTimer::singleShot(5, cancelSoon);
+  ASSERT_TRUE(Router().Execute(33172));  // colouring with the current brush
+  d.Click(d.At(0.5, 0.5));
+  CurrentBrush = saved;
+  ColorReplaceTool().SetMode("", 1.0);
+  EXPECT_TRUE(sawWindow);
+  const RasterImage& img = OnlyImage(*d.doc)->m_pImage->m_bitmap;
+  EXPECT_EQ(img.GetPixelColor(0, 0), kGreen);                // the first column was done
+  EXPECT_EQ(img.GetPixelColor(side - 1, side - 1), kGrey);  // the last was not reached
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* p = dynamic_cast<CProgressDlg*>(w)) {
+      EXPECT_FALSE(p->isVisible());
+    }
+  }
+  // Undo gives the whole picture back.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(OnlyImage(*d.doc)->m_pImage->m_bitmap.GetPixelColor(0, 0), kGrey);
 }
 
 }  // namespace

@@ -49,14 +49,19 @@ COLORREF STool_Noir_Blanc::Sample(SView* view, int x, int y) const {
 }
 
 void STool_Noir_Blanc::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
-  if (!m_target) m_target = rastertool::FindFirstImageFromTop(view, x, y, false);
   SDoc* doc = view ? view->GetDocument() : nullptr;
-  // The target may have been erased or deleted since the first click.
-  if (m_target && doc) {
+  // A target erased or deleted since the first click is forgotten, with its
+  // white point: the click starts a new pair.
+  if (m_target) {
     bool live = false;
-    for (SElem* e : doc->m_elements) live = live || (e == m_target && !e->m_erased);
-    if (!live) m_target = nullptr;
+    if (doc)
+      for (SElem* e : doc->m_elements) live = live || (e == m_target && !e->m_erased);
+    if (!live) {
+      m_target = nullptr;
+      m_nextIsWhite = 1;
+    }
   }
+  if (!m_target) m_target = rastertool::FindFirstImageFromTop(view, x, y, false);
   if (m_target && m_target->HitTest(view, x, y, 0)) {
     auto* image = static_cast<EBitmap*>(m_target);
     const COLORREF sample = Sample(view, x, y);

@@ -116,4 +116,20 @@ TEST_F(BlackWhite, ASampleOnTheBorderAveragesOnlyThePixelsOnThePicture) {
   EXPECT_EQ(BlackWhiteTool().Sample(view.get(), inner.x, inner.y), Y);
 }
 
+TEST_F(BlackWhite, AFirstPointOnAPictureSinceErasedIsForgotten) {
+  EBitmap* first = AddPlain(2, 2, Light, CRect(0, 0, 2000, 2000));
+  ClickDoc(1000, 1000);
+  ASSERT_EQ(BlackWhiteTool().m_target, first);
+  first->m_erased = 1;  // erased by the user between the two clicks
+  EBitmap* second = AddPlain(2, 2, Dark, CRect(0, 0, 2000, 2000));
+  ClickDoc(1000, 1000);
+  // A fresh white point on the picture now under the pointer; the erased
+  // one is left as it was.
+  EXPECT_EQ(BlackWhiteTool().m_target, second);
+  EXPECT_EQ(BlackWhiteTool().m_white, Dark);
+  EXPECT_EQ(BlackWhiteTool().m_nextIsWhite, 0);
+  EXPECT_EQ(first->m_pImage->m_bitmap.GetPixelColor(0, 0), Light);
+  EXPECT_EQ(second->m_pImage->m_bitmap.GetPixelColor(0, 0), Dark);
+}
+
 }  // namespace
