@@ -18,6 +18,7 @@
 #include "app/error_log.h"
 #include "app/file_commands_qt.h"
 #include "app/image_commands.h"
+#include "app/photo_cut_commands.h"
 #include "app/main_frame.h"
 #include "app/message_service_qt.h"
 #include "app/cutting_commands.h"
@@ -32,11 +33,13 @@
 #include "app/perspective_page.h"
 #include "app/effect_commands.h"
 #include "app/offset_commands.h"
+#include "app/png_export_progress.h"
 #include "app/font_commands.h"
 #include "app/transform_commands.h"
 #include "app/display_toggles.h"
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
+#include "app/raster_effect_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
@@ -48,6 +51,7 @@
 #include "app/shell_dialogs.h"
 #include "app/text_commands.h"
 #include "app/texts.h"
+#include "app/tone_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -157,11 +161,13 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   for (CommandId id : ShapeCommands()) Router().Declare(id);
   DeclareColorCommands();
   DeclareFileCommands();
+  InstallPngExportProgress();
   ApplyFileCommandSettings();
   DeclareOffsetCommands();
   for (CommandId id : FontCommands()) Router().Declare(id);
   DeclareCuttingCommands();
   DeclareDistortionCommands();
+  DeclarePhotoCutCommands();
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
@@ -175,9 +181,11 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
   DeclarePrintCommands();
+  DeclareRasterEffectCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
+  DeclareToneCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -268,11 +276,14 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallPrintCommands(child);
   InstallPrecisionCommand(child);
   InstallWebCommands(child);
+  InstallToneCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
   InstallRasterToolCommands(child);
+  InstallPhotoCutCommands(child);
+  InstallRasterEffectCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);

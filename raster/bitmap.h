@@ -12,6 +12,9 @@
 #include "platform/datetime.h"
 #include "platform/gfx/raster_image.h"
 
+class CenterLineGrid;
+class EPath;
+class OperationProgress;
 class EPicture;
 class SDoc;
 class CProgressSink;
@@ -165,6 +168,34 @@ public:
     // True when the red, green and blue bytes of the two colours lie at most
     // tolerance apart (straight-line distance).
     static bool ColorWithinTolerance(COLORREF color, COLORREF reference, double tolerance);
+
+    // ---- centre lines and photo-cut hatching ----
+    // Thins the dark pixels of the image (made 8 bits deep first) to centre
+    // lines and adds each line of four points or more to the document as an
+    // open yellow path, one undo step per line: over the image with placeOver
+    // 1, one image width to its right with 0. The image keeps what the
+    // tracing left of the skeleton, dark on light. False when the optional
+    // cleaning before the tracing was cancelled.
+    bool VectorizeCenterLines(SDoc& doc, int placeOver);
+    // The tracing of an 8-bit buffer (0 dark, anything else light) of rows x
+    // stride bytes: thins, follows the lines into the document, and rewrites
+    // the buffer (0 where skeleton is left, 255 elsewhere).
+    bool TraceCenterLines(BYTE* buffer, int rows, int stride, SDoc& doc, int placeOver);
+    // One step along the skeleton from (column, row), moving them: 2 the
+    // line goes on, 3 a junction or an end (the pixel left is removed), 4 stop.
+    static int StepAlongSkeleton(const CenterLineGrid& grid, int& row, int& column);
+    // Fills the empty path with the closed serpentine hatch line of a
+    // black-and-white or grey image: lines bands, the passes at least
+    // minWhite above and minBlack below each band's centre (inches), lead-in
+    // and lead-out of |offset| inches on the right when offset is positive,
+    // on the left otherwise. The image becomes 24 bits deep. False for a
+    // colour image, a cancel, or an image too low for one band. The progress
+    // window, when given, is opened ("Traitement") for the run and closed.
+    bool BuildPhotoCutPath(EPath* path, int lines, double minWhite, double minBlack, double offset,
+                           OperationProgress* progress = nullptr);
+    // Mean lightness (0 black to 1 white) of the |count| pixels of the column
+    // above (count < 0) or below (count > 0) the row; 0 for a count of 0.
+    static double SampleBrightness(const RasterImage& image, int column, int row, int count);
 
     // ---- fields, in declared order ----
     CSize m_placedPixelSize;

@@ -16,7 +16,9 @@
 #include "platform/imaging/raster_ops.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
-#include "raster/png_writer.h"
+#include "raster/png/png_writer.h"
+#include "platform/strings.h"
+#include "raster/raster_strings.h"
 
 namespace {
 
@@ -371,8 +373,12 @@ int EBitmap::ExportPng(const CString& path, const RasterImage* image, int bitsPe
             throw CString("Mémoire insuffisante pour emmagasiner l'image alpha");
         }
         for (int y = 0; y < ah; ++y) std::copy_n(alphaImage->ScanLine(y), aw, plane.data() + static_cast<std::size_t>(y) * aw);
-        writer.SetAlpha(plane.data(), aw, ah, alphaImage->BitsPerPixel());
+        writer.MergeAlpha(plane.data(), aw, ah, alphaImage->BitsPerPixel());
     }
-    writer.WriteFile(path);
+    if (!writer.Write(path)) {
+        CString msg;
+        msg.Format(LoadStringId(IDS_PNG_WRITE_FAILED).GetString(), path.GetString());
+        throw msg;
+    }
     return 1;
 }

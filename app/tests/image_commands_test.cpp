@@ -70,9 +70,8 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     CChildFrame* child = app.OpenDocumentFile(bmp);
     ASSERT_NE(child, nullptr);
 
-    // The drawing's Bitmap menu with the three image commands, the mirrors
-    // and the slant of the picture tools (and the template puzzle of the
-    // shapes).
+    // The drawing's Bitmap menu with the image commands, the mirrors and the
+    // slant of the picture tools (and the template puzzle of the shapes).
     QMenu* menu = nullptr;
     for (QAction* a : app.MainFrame()->menuBar()->actions())
         if (a->text() == QString::fromStdString(LoadStringId(91007).ToUtf8())) menu = a->menu();
@@ -81,9 +80,10 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     // Its own entries (the popups in it, such as the vectorisation one, aside).
     for (QAction* a : menu->actions())
         if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toUInt());
+    constexpr unsigned kColorCalibration = 33124;
     EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kMirrorImageTopBottom,
-                                          cmd::kMirrorImageLeftRight, cmd::kSlantImage, cmd::kTemplatePuzzle,
-                                          cmd::kShowImagesOnScreen}));
+                                          cmd::kMirrorImageLeftRight, cmd::kSlantImage, kColorCalibration,
+                                          cmd::kTemplatePuzzle, cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);
     ASSERT_EQ(Images(doc).size(), 1u);
     EXPECT_TRUE(child->Document().IsModified());

@@ -174,7 +174,8 @@ CDlgWmfToVec::CDlgWmfToVec(QWidget* parent) : FramedFormatDialog(parent)
 
 // ---------------------------------------------------------------------------
 
-CDlgInfoImage::CDlgInfoImage(int, QWidget* parent) : FramedFormatDialog(parent)
+CDlgInfoImage::CDlgInfoImage(int imageType, QWidget* parent)
+    : FramedFormatDialog(parent), m_kind(std::clamp(imageType, 0, 4))
 {
     setWindowTitle(T(IDS_INFO_TITLE, "Information pour l'image"));
     auto* form = new QFormLayout;
@@ -185,7 +186,18 @@ CDlgInfoImage::CDlgInfoImage(int, QWidget* parent) : FramedFormatDialog(parent)
     for (int i = 0; i < 4; ++i) {
         m_edits[i] = new QLineEdit(this);
         m_edits[i]->setMaxLength(4096);
-        form->addRow(T(labels[i].first, labels[i].second), m_edits[i]);
+        m_labels[i] = new QLabel(T(labels[i].first, labels[i].second), this);
+    }
+    // Shown as title, author, description, copyright.
+    for (int i : {3, 0, 2, 1})
+        form->addRow(m_labels[i], m_edits[i]);
+    // A JPEG file keeps only a description; a TIFF file has no title.
+    for (int i = 0; i < 4; ++i) {
+        const bool hidden = (m_kind == 1 && i != 2) || (m_kind == 4 && i == 3);
+        if (!hidden) continue;
+        m_edits[i]->setEnabled(false);
+        m_edits[i]->setVisible(false);
+        m_labels[i]->setVisible(false);
     }
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);

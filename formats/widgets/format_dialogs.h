@@ -75,10 +75,17 @@ public:
     void SetTexts(const std::string& author, const std::string& rights, const std::string& description,
                   const std::string& title);
     void GetTexts(std::string& author, std::string& rights, std::string& description, std::string& title) const;
+    // 0 author, 1 copyright, 2 description, 3 title.
     QLineEdit* Edit(int index) const { return m_edits[index]; }
+    QLabel* Label(int index) const { return m_labels[index]; }
+    // The export kind, 0 to 4: kind 1 shows only the description, kind 4
+    // everything but the title.
+    int Kind() const { return m_kind; }
 
 private:
+    int m_kind;
     QLineEdit* m_edits[4];
+    QLabel* m_labels[4];
 };
 
 // "Propriétés de l'image": resolution, borders, bits per pixel, JPEG

@@ -283,6 +283,30 @@ TEST(BitmapPng, ExportChecksDepthsAndReportsWriteFailures)
     EXPECT_FALSE(std::filesystem::exists(blocked));
 }
 
+// The mask goes with the pixel at its own row and column: read back over
+// white, clear pixels are white and opaque ones keep their colour.
+TEST(BitmapPng, AlphaPlaneFollowsThePixels)
+{
+    const auto dir = TestDir("png_alpha");
+    auto colour = MakeBitmap(MakePicture(24, 21, 9));
+    RasterImage mask = GreyRamp8(21, 9);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 21; ++x) mask.ScanLine(y)[x] = (x + 2 * y) % 3 == 0 ? 0 : 255;
+    const CString texts[4] = {"", "", "", ""};
+    const CString path = CStringFromPath(dir / "masked.png");
+    ASSERT_EQ(colour->ExportPng(path, nullptr, 24, 1, &mask, texts), 1);
+    RasterImage back;
+    ASSERT_EQ(imaging::LoadImage(PathFromCString(path), back), imaging::CodecError::None);
+    ASSERT_EQ(back.Width(), 21);
+    ASSERT_EQ(back.Height(), 9);
+    const RasterImage& pic = colour->m_pImage->m_bitmap;
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 21; ++x) {
+            const COLORREF expected = (x + 2 * y) % 3 == 0 ? RGB(255, 255, 255) : pic.GetPixelColor(x, y);
+            ASSERT_EQ(back.GetPixelColor(x, y), expected) << x << "," << y;
+        }
+}
+
 TEST(BitmapDraw, ScreenPaintsTheVisiblePartAndBadges)
 {
     RasterTestView view;  // 100 units per pixel

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -144,6 +145,42 @@ TEST_F(Dialogs, ImageOptionsCoupleResolutionsAndKeepThem)
     EXPECT_EQ(withTexts.m_description, "A sign");
     withTexts.accept();
     EXPECT_EQ(GetProfileInt("Settings", "Type_Comp", 0), 2u);
+}
+
+TEST_F(Dialogs, ImageTextsShownByExportKind)
+{
+    // Indices: 0 author, 1 copyright, 2 description, 3 title. Kinds outside
+    // 0..4 are taken as the nearest end.
+    struct Case {
+        int kind, taken;
+        bool shown[4];
+    };
+    const Case cases[] = {
+        {-1, 0, {true, true, true, true}}, {0, 0, {true, true, true, true}},  {1, 1, {false, false, true, false}},
+        {3, 3, {true, true, true, true}},  {4, 4, {true, true, true, false}}, {7, 4, {true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        CDlgInfoImage dlg(c.kind);
+        dlg.SetTexts("Ann", "(c) Shop", "A sign", "Front");
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+        EXPECT_EQ(dlg.Kind(), c.taken) << c.kind;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(dlg.Edit(i)->isVisible(), c.shown[i]) << "kind " << c.kind << " field " << i;
+            EXPECT_EQ(dlg.Edit(i)->isEnabled(), c.shown[i]) << "kind " << c.kind << " field " << i;
+            EXPECT_EQ(dlg.Label(i)->isVisible(), c.shown[i]) << "kind " << c.kind << " field " << i;
+        }
+        // Typed into the description: the four texts come back.
+        dlg.Edit(2)->selectAll();
+        QTest::keyClicks(dlg.Edit(2), "Shop front");
+        std::string author, rights, description, title;
+        dlg.GetTexts(author, rights, description, title);
+        EXPECT_EQ(description, "Shop front");
+        EXPECT_EQ(author, "Ann");
+        EXPECT_EQ(rights, "(c) Shop");
+        EXPECT_EQ(title, "Front");
+        EXPECT_EQ(dlg.Edit(3)->maxLength(), 4096);
+    }
 }
 
 TEST_F(Dialogs, WebPageCheckBoxesAndBrowse)

@@ -1,0 +1,291 @@
+#include "platform/imaging/image_effects.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace imaging {
+
+namespace {
+
+// The three channels of a true-colour picture, row 0 on top.
+struct Planes {
+  int w = 0, h = 0;
+  std::array<std::vector<int>, 3> c;  // red, green, blue
+  int at(int k, int x, int y) const {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    return c[k][static_cast<size_t>(y) * w + x];
+  }
+};
+
+int Clip(int v) { return std::clamp(v, 0, 255); }
+int ClipArg(int v) { return std::clamp(v, -kEffectRange, kEffectRange); }
+
+bool TrueColour(const RasterImage& image) {
+  return image.IsAllocated() && (image.BitsPerPixel() == 24 || image.BitsPerPixel() == 32);
+}
+
+// Palette pictures become 24-bit ones for the filters that mix pixels.
+bool MakeTrueColour(RasterImage& image) {
+  if (!image.IsAllocated()) return false;
+  if (TrueColour(image)) return true;
+  return image.ChangeColorResolution(24);
+}
+
+Planes Read(const RasterImage& image) {
+  Planes p;
+  p.w = image.Width();
+  p.h = image.Height();
+  const size_t n = static_cast<size_t>(p.w) * p.h;
+  for (auto& v : p.c) v.resize(n);
+  const int step = image.BitsPerPixel() / 8;
+  const bool bgr = image.Order() == ColorOrder::BGR;
+  for (int y = 0; y < p.h; ++y) {
+    const BYTE* row = image.ScanLine(y);
+    for (int x = 0; x < p.w; ++x) {
+      const BYTE* px = row + x * step;
+      const size_t i = static_cast<size_t>(y) * p.w + x;
+      p.c[0][i] = bgr ? px[2] : px[0];
+      p.c[1][i] = px[1];
+      p.c[2][i] = bgr ? px[0] : px[2];
+    }
+  }
+  return p;
+}
+
+void Write(const Planes& p, RasterImage& image) {
+  const int step = image.BitsPerPixel() / 8;
+  const bool bgr = image.Order() == ColorOrder::BGR;
+  for (int y = 0; y < p.h; ++y) {
+    BYTE* row = image.ScanLine(y);
+    for (int x = 0; x < p.w; ++x) {
+      BYTE* px = row + x * step;
+      const size_t i = static_cast<size_t>(y) * p.w + x;
+      px[bgr ? 2 : 0] = static_cast<BYTE>(Clip(p.c[0][i]));
+      px[1] = static_cast<BYTE>(Clip(p.c[1][i]));
+      px[bgr ? 0 : 2] = static_cast<BYTE>(Clip(p.c[2][i]));
+    }
+  }
+}
+
+// Runs a colour mapping on every pixel (true colour) or palette entry.
+bool MapColours(RasterImage& image, const std::function<void(int& r, int& g, int& b)>& f) {
+  if (!image.IsAllocated()) return false;
+  if (!TrueColour(image)) {
+    std::vector<RGBQUAD> pal = image.Palette();
+    if (pal.empty()) return false;
+    for (RGBQUAD& q : pal) {
+      int r = q.rgbRed, g = q.rgbGreen, b = q.rgbBlue;
+      f(r, g, b);
+      q.rgbRed = static_cast<BYTE>(Clip(r));
+      q.rgbGreen = static_cast<BYTE>(Clip(g));
+      q.rgbBlue = static_cast<BYTE>(Clip(b));
+    }
+    return image.SetPalette(pal);
+  }
+  Planes p = Read(image);
+  for (size_t i = 0; i < p.c[0].size(); ++i) f(p.c[0][i], p.c[1][i], p.c[2][i]);
+  Write(p, image);
+  return true;
+}
+
+// A per-value table applied to all three channels.
+bool MapLevels(RasterImage& image, const std::array<int, 256>& table) {
+  return MapColours(image, [&](int& r, int& g, int& b) {
+    r = table[static_cast<size_t>(Clip(r))];
+    g = table[static_cast<size_t>(Clip(g))];
+    b = table[static_cast<size_t>(Clip(b))];
+  });
+}
+
+int Luminance(int r, int g, int b) { return (r * 299 + g * 587 + b * 114 + 500) / 1000; }
+
+}  // namespace
+
+bool Emboss(RasterImage& image, int direction, int depth) {
+  static constexpr int kDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+  static constexpr int kDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  if (direction < 0 || direction > 7) direction = 0;
+  depth = std::clamp(depth, 0, kEffectRange);
+  if (!MakeTrueColour(image)) return false;
+  const Planes in = Read(image);
+  Planes out = in;
+  const int dx = kDx[direction], dy = kDy[direction];
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < in.h; ++y)
+      for (int x = 0; x < in.w; ++x)
+        out.c[k][static_cast<size_t>(y) * in.w + x] =
+            128 + (in.at(k, x, y) - in.at(k, x + dx, y + dy)) * depth / 250;
+  Write(out, image);
+  return true;
+}
+
+bool Sharpen(RasterImage& image, int amount) {
+  amount = ClipArg(amount);
+  if (!image.IsAllocated()) return false;
+  if (amount == 0) return true;
+  if (!MakeTrueColour(image)) return false;
+  const Planes in = Read(image);
+  Planes out = in;
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < in.h; ++y)
+      for (int x = 0; x < in.w; ++x) {
+        int sum = 0;
+        for (int j = -1; j <= 1; ++j)
+          for (int i = -1; i <= 1; ++i) sum += in.at(k, x + i, y + j);
+        const int p = in.at(k, x, y);
+        // Rounded to the nearest, so that a flat area stays exactly flat.
+        const double m = sum / 9.0;
+        out.c[k][static_cast<size_t>(y) * in.w + x] =
+            static_cast<int>(std::lround(p + (p - m) * amount / 1000.0));
+      }
+  Write(out, image);
+  return true;
+}
+
+bool StretchContrast(RasterImage& image) {
+  if (!image.IsAllocated()) return false;
+  int lo = 255, hi = 0;
+  if (TrueColour(image)) {
+    const Planes p = Read(image);
+    for (const auto& v : p.c)
+      for (int x : v) lo = std::min(lo, x), hi = std::max(hi, x);
+  } else {
+    // Only the palette entries the pixels use count.
+    std::vector<bool> used(image.Palette().size(), false);
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) {
+        const int i = image.GetPixelIndex(x, y);
+        if (i >= 0 && static_cast<size_t>(i) < used.size()) used[static_cast<size_t>(i)] = true;
+      }
+    for (size_t i = 0; i < used.size(); ++i) {
+      if (!used[i]) continue;
+      const RGBQUAD& q = image.Palette()[i];
+      for (int v : {q.rgbRed, q.rgbGreen, q.rgbBlue}) lo = std::min(lo, v), hi = std::max(hi, v);
+    }
+  }
+  if (hi <= lo) return true;
+  std::array<int, 256> table{};
+  for (int v = 0; v < 256; ++v) table[static_cast<size_t>(v)] = ((v - lo) * 255 + (hi - lo) / 2) / (hi - lo);
+  return MapLevels(image, table);
+}
+
+bool ReduceNoise(RasterImage& image, int size) {
+  if (!TrueColour(image) || size < 1) return false;
+  if (size == 1) return true;
+  const Planes in = Read(image);
+  Planes out = in;
+  const int before = (size - 1) / 2, after = size / 2;
+  std::vector<int> window;
+  window.reserve(static_cast<size_t>(size) * size);
+  for (int k = 0; k < 3; ++k)
+    for (int y = 0; y < in.h; ++y)
+      for (int x = 0; x < in.w; ++x) {
+        window.clear();
+        for (int j = -before; j <= after; ++j)
+          for (int i = -before; i <= after; ++i) window.push_back(in.at(k, x + i, y + j));
+        auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+        std::nth_element(window.begin(), mid, window.end());
+        out.c[k][static_cast<size_t>(y) * in.w + x] = *mid;
+      }
+  Write(out, image);
+  return true;
+}
+
+bool AddNoise(RasterImage& image, int amount, int channel, unsigned seed) {
+  amount = std::clamp(amount, 0, kEffectRange);
+  if (!image.IsAllocated() || channel < 0 || channel > 3) return false;
+  const int spread = amount * 255 / 1000;
+  if (spread == 0) return true;
+  if (!MakeTrueColour(image)) return false;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> noise(-spread, spread);
+  Planes p = Read(image);
+  for (size_t i = 0; i < p.c[0].size(); ++i)
+    for (int k = 0; k < 3; ++k)
+      if (channel == 0 || channel == k + 1) p.c[static_cast<size_t>(k)][i] += noise(random);
+  Write(p, image);
+  return true;
+}
+
+bool ChangeSaturation(RasterImage& image, int amount) {
+  amount = ClipArg(amount);
+  return MapColours(image, [amount](int& r, int& g, int& b) {
+    const int grey = Luminance(r, g, b);
+    auto move = [&](int v) { return grey + (v - grey) * (1000 + amount) / 1000; };
+    r = move(r), g = move(g), b = move(b);
+  });
+}
+
+bool GammaCorrect(RasterImage& image, int gammaTimes100) {
+  if (gammaTimes100 <= 0 || !image.IsAllocated()) return false;
+  std::array<int, 256> table{};
+  const double exponent = 100.0 / gammaTimes100;
+  for (int v = 0; v < 256; ++v)
+    table[static_cast<size_t>(v)] = static_cast<int>(std::lround(255.0 * std::pow(v / 255.0, exponent)));
+  return MapLevels(image, table);
+}
+
+bool ChangeContrast(RasterImage& image, int amount) {
+  amount = ClipArg(amount);
+  const double f = amount < 0 ? (1000.0 + amount) / 1000.0 : 1.0 + amount / 100.0;
+  std::array<int, 256> table{};
+  for (int v = 0; v < 256; ++v)
+    table[static_cast<size_t>(v)] = Clip(static_cast<int>(std::lround(128 + (v - 128) * f)));
+  return MapLevels(image, table);
+}
+
+bool ChangeBrightness(RasterImage& image, int amount) {
+  const int k = ClipArg(amount) * 255 / 1000;
+  std::array<int, 256> table{};
+  for (int v = 0; v < 256; ++v) table[static_cast<size_t>(v)] = Clip(v + k);
+  return MapLevels(image, table);
+}
+
+bool OilPaint(RasterImage& image, int zone) {
+  if (zone < 1 || !MakeTrueColour(image)) return false;
+  const Planes in = Read(image);
+  Planes out = in;
+  constexpr int kLevels = 32;
+  const int before = (zone - 1) / 2, after = zone / 2;
+  std::vector<int> level(in.c[0].size());
+  for (size_t i = 0; i < level.size(); ++i)
+    level[i] = Luminance(in.c[0][i], in.c[1][i], in.c[2][i]) * kLevels / 256;
+  auto levelAt = [&](int x, int y) {
+    return level[static_cast<size_t>(std::clamp(y, 0, in.h - 1)) * in.w + std::clamp(x, 0, in.w - 1)];
+  };
+  // A sliding window along each row: one column enters, one leaves.
+  std::array<int, kLevels> count{};
+  std::array<std::array<long, 3>, kLevels> sum{};
+  auto column = [&](int x, int y, int sign) {
+    for (int j = -before; j <= after; ++j) {
+      const int l = levelAt(x, y + j);
+      count[static_cast<size_t>(l)] += sign;
+      for (int k = 0; k < 3; ++k) sum[static_cast<size_t>(l)][static_cast<size_t>(k)] += sign * in.at(k, x, y + j);
+    }
+  };
+  for (int y = 0; y < in.h; ++y) {
+    count.fill(0);
+    for (auto& s : sum) s.fill(0);
+    for (int i = -before; i <= after; ++i) column(i, y, 1);
+    for (int x = 0; x < in.w; ++x) {
+      if (x > 0) {
+        column(x - before - 1, y, -1);
+        column(x + after, y, 1);
+      }
+      size_t best = 0;
+      for (size_t l = 1; l < kLevels; ++l)
+        if (count[l] > count[best]) best = l;
+      const size_t i = static_cast<size_t>(y) * in.w + x;
+      for (size_t k = 0; k < 3; ++k) out.c[k][i] = static_cast<int>(sum[best][k] / count[best]);
+    }
+  }
+  Write(out, image);
+  return true;
+}
+
+}  // namespace imaging
