@@ -24,6 +24,7 @@
 #include "raster/tools/raster_tool.h"
 #include "raster/tools/tool_col_bmp.h"
 #include "raster/tools/tool_flip_bmp.h"
+#include "raster/tools/tool_noir_blanc.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -89,13 +90,25 @@ struct PictureWindow : EditingWindow {
   EBitmap* image = nullptr;
 };
 
+// The picture tools stay current and keep their state from one window to the
+// next: each test leaves the selection tool current and the tools idle.
+class RasterToolWindows : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+    BlackWhiteTool().m_target = nullptr;
+    BlackWhiteTool().m_nextIsWhite = 1;
+    ColorReplaceTool().SetMode("", 1.0);
+  }
+};
+
 // The dominant one of red, green and blue.
 char Dominant(COLORREF c) {
   const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
   return r > g + 60 && r > b + 60 ? 'r' : g > r + 60 && g > b + 60 ? 'g' : b > r + 60 && b > g + 60 ? 'b' : '?';
 }
 
-TEST(RasterToolWindows, AQuarterTurnFromTheMenuUndoneRedoneSavedAndReopened) {
+TEST_F(RasterToolWindows, AQuarterTurnFromTheMenuUndoneRedoneSavedAndReopened) {
   // Two columns: red on the left, blue on the right.
   const Rows start = {{kRed, kBlue}, {kRed, kBlue}};
   PictureWindow d("raster_turn", start);
@@ -137,7 +150,7 @@ TEST(RasterToolWindows, AQuarterTurnFromTheMenuUndoneRedoneSavedAndReopened) {
   EXPECT_EQ(a, b);
 }
 
-TEST(RasterToolWindows, CommandsFollowThePictureAndTheCurrentMode) {
+TEST_F(RasterToolWindows, CommandsFollowThePictureAndTheCurrentMode) {
   EditingWindow d("raster_rules");
   struct Rule {
     CommandId id;
@@ -179,7 +192,7 @@ TEST(RasterToolWindows, CommandsFollowThePictureAndTheCurrentMode) {
   EXPECT_TRUE(d.BarButton(Bar::kBitmapTools, cmd::kRotateImageAngle)->isChecked());
 }
 
-TEST(RasterToolWindows, TwoClicksSetTheBlackAndWhitePoints) {
+TEST_F(RasterToolWindows, TwoClicksSetTheBlackAndWhitePoints) {
   // Light left half, dark right half, a grey pixel row between them.
   const COLORREF light = RGB(200, 200, 200), dark = RGB(50, 50, 50);
   PictureWindow d("raster_black_white", {{light, light, dark, dark},
@@ -205,7 +218,7 @@ TEST(RasterToolWindows, TwoClicksSetTheBlackAndWhitePoints) {
   EXPECT_EQ(d.Shown(d.At(0.12, 0.85)), RGB(255, 255, 255));
 }
 
-TEST(RasterToolWindows, TheColouringToolRepaintsTheTouchingAreaOfAPicture) {
+TEST_F(RasterToolWindows, TheColouringToolRepaintsTheTouchingAreaOfAPicture) {
   // Red everywhere but a blue column that cuts the right red column off.
   PictureWindow d("raster_recolour", {{kRed, kBlue, kRed}, {kRed, kBlue, kRed}});
   ASSERT_NE(d.image, nullptr);
@@ -219,7 +232,7 @@ TEST(RasterToolWindows, TheColouringToolRepaintsTheTouchingAreaOfAPicture) {
   EXPECT_TRUE(d.child->Document().IsModified());
 }
 
-TEST(RasterToolWindows, TheAngleAndTheSlantAreAskedForAndCancelLeavesThePicture) {
+TEST_F(RasterToolWindows, TheAngleAndTheSlantAreAskedForAndCancelLeavesThePicture) {
   PictureWindow d("raster_angle", {{kRed, kBlue}, {kRed, kBlue}});
   ASSERT_NE(d.image, nullptr);
   struct Case {
@@ -257,7 +270,7 @@ TEST(RasterToolWindows, TheAngleAndTheSlantAreAskedForAndCancelLeavesThePicture)
   }
 }
 
-TEST(RasterToolWindows, ReplacingEverywhereShowsProgressAndStopsOnCancel) {
+TEST_F(RasterToolWindows, ReplacingEverywhereShowsProgressAndStopsOnCancel) {
   // A large grey picture: the run takes long enough to be stopped.
   const int side = 1500;
   PictureWindow d("raster_replace_cancel", Rows(side, std::vector<COLORREF>(side, kGrey)));
