@@ -28,6 +28,7 @@
 #include "app/align_commands.h"
 #include "app/selection_commands.h"
 #include "app/copy_tools_commands.h"
+#include "app/raster_tool_commands.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
 #include "app/effect_commands.h"
@@ -170,6 +171,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareEffectToolCommands();
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
+  DeclareRasterToolCommands();
   DeclareAlignCommands();
   DeclareSelectionCommands();
   DeclareShadowCommands();
@@ -279,6 +281,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
+  InstallRasterToolCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);

@@ -13,6 +13,7 @@
 #include "app/application.h"
 #include "app/child_frame.h"
 #include "app/image_commands.h"
+#include "app/raster_tool_commands.h"
 #include "app/shape_commands.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
@@ -69,8 +70,8 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     CChildFrame* child = app.OpenDocumentFile(bmp);
     ASSERT_NE(child, nullptr);
 
-    // The drawing's Bitmap menu with the image commands (and the template
-    // puzzle of the shapes).
+    // The drawing's Bitmap menu with the image commands, the mirrors and the
+    // slant of the picture tools (and the template puzzle of the shapes).
     QMenu* menu = nullptr;
     for (QAction* a : app.MainFrame()->menuBar()->actions())
         if (a->text() == QString::fromStdString(LoadStringId(91007).ToUtf8())) menu = a->menu();
@@ -80,7 +81,8 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     for (QAction* a : menu->actions())
         if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toUInt());
     constexpr unsigned kColorCalibration = 33124;
-    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, kColorCalibration,
+    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kMirrorImageTopBottom,
+                                          cmd::kMirrorImageLeftRight, cmd::kSlantImage, kColorCalibration,
                                           cmd::kTemplatePuzzle, cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);
     ASSERT_EQ(Images(doc).size(), 1u);

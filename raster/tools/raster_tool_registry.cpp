@@ -1,5 +1,8 @@
 // The picture tools: one object per class, created once.
 #include "raster/tools/raster_tool.h"
+#include "raster/tools/tool_col_bmp.h"
+#include "raster/tools/tool_flip_bmp.h"
+#include "raster/tools/tool_noir_blanc.h"
 #include "tools/tool.h"
 
 void EnsureRasterToolsRegistered() {
@@ -7,4 +10,7 @@ void EnsureRasterToolsRegistered() {
   if (done) return;
   done = true;
   EnsureToolsRegistered();
+  static SToolColBmp colorReplace;
+  static SToolFlipBmp flip;
+  static STool_Noir_Blanc blackWhite;
 }
