@@ -237,6 +237,8 @@ int SToolBmpRegion::EraseRegion(SDoc* doc, EBitmap* image) {
       outline->RecalcBounds(1);
       SElem* copy = outline->Clone();
       if (!copy) continue;
+      // An outline to cut along, not a shape that hides the picture.
+      copy->SetBrushStyle(BS_NULL, 0);
       copy->Select(outline->IsSelected());
       doc->AddElement(copy, false);
       ++given;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "raster/tools/raster_tool.h"
 #include "tools/tool.h"
 
 class EBitmap;

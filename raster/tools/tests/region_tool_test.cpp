@@ -333,6 +333,7 @@ TEST_F(RegionToolTest, EraseGivesTheOutlinesBackWithOneUndoStep) {
   for (SElem* e : LiveElements(doc))
     if (std::find(before.begin(), before.end(), e) == before.end()) {
       EXPECT_TRUE(e->IsPath());
+      EXPECT_EQ(e->GetBrushStyle(), static_cast<int>(BS_NULL));  // hollow: the picture shows through
       given.push_back(Bounds(e));
     }
   EXPECT_EQ(given, (std::vector<CRect>{ElemRect(0, 0, 10000, 10000), ElemRect(2000, 2000, 5000, 5000)}));
