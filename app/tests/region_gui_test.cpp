@@ -9,6 +9,7 @@
 
 #include "app/dialogs_kit_qt.h"
 #include "editing_window.h"
+#include "lettering.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
@@ -216,6 +217,46 @@ TEST(RegionsInTheWindow, ACustomRegionMakesAHoleThatShowsIsSavedAndIsErasedUndoa
   EXPECT_EQ(d.LivePaths().size(), pathsBefore);
   ASSERT_EQ(Images(*d.doc).size(), 1u);
   EXPECT_TRUE(Images(*d.doc)[0]->m_hasClipMask);
+}
+
+TEST(RegionsInTheWindow, LetteringGivesItsClosedCharacterOutlines) {
+  RegionWindow d("region_text");
+  ASSERT_NE(d.image, nullptr);
+  UseDejaVuSansLettering(1.0);
+  d.Choose(33077);  // the text tool
+  d.Click(d.On(0.3, 0.3));
+  QTest::keyClicks(d.view, "O");
+  QApplication::processEvents();
+  SElem* text = nullptr;
+  for (SElem* e : d.Live())
+    if (e->IsTextLine()) text = e;
+  ASSERT_NE(text, nullptr);
+  d.doc->ClearSelection();
+  text->Select(TRUE);
+  d.doc->AddSelectionKind(text);
+  d.Choose(kRegionCustom);
+  ASSERT_TRUE(text->IsSelected());
+  {
+    ScopedMessageRecorder answers({IDNO});
+    d.Click(d.On(0.9, 0.9));
+    ASSERT_EQ(answers.Count(), 1u);
+  }
+  auto images = Images(*d.doc);
+  ASSERT_EQ(images.size(), 2u);
+  EBitmap* piece = images[1];
+  // The outer ring and the counter of the O, each one closed polygon.
+  ASSERT_TRUE(piece->m_hasClipMask);
+  ASSERT_EQ(piece->m_pClipMask->GetCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    auto* ring = static_cast<EPath*>(piece->m_pClipMask->GetAt(i));
+    EXPECT_EQ(ring->m_points.front(), ring->m_points.back());
+  }
+  // Even-odd: the counter is a hole, the ring is the picture.
+  const CRect counter = Bounds(piece->m_pClipMask->GetAt(1)), outer = Bounds(piece->m_pClipMask->GetAt(0));
+  const CPoint middle = d.view->View().DocToDev((counter.left + counter.right) / 2, (counter.top + counter.bottom) / 2);
+  const CPoint onRing = d.view->View().DocToDev((outer.left + counter.left) / 2, (counter.top + counter.bottom) / 2);
+  EXPECT_FALSE(piece->HitTest(&d.view->View(), middle.x, middle.y, 0));
+  EXPECT_TRUE(piece->HitTest(&d.view->View(), onRing.x, onRing.y, 0));
 }
 
 TEST(RegionsInTheWindow, ResamplingCommandsAskTheFactor) {
