@@ -52,6 +52,7 @@
 #include "app/text_commands.h"
 #include "app/texts.h"
 #include "app/tone_commands.h"
+#include "app/region_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -186,6 +187,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   InstallGuideDialog();
   DeclareWebCommands();
   DeclareToneCommands();
+  DeclareRegionCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -277,6 +279,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallPrecisionCommand(child);
   InstallWebCommands(child);
   InstallToneCommands(child);
+  InstallRegionCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
