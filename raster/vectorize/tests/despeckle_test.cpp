@@ -30,7 +30,6 @@ char Letter(COLORREF c)
 struct Picture {
     explicit Picture(const std::vector<std::string>& rows)
     {
-        element.m_pImage = new CBitmapRecord;
         RasterImage& img = element.m_pImage->m_bitmap;
         EXPECT_TRUE(img.Create(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 24));
         for (int y = 0; y < img.Height(); ++y)

@@ -30,7 +30,6 @@ COLORREF ColourOf(char c)
 struct Fixture {
     explicit Fixture(const std::vector<std::string>& rows, int bpp = 24)
     {
-        element.m_pImage = new CBitmapRecord;
         RasterImage& img = element.m_pImage->m_bitmap;
         EXPECT_TRUE(img.Create(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), bpp));
         for (int y = 0; y < img.Height(); ++y)

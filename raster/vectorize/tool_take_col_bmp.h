@@ -1,0 +1,88 @@
+// The vectorising tool (id 22): a click on an image traces the region under
+// the pointer into a closed path, either the region of exactly the clicked
+// colour or the region of colours near it (the magic contour, which the
+// Contour Cut panel drives).
+#pragma once
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+#include "tools/tool.h"
+
+class EBitmap;
+class EPath;
+class SDoc;
+class SElem;
+class SView;
+
+// What the vectorising tool shares with the Contour Cut panel: the panel
+// itself lives in the program's window layer.
+class ContourCutPanel {
+public:
+    virtual ~ContourCutPanel() = default;
+    virtual bool IsPanelVisible() const = 0;
+    virtual void HidePanel() = 0;
+    // Puts the inline / outline slider at a position (200 = no offset).
+    virtual void SetOffsetPosition(int position) = 0;
+
+    CPoint m_clickPoint;            // client point of the last pick
+    UINT m_clickFlags = 0;          // its mouse flags
+    SView* m_view = nullptr;        // the view the panel works on
+    SElem* m_traced = nullptr;      // the outline the tool added last
+    int m_lastPosition = 0;         // the last slider position handled
+    int m_tolerance = 30;           // "Tolerance" slider
+    int m_smoothing = 1;            // "Smoot" slider
+};
+// The one panel, null until it is first opened and after it is destroyed.
+inline ContourCutPanel* g_pContourCutPanel = nullptr;
+
+class SToolTakeColBmp : public STool {
+public:
+    enum Mode { kFlat = 0, kMedium = 1, kAutomatic = 2, kCut = 3, kCentreLine = 4 };
+
+    SToolTakeColBmp();
+
+    // Tolerance stored; the mode by the name (string 2413 flat, 2414 medium,
+    // 2704 cut, letter case ignored; any other name: flat).
+    void SetModeByName(const CString& name, double tolerance);
+
+    void Deactivate(SView* view, CDC* dc) override;
+    const char* GetName() const override { return "SToolTakeColBmp"; }
+    void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+    void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+
+    // Pixel (px, py) of an image on the placement rectangle r0..r3 (left,
+    // lower edge, right, upper edge) of width x height pixels: one rectangle
+    // width to the right of the pixel's place over the image, y counted from
+    // the lower edge.  (0, 0) for an image of 1 pixel or less either way.
+    static CPoint PixelToDocPoint(int px, int py, int r0, int r1, int r2, int r3, int width, int height);
+    // The image's contour buffer as a new path in document units (a move,
+    // then lines), on the image when the placement flag is set, else beside
+    // it on the right.  Null when the buffer is empty.
+    EPath* PathFromContour(const EBitmap& source, const EBitmap& image) const;
+
+    // Asked whether the font identification window is open (its picks get
+    // fewer points).  Unset: closed.
+    static inline bool (*s_fontIdentificationOpen)() = nullptr;
+
+    double m_tolerance = 1.0;
+    int m_wholeImage = 0;
+    int m_cancel = 0;
+    int m_cleanTolerance = 0;
+    int m_useClean = 0;
+    int m_placeOnImage = 0;
+    BYTE m_cornerDetection = 0;
+    BYTE m_bezier = 0;
+    BYTE m_curve = 0;
+    int m_mode = kFlat;
+
+private:
+    // The topmost live image under the client point; null when there is
+    // none or a group is hit (then message 2515 was shown).
+    EBitmap* FindImageAt(SView* view, int x, int y, bool* groupHit) const;
+    void PickExactColour(SView* view, EBitmap* image, int x, int y);
+    void PickMagicContour(SView* view, EBitmap* image, int x, int y);
+    void AddTracedPath(SView* view, EPath* path);
+};
+
+// The tool object, registered under id 22 on first use.
+SToolTakeColBmp& TakeColBmpTool();
