@@ -17,6 +17,7 @@
 #include "app/document_port.h"
 #include "app/error_log.h"
 #include "app/file_commands_qt.h"
+#include "app/trace_commands.h"
 #include "app/image_commands.h"
 #include "app/photo_cut_commands.h"
 #include "app/main_frame.h"
@@ -181,6 +182,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareTransformCommands();
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
+  DeclareTraceCommands();
   DeclarePrintCommands();
   DeclareRasterEffectCommands();
   DeclarePrecisionCommand();
@@ -287,6 +289,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRasterToolCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
+  InstallTraceCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);
