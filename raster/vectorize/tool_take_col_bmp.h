@@ -4,12 +4,17 @@
 // Contour Cut panel drives).
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "platform/cstring.h"
 #include "platform/types.h"
 #include "tools/tool.h"
 
+class CProgressSink;
 class EBitmap;
 class EPath;
+class RasterImage;
 class SDoc;
 class SElem;
 class SView;
@@ -60,6 +65,21 @@ public:
     // it on the right.  Null when the buffer is empty.
     EPath* PathFromContour(const EBitmap& source, const EBitmap& image) const;
 
+    // Whole-image passes: every region of the picture becomes a closed
+    // path, all of them added in one undo step.  The batch pass drops the
+    // first region it meets (the background at pixel (1, 1)); a 1-bit
+    // picture gives black-pen outlines filled with the region's colour, any
+    // other depth borderless filled ones.  select: the new outlines come
+    // selected.
+    void VectorizeBitmap(bool select, SView* view, EBitmap* image);
+    // The dark shapes of an 8-bit bitmap (one byte a pixel) that came from
+    // an image placed on left..top: yellow hollow outlines, whitening the
+    // bitmap as they are walked.  The union of their bounds.
+    CRect OutlineBlackShapes(SView* view, RasterImage& bitmap, int bytesPerRow, int height, int left, int bottom,
+                             int right, int top);
+    // The progress window of a pass (caption string, range); unset: none.
+    static inline std::function<std::unique_ptr<CProgressSink>(SView*, UINT caption, int range)> s_openProgress;
+
     // Asked whether the font identification window is open (its picks get
     // fewer points).  Unset: closed.
     static inline bool (*s_fontIdentificationOpen)() = nullptr;
@@ -82,6 +102,7 @@ private:
     void PickExactColour(SView* view, EBitmap* image, int x, int y);
     void PickMagicContour(SView* view, EBitmap* image, int x, int y);
     void AddTracedPath(SView* view, EPath* path);
+    bool Poll(CProgressSink* progress);
 };
 
 // The tool object, registered under id 22 on first use.
