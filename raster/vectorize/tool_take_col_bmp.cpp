@@ -75,7 +75,7 @@ EPath* SToolTakeColBmp::PathFromContour(const EBitmap& source, const EBitmap& im
     const std::vector<CPoint>& contour = source.m_contour;
     if (contour.empty()) return nullptr;
     const CRect& r = image.m_placement;  // left, lower (top slot), right, upper (bottom slot)
-    const RasterImage& img = image.m_pImage->m_bitmap;
+    const RasterImage& img = source.m_pImage->m_bitmap;  // the traced pixels (maybe enlarged)
     CRect bounds;
     const_cast<EBitmap&>(image).GetBounds(&bounds, FALSE);
     auto* path = new EPath();
@@ -123,6 +123,12 @@ void SToolTakeColBmp::OnLButtonDown(SView* view, CDC*, UINT flags, int x, int y)
         m_placeOnImage = 1;
         m_mode = kMedium;
         m_wholeImage = 0;
+    }
+    if (m_wholeImage) {
+        VectorizeClickedBitmap(view, x, y);
+        SetCurrentTool(view, nullptr, kToolSel, TRUE);
+        if (panelDriven) m_placeOnImage = savedPlacement;
+        return;
     }
     bool groupHit = false;
     EBitmap* image = FindImageAt(view, x, y, &groupHit);

@@ -60,9 +60,10 @@ public:
     // width to the right of the pixel's place over the image, y counted from
     // the lower edge.  (0, 0) for an image of 1 pixel or less either way.
     static CPoint PixelToDocPoint(int px, int py, int r0, int r1, int r2, int r3, int width, int height);
-    // The image's contour buffer as a new path in document units (a move,
-    // then lines), on the image when the placement flag is set, else beside
-    // it on the right.  Null when the buffer is empty.
+    // The contour buffer of source (the image or a copy of it, maybe of
+    // another pixel size) as a new path in document units over the image
+    // (a move, then lines), on the image when the placement flag is set,
+    // else beside it on the right.  Null when the buffer is empty.
     EPath* PathFromContour(const EBitmap& source, const EBitmap& image) const;
 
     // Whole-image passes: every region of the picture becomes a closed
@@ -72,6 +73,16 @@ public:
     // other depth borderless filled ones.  select: the new outlines come
     // selected.
     void VectorizeBitmap(bool select, SView* view, EBitmap* image);
+    // The whole-image click: every region of the topmost image under the
+    // client point becomes an outline (the background's included), the
+    // raw contour kept in each for refits.  Pictures of two colours (or 1
+    // bit a pixel) are traced on a copy enlarged to at least 4 inches.
+    // Pictures of more colours need a colour count chosen first: they are
+    // traced only when s_reduceColours gives one.
+    void VectorizeClickedBitmap(SView* view, int x, int y);
+    // Brings a 24-bit picture down to a colour count the user chooses;
+    // false when the user declined.  Unset: such pictures are not traced.
+    static inline std::function<bool(SView*, RasterImage&)> s_reduceColours;
     // The dark shapes of an 8-bit bitmap (one byte a pixel) that came from
     // an image placed on left..top: yellow hollow outlines, whitening the
     // bitmap as they are walked.  The union of their bounds.

@@ -5,11 +5,14 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/imaging/raster_ops.h"
+#include "platform/message.h"
+#include "platform/profile.h"
 #include "raster/bitmap.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/view.h"
@@ -188,6 +191,194 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
         }
     }
 
+    if (m_cancel) {
+        SDoc::DeleteListObjects(pending);
+        any = false;
+    } else if (!pending.empty()) {
+        doc->AddElementList(pending, true);
+    }
+    pending.clear();
+    m_cancel = 0;
+    if (any) doc->InvalidateDocRect(view, all.left, all.top, all.right, all.bottom);
+}
+
+namespace {
+
+// The number of distinct colours of a picture, counted up to limit.
+int CountColours(const RasterImage& img, int limit)
+{
+    std::set<COLORREF> seen;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            seen.insert(img.GetPixelColor(x, y) & 0xFFFFFF);
+            if (static_cast<int>(seen.size()) >= limit) return limit;
+        }
+    return static_cast<int>(seen.size());
+}
+
+}  // namespace
+
+void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
+{
+    m_placeOnImage = static_cast<int>(GetProfileInt("Preference", "VecOn", 0));
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc) return;
+    EBitmap* image = nullptr;
+    for (SElem* e : doc->m_elements) {
+        if (e->m_erased || !e->HitTest(view, x, y, 0)) continue;
+        if (e->IsPicture()) {
+            AfxMessageBox(2515, MB_OK);
+            return;
+        }
+        if (e->IsBitmap()) image = static_cast<EBitmap*>(e);
+    }
+    if (!image || !image->m_pImage->m_bitmap.IsAllocated()) return;
+    const RasterImage& source = image->m_pImage->m_bitmap;
+    const int colours = CountColours(source, 3);
+    // Small pictures are traced enlarged: at least 4 inches on their
+    // shorter side, at most four times.
+    double f = 0;
+    if (source.XResolution() > 0) {
+        const double m = std::min(static_cast<double>(source.Width()), static_cast<double>(source.Height())) /
+                         source.XResolution();
+        f = std::min(4.0, m > 0 ? 4.0 / m : 0.0);
+    }
+    if (f == 0) f = 1;
+    std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
+    RasterImage& img = copy->m_pImage->m_bitmap;
+    const auto enlarge = [&] {
+        if (f > 1) imaging::Resize(img, static_cast<int>(f * img.Width()), static_cast<int>(f * img.Height()), false);
+    };
+    const bool biLevel = source.BitsPerPixel() == 1 || colours == 2;
+    if (biLevel) {
+        if (colours == 2) {
+            enlarge();
+            img.ChangeColorResolution(1);
+        }
+        copy->SetColorResolution(4, 1);
+    } else {
+        enlarge();
+        copy->SetColorResolution(24, 4);
+        if (!s_reduceColours || !s_reduceColours(view, img)) return;
+    }
+    const int w = img.Width(), h = img.Height();
+    if (m_useClean) {
+        std::unique_ptr<CProgressSink> clean = s_openProgress ? s_openProgress(view, 2526, w) : nullptr;
+        if (!copy->DespeckleColors(m_cleanTolerance, kYellow, clean.get())) return;
+    }
+    std::unique_ptr<CProgressSink> progress = s_openProgress ? s_openProgress(view, kCaptionWorking, h) : nullptr;
+    if (!m_useClean) {
+        const COLORREF frame = biLevel ? kWhite : kYellow;
+        for (int i = 0; i < w; ++i) img.SetPixelColor(i, 0, frame);
+        for (int i = 0; i < h; ++i) img.SetPixelColor(0, i, frame);
+    }
+    // The placement of the copy's pixels over the image: the same rectangle.
+    copy->m_placement = image->m_placement;
+    SElemList pending;
+    CRect all(0, 0, 0, 0);
+    bool any = false;
+    const int resolution = Resolution(img);
+    const auto outline = [&](COLORREF colour) {
+        if (Poll(progress.get())) {
+            copy->m_contour.clear();
+            return;
+        }
+        std::vector<CPoint> pts;
+        {
+            std::unique_ptr<EPath> built(PathFromContour(*copy, *image));
+            if (!built) return;
+            pts = built->m_points;
+        }
+        auto* path = new EPath();
+        CRect b;
+        FillPath(path, pts, b);
+        copy->m_contour.clear();
+        if (path->m_kinds.size() < 3) {
+            delete path;
+            return;
+        }
+        path->SetPenColor(kBlack, 0);
+        path->SetBrushColor(colour, 0);
+        if (!biLevel) {
+            path->SetPenWidth(30, 0);
+            path->SetBrushStyle(0, 0);
+        }
+        Unite(all, b, any);
+        if (path->m_points.size() >= 4) {
+            path->m_tracedPoints = path->m_points;
+            path->m_matrix.SetIdentity();
+            path->MarkColourPickOutline();
+            if (biLevel) {
+                if (m_curve) path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
+                path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
+                if (m_bezier)
+                    path->ConvertToBeziers(0);
+                else
+                    path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+            } else {
+                const double inches = std::abs(ElemTop(b) - ElemBottom(b)) / 10000.0;
+                if (inches <= 0.4)
+                    path->RemoveSuperfluousPoints(2, m_cornerDetection != 0);
+                else if (inches > 1.0 || m_bezier)
+                    path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
+                else
+                    path->RemoveSuperfluousPoints(2, false);
+                if (m_bezier)
+                    path->TraceColourPick();
+                else
+                    path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+            }
+        }
+        if (!Degenerate(path))
+            pending.push_back(path);
+        else
+            delete path;
+    };
+    if (biLevel) {
+        const int bytesPerRow = (w * 4 + 7) / 8;
+        for (int row = 0; row < h && !m_cancel; ++row) {
+            if (progress) progress->StepIt();
+            if (RowIs(img, row, kYellow)) continue;
+            for (int p = 0; p < bytesPerRow; ++p) {
+                if (Poll(progress.get())) break;
+                const int left = 2 * p;
+                const COLORREF a = img.GetPixelColor(left, row) & 0xFFFFFF;
+                const bool onePixel = left + 1 >= w;  // the last byte of an odd width
+                const COLORREF b = onePixel ? kYellow : img.GetPixelColor(left + 1, row) & 0xFFFFFF;
+                if (a == kYellow && b == kYellow) continue;
+                const int column = a == kYellow ? left + 1 : left;
+                const COLORREF colour = a == kYellow ? b : a;
+                copy->m_contour.clear();
+                if (copy->TraceColorOutline(nullptr, column, row, colour)) outline(colour);
+                copy->m_contour.clear();
+                if (m_cancel) break;
+                imaging::FloodFillSurface(img, column, row, colour, kYellow);
+                if (RowIs(img, row, kYellow)) break;
+            }
+        }
+    } else {
+        COLORREF current = kYellow;
+        for (int row = 0; row + 1 < h && !m_cancel; ++row) {
+            if (progress) progress->StepIt();
+            if (RowIs(img, row, RGB(252, 252, 252))) continue;
+            for (int column = 0; column < w; ++column) {
+                if (Poll(progress.get())) break;
+                // The frame is no region of the picture.
+                if (!m_useClean && (row == 0 || column == 0)) continue;
+                const COLORREF p = img.GetPixelColor(column, row) & 0xFFFFFF;
+                if (p == current) continue;
+                current = p;
+                if (p == kDone) continue;
+                copy->m_contour.clear();
+                if (copy->TraceColorOutline(nullptr, column, row, p)) outline(p);
+                copy->m_contour.clear();
+                if (m_cancel) break;
+                imaging::FloodFillSurface(img, column, row, p, kDone);
+                current = kDone;
+                if (RowIs(img, row, RGB(252, 252, 252))) break;
+            }
+        }
+    }
     if (m_cancel) {
         SDoc::DeleteListObjects(pending);
         any = false;

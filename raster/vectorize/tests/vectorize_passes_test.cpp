@@ -203,3 +203,70 @@ TEST(VectorizePasses, BlackStrokesBecomeYellowOutlines)
     for (int i = 5; i < 20; ++i) EXPECT_EQ(bmp.GetPixelColor(i, i) & 0xFFFFFF, kWhite) << i;
     EXPECT_EQ(bmp.GetPixelColor(20, 20) & 0xFFFFFF, kBlack);
 }
+
+// The whole-image click on a 1-bit picture: the outlines come from a copy
+// enlarged four times (0.4 inch becomes 1.6) and keep their raw contour;
+// the selection tool is current afterwards.  The white frame joins the
+// background, whose trace from the picture's corner finds no way round:
+// only the square and its hole are outlined.
+TEST(VectorizePasses, WholeImageClickKeepsEveryRegion)
+{
+    PassScene s;
+    EBitmap* image = s.AddImage(1);
+    PassScene::Paint(image, 10, 29, 10, 29, kBlack);
+    PassScene::Paint(image, 16, 23, 16, 23, kWhite);
+    SToolTakeColBmp& tool = *static_cast<SToolTakeColBmp*>(FindTool(kToolColBmp));
+    SetCurrentTool(s.view.get(), nullptr, kToolColBmp, FALSE);
+    tool.m_wholeImage = 1;
+    const CPoint p = s.view->DocToDev(2000, 2000);
+    s.view->OnLButtonDown(MK_LBUTTON, p.x, p.y);
+    tool.m_wholeImage = 0;
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0]->GetBrushColor(), kBlack);
+    EXPECT_EQ(paths[1]->GetBrushColor(), kWhite);
+    for (EPath* path : paths) EXPECT_FALSE(path->m_tracedPoints.empty());
+    EXPECT_NEAR(Box(paths[1]).left, DocX(16) + 4000, 30);
+    // Beside the image (the profile's "VecOn" is 0): the square's left edge
+    // is one image width to the right of its place, in quarter pixels.
+    const CRect square = Box(paths[0]);
+    EXPECT_NEAR(square.left, DocX(10) + 4000, 30);
+    EXPECT_NEAR(square.right, DocX(30) + 4000 - 25, 30);
+    EXPECT_NEAR(ElemTop(square), DocY(10), 30);
+}
+
+// A picture of more than two colours is traced only once a colour count was
+// chosen; then every region (the background met first) gets an outline with
+// a pen of 30 units and a solid fill, and the yellow frame none.
+TEST(VectorizePasses, WholeImageClickOnColoursWaitsForAColourCount)
+{
+    for (bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen);
+        PassScene s;
+        EBitmap* image = s.AddImage(24);
+        image->m_pImage->m_bitmap.SetResolution(10, 10);  // 4 inches: traced as it is
+        PassScene::Paint(image, 5, 14, 5, 24, kRed);
+        PassScene::Paint(image, 20, 34, 10, 30, kBlue);
+        int asked = 0;
+        SToolTakeColBmp::s_reduceColours = [&](SView*, RasterImage& img) {
+            ++asked;
+            EXPECT_EQ(img.Width(), 40);
+            return chosen;
+        };
+        s.tool.VectorizeClickedBitmap(s.view.get(), s.view->DocToDev(2000, 2000).x, s.view->DocToDev(2000, 2000).y);
+        SToolTakeColBmp::s_reduceColours = nullptr;
+        EXPECT_EQ(asked, 1);
+        const auto paths = s.Paths();
+        if (!chosen) {
+            EXPECT_TRUE(paths.empty());
+            continue;
+        }
+        ASSERT_EQ(paths.size(), 3u);
+        EXPECT_EQ(paths[0]->GetBrushColor(), kWhite);
+        EXPECT_EQ(paths[1]->GetBrushColor(), kRed);
+        EXPECT_EQ(paths[2]->GetBrushColor(), kBlue);
+        EXPECT_EQ(paths[1]->GetPenWidth(), 30);
+        EXPECT_EQ(paths[1]->GetBrushStyle(), 0);
+    }
+}
