@@ -139,9 +139,13 @@ TEST(TraceGui, PanelSlidersTraceAgainAndMoveTheOutline)
     w.BarButton(Bar::kToolsPalette, cmd::kContourCut)->trigger();
     MagicContour* panel = ContourCutPanelWindow();
     ASSERT_NE(panel, nullptr);
-    // A move before any pick traces nothing.
+    // Moves before any pick trace nothing and ask nothing.
+    const std::size_t messages = w.messages.Count();
     panel->Slider(MagicContour::kOffset)->setValue(260);
+    panel->Slider(MagicContour::kSmoothing)->setValue(3);
+    panel->Slider(MagicContour::kSmoothing)->setValue(1);
     EXPECT_TRUE(w.LivePaths().empty());
+    EXPECT_EQ(w.messages.Count(), messages);
 
     panel->Slider(MagicContour::kTolerance)->setValue(10);
     w.Click(w.PixelCentre(6, 12));
@@ -162,18 +166,26 @@ TEST(TraceGui, PanelSlidersTraceAgainAndMoveTheOutline)
     CRect out = EditingWindow::Box(paths[0]);
     EXPECT_NEAR(out.left, tracedBox.left - 100, 2);
     EXPECT_NEAR(out.right, tracedBox.right + 100, 2);
+    // Something drawn meanwhile is no contour of the panel's: the next move
+    // leaves it (and the contour before it) and adds the new contour last.
+    EPath* other = w.DrawRectangle(QPoint(5, 5), QPoint(40, 30));
+    ASSERT_NE(other, nullptr);
     panel->Slider(MagicContour::kOffset)->setValue(120);  // 80 units inward
+    EXPECT_FALSE(other->m_erased);
     paths = w.LivePaths();
-    ASSERT_EQ(paths.size(), 1u);
-    out = EditingWindow::Box(paths[0]);
+    ASSERT_EQ(paths.size(), 3u);
+    EXPECT_EQ(paths[1], other);
+    out = EditingWindow::Box(paths[2]);
     EXPECT_NEAR(out.left, tracedBox.left + 80, 2);
     EXPECT_NEAR(out.right, tracedBox.right - 80, 2);
 
-    // Kept: the next pick (on the blue) adds a second outline.
+    // Kept: the next pick (on the blue) adds an outline of its own.
+    w.BarButton(Bar::kToolsPalette, cmd::kContourCut)->trigger();
+    paths[2]->Select(TRUE);
     panel->AddPathButton()->click();
-    EXPECT_FALSE(paths[0]->IsSelected());
+    EXPECT_FALSE(paths[2]->IsSelected());
     w.Click(w.PixelCentre(35, 12));
-    EXPECT_EQ(w.LivePaths().size(), 2u);
+    EXPECT_EQ(w.LivePaths().size(), 4u);
 
     // Photo cut from the Bitmap menu: tool 22 in the cut mode, its check on,
     // and the panel hidden when the tool was switched.

@@ -305,3 +305,4 @@ TEST(VectorisingTool, PanelDrivenPicksReplaceEachOther)
     EXPECT_FALSE(panel.visible);
     g_pContourCutPanel = nullptr;
 }
+
