@@ -1,6 +1,7 @@
 #include "app/trace_commands.h"
 
 #include "app/child_frame.h"
+#include "app/font_identification.h"
 #include "app/main_frame.h"
 #include "app/magic_contour_panel.h"
 #include "app/profile_port.h"
@@ -47,6 +48,7 @@ void LoadToolSettings()
   tool.m_cleanTolerance = profile.GetInt("Preference", "Clean Tol", 3);
   tool.m_useClean = profile.GetInt("Preference", "Use Clean", 0);
   tool.m_placeOnImage = profile.GetInt("Preference", "VecOn", 0);
+  SToolTakeColBmp::s_fontIdentificationOpen = [] { return RecherchePolice::Instance() != nullptr; };
   SToolTakeColBmp::s_openProgress = [](SView*, UINT caption, int range) -> std::unique_ptr<CProgressSink> {
     return std::make_unique<PassProgress>(caption, range);
   };

@@ -9,6 +9,8 @@
 #include <QSlider>
 
 #include "app/image_commands.h"
+#include "app/font_commands.h"
+#include "app/font_identification.h"
 #include "app/magic_contour_panel.h"
 #include "app/trace_commands.h"
 #include "editing_window.h"
@@ -201,4 +203,27 @@ TEST(TraceGui, PanelSlidersTraceAgainAndMoveTheOutline)
     w.frame->Commands().UpdateAll();
     SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
     EXPECT_FALSE(panel->isVisible());
+}
+
+// With the font identification window open, a pick is thinned to fewer
+// points (straight runs merged) than the same pick without it.
+TEST(TraceGui, FontIdentificationWindowThinsThePick)
+{
+    TraceWindow w("trace_font_identification");
+    ASSERT_NE(w.image, nullptr);
+    w.BarButton(Bar::kToolsPalette, cmd::kContourCut)->trigger();
+    w.Click(w.PixelCentre(6, 12));
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    const std::size_t plain = w.LivePaths()[0]->m_points.size();
+    EXPECT_TRUE(Router().Execute(cmd::kFontIdentification));
+    QApplication::processEvents();
+    ASSERT_NE(RecherchePolice::Instance(), nullptr);
+    w.BarButton(Bar::kToolsPalette, cmd::kContourCut)->trigger();
+    w.Click(w.PixelCentre(6, 12));
+    const auto paths = w.LivePaths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_LT(paths[1]->m_points.size(), plain / 4);
+    EXPECT_TRUE(paths[1]->m_closed);
+    EXPECT_TRUE(Router().Execute(cmd::kFontIdentification));
+    QApplication::processEvents();
 }
