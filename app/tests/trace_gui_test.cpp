@@ -195,6 +195,12 @@ TEST(TraceGui, PanelSlidersTraceAgainAndMoveTheOutline)
     EXPECT_EQ(TakeColBmpTool().m_mode, SToolTakeColBmp::kCut);
     EXPECT_TRUE(w.MenuAction(cmd::kPhotoCut)->isChecked());
     EXPECT_FALSE(w.MenuAction(cmd::kCentreLine)->isChecked());
+    // A click on the colour picture: photo cut asks for a grey one.
+    const std::size_t before = w.LivePaths().size();
+    w.Click(w.PixelCentre(6, 12));
+    ASSERT_GE(w.messages.Count(), 1u);
+    EXPECT_EQ(w.messages.Last().text, LoadStringId(2706));
+    EXPECT_EQ(w.LivePaths().size(), before);
     w.Choose(cmd::kCentreLine);
     EXPECT_TRUE(w.MenuAction(cmd::kCentreLine)->isChecked());
     EXPECT_FALSE(w.MenuAction(cmd::kPhotoCut)->isChecked());

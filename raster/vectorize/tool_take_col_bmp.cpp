@@ -6,9 +6,12 @@
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "document/services.h"
+#include "platform/imaging/raster_ops.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
+#include "raster/vectorize/photo_cut.h"
 #include "view/view.h"
 
 namespace {
@@ -18,6 +21,8 @@ constexpr UINT kMsgClickOnImage = 2682;
 constexpr UINT kNameFlat = 2413;
 constexpr UINT kNameMedium = 2414;
 constexpr UINT kNameCut = 2704;
+constexpr UINT kUndoPhotoCut = 2705;
+constexpr UINT kMsgGreyImagesOnly = 2706;
 
 CPoint ClampToPicture(CPoint p, const RasterImage& img)
 {
@@ -138,6 +143,10 @@ void SToolTakeColBmp::OnLButtonDown(SView* view, CDC*, UINT flags, int x, int y)
             PickExactColour(view, image, x, y);
         else if (m_mode == kMedium)
             PickMagicContour(view, image, x, y);
+        else if (m_mode == kCut)
+            PickPhotoCut(view, image);
+        else if (m_mode == kCentreLine)
+            PickCentreLines(view, image);
     }
     if (panelDriven) m_placeOnImage = savedPlacement;
 }
@@ -227,4 +236,46 @@ void SToolTakeColBmp::PickMagicContour(SView* view, EBitmap* image, int x, int y
     copy.reset();
     AddTracedPath(view, path);
     if (panel) panel->m_traced = path;
+}
+
+void SToolTakeColBmp::PickPhotoCut(SView* view, EBitmap* image)
+{
+    SDoc* doc = view->GetDocument();
+    std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
+    // The step opens on the image itself, which the hatching leaves as it
+    // is; the hatch line joins it, so that one Undo takes it away.
+    const bool step = g_nbImageUndo > 0;
+    if (step) doc->SaveElementForUndo(image, false, kUndoPhotoCut, true);
+    const RasterImage& img = copy->m_pImage->m_bitmap;
+    if (img.BitsPerPixel() != 1 && imaging::GreyscaleKind(img) <= 0) {
+        AfxMessageBox(kMsgGreyImagesOnly, MB_OK);
+        return;
+    }
+    const photo_cut::Arguments a = photo_cut::ReadArguments();
+    auto* path = new EPath();
+    if (!copy->BuildPhotoCutPath(path, a.lines, a.minWhite, a.minBlack, a.offset)) {
+        delete path;
+        return;
+    }
+    doc->AddElement(path, !step);
+    CRect b;
+    path->GetBounds(&b, FALSE);
+    doc->InvalidateDocRect(view, b.left, b.top, b.right, b.bottom);
+}
+
+void SToolTakeColBmp::PickCentreLines(SView* view, EBitmap* image)
+{
+    SDoc* doc = view->GetDocument();
+    std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
+    if (g_nbImageUndo > 0) doc->SaveElementForUndo(image, false, kUndoPhotoCut, true);
+    if (copy->m_pImage->m_bitmap.BitsPerPixel() != 1) copy->SetColorResolution(1, 1);
+    if (!copy->VectorizeCenterLines(*doc, m_placeOnImage)) return;
+    RasterImage& img = copy->m_pImage->m_bitmap;
+    const int bytesPerRow = (img.Width() * img.BitsPerPixel() + 7) / 8;
+    CRect b;
+    copy->GetBounds(&b, FALSE);
+    OutlineBlackShapes(view, img, bytesPerRow, img.Height(), b.left, ElemBottom(b), b.right, ElemTop(b));
+    CRect area = b;
+    if (!m_placeOnImage) area.right += b.right - b.left;
+    doc->InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
 }

@@ -1,7 +1,8 @@
 // The vectorising tool (id 22): a click on an image traces the region under
 // the pointer into a closed path, either the region of exactly the clicked
 // colour or the region of colours near it (the magic contour, which the
-// Contour Cut panel drives).
+// Contour Cut panel drives); or hatches the image into one cutting line
+// (photo cut); or traces the centre lines of a black-and-white drawing.
 #pragma once
 
 #include <functional>
@@ -112,6 +113,11 @@ private:
     EBitmap* FindImageAt(SView* view, int x, int y, bool* groupHit) const;
     void PickExactColour(SView* view, EBitmap* image, int x, int y);
     void PickMagicContour(SView* view, EBitmap* image, int x, int y);
+    // The serpentine cutting line of a black-and-white or grey image.
+    void PickPhotoCut(SView* view, EBitmap* image);
+    // The centre lines of a black-and-white drawing, then outlines of the
+    // dark pixels they leave.
+    void PickCentreLines(SView* view, EBitmap* image);
     void AddTracedPath(SView* view, EPath* path);
     bool Poll(CProgressSink* progress);
 };

@@ -306,3 +306,59 @@ TEST(VectorisingTool, PanelDrivenPicksReplaceEachOther)
     g_pContourCutPanel = nullptr;
 }
 
+
+// Photo cut: a colour picture is refused with message 2706; a grey one gets
+// one hatch line, which one Undo ("Photo cut") takes away; the image stays.
+TEST(VectorisingTool, PhotoCutHatchesGreyPicturesOnly)
+{
+    Scene s;
+    ScopedMessageRecorder messages;
+    s.tool->m_mode = SToolTakeColBmp::kCut;
+    s.Click(4, 5);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(2706));
+    EXPECT_TRUE(s.Paths().empty());
+
+    RasterImage& img = s.image->m_pImage->m_bitmap;
+    std::vector<RGBQUAD> grey(256);
+    for (int i = 0; i < 256; ++i) grey[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    ASSERT_TRUE(img.Create(24, 14, 8, ColorOrder::BGR, VIEW_TOP_LEFT, &grey));
+    img.SetResolution(10, 10);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 24; ++x) img.SetPixelColor(x, y, x < 12 ? RGB(30, 30, 30) : RGB(220, 220, 220));
+    const RasterImage before = img;
+    s.Click(4, 5);
+    EXPECT_EQ(messages.Count(), 1u);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_GT(paths[0]->m_points.size(), 10u);
+    EXPECT_EQ(s.doc.GetUndoMenuText(), LoadStringId(2705));
+    EXPECT_TRUE(s.image->m_pImage->m_bitmap == before);
+    s.doc.Undo(s.view.get());
+    EXPECT_TRUE(s.Paths().empty());
+    EXPECT_FALSE(s.image->m_erased);
+}
+
+// Centre lines: a thick black stroke on a 1-bit picture gives yellow open
+// centre lines beside the image; the image is left as it was.
+TEST(VectorisingTool, CentreLinesOfABlackStroke)
+{
+    Scene s;
+    RasterImage& img = s.image->m_pImage->m_bitmap;
+    std::vector<RGBQUAD> pal = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    ASSERT_TRUE(img.Create(24, 14, 1, ColorOrder::BGR, VIEW_TOP_LEFT, &pal));
+    img.Fill(RGB(255, 255, 255));
+    for (int y = 5; y <= 8; ++y)
+        for (int x = 2; x <= 21; ++x) img.SetPixelColor(x, y, RGB(0, 0, 0));
+    const RasterImage before = img;
+    s.tool->m_mode = SToolTakeColBmp::kCentreLine;
+    s.tool->m_placeOnImage = 0;
+    s.Click(10, 6);
+    const auto paths = s.Paths();
+    ASSERT_FALSE(paths.empty());
+    for (EPath* p : paths) {
+        EXPECT_EQ(p->GetPenColor(), RGB(255, 255, 0));
+        EXPECT_GE(BoundsOf(p).left, 3400 - 100);  // beside the image
+    }
+    EXPECT_TRUE(s.image->m_pImage->m_bitmap == before);
+}
