@@ -5,8 +5,6 @@
 #include "app/main_frame.h"
 #include "app/magic_contour_panel.h"
 #include "app/profile_port.h"
-#include "app/progress_dialog.h"
-#include "raster/bitmap.h"
 #include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
@@ -16,26 +14,6 @@
 namespace pavrino::app {
 
 namespace {
-
-// The progress window of the tracing passes.
-class PassProgress : public CProgressSink {
- public:
-  PassProgress(unsigned caption, int range) : dialog_(caption) {
-    shown_ = dialog_.Create(nullptr);
-    dialog_.SetRange(0, range);
-    dialog_.SetPos(0);
-  }
-  ~PassProgress() override {
-    if (shown_) dialog_.DestroyWindow();
-  }
-  void SetRange(int lower, int upper) override { dialog_.SetRange(lower, upper); }
-  void StepIt() override { dialog_.StepIt(); }
-  bool PollCancel() override { return dialog_.PollCancel(); }
-
- private:
-  CProgressDlg dialog_;
-  bool shown_ = false;
-};
 
 // The vectorising tool's settings kept in the profile, read once.
 void LoadToolSettings()
@@ -49,9 +27,6 @@ void LoadToolSettings()
   tool.m_useClean = profile.GetInt("Preference", "Use Clean", 0);
   tool.m_placeOnImage = profile.GetInt("Preference", "VecOn", 0);
   SToolTakeColBmp::s_fontIdentificationOpen = [] { return RecherchePolice::Instance() != nullptr; };
-  SToolTakeColBmp::s_openProgress = [](SView*, UINT caption, int range) -> std::unique_ptr<CProgressSink> {
-    return std::make_unique<PassProgress>(caption, range);
-  };
 }
 
 void OpenContourCut(CChildFrame* child)

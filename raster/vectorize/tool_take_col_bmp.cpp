@@ -11,12 +11,12 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
 #include "raster/vectorize/photo_cut.h"
 #include "view/view.h"
 
 namespace {
 
-constexpr UINT kMsgGroupHit = 2515;
 constexpr UINT kMsgClickOnImage = 2682;
 constexpr UINT kNameFlat = 2413;
 constexpr UINT kNameMedium = 2414;
@@ -68,11 +68,9 @@ void SToolTakeColBmp::OnKeyUp(SView*, CDC*, UINT key, UINT, UINT)
 
 CPoint SToolTakeColBmp::PixelToDocPoint(int px, int py, int r0, int r1, int r2, int r3, int width, int height)
 {
-    if (width <= 1 || height <= 1) return CPoint(0, 0);
-    const double w = static_cast<double>(r2) - r0, h = static_cast<double>(r3) - r1;
-    const int x = r2 + static_cast<int>(std::floor(px * w / width));
-    const int y = r3 - r1 - static_cast<int>(std::floor(py * h / height));
-    return CPoint(x, y);
+    CPoint p;
+    rastertool::PixelToDocPoint(&p, px, py, r0, r1, r2, r3, width, height);
+    return p;
 }
 
 EPath* SToolTakeColBmp::PathFromContour(const EBitmap& source, const EBitmap& image) const
@@ -100,17 +98,11 @@ EPath* SToolTakeColBmp::PathFromContour(const EBitmap& source, const EBitmap& im
 EBitmap* SToolTakeColBmp::FindImageAt(SView* view, int x, int y, bool* groupHit) const
 {
     *groupHit = false;
-    SDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc) return nullptr;
+    if (!view || !view->GetDocument()) return nullptr;
     EBitmap* found = nullptr;
-    for (SElem* e : doc->m_elements) {
-        if (e->m_erased || !e->HitTest(view, x, y, 0)) continue;
-        if (e->IsPicture()) {
-            *groupHit = true;
-            AfxMessageBox(kMsgGroupHit, MB_OK);
-            return nullptr;
-        }
-        if (e->IsBitmap()) found = static_cast<EBitmap*>(e);
+    if (!rastertool::ForEachImageUnder(view, x, y, [&](EBitmap* image) { found = image; })) {
+        *groupHit = true;  // message 2515 was shown
+        return nullptr;
     }
     return found;
 }
@@ -166,6 +158,7 @@ void SToolTakeColBmp::PickExactColour(SView* view, EBitmap* image, int x, int y)
     const CPoint doc = view->DevToDoc(x, y);
     const CPoint px = ClampToPicture(image->DocToPixelInRect(doc, image->m_placement, img.Width(), img.Height()), img);
     const COLORREF colour = img.GetPixelColor(px.x, px.y);
+    rastertool::WaitCursor wait;
     int column = px.x;
     while (column + 1 < img.Width() && img.GetPixelColor(column + 1, px.y) == colour) ++column;
     image->m_contour.clear();
@@ -201,6 +194,7 @@ void SToolTakeColBmp::PickMagicContour(SView* view, EBitmap* image, int x, int y
     int column = px.x;
     while (column + 1 < img.Width() && EBitmap::ColorWithinTolerance(img.GetPixelColor(column + 1, px.y), reference, m_tolerance))
         ++column;
+    rastertool::WaitCursor wait;
     source->m_contour.clear();
     if (!source->TraceToleranceOutline(nullptr, column, px.y, reference, static_cast<unsigned>(m_tolerance))) {
         source->m_contour.clear();

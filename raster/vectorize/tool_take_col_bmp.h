@@ -89,8 +89,6 @@ public:
     // bitmap as they are walked.  The union of their bounds.
     CRect OutlineBlackShapes(SView* view, RasterImage& bitmap, int bytesPerRow, int height, int left, int bottom,
                              int right, int top);
-    // The progress window of a pass (caption string, range); unset: none.
-    static inline std::function<std::unique_ptr<CProgressSink>(SView*, UINT caption, int range)> s_openProgress;
 
     // Asked whether the font identification window is open (its picks get
     // fewer points).  Unset: closed.

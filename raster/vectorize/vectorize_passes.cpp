@@ -11,9 +11,9 @@
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "platform/imaging/raster_ops.h"
-#include "platform/message.h"
 #include "platform/profile.h"
 #include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/view.h"
 
@@ -30,6 +30,16 @@ bool Degenerate(EPath* p)
     CRect b;
     p->GetBounds(&b, FALSE);
     return p->m_erased || std::abs(b.right - b.left) < 5 || std::abs(b.bottom - b.top) < 5;
+}
+
+// The family's progress window over the view, with its range; null when the
+// program gives none.
+std::unique_ptr<CProgressSink> OpenProgress(SView* view, UINT caption, int range)
+{
+    auto& hook = rastertool::GetHooks().progress;
+    std::unique_ptr<CProgressSink> p = hook ? hook(view, caption) : nullptr;
+    if (p) p->SetRange(0, range);
+    return p;
 }
 
 int Resolution(const RasterImage& img) { return img.XResolution() > 0 ? img.XResolution() : 150; }
@@ -95,7 +105,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
         copy->SetColorResolution(24, 4);
     RasterImage& img = copy->m_pImage->m_bitmap;
     const int w = img.Width(), h = img.Height();
-    std::unique_ptr<CProgressSink> progress = s_openProgress ? s_openProgress(view, kCaptionWorking, h) : nullptr;
+    std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
     // The frame: the top row and the left column.
     for (int x = 0; x < w; ++x) img.SetPixelColor(x, 0, kYellow);
     for (int y = 0; y < h; ++y) img.SetPixelColor(0, y, kYellow);
@@ -224,14 +234,7 @@ void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     SDoc* doc = view ? view->GetDocument() : nullptr;
     if (!doc) return;
     EBitmap* image = nullptr;
-    for (SElem* e : doc->m_elements) {
-        if (e->m_erased || !e->HitTest(view, x, y, 0)) continue;
-        if (e->IsPicture()) {
-            AfxMessageBox(2515, MB_OK);
-            return;
-        }
-        if (e->IsBitmap()) image = static_cast<EBitmap*>(e);
-    }
+    if (!rastertool::ForEachImageUnder(view, x, y, [&](EBitmap* hit) { image = hit; })) return;
     if (!image || !image->m_pImage->m_bitmap.IsAllocated()) return;
     const RasterImage& source = image->m_pImage->m_bitmap;
     const int colours = CountColours(source, 3);
@@ -263,10 +266,10 @@ void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     }
     const int w = img.Width(), h = img.Height();
     if (m_useClean) {
-        std::unique_ptr<CProgressSink> clean = s_openProgress ? s_openProgress(view, 2526, w) : nullptr;
+        std::unique_ptr<CProgressSink> clean = OpenProgress(view, 2526, w);
         if (!copy->DespeckleColors(m_cleanTolerance, kYellow, clean.get())) return;
     }
-    std::unique_ptr<CProgressSink> progress = s_openProgress ? s_openProgress(view, kCaptionWorking, h) : nullptr;
+    std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
     if (!m_useClean) {
         const COLORREF frame = biLevel ? kWhite : kYellow;
         for (int i = 0; i < w; ++i) img.SetPixelColor(i, 0, frame);
@@ -397,7 +400,7 @@ CRect SToolTakeColBmp::OutlineBlackShapes(SView* view, RasterImage& bitmap, int 
     SDoc* doc = view ? view->GetDocument() : nullptr;
     if (!doc || bytesPerRow < 1 || height < 1) return all;
     EBitmap scratch;
-    std::unique_ptr<CProgressSink> progress = s_openProgress ? s_openProgress(view, kCaptionWorking, height) : nullptr;
+    std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, height);
     if (progress) progress->StepIt();
     for (int x = 0; x < bytesPerRow; ++x) {
         bitmap.SetPixelColor(x, 0, kWhite);

@@ -8,6 +8,7 @@
 #include "path/path.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/tests/view_test_support.h"
 
@@ -155,12 +156,12 @@ TEST(VectorizePasses, CancelAddsNothing)
         EBitmap* image = s.AddImage(24);
         PassScene::Paint(image, 5, 14, 5, 24, kRed);
         PassScene::Paint(image, 20, 34, 10, 30, kBlue);
-        SToolTakeColBmp::s_openProgress = [poll](SView*, UINT, int) -> std::unique_ptr<CProgressSink> {
-            return std::make_unique<CancelAt>(poll);
-        };
+        auto& progress = rastertool::GetHooks().progress;
+        const auto saved = progress;
+        progress = [poll](SView*, UINT) -> std::unique_ptr<CProgressSink> { return std::make_unique<CancelAt>(poll); };
         const int steps = s.doc.m_undoStep;
         s.tool.VectorizeBitmap(false, s.view.get(), image);
-        SToolTakeColBmp::s_openProgress = nullptr;
+        progress = saved;
         EXPECT_TRUE(s.Paths().empty());
         EXPECT_EQ(s.doc.m_undoStep, steps);
         EXPECT_EQ(s.tool.m_cancel, 0);
