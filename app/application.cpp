@@ -39,6 +39,7 @@
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
 #include "app/raster_effect_commands.h"
+#include "app/histogram_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
@@ -180,6 +181,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclarePreferenceCommands();
   DeclarePrintCommands();
   DeclareRasterEffectCommands();
+  DeclareHistogramCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
@@ -281,6 +283,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallImageCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
+  InstallHistogramCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);
