@@ -66,8 +66,13 @@ void SelectOnly(SDoc& doc, std::initializer_list<SElem*> chosen) {
   for (SElem* e : chosen) e->Select(TRUE);
 }
 
+// A click at the middle of a rectangle of the dialog, given to the widget
+// under it (a group box there passes it on to the dialog).
 void Press(QWidget* d, const CRect& r) {
-  QTest::mouseClick(d, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  const QPoint at((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  QWidget* target = d->childAt(at);
+  if (!target) target = d;
+  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(d, at));
 }
 
 template <typename T>
@@ -408,7 +413,7 @@ TEST(HistogramWindow, MaskDialogControls) {
   // The selection mark follows a press on a frame; the background keeps it.
   Press(&d, d.FrameRect(1));
   EXPECT_EQ(d.MaskType(), 1);
-  QTest::mouseClick(&d, Qt::LeftButton, Qt::NoModifier, QPoint(d.width() - 3, d.height() - 3));
+  Press(&d, CRect(d.width() - 6, d.height() - 6, d.width(), d.height()));
   EXPECT_EQ(d.MaskType(), 1);
   d.repaint();
   const QImage shot = d.grab().toImage();
