@@ -41,6 +41,7 @@
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
 #include "app/raster_effect_commands.h"
+#include "app/histogram_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
@@ -185,6 +186,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareTraceCommands();
   DeclarePrintCommands();
   DeclareRasterEffectCommands();
+  DeclareHistogramCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
@@ -290,6 +292,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
   InstallTraceCommands(child);
+  InstallHistogramCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);
