@@ -51,6 +51,7 @@
 #include "app/text_commands.h"
 #include "app/texts.h"
 #include "app/tone_commands.h"
+#include "app/merge_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -184,6 +185,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   InstallGuideDialog();
   DeclareWebCommands();
   DeclareToneCommands();
+  DeclareMergeCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -279,6 +281,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
+  InstallMergeCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);

@@ -3,6 +3,7 @@
 // finds the image under the selection by itself.
 #pragma once
 
+#include "raster/tools/raster_tool.h"
 #include "tools/tool.h"
 
 class EBitmap;
