@@ -79,8 +79,9 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     // Its own entries (the popups in it, such as the vectorisation one, aside).
     for (QAction* a : menu->actions())
         if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toUInt());
-    constexpr unsigned kColorCalibration = 33124;
-    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, kColorCalibration,
+    constexpr unsigned kColorCalibration = 33124, kConvertToImage = 33118, kJoinSelection = 33119;
+    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, kConvertToImage, kJoinSelection,
+                                          kColorCalibration,
                                           cmd::kTemplatePuzzle, cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);
     ASSERT_EQ(Images(doc).size(), 1u);

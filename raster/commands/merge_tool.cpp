@@ -109,6 +109,8 @@ void SToolMerge::MergeSelection(SView* view) {
     return;
   }
   MergeInto(doc, image);
+  // Shown at once rather than at the next repaint.
+  rastertool::RepaintElement(view, image);
 }
 
 void SToolMerge::OnLButtonUp(SView* view, CDC*, UINT, int x, int y) {
@@ -123,4 +125,6 @@ void SToolMerge::OnLButtonUp(SView* view, CDC*, UINT, int x, int y) {
     return;
   }
   MergeInto(doc, image);
+  // Shown at once rather than at the next repaint.
+  rastertool::RepaintElement(view, image);
 }
