@@ -55,6 +55,7 @@
 #include "app/texts.h"
 #include "app/tone_commands.h"
 #include "app/region_commands.h"
+#include "app/merge_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -192,6 +193,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareWebCommands();
   DeclareToneCommands();
   DeclareRegionCommands();
+  DeclareMergeCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -289,6 +291,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
   InstallRasterToolCommands(child);
+  InstallMergeCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
   InstallTraceCommands(child);

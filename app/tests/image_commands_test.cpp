@@ -80,9 +80,11 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     // Its own entries (the popups in it, such as the vectorisation one, aside).
     for (QAction* a : menu->actions())
         if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toUInt());
-    constexpr unsigned kColorCalibration = 33124, kReduceResolution = 33219;
-    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kMirrorImageTopBottom,
-                                          cmd::kMirrorImageLeftRight, cmd::kSlantImage, kReduceResolution,
+    constexpr unsigned kColorCalibration = 33124, kReduceResolution = 33219, kConvertToImage = 33118,
+                       kJoinSelection = 33119;
+    EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, kConvertToImage, kJoinSelection,
+                                          cmd::kMirrorImageTopBottom, cmd::kMirrorImageLeftRight, cmd::kSlantImage,
+                                          kReduceResolution,
                                           kColorCalibration,
                                           cmd::kTemplatePuzzle, cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);

@@ -1,0 +1,259 @@
+// Drawing the selection into an image from the main window: a filled square
+// selected over an image and Alt+S, the pixels under it changed, Ctrl+Z and
+// Ctrl+Y, kept through a save and reopen; Bitmap > "Joindre la sélection"
+// and a click on the image; the selection turned into a new image through
+// Bitmap > "Convertir en image"; the ruler scale made active from the
+// context menu; sound comments attached through the file dialog, saved,
+// reopened and removed.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <fstream>
+
+#include "app/merge_commands.h"
+#include "editing_window.h"
+#include "elements/display_settings.h"
+#include "formats/widgets/format_dialogs.h"
+#include "platform/file.h"
+#include "platform/message.h"
+#include "platform/imaging/image_codec.h"
+#include "raster/bitmap.h"
+#include "raster/commands/merge_tool.h"
+#include "raster/raster_settings.h"
+#include "view/tests/view_test_support.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr COLORREF kSky = RGB(90, 160, 220), kInk = RGB(200, 30, 40);
+
+std::vector<EBitmap*> Images(SDoc& doc) {
+  std::vector<EBitmap*> out;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased && e->IsBitmap()) out.push_back(static_cast<EBitmap*>(e));
+  return out;
+}
+
+// A sky-blue picture of 80 x 40 pixels at 20 pixels an inch (500 units a
+// pixel), put into the drawing through File > Open.
+EBitmap* OpenSky(EditingWindow& d) {
+  RasterImage img;
+  img.Create(80, 40, 24);
+  img.SetResolution(20, 20);
+  img.Fill(kSky);
+  const auto png = d.box.dir / "sky.png";
+  EXPECT_EQ(imaging::SaveImage(png, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+  EXPECT_EQ(d.app.OpenDocumentFile(png), nullptr);
+  const auto images = Images(*d.doc);
+  return images.empty() ? nullptr : images.front();
+}
+
+// A red filled square without outline, unselected, on top of the drawing.
+EPath* AddSquare(SDoc& doc, int x, int y, int side) {
+  EPath* p = MakeSquare(x, y, side);
+  p->SetBrushStyle(BS_SOLID, 0);
+  p->SetBrushColor(kInk, 0);
+  p->SetPenColor(kInk, 0);
+  p->SetPenWidth(0, 0);
+  doc.AddElement(p, false);
+  return p;
+}
+
+int InkPixels(EBitmap* image) {
+  const RasterImage& px = image->m_pImage->m_bitmap;
+  int n = 0;
+  for (int y = 0; y < px.Height(); ++y)
+    for (int x = 0; x < px.Width(); ++x) n += px.GetPixelColor(x, y) == kInk;
+  return n;
+}
+
+void TypeFileName(QFileDialog* dlg, const std::filesystem::path& file) {
+  auto* edit = dlg->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QString::fromStdString(file.string()));
+  QTest::keyClick(edit, Qt::Key_Return);
+}
+
+}  // namespace
+
+TEST(MergeInTheWindow, AltSDrawsTheSelectedSquareIntoTheImageUndoablyAndIsSaved) {
+  EditingWindow d("merge_alt_s");
+  EBitmap* image = OpenSky(d);
+  ASSERT_NE(image, nullptr);
+  CRect b;
+  image->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  // A square of 10 x 10 pixels from pixel (20, 10) of the picture.
+  const int left = b.left + 20 * 500, top = b.bottom - 10 * 500;
+  EPath* square = AddSquare(*d.doc, left, top - 5000, 5000);
+  d.view->RedrawAll();
+  // Selected with a rubber band around it (the image is larger: left alone).
+  const CPoint from = d.view->View().DocToDev(left - 1000, top + 1000);
+  const CPoint to = d.view->View().DocToDev(left + 6000, top - 6000);
+  d.Drag(QPoint(from.x, from.y), QPoint(to.x, to.y));
+  ASSERT_TRUE(square->IsSelected());
+  ASSERT_FALSE(image->IsSelected());
+
+  const auto before = d.doc->StoreToBytes();
+  d.Key(Qt::Key_S, Qt::AltModifier);
+  image = Images(*d.doc).front();
+  const RasterImage& px = image->m_pImage->m_bitmap;
+  EXPECT_EQ(px.GetPixelColor(25, 15), kInk);   // inside the square
+  EXPECT_EQ(px.GetPixelColor(10, 15), kSky);   // left of it
+  EXPECT_EQ(px.GetPixelColor(25, 30), kSky);   // below it
+  EXPECT_EQ(px.GetPixelColor(25, 5), kSky);    // above it
+  const int inked = InkPixels(image);
+  EXPECT_GE(inked, 64);
+  EXPECT_LE(inked, 144);
+  // The square stays in the drawing, selected.
+  EXPECT_FALSE(square->m_erased);
+  EXPECT_TRUE(square->IsSelected());
+  EXPECT_GE(d.doc->GetUndoMenuText().Find("Transformation"), 0) << d.doc->GetUndoMenuText().GetString();
+
+  // Ctrl+Z gives the image back; Ctrl+Y the merge again.
+  d.frame->activateWindow();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(d.frame));
+  d.view->setFocus();
+  const auto merged = d.doc->StoreToBytes();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(InkPixels(Images(*d.doc).front()), 0);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), merged);
+
+  // Saved and opened again: the merged pixels stay.
+  const auto file = d.box.dir / "merged.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  ASSERT_EQ(Images(reopened).size(), 1u);
+  EXPECT_EQ(InkPixels(Images(reopened).front()), inked);
+  EXPECT_EQ(Images(reopened).front()->m_pImage->m_bitmap.GetPixelColor(25, 15), kInk);
+}
+
+TEST(MergeInTheWindow, TheMenuToolMergesIntoTheImageClickedAndSecondChoiceBringsBackTheBar) {
+  EditingWindow d("merge_tool");
+  EBitmap* image = OpenSky(d);
+  ASSERT_NE(image, nullptr);
+  CRect b;
+  image->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EPath* square = AddSquare(*d.doc, b.left + 2000, b.top + 2000, 3000);
+  square->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  // The button of the Bitmap bar is the menu's command.
+  ASSERT_NE(d.BarButton(Bar::kBitmapTools, cmd::kJoinSelectionTool), nullptr);
+
+  d.Choose(cmd::kJoinSelectionTool);
+  EXPECT_EQ(GetCurrentToolId(), kToolMerge);
+  EXPECT_TRUE(d.MenuAction(cmd::kJoinSelectionTool)->isChecked());
+  // Released beside the image: the message, nothing drawn.
+  ScopedMessageRecorder messages;
+  const CPoint outside = d.view->View().DocToDev(b.right + 3000, b.bottom - 3000);
+  d.Click(QPoint(outside.x, outside.y));
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(InkPixels(image), 0);
+  // Released on the image: the square goes into it.
+  const CPoint on = d.view->View().DocToDev(b.right - 3000, b.bottom - 3000);
+  d.Click(QPoint(on.x, on.y));
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_GT(InkPixels(Images(*d.doc).front()), 20);
+
+  d.frame->ShowControlBar(Bar::kBitmapTools, false);
+  ASSERT_FALSE(d.frame->ToolBar(Bar::kBitmapTools)->isVisible());
+  d.Choose(cmd::kJoinSelectionTool);
+  EXPECT_EQ(GetCurrentToolId(), kToolMerge);
+  EXPECT_TRUE(d.frame->ToolBar(Bar::kBitmapTools)->isVisible());
+}
+
+TEST(MergeInTheWindow, ConvertToImageAddsARenderedImageBesideTheSelection) {
+  EditingWindow d("merge_convert");
+  EPath* square = AddSquare(*d.doc, 10000, 10000, 10000);  // one inch
+  square->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  bool asked = false;
+  WhenModal<CExportImage>([&](CExportImage* dlg) {
+    asked = true;
+    dlg->SameBox()->setChecked(false);
+    dlg->XEdit()->setText("40");
+    dlg->YEdit()->setText("40");
+    dlg->BorderXEdit()->setText("4");
+    dlg->BorderYEdit()->setText("4");
+    dlg->BitsButton(4)->click();  // 24 bits
+    dlg->accept();
+  });
+  d.Choose(cmd::kConvertToImage);
+  ASSERT_TRUE(asked);
+  const auto images = Images(*d.doc);
+  ASSERT_EQ(images.size(), 1u);
+  const RasterImage& px = images.front()->m_pImage->m_bitmap;
+  EXPECT_EQ(px.Width(), 48);
+  EXPECT_EQ(px.Height(), 48);
+  EXPECT_EQ(px.GetPixelColor(24, 24), kInk);
+  EXPECT_EQ(px.GetPixelColor(1, 1), d.doc->m_pageColor);
+  EXPECT_TRUE(images.front()->IsSelected());
+  EXPECT_TRUE(square->IsSelected());
+  CRect ib;
+  images.front()->GetBounds(&ib, FALSE);
+  ib.NormalizeRect();
+  EXPECT_EQ(ib.left, 20000 + 1000 + 1000);  // right of the bordered square
+}
+
+TEST(MergeInTheWindow, RulerScaleAndSoundCommentsFromTheWindow) {
+  EditingWindow d("merge_notes");
+  const std::filesystem::path savedMedia = RasterMediaFolder();
+  SetRasterMediaFolder(d.box.dir / "Media");
+  EBitmap* image = OpenSky(d);
+  ASSERT_NE(image, nullptr);
+  image->m_pImage->m_rulerScale = 4.0;
+  image->m_pImage->m_rulerUnit = 2;
+  image->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+
+  // Context menu > "Mode Ligne-cote": the image's scale is the active one.
+  MagicRulerScale = 0.0;
+  d.ChooseInContext(2179, cmd::kDimensionLineMode);
+  EXPECT_EQ(MagicRulerScale, 4.0);
+  EXPECT_EQ(MagicRulerUnit, 2);
+
+  // A wave file from elsewhere, attached through the file dialog.
+  const auto wave = d.box.dir / "hello.wav";
+  std::ofstream(wave, std::ios::binary) << "RIFF....WAVE";
+  WhenModal<QFileDialog>([&](QFileDialog* dlg) { TypeFileName(dlg, wave); });
+  d.frame->Commands().Action(cmd::kAttachComment)->trigger();
+  QApplication::processEvents();
+  const CString attached = Images(*d.doc).front()->m_pImage->m_commentFile;
+  ASSERT_FALSE(attached.IsEmpty());
+  EXPECT_EQ(PathFromCString(attached).parent_path(), d.box.dir / "Media");
+
+  // Saved and opened again, the comment is still there.
+  const auto file = d.box.dir / "noted.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  {
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    ASSERT_EQ(Images(reopened).size(), 1u);
+    EXPECT_FALSE(Images(reopened).front()->m_pImage->m_commentFile.IsEmpty());
+  }
+  // Removed: the command greys once nothing is selected.
+  d.frame->Commands().UpdateAll();
+  ASSERT_TRUE(d.frame->Commands().Action(cmd::kRemoveComments)->isEnabled());
+  d.frame->Commands().Action(cmd::kRemoveComments)->trigger();
+  EXPECT_TRUE(Images(*d.doc).front()->m_pImage->m_commentFile.IsEmpty());
+  EXPECT_TRUE(std::filesystem::exists(PathFromCString(attached)));
+  d.frame->Commands().Action(cmd::kRemoveMagicRuler)->trigger();
+  EXPECT_EQ(Images(*d.doc).front()->m_pImage->m_rulerScale, 0.0);
+  d.ChooseInContext(2179, cmd::kDimensionLineMode);
+  EXPECT_EQ(MagicRulerScale, 0.0);
+  d.doc->DeselectAll(&d.view->View());
+  d.frame->Commands().UpdateAll();
+  EXPECT_FALSE(d.frame->Commands().Action(cmd::kRemoveComments)->isEnabled());
+  SetRasterMediaFolder(savedMedia);
+}
