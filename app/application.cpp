@@ -51,6 +51,7 @@
 #include "app/text_commands.h"
 #include "app/texts.h"
 #include "app/tone_commands.h"
+#include "app/bitmap_warp_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -184,6 +185,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   InstallGuideDialog();
   DeclareWebCommands();
   DeclareToneCommands();
+  DeclareBitmapWarpCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -275,6 +277,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallPrecisionCommand(child);
   InstallWebCommands(child);
   InstallToneCommands(child);
+  InstallBitmapWarpCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
