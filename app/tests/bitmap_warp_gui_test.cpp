@@ -4,13 +4,17 @@
 // their undo, save and reopen.
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cmath>
+#include <fstream>
 
 #include "app/bitmap_perspective_dialog.h"
 #include "app/color_separation_dialog.h"
 #include "editing_window.h"
+#include "formats/widgets/format_dialogs.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/profile.h"
 #include "raster/bitmap.h"
@@ -358,4 +362,58 @@ TEST(ColorSeparationInTheWindow, TheChosenModelGivesItsPlanesAndIsRemembered) {
 TEST(ColorSeparationDialog, ModelsGiveTheirCodes) {
   const int codes[][2] = {{0, 0}, {1, 4}, {2, 1}, {3, 0}, {-1, 0}};
   for (const auto& c : codes) EXPECT_EQ(CDlgColorSepare::CodeOfModel(c[0]), c[1]) << c[0];
+}
+
+namespace {
+
+// A placeable metafile of one polyline across one inch.
+std::string OneLineMetafile() {
+  std::vector<std::uint8_t> wmf = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 0xA0, 0x05, 0xA0, 0x05, 0xA0, 0x05, 0, 0, 0, 0};
+  std::uint16_t sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<std::uint16_t>(wmf[i] | (wmf[i + 1] << 8));
+  wmf.push_back(static_cast<std::uint8_t>(sum));
+  wmf.push_back(static_cast<std::uint8_t>(sum >> 8));
+  for (int v : {1, 9, 0x0300, 0, 0, 1, 0, 0, 0, 0}) wmf.push_back(static_cast<std::uint8_t>(v)), wmf.push_back(static_cast<std::uint8_t>(v >> 8));
+  wmf.resize(22 + 18);
+  for (int v : {8, 0, 0x0325, 2, 0, 0, 1440, 1440, 3, 0, 0})
+    wmf.push_back(static_cast<std::uint8_t>(v)), wmf.push_back(static_cast<std::uint8_t>(v >> 8));
+  return std::string(wmf.begin(), wmf.end());
+}
+
+}  // namespace
+
+// File > Importer > Importer un document with a metafile asks whether to
+// open it as vectors: Enter ("&Vectoriel", the default) brings drawing
+// elements, Escape ("&Bitmap") an image; the question has no close box.
+TEST(VectorOrBitmapInTheWindow, TheAnswerSteersTheMetafileImport) {
+  constexpr CommandId kImportDocument = 33167;
+  struct Case {
+    Qt::Key key;
+    bool image;
+  } cases[] = {{Qt::Key_Return, false}, {Qt::Key_Escape, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image ? "bitmap" : "vectors");
+    EditingWindow d(c.image ? "wmf_bitmap" : "wmf_vectors");
+    const auto file = d.box.dir / "line.wmf";
+    std::ofstream(file, std::ios::binary) << OneLineMetafile();
+    bool asked = false, closeBox = true;
+    WhenModal<QFileDialog>([&](QFileDialog* fd) {
+      WhenModal<CDlgWmfToVec>([&](CDlgWmfToVec* q) {
+        asked = true;
+        closeBox = q->windowFlags().testFlag(Qt::WindowCloseButtonHint);
+        QTest::keyClick(q, c.key);
+      });
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(file.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    d.Choose(kImportDocument);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(closeBox);
+    const auto live = d.Live();
+    ASSERT_EQ(live.size(), 1u);
+    EXPECT_EQ(live[0]->IsBitmap() != 0, c.image);
+    if (!c.image) EXPECT_TRUE(live[0]->IsPicture());
+  }
 }
