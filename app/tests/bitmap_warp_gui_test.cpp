@@ -417,3 +417,77 @@ TEST(VectorOrBitmapInTheWindow, TheAnswerSteersTheMetafileImport) {
     if (!c.image) EXPECT_TRUE(live[0]->IsPicture());
   }
 }
+
+// File > Exporter to PNG with "24 + Alpha": the transparent-colour choice
+// opens on the drawn picture with the page colour listed; a colour picked
+// on its preview becomes transparent in the file, the others stay opaque.
+TEST(TransparentColoursInTheWindow, APickedColourIsTransparentInTheExportedPng) {
+  constexpr CommandId kExport = 33027;
+  EditingWindow d("export_alpha");
+  RasterImage two;
+  two.SetResolution(20, 20);
+  two.Create(40, 20, 24);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) two.SetPixelColor(x, y, x < 20 ? RGB(220, 0, 0) : RGB(0, 0, 220));
+  const auto png = d.box.dir / "two.png";
+  ASSERT_EQ(imaging::SaveImage(png, two, imaging::ImageFormat::Png), imaging::CodecError::None);
+  EXPECT_EQ(d.app.OpenDocumentFile(png), nullptr);
+  ASSERT_EQ(LiveImages(*d.doc).size(), 1u);
+
+  const auto out = d.box.dir / "sign.png";
+  int listedAtStart = 0;
+  COLORREF first = 0;
+  bool picked = false;
+  WhenModal<QFileDialog>([&](QFileDialog* fd) {
+    WhenModal<CExportImage>([&](CExportImage* options) {
+      WhenModal<CDlgChoixTransparent>([&](CDlgChoixTransparent* t) {
+        listedAtStart = t->GetCount();
+        first = t->GetColor(0);
+        // The red of the preview, pressed and released.
+        QWidget* area = t->Picture();
+        const QImage shown = area->grab().toImage();
+        for (int y = 0; y < shown.height() && !picked; ++y)
+          for (int x = 0; x < shown.width() && !picked; ++x)
+            if ((shown.pixel(x, y) & 0xFFFFFF) == (qRgb(220, 0, 0) & 0xFFFFFF)) {
+              MouseOn(area, QEvent::MouseButtonPress, QPoint(x + 2, y + 2), Qt::LeftButton, Qt::LeftButton);
+              MouseOn(area, QEvent::MouseButtonRelease, QPoint(x + 2, y + 2), Qt::LeftButton, Qt::NoButton);
+              picked = true;
+            }
+        t->OkButton()->click();
+      });
+      options->BitsButton(5)->click();
+      options->accept();
+    });
+    auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromStdString(out.string()));
+    QTest::keyClick(edit, Qt::Key_Return);
+  });
+  d.Choose(kExport);
+  EXPECT_TRUE(picked);
+  EXPECT_EQ(listedAtStart, 1);
+  EXPECT_EQ(first, d.doc->m_pageColor);
+  ASSERT_TRUE(std::filesystem::exists(out));
+  QImage back(QString::fromStdString(out.string()));
+  ASSERT_FALSE(back.isNull());
+  ASSERT_TRUE(back.hasAlphaChannel());
+  int red = 0, blue = 0, redOpaque = 0, blueClear = 0;
+  for (int y = 0; y < back.height(); ++y)
+    for (int x = 0; x < back.width(); ++x) {
+      const QRgb c = back.pixel(x, y);
+      if (qRed(c) == 220 && qBlue(c) == 0) {
+        ++red;
+        if (qAlpha(c) != 0) ++redOpaque;
+      }
+      if (qBlue(c) == 220 && qRed(c) == 0) {
+        ++blue;
+        if (qAlpha(c) != 255) ++blueClear;
+      }
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(blue, 0);
+  EXPECT_EQ(redOpaque, 0);
+  EXPECT_EQ(blueClear, 0);
+  // The page colour is transparent too.
+  EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
+}
