@@ -162,6 +162,29 @@ TEST(PerspectiveWarp, RefusedWarpsLeaveTheImageAlone) {
   }
 }
 
+// A warp cancelled in its progress window changes nothing and records no
+// undo step.
+TEST(PerspectiveWarp, ACancelledWarpChangesNothing) {
+  struct CancelAtRow : CProgressSink {
+    int rows = 0, steps = 0;
+    void SetRange(int, int) override {}
+    void StepIt() override { ++steps; }
+    bool PollCancel() override { return steps > rows; }
+  } cancel;
+  cancel.rows = 5;
+  SDoc doc;
+  EBitmap* e = PlacedImage(Quadrants(30, 30));
+  doc.AddElement(e, false);
+  const auto before = doc.StoreToBytes();
+  const int step = doc.m_undoStep;
+  const double corners[8] = {0.1, 0.1, 0.0, 0.9, 0.9, 0.9, 1.0, 0.0};
+  EXPECT_FALSE(CDlgBmpPerspective::ApplyWarp(&doc, *e, corners, &cancel));
+  EXPECT_EQ(cancel.steps, 6);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  EXPECT_EQ(doc.m_undoStep, step);
+  EXPECT_FALSE(e->m_hasClipMask);
+}
+
 // The handles are hit on their squares, a dragged corner follows the
 // pointer and is kept inside the preview, and the preview shows the picture
 // only inside the quadrilateral.
