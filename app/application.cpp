@@ -56,6 +56,7 @@
 #include "app/tone_commands.h"
 #include "app/region_commands.h"
 #include "app/merge_commands.h"
+#include "app/bitmap_warp_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -194,6 +195,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
+  DeclareBitmapWarpCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -286,6 +288,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallWebCommands(child);
   InstallToneCommands(child);
   InstallRegionCommands(child);
+  InstallBitmapWarpCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });

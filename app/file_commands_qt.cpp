@@ -267,7 +267,7 @@ bool QtFileCommandUi::AskTransparentColours(const RasterImage& image, COLORREF p
   CDlgChoixTransparent dlg(parent_);
   dlg.SetImage(image, page);
   if (dlg.exec() != QDialog::Accepted) return false;
-  for (int i = 0; i < dlg.GetCount(); ++i) colours.push_back(dlg.GetChosenColor(i));
+  for (int i = 0; i < dlg.GetCount(); ++i) colours.push_back(dlg.GetColor(i));
   return true;
 }
 

@@ -1,6 +1,10 @@
 #include "formats/widgets/format_dialogs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -18,6 +22,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 #include "platform/message.h"
@@ -159,6 +164,8 @@ CDlgWmfToVec::CDlgWmfToVec(QWidget* parent) : FramedFormatDialog(parent)
 {
     setWindowTitle(T(IDS_VEC_TITLE, "Vecteur ou Bitmap ?"));
     setObjectName("CDlgWmfToVec");
+    // A question to answer: no close box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(T(IDS_VEC_QUESTION, "Voulez-vous ouvrir ce fichier en mode vectoriel ?"), this));
     auto* row = new QHBoxLayout;
@@ -436,39 +443,39 @@ void CExportImage::accept()
 
 namespace {
 
-// The picture of the transparent-colour dialog; a click chooses a colour.
-class PickArea : public QWidget {
+constexpr UINT kStrChoiceTitle = 2236001;
+constexpr UINT kStrDisplay = 2236002;
+constexpr UINT kStrPreview = 2236003;
+constexpr UINT kStrReset = 2236004;
+constexpr UINT kStrOk = 2236005;
+
+// The preview area of the transparent-colour dialog.
+class PickArea : public QFrame {
 public:
-    PickArea(CDlgChoixTransparent& dialog, QWidget* parent) : QWidget(parent), m_dialog(dialog)
+    PickArea(CDlgChoixTransparent& dialog, QWidget* parent) : QFrame(parent), m_dialog(dialog)
     {
-        setMinimumSize(240, 180);
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setFixedSize(180, 180);
     }
-    QImage image;
 
 protected:
-    QRect Target() const
+    void paintEvent(QPaintEvent* e) override
     {
-        if (image.isNull())
-            return QRect();
-        QSize s = image.size().scaled(size(), Qt::KeepAspectRatio);
-        return QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), QColor(160, 160, 160));
-        if (!image.isNull())
-            p.drawImage(Target(), image);
+        {
+            QPainter p(this);
+            m_dialog.PaintPicture(p);
+        }
+        QFrame::paintEvent(e);
     }
     void mousePressEvent(QMouseEvent* e) override
     {
-        const QRect t = Target();
-        if (!t.contains(e->position().toPoint()) || t.width() == 0 || t.height() == 0)
-            return;
-        const int x = (e->position().toPoint().x() - t.x()) * image.width() / t.width();
-        const int y = (e->position().toPoint().y() - t.y()) * image.height() / t.height();
-        m_dialog.ToggleAt(x, y);
+        if (e->button() == Qt::LeftButton) m_dialog.PressAt(e->position().toPoint());
     }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        if (e->buttons() & Qt::LeftButton) m_dialog.DragAt(e->position().toPoint());
+    }
+    void mouseReleaseEvent(QMouseEvent*) override { m_dialog.ReleaseAt(); }
 
 private:
     CDlgChoixTransparent& m_dialog;
@@ -478,55 +485,225 @@ private:
 
 CDlgChoixTransparent::CDlgChoixTransparent(QWidget* parent) : FramedFormatDialog(parent)
 {
-    setWindowTitle(T(IDS_TRANSPARENT_TITLE, "Couleurs transparentes"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(T(IDS_TRANSPARENT_HINT, "Cliquez sur l'image pour choisir les couleurs transparentes."), this));
-    auto* row = new QHBoxLayout;
-    m_picture = new PickArea(*this, this);
+    setWindowTitle(T(kStrChoiceTitle, "Choix de la couleur transparente"));
+    setObjectName("CDlgChoixTransparent");
+    auto* layout = new QHBoxLayout(this);
+    auto* group = new QGroupBox(T(kStrDisplay, "Visualisation"), this);
+    auto* grid = new QGridLayout(group);
+    m_picture = new PickArea(*this, group);
+    m_vbar = new QScrollBar(Qt::Vertical, group);
+    m_hbar = new QScrollBar(Qt::Horizontal, group);
+    grid->addWidget(m_picture, 0, 0);
+    grid->addWidget(m_vbar, 0, 1);
+    grid->addWidget(m_hbar, 1, 0);
+    layout->addWidget(group);
+    auto* side = new QVBoxLayout;
+    m_previewButton = new QPushButton(T(kStrPreview, "Aperçu"), this);
+    m_previewButton->setCheckable(true);
+    m_previewButton->setChecked(true);
+    m_previewButton->setFlat(true);
+    m_zoom = new QComboBox(this);
+    for (const char* item : {"1x", "2x", "3x", "4x", "5x"}) m_zoom->addItem(item);
+    m_reset = new QPushButton(T(kStrReset, "Réinitialiser"), this);
     m_list = new QListWidget(this);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setMaximumWidth(140);
-    row->addWidget(m_picture, 1);
-    row->addWidget(m_list);
-    layout->addLayout(row);
-    layout->addWidget(AcceptCancel(this));
-}
-
-void CDlgChoixTransparent::SetImage(const RasterImage& image, COLORREF page)
-{
-    m_image = image;
-    m_chosen = {page};
-    QImage shown(image.Width(), image.Height(), QImage::Format_RGB32);
-    for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x) {
-            const COLORREF c = image.GetPixelColor(x, y);
-            shown.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
-        }
-    static_cast<PickArea*>(m_picture)->image = shown;
-    Refresh();
-}
-
-void CDlgChoixTransparent::ToggleAt(int x, int y)
-{
-    const COLORREF c = m_image.GetPixelColor(x, y);
-    if (c == CLR_INVALID)
-        return;
-    auto it = std::find(m_chosen.begin(), m_chosen.end(), c);
-    if (it != m_chosen.end())
-        m_chosen.erase(it);
-    else
-        m_chosen.push_back(c);
-    Refresh();
-}
-
-void CDlgChoixTransparent::Refresh()
-{
-    m_list->clear();
-    for (COLORREF c : m_chosen) {
-        auto* item = new QListWidgetItem(QString("#%1%2%3").arg(GetRValue(c), 2, 16, QChar('0')).arg(GetGValue(c), 2, 16, QChar('0')).arg(GetBValue(c), 2, 16, QChar('0')).toUpper(), m_list);
-        QPixmap swatch(16, 16);
-        swatch.fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
-        item->setIcon(QIcon(swatch));
+    m_ok = new QPushButton(T(kStrOk, "OK"), this);
+    m_ok->setDefault(true);
+    side->addWidget(m_previewButton);
+    side->addWidget(m_zoom);
+    side->addWidget(m_reset);
+    side->addWidget(m_list, 1);
+    side->addWidget(m_ok);
+    layout->addLayout(side);
+    m_hbar->setEnabled(false);
+    m_vbar->setEnabled(false);
+    for (QScrollBar* bar : {m_hbar, m_vbar}) {
+        bar->setSingleStep(1);
+        bar->setPageStep(10);
     }
+    // The offset moves against the bar: the thumb to the right moves the
+    // picture to the left.
+    connect(m_hbar, &QScrollBar::valueChanged, this, [this](int v) {
+        m_offsetX = m_image.Width() / 2 - v;
+        m_picture->update();
+    });
+    connect(m_vbar, &QScrollBar::valueChanged, this, [this](int v) {
+        m_offsetY = m_image.Height() / 2 - v;
+        m_picture->update();
+    });
+    connect(m_zoom, &QComboBox::currentIndexChanged, this, [this] { OnZoomChanged(); });
+    connect(m_previewButton, &QPushButton::clicked, this, [this] {
+        m_previewOn = m_previewButton->isChecked();
+        m_picture->update();
+    });
+    connect(m_reset, &QPushButton::clicked, this, [this] { OnReset(); });
+    connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    // Delete takes the selected colours away, whichever control has the keys.
+    auto* del = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    del->setContext(Qt::WindowShortcut);
+    connect(del, &QShortcut::activated, this, [this] { RemoveSelectedColours(); });
+}
+
+void CDlgChoixTransparent::SetImage(const RasterImage& picture, COLORREF colour)
+{
+    m_image.Free();
+    m_shown = QImage();
+    m_colours.clear();
+    m_list->clear();
+    m_offsetX = m_offsetY = 0;
+    if (!picture.IsAllocated()) return;
+    m_image = picture;
+    m_initial = colour;
+    const int W = m_image.Width(), H = m_image.Height();
+    m_shown = QImage(W, H, QImage::Format_ARGB32);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const COLORREF c = m_image.GetPixelColor(x, y);
+            m_shown.setPixel(x, y, qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+        }
+    // The picture fitted into the area with its proportions, 10 pixels in.
+    const int L = 0, T = 0, R = m_picture->width(), B = m_picture->height();
+    QRect r;
+    if (W > H) {
+        const int h = (R - L) * H / W;
+        const int top = static_cast<int>(std::trunc(T + (B - T - h) / 2.0));
+        r = QRect(L, top, R - L, h);
+    } else {
+        const int w = (B - T) * W / H;
+        const int left = static_cast<int>(std::trunc(L + (R - L - w) / 2.0));
+        r = QRect(left, T, w, B - T);
+    }
+    m_imageRect = r.adjusted(10, 10, -10, -10).normalized();
+    m_hbar->blockSignals(true);
+    m_vbar->blockSignals(true);
+    m_hbar->setRange(0, W);
+    m_hbar->setValue(W / 2);
+    m_vbar->setRange(0, H);
+    m_vbar->setValue(H / 2);
+    m_hbar->blockSignals(false);
+    m_vbar->blockSignals(false);
+    m_colours.push_back(colour);
+    AddItem(colour);
+    m_picture->update();
+}
+
+COLORREF CDlgChoixTransparent::GetColor(int index) const
+{
+    if (index < 0 || index >= GetCount()) return m_initial;
+    return m_colours[static_cast<std::size_t>(index)];
+}
+
+double CDlgChoixTransparent::ZoomFactor(int index)
+{
+    static const double kFactors[5] = {0.5, 0.4, 0.3, 0.2, 0.1};
+    return index >= 0 && index < 5 ? kFactors[index] : 0.5;
+}
+
+QRect CDlgChoixTransparent::Destination() const
+{
+    QRect d = m_imageRect;
+    const int zoom = m_zoom->currentIndex();
+    if (zoom <= 0 || !m_image.IsAllocated()) return d;
+    const int W = m_image.Width(), H = m_image.Height();
+    const double f = ZoomFactor(zoom);
+    const int dx = static_cast<int>(std::trunc(W / 2 - W * f));
+    const int dy = static_cast<int>(std::trunc(H / 2 - H * f));
+    return d.adjusted(-dx, -dy, dx, dy).normalized().translated(m_offsetX, m_offsetY);
+}
+
+void CDlgChoixTransparent::PaintPicture(QPainter& p) const
+{
+    p.fillRect(m_picture->rect(), m_picture->palette().window());
+    if (!m_image.IsAllocated()) return;
+    const QRect d = Destination();
+    p.setClipRect(m_zoom->currentIndex() <= 0 ? d : m_picture->rect());
+    if (m_previewOn && !m_colours.empty()) {
+        // Only the pixels of no listed colour are painted.
+        QImage kept = m_shown;
+        for (int y = 0; y < kept.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(kept.scanLine(y));
+            for (int x = 0; x < kept.width(); ++x) {
+                const QRgb c = row[x];
+                if (std::find(m_colours.begin(), m_colours.end(), RGB(qRed(c), qGreen(c), qBlue(c))) != m_colours.end())
+                    row[x] = 0;
+            }
+        }
+        p.drawImage(d, kept);
+    } else {
+        p.drawImage(d, m_shown);
+    }
+}
+
+void CDlgChoixTransparent::Sample(QPoint p)
+{
+    if (!m_picture->rect().contains(p) || m_sampled.isNull()) return;
+    const QRgb c = m_sampled.pixel(p);
+    m_pending.push_back(RGB(qRed(c), qGreen(c), qBlue(c)));
+}
+
+void CDlgChoixTransparent::PressAt(QPoint p)
+{
+    if (!m_picture->rect().contains(p)) return;
+    // The colour taken is the one the screen shows.
+    m_sampled = m_picture->grab().toImage();
+    Sample(p);
+}
+
+void CDlgChoixTransparent::DragAt(QPoint p) { Sample(p); }
+
+void CDlgChoixTransparent::ReleaseAt()
+{
+    bool changed = false;
+    for (COLORREF c : m_pending) {
+        if (std::find(m_colours.begin(), m_colours.end(), c) != m_colours.end()) continue;
+        m_colours.push_back(c);
+        AddItem(c);
+        changed = true;
+    }
+    m_pending.clear();
+    m_sampled = QImage();
+    if (changed) m_picture->update();
+}
+
+void CDlgChoixTransparent::AddItem(COLORREF c)
+{
+    auto* item = new QListWidgetItem(QString("#%1%2%3")
+                                         .arg(GetRValue(c), 2, 16, QChar('0'))
+                                         .arg(GetGValue(c), 2, 16, QChar('0'))
+                                         .arg(GetBValue(c), 2, 16, QChar('0'))
+                                         .toUpper(),
+                                     m_list);
+    QPixmap swatch(16, 16);
+    swatch.fill(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
+    item->setIcon(QIcon(swatch));
+    item->setData(Qt::UserRole, static_cast<uint>(c));
+}
+
+void CDlgChoixTransparent::RemoveSelectedColours()
+{
+    bool removed = false;
+    while (!m_list->selectedItems().isEmpty()) {
+        const int row = m_list->row(m_list->selectedItems().front());
+        m_colours.erase(m_colours.begin() + row);
+        delete m_list->takeItem(row);
+        removed = true;
+    }
+    if (removed) m_picture->update();
+}
+
+void CDlgChoixTransparent::OnReset()
+{
+    m_colours.clear();
+    m_list->clear();
+    m_picture->update();
+}
+
+void CDlgChoixTransparent::OnZoomChanged()
+{
+    const bool zoomed = m_zoom->currentIndex() > 0;
+    m_hbar->setEnabled(zoomed);
+    m_vbar->setEnabled(zoomed);
     m_picture->update();
 }
 

@@ -18,6 +18,8 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QListWidget;
+class QComboBox;
+class QScrollBar;
 
 // Paints the graded frame of the program's dialogs (installed by the
 // application; nothing is painted without it).
@@ -136,26 +138,71 @@ private:
     bool m_pushing = false;
 };
 
-// The transparent-colour picker: a click on the picture chooses the colour
-// under the pointer (a second click on a chosen colour lets it go); the page
-// colour is chosen at the start.
+// "Choix de la couleur transparente": the colours that become transparent
+// in an image export. The picture is shown in a preview area that can be
+// zoomed (1x to 5x) and panned; pressing or dragging over it samples the
+// colours shown, which join the list on release; Delete takes the selected
+// colours out of the list, "Réinitialiser" empties it, and with "Aperçu"
+// the preview leaves out the pixels of the listed colours.
 class CDlgChoixTransparent : public FramedFormatDialog {
 public:
     explicit CDlgChoixTransparent(QWidget* parent = nullptr);
-    void SetImage(const RasterImage& image, COLORREF page);
-    int GetCount() const { return static_cast<int>(m_chosen.size()); }
-    COLORREF GetChosenColor(int index) const { return m_chosen[static_cast<std::size_t>(index)]; }
-    // Chooses (or lets go) the colour at a picture pixel.
-    void ToggleAt(int x, int y);
+    // A copy of the picture and the caller's colour, first of the list. A
+    // picture without pixels leaves the dialog without one and the list
+    // empty.
+    void SetImage(const RasterImage& picture, COLORREF colour);
+    bool HasImage() const { return m_image.IsAllocated(); }
+    int GetCount() const { return static_cast<int>(m_colours.size()); }
+    // The colour at the index, or the caller's colour outside the list.
+    COLORREF GetColor(int index) const;
+
+    // The zoom factors of the items "1x" to "5x".
+    static double ZoomFactor(int index);
+    // Where the picture is painted now, in the preview area's pixels.
+    QRect Destination() const;
+    QRect ImageRect() const { return m_imageRect; }
+    int HorizontalOffset() const { return m_offsetX; }
+    int VerticalOffset() const { return m_offsetY; }
+    bool PreviewOn() const { return m_previewOn; }
+
     QWidget* Picture() const { return m_picture; }
     QListWidget* List() const { return m_list; }
+    QComboBox* Zoom() const { return m_zoom; }
+    QScrollBar* HorizontalBar() const { return m_hbar; }
+    QScrollBar* VerticalBar() const { return m_vbar; }
+    QPushButton* PreviewButton() const { return m_previewButton; }
+    QPushButton* ResetButton() const { return m_reset; }
+    QPushButton* OkButton() const { return m_ok; }
+
+    // The preview area's mouse, in its own pixels.
+    void PressAt(QPoint p);
+    void DragAt(QPoint p);
+    void ReleaseAt();
+    void OnReset();
+    void RemoveSelectedColours();
+    void PaintPicture(QPainter& p) const;
 
 private:
-    void Refresh();
+    void OnZoomChanged();
+    void AddItem(COLORREF c);
+    void Sample(QPoint p);
     RasterImage m_image;
-    std::vector<COLORREF> m_chosen;
+    QImage m_shown;           // the picture as the screen shows it
+    QImage m_sampled;         // the area as painted when the press came
+    COLORREF m_initial = RGB(255, 255, 255);
+    std::vector<COLORREF> m_colours;
+    std::vector<COLORREF> m_pending;
+    QRect m_imageRect;
+    int m_offsetX = 0, m_offsetY = 0;
+    bool m_previewOn = true;
     QWidget* m_picture;
     QListWidget* m_list;
+    QComboBox* m_zoom;
+    QScrollBar* m_hbar;
+    QScrollBar* m_vbar;
+    QPushButton* m_previewButton;
+    QPushButton* m_reset;
+    QPushButton* m_ok;
 };
 
 // "Création pour le Web.": the web page options.

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -24,19 +25,29 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), Qt::white);
+        p.fillRect(rect(), Qt::black);
         const PreviewItem* item = m_owner.Current();
         if (!item || !item->image || !item->image->IsAllocated()) return;
-        p.drawImage(QRect(0, 0, item->size.cx, item->size.cy), ToQImage(*item->image));
         const double sx = static_cast<double>(item->size.cx) / item->image->Width();
         const double sy = static_cast<double>(item->size.cy) / item->image->Height();
-        p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-        p.setBrush(Qt::NoBrush);
-        for (const auto& poly : item->outlines) {
-            QPolygonF q;
-            for (const CPoint& c : poly) q << QPointF(c.x * sx, c.y * sy);
-            p.drawPolygon(q);
+        // The region cuts the picture out: the outlines, closed, with holes
+        // where they overlap an odd number of times. Two points or fewer
+        // in all cut nothing.
+        std::size_t total = 0;
+        for (const auto& poly : item->outlines) total += poly.size();
+        if (total > 2) {
+            QPainterPath clip;
+            clip.setFillRule(Qt::OddEvenFill);
+            for (const auto& poly : item->outlines) {
+                if (poly.empty()) continue;
+                QPolygonF q;
+                for (const CPoint& c : poly) q << QPointF(c.x * sx, c.y * sy);
+                clip.addPolygon(q);
+                clip.closeSubpath();
+            }
+            p.setClipPath(clip);
         }
+        p.drawImage(QRect(0, 0, item->size.cx, item->size.cy), ToQImage(*item->image));
     }
 
 private:
@@ -50,6 +61,13 @@ CWndBitmap::CWndBitmap(QWidget* parent) : QWidget(parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignCenter);
+    // Around a picture smaller than the window, and outside its region:
+    // black.
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    QPalette black = m_scroll->viewport()->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    m_scroll->viewport()->setPalette(black);
     m_canvas = new PreviewCanvas(*this, m_scroll);
     m_canvas->resize(1, 1);
     m_scroll->setWidget(m_canvas);

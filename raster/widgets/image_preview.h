@@ -1,7 +1,8 @@
 #pragma once
 // The full-screen image preview: every selected image at its real size (the
-// element's size at the image's resolution), one at a time, with its clip
-// mask drawn over it; Tab shows the next one, Escape closes.
+// element's size at the image's resolution), one at a time, on black,
+// centred when smaller than the window and scrolled when larger, cut out
+// along its region's outlines; Tab shows the next one, Escape closes.
 
 #include <QDialog>
 #include <QWidget>
@@ -23,7 +24,7 @@ struct PreviewItem {
 };
 
 // Paints one image at its real size, with scroll bars when it is larger
-// than the window, and the outlines over it.
+// than the window, clipped to the inside of its outlines.
 class CWndBitmap : public QWidget {
 public:
     explicit CWndBitmap(QWidget* parent);

@@ -10,6 +10,10 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <filesystem>
 
 #include "formats/widgets/format_dialogs.h"
@@ -206,20 +210,138 @@ TEST_F(Dialogs, WebPageCheckBoxesAndBrowse)
     EXPECT_EQ(dlg.PagePathEdit()->text(), "/srv/site/Rapport.html");
 }
 
-TEST_F(Dialogs, TransparentColoursPickedOnThePicture)
+namespace {
+
+void AreaMouse(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButtons held)
+{
+    const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &ev);
+}
+
+// Three vertical bands: white, red, blue.
+RasterImage Bands(int w, int h)
 {
     RasterImage image;
-    image.Create(4, 2, 24);
-    image.Fill(RGB(255, 255, 255));
-    image.SetPixelColor(1, 1, RGB(255, 0, 0));
+    image.Create(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.SetPixelColor(x, y, x < w / 3 ? RGB(255, 255, 255) : x < 2 * w / 3 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+    return image;
+}
+
+// The middle of band k (0 to 2) on the preview area.
+QPoint BandOnArea(const CDlgChoixTransparent& dlg, int k)
+{
+    const QRect r = dlg.Destination();
+    return QPoint(r.left() + r.width() * (2 * k + 1) / 6, r.center().y());
+}
+
+}  // namespace
+
+// The caller's colour starts the list; a press and a drag over the preview
+// add the colours shown, once each, on release, and the preview then leaves
+// their pixels out; Delete gives a colour back and Reset empties the list.
+TEST_F(Dialogs, TransparentColoursPickedOnThePreview)
+{
     CDlgChoixTransparent dlg;
-    dlg.SetImage(image, RGB(255, 255, 255));
+    dlg.SetImage(Bands(90, 60), RGB(255, 255, 255));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
     ASSERT_EQ(dlg.GetCount(), 1);
-    EXPECT_EQ(dlg.GetChosenColor(0), RGB(255, 255, 255));
-    dlg.ToggleAt(1, 1);
+    EXPECT_EQ(dlg.GetColor(0), RGB(255, 255, 255));
+    QWidget* area = dlg.Picture();
+    auto shownAt = [&](QPoint p) { return area->grab().toImage().pixel(p) & 0xFFFFFF; };
+    const QRgb background = area->palette().window().color().rgb() & 0xFFFFFF;
+    // White is listed already: the preview leaves the white band out.
+    EXPECT_EQ(shownAt(BandOnArea(dlg, 0)), background);
+    EXPECT_EQ(shownAt(BandOnArea(dlg, 1)), qRgb(255, 0, 0) & 0xFFFFFF);
+
+    // A drag from the red band across the blue one and back.
+    const QPoint red = BandOnArea(dlg, 1), blue = BandOnArea(dlg, 2);
+    AreaMouse(area, QEvent::MouseButtonPress, red, Qt::LeftButton);
+    AreaMouse(area, QEvent::MouseMove, blue, Qt::LeftButton);
+    AreaMouse(area, QEvent::MouseMove, red, Qt::LeftButton);
+    EXPECT_EQ(dlg.GetCount(), 1) << "colours join the list on release";
+    AreaMouse(area, QEvent::MouseButtonRelease, red, Qt::NoButton);
+    ASSERT_EQ(dlg.GetCount(), 3);
+    EXPECT_EQ(dlg.GetColor(1), RGB(255, 0, 0));
+    EXPECT_EQ(dlg.GetColor(2), RGB(0, 0, 255));
+    EXPECT_EQ(dlg.List()->count(), 3);
+    EXPECT_EQ(shownAt(red), background);
+    EXPECT_EQ(shownAt(blue), background);
+    // Without the preview the whole picture shows.
+    Click(dlg.PreviewButton());
+    EXPECT_EQ(shownAt(red), qRgb(255, 0, 0) & 0xFFFFFF);
+    Click(dlg.PreviewButton());
+
+    // Red selected and deleted: it shows again.
+    dlg.List()->item(1)->setSelected(true);
+    QTest::keyClick(dlg.List(), Qt::Key_Delete);
     ASSERT_EQ(dlg.GetCount(), 2);
-    EXPECT_EQ(dlg.GetChosenColor(1), RGB(255, 0, 0));
-    dlg.ToggleAt(0, 0);  // the page colour let go
-    ASSERT_EQ(dlg.GetCount(), 1);
-    EXPECT_EQ(dlg.GetChosenColor(0), RGB(255, 0, 0));
+    EXPECT_EQ(dlg.GetColor(1), RGB(0, 0, 255));
+    EXPECT_EQ(shownAt(red), qRgb(255, 0, 0) & 0xFFFFFF);
+    // Outside the list the caller's colour answers.
+    EXPECT_EQ(dlg.GetColor(7), RGB(255, 255, 255));
+    Click(dlg.ResetButton());
+    EXPECT_EQ(dlg.GetCount(), 0);
+    EXPECT_EQ(dlg.List()->count(), 0);
+    EXPECT_EQ(shownAt(BandOnArea(dlg, 0)), qRgb(255, 255, 255) & 0xFFFFFF);
+}
+
+// The zoom grows the picture by W / 2 - W f on each side; the bars pan it
+// at 2x to 5x and are off at 1x, where the offsets do nothing.
+TEST_F(Dialogs, TransparentColourZoomAndPanning)
+{
+    CDlgChoixTransparent dlg;
+    dlg.SetImage(Bands(400, 200), RGB(255, 255, 255));
+    dlg.show();
+    const QRect base = dlg.ImageRect();
+    EXPECT_EQ(dlg.Destination(), base);
+    const int grows[][2] = {{0, 0}, {1, 40}, {2, 80}, {3, 120}, {4, 160}};
+    for (const auto& g : grows) {
+        dlg.Zoom()->setCurrentIndex(g[0]);
+        EXPECT_EQ(dlg.HorizontalBar()->isEnabled(), g[0] > 0) << g[0];
+        EXPECT_EQ(dlg.Destination().left(), base.left() - g[1]) << g[0];
+        EXPECT_EQ(dlg.Destination().right(), base.right() + g[1]) << g[0];
+        EXPECT_EQ(dlg.Destination().height(), base.height() + 2 * (100 - static_cast<int>(200 * CDlgChoixTransparent::ZoomFactor(g[0])))) << g[0];
+    }
+    // At 2x the bar moves the picture against the thumb.
+    dlg.Zoom()->setCurrentIndex(1);
+    const QRect before = dlg.Destination();
+    dlg.HorizontalBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(dlg.HorizontalOffset(), -10);
+    EXPECT_EQ(dlg.Destination(), before.translated(-10, 0));
+    dlg.VerticalBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(dlg.VerticalOffset(), 1);
+    // Back at 1x the offsets stay but do not apply.
+    dlg.Zoom()->setCurrentIndex(0);
+    EXPECT_FALSE(dlg.VerticalBar()->isEnabled());
+    EXPECT_EQ(dlg.HorizontalOffset(), -10);
+    EXPECT_EQ(dlg.Destination(), base);
+}
+
+// A picture without pixels leaves no image and an empty list; every index
+// then answers white.
+TEST_F(Dialogs, TransparentColourWithoutPicture)
+{
+    CDlgChoixTransparent dlg;
+    dlg.SetImage(RasterImage(), RGB(10, 20, 30));
+    EXPECT_FALSE(dlg.HasImage());
+    EXPECT_EQ(dlg.GetCount(), 0);
+    EXPECT_EQ(dlg.GetColor(0), RGB(255, 255, 255));
+}
+
+// The vector-or-bitmap question: Enter is the vector answer, Escape the
+// bitmap one, and there is no close box.
+TEST_F(Dialogs, VectorOrBitmapKeys)
+{
+    const std::pair<Qt::Key, int> keys[] = {{Qt::Key_Return, QDialog::Accepted}, {Qt::Key_Escape, QDialog::Rejected}};
+    for (const auto& [key, result] : keys) {
+        CDlgWmfToVec dlg;
+        EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_FALSE(dlg.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+        QTimer::singleShot(0, [&dlg, key = key] { QTest::keyClick(&dlg, key); });
+        EXPECT_EQ(dlg.exec(), result) << key;
+    }
 }
