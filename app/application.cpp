@@ -29,6 +29,7 @@
 #include "app/selection_commands.h"
 #include "app/copy_tools_commands.h"
 #include "app/raster_tool_commands.h"
+#include "app/retouch_commands.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
 #include "app/effect_commands.h"
@@ -172,6 +173,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
   DeclareRasterToolCommands();
+  DeclareRetouchCommands();
   DeclareAlignCommands();
   DeclareSelectionCommands();
   DeclareShadowCommands();
@@ -282,6 +284,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
   InstallRasterToolCommands(child);
+  InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
