@@ -24,6 +24,8 @@ inline constexpr CommandId kImageSoften = 33298;
 // when softening, the smoothing strength.  Changing a value passes it to the
 // tool at once (bringing the tool back when another one is current).
 class CDlgAdoucir : public QDialog {
+  Q_OBJECT
+
  public:
   explicit CDlgAdoucir(QWidget* parent);
   void Open(int mode, int dimension, int strength);
