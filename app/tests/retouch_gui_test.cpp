@@ -17,6 +17,7 @@
 #include "editing_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
+#include "platform/profile.h"
 #include "raster/bitmap.h"
 #include "raster/tools/tool_correct_visual.h"
 #include "raster/tools/raster_tool.h"
@@ -152,8 +153,19 @@ TEST_F(RetouchWindows, SoftenSwitchesTheOptionWindowAndEscapeClosesIt) {
   EXPECT_EQ(RetouchTool().Radius(), 1);
   EXPECT_EQ(panel->findChild<QSpinBox*>("dimension")->value(), 1);
 
+  // Touching the window while another tool is current brings the retouch
+  // tool back, started afresh (the source spot forgotten).
+  d.Click(d.At(0.25, 0.5));
+  ASSERT_TRUE(RetouchTool().SourceChosen());
+  SetCurrentTool(&d.view->View(), nullptr, kToolSel, TRUE);
+  panel->findChild<QSpinBox*>("dimension")->setValue(4);
+  EXPECT_EQ(GetCurrentToolId(), kToolRetouch);
+  EXPECT_FALSE(RetouchTool().SourceChosen());
+  EXPECT_EQ(RetouchTool().Radius(), 4);
+
   d.Choose(cmd::kImageSoften);
   EXPECT_EQ(RetouchWindow::Panel(), panel);  // the same window, now softening
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "S_C_I", 5)), 4);  // the clone size kept
   EXPECT_TRUE(d.MenuAction(cmd::kImageSoften)->isChecked());
   EXPECT_FALSE(d.MenuAction(cmd::kImageRetouch)->isChecked());
   EXPECT_TRUE(slider->isVisibleTo(panel));
@@ -178,6 +190,7 @@ TEST_F(RetouchWindows, SoftenSwitchesTheOptionWindowAndEscapeClosesIt) {
   EXPECT_EQ(RetouchWindow::Panel(), nullptr);
   EXPECT_EQ(RetouchTool().Panel(), nullptr);
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "S_DB_I", 0)), 9);  // the soften size kept
 }
 
 TEST_F(RetouchWindows, CommandsNeedAPictureAndHaveBarButtons) {

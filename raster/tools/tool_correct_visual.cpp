@@ -298,6 +298,12 @@ void SToolCorrectVisual::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, 
     return;
   }
   CPoint basePoint(x, y);
+  // A source picture that has gone (deleted, or given back by Undo as another
+  // element) is no source: this press chooses a new one.
+  if (m_sourceChosen && !Alive(view, m_source)) {
+    m_sourceChosen = 0;
+    m_source = nullptr;
+  }
   if ((flags & MK_CONTROL) || !m_sourceChosen) {
     if (EBitmap* image = ImageUnder(view, x, y)) {
       if (m_outlineView == view) ShowOutline(view);

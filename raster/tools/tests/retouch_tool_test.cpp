@@ -177,6 +177,22 @@ TEST_F(Retouch, PlusAndMinusKeepTheStrengthAndSizeInTheirRanges) {
   EXPECT_EQ(RetouchTool().Strength(), strength);
 }
 
+TEST_F(Retouch, AnErasedSourceIsNeverReadAndTheNextPressChoosesAnew) {
+  EBitmap* first = AddPlain(20, 20, Src, CRect(0, 0, 2000, 2000));
+  EBitmap* second = AddPlain(20, 20, Black, CRect(3000, 0, 5000, 2000));
+  RetouchTool().Start(view.get(), SToolCorrectVisual::kClone);
+  Click(At(0, 2000, 10, 10));
+  ASSERT_EQ(RetouchTool().Source(), first);
+  first->m_erased = 1;  // deleted by the user
+  const int steps = doc.m_undoStep;
+  Click(At(3000, 2000, 12, 12));
+  EXPECT_TRUE(RetouchTool().SourceChosen());
+  EXPECT_EQ(RetouchTool().Source(), second);
+  EXPECT_EQ(RetouchTool().SourceCentre(), CPoint(12, 12));
+  EXPECT_EQ(doc.m_undoStep, steps);  // chose, did not paint
+  EXPECT_EQ(second->m_pImage->m_bitmap.GetPixelColor(12, 12), Black);
+}
+
 TEST_F(Retouch, LeavingTheToolForgetsTheSource) {
   AddPlain(20, 20, Src, CRect(0, 0, 2000, 2000));
   RetouchTool().Start(view.get(), SToolCorrectVisual::kClone);
