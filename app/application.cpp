@@ -17,6 +17,7 @@
 #include "app/document_port.h"
 #include "app/error_log.h"
 #include "app/file_commands_qt.h"
+#include "app/trace_commands.h"
 #include "app/image_commands.h"
 #include "app/photo_cut_commands.h"
 #include "app/main_frame.h"
@@ -53,6 +54,7 @@
 #include "app/text_commands.h"
 #include "app/texts.h"
 #include "app/tone_commands.h"
+#include "app/region_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -182,12 +184,14 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareTransformCommands();
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
+  DeclareTraceCommands();
   DeclarePrintCommands();
   DeclareRasterEffectCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
   DeclareToneCommands();
+  DeclareRegionCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -279,6 +283,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallPrecisionCommand(child);
   InstallWebCommands(child);
   InstallToneCommands(child);
+  InstallRegionCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
@@ -287,6 +292,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
+  InstallTraceCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);

@@ -197,6 +197,39 @@ public:
     // above (count < 0) or below (count > 0) the row; 0 for a count of 0.
     static double SampleBrightness(const RasterImage& image, int column, int row, int count);
 
+    // ---- region outlines and speck removal ----
+    // The followers walk a region's border eight directions at a time and
+    // leave its outline, closed, in m_contour.  A null source reads this
+    // element's own picture; pixels outside it read as all bits set.
+    // Region of the colours within tolerance of reference (true beyond 32
+    // points; points appended, the caller empties the buffer first).
+    bool TraceToleranceOutline(const RasterImage* source, int x0, int y0, COLORREF reference, unsigned tolerance);
+    // Region of exactly one colour; replaces the buffer (true from 21 points).
+    bool TraceColorOutline(const RasterImage* source, int x0, int y0, COLORREF color);
+    // Pixel-corner outline of the black shape holding (x0, y0) in bitmap;
+    // every pixel the walk leaves turns white.  Appends; true beyond 4
+    // points, false also when Esc stopped it or it grew too long.
+    bool TraceBlackOutline(RasterImage& bitmap, int width, int height, int x0, int y0);
+    // One step of each follower: the direction (0 north, clockwise to 7
+    // north-west) or -1.
+    int NextToleranceOutlineDirection(const RasterImage* source, int previous, double x, double y,
+                                      COLORREF reference, unsigned tolerance) const;
+    int NextColorOutlineDirection(const RasterImage* source, int previous, double x, double y, COLORREF color) const;
+    int NextBlackOutlineDirection(RasterImage& bitmap, int previous, int x, int y, int value);
+    // Asked between the black follower's steps: lets the program handle its
+    // pending input and says whether Esc was pressed.  Unset: never.
+    static inline bool (*s_escapePressed)() = nullptr;
+    // Majority filter of the picture in place after painting its outer ring
+    // in frameColour: a pixel with fewer than level (1..7) neighbours of its
+    // own colour takes the neighbours' most frequent colour.  False when
+    // cancelled through progress.
+    bool DespeckleColors(int level, COLORREF frameColour, CProgressSink* progress = nullptr);
+    // The same rule on 8-bit rows into dest (holding a copy of source): a
+    // pixel with at most tolerance (1..7) equal neighbours is voted; the
+    // outer ring is left as it is.  False when cancelled.
+    static bool CleanPixelBuffer(const BYTE* source, BYTE* dest, int rows, int stride, int tolerance,
+                                 CProgressSink* progress = nullptr);
+
     // ---- fields, in declared order ----
     CSize m_placedPixelSize;
     CSize m_rotationExtent;

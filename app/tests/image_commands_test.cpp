@@ -82,11 +82,11 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     // Its own entries (the popups in it, such as the vectorisation one, aside).
     for (QAction* a : menu->actions())
         if (!a->isSeparator() && !a->menu()) ids.push_back(a->data().toUInt());
-    constexpr unsigned kColorCalibration = 33124;
+    constexpr unsigned kColorCalibration = 33124, kReduceResolution = 33219;
     EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, cmd::kMirrorImageTopBottom,
-                                          cmd::kMirrorImageLeftRight, cmd::kSlantImage, kColorCalibration,
-                                          cmd::kImageRetouch, cmd::kImageSoften, cmd::kTemplatePuzzle,
-                                          cmd::kShowImagesOnScreen}));
+                                          cmd::kMirrorImageLeftRight, cmd::kSlantImage, kReduceResolution,
+                                          kColorCalibration, cmd::kImageRetouch, cmd::kImageSoften,
+                                          cmd::kTemplatePuzzle, cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);
     ASSERT_EQ(Images(doc).size(), 1u);
     EXPECT_TRUE(child->Document().IsModified());

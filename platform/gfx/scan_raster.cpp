@@ -196,10 +196,12 @@ bool Outline::bounds(double& l, double& t, double& r, double& b) const {
 // ---- edges
 
 void EdgeList::clear() {
-  m_edges.clear();
+  m_count = 0;
   m_top = m_left = kNone;
   m_bottom = m_right = -kNone;
 }
+
+void EdgeList::grow() { m_edges.resize(std::max<std::size_t>(256, 2 * m_edges.size())); }
 
 namespace {
 
@@ -1506,7 +1508,7 @@ struct CellSink {
     mx = i1 > mx ? i1 : mx;
   }
 
-  void edge(double x0, double y0, double x1, double y1) const {
+  [[gnu::always_inline]] void edge(double x0, double y0, double x1, double y1) const {
     const double dy = y1 - y0;
     const double ylo = minOf(y0, y1), yhi = maxOf(y0, y1);
     if (yhi <= T || ylo >= B || dy == 0) return;
@@ -1517,12 +1519,31 @@ struct CellSink {
       piece(acc + r * bw, rmin[r], rmax[r], x0 - fL, x1 - fL, dy, dy / std::fabs(x1 - x0));
       return;
     }
+    rows(x0, y0, x1, dy, ylo, yhi, ya);
+  }
+
+  // An edge over two rows or more, from row ya.
+  [[gnu::noinline]] void rows(double x0, double y0, double x1, double dy, double ylo, double yhi,
+                              int ya) const {
     // Row by row. The crossing of a row's side is the same expression
     // whichever row the buffer starts at, so bands of rows agree.
     const double fW = this->fW;
     const double dxdy = (x1 - x0) / dy;
     const double ds = dy / std::fabs(x1 - x0);
     const double dir = std::copysign(1.0, dy);
+    if (yhi <= ya + 2 && ya >= T && ya + 2 <= B) {
+      // Two rows, both in the buffer (a third of the edges of thin pens):
+      // the two stretches as the walk below lays them, without its set-up.
+      const double sy = ya + 1;
+      const double xa = minOf(maxOf(x0 + (ylo - y0) * dxdy - fL, 0.0), fW);
+      const double xm = minOf(maxOf(x0 + (sy - y0) * dxdy - fL, 0.0), fW);
+      const double xb = minOf(maxOf(x0 + (yhi - y0) * dxdy - fL, 0.0), fW);
+      const std::ptrdiff_t r = ya - T;
+      float* line = acc + r * bw;
+      piece(line, rmin[r], rmax[r], xa, xm, dir * (sy - ylo), ds);
+      piece(line + bw, rmin[r + 1], rmax[r + 1], xm, xb, dir * (yhi - sy), ds);
+      return;
+    }
     int y = ya < T ? T : ya;
     const int yb = iceil(yhi);
     const int yEnd = yb > B ? B : yb;
@@ -1629,35 +1650,43 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
 
   if (antialias) {
     const CellSink cells{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)};
-    auto cellEdge = [&cells](double x0, double y0, double x1, double y1) { cells.edge(x0, y0, x1, y1); };
-    for (const Edge& e : list.edges()) {
-      double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
-      if (std::max(y0, y1) <= T || std::min(y0, y1) >= B) continue;
-      // Parts right of the buffer change no pixel of it; parts left of it
-      // act as a vertical edge on its left side.
-      if (x0 >= fR && x1 >= fR) continue;
-      if (x0 > fR || x1 > fR) {
-        const double t = (fR - x0) / (x1 - x0);
-        const double ym = y0 + (y1 - y0) * t;
-        if (x0 > fR) { x0 = fR; y0 = ym; } else { x1 = fR; y1 = ym; }
-      }
-      if (x0 <= fL && x1 <= fL) {
-        cellEdge(fL, y0, fL, y1);
-        continue;
-      }
-      if (x0 < fL || x1 < fL) {
-        const double t = (fL - x0) / (x1 - x0);
-        const double ym = y0 + (y1 - y0) * t;
-        if (x0 < fL) {
-          cellEdge(fL, y0, fL, ym);
-          cellEdge(fL, ym, x1, y1);
-        } else {
-          cellEdge(x0, y0, fL, ym);
-          cellEdge(fL, ym, fL, y1);
+    auto cellEdge = [&cells](double x0, double y0, double x1, double y1) __attribute__((noinline)) {
+      cells.edge(x0, y0, x1, y1);
+    };
+    if (list.left() >= fL && list.right() <= fR) {
+      // Every edge within the buffer's columns (the shape is not cut by
+      // the clip's sides): the walk laid inline, with no sides to cut at.
+      for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
+    } else {
+      for (const Edge& e : list.edges()) {
+        double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+        if (std::max(y0, y1) <= T || std::min(y0, y1) >= B) continue;
+        // Parts right of the buffer change no pixel of it; parts left of it
+        // act as a vertical edge on its left side.
+        if (x0 >= fR && x1 >= fR) continue;
+        if (x0 > fR || x1 > fR) {
+          const double t = (fR - x0) / (x1 - x0);
+          const double ym = y0 + (y1 - y0) * t;
+          if (x0 > fR) { x0 = fR; y0 = ym; } else { x1 = fR; y1 = ym; }
         }
-        continue;
+        if (x0 <= fL && x1 <= fL) {
+          cellEdge(fL, y0, fL, y1);
+          continue;
+        }
+        if (x0 < fL || x1 < fL) {
+          const double t = (fL - x0) / (x1 - x0);
+          const double ym = y0 + (y1 - y0) * t;
+          if (x0 < fL) {
+            cellEdge(fL, y0, fL, ym);
+            cellEdge(fL, ym, x1, y1);
+          } else {
+            cellEdge(x0, y0, fL, ym);
+            cellEdge(fL, ym, fL, y1);
+          }
+          continue;
+        }
+        cellEdge(x0, y0, x1, y1);
       }
-      cellEdge(x0, y0, x1, y1);
     }
   } else {
     // Winding number at pixel centres, the ends on a grid of 1/64 pixel

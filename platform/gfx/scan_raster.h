@@ -101,27 +101,40 @@ struct Edge {
 
 class EdgeList {
  public:
+  // The edges kept, in the order added.
+  struct Range {
+    const Edge* first = nullptr;
+    const Edge* last = nullptr;
+    const Edge* begin() const { return first; }
+    const Edge* end() const { return last; }
+    std::size_t size() const { return static_cast<std::size_t>(last - first); }
+  };
   void clear();
   // Horizontal edges leave no coverage and are not kept. The bounds grow
   // with every edge kept, so that they never take a pass of their own.
+  // (The table grows out of line: with the growth inline, every call
+  // saved and restored registers it never uses.)
   void add(Pt a, Pt b) {
     if (a.y == b.y) return;
-    m_edges.push_back(Edge{a.x, a.y, b.x, b.y});
+    if (m_count == m_edges.size()) grow();
+    m_edges[m_count++] = Edge{a.x, a.y, b.x, b.y};
     m_left = std::min(m_left, std::min(a.x, b.x));
     m_right = std::max(m_right, std::max(a.x, b.x));
     m_top = std::min(m_top, std::min(a.y, b.y));
     m_bottom = std::max(m_bottom, std::max(a.y, b.y));
   }
-  const std::vector<Edge>& edges() const { return m_edges; }
-  bool empty() const { return m_edges.empty(); }
+  Range edges() const { return Range{m_edges.data(), m_edges.data() + m_count}; }
+  bool empty() const { return m_count == 0; }
   // Bounds of the edges (0 when there are none).
-  double top() const { return m_edges.empty() ? 0.0 : m_top; }
-  double bottom() const { return m_edges.empty() ? 0.0 : m_bottom; }
-  double left() const { return m_edges.empty() ? 0.0 : m_left; }
-  double right() const { return m_edges.empty() ? 0.0 : m_right; }
+  double top() const { return empty() ? 0.0 : m_top; }
+  double bottom() const { return empty() ? 0.0 : m_bottom; }
+  double left() const { return empty() ? 0.0 : m_left; }
+  double right() const { return empty() ? 0.0 : m_right; }
 
  private:
-  std::vector<Edge> m_edges;
+  [[gnu::noinline]] void grow();
+  std::vector<Edge> m_edges;  // the first m_count are kept edges
+  std::size_t m_count = 0;
   double m_top = kNone, m_bottom = -kNone, m_left = kNone, m_right = -kNone;
   static constexpr double kNone = 1e300;
 };

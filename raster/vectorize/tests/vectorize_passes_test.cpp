@@ -1,0 +1,273 @@
+// The whole-image passes: the batch pass over a 1-bit and a colour picture,
+// its cancel, and the outlining of the dark strokes of an 8-bit bitmap.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/doc.h"
+#include "path/path.h"
+#include "platform/strings.h"
+#include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
+#include "view/tests/view_test_support.h"
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(200, 30, 30);
+constexpr COLORREF kBlue = RGB(30, 40, 200);
+
+struct PassScene {
+    PassScene()
+    {
+        EnsureToolsRegistered();
+        view = std::make_unique<SView>(&doc, &host);
+        SetMapping(*view, 10.0, 0, 0, 1000, 500);
+        tool.m_placeOnImage = 1;
+    }
+    // A picture of 40 x 40 pixels of 100 units on (1000, 1000)-(5000, 5000).
+    EBitmap* AddImage(int bpp)
+    {
+        auto* image = new EBitmap;
+        RasterImage& img = image->m_pImage->m_bitmap;
+        std::vector<RGBQUAD> pal;
+        if (bpp == 1) pal = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+        EXPECT_TRUE(img.Create(40, 40, bpp, ColorOrder::BGR, VIEW_TOP_LEFT, pal.empty() ? nullptr : &pal));
+        img.SetResolution(100, 100);
+        img.Fill(kWhite);
+        image->SetPlacement(ElemRect(1000, 1000, 5000, 5000));
+        doc.AddElement(image, false);
+        return image;
+    }
+    static void Paint(EBitmap* image, int x0, int x1, int y0, int y1, COLORREF c)
+    {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) image->m_pImage->m_bitmap.SetPixelColor(x, y, c);
+    }
+    std::vector<EPath*> Paths() const
+    {
+        std::vector<EPath*> out;
+        for (SElem* e : doc.m_elements)
+            if (!e->m_erased && e->IsPath()) out.push_back(static_cast<EPath*>(e));
+        return out;
+    }
+    SDoc doc;
+    RecordingHost host;
+    std::unique_ptr<SView> view;
+    SToolTakeColBmp tool;  // a tool object of the test's own (not the registered one)
+};
+
+CRect Box(SElem* e)
+{
+    CRect b;
+    e->GetBounds(&b, FALSE);
+    return b;
+}
+
+// Left and upper edges of pixel (column, row) over the image.
+int DocX(int column) { return 1000 + column * 100; }
+int DocY(int row) { return 5000 - row * 100; }
+
+class CancelAt : public CProgressSink {
+public:
+    explicit CancelAt(int poll) : m_left(poll) {}
+    void SetRange(int, int) override {}
+    void StepIt() override {}
+    bool PollCancel() override { return --m_left <= 0; }
+
+private:
+    int m_left;
+};
+
+}  // namespace
+
+// A black square with a white hole on a 1-bit picture: the background goes,
+// the square gives a black-pen outline filled black, the hole a later one
+// filled white; one undo step; the image is left as it was.
+TEST(VectorizePasses, BatchOverABiLevelPicture)
+{
+    PassScene s;
+    EBitmap* image = s.AddImage(1);
+    PassScene::Paint(image, 10, 29, 10, 29, kBlack);
+    PassScene::Paint(image, 16, 23, 16, 23, kWhite);
+    const RasterImage before = image->m_pImage->m_bitmap;
+    const int steps = s.doc.m_undoStep;
+    s.tool.VectorizeBitmap(true, s.view.get(), image);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0]->GetBrushColor(), kBlack);
+    EXPECT_EQ(paths[0]->GetPenColor(), kBlack);
+    EXPECT_EQ(paths[1]->GetBrushColor(), kWhite);
+    for (EPath* p : paths) {
+        EXPECT_TRUE(p->m_closed);
+        EXPECT_TRUE(p->IsSelected());
+    }
+    // Through the top-left corners of the border pixels.
+    const CRect square = Box(paths[0]);
+    EXPECT_NEAR(square.left, DocX(10), 1);
+    EXPECT_NEAR(square.right, DocX(29), 1);
+    EXPECT_NEAR(ElemTop(square), DocY(10), 1);
+    EXPECT_NEAR(ElemBottom(square), DocY(29), 1);
+    const CRect hole = Box(paths[1]);
+    EXPECT_NEAR(hole.left, DocX(16), 1);
+    EXPECT_NEAR(hole.right, DocX(23), 1);
+    EXPECT_EQ(s.doc.m_undoStep, steps + 1);
+    EXPECT_EQ(s.doc.GetUndoMenuText(), LoadStringId(2438));
+    EXPECT_TRUE(image->m_pImage->m_bitmap == before);
+    s.doc.Undo(s.view.get());
+    EXPECT_TRUE(s.Paths().empty());
+}
+
+// Colour regions: borderless outlines filled with each colour, in the order
+// the scan meets them; a region of the marker colour is taken as done.
+TEST(VectorizePasses, BatchOverAColourPicture)
+{
+    PassScene s;
+    EBitmap* image = s.AddImage(24);
+    PassScene::Paint(image, 5, 14, 5, 24, kRed);
+    PassScene::Paint(image, 20, 34, 10, 30, kBlue);
+    PassScene::Paint(image, 5, 14, 28, 36, RGB(1, 0, 0));
+    s.tool.VectorizeBitmap(false, s.view.get(), image);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0]->GetBrushColor(), kRed);
+    EXPECT_EQ(paths[1]->GetBrushColor(), kBlue);
+    for (EPath* p : paths) {
+        EXPECT_EQ(p->GetPenStyle(), 5);
+        EXPECT_EQ(p->GetBrushStyle(), 0);
+        EXPECT_FALSE(p->IsSelected());
+    }
+    const CRect blue = Box(paths[1]);
+    EXPECT_NEAR(blue.left, DocX(20), 1);
+    EXPECT_NEAR(blue.right, DocX(34), 1);
+    EXPECT_NEAR(ElemBottom(blue), DocY(30), 1);
+    EXPECT_EQ(s.tool.m_cancel, 0);
+}
+
+// Cancelled from the progress window: nothing added, no undo step, and the
+// cancel flag is cleared for the next pass.
+TEST(VectorizePasses, CancelAddsNothing)
+{
+    for (int poll : {1, 3, 40}) {
+        SCOPED_TRACE(poll);
+        PassScene s;
+        EBitmap* image = s.AddImage(24);
+        PassScene::Paint(image, 5, 14, 5, 24, kRed);
+        PassScene::Paint(image, 20, 34, 10, 30, kBlue);
+        auto& progress = rastertool::GetHooks().progress;
+        const auto saved = progress;
+        progress = [poll](SView*, UINT) -> std::unique_ptr<CProgressSink> { return std::make_unique<CancelAt>(poll); };
+        const int steps = s.doc.m_undoStep;
+        s.tool.VectorizeBitmap(false, s.view.get(), image);
+        progress = saved;
+        EXPECT_TRUE(s.Paths().empty());
+        EXPECT_EQ(s.doc.m_undoStep, steps);
+        EXPECT_EQ(s.tool.m_cancel, 0);
+    }
+}
+
+// A one-pixel diagonal stroke of an 8-bit bitmap: one yellow hollow open
+// outline over its pixel corners; the stroke is whitened but for its last
+// pixel, where the walk ended.
+TEST(VectorizePasses, BlackStrokesBecomeYellowOutlines)
+{
+    PassScene s;
+    RasterImage bmp;
+    std::vector<RGBQUAD> grey(256);
+    for (int i = 0; i < 256; ++i) grey[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
+    ASSERT_TRUE(bmp.Create(30, 30, 8, ColorOrder::BGR, VIEW_TOP_LEFT, &grey));
+    bmp.SetResolution(100, 100);
+    bmp.Fill(kWhite);
+    for (int i = 5; i <= 20; ++i) bmp.SetPixelColor(i, i, kBlack);
+    s.tool.m_placeOnImage = 0;
+    const CRect all = s.tool.OutlineBlackShapes(s.view.get(), bmp, 30, 30, 0, 0, 3000, 3000);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EPath* p = paths[0];
+    EXPECT_EQ(p->GetPenColor(), RGB(255, 255, 0));
+    EXPECT_EQ(p->GetBrushStyle(), 1);
+    EXPECT_FALSE(p->m_closed);
+    // Corners (6, 5) to (21, 20), beside the picture: x = 3000 + 100 column,
+    // y = 3000 - 100 row (the union of the outlines as traced); the fitted
+    // outline keeps within it, its staircase ends smoothed by at most a
+    // pixel and a half.
+    EXPECT_EQ(all.left, 3600);
+    EXPECT_EQ(all.right, 5100);
+    EXPECT_EQ(ElemBottom(all), 1000);
+    EXPECT_EQ(ElemTop(all), 2500);
+    const CRect b = Box(p);
+    for (auto [got, traced] : {std::pair{b.left, all.left}, std::pair{b.right, all.right},
+                               std::pair{ElemBottom(b), ElemBottom(all)}, std::pair{ElemTop(b), ElemTop(all)}})
+        EXPECT_NEAR(got, traced, 150);
+    for (int i = 5; i < 20; ++i) EXPECT_EQ(bmp.GetPixelColor(i, i) & 0xFFFFFF, kWhite) << i;
+    EXPECT_EQ(bmp.GetPixelColor(20, 20) & 0xFFFFFF, kBlack);
+}
+
+// The whole-image click on a 1-bit picture: the outlines come from a copy
+// enlarged four times (0.4 inch becomes 1.6) and keep their raw contour;
+// the selection tool is current afterwards.  The white frame joins the
+// background, whose trace from the picture's corner finds no way round:
+// only the square and its hole are outlined.
+TEST(VectorizePasses, WholeImageClickKeepsEveryRegion)
+{
+    PassScene s;
+    EBitmap* image = s.AddImage(1);
+    PassScene::Paint(image, 10, 29, 10, 29, kBlack);
+    PassScene::Paint(image, 16, 23, 16, 23, kWhite);
+    SToolTakeColBmp& tool = *static_cast<SToolTakeColBmp*>(FindTool(kToolColBmp));
+    SetCurrentTool(s.view.get(), nullptr, kToolColBmp, FALSE);
+    tool.m_wholeImage = 1;
+    const CPoint p = s.view->DocToDev(2000, 2000);
+    s.view->OnLButtonDown(MK_LBUTTON, p.x, p.y);
+    tool.m_wholeImage = 0;
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0]->GetBrushColor(), kBlack);
+    EXPECT_EQ(paths[1]->GetBrushColor(), kWhite);
+    for (EPath* path : paths) EXPECT_FALSE(path->m_tracedPoints.empty());
+    EXPECT_NEAR(Box(paths[1]).left, DocX(16) + 4000, 30);
+    // Beside the image (the profile's "VecOn" is 0): the square's left edge
+    // is one image width to the right of its place, in quarter pixels.
+    const CRect square = Box(paths[0]);
+    EXPECT_NEAR(square.left, DocX(10) + 4000, 30);
+    EXPECT_NEAR(square.right, DocX(30) + 4000 - 25, 30);
+    EXPECT_NEAR(ElemTop(square), DocY(10), 30);
+}
+
+// A picture of more than two colours is traced only once a colour count was
+// chosen; then every region (the background met first) gets an outline with
+// a pen of 30 units and a solid fill, and the yellow frame none.
+TEST(VectorizePasses, WholeImageClickOnColoursWaitsForAColourCount)
+{
+    for (bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen);
+        PassScene s;
+        EBitmap* image = s.AddImage(24);
+        image->m_pImage->m_bitmap.SetResolution(10, 10);  // 4 inches: traced as it is
+        PassScene::Paint(image, 5, 14, 5, 24, kRed);
+        PassScene::Paint(image, 20, 34, 10, 30, kBlue);
+        int asked = 0;
+        SToolTakeColBmp::s_reduceColours = [&](SView*, RasterImage& img) {
+            ++asked;
+            EXPECT_EQ(img.Width(), 40);
+            return chosen;
+        };
+        s.tool.VectorizeClickedBitmap(s.view.get(), s.view->DocToDev(2000, 2000).x, s.view->DocToDev(2000, 2000).y);
+        SToolTakeColBmp::s_reduceColours = nullptr;
+        EXPECT_EQ(asked, 1);
+        const auto paths = s.Paths();
+        if (!chosen) {
+            EXPECT_TRUE(paths.empty());
+            continue;
+        }
+        ASSERT_EQ(paths.size(), 3u);
+        EXPECT_EQ(paths[0]->GetBrushColor(), kWhite);
+        EXPECT_EQ(paths[1]->GetBrushColor(), kRed);
+        EXPECT_EQ(paths[2]->GetBrushColor(), kBlue);
+        EXPECT_EQ(paths[1]->GetPenWidth(), 30);
+        EXPECT_EQ(paths[1]->GetBrushStyle(), 0);
+    }
+}

@@ -1,0 +1,124 @@
+// The vectorising tool (id 22): a click on an image traces the region under
+// the pointer into a closed path, either the region of exactly the clicked
+// colour or the region of colours near it (the magic contour, which the
+// Contour Cut panel drives); or hatches the image into one cutting line
+// (photo cut); or traces the centre lines of a black-and-white drawing.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/cstring.h"
+#include "platform/types.h"
+#include "tools/tool.h"
+
+class CProgressSink;
+class EBitmap;
+class EPath;
+class RasterImage;
+class SDoc;
+class SElem;
+class SView;
+
+// What the vectorising tool shares with the Contour Cut panel: the panel
+// itself lives in the program's window layer.
+class ContourCutPanel {
+public:
+    virtual ~ContourCutPanel() = default;
+    virtual bool IsPanelVisible() const = 0;
+    virtual void HidePanel() = 0;
+    // Puts the inline / outline slider at a position (200 = no offset).
+    virtual void SetOffsetPosition(int position) = 0;
+
+    CPoint m_clickPoint;            // client point of the last pick
+    UINT m_clickFlags = 0;          // its mouse flags
+    SView* m_view = nullptr;        // the view the panel works on
+    SElem* m_traced = nullptr;      // the outline the tool added last
+    int m_lastPosition = 0;         // the last slider position handled
+    int m_tolerance = 30;           // "Tolerance" slider
+    int m_smoothing = 1;            // "Smoot" slider
+};
+// The one panel, null until it is first opened and after it is destroyed.
+inline ContourCutPanel* g_pContourCutPanel = nullptr;
+
+class SToolTakeColBmp : public STool {
+public:
+    enum Mode { kFlat = 0, kMedium = 1, kAutomatic = 2, kCut = 3, kCentreLine = 4 };
+
+    SToolTakeColBmp();
+
+    // Tolerance stored; the mode by the name (string 2413 flat, 2414 medium,
+    // 2704 cut, letter case ignored; any other name: flat).
+    void SetModeByName(const CString& name, double tolerance);
+
+    void Deactivate(SView* view, CDC* dc) override;
+    const char* GetName() const override { return "SToolTakeColBmp"; }
+    void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
+    void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+
+    // Pixel (px, py) of an image on the placement rectangle r0..r3 (left,
+    // lower edge, right, upper edge) of width x height pixels: one rectangle
+    // width to the right of the pixel's place over the image, y counted from
+    // the lower edge.  (0, 0) for an image of 1 pixel or less either way.
+    static CPoint PixelToDocPoint(int px, int py, int r0, int r1, int r2, int r3, int width, int height);
+    // The contour buffer of source (the image or a copy of it, maybe of
+    // another pixel size) as a new path in document units over the image
+    // (a move, then lines), on the image when the placement flag is set,
+    // else beside it on the right.  Null when the buffer is empty.
+    EPath* PathFromContour(const EBitmap& source, const EBitmap& image) const;
+
+    // Whole-image passes: every region of the picture becomes a closed
+    // path, all of them added in one undo step.  The batch pass drops the
+    // first region it meets (the background at pixel (1, 1)); a 1-bit
+    // picture gives black-pen outlines filled with the region's colour, any
+    // other depth borderless filled ones.  select: the new outlines come
+    // selected.
+    void VectorizeBitmap(bool select, SView* view, EBitmap* image);
+    // The whole-image click: every region of the topmost image under the
+    // client point becomes an outline (the background's included), the
+    // raw contour kept in each for refits.  Pictures of two colours (or 1
+    // bit a pixel) are traced on a copy enlarged to at least 4 inches.
+    // Pictures of more colours need a colour count chosen first: they are
+    // traced only when s_reduceColours gives one.
+    void VectorizeClickedBitmap(SView* view, int x, int y);
+    // Brings a 24-bit picture down to a colour count the user chooses;
+    // false when the user declined.  Unset: such pictures are not traced.
+    static inline std::function<bool(SView*, RasterImage&)> s_reduceColours;
+    // The dark shapes of an 8-bit bitmap (one byte a pixel) that came from
+    // an image placed on left..top: yellow hollow outlines, whitening the
+    // bitmap as they are walked.  The union of their bounds.
+    CRect OutlineBlackShapes(SView* view, RasterImage& bitmap, int bytesPerRow, int height, int left, int bottom,
+                             int right, int top);
+
+    // Asked whether the font identification window is open (its picks get
+    // fewer points).  Unset: closed.
+    static inline bool (*s_fontIdentificationOpen)() = nullptr;
+
+    double m_tolerance = 1.0;
+    int m_wholeImage = 0;
+    int m_cancel = 0;
+    int m_cleanTolerance = 0;
+    int m_useClean = 0;
+    int m_placeOnImage = 0;
+    BYTE m_cornerDetection = 0;
+    BYTE m_bezier = 0;
+    BYTE m_curve = 0;
+    int m_mode = kFlat;
+
+private:
+    // The topmost live image under the client point; null when there is
+    // none or a group is hit (then message 2515 was shown).
+    EBitmap* FindImageAt(SView* view, int x, int y, bool* groupHit) const;
+    void PickExactColour(SView* view, EBitmap* image, int x, int y);
+    void PickMagicContour(SView* view, EBitmap* image, int x, int y);
+    // The serpentine cutting line of a black-and-white or grey image.
+    void PickPhotoCut(SView* view, EBitmap* image);
+    // The centre lines of a black-and-white drawing, then outlines of the
+    // dark pixels they leave.
+    void PickCentreLines(SView* view, EBitmap* image);
+    void AddTracedPath(SView* view, EPath* path);
+    bool Poll(CProgressSink* progress);
+};
+
+// The tool object, registered under id 22 on first use.
+SToolTakeColBmp& TakeColBmpTool();

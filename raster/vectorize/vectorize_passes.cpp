@@ -1,0 +1,483 @@
+// The whole-image passes of the vectorising tool: the picture is scanned in
+// rows on a working copy; each region not yet done is traced, outlined and
+// flood-filled with a marker colour so that the scan passes it by.
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "document/doc.h"
+#include "geometry/scalcul.h"
+#include "path/path.h"
+#include "platform/imaging/raster_ops.h"
+#include "platform/profile.h"
+#include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kDone = RGB(1, 0, 0);
+constexpr UINT kCaptionWorking = 2026;
+
+bool Degenerate(EPath* p)
+{
+    CRect b;
+    p->GetBounds(&b, FALSE);
+    return p->m_erased || std::abs(b.right - b.left) < 5 || std::abs(b.bottom - b.top) < 5;
+}
+
+// The family's progress window over the view, with its range; null when the
+// program gives none.
+std::unique_ptr<CProgressSink> OpenProgress(SView* view, UINT caption, int range)
+{
+    auto& hook = rastertool::GetHooks().progress;
+    std::unique_ptr<CProgressSink> p = hook ? hook(view, caption) : nullptr;
+    if (p) p->SetRange(0, range);
+    return p;
+}
+
+int Resolution(const RasterImage& img) { return img.XResolution() > 0 ? img.XResolution() : 150; }
+
+// Points and node kinds of a path from document points; bounds from their
+// extremes (an axis without extent gets one unit), closed.
+void FillPath(EPath* path, const std::vector<CPoint>& pts, CRect& bounds)
+{
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        path->m_points.push_back(pts[i]);
+        path->m_kinds.push_back(i == 0 ? 0 : 1);
+        minX = std::min(minX, pts[i].x);
+        maxX = std::max(maxX, pts[i].x);
+        minY = std::min(minY, pts[i].y);
+        maxY = std::max(maxY, pts[i].y);
+    }
+    if (maxX == minX) maxX = minX + 1;
+    if (maxY == minY) maxY = minY + 1;
+    bounds = ElemRect(minX, minY, maxX, maxY);
+    path->SetBounds(bounds);
+    path->m_closed = 1;
+}
+
+void Unite(CRect& all, const CRect& b, bool& any)
+{
+    if (!any) {
+        all = b;
+        any = true;
+        return;
+    }
+    all.left = std::min(all.left, b.left);
+    all.right = std::max(all.right, b.right);
+    all.top = std::min(all.top, b.top);
+    all.bottom = std::max(all.bottom, b.bottom);
+}
+
+bool RowIs(const RasterImage& img, int y, COLORREF c)
+{
+    for (int x = 0; x < img.Width(); ++x)
+        if ((img.GetPixelColor(x, y) & 0xFFFFFF) != c) return false;
+    return true;
+}
+
+}  // namespace
+
+bool SToolTakeColBmp::Poll(CProgressSink* progress)
+{
+    if (progress) m_cancel = progress->PollCancel() ? 1 : 0;
+    return m_cancel != 0;
+}
+
+void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
+{
+    if (!image || !image->m_pImage || !image->m_pImage->m_bitmap.IsAllocated()) return;
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc) return;
+    const bool biLevel = image->m_pImage->m_bitmap.BitsPerPixel() == 1;
+    std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
+    if (biLevel)
+        copy->SetColorResolution(4, 1);
+    else
+        copy->SetColorResolution(24, 4);
+    RasterImage& img = copy->m_pImage->m_bitmap;
+    const int w = img.Width(), h = img.Height();
+    std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
+    // The frame: the top row and the left column.
+    for (int x = 0; x < w; ++x) img.SetPixelColor(x, 0, kYellow);
+    for (int y = 0; y < h; ++y) img.SetPixelColor(0, y, kYellow);
+
+    SElemList pending;
+    CRect all(0, 0, 0, 0);
+    bool any = false;
+    bool first = true;
+    const int resolution = Resolution(img);
+    // One traced region: its outline joins the pending list or goes.
+    const auto outline = [&](COLORREF colour) {
+        if (Poll(progress.get())) {
+            copy->m_contour.clear();
+            return;
+        }
+        std::vector<CPoint> pts;
+        {
+            std::unique_ptr<EPath> built(PathFromContour(*copy, *image));
+            if (!built) return;
+            pts = built->m_points;
+        }
+        auto* path = new EPath();
+        CRect b;
+        FillPath(path, pts, b);
+        if (!biLevel) path->Select(select ? 1 : 0);
+        if (path->m_kinds.size() < 3) {
+            delete path;
+            copy->m_contour.clear();
+            return;
+        }
+        if (biLevel) {
+            path->SetPenColor(kBlack, 0);
+            path->SetBrushColor(colour, 0);
+        } else {
+            path->SetPenStyle(5, 0);
+            path->SetBrushStyle(0, 0);
+            path->SetBrushColor(colour, 0);
+        }
+        Unite(all, b, any);
+        const bool wasFirst = first;
+        first = false;
+        if (path->m_points.size() >= 4) {
+            path->MarkColourPickOutline();
+            path->RemoveSuperfluousPoints(biLevel ? 3 : 6, true);
+            path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+        }
+        if (biLevel && select) path->Select(1);
+        if (!wasFirst && path->m_kinds.size() >= 3 && !Degenerate(path))
+            pending.push_back(path);
+        else
+            delete path;
+        copy->m_contour.clear();
+    };
+
+    if (biLevel) {
+        const int bytesPerRow = (w * 4 + 7) / 8;
+        for (int y = 0; y + 1 < h && !m_cancel; ++y) {
+            if (progress) progress->StepIt();
+            if (RowIs(img, y, kYellow)) continue;
+            for (int p = 0; p + 1 < bytesPerRow; ++p) {
+                if (Poll(progress.get())) break;
+                const int left = 2 * p;
+                const COLORREF a = img.GetPixelColor(left, y) & 0xFFFFFF;
+                const COLORREF b = left + 1 < w ? img.GetPixelColor(left + 1, y) & 0xFFFFFF : kYellow;
+                if (a == kYellow && b == kYellow) continue;
+                const int column = a == kYellow ? left + 1 : left;
+                const COLORREF colour = a == kYellow ? b : a;
+                copy->m_contour.clear();
+                if (copy->TraceColorOutline(nullptr, column, y, colour)) outline(colour);
+                copy->m_contour.clear();
+                if (m_cancel) break;
+                imaging::FloodFillSurface(img, column, y, colour, kYellow);
+                if (RowIs(img, y, kYellow)) break;
+            }
+        }
+    } else {
+        COLORREF current = kYellow;
+        for (int y = 1; y + 1 < h && !m_cancel; ++y) {
+            if (progress) progress->StepIt();
+            for (int x = 1; x + 1 < w; ++x) {
+                if (Poll(progress.get())) break;
+                const COLORREF p = img.GetPixelColor(x, y) & 0xFFFFFF;
+                if (p == current) continue;
+                current = p;
+                if (p == kDone) continue;  // a region already done
+                copy->m_contour.clear();
+                if (copy->TraceColorOutline(nullptr, x, y, p)) outline(p);
+                copy->m_contour.clear();
+                if (m_cancel) break;
+                imaging::FloodFillSurface(img, x, y, p, kDone);
+                current = kDone;
+            }
+        }
+    }
+
+    if (m_cancel) {
+        SDoc::DeleteListObjects(pending);
+        any = false;
+    } else if (!pending.empty()) {
+        doc->AddElementList(pending, true);
+    }
+    pending.clear();
+    m_cancel = 0;
+    if (any) doc->InvalidateDocRect(view, all.left, all.top, all.right, all.bottom);
+}
+
+namespace {
+
+// The number of distinct colours of a picture, counted up to limit.
+int CountColours(const RasterImage& img, int limit)
+{
+    std::set<COLORREF> seen;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x) {
+            seen.insert(img.GetPixelColor(x, y) & 0xFFFFFF);
+            if (static_cast<int>(seen.size()) >= limit) return limit;
+        }
+    return static_cast<int>(seen.size());
+}
+
+}  // namespace
+
+void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
+{
+    m_placeOnImage = static_cast<int>(GetProfileInt("Preference", "VecOn", 0));
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc) return;
+    EBitmap* image = nullptr;
+    if (!rastertool::ForEachImageUnder(view, x, y, [&](EBitmap* hit) { image = hit; })) return;
+    if (!image || !image->m_pImage->m_bitmap.IsAllocated()) return;
+    const RasterImage& source = image->m_pImage->m_bitmap;
+    const int colours = CountColours(source, 3);
+    // Small pictures are traced enlarged: at least 4 inches on their
+    // shorter side, at most four times.
+    double f = 0;
+    if (source.XResolution() > 0) {
+        const double m = std::min(static_cast<double>(source.Width()), static_cast<double>(source.Height())) /
+                         source.XResolution();
+        f = std::min(4.0, m > 0 ? 4.0 / m : 0.0);
+    }
+    if (f == 0) f = 1;
+    std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
+    RasterImage& img = copy->m_pImage->m_bitmap;
+    const auto enlarge = [&] {
+        if (f > 1) imaging::Resize(img, static_cast<int>(f * img.Width()), static_cast<int>(f * img.Height()), false);
+    };
+    const bool biLevel = source.BitsPerPixel() == 1 || colours == 2;
+    if (biLevel) {
+        if (colours == 2) {
+            enlarge();
+            img.ChangeColorResolution(1);
+        }
+        copy->SetColorResolution(4, 1);
+    } else {
+        enlarge();
+        copy->SetColorResolution(24, 4);
+        if (!s_reduceColours || !s_reduceColours(view, img)) return;
+    }
+    const int w = img.Width(), h = img.Height();
+    if (m_useClean) {
+        std::unique_ptr<CProgressSink> clean = OpenProgress(view, 2526, w);
+        if (!copy->DespeckleColors(m_cleanTolerance, kYellow, clean.get())) return;
+    }
+    std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
+    if (!m_useClean) {
+        const COLORREF frame = biLevel ? kWhite : kYellow;
+        for (int i = 0; i < w; ++i) img.SetPixelColor(i, 0, frame);
+        for (int i = 0; i < h; ++i) img.SetPixelColor(0, i, frame);
+    }
+    // The placement of the copy's pixels over the image: the same rectangle.
+    copy->m_placement = image->m_placement;
+    SElemList pending;
+    CRect all(0, 0, 0, 0);
+    bool any = false;
+    const int resolution = Resolution(img);
+    const auto outline = [&](COLORREF colour) {
+        if (Poll(progress.get())) {
+            copy->m_contour.clear();
+            return;
+        }
+        std::vector<CPoint> pts;
+        {
+            std::unique_ptr<EPath> built(PathFromContour(*copy, *image));
+            if (!built) return;
+            pts = built->m_points;
+        }
+        auto* path = new EPath();
+        CRect b;
+        FillPath(path, pts, b);
+        copy->m_contour.clear();
+        if (path->m_kinds.size() < 3) {
+            delete path;
+            return;
+        }
+        path->SetPenColor(kBlack, 0);
+        path->SetBrushColor(colour, 0);
+        if (!biLevel) {
+            path->SetPenWidth(30, 0);
+            path->SetBrushStyle(0, 0);
+        }
+        Unite(all, b, any);
+        if (path->m_points.size() >= 4) {
+            path->m_tracedPoints = path->m_points;
+            path->m_matrix.SetIdentity();
+            path->MarkColourPickOutline();
+            if (biLevel) {
+                if (m_curve) path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
+                path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
+                if (m_bezier)
+                    path->ConvertToBeziers(0);
+                else
+                    path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+            } else {
+                const double inches = std::abs(ElemTop(b) - ElemBottom(b)) / 10000.0;
+                if (inches <= 0.4)
+                    path->RemoveSuperfluousPoints(2, m_cornerDetection != 0);
+                else if (inches > 1.0 || m_bezier)
+                    path->RemoveSuperfluousPoints(6, m_cornerDetection != 0);
+                else
+                    path->RemoveSuperfluousPoints(2, false);
+                if (m_bezier)
+                    path->TraceColourPick();
+                else
+                    path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+            }
+        }
+        if (!Degenerate(path))
+            pending.push_back(path);
+        else
+            delete path;
+    };
+    if (biLevel) {
+        const int bytesPerRow = (w * 4 + 7) / 8;
+        for (int row = 0; row < h && !m_cancel; ++row) {
+            if (progress) progress->StepIt();
+            if (RowIs(img, row, kYellow)) continue;
+            for (int p = 0; p < bytesPerRow; ++p) {
+                if (Poll(progress.get())) break;
+                const int left = 2 * p;
+                const COLORREF a = img.GetPixelColor(left, row) & 0xFFFFFF;
+                const bool onePixel = left + 1 >= w;  // the last byte of an odd width
+                const COLORREF b = onePixel ? kYellow : img.GetPixelColor(left + 1, row) & 0xFFFFFF;
+                if (a == kYellow && b == kYellow) continue;
+                const int column = a == kYellow ? left + 1 : left;
+                const COLORREF colour = a == kYellow ? b : a;
+                copy->m_contour.clear();
+                if (copy->TraceColorOutline(nullptr, column, row, colour)) outline(colour);
+                copy->m_contour.clear();
+                if (m_cancel) break;
+                imaging::FloodFillSurface(img, column, row, colour, kYellow);
+                if (RowIs(img, row, kYellow)) break;
+            }
+        }
+    } else {
+        COLORREF current = kYellow;
+        for (int row = 0; row + 1 < h && !m_cancel; ++row) {
+            if (progress) progress->StepIt();
+            if (RowIs(img, row, RGB(252, 252, 252))) continue;
+            for (int column = 0; column < w; ++column) {
+                if (Poll(progress.get())) break;
+                // The frame is no region of the picture.
+                if (!m_useClean && (row == 0 || column == 0)) continue;
+                const COLORREF p = img.GetPixelColor(column, row) & 0xFFFFFF;
+                if (p == current) continue;
+                current = p;
+                if (p == kDone) continue;
+                copy->m_contour.clear();
+                if (copy->TraceColorOutline(nullptr, column, row, p)) outline(p);
+                copy->m_contour.clear();
+                if (m_cancel) break;
+                imaging::FloodFillSurface(img, column, row, p, kDone);
+                current = kDone;
+                if (RowIs(img, row, RGB(252, 252, 252))) break;
+            }
+        }
+    }
+    if (m_cancel) {
+        SDoc::DeleteListObjects(pending);
+        any = false;
+    } else if (!pending.empty()) {
+        doc->AddElementList(pending, true);
+    }
+    pending.clear();
+    m_cancel = 0;
+    if (any) doc->InvalidateDocRect(view, all.left, all.top, all.right, all.bottom);
+}
+
+CRect SToolTakeColBmp::OutlineBlackShapes(SView* view, RasterImage& bitmap, int bytesPerRow, int height, int left,
+                                          int bottom, int right, int top)
+{
+    CRect all(0, 0, 0, 0);
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc || bytesPerRow < 1 || height < 1) return all;
+    EBitmap scratch;
+    std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, height);
+    if (progress) progress->StepIt();
+    for (int x = 0; x < bytesPerRow; ++x) {
+        bitmap.SetPixelColor(x, 0, kWhite);
+        bitmap.SetPixelColor(x, height - 1, kWhite);
+    }
+    for (int y = 0; y < height; ++y) {
+        bitmap.SetPixelColor(0, y, kWhite);
+        bitmap.SetPixelColor(bytesPerRow - 1, y, kWhite);
+    }
+    const auto white = [&](int x, int y) { return (bitmap.GetPixelColor(x, y) & 0xFFFFFF) == kWhite; };
+    const auto rowWhite = [&](int y) {
+        for (int x = 0; x < bytesPerRow; ++x)
+            if (!white(x, y)) return false;
+        return true;
+    };
+    SElemList pending;
+    bool any = false;
+    bool cancelled = false;
+    const int resolution = Resolution(bitmap);
+    const double w = static_cast<double>(right) - left, h = static_cast<double>(top) - bottom;
+    for (int y = 1; y + 1 < height && !cancelled; ++y) {
+        if (progress) progress->StepIt();
+        if (progress && progress->PollCancel()) {
+            cancelled = true;
+            break;
+        }
+        if (rowWhite(y)) continue;
+        for (int x = 1; x + 1 < bytesPerRow; ++x) {
+            if (progress && progress->PollCancel()) {
+                cancelled = true;
+                break;
+            }
+            if (white(x, y)) continue;
+            scratch.m_contour.clear();
+            if (scratch.TraceBlackOutline(bitmap, bytesPerRow, height, x, y)) {
+                std::vector<CPoint>& c = scratch.m_contour;
+                if (c.size() > 10 && std::abs(c.back().x - c.front().x) + std::abs(c.back().y - c.front().y) < 3)
+                    c.back() = c.front();
+                std::vector<CPoint> pts;
+                pts.reserve(c.size());
+                for (CPoint p : c) {
+                    int X = right + SCalcul::Round(p.x * w / bytesPerRow);
+                    const int Y = top - SCalcul::Round(p.y * h / height);
+                    if (m_placeOnImage) X -= right - left;
+                    pts.push_back(CPoint(X, Y));
+                }
+                auto* path = new EPath();
+                CRect b;
+                FillPath(path, pts, b);
+                Unite(all, b, any);
+                path->SetPenColor(kYellow, 0);
+                path->SetPenStyle(0, 0);
+                path->SetBrushStyle(1, 0);
+                path->SetBrushColor(kWhite, 0);
+                path->m_fillMode = 0;
+                if (path->m_points.size() >= 4) {
+                    path->RemoveSuperfluousPoints(6, true);
+                    path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+                }
+                path->m_closed = c.front() == c.back();
+                if (path->m_kinds.size() >= 2 && !Degenerate(path))
+                    pending.push_back(path);
+                else
+                    delete path;
+            }
+            if (progress && progress->PollCancel()) {
+                cancelled = true;
+                break;
+            }
+            if (rowWhite(y)) break;
+        }
+    }
+    if (cancelled)
+        SDoc::DeleteListObjects(pending);
+    else if (!pending.empty())
+        doc->AddElementList(pending, true);
+    if (all.left > all.right) std::swap(all.left, all.right);
+    if (all.top > all.bottom) std::swap(all.top, all.bottom);
+    return all;
+}
