@@ -30,6 +30,7 @@
 #include "app/selection_commands.h"
 #include "app/copy_tools_commands.h"
 #include "app/raster_tool_commands.h"
+#include "app/retouch_commands.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
 #include "app/effect_commands.h"
@@ -177,6 +178,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
   DeclareRasterToolCommands();
+  DeclareRetouchCommands();
   DeclareAlignCommands();
   DeclareSelectionCommands();
   DeclareShadowCommands();
@@ -295,6 +297,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallImageCommands(child);
   InstallRasterToolCommands(child);
   InstallMergeCommands(child);
+  InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
   InstallTraceCommands(child);

@@ -14,6 +14,7 @@
 #include "app/child_frame.h"
 #include "app/image_commands.h"
 #include "app/raster_tool_commands.h"
+#include "app/retouch_commands.h"
 #include "app/shape_commands.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
@@ -71,7 +72,8 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     ASSERT_NE(child, nullptr);
 
     // The drawing's Bitmap menu with the image commands, the mirrors and the
-    // slant of the picture tools (and the template puzzle of the shapes).
+    // slant of the picture tools, retouch and soften (and the template puzzle
+    // of the shapes).
     QMenu* menu = nullptr;
     for (QAction* a : app.MainFrame()->menuBar()->actions())
         if (a->text() == QString::fromStdString(LoadStringId(91007).ToUtf8())) menu = a->menu();
@@ -85,7 +87,7 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     EXPECT_EQ(ids, (std::vector<unsigned>{cmd::kInsertImage, cmd::kExportImagePng, kConvertToImage, kJoinSelection,
                                           cmd::kMirrorImageTopBottom, cmd::kMirrorImageLeftRight, cmd::kSlantImage,
                                           kReduceResolution,
-                                          kColorCalibration,
+                                          kColorCalibration, cmd::kImageRetouch, cmd::kImageSoften,
                                           cmd::kTemplatePuzzle, cmd::kShowImagesOnScreen}));
     SDoc& doc = DrawingOf(child);
     ASSERT_EQ(Images(doc).size(), 1u);
