@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -29,6 +30,7 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
+#include "raster/bitmap.h"
 #include "raster/commands/web_image.h"
 #include "view/view_widget.h"
 
@@ -132,6 +134,30 @@ QImage CaptureProgramScreen(QWidget* mainWindow) {
     if (w != mainWindow && w->isVisible() && !w->isMinimized() && w->windowType() != Qt::Desktop)
       painter.drawPixmap(w->geometry().topLeft() - area.topLeft(), w->grab());
   return shot;
+}
+
+bool ClipboardHasImage() {
+  const QClipboard* cb = QGuiApplication::clipboard();
+  const QMimeData* data = cb ? cb->mimeData() : nullptr;
+  return data && data->hasImage();
+}
+
+EBitmap* PasteClipboardImage(SDoc& doc, int dpi) {
+  if (!ClipboardHasImage()) return nullptr;
+  const QImage held = QGuiApplication::clipboard()->image();
+  if (held.isNull()) return nullptr;
+  RasterImage pixels = FromQImage(held.convertToFormat(QImage::Format_RGB32));
+  if (pixels.Width() <= 0 || pixels.Height() <= 0) return nullptr;
+  if (pixels.BitsPerPixel() != 24 && !pixels.ChangeColorResolution(24)) return nullptr;
+  if (dpi > 0) pixels.SetResolution(dpi, dpi);
+  auto* image = new EBitmap;
+  image->m_pImage->m_bitmap = std::move(pixels);
+  image->SetupAfterLoad();
+  doc.ClearSelection();
+  image->Select(TRUE);
+  doc.AddElement(image, true);
+  doc.SetModified(TRUE);
+  return image;
 }
 
 void DeclareWebImageCommands() {

@@ -9,6 +9,7 @@
 
 #include "app/command_router.h"
 
+class EBitmap;
 class QWidget;
 class SDoc;
 
@@ -51,5 +52,11 @@ int ScreenCaptureDelay();
 // A picture of what the program shows: the screen where the platform lets
 // us read it, else the program's visible windows drawn in their places.
 QImage CaptureProgramScreen(QWidget* mainWindow);
+
+// A picture on the clipboard (a capture, another program's image) and its
+// paste: a new image element of that picture, selected, one undo step; its
+// resolution is the screen's (dpi) so that it keeps its size on screen.
+bool ClipboardHasImage();
+EBitmap* PasteClipboardImage(SDoc& doc, int dpi);
 
 }  // namespace pavrino::app

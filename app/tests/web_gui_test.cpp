@@ -150,6 +150,23 @@ TEST(WebImageInTheWindow, WithoutFileThePictureGoesToTheClipboardAndNoFolderIsMa
   const QColor centre = held.pixelColor(dpi, dpi);
   EXPECT_TRUE(Near(RGB(centre.red(), centre.green(), centre.blue()), kInk, 2));
   EXPECT_FALSE(std::filesystem::exists(site / "Images"));
+
+  // Edit > Paste makes it an image of the drawing, at its size.
+  const size_t before = d.doc->m_elements.size();
+  d.Choose(cmd::kEditPaste);
+  ASSERT_EQ(d.doc->m_elements.size(), before + 1);
+  auto* pasted = dynamic_cast<EBitmap*>(d.doc->m_elements.back());
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_TRUE(pasted->IsSelected());
+  EXPECT_EQ(pasted->m_pImage->m_bitmap.Width(), 2 * dpi);
+  EXPECT_EQ(pasted->m_pImage->m_bitmap.GetPixelColor(dpi, dpi), RGB(centre.red(), centre.green(), centre.blue()));
+  CRect b;
+  pasted->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_NEAR(b.Width(), 20000, 150);  // two inches, as drawn
+  // One undo step takes it away.
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(d.doc->m_elements.size() == before || d.doc->m_elements.back()->m_erased);
 }
 
 TEST(WebImageInTheWindow, AWriteRefusedIsLoggedWithTheFileAndReported) {
@@ -219,6 +236,15 @@ TEST(ScreenCaptureInTheWindow, AltCPutsTheWindowOnTheClipboardAndMaximisesIt) {
   const QPoint at = d.view->mapTo(d.frame, QPoint(middle.x, middle.y)) + d.frame->geometry().topLeft();
   const QColor c = shot.pixelColor(at);
   EXPECT_TRUE(Near(RGB(c.red(), c.green(), c.blue()), kInk, 8)) << c.name().toStdString();
+
+  // Pasted, the capture is an image of the drawing.
+  const size_t count = d.doc->m_elements.size();
+  d.Key(Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(d.doc->m_elements.size(), count + 1);
+  auto* pasted = dynamic_cast<EBitmap*>(d.doc->m_elements.back());
+  ASSERT_NE(pasted, nullptr);
+  EXPECT_EQ(pasted->m_pImage->m_bitmap.Width(), shot.width());
+  EXPECT_EQ(pasted->m_pImage->m_bitmap.Height(), shot.height());
 
   // From the File menu too; a stored delay is kept.
   WriteProfileInt("Preference", "TimerCap", 50);
