@@ -334,19 +334,19 @@ TEST_F(EditionPanelWindows, ToleranceFromTheArrowsAndTheBox) {
 
 TEST_F(EditionPanelWindows, QuitAndEscapeCloseItAndTheContourCutPanelTakesTurns) {
   EditionWindow d("edition_close");
-  for (bool byKey : {false, true}) {
+  // "< QUITTER >", Escape and the window's close box.
+  for (int way : {0, 1, 2}) {
     CEditionBitmap* panel = d.Open();
     ASSERT_NE(panel, nullptr);
     panel->Button(CEditionBitmap::kColourButton)->click();
     EditionWindow::Type(panel->ToleranceBox(), "77");
-    if (byKey)
-      QTest::keyClick(panel, Qt::Key_Escape);
-    else
-      panel->QuitButton()->click();
-    EXPECT_EQ(GetCurrentToolId(), kToolSel) << byKey;
+    if (way == 0) panel->QuitButton()->click();
+    if (way == 1) QTest::keyClick(panel, Qt::Key_Escape);
+    if (way == 2) panel->close();
+    EXPECT_EQ(GetCurrentToolId(), kToolSel) << way;
     QApplication::processEvents();
-    EXPECT_EQ(EditionPanel(), nullptr) << byKey;
-    EXPECT_FALSE(d.MenuAction(cmd::kBitmapEdit)->isChecked()) << byKey;
+    EXPECT_EQ(EditionPanel(), nullptr) << way;
+    EXPECT_FALSE(d.MenuAction(cmd::kBitmapEdit)->isChecked()) << way;
   }
   // A fresh panel: nothing of the last one kept.
   CEditionBitmap* panel = d.Open();
