@@ -59,6 +59,7 @@
 #include "app/merge_commands.h"
 #include "app/web_commands.h"
 #include "app/bitmap_warp_commands.h"
+#include "app/edition_panel.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -200,6 +201,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareMergeCommands();
   DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
+  DeclareEditionPanelCommand();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -208,6 +210,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     return false;
   }
   InstallColorCommands(frame_.get());
+  InstallEditionPanelCommand(frame_.get());
   Router().SetChain([this]() -> std::vector<CommandTarget*> {
     CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
     return {child ? child->ViewTarget() : nullptr, child ? &child->Document() : nullptr, child,

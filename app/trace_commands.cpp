@@ -1,6 +1,7 @@
 #include "app/trace_commands.h"
 
 #include "app/child_frame.h"
+#include "app/edition_panel.h"
 #include "app/font_identification.h"
 #include "app/main_frame.h"
 #include "app/magic_contour_panel.h"
@@ -34,6 +35,7 @@ void OpenContourCut(CChildFrame* child)
   SViewWidget* widget = child->DrawingView();
   if (!widget) return;
   SView& view = widget->View();
+  HideEditionPanel();
   auto* panel = ContourCutPanelWindow();
   if (!panel) {
     panel = new MagicContour(child->MainFrame() ? static_cast<QWidget*>(child->MainFrame()) : child);
