@@ -21,7 +21,6 @@ namespace {
 constexpr UINT kStrSelectImage = 2557;
 constexpr UINT kStrUndoTransformation = 61449;
 
-constexpr CommandId kMenuEffects[] = {33426, 33430, 33431, 33434, 33442};
 
 struct ToolMode {
   CommandId id;
@@ -80,16 +79,16 @@ void DeclareKitEffectCommands() {
       return false;
     return imaging::ReduceColours(img, record.at(12));
   };
-  for (CommandId id : kMenuEffects) Router().Declare(id);
+  for (const kit::Description& d : kit::Descriptions())
+    if (d.command) Router().Declare(d.command);
   for (const ToolMode& c : kToolModes) Router().Declare(c.id);
 }
 
 void InstallKitEffectCommands(CChildFrame* child) {
-  for (CommandId id : kMenuEffects) {
-    const kit::Description* d = kit::FindCommand(id);
-    if (!d) continue;
-    child->OnCommand(id, [child, d] { RunMenuEffect(child, *d); });
-    child->OnUpdate(id, [](CmdUI& ui) { ui.Enable(true); });
+  for (const kit::Description& d : kit::Descriptions()) {
+    if (!d.command) continue;
+    child->OnCommand(d.command, [child, &d] { RunMenuEffect(child, d); });
+    child->OnUpdate(d.command, [](CmdUI& ui) { ui.Enable(true); });
   }
   for (const ToolMode& c : kToolModes) {
     child->OnCommand(c.id, [child, c] {

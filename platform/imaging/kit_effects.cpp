@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <vector>
 
 namespace imaging {
@@ -198,6 +199,77 @@ bool Mosaic(RasterImage& image, int size) {
         for (int x = bx; x < ex; ++x) px[static_cast<size_t>(y) * w + x] = mean;
     }
   WriteAll(image, px);
+  return true;
+}
+
+bool Pixelate(RasterImage& image, int cellWidth, int cellHeight) {
+  if (cellWidth < 1 || cellHeight < 1 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int mx = std::min(w - 1, x / cellWidth * cellWidth + cellWidth / 2);
+      const int my = std::min(h - 1, y / cellHeight * cellHeight + cellHeight / 2);
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(my) * w + mx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+namespace {
+
+// Moves every pixel along its ray from (cx, cy): the pixel at distance r
+// takes the one at distance source(r), or stays when source gives r < 0.
+template <typename F>
+bool Radial(RasterImage& image, int cx, int cy, F&& source) {
+  if (!MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out = src;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+      if (r == 0) continue;
+      const double rs = source(r);
+      if (rs < 0) continue;
+      const int sx = std::clamp(static_cast<int>(std::lround(cx + dx / r * rs)), 0, w - 1);
+      const int sy = std::clamp(static_cast<int>(std::lround(cy + dy / r * rs)), 0, h - 1);
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+}  // namespace
+
+bool Ripple(RasterImage& image, int amplitude, int wavelength, int cx, int cy) {
+  if (wavelength <= 0) return false;
+  return Radial(image, cx, cy, [&](double r) { return r + amplitude * std::sin(2 * kPi * r / wavelength); });
+}
+
+bool Spherize(RasterImage& image, int strength, int cx, int cy) {
+  if (strength < -100 || strength > 100) return false;
+  const double radius = std::min(image.Width(), image.Height()) / 2.0;
+  return Radial(image, cx, cy, [&](double r) {
+    if (r >= radius) return -1.0;
+    return radius * std::pow(r / radius, 1 + strength / 100.0);
+  });
+}
+
+bool Impressionist(RasterImage& image, int dx, int dy, unsigned seed) {
+  if (dx < 0 || dy < 0 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> ox(-dx, dx), oy(-dy, dy);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int sx = std::clamp(x + ox(random), 0, w - 1), sy = std::clamp(y + oy(random), 0, h - 1);
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
   return true;
 }
 

@@ -30,6 +30,24 @@ bool Wind(RasterImage& image, int strength, int direction);
 // the mean of its pixels (channel by channel, truncated).
 bool Mosaic(RasterImage& image, int size);
 
+// Cells of cellWidth x cellHeight pixels from the top-left corner, each
+// painted with the colour of its middle pixel (x0 + width / 2, y0 +
+// height / 2, kept inside the picture).
+bool Pixelate(RasterImage& image, int cellWidth, int cellHeight);
+
+// Rings about (cx, cy): a pixel at distance r takes the one at distance
+// r + amplitude x sin(2 pi r / wavelength) on the same ray.
+bool Ripple(RasterImage& image, int amplitude, int wavelength, int cx, int cy);
+
+// A lens about (cx, cy) over half the shorter side R: a pixel at distance
+// r < R takes the one at R x (r / R)^(1 + strength / 100) on the same ray;
+// strength -100 to 100, positive bulging, negative pinching.
+bool Spherize(RasterImage& image, int strength, int cx, int cy);
+
+// Each pixel takes one picked at random up to dx columns and dy rows away
+// (the same seed, the same picks).
+bool Impressionist(RasterImage& image, int dx, int dy, unsigned seed = 1);
+
 // levels values per channel (2 to 256): v becomes q x 255 / (levels - 1)
 // with q = (v x (levels - 1) + 127) / 255.
 bool Posterize(RasterImage& image, int levels);

@@ -28,6 +28,11 @@ enum : unsigned {
   kLabelStrength = 2164015,
   kLabelLevels = 2164016,
   kTitleColourCount = 2164017,
+  kLabelCellWidth = 2164018,
+  kLabelCellHeight = 2164019,
+  kLabelStrength100 = 2164020,
+  kLabelScatterX = 2164021,
+  kLabelScatterY = 2164022,
 };
 
 constexpr int kMarkCentreX = -1000001;  // opening value: the default centre
@@ -50,6 +55,10 @@ const std::vector<Opening>& Openings() {
       {Effect::Wave, {{12, 1}, {16, 100}, {20, 0}, {24, 100}, {28, 100}, {36, 0}, {40, 12}}},
       {Effect::Emboss, {{12, 0}, {16, 0}, {20, 12}}},
       {Effect::Mosaic, {{12, 3}, {16, 12}}},
+      {Effect::Pixelate, {{12, 1}, {16, 1}, {20, 100}, {24, kMarkCentreX}, {28, kMarkCentreY}, {32, 2578}, {36, 12}}},
+      {Effect::Ripple, {{12, 0}, {16, 1}, {20, 0}, {24, 0}, {28, kMarkCentreX}, {32, kMarkCentreY}, {40, 0}, {44, 12}}},
+      {Effect::Spherize, {{12, 0}, {16, kMarkCentreX}, {20, kMarkCentreY}, {28, 16}, {32, 12}}},
+      {Effect::Impressionist, {{12, 1}, {16, 1}, {20, 12}}},
       {Effect::ColourResolution, {{12, kMarkBits}, {16, 0x200}, {24, 60}, {28, 0x3FFFFFFF}}},
       {Effect::Tint, {{12, 0}, {16, 12}}},
       {Effect::IntensityDetect, {{12, 128}, {16, 255}, {20, 0}, {24, 0}, {28, 0xFFFFFF}, {32, 12}}},
@@ -76,6 +85,21 @@ const std::vector<Description>& Descriptions() {
        {{12, kLabelAmplitude, 0, 1000}, {16, kLabelWavelength, 1, 10000}, {20, kLabelDirection, 0, 1}}},
       {Effect::Emboss, 33434, 133434, 32, {{12, kLabelDepth, 0, 1000}, {16, kLabelDirection, 0, 7}}},
       {Effect::Mosaic, 33442, 133442, 28, {{12, kLabelSize, 1, 500}}},
+      {Effect::Pixelate, 33441, 133441, 48, {{12, kLabelCellWidth, 1, 500}, {16, kLabelCellHeight, 1, 500}}},
+      {Effect::Ripple,
+       33436,
+       133436,
+       56,
+       {{12, kLabelAmplitude, 0, 1000},
+        {16, kLabelWavelength, 1, 10000},
+        {28, kLabelCentreX, 0, 100000, true},
+        {32, kLabelCentreY, 0, 100000, true}}},
+      {Effect::Spherize,
+       33439,
+       133439,
+       44,
+       {{12, kLabelStrength100, -100, 100}, {16, kLabelCentreX, 0, 100000, true}, {20, kLabelCentreY, 0, 100000, true}}},
+      {Effect::Impressionist, 33440, 133440, 32, {{12, kLabelScatterX, 0, 100}, {16, kLabelScatterY, 0, 100}}},
       {Effect::ColourResolution, 0, 133120, 40, {{12, kLabelBits, 1, 32}, {20, kLabelColours, 0, 256}}},
       {Effect::Tint, 0, 133130, 28, {{12, kLabelHue, 0, 359}}},
       {Effect::IntensityDetect,
@@ -142,6 +166,14 @@ bool Apply(Effect effect, const Record& r, RasterImage& image) {
       // The flags word (dithering choices) is not read: the median cut
       // needs none.
       return imaging::ChangeBitsPerPixel(image, r.at(12), r.at(20));
+    case Effect::Pixelate:
+      return imaging::Pixelate(image, r.at(12), r.at(16));
+    case Effect::Ripple:
+      return imaging::Ripple(image, r.at(12), r.at(16), r.at(28), r.at(32));
+    case Effect::Spherize:
+      return imaging::Spherize(image, r.at(12), r.at(16), r.at(20));
+    case Effect::Impressionist:
+      return imaging::Impressionist(image, r.at(12), r.at(16));
     case Effect::Tint:
       return imaging::Tint(image, r.at(12));
     case Effect::IntensityDetect:

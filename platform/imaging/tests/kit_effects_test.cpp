@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "platform/imaging/kit_effects.h"
@@ -39,6 +40,10 @@ TEST(KitEffects, NoStrengthLeavesThePictureAlone) {
       {"wave 0", [](RasterImage& i) { return imaging::Wave(i, 0, 8, 0); }},
       {"mosaic 1", [](RasterImage& i) { return imaging::Mosaic(i, 1); }},
       {"posterise 256", [](RasterImage& i) { return imaging::Posterize(i, 256); }},
+      {"pixelate 1 x 1", [](RasterImage& i) { return imaging::Pixelate(i, 1, 1); }},
+      {"ripple 0", [](RasterImage& i) { return imaging::Ripple(i, 0, 5, 10, 10); }},
+      {"spherize 0", [](RasterImage& i) { return imaging::Spherize(i, 0, 10, 10); }},
+      {"impressionist 0", [](RasterImage& i) { return imaging::Impressionist(i, 0, 0); }},
       {"reduce to more colours than present", [](RasterImage& i) { return imaging::ReduceColours(i, 400); }},
   };
   for (const Case& c : cases) {
@@ -103,6 +108,58 @@ TEST(KitEffects, MosaicPaintsEachSquareWithItsMean) {
   EXPECT_EQ(img.GetPixelColor(4, 2), RGB(40, 25, 7));
   EXPECT_EQ(img.GetPixelColor(4, 3), RGB(40, 25, 7));
   EXPECT_EQ(Colours(img).size(), 6u);
+}
+
+TEST(KitEffects, PixelateTakesEachCellsMiddlePixel) {
+  const RasterImage ramp = Ramp(5, 4);
+  RasterImage img = ramp;
+  ASSERT_TRUE(imaging::Pixelate(img, 2, 3));
+  // Cell (0..1, 0..2) shows pixel (1, 1); the last, narrower column of
+  // cells (4, ...) its own column; rows 3.. the middle kept inside: row 3.
+  EXPECT_EQ(img.GetPixelColor(0, 0), ramp.GetPixelColor(1, 1));
+  EXPECT_EQ(img.GetPixelColor(1, 2), ramp.GetPixelColor(1, 1));
+  EXPECT_EQ(img.GetPixelColor(3, 1), ramp.GetPixelColor(3, 1));
+  EXPECT_EQ(img.GetPixelColor(4, 0), ramp.GetPixelColor(4, 1));
+  EXPECT_EQ(img.GetPixelColor(0, 3), ramp.GetPixelColor(1, 3));
+}
+
+TEST(KitEffects, RippleAndSpherizeMoveAPixelAlongItsRay) {
+  // Ripple, wavelength 8, amplitude 2: at distance 2 the source lies 2
+  // farther out, at distance 4 in place.
+  RasterImage img = Filled(17, 17, RGB(255, 255, 255));
+  img.SetPixelColor(12, 8, RGB(0, 128, 0));
+  ASSERT_TRUE(imaging::Ripple(img, 2, 8, 8, 8));
+  EXPECT_EQ(img.GetPixelColor(10, 8), RGB(0, 128, 0));
+  EXPECT_EQ(img.GetPixelColor(12, 8), RGB(0, 128, 0));
+  // Spherize 100 over radius 8 about (8, 8): distance 4 shows distance
+  // 8 x (4 / 8)^2 = 2 (the middle is magnified); the centre stays.
+  RasterImage lens = Filled(16, 16, RGB(255, 255, 255));
+  lens.SetPixelColor(10, 8, RGB(0, 0, 0));
+  lens.SetPixelColor(8, 8, RGB(9, 9, 9));
+  ASSERT_TRUE(imaging::Spherize(lens, 100, 8, 8));
+  EXPECT_EQ(lens.GetPixelColor(12, 8), RGB(0, 0, 0));
+  EXPECT_EQ(lens.GetPixelColor(8, 8), RGB(9, 9, 9));
+  EXPECT_FALSE(imaging::Spherize(lens, 101, 8, 8));
+}
+
+TEST(KitEffects, ImpressionistPicksFromTheNeighbourhoodOnly) {
+  // Columns of distinct colours: after a scatter of 1 column and 0 rows
+  // every pixel holds the colour of its own or a next column, and some moved.
+  const RasterImage ramp = Ramp(12, 6);
+  RasterImage img = ramp;
+  ASSERT_TRUE(imaging::Impressionist(img, 1, 0, 7));
+  bool moved = false;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const int column = GetRValue(img.GetPixelColor(x, y)) / 10;
+      EXPECT_LE(std::abs(column - x), 1);
+      EXPECT_EQ(GetGValue(img.GetPixelColor(x, y)), y * 10);
+      moved = moved || column != x;
+    }
+  EXPECT_TRUE(moved);
+  RasterImage again = ramp;
+  imaging::Impressionist(again, 1, 0, 7);
+  EXPECT_TRUE(again == img);
 }
 
 TEST(KitEffects, PosteriseRoundsEachChannelToItsLevels) {
