@@ -257,6 +257,29 @@ bool Spherize(RasterImage& image, int strength, int cx, int cy) {
   });
 }
 
+bool Cylindrical(RasterImage& image, int strength, int direction) {
+  if (strength < -100 || strength > 100 || direction < 0 || direction > 1 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const int length = direction == 0 ? w : h, middle = length / 2;
+  const double radius = length / 2.0;
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int d = (direction == 0 ? x : y) - middle;
+      int s = d;
+      if (std::abs(d) < radius) {
+        const double m = radius * std::pow(std::abs(d) / radius, 1 + strength / 100.0);
+        s = static_cast<int>(std::lround(d < 0 ? -m : m));
+      }
+      const int at = std::clamp(middle + s, 0, length - 1);
+      const int sx = direction == 0 ? at : x, sy = direction == 0 ? y : at;
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
 bool Impressionist(RasterImage& image, int dx, int dy, unsigned seed) {
   if (dx < 0 || dy < 0 || !MakeTrueColour(image)) return false;
   const int w = image.Width(), h = image.Height();

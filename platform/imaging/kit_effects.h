@@ -44,6 +44,12 @@ bool Ripple(RasterImage& image, int amplitude, int wavelength, int cx, int cy);
 // strength -100 to 100, positive bulging, negative pinching.
 bool Spherize(RasterImage& image, int strength, int cx, int cy);
 
+// The same lens across a cylinder: direction 0 bends the columns about the
+// middle column (R half the width), direction 1 the rows about the middle
+// row (R half the height); a pixel at d from the middle, |d| < R, takes the
+// one at R x (|d| / R)^(1 + strength / 100) on the same side.
+bool Cylindrical(RasterImage& image, int strength, int direction);
+
 // Each pixel takes one picked at random up to dx columns and dy rows away
 // (the same seed, the same picks).
 bool Impressionist(RasterImage& image, int dx, int dy, unsigned seed = 1);

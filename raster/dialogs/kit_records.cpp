@@ -59,6 +59,7 @@ const std::vector<Opening>& Openings() {
       {Effect::Ripple, {{12, 0}, {16, 1}, {20, 0}, {24, 0}, {28, kMarkCentreX}, {32, kMarkCentreY}, {40, 0}, {44, 12}}},
       {Effect::Spherize, {{12, 0}, {16, kMarkCentreX}, {20, kMarkCentreY}, {28, 16}, {32, 12}}},
       {Effect::Impressionist, {{12, 1}, {16, 1}, {20, 12}}},
+      {Effect::Cylindrical, {{12, 0}, {16, 0}, {20, 12}}},
       {Effect::ColourResolution, {{12, kMarkBits}, {16, 0x200}, {24, 60}, {28, 0x3FFFFFFF}}},
       {Effect::Tint, {{12, 0}, {16, 12}}},
       {Effect::IntensityDetect, {{12, 128}, {16, 255}, {20, 0}, {24, 0}, {28, 0xFFFFFF}, {32, 12}}},
@@ -99,6 +100,7 @@ const std::vector<Description>& Descriptions() {
        133439,
        44,
        {{12, kLabelStrength100, -100, 100}, {16, kLabelCentreX, 0, 100000, true}, {20, kLabelCentreY, 0, 100000, true}}},
+      {Effect::Cylindrical, 33438, 133438, 32, {{12, kLabelStrength100, -100, 100}, {16, kLabelDirection, 0, 1}}},
       {Effect::Impressionist, 33440, 133440, 32, {{12, kLabelScatterX, 0, 100}, {16, kLabelScatterY, 0, 100}}},
       {Effect::ColourResolution, 0, 133120, 40, {{12, kLabelBits, 1, 32}, {20, kLabelColours, 0, 256}}},
       {Effect::Tint, 0, 133130, 28, {{12, kLabelHue, 0, 359}}},
@@ -172,6 +174,8 @@ bool Apply(Effect effect, const Record& r, RasterImage& image) {
       return imaging::Ripple(image, r.at(12), r.at(16), r.at(28), r.at(32));
     case Effect::Spherize:
       return imaging::Spherize(image, r.at(12), r.at(16), r.at(20));
+    case Effect::Cylindrical:
+      return imaging::Cylindrical(image, r.at(12), r.at(16));
     case Effect::Impressionist:
       return imaging::Impressionist(image, r.at(12), r.at(16));
     case Effect::Tint:

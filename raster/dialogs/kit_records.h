@@ -21,6 +21,7 @@ enum class Effect {
   Pixelate,
   Ripple,
   Spherize,
+  Cylindrical,
   Impressionist,
   ColourResolution,
   Tint,

@@ -43,6 +43,7 @@ TEST(KitEffects, NoStrengthLeavesThePictureAlone) {
       {"pixelate 1 x 1", [](RasterImage& i) { return imaging::Pixelate(i, 1, 1); }},
       {"ripple 0", [](RasterImage& i) { return imaging::Ripple(i, 0, 5, 10, 10); }},
       {"spherize 0", [](RasterImage& i) { return imaging::Spherize(i, 0, 10, 10); }},
+      {"cylindrical 0", [](RasterImage& i) { return imaging::Cylindrical(i, 0, 0); }},
       {"impressionist 0", [](RasterImage& i) { return imaging::Impressionist(i, 0, 0); }},
       {"reduce to more colours than present", [](RasterImage& i) { return imaging::ReduceColours(i, 400); }},
   };
@@ -140,6 +141,18 @@ TEST(KitEffects, RippleAndSpherizeMoveAPixelAlongItsRay) {
   EXPECT_EQ(lens.GetPixelColor(12, 8), RGB(0, 0, 0));
   EXPECT_EQ(lens.GetPixelColor(8, 8), RGB(9, 9, 9));
   EXPECT_FALSE(imaging::Spherize(lens, 101, 8, 8));
+  // Cylindrical 100 across 16 columns: column 12 shows column 10 in every
+  // row, rows untouched; direction 1 does the same to rows.
+  struct Case {
+    int direction;
+    CPoint from, to;
+  } cases[] = {{0, {10, 3}, {12, 3}}, {0, {6, 14}, {4, 14}}, {1, {3, 10}, {3, 12}}};
+  for (const Case& c : cases) {
+    RasterImage cyl = Filled(16, 16, RGB(255, 255, 255));
+    cyl.SetPixelColor(c.from.x, c.from.y, RGB(1, 2, 3));
+    ASSERT_TRUE(imaging::Cylindrical(cyl, 100, c.direction));
+    EXPECT_EQ(cyl.GetPixelColor(c.to.x, c.to.y), RGB(1, 2, 3)) << c.direction << " " << c.from.x;
+  }
 }
 
 TEST(KitEffects, ImpressionistPicksFromTheNeighbourhoodOnly) {

@@ -76,6 +76,7 @@ TEST(KitRecords, ApplyReadsTheEditedWords) {
        {{12, 2}, {16, 5}, {28, 4}, {32, 3}},
        [](RasterImage& i) { return imaging::Ripple(i, 2, 5, 4, 3); }},
       {kit::Effect::Spherize, {{12, 60}, {16, 6}, {20, 5}}, [](RasterImage& i) { return imaging::Spherize(i, 60, 6, 5); }},
+      {kit::Effect::Cylindrical, {{12, -70}, {16, 1}}, [](RasterImage& i) { return imaging::Cylindrical(i, -70, 1); }},
       {kit::Effect::Impressionist, {{12, 2}, {16, 3}}, [](RasterImage& i) { return imaging::Impressionist(i, 2, 3); }},
       {kit::Effect::Tint, {{12, 200}}, [](RasterImage& i) { return imaging::Tint(i, 200); }},
       {kit::Effect::Posterize, {{12, 3}}, [](RasterImage& i) { return imaging::Posterize(i, 3); }},
@@ -100,7 +101,7 @@ TEST(KitRecords, ApplyReadsTheEditedWords) {
 }
 
 TEST(KitRecords, MenuCommandsFindTheirEffects) {
-  for (unsigned cmd : {33426u, 33430u, 33431u, 33434u, 33436u, 33439u, 33440u, 33441u, 33442u}) {
+  for (unsigned cmd : {33426u, 33430u, 33431u, 33434u, 33436u, 33438u, 33439u, 33440u, 33441u, 33442u}) {
     const kit::Description* d = kit::FindCommand(cmd);
     ASSERT_NE(d, nullptr) << cmd;
     EXPECT_EQ(d->title, 100000 + cmd);
