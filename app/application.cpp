@@ -42,6 +42,7 @@
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
 #include "app/raster_effect_commands.h"
+#include "app/kit_effect_commands.h"
 #include "app/histogram_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
@@ -192,6 +193,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareTraceCommands();
   DeclarePrintCommands();
   DeclareRasterEffectCommands();
+  DeclareKitEffectCommands();
   DeclareHistogramCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
@@ -306,6 +308,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
+  InstallKitEffectCommands(child);
   InstallTraceCommands(child);
   InstallHistogramCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);

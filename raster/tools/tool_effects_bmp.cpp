@@ -62,6 +62,15 @@ void ChangePicture(SView* view, EBitmap* image, Work&& work) {
   rastertool::RepaintElement(view, image);
 }
 
+// A word dialog, then its operation on the whole picture as one undo step.
+void RunWordEffect(SView* view, EBitmap* image, kit::Effect effect) {
+  const auto& hooks = rastertool::EffectDialogs();
+  RasterImage& picture = image->m_pImage->m_bitmap;
+  kit::Record record = kit::Open(effect, picture);
+  if (!hooks.words || !hooks.words(view, effect, &record)) return;
+  ChangePicture(view, image, [&](RasterImage& img) { kit::Apply(effect, record, img); });
+}
+
 }  // namespace
 
 void SToolTransBmp::OnLButtonDown(SView* view, CDC*, UINT, int x, int y) {
@@ -80,6 +89,10 @@ void SToolTransBmp::OnLButtonDown(SView* view, CDC*, UINT, int x, int y) {
     effects::SpecialEffects fx;
     if (!hooks.specialEffects || !hooks.specialEffects(view, shown, outlines, &fx)) return;
     ChangePicture(view, image, [&](RasterImage& img) { fx.Apply(img); });
+  } else if (m_mode == kModeColourResolution) {
+    RunWordEffect(view, image, kit::Effect::ColourResolution);
+  } else if (m_mode == kModePosterise) {
+    RunWordEffect(view, image, kit::Effect::Posterize);
   }
 }
 
@@ -94,6 +107,13 @@ void SToolModifColorBmp::OnLButtonDown(SView* view, CDC*, UINT, int x, int y) {
     effects::ColourAdjustment adj;
     if (!hooks.colourAdjustment || !hooks.colourAdjustment(view, shown, outlines, &adj)) return;
     ChangePicture(view, image, [&](RasterImage& img) { adj.Apply(img); });
+  } else if (m_mode == kModeTint) {
+    RunWordEffect(view, image, kit::Effect::Tint);
+  } else if (m_mode == kModeIntensityDetect) {
+    // Detection paints chosen colours: the picture becomes a 24-bit one
+    // first, whatever the answer to the dialog.
+    if (image->m_pImage->m_bitmap.BitsPerPixel() < 24) image->SetColorResolution(24, 4);
+    RunWordEffect(view, image, kit::Effect::IntensityDetect);
   } else if (m_mode == kModeNegative) {
     rastertool::OrientationGuard guard(image);
     rastertool::RecordImageChange(view->GetDocument(), image);

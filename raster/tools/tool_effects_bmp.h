@@ -10,6 +10,7 @@
 #include "platform/gfx/raster_image.h"
 #include "raster/dialogs/effect_preview.h"
 #include "raster/dialogs/effect_settings.h"
+#include "raster/dialogs/kit_records.h"
 #include "raster/tools/raster_tool.h"
 #include "tools/tool.h"
 
@@ -22,8 +23,9 @@ enum : UINT {
 
 class SToolTransBmp : public STool {
  public:
-  // Modes: 1 added noise, 2 special effects.
-  enum : int { kModeNoise = 1, kModeSpecialEffects = 2 };
+  // Modes: 0 colour resolution, 1 added noise, 2 special effects,
+  // 3 posterise.
+  enum : int { kModeColourResolution = 0, kModeNoise = 1, kModeSpecialEffects = 2, kModePosterise = 3 };
   SToolTransBmp() : STool(kToolTransBmp) {}
   const char* GetName() const override { return "SToolTransBmp"; }
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
@@ -32,8 +34,15 @@ class SToolTransBmp : public STool {
 
 class SToolModifColorBmp : public STool {
  public:
-  // Modes: 0 colour adjustment, 3 negative, 4 paint effect.
-  enum : int { kModeColourAdjustment = 0, kModeNegative = 3, kModePaintEffect = 4 };
+  // Modes: 0 colour adjustment, 1 tint, 2 intensity detection, 3 negative,
+  // 4 paint effect.
+  enum : int {
+    kModeColourAdjustment = 0,
+    kModeTint = 1,
+    kModeIntensityDetect = 2,
+    kModeNegative = 3,
+    kModePaintEffect = 4
+  };
   SToolModifColorBmp() : STool(kToolModifColorBmp) {}
   const char* GetName() const override { return "SToolModifColorBmp"; }
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
@@ -50,6 +59,9 @@ struct EffectDialogHooks {
   std::function<bool(SView*, const RasterImage&, const effects::Outlines&, effects::ColourAdjustment*)> colourAdjustment;
   std::function<bool(SView*, const RasterImage&, const effects::Outlines&, int* zone)> paintEffect;
   std::function<bool(SView*, int* amount, int* channel)> noise;
+  // The word dialogs (colour resolution, posterise, tint, intensity): edits
+  // the record opened for the picture; true when accepted.
+  std::function<bool(SView*, kit::Effect, kit::Record*)> words;
 };
 EffectDialogHooks& EffectDialogs();
 

@@ -1,0 +1,104 @@
+#include "app/kit_effect_commands.h"
+
+#include <QApplication>
+
+#include "app/child_frame.h"
+#include "app/command_router.h"
+#include "app/kit_effect_dialog.h"
+#include "document/doc.h"
+#include "platform/imaging/kit_effects.h"
+#include "platform/message.h"
+#include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
+#include "raster/tools/tool_effects_bmp.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr UINT kStrSelectImage = 2557;
+constexpr UINT kStrUndoTransformation = 61449;
+
+
+struct ToolMode {
+  CommandId id;
+  int tool;
+  int mode;
+};
+constexpr ToolMode kToolModes[] = {
+    {33120, kToolTransBmp, SToolTransBmp::kModeColourResolution},
+    {33129, kToolTransBmp, SToolTransBmp::kModePosterise},
+    {33130, kToolModifColorBmp, SToolModifColorBmp::kModeTint},
+    {33132, kToolModifColorBmp, SToolModifColorBmp::kModeIntensityDetect},
+};
+
+int& ModeOf(int tool) {
+  return tool == kToolTransBmp ? TransBmpTool().m_mode : ModifColorBmpTool().m_mode;
+}
+
+// A menu effect on the topmost selected image: its dialog, then the
+// operation as one undo step (the image is kept whatever the image-undo
+// setting, since nothing else would bring it back).
+void RunMenuEffect(CChildFrame* child, const kit::Description& d) {
+  SViewWidget* w = child->DrawingView();
+  if (!w) return;
+  SView* view = &w->View();
+  SDoc* doc = view->GetDocument();
+  auto* image = doc ? static_cast<EBitmap*>(doc->GetSelectedBitmap()) : nullptr;
+  if (!image || !image->m_pImage || !image->m_pImage->m_bitmap.IsAllocated()) {
+    AfxMessageBox(kStrSelectImage, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  kit::Record record = kit::Open(d.effect, image->m_pImage->m_bitmap);
+  if (RunKitDialog(child, d.effect, &record) != kit::kAccepted) return;
+  rastertool::OrientationGuard guard(image);
+  rastertool::RecordImageChange(doc, image, kStrUndoTransformation, true);
+  {
+    rastertool::WaitCursor wait;
+    kit::Apply(d.effect, record, image->m_pImage->m_bitmap);
+  }
+  guard.Restore();
+  rastertool::InvalidateElement(doc, view, image);
+  w->RedrawAll();
+}
+
+}  // namespace
+
+void DeclareKitEffectCommands() {
+  EnsureEffectToolsRegistered();
+  rastertool::EffectDialogs().words = [](SView*, kit::Effect effect, kit::Record* record) {
+    return RunKitDialog(QApplication::activeWindow(), effect, record) == kit::kAccepted;
+  };
+  // A colour picture is traced after its colours are brought down to the
+  // count the user picks.
+  SToolTakeColBmp::s_reduceColours = [](SView*, RasterImage& img) {
+    kit::Record record = kit::Open(kit::Effect::ColourReduction, img);
+    if (RunKitDialog(QApplication::activeWindow(), kit::Effect::ColourReduction, &record) != kit::kAccepted)
+      return false;
+    return imaging::ReduceColours(img, record.at(12));
+  };
+  for (const kit::Description& d : kit::Descriptions())
+    if (d.command) Router().Declare(d.command);
+  for (const ToolMode& c : kToolModes) Router().Declare(c.id);
+}
+
+void InstallKitEffectCommands(CChildFrame* child) {
+  for (const kit::Description& d : kit::Descriptions()) {
+    if (!d.command) continue;
+    child->OnCommand(d.command, [child, &d] { RunMenuEffect(child, d); });
+    child->OnUpdate(d.command, [](CmdUI& ui) { ui.Enable(true); });
+  }
+  for (const ToolMode& c : kToolModes) {
+    child->OnCommand(c.id, [child, c] {
+      SViewWidget* w = child->DrawingView();
+      if (!w) return;
+      SetCurrentTool(&w->View(), nullptr, c.tool, TRUE);
+      ModeOf(c.tool) = c.mode;
+    });
+    child->OnUpdate(c.id, [c](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == c.tool && ModeOf(c.tool) == c.mode); });
+  }
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,248 @@
+// Word effects from the main window: a Bitmap-menu distortion on the
+// selected image through its dialog, Ctrl+Z, save and reopen; the colour
+// modes of the picture tools on a click; and the colour count asked before
+// a colour picture is traced whole.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <set>
+
+#include "app/command_router.h"
+#include "app/kit_effect_dialog.h"
+#include "app/texts.h"
+#include "drawing_window.h"
+#include "gui_support.h"
+#include "path/path.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/imaging/kit_effects.h"
+#include "raster/bitmap.h"
+#include "raster/tools/tool_effects_bmp.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
+#include "raster/widgets/image_place.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+// Four bands of colour, left to right.
+RasterImage Bands(int w, int h) {
+  const COLORREF colours[] = {RGB(200, 120, 40), RGB(30, 90, 160), RGB(240, 240, 20), RGB(90, 10, 90)};
+  RasterImage img;
+  img.SetResolution(100, 100);
+  img.Create(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.SetPixelColor(x, y, colours[x * 4 / w]);
+  return img;
+}
+
+EBitmap* OnlyImage(SDoc& doc) {
+  EBitmap* found = nullptr;
+  int n = 0;
+  for (SElem* e : doc.m_elements)
+    if (e->IsBitmap() && !e->m_erased) {
+      found = static_cast<EBitmap*>(e);
+      ++n;
+    }
+  EXPECT_EQ(n, 1);
+  return found;
+}
+
+EBitmap* Import(DrawingWindow& w, const RasterImage& picture) {
+  const auto file = w.box.dir / "bands.png";
+  EXPECT_EQ(imaging::SaveImage(file, picture, imaging::ImageFormat::Png), imaging::CodecError::None);
+  CString error;
+  EXPECT_NE(ImportImageFile(*w.doc, file, &error), nullptr);
+  return OnlyImage(*w.doc);
+}
+
+void ClickOn(DrawingWindow& w, SElem* e) {
+  CRect b;
+  e->GetBounds(&b, 0);
+  const CPoint p = w.view->View().DocToDev((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+  QTest::mouseClick(w.view, Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+  QApplication::processEvents();
+}
+
+// Answers the next word dialog: the values typed into the boxes, then OK or
+// Cancel. *seen receives the preview as rendered.
+void Answer(std::vector<std::pair<int, int>> typed, bool ok, RasterImage* seen = nullptr,
+            kit::Effect* effect = nullptr) {
+  WhenModal<CKitEffectDialog>([=](CKitEffectDialog* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    for (auto [offset, value] : typed) {
+      QSpinBox* box = d->Box(offset);
+      EXPECT_NE(box, nullptr) << offset;
+      if (!box) continue;
+      box->selectAll();
+      QTest::keyClicks(box, QString::number(value));
+      EXPECT_EQ(box->value(), value);
+    }
+    if (seen) *seen = d->Preview();
+    if (effect) *effect = d->Description().effect;
+    d->findChild<QPushButton*>(ok ? "1" : "2")->click();
+  });
+}
+
+}  // namespace
+
+TEST(KitEffectsWindow, MosaicFromTheBitmapMenuUndoesAndIsSaved) {
+  DrawingWindow w("kit-effects");
+  EBitmap* image = Import(w, Bands(40, 30));
+  const RasterImage original = image->m_pImage->m_bitmap;
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
+
+  // Cancel: nothing changes, nothing to undo.
+  Answer({{12, 6}}, false);
+  w.Choose(33442);
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+
+  // Mosaic of 6: the squares straddling band edges mix two colours.
+  RasterImage preview;
+  Answer({{12, 6}}, true, &preview);
+  w.Choose(33442);
+  RasterImage expected = original;
+  ASSERT_TRUE(imaging::Mosaic(expected, 6));
+  image = OnlyImage(*w.doc);
+  EXPECT_TRUE(image->m_pImage->m_bitmap == expected);
+  EXPECT_FALSE(expected == original);
+  EXPECT_TRUE(preview == expected);  // small pictures are previewed whole
+  EXPECT_TRUE(w.doc->IsModified());
+
+  // Ctrl+Z: the picture as it was.
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+
+  // Swirl about the centre it opens with, then saved and reopened.
+  image = OnlyImage(*w.doc);
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  Answer({{12, 200}}, true);
+  w.Choose(33430);
+  expected = original;
+  ASSERT_TRUE(imaging::Swirl(expected, 200, 20, 15));
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
+
+  const auto ovn = w.box.dir / "kit.ovn";
+  w.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
+  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
+  w.app.CloseDocument(w.child);
+  CChildFrame* again = w.app.OpenDocumentFile(ovn);
+  ASSERT_NE(again, nullptr);
+  w.child = again;
+  SDoc& reopened = static_cast<SDocDocument&>(again->Document()).Doc();
+  EXPECT_TRUE(OnlyImage(reopened)->m_pImage->m_bitmap == expected);
+}
+
+TEST(KitEffectsWindow, MenuEffectWithoutSelectedImageSaysSo) {
+  DrawingWindow w("kit-effects-none");
+  QString said;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      said = box->text();
+      box->accept();
+    }
+  });
+  answer.start(5);
+  w.Choose(33431);
+  answer.stop();
+  EXPECT_FALSE(said.isEmpty());
+  EXPECT_EQ(said.toStdString(), AppText(2557));
+}
+
+TEST(KitEffectsWindow, ColourModesOfThePictureTools) {
+  DrawingWindow w("kit-effects-tools");
+  EBitmap* image = Import(w, Bands(40, 30));
+  RasterImage expected = image->m_pImage->m_bitmap;
+
+  // Posterise, 2 levels a channel.
+  w.Choose(33129);
+  EXPECT_EQ(GetCurrentToolId(), kToolTransBmp);
+  EXPECT_TRUE(Router().Update(33129).checked);
+  kit::Effect shown{};
+  Answer({{12, 2}}, true, nullptr, &shown);
+  ClickOn(w, image);
+  EXPECT_EQ(shown, kit::Effect::Posterize);
+  ASSERT_TRUE(imaging::Posterize(expected, 2));
+  image = OnlyImage(*w.doc);
+  EXPECT_TRUE(image->m_pImage->m_bitmap == expected);
+
+  // Tint cancelled: nothing changes.
+  w.Choose(33130);
+  EXPECT_EQ(GetCurrentToolId(), kToolModifColorBmp);
+  Answer({{12, 120}}, false);
+  ClickOn(w, image);
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
+  // Then accepted, and undone.
+  Answer({{12, 120}}, true);
+  ClickOn(w, image);
+  RasterImage tinted = expected;
+  ASSERT_TRUE(imaging::Tint(tinted, 120));
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == tinted);
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  image = OnlyImage(*w.doc);
+  EXPECT_TRUE(image->m_pImage->m_bitmap == expected);
+
+  // Intensity detection on an 8-bit picture: 24 bits even when cancelled.
+  ASSERT_EQ(image->SetColorResolution(8, 0) != 0 || image->m_pImage->m_bitmap.BitsPerPixel() == 8, true);
+  ASSERT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 8);
+  w.Choose(33132);
+  Answer({}, false);
+  ClickOn(w, image);
+  image = OnlyImage(*w.doc);
+  EXPECT_EQ(image->m_pImage->m_bitmap.BitsPerPixel(), 24);
+  Answer({{12, 100}, {16, 255}, {20, 0}}, true);
+  ClickOn(w, image);
+  image = OnlyImage(*w.doc);
+  std::set<COLORREF> colours;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) colours.insert(image->m_pImage->m_bitmap.GetPixelColor(x, y));
+  EXPECT_EQ(colours, (std::set<COLORREF>{RGB(0, 0, 0), RGB(255, 255, 255)}));
+
+  // Colour resolution down to 4 bits.
+  w.Choose(33120);
+  EXPECT_EQ(GetCurrentToolId(), kToolTransBmp);
+  Answer({{12, 4}, {20, 0}}, true);
+  ClickOn(w, image);
+  EXPECT_EQ(OnlyImage(*w.doc)->m_pImage->m_bitmap.BitsPerPixel(), 4);
+}
+
+TEST(KitEffectsWindow, ColourPictureIsTracedAfterTheColourCount) {
+  DrawingWindow w("kit-effects-trace");
+  // Two slightly different shades on each side: four colours, two once
+  // reduced.
+  RasterImage picture;
+  picture.SetResolution(10, 10);
+  picture.Create(40, 40, 24);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      picture.SetPixelColor(x, y, x < 20 ? (y % 2 ? RGB(250, 0, 0) : RGB(240, 10, 0))
+                                         : (y % 2 ? RGB(0, 0, 250) : RGB(0, 10, 240)));
+  EBitmap* image = Import(w, picture);
+  SToolTakeColBmp& tool = TakeColBmpTool();
+  SetCurrentTool(&w.view->View(), nullptr, kToolColBmp, TRUE);
+  tool.m_wholeImage = 1;
+  kit::Effect asked{};
+  Answer({{12, 2}}, true, nullptr, &asked);
+  ClickOn(w, image);
+  tool.m_wholeImage = 0;
+  EXPECT_EQ(asked, kit::Effect::ColourReduction);
+  std::vector<EPath*> paths;
+  for (SElem* e : w.doc->m_elements)
+    if (!e->m_erased && e->IsPath()) paths.push_back(static_cast<EPath*>(e));
+  ASSERT_GE(paths.size(), 2u);
+  std::set<COLORREF> fills;
+  for (EPath* p : paths) fills.insert(p->GetBrushColor());
+  // The shades are gone: one red and one blue fill, each the mean of its side.
+  EXPECT_TRUE(fills.count(RGB(245, 5, 0))) << fills.size();
+  EXPECT_TRUE(fills.count(RGB(0, 5, 245))) << fills.size();
+  EXPECT_FALSE(fills.count(RGB(250, 0, 0)));
+}

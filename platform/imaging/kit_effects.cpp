@@ -1,0 +1,379 @@
+#include "platform/imaging/kit_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace imaging {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool MakeTrueColour(RasterImage& image) {
+  if (!image.IsAllocated()) return false;
+  if (image.BitsPerPixel() >= 24) return true;
+  return image.ChangeColorResolution(24);
+}
+
+std::vector<COLORREF> ReadAll(const RasterImage& image) {
+  std::vector<COLORREF> px(static_cast<size_t>(image.Width()) * image.Height());
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) px[static_cast<size_t>(y) * image.Width() + x] = image.GetPixelColor(x, y);
+  return px;
+}
+
+void WriteAll(RasterImage& image, const std::vector<COLORREF>& px) {
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) image.SetPixelColor(x, y, px[static_cast<size_t>(y) * image.Width() + x]);
+}
+
+// Applies f to every colour: to the palette of palette pictures, to each
+// pixel otherwise.
+template <typename F>
+void MapColours(RasterImage& image, F&& f) {
+  if (image.BitsPerPixel() <= 8) {
+    std::vector<RGBQUAD> pal = image.Palette();
+    for (RGBQUAD& q : pal) {
+      const COLORREF c = f(RGB(q.rgbRed, q.rgbGreen, q.rgbBlue));
+      q.rgbRed = GetRValue(c);
+      q.rgbGreen = GetGValue(c);
+      q.rgbBlue = GetBValue(c);
+    }
+    image.SetPalette(pal);
+    return;
+  }
+  std::vector<COLORREF> px = ReadAll(image);
+  for (COLORREF& c : px) c = f(c);
+  WriteAll(image, px);
+}
+
+struct Box {
+  std::vector<std::pair<COLORREF, long>> colours;
+};
+
+int Channel(COLORREF c, int k) { return k == 0 ? GetRValue(c) : k == 1 ? GetGValue(c) : GetBValue(c); }
+
+// Median cut: the colours (with their pixel counts) split into at most
+// count boxes; each colour maps to its box's weighted mean.
+std::map<COLORREF, COLORREF> MedianCut(const std::vector<COLORREF>& px, int count) {
+  std::map<COLORREF, long> hist;
+  for (COLORREF c : px) ++hist[c];
+  std::vector<Box> boxes(1);
+  boxes[0].colours.assign(hist.begin(), hist.end());
+  while (static_cast<int>(boxes.size()) < count) {
+    int best = -1, bestChannel = 0, bestRange = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      if (boxes[i].colours.size() < 2) continue;
+      for (int k = 0; k < 3; ++k) {
+        int lo = 255, hi = 0;
+        for (const auto& [c, n] : boxes[i].colours) {
+          lo = std::min(lo, Channel(c, k));
+          hi = std::max(hi, Channel(c, k));
+        }
+        if (hi - lo > bestRange) {
+          bestRange = hi - lo;
+          best = static_cast<int>(i);
+          bestChannel = k;
+        }
+      }
+    }
+    if (best < 0) break;
+    auto& cs = boxes[best].colours;
+    std::sort(cs.begin(), cs.end(),
+              [&](const auto& a, const auto& b) { return Channel(a.first, bestChannel) < Channel(b.first, bestChannel); });
+    long total = 0;
+    for (const auto& e : cs) total += e.second;
+    long run = 0;
+    size_t cut = 1;
+    for (size_t i = 0; i + 1 < cs.size(); ++i) {
+      run += cs[i].second;
+      cut = i + 1;
+      if (run * 2 >= total) break;
+    }
+    Box other;
+    other.colours.assign(cs.begin() + static_cast<long>(cut), cs.end());
+    cs.erase(cs.begin() + static_cast<long>(cut), cs.end());
+    boxes.push_back(std::move(other));
+  }
+  std::map<COLORREF, COLORREF> to;
+  for (const Box& b : boxes) {
+    double s[3] = {0, 0, 0};
+    long n = 0;
+    for (const auto& [c, k] : b.colours) {
+      for (int i = 0; i < 3; ++i) s[i] += static_cast<double>(Channel(c, i)) * k;
+      n += k;
+    }
+    const COLORREF mean = RGB(static_cast<int>(std::lround(s[0] / n)), static_cast<int>(std::lround(s[1] / n)),
+                              static_cast<int>(std::lround(s[2] / n)));
+    for (const auto& e : b.colours) to[e.first] = mean;
+  }
+  return to;
+}
+
+}  // namespace
+
+int Luminance(COLORREF c) {
+  return static_cast<int>(std::lround(0.299 * GetRValue(c) + 0.587 * GetGValue(c) + 0.114 * GetBValue(c)));
+}
+
+bool Swirl(RasterImage& image, int angle, int cx, int cy) {
+  if (!MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const double radius = std::min(w, h) / 2.0;
+  if (angle == 0 || radius <= 0) return true;
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out = src;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+      if (r >= radius) continue;
+      const double turn = angle * (1 - r / radius) * kPi / 180;
+      const double phi = std::atan2(dy, dx) - turn;
+      const int sx = std::clamp(static_cast<int>(std::lround(cx + r * std::cos(phi))), 0, w - 1);
+      const int sy = std::clamp(static_cast<int>(std::lround(cy + r * std::sin(phi))), 0, h - 1);
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+bool Wave(RasterImage& image, int amplitude, int wavelength, int direction) {
+  if (wavelength <= 0 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int along = direction == 0 ? x : y;
+      const int shift = static_cast<int>(std::lround(amplitude * std::sin(2 * kPi * along / wavelength)));
+      const int sx = direction == 0 ? x : std::clamp(x - shift, 0, w - 1);
+      const int sy = direction == 0 ? std::clamp(y - shift, 0, h - 1) : y;
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+bool Wind(RasterImage& image, int strength, int direction) {
+  if (strength < 1 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      long s[3] = {0, 0, 0};
+      for (int k = 0; k < strength; ++k) {
+        const int sx = std::clamp(direction == 0 ? x - k : x + k, 0, w - 1);
+        const COLORREF c = src[static_cast<size_t>(y) * w + sx];
+        s[0] += GetRValue(c);
+        s[1] += GetGValue(c);
+        s[2] += GetBValue(c);
+      }
+      out[static_cast<size_t>(y) * w + x] = RGB(s[0] / strength, s[1] / strength, s[2] / strength);
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+bool Mosaic(RasterImage& image, int size) {
+  if (size < 1 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  std::vector<COLORREF> px = ReadAll(image);
+  for (int by = 0; by < h; by += size)
+    for (int bx = 0; bx < w; bx += size) {
+      const int ex = std::min(w, bx + size), ey = std::min(h, by + size);
+      long s[3] = {0, 0, 0}, n = 0;
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x) {
+          const COLORREF c = px[static_cast<size_t>(y) * w + x];
+          s[0] += GetRValue(c);
+          s[1] += GetGValue(c);
+          s[2] += GetBValue(c);
+          ++n;
+        }
+      const COLORREF mean = RGB(s[0] / n, s[1] / n, s[2] / n);
+      for (int y = by; y < ey; ++y)
+        for (int x = bx; x < ex; ++x) px[static_cast<size_t>(y) * w + x] = mean;
+    }
+  WriteAll(image, px);
+  return true;
+}
+
+bool Pixelate(RasterImage& image, int cellWidth, int cellHeight) {
+  if (cellWidth < 1 || cellHeight < 1 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int mx = std::min(w - 1, x / cellWidth * cellWidth + cellWidth / 2);
+      const int my = std::min(h - 1, y / cellHeight * cellHeight + cellHeight / 2);
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(my) * w + mx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+namespace {
+
+// Moves every pixel along its ray from (cx, cy): the pixel at distance r
+// takes the one at distance source(r), or stays when source gives r < 0.
+template <typename F>
+bool Radial(RasterImage& image, int cx, int cy, F&& source) {
+  if (!MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out = src;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+      if (r == 0) continue;
+      const double rs = source(r);
+      if (rs < 0) continue;
+      const int sx = std::clamp(static_cast<int>(std::lround(cx + dx / r * rs)), 0, w - 1);
+      const int sy = std::clamp(static_cast<int>(std::lround(cy + dy / r * rs)), 0, h - 1);
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+}  // namespace
+
+bool Ripple(RasterImage& image, int amplitude, int wavelength, int cx, int cy) {
+  if (wavelength <= 0) return false;
+  return Radial(image, cx, cy, [&](double r) { return r + amplitude * std::sin(2 * kPi * r / wavelength); });
+}
+
+bool Spherize(RasterImage& image, int strength, int cx, int cy) {
+  if (strength < -100 || strength > 100) return false;
+  const double radius = std::min(image.Width(), image.Height()) / 2.0;
+  return Radial(image, cx, cy, [&](double r) {
+    if (r >= radius) return -1.0;
+    return radius * std::pow(r / radius, 1 + strength / 100.0);
+  });
+}
+
+bool Cylindrical(RasterImage& image, int strength, int direction) {
+  if (strength < -100 || strength > 100 || direction < 0 || direction > 1 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const int length = direction == 0 ? w : h, middle = length / 2;
+  const double radius = length / 2.0;
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int d = (direction == 0 ? x : y) - middle;
+      int s = d;
+      if (std::abs(d) < radius) {
+        const double m = radius * std::pow(std::abs(d) / radius, 1 + strength / 100.0);
+        s = static_cast<int>(std::lround(d < 0 ? -m : m));
+      }
+      const int at = std::clamp(middle + s, 0, length - 1);
+      const int sx = direction == 0 ? at : x, sy = direction == 0 ? y : at;
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+bool Impressionist(RasterImage& image, int dx, int dy, unsigned seed) {
+  if (dx < 0 || dy < 0 || !MakeTrueColour(image)) return false;
+  const int w = image.Width(), h = image.Height();
+  const std::vector<COLORREF> src = ReadAll(image);
+  std::vector<COLORREF> out(src.size());
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> ox(-dx, dx), oy(-dy, dy);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int sx = std::clamp(x + ox(random), 0, w - 1), sy = std::clamp(y + oy(random), 0, h - 1);
+      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+    }
+  WriteAll(image, out);
+  return true;
+}
+
+bool Posterize(RasterImage& image, int levels) {
+  if (!image.IsAllocated() || levels < 2 || levels > 256) return false;
+  const auto q = [levels](int v) { return (v * (levels - 1) + 127) / 255 * 255 / (levels - 1); };
+  MapColours(image, [&](COLORREF c) { return RGB(q(GetRValue(c)), q(GetGValue(c)), q(GetBValue(c))); });
+  return true;
+}
+
+bool ReduceColours(RasterImage& image, int count) {
+  if (count < 2 || !MakeTrueColour(image)) return false;
+  std::vector<COLORREF> px = ReadAll(image);
+  const std::map<COLORREF, COLORREF> to = MedianCut(px, count);
+  for (COLORREF& c : px) c = to.at(c);
+  WriteAll(image, px);
+  return true;
+}
+
+bool ChangeBitsPerPixel(RasterImage& image, int bitsPerPixel, int count) {
+  if (!image.IsAllocated() || count < 0) return false;
+  if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 && bitsPerPixel != 32)
+    return false;
+  if (bitsPerPixel > 8) {
+    if (count >= 2 && !ReduceColours(image, count)) return false;
+    return image.BitsPerPixel() == bitsPerPixel || image.ChangeColorResolution(bitsPerPixel);
+  }
+  const int most = 1 << bitsPerPixel;
+  const int n = count >= 2 ? std::min(count, most) : most;
+  RasterImage work = image;
+  if (!ReduceColours(work, n)) return false;
+  std::vector<COLORREF> px = ReadAll(work);
+  std::vector<RGBQUAD> palette;
+  std::map<COLORREF, int> seen;
+  for (COLORREF c : px)
+    if (seen.emplace(c, static_cast<int>(palette.size())).second) {
+      RGBQUAD q;
+      q.rgbRed = GetRValue(c);
+      q.rgbGreen = GetGValue(c);
+      q.rgbBlue = GetBValue(c);
+      palette.push_back(q);
+    }
+  while (static_cast<int>(palette.size()) < most) palette.push_back(palette.empty() ? RGBQUAD{} : palette.back());
+  RasterImage out;
+  if (!out.Create(work.Width(), work.Height(), bitsPerPixel, work.Order(), image.ViewPerspective(), &palette))
+    return false;
+  out.SetResolution(image.XResolution(), image.YResolution());
+  WriteAll(out, px);
+  image = std::move(out);
+  return true;
+}
+
+bool Tint(RasterImage& image, int hue) {
+  if (!image.IsAllocated()) return false;
+  const double hh = std::fmod(std::fmod(hue, 360.0) + 360.0, 360.0) / 60.0;
+  const double f = hh - std::floor(hh);
+  double t[3];
+  switch (static_cast<int>(hh)) {
+    case 0: t[0] = 1, t[1] = f, t[2] = 0; break;
+    case 1: t[0] = 1 - f, t[1] = 1, t[2] = 0; break;
+    case 2: t[0] = 0, t[1] = 1, t[2] = f; break;
+    case 3: t[0] = 0, t[1] = 1 - f, t[2] = 1; break;
+    case 4: t[0] = f, t[1] = 0, t[2] = 1; break;
+    default: t[0] = 1, t[1] = 0, t[2] = 1 - f; break;
+  }
+  int tc[3];
+  for (int k = 0; k < 3; ++k) tc[k] = static_cast<int>(std::lround(t[k] * 255));
+  MapColours(image, [&](COLORREF c) {
+    const int g = Luminance(c);
+    return RGB(g * (255 + tc[0]) / 510, g * (255 + tc[1]) / 510, g * (255 + tc[2]) / 510);
+  });
+  return true;
+}
+
+bool IntensityDetect(RasterImage& image, int low, int high, COLORREF outColour, COLORREF inColour, int channel) {
+  if (!image.IsAllocated() || channel < 0 || channel > 3) return false;
+  MapColours(image, [&](COLORREF c) {
+    const int v = channel == 0 ? Luminance(c) : channel == 1 ? GetRValue(c) : channel == 2 ? GetGValue(c) : GetBValue(c);
+    return v >= low && v <= high ? inColour : outColour;
+  });
+  return true;
+}
+
+}  // namespace imaging
