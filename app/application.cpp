@@ -58,6 +58,7 @@
 #include "app/tone_commands.h"
 #include "app/region_commands.h"
 #include "app/merge_commands.h"
+#include "app/web_commands.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/units.h"
 #include "app/view_commands.h"
@@ -199,6 +200,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
+  DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
@@ -299,6 +301,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallImageCommands(child);
   InstallRasterToolCommands(child);
   InstallMergeCommands(child);
+  InstallWebImageCommands(child);
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);

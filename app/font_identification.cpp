@@ -19,6 +19,8 @@
 #include "app/profile_port.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/strings.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/view.h"
 #include "view/view_widget.h"
 
@@ -106,6 +108,17 @@ RecherchePolice::RecherchePolice(CMainFrame* mainFrame, QWidget* parent)
   search_->setGeometry(380, 38, 66, 24);
   search_->setDefault(true);
   connect(search_, &QPushButton::clicked, this, [this] { OnOK(); });
+  trace_ = new QPushButton(this);
+  trace_->setObjectName("traceFromBitmap");
+  trace_->setGeometry(422, 10, 24, 22);
+  trace_->setIcon(CommandPicture(cmd::kContourCut, {QSize(16, 16)}));
+  {
+    // The tooltip of the Contour Cut command: the text after its line break.
+    const QString prompt = Text(LoadStringId(33448));
+    trace_->setToolTip(prompt.section('\n', 1));
+  }
+  trace_->setAutoDefault(false);
+  connect(trace_, &QPushButton::clicked, this, [this] { OnTraceFromBitmap(); });
   cancel_ = new QPushButton(Utf8("Cancel"), this);
   cancel_->setGeometry(380, 66, 66, 24);
   cancel_->setAutoDefault(false);
@@ -180,6 +193,17 @@ SDoc* RecherchePolice::ActiveDocument() const {
   CChildFrame* child = m_mainFrame->ActiveChild();
   if (!child || !child->DrawingView()) return nullptr;
   return child->DrawingView()->View().GetDocument();
+}
+
+void RecherchePolice::OnTraceFromBitmap() {
+  if (!m_mainFrame) return;
+  CChildFrame* child = m_mainFrame->ActiveChild();
+  if (!child || !child->DrawingView()) return;
+  SetCurrentTool(&child->DrawingView()->View(), nullptr, kToolColBmp, TRUE);
+  SToolTakeColBmp& tool = TakeColBmpTool();
+  tool.SetModeByName(LoadStringId(2414), 30.0);
+  // A letter is traced where it is clicked, not as a whole picture.
+  tool.m_wholeImage = 0;
 }
 
 void RecherchePolice::WriteControls() {

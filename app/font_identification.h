@@ -54,6 +54,9 @@ class RecherchePolice : public FramedDialog, public fonts::IdentificationHost, p
   void OnPerfectMatch();
   void OnLetterChange();
   void OnCharacterButton(char c);
+  // Button 4401: the vectorising tool becomes current, set up to trace a
+  // letter from a picture.
+  void OnTraceFromBitmap();
 
   // IdentificationHost.
   CString Letter() const override { return m_letter; }
@@ -81,6 +84,7 @@ class RecherchePolice : public FramedDialog, public fonts::IdentificationHost, p
   QPushButton* PerfectMatchButton() const { return perfect_; }
   QPushButton* AllFontsButton() const { return allFonts_; }
   QPushButton* PictureButton() const { return picture_; }
+  QPushButton* TraceButton() const { return trace_; }
   QLabel* SearchedLettersLabel() const { return searchedLabel_; }
   const CString& SearchedLetters() const { return m_searched; }
   const std::vector<CString>& CandidateNames() const { return m_names; }
@@ -122,6 +126,7 @@ class RecherchePolice : public FramedDialog, public fonts::IdentificationHost, p
   QPushButton* perfect_ = nullptr;
   QPushButton* allFonts_ = nullptr;
   QPushButton* picture_ = nullptr;
+  QPushButton* trace_ = nullptr;
   QLabel* searchedLabel_ = nullptr;
   std::vector<QPushButton*> charButtons_;
   QTimer* selectionWatch_ = nullptr;

@@ -8,11 +8,13 @@
 #include "app/progress_dialog.h"
 #include "app/program_clipboard.h"
 #include "app/text_commands.h"
+#include "app/web_commands.h"
 #include "document/clipboard.h"
 #include "document/doc.h"
 #include "document/doc_clipboard.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
+#include "raster/bitmap.h"
 #include "tools/tool.h"
 #include "tools/tool_sel.h"
 #include "tools/tool_shape.h"
@@ -322,7 +324,8 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(cmd::kEditCut, [this] { Cut(); });
   OnUpdate(cmd::kEditCut, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
   OnCommand(cmd::kEditPaste, [this] { Paste(); });
-  OnUpdate(cmd::kEditPaste, [](CmdUI& ui) { ui.Enable(ProgramClipboard::Get().CanPaste() || ClipboardHasText()); });
+  OnUpdate(cmd::kEditPaste, [](CmdUI& ui) { ui.Enable(ProgramClipboard::Get().CanPaste() || ClipboardHasImage() || ClipboardHasText());
+  });
 
   AddPathCommands();
 }
@@ -479,6 +482,14 @@ void ViewCommands::Paste() {
   } else if (const auto metafile = clip.Metafile()) {
     // Another program's drawing: its metafile as one group.
     filecmd::PasteMetafileBytes(&v, doc, std::vector<BYTE>(metafile->begin(), metafile->end()));
+  } else if (ClipboardHasImage()) {
+    // A picture (a screen capture, a web picture): a new image.
+    const int dpi = widget_ ? widget_->logicalDpiX() : 96;
+    if (EBitmap* image = PasteClipboardImage(doc, dpi)) {
+      CRect area;
+      image->GetBounds(&area, TRUE);
+      doc.InvalidateDocRect(&v, area.left, area.top, area.right, area.bottom);
+    }
   } else if (ClipboardHasText()) {
     PasteClipboardText(v, nullptr);
   }

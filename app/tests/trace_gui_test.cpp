@@ -233,3 +233,31 @@ TEST(TraceGui, FontIdentificationWindowThinsThePick)
     EXPECT_TRUE(Router().Execute(cmd::kFontIdentification));
     QApplication::processEvents();
 }
+
+// The font identification window's trace button makes the vectorising tool
+// current for letters (medium mode, tolerance 30, one region per click), so a
+// click on the picture then traces the letter's outline.
+TEST(TraceGui, FontIdentificationTraceButtonSetsUpTheToolForALetter)
+{
+    TraceWindow w("trace_font_identification_button");
+    ASSERT_NE(w.image, nullptr);
+    TakeColBmpTool().m_wholeImage = 1;  // as the automatic vectorisation leaves it
+    EXPECT_TRUE(Router().Execute(cmd::kFontIdentification));
+    QApplication::processEvents();
+    RecherchePolice* window = RecherchePolice::Instance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->TraceButton(), nullptr);
+    EXPECT_FALSE(window->TraceButton()->icon().isNull());
+    EXPECT_FALSE(window->TraceButton()->toolTip().isEmpty());
+    QTest::mouseClick(window->TraceButton(), Qt::LeftButton);
+    EXPECT_EQ(GetCurrentToolId(), kToolColBmp);
+    EXPECT_EQ(TakeColBmpTool().m_mode, SToolTakeColBmp::kMedium);
+    EXPECT_DOUBLE_EQ(TakeColBmpTool().m_tolerance, 30.0);
+    EXPECT_EQ(TakeColBmpTool().m_wholeImage, 0);
+    w.Click(w.PixelCentre(6, 12));
+    const auto paths = w.LivePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_TRUE(paths[0]->m_closed);
+    EXPECT_TRUE(Router().Execute(cmd::kFontIdentification));
+    QApplication::processEvents();
+}

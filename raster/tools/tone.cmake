@@ -5,7 +5,7 @@ add_library(raster_tone STATIC
   tools/tone_tool.cpp
 )
 target_include_directories(raster_tone PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(raster_tone PUBLIC tools view raster path document platform_imaging platform_gfx platform)
+target_link_libraries(raster_tone PUBLIC raster_tools tools view raster path document platform_imaging platform_gfx platform)
 
 pavrino_add_tests(raster_tone_tests
   SOURCES tools/tests/tone_curves_test.cpp tools/tests/tone_lut_test.cpp tools/tests/tone_tool_test.cpp

@@ -8,11 +8,10 @@
 #include "platform/imaging/raster_ops.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
+#include "raster/tools/raster_tool.h"
 #include "view/view.h"
 
 namespace {
-
-constexpr UINT kStrUndoImageChange = 2418;
 
 ToneEditor& Editor() {
   static ToneEditor editor;
@@ -27,33 +26,6 @@ SToolLut& ToneTool() {
 }
 
 void SToolLut::SetEditor(ToneEditor editor) { Editor() = std::move(editor); }
-
-EBitmap* TopmostImageUnder(SView* view, int x, int y) {
-  SDoc* doc = view ? view->GetDocument() : nullptr;
-  if (!doc) return nullptr;
-  for (auto it = doc->m_elements.rbegin(); it != doc->m_elements.rend(); ++it) {
-    SElem* e = *it;
-    if (!e || e->m_erased || !e->IsBitmap()) continue;
-    if (e->HitTest(view, x, y, 0)) return dynamic_cast<EBitmap*>(e);
-  }
-  return nullptr;
-}
-
-void ChangeImagePixels(SView* view, EBitmap& image, UINT label, const std::function<void(RasterImage&)>& change) {
-  SDoc* doc = view ? view->GetDocument() : nullptr;
-  if (!doc || !image.m_pImage) return;
-  RasterImage& pixels = image.m_pImage->m_bitmap;
-  const int rowOrder = pixels.ViewPerspective();
-  doc->SaveElementForUndo(&image, false, label, true);
-  doc->SetModified(TRUE);
-  change(pixels);
-  // The rows are stored in the order they had, whatever the change did.
-  if (pixels.IsAllocated() && pixels.ViewPerspective() != rowOrder) pixels.ChangeViewPerspective(rowOrder);
-  CRect b;
-  image.GetBounds(&b, FALSE);
-  b.NormalizeRect();
-  doc->InvalidateDocRect(view, b.left, b.top, b.right, b.bottom);
-}
 
 ToneEditRequest SToolLut::RequestFor(EBitmap& image, RasterImage& reduced) {
   ToneEditRequest request;
@@ -101,7 +73,8 @@ ToneEditRequest SToolLut::RequestFor(EBitmap& image, RasterImage& reduced) {
 void SToolLut::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonUp(view, dc, flags, x, y);
   if (!view || !Editor()) return;
-  EBitmap* image = TopmostImageUnder(view, x, y);
+  // The first image from the top; groups lying over it do not stop the tool.
+  EBitmap* image = rastertool::FindFirstImageFromTop(view, x, y, false);
   ToneCurves accepted;
   if (!image) {
     // Curves tried on the sample picture change nothing in the drawing.
@@ -113,7 +86,11 @@ void SToolLut::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
   RasterImage reduced;
   const ToneEditRequest request = RequestFor(*image, reduced);
   if (!Editor()(view, request, accepted)) return;
-  ChangeImagePixels(view, *image, kStrUndoImageChange, [&](RasterImage& pixels) {
-    if (pixels.IsAllocated()) accepted.ApplyTables(pixels);
-  });
+  if (!image->m_pImage) return;
+  rastertool::OrientationGuard keepRows(image);
+  rastertool::RecordImageChange(view->GetDocument(), image, kStrUndoImageChange);
+  RasterImage& pixels = image->m_pImage->m_bitmap;
+  if (pixels.IsAllocated()) accepted.ApplyTables(pixels);
+  keepRows.Restore();
+  rastertool::InvalidateElement(view->GetDocument(), view, image);
 }

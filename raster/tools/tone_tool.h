@@ -52,12 +52,3 @@ class SToolLut : public STool {
 
 // The one tone-curve tool, registered under its id on first use.
 SToolLut& ToneTool();
-
-// The topmost live image element under a client point; groups and other
-// elements are passed over.
-EBitmap* TopmostImageUnder(SView* view, int x, int y);
-
-// One undoable change of an image's pixels: the image is kept for undo under
-// the label, the drawing marked modified, the change made, the image's row
-// order restored should the change have turned it, and its area repainted.
-void ChangeImagePixels(SView* view, EBitmap& image, UINT label, const std::function<void(RasterImage&)>& change);

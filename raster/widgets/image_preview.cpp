@@ -143,7 +143,9 @@ PreviewItem PreviewItemFor(EBitmap& element)
 bool ShowSelectedImages(SDoc& doc, QWidget* parent, const std::function<void(CPreviewImage&)>& runner)
 {
     std::unique_ptr<CPreviewImage> dlg;
-    for (SElem* e : doc.m_elements) {
+    // The topmost image (last in the list) comes first.
+    for (auto it = doc.m_elements.rbegin(); it != doc.m_elements.rend(); ++it) {
+        SElem* e = *it;
         if (!e->IsBitmap() || e->m_erased || !e->IsSelected()) continue;
         const PreviewItem item = PreviewItemFor(*static_cast<EBitmap*>(e));
         if (!dlg)

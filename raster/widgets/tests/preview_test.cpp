@@ -61,11 +61,12 @@ TEST(ImagePreview, RealSizeAndTabCycles)
         d.show();
         QApplication::processEvents();
         EXPECT_EQ(d.Count(), 2);
+        // The topmost image first, each at its size in the drawing.
         EXPECT_EQ(d.CurrentIndex(), 0);
-        EXPECT_EQ(d.Viewer()->Canvas()->size(), QSize(600, 300));
+        EXPECT_EQ(d.Viewer()->Canvas()->size(), QSize(50, 50));
         Tab(&d);
         EXPECT_EQ(d.CurrentIndex(), 1);
-        EXPECT_EQ(d.Viewer()->Canvas()->size(), QSize(50, 50));
+        EXPECT_EQ(d.Viewer()->Canvas()->size(), QSize(600, 300));
         Tab(&d);
         EXPECT_EQ(d.CurrentIndex(), 0);
         ++seen;
