@@ -18,6 +18,7 @@
 #include "app/error_log.h"
 #include "app/file_commands_qt.h"
 #include "app/trace_commands.h"
+#include "app/vectorization_commands.h"
 #include "app/image_commands.h"
 #include "app/photo_cut_commands.h"
 #include "app/main_frame.h"
@@ -191,6 +192,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDisplayToggles();
   DeclarePreferenceCommands();
   DeclareTraceCommands();
+  DeclareVectorizationCommands();
   DeclarePrintCommands();
   DeclareRasterEffectCommands();
   DeclareKitEffectCommands();
@@ -310,6 +312,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRasterEffectCommands(child);
   InstallKitEffectCommands(child);
   InstallTraceCommands(child);
+  InstallVectorizationCommands(child);
   InstallHistogramCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);

@@ -50,9 +50,10 @@ const std::vector<BarInfo>& BarTable() {
        {33325, 33320, 33321, 33323, 33324, 33319}},
       {Bar::kWeb, "Web", 3067, 0, D::kRight, false, false, false, 16, 15, {33365, 33366}},
       {Bar::kClipArt, "ClipArt", 3087, 0, D::kRight, false, true, false, 120, 60,
-       // The font chooser joins this bar with the clip-art commands: alone it
-       // would open a bar of one button at start.
-       {44, 45, 33395, 47, 33126}},
+       // The font chooser and the automatic vectorisation join this bar with
+       // the clip-art commands: alone they would open a bar of large buttons
+       // at start (both are on other bars meanwhile).
+       {44, 45, 33395, 47}},
       {Bar::kTouchUp, "TouchUp", 61477, 0, D::kRight, false, false, false, 34, 35, {33274, 33298}},
       {Bar::kLogoDatabase, "LogoDatabase", 2322, 0, D::kTop, true, false, true, 28, 20,
        {33390, 33393, 33394, 33397}},

@@ -90,6 +90,14 @@ public:
     CRect OutlineBlackShapes(SView* view, RasterImage& bitmap, int bytesPerRow, int height, int left, int bottom,
                              int right, int top);
 
+    // The selected traced paths fitted again from the raw contour each keeps,
+    // with the current fitting flags: Bezier curves, or arcs and lines
+    // (corners kept when corner detection is on; points thinned twice with
+    // the curve flag).  A path moved since it was traced is rebuilt where
+    // its last move put it.  Paths without a raw contour are left as they
+    // are.  One undo step for all the paths changed.
+    void RefitSelectedPaths(SView* view);
+
     // Asked whether the font identification window is open (its picks get
     // fewer points).  Unset: closed.
     static inline bool (*s_fontIdentificationOpen)() = nullptr;
