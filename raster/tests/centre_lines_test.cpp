@@ -451,6 +451,7 @@ TEST(CenterLines, CleaningRunsBeforeTheTracingOnlyWhenAskedAndCanCancelIt)
         WriteProfileInt("Preference", "Use Clean", c.useClean);
         WriteProfileInt("Preference", "Clean Tol", 4);
         int calls = 0, tolerance = -1;
+        const CenterLineCleaner installed = CenterLineCleanerHook();
         CenterLineCleanerHook() = [&](EBitmap&, const BYTE* in, BYTE* out, int rows, int stride, int tol) {
             ++calls;
             tolerance = tol;
@@ -465,7 +466,7 @@ TEST(CenterLines, CleaningRunsBeforeTheTracingOnlyWhenAskedAndCanCancelIt)
         };
         Traced t(d);
         EXPECT_EQ(t.image->VectorizeCenterLines(t.doc, 1), c.traced);
-        CenterLineCleanerHook() = nullptr;
+        CenterLineCleanerHook() = installed;
         EXPECT_EQ(calls, c.calls);
         if (c.calls) EXPECT_EQ(tolerance, 4);
         EXPECT_EQ(Paths(t.doc).size(), c.traced ? 1u : 0u);
@@ -481,6 +482,15 @@ TEST(CenterLines, CleaningRunsBeforeTheTracingOnlyWhenAskedAndCanCancelIt)
             // The speck has no neighbour: it stays as skeleton unless cleaned.
             EXPECT_EQ(speckLeft, c.useClean == 0);
         }
+    }
+    // The filter the tracing has from the start is the despeckle vote: the
+    // speck goes, the stroke still gives its line.
+    {
+        WriteProfileInt("Preference", "Use Clean", 1);
+        Traced t(d);
+        EXPECT_TRUE(t.image->VectorizeCenterLines(t.doc, 1));
+        EXPECT_EQ(Paths(t.doc).size(), 1u);
+        EXPECT_GE(GetRValue(t.image->m_pImage->m_bitmap.GetPixelColor(30, 4)), 128);
     }
     SetProfileFolder({});
 }

@@ -210,7 +210,12 @@ std::vector<std::vector<CPoint>> FollowSkeletonLines(CenterLineGrid& grid)
 
 CenterLineCleaner& CenterLineCleanerHook()
 {
-    static CenterLineCleaner cleaner;
+    // The despeckle filter of the tracing, unless the program installs its
+    // own form (with a progress window to cancel it).
+    static CenterLineCleaner cleaner = [](EBitmap&, const BYTE* source, BYTE* dest, int rows, int stride,
+                                          int tolerance) {
+        return EBitmap::CleanPixelBuffer(source, dest, rows, stride, tolerance);
+    };
     return cleaner;
 }
 

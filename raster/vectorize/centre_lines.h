@@ -56,8 +56,8 @@ std::vector<std::vector<CPoint>> FollowSkeletonLines(CenterLineGrid& grid);
 // The filter run on the pixel buffer before thinning when "Preference"
 // "Use Clean" is set: (the image element, source, destination holding a copy
 // of the source, rows, stride, "Clean Tol"); false when the user cancelled.
-// The despeckle filter of the tracing library is installed here; with none
-// installed the buffer is traced as it is.
+// The despeckle filter of the tracing is installed here from the start; with
+// none installed the buffer is traced as it is.
 using CenterLineCleaner = std::function<bool(EBitmap&, const BYTE*, BYTE*, int, int, int)>;
 CenterLineCleaner& CenterLineCleanerHook();
 
