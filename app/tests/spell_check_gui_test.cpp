@@ -78,6 +78,7 @@ TEST_F(SpellCheckWindow, CorrectsTheSelectedTextUndoesAndSaves) {
   text->Select(TRUE);
   d.doc->SetModified(FALSE);
   const int steps = d.doc->m_undoStep;
+  const auto before = d.doc->StoreToBytes();
   std::vector<std::string> shown;
   AnswerDialogs(&shown, {{"chien", true}});
   d.Choose(cmd::kSpellCheck);
@@ -90,7 +91,7 @@ TEST_F(SpellCheckWindow, CorrectsTheSelectedTextUndoesAndSaves) {
   SDoc reopened;
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
   EXPECT_EQ(TextsOf(reopened), (std::vector<std::string>{"le chien", "un chein"}));
-  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.UndoRedoUndo(before, "spelling");
   EXPECT_EQ(TextsOf(*d.doc), (std::vector<std::string>{"le chein", "un chein"}));
 }
 
