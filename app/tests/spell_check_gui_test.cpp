@@ -8,6 +8,8 @@
 #include <QPushButton>
 
 #include "app/text_commands.h"
+#include "app/text_dialogs.h"
+#include "elements/shapes/superpath.h"
 #include "editing_window.h"
 #include "lettering.h"
 #include "lexiform/speller.h"
@@ -110,6 +112,39 @@ TEST_F(SpellCheckWindow, EachSelectedTextGetsItsDialogBottomFirstAndCancelKeepsI
   EXPECT_EQ(shown, (std::vector<std::string>{"chein", "mayson"}));
   EXPECT_EQ(TextsOf(*d.doc), (std::vector<std::string>{"le chein", "une maison"}));
   EXPECT_TRUE(d.doc->IsModified());
+}
+
+TEST_F(SpellCheckWindow, ATextAlongAPathIsCorrectedAndLaidAgain) {
+  EditingWindow d("spell_check_path");
+  SetStringLanguage("fr");
+  UseDejaVuSansLettering(1.0);
+  ETextLine* text = NewText(*d.doc, "le chein", 20000);
+  d.MenuAction(33062)->trigger();  // the circle tool
+  d.Drag(QPoint(300, 200), QPoint(420, 320));
+  SElem* circle = d.Live().back();
+  ASSERT_TRUE(circle->IsCircle());
+  text->Select(TRUE);
+  circle->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.MenuAction(cmd::kWriteOnPath)->trigger();
+  QApplication::processEvents();
+  DEcritureEnCercle* panel = TextOnPathPanel(d.frame);
+  ASSERT_NE(panel, nullptr);
+  panel->PositionButton(0)->click();
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  ASSERT_TRUE(d.Live().front()->IsSuperPath());
+  auto* compound = static_cast<CSuperPath*>(d.Live().front());
+  compound->Select(TRUE);
+  const int letters = compound->m_fittedText->GetTextLine()->GetCount();
+  std::vector<std::string> shown;
+  AnswerDialogs(&shown, {{"chien", true}});
+  d.Choose(cmd::kSpellCheck);
+  EXPECT_EQ(shown, std::vector<std::string>{"chein"});
+  compound = static_cast<CSuperPath*>(d.Live().front());
+  EXPECT_EQ(std::string(compound->m_sourceText->GetTextLine()->GetString().GetString()), "le chien");
+  EXPECT_EQ(std::string(compound->m_fittedText->GetTextLine()->GetString().GetString()), "le chien");
+  EXPECT_EQ(compound->m_fittedText->GetTextLine()->GetCount(), letters);
 }
 
 }  // namespace
