@@ -37,6 +37,7 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
+#include "lexiform/orthographe.h"
 #include "text/text_line.h"
 #include "text/text_paths.h"
 #include "text/text_settings.h"
@@ -265,7 +266,7 @@ void CreateTexts(SView& view, SDoc& doc, CDC* dc, const SDlgFastTexte& dlg, int 
 }  // namespace
 
 const std::vector<CommandId>& TextCommands() {
-  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kSubscript, cmd::kSuperscript, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
+  static const std::vector<CommandId> ids = {cmd::kTextTool, cmd::kFastText, cmd::kMoveText, cmd::kMirrorText, cmd::kResetTextTransformations, cmd::kItalic, cmd::kUnderline, cmd::kSubscript, cmd::kSuperscript, cmd::kSpellCheck, cmd::kWriteOnCircle, cmd::kWriteOnCircleMenu,
                                              cmd::kWriteOnPath, cmd::kCopyText, cmd::kTextToPaths,
                                              cmd::kTextOutlinePaths, cmd::kTextContour};
   static const std::vector<CommandId> all = [] {
@@ -668,6 +669,40 @@ int StyleSelectedTexts(SView& view, bool italic, bool on) {
 
 }  // namespace
 
+int SpellCheckSelection(SView& view) {
+  SDoc* doc = view.GetDocument();
+  if (!doc) return 0;
+  const CString folder = CString::FromUtf8(Folders().program.string());
+  // The list may change while a dialog is up: the targets are taken first.
+  std::vector<TextTarget> targets;
+  for (SElem* e : doc->m_elements) {
+    const TextTarget t = TargetOf(e);
+    if (t.found && e->IsSelected()) targets.push_back(t);
+  }
+  int changed = 0;
+  for (const TextTarget& target : targets) {
+    CString text = target.text->GetText();
+    if (text.IsEmpty()) continue;
+    const CString before = text;
+    Orthographe(folder, &text);
+    if (text == before) continue;
+    const CRect oldBounds = BoundsOf(target.owner, TRUE);
+    // One undo step for the whole command, however many texts it changed.
+    doc->SaveElementForUndo(target.owner, false, cmd::kSpellCheck, changed == 0);
+    ViewDC dc(view);
+    target.text->SetString(text, dc.get(), &view, 0);
+    LayAgain(view, target);
+    Repaint(*doc, view, Union(oldBounds, BoundsOf(target.owner, TRUE)));
+    ++changed;
+  }
+  if (changed > 0) {
+    doc->SetModified(TRUE);
+    view.RebuildTracker();
+    view.InvalidateSelectionMarks();
+  }
+  return changed;
+}
+
 int UnderlineSelectedTexts(SView& view, bool on) { return StyleSelectedTexts(view, false, on); }
 int ItalicizeSelectedTexts(SView& view, bool on) { return StyleSelectedTexts(view, true, on); }
 
@@ -875,6 +910,10 @@ void InstallTextCommands(CChildFrame* child) {
       ui.SetCheck(typing && (mode == 2 ? t.IsSubscriptMode() : t.IsSuperscriptMode()));
     });
   }
+  child->OnCommand(cmd::kSpellCheck, [view] {
+    if (SView* v = view()) SpellCheckSelection(*v);
+  });
+  child->OnUpdate(cmd::kSpellCheck, [view](CmdUI& ui) { ui.Enable(view() != nullptr); });
   child->OnCommand(cmd::kCopyText, [child, view] {
     if (SView* v = view()) OnCopyText(*v, child);
   });

@@ -42,6 +42,7 @@ inline constexpr CommandId kSubscript = 33290;
 inline constexpr CommandId kSuperscript = 33184;
 inline constexpr CommandId kTextToPaths = 2898;
 inline constexpr CommandId kTextOutlinePaths = 33351;
+inline constexpr CommandId kSpellCheck = 33362;
 }  // namespace cmd
 
 // "You need to select text and circle."
@@ -98,6 +99,12 @@ void OnTextStyle(SView& view, bool italic);
 // highlighted letters, or the caret's character and what is typed from
 // there. A change of letters is one undo step.
 void OnScriptMode(SView& view, int mode);
+// Checks the spelling of each selected text (those laid along a path too),
+// one correction dialog per text in the drawing's order, bottom first; the
+// texts the user corrected take their new characters (laid along their path
+// again) in one undo step, and the drawing is marked modified. Returns how
+// many texts changed.
+int SpellCheckSelection(SView& view);
 // Copies of the selected elements, one below the other, as many and as far
 // apart (inches) as the user says.
 void OnCopyText(SView& view, QWidget* parent);

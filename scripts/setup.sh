@@ -21,6 +21,7 @@ PACKAGES=(
   libcairo2-dev
   usb.ids
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils
+  libhunspell-dev hunspell-fr hunspell-en-us
 )
 
 missing=()

@@ -1,0 +1,11 @@
+// The spell checker's entry point for the program.
+#pragma once
+
+#include "platform/cstring.h"
+
+// Runs the modal correction dialog over a copy of `*text` with the
+// dictionary of the program's language and the user's word list kept in
+// `folder`. When the dialog ends with a non-zero result (the user finished
+// with OK) the corrected text is written back into `*text`. Returns the
+// dialog's result; 0 when the dictionary cannot be opened (the user is told).
+int Orthographe(CString folder, CString* text);

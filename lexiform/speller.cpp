@@ -1,0 +1,257 @@
+#include "lexiform/speller.h"
+
+#include <hunspell.hxx>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "platform/file.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+
+namespace lexiform {
+
+namespace {
+
+// "The list of added words %1 is damaged ..." and "... could not be written".
+constexpr UINT kStrUserWordsDamaged = 27900;
+constexpr UINT kStrUserWordsNotWritten = 27901;
+
+bool IsLetter(unsigned char byte) {
+  const char32_t u = cp1252::ToUnicode(byte);
+  if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')) return true;
+  return u >= 0xC0 && u <= 0x24F && u != 0xD7 && u != 0xF7;
+}
+bool IsDigit(unsigned char byte) { return byte >= '0' && byte <= '9'; }
+bool IsApostrophe(unsigned char byte) { return byte == '\'' || byte == 0x92; }
+
+// Decodes UTF-8; false on a malformed sequence.
+bool DecodeUtf8(const std::string& s, std::u32string* out) {
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = 0;
+    char32_t cp = 0;
+    if (c < 0x80) { cp = c; }
+    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+    else return false;
+    if (i + extra >= s.size() && extra > 0) return false;
+    for (int k = 1; k <= extra; ++k) {
+      const unsigned char d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    if (out) out->push_back(cp);
+    i += 1 + extra;
+  }
+  return true;
+}
+
+// The word for Hunspell: UTF-8, typographic apostrophes made plain.
+std::string ForHunspell(const CString& word) {
+  CString w(word);
+  w.Replace('\x92', '\'');
+  return w.ToUtf8();
+}
+
+CString WithArgs(UINT id, const std::string& a, const std::string& b = {}) {
+  CString text = LoadStringId(id);
+  text.Replace("%1", CString::FromUtf8(a).GetString());
+  text.Replace("%2", CString::FromUtf8(b).GetString());
+  return text;
+}
+
+}  // namespace
+
+std::vector<WordSpan> WordsOf(const CString& text) {
+  std::vector<WordSpan> out;
+  const std::string s(text.GetString(), static_cast<std::size_t>(text.GetLength()));
+  const int n = static_cast<int>(s.size());
+  int i = 0;
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!IsLetter(c) && !IsDigit(c)) {
+      ++i;
+      continue;
+    }
+    const int start = i;
+    bool digit = false;
+    while (i < n) {
+      const auto b = static_cast<unsigned char>(s[i]);
+      if (IsLetter(b)) {
+        ++i;
+      } else if (IsDigit(b)) {
+        digit = true;
+        ++i;
+      } else if (IsApostrophe(b) && i + 1 < n && IsLetter(static_cast<unsigned char>(s[i + 1]))) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    if (!digit) out.push_back({start, i - start});
+  }
+  return out;
+}
+
+bool FitsWindows1252(const std::string& utf8) {
+  std::u32string chars;
+  if (!DecodeUtf8(utf8, &chars)) return false;
+  for (char32_t c : chars)
+    if (c != U'?' && cp1252::FromUnicode(c) == '?') return false;
+  return true;
+}
+
+std::vector<std::filesystem::path> DictionaryFolders() {
+  std::vector<std::filesystem::path> out;
+  if (const char* env = std::getenv("DICPATH"); env && *env) {
+    std::stringstream ss(env);
+    std::string part;
+    while (std::getline(ss, part, ':'))
+      if (!part.empty()) out.emplace_back(part);
+  }
+  out.emplace_back("/usr/share/hunspell");
+  out.emplace_back("/usr/share/myspell/dicts");
+  out.emplace_back("/usr/share/myspell");
+  return out;
+}
+
+std::filesystem::path FindDictionary(const std::string& language, const std::filesystem::path& dictionaries) {
+  const std::vector<std::string> names =
+      language == "fr" ? std::vector<std::string>{"fr_FR", "fr", "fr_BE", "fr_CA", "fr_CH"}
+                       : std::vector<std::string>{"en_US", "en_GB", "en"};
+  std::vector<std::filesystem::path> folders;
+  if (!dictionaries.empty()) folders.push_back(dictionaries);
+  else folders = DictionaryFolders();
+  std::error_code ec;
+  for (const auto& folder : folders)
+    for (const auto& name : names) {
+      const auto base = folder / name;
+      if (std::filesystem::exists(base.string() + ".aff", ec) && std::filesystem::exists(base.string() + ".dic", ec))
+        return base;
+    }
+  return {};
+}
+
+Speller::Speller() = default;
+Speller::~Speller() = default;
+
+bool Speller::Open(const std::string& language, const std::filesystem::path& folder,
+                   const std::filesystem::path& dictionaries) {
+  m_hunspell.reset();
+  m_userWords.clear();
+  m_folder = folder;
+  const auto base = FindDictionary(language, dictionaries);
+  if (base.empty()) return false;
+  m_hunspell = std::make_unique<Hunspell>((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
+  LoadUserWords();
+  return true;
+}
+
+bool Speller::CheckUtf8(const std::string& word) const {
+  if (m_userWords.count(word)) return true;
+  return m_hunspell && m_hunspell->spell(word);
+}
+
+bool Speller::Check(const CString& word) const {
+  if (word.IsEmpty()) return true;
+  const std::string w = ForHunspell(word);
+  if (CheckUtf8(w)) return true;
+  // A word the user added in lower case is accepted capitalised too.
+  CString lower(word);
+  for (int i = 0; i < lower.GetLength(); ++i)
+    lower.SetAt(i, static_cast<char>(cp1252::ToLower(static_cast<unsigned char>(lower[i]))));
+  if (m_userWords.count(ForHunspell(lower))) return true;
+  // An elided article or pronoun before the word ("l'", "qu'", "jusqu'").
+  const auto apostrophe = w.find('\'');
+  if (apostrophe != std::string::npos && apostrophe + 1 < w.size()) {
+    const std::string head = w.substr(0, apostrophe + 1), tail = w.substr(apostrophe + 1);
+    if (CheckUtf8(tail) && (apostrophe <= 2 || CheckUtf8(head))) return true;
+  }
+  return false;
+}
+
+std::vector<CString> Speller::Suggest(const CString& word) const {
+  std::vector<CString> out;
+  if (!m_hunspell) return out;
+  for (const std::string& s : m_hunspell->suggest(ForHunspell(word))) {
+    if (!FitsWindows1252(s)) continue;
+    CString c = CString::FromUtf8(s);
+    if (word.Find('\x92') >= 0) c.Replace('\'', '\x92');  // keep the text's own apostrophe
+    out.push_back(c);
+  }
+  return out;
+}
+
+void Speller::LoadUserWords() {
+  const auto path = UserWordsPath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  const std::string content = buffer.str();
+  bool damaged = !in.good() && !in.eof();
+  std::stringstream lines(content);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    bool ok = DecodeUtf8(line, nullptr) && FitsWindows1252(line);
+    for (char c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == ' ') ok = false;
+    if (!ok) {
+      damaged = true;
+      continue;
+    }
+    m_userWords.insert(line);
+    if (m_hunspell) m_hunspell->add(line);
+  }
+  if (!damaged) return;
+  // The file as found is kept beside the list before the list is ever
+  // written again, so no word the user had is lost.
+  auto keep = path;
+  keep += ".damaged";
+  for (int i = 2; std::filesystem::exists(keep, ec); ++i) {
+    keep = path;
+    keep += ".damaged-" + std::to_string(i);
+  }
+  std::filesystem::copy_file(path, keep, ec);
+  const CString text = WithArgs(kStrUserWordsDamaged, path.string(), ec ? std::string() : keep.string());
+  if (m_notice) m_notice(text);
+  else AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+bool Speller::SaveUserWords() const {
+  try {
+    std::error_code ec;
+    std::filesystem::create_directories(m_folder, ec);
+    WriteFileAtomically(UserWordsPath(), [this](CFile& file) {
+      for (const std::string& w : m_userWords) {
+        const std::string line = w + "\n";
+        file.Write(line.data(), static_cast<UINT>(line.size()));
+      }
+    });
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool Speller::AddUserWord(const CString& word) {
+  const std::string w = ForHunspell(word);
+  if (w.empty()) return true;
+  m_userWords.insert(w);
+  if (m_hunspell) m_hunspell->add(w);
+  if (SaveUserWords()) return true;
+  const CString text = WithArgs(kStrUserWordsNotWritten, UserWordsPath().string());
+  if (m_notice) m_notice(text);
+  else AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
+}  // namespace lexiform

@@ -1,0 +1,143 @@
+#include "lexiform/speller.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace lexiform {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Scratch(const std::string& name) {
+  const fs::path p = fs::path(PAVRINO_TEST_OUTPUT) / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+#define NEED_DICTIONARY(lang)                                                                     \
+  if (FindDictionary(lang).empty())                                                              \
+    GTEST_SKIP() << "no Hunspell dictionary for " lang " (scripts/setup.sh installs hunspell-fr and hunspell-en-us)"
+
+std::vector<std::string> Words(const CString& text) {
+  std::vector<std::string> out;
+  for (const WordSpan& w : WordsOf(text)) out.push_back(text.Mid(w.start, w.length).ToUtf8());
+  return out;
+}
+
+TEST(LexiformWords, SplitsLettersKeepsElisionsAndPassesOverDigits) {
+  struct Case {
+    const char* utf8;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"l'orthographe est JOLIE", {"l'orthographe", "est", "JOLIE"}},
+      {"Été à Noël, 3e étage", {"Été", "à", "Noël", "étage"}},
+      {"format A4 ou 21x29,7", {"format", "ou"}},
+      {"aujourd\xe2\x80\x99hui 'cité'", {"aujourd\xe2\x80\x99hui", "cité"}},
+      {"porte-clés  cœur", {"porte", "clés", "cœur"}},
+      {"", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Words(CString::FromUtf8(c.utf8)), c.words) << c.utf8;
+}
+
+TEST(LexiformWords, TellsWhatWindows1252Holds) {
+  EXPECT_TRUE(FitsWindows1252("cœur €"));
+  EXPECT_TRUE(FitsWindows1252("?"));
+  EXPECT_FALSE(FitsWindows1252("Łódź"));
+  EXPECT_FALSE(FitsWindows1252("\xff\xfe"));  // not UTF-8 at all
+}
+
+TEST(LexiformSpeller, FrenchDictionaryAcceptsAndRejects) {
+  NEED_DICTIONARY("fr");
+  Speller s;
+  ASSERT_TRUE(s.Open("fr", Scratch("fr-check")));
+  struct Case {
+    const char* utf8;
+    bool ok;
+  };
+  const Case cases[] = {{"orthographe", true}, {"l'orthographe", true},  {"L'orthographe", true},
+                        {"Été", true},         {"ortografe", false},     {"l'ortografe", false},
+                        {"chein", false},      {"aujourd\xe2\x80\x99hui", true}};
+  for (const Case& c : cases) EXPECT_EQ(s.Check(CString::FromUtf8(c.utf8)), c.ok) << c.utf8;
+}
+
+TEST(LexiformSpeller, SuggestionsHoldTheWordAndFitTheText) {
+  NEED_DICTIONARY("fr");
+  Speller s;
+  ASSERT_TRUE(s.Open("fr", Scratch("fr-suggest")));
+  const std::vector<CString> list = s.Suggest(CString::FromUtf8("ortografe"));
+  ASSERT_FALSE(list.empty());
+  bool found = false;
+  for (const CString& w : list) {
+    found = found || w == CString::FromUtf8("orthographe");
+    EXPECT_TRUE(FitsWindows1252(w.ToUtf8())) << w.ToUtf8();
+    EXPECT_TRUE(s.Check(w)) << w.ToUtf8();
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(LexiformSpeller, EnglishDictionaryOpens) {
+  NEED_DICTIONARY("en");
+  Speller s;
+  ASSERT_TRUE(s.Open("en", Scratch("en-check")));
+  EXPECT_TRUE(s.Check("spelling"));
+  EXPECT_FALSE(s.Check("speling"));
+  EXPECT_FALSE(s.Open("en", Scratch("en-missing"), Scratch("no-dictionaries")));
+}
+
+TEST(LexiformSpeller, AddedWordIsAcceptedNextTimeAndStoredInTheList) {
+  NEED_DICTIONARY("fr");
+  const fs::path folder = Scratch("fr-add");
+  {
+    Speller s;
+    ASSERT_TRUE(s.Open("fr", folder));
+    ASSERT_FALSE(s.Check("Pavrinoxe"));
+    ASSERT_TRUE(s.AddUserWord(CString::FromUtf8("pavrinoxé")));
+    EXPECT_TRUE(s.Check(CString::FromUtf8("pavrinoxé")));
+  }
+  EXPECT_EQ(ReadAll(folder / kUserWordsFile), "pavrinoxé\n");
+  Speller again;
+  ASSERT_TRUE(again.Open("fr", folder));
+  EXPECT_TRUE(again.Check(CString::FromUtf8("pavrinoxé")));
+  EXPECT_TRUE(again.Check(CString::FromUtf8("Pavrinoxé")));  // capitalised at the start of a sentence
+  EXPECT_FALSE(again.Check(CString::FromUtf8("pavrinox")));
+}
+
+TEST(LexiformSpeller, DamagedListIsKeptAsFoundAndNamedInAMessage) {
+  NEED_DICTIONARY("fr");
+  const fs::path folder = Scratch("fr-damaged");
+  const std::string damaged = std::string("zorglubé\n\xff\xfe garbage\nblorpif\n", 29);
+  {
+    std::ofstream out(folder / kUserWordsFile, std::ios::binary);
+    out << damaged;
+  }
+  std::vector<std::string> messages;
+  Speller s;
+  s.SetNotice([&](const CString& m) { messages.push_back(m.ToUtf8()); });
+  ASSERT_TRUE(s.Open("fr", folder));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_NE(messages[0].find((folder / kUserWordsFile).string()), std::string::npos) << messages[0];
+  EXPECT_TRUE(s.Check(CString::FromUtf8("zorglubé")));
+  EXPECT_TRUE(s.Check("blorpif"));
+  fs::path kept = folder / kUserWordsFile;
+  kept += ".damaged";
+  EXPECT_EQ(ReadAll(kept), damaged);
+  EXPECT_NE(messages[0].find(kept.string()), std::string::npos) << messages[0];
+  // Adding a word rewrites the list with what could be read; the copy stays.
+  ASSERT_TRUE(s.AddUserWord("nouveaumot"));
+  EXPECT_EQ(ReadAll(folder / kUserWordsFile), "blorpif\nnouveaumot\nzorglubé\n");
+  EXPECT_EQ(ReadAll(kept), damaged);
+}
+
+}  // namespace
+}  // namespace lexiform
