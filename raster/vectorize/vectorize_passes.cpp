@@ -64,6 +64,27 @@ void FillPath(EPath* path, const std::vector<CPoint>& pts, CRect& bounds)
     path->m_closed = 1;
 }
 
+// The closed path of the outline the copy's tracer left in its contour
+// buffer, placed over the image; the buffer is emptied. Null (and nothing
+// kept) when the outline gives no path of three nodes.
+EPath* PathOfTracedOutline(const SToolTakeColBmp& tool, EBitmap& copy, EBitmap& image, CRect& bounds)
+{
+    std::vector<CPoint> pts;
+    {
+        std::unique_ptr<EPath> built(tool.PathFromContour(copy, image));
+        if (!built) return nullptr;
+        pts = built->m_points;
+    }
+    auto* path = new EPath();
+    FillPath(path, pts, bounds);
+    copy.m_contour.clear();
+    if (path->m_kinds.size() < 3) {
+        delete path;
+        return nullptr;
+    }
+    return path;
+}
+
 void Unite(CRect& all, const CRect& b, bool& any)
 {
     if (!any) {
@@ -121,21 +142,10 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
             copy->m_contour.clear();
             return;
         }
-        std::vector<CPoint> pts;
-        {
-            std::unique_ptr<EPath> built(PathFromContour(*copy, *image));
-            if (!built) return;
-            pts = built->m_points;
-        }
-        auto* path = new EPath();
         CRect b;
-        FillPath(path, pts, b);
+        EPath* path = PathOfTracedOutline(*this, *copy, *image, b);
+        if (!path) return;
         if (!biLevel) path->Select(select ? 1 : 0);
-        if (path->m_kinds.size() < 3) {
-            delete path;
-            copy->m_contour.clear();
-            return;
-        }
         if (biLevel) {
             path->SetPenColor(kBlack, 0);
             path->SetBrushColor(colour, 0);
@@ -286,20 +296,9 @@ void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             copy->m_contour.clear();
             return;
         }
-        std::vector<CPoint> pts;
-        {
-            std::unique_ptr<EPath> built(PathFromContour(*copy, *image));
-            if (!built) return;
-            pts = built->m_points;
-        }
-        auto* path = new EPath();
         CRect b;
-        FillPath(path, pts, b);
-        copy->m_contour.clear();
-        if (path->m_kinds.size() < 3) {
-            delete path;
-            return;
-        }
+        EPath* path = PathOfTracedOutline(*this, *copy, *image, b);
+        if (!path) return;
         path->SetPenColor(kBlack, 0);
         path->SetBrushColor(colour, 0);
         if (!biLevel) {
