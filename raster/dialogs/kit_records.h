@@ -28,6 +28,11 @@ enum class Effect {
   IntensityDetect,
   Posterize,
   ColourReduction,
+  Polar,
+  ZoomWave,
+  RadialWave,
+  WaveShear,
+  Bending,
 };
 
 // A dialog accepted returns this.
