@@ -66,5 +66,8 @@ inline int RunWaveShearDialog(QWidget* parent, kit::Record* r) {
   return RunKitDialog(parent, kit::Effect::WaveShear, r);
 }
 inline int RunBendingDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(parent, kit::Effect::Bending, r); }
+inline int RunFreeHandWaveDialog(QWidget* parent, kit::Record* r) {
+  return RunKitDialog(parent, kit::Effect::FreeHandWave, r);
+}
 
 }  // namespace pavrino::app

@@ -281,6 +281,9 @@ TEST(KitEffectsWindow, DistortionsFromTheBitmapMenu) {
       {33429, {{12, 4}, {16, 12}, {20, 90}}, [](RasterImage& i) { return imaging::RadialWave(i, 4, 12, 90, 20, 15); }},
       {33432, {{12, 5}, {16, 0}}, [](RasterImage& i) { return imaging::WaveShear(i, 5, 0); }},
       {33437, {{12, 60}}, [](RasterImage& i) { return imaging::Bending(i, 60, 20); }},
+      {33425,
+       {{12, 6}, {16, -3}, {24, 10}},
+       [](RasterImage& i) { return imaging::FreeHandWave(i, 6, -3, 100, 10, 0); }},
   };
   for (const Case& c : cases) {
     if (!w.doc->GetSelectedBitmap()) ClickOn(w, OnlyImage(*w.doc));

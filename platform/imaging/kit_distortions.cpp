@@ -100,4 +100,21 @@ bool Bending(RasterImage& image, int strength, int cx) {
   });
 }
 
+bool FreeHandWave(RasterImage& image, int first, int second, int scale, int wavelength, int direction) {
+  if (wavelength <= 0 || direction < 0 || direction > 1) return false;
+  if (scale == 0 || (first == 0 && second == 0)) return image.IsAllocated();
+  const double points[] = {0, first * scale / 100.0, 0, second * scale / 100.0, 0};
+  auto offset = [&](int along) {
+    const double t = (along % wavelength) * 4.0 / wavelength;  // 0 to 4
+    const int k = std::min(static_cast<int>(t), 3);
+    return static_cast<double>(std::lround(points[k] + (points[k + 1] - points[k]) * (t - k)));
+  };
+  return Remap(image, [&](int x, int y, double& sx, double& sy) {
+    if (direction == 0)
+      sy = y - offset(x);
+    else
+      sx = x - offset(y);
+  });
+}
+
 }  // namespace imaging

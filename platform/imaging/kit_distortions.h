@@ -34,4 +34,12 @@ bool WaveShear(RasterImage& image, int amplitude, int direction);
 // -100 to 100; negative bends down).
 bool Bending(RasterImage& image, int strength, int cx);
 
+// A wave of a drawn shape: over each wavelength the offset runs in
+// straight lines through 0, first, 0, second and 0 at 0, 1/4, 1/2, 3/4
+// and 1 of the wavelength, scaled by scale percent.
+// direction 0 moves each column down by the rounded offset at its x,
+// direction 1 each row right by the offset at its y; pixels moved in from
+// outside repeat the edge.
+bool FreeHandWave(RasterImage& image, int first, int second, int scale, int wavelength, int direction);
+
 }  // namespace imaging

@@ -36,6 +36,9 @@ enum : unsigned {
   kLabelScatterY = 2164022,
   kLabelAmplitudePercent = 2164023,
   kLabelPhase = 2164024,
+  kLabelQuarter = 2164025,
+  kLabelThreeQuarters = 2164026,
+  kLabelScale = 2164027,
 };
 
 constexpr int kMarkCentreX = -1000001;  // opening value: the default centre
@@ -73,6 +76,7 @@ const std::vector<Opening>& Openings() {
       {Effect::RadialWave, {{12, 1}, {16, 100}, {20, 0}, {24, kMarkCentreX}, {28, kMarkCentreY}, {36, 1}, {40, 12}}},
       {Effect::WaveShear, {{20, 50}, {28, 16}, {32, 12}}},
       {Effect::Bending, {{12, 0}, {16, kMarkCentreX}, {20, kMarkCentreY}, {24, 0}, {28, 16}, {32, 12}}},
+      {Effect::FreeHandWave, {{20, 100}, {24, 100}, {36, 1}, {40, 12}}},
   };
   return o;
 }
@@ -143,6 +147,15 @@ const std::vector<Description>& Descriptions() {
        133437,
        44,
        {{12, kLabelStrength100, -100, 100}, {16, kLabelCentreX, 0, 100000, true}}},
+      {Effect::FreeHandWave,
+       33425,
+       133425,
+       52,
+       {{12, kLabelQuarter, -1000, 1000},
+        {16, kLabelThreeQuarters, -1000, 1000},
+        {20, kLabelScale, 0, 1000},
+        {24, kLabelWavelength, 1, 10000},
+        {28, kLabelDirection, 0, 1}}},
   };
   return d;
 }
@@ -232,6 +245,8 @@ bool Apply(Effect effect, const Record& r, RasterImage& image) {
       return imaging::WaveShear(image, r.at(12), r.at(16));
     case Effect::Bending:
       return imaging::Bending(image, r.at(12), r.at(16));
+    case Effect::FreeHandWave:
+      return imaging::FreeHandWave(image, r.at(12), r.at(16), r.at(20), r.at(24), r.at(28));
   }
   return false;
 }

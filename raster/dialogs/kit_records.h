@@ -33,6 +33,7 @@ enum class Effect {
   RadialWave,
   WaveShear,
   Bending,
+  FreeHandWave,
 };
 
 // A dialog accepted returns this.

@@ -33,6 +33,8 @@ TEST(KitDistortions, NoStrengthLeavesThePictureAlone) {
       {"radial wave 0", [](RasterImage& i) { return imaging::RadialWave(i, 0, 8, 30, 10, 8); }},
       {"wave shear 0", [](RasterImage& i) { return imaging::WaveShear(i, 0, 1); }},
       {"bending 0", [](RasterImage& i) { return imaging::Bending(i, 0, 10); }},
+      {"free hand wave flat", [](RasterImage& i) { return imaging::FreeHandWave(i, 0, 0, 100, 8, 0); }},
+      {"free hand wave at scale 0", [](RasterImage& i) { return imaging::FreeHandWave(i, 6, -6, 0, 8, 1); }},
   };
   for (const Case& c : cases) {
     RasterImage img = before;
@@ -53,6 +55,8 @@ TEST(KitDistortions, UnusableArgumentsAreRefused) {
   EXPECT_FALSE(imaging::RadialWave(img, 10, -4, 0, 3, 3));
   EXPECT_FALSE(imaging::WaveShear(img, 3, -1));
   EXPECT_FALSE(imaging::Bending(img, 101, 3));
+  EXPECT_FALSE(imaging::FreeHandWave(img, 2, 2, 100, 0, 0));
+  EXPECT_FALSE(imaging::FreeHandWave(img, 2, 2, 100, 8, 2));
   EXPECT_TRUE(img == before);
 }
 
@@ -135,6 +139,25 @@ TEST(KitDistortions, BendingLiftsTheSidesByTheSquareOfTheDistance) {
     img.SetPixelColor(c.from.x, c.from.y, kMark);
     ASSERT_TRUE(imaging::Bending(img, c.strength, 8));
     EXPECT_EQ(img.GetPixelColor(c.to.x, c.to.y), kMark) << c.strength << " " << c.from.x;
+  }
+}
+
+TEST(KitDistortions, FreeHandWaveFollowsItsDrawnPoints) {
+  // Wavelength 8, points 4 and -2 at scale 100: column 2 (a quarter) moves
+  // down 4, column 1 (halfway up) 2, column 6 (three quarters) up 2, column
+  // 4 stays, column 10 repeats column 2; scale 50 halves the offsets;
+  // direction 1 moves rows right.
+  struct Case {
+    int scale, direction;
+    CPoint from, to;
+  } cases[] = {{100, 0, {2, 5}, {2, 9}},  {100, 0, {1, 5}, {1, 7}}, {100, 0, {6, 5}, {6, 3}},
+               {100, 0, {4, 5}, {4, 5}},  {100, 0, {10, 5}, {10, 9}}, {50, 0, {2, 5}, {2, 7}},
+               {100, 1, {5, 2}, {9, 2}}};
+  for (const Case& c : cases) {
+    RasterImage img = Filled(16, 16, kWhite);
+    img.SetPixelColor(c.from.x, c.from.y, kMark);
+    ASSERT_TRUE(imaging::FreeHandWave(img, 4, -2, c.scale, 8, c.direction));
+    EXPECT_EQ(img.GetPixelColor(c.to.x, c.to.y), kMark) << c.scale << " " << c.direction << " " << c.from.x;
   }
 }
 

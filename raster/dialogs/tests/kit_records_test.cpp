@@ -97,6 +97,9 @@ TEST(KitRecords, ApplyReadsTheEditedWords) {
        [](RasterImage& i) { return imaging::RadialWave(i, 3, 9, 45, 7, 3); }},
       {kit::Effect::WaveShear, {{12, -3}, {16, 1}}, [](RasterImage& i) { return imaging::WaveShear(i, -3, 1); }},
       {kit::Effect::Bending, {{12, 80}, {16, 4}}, [](RasterImage& i) { return imaging::Bending(i, 80, 4); }},
+      {kit::Effect::FreeHandWave,
+       {{12, 3}, {16, -5}, {20, 60}, {24, 7}, {28, 1}},
+       [](RasterImage& i) { return imaging::FreeHandWave(i, 3, -5, 60, 7, 1); }},
   };
   for (const Case& c : cases) {
     RasterImage viaRecord = Picture(12, 10), direct = Picture(12, 10);
@@ -123,6 +126,7 @@ TEST(KitRecords, OpeningValuesOfTheDistortions) {
       {kit::Effect::RadialWave, {{12, 1}, {16, 100}, {20, 0}, {24, 20}, {28, 15}, {36, 1}, {40, 12}}},
       {kit::Effect::WaveShear, {{12, 0}, {20, 50}, {28, 16}, {32, 12}}},
       {kit::Effect::Bending, {{12, 0}, {16, 20}, {20, 15}, {24, 0}, {28, 16}, {32, 12}}},
+      {kit::Effect::FreeHandWave, {{12, 0}, {16, 0}, {20, 100}, {24, 100}, {28, 0}, {36, 1}, {40, 12}}},
   };
   for (const Case& c : cases) {
     const kit::Record r = kit::Open(c.effect, img);
@@ -131,7 +135,7 @@ TEST(KitRecords, OpeningValuesOfTheDistortions) {
 }
 
 TEST(KitRecords, MenuCommandsFindTheirEffects) {
-  for (unsigned cmd : {33426u, 33427u, 33428u, 33429u, 33430u, 33431u, 33432u, 33434u, 33436u, 33437u, 33438u, 33439u,
+  for (unsigned cmd : {33425u, 33426u, 33427u, 33428u, 33429u, 33430u, 33431u, 33432u, 33434u, 33436u, 33437u, 33438u, 33439u,
                        33440u, 33441u, 33442u}) {
     const kit::Description* d = kit::FindCommand(cmd);
     ASSERT_NE(d, nullptr) << cmd;
