@@ -57,5 +57,17 @@ inline int RunWaveDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(
 inline int RunWindDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(parent, kit::Effect::Wind, r); }
 inline int RunEmbossDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(parent, kit::Effect::Emboss, r); }
 inline int RunMosaicDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(parent, kit::Effect::Mosaic, r); }
+inline int RunPolarDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(parent, kit::Effect::Polar, r); }
+inline int RunZoomWaveDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(parent, kit::Effect::ZoomWave, r); }
+inline int RunRadialWaveDialog(QWidget* parent, kit::Record* r) {
+  return RunKitDialog(parent, kit::Effect::RadialWave, r);
+}
+inline int RunWaveShearDialog(QWidget* parent, kit::Record* r) {
+  return RunKitDialog(parent, kit::Effect::WaveShear, r);
+}
+inline int RunBendingDialog(QWidget* parent, kit::Record* r) { return RunKitDialog(parent, kit::Effect::Bending, r); }
+inline int RunFreeHandWaveDialog(QWidget* parent, kit::Record* r) {
+  return RunKitDialog(parent, kit::Effect::FreeHandWave, r);
+}
 
 }  // namespace pavrino::app

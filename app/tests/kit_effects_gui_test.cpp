@@ -19,6 +19,7 @@
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/imaging/kit_distortions.h"
 #include "platform/imaging/kit_effects.h"
 #include "raster/bitmap.h"
 #include "raster/tools/tool_effects_bmp.h"
@@ -245,4 +246,63 @@ TEST(KitEffectsWindow, ColourPictureIsTracedAfterTheColourCount) {
   EXPECT_TRUE(fills.count(RGB(245, 5, 0))) << fills.size();
   EXPECT_TRUE(fills.count(RGB(0, 5, 245))) << fills.size();
   EXPECT_FALSE(fills.count(RGB(250, 0, 0)));
+}
+
+namespace {
+
+// Squares of 5 px in two colours, bands of a third colour every 8 rows: a
+// picture that changes under every distortion.
+RasterImage Checks(int w, int h) {
+  RasterImage img;
+  img.SetResolution(100, 100);
+  img.Create(w, h, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.SetPixelColor(x, y, y % 8 == 0 ? RGB(250, 200, 0) : ((x / 5 + y / 5) % 2 ? RGB(20, 40, 160) : RGB(230, 230, 230)));
+  return img;
+}
+
+}  // namespace
+
+// Each distortion from the Bitmap menu: Cancel changes nothing; OK gives
+// the pixels of the operation with the typed words and the opening centre
+// (the middle of the 40 x 30 picture), as one step that Ctrl+Z takes back.
+TEST(KitEffectsWindow, DistortionsFromTheBitmapMenu) {
+  DrawingWindow w("kit-distortions");
+  EBitmap* image = Import(w, Checks(40, 30));
+  const RasterImage original = image->m_pImage->m_bitmap;
+  struct Case {
+    CommandId command;
+    std::vector<std::pair<int, int>> typed;
+    bool (*direct)(RasterImage&);
+  } cases[] = {
+      {33427, {{12, 1}}, [](RasterImage& i) { return imaging::Polar(i, 1); }},
+      {33428, {{12, 30}, {16, 9}}, [](RasterImage& i) { return imaging::ZoomWave(i, 30, 9, 20, 15); }},
+      {33429, {{12, 4}, {16, 12}, {20, 90}}, [](RasterImage& i) { return imaging::RadialWave(i, 4, 12, 90, 20, 15); }},
+      {33432, {{12, 5}, {16, 0}}, [](RasterImage& i) { return imaging::WaveShear(i, 5, 0); }},
+      {33437, {{12, 60}}, [](RasterImage& i) { return imaging::Bending(i, 60, 20); }},
+      {33425,
+       {{12, 6}, {16, -3}, {24, 10}},
+       [](RasterImage& i) { return imaging::FreeHandWave(i, 6, -3, 100, 10, 0); }},
+  };
+  for (const Case& c : cases) {
+    if (!w.doc->GetSelectedBitmap()) ClickOn(w, OnlyImage(*w.doc));
+    ASSERT_NE(w.doc->GetSelectedBitmap(), nullptr) << c.command;
+    Answer(c.typed, false);
+    w.Choose(c.command);
+    EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original) << c.command;
+
+    kit::Effect shown{};
+    Answer(c.typed, true, nullptr, &shown);
+    w.Choose(c.command);
+    EXPECT_EQ(shown, kit::FindCommand(c.command)->effect) << c.command;
+    RasterImage expected = original;
+    ASSERT_TRUE(c.direct(expected)) << c.command;
+    EXPECT_FALSE(expected == original) << c.command;
+    EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected) << c.command;
+
+    QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original) << c.command;
+  }
 }

@@ -1,6 +1,7 @@
 #include "raster/dialogs/kit_records.h"
 
 #include "platform/imaging/image_effects.h"
+#include "platform/imaging/kit_distortions.h"
 #include "platform/imaging/kit_effects.h"
 
 #include <algorithm>
@@ -33,6 +34,11 @@ enum : unsigned {
   kLabelStrength100 = 2164020,
   kLabelScatterX = 2164021,
   kLabelScatterY = 2164022,
+  kLabelAmplitudePercent = 2164023,
+  kLabelPhase = 2164024,
+  kLabelQuarter = 2164025,
+  kLabelThreeQuarters = 2164026,
+  kLabelScale = 2164027,
 };
 
 constexpr int kMarkCentreX = -1000001;  // opening value: the default centre
@@ -65,6 +71,12 @@ const std::vector<Opening>& Openings() {
       {Effect::IntensityDetect, {{12, 128}, {16, 255}, {20, 0}, {24, 0}, {28, 0xFFFFFF}, {32, 12}}},
       {Effect::Posterize, {{12, 2}, {16, 12}}},
       {Effect::ColourReduction, {{12, 2}, {16, 12}}},
+      {Effect::Polar, {{12, 0}, {16, 0}, {20, 12}}},
+      {Effect::ZoomWave, {{12, 1}, {16, 1}, {28, kMarkCentreX}, {32, kMarkCentreY}, {40, 0}, {44, 12}}},
+      {Effect::RadialWave, {{12, 1}, {16, 100}, {20, 0}, {24, kMarkCentreX}, {28, kMarkCentreY}, {36, 1}, {40, 12}}},
+      {Effect::WaveShear, {{20, 50}, {28, 16}, {32, 12}}},
+      {Effect::Bending, {{12, 0}, {16, kMarkCentreX}, {20, kMarkCentreY}, {24, 0}, {28, 16}, {32, 12}}},
+      {Effect::FreeHandWave, {{20, 100}, {24, 100}, {36, 1}, {40, 12}}},
   };
   return o;
 }
@@ -111,6 +123,39 @@ const std::vector<Description>& Descriptions() {
        {{12, kLabelLow, 0, 255}, {16, kLabelHigh, 0, 255}, {20, kLabelChannel, 0, 3}}},
       {Effect::Posterize, 0, 133129, 28, {{12, kLabelLevels, 2, 256}}},
       {Effect::ColourReduction, 0, kTitleColourCount, 28, {{12, kLabelColours, 2, 256}}},
+      {Effect::Polar, 33427, 133427, 32, {{12, kLabelDirection, 0, 1}}},
+      {Effect::ZoomWave,
+       33428,
+       133428,
+       56,
+       {{12, kLabelAmplitudePercent, -100, 100},
+        {16, kLabelWavelength, 1, 10000},
+        {28, kLabelCentreX, 0, 100000, true},
+        {32, kLabelCentreY, 0, 100000, true}}},
+      {Effect::RadialWave,
+       33429,
+       133429,
+       52,
+       {{12, kLabelAmplitude, -1000, 1000},
+        {16, kLabelWavelength, 1, 10000},
+        {20, kLabelPhase, 0, 359},
+        {24, kLabelCentreX, 0, 100000, true},
+        {28, kLabelCentreY, 0, 100000, true}}},
+      {Effect::WaveShear, 33432, 133432, 44, {{12, kLabelAmplitude, -1000, 1000}, {16, kLabelDirection, 0, 1}}},
+      {Effect::Bending,
+       33437,
+       133437,
+       44,
+       {{12, kLabelStrength100, -100, 100}, {16, kLabelCentreX, 0, 100000, true}}},
+      {Effect::FreeHandWave,
+       33425,
+       133425,
+       52,
+       {{12, kLabelQuarter, -1000, 1000},
+        {16, kLabelThreeQuarters, -1000, 1000},
+        {20, kLabelScale, 0, 1000},
+        {24, kLabelWavelength, 1, 10000},
+        {28, kLabelDirection, 0, 1}}},
   };
   return d;
 }
@@ -187,6 +232,21 @@ bool Apply(Effect effect, const Record& r, RasterImage& image) {
       return imaging::Posterize(image, r.at(12));
     case Effect::ColourReduction:
       return imaging::ReduceColours(image, r.at(12));
+    // Polar reads the direction only (word 16, the dialog's flags, is not
+    // needed); wave shear its amplitude and direction; bending bends the
+    // columns, so its row of the centre (word 20) is not read.
+    case Effect::Polar:
+      return imaging::Polar(image, r.at(12));
+    case Effect::ZoomWave:
+      return imaging::ZoomWave(image, r.at(12), r.at(16), r.at(28), r.at(32));
+    case Effect::RadialWave:
+      return imaging::RadialWave(image, r.at(12), r.at(16), r.at(20), r.at(24), r.at(28));
+    case Effect::WaveShear:
+      return imaging::WaveShear(image, r.at(12), r.at(16));
+    case Effect::Bending:
+      return imaging::Bending(image, r.at(12), r.at(16));
+    case Effect::FreeHandWave:
+      return imaging::FreeHandWave(image, r.at(12), r.at(16), r.at(20), r.at(24), r.at(28));
   }
   return false;
 }

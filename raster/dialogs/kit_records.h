@@ -28,6 +28,12 @@ enum class Effect {
   IntensityDetect,
   Posterize,
   ColourReduction,
+  Polar,
+  ZoomWave,
+  RadialWave,
+  WaveShear,
+  Bending,
+  FreeHandWave,
 };
 
 // A dialog accepted returns this.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/imaging/kit_distortions.h"
 #include "platform/imaging/kit_effects.h"
 #include "raster/dialogs/kit_records.h"
 
@@ -87,6 +88,18 @@ TEST(KitRecords, ApplyReadsTheEditedWords) {
       {kit::Effect::IntensityDetect,
        {{12, 50}, {16, 90}, {20, 2}},
        [](RasterImage& i) { return imaging::IntensityDetect(i, 50, 90, 0, 0xFFFFFF, 2); }},
+      {kit::Effect::Polar, {{12, 1}}, [](RasterImage& i) { return imaging::Polar(i, 1); }},
+      {kit::Effect::ZoomWave,
+       {{12, 40}, {16, 6}, {28, 5}, {32, 4}},
+       [](RasterImage& i) { return imaging::ZoomWave(i, 40, 6, 5, 4); }},
+      {kit::Effect::RadialWave,
+       {{12, 3}, {16, 9}, {20, 45}, {24, 7}, {28, 3}},
+       [](RasterImage& i) { return imaging::RadialWave(i, 3, 9, 45, 7, 3); }},
+      {kit::Effect::WaveShear, {{12, -3}, {16, 1}}, [](RasterImage& i) { return imaging::WaveShear(i, -3, 1); }},
+      {kit::Effect::Bending, {{12, 80}, {16, 4}}, [](RasterImage& i) { return imaging::Bending(i, 80, 4); }},
+      {kit::Effect::FreeHandWave,
+       {{12, 3}, {16, -5}, {20, 60}, {24, 7}, {28, 1}},
+       [](RasterImage& i) { return imaging::FreeHandWave(i, 3, -5, 60, 7, 1); }},
   };
   for (const Case& c : cases) {
     RasterImage viaRecord = Picture(12, 10), direct = Picture(12, 10);
@@ -100,8 +113,30 @@ TEST(KitRecords, ApplyReadsTheEditedWords) {
   }
 }
 
+// The distortions open with their presets, the centre words holding the
+// picture's middle (40 x 30: (20, 15)).
+TEST(KitRecords, OpeningValuesOfTheDistortions) {
+  RasterImage img = Picture(40, 30);
+  struct Case {
+    kit::Effect effect;
+    std::vector<std::pair<int, int>> words;
+  } cases[] = {
+      {kit::Effect::Polar, {{12, 0}, {16, 0}, {20, 12}}},
+      {kit::Effect::ZoomWave, {{12, 1}, {16, 1}, {20, 0}, {28, 20}, {32, 15}, {40, 0}, {44, 12}}},
+      {kit::Effect::RadialWave, {{12, 1}, {16, 100}, {20, 0}, {24, 20}, {28, 15}, {36, 1}, {40, 12}}},
+      {kit::Effect::WaveShear, {{12, 0}, {20, 50}, {28, 16}, {32, 12}}},
+      {kit::Effect::Bending, {{12, 0}, {16, 20}, {20, 15}, {24, 0}, {28, 16}, {32, 12}}},
+      {kit::Effect::FreeHandWave, {{12, 0}, {16, 0}, {20, 100}, {24, 100}, {28, 0}, {36, 1}, {40, 12}}},
+  };
+  for (const Case& c : cases) {
+    const kit::Record r = kit::Open(c.effect, img);
+    for (auto [offset, value] : c.words) EXPECT_EQ(r.at(offset), value) << static_cast<int>(c.effect) << " @" << offset;
+  }
+}
+
 TEST(KitRecords, MenuCommandsFindTheirEffects) {
-  for (unsigned cmd : {33426u, 33430u, 33431u, 33434u, 33436u, 33438u, 33439u, 33440u, 33441u, 33442u}) {
+  for (unsigned cmd : {33425u, 33426u, 33427u, 33428u, 33429u, 33430u, 33431u, 33432u, 33434u, 33436u, 33437u, 33438u, 33439u,
+                       33440u, 33441u, 33442u}) {
     const kit::Description* d = kit::FindCommand(cmd);
     ASSERT_NE(d, nullptr) << cmd;
     EXPECT_EQ(d->title, 100000 + cmd);
