@@ -11,19 +11,6 @@ constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 class SelectionImage : public RasterToolFixture {
  protected:
-  // A selected black filled rectangle without outline width.
-  EPath* AddBox(int left, int bottom, int width, int height) {
-    EPath* p = MakePolyline({CPoint(left, bottom), CPoint(left + width, bottom), CPoint(left + width, bottom + height),
-                             CPoint(left, bottom + height), CPoint(left, bottom)},
-                            true);
-    p->SetBrushStyle(BS_SOLID, 0);
-    p->SetBrushColor(kBlack, 0);
-    p->SetPenColor(kBlack, 0);
-    p->SetPenWidth(0, 0);
-    p->Select(TRUE);
-    doc.AddElement(p, false);
-    return p;
-  }
   EBitmap* LastImage() {
     EBitmap* found = nullptr;
     for (SElem* e : doc.m_elements)
@@ -47,7 +34,7 @@ TEST_F(SelectionImage, SizeBordersAndPlaceFollowResolutionAndBorders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.o.xResolution << "x" << c.o.yResolution << " +" << c.o.borderX);
     doc.m_elements.clear();
-    AddBox(0, 0, 20000, 10000);  // 2 inches by 1
+    AddSelectedBlackBox(0, 0, 20000, 10000);  // 2 inches by 1
     const size_t before = doc.m_elements.size();
     EXPECT_EQ(ConvertSelectionToBitmap(&doc, view.get(), true, c.o, false), nullptr);
     ASSERT_EQ(doc.m_elements.size(), before + 1);
@@ -80,7 +67,7 @@ TEST_F(SelectionImage, SizeBordersAndPlaceFollowResolutionAndBorders) {
 }
 
 TEST_F(SelectionImage, TheSelectionIsDrawnInsideTheBordersOnThePageColour) {
-  AddBox(0, 0, 10000, 10000);
+  AddSelectedBlackBox(0, 0, 10000, 10000);
   doc.m_pageColor = kWhite;
   ConvertSelectionToBitmap(&doc, view.get(), true, {20, 20, 5, 5, 24}, false);
   EBitmap* image = LastImage();
@@ -97,7 +84,7 @@ TEST_F(SelectionImage, TheDepthBelowSixteenBitsIsKept) {
   for (int bits : {1, 4, 8, 16, 24, 32}) {
     SCOPED_TRACE(bits);
     doc.m_elements.clear();
-    AddBox(0, 0, 10000, 10000);
+    AddSelectedBlackBox(0, 0, 10000, 10000);
     ConvertSelectionToBitmap(&doc, view.get(), true, {30, 30, 2, 2, bits}, false);
     EBitmap* image = LastImage();
     ASSERT_NE(image, nullptr);
@@ -107,7 +94,7 @@ TEST_F(SelectionImage, TheDepthBelowSixteenBitsIsKept) {
 }
 
 TEST_F(SelectionImage, ACopyLeavesTheDocumentAloneAndNoSelectionMakesNothing) {
-  AddBox(0, 0, 10000, 10000);
+  AddSelectedBlackBox(0, 0, 10000, 10000);
   WriteProfileInt("Preference", "LastExportBordureX", -7);
   const size_t before = doc.m_elements.size();
   std::unique_ptr<SElem> copy(ConvertSelectionToBitmap(&doc, view.get(), false, {40, 40, 4, 4, 24}, true));
@@ -131,7 +118,7 @@ TEST_F(SelectionImage, UndoTakesTheImageBackOnlyWhenImagesAreUndone) {
   for (int undo : {1, 0}) {
     SCOPED_TRACE(undo);
     doc.m_elements.clear();
-    AddBox(0, 0, 10000, 10000);
+    AddSelectedBlackBox(0, 0, 10000, 10000);
     g_nbImageUndo = undo;
     const int steps = doc.m_undoStep;
     ConvertSelectionToBitmap(&doc, view.get(), true, {30, 30, 0, 0, 24}, false);

@@ -11,20 +11,6 @@ constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
 
 class WebImage : public RasterToolFixture {
  protected:
-  // A selected black filled rectangle without outline width.
-  EPath* AddBox(int left, int bottom, int width, int height) {
-    EPath* p = MakePolyline({CPoint(left, bottom), CPoint(left + width, bottom), CPoint(left + width, bottom + height),
-                             CPoint(left, bottom + height), CPoint(left, bottom)},
-                            true);
-    p->SetBrushStyle(BS_SOLID, 0);
-    p->SetBrushColor(kBlack, 0);
-    p->SetPenColor(kBlack, 0);
-    p->SetPenWidth(0, 0);
-    p->Select(TRUE);
-    doc.AddElement(p, false);
-    doc.RecomputeSelectionKinds(doc.m_elements);
-    return p;
-  }
 };
 
 TEST_F(WebImage, DrawnTwiceAsLargeThenHalvedWithBordersAddedOnce) {
@@ -41,7 +27,7 @@ TEST_F(WebImage, DrawnTwiceAsLargeThenHalvedWithBordersAddedOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.dpi << " dpi, borders " << c.borderX << "," << c.borderY);
     doc.m_elements.clear();
-    AddBox(30000, 20000, 10000, 5000);  // 1 inch by half an inch
+    AddSelectedBlackBox(30000, 20000, 10000, 5000);  // 1 inch by half an inch
     const auto before = doc.StoreToBytes();
     WebImageOptions o;
     o.dpi = c.dpi;
@@ -69,7 +55,7 @@ TEST_F(WebImage, DrawnTwiceAsLargeThenHalvedWithBordersAddedOnce) {
 
 TEST_F(WebImage, TheSquareIsInkAndTheBordersArePageColour) {
   doc.m_pageColor = kWhite;
-  AddBox(0, 0, 10000, 10000);  // one inch
+  AddSelectedBlackBox(0, 0, 10000, 10000);  // one inch
   WebImageOptions o;
   o.dpi = 40;
   o.borderX = 4;
@@ -94,7 +80,7 @@ TEST_F(WebImage, TheSquareIsInkAndTheBordersArePageColour) {
 }
 
 TEST_F(WebImage, NothingSelectedGivesNoPictureAndLeavesTheImageAlone) {
-  EPath* box = AddBox(0, 0, 10000, 10000);
+  EPath* box = AddSelectedBlackBox(0, 0, 10000, 10000);
   box->Select(FALSE);
   doc.RecomputeSelectionKinds(doc.m_elements);
   RasterImage picture;

@@ -86,6 +86,20 @@ class RasterToolFixture : public ::testing::Test {
   }
   // The client point at the document point.
   CPoint Dev(int x, int y) const { return view->DocToDev(x, y); }
+  // A selected black filled rectangle without outline width, in the document.
+  EPath* AddSelectedBlackBox(int left, int bottom, int width, int height) {
+    EPath* p = MakePolyline({CPoint(left, bottom), CPoint(left + width, bottom), CPoint(left + width, bottom + height),
+                             CPoint(left, bottom + height), CPoint(left, bottom)},
+                            true);
+    p->SetBrushStyle(BS_SOLID, 0);
+    p->SetBrushColor(RGB(0, 0, 0), 0);
+    p->SetPenColor(RGB(0, 0, 0), 0);
+    p->SetPenWidth(0, 0);
+    p->Select(TRUE);
+    doc.AddElement(p, false);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    return p;
+  }
 
   SDoc doc;
   RecordingHost host;
