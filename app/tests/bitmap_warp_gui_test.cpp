@@ -437,7 +437,9 @@ TEST(VectorOrBitmapInTheWindow, TheAnswerSteersTheMetafileImport) {
     const auto live = d.Live();
     ASSERT_EQ(live.size(), 1u);
     EXPECT_EQ(live[0]->IsBitmap() != 0, c.image);
-    if (!c.image) EXPECT_TRUE(live[0]->IsPicture());
+    if (!c.image) {
+      EXPECT_TRUE(live[0]->IsPicture());
+    }
   }
 }
 

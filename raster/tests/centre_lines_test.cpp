@@ -185,7 +185,9 @@ TEST(CenterLines, CrossGivesFourArmsThatMeetAtTheJunction)
         tips.push_back(tip);
         // Each arm runs along its middle row or column.
         for (const CPoint& q : line)
-            if (dist(q) > 3.0) EXPECT_TRUE(q.x == 30 || q.y == 30) << q.x << "," << q.y;
+            if (dist(q) > 3.0) {
+              EXPECT_TRUE(q.x == 30 || q.y == 30) << q.x << "," << q.y;
+            }
     }
     // One line per arm: the four tips are in four directions.
     int left = 0, right = 0, up = 0, down = 0;
@@ -468,7 +470,9 @@ TEST(CenterLines, CleaningRunsBeforeTheTracingOnlyWhenAskedAndCanCancelIt)
         EXPECT_EQ(t.image->VectorizeCenterLines(t.doc, 1), c.traced);
         CenterLineCleanerHook() = installed;
         EXPECT_EQ(calls, c.calls);
-        if (c.calls) EXPECT_EQ(tolerance, 4);
+        if (c.calls) {
+            EXPECT_EQ(tolerance, 4);
+        }
         EXPECT_EQ(Paths(t.doc).size(), c.traced ? 1u : 0u);
         const RasterImage& img = t.image->m_pImage->m_bitmap;
         EXPECT_EQ(img.BitsPerPixel(), 8);

@@ -110,7 +110,9 @@ TEST(TextLookups, SelectedTextsAreFoundInsideCompoundPathsAndTheOwnerIsTheCompou
     EXPECT_EQ(d.doc.FindSelectedText(), k.text(d));
     EXPECT_EQ(d.doc.FindSelectedTextOwner(), k.owner(d));
     EXPECT_EQ(d.doc.FindTextInEditMode(), nullptr) << "selecting edits nothing";
-    if (SElem* t = d.doc.FindSelectedText()) EXPECT_EQ(t->GetTextLine(), reinterpret_cast<ETextLine*>(t));
+    if (SElem* t = d.doc.FindSelectedText()) {
+      EXPECT_EQ(t->GetTextLine(), reinterpret_cast<ETextLine*>(t));
+    }
   }
 }
 

@@ -204,7 +204,9 @@ TEST_F(ImageNotes, RemovingCommentsKeepsTheFilesAndSkipsImagesWithoutOne) {
     EXPECT_TRUE(fs::exists(kept));
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(doc.m_undoStep, steps + undo);
-    if (undo) EXPECT_EQ(doc.m_undoLabels.back(), static_cast<UINT>(kStrUndoRemoveComments));
+    if (undo) {
+      EXPECT_EQ(doc.m_undoLabels.back(), static_cast<UINT>(kStrUndoRemoveComments));
+    }
   }
   EXPECT_TRUE(ImageOrImageTemplateSelected(&doc));
   for (SElem* e : doc.m_elements) e->Select(FALSE);

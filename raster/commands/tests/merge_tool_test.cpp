@@ -116,7 +116,9 @@ TEST_F(Merge, WhichImageTakesTheSelection) {
       MergeTool().MergeSelection(view.get());
     }
     ASSERT_EQ(messages.Count(), c.messages);
-    if (c.messages) EXPECT_EQ(messages.Last().text, LoadStringId(kStrMergeClickImage));
+    if (c.messages) {
+      EXPECT_EQ(messages.Last().text, LoadStringId(kStrMergeClickImage));
+    }
     EXPECT_EQ(BlackCount(image) > 0, c.drawn);
     // An image found is always one undo step, drawn on or not.
     EXPECT_EQ(doc.m_undoStep, steps + (c.messages ? 0 : 1));

@@ -212,7 +212,9 @@ TEST_F(ResampleTest, ThePromptGivesTheFactor) {
     EXPECT_EQ(resample::AskFactor(view.get(), &doc, &factor), c.asked);
     EXPECT_EQ(caption, resample::kStrResampleCaption);
     EXPECT_EQ(initial, 2.0);
-    if (c.asked) EXPECT_EQ(factor, c.factor);
+    if (c.asked) {
+      EXPECT_EQ(factor, c.factor);
+    }
   }
   // An empty drawing asks nothing.
   SDoc empty;

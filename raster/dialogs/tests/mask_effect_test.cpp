@@ -169,7 +169,8 @@ TEST(MaskEffect, CombinesEachKindIntoAPicture) {
                                                   CombineValue(GetBValue(d), GetBValue(s), flags)))
               << type << " " << flags << " at " << x << "," << y;
         }
-      if (type == kCustom && flags == CombineFlags(kMultiply, false, false))
+      if (type == kCustom && flags == CombineFlags(kMultiply, false, false)) {
         EXPECT_EQ(img.GetPixelColor(7, 0), RGB(210 * 40 / 255, 0, 200 * 120 / 255));
+      }
     }
 }

@@ -95,7 +95,9 @@ TEST_F(Retouch, TheSourceFollowsTheBrushUnlessFixedAndJumpsBackAtRelease) {
     const CPoint a = At(3000, 2000, 6, 10), b = At(3000, 2000, 16, 10);
     view->OnLButtonDown(MK_LBUTTON, a.x, a.y);
     view->OnMouseMove(MK_LBUTTON, b.x, b.y);
-    if (!c.fixed) EXPECT_EQ(RetouchTool().SourceCentre(), CPoint(15, 10));  // moved by ten pixels with the brush
+    if (!c.fixed) {
+      EXPECT_EQ(RetouchTool().SourceCentre(), CPoint(15, 10));  // moved by ten pixels with the brush
+    }
     view->OnLButtonUp(0, b.x, b.y);
     EXPECT_EQ(RetouchTool().SourceCentre(), CPoint(5, 10));
     const COLORREF end = target->m_pImage->m_bitmap.GetPixelColor(16, 10);

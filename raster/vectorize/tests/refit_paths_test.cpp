@@ -117,7 +117,9 @@ TEST(RefitTracedPaths, EachFittingModeRebuildsFromTheRawContour)
         EXPECT_EQ(path->m_tracedPoints, RawD());
         ExpectBoxNear(path, 0, 0, 4000, 4000, 120);
         if (!c.curve && c.bezier) bezierNodes = static_cast<int>(path->m_kinds.size());
-        if (c.curve) EXPECT_LE(static_cast<int>(path->m_kinds.size()), bezierNodes);
+        if (c.curve) {
+          EXPECT_LE(static_cast<int>(path->m_kinds.size()), bezierNodes);
+        }
     }
 }
 
