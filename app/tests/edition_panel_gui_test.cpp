@@ -18,7 +18,7 @@
 #include "app/magic_contour_panel.h"
 #include "app/trace_commands.h"
 #include "color/pen_defaults.h"
-#include "editing_window.h"
+#include "picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -33,7 +33,7 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-using Rows = std::vector<std::vector<COLORREF>>;
+using Rows = PictureRows;
 // Four bands of 20 columns: red, blue, a red 35 away from the first, a red
 // 60 away from it.
 constexpr COLORREF kRed = RGB(200, 30, 30), kBlue = RGB(20, 20, 220);
@@ -53,33 +53,17 @@ std::vector<std::string> Items(QComboBox* list) {
   return out;
 }
 
-EBitmap* OnlyImage(const SDoc& doc) {
-  EBitmap* found = nullptr;
-  for (SElem* e : doc.m_elements)
-    if (!e->m_erased && e->IsBitmap()) found = static_cast<EBitmap*>(e);
-  return found;
-}
-
-Rows PixelsOf(const EBitmap* image) {
-  const RasterImage& img = image->m_pImage->m_bitmap;
-  Rows rows(img.Height(), std::vector<COLORREF>(img.Width()));
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) rows[y][x] = img.GetPixelColor(x, y);
+// The four bands, 80 x 40 pixels.
+PictureRows Bands() {
+  PictureRows rows(40, std::vector<COLORREF>(80));
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 80; ++x) rows[y][x] = kBands[x / 20];
   return rows;
 }
 
-struct EditionWindow : EditingWindow {
-  explicit EditionWindow(const char* name) : EditingWindow(name) {
-    RasterImage img;
-    img.SetResolution(10, 10);
-    img.Create(80, 40, 24);
-    for (int y = 0; y < 40; ++y)
-      for (int x = 0; x < 80; ++x) img.SetPixelColor(x, y, kBands[x / 20]);
-    const auto path = box.dir / "bands.png";
-    EXPECT_EQ(imaging::SaveImage(path, img, imaging::ImageFormat::Png), imaging::CodecError::None);
-    ScopedMessageRecorder quiet;
-    EXPECT_TRUE(ImportImageIntoChild(child, path));
-    start = PixelsOf(OnlyImage(*doc));
+struct EditionWindow : PictureWindow {
+  explicit EditionWindow(const char* name) : PictureWindow(name, Bands()) {
+    start = PixelsOf(image);
     savedPen = CurrentPen;
     savedBrush = CurrentBrush;
     CurrentPen.lopnStyle = PS_SOLID;
@@ -87,8 +71,6 @@ struct EditionWindow : EditingWindow {
     CurrentPen.lopnColor = kBlack;
     CurrentBrush.lbStyle = BS_SOLID;
     CurrentBrush.lbColor = kGreen;
-    frame->activateWindow();
-    view->setFocus();
   }
   ~EditionWindow() {
     CurrentPen = savedPen;
@@ -101,9 +83,9 @@ struct EditionWindow : EditingWindow {
   }
   // The client point of a pixel's centre.
   QPoint Pixel(int column, int row) {
-    const RasterImage& img = OnlyImage(*doc)->m_pImage->m_bitmap;
+    const RasterImage& img = TopmostLiveImage(*doc)->m_pImage->m_bitmap;
     CRect b;
-    OnlyImage(*doc)->GetBounds(&b, FALSE);
+    TopmostLiveImage(*doc)->GetBounds(&b, FALSE);
     const double fx = (column + 0.5) / img.Width(), fy = (row + 0.5) / img.Height();
     const CPoint p = view->View().DocToDev(static_cast<int>(b.left + fx * (b.right - b.left)),
                                            static_cast<int>(b.bottom - fy * (b.bottom - b.top)));
@@ -215,7 +197,7 @@ TEST_F(EditionPanelWindows, PaintsAPolygonAndReplacesNearColoursEverywhereWithUn
   d.Mouse(QEvent::MouseButtonRelease, last, Qt::NoButton);
   QApplication::processEvents();
   EXPECT_EQ(d.doc->m_undoStep, steps + 1);
-  const Rows painted = PixelsOf(OnlyImage(*d.doc));
+  const Rows painted = PixelsOf(TopmostLiveImage(*d.doc));
   EXPECT_EQ(painted[10][33], kGreen);  // inside the triangle
   EXPECT_EQ(painted[30][24], kBlue);   // below its long side
   for (int x : {0, 19, 40, 60, 79}) EXPECT_EQ(painted[20][x], d.start[20][x]) << x;
@@ -229,7 +211,7 @@ TEST_F(EditionPanelWindows, PaintsAPolygonAndReplacesNearColoursEverywhereWithUn
   EXPECT_EQ(ColorReplaceTool().Tolerance(), 40.0);
   CurrentBrush.lbColor = RGB(250, 250, 0);
   d.Click(d.Pixel(5, 20));
-  const Rows replaced = PixelsOf(OnlyImage(*d.doc));
+  const Rows replaced = PixelsOf(TopmostLiveImage(*d.doc));
   Rows expected = painted;
   for (auto& row : expected)
     for (COLORREF& c : row)
@@ -245,16 +227,16 @@ TEST_F(EditionPanelWindows, PaintsAPolygonAndReplacesNearColoursEverywhereWithUn
   d.frame->activateWindow();
   d.view->setFocus();
   d.Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(PixelsOf(OnlyImage(*d.doc)), painted);
+  EXPECT_EQ(PixelsOf(TopmostLiveImage(*d.doc)), painted);
   d.Key(Qt::Key_Y, Qt::ControlModifier);
-  EXPECT_EQ(PixelsOf(OnlyImage(*d.doc)), replaced);
+  EXPECT_EQ(PixelsOf(TopmostLiveImage(*d.doc)), replaced);
 
   const auto file = d.box.dir / "edited.ovn";
   ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
   SDoc reopened;
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-  ASSERT_NE(OnlyImage(reopened), nullptr);
-  EXPECT_EQ(PixelsOf(OnlyImage(reopened)), replaced);
+  ASSERT_NE(TopmostLiveImage(reopened), nullptr);
+  EXPECT_EQ(PixelsOf(TopmostLiveImage(reopened)), replaced);
 }
 
 TEST_F(EditionPanelWindows, ListsPassTheirModeWithoutChangingTheCurrentTool) {
@@ -284,7 +266,7 @@ TEST_F(EditionPanelWindows, ListsPassTheirModeWithoutChangingTheCurrentTool) {
   ASSERT_EQ(paths.size(), before + 1);
   CRect traced, picture;
   paths.back()->GetBounds(&traced, FALSE);
-  OnlyImage(*d.doc)->GetBounds(&picture, FALSE);
+  TopmostLiveImage(*d.doc)->GetBounds(&picture, FALSE);
   // The outline lies over the picture or one picture width to its right.
   const int width = picture.right - picture.left, quarter = width / 4;
   const int shift = TakeColBmpTool().m_placeOnImage ? 0 : width;

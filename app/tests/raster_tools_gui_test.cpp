@@ -17,7 +17,7 @@
 #include "app/image_commands.h"
 #include "app/raster_tool_commands.h"
 #include "color/pen_defaults.h"
-#include "editing_window.h"
+#include "picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
@@ -31,30 +31,10 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-using Rows = std::vector<std::vector<COLORREF>>;
+using Rows = PictureRows;
 
 constexpr COLORREF kRed = RGB(220, 20, 20), kBlue = RGB(20, 20, 220), kGreen = RGB(20, 200, 20),
                    kGrey = RGB(128, 128, 128);
-
-// A picture file of the rows (top first) at 10 pixels an inch.
-std::filesystem::path WritePicture(const std::filesystem::path& dir, const Rows& rows) {
-  RasterImage img;
-  img.SetResolution(10, 10);
-  img.Create(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 24);
-  for (size_t y = 0; y < rows.size(); ++y)
-    for (size_t x = 0; x < rows[y].size(); ++x) img.SetPixelColor(int(x), int(y), rows[y][x]);
-  const auto path = dir / "picture.png";
-  EXPECT_EQ(imaging::SaveImage(path, img, imaging::ImageFormat::Png), imaging::CodecError::None);
-  return path;
-}
-
-Rows PixelsOf(const EBitmap* image) {
-  const RasterImage& img = image->m_pImage->m_bitmap;
-  Rows rows(img.Height(), std::vector<COLORREF>(img.Width()));
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) rows[y][x] = img.GetPixelColor(x, y);
-  return rows;
-}
 
 EBitmap* OnlyImage(const SDoc& doc) {
   EBitmap* found = nullptr;
@@ -63,32 +43,6 @@ EBitmap* OnlyImage(const SDoc& doc) {
     if (!e->m_erased && e->IsBitmap()) found = static_cast<EBitmap*>(e), ++n;
   return n == 1 ? found : nullptr;
 }
-
-struct PictureWindow : EditingWindow {
-  explicit PictureWindow(const char* name, const Rows& rows) : EditingWindow(name) {
-    ScopedMessageRecorder quiet;
-    EXPECT_TRUE(ImportImageIntoChild(child, WritePicture(box.dir, rows)));
-    image = OnlyImage(*doc);
-    frame->activateWindow();
-    view->setFocus();
-  }
-  // The client point of a fraction (0..1 from the left, 0..1 from the top)
-  // of the picture's bounds.
-  QPoint At(double fx, double fy) {
-    CRect b;
-    OnlyImage(*doc)->GetBounds(&b, FALSE);
-    const CPoint p = view->View().DocToDev(static_cast<int>(b.left + fx * (b.right - b.left)),
-                                           static_cast<int>(b.bottom - fy * (b.bottom - b.top)));
-    return QPoint(p.x, p.y);
-  }
-  // The colour the view shows at a client point.
-  COLORREF Shown(QPoint p) {
-    view->RedrawAll();
-    const QRgb c = view->BackBuffer().pixel(p);
-    return RGB(qRed(c), qGreen(c), qBlue(c));
-  }
-  EBitmap* image = nullptr;
-};
 
 // The picture tools stay current and keep their state from one window to the
 // next: each test leaves the selection tool current and the tools idle.
@@ -163,7 +117,7 @@ TEST_F(RasterToolWindows, CommandsFollowThePictureAndTheCurrentMode) {
   for (const Rule& r : rules) EXPECT_EQ(d.MenuAction(r.id)->isEnabled(), !r.needsPicture) << r.id;
   {
     ScopedMessageRecorder quiet;
-    ASSERT_TRUE(ImportImageIntoChild(d.child, WritePicture(d.box.dir, {{kRed}})));
+    ASSERT_TRUE(ImportImageIntoChild(d.child, WritePicture(d.box.dir / "picture.png", {{kRed}})));
   }
   for (const Rule& r : rules) EXPECT_TRUE(d.MenuAction(r.id)->isEnabled()) << r.id;
   // An erased picture counts for nothing, selected or not.

@@ -14,7 +14,7 @@
 #include "app/bars.h"
 #include "app/image_commands.h"
 #include "app/retouch_commands.h"
-#include "editing_window.h"
+#include "picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "platform/profile.h"
@@ -29,52 +29,19 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-using Rows = std::vector<std::vector<COLORREF>>;
+using Rows = PictureRows;
 constexpr COLORREF kRed = RGB(220, 20, 20), kBlue = RGB(20, 20, 220);
 
-EBitmap* OnlyImage(const SDoc& doc) {
-  EBitmap* found = nullptr;
-  for (SElem* e : doc.m_elements)
-    if (!e->m_erased && e->IsBitmap()) found = static_cast<EBitmap*>(e);
-  return found;
-}
-
-Rows PixelsOf(const EBitmap* image) {
-  const RasterImage& img = image->m_pImage->m_bitmap;
-  Rows rows(img.Height(), std::vector<COLORREF>(img.Width()));
-  for (int y = 0; y < img.Height(); ++y)
-    for (int x = 0; x < img.Width(); ++x) rows[y][x] = img.GetPixelColor(x, y);
+// Red left half, blue right half, 40 x 20 pixels.
+PictureRows Halves() {
+  PictureRows rows(20, std::vector<COLORREF>(40));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) rows[y][x] = x < 20 ? kRed : kBlue;
   return rows;
 }
 
-struct RetouchWindow : EditingWindow {
-  explicit RetouchWindow(const char* name) : EditingWindow(name) {
-    // Red left half, blue right half, 40 x 20 pixels.
-    RasterImage img;
-    img.SetResolution(10, 10);
-    img.Create(40, 20, 24);
-    for (int y = 0; y < 20; ++y)
-      for (int x = 0; x < 40; ++x) img.SetPixelColor(x, y, x < 20 ? kRed : kBlue);
-    const auto path = box.dir / "halves.png";
-    EXPECT_EQ(imaging::SaveImage(path, img, imaging::ImageFormat::Png), imaging::CodecError::None);
-    ScopedMessageRecorder quiet;
-    EXPECT_TRUE(ImportImageIntoChild(child, path));
-    start = PixelsOf(OnlyImage(*doc));
-    frame->activateWindow();
-    view->setFocus();
-  }
-  QPoint At(double fx, double fy) {
-    CRect b;
-    OnlyImage(*doc)->GetBounds(&b, FALSE);
-    const CPoint p = view->View().DocToDev(static_cast<int>(b.left + fx * (b.right - b.left)),
-                                           static_cast<int>(b.bottom - fy * (b.bottom - b.top)));
-    return QPoint(p.x, p.y);
-  }
-  COLORREF Shown(QPoint p) {
-    view->RedrawAll();
-    const QRgb c = view->BackBuffer().pixel(p);
-    return RGB(qRed(c), qGreen(c), qBlue(c));
-  }
+struct RetouchWindow : PictureWindow {
+  explicit RetouchWindow(const char* name) : PictureWindow(name, Halves()) { start = PixelsOf(image); }
   static CDlgAdoucir* Panel() {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<CDlgAdoucir*>(w); d && d->isVisible()) return d;
@@ -95,7 +62,7 @@ class RetouchWindows : public ::testing::Test {
 
 TEST_F(RetouchWindows, CloneFromTheMenuUndoneRedoneSavedAndReopened) {
   RetouchWindow d("retouch_clone");
-  ASSERT_NE(OnlyImage(*d.doc), nullptr);
+  ASSERT_NE(TopmostLiveImage(*d.doc), nullptr);
   EXPECT_TRUE(d.MenuAction(cmd::kImageRetouch)->isEnabled());
   d.Choose(cmd::kImageRetouch);
   EXPECT_EQ(GetCurrentToolId(), kToolRetouch);
@@ -113,7 +80,7 @@ TEST_F(RetouchWindows, CloneFromTheMenuUndoneRedoneSavedAndReopened) {
   const int steps = d.doc->m_undoStep;
   d.Drag(d.At(0.7, 0.5), d.At(0.8, 0.5));
   EXPECT_EQ(d.doc->m_undoStep, steps + 1);
-  const Rows painted = PixelsOf(OnlyImage(*d.doc));
+  const Rows painted = PixelsOf(TopmostLiveImage(*d.doc));
   EXPECT_NE(painted, d.start);
   const COLORREF after = painted[10][30];
   EXPECT_GT(GetRValue(after), GetBValue(after));  // red brought over the blue
@@ -123,21 +90,21 @@ TEST_F(RetouchWindows, CloneFromTheMenuUndoneRedoneSavedAndReopened) {
   for (int x = 0; x < 20; ++x) EXPECT_EQ(painted[10][x], kRed);
 
   d.Key(Qt::Key_Z, Qt::ControlModifier);
-  ASSERT_NE(OnlyImage(*d.doc), nullptr);
-  EXPECT_EQ(PixelsOf(OnlyImage(*d.doc)), d.start);
+  ASSERT_NE(TopmostLiveImage(*d.doc), nullptr);
+  EXPECT_EQ(PixelsOf(TopmostLiveImage(*d.doc)), d.start);
   EXPECT_EQ(d.Shown(target), kBlue);
 
   // Painted again (the source spot is the undone picture's: pick it anew) and kept on disk.
   d.Click(d.At(0.25, 0.5));
   d.Drag(d.At(0.7, 0.5), d.At(0.8, 0.5));
-  const Rows again = PixelsOf(OnlyImage(*d.doc));
+  const Rows again = PixelsOf(TopmostLiveImage(*d.doc));
   EXPECT_EQ(again, painted);
   const auto file = d.box.dir / "retouched.ovn";
   ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
   SDoc reopened;
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-  ASSERT_NE(OnlyImage(reopened), nullptr);
-  EXPECT_EQ(PixelsOf(OnlyImage(reopened)), again);
+  ASSERT_NE(TopmostLiveImage(reopened), nullptr);
+  EXPECT_EQ(PixelsOf(TopmostLiveImage(reopened)), again);
 }
 
 TEST_F(RetouchWindows, SoftenSwitchesTheOptionWindowAndEscapeClosesIt) {
@@ -179,7 +146,7 @@ TEST_F(RetouchWindows, SoftenSwitchesTheOptionWindowAndEscapeClosesIt) {
   const int steps = d.doc->m_undoStep;
   d.Drag(d.At(0.5, 0.3), d.At(0.5, 0.7));
   EXPECT_EQ(d.doc->m_undoStep, steps + 1);
-  const Rows soft = PixelsOf(OnlyImage(*d.doc));
+  const Rows soft = PixelsOf(TopmostLiveImage(*d.doc));
   EXPECT_NE(soft[10][19], kRed);
   EXPECT_EQ(soft[10][5], kRed);  // far from the brush
 
@@ -225,7 +192,7 @@ TEST_F(RetouchWindows, PaintToolPaintsThroughTheWindowsMouseEvents) {
   const int steps = d.doc->m_undoStep;
   d.Drag(d.At(0.1, 0.2), d.At(0.4, 0.8));
   EXPECT_EQ(d.doc->m_undoStep, steps + 1);
-  Rows p = PixelsOf(OnlyImage(*d.doc));
+  Rows p = PixelsOf(TopmostLiveImage(*d.doc));
   EXPECT_EQ(p[10][8], RGB(0, 200, 0));   // inside: the fill
   // Along the middle row: red outside, one pen pixel at the left edge, then the fill.
   size_t edge = 0;
@@ -247,7 +214,7 @@ TEST_F(RetouchWindows, PaintToolPaintsThroughTheWindowsMouseEvents) {
   d.Mouse(QEvent::MouseButtonRelease, last, Qt::NoButton);
   QApplication::processEvents();
   EXPECT_TRUE(PaintTool().PolygonPoints().empty());
-  p = PixelsOf(OnlyImage(*d.doc));
+  p = PixelsOf(TopmostLiveImage(*d.doc));
   EXPECT_EQ(p[6][34], RGB(0, 200, 0));  // inside the triangle
   EXPECT_EQ(p[15][25], kBlue);          // below its long side
 
@@ -255,8 +222,8 @@ TEST_F(RetouchWindows, PaintToolPaintsThroughTheWindowsMouseEvents) {
   ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
   SDoc reopened;
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
-  ASSERT_NE(OnlyImage(reopened), nullptr);
-  EXPECT_EQ(PixelsOf(OnlyImage(reopened)), p);
+  ASSERT_NE(TopmostLiveImage(reopened), nullptr);
+  EXPECT_EQ(PixelsOf(TopmostLiveImage(reopened)), p);
   CurrentPen = pen;
   CurrentBrush = brush;
   PaintTool().SetModeValue(SToolFillBmp::kPolygon);
