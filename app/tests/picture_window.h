@@ -3,7 +3,9 @@
 // the view shows there.
 #pragma once
 
+#include <QPushButton>
 #include <QColor>
+#include <optional>
 #include <filesystem>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
+#include "raster/widgets/insert_image_dialog.h"
 
 namespace pavrino::app::testing {
 
@@ -43,6 +46,24 @@ inline std::filesystem::path WritePicture(const std::filesystem::path& path, con
     for (size_t x = 0; x < rows[y].size(); ++x) img.SetPixelColor(int(x), int(y), rows[y][x]);
   EXPECT_EQ(imaging::SaveImage(path, img, imaging::ImageFormat::Png), imaging::CodecError::None);
   return path;
+}
+
+// Inserts the picture file through the Bitmap menu's "Insérer une image...",
+// its dialog answered with Open then OK, and shows the whole page; the
+// picture inserted.
+inline EBitmap* InsertPictureFromMenu(EditingWindow& w, const std::filesystem::path& file) {
+  WhenModal<CDlgInsertImage>([file](CDlgInsertImage* d) {
+    d->SetFileChooser([file](QWidget*) { return std::optional<std::filesystem::path>(file); });
+    d->Button(CDlgInsertImage::kOpen)->click();
+    d->Button(CDlgInsertImage::kOk)->click();
+  });
+  w.Choose(cmd::kInsertImage);
+  EBitmap* image = nullptr;
+  for (SElem* e : w.Live())
+    if (e->IsBitmap()) image = static_cast<EBitmap*>(e);
+  w.view->View().OnZoomAll();
+  w.view->RedrawAll();
+  return image;
 }
 
 // A drawing window into which a picture of the rows was imported through the

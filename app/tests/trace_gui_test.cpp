@@ -13,7 +13,7 @@
 #include "app/font_identification.h"
 #include "app/magic_contour_panel.h"
 #include "app/trace_commands.h"
-#include "editing_window.h"
+#include "picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
@@ -46,17 +46,7 @@ std::filesystem::path TwoColourPicture(const std::filesystem::path& dir)
 struct TraceWindow : EditingWindow {
     explicit TraceWindow(const char* name) : EditingWindow(name)
     {
-        const auto file = TwoColourPicture(box.dir);
-        WhenModal<CDlgInsertImage>([file](CDlgInsertImage* d) {
-            d->SetFileChooser([file](QWidget*) { return std::optional<std::filesystem::path>(file); });
-            d->Button(CDlgInsertImage::kOpen)->click();
-            d->Button(CDlgInsertImage::kOk)->click();
-        });
-        Choose(cmd::kInsertImage);
-        for (SElem* e : Live())
-            if (e->IsBitmap()) image = static_cast<EBitmap*>(e);
-        view->View().OnZoomAll();
-        view->RedrawAll();
+        image = InsertPictureFromMenu(*this, TwoColourPicture(box.dir));
     }
     ~TraceWindow()
     {

@@ -15,7 +15,7 @@
 #include "app/image_commands.h"
 #include "app/vectorization_commands.h"
 #include "app/vectorization_panel.h"
-#include "editing_window.h"
+#include "picture_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -53,17 +53,7 @@ std::filesystem::path DiscPicture(const std::filesystem::path& dir)
 struct VectorizeWindow : EditingWindow {
     explicit VectorizeWindow(const char* name) : EditingWindow(name)
     {
-        const auto file = DiscPicture(box.dir);
-        WhenModal<CDlgInsertImage>([file](CDlgInsertImage* d) {
-            d->SetFileChooser([file](QWidget*) { return std::optional<std::filesystem::path>(file); });
-            d->Button(CDlgInsertImage::kOpen)->click();
-            d->Button(CDlgInsertImage::kOk)->click();
-        });
-        Choose(cmd::kInsertImage);
-        for (SElem* e : Live())
-            if (e->IsBitmap()) image = static_cast<EBitmap*>(e);
-        view->View().OnZoomAll();
-        view->RedrawAll();
+        image = InsertPictureFromMenu(*this, DiscPicture(box.dir));
     }
     ~VectorizeWindow() { delete g_pVectorizationPanel; }
     QPoint ImageCentre() { return Dev(CPoint(image->m_placement.CenterPoint().x, image->m_placement.CenterPoint().y)); }
