@@ -45,6 +45,7 @@
 #include "app/raster_effect_commands.h"
 #include "app/kit_effect_commands.h"
 #include "app/histogram_commands.h"
+#include "app/logo_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
@@ -116,6 +117,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   profile.WriteString("Settings", "DirEXE", program.string());
   Folders() = ProgramFolders::Build(program, profile);
   Folders().Create();
+  InitLogoCommands();
   ErrorLog::SetFile(program / "Sysop.dat");
   // Tips shipped with the program, copied once into the user's folder.
   std::error_code ec;
@@ -197,6 +199,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRasterEffectCommands();
   DeclareKitEffectCommands();
   DeclareHistogramCommands();
+  DeclareLogoCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
@@ -314,6 +317,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallTraceCommands(child);
   InstallVectorizationCommands(child);
   InstallHistogramCommands(child);
+  InstallLogoCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);
