@@ -31,6 +31,7 @@
 #include "app/selection_commands.h"
 #include "app/copy_tools_commands.h"
 #include "app/raster_tool_commands.h"
+#include "app/logo_shape_commands.h"
 #include "app/retouch_commands.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
@@ -184,6 +185,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
   DeclareRasterToolCommands();
+  DeclareLogoShapeCommands();
   DeclareRetouchCommands();
   DeclareAlignCommands();
   DeclareSelectionCommands();
@@ -308,6 +310,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
   InstallRasterToolCommands(child);
+  InstallLogoShapeCommands(child);
   InstallMergeCommands(child);
   InstallWebImageCommands(child);
   InstallRetouchCommands(child);
