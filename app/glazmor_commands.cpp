@@ -17,6 +17,7 @@
 #include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "logos/db/glazmor_database.h"
+#include "logos/db/glazmor_sender.h"
 #include "logos/logo_group.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr UINT kStrWorking = 2026;
-constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSendingLeftOut = 94619;
+constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSent = 94619, kStrSendFailed = 94620;
 
 QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
@@ -272,7 +273,18 @@ void SendNewGlazmorLogos(QWidget*) {
     AfxMessageBox(kStrNoServer);
     return;
   }
-  AfxMessageBox(kStrSendingLeftOut);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
+                               ProgramProfile().GetString("Glazmor", "Password", ""));
+  const logos::SendResult result = logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer);
+  QApplication::restoreOverrideCursor();
+  CString text;
+  if (result.ok)
+    text.Format(LoadStringId(kStrSent).GetString(), static_cast<int>(result.sent.size()));
+  else
+    text.Format(LoadStringId(kStrSendFailed).GetString(), static_cast<int>(result.sent.size()),
+                result.error.GetString());
+  AfxMessageBox(text, result.ok ? MB_OK : (MB_OK | MB_ICONEXCLAMATION));
 }
 
 void DeclareGlazmorCommands() {

@@ -348,6 +348,23 @@ TEST(GlazmorBar, SendingNeedsAServer) {
   w.Press(cmd::kGlazmorSendLogos);
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.Last().text.str(), LoadStringId(94618).str());
+
+  // A server folder reached through libcurl: the new pattern, then the list.
+  const fs::path server = w.box.dir / "server";
+  fs::create_directories(server);
+  w.box.profile.WriteString("Glazmor", "Server", "file://" + server.string());
+  WritePattern(w.folder / "GZPIC1.Pic", Vehicle("2005", "Ford", "Focus", "Glazmor"));
+  w.Press(cmd::kGlazmorSendLogos);
+  ASSERT_EQ(messages.Count(), 2u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "1 nouveaux patrons envoyés au serveur.");
+  EXPECT_EQ(ReadAll(server / "GZPIC1.Pic"), ReadAll(w.folder / "GZPIC1.Pic"));
+  EXPECT_NE(ReadAll(server / "ListLogo.ini").find("L1Name=GZPIC1.Pic"), std::string::npos);
+  // Unreachable: said so.
+  w.box.profile.WriteString("Glazmor", "Server", "ftp://127.0.0.1:1/");
+  fs::remove(server / "ListLogo.ini");
+  w.Press(cmd::kGlazmorSendLogos);
+  ASSERT_EQ(messages.Count(), 3u);
+  EXPECT_EQ(messages.Last().text.ToUtf8().rfind("L'envoi au serveur s'est arrêté après 0 patrons : ", 0), 0u);
 }
 
 // The list, opened from the pattern dialog of the add command.
