@@ -253,6 +253,9 @@ CDlgKeyWord::CDlgKeyWord(QWidget* parent) : FramedDialog(parent, 3, 7) {
   connect(m_searchButton, &QPushButton::clicked, this, [this] { accept(); });
   connect(m_closeButton, &QPushButton::clicked, this, [this] { reject(); });
   connect(m_categories, &QListWidget::currentRowChanged, this, [this] { OnSelectCategory(); });
+  // A click on the category already selected counts too (after "Options" it
+  // searches again); the last category handled keeps it from searching twice.
+  connect(m_categories, &QListWidget::itemClicked, this, [this] { OnSelectCategory(); });
   for (QListWidget* list : {m_all, m_result}) {
     connect(list, &QListWidget::currentRowChanged, this, [this, list] {
       if (list == m_keywordList) OnKeywordSelect();

@@ -215,6 +215,9 @@ void CDlgNewLogo::OnUpdateDatabase() {
   QApplication::restoreOverrideCursor();
   m_needsRebuild = r.ok ? 0 : 1;
   if (!r.ok) AfxMessageBox(LoadStringId(kStrNoDatabase) + "\n" + r.error, MB_OK | MB_ICONEXCLAMATION);
+  // Whoever keeps the database up to date also gets the keyword corrections,
+  // beside the database buttons of the group list.
+  if (!m_viewingGroup) ShowControl(IDC_CORRECTION, m_dbUpkeep != 0);
 }
 
 void CDlgNewLogo::CorrectKeywords() {

@@ -12,6 +12,7 @@
 
 #include "app/logo_keyword_dialog.h"
 #include "app/logo_keyword_upkeep.h"
+#include "app/logo_search_options.h"
 #include "gui_support.h"
 #include "logos/db/logo_database.h"
 #include "logos/tests/logo_support.h"
@@ -335,4 +336,38 @@ TEST_F(KeywordDialog, ThePreviewSettingIsRememberedAndCategoriesSearchTheirWord)
     EXPECT_FALSE(Button(d, CDlgKeyWord::kRemoveLastWord)->isEnabled());
   }, &dlg);
   EXPECT_EQ(ProgramProfile().GetInt("Preference", "Recherche Image Preview", 1), 0);
+}
+
+TEST_F(KeywordDialog, OptionsLimitTheSearchToTheChosenGroupFolders) {
+  CDlgKeyWord dlg;
+  Run([this](CDlgKeyWord* d) {
+    auto choose = [d](std::vector<QString> lines) {
+      WhenModal<CDlgOptions>([lines](CDlgOptions* o) {
+        QTest::mouseClick(o->Button(CDlgOptions::kSelectNone), Qt::LeftButton);
+        QListWidget* list = o->CheckList();
+        for (int i = 0; i < list->count(); ++i)
+          if (std::find(lines.begin(), lines.end(), list->item(i)->text()) != lines.end())
+            list->item(i)->setCheckState(Qt::Checked);
+        QTest::mouseClick(o->findChild<QPushButton*>("1"), Qt::LeftButton);
+      });
+      Click(d, CDlgKeyWord::kOptions);
+    };
+    choose({"Sport"});
+    EXPECT_EQ(Texts(d->m_folders), std::vector<std::string>{(folder / "Sport").string()});
+    EXPECT_EQ(d->m_lastCategory, -1);
+    SearchWord(d, "chat");
+    EXPECT_TRUE(Label(d, CDlgKeyWord::kCriteria).endsWith("----> 1")) << Label(d, CDlgKeyWord::kCriteria).toStdString();
+    // "Tous les mots" with groups chosen lists the keywords of those groups.
+    ClickEntry(static_cast<QListWidget*>(d->Control(CDlgKeyWord::kCategories)), "Tous les mots");
+    EXPECT_EQ(Label(d, CDlgKeyWord::kCriteria), "2 Logos");
+    QStringList keys;
+    for (int i = 0; i < d->KeywordList()->count(); ++i) keys << d->KeywordList()->item(i)->text();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"BALLON", "CHAT", "NOIR", "ROUGE"}));
+    // The picture folder itself holds groups no folder names: with it the search goes everywhere.
+    choose({"Pic", "Sport"});
+    Click(d, CDlgKeyWord::kNewSearch);
+    SearchWord(d, "chat");
+    EXPECT_TRUE(Label(d, CDlgKeyWord::kCriteria).endsWith("----> 3"));
+  }, &dlg);
 }

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "app/logo_keyword_dialog.h"
+#include "app/logo_search_options.h"
 #include "logo_window_fixture.h"
 #include "logos/db/logo_database.h"
 #include "platform/message.h"
@@ -216,6 +217,47 @@ TEST(LogoWindowSearch, ADatabaseThatNoLongerMatchesItsGroupsIsRebuiltAfterTheSea
     std::vector<unsigned> numbers;
     EXPECT_EQ(set.SearchKeywords(&list, {"blanc"}, &numbers, false, {}), 0);
     EXPECT_EQ(set.SearchKeywords(&list, {"chat"}, &numbers, false, {}), 3);
+  });
+}
+
+TEST(LogoWindowSearch, CorrectionRewritesTheKeywordsOfEveryGroupAndTheDatabaseFollows) {
+  SearchWindow w("logo_search_correction");
+  w.MakeLibrary();
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    EXPECT_TRUE(d.Control(CDlgNewLogo::IDC_CORRECTION)->isHidden());
+    SearchWindow::Press(d, CDlgNewLogo::IDC_DB_UPDATE);
+    // "Correction" comes with the upkeep of the database.
+    bool asked = false;
+    WhenModal<CTraduction>([&asked](CTraduction* t) {
+      asked = true;
+      for (int id : {4398, 4488, 4316, 4318, 4489, 4491, 4493, 4495, 4595}) EXPECT_TRUE(t->Edit(id)->text().isEmpty());
+      QTest::keyClicks(t->Edit(4488), "chat");
+      QTest::keyClicks(t->Edit(4489), "felin");
+      QTest::keyClicks(t->Edit(4398), "ballon");  // replaced by nothing: taken off
+      QTest::keyClicks(t->Edit(4595), "general");
+      QTest::mouseClick(t->findChild<QPushButton*>("1"), Qt::LeftButton);
+    });
+    SearchWindow::Press(d, CDlgNewLogo::IDC_CORRECTION);
+    EXPECT_TRUE(asked);
+    std::vector<int> counts;
+    std::vector<CString> words;
+    ASSERT_TRUE(CLogo::ReadGroupIndex(CString((w.pic / "Sport" / "Balles.pic").string()), &counts, &words));
+    EXPECT_EQ(counts, (std::vector<int>{1, 1, 1, 3, 3}));
+    std::vector<std::string> texts;
+    for (const CString& s : words) texts.push_back(s.GetString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"general", "general", "general", "felin", "logo", "general", "felin",
+                                                "logo", "general"}));
+    logos::CRSKeyWord set(CString(w.pic.string()));
+    std::vector<CString> list;
+    std::vector<unsigned> numbers;
+    const std::pair<const char*, int> expected[] = {{"felin", 4}, {"chat", 0}, {"ballon", 0}, {"general", 9}};
+    for (const auto& [word, n] : expected) EXPECT_EQ(set.SearchKeywords(&list, {word}, &numbers, false, {}), n) << word;
+    // The search completes the new word.
+    SearchWindow::Search(d, [](CDlgKeyWord* k) {
+      auto* edit = static_cast<QLineEdit*>(k->Control(CDlgKeyWord::kKeyword));
+      QTest::keyClicks(edit, "fe");
+      EXPECT_EQ(edit->text(), "feLIN");
+    });
   });
 }
 
