@@ -45,6 +45,16 @@ struct SearchWindow : LogoWindowFixture {
     return path;
   }
 
+  // Opens the logo window with Ctrl+L in the drawing, as the user does.
+  void OpenWithCtrlL(const std::function<void(CDlgNewLogo&)>& body) {
+    bool ran = false;
+    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { RunWhenReady(d, body, &ran); });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_L, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(ran) << "Ctrl+L opened no logo window";
+  }
+
   void MakeLibrary() {
     MakeKeywordGroup("Animaux.pic", "Animaux", {{"chat", "noir", "logo"}, {"chien", "logo"}, {"chat", "blanc", "logo"}});
     MakeKeywordGroup("Sport/Balles.pic", "", {{"ballon"}, {"ballon"}, {"ballon"}, {"ballon", "chat", "logo"},
@@ -113,7 +123,7 @@ TEST(LogoWindowSearch, FoundLogosAreShownOneAtATimeAndAClickPutsOneInTheDrawing)
   SearchWindow w("logo_search_window");
   w.MakeLibrary();
   const std::size_t before = w.Live().size();
-  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+  w.OpenWithCtrlL([&](CDlgNewLogo& d) {
     // "Mise à jour" makes the database from the keywords of the group files.
     SearchWindow::Press(d, 4284);
     EXPECT_TRUE(fs::exists(w.pic / "LogoDBS.db"));
