@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,12 +69,15 @@ struct GlazmorWindow : EditingWindow {
     fs::create_directories(folder);
   }
   // The bar is offered, like every bar, by the toolbar menu of the main
-  // window: its entry is the bar's own view action.
+  // window (a right click on the bar area).
   QToolBar* ShowBar() {
     QToolBar* bar = frame->ToolBar(Bar::kLogoDatabase);
     if (!bar) return nullptr;
-    QAction* show = bar->toggleViewAction();
-    if (!bar->isVisible()) show->trigger();
+    if (bar->isVisible()) return bar;
+    std::unique_ptr<QMenu> menu(frame->createPopupMenu());
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == bar->windowTitle()) a->trigger();
     QApplication::processEvents();
     return bar;
   }
