@@ -540,6 +540,35 @@ TEST(GlazmorList, LongTextsAreShortenedToTheirColumn) {
   EXPECT_EQ(tree->ShownAlignment(0, 2), Qt::AlignLeft);
   EXPECT_EQ(tree->ShownText(0, 1), "2005");
   EXPECT_EQ(tree->ShownAlignment(0, 1), Qt::AlignRight);
+
+  // The rows are painted by the list: a selected row is filled with the
+  // highlight colour, another with the list's base colour.
+  tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"2", "2006", "Fiat", "Uno", "g", "m"}));
+  list.resize(900, 400);
+  list.show();
+  tree->setCurrentItem(tree->topLevelItem(1));
+  tree->setFocus();
+  QApplication::processEvents();
+  const QImage shot = tree->viewport()->grab().toImage();
+  const QRect selected = tree->visualItemRect(tree->topLevelItem(1));
+  const QRect other = tree->visualItemRect(tree->topLevelItem(0));
+  const QPoint inSelected(selected.left() + tree->columnWidth(0) + tree->columnWidth(1) - 3, selected.center().y());
+  const QPoint inOther(other.left() + tree->columnWidth(0) + tree->columnWidth(1) - 3, other.center().y());
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 16;
+  };
+  const QColor fill = shot.pixelColor(inSelected);
+  EXPECT_TRUE(near(fill, tree->palette().color(QPalette::Active, QPalette::Highlight)) ||
+              near(fill, tree->palette().color(QPalette::Inactive, QPalette::Highlight)))
+      << fill.name().toStdString();
+  EXPECT_FALSE(near(fill, tree->palette().color(QPalette::Base)));
+  EXPECT_EQ(shot.pixelColor(inOther).rgb(), tree->palette().color(QPalette::Base).rgb());
+  // Some ink of the shortened make is drawn in its column.
+  bool ink = false;
+  for (int x = other.left() + tree->columnWidth(0) + tree->columnWidth(1);
+       x < other.left() + tree->columnWidth(0) + tree->columnWidth(1) + 60; ++x)
+    ink = ink || shot.pixelColor(x, other.center().y()).lightness() < 128;
+  EXPECT_TRUE(ink);
 }
 
 }  // namespace
