@@ -513,6 +513,27 @@ TEST(GlazmorList, DeleteRemovesTheFileThenTheRowAndKeepsTheFilter) {
   EXPECT_EQ(w.Rows().size(), 5u);
 }
 
+TEST(GlazmorList, APatternOfTheRebuiltTableIsDeletedByItsFullPath) {
+  ListWindow w("glazmor_list_fullpath");
+  WritePattern(w.folder / "GZPIC1.Pic", Vehicle("2030", "Volvo", "V90", "Glazmor"));
+  {
+    ScopedMessageRecorder quiet;
+    w.Press(cmd::kGlazmorUpdateDatabase);
+  }
+  ASSERT_EQ(w.Rows().size(), 1u);
+  ASSERT_EQ(w.Rows()[0].fichier.str(), (w.folder / "GZPIC1.Pic").string());
+  w.WithList([&](CDlgListLogo* list) {
+    ASSERT_EQ(list->List()->topLevelItemCount(), 1);
+    QTreeWidget* tree = list->List();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    ScopedMessageRecorder yes({IDYES});
+    ClickButton(list, 4757);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+  });
+  EXPECT_FALSE(fs::exists(w.folder / "GZPIC1.Pic"));
+  EXPECT_TRUE(w.Rows().empty());
+}
+
 TEST(GlazmorList, LongTextsAreShortenedToTheirColumn) {
   const auto width = [](const QString& s) { return static_cast<int>(s.size()) * 10; };
   const struct {
