@@ -252,6 +252,14 @@ TEST(GlazmorBar, MergeCopiesUnderNewNumbersWithoutOverwritingAndRebuilds) {
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.Last().text.str(), "0 files updates");
   EXPECT_EQ(w.Rows().size(), 3u);
+
+  // The collection's own folder is not merged into itself.
+  messages.Clear();
+  AnswerFileDialog(QString::fromStdString((w.folder / "GZPIC1.Pic").string()));
+  w.Press(cmd::kGlazmorImportMerge);
+  EXPECT_EQ(messages.Last().text.str(), "0 files updates");
+  EXPECT_FALSE(fs::exists(w.folder / "GZPIC10.Pic"));
+  EXPECT_EQ(w.Rows().size(), 3u);
 }
 
 TEST(GlazmorBar, TheFirstMergedFileOfAnEmptyCollectionIsNumberOne) {
