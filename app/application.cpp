@@ -61,9 +61,9 @@
 #include "app/tone_commands.h"
 #include "app/region_commands.h"
 #include "app/merge_commands.h"
-#include "app/glazmor_commands.h"
 #include "app/web_commands.h"
 #include "app/bitmap_warp_commands.h"
+#include "app/glazmor_commands.h"
 #include "app/edition_panel.h"
 #include "app/units.h"
 #include "app/view_commands.h"
@@ -209,9 +209,9 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
-  DeclareGlazmorCommands();
   DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
+  DeclareGlazmorCommands();
   DeclareEditionPanelCommand();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
@@ -307,6 +307,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallToneCommands(child);
   InstallRegionCommands(child);
   InstallBitmapWarpCommands(child);
+  if (child->DrawingView()) InstallGlazmorCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
@@ -314,7 +315,6 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRasterToolCommands(child);
   InstallLogoShapeCommands(child);
   InstallMergeCommands(child);
-  if (child->DrawingView()) InstallGlazmorCommands(child);
   InstallWebImageCommands(child);
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
@@ -68,12 +69,15 @@ struct GlazmorWindow : EditingWindow {
     fs::create_directories(folder);
   }
   // The bar is offered, like every bar, by the toolbar menu of the main
-  // window: its entry is the bar's own view action.
+  // window (a right click on the bar area).
   QToolBar* ShowBar() {
     QToolBar* bar = frame->ToolBar(Bar::kLogoDatabase);
     if (!bar) return nullptr;
-    QAction* show = bar->toggleViewAction();
-    if (!bar->isVisible()) show->trigger();
+    if (bar->isVisible()) return bar;
+    std::unique_ptr<QMenu> menu(frame->createPopupMenu());
+    if (!menu) return nullptr;
+    for (QAction* a : menu->actions())
+      if (a->text() == bar->windowTitle()) a->trigger();
     QApplication::processEvents();
     return bar;
   }
@@ -247,6 +251,14 @@ TEST(GlazmorBar, MergeCopiesUnderNewNumbersWithoutOverwritingAndRebuilds) {
   w.Press(cmd::kGlazmorImportMerge);
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(messages.Last().text.str(), "0 files updates");
+  EXPECT_EQ(w.Rows().size(), 3u);
+
+  // The collection's own folder is not merged into itself.
+  messages.Clear();
+  AnswerFileDialog(QString::fromStdString((w.folder / "GZPIC1.Pic").string()));
+  w.Press(cmd::kGlazmorImportMerge);
+  EXPECT_EQ(messages.Last().text.str(), "0 files updates");
+  EXPECT_FALSE(fs::exists(w.folder / "GZPIC10.Pic"));
   EXPECT_EQ(w.Rows().size(), 3u);
 }
 
@@ -509,6 +521,27 @@ TEST(GlazmorList, DeleteRemovesTheFileThenTheRowAndKeepsTheFilter) {
   EXPECT_EQ(w.Rows().size(), 5u);
 }
 
+TEST(GlazmorList, APatternOfTheRebuiltTableIsDeletedByItsFullPath) {
+  ListWindow w("glazmor_list_fullpath");
+  WritePattern(w.folder / "GZPIC1.Pic", Vehicle("2030", "Volvo", "V90", "Glazmor"));
+  {
+    ScopedMessageRecorder quiet;
+    w.Press(cmd::kGlazmorUpdateDatabase);
+  }
+  ASSERT_EQ(w.Rows().size(), 1u);
+  ASSERT_EQ(w.Rows()[0].fichier.str(), (w.folder / "GZPIC1.Pic").string());
+  w.WithList([&](CDlgListLogo* list) {
+    ASSERT_EQ(list->List()->topLevelItemCount(), 1);
+    QTreeWidget* tree = list->List();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    ScopedMessageRecorder yes({IDYES});
+    ClickButton(list, 4757);
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+  });
+  EXPECT_FALSE(fs::exists(w.folder / "GZPIC1.Pic"));
+  EXPECT_TRUE(w.Rows().empty());
+}
+
 TEST(GlazmorList, LongTextsAreShortenedToTheirColumn) {
   const auto width = [](const QString& s) { return static_cast<int>(s.size()) * 10; };
   const struct {
@@ -536,6 +569,35 @@ TEST(GlazmorList, LongTextsAreShortenedToTheirColumn) {
   EXPECT_EQ(tree->ShownAlignment(0, 2), Qt::AlignLeft);
   EXPECT_EQ(tree->ShownText(0, 1), "2005");
   EXPECT_EQ(tree->ShownAlignment(0, 1), Qt::AlignRight);
+
+  // The rows are painted by the list: a selected row is filled with the
+  // highlight colour, another with the list's base colour.
+  tree->addTopLevelItem(new QTreeWidgetItem(QStringList{"2", "2006", "Fiat", "Uno", "g", "m"}));
+  list.resize(900, 400);
+  list.show();
+  tree->setCurrentItem(tree->topLevelItem(1));
+  tree->setFocus();
+  QApplication::processEvents();
+  const QImage shot = tree->viewport()->grab().toImage();
+  const QRect selected = tree->visualItemRect(tree->topLevelItem(1));
+  const QRect other = tree->visualItemRect(tree->topLevelItem(0));
+  const QPoint inSelected(selected.left() + tree->columnWidth(0) + tree->columnWidth(1) - 3, selected.center().y());
+  const QPoint inOther(other.left() + tree->columnWidth(0) + tree->columnWidth(1) - 3, other.center().y());
+  const auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 16;
+  };
+  const QColor fill = shot.pixelColor(inSelected);
+  EXPECT_TRUE(near(fill, tree->palette().color(QPalette::Active, QPalette::Highlight)) ||
+              near(fill, tree->palette().color(QPalette::Inactive, QPalette::Highlight)))
+      << fill.name().toStdString();
+  EXPECT_FALSE(near(fill, tree->palette().color(QPalette::Base)));
+  EXPECT_EQ(shot.pixelColor(inOther).rgb(), tree->palette().color(QPalette::Base).rgb());
+  // Some ink of the shortened make is drawn in its column.
+  bool ink = false;
+  for (int x = other.left() + tree->columnWidth(0) + tree->columnWidth(1);
+       x < other.left() + tree->columnWidth(0) + tree->columnWidth(1) + 60; ++x)
+    ink = ink || shot.pixelColor(x, other.center().y()).lightness() < 128;
+  EXPECT_TRUE(ink);
 }
 
 }  // namespace
