@@ -14,6 +14,8 @@
 #include "app/logo_background_sheet.h"
 #include "app/texts.h"
 #include "color/widgets/background_preview.h"
+#include "logos/logo_background.h"
+#include "platform/gfx/qt_surface.h"
 #include "gui_support.h"
 
 using namespace pavrino::app;
@@ -331,4 +333,56 @@ TEST(BackgroundSheet, SwatchesOfUnusedColoursOpenNoDialog) {
   EXPECT_FALSE(opened);
   EXPECT_EQ(s.sheet.StylePage()->m_secondColor, in.second);
   EXPECT_EQ(s.sheet.EffectPage()->m_wandColor, in.wandColor);
+}
+
+// ---------------------------------------------------------------- a logo's definition painted
+
+namespace {
+
+logos::Def_BackGround Definition(int flag, int style, COLORREF base, COLORREF second) {
+  logos::Def_BackGround d{{flag, style, static_cast<int>(base), static_cast<int>(second), 256, 1000, 150, 10, 1, 1, 0,
+                           0xFFFFFF, 1, 128, 0xCC0020}};
+  return d;
+}
+
+}  // namespace
+
+TEST(LogoBackground, DefinitionValuesTwoToFifteenAreThePaintersParametersInOrder) {
+  logos::Def_BackGround d;
+  for (int i = 0; i < 15; ++i) d.v[i] = 100 + i;
+  const BackgroundParams p = logos::BackgroundParamsOf(d);
+  const long long got[] = {p.pattern, p.baseColor, p.secondColor, p.steps,  p.effect,    p.grain,     p.effectParam,
+                           p.pass,    p.passes,    p.keyFlag,     p.keyColor, p.wandWidth, p.wandColor, p.rop};
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(got[i], 101 + i) << "parameter " << i;
+}
+
+TEST(LogoBackground, PaintsOnlyWhenTheDefinitionHasABackground) {
+  App();
+  struct Case {
+    logos::Def_BackGround d;
+    bool painted;
+    QRgb top, bottom, left, right;
+  };
+  const QRgb grey = qRgb(90, 90, 90), red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+  const Case cases[] = {
+      {Definition(0, 1002, RGB(255, 0, 0), RGB(0, 0, 255)), false, grey, grey, grey, grey},
+      {Definition(1, 1002, RGB(255, 0, 0), RGB(0, 0, 255)), true, red, blue, 0, 0},
+      {Definition(1, 1003, RGB(255, 0, 0), RGB(0, 0, 255)), true, blue, red, 0, 0},
+      {Definition(1, 1000, RGB(255, 0, 0), RGB(0, 0, 255)), true, 0, 0, red, blue},
+      {Definition(1, 0, RGB(255, 0, 0), RGB(0, 0, 255)), true, red, red, red, red},
+      {Definition(1, kNoBackgroundStyle, RGB(0, 0, 255), RGB(255, 0, 0)), true, blue, blue, blue, blue},
+  };
+  for (const Case& c : cases) {
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(grey);
+    {
+      std::unique_ptr<CDC> dc = CreateImageDC(&image);
+      EXPECT_EQ(logos::PaintLogoBackground(dc.get(), CRect(10, 5, 50, 35), c.d), c.painted);
+    }
+    EXPECT_EQ(image.pixel(5, 20), grey) << "outside the rectangle";
+    if (c.top) EXPECT_EQ(image.pixel(30, 5), c.top) << c.d.v[1];
+    if (c.bottom) EXPECT_EQ(image.pixel(30, 34), c.bottom) << c.d.v[1];
+    if (c.left) EXPECT_EQ(image.pixel(10, 20), c.left) << c.d.v[1];
+    if (c.right) EXPECT_EQ(image.pixel(49, 20), c.right) << c.d.v[1];
+  }
 }
