@@ -658,8 +658,9 @@ void CDlgNewLogo::RebuildListView() {
 }
 
 void CDlgNewLogo::BuildThumbnails() {
-  if (!m_rebuildList) return;
+  if (!m_rebuildList || busy_) return;
   m_rebuildList = 0;
+  busy_ = true;
   m_imageList.clear();
   const int count = static_cast<int>(m_groups.size());
   CProgressDlg progress(2527);
@@ -686,6 +687,7 @@ void CDlgNewLogo::BuildThumbnails() {
   m_groupCount = std::min<int>(m_groupCount, static_cast<int>(m_groups.size()));
   RebuildListView();
   progress.DestroyWindow();
+  busy_ = false;
 }
 
 int CDlgNewLogo::ReadGroupThumbnail(const CString& fileName, QImage* out) {

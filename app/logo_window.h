@@ -308,6 +308,8 @@ class CDlgNewLogo : public FramedDialog {
   // Free state of the code of the other files (search, editing, background).
   std::shared_ptr<void> m_searchState, m_editState, m_backgroundState;
 
+  // True while the group pictures are being built (under their progress window).
+  bool Busy() const { return busy_; }
   // Counters for tests: how many times the page or zoom was drawn.
   int PaintCount() const { return paintCount_; }
   // The texts of the last order placed (the file written, the list shown).
@@ -335,6 +337,7 @@ class CDlgNewLogo : public FramedDialog {
   std::map<int, int> timers_;  // handle -> window timer id
   bool initialised_ = false;
   bool ending_ = false;
+  bool busy_ = false;
   int paintCount_ = 0;
   CString lastOrderFile_;
 };

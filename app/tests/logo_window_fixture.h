@@ -89,16 +89,22 @@ struct LogoWindowFixture : DrawingWindow {
 
   // Opens the logo window through File > "Logo Velmora" and runs body while
   // it is up; a window the body leaves open is cancelled after it.
-  void OpenLogoWindow(const std::function<void(CDlgNewLogo&)>& body) {
+  void OpenLogoWindow(const std::function<void(CDlgNewLogo&)>& body, unsigned command = 33028) {
     bool ran = false;
-    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) {
-      QApplication::processEvents();
-      body(*d);
-      ran = true;
-      if (d->isVisible()) d->OnCancel();
-    });
-    Choose(33028);
+    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { RunWhenReady(d, body, &ran); });
+    Choose(command);
     EXPECT_TRUE(ran) << "the logo window did not open";
+  }
+  // Runs body once the window has built its group pictures (the build pumps
+  // events under its progress window: the body must not run inside it).
+  static void RunWhenReady(CDlgNewLogo* d, std::function<void(CDlgNewLogo&)> body, bool* ran) {
+    if (d->Busy() || d->m_rebuildList) {
+      QTimer::singleShot(10, d, [d, body, ran] { RunWhenReady(d, body, ran); });
+      return;
+    }
+    body(*d);
+    *ran = true;
+    if (d->isVisible()) d->OnCancel();
   }
 
   // The list view's labels in their order.
