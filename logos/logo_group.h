@@ -146,6 +146,7 @@ class CLogo {
   bool ReadFrom(CArchive& ar, int limit, bool withLogos);
 
   std::vector<EPicture*> m_logos;
+  int m_storedCount = 0;  // logos in the file read, loaded or not
   std::vector<int> m_keywordCounts;
   std::vector<CString> m_keywords;
   RasterImage m_thumbnail;
