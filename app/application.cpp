@@ -31,6 +31,7 @@
 #include "app/selection_commands.h"
 #include "app/copy_tools_commands.h"
 #include "app/raster_tool_commands.h"
+#include "app/logo_shape_commands.h"
 #include "app/retouch_commands.h"
 #include "app/shadow_page.h"
 #include "app/perspective_page.h"
@@ -45,6 +46,7 @@
 #include "app/raster_effect_commands.h"
 #include "app/kit_effect_commands.h"
 #include "app/histogram_commands.h"
+#include "app/logo_commands.h"
 #include "app/precision_sheet.h"
 #include "app/guide_dialog.h"
 #include "app/help_commands.h"
@@ -117,6 +119,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   profile.WriteString("Settings", "DirEXE", program.string());
   Folders() = ProgramFolders::Build(program, profile);
   Folders().Create();
+  InitLogoCommands();
   ErrorLog::SetFile(program / "Sysop.dat");
   // Tips shipped with the program, copied once into the user's folder.
   std::error_code ec;
@@ -183,6 +186,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
   DeclareRasterToolCommands();
+  DeclareLogoShapeCommands();
   DeclareRetouchCommands();
   DeclareAlignCommands();
   DeclareSelectionCommands();
@@ -198,6 +202,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRasterEffectCommands();
   DeclareKitEffectCommands();
   DeclareHistogramCommands();
+  DeclareLogoCommands();
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
@@ -307,6 +312,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
   InstallImageCommands(child);
   InstallRasterToolCommands(child);
+  InstallLogoShapeCommands(child);
   InstallMergeCommands(child);
   InstallWaveCommands(child);
   InstallWebImageCommands(child);
@@ -317,6 +323,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallTraceCommands(child);
   InstallVectorizationCommands(child);
   InstallHistogramCommands(child);
+  InstallLogoCommands(child);
   if (child->DrawingView()) InstallTextCommands(child);
   if (child->DrawingView()) InstallShapeCommands(child);
   if (child->DrawingView()) InstallFontCommands(child);

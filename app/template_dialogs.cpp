@@ -1,5 +1,7 @@
 #include "app/template_dialogs.h"
 
+#include "app/logo_commands.h"
+
 #include <QInputDialog>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -95,7 +97,7 @@ class TemplateDialogs : public ElemTemplateDialogs {
     return true;
   }
 
-  SElem* ChooseLogo(ElemView*) override { return nullptr; }
+  SElem* ChooseLogo(ElemView* view) override { return ChooseLogoFromLibrary(view); }
 
   ElemTextEditor* OpenEditor(ElemView* view, const CRect& deviceRect, int alignment, const LOGFONTA&,
                              const CString& text) override {

@@ -1,0 +1,8 @@
+// interim: replaced by its owner
+#include "app/logo_window.h"
+
+namespace pavrino::app {
+
+void CDlgNewLogo::OnPrintLogos() {}
+
+}  // namespace pavrino::app

@@ -1,0 +1,145 @@
+// The logo window opened from the main window: a drawing window, a logo
+// folder (the program's "PIC" folder of the test) holding group files made
+// through CLogo with their labels in NomLogo.ini, and OpenLogoWindow(), which
+// opens the window through the File menu's "Logo Velmora" entry (33028) and
+// runs the test's steps while it is up.
+#pragma once
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QtTest/QTest>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "app/app_settings.h"
+#include "app/logo_window.h"
+#include "drawing_window.h"
+#include "gui_support.h"
+#include "logos/logo_group.h"
+#include "logos/logo_library.h"
+#include "path/path.h"
+#include "raster/picture.h"
+
+namespace pavrino::app::testing {
+
+struct LogoWindowFixture : DrawingWindow {
+  explicit LogoWindowFixture(const char* name) : DrawingWindow(name) {
+    pic = Folders().pictures;
+    std::filesystem::create_directories(pic);
+    logos::InitLogoLibrary(pic);
+  }
+
+  // The colour of logo n (from 1) of the groups made here: tells which logo
+  // reached the drawing.
+  static COLORREF LogoColor(int n) { return RGB(200, (n * 37) % 256, (n * 11) % 256); }
+
+  // A closed filled square path (document units).
+  static EPath* Square(int x, int y, int side, COLORREF fill) {
+    auto* p = new EPath();
+    p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    p->m_points = {CPoint(x, y), CPoint(x + side, y), CPoint(x + side, y + side), CPoint(x, y + side),
+                   CPoint(x, y)};
+    p->m_closed = 1;
+    p->SetPenColor(RGB(0, 0, 0), 0);
+    p->SetBrushStyle(0, 0);
+    p->SetBrushColor(fill, 0);
+    p->RecalcBounds(1);
+    return p;
+  }
+
+  // One logo: a picture element holding a square of the logo's colour.
+  static EPicture* SquareLogo(int n) {
+    auto* logo = new EPicture(0);
+    SElem* square = Square(10000, 10000, 20000 + 1000 * n, LogoColor(n));
+    logo->AddElement(square, nullptr);
+    delete square;
+    logo->RecalcBounds(1);
+    return logo;
+  }
+
+  // Writes a group file of `count` square logos into `folder` (the PIC
+  // folder when empty) and gives it `label` in NomLogo.ini (none when empty).
+  std::filesystem::path MakeGroup(const std::string& file, const std::string& label, int count,
+                                  std::filesystem::path folder = {}) {
+    if (folder.empty()) folder = pic;
+    std::filesystem::create_directories(folder);
+    CLogo group;
+    for (int n = 1; n <= count; ++n) {
+      group.AppendLogo(SquareLogo(n));
+      group.InsertKeywordCount(-1, 0);
+    }
+    const std::filesystem::path path = folder / file;
+    EXPECT_TRUE(group.SaveGroupFile(CString(path.string()), true)) << path;
+    if (!label.empty()) {
+      EXPECT_TRUE(logos::WriteGroupLabel(CString(folder.string()), CString(file), label.c_str()));
+    }
+    return path;
+  }
+
+  // The three groups most tests use: "beta" (5 logos), "Alpha" (12 logos)
+  // and "gamma" (3 logos), made in that order.
+  void MakeThreeGroups() {
+    MakeGroup("SPic2.pic", "beta", 5);
+    MakeGroup("SPic1.pic", "Alpha", 12);
+    MakeGroup("SPic3.pic", "gamma", 3);
+  }
+
+  // Opens the logo window through File > "Logo Velmora" and runs body while
+  // it is up; a window the body leaves open is cancelled after it.
+  void OpenLogoWindow(const std::function<void(CDlgNewLogo&)>& body) {
+    bool ran = false;
+    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) {
+      QApplication::processEvents();
+      body(*d);
+      ran = true;
+      if (d->isVisible()) d->OnCancel();
+    });
+    Choose(33028);
+    EXPECT_TRUE(ran) << "the logo window did not open";
+  }
+
+  // The list view's labels in their order.
+  static std::vector<std::string> Labels(CDlgNewLogo& w) {
+    std::vector<std::string> out;
+    QListWidget* list = w.GroupList();
+    for (int i = 0; i < list->count(); ++i) out.push_back(list->item(i)->text().toStdString());
+    return out;
+  }
+
+  // Selects the group of that label and double-clicks it, as the user does.
+  static bool OpenGroup(CDlgNewLogo& w, const std::string& label) {
+    QListWidget* list = w.GroupList();
+    for (int i = 0; i < list->count(); ++i) {
+      if (list->item(i)->text().toStdString() != label) continue;
+      const QRect r = list->visualItemRect(list->item(i));
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
+      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+      QApplication::processEvents();
+      return w.m_viewingGroup == 1;
+    }
+    ADD_FAILURE() << "no group " << label;
+    return false;
+  }
+
+  // The centre of cell `position` (1..4) of the logo frame, in the frame
+  // widget's coordinates.
+  static QPoint CellCentre(CDlgNewLogo& w, int position) {
+    const QRect f = w.LogoFrame();
+    const int x = (position == 1 || position == 3) ? f.width() / 4 : 3 * f.width() / 4;
+    const int y = position <= 2 ? f.height() / 4 : 3 * f.height() / 4;
+    return QPoint(x, y);
+  }
+
+  // What the logo frame shows now.
+  static QImage FramePicture(CDlgNewLogo& w) {
+    QWidget* frame = w.Control(CDlgNewLogo::IDC_LOGO_FRAME);
+    return frame->grab().toImage();
+  }
+
+  std::filesystem::path pic;
+};
+
+}  // namespace pavrino::app::testing
