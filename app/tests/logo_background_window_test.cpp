@@ -54,17 +54,10 @@ TEST(LogoBackgroundButton, SheetFromValidationSetsTheLogosSavesThemAndThePresent
     int limitFirst = 0, limitSecond = 0;
     QString typeShown;
     std::vector<logos::Def_BackGround> afterOk, afterCancel;
-    QRgb topBefore = 0, top = 0, bottom = 0, left = 0, right = 0;
   } seen;
 
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "fonds"));
-    // A presentation before any background: nothing blue behind logo 1.
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);
-    QImage shown = LogoWindowFixture::FramePicture(d);
-    seen.topBefore = shown.pixel(shown.width() / 2, 4);
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);
-
     Press(d, CDlgNewLogo::IDC_VALIDATION);
     ASSERT_EQ(d.m_zoomLogo, 1);
     WhenModal<CBkgSheet>([&](CBkgSheet* sheet) {
@@ -93,16 +86,6 @@ TEST(LogoBackgroundButton, SheetFromValidationSetsTheLogosSavesThemAndThePresent
     Press(d, CDlgNewLogo::IDC_BACKGROUND);
     seen.afterCancel = d.m_backgrounds;
     Press(d, CDlgNewLogo::IDC_VALIDATION);
-
-    // The presentation starts on logo 1, painted over its background.
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);
-    ASSERT_EQ(d.m_zoomLogo, 1);
-    shown = LogoWindowFixture::FramePicture(d);
-    seen.top = shown.pixel(shown.width() / 2, 4);
-    seen.bottom = shown.pixel(shown.width() / 2, shown.height() - 5);
-    seen.left = shown.pixel(4, 4);
-    seen.right = shown.pixel(shown.width() - 5, 4);
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);
   });
 
   ASSERT_TRUE(seen.sheetOpened);
@@ -126,12 +109,53 @@ TEST(LogoBackgroundButton, SheetFromValidationSetsTheLogosSavesThemAndThePresent
   const logos::GroupMedia media = SavedMedia(group, 5);
   ASSERT_EQ(media.backgrounds.size(), 5u);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(media.backgrounds[i] == wanted[i]) << "saved logo " << i + 1;
+}
 
-  // The gradient behind logo 1: blue at the top, yellow at the bottom, even across.
-  EXPECT_GT(Distance(seen.topBefore, blue), 100);
-  EXPECT_LT(Distance(seen.top, blue), 30);
-  EXPECT_LT(Distance(seen.bottom, yellow), 30);
-  EXPECT_LT(Distance(seen.left, seen.right), 6);
+// What the presentation shows of a group whose media file gives logo 1 a
+// top-to-bottom gradient from blue to yellow and logo 2 no background.
+TEST(LogoBackgroundButton, PresentationPaintsTheBackgroundBehindTheLogo) {
+  LogoWindowFixture w("logo_background_presentation");
+  const std::filesystem::path group = w.MakeGroup("SPic8.pic", "presentation", 2);
+  logos::GroupMedia media;
+  media.displayTimes = {4000, 4000};
+  media.sounds = {CString(), CString()};
+  logos::Def_BackGround gradient = logos::Def_BackGround::Default();
+  gradient.v[0] = 1;
+  gradient.v[1] = 1002;
+  gradient.v[2] = static_cast<int>(RGB(0, 0, 255));
+  gradient.v[3] = static_cast<int>(RGB(255, 255, 0));
+  media.backgrounds = {gradient, logos::Def_BackGround::Default()};
+  ASSERT_TRUE(logos::SaveGroupMedia(CString(group.string()), media));
+  const QRgb blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+  struct Corners {
+    QRgb top = 0, bottom = 0, left = 0, right = 0;
+  };
+  Corners first, second, validation;
+  auto look = [](CDlgNewLogo& d) {
+    const QImage shown = LogoWindowFixture::FramePicture(d);
+    return Corners{shown.pixel(shown.width() / 2, 4), shown.pixel(shown.width() / 2, shown.height() - 5),
+                   shown.pixel(4, 4), shown.pixel(shown.width() - 5, 4)};
+  };
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "presentation"));
+    Press(d, CDlgNewLogo::IDC_VALIDATION);  // validation shows no background
+    validation = look(d);
+    Press(d, CDlgNewLogo::IDC_VALIDATION);
+    Press(d, CDlgNewLogo::IDC_PRESENTATION);
+    ASSERT_EQ(d.m_zoomLogo, 1);
+    first = look(d);
+    d.OnTimer(1);  // the presentation's next logo
+    ASSERT_EQ(d.m_zoomLogo, 2);
+    second = look(d);
+    Press(d, CDlgNewLogo::IDC_PRESENTATION);
+  });
+  EXPECT_LT(Distance(first.top, blue), 30);
+  EXPECT_LT(Distance(first.bottom, yellow), 30);
+  EXPECT_LT(Distance(first.left, first.right), 6) << "even across";
+  for (const Corners& plain : {second, validation}) {
+    EXPECT_GT(Distance(plain.top, blue), 200);
+    EXPECT_GT(Distance(plain.bottom, yellow), 200);
+  }
 }
 
 }  // namespace
