@@ -226,6 +226,7 @@ void CBkgStyle::UpdateData() {
 
 void CBkgStyle::SetModified() {
   modified_ = true;
+  if (onModified) onModified();
 }
 
 void CBkgStyle::OnTypeChange() {
@@ -422,6 +423,7 @@ void CEffectBkg::UpdateData() {
 
 void CEffectBkg::SetModified() {
   modified_ = true;
+  if (onModified) onModified();
 }
 
 void CEffectBkg::OnEffectChange() {
@@ -515,12 +517,8 @@ CBkgSheet::CBkgSheet(QWidget* parent) : QDialog(parent) {
   connect(apply_, &QPushButton::clicked, this, [this] { OnApplyNow(); });
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { PageShown(index); });
   // Any change on a page makes Apply available.
-  for (QWidget* page : {static_cast<QWidget*>(m_style), static_cast<QWidget*>(m_effectPage)}) {
-    for (QComboBox* box : page->findChildren<QComboBox*>())
-      connect(box, &QComboBox::currentIndexChanged, apply_, [this] { apply_->setEnabled(true); });
-    for (QSpinBox* spin : page->findChildren<QSpinBox*>())
-      connect(spin, &QSpinBox::valueChanged, apply_, [this] { apply_->setEnabled(true); });
-  }
+  m_style->onModified = [this] { apply_->setEnabled(true); };
+  m_effectPage->onModified = [this] { apply_->setEnabled(true); };
 }
 
 void CBkgSheet::SetBackground(int style, COLORREF base, COLORREF second, int styleValue, int effect, int grain,

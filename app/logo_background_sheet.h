@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSpinBox>
 #include <QWidget>
+#include <functional>
 #include <map>
 
 #include "platform/types.h"
@@ -66,6 +67,8 @@ class CBkgStyle : public QWidget {
   bool IsModified() const { return modified_; }
   // Reads the controls into the members.
   void UpdateData();
+  // Called whenever the page is marked modified (the sheet's Apply).
+  std::function<void()> onModified;
 
   QWidget* Control(int id) const;
   QComboBox* TypeBox() const { return m_type; }
@@ -117,6 +120,7 @@ class CEffectBkg : public QWidget {
   void OnOK();
   bool IsModified() const { return modified_; }
   void UpdateData();
+  std::function<void()> onModified;
 
   QWidget* Control(int id) const;
   QComboBox* EffectBox() const { return m_effectBox; }

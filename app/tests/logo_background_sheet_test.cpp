@@ -259,6 +259,8 @@ TEST(BackgroundSheet, SwatchClicksChooseColoursAndApplyRepaintsThePreview) {
   in.second = RGB(0, 0, 0);
   Shown s(in);
   CBkgStyle* page = s.sheet.StylePage();
+  auto* apply = s.sheet.findChild<QPushButton*>("apply");
+  EXPECT_FALSE(apply->isEnabled()) << "nothing changed yet";
   // The preview starts with the values given: solid white.
   EXPECT_EQ(s.sheet.Preview()->Render().pixel(25, 45), qRgb(255, 255, 255));
 
@@ -268,6 +270,7 @@ TEST(BackgroundSheet, SwatchClicksChooseColoursAndApplyRepaintsThePreview) {
   });
   QTest::mouseClick(page, Qt::LeftButton, {}, page->m_baseSwatch.center());
   EXPECT_EQ(page->m_baseColor, RGB(200, 0, 0));
+  EXPECT_TRUE(apply->isEnabled()) << "a colour chosen is a change to apply";
   // The swatch shows it.
   const QImage shown = page->grab().toImage();
   EXPECT_EQ(QColor(shown.pixel(page->m_baseSwatch.center())), QColor(200, 0, 0));
@@ -282,9 +285,9 @@ TEST(BackgroundSheet, SwatchClicksChooseColoursAndApplyRepaintsThePreview) {
 
   // Until Apply the preview still paints what it was given.
   EXPECT_EQ(s.sheet.Preview()->Render().pixel(25, 45), qRgb(255, 255, 255));
-  auto* apply = s.sheet.findChild<QPushButton*>("apply");
   ASSERT_TRUE(apply->isEnabled());
   apply->click();
+  EXPECT_FALSE(apply->isEnabled());
   const QImage preview = s.sheet.Preview()->Render();
   EXPECT_EQ(preview.pixel(25, 0), qRgb(200, 0, 0));
   EXPECT_EQ(preview.pixel(25, 49), qRgb(0, 0, 250));
