@@ -61,6 +61,7 @@
 #include "app/tone_commands.h"
 #include "app/region_commands.h"
 #include "app/merge_commands.h"
+#include "app/music_box.h"
 #include "app/web_commands.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/edition_panel.h"
@@ -208,6 +209,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
+  DeclareWaveCommands();
   DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
   DeclareEditionPanelCommand();
@@ -312,6 +314,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRasterToolCommands(child);
   InstallLogoShapeCommands(child);
   InstallMergeCommands(child);
+  InstallWaveCommands(child);
   InstallWebImageCommands(child);
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);

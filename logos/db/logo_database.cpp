@@ -1,0 +1,553 @@
+#include "logos/db/logo_database.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <unordered_set>
+
+#include "platform/message.h"
+
+namespace logos {
+namespace {
+
+namespace fs = std::filesystem;
+
+sqlite3* Db(void* p) { return static_cast<sqlite3*>(p); }
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS Categorie(NoCategorie INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " Categorie TEXT COLLATE NOCASE);"
+    "CREATE TABLE IF NOT EXISTS LogoDef(NoLogo INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " FileName TEXT COLLATE NOCASE NOT NULL, Pos INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS KeyWord(NoLogo INTEGER NOT NULL, Key TEXT COLLATE NOCASE NOT NULL,"
+    " Options INTEGER NOT NULL DEFAULT 0);"
+    "CREATE INDEX IF NOT EXISTS KeyWordKey ON KeyWord(Key);"
+    "CREATE INDEX IF NOT EXISTS KeyWordLogo ON KeyWord(NoLogo);"
+    "CREATE INDEX IF NOT EXISTS LogoDefFile ON LogoDef(FileName, Pos);";
+
+// A prepared statement that finalises itself.
+class Statement {
+ public:
+  Statement(sqlite3* db, const std::string& sql) {
+    if (db) sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(m_stmt); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool ok() const { return m_stmt != nullptr; }
+  void Bind(int i, const CString& s) {
+    sqlite3_bind_text(m_stmt, i, s.GetString(), s.GetLength(), SQLITE_TRANSIENT);
+  }
+  void Bind(int i, long long v) { sqlite3_bind_int64(m_stmt, i, v); }
+  int Step() { return sqlite3_step(m_stmt); }
+  void Reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
+  long long Int(int c) const { return sqlite3_column_int64(m_stmt, c); }
+  CString Text(int c) const {
+    const unsigned char* t = sqlite3_column_text(m_stmt, c);
+    return t ? CString(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_stmt, c)) : CString();
+  }
+  sqlite3_stmt* get() const { return m_stmt; }
+
+ private:
+  sqlite3_stmt* m_stmt = nullptr;
+};
+
+CString ErrorText(sqlite3* db) {
+  return db ? CString(sqlite3_errmsg(db)) : CString("out of memory");
+}
+
+// Opens the database of a folder, creating it and its tables when missing.
+sqlite3* OpenFolderDatabase(const CString& folder, CString* error, bool create) {
+  const CString path = LogoDatabasePath(folder);
+  std::error_code ec;
+  if (!create && !fs::exists(fs::path(path.str()), ec)) {
+    if (error) *error = CString("Database not found: ") + path;
+    return nullptr;
+  }
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+  if (sqlite3_open_v2(path.GetString(), &db, flags, nullptr) != SQLITE_OK) {
+    if (error) *error = ErrorText(db);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  char* message = nullptr;
+  if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (error) *error = message ? CString(message) : ErrorText(db);
+    sqlite3_free(message);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+// A connection for one operation, closed at the end of the scope.
+struct Connection {
+  sqlite3* db = nullptr;
+  ~Connection() { sqlite3_close(db); }
+};
+
+bool Exec(sqlite3* db, const char* sql, CString* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (error) *error = message ? CString(message) : ErrorText(db);
+  sqlite3_free(message);
+  return false;
+}
+
+int Report(int result, const CString& error) {
+  if (result != 0 && !error.IsEmpty()) AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+  return result;
+}
+
+// The group file name as recorded: relative to the folder, '/' separated.
+CString RecordedName(const CString& folder, const CString& groupName) {
+  CString name = groupName;
+  name.Replace('\\', '/');
+  CString prefix = folder;
+  prefix.Replace('\\', '/');
+  while (!prefix.IsEmpty() && prefix.Right(1) == "/") prefix = prefix.Left(prefix.GetLength() - 1);
+  prefix += "/";
+  if (name.GetLength() > prefix.GetLength() && name.Left(prefix.GetLength()).CompareNoCase(prefix) == 0)
+    name = name.Mid(prefix.GetLength());
+  return name;
+}
+
+// The folder restriction: group file names that begin with one of the
+// folders (relative to the database folder) followed by a separator.
+std::string FolderCondition(const char* column, std::size_t count, int firstParam) {
+  if (count == 0) return std::string();
+  std::string s = "(";
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string p = "?" + std::to_string(firstParam + static_cast<int>(i));
+    if (i) s += " OR ";
+    s += "lower(substr(replace(" + std::string(column) + ",'\\','/'),1,length(" + p + ")))=lower(" + p + ")";
+  }
+  return s + ")";
+}
+
+std::vector<CString> FolderPrefixes(const CString& dbFolder, const std::vector<CString>& folders) {
+  std::vector<CString> out;
+  for (const CString& f : folders) {
+    CString p = RecordedName(dbFolder, f);
+    while (!p.IsEmpty() && p.Right(1) == "/") p = p.Left(p.GetLength() - 1);
+    if (p.IsEmpty()) continue;
+    out.push_back(p + "/");
+  }
+  return out;
+}
+
+CString Upper(CString s) {
+  s.MakeUpper();
+  return s;
+}
+
+}  // namespace
+
+CString LogoDatabasePath(const CString& folder) {
+  CString f = folder;
+  while (f.GetLength() > 1 && (f.Right(1) == "/" || f.Right(1) == "\\")) f = f.Left(f.GetLength() - 1);
+  return f + "/" + kLogoDatabaseFile;
+}
+
+bool EnsureLogoDatabase(const CString& folder, CString* error) {
+  sqlite3* db = OpenFolderDatabase(folder, error, true);
+  sqlite3_close(db);
+  return db != nullptr;
+}
+
+bool IsGlazmorFolder(const CString& folder) {
+  std::string f = folder.str();
+  std::replace(f.begin(), f.end(), '\\', '/');
+  while (!f.empty() && f.back() == '/') f.pop_back();
+  const std::string last = fs::path(f).filename().string();
+  return CString(last).CompareNoCase("Glazmor") == 0;
+}
+
+int AddLogoToDatabase(const CString& folder, const CString& groupName, int position,
+                      const std::vector<CString>& keywords, bool shift) {
+  CString error;
+  const int r = AddLogoToDatabase(folder, groupName, position, keywords, shift, &error);
+  return Report(r, error);
+}
+
+int AddLogoToDatabase(const CString& folder, const CString& groupName, int position,
+                      const std::vector<CString>& keywords, bool shift, CString* error) {
+  if (IsGlazmorFolder(folder)) return 0;
+  Connection c;
+  c.db = OpenFolderDatabase(folder, error, true);
+  if (!c.db) return -1;
+  const CString file = RecordedName(folder, groupName);
+  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
+  bool ok = true;
+  if (shift) {
+    Statement up(c.db, "UPDATE LogoDef SET Pos=Pos+1 WHERE FileName=?1 AND Pos>=?2");
+    ok = up.ok();
+    if (ok) {
+      up.Bind(1, file);
+      up.Bind(2, position);
+      ok = up.Step() == SQLITE_DONE;
+    }
+  }
+  long long number = 0;
+  if (ok) {
+    Statement add(c.db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
+    ok = add.ok();
+    if (ok) {
+      add.Bind(1, file);
+      add.Bind(2, position);
+      ok = add.Step() == SQLITE_DONE;
+      number = sqlite3_last_insert_rowid(c.db);
+    }
+  }
+  if (ok) {
+    Statement key(c.db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
+    ok = key.ok();
+    long long rank = 0;
+    for (const CString& word : keywords) {
+      if (!ok) break;
+      CString w = word;
+      w.Trim();
+      if (w.IsEmpty()) continue;
+      key.Bind(1, number);
+      key.Bind(2, w);
+      key.Bind(3, rank++);
+      ok = key.Step() == SQLITE_DONE;
+      key.Reset();
+    }
+  }
+  if (!ok) {
+    if (error) *error = ErrorText(c.db);
+    Exec(c.db, "ROLLBACK", nullptr);
+    return -1;
+  }
+  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+}
+
+int DeleteLogoRecords(const CString& folder, const CString& groupName, int position) {
+  CString error;
+  const int r = DeleteLogoRecords(folder, groupName, position, &error);
+  return Report(r, error);
+}
+
+int DeleteLogoRecords(const CString& folder, const CString& groupName, int position,
+                      CString* error) {
+  Connection c;
+  c.db = OpenFolderDatabase(folder, error, true);
+  if (!c.db) return -1;
+  const CString file = RecordedName(folder, groupName);
+  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
+  Statement keys(c.db,
+                 "DELETE FROM KeyWord WHERE NoLogo IN (SELECT NoLogo FROM LogoDef WHERE FileName=?1 AND Pos=?2)");
+  Statement rows(c.db, "DELETE FROM LogoDef WHERE FileName=?1 AND Pos=?2");
+  bool ok = keys.ok() && rows.ok();
+  if (ok) {
+    keys.Bind(1, file);
+    keys.Bind(2, position);
+    rows.Bind(1, file);
+    rows.Bind(2, position);
+    ok = keys.Step() == SQLITE_DONE && rows.Step() == SQLITE_DONE;
+  }
+  if (!ok) {
+    if (error) *error = ErrorText(c.db);
+    Exec(c.db, "ROLLBACK", nullptr);
+    return -1;
+  }
+  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+}
+
+int DeleteGroupRecords(const CString& folder, const CString& groupName) {
+  CString error;
+  const int r = DeleteGroupRecords(folder, groupName, &error);
+  return Report(r, error);
+}
+
+int DeleteGroupRecords(const CString& folder, const CString& groupName, CString* error) {
+  Connection c;
+  c.db = OpenFolderDatabase(folder, error, true);
+  if (!c.db) return -1;
+  const CString file = RecordedName(folder, groupName);
+  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
+  Statement keys(c.db, "DELETE FROM KeyWord WHERE NoLogo IN (SELECT NoLogo FROM LogoDef WHERE FileName=?1)");
+  Statement rows(c.db, "DELETE FROM LogoDef WHERE FileName=?1");
+  bool ok = keys.ok() && rows.ok();
+  if (ok) {
+    keys.Bind(1, file);
+    rows.Bind(1, file);
+    ok = keys.Step() == SQLITE_DONE && rows.Step() == SQLITE_DONE;
+  }
+  if (!ok) {
+    if (error) *error = ErrorText(c.db);
+    Exec(c.db, "ROLLBACK", nullptr);
+    return -1;
+  }
+  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+}
+
+// ---------------------------------------------------------------- CRSKeyWord
+
+CRSKeyWord::CRSKeyWord(const CString& folder) : m_folder(folder) {}
+
+CRSKeyWord::~CRSKeyWord() { Close(); }
+
+bool CRSKeyWord::Open() {
+  if (m_db) return true;
+  CString error;
+  m_db = OpenFolderDatabase(m_folder, &error, true);
+  if (!m_db) Fail(error);
+  return m_db != nullptr;
+}
+
+bool CRSKeyWord::IsOpen() const { return m_db != nullptr; }
+
+void CRSKeyWord::Close() {
+  sqlite3_close(Db(m_db));
+  m_db = nullptr;
+}
+
+int CRSKeyWord::Fail(const CString& text) {
+  m_lastError = text;
+  if (m_showErrors && !text.IsEmpty()) AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  return -1;
+}
+
+namespace {
+
+// Builds the logo filter: one sub-select per criteria word, joined by AND or
+// OR, limited to the folders. Parameters: the words (or '%word%' patterns)
+// first, then the folder prefixes.
+struct LogoFilter {
+  std::string sql;
+  std::vector<CString> params;
+};
+
+LogoFilter BuildLogoFilter(const std::vector<CString>& criteria, bool similar, bool useOr,
+                           const std::vector<CString>& prefixes) {
+  LogoFilter f;
+  std::string words;
+  int n = 1;
+  for (const CString& word : criteria) {
+    if (!words.empty()) words += useOr ? " OR " : " AND ";
+    const std::string p = "?" + std::to_string(n++);
+    words += similar ? "NoLogo IN (SELECT NoLogo FROM KeyWord WHERE Key LIKE " + p + " ESCAPE '\\')"
+                     : "NoLogo IN (SELECT NoLogo FROM KeyWord WHERE Key=" + p + ")";
+    if (similar) {
+      CString escaped = word;
+      escaped.Replace("\\", "\\\\");
+      escaped.Replace("%", "\\%");
+      escaped.Replace("_", "\\_");
+      f.params.push_back("%" + escaped + "%");
+    } else {
+      f.params.push_back(word);
+    }
+  }
+  f.sql = "(" + words + ")";
+  if (!prefixes.empty()) {
+    f.sql += " AND NoLogo IN (SELECT NoLogo FROM LogoDef WHERE " +
+             FolderCondition("FileName", prefixes.size(), n) + ")";
+    for (const CString& p : prefixes) f.params.push_back(p);
+  }
+  return f;
+}
+
+void BindAll(Statement& s, const std::vector<CString>& params) {
+  for (std::size_t i = 0; i < params.size(); ++i) s.Bind(static_cast<int>(i) + 1, params[i]);
+}
+
+}  // namespace
+
+int CRSKeyWord::SearchKeywords(std::vector<CString>* listOut, const std::vector<CString>& criteria,
+                               std::vector<unsigned>* logoNumbers, bool similar,
+                               const std::vector<CString>& folders) {
+  if (listOut) listOut->clear();
+  if (logoNumbers) logoNumbers->clear();
+  if (criteria.empty()) return 0;
+  if (!Open()) return -1;
+  const LogoFilter f = BuildLogoFilter(criteria, similar, m_or != 0, FolderPrefixes(m_folder, folders));
+  Statement s(Db(m_db), "SELECT NoLogo, Key FROM KeyWord WHERE " + f.sql + " ORDER BY NoLogo, rowid");
+  if (!s.ok()) return Fail(ErrorText(Db(m_db)));
+  BindAll(s, f.params);
+  std::set<unsigned> numbers;
+  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string> words;
+  for (const CString& w : criteria) words.insert(Upper(w).str());
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) {
+    numbers.insert(static_cast<unsigned>(s.Int(0)));
+    const CString key = Upper(s.Text(1));
+    if (listOut && !words.count(key.str()) && seen.insert(key.str()).second) listOut->push_back(key);
+  }
+  if (rc != SQLITE_DONE) {
+    if (listOut) listOut->clear();
+    return Fail(ErrorText(Db(m_db)));
+  }
+  if (logoNumbers) logoNumbers->assign(numbers.begin(), numbers.end());
+  return static_cast<int>(numbers.size());
+}
+
+int CRSKeyWord::FindLogoNumbers(const std::vector<CString>& criteria,
+                                std::vector<unsigned>* logoNumbers, bool similar,
+                                const std::vector<CString>& folders, bool byOptions) {
+  if (logoNumbers) logoNumbers->clear();
+  if (criteria.empty()) return 0;
+  if (!Open()) return -1;
+  const std::vector<CString> prefixes = FolderPrefixes(m_folder, folders);
+  std::vector<unsigned> out;
+  if (!byOptions) {
+    const LogoFilter f = BuildLogoFilter(criteria, similar, m_or != 0, prefixes);
+    Statement s(Db(m_db), "SELECT DISTINCT NoLogo FROM KeyWord WHERE " + f.sql + " ORDER BY NoLogo");
+    if (!s.ok()) return Fail(ErrorText(Db(m_db)));
+    BindAll(s, f.params);
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(static_cast<unsigned>(s.Int(0)));
+    if (rc != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
+  } else {
+    // The keyword rows themselves, in the order of their Options column.
+    const std::vector<CString> words =
+        m_or ? criteria : std::vector<CString>{criteria.back()};
+    std::string cond;
+    std::vector<CString> params;
+    int n = 1;
+    for (const CString& w : words) {
+      if (!cond.empty()) cond += " OR ";
+      const std::string p = "?" + std::to_string(n++);
+      if (similar) {
+        CString escaped = w;
+        escaped.Replace("\\", "\\\\");
+        escaped.Replace("%", "\\%");
+        escaped.Replace("_", "\\_");
+        cond += "Key LIKE " + p + " ESCAPE '\\'";
+        params.push_back("%" + escaped + "%");
+      } else {
+        cond += "Key=" + p;
+        params.push_back(w);
+      }
+    }
+    std::string sql = "SELECT NoLogo FROM KeyWord WHERE (" + cond + ")";
+    if (!prefixes.empty()) {
+      sql += " AND NoLogo IN (SELECT NoLogo FROM LogoDef WHERE " +
+             FolderCondition("FileName", prefixes.size(), n) + ")";
+      for (const CString& p : prefixes) params.push_back(p);
+    }
+    sql += " ORDER BY Options, rowid";
+    Statement s(Db(m_db), sql);
+    if (!s.ok()) return Fail(ErrorText(Db(m_db)));
+    BindAll(s, params);
+    int rc;
+    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(static_cast<unsigned>(s.Int(0)));
+    if (rc != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
+  }
+  if (logoNumbers) *logoNumbers = out;
+  return static_cast<int>(out.size());
+}
+
+int CRSKeyWord::SearchFolders(std::vector<CString>* listOut, std::vector<unsigned>* logoNumbers,
+                              const std::vector<CString>& folders) {
+  if (listOut) listOut->clear();
+  if (logoNumbers) logoNumbers->clear();
+  const std::vector<CString> prefixes = FolderPrefixes(m_folder, folders);
+  if (prefixes.empty()) return 0;
+  if (!Open()) return -1;
+  Statement s(Db(m_db), "SELECT NoLogo, Key FROM KeyWord WHERE NoLogo IN (SELECT NoLogo FROM LogoDef WHERE " +
+                            FolderCondition("FileName", prefixes.size(), 1) + ") ORDER BY NoLogo, rowid");
+  if (!s.ok()) return Fail(ErrorText(Db(m_db)));
+  BindAll(s, prefixes);
+  std::set<unsigned> numbers;
+  std::unordered_set<std::string> seen;
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) {
+    numbers.insert(static_cast<unsigned>(s.Int(0)));
+    const CString key = Upper(s.Text(1));
+    if (listOut && seen.insert(key.str()).second) listOut->push_back(key);
+  }
+  if (rc != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
+  if (logoNumbers) logoNumbers->assign(numbers.begin(), numbers.end());
+  return static_cast<int>(numbers.size());
+}
+
+// --------------------------------------------------------------- CRSDKeyWord
+
+CRSDKeyWord::CRSDKeyWord(const CString& folder) {
+  sqlite3* db = OpenFolderDatabase(folder, nullptr, false);
+  if (!db) return;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT DISTINCT Key FROM KeyWord", -1, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return;
+  }
+  m_db = db;
+  m_stmt = stmt;
+}
+
+CRSDKeyWord::~CRSDKeyWord() { Close(); }
+
+bool CRSDKeyWord::IsOpen() const { return m_stmt != nullptr; }
+
+void CRSDKeyWord::Close() {
+  sqlite3_finalize(static_cast<sqlite3_stmt*>(m_stmt));
+  sqlite3_close(Db(m_db));
+  m_stmt = nullptr;
+  m_db = nullptr;
+}
+
+int CRSDKeyWord::Fetch(int rowsetSize, std::vector<CString>* keys) {
+  if (!m_stmt || m_done || rowsetSize <= 0) return 0;
+  auto* stmt = static_cast<sqlite3_stmt*>(m_stmt);
+  int fetched = 0;
+  while (fetched < rowsetSize) {
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW) {
+      m_done = true;
+      break;
+    }
+    const unsigned char* t = sqlite3_column_text(stmt, 0);
+    int n = sqlite3_column_bytes(stmt, 0);
+    if (n > 255) n = 255;
+    if (keys) keys->push_back(t ? CString(reinterpret_cast<const char*>(t), n) : CString());
+    ++fetched;
+  }
+  return fetched;
+}
+
+// ---------------------------------------------------------------- CRSLogoDef
+
+CRSLogoDef::CRSLogoDef(const CString& folder) {
+  m_db = OpenFolderDatabase(folder, nullptr, false);
+}
+
+CRSLogoDef::~CRSLogoDef() { Close(); }
+
+bool CRSLogoDef::IsOpen() const { return m_db != nullptr; }
+
+void CRSLogoDef::Close() {
+  sqlite3_close(Db(m_db));
+  m_db = nullptr;
+}
+
+int CRSLogoDef::QueryByNumbers(const std::vector<int>& numbers, std::vector<unsigned>* positions,
+                               std::vector<CString>* files) {
+  if (positions) positions->clear();
+  if (files) files->clear();
+  if (!m_db) return 0;
+  Statement s(Db(m_db), "SELECT Pos, FileName FROM LogoDef WHERE NoLogo=?1");
+  if (!s.ok()) return 0;
+  std::unordered_set<int> done;
+  int found = 0;
+  for (int n : numbers) {
+    if (!done.insert(n).second) continue;
+    s.Bind(1, n);
+    if (s.Step() == SQLITE_ROW) {
+      if (positions) positions->push_back(static_cast<unsigned>(s.Int(0)));
+      if (files) files->push_back(s.Text(1));
+      ++found;
+    }
+    s.Reset();
+  }
+  return found;
+}
+
+}  // namespace logos

@@ -1,0 +1,2 @@
+#include <gtest/gtest.h>
+#include "logos/db/glazmor_database.h"
