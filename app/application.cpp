@@ -61,6 +61,7 @@
 #include "app/tone_commands.h"
 #include "app/region_commands.h"
 #include "app/merge_commands.h"
+#include "app/music_box.h"
 #include "app/web_commands.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/glazmor_commands.h"
@@ -209,6 +210,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
+  DeclareWaveCommands();
   DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
   DeclareGlazmorCommands();
@@ -315,6 +317,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRasterToolCommands(child);
   InstallLogoShapeCommands(child);
   InstallMergeCommands(child);
+  InstallWaveCommands(child);
   InstallWebImageCommands(child);
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);

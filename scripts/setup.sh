@@ -22,6 +22,7 @@ PACKAGES=(
   usb.ids
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   libhunspell-dev hunspell-fr hunspell-en-us
+  alsa-utils
 )
 
 missing=()

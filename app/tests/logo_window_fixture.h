@@ -5,6 +5,7 @@
 // runs the test's steps while it is up.
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -32,6 +33,27 @@ struct LogoWindowFixture : DrawingWindow {
     logos::InitLogoLibrary(pic);
   }
 
+  // Presses a key in the window as the user does.
+  static void Key(CDlgNewLogo& w, Qt::Key key) {
+    QWidget* target = QApplication::focusWidget();
+    if (!target || target->window() != &w) target = &w;
+    QTest::keyClick(target, key);
+    QApplication::processEvents();
+  }
+  // A press of a mouse button in cell `position` of the logo frame.
+  static void ClickCell(CDlgNewLogo& w, int position, Qt::MouseButton button) {
+    QTest::mouseClick(w.Control(CDlgNewLogo::IDC_LOGO_FRAME), button, {}, CellCentre(w, position));
+    QApplication::processEvents();
+  }
+  // A click on a button of the window.
+  static void Press(CDlgNewLogo& w, int id) {
+    auto* b = qobject_cast<QAbstractButton*>(w.Control(id));
+    ASSERT_NE(b, nullptr) << id;
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+
   // The colour of logo n (from 1) of the groups made here: tells which logo
   // reached the drawing.
   static COLORREF LogoColor(int n) { return RGB(200, (n * 37) % 256, (n * 11) % 256); }
@@ -51,8 +73,10 @@ struct LogoWindowFixture : DrawingWindow {
   }
 
   // One logo: a picture element holding a square of the logo's colour.
-  static EPicture* SquareLogo(int n) {
+  static EPicture* SquareLogo(int n, double price = 0.0) {
     auto* logo = new EPicture(0);
+    logo->m_price = price;
+    if (price > 0.0) logo->m_desc2 = CString("REF-" + std::to_string(n));
     SElem* square = Square(10000, 10000, 20000 + 1000 * n, LogoColor(n));
     logo->AddElement(square, nullptr);
     delete square;
@@ -62,13 +86,14 @@ struct LogoWindowFixture : DrawingWindow {
 
   // Writes a group file of `count` square logos into `folder` (the PIC
   // folder when empty) and gives it `label` in NomLogo.ini (none when empty).
+  // With a price, logo n costs price * n (a priced group of the shop).
   std::filesystem::path MakeGroup(const std::string& file, const std::string& label, int count,
-                                  std::filesystem::path folder = {}) {
+                                  std::filesystem::path folder = {}, double price = 0.0) {
     if (folder.empty()) folder = pic;
     std::filesystem::create_directories(folder);
     CLogo group;
     for (int n = 1; n <= count; ++n) {
-      group.AppendLogo(SquareLogo(n));
+      group.AppendLogo(SquareLogo(n, price * n));
       group.InsertKeywordCount(-1, 0);
     }
     const std::filesystem::path path = folder / file;
@@ -88,7 +113,8 @@ struct LogoWindowFixture : DrawingWindow {
   }
 
   // Opens the logo window through File > "Logo Velmora" and runs body while
-  // it is up; a window the body leaves open is cancelled after it.
+  // it is up; a window the body leaves open is cancelled after it (its
+  // purchase list dropped first, so no ordering question comes).
   void OpenLogoWindow(const std::function<void(CDlgNewLogo&)>& body, unsigned command = 33028) {
     bool ran = false;
     WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { RunWhenReady(d, body, &ran); });
@@ -104,7 +130,10 @@ struct LogoWindowFixture : DrawingWindow {
     }
     body(*d);
     *ran = true;
-    if (d->isVisible()) d->OnCancel();
+    if (d->isVisible()) {
+      d->m_purchases.clear();  // no ordering question on the way out
+      d->OnCancel();
+    }
   }
 
   // The list view's labels in their order.
