@@ -164,6 +164,9 @@ CString EBitmap::MakeMediaFileName(const CString& path)
     std::string name = path.str();
     const auto cut = name.find_last_of("\\/");
     if (cut != std::string::npos) name = name.substr(cut + 1);
+    // A name read from a damaged file may hold a zero byte: the name ends
+    // there (else the folder itself would be taken for a taken name forever).
+    name = name.substr(0, name.find('\0'));
     // Only a plain name of a file in the Media folder.
     if (name.empty() || name == "." || name == "..") return CString();
     const fs::path folder = RasterMediaFolder();

@@ -502,3 +502,39 @@ TEST_F(LogoGroup, IndexIsReadWithoutTheLogos) {
   r.CLogoLoad(Str(dir / "i.pic"), &ok, &pages, -1);
   EXPECT_EQ(ok, 0) << "while the group itself does not load";
 }
+
+TEST_F(LogoGroup, BytesChangedAnywhereNeverCrashTheLoader) {
+  ScratchMedia media("flipped");
+  const fs::path dir = Dir("flipped");
+  auto g = RichGroup();
+  g->m_groupText1 = "T";
+  ASSERT_TRUE(g->SaveGroupFile(Str(dir / "whole.pic"), true));
+  const std::vector<BYTE> whole = FileBytes(dir / "whole.pic");
+  ScopedMessageRecorder messages;  // a damaged keyword list asks; the answer is no
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) & 0xFFFFFF;
+  };
+  int loaded = 0;
+  for (int round = 0; round < 4500; ++round) {
+    std::vector<BYTE> bytes = whole;
+    for (int k = 0; k < 3; ++k) bytes[next() % bytes.size()] = static_cast<BYTE>(next());
+    WriteBytes(dir / "flipped.pic", bytes);
+    CLogo r;
+    int ok = 0, pages = 0;
+    r.CLogoLoad(Str(dir / "flipped.pic"), &ok, &pages, -1);
+    if (ok) {
+      ++loaded;
+      EXPECT_EQ(pages, (r.GetLogoCount() + 3) / 4);
+      for (int i = 1; i <= r.GetLogoCount(); ++i) EXPECT_NE(r.GetLogoAt(i), nullptr);
+    } else {
+      EXPECT_EQ(r.GetLogoCount(), 0);
+    }
+  }
+  // Round 4411 gives a picture's sound file a name starting with a zero
+  // byte, which once made the loader look for a free name forever.
+  // Most changes land in the picture or in values and still load.
+  EXPECT_GT(loaded, 0);
+  EXPECT_FALSE(g_readingLogoGroup);
+}
