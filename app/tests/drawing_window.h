@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QRadioButton>
+#include <QToolBar>
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "app/app_settings.h"
+#include "app/bars.h"
 #include "app/application.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
@@ -32,9 +34,14 @@ inline void InstallHpglCutter() {
 }
 
 struct DrawingWindow {
-  explicit DrawingWindow(const char* name) : box(name) {
+  // withClipArtBar: keep the buttons of the clip-art bar. Without it the bar
+  // is emptied (its commands still run from menus, keys and the router), so
+  // that the drawing area keeps the size the gestures and pictures of the
+  // drawing tests were made for; the bar's large buttons would narrow it.
+  explicit DrawingWindow(const char* name, bool withClipArtBar = false) : box(name) {
     EXPECT_TRUE(app.InitInstance(Quiet()));
     frame = app.MainFrame();
+    if (QToolBar* clipArt = frame->ToolBar(Bar::kClipArt); clipArt && !withClipArtBar) clipArt->clear();
     WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
       d->UnitButton(PageUnit::kMm)->click();
       d->WidthEdit()->setText("200");

@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 namespace {
 
 struct ShapeLibraryWindow : EditingWindow {
-  explicit ShapeLibraryWindow(const char* name) : EditingWindow(name) {
+  explicit ShapeLibraryWindow(const char* name) : EditingWindow(name, true) {
     fs::create_directories(Folders().pictures);
     logos::InitLogoLibrary(Folders().pictures);
   }
