@@ -14,7 +14,7 @@
 #include "app/logo_question.h"
 #include "app/profile_port.h"
 #include "logo_edit_support.h"
-#include "logo_edit_window.h"
+#include "logo_window_fixture.h"
 #include "logos/db/logo_database.h"
 #include "logos/logo_media.h"
 #include "platform/file.h"
@@ -98,7 +98,7 @@ TEST(LogoEditing, AddPutsTheSelectionAfterTheLastLogoWithDefaultMedia) {
   SelectTwoSquares(w, kRed, kBlue);
   const auto size = fs::file_size(gamma);
   int returned = -1;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     Press(d, CDlgNewLogo::IDC_ADD);
     // The window's own group is not changed until it is opened again.
@@ -144,7 +144,7 @@ TEST(LogoEditing, ASinglePictureIsAddedAsItselfAndAnEmptySelectionAddsNothing) {
   EPicture* picture = LogoWindowFixture::SquareLogo(7);
   w.doc->AddElement(picture, true);
   w.doc->DeselectAll(nullptr);
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     w.doc->DeselectAll(nullptr);
     const std::string untouched = Bytes(gamma);
@@ -177,7 +177,7 @@ TEST(LogoEditing, LockedGroupsAreRefusedUnlessTheirNameBeginsWithZodo) {
   SelectTwoSquares(w, kRed, kBlue);
   for (const Case& c : cases) {
     ScopedMessageRecorder messages;
-    OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
       ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, std::string("g ") + c.file));
       Press(d, CDlgNewLogo::IDC_ADD);
     });
@@ -198,7 +198,7 @@ TEST(LogoEditing, InsertPutsTheLogoAtTheTypedPositionWithItsKeywordsInTheDatabas
   ASSERT_TRUE(logos::SaveGroupMedia(CString(gamma.string()), media));
   const auto before = LogoColours(gamma);
   SelectTwoSquares(w, kRed, kBlue);
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     ASSERT_EQ(d.m_dbUpkeep, 1);
     // Position 1, with the keyword "enseigne".
@@ -260,7 +260,7 @@ TEST(LogoEditing, EraseInZoomRemovesTheLogoAndItsMediaAndTheLastBecomesCurrent) 
   const auto before = LogoColours(gamma);
   ScopedMessageRecorder messages{IDNO, IDYES};
   int zoomLogo = 0, count = 0;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     AnswerNumber("3");
     Press(d, CDlgNewLogo::IDC_ZOOM);
@@ -295,7 +295,7 @@ TEST(LogoEditing, EraseAPageRemovesItsLogosAndStepsBackToTheLastPage) {
     const auto before = LogoColours(w.pic / c.file);
     ScopedMessageRecorder messages{IDYES};
     int page = 0, count = 0;
-    OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
       ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, c.label));
       Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
       ASSERT_EQ(d.m_page, 2);
@@ -319,7 +319,7 @@ TEST(LogoEditing, ErasingTheOnlyLogoReturnsToTheGroupList) {
   const fs::path one = w.MakeGroup("One.pic", "one", 1);
   ScopedMessageRecorder messages{IDYES};
   int viewing = -1;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "one"));
     Press(d, CDlgNewLogo::IDC_DELETE);
     viewing = d.m_viewingGroup;
@@ -337,7 +337,7 @@ TEST(LogoEditing, EraseInTheGroupListRemovesTheFilesTheLabelAndTheEntry) {
   ASSERT_TRUE(fs::exists(w.pic / "SPic2.msc"));
   ScopedMessageRecorder messages{IDNO, IDYES};
   std::vector<std::string> afterNo, afterYes;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     QListWidget* list = d.GroupList();
     const QRect r = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
@@ -361,7 +361,7 @@ TEST(LogoGroups, CreationMakesTheNextNumberedGroupLabelledAndListed) {
   w.MakeGroup("SPic1.pic", "", 2);
   w.MakeGroup("SPic2.pic", "", 2);
   std::vector<std::string> labels;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     const int before = d.m_groupCount;
     Press(d, CDlgNewLogo::IDC_CREATE);
     labels = LogoWindowFixture::Labels(d);
@@ -380,7 +380,7 @@ TEST(LogoGroups, AnUnnumberedNameThatIsTakenGetsANumberAndAFailureIsReported) {
   w.MakeGroup("Logos.pic", "mine", 1);
   CString name, failed;
   ScopedMessageRecorder messages;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     name = "Logos";
     d.CreateGroup(name, 1, false);
     // A folder that cannot exist (a file stands in its way).
@@ -403,7 +403,7 @@ TEST(LogoGroups, EditingALabelRenamesTheGroupAndResortsTheList) {
   LogoWindowFixture w("logo_rename");
   w.MakeThreeGroups();
   std::vector<std::string> renamed, emptied;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     QListWidget* list = d.GroupList();
     auto editRow = [&](int row, const QString& text) {
       list->setCurrentRow(row);
@@ -425,6 +425,24 @@ TEST(LogoGroups, EditingALabelRenamesTheGroupAndResortsTheList) {
   EXPECT_EQ(emptied, renamed);
   EXPECT_EQ(logos::ReadGroupLabel(CString(w.pic.string()), CString("SPic3.pic"), 0).str(), "Aardvark");
   EXPECT_TRUE(fs::exists(w.pic / "SPic3.pic"));  // the file keeps its name
+}
+
+TEST(LogoEditing, TheDatabaseToolsEraseInLockedGroupsWithoutQuestions) {
+  LogoWindowFixture w("logo_erase_silent");
+  const fs::path locked = w.MakeGroup("Locked.pic", "locked", 3);
+  ASSERT_EQ(CLogo::WriteGroupKind(CString(locked.string()), 1, false), 1);
+  ScopedMessageRecorder messages;
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "locked"));
+    Press(d, CDlgNewLogo::IDC_DELETE);  // the user is refused
+    EXPECT_EQ(LogoCount(locked), 3);
+    d.m_silent = 1;
+    d.OnDeleteLogo();  // page 1 goes, and with it the only page
+    d.m_silent = 0;
+  });
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "Opération non-valide. Le groupe de logo est barré.");
+  EXPECT_EQ(LogoCount(locked), 0);
 }
 
 }  // namespace pavrino::app::testing

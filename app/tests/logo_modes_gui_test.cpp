@@ -15,10 +15,11 @@
 #include <filesystem>
 
 #include "app/logo_edit_helpers.h"
+#include "app/logo_question.h"
 #include "app/music_box.h"
 #include "app/print_commands.h"
 #include "logo_edit_support.h"
-#include "logo_edit_window.h"
+#include "logo_window_fixture.h"
 #include "logos/logo_media.h"
 #include "platform/message.h"
 
@@ -149,7 +150,7 @@ TEST(LogoPresentation, TheShowRunsThroughTheLogosAndTheSpinWraps) {
   bool realTick = false;
   std::vector<int> allTimes, oneTime;
   QString timeText15, timeText1;
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     Press(d, CDlgNewLogo::IDC_PRESENTATION);
     EXPECT_EQ(d.m_zoom, 1);
@@ -206,7 +207,7 @@ TEST(LogoPresentation, TheFirstLogosSoundIsPlayedAndAMissingOneIsNot) {
   logos::GroupMedia media = Media(gamma, 3);
   media.sounds[0] = CString(wave.string());
   ASSERT_TRUE(logos::SaveGroupMedia(CString(gamma.string()), media));
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     Press(d, CDlgNewLogo::IDC_PRESENTATION);
     QTest::qWaitFor([&] { return fs::exists(log); }, 3000);
@@ -227,7 +228,7 @@ TEST(LogoValidation, MarksAndCopiesFollowTheLogoShownAndResetWritesTheDefaults) 
   }
   media.backgrounds[3].v[0] = 2;
   ASSERT_TRUE(logos::SaveGroupMedia(CString(alpha.string()), media));
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
     Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
     Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
@@ -286,7 +287,7 @@ TEST(LogoPrinting, MarkedLogosPrintFittedAndCentredOneJobEachInTheirCopies) {
   w.doc->AddElement(own, true);
   const fs::path pdf = w.box.dir / "logos.pdf";
   PrintToFile printer(pdf, 200, 250);
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
     Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
     Press(d, CDlgNewLogo::IDC_VALIDATION);
@@ -325,7 +326,7 @@ TEST(LogoPrinting, ARealSizeLogoIsSpreadOverTilesForEachCopy) {
   MakeRectangleGroup(w, "Wide.pic", W * 3 / 2, H / 2);
   const fs::path pdf = w.box.dir / "wide.pdf";
   PrintToFile printer(pdf, 200, 250);
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Wide.pic"));
     Press(d, CDlgNewLogo::IDC_VALIDATION);
     auto* copies = qobject_cast<QLineEdit*>(d.Control(CDlgNewLogo::IDC_COPIES));
@@ -354,7 +355,7 @@ TEST(LogoPrinting, NothingMarkedPrintsNothing) {
   w.MakeThreeGroups();
   const fs::path pdf = w.box.dir / "none.pdf";
   PrintToFile printer(pdf, 200, 250);
-  OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     Press(d, CDlgNewLogo::IDC_VALIDATION);
     Press(d, CDlgNewLogo::IDC_PRINT);
@@ -376,7 +377,7 @@ TEST(LogoPrinting, TheCatalogueOfTheSelectedGroupHasTwentyLogosAPage) {
     const fs::path pdf = w.box.dir / (std::string(c.file) + ".pdf");
     PrintToFile printer(pdf, 210, 297, c.from, c.to);
     bool freed = false;
-    OpenLogoWindowReady(w, [&](CDlgNewLogo& d) {
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
       QListWidget* list = d.GroupList();
       for (int i = 0; i < list->count(); ++i)
         if (list->item(i)->text() == c.file) {
@@ -389,6 +390,75 @@ TEST(LogoPrinting, TheCatalogueOfTheSelectedGroupHasTwentyLogosAPage) {
     EXPECT_TRUE(freed);
     EXPECT_EQ(PdfPages(pdf), c.pages) << c.file;
   }
+}
+
+TEST(LogoSounds, TheChooserGivesTheShownLogoOrTheWholeGroupItsSound) {
+  LogoWindowFixture w("logo_sounds");
+  w.MakeThreeGroups();
+  const fs::path gamma = w.pic / "SPic3.pic";
+  const fs::path media = w.box.dir / "sons";
+  fs::create_directories(media);
+  const fs::path bell = media / "bell.wav", horn = media / "horn.wav";
+  MakeWave(bell, 1, 8000, 8, 8000);
+  MakeWave(horn, 1, 8000, 8, 16000);
+  auto choose = [](const fs::path& file) {
+    WhenModal<CMusicBox>([file](CMusicBox* box) {
+      auto* edit = qobject_cast<QLineEdit*>(box->ControlById(CMusicBox::kPathEdit));
+      edit->selectAll();
+      QTest::keyClicks(edit, QString::fromStdString(file.string()));
+      box->m_browseFolder = CString(file.parent_path().string());
+      box->accept();
+    });
+  };
+  CString folderAfter;
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    // The whole group, from the list.
+    QListWidget* list = d.GroupList();
+    for (int i = 0; i < list->count(); ++i)
+      if (list->item(i)->text() == "gamma")
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
+    choose(horn);
+    Press(d, CDlgNewLogo::IDC_MUSIC);
+    EXPECT_EQ(d.m_oneSoundForGroup, 1);
+    // Logo 2 of the group, in zoom view.
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
+    WhenModal<Question>([](Question* q) {
+      q->Edit()->setText("2");
+      q->accept();
+    });
+    Press(d, CDlgNewLogo::IDC_ZOOM);
+    ASSERT_EQ(d.m_zoomLogo, 2);
+    choose(bell);
+    Press(d, CDlgNewLogo::IDC_MUSIC);
+    folderAfter = d.m_mediaFolder;
+  });
+  const logos::GroupMedia m = Media(gamma, 3);
+  ASSERT_EQ(m.sounds.size(), 3u);
+  EXPECT_TRUE(m.sounds[0].IsEmpty());
+  EXPECT_EQ(m.sounds[1].str(), bell.string());
+  EXPECT_TRUE(m.sounds[2].IsEmpty());
+  // Choosing a logo's sound ends the group's single sound.
+  EXPECT_EQ(m.oneSoundForGroup, 0);
+  EXPECT_EQ(m.groupSound.str(), horn.string());
+  EXPECT_EQ(folderAfter.str(), media.string());
+}
+
+TEST(LogoGroups, ThePurchaseGroupIsMadeOnceAsAKindOneGroup) {
+  LogoWindowFixture w("logo_purchase_group");
+  w.MakeThreeGroups();
+  const fs::path shop = w.pic / "Aspic7.pic";
+  int first = 0, second = 0;
+  std::string bytes;
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    first = d.EnsurePurchaseGroup(CString(shop.string()));
+    bytes = ReadText(shop);
+    second = d.EnsurePurchaseGroup(CString(shop.string()));
+  });
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(second, 1);
+  EXPECT_EQ(ReadText(shop), bytes);
+  EXPECT_EQ(CLogo::ReadGroupKind(CString(shop.string())), 1);
+  EXPECT_EQ(logos::ReadGroupLabel(CString(w.pic.string()), CString("Aspic1.pic"), 0).str(), "Aspic1.pic");
 }
 
 }  // namespace pavrino::app::testing
