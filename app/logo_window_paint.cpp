@@ -15,13 +15,14 @@
 #include <filesystem>
 
 #include "app/command_pictures.h"
-#include "color/background_paint.h"
+#include "app/music_box.h"
 #include "app/logo_question.h"
 #include "app/logo_window.h"
 #include "app/logo_window_util.h"
 #include "app/profile_port.h"
 #include "app/progress_dialog.h"
 #include "document/doc.h"
+#include "logos/logo_background.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
 #include "path/path_settings.h"
@@ -339,25 +340,14 @@ void CDlgNewLogo::OnRButtonDown(QPoint client) {
 void CDlgNewLogo::PaintLogoBackground(QImage* client, QRect frame, const Def_BackGround& def) {
   std::unique_ptr<CDC> dc = CreateImageDC(client);
   if (!dc) return;
-  // Values 2 to 15 of the definition are the painter's arguments in order.
-  BackgroundParams p;
-  p.pattern = def.v[1];
-  p.baseColor = static_cast<COLORREF>(def.v[2]);
-  p.secondColor = static_cast<COLORREF>(def.v[3]);
-  p.steps = def.v[4];
-  p.effect = def.v[5];
-  p.grain = def.v[6];
-  p.effectParam = def.v[7];
-  p.pass = def.v[8];
-  p.passes = def.v[9];
-  p.keyFlag = def.v[10];
-  p.keyColor = static_cast<COLORREF>(def.v[11]);
-  p.wandWidth = def.v[12];
-  p.wandColor = static_cast<COLORREF>(def.v[13]);
-  p.rop = static_cast<DWORD>(def.v[14]);
-  PaintBackground(dc.get(), CRect(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1), p);
+  logos::PaintLogoBackground(dc.get(), CRect(frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1), def);
 }
 
-int CDlgNewLogo::PlayLogoSound(const CString&) { return 0; }
+int CDlgNewLogo::PlayLogoSound(const CString& path) {
+  const std::filesystem::path file(path.str());
+  const int length = static_cast<int>(WaveSeconds(file) * 1000.0);
+  SoundPlayer::Instance().Play(Q(path), false);
+  return length;
+}
 
 }  // namespace pavrino::app

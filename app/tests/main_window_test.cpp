@@ -69,7 +69,7 @@ TEST(MainWindow, StartsWithItsBarsPanesAndClock) {
   std::vector<unsigned> standard;
   for (QAction* a : f->ToolBar(Bar::kStandard)->actions())
     if (!a->isSeparator()) standard.push_back(a->data().toUInt());
-  EXPECT_EQ(standard, (std::vector<unsigned>{57600, 57601, 57603, 57635, 57634, 57637, 57607, 33031, 33092, 33167, 57643, 33040}));
+  EXPECT_EQ(standard, (std::vector<unsigned>{57600, 57601, 57603, 57635, 57634, 57637, 57607, 33031, 33092, 33028, 33167, 57643, 33040}));
   EXPECT_EQ(f->ToolBar(Bar::kStandard)->windowTitle(), QString::fromStdString(AppText(2333)));
   for (const auto& pane : StatusPanes()) {
     if (pane.id) {
