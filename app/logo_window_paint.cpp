@@ -185,7 +185,8 @@ void CDlgNewLogo::PaintLogoFrame(QImage* client) {
     if (m_singleGroup) m_pLogo->m_singleGroupDrawing = 1;
     if (IsChecked(IDC_PRESENTATION) && background) {
       PaintLogoBackground(client, f, m_backgrounds[zi]);
-      m_pLogo->DrawPage(&m_drawState, 1, m_infoTabs, 0, notPriced, frame, dc.get(), m_pView, m_zoomLogo, 1, 1, 0);
+      // The first flag would erase the frame to white: the background stays.
+      m_pLogo->DrawPage(&m_drawState, 1, m_infoTabs, 0, notPriced, frame, dc.get(), m_pView, m_zoomLogo, 0, 1, 0);
     } else {
       CRect r(frame.left + 16, frame.top + 5, frame.right - 10, frame.bottom - 5);
       r.NormalizeRect();
