@@ -1,4 +1,4 @@
-// Shared pieces of the logo window's editing, group, mode and printing
+// Helpers shared by the logo window's editing, group, mode and printing
 // commands: text conversions, the group lock rules, the database name of a
 // group, the list view rebuild and the presentation lists of a group.
 #pragma once

@@ -445,4 +445,31 @@ TEST(LogoEditing, TheDatabaseToolsEraseInLockedGroupsWithoutQuestions) {
   EXPECT_EQ(LogoCount(locked), 0);
 }
 
+TEST(LogoEditing, ErasingKeepsTheDatabaseInStepForEveryLogoThatGoes) {
+  LogoWindowFixture w("logo_erase_records");
+  w.MakeThreeGroups();
+  const CString folder(w.pic.string());
+  // Logo n of Alpha carries the keyword "kn".
+  for (int n = 1; n <= 12; ++n)
+    ASSERT_EQ(logos::AddLogoToDatabase(folder, CString("SPic1.pic"), n, {CString("k" + std::to_string(n))}, false), 0);
+  auto found = [&](int n) {
+    logos::CRSKeyWord search(folder);
+    std::vector<unsigned> numbers;
+    return search.FindLogoNumbers({CString("k" + std::to_string(n))}, &numbers, false, {}, false);
+  };
+  ScopedMessageRecorder messages{IDYES, IDYES};
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
+    Press(d, CDlgNewLogo::IDC_DELETE);  // logos 5 to 8
+    AnswerNumber("2");
+    Press(d, CDlgNewLogo::IDC_ZOOM);
+    Press(d, CDlgNewLogo::IDC_DELETE);  // logo 2
+  });
+  std::vector<int> left;
+  for (int n = 1; n <= 12; ++n) left.push_back(found(n));
+  EXPECT_EQ(left, (std::vector<int>{1, 0, 1, 1, 0, 0, 0, 0, 1, 1, 1, 1}));
+  EXPECT_EQ(LogoCount(w.pic / "SPic1.pic"), 7);
+}
+
 }  // namespace pavrino::app::testing
