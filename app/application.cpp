@@ -62,6 +62,8 @@
 #include "app/web_commands.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/edition_panel.h"
+#include "app/color_management_dialog.h"
+#include "app/mail_command.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -206,6 +208,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
   DeclareEditionPanelCommand();
+  DeclareColorManagementCommand();
+  DeclareMailCommand();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -307,6 +311,8 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallRasterToolCommands(child);
   InstallMergeCommands(child);
   InstallWebImageCommands(child);
+  InstallColorManagementCommand(child);
+  InstallMailCommand(child);
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);
