@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "app/color_management_dialog.h"
+#include "app/contour_panel.h"
 #include "app/mail_command.h"
 #include "drawing_window.h"
 #include "platform/message.h"
@@ -231,6 +232,39 @@ TEST(ColorManagementInTheWindow, CancelKeepsTheSavedChoiceAndTheSwitch) {
   EXPECT_EQ(other.m_colorMatch.flags, ColorMatchSetup::kDisabled);
   EXPECT_FALSE(ScreenColorMatch(second->DrawingView()->View()).on);
   second->Document().SetModified(false);
+}
+
+TEST(ColorManagementInTheWindow, TheContourColourCubeIsShownThroughTheDrawingsMatchingAndPicksItsOwnColours) {
+  DrawingWindow d("color_icm_cube");
+  SetColorProfileSwitch(false);  // a preview is matched whatever the switch
+  ContourColourCube cube;
+  cube.activeView = [&] { return d.view; };
+  COLORREF picked = 0;
+  cube.picked = [&](COLORREF c) { picked = c; };
+  // A mid-tone pixel of the cube.
+  const QImage& own = cube.Picture();
+  QPoint at(-1, -1);
+  for (int y = 0; y < own.height() && at.x() < 0; ++y)
+    for (int x = 0; x < own.width(); ++x) {
+      const QColor c = own.pixelColor(x, y);
+      if (c.alpha() == 255 && c.red() > 100 && c.red() < 160 && c.blue() > 100 && c.blue() < 160) {
+        at = QPoint(x, y);
+        break;
+      }
+    }
+  ASSERT_GE(at.x(), 0);
+  const QColor original = own.pixelColor(at);
+  EXPECT_EQ(cube.grab().toImage().pixelColor(at), original);
+  d.doc->m_colorMatch.flags = 0;
+  d.doc->m_colorMatch.monitorProfile = LinearProfile(d.box.dir).string();
+  const QColor shown = cube.grab().toImage().pixelColor(at);
+  EXPECT_LT(shown.red(), original.red() - 30);
+  EXPECT_LT(shown.blue(), original.blue() - 30);
+  QTest::mouseClick(&cube, Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(picked, RGB(original.red(), original.green(), original.blue()));
+  // The "disabled" bit: the cube as it is.
+  d.doc->m_colorMatch.flags = ColorMatchSetup::kDisabled | ColorMatchSetup::kEnableProofing;
+  EXPECT_EQ(cube.grab().toImage().pixelColor(at), original);
 }
 
 // A stand-in for xdg-email first on PATH: it writes its arguments, one a
