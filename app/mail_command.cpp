@@ -23,7 +23,7 @@ namespace {
 
 // How long the mail client's helper may take to say whether it worked; a
 // helper still running then is left to go on (some wait for the client).
-constexpr int kMailerAnswerMs = 10000;
+constexpr int kMailerAnswerMs = 3000;
 
 SDoc* DrawingOf(CChildFrame* child) {
   auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
