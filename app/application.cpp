@@ -66,6 +66,8 @@
 #include "app/bitmap_warp_commands.h"
 #include "app/glazmor_commands.h"
 #include "app/edition_panel.h"
+#include "app/color_management_dialog.h"
+#include "app/mail_command.h"
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
@@ -215,6 +217,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareBitmapWarpCommands();
   DeclareGlazmorCommands();
   DeclareEditionPanelCommand();
+  DeclareColorManagementCommand();
+  DeclareMailCommand();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -319,6 +323,8 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallMergeCommands(child);
   InstallWaveCommands(child);
   InstallWebImageCommands(child);
+  InstallColorManagementCommand(child);
+  InstallMailCommand(child);
   InstallRetouchCommands(child);
   InstallPhotoCutCommands(child);
   InstallRasterEffectCommands(child);

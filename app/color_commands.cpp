@@ -1,5 +1,7 @@
 #include "app/color_commands.h"
 
+#include "view/color_profile.h"
+
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QPainter>
@@ -158,11 +160,12 @@ void InstallColorCommands(CMainFrame* frame) {
     if (g_frame) g_frame->PostClosePanel(message);
   };
   s.togglePenBrushPanel = [] { TogglePenBrushPanel(); };
+  // The palette's preview follows the active drawing's colour matching.
   s.monitorProfile = []() -> std::string {
-    ProfileStore& p = ProgramProfile();
-    if (p.GetInt("Preference", "UseColorProfile", 0) == 0) return {};
-    if (p.GetInt("Preference", "UseColorProfiledwFlags", 1) == 1) return {};
-    return p.GetString("Preference", "UseColorProfilestMonitorProfile", "");
+    const SView* view = ActiveView();
+    if (!view) return {};
+    const DeviceColorMatch device = PreviewColorMatchOf(*view);
+    return device.on ? device.monitorProfile : std::string();
   };
   s.piercing = [] {
     if (g_frame) g_frame->PostCommand(33388);

@@ -33,6 +33,7 @@
 #include "offset/contour_doc.h"
 #include "offset/weld_doc.h"
 #include "text/text_line.h"
+#include "view/color_profile.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -129,6 +130,16 @@ ContourColourCube::ContourColourCube(QWidget* parent) : QWidget(parent) {
 
 void ContourColourCube::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  SViewWidget* view = activeView ? activeView() : nullptr;
+  if (view) {
+    DeviceColorMatch device;
+    MatchPreviewColors(view->View(), device);
+    QImage shown = picture_;
+    if (MatchDevicePixels(device, shown.bits(), shown.width(), shown.height(), static_cast<int>(shown.bytesPerLine()))) {
+      p.drawImage(0, 0, shown);
+      return;
+    }
+  }
   p.drawImage(0, 0, picture_);
 }
 
@@ -200,6 +211,7 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   apply_->setObjectName("apply");
   grid->addWidget(apply_, 5, 1);
   cube_ = new ContourColourCube(this);
+  cube_->activeView = activeView_;
   grid->addWidget(cube_, 0, 2, 4, 1, Qt::AlignCenter);
   cube_->picked = [this](COLORREF c) {
     colour_ = c;

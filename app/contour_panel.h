@@ -31,6 +31,9 @@ class ContourColourCube : public QWidget {
  public:
   explicit ContourColourCube(QWidget* parent = nullptr);
   std::function<void(COLORREF)> picked;
+  // The active drawing window: the cube is shown through its colour
+  // matching (the colours picked stay the cube's own).
+  std::function<SViewWidget*()> activeView;
   const QImage& Picture() const { return picture_; }
 
  protected:

@@ -15,9 +15,11 @@ public:
     MonitorColorMatch(const MonitorColorMatch&) = delete;
     MonitorColorMatch& operator=(const MonitorColorMatch&) = delete;
 
-    // Builds the transform from sRGB to the profile; false (no transform)
-    // when the profile cannot be read or is not a display profile.
-    bool Load(const std::string& iccPath);
+    // Builds the transform from sRGB to the profile with the ICC intent
+    // (0 perceptual, 1 relative colorimetric, 2 saturation, 3 absolute
+    // colorimetric; others taken as perceptual); false (no transform) when
+    // the profile cannot be read or is not a display profile.
+    bool Load(const std::string& iccPath, unsigned intent = 0);
     bool IsActive() const;
     const std::string& ProfilePath() const { return m_path; }
     // Converts pixels in place: 32 bits each, bytes blue, green, red, alpha
@@ -30,6 +32,7 @@ private:
     std::string m_path;
 };
 
-// The transform for a profile path, built once and kept while the path
-// stays the same (null for an empty path or an unreadable profile).
-const MonitorColorMatch* PreviewColorMatch(const std::string& iccPath);
+// The transform for a profile path and intent, built once and kept while
+// the file stays the same (a few profiles are kept at once); null for an
+// empty path or a profile that cannot be used.
+const MonitorColorMatch* PreviewColorMatch(const std::string& iccPath, unsigned intent = 0);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/color_match_setup.h"
 #include "document/fonts.h"
 #include "document/frameblock.h"
 #include "document/services.h"
@@ -375,11 +376,21 @@ class SDoc : public ElemDocument {
   // when selectionOnly is set), containers replaced by their parts below
   // level 100.  Nothing when the list is empty.
   void SaveListForExport(int level, int selectionOnly);
+  // Moves the element list aside and refills it with the selected live
+  // elements, whole and in order (printing or mailing the selection).
+  void PrepareSelectionList() { SaveListForExport(100, 1); }
   // Puts the element list back as it was before SaveListForExport.
   void RestoreSavedList();
   // Writes the document to the path at the current format level without
   // taking the path as its own or changing its modified state.
   BOOL SaveCopyTo(const CString& path);
+  // ---- colour matching ----
+  // Reads the set-up from the profile ("Preference": "UseColorProfiledwFlags",
+  // "UseColorProfileRender", "UseColorProfileProofingIntent" default 0; the
+  // three profile names default to what the set-up holds).
+  void LoadColorMatchSettings();
+  // Writes the six values under the same keys.
+  void SaveColorMatchSettings() const;
   // Texts recompute their bounds (before a fitted print).
   void RefreshStoredBounds();
   // The open-path walk: selects the next open path whose place in the list
@@ -665,6 +676,7 @@ class SDoc : public ElemDocument {
   COLORREF m_pageColor = 0xFFFFFF;
   int m_pageFormat = 0;
   int m_noPrinter = 0;
+  ColorMatchSetup m_colorMatch;
 
  private:
   SElem* Snapshot(SElem* element, UINT label);

@@ -19,6 +19,7 @@
 
 #include "platform/gfx/qt_surface.h"
 #include "tools/tool.h"
+#include "view/color_profile.h"
 
 namespace {
 
@@ -119,7 +120,10 @@ SViewWidget::SViewWidget(SDoc* doc, QWidget* parent, bool keepSettings)
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled, true);
   m_view = std::make_unique<SView>(doc, this);
-  if (m_keepSettings) m_view->LoadDisplayFlags();
+  if (m_keepSettings) {
+    m_view->LoadDisplayFlags();
+    ReadColorProfileSwitch();
+  }
   // Every drawing call reports what it touched; the rectangles of one event
   // are merged and handed to the toolkit once, when the event is over.
   m_surface.SetInvalidateHandler([this](const CRect& r) {
@@ -498,7 +502,19 @@ void SViewWidget::paintEvent(QPaintEvent* event) {
   if (!m_resumeQueued) Repaint(MappingChanged());
   m_painted = true;
   QPainter p(this);
-  for (const QRect& r : event->region()) p.drawImage(r, m_buffer, r);
+  // The buffer keeps the drawing's own colours (tools draw on it); what
+  // reaches the screen goes through the document's colour matching.
+  const DeviceColorMatch match = ScreenColorMatch(*m_view);
+  for (const QRect& r : event->region()) {
+    if (match.on) {
+      QImage shown = m_buffer.copy(r);
+      if (MatchDevicePixels(match, shown.bits(), shown.width(), shown.height(), static_cast<int>(shown.bytesPerLine()))) {
+        p.drawImage(r.topLeft(), shown);
+        continue;
+      }
+    }
+    p.drawImage(r, m_buffer, r);
+  }
 }
 
 void SViewWidget::resizeEvent(QResizeEvent* event) {

@@ -5,6 +5,7 @@
 #include <lcms2.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "color/color_match.h"
 
@@ -38,6 +39,30 @@ TEST(ColorMatch, MonitorProfileChangesTheShownColours)
     EXPECT_EQ(px[3], 255);
     EXPECT_EQ(px[6], 255) << "pure red stays red";
     EXPECT_EQ(px[7], 7) << "alpha untouched";
+}
+
+TEST(ColorMatch, RunsOfOneColourComeOutAsEachPixelDoesAlone)
+{
+    MonitorColorMatch match;
+    ASSERT_TRUE(match.Load(LinearProfile()));
+    // Long runs, runs broken by the fourth byte only, single pixels, and a
+    // buffer longer than one conversion chunk.
+    std::vector<std::uint8_t> px;
+    for (int i = 0; i < 40000; ++i) {
+        const int run = i / 97;
+        const bool single = run % 5 == 4;
+        px.push_back(static_cast<std::uint8_t>(single ? i * 31 : run * 13));
+        px.push_back(static_cast<std::uint8_t>(single ? i * 7 : 200 - run));
+        px.push_back(static_cast<std::uint8_t>(single ? i : run * 3));
+        px.push_back(static_cast<std::uint8_t>(i % 3));
+    }
+    std::vector<std::uint8_t> alone = px;
+    for (std::size_t i = 0; i < alone.size(); i += 4) match.Apply(&alone[i], 1);
+    std::vector<std::uint8_t> together = px;
+    match.Apply(together.data(), together.size() / 4);
+    EXPECT_EQ(together, alone);
+    for (std::size_t i = 3; i < px.size(); i += 4) ASSERT_EQ(together[i], px[i]) << i;
+    EXPECT_NE(together, px);
 }
 
 TEST(ColorMatch, WithoutAProfileNothingChanges)

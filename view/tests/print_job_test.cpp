@@ -329,6 +329,29 @@ TEST(Printing, FittedAndSelectionPrintsDrawOnePageThroughThePageTransform) {
   doc.m_elements.clear();
 }
 
+TEST(Printing, TheSelectionOptionWithNothingSelectedPrintsAnEmptyPageAndKeepsTheDrawing) {
+  constexpr int dpi = 50;
+  SDoc doc;
+  EPath* box = Box(30000, 60000, 50000, 80000);
+  doc.AddElement(box, true);
+  const std::vector<std::uint8_t> before = doc.StoreToBytes();
+  const std::string pdf = Scratch("empty_selection.pdf");
+  PrintOptions o;
+  o.selectionOnly = true;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 1);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  EXPECT_EQ(doc.m_elements.size(), 1u);
+  const std::vector<Picture> pages = Rendered(pdf, dpi);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0].inkCount, 0);
+  // The same document printed whole has ink.
+  o.selectionOnly = false;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 1);
+  EXPECT_GT(Rendered(pdf, dpi)[0].inkCount, 100);
+  for (SElem* e : doc.m_elements) delete e;
+  doc.m_elements.clear();
+}
+
 // The page image a page's shadows print from, as the paper shows it: its
 // printable part at the printable area's place, white margins.
 Picture RasterPass(SDoc& doc, const PageMapping& m, const PrintGeometry& g) {
