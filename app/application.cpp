@@ -64,6 +64,7 @@
 #include "app/music_box.h"
 #include "app/web_commands.h"
 #include "app/bitmap_warp_commands.h"
+#include "app/glazmor_commands.h"
 #include "app/edition_panel.h"
 #include "app/units.h"
 #include "app/view_commands.h"
@@ -212,6 +213,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareWaveCommands();
   DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
+  DeclareGlazmorCommands();
   DeclareEditionPanelCommand();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
@@ -307,6 +309,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallToneCommands(child);
   InstallRegionCommands(child);
   InstallBitmapWarpCommands(child);
+  if (child->DrawingView()) InstallGlazmorCommands(child);
   doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
   doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
   doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });

@@ -288,6 +288,43 @@ int DeleteGroupRecords(const CString& folder, const CString& groupName, CString*
   return Exec(c.db, "COMMIT", error) ? 0 : -1;
 }
 
+int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& records, CString* error) {
+  Connection c;
+  c.db = OpenFolderDatabase(folder, error, true);
+  if (!c.db) return -1;
+  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
+  bool ok = Exec(c.db, "DELETE FROM KeyWord; DELETE FROM LogoDef;", error);
+  Statement add(c.db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
+  Statement key(c.db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
+  ok = ok && add.ok() && key.ok();
+  for (const LogoRecord& r : records) {
+    if (!ok) break;
+    add.Bind(1, RecordedName(folder, r.groupName));
+    add.Bind(2, r.position);
+    ok = add.Step() == SQLITE_DONE;
+    add.Reset();
+    const long long number = sqlite3_last_insert_rowid(c.db);
+    long long rank = 0;
+    for (const CString& word : r.keywords) {
+      if (!ok) break;
+      CString w = word;
+      w.Trim();
+      if (w.IsEmpty()) continue;
+      key.Bind(1, number);
+      key.Bind(2, w);
+      key.Bind(3, rank++);
+      ok = key.Step() == SQLITE_DONE;
+      key.Reset();
+    }
+  }
+  if (!ok) {
+    if (error && error->IsEmpty()) *error = ErrorText(c.db);
+    Exec(c.db, "ROLLBACK", nullptr);
+    return -1;
+  }
+  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+}
+
 // ---------------------------------------------------------------- CRSKeyWord
 
 CRSKeyWord::CRSKeyWord(const CString& folder) : m_folder(folder) {}

@@ -50,6 +50,19 @@ int DeleteLogoRecords(const CString& folder, const CString& groupName, int posit
 int DeleteGroupRecords(const CString& folder, const CString& groupName);
 int DeleteGroupRecords(const CString& folder, const CString& groupName, CString* error);
 
+// One logo as the database records it.
+struct LogoRecord {
+  CString groupName;  // group file, relative to the folder (a full path inside it is made relative)
+  int position = 1;   // from 1
+  std::vector<CString> keywords;
+};
+
+// Rebuilds the folder's database at once: every row is replaced by the
+// records given, in one transaction (a failure leaves the old rows). Meant
+// for the rebuild from the group files, where one call per logo would write
+// the file once per logo. 0 on success, -1 on error.
+int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& records, CString* error);
+
 // Keyword search over table KeyWord of a folder's database.
 class CRSKeyWord {
  public:

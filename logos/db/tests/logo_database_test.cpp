@@ -256,6 +256,35 @@ TEST(LogoDatabase, TwoThousandFiveHundredKeywordsComeInThreeFetches) {
   EXPECT_EQ(expected, sorted);
 }
 
+TEST_F(LogoDatabaseTest, ARebuildReplacesEveryRowInOneGo) {
+  std::vector<logos::LogoRecord> records;
+  for (int i = 0; i < 3000; ++i)
+    records.push_back({i % 2 ? CString("odd.pic") : folder + "/even.pic", i / 2 + 1,
+                       {CString("n") + CString(std::to_string(i)), i % 3 ? "Rond" : "Carre", ""}});
+  CString error;
+  ASSERT_EQ(0, logos::ReplaceLogoRecords(folder, records, &error)) << error.str();
+  const auto rows = LogoDefRows(folder);
+  ASSERT_EQ(rows.size(), 3000u);
+  EXPECT_EQ(rows[0], "even.pic:1");
+  EXPECT_EQ(rows[2999], "odd.pic:1500");
+  EXPECT_EQ(KeywordRowCount(folder), 6000);  // the empty word is not recorded
+  CRSKeyWord set(folder);
+  std::vector<unsigned> numbers;
+  EXPECT_EQ(0, set.FindLogoNumbers(Words({"Chat"}), &numbers, false, {}, false));  // the old rows are gone
+  EXPECT_EQ(1000, set.FindLogoNumbers(Words({"carre"}), &numbers, false, {}, false));
+  ASSERT_EQ(1, set.FindLogoNumbers(Words({"n2999"}), &numbers, false, {}, false));
+  CRSLogoDef def(folder);
+  std::vector<unsigned> positions;
+  std::vector<CString> files;
+  ASSERT_EQ(1, def.QueryByNumbers({static_cast<int>(numbers[0])}, &positions, &files));
+  EXPECT_EQ(files[0], "odd.pic");
+  EXPECT_EQ(positions[0], 1500u);
+  // An empty list empties the database.
+  ASSERT_EQ(0, logos::ReplaceLogoRecords(folder, {}, &error));
+  EXPECT_TRUE(LogoDefRows(folder).empty());
+  EXPECT_EQ(-1, logos::ReplaceLogoRecords(folder + "/no/such/folder", records, &error));
+}
+
 TEST(LogoDatabase, LongKeysAreCutTo255Characters) {
   const CString folder = Folder("longkey");
   ASSERT_EQ(0, logos::AddLogoToDatabase(folder, "g.pic", 1, {CString('k', 300)}, false));

@@ -1,0 +1,212 @@
+#include "logos/db/glazmor_sender.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "platform/profile.h"
+
+namespace logos {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kListName = "ListLogo.ini";
+constexpr const char* kSection = "ListLogo";
+
+bool IsPic(const fs::path& p) {
+  std::string ext = p.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".pic";
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* out) {
+  static_cast<std::string*>(out)->append(data, size * count);
+  return size * count;
+}
+
+struct Source {
+  const std::string* data;
+  std::size_t at = 0;
+};
+
+size_t Supply(char* buffer, size_t size, size_t count, void* in) {
+  auto* s = static_cast<Source*>(in);
+  const std::size_t n = std::min(size * count, s->data->size() - s->at);
+  std::copy_n(s->data->data() + s->at, n, buffer);
+  s->at += n;
+  return n;
+}
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+void EnsureCurl() { static CurlGlobal global; }
+
+}  // namespace
+
+std::vector<ServerLogo> ParseListLogo(std::string_view text) {
+  IniFile ini;
+  ini.Parse(text);
+  std::vector<ServerLogo> out;
+  const auto count = ini.Get(kSection, "NbLogo");
+  if (!count) return out;
+  const long n = std::strtol(count->c_str(), nullptr, 10);
+  const std::size_t keys = ini.Keys(kSection).size();
+  for (long i = 1; i <= n && static_cast<std::size_t>(i) <= keys; ++i) {
+    const auto name = ini.Get(kSection, "L" + std::to_string(i) + "Name");
+    if (!name || name->empty()) continue;
+    const auto date = ini.Get(kSection, "L" + std::to_string(i) + "Date");
+    out.push_back({CString(*name), CString(date ? *date : std::string())});
+  }
+  return out;
+}
+
+std::string FormatListLogo(const std::vector<ServerLogo>& logos) {
+  IniFile ini;
+  ini.Set(kSection, "NbLogo", std::to_string(logos.size()));
+  for (std::size_t i = 0; i < logos.size(); ++i) {
+    ini.Set(kSection, "L" + std::to_string(i + 1) + "Name", logos[i].name.str());
+    ini.Set(kSection, "L" + std::to_string(i + 1) + "Date", logos[i].date.str());
+  }
+  return ini.Text();
+}
+
+CurlTransfer::CurlTransfer(std::string baseUrl, std::string user, std::string password)
+    : m_base(std::move(baseUrl)), m_user(std::move(user)), m_password(std::move(password)) {
+  if (m_base.find("://") == std::string::npos) m_base = "ftp://" + m_base;
+  if (!m_base.empty() && m_base.back() != '/') m_base += '/';
+}
+
+std::string CurlTransfer::Url(const std::string& name) const {
+  EnsureCurl();
+  char* escaped = curl_easy_escape(nullptr, name.c_str(), static_cast<int>(name.size()));
+  std::string url = m_base + (escaped ? escaped : "");
+  curl_free(escaped);
+  return url;
+}
+
+bool CurlTransfer::Get(const std::string& name, std::string* data, bool* missing, CString* error) {
+  EnsureCurl();
+  if (missing) *missing = false;
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    if (error) *error = "libcurl";
+    return false;
+  }
+  std::string body;
+  const std::string url = Url(name);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  if (!m_user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
+  }
+  const CURLcode rc = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  if (rc == CURLE_OK) {
+    if (data) *data = std::move(body);
+    return true;
+  }
+  if (rc == CURLE_REMOTE_FILE_NOT_FOUND || rc == CURLE_FILE_COULDNT_READ_FILE) {
+    if (missing) *missing = true;
+    if (data) data->clear();
+    return true;
+  }
+  if (error) *error = CString(curl_easy_strerror(rc));
+  return false;
+}
+
+bool CurlTransfer::Put(const std::string& name, const std::string& data, CString* error) {
+  EnsureCurl();
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    if (error) *error = "libcurl";
+    return false;
+  }
+  Source source{&data};
+  const std::string url = Url(name);
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(curl, CURLOPT_READFUNCTION, Supply);
+  curl_easy_setopt(curl, CURLOPT_READDATA, &source);
+  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+  if (!m_user.empty()) {
+    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
+    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
+  }
+  const CURLcode rc = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK && error) *error = CString(curl_easy_strerror(rc));
+  return rc == CURLE_OK;
+}
+
+CString ServerDateOf(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return CString();
+  std::tm tm{};
+  gmtime_r(&st.st_mtime, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return CString(text);
+}
+
+SendResult SendNewLogos(const fs::path& folder, LogoTransfer& transfer) {
+  SendResult result;
+  std::string listText;
+  bool missing = false;
+  if (!transfer.Get(kListName, &listText, &missing, &result.error)) {
+    result.ok = false;
+    return result;
+  }
+  std::vector<ServerLogo> list = ParseListLogo(listText);
+  std::vector<fs::path> files;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec) && IsPic(it->path())) files.push_back(it->path());
+  std::sort(files.begin(), files.end());
+  for (const fs::path& file : files) {
+    const CString name(file.filename().string());
+    const CString date = ServerDateOf(file);
+    auto entry = std::find_if(list.begin(), list.end(),
+                              [&](const ServerLogo& l) { return l.name.CompareNoCase(name) == 0; });
+    if (entry != list.end() && entry->date == date) continue;
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in || !transfer.Put(name.str(), bytes.str(), &result.error)) {
+      if (result.error.IsEmpty()) result.error = CString("cannot read ") + name;
+      result.ok = false;
+      break;
+    }
+    if (entry != list.end()) {
+      entry->name = name;
+      entry->date = date;
+    } else {
+      list.push_back({name, date});
+    }
+    result.sent.push_back(name);
+  }
+  if (!result.sent.empty()) {
+    CString error;
+    if (!transfer.Put(kListName, FormatListLogo(list), &error)) {
+      if (result.ok) result.error = error;
+      result.ok = false;
+    }
+  }
+  return result;
+}
+
+}  // namespace logos

@@ -1,0 +1,66 @@
+#pragma once
+// Sending new patterns to the collection's server: the server keeps a list
+// "ListLogo.ini" (section "ListLogo": "NbLogo", then "L<n>Name" and
+// "L<n>Date" for n from 1) of the pattern files it holds. The group files
+// of the pattern folder that the list lacks, or lists with another date, are
+// uploaded, then the updated list.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/cstring.h"
+
+namespace logos {
+
+struct ServerLogo {
+  CString name;
+  CString date;  // "YYYY-MM-DD HH:MM:SS", UTC
+};
+
+// Reads the list; entries past "NbLogo" or missing are ignored, so a damaged
+// list never makes more entries than its lines hold.
+std::vector<ServerLogo> ParseListLogo(std::string_view text);
+std::string FormatListLogo(const std::vector<ServerLogo>& logos);
+
+// Where the files go.
+class LogoTransfer {
+ public:
+  virtual ~LogoTransfer() = default;
+  // The named file of the server; *missing is set (and true returned) when
+  // the server has no such file.
+  virtual bool Get(const std::string& name, std::string* data, bool* missing, CString* error) = 0;
+  virtual bool Put(const std::string& name, const std::string& data, CString* error) = 0;
+};
+
+// Transfers through libcurl to a base URL ("ftp://host/folder/", or any
+// scheme libcurl knows; without one, ftp:// is assumed).
+class CurlTransfer : public LogoTransfer {
+ public:
+  CurlTransfer(std::string baseUrl, std::string user = {}, std::string password = {});
+  bool Get(const std::string& name, std::string* data, bool* missing, CString* error) override;
+  bool Put(const std::string& name, const std::string& data, CString* error) override;
+  const std::string& BaseUrl() const { return m_base; }
+
+ private:
+  std::string Url(const std::string& name) const;
+  std::string m_base, m_user, m_password;
+};
+
+struct SendResult {
+  bool ok = true;
+  std::vector<CString> sent;  // file names, in the order sent
+  CString error;
+};
+
+// The date a pattern file is listed with.
+CString ServerDateOf(const std::filesystem::path& file);
+
+// Sends the new or changed "*.pic" files of the folder, then the updated
+// list (only when something was sent). A failed upload stops the sending;
+// the list then records the files sent before it.
+SendResult SendNewLogos(const std::filesystem::path& folder, LogoTransfer& transfer);
+
+}  // namespace logos
