@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/logo_commands.h"
+#include "app/logo_keyword_dialog.h"
 #include "app/logo_order.h"
 #include "app/logo_question.h"
 #include "logo_window_fixture.h"
@@ -589,14 +590,22 @@ TEST(LogoWindow, FolderWithoutGroupSaysSoAndShowsAnEmptyList) {
   EXPECT_NE(messages.Last().text.ToUtf8().find("Logo non trouv"), std::string::npos);
 }
 
-TEST(LogoWindow, LogoSearchCommandOpensTheWindowAskingForTheSearch) {
+TEST(LogoWindow, LogoSearchCommandOpensTheWindowOnTheKeywordSearch) {
   LogoWindowFixture w("logo_search_command");
   w.MakeThreeGroups();
+  int searches = 0;
+  WhenModal<CDlgKeyWord>([&](CDlgKeyWord* k) {
+    ++searches;
+    k->reject();
+  });
   int openSearch = -1;
   w.OpenLogoWindow([&](CDlgNewLogo& d) { openSearch = d.m_openSearch; }, 33364);
   EXPECT_EQ(openSearch, 1);
+  EXPECT_EQ(searches, 1);
+  // File > Logo Velmora opens no search.
   w.OpenLogoWindow([&](CDlgNewLogo& d) { openSearch = d.m_openSearch; }, 33028);
   EXPECT_EQ(openSearch, 0);
+  EXPECT_EQ(searches, 1);
 }
 
 TEST(LogoWindow, GroupListTakesTheFirstFileAlwaysAndSkipsEmptyAndSpicdFiles) {
