@@ -121,10 +121,12 @@ struct LogoWindowFixture : DrawingWindow {
     Choose(command);
     EXPECT_TRUE(ran) << "the logo window did not open";
   }
-  // Runs body once the window has built its group pictures (the build pumps
-  // events under its progress window: the body must not run inside it).
+  // Runs body once the window has built its group pictures and no window of
+  // its own (progress, search) stands over it: the body must not run inside
+  // their event loops.
   static void RunWhenReady(CDlgNewLogo* d, std::function<void(CDlgNewLogo&)> body, bool* ran) {
-    if (d->Busy() || d->m_rebuildList) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (d->Busy() || d->m_rebuildList || (modal && modal != d)) {
       QTimer::singleShot(10, d, [d, body, ran] { RunWhenReady(d, body, ran); });
       return;
     }

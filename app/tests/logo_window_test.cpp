@@ -9,12 +9,15 @@
 #include <fstream>
 
 #include "app/logo_commands.h"
+#include "app/logo_keyword_dialog.h"
 #include "app/logo_order.h"
 #include "app/logo_question.h"
 #include "logo_window_fixture.h"
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "document/services.h"
+#include "elements/display_settings.h"
 #include "tools/tool.h"
 #include "view/view.h"
 
@@ -203,10 +206,16 @@ TEST(LogoWindow, TheCommandPutsBackConstructionPointsAndTheLogoFolderWhateverThe
     view.m_showConstruction = c.construction;
     view.m_showPage = c.page;
     view.m_showDirections = 1;
-    int seenConstruction = -1;
+    WireframeMode = true;
+    g_embedFonts = 1;
+    int seenConstruction = -1, seenDirections = -1, seenEmbed = -1;
+    bool seenWireframe = true;
     CString seenFolder;
     w.OpenLogoWindow([&](CDlgNewLogo& d) {
       seenConstruction = view.m_showConstruction;
+      seenDirections = view.m_showDirections;
+      seenEmbed = g_embedFonts;
+      seenWireframe = WireframeMode;
       // Another collection opened in the window.
       QTest::mouseClick(static_cast<QAbstractButton*>(d.Control(W::IDC_COLLECTION_FIRST)), Qt::LeftButton);
       QApplication::processEvents();
@@ -218,6 +227,13 @@ TEST(LogoWindow, TheCommandPutsBackConstructionPointsAndTheLogoFolderWhateverThe
       }
     });
     EXPECT_EQ(seenConstruction, 0);
+    EXPECT_EQ(seenDirections, 0);
+    EXPECT_EQ(seenEmbed, 0);
+    EXPECT_FALSE(seenWireframe);
+    EXPECT_TRUE(WireframeMode);
+    EXPECT_EQ(g_embedFonts, 1);
+    WireframeMode = false;
+    g_embedFonts = 0;
     EXPECT_NE(seenFolder, folder);
     EXPECT_EQ(view.m_showConstruction, c.construction);
     EXPECT_EQ(view.m_showPage, c.page);
@@ -572,6 +588,51 @@ TEST(LogoWindow, FolderWithoutGroupSaysSoAndShowsAnEmptyList) {
   w.OpenLogoWindow([&](CDlgNewLogo& d) { EXPECT_EQ(d.GroupList()->count(), 0); });
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_NE(messages.Last().text.ToUtf8().find("Logo non trouv"), std::string::npos);
+}
+
+TEST(LogoWindow, LogoSearchCommandOpensTheWindowOnTheKeywordSearch) {
+  LogoWindowFixture w("logo_search_command");
+  w.MakeThreeGroups();
+  int searches = 0;
+  WhenModal<CDlgKeyWord>([&](CDlgKeyWord* k) {
+    ++searches;
+    k->reject();
+  });
+  int openSearch = -1;
+  w.OpenLogoWindow([&](CDlgNewLogo& d) { openSearch = d.m_openSearch; }, 33364);
+  EXPECT_EQ(openSearch, 1);
+  EXPECT_EQ(searches, 1);
+  // File > Logo Velmora opens no search.
+  w.OpenLogoWindow([&](CDlgNewLogo& d) { openSearch = d.m_openSearch; }, 33028);
+  EXPECT_EQ(openSearch, 0);
+  EXPECT_EQ(searches, 1);
+}
+
+TEST(LogoWindow, GroupListTakesTheFirstFileAlwaysAndSkipsEmptyAndSpicdFiles) {
+  LogoWindowFixture w("logo_list_files");
+  ScopedMessageRecorder messages;
+  struct File {
+    const char* name;
+    bool empty;
+    bool listed;
+  };
+  // In name order: the first file is taken even empty.
+  const File files[] = {{"Aempty.pic", true, true},   {"SPICD2.pic", false, false}, {"good.pic", false, true},
+                        {"spicd1.pic", false, false}, {"Zempty.pic", true, false},  {"notes.txt", false, false}};
+  std::vector<std::string> expected;
+  for (const File& f : files) {
+    if (f.empty) {
+      std::ofstream(w.pic / f.name, std::ios::binary).close();
+    } else if (std::string(f.name).find(".pic") != std::string::npos) {
+      w.MakeGroup(f.name, "", 1);
+    } else {
+      std::ofstream(w.pic / f.name) << "text";
+    }
+    if (f.listed) expected.push_back(f.name);
+  }
+  std::vector<std::string> labels;
+  w.OpenLogoWindow([&](CDlgNewLogo& d) { labels = LogoWindowFixture::Labels(d); });
+  EXPECT_EQ(labels, expected);
 }
 
 }  // namespace
