@@ -183,8 +183,9 @@ TEST(LogoEditing, LockedGroupsAreRefusedUnlessTheirNameBeginsWithZodo) {
     });
     EXPECT_EQ(LogoCount(w.pic / c.file), c.changes ? 3 : 2) << c.file;
     EXPECT_EQ(messages.Count(), c.changes ? 0u : 1u) << c.file;
-    if (!c.changes && messages.Count() == 1)
+    if (!c.changes && messages.Count() == 1) {
       EXPECT_EQ(messages.Last().text.ToUtf8(), "Opération non-valide. Le groupe de logo est barré.");
+    }
   }
 }
 

@@ -210,7 +210,7 @@ TEST(LogoPresentation, TheFirstLogosSoundIsPlayedAndAMissingOneIsNot) {
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     Press(d, CDlgNewLogo::IDC_PRESENTATION);
-    QTest::qWaitFor([&] { return fs::exists(log); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 3000));
     Press(d, CDlgNewLogo::IDC_PRESENTATION);
   });
   SoundPlayer::Instance().SetPrograms({}, {});
