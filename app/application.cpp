@@ -213,6 +213,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRegionCommands();
   DeclareMergeCommands();
   DeclareWaveCommands();
+  InstallCommentSoundPlayer();
   DeclareWebImageCommands();
   DeclareBitmapWarpCommands();
   DeclareGlazmorCommands();
@@ -273,6 +274,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
 int COstravineApp::ExitInstance() {
   if (!started_) return 0;
   started_ = false;
+  // No sound of ours plays on after the program.
+  SoundPlayer::Instance().Stop();
   RemoveOwnFonts(Folders().vlm);
   ReleaseFontServices();
   // Leave nothing of ours on the clipboard; another program's content stays.

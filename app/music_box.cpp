@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <cstdint>
 #include <fstream>
+#include <utility>
 
 #include "app/child_frame.h"
 #include "app/command_pictures.h"
@@ -22,6 +23,7 @@
 #include "geometry/scalcul.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "raster/comment_sound.h"
 #include "raster/raster_settings.h"
 
 namespace pavrino::app {
@@ -155,6 +157,13 @@ void SoundPlayer::Stop() {
 }
 
 bool SoundPlayer::Playing() const { return player_ && player_->state() != QProcess::NotRunning; }
+
+QString SoundPlayer::PlayingFile() const { return Playing() ? playing_ : QString(); }
+
+void SoundPlayer::StopFile(const QString& file) {
+  if (!player_ || file.isEmpty()) return;
+  if (QFileInfo(playing_).absoluteFilePath() == QFileInfo(file).absoluteFilePath()) Stop();
+}
 
 bool SoundPlayer::StartRecording(const QString& file) {
   if (recorder_) StopRecording();
@@ -450,6 +459,17 @@ void InstallWaveCommands(CChildFrame* child) {
     box.exec();
   });
   child->OnUpdate(kWaveFilesCommand, [](CmdUI& ui) { ui.Enable(true); });
+}
+
+void InstallCommentSoundPlayer() {
+  CommentSoundPlayer player;
+  player.play = [](const std::filesystem::path& file) {
+    return SoundPlayer::Instance().Play(QString::fromStdString(file.string()), false);
+  };
+  player.close = [](const std::filesystem::path& file) {
+    SoundPlayer::Instance().StopFile(QString::fromStdString(file.string()));
+  };
+  SetCommentSoundPlayer(std::move(player));
 }
 
 }  // namespace pavrino::app

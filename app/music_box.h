@@ -55,7 +55,11 @@ class SoundPlayer : public QObject {
   bool Play(const QString& file, bool loop);
   // Stops any playing sound.
   void Stop();
+  // Stops the sound when it is this file's.
+  void StopFile(const QString& file);
   bool Playing() const;
+  // The file started last while it plays (empty when nothing plays).
+  QString PlayingFile() const;
 
   // Records from the sound card into a new wave file until StopRecording.
   bool StartRecording(const QString& file);
@@ -142,5 +146,9 @@ class CMusicBox : public FramedDialog {
 inline constexpr CommandId kWaveFilesCommand = 33262;
 void DeclareWaveCommands();
 void InstallWaveCommands(CChildFrame* child);
+
+// Makes images play their sound comments through the player (a click on an
+// image's comment mark), and stop them when the image goes.
+void InstallCommentSoundPlayer();
 
 }  // namespace pavrino::app

@@ -13,6 +13,7 @@
 #include "geometry/scalcul.h"
 #include "platform/file.h"
 #include "platform/imaging/image_codec.h"
+#include "raster/comment_sound.h"
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
 #include "raster/raster_strings.h"
@@ -43,6 +44,8 @@ EBitmap::~EBitmap()
         if (!m_pImage->m_commentFile.IsEmpty()) {
             std::error_code ec;
             const fs::path p = PathFromCString(m_pImage->m_commentFile);
+            // The sound goes with its image: stop it before its file goes.
+            CloseCommentSound(p);
             if (fs::is_regular_file(p, ec)) fs::remove(p, ec);
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
+#include "raster/comment_sound.h"
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
 #include "raster/raster_strings.h"
@@ -383,8 +384,12 @@ BOOL EBitmap::HitCommentBadge(ElemView* view, int x, int y)
 {
     if (!view || !m_pImage || m_pImage->m_commentFile.IsEmpty()) return 0;
     if (!CommentBadgeRect(view).PtInRect(CPoint(x, y))) return 0;
+    // A file that is there is played; a missing one is reported.
+    const std::filesystem::path file = PathFromCString(m_pImage->m_commentFile);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(PathFromCString(m_pImage->m_commentFile), ec)) {
+    if (std::filesystem::is_regular_file(file, ec)) {
+        PlayCommentSound(file);
+    } else {
         CString msg;
         msg.Format(LoadStringId(IDS_COMMENT_MISSING).GetString(), m_pImage->m_commentFile.GetString());
         AfxMessageBox(msg, MB_OK);

@@ -1,7 +1,8 @@
 // Images from the main window: a picture file opened as a drawing, the Image
 // menu's insert dialog and full-screen preview, image files taken into the
-// drawing, the comment badge under the selection tool, and the drawing
-// saved and opened again with its images.
+// drawing, the comment badge under the selection tool (its sound played,
+// stopped when the drawing closes), and the drawing saved and opened again
+// with its images.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,9 +18,12 @@
 #include "app/retouch_commands.h"
 #include "app/shape_commands.h"
 #include "app/main_frame.h"
+#include "app/merge_commands.h"
+#include "app/music_box.h"
 #include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "gui_support.h"
+#include "logo_edit_support.h"
 #include "platform/file.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
@@ -177,5 +181,112 @@ TEST(ImageCommands, CommentBadgeTakesTheClick)
     EXPECT_NE(messages.Last().text.Find("gone.wav"), -1) << messages.Last().text.GetString();
     EXPECT_FALSE(image->IsSelected());
     child->Document().SetModified(false);
+    app.MainFrame()->close();
+}
+
+// A sound comment heard from the window: attached through its command, the
+// comment mark appears on the image; a click on it starts the player on the
+// copy in the Media folder without touching the selection, a copy that has
+// gone is reported instead, and closing the drawing stops the sound.
+TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
+{
+    Sandbox box("badge_sound");
+    ScopedMessageRecorder messages;
+    const auto log = box.dir / "played.txt";
+    const auto player = MakeScript(box.dir / "player.sh", "echo \"$$ $@\" >> '" + log.string() + "'\nexec sleep 30");
+    struct Programs {
+        Programs(const QString& p) { SoundPlayer::Instance().SetPrograms(p, {}); }
+        ~Programs() {
+            SoundPlayer::Instance().Stop();
+            SoundPlayer::Instance().SetPrograms({}, {});
+        }
+    } programs(QString::fromStdString(player.string()));
+    const auto bmp = box.dir / "shop.bmp";
+    ASSERT_EQ(imaging::SaveImage(bmp, Picture(300, 200, RGB(10, 200, 10), 50), imaging::ImageFormat::Bmp),
+              imaging::CodecError::None);
+    const auto wave = box.dir / "greeting.wav";
+    MakeWave(wave, 1, 8000, 8, 16000);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CChildFrame* child = app.OpenDocumentFile(bmp);
+    ASSERT_NE(child, nullptr);
+    SViewWidget* widget = child->DrawingView();
+    ASSERT_NE(widget, nullptr);
+    QApplication::processEvents();
+    EBitmap* image = Images(DrawingOf(child)).front();
+    image->Select(TRUE);
+    const CRect badge = image->CommentBadgeRect(&widget->View());
+    ASSERT_FALSE(badge.IsRectEmpty());
+    // The mark's frame: black pixels along the row above the badge.
+    auto frameDots = [&] {
+        widget->RedrawAll();
+        widget->repaint();
+        QApplication::processEvents();
+        const QImage shown = widget->grab().toImage();
+        int n = 0;
+        for (int x = badge.left - 3; x < badge.right + 3; ++x) n += (shown.pixel(x, badge.top - 3) & 0xFFFFFF) == 0;
+        return n;
+    };
+    EXPECT_LT(frameDots(), 5);
+
+    WhenModal<QFileDialog>([&](QFileDialog* dlg) { TypeFileNameInto(dlg, wave); });
+    app.MainFrame()->Commands().UpdateAll();
+    app.MainFrame()->Commands().Action(cmd::kAttachComment)->trigger();
+    QApplication::processEvents();
+    const CString attached = image->m_pImage->m_commentFile;
+    ASSERT_FALSE(attached.IsEmpty());
+    const std::filesystem::path copy = PathFromCString(attached);
+    ASSERT_EQ(copy.parent_path(), box.dir / "data" / "Media");
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_GE(frameDots(), badge.Width()) << badge.Width();
+
+    CRect before;
+    image->GetBounds(&before, FALSE);
+    auto clickBadge = [&] {
+        const QPointF at(badge.CenterPoint().x, badge.CenterPoint().y);
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+        QApplication::processEvents();
+    };
+    messages.Clear();
+    clickBadge();
+    for (int i = 0; i < 100 && ReadText(log).empty(); ++i) QTest::qWait(20);
+    const std::string line = ReadText(log);
+    const auto space = line.find(' ');
+    ASSERT_NE(space, std::string::npos) << line;
+    EXPECT_EQ(line.substr(space + 1), "-q -- " + copy.string() + "\n");
+    const int pid = std::stoi(line.substr(0, space));
+    EXPECT_TRUE(SoundPlayer::Instance().Playing());
+    EXPECT_EQ(SoundPlayer::Instance().PlayingFile().toStdString(), copy.string());
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_TRUE(image->IsSelected());
+    CRect after;
+    image->GetBounds(&after, FALSE);
+    EXPECT_EQ(after, before);
+
+    // The copy gone: the message names it and no player starts.
+    const auto aside = box.dir / "aside.wav";
+    std::filesystem::rename(copy, aside);
+    clickBadge();
+    QTest::qWait(100);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.Find(attached), -1) << messages.Last().text.GetString();
+    EXPECT_EQ(ReadText(log), line);
+    std::filesystem::rename(aside, copy);
+
+    // File > Close: the image goes, and its sound and its copy with it.
+    child->Document().SetModified(false);
+    app.MainFrame()->Commands().UpdateAll();
+    QAction* close = FindMenuAction(app.MainFrame()->menuBar(), cmd::kFileClose);
+    ASSERT_NE(close, nullptr);
+    close->trigger();
+    for (int i = 0; i < 100 && SoundPlayer::Instance().Playing(); ++i) QTest::qWait(20);
+    EXPECT_FALSE(SoundPlayer::Instance().Playing());
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "the player still runs";
+    EXPECT_FALSE(std::filesystem::exists(copy));
     app.MainFrame()->close();
 }

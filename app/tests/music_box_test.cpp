@@ -222,3 +222,25 @@ TEST(MusicBoxWindow, StopNamesTheRecordingOrReplacesTheFileOfThePath) {
   EXPECT_FALSE(box.ControlById(CMusicBox::kStopButton)->isEnabled());
   box.reject();
 }
+
+// A sound still playing when the program ends (a logo sound on a loop, say)
+// ends with it.
+TEST(MusicBoxWindow, NoSoundPlaysOnAfterTheProgramEnds) {
+  Sandbox box("music_box_exit");
+  const fs::path log = box.dir / "pid.txt";
+  const fs::path player = MakeScript(box.dir / "player.sh", "echo $$ >> '" + log.string() + "'\nexec sleep 30");
+  StandInPrograms programs(QString::fromStdString(player.string()), {});
+  const fs::path wave = box.dir / "loop.wav";
+  MakeWave(wave, 1, 8000, 8, 800);
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  ASSERT_TRUE(SoundPlayer::Instance().Play(QString::fromStdString(wave.string()), true));
+  for (int i = 0; i < 100 && ReadText(log).empty(); ++i) QTest::qWait(20);
+  const std::string pid = ReadText(log);
+  ASSERT_FALSE(pid.empty());
+  EXPECT_TRUE(SoundPlayer::Instance().Playing());
+  app.MainFrame()->close();
+  app.ExitInstance();
+  EXPECT_FALSE(SoundPlayer::Instance().Playing());
+  EXPECT_FALSE(fs::exists("/proc/" + pid.substr(0, pid.find('\n')))) << "the player still runs";
+}

@@ -8,6 +8,9 @@
 #include "elements/format_level.h"
 #include "platform/gfx/recording_dc.h"
 #include "platform/imaging/image_codec.h"
+#include "platform/file.h"
+#include "platform/message.h"
+#include "raster/comment_sound.h"
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
@@ -346,6 +349,86 @@ TEST(BitmapDraw, ScreenPaintsTheVisiblePartAndBadges)
         b->DrawForExport(&view, dc.get(), 0, 0, 0, 0, 0);
     }
     EXPECT_EQ(blank.GetPixelColor(100, 500), RGB(9, 9, 9));
+}
+
+// A press on the comment badge plays the comment file through the installed
+// player, or reports the file missing; the player hears of the image's end
+// before its file is deleted.
+TEST(BitmapDraw, CommentBadgePlaysItsFileAndTheImageClosesIt)
+{
+    const auto dir = TestDir("comment_sound");
+    const std::filesystem::path present = dir / "bell.wav", missing = dir / "gone.wav";
+    std::ofstream(present, std::ios::binary) << "RIFF....WAVEfmt ";
+    std::filesystem::remove(missing);
+    std::vector<std::filesystem::path> played, closed;
+    std::vector<bool> existedAtClose;
+    bool playerWorks = true;
+    CommentSoundPlayer player;
+    player.play = [&](const std::filesystem::path& f) {
+        played.push_back(f);
+        return playerWorks;
+    };
+    player.close = [&](const std::filesystem::path& f) {
+        closed.push_back(f);
+        existedAtClose.push_back(std::filesystem::exists(f));
+    };
+    SetCommentSoundPlayer(player);
+    struct Uninstall {
+        ~Uninstall() { SetCommentSoundPlayer({}); }
+    } uninstall;
+
+    RasterTestView view;  // 100 units per pixel
+    auto b = MakeBitmap(MakePicture(24, 300, 150));
+    b->m_pImage->m_commentFile = "x.wav";
+    const CRect badge = b->CommentBadgeRect(&view);
+    const CPoint inside = badge.CenterPoint(), outside(badge.left - 20, badge.top - 20);
+    struct Case {
+        const std::filesystem::path* comment;  // null: no comment
+        CPoint at;
+        bool playerWorks;
+        BOOL taken;
+        size_t plays, messages;
+    } cases[] = {
+        {nullptr, inside, true, 0, 0, 0},
+        {&present, outside, true, 0, 0, 0},
+        {&present, inside, true, 1, 1, 0},
+        {&present, inside, false, 1, 1, 0},  // a player that cannot start: the click is still taken, quietly
+        {&missing, inside, true, 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.comment ? c.comment->string() : "no comment");
+        ScopedMessageRecorder messages;
+        played.clear();
+        playerWorks = c.playerWorks;
+        b->m_pImage->m_commentFile = c.comment ? CStringFromPath(*c.comment) : CString();
+        EXPECT_EQ(b->HitCommentBadge(&view, c.at.x, c.at.y), c.taken);
+        ASSERT_EQ(played.size(), c.plays);
+        if (c.plays) EXPECT_EQ(played.front(), *c.comment);
+        ASSERT_EQ(messages.Count(), c.messages);
+        if (c.messages) EXPECT_NE(messages.Last().text.Find("gone.wav"), -1) << messages.Last().text.GetString();
+    }
+
+    // The image goes: the player is told while the file is still there.
+    b->m_pImage->m_commentFile = CStringFromPath(present);
+    b.reset();
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed.front(), present);
+    EXPECT_TRUE(existedAtClose.front());
+    EXPECT_FALSE(std::filesystem::exists(present));
+    // An image without a comment has nothing to close.
+    MakeBitmap(MakePicture(24, 30, 15)).reset();
+    EXPECT_EQ(closed.size(), 1u);
+
+    // With no player in place a present file is a click taken and nothing more.
+    SetCommentSoundPlayer({});
+    played.clear();
+    std::ofstream(present, std::ios::binary) << "RIFF....WAVEfmt ";
+    auto lone = MakeBitmap(MakePicture(24, 300, 150));
+    lone->m_pImage->m_commentFile = CStringFromPath(present);
+    ScopedMessageRecorder messages;
+    EXPECT_EQ(lone->HitCommentBadge(&view, inside.x, inside.y), 1);
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_TRUE(played.empty());
 }
 
 TEST(BitmapDraw, PrinterPathsAndDeviceResolution)
