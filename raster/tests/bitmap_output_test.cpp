@@ -403,9 +403,13 @@ TEST(BitmapDraw, CommentBadgePlaysItsFileAndTheImageClosesIt)
         b->m_pImage->m_commentFile = c.comment ? CStringFromPath(*c.comment) : CString();
         EXPECT_EQ(b->HitCommentBadge(&view, c.at.x, c.at.y), c.taken);
         ASSERT_EQ(played.size(), c.plays);
-        if (c.plays) EXPECT_EQ(played.front(), *c.comment);
+        if (c.plays) {
+            EXPECT_EQ(played.front(), *c.comment);
+        }
         ASSERT_EQ(messages.Count(), c.messages);
-        if (c.messages) EXPECT_NE(messages.Last().text.Find("gone.wav"), -1) << messages.Last().text.GetString();
+        if (c.messages) {
+            EXPECT_NE(messages.Last().text.Find("gone.wav"), -1) << messages.Last().text.GetString();
+        }
     }
 
     // The image goes: the player is told while the file is still there.
