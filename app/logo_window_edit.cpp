@@ -3,7 +3,9 @@
 // current logo, page or group erased ("&Effacer"). The group file, its media
 // file and, while the database upkeep is on, the logo database stay in step.
 #include <QFile>
+#include <QIcon>
 #include <QListWidget>
+#include <QPixmap>
 #include <algorithm>
 #include <filesystem>
 
@@ -45,6 +47,49 @@ void InsertDefaultMedia(CDlgNewLogo& w, int index) {
 template <class V>
 void EraseAt(V& v, int index) {
   if (index >= 0 && index < static_cast<int>(v.size())) v.erase(v.begin() + index);
+}
+
+// The group list's picture of the group at `path` read again from its file
+// (the default picture when the file has none).
+void ShowGroupPicture(CDlgNewLogo& w, const CString& path) {
+  const CString file(std::filesystem::path(PathFromCString(path)).filename().string());
+  for (std::size_t i = 0; i < w.m_groups.size(); ++i) {
+    CDlgNewLogo::SInfoLogo& g = w.m_groups[i];
+    if (g.file.CompareNoCase(file.str().c_str()) != 0) continue;
+    QImage picture;
+    if (!w.ReadGroupThumbnail(g.file, &picture)) picture = w.m_defaultThumbnail;
+    if (g.thumbnail)
+      *g.thumbnail = picture;
+    else
+      g.thumbnail = new QImage(picture);
+    if (i < w.m_imageList.size()) w.m_imageList[i] = picture;
+    if (QListWidgetItem* item = w.GroupList()->item(static_cast<int>(i)))
+      item->setIcon(QIcon(QPixmap::fromImage(picture)));
+    return;
+  }
+}
+
+// Writes the group back; when its first logo changed, the group's picture is
+// made again from it and the list shows it (an empty group's first logo
+// would otherwise keep the default picture for ever).
+void WriteGroup(CDlgNewLogo& w, CLogo& group, const CString& path, bool firstLogoChanged) {
+  if (group.SaveGroupFile(path, firstLogoChanged) && firstLogoChanged) ShowGroupPicture(w, path);
+}
+
+// After adding or inserting (done on a group object of their own), the group
+// the window shows is read again at the next paint, so that the window shows
+// what the file holds and a later erasing does not write back the old logos.
+void FollowGroupFile(CDlgNewLogo& w, int logoCount, int insertedAt) {
+  if (!w.m_viewingGroup || w.m_searchMode) return;
+  delete w.m_pLogo;
+  w.m_pLogo = nullptr;
+  w.m_logoCount = logoCount;
+  if (!w.m_copies.empty()) {
+    const auto at = std::min<std::size_t>(static_cast<std::size_t>(insertedAt), w.m_copies.size());
+    w.m_copies.insert(w.m_copies.begin() + static_cast<std::ptrdiff_t>(at), 0);
+  }
+  w.UpdatePageButtons();
+  w.InvalidateLogoArea();
 }
 
 CString KeywordText(const std::vector<CString>& words) {
@@ -96,7 +141,8 @@ int CDlgNewLogo::AddSelectionToGroup(const std::vector<CString>& keywords, int a
 
   FinishLogo(logo);
   group.AppendLogo(logo);
-  group.SaveGroupFile(path, false);
+  WriteGroup(*this, group, path, before == 0);
+  FollowGroupFile(*this, group.GetLogoCount(), before);
   return readSize;
 }
 
@@ -165,7 +211,8 @@ void CDlgNewLogo::OnInsertLogo() {
     for (int i = 0; i < n - 1 && pos >= 0; ++i) group.GetNextLogo(pos);
     group.InsertLogoBefore(pos < 0 ? count : pos, logo);
   }
-  group.SaveGroupFile(path, false);
+  WriteGroup(*this, group, path, count == 0 || n == 1);
+  FollowGroupFile(*this, group.GetLogoCount(), append ? count : n - 1);
 }
 
 void CDlgNewLogo::OnDeleteLogo() {
@@ -186,6 +233,9 @@ void CDlgNewLogo::OnDeleteLogo() {
   }
 
   if (m_viewingGroup) {
+    // Search results are copies gathered from several groups, not the
+    // group file: erasing there would write them over it.
+    if (m_searchMode) return;
     if (!m_silent) {
       const int ask = m_zoom ? kAskEraseLogo : kAskErasePage;
       if (AfxMessageBox(static_cast<UINT>(ask), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
@@ -210,6 +260,7 @@ void CDlgNewLogo::OnDeleteLogo() {
       }
       SaveMediaFrom(*this, path);
     }
+    const bool firstLogoGoes = m_zoom ? m_zoomLogo == 1 : m_page == 1;
     if (m_pLogo && m_pLogo->DeleteLogos(m_zoom ? m_zoomLogo : m_page, m_zoom != 0)) {
       if (m_zoom) {
         --m_logoCount;
@@ -221,7 +272,7 @@ void CDlgNewLogo::OnDeleteLogo() {
       }
       UpdatePageButtons();
       InvalidateLogoArea();
-      m_pLogo->SaveGroupFile(path, false);
+      WriteGroup(*this, *m_pLogo, path, firstLogoGoes);
       if (m_logoCount == 0) OnMenu();
     }
     return;

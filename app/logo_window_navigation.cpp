@@ -24,7 +24,13 @@ constexpr int kPerPage = logos::LOGOS_PER_PAGE;
 }  // namespace
 
 void CDlgNewLogo::OnZoom() {
-  m_searchMode = 0;
+  // The results of a search are only shown one at a time: leaving them by
+  // the zoom box goes back to the folder's groups as "&Menu" does (the
+  // group object holds the results, not a group file).
+  if (m_searchMode) {
+    OnMenu();
+    return;
+  }
   if (IsChecked(IDC_ZOOM)) {
     int value = m_zoomLogo;
     if (AskLogoNumber(this, static_cast<int>(kStrLogoNumber), &value)) {

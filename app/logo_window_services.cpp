@@ -129,6 +129,10 @@ void CDlgNewLogo::InvalidateLogoArea() {
   if (QWidget* w = Control(IDC_LOGO_FRAME)) w->update();
 }
 
+// The presentation over the whole screen: the window loses its border and
+// covers the screen, the logo frame covers the window and the side buttons
+// go. Done through the window's full-screen state: changing the window flags
+// of a shown dialog hides it, which would end its modal run.
 void CDlgNewLogo::SetFullScreen(int mode) {
   QWidget* frame = Control(IDC_LOGO_FRAME);
   const bool fullScreen = !m_savedFrameRect.isNull();
@@ -137,20 +141,18 @@ void CDlgNewLogo::SetFullScreen(int mode) {
     m_savedFrameRect = frame->geometry();
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-    const QRect big = s.adjusted(-10, -10, 10, 10);
     for (auto& [id, w] : controls_)
       if (w != frame && w->isVisible()) {
         w->setProperty("hiddenByFullScreen", true);
         w->hide();
       }
-    setWindowFlag(Qt::FramelessWindowHint, true);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setGeometry(big);
-    frame->setGeometry(0, 0, big.width(), big.height());
-    show();
+    setWindowState(windowState() | Qt::WindowFullScreen);
+    setGeometry(s);
+    frame->setGeometry(0, 0, s.width(), s.height());
   } else if (mode == 0 && fullScreen) {
-    setWindowFlag(Qt::FramelessWindowHint, false);
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
     frame->setGeometry(m_savedFrameRect);
     for (auto& [id, w] : controls_)
       if (w->property("hiddenByFullScreen").toBool()) {
@@ -160,7 +162,6 @@ void CDlgNewLogo::SetFullScreen(int mode) {
     setFixedSize(m_savedWindowRect.size());
     setGeometry(m_savedWindowRect);
     m_savedFrameRect = QRect();
-    show();
   }
   InvalidateLogoArea();
 }

@@ -101,8 +101,9 @@ TEST(LogoEditing, AddPutsTheSelectionAfterTheLastLogoWithDefaultMedia) {
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     Press(d, CDlgNewLogo::IDC_ADD);
-    // The window's own group is not changed until it is opened again.
-    EXPECT_EQ(d.m_logoCount, 3);
+    // The window follows the group file: the added logo is counted at once.
+    EXPECT_EQ(d.m_logoCount, 4);
+    EXPECT_EQ(d.m_sounds.size(), 4u);
     returned = d.AddSelectionToGroup({CString("rose")}, 0);
   });
   // Read again from the file: logos 4 and 5 hold the two selected squares.
