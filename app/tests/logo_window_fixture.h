@@ -26,6 +26,16 @@
 
 namespace pavrino::app::testing {
 
+// Presses a shown button of the window through its click (disabled buttons
+// ignore it, as they ignore the mouse).
+inline void PressButton(CDlgNewLogo& d, int id) {
+  auto* b = qobject_cast<QAbstractButton*>(d.Control(id));
+  ASSERT_NE(b, nullptr) << id;
+  EXPECT_TRUE(b->isVisible()) << id;
+  b->click();
+  QApplication::processEvents();
+}
+
 struct LogoWindowFixture : DrawingWindow {
   explicit LogoWindowFixture(const char* name) : DrawingWindow(name) {
     pic = Folders().pictures;
