@@ -68,8 +68,17 @@ int InTransaction(const CString& folder, CString* error, Work work) {
   return Exec(c.db, "COMMIT", error) ? 0 : -1;
 }
 
+// Takes the connection's error text for a failed step of a change and
+// returns false. It must be taken at once: finalising any statement
+// afterwards clears it.
+bool Failed(sqlite3* db, CString* error) {
+  if (error) *error = ErrorText(db);
+  return false;
+}
+
 // Records the keywords of one logo in their order, leaving out blank ones.
-bool InsertKeywords(Statement& key, long long number, const std::vector<CString>& keywords) {
+bool InsertKeywords(sqlite3* db, Statement& key, long long number, const std::vector<CString>& keywords,
+                    CString* error) {
   long long rank = 0;
   for (const CString& word : keywords) {
     CString w = word;
@@ -78,25 +87,25 @@ bool InsertKeywords(Statement& key, long long number, const std::vector<CString>
     key.Bind(1, number);
     key.Bind(2, w);
     key.Bind(3, rank++);
-    const bool ok = key.Step() == SQLITE_DONE;
+    if (key.Step() != SQLITE_DONE) return Failed(db, error);
     key.Reset();
-    if (!ok) return false;
   }
   return true;
 }
 
 // Deletes the logo rows of one group file (and, when given, one position)
 // together with their keywords.
-bool DeleteLogoRows(sqlite3* db, const CString& file, const int* position) {
+bool DeleteLogoRows(sqlite3* db, const CString& file, const int* position, CString* error) {
   const std::string where = position ? "FileName=?1 AND Pos=?2" : "FileName=?1";
   Statement keys(db, "DELETE FROM KeyWord WHERE NoLogo IN (SELECT NoLogo FROM LogoDef WHERE " + where + ")");
   Statement rows(db, "DELETE FROM LogoDef WHERE " + where);
-  if (!keys.ok() || !rows.ok()) return false;
+  if (!keys.ok() || !rows.ok()) return Failed(db, error);
   for (Statement* s : {&keys, &rows}) {
     s->Bind(1, file);
     if (position) s->Bind(2, *position);
   }
-  return keys.Step() == SQLITE_DONE && rows.Step() == SQLITE_DONE;
+  if (keys.Step() != SQLITE_DONE || rows.Step() != SQLITE_DONE) return Failed(db, error);
+  return true;
 }
 
 int Report(int result, const CString& error) {
@@ -189,22 +198,23 @@ int AddLogoToDatabase(const CString& folder, const CString& groupName, int posit
                       const std::vector<CString>& keywords, bool shift, CString* error) {
   if (IsGlazmorFolder(folder)) return 0;
   const CString file = RecordedName(folder, groupName);
-  return InTransaction(folder, error, [&](sqlite3* db, CString*) {
+  return InTransaction(folder, error, [&](sqlite3* db, CString* workError) {
     if (shift) {
       Statement up(db, "UPDATE LogoDef SET Pos=Pos+1 WHERE FileName=?1 AND Pos>=?2");
-      if (!up.ok()) return false;
+      if (!up.ok()) return Failed(db, workError);
       up.Bind(1, file);
       up.Bind(2, position);
-      if (up.Step() != SQLITE_DONE) return false;
+      if (up.Step() != SQLITE_DONE) return Failed(db, workError);
     }
     Statement add(db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
-    if (!add.ok()) return false;
+    if (!add.ok()) return Failed(db, workError);
     add.Bind(1, file);
     add.Bind(2, position);
-    if (add.Step() != SQLITE_DONE) return false;
+    if (add.Step() != SQLITE_DONE) return Failed(db, workError);
     const long long number = sqlite3_last_insert_rowid(db);
     Statement key(db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
-    return key.ok() && InsertKeywords(key, number, keywords);
+    if (!key.ok()) return Failed(db, workError);
+    return InsertKeywords(db, key, number, keywords, workError);
   });
 }
 
@@ -218,7 +228,7 @@ int DeleteLogoRecords(const CString& folder, const CString& groupName, int posit
                       CString* error) {
   const CString file = RecordedName(folder, groupName);
   return InTransaction(folder, error,
-                       [&](sqlite3* db, CString*) { return DeleteLogoRows(db, file, &position); });
+                       [&](sqlite3* db, CString* e) { return DeleteLogoRows(db, file, &position, e); });
 }
 
 int DeleteGroupRecords(const CString& folder, const CString& groupName) {
@@ -230,7 +240,7 @@ int DeleteGroupRecords(const CString& folder, const CString& groupName) {
 int DeleteGroupRecords(const CString& folder, const CString& groupName, CString* error) {
   const CString file = RecordedName(folder, groupName);
   return InTransaction(folder, error,
-                       [&](sqlite3* db, CString*) { return DeleteLogoRows(db, file, nullptr); });
+                       [&](sqlite3* db, CString* e) { return DeleteLogoRows(db, file, nullptr, e); });
 }
 
 int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& records, CString* error) {
@@ -238,13 +248,13 @@ int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& rec
     if (!Exec(db, "DELETE FROM KeyWord; DELETE FROM LogoDef;", workError)) return false;
     Statement add(db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
     Statement key(db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
-    if (!add.ok() || !key.ok()) return false;
+    if (!add.ok() || !key.ok()) return Failed(db, workError);
     for (const LogoRecord& r : records) {
       add.Bind(1, RecordedName(folder, r.groupName));
       add.Bind(2, r.position);
-      const bool added = add.Step() == SQLITE_DONE;
+      if (add.Step() != SQLITE_DONE) return Failed(db, workError);
       add.Reset();
-      if (!added || !InsertKeywords(key, sqlite3_last_insert_rowid(db), r.keywords)) return false;
+      if (!InsertKeywords(db, key, sqlite3_last_insert_rowid(db), r.keywords, workError)) return false;
     }
     return true;
   });
