@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/profile_port.h"
+#include "app/prompt_parts.h"
 #include "app/texts.h"
 #include "platform/message.h"
 
@@ -92,22 +93,14 @@ SDlgGetReal::SDlgGetReal(const QString& caption, double value, QWidget* parent)
   edit_ = new QLineEdit(FormatGeneral(value), box);
   edit_->setObjectName("value");
   row->addWidget(edit_);
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  buttons->button(QDialogButtonBox::Cancel)->setText(Q(90205));
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(14, 8, 14, 14);
-  col->addWidget(box);
-  col->addWidget(buttons);
+  PromptColumn(this, {box, OkCancelRow(this)});
 }
 
 void SDlgGetReal::accept() {
   bool ok = false;
   const double v = edit_->text().trimmed().toDouble(&ok);
   if (!ok) {
-    AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
-    edit_->setFocus();
+    RefuseNotANumber(edit_);
     return;
   }
   value_ = v;
@@ -126,11 +119,7 @@ CDlgGetString::CDlgGetString(const QString& text, QWidget* parent)
   buttons->addButton(Q(90205), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(14, 8, 14, 14);
-  col->addWidget(edit_);
-  col->addWidget(check_);
-  col->addWidget(buttons);
+  PromptColumn(this, {edit_, check_, buttons});
 }
 
 void CDlgGetString::accept() {

@@ -1,14 +1,11 @@
 #include "app/logo_question.h"
 
-#include <QDialogButtonBox>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
+#include "app/prompt_parts.h"
 #include "app/texts.h"
-#include "platform/message.h"
 
 namespace pavrino::app {
 
@@ -23,16 +20,7 @@ Question::Question(QWidget* parent) : FramedDialog(parent) {
   edit_->setObjectName("value");
   edit_->setValidator(new QIntValidator(edit_));
   edit_->setText(QString::number(value_));
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  if (const QString cancel = Q(90205); !cancel.isEmpty())
-    buttons->button(QDialogButtonBox::Cancel)->setText(cancel);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(14, 8, 14, 14);
-  col->addWidget(prompt_);
-  col->addWidget(edit_);
-  col->addWidget(buttons);
+  PromptColumn(this, {prompt_, edit_, OkCancelRow(this)});
 }
 
 void Question::SetPromptId(int id) {
@@ -50,8 +38,7 @@ void Question::accept() {
   bool ok = false;
   const int v = edit_->text().trimmed().toInt(&ok);
   if (!ok) {
-    AfxMessageBox(CString::FromUtf8(AppText(kStrEnterNumber)), MB_OK | MB_ICONEXCLAMATION);
-    edit_->setFocus();
+    RefuseNotANumber(edit_);
     return;
   }
   value_ = v;

@@ -909,20 +909,13 @@ void CDlgNewLogo::closeEvent(QCloseEvent* e) {
 void CDlgNewLogo::OnOK() {
   ShowControl(IDC_KEYWORD_LIST, false);
   ShowControl(IDC_GROUP_BOX_LIST, false);
-  if (!m_purchases.empty()) {
-    CModeAchat mode(this);
-    if (mode.exec() == QDialog::Accepted) {
-      if (mode.Mode() == 2)
-        OrderByTelephone();
-      else
-        OrderByInternet(CString());
-      m_purchases.clear();
-      m_purchaseTotal = 0.0;
-      UpdateData(false);
-      OnFolderListSelchange();
-      OnMenu();
-      return;  // the window stays open on the group list
-    }
+  if (!m_purchases.empty() && OrderPurchases()) {
+    m_purchases.clear();
+    m_purchaseTotal = 0.0;
+    UpdateData(false);
+    OnFolderListSelchange();
+    OnMenu();
+    return;  // the window stays open on the group list
   }
   logos::CurrentLogoFolder() = m_baseFolder;
   m_folder = m_baseFolder;
@@ -930,19 +923,21 @@ void CDlgNewLogo::OnOK() {
   EndWindow(QDialog::Accepted);
 }
 
+bool CDlgNewLogo::OrderPurchases() {
+  CModeAchat mode(this);
+  if (mode.exec() != QDialog::Accepted) return false;
+  if (mode.Mode() == 2)
+    OrderByTelephone();
+  else
+    OrderByInternet(CString());
+  return true;
+}
+
 void CDlgNewLogo::OnCancel() {
   ShowControl(IDC_KEYWORD_LIST, false);
   ShowControl(IDC_GROUP_BOX_LIST, false);
   SetButtonIcon(IDC_NEXT_PAGE, 2087);
-  if (!m_purchases.empty()) {
-    CModeAchat mode(this);
-    if (mode.exec() == QDialog::Accepted) {
-      if (mode.Mode() == 2)
-        OrderByTelephone();
-      else
-        OrderByInternet(CString());
-    }
-  }
+  if (!m_purchases.empty()) OrderPurchases();
   ReleaseGroup(true);
   if (m_groupPriced) m_chosenLogo = -1;
   EndWindow(QDialog::Rejected);

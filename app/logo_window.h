@@ -183,6 +183,9 @@ class CDlgNewLogo : public FramedDialog {
   void FreeGroup(int unused);
   CString GetGroupPath() const;
   int LoadGroupList();
+  // Goes back to the first page of the folder's group list, no group chosen,
+  // and reads the list again (its pictures built anew).
+  void ReloadGroupList();
   CString GetGroupLabel(const CString& fileName) const;
   void ShowGroupControls(bool groupView);
   void SetCaption(const CString& text);
@@ -203,6 +206,9 @@ class CDlgNewLogo : public FramedDialog {
   void ReleaseGroup(bool resetModes);
   void OrderByInternet(const CString& text);
   void OrderByTelephone();
+  // Asks how to order the marked logos and places the order; false when the
+  // user declined.
+  bool OrderPurchases();
   void OnDisplaySwitch();  // button 4249
 
   // ---- group creation and renaming (logo_window_groups.cpp) ----

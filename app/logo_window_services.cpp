@@ -190,13 +190,17 @@ void CDlgNewLogo::OnFolderListSelchange() {
   m_folder = folder;
   ReleaseGroup(true);
   if (m_viewingGroup) OnMenu();
+  m_mediaFolder = CString((Folders().program / "media").string());
+  ReloadGroupList();
+}
+
+void CDlgNewLogo::ReloadGroupList() {
   m_page = 1;
   m_zoom = 0;
   m_zoomLogo = 1;
   m_curGroup = 0;
   m_groupFile.Empty();
   m_groupLabel.Empty();
-  m_mediaFolder = CString((Folders().program / "media").string());
   m_rebuildList = 1;
   if (LoadGroupList()) {
     BuildThumbnails();
@@ -243,27 +247,14 @@ void CDlgNewLogo::OpenCollectionFolder() {
   if (m_viewingGroup) OnMenu();
   ReleaseGroup(true);
   m_folder = logos::CurrentLogoFolder();
-  m_page = 1;
   m_pageCount = 0;
   m_logoCount = 0;
-  m_zoom = 0;
-  m_zoomLogo = 1;
-  m_curGroup = 0;
-  m_groupFile.Empty();
-  m_groupLabel.Empty();
   m_displayTimes.clear();
   m_sounds.clear();
   m_backgrounds.clear();
   m_groupSound.Empty();
   m_oneSoundForGroup = 0;
-  m_rebuildList = 1;
-  if (LoadGroupList()) {
-    BuildThumbnails();
-  } else {
-    m_rebuildList = 0;
-    m_imageList.clear();
-    RebuildListView();
-  }
+  ReloadGroupList();
 }
 
 void CDlgNewLogo::OnCollectionButton(int index) {

@@ -11,6 +11,7 @@
 #include "app/bars.h"
 #include "editing_window.h"
 #include "platform/strings.h"
+#include "text_in_language.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -50,14 +51,6 @@ struct AlignWindow : EditingWindow {
   EPath* first = nullptr;
   EPath* second = nullptr;
 };
-
-// The text of a command in one language, read again from its table.
-std::string TextIn(const char* language, unsigned id) {
-  SetStringLanguage(language);
-  std::string s = LoadStringId(id).ToUtf8();
-  SetStringLanguage("fr");
-  return s;
-}
 
 }  // namespace
 

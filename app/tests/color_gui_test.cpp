@@ -38,6 +38,7 @@
 #include "platform/message.h"
 #include "tools/tool.h"
 #include "platform/strings.h"
+#include "square_path.h"
 #include "view/selection_attributes.h"
 #include "view/view_widget.h"
 
@@ -52,24 +53,12 @@ void Wait(int ms) {
   loop.exec();
 }
 
-EPath* Square(int x, int y, int side, COLORREF fill) {
-  auto* p = new EPath();
-  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  p->m_points = {CPoint(x, y), CPoint(x + side, y), CPoint(x + side, y + side), CPoint(x, y + side), CPoint(x, y)};
-  p->m_closed = 1;
-  p->SetPenColor(RGB(0, 0, 0), 0);
-  p->SetBrushStyle(0, 0);
-  p->SetBrushColor(fill, 0);
-  p->RecalcBounds(1);
-  return p;
-}
-
 // A drawing of two filled squares, written to a file.
 std::filesystem::path WriteDrawing(const std::filesystem::path& dir, COLORREF fill = RGB(128, 128, 128)) {
   SDoc doc;
   doc.OnNewDocument();
-  doc.AddElement(Square(10000, 10000, 20000, fill), false);
-  doc.AddElement(Square(50000, 10000, 20000, fill), false);
+  doc.AddElement(FilledSquare(10000, 10000, 20000, fill), false);
+  doc.AddElement(FilledSquare(50000, 10000, 20000, fill), false);
   const auto path = dir / "squares.ovn";
   EXPECT_TRUE(doc.OnSaveDocument(CString(path.string())));
   return path;

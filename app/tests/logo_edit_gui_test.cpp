@@ -25,14 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Press(CDlgNewLogo& d, int id) {
-  auto* b = qobject_cast<QAbstractButton*>(d.Control(id));
-  ASSERT_NE(b, nullptr) << id;
-  EXPECT_TRUE(b->isVisible()) << id;
-  b->click();
-  QApplication::processEvents();
-}
-
 // Answers the next number question with a text (or cancels it).
 void AnswerNumber(const QString& text, bool ok = true) {
   WhenModal<Question>([text, ok](Question* q) {
@@ -100,7 +92,7 @@ TEST(LogoEditing, AddPutsTheSelectionAfterTheLastLogoWithDefaultMedia) {
   int returned = -1;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
-    Press(d, CDlgNewLogo::IDC_ADD);
+    PressButton(d, CDlgNewLogo::IDC_ADD);
     // The window follows the group file: the added logo is counted at once.
     EXPECT_EQ(d.m_logoCount, 4);
     EXPECT_EQ(d.m_sounds.size(), 4u);
@@ -149,10 +141,10 @@ TEST(LogoEditing, ASinglePictureIsAddedAsItselfAndAnEmptySelectionAddsNothing) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     w.doc->DeselectAll(nullptr);
     const std::string untouched = Bytes(gamma);
-    Press(d, CDlgNewLogo::IDC_ADD);
+    PressButton(d, CDlgNewLogo::IDC_ADD);
     EXPECT_EQ(Bytes(gamma), untouched);  // nothing selected: nothing added
     picture->Select(TRUE);
-    Press(d, CDlgNewLogo::IDC_ADD);
+    PressButton(d, CDlgNewLogo::IDC_ADD);
   });
   std::unique_ptr<CLogo> g(CLogo::CLogoLoadAll(CString(gamma.string())));
   ASSERT_EQ(g->GetLogoCount(), 4);
@@ -180,7 +172,7 @@ TEST(LogoEditing, LockedGroupsAreRefusedUnlessTheirNameBeginsWithZodo) {
     ScopedMessageRecorder messages;
     w.OpenLogoWindow([&](CDlgNewLogo& d) {
       ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, std::string("g ") + c.file));
-      Press(d, CDlgNewLogo::IDC_ADD);
+      PressButton(d, CDlgNewLogo::IDC_ADD);
     });
     EXPECT_EQ(LogoCount(w.pic / c.file), c.changes ? 3 : 2) << c.file;
     EXPECT_EQ(messages.Count(), c.changes ? 0u : 1u) << c.file;
@@ -209,17 +201,17 @@ TEST(LogoEditing, InsertPutsTheLogoAtTheTypedPositionWithItsKeywordsInTheDatabas
       k->NewWords()->setText("enseigne");
       k->accept();
     });
-    Press(d, CDlgNewLogo::IDC_INSERT);
+    PressButton(d, CDlgNewLogo::IDC_INSERT);
     // Position 10 of a group of 4: appended, with no keyword.
     AnswerNumber("10");
     WhenModal<CDlgKeywordPick>([](CDlgKeywordPick* k) { k->accept(); });
-    Press(d, CDlgNewLogo::IDC_INSERT);
+    PressButton(d, CDlgNewLogo::IDC_INSERT);
     // Position 0 and a cancelled question change nothing.
     const std::string now = Bytes(gamma);
     AnswerNumber("0");
-    Press(d, CDlgNewLogo::IDC_INSERT);
+    PressButton(d, CDlgNewLogo::IDC_INSERT);
     AnswerNumber("2", false);
-    Press(d, CDlgNewLogo::IDC_INSERT);
+    PressButton(d, CDlgNewLogo::IDC_INSERT);
     EXPECT_EQ(Bytes(gamma), now);
   });
   const auto after = LogoColours(gamma);
@@ -265,12 +257,12 @@ TEST(LogoEditing, EraseInZoomRemovesTheLogoAndItsMediaAndTheLastBecomesCurrent) 
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     AnswerNumber("3");
-    Press(d, CDlgNewLogo::IDC_ZOOM);
+    PressButton(d, CDlgNewLogo::IDC_ZOOM);
     ASSERT_EQ(d.m_zoom, 1);
     ASSERT_EQ(d.m_zoomLogo, 3);
-    Press(d, CDlgNewLogo::IDC_DELETE);  // "No": nothing happens
+    PressButton(d, CDlgNewLogo::IDC_DELETE);  // "No": nothing happens
     EXPECT_EQ(LogoCount(gamma), 3);
-    Press(d, CDlgNewLogo::IDC_DELETE);  // "Yes"
+    PressButton(d, CDlgNewLogo::IDC_DELETE);  // "Yes"
     zoomLogo = d.m_zoomLogo;
     count = d.m_logoCount;
   });
@@ -299,9 +291,9 @@ TEST(LogoEditing, EraseAPageRemovesItsLogosAndStepsBackToTheLastPage) {
     int page = 0, count = 0;
     w.OpenLogoWindow([&](CDlgNewLogo& d) {
       ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, c.label));
-      Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
+      PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
       ASSERT_EQ(d.m_page, 2);
-      Press(d, CDlgNewLogo::IDC_DELETE);
+      PressButton(d, CDlgNewLogo::IDC_DELETE);
       page = d.m_page;
       count = d.m_logoCount;
     });
@@ -323,7 +315,7 @@ TEST(LogoEditing, ErasingTheOnlyLogoReturnsToTheGroupList) {
   int viewing = -1;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "one"));
-    Press(d, CDlgNewLogo::IDC_DELETE);
+    PressButton(d, CDlgNewLogo::IDC_DELETE);
     viewing = d.m_viewingGroup;
   });
   EXPECT_EQ(viewing, 0);
@@ -344,9 +336,9 @@ TEST(LogoEditing, EraseInTheGroupListRemovesTheFilesTheLabelAndTheEntry) {
     const QRect r = list->visualItemRect(list->item(1));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_EQ(d.m_groupFile.str(), "SPic2.pic");
-    Press(d, CDlgNewLogo::IDC_DELETE);
+    PressButton(d, CDlgNewLogo::IDC_DELETE);
     afterNo = LogoWindowFixture::Labels(d);
-    Press(d, CDlgNewLogo::IDC_DELETE);
+    PressButton(d, CDlgNewLogo::IDC_DELETE);
     afterYes = LogoWindowFixture::Labels(d);
   });
   EXPECT_EQ(messages.Messages().front().text.ToUtf8(), "Voulez-vous effacer ce groupe de logos. ?");
@@ -365,7 +357,7 @@ TEST(LogoGroups, CreationMakesTheNextNumberedGroupLabelledAndListed) {
   std::vector<std::string> labels;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     const int before = d.m_groupCount;
-    Press(d, CDlgNewLogo::IDC_CREATE);
+    PressButton(d, CDlgNewLogo::IDC_CREATE);
     labels = LogoWindowFixture::Labels(d);
     EXPECT_EQ(d.m_groupCount, before + 1);
   });
@@ -436,7 +428,7 @@ TEST(LogoEditing, TheDatabaseToolsEraseInLockedGroupsWithoutQuestions) {
   ScopedMessageRecorder messages;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "locked"));
-    Press(d, CDlgNewLogo::IDC_DELETE);  // the user is refused
+    PressButton(d, CDlgNewLogo::IDC_DELETE);  // the user is refused
     EXPECT_EQ(LogoCount(locked), 3);
     d.m_silent = 1;
     d.OnDeleteLogo();  // page 1 goes, and with it the only page
@@ -462,11 +454,11 @@ TEST(LogoEditing, ErasingKeepsTheDatabaseInStepForEveryLogoThatGoes) {
   ScopedMessageRecorder messages{IDYES, IDYES};
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
-    Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
-    Press(d, CDlgNewLogo::IDC_DELETE);  // logos 5 to 8
+    PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
+    PressButton(d, CDlgNewLogo::IDC_DELETE);  // logos 5 to 8
     AnswerNumber("2");
-    Press(d, CDlgNewLogo::IDC_ZOOM);
-    Press(d, CDlgNewLogo::IDC_DELETE);  // logo 2
+    PressButton(d, CDlgNewLogo::IDC_ZOOM);
+    PressButton(d, CDlgNewLogo::IDC_DELETE);  // logo 2
   });
   std::vector<int> left;
   for (int n = 1; n <= 12; ++n) left.push_back(found(n));

@@ -25,18 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void WriteGroup(const fs::path& path, const std::vector<std::vector<std::string>>& keywords) {
-  fs::create_directories(path.parent_path());
-  auto g = logotest::MakeGroup(static_cast<int>(keywords.size()));
-  for (const auto& words : keywords) {
-    g->InsertKeywordCount(-1, static_cast<int>(words.size()));
-    std::vector<CString> w;
-    for (const std::string& s : words) w.push_back(CString::FromUtf8(s));
-    if (!w.empty()) g->InsertKeywords(-1, w);
-  }
-  ASSERT_TRUE(g->SaveGroupFile(logotest::Str(path), true)) << path;
-}
-
 QString Label(CDlgKeyWord* d, int id) { return static_cast<QLabel*>(d->Control(id))->text(); }
 QAbstractButton* Button(CDlgKeyWord* d, int id) { return static_cast<QAbstractButton*>(d->Control(id)); }
 // A check box is pressed on its box, at its left (a stretched box is blank at its centre).
@@ -89,8 +77,8 @@ class KeywordDialog : public ::testing::Test {
     box = std::make_unique<Sandbox>("keyword_" + name);
     folder = box->dir / "PIC";
     // Logo i of a group has colour logotest::LogoColour(i - 1) and price i.
-    WriteGroup(folder / "Animaux.pic", {{"chat", "noir"}, {"chien", "noir"}, {"chat", "noir", "blanc"}, {"cheval"}});
-    WriteGroup(folder / "Sport" / "Balles.pic", {{"ballon", "rouge"}, {"ballon", "chat", "noir"}});
+    logotest::WriteKeywordGroup(folder / "Animaux.pic", {{"chat", "noir"}, {"chien", "noir"}, {"chat", "noir", "blanc"}, {"cheval"}});
+    logotest::WriteKeywordGroup(folder / "Sport" / "Balles.pic", {{"ballon", "rouge"}, {"ballon", "chat", "noir"}});
     ASSERT_TRUE(RebuildLogoDatabase(logotest::Str(folder)).ok);
   }
   // Runs the dialog on the folder; fn works it and must end it.
@@ -320,7 +308,7 @@ TEST_F(KeywordDialog, ALogoTheGroupFileNoLongerHoldsEndsTheDialogForARebuild) {
 }
 
 TEST_F(KeywordDialog, ThePreviewSettingIsRememberedAndCategoriesSearchTheirWord) {
-  WriteGroup(folder / "Zoo.pic", {{"Animal", "chat"}});
+  logotest::WriteKeywordGroup(folder / "Zoo.pic", {{"Animal", "chat"}});
   ASSERT_TRUE(RebuildLogoDatabase(logotest::Str(folder)).ok);
   CDlgKeyWord dlg;
   Run([](CDlgKeyWord* d) {

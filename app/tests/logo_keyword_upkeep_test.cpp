@@ -17,19 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Writes a group of logos whose keywords are given per logo.
-void WriteGroup(const fs::path& path, const std::vector<std::vector<std::string>>& keywords) {
-  fs::create_directories(path.parent_path());
-  auto g = logotest::MakeGroup(static_cast<int>(keywords.size()));
-  for (const auto& words : keywords) {
-    g->InsertKeywordCount(-1, static_cast<int>(words.size()));
-    std::vector<CString> w;
-    for (const std::string& s : words) w.push_back(CString::FromUtf8(s));
-    if (!w.empty()) g->InsertKeywords(-1, w);
-  }
-  ASSERT_TRUE(g->SaveGroupFile(logotest::Str(path), true)) << path;
-}
-
 struct Found {
   std::vector<std::string> files;
   std::vector<unsigned> positions;
@@ -74,9 +61,9 @@ class LogoKeywordUpkeep : public ::testing::Test {
     folder = TestDir("logo_keyword_upkeep_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    WriteGroup(folder / "Animaux.pic", {{"chat", "noir"}, {}, {"chien"}});
-    WriteGroup(folder / "Sport" / "Balles.pic", {{"ballon"}, {"ballon", "rouge"}});
-    WriteGroup(folder / "Glazmor" / "Modeles.pic", {{"chat"}});
+    logotest::WriteKeywordGroup(folder / "Animaux.pic", {{"chat", "noir"}, {}, {"chien"}});
+    logotest::WriteKeywordGroup(folder / "Sport" / "Balles.pic", {{"ballon"}, {"ballon", "rouge"}});
+    logotest::WriteKeywordGroup(folder / "Glazmor" / "Modeles.pic", {{"chat"}});
     std::ofstream(folder / "Abime.pic") << "not a group file";
     // A database that no longer matches: a group that is gone, a logo moved.
     logos::AddLogoToDatabase(logotest::Str(folder), "Disparu.pic", 1, {"fantome"}, false);

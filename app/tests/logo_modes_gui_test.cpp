@@ -28,14 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Press(CDlgNewLogo& d, int id) {
-  auto* b = qobject_cast<QAbstractButton*>(d.Control(id));
-  ASSERT_NE(b, nullptr) << id;
-  EXPECT_TRUE(b->isVisible()) << id;
-  b->click();
-  QApplication::processEvents();
-}
-
 bool Shown(CDlgNewLogo& d, int id) { return d.Control(id) && d.Control(id)->isVisible(); }
 
 // A click on the up or down arrow of the display-time spin.
@@ -152,7 +144,7 @@ TEST(LogoPresentation, TheShowRunsThroughTheLogosAndTheSpinWraps) {
   QString timeText15, timeText1;
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);
+    PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
     EXPECT_EQ(d.m_zoom, 1);
     EXPECT_NE(d.m_presentationTimer, 0);
     EXPECT_TRUE(Shown(d, CDlgNewLogo::IDC_ALL));
@@ -175,13 +167,13 @@ TEST(LogoPresentation, TheShowRunsThroughTheLogosAndTheSpinWraps) {
     timeText15 = d.ControlText(CDlgNewLogo::IDC_DISPLAY_TIME);
     allTimes = d.m_displayTimes;
     // 15 up gives 1; without "Tous" only the logo shown.
-    Press(d, CDlgNewLogo::IDC_ALL);
+    PressButton(d, CDlgNewLogo::IDC_ALL);
     SpinArrow(d, true);
     timeText1 = d.ControlText(CDlgNewLogo::IDC_DISPLAY_TIME);
     oneTime = d.m_displayTimes;
     const int current = d.m_zoomLogo;
     for (int i = 0; i < 3; ++i) EXPECT_EQ(oneTime[i], i == current - 1 ? 1000 : 15000) << i;
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);  // leaving saves the times
+    PressButton(d, CDlgNewLogo::IDC_PRESENTATION);  // leaving saves the times
     EXPECT_EQ(d.m_zoom, 0);
     EXPECT_EQ(d.m_zoomLogo, 1);
     EXPECT_TRUE(Shown(d, CDlgNewLogo::IDC_NEXT_PAGE));
@@ -209,9 +201,9 @@ TEST(LogoPresentation, TheFirstLogosSoundIsPlayedAndAMissingOneIsNot) {
   ASSERT_TRUE(logos::SaveGroupMedia(CString(gamma.string()), media));
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);
+    PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 3000));
-    Press(d, CDlgNewLogo::IDC_PRESENTATION);
+    PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
   });
   SoundPlayer::Instance().SetPrograms({}, {});
   EXPECT_EQ(ReadText(log), "-q -- " + wave.string() + "\n");
@@ -230,10 +222,10 @@ TEST(LogoValidation, MarksAndCopiesFollowTheLogoShownAndResetWritesTheDefaults) 
   ASSERT_TRUE(logos::SaveGroupMedia(CString(alpha.string()), media));
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
-    Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
-    Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
+    PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
+    PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
     ASSERT_EQ(d.m_page, 3);
-    Press(d, CDlgNewLogo::IDC_VALIDATION);
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
     EXPECT_EQ(d.m_zoom, 1);
     EXPECT_EQ(d.m_zoomLogo, 9);
     for (int id : {CDlgNewLogo::IDC_PRINT_MARK, CDlgNewLogo::IDC_COPIES, CDlgNewLogo::IDC_PRINT,
@@ -248,26 +240,26 @@ TEST(LogoValidation, MarksAndCopiesFollowTheLogoShownAndResetWritesTheDefaults) 
     copies->selectAll();
     QTest::keyClicks(copies, "3");
     EXPECT_EQ(d.m_copiesValue, 3);
-    Press(d, CDlgNewLogo::IDC_PRINT_MARK);
+    PressButton(d, CDlgNewLogo::IDC_PRINT_MARK);
     EXPECT_EQ(d.m_printMarks[8], 1);
     EXPECT_EQ(d.m_copies[8], 3);
-    Press(d, CDlgNewLogo::IDC_PRINT_MARK);
+    PressButton(d, CDlgNewLogo::IDC_PRINT_MARK);
     EXPECT_EQ(d.m_printMarks[8], 0);
-    Press(d, CDlgNewLogo::IDC_PRINT_MARK);
+    PressButton(d, CDlgNewLogo::IDC_PRINT_MARK);
     // Showing the printer page disables printing.
-    Press(d, CDlgNewLogo::IDC_SHOW_PRINT_PAGE);
+    PressButton(d, CDlgNewLogo::IDC_SHOW_PRINT_PAGE);
     EXPECT_FALSE(d.Control(CDlgNewLogo::IDC_PRINT)->isEnabled());
-    Press(d, CDlgNewLogo::IDC_SHOW_PRINT_PAGE);
+    PressButton(d, CDlgNewLogo::IDC_SHOW_PRINT_PAGE);
     EXPECT_TRUE(d.Control(CDlgNewLogo::IDC_PRINT)->isEnabled());
     // Reset: no mark, one copy, default times, no background, no sound.
-    Press(d, CDlgNewLogo::IDC_RESET);
+    PressButton(d, CDlgNewLogo::IDC_RESET);
     EXPECT_EQ(d.m_printMarks, std::vector<int>(12, 0));
     EXPECT_EQ(d.m_copies, std::vector<int>(12, 1));
     EXPECT_EQ(d.m_copiesValue, 1);
     EXPECT_EQ(d.ControlText(CDlgNewLogo::IDC_COPIES), "1");
     // Nothing is written before validation ends.
     EXPECT_EQ(Media(alpha, 12).displayTimes[0], 1000);
-    Press(d, CDlgNewLogo::IDC_VALIDATION);
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
     EXPECT_EQ(d.m_zoom, 0);
     EXPECT_EQ(d.m_zoomLogo, 1);
     EXPECT_TRUE(d.m_printMarks.empty());
@@ -289,17 +281,17 @@ TEST(LogoPrinting, MarkedLogosPrintFittedAndCentredOneJobEachInTheirCopies) {
   PrintToFile printer(pdf, 200, 250);
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
-    Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
-    Press(d, CDlgNewLogo::IDC_VALIDATION);
+    PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
     ASSERT_EQ(d.m_zoomLogo, 5);
-    Press(d, CDlgNewLogo::IDC_NEXT_PAGE);  // logo 6
+    PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);  // logo 6
     ASSERT_EQ(d.m_zoomLogo, 6);
     auto* copies = qobject_cast<QLineEdit*>(d.Control(CDlgNewLogo::IDC_COPIES));
     copies->selectAll();
     QTest::keyClicks(copies, "2");
-    Press(d, CDlgNewLogo::IDC_PRINT_MARK);
-    Press(d, CDlgNewLogo::IDC_CENTER_ON_PAGE);
-    Press(d, CDlgNewLogo::IDC_PRINT);
+    PressButton(d, CDlgNewLogo::IDC_PRINT_MARK);
+    PressButton(d, CDlgNewLogo::IDC_CENTER_ON_PAGE);
+    PressButton(d, CDlgNewLogo::IDC_PRINT);
   });
   EXPECT_EQ(printer.asked, 1);
   EXPECT_FALSE(fs::exists(w.box.dir / "logos-5.pdf"));
@@ -328,13 +320,13 @@ TEST(LogoPrinting, ARealSizeLogoIsSpreadOverTilesForEachCopy) {
   PrintToFile printer(pdf, 200, 250);
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Wide.pic"));
-    Press(d, CDlgNewLogo::IDC_VALIDATION);
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
     auto* copies = qobject_cast<QLineEdit*>(d.Control(CDlgNewLogo::IDC_COPIES));
     copies->selectAll();
     QTest::keyClicks(copies, "3");
-    Press(d, CDlgNewLogo::IDC_PRINT_MARK);
+    PressButton(d, CDlgNewLogo::IDC_PRINT_MARK);
     ASSERT_FALSE(d.IsChecked(CDlgNewLogo::IDC_CENTER_ON_PAGE));
-    Press(d, CDlgNewLogo::IDC_PRINT);
+    PressButton(d, CDlgNewLogo::IDC_PRINT);
   });
   const fs::path one = w.box.dir / "wide-1.pdf";
   ASSERT_TRUE(fs::exists(one));
@@ -357,8 +349,8 @@ TEST(LogoPrinting, NothingMarkedPrintsNothing) {
   PrintToFile printer(pdf, 200, 250);
   w.OpenLogoWindow([&](CDlgNewLogo& d) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
-    Press(d, CDlgNewLogo::IDC_VALIDATION);
-    Press(d, CDlgNewLogo::IDC_PRINT);
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
+    PressButton(d, CDlgNewLogo::IDC_PRINT);
   });
   EXPECT_EQ(printer.asked, 1);
   int files = 0;
@@ -384,7 +376,7 @@ TEST(LogoPrinting, TheCatalogueOfTheSelectedGroupHasTwentyLogosAPage) {
           QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
         }
       ASSERT_EQ(d.m_groupFile.str(), c.file);
-      Press(d, CDlgNewLogo::IDC_PRINT);
+      PressButton(d, CDlgNewLogo::IDC_PRINT);
       freed = d.m_pLogo == nullptr;
     });
     EXPECT_TRUE(freed);
@@ -418,7 +410,7 @@ TEST(LogoSounds, TheChooserGivesTheShownLogoOrTheWholeGroupItsSound) {
       if (list->item(i)->text() == "gamma")
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(i)).center());
     choose(horn);
-    Press(d, CDlgNewLogo::IDC_MUSIC);
+    PressButton(d, CDlgNewLogo::IDC_MUSIC);
     EXPECT_EQ(d.m_oneSoundForGroup, 1);
     // Logo 2 of the group, in zoom view.
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
@@ -426,10 +418,10 @@ TEST(LogoSounds, TheChooserGivesTheShownLogoOrTheWholeGroupItsSound) {
       q->Edit()->setText("2");
       q->accept();
     });
-    Press(d, CDlgNewLogo::IDC_ZOOM);
+    PressButton(d, CDlgNewLogo::IDC_ZOOM);
     ASSERT_EQ(d.m_zoomLogo, 2);
     choose(bell);
-    Press(d, CDlgNewLogo::IDC_MUSIC);
+    PressButton(d, CDlgNewLogo::IDC_MUSIC);
     folderAfter = d.m_mediaFolder;
   });
   const logos::GroupMedia m = Media(gamma, 3);

@@ -19,12 +19,23 @@
 #include "app/logo_window.h"
 #include "drawing_window.h"
 #include "gui_support.h"
+#include "square_path.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
 #include "path/path.h"
 #include "raster/picture.h"
 
 namespace pavrino::app::testing {
+
+// Presses a shown button of the window through its click (disabled buttons
+// ignore it, as they ignore the mouse).
+inline void PressButton(CDlgNewLogo& d, int id) {
+  auto* b = qobject_cast<QAbstractButton*>(d.Control(id));
+  ASSERT_NE(b, nullptr) << id;
+  EXPECT_TRUE(b->isVisible()) << id;
+  b->click();
+  QApplication::processEvents();
+}
 
 struct LogoWindowFixture : DrawingWindow {
   explicit LogoWindowFixture(const char* name) : DrawingWindow(name) {
@@ -59,18 +70,7 @@ struct LogoWindowFixture : DrawingWindow {
   static COLORREF LogoColor(int n) { return RGB(200, (n * 37) % 256, (n * 11) % 256); }
 
   // A closed filled square path (document units).
-  static EPath* Square(int x, int y, int side, COLORREF fill) {
-    auto* p = new EPath();
-    p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-    p->m_points = {CPoint(x, y), CPoint(x + side, y), CPoint(x + side, y + side), CPoint(x, y + side),
-                   CPoint(x, y)};
-    p->m_closed = 1;
-    p->SetPenColor(RGB(0, 0, 0), 0);
-    p->SetBrushStyle(0, 0);
-    p->SetBrushColor(fill, 0);
-    p->RecalcBounds(1);
-    return p;
-  }
+  static EPath* Square(int x, int y, int side, COLORREF fill) { return FilledSquare(x, y, side, fill); }
 
   // One logo: a picture element holding a square of the logo's colour.
   static EPicture* SquareLogo(int n, double price = 0.0) {

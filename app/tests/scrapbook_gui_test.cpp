@@ -17,6 +17,7 @@
 #include "logos/tests/logo_support.h"
 #include "platform/message.h"
 #include "platform/strings.h"
+#include "text_in_language.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
@@ -59,13 +60,6 @@ CRect Bounds(SElem* e) {
   e->GetBounds(&b, FALSE);
   return CRect(std::min(b.left, b.right), std::min(b.top, b.bottom), std::max(b.left, b.right),
                std::max(b.top, b.bottom));
-}
-
-std::string TextIn(const char* language, unsigned id) {
-  SetStringLanguage(language);
-  std::string s = LoadStringId(id).ToUtf8();
-  SetStringLanguage("fr");
-  return s;
 }
 
 }  // namespace

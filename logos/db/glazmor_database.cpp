@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "logos/db/sqlite_support.h"
 #include "platform/message.h"
 
 namespace logos {
 namespace {
 
 namespace fs = std::filesystem;
+using sqlite_support::Exec;
+using sqlite_support::Statement;
 
 sqlite3* Db(void* p) { return static_cast<sqlite3*>(p); }
 
@@ -37,31 +40,6 @@ const char* const kDuplicatesText =
     "  > 1) AND  LogoDef.Model in (SELECT LogoDef.Model FROM LogoDef GROUP BY LogoDef.Year, "
     "LogoDef.Make, LogoDef.Model HAVING Count(LogoDef.Fichier)  > 1)";
 
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) {
-    if (db) sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool ok() const { return m_stmt != nullptr; }
-  void Bind(int i, const CString& s) {
-    sqlite3_bind_text(m_stmt, i, s.GetString(), s.GetLength(), SQLITE_TRANSIENT);
-  }
-  void Bind(int i, long long v) { sqlite3_bind_int64(m_stmt, i, v); }
-  int Step() { return sqlite3_step(m_stmt); }
-  void Reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
-  long long Int(int c) const { return sqlite3_column_int64(m_stmt, c); }
-  CString Text(int c) const {
-    const unsigned char* t = sqlite3_column_text(m_stmt, c);
-    return t ? CString(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_stmt, c)) : CString();
-  }
-
- private:
-  sqlite3_stmt* m_stmt = nullptr;
-};
-
 GlazmorRow ReadRow(const Statement& s) {
   GlazmorRow r;
   r.year = s.Text(0);
@@ -80,14 +58,6 @@ CString Quoted(const CString& text) {
   CString t = text;
   t.Replace("'", "''");
   return "'" + t + "'";
-}
-
-bool Exec(sqlite3* db, const char* sql, CString* error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  if (error) *error = message ? CString(message) : CString(sqlite3_errmsg(db));
-  sqlite3_free(message);
-  return false;
 }
 
 }  // namespace
@@ -116,20 +86,9 @@ CString GlazmorDataBase::DatabasePath() const { return m_folder + kGlazmorDataba
 
 bool GlazmorDataBase::OpenConnection() {
   if (m_db) return true;
-  sqlite3* db = nullptr;
-  if (sqlite3_open_v2(DatabasePath().GetString(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
-    m_lastError = db ? CString(sqlite3_errmsg(db)) : CString("out of memory");
-    sqlite3_close(db);
-    return false;
-  }
-  sqlite3_busy_timeout(db, 2000);
-  if (!Exec(db, kSchema, &m_lastError)) {
-    sqlite3_close(db);
-    return false;
-  }
-  m_db = db;
-  return true;
+  m_db = sqlite_support::OpenWithSchema(DatabasePath(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                        kSchema, &m_lastError);
+  return m_db != nullptr;
 }
 
 bool GlazmorDataBase::Open() {

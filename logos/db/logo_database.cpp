@@ -8,12 +8,16 @@
 #include <string>
 #include <unordered_set>
 
+#include "logos/db/sqlite_support.h"
 #include "platform/message.h"
 
 namespace logos {
 namespace {
 
 namespace fs = std::filesystem;
+using sqlite_support::ErrorText;
+using sqlite_support::Exec;
+using sqlite_support::Statement;
 
 sqlite3* Db(void* p) { return static_cast<sqlite3*>(p); }
 
@@ -28,37 +32,6 @@ const char* const kSchema =
     "CREATE INDEX IF NOT EXISTS KeyWordLogo ON KeyWord(NoLogo);"
     "CREATE INDEX IF NOT EXISTS LogoDefFile ON LogoDef(FileName, Pos);";
 
-// A prepared statement that finalises itself.
-class Statement {
- public:
-  Statement(sqlite3* db, const std::string& sql) {
-    if (db) sqlite3_prepare_v2(db, sql.c_str(), -1, &m_stmt, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(m_stmt); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-  bool ok() const { return m_stmt != nullptr; }
-  void Bind(int i, const CString& s) {
-    sqlite3_bind_text(m_stmt, i, s.GetString(), s.GetLength(), SQLITE_TRANSIENT);
-  }
-  void Bind(int i, long long v) { sqlite3_bind_int64(m_stmt, i, v); }
-  int Step() { return sqlite3_step(m_stmt); }
-  void Reset() { sqlite3_reset(m_stmt); sqlite3_clear_bindings(m_stmt); }
-  long long Int(int c) const { return sqlite3_column_int64(m_stmt, c); }
-  CString Text(int c) const {
-    const unsigned char* t = sqlite3_column_text(m_stmt, c);
-    return t ? CString(reinterpret_cast<const char*>(t), sqlite3_column_bytes(m_stmt, c)) : CString();
-  }
-  sqlite3_stmt* get() const { return m_stmt; }
-
- private:
-  sqlite3_stmt* m_stmt = nullptr;
-};
-
-CString ErrorText(sqlite3* db) {
-  return db ? CString(sqlite3_errmsg(db)) : CString("out of memory");
-}
-
 // Opens the database of a folder, creating it and its tables when missing.
 sqlite3* OpenFolderDatabase(const CString& folder, CString* error, bool create) {
   const CString path = LogoDatabasePath(folder);
@@ -67,22 +40,8 @@ sqlite3* OpenFolderDatabase(const CString& folder, CString* error, bool create) 
     if (error) *error = CString("Database not found: ") + path;
     return nullptr;
   }
-  sqlite3* db = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
-  if (sqlite3_open_v2(path.GetString(), &db, flags, nullptr) != SQLITE_OK) {
-    if (error) *error = ErrorText(db);
-    sqlite3_close(db);
-    return nullptr;
-  }
-  sqlite3_busy_timeout(db, 2000);
-  char* message = nullptr;
-  if (sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
-    if (error) *error = message ? CString(message) : ErrorText(db);
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return nullptr;
-  }
-  return db;
+  return sqlite_support::OpenWithSchema(path, flags, kSchema, error);
 }
 
 // A connection for one operation, closed at the end of the scope.
@@ -91,12 +50,62 @@ struct Connection {
   ~Connection() { sqlite3_close(db); }
 };
 
-bool Exec(sqlite3* db, const char* sql, CString* error) {
-  char* message = nullptr;
-  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
-  if (error) *error = message ? CString(message) : ErrorText(db);
-  sqlite3_free(message);
+// Runs one change of a folder's database in a transaction: commits when the
+// work succeeds, otherwise rolls back and gives the work's error text (or the
+// connection's). Returns 0 or -1.
+template <class Work>
+int InTransaction(const CString& folder, CString* error, Work work) {
+  Connection c;
+  c.db = OpenFolderDatabase(folder, error, true);
+  if (!c.db) return -1;
+  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
+  CString workError;
+  if (!work(c.db, &workError)) {
+    if (error) *error = workError.IsEmpty() ? ErrorText(c.db) : workError;
+    Exec(c.db, "ROLLBACK", nullptr);
+    return -1;
+  }
+  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+}
+
+// Takes the connection's error text for a failed step of a change and
+// returns false. It must be taken at once: finalising any statement
+// afterwards clears it.
+bool Failed(sqlite3* db, CString* error) {
+  if (error) *error = ErrorText(db);
   return false;
+}
+
+// Records the keywords of one logo in their order, leaving out blank ones.
+bool InsertKeywords(sqlite3* db, Statement& key, long long number, const std::vector<CString>& keywords,
+                    CString* error) {
+  long long rank = 0;
+  for (const CString& word : keywords) {
+    CString w = word;
+    w.Trim();
+    if (w.IsEmpty()) continue;
+    key.Bind(1, number);
+    key.Bind(2, w);
+    key.Bind(3, rank++);
+    if (key.Step() != SQLITE_DONE) return Failed(db, error);
+    key.Reset();
+  }
+  return true;
+}
+
+// Deletes the logo rows of one group file (and, when given, one position)
+// together with their keywords.
+bool DeleteLogoRows(sqlite3* db, const CString& file, const int* position, CString* error) {
+  const std::string where = position ? "FileName=?1 AND Pos=?2" : "FileName=?1";
+  Statement keys(db, "DELETE FROM KeyWord WHERE NoLogo IN (SELECT NoLogo FROM LogoDef WHERE " + where + ")");
+  Statement rows(db, "DELETE FROM LogoDef WHERE " + where);
+  if (!keys.ok() || !rows.ok()) return Failed(db, error);
+  for (Statement* s : {&keys, &rows}) {
+    s->Bind(1, file);
+    if (position) s->Bind(2, *position);
+  }
+  if (keys.Step() != SQLITE_DONE || rows.Step() != SQLITE_DONE) return Failed(db, error);
+  return true;
 }
 
 int Report(int result, const CString& error) {
@@ -141,6 +150,16 @@ std::vector<CString> FolderPrefixes(const CString& dbFolder, const std::vector<C
   return out;
 }
 
+// A '%word%' pattern in which the word's own '%', '_' and backslash stand for
+// themselves (with a backslash as the LIKE escape).
+CString ContainsPattern(const CString& word) {
+  CString escaped = word;
+  escaped.Replace("\\", "\\\\");
+  escaped.Replace("%", "\\%");
+  escaped.Replace("_", "\\_");
+  return "%" + escaped + "%";
+}
+
 CString Upper(CString s) {
   s.MakeUpper();
   return s;
@@ -178,54 +197,25 @@ int AddLogoToDatabase(const CString& folder, const CString& groupName, int posit
 int AddLogoToDatabase(const CString& folder, const CString& groupName, int position,
                       const std::vector<CString>& keywords, bool shift, CString* error) {
   if (IsGlazmorFolder(folder)) return 0;
-  Connection c;
-  c.db = OpenFolderDatabase(folder, error, true);
-  if (!c.db) return -1;
   const CString file = RecordedName(folder, groupName);
-  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
-  bool ok = true;
-  if (shift) {
-    Statement up(c.db, "UPDATE LogoDef SET Pos=Pos+1 WHERE FileName=?1 AND Pos>=?2");
-    ok = up.ok();
-    if (ok) {
+  return InTransaction(folder, error, [&](sqlite3* db, CString* workError) {
+    if (shift) {
+      Statement up(db, "UPDATE LogoDef SET Pos=Pos+1 WHERE FileName=?1 AND Pos>=?2");
+      if (!up.ok()) return Failed(db, workError);
       up.Bind(1, file);
       up.Bind(2, position);
-      ok = up.Step() == SQLITE_DONE;
+      if (up.Step() != SQLITE_DONE) return Failed(db, workError);
     }
-  }
-  long long number = 0;
-  if (ok) {
-    Statement add(c.db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
-    ok = add.ok();
-    if (ok) {
-      add.Bind(1, file);
-      add.Bind(2, position);
-      ok = add.Step() == SQLITE_DONE;
-      number = sqlite3_last_insert_rowid(c.db);
-    }
-  }
-  if (ok) {
-    Statement key(c.db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
-    ok = key.ok();
-    long long rank = 0;
-    for (const CString& word : keywords) {
-      if (!ok) break;
-      CString w = word;
-      w.Trim();
-      if (w.IsEmpty()) continue;
-      key.Bind(1, number);
-      key.Bind(2, w);
-      key.Bind(3, rank++);
-      ok = key.Step() == SQLITE_DONE;
-      key.Reset();
-    }
-  }
-  if (!ok) {
-    if (error) *error = ErrorText(c.db);
-    Exec(c.db, "ROLLBACK", nullptr);
-    return -1;
-  }
-  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+    Statement add(db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
+    if (!add.ok()) return Failed(db, workError);
+    add.Bind(1, file);
+    add.Bind(2, position);
+    if (add.Step() != SQLITE_DONE) return Failed(db, workError);
+    const long long number = sqlite3_last_insert_rowid(db);
+    Statement key(db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
+    if (!key.ok()) return Failed(db, workError);
+    return InsertKeywords(db, key, number, keywords, workError);
+  });
 }
 
 int DeleteLogoRecords(const CString& folder, const CString& groupName, int position) {
@@ -236,28 +226,9 @@ int DeleteLogoRecords(const CString& folder, const CString& groupName, int posit
 
 int DeleteLogoRecords(const CString& folder, const CString& groupName, int position,
                       CString* error) {
-  Connection c;
-  c.db = OpenFolderDatabase(folder, error, true);
-  if (!c.db) return -1;
   const CString file = RecordedName(folder, groupName);
-  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
-  Statement keys(c.db,
-                 "DELETE FROM KeyWord WHERE NoLogo IN (SELECT NoLogo FROM LogoDef WHERE FileName=?1 AND Pos=?2)");
-  Statement rows(c.db, "DELETE FROM LogoDef WHERE FileName=?1 AND Pos=?2");
-  bool ok = keys.ok() && rows.ok();
-  if (ok) {
-    keys.Bind(1, file);
-    keys.Bind(2, position);
-    rows.Bind(1, file);
-    rows.Bind(2, position);
-    ok = keys.Step() == SQLITE_DONE && rows.Step() == SQLITE_DONE;
-  }
-  if (!ok) {
-    if (error) *error = ErrorText(c.db);
-    Exec(c.db, "ROLLBACK", nullptr);
-    return -1;
-  }
-  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+  return InTransaction(folder, error,
+                       [&](sqlite3* db, CString* e) { return DeleteLogoRows(db, file, &position, e); });
 }
 
 int DeleteGroupRecords(const CString& folder, const CString& groupName) {
@@ -267,62 +238,26 @@ int DeleteGroupRecords(const CString& folder, const CString& groupName) {
 }
 
 int DeleteGroupRecords(const CString& folder, const CString& groupName, CString* error) {
-  Connection c;
-  c.db = OpenFolderDatabase(folder, error, true);
-  if (!c.db) return -1;
   const CString file = RecordedName(folder, groupName);
-  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
-  Statement keys(c.db, "DELETE FROM KeyWord WHERE NoLogo IN (SELECT NoLogo FROM LogoDef WHERE FileName=?1)");
-  Statement rows(c.db, "DELETE FROM LogoDef WHERE FileName=?1");
-  bool ok = keys.ok() && rows.ok();
-  if (ok) {
-    keys.Bind(1, file);
-    rows.Bind(1, file);
-    ok = keys.Step() == SQLITE_DONE && rows.Step() == SQLITE_DONE;
-  }
-  if (!ok) {
-    if (error) *error = ErrorText(c.db);
-    Exec(c.db, "ROLLBACK", nullptr);
-    return -1;
-  }
-  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+  return InTransaction(folder, error,
+                       [&](sqlite3* db, CString* e) { return DeleteLogoRows(db, file, nullptr, e); });
 }
 
 int ReplaceLogoRecords(const CString& folder, const std::vector<LogoRecord>& records, CString* error) {
-  Connection c;
-  c.db = OpenFolderDatabase(folder, error, true);
-  if (!c.db) return -1;
-  if (!Exec(c.db, "BEGIN IMMEDIATE", error)) return -1;
-  bool ok = Exec(c.db, "DELETE FROM KeyWord; DELETE FROM LogoDef;", error);
-  Statement add(c.db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
-  Statement key(c.db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
-  ok = ok && add.ok() && key.ok();
-  for (const LogoRecord& r : records) {
-    if (!ok) break;
-    add.Bind(1, RecordedName(folder, r.groupName));
-    add.Bind(2, r.position);
-    ok = add.Step() == SQLITE_DONE;
-    add.Reset();
-    const long long number = sqlite3_last_insert_rowid(c.db);
-    long long rank = 0;
-    for (const CString& word : r.keywords) {
-      if (!ok) break;
-      CString w = word;
-      w.Trim();
-      if (w.IsEmpty()) continue;
-      key.Bind(1, number);
-      key.Bind(2, w);
-      key.Bind(3, rank++);
-      ok = key.Step() == SQLITE_DONE;
-      key.Reset();
+  return InTransaction(folder, error, [&](sqlite3* db, CString* workError) {
+    if (!Exec(db, "DELETE FROM KeyWord; DELETE FROM LogoDef;", workError)) return false;
+    Statement add(db, "INSERT INTO LogoDef(FileName, Pos) VALUES(?1, ?2)");
+    Statement key(db, "INSERT INTO KeyWord(NoLogo, Key, Options) VALUES(?1, ?2, ?3)");
+    if (!add.ok() || !key.ok()) return Failed(db, workError);
+    for (const LogoRecord& r : records) {
+      add.Bind(1, RecordedName(folder, r.groupName));
+      add.Bind(2, r.position);
+      if (add.Step() != SQLITE_DONE) return Failed(db, workError);
+      add.Reset();
+      if (!InsertKeywords(db, key, sqlite3_last_insert_rowid(db), r.keywords, workError)) return false;
     }
-  }
-  if (!ok) {
-    if (error && error->IsEmpty()) *error = ErrorText(c.db);
-    Exec(c.db, "ROLLBACK", nullptr);
-    return -1;
-  }
-  return Exec(c.db, "COMMIT", error) ? 0 : -1;
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------- CRSKeyWord
@@ -372,15 +307,7 @@ LogoFilter BuildLogoFilter(const std::vector<CString>& criteria, bool similar, b
     const std::string p = "?" + std::to_string(n++);
     words += similar ? "NoLogo IN (SELECT NoLogo FROM KeyWord WHERE Key LIKE " + p + " ESCAPE '\\')"
                      : "NoLogo IN (SELECT NoLogo FROM KeyWord WHERE Key=" + p + ")";
-    if (similar) {
-      CString escaped = word;
-      escaped.Replace("\\", "\\\\");
-      escaped.Replace("%", "\\%");
-      escaped.Replace("_", "\\_");
-      f.params.push_back("%" + escaped + "%");
-    } else {
-      f.params.push_back(word);
-    }
+    f.params.push_back(similar ? ContainsPattern(word) : word);
   }
   f.sql = "(" + words + ")";
   if (!prefixes.empty()) {
@@ -452,17 +379,8 @@ int CRSKeyWord::FindLogoNumbers(const std::vector<CString>& criteria,
     for (const CString& w : words) {
       if (!cond.empty()) cond += " OR ";
       const std::string p = "?" + std::to_string(n++);
-      if (similar) {
-        CString escaped = w;
-        escaped.Replace("\\", "\\\\");
-        escaped.Replace("%", "\\%");
-        escaped.Replace("_", "\\_");
-        cond += "Key LIKE " + p + " ESCAPE '\\'";
-        params.push_back("%" + escaped + "%");
-      } else {
-        cond += "Key=" + p;
-        params.push_back(w);
-      }
+      cond += similar ? "Key LIKE " + p + " ESCAPE '\\'" : "Key=" + p;
+      params.push_back(similar ? ContainsPattern(w) : w);
     }
     std::string sql = "SELECT NoLogo FROM KeyWord WHERE (" + cond + ")";
     if (!prefixes.empty()) {

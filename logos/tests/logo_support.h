@@ -2,6 +2,8 @@
 // groups written to a scratch folder, and the bytes of files.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +46,23 @@ inline std::unique_ptr<CLogo> MakeGroup(int n) {
   return g;
 }
 
+inline CString Str(const std::filesystem::path& p) { return CString(p.string().c_str()); }
+
+// Writes a group file of MakeGroup logos whose keywords are given per logo
+// (making its folder when missing).
+inline void WriteKeywordGroup(const std::filesystem::path& path,
+                              const std::vector<std::vector<std::string>>& keywords) {
+  std::filesystem::create_directories(path.parent_path());
+  auto g = MakeGroup(static_cast<int>(keywords.size()));
+  for (const auto& words : keywords) {
+    g->InsertKeywordCount(-1, static_cast<int>(words.size()));
+    std::vector<CString> w;
+    for (const std::string& s : words) w.push_back(CString::FromUtf8(s));
+    if (!w.empty()) g->InsertKeywords(-1, w);
+  }
+  ASSERT_TRUE(g->SaveGroupFile(Str(path), true)) << path;
+}
+
 inline std::vector<BYTE> FileBytes(const std::filesystem::path& p) {
   std::vector<BYTE> out;
   if (FILE* f = std::fopen(p.c_str(), "rb")) {
@@ -66,7 +85,5 @@ inline int IntAt(const std::vector<BYTE>& b, std::size_t offset) {
   std::memcpy(&v, b.data() + offset, sizeof v);
   return v;
 }
-
-inline CString Str(const std::filesystem::path& p) { return CString(p.string().c_str()); }
 
 }  // namespace logotest

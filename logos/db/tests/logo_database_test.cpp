@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,46 @@ TEST_F(LogoDatabaseTest, ARebuildReplacesEveryRowInOneGo) {
   ASSERT_EQ(0, logos::ReplaceLogoRecords(folder, {}, &error));
   EXPECT_TRUE(LogoDefRows(folder).empty());
   EXPECT_EQ(-1, logos::ReplaceLogoRecords(folder + "/no/such/folder", records, &error));
+}
+
+// A change that fails half way (here a trigger refuses the keyword "Refus")
+// leaves every row as it was and says why.
+TEST_F(LogoDatabaseTest, AChangeThatFailsHalfWayLeavesTheDatabaseAsItWas) {
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(SQLITE_OK, sqlite3_open(logos::LogoDatabasePath(folder).GetString(), &db));
+    ASSERT_EQ(SQLITE_OK, sqlite3_exec(db,
+                                      "CREATE TRIGGER NoRefus BEFORE INSERT ON KeyWord WHEN NEW.Key='Refus'"
+                                      " BEGIN SELECT RAISE(ABORT, 'word refused'); END;",
+                                      nullptr, nullptr, nullptr));
+    sqlite3_close(db);
+  }
+  const std::vector<std::string> before = LogoDefRows(folder);
+  const int keywordsBefore = KeywordRowCount(folder);
+  struct Case {
+    const char* what;
+    std::function<int(CString*)> change;
+  };
+  const Case cases[] = {
+      {"an insertion that shifts the later logos",
+       [&](CString* e) { return logos::AddLogoToDatabase(folder, "a.pic", 1, Words({"Lune", "Refus"}), true, e); }},
+      {"a rebuild from the group files",
+       [&](CString* e) {
+         return logos::ReplaceLogoRecords(folder, {{"c.pic", 1, Words({"Soleil"})}, {"c.pic", 2, Words({"Refus"})}},
+                                          e);
+       }},
+  };
+  for (const Case& c : cases) {
+    CString error;
+    EXPECT_EQ(-1, c.change(&error)) << c.what;
+    EXPECT_NE(error.str().find("word refused"), std::string::npos) << c.what << ": " << error.str();
+    EXPECT_EQ(before, LogoDefRows(folder)) << c.what;
+    EXPECT_EQ(keywordsBefore, KeywordRowCount(folder)) << c.what;
+  }
+  // The database is not left locked: the next change goes through.
+  CString error;
+  EXPECT_EQ(0, logos::DeleteLogoRecords(folder, "a.pic", 2, &error)) << error.str();
+  EXPECT_EQ((std::vector<std::string>{"a.pic:1", "sub/b.pic:1", "sub/b.pic:2"}), LogoDefRows(folder));
 }
 
 TEST(LogoDatabase, LongKeysAreCutTo255Characters) {

@@ -1,0 +1,32 @@
+#include "logos/db/sqlite_support.h"
+
+namespace logos::sqlite_support {
+
+CString ErrorText(sqlite3* db) {
+  return db ? CString(sqlite3_errmsg(db)) : CString("out of memory");
+}
+
+bool Exec(sqlite3* db, const char* sql, CString* error) {
+  char* message = nullptr;
+  if (sqlite3_exec(db, sql, nullptr, nullptr, &message) == SQLITE_OK) return true;
+  if (error) *error = message ? CString(message) : ErrorText(db);
+  sqlite3_free(message);
+  return false;
+}
+
+sqlite3* OpenWithSchema(const CString& path, int flags, const char* schema, CString* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.GetString(), &db, flags, nullptr) != SQLITE_OK) {
+    if (error) *error = ErrorText(db);
+    sqlite3_close(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 2000);
+  if (!Exec(db, schema, error)) {
+    sqlite3_close(db);
+    return nullptr;
+  }
+  return db;
+}
+
+}  // namespace logos::sqlite_support
