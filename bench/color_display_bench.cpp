@@ -13,23 +13,13 @@
 #include <vector>
 
 #include "color/color_match.h"
+#include "color/tests/gamma_profile.h"
 
 namespace {
 
 std::string Profile() {
-  static const std::string path = [] {
-    const std::string p = (std::filesystem::temp_directory_path() / "pavrino_bench_monitor.icc").string();
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.66, 0.32, 1.0}, {0.29, 0.61, 1.0}, {0.15, 0.07, 1.0}};
-    cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE h = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsSaveProfileToFile(h, p.c_str());
-    cmsCloseProfile(h);
-    cmsFreeToneCurve(curve);
-    return p;
-  }();
+  static const std::string path = pavrino::testing::WriteGammaProfile(
+      std::filesystem::temp_directory_path() / "pavrino_bench_monitor.icc", 1.8);
   return path;
 }
 

@@ -26,6 +26,7 @@
 #include "raster/raster_settings.h"
 #include "view/color_profile.h"
 #include "view/tests/view_test_support.h"
+#include "color/tests/gamma_profile.h"
 
 namespace pavrino::app::testing {
 namespace {
@@ -35,17 +36,7 @@ namespace fs = std::filesystem;
 // A display profile with sRGB primaries and a linear response: every mid
 // tone is shown darker, black and white stay.
 fs::path LinearProfile(const fs::path& dir) {
-  const fs::path path = dir / "linear.icc";
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsToneCurve* curves[3] = {linear, linear, linear};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsSaveProfileToFile(p, path.string().c_str());
-  cmsCloseProfile(p);
-  cmsFreeToneCurve(linear);
-  return path;
+  return pavrino::testing::WriteGammaProfile(dir / "linear.icc", 1.0);
 }
 
 void TypeFileName(QFileDialog* dlg, const fs::path& file) {

@@ -8,23 +8,14 @@
 #include <vector>
 
 #include "color/color_match.h"
+#include "color/tests/gamma_profile.h"
 
 namespace {
 
 // A display profile with sRGB primaries and a linear (gamma 1) response.
 std::string LinearProfile()
 {
-    const std::string path = (std::filesystem::path(PAVRINO_TEST_OUTPUT) / "linear.icc").string();
-    cmsCIExyY white;
-    cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-    cmsToneCurve* curves[3] = {linear, linear, linear};
-    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsSaveProfileToFile(p, path.c_str());
-    cmsCloseProfile(p);
-    cmsFreeToneCurve(linear);
-    return path;
+    return pavrino::testing::WriteGammaProfile(std::filesystem::path(PAVRINO_TEST_OUTPUT) / "linear.icc", 1.0);
 }
 
 TEST(ColorMatch, MonitorProfileChangesTheShownColours)

@@ -14,6 +14,7 @@
 #include "document/doc.h"
 #include "view/color_profile.h"
 #include "view/view.h"
+#include "color/tests/gamma_profile.h"
 
 namespace {
 
@@ -22,17 +23,7 @@ namespace fs = std::filesystem;
 // A display profile with sRGB primaries and the given response (gamma).
 std::string GammaProfile(const std::string& name, double gamma) {
   fs::create_directories(PAVRINO_TEST_OUTPUT);
-  const std::string path = (fs::path(PAVRINO_TEST_OUTPUT) / name).string();
-  cmsCIExyY white;
-  cmsWhitePointFromTemp(&white, 6504);
-  const cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, gamma);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsSaveProfileToFile(p, path.c_str());
-  cmsCloseProfile(p);
-  cmsFreeToneCurve(curve);
-  return path;
+  return pavrino::testing::WriteGammaProfile(fs::path(PAVRINO_TEST_OUTPUT) / name, gamma);
 }
 
 struct SwitchScope {
