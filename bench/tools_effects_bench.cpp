@@ -122,8 +122,18 @@ void BM_DistortionRelease(benchmark::State& state) {
     scene.view->OnDraw(&dc);
   }
   state.counters["nodes"] = 50000;
+  state.counters["threads"] = DrawingThreads();
 }
 BENCHMARK(BM_DistortionRelease)->Unit(benchmark::kMillisecond);
+
+// The same on the given number of drawing threads (the caller's included).
+void BM_DistortionReleaseOnThreads(benchmark::State& state) {
+  const int before = DrawingThreads();
+  SetDrawingThreads(static_cast<int>(state.range(0)));
+  BM_DistortionRelease(state);
+  SetDrawingThreads(before);
+}
+BENCHMARK(BM_DistortionReleaseOnThreads)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
 // Presses on the corner, moves it `out` pixels on odd releases and `back`
 // on even ones, and times the release and the repaint of what it
@@ -152,6 +162,7 @@ void ReleaseByMouse(benchmark::State& state, int out, int back) {
   }
   state.counters["nodes"] = 50000;
   state.counters["repainted_share"] = k ? static_cast<double>(painted) / k / (1920.0 * 1080.0) : 0.0;
+  state.counters["threads"] = DrawingThreads();
 }
 
 // The release as the window sees it: the corner dragged by two pixels

@@ -27,7 +27,17 @@ QPointF DCImpl::toDevF(double x, double y) const {
 QPoint DCImpl::toDev(int x, int y) const {
   // Device coordinates are kept within +-2^30 so that no later step overflows.
   const QPointF p = toDevF(x, y);
-  auto c = [](double v) { return static_cast<int>(std::clamp(std::llround(v), -(1LL << 30), 1LL << 30)); };
+  // Rounds halves away from zero, as llround does, without the library
+  // call: marks and rings place two corners each, by the ten thousand.
+  auto round = [](double v) -> long long {
+    if (!(std::abs(v) < 0x1p52)) return std::llround(v);
+    long long t = static_cast<long long>(v);  // toward zero
+    const double f = v - static_cast<double>(t);  // exact
+    if (f >= 0.5) ++t;
+    else if (f <= -0.5) --t;
+    return t;
+  };
+  auto c = [&](double v) { return static_cast<int>(std::clamp(round(v), -(1LL << 30), 1LL << 30)); };
   return {c(p.x()), c(p.y())};
 }
 

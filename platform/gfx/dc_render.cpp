@@ -514,8 +514,7 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, cons
   if (!kept) return false;
   if (kept->pixels.empty()) return true;
   d.surface->runPendingWork();
-  RasterJob job;
-  PixelStamp& st = job.stamp;
+  PixelStamp st;
   st.pixels = &kept->pixels;
   st.dx = f.keptBox.left();
   st.dy = f.keptBox.top();
@@ -523,9 +522,8 @@ bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, cons
   st.gapColor = rop2(rop, toRgb(d.st.bkColor), 0);
   const QRect placed = kept->box.translated(st.dx, st.dy);
   st.box = gfx_raster::Clip{placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1};
-  job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
-  job.clip = gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1};
-  d.surface->queue.push(std::move(job), targetOf(img));
+  d.surface->queue.pushStamp(st, gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1},
+                             targetOf(img));
   d.touched(placed & limit);
   return true;
 }

@@ -806,6 +806,17 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
   if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
 }
 
+void DrawQueue::pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target) {
+  if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
+  m_target = target;
+  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
+  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
+  Queued& queued = m_jobs.emplace_back();
+  queued.clip = clip;
+  queued.stamp = stamp;
+  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+}
+
 void DrawQueue::place() {
   waitForTraces();
   // The coverage of each shape not traced yet (each was looked up in the

@@ -126,6 +126,10 @@ class DrawQueue {
   void* keep(const void* data, std::size_t bytes);
   // With `pixels`, the job is a stamp of them, kept until it is painted.
   void push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels = nullptr);
+  // Queues a stamp of pixels kept elsewhere (they must outlive the flush),
+  // painted under `clip`: what push does for such a job, without building
+  // one. Rings and handles come by the thousand.
+  void pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.
   void flush();
 

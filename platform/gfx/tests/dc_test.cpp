@@ -388,6 +388,57 @@ TEST(DcMapping, LogicalToDeviceConversions) {
   }
 }
 
+// Device places round halves away from zero, on both sides of the origin
+// and for either sign of the scale, and are held within +-2^30.
+TEST(DcMapping, DevicePlacesRoundHalvesAwayFromZero) {
+  struct Case {
+    int windowExt, viewportExt, viewportOrg;
+    POINT logical, device;
+  } cases[] = {
+      {2, 1, 0, {1, 3}, {1, 2}},        // 0.5, 1.5
+      {2, 1, 0, {-1, -3}, {-1, -2}},    // -0.5, -1.5
+      {4, 1, 0, {-1, 1}, {0, 0}},       // -0.25, 0.25
+      {4, 3, 0, {-1, 1}, {-1, 1}},      // -0.75, 0.75
+      {2, -1, 0, {1, -5}, {-1, 3}},     // -0.5, 2.5
+      {2, 1, -3, {1, 5}, {-3, -1}},     // -2.5, -0.5
+      {3, 1, 0, {-2, 4}, {-1, 1}},      // -0.67, 1.33
+      {1, 1000, 0, {2000000, -2000000}, {1 << 30, -(1 << 30)}},
+  };
+  for (const Case& c : cases) {
+    QImage img = makeImage(4, 4, 0);
+    auto dc = CreateImageDC(&img);
+    dc->SetMapMode(MM_ANISOTROPIC);
+    dc->SetWindowExt(c.windowExt, c.windowExt);
+    dc->SetViewportExt(c.viewportExt, c.viewportExt);
+    dc->SetViewportOrg(c.viewportOrg, c.viewportOrg);
+    POINT p = c.logical;
+    dc->LPtoDP(&p);
+    EXPECT_EQ(p.x, c.device.x) << c.logical.x << " over " << c.windowExt;
+    EXPECT_EQ(p.y, c.device.y) << c.logical.y << " over " << c.windowExt;
+  }
+  // Every place of a sweep over awkward scales agrees with the library's
+  // rounding of the same quotient.
+  for (int wext : {3, 7, 10, 16, 254}) {
+    for (int vext : {1, -2, 5, 96}) {
+      QImage img = makeImage(4, 4, 0);
+      auto dc = CreateImageDC(&img);
+      dc->SetMapMode(MM_ANISOTROPIC);
+      dc->SetWindowExt(wext, wext);
+      dc->SetViewportExt(vext, vext);
+      dc->SetWindowOrg(5, 5);
+      dc->SetViewportOrg(11, 11);
+      for (int x = -600; x <= 600; ++x) {
+        POINT p{x, -x};
+        dc->LPtoDP(&p);
+        const double dx = static_cast<double>(x - 5) * vext / wext + 11;
+        const double dy = static_cast<double>(-x - 5) * vext / wext + 11;
+        ASSERT_EQ(p.x, std::llround(dx)) << x << " " << wext << " " << vext;
+        ASSERT_EQ(p.y, std::llround(dy)) << -x << " " << wext << " " << vext;
+      }
+    }
+  }
+}
+
 TEST(DcMapping, ExtentsAreIgnoredInFixedModesAndZeroExtentsRefused) {
   QImage img = makeImage(4, 4, 0);
   auto dc = CreateImageDC(&img);
