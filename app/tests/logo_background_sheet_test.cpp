@@ -383,9 +383,17 @@ TEST(LogoBackground, PaintsOnlyWhenTheDefinitionHasABackground) {
       EXPECT_EQ(logos::PaintLogoBackground(dc.get(), CRect(10, 5, 50, 35), c.d), c.painted);
     }
     EXPECT_EQ(image.pixel(5, 20), grey) << "outside the rectangle";
-    if (c.top) EXPECT_EQ(image.pixel(30, 5), c.top) << c.d.v[1];
-    if (c.bottom) EXPECT_EQ(image.pixel(30, 34), c.bottom) << c.d.v[1];
-    if (c.left) EXPECT_EQ(image.pixel(10, 20), c.left) << c.d.v[1];
-    if (c.right) EXPECT_EQ(image.pixel(49, 20), c.right) << c.d.v[1];
+    if (c.top) {
+      EXPECT_EQ(image.pixel(30, 5), c.top) << c.d.v[1];
+    }
+    if (c.bottom) {
+      EXPECT_EQ(image.pixel(30, 34), c.bottom) << c.d.v[1];
+    }
+    if (c.left) {
+      EXPECT_EQ(image.pixel(10, 20), c.left) << c.d.v[1];
+    }
+    if (c.right) {
+      EXPECT_EQ(image.pixel(49, 20), c.right) << c.d.v[1];
+    }
   }
 }

@@ -63,7 +63,9 @@ TEST(GlazmorExport, AnEmptyListCreatesNoFileAndAFailedWriteKeepsTheOldOne) {
   fs::permissions(fs::path(PAVRINO_TEST_OUTPUT), fs::perms::owner_write, fs::perm_options::remove);
   const bool written = logos::WriteGlazmorExport(file, {Row("1", "2", "3", "4")});
   fs::permissions(fs::path(PAVRINO_TEST_OUTPUT), fs::perms::owner_write, fs::perm_options::add);
-  if (!written) EXPECT_EQ("old", ReadAll(file));  // (root may write anyway)
+  if (!written) {  // (root may write anyway)
+    EXPECT_EQ("old", ReadAll(file));
+  }
   fs::remove(file);
 }
 
