@@ -93,12 +93,6 @@ const std::vector<CommandId>& RasterToolCommands() {
   return ids;
 }
 
-bool HasLiveImage(const SDoc& doc) {
-  for (SElem* e : doc.m_elements)
-    if (e->IsBitmap() && !e->m_erased) return true;
-  return false;
-}
-
 void DeclareRasterToolCommands() {
   for (CommandId id : RasterToolCommands()) Router().Declare(id);
   EnsureRasterToolsRegistered();
@@ -132,7 +126,7 @@ void InstallRasterToolCommands(CChildFrame* child) {
     child->OnUpdate(c.id, [child, c](CmdUI& ui) {
       if (c.needsImage) {
         SDoc* doc = DocumentOf(child);
-        ui.Enable(doc && HasLiveImage(*doc));
+        ui.Enable(doc && doc->HasBitmap());
       }
       ui.SetCheck(GetCurrentToolId() == kToolFlipBmp && FlipTool().m_mode == c.mode);
     });

@@ -9,8 +9,6 @@
 
 #include "app/command_router.h"
 
-class SDoc;
-
 namespace pavrino::app {
 
 class CChildFrame;
@@ -28,8 +26,6 @@ inline constexpr CommandId kImageBlackWhite = 33233;
 
 // The commands, in menu order.
 const std::vector<CommandId>& RasterToolCommands();
-// True when the drawing holds a picture not erased (selection plays no part).
-bool HasLiveImage(const SDoc& doc);
 
 // Declares the commands and connects the picture tools to the program's windows.
 void DeclareRasterToolCommands();

@@ -230,7 +230,7 @@ void InstallRetouchCommands(CChildFrame* child) {
     child->OnUpdate(id, [child, m = mode](CmdUI& ui) {
       SViewWidget* w = child->DrawingView();
       SDoc* doc = w ? w->View().GetDocument() : nullptr;
-      ui.Enable(doc && HasLiveImage(*doc));
+      ui.Enable(doc && doc->HasBitmap());
       ui.SetCheck(GetCurrentToolId() == kToolRetouch && RetouchTool().Mode() == m);
     });
   }
