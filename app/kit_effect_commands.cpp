@@ -21,23 +21,6 @@ namespace {
 constexpr UINT kStrSelectImage = 2557;
 constexpr UINT kStrUndoTransformation = 61449;
 
-
-struct ToolMode {
-  CommandId id;
-  int tool;
-  int mode;
-};
-constexpr ToolMode kToolModes[] = {
-    {33120, kToolTransBmp, SToolTransBmp::kModeColourResolution},
-    {33129, kToolTransBmp, SToolTransBmp::kModePosterise},
-    {33130, kToolModifColorBmp, SToolModifColorBmp::kModeTint},
-    {33132, kToolModifColorBmp, SToolModifColorBmp::kModeIntensityDetect},
-};
-
-int& ModeOf(int tool) {
-  return tool == kToolTransBmp ? TransBmpTool().m_mode : ModifColorBmpTool().m_mode;
-}
-
 // A menu effect on the topmost selected image: its dialog, then the
 // operation as one undo step (the image is kept whatever the image-undo
 // setting, since nothing else would bring it back).
@@ -81,7 +64,6 @@ void DeclareKitEffectCommands() {
   };
   for (const kit::Description& d : kit::Descriptions())
     if (d.command) Router().Declare(d.command);
-  for (const ToolMode& c : kToolModes) Router().Declare(c.id);
 }
 
 void InstallKitEffectCommands(CChildFrame* child) {
@@ -89,15 +71,6 @@ void InstallKitEffectCommands(CChildFrame* child) {
     if (!d.command) continue;
     child->OnCommand(d.command, [child, &d] { RunMenuEffect(child, d); });
     child->OnUpdate(d.command, [](CmdUI& ui) { ui.Enable(true); });
-  }
-  for (const ToolMode& c : kToolModes) {
-    child->OnCommand(c.id, [child, c] {
-      SViewWidget* w = child->DrawingView();
-      if (!w) return;
-      SetCurrentTool(&w->View(), nullptr, c.tool, TRUE);
-      ModeOf(c.tool) = c.mode;
-    });
-    child->OnUpdate(c.id, [c](CmdUI& ui) { ui.SetCheck(GetCurrentToolId() == c.tool && ModeOf(c.tool) == c.mode); });
   }
 }
 

@@ -1,6 +1,6 @@
 // The word effects: Bitmap-menu distortions, 3-D and special effects run on
-// the selected image, the colour modes of the picture tools, and the colour
-// count asked before a colour picture is traced.
+// the selected image, and the colour count asked before a colour picture is
+// traced.
 #pragma once
 
 namespace pavrino::app {

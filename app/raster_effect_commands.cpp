@@ -17,6 +17,10 @@ constexpr CommandId kSpecialEffects = 33139;
 constexpr CommandId kPaintEffect = 33220;
 constexpr CommandId kColourAdjustment = 33133;
 constexpr CommandId kNegative = 33131;
+constexpr CommandId kColourResolution = 33120;
+constexpr CommandId kPosterise = 33129;
+constexpr CommandId kTint = 33130;
+constexpr CommandId kIntensityDetect = 33132;
 
 struct ToolMode {
   CommandId id;
@@ -30,6 +34,10 @@ constexpr ToolMode kCommands[] = {
     {kPaintEffect, kToolModifColorBmp, SToolModifColorBmp::kModePaintEffect, true},
     {kColourAdjustment, kToolModifColorBmp, SToolModifColorBmp::kModeColourAdjustment, false},
     {kNegative, kToolModifColorBmp, SToolModifColorBmp::kModeNegative, false},
+    {kColourResolution, kToolTransBmp, SToolTransBmp::kModeColourResolution, false},
+    {kPosterise, kToolTransBmp, SToolTransBmp::kModePosterise, false},
+    {kTint, kToolModifColorBmp, SToolModifColorBmp::kModeTint, false},
+    {kIntensityDetect, kToolModifColorBmp, SToolModifColorBmp::kModeIntensityDetect, false},
 };
 
 int& ModeOf(int tool) {
