@@ -82,14 +82,6 @@ void InstallDialogs() {
     *channel = dlg.GetChannel();
     return true;
   };
-  auto& family = rastertool::GetHooks();
-  if (!family.waitCursor)
-    family.waitCursor = [](bool on) {
-      if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-      else
-        QApplication::restoreOverrideCursor();
-    };
 }
 
 }  // namespace
