@@ -28,11 +28,7 @@ SDoc* DrawingOf(CChildFrame* child) {
 bool IsLiveSelectedImage(SElem* e) { return e && e->IsBitmap() && !e->m_erased && e->IsSelected(); }
 
 // The topmost selected live image.
-EBitmap* TopSelectedImage(SDoc& doc) {
-  for (auto it = doc.m_elements.rbegin(); it != doc.m_elements.rend(); ++it)
-    if (IsLiveSelectedImage(*it)) return static_cast<EBitmap*>(*it);
-  return nullptr;
-}
+EBitmap* TopSelectedImage(SDoc& doc) { return static_cast<EBitmap*>(doc.GetSelectedBitmap()); }
 
 void Redraw(CChildFrame* child) {
   if (SViewWidget* v = child->DrawingView()) v->RedrawAll();

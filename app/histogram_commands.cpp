@@ -42,10 +42,7 @@ bool HasPicture(SElem* e) {
 
 bool AnyImageSelected(CChildFrame* child) {
   SDoc* d = DrawingOf(child);
-  if (!d) return false;
-  for (SElem* e : d->m_elements)
-    if (IsLiveSelectedImage(e)) return true;
-  return false;
+  return d && d->GetSelectedBitmap();
 }
 
 void MaskFilter(CChildFrame* child) {
