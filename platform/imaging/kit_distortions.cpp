@@ -4,22 +4,21 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/imaging/effect_pixels.h"
+
 namespace imaging {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using effect_pixels::kPi;
 
 // Every pixel (x, y) takes the source pixel f(x, y) gives (clamped to the
 // picture).
 template <typename F>
 bool Remap(RasterImage& image, F&& f) {
-  if (!image.IsAllocated()) return false;
-  if (image.BitsPerPixel() < 24 && !image.ChangeColorResolution(24)) return false;
+  if (!effect_pixels::MakeTrueColour(image)) return false;
   const int w = image.Width(), h = image.Height();
-  std::vector<COLORREF> src(static_cast<size_t>(w) * h);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) src[static_cast<size_t>(y) * w + x] = image.GetPixelColor(x, y);
+  const std::vector<COLORREF> src = effect_pixels::ReadAll(image);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       double sx = x, sy = y;

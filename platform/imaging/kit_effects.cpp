@@ -6,29 +6,16 @@
 #include <random>
 #include <vector>
 
+#include "platform/imaging/effect_pixels.h"
+
 namespace imaging {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-bool MakeTrueColour(RasterImage& image) {
-  if (!image.IsAllocated()) return false;
-  if (image.BitsPerPixel() >= 24) return true;
-  return image.ChangeColorResolution(24);
-}
-
-std::vector<COLORREF> ReadAll(const RasterImage& image) {
-  std::vector<COLORREF> px(static_cast<size_t>(image.Width()) * image.Height());
-  for (int y = 0; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x) px[static_cast<size_t>(y) * image.Width() + x] = image.GetPixelColor(x, y);
-  return px;
-}
-
-void WriteAll(RasterImage& image, const std::vector<COLORREF>& px) {
-  for (int y = 0; y < image.Height(); ++y)
-    for (int x = 0; x < image.Width(); ++x) image.SetPixelColor(x, y, px[static_cast<size_t>(y) * image.Width() + x]);
-}
+using effect_pixels::kPi;
+using effect_pixels::MakeTrueColour;
+using effect_pixels::ReadAll;
+using effect_pixels::WriteAll;
 
 // Applies f to every colour: to the palette of palette pictures, to each
 // pixel otherwise.

@@ -1,0 +1,37 @@
+// Pixel access shared by the picture effects that move or recount pixels:
+// the picture made true-colour first, and all its pixels read into one
+// row-major array of colours (rows as seen) and written back from one.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "platform/gfx/raster_image.h"
+
+namespace imaging::effect_pixels {
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// False when there is no picture or it cannot be made 24-bit; palette
+// pictures become 24-bit ones, deeper ones stay as they are.
+inline bool MakeTrueColour(RasterImage& image) {
+  if (!image.IsAllocated()) return false;
+  if (image.BitsPerPixel() >= 24) return true;
+  return image.ChangeColorResolution(24);
+}
+
+inline std::vector<COLORREF> ReadAll(const RasterImage& image) {
+  const int w = image.Width(), h = image.Height();
+  std::vector<COLORREF> px(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[static_cast<std::size_t>(y) * w + x] = image.GetPixelColor(x, y);
+  return px;
+}
+
+inline void WriteAll(RasterImage& image, const std::vector<COLORREF>& px) {
+  const int w = image.Width(), h = image.Height();
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image.SetPixelColor(x, y, px[static_cast<std::size_t>(y) * w + x]);
+}
+
+}  // namespace imaging::effect_pixels
