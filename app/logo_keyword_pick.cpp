@@ -1,15 +1,14 @@
 #include "app/logo_keyword_pick.h"
 
-#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cctype>
 
+#include "app/prompt_parts.h"
 #include "app/texts.h"
 #include "logos/db/logo_database.h"
 
@@ -76,17 +75,10 @@ CDlgKeywordPick::CDlgKeywordPick(QWidget* parent, const CString& folder, const s
     item->setCheckState(Contains(preset, k) ? Qt::Checked : Qt::Unchecked);
   }
 
-  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-  if (const QString cancel = Q(90205); !cancel.isEmpty()) buttons->button(QDialogButtonBox::Cancel)->setText(cancel);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(14, 8, 14, 14);
-  col->addWidget(new QLabel(Q(kStrKeywordList), this));
-  col->addWidget(list_, 1);
-  col->addWidget(new QLabel(Q(kStrKeywordNew), this));
-  col->addWidget(newWords_);
-  col->addWidget(buttons);
+  QVBoxLayout* col = PromptColumn(
+      this, {new QLabel(Q(kStrKeywordList), this), list_, new QLabel(Q(kStrKeywordNew), this), newWords_,
+             OkCancelRow(this)});
+  col->setStretchFactor(list_, 1);
 }
 
 void CDlgKeywordPick::accept() {
