@@ -8,9 +8,12 @@
 
 #include <cstdio>
 
+#include "app/logo_window_util.h"
 #include "app/texts.h"
 
 namespace pavrino::app {
+
+using logowin::T;
 
 namespace {
 
@@ -21,8 +24,6 @@ constexpr unsigned kStrByTelephone = 96903;
 constexpr unsigned kStrTelephoneCaption = 96904;
 constexpr unsigned kStrWholeGroup = 96905;
 constexpr unsigned kStrTotal = 96906;
-
-QString T(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 }  // namespace
 
@@ -55,10 +56,8 @@ double PurchaseTotal(const std::vector<SAchatLogo>& purchases) {
 std::vector<std::string> PurchaseLines(const std::vector<SAchatLogo>& purchases) {
   std::vector<std::string> lines;
   for (const SAchatLogo& p : purchases) {
-    std::string file = FromWindows1252(p.m_groupPath.str());
+    const std::string file = FromWindows1252(logowin::FileNamePart(p.m_groupPath).str());
     const std::string reference = FromWindows1252(p.m_reference.str());
-    const auto slash = file.find_last_of("/\\");
-    if (slash != std::string::npos) file = file.substr(slash + 1);
     char buf[512];
     if (p.m_wholeGroup)
       std::snprintf(buf, sizeof buf, "%s\t%s\t%s\t$%.2f", reference.c_str(), file.c_str(),

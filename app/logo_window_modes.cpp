@@ -10,6 +10,7 @@
 
 #include "app/logo_edit_helpers.h"
 #include "app/logo_window.h"
+#include "app/logo_window_util.h"
 #include "app/music_box.h"
 #include "app/texts.h"
 #include "logos/logo_group.h"
@@ -19,6 +20,7 @@
 namespace pavrino::app {
 
 using namespace logo_edit;
+using logowin::LeadingNumber;
 
 namespace {
 
@@ -36,19 +38,6 @@ void Play(const CString& file, bool loop) { SoundPlayer::Instance().Play(QOf(fil
 
 CString SoundOf(const CDlgNewLogo& w, int logo) {
   return logo >= 1 && logo <= static_cast<int>(w.m_sounds.size()) ? w.m_sounds[logo - 1] : CString();
-}
-
-int LeadingNumber(const QString& text) {
-  const std::string s = text.toStdString();
-  std::size_t i = 0;
-  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-  long long v = 0;
-  bool any = false;
-  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
-    any = true;
-    v = std::min<long long>(v * 10 + (s[i] - '0'), 1000000000LL);
-  }
-  return any ? static_cast<int>(v) : 0;
 }
 
 }  // namespace

@@ -56,20 +56,6 @@ void CDlgNewLogo::OnZoom() {
   InvalidateLogoArea();
 }
 
-namespace {
-
-// The copies typed in edit 3460 for the current logo (validation).
-int TypedCopies(const QString& text) {
-  int n = 0;
-  for (QChar c : text.trimmed()) {
-    if (!c.isDigit()) break;
-    n = n * 10 + c.digitValue();
-  }
-  return n;
-}
-
-}  // namespace
-
 // Validation shows the copies, the reference and the price of the logo reached.
 static void ShowValidationValues(CDlgNewLogo* w) {
   if (!w->IsChecked(CDlgNewLogo::IDC_VALIDATION) || !w->m_pLogo) return;
@@ -85,7 +71,7 @@ static void ShowValidationValues(CDlgNewLogo* w) {
 static void StoreTypedCopies(CDlgNewLogo* w) {
   if (!w->IsChecked(CDlgNewLogo::IDC_VALIDATION)) return;
   const std::size_t i = static_cast<std::size_t>(std::max(0, w->m_zoomLogo - 1));
-  if (i < w->m_copies.size()) w->m_copies[i] = TypedCopies(w->ControlText(CDlgNewLogo::IDC_COPIES));
+  if (i < w->m_copies.size()) w->m_copies[i] = LeadingNumber(w->ControlText(CDlgNewLogo::IDC_COPIES));
 }
 
 void CDlgNewLogo::OnNextPage() {

@@ -11,6 +11,7 @@
 
 #include "app/logo_keyword_dialog.h"
 #include "app/logo_keyword_upkeep.h"
+#include "app/logo_order.h"
 #include "app/logo_search_options.h"
 #include "app/logo_window.h"
 #include "app/logo_window_util.h"
@@ -76,8 +77,7 @@ void CDlgNewLogo::OnSearch() {
   dlg.m_purchaseList = m_purchases;
   const int answer = dlg.exec();
   m_purchases = dlg.m_purchaseList;
-  m_purchaseTotal = 0.0;
-  for (const SAchatLogo& item : m_purchases) m_purchaseTotal += item.m_wholeGroup ? item.m_groupPrice : item.m_logoPrice;
+  m_purchaseTotal = PurchaseTotal(m_purchases);
   UpdateData(false);
   m_needsRebuild = dlg.m_needsRebuild;
   if (m_needsRebuild) {

@@ -62,10 +62,8 @@ void CDlgNewLogo::ShowGroupControls(bool groupView) {
   ShowControl(IDC_GROUP_LIST, !groupView);
   ShowControl(IDC_FOLDER_LIST, !groupView);
   for (int i = IDC_COLLECTION_FIRST; i <= IDC_COLLECTION_OTHER; ++i) ShowControl(i, !groupView);
-  if (groupView) {
-    for (int id : kShopControls) ShowControl(id, false);
-  } else {
-    for (int id : kShopControls) ShowControl(id, false);
+  for (int id : kShopControls) ShowControl(id, false);
+  if (!groupView) {
     ShowControl(IDC_DB_UPDATE, m_dbUpkeep != 0);
     ShowControl(IDC_SEARCH, m_dbUpkeep != 0);
     SetChecked(IDC_ZOOM, false);

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +24,21 @@ inline CString FileNamePart(const CString& path) {
   const std::string& s = path.str();
   const auto pos = s.find_last_of("/\\");
   return pos == std::string::npos ? path : CString(s.substr(pos + 1));
+}
+
+// The number a box's text starts with (after blanks), 0 when none; bounded
+// so that a long row of digits cannot overflow.
+inline int LeadingNumber(const QString& text) {
+  const std::string s = text.toStdString();
+  std::size_t i = 0;
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  long long v = 0;
+  bool any = false;
+  for (; i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); ++i) {
+    any = true;
+    v = std::min<long long>(v * 10 + (s[i] - '0'), 1000000000LL);
+  }
+  return any ? static_cast<int>(v) : 0;
 }
 
 }  // namespace pavrino::app::logowin

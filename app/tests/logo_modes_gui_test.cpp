@@ -272,6 +272,31 @@ TEST(LogoValidation, MarksAndCopiesFollowTheLogoShownAndResetWritesTheDefaults) 
   EXPECT_EQ(after.backgrounds[3].v[0], 0);
 }
 
+TEST(LogoValidation, CopiesKeptForALogoAreReadAsTheCopiesBoxReadsThem) {
+  LogoWindowFixture w("logo_validation_copies");
+  w.MakeThreeGroups();
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
+    ASSERT_EQ(d.m_zoomLogo, 1);
+    auto* copies = qobject_cast<QLineEdit*>(d.Control(CDlgNewLogo::IDC_COPIES));
+    const struct {
+      const char* typed;
+      int expected;
+    } cases[] = {{" 7 copies", 7}, {"x", 0}, {"123456789012", 1000000000}};
+    for (const auto& c : cases) {
+      const std::size_t logo = static_cast<std::size_t>(d.m_zoomLogo - 1);
+      copies->selectAll();
+      QTest::keyClicks(copies, c.typed);
+      EXPECT_EQ(d.m_copiesValue, c.expected) << c.typed;
+      PressButton(d, CDlgNewLogo::IDC_NEXT_PAGE);
+      ASSERT_EQ(static_cast<std::size_t>(d.m_zoomLogo), logo + 2);
+      EXPECT_EQ(d.m_copies[logo], c.expected) << c.typed;
+    }
+    PressButton(d, CDlgNewLogo::IDC_VALIDATION);
+  });
+}
+
 TEST(LogoPrinting, MarkedLogosPrintFittedAndCentredOneJobEachInTheirCopies) {
   LogoWindowFixture w("logo_print_fit");
   w.MakeThreeGroups();
