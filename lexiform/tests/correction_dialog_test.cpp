@@ -87,6 +87,32 @@ TEST_F(CorrectionDialogTest, ReplaceAllIgnoreAndIgnoreAll) {
   }
 }
 
+// The word shown after an elided article is the word itself, so "Replace
+// all" and "Ignore all" must reach its later uses, with or without an
+// article before them.
+TEST_F(CorrectionDialogTest, ReplaceAllAndIgnoreAllReachElidedUses) {
+  struct Case {
+    const char* text;
+    const char* button;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"l'ortografe et l'ortografe", "replaceAll", "l'orthographe et l'orthographe"},
+      {"l'ortografe et l'ortografe", "ignoreAll", "l'ortografe et l'ortografe"},
+      {"l'ortografe puis ortografe", "replaceAll", "l'orthographe puis orthographe"},
+      {"ortografe puis d'ortografe", "replaceAll", "orthographe puis d'orthographe"},
+      {"ortografe puis d\x92ortografe", "ignoreAll", "ortografe puis d\x92ortografe"},
+  };
+  for (const Case& c : cases) {
+    CorrectionDialog d(speller, c.text);
+    ASSERT_EQ(U(d.CurrentWord()), "ortografe") << c.text;
+    Pick(d, "orthographe");
+    Click(d, c.button);
+    EXPECT_EQ(U(d.CurrentWord()), "") << c.text << " / " << c.button;
+    EXPECT_EQ(U(d.Text()), U(CString(c.expected))) << c.text << " / " << c.button;
+  }
+}
+
 TEST_F(CorrectionDialogTest, AddedWordIsAcceptedAndKept) {
   CorrectionDialog d(speller, "Zorbiflux et Zorbiflux");
   EXPECT_EQ(U(d.CurrentWord()), "Zorbiflux");

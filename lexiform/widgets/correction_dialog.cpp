@@ -92,20 +92,24 @@ void CorrectionDialog::FindNext() {
     again = false;
     for (const WordSpan& w : WordsOf(m_text)) {
       if (w.start < m_scan) continue;
-      const CString word = m_text.Mid(w.start, w.length);
-      if (m_ignored.count(Key(word)) || m_speller.Check(word)) continue;
+      const CString whole = m_text.Mid(w.start, w.length);
+      if (m_speller.Check(whole)) continue;
+      // After an elided article ("l'", "qu'") only the word itself is wrong,
+      // and "Ignore all" and "Replace all" know it by that word alone.
+      WordSpan bad = w;
+      int apostrophe = whole.Find('\'');
+      if (apostrophe < 0) apostrophe = whole.Find('\x92');
+      if (apostrophe > 0 && (apostrophe <= 2 || m_speller.Check(whole.Left(apostrophe + 1))))
+        bad = {w.start + apostrophe + 1, w.length - apostrophe - 1};
+      const CString word = m_text.Mid(bad.start, bad.length);
+      if (m_ignored.count(Key(word))) continue;
       if (auto it = m_replaceAll.find(Key(word)); it != m_replaceAll.end()) {
-        m_text = m_text.Left(w.start) + it->second + m_text.Mid(w.start + w.length);
-        m_scan = w.start + it->second.GetLength();
+        m_text = m_text.Left(bad.start) + it->second + m_text.Mid(bad.start + bad.length);
+        m_scan = bad.start + it->second.GetLength();
         again = true;  // the words after it moved
         break;
       }
-      m_word = w;
-      // After an elided article ("l'", "qu'") only the word itself is wrong.
-      int apostrophe = word.Find('\'');
-      if (apostrophe < 0) apostrophe = word.Find('\x92');
-      if (apostrophe > 0 && (apostrophe <= 2 || m_speller.Check(word.Left(apostrophe + 1))))
-        m_word = {w.start + apostrophe + 1, w.length - apostrophe - 1};
+      m_word = bad;
       break;
     }
   }
