@@ -1,7 +1,10 @@
 #include "lexiform/speller.h"
 
 #include <hunspell.hxx>
+#include <iconv.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -49,6 +52,41 @@ bool DecodeUtf8(const std::string& s, std::u32string* out) {
     i += 1 + extra;
   }
   return true;
+}
+
+// Converts between two encodings iconv knows; false when a character has no
+// place in the target or the input is not well formed.
+bool Convert(const std::string& in, const char* to, const char* from, std::string* out) {
+  iconv_t cd = iconv_open(to, from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string result;
+  std::string input(in);
+  char* src = input.data();
+  std::size_t left = input.size();
+  char buffer[256];
+  bool ok = true;
+  while (left > 0) {
+    char* dst = buffer;
+    std::size_t room = sizeof buffer;
+    const std::size_t done = iconv(cd, &src, &left, &dst, &room);
+    result.append(buffer, static_cast<std::size_t>(dst - buffer));
+    if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+      ok = false;
+      break;
+    }
+  }
+  iconv_close(cd);
+  if (ok) *out = std::move(result);
+  return ok;
+}
+
+// The name iconv knows for the encoding a dictionary's SET line gives;
+// empty for UTF-8.
+std::string IconvName(std::string encoding) {
+  for (char& c : encoding) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (encoding == "UTF-8" || encoding == "UTF8") return {};
+  if (encoding.rfind("MICROSOFT-", 0) == 0) encoding.erase(0, 10);
+  return encoding;
 }
 
 // The word for Hunspell: UTF-8, typographic apostrophes made plain.
@@ -143,18 +181,43 @@ Speller::~Speller() = default;
 bool Speller::Open(const std::string& language, const std::filesystem::path& folder,
                    const std::filesystem::path& dictionaries) {
   m_hunspell.reset();
+  m_encoding.clear();
   m_userWords.clear();
   m_folder = folder;
   const auto base = FindDictionary(language, dictionaries);
   if (base.empty()) return false;
   m_hunspell = std::make_unique<Hunspell>((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
+  m_encoding = IconvName(m_hunspell->get_dict_encoding());
   LoadUserWords();
   return true;
 }
 
+bool Speller::ToDictionary(const std::string& utf8, std::string* out) const {
+  if (m_encoding.empty()) {
+    *out = utf8;
+    return true;
+  }
+  return Convert(utf8, m_encoding.c_str(), "UTF-8", out);
+}
+
+bool Speller::FromDictionary(const std::string& word, std::string* utf8) const {
+  if (m_encoding.empty()) {
+    *utf8 = word;
+    return true;
+  }
+  return Convert(word, "UTF-8", m_encoding.c_str(), utf8);
+}
+
+void Speller::AddToDictionary(const std::string& utf8) {
+  std::string word;
+  if (m_hunspell && ToDictionary(utf8, &word)) m_hunspell->add(word);
+}
+
 bool Speller::CheckUtf8(const std::string& word) const {
   if (m_userWords.count(word)) return true;
-  return m_hunspell && m_hunspell->spell(word);
+  // A word the dictionary's encoding cannot hold is not in the dictionary.
+  std::string own;
+  return m_hunspell && ToDictionary(word, &own) && m_hunspell->spell(own);
 }
 
 bool Speller::Check(const CString& word) const {
@@ -178,8 +241,11 @@ bool Speller::Check(const CString& word) const {
 std::vector<CString> Speller::Suggest(const CString& word) const {
   std::vector<CString> out;
   if (!m_hunspell) return out;
-  for (const std::string& s : m_hunspell->suggest(ForHunspell(word))) {
-    if (!FitsWindows1252(s)) continue;
+  std::string own;
+  if (!ToDictionary(ForHunspell(word), &own)) return out;
+  for (const std::string& suggested : m_hunspell->suggest(own)) {
+    std::string s;
+    if (!FromDictionary(suggested, &s) || !FitsWindows1252(s)) continue;
     CString c = CString::FromUtf8(s);
     if (word.Find('\x92') >= 0) c.Replace('\'', '\x92');  // keep the text's own apostrophe
     out.push_back(c);
@@ -209,7 +275,7 @@ void Speller::LoadUserWords() {
       continue;
     }
     m_userWords.insert(line);
-    if (m_hunspell) m_hunspell->add(line);
+    AddToDictionary(line);
   }
   if (!damaged) return;
   // The file as found is kept beside the list before the list is ever
@@ -246,7 +312,7 @@ bool Speller::AddUserWord(const CString& word) {
   const std::string w = ForHunspell(word);
   if (w.empty()) return true;
   m_userWords.insert(w);
-  if (m_hunspell) m_hunspell->add(w);
+  AddToDictionary(w);
   if (SaveUserWords()) return true;
   const CString text = WithArgs(kStrUserWordsNotWritten, UserWordsPath().string());
   if (m_notice) m_notice(text);

@@ -1,7 +1,7 @@
 // The spell checker: Hunspell's dictionary of the program's language plus
 // the words the user added, kept one a line (UTF-8) in a plain list in the
 // dictionary folder. Texts come and go in Windows-1252, as the program keeps
-// them; Hunspell is spoken to in UTF-8.
+// them; Hunspell is spoken to in its dictionary's own encoding.
 #pragma once
 
 #include <filesystem>
@@ -66,10 +66,16 @@ class Speller {
 
  private:
   bool CheckUtf8(const std::string& word) const;
+  // The word in the dictionary's own encoding, false when it cannot hold it.
+  bool ToDictionary(const std::string& utf8, std::string* out) const;
+  // A word Hunspell gave back, in UTF-8; false when it is not well formed.
+  bool FromDictionary(const std::string& word, std::string* utf8) const;
+  void AddToDictionary(const std::string& utf8);
   void LoadUserWords();
   bool SaveUserWords() const;
 
   std::unique_ptr<Hunspell> m_hunspell;
+  std::string m_encoding;  // the dictionary's, for iconv; empty for UTF-8
   std::filesystem::path m_folder;
   std::set<std::string> m_userWords;  // UTF-8
   Notice m_notice;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -93,6 +94,38 @@ TEST(LexiformSpeller, EnglishDictionaryOpens) {
   EXPECT_TRUE(s.Check("spelling"));
   EXPECT_FALSE(s.Check("speling"));
   EXPECT_FALSE(s.Open("en", Scratch("en-missing"), Scratch("no-dictionaries")));
+}
+
+// A dictionary keeps its words in the encoding its .aff names (older French
+// and English dictionaries use ISO 8859-1 or -15): words with accents must be
+// found and suggested whatever the encoding.
+TEST(LexiformSpeller, DictionaryInItsOwnEncoding) {
+  struct Case {
+    const char* encoding;
+    bool utf8;  // else the Latin letters are the text's own bytes
+  };
+  const Case cases[] = {{"UTF-8", true}, {"ISO8859-1", false}, {"ISO8859-15", false}};
+  const char* words[] = {"café", "élève", "garçon", "maison"};
+  for (const Case& c : cases) {
+    const fs::path dictionaries = Scratch(std::string("own-encoding-") + c.encoding);
+    {
+      std::ofstream aff(dictionaries / "fr_FR.aff", std::ios::binary);
+      aff << "SET " << c.encoding << "\nTRY esianrtolcdugmphbyfvkwz\n";
+      std::ofstream dic(dictionaries / "fr_FR.dic", std::ios::binary);
+      dic << std::size(words) << "\n";
+      for (const char* w : words) dic << (c.utf8 ? std::string(w) : std::string(CString::FromUtf8(w).GetString())) << "\n";
+    }
+    Speller s;
+    ASSERT_TRUE(s.Open("fr", Scratch(std::string("own-encoding-user-") + c.encoding), dictionaries)) << c.encoding;
+    for (const char* w : words) EXPECT_TRUE(s.Check(CString::FromUtf8(w))) << c.encoding << " " << w;
+    EXPECT_FALSE(s.Check(CString::FromUtf8("cafè"))) << c.encoding;
+    std::vector<std::string> suggested;
+    for (const CString& w : s.Suggest(CString::FromUtf8("élèves"))) suggested.push_back(w.ToUtf8());
+    EXPECT_NE(std::find(suggested.begin(), suggested.end(), "élève"), suggested.end()) << c.encoding;
+    // A word the user adds is accepted next to the dictionary's.
+    ASSERT_TRUE(s.AddUserWord(CString::FromUtf8("zébrure")));
+    EXPECT_TRUE(s.Check(CString::FromUtf8("zébrure"))) << c.encoding;
+  }
 }
 
 TEST(LexiformSpeller, AddedWordIsAcceptedNextTimeAndStoredInTheList) {
