@@ -638,7 +638,11 @@ void CDlgChoixTransparent::PaintPicture(QPainter& p) const
 void CDlgChoixTransparent::Sample(QPoint p)
 {
     if (!m_picture->rect().contains(p) || m_sampled.isNull()) return;
-    const QRgb c = m_sampled.pixel(p);
+    // The grab holds device pixels: on a scaled screen several to a point.
+    const qreal ratio = m_sampled.devicePixelRatio();
+    const QPoint at(static_cast<int>(std::floor(p.x() * ratio)), static_cast<int>(std::floor(p.y() * ratio)));
+    if (!m_sampled.rect().contains(at)) return;
+    const QRgb c = m_sampled.pixel(at);
     m_pending.push_back(RGB(qRed(c), qGreen(c), qBlue(c)));
 }
 

@@ -251,7 +251,11 @@ TEST_F(Dialogs, TransparentColoursPickedOnThePreview)
     ASSERT_EQ(dlg.GetCount(), 1);
     EXPECT_EQ(dlg.GetColor(0), RGB(255, 255, 255));
     QWidget* area = dlg.Picture();
-    auto shownAt = [&](QPoint p) { return area->grab().toImage().pixel(p) & 0xFFFFFF; };
+    // The grab holds device pixels (several to a point on a scaled screen).
+    auto shownAt = [&](QPoint p) {
+        const QImage shown = area->grab().toImage();
+        return shown.pixel((QPointF(p) * shown.devicePixelRatio()).toPoint()) & 0xFFFFFF;
+    };
     const QRgb background = area->palette().window().color().rgb() & 0xFFFFFF;
     // White is listed already: the preview leaves the white band out.
     EXPECT_EQ(shownAt(BandOnArea(dlg, 0)), background);
