@@ -89,6 +89,16 @@ std::string IconvName(std::string encoding) {
   return encoding;
 }
 
+// The bytes of a file; false when it cannot be read through.
+bool ReadWhole(const std::filesystem::path& path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  *out = buffer.str();
+  return !in.bad();
+}
+
 // The word for Hunspell: UTF-8, typographic apostrophes made plain.
 std::string ForHunspell(const CString& word) {
   CString w(word);
@@ -257,11 +267,9 @@ void Speller::LoadUserWords() {
   const auto path = UserWordsPath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  const std::string content = buffer.str();
-  bool damaged = !in.good() && !in.eof();
+  std::string content;
+  const bool readable = ReadWhole(path, &content);
+  bool damaged = !readable;
   std::stringstream lines(content);
   std::string line;
   while (std::getline(lines, line)) {
@@ -279,14 +287,17 @@ void Speller::LoadUserWords() {
   }
   if (!damaged) return;
   // The file as found is kept beside the list before the list is ever
-  // written again, so no word the user had is lost.
+  // written again, so no word the user had is lost. The list is opened
+  // again for every text checked: a copy that holds the same bytes already
+  // is the one kept.
   auto keep = path;
   keep += ".damaged";
-  for (int i = 2; std::filesystem::exists(keep, ec); ++i) {
+  std::string kept;
+  for (int i = 2; std::filesystem::exists(keep, ec) && !(readable && ReadWhole(keep, &kept) && kept == content); ++i) {
     keep = path;
     keep += ".damaged-" + std::to_string(i);
   }
-  std::filesystem::copy_file(path, keep, ec);
+  if (!std::filesystem::exists(keep, ec)) std::filesystem::copy_file(path, keep, ec);
   const CString text = WithArgs(kStrUserWordsDamaged, path.string(), ec ? std::string() : keep.string());
   if (m_notice) m_notice(text);
   else AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);

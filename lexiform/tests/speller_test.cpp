@@ -172,5 +172,53 @@ TEST(LexiformSpeller, DamagedListIsKeptAsFoundAndNamedInAMessage) {
   EXPECT_EQ(ReadAll(kept), damaged);
 }
 
+// The spell check opens the list once per text: a list damaged the same way
+// is kept once, however often it is opened, and a list damaged otherwise
+// gets a copy of its own beside the first.
+TEST(LexiformSpeller, DamagedListIsKeptOnceForTheSameDamage) {
+  NEED_DICTIONARY("fr");
+  const fs::path folder = Scratch("fr-damaged-again");
+  const fs::path list = folder / kUserWordsFile;
+  auto write = [&](const std::string& bytes) {
+    std::ofstream out(list, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  };
+  auto copies = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      if (entry.path().filename() != kUserWordsFile) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string first = "mot\x01un\n", second = "mot\x02" "deux\n";
+  struct Step {
+    const std::string* bytes;
+    std::vector<std::string> copies;
+  };
+  const std::string base = kUserWordsFile;
+  const Step steps[] = {
+      {&first, {base + ".damaged"}},
+      {&first, {base + ".damaged"}},
+      {&first, {base + ".damaged"}},
+      {&second, {base + ".damaged", base + ".damaged-2"}},
+      {&second, {base + ".damaged", base + ".damaged-2"}},
+      {&first, {base + ".damaged", base + ".damaged-2"}},
+  };
+  for (const Step& step : steps) {
+    write(*step.bytes);
+    std::vector<std::string> messages;
+    Speller s;
+    s.SetNotice([&](const CString& m) { messages.push_back(m.ToUtf8()); });
+    ASSERT_TRUE(s.Open("fr", folder));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(copies(), step.copies);
+    // The message names the copy that holds this very content.
+    bool named = false;
+    for (const std::string& name : step.copies)
+      if (ReadAll(folder / name) == *step.bytes) named = messages[0].find((folder / name).string() + ".") != std::string::npos;
+    EXPECT_TRUE(named) << messages[0];
+  }
+}
+
 }  // namespace
 }  // namespace lexiform
