@@ -63,7 +63,7 @@ imaging::CodecError Compress(const RasterImage& image, Format format, int qualit
 std::filesystem::path WithExtension(std::filesystem::path path, Format format);
 
 // Writes the bytes through a temporary file renamed over the target, so a
-// failed write leaves no part of a file and the old file as it was. False
+// failed write leaves no half-written file and the old file as it was. False
 // with the system's reason in *error.
 bool WriteCompressed(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error);
 
