@@ -63,6 +63,7 @@
 #include "app/merge_commands.h"
 #include "app/music_box.h"
 #include "app/web_commands.h"
+#include "app/web_compression_command.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/glazmor_commands.h"
 #include "app/edition_panel.h"
@@ -209,6 +210,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
+  DeclareWebCompressionCommand();
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
@@ -326,6 +328,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallMergeCommands(child);
   InstallWaveCommands(child);
   InstallWebImageCommands(child);
+  InstallWebCompressionCommand(child);
   InstallColorManagementCommand(child);
   InstallMailCommand(child);
   InstallRetouchCommands(child);

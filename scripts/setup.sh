@@ -10,7 +10,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev
   libcups2-dev libftdi1-dev libusb-1.0-0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  hp2xx socat ghostscript python3-ezdxf pngcheck
+  hp2xx socat ghostscript python3-ezdxf pngcheck libjpeg-turbo-progs
   libpng-dev libjpeg62-turbo-dev libtiff-dev libtiff-tools
   libgs10-common ps2eps libtk8.6 locales
   qt6-svg-dev xvfb xauth
