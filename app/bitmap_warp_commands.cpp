@@ -3,10 +3,10 @@
 #include <QApplication>
 
 #include "app/bitmap_perspective_dialog.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/color_separation_dialog.h"
 #include "app/command_router.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "document/services.h"
 #include "raster/bitmap.h"
@@ -19,11 +19,6 @@ namespace {
 constexpr CommandId kPerspective = 33275;
 constexpr CommandId kColorSeparation = 33295;
 constexpr unsigned kUndoSeparation = 2808;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 bool IsLiveSelectedImage(SElem* e) { return e && e->IsBitmap() && !e->m_erased && e->IsSelected(); }
 

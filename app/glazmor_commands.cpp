@@ -9,12 +9,12 @@
 #include <filesystem>
 
 #include "app/app_settings.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/glazmor_data_dialog.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
 #include "app/progress_dialog.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "logos/db/glazmor_database.h"
 #include "logos/db/glazmor_sender.h"
@@ -35,11 +35,6 @@ constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSent = 94619
 
 QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 bool EndsWithNoCase(const std::string& s, const char* tail) {
   const std::size_t n = std::char_traits<char>::length(tail);

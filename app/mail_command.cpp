@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <system_error>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
-#include "app/sdoc_document.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "platform/message.h"
@@ -24,11 +24,6 @@ namespace {
 // How long the mail client's helper may take to say whether it worked; a
 // helper still running then is left to go on (some wait for the client).
 constexpr int kMailerAnswerMs = 3000;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 bool HasSelectedLive(const SDoc& doc) {
   for (SElem* e : doc.m_elements)

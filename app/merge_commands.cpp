@@ -6,9 +6,9 @@
 #include <QToolBar>
 
 #include "app/bars.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "document/draw_pass.h"
 #include "elements/display_settings.h"
@@ -26,16 +26,6 @@ namespace pavrino::app {
 namespace {
 
 constexpr UINT kStrFileImport = 2489;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
-
-SView* ViewOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? &w->View() : nullptr;
-}
 
 void Repaint(CChildFrame* child) {
   if (SViewWidget* w = child->DrawingView()) w->RedrawAll();

@@ -5,6 +5,7 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/command_router.h"
 #include "app/dialogs_kit_qt.h"
@@ -36,11 +37,6 @@ const RegionCommand kRegionCommands[] = {{kRegionRectangle, SToolBmpRegion::kRec
                                          {kRegionErase, SToolBmpRegion::kErase}};
 
 QString Text(unsigned id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
-
-SView* ViewOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? &w->View() : nullptr;
-}
 
 SDoc* DocumentOf(CChildFrame* child) {
   SView* v = ViewOf(child);

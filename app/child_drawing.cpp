@@ -1,0 +1,19 @@
+#include "app/child_drawing.h"
+
+#include "app/child_frame.h"
+#include "app/sdoc_document.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+SDoc* DrawingOf(CChildFrame* child) {
+  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
+  return doc ? &doc->Doc() : nullptr;
+}
+
+SView* ViewOf(CChildFrame* child) {
+  SViewWidget* w = child ? child->DrawingView() : nullptr;
+  return w ? &w->View() : nullptr;
+}
+
+}  // namespace pavrino::app
