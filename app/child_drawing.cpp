@@ -2,6 +2,7 @@
 
 #include "app/child_frame.h"
 #include "app/sdoc_document.h"
+#include "document/doc.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -14,6 +15,13 @@ SDoc* DrawingOf(CChildFrame* child) {
 SView* ViewOf(CChildFrame* child) {
   SViewWidget* w = child ? child->DrawingView() : nullptr;
   return w ? &w->View() : nullptr;
+}
+
+bool HasLiveElement(const SDoc* doc) {
+  if (!doc) return false;
+  for (SElem* e : doc->m_elements)
+    if (!e->m_erased) return true;
+  return false;
 }
 
 }  // namespace pavrino::app

@@ -12,5 +12,7 @@ class CChildFrame;
 SDoc* DrawingOf(CChildFrame* child);
 // The view the window shows its drawing in; null for no window or no drawing view.
 SView* ViewOf(CChildFrame* child);
+// Whether the drawing holds any element not erased; false for no drawing.
+bool HasLiveElement(const SDoc* doc);
 
 }  // namespace pavrino::app

@@ -37,13 +37,6 @@ QString Text(UINT id, const char* fallback) {
   return QString::fromStdString(t.IsEmpty() ? std::string(fallback) : t.ToUtf8());
 }
 
-bool HasLiveElement(SDoc* doc) {
-  if (!doc) return false;
-  for (SElem* e : doc->m_elements)
-    if (!e->m_erased) return true;
-  return false;
-}
-
 // The open-path walk of each drawing window.
 std::map<CChildFrame*, filecmd::OpenPathWalk>& Walks() {
   static std::map<CChildFrame*, filecmd::OpenPathWalk> walks;

@@ -31,12 +31,6 @@ bool HasSelectedLive(const SDoc& doc) {
   return false;
 }
 
-bool HasLive(const SDoc& doc) {
-  for (SElem* e : doc.m_elements)
-    if (!e->m_erased) return true;
-  return false;
-}
-
 // A file name made of the drawing's name: no folder separators nor control
 // characters, never empty.
 std::string FileNameOf(const std::string& name) {
@@ -130,8 +124,7 @@ void InstallMailCommand(CChildFrame* child) {
   child->OnCommand(cmd::kFileSend, send);
   child->Document().OnCommand(cmd::kFileSendMail, send);
   child->OnUpdate(cmd::kFileSend, [child](CmdUI& ui) {
-    SDoc* doc = DrawingOf(child);
-    ui.Enable(doc && HasLive(*doc));
+    ui.Enable(HasLiveElement(DrawingOf(child)));
   });
 }
 
