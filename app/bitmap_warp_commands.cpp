@@ -20,8 +20,6 @@ constexpr CommandId kPerspective = 33275;
 constexpr CommandId kColorSeparation = 33295;
 constexpr unsigned kUndoSeparation = 2808;
 
-bool IsLiveSelectedImage(SElem* e) { return e && e->IsBitmap() && !e->m_erased && e->IsSelected(); }
-
 // The topmost selected live image.
 EBitmap* TopSelectedImage(SDoc& doc) { return static_cast<EBitmap*>(doc.GetSelectedBitmap()); }
 

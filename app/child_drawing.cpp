@@ -24,4 +24,6 @@ bool HasLiveElement(const SDoc* doc) {
   return false;
 }
 
+bool IsLiveSelectedImage(SElem* e) { return e && e->IsBitmap() && !e->m_erased && e->IsSelected(); }
+
 }  // namespace pavrino::app

@@ -1,7 +1,9 @@
-// The drawing and its view behind a document window.
+// The drawing and its view behind a document window, and the tests on a
+// drawing's elements that several commands make.
 #pragma once
 
 class SDoc;
+class SElem;
 class SView;
 
 namespace pavrino::app {
@@ -14,5 +16,7 @@ SDoc* DrawingOf(CChildFrame* child);
 SView* ViewOf(CChildFrame* child);
 // Whether the drawing holds any element not erased; false for no drawing.
 bool HasLiveElement(const SDoc* doc);
+// A picture element that is selected and not erased; false for null.
+bool IsLiveSelectedImage(SElem* e);
 
 }  // namespace pavrino::app

@@ -28,8 +28,6 @@ constexpr UINT kStrCalibrationCaption = 2580;
 constexpr UINT kStrBreakGroupFirst = 2515;
 constexpr int kHistogramSide = 75;
 
-bool IsLiveSelectedImage(SElem* e) { return !e->m_erased && e->IsSelected() && e->IsBitmap(); }
-
 bool HasPicture(SElem* e) {
   auto* b = static_cast<EBitmap*>(e);
   return b->m_pImage && b->m_pImage->m_bitmap.IsAllocated();
