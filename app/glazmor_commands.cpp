@@ -12,10 +12,12 @@
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/glazmor_data_dialog.h"
+#include "app/logo_edit_helpers.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
 #include "app/progress_dialog.h"
 #include "document/doc.h"
+#include "geometry/scalcul.h"
 #include "logos/db/glazmor_database.h"
 #include "logos/db/glazmor_sender.h"
 #include "logos/logo_group.h"
@@ -36,23 +38,13 @@ constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSent = 94619
 QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
 
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-  const std::size_t n = std::char_traits<char>::length(tail);
-  return s.size() >= n && CString(s.substr(s.size() - n)).CompareNoCase(tail) == 0;
-}
-
-bool StartsWithNoCase(const std::string& s, const char* head) {
-  const std::size_t n = std::char_traits<char>::length(head);
-  return s.size() >= n && CString(s.substr(0, n)).CompareNoCase(head) == 0;
-}
-
 // The regular files of a folder whose names begin and end so (any case), by name.
 std::vector<fs::path> FilesOf(const fs::path& folder, const char* head, const char* tail) {
   std::vector<fs::path> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (it->is_regular_file(ec) && StartsWithNoCase(name, head) && EndsWithNoCase(name, tail))
+    const CString name(it->path().filename().string());
+    if (it->is_regular_file(ec) && logo_edit::StartsWithNoCase(name, head) && SCalcul::EndsWithNoCase(tail, name))
       out.push_back(it->path());
   }
   std::sort(out.begin(), out.end());
