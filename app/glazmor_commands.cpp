@@ -35,8 +35,8 @@ namespace fs = std::filesystem;
 constexpr UINT kStrWorking = 2026;
 constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSent = 94619, kStrSendFailed = 94620;
 
-QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+using logo_edit::COf;
+using logo_edit::QOf;
 
 // The regular files of a folder whose names begin and end so (any case), by name.
 std::vector<fs::path> FilesOf(const fs::path& folder, const char* head, const char* tail) {
@@ -52,7 +52,7 @@ std::vector<fs::path> FilesOf(const fs::path& folder, const char* head, const ch
 }
 
 CString NowText(const fs::path& file) {
-  return C(QFileInfo(QString::fromStdString(file.string())).lastModified().toString("yyyy-MM-dd HH:mm:ss"));
+  return COf(QFileInfo(QString::fromStdString(file.string())).lastModified().toString("yyyy-MM-dd HH:mm:ss"));
 }
 
 // The group file of a database row: a full path, or a name in the pattern folder.
@@ -175,7 +175,7 @@ int ImportMergeGlazmorLogos(QWidget* parent) {
   }
   int next = highest + 1;
   int copies = 0;
-  const QString chosen = QFileDialog::getOpenFileName(parent, QString(), Q(GlazmorFolder()),
+  const QString chosen = QFileDialog::getOpenFileName(parent, QString(), QOf(GlazmorFolder()),
                                                       "Glazmor  (*.Pic *.pic *.PIC)");
   if (!chosen.isEmpty()) {
     const fs::path from = fs::path(chosen.toStdString()).parent_path();
