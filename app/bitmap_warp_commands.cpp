@@ -1,7 +1,5 @@
 #include "app/bitmap_warp_commands.h"
 
-#include <QApplication>
-
 #include "app/bitmap_perspective_dialog.h"
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
@@ -10,6 +8,7 @@
 #include "document/doc.h"
 #include "document/services.h"
 #include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -50,14 +49,15 @@ void RunColorSeparation(CChildFrame* child) {
   for (auto it = doc->m_elements.rbegin(); it != doc->m_elements.rend(); ++it)
     if (IsLiveSelectedImage(*it)) images.push_back(static_cast<EBitmap*>(*it));
   if (images.empty()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool first = true;
-  for (EBitmap* image : images) {
-    if (first && g_nbImageUndo > 0) doc->SaveElementForUndo(image, false, kUndoSeparation, true);
-    first = false;
-    image->SeparateColors(static_cast<unsigned>(dlg.ColorSpaceCode()), doc, dlg.KeepColor());
+  {
+    rastertool::WaitCursor wait;
+    bool first = true;
+    for (EBitmap* image : images) {
+      if (first && g_nbImageUndo > 0) doc->SaveElementForUndo(image, false, kUndoSeparation, true);
+      first = false;
+      image->SeparateColors(static_cast<unsigned>(dlg.ColorSpaceCode()), doc, dlg.KeepColor());
+    }
   }
-  QApplication::restoreOverrideCursor();
   doc->SetModified(TRUE);
   Redraw(child);
 }

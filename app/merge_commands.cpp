@@ -19,6 +19,7 @@
 #include "raster/commands/merge_tool.h"
 #include "raster/commands/selection_image.h"
 #include "raster/raster_settings.h"
+#include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -65,12 +66,11 @@ void ConvertToImage(CChildFrame* child) {
   o.borderX = dlg.m_borderX;
   o.borderY = dlg.m_borderY;
   o.bitsPerPixel = dlg.m_bitsPerPixel;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   {
+    rastertool::WaitCursor wait;
     ProgressWindow progress(child);
     ConvertSelectionToBitmap(doc, view, true, o, false, &progress);
   }
-  QApplication::restoreOverrideCursor();
   Repaint(child);
 }
 
