@@ -12,11 +12,10 @@ namespace logos {
 namespace {
 
 namespace fs = std::filesystem;
+using sqlite_support::Db;
 using sqlite_support::ErrorText;
 using sqlite_support::Exec;
 using sqlite_support::Statement;
-
-sqlite3* Db(void* p) { return static_cast<sqlite3*>(p); }
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS LogoDef(Year TEXT, Make TEXT, Model TEXT, Fichier TEXT,"
