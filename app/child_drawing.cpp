@@ -3,6 +3,7 @@
 #include "app/child_frame.h"
 #include "app/sdoc_document.h"
 #include "document/doc.h"
+#include "view/view.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -15,6 +16,11 @@ SDoc* DrawingOf(CChildFrame* child) {
 SView* ViewOf(CChildFrame* child) {
   SViewWidget* w = child ? child->DrawingView() : nullptr;
   return w ? &w->View() : nullptr;
+}
+
+SDoc* DocumentOf(CChildFrame* child) {
+  SView* v = ViewOf(child);
+  return v ? v->GetDocument() : nullptr;
 }
 
 bool HasLiveElement(const SDoc* doc) {

@@ -14,6 +14,9 @@ class CChildFrame;
 SDoc* DrawingOf(CChildFrame* child);
 // The view the window shows its drawing in; null for no window or no drawing view.
 SView* ViewOf(CChildFrame* child);
+// The drawing the window's drawing view shows; null for no window or no
+// drawing view.
+SDoc* DocumentOf(CChildFrame* child);
 // Whether the drawing holds any element not erased; false for no drawing.
 bool HasLiveElement(const SDoc* doc);
 // A picture element that is selected and not erased; false for null.

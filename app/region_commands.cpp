@@ -30,11 +30,6 @@ const RegionCommand kRegionCommands[] = {{kRegionRectangle, SToolBmpRegion::kRec
                                          {kRegionCustom, SToolBmpRegion::kCustom},
                                          {kRegionErase, SToolBmpRegion::kErase}};
 
-SDoc* DocumentOf(CChildFrame* child) {
-  SView* v = ViewOf(child);
-  return v ? v->GetDocument() : nullptr;
-}
-
 // A live picture anywhere in the drawing (with a region when asked).
 bool AnyLiveImage(const SDoc* doc, bool withRegion) {
   if (!doc) return false;

@@ -24,11 +24,6 @@ constexpr UINT kDuplicatePathsErased = 49;
 constexpr UINT kUndoAssociate = 92990;
 constexpr UINT kUndoDissociate = 2878;
 
-SDoc* DocumentOf(CChildFrame* child) {
-  SView* v = ViewOf(child);
-  return v ? v->GetDocument() : nullptr;
-}
-
 bool HasSelection(CChildFrame* child) {
   SDoc* doc = DocumentOf(child);
   return doc && doc->HasSelection();
