@@ -1,6 +1,5 @@
 #include "app/glazmor_commands.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -24,6 +23,7 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
+#include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -260,11 +260,12 @@ void SendNewGlazmorLogos(QWidget*) {
     AfxMessageBox(kStrNoServer);
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
-                               ProgramProfile().GetString("Glazmor", "Password", ""));
-  const logos::SendResult result = logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer);
-  QApplication::restoreOverrideCursor();
+  const logos::SendResult result = [&] {
+    rastertool::WaitCursor wait;
+    logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
+                                 ProgramProfile().GetString("Glazmor", "Password", ""));
+    return logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer);
+  }();
   CString text;
   if (result.ok)
     text.Format(LoadStringId(kStrSent).GetString(), static_cast<int>(result.sent.size()));
