@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "document/doc.h"
 #include "tools/effects/tool_tex.h"
@@ -19,11 +20,6 @@ struct WaitCursor {
   WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-SDoc* DocumentOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? w->View().GetDocument() : nullptr;
-}
 
 bool HasSelection(CChildFrame* child) {
   SDoc* doc = DocumentOf(child);

@@ -1,15 +1,14 @@
 #include "app/bitmap_warp_commands.h"
 
-#include <QApplication>
-
 #include "app/bitmap_perspective_dialog.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/color_separation_dialog.h"
 #include "app/command_router.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "document/services.h"
 #include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -19,13 +18,6 @@ namespace {
 constexpr CommandId kPerspective = 33275;
 constexpr CommandId kColorSeparation = 33295;
 constexpr unsigned kUndoSeparation = 2808;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
-
-bool IsLiveSelectedImage(SElem* e) { return e && e->IsBitmap() && !e->m_erased && e->IsSelected(); }
 
 // The topmost selected live image.
 EBitmap* TopSelectedImage(SDoc& doc) { return static_cast<EBitmap*>(doc.GetSelectedBitmap()); }
@@ -57,14 +49,15 @@ void RunColorSeparation(CChildFrame* child) {
   for (auto it = doc->m_elements.rbegin(); it != doc->m_elements.rend(); ++it)
     if (IsLiveSelectedImage(*it)) images.push_back(static_cast<EBitmap*>(*it));
   if (images.empty()) return;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  bool first = true;
-  for (EBitmap* image : images) {
-    if (first && g_nbImageUndo > 0) doc->SaveElementForUndo(image, false, kUndoSeparation, true);
-    first = false;
-    image->SeparateColors(static_cast<unsigned>(dlg.ColorSpaceCode()), doc, dlg.KeepColor());
+  {
+    rastertool::WaitCursor wait;
+    bool first = true;
+    for (EBitmap* image : images) {
+      if (first && g_nbImageUndo > 0) doc->SaveElementForUndo(image, false, kUndoSeparation, true);
+      first = false;
+      image->SeparateColors(static_cast<unsigned>(dlg.ColorSpaceCode()), doc, dlg.KeepColor());
+    }
   }
-  QApplication::restoreOverrideCursor();
   doc->SetModified(TRUE);
   Redraw(child);
 }

@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "app/app_settings.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
-#include "app/sdoc_document.h"
 #include "color/color_profile.h"
 #include "color/pen_defaults.h"
 #include "color/print_colors.h"
@@ -44,11 +44,6 @@ class ShellColorProfile : public ColorProfile {
     ProgramProfile().WriteString(s, k, v.GetString());
   }
 };
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 CChildFrame* Active() { return g_frame ? g_frame->ActiveChild() : nullptr; }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/profile_port.h"
 #include "app/texts.h"
@@ -24,11 +25,6 @@ namespace pavrino::app {
 namespace {
 
 QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
-
-SDoc* DocumentOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? w->View().GetDocument() : nullptr;
-}
 
 bool HasSelection(CChildFrame* child) {
   SDoc* doc = DocumentOf(child);

@@ -1,8 +1,8 @@
 #include "app/effect_commands.h"
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/command_router.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "view/view_widget.h"
 
@@ -11,11 +11,6 @@ namespace pavrino::app {
 namespace {
 
 constexpr CommandId kSortByColour = 33096;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = dynamic_cast<SDocDocument*>(&child->Document());
-  return doc ? &doc->Doc() : nullptr;
-}
 
 }  // namespace
 

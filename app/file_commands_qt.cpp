@@ -10,10 +10,10 @@
 #include <map>
 
 #include "app/app_settings.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
-#include "app/sdoc_document.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "formats/dxf.h"
@@ -28,16 +28,6 @@ namespace pavrino::app {
 
 namespace {
 
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
-
-SView* ViewOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? &w->View() : nullptr;
-}
-
 void Repaint(CChildFrame* child) {
   if (SViewWidget* v = child->DrawingView()) v->RedrawAll();
 }
@@ -45,13 +35,6 @@ void Repaint(CChildFrame* child) {
 QString Text(UINT id, const char* fallback) {
   const CString t = LoadStringId(id);
   return QString::fromStdString(t.IsEmpty() ? std::string(fallback) : t.ToUtf8());
-}
-
-bool HasLiveElement(SDoc* doc) {
-  if (!doc) return false;
-  for (SElem* e : doc->m_elements)
-    if (!e->m_erased) return true;
-  return false;
 }
 
 // The open-path walk of each drawing window.

@@ -1,6 +1,5 @@
 #include "app/glazmor_commands.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -9,19 +8,22 @@
 #include <filesystem>
 
 #include "app/app_settings.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/glazmor_data_dialog.h"
+#include "app/logo_edit_helpers.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
 #include "app/progress_dialog.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
+#include "geometry/scalcul.h"
 #include "logos/db/glazmor_database.h"
 #include "logos/db/glazmor_sender.h"
 #include "logos/logo_group.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
+#include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -33,31 +35,16 @@ namespace fs = std::filesystem;
 constexpr UINT kStrWorking = 2026;
 constexpr UINT kStrNoSuchPattern = 94617, kStrNoServer = 94618, kStrSent = 94619, kStrSendFailed = 94620;
 
-QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
-
-bool EndsWithNoCase(const std::string& s, const char* tail) {
-  const std::size_t n = std::char_traits<char>::length(tail);
-  return s.size() >= n && CString(s.substr(s.size() - n)).CompareNoCase(tail) == 0;
-}
-
-bool StartsWithNoCase(const std::string& s, const char* head) {
-  const std::size_t n = std::char_traits<char>::length(head);
-  return s.size() >= n && CString(s.substr(0, n)).CompareNoCase(head) == 0;
-}
+using logo_edit::COf;
+using logo_edit::QOf;
 
 // The regular files of a folder whose names begin and end so (any case), by name.
 std::vector<fs::path> FilesOf(const fs::path& folder, const char* head, const char* tail) {
   std::vector<fs::path> out;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (it->is_regular_file(ec) && StartsWithNoCase(name, head) && EndsWithNoCase(name, tail))
+    const CString name(it->path().filename().string());
+    if (it->is_regular_file(ec) && logo_edit::StartsWithNoCase(name, head) && SCalcul::EndsWithNoCase(tail, name))
       out.push_back(it->path());
   }
   std::sort(out.begin(), out.end());
@@ -65,7 +52,7 @@ std::vector<fs::path> FilesOf(const fs::path& folder, const char* head, const ch
 }
 
 CString NowText(const fs::path& file) {
-  return C(QFileInfo(QString::fromStdString(file.string())).lastModified().toString("yyyy-MM-dd HH:mm:ss"));
+  return COf(QFileInfo(QString::fromStdString(file.string())).lastModified().toString("yyyy-MM-dd HH:mm:ss"));
 }
 
 // The group file of a database row: a full path, or a name in the pattern folder.
@@ -188,7 +175,7 @@ int ImportMergeGlazmorLogos(QWidget* parent) {
   }
   int next = highest + 1;
   int copies = 0;
-  const QString chosen = QFileDialog::getOpenFileName(parent, QString(), Q(GlazmorFolder()),
+  const QString chosen = QFileDialog::getOpenFileName(parent, QString(), QOf(GlazmorFolder()),
                                                       "Glazmor  (*.Pic *.pic *.PIC)");
   if (!chosen.isEmpty()) {
     const fs::path from = fs::path(chosen.toStdString()).parent_path();
@@ -273,11 +260,12 @@ void SendNewGlazmorLogos(QWidget*) {
     AfxMessageBox(kStrNoServer);
     return;
   }
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
-                               ProgramProfile().GetString("Glazmor", "Password", ""));
-  const logos::SendResult result = logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer);
-  QApplication::restoreOverrideCursor();
+  const logos::SendResult result = [&] {
+    rastertool::WaitCursor wait;
+    logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
+                                 ProgramProfile().GetString("Glazmor", "Password", ""));
+    return logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer);
+  }();
   CString text;
   if (result.ok)
     text.Format(LoadStringId(kStrSent).GetString(), static_cast<int>(result.sent.size()));

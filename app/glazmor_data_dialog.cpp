@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/glazmor_list_dialog.h"
+#include "app/logo_edit_helpers.h"
 #include "logos/db/glazmor_database.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -25,8 +26,10 @@ constexpr UINT kStrCaption = 94612, kStrYear = 94601, kStrMake = 94602, kStrMode
                kStrPatternList = 94616;
 
 QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
-QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString C(const QString& s) { return CString::FromUtf8(s.trimmed().toStdString()); }
+using logo_edit::COf;
+using logo_edit::QOf;
+// A box's text without the spaces around it.
+CString Trimmed(const QString& s) { return COf(s.trimmed()); }
 
 }  // namespace
 
@@ -103,7 +106,7 @@ int GlazmorData::exec() {
   for (auto [box, values] : {std::pair{year_, &years}, std::pair{make_, &makes}, std::pair{model_, &models}}) {
     box->clear();
     for (const CString& v : *values)
-      if (!v.IsEmpty()) box->addItem(Q(v));
+      if (!v.IsEmpty()) box->addItem(QOf(v));
     box->setCurrentIndex(-1);
     box->setEditText(QString());
   }
@@ -115,18 +118,18 @@ int GlazmorData::exec() {
 
 void GlazmorData::UpdateData(bool save) {
   if (save) {
-    m_year = C(year_->currentText());
-    m_make = C(make_->currentText());
-    m_model = C(model_->currentText());
-    m_collection = C(collection_->currentText());
-    m_remark = C(remark_->text());
+    m_year = Trimmed(year_->currentText());
+    m_make = Trimmed(make_->currentText());
+    m_model = Trimmed(model_->currentText());
+    m_collection = Trimmed(collection_->currentText());
+    m_remark = Trimmed(remark_->text());
     return;
   }
-  year_->setEditText(Q(m_year));
-  make_->setEditText(Q(m_make));
-  model_->setEditText(Q(m_model));
-  collection_->setEditText(Q(m_collection));
-  remark_->setText(Q(m_remark));
+  year_->setEditText(QOf(m_year));
+  make_->setEditText(QOf(m_make));
+  model_->setEditText(QOf(m_model));
+  collection_->setEditText(QOf(m_collection));
+  remark_->setText(QOf(m_remark));
 }
 
 void GlazmorData::accept() {

@@ -1,4 +1,5 @@
 #include "app/glazmor_list_dialog.h"
+#include "app/logo_edit_helpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,8 +31,8 @@ constexpr UINT kStrCaption = 94600, kStrYear = 94601, kStrMake = 94602, kStrMode
                kStrExport = 94608, kStrDelete = 94609, kStrRows = 94610, kStrClose = 94611;
 
 QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
-QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+using logo_edit::COf;
+using logo_edit::QOf;
 
 // The first column's text is inset by 2 pixels and shortened with offset 4;
 // the others are inset by 6 and shortened with offset 12.
@@ -213,14 +214,14 @@ QWidget* CDlgListLogo::Control(int id) const {
 
 void CDlgListLogo::UpdateData(bool save) {
   if (save) {
-    m_year = C(year_->currentText());
-    m_make = C(make_->currentText());
-    m_model = C(model_->currentText());
+    m_year = COf(year_->currentText());
+    m_make = COf(make_->currentText());
+    m_model = COf(model_->currentText());
     return;
   }
-  year_->setEditText(Q(m_year));
-  make_->setEditText(Q(m_make));
-  model_->setEditText(Q(m_model));
+  year_->setEditText(QOf(m_year));
+  make_->setEditText(QOf(m_make));
+  model_->setEditText(QOf(m_model));
   count_->setText(QString::number(m_rowCount));
 }
 
@@ -237,7 +238,7 @@ void CDlgListLogo::RefreshList() {
   for (recordset_.MoveFirst(); !recordset_.IsEOF(); recordset_.MoveNext(), ++number) {
     const logos::GlazmorRow& r = recordset_.Current();
     auto* item = new QTreeWidgetItem(
-        QStringList{QString::number(number), Q(r.year), Q(r.make), Q(r.model), Q(r.fichier), Q(r.remarque)});
+        QStringList{QString::number(number), QOf(r.year), QOf(r.make), QOf(r.model), QOf(r.fichier), QOf(r.remarque)});
     items << item;
   }
   list_->addTopLevelItems(items);
@@ -254,9 +255,9 @@ void CDlgListLogo::FillFilterBoxes() {
   year_->clear();
   make_->clear();
   model_->clear();
-  for (const CString& s : years) year_->addItem(Q(s));
-  for (const CString& s : makes) make_->addItem(Q(s));
-  for (const CString& s : models) model_->addItem(Q(s));
+  for (const CString& s : years) year_->addItem(QOf(s));
+  for (const CString& s : makes) make_->addItem(QOf(s));
+  for (const CString& s : models) model_->addItem(QOf(s));
   year_->setEditText(y);
   make_->setEditText(m);
   model_->setEditText(mo);
@@ -303,7 +304,7 @@ void CDlgListLogo::OnDelete() {
   if (!item) return;
   if (AfxMessageBox("Do you want to delete the selected Logo", MB_YESNO) != IDYES) return;
   const std::vector<logos::GlazmorClause> kept = recordset_.m_filter;
-  const CString file = C(item->text(4));
+  const CString file = COf(item->text(4));
   std::filesystem::path path(file.str());
   if (!path.is_absolute()) path = std::filesystem::path((recordset_.PatternFolder() + file).str());
   std::error_code ec;

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <vector>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/command_router.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/histogram_dialogs.h"
-#include "app/sdoc_document.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "platform/message.h"
@@ -27,13 +27,6 @@ constexpr UINT kStrSelectImagesOnly = 2579;
 constexpr UINT kStrCalibrationCaption = 2580;
 constexpr UINT kStrBreakGroupFirst = 2515;
 constexpr int kHistogramSide = 75;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
-
-bool IsLiveSelectedImage(SElem* e) { return !e->m_erased && e->IsSelected() && e->IsBitmap(); }
 
 bool HasPicture(SElem* e) {
   auto* b = static_cast<EBitmap*>(e);

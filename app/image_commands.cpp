@@ -5,8 +5,8 @@
 #include <string>
 
 #include "app/app_settings.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -21,12 +21,6 @@
 namespace pavrino::app {
 
 namespace {
-
-SDoc* DrawingOf(CChildFrame* child)
-{
-    auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-    return doc ? &doc->Doc() : nullptr;
-}
 
 void Repaint(CChildFrame* child)
 {

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "app/app_settings.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/command_router.h"
 #include "app/logo_window.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "document/services.h"
 #include "elements/display_settings.h"
@@ -24,11 +24,6 @@
 namespace pavrino::app {
 
 namespace {
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 // Makes the program folder the current directory, creating it when missing.
 void EnterProgramFolder() {

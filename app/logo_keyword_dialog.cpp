@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "app/command_pictures.h"
+#include "app/logo_edit_helpers.h"
 #include "app/logo_search_options.h"
 #include "app/profile_port.h"
 #include "logos/db/logo_database.h"
@@ -58,8 +59,9 @@ constexpr int kIconWindow = 2294;
 constexpr int kRowset = 1000;
 constexpr int kPreviewMargin = 7;
 
-QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+using logo_edit::COf;
+using logo_edit::QOf;
+
 CString T(unsigned id) { return LoadStringId(id); }
 
 CString FormatInt(unsigned id, int n) {
@@ -128,7 +130,7 @@ const std::vector<const char*>& CDlgKeyWord::Categories() {
 
 CDlgKeyWord::CDlgKeyWord(QWidget* parent) : FramedDialog(parent, 3, 7) {
   setObjectName("CDlgKeyWord");
-  setWindowTitle(Q(T(kStrCaption)));
+  setWindowTitle(QOf(T(kStrCaption)));
   const QIcon icon = CommandPicture(kIconWindow);
   if (!icon.isNull()) setWindowIcon(icon);
   m_previewItem.m_logo = -1;
@@ -140,7 +142,7 @@ CDlgKeyWord::CDlgKeyWord(QWidget* parent) : FramedDialog(parent, 3, 7) {
   auto* editRow = new QHBoxLayout;
   m_edit = new CEditSaAuto(this);
   m_edit->setObjectName(QString::number(kKeyword));
-  m_searchButton = new QPushButton(Q(T(kStrSearch)), this);
+  m_searchButton = new QPushButton(QOf(T(kStrSearch)), this);
   m_searchButton->setObjectName(QString::number(kSearch));
   m_searchButton->setDefault(true);
   editRow->addWidget(m_edit, 1);
@@ -162,11 +164,11 @@ CDlgKeyWord::CDlgKeyWord(QWidget* parent) : FramedDialog(parent, 3, 7) {
   left->addWidget(m_all, 1);
   left->addWidget(m_result, 1);
   auto* searchRow = new QHBoxLayout;
-  m_similarBox = new QCheckBox(Q(T(kStrSimilar)), this);
+  m_similarBox = new QCheckBox(QOf(T(kStrSimilar)), this);
   m_similarBox->setObjectName(QString::number(kSimilar));
-  m_orBox = new QCheckBox(Q(T(kStrOr)), this);
+  m_orBox = new QCheckBox(QOf(T(kStrOr)), this);
   m_orBox->setObjectName(QString::number(kOr));
-  m_showResultsBox = new QCheckBox(Q(T(kStrShow)), this);
+  m_showResultsBox = new QCheckBox(QOf(T(kStrShow)), this);
   m_showResultsBox->setObjectName(QString::number(kShowResults));
   m_showResultsBox->hide();
   searchRow->addWidget(m_similarBox);
@@ -175,17 +177,17 @@ CDlgKeyWord::CDlgKeyWord(QWidget* parent) : FramedDialog(parent, 3, 7) {
   left->addLayout(searchRow);
   auto* buttons = new QHBoxLayout;
   m_removeButton = PictureButton(kRemoveLastWord, kIconPrevious, "<|---", this);
-  m_removeButton->setToolTip(Q(T(kStrTipRemove)));
-  m_showResultButton = PictureButton(kShowResult, kIconShowResult, Q(T(kStrShowResult)), this);
-  m_showResultButton->setText(Q(T(kStrShowResult)));
-  m_showResultButton->setToolTip(Q(T(kStrTipShow)));
-  m_newSearchButton = new QPushButton(Q(T(kStrNewSearch)), this);
+  m_removeButton->setToolTip(QOf(T(kStrTipRemove)));
+  m_showResultButton = PictureButton(kShowResult, kIconShowResult, QOf(T(kStrShowResult)), this);
+  m_showResultButton->setText(QOf(T(kStrShowResult)));
+  m_showResultButton->setToolTip(QOf(T(kStrTipShow)));
+  m_newSearchButton = new QPushButton(QOf(T(kStrNewSearch)), this);
   m_newSearchButton->setObjectName(QString::number(kNewSearch));
   m_newSearchButton->setAutoDefault(false);
-  m_optionsButton = new QPushButton(Q(T(kStrOptions)), this);
+  m_optionsButton = new QPushButton(QOf(T(kStrOptions)), this);
   m_optionsButton->setObjectName(QString::number(kOptions));
   m_optionsButton->setAutoDefault(false);
-  m_closeButton = new QPushButton(Q(T(kStrClose)), this);
+  m_closeButton = new QPushButton(QOf(T(kStrClose)), this);
   m_closeButton->setObjectName(QString::number(kClose));
   m_closeButton->setAutoDefault(false);
   buttons->addWidget(m_removeButton);
@@ -221,20 +223,20 @@ CDlgKeyWord::CDlgKeyWord(QWidget* parent) : FramedDialog(parent, 3, 7) {
   right->addWidget(m_fileName);
   auto* stepRow = new QHBoxLayout;
   m_previousButton = PictureButton(kPrevious, kIconPrevious, "<", this);
-  m_previousButton->setToolTip(Q(T(kStrTipPrevious)));
+  m_previousButton->setToolTip(QOf(T(kStrTipPrevious)));
   m_resultNumber = new QLabel(this);
   m_resultNumber->setObjectName(QString::number(kResultNumber));
   m_resultNumber->setAlignment(Qt::AlignCenter);
   m_nextButton = PictureButton(kNext, kIconNext, ">", this);
-  m_nextButton->setToolTip(Q(T(kStrTipNext)));
+  m_nextButton->setToolTip(QOf(T(kStrTipNext)));
   stepRow->addWidget(m_previousButton);
   stepRow->addWidget(m_resultNumber, 1);
   stepRow->addWidget(m_nextButton);
   right->addLayout(stepRow);
-  m_priceBox = new QGroupBox(Q(T(kStrPrice)), this);
+  m_priceBox = new QGroupBox(QOf(T(kStrPrice)), this);
   m_priceBox->setObjectName(QString::number(kPrice));
   auto* priceLayout = new QVBoxLayout(m_priceBox);
-  m_addBox = new QCheckBox(Q(T(kStrAdd)), m_priceBox);
+  m_addBox = new QCheckBox(QOf(T(kStrAdd)), m_priceBox);
   m_addBox->setObjectName(QString::number(kAdd));
   priceLayout->addWidget(m_addBox);
   right->addWidget(m_priceBox);
@@ -242,7 +244,7 @@ CDlgKeyWord::CDlgKeyWord(QWidget* parent) : FramedDialog(parent, 3, 7) {
   m_keywordsLabel->setObjectName(QString::number(kLogoKeywords));
   m_keywordsLabel->setWordWrap(true);
   right->addWidget(m_keywordsLabel);
-  m_showPreviewBox = new QCheckBox(Q(T(kStrShowPreview)), this);
+  m_showPreviewBox = new QCheckBox(QOf(T(kStrShowPreview)), this);
   m_showPreviewBox->setObjectName(QString::number(kShowPreview));
   right->addWidget(m_showPreviewBox);
   grid->addLayout(right, 0, 1);
@@ -298,19 +300,19 @@ int CDlgKeyWord::ListCount() const { return m_keywordList ? m_keywordList->count
 
 void CDlgKeyWord::UpdateData(bool save) {
   if (save) {
-    m_keyword = C(m_edit->text());
+    m_keyword = COf(m_edit->text());
     m_similar = m_similarBox->isChecked() ? 1 : 0;
     m_showResults = m_showResultsBox->isChecked() ? 1 : 0;
     return;
   }
-  if (C(m_edit->text()) != m_keyword) {
+  if (COf(m_edit->text()) != m_keyword) {
     m_settingKeyword = true;
-    m_edit->setText(Q(m_keyword));
+    m_edit->setText(QOf(m_keyword));
     m_settingKeyword = false;
   }
-  m_count->setText(Q(m_countText));
-  m_criteriaLabel->setText(Q(m_criteriaText));
-  m_keywordsLabel->setText(Q(m_logoKeywordsText));
+  m_count->setText(QOf(m_countText));
+  m_criteriaLabel->setText(QOf(m_criteriaText));
+  m_keywordsLabel->setText(QOf(m_logoKeywordsText));
   m_similarBox->setChecked(m_similar != 0);
   m_showResultsBox->setChecked(m_showResults != 0);
 }
@@ -330,7 +332,7 @@ void CDlgKeyWord::OnInitDialog() {
     while (keys.IsOpen() && fetched == kRowset) {
       block1000.clear();
       fetched = keys.Fetch(kRowset, &block1000);
-      for (const CString& k : block1000) m_all->addItem(Q(Upper(k)));
+      for (const CString& k : block1000) m_all->addItem(QOf(Upper(k)));
     }
     m_all->setCurrentRow(-1);
   }
@@ -438,7 +440,7 @@ void CDlgKeyWord::Search(bool foldersOnly) {
   auto fill = [&] {
     const QSignalBlocker block(m_result);
     m_result->clear();
-    for (const CString& w : words) m_result->addItem(Q(w));
+    for (const CString& w : words) m_result->addItem(QOf(w));
   };
   if (foldersOnly) {
     m_pKeywordSet->SearchFolders(&words, &m_logoNumbers, folders);
@@ -516,7 +518,7 @@ void CDlgKeyWord::accept() {
 
 void CDlgKeyWord::OnKeywordDoubleClick(const QString& text) {
   UpdateData(true);
-  m_criteria.push_back(C(text));
+  m_criteria.push_back(COf(text));
   Search(false);
   if (!m_criteria.empty()) m_removeButton->setEnabled(true);
 }
@@ -527,7 +529,7 @@ void CDlgKeyWord::OnSelectCategory() {
   m_lastCategory = index;
   if (index != 0) {
     UpdateData(true);
-    m_criteria = {C(m_categories->item(index)->text())};
+    m_criteria = {COf(m_categories->item(index)->text())};
     Search(false);
     if (!m_criteria.empty()) m_removeButton->setEnabled(true);
     return;
@@ -594,7 +596,7 @@ void CDlgKeyWord::OnKeywordSelect() {
   if (m_ending) return;
   UpdateData(true);
   if (m_keywordList == nullptr || m_keywordList->currentItem() == nullptr) return;
-  const CString word = C(m_keywordList->currentItem()->text());
+  const CString word = COf(m_keywordList->currentItem()->text());
   m_keyword = word;
   UpdateData(false);
   if (m_showResults == 0) return;
@@ -703,7 +705,7 @@ void CDlgKeyWord::UpdatePreview() {
     drawn = group.DrawLogoPreview(CRect(0, 0, size.width(), size.height()), &price, &name, &keywords,
                                   dc.get(), position, 0);
   }
-  m_fileName->setText(Q(FileNamePart(file)));
+  m_fileName->setText(QOf(FileNamePart(file)));
   if (drawn == -2 || !ok) {
     // The database names a logo that its group file does not hold: the
     // caller rebuilds the database.
@@ -717,7 +719,7 @@ void CDlgKeyWord::UpdatePreview() {
   if (drawn == 1) {
     CString priceText;
     priceText.Format("$%.2f", price);
-    m_priceBox->setTitle(Q(priceText));
+    m_priceBox->setTitle(QOf(priceText));
     m_previewItem.m_logo = position;
     m_previewItem.m_groupPath = file;
     m_previewItem.m_logoPrice = price;
@@ -729,7 +731,7 @@ void CDlgKeyWord::UpdatePreview() {
     group.GetLogoKeywords(position - 1, &words);
     m_logoKeywordsText.Empty();
     for (const CString& w : words) m_logoKeywordsText += w + "       ";
-    m_keywordsLabel->setText(Q(m_logoKeywordsText));
+    m_keywordsLabel->setText(QOf(m_logoKeywordsText));
     m_preview = image;
     picture->setPixmap(QPixmap::fromImage(image));
   } else {

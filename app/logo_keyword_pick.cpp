@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/logo_edit_helpers.h"
 #include "app/prompt_parts.h"
 #include "app/texts.h"
 #include "logos/db/logo_database.h"
@@ -22,8 +23,8 @@ constexpr unsigned kStrKeywordNew = 96762;
 constexpr int kRowset = 100;
 
 QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
-QString QOf(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString COf(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+using logo_edit::COf;
+using logo_edit::QOf;
 
 bool SameWord(const CString& a, const CString& b) { return a.CompareNoCase(b) == 0; }
 

@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/command_pictures.h"
+#include "app/logo_edit_helpers.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -32,8 +33,8 @@ constexpr unsigned kStrChangeTo = 97315;
 constexpr unsigned kStrAddKeyword = 97316;
 constexpr int kSearchIcon = 2294;
 
-QString FromBytes(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString ToBytes(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+using logo_edit::COf;
+using logo_edit::QOf;
 
 bool SameNoCase(const CString& a, const CString& b) { return a.CompareNoCase(b) == 0; }
 
@@ -61,7 +62,7 @@ void OkCancelRow(QDialog* d, QVBoxLayout* layout) {
 
 }  // namespace
 
-QString LogoSearchText(unsigned id) { return FromBytes(LoadStringId(id)); }
+QString LogoSearchText(unsigned id) { return QOf(LoadStringId(id)); }
 
 // ---------------------------------------------------------------------------
 // CDlgOptions
@@ -119,7 +120,7 @@ void CDlgOptions::OnInitDialog() {
   };
   auto addLine = [&](const CString& path, const CString& label) {
     m_groupPaths.push_back(path);
-    auto* item = new QListWidgetItem(FromBytes(label), m_list);
+    auto* item = new QListWidgetItem(QOf(label), m_list);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
     item->setCheckState(chosen(path) ? Qt::Checked : Qt::Unchecked);
   };
@@ -211,12 +212,12 @@ QLineEdit* CTraduction::Edit(int id) const {
 }
 
 void CTraduction::showEvent(QShowEvent* e) {
-  for (Field& f : m_fields) f.edit->setText(FromBytes(*f.text));
+  for (Field& f : m_fields) f.edit->setText(QOf(*f.text));
   FramedDialog::showEvent(e);
 }
 
 void CTraduction::accept() {
-  for (Field& f : m_fields) *f.text = ToBytes(f.edit->text());
+  for (Field& f : m_fields) *f.text = COf(f.edit->text());
   FramedDialog::accept();
 }
 

@@ -7,8 +7,8 @@
 #include <QTemporaryDir>
 #include <system_error>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
-#include "app/sdoc_document.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "platform/message.h"
@@ -25,20 +25,9 @@ namespace {
 // helper still running then is left to go on (some wait for the client).
 constexpr int kMailerAnswerMs = 3000;
 
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
-
 bool HasSelectedLive(const SDoc& doc) {
   for (SElem* e : doc.m_elements)
     if (!e->m_erased && e->IsSelected()) return true;
-  return false;
-}
-
-bool HasLive(const SDoc& doc) {
-  for (SElem* e : doc.m_elements)
-    if (!e->m_erased) return true;
   return false;
 }
 
@@ -135,8 +124,7 @@ void InstallMailCommand(CChildFrame* child) {
   child->OnCommand(cmd::kFileSend, send);
   child->Document().OnCommand(cmd::kFileSendMail, send);
   child->OnUpdate(cmd::kFileSend, [child](CmdUI& ui) {
-    SDoc* doc = DrawingOf(child);
-    ui.Enable(doc && HasLive(*doc));
+    ui.Enable(HasLiveElement(DrawingOf(child)));
   });
 }
 

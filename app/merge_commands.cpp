@@ -6,9 +6,9 @@
 #include <QToolBar>
 
 #include "app/bars.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "document/draw_pass.h"
 #include "elements/display_settings.h"
@@ -19,6 +19,7 @@
 #include "raster/commands/merge_tool.h"
 #include "raster/commands/selection_image.h"
 #include "raster/raster_settings.h"
+#include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -26,16 +27,6 @@ namespace pavrino::app {
 namespace {
 
 constexpr UINT kStrFileImport = 2489;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
-
-SView* ViewOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? &w->View() : nullptr;
-}
 
 void Repaint(CChildFrame* child) {
   if (SViewWidget* w = child->DrawingView()) w->RedrawAll();
@@ -75,12 +66,11 @@ void ConvertToImage(CChildFrame* child) {
   o.borderX = dlg.m_borderX;
   o.borderY = dlg.m_borderY;
   o.bitsPerPixel = dlg.m_bitsPerPixel;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   {
+    rastertool::WaitCursor wait;
     ProgressWindow progress(child);
     ConvertSelectionToBitmap(doc, view, true, o, false, &progress);
   }
-  QApplication::restoreOverrideCursor();
   Repaint(child);
 }
 

@@ -19,6 +19,7 @@
 
 #include "app/child_frame.h"
 #include "app/command_pictures.h"
+#include "app/logo_edit_helpers.h"
 #include "app/texts.h"
 #include "geometry/scalcul.h"
 #include "platform/file.h"
@@ -50,8 +51,8 @@ constexpr unsigned kStrRecordFailed = 96751;
 
 QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 CString C(unsigned id) { return CString::FromUtf8(AppText(id)); }
-QString QOf(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString COf(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+using logo_edit::COf;
+using logo_edit::QOf;
 
 std::uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);

@@ -1,5 +1,6 @@
 #include "app/offset_commands.h"
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/contour_panel.h"
 #include "app/main_frame.h"
@@ -24,11 +25,6 @@
 namespace pavrino::app {
 
 namespace {
-
-SDoc* DocumentOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? w->View().GetDocument() : nullptr;
-}
 
 void Weld(CChildFrame* child) {
   SViewWidget* w = child->DrawingView();

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/bez_config_dialog.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/property_frames.h"
@@ -68,11 +69,6 @@ QPushButton* AddButtons(QDialog* dlg, QGridLayout* grid, int row, unsigned okTex
   QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
   QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
   return ok;
-}
-
-SView* ViewOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? &w->View() : nullptr;
 }
 
 void RunOnView(CChildFrame* child, const std::function<void(SDoc&, SView&)>& body) {

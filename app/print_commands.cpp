@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
-#include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "platform/gfx/qt_surface.h"
 #include "view/view.h"
@@ -20,11 +20,6 @@
 namespace pavrino::app {
 
 namespace {
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 void SetupFromPrinter(QPrinter& printer, PrinterSetup& setup) {
   setup.pdfFile = printer.outputFileName().toStdString();

@@ -1,6 +1,5 @@
 #include "app/raster_effect_dialogs.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
@@ -21,6 +20,7 @@
 
 #include "app/texts.h"
 #include "platform/gfx/qt_surface.h"
+#include "raster/tools/raster_tool.h"
 
 namespace pavrino::app {
 
@@ -589,10 +589,8 @@ int CDlgOilyField::SetImage(const RasterImage& image, const effects::Outlines* o
 }
 
 bool CDlgOilyField::Apply(RasterImage& image) const {
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool ok = effects::ApplyPaintEffect(image, chosen_);
-  QApplication::restoreOverrideCursor();
-  return ok;
+  rastertool::WaitCursor wait;
+  return effects::ApplyPaintEffect(image, chosen_);
 }
 
 std::array<int, 5> CDlgOilyField::Labels() const { return effects::ZoneLabels(zone_, step_); }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/application.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
@@ -53,11 +54,6 @@ class ProgressWindow : public CProgressSink {
   QElapsedTimer m_clock;
   bool m_cancelled = false;
 };
-
-SDoc* DocumentOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? w->View().GetDocument() : nullptr;
-}
 
 struct FlipCommand {
   CommandId id;

@@ -1,14 +1,9 @@
 #include "app/region_commands.h"
 
-#include <QApplication>
-#include <QStatusBar>
-
 #include "app/app_settings.h"
-#include "app/application.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/command_router.h"
-#include "app/dialogs_kit_qt.h"
-#include "app/main_frame.h"
 #include "document/doc.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
@@ -35,18 +30,6 @@ const RegionCommand kRegionCommands[] = {{kRegionRectangle, SToolBmpRegion::kRec
                                          {kRegionCustom, SToolBmpRegion::kCustom},
                                          {kRegionErase, SToolBmpRegion::kErase}};
 
-QString Text(unsigned id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
-
-SView* ViewOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? &w->View() : nullptr;
-}
-
-SDoc* DocumentOf(CChildFrame* child) {
-  SView* v = ViewOf(child);
-  return v ? v->GetDocument() : nullptr;
-}
-
 // A live picture anywhere in the drawing (with a region when asked).
 bool AnyLiveImage(const SDoc* doc, bool withRegion) {
   if (!doc) return false;
@@ -70,42 +53,17 @@ void Repaint(CChildFrame* child) {
   if (SViewWidget* w = child->DrawingView()) w->RedrawAll();
 }
 
-// The hooks through which the picture tools reach the user, unless another
-// part of the program has set them already.
-void InstallHooks() {
-  rastertool::Hooks& hooks = rastertool::GetHooks();
-  if (!hooks.waitCursor)
-    hooks.waitCursor = [](bool on) {
-      if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-      else
-        QApplication::restoreOverrideCursor();
-    };
-  if (!hooks.askReal)
-    hooks.askReal = [](SView*, UINT caption, double initial, double* value) {
-      SDlgGetReal prompt(Text(caption), initial, QApplication::activeWindow());
-      if (prompt.exec() != QDialog::Accepted) return false;
-      *value = prompt.GetValue();
-      return true;
-    };
-  if (!hooks.statusPrompt)
-    hooks.statusPrompt = [](UINT id) {
-      COstravineApp* app = COstravineApp::Instance();
-      CMainFrame* frame = app ? app->MainFrame() : nullptr;
-      if (frame && frame->statusBar()) frame->statusBar()->showMessage(Text(id));
-    };
-}
-
 }  // namespace
 
 void DeclareRegionCommands() {
   for (const RegionCommand& c : kRegionCommands) Router().Declare(c.id);
   for (CommandId id : {kInterpolateStandard, kInterpolateAverage, kReduceResolution}) Router().Declare(id);
+  // The region tool reaches the user (wait cursor, prompts) through the
+  // picture tool hooks DeclareRasterToolCommands connects.
   EnsureRasterToolsRegistered();
   BmpRegionTool().SetCopySettingsSource([] {
     return SToolBmpRegion::CopySettings{Prefs().copyRuler, Prefs().copyComment};
   });
-  InstallHooks();
 }
 
 void InstallRegionCommands(CChildFrame* child) {

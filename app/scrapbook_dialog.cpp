@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/logo_edit_helpers.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "logos/logo_group.h"
@@ -40,7 +41,7 @@ QString FileName(const CString& path) {
 void Tell(unsigned id, const CString& path) {
   QString text = Q(id);
   text.replace(QStringLiteral("%s"), FileName(path));
-  AfxMessageBox(CString::FromUtf8(text.toStdString()), MB_OK | MB_ICONEXCLAMATION);
+  AfxMessageBox(logo_edit::COf(text), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace

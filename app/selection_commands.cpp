@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <string>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "document/doc.h"
 #include "document/doc_cleanup.h"
@@ -22,16 +23,6 @@ constexpr UINT kNoDuplicatePath = 48;
 constexpr UINT kDuplicatePathsErased = 49;
 constexpr UINT kUndoAssociate = 92990;
 constexpr UINT kUndoDissociate = 2878;
-
-SView* ViewOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? &w->View() : nullptr;
-}
-
-SDoc* DocumentOf(CChildFrame* child) {
-  SView* v = ViewOf(child);
-  return v ? v->GetDocument() : nullptr;
-}
 
 bool HasSelection(CChildFrame* child) {
   SDoc* doc = DocumentOf(child);

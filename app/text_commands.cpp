@@ -22,7 +22,7 @@
 
 #include "app/app_settings.h"
 #include "app/application.h"
-#include "app/sdoc_document.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "app/text_dialogs.h"
@@ -1267,8 +1267,7 @@ void InstallTextServices() {
   ActiveTextDocument = []() -> SDoc* {
     COstravineApp* app = COstravineApp::Instance();
     CChildFrame* child = app && app->MainFrame() ? app->MainFrame()->ActiveChild() : nullptr;
-    auto* drawing = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-    return drawing ? &drawing->Doc() : nullptr;
+    return DrawingOf(child);
   };
   // Vector fonts missing while a drawing was painted are asked for once the
   // paint is over; a replacement repaints the drawings.

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <cmath>
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
@@ -23,11 +24,6 @@
 namespace pavrino::app {
 
 namespace {
-
-SDoc* DocumentOf(CChildFrame* child) {
-  SViewWidget* w = child ? child->DrawingView() : nullptr;
-  return w ? w->View().GetDocument() : nullptr;
-}
 
 // The selection box without pens and templates, in element layout: left,
 // bottom (in top), right, top (in bottom).

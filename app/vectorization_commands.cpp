@@ -1,10 +1,10 @@
 #include "app/vectorization_commands.h"
 
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/image_commands.h"
 #include "app/main_frame.h"
 #include "app/profile_port.h"
-#include "app/sdoc_document.h"
 #include "app/vectorization_panel.h"
 #include "document/doc.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
@@ -14,12 +14,6 @@
 namespace pavrino::app {
 
 namespace {
-
-SDoc* DrawingOf(CChildFrame* child)
-{
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 void AutoVectorize(CChildFrame* child)
 {

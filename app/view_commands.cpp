@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 
+#include "app/child_drawing.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/error_log.h"
 #include "app/progress_dialog.h"
@@ -83,12 +84,6 @@ constexpr UINT kStrHowManySides = 2512;
 // What the log says when the user stops a Cut or Copy.
 constexpr char kCancelledByUser[] = "Clipboard annuler par l'usager";
 
-bool HasLiveElement(const SDoc& doc) {
-  for (SElem* e : doc.m_elements)
-    if (!e->m_erased) return true;
-  return false;
-}
-
 }  // namespace
 
 const std::vector<CommandId>& DocumentCommandIds() {
@@ -105,11 +100,11 @@ void ViewCommands::Declare() {
 ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), host_(std::move(host)) {
   // ---- zoom ----
   OnCommand(kZoomAll, [this] { View().OnZoomAll(); });
-  OnUpdate(kZoomAll, [this](CmdUI& ui) { ui.Enable(HasLiveElement(Doc())); });
+  OnUpdate(kZoomAll, [this](CmdUI& ui) { ui.Enable(HasLiveElement(&Doc())); });
   OnCommand(kZoomAllWithPage, [this] { View().OnZoomAllWithPage(); });
   OnUpdate(kZoomAllWithPage, [](CmdUI& ui) { ui.Enable(true); });
   OnCommand(kZoomSmall, [this] { View().OnZoomSmall(); });
-  OnUpdate(kZoomSmall, [this](CmdUI& ui) { ui.Enable(HasLiveElement(Doc())); });
+  OnUpdate(kZoomSmall, [this](CmdUI& ui) { ui.Enable(HasLiveElement(&Doc())); });
   OnCommand(kZoomSelection, [this] { View().OnZoomSelection(); });
   OnUpdate(kZoomSelection, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
   OnCommand(kZoomPrevious, [this] { View().OnZoomPrevious(); });
@@ -118,7 +113,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
 
   // ---- selection ----
   OnCommand(kSelectAll, [this] { OnSelectAll(); });
-  OnUpdate(kSelectAll, [this](CmdUI& ui) { ui.Enable(HasLiveElement(Doc())); });
+  OnUpdate(kSelectAll, [this](CmdUI& ui) { ui.Enable(HasLiveElement(&Doc())); });
   OnCommand(cmd::kDeselectAll, [this] { Doc().DeselectAll(&View()); });
   OnUpdate(cmd::kDeselectAll, [this](CmdUI& ui) { ui.Enable(Doc().HasSelection()); });
 

@@ -18,9 +18,9 @@
 #include <system_error>
 
 #include "app/app_settings.h"
+#include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/error_log.h"
-#include "app/sdoc_document.h"
 #include "color/format_level.h"
 #include "document/doc.h"
 #include "formats/web_page.h"
@@ -41,11 +41,6 @@ namespace {
 constexpr UINT kStrFailed = 2715;          // "Opération non-réussie."
 constexpr UINT kStrReplaceFile = 93561;    // "Le fichier %1 existe déjà. Le remplacer ?"
 constexpr int kJpegQuality = 90;
-
-SDoc* DrawingOf(CChildFrame* child) {
-  auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
-  return doc ? &doc->Doc() : nullptr;
-}
 
 void LogSaveFailure(const std::filesystem::path& file, int code) {
   char text[1200];

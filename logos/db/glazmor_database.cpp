@@ -12,10 +12,10 @@ namespace logos {
 namespace {
 
 namespace fs = std::filesystem;
+using sqlite_support::Db;
+using sqlite_support::ErrorText;
 using sqlite_support::Exec;
 using sqlite_support::Statement;
-
-sqlite3* Db(void* p) { return static_cast<sqlite3*>(p); }
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS LogoDef(Year TEXT, Make TEXT, Model TEXT, Fichier TEXT,"
@@ -132,7 +132,7 @@ bool GlazmorDataBase::Requery() {
   }
   Statement s(Db(m_db), sql);
   if (!s.ok()) {
-    m_lastError = sqlite3_errmsg(Db(m_db));
+    m_lastError = ErrorText(Db(m_db));
     return false;
   }
   for (std::size_t i = 0; i < params.size(); ++i) s.Bind(static_cast<int>(i) + 1, params[i]);
@@ -140,7 +140,7 @@ bool GlazmorDataBase::Requery() {
   int rc;
   while ((rc = s.Step()) == SQLITE_ROW) rows.push_back(ReadRow(s));
   if (rc != SQLITE_DONE) {
-    m_lastError = sqlite3_errmsg(Db(m_db));
+    m_lastError = ErrorText(Db(m_db));
     return false;
   }
   m_rows = std::move(rows);
@@ -155,7 +155,7 @@ bool GlazmorDataBase::Delete() {
   if (!s.ok()) return false;
   s.Bind(1, m_rows[m_cursor].rowId);
   if (s.Step() != SQLITE_DONE) {
-    m_lastError = sqlite3_errmsg(Db(m_db));
+    m_lastError = ErrorText(Db(m_db));
     return false;
   }
   return true;
@@ -226,7 +226,7 @@ bool GlazmorDataBase::AddRow(const GlazmorRow& row) {
   s.Bind(7, row.dateLogo);
   s.Bind(8, row.remarque);
   if (s.Step() != SQLITE_DONE) {
-    m_lastError = sqlite3_errmsg(Db(m_db));
+    m_lastError = ErrorText(Db(m_db));
     return false;
   }
   return true;

@@ -94,25 +94,31 @@ std::string CurlTransfer::Url(const std::string& name) const {
   return url;
 }
 
-bool CurlTransfer::Get(const std::string& name, std::string* data, bool* missing, CString* error) {
+void* CurlTransfer::Open(const std::string& name, CString* error) const {
   EnsureCurl();
-  if (missing) *missing = false;
   CURL* curl = curl_easy_init();
   if (!curl) {
     if (error) *error = "libcurl";
-    return false;
+    return nullptr;
   }
-  std::string body;
   const std::string url = Url(name);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   if (!m_user.empty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
   }
+  return curl;
+}
+
+bool CurlTransfer::Get(const std::string& name, std::string* data, bool* missing, CString* error) {
+  if (missing) *missing = false;
+  CURL* curl = static_cast<CURL*>(Open(name, error));
+  if (!curl) return false;
+  std::string body;
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
   const CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
   if (rc == CURLE_OK) {
@@ -129,24 +135,13 @@ bool CurlTransfer::Get(const std::string& name, std::string* data, bool* missing
 }
 
 bool CurlTransfer::Put(const std::string& name, const std::string& data, CString* error) {
-  EnsureCurl();
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    if (error) *error = "libcurl";
-    return false;
-  }
+  CURL* curl = static_cast<CURL*>(Open(name, error));
+  if (!curl) return false;
   Source source{&data};
-  const std::string url = Url(name);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, Supply);
   curl_easy_setopt(curl, CURLOPT_READDATA, &source);
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-  if (!m_user.empty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
-  }
   const CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
   if (rc != CURLE_OK && error) *error = CString(curl_easy_strerror(rc));

@@ -46,6 +46,9 @@ class CurlTransfer : public LogoTransfer {
 
  private:
   std::string Url(const std::string& name) const;
+  // A libcurl handle for the file with the address, the connection time
+  // limit and the login set; null (and the error) when libcurl gives none.
+  void* Open(const std::string& name, CString* error) const;
   std::string m_base, m_user, m_password;
 };
 

@@ -15,11 +15,10 @@ namespace logos {
 namespace {
 
 namespace fs = std::filesystem;
+using sqlite_support::Db;
 using sqlite_support::ErrorText;
 using sqlite_support::Exec;
 using sqlite_support::Statement;
-
-sqlite3* Db(void* p) { return static_cast<sqlite3*>(p); }
 
 const char* const kSchema =
     "CREATE TABLE IF NOT EXISTS Categorie(NoCategorie INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -289,27 +288,34 @@ int CRSKeyWord::Fail(const CString& text) {
 
 namespace {
 
-// Builds the logo filter: one sub-select per criteria word, joined by AND or
-// OR, limited to the folders. Parameters: the words (or '%word%' patterns)
-// first, then the folder prefixes.
+// A condition on the keyword rows and its parameters: the words (or
+// '%word%' patterns) first, then the folder prefixes.
 struct LogoFilter {
   std::string sql;
   std::vector<CString> params;
 };
 
-LogoFilter BuildLogoFilter(const std::vector<CString>& criteria, bool similar, bool useOr,
-                           const std::vector<CString>& prefixes) {
+// The test of one keyword row against the word of parameter ?n: its key
+// holds the word (any case) when similar, else is the word.
+std::string KeyTest(bool similar, int n) {
+  const std::string p = "?" + std::to_string(n);
+  return similar ? "Key LIKE " + p + " ESCAPE '\\'" : "Key=" + p;
+}
+
+// The filter made of the tests of each word (their parameters ?1...), each
+// test wrapped by `wrap`, joined by `join` and limited to the folders.
+template <class Wrap>
+LogoFilter WordFilter(const std::vector<CString>& words, bool similar, const char* join,
+                      const std::vector<CString>& prefixes, Wrap wrap) {
   LogoFilter f;
-  std::string words;
+  std::string tests;
   int n = 1;
-  for (const CString& word : criteria) {
-    if (!words.empty()) words += useOr ? " OR " : " AND ";
-    const std::string p = "?" + std::to_string(n++);
-    words += similar ? "NoLogo IN (SELECT NoLogo FROM KeyWord WHERE Key LIKE " + p + " ESCAPE '\\')"
-                     : "NoLogo IN (SELECT NoLogo FROM KeyWord WHERE Key=" + p + ")";
+  for (const CString& word : words) {
+    if (!tests.empty()) tests += join;
+    tests += wrap(KeyTest(similar, n++));
     f.params.push_back(similar ? ContainsPattern(word) : word);
   }
-  f.sql = "(" + words + ")";
+  f.sql = "(" + tests + ")";
   if (!prefixes.empty()) {
     f.sql += " AND NoLogo IN (SELECT NoLogo FROM LogoDef WHERE " +
              FolderCondition("FileName", prefixes.size(), n) + ")";
@@ -318,8 +324,38 @@ LogoFilter BuildLogoFilter(const std::vector<CString>& criteria, bool similar, b
   return f;
 }
 
+// The logo filter: one sub-select per criteria word, joined by AND or OR,
+// limited to the folders.
+LogoFilter BuildLogoFilter(const std::vector<CString>& criteria, bool similar, bool useOr,
+                           const std::vector<CString>& prefixes) {
+  return WordFilter(criteria, similar, useOr ? " OR " : " AND ", prefixes, [](const std::string& test) {
+    return "NoLogo IN (SELECT NoLogo FROM KeyWord WHERE " + test + ")";
+  });
+}
+
+// The keyword rows themselves that match any of the words, in the folders.
+LogoFilter KeywordRowFilter(const std::vector<CString>& words, bool similar,
+                            const std::vector<CString>& prefixes) {
+  return WordFilter(words, similar, " OR ", prefixes, [](const std::string& test) { return test; });
+}
+
 void BindAll(Statement& s, const std::vector<CString>& params) {
   for (std::size_t i = 0; i < params.size(); ++i) s.Bind(static_cast<int>(i) + 1, params[i]);
+}
+
+// Steps through rows of (NoLogo, Key): gathers the logo numbers and, when
+// `listOut` is given, appends each key (upper case) once unless it is one of
+// `skip`. Returns the last step's code.
+int ReadLogoKeys(Statement& s, const std::unordered_set<std::string>& skip, std::vector<CString>* listOut,
+                 std::set<unsigned>& numbers) {
+  std::unordered_set<std::string> seen;
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) {
+    numbers.insert(static_cast<unsigned>(s.Int(0)));
+    const CString key = Upper(s.Text(1));
+    if (listOut && !skip.count(key.str()) && seen.insert(key.str()).second) listOut->push_back(key);
+  }
+  return rc;
 }
 
 }  // namespace
@@ -335,17 +371,10 @@ int CRSKeyWord::SearchKeywords(std::vector<CString>* listOut, const std::vector<
   Statement s(Db(m_db), "SELECT NoLogo, Key FROM KeyWord WHERE " + f.sql + " ORDER BY NoLogo, rowid");
   if (!s.ok()) return Fail(ErrorText(Db(m_db)));
   BindAll(s, f.params);
-  std::set<unsigned> numbers;
-  std::unordered_set<std::string> seen;
   std::unordered_set<std::string> words;
   for (const CString& w : criteria) words.insert(Upper(w).str());
-  int rc;
-  while ((rc = s.Step()) == SQLITE_ROW) {
-    numbers.insert(static_cast<unsigned>(s.Int(0)));
-    const CString key = Upper(s.Text(1));
-    if (listOut && !words.count(key.str()) && seen.insert(key.str()).second) listOut->push_back(key);
-  }
-  if (rc != SQLITE_DONE) {
+  std::set<unsigned> numbers;
+  if (ReadLogoKeys(s, words, listOut, numbers) != SQLITE_DONE) {
     if (listOut) listOut->clear();
     return Fail(ErrorText(Db(m_db)));
   }
@@ -360,42 +389,19 @@ int CRSKeyWord::FindLogoNumbers(const std::vector<CString>& criteria,
   if (criteria.empty()) return 0;
   if (!Open()) return -1;
   const std::vector<CString> prefixes = FolderPrefixes(m_folder, folders);
+  // Each logo once, or the keyword rows themselves in the order of their
+  // Options column.
+  const LogoFilter f = byOptions ? KeywordRowFilter(m_or ? criteria : std::vector<CString>{criteria.back()},
+                                                    similar, prefixes)
+                                 : BuildLogoFilter(criteria, similar, m_or != 0, prefixes);
+  Statement s(Db(m_db), byOptions ? "SELECT NoLogo FROM KeyWord WHERE " + f.sql + " ORDER BY Options, rowid"
+                                  : "SELECT DISTINCT NoLogo FROM KeyWord WHERE " + f.sql + " ORDER BY NoLogo");
+  if (!s.ok()) return Fail(ErrorText(Db(m_db)));
+  BindAll(s, f.params);
   std::vector<unsigned> out;
-  if (!byOptions) {
-    const LogoFilter f = BuildLogoFilter(criteria, similar, m_or != 0, prefixes);
-    Statement s(Db(m_db), "SELECT DISTINCT NoLogo FROM KeyWord WHERE " + f.sql + " ORDER BY NoLogo");
-    if (!s.ok()) return Fail(ErrorText(Db(m_db)));
-    BindAll(s, f.params);
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(static_cast<unsigned>(s.Int(0)));
-    if (rc != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
-  } else {
-    // The keyword rows themselves, in the order of their Options column.
-    const std::vector<CString> words =
-        m_or ? criteria : std::vector<CString>{criteria.back()};
-    std::string cond;
-    std::vector<CString> params;
-    int n = 1;
-    for (const CString& w : words) {
-      if (!cond.empty()) cond += " OR ";
-      const std::string p = "?" + std::to_string(n++);
-      cond += similar ? "Key LIKE " + p + " ESCAPE '\\'" : "Key=" + p;
-      params.push_back(similar ? ContainsPattern(w) : w);
-    }
-    std::string sql = "SELECT NoLogo FROM KeyWord WHERE (" + cond + ")";
-    if (!prefixes.empty()) {
-      sql += " AND NoLogo IN (SELECT NoLogo FROM LogoDef WHERE " +
-             FolderCondition("FileName", prefixes.size(), n) + ")";
-      for (const CString& p : prefixes) params.push_back(p);
-    }
-    sql += " ORDER BY Options, rowid";
-    Statement s(Db(m_db), sql);
-    if (!s.ok()) return Fail(ErrorText(Db(m_db)));
-    BindAll(s, params);
-    int rc;
-    while ((rc = s.Step()) == SQLITE_ROW) out.push_back(static_cast<unsigned>(s.Int(0)));
-    if (rc != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
-  }
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) out.push_back(static_cast<unsigned>(s.Int(0)));
+  if (rc != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
   if (logoNumbers) *logoNumbers = out;
   return static_cast<int>(out.size());
 }
@@ -412,14 +418,7 @@ int CRSKeyWord::SearchFolders(std::vector<CString>* listOut, std::vector<unsigne
   if (!s.ok()) return Fail(ErrorText(Db(m_db)));
   BindAll(s, prefixes);
   std::set<unsigned> numbers;
-  std::unordered_set<std::string> seen;
-  int rc;
-  while ((rc = s.Step()) == SQLITE_ROW) {
-    numbers.insert(static_cast<unsigned>(s.Int(0)));
-    const CString key = Upper(s.Text(1));
-    if (listOut && seen.insert(key.str()).second) listOut->push_back(key);
-  }
-  if (rc != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
+  if (ReadLogoKeys(s, {}, listOut, numbers) != SQLITE_DONE) return Fail(ErrorText(Db(m_db)));
   if (logoNumbers) logoNumbers->assign(numbers.begin(), numbers.end());
   return static_cast<int>(numbers.size());
 }

@@ -38,6 +38,9 @@ class Statement {
   sqlite3_stmt* m_stmt = nullptr;
 };
 
+// The connection behind the untyped handle the database classes keep.
+inline sqlite3* Db(void* handle) { return static_cast<sqlite3*>(handle); }
+
 // The last error of a connection ("out of memory" when there is none).
 CString ErrorText(sqlite3* db);
 
