@@ -80,6 +80,9 @@ CRect PreviewZoom::SourceRect(int w, int h) const {
   else
     r = CRect(cx - w / 8, cy - h / 8, cx + w / 8, cy + h / 8);
   r.NormalizeRect();
+  // A picture only a few pixels across still shows its centre pixel.
+  if (r.right == r.left) r.right = r.left + 1;
+  if (r.bottom == r.top) r.bottom = r.top + 1;
   return r;
 }
 

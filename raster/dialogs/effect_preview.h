@@ -54,7 +54,7 @@ struct PreviewZoom {
   // A right press inside the preview: one level down, not below 0.
   bool RightPress(CPoint p, const CRect& preview);
   // The part of the picture shown, in pixels, rows from the bottom; not
-  // clamped to the picture.
+  // clamped to the picture, and at least one pixel either way.
   CRect SourceRect(int w, int h) const;
   void Reset() { level = cx = cy = 0; }
 };

@@ -1,17 +1,32 @@
 #include "raster/dialogs/effect_settings.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 
 #include "platform/imaging/image_effects.h"
 #include "platform/imaging/raster_ops.h"
 
 namespace effects {
 
+namespace {
+
+// A typed amount times its scale as the operations take it: truncated
+// toward zero and held within the int range, so that a value typed far
+// beyond a slider's end acts as that end and not as a wrapped number.
+int Scaled(double value, double scale) {
+  const double v = std::trunc(value * scale);
+  if (std::isnan(v)) return 0;
+  return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+}  // namespace
+
 void SpecialEffects::Apply(RasterImage& image) const {
   if (!image.IsAllocated()) return;
   if (emboss) imaging::Emboss(image, embossDirection, embossDepth);
   if (soften) imaging::Soften(image, softenSize);
-  if (sharpenTouched) imaging::Sharpen(image, static_cast<int>(sharpen * 10));
+  if (sharpenTouched) imaging::Sharpen(image, Scaled(sharpen, 10));
   if (contrast) imaging::StretchContrast(image);
   if (noise && image.BitsPerPixel() > 8) imaging::ReduceNoise(image, noiseSize);
   if (grey) {
@@ -27,10 +42,10 @@ void SpecialEffects::Apply(RasterImage& image) const {
 
 void ColourAdjustment::Apply(RasterImage& image) const {
   if (!image.IsAllocated()) return;
-  if (useSaturation) imaging::ChangeSaturation(image, static_cast<int>(saturation * 10));
-  if (useGamma) imaging::GammaCorrect(image, static_cast<int>(gamma * 100));
-  if (useContrast) imaging::ChangeContrast(image, static_cast<int>(contrast * 10));
-  if (useBrightness) imaging::ChangeBrightness(image, static_cast<int>(brightness * 10));
+  if (useSaturation) imaging::ChangeSaturation(image, Scaled(saturation, 10));
+  if (useGamma) imaging::GammaCorrect(image, Scaled(gamma, 100));
+  if (useContrast) imaging::ChangeContrast(image, Scaled(contrast, 10));
+  if (useBrightness) imaging::ChangeBrightness(image, Scaled(brightness, 10));
 }
 
 std::array<int, 5> ZoneLabels(int zone, int step) {

@@ -498,3 +498,45 @@ TEST(CenterLines, CleaningRunsBeforeTheTracingOnlyWhenAskedAndCanCancelIt)
     }
     SetProfileFolder({});
 }
+
+// What the tracing leaves in the image reads black on white, whatever the
+// picture's depth and palette were: the skeleton left black, every other
+// pixel white.
+TEST(CenterLines, WrittenBackImageIsBlackOnWhite)
+{
+    Drawing d = Ring(41, 8, 13);
+    FillRect(d, 2, 2, 30, 5);  // a stroke with free ends beside the ring
+    const auto black = RGB(0, 0, 0), white = RGB(255, 255, 255);
+    // An 8-bit picture with a palette of four entries: index 0 black, 1 white.
+    RasterImage shortPalette;
+    const std::vector<RGBQUAD> four = {{0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {0, 255, 0, 0}};
+    ASSERT_TRUE(shortPalette.Create(41, 41, 8, ColorOrder::BGR, VIEW_TOP_LEFT, &four));
+    for (int y = 0; y < 41; ++y)
+        for (int x = 0; x < 41; ++x) shortPalette.SetPixelColor(x, y, d[y][x] == '#' ? black : white);
+    RasterImage bilevel = Picture(d);
+    ASSERT_TRUE(bilevel.ChangeColorResolution(1));
+    struct Case {
+        const char* name;
+        RasterImage picture;
+    };
+    const Case cases[] = {{"24 bits", Picture(d)}, {"1 bit", bilevel}, {"8 bits, four colours", shortPalette}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SDoc doc;
+        EBitmap* image = MakeBitmap(c.picture).release();
+        doc.AppendElement(image);
+        ASSERT_TRUE(image->VectorizeCenterLines(doc, 1));
+        EXPECT_EQ(Paths(doc).size(), 1u);
+        const RasterImage& img = image->m_pImage->m_bitmap;
+        int blacks = 0;
+        for (int y = 0; y < img.Height(); ++y)
+            for (int x = 0; x < img.Width(); ++x) {
+                const COLORREF p = img.GetPixelColor(x, y);
+                EXPECT_TRUE(p == black || p == white) << x << "," << y << " " << std::hex << p;
+                blacks += p == black;
+            }
+        // The ring's skeleton and the stroke's last pixel.
+        EXPECT_GT(blacks, 30);
+        EXPECT_LT(blacks, 120);
+    }
+}

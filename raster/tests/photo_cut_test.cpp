@@ -1,5 +1,6 @@
 // Photo-cut hatching of small grey pictures: bands, serpentine order,
 // passes moved by lightness, lead-in and lead-out, and the refusals.
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -268,5 +269,26 @@ TEST(PhotoCut, BrightnessSampleAveragesTheColumnAboveOrBelow)
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "row " << c.row << " count " << c.count);
         EXPECT_DOUBLE_EQ(EBitmap::SampleBrightness(img, 1, c.row, c.count), c.expected);
+    }
+}
+
+// A band count typed far beyond the picture's rows gives the bands of at
+// least 5 pixels the picture holds, as quickly as a sensible count does.
+TEST(PhotoCut, HugeBandCountsGiveTheBandsThePictureHolds)
+{
+    auto reference = MakeBitmap(Grey(100, 50, [](int x) { return x * 255 / 99; }));
+    EPath expected;
+    ASSERT_TRUE(reference->BuildPhotoCutPath(&expected, 10, 0.01, 0.01, -0.2));
+    for (int lines : {51, 100000, 2147483647}) {
+        SCOPED_TRACE(lines);
+        auto img = MakeBitmap(Grey(100, 50, [](int x) { return x * 255 / 99; }));
+        CancelAfter progress(-1);
+        EPath path;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(img->BuildPhotoCutPath(&path, lines, 0.01, 0.01, -0.2, &progress));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::milliseconds(1000));
+        EXPECT_EQ(progress.range, 11);
+        EXPECT_EQ(path.m_points, expected.m_points);
     }
 }

@@ -297,6 +297,17 @@ bool EBitmap::VectorizeCenterLines(SDoc& doc, int placeOver)
     for (int i = 0; i < height; ++i)
         std::copy(first.begin() + static_cast<std::ptrdiff_t>(i) * stride,
                   first.begin() + static_cast<std::ptrdiff_t>(i + 1) * stride, image.ScanLine(i));
+    // The traced bytes are 0 for the skeleton and 255 for the rest: their
+    // palette entries are made black and white, so that the image reads
+    // dark on light whatever palette the 8-bit conversion gave it (the
+    // outlines that follow look for white).
+    if (result && image.BitsPerPixel() == 8) {
+        std::vector<RGBQUAD> palette = image.Palette();
+        palette.resize(256, RGBQUAD{0, 0, 0, 0});
+        palette.front() = RGBQUAD{0, 0, 0, 0};
+        palette.back() = RGBQUAD{255, 255, 255, 0};
+        image.SetPalette(palette);
+    }
     if (feedback.prompt) feedback.prompt(57345);
     return result;
 }

@@ -105,6 +105,9 @@ bool EBitmap::BuildPhotoCutPath(EPath* path, int lines, double minWhite, double 
     double o = xdpi * minBlack;
     double step = 0.0;
     if (lines > 0) {
+        // More bands than rows are bands under one pixel: the count-down
+        // below would pass them all one by one.
+        lines = std::min(lines, Hc);
         step = static_cast<double>(Hc) / lines;
         while (step < 5.0 && lines > 0) {
             --lines;

@@ -236,6 +236,23 @@ int CountColours(const RasterImage& img, int limit)
     return static_cast<int>(seen.size());
 }
 
+// A picture of two colours made black (the darker one) and white, so that
+// its 1-bit copy keeps them apart: two light colours would both come out
+// white, two dark ones both black.
+void SplitTwoColours(RasterImage& img)
+{
+    if (!img.IsAllocated() || (img.BitsPerPixel() < 24 && !img.ChangeColorResolution(24))) return;
+    const auto luminance = [](COLORREF c) { return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11; };
+    const COLORREF first = img.GetPixelColor(0, 0) & 0xFFFFFF;
+    COLORREF other = first;
+    for (int y = 0; y < img.Height() && other == first; ++y)
+        for (int x = 0; x < img.Width() && other == first; ++x) other = img.GetPixelColor(x, y) & 0xFFFFFF;
+    const COLORREF dark = luminance(other) < luminance(first) ? other : first;
+    for (int y = 0; y < img.Height(); ++y)
+        for (int x = 0; x < img.Width(); ++x)
+            img.SetPixelColor(x, y, (img.GetPixelColor(x, y) & 0xFFFFFF) == dark ? kBlack : kWhite);
+}
+
 }  // namespace
 
 void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
@@ -266,6 +283,7 @@ void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     if (biLevel) {
         if (colours == 2) {
             enlarge();
+            if (img.BitsPerPixel() > 1) SplitTwoColours(img);
             img.ChangeColorResolution(1);
         }
         copy->SetColorResolution(4, 1);

@@ -120,3 +120,32 @@ TEST(EffectPreview, OutlinesMapOntoThePreview) {
   EXPECT_EQ(zoomed.points[4], CPoint(10, 70));
   EXPECT_EQ(zoomed.points[6], CPoint(110, 20));
 }
+
+// Zoomed on a picture only a few pixels wide or high, the part shown keeps
+// at least the centre pixel, and outlines map onto the preview through it
+// (corner to corner) instead of through a division by nothing.
+TEST(EffectPreview, ZoomOnATinyPictureShowsAtLeastTheCentrePixel) {
+  struct Case {
+    int w, h, level, cx, cy;
+  };
+  const Case cases[] = {
+      {3, 3, 1, 1, 1}, {3, 40, 1, 2, 20}, {40, 2, 1, 20, 0}, {7, 7, 2, 3, 3}, {1, 1, 2, 0, 0},
+  };
+  const CRect preview(10, 20, 110, 70);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " level " << c.level);
+    PreviewZoom z;
+    z.level = c.level;
+    z.cx = c.cx;
+    z.cy = c.cy;
+    const CRect s = z.SourceRect(c.w, c.h);
+    EXPECT_GE(s.Width(), 1);
+    EXPECT_GE(s.Height(), 1);
+    EXPECT_TRUE(s.PtInRect(CPoint(c.cx, c.cy)));
+    const Outlines corners = {{{s.left, s.top}, {s.right, s.top}, {s.right, s.bottom}, {s.left, s.bottom}}};
+    const PreviewClip clip = MapOutlines(corners, preview, c.w, c.h, z);
+    ASSERT_EQ(clip.points.size(), 4u);
+    EXPECT_EQ(clip.points[0], CPoint(preview.left, preview.bottom));
+    EXPECT_EQ(clip.points[2], CPoint(preview.right, preview.top));
+  }
+}

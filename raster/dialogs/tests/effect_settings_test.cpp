@@ -129,3 +129,51 @@ TEST(PaintEffectZones, LabelsClampsAndWraps) {
   EXPECT_EQ(ClampNoiseAmount(-5), 0);
   EXPECT_EQ(ClampNoiseAmount(40), 40);
 }
+
+// The colour boxes have no range check: a value typed far beyond the
+// slider's end acts as the end it lies beyond, never as the opposite one.
+TEST(ColourAdjustmentChain, TypedValuesBeyondTheSlidersActAsTheirEnds) {
+  struct Case {
+    const char* name;
+    double ColourAdjustment::*value;
+    bool ColourAdjustment::*use;
+    double typed, end;
+  };
+  const Case cases[] = {
+      {"saturation up", &ColourAdjustment::saturation, &ColourAdjustment::useSaturation, 3e8, 100},
+      {"saturation down", &ColourAdjustment::saturation, &ColourAdjustment::useSaturation, -1e12, -100},
+      {"contrast up", &ColourAdjustment::contrast, &ColourAdjustment::useContrast, 5e9, 100},
+      {"contrast down", &ColourAdjustment::contrast, &ColourAdjustment::useContrast, -5e9, -100},
+      {"brightness up", &ColourAdjustment::brightness, &ColourAdjustment::useBrightness, 1e300, 100},
+      {"brightness down", &ColourAdjustment::brightness, &ColourAdjustment::useBrightness, -4e8, -100},
+      {"gamma up", &ColourAdjustment::gamma, &ColourAdjustment::useGamma, 1e9, 2e7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ColourAdjustment typed, end;
+    typed.*c.use = end.*c.use = true;
+    typed.*c.value = c.typed;
+    end.*c.value = c.end;
+    RasterImage a = Patch(), b = Patch();
+    typed.Apply(a);
+    end.Apply(b);
+    EXPECT_FALSE(b == Patch());  // the end itself changes the picture
+    EXPECT_TRUE(a == b);
+  }
+}
+
+// The same for a sharpen amount handed over beyond its range.
+TEST(SpecialEffectsChain, SharpenBeyondItsRangeActsAsItsEnd) {
+  for (double typed : {3e8, -3e8}) {
+    SCOPED_TRACE(typed);
+    SpecialEffects far, end;
+    far.sharpenTouched = end.sharpenTouched = true;
+    far.sharpen = typed;
+    end.sharpen = typed > 0 ? 100 : -100;
+    RasterImage a = Patch(), b = Patch();
+    far.Apply(a);
+    end.Apply(b);
+    EXPECT_FALSE(b == Patch());
+    EXPECT_TRUE(a == b);
+  }
+}

@@ -362,3 +362,41 @@ TEST(VectorisingTool, CentreLinesOfABlackStroke)
     }
     EXPECT_TRUE(s.image->m_pImage->m_bitmap == before);
 }
+
+// The outlines that follow the centre lines walk the dark pixels the tracing
+// left, never the light ones: on a picture of one thick stroke the click
+// gives its centre line and the walk looks at a handful of pixels only.
+TEST(VectorisingTool, CentreLinesThenOutlinesWalkOnlyTheDarkPixelsLeft)
+{
+    for (int depth : {1, 24}) {
+        SCOPED_TRACE(depth);
+        Scene s;
+        RasterImage& img = s.image->m_pImage->m_bitmap;
+        std::vector<RGBQUAD> pal = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+        ASSERT_TRUE(img.Create(96, 56, depth, ColorOrder::BGR, VIEW_TOP_LEFT, depth == 1 ? &pal : nullptr));
+        img.Fill(RGB(255, 255, 255));
+        for (int y = 20; y <= 25; ++y)
+            for (int x = 10; x <= 80; ++x) img.SetPixelColor(x, y, RGB(0, 0, 0));
+        static int looks = 0;
+        looks = 0;
+        const auto saved = EBitmap::s_escapePressed;
+        EBitmap::s_escapePressed = [] {
+            ++looks;
+            return false;
+        };
+        s.tool->m_mode = SToolTakeColBmp::kCentreLine;
+        s.tool->m_placeOnImage = 1;
+        s.Click(2, 5);
+        EBitmap::s_escapePressed = saved;
+        // The line's last pixel is all that is left dark: one short walk.
+        EXPECT_LT(looks, 50);
+        const auto paths = s.Paths();
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_TRUE(paths[0]->IsOpenPath());
+        // Along the stroke's middle (rows 22 and 23 of the 56, 25 units each).
+        const CRect b = BoundsOf(paths[0]);
+        EXPECT_GE(ElemBottom(b), 2400 - 24 * 25);
+        EXPECT_LE(ElemTop(b), 2400 - 22 * 25);
+        EXPECT_GE(b.right - b.left, 50 * 25);
+    }
+}

@@ -271,3 +271,39 @@ TEST(VectorizePasses, WholeImageClickOnColoursWaitsForAColourCount)
         EXPECT_EQ(paths[1]->GetBrushStyle(), 0);
     }
 }
+
+// A two-colour picture of any depth is traced as black and white: its
+// darker colour becomes the shapes whatever the two colours are, so that
+// two light colours (or two dark ones) stay apart.
+TEST(VectorizePasses, WholeImageClickKeepsTwoColoursApart)
+{
+    struct Case {
+        const char* name;
+        COLORREF ground, shape;
+    };
+    const Case cases[] = {
+        {"black on white", kWhite, kBlack},
+        {"yellow on white", kWhite, RGB(255, 230, 0)},
+        {"navy on blue", RGB(40, 40, 255), RGB(0, 0, 110)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PassScene s;
+        SToolTakeColBmp& tool = *static_cast<SToolTakeColBmp*>(FindTool(kToolColBmp));
+        EBitmap* image = s.AddImage(24);
+        image->m_pImage->m_bitmap.Fill(c.ground);
+        PassScene::Paint(image, 10, 29, 10, 29, c.shape);
+        SetCurrentTool(s.view.get(), nullptr, kToolColBmp, FALSE);
+        tool.m_wholeImage = 1;
+        const CPoint p = s.view->DocToDev(2000, 2000);
+        s.view->OnLButtonDown(MK_LBUTTON, p.x, p.y);
+        tool.m_wholeImage = 0;
+        const auto paths = s.Paths();
+        ASSERT_EQ(paths.size(), 1u);
+        const CRect square = Box(paths[0]);
+        EXPECT_NEAR(square.left, DocX(10) + 4000, 30);
+        EXPECT_NEAR(square.right, DocX(30) + 4000 - 25, 30);
+        EXPECT_NEAR(ElemTop(square), DocY(10), 30);
+        EXPECT_NEAR(ElemBottom(square), DocY(30) + 25, 30);
+    }
+}
