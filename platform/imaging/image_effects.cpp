@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/imaging/effect_pixels.h"
+
 namespace imaging {
 
 namespace {
@@ -30,11 +32,7 @@ bool TrueColour(const RasterImage& image) {
 }
 
 // Palette pictures become 24-bit ones for the filters that mix pixels.
-bool MakeTrueColour(RasterImage& image) {
-  if (!image.IsAllocated()) return false;
-  if (TrueColour(image)) return true;
-  return image.ChangeColorResolution(24);
-}
+using effect_pixels::MakeTrueColour;
 
 Planes Read(const RasterImage& image) {
   Planes p;
