@@ -14,6 +14,10 @@ namespace imaging::effect_pixels {
 
 inline constexpr double kPi = 3.14159265358979323846;
 
+// The grey level of a colour: (299 R + 587 G + 114 B) / 1000, halves
+// rounded up.
+inline int Grey(int r, int g, int b) { return (r * 299 + g * 587 + b * 114 + 500) / 1000; }
+
 // False when there is no picture or it cannot be made 24-bit; palette
 // pictures become 24-bit ones, deeper ones stay as they are.
 inline bool MakeTrueColour(RasterImage& image) {
