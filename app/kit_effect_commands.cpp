@@ -5,6 +5,7 @@
 #include "app/child_frame.h"
 #include "app/command_router.h"
 #include "app/kit_effect_dialog.h"
+#include "app/kit_picture_dialogs.h"
 #include "document/doc.h"
 #include "platform/imaging/kit_effects.h"
 #include "platform/message.h"
@@ -21,6 +22,37 @@ namespace {
 constexpr UINT kStrSelectImage = 2557;
 constexpr UINT kStrUndoTransformation = 61449;
 
+// Punch-hole removal and the photo mosaic, once their dialog is accepted:
+// worked on a copy, so that a page whose holes do not fit the settings, or a
+// folder without pictures (said in a message), leaves no undo step. The
+// picture is repainted in any case.
+void RunCheckedEffect(SView* view, SViewWidget* w, EBitmap* image, kit::Effect effect, const kit::Record& record) {
+  SDoc* doc = view->GetDocument();
+  RasterImage changed;
+  bool done = false;
+  imaging::MosaicFolder state = imaging::MosaicFolder::Ready;
+  {
+    rastertool::WaitCursor wait;
+    rastertool::OrientationGuard guard(image);
+    changed = image->m_pImage->m_bitmap;
+    if (effect == kit::Effect::Picturize) {
+      std::vector<imaging::MosaicPicture> pictures;
+      state = imaging::LoadMosaicPictures(record.folder, kit::PicturizeReadLimit(record), pictures);
+      done = state == imaging::MosaicFolder::Ready && kit::ApplyPicturize(record, pictures, changed);
+    } else {
+      done = kit::Apply(effect, record, changed);
+    }
+    if (done) {
+      rastertool::RecordImageChange(doc, image, kStrUndoTransformation, true);
+      image->m_pImage->m_bitmap = std::move(changed);
+    }
+  }
+  rastertool::InvalidateElement(doc, view, image);
+  w->RedrawAll();
+  if (state != imaging::MosaicFolder::Ready)
+    AfxMessageBox(CString(MosaicFolderMessage(state, record.folder).c_str()), MB_OK | MB_ICONEXCLAMATION);
+}
+
 // A menu effect on the topmost selected image: its dialog, then the
 // operation as one undo step (the image is kept whatever the image-undo
 // setting, since nothing else would bring it back).
@@ -36,6 +68,10 @@ void RunMenuEffect(CChildFrame* child, const kit::Description& d) {
   }
   kit::Record record = kit::Open(d.effect, image->m_pImage->m_bitmap);
   if (RunKitDialog(child, d.effect, &record) != kit::kAccepted) return;
+  if (d.effect == kit::Effect::Punch || d.effect == kit::Effect::Picturize) {
+    RunCheckedEffect(view, w, image, d.effect, record);
+    return;
+  }
   rastertool::OrientationGuard guard(image);
   rastertool::RecordImageChange(doc, image, kStrUndoTransformation, true);
   {

@@ -1,10 +1,14 @@
 // Word effects from the main window: a Bitmap-menu distortion on the
 // selected image through its dialog, Ctrl+Z, save and reopen; the colour
-// modes of the picture tools on a click; and the colour count asked before
-// a colour picture is traced whole.
+// modes of the picture tools on a click; the colour count asked before a
+// colour picture is traced whole; punch-hole removal and the photo mosaic.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,6 +18,7 @@
 
 #include "app/command_router.h"
 #include "app/kit_effect_dialog.h"
+#include "app/kit_picture_dialogs.h"
 #include "app/texts.h"
 #include "drawing_window.h"
 #include "gui_support.h"
@@ -21,7 +26,9 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/kit_distortions.h"
 #include "platform/imaging/kit_effects.h"
+#include "platform/profile.h"
 #include "raster/bitmap.h"
+#include "raster/dialogs/effect_preview.h"
 #include "raster/tools/tool_effects_bmp.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "raster/widgets/image_place.h"
@@ -305,4 +312,253 @@ TEST(KitEffectsWindow, DistortionsFromTheBitmapMenu) {
     QApplication::processEvents();
     EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original) << c.command;
   }
+}
+
+namespace {
+
+// A scanned page of 2 x 3 inches at 100 dpi: rows of text-like strokes and,
+// with holes, three black discs of 15 pixels (0.15 inch) down the left
+// margin.
+RasterImage ScannedPage(bool holes) {
+  RasterImage img;
+  img.SetResolution(100, 100);
+  img.Create(200, 300, 24);
+  img.Fill(RGB(255, 255, 255));
+  auto box = [&](int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) img.SetPixelColor(x, y, RGB(0, 0, 0));
+  };
+  for (int line = 0; line < 9; ++line)
+    for (int letter = 0; letter < 9; ++letter) {
+      const int x = 80 + letter * 12, y = 30 + line * 28;
+      box(x, y, x + 2, y + 14);
+      if (letter % 3 == 0) box(x, y + 12, x + 8, y + 14);
+    }
+  box(15, 20, 17, 34);  // a stroke in the margin, not a hole
+  if (holes)
+    for (int k = 0; k < 3; ++k)
+      for (int y = -7; y <= 7; ++y)
+        for (int x = -7; x <= 7; ++x)
+          if (x * x + y * y <= 49) img.SetPixelColor(30 + x, 70 + 80 * k + y, RGB(0, 0, 0));
+  return img;
+}
+
+// Answers the next punch dialog: the side chosen from its list (0 keeps it),
+// the numbers typed, then OK or Cancel. *found receives what it says it
+// found, *preview its preview.
+void AnswerPunch(int side, std::vector<std::pair<int, int>> typed, bool ok, QString* found = nullptr,
+                 RasterImage* preview = nullptr) {
+  WhenModal<CPunchDialog>([=](CPunchDialog* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    if (side) {
+      QComboBox* list = d->Choice(44);
+      EXPECT_NE(list, nullptr);
+      if (list) list->setCurrentIndex(side - 1);
+    }
+    for (auto [offset, value] : typed) {
+      QSpinBox* box = d->Box(offset);
+      EXPECT_NE(box, nullptr) << offset;
+      if (!box) continue;
+      box->selectAll();
+      QTest::keyClicks(box, QString::number(value));
+    }
+    if (found) *found = d->Found()->text();
+    if (preview) *preview = d->Preview();
+    d->findChild<QPushButton*>(ok ? "1" : "2")->click();
+  });
+}
+
+}  // namespace
+
+// Punch from the Bitmap menu: the holes of the left margin are cleared and
+// the text kept; settings that do not fit the page change nothing.
+TEST(KitEffectsWindow, PunchClearsTheHolesOfAScannedPage) {
+  DrawingWindow w("kit-punch");
+  EBitmap* image = Import(w, ScannedPage(true));
+  const RasterImage original = image->m_pImage->m_bitmap;
+  const RasterImage clean = ScannedPage(false);
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
+  const int steps = w.doc->m_undoStep;
+
+  // Cancel; then holes looked for on the right, and at most two: nothing
+  // changes and nothing is to undo.
+  QString found;
+  AnswerPunch(0, {}, false);
+  w.Choose(33435);
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+  struct Miss {
+    int side;
+    std::vector<std::pair<int, int>> typed;
+    size_t count;
+  } misses[] = {{2, {}, 0}, {1, {{24, 2}}, 3}, {1, {{20, 4}, {24, 6}}, 3}, {1, {{36, 1}, {40, 1}}, 0}};
+  for (const Miss& m : misses) {
+    AnswerPunch(m.side, m.typed, true, &found);
+    w.Choose(33435);
+    EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original) << m.side;
+    EXPECT_EQ(found.toStdString(), QString::fromStdString(AppText(2164068)).arg(m.count).toStdString());
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+  }
+
+  // The default settings on the left: the three holes go, the rest stays.
+  RasterImage preview;
+  AnswerPunch(1, {{24, 3}}, true, &found, &preview);
+  w.Choose(33435);
+  EXPECT_EQ(found.toStdString(), QString::fromStdString(AppText(2164067)).arg(3).toStdString());
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == clean);
+  RasterImage small;
+  ASSERT_TRUE(effects::MakeReducedCopy(clean, 200, small) || (small = clean, true));
+  EXPECT_TRUE(preview == small);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_TRUE(w.doc->IsModified());
+
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+}
+
+namespace {
+
+struct PictureFolder {
+  std::filesystem::path dir;
+  PictureFolder(const std::filesystem::path& at, std::vector<std::pair<const char*, COLORREF>> pictures) : dir(at) {
+    std::filesystem::create_directories(dir);
+    for (auto [name, colour] : pictures) {
+      RasterImage img;
+      img.Create(6, 6, 24);
+      img.Fill(colour);
+      EXPECT_EQ(imaging::SaveImage(dir / name, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+    }
+  }
+};
+
+// Answers every message box while it lives, keeping the last text.
+struct MessageWatch {
+  QString said;
+  QTimer timer;
+  MessageWatch() {
+    QObject::connect(&timer, &QTimer::timeout, [this] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        said = box->text();
+        box->accept();
+      }
+    });
+    timer.start(5);
+  }
+};
+
+// Answers the next mosaic dialog: the folder typed in its box, or chosen
+// through "Parcourir..." and the folder dialog, the cells typed, then OK or
+// Cancel. *opened receives the folder it opened with, *preview the preview
+// as last rendered.
+void AnswerPicturize(std::string folder, bool browse, int cell, bool ok, QString* opened = nullptr,
+                     RasterImage* preview = nullptr) {
+  WhenModal<CPicturizeDialog>([=](CPicturizeDialog* d) {
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+    if (opened) *opened = d->Folder()->text();
+    if (browse) {
+      WhenModal<QFileDialog>([=](QFileDialog* f) {
+        auto* name = f->findChild<QLineEdit*>("fileNameEdit");
+        EXPECT_NE(name, nullptr);
+        if (!name) return f->reject();
+        name->setText(QString::fromStdString(folder));
+        QTest::keyClick(name, Qt::Key_Return);
+      });
+      d->BrowseButton()->click();
+      EXPECT_EQ(d->Folder()->text().toStdString(), folder);
+    } else {
+      d->Folder()->selectAll();
+      QTest::keyClicks(d->Folder(), QString::fromStdString(folder));
+      QTest::keyClick(d->Folder(), Qt::Key_Tab);
+    }
+    for (int offset : {12, 16}) {
+      d->Box(offset)->selectAll();
+      QTest::keyClicks(d->Box(offset), QString::number(cell));
+    }
+    if (preview) *preview = d->Preview();
+    d->findChild<QPushButton*>(ok ? "1" : "2")->click();
+  });
+}
+
+}  // namespace
+
+// Picturize from the Bitmap menu: each cell of the image takes the picture
+// of the chosen folder nearest in colour, as one undo step, kept in the OVN
+// file; a folder without pictures is said and changes nothing.
+TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
+  DrawingWindow w("kit-picturize");
+  const COLORREF red = RGB(220, 30, 30), green = RGB(30, 200, 40), blue = RGB(20, 40, 210);
+  PictureFolder folder(w.box.dir / "pictures", {{"red.png", red}, {"green.png", green}, {"blue.png", blue}});
+  PictureFolder empty(w.box.dir / "empty", {});
+  // Four quarters of 20 x 20: orange, dark green, navy, pink.
+  RasterImage quarters;
+  quarters.SetResolution(100, 100);
+  quarters.Create(40, 40, 24);
+  const COLORREF shades[2][2] = {{RGB(250, 90, 40), RGB(10, 120, 20)}, {RGB(0, 0, 120), RGB(255, 120, 120)}};
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) quarters.SetPixelColor(x, y, shades[y / 20][x / 20]);
+  EBitmap* image = Import(w, quarters);
+  const RasterImage original = image->m_pImage->m_bitmap;
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
+  const int steps = w.doc->m_undoStep;
+  const std::string dir = folder.dir.string();
+
+  // Cancel: nothing changes, and the folder is not remembered.
+  AnswerPicturize(dir, false, 20, false);
+  w.Choose(33443);
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  EXPECT_TRUE(GetProfileString(CPicturizeDialog::kSection, CPicturizeDialog::kEntry, "").IsEmpty());
+
+  // The folder chosen through "Parcourir...", cells of 20.
+  RasterImage preview;
+  {
+    MessageWatch none;
+    AnswerPicturize(dir, true, 20, true, nullptr, &preview);
+    w.Choose(33443);
+    EXPECT_TRUE(none.said.isEmpty()) << none.said.toStdString();
+  }
+  const COLORREF expected[2][2] = {{red, green}, {blue, red}};
+  RasterImage& result = OnlyImage(*w.doc)->m_pImage->m_bitmap;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) ASSERT_EQ(result.GetPixelColor(x, y), expected[y / 20][x / 20]) << x << "," << y;
+  const RasterImage mosaic = result;
+  EXPECT_TRUE(preview == mosaic);  // a small picture is previewed whole
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(std::string(GetProfileString(CPicturizeDialog::kSection, CPicturizeDialog::kEntry, "").GetString()), dir);
+
+  QTest::keyClick(w.view, Qt::Key_Z, Qt::ControlModifier);
+  QApplication::processEvents();
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+
+  // An empty folder, then a missing one: said, nothing changes.
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, OnlyImage(*w.doc));
+  const int before = w.doc->m_undoStep;
+  for (const std::string& bad : {empty.dir.string(), (w.box.dir / "nowhere").string()}) {
+    MessageWatch watch;
+    AnswerPicturize(bad, false, 20, true);
+    w.Choose(33443);
+    const QString said = watch.said;
+    EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original) << bad;
+    EXPECT_EQ(w.doc->m_undoStep, before) << bad;
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_TRUE(said.contains(QString::fromStdString(bad))) << said.toStdString();
+  }
+
+  // The last folder comes back; the mosaic again, saved and reopened.
+  QString opened;
+  AnswerPicturize(dir, false, 20, true, &opened);
+  w.Choose(33443);
+  EXPECT_EQ(opened.toStdString(), dir);  // not the folders that gave no picture
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
+  const auto ovn = w.box.dir / "mosaic.ovn";
+  w.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
+  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
+  w.app.CloseDocument(w.child);
+  CChildFrame* again = w.app.OpenDocumentFile(ovn);
+  ASSERT_NE(again, nullptr);
+  w.child = again;
+  SDoc& reopened = static_cast<SDocDocument&>(again->Document()).Doc();
+  EXPECT_TRUE(OnlyImage(reopened)->m_pImage->m_bitmap == mosaic);
 }

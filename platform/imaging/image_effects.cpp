@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "platform/imaging/effect_pixels.h"
+
 namespace imaging {
 
 namespace {
@@ -30,11 +32,7 @@ bool TrueColour(const RasterImage& image) {
 }
 
 // Palette pictures become 24-bit ones for the filters that mix pixels.
-bool MakeTrueColour(RasterImage& image) {
-  if (!image.IsAllocated()) return false;
-  if (TrueColour(image)) return true;
-  return image.ChangeColorResolution(24);
-}
+using effect_pixels::MakeTrueColour;
 
 Planes Read(const RasterImage& image) {
   Planes p;
@@ -101,8 +99,6 @@ bool MapLevels(RasterImage& image, const std::array<int, 256>& table) {
     b = table[static_cast<size_t>(Clip(b))];
   });
 }
-
-int Luminance(int r, int g, int b) { return (r * 299 + g * 587 + b * 114 + 500) / 1000; }
 
 }  // namespace
 
@@ -215,7 +211,7 @@ bool AddNoise(RasterImage& image, int amount, int channel, unsigned seed) {
 bool ChangeSaturation(RasterImage& image, int amount) {
   amount = ClipArg(amount);
   return MapColours(image, [amount](int& r, int& g, int& b) {
-    const int grey = Luminance(r, g, b);
+    const int grey = effect_pixels::Grey(r, g, b);
     auto move = [&](int v) { return grey + (v - grey) * (1000 + amount) / 1000; };
     r = move(r), g = move(g), b = move(b);
   });
@@ -254,7 +250,7 @@ bool OilPaint(RasterImage& image, int zone) {
   const int before = (zone - 1) / 2, after = zone / 2;
   std::vector<int> level(in.c[0].size());
   for (size_t i = 0; i < level.size(); ++i)
-    level[i] = Luminance(in.c[0][i], in.c[1][i], in.c[2][i]) * kLevels / 256;
+    level[i] = effect_pixels::Grey(in.c[0][i], in.c[1][i], in.c[2][i]) * kLevels / 256;
   auto levelAt = [&](int x, int y) {
     return level[static_cast<size_t>(std::clamp(y, 0, in.h - 1)) * in.w + std::clamp(x, 0, in.w - 1)];
   };

@@ -12,23 +12,7 @@ namespace {
 
 using effect_pixels::kPi;
 
-// Every pixel (x, y) takes the source pixel f(x, y) gives (clamped to the
-// picture).
-template <typename F>
-bool Remap(RasterImage& image, F&& f) {
-  if (!effect_pixels::MakeTrueColour(image)) return false;
-  const int w = image.Width(), h = image.Height();
-  const std::vector<COLORREF> src = effect_pixels::ReadAll(image);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      double sx = x, sy = y;
-      f(x, y, sx, sy);
-      const int ix = std::clamp(static_cast<int>(std::lround(sx)), 0, w - 1);
-      const int iy = std::clamp(static_cast<int>(std::lround(sy)), 0, h - 1);
-      image.SetPixelColor(x, y, src[static_cast<size_t>(iy) * w + ix]);
-    }
-  return true;
-}
+using effect_pixels::Remap;
 
 }  // namespace
 

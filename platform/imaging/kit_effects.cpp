@@ -15,6 +15,7 @@ namespace {
 using effect_pixels::kPi;
 using effect_pixels::MakeTrueColour;
 using effect_pixels::ReadAll;
+using effect_pixels::Remap;
 using effect_pixels::WriteAll;
 
 // Applies f to every colour: to the palette of palette pictures, to each
@@ -111,37 +112,23 @@ bool Swirl(RasterImage& image, int angle, int cx, int cy) {
   const int w = image.Width(), h = image.Height();
   const double radius = std::min(w, h) / 2.0;
   if (angle == 0 || radius <= 0) return true;
-  const std::vector<COLORREF> src = ReadAll(image);
-  std::vector<COLORREF> out = src;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
-      if (r >= radius) continue;
-      const double turn = angle * (1 - r / radius) * kPi / 180;
-      const double phi = std::atan2(dy, dx) - turn;
-      const int sx = std::clamp(static_cast<int>(std::lround(cx + r * std::cos(phi))), 0, w - 1);
-      const int sy = std::clamp(static_cast<int>(std::lround(cy + r * std::sin(phi))), 0, h - 1);
-      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
-    }
-  WriteAll(image, out);
-  return true;
+  return Remap(image, [&](int x, int y, double& sx, double& sy) {
+    const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+    if (r >= radius) return;
+    const double turn = angle * (1 - r / radius) * kPi / 180;
+    const double phi = std::atan2(dy, dx) - turn;
+    sx = cx + r * std::cos(phi);
+    sy = cy + r * std::sin(phi);
+  });
 }
 
 bool Wave(RasterImage& image, int amplitude, int wavelength, int direction) {
-  if (wavelength <= 0 || !MakeTrueColour(image)) return false;
-  const int w = image.Width(), h = image.Height();
-  const std::vector<COLORREF> src = ReadAll(image);
-  std::vector<COLORREF> out(src.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int along = direction == 0 ? x : y;
-      const int shift = static_cast<int>(std::lround(amplitude * std::sin(2 * kPi * along / wavelength)));
-      const int sx = direction == 0 ? x : std::clamp(x - shift, 0, w - 1);
-      const int sy = direction == 0 ? std::clamp(y - shift, 0, h - 1) : y;
-      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
-    }
-  WriteAll(image, out);
-  return true;
+  if (wavelength <= 0) return false;
+  return Remap(image, [&](int x, int y, double& sx, double& sy) {
+    const int along = direction == 0 ? x : y;
+    const int shift = static_cast<int>(std::lround(amplitude * std::sin(2 * kPi * along / wavelength)));
+    (direction == 0 ? sy : sx) -= shift;
+  });
 }
 
 bool Wind(RasterImage& image, int strength, int direction) {
@@ -190,18 +177,11 @@ bool Mosaic(RasterImage& image, int size) {
 }
 
 bool Pixelate(RasterImage& image, int cellWidth, int cellHeight) {
-  if (cellWidth < 1 || cellHeight < 1 || !MakeTrueColour(image)) return false;
-  const int w = image.Width(), h = image.Height();
-  const std::vector<COLORREF> src = ReadAll(image);
-  std::vector<COLORREF> out(src.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int mx = std::min(w - 1, x / cellWidth * cellWidth + cellWidth / 2);
-      const int my = std::min(h - 1, y / cellHeight * cellHeight + cellHeight / 2);
-      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(my) * w + mx];
-    }
-  WriteAll(image, out);
-  return true;
+  if (cellWidth < 1 || cellHeight < 1) return false;
+  return Remap(image, [&](int x, int y, double& sx, double& sy) {
+    sx = x / cellWidth * cellWidth + cellWidth / 2;
+    sy = y / cellHeight * cellHeight + cellHeight / 2;
+  });
 }
 
 namespace {
@@ -210,22 +190,14 @@ namespace {
 // takes the one at distance source(r), or stays when source gives r < 0.
 template <typename F>
 bool Radial(RasterImage& image, int cx, int cy, F&& source) {
-  if (!MakeTrueColour(image)) return false;
-  const int w = image.Width(), h = image.Height();
-  const std::vector<COLORREF> src = ReadAll(image);
-  std::vector<COLORREF> out = src;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
-      if (r == 0) continue;
-      const double rs = source(r);
-      if (rs < 0) continue;
-      const int sx = std::clamp(static_cast<int>(std::lround(cx + dx / r * rs)), 0, w - 1);
-      const int sy = std::clamp(static_cast<int>(std::lround(cy + dy / r * rs)), 0, h - 1);
-      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
-    }
-  WriteAll(image, out);
-  return true;
+  return Remap(image, [&](int x, int y, double& sx, double& sy) {
+    const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+    if (r == 0) return;
+    const double rs = source(r);
+    if (rs < 0) return;
+    sx = cx + dx / r * rs;
+    sy = cy + dy / r * rs;
+  });
 }
 
 }  // namespace
@@ -245,42 +217,28 @@ bool Spherize(RasterImage& image, int strength, int cx, int cy) {
 }
 
 bool Cylindrical(RasterImage& image, int strength, int direction) {
-  if (strength < -100 || strength > 100 || direction < 0 || direction > 1 || !MakeTrueColour(image)) return false;
-  const int w = image.Width(), h = image.Height();
-  const int length = direction == 0 ? w : h, middle = length / 2;
+  if (strength < -100 || strength > 100 || direction < 0 || direction > 1) return false;
+  const int length = direction == 0 ? image.Width() : image.Height(), middle = length / 2;
   const double radius = length / 2.0;
-  const std::vector<COLORREF> src = ReadAll(image);
-  std::vector<COLORREF> out(src.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int d = (direction == 0 ? x : y) - middle;
-      int s = d;
-      if (std::abs(d) < radius) {
-        const double m = radius * std::pow(std::abs(d) / radius, 1 + strength / 100.0);
-        s = static_cast<int>(std::lround(d < 0 ? -m : m));
-      }
-      const int at = std::clamp(middle + s, 0, length - 1);
-      const int sx = direction == 0 ? at : x, sy = direction == 0 ? y : at;
-      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
+  return Remap(image, [&](int x, int y, double& sx, double& sy) {
+    const int d = (direction == 0 ? x : y) - middle;
+    int s = d;
+    if (std::abs(d) < radius) {
+      const double m = radius * std::pow(std::abs(d) / radius, 1 + strength / 100.0);
+      s = static_cast<int>(std::lround(d < 0 ? -m : m));
     }
-  WriteAll(image, out);
-  return true;
+    (direction == 0 ? sx : sy) = middle + s;
+  });
 }
 
 bool Impressionist(RasterImage& image, int dx, int dy, unsigned seed) {
-  if (dx < 0 || dy < 0 || !MakeTrueColour(image)) return false;
-  const int w = image.Width(), h = image.Height();
-  const std::vector<COLORREF> src = ReadAll(image);
-  std::vector<COLORREF> out(src.size());
+  if (dx < 0 || dy < 0) return false;
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> ox(-dx, dx), oy(-dy, dy);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const int sx = std::clamp(x + ox(random), 0, w - 1), sy = std::clamp(y + oy(random), 0, h - 1);
-      out[static_cast<size_t>(y) * w + x] = src[static_cast<size_t>(sy) * w + sx];
-    }
-  WriteAll(image, out);
-  return true;
+  return Remap(image, [&](int x, int y, double& sx, double& sy) {
+    sx = x + ox(random);
+    sy = y + oy(random);
+  });
 }
 
 bool Posterize(RasterImage& image, int levels) {

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/region.h"
+#include "platform/imaging/effect_pixels.h"
 
 namespace imaging {
 
@@ -365,7 +366,7 @@ bool ToGrey8(const RasterImage& image, RasterImage& out) {
     BYTE* row = img.ScanLine(y);
     for (int x = 0; x < image.Width(); ++x) {
       const COLORREF c = colors[static_cast<std::size_t>(x)];
-      row[x] = static_cast<BYTE>((GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114 + 500) / 1000);
+      row[x] = static_cast<BYTE>(effect_pixels::Grey(GetRValue(c), GetGValue(c), GetBValue(c)));
     }
   }
   out = std::move(img);

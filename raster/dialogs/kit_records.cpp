@@ -39,11 +39,24 @@ enum : unsigned {
   kLabelQuarter = 2164025,
   kLabelThreeQuarters = 2164026,
   kLabelScale = 2164027,
+  kLabelFewestHoles = 2164050,
+  kLabelMostHoles = 2164051,
+  kLabelHoleMinWidth = 2164052,
+  kLabelHoleMinHeight = 2164053,
+  kLabelHoleMaxWidth = 2164054,
+  kLabelHoleMaxHeight = 2164055,
+  kLabelPageSide = 2164056,
+  kSideLeft = 2164057,
+  kSideRight = 2164058,
+  kSideTop = 2164059,
+  kSideBottom = 2164060,
 };
 
 constexpr int kMarkCentreX = -1000001;  // opening value: the default centre
 constexpr int kMarkCentreY = -1000002;
 constexpr int kMarkBits = -1000003;     // opening value: the picture's depth
+constexpr int kMarkWidth = -1000004;    // opening value: the picture's width
+constexpr int kMarkHeight = -1000005;   // opening value: the picture's height
 
 struct Preset {
   int offset, value;
@@ -77,6 +90,12 @@ const std::vector<Opening>& Openings() {
       {Effect::WaveShear, {{20, 50}, {28, 16}, {32, 12}}},
       {Effect::Bending, {{12, 0}, {16, kMarkCentreX}, {20, kMarkCentreY}, {24, 0}, {28, 16}, {32, 12}}},
       {Effect::FreeHandWave, {{20, 100}, {24, 100}, {36, 1}, {40, 12}}},
+      // The hole finder's own record of 48 bytes at offset 12; word 48
+      // would hold the address of a region buffer of 164 bytes, which is
+      // not used here (the command asks for the holes to be removed).
+      {Effect::Punch,
+       {{12, 48}, {16, 193}, {20, 2}, {24, 4}, {28, 1}, {32, 1}, {36, 2}, {40, 2}, {44, 1}, {48, 0}, {52, 164}, {68, 12}}},
+      {Effect::Picturize, {{12, 10}, {16, 10}, {20, 2}, {24, kMarkWidth}, {28, kMarkHeight}, {32, 0}}},
   };
   return o;
 }
@@ -156,6 +175,22 @@ const std::vector<Description>& Descriptions() {
         {20, kLabelScale, 0, 1000},
         {24, kLabelWavelength, 1, 10000},
         {28, kLabelDirection, 0, 1}}},
+      {Effect::Punch,
+       33435,
+       133435,
+       80,
+       {{20, kLabelFewestHoles, 0, 100},
+        {24, kLabelMostHoles, 0, 100},
+        {28, kLabelHoleMinWidth, 0, 10000},
+        {32, kLabelHoleMinHeight, 0, 10000},
+        {36, kLabelHoleMaxWidth, 0, 10000},
+        {40, kLabelHoleMaxHeight, 0, 10000},
+        {44, kLabelPageSide, 1, 4, false, {kSideLeft, kSideRight, kSideTop, kSideBottom}}}},
+      {Effect::Picturize,
+       33443,
+       133443,
+       44,
+       {{12, kLabelCellWidth, 1, 500}, {16, kLabelCellHeight, 1, 500}}},
   };
   return d;
 }
@@ -192,6 +227,8 @@ Record Open(Effect effect, RasterImage& image, const CRect* region) {
       r.at(p.offset) = p.value == kMarkCentreX ? centre.x
                        : p.value == kMarkCentreY ? centre.y
                        : p.value == kMarkBits    ? image.BitsPerPixel()
+                       : p.value == kMarkWidth   ? image.Width()
+                       : p.value == kMarkHeight  ? image.Height()
                                                  : p.value;
   }
   return r;
@@ -247,8 +284,36 @@ bool Apply(Effect effect, const Record& r, RasterImage& image) {
       return imaging::Bending(image, r.at(12), r.at(16));
     case Effect::FreeHandWave:
       return imaging::FreeHandWave(image, r.at(12), r.at(16), r.at(20), r.at(24), r.at(28));
+    case Effect::Punch:
+      return imaging::RemovePunchHoles(image, PunchSettingsOf(r)).removed;
+    case Effect::Picturize: {
+      std::vector<imaging::MosaicPicture> pictures;
+      if (imaging::LoadMosaicPictures(r.folder, PicturizeReadLimit(r), pictures) != imaging::MosaicFolder::Ready)
+        return false;
+      return ApplyPicturize(r, pictures, image);
+    }
   }
   return false;
+}
+
+imaging::PunchSettings PunchSettingsOf(const Record& r) {
+  imaging::PunchSettings s;
+  s.flags = r.at(16) & ~(2 | 4);
+  s.minCount = r.at(20), s.maxCount = r.at(24);
+  s.minWidth = r.at(28), s.minHeight = r.at(32);
+  s.maxWidth = r.at(36), s.maxHeight = r.at(40);
+  s.side = r.at(44);
+  return s;
+}
+
+bool ApplyPicturize(const Record& r, const std::vector<imaging::MosaicPicture>& pictures, RasterImage& image) {
+  return imaging::Picturize(image, pictures, r.at(12), r.at(16), r.at(20) | 1);
+}
+
+int PicturizeReadLimit(const Record& r) {
+  // Twice the cell, so that the middle part cut to the cell's shape is
+  // still brought down, not blown up.
+  return std::max(16, 2 * std::max(r.at(12), r.at(16)));
 }
 
 }  // namespace kit

@@ -4,6 +4,11 @@
 #include "platform/imaging/kit_effects.h"
 #include "raster/dialogs/kit_records.h"
 
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/imaging/image_codec.h"
+
 namespace {
 
 RasterImage Picture(int w, int h, int view = VIEW_TOP_LEFT) {
@@ -142,7 +147,102 @@ TEST(KitRecords, MenuCommandsFindTheirEffects) {
     EXPECT_EQ(d->title, 100000 + cmd);
   }
   EXPECT_EQ(kit::FindCommand(0), nullptr);
-  EXPECT_EQ(kit::FindCommand(33435), nullptr);
+  EXPECT_EQ(kit::FindCommand(33433), nullptr);
+}
+
+TEST(KitRecords, PunchAndPicturizeOpenWithTheirRecords) {
+  RasterImage img = Picture(40, 30);
+  struct Case {
+    kit::Effect effect;
+    unsigned command;
+    std::vector<std::pair<int, int>> words;
+  } cases[] = {
+      {kit::Effect::Punch,
+       33435,
+       {{0, 80}, {12, 48}, {16, 193}, {20, 2}, {24, 4}, {28, 1}, {32, 1}, {36, 2}, {40, 2}, {44, 1}, {48, 0},
+        {52, 164}, {56, 0}, {64, 0}, {68, 12}, {76, 0}}},
+      {kit::Effect::Picturize, 33443, {{0, 44}, {12, 10}, {16, 10}, {20, 2}, {24, 40}, {28, 30}, {32, 0}, {40, 0}}},
+  };
+  for (const Case& c : cases) {
+    const kit::Description* d = kit::FindCommand(c.command);
+    ASSERT_NE(d, nullptr) << c.command;
+    EXPECT_EQ(d->effect, c.effect);
+    EXPECT_EQ(d->title, 100000 + c.command);
+    const kit::Record r = kit::Open(c.effect, img);
+    for (auto [offset, value] : c.words) EXPECT_EQ(r.at(offset), value) << c.command << " @" << offset;
+    EXPECT_TRUE(r.folder.empty());
+  }
+}
+
+// A white page at 100 dpi with three black squares of 15 pixels (0.15 inch)
+// down its left margin.
+RasterImage PunchedPage() {
+  RasterImage img;
+  img.SetResolution(100, 100);
+  img.Create(200, 300, 24);
+  img.Fill(RGB(255, 255, 255));
+  for (int k = 0; k < 3; ++k)
+    for (int y = 60 + 80 * k; y < 75 + 80 * k; ++y)
+      for (int x = 20; x < 35; ++x) img.SetPixelColor(x, y, 0);
+  return img;
+}
+
+TEST(KitRecords, PunchRemovesTheHolesWhateverTheFindingBits) {
+  RasterImage white;
+  white.SetResolution(100, 100);
+  white.Create(200, 300, 24);
+  white.Fill(RGB(255, 255, 255));
+  struct Case {
+    std::vector<std::pair<int, int>> edits;
+    bool removed;
+  } cases[] = {
+      {{}, true},
+      {{{16, 193 | 2 | 4}}, true},  // finding only is not what the command asks
+      {{{24, 2}}, false},            // at most two holes: three found
+      {{{44, 2}}, false},            // holes looked for on the right
+      {{{16, 192}, {28, 14}, {32, 14}, {36, 16}, {40, 16}}, true},  // in pixels
+      {{{16, 192}}, false},          // 1 to 2 pixels: nothing that size
+  };
+  for (const Case& c : cases) {
+    RasterImage img = PunchedPage();
+    kit::Record r = kit::Open(kit::Effect::Punch, img);
+    for (auto [offset, value] : c.edits) r.at(offset) = value;
+    const int flags = r.at(16);
+    EXPECT_EQ(kit::Apply(kit::Effect::Punch, r, img), c.removed);
+    EXPECT_TRUE(img == (c.removed ? white : PunchedPage()));
+    EXPECT_EQ(r.at(16), flags);  // the record itself is not changed
+    EXPECT_EQ(kit::PunchSettingsOf(r).flags, flags & ~6);
+  }
+}
+
+TEST(KitRecords, PicturizeReadsThePicturesOfTheRecordsFolder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("pavrino-kit-mosaic-" + std::to_string(getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // A wide picture: left third red, the rest blue (mean nearer blue).
+  RasterImage wide;
+  wide.Create(30, 10, 24);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 30; ++x) wide.SetPixelColor(x, y, x < 10 ? RGB(255, 0, 0) : RGB(0, 0, 255));
+  ASSERT_EQ(imaging::SaveImage(dir / "wide.png", wide, imaging::ImageFormat::Png), imaging::CodecError::None);
+
+  RasterImage img = Picture(12, 10), direct = img;
+  kit::Record r = kit::Open(kit::Effect::Picturize, img);
+  r.at(12) = 6, r.at(16) = 5;
+  // No folder: the picture stays.
+  EXPECT_FALSE(kit::Apply(kit::Effect::Picturize, r, img));
+  EXPECT_TRUE(img == direct);
+  r.folder = dir.string();
+  ASSERT_TRUE(kit::Apply(kit::Effect::Picturize, r, img));
+  std::vector<imaging::MosaicPicture> pictures;
+  ASSERT_EQ(imaging::LoadMosaicPictures(dir, kit::PicturizeReadLimit(r), pictures), imaging::MosaicFolder::Ready);
+  ASSERT_TRUE(imaging::Picturize(direct, pictures, 6, 5, imaging::kMosaicKeepProportions));
+  EXPECT_TRUE(img == direct);
+  // Kept proportions: a 6 x 5 cell shows the middle of the wide picture, so
+  // its second column is blue (stretched, the whole first third is red).
+  EXPECT_EQ(img.GetPixelColor(1, 2), RGB(0, 0, 255));
+  fs::remove_all(dir);
 }
 
 }  // namespace
