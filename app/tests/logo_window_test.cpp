@@ -493,6 +493,42 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
   EXPECT_EQ(InsertedLogos(w.Live()), (std::vector<int>{2, 2}));
 }
 
+// A priced group clicked in its page before the window has painted it: the
+// group loaded by the click is known as priced, so the click buys and inserts
+// nothing (before, the logo shown in the zoom, logo 1, was bought instead of
+// the one clicked).
+TEST(LogoWindow, AClickInThePageOfAPricedGroupNotYetPaintedBuysNothing) {
+  LogoWindowFixture w("logo_shop_first_click");
+  w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
+  const std::size_t before = w.Live().size();
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    // Opened by a double-click; the click comes before any paint.
+    QListWidget* list = d.GroupList();
+    ASSERT_EQ(list->count(), 1);
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(d.m_viewingGroup, 1);
+    ASSERT_EQ(d.m_pLogo, nullptr);
+    ASSERT_EQ(d.m_groupPriced, 0);  // the list was not read as a priced collection
+    LogoWindowFixture::ClickCell(d, 3, Qt::LeftButton);
+    EXPECT_EQ(d.m_groupPriced, 1);
+    EXPECT_TRUE(d.m_purchases.empty());
+    EXPECT_DOUBLE_EQ(d.m_purchaseTotal, 0.0);
+    EXPECT_EQ(d.m_viewingGroup, 1);
+    // From the zoom of logo 3 the click buys logo 3 at its own price.
+    LogoWindowFixture::ClickCell(d, 3, Qt::RightButton);
+    ASSERT_EQ(d.m_zoomLogo, 3);
+    LogoWindowFixture::ClickCell(d, 1, Qt::LeftButton);
+    ASSERT_EQ(d.m_purchases.size(), 1u);
+    EXPECT_EQ(d.m_purchases[0].m_logo, 3);
+    EXPECT_DOUBLE_EQ(d.m_purchases[0].m_logoPrice, 7.5);
+    EXPECT_DOUBLE_EQ(d.m_purchaseTotal, 7.5);
+  });
+  EXPECT_EQ(InsertedLogos(w.Live()), (std::vector<int>{3}));
+  EXPECT_EQ(w.Live().size(), before + 1);
+}
+
 TEST(LogoWindow, CancelWithPurchasesAndTheQuestionCancelledClosesWithoutOrder) {
   LogoWindowFixture w("logo_cancel_order");
   w.MakeThreeGroups();
