@@ -71,6 +71,45 @@ TEST(LogoWindow, FileMenuOpensTheGroupsSortedByLabelWithoutCase) {
   EXPECT_TRUE(caption.contains("--> 5 logo(s)")) << caption.toStdString();
 }
 
+// The controls of the right-hand column shown in each state of the window: in
+// the window, and none over another.
+std::vector<std::string> ColumnFaults(CDlgNewLogo& d, const char* state) {
+  std::vector<QWidget*> shown;
+  for (QWidget* c : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (c->isVisible() && c->geometry().left() > d.LogoFrame().right()) shown.push_back(c);
+  std::vector<std::string> faults;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::string a = shown[i]->objectName().toStdString();
+    if (!d.rect().contains(shown[i]->geometry())) faults.push_back(std::string(state) + ": " + a + " leaves the window");
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      if (shown[i]->geometry().intersects(shown[j]->geometry()))
+        faults.push_back(std::string(state) + ": " + a + " over " + shown[j]->objectName().toStdString());
+  }
+  return faults;
+}
+
+TEST(LogoWindow, EveryControlOfTheColumnIsInTheWindowAndClearOfTheOthersInEachState) {
+  LogoWindowFixture w("logo_column");
+  w.MakeThreeGroups();
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    std::vector<std::string> faults = ColumnFaults(d, "groups");
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    for (const std::string& f : ColumnFaults(d, "page")) faults.push_back(f);
+    LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 1);
+    for (const std::string& f : ColumnFaults(d, "zoom")) faults.push_back(f);
+    LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 0);
+    PressButton(d, W::IDC_PRESENTATION);
+    for (const std::string& f : ColumnFaults(d, "presentation")) faults.push_back(f);
+    PressButton(d, W::IDC_PRESENTATION);
+    PressButton(d, W::IDC_VALIDATION);
+    for (const std::string& f : ColumnFaults(d, "validation")) faults.push_back(f);
+    PressButton(d, W::IDC_VALIDATION);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  });
+}
+
 TEST(LogoWindow, CtrlLOpensTheWindowOnTheDrawing) {
   LogoWindowFixture w("logo_ctrl_l");
   w.MakeThreeGroups();
