@@ -55,7 +55,7 @@ const std::vector<BarInfo>& BarTable() {
        // at start (both are on other bars meanwhile).
        {44, 45, 33395, 47}},
       {Bar::kTouchUp, "TouchUp", 61477, 0, D::kRight, false, false, false, 34, 35, {33274, 33298}},
-      {Bar::kLogoDatabase, "LogoDatabase", 2322, 0, D::kTop, true, false, true, 28, 20,
+      {Bar::kLogoDatabase, "LogoDatabase", 2322, 94621, D::kTop, true, false, true, 28, 20,
        {33390, 33393, 33394, 33397}},
   };
   return table;

@@ -77,6 +77,11 @@ std::vector<fs::path> FindColorProfiles() {
   return found;
 }
 
+std::function<std::vector<fs::path>()>& ColorProfileScan() {
+  static std::function<std::vector<fs::path>()> scan = FindColorProfiles;
+  return scan;
+}
+
 ColorManagementDialog::ColorManagementDialog(QWidget* parent, const ColorMatchSetup& setup)
     : QDialog(parent), setup_(setup) {
   setWindowTitle(Q(color_icm_text::kCaption));
@@ -89,9 +94,11 @@ ColorManagementDialog::ColorManagementDialog(QWidget* parent, const ColorMatchSe
   const unsigned labels[3] = {color_icm_text::kMonitor, color_icm_text::kPrinter, color_icm_text::kTarget};
   const std::string* names[3] = {&setup.monitorProfile, &setup.printerProfile, &setup.targetProfile};
   QComboBox** boxes[3] = {&monitor_, &printer_, &target_};
+  // The folders are walked once: the three boxes offer the same profiles.
+  const std::vector<fs::path> profiles = ColorProfileScan() ? ColorProfileScan()() : std::vector<fs::path>{};
   const char* objectNames[3] = {"monitorProfile", "printerProfile", "targetProfile"};
   for (int i = 0; i < 3; ++i) {
-    QComboBox* box = ProfileBox(*names[i]);
+    QComboBox* box = ProfileBox(profiles, *names[i]);
     box->setObjectName(objectNames[i]);
     *boxes[i] = box;
     grid->addWidget(new QLabel(Q(labels[i]), this), i + 1, 0);
@@ -130,10 +137,10 @@ ColorManagementDialog::ColorManagementDialog(QWidget* parent, const ColorMatchSe
   UpdateEnabled();
 }
 
-QComboBox* ColorManagementDialog::ProfileBox(const std::string& current) {
+QComboBox* ColorManagementDialog::ProfileBox(const std::vector<fs::path>& profiles, const std::string& current) {
   auto* box = new QComboBox(this);
   box->addItem(Q(color_icm_text::kNoProfile), QString());
-  for (const fs::path& p : FindColorProfiles())
+  for (const fs::path& p : profiles)
     box->addItem(QString::fromStdString(p.filename().string()), QString::fromStdString(p.string()));
   if (!current.empty()) {
     int at = box->findData(QString::fromStdString(current));

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "app/command_router.h"
@@ -49,6 +50,9 @@ std::vector<std::filesystem::path> ColorProfileFolders();
 // The ".icc" and ".icm" files under those folders (sub-folders too), sorted
 // by file name, each once.
 std::vector<std::filesystem::path> FindColorProfiles();
+// What the set-up dialog calls, once as it opens, to list the profiles its
+// three boxes offer: FindColorProfiles unless a test puts its own.
+std::function<std::vector<std::filesystem::path>()>& ColorProfileScan();
 
 class ColorManagementDialog : public QDialog {
  public:
@@ -67,7 +71,7 @@ class ColorManagementDialog : public QDialog {
   QPushButton* BrowseButton(int which) const { return browse_[which]; }
 
  private:
-  QComboBox* ProfileBox(const std::string& current);
+  QComboBox* ProfileBox(const std::vector<std::filesystem::path>& profiles, const std::string& current);
   // Asks for a profile file and selects it in the box.
   void Browse(QComboBox* box);
   void UpdateEnabled();

@@ -222,8 +222,11 @@ void CDlgNewLogo::BuildControls() {
   check(IDC_DISPLAY_SWITCH, QString(), 1, QRect(x, y, 38, h), true);
   button(IDC_LOCK, QString(), 2298, QRect(x + 41, y, 38, h));
   y += h + 3;
-  button(IDC_OK, QStringLiteral("OK"), 0, QRect(x, 640, 58, 30));
-  button(IDC_QUIT, QStringLiteral("&Quitter"), 2292, QRect(x + 62, 640, 58, 30));
+  // OK and Quitter close the column, below its last row; the window is as
+  // tall as the column.
+  button(IDC_OK, QStringLiteral("OK"), 0, QRect(x, y + 3, 58, 30));
+  button(IDC_QUIT, QStringLiteral("&Quitter"), 2292, QRect(x + 62, y + 3, 58, 30));
+  setFixedSize(1000, std::max(700, y + 3 + 30 + 10));
 
   // Bottom band: the shop.
   check(IDC_PURCHASE_1, QStringLiteral("A"), 0, QRect(210, 646, 40, 20), false);

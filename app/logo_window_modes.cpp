@@ -20,7 +20,7 @@
 namespace pavrino::app {
 
 using namespace logo_edit;
-using logowin::LeadingNumber;
+using logowin::TypedCopies;
 
 namespace {
 
@@ -230,7 +230,7 @@ void CDlgNewLogo::OnTogglePrintSelection() {
   if (QWidget* f = Control(IDC_LOGO_FRAME)) f->update(QRect(0, 0, 64, 64));
 }
 
-void CDlgNewLogo::OnCopiesChange() { m_copiesValue = LeadingNumber(ControlText(IDC_COPIES)); }
+void CDlgNewLogo::OnCopiesChange() { m_copiesValue = TypedCopies(ControlText(IDC_COPIES)); }
 
 void CDlgNewLogo::OnResetValidation() {
   const int n = std::max(0, m_logoCount);

@@ -71,7 +71,7 @@ static void ShowValidationValues(CDlgNewLogo* w) {
 static void StoreTypedCopies(CDlgNewLogo* w) {
   if (!w->IsChecked(CDlgNewLogo::IDC_VALIDATION)) return;
   const std::size_t i = static_cast<std::size_t>(std::max(0, w->m_zoomLogo - 1));
-  if (i < w->m_copies.size()) w->m_copies[i] = LeadingNumber(w->ControlText(CDlgNewLogo::IDC_COPIES));
+  if (i < w->m_copies.size()) w->m_copies[i] = TypedCopies(w->ControlText(CDlgNewLogo::IDC_COPIES));
 }
 
 void CDlgNewLogo::OnNextPage() {

@@ -246,9 +246,11 @@ void CDlgNewLogo::PaintLogoFrame(QImage* client) {
 }
 
 void CDlgNewLogo::OnLButtonDown(QPoint client) {
-  if (m_viewingGroup && !m_zoom && m_groupPriced) return;
   if (!m_viewingGroup || IsChecked(IDC_VALIDATION) || IsChecked(IDC_PRESENTATION)) return;
+  // The group is loaded first: whether it is priced is known only then.
   if (!m_pLogo && !LoadCurrentGroup()) return;
+  // In the page view of a priced group a logo is bought from its zoom only.
+  if (!m_zoom && m_groupPriced) return;
   const QRect f = LogoFrame();
   // Only a press inside the frame picks a logo.
   if (!f.contains(client)) return;
@@ -262,12 +264,13 @@ void CDlgNewLogo::OnLButtonDown(QPoint client) {
   if (number > m_logoCount) return;
   m_viewingGroup = 0;
   if (m_groupPriced) {
+    // The logo bought is the one inserted.
     m_pLogo->CollectPrices();
-    const std::size_t i = static_cast<std::size_t>(m_zoomLogo - 1);
+    const std::size_t i = static_cast<std::size_t>(number - 1);
     const double price = i < m_pLogo->m_prices.size() ? m_pLogo->m_prices[i] : 0.0;
-    if (!IsInPurchaseList(FileNamePart(GetGroupPath()), m_zoomLogo)) {
+    if (!IsInPurchaseList(FileNamePart(GetGroupPath()), number)) {
       SAchatLogo item;
-      item.m_logo = m_zoomLogo;
+      item.m_logo = number;
       item.m_groupPath = GetGroupPath();
       item.m_logoPrice = price;
       item.m_groupPrice = m_pLogo->m_groupPrice;

@@ -41,4 +41,11 @@ inline int LeadingNumber(const QString& text) {
   return any ? static_cast<int>(v) : 0;
 }
 
+// The most copies of one logo the validation prints: as many as the copies
+// box of the multiple-copies dialog accepts (each copy is at least one page).
+inline constexpr int kMostCopies = 9999;
+
+// The copies typed in the copies box: its leading number, at most kMostCopies.
+inline int TypedCopies(const QString& text) { return std::min(LeadingNumber(text), kMostCopies); }
+
 }  // namespace pavrino::app::logowin

@@ -13,6 +13,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -223,6 +224,81 @@ TEST(ColorManagementInTheWindow, CancelKeepsTheSavedChoiceAndTheSwitch) {
   EXPECT_EQ(other.m_colorMatch.flags, ColorMatchSetup::kDisabled);
   EXPECT_FALSE(ScreenColorMatch(second->DrawingView()->View()).on);
   second->Document().SetModified(false);
+}
+
+// Sets an environment variable for a test and puts the old value back.
+struct ScopedEnv {
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    had_ = std::getenv(name) != nullptr;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  const char* name_;
+  std::string old_;
+  bool had_ = false;
+};
+
+// The user's profile folders are searched in their sub-folders too, for
+// ".icc" and ".icm" in any case, each file once, sorted by file name.
+TEST(ColorManagementProfiles, TheUsersFoldersAreSearchedEachProfileOnceByName) {
+  DrawingWindow d("color_icm_scan");
+  const fs::path data = d.box.dir / "data", home = d.box.dir / "home";
+  fs::create_directories(data / "icc" / "vendor");
+  fs::create_directories(home / ".color" / "icc");
+  const fs::path linear = LinearProfile(data / "icc");
+  fs::copy_file(linear, data / "icc" / "vendor" / "b-proof.ICM");
+  fs::copy_file(linear, home / ".color" / "icc" / "a-screen.icc");
+  std::ofstream(data / "icc" / "notes.txt") << "not a profile";
+  fs::create_symlink(data / "icc" / "linear.icc", data / "icc" / "vendor" / "same-as-linear.icc");
+  const ScopedEnv xdg("XDG_DATA_HOME", data.string());
+  const ScopedEnv homeVar("HOME", home.string());
+
+  std::vector<std::string> mine;
+  for (const fs::path& p : FindColorProfiles())
+    if (p.string().rfind(d.box.dir.string(), 0) == 0) mine.push_back(p.filename().string());
+  EXPECT_EQ(mine, (std::vector<std::string>{"a-screen.icc", "b-proof.ICM", "linear.icc"}));
+}
+
+// The set-up dialog walks the profile folders once as it opens, and its
+// three boxes offer the same profiles.
+TEST(ColorManagementInTheWindow, TheDialogScansTheProfileFoldersOnceForItsThreeBoxes) {
+  DrawingWindow d("color_icm_scan_once");
+  const fs::path data = d.box.dir / "data";
+  fs::create_directories(data / "icc");
+  const fs::path linear = LinearProfile(data / "icc");
+  fs::copy_file(linear, data / "icc" / "proof.icm");
+  const ScopedEnv xdg("XDG_DATA_HOME", data.string());
+  const auto saved = ColorProfileScan();
+  int scans = 0;
+  ColorProfileScan() = [&scans] {
+    ++scans;
+    return FindColorProfiles();
+  };
+  std::vector<std::vector<std::string>> offered;
+  WhenModal<ColorManagementDialog>([&](ColorManagementDialog* dlg) {
+    for (QComboBox* box : {dlg->MonitorBox(), dlg->PrinterBox(), dlg->TargetBox()}) {
+      std::vector<std::string> paths;
+      for (int i = 0; i < box->count(); ++i) paths.push_back(box->itemData(i).toString().toStdString());
+      offered.push_back(paths);
+    }
+    dlg->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+  });
+  d.Choose(cmd::kColorManagement);
+  ColorProfileScan() = saved;
+
+  EXPECT_EQ(scans, 1);
+  ASSERT_EQ(offered.size(), 3u);
+  EXPECT_EQ(offered[1], offered[0]);
+  EXPECT_EQ(offered[2], offered[0]);
+  for (const fs::path& p : {linear, data / "icc" / "proof.icm"})
+    EXPECT_NE(std::find(offered[0].begin(), offered[0].end(), p.string()), offered[0].end()) << p;
+  EXPECT_EQ(offered[0].front(), "");  // "none" first
 }
 
 TEST(ColorManagementInTheWindow, TheContourColourCubeIsShownThroughTheDrawingsMatchingAndPicksItsOwnColours) {

@@ -19,7 +19,7 @@
 namespace pavrino::app::testing {
 
 struct EffectWindow : DrawingWindow {
-  explicit EffectWindow(const char* name) : DrawingWindow(name) {
+  explicit EffectWindow(const char* name, bool withClipArtBar = false) : DrawingWindow(name, withClipArtBar) {
     savedUnit = g_displayUnit;
     g_displayUnit = 1;  // inches
     frame->resize(1000, 800);

@@ -18,12 +18,14 @@
 #include "app/glazmor_data_dialog.h"
 #include "app/glazmor_list_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/texts.h"
 #include "editing_window.h"
 #include "logos/db/glazmor_database.h"
 #include "logos/db/glazmor_export.h"
 #include "logos/logo_group.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "raster/picture.h"
 
 namespace pavrino::app::testing {
@@ -135,7 +137,18 @@ TEST(GlazmorBar, ItsFourButtonsHavePicturesTipsAndRunWhileADrawingIsOpen) {
   QToolBar* bar = w.ShowBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_TRUE(bar->isVisible());
-  EXPECT_EQ(bar->toggleViewAction()->text(), QString("LogoDatabase"));
+  // The main window's bars menu names it in the user's language.
+  const QString caption = QString::fromUtf8("Base de données des logos");
+  EXPECT_EQ(bar->windowTitle(), caption);
+  std::unique_ptr<QMenu> menu(w.frame->createPopupMenu());
+  ASSERT_NE(menu, nullptr);
+  QStringList entries;
+  for (QAction* a : menu->actions()) entries << a->text();
+  EXPECT_TRUE(entries.contains(caption)) << entries.join(", ").toStdString();
+  EXPECT_FALSE(entries.contains("LogoDatabase"));
+  SetStringLanguage("en");
+  EXPECT_EQ(AppText(94621), "Logo database");
+  SetStringLanguage("fr");
   const std::pair<CommandId, const char*> buttons[] = {
       {cmd::kGlazmorAddLogo, "Ajouter le logo sélectionné à la base de données"},
       {cmd::kGlazmorUpdateDatabase, "Mettre à jour la base de données"},

@@ -272,6 +272,8 @@ TEST(LogoValidation, MarksAndCopiesFollowTheLogoShownAndResetWritesTheDefaults) 
   EXPECT_EQ(after.backgrounds[3].v[0], 0);
 }
 
+// The copies of a logo are read as the copies box reads them, at most 9999
+// (the bound of the program's copies boxes): each copy prints a page or more.
 TEST(LogoValidation, CopiesKeptForALogoAreReadAsTheCopiesBoxReadsThem) {
   LogoWindowFixture w("logo_validation_copies");
   w.MakeThreeGroups();
@@ -283,7 +285,7 @@ TEST(LogoValidation, CopiesKeptForALogoAreReadAsTheCopiesBoxReadsThem) {
     const struct {
       const char* typed;
       int expected;
-    } cases[] = {{" 7 copies", 7}, {"x", 0}, {"123456789012", 1000000000}};
+    } cases[] = {{" 7 copies", 7}, {"x", 0}, {"9999", 9999}, {"10000", 9999}, {"123456789012", 9999}};
     for (const auto& c : cases) {
       const std::size_t logo = static_cast<std::size_t>(d.m_zoomLogo - 1);
       copies->selectAll();

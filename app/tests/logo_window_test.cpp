@@ -71,6 +71,45 @@ TEST(LogoWindow, FileMenuOpensTheGroupsSortedByLabelWithoutCase) {
   EXPECT_TRUE(caption.contains("--> 5 logo(s)")) << caption.toStdString();
 }
 
+// The controls of the right-hand column shown in each state of the window: in
+// the window, and none over another.
+std::vector<std::string> ColumnFaults(CDlgNewLogo& d, const char* state) {
+  std::vector<QWidget*> shown;
+  for (QWidget* c : d.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (c->isVisible() && c->geometry().left() > d.LogoFrame().right()) shown.push_back(c);
+  std::vector<std::string> faults;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::string a = shown[i]->objectName().toStdString();
+    if (!d.rect().contains(shown[i]->geometry())) faults.push_back(std::string(state) + ": " + a + " leaves the window");
+    for (std::size_t j = i + 1; j < shown.size(); ++j)
+      if (shown[i]->geometry().intersects(shown[j]->geometry()))
+        faults.push_back(std::string(state) + ": " + a + " over " + shown[j]->objectName().toStdString());
+  }
+  return faults;
+}
+
+TEST(LogoWindow, EveryControlOfTheColumnIsInTheWindowAndClearOfTheOthersInEachState) {
+  LogoWindowFixture w("logo_column");
+  w.MakeThreeGroups();
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    std::vector<std::string> faults = ColumnFaults(d, "groups");
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "Alpha"));
+    for (const std::string& f : ColumnFaults(d, "page")) faults.push_back(f);
+    LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 1);
+    for (const std::string& f : ColumnFaults(d, "zoom")) faults.push_back(f);
+    LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 0);
+    PressButton(d, W::IDC_PRESENTATION);
+    for (const std::string& f : ColumnFaults(d, "presentation")) faults.push_back(f);
+    PressButton(d, W::IDC_PRESENTATION);
+    PressButton(d, W::IDC_VALIDATION);
+    for (const std::string& f : ColumnFaults(d, "validation")) faults.push_back(f);
+    PressButton(d, W::IDC_VALIDATION);
+    EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+  });
+}
+
 TEST(LogoWindow, CtrlLOpensTheWindowOnTheDrawing) {
   LogoWindowFixture w("logo_ctrl_l");
   w.MakeThreeGroups();
@@ -491,6 +530,42 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
   EXPECT_TRUE(message.contains("Order")) << message.toStdString();
   // Only the logo clicked in the zoom reached the drawing.
   EXPECT_EQ(InsertedLogos(w.Live()), (std::vector<int>{2, 2}));
+}
+
+// A priced group clicked in its page before the window has painted it: the
+// group loaded by the click is known as priced, so the click buys and inserts
+// nothing (before, the logo shown in the zoom, logo 1, was bought instead of
+// the one clicked).
+TEST(LogoWindow, AClickInThePageOfAPricedGroupNotYetPaintedBuysNothing) {
+  LogoWindowFixture w("logo_shop_first_click");
+  w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
+  const std::size_t before = w.Live().size();
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    // Opened by a double-click; the click comes before any paint.
+    QListWidget* list = d.GroupList();
+    ASSERT_EQ(list->count(), 1);
+    const QPoint at = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(d.m_viewingGroup, 1);
+    ASSERT_EQ(d.m_pLogo, nullptr);
+    ASSERT_EQ(d.m_groupPriced, 0);  // the list was not read as a priced collection
+    LogoWindowFixture::ClickCell(d, 3, Qt::LeftButton);
+    EXPECT_EQ(d.m_groupPriced, 1);
+    EXPECT_TRUE(d.m_purchases.empty());
+    EXPECT_DOUBLE_EQ(d.m_purchaseTotal, 0.0);
+    EXPECT_EQ(d.m_viewingGroup, 1);
+    // From the zoom of logo 3 the click buys logo 3 at its own price.
+    LogoWindowFixture::ClickCell(d, 3, Qt::RightButton);
+    ASSERT_EQ(d.m_zoomLogo, 3);
+    LogoWindowFixture::ClickCell(d, 1, Qt::LeftButton);
+    ASSERT_EQ(d.m_purchases.size(), 1u);
+    EXPECT_EQ(d.m_purchases[0].m_logo, 3);
+    EXPECT_DOUBLE_EQ(d.m_purchases[0].m_logoPrice, 7.5);
+    EXPECT_DOUBLE_EQ(d.m_purchaseTotal, 7.5);
+  });
+  EXPECT_EQ(InsertedLogos(w.Live()), (std::vector<int>{3}));
+  EXPECT_EQ(w.Live().size(), before + 1);
 }
 
 TEST(LogoWindow, CancelWithPurchasesAndTheQuestionCancelledClosesWithoutOrder) {

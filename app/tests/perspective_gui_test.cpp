@@ -28,7 +28,7 @@ namespace {
 constexpr CommandId kPerspective = 33211;
 
 struct PerspectiveWindow : EffectWindow {
-  explicit PerspectiveWindow(const char* name) : EffectWindow(name) {}
+  explicit PerspectiveWindow(const char* name, bool withClipArtBar = false) : EffectWindow(name, withClipArtBar) {}
   ~PerspectiveWindow() {
     SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);
     PerspectiveTool().Disengage(nullptr);
@@ -147,6 +147,34 @@ TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(w.Live().size(), 2u);
   EXPECT_NEAR(Bounds(w.Live().front()).right, backRight, 2);
+}
+
+// With the clip-art bar the drawing area, and so the scale, is another: the
+// depth handle dragged past the vanishing point still stops on it exactly,
+// and dragged behind the centre stops on the centre, whatever the slope.
+TEST(PerspectiveWindow, TheDepthHandleStopsExactlyOnItsEndsAtAnyScale) {
+  PerspectiveWindow w("perspective_depth_ends", true);
+  w.AddSquare(20000, 20000, 10000);  // C = (25000, 25000)
+  w.Run(kPerspective);
+  SToolPerspective& tool = PerspectiveTool();
+  ASSERT_TRUE(tool.Engaged());
+  const CPoint c = tool.Centre();
+  const CPoint targets[] = {{45000, 25000}, {45000, 27000}, {43000, 33000}, {38000, 41000}, {31000, 44000}};
+  for (const CPoint& target : targets) {
+    w.Drag(w.Pixel(tool.m_vanish), w.Pixel(target));
+    const CPoint v = tool.m_vanish;
+    ASSERT_NE(v, c);
+    // Past the vanishing point, twice as far from the centre.
+    w.Drag(w.Pixel(tool.m_depthPoint), w.Pixel(CPoint(c.x + 2 * (v.x - c.x), c.y + 2 * (v.y - c.y))));
+    EXPECT_EQ(tool.m_depthPoint, v) << target.x << "," << target.y;
+    EXPECT_DOUBLE_EQ(tool.m_depth, 1.0) << target.x << "," << target.y;
+    // Behind the centre.
+    w.Drag(w.Pixel(tool.m_depthPoint), w.Pixel(CPoint(c.x - (v.x - c.x) / 2, c.y - (v.y - c.y) / 2)));
+    EXPECT_EQ(tool.m_depthPoint, c) << target.x << "," << target.y;
+    EXPECT_DOUBLE_EQ(tool.m_depth, 0.0) << target.x << "," << target.y;
+    // Back to the middle for the next vanishing point.
+    tool.SetDepth(0.5);
+  }
 }
 
 TEST(PerspectiveWindow, SavedSettingsComeBackAndEscapeChangesNothing) {

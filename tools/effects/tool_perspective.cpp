@@ -255,25 +255,29 @@ CPoint SToolPerspective::ConstrainDepthPoint(CPoint d) const {
   if (c.x == v.x) return CPoint(v.x, clampY(d.y));
   if (c.y == v.y) return CPoint(clampX(d.x), v.y);
   const double a = static_cast<double>(c.y - v.y) / (c.x - v.x), b = c.y - c.x * a;
+  // The line meets the edges of the rectangle only at C and V: a point held
+  // on an edge is that end itself, not a value worked back through the slope
+  // (which can fall one unit short of it). The coordinate that leads the
+  // projection tells at once when the point lies at or past an end.
+  auto onEdgeX = [&](int x) { return x == v.x ? v : c; };
+  auto onEdgeY = [&](int y) { return y == v.y ? v : c; };
   if (std::abs(d.x - v.x) < std::abs(d.y - v.y)) {
+    if (d.y <= r.top || d.y >= r.bottom) return onEdgeY(d.y <= r.top ? r.top : r.bottom);
     d.x = Trunc((d.y - b) / a);
     d.y = Trunc(d.x * a + b);
     if (d.x < r.left || d.x > r.right) {
-      d.x = d.x < r.left ? r.left : r.right;
-      d.y = Trunc(d.x * a + b);
+      d = onEdgeX(d.x < r.left ? r.left : r.right);
     } else if (d.y < r.top || d.y > r.bottom) {
-      d.y = d.y < r.top ? r.top : r.bottom;
-      d.x = Trunc((d.y - b) / a);
+      d = onEdgeY(d.y < r.top ? r.top : r.bottom);
     }
   } else {
+    if (d.x <= r.left || d.x >= r.right) return onEdgeX(d.x <= r.left ? r.left : r.right);
     d.y = Trunc(b + a * d.x);
     d.x = Trunc((d.y - b) / a);
     if (d.y < r.top || d.y > r.bottom) {
-      d.y = d.y < r.top ? r.top : r.bottom;
-      d.x = Trunc((d.y - b) / a);
+      d = onEdgeY(d.y < r.top ? r.top : r.bottom);
     } else if (d.x < r.left || d.x > r.right) {
-      d.x = d.x < r.left ? r.left : r.right;
-      d.y = Trunc(d.x * a + b);
+      d = onEdgeX(d.x < r.left ? r.left : r.right);
     }
   }
   return d;

@@ -116,6 +116,11 @@ TEST_F(PerspectiveTest, TheDepthPointStaysBetweenTheCentreAndTheVanishingPoint) 
       {{5000, 25000}, {9000, 15000}, {5000, 15000}, 0.5},    // vertical: x held
       {{5000, 25000}, {0, 40000}, {5000, 25000}, 1.0},
       {{25000, 25000}, {15000, 15000}, {15000, 15000}, 0.5},  // on the diagonal
+      // Slopes where working the held end back through the slope falls one
+      // unit short: past V it is V itself, behind C it is C.
+      {{20000, 12977}, {35000, 21000}, {20000, 12977}, 1.0},
+      {{20000, 21950}, {35000, 39000}, {20000, 21950}, 1.0},
+      {{20000, 7992}, {-10000, 2000}, {5000, 5000}, 0.0},
   };
   for (const Case& c : cases) {
     tool().m_vanish = c.v;
