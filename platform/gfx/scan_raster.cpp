@@ -392,7 +392,10 @@ struct Reciprocals {
 constexpr Reciprocals kReciprocal;
 
 void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invStep) {
-  const int n = std::clamp(static_cast<int>(std::ceil(sweep * invStep - 1e-9)), 1, kMaxArcTurns);
+  // (Rounded up through an integer: the sweep's count of turns is small.)
+  const double turns = sweep * invStep - 1e-9;
+  const int whole = static_cast<int>(turns);
+  const int n = std::clamp(whole + (turns > whole), 1, kMaxArcTurns);
   if (n > 1) {
     const double t = sweep * kReciprocal.of[n];
     double st, ct;
@@ -460,13 +463,18 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
   double cur = pa;
   Pt v = a;
   for (int guard = 0; guard < 8; ++guard) {
-    double next = std::ceil(cur - 1e-9) - 1.0;
+    // The quarter turn below cur (rounded up through an integer: cur lies
+    // within (-4, 4]); its axis in kAxis, counted modulo 4.
+    const double below = cur - 1e-9;
+    const int whole = static_cast<int>(below);
+    const int quarter = whole + (below > whole) - 1;
+    double next = quarter;
     Pt w;
     if (next < end) {
       next = end;
       w = endDir;
     } else {
-      w = kAxis[(static_cast<int>(next) % 4 + 4) % 4];
+      w = kAxis[quarter & 3];
     }
     // The cubic of the quarter turn at most from v's normal to w's:
     // handles 4/3 tan(t / 4) r long along the arc's tangents.
