@@ -78,11 +78,35 @@ struct Bez {
   }
 };
 
-// Splits the cubic in halves until the control points lie within the
-// tolerance of the chord (measured against the chord's length), at most 9
-// levels deep, and hands each piece's end point to emit in order.
-// A piece whose control points all lie within `nearEnough` pixels of its
-// chord is not split further either (0: no such test).
+// Whether a piece of a cubic is flat enough to stand as its chord (as
+// FlattenCubic tests it): its control points within the tolerance of the
+// chord (measured against the chord's length), or within `near2` (squared
+// pixels, 0: no such test) of it.
+[[gnu::always_inline]] inline bool FlatPiece(const Bez& b, double tolerance, double near2) {
+  const double y4y1 = b.y4 - b.y1, x4x1 = b.x4 - b.x1;
+  double l = std::fabs(x4x1) + std::fabs(y4y1);
+  double d;
+  if (l > 1.0) {
+    d = std::fabs(x4x1 * (b.y1 - b.y2) - y4y1 * (b.x1 - b.x2)) +
+        std::fabs(x4x1 * (b.y1 - b.y3) - y4y1 * (b.x1 - b.x3));
+  } else {
+    d = std::fabs(b.x1 - b.x2) + std::fabs(b.y1 - b.y2) + std::fabs(b.x1 - b.x3) + std::fabs(b.y1 - b.y3);
+    l = 1.0;
+  }
+  if (d < tolerance * l) return true;
+  if (!(near2 > 0)) return false;
+  const double len2 = x4x1 * x4x1 + y4y1 * y4y1;
+  const double c1 = x4x1 * (b.y2 - b.y1) - y4y1 * (b.x2 - b.x1);
+  const double c2 = x4x1 * (b.y3 - b.y1) - y4y1 * (b.x3 - b.x1);
+  if (len2 > 1e-12) return std::max(c1 * c1, c2 * c2) <= near2 * len2;
+  const double e1 = (b.x2 - b.x1) * (b.x2 - b.x1) + (b.y2 - b.y1) * (b.y2 - b.y1);
+  const double e2 = (b.x3 - b.x1) * (b.x3 - b.x1) + (b.y3 - b.y1) * (b.y3 - b.y1);
+  return std::max(e1, e2) <= near2;
+}
+
+// Splits the cubic in halves until each piece is flat enough (the test of
+// FlatPiece, written out here: the loop runs measurably faster so), at
+// most 9 levels deep, and hands each piece's end point to emit in order.
 template <class Emit>
 void FlattenCubic(const Bez& curve, double tolerance, Emit&& emit, double nearEnough = 0.0) {
   const double near2 = nearEnough * nearEnough;
@@ -306,6 +330,12 @@ inline double pseudoAngle(Pt u) {
 }
 
 void flattenInto(Contour& k, const Bez& curve, double tolerance);
+void flattenArcPiece(Contour& k, const Bez& curve, double tolerance);
+// Round joins of pens at most this many pixels in half width, whose pieces
+// count as flat at least this near their chord, have their arcs' points
+// laid at once (flattenArcPiece).
+constexpr double kArcLaidAtOnceRadius = 0.9;
+constexpr double kArcLaidAtOnceNear = 0.03;
 
 // The angle of (c, s) from the x axis in (-pi, pi], for the turn between
 // two unit directions (c: their dot product, s: their cross product);
@@ -362,7 +392,10 @@ struct Reciprocals {
 constexpr Reciprocals kReciprocal;
 
 void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invStep) {
-  const int n = std::clamp(static_cast<int>(std::ceil(sweep * invStep - 1e-9)), 1, kMaxArcTurns);
+  // (Rounded up through an integer: the sweep's count of turns is small.)
+  const double turns = sweep * invStep - 1e-9;
+  const int whole = static_cast<int>(turns);
+  const int n = std::clamp(whole + (turns > whole), 1, kMaxArcTurns);
   if (n > 1) {
     const double t = sweep * kReciprocal.of[n];
     double st, ct;
@@ -430,13 +463,18 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
   double cur = pa;
   Pt v = a;
   for (int guard = 0; guard < 8; ++guard) {
-    double next = std::ceil(cur - 1e-9) - 1.0;
+    // The quarter turn below cur (rounded up through an integer: cur lies
+    // within (-4, 4]); its axis in kAxis, counted modulo 4.
+    const double below = cur - 1e-9;
+    const int whole = static_cast<int>(below);
+    const int quarter = whole + (below > whole) - 1;
+    double next = quarter;
     Pt w;
     if (next < end) {
       next = end;
       w = endDir;
     } else {
-      w = kAxis[(static_cast<int>(next) % 4 + 4) % 4];
+      w = kAxis[quarter & 3];
     }
     // The cubic of the quarter turn at most from v's normal to w's:
     // handles 4/3 tan(t / 4) r long along the arc's tangents.
@@ -448,7 +486,10 @@ void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0)
     const Pt p0{c.x + r * v.y, c.y - r * v.x}, p3{c.x + r * w.y, c.y - r * w.x};
     const Pt p1 = add(p0, mul(v, kk)), p2 = sub(p3, mul(w, kk));
     const Pt from = k.last();
-    flattenInto(k, Bez{from.x, from.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y}, 0.25);
+    const Bez piece{from.x, from.y, p1.x, p1.y, p2.x, p2.y, p3.x, p3.y};
+    if (r <= kArcLaidAtOnceRadius && k.nearEnough >= kArcLaidAtOnceNear && from.x == p0.x && from.y == p0.y)
+      flattenArcPiece(k, piece, 0.25);
+    else flattenInto(k, piece, 0.25);
     cur = next;
     v = w;
     if (std::fabs(cur - end) < 1e-9) break;
@@ -872,6 +913,56 @@ giveUp:
 // Adds the points of the cubic after its start, flattened as fills are.
 void flattenInto(Contour& k, const Bez& curve, double tolerance) {
   FlattenCubic(curve, tolerance, [&k](Pt p) { k.lineTo(p); }, k.nearEnough);
+}
+
+// A cubic of a round join's arc, flattened as flattenInto would: the two
+// halves of an arc's cubic are mirror images, and so, to well within the
+// tests' margins, are the pieces of every depth, so that where the first
+// piece is flat enough every piece of its depth is. The depth is found on
+// the first piece alone and the points at equal steps of the parameter are
+// laid at once (a join otherwise tested and split every piece on its own).
+// Only for arcs of thin pens split no finer than a few hundredths of a
+// pixel: there the test of the control points' own distance from the chord
+// decides, which turning does not change, while elsewhere the chord's
+// length measured along the axes can, which it does change.
+constexpr int kArcDepthLaidAtOnce = 4;
+struct ArcWeights {
+  // The cubic's weights at t = j / 2^m, for m up to kArcDepthLaidAtOnce.
+  double w[kArcDepthLaidAtOnce + 1][1 << kArcDepthLaidAtOnce][4];
+  constexpr ArcWeights() : w{} {
+    for (int m = 0; m <= kArcDepthLaidAtOnce; ++m)
+      for (int j = 0; j < (1 << m); ++j) {
+        const double t = static_cast<double>(j) / (1 << m), u = 1.0 - t;
+        w[m][j][0] = u * u * u;
+        w[m][j][1] = 3.0 * u * u * t;
+        w[m][j][2] = 3.0 * u * t * t;
+        w[m][j][3] = t * t * t;
+      }
+  }
+};
+constexpr ArcWeights kArcWeights;
+
+[[gnu::noinline]] void flattenArcPiece(Contour& k, const Bez& curve, double tolerance) {
+  const double near2 = k.nearEnough * k.nearEnough;
+  Bez b = curve;
+  int m = 0;
+  while (!FlatPiece(b, tolerance, near2)) {
+    if (m == kArcDepthLaidAtOnce) {
+      flattenInto(k, curve, tolerance);
+      return;
+    }
+    Bez first, second;
+    b.split(first, second);
+    b = first;
+    ++m;
+  }
+  const int n = 1 << m;
+  for (int j = 1; j < n; ++j) {
+    const double* w = kArcWeights.w[m][j];
+    k.lineTo(Pt{w[0] * curve.x1 + w[1] * curve.x2 + w[2] * curve.x3 + w[3] * curve.x4,
+                w[0] * curve.y1 + w[1] * curve.y2 + w[2] * curve.y3 + w[3] * curve.y4});
+  }
+  k.lineTo(Pt{curve.x4, curve.y4});
 }
 
 Seg segOf(const LineF& l) {

@@ -871,6 +871,38 @@ static TurningLine Turning(gfx_raster::Pt c, double heading, double turn, double
   return t;
 }
 
+// Round joins of thin pens split no finer than a few hundredths of a pixel
+// (as plain pens are) keep the toolkit's cut of the arc into cubics: every
+// point of the outline near the corner is the corner itself or lies on the
+// pen's circle (within the cubics' own 3e-4 of its radius), and the arc
+// has points between its ends.
+TEST(Raster, ThinRoundJoinsSplitTheirArcsAsTheToolkitCutsThem) {
+  constexpr double kNear = 0.03;
+  using gfx_raster::Pt;
+  const Pt c{50.3, 50.7};
+  for (double width : {1.3, 1.7})
+    for (double heading : {0.0, 17.0, 45.0, 100.0, 200.0, 301.0})
+      for (double turn : {-158.0, -120.0, -60.0, 30.0, 75.0, 100.0, 158.0}) {
+        const double h = width / 2;
+        TurningLine t = Turning(c, heading, turn, 30, width);
+        t.pen.nearEnough = kNear;
+        gfx_raster::EdgeList stroke;
+        gfx_raster::AppendStrokeEdges(t.line, t.pen, stroke);
+        auto from = [&](Pt p) { return std::hypot(p.x - c.x, p.y - c.y); };
+        int chords = 0;
+        for (const gfx_raster::Edge& e : stroke.edges()) {
+          const Pt p{e.x0, e.y0}, q{e.x1, e.y1};
+          for (const Pt r : {p, q}) {
+            if (from(r) > 2.0 || from(r) < 1e-9) continue;  // along the legs, or the corner itself
+            ASSERT_NEAR(from(r), h, 1e-3) << "width " << width << ", heading " << heading << ", turn " << turn;
+          }
+          if (from(p) > 2.0 || from(q) > 2.0 || from(p) < 1e-9 || from(q) < 1e-9) continue;
+          ++chords;
+        }
+        EXPECT_GT(chords, 0) << "width " << width << ", heading " << heading << ", turn " << turn;
+      }
+}
+
 // Round joins of thin smoothed pens are drawn as polygons that keep the
 // area of the toolkit's arc. A line with one corner, stroked with flat caps,
 // covers (counting the polygon's winding) its two bands, 2 h L each, and the
