@@ -16,6 +16,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/texts.h"
@@ -25,6 +26,14 @@
 namespace pavrino::app {
 
 namespace {
+
+// A typed amount as a slider position: beyond the slider's range it stands at
+// the end it lies beyond, never a wrapped-round number.
+int SliderPosition(const QSlider* slider, double position) {
+  if (std::isnan(position)) return slider->minimum();
+  return static_cast<int>(
+      std::clamp(std::trunc(position), double(slider->minimum()), double(slider->maximum())));
+}
 
 QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
@@ -374,7 +383,7 @@ void CEffectsSpeciaux::OnSharpenBoxLeft() {
   }
   {
     const QSignalBlocker block(slider_);
-    slider_->setValue(static_cast<int>(fx_.sharpen * 10));
+    slider_->setValue(SliderPosition(slider_, fx_.sharpen * 10));
   }
   fx_.sharpenTouched = true;
   RedrawPreview();
@@ -521,7 +530,7 @@ void CFiltreBitmap::OnBoxLeft(Which w) {
   }
   {
     const QSignalBlocker block(sliders_[w]);
-    sliders_[w]->setValue(static_cast<int>(Value(w) * (w == kGam ? 100 : 10)));
+    sliders_[w]->setValue(SliderPosition(sliders_[w], Value(w) * (w == kGam ? 100 : 10)));
   }
   RedrawPreview();
   Flag(w) = true;

@@ -320,6 +320,20 @@ TEST(RasterEffectDialogs, ColourAdjustmentSlidersAndBoxes) {
   Type(Child<QLineEdit>(&d, "3164"), "150");  // past the slider: applied as typed
   EXPECT_EQ(Child<QSlider>(&d, "3158")->value(), 1000);
   EXPECT_EQ(d.Settings().saturation, 150.0);
+  // Far beyond its slider a typed amount puts the slider at the end it lies
+  // beyond, never at the opposite one.
+  const struct {
+    const char *box, *slider, *typed;
+    bool atMaximum;
+  } far[] = {{"3164", "3158", "3e9", true},
+             {"3164", "3158", "-3e9", false},
+             {"3165", "3160", "1e300", true},
+             {"3164", "3158", "-1e300", false}};
+  for (const auto& c : far) {
+    Type(Child<QLineEdit>(&d, c.box), c.typed);
+    const QSlider* s = Child<QSlider>(&d, c.slider);
+    EXPECT_EQ(s->value(), c.atMaximum ? s->maximum() : s->minimum()) << c.box << " " << c.typed;
+  }
   d.reject();
 }
 
