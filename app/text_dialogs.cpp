@@ -27,6 +27,7 @@
 #include "app/texts.h"
 #include "app/units.h"
 #include "geometry/scalcul.h"
+#include "platform/file.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "text/text_settings.h"
@@ -419,7 +420,7 @@ void SDlgFastTexte::OnOpenFile() {
   if (name.isEmpty()) return;
   std::ifstream in(name.toStdString(), std::ios::binary);
   if (!in) {
-    AfxMessageBox(CString::FromUtf8(AppText(kStrCannotReadFile)) + CString(" ") + CString(name.toStdString()),
+    AfxMessageBox(CString::FromUtf8(AppText(kStrCannotReadFile)) + CString(" ") + CString::FromUtf8(name.toStdString()),
                   MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -429,7 +430,7 @@ void SDlgFastTexte::OnOpenFile() {
     all += line + "\r\n";
   }
   if (in.bad()) {
-    AfxMessageBox(CString::FromUtf8(AppText(kStrCannotReadFile)) + CString(" ") + CString(name.toStdString()),
+    AfxMessageBox(CString::FromUtf8(AppText(kStrCannotReadFile)) + CString(" ") + CString::FromUtf8(name.toStdString()),
                   MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -447,11 +448,17 @@ void SDlgFastTexte::OnSaveFile() {
   const QString name = asker ? asker(this, true) : SystemFileDialog(this, true);
   if (name.isEmpty()) return;
   const std::string bytes = ToWindows1252(edit_->toPlainText().toStdString());
-  std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
-    AfxMessageBox(CString::FromUtf8(AppText(kStrCannotWriteFile)) + CString(" ") + CString(name.toStdString()),
+  // Through a temporary file: a failed write leaves an existing file as it was.
+  bool written = true;
+  try {
+    WriteFileAtomically(std::filesystem::path(name.toStdString()), [&bytes](CFile& file) {
+      file.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    });
+  } catch (const CFileException&) {
+    written = false;
+  }
+  if (!written) {
+    AfxMessageBox(CString::FromUtf8(AppText(kStrCannotWriteFile)) + CString(" ") + CString::FromUtf8(name.toStdString()),
                   MB_OK | MB_ICONEXCLAMATION);
     return;
   }

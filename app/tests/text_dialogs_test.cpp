@@ -301,10 +301,11 @@ TEST_F(FastText, OpenInsertsTheFileAndSaveWritesTheBox) {
   dlg.Button(3829)->click();
   EXPECT_EQ(dlg.Edit()->toPlainText().count('\n'), 1);
   // A file that cannot be read is said so, and nothing is inserted.
-  next = QString::fromStdString((box.dir / "missing.txt").string());
+  next = QString::fromStdString((box.dir / "manquée.txt").string());
   dlg.Button(3829)->click();
   ASSERT_EQ(rec.Count(), 1u);
   EXPECT_NE(rec.Last().text.Find(CString::FromUtf8(AppText(kStrCannotReadFile))), -1);
+  EXPECT_NE(rec.Last().text.Find(CString::FromUtf8("manquée.txt")), -1);  // the name as the user sees it
   EXPECT_EQ(dlg.Edit()->toPlainText().count('\n'), 1);
   // Save writes the box as Windows-1252 text and puts the caret at the start.
   dlg.Edit()->setPlainText(QString::fromUtf8("Été\nsign"));
