@@ -2,13 +2,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QProgressDialog>
 #include <QToolBar>
 
 #include "app/bars.h"
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
+#include "app/render_progress_window.h"
 #include "document/doc.h"
 #include "document/draw_pass.h"
 #include "elements/display_settings.h"
@@ -32,24 +32,6 @@ void Repaint(CChildFrame* child) {
   if (SViewWidget* w = child->DrawingView()) w->RedrawAll();
 }
 
-// The render's progress with its Cancel button.
-class ProgressWindow : public RenderProgress {
- public:
-  explicit ProgressWindow(QWidget* parent) : dlg_(QString(), QObject::tr("Cancel"), 0, 1, parent) {
-    dlg_.setWindowModality(Qt::WindowModal);
-    dlg_.setMinimumDuration(500);
-  }
-  void SetRange(int low, int high) override { dlg_.setRange(low, high); }
-  void StepIt() override {
-    dlg_.setValue(dlg_.value() + 1);
-    QApplication::processEvents();
-  }
-  bool Cancelled() const override { return dlg_.wasCanceled(); }
-
- private:
-  QProgressDialog dlg_;
-};
-
 void ConvertToImage(CChildFrame* child) {
   SDoc* doc = DrawingOf(child);
   SView* view = ViewOf(child);
@@ -68,7 +50,7 @@ void ConvertToImage(CChildFrame* child) {
   o.bitsPerPixel = dlg.m_bitsPerPixel;
   {
     rastertool::WaitCursor wait;
-    ProgressWindow progress(child);
+    RenderProgressWindow progress(child);
     ConvertSelectionToBitmap(doc, view, true, o, false, &progress);
   }
   Repaint(child);

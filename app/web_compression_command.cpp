@@ -1,11 +1,11 @@
 #include "app/web_compression_command.h"
 
 #include <QApplication>
-#include <QProgressDialog>
 #include <memory>
 
 #include "app/child_frame.h"
 #include "app/command_router.h"
+#include "app/render_progress_window.h"
 #include "app/web_compression_dialog.h"
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -22,24 +22,6 @@ namespace {
 
 constexpr CommandId kWebCompression = 33423;
 constexpr UINT kStrSelectImage = 2557;
-
-// The render of the selection, with its Cancel button.
-class RenderWindow : public RenderProgress {
- public:
-  explicit RenderWindow(QWidget* parent) : m_dlg(QString(), QObject::tr("Cancel"), 0, 1, parent) {
-    m_dlg.setWindowModality(Qt::WindowModal);
-    m_dlg.setMinimumDuration(500);
-  }
-  void SetRange(int low, int high) override { m_dlg.setRange(low, high); }
-  void StepIt() override {
-    m_dlg.setValue(m_dlg.value() + 1);
-    QApplication::processEvents();
-  }
-  bool Cancelled() const override { return m_dlg.wasCanceled(); }
-
- private:
-  QProgressDialog m_dlg;
-};
 
 bool HasPixels(EBitmap* image) {
   return image && image->m_pImage && image->m_pImage->m_bitmap.IsAllocated();
@@ -69,7 +51,7 @@ std::unique_ptr<EBitmap> PictureOfSelection(CChildFrame* child, SDoc* doc, SView
   std::unique_ptr<SElem> made;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   {
-    RenderWindow progress(child);
+    RenderProgressWindow progress(child);
     made.reset(ConvertSelectionToBitmap(doc, view, false, o, false, &progress));
   }
   QApplication::restoreOverrideCursor();
