@@ -250,14 +250,15 @@ CGdiObject* CDC::SelectObject(CGdiObject* object) {
       auto* p = static_cast<CPen*>(object);
       if (!p->data()) return nullptr;
       CPen* old = wrapperFor<CPen>(*d, d->st.pen);
-      d->st.pen = p->data();
+      // Paths drawn one after another mostly select the pen already there.
+      if (d->st.pen != p->data()) d->st.pen = p->data();
       return old;
     }
     case GdiKind::Brush: {
       auto* b = static_cast<CBrush*>(object);
       if (!b->data()) return nullptr;
       CBrush* old = wrapperFor<CBrush>(*d, d->st.brush);
-      d->st.brush = b->data();
+      if (d->st.brush != b->data()) d->st.brush = b->data();
       return old;
     }
     case GdiKind::Font: {
@@ -493,14 +494,13 @@ void CDC::DPtoLP(RECT* r) const {
 }
 
 int CDC::GetDeviceCaps(int index) const {
-  const QRect r = d->deviceRect();
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return d->printing ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZSIZE: return d->horzSizeMm();
     case VERTSIZE: return d->vertSizeMm();
-    case HORZRES: return r.width();
-    case VERTRES: return r.height();
+    case HORZRES: return d->deviceRect().width();
+    case VERTRES: return d->deviceRect().height();
     case BITSPIXEL: return (d->memory && d->bitmap && d->bitmap->mono) ? 1 : (d->printing ? 24 : 32);
     case PLANES: return 1;
     case NUMCOLORS: return -1;
