@@ -2,13 +2,16 @@
 // ends drawn over the elements.
 
 #include <memory>
+#include <vector>
 
 #include "document/doc.h"
 #include "document/doc_util.h"
 #include "path/path.h"
 #include "path/path_booleans.h"
 #include "path/path_draw.h"
+#include "path/path_open_ends.h"
 #include "platform/gfx/dc.h"
+#include "platform/gfx/ellipse_run.h"
 
 using docutil::IsLive;
 
@@ -47,11 +50,17 @@ bool SDoc::SimulateCutting(DocView* view, CDC* dc, OperationProgress* progress, 
 
 void SDoc::DrawOpenPathEnds(DocView* view, CDC* dc) {
   if (!view || !dc) return;
+  // The rings are gathered, then drawn in one call in the same order.
+  thread_local std::vector<RECT> rings;
+  rings.clear();
   auto ahead = docutil::Ahead(m_elements.begin(), m_elements.end(), 4);
   for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
     docutil::PrefetchAhead(ahead, m_elements.end());
     SElem* e = *it;
     if (!IsLive(e) || !e->IsSelected() || !e->IsOpenPath() || !e->IsPath()) continue;
-    static_cast<EPath*>(e)->DrawOpenEnds(view, dc);
+    RECT two[2];
+    const int count = OpenEndRings(*static_cast<EPath*>(e), view, two);
+    rings.insert(rings.end(), two, two + count);
   }
+  DrawEllipses(dc, rings.data(), rings.size());
 }

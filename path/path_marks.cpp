@@ -9,6 +9,7 @@
 #include "elements/services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_open_ends.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 
@@ -121,13 +122,24 @@ void EPath::DrawDirectionMarks(ElemView* view, CDC* dc)
     }
 }
 
-int EPath::DrawOpenEnds(ElemView* view, CDC* dc)
+int OpenEndRings(const EPath& path, ElemView* view, RECT rings[2])
 {
-    if (!view || !dc || m_points.empty()) return 0;
-    const CPoint first = m_points.front(), last = m_points.back();
+    if (!view || path.m_points.empty()) return 0;
+    const CPoint first = path.m_points.front(), last = path.m_points.back();
     const CPoint f = view->DocToDev(first.x, first.y), l = view->DocToDev(last.x, last.y);
     if (!InsideClient(view, f) && !InsideClient(view, l)) return 0;
-    int result = dc->Ellipse(f.x - 5, f.y - 5, f.x + 5, f.y + 5);
-    if (last != first) result = dc->Ellipse(l.x - 3, l.y - 3, l.x + 3, l.y + 3);
+    rings[0] = RECT{f.x - 5, f.y - 5, f.x + 5, f.y + 5};
+    if (last == first) return 1;
+    rings[1] = RECT{l.x - 3, l.y - 3, l.x + 3, l.y + 3};
+    return 2;
+}
+
+int EPath::DrawOpenEnds(ElemView* view, CDC* dc)
+{
+    if (!view || !dc) return 0;
+    RECT rings[2];
+    const int count = OpenEndRings(*this, view, rings);
+    int result = 0;
+    for (int i = 0; i < count; ++i) result = dc->Ellipse(&rings[i]);
     return result;
 }

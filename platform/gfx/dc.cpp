@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 #include "platform/gfx/drawing_threads.h"
+#include "platform/gfx/ellipse_run.h"
 #include "platform/gfx/gfx_internal.h"
 #include "platform/gfx/raster_image.h"
 
@@ -248,14 +250,15 @@ CGdiObject* CDC::SelectObject(CGdiObject* object) {
       auto* p = static_cast<CPen*>(object);
       if (!p->data()) return nullptr;
       CPen* old = wrapperFor<CPen>(*d, d->st.pen);
-      d->st.pen = p->data();
+      // Paths drawn one after another mostly select the pen already there.
+      if (d->st.pen != p->data()) d->st.pen = p->data();
       return old;
     }
     case GdiKind::Brush: {
       auto* b = static_cast<CBrush*>(object);
       if (!b->data()) return nullptr;
       CBrush* old = wrapperFor<CBrush>(*d, d->st.brush);
-      d->st.brush = b->data();
+      if (d->st.brush != b->data()) d->st.brush = b->data();
       return old;
     }
     case GdiKind::Font: {
@@ -491,14 +494,13 @@ void CDC::DPtoLP(RECT* r) const {
 }
 
 int CDC::GetDeviceCaps(int index) const {
-  const QRect r = d->deviceRect();
   switch (index) {
     case DRIVERVERSION: return 0x4000;
     case TECHNOLOGY: return d->printing ? DT_RASPRINTER : DT_RASDISPLAY;
     case HORZSIZE: return d->horzSizeMm();
     case VERTSIZE: return d->vertSizeMm();
-    case HORZRES: return r.width();
-    case VERTRES: return r.height();
+    case HORZRES: return d->deviceRect().width();
+    case VERTRES: return d->deviceRect().height();
     case BITSPIXEL: return (d->memory && d->bitmap && d->bitmap->mono) ? 1 : (d->printing ? 24 : 32);
     case PLANES: return 1;
     case NUMCOLORS: return -1;
@@ -781,8 +783,8 @@ BOOL CDC::Rectangle(int x1, int y1, int x2, int y2) {
   }
   f.outline.addRect(centre);
   f.hasOutline = true;
-  if (nullPen(*d)) f.area.addRect(QRectF(l, t, rr - l - 1, b - t - 1));
-  else f.area.addRect(QRectF(l, t, rr - l, b - t));
+  if (nullPen(*d)) f.area.addRect(QRectF(l, t, static_cast<double>(rr) - l - 1, static_cast<double>(b) - t - 1));
+  else f.area.addRect(QRectF(l, t, static_cast<double>(rr) - l, static_cast<double>(b) - t));
   f.hasArea = true;
   renderFigure(*d, f, true, true);
   return TRUE;
@@ -866,11 +868,75 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2) {
     f.outline.addEllipse(centre);
   }
   // The area only matters to a brush.
-  if (d->st.brush && d->st.brush->info.style != BS_NULL) f.area.addEllipse(QRectF(l, t, rr - l, b - t));
+  if (d->st.brush && d->st.brush->info.style != BS_NULL) f.area.addEllipse(QRectF(l, t, static_cast<double>(rr) - l, static_cast<double>(b) - t));
   f.hasOutline = f.hasArea = true;
   renderFigure(*d, f, true, true);
   if (f.keptShape >= 0) f.line.swap(spareLine);
   return TRUE;
+}
+
+void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
+  if (!dc || !boxes) return;
+  auto oneByOne = [&](std::size_t from) {
+    for (std::size_t i = from; i < count; ++i) dc->Ellipse(boxes[i].left, boxes[i].top, boxes[i].right, boxes[i].bottom);
+  };
+  // Contexts of our own kinds only: another kind may draw an ellipse its
+  // own way.
+  const std::type_info& kind = typeid(*dc);
+  if (kind != typeid(CDC) && kind != typeid(CClientDC) && kind != typeid(CPaintDC)) return oneByOne(0);
+  DCImpl& d = *dc->impl();
+  // What CDC::Ellipse checks of the context for a thin ring queued from
+  // its kept corners, once.
+  const bool thin = d.st.pen && d.st.pen->info.width * std::abs(d.scaleX()) < 1.5;
+  const bool brushed = d.st.brush && d.st.brush->info.style != BS_NULL;
+  if (d.pathOpen || !thin || brushed || d.hasPainter() || !d.hasPixels() || insideFrameInset(d) != 0)
+    return oneByOne(0);
+  // The surface's owner brings its picture up to date at the first
+  // drawing: one by one then, as the picture may change under the run.
+  if (d.surface && d.surface->pendingWork) return oneByOne(0);
+  KeptTraceRun run(d, true);
+  if (!run.usable()) return oneByOne(0);
+  RECT clip{0, 0, d.img->width(), d.img->height()};
+  if (d.st.clip) {
+    const RECT c = d.st.clip->bounds();
+    clip = RECT{std::max(clip.left, c.left), std::max(clip.top, c.top), std::min(clip.right, c.right),
+                std::min(clip.bottom, c.bottom)};
+  }
+  // Under equal extents a logical unit is a device pixel: the mapping is a
+  // move, exact in whole numbers (the extents small enough for the scaling
+  // there and back to be exact too).
+  const QSize ext = d.st.windowExt;
+  const bool moveOnly = ext == d.st.viewportExt && std::abs(ext.width()) <= (1 << 20) &&
+                        std::abs(ext.height()) <= (1 << 20) && ext.width() != 0 && ext.height() != 0;
+  const long long moveX = static_cast<long long>(d.st.viewportOrg.x()) - d.st.windowOrg.x();
+  const long long moveY = static_cast<long long>(d.st.viewportOrg.y()) - d.st.windowOrg.y();
+  auto place = [](long long v) { return static_cast<int>(std::clamp(v, -(1LL << 30), 1LL << 30)); };
+  static const std::vector<QPoint> noLine;
+  for (std::size_t i = 0; i < count; ++i) {
+    const RECT& box = boxes[i];
+    int l, t, rr, b;
+    if (moveOnly) {
+      const int x1 = place(box.left + moveX), x2 = place(box.right + moveX);
+      const int y1 = place(box.top + moveY), y2 = place(box.bottom + moveY);
+      l = std::min(x1, x2), rr = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+    } else {
+      const QRect r = devRect(d, box.left, box.top, box.right, box.bottom);
+      l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
+    }
+    if (rr <= l || b <= t) continue;
+    // Nothing beyond a pixel around its box: wholly outside, nothing to do.
+    if (rr + 1 <= clip.left || b + 1 <= clip.top || l - 1 >= clip.right || t - 1 >= clip.bottom) continue;
+    const int w = rr - 1 - l, h = b - 1 - t;
+    const bool kept = l >= 0 && t >= 0 && w <= kKeptEllipseSize && h <= kKeptEllipseSize;
+    const int shape = kept ? h * (kKeptEllipseSize + 1) + w : -1;
+    // The corners are read only for a size whose trace is not at hand.
+    const bool known = kept && run.knows(shape);
+    const std::vector<QPoint>& corners = kept && !known ? SmallEllipseCorners(w, h) : noLine;
+    if ((!known && corners.empty()) || !run.add(shape, QRect(l, t, rr - l, b - t), corners, true)) {
+      dc->Ellipse(box.left, box.top, box.right, box.bottom);
+      run.reread();
+    }
+  }
 }
 
 namespace {
@@ -995,7 +1061,7 @@ BOOL CDC::RoundRect(int x1, int y1, int x2, int y2, int cornerWidth, int cornerH
   QPainterPath& outline = d->pathOpen ? d->path : f.outline;
   outline.addRoundedRect(QRectF(l, t, rr - 1 - l, b - 1 - t), rx, ry);
   if (d->pathOpen) return TRUE;
-  f.area.addRoundedRect(QRectF(l, t, rr - l, b - t), rx, ry);
+  f.area.addRoundedRect(QRectF(l, t, static_cast<double>(rr) - l, static_cast<double>(b) - t), rx, ry);
   f.hasArea = f.hasOutline = true;
   renderFigure(*d, f, true, true);
   return TRUE;

@@ -87,6 +87,15 @@ Region regionFromPath(const QPainterPath& path, bool winding, int rowMin, int ro
   return Region::FromPolygons(polys, winding, rowMin, rowMax);
 }
 
+// The one-pixel trace of a kept small shape lying wholly inside the limit:
+// the integer walk of its corners moves with them, so it is traced once per
+// shape, pen pattern and gap choice, at the origin, and moved into place.
+// With the box of its pixels (empty when it has none).
+struct KeptTrace {
+  std::vector<StampPixel> pixels;
+  QRect box;
+};
+
 namespace {
 
 inline QRgb rop2(int rop, QRgb pen, QRgb dst) {
@@ -246,33 +255,36 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
 // shape, pen pattern and gap choice, at the origin, and moved into place.
 // Null for pen patterns of the user's own.
 // With the box of its pixels (empty when it has none).
-struct KeptTrace {
-  std::vector<Pixel> pixels;
-  QRect box;
-};
-const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps,
-                                    const std::vector<QPoint>* atOriginLine = nullptr) {
+// The kept trace of a shape (traced on first use); null for pen patterns of
+// the user's own. The corners in `line` are placed in keptBox, or at the
+// origin with lineAtOrigin.
+const KeptTrace* keptCosmeticPixels(int keptShape, const QRect& keptBox, const std::vector<QPoint>& line,
+                                    bool lineAtOrigin, const PenInfo& pen, bool withGaps) {
   const int dash = pen.dash();
   if (dash == PS_USERSTYLE || dash < 0 || dash > 15) return nullptr;
   thread_local std::unordered_map<long long, KeptTrace> kept;
-  const long long key = (static_cast<long long>(f.keptShape) * 16 + dash) * 2 + (withGaps ? 1 : 0);
+  const long long key = (static_cast<long long>(keptShape) * 16 + dash) * 2 + (withGaps ? 1 : 0);
   auto it = kept.find(key);
   if (it == kept.end()) {
     Figure atOrigin;
     atOrigin.useLine = true;
-    if (atOriginLine) {
-      atOrigin.line = *atOriginLine;
+    if (lineAtOrigin) {
+      atOrigin.line = line;
     } else {
-      atOrigin.line.reserve(f.line.size());
-      for (const QPoint& q : f.line) atOrigin.line.push_back(q - f.keptBox.topLeft());
+      atOrigin.line.reserve(line.size());
+      for (const QPoint& q : line) atOrigin.line.push_back(q - keptBox.topLeft());
     }
-    const QRect limit(QPoint(-1, -1), f.keptBox.size() + QSize(2, 2));
+    const QRect limit(QPoint(-1, -1), keptBox.size() + QSize(2, 2));
     KeptTrace trace;
     trace.pixels = cosmeticPixels(atOrigin, pen, withGaps, limit);
     for (const Pixel& p : trace.pixels) trace.box |= QRect(p.x, p.y, 1, 1);
     it = kept.emplace(key, std::move(trace)).first;
   }
   return &it->second;
+}
+
+const KeptTrace* keptCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps) {
+  return keptCosmeticPixels(f.keptShape, f.keptBox, f.line, false, pen, withGaps);
 }
 
 void setupStroker(QPainterPathStroker& s, const DCImpl& d, const PenInfo& pen, double width) {
@@ -493,39 +505,111 @@ static bool thinOutlineQueues(const DCImpl& d, const PenInfo& pen) {
 // with the paths around it, in order, its pixels outside the picture and
 // the clip left out (the trace of a clipped walk is the full walk's, less
 // those pixels). False when it does not qualify (nothing done).
-bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, const std::vector<QPoint>* atOriginLine) {
-  if (f.keptShape < 0 || !f.useLine || !f.hasOutline || !usePen) return false;
+KeptTraceRun::KeptTraceRun(DCImpl& d, bool brushed) : m_d(d), m_brushed(brushed) { setUp(); }
+
+KeptTraceRun::~KeptTraceRun() {
+  if (m_touchedRight > m_touchedLeft && m_touchedBottom > m_touchedTop)
+    m_d.touched(QRect(m_touchedLeft, m_touchedTop, m_touchedRight - m_touchedLeft, m_touchedBottom - m_touchedTop));
+}
+
+void KeptTraceRun::setUp() {
+  DCImpl& d = m_d;
+  m_stale = false;
+  m_usable = false;
+  m_targetKnown = false;
+  m_lastShape[0] = m_lastShape[1] = -1;
   const PenData* penData = d.st.pen.get();
-  if (!penData || penData->info.dash() == PS_NULL) return false;
+  if (!penData || penData->info.dash() == PS_NULL) return;
   const PenInfo& pen = penData->info;
-  if (!thinOutlineQueues(d, pen)) return false;
-  if (useBrush && f.hasArea && d.st.brush && d.st.brush->info.style != BS_NULL) return false;
+  if (!thinOutlineQueues(d, pen)) return;
+  if (m_brushed && d.st.brush && d.st.brush->info.style != BS_NULL) return;
   const int rop = d.st.rop;
-  if (rop == R2_NOP || !destinationFree(rop)) return false;
-  QImage& img = *d.img;
-  QRect limit = img.rect();
+  if (rop == R2_NOP || !destinationFree(rop)) return;
+  QRect limit = d.img->rect();
   if (d.st.clip) {
-    if (d.st.clip->kind() != SIMPLEREGION) return false;
+    if (d.st.clip->kind() != SIMPLEREGION) return;
     limit &= toQRect(d.st.clip->bounds());
   }
+  m_pen = &pen;
+  m_withGaps = d.st.bkMode == OPAQUE;
+  m_limitEmpty = limit.isEmpty();
+  m_limit = gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1};
+  m_color = rop2(rop, toRgb(pen.color), 0);
+  m_gapColor = rop2(rop, toRgb(d.st.bkColor), 0);
+  m_usable = true;
+}
+
+bool KeptTraceRun::add(int keptShape, const QRect& keptBox, const std::vector<QPoint>& line, bool lineAtOrigin) {
+  if (m_stale) setUp();
+  if (!m_usable) return false;
   // It leaves nothing outside its box.
-  if (limit.isEmpty() || !f.keptBox.adjusted(-1, -1, 1, 1).intersects(limit)) return true;
-  const KeptTrace* kept = keptCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, atOriginLine);
-  if (!kept) return false;
+  const int bl = keptBox.left() - 1, bt = keptBox.top() - 1;
+  const int br = keptBox.left() + keptBox.width() + 1, bb = keptBox.top() + keptBox.height() + 1;
+  if (m_limitEmpty || keptBox.width() + 2 <= 0 || keptBox.height() + 2 <= 0 || br <= m_limit.left ||
+      bl >= m_limit.right || bb <= m_limit.top || bt >= m_limit.bottom)
+    return true;
+  // The traces of the last two shapes are at hand: rings come in pairs of
+  // two sizes.
+  const KeptTrace* kept;
+  if (keptShape == m_lastShape[0]) {
+    kept = m_lastTrace[0];
+  } else if (keptShape == m_lastShape[1]) {
+    kept = m_lastTrace[1];
+  } else {
+    kept = keptCosmeticPixels(keptShape, keptBox, line, lineAtOrigin, *m_pen, m_withGaps);
+    if (!kept) return false;
+    m_lastShape[1] = m_lastShape[0];
+    m_lastTrace[1] = m_lastTrace[0];
+    m_lastShape[0] = keptShape;
+    m_lastTrace[0] = kept;
+  }
   if (kept->pixels.empty()) return true;
-  d.surface->runPendingWork();
+  if (m_d.surface->pendingWork) {
+    // The owner's work may change the picture: what the context gives is
+    // read again for the next shape.
+    m_d.surface->runPendingWork();
+    m_targetKnown = false;
+    m_stale = true;
+  }
+  if (!m_targetKnown) {
+    m_target = targetOf(*m_d.img);
+    m_targetKnown = true;
+  }
   PixelStamp st;
   st.pixels = &kept->pixels;
-  st.dx = f.keptBox.left();
-  st.dy = f.keptBox.top();
-  st.color = rop2(rop, toRgb(pen.color), 0);
-  st.gapColor = rop2(rop, toRgb(d.st.bkColor), 0);
-  const QRect placed = kept->box.translated(st.dx, st.dy);
-  st.box = gfx_raster::Clip{placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1};
-  d.surface->queue.pushStamp(st, gfx_raster::Clip{limit.left(), limit.top(), limit.right() + 1, limit.bottom() + 1},
-                             targetOf(img));
-  d.touched(placed & limit);
+  st.dx = keptBox.left();
+  st.dy = keptBox.top();
+  st.color = m_color;
+  st.gapColor = m_gapColor;
+  const QRect& kb = kept->box;
+  st.box = gfx_raster::Clip{kb.left() + st.dx, kb.top() + st.dy, kb.left() + kb.width() + st.dx,
+                            kb.top() + kb.height() + st.dy};
+  m_d.surface->queue.pushStamp(st, m_limit, m_target);
+  // What it touched: its pixels' box within the limit.
+  const int l = std::max(st.box.left, m_limit.left), t = std::max(st.box.top, m_limit.top);
+  const int r = std::min(st.box.right, m_limit.right), b = std::min(st.box.bottom, m_limit.bottom);
+  if (l < r && t < b) {
+    if (m_touchedRight <= m_touchedLeft || m_touchedBottom <= m_touchedTop) {
+      m_touchedLeft = l, m_touchedTop = t, m_touchedRight = r, m_touchedBottom = b;
+    } else {
+      m_touchedLeft = std::min(m_touchedLeft, l), m_touchedTop = std::min(m_touchedTop, t);
+      m_touchedRight = std::max(m_touchedRight, r), m_touchedBottom = std::max(m_touchedBottom, b);
+    }
+  }
   return true;
+}
+
+// While a batch is open on the surface, a thin outline of a kept small
+// shape alone (a ring, a handle), under no clip or a clip of one rectangle,
+// with a pen that ignores what lies below, joins the queue as its kept
+// trace instead of painting the queue first: it is then set band by band
+// with the paths around it, in order, its pixels outside the picture and
+// the clip left out (the trace of a clipped walk is the full walk's, less
+// those pixels). False when it does not qualify (nothing done).
+bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, const std::vector<QPoint>* atOriginLine) {
+  if (f.keptShape < 0 || !f.useLine || !f.hasOutline || !usePen) return false;
+  KeptTraceRun run(d, useBrush && f.hasArea);
+  return atOriginLine ? run.add(f.keptShape, f.keptBox, *atOriginLine, true) : run.add(f.keptShape, f.keptBox, f.line, false);
 }
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {

@@ -192,6 +192,44 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);
 // it does not qualify. The shape's corners come from f.line, or, when
 // given, from atOriginLine (moved to the box's corner), f.line then unread.
 bool queueKeptTrace(DCImpl& d, const Figure& f, bool usePen, bool useBrush, const std::vector<QPoint>* atOriginLine);
+
+struct KeptTrace;
+// Kept traces of many small shapes drawn with one state of the context
+// (rings and handles by the thousand): queueKeptTrace's checks of the
+// context are made once, then each shape costs its placing alone.
+class KeptTraceRun {
+ public:
+  // With `brushed`, the shapes have an area the brush would fill.
+  KeptTraceRun(DCImpl& d, bool brushed);
+  ~KeptTraceRun();  // reports the area touched
+  KeptTraceRun(const KeptTraceRun&) = delete;
+  KeptTraceRun& operator=(const KeptTraceRun&) = delete;
+  // False when nothing can be queued this way in the context's state.
+  bool usable() const { return m_usable || m_stale; }
+  // What queueKeptTrace answers for the shape's outline: its corners in
+  // `line`, placed in keptBox or, with lineAtOrigin, at the origin.
+  bool add(int keptShape, const QRect& keptBox, const std::vector<QPoint>& line, bool lineAtOrigin);
+  // The shape's trace is at hand: add reads no corners for it.
+  bool knows(int keptShape) const {
+    return !m_stale && m_usable && keptShape >= 0 && (keptShape == m_lastShape[0] || keptShape == m_lastShape[1]);
+  }
+  // The context may have changed (something was drawn another way):
+  // its state is read again before the next shape.
+  void reread() { m_stale = true; }
+
+ private:
+  void setUp();
+  DCImpl& m_d;
+  bool m_brushed;
+  bool m_usable = false, m_stale = false, m_targetKnown = false, m_withGaps = false, m_limitEmpty = true;
+  const PenInfo* m_pen = nullptr;
+  gfx_raster::Clip m_limit;
+  gfx_raster::Target m_target;
+  std::uint32_t m_color = 0, m_gapColor = 0;
+  int m_lastShape[2] = {-1, -1};
+  const KeptTrace* m_lastTrace[2] = {nullptr, nullptr};
+  int m_touchedLeft = 0, m_touchedTop = 0, m_touchedRight = 0, m_touchedBottom = 0;
+};
 Region regionFromPath(const QPainterPath& path, bool winding, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop);
 

@@ -800,6 +800,34 @@ TEST(DcLimits, HugeCoordinatesDrawOnlyTheVisiblePartQuickly) {
   EXPECT_EQ(px(img, 25, 30), RGB(255, 255, 0));
 }
 
+// Filled shapes spanning the whole device range (corners clamped to the
+// limits on both sides, a width of 2^31) fill what they cover; their sizes
+// are reckoned without overflow.
+TEST(DcLimits, FilledShapesAcrossTheWholeDeviceRangeFillTheSurface) {
+  struct Case {
+    const char* what;
+    void (*draw)(CDC& dc);
+  } cases[] = {
+      {"rectangle", [](CDC& dc) { dc.Rectangle(-2000000000, -2000000000, 2000000000, 2000000000); }},
+      {"rectangle, no pen",
+       [](CDC& dc) {
+         dc.SelectStockObject(NULL_PEN);
+         dc.Rectangle(-2000000000, -2000000000, 2000000000, 2000000000);
+       }},
+      {"ellipse", [](CDC& dc) { dc.Ellipse(-2000000000, -2000000000, 2000000000, 2000000000); }},
+      {"rounded rectangle", [](CDC& dc) { dc.RoundRect(-2000000000, -2000000000, 2000000000, 2000000000, 40, 40); }},
+  };
+  for (const Case& c : cases) {
+    QImage img = makeImage(50, 60, RGB(255, 255, 255));
+    auto dc = CreateImageDC(&img);
+    CBrush brush(RGB(0, 0, 255));
+    dc->SelectObject(&brush);
+    c.draw(*dc);
+    EXPECT_EQ(px(img, 25, 30), RGB(0, 0, 255)) << c.what;
+    EXPECT_EQ(px(img, 0, 0), RGB(0, 0, 255)) << c.what;
+  }
+}
+
 TEST(DcLimits, DashedPatternContinuesAcrossClippedSegments) {
   // The visible part of a dashed line is the same whether or not the line
   // starts far outside the surface.

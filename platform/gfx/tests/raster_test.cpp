@@ -11,9 +11,12 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
+#include "platform/gfx/ellipse_run.h"
+#include "platform/gfx/recording_dc.h"
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/scan_raster.h"
@@ -1118,6 +1121,210 @@ TEST(Raster, SmallRingsAmongTheQueuedPathsLayTheBytesOfDrawingEachAtOnce) {
     }
   }
   SetDrawingThreads(saved);
+}
+
+// Rings drawn in one call (the ends of the selected open paths) lay the
+// bytes of drawing each ring by its own call, in order, in a batch or at
+// once, and report the same area: under every pen, brush, mix and clip of
+// the single calls, under moved and scaled mappings, with rings beyond the
+// kept sizes, at negative places, with corners given the wrong way round,
+// empty, far outside, and on a surface whose owner has work pending.
+TEST(Raster, RingsDrawnInOneCallLayTheBytesOfDrawingEachByItsOwnCall) {
+  const int saved = DrawingThreads();
+  struct Case {
+    const char* what;
+    int penStyle;
+    int penWidth;
+    bool brush;
+    int rop;
+    int bkMode;
+    int clip;     // 0: none; 1: one rectangle; 2: the rectangle with a hole
+    int mapping;  // 0: none; 1: moved origins; 2: scaled by two; 3: equal large extents
+    bool pending;  // the surface's owner has work to run first
+  } cases[] = {
+      {"solid pen, copy", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 0, 0, false},
+      {"solid pen, clipped to a rectangle", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 1, 0, false},
+      {"dotted pen with its gaps", PS_DOT, 1, false, R2_COPYPEN, OPAQUE, 1, 0, false},
+      {"dash-dot pen without its gaps", PS_DASHDOT, 1, false, R2_COPYPEN, TRANSPARENT, 0, 0, false},
+      {"inverted pen", PS_SOLID, 1, false, R2_NOTCOPYPEN, TRANSPARENT, 1, 0, false},
+      {"not-xor", PS_SOLID, 1, false, R2_NOTXORPEN, TRANSPARENT, 1, 0, false},
+      {"with a brush", PS_SOLID, 1, true, R2_COPYPEN, TRANSPARENT, 0, 0, false},
+      {"three-pixel pen", PS_SOLID, 3, false, R2_COPYPEN, TRANSPARENT, 0, 0, false},
+      {"null pen", PS_NULL, 1, false, R2_COPYPEN, TRANSPARENT, 0, 0, false},
+      {"clipped around a hole", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 2, 0, false},
+      {"moved origins", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 1, 1, false},
+      {"scaled by two", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 0, 2, false},
+      {"equal large extents", PS_DOT, 1, false, R2_COPYPEN, OPAQUE, 0, 3, false},
+      {"work pending on the surface", PS_SOLID, 1, false, R2_COPYPEN, TRANSPARENT, 1, 0, true},
+  };
+  std::mt19937 rng(57);
+  std::uniform_int_distribution<int> px(-90, 390), py(-90, 290), size(-3, 72);
+  std::vector<RECT> rings(900);
+  for (RECT& r : rings) {
+    const int x = px(rng), y = py(rng);
+    // Mostly the two sizes of the end rings, then any size either way.
+    const int pick = static_cast<int>(rng() % 4);
+    const int w = pick == 0 ? 10 : pick == 1 ? 6 : size(rng), h = pick <= 1 ? w : size(rng);
+    r = RECT{x, y, x + w, y + h};
+  }
+  rings.push_back(RECT{-2000000000, -5, 2000000000, 5});  // far beyond both sides
+  rings.push_back(RECT{40, 40, 40, 50});                  // empty
+  const Scene paths{true, 1.3f, true};
+  for (const Case& c : cases) {
+    auto draw = [&](CDC* dc, bool inOneCall) {
+      CPen pen(c.penStyle, c.penWidth, RGB(200, 0, 30));
+      CBrush brush(RGB(0, 90, 200));
+      dc->SelectObject(&pen);
+      if (c.brush) dc->SelectObject(&brush);
+      else dc->SelectStockObject(NULL_BRUSH);
+      dc->SetBkMode(c.bkMode);
+      dc->SetBkColor(RGB(255, 255, 0));
+      if (c.clip >= 1) dc->IntersectClipRect(40, 23, 262, 181);
+      if (c.clip == 2) dc->ExcludeClipRect(120, 60, 170, 140);
+      for (int round = 0; round < 2; ++round) {
+        paths.draw(dc, 60, 5 + round);
+        if (c.mapping == 1) {
+          dc->SetWindowOrg(17, -9);
+          dc->SetViewportOrg(-4, 11);
+        } else if (c.mapping >= 2) {
+          dc->SetMapMode(MM_ANISOTROPIC);
+          dc->SetWindowExt(c.mapping == 2 ? 2 : 3000, c.mapping == 2 ? 2 : 3000);
+          dc->SetViewportExt(c.mapping == 2 ? 1 : 3000, c.mapping == 2 ? 1 : 3000);
+          dc->SetWindowOrg(3, 5);
+        }
+        dc->SetROP2(c.rop);
+        std::vector<RECT> half;
+        for (std::size_t i = round; i < rings.size(); i += 2) half.push_back(rings[i]);
+        if (inOneCall) {
+          DrawEllipses(dc, half.data(), half.size());
+        } else {
+          for (const RECT& r : half) dc->Ellipse(r.left, r.top, r.right, r.bottom);
+        }
+        dc->SetROP2(R2_COPYPEN);
+        dc->SetMapMode(MM_TEXT);
+        dc->SetWindowOrg(0, 0);
+        dc->SetViewportOrg(0, 0);
+      }
+      dc->SelectStockObject(BLACK_PEN);
+      dc->SelectStockObject(WHITE_BRUSH);
+    };
+    // Drawn in a batch on a surface, with the area it reports.
+    auto batch = [&](bool inOneCall, CRect& reported) {
+      QImage img = noiseImage(300, 200, 5);
+      CSurface surface;
+      SetSurfaceImage(surface, &img);
+      reported = CRect();
+      surface.SetInvalidateHandler([&](const CRect& r) { reported.UnionRect(reported, r); });
+      if (c.pending) {
+        surface.SetPendingWork([&] {
+          for (int y = 30; y < 150; ++y)
+            for (int x = 50; x < 250; ++x) img.setPixel(x, y, qRgb(20, 200, 90));
+        });
+      }
+      {
+        CClientDC dc(&surface);
+        CDrawBatch open(&dc);
+        draw(&dc, inOneCall);
+      }
+      SetSurfaceImage(surface, nullptr);
+      return img;
+    };
+    QImage byEach = noiseImage(300, 200, 5), inOne = byEach;
+    {
+      auto dc = CreateImageDC(&byEach);
+      draw(dc.get(), false);
+    }
+    {
+      auto dc = CreateImageDC(&inOne);
+      draw(dc.get(), true);
+    }
+    if (c.penStyle != PS_NULL) EXPECT_GT(countDiff(byEach, noiseImage(300, 200, 5)), 0) << c.what << ": nothing was drawn";
+    EXPECT_EQ(countDiff(inOne, byEach), 0) << c.what << ", at once";
+    for (const int threads : {1, 4}) {
+      SetDrawingThreads(threads);
+      CRect areaByEach, areaInOne;
+      const QImage eachInBatch = batch(false, areaByEach);
+      const QImage oneInBatch = batch(true, areaInOne);
+      EXPECT_EQ(countDiff(oneInBatch, eachInBatch), 0) << c.what << ", in a batch, threads " << threads;
+      // On a thread of its own, every ring size is traced from the corners
+      // the call gives.
+      CRect areaOnItsOwn;
+      QImage onItsOwn;
+      std::thread([&] { onItsOwn = batch(true, areaOnItsOwn); }).join();
+      EXPECT_EQ(countDiff(onItsOwn, eachInBatch), 0) << c.what << ", traced anew, threads " << threads;
+      if (!c.pending) EXPECT_EQ(countDiff(eachInBatch, byEach), 0) << c.what << ", threads " << threads;
+      EXPECT_TRUE(areaInOne == areaByEach) << c.what << ", threads " << threads << ": reported (" << areaInOne.left
+                                           << ", " << areaInOne.top << ", " << areaInOne.right << ", "
+                                           << areaInOne.bottom << ") against (" << areaByEach.left << ", "
+                                           << areaByEach.top << ", " << areaByEach.right << ", " << areaByEach.bottom
+                                           << ")";
+    }
+  }
+  SetDrawingThreads(saved);
+}
+
+// A batch of a few rings alone reports the box of the pixels they changed,
+// whether they were drawn in one call or one by one: rings to the left of,
+// above, right of and below one another, one cut by the clip, one outside.
+TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
+  const std::vector<std::vector<RECT>> sets = {
+      {{100, 60, 110, 70}, {20, 80, 26, 86}},
+      {{100, 60, 110, 70}, {150, 20, 156, 26}},
+      {{100, 60, 110, 70}, {120, 150, 126, 156}, {10, 10, 16, 16}},
+      {{100, 60, 110, 70}, {195, 100, 205, 110}, {400, 10, 410, 20}},
+  };
+  for (std::size_t k = 0; k < sets.size(); ++k) {
+    const std::vector<RECT>& rings = sets[k];
+    auto reported = [&](bool inOneCall, QImage& img) {
+      img = noiseImage(300, 200, 3);
+      CSurface surface;
+      SetSurfaceImage(surface, &img);
+      CRect area;
+      surface.SetInvalidateHandler([&](const CRect& r) { area.UnionRect(area, r); });
+      {
+        CClientDC dc(&surface);
+        CDrawBatch open(&dc);
+        CPen pen(PS_SOLID, 1, RGB(200, 0, 30));
+        dc.SelectObject(&pen);
+        dc.SelectStockObject(NULL_BRUSH);
+        dc.IntersectClipRect(0, 0, 200, 200);
+        if (inOneCall) DrawEllipses(&dc, rings.data(), rings.size());
+        else
+          for (const RECT& r : rings) dc.Ellipse(r.left, r.top, r.right, r.bottom);
+        dc.SelectStockObject(BLACK_PEN);
+      }
+      SetSurfaceImage(surface, nullptr);
+      return area;
+    };
+    QImage byEach, inOne;
+    const CRect each = reported(false, byEach), one = reported(true, inOne);
+    // The area is the box of the pixels that changed.
+    const QImage background = noiseImage(300, 200, 3);
+    CRect changed;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x)
+        if (byEach.pixel(x, y) != background.pixel(x, y)) changed.UnionRect(changed, CRect(x, y, x + 1, y + 1));
+    EXPECT_FALSE(each.IsRectEmpty()) << k;
+    EXPECT_TRUE(each == changed) << k << ": (" << each.left << ", " << each.top << ", " << each.right << ", "
+                                 << each.bottom << ") against the changed pixels' (" << changed.left << ", "
+                                 << changed.top << ", " << changed.right << ", " << changed.bottom << ")";
+    EXPECT_TRUE(one == each) << k << ": (" << one.left << ", " << one.top << ", " << one.right << ", " << one.bottom
+                             << ") against (" << each.left << ", " << each.top << ", " << each.right << ", "
+                             << each.bottom << ")";
+    EXPECT_EQ(countDiff(inOne, byEach), 0) << k;
+  }
+}
+
+// Rings drawn in one call on a context of another kind go through its own
+// ellipse calls, one per ring, in order.
+TEST(Raster, RingsDrawnInOneCallOnARecordingContextAreRecordedOneByOne) {
+  CRecordingDC dc;
+  const RECT rings[] = {{10, 10, 20, 20}, {40, 5, 34, -1}, {0, 0, 0, 0}, {-7, 3, 3, 13}};
+  DrawEllipses(&dc, rings, std::size(rings));
+  const std::vector<DCCall> calls = dc.CallsNamed("Ellipse");
+  ASSERT_EQ(calls.size(), std::size(rings));
+  for (std::size_t i = 0; i < calls.size(); ++i)
+    EXPECT_EQ(calls[i].args, (std::vector<long long>{rings[i].left, rings[i].top, rings[i].right, rings[i].bottom})) << i;
 }
 
 // A batch far longer than the queue holds is painted in pieces, each by
