@@ -1238,7 +1238,9 @@ TEST(Raster, RingsDrawnInOneCallLayTheBytesOfDrawingEachByItsOwnCall) {
       auto dc = CreateImageDC(&inOne);
       draw(dc.get(), true);
     }
-    if (c.penStyle != PS_NULL) EXPECT_GT(countDiff(byEach, noiseImage(300, 200, 5)), 0) << c.what << ": nothing was drawn";
+    if (c.penStyle != PS_NULL) {
+      EXPECT_GT(countDiff(byEach, noiseImage(300, 200, 5)), 0) << c.what << ": nothing was drawn";
+    }
     EXPECT_EQ(countDiff(inOne, byEach), 0) << c.what << ", at once";
     for (const int threads : {1, 4}) {
       SetDrawingThreads(threads);
@@ -1252,7 +1254,9 @@ TEST(Raster, RingsDrawnInOneCallLayTheBytesOfDrawingEachByItsOwnCall) {
       QImage onItsOwn;
       std::thread([&] { onItsOwn = batch(true, areaOnItsOwn); }).join();
       EXPECT_EQ(countDiff(onItsOwn, eachInBatch), 0) << c.what << ", traced anew, threads " << threads;
-      if (!c.pending) EXPECT_EQ(countDiff(eachInBatch, byEach), 0) << c.what << ", threads " << threads;
+      if (!c.pending) {
+        EXPECT_EQ(countDiff(eachInBatch, byEach), 0) << c.what << ", threads " << threads;
+      }
       EXPECT_TRUE(areaInOne == areaByEach) << c.what << ", threads " << threads << ": reported (" << areaInOne.left
                                            << ", " << areaInOne.top << ", " << areaInOne.right << ", "
                                            << areaInOne.bottom << ") against (" << areaByEach.left << ", "
