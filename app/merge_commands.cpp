@@ -8,7 +8,7 @@
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
-#include "app/render_progress_window.h"
+#include "app/selection_picture.h"
 #include "document/doc.h"
 #include "document/draw_pass.h"
 #include "elements/display_settings.h"
@@ -42,12 +42,7 @@ void ConvertToImage(CChildFrame* child) {
   if (view) view->DiscardTracker();
   CExportImage dlg(0, child);
   if (dlg.exec() != QDialog::Accepted) return;
-  SelectionImageOptions o;
-  o.xResolution = dlg.m_xResolution;
-  o.yResolution = dlg.m_yResolution;
-  o.borderX = dlg.m_borderX;
-  o.borderY = dlg.m_borderY;
-  o.bitsPerPixel = dlg.m_bitsPerPixel;
+  const SelectionImageOptions o = ImageOptionsOf(dlg);
   {
     rastertool::WaitCursor wait;
     RenderProgressWindow progress(child);

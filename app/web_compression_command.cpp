@@ -1,11 +1,10 @@
 #include "app/web_compression_command.h"
 
-#include <QApplication>
 #include <memory>
 
 #include "app/child_frame.h"
 #include "app/command_router.h"
-#include "app/render_progress_window.h"
+#include "app/selection_picture.h"
 #include "app/web_compression_dialog.h"
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -42,19 +41,13 @@ std::unique_ptr<EBitmap> PictureOfSelection(CChildFrame* child, SDoc* doc, SView
     *cancelled = true;
     return nullptr;
   }
-  SelectionImageOptions o;
-  o.xResolution = dlg.m_xResolution;
-  o.yResolution = dlg.m_yResolution;
-  o.borderX = dlg.m_borderX;
-  o.borderY = dlg.m_borderY;
-  o.bitsPerPixel = dlg.m_bitsPerPixel;
+  const SelectionImageOptions o = ImageOptionsOf(dlg);
   std::unique_ptr<SElem> made;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   {
+    rastertool::WaitCursor wait;
     RenderProgressWindow progress(child);
     made.reset(ConvertSelectionToBitmap(doc, view, false, o, false, &progress));
   }
-  QApplication::restoreOverrideCursor();
   if (!made || !made->IsBitmap()) return nullptr;
   return std::unique_ptr<EBitmap>(static_cast<EBitmap*>(made.release()));
 }
