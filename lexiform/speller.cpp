@@ -270,6 +270,8 @@ void Speller::LoadUserWords() {
   std::string content;
   const bool readable = ReadWhole(path, &content);
   bool damaged = !readable;
+  // A list saved by an editor that marks UTF-8 files: the mark is no word.
+  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
   std::stringstream lines(content);
   std::string line;
   while (std::getline(lines, line)) {

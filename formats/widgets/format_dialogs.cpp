@@ -793,7 +793,7 @@ void CDlgWebExport::OnBrowse()
         chosen = chooseFile(m_folder);
     } else {
         chosen = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(m_folder + "Web.html"),
-                                              "HTML (*.HTML)", nullptr, QFileDialog::DontConfirmOverwrite)
+                                              "HTML (*.html *.htm *.HTML *.HTM)", nullptr, QFileDialog::DontConfirmOverwrite)
                      .toStdString();
     }
     if (chosen.empty())

@@ -172,6 +172,27 @@ TEST(LexiformSpeller, DamagedListIsKeptAsFoundAndNamedInAMessage) {
   EXPECT_EQ(ReadAll(kept), damaged);
 }
 
+// A list saved by an editor that starts UTF-8 files with a byte-order mark
+// reads as the same words, and is not taken for damaged.
+TEST(LexiformSpeller, ListWithAByteOrderMarkIsReadWhole) {
+  NEED_DICTIONARY("fr");
+  const fs::path folder = Scratch("fr-bom");
+  {
+    std::ofstream out(folder / kUserWordsFile, std::ios::binary);
+    out << "\xEF\xBB\xBFzorglubé\r\nblorpif\r\n";
+  }
+  std::vector<std::string> messages;
+  Speller s;
+  s.SetNotice([&](const CString& m) { messages.push_back(m.ToUtf8()); });
+  ASSERT_TRUE(s.Open("fr", folder));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(s.Check(CString::FromUtf8("zorglubé")));
+  EXPECT_TRUE(s.Check("blorpif"));
+  fs::path kept = folder / kUserWordsFile;
+  kept += ".damaged";
+  EXPECT_FALSE(fs::exists(kept));
+}
+
 // The spell check opens the list once per text: a list damaged the same way
 // is kept once, however often it is opened, and a list damaged otherwise
 // gets a copy of its own beside the first.
