@@ -1,4 +1,5 @@
 #include "platform/gfx/scan_raster.h"
+#include "platform/gfx/cell_walk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1607,7 +1608,23 @@ struct CellSink {
     if (yhi <= ya + 1) {
       // Within one row (which lies in the buffer): the edge from end to end.
       const std::ptrdiff_t r = ya - T;
-      piece(acc + r * bw, rmin[r], rmax[r], x0 - fL, x1 - fL, dy, dy / std::fabs(x1 - x0));
+      const double xa = x0 - fL, xb = x1 - fL;
+      const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
+      const int i0 = static_cast<int>(lo);
+      if (hi <= i0 + 1) {
+        // Within one cell: its height shared between the cell and the next
+        // by the middle of its width, as the stretches below lay it (the
+        // cell after that takes nothing). Cells never hold minus zero, so
+        // leaving out the nothing added changes none.
+        float* line = acc + r * bw;
+        const double ml = 0.5 * (lo + hi) - i0;
+        line[i0] += static_cast<float>(dy - dy * ml);
+        line[i0 + 1] += static_cast<float>(dy * ml);
+        rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
+        rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
+        return;
+      }
+      piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dy, dy / std::fabs(x1 - x0));
       return;
     }
     rows(x0, y0, x1, dy, ylo, yhi, ya);
@@ -1616,15 +1633,13 @@ struct CellSink {
   // An edge over two rows or more, from row ya.
   [[gnu::noinline]] void rows(double x0, double y0, double x1, double dy, double ylo, double yhi,
                               int ya) const {
-    // Row by row. The crossing of a row's side is the same expression
-    // whichever row the buffer starts at, so bands of rows agree.
-    const double fW = this->fW;
-    const double dxdy = (x1 - x0) / dy;
-    const double ds = dy / std::fabs(x1 - x0);
-    const double dir = std::copysign(1.0, dy);
     if (yhi <= ya + 2 && ya >= T && ya + 2 <= B) {
       // Two rows, both in the buffer (a third of the edges of thin pens):
-      // the two stretches as the walk below lays them, without its set-up.
+      // the two stretches as the walk of taller edges lays them, without
+      // its set-up (nor the registers it saves on entry).
+      const double dxdy = (x1 - x0) / dy;
+      const double ds = dy / std::fabs(x1 - x0);
+      const double dir = std::copysign(1.0, dy);
       const double sy = ya + 1;
       const double xa = minOf(maxOf(x0 + (ylo - y0) * dxdy - fL, 0.0), fW);
       const double xm = minOf(maxOf(x0 + (sy - y0) * dxdy - fL, 0.0), fW);
@@ -1635,6 +1650,18 @@ struct CellSink {
       piece(line + bw, rmin[r + 1], rmax[r + 1], xm, xb, dir * (yhi - sy), ds);
       return;
     }
+    tall(x0, y0, x1, dy, ylo, yhi, ya);
+  }
+
+  // An edge over three rows or more, or over rows the buffer cuts: row by
+  // row. The crossing of a row's side is the same expression whichever row
+  // the buffer starts at, so bands of rows agree.
+  [[gnu::noinline]] void tall(double x0, double y0, double x1, double dy, double ylo, double yhi,
+                              int ya) const {
+    const double fW = this->fW;
+    const double dxdy = (x1 - x0) / dy;
+    const double ds = dy / std::fabs(x1 - x0);
+    const double dir = std::copysign(1.0, dy);
     int y = ya < T ? T : ya;
     const int yb = iceil(yhi);
     const int yEnd = yb > B ? B : yb;
@@ -1654,21 +1681,26 @@ struct CellSink {
     };
 #if defined(__SSE2__)
     // Two rows at a time, by the same operations as one row at a time (so
-    // the sums do not depend on which rows are paired). A lone last row is
-    // paired with a stretch of no height, laid on the row before it.
+    // the sums do not depend on which rows are paired). Whole pairs take
+    // the loop; a lone last row is paired with a stretch of no height, laid
+    // on the row before it.
     const __m128d vx0 = _mm_set1_pd(x0), vy0 = _mm_set1_pd(y0), vdxdy = _mm_set1_pd(dxdy);
     const __m128d vL = _mm_set1_pd(fL), vW = _mm_set1_pd(fW), vzero = _mm_setzero_pd();
     const __m128d vhi = _mm_set1_pd(yhi), vds = _mm_set1_pd(ds), vdir = _mm_set1_pd(dir);
     const __m128d one = _mm_set1_pd(1.0), two = _mm_set1_pd(2.0), half = _mm_set1_pd(0.5);
-    for (; y < yEnd; y += 2) {
-      const bool second = y + 1 < yEnd;
+    auto pair = [&](auto pairedWith) __attribute__((always_inline)) {
+      constexpr bool second = decltype(pairedWith)::value;
       const __m128d sides = _mm_add_pd(_mm_set1_pd(y), _mm_set_pd(2.0, 1.0));
       const __m128d sy1 = _mm_min_pd(sides, vhi);
       const __m128d xb = _mm_min_pd(_mm_max_pd(_mm_sub_pd(_mm_add_pd(vx0, _mm_mul_pd(_mm_sub_pd(sy1, vy0), vdxdy)), vL), vzero), vW);
       const __m128d xav = _mm_unpacklo_pd(_mm_set_sd(xa), xb);
       const __m128d syv = _mm_unpacklo_pd(_mm_set_sd(sy0), sy1);
-      const __m128d keep = _mm_castsi128_pd(_mm_set_epi64x(-static_cast<long long>(second), -1));
-      const __m128d d = _mm_and_pd(keep, _mm_mul_pd(vdir, _mm_sub_pd(sy1, syv)));
+      // Both lanes kept, or the first alone.
+      auto kept = [](__m128d v) __attribute__((always_inline)) {
+        if constexpr (second) return v;
+        else return _mm_move_sd(_mm_setzero_pd(), v);
+      };
+      const __m128d d = kept(_mm_mul_pd(vdir, _mm_sub_pd(sy1, syv)));
       const __m128d lo = _mm_min_pd(xav, xb), hi = _mm_max_pd(xav, xb);
       const __m128i i0 = _mm_cvttpd_epi32(lo);
       const __m128d left = _mm_cvtepi32_pd(i0);
@@ -1676,12 +1708,12 @@ struct CellSink {
       if (_mm_movemask_pd(_mm_cmpgt_pd(hi, _mm_add_pd(left, two))) != 0) {
         // A stretch over three cells or more: row by row.
         oneRow(y);
-        if (second) oneRow(y + 1);
-        continue;
+        if constexpr (second) oneRow(y + 1);
+        return;
       }
       const __m128d m = _mm_min_pd(hi, side), rr = _mm_max_pd(hi, side);
       const __m128d crosses = _mm_cmpgt_pd(hi, side);
-      const __m128d dl = _mm_and_pd(keep, _mm_or_pd(_mm_and_pd(crosses, _mm_mul_pd(_mm_sub_pd(m, lo), vds)), _mm_andnot_pd(crosses, d)));
+      const __m128d dl = kept(_mm_or_pd(_mm_and_pd(crosses, _mm_mul_pd(_mm_sub_pd(m, lo), vds)), _mm_andnot_pd(crosses, d)));
       const __m128d dr = _mm_sub_pd(d, dl);
       const __m128d ml = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(lo, m)), left);
       const __m128d mr = _mm_mul_pd(half, _mm_sub_pd(rr, side));
@@ -1704,11 +1736,60 @@ struct CellSink {
       rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
       xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
       sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
+    };
+    for (; y + 1 < yEnd; y += 2) pair(std::true_type{});
+    if (y < yEnd) {
+      pair(std::false_type{});
+      return;
     }
 #endif
     for (; y < yEnd; ++y) oneRow(y);
   }
 };
+
+// Every edge of the list walked into the cells (columns fL to fR of the
+// device, rows as the sink holds them).
+[[gnu::always_inline]] inline void walkEdges(const EdgeList& list, const CellSink& cells, double fL, double fR) {
+  const int T = cells.T, B = cells.B;
+  auto cellEdge = [&cells](double x0, double y0, double x1, double y1) __attribute__((noinline)) {
+    cells.edge(x0, y0, x1, y1);
+  };
+  if (list.left() >= fL && list.right() <= fR) {
+    // Every edge within the buffer's columns (the shape is not cut by
+    // the clip's sides): the walk laid inline, with no sides to cut at.
+    for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
+  } else {
+    for (const Edge& e : list.edges()) {
+      double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+      if (std::max(y0, y1) <= T || std::min(y0, y1) >= B) continue;
+      // Parts right of the buffer change no pixel of it; parts left of it
+      // act as a vertical edge on its left side.
+      if (x0 >= fR && x1 >= fR) continue;
+      if (x0 > fR || x1 > fR) {
+        const double t = (fR - x0) / (x1 - x0);
+        const double ym = y0 + (y1 - y0) * t;
+        if (x0 > fR) { x0 = fR; y0 = ym; } else { x1 = fR; y1 = ym; }
+      }
+      if (x0 <= fL && x1 <= fL) {
+        cellEdge(fL, y0, fL, y1);
+        continue;
+      }
+      if (x0 < fL || x1 < fL) {
+        const double t = (fL - x0) / (x1 - x0);
+        const double ym = y0 + (y1 - y0) * t;
+        if (x0 < fL) {
+          cellEdge(fL, y0, fL, ym);
+          cellEdge(fL, ym, x1, y1);
+        } else {
+          cellEdge(x0, y0, fL, ym);
+          cellEdge(fL, ym, fL, y1);
+        }
+        continue;
+      }
+      cellEdge(x0, y0, x1, y1);
+    }
+  }
+}
 
 }  // namespace
 
@@ -1740,45 +1821,7 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   const double fL = L, fR = R;
 
   if (antialias) {
-    const CellSink cells{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)};
-    auto cellEdge = [&cells](double x0, double y0, double x1, double y1) __attribute__((noinline)) {
-      cells.edge(x0, y0, x1, y1);
-    };
-    if (list.left() >= fL && list.right() <= fR) {
-      // Every edge within the buffer's columns (the shape is not cut by
-      // the clip's sides): the walk laid inline, with no sides to cut at.
-      for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
-    } else {
-      for (const Edge& e : list.edges()) {
-        double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
-        if (std::max(y0, y1) <= T || std::min(y0, y1) >= B) continue;
-        // Parts right of the buffer change no pixel of it; parts left of it
-        // act as a vertical edge on its left side.
-        if (x0 >= fR && x1 >= fR) continue;
-        if (x0 > fR || x1 > fR) {
-          const double t = (fR - x0) / (x1 - x0);
-          const double ym = y0 + (y1 - y0) * t;
-          if (x0 > fR) { x0 = fR; y0 = ym; } else { x1 = fR; y1 = ym; }
-        }
-        if (x0 <= fL && x1 <= fL) {
-          cellEdge(fL, y0, fL, y1);
-          continue;
-        }
-        if (x0 < fL || x1 < fL) {
-          const double t = (fL - x0) / (x1 - x0);
-          const double ym = y0 + (y1 - y0) * t;
-          if (x0 < fL) {
-            cellEdge(fL, y0, fL, ym);
-            cellEdge(fL, ym, x1, y1);
-          } else {
-            cellEdge(x0, y0, fL, ym);
-            cellEdge(fL, ym, fL, y1);
-          }
-          continue;
-        }
-        cellEdge(x0, y0, x1, y1);
-      }
-    }
+    walkEdges(list, CellSink{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
   } else {
     // Winding number at pixel centres, the ends on a grid of 1/64 pixel
     // as the toolkit's plain filler puts them (which decides the pixels
@@ -1849,6 +1892,28 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
     if (evenOdd) sweep(std::false_type{}, std::true_type{});
     else sweep(std::false_type{}, std::false_type{});
   }
+}
+
+void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
+  out = CellRows{};
+  if (list.empty() || clip.empty()) return;
+  const double inf = 1e9;
+  if (!(list.left() > -inf && list.right() < inf && list.top() > -inf && list.bottom() < inf)) return;
+  const int L = std::max(clip.left, ifloor(list.left()));
+  const int R = std::min(clip.right, iceil(list.right()) + 1);
+  const int T = std::max(clip.top, ifloor(list.top()));
+  const int B = std::min(clip.bottom, iceil(list.bottom()) + 1);
+  if (R <= L || B <= T) return;
+  out.left = L;
+  out.top = T;
+  out.width = R - L;
+  out.height = B - T;
+  out.stride = out.width + 3;
+  out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0.0f);
+  out.rowMin.assign(static_cast<std::size_t>(out.height), INT32_MAX);
+  out.rowMax.assign(static_cast<std::size_t>(out.height), INT32_MIN);
+  walkEdges(list, CellSink{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
+            L, R);
 }
 
 // ---- hairlines

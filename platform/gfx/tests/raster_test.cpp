@@ -20,6 +20,7 @@
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/scan_raster.h"
+#include "platform/gfx/cell_walk.h"
 #include "test_util.h"
 
 using namespace gdiplus;
@@ -1591,3 +1592,198 @@ TEST(Raster, ScrollingTheSurfaceMovesItsPixels) {
 }
 
 }  // namespace
+
+namespace cellwalk {
+
+using gfx_raster::CellRows;
+
+double lesser(double a, double b) { return a < b ? a : b; }
+double greater(double a, double b) { return a < b ? b : a; }
+
+// One row's stretch of an edge, laid by the formulas of area coverage: the
+// part in each cell is its height times the share of the cell right of the
+// stretch's middle there.
+void layStretch(CellRows& c, int row, double xa, double xb, double d, double ds) {
+  float* line = c.cells.data() + static_cast<std::ptrdiff_t>(row) * c.stride;
+  int& mn = c.rowMin[static_cast<std::size_t>(row)];
+  int& mx = c.rowMax[static_cast<std::size_t>(row)];
+  const double lo = lesser(xa, xb), hi = greater(xa, xb);
+  const int i0 = static_cast<int>(lo);
+  const double side = i0 + 1;
+  mn = std::min(mn, i0);
+  if (hi <= side + 1.0) {
+    const double m = lesser(hi, side), r = greater(hi, side);
+    const double dl = hi > side ? (m - lo) * ds : d;
+    const double dr = d - dl;
+    const double ml = 0.5 * (lo + m) - i0, mr = 0.5 * (r - side);
+    line[i0] += static_cast<float>(dl - dl * ml);
+    line[i0 + 1] += static_cast<float>(dl * ml + (dr - dr * mr));
+    line[i0 + 2] += static_cast<float>(dr * mr);
+    mx = std::max(mx, i0 + 2);
+    return;
+  }
+  const int i1 = static_cast<int>(std::ceil(hi));
+  const double x0f = lo - i0, x1f = hi - i1 + 1.0;
+  const double a0 = 0.5 * ds * (1.0 - x0f) * (1.0 - x0f);
+  const double am = 0.5 * ds * x1f * x1f;
+  const double a1 = ds * (1.5 - x0f);
+  line[i0] += static_cast<float>(a0);
+  line[i0 + 1] += static_cast<float>(a1 - a0);
+  for (int xi = i0 + 2; xi < i1 - 1; ++xi) line[xi] += static_cast<float>(ds);
+  line[i1 - 1] += static_cast<float>(d - (a1 + (i1 - i0 - 3) * ds) - am);
+  line[i1] += static_cast<float>(am);
+  mx = std::max(mx, i1);
+}
+
+// An edge within the buffer's columns, one row after the other.
+void layEdge(CellRows& c, double x0, double y0, double x1, double y1) {
+  const int T = c.top, B = c.top + c.height;
+  const double fL = c.left, fW = c.width;
+  const double dy = y1 - y0;
+  const double ylo = lesser(y0, y1), yhi = greater(y0, y1);
+  if (yhi <= T || ylo >= B || dy == 0) return;
+  const int ya = static_cast<int>(std::floor(ylo));
+  const double ds = dy / std::fabs(x1 - x0);
+  if (yhi <= ya + 1) {
+    layStretch(c, ya - T, x0 - fL, x1 - fL, dy, ds);
+    return;
+  }
+  const double dxdy = (x1 - x0) / dy;
+  const double dir = std::copysign(1.0, dy);
+  auto xAt = [&](double sy) { return lesser(greater(x0 + (sy - y0) * dxdy - fL, 0.0), fW); };
+  for (int y = std::max(ya, T); y < std::min(static_cast<int>(std::ceil(yhi)), B); ++y) {
+    const double sy0 = greater(y, ylo), sy1 = lesser(y + 1, yhi);
+    layStretch(c, y - T, xAt(sy0), xAt(sy1), dir * (sy1 - sy0), ds);
+  }
+}
+
+// The walk of a whole list: parts right of the columns dropped, parts left
+// of them moved onto their left side.
+CellRows walk(const gfx_raster::EdgeList& list, const gfx_raster::Clip& clip) {
+  CellRows c;
+  c.left = std::max(clip.left, static_cast<int>(std::floor(list.left())));
+  c.top = std::max(clip.top, static_cast<int>(std::floor(list.top())));
+  const int R = std::min(clip.right, static_cast<int>(std::ceil(list.right())) + 1);
+  const int B = std::min(clip.bottom, static_cast<int>(std::ceil(list.bottom())) + 1);
+  if (R <= c.left || B <= c.top) return CellRows{};
+  c.width = R - c.left;
+  c.height = B - c.top;
+  c.stride = c.width + 3;
+  c.cells.assign(static_cast<std::size_t>(c.stride * c.height), 0.0f);
+  c.rowMin.assign(static_cast<std::size_t>(c.height), INT32_MAX);
+  c.rowMax.assign(static_cast<std::size_t>(c.height), INT32_MIN);
+  const double fL = c.left, fR = R;
+  for (const gfx_raster::Edge& e : list.edges()) {
+    double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
+    if (std::max(y0, y1) <= c.top || std::min(y0, y1) >= B) continue;
+    if (x0 >= fR && x1 >= fR) continue;
+    if (x0 > fR || x1 > fR) {
+      const double ym = y0 + (y1 - y0) * ((fR - x0) / (x1 - x0));
+      if (x0 > fR) x0 = fR, y0 = ym;
+      else x1 = fR, y1 = ym;
+    }
+    if (x0 <= fL && x1 <= fL) {
+      layEdge(c, fL, y0, fL, y1);
+    } else if (x0 < fL || x1 < fL) {
+      const double ym = y0 + (y1 - y0) * ((fL - x0) / (x1 - x0));
+      if (x0 < fL) {
+        layEdge(c, fL, y0, fL, ym);
+        layEdge(c, fL, ym, x1, y1);
+      } else {
+        layEdge(c, x0, y0, fL, ym);
+        layEdge(c, fL, ym, fL, y1);
+      }
+    } else {
+      layEdge(c, x0, y0, x1, y1);
+    }
+  }
+  return c;
+}
+
+}  // namespace cellwalk
+
+// The screen benchmark's stars (radii 13 and 7.8 pixels, 39 lines and 10
+// small S curves) at several sizes and turns, filled and under thin
+// smoothed, thin plain and wide pens, some cut by the clip's sides and ends:
+// the walk lays every cell's area as walking each edge row after row does.
+TEST(Raster, TheCellWalkLaysTheAreasOfWalkingEachEdgeRowByRow) {
+  std::mt19937 rng(21);
+  std::uniform_real_distribution<double> cx(40, 470), cy(10, 350), size(0.4, 3.0), turn(0, 2 * M_PI);
+  struct Pen {
+    double width;
+    double nearEnough, sag;  // width 0: the fill
+  };
+  const Pen pens[] = {{0, 0, 0}, {1.3, 0.08, 0.08}, {1.3, 0.03, 0}, {0.65, 0.08, 0.08}, {5.0, 0.08, 0}};
+  const gfx_raster::Clip clips[] = {{0, 0, 1920, 1080}, {100, 60, 400, 300}};
+  long cellsCompared = 0, tallEdges = 0, multiCell = 0;
+  for (int star = 0; star < 150; ++star) {
+    const double x = cx(rng), y = cy(rng), k = size(rng), a0 = turn(rng);
+    gfx_raster::Outline outline;
+    gfx_raster::Pt prev{};
+    for (int j = 0; j < 50; ++j) {
+      const double a = a0 + 2 * M_PI * j / 49, r = k * (j % 2 ? 7.8 : 13.0);
+      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
+      if (j == 0) {
+        outline.moveTo(p);
+      } else if (j % 5 == 0) {
+        outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3 * k},
+                        {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3 * k}, p, 0.25);
+      } else {
+        outline.lineTo(p);
+      }
+      prev = p;
+    }
+    outline.close();
+    outline.finish();
+    for (const Pen& pen : pens) {
+      gfx_raster::EdgeList list;
+      if (pen.width == 0) {
+        gfx_raster::AppendFillEdges(outline, list);
+      } else {
+        gfx_raster::StrokeStyle style;
+        style.width = pen.width;
+        style.join = gfx_raster::Join::Round;
+        style.nearEnough = pen.nearEnough;
+        style.joinArcSag = pen.sag;
+        gfx_raster::AppendStrokeEdges(outline, style, list);
+      }
+      for (const gfx_raster::Edge& e : list.edges()) {
+        tallEdges += std::ceil(std::max(e.y0, e.y1)) - std::floor(std::min(e.y0, e.y1)) >= 3;
+        multiCell += std::fabs(e.x1 - e.x0) > 2.5 * std::fabs(e.y1 - e.y0) && std::fabs(e.x1 - e.x0) > 3;
+      }
+      for (const gfx_raster::Clip& clip : clips) {
+        gfx_raster::CellRows got;
+        gfx_raster::WalkCells(list, clip, got);
+        const gfx_raster::CellRows want = cellwalk::walk(list, clip);
+        ASSERT_EQ(got.left, want.left);
+        ASSERT_EQ(got.top, want.top);
+        ASSERT_EQ(got.width, want.width);
+        ASSERT_EQ(got.height, want.height);
+        ASSERT_EQ(got.stride, want.stride);
+        for (int r = 0; r < want.height; ++r) {
+          const std::size_t ri = static_cast<std::size_t>(r);
+          // The rows' ranges hold every cell touched (the walk may lay
+          // nothing on a cell or two past the ends of a stretch).
+          ASSERT_LE(got.rowMin[ri], want.rowMin[ri]) << "star " << star << " pen " << pen.width << " row " << r;
+          ASSERT_GE(got.rowMax[ri], want.rowMax[ri]) << "star " << star << " pen " << pen.width << " row " << r;
+          for (int i = 0; i < want.stride; ++i) {
+            const std::size_t at = ri * static_cast<std::size_t>(want.stride) + static_cast<std::size_t>(i);
+            if (i < want.rowMin[ri] || i > want.rowMax[ri]) {
+              ASSERT_EQ(want.cells[at], 0.0f);
+              ASSERT_EQ(got.cells[at], 0.0f) << "star " << star << " pen " << pen.width << " row " << r << " cell " << i;
+            } else {
+              ASSERT_EQ(got.cells[at], want.cells[at]) << "star " << star << " pen " << pen.width << " row " << r
+                                                       << " cell " << i;
+            }
+            ++cellsCompared;
+          }
+        }
+      }
+    }
+  }
+  // The drawing reaches the walk's routes: edges over three rows and more,
+  // stretches over three cells and more, and cuts by the clip.
+  EXPECT_GT(tallEdges, 10000);
+  EXPECT_GT(multiCell, 1000);
+  EXPECT_GT(cellsCompared, 1000000);
+}
