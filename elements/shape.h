@@ -57,6 +57,11 @@ public:
     // Screen pen and brush; choice 1 picks dark blue in wireframe display,
     // any other value dark red.
     void SelectPenBrush(ElemView* view, CDC* dc, int choice);
+    // What SelectPenBrush leaves behind besides the pen and brush: a mask
+    // shape turned white without outline, and the context's miter limit.
+    // For drawing that strokes and fills through the graphics, which never
+    // reads the context's pen or brush.
+    void PrepareGraphicsDrawing(CDC* dc);
     // Printing pen and brush; scale is document units per device unit x 1000.
     void CreatePen(CDC* dc, double scale);
     void ReleasePenBrush(CDC* dc);

@@ -88,15 +88,32 @@ BOOL EShape::MakeGeometricPen(CDC* dc, CPen* pen, int style, int width, COLORREF
     return pen->CreatePen(GeometricPenStyle(*this, style), width, &lb);
 }
 
-void EShape::SelectPenBrush(ElemView* view, CDC* dc, int choice)
+namespace {
+
+void WhitenMask(LOGPEN& pen, LOGBRUSH& brush)
+{
+    pen.lopnStyle = 5;
+    pen.lopnColor = RGB(255, 255, 255);
+    brush.lbStyle = 1;
+    brush.lbColor = RGB(255, 255, 255);
+}
+
+}  // namespace
+
+void EShape::PrepareGraphicsDrawing(CDC* dc)
 {
     if (!dc) return;
     if (m_mask) {
-        m_pen.lopnStyle = 5;
-        m_pen.lopnColor = RGB(255, 255, 255);
-        m_brush.lbStyle = 1;
-        m_brush.lbColor = RGB(255, 255, 255);
+        WhitenMask(m_pen, m_brush);
+        if (!(WireframeMode && !dc->IsPrinting())) m_brush.lbStyle = BS_SOLID;
     }
+    dc->SetMiterLimit(GetMiterLimit());
+}
+
+void EShape::SelectPenBrush(ElemView* view, CDC* dc, int choice)
+{
+    if (!dc) return;
+    if (m_mask) WhitenMask(m_pen, m_brush);
     int style = GetPenStyle();
     const bool storedAbove6 = style > 6;
     if (storedAbove6) style = 5;

@@ -228,7 +228,13 @@ void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bott
 {
     if (m_kinds.empty() || !dc || !view) return;
     DrawDirectionMarks(view, dc);
-    SelectPenBrush(view, dc, m_orientation);
+    // Only the gradient route strokes with the context's pen; the others
+    // draw through the graphics with the path's own pen and brush, so a
+    // drawing of many paths does not select and release them path by path.
+    if (m_fillMode == 1)
+        SelectPenBrush(view, dc, m_orientation);
+    else
+        PrepareGraphicsDrawing(dc);
     const int oldRop = dc->SetROP2(rop);
     if (m_fillMode == 1) BeginGradientClip(dc);
     const auto* clipPath = static_cast<const gdiplus::GraphicsPath*>(m_clipRegion);

@@ -173,6 +173,70 @@ TEST_F(Screen, WireframeShowsThinOutlinesWithoutFill)
     }
 }
 
+// A mask path covers what lies below it in white and shows no outline,
+// whatever pen and brush it was given.
+TEST_F(Screen, MaskPathPaintsWhiteWithoutOutline)
+{
+    for (int brushStyle : {BS_SOLID, BS_HATCHED}) {
+        img.fill(qRgb(90, 90, 90));
+        auto p = Poly(kSquare, true, 0, 1000, brushStyle);
+        p->m_mask = 1;
+        DrawOnScreen(*p);
+        EXPECT_EQ(Px(img, 100, 100), kWhite) << brushStyle;
+        EXPECT_EQ(Px(img, 52, 100), kWhite) << brushStyle;  // inside, where the pen would lie
+        EXPECT_EQ(Px(img, 47, 100), RGB(90, 90, 90)) << brushStyle;  // outside: no pen
+        EXPECT_EQ(p->m_brush.lbStyle, UINT(BS_SOLID));
+        EXPECT_EQ(p->m_pen.lopnStyle, 5u);
+    }
+}
+
+// Paths stroked and filled through the graphics take their pen and brush
+// from the path itself: the context's pen and brush are neither changed nor
+// selected on the way, and the context is left with the path's miter limit
+// as before.
+TEST(PathDrawing, GraphicsDrawingLeavesTheContextsPenAndBrushAlone)
+{
+    StateGuard guard;
+    struct Case {
+        bool closed, wire, mask;
+        int penStyle;
+    } cases[] = {{false, false, false, 0}, {true, false, false, 0}, {true, false, false, 2},
+                 {true, true, false, 0},   {true, false, true, 0},  {true, false, false, 9}};
+    for (const Case& c : cases) {
+        WireframeMode = c.wire;
+        auto p = Poly(kSquare, c.closed, c.penStyle, 300);
+        p->m_mask = c.mask;
+        p->m_lineJoin = 8192;
+        p->m_miterLimit = 7.0f;
+        DrawTestView view;
+        CRecordingDC dc;
+        CPen pen(PS_SOLID, 3, RGB(1, 2, 3));
+        CBrush brush(RGB(4, 5, 6));
+        dc.SelectObject(&pen);
+        dc.SelectObject(&brush);
+        const std::size_t before = dc.Calls().size();
+        p->Draw(&view, &dc, 0, 0, 800, 600, R2_COPYPEN);
+        std::size_t selects = 0, miters = 0, painted = 0;
+        for (std::size_t i = before; i < dc.Calls().size(); ++i) {
+            const std::string& name = dc.Calls()[i].name;
+            if (name == "Gdiplus") ++painted;
+            if (painted) continue;
+            selects += name == "SelectObject" || name == "SelectStockObject";
+            miters += name == "SetMiterLimit";
+        }
+        const std::string what = std::to_string(c.closed) + std::to_string(c.wire) + std::to_string(c.mask) + "/" +
+                                  std::to_string(c.penStyle);
+        EXPECT_GE(painted, 1u) << what;
+        EXPECT_EQ(selects, 0u) << what;
+        EXPECT_EQ(miters, 1u) << what;
+        EXPECT_FLOAT_EQ(dc.GetMiterLimit(), 7.0f) << what;
+        EXPECT_EQ(dc.GetCurrentPen()->GetInfo().color, RGB(1, 2, 3)) << what;
+        EXPECT_EQ(dc.GetCurrentBrush()->GetInfo().color, RGB(4, 5, 6)) << what;
+        EXPECT_EQ(p->m_createdPen, nullptr);
+        EXPECT_EQ(p->m_createdBrush, nullptr);
+    }
+}
+
 TEST_F(Screen, OpenPathWithoutPenStaysVisible)
 {
     auto p = Poly({{5000, 10000}, {15000, 10000}}, false, 5, 2000);
