@@ -69,6 +69,18 @@ struct DrawingWindow {
     a->trigger();
     QApplication::processEvents();
   }
+  // Saves the drawing under the name in the test's folder, closes it and
+  // opens the file again in its place.
+  void SaveAndReopen(const char* name) {
+    const auto file = box.dir / name;
+    app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+    ASSERT_TRUE(app.SaveDocument(child, false));
+    app.CloseDocument(child);
+    child = app.OpenDocumentFile(file);
+    ASSERT_NE(child, nullptr);
+    view = child->DrawingView();
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+  }
   // The elements not erased, in drawing order.
   std::vector<SElem*> Live() const {
     std::vector<SElem*> out;

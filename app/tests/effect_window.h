@@ -67,18 +67,6 @@ struct EffectWindow : DrawingWindow {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
   }
-  // Saves the drawing under the name in the test's folder, closes it and
-  // opens the file again in its place.
-  void SaveAndReopen(const char* name) {
-    const auto file = box.dir / name;
-    app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
-    ASSERT_TRUE(app.SaveDocument(child, false));
-    app.CloseDocument(child);
-    child = app.OpenDocumentFile(file);
-    ASSERT_NE(child, nullptr);
-    view = child->DrawingView();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-  }
   int savedUnit = 0;
 };
 

@@ -137,15 +137,8 @@ TEST(KitEffectsWindow, MosaicFromTheBitmapMenuUndoesAndIsSaved) {
   ASSERT_TRUE(imaging::Swirl(expected, 200, 20, 15));
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
 
-  const auto ovn = w.box.dir / "kit.ovn";
-  w.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
-  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
-  w.app.CloseDocument(w.child);
-  CChildFrame* again = w.app.OpenDocumentFile(ovn);
-  ASSERT_NE(again, nullptr);
-  w.child = again;
-  SDoc& reopened = static_cast<SDocDocument&>(again->Document()).Doc();
-  EXPECT_TRUE(OnlyImage(reopened)->m_pImage->m_bitmap == expected);
+  w.SaveAndReopen("kit.ovn");
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == expected);
 }
 
 TEST(KitEffectsWindow, MenuEffectWithoutSelectedImageSaysSo) {
@@ -552,13 +545,6 @@ TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   w.Choose(33443);
   EXPECT_EQ(opened.toStdString(), dir);  // not the folders that gave no picture
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
-  const auto ovn = w.box.dir / "mosaic.ovn";
-  w.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
-  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
-  w.app.CloseDocument(w.child);
-  CChildFrame* again = w.app.OpenDocumentFile(ovn);
-  ASSERT_NE(again, nullptr);
-  w.child = again;
-  SDoc& reopened = static_cast<SDocDocument&>(again->Document()).Doc();
-  EXPECT_TRUE(OnlyImage(reopened)->m_pImage->m_bitmap == mosaic);
+  w.SaveAndReopen("mosaic.ovn");
+  EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
 }
