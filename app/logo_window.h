@@ -299,6 +299,9 @@ class CDlgNewLogo : public FramedDialog {
   BYTE m_silent = 0;
   std::vector<int> m_printMarks;
   int m_presentationTimer = 0;
+  // The logo whose sound and display time the presentation has started; a
+  // repaint of the same logo starts neither again.
+  int m_presentedLogo = 0;
   int m_blinkTimer = 0;
   BYTE m_drawState = 0;  // the drawing-state byte handed to the page drawing
   QImage m_defaultThumbnail;  // bitmap 2289

@@ -62,6 +62,7 @@ void CDlgNewLogo::OnPresentation() {
       m_presentationTimer = 0;
     }
     SoundPlayer::Instance().Stop();
+    m_presentedLogo = 0;
     for (int id : {IDC_PREVIOUS_PAGE, IDC_NEXT_PAGE, IDC_MENU}) ShowControl(id, true);
     if (!m_groupPriced) {
       ShowControl(IDC_VALIDATION, true);
@@ -82,6 +83,8 @@ void CDlgNewLogo::OnPresentation() {
 
   m_zoomLogo = 1;
   m_zoom = 1;
+  // The first logo's sound and time are started here, not by its paint.
+  m_presentedLogo = 1;
   ShowControl(IDC_ALL, true);
   SetChecked(IDC_ALL, true);
   const CString firstSound = SoundOf(*this, 1);

@@ -228,6 +228,8 @@ void CDlgNewLogo::PaintLogoFrame(QImage* client) {
     }
   } else if (IsChecked(IDC_PRESENTATION)) {
     if (zi < m_displayTimes.size() && m_zoomLogo >= 1) {
+      if (m_zoomLogo == m_presentedLogo) return;
+      m_presentedLogo = m_zoomLogo;
       int time = m_displayTimes[zi];
       if (!m_oneSoundForGroup && m_logoCount > 1 && zi < m_sounds.size() && FileExists(m_sounds[zi])) {
         const int length = PlayLogoSound(m_sounds[zi]);
@@ -241,6 +243,7 @@ void CDlgNewLogo::PaintLogoFrame(QImage* client) {
     } else {
       KillTimer(m_presentationTimer);
       m_presentationTimer = 0;
+      m_presentedLogo = 0;
     }
   }
 }

@@ -203,6 +203,12 @@ TEST(LogoPresentation, TheFirstLogosSoundIsPlayedAndAMissingOneIsNot) {
     ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "gamma"));
     PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
     EXPECT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 3000));
+    // Repaints of the same logo (another window passing over it) neither
+    // start its sound again nor hold the show back.
+    QWidget* frame = d.Control(CDlgNewLogo::IDC_LOGO_FRAME);
+    ASSERT_NE(frame, nullptr);
+    for (int i = 0; i < 3; ++i) frame->repaint();
+    QTest::qWait(300);
     PressButton(d, CDlgNewLogo::IDC_PRESENTATION);
   });
   SoundPlayer::Instance().SetPrograms({}, {});
