@@ -45,6 +45,7 @@ enum : unsigned {
   kStrJpegFiles = 2423017,
   kStrPngFiles = 2423018,
   kStrNoFormat = 2423019,
+  kStrReplaceFile = 93561,
 };
 
 constexpr const char* kSection = "Settings";
@@ -254,7 +255,15 @@ void CWebCompressionDialog::Save() {
       QString::fromStdString((Folders().images / (std::string("image") + kit::web::Extension(format))).string());
   const QString name = QFileDialog::getSaveFileName(this, Q(kStrSave).remove("..."), start, filter);
   if (name.isEmpty()) return;
-  const std::filesystem::path path = kit::web::WithExtension(std::filesystem::path(name.toStdString()), format);
+  const std::filesystem::path typed(name.toStdString());
+  const std::filesystem::path path = kit::web::WithExtension(typed, format);
+  // The file chooser asked about the name as typed; a file that the added
+  // extension names is asked about here.
+  std::error_code ec;
+  if (path != typed && std::filesystem::exists(path, ec)) {
+    const QString question = Q(kStrReplaceFile).arg(QString::fromStdString(path.string()));
+    if (AfxMessageBox(CString::FromUtf8(question.toStdString()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  }
   std::string error;
   if (!kit::web::WriteCompressed(path, m_bytes, &error)) {
     const QString text =

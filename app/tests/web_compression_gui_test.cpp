@@ -233,6 +233,45 @@ TEST(WebCompressionWindow, ClosingOrAFailedWriteLeavesEverythingAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator(w.box.dir), fs::directory_iterator()), filesBefore);
 }
 
+// A name typed without the format's extension: the file chooser asked about
+// that name, not about the file the extension makes of it, so replacing a
+// file of that name is asked before it is written over.
+TEST(WebCompressionWindow, FileNamedOnlyThroughTheAddedExtensionIsReplacedOnlyWhenTheUserSaysSo) {
+  EditingWindow w("web-compression-replace");
+  EBitmap* image = ImportSelected(w, Photo(60, 40));
+  ASSERT_NE(image, nullptr);
+  const fs::path file = w.box.dir / "sign.jpg";
+  const std::vector<std::uint8_t> earlier = {'k', 'e', 'e', 'p'};
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(earlier.data()), static_cast<std::streamsize>(earlier.size()));
+  }
+  ScopedMessageRecorder messages{IDNO, IDYES};
+  bool openAfterNo = false, openAfterYes = true;
+  std::vector<std::uint8_t> compressed;
+  WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) {
+    d->FormatBox()->setCurrentIndex(d->FormatBox()->findData(static_cast<int>(Format::Jpeg)));
+    compressed = d->Compressed();
+    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); }, 200);
+    d->SaveButton()->click();
+    openAfterNo = d->isVisible();
+    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); }, 200);
+    d->SaveButton()->click();
+    openAfterYes = d->isVisible();
+    if (openAfterYes) d->reject();
+  });
+  w.Choose(kWebCompression);
+  ASSERT_EQ(messages.Count(), 2u);
+  const std::string question = AppText(93561);
+  const std::string asked = messages.Messages()[0].text.ToUtf8();
+  EXPECT_EQ(asked, question.substr(0, question.find("%1")) + file.string() + question.substr(question.find("%1") + 2));
+  EXPECT_EQ(messages.Messages()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+  EXPECT_TRUE(openAfterNo);
+  EXPECT_FALSE(openAfterYes);
+  EXPECT_EQ(ReadAll(file), compressed);
+  EXPECT_FALSE(fs::exists(w.box.dir / "sign"));
+}
+
 TEST(WebCompressionWindow, SelectionWithoutPictureIsCompressedThroughAPictureTheDrawingDoesNotKeep) {
   EditingWindow w("web-compression-selection");
   ASSERT_NE(w.DrawRectangle(QPoint(60, 200), QPoint(160, 260)), nullptr);
