@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -325,6 +326,33 @@ TEST(WebCompressionWindow, SelectionWithoutPictureIsCompressedThroughAPictureThe
   EXPECT_EQ(w.Live(), live);
   EXPECT_EQ(w.doc->StoreToBytes(), drawingBefore);
   EXPECT_EQ(w.doc->IsModified(), modifiedBefore);
+}
+
+// The window that follows the selection's render offers its Cancel button
+// in the program's language.
+TEST(WebCompressionWindow, RenderOfTheSelectionOffersCancelInTheProgramsLanguage) {
+  EditingWindow w("web-compression-progress");
+  ASSERT_NE(w.DrawRectangle(QPoint(60, 200), QPoint(160, 260)), nullptr);
+  ASSERT_NE(w.DrawRectangle(QPoint(260, 80), QPoint(420, 120)), nullptr);
+  w.Choose(kSelectAll);
+  // The render lets events through between elements: its window is looked
+  // at then.
+  QStringList cancelTexts;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+        for (auto* button : progress->findChildren<QPushButton*>()) cancelTexts << button->text();
+  });
+  WhenModal<CExportImage>([&](CExportImage* options) {
+    WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) { d->reject(); });
+    watch.start(0);
+    options->accept();
+  });
+  w.Choose(kWebCompression);
+  watch.stop();
+  ASSERT_FALSE(cancelTexts.isEmpty());
+  for (const QString& text : cancelTexts) EXPECT_EQ(text.toStdString(), AppText(90205));
 }
 
 TEST(WebCompressionWindow, NothingToCompressSaysSoAndCancelledOptionsSayNothing) {
