@@ -421,3 +421,44 @@ TEST(WebCompressionWindow, OptionWordDecidesWhatTheDialogOffersAndShows) {
     EXPECT_EQ(record.at(kit::web::kFormatWord), 0);
   }
 }
+
+// A zoom that would make the shown picture too large to hold (over 2^26
+// pixels, or a side over 32767) is not offered: stepping through the zooms
+// from the keyboard passes over it.
+TEST(WebCompressionWindow, ZoomsTooLargeForThePictureAreNotOffered) {
+  Sandbox box("web-compression-zooms");
+  struct Case {
+    int width, height;
+    std::vector<int> offered;  // the zoom factors offered after Fit
+  };
+  const Case cases[] = {
+      {300, 200, {1, 2, 4}},
+      {9000, 8, {1, 2}},
+      {20000, 6, {1}},
+      {2100, 4100, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    RasterImage picture;
+    ASSERT_TRUE(picture.Create(c.width, c.height, 24));
+    picture.Fill(RGB(200, 120, 40));
+    kit::Record record = kit::web::Open(picture);
+    record.at(kit::web::kFormatWord) = static_cast<int>(Format::Png);
+    CWebCompressionDialog d(nullptr, &record);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QComboBox* zoom = d.ZoomBox();
+    zoom->setFocus();
+    std::vector<int> reached;
+    for (int step = 0; step < 4; ++step) {
+      QTest::keyClick(zoom, Qt::Key_Down);
+      const int z = zoom->currentData().toInt();
+      if (reached.empty() || reached.back() != z) reached.push_back(z);
+      EXPECT_EQ(d.OriginalView()->pixmap().width(), c.width * z);
+      EXPECT_EQ(d.ResultView()->pixmap().height(), c.height * z);
+    }
+    EXPECT_EQ(reached, c.offered);
+    d.reject();
+  }
+}
+
