@@ -528,15 +528,15 @@ TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   // An empty folder, then a missing one: said, nothing changes.
   if (!w.doc->GetSelectedBitmap()) ClickOn(w, OnlyImage(*w.doc));
   const int before = w.doc->m_undoStep;
-  for (const std::string& bad : {empty.dir.string(), (w.box.dir / "nowhere").string()}) {
+  const std::pair<std::string, unsigned> bads[] = {{empty.dir.string(), 2164065}, {(w.box.dir / "nowhere").string(), 2164064}};
+  for (const auto& [bad, text] : bads) {
     MessageWatch watch;
     AnswerPicturize(bad, false, 20, true);
     w.Choose(33443);
     const QString said = watch.said;
     EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original) << bad;
     EXPECT_EQ(w.doc->m_undoStep, before) << bad;
-    EXPECT_FALSE(said.isEmpty());
-    EXPECT_TRUE(said.contains(QString::fromStdString(bad))) << said.toStdString();
+    EXPECT_EQ(said.toStdString(), QString::fromStdString(AppText(text)).arg(QString::fromStdString(bad)).toStdString());
   }
 
   // The last folder comes back; the mosaic again, saved and reopened.
