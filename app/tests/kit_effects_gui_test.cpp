@@ -548,3 +548,38 @@ TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   w.SaveAndReopen("mosaic.ovn");
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
 }
+
+// Picturize before any folder was chosen: the dialog and the message ask for
+// a folder instead of naming one without a name; nothing changes.
+TEST(KitEffectsWindow, PicturizeWithoutAFolderAsksForOne) {
+  DrawingWindow w("kit-picturize-no-folder");
+  RasterImage picture;
+  picture.Create(30, 20, 24);
+  picture.Fill(RGB(90, 160, 30));
+  EBitmap* image = Import(w, picture);
+  const RasterImage original = image->m_pImage->m_bitmap;
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
+  const int steps = w.doc->m_undoStep;
+  ASSERT_TRUE(GetProfileString(CPicturizeDialog::kSection, CPicturizeDialog::kEntry, "").IsEmpty());
+  const std::string ask = AppText(2164069);
+  for (const char* typed : {"", "   "}) {
+    SCOPED_TRACE(std::string("\"") + typed + "\"");
+    QString shown;
+    WhenModal<CPicturizeDialog>([&](CPicturizeDialog* d) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      d->Folder()->selectAll();
+      QTest::keyClicks(d->Folder(), typed);
+      QTest::keyClick(d->Folder(), Qt::Key_Tab);
+      shown = d->Pictures()->text();
+      d->findChild<QPushButton*>("1")->click();
+    });
+    MessageWatch watch;
+    w.Choose(33443);
+    EXPECT_EQ(shown.toStdString(), ask);
+    EXPECT_EQ(watch.said.toStdString(), ask);
+    EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+  }
+}
+
