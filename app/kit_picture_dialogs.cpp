@@ -42,6 +42,8 @@ std::string MosaicFolderMessage(imaging::MosaicFolder state, const std::string& 
   if (state == imaging::MosaicFolder::Empty) id = kStrFolderEmpty;
   if (state == imaging::MosaicFolder::NoPicture) id = kStrNoPicture;
   if (!id) return {};
+  // No folder given yet: one is asked for rather than named without a name.
+  if (folder.empty()) return AppText(kStrChooseFolder);
   return Q(id).arg(QString::fromStdString(folder)).toStdString();
 }
 

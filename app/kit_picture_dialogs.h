@@ -56,7 +56,8 @@ class CPicturizeDialog : public CKitEffectDialog {
   std::vector<imaging::MosaicPicture> m_pictures;
 };
 
-// The message of a folder that gave no picture (empty when it gave some).
+// The message of a folder that gave no picture (empty when it gave some);
+// for no folder at all, the request to choose one.
 std::string MosaicFolderMessage(imaging::MosaicFolder state, const std::string& folder);
 
 }  // namespace pavrino::app

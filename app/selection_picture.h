@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include "app/texts.h"
 #include "document/draw_pass.h"
 #include "formats/widgets/format_dialogs.h"
 #include "raster/commands/selection_image.h"
@@ -13,7 +14,8 @@
 // it takes more than half a second.
 class RenderProgressWindow : public RenderProgress {
  public:
-  explicit RenderProgressWindow(QWidget* parent) : m_dlg(QString(), QObject::tr("Cancel"), 0, 1, parent) {
+  explicit RenderProgressWindow(QWidget* parent)
+      : m_dlg(QString(), QString::fromStdString(pavrino::app::AppText(kStrCancel)), 0, 1, parent) {
     m_dlg.setWindowModality(Qt::WindowModal);
     m_dlg.setMinimumDuration(500);
   }
@@ -25,6 +27,7 @@ class RenderProgressWindow : public RenderProgress {
   bool Cancelled() const override { return m_dlg.wasCanceled(); }
 
  private:
+  static constexpr unsigned kStrCancel = 90205;
   QProgressDialog m_dlg;
 };
 

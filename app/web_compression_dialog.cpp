@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
@@ -45,6 +46,7 @@ enum : unsigned {
   kStrJpegFiles = 2423017,
   kStrPngFiles = 2423018,
   kStrNoFormat = 2423019,
+  kStrReplaceFile = 93561,
 };
 
 constexpr const char* kSection = "Settings";
@@ -55,6 +57,17 @@ constexpr const char* kKeyQuality = "WebCompressionQuality";
 constexpr int kPaneWidth = 320, kPaneHeight = 260;
 // The zoom list: 0 fits the picture in its pane, then whole factors.
 constexpr int kZooms[] = {0, 1, 2, 4};
+// The largest picture a pane shows zoomed: both panes hold it twice over
+// (the grown image and its pixmap), and a side past 32767 pixels is more
+// than painting handles.
+constexpr long long kMostZoomedPixels = 1LL << 26;
+constexpr long long kMostZoomedSide = 32767;
+
+bool ZoomFits(const RasterImage& picture, int zoom) {
+  const long long w = static_cast<long long>(picture.Width()) * zoom;
+  const long long h = static_cast<long long>(picture.Height()) * zoom;
+  return zoom <= 1 || (w <= kMostZoomedSide && h <= kMostZoomedSide && w * h <= kMostZoomedPixels);
+}
 
 unsigned FormatText(kit::web::Format f) {
   switch (f) {
@@ -119,6 +132,10 @@ CWebCompressionDialog::CWebCompressionDialog(QWidget* parent, kit::Record* recor
   m_zoom = new QComboBox(this);
   m_zoom->setObjectName("zoom");
   for (int z : kZooms) m_zoom->addItem(z == 0 ? Q(kStrFit) : QString("%1 %").arg(z * 100), z);
+  // A zoom that would grow the picture past what can be held is not offered.
+  if (auto* zooms = qobject_cast<QStandardItemModel*>(m_zoom->model()))
+    for (int i = 0; i < m_zoom->count(); ++i)
+      if (!ZoomFits(m_source, m_zoom->itemData(i).toInt())) zooms->item(i)->setEnabled(false);
   controls->addWidget(new QLabel(Q(kStrZoom), this), 2, 0);
   controls->addWidget(m_zoom, 2, 1);
   layout->addLayout(controls);
@@ -234,7 +251,7 @@ void CWebCompressionDialog::ShowPictures() {
     if (zoom == 0) {
       if (image.width() > kPaneWidth || image.height() > kPaneHeight)
         image = image.scaled(kPaneWidth, kPaneHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    } else if (zoom > 1) {
+    } else if (zoom > 1 && ZoomFits(picture, zoom)) {
       // Whole pixels grown, so that the losses show as they are.
       image = image.scaled(image.width() * zoom, image.height() * zoom, Qt::IgnoreAspectRatio,
                            Qt::FastTransformation);
@@ -254,7 +271,15 @@ void CWebCompressionDialog::Save() {
       QString::fromStdString((Folders().images / (std::string("image") + kit::web::Extension(format))).string());
   const QString name = QFileDialog::getSaveFileName(this, Q(kStrSave).remove("..."), start, filter);
   if (name.isEmpty()) return;
-  const std::filesystem::path path = kit::web::WithExtension(std::filesystem::path(name.toStdString()), format);
+  const std::filesystem::path typed(name.toStdString());
+  const std::filesystem::path path = kit::web::WithExtension(typed, format);
+  // The file chooser asked about the name as typed; a file that the added
+  // extension names is asked about here.
+  std::error_code ec;
+  if (path != typed && std::filesystem::exists(path, ec)) {
+    const QString question = Q(kStrReplaceFile).arg(QString::fromStdString(path.string()));
+    if (AfxMessageBox(CString::FromUtf8(question.toStdString()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  }
   std::string error;
   if (!kit::web::WriteCompressed(path, m_bytes, &error)) {
     const QString text =

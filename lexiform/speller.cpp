@@ -271,8 +271,8 @@ void Speller::LoadUserWords() {
   const bool readable = ReadWhole(path, &content);
   bool damaged = !readable;
   // A list saved by an editor that marks UTF-8 files: the mark is no word.
-  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
-  std::stringstream lines(content);
+  const std::size_t mark = content.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+  std::stringstream lines(content.substr(mark));
   std::string line;
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -528,15 +528,15 @@ TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   // An empty folder, then a missing one: said, nothing changes.
   if (!w.doc->GetSelectedBitmap()) ClickOn(w, OnlyImage(*w.doc));
   const int before = w.doc->m_undoStep;
-  for (const std::string& bad : {empty.dir.string(), (w.box.dir / "nowhere").string()}) {
+  const std::pair<std::string, unsigned> bads[] = {{empty.dir.string(), 2164065}, {(w.box.dir / "nowhere").string(), 2164064}};
+  for (const auto& [bad, text] : bads) {
     MessageWatch watch;
     AnswerPicturize(bad, false, 20, true);
     w.Choose(33443);
     const QString said = watch.said;
     EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original) << bad;
     EXPECT_EQ(w.doc->m_undoStep, before) << bad;
-    EXPECT_FALSE(said.isEmpty());
-    EXPECT_TRUE(said.contains(QString::fromStdString(bad))) << said.toStdString();
+    EXPECT_EQ(said.toStdString(), QString::fromStdString(AppText(text)).arg(QString::fromStdString(bad)).toStdString());
   }
 
   // The last folder comes back; the mosaic again, saved and reopened.
@@ -548,3 +548,38 @@ TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
   w.SaveAndReopen("mosaic.ovn");
   EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == mosaic);
 }
+
+// Picturize before any folder was chosen: the dialog and the message ask for
+// a folder instead of naming one without a name; nothing changes.
+TEST(KitEffectsWindow, PicturizeWithoutAFolderAsksForOne) {
+  DrawingWindow w("kit-picturize-no-folder");
+  RasterImage picture;
+  picture.Create(30, 20, 24);
+  picture.Fill(RGB(90, 160, 30));
+  EBitmap* image = Import(w, picture);
+  const RasterImage original = image->m_pImage->m_bitmap;
+  if (!w.doc->GetSelectedBitmap()) ClickOn(w, image);
+  ASSERT_EQ(w.doc->GetSelectedBitmap(), image);
+  const int steps = w.doc->m_undoStep;
+  ASSERT_TRUE(GetProfileString(CPicturizeDialog::kSection, CPicturizeDialog::kEntry, "").IsEmpty());
+  const std::string ask = AppText(2164069);
+  for (const char* typed : {"", "   "}) {
+    SCOPED_TRACE(std::string("\"") + typed + "\"");
+    QString shown;
+    WhenModal<CPicturizeDialog>([&](CPicturizeDialog* d) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+      d->Folder()->selectAll();
+      QTest::keyClicks(d->Folder(), typed);
+      QTest::keyClick(d->Folder(), Qt::Key_Tab);
+      shown = d->Pictures()->text();
+      d->findChild<QPushButton*>("1")->click();
+    });
+    MessageWatch watch;
+    w.Choose(33443);
+    EXPECT_EQ(shown.toStdString(), ask);
+    EXPECT_EQ(watch.said.toStdString(), ask);
+    EXPECT_TRUE(OnlyImage(*w.doc)->m_pImage->m_bitmap == original);
+    EXPECT_EQ(w.doc->m_undoStep, steps);
+  }
+}
+

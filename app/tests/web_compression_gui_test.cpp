@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -233,6 +234,45 @@ TEST(WebCompressionWindow, ClosingOrAFailedWriteLeavesEverythingAsItWas) {
   EXPECT_EQ(std::distance(fs::directory_iterator(w.box.dir), fs::directory_iterator()), filesBefore);
 }
 
+// A name typed without the format's extension: the file chooser asked about
+// that name, not about the file the extension makes of it, so replacing a
+// file of that name is asked before it is written over.
+TEST(WebCompressionWindow, FileNamedOnlyThroughTheAddedExtensionIsReplacedOnlyWhenTheUserSaysSo) {
+  EditingWindow w("web-compression-replace");
+  EBitmap* image = ImportSelected(w, Photo(60, 40));
+  ASSERT_NE(image, nullptr);
+  const fs::path file = w.box.dir / "sign.jpg";
+  const std::vector<std::uint8_t> earlier = {'k', 'e', 'e', 'p'};
+  {
+    std::ofstream out(file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(earlier.data()), static_cast<std::streamsize>(earlier.size()));
+  }
+  ScopedMessageRecorder messages{IDNO, IDYES};
+  bool openAfterNo = false, openAfterYes = true;
+  std::vector<std::uint8_t> compressed;
+  WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) {
+    d->FormatBox()->setCurrentIndex(d->FormatBox()->findData(static_cast<int>(Format::Jpeg)));
+    compressed = d->Compressed();
+    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); }, 200);
+    d->SaveButton()->click();
+    openAfterNo = d->isVisible();
+    WhenModal<QFileDialog>([&](QFileDialog* fd) { TypeName(fd, w.box.dir / "sign"); }, 200);
+    d->SaveButton()->click();
+    openAfterYes = d->isVisible();
+    if (openAfterYes) d->reject();
+  });
+  w.Choose(kWebCompression);
+  ASSERT_EQ(messages.Count(), 2u);
+  const std::string question = AppText(93561);
+  const std::string asked = messages.Messages()[0].text.ToUtf8();
+  EXPECT_EQ(asked, question.substr(0, question.find("%1")) + file.string() + question.substr(question.find("%1") + 2));
+  EXPECT_EQ(messages.Messages()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+  EXPECT_TRUE(openAfterNo);
+  EXPECT_FALSE(openAfterYes);
+  EXPECT_EQ(ReadAll(file), compressed);
+  EXPECT_FALSE(fs::exists(w.box.dir / "sign"));
+}
+
 TEST(WebCompressionWindow, SelectionWithoutPictureIsCompressedThroughAPictureTheDrawingDoesNotKeep) {
   EditingWindow w("web-compression-selection");
   ASSERT_NE(w.DrawRectangle(QPoint(60, 200), QPoint(160, 260)), nullptr);
@@ -286,6 +326,33 @@ TEST(WebCompressionWindow, SelectionWithoutPictureIsCompressedThroughAPictureThe
   EXPECT_EQ(w.Live(), live);
   EXPECT_EQ(w.doc->StoreToBytes(), drawingBefore);
   EXPECT_EQ(w.doc->IsModified(), modifiedBefore);
+}
+
+// The window that follows the selection's render offers its Cancel button
+// in the program's language.
+TEST(WebCompressionWindow, RenderOfTheSelectionOffersCancelInTheProgramsLanguage) {
+  EditingWindow w("web-compression-progress");
+  ASSERT_NE(w.DrawRectangle(QPoint(60, 200), QPoint(160, 260)), nullptr);
+  ASSERT_NE(w.DrawRectangle(QPoint(260, 80), QPoint(420, 120)), nullptr);
+  w.Choose(kSelectAll);
+  // The render lets events through between elements: its window is looked
+  // at then.
+  QStringList cancelTexts;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::allWidgets())
+      if (auto* progress = qobject_cast<QProgressDialog*>(widget))
+        for (auto* button : progress->findChildren<QPushButton*>()) cancelTexts << button->text();
+  });
+  WhenModal<CExportImage>([&](CExportImage* options) {
+    WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) { d->reject(); });
+    watch.start(0);
+    options->accept();
+  });
+  w.Choose(kWebCompression);
+  watch.stop();
+  ASSERT_FALSE(cancelTexts.isEmpty());
+  for (const QString& text : cancelTexts) EXPECT_EQ(text.toStdString(), AppText(90205));
 }
 
 TEST(WebCompressionWindow, NothingToCompressSaysSoAndCancelledOptionsSayNothing) {
@@ -354,3 +421,44 @@ TEST(WebCompressionWindow, OptionWordDecidesWhatTheDialogOffersAndShows) {
     EXPECT_EQ(record.at(kit::web::kFormatWord), 0);
   }
 }
+
+// A zoom that would make the shown picture too large to hold (over 2^26
+// pixels, or a side over 32767) is not offered: stepping through the zooms
+// from the keyboard passes over it.
+TEST(WebCompressionWindow, ZoomsTooLargeForThePictureAreNotOffered) {
+  Sandbox box("web-compression-zooms");
+  struct Case {
+    int width, height;
+    std::vector<int> offered;  // the zoom factors offered after Fit
+  };
+  const Case cases[] = {
+      {300, 200, {1, 2, 4}},
+      {9000, 8, {1, 2}},
+      {20000, 6, {1}},
+      {2100, 4100, {1, 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    RasterImage picture;
+    ASSERT_TRUE(picture.Create(c.width, c.height, 24));
+    picture.Fill(RGB(200, 120, 40));
+    kit::Record record = kit::web::Open(picture);
+    record.at(kit::web::kFormatWord) = static_cast<int>(Format::Png);
+    CWebCompressionDialog d(nullptr, &record);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    QComboBox* zoom = d.ZoomBox();
+    zoom->setFocus();
+    std::vector<int> reached;
+    for (int step = 0; step < 4; ++step) {
+      QTest::keyClick(zoom, Qt::Key_Down);
+      const int z = zoom->currentData().toInt();
+      if (reached.empty() || reached.back() != z) reached.push_back(z);
+      EXPECT_EQ(d.OriginalView()->pixmap().width(), c.width * z);
+      EXPECT_EQ(d.ResultView()->pixmap().height(), c.height * z);
+    }
+    EXPECT_EQ(reached, c.offered);
+    d.reject();
+  }
+}
+

@@ -212,6 +212,8 @@ TEST(LexiformSpeller, DamagedListIsKeptOnceForTheSameDamage) {
     return names;
   };
   const std::string first = "mot\x01un\n", second = "mot\x02" "deux\n";
+  // Damaged and marked as UTF-8 by its editor: the copy holds the mark too.
+  const std::string marked = "\xEF\xBB\xBFmot\x03trois\n";
   struct Step {
     const std::string* bytes;
     std::vector<std::string> copies;
@@ -224,6 +226,8 @@ TEST(LexiformSpeller, DamagedListIsKeptOnceForTheSameDamage) {
       {&second, {base + ".damaged", base + ".damaged-2"}},
       {&second, {base + ".damaged", base + ".damaged-2"}},
       {&first, {base + ".damaged", base + ".damaged-2"}},
+      {&marked, {base + ".damaged", base + ".damaged-2", base + ".damaged-3"}},
+      {&marked, {base + ".damaged", base + ".damaged-2", base + ".damaged-3"}},
   };
   for (const Step& step : steps) {
     write(*step.bytes);
