@@ -199,6 +199,11 @@ class CDlgNewLogo : public FramedDialog {
   void OnFolderListSelchange();
   void SelectLogoFolderEntry();
   void ShowPricedGroupControls();
+  // The shop controls of the zoomed logo of a priced group (its price, the
+  // group's price, "buy" and "view the group").
+  void ShowZoomedLogoShopControls();
+  // The shop controls of the view shown, after the zoom was entered or left.
+  void SwitchShopControlsToView();
   void ShowLogoKeywords(int logo);
   void OpenCollectionFolder();
   void OnCollectionButton(int index);  // 0..25 letters, 26 "Autre"

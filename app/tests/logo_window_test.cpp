@@ -532,6 +532,48 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
   EXPECT_EQ(InsertedLogos(w.Live()), (std::vector<int>{2, 2}));
 }
 
+// A priced group shown as a page, then zoomed on a logo: the shop controls
+// switch to the zoomed logo's (its price, "buy") as they do when the group is
+// loaded in the zoom, follow the logo stepped to, and switch back to the page's
+// purchase boxes when the zoom is left.
+TEST(LogoWindow, ZoomingFromThePageOfAPricedGroupShowsTheLogosPrice) {
+  LogoWindowFixture w("logo_shop_zoom_price");
+  w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "shop"));
+    (void)LogoWindowFixture::FramePicture(d);  // the paint loads the group
+    ASSERT_EQ(d.m_groupPriced, 1);
+    ASSERT_EQ(d.m_zoom, 0);
+    EXPECT_TRUE(d.Control(W::IDC_PURCHASE_1)->isVisible());
+    EXPECT_FALSE(d.Control(W::IDC_LOGO_PRICE_LABEL)->isVisible());
+
+    LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 1);
+    ASSERT_EQ(d.m_zoomLogo, 2);
+    (void)LogoWindowFixture::FramePicture(d);
+    for (int id : {W::IDC_LOGO_PRICE_LABEL, W::IDC_BUY, W::IDC_VIEW_GROUP, W::IDC_GROUP_PRICE_BOX})
+      EXPECT_TRUE(d.Control(id)->isVisible()) << id;
+    for (int id : {W::IDC_PURCHASE_GROUP, W::IDC_GROUP_PRICE_LABEL, W::IDC_PURCHASE_1})
+      EXPECT_FALSE(d.Control(id)->isVisible()) << id;
+    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $5.00"));
+    EXPECT_TRUE(d.ControlText(W::IDC_GROUP_PRICE_BOX).startsWith(QStringLiteral("Prix du groupe ")));
+
+    // The next logo shows its own price.
+    LogoWindowFixture::Press(d, W::IDC_NEXT_PAGE);
+    ASSERT_EQ(d.m_zoomLogo, 3);
+    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $7.50"));
+
+    // Back to the page: its purchase boxes, not the logo's price.
+    LogoWindowFixture::ClickCell(d, 1, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 0);
+    (void)LogoWindowFixture::FramePicture(d);
+    EXPECT_TRUE(d.Control(W::IDC_PURCHASE_1)->isVisible());
+    EXPECT_TRUE(d.Control(W::IDC_GROUP_PRICE_LABEL)->isVisible());
+    EXPECT_FALSE(d.Control(W::IDC_LOGO_PRICE_LABEL)->isVisible());
+    EXPECT_FALSE(d.Control(W::IDC_BUY)->isVisible());
+  });
+}
+
 // A priced group clicked in its page before the window has painted it: the
 // group loaded by the click is known as priced, so the click buys and inserts
 // nothing (before, the logo shown in the zoom, logo 1, was bought instead of
