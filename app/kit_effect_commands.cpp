@@ -50,7 +50,7 @@ void RunCheckedEffect(SView* view, SViewWidget* w, EBitmap* image, kit::Effect e
   rastertool::InvalidateElement(doc, view, image);
   w->RedrawAll();
   if (state != imaging::MosaicFolder::Ready)
-    AfxMessageBox(CString(MosaicFolderMessage(state, record.folder).c_str()), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(CString::FromUtf8(MosaicFolderMessage(state, record.folder)), MB_OK | MB_ICONEXCLAMATION);
 }
 
 // A menu effect on the topmost selected image: its dialog, then the

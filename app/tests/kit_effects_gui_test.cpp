@@ -537,6 +537,9 @@ TEST(KitEffectsWindow, PicturizeFillsTheCellsWithThePicturesOfAFolder) {
     EXPECT_EQ(w.doc->m_undoStep, before) << bad;
     EXPECT_FALSE(said.isEmpty());
     EXPECT_TRUE(said.contains(QString::fromStdString(bad))) << said.toStdString();
+    // The message's own characters come through whole (« », é), not as UTF-8 bytes.
+    EXPECT_TRUE(said.contains(QString::fromUtf8("\xC2\xAB ") + QString::fromStdString(bad) + QString::fromUtf8(" \xC2\xBB")))
+        << said.toStdString();
   }
 
   // The last folder comes back; the mosaic again, saved and reopened.
