@@ -273,6 +273,8 @@ class CDlgNewLogo : public FramedDialog {
   int m_page = 1, m_pageCount = 0;
   int m_logoCount = 0;
   int m_zoom = 0, m_zoomLogo = 1;
+  // The logo (from 1) whose own sound the presentation started last; 0 none.
+  int m_soundLogo = 0;
   int m_chosenLogo = -1;
   int m_groupPriced = 0;
   int m_pricedCollection = 0;

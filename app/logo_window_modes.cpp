@@ -62,6 +62,7 @@ void CDlgNewLogo::OnPresentation() {
       m_presentationTimer = 0;
     }
     SoundPlayer::Instance().Stop();
+    m_soundLogo = 0;
     for (int id : {IDC_PREVIOUS_PAGE, IDC_NEXT_PAGE, IDC_MENU}) ShowControl(id, true);
     if (!m_groupPriced) {
       ShowControl(IDC_VALIDATION, true);
@@ -98,6 +99,7 @@ void CDlgNewLogo::OnPresentation() {
       // A sound longer than the display time keeps its logo on screen.
       t = FirstShowPeriod(t, WaveSeconds(PathFromCString(firstSound)));
       Play(firstSound, false);
+      m_soundLogo = 1;
     }
     if (m_presentationTimer) KillTimer(m_presentationTimer);
     m_presentationTimer = SetTimer(kPresentationTimer, t);

@@ -218,7 +218,11 @@ void CDlgNewLogo::PaintLogoFrame(QImage* client) {
     if (zi < m_displayTimes.size() && m_zoomLogo >= 1) {
       int time = m_displayTimes[zi];
       if (!m_oneSoundForGroup && m_logoCount > 1 && zi < m_sounds.size() && FileExists(m_sounds[zi])) {
-        const int length = PlayLogoSound(m_sounds[zi]);
+        // A repaint of the logo shown does not start its sound again.
+        const int length = m_soundLogo == m_zoomLogo
+                               ? static_cast<int>(WaveSeconds(std::filesystem::path(m_sounds[zi].str())) * 1000.0)
+                               : PlayLogoSound(m_sounds[zi]);
+        m_soundLogo = m_zoomLogo;
         if (length > time) time = length + 1000;
       }
       if (m_logoCount > 1) {
