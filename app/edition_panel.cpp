@@ -47,7 +47,8 @@ QString Upper(UINT id) {
   return QString::fromStdString(s.ToUtf8());
 }
 
-CString ToCString(const QString& s) { return CString(s.toStdString()); }
+// A list's text as the tools compare it: Windows-1252, as the string tables.
+CString ToCString(const QString& s) { return CString::FromUtf8(s.toStdString()); }
 
 // Dialog units of the panel's font to pixels.
 QRect Dlu(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8); }

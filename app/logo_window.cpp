@@ -223,9 +223,9 @@ void CDlgNewLogo::BuildControls() {
   button(IDC_LOCK, QString(), 2298, QRect(x + 41, y, 38, h));
   y += h + 3;
   // OK and Quitter close the column, below its last row; the window is as
-  // tall as the column.
-  button(IDC_OK, QStringLiteral("OK"), 0, QRect(x, y + 3, 58, 30));
-  button(IDC_QUIT, QStringLiteral("&Quitter"), 2292, QRect(x + 62, y + 3, 58, 30));
+  // tall as the column. Quitter, with its picture, takes the wider share.
+  button(IDC_OK, QStringLiteral("OK"), 0, QRect(x, y + 3, 40, 30));
+  button(IDC_QUIT, QStringLiteral("&Quitter"), 2292, QRect(x + 44, y + 3, 76, 30));
   setFixedSize(1000, std::max(700, y + 3 + 30 + 10));
 
   // Bottom band: the shop.

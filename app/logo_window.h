@@ -199,6 +199,11 @@ class CDlgNewLogo : public FramedDialog {
   void OnFolderListSelchange();
   void SelectLogoFolderEntry();
   void ShowPricedGroupControls();
+  // The shop controls of the zoomed logo of a priced group (its price, the
+  // group's price, "buy" and "view the group").
+  void ShowZoomedLogoShopControls();
+  // The shop controls of the view shown, after the zoom was entered or left.
+  void SwitchShopControlsToView();
   void ShowLogoKeywords(int logo);
   void OpenCollectionFolder();
   void OnCollectionButton(int index);  // 0..25 letters, 26 "Autre"
@@ -268,6 +273,9 @@ class CDlgNewLogo : public FramedDialog {
   int m_page = 1, m_pageCount = 0;
   int m_logoCount = 0;
   int m_zoom = 0, m_zoomLogo = 1;
+  // The logo (from 1) whose sound and display time the presentation has
+  // started; a repaint of the same logo starts neither again. 0 none.
+  int m_presentedLogo = 0;
   int m_chosenLogo = -1;
   int m_groupPriced = 0;
   int m_pricedCollection = 0;
@@ -299,9 +307,6 @@ class CDlgNewLogo : public FramedDialog {
   BYTE m_silent = 0;
   std::vector<int> m_printMarks;
   int m_presentationTimer = 0;
-  // The logo whose sound and display time the presentation has started; a
-  // repaint of the same logo starts neither again.
-  int m_presentedLogo = 0;
   int m_blinkTimer = 0;
   BYTE m_drawState = 0;  // the drawing-state byte handed to the page drawing
   QImage m_defaultThumbnail;  // bitmap 2289

@@ -40,6 +40,7 @@ void CDlgNewLogo::OnZoom() {
       InvalidateLogoArea();
       ShowControl(IDC_MENU, false);
       ShowControl(IDC_PRESENTATION, false);
+      SwitchShopControlsToView();
     } else {
       SetChecked(IDC_ZOOM, false);
     }
@@ -53,6 +54,7 @@ void CDlgNewLogo::OnZoom() {
   SetChecked(IDC_ZOOM, false);
   UpdatePageButtons();
   ShowControl(IDC_MENU, true);
+  SwitchShopControlsToView();
   InvalidateLogoArea();
 }
 
@@ -138,6 +140,7 @@ void CDlgNewLogo::OnNextPage() {
     UpdatePageButtons();
     InvalidateLogoArea();
     if (m_pLogo) ShowLogoKeywords(m_zoomLogo);
+    SwitchShopControlsToView();
   }
   ShowValidationValues(this);
 }
@@ -191,6 +194,7 @@ void CDlgNewLogo::OnPreviousPage() {
     }
     InvalidateLogoArea();
     if (m_pLogo) ShowLogoKeywords(m_zoomLogo);
+    SwitchShopControlsToView();
   }
   ShowValidationValues(this);
 }

@@ -87,19 +87,7 @@ bool CDlgNewLogo::LoadCurrentGroup() {
     } else {
       ShowControl(IDC_EXPORT, !m_searchMode && IsLockedGroupFile(GetGroupPath()));
     }
-    if (m_zoom && m_groupPriced) {
-      for (int id : {IDC_PURCHASE_GROUP, IDC_EXPORT, IDC_GROUP_PRICE_LABEL}) ShowControl(id, false);
-      for (int id : {IDC_VIEW_GROUP, IDC_BUY, IDC_LOGO_PRICE_LABEL, IDC_GROUP_PRICE_BOX}) ShowControl(id, true);
-      SetControlText(IDC_GROUP_PRICE_BOX, QStringLiteral("Prix du groupe ") + Q(Money("$%2.f", m_pLogo->m_groupPrice)));
-      m_pLogo->CollectPrices();
-      const std::size_t i = static_cast<std::size_t>(std::max(0, m_zoomLogo - 1));
-      const double price = i < m_pLogo->m_prices.size() ? m_pLogo->m_prices[i] : 0.0;
-      if (price > 0.0) {
-        SetControlText(IDC_LOGO_PRICE_LABEL, QStringLiteral("Prix de ce Logo") + Q(Money(" $%.2f", price)));
-      } else if (m_searchMode) {
-        for (int id : {4350, 4667, IDC_BUY, IDC_PURCHASE_GROUP}) ShowControl(id, false);
-      }
-    }
+    if (m_zoom && m_groupPriced) ShowZoomedLogoShopControls();
     CString caption = GetGroupLabel(FileNamePart(GetGroupPath()));
     CString count;
     count.Format(" (  %d Logos )    ", m_pLogo->GetLogoCount());
@@ -228,6 +216,7 @@ void CDlgNewLogo::PaintLogoFrame(QImage* client) {
     }
   } else if (IsChecked(IDC_PRESENTATION)) {
     if (zi < m_displayTimes.size() && m_zoomLogo >= 1) {
+      // A repaint of the logo shown starts neither its sound nor its time again.
       if (m_zoomLogo == m_presentedLogo) return;
       m_presentedLogo = m_zoomLogo;
       int time = m_displayTimes[zi];
@@ -319,6 +308,7 @@ void CDlgNewLogo::OnRButtonDown(QPoint client) {
     ShowLogoKeywords(m_zoomLogo);
     UpdatePageButtons();
     ShowControl(IDC_PRESENTATION, false);
+    SwitchShopControlsToView();
     InvalidateLogoArea();
     return;
   }
@@ -341,6 +331,7 @@ void CDlgNewLogo::OnRButtonDown(QPoint client) {
   m_zoom = 0;
   UpdatePageButtons();
   ShowControl(IDC_MENU, true);
+  SwitchShopControlsToView();
   InvalidateLogoArea();
 }
 

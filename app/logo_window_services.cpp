@@ -225,6 +225,35 @@ void CDlgNewLogo::ShowPricedGroupControls() {
     ShowControl(id, true);
 }
 
+void CDlgNewLogo::ShowZoomedLogoShopControls() {
+  if (!m_pLogo) return;
+  for (int id : {IDC_PURCHASE_GROUP, IDC_EXPORT, IDC_GROUP_PRICE_LABEL}) ShowControl(id, false);
+  for (int id : {IDC_VIEW_GROUP, IDC_BUY, IDC_LOGO_PRICE_LABEL, IDC_GROUP_PRICE_BOX}) ShowControl(id, true);
+  CString groupPrice;
+  groupPrice.Format("$%2.f", m_pLogo->m_groupPrice);
+  SetControlText(IDC_GROUP_PRICE_BOX, QStringLiteral("Prix du groupe ") + Q(groupPrice));
+  m_pLogo->CollectPrices();
+  const std::size_t i = static_cast<std::size_t>(std::max(0, m_zoomLogo - 1));
+  const double price = i < m_pLogo->m_prices.size() ? m_pLogo->m_prices[i] : 0.0;
+  if (price > 0.0) {
+    CString text;
+    text.Format(" $%.2f", price);
+    SetControlText(IDC_LOGO_PRICE_LABEL, QStringLiteral("Prix de ce Logo") + Q(text));
+  } else if (m_searchMode) {
+    for (int id : {4350, 4667, IDC_BUY, IDC_PURCHASE_GROUP}) ShowControl(id, false);
+  }
+}
+
+void CDlgNewLogo::SwitchShopControlsToView() {
+  // Only a loaded priced group has shop controls; loading switches them too.
+  if (!m_pLogo || !m_groupPriced) return;
+  if (m_zoom) {
+    ShowZoomedLogoShopControls();
+  } else {
+    ShowPricedGroupControls();
+  }
+}
+
 void CDlgNewLogo::ShowLogoKeywords(int logo) {
   auto* list = static_cast<QListWidget*>(Control(IDC_KEYWORD_LIST));
   list->clear();

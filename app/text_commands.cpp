@@ -1029,7 +1029,7 @@ StyledChar RichCharStyle(const QTextCharFormat& f, double defaultPoints) {
   lf.lfStrikeOut = f.fontStrikeOut() ? 1 : 0;
   lf.lfOutPrecision = 4;
   lf.lfQuality = 2;
-  CopyFaceName(lf, CString(FirstFamily(f).toUtf8().constData()));
+  CopyFaceName(lf, CString::FromUtf8(FirstFamily(f).toStdString()));
   const QBrush fg = f.foreground();
   const QColor colour = f.hasProperty(QTextFormat::ForegroundBrush) && fg.style() != Qt::NoBrush
                             ? fg.color()
@@ -1061,12 +1061,14 @@ bool ReadRichText(const QString& html, std::vector<StyledChar>& out, int* replac
     fallback.lf.lfWeight = 400;
     fallback.lf.lfOutPrecision = 4;
     fallback.lf.lfQuality = 2;
-    CopyFaceName(fallback.lf, CString(family.toUtf8().constData()));
+    // Face names are kept in Windows-1252, as the installed fonts list them.
+    const CString face = CString::FromUtf8(family.toStdString());
+    CopyFaceName(fallback.lf, face);
     ENUMLOGFONTEXA style{};
-    if (InstalledStyle(CString(family.toUtf8().constData()), 400, false, style))
+    if (InstalledStyle(face, 400, false, style))
       OnInstalledStyle(fallback, style);
     else
-      fallback.fontName = CString(family.toUtf8().constData());
+      fallback.fontName = face;
     fallback.height = 500 / 1440.0;
     const QColor t = QGuiApplication::palette().color(QPalette::Text);
     fallback.color = RGB(t.red(), t.green(), t.blue());

@@ -19,12 +19,21 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 
 namespace pavrino::app {
 
 namespace {
 
 QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
+
+// A number with one decimal as the program's language writes it: "0,7" in
+// French, "0.7" in English.
+QString OneDecimal(double value) {
+  QString text = QString::number(value, 'f', 1);
+  if (GetStringLanguage() == "fr") text.replace(QLatin1Char('.'), QLatin1Char(','));
+  return text;
+}
 
 enum : unsigned {
   kStrTitle = 2423001,
@@ -231,8 +240,8 @@ void CWebCompressionDialog::Recompress() {
     const double share = raw > 0 ? 100.0 * static_cast<double>(m_bytes.size()) / raw : 0.0;
     m_size->setText(Q(kStrSize)
                         .arg(static_cast<qulonglong>(m_bytes.size()))
-                        .arg(static_cast<double>(m_bytes.size()) / 1024.0, 0, 'f', 1)
-                        .arg(share, 0, 'f', 1)
+                        .arg(OneDecimal(static_cast<double>(m_bytes.size()) / 1024.0))
+                        .arg(OneDecimal(share))
                         .arg(static_cast<qulonglong>(raw)));
   }
   m_save->setEnabled(made);

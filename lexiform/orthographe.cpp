@@ -2,21 +2,43 @@
 
 #include <QApplication>
 
+#include <system_error>
+
 #include "lexiform/speller.h"
 #include "lexiform/widgets/correction_dialog.h"
 #include "platform/message.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 
 namespace {
 // "Le dictionnaire %1 est introuvable."
 constexpr UINT kStrNoDictionary = 27915;
+
+// The user's own folder for the list of added words, used when the folder
+// given cannot be written: the user's data folder or, when the folder given
+// is that one already, the user's configuration folder.
+std::filesystem::path PrivateFolder(const std::filesystem::path& folder) {
+  std::filesystem::path own = UserDataDir();
+  std::error_code ec;
+  if (std::filesystem::equivalent(own, folder, ec) || own.lexically_normal() == folder.lexically_normal())
+    own = UserConfigDir();
+  return own;
+}
+
+// One speller for the session: the dictionary is read once (again only when
+// its files or the language change); the lists are read at every check.
+lexiform::Speller& SessionSpeller() {
+  static lexiform::Speller speller;
+  return speller;
+}
 }  // namespace
 
 int Orthographe(CString folder, CString* text) {
   if (!text) return 0;
   const std::string language = GetStringLanguage() == "fr" ? "fr" : "en";
-  lexiform::Speller speller;
-  if (!speller.Open(language, std::filesystem::path(folder.ToUtf8()))) {
+  const std::filesystem::path where(folder.ToUtf8());
+  lexiform::Speller& speller = SessionSpeller();
+  if (!speller.Open(language, where, {}, PrivateFolder(where))) {
     CString message = LoadStringId(kStrNoDictionary);
     message.Replace("%1", language == "fr" ? "fr_FR" : "en_US");
     AfxMessageBox(message, MB_OK | MB_ICONEXCLAMATION);

@@ -17,9 +17,15 @@ namespace lexiform {
 
 namespace {
 
-// "The list of added words %1 is damaged ..." and "... could not be written".
+// "The list of added words %1 is damaged ...", "... could not be written",
+// "... cannot be read" (on opening) and "... cannot be read: the word is not
+// written to it" (on adding).
 constexpr UINT kStrUserWordsDamaged = 27900;
 constexpr UINT kStrUserWordsNotWritten = 27901;
+constexpr UINT kStrUserWordsUnreadable = 27916;
+constexpr UINT kStrUserWordsNotWrittenOver = 27917;
+
+int g_dictionaryReads = 0;
 
 bool IsLetter(unsigned char byte) {
   const char32_t u = cp1252::ToUnicode(byte);
@@ -89,14 +95,61 @@ std::string IconvName(std::string encoding) {
   return encoding;
 }
 
-// The bytes of a file; false when it cannot be read through.
+// The bytes of a file; false when it cannot be read through (nor when it
+// is no plain file: a folder in its place).
 bool ReadWhole(const std::filesystem::path& path, std::string* out) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   std::stringstream buffer;
   buffer << in.rdbuf();
   *out = buffer.str();
   return !in.bad();
+}
+
+// The words of a list's content, one a line; false when a line is no word
+// (not UTF-8, outside Windows-1252, or holding a space or a control).
+bool ParseWords(std::string content, std::set<std::string>* words) {
+  // A list saved by an editor that marks UTF-8 files: the mark is no word.
+  if (content.rfind("\xEF\xBB\xBF", 0) == 0) content.erase(0, 3);
+  bool whole = true;
+  std::stringstream lines(content);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    bool ok = DecodeUtf8(line, nullptr) && FitsWindows1252(line);
+    for (char c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == ' ') ok = false;
+    if (!ok) {
+      whole = false;
+      continue;
+    }
+    words->insert(line);
+  }
+  return whole;
+}
+
+// Which dictionary files these are, and their size and time: a dictionary
+// open is kept while this stays the same.
+std::string StampOf(const std::filesystem::path& base) {
+  std::string stamp = base.string();
+  for (const char* ext : {".aff", ".dic"}) {
+    std::filesystem::path file = base;
+    file += ext;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(file, ec);
+    const auto time = std::filesystem::last_write_time(file, ec);
+    stamp += '|' + std::to_string(ec ? 0 : size) + ':' + std::to_string(time.time_since_epoch().count());
+  }
+  return stamp;
+}
+
+bool SameFolder(const std::filesystem::path& a, const std::filesystem::path& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  return a.lexically_normal() == b.lexically_normal();
 }
 
 // The word for Hunspell: UTF-8, typographic apostrophes made plain.
@@ -188,17 +241,41 @@ std::filesystem::path FindDictionary(const std::string& language, const std::fil
 Speller::Speller() = default;
 Speller::~Speller() = default;
 
+int Speller::DictionaryReads() { return g_dictionaryReads; }
+
+std::filesystem::path Speller::PrivateWordsPath() const { return m_privateList.path; }
+
 bool Speller::Open(const std::string& language, const std::filesystem::path& folder,
-                   const std::filesystem::path& dictionaries) {
-  m_hunspell.reset();
-  m_encoding.clear();
-  m_userWords.clear();
+                   const std::filesystem::path& dictionaries, const std::filesystem::path& userFolder) {
   m_folder = folder;
+  m_userWords.clear();
+  m_added.clear();
+  m_folderList = WordList{folder / kUserWordsFile, {}, false};
+  m_privateList = WordList{};
+  if (!userFolder.empty() && !SameFolder(userFolder, folder)) m_privateList.path = userFolder / kUserWordsFile;
   const auto base = FindDictionary(language, dictionaries);
-  if (base.empty()) return false;
-  m_hunspell = std::make_unique<Hunspell>((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
-  m_encoding = IconvName(m_hunspell->get_dict_encoding());
-  LoadUserWords();
+  if (base.empty()) {
+    m_hunspell.reset();
+    m_encoding.clear();
+    m_dictionaryStamp.clear();
+    m_inDictionary.clear();
+    return false;
+  }
+  LoadUserWords(&m_folderList);
+  if (!m_privateList.path.empty()) LoadUserWords(&m_privateList);
+  // A word taken out of the lists since is taken out of the dictionary by
+  // reading it again (Hunspell can only forbid a word, not forget it).
+  bool stale = !m_hunspell || StampOf(base) != m_dictionaryStamp;
+  for (const std::string& w : m_inDictionary)
+    if (!m_userWords.count(w)) stale = true;
+  if (stale) {
+    m_hunspell = std::make_unique<Hunspell>((base.string() + ".aff").c_str(), (base.string() + ".dic").c_str());
+    ++g_dictionaryReads;
+    m_encoding = IconvName(m_hunspell->get_dict_encoding());
+    m_dictionaryStamp = StampOf(base);
+    m_inDictionary.clear();
+  }
+  for (const std::string& w : m_userWords) AddToDictionary(w);
   return true;
 }
 
@@ -219,8 +296,9 @@ bool Speller::FromDictionary(const std::string& word, std::string* utf8) const {
 }
 
 void Speller::AddToDictionary(const std::string& utf8) {
+  if (!m_hunspell || !m_inDictionary.insert(utf8).second) return;
   std::string word;
-  if (m_hunspell && ToDictionary(utf8, &word)) m_hunspell->add(word);
+  if (ToDictionary(utf8, &word)) m_hunspell->add(word);
 }
 
 bool Speller::CheckUtf8(const std::string& word) const {
@@ -263,30 +341,26 @@ std::vector<CString> Speller::Suggest(const CString& word) const {
   return out;
 }
 
-void Speller::LoadUserWords() {
-  const auto path = UserWordsPath();
+void Speller::Tell(const CString& text) const {
+  if (m_notice) m_notice(text);
+  else AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void Speller::LoadUserWords(WordList* list) {
+  const auto& path = list->path;
+  list->words.clear();
+  list->unreadable = false;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;
   std::string content;
-  const bool readable = ReadWhole(path, &content);
-  bool damaged = !readable;
-  // A list saved by an editor that marks UTF-8 files: the mark is no word.
-  const std::size_t mark = content.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
-  std::stringstream lines(content.substr(mark));
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) continue;
-    bool ok = DecodeUtf8(line, nullptr) && FitsWindows1252(line);
-    for (char c : line)
-      if (static_cast<unsigned char>(c) < 0x20 || c == ' ') ok = false;
-    if (!ok) {
-      damaged = true;
-      continue;
-    }
-    m_userWords.insert(line);
-    AddToDictionary(line);
+  if (!ReadWhole(path, &content)) {
+    // Its words are not known: it is never written over (see Save).
+    list->unreadable = true;
+    Tell(WithArgs(kStrUserWordsUnreadable, path.string()));
+    return;
   }
+  const bool damaged = !ParseWords(content, &list->words);
+  m_userWords.insert(list->words.begin(), list->words.end());
   if (!damaged) return;
   // The file as found is kept beside the list before the list is ever
   // written again, so no word the user had is lost. The list is opened
@@ -295,41 +369,58 @@ void Speller::LoadUserWords() {
   auto keep = path;
   keep += ".damaged";
   std::string kept;
-  for (int i = 2; std::filesystem::exists(keep, ec) && !(readable && ReadWhole(keep, &kept) && kept == content); ++i) {
+  for (int i = 2; std::filesystem::exists(keep, ec) && !(ReadWhole(keep, &kept) && kept == content); ++i) {
     keep = path;
     keep += ".damaged-" + std::to_string(i);
   }
   if (!std::filesystem::exists(keep, ec)) std::filesystem::copy_file(path, keep, ec);
-  const CString text = WithArgs(kStrUserWordsDamaged, path.string(), ec ? std::string() : keep.string());
-  if (m_notice) m_notice(text);
-  else AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  Tell(WithArgs(kStrUserWordsDamaged, path.string(), ec ? std::string() : keep.string()));
 }
 
-bool Speller::SaveUserWords() const {
+Speller::Saved Speller::SaveUserWords(WordList* list) const {
+  std::error_code ec;
+  // A list whose words could not be read would lose them all.
+  if (list->unreadable) return Saved::kUnreadable;
+  std::set<std::string> words = list->words;
+  if (std::filesystem::exists(list->path, ec)) {
+    std::string content;
+    if (!ReadWhole(list->path, &content)) return Saved::kUnreadable;
+    // Words another session wrote since are kept.
+    ParseWords(content, &words);
+  }
+  words.insert(m_added.begin(), m_added.end());
   try {
-    std::error_code ec;
-    std::filesystem::create_directories(m_folder, ec);
-    WriteFileAtomically(UserWordsPath(), [this](CFile& file) {
-      for (const std::string& w : m_userWords) {
+    std::filesystem::create_directories(list->path.parent_path(), ec);
+    WriteFileAtomically(list->path, [&words](CFile& file) {
+      for (const std::string& w : words) {
         const std::string line = w + "\n";
         file.Write(line.data(), static_cast<UINT>(line.size()));
       }
     });
-    return true;
   } catch (...) {
-    return false;
+    return Saved::kNotWritten;
   }
+  list->words = std::move(words);
+  return Saved::kWritten;
 }
 
 bool Speller::AddUserWord(const CString& word) {
   const std::string w = ForHunspell(word);
   if (w.empty()) return true;
   m_userWords.insert(w);
+  m_added.insert(w);
   AddToDictionary(w);
-  if (SaveUserWords()) return true;
-  const CString text = WithArgs(kStrUserWordsNotWritten, UserWordsPath().string());
-  if (m_notice) m_notice(text);
-  else AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  WordList* list = &m_folderList;
+  Saved saved = SaveUserWords(list);
+  // A folder the user cannot write to (the program's own, installed read
+  // only): the word goes to the user's own list.
+  if (saved == Saved::kNotWritten && !m_privateList.path.empty()) {
+    list = &m_privateList;
+    saved = SaveUserWords(list);
+  }
+  if (saved == Saved::kWritten) return true;
+  Tell(WithArgs(saved == Saved::kUnreadable ? kStrUserWordsNotWrittenOver : kStrUserWordsNotWritten,
+                list->path.string()));
   return false;
 }
 

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QRadioButton>
 
 #include <fstream>
@@ -16,6 +19,7 @@
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "document/services.h"
 #include "elements/display_settings.h"
 #include "tools/tool.h"
@@ -530,6 +534,90 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
   EXPECT_TRUE(message.contains("Order")) << message.toStdString();
   // Only the logo clicked in the zoom reached the drawing.
   EXPECT_EQ(InsertedLogos(w.Live()), (std::vector<int>{2, 2}));
+}
+
+// Whether a button shows its whole text: a push button's text (and icon)
+// fit inside its frame, a check box's size hint fits its place.
+std::string Clipped(QAbstractButton* b) {
+  auto* push = qobject_cast<QPushButton*>(b);
+  if (!push) {
+    const int need = b->sizeHint().width();
+    return need <= b->width() ? std::string() : std::to_string(need) + " > " + std::to_string(b->width());
+  }
+  QStyleOptionButton option;
+  option.initFrom(push);
+  option.text = push->text();
+  option.icon = push->icon();
+  option.iconSize = push->iconSize();
+  option.features = push->autoDefault() || push->isDefault() ? QStyleOptionButton::AutoDefaultButton
+                                                             : QStyleOptionButton::None;
+  const int room = push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push).width();
+  int need = push->fontMetrics().size(Qt::TextShowMnemonic, push->text()).width();
+  if (!push->icon().isNull()) need += push->iconSize().width() + 4;
+  return need <= room ? std::string() : std::to_string(need) + " > " + std::to_string(room);
+}
+
+// Every button and box of the window shows its whole text, in French and in
+// English.
+TEST(LogoWindow, ButtonTextsFitTheirButtonsInBothLanguages) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    LogoWindowFixture w((std::string("logo_button_texts_") + language).c_str());
+    w.MakeGroup("SPic1.pic", "Alpha", 2);
+    SetStringLanguage(language);
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      int checked = 0;
+      for (QAbstractButton* b : d.findChildren<QAbstractButton*>()) {
+        if (b->text().isEmpty() || b->window() != &d) continue;
+        ++checked;
+        EXPECT_EQ(Clipped(b), "") << b->text().toStdString();
+      }
+      EXPECT_GT(checked, 20);
+    });
+    SetStringLanguage("fr");
+  }
+}
+
+// A priced group shown as a page, then zoomed on a logo: the shop controls
+// switch to the zoomed logo's (its price, "buy") as they do when the group is
+// loaded in the zoom, follow the logo stepped to, and switch back to the page's
+// purchase boxes when the zoom is left.
+TEST(LogoWindow, ZoomingFromThePageOfAPricedGroupShowsTheLogosPrice) {
+  LogoWindowFixture w("logo_shop_zoom_price");
+  w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "shop"));
+    (void)LogoWindowFixture::FramePicture(d);  // the paint loads the group
+    ASSERT_EQ(d.m_groupPriced, 1);
+    ASSERT_EQ(d.m_zoom, 0);
+    EXPECT_TRUE(d.Control(W::IDC_PURCHASE_1)->isVisible());
+    EXPECT_FALSE(d.Control(W::IDC_LOGO_PRICE_LABEL)->isVisible());
+
+    LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 1);
+    ASSERT_EQ(d.m_zoomLogo, 2);
+    (void)LogoWindowFixture::FramePicture(d);
+    for (int id : {W::IDC_LOGO_PRICE_LABEL, W::IDC_BUY, W::IDC_VIEW_GROUP, W::IDC_GROUP_PRICE_BOX})
+      EXPECT_TRUE(d.Control(id)->isVisible()) << id;
+    for (int id : {W::IDC_PURCHASE_GROUP, W::IDC_GROUP_PRICE_LABEL, W::IDC_PURCHASE_1})
+      EXPECT_FALSE(d.Control(id)->isVisible()) << id;
+    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $5.00"));
+    EXPECT_TRUE(d.ControlText(W::IDC_GROUP_PRICE_BOX).startsWith(QStringLiteral("Prix du groupe ")));
+
+    // The next logo shows its own price.
+    LogoWindowFixture::Press(d, W::IDC_NEXT_PAGE);
+    ASSERT_EQ(d.m_zoomLogo, 3);
+    EXPECT_EQ(d.ControlText(W::IDC_LOGO_PRICE_LABEL), QStringLiteral("Prix de ce Logo $7.50"));
+
+    // Back to the page: its purchase boxes, not the logo's price.
+    LogoWindowFixture::ClickCell(d, 1, Qt::RightButton);
+    ASSERT_EQ(d.m_zoom, 0);
+    (void)LogoWindowFixture::FramePicture(d);
+    EXPECT_TRUE(d.Control(W::IDC_PURCHASE_1)->isVisible());
+    EXPECT_TRUE(d.Control(W::IDC_GROUP_PRICE_LABEL)->isVisible());
+    EXPECT_FALSE(d.Control(W::IDC_LOGO_PRICE_LABEL)->isVisible());
+    EXPECT_FALSE(d.Control(W::IDC_BUY)->isVisible());
+  });
 }
 
 // A priced group clicked in its page before the window has painted it: the

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QStatusBar>
+#include <QTextCharFormat>
 #include <QImage>
 #include <QPalette>
 #include <QRadioButton>
@@ -511,6 +512,16 @@ TEST(RichText, CharacterFormatsBecomeFontRecordsInTwips) {
       EXPECT_EQ(ch.color, c.colour == 0xFFFFFFFF ? paletteText : c.colour) << c.style;
     }
   }
+}
+
+// A face name with an accent reaches the font record in Windows-1252, as the
+// installed fonts list it, not as UTF-8 bytes.
+TEST(RichText, AccentedFaceNameIsKeptInTheProgramsCharacters) {
+  App();
+  QTextCharFormat format;
+  format.setFontFamilies({QString::fromUtf8("Enseigne Caf\xC3\xA9 Cr\xC3\xA8me")});
+  const StyledChar c = RichCharStyle(format, 12.0);
+  EXPECT_EQ(std::string(c.lf.lfFaceName), "Enseigne Caf\xE9 Cr\xE8me");
 }
 
 TEST(RichText, LinesCharactersAndWhatIsLeftToThePlainPaste) {

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTimer>
 #include <QtTest/QTest>
@@ -27,6 +28,7 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/commands/selection_image.h"
 #include "raster/widgets/image_place.h"
@@ -190,6 +192,38 @@ TEST(WebCompressionWindow, SelectedPictureInEachFormatIsShownSavedAndReadByDebia
   // The picture and the drawing are as they were.
   EXPECT_TRUE(image->m_pImage->m_bitmap == photo);
   EXPECT_EQ(w.doc->StoreToBytes(), drawingBefore);
+}
+
+// The size line writes its decimals as the program's language does: "0,7 Ko"
+// in French, "0.7 KB" in English (the share of the image too).
+TEST(WebCompressionWindow, SizeLineWritesDecimalsAsTheProgramsLanguageDoes) {
+  EditingWindow w("web-compression-decimals");
+  ASSERT_NE(ImportSelected(w, Photo(60, 40)), nullptr);
+  struct Case {
+    const char* language;
+    const char* unit;
+    char point, other;
+  };
+  const Case cases[] = {{"fr", " Ko)", ',', '.'}, {"en", " KB)", '.', ','}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    QString text;
+    std::size_t bytes = 0;
+    WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) {
+      text = d->SizeLabel()->text();
+      bytes = d->Compressed().size();
+      d->reject();
+    });
+    SetStringLanguage(c.language);
+    w.Choose(kWebCompression);
+    SetStringLanguage("fr");
+    ASSERT_GT(bytes, 0u);
+    QString kb = QString::number(static_cast<double>(bytes) / 1024.0, 'f', 1);
+    kb.replace(QLatin1Char('.'), QLatin1Char(c.point));
+    EXPECT_TRUE(text.contains("(" + kb + c.unit)) << text.toStdString();
+    const QString otherDecimal = QStringLiteral("\\d\\%1\\d").arg(QChar(c.other));
+    EXPECT_FALSE(text.contains(QRegularExpression(otherDecimal))) << text.toStdString();
+  }
 }
 
 TEST(WebCompressionWindow, ClosingOrAFailedWriteLeavesEverythingAsItWas) {

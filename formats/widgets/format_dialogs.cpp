@@ -549,6 +549,8 @@ void CDlgChoixTransparent::SetImage(const RasterImage& picture, COLORREF colour)
 {
     m_image.Free();
     m_shown = QImage();
+    m_kept = QImage();
+    m_keptStale = true;
     m_colours.clear();
     m_list->clear();
     m_offsetX = m_offsetY = 0;
@@ -585,7 +587,7 @@ void CDlgChoixTransparent::SetImage(const RasterImage& picture, COLORREF colour)
     m_vbar->blockSignals(false);
     m_colours.push_back(colour);
     AddItem(colour);
-    m_picture->update();
+    ColoursChanged();
 }
 
 COLORREF CDlgChoixTransparent::GetColor(int index) const
@@ -612,27 +614,40 @@ QRect CDlgChoixTransparent::Destination() const
     return d.adjusted(-dx, -dy, dx, dy).normalized().translated(m_offsetX, m_offsetY);
 }
 
+const QImage& CDlgChoixTransparent::PreviewPicture() const
+{
+    if (!m_previewOn || m_colours.empty()) return m_shown;
+    if (m_keptStale) {
+        // Only the pixels of no listed colour are painted.
+        std::vector<QRgb> listed;
+        for (COLORREF c : m_colours) listed.push_back(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF);
+        std::sort(listed.begin(), listed.end());
+        m_kept = m_shown.copy();
+        for (int y = 0; y < m_kept.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(m_kept.scanLine(y));
+            for (int x = 0; x < m_kept.width(); ++x)
+                if (std::binary_search(listed.begin(), listed.end(), row[x] & 0xFFFFFF)) row[x] = 0;
+        }
+        m_keptStale = false;
+        ++m_previewBuilds;
+    }
+    return m_kept;
+}
+
+void CDlgChoixTransparent::ColoursChanged()
+{
+    m_keptStale = true;
+    m_kept = QImage();
+    m_picture->update();
+}
+
 void CDlgChoixTransparent::PaintPicture(QPainter& p) const
 {
     p.fillRect(m_picture->rect(), m_picture->palette().window());
     if (!m_image.IsAllocated()) return;
     const QRect d = Destination();
     p.setClipRect(m_zoom->currentIndex() <= 0 ? d : m_picture->rect());
-    if (m_previewOn && !m_colours.empty()) {
-        // Only the pixels of no listed colour are painted.
-        QImage kept = m_shown;
-        for (int y = 0; y < kept.height(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(kept.scanLine(y));
-            for (int x = 0; x < kept.width(); ++x) {
-                const QRgb c = row[x];
-                if (std::find(m_colours.begin(), m_colours.end(), RGB(qRed(c), qGreen(c), qBlue(c))) != m_colours.end())
-                    row[x] = 0;
-            }
-        }
-        p.drawImage(d, kept);
-    } else {
-        p.drawImage(d, m_shown);
-    }
+    p.drawImage(d, PreviewPicture());
 }
 
 void CDlgChoixTransparent::Sample(QPoint p)
@@ -667,7 +682,7 @@ void CDlgChoixTransparent::ReleaseAt()
     }
     m_pending.clear();
     m_sampled = QImage();
-    if (changed) m_picture->update();
+    if (changed) ColoursChanged();
 }
 
 void CDlgChoixTransparent::AddItem(COLORREF c)
@@ -693,14 +708,14 @@ void CDlgChoixTransparent::RemoveSelectedColours()
         delete m_list->takeItem(row);
         removed = true;
     }
-    if (removed) m_picture->update();
+    if (removed) ColoursChanged();
 }
 
 void CDlgChoixTransparent::OnReset()
 {
     m_colours.clear();
     m_list->clear();
-    m_picture->update();
+    ColoursChanged();
 }
 
 void CDlgChoixTransparent::OnZoomChanged()

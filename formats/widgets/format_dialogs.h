@@ -181,13 +181,24 @@ public:
     void OnReset();
     void RemoveSelectedColours();
     void PaintPicture(QPainter& p) const;
+    // The picture the preview paints: without the pixels of the listed
+    // colours while "Aperçu" is on. It is made again only when the picture
+    // or the list changed, not at every repaint.
+    const QImage& PreviewPicture() const;
+    // How many times the preview's picture was made (tells the repaints
+    // reuse it).
+    int PreviewBuilds() const { return m_previewBuilds; }
 
 private:
     void OnZoomChanged();
     void AddItem(COLORREF c);
     void Sample(QPoint p);
+    void ColoursChanged();
     RasterImage m_image;
     QImage m_shown;           // the picture as the screen shows it
+    mutable QImage m_kept;    // m_shown less the listed colours, made on demand
+    mutable bool m_keptStale = true;
+    mutable int m_previewBuilds = 0;
     QImage m_sampled;         // the area as painted when the press came
     COLORREF m_initial = RGB(255, 255, 255);
     std::vector<COLORREF> m_colours;

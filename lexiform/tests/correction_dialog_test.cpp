@@ -148,5 +148,24 @@ TEST_F(CorrectionDialogTest, OrthographeWritesBackOnOkOnly) {
   }
 }
 
+
+// The spell check of one text after another reads the dictionary once for
+// the session, not once a text.
+TEST_F(CorrectionDialogTest, OrthographeReadsTheDictionaryOnceForTheSession) {
+  for (int i = 0; i < 3; ++i) {
+    CString text("le chein");
+    QTimer::singleShot(50, [] {
+      auto* d = qobject_cast<CorrectionDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(d, nullptr);
+      Click(*d, "ok");
+    });
+    const int before = Speller::DictionaryReads();
+    EXPECT_NE(Orthographe(CString::FromUtf8(folder.string()), &text), 0);
+    if (i > 0) {
+      EXPECT_EQ(Speller::DictionaryReads(), before) << "text " << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lexiform

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
+
+#include "platform/strings.h"
 
 namespace lexiform {
 namespace {
@@ -243,6 +248,171 @@ TEST(LexiformSpeller, DamagedListIsKeptOnceForTheSameDamage) {
       if (ReadAll(folder / name) == *step.bytes) named = messages[0].find((folder / name).string() + ".") != std::string::npos;
     EXPECT_TRUE(named) << messages[0];
   }
+}
+
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string Message(UINT id, const fs::path& path) {
+  CString text = LoadStringId(id);
+  text.Replace("%1", CString::FromUtf8(path.string()).GetString());
+  return text.ToUtf8();
+}
+
+// A folder nobody can write in, root included: its parent is a plain file.
+fs::path UnwritableFolder(const std::string& name) {
+  const fs::path blocker = Scratch(name) / "file";
+  WriteFile(blocker, "x");
+  return blocker / "program";
+}
+
+// The words of the program folder's list and of the user's own list are
+// both accepted; a word added goes to the program folder's list while it can
+// be written, else to the user's own list.
+TEST(LexiformSpeller, AddedWordsGoToTheUsersListWhenTheProgramFolderCannotBeWritten) {
+  NEED_DICTIONARY("fr");
+  const fs::path user = Scratch("fr-private-user");
+  WriteFile(user / kUserWordsFile, "zorglubé\n");
+  {
+    // Writable program folder with its list: both lists read, the word added
+    // goes to the program folder's.
+    const fs::path folder = Scratch("fr-private-program");
+    WriteFile(folder / kUserWordsFile, "blorpif\n");
+    Speller s;
+    ASSERT_TRUE(s.Open("fr", folder, {}, user));
+    EXPECT_TRUE(s.Check("blorpif"));
+    EXPECT_TRUE(s.Check(CString::FromUtf8("zorglubé")));
+    ASSERT_TRUE(s.AddUserWord("nouveaumot"));
+    EXPECT_EQ(ReadAll(folder / kUserWordsFile), "blorpif\nnouveaumot\n");
+    EXPECT_EQ(ReadAll(user / kUserWordsFile), "zorglubé\n");
+  }
+  {
+    // A program folder that cannot be written: the word goes to the user's
+    // list, without a message, and is read from there next time.
+    const fs::path folder = UnwritableFolder("fr-private-readonly");
+    std::vector<std::string> messages;
+    Speller s;
+    s.SetNotice([&](const CString& m) { messages.push_back(m.ToUtf8()); });
+    ASSERT_TRUE(s.Open("fr", folder, {}, user));
+    EXPECT_EQ(s.PrivateWordsPath(), user / kUserWordsFile);
+    ASSERT_TRUE(s.AddUserWord(CString::FromUtf8("pavrinoxé")));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(ReadAll(user / kUserWordsFile), "pavrinoxé\nzorglubé\n");
+    Speller again;
+    ASSERT_TRUE(again.Open("fr", folder, {}, user));
+    EXPECT_TRUE(again.Check(CString::FromUtf8("pavrinoxé")));
+    // Without a user's folder the word cannot be kept: the user is told.
+    Speller alone;
+    alone.SetNotice([&](const CString& m) { messages.push_back(m.ToUtf8()); });
+    ASSERT_TRUE(alone.Open("fr", folder));
+    EXPECT_FALSE(alone.AddUserWord("autremot"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], Message(27901, folder / kUserWordsFile));
+  }
+}
+
+// An installed program folder made read-only, holding its list: its words
+// are still read, and a word added goes to the user's own list.
+TEST(LexiformSpeller, AddedWordsGoToTheUsersListBesideAReadOnlyProgramList) {
+  NEED_DICTIONARY("fr");
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes in a read-only folder: this needs another user";
+  const fs::path user = Scratch("fr-installed-user");
+  WriteFile(user / kUserWordsFile, "zorglubé\n");
+  {
+    const fs::path folder = Scratch("fr-private-installed");
+    WriteFile(folder / kUserWordsFile, "blorpif\n");
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    Speller s;
+    ASSERT_TRUE(s.Open("fr", folder, {}, user));
+    EXPECT_TRUE(s.Check("blorpif"));
+    const bool added = s.AddUserWord("troisiememot");
+    fs::permissions(folder, fs::perms::owner_write, fs::perm_options::add);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(ReadAll(folder / kUserWordsFile), "blorpif\n");
+    EXPECT_EQ(ReadAll(user / kUserWordsFile), "troisiememot\nzorglubé\n");
+  }
+}
+
+// A list that is there but cannot be read is never written over by "Add":
+// the words it holds would be lost. The user is told on opening and on
+// adding; the word is still accepted for the session.
+TEST(LexiformSpeller, AListThatCannotBeReadIsNotWrittenOver) {
+  NEED_DICTIONARY("fr");
+  const fs::path folder = Scratch("fr-unreadable");
+  const fs::path list = folder / kUserWordsFile;
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    fs::create_directories(list / "inside");  // root reads any file: a folder stands in its place
+  } else {
+    WriteFile(list, "blorpif\nzorglubé\n");
+    fs::permissions(list, fs::perms::none);
+  }
+  std::vector<std::string> messages;
+  Speller s;
+  s.SetNotice([&](const CString& m) { messages.push_back(m.ToUtf8()); });
+  ASSERT_TRUE(s.Open("fr", folder, {}, Scratch("fr-unreadable-user")));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], Message(27916, list));
+  EXPECT_FALSE(s.AddUserWord("nouveaumot"));
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[1], Message(27917, list));
+  EXPECT_TRUE(s.Check("nouveaumot"));
+  if (root) {
+    EXPECT_TRUE(fs::is_directory(list / "inside"));
+  } else {
+    fs::permissions(list, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadAll(list), "blorpif\nzorglubé\n");
+  }
+  EXPECT_FALSE(fs::exists(Scratch("fr-unreadable-user") / kUserWordsFile));
+}
+
+// Opening again keeps the dictionary read while its files and the language
+// stay the same; the lists are read again each time.
+TEST(LexiformSpeller, OpeningAgainKeepsTheDictionaryWhileItsFilesAreTheSame) {
+  const fs::path dictionaries = Scratch("reuse-dictionaries");
+  auto write = [&](const char* name, std::vector<std::string> words) {
+    WriteFile(dictionaries / (std::string(name) + ".aff"), "SET UTF-8\nTRY esianrtolcdugmphbyfvkwz\n");
+    std::string dic = std::to_string(words.size()) + "\n";
+    for (const auto& w : words) dic += w + "\n";
+    WriteFile(dictionaries / (std::string(name) + ".dic"), dic);
+  };
+  write("fr_FR", {"maison", "café"});
+  write("en_US", {"house"});
+  const fs::path folder = Scratch("reuse-user");
+  Speller s;
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    const char* language;
+    int reads;  // dictionary reads of this opening
+    const char* known;
+  };
+  const Step steps[] = {
+      {"first", [] {}, "fr", 1, "maison"},
+      {"again", [] {}, "fr", 0, "maison"},
+      {"list changed", [&] { WriteFile(folder / kUserWordsFile, "blorpif\n"); }, "fr", 0, "blorpif"},
+      {"again with the list", [] {}, "fr", 0, "blorpif"},
+      {"dictionary changed", [&] { write("fr_FR", {"maison", "café", "jardin"}); }, "fr", 1, "jardin"},
+      {"other language", [] {}, "en", 1, "house"},
+      {"back", [] {}, "fr", 1, "café"},
+  };
+  for (const Step& step : steps) {
+    step.before();
+    const int before = Speller::DictionaryReads();
+    ASSERT_TRUE(s.Open(step.language, folder, dictionaries)) << step.what;
+    EXPECT_EQ(Speller::DictionaryReads() - before, step.reads) << step.what;
+    EXPECT_TRUE(s.Check(CString::FromUtf8(step.known))) << step.what;
+  }
+  // A word taken out of the list by hand is no longer accepted.
+  EXPECT_TRUE(s.Check("blorpif"));
+  WriteFile(folder / kUserWordsFile, "");
+  ASSERT_TRUE(s.Open("fr", folder, dictionaries));
+  EXPECT_FALSE(s.Check("blorpif"));
+  EXPECT_TRUE(s.Check("maison"));
 }
 
 }  // namespace

@@ -325,6 +325,53 @@ TEST_F(Dialogs, TransparentColourZoomAndPanning)
     EXPECT_EQ(dlg.Destination(), base);
 }
 
+// The preview's picture without the listed colours is made once for the
+// picture and the list: repaints, zooming and panning reuse it; a change of
+// the list makes it again.
+TEST_F(Dialogs, TransparentColourPreviewIsMadeOncePerPictureAndList)
+{
+    CDlgChoixTransparent dlg;
+    dlg.SetImage(Bands(300, 150), RGB(255, 255, 255));
+    dlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    QWidget* area = dlg.Picture();
+    (void)area->grab();
+    const int built = dlg.PreviewBuilds();
+    EXPECT_EQ(built, 1);
+    const qint64 key = dlg.PreviewPicture().cacheKey();
+    for (int zoom : {0, 2, 4, 1}) {
+        dlg.Zoom()->setCurrentIndex(zoom);
+        area->repaint();
+        (void)area->grab();
+    }
+    dlg.HorizontalBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    area->repaint();
+    EXPECT_EQ(dlg.PreviewBuilds(), built);
+    EXPECT_EQ(dlg.PreviewPicture().cacheKey(), key);
+    // Without the preview the picture itself is painted; back on, the one made.
+    Click(dlg.PreviewButton());
+    (void)area->grab();
+    Click(dlg.PreviewButton());
+    (void)area->grab();
+    EXPECT_EQ(dlg.PreviewBuilds(), built);
+    // A colour taken out: made again, once, showing the white band.
+    dlg.List()->item(0)->setSelected(true);
+    QTest::keyClick(dlg.List(), Qt::Key_Delete);
+    ASSERT_EQ(dlg.GetCount(), 0);
+    Click(dlg.ResetButton());
+    dlg.Zoom()->setCurrentIndex(0);
+    const QPoint white = BandOnArea(dlg, 0), red = BandOnArea(dlg, 1);
+    AreaMouse(area, QEvent::MouseButtonPress, red, Qt::LeftButton);
+    AreaMouse(area, QEvent::MouseButtonRelease, red, Qt::NoButton);
+    ASSERT_EQ(dlg.GetCount(), 1);
+    const QImage shown = area->grab().toImage();
+    (void)area->grab();
+    EXPECT_EQ(dlg.PreviewBuilds(), built + 1);
+    const QRgb background = area->palette().window().color().rgb() & 0xFFFFFF;
+    EXPECT_EQ(shown.pixel((QPointF(red) * shown.devicePixelRatio()).toPoint()) & 0xFFFFFF, background);
+    EXPECT_EQ(shown.pixel((QPointF(white) * shown.devicePixelRatio()).toPoint()) & 0xFFFFFF, 0xFFFFFFu);
+}
+
 // A picture without pixels leaves no image and an empty list; every index
 // then answers white.
 TEST_F(Dialogs, TransparentColourWithoutPicture)
