@@ -171,6 +171,22 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
     m_smooth.back() = 0;
     return;
   }
+  if (curvesKept) {
+    // The end alone; a curve that comes back to its start still keeps it
+    // (as a point of its own), so that the loop is stroked.
+    if (e.x == s.x && e.y == s.y) {
+      if (c1.x == s.x && c1.y == s.y && c2.x == s.x && c2.y == s.y) return;
+      m_pts.push_back(e);
+      m_smooth.push_back(0);
+      ++m_subs.back().end;
+    } else {
+      lineTo(e, true);
+      finish();
+      m_smooth.back() = 0;
+    }
+    m_curves.push_back(Curve{start, static_cast<std::uint32_t>(m_pts.size() - 1), c1, c2});
+    return;
+  }
   FlattenCubic(Bez{s.x, s.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y}, tolerance, [this](Pt p) { lineTo(p, true); });
   finish();
   m_smooth.back() = 0;  // the curve's end is a corner
@@ -215,18 +231,59 @@ bool Outline::bounds(double& l, double& t, double& r, double& b) const {
     t = std::min(t, p.y);
     b = std::max(b, p.y);
   }
+  if (curvesKept) {
+    // Curves lie within their control points.
+    for (const Curve& c : m_curves)
+      for (const Pt& p : {c.c1, c.c2}) {
+        l = std::min(l, p.x);
+        r = std::max(r, p.x);
+        t = std::min(t, p.y);
+        b = std::max(b, p.y);
+      }
+  }
   return true;
 }
 
 // ---- edges
 
-void EdgeList::clear() {
-  m_count = 0;
-  m_top = m_left = kNone;
-  m_bottom = m_right = -kNone;
+void EdgeList::clear() { m_count = 0; }
+
+void EdgeList::grow() {
+  m_edges.resize(std::max<std::size_t>(256, 2 * m_edges.size()));
+  m_room = m_edges.size();
 }
 
-void EdgeList::grow() { m_edges.resize(std::max<std::size_t>(256, 2 * m_edges.size())); }
+// The least and greatest ends, compared as std::min and std::max compare
+// them (so that an end that is not a number is passed over the same way).
+EdgeList::Bounds EdgeList::bounds() const {
+  if (empty()) return Bounds{};
+  const Edge* e = m_edges.data();
+  const Edge* end = e + m_count;
+  Bounds r;
+#if defined(__SSE2__)
+  __m128d lo = _mm_set1_pd(kNone), hi = _mm_set1_pd(-kNone);
+  for (; e < end; ++e) {
+    const __m128d a = _mm_loadu_pd(&e->x0), b = _mm_loadu_pd(&e->x1);
+    // min(a, b) is (b < a ? b : a), max(a, b) is (a < b ? b : a); the
+    // running bound is the second argument of each.
+    lo = _mm_min_pd(_mm_min_pd(b, a), lo);
+    hi = _mm_max_pd(_mm_max_pd(b, a), hi);
+  }
+  r.left = _mm_cvtsd_f64(lo);
+  r.top = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+  r.right = _mm_cvtsd_f64(hi);
+  r.bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+  r = Bounds{kNone, kNone, -kNone, -kNone};
+  for (; e < end; ++e) {
+    r.left = std::min(r.left, std::min(e->x0, e->x1));
+    r.right = std::max(r.right, std::max(e->x0, e->x1));
+    r.top = std::min(r.top, std::min(e->y0, e->y1));
+    r.bottom = std::max(r.bottom, std::max(e->y0, e->y1));
+  }
+#endif
+  return r;
+}
 
 namespace {
 
@@ -1749,12 +1806,13 @@ struct CellSink {
 
 // Every edge of the list walked into the cells (columns fL to fR of the
 // device, rows as the sink holds them).
-[[gnu::always_inline]] inline void walkEdges(const EdgeList& list, const CellSink& cells, double fL, double fR) {
+[[gnu::always_inline]] inline void walkEdges(const EdgeList& list, const EdgeList::Bounds& box, const CellSink& cells,
+                                             double fL, double fR) {
   const int T = cells.T, B = cells.B;
   auto cellEdge = [&cells](double x0, double y0, double x1, double y1) __attribute__((noinline)) {
     cells.edge(x0, y0, x1, y1);
   };
-  if (list.left() >= fL && list.right() <= fR) {
+  if (box.left >= fL && box.right <= fR) {
     // Every edge within the buffer's columns (the shape is not cut by
     // the clip's sides): the walk laid inline, with no sides to cut at.
     for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
@@ -1799,11 +1857,12 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   // Columns of the buffer: the clip's, narrowed to the edges (the same for
   // every band of rows, so bands agree with the whole).
   const double inf = 1e9;
-  if (!(list.left() > -inf && list.right() < inf && list.top() > -inf && list.bottom() < inf)) return;
-  const int L = std::max(clipIn.left, ifloor(list.left()));
-  const int R = std::min(clipIn.right, iceil(list.right()) + 1);
-  const int T = std::max(clipIn.top, ifloor(list.top()));
-  const int B = std::min(clipIn.bottom, iceil(list.bottom()) + 1);
+  const EdgeList::Bounds box = list.bounds();
+  if (!(box.left > -inf && box.right < inf && box.top > -inf && box.bottom < inf)) return;
+  const int L = std::max(clipIn.left, ifloor(box.left));
+  const int R = std::min(clipIn.right, iceil(box.right) + 1);
+  const int T = std::max(clipIn.top, ifloor(box.top));
+  const int B = std::min(clipIn.bottom, iceil(box.bottom) + 1);
   if (R <= L || B <= T) return;
   const int W = R - L;
   const int bw = W + 3;
@@ -1821,7 +1880,7 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   const double fL = L, fR = R;
 
   if (antialias) {
-    walkEdges(list, CellSink{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
+    walkEdges(list, box, CellSink{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
   } else {
     // Winding number at pixel centres, the ends on a grid of 1/64 pixel
     // as the toolkit's plain filler puts them (which decides the pixels
@@ -1898,11 +1957,12 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out = CellRows{};
   if (list.empty() || clip.empty()) return;
   const double inf = 1e9;
-  if (!(list.left() > -inf && list.right() < inf && list.top() > -inf && list.bottom() < inf)) return;
-  const int L = std::max(clip.left, ifloor(list.left()));
-  const int R = std::min(clip.right, iceil(list.right()) + 1);
-  const int T = std::max(clip.top, ifloor(list.top()));
-  const int B = std::min(clip.bottom, iceil(list.bottom()) + 1);
+  const EdgeList::Bounds box = list.bounds();
+  if (!(box.left > -inf && box.right < inf && box.top > -inf && box.bottom < inf)) return;
+  const int L = std::max(clip.left, ifloor(box.left));
+  const int R = std::min(clip.right, iceil(box.right) + 1);
+  const int T = std::max(clip.top, ifloor(box.top));
+  const int B = std::min(clip.bottom, iceil(box.bottom) + 1);
   if (R <= L || B <= T) return;
   out.left = L;
   out.top = T;
@@ -1912,7 +1972,7 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0.0f);
   out.rowMin.assign(static_cast<std::size_t>(out.height), INT32_MAX);
   out.rowMax.assign(static_cast<std::size_t>(out.height), INT32_MIN);
-  walkEdges(list, CellSink{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
+  walkEdges(list, box, CellSink{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
             L, R);
 }
 

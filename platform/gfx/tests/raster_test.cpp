@@ -755,6 +755,109 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   }
 }
 
+// A stroke offsets the curves themselves: an outline that keeps its curves
+// unflattened gives the very edges of one whose curves were flattened, on
+// open and closed paths, tiny and far-off curves, a curve that comes back to
+// its start and one whose end lies within the dropped step of its start;
+// and its bounds take in the curves' control points. (Within a quarter
+// pixel a loop is left out: the flattened one ends at its last point kept,
+// short of its end.)
+TEST(Raster, StrokesOfOutlinesKeepingTheirCurvesLayTheEdgesOfFlattenedOnes) {
+  struct Case {
+    const char* name;
+    double ox, oy, scale;
+    bool closed;
+  } cases[] = {{"page", 40.3, 30.7, 1.0, true},
+               {"open", 40.3, 30.7, 1.0, false},
+               {"tiny", 12.125, 9.5, 0.02, true},
+               {"far", 4.0e6 + 0.37, -3.0e6 + 0.61, 3.0, true},
+               {"cells", 40.0, 30.0, 1.0, true}};
+  for (const Case& c : cases) {
+    auto build = [&c](gfx_raster::Outline& o) {
+      o.minStep = 0.25;
+      auto at = [&c](double x, double y) { return gfx_raster::Pt{c.ox + c.scale * x, c.oy + c.scale * y}; };
+      for (int k = 0; k <= 18; ++k) {
+        const double a = 2 * M_PI * k / 18, r = (k % 2 ? 9.0 : 21.0);
+        const gfx_raster::Pt p = at(r * std::cos(a), r * std::sin(a));
+        if (k == 0) o.moveTo(p);
+        else if (k % 3 == 0) o.cubicTo({p.x + 6 * c.scale, p.y - 4 * c.scale}, {p.x - 5 * c.scale, p.y + 7 * c.scale}, p, 0.25);
+        else o.lineTo(p);
+        if (k == 7 && c.scale >= 1) {
+          // A loop back to where it stands, and a curve ending 0.1 px on.
+          o.cubicTo(at(r * std::cos(a) + 8, r * std::sin(a) - 3), at(r * std::cos(a) + 8, r * std::sin(a) + 3), p, 0.25);
+          o.cubicTo({p.x + 2, p.y + 1}, {p.x - 2, p.y + 1}, {p.x + 0.1, p.y}, 0.25);
+        }
+      }
+      if (c.closed) o.close();
+      o.finish();
+    };
+    gfx_raster::Outline flat, kept;
+    kept.curvesKept = true;
+    build(flat);
+    build(kept);
+    if (c.scale >= 1) {
+      EXPECT_LT(kept.points().size() * 2, flat.points().size()) << c.name;
+    }
+    for (double width : {1.3, 2.5, 9.0}) {
+      gfx_raster::StrokeStyle st;
+      st.width = width;
+      st.join = gfx_raster::Join::Round;
+      st.nearEnough = 0.08;
+      st.joinArcSag = 0.08;
+      gfx_raster::EdgeList a, b;
+      gfx_raster::AppendStrokeEdges(flat, st, a);
+      gfx_raster::AppendStrokeEdges(kept, st, b);
+      ASSERT_EQ(a.edges().size(), b.edges().size()) << c.name << " " << width;
+      ASSERT_GT(a.edges().size(), 100u);
+      for (std::size_t i = 0; i < a.edges().size(); ++i) {
+        const gfx_raster::Edge &e = a.edges().first[i], &f = b.edges().first[i];
+        ASSERT_TRUE(e.x0 == f.x0 && e.y0 == f.y0 && e.x1 == f.x1 && e.y1 == f.y1) << c.name << " " << width << " edge " << i;
+      }
+    }
+    // The flattened curves lie within the kept outline's bounds.
+    double l0, t0, r0, b0, l1, t1, r1, b1;
+    ASSERT_TRUE(flat.bounds(l0, t0, r0, b0));
+    ASSERT_TRUE(kept.bounds(l1, t1, r1, b1));
+    EXPECT_TRUE(l1 <= l0 && t1 <= t0 && r1 >= r0 && b1 >= b0) << c.name;
+  }
+}
+
+// The bounds of an edge list, found in one pass, are those of comparing
+// every end in turn as std::min and std::max do, an end that is not a
+// number included.
+TEST(Raster, EdgeBoundsAreTheLeastAndGreatestEnds) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-50.0, 50.0);
+  const double nan = std::nan("");
+  for (int round = 0; round < 4; ++round) {
+    gfx_raster::EdgeList list;
+    EXPECT_EQ(list.bounds().left, 0.0);
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (int i = 0; i < 300; ++i) {
+      gfx_raster::Pt p{u(rng), u(rng)}, q{u(rng), u(rng)};
+      if (round == 1 && i == 17) p.x = nan;
+      if (round == 2 && i == 0) q.y = nan;
+      if (round == 3 && i % 50 == 0) q = gfx_raster::Pt{-0.0, p.y};  // a horizontal edge is left out
+      if (round == 3 && i % 50 == 0) p.y = q.y;
+      list.add(p, q);
+      if (p.y == q.y) continue;
+      l = std::min(l, std::min(p.x, q.x));
+      r = std::max(r, std::max(p.x, q.x));
+      t = std::min(t, std::min(p.y, q.y));
+      b = std::max(b, std::max(p.y, q.y));
+    }
+    const gfx_raster::EdgeList::Bounds box = list.bounds();
+    auto same = [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y)); };
+    EXPECT_TRUE(same(box.left, l)) << round;
+    EXPECT_TRUE(same(box.top, t)) << round;
+    EXPECT_TRUE(same(box.right, r)) << round;
+    EXPECT_TRUE(same(box.bottom, b)) << round;
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.bounds().right, 0.0);
+  }
+}
+
 // A round join sweeps from the first side's offset clockwise as seen by
 // the difference of the two directions' angles, cut at every quarter turn
 // into cubics (the toolkit's rule); the sweep is worked out without angles.
