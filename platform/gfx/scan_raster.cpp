@@ -487,19 +487,22 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
 void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0) {
   if (areaStep > 0) {
     // The sweep is the difference of the two directions' angles
-    // (anticlockwise from east as seen, in [0, 2 pi)), each worked out on
-    // its own: two short chains side by side.
+    // (anticlockwise from east as seen, in [0, 2 pi)): the one angle
+    // between them, in (-pi, pi], from their cross and dot products, and
+    // a whole turn added where the angles lie on either side of east. An
+    // angle lies in [0, pi] where the direction points up as seen or due
+    // east or west (its sine, -u.y, not below 0), else in (pi, 2 pi).
     if (!std::isfinite(a.x + a.y + b.x + b.y)) return;
     const double invStep = 1.0 / areaStep;
-    const auto angleOf = [](Pt u) {
-      const double t = turnAngle(-u.y, u.x);
-      return t < 0 ? t + 2.0 * M_PI : t;
-    };
-    const double ta = angleOf(a), tb = angleOf(b);
-    if (ta == tb) return;
+    const double d = turnAngle(cross(a, b), dot(a, b));  // angle(a) - angle(b), within a turn
+    if (d == 0) return;
+    const bool aUp = !(-a.y < 0), bUp = !(-b.y < 0);
+    // Whether b's angle is the smaller, and the sweep.
+    const bool bSmaller = aUp == bUp ? d > 0 : bUp;
+    const double sweep = bSmaller ? (d > 0 ? d : d + 2.0 * M_PI) : (d < 0 ? -d : 2.0 * M_PI - d);
     const double ab = 2.0 * dot(a, b);
-    const Pt endDir = tb < ta ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
-    areaArc(k, c, r, a, endDir, std::fabs(ta - tb), invStep);
+    const Pt endDir = bSmaller ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
+    areaArc(k, c, r, a, endDir, sweep, invStep);
     return;
   }
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
@@ -1606,6 +1609,10 @@ inline double pick(bool c, double yes, double no) {
 // most of their stretches within one or two cells: those take a route
 // without branches or divisions of their own, so that the walk of one edge
 // overlaps the next.
+// With kTrack, each row keeps the cells its walk touched, so that the sweep
+// sums only those; without it (narrow buffers, where a sweep of the whole
+// row costs less than keeping them piece by piece) rmin and rmax are unused.
+template <bool kTrack>
 struct CellSink {
   float* acc;
   int* rmin;
@@ -1621,7 +1628,7 @@ struct CellSink {
     const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
     const int i0 = static_cast<int>(lo);  // lo >= 0
     const double side = i0 + 1;  // the right side of the first cell
-    mn = i0 < mn ? i0 : mn;
+    if constexpr (kTrack) mn = i0 < mn ? i0 : mn;
     if (hi <= side + 1.0) {
       // One or two cells: the part left of the side (all of it when the
       // stretch stays in its cell) and the part right of it, each laid on
@@ -1636,7 +1643,7 @@ struct CellSink {
       line[i0] += static_cast<float>(dl - dl * ml);
       line[i0 + 1] += static_cast<float>(dl * ml + (dr - dr * mr));
       line[i0 + 2] += static_cast<float>(dr * mr);
-      mx = i0 + 2 > mx ? i0 + 2 : mx;
+      if constexpr (kTrack) mx = i0 + 2 > mx ? i0 + 2 : mx;
       return;
     }
     // Three cells or more: a triangle in the first and the last, a
@@ -1654,7 +1661,7 @@ struct CellSink {
     const double a2 = a1 + (i1 - i0 - 3) * ds;
     line[i1 - 1] += static_cast<float>(d - a2 - am);
     line[i1] += static_cast<float>(am);
-    mx = i1 > mx ? i1 : mx;
+    if constexpr (kTrack) mx = i1 > mx ? i1 : mx;
   }
 
   [[gnu::always_inline]] void edge(double x0, double y0, double x1, double y1) const {
@@ -1677,8 +1684,10 @@ struct CellSink {
         const double ml = 0.5 * (lo + hi) - i0;
         line[i0] += static_cast<float>(dy - dy * ml);
         line[i0 + 1] += static_cast<float>(dy * ml);
-        rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
-        rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
+        if constexpr (kTrack) {
+          rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
+          rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
+        }
         return;
       }
       piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dy, dy / std::fabs(x1 - x0));
@@ -1783,14 +1792,18 @@ struct CellSink {
       la[0] += _mm_cvtss_f32(c0);
       la[1] += _mm_cvtss_f32(c1);
       la[2] += _mm_cvtss_f32(c2);
-      rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
-      rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      if constexpr (kTrack) {
+        rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
+        rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      }
       float* lb = acc + rb * bw + ib;
       lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
       lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
       lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
-      rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
-      rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      if constexpr (kTrack) {
+        rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
+        rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      }
       xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
       sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
     };
@@ -1804,10 +1817,14 @@ struct CellSink {
   }
 };
 
+// Buffers at most this many cells wide have their rows swept whole.
+constexpr int kWholeRowWidth = 64;
+
 // Every edge of the list walked into the cells (columns fL to fR of the
 // device, rows as the sink holds them).
-[[gnu::always_inline]] inline void walkEdges(const EdgeList& list, const EdgeList::Bounds& box, const CellSink& cells,
-                                             double fL, double fR) {
+template <bool kTrack>
+[[gnu::always_inline]] inline void walkEdges(const EdgeList& list, const EdgeList::Bounds& box,
+                                             const CellSink<kTrack>& cells, double fL, double fR) {
   const int T = cells.T, B = cells.B;
   auto cellEdge = [&cells](double x0, double y0, double x1, double y1) __attribute__((noinline)) {
     cells.edge(x0, y0, x1, y1);
@@ -1873,14 +1890,20 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   float* acc = sc.acc.data();
   int* rmin = sc.rowMin.data();
   int* rmax = sc.rowMax.data();
-  for (int i = 0; i < H; ++i) {
-    rmin[i] = INT32_MAX;
-    rmax[i] = INT32_MIN;
-  }
   const double fL = L, fR = R;
+  // A narrow buffer's rows are swept whole (from its first cell to its
+  // last, the three beyond it emptied): the same sums, without keeping the
+  // cells each piece touches.
+  const bool wholeRows = antialias && W <= kWholeRowWidth;
+  for (int i = 0; i < H; ++i) {
+    rmin[i] = wholeRows ? 0 : INT32_MAX;
+    rmax[i] = wholeRows ? W + 2 : INT32_MIN;
+  }
 
-  if (antialias) {
-    walkEdges(list, box, CellSink{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
+  if (wholeRows) {
+    walkEdges(list, box, CellSink<false>{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
+  } else if (antialias) {
+    walkEdges(list, box, CellSink<true>{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
   } else {
     // Winding number at pixel centres, the ends on a grid of 1/64 pixel
     // as the toolkit's plain filler puts them (which decides the pixels
@@ -1970,10 +1993,15 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out.height = B - T;
   out.stride = out.width + 3;
   out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0.0f);
-  out.rowMin.assign(static_cast<std::size_t>(out.height), INT32_MAX);
-  out.rowMax.assign(static_cast<std::size_t>(out.height), INT32_MIN);
-  walkEdges(list, box, CellSink{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
-            L, R);
+  const bool wholeRows = out.width <= kWholeRowWidth;
+  out.rowMin.assign(static_cast<std::size_t>(out.height), wholeRows ? 0 : INT32_MAX);
+  out.rowMax.assign(static_cast<std::size_t>(out.height), wholeRows ? out.stride - 1 : INT32_MIN);
+  if (wholeRows)
+    walkEdges(list, box, CellSink<false>{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
+              L, R);
+  else
+    walkEdges(list, box, CellSink<true>{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
+              L, R);
 }
 
 // ---- hairlines

@@ -858,6 +858,76 @@ TEST(Raster, EdgeBoundsAreTheLeastAndGreatestEnds) {
   }
 }
 
+// A narrow shape's rows are swept whole, a wide one's only over the cells
+// its edges touched: the same coverage bytes either way. Each shape is
+// traced alone (narrow) and beside a small square far to its right, which
+// widens the buffer without changing the shape's own cells; on a star, a
+// square on the cell borders, a sliver far thinner than a pixel, a shape
+// cut by the clip's side and one a million pixels out.
+TEST(Raster, NarrowAndWideBuffersLayTheSameCoverage) {
+  using gfx_raster::Pt;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Pt>> polys;
+    gfx_raster::Clip clip;
+  };
+  std::vector<Pt> star;
+  for (int j = 0; j < 50; ++j) {
+    const double a = 2 * M_PI * j / 50, r = j % 2 ? 7.8 : 13.0;
+    star.push_back(Pt{30.37 + r * std::cos(a), 20.61 + r * std::sin(a)});
+  }
+  std::vector<Pt> farStar;
+  for (const Pt& p : star) farStar.push_back(Pt{p.x + 1.0e6, p.y + 2.0e5});
+  const Case cases[] = {
+      {"star", {star}, {0, 0, 400, 100}},
+      {"borders", {{{5, 3}, {21, 3}, {21, 19}, {5, 19}}}, {0, 0, 400, 100}},
+      {"sliver", {{{10.2, 4.1}, {40.7, 30.9}, {10.21, 4.1}}}, {0, 0, 400, 100}},
+      {"cut", {star}, {25, 0, 400, 100}},
+      {"far", {farStar}, {1000000, 200000, 1000400, 200100}},
+  };
+  for (const Case& c : cases) {
+    // The stroke of the shape's outline and the shape itself.
+    gfx_raster::Outline outline;
+    for (const auto& poly : c.polys) {
+      outline.moveTo(poly[0]);
+      for (std::size_t i = 1; i < poly.size(); ++i) outline.lineTo(poly[i]);
+      outline.close();
+    }
+    outline.finish();
+    for (int stroke = 0; stroke < 2; ++stroke) {
+      gfx_raster::EdgeList narrow;
+      if (stroke) {
+        gfx_raster::StrokeStyle st;
+        st.width = 1.3;
+        st.join = gfx_raster::Join::Round;
+        st.nearEnough = 0.08;
+        st.joinArcSag = 0.08;
+        gfx_raster::AppendStrokeEdges(outline, st, narrow);
+      } else {
+        gfx_raster::AppendFillEdges(outline, narrow);
+      }
+      gfx_raster::EdgeList wide = narrow;
+      const double x = c.clip.left + 300.5, y = narrow.top() + 1.25;
+      addRect(wide, x, y, x + 2, y + 2);
+      ASSERT_LE(narrow.right() - narrow.left(), 60.0) << c.name;
+      for (bool evenOdd : {false, true}) {
+        CoverageMask a, b;
+        gfx_raster::CoverEdges(narrow, true, evenOdd, c.clip, a);
+        gfx_raster::CoverEdges(wide, true, evenOdd, c.clip, b);
+        ASSERT_FALSE(a.empty()) << c.name;
+        int covered = 0;
+        for (int py = c.clip.top; py < c.clip.bottom; ++py)
+          for (int px = c.clip.left; px < c.clip.left + 100; ++px) {
+            ASSERT_EQ(coverageAt(a, px, py), coverageAt(b, px, py)) << c.name << " stroke " << stroke << " at " << px << "," << py;
+            covered += coverageAt(a, px, py) > 0;
+          }
+        EXPECT_GT(covered, 0) << c.name;
+        EXPECT_EQ(coverageAt(b, c.clip.left + 301, static_cast<int>(y) + 1), 255) << c.name;
+      }
+    }
+  }
+}
+
 // A round join sweeps from the first side's offset clockwise as seen by
 // the difference of the two directions' angles, cut at every quarter turn
 // into cubics (the toolkit's rule); the sweep is worked out without angles.
