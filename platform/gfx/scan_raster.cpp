@@ -1533,9 +1533,16 @@ class SweptRows {
   // in set; its coverage stays to column x + width.
   void add(int x, int width, int n, const std::uint8_t* cov, const std::uint64_t* set) {
     int from = -1, last = -1;  // the stretch being taken, to its last cell holding a sum
+    // Cells holding sums come in runs (a row's few crossings, each over a
+    // cell or three): taken a run at a time, a gap can open only before a
+    // run's first cell. (A run over a word's end is taken as two, with no
+    // gap between them.)
     for (int w = 0; w * 64 < n; ++w) {
-      for (std::uint64_t b = set[w]; b != 0; b &= b - 1) {
+      for (std::uint64_t b = set[w]; b != 0;) {
+        // Adding the lowest bit carries through the run and leaves it clear.
+        const std::uint64_t t = b + (b & (0 - b));
         const int i = w * 64 + __builtin_ctzll(b);
+        const int end = w * 64 + (t != 0 ? __builtin_ctzll(t) : 64);
         if (from < 0) {
           from = i;
         } else if (i - last > kGap) {
@@ -1543,7 +1550,8 @@ class SweptRows {
           solid(x + last + 1, i - last - 1, cov[last]);
           from = i;
         }
-        last = i;
+        last = end - 1;
+        b &= t;
       }
     }
     if (from < 0) return;

@@ -928,6 +928,58 @@ TEST(Raster, NarrowAndWideBuffersLayTheSameCoverage) {
   }
 }
 
+// Rows whose cells holding sums run over the end of a 64-cell word, with
+// gaps of empty cells just under, at and over the length a row keeps as one
+// coverage, keep the area of every pixel.
+TEST(Raster, CoverageOfRunsOverWordEndsAndGapsOfEveryLengthIsTheArea) {
+  struct Bar {
+    double l, r;
+  };
+  std::vector<std::pair<int, Bar>> bars;
+  for (int row = 0; row < 12; ++row) {
+    const double start = 60.3 + row * 0.5;  // slanted ends across cells 60..66
+    bars.push_back({row, {start, start + 2.4}});
+    const double gap = 5 + row;  // empty cells between the two bars
+    bars.push_back({row, {start + 3.4 + gap, start + 3.4 + gap + 1.7}});
+    bars.push_back({row, {126.6 - row * 0.3, 130.2}});  // over the second word's end
+  }
+  gfx_raster::EdgeList e;
+  for (const auto& [row, b] : bars) {
+    // Slanted left sides, so that the runs are several cells long.
+    e.add({b.l, row + 0.1}, {b.r, row + 0.1});
+    e.add({b.r, row + 0.1}, {b.r + 0.3, row + 0.95});
+    e.add({b.r + 0.3, row + 0.95}, {b.l - 1.6, row + 0.95});
+    e.add({b.l - 1.6, row + 0.95}, {b.l, row + 0.1});
+  }
+  // Each bar: a trapezoid whose sides run from (l, top) to (l - 1.6, bottom)
+  // and from (r, top) to (r + 0.3, bottom); its area over a pixel, sampled
+  // finely.
+  auto areaAt = [&](int x, int y) {
+    double area = 0;
+    constexpr int kSteps = 200;
+    for (const auto& [row, b] : bars) {
+      const double y0 = std::max<double>(y, row + 0.1), y1 = std::min<double>(y + 1, row + 0.95);
+      for (int k = 0; k < kSteps; ++k) {
+        const double yy = y0 + (y1 - y0) * (k + 0.5) / kSteps;
+        if (!(y1 > y0)) break;
+        const double f = (yy - (row + 0.1)) / 0.85;
+        area += overlap(x, x + 1, b.l - 1.6 * f, b.r + 0.3 * f) * (y1 - y0) / kSteps;
+      }
+    }
+    return area;
+  };
+  CoverageMask m;
+  gfx_raster::CoverEdges(e, true, false, gfx_raster::Clip{0, 0, 160, 12}, m);
+  int covered = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const int expected = std::min(255, static_cast<int>(areaAt(x, y) * 256.0));
+      EXPECT_NEAR(coverageAt(m, x, y), expected, 2) << "pixel " << x << "," << y;
+      covered += expected > 0;
+    }
+  EXPECT_GT(covered, 12 * 12);
+}
+
 // A round join sweeps from the first side's offset clockwise as seen by
 // the difference of the two directions' angles, cut at every quarter turn
 // into cubics (the toolkit's rule); the sweep is worked out without angles.
