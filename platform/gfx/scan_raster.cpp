@@ -1676,6 +1676,15 @@ struct CellSink {
     const double dy = y1 - y0;
     const double ylo = minOf(y0, y1), yhi = maxOf(y0, y1);
     if (yhi <= T || ylo >= B || dy == 0) return;
+    within(x0, y0, x1, dy, ylo, yhi);
+  }
+  // An edge that is not horizontal and lies within the buffer's rows (as
+  // every edge of a list does whose bounds lie within them: the list keeps
+  // no horizontal edges).
+  [[gnu::always_inline]] void edgeWithin(double x0, double y0, double x1, double y1) const {
+    within(x0, y0, x1, y1 - y0, minOf(y0, y1), maxOf(y0, y1));
+  }
+  [[gnu::always_inline]] void within(double x0, double y0, double x1, double dy, double ylo, double yhi) const {
     const int ya = ifloor(ylo);
     if (yhi <= ya + 1) {
       // Within one row (which lies in the buffer): the edge from end to end.
@@ -1839,8 +1848,13 @@ template <bool kTrack>
   };
   if (box.left >= fL && box.right <= fR) {
     // Every edge within the buffer's columns (the shape is not cut by
-    // the clip's sides): the walk laid inline, with no sides to cut at.
-    for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
+    // the clip's sides): the walk laid inline, with no sides to cut at;
+    // and where no edge reaches out of its rows, none to pass over.
+    if (box.top >= T && box.bottom < B) {
+      for (const Edge& e : list.edges()) cells.edgeWithin(e.x0, e.y0, e.x1, e.y1);
+    } else {
+      for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
+    }
   } else {
     for (const Edge& e : list.edges()) {
       double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
