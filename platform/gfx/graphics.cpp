@@ -661,12 +661,23 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     src.kinds = static_cast<const std::uint8_t*>(d.surface->queue.keep(types.data(), n));
     src.tolerance = job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance;
     src.hairline = job.kind == RasterJob::Kind::Hairline;
-    src.build = [](const gfx_detail::TraceSource& t, gfx_raster::Outline& out) {
-      out.hairlineCurves = t.hairline;
-      buildOutline(reinterpret_cast<const gdiplus::PointF*>(t.points), t.kinds, t.count, t.world, out, t.tolerance);
-    };
+    if (job.kind == RasterJob::Kind::Stroke) {
+      // A stroke offsets the curves themselves: they are kept unflattened.
+      src.build = [](const gfx_detail::TraceSource& t, gfx_raster::Outline& out) {
+        out.hairlineCurves = false;
+        out.curvesKept = true;
+        buildOutline(reinterpret_cast<const gdiplus::PointF*>(t.points), t.kinds, t.count, t.world, out, t.tolerance);
+      };
+    } else {
+      src.build = [](const gfx_detail::TraceSource& t, gfx_raster::Outline& out) {
+        out.hairlineCurves = t.hairline;
+        out.curvesKept = false;
+        buildOutline(reinterpret_cast<const gdiplus::PointF*>(t.points), t.kinds, t.count, t.world, out, t.tolerance);
+      };
+    }
   } else {
     job.outline.hairlineCurves = job.kind == RasterJob::Kind::Hairline;
+    job.outline.curvesKept = job.kind == RasterJob::Kind::Stroke;
     buildOutline(req, job.outline, job.kind == RasterJob::Kind::Stroke ? kStrokeCurveTolerance : kCurveTolerance);
     if (!job.outline.bounds(l, t, r, b)) return true;
     if (!(std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9)) return false;

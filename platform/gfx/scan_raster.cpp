@@ -171,6 +171,22 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
     m_smooth.back() = 0;
     return;
   }
+  if (curvesKept) {
+    // The end alone; a curve that comes back to its start still keeps it
+    // (as a point of its own), so that the loop is stroked.
+    if (e.x == s.x && e.y == s.y) {
+      if (c1.x == s.x && c1.y == s.y && c2.x == s.x && c2.y == s.y) return;
+      m_pts.push_back(e);
+      m_smooth.push_back(0);
+      ++m_subs.back().end;
+    } else {
+      lineTo(e, true);
+      finish();
+      m_smooth.back() = 0;
+    }
+    m_curves.push_back(Curve{start, static_cast<std::uint32_t>(m_pts.size() - 1), c1, c2});
+    return;
+  }
   FlattenCubic(Bez{s.x, s.y, c1.x, c1.y, c2.x, c2.y, e.x, e.y}, tolerance, [this](Pt p) { lineTo(p, true); });
   finish();
   m_smooth.back() = 0;  // the curve's end is a corner
@@ -215,18 +231,59 @@ bool Outline::bounds(double& l, double& t, double& r, double& b) const {
     t = std::min(t, p.y);
     b = std::max(b, p.y);
   }
+  if (curvesKept) {
+    // Curves lie within their control points.
+    for (const Curve& c : m_curves)
+      for (const Pt& p : {c.c1, c.c2}) {
+        l = std::min(l, p.x);
+        r = std::max(r, p.x);
+        t = std::min(t, p.y);
+        b = std::max(b, p.y);
+      }
+  }
   return true;
 }
 
 // ---- edges
 
-void EdgeList::clear() {
-  m_count = 0;
-  m_top = m_left = kNone;
-  m_bottom = m_right = -kNone;
+void EdgeList::clear() { m_count = 0; }
+
+void EdgeList::grow() {
+  m_edges.resize(std::max<std::size_t>(256, 2 * m_edges.size()));
+  m_room = m_edges.size();
 }
 
-void EdgeList::grow() { m_edges.resize(std::max<std::size_t>(256, 2 * m_edges.size())); }
+// The least and greatest ends, compared as std::min and std::max compare
+// them (so that an end that is not a number is passed over the same way).
+EdgeList::Bounds EdgeList::bounds() const {
+  if (empty()) return Bounds{};
+  const Edge* e = m_edges.data();
+  const Edge* end = e + m_count;
+  Bounds r;
+#if defined(__SSE2__)
+  __m128d lo = _mm_set1_pd(kNone), hi = _mm_set1_pd(-kNone);
+  for (; e < end; ++e) {
+    const __m128d a = _mm_loadu_pd(&e->x0), b = _mm_loadu_pd(&e->x1);
+    // min(a, b) is (b < a ? b : a), max(a, b) is (a < b ? b : a); the
+    // running bound is the second argument of each.
+    lo = _mm_min_pd(_mm_min_pd(b, a), lo);
+    hi = _mm_max_pd(_mm_max_pd(b, a), hi);
+  }
+  r.left = _mm_cvtsd_f64(lo);
+  r.top = _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo));
+  r.right = _mm_cvtsd_f64(hi);
+  r.bottom = _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi));
+#else
+  r = Bounds{kNone, kNone, -kNone, -kNone};
+  for (; e < end; ++e) {
+    r.left = std::min(r.left, std::min(e->x0, e->x1));
+    r.right = std::max(r.right, std::max(e->x0, e->x1));
+    r.top = std::min(r.top, std::min(e->y0, e->y1));
+    r.bottom = std::max(r.bottom, std::max(e->y0, e->y1));
+  }
+#endif
+  return r;
+}
 
 namespace {
 
@@ -430,19 +487,22 @@ void areaArc(Contour& k, Pt c, double r, Pt a, Pt e, double sweep, double invSte
 void roundJoinArc(Contour& k, Pt c, double r, Pt a, Pt b, double areaStep = 0.0) {
   if (areaStep > 0) {
     // The sweep is the difference of the two directions' angles
-    // (anticlockwise from east as seen, in [0, 2 pi)), each worked out on
-    // its own: two short chains side by side.
+    // (anticlockwise from east as seen, in [0, 2 pi)): the one angle
+    // between them, in (-pi, pi], from their cross and dot products, and
+    // a whole turn added where the angles lie on either side of east. An
+    // angle lies in [0, pi] where the direction points up as seen or due
+    // east or west (its sine, -u.y, not below 0), else in (pi, 2 pi).
     if (!std::isfinite(a.x + a.y + b.x + b.y)) return;
     const double invStep = 1.0 / areaStep;
-    const auto angleOf = [](Pt u) {
-      const double t = turnAngle(-u.y, u.x);
-      return t < 0 ? t + 2.0 * M_PI : t;
-    };
-    const double ta = angleOf(a), tb = angleOf(b);
-    if (ta == tb) return;
+    const double d = turnAngle(cross(a, b), dot(a, b));  // angle(a) - angle(b), within a turn
+    if (d == 0) return;
+    const bool aUp = !(-a.y < 0), bUp = !(-b.y < 0);
+    // Whether b's angle is the smaller, and the sweep.
+    const bool bSmaller = aUp == bUp ? d > 0 : bUp;
+    const double sweep = bSmaller ? (d > 0 ? d : d + 2.0 * M_PI) : (d < 0 ? -d : 2.0 * M_PI - d);
     const double ab = 2.0 * dot(a, b);
-    const Pt endDir = tb < ta ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
-    areaArc(k, c, r, a, endDir, std::fabs(ta - tb), invStep);
+    const Pt endDir = bSmaller ? b : Pt{ab * a.x - b.x, ab * a.y - b.y};
+    areaArc(k, c, r, a, endDir, sweep, invStep);
     return;
   }
   const double pa = pseudoAngle(a), pb = pseudoAngle(b);
@@ -1473,9 +1533,16 @@ class SweptRows {
   // in set; its coverage stays to column x + width.
   void add(int x, int width, int n, const std::uint8_t* cov, const std::uint64_t* set) {
     int from = -1, last = -1;  // the stretch being taken, to its last cell holding a sum
+    // Cells holding sums come in runs (a row's few crossings, each over a
+    // cell or three): taken a run at a time, a gap can open only before a
+    // run's first cell. (A run over a word's end is taken as two, with no
+    // gap between them.)
     for (int w = 0; w * 64 < n; ++w) {
-      for (std::uint64_t b = set[w]; b != 0; b &= b - 1) {
+      for (std::uint64_t b = set[w]; b != 0;) {
+        // Adding the lowest bit carries through the run and leaves it clear.
+        const std::uint64_t t = b + (b & (0 - b));
         const int i = w * 64 + __builtin_ctzll(b);
+        const int end = w * 64 + (t != 0 ? __builtin_ctzll(t) : 64);
         if (from < 0) {
           from = i;
         } else if (i - last > kGap) {
@@ -1483,7 +1550,8 @@ class SweptRows {
           solid(x + last + 1, i - last - 1, cov[last]);
           from = i;
         }
-        last = i;
+        last = end - 1;
+        b &= t;
       }
     }
     if (from < 0) return;
@@ -1549,6 +1617,10 @@ inline double pick(bool c, double yes, double no) {
 // most of their stretches within one or two cells: those take a route
 // without branches or divisions of their own, so that the walk of one edge
 // overlaps the next.
+// With kTrack, each row keeps the cells its walk touched, so that the sweep
+// sums only those; without it (narrow buffers, where a sweep of the whole
+// row costs less than keeping them piece by piece) rmin and rmax are unused.
+template <bool kTrack>
 struct CellSink {
   float* acc;
   int* rmin;
@@ -1564,7 +1636,7 @@ struct CellSink {
     const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
     const int i0 = static_cast<int>(lo);  // lo >= 0
     const double side = i0 + 1;  // the right side of the first cell
-    mn = i0 < mn ? i0 : mn;
+    if constexpr (kTrack) mn = i0 < mn ? i0 : mn;
     if (hi <= side + 1.0) {
       // One or two cells: the part left of the side (all of it when the
       // stretch stays in its cell) and the part right of it, each laid on
@@ -1579,7 +1651,7 @@ struct CellSink {
       line[i0] += static_cast<float>(dl - dl * ml);
       line[i0 + 1] += static_cast<float>(dl * ml + (dr - dr * mr));
       line[i0 + 2] += static_cast<float>(dr * mr);
-      mx = i0 + 2 > mx ? i0 + 2 : mx;
+      if constexpr (kTrack) mx = i0 + 2 > mx ? i0 + 2 : mx;
       return;
     }
     // Three cells or more: a triangle in the first and the last, a
@@ -1597,13 +1669,22 @@ struct CellSink {
     const double a2 = a1 + (i1 - i0 - 3) * ds;
     line[i1 - 1] += static_cast<float>(d - a2 - am);
     line[i1] += static_cast<float>(am);
-    mx = i1 > mx ? i1 : mx;
+    if constexpr (kTrack) mx = i1 > mx ? i1 : mx;
   }
 
   [[gnu::always_inline]] void edge(double x0, double y0, double x1, double y1) const {
     const double dy = y1 - y0;
     const double ylo = minOf(y0, y1), yhi = maxOf(y0, y1);
     if (yhi <= T || ylo >= B || dy == 0) return;
+    within(x0, y0, x1, dy, ylo, yhi);
+  }
+  // An edge that is not horizontal and lies within the buffer's rows (as
+  // every edge of a list does whose bounds lie within them: the list keeps
+  // no horizontal edges).
+  [[gnu::always_inline]] void edgeWithin(double x0, double y0, double x1, double y1) const {
+    within(x0, y0, x1, y1 - y0, minOf(y0, y1), maxOf(y0, y1));
+  }
+  [[gnu::always_inline]] void within(double x0, double y0, double x1, double dy, double ylo, double yhi) const {
     const int ya = ifloor(ylo);
     if (yhi <= ya + 1) {
       // Within one row (which lies in the buffer): the edge from end to end.
@@ -1620,8 +1701,10 @@ struct CellSink {
         const double ml = 0.5 * (lo + hi) - i0;
         line[i0] += static_cast<float>(dy - dy * ml);
         line[i0 + 1] += static_cast<float>(dy * ml);
-        rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
-        rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
+        if constexpr (kTrack) {
+          rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
+          rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
+        }
         return;
       }
       piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dy, dy / std::fabs(x1 - x0));
@@ -1726,14 +1809,18 @@ struct CellSink {
       la[0] += _mm_cvtss_f32(c0);
       la[1] += _mm_cvtss_f32(c1);
       la[2] += _mm_cvtss_f32(c2);
-      rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
-      rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      if constexpr (kTrack) {
+        rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
+        rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
+      }
       float* lb = acc + rb * bw + ib;
       lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
       lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
       lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
-      rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
-      rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      if constexpr (kTrack) {
+        rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
+        rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      }
       xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
       sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
     };
@@ -1747,17 +1834,27 @@ struct CellSink {
   }
 };
 
+// Buffers at most this many cells wide have their rows swept whole.
+constexpr int kWholeRowWidth = 64;
+
 // Every edge of the list walked into the cells (columns fL to fR of the
 // device, rows as the sink holds them).
-[[gnu::always_inline]] inline void walkEdges(const EdgeList& list, const CellSink& cells, double fL, double fR) {
+template <bool kTrack>
+[[gnu::always_inline]] inline void walkEdges(const EdgeList& list, const EdgeList::Bounds& box,
+                                             const CellSink<kTrack>& cells, double fL, double fR) {
   const int T = cells.T, B = cells.B;
   auto cellEdge = [&cells](double x0, double y0, double x1, double y1) __attribute__((noinline)) {
     cells.edge(x0, y0, x1, y1);
   };
-  if (list.left() >= fL && list.right() <= fR) {
+  if (box.left >= fL && box.right <= fR) {
     // Every edge within the buffer's columns (the shape is not cut by
-    // the clip's sides): the walk laid inline, with no sides to cut at.
-    for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
+    // the clip's sides): the walk laid inline, with no sides to cut at;
+    // and where no edge reaches out of its rows, none to pass over.
+    if (box.top >= T && box.bottom < B) {
+      for (const Edge& e : list.edges()) cells.edgeWithin(e.x0, e.y0, e.x1, e.y1);
+    } else {
+      for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
+    }
   } else {
     for (const Edge& e : list.edges()) {
       double x0 = e.x0, y0 = e.y0, x1 = e.x1, y1 = e.y1;
@@ -1799,11 +1896,12 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   // Columns of the buffer: the clip's, narrowed to the edges (the same for
   // every band of rows, so bands agree with the whole).
   const double inf = 1e9;
-  if (!(list.left() > -inf && list.right() < inf && list.top() > -inf && list.bottom() < inf)) return;
-  const int L = std::max(clipIn.left, ifloor(list.left()));
-  const int R = std::min(clipIn.right, iceil(list.right()) + 1);
-  const int T = std::max(clipIn.top, ifloor(list.top()));
-  const int B = std::min(clipIn.bottom, iceil(list.bottom()) + 1);
+  const EdgeList::Bounds box = list.bounds();
+  if (!(box.left > -inf && box.right < inf && box.top > -inf && box.bottom < inf)) return;
+  const int L = std::max(clipIn.left, ifloor(box.left));
+  const int R = std::min(clipIn.right, iceil(box.right) + 1);
+  const int T = std::max(clipIn.top, ifloor(box.top));
+  const int B = std::min(clipIn.bottom, iceil(box.bottom) + 1);
   if (R <= L || B <= T) return;
   const int W = R - L;
   const int bw = W + 3;
@@ -1814,14 +1912,20 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   float* acc = sc.acc.data();
   int* rmin = sc.rowMin.data();
   int* rmax = sc.rowMax.data();
-  for (int i = 0; i < H; ++i) {
-    rmin[i] = INT32_MAX;
-    rmax[i] = INT32_MIN;
-  }
   const double fL = L, fR = R;
+  // A narrow buffer's rows are swept whole (from its first cell to its
+  // last, the three beyond it emptied): the same sums, without keeping the
+  // cells each piece touches.
+  const bool wholeRows = antialias && W <= kWholeRowWidth;
+  for (int i = 0; i < H; ++i) {
+    rmin[i] = wholeRows ? 0 : INT32_MAX;
+    rmax[i] = wholeRows ? W + 2 : INT32_MIN;
+  }
 
-  if (antialias) {
-    walkEdges(list, CellSink{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
+  if (wholeRows) {
+    walkEdges(list, box, CellSink<false>{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
+  } else if (antialias) {
+    walkEdges(list, box, CellSink<true>{acc, rmin, rmax, T, B, bw, fL, static_cast<double>(W)}, fL, fR);
   } else {
     // Winding number at pixel centres, the ends on a grid of 1/64 pixel
     // as the toolkit's plain filler puts them (which decides the pixels
@@ -1898,11 +2002,12 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out = CellRows{};
   if (list.empty() || clip.empty()) return;
   const double inf = 1e9;
-  if (!(list.left() > -inf && list.right() < inf && list.top() > -inf && list.bottom() < inf)) return;
-  const int L = std::max(clip.left, ifloor(list.left()));
-  const int R = std::min(clip.right, iceil(list.right()) + 1);
-  const int T = std::max(clip.top, ifloor(list.top()));
-  const int B = std::min(clip.bottom, iceil(list.bottom()) + 1);
+  const EdgeList::Bounds box = list.bounds();
+  if (!(box.left > -inf && box.right < inf && box.top > -inf && box.bottom < inf)) return;
+  const int L = std::max(clip.left, ifloor(box.left));
+  const int R = std::min(clip.right, iceil(box.right) + 1);
+  const int T = std::max(clip.top, ifloor(box.top));
+  const int B = std::min(clip.bottom, iceil(box.bottom) + 1);
   if (R <= L || B <= T) return;
   out.left = L;
   out.top = T;
@@ -1910,10 +2015,15 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out.height = B - T;
   out.stride = out.width + 3;
   out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0.0f);
-  out.rowMin.assign(static_cast<std::size_t>(out.height), INT32_MAX);
-  out.rowMax.assign(static_cast<std::size_t>(out.height), INT32_MIN);
-  walkEdges(list, CellSink{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
-            L, R);
+  const bool wholeRows = out.width <= kWholeRowWidth;
+  out.rowMin.assign(static_cast<std::size_t>(out.height), wholeRows ? 0 : INT32_MAX);
+  out.rowMax.assign(static_cast<std::size_t>(out.height), wholeRows ? out.stride - 1 : INT32_MIN);
+  if (wholeRows)
+    walkEdges(list, box, CellSink<false>{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
+              L, R);
+  else
+    walkEdges(list, box, CellSink<true>{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},
+              L, R);
 }
 
 // ---- hairlines

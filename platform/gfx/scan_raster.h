@@ -51,7 +51,8 @@ class Outline {
   };
   const std::vector<Curve>& curves() const { return m_curves; }
   bool empty() const { return m_pts.empty(); }
-  // Bounds of the points; false when there are none.
+  // Bounds of the points (and of the kept curves' control points); false
+  // when there are none.
   bool bounds(double& l, double& t, double& r, double& b) const;
   // Points closer than this (pixels) to the last kept point of their
   // subpath are dropped, the last point of a subpath excepted.
@@ -59,6 +60,10 @@ class Outline {
   // Curves are split as one-pixel lines trace them (the tolerance of
   // cubicTo is then not used).
   bool hairlineCurves = false;
+  // Curves are kept as curves: only their ends are added as points (for
+  // outlines that are stroked, whose sides are offset from the curves
+  // themselves and never read the points between a curve's ends).
+  bool curvesKept = false;
 
  private:
   void hairlineCubic(Pt p0, Pt p1, Pt p2, Pt p3, int level);
@@ -110,32 +115,32 @@ class EdgeList {
     std::size_t size() const { return static_cast<std::size_t>(last - first); }
   };
   void clear();
-  // Horizontal edges leave no coverage and are not kept. The bounds grow
-  // with every edge kept, so that they never take a pass of their own.
-  // (The table grows out of line: with the growth inline, every call
-  // saved and restored registers it never uses.)
+  // Horizontal edges leave no coverage and are not kept. (The table grows
+  // out of line: with the growth inline, every call saved and restored
+  // registers it never uses.)
   void add(Pt a, Pt b) {
     if (a.y == b.y) return;
-    if (m_count == m_edges.size()) grow();
+    if (m_count == m_room) grow();
     m_edges[m_count++] = Edge{a.x, a.y, b.x, b.y};
-    m_left = std::min(m_left, std::min(a.x, b.x));
-    m_right = std::max(m_right, std::max(a.x, b.x));
-    m_top = std::min(m_top, std::min(a.y, b.y));
-    m_bottom = std::max(m_bottom, std::max(a.y, b.y));
   }
   Range edges() const { return Range{m_edges.data(), m_edges.data() + m_count}; }
   bool empty() const { return m_count == 0; }
-  // Bounds of the edges (0 when there are none).
-  double top() const { return empty() ? 0.0 : m_top; }
-  double bottom() const { return empty() ? 0.0 : m_bottom; }
-  double left() const { return empty() ? 0.0 : m_left; }
-  double right() const { return empty() ? 0.0 : m_right; }
+  // Bounds of the edges (all 0 when there are none), found in one pass
+  // over them: cheaper than keeping them up to date with every edge.
+  struct Bounds {
+    double left = 0, top = 0, right = 0, bottom = 0;
+  };
+  Bounds bounds() const;
+  double top() const { return bounds().top; }
+  double bottom() const { return bounds().bottom; }
+  double left() const { return bounds().left; }
+  double right() const { return bounds().right; }
 
  private:
   [[gnu::noinline]] void grow();
   std::vector<Edge> m_edges;  // the first m_count are kept edges
   std::size_t m_count = 0;
-  double m_top = kNone, m_bottom = -kNone, m_left = kNone, m_right = -kNone;
+  std::size_t m_room = 0;  // m_edges.size()
   static constexpr double kNone = 1e300;
 };
 

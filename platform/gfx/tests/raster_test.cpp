@@ -755,6 +755,231 @@ TEST(Raster, PenSidesSplitNoFinerThanAFewHundredthsOfAPixel) {
   }
 }
 
+// A stroke offsets the curves themselves: an outline that keeps its curves
+// unflattened gives the very edges of one whose curves were flattened, on
+// open and closed paths, tiny and far-off curves, a curve that comes back to
+// its start and one whose end lies within the dropped step of its start;
+// and its bounds take in the curves' control points. (Within a quarter
+// pixel a loop is left out: the flattened one ends at its last point kept,
+// short of its end.)
+TEST(Raster, StrokesOfOutlinesKeepingTheirCurvesLayTheEdgesOfFlattenedOnes) {
+  struct Case {
+    const char* name;
+    double ox, oy, scale;
+    bool closed;
+  } cases[] = {{"page", 40.3, 30.7, 1.0, true},
+               {"open", 40.3, 30.7, 1.0, false},
+               {"tiny", 12.125, 9.5, 0.02, true},
+               {"far", 4.0e6 + 0.37, -3.0e6 + 0.61, 3.0, true},
+               {"cells", 40.0, 30.0, 1.0, true}};
+  for (const Case& c : cases) {
+    auto build = [&c](gfx_raster::Outline& o) {
+      o.minStep = 0.25;
+      auto at = [&c](double x, double y) { return gfx_raster::Pt{c.ox + c.scale * x, c.oy + c.scale * y}; };
+      for (int k = 0; k <= 18; ++k) {
+        const double a = 2 * M_PI * k / 18, r = (k % 2 ? 9.0 : 21.0);
+        const gfx_raster::Pt p = at(r * std::cos(a), r * std::sin(a));
+        if (k == 0) o.moveTo(p);
+        else if (k % 3 == 0) o.cubicTo({p.x + 6 * c.scale, p.y - 4 * c.scale}, {p.x - 5 * c.scale, p.y + 7 * c.scale}, p, 0.25);
+        else o.lineTo(p);
+        if (k == 7 && c.scale >= 1) {
+          // A loop back to where it stands, and a curve ending 0.1 px on.
+          o.cubicTo(at(r * std::cos(a) + 8, r * std::sin(a) - 3), at(r * std::cos(a) + 8, r * std::sin(a) + 3), p, 0.25);
+          o.cubicTo({p.x + 2, p.y + 1}, {p.x - 2, p.y + 1}, {p.x + 0.1, p.y}, 0.25);
+        }
+      }
+      if (c.closed) o.close();
+      o.finish();
+    };
+    gfx_raster::Outline flat, kept;
+    kept.curvesKept = true;
+    build(flat);
+    build(kept);
+    if (c.scale >= 1) {
+      EXPECT_LT(kept.points().size() * 2, flat.points().size()) << c.name;
+    }
+    for (double width : {1.3, 2.5, 9.0}) {
+      gfx_raster::StrokeStyle st;
+      st.width = width;
+      st.join = gfx_raster::Join::Round;
+      st.nearEnough = 0.08;
+      st.joinArcSag = 0.08;
+      gfx_raster::EdgeList a, b;
+      gfx_raster::AppendStrokeEdges(flat, st, a);
+      gfx_raster::AppendStrokeEdges(kept, st, b);
+      ASSERT_EQ(a.edges().size(), b.edges().size()) << c.name << " " << width;
+      ASSERT_GT(a.edges().size(), 100u);
+      for (std::size_t i = 0; i < a.edges().size(); ++i) {
+        const gfx_raster::Edge &e = a.edges().first[i], &f = b.edges().first[i];
+        ASSERT_TRUE(e.x0 == f.x0 && e.y0 == f.y0 && e.x1 == f.x1 && e.y1 == f.y1) << c.name << " " << width << " edge " << i;
+      }
+    }
+    // The flattened curves lie within the kept outline's bounds.
+    double l0, t0, r0, b0, l1, t1, r1, b1;
+    ASSERT_TRUE(flat.bounds(l0, t0, r0, b0));
+    ASSERT_TRUE(kept.bounds(l1, t1, r1, b1));
+    EXPECT_TRUE(l1 <= l0 && t1 <= t0 && r1 >= r0 && b1 >= b0) << c.name;
+  }
+}
+
+// The bounds of an edge list, found in one pass, are those of comparing
+// every end in turn as std::min and std::max do, an end that is not a
+// number included.
+TEST(Raster, EdgeBoundsAreTheLeastAndGreatestEnds) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> u(-50.0, 50.0);
+  const double nan = std::nan("");
+  for (int round = 0; round < 4; ++round) {
+    gfx_raster::EdgeList list;
+    EXPECT_EQ(list.bounds().left, 0.0);
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (int i = 0; i < 300; ++i) {
+      gfx_raster::Pt p{u(rng), u(rng)}, q{u(rng), u(rng)};
+      if (round == 1 && i == 17) p.x = nan;
+      if (round == 2 && i == 0) q.y = nan;
+      if (round == 3 && i % 50 == 0) q = gfx_raster::Pt{-0.0, p.y};  // a horizontal edge is left out
+      if (round == 3 && i % 50 == 0) p.y = q.y;
+      list.add(p, q);
+      if (p.y == q.y) continue;
+      l = std::min(l, std::min(p.x, q.x));
+      r = std::max(r, std::max(p.x, q.x));
+      t = std::min(t, std::min(p.y, q.y));
+      b = std::max(b, std::max(p.y, q.y));
+    }
+    const gfx_raster::EdgeList::Bounds box = list.bounds();
+    auto same = [](double x, double y) { return (std::isnan(x) && std::isnan(y)) || (x == y && std::signbit(x) == std::signbit(y)); };
+    EXPECT_TRUE(same(box.left, l)) << round;
+    EXPECT_TRUE(same(box.top, t)) << round;
+    EXPECT_TRUE(same(box.right, r)) << round;
+    EXPECT_TRUE(same(box.bottom, b)) << round;
+    list.clear();
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.bounds().right, 0.0);
+  }
+}
+
+// A narrow shape's rows are swept whole, a wide one's only over the cells
+// its edges touched: the same coverage bytes either way. Each shape is
+// traced alone (narrow) and beside a small square far to its right, which
+// widens the buffer without changing the shape's own cells; on a star, a
+// square on the cell borders, a sliver far thinner than a pixel, a shape
+// cut by the clip's side and one a million pixels out.
+TEST(Raster, NarrowAndWideBuffersLayTheSameCoverage) {
+  using gfx_raster::Pt;
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Pt>> polys;
+    gfx_raster::Clip clip;
+  };
+  std::vector<Pt> star;
+  for (int j = 0; j < 50; ++j) {
+    const double a = 2 * M_PI * j / 50, r = j % 2 ? 7.8 : 13.0;
+    star.push_back(Pt{30.37 + r * std::cos(a), 20.61 + r * std::sin(a)});
+  }
+  std::vector<Pt> farStar;
+  for (const Pt& p : star) farStar.push_back(Pt{p.x + 1.0e6, p.y + 2.0e5});
+  const Case cases[] = {
+      {"star", {star}, {0, 0, 400, 100}},
+      {"borders", {{{5, 3}, {21, 3}, {21, 19}, {5, 19}}}, {0, 0, 400, 100}},
+      {"sliver", {{{10.2, 4.1}, {40.7, 30.9}, {10.21, 4.1}}}, {0, 0, 400, 100}},
+      {"cut", {star}, {25, 0, 400, 100}},
+      {"far", {farStar}, {1000000, 200000, 1000400, 200100}},
+  };
+  for (const Case& c : cases) {
+    // The stroke of the shape's outline and the shape itself.
+    gfx_raster::Outline outline;
+    for (const auto& poly : c.polys) {
+      outline.moveTo(poly[0]);
+      for (std::size_t i = 1; i < poly.size(); ++i) outline.lineTo(poly[i]);
+      outline.close();
+    }
+    outline.finish();
+    for (int stroke = 0; stroke < 2; ++stroke) {
+      gfx_raster::EdgeList narrow;
+      if (stroke) {
+        gfx_raster::StrokeStyle st;
+        st.width = 1.3;
+        st.join = gfx_raster::Join::Round;
+        st.nearEnough = 0.08;
+        st.joinArcSag = 0.08;
+        gfx_raster::AppendStrokeEdges(outline, st, narrow);
+      } else {
+        gfx_raster::AppendFillEdges(outline, narrow);
+      }
+      gfx_raster::EdgeList wide = narrow;
+      const double x = c.clip.left + 300.5, y = narrow.top() + 1.25;
+      addRect(wide, x, y, x + 2, y + 2);
+      ASSERT_LE(narrow.right() - narrow.left(), 60.0) << c.name;
+      for (bool evenOdd : {false, true}) {
+        CoverageMask a, b;
+        gfx_raster::CoverEdges(narrow, true, evenOdd, c.clip, a);
+        gfx_raster::CoverEdges(wide, true, evenOdd, c.clip, b);
+        ASSERT_FALSE(a.empty()) << c.name;
+        int covered = 0;
+        for (int py = c.clip.top; py < c.clip.bottom; ++py)
+          for (int px = c.clip.left; px < c.clip.left + 100; ++px) {
+            ASSERT_EQ(coverageAt(a, px, py), coverageAt(b, px, py)) << c.name << " stroke " << stroke << " at " << px << "," << py;
+            covered += coverageAt(a, px, py) > 0;
+          }
+        EXPECT_GT(covered, 0) << c.name;
+        EXPECT_EQ(coverageAt(b, c.clip.left + 301, static_cast<int>(y) + 1), 255) << c.name;
+      }
+    }
+  }
+}
+
+// Rows whose cells holding sums run over the end of a 64-cell word, with
+// gaps of empty cells just under, at and over the length a row keeps as one
+// coverage, keep the area of every pixel.
+TEST(Raster, CoverageOfRunsOverWordEndsAndGapsOfEveryLengthIsTheArea) {
+  struct Bar {
+    double l, r;
+  };
+  std::vector<std::pair<int, Bar>> bars;
+  for (int row = 0; row < 12; ++row) {
+    const double start = 60.3 + row * 0.5;  // slanted ends across cells 60..66
+    bars.push_back({row, {start, start + 2.4}});
+    const double gap = 5 + row;  // empty cells between the two bars
+    bars.push_back({row, {start + 3.4 + gap, start + 3.4 + gap + 1.7}});
+    bars.push_back({row, {126.6 - row * 0.3, 130.2}});  // over the second word's end
+  }
+  gfx_raster::EdgeList e;
+  for (const auto& [row, b] : bars) {
+    // Slanted left sides, so that the runs are several cells long.
+    e.add({b.l, row + 0.1}, {b.r, row + 0.1});
+    e.add({b.r, row + 0.1}, {b.r + 0.3, row + 0.95});
+    e.add({b.r + 0.3, row + 0.95}, {b.l - 1.6, row + 0.95});
+    e.add({b.l - 1.6, row + 0.95}, {b.l, row + 0.1});
+  }
+  // Each bar: a trapezoid whose sides run from (l, top) to (l - 1.6, bottom)
+  // and from (r, top) to (r + 0.3, bottom); its area over a pixel, sampled
+  // finely.
+  auto areaAt = [&](int x, int y) {
+    double area = 0;
+    constexpr int kSteps = 200;
+    for (const auto& [row, b] : bars) {
+      const double y0 = std::max<double>(y, row + 0.1), y1 = std::min<double>(y + 1, row + 0.95);
+      for (int k = 0; k < kSteps; ++k) {
+        const double yy = y0 + (y1 - y0) * (k + 0.5) / kSteps;
+        if (!(y1 > y0)) break;
+        const double f = (yy - (row + 0.1)) / 0.85;
+        area += overlap(x, x + 1, b.l - 1.6 * f, b.r + 0.3 * f) * (y1 - y0) / kSteps;
+      }
+    }
+    return area;
+  };
+  CoverageMask m;
+  gfx_raster::CoverEdges(e, true, false, gfx_raster::Clip{0, 0, 160, 12}, m);
+  int covered = 0;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 160; ++x) {
+      const int expected = std::min(255, static_cast<int>(areaAt(x, y) * 256.0));
+      EXPECT_NEAR(coverageAt(m, x, y), expected, 2) << "pixel " << x << "," << y;
+      covered += expected > 0;
+    }
+  EXPECT_GT(covered, 12 * 12);
+}
+
 // A round join sweeps from the first side's offset clockwise as seen by
 // the difference of the two directions' angles, cut at every quarter turn
 // into cubics (the toolkit's rule); the sweep is worked out without angles.
