@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -44,6 +46,7 @@
 #include "text/text_line.h"
 #include "tools/tool.h"
 #include "view/file_commands.h"
+#include "formats/widgets/format_dialogs.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -123,6 +126,14 @@ CRect BoxOf(const Stroke& s) {
   return r;
 }
 
+// What the test keeps of an element to find it again in the file.
+struct Kept {
+  bool path;
+  COLORREF brush, pen;
+  CRect box;
+  bool operator==(const Kept&) const = default;
+};
+
 struct ShopWindow : EditingWindow {
   ShopWindow() : EditingWindow("shop_sign_road") {}
   ~ShopWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
@@ -183,18 +194,35 @@ struct ShopWindow : EditingWindow {
       if (e->GetTextLine() && e->GetTextLine()->GetString() == typed) found = e->GetTextLine();
     return found;
   }
-  void SelectAll() {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Drag(QPoint(3, 3), QPoint(view->width() - 3, view->height() - 3));
+  // How many pixels of the view inside a device box show the colour.
+  int Shown(COLORREF c, CRect box) {
+    const QImage image = Picture();
+    const QRgb want = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
+    int n = 0;
+    for (int y = std::max<int>(0, box.top); y < std::min<int>(image.height(), box.bottom); ++y)
+      for (int x = std::max<int>(0, box.left); x < std::min<int>(image.width(), box.right); ++x)
+        n += (image.pixel(x, y) & 0xFFFFFF) == want ? 1 : 0;
+    return n;
   }
-  void Dump(const char* step) {
-    std::printf("--- %s\n", step);
-    for (SElem* e : Live()) {
-      const CRect b = Box(e);
-      std::printf("  %s sel %d brush %06lx pen %06lx box %ld %ld %ld %ld\n", e->IsPath() ? "path" : "elem", e->IsSelected(),
-                  (unsigned long)e->GetBrushColor(), (unsigned long)e->GetPenColor(), (long)b.left, (long)b.top, (long)b.right, (long)b.bottom);
-    }
-    Picture().save(QString::fromStdString((box.dir / (std::string(step) + ".png")).string()));
+  // How many pixels inside a device box are not the page's white.
+  int Ink(CRect box) {
+    const QImage image = Picture();
+    int n = 0;
+    for (int y = std::max<int>(0, box.top); y < std::min<int>(image.height(), box.bottom); ++y)
+      for (int x = std::max<int>(0, box.left); x < std::min<int>(image.width(), box.right); ++x)
+        n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return n;
+  }
+  COLORREF ShownAt(QPoint p) {
+    const QRgb c = Picture().pixel(p);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+  }
+  // The device box of an element.
+  CRect DeviceBox(SElem* e) {
+    const CRect b = Box(e);
+    CRect d = view->View().DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    return d;
   }
   std::vector<SElem*> Selected() const {
     std::vector<SElem*> out;
@@ -210,83 +238,138 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   ShopWindow w;
   ScopedMessageRecorder messages;
   UseDejaVuSansLettering(1.0);
-  std::printf("view %d x %d, page %d x %d\n", w.view->width(), w.view->height(), w.doc->m_pageWidth,
-              w.doc->m_pageHeight);
+  constexpr COLORREF kRed = RGB(255, 0, 0), kNavy = RGB(0, 0, 128), kGreen = RGB(0, 128, 0), kBlack = 0;
+  constexpr int kRedSwatch = 1, kGreenSwatch = 8, kNavySwatch = 9, kBlackSwatch = 11;
 
-  // 1. The plate: a rectangle dragged with the rectangle tool.
+  // 1. The plate: a rectangle dragged with the rectangle tool, filled red
+  // from the palette (a click on a swatch, applied a moment later).
   auto before = w.Bytes();
   int steps = w.doc->m_undoStep;
   EPath* plate = w.DrawRectangle(QPoint(60, 60), QPoint(560, 300));
   ASSERT_NE(plate, nullptr);
   ASSERT_EQ(w.Live().size(), 1u);
-  std::printf("plate %ld %ld %ld %ld\n", (long)w.Box(plate).left, (long)w.Box(plate).top,
-              (long)w.Box(plate).right, (long)w.Box(plate).bottom);
+  EXPECT_NEAR(w.DeviceBox(plate).left, 60, 1);
+  EXPECT_NEAR(w.DeviceBox(plate).bottom, 300, 1);
   w.OneStep(before, steps, "rectangle");
-
-  // The plate filled from the palette: a click on a swatch, applied a
-  // moment later.
+  // Undo and Redo put copies of the elements back: they are found again.
+  plate = static_cast<EPath*>(w.Live().front());
   CDlgColorSetting* palette = OpenPaletteWindow();
   ASSERT_NE(palette, nullptr);
-  for (size_t i = 0; i < palette->Entries().size(); ++i) std::printf("swatch %zu %06lx shown %d\n", i, (unsigned long)palette->Entries()[i].color, palette->SlotShown(int(i)));
+  ASSERT_EQ(palette->Entries().at(kRedSwatch).color, kRed);
+  ASSERT_EQ(palette->Entries().at(kGreenSwatch).color, kGreen);
+  ASSERT_EQ(palette->Entries().at(kNavySwatch).color, kNavy);
+  ASSERT_EQ(palette->Entries().at(kBlackSwatch).color, kBlack);
   before = w.Bytes();
   steps = w.doc->m_undoStep;
   ASSERT_TRUE(plate->IsSelected());
-  w.PaletteClick(palette, 1, Qt::LeftButton);
-  std::printf("plate brush %06lx style %d\n", (unsigned long)plate->GetBrushColor(), plate->GetBrushStyle());
-  std::printf("pixel in plate %06x\n", w.Picture().pixel(QPoint(80, 80)) & 0xFFFFFF);
+  w.PaletteClick(palette, kRedSwatch, Qt::LeftButton);
+  EXPECT_EQ(plate->GetBrushColor(), kRed);
+  EXPECT_EQ(w.ShownAt(QPoint(80, 80)), kRed);
   w.OneStep(before, steps, "plate colour");
+  plate = static_cast<EPath*>(w.Live().front());
+  const CRect plateBox = w.Box(plate);
 
-  // 2. An ellipse dragged with the ellipse tool.
+  // 2. An ellipse dragged with the ellipse tool, over the plate.
   before = w.Bytes();
   steps = w.doc->m_undoStep;
   w.Choose(kEllipseTool);
   w.Drag(QPoint(100, 170), QPoint(520, 280));
   ASSERT_EQ(w.Live().size(), 2u);
   SElem* ellipse = w.Live().back();
-  std::printf("ellipse path %d circle %d\n", ellipse->IsPath(), ellipse->IsCircle());
+  EXPECT_TRUE(ellipse->IsEllipse());
+  EXPECT_EQ(w.ShownAt(QPoint(310, 250)), ellipse->GetBrushColor());
   w.OneStep(before, steps, "ellipse");
+  plate = static_cast<EPath*>(w.Live().front());
+  ellipse = w.Live().back();
 
-  // 3. The name typed with the text tool over the ellipse.
+  // 3. The name typed with the text tool over the ellipse: its letters'
+  // outlines show on the plate.
+  const int inkBefore = w.Shown(kBlack, CRect(120, 80, 520, 200));
   before = w.Bytes();
   steps = w.doc->m_undoStep;
   ETextLine* name = w.TypeText(QPoint(130, 200), "SHOP");
   ASSERT_NE(name, nullptr);
+  EXPECT_EQ(FaceNameOf(name->m_lf), "DejaVu Sans");
+  EXPECT_GT(w.Shown(kBlack, CRect(120, 80, 520, 200)), inkBefore + 200);
   w.OneStep(before, steps, "typing the name");
+  plate = static_cast<EPath*>(w.Live().front());
+  ellipse = w.Live().at(1);
+  name = w.Live().back()->GetTextLine();
+  ASSERT_NE(name, nullptr);
 
   // 4. The ellipse clicked below the letters, the name added with
-  // Shift+click, "Outils > Soudure": one outline and its holes.
+  // Shift+click (inside the ellipse's selection box), "Outils > Soudure":
+  // one outline in place of both, with the holes of the letters.
   before = w.Bytes();
   steps = w.doc->m_undoStep;
   w.Choose(kSelectionTool);
   w.Click(QPoint(310, 272));
   ASSERT_TRUE(ellipse->IsSelected());
   const CRect nameBox = w.Box(name);
+  const CRect ellipseBox = w.Box(ellipse);
   w.ShiftClick(w.Dev(CPoint(nameBox.left + 300, (nameBox.top + nameBox.bottom) / 2)));
   ASSERT_TRUE(name->IsSelected());
+  ASSERT_TRUE(ellipse->IsSelected());
   ASSERT_FALSE(plate->IsSelected());
   w.Choose(cmd::kWeld);
-  w.Dump("weld");
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2556u);
+  EXPECT_TRUE(name->m_erased && ellipse->m_erased);
+  const auto widestSelected = [&w] {
+    EPath* widest = nullptr;
+    for (SElem* e : w.Selected())
+      if (!widest || w.Box(e).Width() > w.Box(widest).Width()) widest = static_cast<EPath*>(e);
+    return widest;
+  };
+  EPath* welded = widestSelected();
+  ASSERT_NE(welded, nullptr);
+  CRect both = nameBox;
+  both.UnionRect(both, ellipseBox);
+  EXPECT_NEAR(w.Box(welded).left, both.left, 100);
+  EXPECT_NEAR(w.Box(welded).right, both.right, 100);
+  EXPECT_NEAR(w.Box(welded).bottom, both.bottom, 100);
+  EXPECT_NEAR(w.Box(welded).top, both.top, 100);
+  EXPECT_GE(w.Selected().size(), 3u) << "the outline and the holes of P and H";
+  EXPECT_EQ(w.ShownAt(QPoint(310, 250)), welded->GetBrushColor());
   w.OneStep(before, steps, "weld");
+  const CRect weldedBox = w.Box(welded);
+  welded = widestSelected();
+  plate = static_cast<EPath*>(w.Live().front());
 
-  // 5. A second text, turned into paths for cutting.
+  // 5. A second text, turned into paths with "Texte > Convertir en chemin".
   before = w.Bytes();
   steps = w.doc->m_undoStep;
   ETextLine* hours = w.TypeText(QPoint(100, 440), "OPEN");
   ASSERT_NE(hours, nullptr);
   w.OneStep(before, steps, "typing the second text");
+  hours = w.Live().back()->GetTextLine();
+  ASSERT_NE(hours, nullptr);
+  w.Click(QPoint(700, 470));
+  const CRect hoursBox = w.Box(hours);
+  const CRect hoursOnScreen = w.DeviceBox(hours);
+  const int hoursInk = w.Ink(hoursOnScreen);
+
   before = w.Bytes();
   steps = w.doc->m_undoStep;
-  const CRect hoursBox = w.Box(hours);
-  w.Choose(kSelectionTool);
   w.Click(w.Dev(CPoint(hoursBox.left + 200, (hoursBox.top + hoursBox.bottom) / 2)));
   ASSERT_TRUE(hours->IsSelected());
   w.Choose(cmd::kTextToPaths);
-  w.Dump("to paths");
+  EXPECT_TRUE(hours->m_erased);
+  EXPECT_EQ(w.Selected().size(), 6u) << "O, P, E, N and the counters of O and P";
+  for (SElem* e : w.Selected()) {
+    EXPECT_TRUE(e->IsPath());
+    EXPECT_TRUE(hoursBox.PtInRect(CPoint(w.Box(e).left, w.Box(e).top)));
+  }
   w.OneStep(before, steps, "text to paths");
+  // Unselected, the letters show as the text did.
+  w.Click(QPoint(700, 470));
+  // (The text shows a black outline, its letters' paths none.)
+  EXPECT_NEAR(w.Ink(hoursOnScreen), hoursInk, hoursInk / 10);
 
-  // 6. A contour a tenth of an inch out round the welded sign, from
-  // "Outils > Contour".
+  // 6. A contour 3 mm out round the welded sign, from "Outils > Contour".
   w.Click(QPoint(310, 272));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  welded = widestSelected();
+  ASSERT_EQ(w.Box(welded), weldedBox);
   before = w.Bytes();
   steps = w.doc->m_undoStep;
   w.Choose(cmd::kContour);
@@ -294,75 +377,109 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   ASSERT_NE(sheet, nullptr);
   CContourPanel* contour = sheet->Contour();
   ASSERT_NE(contour, nullptr);
-  contour->ThicknessEdit()->setText("0.1");
+  contour->ThicknessEdit()->setText("3");
   QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
   QApplication::processEvents();
-  w.Dump("contour");
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2486u);
+  SElem* ring = nullptr;
+  for (SElem* e : w.Live()) {
+    if (e == plate) continue;
+    if (!ring || w.Box(e).Width() > w.Box(ring).Width()) ring = e;
+  }
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(ring, welded);
+  const int grown = static_cast<int>(std::lround(3 / 25.4 * 10000));
+  EXPECT_NEAR(w.Box(ring).left, w.Box(welded).left - grown, 30);
+  EXPECT_NEAR(w.Box(ring).right, w.Box(welded).right + grown, 30);
+  // Just outside the ellipse's bottom the ring shows, not the plate.
   w.OneStep(before, steps, "contour");
+  // The contour, an outline without fill, went to the bottom of the
+  // drawing, under the plate: the plate clicked by its corner and sent to
+  // the back with Shift+End (an order change, not a step of the history).
+  EXPECT_EQ(w.Box(w.Live().front()), w.Box(ring));
+  EXPECT_FALSE(w.Live().front()->IsFilled());
+  steps = w.doc->m_undoStep;
+  w.Click(QPoint(70, 70));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  ASSERT_EQ(w.Box(w.Selected()[0]), plateBox);
+  w.Key(Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(w.Box(w.Live().front()), plateBox);
+  EXPECT_EQ(w.Box(w.Live().at(1)), w.Box(ring));
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  w.Click(QPoint(310, 272));
 
-  // 7. A drop shadow of the selection, "Chemin > Opération > Ombrage".
+  // 7. A drop shadow of the selection, "Chemin > Opération > Ombrage", with
+  // the dialog's defaults: pieces a quarter inch up and right, red outlines.
   before = w.Bytes();
   steps = w.doc->m_undoStep;
+  const std::size_t elementsBefore = w.Live().size();
   WhenModal<CShadowDlg>([](CShadowDlg* d) { d->accept(); });
   w.Choose(cmd::kShadowSelection);
-  w.Dump("shadow");
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2628u);
+  std::vector<SElem*> shadowPieces = w.Selected();
+  ASSERT_FALSE(shadowPieces.empty());
+  EXPECT_EQ(w.Live().size(), elementsBefore + shadowPieces.size());
+  for (SElem* e : shadowPieces) EXPECT_EQ(e->GetPenColor(), kRed);
   w.OneStep(before, steps, "shadow");
+  shadowPieces = w.Selected();
 
-  // 8. Colours from the palette: the welded sign navy, fill and outline
-  // (a left and a right click on the swatch), the hours green.
-  // The shadow's pieces, still selected, filled black.
-  const std::vector<SElem*> shadowPieces = w.Selected();
+  // 8. Colours from the palette. The shadow's pieces, still selected, filled
+  // black.
+  const int blackBefore = w.Shown(kBlack, CRect(0, 0, w.view->width(), w.view->height()));
   before = w.Bytes();
   steps = w.doc->m_undoStep;
-  w.PaletteClick(palette, 11, Qt::LeftButton);
-  // The pieces had no fill: the colour and the solid fill are two steps.
-  EXPECT_EQ(w.doc->m_undoLabels.back(), 2633u);
-  w.OneStep(before, steps, "black shadow", 2);
-  for (SElem* e : shadowPieces) EXPECT_EQ(e->GetBrushColor(), RGB(0, 0, 0));
-  // A click on the empty page, then on the sign.
+  w.PaletteClick(palette, kBlackSwatch, Qt::LeftButton);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2626u);
+  for (SElem* e : shadowPieces) EXPECT_EQ(e->GetBrushColor(), kBlack);
+  EXPECT_GT(w.Shown(kBlack, CRect(0, 0, w.view->width(), w.view->height())), blackBefore + 1000);
+  w.OneStep(before, steps, "black shadow");
+  // A click on the empty page, one on the sign: fill and outline navy, a
+  // left and a right click on the swatch.
   w.Click(QPoint(700, 470));
   EXPECT_TRUE(w.Selected().empty());
   w.Click(QPoint(310, 250));
-  std::vector<SElem*> sign = w.Selected();
-  ASSERT_EQ(sign.size(), 1u);
-  for (auto [slot, button] : {std::pair{9, Qt::LeftButton}, std::pair{9, Qt::RightButton}}) {
+  ASSERT_EQ(w.Selected().size(), 1u);
+  ASSERT_EQ(w.Box(w.Selected()[0]), weldedBox);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
     before = w.Bytes();
     steps = w.doc->m_undoStep;
-    w.PaletteClick(palette, slot, button);
+    w.PaletteClick(palette, kNavySwatch, button);
     w.OneStep(before, steps, "navy");
   }
-  EXPECT_EQ(sign[0]->GetBrushColor(), RGB(0, 0, 128));
-  EXPECT_EQ(sign[0]->GetPenColor(), RGB(0, 0, 128));
-  EXPECT_EQ(w.Picture().pixel(QPoint(310, 250)) & 0xFFFFFF, 0x000080u);
+  welded = widestSelected();
+  EXPECT_EQ(welded->GetBrushColor(), kNavy);
+  EXPECT_EQ(welded->GetPenColor(), kNavy);
+  EXPECT_EQ(w.ShownAt(QPoint(310, 250)), kNavy);
+  // The hours taken in a band, green.
   w.Drag(QPoint(80, 320), QPoint(470, 470));
-  std::vector<SElem*> hourPaths = w.Selected();
-  EXPECT_GE(hourPaths.size(), 4u);
-  for (auto [slot, button] : {std::pair{8, Qt::LeftButton}, std::pair{8, Qt::RightButton}}) {
+  EXPECT_EQ(w.Selected().size(), 6u);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
     before = w.Bytes();
     steps = w.doc->m_undoStep;
-    w.PaletteClick(palette, slot, button);
+    w.PaletteClick(palette, kGreenSwatch, button);
     w.OneStep(before, steps, "green");
   }
-  w.Dump("coloured");
+  for (SElem* e : w.Selected()) EXPECT_EQ(e->GetBrushColor(), kGreen);
+  EXPECT_GT(w.Shown(kGreen, hoursOnScreen), hoursInk / 2);
 
   // 9. Saved as OVN, closed and opened again: every element back, with its
-  // colours and place.
-  struct Kept {
-    bool path;
-    COLORREF brush, pen;
-    CRect box;
-    bool operator==(const Kept&) const = default;
-  };
+  // colours and place, and the view shows it as before.
   std::vector<Kept> drawn;
-  for (SElem* e : w.Live()) drawn.push_back({e->IsPath(), e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  for (SElem* e : w.Live()) drawn.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
   const auto bytes = w.Bytes();
+  const CPoint onPlate(plateBox.left + 1000, plateBox.bottom - 1000);
+  const CPoint onSign = w.view->View().DevToDoc(310, 250);
+  const CRect hoursPlace = hoursBox;
   w.SaveAndReopen("shop.ovn");
   std::vector<Kept> back;
-  for (SElem* e : w.Live()) back.push_back({e->IsPath(), e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  for (SElem* e : w.Live()) back.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
   EXPECT_TRUE(back == drawn);
-  w.Picture();
-  EXPECT_EQ(w.doc->StoreToBytes(), bytes);
-  EXPECT_EQ(w.Picture().pixel(QPoint(310, 250)) & 0xFFFFFF, 0x000080u);
+  EXPECT_EQ(w.Bytes(), bytes);
+  EXPECT_EQ(w.ShownAt(w.Dev(onPlate)), kRed);
+  EXPECT_EQ(w.ShownAt(w.Dev(onSign)), kNavy);
+  CRect hoursNow = w.view->View().DocToDevRect(hoursPlace.left, hoursPlace.top, hoursPlace.right, hoursPlace.bottom);
+  hoursNow.NormalizeRect();
+  EXPECT_GT(w.Shown(kGreen, hoursNow), w.Ink(hoursNow) / 2);
 
   // 10. Cut colour by colour to a file: "Fichier > Découpe" opens the
   // cutting panel on the drawing's colours; "Vers un fichier" ticked, each
@@ -433,10 +550,92 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   std::vector<Kept> after;
-  for (SElem* e : w.Live()) after.push_back({e->IsPath(), e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  for (SElem* e : w.Live()) after.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
   EXPECT_TRUE(after == drawn);
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+
+  // 11. Exported through "Fichier > Exporter": the file type follows the
+  // name typed in the file window.
+  const auto exportAs = [&](const fs::path& file, std::function<void()> moreDialogs) {
+    WhenModal<QFileDialog>([file, moreDialogs](QFileDialog* fd) {
+      if (moreDialogs) moreDialogs();
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(file.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.Choose(filecmd::kExport);
+    w.Focus();
+  };
+  const auto run = [](const QString& program, const QStringList& args, QString& said) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return -1;
+    said = QString::fromLocal8Bit(p.readAll());
+    return p.exitCode();
+  };
+  // PNG: the plate's red and the sign's navy where the view shows them.
+  const fs::path png = w.box.dir / "shop.png";
+  bool optionsShown = false;
+  exportAs(png, [&optionsShown] {
+    WhenModal<CExportImage>([&optionsShown](CExportImage* options) {
+      optionsShown = true;
+      options->accept();
+    });
+  });
+  EXPECT_TRUE(optionsShown);
+  QImage picture(QString::fromStdString(png.string()));
+  ASSERT_FALSE(picture.isNull());
+  int red = 0, navy = 0, green = 0, black = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb c = picture.pixel(x, y) & 0xFFFFFF;
+      red += c == 0xFF0000 ? 1 : 0;
+      navy += c == 0x000080 ? 1 : 0;
+      green += c == 0x008000 ? 1 : 0;
+      black += c == 0x000000 ? 1 : 0;
+    }
+  EXPECT_GT(red, 10000);
+  EXPECT_GT(navy, 10000);
+  EXPECT_GT(green, 5000);
+  EXPECT_GT(black, 5000);
+  // The drawing's extent, in inches.
+  CRect extent = drawn.front().box;
+  for (const Kept& k : drawn) extent.UnionRect(extent, k.box);
+  const double left = extent.left / 10000.0, right = extent.right / 10000.0;
+  const double bottom = extent.top / 10000.0, top = extent.bottom / 10000.0;
+  // EPS: Ghostscript reads it, and its ink lies in the page.
+  const fs::path eps = w.box.dir / "shop.eps";
+  exportAs(eps, nullptr);
+  ASSERT_TRUE(fs::exists(eps));
+  QString said;
+  EXPECT_EQ(run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(eps.string())}, said), 0)
+      << said.toStdString();
+  const QRegularExpressionMatch box =
+      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
+  ASSERT_TRUE(box.hasMatch()) << said.toStdString();
+  EXPECT_NEAR(box.captured(1).toDouble(), left * 72, 1.0);
+  EXPECT_NEAR(box.captured(2).toDouble(), bottom * 72, 1.0);
+  EXPECT_NEAR(box.captured(3).toDouble(), right * 72, 1.0);
+  EXPECT_NEAR(box.captured(4).toDouble(), top * 72, 1.0);
+  // DXF: ezdxf reads it, with an entity for each outline.
+  const fs::path dxf = w.box.dir / "shop.dxf";
+  exportAs(dxf, nullptr);
+  ASSERT_TRUE(fs::exists(dxf));
+  EXPECT_EQ(run("/usr/bin/python3", {"-c", "import ezdxf,sys\n"
+                                             "d=ezdxf.readfile(sys.argv[1])\n"
+                                             "from ezdxf import bbox\n"
+                                             "b=bbox.extents(d.modelspace())\n"
+                                             "print(len(d.modelspace()), b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y)",
+                                       QString::fromStdString(dxf.string())}, said), 0)
+      << said.toStdString();
+  const QStringList read = said.simplified().split(' ');
+  ASSERT_EQ(read.size(), 5) << said.toStdString();
+  EXPECT_GT(read[0].toInt(), 100) << "the outlines as lines";
+  EXPECT_NEAR(read[1].toDouble(), left, 0.002);
+  EXPECT_NEAR(read[2].toDouble(), bottom, 0.002);
+  EXPECT_NEAR(read[3].toDouble(), right, 0.002);
+  EXPECT_NEAR(read[4].toDouble(), top, 0.002);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
 }
-
-
-
