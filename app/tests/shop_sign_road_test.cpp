@@ -4,7 +4,8 @@
 // and a drop shadow round them, colours from the palette; the drawing saved,
 // closed and opened again, then cut colour by colour to a file and exported
 // as PNG, EPS and DXF. After each step the view shows it, Ctrl+Z and Ctrl+Y
-// take it back and forth as one step, and the files read back.
+// take it back and forth as one step, and the files read back. Then a
+// stencil traced from a picture, cleaned, mirrored, marked and cut.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -35,7 +36,13 @@
 #include "app/cutting_commands.h"
 #include "app/offset_dialogs.h"
 #include "app/property_sheet.h"
+#include "app/selection_commands.h"
 #include "app/text_commands.h"
+#include "app/transform_commands.h"
+#include "app/transform_panel.h"
+#include "app/vectorization_commands.h"
+#include "app/vectorization_panel.h"
+#include "picture_window.h"
 #include "color/widgets/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "editing_window.h"
@@ -44,6 +51,7 @@
 #include "path/path.h"
 #include "platform/message.h"
 #include "text/text_line.h"
+#include "tools/effects/tool_registre.h"
 #include "tools/tool.h"
 #include "view/file_commands.h"
 #include "formats/widgets/format_dialogs.h"
@@ -135,7 +143,7 @@ struct Kept {
 };
 
 struct ShopWindow : EditingWindow {
-  ShopWindow() : EditingWindow("shop_sign_road") {}
+  explicit ShopWindow(const char* name = "shop_sign_road") : EditingWindow(name) {}
   ~ShopWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
   // The stored bytes once the view has painted.
   std::vector<std::uint8_t> Bytes() {
@@ -637,5 +645,181 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   EXPECT_NEAR(read[2].toDouble(), bottom, 0.002);
   EXPECT_NEAR(read[3].toDouble(), right, 0.002);
   EXPECT_NEAR(read[4].toDouble(), top, 0.002);
-  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+  // No message on the whole road.
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+}
+
+// A stencil from a picture: a black L and a speck of dirt in a PNG inserted
+// from the Bitmap menu, traced whole by the automatic vectorisation, the
+// picture deleted, the speck cleaned away, the L mirrored for the back of
+// a window, registration marks round it; saved, opened again and cut.
+TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
+  ShopWindow w("stencil_road");
+  ScopedMessageRecorder messages;
+  constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+  // 120 x 90 pixels at 100 an inch.
+  RasterImage img;
+  img.SetResolution(100, 100);
+  img.Create(120, 90, 24);
+  img.Fill(kWhite);
+  const auto inL = [](int x, int y) { return (x >= 20 && x < 45 && y >= 10 && y < 80) || (x >= 20 && x < 100 && y >= 55 && y < 80); };
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) {
+      if (inL(x, y)) img.SetPixelColor(x, y, kBlack);
+      if (x >= 104 && x < 108 && y >= 10 && y < 14) img.SetPixelColor(x, y, kBlack);  // the speck
+    }
+  const fs::path file = w.box.dir / "stencil.png";
+  ASSERT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+
+  // 1. Inserted from "Bitmap > Insérer une image...": the view shows it.
+  auto before = w.Bytes();
+  int steps = w.doc->m_undoStep;
+  EBitmap* image = InsertPictureFromMenu(w, file);
+  ASSERT_NE(image, nullptr);
+  const CRect placed = w.Box(image);
+  // A picture point (pixels from the left and the top) in the drawing.
+  const auto at = [&](double px, double py) {
+    return CPoint(static_cast<int>(placed.left + px / 120.0 * placed.Width()),
+                  static_cast<int>(placed.bottom - py / 90.0 * placed.Height()));
+  };
+  EXPECT_EQ(w.ShownAt(w.Dev(at(32, 30))), kBlack);
+  EXPECT_EQ(w.ShownAt(w.Dev(at(70, 30))), kWhite);
+  w.OneStep(before, steps, "picture");
+  image = TopmostLiveImage(*w.doc);
+
+  // 2. "Bitmap > Vectorisation Bézier", a click on the picture: it is traced
+  // whole into closed outlines, in one step.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(cmd::kVectorizeBezier);
+  ASSERT_NE(g_pVectorizationPanel, nullptr);
+  w.Click(w.Dev(at(70, 30)));
+  std::vector<EPath*> traced = w.LivePaths();
+  ASSERT_GE(traced.size(), 2u) << "the L and the speck";
+  for (EPath* p : traced) EXPECT_TRUE(p->m_closed);
+  // The outlines are laid beside the picture, a picture's width to the right.
+  const auto atL = [&](double px, double py) { return at(px, py) + CPoint(placed.Width(), 0); };
+  for (EPath* p : traced) EXPECT_GE(w.Box(p).left, placed.right);
+  w.OneStep(before, steps, "trace");
+  delete g_pVectorizationPanel;
+  w.Choose(kSelectionTool);
+
+  // 3. The picture clicked where it shows white, and deleted.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Click(w.Dev(at(70, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  ASSERT_TRUE(w.Selected()[0]->IsBitmap());
+  w.Key(Qt::Key_Delete);
+  EXPECT_EQ(TopmostLiveImage(*w.doc), nullptr);
+  EXPECT_EQ(w.ShownAt(w.Dev(at(70, 30))), w.doc->m_pageColor);
+  w.OneStep(before, steps, "picture deleted");
+  // The whole drawing in the view: the zoom bar's "Tout".
+  QAction* zoomAll = w.BarButton(Bar::kZoom, 33112);
+  ASSERT_NE(zoomAll, nullptr);
+  ASSERT_TRUE(zoomAll->isEnabled());
+  zoomAll->trigger();
+  QApplication::processEvents();
+
+  // 4. The L clicked, the smaller paths erased: the speck goes.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Click(w.Dev(atL(32, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  const CRect lBox = w.Box(w.Selected()[0]);
+  EXPECT_NEAR(lBox.left, atL(20, 0).x, 150);
+  EXPECT_NEAR(lBox.right, atL(100, 0).x, 150);
+  QAction* smaller = w.BarButton(Bar::kErase, cmd::kEraseSmallerPaths);
+  ASSERT_NE(smaller, nullptr);
+  ASSERT_TRUE(smaller->isEnabled());
+  smaller->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(w.LivePaths().size(), 1u);
+  EXPECT_EQ(w.Box(w.LivePaths()[0]), lBox);
+  EXPECT_EQ(w.ShownAt(w.Dev(atL(106, 12))), w.doc->m_pageColor);
+  w.OneStep(before, steps, "speck cleaned");
+
+  // 5. "Miroir" of the transformation panel, in place: the L's upright now
+  // stands on the right.
+  w.Click(w.Dev(atL(32, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(cmd::kTransformMirror);
+  auto* transform = dynamic_cast<STransformDlg*>(w.frame->Panel(kMsgTransformPanel));
+  ASSERT_NE(transform, nullptr);
+  // The reference at the middle of the left side: left and right swap.
+  QTest::mouseClick(transform->ReferenceRadio(4), Qt::LeftButton);
+  QTest::mouseClick(transform->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  const CRect mirrored = w.Box(w.LivePaths()[0]);
+  EXPECT_NEAR(mirrored.left, lBox.left, 2);
+  EXPECT_NEAR(mirrored.right, lBox.right, 2);
+  EXPECT_NEAR(mirrored.top, lBox.top, 2);
+  EXPECT_NEAR(mirrored.bottom, lBox.bottom, 2);
+  EXPECT_EQ(w.ShownAt(w.Dev(atL(32, 30))), w.doc->m_pageColor);
+  EXPECT_EQ(w.ShownAt(w.Dev(atL(88, 30))), kBlack);
+  w.OneStep(before, steps, "mirror");
+
+  // 6. The registration-mark tool, a double-click beside the L: marks at its
+  // corners and centre, in one step.
+  w.Click(w.Dev(atL(88, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(33299);  // Outils > Point de registre
+  ASSERT_EQ(GetCurrentToolId(), kToolRegistre);
+  const QPoint beside = w.Dev(CPoint(lBox.left - 5000, lBox.bottom));
+  w.Click(beside);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(beside), QPointF(w.view->mapToGlobal(beside)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.view, &dbl);
+  w.Mouse(QEvent::MouseButtonRelease, beside, Qt::NoButton);
+  QApplication::processEvents();
+  int marks = 0;
+  for (SElem* e : w.Live()) marks += e->IsRegistre() ? 1 : 0;
+  // The click puts one mark, the double-click five round the L: two steps.
+  EXPECT_EQ(marks, 6);
+  w.OneStep(before, steps, "marks", 2);
+  w.Choose(kSelectionTool);
+
+  // 7. Saved, closed and opened again: the mirrored L and the marks.
+  std::vector<Kept> drawn;
+  for (SElem* e : w.Live()) drawn.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  const auto bytes = w.Bytes();
+  w.SaveAndReopen("stencil.ovn");
+  std::vector<Kept> back;
+  for (SElem* e : w.Live()) back.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  EXPECT_TRUE(back == drawn);
+  EXPECT_EQ(w.Bytes(), bytes);
+
+  // 8. Cut to a file: the L is one closed stroke round its box.
+  InstallAbsoluteHpglCutter();
+  w.Choose(cmd::kCutPanel);
+  QApplication::processEvents();
+  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(cut, nullptr);
+  QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  const fs::path plt = w.box.dir / "stencil.plt";
+  WhenModal<QFileDialog>([plt](QFileDialog* dlg) {
+    dlg->selectFile(QString::fromStdString(plt.string()));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string hpgl = ReadAll(plt);
+  std::vector<Stroke> strokes = ParseHpgl(hpgl);
+  const CPoint low = Steps(CPoint(lBox.left, lBox.top)), high = Steps(CPoint(lBox.right, lBox.bottom));
+  EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& st) {
+    const CRect c = BoxOf(st);
+    return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
+           std::abs(c.bottom - high.y) <= 3 && st.front() == st.back();
+  }));
+  // The job's orientation stroke, the L, and the marks.
+  EXPECT_GE(strokes.size(), 1u + 1u + static_cast<std::size_t>(marks));
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+  // Nothing was said but the insertion window's question about a camera.
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "La caméra est-elle bien connectée?");
 }
