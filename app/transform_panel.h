@@ -23,7 +23,9 @@ class SViewWidget;
 
 namespace pavrino::app {
 
-inline constexpr unsigned kMsgTransformPanel = 0x441;
+// The panel's key among the main window's panels (its own: the cutting panel
+// has another).
+inline constexpr unsigned kMsgTransformPanel = 0x442;
 
 class STransformDlg : public FramedDialog {
  public:

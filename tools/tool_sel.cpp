@@ -135,8 +135,10 @@ void SToolSel::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     const bool changed = view->EndTrackerDrag(dc);
     STool::OnLButtonUp(view, dc, flags, x, y);
     if (!changed && doc) {
+      // A Shift+click inside the selection's box adds what it hits, as it
+      // does outside the box.
       if (doc->HitTestSelectedAt(view, x, y, false))
-        Pick(view, dc, 0, x, y, true);
+        Pick(view, dc, flags & MK_SHIFT, x, y, true);
       else
         m_dragMode = 1;
     }

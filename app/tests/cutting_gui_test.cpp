@@ -260,6 +260,41 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
   EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
 }
 
+// "Vers un fichier" ticked first, a colour chosen after: the tick stays and
+// the layer goes to the file named, not to the cutter's serial line.
+TEST(CuttingPanel, ToFileTickedBeforeAColourIsChosenStillCutsToAFile) {
+  Sandbox box("cut_panel_tick_first");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallHpglCutter();
+  d.ThreeColours();
+  d.Action(cmd::kCutPanel)->trigger();
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  Tick(panel->toFile);
+  Tick(panel->feed);
+  const bool fed = panel->feed->isChecked();
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  EXPECT_TRUE(panel->toFile->isChecked());
+  EXPECT_EQ(panel->feed->isChecked(), fed);
+  const auto path = box.dir / "blue.cut";
+  bool asked = false;
+  WhenModal<QFileDialog>([&](QFileDialog* dlg) {
+    asked = true;
+    dlg->selectFile(QString::fromStdString(path.string()));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string sent = ReadAll(path);
+  EXPECT_EQ(sent.rfind("IN;", 0), 0u) << sent;
+  EXPECT_NE(sent.find("PD"), std::string::npos) << sent;
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
 TEST(CuttingPanel, OneLayerCutToASerialLineArrivesWhole) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
   Sandbox box("cut_panel_pty");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMouseEvent>
 
 #include "app/bars.h"
 #include "app/selection_commands.h"
@@ -244,4 +245,34 @@ TEST(SelectionWindow, AssociateFillsTheDrawingTemplateAndDissociateTakesItOut) {
   EXPECT_TRUE(live[2]->IsSelected());
   d.UndoRedoUndo(filled, "dissociate");
   EXPECT_TRUE(frame->HasContent());
+}
+
+// A big plate and, in front of it, a small tag inside the plate's box. The
+// plate clicked, then the tag Shift+clicked: the click falls inside the
+// plate's selection box, and both are selected. A Shift+click on what is
+// already selected keeps the selection.
+TEST(SelectionWindow, ShiftClickInsideTheSelectionBoxAddsToTheSelection) {
+  SelectionWindow d("selection_shift_inside");
+  EPath* plate = d.DrawRectangle(QPoint(60, 60), QPoint(460, 300));
+  EPath* tag = d.DrawRectangle(QPoint(200, 120), QPoint(300, 180));
+  ASSERT_NE(plate, nullptr);
+  ASSERT_NE(tag, nullptr);
+  ASSERT_NE(plate, tag);
+  d.Choose(33089);  // the selection tool
+  d.Click(QPoint(100, 250));
+  ASSERT_EQ(d.Selected(), std::vector<SElem*>{plate});
+  const auto shiftClick = [&](QPoint p) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(p), QPointF(d.view->mapToGlobal(p)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier);
+      QApplication::sendEvent(d.view, &ev);
+    }
+    QApplication::processEvents();
+  };
+  shiftClick(QPoint(250, 150));
+  EXPECT_EQ(d.Selected().size(), 2u);
+  EXPECT_TRUE(plate->IsSelected());
+  EXPECT_TRUE(tag->IsSelected());
+  shiftClick(QPoint(250, 150));
+  EXPECT_EQ(d.Selected().size(), 2u);
 }

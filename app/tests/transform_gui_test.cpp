@@ -23,6 +23,7 @@
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
+#include "app/cutting_commands.h"
 #include "app/transform_commands.h"
 #include "app/transform_dialogs.h"
 #include "app/transform_panel.h"
@@ -32,6 +33,7 @@
 #include "path/path.h"
 #include "platform/message.h"
 #include "app/dialogs_kit_qt.h"
+#include "tools/effects/tool_registre.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
 
@@ -935,4 +937,22 @@ TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClicked
   EXPECT_EQ(d.UndoText(), "&Annule   Round corner\tCtrl+Z");
   d.Undo();
   EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+// The transformation panel open, a drawing tool chosen: the tool stays
+// current and the panel open; the cutting entry is not shown ticked.
+TEST(TransformPanel, AToolChosenWhileThePanelIsOpenStaysCurrent) {
+  Drawing d("panel_then_tool");
+  ASSERT_TRUE(d.Open());
+  d.Action(cmd::kTransformMirror)->trigger();
+  ASSERT_NE(PanelOf(d), nullptr);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(d.Action(cmd::kCutPanel)->isChecked());
+  QAction* marks = d.Action(33299);  // Outils > Point de registre
+  ASSERT_NE(marks, nullptr);
+  marks->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolRegistre);
+  EXPECT_NE(PanelOf(d), nullptr);
+  SetCurrentTool(&d.child->DrawingView()->View(), nullptr, kToolSel, TRUE);
 }

@@ -788,6 +788,10 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     panel_->m_weed = on ? 1 : 0;
     if (redraw_) redraw_();
   });
+  // "Vers un fichier" and the feed take effect when ticked: a colour or a
+  // medium chosen afterwards shows the panel's values again and keeps them.
+  connect(toFile, &QCheckBox::clicked, this, [this](bool on) { panel_->m_toFile = on ? 1 : 0; });
+  connect(feed, &QCheckBox::clicked, this, [this](bool on) { panel_->m_feedAfter = on ? 1 : 0; });
   connect(mirror, &QCheckBox::clicked, this, [this] { OnOrientation(); });
   connect(scrollLeft, &QPushButton::clicked, this, [this] {
     panel_->ScrollSwatches(-1);

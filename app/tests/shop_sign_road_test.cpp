@@ -1,0 +1,825 @@
+// A shop sign made from the main window as a sign maker makes it, end to end:
+// a plate and an ellipse drawn with the mouse, a name typed in a TrueType
+// face, the letters turned into paths and welded to the ellipse, a contour
+// and a drop shadow round them, colours from the palette; the drawing saved,
+// closed and opened again, then cut colour by colour to a file and exported
+// as PNG, EPS and DXF. After each step the view shows it, Ctrl+Z and Ctrl+Y
+// take it back and forth as one step, and the files read back. Then a
+// stencil traced from a picture, cleaned, mirrored, marked and cut.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/color_commands.h"
+#include "app/contour_panel.h"
+#include "app/cutting_commands.h"
+#include "app/offset_dialogs.h"
+#include "app/property_sheet.h"
+#include "app/selection_commands.h"
+#include "app/text_commands.h"
+#include "app/transform_commands.h"
+#include "app/transform_panel.h"
+#include "app/vectorization_commands.h"
+#include "app/vectorization_panel.h"
+#include "picture_window.h"
+#include "color/widgets/palette_window.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "editing_window.h"
+#include "elements/display_settings.h"
+#include "lettering.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "text/text_line.h"
+#include "tools/effects/tool_registre.h"
+#include "tools/tool.h"
+#include "view/file_commands.h"
+#include "formats/widgets/format_dialogs.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kEllipseTool = 33061;
+constexpr CommandId kTextTool = 33077;
+constexpr CommandId kSelectionTool = 33089;
+
+void Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The HP-GL cutter of the window tests, sending absolute coordinates.
+void InstallAbsoluteHpglCutter() {
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+  f << "[HP-GL Plotter]\n1=HP-GL Plotter\n5=YES\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
+       "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+}
+
+// A drawing point in the cutter's steps: 40 a millimetre.
+CPoint Steps(CPoint p) {
+  return CPoint(static_cast<int>(std::lround(p.x * 1016.0 / 10000.0)), static_cast<int>(std::lround(p.y * 1016.0 / 10000.0)));
+}
+
+// The strokes of an HP-GL file: each pen-up target and the pen-down moves
+// after it.
+using Stroke = std::vector<CPoint>;
+
+std::vector<Stroke> ParseHpgl(const std::string& text) {
+  std::vector<Stroke> strokes;
+  std::istringstream in(text);
+  std::string command;
+  while (std::getline(in, command, ';')) {
+    while (!command.empty() && std::isspace(static_cast<unsigned char>(command.front()))) command.erase(0, 1);
+    if (command.size() < 2) continue;
+    const std::string op = command.substr(0, 2);
+    if (op != "PU" && op != "PD") continue;
+    std::vector<int> numbers;
+    std::istringstream args(command.substr(2));
+    std::string n;
+    while (std::getline(args, n, ',')) numbers.push_back(std::stoi(n));
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+      const CPoint p(numbers[i], numbers[i + 1]);
+      if (op == "PU" || strokes.empty())
+        strokes.push_back({p});
+      else
+        strokes.back().push_back(p);
+    }
+  }
+  // Pen-up moves with nothing drawn after them are not strokes.
+  std::erase_if(strokes, [](const Stroke& s) { return s.size() < 2; });
+  return strokes;
+}
+
+CRect BoxOf(const Stroke& s) {
+  CRect r(s.front().x, s.front().y, s.front().x, s.front().y);
+  for (CPoint p : s) {
+    r.left = std::min<int>(r.left, p.x);
+    r.top = std::min<int>(r.top, p.y);
+    r.right = std::max<int>(r.right, p.x);
+    r.bottom = std::max<int>(r.bottom, p.y);
+  }
+  return r;
+}
+
+// What the test keeps of an element to find it again in the file.
+struct Kept {
+  bool path;
+  COLORREF brush, pen;
+  CRect box;
+  bool operator==(const Kept&) const = default;
+};
+
+struct ShopWindow : EditingWindow {
+  explicit ShopWindow(const char* name = "shop_sign_road") : EditingWindow(name) {}
+  ~ShopWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
+  // The stored bytes once the view has painted.
+  std::vector<std::uint8_t> Bytes() {
+    Picture();
+    return doc->StoreToBytes();
+  }
+  void Focus() {
+    if (!frame->isActiveWindow()) {
+      frame->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    view->setFocus();
+  }
+  // Ctrl+Z gives the bytes before the step, Ctrl+Y those after it; the
+  // history grew by one step.
+  void OneStep(const std::vector<std::uint8_t>& before, int stepsBefore, const char* step, int count = 1) {
+    Focus();
+    const auto after = Bytes();
+    EXPECT_NE(after, before) << step << " changed nothing";
+    EXPECT_EQ(doc->m_undoStep, stepsBefore + count) << step;
+    for (int i = 0; i < count; ++i) Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), before) << "undo of " << step;
+    for (int i = 0; i < count; ++i) Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), after) << "redo of " << step;
+  }
+  void ShiftClick(QPoint p) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier);
+      QApplication::sendEvent(view, &ev);
+    }
+    QApplication::processEvents();
+  }
+  // A click on a swatch of the palette, applied after its short delay.
+  void PaletteClick(CDlgColorSetting* palette, int slot, Qt::MouseButton button) {
+    const QPoint p = palette->SwatchSlot(slot).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(palette->mapToGlobal(p)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(palette, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(palette->mapToGlobal(p)), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &release);
+    Wait(350);
+  }
+  // A click with the text tool and the text typed; the selection tool
+  // again. The text typed, or null.
+  ETextLine* TypeText(QPoint at, const char* typed) {
+    BarButton(Bar::kToolsPalette, kTextTool)->trigger();
+    Click(at);
+    QTest::keyClicks(view, typed);
+    QApplication::processEvents();
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    QApplication::processEvents();
+    ETextLine* found = nullptr;
+    for (SElem* e : Live())
+      if (e->GetTextLine() && e->GetTextLine()->GetString() == typed) found = e->GetTextLine();
+    return found;
+  }
+  // How many pixels of the view inside a device box show the colour.
+  int Shown(COLORREF c, CRect box) {
+    const QImage image = Picture();
+    const QRgb want = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
+    int n = 0;
+    for (int y = std::max<int>(0, box.top); y < std::min<int>(image.height(), box.bottom); ++y)
+      for (int x = std::max<int>(0, box.left); x < std::min<int>(image.width(), box.right); ++x)
+        n += (image.pixel(x, y) & 0xFFFFFF) == want ? 1 : 0;
+    return n;
+  }
+  // How many pixels inside a device box are not the page's white.
+  int Ink(CRect box) {
+    const QImage image = Picture();
+    int n = 0;
+    for (int y = std::max<int>(0, box.top); y < std::min<int>(image.height(), box.bottom); ++y)
+      for (int x = std::max<int>(0, box.left); x < std::min<int>(image.width(), box.right); ++x)
+        n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return n;
+  }
+  COLORREF ShownAt(QPoint p) {
+    const QRgb c = Picture().pixel(p);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+  }
+  // The device box of an element.
+  CRect DeviceBox(SElem* e) {
+    const CRect b = Box(e);
+    CRect d = view->View().DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    return d;
+  }
+  std::vector<SElem*> Selected() const {
+    std::vector<SElem*> out;
+    for (SElem* e : Live())
+      if (e->IsSelected()) out.push_back(e);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
+  ShopWindow w;
+  ScopedMessageRecorder messages;
+  UseDejaVuSansLettering(1.0);
+  constexpr COLORREF kRed = RGB(255, 0, 0), kNavy = RGB(0, 0, 128), kGreen = RGB(0, 128, 0), kBlack = 0;
+  constexpr int kRedSwatch = 1, kGreenSwatch = 8, kNavySwatch = 9, kBlackSwatch = 11;
+
+  // 1. The plate: a rectangle dragged with the rectangle tool, filled red
+  // from the palette (a click on a swatch, applied a moment later).
+  auto before = w.Bytes();
+  int steps = w.doc->m_undoStep;
+  EPath* plate = w.DrawRectangle(QPoint(60, 60), QPoint(560, 300));
+  ASSERT_NE(plate, nullptr);
+  ASSERT_EQ(w.Live().size(), 1u);
+  EXPECT_NEAR(w.DeviceBox(plate).left, 60, 1);
+  EXPECT_NEAR(w.DeviceBox(plate).bottom, 300, 1);
+  w.OneStep(before, steps, "rectangle");
+  // Undo and Redo put copies of the elements back: they are found again.
+  plate = static_cast<EPath*>(w.Live().front());
+  CDlgColorSetting* palette = OpenPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_EQ(palette->Entries().at(kRedSwatch).color, kRed);
+  ASSERT_EQ(palette->Entries().at(kGreenSwatch).color, kGreen);
+  ASSERT_EQ(palette->Entries().at(kNavySwatch).color, kNavy);
+  ASSERT_EQ(palette->Entries().at(kBlackSwatch).color, kBlack);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  ASSERT_TRUE(plate->IsSelected());
+  w.PaletteClick(palette, kRedSwatch, Qt::LeftButton);
+  EXPECT_EQ(plate->GetBrushColor(), kRed);
+  EXPECT_EQ(w.ShownAt(QPoint(80, 80)), kRed);
+  w.OneStep(before, steps, "plate colour");
+  plate = static_cast<EPath*>(w.Live().front());
+  const CRect plateBox = w.Box(plate);
+
+  // 2. An ellipse dragged with the ellipse tool, over the plate.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(kEllipseTool);
+  w.Drag(QPoint(100, 170), QPoint(520, 280));
+  ASSERT_EQ(w.Live().size(), 2u);
+  SElem* ellipse = w.Live().back();
+  EXPECT_TRUE(ellipse->IsEllipse());
+  EXPECT_EQ(w.ShownAt(QPoint(310, 250)), ellipse->GetBrushColor());
+  w.OneStep(before, steps, "ellipse");
+  plate = static_cast<EPath*>(w.Live().front());
+  ellipse = w.Live().back();
+
+  // 3. The name typed with the text tool over the ellipse: its letters'
+  // outlines show on the plate.
+  const int inkBefore = w.Shown(kBlack, CRect(120, 80, 520, 200));
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  ETextLine* name = w.TypeText(QPoint(130, 200), "SHOP");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(FaceNameOf(name->m_lf), "DejaVu Sans");
+  EXPECT_GT(w.Shown(kBlack, CRect(120, 80, 520, 200)), inkBefore + 200);
+  w.OneStep(before, steps, "typing the name");
+  plate = static_cast<EPath*>(w.Live().front());
+  ellipse = w.Live().at(1);
+  name = w.Live().back()->GetTextLine();
+  ASSERT_NE(name, nullptr);
+
+  // 4. The ellipse clicked below the letters, the name added with
+  // Shift+click (inside the ellipse's selection box), "Outils > Soudure":
+  // one outline in place of both, with the holes of the letters.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(kSelectionTool);
+  w.Click(QPoint(310, 272));
+  ASSERT_TRUE(ellipse->IsSelected());
+  const CRect nameBox = w.Box(name);
+  const CRect ellipseBox = w.Box(ellipse);
+  w.ShiftClick(w.Dev(CPoint(nameBox.left + 300, (nameBox.top + nameBox.bottom) / 2)));
+  ASSERT_TRUE(name->IsSelected());
+  ASSERT_TRUE(ellipse->IsSelected());
+  ASSERT_FALSE(plate->IsSelected());
+  w.Choose(cmd::kWeld);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2556u);
+  EXPECT_TRUE(name->m_erased && ellipse->m_erased);
+  const auto widestSelected = [&w] {
+    EPath* widest = nullptr;
+    for (SElem* e : w.Selected())
+      if (!widest || w.Box(e).Width() > w.Box(widest).Width()) widest = static_cast<EPath*>(e);
+    return widest;
+  };
+  EPath* welded = widestSelected();
+  ASSERT_NE(welded, nullptr);
+  CRect both = nameBox;
+  both.UnionRect(both, ellipseBox);
+  EXPECT_NEAR(w.Box(welded).left, both.left, 100);
+  EXPECT_NEAR(w.Box(welded).right, both.right, 100);
+  EXPECT_NEAR(w.Box(welded).bottom, both.bottom, 100);
+  EXPECT_NEAR(w.Box(welded).top, both.top, 100);
+  EXPECT_GE(w.Selected().size(), 3u) << "the outline and the holes of P and H";
+  EXPECT_EQ(w.ShownAt(QPoint(310, 250)), welded->GetBrushColor());
+  w.OneStep(before, steps, "weld");
+  const CRect weldedBox = w.Box(welded);
+  welded = widestSelected();
+  plate = static_cast<EPath*>(w.Live().front());
+
+  // 5. A second text, turned into paths with "Texte > Convertir en chemin".
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  ETextLine* hours = w.TypeText(QPoint(100, 440), "OPEN");
+  ASSERT_NE(hours, nullptr);
+  w.OneStep(before, steps, "typing the second text");
+  hours = w.Live().back()->GetTextLine();
+  ASSERT_NE(hours, nullptr);
+  w.Click(QPoint(700, 470));
+  const CRect hoursBox = w.Box(hours);
+  const CRect hoursOnScreen = w.DeviceBox(hours);
+  const int hoursInk = w.Ink(hoursOnScreen);
+
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Click(w.Dev(CPoint(hoursBox.left + 200, (hoursBox.top + hoursBox.bottom) / 2)));
+  ASSERT_TRUE(hours->IsSelected());
+  w.Choose(cmd::kTextToPaths);
+  EXPECT_TRUE(hours->m_erased);
+  EXPECT_EQ(w.Selected().size(), 6u) << "O, P, E, N and the counters of O and P";
+  for (SElem* e : w.Selected()) {
+    EXPECT_TRUE(e->IsPath());
+    EXPECT_TRUE(hoursBox.PtInRect(CPoint(w.Box(e).left, w.Box(e).top)));
+  }
+  w.OneStep(before, steps, "text to paths");
+  // Unselected, the letters show as the text did.
+  w.Click(QPoint(700, 470));
+  // (The text shows a black outline, its letters' paths none.)
+  EXPECT_NEAR(w.Ink(hoursOnScreen), hoursInk, hoursInk / 10);
+
+  // 6. A contour 3 mm out round the welded sign, from "Outils > Contour".
+  w.Click(QPoint(310, 272));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  welded = widestSelected();
+  ASSERT_EQ(w.Box(welded), weldedBox);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(cmd::kContour);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  CContourPanel* contour = sheet->Contour();
+  ASSERT_NE(contour, nullptr);
+  contour->ThicknessEdit()->setText("3");
+  QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2486u);
+  SElem* ring = nullptr;
+  for (SElem* e : w.Live()) {
+    if (e == plate) continue;
+    if (!ring || w.Box(e).Width() > w.Box(ring).Width()) ring = e;
+  }
+  ASSERT_NE(ring, nullptr);
+  ASSERT_NE(ring, welded);
+  const int grown = static_cast<int>(std::lround(3 / 25.4 * 10000));
+  EXPECT_NEAR(w.Box(ring).left, w.Box(welded).left - grown, 30);
+  EXPECT_NEAR(w.Box(ring).right, w.Box(welded).right + grown, 30);
+  // Just outside the ellipse's bottom the ring shows, not the plate.
+  w.OneStep(before, steps, "contour");
+  // The contour, an outline without fill, went to the bottom of the
+  // drawing, under the plate: the plate clicked by its corner and sent to
+  // the back with Shift+End (an order change, not a step of the history).
+  EXPECT_EQ(w.Box(w.Live().front()), w.Box(ring));
+  EXPECT_FALSE(w.Live().front()->IsFilled());
+  steps = w.doc->m_undoStep;
+  w.Click(QPoint(70, 70));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  ASSERT_EQ(w.Box(w.Selected()[0]), plateBox);
+  w.Key(Qt::Key_End, Qt::ShiftModifier);
+  EXPECT_EQ(w.Box(w.Live().front()), plateBox);
+  EXPECT_EQ(w.Box(w.Live().at(1)), w.Box(ring));
+  EXPECT_EQ(w.doc->m_undoStep, steps);
+  w.Click(QPoint(310, 272));
+
+  // 7. A drop shadow of the selection, "Chemin > Opération > Ombrage", with
+  // the dialog's defaults: pieces a quarter inch up and right, red outlines.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  const std::size_t elementsBefore = w.Live().size();
+  WhenModal<CShadowDlg>([](CShadowDlg* d) { d->accept(); });
+  w.Choose(cmd::kShadowSelection);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2628u);
+  std::vector<SElem*> shadowPieces = w.Selected();
+  ASSERT_FALSE(shadowPieces.empty());
+  EXPECT_EQ(w.Live().size(), elementsBefore + shadowPieces.size());
+  for (SElem* e : shadowPieces) EXPECT_EQ(e->GetPenColor(), kRed);
+  w.OneStep(before, steps, "shadow");
+  shadowPieces = w.Selected();
+
+  // 8. Colours from the palette. The shadow's pieces, still selected, filled
+  // black.
+  const int blackBefore = w.Shown(kBlack, CRect(0, 0, w.view->width(), w.view->height()));
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.PaletteClick(palette, kBlackSwatch, Qt::LeftButton);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2626u);
+  for (SElem* e : shadowPieces) EXPECT_EQ(e->GetBrushColor(), kBlack);
+  EXPECT_GT(w.Shown(kBlack, CRect(0, 0, w.view->width(), w.view->height())), blackBefore + 1000);
+  w.OneStep(before, steps, "black shadow");
+  // A click on the empty page, one on the sign: fill and outline navy, a
+  // left and a right click on the swatch.
+  w.Click(QPoint(700, 470));
+  EXPECT_TRUE(w.Selected().empty());
+  w.Click(QPoint(310, 250));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  ASSERT_EQ(w.Box(w.Selected()[0]), weldedBox);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    before = w.Bytes();
+    steps = w.doc->m_undoStep;
+    w.PaletteClick(palette, kNavySwatch, button);
+    w.OneStep(before, steps, "navy");
+  }
+  welded = widestSelected();
+  EXPECT_EQ(welded->GetBrushColor(), kNavy);
+  EXPECT_EQ(welded->GetPenColor(), kNavy);
+  EXPECT_EQ(w.ShownAt(QPoint(310, 250)), kNavy);
+  // The hours taken in a band, green.
+  w.Drag(QPoint(80, 320), QPoint(470, 470));
+  EXPECT_EQ(w.Selected().size(), 6u);
+  for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
+    before = w.Bytes();
+    steps = w.doc->m_undoStep;
+    w.PaletteClick(palette, kGreenSwatch, button);
+    w.OneStep(before, steps, "green");
+  }
+  for (SElem* e : w.Selected()) EXPECT_EQ(e->GetBrushColor(), kGreen);
+  EXPECT_GT(w.Shown(kGreen, hoursOnScreen), hoursInk / 2);
+
+  // 9. Saved as OVN, closed and opened again: every element back, with its
+  // colours and place, and the view shows it as before.
+  std::vector<Kept> drawn;
+  for (SElem* e : w.Live()) drawn.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  const auto bytes = w.Bytes();
+  const CPoint onPlate(plateBox.left + 1000, plateBox.bottom - 1000);
+  const CPoint onSign = w.view->View().DevToDoc(310, 250);
+  const CRect hoursPlace = hoursBox;
+  w.SaveAndReopen("shop.ovn");
+  std::vector<Kept> back;
+  for (SElem* e : w.Live()) back.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  EXPECT_TRUE(back == drawn);
+  EXPECT_EQ(w.Bytes(), bytes);
+  EXPECT_EQ(w.ShownAt(w.Dev(onPlate)), kRed);
+  EXPECT_EQ(w.ShownAt(w.Dev(onSign)), kNavy);
+  CRect hoursNow = w.view->View().DocToDevRect(hoursPlace.left, hoursPlace.top, hoursPlace.right, hoursPlace.bottom);
+  hoursNow.NormalizeRect();
+  EXPECT_GT(w.Shown(kGreen, hoursNow), w.Ink(hoursNow) / 2);
+
+  // 10. Cut colour by colour to a file: "Fichier > Découpe" opens the
+  // cutting panel on the drawing's colours; "Vers un fichier" ticked, each
+  // swatch clicked and its layer sent to a file of its own. The cutter
+  // speaks HP-GL with absolute coordinates, 40 steps a millimetre.
+  InstallAbsoluteHpglCutter();
+  w.Choose(cmd::kCutPanel);
+  QApplication::processEvents();
+  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(cut, nullptr);
+  const std::vector<COLORREF> layers = cut->Panel().LayerColors();
+  // The pen colours of the drawing: red (contour and shadow), green, black
+  // (the plate and the holes) and navy.
+  std::set<COLORREF> pens;
+  for (const Kept& k : drawn) pens.insert(k.pen);
+  EXPECT_EQ(std::set<COLORREF>(layers.begin(), layers.end()), pens);
+  QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  for (std::size_t k = 0; k < layers.size(); ++k) {
+    const int first = cut->Panel().SwatchFirst();
+    ASSERT_GE(static_cast<int>(k), first);
+    const RECT r = cut->Panel().SwatchRect(static_cast<int>(k) - first);
+    QTest::mouseClick(cut->swatches, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(cut->toFile->isChecked());
+    // The view holds the layer's cutting copies alone.
+    std::vector<EPath*> shown;
+    for (SElem* e : w.Live()) {
+      EXPECT_EQ(e->GetPenColor(), layers[k]);
+      if (e->IsPath()) shown.push_back(static_cast<EPath*>(e));
+    }
+    ASSERT_FALSE(shown.empty());
+    const fs::path file = w.box.dir / ("layer" + std::to_string(k) + ".plt");
+    WhenModal<QFileDialog>([file](QFileDialog* dlg) {
+      dlg->selectFile(QString::fromStdString(file.string()));
+      static_cast<QDialog*>(dlg)->accept();
+    });
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << k;
+    const std::string hpgl = ReadAll(file);
+    ASSERT_EQ(hpgl.rfind("IN;", 0), 0u) << hpgl;
+    // The job opens with the knife's orientation stroke at the origin; then
+    // each outline is one stroke round it, to a step or two.
+    std::vector<Stroke> strokes = ParseHpgl(hpgl);
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_EQ(strokes.front(), (Stroke{CPoint(0, 0), CPoint(101, 0)}));
+    strokes.erase(strokes.begin());
+    EXPECT_EQ(strokes.size(), shown.size()) << "layer " << k;
+    for (EPath* p : shown) {
+      const CRect b = w.Box(p);
+      const CPoint low = Steps(CPoint(b.left, b.top)), high = Steps(CPoint(b.right, b.bottom));
+      EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+        const CRect c = BoxOf(s);
+        return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
+               std::abs(c.bottom - high.y) <= 3 && s.front() == s.back();
+      })) << "layer " << k << ": no closed stroke round " << low.x << "," << low.y << " " << high.x << "," << high.y;
+    }
+    // hp2xx reads every command of the file.
+    QProcess hp2xx;
+    hp2xx.setProcessChannelMode(QProcess::MergedChannels);
+    hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString((file.string() + ".eps")),
+                          QString::fromStdString(file.string())});
+    ASSERT_TRUE(hp2xx.waitForFinished(20000));
+    const QString said = QString::fromLocal8Bit(hp2xx.readAll());
+    EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains(QRegularExpression("HPGL command\\(s\\) ignored: 0"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QRegularExpression("Unexpected event\\(s\\):\\s+0"))) << said.toStdString();
+  }
+  // Back to the drawing, as it was.
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+  std::vector<Kept> after;
+  for (SElem* e : w.Live()) after.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  EXPECT_TRUE(after == drawn);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+
+  // 11. Exported through "Fichier > Exporter": the file type follows the
+  // name typed in the file window.
+  const auto exportAs = [&](const fs::path& file, std::function<void()> moreDialogs) {
+    WhenModal<QFileDialog>([file, moreDialogs](QFileDialog* fd) {
+      if (moreDialogs) moreDialogs();
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(file.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    w.Choose(filecmd::kExport);
+    w.Focus();
+  };
+  const auto run = [](const QString& program, const QStringList& args, QString& said) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    if (!p.waitForFinished(60000)) return -1;
+    said = QString::fromLocal8Bit(p.readAll());
+    return p.exitCode();
+  };
+  // PNG: the plate's red and the sign's navy where the view shows them.
+  const fs::path png = w.box.dir / "shop.png";
+  bool optionsShown = false;
+  exportAs(png, [&optionsShown] {
+    WhenModal<CExportImage>([&optionsShown](CExportImage* options) {
+      optionsShown = true;
+      options->accept();
+    });
+  });
+  EXPECT_TRUE(optionsShown);
+  QImage picture(QString::fromStdString(png.string()));
+  ASSERT_FALSE(picture.isNull());
+  int red = 0, navy = 0, green = 0, black = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb c = picture.pixel(x, y) & 0xFFFFFF;
+      red += c == 0xFF0000 ? 1 : 0;
+      navy += c == 0x000080 ? 1 : 0;
+      green += c == 0x008000 ? 1 : 0;
+      black += c == 0x000000 ? 1 : 0;
+    }
+  EXPECT_GT(red, 10000);
+  EXPECT_GT(navy, 10000);
+  EXPECT_GT(green, 5000);
+  EXPECT_GT(black, 5000);
+  // The drawing's extent, in inches.
+  CRect extent = drawn.front().box;
+  for (const Kept& k : drawn) extent.UnionRect(extent, k.box);
+  const double left = extent.left / 10000.0, right = extent.right / 10000.0;
+  const double bottom = extent.top / 10000.0, top = extent.bottom / 10000.0;
+  // EPS: Ghostscript reads it, and its ink lies in the page.
+  const fs::path eps = w.box.dir / "shop.eps";
+  exportAs(eps, nullptr);
+  ASSERT_TRUE(fs::exists(eps));
+  QString said;
+  EXPECT_EQ(run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(eps.string())}, said), 0)
+      << said.toStdString();
+  const QRegularExpressionMatch box =
+      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
+  ASSERT_TRUE(box.hasMatch()) << said.toStdString();
+  EXPECT_NEAR(box.captured(1).toDouble(), left * 72, 1.0);
+  EXPECT_NEAR(box.captured(2).toDouble(), bottom * 72, 1.0);
+  EXPECT_NEAR(box.captured(3).toDouble(), right * 72, 1.0);
+  EXPECT_NEAR(box.captured(4).toDouble(), top * 72, 1.0);
+  // DXF: ezdxf reads it, with an entity for each outline.
+  const fs::path dxf = w.box.dir / "shop.dxf";
+  exportAs(dxf, nullptr);
+  ASSERT_TRUE(fs::exists(dxf));
+  EXPECT_EQ(run("/usr/bin/python3", {"-c", "import ezdxf,sys\n"
+                                             "d=ezdxf.readfile(sys.argv[1])\n"
+                                             "from ezdxf import bbox\n"
+                                             "b=bbox.extents(d.modelspace())\n"
+                                             "print(len(d.modelspace()), b.extmin.x, b.extmin.y, b.extmax.x, b.extmax.y)",
+                                       QString::fromStdString(dxf.string())}, said), 0)
+      << said.toStdString();
+  const QStringList read = said.simplified().split(' ');
+  ASSERT_EQ(read.size(), 5) << said.toStdString();
+  EXPECT_GT(read[0].toInt(), 100) << "the outlines as lines";
+  EXPECT_NEAR(read[1].toDouble(), left, 0.002);
+  EXPECT_NEAR(read[2].toDouble(), bottom, 0.002);
+  EXPECT_NEAR(read[3].toDouble(), right, 0.002);
+  EXPECT_NEAR(read[4].toDouble(), top, 0.002);
+  // No message on the whole road.
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+}
+
+// A stencil from a picture: a black L and a speck of dirt in a PNG inserted
+// from the Bitmap menu, traced whole by the automatic vectorisation, the
+// picture deleted, the speck cleaned away, the L mirrored for the back of
+// a window, registration marks round it; saved, opened again and cut.
+TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
+  ShopWindow w("stencil_road");
+  ScopedMessageRecorder messages;
+  constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
+  // 120 x 90 pixels at 100 an inch.
+  RasterImage img;
+  img.SetResolution(100, 100);
+  img.Create(120, 90, 24);
+  img.Fill(kWhite);
+  const auto inL = [](int x, int y) { return (x >= 20 && x < 45 && y >= 10 && y < 80) || (x >= 20 && x < 100 && y >= 55 && y < 80); };
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) {
+      if (inL(x, y)) img.SetPixelColor(x, y, kBlack);
+      if (x >= 104 && x < 108 && y >= 10 && y < 14) img.SetPixelColor(x, y, kBlack);  // the speck
+    }
+  const fs::path file = w.box.dir / "stencil.png";
+  ASSERT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+
+  // 1. Inserted from "Bitmap > Insérer une image...": the view shows it.
+  auto before = w.Bytes();
+  int steps = w.doc->m_undoStep;
+  EBitmap* image = InsertPictureFromMenu(w, file);
+  ASSERT_NE(image, nullptr);
+  const CRect placed = w.Box(image);
+  // A picture point (pixels from the left and the top) in the drawing.
+  const auto at = [&](double px, double py) {
+    return CPoint(static_cast<int>(placed.left + px / 120.0 * placed.Width()),
+                  static_cast<int>(placed.bottom - py / 90.0 * placed.Height()));
+  };
+  EXPECT_EQ(w.ShownAt(w.Dev(at(32, 30))), kBlack);
+  EXPECT_EQ(w.ShownAt(w.Dev(at(70, 30))), kWhite);
+  w.OneStep(before, steps, "picture");
+  image = TopmostLiveImage(*w.doc);
+
+  // 2. "Bitmap > Vectorisation Bézier", a click on the picture: it is traced
+  // whole into closed outlines, in one step.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(cmd::kVectorizeBezier);
+  ASSERT_NE(g_pVectorizationPanel, nullptr);
+  w.Click(w.Dev(at(70, 30)));
+  std::vector<EPath*> traced = w.LivePaths();
+  ASSERT_GE(traced.size(), 2u) << "the L and the speck";
+  for (EPath* p : traced) EXPECT_TRUE(p->m_closed);
+  // The outlines are laid beside the picture, a picture's width to the right.
+  const auto atL = [&](double px, double py) { return at(px, py) + CPoint(placed.Width(), 0); };
+  for (EPath* p : traced) EXPECT_GE(w.Box(p).left, placed.right);
+  w.OneStep(before, steps, "trace");
+  delete g_pVectorizationPanel;
+  w.Choose(kSelectionTool);
+
+  // 3. The picture clicked where it shows white, and deleted.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Click(w.Dev(at(70, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  ASSERT_TRUE(w.Selected()[0]->IsBitmap());
+  w.Key(Qt::Key_Delete);
+  EXPECT_EQ(TopmostLiveImage(*w.doc), nullptr);
+  EXPECT_EQ(w.ShownAt(w.Dev(at(70, 30))), w.doc->m_pageColor);
+  w.OneStep(before, steps, "picture deleted");
+  // The whole drawing in the view: the zoom bar's "Tout".
+  QAction* zoomAll = w.BarButton(Bar::kZoom, 33112);
+  ASSERT_NE(zoomAll, nullptr);
+  ASSERT_TRUE(zoomAll->isEnabled());
+  zoomAll->trigger();
+  QApplication::processEvents();
+
+  // 4. The L clicked, the smaller paths erased: the speck goes.
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Click(w.Dev(atL(32, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  const CRect lBox = w.Box(w.Selected()[0]);
+  EXPECT_NEAR(lBox.left, atL(20, 0).x, 150);
+  EXPECT_NEAR(lBox.right, atL(100, 0).x, 150);
+  QAction* smaller = w.BarButton(Bar::kErase, cmd::kEraseSmallerPaths);
+  ASSERT_NE(smaller, nullptr);
+  ASSERT_TRUE(smaller->isEnabled());
+  smaller->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(w.LivePaths().size(), 1u);
+  EXPECT_EQ(w.Box(w.LivePaths()[0]), lBox);
+  EXPECT_EQ(w.ShownAt(w.Dev(atL(106, 12))), w.doc->m_pageColor);
+  w.OneStep(before, steps, "speck cleaned");
+
+  // 5. "Miroir" of the transformation panel, in place: the L's upright now
+  // stands on the right.
+  w.Click(w.Dev(atL(32, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(cmd::kTransformMirror);
+  auto* transform = dynamic_cast<STransformDlg*>(w.frame->Panel(kMsgTransformPanel));
+  ASSERT_NE(transform, nullptr);
+  // The reference at the middle of the left side: left and right swap.
+  QTest::mouseClick(transform->ReferenceRadio(4), Qt::LeftButton);
+  QTest::mouseClick(transform->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  const CRect mirrored = w.Box(w.LivePaths()[0]);
+  EXPECT_NEAR(mirrored.left, lBox.left, 2);
+  EXPECT_NEAR(mirrored.right, lBox.right, 2);
+  EXPECT_NEAR(mirrored.top, lBox.top, 2);
+  EXPECT_NEAR(mirrored.bottom, lBox.bottom, 2);
+  EXPECT_EQ(w.ShownAt(w.Dev(atL(32, 30))), w.doc->m_pageColor);
+  EXPECT_EQ(w.ShownAt(w.Dev(atL(88, 30))), kBlack);
+  w.OneStep(before, steps, "mirror");
+
+  // 6. The registration-mark tool, a double-click beside the L: marks at its
+  // corners and centre, in one step.
+  w.Click(w.Dev(atL(88, 30)));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  before = w.Bytes();
+  steps = w.doc->m_undoStep;
+  w.Choose(33299);  // Outils > Point de registre
+  ASSERT_EQ(GetCurrentToolId(), kToolRegistre);
+  const QPoint beside = w.Dev(CPoint(lBox.left - 5000, lBox.bottom));
+  w.Click(beside);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(beside), QPointF(w.view->mapToGlobal(beside)), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.view, &dbl);
+  w.Mouse(QEvent::MouseButtonRelease, beside, Qt::NoButton);
+  QApplication::processEvents();
+  int marks = 0;
+  for (SElem* e : w.Live()) marks += e->IsRegistre() ? 1 : 0;
+  // The click puts one mark, the double-click five round the L: two steps.
+  EXPECT_EQ(marks, 6);
+  w.OneStep(before, steps, "marks", 2);
+  w.Choose(kSelectionTool);
+
+  // 7. Saved, closed and opened again: the mirrored L and the marks.
+  std::vector<Kept> drawn;
+  for (SElem* e : w.Live()) drawn.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  const auto bytes = w.Bytes();
+  w.SaveAndReopen("stencil.ovn");
+  std::vector<Kept> back;
+  for (SElem* e : w.Live()) back.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
+  EXPECT_TRUE(back == drawn);
+  EXPECT_EQ(w.Bytes(), bytes);
+
+  // 8. Cut to a file: the L is one closed stroke round its box.
+  InstallAbsoluteHpglCutter();
+  w.Choose(cmd::kCutPanel);
+  QApplication::processEvents();
+  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(cut, nullptr);
+  QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  const fs::path plt = w.box.dir / "stencil.plt";
+  WhenModal<QFileDialog>([plt](QFileDialog* dlg) {
+    dlg->selectFile(QString::fromStdString(plt.string()));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string hpgl = ReadAll(plt);
+  std::vector<Stroke> strokes = ParseHpgl(hpgl);
+  const CPoint low = Steps(CPoint(lBox.left, lBox.top)), high = Steps(CPoint(lBox.right, lBox.bottom));
+  EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& st) {
+    const CRect c = BoxOf(st);
+    return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
+           std::abs(c.bottom - high.y) <= 3 && st.front() == st.back();
+  }));
+  // The job's orientation stroke, the L, and the marks.
+  EXPECT_GE(strokes.size(), 1u + 1u + static_cast<std::size_t>(marks));
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+  // Nothing was said but the insertion window's question about a camera.
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "La caméra est-elle bien connectée?");
+}
