@@ -930,9 +930,12 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
     const bool kept = l >= 0 && t >= 0 && w <= kKeptEllipseSize && h <= kKeptEllipseSize;
     const int shape = kept ? h * (kKeptEllipseSize + 1) + w : -1;
     // The corners are read only for a size whose trace is not at hand.
-    const bool known = kept && run.knows(shape);
+    const int slot = kept ? run.knownSlot(shape) : -1;
+    if (slot >= 0 && run.addKnown(slot, l, t, rr - l, b - t)) continue;
+    const bool known = slot >= 0;
     const std::vector<QPoint>& corners = kept && !known ? SmallEllipseCorners(w, h) : noLine;
     if ((!known && corners.empty()) || !run.add(shape, QRect(l, t, rr - l, b - t), corners, true)) {
+      run.queueAdded();
       dc->Ellipse(box.left, box.top, box.right, box.bottom);
       run.reread();
     }
