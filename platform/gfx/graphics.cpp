@@ -512,18 +512,45 @@ bool controlBounds(const PlusPaint& req, double& l, double& t, double& r, double
 }
 
 gfx_detail::MaskKey jobKey(const PlusPaint& req, const RasterJob& job) {
-  gfx_detail::KeyHasher h;
-  h.word(static_cast<std::uint64_t>(job.kind) | (std::uint64_t(job.paint.antialias) << 8) |
-         (std::uint64_t(job.paint.evenOdd) << 9) | (std::uint64_t(job.stroke.startCap) << 16) |
-         (std::uint64_t(job.stroke.endCap) << 24) | (std::uint64_t(job.stroke.join) << 32));
-  h.real(job.stroke.width);
-  h.real(job.stroke.miterLimit);
-  h.real(job.stroke.nearEnough);
-  h.real(job.stroke.joinArcSag);
-  h.word((std::uint64_t(std::uint32_t(job.area.left)) << 32) | std::uint32_t(job.area.top));
-  h.word((std::uint64_t(std::uint32_t(job.area.right)) << 32) | std::uint32_t(job.area.bottom));
+  // Everything but the shape, as words; the digest of those words is kept
+  // for the next request, most often with the same pen and mapping.
+  constexpr int kWords = 13;
+  auto bits = [](double d) {
+    std::uint64_t w;
+    std::memcpy(&w, &d, sizeof w);
+    return w;
+  };
   const QTransform& w = req.world;
-  for (double v : {w.m11(), w.m12(), w.m21(), w.m22(), w.dx(), w.dy()}) h.real(v);
+  const std::uint64_t words[kWords] = {
+      static_cast<std::uint64_t>(job.kind) | (std::uint64_t(job.paint.antialias) << 8) |
+          (std::uint64_t(job.paint.evenOdd) << 9) | (std::uint64_t(job.stroke.startCap) << 16) |
+          (std::uint64_t(job.stroke.endCap) << 24) | (std::uint64_t(job.stroke.join) << 32),
+      bits(job.stroke.width),
+      bits(job.stroke.miterLimit),
+      bits(job.stroke.nearEnough),
+      bits(job.stroke.joinArcSag),
+      (std::uint64_t(std::uint32_t(job.area.left)) << 32) | std::uint32_t(job.area.top),
+      (std::uint64_t(std::uint32_t(job.area.right)) << 32) | std::uint32_t(job.area.bottom),
+      bits(w.m11()),
+      bits(w.m12()),
+      bits(w.m21()),
+      bits(w.m22()),
+      bits(w.dx()),
+      bits(w.dy())};
+  struct Last {
+    std::uint64_t words[kWords];
+    gfx_detail::KeyHasher hashed;
+    bool known = false;
+  };
+  thread_local Last last;
+  if (!last.known || !std::equal(words, words + kWords, last.words)) {
+    gfx_detail::KeyHasher fresh;
+    for (std::uint64_t v : words) fresh.word(v);
+    std::copy(words, words + kWords, last.words);
+    last.hashed = fresh;
+    last.known = true;
+  }
+  gfx_detail::KeyHasher h = last.hashed;
   if (req.source) {
     std::uint64_t digest[2];
     req.source->ContentDigest(digest);
