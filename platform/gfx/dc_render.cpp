@@ -575,7 +575,7 @@ bool KeptTraceRun::add(int keptShape, const QRect& keptBox, const std::vector<QP
                        gfx_raster::Clip{kb.left(), kb.top(), kb.left() + kb.width(), kb.top() + kb.height()}};
     slot = 0;
   }
-  const Known& k = m_known[slot];
+  Known& k = m_known[slot];
   if (k.pixels->empty()) return true;
   if (m_d.surface->pendingWork) {
     // The owner's work may change the picture: what the context gives is

@@ -219,12 +219,12 @@ class KeptTraceRun {
   // What add does for a shape whose trace is at hand in `slot`, in its box
   // of the given size at (left, top), in the few steps that one needs;
   // false when add must do it.
-  bool addKnown(int slot, int left, int top, int width, int height) {
+  [[gnu::always_inline]] bool addKnown(int slot, int left, int top, int width, int height) {
     if (!m_targetKnown || m_d.surface->pendingWork) return false;
     if (m_limitEmpty || width + 2 <= 0 || height + 2 <= 0 || left + width + 1 <= m_limit.left ||
         left - 1 >= m_limit.right || top + height + 1 <= m_limit.top || top - 1 >= m_limit.bottom)
       return true;
-    const Known& k = m_known[slot];
+    Known& k = m_known[slot];
     if (!k.pixels->empty()) place(k, left, top);
     return true;
   }
@@ -249,6 +249,7 @@ class KeptTraceRun {
     int shape = -1;
     const std::vector<StampPixel>* pixels = nullptr;
     gfx_raster::Clip box;  // of the pixels, not moved
+    std::uint32_t trace = 0;  // where it may be among the traces added
   };
   Known m_known[2];
   int m_touchedLeft = 0, m_touchedTop = 0, m_touchedRight = 0, m_touchedBottom = 0;
@@ -258,7 +259,7 @@ class KeptTraceRun {
   PixelStamp m_firstAdded;  // the first of them; a run of one is queued as it
   gfx_raster::Clip m_addedBox;
   // Adds the known trace moved to (dx, dy) to the shapes to queue.
-  void place(const Known& k, int dx, int dy) {
+  [[gnu::always_inline]] void place(Known& k, int dx, int dy) {
     const gfx_raster::Clip box{k.box.left + dx, k.box.top + dy, k.box.right + dx, k.box.bottom + dy};
     if (m_added.placed.empty()) {
       m_firstAdded.pixels = k.pixels;
@@ -274,14 +275,16 @@ class KeptTraceRun {
       m_addedBox.right = std::max(m_addedBox.right, box.right);
       m_addedBox.bottom = std::max(m_addedBox.bottom, box.bottom);
     }
-    std::uint32_t trace = 0;
     const std::uint32_t traces = static_cast<std::uint32_t>(m_added.traces.size());
-    while (trace < traces && m_added.traces[trace] != k.pixels) ++trace;
-    if (trace == traces) {
-      m_added.traces.push_back(k.pixels);
-      m_added.boxes.push_back(k.box);
+    if (k.trace >= traces || m_added.traces[k.trace] != k.pixels) {
+      k.trace = 0;
+      while (k.trace < traces && m_added.traces[k.trace] != k.pixels) ++k.trace;
+      if (k.trace == traces) {
+        m_added.traces.push_back(k.pixels);
+        m_added.boxes.push_back(k.box);
+      }
     }
-    m_added.placed.push_back(StampRun::Placed{dx, dy, trace});
+    m_added.placed.push_back(StampRun::Placed{dx, dy, k.trace});
     // What it touched: its pixels' box within the limit.
     const int l = std::max(box.left, m_limit.left), t = std::max(box.top, m_limit.top);
     const int r = std::min(box.right, m_limit.right), b = std::min(box.bottom, m_limit.bottom);
