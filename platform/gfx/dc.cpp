@@ -96,7 +96,13 @@ void DCImpl::touched(const QRect& r) {
   }
   if (!surface) return;
   if (surface->queue.depth > 0) {
-    surface->pendingTouched |= r;
+    // The union QRect's | gives (both of positive size), without a call for
+    // every shape queued.
+    QRect& all = surface->pendingTouched;
+    if (all.isNull()) all = r;
+    else
+      all = QRect(QPoint(std::min(all.left(), r.left()), std::min(all.top(), r.top())),
+                  QPoint(std::max(all.right(), r.right()), std::max(all.bottom(), r.bottom())));
     return;
   }
   if (!surface->handler) return;
