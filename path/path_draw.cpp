@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -215,9 +214,10 @@ PathScreenCache& ScreenOutline(EPath& path, const double m[6], bool closeFigures
     std::uint64_t digest[2] = {0, 0};
     bool same;
     if (few) {
-        same = c.few && c.kindCount == kinds && c.pointCount == points &&
-               (kinds == 0 || std::memcmp(c.kinds, path.m_kinds.data(), kinds * sizeof(int)) == 0) &&
-               (points == 0 || std::memcmp(c.points, path.m_points.data(), points * sizeof(CPoint)) == 0);
+        same = c.few && c.kindCount == kinds && c.pointCount == points;
+        for (std::size_t i = 0; same && i < kinds; ++i) same = c.kinds[i] == path.m_kinds[i];
+        for (std::size_t i = 0; same && i < points; ++i)
+            same = c.points[i].x == path.m_points[i].x && c.points[i].y == path.m_points[i].y;
     } else {
         NodeDigest(path, digest);
         same = !c.few && c.digest[0] == digest[0] && c.digest[1] == digest[1];

@@ -521,8 +521,10 @@ void KeptTraceRun::queueAdded() {
     m_added.clear();
     return;
   }
+  // Rings lie all over the picture: the run is laid out over the whole
+  // limit, each band setting those of them it meets.
   PixelStamp st = m_firstAdded;
-  st.box = m_addedBox;
+  st.box = m_limit;
   m_d.surface->queue.pushStampRun(m_added, st, m_limit, m_target);
 }
 

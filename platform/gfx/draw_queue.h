@@ -81,7 +81,7 @@ struct PixelStamp {
   std::uint32_t (*mix)(int rop, std::uint32_t color, std::uint32_t below) = nullptr;
   int rop = 0;
   // Set instead of the pixels for many stamps in the colours above, set one
-  // after the other; the box then holds every one of them.
+  // after the other; the box then holds every pixel of them that is set.
   const StampRun* run = nullptr;
 };
 
@@ -156,7 +156,7 @@ class DrawQueue {
   void pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target);
   // Queues the run's stamps, in the stamp's colours, as one job painted
   // under `clip`; the run is taken over (left empty) and the stamp's box
-  // must hold every one of them.
+  // must hold every pixel of them that the clip lets through.
   void pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,
                     const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.

@@ -257,7 +257,6 @@ class KeptTraceRun {
   // colours and under the limit read at the set-up.
   StampRun m_added;
   PixelStamp m_firstAdded;  // the first of them; a run of one is queued as it
-  gfx_raster::Clip m_addedBox;
   // Adds the known trace moved to (dx, dy) to the shapes to queue.
   [[gnu::always_inline]] void place(Known& k, int dx, int dy) {
     const gfx_raster::Clip box{k.box.left + dx, k.box.top + dy, k.box.right + dx, k.box.bottom + dy};
@@ -268,12 +267,6 @@ class KeptTraceRun {
       m_firstAdded.color = m_color;
       m_firstAdded.gapColor = m_gapColor;
       m_firstAdded.box = box;
-      m_addedBox = box;
-    } else {
-      m_addedBox.left = std::min(m_addedBox.left, box.left);
-      m_addedBox.top = std::min(m_addedBox.top, box.top);
-      m_addedBox.right = std::max(m_addedBox.right, box.right);
-      m_addedBox.bottom = std::max(m_addedBox.bottom, box.bottom);
     }
     const std::uint32_t traces = static_cast<std::uint32_t>(m_added.traces.size());
     if (k.trace >= traces || m_added.traces[k.trace] != k.pixels) {
