@@ -162,6 +162,13 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
 // outline as stroking in document units through the view's mapping, at a
 // fraction of the cost.
 struct PathScreenCache {
+    // The nodes it was built from: those of a path of a few nodes whole
+    // (compared faster than digested), else their digest.
+    static constexpr std::size_t kFew = 16;
+    bool few = false;
+    std::size_t kindCount = 0, pointCount = 0;
+    int kinds[kFew];
+    CPoint points[kFew];
     std::uint64_t digest[2] = {0, 0};
     double affine[6] = {0, 0, 0, 0, 0, 0};
     bool closeFigures = false;
@@ -189,29 +196,58 @@ void NodeDigest(const EPath& path, std::uint64_t out[2])
     out[1] = b ^ (b >> 29);
 }
 
+// A uniform scale with no turn: the device outline is stroked at device
+// size and kept with the path.
+bool UniformMapping(const double m[6])
+{
+    return m[1] == 0.0 && m[2] == 0.0 && m[0] != 0.0 && std::fabs(std::fabs(m[0]) - std::fabs(m[3])) <= 1e-9 * std::fabs(m[0]);
+}
+
+// The path's device outline under the mapping, kept until a node or the
+// mapping changes.
+PathScreenCache& ScreenOutline(EPath& path, const double m[6], bool closeFigures)
+{
+    if (!path.m_screenCache) path.m_screenCache = std::make_shared<PathScreenCache>();
+    PathScreenCache& c = *path.m_screenCache;
+    const std::size_t kinds = path.m_kinds.size(), points = path.m_points.size();
+    const bool few = kinds <= PathScreenCache::kFew && points <= PathScreenCache::kFew;
+    std::uint64_t digest[2] = {0, 0};
+    bool same;
+    if (few) {
+        same = c.few && c.kindCount == kinds && c.pointCount == points;
+        for (std::size_t i = 0; same && i < kinds; ++i) same = c.kinds[i] == path.m_kinds[i];
+        for (std::size_t i = 0; same && i < points; ++i)
+            same = c.points[i].x == path.m_points[i].x && c.points[i].y == path.m_points[i].y;
+    } else {
+        NodeDigest(path, digest);
+        same = !c.few && c.digest[0] == digest[0] && c.digest[1] == digest[1];
+    }
+    if (!same || c.closeFigures != closeFigures || !std::equal(m, m + 6, c.affine)) {
+        c.devicePath.Reset();
+        BuildGdiplusPath(path, &c.devicePath, closeFigures, m);
+        c.few = few;
+        if (few) {
+            c.kindCount = kinds;
+            c.pointCount = points;
+            std::copy(path.m_kinds.begin(), path.m_kinds.end(), c.kinds);
+            std::copy(path.m_points.begin(), path.m_points.end(), c.points);
+        }
+        c.digest[0] = digest[0];
+        c.digest[1] = digest[1];
+        c.closeFigures = closeFigures;
+        std::copy(m, m + 6, c.affine);
+    }
+    return c;
+}
+
 void DrawOnView(EPath& path, ElemView* view, CDC* dc, bool closeFigures, const void* clip)
 {
     const auto* clipPath = static_cast<const gdiplus::GraphicsPath*>(clip);
     double m[6];
     view->DocToDevAffine(m);
     gdiplus::Graphics g(dc);
-    const bool uniform = m[1] == 0.0 && m[2] == 0.0 && m[0] != 0.0 && std::fabs(std::fabs(m[0]) - std::fabs(m[3])) <=
-                                                                          1e-9 * std::fabs(m[0]);
-    if (!clipPath && uniform) {
-        // The device outline is kept until a node or the mapping changes.
-        std::uint64_t digest[2];
-        NodeDigest(path, digest);
-        if (!path.m_screenCache) path.m_screenCache = std::make_shared<PathScreenCache>();
-        PathScreenCache& c = *path.m_screenCache;
-        if (c.digest[0] != digest[0] || c.digest[1] != digest[1] || c.closeFigures != closeFigures ||
-            !std::equal(m, m + 6, c.affine)) {
-            c.devicePath.Reset();
-            BuildGdiplusPath(path, &c.devicePath, closeFigures, m);
-            c.digest[0] = digest[0];
-            c.digest[1] = digest[1];
-            c.closeFigures = closeFigures;
-            std::copy(m, m + 6, c.affine);
-        }
+    if (!clipPath && UniformMapping(m)) {
+        PathScreenCache& c = ScreenOutline(path, m, closeFigures);
         const gdiplus::Matrix identity;
         path.DrawGdiPlus(view, dc, path.m_orientation, &g, &c.devicePath, nullptr, &identity, std::fabs(m[0]));
         return;
@@ -223,6 +259,21 @@ void DrawOnView(EPath& path, ElemView* view, CDC* dc, bool closeFigures, const v
 }
 
 }  // namespace
+
+void PrepareScreenOutline(EPath& path, ElemView* view)
+{
+    if (!view || path.m_kinds.empty() || path.m_clipRegion) return;
+    // Drawn without the device outline: gradient fills, and mask contours.
+    if (path.m_fillMode == 1 && !WireframeMode) return;
+    if (path.m_closed && path.IsFilled() && !WireframeMode && path.m_content) return;
+    double m[6];
+    view->DocToDevAffine(m);
+    if (!UniformMapping(m)) return;
+    PathScreenCache& c = ScreenOutline(path, m, path.m_closed != 0);
+    // The digest the painting looks its coverage up by.
+    std::uint64_t digest[2];
+    c.devicePath.ContentDigest(digest);
+}
 
 void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
 {

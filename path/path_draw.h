@@ -20,6 +20,12 @@ class GraphicsPath;
 void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeFigures,
                       const double* affine = nullptr);
 
+// Builds now the device outline the next repaint in the view draws the path
+// from (what the repaint would build, kept with the path): paths changed by
+// the thousand get theirs on the drawing threads. Different paths may be
+// prepared on different threads at once.
+void PrepareScreenOutline(EPath& path, ElemView* view);
+
 // Outline feedback of the shape tools: the given raster operation is set and
 // left set; nothing is drawn when a point lies beyond the coordinate limit.
 void DrawRubberBand(EPath& path, ElemView* view, CDC* dc, const CRect& clip, int rop);

@@ -24,9 +24,9 @@ bool MeetsClient(ElemView* view, const CRect& square)
     return square.right > 0 && square.bottom > 0 && square.left < client.cx && square.top < client.cy;
 }
 
-bool InsideClient(ElemView* view, CPoint p)
+// The view's client area holds p (any point when its size is unknown).
+bool InsideClient(CSize client, CPoint p)
 {
-    const CSize client = view->ClientSize();
     if (client.cx <= 0 || client.cy <= 0) return true;
     return p.x >= 0 && p.y >= 0 && p.x < client.cx && p.y < client.cy;
 }
@@ -127,7 +127,8 @@ int OpenEndRings(const EPath& path, ElemView* view, RECT rings[2])
     if (!view || path.m_points.empty()) return 0;
     const CPoint first = path.m_points.front(), last = path.m_points.back();
     const CPoint f = view->DocToDev(first.x, first.y), l = view->DocToDev(last.x, last.y);
-    if (!InsideClient(view, f) && !InsideClient(view, l)) return 0;
+    const CSize client = view->ClientSize();
+    if (!InsideClient(client, f) && !InsideClient(client, l)) return 0;
     rings[0] = RECT{f.x - 5, f.y - 5, f.x + 5, f.y + 5};
     if (last == first) return 1;
     rings[1] = RECT{l.x - 3, l.y - 3, l.x + 3, l.y + 3};

@@ -26,6 +26,10 @@ SView* g_activeView = nullptr;
 
 inline double SafeScale(double s) { return s == 0.0 ? 1.0 : s; }
 
+// SCalcul::Round, here where every point drawn passes: the nearest whole
+// pixel, halves up.
+inline int RoundToPixel(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+
 CRect Normalized(CRect r) {
   r.NormalizeRect();
   return r;
@@ -161,8 +165,8 @@ int SView::DevToDocY(int y) const { return SCalcul::Round((m_flipH - y) * m_sy) 
 CPoint SView::DevToDoc(int x, int y) const { return CPoint(DevToDocX(x), DevToDocY(y)); }
 
 CPoint SView::DocToDev(int x, int y) const {
-  return CPoint(SCalcul::Round((static_cast<double>(x) - m_ox) / SafeScale(m_sx)),
-                m_flipH - SCalcul::Round((static_cast<double>(y) - m_oy) / SafeScale(m_sy)));
+  return CPoint(RoundToPixel((static_cast<double>(x) - m_ox) / SafeScale(m_sx)),
+                m_flipH - RoundToPixel((static_cast<double>(y) - m_oy) / SafeScale(m_sy)));
 }
 
 CRect SView::DevToDocRect(int l, int t, int r, int b) const {

@@ -120,6 +120,75 @@ TEST_F(Screen, FilledPathWithGeometricPen)
     EXPECT_EQ(Px(img, 20, 20), kWhite);
 }
 
+// A path whose device outline was built ahead (as the distortion tool does
+// on the drawing threads) draws the bytes of one built at the repaint; and
+// once a node or the view's mapping changes after that, the bytes of a path
+// drawn afresh: the kept outline is not used for nodes it was not built
+// from, whether the path has a few nodes (kept whole) or many (digested).
+TEST_F(Screen, AnOutlinePreparedAheadDrawsTheBytesOfOneBuiltAtTheRepaint)
+{
+    struct Case {
+        const char* what;
+        int nodes;
+        bool closed;
+        bool curve;
+        int smoothing;
+    } cases[] = {
+        {"open quad", 4, false, false, 0},
+        {"open quad, smoothed", 4, false, false, 1},
+        {"filled square", 4, true, false, 1},
+        {"curve", 4, false, true, 1},
+        {"forty nodes", 40, false, false, 1},
+        {"sixteen nodes, closed", 15, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        auto make = [&] {
+            std::vector<CPoint> pts;
+            for (int i = 0; i < c.nodes; ++i)
+                pts.push_back(CPoint(3000 + 350 * i + (i % 3) * 900, 4000 + ((i * 7) % 11) * 1200 + (i % 2) * 3000));
+            auto p = Poly(pts, c.closed);
+            if (c.curve) {
+                p->SetGeometry({kNodeMove, kNodeBezier, kNodeLine},
+                               {pts[0], CPoint(9000, 18000), CPoint(14000, 2000), pts[1], pts[2]});
+                p->RecalcBounds(0);
+            }
+            return p;
+        };
+        SmoothingSetting = c.smoothing;
+        auto drawn = [&](EPath& p) {
+            img.fill(qRgb(255, 255, 255));
+            DrawOnScreen(p);
+            return img.copy();
+        };
+        const auto fresh = make();
+        const QImage built = drawn(*fresh);
+        QImage white(img.size(), img.format());
+        white.fill(qRgb(255, 255, 255));
+        ASSERT_TRUE(built != white) << c.what << ": nothing was drawn";
+        auto prepared = make();
+        PrepareScreenOutline(*prepared, &view);
+        EXPECT_TRUE(drawn(*prepared) == built) << c.what << ": prepared";
+        // A node moved, the count kept.
+        auto moved = [&](EPath& p) {
+            p.m_points[1] = CPoint(p.m_points[1].x + 2300, p.m_points[1].y - 1700);
+            p.RecalcBounds(0);
+        };
+        PrepareScreenOutline(*prepared, &view);
+        moved(*prepared);
+        auto freshMoved = make();
+        moved(*freshMoved);
+        const QImage movedBuilt = drawn(*freshMoved);
+        EXPECT_TRUE(movedBuilt != built) << c.what;
+        EXPECT_TRUE(drawn(*prepared) == movedBuilt) << c.what << ": a node moved after";
+        // The mapping changed after.
+        PrepareScreenOutline(*prepared, &view);
+        view.ox = -1300;
+        const QImage shifted = drawn(*freshMoved);
+        EXPECT_TRUE(drawn(*prepared) == shifted) << c.what << ": the view moved after";
+        view.ox = 0;
+    }
+}
+
 TEST_F(Screen, EndCaps)
 {
     struct Case {

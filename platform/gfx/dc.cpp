@@ -96,7 +96,13 @@ void DCImpl::touched(const QRect& r) {
   }
   if (!surface) return;
   if (surface->queue.depth > 0) {
-    surface->pendingTouched |= r;
+    // The union QRect's | gives (both of positive size), without a call for
+    // every shape queued.
+    QRect& all = surface->pendingTouched;
+    if (all.isNull()) all = r;
+    else
+      all = QRect(QPoint(std::min(all.left(), r.left()), std::min(all.top(), r.top())),
+                  QPoint(std::max(all.right(), r.right()), std::max(all.bottom(), r.bottom())));
     return;
   }
   if (!surface->handler) return;
@@ -930,9 +936,12 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
     const bool kept = l >= 0 && t >= 0 && w <= kKeptEllipseSize && h <= kKeptEllipseSize;
     const int shape = kept ? h * (kKeptEllipseSize + 1) + w : -1;
     // The corners are read only for a size whose trace is not at hand.
-    const bool known = kept && run.knows(shape);
+    const int slot = kept ? run.knownSlot(shape) : -1;
+    if (slot >= 0 && run.addKnown(slot, l, t, rr - l, b - t)) continue;
+    const bool known = slot >= 0;
     const std::vector<QPoint>& corners = kept && !known ? SmallEllipseCorners(w, h) : noLine;
     if ((!known && corners.empty()) || !run.add(shape, QRect(l, t, rr - l, b - t), corners, true)) {
+      run.queueAdded();
       dc->Ellipse(box.left, box.top, box.right, box.bottom);
       run.reread();
     }

@@ -508,16 +508,33 @@ static bool thinOutlineQueues(const DCImpl& d, const PenInfo& pen) {
 KeptTraceRun::KeptTraceRun(DCImpl& d, bool brushed) : m_d(d), m_brushed(brushed) { setUp(); }
 
 KeptTraceRun::~KeptTraceRun() {
+  queueAdded();
   if (m_touchedRight > m_touchedLeft && m_touchedBottom > m_touchedTop)
     m_d.touched(QRect(m_touchedLeft, m_touchedTop, m_touchedRight - m_touchedLeft, m_touchedBottom - m_touchedTop));
 }
 
+void KeptTraceRun::queueAdded() {
+  const std::size_t n = m_added.placed.size();
+  if (n == 0) return;
+  if (n == 1) {
+    m_d.surface->queue.pushStamp(m_firstAdded, m_limit, m_target);
+    m_added.clear();
+    return;
+  }
+  // Rings lie all over the picture: the run is laid out over the whole
+  // limit, each band setting those of them it meets.
+  PixelStamp st = m_firstAdded;
+  st.box = m_limit;
+  m_d.surface->queue.pushStampRun(m_added, st, m_limit, m_target);
+}
+
 void KeptTraceRun::setUp() {
+  queueAdded();
   DCImpl& d = m_d;
   m_stale = false;
   m_usable = false;
   m_targetKnown = false;
-  m_lastShape[0] = m_lastShape[1] = -1;
+  m_known[0].shape = m_known[1].shape = -1;
   const PenData* penData = d.st.pen.get();
   if (!penData || penData->info.dash() == PS_NULL) return;
   const PenInfo& pen = penData->info;
@@ -550,23 +567,22 @@ bool KeptTraceRun::add(int keptShape, const QRect& keptBox, const std::vector<QP
     return true;
   // The traces of the last two shapes are at hand: rings come in pairs of
   // two sizes.
-  const KeptTrace* kept;
-  if (keptShape == m_lastShape[0]) {
-    kept = m_lastTrace[0];
-  } else if (keptShape == m_lastShape[1]) {
-    kept = m_lastTrace[1];
-  } else {
-    kept = keptCosmeticPixels(keptShape, keptBox, line, lineAtOrigin, *m_pen, m_withGaps);
+  int slot = keptShape < 0 ? -1 : keptShape == m_known[0].shape ? 0 : keptShape == m_known[1].shape ? 1 : -1;
+  if (slot < 0) {
+    const KeptTrace* kept = keptCosmeticPixels(keptShape, keptBox, line, lineAtOrigin, *m_pen, m_withGaps);
     if (!kept) return false;
-    m_lastShape[1] = m_lastShape[0];
-    m_lastTrace[1] = m_lastTrace[0];
-    m_lastShape[0] = keptShape;
-    m_lastTrace[0] = kept;
+    m_known[1] = m_known[0];
+    const QRect& kb = kept->box;
+    m_known[0] = Known{keptShape, &kept->pixels,
+                       gfx_raster::Clip{kb.left(), kb.top(), kb.left() + kb.width(), kb.top() + kb.height()}};
+    slot = 0;
   }
-  if (kept->pixels.empty()) return true;
+  Known& k = m_known[slot];
+  if (k.pixels->empty()) return true;
   if (m_d.surface->pendingWork) {
     // The owner's work may change the picture: what the context gives is
     // read again for the next shape.
+    queueAdded();
     m_d.surface->runPendingWork();
     m_targetKnown = false;
     m_stale = true;
@@ -575,27 +591,8 @@ bool KeptTraceRun::add(int keptShape, const QRect& keptBox, const std::vector<QP
     m_target = targetOf(*m_d.img);
     m_targetKnown = true;
   }
-  PixelStamp st;
-  st.pixels = &kept->pixels;
-  st.dx = keptBox.left();
-  st.dy = keptBox.top();
-  st.color = m_color;
-  st.gapColor = m_gapColor;
-  const QRect& kb = kept->box;
-  st.box = gfx_raster::Clip{kb.left() + st.dx, kb.top() + st.dy, kb.left() + kb.width() + st.dx,
-                            kb.top() + kb.height() + st.dy};
-  m_d.surface->queue.pushStamp(st, m_limit, m_target);
-  // What it touched: its pixels' box within the limit.
-  const int l = std::max(st.box.left, m_limit.left), t = std::max(st.box.top, m_limit.top);
-  const int r = std::min(st.box.right, m_limit.right), b = std::min(st.box.bottom, m_limit.bottom);
-  if (l < r && t < b) {
-    if (m_touchedRight <= m_touchedLeft || m_touchedBottom <= m_touchedTop) {
-      m_touchedLeft = l, m_touchedTop = t, m_touchedRight = r, m_touchedBottom = b;
-    } else {
-      m_touchedLeft = std::min(m_touchedLeft, l), m_touchedTop = std::min(m_touchedTop, t);
-      m_touchedRight = std::max(m_touchedRight, r), m_touchedBottom = std::max(m_touchedBottom, b);
-    }
-  }
+  // Gathered, and queued with the others added in a row.
+  place(k, keptBox.left(), keptBox.top());
   return true;
 }
 

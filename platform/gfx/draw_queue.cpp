@@ -744,7 +744,31 @@ void DrawQueue::waitForTraces() {
     m_tracing.wait(left, std::memory_order_acquire);
 }
 
+namespace {
+
+// Sets the run's stamps that meet the clip's rows, in order.
+void StampEach(const PixelStamp& like, const StampRun& run, const gfx_raster::Target& target,
+               const gfx_raster::Clip& clip) {
+  const int top = std::max({clip.top, like.box.top, 0}), bottom = std::min({clip.bottom, like.box.bottom, target.height});
+  if (top >= bottom) return;
+  PixelStamp one = like;
+  one.run = nullptr;
+  const gfx_raster::Clip* boxes = run.boxes.data();
+  for (const StampRun::Placed& p : run.placed) {
+    const gfx_raster::Clip& b = boxes[p.trace];
+    if (p.dy + b.bottom <= top || p.dy + b.top >= bottom) continue;
+    one.pixels = run.traces[p.trace];
+    one.dx = p.dx;
+    one.dy = p.dy;
+    one.box = gfx_raster::Clip{b.left + p.dx, b.top + p.dy, b.right + p.dx, b.bottom + p.dy};
+    Stamp(one, target, clip);
+  }
+}
+
+}  // namespace
+
 void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_raster::Clip& clip) {
+  if (stamp.run) return StampEach(stamp, *stamp.run, target, clip);
   if (!stamp.pixels) return;
   const int l = std::max({clip.left, stamp.box.left, 0}), r = std::min({clip.right, stamp.box.right, target.width});
   const int t = std::max({clip.top, stamp.box.top, 0}), b = std::min({clip.bottom, stamp.box.bottom, target.height});
@@ -817,6 +841,22 @@ void DrawQueue::pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip,
   if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
 }
 
+void DrawQueue::pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,
+                             const gfx_raster::Target& target) {
+  // Another target first paints what is queued for the last (the run kept
+  // here must not go with it).
+  if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
+  m_runs.emplace_back().placed.swap(run.placed);
+  StampRun& kept = m_runs.back();
+  kept.traces.swap(run.traces);
+  kept.boxes.swap(run.boxes);
+  run.clear();
+  PixelStamp st = stamp;
+  st.pixels = nullptr;
+  st.run = &kept;
+  pushStamp(st, clip, target);
+}
+
 void DrawQueue::place() {
   waitForTraces();
   // The coverage of each shape not traced yet (each was looked up in the
@@ -848,6 +888,7 @@ void DrawQueue::handOver() {
   // emptied queue (room made for every job) takes the place of theirs.
   m_painting.swap(m_jobs);
   m_paintingPixels.swap(m_pixels);
+  m_paintingRuns.swap(m_runs);
   m_paintTarget = m_target;
   m_points = 0;
   m_handedOut = 0;
@@ -895,7 +936,7 @@ void DrawQueue::layOut() {
   placed.clear();
   m_count.assign(static_cast<std::size_t>(m_bands) + 1, 0);
   for (const Queued& job : m_painting) {
-    const bool stamped = job.stamp.pixels != nullptr;
+    const bool stamped = job.stamp.pixels != nullptr || job.stamp.run != nullptr;
     if (!stamped && !job.mask) continue;  // nothing known to paint
     const int y0 = std::max(job.clip.top, stamped ? job.stamp.box.top : job.maskBox.top);
     const int y1 = std::min(job.clip.bottom, stamped ? job.stamp.box.bottom : job.maskBox.bottom);
@@ -974,6 +1015,7 @@ void DrawQueue::waitForPaint() {
   }
   m_painting.clear();
   m_paintingPixels.clear();
+  m_paintingRuns.clear();
 }
 
 void DrawQueue::flush() {
@@ -983,6 +1025,7 @@ void DrawQueue::flush() {
   ParallelFor(m_bands, [&](int b) { paintBand(b); });
   m_painting.clear();
   m_paintingPixels.clear();
+  m_paintingRuns.clear();
 }
 
 }  // namespace gfx_detail

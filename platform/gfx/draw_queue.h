@@ -66,6 +66,8 @@ struct StampPixel {
   bool gap;
 };
 
+struct StampRun;
+
 // A trace set straight into place, each pixel replaced by its colour: the
 // thin outlines of small shapes (rings, handles) queued among the paths.
 struct PixelStamp {
@@ -78,6 +80,28 @@ struct PixelStamp {
   // mix(rop, its colour, the pixel), every pixel listed once.
   std::uint32_t (*mix)(int rop, std::uint32_t color, std::uint32_t below) = nullptr;
   int rop = 0;
+  // Set instead of the pixels for many stamps in the colours above, set one
+  // after the other; the box then holds every pixel of them that is set.
+  const StampRun* run = nullptr;
+};
+
+// Stamps of a few kept traces placed one after the other (the rings of a
+// view by the thousand), queued as one job: each band sets, in order, those
+// that meet its rows.
+struct StampRun {
+  struct Placed {
+    int dx, dy;
+    std::uint32_t trace;  // index in traces
+  };
+  // Kept by whoever queues the run until the queue is painted.
+  std::vector<const std::vector<StampPixel>*> traces;
+  std::vector<gfx_raster::Clip> boxes;  // of each trace's pixels, not moved
+  std::vector<Placed> placed;
+  void clear() {
+    traces.clear();
+    boxes.clear();
+    placed.clear();
+  }
 };
 
 struct RasterJob {
@@ -130,6 +154,11 @@ class DrawQueue {
   // painted under `clip`: what push does for such a job, without building
   // one. Rings and handles come by the thousand.
   void pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target);
+  // Queues the run's stamps, in the stamp's colours, as one job painted
+  // under `clip`; the run is taken over (left empty) and the stamp's box
+  // must hold every pixel of them that the clip lets through.
+  void pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,
+                    const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.
   void flush();
 
@@ -177,6 +206,7 @@ class DrawQueue {
   };
   std::vector<Queued> m_painting;  // the jobs of the bands laid out
   std::deque<std::vector<StampPixel>> m_pixels, m_paintingPixels;  // of the queued / painted stamps
+  std::deque<StampRun> m_runs, m_paintingRuns;                      // of the queued / painted runs
   std::vector<Item> m_list;
   std::vector<std::uint32_t> m_count;  // band b's items: [m_count[b], m_count[b + 1])
   int m_top = 0, m_rows = 0, m_bands = 0;

@@ -210,12 +210,30 @@ class KeptTraceRun {
   // `line`, placed in keptBox or, with lineAtOrigin, at the origin.
   bool add(int keptShape, const QRect& keptBox, const std::vector<QPoint>& line, bool lineAtOrigin);
   // The shape's trace is at hand: add reads no corners for it.
-  bool knows(int keptShape) const {
-    return !m_stale && m_usable && keptShape >= 0 && (keptShape == m_lastShape[0] || keptShape == m_lastShape[1]);
+  bool knows(int keptShape) const { return knownSlot(keptShape) >= 0; }
+  // Where the shape's trace is at hand (0 or 1), or -1.
+  int knownSlot(int keptShape) const {
+    if (m_stale || !m_usable || keptShape < 0) return -1;
+    return keptShape == m_known[0].shape ? 0 : keptShape == m_known[1].shape ? 1 : -1;
+  }
+  // What add does for a shape whose trace is at hand in `slot`, in its box
+  // of the given size at (left, top), in the few steps that one needs;
+  // false when add must do it.
+  [[gnu::always_inline]] bool addKnown(int slot, int left, int top, int width, int height) {
+    if (!m_targetKnown || m_d.surface->pendingWork) return false;
+    if (m_limitEmpty || width + 2 <= 0 || height + 2 <= 0 || left + width + 1 <= m_limit.left ||
+        left - 1 >= m_limit.right || top + height + 1 <= m_limit.top || top - 1 >= m_limit.bottom)
+      return true;
+    Known& k = m_known[slot];
+    if (!k.pixels->empty()) place(k, left, top);
+    return true;
   }
   // The context may have changed (something was drawn another way):
   // its state is read again before the next shape.
   void reread() { m_stale = true; }
+  // Queues the shapes added so far: to be called before anything else is
+  // drawn on the context while the run lasts.
+  void queueAdded();
 
  private:
   void setUp();
@@ -226,9 +244,52 @@ class KeptTraceRun {
   gfx_raster::Clip m_limit;
   gfx_raster::Target m_target;
   std::uint32_t m_color = 0, m_gapColor = 0;
-  int m_lastShape[2] = {-1, -1};
-  const KeptTrace* m_lastTrace[2] = {nullptr, nullptr};
+  // The traces of the last two shapes: rings come in pairs of two sizes.
+  struct Known {
+    int shape = -1;
+    const std::vector<StampPixel>* pixels = nullptr;
+    gfx_raster::Clip box;  // of the pixels, not moved
+    std::uint32_t trace = 0;  // where it may be among the traces added
+  };
+  Known m_known[2];
   int m_touchedLeft = 0, m_touchedTop = 0, m_touchedRight = 0, m_touchedBottom = 0;
+  // The shapes added, not queued yet: queued together as one job, in the
+  // colours and under the limit read at the set-up.
+  StampRun m_added;
+  PixelStamp m_firstAdded;  // the first of them; a run of one is queued as it
+  // Adds the known trace moved to (dx, dy) to the shapes to queue.
+  [[gnu::always_inline]] void place(Known& k, int dx, int dy) {
+    const gfx_raster::Clip box{k.box.left + dx, k.box.top + dy, k.box.right + dx, k.box.bottom + dy};
+    if (m_added.placed.empty()) {
+      m_firstAdded.pixels = k.pixels;
+      m_firstAdded.dx = dx;
+      m_firstAdded.dy = dy;
+      m_firstAdded.color = m_color;
+      m_firstAdded.gapColor = m_gapColor;
+      m_firstAdded.box = box;
+    }
+    const std::uint32_t traces = static_cast<std::uint32_t>(m_added.traces.size());
+    if (k.trace >= traces || m_added.traces[k.trace] != k.pixels) {
+      k.trace = 0;
+      while (k.trace < traces && m_added.traces[k.trace] != k.pixels) ++k.trace;
+      if (k.trace == traces) {
+        m_added.traces.push_back(k.pixels);
+        m_added.boxes.push_back(k.box);
+      }
+    }
+    m_added.placed.push_back(StampRun::Placed{dx, dy, k.trace});
+    // What it touched: its pixels' box within the limit.
+    const int l = std::max(box.left, m_limit.left), t = std::max(box.top, m_limit.top);
+    const int r = std::min(box.right, m_limit.right), b = std::min(box.bottom, m_limit.bottom);
+    if (l < r && t < b) {
+      if (m_touchedRight <= m_touchedLeft || m_touchedBottom <= m_touchedTop) {
+        m_touchedLeft = l, m_touchedTop = t, m_touchedRight = r, m_touchedBottom = b;
+      } else {
+        m_touchedLeft = std::min(m_touchedLeft, l), m_touchedTop = std::min(m_touchedTop, t);
+        m_touchedRight = std::max(m_touchedRight, r), m_touchedBottom = std::max(m_touchedBottom, b);
+      }
+    }
+  }
 };
 Region regionFromPath(const QPainterPath& path, bool winding, int rowMin = INT32_MIN, int rowMax = INT32_MAX);
 void fillRegionWithColor(DCImpl& d, const Region& r, COLORREF color, int rop);

@@ -253,7 +253,9 @@ struct Graphics::Impl {
   std::optional<QPainterPath> clip;  // device
 };
 
-Graphics::Graphics(CDC* dc) : m_dc(dc), m_impl(new Impl) {
+// The clip is made only when one is set: paths drawn by the thousand each
+// through a graphics of their own ask for none.
+Graphics::Graphics(CDC* dc) : m_dc(dc), m_impl(nullptr) {
   if (!dc) m_status = Status::InvalidParameter;
 }
 
@@ -285,8 +287,9 @@ Status Graphics::SetSmoothingMode(SmoothingMode mode) {
 Status Graphics::SetClip(const GraphicsPath* path, CombineMode mode) {
   if (!path) return record(Status::InvalidParameter);
   QPainterPath dev = toQTransform(m_world).map(toQPath(*path));
-  if (mode == CombineModeIntersect && m_impl->clip) dev = m_impl->clip->intersected(dev);
+  if (mode == CombineModeIntersect && m_impl && m_impl->clip) dev = m_impl->clip->intersected(dev);
   else if (mode != CombineModeReplace && mode != CombineModeIntersect) return record(Status::InvalidParameter);
+  if (!m_impl) m_impl = new Impl;
   m_impl->clip = dev;
   return Status::Ok;
 }
@@ -303,14 +306,15 @@ Status Graphics::SetClip(const Region* region, CombineMode mode) {
   all.setFillRule(Qt::WindingFill);
   for (const GraphicsPath& p : region->Paths()) all = all.united(toQPath(p));
   QPainterPath dev = toQTransform(m_world).map(all);
-  if (mode == CombineModeIntersect && m_impl->clip) dev = m_impl->clip->intersected(dev);
+  if (mode == CombineModeIntersect && m_impl && m_impl->clip) dev = m_impl->clip->intersected(dev);
   else if (mode != CombineModeReplace && mode != CombineModeIntersect) return record(Status::InvalidParameter);
+  if (!m_impl) m_impl = new Impl;
   m_impl->clip = dev;
   return Status::Ok;
 }
 
 Status Graphics::ResetClip() {
-  m_impl->clip.reset();
+  if (m_impl) m_impl->clip.reset();
   return Status::Ok;
 }
 
@@ -322,7 +326,7 @@ Status Graphics::FillPath(const SolidBrush* brush, const GraphicsPath* path) {
   req.source = path;
   req.world = toQTransform(m_world);
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
-  req.clip = m_impl->clip;
+  if (m_impl) req.clip = m_impl->clip;
   req.color = toColor(brush->GetColor());
   m_dc->PaintPlus(req);
   return Status::Ok;
@@ -336,7 +340,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   req.source = path;
   req.world = toQTransform(m_world);
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
-  req.clip = m_impl->clip;
+  if (m_impl) req.clip = m_impl->clip;
   req.color = toColor(pen->GetColor());
   req.width = pen->GetWidth();
   req.startCap = toCap(pen->GetStartCap());
@@ -398,7 +402,9 @@ using gfx_detail::RasterJob;
 
 // Uniform scale with rotation or mirroring: a round pen stays round.
 bool conformal(const QTransform& t) {
-  if (t.type() >= QTransform::TxProject) return false;
+  // Projective as the toolkit tells it (within 1e-12), read here without a
+  // call for every path.
+  if (std::fabs(t.m13()) > 1e-12 || std::fabs(t.m23()) > 1e-12 || std::fabs(t.m33() - 1.0) > 1e-12) return false;
   const double a = t.m11(), b = t.m12(), c = t.m21(), e = t.m22();
   const double n1 = a * a + b * b, n2 = c * c + e * e;
   const double tol = 1e-9 * std::max(n1, n2);
@@ -511,19 +517,56 @@ bool controlBounds(const PlusPaint& req, double& l, double& t, double& r, double
   return std::abs(l) < 1e9 && std::abs(t) < 1e9 && std::abs(r) < 1e9 && std::abs(b) < 1e9;
 }
 
+// What QRect's & gives for rectangles of positive size (or null ones),
+// without a call for every path.
+QRect meet(const QRect& a, const QRect& b) {
+  if (a.isNull() || b.isNull()) return QRect();
+  const int l = std::max(a.left(), b.left()), r = std::min(a.right(), b.right());
+  const int t = std::max(a.top(), b.top()), bottom = std::min(a.bottom(), b.bottom());
+  if (l > r || t > bottom) return QRect();
+  return QRect(QPoint(l, t), QPoint(r, bottom));
+}
+
 gfx_detail::MaskKey jobKey(const PlusPaint& req, const RasterJob& job) {
-  gfx_detail::KeyHasher h;
-  h.word(static_cast<std::uint64_t>(job.kind) | (std::uint64_t(job.paint.antialias) << 8) |
-         (std::uint64_t(job.paint.evenOdd) << 9) | (std::uint64_t(job.stroke.startCap) << 16) |
-         (std::uint64_t(job.stroke.endCap) << 24) | (std::uint64_t(job.stroke.join) << 32));
-  h.real(job.stroke.width);
-  h.real(job.stroke.miterLimit);
-  h.real(job.stroke.nearEnough);
-  h.real(job.stroke.joinArcSag);
-  h.word((std::uint64_t(std::uint32_t(job.area.left)) << 32) | std::uint32_t(job.area.top));
-  h.word((std::uint64_t(std::uint32_t(job.area.right)) << 32) | std::uint32_t(job.area.bottom));
+  // Everything but the shape, as words; the digest of those words is kept
+  // for the next request, most often with the same pen and mapping.
+  constexpr int kWords = 13;
+  auto bits = [](double d) {
+    std::uint64_t w;
+    std::memcpy(&w, &d, sizeof w);
+    return w;
+  };
   const QTransform& w = req.world;
-  for (double v : {w.m11(), w.m12(), w.m21(), w.m22(), w.dx(), w.dy()}) h.real(v);
+  const std::uint64_t words[kWords] = {
+      static_cast<std::uint64_t>(job.kind) | (std::uint64_t(job.paint.antialias) << 8) |
+          (std::uint64_t(job.paint.evenOdd) << 9) | (std::uint64_t(job.stroke.startCap) << 16) |
+          (std::uint64_t(job.stroke.endCap) << 24) | (std::uint64_t(job.stroke.join) << 32),
+      bits(job.stroke.width),
+      bits(job.stroke.miterLimit),
+      bits(job.stroke.nearEnough),
+      bits(job.stroke.joinArcSag),
+      (std::uint64_t(std::uint32_t(job.area.left)) << 32) | std::uint32_t(job.area.top),
+      (std::uint64_t(std::uint32_t(job.area.right)) << 32) | std::uint32_t(job.area.bottom),
+      bits(w.m11()),
+      bits(w.m12()),
+      bits(w.m21()),
+      bits(w.m22()),
+      bits(w.dx()),
+      bits(w.dy())};
+  struct Last {
+    std::uint64_t words[kWords];
+    gfx_detail::KeyHasher hashed;
+    bool known = false;
+  };
+  thread_local Last last;
+  if (!last.known || !std::equal(words, words + kWords, last.words)) {
+    gfx_detail::KeyHasher fresh;
+    for (std::uint64_t v : words) fresh.word(v);
+    std::copy(words, words + kWords, last.words);
+    last.hashed = fresh;
+    last.known = true;
+  }
+  gfx_detail::KeyHasher h = last.hashed;
   if (req.source) {
     std::uint64_t digest[2];
     req.source->ContentDigest(digest);
@@ -561,7 +604,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     if (kind == COMPLEXREGION) return false;
     if (kind == NULLREGION) return true;
     const RECT b = d.st.clip->bounds();
-    area &= QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1));
+    area = meet(area, QRect(QPoint(b.left, b.top), QPoint(b.right - 1, b.bottom - 1)));
   }
   if (area.isEmpty()) return true;
   // Built in storage kept by the thread.
@@ -649,7 +692,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     if (l > r) return true;
     touched = QRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
                     QPoint(static_cast<int>(std::ceil(r + reach)), static_cast<int>(std::ceil(b + reach))));
-    if ((area & touched).isEmpty()) return true;
+    if (meet(area, touched).isEmpty()) return true;
     const auto& pts = req.source->Points();
     const auto& types = req.source->Types();
     const std::size_t n = std::min(pts.size(), types.size());
@@ -684,7 +727,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
     touched = QRect(QPoint(static_cast<int>(std::floor(l - reach)), static_cast<int>(std::floor(t - reach))),
                     QPoint(static_cast<int>(std::ceil(r + reach)), static_cast<int>(std::ceil(b + reach))));
   }
-  area &= touched;
+  area = meet(area, touched);
   if (area.isEmpty()) return true;
   job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
   const gfx_raster::Target target = gfx_detail::targetOf(img);

@@ -9,6 +9,8 @@
 #include "elements/elem.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
+#include "path/path.h"
+#include "path/path_draw.h"
 #include "platform/exceptions.h"
 #include "platform/gfx/drawing_threads.h"
 #include "view/view.h"
@@ -455,12 +457,18 @@ void SToolDistortion::ApplyToSelection(SView* view) {
   // of its paths (where each was and where it is now); the blocks' damage is
   // joined after, in block order.
   const int count = static_cast<int>(paths.size());
+  // The repaint that follows draws every bent path in sight from its device
+  // outline: each is built here with the warp, on the drawing threads too.
+  const CRect client = view->VisibleDeviceArea();
   auto warpRange = [&](int from, int to, CRect& blockDamage) {
     for (int i = from; i < to; ++i) {
       SElem* e = paths[static_cast<size_t>(i)];
       addTo(blockDamage, bounds(e), kElementMargin);
       e->ApplyDistortion(this, 0);
-      addTo(blockDamage, bounds(e), kElementMargin);
+      CRect now;
+      addTo(now, bounds(e), kElementMargin);
+      join(blockDamage, now);
+      if (CRect shown; shown.IntersectRect(now, client)) PrepareScreenOutline(*static_cast<EPath*>(e), view);
     }
   };
   constexpr int kPathsPerBlock = 256;

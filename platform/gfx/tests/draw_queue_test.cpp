@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -224,6 +225,112 @@ TEST_F(DrawQueueThreads, ACacheTrimmedWhileThreadsFillItPaintsTheBytesOfOneThrea
   for (std::uint32_t p : pictures[0]) inked += p != kPaper;
   EXPECT_GT(inked, std::size_t(kW * kH / 2));
   for (std::size_t k = 1; k < pictures.size(); ++k) EXPECT_TRUE(pictures[k] == pictures[0]) << "run " << k;
+}
+
+// Stamps queued as runs (many at a time, each band setting those that meet
+// its rows) lay the bytes of queueing every stamp on its own, on one thread
+// or several: runs between single stamps and filled shapes, a run handed to
+// the painting threads as the queue fills, stamps half outside the picture
+// and the clip, stamps with the gaps of a patterned pen, and a run of one.
+TEST_F(DrawQueueThreads, StampRunsLayTheBytesOfTheirStampsQueuedOneByOne) {
+  constexpr int kW = 300, kH = 230;
+  // A ring of 10 and one of 6, each with a few gap pixels.
+  auto ring = [](int size) {
+    std::vector<gfx_detail::StampPixel> px;
+    for (int i = 0; i < size; ++i) {
+      px.push_back({i, 0, i % 4 == 3});
+      px.push_back({i, size - 1, false});
+      if (i > 0 && i < size - 1) {
+        px.push_back({0, i, false});
+        px.push_back({size - 1, i, i % 3 == 1});
+      }
+    }
+    return px;
+  };
+  const std::vector<gfx_detail::StampPixel> traces[2] = {ring(10), ring(6)};
+  const gfx_raster::Clip boxes[2] = {{0, 0, 10, 10}, {0, 0, 6, 6}};
+  struct Placed {
+    int x, y, trace;
+  };
+  std::mt19937 rng(41);
+  std::uniform_int_distribution<int> px(-12, kW + 2), py(-12, kH + 2);
+  std::vector<Placed> places(30000);
+  for (std::size_t i = 0; i < places.size(); ++i) places[i] = {px(rng), py(rng), static_cast<int>(i % 2)};
+  const gfx_raster::Clip whole{0, 0, kW, kH}, inner{7, 11, kW - 23, kH - 5};
+  // What is queued, in order: 8,180 stamps one by one, then, for each size
+  // listed, a few stamps, a filled square and that many stamps as a run or
+  // one by one (the first run is among the 8,192 jobs the queue hands to
+  // the painting threads while queueing goes on).
+  constexpr std::size_t kSingles = 8180;
+  const std::size_t runSizes[] = {5000, 1, 9000, 37, 4000, 2};
+  auto draw = [&](std::vector<std::uint32_t>& pixels, bool asRuns) {
+    const gfx_raster::Target target{pixels.data(), kW, kW, kH};
+    DrawQueue queue;
+    std::size_t at = 0;
+    int squares = 0;
+    auto stampAt = [&](const Placed& p, std::uint32_t color) {
+      gfx_detail::PixelStamp st;
+      st.pixels = &traces[p.trace];
+      st.dx = p.x;
+      st.dy = p.y;
+      st.color = color;
+      st.gapColor = 0xFF00C0C0u;
+      const gfx_raster::Clip& b = boxes[p.trace];
+      st.box = gfx_raster::Clip{b.left + p.x, b.top + p.y, b.right + p.x, b.bottom + p.y};
+      return st;
+    };
+    for (; at < kSingles; ++at) queue.pushStamp(stampAt(places[at], 0xFF806040u), at % 2 ? whole : inner, target);
+    for (std::size_t k = 0; k < std::size(runSizes); ++k) {
+      const std::uint32_t color = k % 2 ? 0xFFC01020u : 0xFF2040E0u;
+      const gfx_raster::Clip& clip = k % 3 == 1 ? inner : whole;
+      // A few single stamps and a square first.
+      for (int i = 0; i < 3 && at < places.size(); ++i, ++at) queue.pushStamp(stampAt(places[at], 0xFF10A010u), whole, target);
+      RasterJob sq = squareJob(squares % kJobs, 0x5eed2000 + static_cast<std::uint64_t>(squares));
+      sq.area = whole;
+      sq.clip = whole;
+      ++squares;
+      queue.push(std::move(sq), target);
+      const std::size_t end = std::min(places.size(), at + runSizes[k]);
+      if (asRuns) {
+        gfx_detail::StampRun run;
+        gfx_detail::PixelStamp like = stampAt(places[at], color);
+        for (int t = 0; t < 2; ++t) {
+          run.traces.push_back(&traces[t]);
+          run.boxes.push_back(boxes[t]);
+        }
+        for (std::size_t i = at; i < end; ++i) {
+          const gfx_detail::PixelStamp st = stampAt(places[i], color);
+          like.box.left = std::min(like.box.left, st.box.left);
+          like.box.top = std::min(like.box.top, st.box.top);
+          like.box.right = std::max(like.box.right, st.box.right);
+          like.box.bottom = std::max(like.box.bottom, st.box.bottom);
+          run.placed.push_back({places[i].x, places[i].y, static_cast<std::uint32_t>(places[i].trace)});
+        }
+        queue.pushStampRun(run, like, clip, target);
+        EXPECT_TRUE(run.placed.empty() && run.traces.empty());
+      } else {
+        for (std::size_t i = at; i < end; ++i) queue.pushStamp(stampAt(places[i], color), clip, target);
+      }
+      at = end;
+    }
+    queue.flush();
+  };
+  std::vector<std::uint32_t> noise(kW * kH);
+  for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+  SetDrawingThreads(1);
+  std::vector<std::uint32_t> oneByOne = noise;
+  draw(oneByOne, false);
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < noise.size(); ++i) changed += oneByOne[i] != noise[i];
+  EXPECT_GT(changed, noise.size() / 4) << "nothing was drawn";
+  for (const int threads : {1, 2, 8}) {
+    SetDrawingThreads(threads);
+    std::vector<std::uint32_t> byRuns = noise, byEach = noise;
+    draw(byRuns, true);
+    draw(byEach, false);
+    EXPECT_TRUE(byEach == oneByOne) << threads << " threads, one by one";
+    EXPECT_TRUE(byRuns == oneByOne) << threads << " threads, as runs";
+  }
 }
 
 }  // namespace
