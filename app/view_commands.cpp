@@ -27,6 +27,7 @@
 #include "tools/tool_erase.h"
 #include "tools/tool_snap.h"
 #include "tools/tool_color.h"
+#include "tools/effects/tool_tex.h"
 #include "view/file_commands.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -296,7 +297,12 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(kBreakAndMoveOnce, [pathTool] { pathTool(kToolBrise, true); });
 
   // ---- edit ----
-  OnCommand(cmd::kEditUndo, [this] { View().OnEditUndo(); });
+  // A step puts back copies of the elements it changes: the text tool lets
+  // go of a text that is no longer in the drawing.
+  OnCommand(cmd::kEditUndo, [this] {
+    View().OnEditUndo();
+    TextToolObject().ForgetMissingTexts(&Doc());
+  });
   OnUpdate(cmd::kEditUndo, [this](CmdUI& ui) {
     const bool can = Doc().m_undoStep > 0;
     ui.Enable(can);
@@ -308,6 +314,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(&v, nullptr, kToolSel, TRUE);  // sources back first
     v.RemoveTracker();
     Doc().Redo(&v);
+    TextToolObject().ForgetMissingTexts(&Doc());
     if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
   });
   OnUpdate(cmd::kEditRedo, [this](CmdUI& ui) {

@@ -694,10 +694,25 @@ CSuperPath* TextAlongACircle(LetteringWindow& d, const char* word) {
 // after it.
 template <typename Bytes>
 void ExpectCtrlZAndCtrlY(LetteringWindow& d, const Bytes& before, const Bytes& changed) {
+  // The text tool holds no text that the step took out of the drawing
+  // (compared by address only: a text that left may be freed).
+  const auto textToolHoldsOnlyLiveTexts = [&d] {
+    const SToolTex& t = TextToolObject();
+    for (ETextLine* text : {t.EditedText(), t.PressedText()}) {
+      if (!text) continue;
+      const bool live = std::find(d.doc->m_elements.begin(), d.doc->m_elements.end(), text) !=
+                            d.doc->m_elements.end() ||
+                        d.doc->FindCompoundPath(text) != nullptr;
+      if (!live) return false;
+    }
+    return true;
+  };
   d.Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(d.Bytes(), before);
+  EXPECT_TRUE(textToolHoldsOnlyLiveTexts()) << "after Ctrl+Z";
   d.Key(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(d.Bytes(), changed);
+  EXPECT_TRUE(textToolHoldsOnlyLiveTexts()) << "after Ctrl+Y";
 }
 
 // Saves the drawing as `name` and opens the file again in `reopened`: the
