@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <system_error>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/fonts.h"
 #include "fonts/font_maker.h"
@@ -19,9 +20,6 @@ namespace fs = std::filesystem;
 namespace pavrino::app {
 
 namespace {
-
-QString T(unsigned id) { return QString::fromStdString(AppText(id)); }
-
 
 // Copies the file into the folder under the name, never over an existing
 // file; written to a temporary first and renamed when complete.
@@ -96,16 +94,16 @@ void CopyChosenVectorFont(const fs::path& chosen, const fs::path& folder) {
 }
 
 CFontMissing::CFontMissing(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(T(kStrMissingCaption));
+  setWindowTitle(QText(kStrMissingCaption));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(T(kStrMissingCannotFind), this), 0, 0);
+  grid->addWidget(new QLabel(QText(kStrMissingCannotFind), this), 0, 0);
   name_ = new QLabel(this);
   name_->setObjectName("name");
   grid->addWidget(name_, 0, 1);
-  browse_ = new QPushButton(T(kStrMissingBrowse), this);
+  browse_ = new QPushButton(QText(kStrMissingBrowse), this);
   browse_->setDefault(true);
-  disc_ = new QPushButton(T(kStrMissingDisc), this);
-  standard_ = new QPushButton(T(kStrMissingStandard), this);
+  disc_ = new QPushButton(QText(kStrMissingDisc), this);
+  standard_ = new QPushButton(QText(kStrMissingStandard), this);
   grid->addWidget(browse_, 1, 0);
   grid->addWidget(disc_, 1, 1);
   grid->addWidget(standard_, 2, 0, 1, 2);
