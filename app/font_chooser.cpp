@@ -32,6 +32,7 @@
 #include "document/fonts.h"
 #include "fonts/installed_fonts.h"
 #include "fonts/vlm_preview.h"
+#include "platform/atomic_write.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/qt_surface.h"
@@ -739,20 +740,6 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
   return std::nullopt;
 }
 
-// Copies into the target, never over an existing file; written whole under
-// a temporary name first.
-bool CopyNew(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec) || fs::exists(to, ec)) return false;
-  fs::path temp = to;
-  temp += ".part";
-  fs::remove(temp, ec);
-  if (!fs::copy_file(from, temp, ec)) return false;
-  fs::rename(temp, to, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
-}
-
 }  // namespace
 
 void CDlgPolice::OnSearchFolder() {
@@ -810,9 +797,9 @@ int CDlgPolice::CopyFontFromCd() {
   std::error_code ec;
   fs::create_directories(installed, ec);
   const fs::path fontCopy = installed / font->filename();
-  if (FindInFolder(installed, font->filename().string()) || !CopyNew(*font, fontCopy)) return 0;
+  if (FindInFolder(installed, font->filename().string()) || !CopyToNewFile(*font, fontCopy)) return 0;
   if (!index || FindInFolder(installed, index->filename().string()) ||
-      !CopyNew(*index, installed / index->filename())) {
+      !CopyToNewFile(*index, installed / index->filename())) {
     fs::remove(fontCopy, ec);  // the pair or nothing
     return 0;
   }

@@ -1,6 +1,7 @@
 #include "platform/atomic_write.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "platform/file.h"
 
@@ -14,4 +15,17 @@ void WriteBytesAtomically(const std::filesystem::path& target, const void* data,
       done += chunk;
     }
   });
+}
+
+bool CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!fs::is_regular_file(from, ec) || fs::exists(to, ec)) return false;
+  fs::path temp = to;
+  temp += ".part";
+  fs::remove(temp, ec);
+  if (!fs::copy_file(from, temp, ec)) return false;
+  fs::rename(temp, to, ec);
+  if (ec) fs::remove(temp, ec);
+  return !ec;
 }
