@@ -223,6 +223,22 @@ TEST(AtomicWrite, BytesReplaceTheTargetWhole) {
   EXPECT_THROW(WriteBytesAtomically(dir / "none" / "x", bytes.data(), bytes.size()), CFileException);
 }
 
+// A copy to a new file: made once, never over a file already there, and no
+// temporary left beside it.
+TEST(AtomicWrite, CopyToNewFileNeverReplaces) {
+  const fs::path dir = Scratch("copy_new");
+  Touch(dir / "a.vlm", "font a");
+  Touch(dir / "b.vlm", "font b");
+  EXPECT_TRUE(CopyToNewFile(dir / "a.vlm", dir / "c.vlm"));
+  EXPECT_EQ(Slurp(dir / "c.vlm"), "font a");
+  EXPECT_FALSE(CopyToNewFile(dir / "b.vlm", dir / "c.vlm"));
+  EXPECT_EQ(Slurp(dir / "c.vlm"), "font a");
+  EXPECT_FALSE(CopyToNewFile(dir / "gone.vlm", dir / "d.vlm"));
+  EXPECT_FALSE(CopyToNewFile(dir, dir / "d.vlm"));  // a folder is no file
+  EXPECT_FALSE(fs::exists(dir / "d.vlm"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+}
+
 }  // namespace
 
 namespace {
