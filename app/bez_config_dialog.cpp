@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "geometry/settings.h"
 #include "platform/message.h"
@@ -15,8 +16,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned int id) { return QString::fromStdString(AppText(id)); }
 
 // The text without surrounding blanks and without a leading '+', or nullopt
 // when nothing is left.
@@ -92,14 +91,14 @@ BezParse ParseBezierTexts(const std::string& iterations, const std::string& reso
 CBezConfig::CBezConfig(QWidget* parent, double maxAngle, double resolution, double segmentLength,
                        int iterations)
     : FramedDialog(parent), values_{maxAngle, resolution, segmentLength, iterations} {
-  setWindowTitle(Q(kStrBezCaption));
+  setWindowTitle(QText(kStrBezCaption));
   setModal(true);
   auto* grid = new QGridLayout;
   const unsigned int labels[] = {kStrBezIterations, kStrBezResolution, kStrBezSegmentLength,
                                  kStrBezMaxAngle};
   const char* names[] = {"iterations", "resolution", "segmentLength", "maxAngle"};
   for (int i = 0; i < 4; ++i) {
-    auto* label = new QLabel(Q(labels[i]), this);
+    auto* label = new QLabel(QText(labels[i]), this);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* edit = new QLineEdit(this);
     edit->setObjectName(names[i]);
@@ -108,11 +107,11 @@ CBezConfig::CBezConfig(QWidget* parent, double maxAngle, double resolution, doub
     grid->addWidget(edit, i, 1);
     edits_[static_cast<std::size_t>(i)] = edit;
   }
-  ok_ = new QPushButton(Q(kStrBezOk), this);
+  ok_ = new QPushButton(QText(kStrBezOk), this);
   ok_->setDefault(true);
-  reset_ = new QPushButton(Q(kStrBezReset), this);
+  reset_ = new QPushButton(QText(kStrBezReset), this);
   reset_->setAutoDefault(false);
-  cancel_ = new QPushButton(Q(90205), this);
+  cancel_ = new QPushButton(QText(90205), this);
   cancel_->setAutoDefault(false);
   connect(ok_, &QPushButton::clicked, this, &CBezConfig::accept);
   connect(reset_, &QPushButton::clicked, this, &CBezConfig::OnReset);

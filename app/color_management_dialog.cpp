@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "app/child_frame.h"
+#include "app/qtext.h"
 #include "app/sdoc_document.h"
 #include "app/texts.h"
 #include "document/doc.h"
@@ -25,8 +26,6 @@ namespace pavrino::app {
 namespace fs = std::filesystem;
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 SDoc* DrawingOf(CChildFrame* child) {
   auto* doc = child ? dynamic_cast<SDocDocument*>(&child->Document()) : nullptr;
@@ -84,9 +83,9 @@ std::function<std::vector<fs::path>()>& ColorProfileScan() {
 
 ColorManagementDialog::ColorManagementDialog(QWidget* parent, const ColorMatchSetup& setup)
     : QDialog(parent), setup_(setup) {
-  setWindowTitle(Q(color_icm_text::kCaption));
+  setWindowTitle(QText(color_icm_text::kCaption));
   auto* grid = new QGridLayout(this);
-  enable_ = new QCheckBox(Q(color_icm_text::kEnable), this);
+  enable_ = new QCheckBox(QText(color_icm_text::kEnable), this);
   enable_->setObjectName("enableColorManagement");
   enable_->setChecked(!(setup.flags & ColorMatchSetup::kDisabled));
   grid->addWidget(enable_, 0, 0, 1, 3);
@@ -101,30 +100,30 @@ ColorManagementDialog::ColorManagementDialog(QWidget* parent, const ColorMatchSe
     QComboBox* box = ProfileBox(profiles, *names[i]);
     box->setObjectName(objectNames[i]);
     *boxes[i] = box;
-    grid->addWidget(new QLabel(Q(labels[i]), this), i + 1, 0);
+    grid->addWidget(new QLabel(QText(labels[i]), this), i + 1, 0);
     grid->addWidget(box, i + 1, 1);
-    browse_[i] = new QPushButton(Q(color_icm_text::kBrowse), this);
+    browse_[i] = new QPushButton(QText(color_icm_text::kBrowse), this);
     connect(browse_[i], &QPushButton::clicked, this, [this, box] { Browse(box); });
     grid->addWidget(browse_[i], i + 1, 2);
   }
 
   auto intents = [this](unsigned current) {
     auto* box = new QComboBox(this);
-    for (unsigned i = 0; i < 4; ++i) box->addItem(Q(color_icm_text::kIntentFirst + i), i);
+    for (unsigned i = 0; i < 4; ++i) box->addItem(QText(color_icm_text::kIntentFirst + i), i);
     box->setCurrentIndex(current < 4 ? static_cast<int>(current) : 0);
     return box;
   };
   render_ = intents(setup.renderIntent);
   render_->setObjectName("renderIntent");
-  grid->addWidget(new QLabel(Q(color_icm_text::kRenderIntent), this), 4, 0);
+  grid->addWidget(new QLabel(QText(color_icm_text::kRenderIntent), this), 4, 0);
   grid->addWidget(render_, 4, 1, 1, 2);
-  proofing_ = new QCheckBox(Q(color_icm_text::kProofing), this);
+  proofing_ = new QCheckBox(QText(color_icm_text::kProofing), this);
   proofing_->setObjectName("enableProofing");
   proofing_->setChecked(setup.flags & ColorMatchSetup::kEnableProofing);
   grid->addWidget(proofing_, 5, 0, 1, 3);
   proofingIntent_ = intents(setup.proofingIntent);
   proofingIntent_->setObjectName("proofingIntent");
-  grid->addWidget(new QLabel(Q(color_icm_text::kProofingIntent), this), 6, 0);
+  grid->addWidget(new QLabel(QText(color_icm_text::kProofingIntent), this), 6, 0);
   grid->addWidget(proofingIntent_, 6, 1, 1, 2);
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
@@ -139,7 +138,7 @@ ColorManagementDialog::ColorManagementDialog(QWidget* parent, const ColorMatchSe
 
 QComboBox* ColorManagementDialog::ProfileBox(const std::vector<fs::path>& profiles, const std::string& current) {
   auto* box = new QComboBox(this);
-  box->addItem(Q(color_icm_text::kNoProfile), QString());
+  box->addItem(QText(color_icm_text::kNoProfile), QString());
   for (const fs::path& p : profiles)
     box->addItem(QString::fromStdString(p.filename().string()), QString::fromStdString(p.string()));
   if (!current.empty()) {
@@ -156,8 +155,8 @@ QComboBox* ColorManagementDialog::ProfileBox(const std::vector<fs::path>& profil
 void ColorManagementDialog::Browse(QComboBox* box) {
   const QString start = ChosenPath(box).empty() ? QStringLiteral("/usr/share/color/icc")
                                                 : QString::fromStdString(fs::path(ChosenPath(box)).parent_path().string());
-  const QString name = QFileDialog::getOpenFileName(this, Q(color_icm_text::kChooseProfile), start,
-                                                    Q(color_icm_text::kProfileFilter) + " (*.icc *.icm *.ICC *.ICM)");
+  const QString name = QFileDialog::getOpenFileName(this, QText(color_icm_text::kChooseProfile), start,
+                                                    QText(color_icm_text::kProfileFilter) + " (*.icc *.icm *.ICC *.ICM)");
   // A profile name holds a full path of at most 259 characters.
   if (name.isEmpty() || name.toStdString().size() > ColorMatchSetup::kMaxName) return;
   int at = box->findData(name);

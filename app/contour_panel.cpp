@@ -25,6 +25,7 @@
 #include "app/bez_config_dialog.h"
 #include "app/offset_dialogs.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "app/text_commands.h"
@@ -39,7 +40,6 @@
 namespace pavrino::app {
 
 namespace {
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 double ToDisplay(double units) { return DeviceToUnit(units, kUnitsPerInch, Prefs().displayUnit); }
 double FromDisplay(double v) { return UnitToDevice(v, kUnitsPerInch, Prefs().displayUnit); }
 
@@ -154,10 +154,10 @@ void ContourColourCube::mousePressEvent(QMouseEvent* e) {
 CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent, 8, 3), activeView_(std::move(activeView)) {
   setObjectName("CContourPanel");
-  setWindowTitle(Q(offset_text::kContourCaption));
+  setWindowTitle(QText(offset_text::kContourCaption));
   setModal(false);
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(Q(offset_text::kContourThickness), this), 0, 0);
+  grid->addWidget(new QLabel(QText(offset_text::kContourThickness), this), 0, 0);
   thickness_ = new QLineEdit(this);
   thickness_->setObjectName("edit3152");
   thicknessSpin_ = new QSpinBox(this);
@@ -169,36 +169,36 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   thicknessRow->addWidget(thickness_, 1);
   thicknessRow->addWidget(thicknessSpin_);
   grid->addLayout(thicknessRow, 0, 1);
-  grid->addWidget(new QLabel(Q(offset_text::kContourCount), this), 1, 0);
+  grid->addWidget(new QLabel(QText(offset_text::kContourCount), this), 1, 0);
   count_ = new QSpinBox(this);
   count_->setObjectName("edit3154");
   count_->setRange(1, 100);
   grid->addWidget(count_, 1, 1);
-  outside_ = new QCheckBox(Q(offset_text::kContourOutside), this);
+  outside_ = new QCheckBox(QText(offset_text::kContourOutside), this);
   outside_->setObjectName("check3156");
-  inside_ = new QCheckBox(Q(offset_text::kContourInside), this);
+  inside_ = new QCheckBox(QText(offset_text::kContourInside), this);
   inside_->setObjectName("check3157");
-  only_ = new QCheckBox(Q(offset_text::kContourOnly), this);
+  only_ = new QCheckBox(QText(offset_text::kContourOnly), this);
   only_->setObjectName("check3218");
   grid->addWidget(outside_, 2, 0);
   grid->addWidget(inside_, 2, 1);
   grid->addWidget(only_, 3, 0);
-  separate_ = new QCheckBox(Q(offset_text::kContourSeparateText), this);
+  separate_ = new QCheckBox(QText(offset_text::kContourSeparateText), this);
   separate_->setObjectName("check4339");
   grid->addWidget(separate_, 3, 1);
-  auto* box = new QGroupBox(Q(offset_text::kContourCorners), this);
+  auto* box = new QGroupBox(QText(offset_text::kContourCorners), this);
   auto* corners = new QGridLayout(box);
   corners_ = new QButtonGroup(this);
   const unsigned names[3] = {offset_text::kContourMiter, offset_text::kContourRound, offset_text::kContourBevel};
   for (int k = 0; k < 3; ++k) {
-    auto* b = new QRadioButton(Q(names[k]), box);
+    auto* b = new QRadioButton(QText(names[k]), box);
     b->setObjectName(QString("radio%1").arg(4225 + k));
     static const Qt::PenJoinStyle joins[3] = {Qt::MiterJoin, Qt::RoundJoin, Qt::BevelJoin};
     b->setIcon(CornerPicture(joins[k]));
     corners_->addButton(b, k);
     corners->addWidget(b, 0, k);
   }
-  corners->addWidget(new QLabel(Q(offset_text::kContourLimit), box), 1, 0);
+  corners->addWidget(new QLabel(QText(offset_text::kContourLimit), box), 1, 0);
   limit_ = new QLineEdit(box);
   limit_->setObjectName("edit4222");
   corners->addWidget(limit_, 1, 1, 1, 2);
@@ -207,7 +207,7 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   swatch_->setObjectName("swatch4324");
   swatch_->setFixedSize(40, 20);
   grid->addWidget(swatch_, 5, 0);
-  apply_ = new QPushButton(Q(offset_text::kContourApply), this);
+  apply_ = new QPushButton(QText(offset_text::kContourApply), this);
   apply_->setObjectName("apply");
   grid->addWidget(apply_, 5, 1);
   cube_ = new ContourColourCube(this);
@@ -223,7 +223,7 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
       {outside_, offset_text::kTipOutside},     {inside_, offset_text::kTipInside},
       {only_, offset_text::kTipContourOnly},    {limit_, offset_text::kTipLimit},
       {apply_, offset_text::kTipApply},         {swatch_, offset_text::kTipSwatch}};
-  for (const auto& [w, id] : tips) w->setToolTip(Q(id));
+  for (const auto& [w, id] : tips) w->setToolTip(QText(id));
   typingTimer_ = new QTimer(this);
   typingTimer_->setSingleShot(true);
   typingTimer_->setInterval(kTypingPreviewMs);

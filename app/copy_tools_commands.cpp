@@ -11,6 +11,7 @@
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "platform/strings.h"
@@ -23,8 +24,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 bool HasSelection(CChildFrame* child) {
   SDoc* doc = DocumentOf(child);
@@ -67,7 +66,7 @@ void StartCopyProperties(CChildFrame* child) {
 
 CDlgCpPropriete::CDlgCpPropriete(QWidget* parent) : FramedDialog(parent, 8, 3) {
   setObjectName("CDlgCpPropriete");
-  setWindowTitle(Q(copy_text::kCaption));
+  setWindowTitle(QText(copy_text::kCaption));
   ProfileStore& p = ProgramProfile();
   m_fill = p.GetInt("Preference", "CPF", 0);
   m_penColor = p.GetInt("Preference", "CPP", 0);
@@ -75,7 +74,7 @@ CDlgCpPropriete::CDlgCpPropriete(QWidget* parent) : FramedDialog(parent, 8, 3) {
   m_text = p.GetInt("Preference", "CPT", 0);
   auto* column = new QVBoxLayout(this);
   auto box = [this, column](unsigned text, const char* name, int value) {
-    auto* b = new QCheckBox(Q(text), this);
+    auto* b = new QCheckBox(QText(text), this);
     b->setObjectName(name);
     b->setChecked(value != 0);
     column->addWidget(b);
@@ -85,15 +84,15 @@ CDlgCpPropriete::CDlgCpPropriete(QWidget* parent) : FramedDialog(parent, 8, 3) {
   penColor_ = box(copy_text::kPenColor, "check4083", m_penColor);
   text_ = box(copy_text::kText, "check4055", m_text);
   pen_ = box(copy_text::kPen, "check4087", m_pen);
-  auto* hint = new QLabel(Q(copy_text::kHint), this);
+  auto* hint = new QLabel(QText(copy_text::kHint), this);
   hint->setObjectName("static4086");
   hint->setWordWrap(true);
   column->addWidget(hint);
   auto* row = new QHBoxLayout;
-  auto* ok = new QPushButton(Q(copy_text::kAccept), this);
+  auto* ok = new QPushButton(QText(copy_text::kAccept), this);
   ok->setObjectName("ok");
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Q(copy_text::kCancel), this);
+  auto* cancel = new QPushButton(QText(copy_text::kCancel), this);
   cancel->setObjectName("cancel");
   row->addWidget(ok);
   row->addWidget(cancel);

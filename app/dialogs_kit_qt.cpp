@@ -13,12 +13,11 @@
 
 #include "app/profile_port.h"
 #include "app/prompt_parts.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/message.h"
 
 namespace pavrino::app {
-
-static QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 void CDialog3d::PaintFrame(QPainter& painter, const QRect& client, int lines, int style) {
   // A client rectangle's right and bottom are one past the last pixel.
@@ -89,7 +88,7 @@ SDlgGetReal::SDlgGetReal(const QString& caption, double value, QWidget* parent)
   setWindowTitle(caption);
   auto* box = new QGroupBox(this);
   auto* row = new QHBoxLayout(box);
-  row->addWidget(new QLabel(Q(90220), box));
+  row->addWidget(new QLabel(QText(90220), box));
   edit_ = new QLineEdit(FormatGeneral(value), box);
   edit_->setObjectName("value");
   row->addWidget(edit_);
@@ -109,14 +108,14 @@ void SDlgGetReal::accept() {
 
 CDlgGetString::CDlgGetString(const QString& text, QWidget* parent)
     : FramedDialog(parent), text_(text) {
-  setWindowTitle(Q(90222));
+  setWindowTitle(QText(90222));
   edit_ = new QLineEdit(text, this);
-  check_ = new QCheckBox(Q(90223), this);
+  check_ = new QCheckBox(QText(90223), this);
   add_ = ProgramProfile().GetInt("Preference", "AddToColorPalette", 1) != 0;
   check_->setChecked(add_);
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(Q(90224), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Q(90205), QDialogButtonBox::RejectRole);
+  buttons->addButton(QText(90224), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QText(90205), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   PromptColumn(this, {edit_, check_, buttons});

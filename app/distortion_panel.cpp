@@ -12,14 +12,13 @@
 #include <functional>
 #include <vector>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // Radio groups: point count, box, kind, work; each with its two controls.
 constexpr int kGroupControls[4][2] = {{3260, 3261}, {3256, 3257}, {3254, 3253}, {3258, 3259}};
@@ -80,7 +79,7 @@ QPixmap CDistortionDlg::PresetPicture(int index, int size) {
 CDistortionDlg::CDistortionDlg(SViewWidget* view, QWidget* parent)
     : FramedDialog(parent, 8, 3), widget_(view), view_(view ? &view->View() : nullptr) {
   setObjectName("CDistortionDlg");
-  setWindowTitle(Q(2128));
+  setWindowTitle(QText(2128));
   setModal(false);
   auto* grid = new QGridLayout(this);
   presets_ = new QListWidget(this);
@@ -97,11 +96,11 @@ CDistortionDlg::CDistortionDlg(SViewWidget* view, QWidget* parent)
   presets_->setMinimumHeight(110);
   grid->addWidget(presets_, 0, 0, 1, 2);
   for (int g = 0; g < 4; ++g) {
-    auto* box = new QGroupBox(Q(kGroupTitles[g]), this);
+    auto* box = new QGroupBox(QText(kGroupTitles[g]), this);
     auto* row = new QGridLayout(box);
     groups_[g] = new QButtonGroup(this);
     for (int k = 0; k < 2; ++k) {
-      auto* b = new QRadioButton(Q(kGroupControls[g][k]).replace("\\n", "\n"), box);
+      auto* b = new QRadioButton(QText(kGroupControls[g][k]).replace("\\n", "\n"), box);
       b->setObjectName(QString("radio%1").arg(kGroupControls[g][k]));
       groups_[g]->addButton(b, k);
       row->addWidget(b, 0, k);
@@ -110,9 +109,9 @@ CDistortionDlg::CDistortionDlg(SViewWidget* view, QWidget* parent)
     static constexpr int kRow[4] = {4, 2, 1, 3};
     grid->addWidget(box, kRow[g], 0, 1, 2);
   }
-  cancel_ = new QPushButton(Q(kCancelText), this);
+  cancel_ = new QPushButton(QText(kCancelText), this);
   cancel_->setObjectName("button2");
-  apply_ = new QPushButton(Q(33000), this);
+  apply_ = new QPushButton(QText(33000), this);
   apply_->setObjectName("button33000");
   apply_->setDefault(true);
   grid->addWidget(cancel_, 5, 0);

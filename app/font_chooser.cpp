@@ -26,11 +26,13 @@
 #include "app/app_settings.h"
 #include "app/error_log.h"
 #include "app/font_missing.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "document/fonts.h"
 #include "fonts/installed_fonts.h"
 #include "fonts/vlm_preview.h"
+#include "platform/atomic_write.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/qt_surface.h"
@@ -49,7 +51,6 @@ namespace {
 
 QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
-QString T(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 bool StartsWithNoCase(const CString& text, const CString& prefix) {
   return text.GetLength() >= prefix.GetLength() && text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
@@ -100,12 +101,12 @@ class SampleBox : public QWidget {
 
 CDlgPolice::CDlgPolice(QWidget* parent, fonts::InstalledFonts* fonts)
     : FramedDialog(parent, 12, 3), fonts_(fonts) {
-  setWindowTitle(T(kStrChooserCaption));
+  setWindowTitle(QText(kStrChooserCaption));
   m_fontFolder = CString::FromUtf8((Folders().vlm.empty() ? fs::path(".") : Folders().vlm).string());
   m_fontFolder += "/";
 
-  trueTypeButton_ = new QPushButton(T(kStrChooserTrueType), this);
-  vectorButton_ = new QPushButton(T(kStrChooserVector), this);
+  trueTypeButton_ = new QPushButton(QText(kStrChooserTrueType), this);
+  vectorButton_ = new QPushButton(QText(kStrChooserVector), this);
   for (QPushButton* b : {trueTypeButton_, vectorButton_}) b->setCheckable(true);
   modes_ = new QButtonGroup(this);
   modes_->setExclusive(true);
@@ -123,29 +124,29 @@ CDlgPolice::CDlgPolice(QWidget* parent, fonts::InstalledFonts* fonts)
   textEdit_ = new QPlainTextEdit(this);
   textEdit_->setObjectName("text");
 
-  auto* fontBox = new QGroupBox(T(kStrChooserFonts), this);
+  auto* fontBox = new QGroupBox(QText(kStrChooserFonts), this);
   auto* fontLayout = new QGridLayout(fontBox);
   fontLayout->addWidget(trueTypeButton_, 0, 0);
   fontLayout->addWidget(vectorButton_, 0, 1);
   fontLayout->addWidget(faces_, 1, 0);
   fontLayout->addWidget(styles_, 1, 1);
-  searchButton_ = new QPushButton(T(kStrChooserSearch), this);
+  searchButton_ = new QPushButton(QText(kStrChooserSearch), this);
   searchButton_->setObjectName("search");
-  catalogueButton_ = new QPushButton(T(kStrChooserCatalogue), this);
+  catalogueButton_ = new QPushButton(QText(kStrChooserCatalogue), this);
   catalogueButton_->setObjectName("catalogue");
   fontLayout->addWidget(searchButton_, 2, 0);
   fontLayout->addWidget(catalogueButton_, 2, 1);
 
-  auto* sizeBox = new QGroupBox(T(kStrChooserHeight), this);
+  auto* sizeBox = new QGroupBox(QText(kStrChooserHeight), this);
   auto* sizeLayout = new QHBoxLayout(sizeBox);
   sizeLayout->addWidget(sizeEdit_);
   sizeLayout->addWidget(unitLabel_);
 
-  auto* textBox = new QGroupBox(T(kStrChooserText), this);
+  auto* textBox = new QGroupBox(QText(kStrChooserText), this);
   auto* textLayout = new QVBoxLayout(textBox);
   textLayout->addWidget(textEdit_);
 
-  preview_ = new QGroupBox(T(kStrChooserPreview), this);
+  preview_ = new QGroupBox(QText(kStrChooserPreview), this);
   auto* previewLayout = new QVBoxLayout(preview_);
   auto* sample = new SampleBox(this, preview_);
   sample->setObjectName("sample");
@@ -153,8 +154,8 @@ CDlgPolice::CDlgPolice(QWidget* parent, fonts::InstalledFonts* fonts)
   previewLayout->addWidget(sample);
 
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(T(kStrChooserAccept), QDialogButtonBox::AcceptRole);
-  buttons->addButton(T(kStrChooserCancel), QDialogButtonBox::RejectRole);
+  QPushButton* ok = buttons->addButton(QText(kStrChooserAccept), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QText(kStrChooserCancel), QDialogButtonBox::RejectRole);
   ok->setDefault(true);
 
   auto* grid = new QGridLayout(this);
@@ -739,20 +740,6 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
   return std::nullopt;
 }
 
-// Copies into the target, never over an existing file; written whole under
-// a temporary name first.
-bool CopyNew(const fs::path& from, const fs::path& to) {
-  std::error_code ec;
-  if (!fs::is_regular_file(from, ec) || fs::exists(to, ec)) return false;
-  fs::path temp = to;
-  temp += ".part";
-  fs::remove(temp, ec);
-  if (!fs::copy_file(from, temp, ec)) return false;
-  fs::rename(temp, to, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
-}
-
 }  // namespace
 
 void CDlgPolice::OnSearchFolder() {
@@ -810,9 +797,9 @@ int CDlgPolice::CopyFontFromCd() {
   std::error_code ec;
   fs::create_directories(installed, ec);
   const fs::path fontCopy = installed / font->filename();
-  if (FindInFolder(installed, font->filename().string()) || !CopyNew(*font, fontCopy)) return 0;
+  if (FindInFolder(installed, font->filename().string()) || !CopyToNewFile(*font, fontCopy)) return 0;
   if (!index || FindInFolder(installed, index->filename().string()) ||
-      !CopyNew(*index, installed / index->filename())) {
+      !CopyToNewFile(*index, installed / index->filename())) {
     fs::remove(fontCopy, ec);  // the pair or nothing
     return 0;
   }

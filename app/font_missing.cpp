@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <system_error>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/fonts.h"
 #include "fonts/font_maker.h"
 #include "fonts/installed_fonts.h"
 #include "fonts/shipped_fonts.h"
+#include "platform/atomic_write.h"
 #include "platform/message.h"
 #include "text/text_settings.h"
 
@@ -19,23 +21,6 @@ namespace fs = std::filesystem;
 namespace pavrino::app {
 
 namespace {
-
-QString T(unsigned id) { return QString::fromStdString(AppText(id)); }
-
-
-// Copies the file into the folder under the name, never over an existing
-// file; written to a temporary first and renamed when complete.
-bool CopyInto(const fs::path& source, const fs::path& folder, const std::string& name) {
-  std::error_code ec;
-  const fs::path target = folder / name;
-  if (!fs::is_regular_file(source, ec) || fs::exists(target, ec)) return false;
-  const fs::path temp = folder / (name + ".part");
-  fs::remove(temp, ec);
-  if (!fs::copy_file(source, temp, ec)) return false;
-  fs::rename(temp, target, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
-}
 
 class MissingFontServices : public fonts::InstalledFontServices {
  public:
@@ -86,26 +71,27 @@ void CopyChosenVectorFont(const fs::path& chosen, const fs::path& folder) {
   if (base.size() > 3 && fonts::UpperCase(base.substr(base.size() - 3)) == "IND") {
     const std::string fontName = base.substr(0, base.size() - 3) + ".vlm";
     if (const auto font = fonts::FindFileAnyCase(beside, fontName)) {
-      CopyInto(chosen, folder, name);
-      CopyInto(*font, folder, font->filename().string());
+      CopyToNewFile(chosen, folder / name);
+      CopyToNewFile(*font, folder / font->filename().string());
       return;
     }
   }
-  CopyInto(chosen, folder, name);
-  if (const auto index = fonts::FindFileAnyCase(beside, base + "ind.vlm")) CopyInto(*index, folder, base + "ind.vlm");
+  CopyToNewFile(chosen, folder / name);
+  if (const auto index = fonts::FindFileAnyCase(beside, base + "ind.vlm"))
+    CopyToNewFile(*index, folder / (base + "ind.vlm"));
 }
 
 CFontMissing::CFontMissing(QWidget* parent) : QDialog(parent) {
-  setWindowTitle(T(kStrMissingCaption));
+  setWindowTitle(QText(kStrMissingCaption));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(T(kStrMissingCannotFind), this), 0, 0);
+  grid->addWidget(new QLabel(QText(kStrMissingCannotFind), this), 0, 0);
   name_ = new QLabel(this);
   name_->setObjectName("name");
   grid->addWidget(name_, 0, 1);
-  browse_ = new QPushButton(T(kStrMissingBrowse), this);
+  browse_ = new QPushButton(QText(kStrMissingBrowse), this);
   browse_->setDefault(true);
-  disc_ = new QPushButton(T(kStrMissingDisc), this);
-  standard_ = new QPushButton(T(kStrMissingStandard), this);
+  disc_ = new QPushButton(QText(kStrMissingDisc), this);
+  standard_ = new QPushButton(QText(kStrMissingStandard), this);
   grid->addWidget(browse_, 1, 0);
   grid->addWidget(disc_, 1, 1);
   grid->addWidget(standard_, 2, 0, 1, 2);
@@ -150,9 +136,9 @@ void CFontMissing::OnCheckDisc() {
   }
   const fs::path folder(m_fontFolder.ToUtf8());
   const std::string name = m_fileName.ToUtf8();
-  CopyInto(*found, folder, name);
+  CopyToNewFile(*found, folder / name);
   const std::string index = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + "ind.vlm";
-  if (const auto idx = fonts::FindFileAnyCase(from, index)) CopyInto(*idx, folder, index);
+  if (const auto idx = fonts::FindFileAnyCase(from, index)) CopyToNewFile(*idx, folder / index);
   m_replaced = 1;
   OnBrowse();
 }

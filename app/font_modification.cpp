@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "fonts/font_maker.h"
 
@@ -17,16 +18,15 @@ namespace {
 constexpr unsigned kStrAccept = 92407;  // "Accepter"
 constexpr unsigned kStrCancel = 92408;  // "Annuler"
 
-QString T(unsigned id) { return QString::fromStdString(AppText(id)); }
 QString ToQ(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 CString FromQ(const QString& s) { return CString::FromUtf8(s.toStdString()); }
 
 }  // namespace
 
 CFontModification::CFontModification(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(T(kStrModificationCaption));
+  setWindowTitle(QText(kStrModificationCaption));
   auto* layout = new QVBoxLayout(this);
-  auto* charBox = new QGroupBox(T(kStrModificationChar), this);
+  auto* charBox = new QGroupBox(QText(kStrModificationChar), this);
   auto* charRow = new QHBoxLayout(charBox);
   character_ = new QLineEdit(charBox);
   character_->setObjectName("character");
@@ -36,7 +36,7 @@ CFontModification::CFontModification(QWidget* parent) : FramedDialog(parent) {
   code_->setEnabled(false);
   charRow->addWidget(character_);
   charRow->addWidget(code_);
-  auto* nameBox = new QGroupBox(T(kStrModificationName), this);
+  auto* nameBox = new QGroupBox(QText(kStrModificationName), this);
   auto* nameRow = new QHBoxLayout(nameBox);
   name_ = new QLineEdit(nameBox);
   name_->setObjectName("fontName");
@@ -45,9 +45,9 @@ CFontModification::CFontModification(QWidget* parent) : FramedDialog(parent) {
   layout->addWidget(charBox);
   layout->addWidget(nameBox);
   auto* buttons = new QHBoxLayout;
-  ok_ = new QPushButton(T(kStrAccept), this);
+  ok_ = new QPushButton(QText(kStrAccept), this);
   ok_->setDefault(true);
-  auto* cancel = new QPushButton(T(kStrCancel), this);
+  auto* cancel = new QPushButton(QText(kStrCancel), this);
   buttons->addWidget(ok_);
   buttons->addWidget(cancel);
   layout->addLayout(buttons);

@@ -13,6 +13,7 @@
 #include "app/bez_config_dialog.h"
 #include "app/child_frame.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "geometry/scalcul.h"
 #include "view/view.h"
@@ -27,8 +28,6 @@ constexpr unsigned kCaption = 92900, kAlongX = 92901, kAlongY = 92902, kAdd = 92
                    kMove = 92905, kMagnetic = 92906, kColour = 92907, kReset = 92908, kAccept = 92909,
                    kCancel = 92910;
 }  // namespace label
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 int Decimals() { return std::clamp(Prefs().precision, 0, 6); }
 
@@ -48,7 +47,7 @@ double FromDisplay(double v) { return SCalcul::UnitToDevice(v, 10000.0, Prefs().
 double ToDisplay(double v) { return SCalcul::DeviceToUnit(v, 10000.0, Prefs().displayUnit); }
 
 QPushButton* Button(QWidget* parent, unsigned text, const char* name) {
-  auto* b = new QPushButton(Q(text), parent);
+  auto* b = new QPushButton(QText(text), parent);
   b->setObjectName(name);
   b->setAutoDefault(false);
   return b;
@@ -58,10 +57,10 @@ QPushButton* Button(QWidget* parent, unsigned text, const char* name) {
 
 CDlgBaseLine::CDlgBaseLine(CChildFrame* frame, QWidget* parent) : FramedDialog(parent, 8, 3), frame_(frame) {
   setObjectName("CDlgBaseLine");
-  setWindowTitle(Q(label::kCaption));
+  setWindowTitle(QText(label::kCaption));
   auto* grid = new QGridLayout(this);
   auto column = [&](bool x) {
-    auto* group = new QGroupBox(Q(x ? label::kAlongX : label::kAlongY), this);
+    auto* group = new QGroupBox(QText(x ? label::kAlongX : label::kAlongY), this);
     group->setObjectName(x ? "group4541" : "group4545");
     auto* g = new QGridLayout(group);
     auto* value = new QLineEdit("0", group);
@@ -86,7 +85,7 @@ CDlgBaseLine::CDlgBaseLine(CChildFrame* frame, QWidget* parent) : FramedDialog(p
   };
   column(true);
   column(false);
-  magnetic_ = new QCheckBox(Q(label::kMagnetic), this);
+  magnetic_ = new QCheckBox(QText(label::kMagnetic), this);
   magnetic_->setObjectName("check3799");
   grid->addWidget(magnetic_, 1, 0);
   auto* colour = Button(this, label::kColour, "button4026");

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "app/child_frame.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
@@ -21,8 +22,6 @@ namespace pavrino::app {
 namespace {
 
 constexpr unsigned kStrProductName = 92950, kStrNotice = 92951, kStrInternet = 92952, kStrOk = 92953;
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // "name=address" lines of the data file; only http and https hosts.
 std::map<std::string, QUrl> Hosts() {
@@ -80,26 +79,26 @@ bool ShowHelp(int context) {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : FramedDialog(parent, 12, 3) {
   setObjectName("CAboutDlg");
-  const QString product = Q(kStrProductName);
+  const QString product = QText(kStrProductName);
   setWindowTitle(product);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(16, 12, 20, 20);
   auto* name = new QLabel(product, this);
   name->setObjectName("static3641");
   col->addWidget(name);
-  col->addWidget(new QLabel(Q(kStrInternet), this));
+  col->addWidget(new QLabel(QText(kStrInternet), this));
   link_ = new QLabel(WebAddress(0).host(), this);
   link_->setObjectName("static3758");
   link_->setCursor(Qt::PointingHandCursor);
   link_->installEventFilter(this);
   col->addWidget(link_);
-  notice_ = new QPlainTextEdit(Q(kStrNotice), this);
+  notice_ = new QPlainTextEdit(QText(kStrNotice), this);
   notice_->setObjectName("edit4219");
   notice_->setReadOnly(true);
   notice_->setFocusPolicy(Qt::NoFocus);  // never a caret in the notice
   notice_->setTextInteractionFlags(Qt::NoTextInteraction);
   col->addWidget(notice_);
-  auto* ok = new QPushButton(Q(kStrOk), this);
+  auto* ok = new QPushButton(QText(kStrOk), this);
   ok->setObjectName("ok");
   ok->setDefault(true);
   col->addWidget(ok, 0, Qt::AlignRight);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qtext.h"
 #include "app/raster_effect_dialogs.h"
 #include "app/texts.h"
 #include "platform/gfx/qt_surface.h"
@@ -23,8 +24,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // Dialog units of the dialogs' 8-point font, in pixels.
 int DuX(int x) { return x * 3 / 2; }
@@ -67,14 +66,14 @@ const QColor kChannelPen[4] = {QColor(128, 0, 0), QColor(0, 128, 0), QColor(0, 0
 // ------------------------------------------------------------ histograms
 
 CDlgHistogramme::CDlgHistogramme(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(hist_text::kHistogramCaption));
+  setWindowTitle(QText(hist_text::kHistogramCaption));
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
   setFixedSize(DuX(283), DuY(147));
-  Put(new QGroupBox(Q(hist_text::kColourPlane), this), "4561", Du(7, 4, 160, 137));
+  Put(new QGroupBox(QText(hist_text::kColourPlane), this), "4561", Du(7, 4, 160, 137));
   channels_ = new QButtonGroup(this);
   const char* ids[4] = {"4555", "4557", "3352", "3574"};
   for (int i = 0; i < 4; ++i) {
-    auto* b = Put(new QPushButton(Q(hist_text::kRed + static_cast<unsigned>(i)), this), ids[i], Du(18 + i * 36, 14, 34, 12));
+    auto* b = Put(new QPushButton(QText(hist_text::kRed + static_cast<unsigned>(i)), this), ids[i], Du(18 + i * 36, 14, 34, 12));
     b->setCheckable(true);
     b->setFlat(true);
     b->setAutoDefault(false);
@@ -84,12 +83,12 @@ CDlgHistogramme::CDlgHistogramme(QWidget* parent) : FramedDialog(parent) {
   connect(channels_, &QButtonGroup::idClicked, this, [this](int id) { OnChannel(id); });
   histPlace_ = Place(this, "4559", Du(18, 32, 143, 81));
   rampPlace_ = Place(this, "3589", Du(18, 119, 143, 12));
-  Put(new QGroupBox(Q(hist_text::kInformation), this), "3577", Du(171, 4, 106, 62));
+  Put(new QGroupBox(QText(hist_text::kInformation), this), "3577", Du(171, 4, 106, 62));
   const char* labels[4] = {"4565", "4563", "4040", "4042"};
   const char* values[4] = {"3581", "4567", "4569", "4571"};
   const unsigned texts[4] = {hist_text::kHighest, hist_text::kLowest, hist_text::kMedian, hist_text::kPeak};
   for (int i = 0; i < 4; ++i) {
-    Put(new QLabel(Q(texts[i]), this), labels[i], Du(176, 15 + i * 12, 66, 10));
+    Put(new QLabel(QText(texts[i]), this), labels[i], Du(176, 15 + i * 12, 66, 10));
     values_[static_cast<size_t>(i)] = Put(new QLabel("0", this), values[i], Du(244, 15 + i * 12, 30, 10));
   }
   imagePlace_ = Place(this, "3216", Du(171, 71, 59, 47));
@@ -99,7 +98,7 @@ CDlgHistogramme::CDlgHistogramme(QWidget* parent) : FramedDialog(parent) {
   next_->setAutoDefault(false);
   connect(previous_, &QPushButton::clicked, this, [this] { OnPrevious(); });
   connect(next_, &QPushButton::clicked, this, [this] { OnNext(); });
-  auto* ok = Put(new QPushButton(Q(hist_text::kOk), this), "1", Du(234, 126, 42, 14));
+  auto* ok = Put(new QPushButton(QText(hist_text::kOk), this), "1", Du(234, 126, 42, 14));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
 
@@ -289,26 +288,26 @@ void CDlgHistogramme::reject() {
 // ----------------------------------------------------------- mask effect
 
 CDlgMaskEffect::CDlgMaskEffect(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(hist_text::kMaskCaption));
-  Put(new QGroupBox(Q(hist_text::kMaskTypes), this), "3565", Du(7, 4, 200, 70));
+  setWindowTitle(QText(hist_text::kMaskCaption));
+  Put(new QGroupBox(QText(hist_text::kMaskTypes), this), "3565", Du(7, 4, 200, 70));
   const char* frameIds[4] = {"3566", "3567", "3568", "3569"};
   for (int i = 0; i < 4; ++i)
     framePlaces_[static_cast<size_t>(i)] = Place(this, frameIds[i], Du(14 + i * 48, 17, 42, 50));
-  Put(new QGroupBox(Q(hist_text::kOperation), this), "3570", Du(7, 79, 120, 34));
+  Put(new QGroupBox(QText(hist_text::kOperation), this), "3570", Du(7, 79, 120, 34));
   operations_ = Put(new QComboBox(this), "3571", Du(14, 92, 105, 14));
-  options_ = Put(new QPushButton(Q(hist_text::kOptions), this), "3572", Du(135, 92, 50, 14));
+  options_ = Put(new QPushButton(QText(hist_text::kOptions), this), "3572", Du(135, 92, 50, 14));
   options_->setCheckable(true);
   options_->setFlat(true);
   options_->setAutoDefault(false);
-  auto* apply = Put(new QPushButton(Q(hist_text::kApply), this), "1", Du(215, 10, 50, 14));
+  auto* apply = Put(new QPushButton(QText(hist_text::kApply), this), "1", Du(215, 10, 50, 14));
   apply->setDefault(true);
-  auto* cancel = Put(new QPushButton(Q(hist_text::kCancel), this), "2", Du(215, 28, 50, 14));
+  auto* cancel = Put(new QPushButton(QText(hist_text::kCancel), this), "2", Du(215, 28, 50, 14));
   cancel->setAutoDefault(false);
-  optionsBox_ = Put(new QGroupBox(Q(hist_text::kOptions), this), "4018", Du(275, 4, 80, 109));
-  invertMaskBox_ = Put(new QCheckBox(Q(hist_text::kInvertMask), this), "3573", Du(280, 17, 72, 10));
-  invertImageBox_ = Put(new QCheckBox(Q(hist_text::kInvertImage), this), "3578", Du(280, 31, 72, 10));
-  customColourBox_ = Put(new QCheckBox(Q(hist_text::kCustomColour), this), "4026", Du(280, 45, 72, 20));
-  Put(new QLabel(Q(hist_text::kStep), this), "3575", Du(280, 73, 24, 10));
+  optionsBox_ = Put(new QGroupBox(QText(hist_text::kOptions), this), "4018", Du(275, 4, 80, 109));
+  invertMaskBox_ = Put(new QCheckBox(QText(hist_text::kInvertMask), this), "3573", Du(280, 17, 72, 10));
+  invertImageBox_ = Put(new QCheckBox(QText(hist_text::kInvertImage), this), "3578", Du(280, 31, 72, 10));
+  customColourBox_ = Put(new QCheckBox(QText(hist_text::kCustomColour), this), "4026", Du(280, 45, 72, 20));
+  Put(new QLabel(QText(hist_text::kStep), this), "3575", Du(280, 73, 24, 10));
   stepEdit_ = Put(new QLineEdit(this), "3576", Du(304, 71, 30, 12));
   spin_ = new CUpDown(this);
   Put(spin_, "4046", Du(335, 70, 10, 14));
@@ -336,13 +335,13 @@ CDlgMaskEffect::CDlgMaskEffect(QWidget* parent) : FramedDialog(parent) {
   }
   // The operations, sorted by their text; "Ajouter" selected.
   QStringList names;
-  for (unsigned id : hist_text::kOperationNames) names << Q(id);
+  for (unsigned id : hist_text::kOperationNames) names << QText(id);
   std::sort(names.begin(), names.end(),
             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
   {
     const QSignalBlocker block(operations_);
     operations_->addItems(names);
-    operations_->setCurrentIndex(static_cast<int>(names.indexOf(Q(2571))));
+    operations_->setCurrentIndex(static_cast<int>(names.indexOf(QText(2571))));
   }
   stepEdit_->setText(QString::number(step_));
   resize(CollapsedWidth(), height());
@@ -369,7 +368,7 @@ void CDlgMaskEffect::OnOperationChanged() {
   const int codes[10] = {mask::kAnd,      mask::kOr,     mask::kXor,     mask::kMultiply, mask::kDivide,
                          mask::kSubtract, mask::kAdd,    mask::kAverage, mask::kMinimum,  mask::kMaximum};
   for (int i = 0; i < 10; ++i)
-    if (text.compare(Q(hist_text::kOperationNames[i]), Qt::CaseInsensitive) == 0) {
+    if (text.compare(QText(hist_text::kOperationNames[i]), Qt::CaseInsensitive) == 0) {
       operation_ = codes[i];
       return;
     }

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/kit_picture_dialogs.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/gfx/qt_surface.h"
 #include "raster/dialogs/effect_preview.h"
@@ -18,8 +19,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // The larger side of the preview copy.
 constexpr int kPreviewLimit = 200;
@@ -29,7 +28,7 @@ constexpr int kPreviewLimit = 200;
 CKitEffectDialog::CKitEffectDialog(QWidget* parent, const kit::Description& description, kit::Record* record,
                                    const RasterImage& source, bool renderNow)
     : QDialog(parent), m_description(description), m_record(record) {
-  setWindowTitle(Q(description.title).remove('&'));
+  setWindowTitle(QText(description.title).remove('&'));
   if (!effects::MakeReducedCopy(source, kPreviewLimit, m_small)) m_small = source;
   auto* layout = new QVBoxLayout(this);
   auto* form = m_form = new QFormLayout;
@@ -37,7 +36,7 @@ CKitEffectDialog::CKitEffectDialog(QWidget* parent, const kit::Description& desc
     QWidget* input = nullptr;
     if (!f.choices.empty()) {
       auto* list = new QComboBox(this);
-      for (unsigned text : f.choices) list->addItem(Q(text));
+      for (unsigned text : f.choices) list->addItem(QText(text));
       list->setCurrentIndex(std::clamp(record->at(f.offset) - f.low, 0, static_cast<int>(f.choices.size()) - 1));
       connect(list, &QComboBox::currentIndexChanged, this, [this] { Render(); });
       input = list;
@@ -49,7 +48,7 @@ CKitEffectDialog::CKitEffectDialog(QWidget* parent, const kit::Description& desc
       input = box;
     }
     input->setObjectName(QString("word%1").arg(f.offset));
-    form->addRow(Q(f.label), input);
+    form->addRow(QText(f.label), input);
     m_inputs.push_back(input);
   }
   layout->addLayout(form);
@@ -59,10 +58,10 @@ CKitEffectDialog::CKitEffectDialog(QWidget* parent, const kit::Description& desc
   m_picture->setAlignment(Qt::AlignCenter);
   layout->addWidget(m_picture);
   auto* buttons = new QDialogButtonBox(this);
-  QPushButton* ok = buttons->addButton(Q(2143007), QDialogButtonBox::AcceptRole);
+  QPushButton* ok = buttons->addButton(QText(2143007), QDialogButtonBox::AcceptRole);
   ok->setObjectName("1");
   ok->setDefault(true);
-  QPushButton* cancel = buttons->addButton(Q(2143008), QDialogButtonBox::RejectRole);
+  QPushButton* cancel = buttons->addButton(QText(2143008), QDialogButtonBox::RejectRole);
   cancel->setObjectName("2");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

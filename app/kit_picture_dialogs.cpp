@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/profile.h"
 #include "raster/dialogs/effect_preview.h"
@@ -16,8 +17,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 enum : unsigned {
   kStrFolder = 2164061,
@@ -44,7 +43,7 @@ std::string MosaicFolderMessage(imaging::MosaicFolder state, const std::string& 
   if (!id) return {};
   // No folder given yet: one is asked for rather than named without a name.
   if (folder.empty()) return AppText(kStrChooseFolder);
-  return Q(id).arg(QString::fromStdString(folder)).toStdString();
+  return QText(id).arg(QString::fromStdString(folder)).toStdString();
 }
 
 CPunchDialog::CPunchDialog(QWidget* parent, const kit::Description& description, kit::Record* record)
@@ -63,7 +62,7 @@ void CPunchDialog::RenderInto(kit::Record& r, RasterImage& preview) {
   const imaging::PunchResult found = imaging::RemovePunchHoles(whole, kit::PunchSettingsOf(r));
   if (found.removed && !effects::MakeReducedCopy(whole, std::max(Small().Width(), Small().Height()), preview))
     preview = whole;
-  m_found->setText(Q(found.removed ? kStrHolesRemoved : kStrHolesKept).arg(found.holes.size()));
+  m_found->setText(QText(found.removed ? kStrHolesRemoved : kStrHolesKept).arg(found.holes.size()));
 }
 
 CPicturizeDialog::CPicturizeDialog(QWidget* parent, const kit::Description& description, kit::Record* record)
@@ -76,11 +75,11 @@ CPicturizeDialog::CPicturizeDialog(QWidget* parent, const kit::Description& desc
                                ? std::string(GetProfileString(kSection, kEntry, "").GetString())
                                : record->folder;
   m_folder->setText(QString::fromStdString(last));
-  m_browse = new QPushButton(Q(kStrBrowse), this);
+  m_browse = new QPushButton(QText(kStrBrowse), this);
   m_browse->setObjectName("browse");
   row->addWidget(m_folder, 1);
   row->addWidget(m_browse);
-  Form()->addRow(Q(kStrFolder), row);
+  Form()->addRow(QText(kStrFolder), row);
   m_count = new QLabel(this);
   m_count->setObjectName("pictures");
   Form()->addRow(m_count);
@@ -100,13 +99,13 @@ void CPicturizeDialog::ReadFolder() {
   int skipped = 0;
   const imaging::MosaicFolder state = imaging::LoadMosaicPictures(folder, kPreviewPictureLimit, m_pictures, &skipped);
   if (state == imaging::MosaicFolder::Ready)
-    m_count->setText(Q(kStrPicturesRead).arg(m_pictures.size()));
+    m_count->setText(QText(kStrPicturesRead).arg(m_pictures.size()));
   else
     m_count->setText(QString::fromStdString(MosaicFolderMessage(state, folder)));
 }
 
 void CPicturizeDialog::Browse() {
-  QFileDialog dlg(this, Q(kStrChooseFolder), m_folder->text());
+  QFileDialog dlg(this, QText(kStrChooseFolder), m_folder->text());
   dlg.setFileMode(QFileDialog::Directory);
   dlg.setOption(QFileDialog::ShowDirsOnly, true);
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);

@@ -15,14 +15,13 @@
 #include <vector>
 
 #include "app/dialogs_kit_qt.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "color/widgets/background_preview.h"
 
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 struct Caption {
   int code;
@@ -67,7 +66,7 @@ int CodeOfCaption(const std::map<int, QString>& table, const QString& text, bool
 }
 
 QLabel* Label(QWidget* parent, unsigned textId, const char* name, const QRect& at) {
-  auto* l = new QLabel(Q(textId), parent);
+  auto* l = new QLabel(QText(textId), parent);
   if (name) l->setObjectName(name);
   l->setGeometry(at);
   return l;
@@ -122,7 +121,7 @@ void CBkgSpin::stepBy(int steps) {
 CBkgStyle::CBkgStyle(QWidget* parent) : QWidget(parent) {
   setObjectName("CBkgStyle");
   setMinimumSize(kPageSize);
-  for (const Caption& c : kStyleTable) m_styles[c.code] = Q(c.id);
+  for (const Caption& c : kStyleTable) m_styles[c.code] = QText(c.id);
   Label(this, bkg_text::kType, nullptr, QRect(14, 18, 80, 20));
   m_type = new QComboBox(this);
   m_type->setObjectName("combo3582");
@@ -187,7 +186,7 @@ void CBkgStyle::OnInitDialog() {
   const QSignalBlocker quiet(m_type);
   const QSignalBlocker quietSpin(m_spinCount);
   m_type->clear();
-  QStringList texts{Q(bkg_text::kNone)};
+  QStringList texts{QText(bkg_text::kNone)};
   for (const auto& entry : m_styles) texts << entry.second;
   FillSorted(m_type, texts);
   const auto known = m_styles.find(m_style);
@@ -196,7 +195,7 @@ void CBkgStyle::OnInitDialog() {
     m_styleChosen = 1;
   } else {
     m_styleChosen = 0;
-    m_type->setCurrentText(Q(bkg_text::kNone));
+    m_type->setCurrentText(QText(bkg_text::kNone));
   }
   m_baseSwatch = m_baseEdit->geometry().normalized();
   m_secondSwatch = m_secondEdit->geometry().normalized();
@@ -210,7 +209,7 @@ bool CBkgStyle::UsesSecondColor() const {
   if (m_type->currentIndex() < 0) return false;
   const QString text = m_type->currentText();
   if (CodeOfCaption(m_styles, text) < 6) return false;
-  return text.compare(Q(bkg_text::kNone), Qt::CaseInsensitive) != 0;
+  return text.compare(QText(bkg_text::kNone), Qt::CaseInsensitive) != 0;
 }
 
 void CBkgStyle::EnableSecondColor() {
@@ -294,7 +293,7 @@ void CBkgStyle::mousePressEvent(QMouseEvent* e) {
 CEffectBkg::CEffectBkg(QWidget* parent) : QWidget(parent) {
   setObjectName("CEffectBkg");
   setMinimumSize(kPageSize);
-  for (const Caption& c : kEffectTable) m_effects[c.code] = Q(c.id);
+  for (const Caption& c : kEffectTable) m_effects[c.code] = QText(c.id);
   Label(this, bkg_text::kEffect, nullptr, QRect(14, 18, 80, 20));
   m_effectBox = new QComboBox(this);
   m_effectBox->setObjectName("combo3591");
@@ -387,7 +386,7 @@ void CEffectBkg::OnInitDialog() {
   if (known != m_effects.end()) {
     m_effectBox->setCurrentText(known->second);
   } else {
-    m_effectBox->setCurrentText(Q(bkg_text::kNoEffect));
+    m_effectBox->setCurrentText(QText(bkg_text::kNoEffect));
     m_effect = 1000;
   }
   m_wandWidth = std::clamp(m_wandWidth, 1, kMaxWandWidth);
@@ -482,13 +481,13 @@ void CEffectBkg::mousePressEvent(QMouseEvent* e) {
 
 CBkgSheet::CBkgSheet(QWidget* parent) : QDialog(parent) {
   setObjectName("CBkgSheet");
-  setWindowTitle(Q(bkg_text::kCaption));
+  setWindowTitle(QText(bkg_text::kCaption));
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName("tabs");
   m_style = new CBkgStyle;
   m_effectPage = new CEffectBkg;
-  tabs_->addTab(m_style, Q(bkg_text::kStylePage));
-  tabs_->addTab(m_effectPage, Q(bkg_text::kEffectPage));
+  tabs_->addTab(m_style, QText(bkg_text::kStylePage));
+  tabs_->addTab(m_effectPage, QText(bkg_text::kEffectPage));
   m_preview = new CPreviewBkg(this);
   m_preview->setObjectName("preview4096");
   m_preview->hide();
@@ -499,7 +498,7 @@ CBkgSheet::CBkgSheet(QWidget* parent) : QDialog(parent) {
   pagesWidth_ = margin + tabsSize.width() + margin;
   const int buttonsY = margin + tabsSize.height() + margin;
   auto button = [this](unsigned text, const char* name, int x, int y) {
-    auto* b = new QPushButton(Q(text), this);
+    auto* b = new QPushButton(QText(text), this);
     b->setObjectName(name);
     b->setGeometry(x, y, buttonW, buttonH);
     return b;

@@ -10,6 +10,7 @@
 
 #include "app/logo_edit_helpers.h"
 #include "app/prompt_parts.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "logos/db/logo_database.h"
 
@@ -22,7 +23,6 @@ constexpr unsigned kStrKeywordList = 96761;
 constexpr unsigned kStrKeywordNew = 96762;
 constexpr int kRowset = 100;
 
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 using logo_edit::COf;
 using logo_edit::QOf;
 
@@ -47,7 +47,7 @@ std::vector<CString> SplitNewKeywords(const CString& text) {
 CDlgKeywordPick::CDlgKeywordPick(QWidget* parent, const CString& folder, const std::vector<CString>& preset)
     : FramedDialog(parent) {
   setObjectName("keywordPick131");
-  setWindowTitle(Q(kStrKeywordTitle));
+  setWindowTitle(QText(kStrKeywordTitle));
   list_ = new QListWidget(this);
   list_->setObjectName("keywords");
   newWords_ = new QLineEdit(this);
@@ -77,7 +77,7 @@ CDlgKeywordPick::CDlgKeywordPick(QWidget* parent, const CString& folder, const s
   }
 
   QVBoxLayout* col = PromptColumn(
-      this, {new QLabel(Q(kStrKeywordList), this), list_, new QLabel(Q(kStrKeywordNew), this), newWords_,
+      this, {new QLabel(QText(kStrKeywordList), this), list_, new QLabel(QText(kStrKeywordNew), this), newWords_,
              OkCancelRow(this)});
   col->setStretchFactor(list_, 1);
 }

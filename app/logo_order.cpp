@@ -13,8 +13,6 @@
 
 namespace pavrino::app {
 
-using logowin::T;
-
 namespace {
 
 constexpr unsigned kStrModeCaption = 96900;
@@ -28,11 +26,11 @@ constexpr unsigned kStrTotal = 96906;
 }  // namespace
 
 CModeAchat::CModeAchat(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(T(kStrModeCaption));
+  setWindowTitle(QText(kStrModeCaption));
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(new QLabel(T(kStrModeQuestion), this));
-  internet_ = new QRadioButton(T(kStrByInternet), this);
-  telephone_ = new QRadioButton(T(kStrByTelephone), this);
+  layout->addWidget(new QLabel(QText(kStrModeQuestion), this));
+  internet_ = new QRadioButton(QText(kStrByInternet), this);
+  telephone_ = new QRadioButton(QText(kStrByTelephone), this);
   internet_->setChecked(true);
   layout->addWidget(internet_);
   layout->addWidget(telephone_);
@@ -75,7 +73,7 @@ std::vector<std::string> PurchaseLines(const std::vector<SAchatLogo>& purchases)
 
 CTelephoneOrder::CTelephoneOrder(const std::vector<SAchatLogo>& purchases, QWidget* parent)
     : FramedDialog(parent) {
-  setWindowTitle(T(kStrTelephoneCaption));
+  setWindowTitle(QText(kStrTelephoneCaption));
   auto* layout = new QVBoxLayout(this);
   text_ = new QPlainTextEdit(this);
   text_->setReadOnly(true);

@@ -5,11 +5,10 @@
 #include <QLineEdit>
 
 #include "app/prompt_parts.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 
 namespace pavrino::app {
-
-static QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 Question::Question(QWidget* parent) : FramedDialog(parent) {
   setObjectName("question2151");
@@ -25,7 +24,7 @@ Question::Question(QWidget* parent) : FramedDialog(parent) {
 
 void Question::SetPromptId(int id) {
   promptId_ = id;
-  prompt_->setText(Q(static_cast<unsigned>(id)));
+  prompt_->setText(QText(static_cast<unsigned>(id)));
 }
 
 void Question::SetValue(int v) {

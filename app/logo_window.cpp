@@ -67,7 +67,7 @@ bool StartsWithNoCase(const CString& s, const char* prefix) {
 CDlgNewLogo::CDlgNewLogo(QWidget* parent, SView* view, const CString& folder)
     : FramedDialog(parent, 5, 3), m_pView(view), m_folder(folder) {
   setModal(true);
-  setWindowTitle(T(2164));
+  setWindowTitle(QText(2164));
   m_dbUpkeep = ProgramProfile().GetInt("Preference", "U_DAO", 1);
   const fs::path program = Folders().program;
   m_mediaFolder = CString((program / "media").string());
@@ -89,7 +89,7 @@ CDlgNewLogo::~CDlgNewLogo() {
 void CDlgNewLogo::AddControl(int id, QWidget* w) {
   w->setObjectName(QStringLiteral("ctl%1").arg(id));
   w->setProperty("controlId", id);
-  const QString tip = T(kTipBase + static_cast<unsigned>(id));
+  const QString tip = QText(kTipBase + static_cast<unsigned>(id));
   if (!tip.isEmpty()) w->setToolTip(tip);
   w->installEventFilter(this);
   controls_[id] = w;
@@ -140,7 +140,7 @@ void CDlgNewLogo::BuildControls() {
   };
 
   // Top band: the blinking hint, then the collection list and its letters.
-  label(4332, T(2995), QRect(35, 12, 600, 23));
+  label(4332, QText(2995), QRect(35, 12, 600, 23));
   auto* folders = list(IDC_FOLDER_LIST, QRect(10, 44, 190, 180));
   connect(folders, &QListWidget::currentRowChanged, this, [this](int) {
     if (initialised_ && !ending_) OnFolderListSelchange();
@@ -183,7 +183,7 @@ void CDlgNewLogo::BuildControls() {
   button(IDC_PREVIOUS_PAGE, QString(), 2088, QRect(x, y, 58, h));
   button(IDC_NEXT_PAGE, QString(), 2087, QRect(x + 62, y, 58, h));
   y += h + 3;
-  check(IDC_ZOOM, T(2488), 2103, next(), false);
+  check(IDC_ZOOM, QText(2488), 2103, next(), false);
   check(IDC_PRESENTATION, QStringLiteral("Présentation"), 2291, next(), true);
   check(IDC_VALIDATION, QStringLiteral("Validation"), 2290, next(4), true);
   button(IDC_ADD, QStringLiteral("&Ajouter"), 0, next());
@@ -497,7 +497,7 @@ bool CDlgNewLogo::OnInitDialog() {
   for (const auto& [id, icon] : icons) SetButtonIcon(id, icon);
   m_iconLocked = CommandPicture(2297);
   m_iconUnlocked = CommandPicture(2298);
-  SetControlText(4332, T(2995));
+  SetControlText(4332, QText(2995));
   ShowControl(4332, true);
 
   // 8. The Quit button's place.
@@ -816,7 +816,7 @@ void CDlgNewLogo::OnMenu() {
   SetCaption(CString());
   EnableControl(IDC_GROUP_LIST, true);
   if (m_zoom) {
-    SetControlText(IDC_ZOOM, T(2488));
+    SetControlText(IDC_ZOOM, QText(2488));
     m_zoomLogo = 1;
     m_zoom = 0;
   }

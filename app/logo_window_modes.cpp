@@ -12,6 +12,7 @@
 #include "app/logo_window.h"
 #include "app/logo_window_util.h"
 #include "app/music_box.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "logos/logo_group.h"
 #include "logos/logo_media.h"
@@ -29,8 +30,6 @@ constexpr int kBlinkTimer = 12;
 constexpr int kKeywordsList = 4382;
 constexpr int kGroupBoxList = 4608;
 constexpr int kSpinMax = 15;
-
-QString T(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 bool SoundFileExists(const CString& file) { return !file.IsEmpty() && QFileInfo(QOf(file)).isFile(); }
 
@@ -74,7 +73,7 @@ void CDlgNewLogo::OnPresentation() {
     SetChecked(IDC_ZOOM, false);
     ShowControl(IDC_DISPLAY_TIME, false);
     ShowControl(IDC_DISPLAY_SPIN, false);
-    SetControlText(IDC_ZOOM, T(kZoomText));
+    SetControlText(IDC_ZOOM, QText(kZoomText));
     m_zoomLogo = 1;
     m_zoom = 0;
     InvalidateLogoArea();
@@ -213,7 +212,7 @@ void CDlgNewLogo::OnValidation() {
   for (int id : {IDC_PRINT_MARK, IDC_COPIES, IDC_PRINT, IDC_RESET, IDC_SHOW_PRINT_PAGE, IDC_MUSIC, IDC_KEYWORDS,
                  IDC_CENTER_ON_PAGE, IDC_BACKGROUND})
     ShowControl(id, false);
-  SetControlText(IDC_ZOOM, T(kZoomText));
+  SetControlText(IDC_ZOOM, QText(kZoomText));
   m_zoomLogo = 1;
   m_copiesValue = 1;
   m_zoom = 0;

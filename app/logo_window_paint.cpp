@@ -99,7 +99,7 @@ bool CDlgNewLogo::LoadCurrentGroup() {
   if (ok) {
     m_groupPriceEdit = m_pLogo->m_groupPrice;
     if (m_groupPriceEdit < 0.0 || m_groupPriceEdit > 1000.0) m_groupPriceEdit = 10.0;
-    SetControlText(IDC_GROUP_PRICE_LABEL, T(3004) + Q(Money("$%.2f", m_groupPriceEdit)));
+    SetControlText(IDC_GROUP_PRICE_LABEL, QText(3004) + Q(Money("$%.2f", m_groupPriceEdit)));
     return true;
   }
   // A group that cannot be read returns the window to the group list.

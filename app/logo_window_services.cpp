@@ -72,7 +72,7 @@ void CDlgNewLogo::ShowGroupControls(bool groupView) {
 
 void CDlgNewLogo::SetCaption(const CString& text) {
   const CString folderLabel(PathOf(m_velmoraFolder).filename().string());
-  setWindowTitle(Q(folderLabel) + Q(text) + QStringLiteral(" ") + T(2995));
+  setWindowTitle(Q(folderLabel) + Q(text) + QStringLiteral(" ") + QText(2995));
 }
 
 void CDlgNewLogo::UpdatePageButtons() {
@@ -179,7 +179,7 @@ int CDlgNewLogo::IsInPurchaseList(const CString& groupFile, int logo) const {
 void CDlgNewLogo::OnFolderListSelchange() {
   KillTimer(m_blinkTimer);
   m_blinkTimer = 0;
-  SetControlText(4332, T(2995));
+  SetControlText(4332, QText(2995));
   auto* list = static_cast<QListWidget*>(Control(IDC_FOLDER_LIST));
   QListWidgetItem* item = list->currentItem();
   CString folder = item ? C(item->data(Qt::UserRole).toString()) : m_baseFolder;

@@ -26,13 +26,13 @@
 #include "app/command_pictures.h"
 #include "app/menu_data.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
 
 namespace pavrino::app {
 
 namespace {
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 CRect ToCRect(const QRect& r) { return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height()); }
 
@@ -172,7 +172,7 @@ void CMainFrame::RegisterCommands() {
 void CMainFrame::CreateBars() {
   for (const auto& info : BarTable()) {
     if (info.bar == Bar::kStatusBar) continue;
-    const QString caption = info.captionString ? Q(info.captionString) : QString(info.name);
+    const QString caption = info.captionString ? QText(info.captionString) : QString(info.name);
     auto* tb = new QToolBar(caption, this);
     tb->setObjectName(info.name);
     tb->setIconSize(QSize(info.imageWidth, info.imageHeight));
@@ -251,7 +251,7 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuNode>& entries, uns
         menu->addSeparator();
         break;
       case MenuNode::Kind::kPopup: {
-        QMenu* sub = menu->addMenu(Q(n.titleId));
+        QMenu* sub = menu->addMenu(QText(n.titleId));
         FillMenu(sub, n.children, contextMenu);
         break;
       }
@@ -263,7 +263,7 @@ void CMainFrame::FillMenu(QMenu* menu, const std::vector<MenuNode>& entries, uns
         }
         // The context menu's own text for the command: an action of the menu.
         QAction* own = binder_->Action(n.id);
-        auto* a = new QAction(Q(textId), menu);
+        auto* a = new QAction(QText(textId), menu);
         a->setData(n.id);
         a->setStatusTip(own->statusTip());
         a->setShortcuts(own->shortcuts());
@@ -291,7 +291,7 @@ void CMainFrame::RebuildMenus() {
       PruneMenu(it->second, [](CommandId c) { return Router().IsDeclared(c); });
   for (const MenuNode& popup : shown) {
     if (popup.kind != MenuNode::Kind::kPopup) continue;  // the bar holds popups only
-    QMenu* m = menuBar()->addMenu(Q(popup.titleId));
+    QMenu* m = menuBar()->addMenu(QText(popup.titleId));
     FillMenu(m, popup.children, 0);
   }
 }

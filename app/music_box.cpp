@@ -20,6 +20,7 @@
 #include "app/child_frame.h"
 #include "app/command_pictures.h"
 #include "app/logo_edit_helpers.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "geometry/scalcul.h"
 #include "platform/file.h"
@@ -49,7 +50,6 @@ constexpr unsigned kStrRecord = 96749;
 constexpr unsigned kStrStop = 96750;
 constexpr unsigned kStrRecordFailed = 96751;
 
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 CString C(unsigned id) { return CString::FromUtf8(AppText(id)); }
 using logo_edit::COf;
 using logo_edit::QOf;
@@ -205,7 +205,7 @@ bool SoundPlayer::Recording() const { return recorder_ != nullptr; }
 
 CMusicBox::CMusicBox(QWidget* parent) : FramedDialog(parent) {
   setObjectName("musicBox");
-  setWindowTitle(Q(kStrMusicBoxTitle));
+  setWindowTitle(QText(kStrMusicBoxTitle));
   m_browseFolder = CStringFromPath(RasterMediaFolder());
 
   auto add = [this](int id, QWidget* w) {
@@ -216,16 +216,16 @@ CMusicBox::CMusicBox(QWidget* parent) : FramedDialog(parent) {
   path_ = static_cast<QLineEdit*>(add(kPathEdit, new QLineEdit(this)));
   auto* search = static_cast<QPushButton*>(add(kSearchButton, new QPushButton(this)));
   search->setIcon(CommandPicture(kSearchButton));
-  search->setToolTip(Q(kStrSearch));
+  search->setToolTip(QText(kStrSearch));
   auto* play = static_cast<QPushButton*>(add(kPlayButton, new QPushButton(this)));
   play->setIcon(CommandPicture(kPlayButton));
-  play->setToolTip(Q(kStrPlay));
+  play->setToolTip(QText(kStrPlay));
   auto* record = static_cast<QPushButton*>(add(kRecordButton, new QPushButton(this)));
   record->setIcon(CommandPicture(kRecordButton));
-  record->setToolTip(Q(kStrRecord));
+  record->setToolTip(QText(kStrRecord));
   auto* stop = static_cast<QPushButton*>(add(kStopButton, new QPushButton(this)));
   stop->setIcon(CommandPicture(kStopButton));
-  stop->setToolTip(Q(kStrStop));
+  stop->setToolTip(QText(kStrStop));
   light_ = static_cast<QLabel*>(add(kRecordingLight, new QLabel(this)));
   light_->setPixmap(CommandPicture(kRecordingLight).pixmap(16, 16));
   duration_ = static_cast<QLabel*>(add(kDurationText, new QLabel(this)));
@@ -243,16 +243,16 @@ CMusicBox::CMusicBox(QWidget* parent) : FramedDialog(parent) {
   row->addWidget(stop);
   row->addWidget(light_);
   auto* grid = new QGridLayout;
-  grid->addWidget(new QLabel(Q(kStrDuration), this), 0, 0);
+  grid->addWidget(new QLabel(QText(kStrDuration), this), 0, 0);
   grid->addWidget(duration_, 0, 1);
-  grid->addWidget(new QLabel(Q(kStrSeconds), this), 0, 2);
-  grid->addWidget(new QLabel(Q(kStrRecording), this), 1, 0);
+  grid->addWidget(new QLabel(QText(kStrSeconds), this), 0, 2);
+  grid->addWidget(new QLabel(QText(kStrRecording), this), 1, 0);
   grid->addWidget(bits_, 1, 1);
-  grid->addWidget(new QLabel(Q(kStrBits), this), 1, 2);
+  grid->addWidget(new QLabel(QText(kStrBits), this), 1, 2);
   grid->addWidget(channel_, 1, 3);
-  grid->addWidget(new QLabel(Q(kStrSampleRate), this), 2, 0);
+  grid->addWidget(new QLabel(QText(kStrSampleRate), this), 2, 0);
   grid->addWidget(rate_, 2, 1);
-  grid->addWidget(new QLabel(Q(kStrHertz), this), 2, 2);
+  grid->addWidget(new QLabel(QText(kStrHertz), this), 2, 2);
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(14, 8, 14, 14);
   col->addLayout(row);
@@ -335,7 +335,7 @@ void CMusicBox::OnSearch() {
   QString start = QFileInfo(QOf(m_soundPath)).path();
   if (m_soundPath.IsEmpty() || QFileInfo(QOf(m_soundPath)).path() == ".") start = QOf(m_browseFolder);
   QDir().mkpath(start);
-  const QString file = QFileDialog::getOpenFileName(this, Q(kStrFileImport), start, "Wave (*.wav)");
+  const QString file = QFileDialog::getOpenFileName(this, QText(kStrFileImport), start, "Wave (*.wav)");
   if (!file.isEmpty()) {
     if (!HasWaveExtension(file)) {
       m_soundPath.Empty();

@@ -17,6 +17,7 @@
 #include "app/app_settings.h"
 #include "app/bez_config_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "geometry/scalcul.h"
@@ -25,7 +26,6 @@
 namespace pavrino::app {
 
 namespace {
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
@@ -43,17 +43,17 @@ std::string Fill(std::string text, const std::string& a, const std::string& b) {
 
 CResolution::CResolution(QWidget* parent) : FramedDialog(parent, 8, 3) {
   setObjectName("CResolution");
-  setWindowTitle(Q(offset_text::kResolutionCaption));
+  setWindowTitle(QText(offset_text::kResolutionCaption));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(Q(offset_text::kResolutionLabel), this), 0, 0);
+  grid->addWidget(new QLabel(QText(offset_text::kResolutionLabel), this), 0, 0);
   edit_ = new QLineEdit(this);
   edit_->setObjectName("edit3151");
   grid->addWidget(edit_, 0, 1);
-  grid->addWidget(new QLabel(Q(offset_text::kResolutionHint), this), 1, 0, 1, 2);
-  auto* ok = new QPushButton(Q(offset_text::kOk), this);
+  grid->addWidget(new QLabel(QText(offset_text::kResolutionHint), this), 1, 0, 1, 2);
+  auto* ok = new QPushButton(QText(offset_text::kOk), this);
   ok->setObjectName("ok");
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Q(offset_text::kCancel), this);
+  auto* cancel = new QPushButton(QText(offset_text::kCancel), this);
   cancel->setObjectName("cancel");
   grid->addWidget(ok, 2, 0);
   grid->addWidget(cancel, 2, 1);
@@ -86,23 +86,23 @@ void CResolution::accept() {
 
 SetQualite::SetQualite(QWidget* parent) : FramedDialog(parent, 12, 3) {
   setObjectName("SetQualite");
-  setWindowTitle(Q(offset_text::kQualityCaption));
+  setWindowTitle(QText(offset_text::kQualityCaption));
   auto* outer = new QVBoxLayout(this);
-  auto* group = new QGroupBox(Q(offset_text::kQualityGroup), this);
+  auto* group = new QGroupBox(QText(offset_text::kQualityGroup), this);
   auto* row = new QHBoxLayout(group);
   const unsigned labels[3] = {offset_text::kQualityLow, offset_text::kQualityMedium, offset_text::kQualityHigh};
   for (int q = 0; q < 3; ++q) {
-    buttons_[q] = new QPushButton(Q(labels[q]), group);
+    buttons_[q] = new QPushButton(QText(labels[q]), group);
     buttons_[q]->setObjectName(QString("button%1").arg(4591 + q));
     row->addWidget(buttons_[q]);
     connect(buttons_[q], &QPushButton::clicked, this, [this, q] { Choose(q + 1); });
   }
   outer->addWidget(group);
   auto* bottom = new QHBoxLayout;
-  glue_ = new QCheckBox(Q(offset_text::kQualityGlue), this);
+  glue_ = new QCheckBox(QText(offset_text::kQualityGlue), this);
   glue_->setObjectName("check4597");
   bottom->addWidget(glue_);
-  auto* cancel = new QPushButton(Q(offset_text::kCancel), this);
+  auto* cancel = new QPushButton(QText(offset_text::kCancel), this);
   cancel->setObjectName("cancel");
   bottom->addWidget(cancel);
   outer->addLayout(bottom);
@@ -138,22 +138,22 @@ CPoint ShadowOffset(int direction, bool inside, double x, double y) {
 
 CShadowDlg::CShadowDlg(QWidget* parent) : FramedDialog(parent, 10, 3) {
   setObjectName("CShadowDlg");
-  setWindowTitle(Q(offset_text::kShadowCaption));
+  setWindowTitle(QText(offset_text::kShadowCaption));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(Q(offset_text::kShadowColour), this), 0, 0);
+  grid->addWidget(new QLabel(QText(offset_text::kShadowColour), this), 0, 0);
   swatch_ = new QPushButton(this);
   swatch_->setObjectName("button3395");
   swatch_->setMinimumWidth(40);
   grid->addWidget(swatch_, 0, 1);
-  grid->addWidget(new QLabel(Q(offset_text::kShadowHorizontal), this), 1, 0);
+  grid->addWidget(new QLabel(QText(offset_text::kShadowHorizontal), this), 1, 0);
   dx_ = new QLineEdit(this);
   dx_->setObjectName("edit3397");
   grid->addWidget(dx_, 1, 1);
-  grid->addWidget(new QLabel(Q(offset_text::kShadowVertical), this), 2, 0);
+  grid->addWidget(new QLabel(QText(offset_text::kShadowVertical), this), 2, 0);
   dy_ = new QLineEdit(this);
   dy_->setObjectName("edit3396");
   grid->addWidget(dy_, 2, 1);
-  auto* box = new QGroupBox(Q(offset_text::kShadowDirection), this);
+  auto* box = new QGroupBox(QText(offset_text::kShadowDirection), this);
   auto* dirs = new QGridLayout(box);
   directions_ = new QButtonGroup(this);
   // The eight directions around the centre: up-left, up, up-right, right,
@@ -167,13 +167,13 @@ CShadowDlg::CShadowDlg(QWidget* parent) : FramedDialog(parent, 10, 3) {
     dirs->addWidget(b, place[d][0], place[d][1]);
   }
   grid->addWidget(box, 3, 0, 1, 2);
-  inside_ = new QCheckBox(Q(offset_text::kShadowInside), this);
+  inside_ = new QCheckBox(QText(offset_text::kShadowInside), this);
   inside_->setObjectName("check3394");
   grid->addWidget(inside_, 4, 0, 1, 2);
-  auto* ok = new QPushButton(Q(offset_text::kOk), this);
+  auto* ok = new QPushButton(QText(offset_text::kOk), this);
   ok->setObjectName("ok");
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Q(offset_text::kCancel), this);
+  auto* cancel = new QPushButton(QText(offset_text::kCancel), this);
   cancel->setObjectName("cancel");
   grid->addWidget(ok, 5, 0);
   grid->addWidget(cancel, 5, 1);

@@ -8,6 +8,7 @@
 
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "offset/booleans.h"
@@ -19,7 +20,6 @@
 namespace pavrino::app {
 
 namespace {
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 int Contours(const EPath& p) {
   int n = 0;
@@ -47,7 +47,7 @@ struct WaitCursor {
 
 CSoudureDlg::CSoudureDlg(QWidget* owner) : FramedDialog(owner, 8, 3), owner_(owner) {
   setObjectName("CSoudureDlg");
-  setWindowTitle(Q(offset_text::kOperationCaption));
+  setWindowTitle(QText(offset_text::kOperationCaption));
   setModal(false);
   auto* layout = new QVBoxLayout(this);
   tree_ = new QTreeWidget(this);
@@ -57,10 +57,10 @@ CSoudureDlg::CSoudureDlg(QWidget* owner) : FramedDialog(owner, 8, 3), owner_(own
   layout->addWidget(tree_);
   auto* group = new QGroupBox(this);
   auto* inner = new QVBoxLayout(group);
-  toggle_ = new QPushButton(Q(offset_text::kPickPath), group);
+  toggle_ = new QPushButton(QText(offset_text::kPickPath), group);
   toggle_->setObjectName("check4822");
   toggle_->setCheckable(true);
-  close_ = new QPushButton(Q(offset_text::kClose), group);
+  close_ = new QPushButton(QText(offset_text::kClose), group);
   close_->setObjectName("close");
   inner->addWidget(toggle_);
   inner->addWidget(close_);
@@ -86,11 +86,11 @@ bool CSoudureDlg::Open(SViewWidget* view, int operation) {
 void CSoudureDlg::FillOperationTree() {
   filling_ = true;
   tree_->clear();
-  rootItem_ = new QTreeWidgetItem(tree_, QStringList(Q(offset_text::kOperationRoot)));
-  intersectionItem_ = new QTreeWidgetItem(rootItem_, QStringList(Q(offset_text::kOperationIntersection)));
-  unionItem_ = new QTreeWidgetItem(rootItem_, QStringList(Q(offset_text::kOperationUnion)));
-  shadowItem_ = new QTreeWidgetItem(rootItem_, QStringList(Q(offset_text::kOperationShadow)));
-  differenceItem_ = new QTreeWidgetItem(rootItem_, QStringList(Q(offset_text::kOperationDifference)));
+  rootItem_ = new QTreeWidgetItem(tree_, QStringList(QText(offset_text::kOperationRoot)));
+  intersectionItem_ = new QTreeWidgetItem(rootItem_, QStringList(QText(offset_text::kOperationIntersection)));
+  unionItem_ = new QTreeWidgetItem(rootItem_, QStringList(QText(offset_text::kOperationUnion)));
+  shadowItem_ = new QTreeWidgetItem(rootItem_, QStringList(QText(offset_text::kOperationShadow)));
+  differenceItem_ = new QTreeWidgetItem(rootItem_, QStringList(QText(offset_text::kOperationDifference)));
   tree_->expandAll();
   SelectOperationItem();
   filling_ = false;

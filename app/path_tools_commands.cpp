@@ -17,6 +17,7 @@
 #include "app/main_frame.h"
 #include "app/property_frames.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "offset/path_commands.h"
@@ -28,8 +29,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
@@ -59,10 +58,10 @@ std::optional<double> ReadInRange(QLineEdit* edit, double lo, double hi, const c
 }
 
 QPushButton* AddButtons(QDialog* dlg, QGridLayout* grid, int row, unsigned okText) {
-  auto* ok = new QPushButton(Q(okText), dlg);
+  auto* ok = new QPushButton(QText(okText), dlg);
   ok->setObjectName("ok");
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Q(91614), dlg);
+  auto* cancel = new QPushButton(QText(91614), dlg);
   cancel->setObjectName("cancel");
   grid->addWidget(ok, row, 0);
   grid->addWidget(cancel, row, 1);
@@ -164,43 +163,43 @@ void ScissorPreset(int index, std::string& digits, std::string& sides, std::stri
 
 PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
   setObjectName("PenSpecial");
-  setWindowTitle(Q(path_tool_text::kPenCaption));
+  setWindowTitle(QText(path_tool_text::kPenCaption));
   auto* outer = new QVBoxLayout(this);
   tabs_ = new QTabWidget(this);
   outer->addWidget(tabs_);
   auto page = [this](unsigned caption) {
     auto* w = new QWidget(tabs_);
-    tabs_->addTab(w, Q(caption));
+    tabs_->addTab(w, QText(caption));
     return new QGridLayout(w);
   };
   auto applyButton = [this](QGridLayout* grid, int row, int index) {
-    apply_[index] = new QPushButton(Q(path_tool_text::kApply), grid->parentWidget());
+    apply_[index] = new QPushButton(QText(path_tool_text::kApply), grid->parentWidget());
     apply_[index]->setObjectName(QString("apply%1").arg(index));
     grid->addWidget(apply_[index], row, 1);
     connect(apply_[index], &QPushButton::clicked, this, [this, index] { Apply(index); });
   };
 
   QGridLayout* punch = page(path_tool_text::kDrillCaption);
-  punch->addWidget(new QLabel(Q(path_tool_text::kDrillSpacing)), 0, 0);
+  punch->addWidget(new QLabel(QText(path_tool_text::kDrillSpacing)), 0, 0);
   spacing_ = new QLineEdit;
   spacing_->setObjectName("edit3770");
   punch->addWidget(spacing_, 0, 1);
-  punch->addWidget(new QLabel(Q(path_tool_text::kDrillPasses)), 1, 0);
+  punch->addWidget(new QLabel(QText(path_tool_text::kDrillPasses)), 1, 0);
   passes_ = new QLineEdit;
   passes_->setObjectName("edit3297");
   punch->addWidget(passes_, 1, 1);
   applyButton(punch, 2, kPunching);
 
   QGridLayout* stitch = page(path_tool_text::kStitchCaption);
-  stitch->addWidget(new QLabel(Q(path_tool_text::kStitchRadius)), 0, 0);
+  stitch->addWidget(new QLabel(QText(path_tool_text::kStitchRadius)), 0, 0);
   radius_ = new QLineEdit;
   radius_->setObjectName("edit4978");
   stitch->addWidget(radius_, 0, 1);
-  stitch->addWidget(new QLabel(Q(path_tool_text::kStitchSpace)), 1, 0);
+  stitch->addWidget(new QLabel(QText(path_tool_text::kStitchSpace)), 1, 0);
   space_ = new QLineEdit;
   space_->setObjectName("edit4982");
   stitch->addWidget(space_, 1, 1);
-  colours_ = new QCheckBox(Q(path_tool_text::kStitchColours));
+  colours_ = new QCheckBox(QText(path_tool_text::kStitchColours));
   stitch->addWidget(colours_, 2, 0, 1, 2);
   applyButton(stitch, 3, kStitching);
 
@@ -212,20 +211,20 @@ PenSpecial::PenSpecial(QWidget* parent) : FramedDialog(parent, 8, 3) {
     presets_->addItem(QString::fromStdString(d + " " + si + " " + sh));
   }
   scissors->addWidget(presets_, 0, 0, 1, 2);
-  scissors->addWidget(new QLabel(Q(path_tool_text::kScissorPatterns)), 1, 0, 1, 2);
+  scissors->addWidget(new QLabel(QText(path_tool_text::kScissorPatterns)), 1, 0, 1, 2);
   digits_ = new QLineEdit;
   sides_ = new QLineEdit;
   shapes_ = new QLineEdit;
   auto* row = new QHBoxLayout;
   for (QLineEdit* e : {digits_, sides_, shapes_}) row->addWidget(e);
   scissors->addLayout(row, 2, 0, 1, 2);
-  scissors->addWidget(new QLabel(Q(path_tool_text::kScissorSize)), 3, 0);
+  scissors->addWidget(new QLabel(QText(path_tool_text::kScissorSize)), 3, 0);
   size_ = new QSlider(Qt::Horizontal);
   size_->setRange(1, 10);
   scissors->addWidget(size_, 3, 1);
   applyButton(scissors, 4, kScissors);
 
-  auto* cancel = new QPushButton(Q(91614), this);
+  auto* cancel = new QPushButton(QText(91614), this);
   cancel->setObjectName("cancel");
   outer->addWidget(cancel);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -289,13 +288,13 @@ void PenSpecial::Apply(int index) {
 
 PathTolerance::PathTolerance(QWidget* parent) : FramedDialog(parent, 8, 3) {
   setObjectName("PathTolerance");
-  setWindowTitle(Q(path_tool_text::kToleranceCaption));
+  setWindowTitle(QText(path_tool_text::kToleranceCaption));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(Q(path_tool_text::kToleranceArc), this), 0, 0);
+  grid->addWidget(new QLabel(QText(path_tool_text::kToleranceArc), this), 0, 0);
   arc_ = new QLineEdit(this);
   arc_->setObjectName("edit3368");
   grid->addWidget(arc_, 0, 1);
-  grid->addWidget(new QLabel(Q(path_tool_text::kToleranceSegment), this), 1, 0);
+  grid->addWidget(new QLabel(QText(path_tool_text::kToleranceSegment), this), 1, 0);
   segment_ = new QLineEdit(this);
   segment_->setObjectName("edit3369");
   grid->addWidget(segment_, 1, 1);

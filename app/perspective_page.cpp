@@ -20,6 +20,7 @@
 #include "app/offset_dialogs.h"
 #include "app/profile_port.h"
 #include "app/property_sheet.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "platform/message.h"
@@ -37,7 +38,6 @@ constexpr unsigned kTipOk = 2985, kTipDepth = 2973, kTipSave = 2969, kTipBlock =
                    kTipActivate = 2986;
 constexpr int kDelayMs = 1000;
 
-QString Text(unsigned id) { return QString::fromStdString(AppText(id)); }
 double Thousandths(double v) { return std::trunc(v * 1000) / 1000; }
 
 class SwatchBox : public QWidget {
@@ -85,7 +85,7 @@ CMyPropertyPerspective3d::ColourPrompt& CMyPropertyPerspective3d::Prompt() {
 CMyPropertyPerspective3d::CMyPropertyPerspective3d(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent), activeView_(std::move(activeView)) {
   setObjectName("CMyPropertyPerspective3d");
-  setWindowTitle(Text(kStrCaption));
+  setWindowTitle(QText(kStrCaption));
   setModal(false);
   auto* grid = new QGridLayout(this);
   auto edit = [this](const char* name) {
@@ -103,16 +103,16 @@ CMyPropertyPerspective3d::CMyPropertyPerspective3d(ViewSource activeView, QWidge
     return s;
   };
   depthEdit_ = edit("edit3864");
-  depthEdit_->setToolTip(Text(kTipDepth));
+  depthEdit_->setToolTip(QText(kTipDepth));
   xEdit_ = edit("edit3868");
   yEdit_ = edit("edit4108");
   spins_[0] = spin("spin4070", 0, 100);
   spins_[1] = spin("spin4110", -1000000, 1000000);
   spins_[2] = spin("spin3870", -1000000, 1000000);
-  grid->addWidget(new QLabel(Text(kStrDepth), this), 0, 0);
+  grid->addWidget(new QLabel(QText(kStrDepth), this), 0, 0);
   grid->addWidget(depthEdit_, 0, 1);
   grid->addWidget(spins_[0], 0, 2);
-  auto* vanishing = new QGroupBox(Text(kStrVanishing), this);
+  auto* vanishing = new QGroupBox(QText(kStrVanishing), this);
   auto* vg = new QGridLayout(vanishing);
   xEdit_->setParent(vanishing);
   yEdit_->setParent(vanishing);
@@ -123,30 +123,30 @@ CMyPropertyPerspective3d::CMyPropertyPerspective3d(ViewSource activeView, QWidge
   vg->addWidget(yEdit_, 0, 2);
   vg->addWidget(spins_[2], 0, 3);
   grid->addWidget(vanishing, 1, 0, 1, 3);
-  auto* back = new QGroupBox(Text(kStrBack), this);
+  auto* back = new QGroupBox(QText(kStrBack), this);
   auto* bg = new QGridLayout(back);
   swatch_ = new SwatchBox(&colour, back);
   swatch_->setObjectName("swatch4324");
   swatch_->setFixedSize(40, 20);
-  swatch_->setToolTip(Text(kTipSwatch));
+  swatch_->setToolTip(QText(kTipSwatch));
   swatch_->installEventFilter(this);
-  block_ = new QCheckBox(Text(kStrBlock), back);
+  block_ = new QCheckBox(QText(kStrBlock), back);
   block_->setObjectName("check4298");
-  block_->setToolTip(Text(kTipBlock));
+  block_->setToolTip(QText(kTipBlock));
   bg->addWidget(swatch_, 0, 0);
   bg->addWidget(block_, 0, 1);
   grid->addWidget(back, 0, 3, 2, 1);
-  save_ = new QPushButton(Text(kStrSave), this);
+  save_ = new QPushButton(QText(kStrSave), this);
   save_->setObjectName("button3872");
-  save_->setToolTip(Text(kTipSave));
-  restore_ = new QPushButton(Text(kStrRestore), this);
+  save_->setToolTip(QText(kTipSave));
+  restore_ = new QPushButton(QText(kStrRestore), this);
   restore_->setObjectName("button3873");
-  activate_ = new QPushButton(Text(kStrActivate), this);
+  activate_ = new QPushButton(QText(kStrActivate), this);
   activate_->setObjectName("button4822");
-  activate_->setToolTip(Text(kTipActivate));
+  activate_->setToolTip(QText(kTipActivate));
   ok_ = new QPushButton("OK", this);
   ok_->setObjectName("ok");
-  ok_->setToolTip(Text(kTipOk));
+  ok_->setToolTip(QText(kTipOk));
   grid->addWidget(save_, 2, 0);
   grid->addWidget(restore_, 2, 1);
   grid->addWidget(activate_, 2, 2);

@@ -12,6 +12,7 @@
 
 #include "app/bez_config_dialog.h"
 #include "app/child_frame.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
@@ -21,8 +22,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // The picture of an attachment button: a cut line running in bands, with
 // its attachment (lead-in and lead-out) on the left or on the right.
@@ -72,23 +71,23 @@ int ThousandthsOfInch(double inches) {
 }
 
 CDlgPhotoCut::CDlgPhotoCut(int displayUnit, QWidget* parent) : FramedDialog(parent, 6, 3), m_unit(displayUnit) {
-  setWindowTitle(Q(photo_cut_text::kCaption));
+  setWindowTitle(QText(photo_cut_text::kCaption));
   setModal(true);
 
-  auto* linesBox = new QGroupBox(Q(photo_cut_text::kLinesGroup), this);
+  auto* linesBox = new QGroupBox(QText(photo_cut_text::kLinesGroup), this);
   linesBox->setObjectName("3801");
   m_linesEdit = new QLineEdit(linesBox);
   m_linesEdit->setObjectName("3807");
   (new QVBoxLayout(linesBox))->addWidget(m_linesEdit);
 
-  auto* distanceBox = new QGroupBox(Q(photo_cut_text::kDistanceGroup), this);
+  auto* distanceBox = new QGroupBox(QText(photo_cut_text::kDistanceGroup), this);
   distanceBox->setObjectName("3806");
-  auto* blackLabel = new QLabel(Q(photo_cut_text::kBlack), distanceBox);
+  auto* blackLabel = new QLabel(QText(photo_cut_text::kBlack), distanceBox);
   blackLabel->setObjectName("3515");
   blackLabel->setAlignment(Qt::AlignCenter);
   m_blackEdit = new QLineEdit(distanceBox);
   m_blackEdit->setObjectName("3234");
-  auto* whiteLabel = new QLabel(Q(photo_cut_text::kWhite), distanceBox);
+  auto* whiteLabel = new QLabel(QText(photo_cut_text::kWhite), distanceBox);
   whiteLabel->setObjectName("3516");
   whiteLabel->setAlignment(Qt::AlignCenter);
   m_whiteEdit = new QLineEdit(distanceBox);
@@ -101,19 +100,19 @@ CDlgPhotoCut::CDlgPhotoCut(int displayUnit, QWidget* parent) : FramedDialog(pare
   distances->addWidget(whiteLabel, 1, 0);
   distances->addWidget(m_whiteEdit, 1, 1);
 
-  auto* attachBox = new QGroupBox(Q(photo_cut_text::kAttachGroup), this);
+  auto* attachBox = new QGroupBox(QText(photo_cut_text::kAttachGroup), this);
   attachBox->setObjectName("3802");
   m_attachFirst = new QRadioButton(attachBox);
   m_attachFirst->setObjectName("3803");
   m_attachFirst->setIcon(AttachmentIcon(true));
   m_attachFirst->setIconSize(QSize(40, 28));
-  m_attachFirst->setToolTip(Q(photo_cut_text::kAttachLeft));
+  m_attachFirst->setToolTip(QText(photo_cut_text::kAttachLeft));
   m_attachSecond = new QRadioButton(attachBox);
   m_attachSecond->setObjectName("3804");
   m_attachSecond->setIcon(AttachmentIcon(false));
   m_attachSecond->setIconSize(QSize(40, 28));
-  m_attachSecond->setToolTip(Q(photo_cut_text::kAttachRight));
-  auto* thicknessLabel = new QLabel(Q(photo_cut_text::kThickness), attachBox);
+  m_attachSecond->setToolTip(QText(photo_cut_text::kAttachRight));
+  auto* thicknessLabel = new QLabel(QText(photo_cut_text::kThickness), attachBox);
   thicknessLabel->setObjectName("3805");
   thicknessLabel->setAlignment(Qt::AlignCenter);
   m_thicknessEdit = new QLineEdit(attachBox);
@@ -125,10 +124,10 @@ CDlgPhotoCut::CDlgPhotoCut(int displayUnit, QWidget* parent) : FramedDialog(pare
   attach->addWidget(thicknessLabel, 1, 0);
   attach->addWidget(m_thicknessEdit, 1, 1);
 
-  m_ok = new QPushButton(Q(photo_cut_text::kAccept), this);
+  m_ok = new QPushButton(QText(photo_cut_text::kAccept), this);
   m_ok->setObjectName("1");
   m_ok->setDefault(true);
-  m_cancel = new QPushButton(Q(photo_cut_text::kCancel), this);
+  m_cancel = new QPushButton(QText(photo_cut_text::kCancel), this);
   m_cancel->setObjectName("2");
   m_cancel->setAutoDefault(false);
   connect(m_ok, &QPushButton::clicked, this, &CDlgPhotoCut::accept);

@@ -21,6 +21,7 @@
 #include "tools/tool.h"
 #include "view/view_widget.h"
 #include "app/dialogs_kit_qt.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
@@ -53,8 +54,6 @@ constexpr unsigned kDiamond = 92880, kDiamondHeight = 92881, kDiamondWidth = 928
 constexpr unsigned kPoint = 92886, kDepth = 92887, kPointAdd = 92888, kPointDelete = 92889, kPointModify = 92890,
                    kPointDeleteAll = 92891, kPointAllDepths = 92892;
 }  // namespace label
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 void Refuse(QLineEdit* edit, const std::string& text) {
   AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
@@ -121,11 +120,11 @@ CPoint Along(CPoint a, CPoint b, double distance) {
 }
 
 QGroupBox* PairGroup(QWidget* parent, unsigned title, QLineEdit* x, QLineEdit* y) {
-  auto* g = new QGroupBox(Q(title), parent);
+  auto* g = new QGroupBox(QText(title), parent);
   auto* l = new QGridLayout(g);
-  l->addWidget(new QLabel(Q(label::kX), g), 0, 0);
+  l->addWidget(new QLabel(QText(label::kX), g), 0, 0);
   l->addWidget(x, 0, 1);
-  l->addWidget(new QLabel(Q(label::kY), g), 1, 0);
+  l->addWidget(new QLabel(QText(label::kY), g), 1, 0);
   l->addWidget(y, 1, 1);
   return g;
 }
@@ -156,15 +155,15 @@ CSegmentPrecision::CSegmentPrecision(SView* view, QWidget* parent) : CPrecisionP
   x0_ = Field("edit3375"), y0_ = Field("edit3376"), x1_ = Field("edit3232"), y1_ = Field("edit3237");
   grid->addWidget(PairGroup(this, label::kSegmentStart, x0_, y0_), 0, 0);
   grid->addWidget(PairGroup(this, label::kSegmentEnd, x1_, y1_), 0, 1);
-  auto* divisions = new QGroupBox(Q(label::kDivisions), this);
+  auto* divisions = new QGroupBox(QText(label::kDivisions), this);
   auto* dl = new QGridLayout(divisions);
   count_ = Field("edit3378", "1");
   dl->addWidget(count_, 0, 0, 1, 2);
-  dl->addWidget(new QLabel(Q(label::kSpacing), divisions), 1, 0);
+  dl->addWidget(new QLabel(QText(label::kSpacing), divisions), 1, 0);
   spacing_ = Field("edit3609");
   dl->addWidget(spacing_, 1, 1);
   grid->addWidget(divisions, 1, 0);
-  add_ = new QPushButton(Q(label::kAdd), this);
+  add_ = new QPushButton(QText(label::kAdd), this);
   add_->setObjectName("button3377");
   grid->addWidget(add_, 1, 1);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -321,13 +320,13 @@ CRectPrecision::CRectPrecision(SView* view, QWidget* parent) : CPrecisionPage(vi
   auto* grid = new QGridLayout(this);
   x_ = Field("edit3379"), y_ = Field("edit3380"), height_ = Field("edit3321"), length_ = Field("edit3322");
   grid->addWidget(PairGroup(this, label::kLowerLeft, x_, y_), 0, 0, 2, 1);
-  auto* h = new QGroupBox(Q(label::kHeight), this);
+  auto* h = new QGroupBox(QText(label::kHeight), this);
   (new QVBoxLayout(h))->addWidget(height_);
-  auto* w = new QGroupBox(Q(label::kLength), this);
+  auto* w = new QGroupBox(QText(label::kLength), this);
   (new QVBoxLayout(w))->addWidget(length_);
   grid->addWidget(h, 0, 1);
   grid->addWidget(w, 1, 1);
-  add_ = new QPushButton(Q(label::kAdd), this);
+  add_ = new QPushButton(QText(label::kAdd), this);
   add_->setObjectName("button3377");
   grid->addWidget(add_, 2, 1);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -356,13 +355,13 @@ CArcPrecision::CArcPrecision(SView* view, QWidget* parent) : CPrecisionPage(view
   grid->addWidget(PairGroup(this, label::kFirst, x1_, y1_), 0, 0);
   grid->addWidget(PairGroup(this, label::kSecond, x2_, y2_), 0, 1);
   grid->addWidget(PairGroup(this, label::kThird, x3_, y3_), 0, 2);
-  grid->addWidget(new QLabel(Q(label::kPieces), this), 1, 0);
+  grid->addWidget(new QLabel(QText(label::kPieces), this), 1, 0);
   count_ = Field("edit3244", "1");
   grid->addWidget(count_, 1, 1);
-  grid->addWidget(new QLabel(Q(label::kCut), this), 2, 0);
+  grid->addWidget(new QLabel(QText(label::kCut), this), 2, 0);
   cut_ = Field("edit3243");
   grid->addWidget(cut_, 2, 1);
-  add_ = new QPushButton(Q(label::kAdd), this);
+  add_ = new QPushButton(QText(label::kAdd), this);
   add_->setObjectName("button3381");
   grid->addWidget(add_, 2, 2);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -433,22 +432,22 @@ CCerclePrecision::CCerclePrecision(SView* view, QWidget* parent) : CPrecisionPag
   auto* grid = new QGridLayout(this);
   x_ = Field("edit3383"), y_ = Field("edit3382"), radius_ = Field("edit3384");
   grid->addWidget(PairGroup(this, label::kCentre, x_, y_), 0, 0);
-  auto* r = new QGroupBox(Q(label::kRadius), this);
+  auto* r = new QGroupBox(QText(label::kRadius), this);
   (new QVBoxLayout(r))->addWidget(radius_);
   grid->addWidget(r, 0, 1);
-  auto* section = new QGroupBox(Q(label::kSection), this);
+  auto* section = new QGroupBox(QText(label::kSection), this);
   auto* sl = new QGridLayout(section);
-  close_ = new QCheckBox(Q(label::kCloseSections), section);
+  close_ = new QCheckBox(QText(label::kCloseSections), section);
   close_->setObjectName("check3841");
   sl->addWidget(close_, 0, 0, 1, 2);
-  sl->addWidget(new QLabel(Q(label::kSectionGap), section), 1, 0);
+  sl->addWidget(new QLabel(QText(label::kSectionGap), section), 1, 0);
   spacing_ = Field("edit3220");
   sl->addWidget(spacing_, 1, 1);
-  sl->addWidget(new QLabel(Q(label::kSectionCount), section), 2, 0);
+  sl->addWidget(new QLabel(QText(label::kSectionCount), section), 2, 0);
   count_ = Field("edit3839", "1");
   sl->addWidget(count_, 2, 1);
   grid->addWidget(section, 1, 0);
-  add_ = new QPushButton(Q(label::kAdd), this);
+  add_ = new QPushButton(QText(label::kAdd), this);
   add_->setObjectName("button3381");
   grid->addWidget(add_, 1, 1);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -489,7 +488,6 @@ void CCerclePrecision::OnAdd() {
   doc->AddElement(circle, true);
   Repaint(view_);
 }
-
 
 // ------------------------------------------------------------------ diamond
 
@@ -537,11 +535,11 @@ CPageDiamand::CPageDiamand(SView* view, QWidget* parent) : CPrecisionPage(view, 
                                                  {label::kDx, spacing_}};
   int row = 0;
   for (const auto& [text, edit] : rows) {
-    grid->addWidget(new QLabel(Q(text), this), row, 0);
+    grid->addWidget(new QLabel(QText(text), this), row, 0);
     grid->addWidget(edit, row++, 1);
   }
   grid->addWidget(new DiamondPicture(this), 0, 2, 3, 1);
-  add_ = new QPushButton(Q(label::kAdd), this);
+  add_ = new QPushButton(QText(label::kAdd), this);
   add_->setObjectName("button3381");
   grid->addWidget(add_, row, 2);
   connect(add_, &QPushButton::clicked, this, [this] { OnAdd(); });
@@ -598,14 +596,14 @@ CPointPresicion::CPointPresicion(SView* view, QWidget* parent) : CPrecisionPage(
   const std::pair<unsigned, QLineEdit*> rows[] = {{label::kX, x_}, {label::kY, y_}, {label::kDepth, depth_}};
   int row = 0;
   for (const auto& [text, edit] : rows) {
-    grid->addWidget(new QLabel(Q(text), this), row, 0);
+    grid->addWidget(new QLabel(QText(text), this), row, 0);
     grid->addWidget(edit, row++, 1);
   }
   list_ = new QListWidget(this);
   list_->setObjectName("list4619");
   grid->addWidget(list_, 0, 2, 6, 1);
   auto button = [&](unsigned text, const char* name, void (CPointPresicion::*slot)()) {
-    auto* b = new QPushButton(Q(text), this);
+    auto* b = new QPushButton(QText(text), this);
     b->setObjectName(name);
     grid->addWidget(b, row++, 0, 1, 2);
     connect(b, &QPushButton::clicked, this, [this, slot] { (this->*slot)(); });
@@ -719,16 +717,16 @@ void CPointPresicion::OnChangeAllDepths() {
 
 CPrecisionSheet::CPrecisionSheet(SView* view, QWidget* parent) : QDialog(parent) {
   setObjectName("CPrecisionSheet");
-  setWindowTitle(Q(precision_text::kCaption));
+  setWindowTitle(QText(precision_text::kCaption));
   tabs_ = new QTabWidget(this);
   pages_ = {new CSegmentPrecision(view, tabs_), new CRectPrecision(view, tabs_), new CArcPrecision(view, tabs_),
             new CCerclePrecision(view, tabs_),    new CPageDiamand(view, tabs_),   new CPointPresicion(view, tabs_)};
   const unsigned captions[] = {label::kSegment, label::kRectangle, label::kArc,
                                label::kCircle,  label::kDiamond,   label::kPoint};
-  for (int i = 0; i < 6; ++i) tabs_->addTab(pages_[i], Q(captions[i]));
+  for (int i = 0; i < 6; ++i) tabs_->addTab(pages_[i], QText(captions[i]));
   auto* col = new QVBoxLayout(this);
   col->addWidget(tabs_);
-  auto* close = new QPushButton(Q(label::kClose), this);
+  auto* close = new QPushButton(QText(label::kClose), this);
   close->setObjectName("close");
   col->addWidget(close, 0, Qt::AlignRight);
   connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -23,6 +23,7 @@
 #include "app/bez_config_dialog.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
@@ -65,17 +66,15 @@ constexpr unsigned kOnImage = 2797, kArc = 2798, kSegment = 2799, kClean = 2800,
 constexpr unsigned kAutoSnap = 2802, kGridSnap = 2803, kSnapTolerance = 2804;
 }  // namespace tip
 
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
-
 template <class W>
 W* Named(W* w, const char* name, unsigned tooltip = 0) {
   w->setObjectName(name);
-  if (tooltip) w->setToolTip(Q(tooltip));
+  if (tooltip) w->setToolTip(QText(tooltip));
   return w;
 }
 
 QCheckBox* Check(QWidget* parent, unsigned text, const char* name, unsigned tooltip) {
-  return Named(new QCheckBox(Q(text), parent), name, tooltip);
+  return Named(new QCheckBox(QText(text), parent), name, tooltip);
 }
 
 QLineEdit* Edit(QWidget* parent, const char* name, unsigned tooltip, bool digitsOnly = false) {
@@ -84,7 +83,7 @@ QLineEdit* Edit(QWidget* parent, const char* name, unsigned tooltip, bool digits
   return e;
 }
 
-QPushButton* ResetButton(QWidget* parent) { return Named(new QPushButton(Q(label::kReset), parent), "reset4507", tip::kReset); }
+QPushButton* ResetButton(QWidget* parent) { return Named(new QPushButton(QText(label::kReset), parent), "reset4507", tip::kReset); }
 
 void Refuse(QLineEdit* edit, const std::string& text) {
   AfxMessageBox(CString::FromUtf8(text), MB_OK | MB_ICONEXCLAMATION);
@@ -173,7 +172,7 @@ int PageFormatCode(const QString& name) {
                                       {8, pref_text::kSign96x48}, {7, pref_text::kSign48x96}, {5, pref_text::kBorder280},
                                       {6, pref_text::kBorder240}, {3, pref_text::kSquare12}};
   for (const Preset& p : kOrder)
-    if (name.compare(Q(p.text), Qt::CaseInsensitive) == 0) return p.code;
+    if (name.compare(QText(p.text), Qt::CaseInsensitive) == 0) return p.code;
   return 0;
 }
 
@@ -230,30 +229,30 @@ class CPreference1 : public CPreferencePage {
     for (QCheckBox* c : {regions_, comment_, ruler_, printer_, drag_, logos_, improved_}) grid->addWidget(c, row++, 0, 1, 2);
     grid->addWidget(info_, row++, 0, 1, 2);
 
-    auto* selection = new QGroupBox(Q(label::kSelection), this);
+    auto* selection = new QGroupBox(QText(label::kSelection), this);
     auto* sl = new QHBoxLayout(selection);
-    sl->addWidget(new QLabel(Q(label::kTolerance), selection));
+    sl->addWidget(new QLabel(QText(label::kTolerance), selection));
     tolerance_ = Edit(selection, "edit4286", tip::kMoveTolerance);
     sl->addWidget(tolerance_);
     grid->addWidget(selection, 0, 2, 2, 1);
-    auto* gridBox = new QGroupBox(Q(label::kGrid), this);
+    auto* gridBox = new QGroupBox(QText(label::kGrid), this);
     auto* gl = new QHBoxLayout(gridBox);
     grid_ = Edit(gridBox, "edit3304", tip::kGrid);
     gl->addWidget(grid_);
     grid->addWidget(gridBox, 2, 2, 2, 1);
-    auto* undo = new QGroupBox(Q(label::kUndo), this);
+    auto* undo = new QGroupBox(QText(label::kUndo), this);
     auto* ul = new QGridLayout(undo);
-    ul->addWidget(new QLabel(Q(label::kLevels), undo), 0, 0);
+    ul->addWidget(new QLabel(QText(label::kLevels), undo), 0, 0);
     undo_ = Edit(undo, "edit3625", tip::kUndo, true);
     ul->addWidget(undo_, 0, 1);
-    ul->addWidget(new QLabel(Q(label::kImage), undo), 1, 0);
+    ul->addWidget(new QLabel(QText(label::kImage), undo), 1, 0);
     imageUndo_ = Edit(undo, "edit4805", 0, true);
     ul->addWidget(imageUndo_, 1, 1);
     grid->addWidget(undo, 4, 2, 2, 1);
     auto* reset = ResetButton(this);
     grid->addWidget(reset, row, 2);
     connect(reset, &QPushButton::clicked, this, [this] { Reset(); });
-    connect(logos_, &QCheckBox::toggled, this, [this](bool on) { logos_->setToolTip(Q(on ? tip::kLogosOn : tip::kLogosOff)); });
+    connect(logos_, &QCheckBox::toggled, this, [this](bool on) { logos_->setToolTip(QText(on ? tip::kLogosOn : tip::kLogosOff)); });
     // "Affichage améliorée" takes effect at its click, confirmed or not.
     connect(improved_, &QCheckBox::clicked, this, [this](bool on) {
       Profile().WriteInt(kP, "Drawing", on ? 1 : 0);
@@ -280,7 +279,7 @@ class CPreference1 : public CPreferencePage {
     if (!opened_) {
       opened_ = true;
       logos_->setChecked(Profile().GetInt(kP, "U_DAO", 1) != 0);
-      logos_->setToolTip(Q(logos_->isChecked() ? tip::kLogosOn : tip::kLogosOff));
+      logos_->setToolTip(QText(logos_->isChecked() ? tip::kLogosOn : tip::kLogosOff));
       improved_->setChecked(Profile().GetInt(kP, "Drawing", 1) != 0);
       info_->setChecked(Profile().GetInt("Settings", "ShowNb", 0) != -1);
     }
@@ -371,11 +370,11 @@ class CPreference2 : public CPreferencePage {
     col->addWidget(fonts_);
     col->addWidget(compress_);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(Q(label::kMinimum), this));
+    row->addWidget(new QLabel(QText(label::kMinimum), this));
     slider_ = Named(new QSlider(Qt::Horizontal, this), "slider4074", tip::kLevel);
     slider_->setRange(1, 9);
     row->addWidget(slider_);
-    row->addWidget(new QLabel(Q(label::kMaximum), this));
+    row->addWidget(new QLabel(QText(label::kMaximum), this));
     col->addLayout(row);
     auto* reset = ResetButton(this);
     col->addWidget(reset, 0, Qt::AlignRight);
@@ -434,53 +433,53 @@ class CPreference3 : public CPreferencePage {
     SCalcul::RoundDecimals(&width_, std::clamp(s.precision, 0, 6));
     auto* grid = new QGridLayout(this);
 
-    auto* measure = new QGroupBox(Q(label::kMeasure), this);
+    auto* measure = new QGroupBox(QText(label::kMeasure), this);
     auto* ml = new QVBoxLayout(measure);
     units_ = new QButtonGroup(this);
     const std::pair<unsigned, const char*> radios[] = {{label::kCm, "radio3393"},    {label::kInch, "radio3836"},
                                                        {label::kPoint, "radio3780"}, {label::kPica, "radio3781"},
                                                        {label::kPixel, "radio3783"}, {label::kMm, "radio3785"}};
     for (int i = 0; i < 6; ++i) {
-      auto* r = Named(new QRadioButton(Q(radios[i].first), measure), radios[i].second, tip::kUnit);
+      auto* r = Named(new QRadioButton(QText(radios[i].first), measure), radios[i].second, tip::kUnit);
       units_->addButton(r, i);
       ml->addWidget(r);
     }
     grid->addWidget(measure, 0, 0, 4, 1);
 
-    grid->addWidget(new QLabel(Q(label::kFormat), this), 0, 1);
+    grid->addWidget(new QLabel(QText(label::kFormat), this), 0, 1);
     formats_ = Named(new QComboBox(this), "combo3518", tip::kFormat);
     grid->addWidget(formats_, 0, 2, 1, 2);
-    grid->addWidget(new QLabel(Q(label::kWidth), this), 1, 1);
+    grid->addWidget(new QLabel(QText(label::kWidth), this), 1, 1);
     widthEdit_ = Edit(this, "edit3407", tip::kWidth);
     grid->addWidget(widthEdit_, 1, 2);
-    grid->addWidget(new QLabel(Q(label::kHeight), this), 2, 1);
+    grid->addWidget(new QLabel(QText(label::kHeight), this), 2, 1);
     heightEdit_ = Edit(this, "edit3408", tip::kHeight);
     grid->addWidget(heightEdit_, 2, 2);
-    printerPage_ = Named(new QPushButton(Q(label::kPrinterPage), this), "check4513", tip::kPrinterPage);
+    printerPage_ = Named(new QPushButton(QText(label::kPrinterPage), this), "check4513", tip::kPrinterPage);
     printerPage_->setCheckable(true);
     grid->addWidget(printerPage_, 3, 2);
-    colourButton_ = Named(new QPushButton(Q(label::kColour), this), "button3406", tip::kColour);
+    colourButton_ = Named(new QPushButton(QText(label::kColour), this), "button3406", tip::kColour);
     grid->addWidget(colourButton_, 1, 3);
     swatch_ = new Swatch(this);
     swatch_->colour = colour_;
     grid->addWidget(swatch_, 2, 3);
 
-    grid->addWidget(new QLabel(Q(label::kPrecision), this), 4, 0);
+    grid->addWidget(new QLabel(QText(label::kPrecision), this), 4, 0);
     precision_ = Named(new QComboBox(this), "combo3779", tip::kPrecision);
     for (const char* t : {"0", "0.0", "0.00", "0.000", "0.0000", "0.00000", "0.000000"}) precision_->addItem(t);
     grid->addWidget(precision_, 4, 1);
 
-    auto* just = new QGroupBox(Q(label::kJustification), this);
+    auto* just = new QGroupBox(QText(label::kJustification), this);
     auto* jl = new QHBoxLayout(just);
-    sign_ = Named(new QRadioButton(Q(label::kSign), just), "radio3947");
-    printer_ = Named(new QRadioButton(Q(label::kPrinter), just), "radio4160");
+    sign_ = Named(new QRadioButton(QText(label::kSign), just), "radio3947");
+    printer_ = Named(new QRadioButton(QText(label::kPrinter), just), "radio4160");
     jl->addWidget(sign_);
     jl->addWidget(printer_);
     grid->addWidget(just, 5, 0, 1, 2);
-    auto* tt = new QGroupBox(Q(label::kTrueType), this);
+    auto* tt = new QGroupBox(QText(label::kTrueType), this);
     auto* tl = new QHBoxLayout(tt);
-    capitals_ = Named(new QRadioButton(Q(label::kCapitals), tt), "radio3898");
-    capitalsLower_ = Named(new QRadioButton(Q(label::kCapitalsLower), tt), "radio4367");
+    capitals_ = Named(new QRadioButton(QText(label::kCapitals), tt), "radio3898");
+    capitalsLower_ = Named(new QRadioButton(QText(label::kCapitalsLower), tt), "radio4367");
     tl->addWidget(capitals_);
     tl->addWidget(capitalsLower_);
     grid->addWidget(tt, 5, 2, 1, 2);
@@ -488,11 +487,11 @@ class CPreference3 : public CPreferencePage {
     grid->addWidget(reset, 6, 3);
 
     // Loads.
-    for (const Preset& p : kFillOrder) formats_->addItem(Q(p.text));
+    for (const Preset& p : kFillOrder) formats_->addItem(QText(p.text));
     formats_->model()->sort(0);
-    preset_ = Q(pref_text::kCustom);
+    preset_ = QText(pref_text::kCustom);
     for (const Preset& p : kFillOrder)
-      if (p.code == format && format >= 1 && format <= 8) preset_ = Q(p.text);
+      if (p.code == format && format >= 1 && format <= 8) preset_ = QText(p.text);
     formats_->setCurrentIndex(formats_->findText(preset_));
     units_->button(std::clamp(unit_, 0, 5))->setChecked(true);
     precision_->setCurrentIndex(std::clamp(s.precision, 0, 6));
@@ -559,7 +558,7 @@ class CPreference3 : public CPreferencePage {
     SetDisplayUnit(1);
     precision_->setCurrentIndex(3);
     printerPage_->setChecked(false);
-    preset_ = Q(pref_text::kLetter);
+    preset_ = QText(pref_text::kLetter);
     formats_->setCurrentIndex(formats_->findText(preset_));
     height_ = 11, width_ = 8.5;
     Show();
@@ -622,8 +621,8 @@ class CPreference3 : public CPreferencePage {
     const auto w = ParseDoubleText(widthEdit_->text().toStdString());
     if (!h || !w || *h < 1 || *h > 999999 || *w < 1 || *w > 99999) return;
     height_ = *h, width_ = *w;
-    if (preset_.compare(Q(pref_text::kCustom), Qt::CaseInsensitive) != 0) {
-      preset_ = Q(pref_text::kCustom);
+    if (preset_.compare(QText(pref_text::kCustom), Qt::CaseInsensitive) != 0) {
+      preset_ = QText(pref_text::kCustom);
       formats_->setCurrentIndex(formats_->findText(preset_));
     }
   }
@@ -656,17 +655,17 @@ class CPreference4 : public CPreferencePage {
     auto* grid = new QGridLayout(this);
     onImage_ = Check(this, label::kOnImage, "check3642", tip::kOnImage);
     grid->addWidget(onImage_, 0, 0, 1, 2);
-    auto* cleaning = new QGroupBox(Q(label::kCleaning), this);
+    auto* cleaning = new QGroupBox(QText(label::kCleaning), this);
     auto* cl = new QGridLayout(cleaning);
     clean_ = Check(cleaning, label::kFilter, "check3636", tip::kClean);
     cl->addWidget(clean_, 0, 0, 1, 2);
-    cl->addWidget(new QLabel(Q(label::kFilterTolerance), cleaning), 1, 0);
+    cl->addWidget(new QLabel(QText(label::kFilterTolerance), cleaning), 1, 0);
     cleanTol_ = Edit(cleaning, "edit3638", tip::kCleanTolerance);
     cl->addWidget(cleanTol_, 1, 1);
     grid->addWidget(cleaning, 1, 0, 1, 2);
-    auto* arc = new QGroupBox(Q(label::kArc), this);
+    auto* arc = new QGroupBox(QText(label::kArc), this);
     (new QHBoxLayout(arc))->addWidget(arcTol_ = Edit(arc, "edit3368", tip::kArc));
-    auto* seg = new QGroupBox(Q(label::kSegment), this);
+    auto* seg = new QGroupBox(QText(label::kSegment), this);
     (new QHBoxLayout(seg))->addWidget(segTol_ = Edit(seg, "edit3369", tip::kSegment));
     grid->addWidget(arc, 2, 0);
     grid->addWidget(seg, 2, 1);
@@ -735,7 +734,7 @@ class CPreference5 : public CPreferencePage {
     grid_ = Check(this, label::kGridSnap, "check3410", tip::kGridSnap);
     col->addWidget(auto_);
     col->addWidget(grid_);
-    auto* box = new QGroupBox(Q(label::kSnapTolerance), this);
+    auto* box = new QGroupBox(QText(label::kSnapTolerance), this);
     (new QHBoxLayout(box))->addWidget(tolerance_ = Edit(box, "edit3411", tip::kSnapTolerance));
     col->addWidget(box);
     auto* reset = ResetButton(this);
@@ -783,7 +782,7 @@ CPreferenceSheet::CPreferenceSheet(double pageWidth, double pageHeight, COLORREF
                                    QWidget* parent)
     : QDialog(parent), unitAtStart_(Prefs().displayUnit) {
   setObjectName("CPreferenceSheet");
-  setWindowTitle(Q(pref_text::kCaption));
+  setWindowTitle(QText(pref_text::kCaption));
   tabs_ = new QTabWidget(this);
   auto* doc = new CPreference1(tabs_);
   doc->changed = [this] {
@@ -792,14 +791,14 @@ CPreferenceSheet::CPreferenceSheet(double pageWidth, double pageHeight, COLORREF
   unitPage_ = new CPreference3(tabs_, pageWidth, pageHeight, pageColour, pageFormat);
   pages_ = {doc, new CPreference2(tabs_), unitPage_, new CPreference4(tabs_), new CPreference5(tabs_)};
   const unsigned captions[] = {label::kDocument, label::kSaving, label::kUnitPage, label::kVector, label::kSnap};
-  for (int i = 0; i < 5; ++i) tabs_->addTab(pages_[i], Q(captions[i]));
+  for (int i = 0; i < 5; ++i) tabs_->addTab(pages_[i], QText(captions[i]));
   visited_.assign(pages_.size(), false);
   auto* col = new QVBoxLayout(this);
   col->addWidget(tabs_);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  ok_ = Named(new QPushButton(Q(label::kOk), this), "ok");
-  cancel_ = Named(new QPushButton(Q(label::kCancel), this), "cancel");
+  ok_ = Named(new QPushButton(QText(label::kOk), this), "ok");
+  cancel_ = Named(new QPushButton(QText(label::kCancel), this), "cancel");
   ok_->setDefault(true);
   row->addWidget(ok_);
   row->addWidget(cancel_);

@@ -9,6 +9,7 @@
 #include "app/main_frame.h"
 #include "app/perspective_page.h"
 #include "app/property_frames.h"
+#include "app/qtext.h"
 #include "app/rotation3d_panel.h"
 #include "app/shadow_page.h"
 #include "app/texts.h"
@@ -23,14 +24,12 @@ namespace {
 
 constexpr unsigned kStrCaption = 2036;
 
-QString Text(unsigned id) { return QString::fromStdString(AppText(id)); }
-
 }  // namespace
 
 CMyPropertySheet::CMyPropertySheet(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent), activeView_(std::move(activeView)) {
   setObjectName("CMyPropertySheet");
-  setWindowTitle(Text(kStrCaption));
+  setWindowTitle(QText(kStrCaption));
   setModal(false);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);

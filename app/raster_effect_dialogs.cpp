@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/gfx/qt_surface.h"
 #include "raster/tools/raster_tool.h"
@@ -34,8 +35,6 @@ int SliderPosition(const QSlider* slider, double position) {
   return static_cast<int>(
       std::clamp(std::trunc(position), double(slider->minimum()), double(slider->maximum())));
 }
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 QRect ToQ(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
@@ -63,7 +62,7 @@ QLineEdit* MakeEdit(QWidget* parent, const char* id, int width = 60) {
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* id, unsigned text, bool checkable = false) {
-  auto* b = new QPushButton(Q(text), parent);
+  auto* b = new QPushButton(QText(text), parent);
   b->setObjectName(id);
   b->setCheckable(checkable);
   b->setAutoDefault(false);
@@ -234,10 +233,10 @@ void EffectPreviewDialog::reject() {
 // ------------------------------------------------------- special effects
 
 CEffectsSpeciaux::CEffectsSpeciaux(QWidget* parent) : EffectPreviewDialog(parent, 8) {
-  setWindowTitle(Q(effect_text::kEffectsCaption));
+  setWindowTitle(QText(effect_text::kEffectsCaption));
   direction_ = new QComboBox(this);
   direction_->setObjectName("3413");
-  for (unsigned i = 0; i < 8; ++i) direction_->addItem(Q(effect_text::kDirections + i));
+  for (unsigned i = 0; i < 8; ++i) direction_->addItem(QText(effect_text::kDirections + i));
   depth_ = MakeEdit(this, "3414");
   emboss_ = MakeButton(this, "3415", effect_text::kEmboss, true);
   softenSize_ = MakeEdit(this, "3416");
@@ -256,31 +255,31 @@ CEffectsSpeciaux::CEffectsSpeciaux(QWidget* parent) : EffectPreviewDialog(parent
   auto* cancel = MakeButton(this, "2", effect_text::kCancel);
 
   auto group = [this](const char* id, unsigned title) {
-    auto* g = new QGroupBox(Q(title), this);
+    auto* g = new QGroupBox(QText(title), this);
     g->setObjectName(id);
     return g;
   };
   auto* embossBox = group("3731", effect_text::kEmboss);
   auto* eb = new QGridLayout(embossBox);
   eb->addWidget(direction_, 0, 0, 1, 2);
-  eb->addWidget(new QLabel(Q(effect_text::kDepth), this), 1, 0);
+  eb->addWidget(new QLabel(QText(effect_text::kDepth), this), 1, 0);
   eb->addWidget(depth_, 1, 1);
   eb->addWidget(emboss_, 2, 0, 1, 2);
   auto* softenBox = group("3732", effect_text::kSoften);
   auto* sb = new QGridLayout(softenBox);
-  sb->addWidget(new QLabel(Q(effect_text::kSize), this), 0, 0);
+  sb->addWidget(new QLabel(QText(effect_text::kSize), this), 0, 0);
   sb->addWidget(softenSize_, 0, 1);
   sb->addWidget(soften_, 1, 0, 1, 2);
   auto* sharpenBox = group("3733", effect_text::kSharpen);
   auto* shb = new QGridLayout(sharpenBox);
   shb->addWidget(slider_, 0, 0, 1, 2);
   shb->addWidget(sharpen_, 1, 0);
-  auto* percent = new QLabel(Q(effect_text::kPercent), this);
+  auto* percent = new QLabel(QText(effect_text::kPercent), this);
   percent->setObjectName("3651");
   shb->addWidget(percent, 1, 1);
   auto* noiseBox = group("3734", effect_text::kNoiseReduction);
   auto* nb = new QGridLayout(noiseBox);
-  nb->addWidget(new QLabel(Q(effect_text::kSize), this), 0, 0);
+  nb->addWidget(new QLabel(QText(effect_text::kSize), this), 0, 0);
   nb->addWidget(noiseSize_, 0, 1);
   nb->addWidget(noise_, 1, 0, 1, 2);
 
@@ -419,7 +418,7 @@ void CEffectsSpeciaux::Reset() {
 // ------------------------------------------------------ colour adjustment
 
 CFiltreBitmap::CFiltreBitmap(QWidget* parent) : EffectPreviewDialog(parent, 12) {
-  setWindowTitle(Q(effect_text::kColourCaption));
+  setWindowTitle(QText(effect_text::kColourCaption));
   static const char* kSliderIds[4] = {"3158", "3160", "3162", "3163"};
   static const char* kBoxIds[4] = {"3164", "3165", "3166", "3167"};
   static const char* kTitleIds[4] = {"3646", "3647", "3648", "3649"};
@@ -431,12 +430,12 @@ CFiltreBitmap::CFiltreBitmap(QWidget* parent) : EffectPreviewDialog(parent, 12) 
   auto* controls = new QVBoxLayout;
   for (int i = 0; i < 4; ++i) {
     const Which w = kOrder[i];
-    auto* title = new QLabel(Q(kTitles[i]), this);
+    auto* title = new QLabel(QText(kTitles[i]), this);
     title->setObjectName(kTitleIds[i]);
     sliders_[w] = new QSlider(Qt::Horizontal, this);
     sliders_[w]->setObjectName(kSliderIds[i]);
     boxes_[w] = MakeEdit(this, kBoxIds[i]);
-    auto* percent = new QLabel(Q(effect_text::kPercent), this);
+    auto* percent = new QLabel(QText(effect_text::kPercent), this);
     percent->setObjectName(kPercentIds[i]);
     auto* row = new QHBoxLayout;
     row->addWidget(sliders_[w], 1);
@@ -547,8 +546,8 @@ void CFiltreBitmap::Reset() {
 // ----------------------------------------------------------- paint effect
 
 CDlgOilyField::CDlgOilyField(QWidget* parent) : FramedDialog(parent, 8, 3) {
-  setWindowTitle(Q(effect_text::kPaintCaption));
-  auto* zoneLabel = new QLabel(Q(effect_text::kZone), this);
+  setWindowTitle(QText(effect_text::kPaintCaption));
+  auto* zoneLabel = new QLabel(QText(effect_text::kZone), this);
   zoneLabel->setObjectName("4047");
   zoneLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   zoneEdit_ = MakeEdit(this, "4577", 50);
@@ -557,7 +556,7 @@ CDlgOilyField::CDlgOilyField(QWidget* parent) : FramedDialog(parent, 8, 3) {
   auto* reset = MakeButton(this, "3207", effect_text::kPaintReset);
   auto* accept = MakeButton(this, "1", effect_text::kAccept);
   accept->setDefault(true);
-  auto* group = new QGroupBox(Q(effect_text::kPreviews), this);
+  auto* group = new QGroupBox(QText(effect_text::kPreviews), this);
   group->setObjectName("4050");
   group->setFlat(true);
   group->setAlignment(Qt::AlignHCenter);
@@ -699,11 +698,11 @@ void CDlgOilyField::reject() {
 // ------------------------------------------------------------------ noise
 
 CNoise::CNoise(QWidget* parent) : FramedDialog(parent, 8, 3) {
-  setWindowTitle(Q(effect_text::kNoiseCaption));
+  setWindowTitle(QText(effect_text::kNoiseCaption));
   amountEdit_ = MakeEdit(this, "3354");
   spin_ = new CUpDown(this);
   spin_->setObjectName("3355");
-  auto* plane = new QGroupBox(Q(effect_text::kPlane), this);
+  auto* plane = new QGroupBox(QText(effect_text::kPlane), this);
   plane->setObjectName("3347");
   channels_ = new QButtonGroup(this);
   auto* pl = new QVBoxLayout(plane);
@@ -711,7 +710,7 @@ CNoise::CNoise(QWidget* parent) : FramedDialog(parent, 8, 3) {
   static const unsigned kTexts[4] = {effect_text::kAllChannels, effect_text::kRed, effect_text::kGreen,
                                      effect_text::kBlue};
   for (int i = 0; i < 4; ++i) {
-    auto* r = new QRadioButton(Q(kTexts[i]), plane);
+    auto* r = new QRadioButton(QText(kTexts[i]), plane);
     r->setObjectName(kIds[i]);
     channels_->addButton(r, i);
     pl->addWidget(r);
@@ -720,7 +719,7 @@ CNoise::CNoise(QWidget* parent) : FramedDialog(parent, 8, 3) {
   ok->setDefault(true);
   auto* cancel = MakeButton(this, "2", effect_text::kNoiseCancel);
   auto* amountRow = new QHBoxLayout;
-  amountRow->addWidget(new QLabel(Q(effect_text::kAmount), this));
+  amountRow->addWidget(new QLabel(QText(effect_text::kAmount), this));
   amountRow->addWidget(amountEdit_);
   amountRow->addWidget(spin_);
   auto* buttons = new QHBoxLayout;

@@ -12,6 +12,7 @@
 #include "app/command_router.h"
 #include "app/main_frame.h"
 #include "app/property_sheet.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "tools/effects/tool_rotation3d.h"
@@ -27,8 +28,6 @@ constexpr unsigned kTipApply = 2034, kTipActivate = 2033, kTipX = 2035, kTipY = 
                    kTipEye = 2047;
 constexpr unsigned kStrActivate = 2960001;
 
-QString Text(unsigned id) { return QString::fromStdString(AppText(id)); }
-
 // Makes the tool current on the view and starts a rotation of its selection.
 void StartRotation(SViewWidget* w) {
   if (!w) return;
@@ -43,7 +42,7 @@ void StartRotation(SViewWidget* w) {
 
 CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent), activeView_(std::move(activeView)) {
-  setWindowTitle(Text(kStrCaption));
+  setWindowTitle(QText(kStrCaption));
   auto* grid = new QGridLayout(this);
   const char* names[3] = {"X", "Y", "Z"};
   const unsigned tips[3] = {kTipX, kTipY, kTipZ};
@@ -53,7 +52,7 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
     degrees_[i]->setMaximumWidth(48);
     sliders_[i] = new QSlider(Qt::Horizontal, this);
     sliders_[i]->setRange(0, 360);
-    sliders_[i]->setToolTip(Text(tips[i]));
+    sliders_[i]->setToolTip(QText(tips[i]));
     sliders_[i]->setAccessibleName(names[i]);
     grid->addWidget(degrees_[i], i, 0);
     grid->addWidget(sliders_[i], i, 1);
@@ -62,13 +61,13 @@ CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
   sliders_[3] = new QSlider(Qt::Vertical, this);
   sliders_[3]->setRange(1, 100);
   sliders_[3]->setValue(50);
-  sliders_[3]->setToolTip(Text(kTipEye));
+  sliders_[3]->setToolTip(QText(kTipEye));
   grid->addWidget(sliders_[3], 0, 2, 3, 1);
   connect(sliders_[3], &QSlider::valueChanged, this, [this](int p) { OnDistance(p); });
   ok_ = new QPushButton("OK", this);
-  ok_->setToolTip(Text(kTipApply));
-  activate_ = new QPushButton(Text(kStrActivate), this);
-  activate_->setToolTip(Text(kTipActivate));
+  ok_->setToolTip(QText(kTipApply));
+  activate_ = new QPushButton(QText(kStrActivate), this);
+  activate_->setToolTip(QText(kTipActivate));
   grid->addWidget(activate_, 3, 0);
   grid->addWidget(ok_, 3, 1, 1, 2, Qt::AlignRight);
   eyeDistance = Rotation3dTool().m_distance;

@@ -7,32 +7,27 @@
 #include <cmath>
 
 #include "app/main_frame.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/profile.h"
 
 namespace pavrino::app {
 
-namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
-
-}  // namespace
-
 RoudCorner::RoudCorner(QWidget* parent, int angle, double radius, double unitScale)
     : FramedDialog(parent), angleValue_(angle), radiusValue_(radius), unitScale_(unitScale) {
-  setWindowTitle(Q(round_corner_text::kCaption));
+  setWindowTitle(QText(round_corner_text::kCaption));
   setModal(false);
   radius_ = new QLineEdit(QString::number(radius, 'g', 6), this);
   radius_->setObjectName("3159");
   angle_ = new QLineEdit(QString::number(angle), this);
   angle_->setObjectName("3155");
   angle_->setValidator(new QIntValidator(-100000, 100000, angle_));
-  apply_ = new QPushButton(Q(round_corner_text::kApply), this);
+  apply_ = new QPushButton(QText(round_corner_text::kApply), this);
   apply_->setObjectName("1");
   apply_->setDefault(true);
   auto* form = new QFormLayout;
-  form->addRow(Q(round_corner_text::kRadius), radius_);
-  form->addRow(Q(round_corner_text::kAngle), angle_);
+  form->addRow(QText(round_corner_text::kRadius), radius_);
+  form->addRow(QText(round_corner_text::kAngle), angle_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(form);
   layout->addWidget(apply_);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/logo_edit_helpers.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "logos/logo_group.h"
@@ -31,15 +32,13 @@ constexpr unsigned kStrPrevious = 962005;
 constexpr unsigned kStrNext = 962006;
 constexpr unsigned kStrHint = 962007;
 
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
-
 QString FileName(const CString& path) {
   return QString::fromStdString(PathFromCString(path).filename().string());
 }
 
 // The message of the string with the file's name in place of "%s".
 void Tell(unsigned id, const CString& path) {
-  QString text = Q(id);
+  QString text = QText(id);
   text.replace(QStringLiteral("%s"), FileName(path));
   AfxMessageBox(logo_edit::COf(text), MB_OK | MB_ICONEXCLAMATION);
 }
@@ -49,13 +48,13 @@ void Tell(unsigned id, const CString& path) {
 Scrapbook::Scrapbook(SView* view, QWidget* parent) : FramedDialog(parent), view_(view) {
   setModal(true);
   auto* layout = new QVBoxLayout(this);
-  auto* hint = new QLabel(Q(kStrHint), this);
+  auto* hint = new QLabel(QText(kStrHint), this);
   layout->addWidget(hint);
   pageWidget_ = new ScrapbookPage(this);
   layout->addWidget(pageWidget_, 1);
   auto* row = new QHBoxLayout;
-  previous_ = new QPushButton(Q(kStrPrevious), this);
-  next_ = new QPushButton(Q(kStrNext), this);
+  previous_ = new QPushButton(QText(kStrPrevious), this);
+  next_ = new QPushButton(QText(kStrNext), this);
   pageLabel_ = new QLabel(this);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
   QPushButton* close = buttons->button(QDialogButtonBox::Close);
@@ -97,7 +96,7 @@ int Scrapbook::exec() {
     setResult(QDialog::Rejected);
     return QDialog::Rejected;
   }
-  setWindowTitle(Q(kStrCaption) + FileName(m_file));
+  setWindowTitle(QText(kStrCaption) + FileName(m_file));
   UpdatePageControls();
   resize(560, 500);
   return FramedDialog::exec();
@@ -111,7 +110,7 @@ void Scrapbook::SetPage(int page) {
 }
 
 void Scrapbook::UpdatePageControls() {
-  QString text = Q(kStrPageOf);
+  QString text = QText(kStrPageOf);
   text.replace(text.indexOf("%d"), 2, QString::number(page_));
   text.replace(text.indexOf("%d"), 2, QString::number(std::max(1, pages_)));
   pageLabel_->setText(text);

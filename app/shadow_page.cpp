@@ -18,6 +18,7 @@
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
 #include "app/property_sheet.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
@@ -34,8 +35,6 @@ constexpr unsigned kStrCaption = 2956, kStrKindLabel = 2956001, kStrOrientation 
 constexpr unsigned kTipApply = 2855, kTipAngle = 2852, kTipDistance = 2853, kTipSwatch = 2847, kTipX = 2849,
                    kTipY = 2850, kTipDial = 2851, kTipKind = 2854, kTipOrientation = 2875, kTipActivate = 2980;
 constexpr int kDelayMs = 2000;
-
-QString Text(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 void Round(double& v) { SCalcul::RoundDecimals(&v, DisplayDecimals); }
 
@@ -83,13 +82,13 @@ CMyPropertyOmbrage::ColourPrompt& CMyPropertyOmbrage::Prompt() {
 CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
     : FramedDialog(parent), activeView_(std::move(activeView)) {
   setObjectName("CMyPropertyOmbrage");
-  setWindowTitle(Text(kStrCaption));
+  setWindowTitle(QText(kStrCaption));
   setModal(false);
   auto* grid = new QGridLayout(this);
   auto edit = [this](const char* name, unsigned tip) {
     auto* e = new QLineEdit(this);
     e->setObjectName(name);
-    e->setToolTip(Text(tip));
+    e->setToolTip(QText(tip));
     e->setMaximumWidth(80);
     return e;
   };
@@ -112,7 +111,7 @@ CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
       this);
   dial_->setObjectName("dial3894");
   dial_->setFixedSize(64, 64);
-  dial_->setToolTip(Text(kTipDial));
+  dial_->setToolTip(QText(kTipDial));
   dial_->installEventFilter(this);
   swatch_ = new PaintBox(
       [this](QPainter& p, const QRect& r) {
@@ -123,21 +122,21 @@ CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
       this);
   swatch_->setObjectName("swatch3885");
   swatch_->setFixedSize(40, 20);
-  swatch_->setToolTip(Text(kTipSwatch));
+  swatch_->setToolTip(QText(kTipSwatch));
   swatch_->installEventFilter(this);
   kindList_ = new QComboBox(this);
   kindList_->setObjectName("list4129");
   kindList_->addItems({"AUCUN", "DROP", "DROP + FOND"});
-  kindList_->setToolTip(Text(kTipKind));
-  orientationBox_ = new QCheckBox(Text(kStrOrientation), this);
+  kindList_->setToolTip(QText(kTipKind));
+  orientationBox_ = new QCheckBox(QText(kStrOrientation), this);
   orientationBox_->setObjectName("check4204");
-  orientationBox_->setToolTip(Text(kTipOrientation));
-  apply_ = new QPushButton(Text(kStrApply), this);
+  orientationBox_->setToolTip(QText(kTipOrientation));
+  apply_ = new QPushButton(QText(kStrApply), this);
   apply_->setObjectName("apply");
-  apply_->setToolTip(Text(kTipApply));
-  activate_ = new QPushButton(Text(kStrActivate), this);
+  apply_->setToolTip(QText(kTipApply));
+  activate_ = new QPushButton(QText(kStrActivate), this);
   activate_->setObjectName("button4822");
-  activate_->setToolTip(Text(kTipActivate));
+  activate_->setToolTip(QText(kTipActivate));
 
   grid->addWidget(dial_, 0, 0, 3, 1);
   grid->addWidget(angleEdit_, 0, 1);
@@ -148,7 +147,7 @@ CMyPropertyOmbrage::CMyPropertyOmbrage(ViewSource activeView, QWidget* parent)
   grid->addWidget(yEdit_, 1, 3);
   grid->addWidget(swatch_, 2, 1);
   grid->addWidget(orientationBox_, 2, 2, 1, 2);
-  grid->addWidget(new QLabel(Text(kStrKindLabel), this), 3, 0, 1, 2);
+  grid->addWidget(new QLabel(QText(kStrKindLabel), this), 3, 0, 1, 2);
   grid->addWidget(kindList_, 3, 2, 1, 2);
   grid->addWidget(activate_, 4, 0, 1, 2);
   grid->addWidget(apply_, 4, 2, 1, 2);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 
 #include "app/bez_config_dialog.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
@@ -25,8 +26,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned int id) { return QString::fromStdString(AppText(id)); }
 
 // Takes a number from an edit; complains and selects the edit when its text
 // is none.
@@ -42,7 +41,7 @@ std::optional<T> TakeNumber(QLineEdit* edit, std::optional<T> (*parse)(const std
 }
 
 QPushButton* Button(unsigned int text, QWidget* parent, bool isDefault = false) {
-  auto* b = new QPushButton(Q(text), parent);
+  auto* b = new QPushButton(QText(text), parent);
   b->setDefault(isDefault);
   b->setAutoDefault(isDefault);
   return b;
@@ -54,19 +53,19 @@ QPushButton* Button(unsigned int text, QWidget* parent, bool isDefault = false) 
 // Concentric circles
 
 SCirConcDlg::SCirConcDlg(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrConcCaption));
+  setWindowTitle(QText(kStrConcCaption));
   setModal(true);
   auto* grid = new QGridLayout;
   thickness_ = new QLineEdit(this);
   thickness_->setObjectName("thickness");
   count_ = new QLineEdit(this);
   count_->setObjectName("count");
-  grid->addWidget(new QLabel(Q(91401), this), 0, 0);
+  grid->addWidget(new QLabel(QText(91401), this), 0, 0);
   grid->addWidget(thickness_, 0, 1);
-  grid->addWidget(new QLabel(Q(91402), this), 1, 0);
+  grid->addWidget(new QLabel(QText(91402), this), 1, 0);
   grid->addWidget(count_, 1, 1);
-  outside_ = new QCheckBox(Q(91403), this);
-  inside_ = new QCheckBox(Q(91404), this);
+  outside_ = new QCheckBox(QText(91403), this);
+  inside_ = new QCheckBox(QText(91404), this);
   grid->addWidget(outside_, 2, 0);
   grid->addWidget(inside_, 2, 1);
   ok_ = Button(91405, this, true);
@@ -121,19 +120,19 @@ void BreakValues::Finish(int displayUnit) {
 }
 
 CDlgBreakCercle::CDlgBreakCercle(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrBreakCaption));
+  setWindowTitle(QText(kStrBreakCaption));
   setModal(true);
-  auto* group = new QGroupBox(Q(91414), this);
+  auto* group = new QGroupBox(QText(91414), this);
   auto* grid = new QGridLayout(group);
   number_ = new QLineEdit(QString::number(values_.number), group);
   number_->setObjectName("number");
   spacing_ = new QLineEdit(FormatGeneral(values_.spacing), group);
   spacing_->setObjectName("spacing");
-  closed_ = new QCheckBox(Q(91412), group);
-  grid->addWidget(new QLabel(Q(91411), group), 0, 0);
+  closed_ = new QCheckBox(QText(91412), group);
+  grid->addWidget(new QLabel(QText(91411), group), 0, 0);
   grid->addWidget(number_, 0, 1);
   grid->addWidget(closed_, 1, 1);
-  grid->addWidget(new QLabel(Q(91413), group), 2, 0);
+  grid->addWidget(new QLabel(QText(91413), group), 2, 0);
   grid->addWidget(spacing_, 2, 1);
   ok_ = Button(91415, this, true);
   auto* cancel = Button(91406, this);
@@ -239,10 +238,10 @@ class ColourSwatch : public QLabel {
 }  // namespace
 
 CDlgMakeTarte::CDlgMakeTarte(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrPieCaption));
+  setWindowTitle(QText(kStrPieCaption));
   setModal(true);
   model_.legendFormat = AppText(91433);
-  auto* data = new QGroupBox(Q(91432), this);
+  auto* data = new QGroupBox(QText(91432), this);
   auto* dataGrid = new QGridLayout(data);
   value_ = new QLineEdit(QString::number(0.0), data);
   value_->setObjectName("value");
@@ -252,7 +251,7 @@ CDlgMakeTarte::CDlgMakeTarte(QWidget* parent) : FramedDialog(parent) {
   delete_ = Button(91423, data);
   swatch_ = new ColourSwatch(data, [this] { OnSwatchClicked(); });
   swatch_->setMinimumSize(40, 20);
-  swatch_->setToolTip(Q(91434));
+  swatch_->setToolTip(QText(91434));
   dataGrid->addWidget(value_, 0, 0);
   dataGrid->addWidget(add_, 0, 1);
   dataGrid->addWidget(list_, 0, 2, 4, 1);
@@ -260,30 +259,30 @@ CDlgMakeTarte::CDlgMakeTarte(QWidget* parent) : FramedDialog(parent) {
   dataGrid->addWidget(delete_, 2, 1);
   dataGrid->addWidget(swatch_, 3, 1);
 
-  auto* legendBox = new QGroupBox(Q(91429), this);
+  auto* legendBox = new QGroupBox(QText(91429), this);
   auto* legendGrid = new QVBoxLayout(legendBox);
-  includeLegend_ = new QCheckBox(Q(91425), legendBox);
+  includeLegend_ = new QCheckBox(QText(91425), legendBox);
   legend_ = new QLineEdit(legendBox);
   legend_->setObjectName("legend");
   legendGrid->addWidget(includeLegend_);
   legendGrid->addWidget(legend_);
 
-  auto* options = new QGroupBox(Q(91431), this);
+  auto* options = new QGroupBox(QText(91431), this);
   auto* optionsGrid = new QVBoxLayout(options);
-  includeValues_ = new QCheckBox(Q(91424), options);
+  includeValues_ = new QCheckBox(QText(91424), options);
   includeValues_->setChecked(true);
-  numeric_ = new QRadioButton(Q(91426), options);
-  percent_ = new QRadioButton(Q(91427), options);
+  numeric_ = new QRadioButton(QText(91426), options);
+  percent_ = new QRadioButton(QText(91427), options);
   // Each button is a group of its own: both may be on.
   numeric_->setAutoExclusive(false);
   percent_->setAutoExclusive(false);
-  frame_ = new QCheckBox(Q(91428), options);
+  frame_ = new QCheckBox(QText(91428), options);
   optionsGrid->addWidget(includeValues_);
   optionsGrid->addWidget(numeric_);
   optionsGrid->addWidget(percent_);
   optionsGrid->addWidget(frame_);
 
-  auto* titleBox = new QGroupBox(Q(91430), this);
+  auto* titleBox = new QGroupBox(QText(91430), this);
   auto* titleLayout = new QVBoxLayout(titleBox);
   title_ = new QLineEdit(titleBox);
   title_->setObjectName("title");
@@ -422,7 +421,7 @@ void CDlgMakeTarte::reject() {
 int PuzzlePiecesForIndex(int index) { return index > 0 ? 2 * index + 2 : 2; }
 
 Puzzle::Puzzle(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrPuzzleCaption));
+  setWindowTitle(QText(kStrPuzzleCaption));
   setModal(true);
   combo_ = new QComboBox(this);
   for (const char* entry : {"2x2", "4x4", "6x6", "8x8", "10x10", "12x12", "14x14", "16x16"}) combo_->addItem(entry);
@@ -434,7 +433,7 @@ Puzzle::Puzzle(QWidget* parent) : FramedDialog(parent) {
   connect(ok_, &QPushButton::clicked, this, &Puzzle::accept);
   connect(cancel_, &QPushButton::clicked, this, &Puzzle::reject);
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(Q(91441), this));
+  row->addWidget(new QLabel(QText(91441), this));
   row->addWidget(combo_);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ok_);

@@ -14,12 +14,12 @@
 #include <QVBoxLayout>
 
 #include "app/main_frame.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/message.h"
 
 namespace pavrino::app {
 
-static QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 static QString FromCp(const std::string& s) { return QString::fromStdString(FromWindows1252(s)); }
 
 namespace {
@@ -46,9 +46,9 @@ class PagePicture : public QFrame {
 
 CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent)
     : FramedDialog(parent, 13, 2), model_(profile, firstRun) {
-  setWindowTitle(Q(90200));
+  setWindowTitle(QText(90200));
   model_.Init();
-  auto* recent = new QGroupBox(Q(90201), this);
+  auto* recent = new QGroupBox(QText(90201), this);
   auto* rl = new QVBoxLayout(recent);
   list_ = new QListWidget(recent);
   list_->setObjectName("sizes");
@@ -82,9 +82,9 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
   picture_->setMinimumSize(90, 110);
 
   auto* fields = new QGridLayout;
-  fields->addWidget(new QLabel(Q(90202), this), 0, 0);
+  fields->addWidget(new QLabel(QText(90202), this), 0, 0);
   fields->addWidget(width_, 0, 1);
-  fields->addWidget(new QLabel(Q(90203), this), 1, 0);
+  fields->addWidget(new QLabel(QText(90203), this), 1, 0);
   fields->addWidget(height_, 1, 1);
   auto* units = new QHBoxLayout;
   units->addWidget(cm_);
@@ -93,8 +93,8 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
   fields->addLayout(units, 2, 0, 1, 2);
 
   auto* buttons = new QDialogButtonBox(this);
-  buttons->addButton(Q(90204), QDialogButtonBox::AcceptRole);
-  buttons->addButton(Q(90205), QDialogButtonBox::RejectRole);
+  buttons->addButton(QText(90204), QDialogButtonBox::AcceptRole);
+  buttons->addButton(QText(90205), QDialogButtonBox::RejectRole);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -149,8 +149,8 @@ void CNouvelleJob::accept() {
 
 CTipDlg::CTipDlg(const std::filesystem::path& folder, ProfileStore& profile, QWidget* parent)
     : FramedDialog(parent, 8, 3), tips_(std::make_unique<TipOfTheDay>(folder, profile)) {
-  setWindowTitle(Q(90210));
-  auto* header = new QLabel(Q(2021), this);
+  setWindowTitle(QText(90210));
+  auto* header = new QLabel(QText(2021), this);
   header->setObjectName("header");
   QFont f = header->font();
   f.setBold(true);
@@ -163,11 +163,11 @@ CTipDlg::CTipDlg(const std::filesystem::path& folder, ProfileStore& profile, QWi
   text_->setMinimumSize(320, 120);
   text_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
   text_->setStyleSheet("background: white; padding: 8px;");
-  startup_ = new QCheckBox(Q(90211), this);
+  startup_ = new QCheckBox(QText(90211), this);
   startup_->setChecked(tips_->ShowAtStartup());
-  next_ = new QPushButton(Q(90212), this);
+  next_ = new QPushButton(QText(90212), this);
   next_->setEnabled(tips_->HasFile());
-  auto* close = new QPushButton(Q(90213), this);
+  auto* close = new QPushButton(QText(90213), this);
   close->setDefault(true);
   connect(next_, &QPushButton::clicked, this, [this] {
     tips_->NextTip();
@@ -202,17 +202,17 @@ void CTipDlg::accept() {
 }
 
 ToolBarManagement::ToolBarManagement(CMainFrame& frame) : FramedDialog(nullptr), frame_(frame) {
-  setWindowTitle(Q(90225));
+  setWindowTitle(QText(90225));
   list_ = new QListWidget(this);
   for (const auto& entry : ToolBarDialogEntries()) {
-    auto* item = new QListWidgetItem(Q(entry.stringId), list_);
+    auto* item = new QListWidgetItem(QText(entry.stringId), list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(frame_.IsBarVisible(entry.bar) ? Qt::Checked : Qt::Unchecked);
   }
   connect(list_, &QListWidget::currentRowChanged, this, [this](int row) { OnSelChange(row); });
   auto* ok = new QPushButton("OK", this);
-  auto* def = new QPushButton(Q(90226), this);
-  auto* reset = new QPushButton(Q(90227), this);
+  auto* def = new QPushButton(QText(90226), this);
+  auto* reset = new QPushButton(QText(90227), this);
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(def, &QPushButton::clicked, this, [this] {
     frame_.PostCommand(cmd::kDefaultBars);

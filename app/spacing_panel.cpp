@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "text/text_line.h"
@@ -28,8 +29,6 @@ QPointer<CVisualTextSpacing>& Panel() {
   return panel;
 }
 
-QString Text(unsigned id) { return QString::fromStdString(AppText(id)); }
-
 }  // namespace
 
 void SpacingSpin::stepBy(int steps) {
@@ -39,10 +38,10 @@ void SpacingSpin::stepBy(int steps) {
 }
 
 CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(parent, Qt::Tool), view_(view) {
-  setWindowTitle(Text(kStrCaption));
+  setWindowTitle(QText(kStrCaption));
   const int decimals = std::max(0, GetViewSettings().precision);
   auto makeGroup = [&](unsigned title, SpacingSpin*& spin, double step, double low) {
-    auto* group = new QGroupBox(Text(title), this);
+    auto* group = new QGroupBox(QText(title), this);
     spin = new SpacingSpin(group);
     spin->setDecimals(decimals);
     spin->setRange(low, 10000000.0);

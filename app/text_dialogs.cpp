@@ -24,6 +24,7 @@
 #include "app/app_settings.h"
 #include "app/bez_config_dialog.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "app/units.h"
 #include "geometry/scalcul.h"
@@ -36,7 +37,8 @@ namespace pavrino::app {
 
 namespace {
 
-QString Q(unsigned int id) { return QString::fromStdString(AppText(id)); }
+// Ids go through QText; CString would take an id as one repeated letter.
+QString Q(unsigned int) = delete;
 QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 
 // A number typed with a point or a comma; nothing when the text holds none.
@@ -98,7 +100,7 @@ bool SystemFontDialog(QWidget* parent, SDlgFastTexte::FontChoice& choice) {
 }
 
 QString SystemFileDialog(QWidget* parent, bool save) {
-  const QString filter = Q(kStrTextFileFilter);
+  const QString filter = QText(kStrTextFileFilter);
   if (save) {
     QFileDialog d(parent, QString(), QString(), filter);
     d.setAcceptMode(QFileDialog::AcceptSave);
@@ -196,12 +198,12 @@ void SDlgFastTexte::SetFontChooser(FontChooser chooser) { Chooser() = std::move(
 void SDlgFastTexte::SetFileAsker(FileAsker asker) { Asker() = std::move(asker); }
 
 SDlgFastTexte::SDlgFastTexte(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrFastTextCaption));
+  setWindowTitle(QText(kStrFastTextCaption));
   auto* top = new QVBoxLayout(this);
 
   auto* tools = new QHBoxLayout;
   auto addButton = [&](int id, unsigned text, QBoxLayout* into) {
-    auto* b = new QPushButton(Q(text), this);
+    auto* b = new QPushButton(QText(text), this);
     b->setAutoDefault(false);
     buttons_.emplace_back(id, b);
     into->addWidget(b);
@@ -222,18 +224,18 @@ SDlgFastTexte::SDlgFastTexte(QWidget* parent) : FramedDialog(parent) {
   top->addWidget(edit_, 1);
 
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(Q(kStrHeightLabel), this));
+  row->addWidget(new QLabel(QText(kStrHeightLabel), this));
   heightEdit_ = new QLineEdit(this);
   heightEdit_->setMaximumWidth(90);
   row->addWidget(heightEdit_);
   units_ = new QComboBox(this);
   row->addWidget(units_);
   connect(addButton(3757, kStrFontButton, row), &QPushButton::clicked, this, [this] { OnFont(); });
-  auto* alignBox = new QGroupBox(Q(kStrAlignment), this);
+  auto* alignBox = new QGroupBox(QText(kStrAlignment), this);
   auto* alignRow = new QHBoxLayout(alignBox);
   const unsigned alignTexts[3] = {kStrAlignLeft, kStrAlignCentre, kStrAlignRight};
   for (std::size_t i = 0; i < 3; ++i) {
-    align_[i] = new QRadioButton(Q(alignTexts[i]), alignBox);
+    align_[i] = new QRadioButton(QText(alignTexts[i]), alignBox);
     alignRow->addWidget(align_[i]);
   }
   row->addWidget(alignBox);
@@ -504,17 +506,17 @@ void SDlgFastTexte::reject() {
 // ---------------------------------------------------------------- find
 
 CDlgFindText::CDlgFindText(QPlainTextEdit* target, QWidget* parent) : QDialog(parent), target_(target) {
-  setWindowTitle(Q(kStrFindCaption));
+  setWindowTitle(QText(kStrFindCaption));
   auto* grid = new QGridLayout(this);
   search_ = new QLineEdit(this);
   grid->addWidget(search_, 0, 0, 1, 2);
-  matchCase_ = new QCheckBox(Q(kStrMatchCase), this);
-  wholeWord_ = new QCheckBox(Q(kStrWholeWord), this);
+  matchCase_ = new QCheckBox(QText(kStrMatchCase), this);
+  wholeWord_ = new QCheckBox(QText(kStrWholeWord), this);
   grid->addWidget(matchCase_, 1, 0);
   grid->addWidget(wholeWord_, 2, 0);
-  next_ = new QPushButton(Q(kStrFindNext), this);
+  next_ = new QPushButton(QText(kStrFindNext), this);
   next_->setDefault(true);
-  auto* close = new QPushButton(Q(kStrFindClose), this);
+  auto* close = new QPushButton(QText(kStrFindClose), this);
   close->setAutoDefault(false);
   grid->addWidget(next_, 0, 2);
   grid->addWidget(close, 1, 2);
@@ -546,16 +548,16 @@ void CDlgFindText::OnFindNext() {
 // ---------------------------------------------------------------- copies
 
 CopieTexte::CopieTexte(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrCopiesCaption));
+  setWindowTitle(QText(kStrCopiesCaption));
   auto* grid = new QGridLayout(this);
   count_ = new QLineEdit(this);
   spacing_ = new QLineEdit(this);
-  grid->addWidget(new QLabel(Q(kStrCopiesCount), this), 0, 0);
+  grid->addWidget(new QLabel(QText(kStrCopiesCount), this), 0, 0);
   grid->addWidget(count_, 0, 1);
-  grid->addWidget(new QLabel(Q(kStrCopiesSpacing), this), 1, 0);
+  grid->addWidget(new QLabel(QText(kStrCopiesSpacing), this), 1, 0);
   grid->addWidget(spacing_, 1, 1);
-  auto* ok = new QPushButton(Q(kStrOkButton), this);
-  auto* cancel = new QPushButton(Q(kStrCancelButton), this);
+  auto* ok = new QPushButton(QText(kStrOkButton), this);
+  auto* cancel = new QPushButton(QText(kStrCancelButton), this);
   ok->setDefault(true);
   grid->addWidget(ok, 0, 2);
   grid->addWidget(cancel, 1, 2);
@@ -582,7 +584,7 @@ void CopieTexte::accept() {
 // ---------------------------------------------------------------- moving a text
 
 MoveText::MoveText(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrMoveTextCaption));
+  setWindowTitle(QText(kStrMoveTextCaption));
   auto* grid = new QGridLayout(this);
   x_ = new QLineEdit(this);
   y_ = new QLineEdit(this);
@@ -592,13 +594,13 @@ MoveText::MoveText(QWidget* parent) : FramedDialog(parent) {
   grid->addWidget(y_, 1, 1);
   auto* frame = new QGroupBox(this);
   auto* modes = new QVBoxLayout(frame);
-  relative_ = new QRadioButton(Q(kStrMoveTextRelative), frame);
-  absolute_ = new QRadioButton(Q(kStrMoveTextAbsolute), frame);
+  relative_ = new QRadioButton(QText(kStrMoveTextRelative), frame);
+  absolute_ = new QRadioButton(QText(kStrMoveTextAbsolute), frame);
   modes->addWidget(relative_);
   modes->addWidget(absolute_);
   grid->addWidget(frame, 2, 0, 1, 2);
-  auto* ok = new QPushButton(Q(kStrOkButton), this);
-  auto* cancel = new QPushButton(Q(kStrCancelButton), this);
+  auto* ok = new QPushButton(QText(kStrOkButton), this);
+  auto* cancel = new QPushButton(QText(kStrCancelButton), this);
   ok->setDefault(true);
   grid->addWidget(ok, 0, 2);
   grid->addWidget(cancel, 1, 2);
@@ -649,9 +651,9 @@ void DDEcritureEnCercle::PlacementValues(int id, int& start, int& side, int& rev
 }
 
 DDEcritureEnCercle::DDEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrCircleCaption));
+  setWindowTitle(QText(kStrCircleCaption));
   auto* top = new QVBoxLayout(this);
-  const QStringList names = Q(kStrCirclePlacements).split('|');
+  const QStringList names = QText(kStrCirclePlacements).split('|');
   for (std::size_t i = 0; i < 6; ++i) {
     auto* b = new QRadioButton(i < static_cast<std::size_t>(names.size()) ? names[static_cast<int>(i)] : QString(), this);
     const int id = kPlacements[i].id;
@@ -660,13 +662,13 @@ DDEcritureEnCercle::DDEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
     connect(b, &QRadioButton::clicked, this, [this, id] { PlacementValues(id, m_start, m_side, m_reverse, m_step); });
   }
   auto* row = new QHBoxLayout;
-  row->addWidget(new QLabel(Q(kStrRadius), this));
+  row->addWidget(new QLabel(QText(kStrRadius), this));
   radius_ = new QLineEdit(this);
   row->addWidget(radius_);
   top->addLayout(row);
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(Q(kStrOkButton), this);
-  auto* cancel = new QPushButton(Q(kStrCancelButton), this);
+  auto* ok = new QPushButton(QText(kStrOkButton), this);
+  auto* cancel = new QPushButton(QText(kStrCancelButton), this);
   ok->setDefault(true);
   buttons->addStretch(1);
   buttons->addWidget(ok);
@@ -697,13 +699,13 @@ void DDEcritureEnCercle::accept() {
 // ---------------------------------------------------------------- text on a path
 
 DEcritureEnCercle::DEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrPathCaption));
+  setWindowTitle(QText(kStrPathCaption));
   auto* top = new QVBoxLayout(this);
-  auto* group = new QGroupBox(Q(kStrPathPosition), this);
+  auto* group = new QGroupBox(QText(kStrPathPosition), this);
   auto* g = new QGridLayout(group);
   const unsigned names[4] = {kStrPathTop, kStrPathBottom, kStrPathLeft, kStrPathRight};
   for (std::size_t i = 0; i < 4; ++i) {
-    positions_[i] = new QRadioButton(Q(names[i]), group);
+    positions_[i] = new QRadioButton(QText(names[i]), group);
     g->addWidget(positions_[i], static_cast<int>(i / 2), static_cast<int>(i % 2));
     connect(positions_[i], &QRadioButton::clicked, this, [this, i] {
       m_position = static_cast<int>(i);
@@ -711,8 +713,8 @@ DEcritureEnCercle::DEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
     });
   }
   top->addWidget(group);
-  direction_ = new QCheckBox(Q(kStrPathDirection), this);
-  inside_ = new QCheckBox(Q(kStrPathInside), this);
+  direction_ = new QCheckBox(QText(kStrPathDirection), this);
+  inside_ = new QCheckBox(QText(kStrPathInside), this);
   top->addWidget(direction_);
   top->addWidget(inside_);
   connect(direction_, &QCheckBox::clicked, this, [this] {
@@ -728,10 +730,10 @@ DEcritureEnCercle::DEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
   distanceEdit_ = new QLineEdit(this);
   shiftSpin_ = new QSpinBox(this);
   distanceSpin_ = new QSpinBox(this);
-  grid->addWidget(new QLabel(Q(kStrPathShift), this), 0, 0);
+  grid->addWidget(new QLabel(QText(kStrPathShift), this), 0, 0);
   grid->addWidget(shiftEdit_, 0, 1);
   grid->addWidget(shiftSpin_, 0, 2);
-  grid->addWidget(new QLabel(Q(kStrPathDistance), this), 1, 0);
+  grid->addWidget(new QLabel(QText(kStrPathDistance), this), 1, 0);
   grid->addWidget(distanceEdit_, 1, 1);
   grid->addWidget(distanceSpin_, 1, 2);
   top->addLayout(grid);
@@ -753,8 +755,8 @@ DEcritureEnCercle::DEcritureEnCercle(QWidget* parent) : FramedDialog(parent) {
   shiftEdit_->installEventFilter(this);
   distanceEdit_->installEventFilter(this);
   auto* buttons = new QHBoxLayout;
-  apply_ = new QPushButton(Q(kStrPathApply), this);
-  separate_ = new QPushButton(Q(kStrPathSeparate), this);
+  apply_ = new QPushButton(QText(kStrPathApply), this);
+  separate_ = new QPushButton(QText(kStrPathSeparate), this);
   for (QPushButton* b : {apply_, separate_}) {
     b->setAutoDefault(false);
     buttons->addWidget(b);

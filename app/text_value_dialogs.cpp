@@ -16,6 +16,7 @@
 
 #include "app/app_settings.h"
 #include "app/bez_config_dialog.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
@@ -24,8 +25,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned int id) { return QString::fromStdString(AppText(id)); }
 
 std::optional<double> ReadNumber(const QLineEdit* e) {
   std::string t = e->text().trimmed().toStdString();
@@ -107,9 +106,9 @@ void SpinArrows::Step(int direction) {
 // ---------------------------------------------------------------- rotation
 
 DRotation::DRotation(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrRotationCaption));
+  setWindowTitle(QText(kStrRotationCaption));
   auto* grid = new QGridLayout(this);
-  auto* angleBox = new QGroupBox(Q(kStrRotationAngle), this);
+  auto* angleBox = new QGroupBox(QText(kStrRotationAngle), this);
   auto* angleRow = new QHBoxLayout(angleBox);
   angle_ = new QLineEdit(angleBox);
   angleArrows_ = new SpinArrows(3000, 20, angleBox);
@@ -117,7 +116,7 @@ DRotation::DRotation(QWidget* parent) : FramedDialog(parent) {
   angleRow->addWidget(angleArrows_);
   grid->addWidget(angleBox, 0, 0);
 
-  auto* centreBox = new QGroupBox(Q(kStrRotationCentre), this);
+  auto* centreBox = new QGroupBox(QText(kStrRotationCentre), this);
   auto* centre = new QGridLayout(centreBox);
   x_ = new QLineEdit(centreBox);
   y_ = new QLineEdit(centreBox);
@@ -131,8 +130,8 @@ DRotation::DRotation(QWidget* parent) : FramedDialog(parent) {
   centre->addWidget(yArrows_, 1, 2);
   grid->addWidget(centreBox, 1, 0);
 
-  auto* ok = new QPushButton(Q(kStrDialogOk), this);
-  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  auto* ok = new QPushButton(QText(kStrDialogOk), this);
+  auto* cancel = new QPushButton(QText(kStrDialogCancel), this);
   ok->setDefault(true);
   grid->addWidget(ok, 0, 1, Qt::AlignTop);
   grid->addWidget(cancel, 1, 1, Qt::AlignTop);
@@ -197,23 +196,23 @@ void BuddyArrows(SpinArrows* arrows, QLineEdit* edit, int lo, int hi) {
 }  // namespace
 
 DTextEspacement::DTextEspacement(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrSpacingCaption));
+  setWindowTitle(QText(kStrSpacingCaption));
   auto* grid = new QGridLayout(this);
-  auto* group = new QGroupBox(Q(kStrSpacingBetween), this);
+  auto* group = new QGroupBox(QText(kStrSpacingBetween), this);
   auto* rows = new QGridLayout(group);
   const unsigned labels[4] = {kStrSpacingCharacters, kStrSpacingLines, kStrSpacingWords, kStrSpacingTab};
   QLineEdit** edits[4] = {&characters_, &lines_, &words_, &tab_};
   for (int i = 0; i < 4; ++i) {
     *edits[i] = new QLineEdit(group);
     arrows_[i] = new SpinArrows(3000, 20, group);
-    rows->addWidget(new QLabel(Q(labels[i]), group), i, 0);
+    rows->addWidget(new QLabel(QText(labels[i]), group), i, 0);
     rows->addWidget(*edits[i], i, 1);
     rows->addWidget(arrows_[i], i, 2);
-    if (i < 3) rows->addWidget(new QLabel(Q(kStrSpacingPercentOfHeight), group), i, 3);
+    if (i < 3) rows->addWidget(new QLabel(QText(kStrSpacingPercentOfHeight), group), i, 3);
   }
   grid->addWidget(group, 0, 0, 2, 1);
-  auto* ok = new QPushButton(Q(kStrDialogOk), this);
-  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  auto* ok = new QPushButton(QText(kStrDialogOk), this);
+  auto* cancel = new QPushButton(QText(kStrDialogCancel), this);
   ok->setDefault(true);
   grid->addWidget(ok, 0, 1, Qt::AlignTop);
   grid->addWidget(cancel, 1, 1, Qt::AlignTop);
@@ -257,23 +256,23 @@ void DTextEspacement::accept() {
 // ---------------------------------------------------------------- "Spécification sur le texte"
 
 CDLineSpecification::CDLineSpecification(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrSpecCaption));
+  setWindowTitle(QText(kStrSpecCaption));
   auto* grid = new QGridLayout(this);
   auto field = [](QGroupBox* box, QGridLayout* rows, int row, unsigned label) {
     auto* e = new QLineEdit(box);
-    if (label) rows->addWidget(new QLabel(Q(label), box), row, 0);
+    if (label) rows->addWidget(new QLabel(QText(label), box), row, 0);
     rows->addWidget(e, row, 1);
     return e;
   };
-  auto* measure = new QGroupBox(Q(kStrSpecMeasure), this);
+  auto* measure = new QGroupBox(QText(kStrSpecMeasure), this);
   auto* m = new QGridLayout(measure);
   height_ = field(measure, m, 0, kStrSpecHeight);
   length_ = field(measure, m, 1, kStrSpecLength);
-  auto* condensation = new QGroupBox(Q(kStrSpecCondensation), this);
+  auto* condensation = new QGroupBox(QText(kStrSpecCondensation), this);
   auto* c = new QGridLayout(condensation);
   horizontal_ = field(condensation, c, 0, kStrSpecHorizontal);
   vertical_ = field(condensation, c, 1, kStrSpecVertical);
-  auto* fontBox = new QGroupBox(Q(kStrSpecFont), this);
+  auto* fontBox = new QGroupBox(QText(kStrSpecFont), this);
   auto* f = new QGridLayout(fontBox);
   fontKind_ = field(fontBox, f, 0, 0);
   font_ = field(fontBox, f, 1, 0);
@@ -283,7 +282,7 @@ CDLineSpecification::CDLineSpecification(QWidget* parent) : FramedDialog(parent)
   auto* o = new QGridLayout(other);
   italic_ = field(other, o, 0, kStrSpecItalic);
   letter_ = field(other, o, 1, kStrSpecLetterSpacing);
-  auto* lines = new QGroupBox(Q(kStrSpecLineGroup), this);
+  auto* lines = new QGroupBox(QText(kStrSpecLineGroup), this);
   auto* l = new QGridLayout(lines);
   lineSpacing_ = field(lines, l, 0, kStrSpecLineSpacing);
   percent_ = field(lines, l, 1, kStrSpecLineSpacingPercent);
@@ -292,8 +291,8 @@ CDLineSpecification::CDLineSpecification(QWidget* parent) : FramedDialog(parent)
   grid->addWidget(fontBox, 2, 0);
   grid->addWidget(other, 0, 1);
   grid->addWidget(lines, 1, 1);
-  auto* ok = new QPushButton(Q(kStrDialogOk), this);
-  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  auto* ok = new QPushButton(QText(kStrDialogOk), this);
+  auto* cancel = new QPushButton(QText(kStrDialogCancel), this);
   ok->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(ok);
@@ -364,20 +363,20 @@ void CDLineSpecification::accept() {
 // ---------------------------------------------------------------- "Échelle réelle"
 
 CEchelleReel::CEchelleReel(QWidget* parent) : FramedDialog(parent) {
-  setWindowTitle(Q(kStrRealScaleCaption));
+  setWindowTitle(QText(kStrRealScaleCaption));
   auto* grid = new QGridLayout(this);
   final_ = new QLineEdit(this);
   final_->setObjectName("edit4276");
   selection_ = new QLineEdit(this);
   selection_->setObjectName("edit4246");
   selection_->setEnabled(false);
-  grid->addWidget(new QLabel(Q(kStrRealScaleFinal), this), 0, 0);
+  grid->addWidget(new QLabel(QText(kStrRealScaleFinal), this), 0, 0);
   grid->addWidget(final_, 0, 1);
-  grid->addWidget(new QLabel(Q(kStrRealScaleSelection), this), 1, 0);
+  grid->addWidget(new QLabel(QText(kStrRealScaleSelection), this), 1, 0);
   grid->addWidget(selection_, 1, 1);
-  grid->addWidget(new QLabel(Q(kStrRealScaleNote), this), 2, 0, 1, 2);
-  auto* ok = new QPushButton(Q(kStrDialogOk), this);
-  auto* cancel = new QPushButton(Q(kStrDialogCancel), this);
+  grid->addWidget(new QLabel(QText(kStrRealScaleNote), this), 2, 0, 1, 2);
+  auto* ok = new QPushButton(QText(kStrDialogOk), this);
+  auto* cancel = new QPushButton(QText(kStrDialogCancel), this);
   ok->setDefault(true);
   grid->addWidget(ok, 0, 2, Qt::AlignTop);
   grid->addWidget(cancel, 1, 2, Qt::AlignTop);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/bez_config_dialog.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
@@ -23,7 +24,6 @@
 namespace pavrino::app {
 
 namespace {
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 void Refuse(const std::string& utf8) { AfxMessageBox(CString::FromUtf8(utf8), MB_OK | MB_ICONEXCLAMATION); }
 
@@ -54,7 +54,7 @@ QIcon CopiesPicture(const char* name) {
 }
 
 QPushButton* MakeButtons(QWidget* parent, QGridLayout* grid, unsigned text, int row, int column) {
-  auto* b = new QPushButton(Q(text), parent);
+  auto* b = new QPushButton(QText(text), parent);
   grid->addWidget(b, row, column);
   return b;
 }
@@ -83,13 +83,13 @@ double WrapDegrees(double degrees) {
 CMoveAbsolu::CMoveAbsolu(QWidget* parent, double x, double y)
     : FramedDialog(parent, 8, 3), x_value_(x), y_value_(y) {
   setObjectName("CMoveAbsolu");
-  setWindowTitle(Q(transform_text::kMoveCaption));
+  setWindowTitle(QText(transform_text::kMoveCaption));
   auto* grid = new QGridLayout(this);
-  grid->addWidget(new QLabel(Q(transform_text::kX), this), 0, 0);
+  grid->addWidget(new QLabel(QText(transform_text::kX), this), 0, 0);
   x_ = new QLineEdit(this);
   x_->setObjectName("edit3331");
   grid->addWidget(x_, 0, 1);
-  grid->addWidget(new QLabel(Q(transform_text::kY), this), 1, 0);
+  grid->addWidget(new QLabel(QText(transform_text::kY), this), 1, 0);
   y_ = new QLineEdit(this);
   y_->setObjectName("edit3334");
   grid->addWidget(y_, 1, 1);
@@ -148,36 +148,36 @@ CMultiplyDlg::CMultiplyDlg(QWidget* parent, unsigned count, double horizontalSpa
       m_verticalSpacing(verticalSpacing),
       m_radius(SCalcul::DeviceToUnit(10.0, 1.0, g_displayUnit)) {
   setObjectName("CMultiplyDlg");
-  setWindowTitle(Q(transform_text::kCopiesCaption));
+  setWindowTitle(QText(transform_text::kCopiesCaption));
   auto* outer = new QVBoxLayout(this);
   auto* countRow = new QHBoxLayout;
-  countRow->addWidget(new QLabel(Q(transform_text::kCount), this));
+  countRow->addWidget(new QLabel(QText(transform_text::kCount), this));
   count_ = new QLineEdit(this);
   count_->setObjectName("edit3336");
   countRow->addWidget(count_);
   outer->addLayout(countRow);
 
-  auto* spacing = new QGroupBox(Q(transform_text::kSpacing), this);
+  auto* spacing = new QGroupBox(QText(transform_text::kSpacing), this);
   auto* spacingGrid = new QGridLayout(spacing);
   auto picture = [spacing](const char* name, unsigned tip) {
     auto* l = new QLabel(spacing);
     l->setPixmap(CopiesPicture(name).pixmap(24, 24));
-    l->setToolTip(Q(tip));
+    l->setToolTip(QText(tip));
     return l;
   };
   spacingGrid->addWidget(picture("gap-horizontal", transform_text::kHorizontalGap), 0, 0);
   horizontal_ = new QLineEdit(spacing);
   horizontal_->setObjectName("edit3345");
-  horizontal_->setToolTip(Q(transform_text::kHorizontalGap));
+  horizontal_->setToolTip(QText(transform_text::kHorizontalGap));
   spacingGrid->addWidget(horizontal_, 0, 1);
   spacingGrid->addWidget(picture("gap-vertical", transform_text::kVerticalGap), 1, 0);
   vertical_ = new QLineEdit(spacing);
   vertical_->setObjectName("edit3225");
-  vertical_->setToolTip(Q(transform_text::kVerticalGap));
+  vertical_->setToolTip(QText(transform_text::kVerticalGap));
   spacingGrid->addWidget(vertical_, 1, 1);
   outer->addWidget(spacing);
 
-  auto* arrangement = new QGroupBox(Q(transform_text::kOrientation), this);
+  auto* arrangement = new QGroupBox(QText(transform_text::kOrientation), this);
   auto* arrangementGrid = new QGridLayout(arrangement);
   orientations_ = new QButtonGroup(this);
   orientations_->setExclusive(true);
@@ -196,11 +196,11 @@ CMultiplyDlg::CMultiplyDlg(QWidget* parent, unsigned count, double horizontalSpa
   outer->addWidget(arrangement);
 
   auto* circle = new QGridLayout;
-  circle->addWidget(new QLabel(Q(transform_text::kAngle), this), 0, 0);
+  circle->addWidget(new QLabel(QText(transform_text::kAngle), this), 0, 0);
   angle_ = new QLineEdit(this);
   angle_->setObjectName("edit4531");
   circle->addWidget(angle_, 0, 1);
-  circle->addWidget(new QLabel(Q(transform_text::kRadius), this), 1, 0);
+  circle->addWidget(new QLabel(QText(transform_text::kRadius), this), 1, 0);
   radius_ = new QLineEdit(this);
   radius_->setObjectName("edit3350");
   circle->addWidget(radius_, 1, 1);
@@ -208,10 +208,10 @@ CMultiplyDlg::CMultiplyDlg(QWidget* parent, unsigned count, double horizontalSpa
   connect(angle_, &QLineEdit::textEdited, this, [this] { OnAngleEdited(); });
 
   auto* buttons = new QHBoxLayout;
-  auto* ok = new QPushButton(Q(transform_text::kOk), this);
+  auto* ok = new QPushButton(QText(transform_text::kOk), this);
   ok->setObjectName("ok");
   ok->setDefault(true);
-  auto* cancel = new QPushButton(Q(transform_text::kCancel), this);
+  auto* cancel = new QPushButton(QText(transform_text::kCancel), this);
   cancel->setObjectName("cancel");
   buttons->addWidget(ok);
   buttons->addWidget(cancel);

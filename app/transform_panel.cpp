@@ -17,6 +17,7 @@
 
 #include "app/bez_config_dialog.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "app/transform_dialogs.h"
 #include "document/doc.h"
@@ -28,7 +29,6 @@
 namespace pavrino::app {
 
 namespace {
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // Reference points in the 3 × 3 grid (row, column) and their control numbers.
 struct RadioPlace {
@@ -68,14 +68,14 @@ bool LiveSelected(SElem* e) { return !e->m_erased && e->IsSelected(); }
 STransformDlg::STransformDlg(QWidget* parent, std::function<void()> closePanel)
     : FramedDialog(parent, 6, 3), closePanel_(std::move(closePanel)) {
   setObjectName("STransformDlg");
-  setWindowTitle(Q(92620));
+  setWindowTitle(QText(92620));
   auto* outer = new QVBoxLayout(this);
   tree_ = new QTreeWidget(this);
   tree_->setObjectName("tree3473");
   tree_->setHeaderHidden(true);
   tree_->setRootIsDecorated(true);
-  items_[0] = new QTreeWidgetItem(tree_, QStringList(Q(2459)));
-  const QString texts[8] = {Q(2428), Q(2454), Q(2453), Q(2455), Q(2456), Q(2457), Q(2458), "Gravure Z:"};
+  items_[0] = new QTreeWidgetItem(tree_, QStringList(QText(2459)));
+  const QString texts[8] = {QText(2428), QText(2454), QText(2453), QText(2455), QText(2456), QText(2457), QText(2458), "Gravure Z:"};
   for (int i = 1; i <= 8; ++i) items_[i] = new QTreeWidgetItem(items_[0], QStringList(texts[i - 1]));
   tree_->expandAll();
   outer->addWidget(tree_);
@@ -109,12 +109,12 @@ STransformDlg::STransformDlg(QWidget* parent, std::function<void()> closePanel)
     connect(step, &QLineEdit::returnPressed, this, [this] { OnApply(); });
   };
   QLabel* angleLabel = nullptr;
-  row(0, xLabel_, Q(2464), x_, "edit4835", xStep_, "edit3938");
-  row(1, yLabel_, Q(2465), y_, "edit3474", yStep_, "edit4152");
-  row(2, angleLabel, Q(3659), angle_, "edit3155", angleStep_, "edit4154");
+  row(0, xLabel_, QText(2464), x_, "edit4835", xStep_, "edit3938");
+  row(1, yLabel_, QText(2465), y_, "edit3474", yStep_, "edit4152");
+  row(2, angleLabel, QText(3659), angle_, "edit3155", angleStep_, "edit4154");
   outer->addLayout(rows);
 
-  auto* grid = new QGroupBox(Q(2428), this);
+  auto* grid = new QGroupBox(QText(2428), this);
   auto* gridLayout = new QGridLayout(grid);
   for (int n = 1; n <= 9; ++n) {
     const RadioPlace& p = kRadioPlaces[n - 1];
@@ -128,11 +128,11 @@ STransformDlg::STransformDlg(QWidget* parent, std::function<void()> closePanel)
   outer->addWidget(grid);
 
   auto* buttons = new QHBoxLayout;
-  undo_ = new QPushButton(Q(92603), this);
+  undo_ = new QPushButton(QText(92603), this);
   undo_->setObjectName("button4137");
-  copyButton_ = new QPushButton(Q(92621), this);
+  copyButton_ = new QPushButton(QText(92621), this);
   copyButton_->setObjectName("button3463");
-  apply_ = new QPushButton(Q(92622), this);
+  apply_ = new QPushButton(QText(92622), this);
   apply_->setObjectName("button33000");
   apply_->setDefault(true);
   buttons->addWidget(undo_);
@@ -325,8 +325,8 @@ void STransformDlg::ApplyModeLook() {
   const bool sizeLabels = mode_ == kNone || mode_ == kWidth || mode_ == kHeight || mode_ == kCondense ||
                           mode_ == kEngrave;
   if (mode_ != kMirror) {
-    xLabel_->setText(sizeLabels ? Q(2461) : Q(2464));
-    yLabel_->setText(mode_ == kEngrave ? QString("Z Pos..:") : sizeLabels ? Q(2460) : Q(2465));
+    xLabel_->setText(sizeLabels ? QText(2461) : QText(2464));
+    yLabel_->setText(mode_ == kEngrave ? QString("Z Pos..:") : sizeLabels ? QText(2460) : QText(2465));
   }
   bool xOn = false, yOn = false, angleOn = false;
   switch (mode_) {

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/app_settings.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
@@ -24,8 +25,6 @@
 namespace pavrino::app {
 
 namespace {
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // A number with one decimal as the program's language writes it: "0,7" in
 // French, "0.7" in English.
@@ -111,7 +110,7 @@ void Couple(QScrollBar* a, QScrollBar* b) {
 CWebCompressionDialog::CWebCompressionDialog(QWidget* parent, kit::Record* record)
     : QDialog(parent), m_record(record) {
   setObjectName("CWebCompressionDialog");
-  setWindowTitle(Q(kStrTitle));
+  setWindowTitle(QText(kStrTitle));
   const std::int32_t options = record->at(kit::web::kOptionsWord);
   m_offered = kit::web::OfferedFormats(options);
   if (record->bitmap) m_source = *record->bitmap;
@@ -123,8 +122,8 @@ CWebCompressionDialog::CWebCompressionDialog(QWidget* parent, kit::Record* recor
   auto* controls = new QGridLayout;
   m_format = new QComboBox(this);
   m_format->setObjectName("format");
-  for (kit::web::Format f : m_offered) m_format->addItem(Q(FormatText(f)), static_cast<int>(f));
-  controls->addWidget(new QLabel(Q(kStrFormat), this), 0, 0);
+  for (kit::web::Format f : m_offered) m_format->addItem(QText(FormatText(f)), static_cast<int>(f));
+  controls->addWidget(new QLabel(QText(kStrFormat), this), 0, 0);
   controls->addWidget(m_format, 0, 1, 1, 2);
 
   m_qualitySlider = new QSlider(Qt::Horizontal, this);
@@ -134,27 +133,27 @@ CWebCompressionDialog::CWebCompressionDialog(QWidget* parent, kit::Record* recor
   m_qualityBox = new QSpinBox(this);
   m_qualityBox->setObjectName("quality");
   m_qualityBox->setRange(1, 100);
-  controls->addWidget(new QLabel(Q(kStrQuality), this), 1, 0);
+  controls->addWidget(new QLabel(QText(kStrQuality), this), 1, 0);
   controls->addWidget(m_qualitySlider, 1, 1);
   controls->addWidget(m_qualityBox, 1, 2);
 
   m_zoom = new QComboBox(this);
   m_zoom->setObjectName("zoom");
-  for (int z : kZooms) m_zoom->addItem(z == 0 ? Q(kStrFit) : QString("%1 %").arg(z * 100), z);
+  for (int z : kZooms) m_zoom->addItem(z == 0 ? QText(kStrFit) : QString("%1 %").arg(z * 100), z);
   // A zoom that would grow the picture past what can be held is not offered.
   if (auto* zooms = qobject_cast<QStandardItemModel*>(m_zoom->model()))
     for (int i = 0; i < m_zoom->count(); ++i)
       if (!ZoomFits(m_source, m_zoom->itemData(i).toInt())) zooms->item(i)->setEnabled(false);
-  controls->addWidget(new QLabel(Q(kStrZoom), this), 2, 0);
+  controls->addWidget(new QLabel(QText(kStrZoom), this), 2, 0);
   controls->addWidget(m_zoom, 2, 1);
   layout->addLayout(controls);
 
   auto* panes = new QGridLayout;
   m_originalArea = Pane(this, &m_originalView, "original");
   m_resultArea = Pane(this, &m_resultView, "result");
-  panes->addWidget(new QLabel(Q(kStrOriginal), this), 0, 0);
+  panes->addWidget(new QLabel(QText(kStrOriginal), this), 0, 0);
   panes->addWidget(m_originalArea, 1, 0);
-  auto* resultTitle = new QLabel(Q(kStrCompressed), this);
+  auto* resultTitle = new QLabel(QText(kStrCompressed), this);
   panes->addWidget(resultTitle, 0, 1);
   panes->addWidget(m_resultArea, 1, 1);
   Couple(m_originalArea->horizontalScrollBar(), m_resultArea->horizontalScrollBar());
@@ -172,10 +171,10 @@ CWebCompressionDialog::CWebCompressionDialog(QWidget* parent, kit::Record* recor
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  m_save = new QPushButton(Q(kStrSave), this);
+  m_save = new QPushButton(QText(kStrSave), this);
   m_save->setObjectName("save");
   m_save->setDefault(true);
-  auto* close = new QPushButton(Q(kStrClose), this);
+  auto* close = new QPushButton(QText(kStrClose), this);
   close->setObjectName("close");
   buttons->addWidget(m_save);
   buttons->addWidget(close);
@@ -222,7 +221,7 @@ void CWebCompressionDialog::Recompress() {
   m_qualityBox->setEnabled(lossy);
   m_qualitySlider->setEnabled(lossy);
   if (!any) {
-    m_size->setText(Q(kStrNoFormat));
+    m_size->setText(QText(kStrNoFormat));
     m_save->setEnabled(false);
     ShowPictures();
     return;
@@ -234,11 +233,11 @@ void CWebCompressionDialog::Recompress() {
   if (!made) {
     m_bytes.clear();
     m_decoded.Free();
-    m_size->setText(Q(kStrCompressFailed));
+    m_size->setText(QText(kStrCompressFailed));
   } else {
     const double raw = static_cast<double>(m_source.Width()) * m_source.Height() * std::max(m_source.BitsPerPixel(), 1) / 8.0;
     const double share = raw > 0 ? 100.0 * static_cast<double>(m_bytes.size()) / raw : 0.0;
-    m_size->setText(Q(kStrSize)
+    m_size->setText(QText(kStrSize)
                         .arg(static_cast<qulonglong>(m_bytes.size()))
                         .arg(OneDecimal(static_cast<double>(m_bytes.size()) / 1024.0))
                         .arg(OneDecimal(share))
@@ -275,10 +274,10 @@ void CWebCompressionDialog::ShowPictures() {
 void CWebCompressionDialog::Save() {
   if (m_bytes.empty()) return;
   const kit::web::Format format = CurrentFormat();
-  const QString filter = kit::web::HasQuality(format) ? Q(kStrJpegFiles) + " (*.jpg *.jpeg)" : Q(kStrPngFiles) + " (*.png)";
+  const QString filter = kit::web::HasQuality(format) ? QText(kStrJpegFiles) + " (*.jpg *.jpeg)" : QText(kStrPngFiles) + " (*.png)";
   const QString start =
       QString::fromStdString((Folders().images / (std::string("image") + kit::web::Extension(format))).string());
-  const QString name = QFileDialog::getSaveFileName(this, Q(kStrSave).remove("..."), start, filter);
+  const QString name = QFileDialog::getSaveFileName(this, QText(kStrSave).remove("..."), start, filter);
   if (name.isEmpty()) return;
   const std::filesystem::path typed(name.toStdString());
   const std::filesystem::path path = kit::web::WithExtension(typed, format);
@@ -286,13 +285,13 @@ void CWebCompressionDialog::Save() {
   // extension names is asked about here.
   std::error_code ec;
   if (path != typed && std::filesystem::exists(path, ec)) {
-    const QString question = Q(kStrReplaceFile).arg(QString::fromStdString(path.string()));
+    const QString question = QText(kStrReplaceFile).arg(QString::fromStdString(path.string()));
     if (AfxMessageBox(CString::FromUtf8(question.toStdString()), MB_YESNO | MB_ICONQUESTION) != IDYES) return;
   }
   std::string error;
   if (!kit::web::WriteCompressed(path, m_bytes, &error)) {
     const QString text =
-        Q(kStrWriteFailed).arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(error.c_str()));
+        QText(kStrWriteFailed).arg(QString::fromStdString(path.string()), QString::fromLocal8Bit(error.c_str()));
     AfxMessageBox(CString::FromUtf8(text.toStdString()), MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -26,6 +26,7 @@
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
 #include "raster/raster_strings.h"
+#include "raster/stored_level.h"
 
 namespace fs = std::filesystem;
 
@@ -43,20 +44,6 @@ long long RowLength(int width, int bpp, bool roundUp)
 }
 
 [[noreturn]] void Damaged() { AfxThrowArchiveException(CArchiveException::badIndex); }
-
-int LevelFromSchema(UINT schema, int current)
-{
-    if (schema == static_cast<UINT>(-1)) return current;
-    schema &= 0xFFFF;
-    if (g_oldFileFlag) return 0;
-    if (schema == 0) {
-        g_oldFileFlag = true;
-        return 0;
-    }
-    if (g_importLevelFlag) return static_cast<int>(schema);
-    if (schema == 103 && current == 104) return (g_keep103Flag || g_formatLevel == 103) ? 103 : 104;
-    return static_cast<int>(schema);
-}
 
 void WritePalette(CArchive& ar, const RasterImage& img)
 {

@@ -13,6 +13,7 @@
 #include "platform/exceptions.h"
 #include "raster/bitmap.h"
 #include "raster/raster_settings.h"
+#include "raster/stored_level.h"
 
 IMPLEMENT_SERIAL(EPicture, SElem, 107 | VERSIONABLE_SCHEMA)
 
@@ -35,20 +36,6 @@ struct NestingGuard {
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 };
-
-int LevelFromSchema(UINT schema, int current)
-{
-    if (schema == static_cast<UINT>(-1)) return current;
-    schema &= 0xFFFF;
-    if (g_oldFileFlag) return 0;
-    if (schema == 0) {
-        g_oldFileFlag = true;
-        return 0;
-    }
-    if (g_importLevelFlag) return static_cast<int>(schema);
-    if (schema == 103 && current == 104) return (g_keep103Flag || g_formatLevel == 103) ? 103 : 104;
-    return static_cast<int>(schema);
-}
 
 bool KeepsImage(SElem* e) { return !e->IsBitmap() || static_cast<EBitmap*>(e)->m_imageState == 1; }
 

@@ -14,16 +14,6 @@ namespace {
 
 constexpr UINT kUndoAddBezier = 2644;
 
-void InvalidateElement(SView* view, SElem* e) {
-  if (!view || !e) return;
-  CRect b;
-  e->GetBounds(&b, TRUE);
-  CRect d = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
-  d.NormalizeRect();
-  d.InflateRect(6, 6);
-  view->InvalidateArea(&d, TRUE);
-}
-
 // A new path as the only selected element, one undo step ("Insert element").
 void AddAsOnlySelection(SView* view, EPath* path) {
   SDoc* doc = view->GetDocument();

@@ -31,12 +31,7 @@ void SMoveStart::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
       doc->SaveElementForUndo(path, false, kUndoMovePoint, true);
       path->MoveStartToNode(node);
       path->RecalcBounds(1);
-      CRect b;
-      path->GetBounds(&b, TRUE);
-      CRect d = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
-      d.NormalizeRect();
-      d.InflateRect(6, 6);
-      view->InvalidateArea(&d, TRUE);
+      InvalidateElement(view, path);
     }
   }
   STool::OnLButtonUp(view, dc, flags, x, y);

@@ -31,17 +31,6 @@ EPath* NewOpenPath(CPoint start) {
   return path;
 }
 
-// Repaints the area of an element (bounds with pen, and a margin for marks).
-void InvalidateElement(SView* view, SElem* e) {
-  if (!view || !e) return;
-  CRect b;
-  e->GetBounds(&b, TRUE);
-  CRect d = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
-  d.NormalizeRect();
-  d.InflateRect(6, 6);
-  view->InvalidateArea(&d, TRUE);
-}
-
 // Adds a finished path as its own undo step and shows it.
 void CommitNewPath(SView* view, EPath* path) {
   SDoc* doc = view->GetDocument();
@@ -59,6 +48,16 @@ void CommitNewPath(SView* view, EPath* path) {
 }
 
 }  // namespace
+
+void InvalidateElement(SView* view, SElem* e) {
+  if (!view || !e) return;
+  CRect b;
+  e->GetBounds(&b, TRUE);
+  CRect d = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
+  d.NormalizeRect();
+  d.InflateRect(6, 6);
+  view->InvalidateArea(&d, TRUE);
+}
 
 bool GridSnapApplies(SView* view) { return view && GetViewSettings().snapGrid && view->m_showGrid; }
 

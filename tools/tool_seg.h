@@ -22,6 +22,9 @@ CPoint SnapPoint(SView* view, CPoint p);
 // shadows and closed paths never join. SnapDroppedEnd says whether the element changed.
 bool SnapModeApplies(SElem* element);
 bool SnapDroppedEnd(SView* view, SElem* element, int x, int y);
+// Repaints the area of an element: its bounds with the pen, and a margin for
+// the marks drawn around it.
+void InvalidateElement(SView* view, SElem* e);
 // Draws (or, drawn twice, erases) the last node of a path in the raster mode.
 void DrawLastSegment(SView* view, CDC* dc, EPath* path, int rop);
 

@@ -29,16 +29,6 @@ void DrawSolidXor(SView* view, CDC* dc, SElem* e) {
   if (shape) shape->m_pen.lopnStyle = saved;
 }
 
-void InvalidateElement(SView* view, SElem* e) {
-  if (!view || !e) return;
-  CRect b;
-  e->GetBounds(&b, TRUE);
-  CRect d = view->DocToDevRect(b.left, b.top, b.right, b.bottom);
-  d.NormalizeRect();
-  d.InflateRect(6, 6);
-  view->InvalidateArea(&d, TRUE);
-}
-
 // Hands a finished shape to the document as the only selected element, one
 // undo step ("Insert element"), and shows it.
 void CommitShape(SView* view, SElem* shape) {

@@ -33,6 +33,19 @@ inline void InstallHpglCutter() {
        "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
 }
 
+// Saves the drawing of a window (its app, child, view and doc) as the file
+// through File Save, closes it and opens the file again in its place.
+template <class Window>
+void SaveAndReopenAs(Window& w, const std::filesystem::path& file) {
+  w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
+  w.app.CloseDocument(w.child);
+  w.child = w.app.OpenDocumentFile(file);
+  ASSERT_NE(w.child, nullptr);
+  w.view = w.child->DrawingView();
+  w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+}
+
 struct DrawingWindow {
   // withClipArtBar: keep the buttons of the clip-art bar. Without it the bar
   // is emptied (its commands still run from menus, keys and the router), so
@@ -71,16 +84,7 @@ struct DrawingWindow {
   }
   // Saves the drawing under the name in the test's folder, closes it and
   // opens the file again in its place.
-  void SaveAndReopen(const char* name) {
-    const auto file = box.dir / name;
-    app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
-    ASSERT_TRUE(app.SaveDocument(child, false));
-    app.CloseDocument(child);
-    child = app.OpenDocumentFile(file);
-    ASSERT_NE(child, nullptr);
-    view = child->DrawingView();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
-  }
+  void SaveAndReopen(const char* name) { SaveAndReopenAs(*this, box.dir / name); }
   // The elements not erased, in drawing order.
   std::vector<SElem*> Live() const {
     std::vector<SElem*> out;
@@ -128,6 +132,7 @@ struct PanelWindow {
     QApplication::processEvents();
     return view != nullptr;
   }
+  void SaveAndReopen(const std::filesystem::path& file) { SaveAndReopenAs(*this, file); }
 };
 
 }  // namespace pavrino::app::testing

@@ -105,16 +105,11 @@ struct EffectWindow : DrawingWindow {
       }
     return n;
   }
-  // Saves the drawing and opens it again in place of the window.
-  void SaveAndReopen(const std::filesystem::path& file) {
-    app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
-    ASSERT_TRUE(app.SaveDocument(child, false));
+  // Saves the drawing and opens it again in place of the window, with the
+  // selection tool current so that no effect tool outlives its view.
+  void SaveAndReopen(const char* name) {
     SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);
-    app.CloseDocument(child);
-    child = app.OpenDocumentFile(file);
-    ASSERT_NE(child, nullptr);
-    view = child->DrawingView();
-    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    DrawingWindow::SaveAndReopen(name);
   }
 };
 
@@ -190,7 +185,7 @@ TEST(EffectToolsWindow, ArrowDrawnByMouseShownAddedByEnterUndoneAndSaved) {
   w.Run(cmd::kEditRedo);
   EXPECT_EQ(w.doc->StoreToBytes(), added);
 
-  w.SaveAndReopen(w.box.dir / "arrow.ovn");
+  w.SaveAndReopen("arrow.ovn");
   paths = w.Paths();
   ASSERT_EQ(paths.size(), 1u);
   EXPECT_TRUE(paths[0]->m_closed);
@@ -271,7 +266,7 @@ TEST(EffectToolsWindow, RegistrationMarksByClickDoubleClickAndTheShapeDialog) {
   EXPECT_EQ(RegistreTool().MarkKind(), 5);
   EXPECT_EQ(GetCurrentToolId(), kToolRegistre);
 
-  w.SaveAndReopen(w.box.dir / "marks.ovn");
+  w.SaveAndReopen("marks.ovn");
   EXPECT_EQ(w.Marks().size(), 6u);
 }
 
@@ -345,7 +340,7 @@ TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) 
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 
-  w.SaveAndReopen(w.box.dir / "turned.ovn");
+  w.SaveAndReopen("turned.ovn");
   groups = w.Live<EPicture>([](SElem* e) { return e->IsPicture(); });
   ASSERT_EQ(groups.size(), 1u);
   groups[0]->GetBounds(&b, FALSE);

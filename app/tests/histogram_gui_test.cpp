@@ -87,18 +87,6 @@ void Undo(DrawingWindow& w) {
   QApplication::processEvents();
 }
 
-SDoc& SaveAndReopen(DrawingWindow& w, const char* name) {
-  const auto ovn = w.box.dir / name;
-  w.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
-  EXPECT_TRUE(w.app.SaveDocument(w.child, false));
-  w.app.CloseDocument(w.child);
-  CChildFrame* again = w.app.OpenDocumentFile(ovn);
-  EXPECT_NE(again, nullptr);
-  w.child = again;
-  w.doc = &static_cast<SDocDocument&>(again->Document()).Doc();
-  return *w.doc;
-}
-
 }  // namespace
 
 // The mask filter: the path stands aside while the dialog is up, the 8-bit
@@ -174,7 +162,8 @@ TEST(HistogramWindow, MaskFilterOverTheSelectedImages) {
     Child<QPushButton>(d, "1")->click();
   });
   EXPECT_TRUE(Router().Execute(kCmdMaskFilter));
-  SDoc& reopened = SaveAndReopen(w, "mask.ovn");
+  w.SaveAndReopen("mask.ovn");
+  SDoc& reopened = *w.doc;
   ASSERT_EQ(Images(reopened).size(), 2u);
   EXPECT_TRUE(Images(reopened)[0]->m_pImage->m_bitmap == want1);
 }
@@ -266,7 +255,8 @@ TEST(HistogramWindow, CalibrationOfEverySelectedImage) {
   EXPECT_TRUE(Router().Execute(kCmdHistogramCalibration));
   RasterImage full = beforeA;
   histogram::Calibrate(full, 1000);
-  SDoc& reopened = SaveAndReopen(w, "calibrated.ovn");
+  w.SaveAndReopen("calibrated.ovn");
+  SDoc& reopened = *w.doc;
   EXPECT_TRUE(Images(reopened)[0]->m_pImage->m_bitmap == full);
 }
 

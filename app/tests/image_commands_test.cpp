@@ -24,6 +24,7 @@
 #include "document/doc.h"
 #include "gui_support.h"
 #include "logo_edit_support.h"
+#include "opened_picture.h"
 #include "platform/file.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
@@ -155,17 +156,10 @@ TEST(ImageCommands, CommentBadgeTakesTheClick)
 {
     Sandbox box("badge");
     ScopedMessageRecorder messages;
-    const auto bmp = box.dir / "badge.bmp";
-    ASSERT_EQ(imaging::SaveImage(bmp, Picture(300, 200, RGB(10, 200, 10), 50), imaging::ImageFormat::Bmp),
-              imaging::CodecError::None);
-    COstravineApp app;
-    ASSERT_TRUE(app.InitInstance(Quiet()));
-    CChildFrame* child = app.OpenDocumentFile(bmp);
-    ASSERT_NE(child, nullptr);
-    SViewWidget* widget = child->DrawingView();
-    ASSERT_NE(widget, nullptr);
-    QApplication::processEvents();
-    EBitmap* image = Images(DrawingOf(child)).front();
+    OpenedPicture w(box.dir / "badge.bmp", Picture(300, 200, RGB(10, 200, 10), 50));
+    ASSERT_NE(w.image, nullptr);
+    SViewWidget* widget = w.widget;
+    EBitmap* image = w.image;
     image->m_pImage->m_commentFile = CStringFromPath(box.dir / "gone.wav");
     image->Select(FALSE);
     widget->RedrawAll();
@@ -173,15 +167,12 @@ TEST(ImageCommands, CommentBadgeTakesTheClick)
     ASSERT_FALSE(badge.IsRectEmpty());
     const QPointF at(badge.left + badge.Width() / 2, badge.top + badge.Height() / 2);
     messages.Clear();
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
+    w.Click(at);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_NE(messages.Last().text.Find("gone.wav"), -1) << messages.Last().text.GetString();
     EXPECT_FALSE(image->IsSelected());
-    child->Document().SetModified(false);
-    app.MainFrame()->close();
+    w.child->Document().SetModified(false);
+    w.app.MainFrame()->close();
 }
 
 // A sound comment heard from the window: attached through its command, the
@@ -201,19 +192,12 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
             SoundPlayer::Instance().SetPrograms({}, {});
         }
     } programs(QString::fromStdString(player.string()));
-    const auto bmp = box.dir / "shop.bmp";
-    ASSERT_EQ(imaging::SaveImage(bmp, Picture(300, 200, RGB(10, 200, 10), 50), imaging::ImageFormat::Bmp),
-              imaging::CodecError::None);
     const auto wave = box.dir / "greeting.wav";
     MakeWave(wave, 1, 8000, 8, 16000);
-    COstravineApp app;
-    ASSERT_TRUE(app.InitInstance(Quiet()));
-    CChildFrame* child = app.OpenDocumentFile(bmp);
-    ASSERT_NE(child, nullptr);
-    SViewWidget* widget = child->DrawingView();
-    ASSERT_NE(widget, nullptr);
-    QApplication::processEvents();
-    EBitmap* image = Images(DrawingOf(child)).front();
+    OpenedPicture w(box.dir / "shop.bmp", Picture(300, 200, RGB(10, 200, 10), 50));
+    ASSERT_NE(w.image, nullptr);
+    SViewWidget* widget = w.widget;
+    EBitmap* image = w.image;
     image->Select(TRUE);
     const CRect badge = image->CommentBadgeRect(&widget->View());
     ASSERT_FALSE(badge.IsRectEmpty());
@@ -230,8 +214,8 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     EXPECT_LT(frameDots(), 5);
 
     WhenModal<QFileDialog>([&](QFileDialog* dlg) { TypeFileNameInto(dlg, wave); });
-    app.MainFrame()->Commands().UpdateAll();
-    app.MainFrame()->Commands().Action(cmd::kAttachComment)->trigger();
+    w.app.MainFrame()->Commands().UpdateAll();
+    w.app.MainFrame()->Commands().Action(cmd::kAttachComment)->trigger();
     QApplication::processEvents();
     const CString attached = image->m_pImage->m_commentFile;
     ASSERT_FALSE(attached.IsEmpty());
@@ -244,12 +228,7 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     image->GetBounds(&before, FALSE);
     auto clickBadge = [&] {
         const QPointF at(badge.CenterPoint().x, badge.CenterPoint().y);
-        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(widget, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(widget, &release);
+        w.Click(at);
         QApplication::processEvents();
     };
     messages.Clear();
@@ -279,14 +258,14 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     std::filesystem::rename(aside, copy);
 
     // File > Close: the image goes, and its sound and its copy with it.
-    child->Document().SetModified(false);
-    app.MainFrame()->Commands().UpdateAll();
-    QAction* close = FindMenuAction(app.MainFrame()->menuBar(), cmd::kFileClose);
+    w.child->Document().SetModified(false);
+    w.app.MainFrame()->Commands().UpdateAll();
+    QAction* close = FindMenuAction(w.app.MainFrame()->menuBar(), cmd::kFileClose);
     ASSERT_NE(close, nullptr);
     close->trigger();
     for (int i = 0; i < 100 && SoundPlayer::Instance().Playing(); ++i) QTest::qWait(20);
     EXPECT_FALSE(SoundPlayer::Instance().Playing());
     EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(pid))) << "the player still runs";
     EXPECT_FALSE(std::filesystem::exists(copy));
-    app.MainFrame()->close();
+    w.app.MainFrame()->close();
 }

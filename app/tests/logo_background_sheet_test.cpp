@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "app/logo_background_sheet.h"
+#include "app/qtext.h"
 #include "app/texts.h"
 #include "color/widgets/background_preview.h"
 #include "logos/logo_background.h"
@@ -24,8 +25,6 @@ using namespace pavrino::app::testing;
 namespace {
 
 std::string TestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
-
-QString Q(unsigned id) { return QString::fromStdString(AppText(id)); }
 
 // The fifteen values a sheet is filled with and read back as.
 struct Values {
@@ -81,7 +80,7 @@ TEST(BackgroundSheet, OpensOnTheStyleCaptionOrAucunAndOkGivesTheFlag) {
     Values in;
     in.style = c.style;
     Shown s(in);
-    EXPECT_EQ(s.Type()->currentText(), Q(c.caption)) << c.style;
+    EXPECT_EQ(s.Type()->currentText(), QText(c.caption)) << c.style;
     s.Ok();
     const Values out = Read(s.sheet);
     EXPECT_EQ(out.flag, c.flag) << c.style;
@@ -182,7 +181,7 @@ TEST(BackgroundSheet, EffectPageCapsTheWandAndReplacesUnknownEffects) {
     in.grain = c.grain;
     Shown s(in);
     s.sheet.Tabs()->setCurrentIndex(1);
-    EXPECT_EQ(s.Effect()->currentText(), Q(c.caption)) << c.effect;
+    EXPECT_EQ(s.Effect()->currentText(), QText(c.caption)) << c.effect;
     EXPECT_EQ(s.sheet.findChild<QLineEdit*>("edit3600")->text(), QString::number(c.widthOut)) << c.effect;
     EXPECT_EQ(s.sheet.findChild<QLineEdit*>("edit3597")->text(), QString::number(c.grainOut)) << c.effect;
     s.Ok();

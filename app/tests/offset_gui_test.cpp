@@ -128,13 +128,7 @@ TEST(OffsetCommands, WeldFromTheToolsMenuInOneUndoStep) {
   d.app.MainFrame()->Commands().UpdateAll();
   weld->trigger();
   ASSERT_EQ(d.Live().size(), 1u);
-  const auto ovn = box.dir / "weld.ovn";
-  d.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
-  ASSERT_TRUE(d.app.SaveDocument(d.child, false));
-  d.app.CloseDocument(d.child);
-  d.child = d.app.OpenDocumentFile(ovn);
-  ASSERT_NE(d.child, nullptr);
-  d.doc = &static_cast<SDocDocument&>(d.child->Document()).Doc();
+  d.SaveAndReopen(box.dir / "weld.ovn");
   const std::vector<SElem*> reopened = d.Live();
   ASSERT_EQ(reopened.size(), 1u);
   auto* welded = dynamic_cast<EPath*>(reopened[0]);

@@ -24,6 +24,7 @@
 #include "app/sdoc_document.h"
 #include "document/doc.h"
 #include "gui_support.h"
+#include "opened_picture.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
@@ -31,19 +32,6 @@
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
-
-namespace {
-
-void Click(SViewWidget* widget, CPoint p)
-{
-    const QPointF at(p.x, p.y);
-    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
-}  // namespace
 
 TEST(PngExportInTheWindow, BitmapMenuWritesThePictureWithItsOwnEncoder)
 {
@@ -55,31 +43,19 @@ TEST(PngExportInTheWindow, BitmapMenuWritesThePictureWithItsOwnEncoder)
     picture.Create(61, 37, 24);
     for (int y = 0; y < 37; ++y)
         for (int x = 0; x < 61; ++x) picture.SetPixelColor(x, y, RGB(x * 4, y * 6, (x * 7 + y * 3) & 0xFF));
-    const auto bmp = box.dir / "shop.bmp";
-    ASSERT_EQ(imaging::SaveImage(bmp, picture, imaging::ImageFormat::Bmp), imaging::CodecError::None);
 
-    COstravineApp app;
-    ASSERT_TRUE(app.InitInstance(Quiet()));
-    CChildFrame* child = app.OpenDocumentFile(bmp);
-    ASSERT_NE(child, nullptr);
-    SViewWidget* widget = child->DrawingView();
-    ASSERT_NE(widget, nullptr);
-    QApplication::processEvents();
-    SDoc& doc = static_cast<SDocDocument&>(child->Document()).Doc();
-    EBitmap* image = nullptr;
-    for (SElem* e : doc.m_elements)
-        if (e->IsBitmap() && !e->m_erased) image = static_cast<EBitmap*>(e);
-    ASSERT_NE(image, nullptr);
+    OpenedPicture window(box.dir / "shop.bmp", picture);
+    ASSERT_NE(window.image, nullptr);
+    COstravineApp& app = window.app;
+    EBitmap* image = window.image;
 
     // Nothing selected: the command is greyed. A click on the picture picks it.
     image->Select(FALSE);
-    widget->RedrawAll();
+    window.widget->RedrawAll();
     QAction* exportPng = FindMenuAction(app.MainFrame()->menuBar(), cmd::kExportImagePng);
     ASSERT_NE(exportPng, nullptr);
     EXPECT_FALSE(exportPng->isEnabled());
-    CRect bounds;
-    image->GetBounds(&bounds, FALSE);
-    Click(widget, widget->View().DocToDev((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+    window.ClickOnImage();
     ASSERT_TRUE(image->IsSelected());
     exportPng = FindMenuAction(app.MainFrame()->menuBar(), cmd::kExportImagePng);
     ASSERT_TRUE(exportPng->isEnabled());
@@ -119,7 +95,7 @@ TEST(PngExportInTheWindow, BitmapMenuWritesThePictureWithItsOwnEncoder)
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_FALSE(dynamic_cast<CProgressDlg*>(w) && w->isVisible());
 
-    child->Document().SetModified(false);
+    window.child->Document().SetModified(false);
     app.MainFrame()->close();
 }
 
@@ -138,29 +114,18 @@ TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
             seed = seed * 1664525u + 1013904223u;
             picture.SetPixelColor(x, y, RGB(seed >> 24, seed >> 16, seed >> 8));
         }
-    const auto bmp = box.dir / "noise.bmp";
-    ASSERT_EQ(imaging::SaveImage(bmp, picture, imaging::ImageFormat::Bmp), imaging::CodecError::None);
     const auto target = box.dir / "noise.png";
     {
         std::ofstream earlier(target, std::ios::binary);
         earlier << "earlier file";
     }
 
-    COstravineApp app;
-    ASSERT_TRUE(app.InitInstance(Quiet()));
-    CChildFrame* child = app.OpenDocumentFile(bmp);
-    ASSERT_NE(child, nullptr);
-    SViewWidget* widget = child->DrawingView();
-    QApplication::processEvents();
-    SDoc& doc = static_cast<SDocDocument&>(child->Document()).Doc();
-    EBitmap* image = nullptr;
-    for (SElem* e : doc.m_elements)
-        if (e->IsBitmap() && !e->m_erased) image = static_cast<EBitmap*>(e);
-    ASSERT_NE(image, nullptr);
+    OpenedPicture window(box.dir / "noise.bmp", picture);
+    ASSERT_NE(window.image, nullptr);
+    COstravineApp& app = window.app;
+    EBitmap* image = window.image;
     image->Select(FALSE);
-    CRect bounds;
-    image->GetBounds(&bounds, FALSE);
-    Click(widget, widget->View().DocToDev((bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2));
+    window.ClickOnImage();
     ASSERT_TRUE(image->IsSelected());
 
     WhenModal<QFileDialog>(
@@ -201,6 +166,6 @@ TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
     for (const auto& e : std::filesystem::directory_iterator(box.dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 2);  // the picture and the earlier file, no partial one
 
-    child->Document().SetModified(false);
+    window.child->Document().SetModified(false);
     app.MainFrame()->close();
 }

@@ -148,14 +148,8 @@ TEST(RasterEffectsWindow, SpecialEffectsAndColourAdjustmentFromTheBitmapMenu) {
   EXPECT_EQ(Images(*w.doc).front()->m_pImage->m_bitmap.GetPixelColor(0, 0), RGB(251, 171, 91));
 
   // Saved and opened again: the change is in the file.
-  const auto ovn = w.box.dir / "effects.ovn";
-  w.app.SetFileNameProvider([&](bool) { return std::optional<std::filesystem::path>(ovn); });
-  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
-  w.app.CloseDocument(w.child);
-  CChildFrame* again = w.app.OpenDocumentFile(ovn);
-  ASSERT_NE(again, nullptr);
-  w.child = again;
-  SDoc& reopened = static_cast<SDocDocument&>(again->Document()).Doc();
+  w.SaveAndReopen("effects.ovn");
+  SDoc& reopened = *w.doc;
   ASSERT_EQ(Images(reopened).size(), 1u);
   EXPECT_EQ(Images(reopened).front()->m_pImage->m_bitmap.GetPixelColor(0, 0), RGB(251, 171, 91));
 }

@@ -185,15 +185,8 @@ TEST(Rotation3dWindow, TwoColourLetteringTurnsShowsUndoesSavesAndCutsInBothColou
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 
   // Saved and opened again: the same drawing.
-  const auto file = w.box.dir / "turned_letters.ovn";
-  w.app.SetFileNameProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
   SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
-  ASSERT_TRUE(w.app.SaveDocument(w.child, false));
-  w.app.CloseDocument(w.child);
-  w.child = w.app.OpenDocumentFile(file);
-  ASSERT_NE(w.child, nullptr);
-  w.view = w.child->DrawingView();
-  w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+  w.SaveAndReopen("turned_letters.ovn");
   EXPECT_EQ(w.doc->StoreToBytes(), applied);
 
   // The cutting panel offers both colours as layers.

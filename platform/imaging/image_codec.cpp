@@ -18,8 +18,8 @@
 #include <QImage>
 #include <QImageReader>
 
+#include "platform/atomic_write.h"
 #include "platform/exceptions.h"
-#include "platform/file.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/imaging/raster_ops.h"
 
@@ -1020,14 +1020,7 @@ CodecError SaveImage(const std::filesystem::path& path, const RasterImage& image
     e = SaveImage(image, format, quality, bytes);
   if (e != CodecError::None) return e;
   try {
-    WriteFileAtomically(path, [&](CFile& f) {
-      std::size_t done = 0;
-      while (done < bytes.size()) {
-        const UINT chunk = static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        f.Write(bytes.data() + done, chunk);
-        done += chunk;
-      }
-    });
+    WriteBytesAtomically(path, bytes.data(), bytes.size());
   } catch (const CException&) {
     return CodecError::WriteFailed;
   }

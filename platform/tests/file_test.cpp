@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/atomic_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -204,6 +205,38 @@ TEST(AtomicWrite, TargetChangesOnlyOnSuccess) {
   EXPECT_EQ(Slurp(dir / "fresh.bin"), "1");
   // A folder that does not exist: the error comes before anything is written.
   EXPECT_THROW(WriteFileAtomically(dir / "none" / "x", [](CFile&) {}), CFileException);
+}
+
+// A block of bytes: the old file replaced by the whole block, an empty block
+// leaving an empty file, and no temporary left either way.
+TEST(AtomicWrite, BytesReplaceTheTargetWhole) {
+  const fs::path dir = Scratch("atomic_bytes");
+  const fs::path target = dir / "picture.png";
+  Touch(target, "an older and longer picture");
+  const std::string bytes("\x89PNG\r\n\x1a\n\0\0", 10);
+  WriteBytesAtomically(target, bytes.data(), bytes.size());
+  EXPECT_EQ(Slurp(target), bytes);
+  WriteBytesAtomically(target, nullptr, 0);
+  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(fs::file_size(target), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+  EXPECT_THROW(WriteBytesAtomically(dir / "none" / "x", bytes.data(), bytes.size()), CFileException);
+}
+
+// A copy to a new file: made once, never over a file already there, and no
+// temporary left beside it.
+TEST(AtomicWrite, CopyToNewFileNeverReplaces) {
+  const fs::path dir = Scratch("copy_new");
+  Touch(dir / "a.vlm", "font a");
+  Touch(dir / "b.vlm", "font b");
+  EXPECT_TRUE(CopyToNewFile(dir / "a.vlm", dir / "c.vlm"));
+  EXPECT_EQ(Slurp(dir / "c.vlm"), "font a");
+  EXPECT_FALSE(CopyToNewFile(dir / "b.vlm", dir / "c.vlm"));
+  EXPECT_EQ(Slurp(dir / "c.vlm"), "font a");
+  EXPECT_FALSE(CopyToNewFile(dir / "gone.vlm", dir / "d.vlm"));
+  EXPECT_FALSE(CopyToNewFile(dir, dir / "d.vlm"));  // a folder is no file
+  EXPECT_FALSE(fs::exists(dir / "d.vlm"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/atomic_write.h"
 #include "platform/exceptions.h"
-#include "platform/file.h"
 #include "platform/imaging/kit_effects.h"
 #include "platform/imaging/raster_ops.h"
 
@@ -77,14 +77,7 @@ std::filesystem::path WithExtension(std::filesystem::path path, Format format) {
 
 bool WriteCompressed(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
   try {
-    WriteFileAtomically(path, [&](CFile& f) {
-      std::size_t done = 0;
-      while (done < bytes.size()) {
-        const UINT chunk = static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-        f.Write(bytes.data() + done, chunk);
-        done += chunk;
-      }
-    });
+    WriteBytesAtomically(path, bytes.data(), bytes.size());
   } catch (const CFileException& e) {
     if (error)
       *error = e.m_lOsError > 0 ? std::strerror(static_cast<int>(e.m_lOsError)) : CFileException::CauseName(e.m_cause);
