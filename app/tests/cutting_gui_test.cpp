@@ -90,6 +90,12 @@ std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
+void Flush() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
 struct Drawing : PanelWindow {
   // Three colours, the blue one twice, and a history of two steps.
   void ThreeColours() {
@@ -105,6 +111,12 @@ struct Drawing : PanelWindow {
     return dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
   }
   QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
+  // The cutting panel opened from its menu entry, as a user opens it.
+  cutting::CColorCutDialog* OpenPanel() {
+    Action(cmd::kCutPanel)->trigger();
+    Flush();
+    return Panel();
+  }
   std::vector<COLORREF> PenColours() {
     std::vector<COLORREF> out;
     for (SElem* e : doc->m_elements)
@@ -125,12 +137,6 @@ QPoint SwatchCentre(cutting::CColorCutDialog* panel, int i) {
 
 // A click on the box of a check box.
 void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2)); }
-
-void Flush() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-}
 
 // The engine's own stream of the blue layer for the panel's settings.
 std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path& path, int knifeOffset) {
@@ -217,9 +223,7 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   panel->speedSlider->setValue(7);
   panel->pressureSlider->setValue(20);
@@ -268,9 +272,7 @@ TEST(CuttingPanel, ToFileTickedBeforeAColourIsChosenStillCutsToAFile) {
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   Tick(panel->toFile);
   Tick(panel->feed);
@@ -518,9 +520,7 @@ TEST(CuttingPanel, AlignmentCheckAndATypedKeySendTheirSmallJobs) {
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->testButton->toolTip().isEmpty());
   cutting::CutEnv().deviceTimeoutMs = 3000;
@@ -577,9 +577,7 @@ TEST(CuttingPanel, WeedingFrameAndPanelGridAreDrawnOverTheDrawingWherePlacementP
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   SView& view = d.view->View();
   const QColor navy(0, 0, 128), black(0, 0, 0);
@@ -674,9 +672,7 @@ TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   // The Graphtec group's built-in table, written to the program folder.
   const auto file = Folders().program / "Media.mmm";
@@ -730,9 +726,7 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   const auto file = Folders().program / "Media.mmm";
   ASSERT_EQ(panel->mediaCombo->count(), 13);
@@ -786,9 +780,7 @@ TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   (*std::next(d.doc->m_elements.begin()))->Select(TRUE);  // the green copy, chosen with the selection tool
   Tick(panel->selectionOnly);
@@ -1174,9 +1166,7 @@ TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
   d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
   d.doc->m_elements.push_back(DepthSquare(30000, 0.5, 2));
   d.doc->m_elements.push_back(DepthSquare(50000, 0.25, 1));
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->routerBox->isVisible());
   EXPECT_EQ(panel->zStepLabel->text(), "# steps:");
@@ -1619,9 +1609,7 @@ TEST(CuttingPanel, PlotterSetUpGivesEachModelItsPortAndDevice) {
   EXPECT_EQ(cutting::CutEnv().portDevices["COM2"], "/dev/ttyUSB7");
 
   // The panel's "Plotter setting" opens the same set-up, showing the choice.
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   bool shown = false;
   WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
@@ -1820,9 +1808,7 @@ TEST(CuttingPanel, ZoomButtonsZoomTheDrawingsView) {
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   for (QPushButton* b : {panel->zoomIn, panel->zoomOut, panel->zoomAll}) {
     EXPECT_FALSE(b->icon().isNull());
@@ -1863,9 +1849,7 @@ TEST(CuttingPanel, OneLayerCutOnAPrintQueueIsTheEnginesStreamForThatJob) {
          "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n65=Vinyl_Cutter\n";
   }
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   cutting::CutEnv().deviceTimeoutMs = 5000;
   QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
@@ -1894,9 +1878,7 @@ TEST(CuttingPanel, FlatGlassOpensOneWindowOverTheViewThatGoesWithThePanel) {
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   d.ThreeColours();
-  d.Action(cmd::kCutPanel)->trigger();
-  Flush();
-  cutting::CColorCutDialog* panel = d.Panel();
+  cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->FlatGlassWindow(), nullptr);
   EXPECT_EQ(panel->flatGlass->text(), "Flat Glass");
