@@ -228,6 +228,24 @@ class KeptTraceRun {
     if (!k.pixels->empty()) place(k, left, top);
     return true;
   }
+  // What shapes of the traces at hand are added with, once the run is
+  // steady: their shapes (-1 for none) and their traces' places among the
+  // traces added.
+  struct Steady {
+    int shape[2];
+    std::uint32_t trace[2];
+  };
+  // True when shapes of the traces at hand may be added through
+  // appendKnown until anything else is done with the run (or the context):
+  // the context's state is read, a shape is already added, and the owner
+  // has no work pending.
+  bool steady(Steady& s);
+  // What addKnown does for a shape of `slot` whose box meets the limit,
+  // less gathering the area: a run reports what its stamps touched once
+  // painted.
+  [[gnu::always_inline]] void appendKnown(const Steady& s, int slot, int left, int top) {
+    m_added.placed.push_back(StampRun::Placed{left, top, s.trace[slot]});
+  }
   // The context may have changed (something was drawn another way):
   // its state is read again before the next shape.
   void reread() { m_stale = true; }
