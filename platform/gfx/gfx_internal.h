@@ -104,6 +104,7 @@ struct PlusPaint {
   bool antialias = false;
   std::optional<QPainterPath> clip;  // device coordinates
   QColor color;
+  std::uint32_t argb = 0xFF000000u;  // the colour's, as the rasteriser paints it
   // Stroke parameters (Draw only).
   double width = 1.0;
   Qt::PenCapStyle startCap = Qt::FlatCap, endCap = Qt::FlatCap;

@@ -239,6 +239,9 @@ QTransform toQTransform(const Matrix& m) {
 }
 
 QColor toColor(ARGB c) { return QColor(qRgba((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24)); }
+// What toColor(c).rgba() gives (a colour made from one number is opaque),
+// without the call.
+std::uint32_t opaqueArgb(ARGB c) { return 0xFF000000u | (static_cast<std::uint32_t>(c) & 0x00FFFFFFu); }
 
 Qt::PenCapStyle toCap(LineCap c) {
   switch (c) {
@@ -328,6 +331,7 @@ Status Graphics::FillPath(const SolidBrush* brush, const GraphicsPath* path) {
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
   if (m_impl) req.clip = m_impl->clip;
   req.color = toColor(brush->GetColor());
+  req.argb = opaqueArgb(brush->GetColor());
   m_dc->PaintPlus(req);
   return Status::Ok;
 }
@@ -342,6 +346,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
   if (m_impl) req.clip = m_impl->clip;
   req.color = toColor(pen->GetColor());
+  req.argb = opaqueArgb(pen->GetColor());
   req.width = pen->GetWidth();
   req.startCap = toCap(pen->GetStartCap());
   req.endCap = toCap(pen->GetEndCap());
@@ -615,7 +620,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   job.maskBox = gfx_detail::MaskBox{};
   job.paint = gfx_raster::Paint{};
   job.stroke = gfx_raster::StrokeStyle{};
-  job.paint.argb = req.color.rgba();
+  job.paint.argb = req.argb;
   job.paint.antialias = req.antialias;
   job.paint.opaqueTarget = true;
   double reach = 2.0;
