@@ -924,9 +924,20 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
   // Once a ring of each size at hand is added, the next rings of those
   // sizes are appended in a few steps: their area is gathered by the
   // painting threads.
+  // They are gathered a few at a time, then added together.
   KeptTraceRun::Steady steady{};
   bool isSteady = false;
-  for (std::size_t i = 0; i < count; ++i) {
+  constexpr int kGathered = 256;
+  StampRun::Placed gathered[kGathered];
+  int inGathered = 0;
+  if (moveOnly) run.makeRoom(count);
+  std::size_t i = 0;
+  auto addGathered = [&] {
+    if (inGathered == 0) return;
+    run.appendKnown(gathered, static_cast<std::size_t>(inGathered), count - i);
+    inGathered = 0;
+  };
+  for (; i < count; ++i) {
     const RECT& box = boxes[i];
     if (isSteady) {
       // Within these bounds no corner is clamped below: the box is the one
@@ -937,15 +948,14 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
       if (l >= 0 && t >= 0 && w >= 0 && h >= 0 && w <= kKeptEllipseSize && h <= kKeptEllipseSize &&
           rr + 1 > clip.left && b + 1 > clip.top && l - 1 < clip.right && t - 1 < clip.bottom) {
         const int shape = static_cast<int>(h) * (kKeptEllipseSize + 1) + static_cast<int>(w);
-        if (shape == steady.shape[0]) {
-          run.appendKnown(steady, 0, static_cast<int>(l), static_cast<int>(t));
-          continue;
-        }
-        if (shape == steady.shape[1]) {
-          run.appendKnown(steady, 1, static_cast<int>(l), static_cast<int>(t));
+        const int slot = shape == steady.shape[0] ? 0 : shape == steady.shape[1] ? 1 : -1;
+        if (slot >= 0) {
+          gathered[inGathered++] = StampRun::Placed{static_cast<int>(l), static_cast<int>(t), steady.trace[slot]};
+          if (inGathered == kGathered) addGathered();
           continue;
         }
       }
+      addGathered();
     }
     int l, t, rr, b;
     if (moveOnly) {
@@ -977,6 +987,7 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
     }
     isSteady = moveOnly && run.steady(steady);
   }
+  addGathered();
 }
 
 namespace {

@@ -1041,7 +1041,11 @@ void DrawQueue::waitForPaint() {
 }
 
 void DrawQueue::forgetPainted() {
-  for (const StampRun& run : m_paintingRuns) {
+  for (StampRun& run : m_paintingRuns) {
+    if (run.placed.capacity() > m_sparePlaced.capacity()) {
+      m_sparePlaced.swap(run.placed);
+      m_sparePlaced.clear();
+    }
     const gfx_raster::Clip r{run.touchedLeft.load(std::memory_order_relaxed), run.touchedTop.load(std::memory_order_relaxed),
                              run.touchedRight.load(std::memory_order_relaxed),
                              run.touchedBottom.load(std::memory_order_relaxed)};

@@ -167,6 +167,10 @@ class DrawQueue {
                     const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.
   void flush();
+  // Gives `placed`, when empty, the storage of a run painted before.
+  void lendPlaced(std::vector<StampRun::Placed>& placed) {
+    if (placed.empty() && placed.capacity() < m_sparePlaced.capacity()) placed.swap(m_sparePlaced);
+  }
   // The box of the pixels the runs painted since the last call touched
   // (their stamps' boxes within their limits); false when none.
   bool takeTouched(gfx_raster::Clip& area) {
@@ -225,6 +229,7 @@ class DrawQueue {
   std::deque<std::vector<StampPixel>> m_pixels, m_paintingPixels;  // of the queued / painted stamps
   std::deque<StampRun> m_runs, m_paintingRuns;                      // of the queued / painted runs
   gfx_raster::Clip m_touched;  // by the painted runs, for takeTouched
+  std::vector<StampRun::Placed> m_sparePlaced;  // the storage of a painted run, for lendPlaced
   std::vector<Item> m_list;
   std::vector<std::uint32_t> m_count;  // band b's items: [m_count[b], m_count[b + 1])
   int m_top = 0, m_rows = 0, m_bands = 0;

@@ -241,11 +241,20 @@ class KeptTraceRun {
   // the context's state is read, a shape is already added, and the owner
   // has no work pending.
   bool steady(Steady& s);
-  // What addKnown does for a shape of `slot` whose box meets the limit,
-  // less gathering the area: a run reports what its stamps touched once
-  // painted.
-  [[gnu::always_inline]] void appendKnown(const Steady& s, int slot, int left, int top) {
-    m_added.placed.push_back(StampRun::Placed{left, top, s.trace[slot]});
+  // What addKnown does for `count` shapes of the traces at hand whose
+  // boxes meet the limit, placed as given (each with its trace's place from
+  // steady), less gathering the area: a run reports what its stamps touched
+  // once painted. Room is made for `more` to come.
+  void appendKnown(const StampRun::Placed* placed, std::size_t count, std::size_t more) {
+    std::vector<StampRun::Placed>& all = m_added.placed;
+    if (all.capacity() < all.size() + count) all.reserve(all.size() + count + more);
+    all.insert(all.end(), placed, placed + count);
+  }
+  // Takes storage for about `count` shapes, kept by the queue from a run
+  // painted before.
+  void makeRoom(std::size_t count) {
+    if (m_added.placed.empty()) m_d.surface->queue.lendPlaced(m_added.placed);
+    m_added.placed.reserve(count);
   }
   // The context may have changed (something was drawn another way):
   // its state is read again before the next shape.
