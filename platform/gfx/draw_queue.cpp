@@ -813,19 +813,29 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   }
 }
 
-void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels) {
+DrawQueue::Queued& DrawQueue::startJob(const gfx_raster::Target& target) {
   if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
   m_target = target;
+  // Traced where it stands while the queue fills: room for every job is
+  // made at once, so none moves.
+  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
+  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
+  return m_jobs.emplace_back();
+}
+
+void DrawQueue::endJob() {
+  // Outlines are kept until the batch is traced; a bounded batch keeps
+  // that memory small.
+  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+}
+
+void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels) {
+  Queued& queued = startJob(target);
   if (pixels) {
     m_pixels.push_back(std::move(*pixels));
     job.stamp.pixels = &m_pixels.back();
   }
   m_points += job.outline.points().size() + (job.trace.build ? 64 : 0);
-  // Traced where it stands while the queue fills: room for every job is
-  // made at once, so none moves.
-  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
-  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
-  Queued& queued = m_jobs.emplace_back();
   queued.clip = job.clip;
   queued.paint = job.paint;
   queued.maskBox = job.maskBox;
@@ -849,20 +859,14 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
     }
     m_handedOut = m_shapes.size();
   }
-  // Outlines are kept until the batch is traced; a bounded batch keeps
-  // that memory small.
-  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+  endJob();
 }
 
 void DrawQueue::pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target) {
-  if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
-  m_target = target;
-  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
-  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
-  Queued& queued = m_jobs.emplace_back();
+  Queued& queued = startJob(target);
   queued.clip = clip;
   queued.stamp = stamp;
-  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+  endJob();
 }
 
 void DrawQueue::pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,

@@ -202,6 +202,11 @@ class DrawQueue {
   static void layOutTask(void* queue, std::size_t, std::size_t);
   static void paintTask(void* queue, std::size_t firstBand, std::size_t lastBand);
   void waitForPaint();
+  // What every job queued starts and ends with: a job for another target
+  // first paints what is queued; a full queue is painted behind.
+  struct Queued;
+  Queued& startJob(const gfx_raster::Target& target);
+  void endJob();
   // Lets go of the painted jobs, their stamps and runs, keeping what the
   // runs touched.
   void forgetPainted();
