@@ -813,7 +813,7 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   }
 }
 
-DrawQueue::Queued& DrawQueue::startJob(const gfx_raster::Target& target) {
+[[gnu::always_inline]] inline DrawQueue::Queued& DrawQueue::startJob(const gfx_raster::Target& target) {
   if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
   m_target = target;
   // Traced where it stands while the queue fills: room for every job is
@@ -823,7 +823,7 @@ DrawQueue::Queued& DrawQueue::startJob(const gfx_raster::Target& target) {
   return m_jobs.emplace_back();
 }
 
-void DrawQueue::endJob() {
+[[gnu::always_inline]] inline void DrawQueue::endJob() {
   // Outlines are kept until the batch is traced; a bounded batch keeps
   // that memory small.
   if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
