@@ -80,7 +80,7 @@ int DCImpl::vertSizeMm() const {
   return static_cast<int>(std::lround(deviceRect().height() * 25.4 / std::max(1, logPixelsY)));
 }
 
-void DCImpl::touched(const QRect& r) {
+void DCImpl::touchedElsewhere(const QRect& r) {
   if (r.isEmpty()) return;
   if (memory && bitmap && bitmap->mono && img) {
     // A monochrome bitmap keeps black or white only.

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -103,8 +104,10 @@ struct PlusPaint {
   QTransform world;
   bool antialias = false;
   std::optional<QPainterPath> clip;  // device coordinates
-  QColor color;
-  std::uint32_t argb = 0xFF000000u;  // the colour's, as the rasteriser paints it
+  // The colour, opaque, as the rasteriser paints it; the toolkit's colour
+  // is made from it only where wanted.
+  std::uint32_t argb = 0xFF000000u;
+  QColor color() const { return QColor(static_cast<QRgb>(argb)); }
   // Stroke parameters (Draw only).
   double width = 1.0;
   Qt::PenCapStyle startCap = Qt::FlatCap, endCap = Qt::FlatCap;
@@ -161,7 +164,22 @@ struct DCImpl {
   bool hasPainter() const { return painter != nullptr; }
   bool drawable() const { return hasPixels() || hasPainter(); }
   QRect deviceRect() const;
-  void touched(const QRect& r);
+  // Reports the area drawn on: while a batch is open on a view's surface
+  // it joins the area reported when the batch ends (the common case, made
+  // here: paths are drawn by the thousand).
+  void touched(const QRect& r) {
+    if (!memory && surface && surface->queue.depth > 0 && r.isValid()) {
+      // What QRect's | gives (both of positive size), without the call.
+      QRect& all = surface->pendingTouched;
+      if (all.isNull()) all = r;
+      else
+        all = QRect(QPoint(std::min(all.left(), r.left()), std::min(all.top(), r.top())),
+                    QPoint(std::max(all.right(), r.right()), std::max(all.bottom(), r.bottom())));
+      return;
+    }
+    touchedElsewhere(r);
+  }
+  void touchedElsewhere(const QRect& r);
 };
 
 // Geometry of one drawing call, in device coordinates. Area uses pixel edges
