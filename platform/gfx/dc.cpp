@@ -80,7 +80,7 @@ int DCImpl::vertSizeMm() const {
   return static_cast<int>(std::lround(deviceRect().height() * 25.4 / std::max(1, logPixelsY)));
 }
 
-void DCImpl::touched(const QRect& r) {
+void DCImpl::touchedElsewhere(const QRect& r) {
   if (r.isEmpty()) return;
   if (memory && bitmap && bitmap->mono && img) {
     // A monochrome bitmap keeps black or white only.
@@ -171,8 +171,11 @@ void CDC::EndBatch() {
   SurfaceImpl& s = *d->surface;
   if (--s.queue.depth > 0) return;
   s.sync();
-  const QRect r = s.pendingTouched;
+  QRect r = s.pendingTouched;
   s.pendingTouched = QRect();
+  // Runs of rings report what they touched once painted.
+  gfx_raster::Clip byRuns;
+  if (s.queue.takeTouched(byRuns)) r |= QRect(byRuns.left, byRuns.top, byRuns.right - byRuns.left, byRuns.bottom - byRuns.top);
   if (!r.isEmpty() && s.handler) s.handler(CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
 }
 
@@ -918,8 +921,42 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
   const long long moveY = static_cast<long long>(d.st.viewportOrg.y()) - d.st.windowOrg.y();
   auto place = [](long long v) { return static_cast<int>(std::clamp(v, -(1LL << 30), 1LL << 30)); };
   static const std::vector<QPoint> noLine;
-  for (std::size_t i = 0; i < count; ++i) {
+  // Once a ring of each size at hand is added, the next rings of those
+  // sizes are appended in a few steps: their area is gathered by the
+  // painting threads.
+  // They are gathered a few at a time, then added together.
+  KeptTraceRun::Steady steady{};
+  bool isSteady = false;
+  constexpr int kGathered = 256;
+  StampRun::Placed gathered[kGathered];
+  int inGathered = 0;
+  if (moveOnly) run.makeRoom(count);
+  std::size_t i = 0;
+  auto addGathered = [&] {
+    if (inGathered == 0) return;
+    run.appendKnown(gathered, static_cast<std::size_t>(inGathered), count - i);
+    inGathered = 0;
+  };
+  for (; i < count; ++i) {
     const RECT& box = boxes[i];
+    if (isSteady) {
+      // Within these bounds no corner is clamped below: the box is the one
+      // found there.
+      const long long x1 = box.left + moveX, x2 = box.right + moveX, y1 = box.top + moveY, y2 = box.bottom + moveY;
+      const long long l = std::min(x1, x2), rr = std::max(x1, x2), t = std::min(y1, y2), b = std::max(y1, y2);
+      const long long w = rr - 1 - l, h = b - 1 - t;
+      if (l >= 0 && t >= 0 && w >= 0 && h >= 0 && w <= kKeptEllipseSize && h <= kKeptEllipseSize &&
+          rr + 1 > clip.left && b + 1 > clip.top && l - 1 < clip.right && t - 1 < clip.bottom) {
+        const int shape = static_cast<int>(h) * (kKeptEllipseSize + 1) + static_cast<int>(w);
+        const int slot = shape == steady.shape[0] ? 0 : shape == steady.shape[1] ? 1 : -1;
+        if (slot >= 0) {
+          gathered[inGathered++] = StampRun::Placed{static_cast<int>(l), static_cast<int>(t), steady.trace[slot]};
+          if (inGathered == kGathered) addGathered();
+          continue;
+        }
+      }
+      addGathered();
+    }
     int l, t, rr, b;
     if (moveOnly) {
       const int x1 = place(box.left + moveX), x2 = place(box.right + moveX);
@@ -937,7 +974,10 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
     const int shape = kept ? h * (kKeptEllipseSize + 1) + w : -1;
     // The corners are read only for a size whose trace is not at hand.
     const int slot = kept ? run.knownSlot(shape) : -1;
-    if (slot >= 0 && run.addKnown(slot, l, t, rr - l, b - t)) continue;
+    if (slot >= 0 && run.addKnown(slot, l, t, rr - l, b - t)) {
+      if (moveOnly) isSteady = run.steady(steady);
+      continue;
+    }
     const bool known = slot >= 0;
     const std::vector<QPoint>& corners = kept && !known ? SmallEllipseCorners(w, h) : noLine;
     if ((!known && corners.empty()) || !run.add(shape, QRect(l, t, rr - l, b - t), corners, true)) {
@@ -945,7 +985,9 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
       dc->Ellipse(box.left, box.top, box.right, box.bottom);
       run.reread();
     }
+    isSteady = moveOnly && run.steady(steady);
   }
+  addGathered();
 }
 
 namespace {

@@ -556,6 +556,31 @@ void KeptTraceRun::setUp() {
   m_usable = true;
 }
 
+bool KeptTraceRun::steady(Steady& s) {
+  if (m_stale || !m_usable || !m_targetKnown || m_limitEmpty || m_added.placed.empty() || m_d.surface->pendingWork)
+    return false;
+  bool any = false;
+  for (int slot = 0; slot < 2; ++slot) {
+    Known& k = m_known[slot];
+    s.shape[slot] = -1;
+    if (k.shape < 0 || k.pixels->empty()) continue;
+    // Its trace among those added, as place finds it.
+    const std::uint32_t traces = static_cast<std::uint32_t>(m_added.traces.size());
+    if (k.trace >= traces || m_added.traces[k.trace] != k.pixels) {
+      k.trace = 0;
+      while (k.trace < traces && m_added.traces[k.trace] != k.pixels) ++k.trace;
+      if (k.trace == traces) {
+        m_added.traces.push_back(k.pixels);
+        m_added.boxes.push_back(k.box);
+      }
+    }
+    s.shape[slot] = k.shape;
+    s.trace[slot] = k.trace;
+    any = true;
+  }
+  return any;
+}
+
 bool KeptTraceRun::add(int keptShape, const QRect& keptBox, const std::vector<QPoint>& line, bool lineAtOrigin) {
   if (m_stale) setUp();
   if (!m_usable) return false;

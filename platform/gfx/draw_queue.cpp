@@ -754,6 +754,11 @@ void StampEach(const PixelStamp& like, const StampRun& run, const gfx_raster::Ta
   PixelStamp one = like;
   one.run = nullptr;
   const gfx_raster::Clip* boxes = run.boxes.data();
+  // What the stamps whose first row within the limit lies in this band
+  // touch: the limit is the box the run was queued with, within the clip's
+  // columns.
+  const int limitTop = like.box.top, limitBottom = like.box.bottom;
+  int tl = INT_MAX, tt = INT_MAX, tr = INT_MIN, tb = INT_MIN;
   for (const StampRun::Placed& p : run.placed) {
     const gfx_raster::Clip& b = boxes[p.trace];
     if (p.dy + b.bottom <= top || p.dy + b.top >= bottom) continue;
@@ -762,7 +767,26 @@ void StampEach(const PixelStamp& like, const StampRun& run, const gfx_raster::Ta
     one.dy = p.dy;
     one.box = gfx_raster::Clip{b.left + p.dx, b.top + p.dy, b.right + p.dx, b.bottom + p.dy};
     Stamp(one, target, clip);
+    const int l = std::max(one.box.left, clip.left), r = std::min(one.box.right, clip.right);
+    const int t = std::max(one.box.top, limitTop), bt = std::min(one.box.bottom, limitBottom);
+    if (l < r && t < bt && t >= clip.top && t < clip.bottom) {
+      tl = std::min(tl, l), tt = std::min(tt, t);
+      tr = std::max(tr, r), tb = std::max(tb, bt);
+    }
   }
+  if (tr <= tl) return;
+  auto lower = [](std::atomic<int>& a, int v) {
+    for (int now = a.load(std::memory_order_relaxed); v < now && !a.compare_exchange_weak(now, v, std::memory_order_relaxed);) {
+    }
+  };
+  auto raise = [](std::atomic<int>& a, int v) {
+    for (int now = a.load(std::memory_order_relaxed); v > now && !a.compare_exchange_weak(now, v, std::memory_order_relaxed);) {
+    }
+  };
+  lower(run.touchedLeft, tl);
+  lower(run.touchedTop, tt);
+  raise(run.touchedRight, tr);
+  raise(run.touchedBottom, tb);
 }
 
 }  // namespace
@@ -789,19 +813,29 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   }
 }
 
-void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels) {
+[[gnu::always_inline]] inline DrawQueue::Queued& DrawQueue::startJob(const gfx_raster::Target& target) {
   if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
   m_target = target;
+  // Traced where it stands while the queue fills: room for every job is
+  // made at once, so none moves.
+  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
+  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
+  return m_jobs.emplace_back();
+}
+
+[[gnu::always_inline]] inline void DrawQueue::endJob() {
+  // Outlines are kept until the batch is traced; a bounded batch keeps
+  // that memory small.
+  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+}
+
+void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels) {
+  Queued& queued = startJob(target);
   if (pixels) {
     m_pixels.push_back(std::move(*pixels));
     job.stamp.pixels = &m_pixels.back();
   }
   m_points += job.outline.points().size() + (job.trace.build ? 64 : 0);
-  // Traced where it stands while the queue fills: room for every job is
-  // made at once, so none moves.
-  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
-  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
-  Queued& queued = m_jobs.emplace_back();
   queued.clip = job.clip;
   queued.paint = job.paint;
   queued.maskBox = job.maskBox;
@@ -825,20 +859,14 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
     }
     m_handedOut = m_shapes.size();
   }
-  // Outlines are kept until the batch is traced; a bounded batch keeps
-  // that memory small.
-  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+  endJob();
 }
 
 void DrawQueue::pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target) {
-  if (!m_jobs.empty() && (target.bits != m_target.bits || target.stride != m_target.stride)) flush();
-  m_target = target;
-  if (m_jobs.capacity() < kMaxJobs) m_jobs.reserve(kMaxJobs);
-  if (m_shapes.capacity() < kMaxJobs) m_shapes.reserve(kMaxJobs);
-  Queued& queued = m_jobs.emplace_back();
+  Queued& queued = startJob(target);
   queued.clip = clip;
   queued.stamp = stamp;
-  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+  endJob();
 }
 
 void DrawQueue::pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,
@@ -1013,6 +1041,26 @@ void DrawQueue::waitForPaint() {
        left = m_bandTasks.load(std::memory_order_acquire)) {
     if (!RunPosted(this)) m_bandTasks.wait(left, std::memory_order_acquire);
   }
+  forgetPainted();
+}
+
+void DrawQueue::forgetPainted() {
+  for (StampRun& run : m_paintingRuns) {
+    if (run.placed.capacity() > m_sparePlaced.capacity()) {
+      m_sparePlaced.swap(run.placed);
+      m_sparePlaced.clear();
+    }
+    const gfx_raster::Clip r{run.touchedLeft.load(std::memory_order_relaxed), run.touchedTop.load(std::memory_order_relaxed),
+                             run.touchedRight.load(std::memory_order_relaxed),
+                             run.touchedBottom.load(std::memory_order_relaxed)};
+    if (r.empty()) continue;
+    if (m_touched.empty()) {
+      m_touched = r;
+    } else {
+      m_touched = gfx_raster::Clip{std::min(m_touched.left, r.left), std::min(m_touched.top, r.top),
+                                   std::max(m_touched.right, r.right), std::max(m_touched.bottom, r.bottom)};
+    }
+  }
   m_painting.clear();
   m_paintingPixels.clear();
   m_paintingRuns.clear();
@@ -1023,9 +1071,7 @@ void DrawQueue::flush() {
   if (m_jobs.empty()) return;
   place();
   ParallelFor(m_bands, [&](int b) { paintBand(b); });
-  m_painting.clear();
-  m_paintingPixels.clear();
-  m_paintingRuns.clear();
+  forgetPainted();
 }
 
 }  // namespace gfx_detail

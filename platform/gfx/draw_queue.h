@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -97,6 +98,11 @@ struct StampRun {
   std::vector<const std::vector<StampPixel>*> traces;
   std::vector<gfx_raster::Clip> boxes;  // of each trace's pixels, not moved
   std::vector<Placed> placed;
+  // The box of the pixels its stamps cover within the limit it is painted
+  // under, gathered by the bands as they paint it (each band those stamps
+  // whose first row within the limit is one of its own); right <= left
+  // while none.
+  mutable std::atomic<int> touchedLeft{INT_MAX}, touchedTop{INT_MAX}, touchedRight{INT_MIN}, touchedBottom{INT_MIN};
   void clear() {
     traces.clear();
     boxes.clear();
@@ -161,6 +167,18 @@ class DrawQueue {
                     const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.
   void flush();
+  // Gives `placed`, when empty, the storage of a run painted before.
+  void lendPlaced(std::vector<StampRun::Placed>& placed) {
+    if (placed.empty() && placed.capacity() < m_sparePlaced.capacity()) placed.swap(m_sparePlaced);
+  }
+  // The box of the pixels the runs painted since the last call touched
+  // (their stamps' boxes within their limits); false when none.
+  bool takeTouched(gfx_raster::Clip& area) {
+    if (m_touched.empty()) return false;
+    area = m_touched;
+    m_touched = gfx_raster::Clip{};
+    return true;
+  }
 
  private:
   static constexpr std::size_t kMaxJobs = 8192;
@@ -184,6 +202,14 @@ class DrawQueue {
   static void layOutTask(void* queue, std::size_t, std::size_t);
   static void paintTask(void* queue, std::size_t firstBand, std::size_t lastBand);
   void waitForPaint();
+  // What every job queued starts and ends with: a job for another target
+  // first paints what is queued; a full queue is painted behind.
+  struct Queued;
+  Queued& startJob(const gfx_raster::Target& target);
+  void endJob();
+  // Lets go of the painted jobs, their stamps and runs, keeping what the
+  // runs touched.
+  void forgetPainted();
 
   // What painting needs of a job, in the list of every band its painted
   // rows meet, in order.
@@ -207,6 +233,8 @@ class DrawQueue {
   std::vector<Queued> m_painting;  // the jobs of the bands laid out
   std::deque<std::vector<StampPixel>> m_pixels, m_paintingPixels;  // of the queued / painted stamps
   std::deque<StampRun> m_runs, m_paintingRuns;                      // of the queued / painted runs
+  gfx_raster::Clip m_touched;  // by the painted runs, for takeTouched
+  std::vector<StampRun::Placed> m_sparePlaced;  // the storage of a painted run, for lendPlaced
   std::vector<Item> m_list;
   std::vector<std::uint32_t> m_count;  // band b's items: [m_count[b], m_count[b + 1])
   int m_top = 0, m_rows = 0, m_bands = 0;

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QString>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -103,7 +104,10 @@ struct PlusPaint {
   QTransform world;
   bool antialias = false;
   std::optional<QPainterPath> clip;  // device coordinates
-  QColor color;
+  // The colour, opaque, as the rasteriser paints it; the toolkit's colour
+  // is made from it only where wanted.
+  std::uint32_t argb = 0xFF000000u;
+  QColor color() const { return QColor(static_cast<QRgb>(argb)); }
   // Stroke parameters (Draw only).
   double width = 1.0;
   Qt::PenCapStyle startCap = Qt::FlatCap, endCap = Qt::FlatCap;
@@ -160,7 +164,22 @@ struct DCImpl {
   bool hasPainter() const { return painter != nullptr; }
   bool drawable() const { return hasPixels() || hasPainter(); }
   QRect deviceRect() const;
-  void touched(const QRect& r);
+  // Reports the area drawn on: while a batch is open on a view's surface
+  // it joins the area reported when the batch ends (the common case, made
+  // here: paths are drawn by the thousand).
+  void touched(const QRect& r) {
+    if (!memory && surface && surface->queue.depth > 0 && r.isValid()) {
+      // What QRect's | gives (both of positive size), without the call.
+      QRect& all = surface->pendingTouched;
+      if (all.isNull()) all = r;
+      else
+        all = QRect(QPoint(std::min(all.left(), r.left()), std::min(all.top(), r.top())),
+                    QPoint(std::max(all.right(), r.right()), std::max(all.bottom(), r.bottom())));
+      return;
+    }
+    touchedElsewhere(r);
+  }
+  void touchedElsewhere(const QRect& r);
 };
 
 // Geometry of one drawing call, in device coordinates. Area uses pixel edges
@@ -227,6 +246,33 @@ class KeptTraceRun {
     Known& k = m_known[slot];
     if (!k.pixels->empty()) place(k, left, top);
     return true;
+  }
+  // What shapes of the traces at hand are added with, once the run is
+  // steady: their shapes (-1 for none) and their traces' places among the
+  // traces added.
+  struct Steady {
+    int shape[2];
+    std::uint32_t trace[2];
+  };
+  // True when shapes of the traces at hand may be added through
+  // appendKnown until anything else is done with the run (or the context):
+  // the context's state is read, a shape is already added, and the owner
+  // has no work pending.
+  bool steady(Steady& s);
+  // What addKnown does for `count` shapes of the traces at hand whose
+  // boxes meet the limit, placed as given (each with its trace's place from
+  // steady), less gathering the area: a run reports what its stamps touched
+  // once painted. Room is made for `more` to come.
+  void appendKnown(const StampRun::Placed* placed, std::size_t count, std::size_t more) {
+    std::vector<StampRun::Placed>& all = m_added.placed;
+    if (all.capacity() < all.size() + count) all.reserve(all.size() + count + more);
+    all.insert(all.end(), placed, placed + count);
+  }
+  // Takes storage for about `count` shapes, kept by the queue from a run
+  // painted before.
+  void makeRoom(std::size_t count) {
+    if (m_added.placed.empty()) m_d.surface->queue.lendPlaced(m_added.placed);
+    m_added.placed.reserve(count);
   }
   // The context may have changed (something was drawn another way):
   // its state is read again before the next shape.

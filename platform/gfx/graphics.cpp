@@ -238,7 +238,8 @@ QTransform toQTransform(const Matrix& m) {
   return QTransform(e[0], e[1], e[2], e[3], e[4], e[5]);
 }
 
-QColor toColor(ARGB c) { return QColor(qRgba((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF, c >> 24)); }
+// The colour painted for a brush's or pen's colour: it is drawn opaque.
+std::uint32_t opaqueArgb(ARGB c) { return 0xFF000000u | (static_cast<std::uint32_t>(c) & 0x00FFFFFFu); }
 
 Qt::PenCapStyle toCap(LineCap c) {
   switch (c) {
@@ -327,7 +328,7 @@ Status Graphics::FillPath(const SolidBrush* brush, const GraphicsPath* path) {
   req.world = toQTransform(m_world);
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
   if (m_impl) req.clip = m_impl->clip;
-  req.color = toColor(brush->GetColor());
+  req.argb = opaqueArgb(brush->GetColor());
   m_dc->PaintPlus(req);
   return Status::Ok;
 }
@@ -341,7 +342,7 @@ Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
   req.world = toQTransform(m_world);
   req.antialias = m_smoothing == SmoothingModeAntiAlias || m_smoothing == SmoothingModeHighQuality;
   if (m_impl) req.clip = m_impl->clip;
-  req.color = toColor(pen->GetColor());
+  req.argb = opaqueArgb(pen->GetColor());
   req.width = pen->GetWidth();
   req.startCap = toCap(pen->GetStartCap());
   req.endCap = toCap(pen->GetEndCap());
@@ -381,7 +382,7 @@ const QPainterPath& PlusPaint::qpath() const {
 std::string PlusPaint::describe() const {
   std::ostringstream o;
   o << (kind == Kind::Fill ? "FillPath" : "DrawPath") << " color=#" << std::hex
-    << static_cast<unsigned>(color.rgba()) << std::dec;
+    << static_cast<unsigned>(color().rgba()) << std::dec;
   if (kind == Kind::Draw) {
     o << " width=" << width << " cap=" << static_cast<int>(startCap) << "/" << static_cast<int>(endCap)
       << " join=" << static_cast<int>(join) << " miter=" << miterLimit << " dash=" << dashStyle;
@@ -615,7 +616,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   job.maskBox = gfx_detail::MaskBox{};
   job.paint = gfx_raster::Paint{};
   job.stroke = gfx_raster::StrokeStyle{};
-  job.paint.argb = req.color.rgba();
+  job.paint.argb = req.argb;
   job.paint.antialias = req.antialias;
   job.paint.opaqueTarget = true;
   double reach = 2.0;
@@ -806,7 +807,7 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   p->setTransform(req.world);
   QRectF bounds;
   if (req.kind == PlusPaint::Kind::Fill) {
-    p->fillPath(req.qpath(), QBrush(req.color));
+    p->fillPath(req.qpath(), QBrush(req.color()));
     bounds = req.world.mapRect(req.qpath().boundingRect());
   } else {
     // Pens thinner than a device pixel are drawn one pixel wide.
@@ -816,7 +817,7 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
     // The toolkit gives dashes the line's cap; ours are flat, and the two
     // ends may differ: stroke flat and add the end caps ourselves.
     const bool ownCaps = !hairline && (req.startCap != req.endCap || (!solid && req.endCap != Qt::FlatCap));
-    QPen pen(req.color);
+    QPen pen(req.color());
     if (hairline) {
       pen.setCosmetic(true);
       pen.setWidthF(1.0);
@@ -872,7 +873,7 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
         }
         first = last;
       }
-      p->fillPath(caps, QBrush(req.color));
+      p->fillPath(caps, QBrush(req.color()));
     }
     const double half = std::max(1.0, req.width) * std::max(1.0, req.miterLimit);
     bounds = req.world.mapRect(req.qpath().boundingRect().adjusted(-half, -half, half, half));

@@ -528,7 +528,7 @@ void CMetaFileDC::PaintPlus(const gfx_detail::PlusPaint& request)
   Op op;
   op.pen.lopnStyle = PS_NULL;
   op.brush.lbStyle = BS_NULL;
-  const COLORREF colour = RGB(request.color.red(), request.color.green(), request.color.blue());
+  const COLORREF colour = RGB(request.color().red(), request.color().green(), request.color().blue());
   if (request.kind == gfx_detail::PlusPaint::Kind::Fill) {
     op.kind = Op::Polygon;
     op.brush.lbStyle = BS_SOLID;

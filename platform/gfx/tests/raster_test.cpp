@@ -1493,17 +1493,29 @@ TEST(Raster, RingsDrawnInOneCallLayTheBytesOfDrawingEachByItsOwnCall) {
   SetDrawingThreads(saved);
 }
 
-// A batch of a few rings alone reports the box of the pixels they changed,
-// whether they were drawn in one call or one by one: rings to the left of,
-// above, right of and below one another, one cut by the clip, one outside.
+// A batch of a few rings alone reports the box of the pixels they changed
+// when it ends, whether they were drawn in one call or one by one, on one
+// drawing thread or several: rings to the left of, above, right of and
+// below one another, one cut by the clip, one outside; and many rings of
+// two sizes, the later ones reaching further every way, among rings drawn
+// another way (half outside the picture, too large to keep).
 TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
   const std::vector<std::vector<RECT>> sets = {
       {{100, 60, 110, 70}, {20, 80, 26, 86}},
       {{100, 60, 110, 70}, {150, 20, 156, 26}},
       {{100, 60, 110, 70}, {120, 150, 126, 156}, {10, 10, 16, 16}},
       {{100, 60, 110, 70}, {195, 100, 205, 110}, {400, 10, 410, 20}},
+      {{140, 90, 150, 100}, {150, 90, 156, 96}, {10, 100, 20, 110}, {160, 5, 166, 11}, {190, 100, 196, 106},
+       {100, 190, 110, 200}, {130, 62, 136, 68}},
+      {{100, 60, 110, 70}, {20, 80, 26, 86}, {150, 100, 160, 110}, {30, 30, 36, 36}, {5, 150, 11, 156},
+       {190, 5, 200, 15}, {196, 120, 206, 130}, {180, 185, 190, 195}, {400, 10, 410, 20}, {-3, 50, 3, 56},
+       {40, 2, 46, 8}, {100, 100, 140, 140}, {50, 120, 56, 126}, {60, 30, 70, 40}, {2, 170, 8, 176}},
   };
+  const int saved = DrawingThreads();
+  for (const int threads : {1, 2, 8})
   for (std::size_t k = 0; k < sets.size(); ++k) {
+    SCOPED_TRACE(threads);
+    SetDrawingThreads(threads);
     const std::vector<RECT>& rings = sets[k];
     auto reported = [&](bool inOneCall, QImage& img) {
       img = noiseImage(300, 200, 3);
@@ -1543,6 +1555,7 @@ TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
                              << each.bottom << ")";
     EXPECT_EQ(countDiff(inOne, byEach), 0) << k;
   }
+  SetDrawingThreads(saved);
 }
 
 // Rings drawn in one call on a context of another kind go through its own
