@@ -858,8 +858,9 @@ TEST(Raster, EdgeBoundsAreTheLeastAndGreatestEnds) {
   }
 }
 
-// A narrow shape's rows are swept whole, a wide one's only over the cells
-// its edges touched: the same coverage bytes either way. Each shape is
+// A narrow shape's rows are swept to the buffer's end, a wide one's only
+// over the cells its edges touched: the same coverage bytes either way
+// (both from each row's first touched cell). Each shape is
 // traced alone (narrow) and beside a small square far to its right, which
 // widens the buffer without changing the shape's own cells; on a star, a
 // square on the cell borders, a sliver far thinner than a pixel, a shape
@@ -884,6 +885,9 @@ TEST(Raster, NarrowAndWideBuffersLayTheSameCoverage) {
       {"sliver", {{{10.2, 4.1}, {40.7, 30.9}, {10.21, 4.1}}}, {0, 0, 400, 100}},
       {"cut", {star}, {25, 0, 400, 100}},
       {"far", {farStar}, {1000000, 200000, 1000400, 200100}},
+      // Its rows' sums, four cells at a time, round differently unless the
+      // fours start at the same cell.
+      {"crossed", {{{8.25, 9.875}, {2, 3.75}, {17.625, 27.875}, {1.125, 5.75}, {18.25, 18.125}}}, {0, 0, 400, 100}},
   };
   for (const Case& c : cases) {
     // The stroke of the shape's outline and the shape itself.
