@@ -171,19 +171,14 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
     m_smooth.back() = 0;
     return;
   }
-  if (curvesKept) {
-    // The end alone; a curve that comes back to its start still keeps it
-    // (as a point of its own), so that the loop is stroked.
-    if (e.x == s.x && e.y == s.y) {
-      if (c1.x == s.x && c1.y == s.y && c2.x == s.x && c2.y == s.y) return;
-      m_pts.push_back(e);
-      m_smooth.push_back(0);
-      ++m_subs.back().end;
-    } else {
-      lineTo(e, true);
-      finish();
-      m_smooth.back() = 0;
-    }
+  if (curvesKept && (e.x != s.x || e.y != s.y)) {
+    // The end alone. (A curve that comes back to its start is flattened as
+    // below: where its points all lie within minStep of the start, the
+    // last of them, not the start, ends it, and the pen's end and the join
+    // after it follow that point's direction.)
+    lineTo(e, true);
+    finish();
+    m_smooth.back() = 0;
     m_curves.push_back(Curve{start, static_cast<std::uint32_t>(m_pts.size() - 1), c1, c2});
     return;
   }

@@ -822,6 +822,58 @@ TEST(Raster, StrokesOfOutlinesKeepingTheirCurvesLayTheEdgesOfFlattenedOnes) {
   }
 }
 
+// A curve that comes back to its start, all its points within the dropped
+// step of it, ends at its last point kept: the pen's ends and joins there
+// follow that point's direction, whether the outline keeps its curves or
+// flattens them. (On a wide pen with flat ends the direction turns whole
+// pixels over.)
+TEST(Raster, StrokesOfTinyLoopsAreTheSameFromKeptAndFlattenedCurves) {
+  using gfx_raster::Pt;
+  struct Case {
+    const char* name;
+    Pt start, c1, c2;
+    bool lineBefore;
+  } cases[] = {{"loop alone", {0.5, 7.5}, {0.5, 7.5}, {0.145, 8.0}, false},
+               {"loop after a line", {40.0, 20.0}, {40.0, 20.0}, {40.0, 20.08}, true},
+               {"loop of a fifth of a pixel", {60.25, 30.5}, {60.45, 30.5}, {60.45, 30.6}, true}};
+  for (const Case& c : cases) {
+    auto build = [&c](gfx_raster::Outline& o) {
+      o.minStep = 0.25;
+      if (c.lineBefore) {
+        o.moveTo(Pt{c.start.x - 15.0, c.start.y + 4.0});
+        o.lineTo(c.start);
+      } else {
+        o.moveTo(c.start);
+      }
+      o.cubicTo(c.c1, c.c2, c.start, 0.25);
+      o.lineTo(Pt{c.start.x + 12.0, c.start.y + 9.0});
+      o.finish();
+    };
+    gfx_raster::Outline flat, kept;
+    kept.curvesKept = true;
+    build(flat);
+    build(kept);
+    for (const double width : {1.5, 2.0, 12.7}) {
+      for (const gfx_raster::Join join : {gfx_raster::Join::Bevel, gfx_raster::Join::Miter, gfx_raster::Join::Round}) {
+        gfx_raster::StrokeStyle st;
+        st.width = width;
+        st.join = join;
+        st.nearEnough = 0.08;
+        st.joinArcSag = 0.08;
+        gfx_raster::EdgeList a, b;
+        gfx_raster::AppendStrokeEdges(flat, st, a);
+        gfx_raster::AppendStrokeEdges(kept, st, b);
+        ASSERT_EQ(a.edges().size(), b.edges().size()) << c.name << " " << width;
+        for (std::size_t i = 0; i < a.edges().size(); ++i) {
+          const gfx_raster::Edge &e = a.edges().first[i], &f = b.edges().first[i];
+          ASSERT_TRUE(e.x0 == f.x0 && e.y0 == f.y0 && e.x1 == f.x1 && e.y1 == f.y1)
+              << c.name << " " << width << " edge " << i;
+        }
+      }
+    }
+  }
+}
+
 // The bounds of an edge list, found in one pass, are those of comparing
 // every end in turn as std::min and std::max do, an end that is not a
 // number included.
