@@ -171,19 +171,14 @@ void Outline::cubicTo(Pt c1, Pt c2, Pt e, double tolerance) {
     m_smooth.back() = 0;
     return;
   }
-  if (curvesKept) {
-    // The end alone; a curve that comes back to its start still keeps it
-    // (as a point of its own), so that the loop is stroked.
-    if (e.x == s.x && e.y == s.y) {
-      if (c1.x == s.x && c1.y == s.y && c2.x == s.x && c2.y == s.y) return;
-      m_pts.push_back(e);
-      m_smooth.push_back(0);
-      ++m_subs.back().end;
-    } else {
-      lineTo(e, true);
-      finish();
-      m_smooth.back() = 0;
-    }
+  if (curvesKept && (e.x != s.x || e.y != s.y)) {
+    // The end alone. (A curve that comes back to its start is flattened as
+    // below: where its points all lie within minStep of the start, the
+    // last of them, not the start, ends it, and the pen's end and the join
+    // after it follow that point's direction.)
+    lineTo(e, true);
+    finish();
+    m_smooth.back() = 0;
     m_curves.push_back(Curve{start, static_cast<std::uint32_t>(m_pts.size() - 1), c1, c2});
     return;
   }
@@ -1617,9 +1612,11 @@ inline double pick(bool c, double yes, double no) {
 // most of their stretches within one or two cells: those take a route
 // without branches or divisions of their own, so that the walk of one edge
 // overlaps the next.
-// With kTrack, each row keeps the cells its walk touched, so that the sweep
-// sums only those; without it (narrow buffers, where a sweep of the whole
-// row costs less than keeping them piece by piece) rmin and rmax are unused.
+// Each row keeps the first cell its walk touched: the sweep sums four cells
+// at a time from there, and the sums' rounding depends on where those fours
+// start. With kTrack it keeps the last one too, so that the sweep stops
+// there; without it (narrow buffers, where a sweep to the row's end costs
+// less than keeping it piece by piece) rmax is unused.
 template <bool kTrack>
 struct CellSink {
   float* acc;
@@ -1636,7 +1633,7 @@ struct CellSink {
     const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
     const int i0 = static_cast<int>(lo);  // lo >= 0
     const double side = i0 + 1;  // the right side of the first cell
-    if constexpr (kTrack) mn = i0 < mn ? i0 : mn;
+    mn = i0 < mn ? i0 : mn;
     if (hi <= side + 1.0) {
       // One or two cells: the part left of the side (all of it when the
       // stretch stays in its cell) and the part right of it, each laid on
@@ -1701,10 +1698,8 @@ struct CellSink {
         const double ml = 0.5 * (lo + hi) - i0;
         line[i0] += static_cast<float>(dy - dy * ml);
         line[i0 + 1] += static_cast<float>(dy * ml);
-        if constexpr (kTrack) {
-          rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
-          rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
-        }
+        rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
+        if constexpr (kTrack) rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
         return;
       }
       piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dy, dy / std::fabs(x1 - x0));
@@ -1809,18 +1804,14 @@ struct CellSink {
       la[0] += _mm_cvtss_f32(c0);
       la[1] += _mm_cvtss_f32(c1);
       la[2] += _mm_cvtss_f32(c2);
-      if constexpr (kTrack) {
-        rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
-        rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
-      }
+      rmin[ra] = ia < rmin[ra] ? ia : rmin[ra];
+      if constexpr (kTrack) rmax[ra] = ia + 2 > rmax[ra] ? ia + 2 : rmax[ra];
       float* lb = acc + rb * bw + ib;
       lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
       lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
       lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
-      if constexpr (kTrack) {
-        rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
-        rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
-      }
+      rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
+      if constexpr (kTrack) rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
       xa = _mm_cvtsd_f64(_mm_unpackhi_pd(xb, xb));
       sy0 = _mm_cvtsd_f64(_mm_unpackhi_pd(sy1, sy1));
     };
@@ -1913,12 +1904,12 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
   int* rmin = sc.rowMin.data();
   int* rmax = sc.rowMax.data();
   const double fL = L, fR = R;
-  // A narrow buffer's rows are swept whole (from its first cell to its
-  // last, the three beyond it emptied): the same sums, without keeping the
-  // cells each piece touches.
+  // A narrow buffer's rows are swept from their first touched cell to the
+  // buffer's last (the three beyond it emptied): the same sums, without
+  // keeping the last cell each piece touches.
   const bool wholeRows = antialias && W <= kWholeRowWidth;
   for (int i = 0; i < H; ++i) {
-    rmin[i] = wholeRows ? 0 : INT32_MAX;
+    rmin[i] = INT32_MAX;
     rmax[i] = wholeRows ? W + 2 : INT32_MIN;
   }
 
@@ -2016,7 +2007,7 @@ void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
   out.stride = out.width + 3;
   out.cells.assign(static_cast<std::size_t>(out.stride) * static_cast<std::size_t>(out.height), 0.0f);
   const bool wholeRows = out.width <= kWholeRowWidth;
-  out.rowMin.assign(static_cast<std::size_t>(out.height), wholeRows ? 0 : INT32_MAX);
+  out.rowMin.assign(static_cast<std::size_t>(out.height), INT32_MAX);
   out.rowMax.assign(static_cast<std::size_t>(out.height), wholeRows ? out.stride - 1 : INT32_MIN);
   if (wholeRows)
     walkEdges(list, box, CellSink<false>{out.cells.data(), out.rowMin.data(), out.rowMax.data(), T, B, out.stride, double(L), double(out.width)},

@@ -822,6 +822,58 @@ TEST(Raster, StrokesOfOutlinesKeepingTheirCurvesLayTheEdgesOfFlattenedOnes) {
   }
 }
 
+// A curve that comes back to its start, all its points within the dropped
+// step of it, ends at its last point kept: the pen's ends and joins there
+// follow that point's direction, whether the outline keeps its curves or
+// flattens them. (On a wide pen with flat ends the direction turns whole
+// pixels over.)
+TEST(Raster, StrokesOfTinyLoopsAreTheSameFromKeptAndFlattenedCurves) {
+  using gfx_raster::Pt;
+  struct Case {
+    const char* name;
+    Pt start, c1, c2;
+    bool lineBefore;
+  } cases[] = {{"loop alone", {0.5, 7.5}, {0.5, 7.5}, {0.145, 8.0}, false},
+               {"loop after a line", {40.0, 20.0}, {40.0, 20.0}, {40.0, 20.08}, true},
+               {"loop of a fifth of a pixel", {60.25, 30.5}, {60.45, 30.5}, {60.45, 30.6}, true}};
+  for (const Case& c : cases) {
+    auto build = [&c](gfx_raster::Outline& o) {
+      o.minStep = 0.25;
+      if (c.lineBefore) {
+        o.moveTo(Pt{c.start.x - 15.0, c.start.y + 4.0});
+        o.lineTo(c.start);
+      } else {
+        o.moveTo(c.start);
+      }
+      o.cubicTo(c.c1, c.c2, c.start, 0.25);
+      o.lineTo(Pt{c.start.x + 12.0, c.start.y + 9.0});
+      o.finish();
+    };
+    gfx_raster::Outline flat, kept;
+    kept.curvesKept = true;
+    build(flat);
+    build(kept);
+    for (const double width : {1.5, 2.0, 12.7}) {
+      for (const gfx_raster::Join join : {gfx_raster::Join::Bevel, gfx_raster::Join::Miter, gfx_raster::Join::Round}) {
+        gfx_raster::StrokeStyle st;
+        st.width = width;
+        st.join = join;
+        st.nearEnough = 0.08;
+        st.joinArcSag = 0.08;
+        gfx_raster::EdgeList a, b;
+        gfx_raster::AppendStrokeEdges(flat, st, a);
+        gfx_raster::AppendStrokeEdges(kept, st, b);
+        ASSERT_EQ(a.edges().size(), b.edges().size()) << c.name << " " << width;
+        for (std::size_t i = 0; i < a.edges().size(); ++i) {
+          const gfx_raster::Edge &e = a.edges().first[i], &f = b.edges().first[i];
+          ASSERT_TRUE(e.x0 == f.x0 && e.y0 == f.y0 && e.x1 == f.x1 && e.y1 == f.y1)
+              << c.name << " " << width << " edge " << i;
+        }
+      }
+    }
+  }
+}
+
 // The bounds of an edge list, found in one pass, are those of comparing
 // every end in turn as std::min and std::max do, an end that is not a
 // number included.
@@ -858,8 +910,9 @@ TEST(Raster, EdgeBoundsAreTheLeastAndGreatestEnds) {
   }
 }
 
-// A narrow shape's rows are swept whole, a wide one's only over the cells
-// its edges touched: the same coverage bytes either way. Each shape is
+// A narrow shape's rows are swept to the buffer's end, a wide one's only
+// over the cells its edges touched: the same coverage bytes either way
+// (both from each row's first touched cell). Each shape is
 // traced alone (narrow) and beside a small square far to its right, which
 // widens the buffer without changing the shape's own cells; on a star, a
 // square on the cell borders, a sliver far thinner than a pixel, a shape
@@ -884,6 +937,9 @@ TEST(Raster, NarrowAndWideBuffersLayTheSameCoverage) {
       {"sliver", {{{10.2, 4.1}, {40.7, 30.9}, {10.21, 4.1}}}, {0, 0, 400, 100}},
       {"cut", {star}, {25, 0, 400, 100}},
       {"far", {farStar}, {1000000, 200000, 1000400, 200100}},
+      // Its rows' sums, four cells at a time, round differently unless the
+      // fours start at the same cell.
+      {"crossed", {{{8.25, 9.875}, {2, 3.75}, {17.625, 27.875}, {1.125, 5.75}, {18.25, 18.125}}}, {0, 0, 400, 100}},
   };
   for (const Case& c : cases) {
     // The stroke of the shape's outline and the shape itself.
