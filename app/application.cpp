@@ -72,6 +72,7 @@
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "platform/paths.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -368,8 +369,7 @@ void COstravineApp::OnNewDrawing() {
 
 std::optional<fs::path> COstravineApp::AskFileName(bool save) {
   if (fileNames_) return fileNames_(save);
-  const QString filter = QString::fromStdString(AppText(kStrFileFilter)) + ";;" +
-                         QString::fromStdString(AppText(kStrAllFiles));
+  const QString filter = QText(kStrFileFilter) + ";;" + QText(kStrAllFiles);
   const QString dir = QString::fromStdString(Folders().documents.string());
   const QString name = save ? QFileDialog::getSaveFileName(frame_.get(), QString(), dir, filter)
                             : QFileDialog::getOpenFileName(frame_.get(), QString(), dir, filter);

@@ -15,6 +15,7 @@
 #include "app/units.h"
 #include "app/view_commands.h"
 #include "view/view_widget.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -332,7 +333,7 @@ CChildFrame::~CChildFrame() {
 }
 
 QString CChildFrame::Title() const {
-  if (doc_->Path().empty()) return QString::fromStdString(AppText(kStrUntitled));
+  if (doc_->Path().empty()) return QText(kStrUntitled);
   return QString::fromStdString(doc_->Path().filename().string());
 }
 

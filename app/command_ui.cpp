@@ -7,6 +7,7 @@
 
 #include "app/command_pictures.h"
 #include "app/texts.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -28,7 +29,7 @@ std::pair<QString, QString> CommandBinder::SplitPrompt(const QString& text) {
 QAction* CommandBinder::Action(CommandId id) {
   if (auto it = actions_.find(id); it != actions_.end()) return it->second;
   auto* a = new QAction(this);
-  const auto [prompt, tip] = SplitPrompt(QString::fromStdString(AppText(id)));
+  const auto [prompt, tip] = SplitPrompt(QText(id));
   const QString menu = QString::fromStdString(MenuText(id));
   if (!menu.isEmpty())
     a->setText(menu);

@@ -24,6 +24,7 @@
 #include "tools/effects/tool_espacement.h"
 #include "tools/effects/tool_registre.h"
 #include "view/view_widget.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -101,7 +102,7 @@ SpacingTarget TextToSpace(SViewWidget* w) {
 }  // namespace
 
 CDlgRegistre::CDlgRegistre(int markKind, QWidget* parent) : QDialog(parent) {
-  setWindowTitle(QString::fromStdString(AppText(kStrChooseMark)));
+  setWindowTitle(QText(kStrChooseMark));
   auto* group = new QButtonGroup(this);
   auto* row = new QHBoxLayout;
   for (int kind = 1; kind <= 5; ++kind) {
@@ -113,7 +114,7 @@ CDlgRegistre::CDlgRegistre(int markKind, QWidget* parent) : QDialog(parent) {
     shapes_[kind - 1] = b;
   }
   if (markKind >= 1 && markKind <= 5) shapes_[markKind - 1]->setChecked(true);
-  auto* accept = new QPushButton(QString::fromStdString(AppText(kStrAccept)), this);
+  auto* accept = new QPushButton(QText(kStrAccept), this);
   accept->setDefault(true);
   connect(accept, &QPushButton::clicked, this, &QDialog::accept);
   auto* layout = new QVBoxLayout(this);

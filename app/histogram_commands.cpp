@@ -17,6 +17,7 @@
 #include "raster/dialogs/mask_effect.h"
 #include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -86,7 +87,7 @@ void HistogramCalibration(CChildFrame* child) {
   SDoc* doc = DrawingOf(child);
   SViewWidget* w = child->DrawingView();
   if (!doc || !w) return;
-  SDlgGetReal ask(QString::fromStdString(AppText(kStrCalibrationCaption)), 50, QApplication::activeWindow());
+  SDlgGetReal ask(QText(kStrCalibrationCaption), 50, QApplication::activeWindow());
   if (ask.exec() != QDialog::Accepted) return;
   const int strength = histogram::StrengthFromPercent(ask.GetValue());
   doc->SetModified(TRUE);

@@ -8,6 +8,7 @@
 #include "app/photo_cut_dialog.h"
 #include "app/texts.h"
 #include "raster/vectorize/centre_lines.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -26,7 +27,7 @@ void DeclarePhotoCutCommands() {
   Router().Declare(cmd::kPhotoCutSettings);
   CenterLineFeedback& feedback = CenterLineFeedbackHooks();
   feedback.prompt = [](unsigned id) {
-    if (CMainFrame* f = FrontMainFrame()) f->statusBar()->showMessage(QString::fromStdString(AppText(id)));
+    if (CMainFrame* f = FrontMainFrame()) f->statusBar()->showMessage(QText(id));
   };
   feedback.wait = [](bool on) {
     if (on)

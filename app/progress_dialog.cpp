@@ -11,6 +11,7 @@
 
 #include "app/profile_port.h"
 #include "app/texts.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -20,7 +21,7 @@ CProgressDlg::CProgressDlg(unsigned captionId) : FramedDialog(nullptr, 8, 3), ca
   bar_->setMinimumWidth(140);
   label_ = new QLabel(" 0 %", this);
   label_->setMinimumWidth(40);
-  cancel_ = new QPushButton(QString::fromStdString(AppText(90205)), this);
+  cancel_ = new QPushButton(QText(90205), this);
   cancel_->setDefault(true);
   connect(cancel_, &QPushButton::clicked, this, [this] { state_.RequestCancel(); });
   auto* row = new QHBoxLayout(this);
@@ -45,7 +46,7 @@ bool CProgressDlg::Create(QWidget* parent) {
   setWindowModality(Qt::ApplicationModal);
   bar_->setRange(state_.lower(), state_.upper());
   bar_->setValue(state_.lower());
-  setWindowTitle(QString::fromStdString(AppText(captionId_)));
+  setWindowTitle(QText(captionId_));
   adjustSize();
   ProfileStore& p = ProgramProfile();
   const QPoint def = owner_ ? owner_->geometry().center() - rect().center() : pos();

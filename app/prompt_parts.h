@@ -12,6 +12,7 @@
 
 #include "app/texts.h"
 #include "platform/message.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -19,7 +20,7 @@ namespace pavrino::app {
 // rejects the dialog.
 inline QDialogButtonBox* OkCancelRow(QDialog* dialog) {
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  if (const QString cancel = QString::fromStdString(AppText(90205)); !cancel.isEmpty())
+  if (const QString cancel = QText(90205); !cancel.isEmpty())
     buttons->button(QDialogButtonBox::Cancel)->setText(cancel);
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);

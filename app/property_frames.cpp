@@ -11,6 +11,7 @@
 #include "app/main_frame.h"
 #include "app/texts.h"
 #include "view/view_widget.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -61,7 +62,7 @@ CPropertyFrame* Make(CMainFrame* main, unsigned message, const SheetFactory& fac
 CPropertyFrame::CPropertyFrame(QWidget* owner, int clientWidth)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), clientWidth_(clientWidth) {
   setObjectName("CPropertyFrame");
-  setWindowTitle(QString::fromStdString(AppText(kStrTitle)));
+  setWindowTitle(QText(kStrTitle));
 }
 
 bool CPropertyFrame::Wrap(QWidget* sheet) {

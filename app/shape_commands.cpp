@@ -27,6 +27,7 @@
 #include "platform/message.h"
 #include "view/view.h"
 #include "view/view_widget.h"
+#include "app/qtext.h"
 
 namespace pavrino::app {
 
@@ -70,7 +71,7 @@ CRect Unite(const CRect& a, const CRect& b) {
 std::optional<fs::path> AskTemplatePath(QWidget* parent, bool save) {
   if (PathProvider()) return PathProvider()(save);
   const QString dir = QString::fromStdString(TemplateFolder().string());
-  const QString filter = QString::fromStdString(AppText(91450)) + " (*.gbt)";
+  const QString filter = QText(91450) + " (*.gbt)";
   const QString name = save ? QFileDialog::getSaveFileName(parent, QString(), dir, filter)
                             : QFileDialog::getOpenFileName(parent, QString(), dir, filter);
   if (name.isEmpty()) return std::nullopt;
