@@ -1614,6 +1614,37 @@ TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
   SetDrawingThreads(saved);
 }
 
+// A run of rings that fills the queue is painted behind by the drawing
+// threads; when nothing follows it and the painting is done before the batch
+// ends, the area its rings touched is still reported at the end.
+TEST(Raster, RingsThatFillTheQueueReportTheirAreaWhenTheBatchEnds) {
+  const int saved = DrawingThreads();
+  SetDrawingThreads(4);
+  QImage img = noiseImage(300, 200, 3);
+  CSurface surface;
+  SetSurfaceImage(surface, &img);
+  CRect area;
+  surface.SetInvalidateHandler([&](const CRect& r) { area.UnionRect(area, r); });
+  {
+    CClientDC dc(&surface);
+    CDrawBatch open(&dc);
+    CPen pen(PS_SOLID, 1, RGB(200, 0, 30));
+    dc.SelectObject(&pen);
+    dc.SelectStockObject(NULL_BRUSH);
+    // The queue holds 8,192 jobs: 8,191 rings one by one, then the run.
+    for (int i = 0; i < 8191; ++i) dc.Ellipse(10, 10, 20, 20);
+    const RECT rings[] = {{30, 10, 40, 20}, {50, 10, 60, 20}, {250, 150, 260, 160}};
+    DrawEllipses(&dc, rings, std::size(rings));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dc.SelectStockObject(BLACK_PEN);
+  }
+  SetSurfaceImage(surface, nullptr);
+  SetDrawingThreads(saved);
+  EXPECT_NE(img.pixel(250, 155), noiseImage(300, 200, 3).pixel(250, 155));
+  EXPECT_TRUE(area == CRect(10, 10, 260, 160)) << "(" << area.left << ", " << area.top << ", " << area.right << ", "
+                                               << area.bottom << ")";
+}
+
 // Rings drawn in one call on a context of another kind go through its own
 // ellipse calls, one per ring, in order.
 TEST(Raster, RingsDrawnInOneCallOnARecordingContextAreRecordedOneByOne) {
