@@ -9,6 +9,7 @@
 
 #include "document/archive_util.h"
 #include "platform/archive.h"
+#include "platform/atomic_write.h"
 #include "platform/exceptions.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -44,11 +45,15 @@ bool ReadWholeFile(const fs::path& file, std::vector<std::uint8_t>& data) {
   return !in.bad();
 }
 
+// Whole or not at all: a font replaced keeps its old bytes when the new ones
+// cannot all be written.
 bool WriteWholeFile(const fs::path& file, const std::vector<std::uint8_t>& data) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
+  try {
+    WriteBytesAtomically(file, data.data(), data.size());
+    return true;
+  } catch (const CException&) {
+    return false;
+  }
 }
 
 void WriteBlob(CArchive& ar, const std::vector<std::uint8_t>& data) {
@@ -201,14 +206,13 @@ void CDocFonts::SetDisplayName(const CString& fileName, const CString& displayNa
   }
   std::error_code ec;
   fs::create_directories(list.parent_path(), ec);
-  const fs::path temp = list.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return;
-    for (const std::string& line : lines) out << line << "\r\n";
-    if (!out) return;
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  try {
+    WriteBytesAtomically(list, text.data(), text.size());
+  } catch (const CException&) {
+    // The list stays as it was.
   }
-  fs::rename(temp, list, ec);
 }
 
 void CDocFonts::SaveVectorFonts(const std::vector<FontUse>& uses, CArchive& ar) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <set>
+
+#include <sys/resource.h>
 
 #include "document/fonts.h"
 #include "document/tests/doc_fixtures.h"
@@ -185,6 +188,34 @@ TEST_F(FontsTest, VectorFontInstallDecisions) {
       EXPECT_EQ(CDocFonts::DisplayName(file), CString("Shown ") + c.name);
     }
   }
+}
+
+// A font the user agreed to replace, whose new bytes cannot all be written
+// (here past the size a file may grow to): the installed font keeps its own
+// bytes instead of being left cut short, and no temporary stays beside it.
+TEST_F(FontsTest, AReplacedFontThatCannotBeWrittenWholeKeepsItsOldBytes) {
+  WriteBytes(folder / "src.vlm", 4096, 0x01);
+  WriteBytes(folder / "srcind.vlm", 3, 0x02);
+  const auto bytes = Store([&](CArchive& ar) { CDocFonts::SaveVectorFonts({Vector("src.vlm")}, ar); });
+  // The same name installed with another font (the index of the same size):
+  // the user is asked, and says yes.
+  WriteBytes(folder / "src.vlm", 5, 0x77);
+  WriteBytes(folder / "srcind.vlm", 3, 0x77);
+  messages.Answer(IDYES);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  CArchive ar(bytes.data(), bytes.size());
+  CDocFonts::LoadVectorFonts(ar);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(ReadBytes(folder / "src.vlm"), std::vector<std::uint8_t>(5, 0x77));
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(FontsTest, CraftedNamesAreWrittenInsideTheFolderOnly) {
