@@ -4,11 +4,12 @@
 #include <climits>
 #include <cstring>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <system_error>
 
 #include "fonts/outline_matching.h"
+#include "platform/atomic_write.h"
+#include "platform/exceptions.h"
 #include "platform/message.h"
 
 namespace fonts {
@@ -258,28 +259,17 @@ bool CListeFontFile::Replace(const std::vector<std::string>& records) {
   }
   if (offset > INT_MAX) return false;
   for (const std::string& r : records) bytes += r;
-  // Written beside the package under a name of its own, renamed over it
-  // when complete: the package is never left half written.
-  std::random_device rd;
-  fs::path temp = m_path;
-  temp += ".tmp" + std::to_string(rd() % 1000000);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out.flush()) {
-      out.close();
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
+  // The package is never left half written: false when it is left as it
+  // was, its table still the one read.
   Close();
-  std::error_code ec;
-  fs::rename(temp, m_path, ec);
-  if (ec) fs::remove(temp, ec);
+  bool written = true;
+  try {
+    WriteBytesAtomically(m_path, bytes.data(), bytes.size());
+  } catch (const CException&) {
+    written = false;
+  }
   m_file.open(m_path, std::ios::binary);
-  return true;
+  return written;
 }
 
 bool CListeFontFile::AddSignature(const fs::path& path) {

@@ -309,6 +309,25 @@ TEST(SignaturePackage, ASecondFileOfTheSameFontAsksBeforeReplacing) {
   EXPECT_EQ(Bytes(folder / "Data.fff").substr(static_cast<std::size_t>(pkg.GetRecordOffset(1))), Bytes(alpha2));
 }
 
+// A package that cannot be put in place (a folder took its name after it was
+// opened): adding a file says so, the table stays the one on disk, and no
+// temporary is left beside it.
+TEST(SignaturePackage, AFileThatCannotBeAddedToThePackageOnDiskIsNotCountedIn) {
+  const fs::path folder = Folder("blocked");
+  CListeFontFile pkg;
+  pkg.Open(folder / "Data.fff");
+  ASSERT_TRUE(pkg.AddSignature(SmallSignature(folder, "Alpha")));
+  fs::remove(folder / "Data.fff");
+  fs::create_directories(folder / "Data.fff" / "kept");
+  EXPECT_FALSE(pkg.AddSignature(SmallSignature(folder, "Beta")));
+  std::vector<CString> names;
+  pkg.ListNames(names);
+  EXPECT_EQ(names, std::vector<CString>{"Alpha"});
+  EXPECT_EQ(pkg.GetCount(), 1);
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
 TEST(SignaturePackage, RemovingEditingAndReorderingKeepTheTableTrue) {
   const fs::path folder = Folder("edit");
   CListeFontFile pkg;
