@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <system_error>
+#include <vector>
 
+#include "platform/exceptions.h"
 #include "platform/file.h"
 
 void WriteBytesAtomically(const std::filesystem::path& target, const void* data, std::size_t size) {
@@ -21,11 +23,15 @@ bool CopyToNewFile(const std::filesystem::path& from, const std::filesystem::pat
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_regular_file(from, ec) || fs::exists(to, ec)) return false;
-  fs::path temp = to;
-  temp += ".part";
-  fs::remove(temp, ec);
-  if (!fs::copy_file(from, temp, ec)) return false;
-  fs::rename(temp, to, ec);
-  if (ec) fs::remove(temp, ec);
-  return !ec;
+  CFile in;
+  if (!in.Open(from, CFile::modeRead)) return false;
+  try {
+    WriteFileAtomically(to, [&](CFile& out) {
+      std::vector<BYTE> buffer(1u << 16);
+      for (UINT n; (n = in.Read(buffer.data(), static_cast<UINT>(buffer.size()))) > 0;) out.Write(buffer.data(), n);
+    });
+  } catch (const CException&) {
+    return false;
+  }
+  return true;
 }

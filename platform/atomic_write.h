@@ -11,8 +11,7 @@
 // file is left.
 void WriteBytesAtomically(const std::filesystem::path& target, const void* data, std::size_t size);
 
-// Copies the file `from` to `to` when `to` does not exist yet: to a
-// temporary `to` + ".part" first, renamed once complete. False when the
-// source is no file, the target exists or the copy failed; no temporary is
-// left after a failed rename.
+// Copies the file `from` to `to` when `to` does not exist yet, through the
+// same writer: whole or not at all. False when the source is no file, the
+// target exists or the copy failed (no temporary is left then).
 bool CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);

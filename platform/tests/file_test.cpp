@@ -235,6 +235,7 @@ TEST(AtomicWrite, CopyToNewFileNeverReplaces) {
   EXPECT_EQ(Slurp(dir / "c.vlm"), "font a");
   EXPECT_FALSE(CopyToNewFile(dir / "gone.vlm", dir / "d.vlm"));
   EXPECT_FALSE(CopyToNewFile(dir, dir / "d.vlm"));  // a folder is no file
+  EXPECT_FALSE(CopyToNewFile(dir / "a.vlm", dir / "none" / "d.vlm"));  // nowhere to write
   EXPECT_FALSE(fs::exists(dir / "d.vlm"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
