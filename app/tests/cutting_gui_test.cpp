@@ -117,6 +117,14 @@ struct Drawing : PanelWindow {
     Flush();
     return Panel();
   }
+  // The window opened on the three colours with the shared cutter, then the
+  // panel; null when either does not open.
+  cutting::CColorCutDialog* OpenPanelOnThreeColours() {
+    if (!Open()) return nullptr;
+    InstallHpglCutter();
+    ThreeColours();
+    return OpenPanel();
+  }
   std::vector<COLORREF> PenColours() {
     std::vector<COLORREF> out;
     for (SElem* e : doc->m_elements)
@@ -220,10 +228,7 @@ TEST(CuttingPanel, TheFileMenuAndF10OpenThePanelOnTheColoursOfTheDrawing) {
 TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
   Sandbox box("cut_panel_file");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   panel->speedSlider->setValue(7);
   panel->pressureSlider->setValue(20);
@@ -269,10 +274,7 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
 TEST(CuttingPanel, ToFileTickedBeforeAColourIsChosenStillCutsToAFile) {
   Sandbox box("cut_panel_tick_first");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   Tick(panel->toFile);
   Tick(panel->feed);
@@ -517,10 +519,7 @@ TEST(CuttingPanel, AlignmentCheckAndATypedKeySendTheirSmallJobs) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
   Sandbox box("cut_panel_direct");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   EXPECT_FALSE(panel->testButton->toolTip().isEmpty());
   cutting::CutEnv().deviceTimeoutMs = 3000;
@@ -574,10 +573,7 @@ TEST(CuttingPanel, AlignmentCheckAndATypedKeySendTheirSmallJobs) {
 TEST(CuttingPanel, WeedingFrameAndPanelGridAreDrawnOverTheDrawingWherePlacementPutsThem) {
   Sandbox box("cut_panel_overlay");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   SView& view = d.view->View();
   const QColor navy(0, 0, 128), black(0, 0, 0);
@@ -669,10 +665,7 @@ TEST(CuttingPanel, AWholeJobBufferDrainsUnderTheWaitWindowWhoseButtonStopsIt) {
 TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
   Sandbox box("cut_panel_media");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   // The Graphtec group's built-in table, written to the program folder.
   const auto file = Folders().program / "Media.mmm";
@@ -723,10 +716,7 @@ TEST(CuttingPanel, MediaRowsAreChosenRenamedAndRemovedFromTheMediaList) {
 TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTableAgain) {
   Sandbox box("cut_panel_add_media");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   const auto file = Folders().program / "Media.mmm";
   ASSERT_EQ(panel->mediaCombo->count(), 13);
@@ -777,10 +767,7 @@ TEST(CuttingPanel, AddMediaAppendsANamedRowAndOriginalMediaWritesTheBuiltInTable
 TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
   Sandbox box("cut_panel_selection");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   (*std::next(d.doc->m_elements.begin()))->Select(TRUE);  // the green copy, chosen with the selection tool
   Tick(panel->selectionOnly);
@@ -1805,10 +1792,7 @@ TEST(Engraving, MaleAndFemaleFromThePathMenuContourTheOutlineAtTheToolsRadius) {
 TEST(CuttingPanel, ZoomButtonsZoomTheDrawingsView) {
   Sandbox box("cut_panel_zoom");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   for (QPushButton* b : {panel->zoomIn, panel->zoomOut, panel->zoomAll}) {
     EXPECT_FALSE(b->icon().isNull());
@@ -1875,10 +1859,7 @@ TEST(CuttingPanel, OneLayerCutOnAPrintQueueIsTheEnginesStreamForThatJob) {
 TEST(CuttingPanel, FlatGlassOpensOneWindowOverTheViewThatGoesWithThePanel) {
   Sandbox box("cut_panel_flat_glass");
   Drawing d;
-  ASSERT_TRUE(d.Open());
-  InstallHpglCutter();
-  d.ThreeColours();
-  cutting::CColorCutDialog* panel = d.OpenPanel();
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
   ASSERT_NE(panel, nullptr);
   EXPECT_EQ(panel->FlatGlassWindow(), nullptr);
   EXPECT_EQ(panel->flatGlass->text(), "Flat Glass");
