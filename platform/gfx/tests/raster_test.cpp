@@ -1555,6 +1555,28 @@ TEST(Raster, RingsDrawnInOneCallLayTheBytesOfDrawingEachByItsOwnCall) {
 // below one another, one cut by the clip, one outside; and many rings of
 // two sizes, the later ones reaching further every way, among rings drawn
 // another way (half outside the picture, too large to keep).
+// Draws on a picture of noise in one batch, with a thin red pen and no
+// brush: the area the surface reported when the batch ended.
+template <class Draw>
+CRect RingsReported(QImage& img, Draw draw) {
+  img = noiseImage(300, 200, 3);
+  CSurface surface;
+  SetSurfaceImage(surface, &img);
+  CRect area;
+  surface.SetInvalidateHandler([&](const CRect& r) { area.UnionRect(area, r); });
+  {
+    CClientDC dc(&surface);
+    CDrawBatch open(&dc);
+    CPen pen(PS_SOLID, 1, RGB(200, 0, 30));
+    dc.SelectObject(&pen);
+    dc.SelectStockObject(NULL_BRUSH);
+    draw(dc);
+    dc.SelectStockObject(BLACK_PEN);
+  }
+  SetSurfaceImage(surface, nullptr);
+  return area;
+}
+
 TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
   const std::vector<std::vector<RECT>> sets = {
       {{100, 60, 110, 70}, {20, 80, 26, 86}},
@@ -1574,25 +1596,12 @@ TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
     SetDrawingThreads(threads);
     const std::vector<RECT>& rings = sets[k];
     auto reported = [&](bool inOneCall, QImage& img) {
-      img = noiseImage(300, 200, 3);
-      CSurface surface;
-      SetSurfaceImage(surface, &img);
-      CRect area;
-      surface.SetInvalidateHandler([&](const CRect& r) { area.UnionRect(area, r); });
-      {
-        CClientDC dc(&surface);
-        CDrawBatch open(&dc);
-        CPen pen(PS_SOLID, 1, RGB(200, 0, 30));
-        dc.SelectObject(&pen);
-        dc.SelectStockObject(NULL_BRUSH);
+      return RingsReported(img, [&](CDC& dc) {
         dc.IntersectClipRect(0, 0, 200, 200);
         if (inOneCall) DrawEllipses(&dc, rings.data(), rings.size());
         else
           for (const RECT& r : rings) dc.Ellipse(r.left, r.top, r.right, r.bottom);
-        dc.SelectStockObject(BLACK_PEN);
-      }
-      SetSurfaceImage(surface, nullptr);
-      return area;
+      });
     };
     QImage byEach, inOne;
     const CRect each = reported(false, byEach), one = reported(true, inOne);
@@ -1620,25 +1629,14 @@ TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
 TEST(Raster, RingsThatFillTheQueueReportTheirAreaWhenTheBatchEnds) {
   const int saved = DrawingThreads();
   SetDrawingThreads(4);
-  QImage img = noiseImage(300, 200, 3);
-  CSurface surface;
-  SetSurfaceImage(surface, &img);
-  CRect area;
-  surface.SetInvalidateHandler([&](const CRect& r) { area.UnionRect(area, r); });
-  {
-    CClientDC dc(&surface);
-    CDrawBatch open(&dc);
-    CPen pen(PS_SOLID, 1, RGB(200, 0, 30));
-    dc.SelectObject(&pen);
-    dc.SelectStockObject(NULL_BRUSH);
+  QImage img;
+  const CRect area = RingsReported(img, [](CDC& dc) {
     // The queue holds 8,192 jobs: 8,191 rings one by one, then the run.
     for (int i = 0; i < 8191; ++i) dc.Ellipse(10, 10, 20, 20);
     const RECT rings[] = {{30, 10, 40, 20}, {50, 10, 60, 20}, {250, 150, 260, 160}};
     DrawEllipses(&dc, rings, std::size(rings));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    dc.SelectStockObject(BLACK_PEN);
-  }
-  SetSurfaceImage(surface, nullptr);
+  });
   SetDrawingThreads(saved);
   EXPECT_NE(img.pixel(250, 155), noiseImage(300, 200, 3).pixel(250, 155));
   EXPECT_TRUE(area == CRect(10, 10, 260, 160)) << "(" << area.left << ", " << area.top << ", " << area.right << ", "
