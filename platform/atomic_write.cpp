@@ -19,10 +19,9 @@ void WriteBytesAtomically(const std::filesystem::path& target, const void* data,
   });
 }
 
-bool CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to) {
-  namespace fs = std::filesystem;
+bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to) {
   std::error_code ec;
-  if (!fs::is_regular_file(from, ec) || fs::exists(to, ec)) return false;
+  if (!std::filesystem::is_regular_file(from, ec)) return false;
   CFile in;
   if (!in.Open(from, CFile::modeRead)) return false;
   try {
@@ -34,4 +33,10 @@ bool CopyToNewFile(const std::filesystem::path& from, const std::filesystem::pat
     return false;
   }
   return true;
+}
+
+bool CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  if (std::filesystem::exists(to, ec)) return false;
+  return CopyFileAtomically(from, to);
 }

@@ -11,7 +11,10 @@
 // file is left.
 void WriteBytesAtomically(const std::filesystem::path& target, const void* data, std::size_t size);
 
-// Copies the file `from` to `to` when `to` does not exist yet, through the
-// same writer: whole or not at all. False when the source is no file, the
-// target exists or the copy failed (no temporary is left then).
+// Copies the file `from` over `to` through the same writer: whole or not at
+// all. False when the source is no file or the copy failed (the target is
+// then as it was, and no temporary is left).
+bool CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// The same, only when `to` does not exist yet: false when it does.
 bool CopyToNewFile(const std::filesystem::path& from, const std::filesystem::path& to);

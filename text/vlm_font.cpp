@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "document/fonts.h"
+#include "platform/atomic_write.h"
 #include "platform/file.h"
 #include "platform/message.h"
 #include "platform/paths.h"
@@ -274,10 +275,12 @@ bool CopyFromSource(const CString& fileName) {
   const fs::path target = CDocFonts::VectorFontFolder();
   if (fs::equivalent(folder, target, ec)) return false;
   fs::create_directories(target, ec);
-  fs::copy_file(*font, target / name.str(), fs::copy_options::overwrite_existing, ec);
+  // A font that cannot be copied in is still missing: the caller goes on to
+  // the substitutes and the user.
+  if (!CopyFileAtomically(*font, target / name.str())) return false;
   // The index under the name the reader asks for ("HELVE.VLM" -> "HELVEind.VLM").
   const CString indexName = IndexPath(name);
-  if (const auto index = find(indexName)) fs::copy_file(*index, target / indexName.str(), fs::copy_options::overwrite_existing, ec);
+  if (const auto index = find(indexName)) CopyFileAtomically(*index, target / indexName.str());
   return true;
 }
 

@@ -52,7 +52,7 @@ void ReadData(void* buffer, int byteCount, long long bytePosition);
 unsigned MapCode(unsigned code);
 int FoldAccented(int code);
 // Copies a missing font (and its index file) from the font source folder into
-// the font folder; true when the font file was found there.
+// the font folder; true when the font file was found there and copied.
 bool CopyFromSource(const CString& fileName);
 
 // Where missing fonts are looked for before anyone is asked: the fonts that

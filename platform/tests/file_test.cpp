@@ -238,6 +238,10 @@ TEST(AtomicWrite, CopyToNewFileNeverReplaces) {
   EXPECT_FALSE(CopyToNewFile(dir / "a.vlm", dir / "none" / "d.vlm"));  // nowhere to write
   EXPECT_FALSE(fs::exists(dir / "d.vlm"));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
+  // Copied over it on purpose, it is replaced whole.
+  EXPECT_TRUE(CopyFileAtomically(dir / "b.vlm", dir / "c.vlm"));
+  EXPECT_EQ(Slurp(dir / "c.vlm"), "font b");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3);
 }
 
 }  // namespace

@@ -196,6 +196,26 @@ TEST_F(Vlm, AFontMissingHereIsTakenFromTheSourceFolder) {
   EXPECT_TRUE(std::filesystem::exists(folder / "OTHERind.VLM"));
 }
 
+// The source folder holds the font, but the font folder cannot take it (a
+// plain file stands where it would be made): the user is asked for another
+// font instead of the copy being taken for done.
+TEST_F(Vlm, AFontTheSourceFolderCannotCopyInIsAskedFor) {
+  std::filesystem::create_directories(folder / "source");
+  std::filesystem::copy_file(folder / "Testfont.vlm", folder / "source" / "Other.vlm");
+  std::filesystem::copy_file(folder / "Testfontind.vlm", folder / "source" / "Otherind.vlm");
+  std::ofstream(folder / "blocked") << "a file, not a folder";
+  CDocFonts::SetVectorFontFolder(folder / "blocked" / "VLM");
+  AnsweringServices services;
+  services.answer = VectorFontPath();
+  SetFontServices(&services);
+  CString p = Path("Other.vlm");
+  EXPECT_EQ(text.OpenVlmFont(p, TRUE), 1);
+  ASSERT_EQ(services.asked.size(), 1u);
+  EXPECT_EQ(services.asked[0], "Other.vlm");
+  EXPECT_EQ(p, VectorFontPath());
+  SetFontServices(nullptr);
+}
+
 TEST_F(Vlm, AMissingIndexIsReportedAndTheFontIsNotOpened) {
   std::filesystem::copy_file(folder / "Testfont.vlm", folder / "Lone.vlm");
   CString p = Path("Lone.vlm");
