@@ -891,6 +891,9 @@ void DrawQueue::pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_r
   st.pixels = nullptr;
   st.run = &kept;
   pushStamp(st, clip, target);
+  // A run comes by the thousand stamps: painted while the caller goes on
+  // (with the next run, say), not after it.
+  if (m_bandTasks.load(std::memory_order_relaxed) == 0) paintBehind();
 }
 
 void DrawQueue::place() {

@@ -150,8 +150,12 @@ class DrawQueue {
   ~DrawQueue();
   // Nesting of BeginBatch / EndBatch on the surface.
   int depth = 0;
-  // Nothing queued and no batch being painted.
-  bool empty() const { return m_jobs.empty() && m_bandTasks.load(std::memory_order_acquire) == 0; }
+  // Nothing queued, no batch being painted, and no run painted whose area
+  // is still to be gathered (a run painted behind is let go of at the next
+  // flush, which takeTouched waits for).
+  bool empty() const {
+    return m_jobs.empty() && m_paintingRuns.empty() && m_bandTasks.load(std::memory_order_acquire) == 0;
+  }
   // A copy of `bytes` bytes that stays where it is until the next flush.
   void* keep(const void* data, std::size_t bytes);
   // With `pixels`, the job is a stamp of them, kept until it is painted.
@@ -162,7 +166,8 @@ class DrawQueue {
   void pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target);
   // Queues the run's stamps, in the stamp's colours, as one job painted
   // under `clip`; the run is taken over (left empty) and the stamp's box
-  // must hold every pixel of them that the clip lets through.
+  // must hold every pixel of them that the clip lets through. The queue is
+  // painted behind when the painting threads are free.
   void pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,
                     const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.
