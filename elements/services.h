@@ -3,7 +3,6 @@
 // the document's history, the cutting engine, the export writers, the envelope
 // tool).  The higher subsystems implement them; tests use small doubles.
 
-#include <cstddef>
 #include <vector>
 
 #include "color/device_map.h"
@@ -20,11 +19,6 @@ class ElemView : public DeviceMap {
 public:
     virtual ~ElemView() = default;
     virtual CPoint DocToDev(int x, int y) const = 0;
-    // DocToDev of `count` points at once (out may be in).
-    virtual void DocToDevPoints(const CPoint* in, CPoint* out, std::size_t count) const
-    {
-        for (std::size_t i = 0; i < count; ++i) out[i] = DocToDev(in[i].x, in[i].y);
-    }
     // Converted corner by corner, not reordered: callers normalise.
     CRect DocToDevRect(int left, int bottom, int right, int top) const override = 0;
     virtual void InvalidateArea(const CRect* deviceRect, BOOL erase) = 0;

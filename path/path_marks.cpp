@@ -126,9 +126,7 @@ int OpenEndRings(const EPath& path, ElemView* view, RECT rings[2])
 {
     if (!view || path.m_points.empty()) return 0;
     const CPoint first = path.m_points.front(), last = path.m_points.back();
-    CPoint ends[2] = {first, last};
-    view->DocToDevPoints(ends, ends, 2);
-    const CPoint f = ends[0], l = ends[1];
+    const CPoint f = view->DocToDev(first.x, first.y), l = view->DocToDev(last.x, last.y);
     const CSize client = view->ClientSize();
     if (!InsideClient(client, f) && !InsideClient(client, l)) return 0;
     rings[0] = RECT{f.x - 5, f.y - 5, f.x + 5, f.y + 5};

@@ -169,13 +169,6 @@ CPoint SView::DocToDev(int x, int y) const {
                 m_flipH - RoundToPixel((static_cast<double>(y) - m_oy) / SafeScale(m_sy)));
 }
 
-void SView::DocToDevPoints(const CPoint* in, CPoint* out, std::size_t count) const {
-  const double sx = SafeScale(m_sx), sy = SafeScale(m_sy);
-  for (std::size_t i = 0; i < count; ++i)
-    out[i] = CPoint(RoundToPixel((static_cast<double>(in[i].x) - m_ox) / sx),
-                    m_flipH - RoundToPixel((static_cast<double>(in[i].y) - m_oy) / sy));
-}
-
 CRect SView::DevToDocRect(int l, int t, int r, int b) const {
   CRect out;
   out.left = DevToDocX(l);

@@ -88,7 +88,6 @@ class SView : public DocView, public PathViewMetrics {
   int DevToDocY(int y) const;
   CPoint DevToDoc(int x, int y) const override;
   CPoint DocToDev(int x, int y) const override;
-  void DocToDevPoints(const CPoint* in, CPoint* out, std::size_t count) const override;
   // Device rectangle → document rectangle in the element layout: the second
   // member is the document y of the device bottom.
   CRect DevToDocRect(int l, int t, int r, int b) const;

@@ -21,14 +21,6 @@ TEST_P(DocToDevXCases, RoundsHalfUp) {
   SetMapping(view, c.scale, c.ox, 0);
   EXPECT_EQ(view.DocToDevX(c.x), c.expected);
   EXPECT_EQ(view.DocToDev(c.x, 0).x, c.expected);
-  // Mapped several at once, each point lands where it lands alone, in x
-  // and in y.
-  CPoint points[3] = {CPoint(c.x, 0), CPoint(0, c.x), CPoint(c.x, c.x)};
-  view.DocToDevPoints(points, points, 3);
-  EXPECT_EQ(points[0], view.DocToDev(c.x, 0));
-  EXPECT_EQ(points[0].x, c.expected);
-  EXPECT_EQ(points[1], view.DocToDev(0, c.x));
-  EXPECT_EQ(points[2], view.DocToDev(c.x, c.x));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DocToDevXCases,
