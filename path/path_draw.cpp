@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -214,10 +215,11 @@ PathScreenCache& ScreenOutline(EPath& path, const double m[6], bool closeFigures
     std::uint64_t digest[2] = {0, 0};
     bool same;
     if (few) {
-        same = c.few && c.kindCount == kinds && c.pointCount == points;
-        for (std::size_t i = 0; same && i < kinds; ++i) same = c.kinds[i] == path.m_kinds[i];
-        for (std::size_t i = 0; same && i < points; ++i)
-            same = c.points[i].x == path.m_points[i].x && c.points[i].y == path.m_points[i].y;
+        // Whole numbers: equal exactly when their bytes are.
+        static_assert(sizeof(CPoint) == 2 * sizeof(LONG));
+        same = c.few && c.kindCount == kinds && c.pointCount == points &&
+               std::memcmp(c.kinds, path.m_kinds.data(), kinds * sizeof(int)) == 0 &&
+               std::memcmp(c.points, path.m_points.data(), points * sizeof(CPoint)) == 0;
     } else {
         NodeDigest(path, digest);
         same = !c.few && c.digest[0] == digest[0] && c.digest[1] == digest[1];

@@ -930,12 +930,21 @@ void DrawEllipses(CDC* dc, const RECT* boxes, std::size_t count) {
   constexpr int kGathered = 256;
   StampRun::Placed gathered[kGathered];
   int inGathered = 0;
-  if (moveOnly) run.makeRoom(count);
+  // Many rings are queued a piece at a time, each painted behind while the
+  // next is gathered: the flush is left the last piece to paint.
+  constexpr std::size_t kPiece = 4096;
+  if (moveOnly) run.makeRoom(std::min(count, kPiece));
   std::size_t i = 0;
   auto addGathered = [&] {
     if (inGathered == 0) return;
-    run.appendKnown(gathered, static_cast<std::size_t>(inGathered), count - i);
+    run.appendKnown(gathered, static_cast<std::size_t>(inGathered), std::min(count - i, kPiece));
     inGathered = 0;
+    if (run.added() >= kPiece) {
+      // The next ring starts the next piece the longer way, which finds
+      // its trace's place there.
+      run.queueAdded();
+      isSteady = false;
+    }
   };
   for (; i < count; ++i) {
     const RECT& box = boxes[i];

@@ -823,10 +823,14 @@ void Stamp(const PixelStamp& stamp, const gfx_raster::Target& target, const gfx_
   return m_jobs.emplace_back();
 }
 
-[[gnu::always_inline]] inline void DrawQueue::endJob() {
+[[gnu::always_inline]] inline void DrawQueue::endJob(std::size_t jobs) {
   // Outlines are kept until the batch is traced; a bounded batch keeps
-  // that memory small.
-  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20)) paintBehind();
+  // that memory small. Short of that, the queue is painted behind only
+  // when the painting threads are done with the last batch: the caller
+  // does not wait for them.
+  if (m_jobs.size() >= kMaxJobs || m_points >= (1u << 20) ||
+      (m_jobs.size() >= jobs && m_bandTasks.load(std::memory_order_relaxed) == 0))
+    paintBehind();
 }
 
 void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vector<StampPixel>* pixels) {
@@ -859,14 +863,18 @@ void DrawQueue::push(RasterJob&& job, const gfx_raster::Target& target, std::vec
     }
     m_handedOut = m_shapes.size();
   }
-  endJob();
+  // Shapes are painted behind in smaller batches: the painting threads,
+  // mostly idle while the caller queues, paint the last of them while the
+  // caller goes on with what follows the shapes (marks, rings), and the
+  // flush is left little more than that.
+  endJob(kPaintBehindJobs);
 }
 
 void DrawQueue::pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target) {
   Queued& queued = startJob(target);
   queued.clip = clip;
   queued.stamp = stamp;
-  endJob();
+  endJob(kMaxJobs);
 }
 
 void DrawQueue::pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,
@@ -883,6 +891,9 @@ void DrawQueue::pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_r
   st.pixels = nullptr;
   st.run = &kept;
   pushStamp(st, clip, target);
+  // A run comes by the thousand stamps: painted while the caller goes on
+  // (with the next run, say), not after it.
+  if (m_bandTasks.load(std::memory_order_relaxed) == 0) paintBehind();
 }
 
 void DrawQueue::place() {

@@ -166,7 +166,8 @@ class DrawQueue {
   void pushStamp(const PixelStamp& stamp, const gfx_raster::Clip& clip, const gfx_raster::Target& target);
   // Queues the run's stamps, in the stamp's colours, as one job painted
   // under `clip`; the run is taken over (left empty) and the stamp's box
-  // must hold every pixel of them that the clip lets through.
+  // must hold every pixel of them that the clip lets through. The queue is
+  // painted behind when the painting threads are free.
   void pushStampRun(StampRun& run, const PixelStamp& stamp, const gfx_raster::Clip& clip,
                     const gfx_raster::Target& target);
   // Paints every queued job in order, then forgets them.
@@ -186,6 +187,8 @@ class DrawQueue {
 
  private:
   static constexpr std::size_t kMaxJobs = 8192;
+  // Queued shapes painted behind at a time.
+  static constexpr std::size_t kPaintBehindJobs = 2048;
   // Traces m_shapes [first, last) and keeps their coverages.
   void traceFrom(std::size_t first, std::size_t last);
   void waitForTraces();
@@ -207,10 +210,11 @@ class DrawQueue {
   static void paintTask(void* queue, std::size_t firstBand, std::size_t lastBand);
   void waitForPaint();
   // What every job queued starts and ends with: a job for another target
-  // first paints what is queued; a full queue is painted behind.
+  // first paints what is queued; a queue of `jobs` jobs is painted behind
+  // once the last batch is painted, a full one at once.
   struct Queued;
   Queued& startJob(const gfx_raster::Target& target);
-  void endJob();
+  void endJob(std::size_t jobs);
   // Lets go of the painted jobs, their stamps and runs, keeping what the
   // runs touched.
   void forgetPainted();

@@ -274,6 +274,8 @@ class KeptTraceRun {
     if (m_added.placed.empty()) m_d.surface->queue.lendPlaced(m_added.placed);
     m_added.placed.reserve(count);
   }
+  // Shapes added and not queued yet.
+  std::size_t added() const { return m_added.placed.size(); }
   // The context may have changed (something was drawn another way):
   // its state is read again before the next shape.
   void reread() { m_stale = true; }

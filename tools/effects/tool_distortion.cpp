@@ -23,8 +23,6 @@ CPoint Third(CPoint a, CPoint b, int k) {
   return CPoint(a.x + k * ((b.x - a.x) / 3), a.y + k * ((b.y - a.y) / 3));
 }
 
-constexpr double kBezierBasis[4][4] = {{1, 0, 0, 0}, {-3, 3, 0, 0}, {3, -6, 3, 0}, {-1, 3, -3, 1}};
-
 // The position of a fraction along one side: (point − low edge) / length,
 // signed, so that a point before the low edge is extrapolated on that side.
 // A side of zero length maps every point to 0.
@@ -209,40 +207,39 @@ int SToolDistortion::FindBox(int x, int y) const {
 void SToolDistortion::WarpPoint(int boxIndex, int x, int y, CPoint* out) const {
   const DBox& box = Box(boxIndex);
   // The patch point vr · M · G · Mᵀ · ucol, with vr = (1, v, v², v³) and
-  // ucol its counterpart in u, evaluated term by term in that order.
+  // ucol its counterpart in u, M the cubic Bézier basis
+  //   ( 1  0  0  0 / -3  3  0  0 / 3 -6  3  0 / -1  3 -3  1 ),
+  // evaluated term by term in that order: each sum runs over its terms in
+  // turn from 0. The basis' zeros are left out (adding a zero product to a
+  // sum changes nothing but the sign of a zero, which no later step turns
+  // into anything else) and its ones are not multiplied by; every other
+  // product and sum is the one of the full evaluation, so the results are
+  // too. x and y go side by side, each lane computing as alone.
   const double u = SideFraction(x, box.left, box.right);
   const double v = SideFraction(y, box.top, box.bottom);
-  const double ur[4] = {1.0, u, u * u, u * u * u};
-  const double vr[4] = {1.0, v, v * v, v * v * v};
-  double t[4];  // Mᵀ · ucol
-  for (int i = 0; i < 4; ++i) {
-    double sum = 0.0;
-    for (int p = 0; p < 4; ++p) sum += kBezierBasis[p][i] * ur[p];
-    t[i] = sum;
-  }
-  double gtx[4], gty[4];  // G · t for each coordinate
+  const double u2 = u * u, u3 = u2 * u;
+  const double v2 = v * v, v3 = v2 * v;
+  // Mᵀ · ucol.
+  const double t0 = ((1.0 + -3.0 * u) + 3.0 * u2) + -1.0 * u3;
+  const double t1 = (3.0 * u + -6.0 * u2) + 3.0 * u3;
+  const double t2 = 3.0 * u2 + -3.0 * u3;
+  const double t3 = u3;
+  typedef double Pair __attribute__((vector_size(16)));
+  const auto pairOf = [](const CPoint& p) { return Pair{static_cast<double>(p.x), static_cast<double>(p.y)}; };
+  // G · t, both coordinates.
+  Pair g[4];
   for (int r = 0; r < 4; ++r) {
-    double sx = 0.0, sy = 0.0;
-    for (int c = 0; c < 4; ++c) {
-      const CPoint& g = box.points[4 * r + c];
-      sx += static_cast<double>(g.x) * t[c];
-      sy += static_cast<double>(g.y) * t[c];
-    }
-    gtx[r] = sx;
-    gty[r] = sy;
+    const CPoint* row = box.points + 4 * r;
+    g[r] = ((pairOf(row[0]) * t0 + pairOf(row[1]) * t1) + pairOf(row[2]) * t2) + pairOf(row[3]) * t3;
   }
-  double xw = 0.0, yw = 0.0;
-  for (int i = 0; i < 4; ++i) {
-    double mx = 0.0, my = 0.0;  // row i of M · G · t
-    for (int p = 0; p < 4; ++p) {
-      mx += kBezierBasis[i][p] * gtx[p];
-      my += kBezierBasis[i][p] * gty[p];
-    }
-    xw += vr[i] * mx;
-    yw += vr[i] * my;
-  }
-  out->x = SCalcul::Round(xw);
-  out->y = SCalcul::Round(yw);
+  // Rows of M · G · t.
+  const Pair m0 = g[0];
+  const Pair m1 = -3.0 * g[0] + 3.0 * g[1];
+  const Pair m2 = (3.0 * g[0] + -6.0 * g[1]) + 3.0 * g[2];
+  const Pair m3 = ((-1.0 * g[0] + 3.0 * g[1]) + -3.0 * g[2]) + g[3];
+  const Pair w = ((m0 + v * m1) + v2 * m2) + v3 * m3;
+  out->x = static_cast<int>(std::floor(w[0] + 0.5));
+  out->y = static_cast<int>(std::floor(w[1] + 0.5));
 }
 
 // ---------------------------------------------------------------------------

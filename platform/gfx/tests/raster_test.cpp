@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -1588,6 +1589,20 @@ TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
       {{100, 60, 110, 70}, {20, 80, 26, 86}, {150, 100, 160, 110}, {30, 30, 36, 36}, {5, 150, 11, 156},
        {190, 5, 200, 15}, {196, 120, 206, 130}, {180, 185, 190, 195}, {400, 10, 410, 20}, {-3, 50, 3, 56},
        {40, 2, 46, 8}, {100, 100, 140, 140}, {50, 120, 56, 126}, {60, 30, 70, 40}, {2, 170, 8, 176}},
+      // Thousands, queued a piece at a time, each piece painted behind as
+      // the next is gathered: the first pieces alone reach the left and
+      // top, the last alone the right and bottom.
+      [] {
+        std::vector<RECT> many;
+        std::mt19937 rng(5);
+        std::uniform_int_distribution<int> low(2, 95), high(100, 188);
+        for (int i = 0; i < 9000; ++i) {
+          const int size = i % 2 ? 6 : 10;
+          const int x = i < 4500 ? low(rng) : high(rng), y = i < 4500 ? low(rng) : high(rng);
+          many.push_back(RECT{x, y, x + size, y + size});
+        }
+        return many;
+      }(),
   };
   const int saved = DrawingThreads();
   for (const int threads : {1, 2, 8})
@@ -1601,6 +1616,10 @@ TEST(Raster, RingsDrawnInOneCallReportTheAreaOfTheirPixels) {
         if (inOneCall) DrawEllipses(&dc, rings.data(), rings.size());
         else
           for (const RECT& r : rings) dc.Ellipse(r.left, r.top, r.right, r.bottom);
+        // The batch stays open a while, as a view draws more over the rings:
+        // the painting threads are done with what they were handed before
+        // it ends.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       });
     };
     QImage byEach, inOne;
