@@ -46,6 +46,24 @@ class FakeDimensions : public SElem {
   BOOL IsDimensionLines() override { return TRUE; }
 };
 
+// A group standing for the drawing's groups: its parts are what it welds.
+class FakeGroup : public SElem {
+ public:
+  explicit FakeGroup(std::unique_ptr<EPath> part) : SElem(0, 0, 1000, 1000), part_(std::move(part)) {
+    CRect b;
+    part_->GetBounds(&b, 0);
+    b.NormalizeRect();
+    SetBounds(b);
+  }
+  BOOL CollectWeldParts(SElemList& parts) override {
+    parts.push_back(part_.get());
+    return TRUE;
+  }
+
+ private:
+  std::unique_ptr<EPath> part_;
+};
+
 EPath* Selected(std::unique_ptr<EPath> p) {
   p->Select(1);
   return p.release();
@@ -245,4 +263,39 @@ TEST(ContourPass, PreviewAndFinal) {
   EXPECT_NEAR(std::min(areas[0], areas[1]), 20000.0 * 12000 - (4 - M_PI) * 1000 * 1000, 2e5);
   doc.Undo(&view);
   EXPECT_EQ(Live(doc).size(), 2u);
+}
+
+// A contour is a line to cut: hollow round a filled path, and as hollow
+// round a group of filled paths, with the pen width of what it goes round.
+TEST(ContourPass, TheCutLinesRoundAPathAndRoundAGroupAreHollow) {
+  SDoc doc;
+  NullView view;
+  auto filled = [](std::unique_ptr<EPath> p) {
+    p->SetBrushColor(RGB(255, 255, 0), 0);
+    p->SetBrushStyle(0, 0);
+    p->SetPenWidth(40, 0);
+    return p;
+  };
+  EPath* path = Selected(filled(PolygonPath(Rect(0, 0, 10000, 10000))));
+  auto* group = new FakeGroup(filled(PolygonPath(Rect(50000, 0, 10000, 10000))));
+  group->Select(1);
+  doc.AddElement(path, false);
+  doc.AddElement(group, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  ContourSettings s;
+  s.thickness = 1000;
+  s.cornerType = 1;
+  EPathArray preview;
+  ApplyContour(doc, &view, nullptr, s, true, preview);
+  int rings = 0;
+  for (SElem* e : Live(doc)) {
+    if (e == path || e == group) continue;
+    ++rings;
+    CRect b;
+    e->GetBounds(&b, 0);
+    EXPECT_EQ(e->GetBrushStyle(), 1) << "the ring from " << b.left;
+    EXPECT_FALSE(e->IsFilled()) << "the ring from " << b.left;
+    EXPECT_EQ(e->GetPenWidth(), 40) << "the ring from " << b.left;
+  }
+  EXPECT_EQ(rings, 2);
 }
