@@ -7,6 +7,7 @@
 #include "offset/contour_doc.h"
 #include "offset/tests/peer_support.h"
 #include "offset/weld_doc.h"
+#include "path/arc_start.h"
 #include "platform/strings.h"
 
 using namespace peer;
@@ -298,4 +299,47 @@ TEST(ContourPass, TheCutLinesRoundAPathAndRoundAGroupAreHollow) {
     EXPECT_EQ(e->GetPenWidth(), 40) << "the ring from " << b.left;
   }
   EXPECT_EQ(rings, 2);
+}
+
+// Round corners are arcs, and a saved drawing reopens with its arcs as they
+// were: the start of each lies on the circle of its end, so that reading
+// does not push it.
+TEST(ContourPass, RoundCornersReopenAsTheyWereBuilt) {
+  struct Case {
+    const char* name;
+    Poly outline;
+  };
+  const Case cases[] = {
+      {"triangle", {CPoint(0, 0), CPoint(23457, 3121), CPoint(9871, 19333)}},
+      {"star", Star(30000, 30000, 12345, 5, 40)},
+      {"arrow", {CPoint(0, 4000), CPoint(8000, 4700), CPoint(8300, 0), CPoint(12117, 6113), CPoint(8100, 11911),
+                 CPoint(7900, 8100), CPoint(100, 8500)}},
+  };
+  for (const Case& c : cases) {
+    SDoc doc;
+    NullView view;
+    EPath* outline = Selected(PolygonPath(c.outline));
+    doc.AddElement(outline, false);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    ContourSettings s;
+    s.thickness = 1181;
+    s.cornerType = 1;
+    EPathArray preview;
+    ApplyContour(doc, &view, nullptr, s, true, preview);
+    int arcs = 0;
+    for (SElem* e : Live(doc)) {
+      if (e == outline) continue;
+      auto* ring = static_cast<EPath*>(e);
+      for (std::size_t i = 0, at = 0; i < ring->m_kinds.size(); ++i) {
+        if (ring->m_kinds[i] == kNodeArc) {
+          ++arcs;
+          CPoint start = ring->m_points[at - 1];
+          EXPECT_FALSE(PushArcStartOntoCircle(ring->m_points[at], ring->m_points[at + 2], start))
+              << c.name << ": the arc ending at " << ring->m_points[at + 2].x << "," << ring->m_points[at + 2].y;
+        }
+        at += ring->m_kinds[i] == kNodeArc || ring->m_kinds[i] == kNodeBezier ? 3 : 1;
+      }
+    }
+    EXPECT_GE(arcs, 3) << c.name;
+  }
 }
