@@ -484,6 +484,23 @@ void EPath::SetScaledBounds(int left, int bottom, int right, int top, double sx,
             slot.x = slot.x == 0 ? 1 : 0;
         map(e);
     });
+    // Each mapped point is truncated on its own: an arc's centre then gets
+    // a whole-unit place that reading the drawing back leaves its start on.
+    // When there is none, an end that only a line shares gives way by a unit
+    // or two now rather than when the drawing is read back.
+    const std::size_t kinds = m_kinds.size();
+    for (std::size_t k = 0, at = 0; k < kinds && at < m_points.size(); ++k) {
+        const int used = NodePointCount(m_kinds[k]);
+        if (m_kinds[k] == kNodeArc && k > 0 && at > 0 && at + 2 < m_points.size()) {
+            const bool startMayMove = m_kinds[k - 1] == kNodeLine;
+            const bool endMayMove = k + 1 < kinds ? m_kinds[k + 1] == kNodeLine : !m_closed;
+            CPoint start = m_points[at - 1], end = m_points[at + 2];
+            KeepRefittedArcWithLooseEnd(start, startMayMove, m_points[at], m_points[at + 1].x, end, endMayMove);
+            m_points[at - 1] = start;
+            m_points[at + 2] = end;
+        }
+        at += static_cast<std::size_t>(used);
+    }
     if (GetPenRescale() != 0 && scalePen == 1)
         SetPenWidth(static_cast<int>(GetPenWidth() * (std::fabs(sx) + std::fabs(sy)) / 2), 0);
 }
