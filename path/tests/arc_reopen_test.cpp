@@ -272,6 +272,16 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
                                ElemBottom(b) + static_cast<int>(b.Height() * f), f, f, 0);
              return ArcCount(p) == 1;
          }},
+        {"arc of a path scaled about a corner",
+         [](Random& r, EPath& p) {
+             LineThenArc(r, p, 150000);
+             p.RecalcBounds(1);
+             CRect b;
+             p.GetBounds(&b, 0);
+             // The factor of a width typed in the transformation panel.
+             p.Scale(ElemLeft(b), ElemBottom(b), 1.5 + r.Next(2000) / 1000.0, 1);
+             return ArcCount(p) == 1;
+         }},
         {"stretch after an arc replaced by an arc through a point",
          [&view](Random& r, EPath& p) {
              LineThenArc(r, p, 150000);
