@@ -101,10 +101,11 @@ void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, 
         r->SetDirection(outer ? 1 : 0);
         r->SetPenColor(colour, 0);
         r->m_classIndices[1] = index;
-        if (auto* shape = dynamic_cast<EShape*>(e)) {
-          r->SetPenWidth(shape->GetPenWidth(), 0);
-          r->SetBrushStyle(1, 0);  // hollow: the contour is a line to cut
-        }
+        // Hollow: the contour is a line to cut. A group's parts give the
+        // pen width of what the ring goes round.
+        auto* shape = dynamic_cast<EShape*>(e);
+        r->SetPenWidth(shape ? shape->GetPenWidth() : path->GetPenWidth(), 0);
+        r->SetBrushStyle(1, 0);
         r->RecalcBounds(1);
         CRect b;
         r->GetBounds(&b, 0);

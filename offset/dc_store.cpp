@@ -8,6 +8,7 @@
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "offset/double_chemin.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 
 namespace {
@@ -173,8 +174,15 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
           continue;
         }
       }
+      // A whole-unit centre that reading the drawing back leaves the start
+      // on, so that a saved contour reopens as it was built.
+      CPoint centre = C;
+      if (!pts.empty()) {
+        CPoint start = pts.back();
+        KeepRefittedArcOnReading(start, false, centre, d, run.back());
+      }
       kinds.push_back(kNodeArc);
-      pts.push_back(C);
+      pts.push_back(centre);
       pts.push_back(CPoint(d, 0));
       pts.push_back(run.back());
       continue;

@@ -3,6 +3,7 @@
 
 #include "path/path.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -433,11 +434,50 @@ void EPath::ScaleNodes(int dx, int dy, double divisor)
 // ---------------------------------------------------------------------------
 // Scaling
 
+// The arcs of a path (by node) whose start reading the drawing back keeps
+// where it is.
+static std::vector<bool> ArcsKeptOnReading(const EPath& path)
+{
+    std::vector<bool> kept(path.m_kinds.size(), false);
+    for (std::size_t k = 0, at = 0; k < path.m_kinds.size() && at < path.m_points.size(); ++k) {
+        if (path.m_kinds[k] == kNodeArc && at > 0 && at + 2 < path.m_points.size()) {
+            CPoint start = path.m_points[at - 1];
+            kept[k] = !PushArcStartOntoCircle(path.m_points[at], path.m_points[at + 2], start);
+        }
+        at += static_cast<std::size_t>(NodePointCount(path.m_kinds[k]));
+    }
+    return kept;
+}
+
+// After the points of a path were mapped and rounded one by one: each arc
+// that reading kept before gets a whole-unit centre that reading leaves its
+// start on again. When there is none, an end that only a line shares gives
+// way by a unit or two now rather than when the drawing is read back.
+static void KeepArcsOnReading(EPath& path, const std::vector<bool>& keptBefore)
+{
+    std::vector<int>& kindsOf = path.m_kinds;
+    std::vector<CPoint>& points = path.m_points;
+    const std::size_t kinds = std::min(kindsOf.size(), keptBefore.size());
+    for (std::size_t k = 0, at = 0; k < kinds && at < points.size(); ++k) {
+        const int used = NodePointCount(kindsOf[k]);
+        if (keptBefore[k] && kindsOf[k] == kNodeArc && k > 0 && at > 0 && at + 2 < points.size()) {
+            const bool startMayMove = kindsOf[k - 1] == kNodeLine;
+            const bool endMayMove = k + 1 < kindsOf.size() ? kindsOf[k + 1] == kNodeLine : !path.m_closed;
+            CPoint start = points[at - 1], end = points[at + 2];
+            KeepRefittedArcWithLooseEnd(start, startMayMove, points[at], points[at + 1].x, end, endMayMove);
+            points[at - 1] = start;
+            points[at + 2] = end;
+        }
+        at += static_cast<std::size_t>(used);
+    }
+}
+
 void EPath::Scale(int x0, int y0, double factor, BOOL scalePen)
 {
     if (m_tracedPoints.size() > 1)
         m_tracedPoints.clear();
     SElem::Scale(x0, y0, factor, 0);
+    const std::vector<bool> kept = ArcsKeptOnReading(*this);
     auto map = [&](const CPoint& p, double& x, double& y) {
         x = x0 + factor * (p.x - x0);
         y = y0 + factor * (p.y - y0);
@@ -456,6 +496,7 @@ void EPath::Scale(int x0, int y0, double factor, BOOL scalePen)
         rounded(c);
         rounded(e);
     });
+    KeepArcsOnReading(*this, kept);
     if (GetPenRescale() != 0 && scalePen == 1)
         SetPenWidth(static_cast<int>(std::fabs(factor) * GetPenWidth()), 0);
 }
@@ -469,6 +510,7 @@ void EPath::SetScaledBounds(int left, int bottom, int right, int top, double sx,
     const int ox = ElemLeft(old);
     const int oy = ElemTop(old);
     SElem::SetScaledBounds(left, bottom, right, top, sx, sy, 0);
+    const std::vector<bool> kept = ArcsKeptOnReading(*this);
     auto map = [&](CPoint& p) {
         const double x = left + sx * (p.x - ox);
         const double y = top + sy * (p.y - oy);
@@ -484,6 +526,7 @@ void EPath::SetScaledBounds(int left, int bottom, int right, int top, double sx,
             slot.x = slot.x == 0 ? 1 : 0;
         map(e);
     });
+    KeepArcsOnReading(*this, kept);
     if (GetPenRescale() != 0 && scalePen == 1)
         SetPenWidth(static_cast<int>(GetPenWidth() * (std::fabs(sx) + std::fabs(sy)) / 2), 0);
 }

@@ -134,6 +134,22 @@ void GroupNewElements(SDoc& doc, const UndoMark& mark, const CString& source = C
         delete group;
         return;
     }
+    // A copy of a group passes the group's line ends, corners and mitre
+    // limit on to its pieces (undo and redo copy it): when the pieces share
+    // theirs, the group takes them, so that copies keep what the file said.
+    SElem* first = group->GetAt(0);
+    const int cap = first->GetLineCap(), join = first->GetLineJoin();
+    const float miter = first->GetMiterLimit();
+    bool shared = true;
+    for (int i = 1; i < group->GetCount() && shared; ++i) {
+        SElem* c = group->GetAt(i);
+        shared = c->GetLineCap() == cap && c->GetLineJoin() == join && c->GetMiterLimit() == miter;
+    }
+    if (shared) {
+        group->SetLineCap(cap);
+        group->SetLineJoin(join);
+        group->SetMiterLimit(miter);
+    }
     group->RecalcBounds(1);
     doc.AddElement(group, true);
 }

@@ -7,6 +7,7 @@
 #include "offset/contour_doc.h"
 #include "offset/tests/peer_support.h"
 #include "offset/weld_doc.h"
+#include "path/arc_start.h"
 #include "platform/strings.h"
 
 using namespace peer;
@@ -44,6 +45,24 @@ class FakeDimensions : public SElem {
  public:
   FakeDimensions() : SElem(0, 0, 1000, 1000) {}
   BOOL IsDimensionLines() override { return TRUE; }
+};
+
+// A group standing for the drawing's groups: its parts are what it welds.
+class FakeGroup : public SElem {
+ public:
+  explicit FakeGroup(std::unique_ptr<EPath> part) : SElem(0, 0, 1000, 1000), part_(std::move(part)) {
+    CRect b;
+    part_->GetBounds(&b, 0);
+    b.NormalizeRect();
+    SetBounds(b);
+  }
+  BOOL CollectWeldParts(SElemList& parts) override {
+    parts.push_back(part_.get());
+    return TRUE;
+  }
+
+ private:
+  std::unique_ptr<EPath> part_;
 };
 
 EPath* Selected(std::unique_ptr<EPath> p) {
@@ -245,4 +264,82 @@ TEST(ContourPass, PreviewAndFinal) {
   EXPECT_NEAR(std::min(areas[0], areas[1]), 20000.0 * 12000 - (4 - M_PI) * 1000 * 1000, 2e5);
   doc.Undo(&view);
   EXPECT_EQ(Live(doc).size(), 2u);
+}
+
+// A contour is a line to cut: hollow round a filled path, and as hollow
+// round a group of filled paths, with the pen width of what it goes round.
+TEST(ContourPass, TheCutLinesRoundAPathAndRoundAGroupAreHollow) {
+  SDoc doc;
+  NullView view;
+  auto filled = [](std::unique_ptr<EPath> p) {
+    p->SetBrushColor(RGB(255, 255, 0), 0);
+    p->SetBrushStyle(0, 0);
+    p->SetPenWidth(40, 0);
+    return p;
+  };
+  EPath* path = Selected(filled(PolygonPath(Rect(0, 0, 10000, 10000))));
+  auto* group = new FakeGroup(filled(PolygonPath(Rect(50000, 0, 10000, 10000))));
+  group->Select(1);
+  doc.AddElement(path, false);
+  doc.AddElement(group, false);
+  doc.RecomputeSelectionKinds(doc.m_elements);
+  ContourSettings s;
+  s.thickness = 1000;
+  s.cornerType = 1;
+  EPathArray preview;
+  ApplyContour(doc, &view, nullptr, s, true, preview);
+  int rings = 0;
+  for (SElem* e : Live(doc)) {
+    if (e == path || e == group) continue;
+    ++rings;
+    CRect b;
+    e->GetBounds(&b, 0);
+    EXPECT_EQ(e->GetBrushStyle(), 1) << "the ring from " << b.left;
+    EXPECT_FALSE(e->IsFilled()) << "the ring from " << b.left;
+    EXPECT_EQ(e->GetPenWidth(), 40) << "the ring from " << b.left;
+  }
+  EXPECT_EQ(rings, 2);
+}
+
+// Round corners are arcs, and a saved drawing reopens with its arcs as they
+// were: the start of each lies on the circle of its end, so that reading
+// does not push it.
+TEST(ContourPass, RoundCornersReopenAsTheyWereBuilt) {
+  struct Case {
+    const char* name;
+    Poly outline;
+  };
+  const Case cases[] = {
+      {"triangle", {CPoint(0, 0), CPoint(23457, 3121), CPoint(9871, 19333)}},
+      {"star", Star(30000, 30000, 12345, 5, 40)},
+      {"arrow", {CPoint(0, 4000), CPoint(8000, 4700), CPoint(8300, 0), CPoint(12117, 6113), CPoint(8100, 11911),
+                 CPoint(7900, 8100), CPoint(100, 8500)}},
+  };
+  for (const Case& c : cases) {
+    SDoc doc;
+    NullView view;
+    EPath* outline = Selected(PolygonPath(c.outline));
+    doc.AddElement(outline, false);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    ContourSettings s;
+    s.thickness = 1181;
+    s.cornerType = 1;
+    EPathArray preview;
+    ApplyContour(doc, &view, nullptr, s, true, preview);
+    int arcs = 0;
+    for (SElem* e : Live(doc)) {
+      if (e == outline) continue;
+      auto* ring = static_cast<EPath*>(e);
+      for (std::size_t i = 0, at = 0; i < ring->m_kinds.size(); ++i) {
+        if (ring->m_kinds[i] == kNodeArc) {
+          ++arcs;
+          CPoint start = ring->m_points[at - 1];
+          EXPECT_FALSE(PushArcStartOntoCircle(ring->m_points[at], ring->m_points[at + 2], start))
+              << c.name << ": the arc ending at " << ring->m_points[at + 2].x << "," << ring->m_points[at + 2].y;
+        }
+        at += ring->m_kinds[i] == kNodeArc || ring->m_kinds[i] == kNodeBezier ? 3 : 1;
+      }
+    }
+    EXPECT_GE(arcs, 3) << c.name;
+  }
 }

@@ -259,6 +259,29 @@ TEST(ArcsReopen, EveryArcMakerGivesArcsThatReopenAsDrawn)
              EXPECT_LE(Moved({pointer}, {p.m_points[4]}), 2.9);
              return ArcCount(p) == 2;
          }},
+        {"arc of a path sized in proportion",
+         [](Random& r, EPath& p) {
+             LineThenArc(r, p, 150000);
+             p.RecalcBounds(1);
+             CRect b;
+             p.GetBounds(&b, 0);
+             // A width typed in the transformation panel: a factor between
+             // 0.5 and 2.5, about the lower left corner.
+             const double f = 1.5 + r.Next(2000) / 1000.0;
+             p.SetScaledBounds(ElemLeft(b), ElemBottom(b), ElemLeft(b) + static_cast<int>(b.Width() * f),
+                               ElemBottom(b) + static_cast<int>(b.Height() * f), f, f, 0);
+             return ArcCount(p) == 1;
+         }},
+        {"arc of a path scaled about a corner",
+         [](Random& r, EPath& p) {
+             LineThenArc(r, p, 150000);
+             p.RecalcBounds(1);
+             CRect b;
+             p.GetBounds(&b, 0);
+             // The factor of a width typed in the transformation panel.
+             p.Scale(ElemLeft(b), ElemBottom(b), 1.5 + r.Next(2000) / 1000.0, 1);
+             return ArcCount(p) == 1;
+         }},
         {"stretch after an arc replaced by an arc through a point",
          [&view](Random& r, EPath& p) {
              LineThenArc(r, p, 150000);

@@ -283,6 +283,34 @@ TEST_F(FileCommands, TheVectorQuestionIsAskedOncePerDialogRun)
     EXPECT_TRUE(fs::exists(filecmd::FileFolders().dxf));
 }
 
+// The pieces of an illustration keep the line ends and corners the file
+// gave them when the import is undone and redone: the group that holds them
+// passes its own on to them whenever it is copied.
+TEST_F(FileCommands, UndoAndRedoOfAnIllustrationGiveItBackByteForByte)
+{
+    Existing();
+    const std::string eps = "%!PS-Adobe-3.0 EPSF-3.0\n%%Creator: Adobe Illustrator(TM) 5.0\n%%BoundingBox: 0 0 100 100\n"
+                            "%%EndComments\n%%BeginSetup\n%%EndSetup\n0 0 m 72 0 l 72 72 l f\n0 0 m 36 0 l 36 36 l f\n%%EOF\n";
+    ui.vectors = true;
+    int vectorise = 0, ask = 1;
+    filecmd::ImportFile(&view, doc, ui, WriteFile("logo.eps", eps), "", vectorise, ask);
+    ASSERT_EQ(LiveCount(doc), 2);
+    auto* group = dynamic_cast<EPicture*>(doc.m_elements.back());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetCount(), 2);
+    const int cap = group->GetAt(0)->GetLineCap(), join = group->GetAt(0)->GetLineJoin();
+    const std::vector<std::uint8_t> imported = doc.StoreToBytes();
+    doc.Undo(&view);
+    doc.Redo(&view);
+    EXPECT_EQ(doc.StoreToBytes(), imported);
+    group = dynamic_cast<EPicture*>(doc.m_elements.back());
+    ASSERT_NE(group, nullptr);
+    for (int i = 0; i < group->GetCount(); ++i) {
+        EXPECT_EQ(group->GetAt(i)->GetLineCap(), cap) << i;
+        EXPECT_EQ(group->GetAt(i)->GetLineJoin(), join) << i;
+    }
+}
+
 TEST_F(FileCommands, FilesThatAreNoImageSayBadFormatAndChangeNothing)
 {
     Existing();

@@ -1,0 +1,209 @@
+// The main window of the road tests, a sign maker's jobs walked through end
+// to end: the gestures (clicks, Shift+clicks, palette clicks, typed text),
+// one-step Undo/Redo checks, what the view shows, and the reading of the
+// HP-GL the cutter is sent.
+#pragma once
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "color/widgets/palette_window.h"
+#include "editing_window.h"
+#include "text/text_line.h"
+#include "tools/tool.h"
+
+namespace pavrino::app::testing {
+
+inline constexpr CommandId kEllipseTool = 33061;
+inline constexpr CommandId kTextTool = 33077;
+inline constexpr CommandId kSelectionTool = 33089;
+
+inline void Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+inline std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The HP-GL cutter of the window tests, sending absolute coordinates.
+inline void InstallAbsoluteHpglCutter() {
+  const auto dir = Folders().program / "cutting";
+  std::filesystem::create_directories(dir);
+  std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+  f << "[HP-GL Plotter]\n1=HP-GL Plotter\n5=YES\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
+       "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+}
+
+// A drawing point in the cutter's steps: 40 a millimetre.
+inline CPoint Steps(CPoint p) {
+  return CPoint(static_cast<int>(std::lround(p.x * 1016.0 / 10000.0)), static_cast<int>(std::lround(p.y * 1016.0 / 10000.0)));
+}
+
+// The strokes of an HP-GL file: each pen-up target and the pen-down moves
+// after it.
+using Stroke = std::vector<CPoint>;
+
+inline std::vector<Stroke> ParseHpgl(const std::string& text) {
+  std::vector<Stroke> strokes;
+  std::istringstream in(text);
+  std::string command;
+  while (std::getline(in, command, ';')) {
+    while (!command.empty() && std::isspace(static_cast<unsigned char>(command.front()))) command.erase(0, 1);
+    if (command.size() < 2) continue;
+    const std::string op = command.substr(0, 2);
+    if (op != "PU" && op != "PD") continue;
+    std::vector<int> numbers;
+    std::istringstream args(command.substr(2));
+    std::string n;
+    while (std::getline(args, n, ',')) numbers.push_back(std::stoi(n));
+    for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+      const CPoint p(numbers[i], numbers[i + 1]);
+      if (op == "PU" || strokes.empty())
+        strokes.push_back({p});
+      else
+        strokes.back().push_back(p);
+    }
+  }
+  // Pen-up moves with nothing drawn after them are not strokes.
+  std::erase_if(strokes, [](const Stroke& s) { return s.size() < 2; });
+  return strokes;
+}
+
+inline CRect BoxOf(const Stroke& s) {
+  CRect r(s.front().x, s.front().y, s.front().x, s.front().y);
+  for (CPoint p : s) {
+    r.left = std::min<int>(r.left, p.x);
+    r.top = std::min<int>(r.top, p.y);
+    r.right = std::max<int>(r.right, p.x);
+    r.bottom = std::max<int>(r.bottom, p.y);
+  }
+  return r;
+}
+
+// What the test keeps of an element to find it again in the file.
+struct Kept {
+  bool path;
+  COLORREF brush, pen;
+  CRect box;
+  bool operator==(const Kept&) const = default;
+};
+
+struct RoadWindow : EditingWindow {
+  explicit RoadWindow(const char* name) : EditingWindow(name) {}
+  ~RoadWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
+  // The stored bytes once the view has painted.
+  std::vector<std::uint8_t> Bytes() {
+    Picture();
+    return doc->StoreToBytes();
+  }
+  void Focus() {
+    if (!frame->isActiveWindow()) {
+      frame->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(frame));
+    }
+    view->setFocus();
+  }
+  // Ctrl+Z gives the bytes before the step, Ctrl+Y those after it; the
+  // history grew by one step.
+  void OneStep(const std::vector<std::uint8_t>& before, int stepsBefore, const char* step, int count = 1) {
+    Focus();
+    const auto after = Bytes();
+    EXPECT_NE(after, before) << step << " changed nothing";
+    EXPECT_EQ(doc->m_undoStep, stepsBefore + count) << step;
+    for (int i = 0; i < count; ++i) Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), before) << "undo of " << step;
+    for (int i = 0; i < count; ++i) Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), after) << "redo of " << step;
+  }
+  void ShiftClick(QPoint p) {
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,
+                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier);
+      QApplication::sendEvent(view, &ev);
+    }
+    QApplication::processEvents();
+  }
+  // A click on a swatch of the palette, applied after its short delay.
+  void PaletteClick(CDlgColorSetting* palette, int slot, Qt::MouseButton button) {
+    const QPoint p = palette->SwatchSlot(slot).center();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), QPointF(palette->mapToGlobal(p)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(palette, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), QPointF(palette->mapToGlobal(p)), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &release);
+    Wait(350);
+  }
+  // A click with the text tool and the text typed; the selection tool
+  // again. The text typed, or null.
+  ETextLine* TypeText(QPoint at, const char* typed) {
+    BarButton(Bar::kToolsPalette, kTextTool)->trigger();
+    Click(at);
+    QTest::keyClicks(view, typed);
+    QApplication::processEvents();
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    QApplication::processEvents();
+    ETextLine* found = nullptr;
+    for (SElem* e : Live())
+      if (e->GetTextLine() && e->GetTextLine()->GetString() == typed) found = e->GetTextLine();
+    return found;
+  }
+  // How many pixels of the view inside a device box show the colour.
+  int Shown(COLORREF c, CRect box) {
+    const QImage image = Picture();
+    const QRgb want = qRgb(GetRValue(c), GetGValue(c), GetBValue(c)) & 0xFFFFFF;
+    int n = 0;
+    for (int y = std::max<int>(0, box.top); y < std::min<int>(image.height(), box.bottom); ++y)
+      for (int x = std::max<int>(0, box.left); x < std::min<int>(image.width(), box.right); ++x)
+        n += (image.pixel(x, y) & 0xFFFFFF) == want ? 1 : 0;
+    return n;
+  }
+  // How many pixels inside a device box are not the page's white.
+  int Ink(CRect box) {
+    const QImage image = Picture();
+    int n = 0;
+    for (int y = std::max<int>(0, box.top); y < std::min<int>(image.height(), box.bottom); ++y)
+      for (int x = std::max<int>(0, box.left); x < std::min<int>(image.width(), box.right); ++x)
+        n += (image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+    return n;
+  }
+  COLORREF ShownAt(QPoint p) {
+    const QRgb c = Picture().pixel(p);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+  }
+  // The device box of an element.
+  CRect DeviceBox(SElem* e) {
+    const CRect b = Box(e);
+    CRect d = view->View().DocToDevRect(b.left, b.top, b.right, b.bottom);
+    d.NormalizeRect();
+    return d;
+  }
+  std::vector<SElem*> Selected() const {
+    std::vector<SElem*> out;
+    for (SElem* e : Live())
+      if (e->IsSelected()) out.push_back(e);
+    return out;
+  }
+};
+
+
+}  // namespace pavrino::app::testing
