@@ -1685,23 +1685,14 @@ struct CellSink {
     const int ya = ifloor(ylo);
     if (yhi <= ya + 1) {
       // Within one row (which lies in the buffer): the edge from end to end.
+      // An edge within one cell takes the route of one or two cells too
+      // (the part right of the side is then nothing, and adding nothing
+      // changes no cell: cells never hold minus zero). A route of its own
+      // saved the division, but which of the two routes an edge takes
+      // follows no pattern along a thin pen, and the guesses missed cost
+      // more than the division.
       const std::ptrdiff_t r = ya - T;
       const double xa = x0 - fL, xb = x1 - fL;
-      const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
-      const int i0 = static_cast<int>(lo);
-      if (hi <= i0 + 1) {
-        // Within one cell: its height shared between the cell and the next
-        // by the middle of its width, as the stretches below lay it (the
-        // cell after that takes nothing). Cells never hold minus zero, so
-        // leaving out the nothing added changes none.
-        float* line = acc + r * bw;
-        const double ml = 0.5 * (lo + hi) - i0;
-        line[i0] += static_cast<float>(dy - dy * ml);
-        line[i0 + 1] += static_cast<float>(dy * ml);
-        rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
-        if constexpr (kTrack) rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
-        return;
-      }
       piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dy, dy / std::fabs(x1 - x0));
       return;
     }
