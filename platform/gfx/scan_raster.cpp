@@ -1706,15 +1706,65 @@ struct CellSink {
       // Two rows, both in the buffer (a third of the edges of thin pens):
       // the two stretches as the walk of taller edges lays them, without
       // its set-up (nor the registers it saves on entry).
-      const double dxdy = (x1 - x0) / dy;
-      const double ds = dy / std::fabs(x1 - x0);
+      const std::ptrdiff_t r = ya - T;
+      float* line = acc + r * bw;
       const double dir = std::copysign(1.0, dy);
       const double sy = ya + 1;
+#if defined(__SSE2__)
+      // The two stretches side by side in the lanes of one register (the
+      // same operations as piece(), so the same sums; the two divisions as
+      // one).
+      const __m128d q = _mm_div_pd(_mm_set_pd(dy, x1 - x0), _mm_set_pd(std::fabs(x1 - x0), dy));
+      const double dxdy = _mm_cvtsd_f64(q);
+      const __m128d vds = _mm_unpackhi_pd(q, q);
+      const __m128d vzero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+      const __m128d sides = _mm_set_pd(yhi, sy);  // where the two stretches end
+      const __m128d xe = _mm_min_pd(
+          _mm_max_pd(_mm_sub_pd(_mm_add_pd(_mm_set1_pd(x0), _mm_mul_pd(_mm_sub_pd(sides, _mm_set1_pd(y0)), _mm_set1_pd(dxdy))),
+                                _mm_set1_pd(fL)),
+                     vzero),
+          _mm_set1_pd(fW));
+      const double xa = minOf(maxOf(x0 + (ylo - y0) * dxdy - fL, 0.0), fW);
+      const __m128d xs = _mm_unpacklo_pd(_mm_set_sd(xa), xe);  // where they start
+      const __m128d d = _mm_mul_pd(_mm_set1_pd(dir), _mm_sub_pd(sides, _mm_set_pd(sy, ylo)));
+      const __m128d lo = _mm_min_pd(xs, xe), hi = _mm_max_pd(xs, xe);
+      const __m128i i0 = _mm_cvttpd_epi32(lo);
+      const __m128d left = _mm_cvtepi32_pd(i0);
+      const __m128d side = _mm_add_pd(left, one);
+      if (_mm_movemask_pd(_mm_cmpgt_pd(hi, _mm_add_pd(side, one))) == 0) [[likely]] {
+        const __m128d m = _mm_min_pd(hi, side), rr = _mm_max_pd(hi, side);
+        const __m128d crosses = _mm_cmpgt_pd(hi, side);
+        const __m128d dl = _mm_or_pd(_mm_and_pd(crosses, _mm_mul_pd(_mm_sub_pd(m, lo), vds)), _mm_andnot_pd(crosses, d));
+        const __m128d dr = _mm_sub_pd(d, dl);
+        const __m128d ml = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(lo, m)), left);
+        const __m128d mr = _mm_mul_pd(half, _mm_sub_pd(rr, side));
+        const __m128 c0 = _mm_cvtpd_ps(_mm_sub_pd(dl, _mm_mul_pd(dl, ml)));
+        const __m128 c1 = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dl, ml), _mm_sub_pd(dr, _mm_mul_pd(dr, mr))));
+        const __m128 c2 = _mm_cvtpd_ps(_mm_mul_pd(dr, mr));
+        const int ia = _mm_cvtsi128_si32(i0), ib = _mm_cvtsi128_si32(_mm_shuffle_epi32(i0, 1));
+        float* la = line + ia;
+        la[0] += _mm_cvtss_f32(c0);
+        la[1] += _mm_cvtss_f32(c1);
+        la[2] += _mm_cvtss_f32(c2);
+        rmin[r] = ia < rmin[r] ? ia : rmin[r];
+        if constexpr (kTrack) rmax[r] = ia + 2 > rmax[r] ? ia + 2 : rmax[r];
+        float* lb = line + bw + ib;
+        lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
+        lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
+        lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
+        rmin[r + 1] = ib < rmin[r + 1] ? ib : rmin[r + 1];
+        if constexpr (kTrack) rmax[r + 1] = ib + 2 > rmax[r + 1] ? ib + 2 : rmax[r + 1];
+        return;
+      }
+      const double ds = _mm_cvtsd_f64(vds);
+      const double xm = _mm_cvtsd_f64(xe), xb = _mm_cvtsd_f64(_mm_unpackhi_pd(xe, xe));
+#else
+      const double dxdy = (x1 - x0) / dy;
+      const double ds = dy / std::fabs(x1 - x0);
       const double xa = minOf(maxOf(x0 + (ylo - y0) * dxdy - fL, 0.0), fW);
       const double xm = minOf(maxOf(x0 + (sy - y0) * dxdy - fL, 0.0), fW);
       const double xb = minOf(maxOf(x0 + (yhi - y0) * dxdy - fL, 0.0), fW);
-      const std::ptrdiff_t r = ya - T;
-      float* line = acc + r * bw;
+#endif
       piece(line, rmin[r], rmax[r], xa, xm, dir * (sy - ylo), ds);
       piece(line + bw, rmin[r + 1], rmax[r + 1], xm, xb, dir * (yhi - sy), ds);
       return;
