@@ -1963,23 +1963,49 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
     // as the toolkit's plain filler puts them (which decides the pixels
     // whose centre lies near an edge).
     // (The ends are within 1e9 of the origin, so the grid step fits 64 bits.)
+#if defined(__SSE2__)
+    // Both ends of a coordinate at once, as grid() puts them: t rounded to
+    // a whole number by adding and taking away 1.5 * 2^52 (exact below
+    // 2^51, as t is), and one taken away where that went up. (An end that
+    // is not a number, which the bounds pass over, lands where grid()'s
+    // conversion puts it: -2^63 / 64.)
+    const __m128d magic = _mm_set1_pd(6755399441055744.0), g64 = _mm_set1_pd(64.0), gHalf = _mm_set1_pd(0.5);
+    const __m128d gOne = _mm_set1_pd(1.0), gStep = _mm_set1_pd(1.0 / 64.0);
+    const __m128d gNone = _mm_set1_pd(-144115188075855872.0);
+    auto grid2 = [&](double a, double b, double& ga, double& gb) __attribute__((always_inline)) {
+      const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_set_pd(b, a), g64), gHalf);
+      __m128d i = _mm_sub_pd(_mm_add_pd(t, magic), magic);
+      i = _mm_sub_pd(i, _mm_and_pd(_mm_cmplt_pd(t, i), gOne));
+      const __m128d none = _mm_cmpunord_pd(t, t);
+      const __m128d g = _mm_or_pd(_mm_andnot_pd(none, _mm_mul_pd(i, gStep)), _mm_and_pd(none, gNone));
+      ga = _mm_cvtsd_f64(g);
+      gb = _mm_cvtsd_f64(_mm_unpackhi_pd(g, g));
+    };
+#else
     auto grid = [](double v) {
       const double t = v * 64.0 + 0.5;
       long long i = static_cast<long long>(t);
       i -= t < static_cast<double>(i);
       return static_cast<double>(i) * (1.0 / 64.0);
     };
+    auto grid2 = [&](double a, double b, double& ga, double& gb) {
+      ga = grid(a);
+      gb = grid(b);
+    };
+#endif
     for (const Edge& e : list.edges()) {
       // Most edges of a thin pen pass no row's centre: that is known from
       // their ends' rows alone, before their columns are taken.
-      const double ey0 = grid(e.y0), ey1 = grid(e.y1);
+      double ey0, ey1;
+      grid2(e.y0, e.y1, ey0, ey1);
       const double y0 = minOf(ey0, ey1), y1 = maxOf(ey0, ey1);
       const int ya = std::max(T, iceil(y0 - 0.5));
       const int yb = std::min(B, iceil(y1 - 0.5));
       if (ya >= yb) continue;
       // From the top end down.
       const bool up = ey0 > ey1;
-      const double ex0 = grid(e.x0), ex1 = grid(e.x1);
+      double ex0, ex1;
+      grid2(e.x0, e.x1, ex0, ex1);
       const double x0 = pick(up, ex1, ex0), x1 = pick(up, ex0, ex1);
       const float dir = static_cast<float>(pick(up, -1.0, 1.0));
       const double dxdy = (x1 - x0) / (y1 - y0);
