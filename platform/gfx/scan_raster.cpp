@@ -1685,23 +1685,14 @@ struct CellSink {
     const int ya = ifloor(ylo);
     if (yhi <= ya + 1) {
       // Within one row (which lies in the buffer): the edge from end to end.
+      // An edge within one cell takes the route of one or two cells too
+      // (the part right of the side is then nothing, and adding nothing
+      // changes no cell: cells never hold minus zero). A route of its own
+      // saved the division, but which of the two routes an edge takes
+      // follows no pattern along a thin pen, and the guesses missed cost
+      // more than the division.
       const std::ptrdiff_t r = ya - T;
       const double xa = x0 - fL, xb = x1 - fL;
-      const double lo = minOf(xa, xb), hi = maxOf(xa, xb);
-      const int i0 = static_cast<int>(lo);
-      if (hi <= i0 + 1) {
-        // Within one cell: its height shared between the cell and the next
-        // by the middle of its width, as the stretches below lay it (the
-        // cell after that takes nothing). Cells never hold minus zero, so
-        // leaving out the nothing added changes none.
-        float* line = acc + r * bw;
-        const double ml = 0.5 * (lo + hi) - i0;
-        line[i0] += static_cast<float>(dy - dy * ml);
-        line[i0 + 1] += static_cast<float>(dy * ml);
-        rmin[r] = i0 < rmin[r] ? i0 : rmin[r];
-        if constexpr (kTrack) rmax[r] = i0 + 2 > rmax[r] ? i0 + 2 : rmax[r];
-        return;
-      }
       piece(acc + r * bw, rmin[r], rmax[r], xa, xb, dy, dy / std::fabs(x1 - x0));
       return;
     }
@@ -1715,15 +1706,65 @@ struct CellSink {
       // Two rows, both in the buffer (a third of the edges of thin pens):
       // the two stretches as the walk of taller edges lays them, without
       // its set-up (nor the registers it saves on entry).
-      const double dxdy = (x1 - x0) / dy;
-      const double ds = dy / std::fabs(x1 - x0);
+      const std::ptrdiff_t r = ya - T;
+      float* line = acc + r * bw;
       const double dir = std::copysign(1.0, dy);
       const double sy = ya + 1;
+#if defined(__SSE2__)
+      // The two stretches side by side in the lanes of one register (the
+      // same operations as piece(), so the same sums; the two divisions as
+      // one).
+      const __m128d q = _mm_div_pd(_mm_set_pd(dy, x1 - x0), _mm_set_pd(std::fabs(x1 - x0), dy));
+      const double dxdy = _mm_cvtsd_f64(q);
+      const __m128d vds = _mm_unpackhi_pd(q, q);
+      const __m128d vzero = _mm_setzero_pd(), one = _mm_set1_pd(1.0), half = _mm_set1_pd(0.5);
+      const __m128d sides = _mm_set_pd(yhi, sy);  // where the two stretches end
+      const __m128d xe = _mm_min_pd(
+          _mm_max_pd(_mm_sub_pd(_mm_add_pd(_mm_set1_pd(x0), _mm_mul_pd(_mm_sub_pd(sides, _mm_set1_pd(y0)), _mm_set1_pd(dxdy))),
+                                _mm_set1_pd(fL)),
+                     vzero),
+          _mm_set1_pd(fW));
+      const double xa = minOf(maxOf(x0 + (ylo - y0) * dxdy - fL, 0.0), fW);
+      const __m128d xs = _mm_unpacklo_pd(_mm_set_sd(xa), xe);  // where they start
+      const __m128d d = _mm_mul_pd(_mm_set1_pd(dir), _mm_sub_pd(sides, _mm_set_pd(sy, ylo)));
+      const __m128d lo = _mm_min_pd(xs, xe), hi = _mm_max_pd(xs, xe);
+      const __m128i i0 = _mm_cvttpd_epi32(lo);
+      const __m128d left = _mm_cvtepi32_pd(i0);
+      const __m128d side = _mm_add_pd(left, one);
+      if (_mm_movemask_pd(_mm_cmpgt_pd(hi, _mm_add_pd(side, one))) == 0) [[likely]] {
+        const __m128d m = _mm_min_pd(hi, side), rr = _mm_max_pd(hi, side);
+        const __m128d crosses = _mm_cmpgt_pd(hi, side);
+        const __m128d dl = _mm_or_pd(_mm_and_pd(crosses, _mm_mul_pd(_mm_sub_pd(m, lo), vds)), _mm_andnot_pd(crosses, d));
+        const __m128d dr = _mm_sub_pd(d, dl);
+        const __m128d ml = _mm_sub_pd(_mm_mul_pd(half, _mm_add_pd(lo, m)), left);
+        const __m128d mr = _mm_mul_pd(half, _mm_sub_pd(rr, side));
+        const __m128 c0 = _mm_cvtpd_ps(_mm_sub_pd(dl, _mm_mul_pd(dl, ml)));
+        const __m128 c1 = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(dl, ml), _mm_sub_pd(dr, _mm_mul_pd(dr, mr))));
+        const __m128 c2 = _mm_cvtpd_ps(_mm_mul_pd(dr, mr));
+        const int ia = _mm_cvtsi128_si32(i0), ib = _mm_cvtsi128_si32(_mm_shuffle_epi32(i0, 1));
+        float* la = line + ia;
+        la[0] += _mm_cvtss_f32(c0);
+        la[1] += _mm_cvtss_f32(c1);
+        la[2] += _mm_cvtss_f32(c2);
+        rmin[r] = ia < rmin[r] ? ia : rmin[r];
+        if constexpr (kTrack) rmax[r] = ia + 2 > rmax[r] ? ia + 2 : rmax[r];
+        float* lb = line + bw + ib;
+        lb[0] += _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1));
+        lb[1] += _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
+        lb[2] += _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
+        rmin[r + 1] = ib < rmin[r + 1] ? ib : rmin[r + 1];
+        if constexpr (kTrack) rmax[r + 1] = ib + 2 > rmax[r + 1] ? ib + 2 : rmax[r + 1];
+        return;
+      }
+      const double ds = _mm_cvtsd_f64(vds);
+      const double xm = _mm_cvtsd_f64(xe), xb = _mm_cvtsd_f64(_mm_unpackhi_pd(xe, xe));
+#else
+      const double dxdy = (x1 - x0) / dy;
+      const double ds = dy / std::fabs(x1 - x0);
       const double xa = minOf(maxOf(x0 + (ylo - y0) * dxdy - fL, 0.0), fW);
       const double xm = minOf(maxOf(x0 + (sy - y0) * dxdy - fL, 0.0), fW);
       const double xb = minOf(maxOf(x0 + (yhi - y0) * dxdy - fL, 0.0), fW);
-      const std::ptrdiff_t r = ya - T;
-      float* line = acc + r * bw;
+#endif
       piece(line, rmin[r], rmax[r], xa, xm, dir * (sy - ylo), ds);
       piece(line + bw, rmin[r + 1], rmax[r + 1], xm, xb, dir * (yhi - sy), ds);
       return;
@@ -1922,23 +1963,49 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
     // as the toolkit's plain filler puts them (which decides the pixels
     // whose centre lies near an edge).
     // (The ends are within 1e9 of the origin, so the grid step fits 64 bits.)
+#if defined(__SSE2__)
+    // Both ends of a coordinate at once, as grid() puts them: t rounded to
+    // a whole number by adding and taking away 1.5 * 2^52 (exact below
+    // 2^51, as t is), and one taken away where that went up. (An end that
+    // is not a number, which the bounds pass over, lands where grid()'s
+    // conversion puts it: -2^63 / 64.)
+    const __m128d magic = _mm_set1_pd(6755399441055744.0), g64 = _mm_set1_pd(64.0), gHalf = _mm_set1_pd(0.5);
+    const __m128d gOne = _mm_set1_pd(1.0), gStep = _mm_set1_pd(1.0 / 64.0);
+    const __m128d gNone = _mm_set1_pd(-144115188075855872.0);
+    auto grid2 = [&](double a, double b, double& ga, double& gb) __attribute__((always_inline)) {
+      const __m128d t = _mm_add_pd(_mm_mul_pd(_mm_set_pd(b, a), g64), gHalf);
+      __m128d i = _mm_sub_pd(_mm_add_pd(t, magic), magic);
+      i = _mm_sub_pd(i, _mm_and_pd(_mm_cmplt_pd(t, i), gOne));
+      const __m128d none = _mm_cmpunord_pd(t, t);
+      const __m128d g = _mm_or_pd(_mm_andnot_pd(none, _mm_mul_pd(i, gStep)), _mm_and_pd(none, gNone));
+      ga = _mm_cvtsd_f64(g);
+      gb = _mm_cvtsd_f64(_mm_unpackhi_pd(g, g));
+    };
+#else
     auto grid = [](double v) {
       const double t = v * 64.0 + 0.5;
       long long i = static_cast<long long>(t);
       i -= t < static_cast<double>(i);
       return static_cast<double>(i) * (1.0 / 64.0);
     };
+    auto grid2 = [&](double a, double b, double& ga, double& gb) {
+      ga = grid(a);
+      gb = grid(b);
+    };
+#endif
     for (const Edge& e : list.edges()) {
       // Most edges of a thin pen pass no row's centre: that is known from
       // their ends' rows alone, before their columns are taken.
-      const double ey0 = grid(e.y0), ey1 = grid(e.y1);
+      double ey0, ey1;
+      grid2(e.y0, e.y1, ey0, ey1);
       const double y0 = minOf(ey0, ey1), y1 = maxOf(ey0, ey1);
       const int ya = std::max(T, iceil(y0 - 0.5));
       const int yb = std::min(B, iceil(y1 - 0.5));
       if (ya >= yb) continue;
       // From the top end down.
       const bool up = ey0 > ey1;
-      const double ex0 = grid(e.x0), ex1 = grid(e.x1);
+      double ex0, ex1;
+      grid2(e.x0, e.x1, ex0, ex1);
       const double x0 = pick(up, ex1, ex0), x1 = pick(up, ex0, ex1);
       const float dir = static_cast<float>(pick(up, -1.0, 1.0));
       const double dxdy = (x1 - x0) / (y1 - y0);
