@@ -786,6 +786,12 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   using namespace gfx_detail;
   if (d->surface) d->surface->runPendingWork();
   if (paintOwn(*d, req)) return;
+  // A mapping that is not finite takes every point out of the numbers:
+  // nothing lands on the device (as our own rasteriser finds).
+  const QTransform& w = req.world;
+  if (!(std::isfinite(w.m11()) && std::isfinite(w.m12()) && std::isfinite(w.m21()) && std::isfinite(w.m22()) &&
+        std::isfinite(w.dx()) && std::isfinite(w.dy())))
+    return;
   d->sync();
   // Device area the request can touch: the control points' box widened by
   // the pen's reach (miters and caps included) and a pixel of smoothing.
@@ -909,5 +915,8 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   }
   if (p == &local) local.end();
   else p->restore();
-  d->touched(bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & d->deviceRect());
+  // Met with the device in floating point first: a box far beyond it
+  // (huge coordinates) holds no whole-pixel rectangle.
+  bounds = bounds.intersected(QRectF(d->deviceRect()).adjusted(-2, -2, 2, 2));
+  if (!bounds.isEmpty()) d->touched(bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & d->deviceRect());
 }
