@@ -1,6 +1,8 @@
 // The offset outline of text on a path: one corner point per source vertex on
 // the bisector of its corner, at the distance from both segments, with the
 // vertex ids kept along smooth runs so that curves can be rebuilt.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "geometry/scalcul.h"
@@ -36,7 +38,11 @@ void LoopCorner(CPoint p1, CPoint p2, CPoint p3, bool leftSide, double theta, do
     const int k2 = SCalcul::BisectorLineInt(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, &s2, &i2);
     CPoint meet;
     if (SCalcul::IntersectLinesInt(s1, i1, k1, s2, i2, k2, &meet) == 1) *c = meet;
-    *m = CPoint(2 * p2.x - c->x, 2 * p2.y - c->y);
+    // The mirror of c about p2, held within the numbers a point holds.
+    auto mirror = [](int centre, int v) {
+      return static_cast<int>(std::clamp(2LL * centre - v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+    };
+    *m = CPoint(mirror(p2.x, c->x), mirror(p2.y, c->y));
   } else if (p1 != p3) {
     CPoint a = p3;
     SCalcul::SetLengthFrom(p1.x, p1.y, &a, d);
