@@ -12,6 +12,15 @@
 
 namespace {
 
+// The mirror of c about p, held within the range of a point (corners of
+// far-off or degenerate outlines would otherwise overflow).
+CPoint MirrorAbout(CPoint p, CPoint c) {
+  auto mirror = [](int centre, int v) {
+    return static_cast<int>(std::clamp(2LL * centre - v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  };
+  return CPoint(mirror(p.x, c.x), mirror(p.y, c.y));
+}
+
 CPoint IntOf(const CSuperAray& v) { return CPoint(static_cast<int>(v.x), static_cast<int>(v.y)); }
 
 double TurnOf(CPoint a, CPoint b, CPoint c) { return std::fabs(SCalcul::GetCornerAngle(a.x, a.y, b.x, b.y, c.x, c.y)); }
@@ -38,11 +47,7 @@ void LoopCorner(CPoint p1, CPoint p2, CPoint p3, bool leftSide, double theta, do
     const int k2 = SCalcul::BisectorLineInt(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, &s2, &i2);
     CPoint meet;
     if (SCalcul::IntersectLinesInt(s1, i1, k1, s2, i2, k2, &meet) == 1) *c = meet;
-    // The mirror of c about p2, held within the numbers a point holds.
-    auto mirror = [](int centre, int v) {
-      return static_cast<int>(std::clamp(2LL * centre - v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
-    };
-    *m = CPoint(mirror(p2.x, c->x), mirror(p2.y, c->y));
+    *m = MirrorAbout(p2, *c);
   } else if (p1 != p3) {
     CPoint a = p3;
     SCalcul::SetLengthFrom(p1.x, p1.y, &a, d);
@@ -72,7 +77,7 @@ int DoubleChemin::OffsetOutline(DoubleChemin& source, double d, int outward, int
     CPoint seed = p2;
     SCalcul::SetLengthFrom(p1.x, p1.y, &seed, d);
     SCalcul::RotatePoint(c, p1.x, p1.y, seed.x, seed.y, theta);
-    *m = CPoint(2 * p2.x - c->x, 2 * p2.y - c->y);
+    *m = MirrorAbout(p2, *c);
     SCalcul::TryOffsetCornerPoint(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, c, m, theta, d);
   };
   CPoint C, M;
@@ -191,7 +196,7 @@ int DoubleChemin::OffsetPolylinePath(EPath* path, double d, int outward, int dro
     CPoint seed = p2;
     SCalcul::SetLengthFrom(p1.x, p1.y, &seed, d);
     SCalcul::RotatePoint(c, p1.x, p1.y, seed.x, seed.y, theta);
-    *m = CPoint(2 * p2.x - c->x, 2 * p2.y - c->y);
+    *m = MirrorAbout(p2, *c);
     SCalcul::TryOffsetCornerPoint(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, c, m, theta, d);
   };
   CPoint C, M;

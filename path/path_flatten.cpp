@@ -793,7 +793,7 @@ void EPath::RecalcBounds(int clean)
         }
     }
 
-    if ((maxX - minX < 5 && maxY - minY < 5) || m_kinds.size() < 2)
+    if ((static_cast<long long>(maxX) - minX < 5 && static_cast<long long>(maxY) - minY < 5) || m_kinds.size() < 2)
         m_erased = 1;
     SetBounds(ElemRect(minX, minY, maxX, maxY));
 }
