@@ -1,4 +1,5 @@
 // Number helpers: rounding, remainders, random draws, display units.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,15 +24,18 @@ void SCalcul::RoundDecimals(double* x, int n) {
     *x = Round(*x);
     return;
   }
-  int s = 1;
-  for (int i = 0; i < n; ++i) s *= 10;
   const double v = *x;
-  const int a = std::abs(static_cast<int>(v));
+  if (!std::isfinite(v)) return;
+  // Whole numbers kept in doubles: a count of decimals from a drawing, or a
+  // value, that no int holds would otherwise overflow. Past 15 decimals a
+  // double holds no more digits.
+  const double s = std::pow(10.0, std::min(n, 15));
+  const double a = std::trunc(std::fabs(v));
   const double f = std::fabs(v) - a;
-  int kept = static_cast<int>(s * f);
-  const int next = static_cast<int>(s * f * 100) - kept * 100;
-  if (next >= 49) ++kept;
-  const double magnitude = a + static_cast<double>(kept) / s;
+  double kept = std::trunc(s * f);
+  const double next = std::trunc(s * f * 100) - kept * 100;
+  if (next >= 49) kept += 1;
+  const double magnitude = a + kept / s;
   *x = v < 0 ? -magnitude : magnitude;
 }
 

@@ -1,4 +1,6 @@
 // Point transformations, offset corners and 3-D vectors.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "geometry/scalcul.h"
@@ -72,8 +74,12 @@ void SCalcul::MirrorPointD(double x, double y, double ax, double ay, double bx, 
   MirrorPointAcrossLine(ox, oy, ax, ay, bx, by);
 }
 
+// In 64 bits, held within the range of a point: far-off points would overflow.
 CPoint SCalcul::ReflectThroughPoint(CPoint* out, int x, int y, int cx, int cy) {
-  out->SetPoint(2 * cx - x, 2 * cy - y);
+  auto reflect = [](int c, int v) {
+    return static_cast<int>(std::clamp(2LL * c - v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  };
+  out->SetPoint(reflect(cx, x), reflect(cy, y));
   return *out;
 }
 

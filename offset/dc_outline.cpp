@@ -1,6 +1,8 @@
 // The offset outline of text on a path: one corner point per source vertex on
 // the bisector of its corner, at the distance from both segments, with the
 // vertex ids kept along smooth runs so that curves can be rebuilt.
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "geometry/scalcul.h"
@@ -9,6 +11,15 @@
 #include "path/path.h"
 
 namespace {
+
+// The mirror of c about p, held within the range of a point (corners of
+// far-off or degenerate outlines would otherwise overflow).
+CPoint MirrorAbout(CPoint p, CPoint c) {
+  auto mirror = [](int centre, int v) {
+    return static_cast<int>(std::clamp(2LL * centre - v, static_cast<long long>(INT_MIN), static_cast<long long>(INT_MAX)));
+  };
+  return CPoint(mirror(p.x, c.x), mirror(p.y, c.y));
+}
 
 CPoint IntOf(const CSuperAray& v) { return CPoint(static_cast<int>(v.x), static_cast<int>(v.y)); }
 
@@ -36,7 +47,7 @@ void LoopCorner(CPoint p1, CPoint p2, CPoint p3, bool leftSide, double theta, do
     const int k2 = SCalcul::BisectorLineInt(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, &s2, &i2);
     CPoint meet;
     if (SCalcul::IntersectLinesInt(s1, i1, k1, s2, i2, k2, &meet) == 1) *c = meet;
-    *m = CPoint(2 * p2.x - c->x, 2 * p2.y - c->y);
+    *m = MirrorAbout(p2, *c);
   } else if (p1 != p3) {
     CPoint a = p3;
     SCalcul::SetLengthFrom(p1.x, p1.y, &a, d);
@@ -66,7 +77,7 @@ int DoubleChemin::OffsetOutline(DoubleChemin& source, double d, int outward, int
     CPoint seed = p2;
     SCalcul::SetLengthFrom(p1.x, p1.y, &seed, d);
     SCalcul::RotatePoint(c, p1.x, p1.y, seed.x, seed.y, theta);
-    *m = CPoint(2 * p2.x - c->x, 2 * p2.y - c->y);
+    *m = MirrorAbout(p2, *c);
     SCalcul::TryOffsetCornerPoint(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, c, m, theta, d);
   };
   CPoint C, M;
@@ -185,7 +196,7 @@ int DoubleChemin::OffsetPolylinePath(EPath* path, double d, int outward, int dro
     CPoint seed = p2;
     SCalcul::SetLengthFrom(p1.x, p1.y, &seed, d);
     SCalcul::RotatePoint(c, p1.x, p1.y, seed.x, seed.y, theta);
-    *m = CPoint(2 * p2.x - c->x, 2 * p2.y - c->y);
+    *m = MirrorAbout(p2, *c);
     SCalcul::TryOffsetCornerPoint(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, c, m, theta, d);
   };
   CPoint C, M;

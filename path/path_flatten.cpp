@@ -17,9 +17,12 @@ namespace {
 
 constexpr double kDocScale = 10000.0;
 
+// In 64 bits: points far apart (a damaged drawing) would overflow an int;
+// the sum is held at INT_MAX.
 int Manhattan(CPoint a, CPoint b)
 {
-    return std::abs(a.x - b.x) + std::abs(a.y - b.y);
+    const long long d = std::llabs(static_cast<long long>(a.x) - b.x) + std::llabs(static_cast<long long>(a.y) - b.y);
+    return static_cast<int>(std::min<long long>(d, INT_MAX));
 }
 
 // Raises a quadratic (start, control, end) to the two control points of the
@@ -790,7 +793,7 @@ void EPath::RecalcBounds(int clean)
         }
     }
 
-    if ((maxX - minX < 5 && maxY - minY < 5) || m_kinds.size() < 2)
+    if ((static_cast<long long>(maxX) - minX < 5 && static_cast<long long>(maxY) - minY < 5) || m_kinds.size() < 2)
         m_erased = 1;
     SetBounds(ElemRect(minX, minY, maxX, maxY));
 }

@@ -282,14 +282,18 @@ void ETextLine::CopyFrom(SElem* source) {
   m_effectParams = s->m_effectParams;
 }
 
+// A damaged drawing may hold anything in the placement's place: values that
+// are not numbers, or that no int holds, read as 0.
 ETextLine::PathPlacement ETextLine::GetPathPlacement() const {
+  auto length = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  auto whole = [](double v) { return v > -2147483649.0 && v < 2147483648.0 ? static_cast<int>(v) : 0; };
   PathPlacement p;
-  p.startOffset = m_effectParams.first[0];
-  p.distance = m_effectParams.first[1];
-  p.position = static_cast<int>(m_effectParams.first[2]);
-  p.direction = static_cast<int>(m_effectParams.first[3]);
-  p.inside = static_cast<int>(m_effectParams.second[0]);
-  p.fitted = static_cast<int>(m_effectParams.second[1]);
+  p.startOffset = length(m_effectParams.first[0]);
+  p.distance = length(m_effectParams.first[1]);
+  p.position = whole(m_effectParams.first[2]);
+  p.direction = whole(m_effectParams.first[3]);
+  p.inside = whole(m_effectParams.second[0]);
+  p.fitted = whole(m_effectParams.second[1]);
   return p;
 }
 

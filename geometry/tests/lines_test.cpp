@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 
 #include "geometry/scalcul.h"
@@ -293,6 +294,10 @@ TEST(Transforms, MirrorAndReflect) {
   }
   CPoint r;
   EXPECT_EQ(SCalcul::ReflectThroughPoint(&r, 1, 2, 5, 5), CPoint(9, 8));
+  // Beyond the range of a point the reflection is held at its edge instead
+  // of wrapping round to the other side.
+  EXPECT_EQ(SCalcul::ReflectThroughPoint(&r, 0, -1598000000, 1598000000, 0), CPoint(INT_MAX, 1598000000));
+  EXPECT_EQ(SCalcul::ReflectThroughPoint(&r, INT_MAX, 10, -5, INT_MIN), CPoint(INT_MIN, INT_MIN));
   double x, y;
   SCalcul::ReflectThroughPointD(1, 2, 5, 5.5, &x, &y);
   EXPECT_EQ(x, 9);

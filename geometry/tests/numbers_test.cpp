@@ -34,6 +34,31 @@ TEST(RoundDecimals, KeepsTheFortyNineThreshold) {
   }
 }
 
+// A count of decimals or a value no int holds (a damaged dimension label)
+// keeps the same rule instead of overflowing.
+TEST(RoundDecimals, ManyDecimalsAndHugeValuesKeepTheRule) {
+  const struct {
+    double in;
+    int n;
+    double out;
+  } cases[] = {{2.5, 10, 2.5},
+               {-1.25, 12, -1.25},
+               {0.123456789012345, 11, 0.12345678901},
+               {0.123456789016, 11, 0.12345678902},
+               {3e9 + 0.256, 2, 3e9 + 0.26},
+               {-5e12 - 0.5, 1, -5e12 - 0.5},
+               {1e300, 2, 1e300},
+               {1.5, 400, 1.5}};
+  for (const auto& c : cases) {
+    double x = c.in;
+    SCalcul::RoundDecimals(&x, c.n);
+    EXPECT_NEAR(x, c.out, std::fabs(c.out) * 1e-15) << c.in << " to " << c.n;
+  }
+  double nan = std::nan("");
+  SCalcul::RoundDecimals(&nan, 2);
+  EXPECT_TRUE(std::isnan(nan));
+}
+
 TEST(FormatDecimals, TrailingBlankAndCRounding) {
   const struct {
     double x;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -98,6 +99,13 @@ TEST(PathBounds, CleanUpRules)
          1,
          {0, 1, 1},
          {{0, 0}, {1002, 1}, {1000, 1000}}},
+        // Their differences overflow an int: 1 apart once wrapped round.
+        {"opposite ends of the range kept",
+         {0, 1, 1},
+         {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {0, 5000}},
+         1,
+         {0, 1, 1},
+         {{INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}, {0, 5000}}},
         {"step of 3 kept without cleaning",
          {0, 1, 1, 1},
          {{0, 0}, {1000, 0}, {1002, 1}, {1000, 1000}},

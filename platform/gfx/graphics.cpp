@@ -215,17 +215,32 @@ QPainterPath toQPath(const GraphicsPath& path) {
   q.setFillRule(path.GetFillMode() == FillModeWinding ? Qt::WindingFill : Qt::OddEvenFill);
   const auto& pts = path.Points();
   const auto& types = path.Types();
+  // Points that are not finite numbers are left out (a curve with one, the
+  // whole curve), as our own rasteriser leaves them out: a figure whose
+  // start is left out starts at its next point kept.
+  auto finite = [](const PointF& p) { return std::isfinite(p.X) && std::isfinite(p.Y); };
+  bool open = false;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     const BYTE kind = types[i] & PathPointTypeMask;
     if (kind == PathPointTypeStart) {
-      q.moveTo(pts[i].X, pts[i].Y);
+      open = finite(pts[i]);
+      if (open) q.moveTo(pts[i].X, pts[i].Y);
     } else if (kind == PathPointTypeBezier && i + 2 < pts.size()) {
-      q.cubicTo(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+      if (finite(pts[i]) && finite(pts[i + 1]) && finite(pts[i + 2])) {
+        if (!open) q.moveTo(pts[i].X, pts[i].Y);
+        open = true;
+        q.cubicTo(pts[i].X, pts[i].Y, pts[i + 1].X, pts[i + 1].Y, pts[i + 2].X, pts[i + 2].Y);
+      }
       i += 2;
-    } else {
-      q.lineTo(pts[i].X, pts[i].Y);
+    } else if (finite(pts[i])) {
+      if (open) q.lineTo(pts[i].X, pts[i].Y);
+      else q.moveTo(pts[i].X, pts[i].Y);
+      open = true;
     }
-    if (types[i] & PathPointTypeCloseSubpath) q.closeSubpath();
+    if ((types[i] & PathPointTypeCloseSubpath) && open) {
+      q.closeSubpath();
+      open = false;
+    }
   }
   return q;
 }
@@ -438,6 +453,12 @@ constexpr double kPlainStrokeNearEnough = 0.03;
 constexpr double kStrokeJoinArcSag = 0.08;
 constexpr double kMinStep = 0.25;
 
+// Device points that are not finite numbers (a damaged point, a mapping
+// gone out of range) are left out of outlines, a curve with one left out
+// whole, as the toolkit's paths leave them out: the rasteriser never sees
+// them.
+inline bool finitePt(gfx_raster::Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
 // The device outline of a graphics path's points under the world mapping
 // (m11, m12, m21, m22, dx, dy).
 void buildOutline(const gdiplus::PointF* pts, const BYTE* types, std::size_t n, const double w[6],
@@ -447,13 +468,17 @@ void buildOutline(const gdiplus::PointF* pts, const BYTE* types, std::size_t n, 
   for (std::size_t i = 0; i < n; ++i) {
     const BYTE kind = types[i] & gdiplus::PathPointTypeMask;
     if (kind == gdiplus::PathPointTypeStart) {
-      out.moveTo(map(pts[i].X, pts[i].Y));
+      const gfx_raster::Pt p = map(pts[i].X, pts[i].Y);
+      if (finitePt(p)) out.moveTo(p);
+      else out.endSubpath();
     } else if (kind == gdiplus::PathPointTypeBezier && i + 2 < n) {
-      out.cubicTo(map(pts[i].X, pts[i].Y), map(pts[i + 1].X, pts[i + 1].Y), map(pts[i + 2].X, pts[i + 2].Y),
-                  tolerance);
+      const gfx_raster::Pt c1 = map(pts[i].X, pts[i].Y), c2 = map(pts[i + 1].X, pts[i + 1].Y),
+                           e = map(pts[i + 2].X, pts[i + 2].Y);
+      if (finitePt(c1) && finitePt(c2) && finitePt(e)) out.cubicTo(c1, c2, e, tolerance);
       i += 2;
     } else {
-      out.lineTo(map(pts[i].X, pts[i].Y));
+      const gfx_raster::Pt p = map(pts[i].X, pts[i].Y);
+      if (finitePt(p)) out.lineTo(p);
     }
     if (types[i] & gdiplus::PathPointTypeCloseSubpath) out.close();
   }
@@ -487,13 +512,17 @@ void buildOutline(const PlusPaint& req, gfx_raster::Outline& out, double toleran
   for (int i = 0; i < p.elementCount(); ++i) {
     const QPainterPath::Element& e = p.elementAt(i);
     if (e.isMoveTo()) {
-      out.moveTo(map(e.x, e.y));
+      const gfx_raster::Pt q = map(e.x, e.y);
+      if (finitePt(q)) out.moveTo(q);
+      else out.endSubpath();
     } else if (e.isLineTo()) {
-      out.lineTo(map(e.x, e.y));
+      const gfx_raster::Pt q = map(e.x, e.y);
+      if (finitePt(q)) out.lineTo(q);
     } else if (e.isCurveTo() && i + 2 < p.elementCount()) {
       const QPainterPath::Element& c2 = p.elementAt(i + 1);
       const QPainterPath::Element& end = p.elementAt(i + 2);
-      out.cubicTo(map(e.x, e.y), map(c2.x, c2.y), map(end.x, end.y), tolerance);
+      const gfx_raster::Pt q1 = map(e.x, e.y), q2 = map(c2.x, c2.y), q3 = map(end.x, end.y);
+      if (finitePt(q1) && finitePt(q2) && finitePt(q3)) out.cubicTo(q1, q2, q3, tolerance);
       i += 2;
     }
   }
@@ -757,6 +786,12 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   using namespace gfx_detail;
   if (d->surface) d->surface->runPendingWork();
   if (paintOwn(*d, req)) return;
+  // A mapping that is not finite takes every point out of the numbers:
+  // nothing lands on the device (as our own rasteriser finds).
+  const QTransform& w = req.world;
+  if (!(std::isfinite(w.m11()) && std::isfinite(w.m12()) && std::isfinite(w.m21()) && std::isfinite(w.m22()) &&
+        std::isfinite(w.dx()) && std::isfinite(w.dy())))
+    return;
   d->sync();
   // Device area the request can touch: the control points' box widened by
   // the pen's reach (miters and caps included) and a pixel of smoothing.
@@ -880,5 +915,8 @@ void CDC::PaintPlus(const gfx_detail::PlusPaint& req) {
   }
   if (p == &local) local.end();
   else p->restore();
-  d->touched(bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & d->deviceRect());
+  // Met with the device in floating point first: a box far beyond it
+  // (huge coordinates) holds no whole-pixel rectangle.
+  bounds = bounds.intersected(QRectF(d->deviceRect()).adjusted(-2, -2, 2, 2));
+  if (!bounds.isEmpty()) d->touched(bounds.toAlignedRect().adjusted(-1, -1, 1, 1) & d->deviceRect());
 }

@@ -216,6 +216,11 @@ void Outline::close() {
   m_open = false;
 }
 
+void Outline::endSubpath() {
+  finish();
+  m_open = false;
+}
+
 bool Outline::bounds(double& l, double& t, double& r, double& b) const {
   if (m_pts.empty()) return false;
   l = r = m_pts[0].x;

@@ -36,6 +36,9 @@ class Outline {
   // The curve is split until each piece is flat within the tolerance.
   void cubicTo(Pt c1, Pt c2, Pt end, double tolerance);
   void close();
+  // Leaves the open subpath open as it stands: the next point starts a
+  // new one.
+  void endSubpath();
   // Ends the outline (a point held back by minStep is added).
   void finish();
   const std::vector<Pt>& points() const { return m_pts; }

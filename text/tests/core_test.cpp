@@ -162,3 +162,38 @@ TEST_F(Core, BoundsOfCharactersWithoutAGlyphCountTenUnitsAround) {
   const CRect r = t->GetCharsBounds(0, FALSE, FALSE);
   EXPECT_EQ(r, CRect(490, 690, 510, 710));
 }
+
+// The placement along a path is read back as it was kept; what a damaged
+// drawing leaves in its place that is not a number, or that no int holds,
+// reads as 0 (it used to be converted to an int as it stood).
+TEST_F(Core, ThePathPlacementReadsBackAsNumbersWhateverTheDrawingHolds) {
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    double offset, distance, position, direction, inside, fitted;
+    ETextLine::PathPlacement want;  // position, direction, inside, offset, distance, fitted
+  } cases[] = {
+      {12.5, -3.0, 2.0, 1.0, 0.0, 1.0, {2, 1, 0, 12.5, -3.0, 1}},
+      {0.0, 0.0, 3.9, -1.0, 1.5, 0.5, {3, -1, 1, 0.0, 0.0, 0}},
+      {nan, inf, nan, nan, nan, nan, {0, 0, 0, 0.0, 0.0, 0}},
+      {-inf, 4.0, inf, -inf, 1e300, -3e9, {0, 0, 0, 0.0, 4.0, 0}},
+      {1.0, 1.0, 2147483647.0, -2147483648.0, 2147483648.0, 0.0, {2147483647, -2147483647 - 1, 0, 1.0, 1.0, 0}},
+  };
+  for (const Case& c : cases) {
+    ETextLine t;
+    t.m_effectParams.first[0] = c.offset;
+    t.m_effectParams.first[1] = c.distance;
+    t.m_effectParams.first[2] = c.position;
+    t.m_effectParams.first[3] = c.direction;
+    t.m_effectParams.second[0] = c.inside;
+    t.m_effectParams.second[1] = c.fitted;
+    const ETextLine::PathPlacement p = t.GetPathPlacement();
+    const auto ctx = testing::Message() << c.offset << " " << c.distance << " " << c.position << " " << c.direction
+                                        << " " << c.inside << " " << c.fitted;
+    EXPECT_EQ(p.position, c.want.position) << ctx;
+    EXPECT_EQ(p.direction, c.want.direction) << ctx;
+    EXPECT_EQ(p.inside, c.want.inside) << ctx;
+    EXPECT_EQ(p.fitted, c.want.fitted) << ctx;
+    EXPECT_EQ(p.startOffset, c.want.startOffset) << ctx;
+    EXPECT_EQ(p.distance, c.want.distance) << ctx;
+  }
+}

@@ -312,3 +312,111 @@ TEST(Graphics, ShapesJustOutsideTheImageStillPaintWhatReachesIn) {
     }
   }
 }
+
+// A point that is not a finite number (from a damaged drawing or a mapping
+// gone wild) is left out of the path, as the toolkit's own paths leave it
+// out, and a curve that has one is left out whole; the rest of the figure
+// paints as if the point had never been there. Immediately and in a batch
+// (traced on the painting threads), smoothed and plain, filled, stroked
+// and as a hairline; through our rasteriser and through the toolkit's.
+TEST(Graphics, PointsThatAreNotFiniteAreLeftOutOfThePath) {
+  const float nan = std::nanf(""), inf = HUGE_VALF;
+  const PointF a{8, 6}, b{52, 10}, c{40, 54}, d{6, 40};
+  enum Build { Line, FirstPoint, Curve };
+  struct Case {
+    const char* name;
+    Build build;
+    PointF bad;
+  } cases[] = {
+      {"line to nan x", Line, {nan, 30}},
+      {"line to nan y", Line, {30, nan}},
+      {"line to +inf", Line, {inf, 30}},
+      {"line to -inf", Line, {30, -inf}},
+      {"first point nan", FirstPoint, {nan, nan}},
+      {"first point inf", FirstPoint, {-inf, 20}},
+      {"curve with a nan handle", Curve, {nan, 20}},
+      {"curve with an infinite handle", Curve, {20, inf}},
+  };
+  // 0: fill, else the pen's width (0.5: a hairline).
+  const float widths[] = {0.0f, 0.5f, 5.0f};
+  auto draw = [&](CDC* dc, const Case* bad, float width, bool aa) {
+    Graphics g(dc);
+    g.SetSmoothingMode(aa ? SmoothingModeAntiAlias : SmoothingModeNone);
+    GraphicsPath path;
+    if (!bad) {
+      const PointF pts[] = {a, b, c, d};
+      path.AddPolygon(pts, 4);
+    } else if (bad->build == Line) {
+      const PointF pts[] = {a, b, bad->bad, c, d};
+      path.AddPolygon(pts, 5);
+    } else if (bad->build == FirstPoint) {
+      const PointF pts[] = {bad->bad, a, b, c, d};
+      path.AddLines(pts, 5);
+      path.CloseFigure();
+    } else {
+      const PointF pts[] = {a, b, c, d};
+      path.AddLines(pts, 4);
+      path.AddBezier(d.X, d.Y, bad->bad.X, bad->bad.Y, 4.0f, 20.0f, a.X, a.Y);
+      path.CloseFigure();
+    }
+    if (width > 0) {
+      Pen pen(MakeARGB(255, 0, 0, 160), width);
+      pen.SetLineJoin(LineJoinRound);
+      EXPECT_EQ(g.DrawPath(&pen, &path), Status::Ok);
+    } else {
+      SolidBrush brush(MakeARGB(255, 160, 0, 0));
+      EXPECT_EQ(g.FillPath(&brush, &path), Status::Ok);
+    }
+  };
+  for (bool toolkit : {false, true}) {
+    SetToolkitPathPainting(toolkit);
+    for (const Case& k : cases)
+      for (float width : widths)
+        for (bool aa : {true, false}) {
+          const auto ctx = testing::Message() << k.name << " width " << width << " aa " << aa << " toolkit " << toolkit;
+          QImage want = makeImage(60, 60, RGB(255, 255, 255)), now = want;
+          draw(CreateImageDC(&want).get(), nullptr, width, aa);
+          draw(CreateImageDC(&now).get(), &k, width, aa);
+          EXPECT_EQ(countDiff(now, want), 0) << ctx;
+          EXPECT_GT(countDiff(now, makeImage(60, 60, RGB(255, 255, 255))), 100) << ctx << ": the rest is painted";
+          const QImage batched = drawnInABatch(60, 60, 3, [&](CDC* dc) { draw(dc, &k, width, aa); });
+          const QImage batchedWant = drawnInABatch(60, 60, 3, [&](CDC* dc) { draw(dc, nullptr, width, aa); });
+          EXPECT_EQ(countDiff(batched, batchedWant), 0) << ctx << " in a batch";
+        }
+  }
+  SetToolkitPathPainting(false);
+}
+
+// A world mapping whose scale is not finite (a zoom that overflowed) maps
+// every point out of the numbers: nothing is painted, and nothing breaks.
+TEST(Graphics, AWorldMappingThatIsNotFinitePaintsNothing) {
+  const float inf = HUGE_VALF, nan = std::nanf("");
+  const Matrix mappings[] = {Matrix(inf, 0, 0, inf, 0, 0), Matrix(1, 0, 0, 1, nan, 0), Matrix(-inf, 0, 0, 1, 0, 0)};
+  for (bool toolkit : {false, true}) {
+    SetToolkitPathPainting(toolkit);
+    for (const Matrix& m : mappings)
+      for (bool batch : {false, true})
+        for (float width : {0.0f, 0.5f, 5.0f}) {
+          auto draw = [&](CDC* dc) {
+            Graphics g(dc);
+            g.SetSmoothingMode(SmoothingModeAntiAlias);
+            ASSERT_EQ(g.SetWorldTransform(&m), Status::Ok);
+            GraphicsPath path;
+            path.AddEllipse(5, 5, 40, 30);
+            if (width > 0) {
+              Pen pen(MakeARGB(255, 0, 0, 0), width);
+              EXPECT_EQ(g.DrawPath(&pen, &path), Status::Ok);
+            } else {
+              SolidBrush brush(MakeARGB(255, 0, 0, 0));
+              EXPECT_EQ(g.FillPath(&brush, &path), Status::Ok);
+            }
+          };
+          const QImage blank = noiseImage(50, 50, 5);
+          QImage img = blank;
+          if (batch) img = drawnInABatch(50, 50, 5, draw);
+          else draw(CreateImageDC(&img).get());
+          EXPECT_EQ(countDiff(img, blank), 0) << "width " << width << " batch " << batch << " toolkit " << toolkit;
+        }
+  }
+  SetToolkitPathPainting(false);
+}
