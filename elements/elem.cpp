@@ -391,6 +391,9 @@ void SElem::UndoStep(int pushRedo)
             if (current) {
                 current->m_labelId = m_labelId;
                 current->m_stepNumber = m_stepNumber;
+                // Some copies start as new elements; the history keeps
+                // whether this one was in the drawing.
+                current->m_erased = m_erased;
                 m_redoList.push_back(current);
             }
         }
@@ -424,6 +427,7 @@ void SElem::RedoStep()
         if (current) {
             current->m_labelId = entry->m_labelId;
             current->m_stepNumber = entry->m_stepNumber;
+            current->m_erased = m_erased;
             m_undoList.push_back(current);
         }
         CopyFrom(entry);

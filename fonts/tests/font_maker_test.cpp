@@ -315,7 +315,7 @@ TEST(FontMakerTemplate, TheBuiltTemplateIsAFontOfCodes33To155WithRealLetters) {
   };
   const CRect h = box('H');
   EXPECT_NEAR(h.top, 0, 1);
-  EXPECT_NEAR(h.bottom, 1000 / 1.2192, 2);
+  EXPECT_NEAR(h.bottom, 10000, 2);  // an inch at the unit size
   EXPECT_LT(box('I').Width(), h.Width());
   EXPECT_LT(box('g').top, -50);  // a descender below the base line
   vlm::Close();

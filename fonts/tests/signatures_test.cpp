@@ -509,9 +509,9 @@ TEST(Signatures, TheVectorFontsOfAFolderAreSignedAndTheirLettersReadBack) {
     ASSERT_TRUE(m.ReadSignatureCharacter(sig, 0, -1, c, p, n, kinds, false)) << c;
     EXPECT_EQ(static_cast<int>(n.size()), contours) << c;
   }
-  // An H is as high as the font's H (1000 font units).
+  // An H is as high as the font's H (12192 font words).
   ASSERT_TRUE(m.ReadSignatureCharacter(sig, 0, -1, 'H', p, n, kinds, false));
   int low = INT_MAX, high = INT_MIN;
   for (const CPoint& q : p) low = std::min(low, q.y), high = std::max(high, q.y);
-  EXPECT_NEAR(high - low, 1000, 3);
+  EXPECT_NEAR(high - low, 12192, 3);
 }

@@ -4,7 +4,8 @@
 //
 //   make_vlm_font <face.ttf> <font.vlm> <index.vlm>
 //
-// The letter H is 1000 font units high; the glyph origin is (4064, 5473).
+// The letter H is 12192 font words high, one inch in a text of unit size as
+// the capitals of a TrueType text are; the glyph origin is (4064, 5473).
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -45,7 +46,8 @@ struct Writer {
   void Point(double x, double y) {
     const long fx = std::lround(x * scale) + kOriginX;
     const long fy = std::lround(y * scale) + kOriginY;
-    if (fx < -32768 || fx > 32767 || fy < -32768 || fy > 32767) failed = true;
+    // Words from 30000 up mark the outline's moves, lines and curves.
+    if (fx < -32768 || fx >= 30000 || fy < -32768 || fy >= 30000) failed = true;
     words.push_back(static_cast<std::int16_t>(fx));
     words.push_back(static_cast<std::int16_t>(fy));
   }
@@ -125,7 +127,7 @@ int main(int argc, char** argv) {
   FT_Outline_Get_CBox(&face->glyph->outline, &box);
   const double capHeight = static_cast<double>(box.yMax);
   if (capHeight <= 0) return 1;
-  const double scale = 1000.0 / capHeight;
+  const double scale = 12192.0 / capHeight;
 
   const int count = kLast - kFirst + 1;
   std::vector<std::int16_t> font;
