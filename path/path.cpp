@@ -478,6 +478,7 @@ void EPath::Scale(int x0, int y0, double factor, BOOL scalePen)
         m_tracedPoints.clear();
     SElem::Scale(x0, y0, factor, 0);
     const std::vector<bool> kept = ArcsKeptOnReading(*this);
+    const bool endsMeet = m_points.size() > 1 && m_points.front() == m_points.back();
     auto map = [&](const CPoint& p, double& x, double& y) {
         x = x0 + factor * (p.x - x0);
         y = y0 + factor * (p.y - y0);
@@ -496,6 +497,10 @@ void EPath::Scale(int x0, int y0, double factor, BOOL scalePen)
         rounded(c);
         rounded(e);
     });
+    // An arc's end is rounded where the first point is cut short: ends that
+    // met still meet, at the arc's end.
+    if (endsMeet)
+        m_points.front() = m_points.back();
     KeepArcsOnReading(*this, kept);
     if (GetPenRescale() != 0 && scalePen == 1)
         SetPenWidth(static_cast<int>(std::fabs(factor) * GetPenWidth()), 0);

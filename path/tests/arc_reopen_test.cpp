@@ -378,3 +378,119 @@ TEST(ArcsReopen, RefittedCentreStaysNearAndKeepsTheArc)
 }
 
 }  // namespace
+
+// Sizing at the edges: factors below one, below zero and zero, a path that
+// starts with its arc, one that an arc closes, and two outlines in one path.
+// What reopened before still reopens, ends that met still meet and the nodes
+// are still there.
+TEST(ArcsReopen, PathsSizedAtTheEdgesReopenAsSized)
+{
+    struct Case {
+        const char* name;
+        // Makes the path; false when the draw gave no arc.
+        std::function<bool(Random&, EPath&)> make;
+        // Sizes it, given its bounds.
+        std::function<void(Random&, EPath&, const CRect&)> size;
+        // Sized to nothing or nearly: nodes of no length are dropped.
+        bool shrunk = false;
+    };
+    const auto lineThenArc = [](Random& r, EPath& p) {
+        LineThenArc(r, p, 150000);
+        return ArcCount(p) == 1;
+    };
+    const auto arcFirst = [](Random& r, EPath& p) {
+        const CPoint s = r.Point(150000);
+        p.SetGeometry({0}, {s});
+        p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
+                    s.y + r.Next(9999));
+        p.AppendLinePoint(s.x + 40000 + r.Next(9999), s.y - 9000 + r.Next(9999));
+        return ArcCount(p) == 1;
+    };
+    const auto closedByArc = [](Random& r, EPath& p) {
+        const CPoint s = r.Point(150000);
+        p.SetGeometry({0, 1, 1}, {s, s + CPoint(30000 + r.Next(20000), r.Next(9999)),
+                                  s + CPoint(20000 + r.Next(9999), 30000 + r.Next(20000))});
+        p.CloseWithArc(s.x - 9000 + r.Next(5000), s.y + 15000 + r.Next(9999));
+        return ArcCount(p) == 1 && p.m_closed;
+    };
+    // The same outline, its ends meeting without the path being closed (as
+    // some imported outlines come).
+    const auto meetingByArc = [closedByArc](Random& r, EPath& p) {
+        if (!closedByArc(r, p))
+            return false;
+        p.m_closed = 0;
+        return true;
+    };
+    const auto twoOutlines = [](Random& r, EPath& p) {
+        const CPoint s = r.Point(150000), t = s + CPoint(60000, r.Next(9999));
+        p.SetGeometry({0, 1}, {s + CPoint(-9000, 1234), s});
+        p.AppendArc(s.x + 15000 + r.Next(9999), s.y + 15000 + r.Next(9999), s.x + 30000 + r.Next(9999),
+                    s.y + r.Next(9999));
+        EPath second;
+        second.SetGeometry({0}, {t});
+        second.AppendArc(t.x + 15000 + r.Next(9999), t.y - 15000 + r.Next(9999), t.x + 30000 + r.Next(9999),
+                         t.y + r.Next(9999));
+        second.AppendLinePoint(t.x + 40000, t.y + 5000);
+        p.m_kinds.insert(p.m_kinds.end(), second.m_kinds.begin(), second.m_kinds.end());
+        p.m_points.insert(p.m_points.end(), second.m_points.begin(), second.m_points.end());
+        return ArcCount(p) == 2;
+    };
+    const auto scaled = [](double low, double high) {
+        return [low, high](Random& r, EPath& p, const CRect& b) {
+            p.Scale(ElemLeft(b), ElemBottom(b), low + (high - low) * (r.Next(2000) + 1000) / 2000.0, 1);
+        };
+    };
+    const auto sized = [](double sx, double sy) {
+        return [sx, sy](Random&, EPath& p, const CRect& b) {
+            p.SetScaledBounds(ElemLeft(b), ElemBottom(b), ElemLeft(b) + static_cast<int>(b.Width() * sx),
+                              ElemBottom(b) + static_cast<int>(b.Height() * sy), sx, sy, 0);
+        };
+    };
+    const Case cases[] = {
+        {"scaled down to a tenth", lineThenArc, scaled(0.05, 0.15)},
+        {"scaled down to some tens of units", lineThenArc, scaled(0.002, 0.004), true},
+        {"scaled by a negative factor", lineThenArc, scaled(-2.5, -0.5)},
+        {"scaled by nothing", lineThenArc, scaled(0, 0), true},
+        {"sized mirrored across", lineThenArc, sized(-1.37, 1.37)},
+        {"sized mirrored both ways", lineThenArc, sized(-0.73, -0.73)},
+        {"sized flat", lineThenArc, sized(0, 1.2), true},
+        {"arc at the start, scaled", arcFirst, scaled(0.5, 2.5)},
+        {"arc at the start, sized mirrored", arcFirst, sized(1.37, -1.37)},
+        {"closed by an arc, scaled", closedByArc, scaled(0.5, 2.5)},
+        {"closed by an arc, sized", closedByArc, sized(1.73, 0.61)},
+        {"ends meeting by an arc, scaled", meetingByArc, scaled(0.5, 2.5)},
+        {"ends meeting by an arc, sized", meetingByArc, sized(1.73, 0.61)},
+        {"two outlines, scaled", twoOutlines, scaled(0.5, 2.5)},
+    };
+    for (const Case& c : cases) {
+        Random r{99u + static_cast<std::uint32_t>(c.name[0]) * 13u + static_cast<std::uint32_t>(std::string(c.name).size())};
+        int made = 0, failed = 0;
+        std::string first;
+        for (int round = 0; round < 150; ++round) {
+            EPath p;
+            if (!c.make(r, p))
+                continue;
+            p.RecalcBounds(1);
+            std::string why;
+            if (!Reopens(p, &why))
+                continue;  // only what reopened before it was sized
+            ++made;
+            const std::vector<int> kinds = p.m_kinds;
+            const bool endsMet = p.m_points.front() == p.m_points.back();
+            CRect b;
+            p.GetBounds(&b, 0);
+            c.size(r, p, b);
+            p.RecalcBounds(1);
+            if (!c.shrunk && p.m_kinds != kinds)
+                why = "node kinds changed";
+            else if (endsMet && p.m_points.front() != p.m_points.back())
+                why = "the ends of the path part";
+            else
+                Reopens(p, &why);
+            if (!why.empty() && failed++ == 0)
+                first = "round " + std::to_string(round) + ": " + why;
+        }
+        EXPECT_GE(made, 100) << c.name;
+        EXPECT_EQ(failed, 0) << c.name << " (" << made << " made); first: " << first;
+    }
+}
