@@ -383,8 +383,11 @@ void traceJob(RasterJob& job) {
   thread_local gfx_raster::CoverageMask traced;
   const gfx_raster::Outline* outline = &job.outline;
   if (job.trace.build) {
+    // The outline a builder is given is as a new one, whatever the thread
+    // built before: a builder leaves the settings it has no use for as
+    // they come.
     thread_local gfx_raster::Outline built;
-    built.clear();
+    built.reset();
     job.trace.build(job.trace, built);
     outline = &built;
   }

@@ -639,7 +639,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   if (area.isEmpty()) return true;
   // Built in storage kept by the thread.
   thread_local RasterJob job;
-  job.outline.clear();
+  job.outline.reset();
   job.trace = gfx_detail::TraceSource{};
   job.mask.reset();
   job.maskBox = gfx_detail::MaskBox{};

@@ -24,6 +24,13 @@ void Outline::clear() {
   m_pending = false;
 }
 
+void Outline::reset() {
+  clear();
+  minStep = 0.0;
+  hairlineCurves = false;
+  curvesKept = false;
+}
+
 void Outline::moveTo(Pt p) {
   finish();
   m_subs.push_back(Sub{static_cast<std::uint32_t>(m_pts.size()), static_cast<std::uint32_t>(m_pts.size() + 1), false});

@@ -29,7 +29,12 @@ class Outline {
     std::uint32_t begin = 0, end = 0;  // range in points()
     bool closed = false;
   };
+  // Empties the outline; the settings below stay as they are.
   void clear();
+  // Empties the outline and puts every setting back as a new outline has
+  // it, keeping the storage: for an outline kept by a thread and built
+  // again for shape after shape.
+  void reset();
   void moveTo(Pt p);
   // smooth: a point inside a flattened curve, not a corner.
   void lineTo(Pt p, bool smooth = false);

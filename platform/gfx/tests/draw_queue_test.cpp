@@ -333,4 +333,77 @@ TEST_F(DrawQueueThreads, StampRunsLayTheBytesOfTheirStampsQueuedOneByOne) {
   }
 }
 
+// ---- outlines built on a painting thread
+
+// A shape whose coverage hangs on every setting an outline carries: a
+// zigzag of steps a tenth of a pixel long (which a least step would thin
+// out) and a curve (which a one-pixel pen's splitting, or keeping it whole,
+// would cut otherwise). It sets none of them.
+void buildFine(const gfx_detail::TraceSource&, gfx_raster::Outline& out) {
+  out.moveTo({6.3, 20.2});
+  for (int k = 1; k <= 120; ++k) out.lineTo({6.3 + 0.1 * k, 20.2 + (k % 2 ? 0.15 : 0.0) - 0.05 * k});
+  out.cubicTo({30, 2}, {52, 40}, {40, 38.6}, 0.2);
+  out.lineTo({8.7, 36.1});
+  out.close();
+  out.finish();
+}
+
+using OutlineSetting = void (*)(gfx_raster::Outline&);
+
+// The thread's next outline comes with a setting changed, then the fine
+// shape's settings are left as they come.
+OutlineSetting g_setting = nullptr;
+void buildWithSetting(const gfx_detail::TraceSource& src, gfx_raster::Outline& out) {
+  g_setting(out);
+  buildFine(src, out);
+}
+
+std::vector<std::uint32_t> paintedAlone(const gfx_detail::MaskPtr& mask, int w, int h) {
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w * h), kPaper);
+  gfx_raster::Paint paint;
+  paint.argb = kInk;
+  gfx_raster::PaintMask(*mask, paint, gfx_raster::Target{pixels.data(), w, w, h}, gfx_raster::Clip{0, 0, w, h});
+  return pixels;
+}
+
+// A job's outline is built from the settings of a new outline, whatever
+// the same thread built before: a shape traced after one whose builder
+// changed a setting lays the bytes of the same shape traced on a thread of
+// its own.
+TEST(DrawQueue, AnOutlineIsBuiltFromNewSettingsWhateverTheThreadBuiltBefore) {
+  constexpr int kW = 64, kH = 48;
+  struct Case {
+    const char* name;
+    OutlineSetting set;
+  } cases[] = {
+      {"a least step", [](gfx_raster::Outline& o) { o.minStep = 0.25; }},
+      {"curves split as one-pixel lines", [](gfx_raster::Outline& o) { o.hairlineCurves = true; }},
+      {"curves kept whole", [](gfx_raster::Outline& o) { o.curvesKept = true; }},
+  };
+  std::uint64_t salt = 0x5eed5000;
+  auto trace = [&](void (*build)(const gfx_detail::TraceSource&, gfx_raster::Outline&)) {
+    RasterJob job;
+    job.kind = RasterJob::Kind::Fill;
+    job.trace.build = build;
+    job.area = gfx_raster::Clip{0, 0, kW, kH};
+    job.clip = job.area;
+    job.key = gfx_detail::MaskKey{++salt, 1};
+    return paintedAlone(gfx_detail::JobMask(job), kW, kH);
+  };
+  std::vector<std::uint32_t> fresh;
+  std::thread([&] { fresh = trace(buildFine); }).join();
+  EXPECT_GT(std::count(fresh.begin(), fresh.end(), kPaper), kW * kH / 4);
+  EXPECT_LT(std::count(fresh.begin(), fresh.end(), kPaper), kW * kH * 3 / 4);
+  for (const Case& c : cases) {
+    g_setting = c.set;
+    std::vector<std::uint32_t> withSetting, after;
+    std::thread([&] {
+      withSetting = trace(buildWithSetting);
+      after = trace(buildFine);
+    }).join();
+    EXPECT_FALSE(withSetting == fresh) << c.name << " leaves the shape as it was: the case shows nothing";
+    EXPECT_TRUE(after == fresh) << c.name;
+  }
+}
+
 }  // namespace
