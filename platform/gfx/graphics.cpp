@@ -626,9 +626,10 @@ std::atomic<bool> g_toolkitOnly{false};
 bool paintOwn(DCImpl& d, const PlusPaint& req) {
   if (g_toolkitOnly.load(std::memory_order_relaxed)) return false;
   if (d.hasPainter() || !d.hasPixels() || req.clip) return false;
-  QImage& img = *d.img;
-  if (img.format() != QImage::Format_RGB32) return false;
-  QRect area = img.rect();
+  // Asked once for the thousands of paths of a repaint.
+  const DCImpl::PixelFacts& facts = d.pixelFacts();
+  if (facts.format != QImage::Format_RGB32) return false;
+  QRect area = facts.rect;
   if (d.st.clip) {
     const int kind = d.st.clip->kind();
     if (kind == COMPLEXREGION) return false;
@@ -687,7 +688,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }
   }
-  job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
+  job.area = gfx_raster::Clip{0, 0, facts.rect.width(), facts.rect.height()};
   job.key = jobKey(req, job);
   // The path remembers the coverage it last left; the cache is asked only
   // when that is gone or the key changed.
@@ -760,7 +761,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   area = meet(area, touched);
   if (area.isEmpty()) return true;
   job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-  const gfx_raster::Target target = gfx_detail::targetOf(img);
+  const gfx_raster::Target& target = d.pixelTarget();
   if (req.source && job.mask && !remembered) {
     const gfx_detail::MaskBox& box = job.maskBox;
     req.source->SetPaintedCoverage(slot, keyWords, job.mask,
