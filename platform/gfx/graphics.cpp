@@ -549,7 +549,7 @@ bool controlBounds(const PlusPaint& req, double& l, double& t, double& r, double
 
 // What QRect's & gives for rectangles of positive size (or null ones),
 // without a call for every path.
-QRect meet(const QRect& a, const QRect& b) {
+[[gnu::always_inline]] inline QRect meet(const QRect& a, const QRect& b) {
   if (a.isNull() || b.isNull()) return QRect();
   const int l = std::max(a.left(), b.left()), r = std::min(a.right(), b.right());
   const int t = std::max(a.top(), b.top()), bottom = std::min(a.bottom(), b.bottom());
@@ -641,7 +641,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   // Built in storage kept by the thread.
   thread_local RasterJob job;
   job.outline.clear();
-  job.trace = gfx_detail::TraceSource{};
+  job.trace.build = nullptr;  // the rest is read only with it, and set with it
   job.mask.reset();
   job.maskBox = gfx_detail::MaskBox{};
   job.paint = gfx_raster::Paint{};
