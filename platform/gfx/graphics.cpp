@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "platform/gfx/gfx_internal.h"
@@ -418,6 +419,13 @@ using gfx_detail::RasterJob;
 
 // Uniform scale with rotation or mirroring: a round pen stays round.
 bool conformal(const QTransform& t) {
+  // No turn and a finite scale the same both ways (the view's mapping of a
+  // device outline, every path of a repaint): what the test below answers,
+  // with n1 == n2 and a * c + b * e == 0.
+  const double a2 = t.m11() * t.m11();
+  if (t.m12() == 0.0 && t.m21() == 0.0 && t.m13() == 0.0 && t.m23() == 0.0 && t.m33() == 1.0 &&
+      a2 == t.m22() * t.m22() && a2 <= std::numeric_limits<double>::max())
+    return true;
   // Projective as the toolkit tells it (within 1e-12), read here without a
   // call for every path.
   if (std::fabs(t.m13()) > 1e-12 || std::fabs(t.m23()) > 1e-12 || std::fabs(t.m33() - 1.0) > 1e-12) return false;
