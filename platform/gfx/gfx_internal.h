@@ -156,6 +156,23 @@ struct DCImpl {
   int vertSizeMm() const;
 
   bool hasPixels() const { return img != nullptr && !img->isNull(); }
+  // What painting asks of the pixels, for shapes drawn by the thousand:
+  // taken once and kept while the picture stays the one they were taken
+  // from (same data, same format). Only for a context with pixels.
+  struct PixelFacts {
+    const QImage* img = nullptr;
+    qint64 key = 0;  // the picture's cache key when taken
+    QImage::Format format = QImage::Format_Invalid;
+    QRect rect;
+    // Taken only where the pixels are written, as bits() would be there
+    // (it copies a shared picture); kept while the picture is not shared.
+    bool hasTarget = false;
+    gfx_raster::Target target;
+  };
+  const PixelFacts& pixelFacts();
+  // The pixels to write, for a call that took pixelFacts() and has not
+  // touched the picture since.
+  const gfx_raster::Target& pixelTarget();
   // Paints the jobs queued on the surface before the pixels are used
   // another way.
   void sync() const {
@@ -180,6 +197,9 @@ struct DCImpl {
     touchedElsewhere(r);
   }
   void touchedElsewhere(const QRect& r);
+
+ private:
+  PixelFacts m_pixelFacts;
 };
 
 // Geometry of one drawing call, in device coordinates. Area uses pixel edges
@@ -203,6 +223,33 @@ struct Figure {
 inline gfx_raster::Target targetOf(QImage& img) {
   return gfx_raster::Target{reinterpret_cast<std::uint32_t*>(img.bits()), static_cast<int>(img.bytesPerLine() / 4),
                             img.width(), img.height()};
+}
+
+inline const DCImpl::PixelFacts& DCImpl::pixelFacts() {
+  PixelFacts& f = m_pixelFacts;
+  // Any change of the data (a copy made on writing, another picture, a new
+  // size) gives the picture a new cache key; the format can change in place.
+  if (f.img != img || img->cacheKey() != f.key || img->format() != f.format) {
+    f.img = img;
+    f.key = img->cacheKey();
+    f.format = img->format();
+    f.rect = img->rect();
+    f.hasTarget = false;
+  }
+  return f;
+}
+
+inline const gfx_raster::Target& DCImpl::pixelTarget() {
+  PixelFacts& f = m_pixelFacts;
+  // bits() of a picture that shares its data makes it a copy of its own
+  // (the same size and format, under a new key); bits() of one that does
+  // not gives the same pixels.
+  if (!f.hasTarget || !img->isDetached()) {
+    f.target = targetOf(*img);
+    f.key = img->cacheKey();
+    f.hasTarget = true;
+  }
+  return f.target;
 }
 
 void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush);

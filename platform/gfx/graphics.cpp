@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <sstream>
 
 #include "platform/gfx/gfx_internal.h"
@@ -418,6 +419,13 @@ using gfx_detail::RasterJob;
 
 // Uniform scale with rotation or mirroring: a round pen stays round.
 bool conformal(const QTransform& t) {
+  // No turn and a finite scale the same both ways (the view's mapping of a
+  // device outline, every path of a repaint): what the test below answers,
+  // with n1 == n2 and a * c + b * e == 0.
+  const double a2 = t.m11() * t.m11();
+  if (t.m12() == 0.0 && t.m21() == 0.0 && t.m13() == 0.0 && t.m23() == 0.0 && t.m33() == 1.0 &&
+      a2 == t.m22() * t.m22() && a2 <= std::numeric_limits<double>::max())
+    return true;
   // Projective as the toolkit tells it (within 1e-12), read here without a
   // call for every path.
   if (std::fabs(t.m13()) > 1e-12 || std::fabs(t.m23()) > 1e-12 || std::fabs(t.m33() - 1.0) > 1e-12) return false;
@@ -549,7 +557,7 @@ bool controlBounds(const PlusPaint& req, double& l, double& t, double& r, double
 
 // What QRect's & gives for rectangles of positive size (or null ones),
 // without a call for every path.
-QRect meet(const QRect& a, const QRect& b) {
+[[gnu::always_inline]] inline QRect meet(const QRect& a, const QRect& b) {
   if (a.isNull() || b.isNull()) return QRect();
   const int l = std::max(a.left(), b.left()), r = std::min(a.right(), b.right());
   const int t = std::max(a.top(), b.top()), bottom = std::min(a.bottom(), b.bottom());
@@ -626,9 +634,10 @@ std::atomic<bool> g_toolkitOnly{false};
 bool paintOwn(DCImpl& d, const PlusPaint& req) {
   if (g_toolkitOnly.load(std::memory_order_relaxed)) return false;
   if (d.hasPainter() || !d.hasPixels() || req.clip) return false;
-  QImage& img = *d.img;
-  if (img.format() != QImage::Format_RGB32) return false;
-  QRect area = img.rect();
+  // Asked once for the thousands of paths of a repaint.
+  const DCImpl::PixelFacts& facts = d.pixelFacts();
+  if (facts.format != QImage::Format_RGB32) return false;
+  QRect area = facts.rect;
   if (d.st.clip) {
     const int kind = d.st.clip->kind();
     if (kind == COMPLEXREGION) return false;
@@ -640,7 +649,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   // Built in storage kept by the thread.
   thread_local RasterJob job;
   job.outline.reset();
-  job.trace = gfx_detail::TraceSource{};
+  job.trace.build = nullptr;  // the rest is read only with it, and set with it
   job.mask.reset();
   job.maskBox = gfx_detail::MaskBox{};
   job.paint = gfx_raster::Paint{};
@@ -687,7 +696,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
       reach += devWidth * 0.5 * std::max(1.5, req.miterLimit);
     }
   }
-  job.area = gfx_raster::Clip{0, 0, img.width(), img.height()};
+  job.area = gfx_raster::Clip{0, 0, facts.rect.width(), facts.rect.height()};
   job.key = jobKey(req, job);
   // The path remembers the coverage it last left; the cache is asked only
   // when that is gone or the key changed.
@@ -760,7 +769,7 @@ bool paintOwn(DCImpl& d, const PlusPaint& req) {
   area = meet(area, touched);
   if (area.isEmpty()) return true;
   job.clip = gfx_raster::Clip{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
-  const gfx_raster::Target target = gfx_detail::targetOf(img);
+  const gfx_raster::Target& target = d.pixelTarget();
   if (req.source && job.mask && !remembered) {
     const gfx_detail::MaskBox& box = job.maskBox;
     req.source->SetPaintedCoverage(slot, keyWords, job.mask,

@@ -103,7 +103,10 @@ class GraphicsPath {
     if (coverage && box) *box = m.box;
     return coverage;
   }
-  void SetPaintedCoverage(int slot, const std::uint64_t key[2], const std::shared_ptr<const void>& coverage,
+  // Any shared coverage: kept as a weak reference to it, without a
+  // shared one made on the way.
+  template <class Coverage>
+  void SetPaintedCoverage(int slot, const std::uint64_t key[2], const std::shared_ptr<Coverage>& coverage,
                           const CoverageBox& box) const {
     Memo& m = m_memo[slot & 1];
     m.key[0] = key[0];

@@ -420,3 +420,36 @@ TEST(Graphics, AWorldMappingThatIsNotFinitePaintsNothing) {
   }
   SetToolkitPathPainting(false);
 }
+
+// A context keeps drawing on the picture it was given through whatever
+// happens to it between calls: a copy taken keeps the pixels of the moment
+// (the next path is painted on the picture's own pixels, not the copy's),
+// and a picture replaced by a larger one is drawn on all over.
+TEST(Graphics, PathsLandOnThePictureAsItIsNotAsItWas) {
+  const COLORREF white = RGB(255, 255, 255), blue = RGB(0, 0, 255);
+  auto square = [](float x, float y) {
+    GraphicsPath p;
+    p.AddRectangle(RectF{x, y, 10, 10});
+    return p;
+  };
+  SolidBrush brush(FromCOLORREF(blue));
+  QImage img = makeImage(40, 40, white);
+  auto dc = CreateImageDC(&img);
+  Graphics g(dc.get());
+  GraphicsPath first = square(2, 2);
+  ASSERT_EQ(g.FillPath(&brush, &first), Status::Ok);
+
+  const QImage copy = img;  // shares the pixels until one is written
+  GraphicsPath second = square(20, 20);
+  ASSERT_EQ(g.FillPath(&brush, &second), Status::Ok);
+  EXPECT_EQ(px(img, 25, 25), blue);
+  EXPECT_EQ(px(copy, 25, 25), white);
+  EXPECT_EQ(px(copy, 5, 5), blue);
+
+  img = makeImage(80, 60, white);
+  GraphicsPath third = square(60, 45);
+  ASSERT_EQ(g.FillPath(&brush, &third), Status::Ok);
+  EXPECT_EQ(px(img, 65, 50), blue);
+  EXPECT_EQ(px(img, 25, 25), white);
+  EXPECT_EQ(px(copy, 25, 25), white);
+}
