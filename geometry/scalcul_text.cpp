@@ -1,5 +1,6 @@
 // Number formatting, unit names, the message boxes that helpers show, and the
 // file helpers.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,10 @@ void SCalcul::FormatDecimals(CString& out, double x, int n) {
     GeometryShowError("as");
     n = 0;  // go on with no decimals
   }
+  // A count from a damaged drawing or clipboard record (millions of
+  // decimals) would build a text of gigabytes: past 15 a double holds no
+  // more digits, as RoundDecimals keeps them.
+  n = std::min(n, 15);
   char pattern[32];
   std::snprintf(pattern, sizeof pattern, "%%.%df ", n);
   CString text;

@@ -64,7 +64,15 @@ TEST(FormatDecimals, TrailingBlankAndCRounding) {
     double x;
     int n;
     const char* text;
-  } cases[] = {{3.14159, 2, "3.14 "}, {1.5, 0, "2 "}, {2.0, 3, "2.000 "}, {-0.125, 1, "-0.1 "}};
+  } cases[] = {{3.14159, 2, "3.14 "},
+               {1.5, 0, "2 "},
+               {2.0, 3, "2.000 "},
+               {-0.125, 1, "-0.1 "},
+               {0.5, 15, "0.500000000000000 "},
+               // A damaged count of decimals: no more than a double holds,
+               // not a text of gigabytes.
+               {0.5, 20, "0.500000000000000 "},
+               {0.5, 1310720000, "0.500000000000000 "}};
   for (const auto& c : cases) {
     CString out;
     SCalcul::FormatDecimals(out, c.x, c.n);
