@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "fonts/signature_package.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/tests/fuzz_campaign.h"
 
 using namespace fonts;
 namespace fs = std::filesystem;
@@ -514,4 +516,50 @@ TEST(Signatures, TheVectorFontsOfAFolderAreSignedAndTheirLettersReadBack) {
   int low = INT_MAX, high = INT_MIN;
   for (const CPoint& q : p) low = std::min(low, q.y), high = std::max(high, q.y);
   EXPECT_NEAR(high - low, 1000, 3);
+}
+
+// Packages damaged every way (cut, counts and offsets blown up, spans cut
+// out or repeated): opening, listing, reading record heads and searching
+// never read outside the file, and what the search finds is a record of
+// the package.
+TEST(PackageSearch, DamagedPackagesNeverCrashTheSearch) {
+  const fs::path folder = Folder("damaged_search");
+  std::string whole;
+  {
+    CListeFontFile pkg;
+    pkg.Open(folder / "Data.fff");
+    pkg.AddSignatures({SignFace(folder, "DejaVuSans.ttf", "Sans"), SignFace(folder, "DejaVuSerif.ttf", "Serif")});
+    ASSERT_EQ(pkg.GetCount(), 2);
+    whole = Bytes(folder / "Data.fff");
+  }
+  Drawn g("DejaVuSerif.ttf", 'G');
+  std::mt19937 random(fuzzcampaign::Seed(31));
+  const fs::path damaged = folder / "Damaged.fff";
+  ScopedMessageRecorder messages;
+  for (fuzzcampaign::FuzzRounds rounds("signature package", 300); rounds.More();) {
+    std::string bytes = whole;
+    fuzzcampaign::Mutate(bytes, random);
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+    CListeFontFile pkg;
+    pkg.Open(damaged);
+    ASSERT_LE(pkg.GetCount(), static_cast<int>(bytes.size()) / 4);
+    std::vector<CString> names;
+    pkg.ListNames(names);
+    for (int i = 0; i < pkg.GetCount(); ++i) {
+      ASSERT_GE(pkg.GetRecordOffset(i), 5);
+      ASSERT_LE(pkg.GetRecordOffset(i) + pkg.GetRecordSize(i), static_cast<int>(bytes.size()));
+      std::int16_t length = 0;
+      CString characters, text;
+      std::vector<std::uint32_t> offsets;
+      pkg.ReadRecordHeader(i, length, characters, text, offsets);
+    }
+    std::vector<ListeFonte> results;
+    g.matcher.SearchPackage(static_cast<int>(g.paths.size()), 'G', results, pkg);
+    for (const ListeFonte& r : results) {
+      ASSERT_GE(r.offset, 5) << "round " << rounds.Index();
+      ASSERT_LT(r.offset, static_cast<int>(bytes.size())) << "round " << rounds.Index();
+      ASSERT_FALSE(std::isnan(r.score)) << "round " << rounds.Index();
+    }
+    messages.Clear();
+  }
 }

@@ -22,6 +22,7 @@
 #include "formats/txt.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/tests/fuzz_campaign.h"
 #include "text/text_settings.h"
 
 namespace {
@@ -102,14 +103,20 @@ bool ReadsSafely(const Reader& read, const std::string& bytes, const std::string
 // numbers.
 void Fuzz(const std::string& seed, const std::string& name, const Reader& read)
 {
-    std::mt19937 random(12345);
+    std::mt19937 random(fuzzcampaign::Seed(12345));
     double seconds = 0;
     ASSERT_TRUE(ReadsSafely(read, seed, name, &seconds)) << name;
     const std::size_t step = std::max<std::size_t>(1, seed.size() / 200);
     for (std::size_t cut = 0; cut < seed.size(); cut += step)
         ASSERT_TRUE(ReadsSafely(read, seed.substr(0, cut), name, &seconds)) << name << " cut at " << cut;
-    for (int i = 0; i < kFlips; ++i) {
+    for (fuzzcampaign::FuzzRounds rounds(name.c_str(), kFlips); rounds.More();) {
+        const int i = rounds.Index();
         std::string bytes = seed;
+        if (rounds.Long()) {
+            fuzzcampaign::Mutate(bytes, random);
+            ASSERT_TRUE(ReadsSafely(read, bytes, name, &seconds)) << name << " long round " << i;
+            continue;
+        }
         const int changes = 1 + static_cast<int>(random() % 8);
         for (int c = 0; c < changes && !bytes.empty(); ++c) {
             const std::size_t at = random() % bytes.size();
@@ -220,7 +227,7 @@ TEST(ReaderFuzz, Metafiles)
         .Record(0x0817, {50, 0, 50, 100, 100, 100, 0, 0})
         .RecordBytes(0x0521, {3, 0, 'a', 'b', 'c', 0, 10, 0, 10, 0});
     const std::string seeds[] = {Bytes(emf), Bytes(w.Finish())};
-    std::mt19937 random(777);
+    std::mt19937 random(fuzzcampaign::Seed(777));
     for (const std::string& seed : seeds) {
         auto play = [](const std::string& bytes) {
             const double start = CpuSeconds();
@@ -241,8 +248,14 @@ TEST(ReaderFuzz, Metafiles)
         ASSERT_TRUE(play(seed));
         for (std::size_t cut = 0; cut < seed.size(); ++cut)
             ASSERT_TRUE(play(seed.substr(0, cut))) << cut;
-        for (int i = 0; i < kFlips * 4; ++i) {
+        for (fuzzcampaign::FuzzRounds rounds(&seed == seeds ? "emf" : "wmf", kFlips * 4); rounds.More();) {
+            const int i = rounds.Index();
             std::string bytes = seed;
+            if (rounds.Long()) {
+                fuzzcampaign::Mutate(bytes, random);
+                ASSERT_TRUE(play(bytes)) << "long round " << i;
+                continue;
+            }
             for (int c = 0; c < 1 + static_cast<int>(random() % 6); ++c) {
                 const std::size_t at = random() % bytes.size();
                 // Counts and sizes blown up, or bytes changed.

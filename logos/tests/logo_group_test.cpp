@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "document/doc.h"
 #include "logos/logo_group.h"
@@ -11,6 +12,7 @@
 #include "logo_support.h"
 #include "path/path_settings.h"
 #include "platform/message.h"
+#include "platform/tests/fuzz_campaign.h"
 #include "raster/raster_settings.h"
 
 namespace fs = std::filesystem;
@@ -517,9 +519,16 @@ TEST_F(LogoGroup, BytesChangedAnywhereNeverCrashTheLoader) {
     return (seed >> 8) & 0xFFFFFF;
   };
   int loaded = 0;
-  for (int round = 0; round < 4500; ++round) {
+  std::mt19937 random(fuzzcampaign::Seed(12345));
+  for (fuzzcampaign::FuzzRounds rounds("logo group", 4500); rounds.More();) {
     std::vector<BYTE> bytes = whole;
-    for (int k = 0; k < 3; ++k) bytes[next() % bytes.size()] = static_cast<BYTE>(next());
+    if (rounds.Long()) {
+      std::string text(bytes.begin(), bytes.end());
+      fuzzcampaign::Mutate(text, random);
+      bytes.assign(text.begin(), text.end());
+    } else {
+      for (int k = 0; k < 3; ++k) bytes[next() % bytes.size()] = static_cast<BYTE>(next());
+    }
     WriteBytes(dir / "flipped.pic", bytes);
     CLogo r;
     int ok = 0, pages = 0;
