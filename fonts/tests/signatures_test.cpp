@@ -563,3 +563,44 @@ TEST(PackageSearch, DamagedPackagesNeverCrashTheSearch) {
     messages.Clear();
   }
 }
+
+// Damaged TrueType faces (their tables and their glyph data): a letter is
+// read whole or not at all, its contours describing exactly the points read,
+// and turning it into paths keeps within the program's coordinates.
+TEST(TrueTypeGlyphs, DamagedFacesGiveWholeLettersOrNone) {
+  const std::string whole = Bytes(kDejaVu + "DejaVuSansMono.ttf");
+  ASSERT_GT(whole.size(), 4096u);
+  const fs::path damaged = Folder("damaged_face") / "Damaged.ttf";
+  std::mt19937 random(fuzzcampaign::Seed(64));
+  int read = 0;
+  for (fuzzcampaign::FuzzRounds rounds("truetype face", 120); rounds.More();) {
+    std::string bytes = whole;
+    if (rounds.Index() % 2) {
+      // The table directory and the small tables at the front.
+      std::string head = bytes.substr(0, 4096);
+      fuzzcampaign::Mutate(head, random);
+      bytes = head + bytes.substr(4096);
+    } else {
+      fuzzcampaign::Mutate(bytes, random);
+    }
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+    MatchingPolygone matcher;
+    for (unsigned char c : {'A', 'g', '&', '@'}) {
+      std::vector<CPoint> points;
+      std::vector<int> counts;
+      if (matcher.ReadTrueTypeGlyph(damaged.string(), 0, points, c, counts) < 0) {
+        ASSERT_TRUE(points.empty());
+        continue;
+      }
+      ++read;
+      long long total = 0;
+      for (int n : counts) {
+        ASSERT_GE(n, 0);
+        total += n;
+      }
+      ASSERT_EQ(total, static_cast<long long>(points.size())) << "round " << rounds.Index();
+      MatchingPolygone::ContoursToPaths(points, counts);
+    }
+  }
+  EXPECT_GT(read, 0);
+}
