@@ -699,6 +699,14 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
 {
     if (depth > 32)
         return false;  // a block that inserts itself, or nesting without end
+    // Every insertion costs one element of the budget, whatever it makes:
+    // a block inserting itself twice would otherwise double the work at
+    // each level of nesting, with or without a drawing of its own.
+    if (leafBudget <= 0) {
+        budgetHit = true;
+        return false;
+    }
+    --leafBudget;
     const Block* block = nullptr;
     for (const Block& b : blocks)
         if (b.name == ref.name) {

@@ -303,6 +303,26 @@ TEST_F(LogoGroup, TruncatedAndAbsurdFilesGiveNotLoaded) {
   EXPECT_EQ(ok, 0) << "a path where a logo should be";
 }
 
+// A logo that refers back to the logo read before it would be held twice
+// and freed twice: the group does not load. The first logo is object 2 of
+// the file (its class is 1).
+TEST_F(LogoGroup, ALogoReferringToTheOneBeforeIsRefused) {
+  const fs::path dir = Dir("reference");
+  ASSERT_TRUE(MakeGroup(1)->SaveGroupFile(Str(dir / "one.pic"), true));
+  std::vector<BYTE> bytes = FileBytes(dir / "one.pic");
+  const int two = 2;
+  std::memcpy(bytes.data() + 8, &two, 4);  // the logo count
+  bytes.push_back(2);
+  bytes.push_back(0);
+  WriteBytes(dir / "twice.pic", bytes);
+  ScopedMessageRecorder messages;
+  CLogo r;
+  int ok = 1, pages = 1;
+  r.CLogoLoad(Str(dir / "twice.pic"), &ok, &pages, -1);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(r.GetLogoCount(), 0);
+}
+
 TEST_F(LogoGroup, ADamagedKeywordListIsOfferedForRepair) {
   const fs::path dir = Dir("keywords");
   auto g = MakeGroup(3);

@@ -6,6 +6,7 @@
 #include "raster_test_support.h"
 #include "platform/tests/fuzz_campaign.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -246,6 +247,38 @@ TEST(RasterRobust, RandomlyDamagedRecordsLoadWholeOrFail)
                 ASSERT_GT(b.m_pImage->m_bitmap.Height(), 0) << "round " << rounds.Index();
             }
         }
+        g_oldFileFlag = false;
+    }
+}
+
+// A child that refers back to an element read before it would be held
+// twice (and freed twice): the record is refused instead. The group is
+// object 2 of its record and its first child object 4.
+TEST(RasterRobust, AChildReferringToAnElementReadBeforeIsRefused)
+{
+    LevelScope scope;
+    ScopedMessageRecorder messages;
+    auto a = MakeRectPath(0, 0, 100, 100);
+    EPicture g(0);
+    g.AddElement(a.get(), nullptr);
+    g.RecalcBounds(1);
+    const std::vector<BYTE> whole = StoreObject(g, 107);
+    const std::vector<BYTE> child = StoreObject(*g.GetLast(), 107);
+    const auto at = std::search(whole.begin(), whole.end(), child.begin(), child.end());
+    ASSERT_NE(at, whole.end());
+    const std::size_t start = static_cast<std::size_t>(at - whole.begin());
+    ASSERT_GE(start, 4u);
+    ASSERT_EQ(whole[start - 4], 1) << "the child count stands before the child";
+    for (BYTE target : {BYTE(4), BYTE(2)}) {
+        SCOPED_TRACE(target == 4 ? "the first child again" : "the group itself");
+        std::vector<BYTE> bytes = whole;
+        bytes[start - 4] = 2;
+        const std::vector<BYTE> reference = {target, 0};
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start + child.size()), reference.begin(),
+                     reference.end());
+        CArchive in(bytes.data(), bytes.size());
+        std::unique_ptr<CObject> read;
+        EXPECT_THROW(read.reset(in.ReadObject(RUNTIME_CLASS(SElem))), CArchiveException);
         g_oldFileFlag = false;
     }
 }
