@@ -198,14 +198,17 @@ TEST(ReaderFuzz, DxfBlocksThatMultiplyStopAtTheBudget)
     EXPECT_LT(seconds, limit);
 }
 
-// A block inserting itself more than once doubles its work at every level
-// of nesting: with or without a drawing of its own, it ends within the
-// budget instead of after 2^32 copies.
+// A block inserting itself more than once would double its work at every
+// level of nesting: with or without a drawing of its own, and however many
+// times it inserts itself, it ends quickly instead of after 2^32 copies.
 TEST(ReaderFuzz, DxfBlocksThatInsertThemselvesTwiceStopAtTheBudget)
 {
     const std::string self = "0\nINSERT\n2\nB\n10\n3\n20\n3\n";
     const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n2\n21\n0\n";
-    for (const std::string& body : {line + self + self, self + self, self + line + self + self}) {
+    std::string many = line;
+    for (int i = 0; i < 200; ++i)
+        many += self;
+    for (const std::string& body : {line + self + self, self + self, self + line + self + self, many}) {
         const std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n1\n20\n1\n" + body +
                                  "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n9\n20\n9\n"
                                  "0\nENDSEC\n0\nEOF\n";
