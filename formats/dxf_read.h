@@ -136,6 +136,7 @@ struct CDxf::Reader {
     long long leafBudget = 500'000;  // elements an import may make
     bool budgetHit = false;
     dxf::Piece* currentPiece = nullptr;  // the piece whose colour vertices set
+    std::vector<std::string> placing;    // the blocks being placed, outermost first
 
     struct Block {
         std::string name;  // upper case

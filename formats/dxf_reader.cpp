@@ -699,6 +699,14 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
 {
     if (depth > 32)
         return false;  // a block that inserts itself, or nesting without end
+    // Every insertion costs one element of the budget, whatever it makes:
+    // a block inserting itself twice would otherwise double the work at
+    // each level of nesting, with or without a drawing of its own.
+    if (leafBudget <= 0) {
+        budgetHit = true;
+        return false;
+    }
+    --leafBudget;
     const Block* block = nullptr;
     for (const Block& b : blocks)
         if (b.name == ref.name) {
@@ -707,8 +715,17 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
         }
     if (!block)
         return false;
+    // A block that inserts itself, directly or through others, is a damaged
+    // file: those insertions are left out.
+    if (std::find(placing.begin(), placing.end(), ref.name) != placing.end())
+        return false;
     // One template with its own insertions expanded, then one copy per cell.
     std::unique_ptr<Group> model = block->group->Clone();
+    placing.push_back(ref.name);
+    struct Placed {
+        std::vector<std::string>& names;
+        ~Placed() { names.pop_back(); }
+    } placed{placing};
     ExpandPending(*model, depth + 1);
     long long leaves = 0;
     model->ForEachLeaf([&leaves](Piece*, SElem*) { ++leaves; });

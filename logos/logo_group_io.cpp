@@ -164,7 +164,7 @@ bool CLogo::ReadFrom(CArchive& ar, int limit, bool withLogos) {
   const int wanted = limit < 0 ? h.count : std::min(limit, h.count);
   ReadingLogos flag;
   for (int i = 0; i < wanted; ++i) {
-    std::unique_ptr<CObject> object(ar.ReadObject(RUNTIME_CLASS(EPicture)));
+    std::unique_ptr<CObject> object(ar.ReadOwnedObject(RUNTIME_CLASS(EPicture)));
     auto* logo = dynamic_cast<EPicture*>(object.get());
     if (!logo) return false;
     object.release();

@@ -17,12 +17,18 @@ namespace {
 
 constexpr double kDocScale = 10000.0;
 
-// In 64 bits: points far apart (a damaged drawing) would overflow an int;
-// the sum is held at INT_MAX.
-int Manhattan(CPoint a, CPoint b)
+// In 64 bits: points far apart (a damaged file) do not overflow the sum.
+long long Manhattan(CPoint a, CPoint b)
 {
-    const long long d = std::llabs(static_cast<long long>(a.x) - b.x) + std::llabs(static_cast<long long>(a.y) - b.y);
-    return static_cast<int>(std::min<long long>(d, INT_MAX));
+    return std::llabs(static_cast<long long>(a.x) - b.x) + std::llabs(static_cast<long long>(a.y) - b.y);
+}
+
+// A coordinate kept far enough inside the int range for a box around it to
+// be inflated.
+int Coordinate(long long v)
+{
+    constexpr long long kLimit = INT_MAX - 1024;
+    return static_cast<int>(std::clamp(v, -kLimit, kLimit));
 }
 
 // Raises a quadratic (start, control, end) to the two control points of the
@@ -175,10 +181,11 @@ CRect ControlBox(const CPoint ctrl[4])
 double ClippedArcResolution(ElemView* view, CPoint start, CPoint centre, CPoint end, int direction,
                             bool noClip, const CRect& clip, int lo)
 {
-    const int m = Manhattan(start, centre);
+    const long long m = Manhattan(start, centre);
     if (noClip)
         return m <= 2 ? 0.0 : ScreenArcResolution(view, start, centre, end, direction, lo, 60);
-    CRect docBox = BoxOf(CPoint(centre.x - m, centre.y - m), CPoint(centre.x + m, centre.y + m));
+    CRect docBox = BoxOf(CPoint(Coordinate(centre.x - m), Coordinate(centre.y - m)),
+                         CPoint(Coordinate(centre.x + m), Coordinate(centre.y + m)));
     docBox.InflateRect(2, 20);
     CRect devBox = BoxOf(Dev(view, CPoint(docBox.left, docBox.top)),
                          Dev(view, CPoint(docBox.right, docBox.bottom)));
@@ -764,10 +771,18 @@ void EPath::RecalcBounds(int clean)
         minX = maxX = points.empty() ? 0 : points[0].x;
         minY = maxY = points.empty() ? 0 : points[0].y;
     }
-    if (minX == maxX)
-        maxX = minX + 1;
-    if (minY == maxY)
-        maxY = minY + 1;
+    if (minX == maxX) {
+        if (maxX < INT_MAX)
+            ++maxX;
+        else
+            --minX;
+    }
+    if (minY == maxY) {
+        if (maxY < INT_MAX)
+            ++maxY;
+        else
+            --minY;
+    }
 
     if (measure) {
         if (m_topPrev == m_top || m_top == m_topNext || m_top.y < m_topPrev.y || m_top.y < m_topNext.y)

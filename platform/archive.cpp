@@ -450,6 +450,14 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested) {
   return object.release();
 }
 
+CObject* CArchive::ReadOwnedObject(const CRuntimeClass* requested) {
+  // A new object always takes a slot of its own; a reference takes none.
+  const std::size_t before = m_loadArray.size();
+  CObject* object = ReadObject(requested);
+  if (object && m_loadArray.size() == before) Throw(CArchiveException::badIndex);
+  return object;
+}
+
 // ---------------------------------------------------------------- value records
 
 CArchive& operator<<(CArchive& ar, const POINT& p) { return ar << p.x << p.y; }

@@ -349,7 +349,7 @@ void EPicture::Serialize(CArchive& ar)
         if (n < 0) AfxThrowArchiveException(CArchiveException::badIndex);
         ar.CheckCount(static_cast<ULONGLONG>(n), 2);
         for (int i = 0; i < n; ++i) {
-            CObject* object = ar.ReadObject(RUNTIME_CLASS(SElem));
+            CObject* object = ar.ReadOwnedObject(RUNTIME_CLASS(SElem));
             if (!object) continue;
             auto* child = dynamic_cast<SElem*>(object);
             if (!child) {

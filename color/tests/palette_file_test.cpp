@@ -12,6 +12,7 @@
 #include <random>
 
 #include "color/palette_file.h"
+#include "platform/tests/fuzz_campaign.h"
 
 namespace {
 
@@ -166,12 +167,18 @@ TEST(PaletteFile, HugeCountsAreRefusedBeforeAllocating)
 TEST(PaletteFile, RandomFlipsNeverCrashAndGiveWholeResults)
 {
     const auto original = FileBytes(Fixture("new_form.pal"));
-    std::mt19937 rng(22);
+    std::mt19937 rng(fuzzcampaign::Seed(22));
     int accepted = 0, refused = 0;
-    for (int round = 0; round < 1500; ++round) {
+    for (fuzzcampaign::FuzzRounds rounds("palette", 1500); rounds.More();) {
         auto bytes = original;
-        const int flips = 1 + static_cast<int>(rng() % 4);
-        for (int f = 0; f < flips; ++f) bytes[rng() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        if (rounds.Long()) {
+            std::string text(bytes.begin(), bytes.end());
+            fuzzcampaign::Mutate(text, rng);
+            bytes.assign(text.begin(), text.end());
+        } else {
+            const int flips = 1 + static_cast<int>(rng() % 4);
+            for (int f = 0; f < flips; ++f) bytes[rng() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+        }
         PaletteFileData d;
         if (ParsePaletteBytes(bytes.data(), bytes.size(), d)) {
             ++accepted;

@@ -8,6 +8,7 @@
 #include "document/tests/test_support.h"
 #include "platform/exceptions.h"
 #include "platform/message.h"
+#include "platform/tests/fuzz_campaign.h"
 
 namespace {
 
@@ -75,18 +76,25 @@ TEST(DocumentRobustness, RandomByteChangesNeverCrash) {
   DocSettingsScope settings;
   ScopedMessageRecorder messages;
   const auto full = TenElementDocument();
-  std::mt19937 rng(20261212);
+  std::mt19937 rng(fuzzcampaign::Seed(20261212));
   std::uniform_int_distribution<std::size_t> pos(0, full.size() - 1);
   std::uniform_int_distribution<int> byte(0, 255);
   std::uniform_int_distribution<int> flips(1, 4);
   int outcomes[4] = {0, 0, 0, 0};
-  for (int round = 0; round < 3000; ++round) {
+  int rounds = 0;
+  for (fuzzcampaign::FuzzRounds r("document", 3000); r.More(); ++rounds) {
     auto bytes = full;
-    for (int i = flips(rng); i > 0; --i) bytes[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
+    if (r.Long()) {
+      std::string text(bytes.begin(), bytes.end());
+      fuzzcampaign::Mutate(text, rng);
+      bytes.assign(text.begin(), text.end());
+    } else {
+      for (int i = flips(rng); i > 0; --i) bytes[pos(rng)] = static_cast<std::uint8_t>(byte(rng));
+    }
     ++outcomes[static_cast<int>(Load(bytes))];
     messages.Clear();
   }
-  EXPECT_EQ(outcomes[0] + outcomes[1] + outcomes[2] + outcomes[3], 3000);
+  EXPECT_EQ(outcomes[0] + outcomes[1] + outcomes[2] + outcomes[3], rounds);
   EXPECT_GT(outcomes[static_cast<int>(Outcome::error)] + outcomes[static_cast<int>(Outcome::partial)], 0);
 }
 

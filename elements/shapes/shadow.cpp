@@ -114,7 +114,7 @@ void CShadow::Serialize(CArchive& ar)
     BYTE r = 0, g = 0, b = 0;
     int l = 0, bo = 0, ri = 0, t = 0;
     ar >> ox >> oy >> sx >> sy >> r >> g >> b >> l >> bo >> ri >> t;
-    CObject* object = ar.ReadObject(nullptr);
+    CObject* object = ar.ReadOwnedObject(nullptr);
     auto* source = dynamic_cast<SElem*>(object);
     if (object && (!source || !IsSupportedSource(source))) {
         delete object;

@@ -205,7 +205,7 @@ void CTemplate::Serialize(CArchive& ar)
         for (double& c : m_corners) ar >> c;
     };
     auto readObject = [&]() -> SElem* {
-        CObject* object = ar.ReadObject(nullptr);
+        CObject* object = ar.ReadOwnedObject(nullptr);
         auto* e = dynamic_cast<SElem*>(object);
         if (object && !AllowedContent(e)) {
             delete object;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "fonts/signature_package.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/tests/fuzz_campaign.h"
 
 using namespace fonts;
 namespace fs = std::filesystem;
@@ -514,4 +516,91 @@ TEST(Signatures, TheVectorFontsOfAFolderAreSignedAndTheirLettersReadBack) {
   int low = INT_MAX, high = INT_MIN;
   for (const CPoint& q : p) low = std::min(low, q.y), high = std::max(high, q.y);
   EXPECT_NEAR(high - low, 12192, 3);
+}
+
+// Packages damaged every way (cut, counts and offsets blown up, spans cut
+// out or repeated): opening, listing, reading record heads and searching
+// never read outside the file, and what the search finds is a record of
+// the package.
+TEST(PackageSearch, DamagedPackagesNeverCrashTheSearch) {
+  const fs::path folder = Folder("damaged_search");
+  std::string whole;
+  {
+    CListeFontFile pkg;
+    pkg.Open(folder / "Data.fff");
+    pkg.AddSignatures({SignFace(folder, "DejaVuSans.ttf", "Sans"), SignFace(folder, "DejaVuSerif.ttf", "Serif")});
+    ASSERT_EQ(pkg.GetCount(), 2);
+    whole = Bytes(folder / "Data.fff");
+  }
+  Drawn g("DejaVuSerif.ttf", 'G');
+  std::mt19937 random(fuzzcampaign::Seed(31));
+  const fs::path damaged = folder / "Damaged.fff";
+  ScopedMessageRecorder messages;
+  for (fuzzcampaign::FuzzRounds rounds("signature package", 300); rounds.More();) {
+    std::string bytes = whole;
+    fuzzcampaign::Mutate(bytes, random);
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+    CListeFontFile pkg;
+    pkg.Open(damaged);
+    ASSERT_LE(pkg.GetCount(), static_cast<int>(bytes.size()) / 4);
+    std::vector<CString> names;
+    pkg.ListNames(names);
+    for (int i = 0; i < pkg.GetCount(); ++i) {
+      ASSERT_GE(pkg.GetRecordOffset(i), 5);
+      ASSERT_LE(pkg.GetRecordOffset(i) + pkg.GetRecordSize(i), static_cast<int>(bytes.size()));
+      std::int16_t length = 0;
+      CString characters, text;
+      std::vector<std::uint32_t> offsets;
+      pkg.ReadRecordHeader(i, length, characters, text, offsets);
+    }
+    std::vector<ListeFonte> results;
+    g.matcher.SearchPackage(static_cast<int>(g.paths.size()), 'G', results, pkg);
+    for (const ListeFonte& r : results) {
+      ASSERT_GE(r.offset, 5) << "round " << rounds.Index();
+      ASSERT_LT(r.offset, static_cast<int>(bytes.size())) << "round " << rounds.Index();
+      ASSERT_FALSE(std::isnan(r.score)) << "round " << rounds.Index();
+    }
+    messages.Clear();
+  }
+}
+
+// Damaged TrueType faces (their tables and their glyph data): a letter is
+// read whole or not at all, its contours describing exactly the points read,
+// and turning it into paths keeps within the program's coordinates.
+TEST(TrueTypeGlyphs, DamagedFacesGiveWholeLettersOrNone) {
+  const std::string whole = Bytes(kDejaVu + "DejaVuSansMono.ttf");
+  ASSERT_GT(whole.size(), 4096u);
+  const fs::path damaged = Folder("damaged_face") / "Damaged.ttf";
+  std::mt19937 random(fuzzcampaign::Seed(64));
+  int read = 0;
+  for (fuzzcampaign::FuzzRounds rounds("truetype face", 120); rounds.More();) {
+    std::string bytes = whole;
+    if (rounds.Index() % 2) {
+      // The table directory and the small tables at the front.
+      std::string head = bytes.substr(0, 4096);
+      fuzzcampaign::Mutate(head, random);
+      bytes = head + bytes.substr(4096);
+    } else {
+      fuzzcampaign::Mutate(bytes, random);
+    }
+    std::ofstream(damaged, std::ios::binary | std::ios::trunc) << bytes;
+    MatchingPolygone matcher;
+    for (unsigned char c : {'A', 'g', '&', '@'}) {
+      std::vector<CPoint> points;
+      std::vector<int> counts;
+      if (matcher.ReadTrueTypeGlyph(damaged.string(), 0, points, c, counts) < 0) {
+        ASSERT_TRUE(points.empty());
+        continue;
+      }
+      ++read;
+      long long total = 0;
+      for (int n : counts) {
+        ASSERT_GE(n, 0);
+        total += n;
+      }
+      ASSERT_EQ(total, static_cast<long long>(points.size())) << "round " << rounds.Index();
+      MatchingPolygone::ContoursToPaths(points, counts);
+    }
+  }
+  EXPECT_GT(read, 0);
 }

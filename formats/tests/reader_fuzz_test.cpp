@@ -22,6 +22,7 @@
 #include "formats/txt.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/tests/fuzz_campaign.h"
 #include "text/text_settings.h"
 
 namespace {
@@ -102,14 +103,20 @@ bool ReadsSafely(const Reader& read, const std::string& bytes, const std::string
 // numbers.
 void Fuzz(const std::string& seed, const std::string& name, const Reader& read)
 {
-    std::mt19937 random(12345);
+    std::mt19937 random(fuzzcampaign::Seed(12345));
     double seconds = 0;
     ASSERT_TRUE(ReadsSafely(read, seed, name, &seconds)) << name;
     const std::size_t step = std::max<std::size_t>(1, seed.size() / 200);
     for (std::size_t cut = 0; cut < seed.size(); cut += step)
         ASSERT_TRUE(ReadsSafely(read, seed.substr(0, cut), name, &seconds)) << name << " cut at " << cut;
-    for (int i = 0; i < kFlips; ++i) {
+    for (fuzzcampaign::FuzzRounds rounds(name.c_str(), kFlips); rounds.More();) {
+        const int i = rounds.Index();
         std::string bytes = seed;
+        if (rounds.Long()) {
+            fuzzcampaign::Mutate(bytes, random);
+            ASSERT_TRUE(ReadsSafely(read, bytes, name, &seconds)) << name << " long round " << i;
+            continue;
+        }
         const int changes = 1 + static_cast<int>(random() % 8);
         for (int c = 0; c < changes && !bytes.empty(); ++c) {
             const std::size_t at = random() % bytes.size();
@@ -191,6 +198,29 @@ TEST(ReaderFuzz, DxfBlocksThatMultiplyStopAtTheBudget)
     EXPECT_LT(seconds, limit);
 }
 
+// A block inserting itself more than once would double its work at every
+// level of nesting: with or without a drawing of its own, and however many
+// times it inserts itself, it ends quickly instead of after 2^32 copies.
+TEST(ReaderFuzz, DxfBlocksThatInsertThemselvesTwiceStopAtTheBudget)
+{
+    const std::string self = "0\nINSERT\n2\nB\n10\n3\n20\n3\n";
+    const std::string line = "0\nLINE\n10\n0\n20\n0\n11\n2\n21\n0\n";
+    std::string many = line;
+    for (int i = 0; i < 200; ++i)
+        many += self;
+    for (const std::string& body : {line + self + self, self + self, self + line + self + self, many}) {
+        const std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n10\n1\n20\n1\n" + body +
+                                 "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nB\n10\n9\n20\n9\n"
+                                 "0\nENDSEC\n0\nEOF\n";
+        const double limit = 8 * kSeconds;
+        double seconds = 0;
+        EXPECT_TRUE(ReadsSafely([](const std::string& path, SDoc& doc) {
+            CDxf reader(CString(path.c_str()), 1);
+            reader.Import(&doc);
+        }, text, "self.dxf", &seconds, limit)) << body;
+    }
+}
+
 TEST(ReaderFuzz, Metafiles)
 {
     const std::vector<std::uint8_t> emf = EmfBuilder()
@@ -220,7 +250,7 @@ TEST(ReaderFuzz, Metafiles)
         .Record(0x0817, {50, 0, 50, 100, 100, 100, 0, 0})
         .RecordBytes(0x0521, {3, 0, 'a', 'b', 'c', 0, 10, 0, 10, 0});
     const std::string seeds[] = {Bytes(emf), Bytes(w.Finish())};
-    std::mt19937 random(777);
+    std::mt19937 random(fuzzcampaign::Seed(777));
     for (const std::string& seed : seeds) {
         auto play = [](const std::string& bytes) {
             const double start = CpuSeconds();
@@ -241,8 +271,14 @@ TEST(ReaderFuzz, Metafiles)
         ASSERT_TRUE(play(seed));
         for (std::size_t cut = 0; cut < seed.size(); ++cut)
             ASSERT_TRUE(play(seed.substr(0, cut))) << cut;
-        for (int i = 0; i < kFlips * 4; ++i) {
+        for (fuzzcampaign::FuzzRounds rounds(&seed == seeds ? "emf" : "wmf", kFlips * 4); rounds.More();) {
+            const int i = rounds.Index();
             std::string bytes = seed;
+            if (rounds.Long()) {
+                fuzzcampaign::Mutate(bytes, random);
+                ASSERT_TRUE(play(bytes)) << "long round " << i;
+                continue;
+            }
             for (int c = 0; c < 1 + static_cast<int>(random() % 6); ++c) {
                 const std::size_t at = random() % bytes.size();
                 // Counts and sizes blown up, or bytes changed.

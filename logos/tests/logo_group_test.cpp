@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "document/doc.h"
 #include "logos/logo_group.h"
@@ -11,6 +12,7 @@
 #include "logo_support.h"
 #include "path/path_settings.h"
 #include "platform/message.h"
+#include "platform/tests/fuzz_campaign.h"
 #include "raster/raster_settings.h"
 
 namespace fs = std::filesystem;
@@ -301,6 +303,26 @@ TEST_F(LogoGroup, TruncatedAndAbsurdFilesGiveNotLoaded) {
   EXPECT_EQ(ok, 0) << "a path where a logo should be";
 }
 
+// A logo that refers back to the logo read before it would be held twice
+// and freed twice: the group does not load. The first logo is object 2 of
+// the file (its class is 1).
+TEST_F(LogoGroup, ALogoReferringToTheOneBeforeIsRefused) {
+  const fs::path dir = Dir("reference");
+  ASSERT_TRUE(MakeGroup(1)->SaveGroupFile(Str(dir / "one.pic"), true));
+  std::vector<BYTE> bytes = FileBytes(dir / "one.pic");
+  const int two = 2;
+  std::memcpy(bytes.data() + 8, &two, 4);  // the logo count
+  bytes.push_back(2);
+  bytes.push_back(0);
+  WriteBytes(dir / "twice.pic", bytes);
+  ScopedMessageRecorder messages;
+  CLogo r;
+  int ok = 1, pages = 1;
+  r.CLogoLoad(Str(dir / "twice.pic"), &ok, &pages, -1);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(r.GetLogoCount(), 0);
+}
+
 TEST_F(LogoGroup, ADamagedKeywordListIsOfferedForRepair) {
   const fs::path dir = Dir("keywords");
   auto g = MakeGroup(3);
@@ -517,9 +539,16 @@ TEST_F(LogoGroup, BytesChangedAnywhereNeverCrashTheLoader) {
     return (seed >> 8) & 0xFFFFFF;
   };
   int loaded = 0;
-  for (int round = 0; round < 4500; ++round) {
+  std::mt19937 random(fuzzcampaign::Seed(12345));
+  for (fuzzcampaign::FuzzRounds rounds("logo group", 4500); rounds.More();) {
     std::vector<BYTE> bytes = whole;
-    for (int k = 0; k < 3; ++k) bytes[next() % bytes.size()] = static_cast<BYTE>(next());
+    if (rounds.Long()) {
+      std::string text(bytes.begin(), bytes.end());
+      fuzzcampaign::Mutate(text, random);
+      bytes.assign(text.begin(), text.end());
+    } else {
+      for (int k = 0; k < 3; ++k) bytes[next() % bytes.size()] = static_cast<BYTE>(next());
+    }
     WriteBytes(dir / "flipped.pic", bytes);
     CLogo r;
     int ok = 0, pages = 0;

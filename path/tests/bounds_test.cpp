@@ -70,6 +70,36 @@ TEST(PathBounds, BoundsAndErasedRule)
     }
 }
 
+// Points near the ends of the coordinate range (a damaged file): the
+// distances between them are summed without overflow and the bounds still
+// hold every end point.
+TEST(PathBounds, FarApartPointsAreMeasuredWithoutOverflow)
+{
+    const int far = 1310000000, farthest = 2000000000;
+    struct Case {
+        const char* name;
+        Kinds kinds;
+        Points points;
+    } cases[] = {
+        {"cubic whose legs add up past the range", {0, 2}, {{0, 0}, {far, 0}, {0, 0}, {far, 0}}},
+        {"line across the whole range", {0, 1}, {{-farthest, -farthest}, {farthest, farthest}}},
+        {"cubic across the whole range", {0, 2}, {{-farthest, 0}, {farthest, 0}, {-farthest, 0}, {farthest, 5}}},
+        {"quadratic across the whole range", {0, 4}, {{0, -farthest}, {0, farthest}, {10, -farthest}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int clean : {0, 1}) {
+            EPath p;
+            p.SetGeometry(c.kinds, c.points);
+            p.RecalcBounds(clean);
+            CRect r;
+            p.SElem::GetBounds(&r, 0);
+            EXPECT_LE(ElemLeft(r), c.points.front().x);
+            EXPECT_GE(ElemRight(r), c.points.back().x);
+        }
+    }
+}
+
 TEST(PathBounds, ErasedFlagIsNeverCleared)
 {
     EPath p;

@@ -4,6 +4,10 @@
 #include "elements/format_level.h"
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
+#include "platform/tests/fuzz_campaign.h"
+
+#include <algorithm>
+#include <random>
 
 namespace {
 
@@ -189,5 +193,92 @@ TEST(RasterRobust, CutAndChangedGroupRecords)
             EPicture back(0);
             TryBlocks(back, bad);
         }
+    }
+}
+
+// Image and group records damaged several ways at once (sizes and counts
+// blown up, spans cut out or repeated, ends cut off), at the oldest and the
+// current level: each loads or fails with the archive's error, and a loaded
+// image has the pixels its size needs.
+TEST(RasterRobust, RandomlyDamagedRecordsLoadWholeOrFail)
+{
+    LevelScope scope;
+    ScopedMessageRecorder messages;
+    ScratchMedia media("random");
+    auto img = MakeBitmap(MakePicture(24, 7, 5));
+    auto mask = std::make_unique<EPicture>(0);
+    auto sq = MakePolygon({CPoint(0, 0), CPoint(30, 0), CPoint(30, 20), CPoint(0, 20)});
+    mask->AddElement(sq.get(), nullptr);
+    img->m_pClipMask = mask.release();
+    img->m_hasClipMask = 1;
+    EPicture g(0);
+    auto a = MakeRectPath(0, 0, 100, 100);
+    g.AddElement(a.get(), nullptr);
+    g.AddElement(img.get(), nullptr);
+    g.RecalcBounds(1);
+    struct Seed {
+        std::string bytes;
+        int level;
+        bool group;
+    };
+    std::vector<Seed> seeds;
+    for (int compressed : {0, 1}) {
+        g_rasterUseCompression = compressed;
+        for (int level : {72, 107}) {
+            const std::vector<BYTE> r = StoreRecord(*img, level);
+            seeds.push_back({std::string(r.begin(), r.end()), level, false});
+        }
+    }
+    const std::vector<BYTE> gr = StoreRecord(g, 90);
+    seeds.push_back({std::string(gr.begin(), gr.end()), 90, true});
+    std::mt19937 random(fuzzcampaign::Seed(515));
+    for (fuzzcampaign::FuzzRounds rounds("image records", 600); rounds.More();) {
+        const Seed& seed = seeds[static_cast<std::size_t>(rounds.Index()) % seeds.size()];
+        std::string text = seed.bytes;
+        fuzzcampaign::Mutate(text, random);
+        const std::vector<BYTE> bad(text.begin(), text.end());
+        if (seed.group) {
+            EPicture back(0);
+            TryLoad(back, seed.level, bad);
+        } else {
+            EBitmap b;
+            if (TryLoad(b, seed.level, bad) && b.m_imageState == 1 && b.m_pImage && b.m_pImage->m_bitmap.IsAllocated()) {
+                ASSERT_GT(b.m_pImage->m_bitmap.Width(), 0) << "round " << rounds.Index();
+                ASSERT_GT(b.m_pImage->m_bitmap.Height(), 0) << "round " << rounds.Index();
+            }
+        }
+        g_oldFileFlag = false;
+    }
+}
+
+// A child that refers back to an element read before it would be held
+// twice (and freed twice): the record is refused instead. The group is
+// object 2 of its record and its first child object 4.
+TEST(RasterRobust, AChildReferringToAnElementReadBeforeIsRefused)
+{
+    LevelScope scope;
+    ScopedMessageRecorder messages;
+    auto a = MakeRectPath(0, 0, 100, 100);
+    EPicture g(0);
+    g.AddElement(a.get(), nullptr);
+    g.RecalcBounds(1);
+    const std::vector<BYTE> whole = StoreObject(g, 107);
+    const std::vector<BYTE> child = StoreObject(*g.GetLast(), 107);
+    const auto at = std::search(whole.begin(), whole.end(), child.begin(), child.end());
+    ASSERT_NE(at, whole.end());
+    const std::size_t start = static_cast<std::size_t>(at - whole.begin());
+    ASSERT_GE(start, 4u);
+    ASSERT_EQ(whole[start - 4], 1) << "the child count stands before the child";
+    for (BYTE target : {BYTE(4), BYTE(2)}) {
+        SCOPED_TRACE(target == 4 ? "the first child again" : "the group itself");
+        std::vector<BYTE> bytes = whole;
+        bytes[start - 4] = 2;
+        const std::vector<BYTE> reference = {target, 0};
+        bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(start + child.size()), reference.begin(),
+                     reference.end());
+        CArchive in(bytes.data(), bytes.size());
+        std::unique_ptr<CObject> read;
+        EXPECT_THROW(read.reset(in.ReadObject(RUNTIME_CLASS(SElem))), CArchiveException);
+        g_oldFileFlag = false;
     }
 }

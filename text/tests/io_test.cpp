@@ -13,6 +13,7 @@
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "text/tests/test_support.h"
+#include "platform/tests/fuzz_campaign.h"
 
 using namespace texttest;
 
@@ -338,9 +339,15 @@ TEST_F(TextIo, DamagedDocumentsWithTextsNeverCrashTheReader) {
     } catch (const CException&) {
     }
   }
-  for (int round = 0; round < 150; ++round) {
+  for (fuzzcampaign::FuzzRounds rounds("texts in documents", 150); rounds.More();) {
     std::vector<std::uint8_t> b = good;
-    for (int k = 0; k < 4; ++k) b[rng() % b.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+    if (rounds.Long()) {
+      std::string text(b.begin(), b.end());
+      fuzzcampaign::Mutate(text, rng);
+      b.assign(text.begin(), text.end());
+    } else {
+      for (int k = 0; k < 4; ++k) b[rng() % b.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+    }
     SDoc back;
     try {
       back.LoadFromBytes(b);

@@ -6,6 +6,7 @@
 #include "path/path.h"
 #include "platform/gfx/recording_dc.h"
 #include "text/tests/test_support.h"
+#include "platform/tests/fuzz_campaign.h"
 
 using namespace texttest;
 
@@ -328,20 +329,33 @@ TEST_F(Vlm, KerningFoldsAccentedLettersAndIgnoresOtherCodes) {
 }
 
 TEST_F(Vlm, DamagedFontsGiveNoGlyphRatherThanAReadOutsideTheFile) {
-  std::mt19937 rng(1234);
+  std::mt19937 rng(fuzzcampaign::Seed(1234));
   const std::vector<std::uint8_t> font = ReadBytes(folder / "Testfont.vlm");
   const std::vector<std::uint8_t> index = ReadBytes(folder / "Testfontind.vlm");
-  for (int round = 0; round < 60; ++round) {
+  for (fuzzcampaign::FuzzRounds rounds("vlm font", 60); rounds.More();) {
+    const int round = rounds.Index();
     std::vector<std::uint8_t> f = font, ix = index;
-    if (round % 3 == 0) f.resize(rng() % f.size());
-    if (round % 3 == 1) ix.resize(rng() % ix.size());
-    for (int k = 0; k < 8; ++k) {
-      if (!ix.empty()) ix[rng() % ix.size()] = static_cast<std::uint8_t>(rng());
-      if (!f.empty()) f[rng() % f.size()] = static_cast<std::uint8_t>(rng());
+    if (rounds.Long()) {
+      // Either file or both damaged every way, under one name: the tables
+      // of the round before are let go first.
+      ETextLine::ReleaseVectorFontTables();
+      std::string a(f.begin(), f.end()), b(ix.begin(), ix.end());
+      if (round % 3 != 1) fuzzcampaign::Mutate(a, rng);
+      if (round % 3 != 0) fuzzcampaign::Mutate(b, rng);
+      f.assign(a.begin(), a.end());
+      ix.assign(b.begin(), b.end());
+    } else {
+      if (round % 3 == 0) f.resize(rng() % f.size());
+      if (round % 3 == 1) ix.resize(rng() % ix.size());
+      for (int k = 0; k < 8; ++k) {
+        if (!ix.empty()) ix[rng() % ix.size()] = static_cast<std::uint8_t>(rng());
+        if (!f.empty()) f[rng() % f.size()] = static_cast<std::uint8_t>(rng());
+      }
     }
-    const std::string name = "d" + std::to_string(round) + ".vlm";
+    const std::string stem = rounds.Long() ? std::string("long") : "d" + std::to_string(round);
+    const std::string name = stem + ".vlm";
     WriteBytes(folder / name, f);
-    WriteBytes(folder / ("d" + std::to_string(round) + "ind.vlm"), ix);
+    WriteBytes(folder / (stem + "ind.vlm"), ix);
     for (int code = 33; code <= 160; ++code) {
       CCaractere c;
       c.trueType = 0;

@@ -6,6 +6,9 @@
 #include "cutting/panel/color_cut.h"
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
+#include "platform/tests/fuzz_campaign.h"
+
+#include <random>
 
 namespace cutting::test {
 namespace {
@@ -49,6 +52,29 @@ TEST(MediaBytes, RowsWithoutANameAreNotWritten) {
   const std::string bytes = MediaFileBytes({{"A", 1, 2, 3, 4}, {"", 9, 9, 9, 9}, {"B", 5, 6, 7, 8}});
   EXPECT_EQ(bytes.substr(4, 4), Int(2));
   EXPECT_EQ(bytes.find(Int(9)), std::string::npos);
+}
+
+// Media files damaged every way: the reader says ok only for bytes that
+// are one whole file (they write back the same), and anything else is named
+// as damaged with the rows read before the damage.
+TEST(MediaBytes, RandomlyDamagedFilesAreWholeOrReportedDamaged) {
+  const std::string good = MediaFileBytes({{"Vinyl", 5, 120, 2, 15}, {"Papier V\xC3\xA9lin", -1, 0, 4, 18},
+                                           {std::string(300, 'L'), 9, 9, 9, 9}});
+  std::mt19937 random(fuzzcampaign::Seed(8));
+  int damaged = 0;
+  for (fuzzcampaign::FuzzRounds rounds("media file", 2000); rounds.More();) {
+    std::string bytes = good;
+    fuzzcampaign::Mutate(bytes, random);
+    std::vector<MediaSet> rows;
+    std::string what;
+    const MediaRead r = ParseMediaBytes(bytes, &rows, &what);
+    ASSERT_LE(rows.size(), bytes.size() / 13) << "round " << rounds.Index();
+    if (r == MediaRead::damaged) {
+      ++damaged;
+      ASSERT_FALSE(what.empty()) << "round " << rounds.Index();
+    }
+  }
+  EXPECT_GT(damaged, 0);
 }
 
 TEST(MediaTables, EachFamilyHasItsTableAndFile) {

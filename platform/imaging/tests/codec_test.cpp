@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/imaging/image_codec.h"
+#include "platform/tests/fuzz_campaign.h"
 
 using namespace imaging;
 namespace fs = std::filesystem;
@@ -287,6 +289,40 @@ TEST(ImageCodec, DamagedDataFailsCleanlyAndKeepsTheImage) {
   for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
   EXPECT_EQ(LoadImage(png.data(), png.size(), keep), CodecError::TooLarge);
   EXPECT_TRUE(keep == before);
+}
+
+// Several damages at once (huge and zero sizes, repeated and cut spans) in
+// files of every format and depth: each either loads a picture whose size
+// matches its pixels or fails and leaves the caller's image as it was.
+TEST(ImageCodec, RandomlyDamagedFilesLoadWholeOrNotAtAll) {
+  RasterImage keep = Fixture(8, 3, 3);
+  const RasterImage before = keep;
+  std::vector<std::string> seeds;
+  for (ImageFormat f : {ImageFormat::Png, ImageFormat::Jpeg, ImageFormat::Tiff, ImageFormat::Bmp})
+    for (int bpp : {1, 8, 24}) {
+      if (f == ImageFormat::Jpeg && bpp == 1) continue;
+      std::vector<std::uint8_t> bytes;
+      ASSERT_EQ(SaveImage(Fixture(bpp, 9, 5), f, -1, bytes), CodecError::None) << Ext(f) << bpp;
+      seeds.emplace_back(bytes.begin(), bytes.end());
+    }
+  std::mt19937 random(fuzzcampaign::Seed(4242));
+  int refused = 0;
+  for (fuzzcampaign::FuzzRounds rounds("images", 1200); rounds.More();) {
+    std::string bytes = seeds[static_cast<std::size_t>(rounds.Index()) % seeds.size()];
+    fuzzcampaign::Mutate(bytes, random);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    RasterImage out = keep;
+    if (LoadImage(data, bytes.size(), out) != CodecError::None) {
+      ++refused;
+      ASSERT_TRUE(out == before) << "round " << rounds.Index();
+    } else {
+      ASSERT_GT(out.Width(), 0);
+      ASSERT_GT(out.Height(), 0);
+    }
+    ImageFileInfo info;
+    (void)ReadImageInfo(data, bytes.size(), info);
+  }
+  EXPECT_GT(refused, 0);
 }
 
 TEST(ImageCodec, UnknownFormatsAndMissingFilesSaySo) {
