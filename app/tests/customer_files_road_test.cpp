@@ -355,14 +355,7 @@ TEST(CustomerFilesRoad, ImportEditWeldSizeColourSaveAndCutWithWeeding) {
 
   // 9. Saved, closed and opened again: the same drawing and palette.
   w.Choose(kSelectionTool);
-  std::vector<Kept> drawn;
-  for (SElem* e : w.Live()) drawn.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
-  const auto bytes = w.Bytes();
-  w.SaveAndReopen("customer.ovn");
-  std::vector<Kept> back;
-  for (SElem* e : w.Live()) back.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
-  EXPECT_TRUE(back == drawn);
-  EXPECT_EQ(w.Bytes(), bytes);
+  w.ExpectTheSameAfterReopening("customer.ovn");
   ASSERT_NE(OpenPaletteWindow(), nullptr);
   EXPECT_GE(slotOf(kCustomerBlue), 0) << "the drawing keeps the customer's colours";
 

@@ -322,14 +322,8 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   w.Choose(kSelectionTool);
 
   // 9. Saved, closed and opened again: every element back, the same bytes.
-  std::vector<Kept> drawn;
-  for (SElem* e : w.Live()) drawn.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
-  const auto bytes = w.Bytes();
-  w.SaveAndReopen("label.ovn");
-  std::vector<Kept> back;
-  for (SElem* e : w.Live()) back.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
-  EXPECT_TRUE(back == drawn);
-  EXPECT_EQ(w.Bytes(), bytes);
+  const std::size_t elements = w.Live().size();
+  w.ExpectTheSameAfterReopening("label.ovn");
 
 
   // 10. For the printer: PNG and EPS through "Fichier > Exporter", the file
@@ -464,6 +458,6 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   EXPECT_TRUE(read.contains(QRegularExpression("HPGL command\\(s\\) ignored: 0"))) << read.toStdString();
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
-  EXPECT_EQ(w.Live().size(), drawn.size());
+  EXPECT_EQ(w.Live().size(), elements);
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }

@@ -134,6 +134,20 @@ struct RoadWindow : EditingWindow {
     for (int i = 0; i < count; ++i) Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(Bytes(), after) << "redo of " << step;
   }
+  // Saved under `name`, closed and opened again: every element back with
+  // its kind, colours and box, and the same stored bytes.
+  void ExpectTheSameAfterReopening(const char* name) {
+    auto kept = [&] {
+      std::vector<Kept> all;
+      for (SElem* e : Live()) all.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), Box(e)});
+      return all;
+    };
+    const std::vector<Kept> drawn = kept();
+    const auto bytes = Bytes();
+    SaveAndReopen(name);
+    EXPECT_TRUE(kept() == drawn) << name;
+    EXPECT_EQ(Bytes(), bytes) << name;
+  }
   void ShiftClick(QPoint p) {
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
       QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), Qt::LeftButton,

@@ -611,14 +611,7 @@ TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
   w.Choose(kSelectionTool);
 
   // 7. Saved, closed and opened again: the mirrored L and the marks.
-  std::vector<Kept> drawn;
-  for (SElem* e : w.Live()) drawn.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
-  const auto bytes = w.Bytes();
-  w.SaveAndReopen("stencil.ovn");
-  std::vector<Kept> back;
-  for (SElem* e : w.Live()) back.push_back({e->IsPath() != 0, e->GetBrushColor(), e->GetPenColor(), w.Box(e)});
-  EXPECT_TRUE(back == drawn);
-  EXPECT_EQ(w.Bytes(), bytes);
+  w.ExpectTheSameAfterReopening("stencil.ovn");
 
   // 8. Cut to a file: the L is one closed stroke round its box.
   InstallAbsoluteHpglCutter();
