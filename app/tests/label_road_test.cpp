@@ -262,12 +262,8 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   const int yellowRoundArrow = w.Shown(kYellow, aroundArrow);
   before = w.Bytes();
   steps = w.doc->m_undoStep;
-  w.Choose(cmd::kContour);
-  sheet = PropertySheet(w.frame);
-  ASSERT_NE(sheet, nullptr);
-  CContourPanel* contour = sheet->Contour();
+  CContourPanel* contour = w.ContourPanelAt("3");
   ASSERT_NE(contour, nullptr);
-  contour->ThicknessEdit()->setText("3");
   // Round corners: a knife follows them best.
   QTest::mouseClick(contour->Corners()->button(1), Qt::LeftButton);
   ASSERT_TRUE(contour->Corners()->button(1)->isChecked());
@@ -328,19 +324,8 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
 
   // 10. For the printer: PNG and EPS through "Fichier > Exporter", the file
   // type following the name typed in the file window.
-  const auto exportAs = [&](const fs::path& file, std::function<void()> moreDialogs) {
-    WhenModal<QFileDialog>([file, moreDialogs](QFileDialog* fd) {
-      if (moreDialogs) moreDialogs();
-      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(edit, nullptr);
-      edit->setText(QString::fromStdString(file.string()));
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-    w.Choose(filecmd::kExport);
-    w.Focus();
-  };
   const fs::path png = w.box.dir / "label.png";
-  exportAs(png, [] { WhenModal<CExportImage>([](CExportImage* options) { options->accept(); }); });
+  w.ExportAs(png, [] { WhenModal<CExportImage>([](CExportImage* options) { options->accept(); }); });
   QImage picture(QString::fromStdString(png.string()));
   ASSERT_FALSE(picture.isNull());
   int yellow = 0, grey = 0, red = 0;
@@ -354,7 +339,7 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   EXPECT_GT(yellow, 10000);
   EXPECT_GT(grey, 1000);
   const fs::path eps = w.box.dir / "label.eps";
-  exportAs(eps, nullptr);
+  w.ExportAs(eps, nullptr);
   ASSERT_TRUE(fs::exists(eps));
   QProcess gs;
   gs.setProcessChannelMode(QProcess::MergedChannels);

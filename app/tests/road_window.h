@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
@@ -16,14 +18,19 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/contour_panel.h"
+#include "app/offset_dialogs.h"
+#include "app/property_sheet.h"
 #include "color/widgets/palette_window.h"
 #include "editing_window.h"
 #include "text/text_line.h"
 #include "tools/tool.h"
+#include "view/file_commands.h"
 
 namespace pavrino::app::testing {
 
@@ -147,6 +154,30 @@ struct RoadWindow : EditingWindow {
     SaveAndReopen(name);
     EXPECT_TRUE(kept() == drawn) << name;
     EXPECT_EQ(Bytes(), bytes) << name;
+  }
+  // "Fichier > Exporter" to `file`: the file type follows the name typed in
+  // the file window; `moreDialogs` answers the dialogs the type brings.
+  void ExportAs(const std::filesystem::path& file, std::function<void()> moreDialogs) {
+    WhenModal<QFileDialog>([file, moreDialogs](QFileDialog* fd) {
+      if (moreDialogs) moreDialogs();
+      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromStdString(file.string()));
+      QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Choose(filecmd::kExport);
+    Focus();
+  }
+  // "Outils > Contour": the contour panel, its thickness set to `mm`
+  // (null when the panel did not open).
+  CContourPanel* ContourPanelAt(const char* mm) {
+    Choose(cmd::kContour);
+    CMyPropertySheet* sheet = PropertySheet(frame);
+    EXPECT_NE(sheet, nullptr);
+    CContourPanel* contour = sheet ? sheet->Contour() : nullptr;
+    EXPECT_NE(contour, nullptr);
+    if (contour) contour->ThicknessEdit()->setText(mm);
+    return contour;
   }
   void ShiftClick(QPoint p) {
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {

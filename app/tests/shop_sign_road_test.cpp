@@ -207,12 +207,8 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   ASSERT_EQ(w.Box(welded), weldedBox);
   before = w.Bytes();
   steps = w.doc->m_undoStep;
-  w.Choose(cmd::kContour);
-  CMyPropertySheet* sheet = PropertySheet(w.frame);
-  ASSERT_NE(sheet, nullptr);
-  CContourPanel* contour = sheet->Contour();
+  CContourPanel* contour = w.ContourPanelAt("3");
   ASSERT_NE(contour, nullptr);
-  contour->ThicknessEdit()->setText("3");
   QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.doc->m_undoLabels.back(), 2486u);
@@ -391,17 +387,6 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
 
   // 11. Exported through "Fichier > Exporter": the file type follows the
   // name typed in the file window.
-  const auto exportAs = [&](const fs::path& file, std::function<void()> moreDialogs) {
-    WhenModal<QFileDialog>([file, moreDialogs](QFileDialog* fd) {
-      if (moreDialogs) moreDialogs();
-      auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
-      ASSERT_NE(edit, nullptr);
-      edit->setText(QString::fromStdString(file.string()));
-      QTest::keyClick(edit, Qt::Key_Return);
-    });
-    w.Choose(filecmd::kExport);
-    w.Focus();
-  };
   const auto run = [](const QString& program, const QStringList& args, QString& said) {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
@@ -413,7 +398,7 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   // PNG: the plate's red and the sign's navy where the view shows them.
   const fs::path png = w.box.dir / "shop.png";
   bool optionsShown = false;
-  exportAs(png, [&optionsShown] {
+  w.ExportAs(png, [&optionsShown] {
     WhenModal<CExportImage>([&optionsShown](CExportImage* options) {
       optionsShown = true;
       options->accept();
@@ -442,7 +427,7 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   const double bottom = extent.top / 10000.0, top = extent.bottom / 10000.0;
   // EPS: Ghostscript reads it, and its ink lies in the page.
   const fs::path eps = w.box.dir / "shop.eps";
-  exportAs(eps, nullptr);
+  w.ExportAs(eps, nullptr);
   ASSERT_TRUE(fs::exists(eps));
   QString said;
   EXPECT_EQ(run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(eps.string())}, said), 0)
@@ -456,7 +441,7 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   EXPECT_NEAR(box.captured(4).toDouble(), top * 72, 1.0);
   // DXF: ezdxf reads it, with an entity for each outline.
   const fs::path dxf = w.box.dir / "shop.dxf";
-  exportAs(dxf, nullptr);
+  w.ExportAs(dxf, nullptr);
   ASSERT_TRUE(fs::exists(dxf));
   EXPECT_EQ(run("/usr/bin/python3", {"-c", "import ezdxf,sys\n"
                                              "d=ezdxf.readfile(sys.argv[1])\n"

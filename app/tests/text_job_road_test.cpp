@@ -265,12 +265,8 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   }
 
   // 9. A cut line 2 mm round the red letters from "Outils > Contour".
-  w.Choose(cmd::kContour);
-  CMyPropertySheet* sheet = PropertySheet(w.frame);
-  ASSERT_NE(sheet, nullptr);
-  CContourPanel* contour = sheet->Contour();
+  CContourPanel* contour = w.ContourPanelAt("2");
   ASSERT_NE(contour, nullptr);
-  contour->ThicknessEdit()->setText("2");
   QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.doc->m_undoLabels.back(), 2486u);
