@@ -157,7 +157,8 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   current.fontKind = chosenTrueType;
   current.fontName = chosenName;
   if (chosenTrueType) current.trueTypeFont = lf;
-  if (chosenSize > 0) current.height = chosenSize;
+  // The size too: the text tool types its next text at it.
+  SetNewTextSize(chosenSize);
 
   std::unique_ptr<CDC> owned(view.CreateClientDC());
   CDC* dc = owned ? owned.get() : ScreenMeasureDC();

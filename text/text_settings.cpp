@@ -1,6 +1,7 @@
 #include "text/text_settings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -38,6 +39,26 @@ CurrentTextSettings& TextSettings() {
 }
 
 void ResetTextSettings() { TextSettings() = CurrentTextSettings(); }
+
+void SetNewTextSize(double size) {
+  if (!(size > 0)) return;
+  CurrentTextSettings& s = TextSettings();
+  Matrice& m = s.transform;
+  // A character's size is the length of its transform's upright axis.
+  const double now = std::hypot(m.m01, m.m11);
+  if (now > 1e-9) {
+    const double k = size / now;
+    m.m00 *= k;
+    m.m01 *= k;
+    m.m10 *= k;
+    m.m11 *= k;
+  } else {
+    m.SetIdentity();
+    m.m00 = m.m11 = size;
+  }
+  s.heightScale = size;
+  s.height = size;
+}
 
 CString FaceNameOf(const LOGFONTA& font) {
   char face[33] = {};

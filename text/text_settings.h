@@ -34,6 +34,10 @@ struct CurrentTextSettings {
 CurrentTextSettings& TextSettings();
 // Back to the start-up values (tests).
 void ResetTextSettings();
+// The size of new text, a character scale (inches): the default height and
+// the start transform of the text tool's next text, which keeps its
+// direction. Sizes of 0 or less change nothing.
+void SetNewTextSize(double size);
 // The start-up choice of the font: the default vector font when its font file
 // and index file are in the vector-font folder, else the first installed face
 // named "ARIAL", else the first installed TrueType face.

@@ -246,6 +246,32 @@ TEST_F(Layout, StartingATextWithAClickMakesThePlaceholderAtThePoint) {
   EXPECT_EQ(ActiveTextCursor(), nullptr);
 }
 
+// The size set for new text (the font window's) is the size of the next
+// text a click starts; the start transform keeps its turn. A size of 0
+// changes nothing.
+TEST_F(Layout, AClickStartsATextAtTheSizeSetForNewTextTurnedAsBefore) {
+  struct Case {
+    double degrees, size, startsAt;
+  };
+  const Case cases[] = {{0, 0.6, 0.6}, {30, 2.5, 2.5}, {30, 0, 1.0}};
+  View view(10.0);
+  CRecordingDC rdc;
+  for (const Case& c : cases) {
+    TextSettings().transform.SetRotation(c.degrees);
+    TextSettings().height = 1.0;
+    SetNewTextSize(c.size);
+    ETextLine t;
+    t.ClickAt(100, 500, &rdc, &view);
+    ASSERT_EQ(t.GetCount(), 1) << c.size;
+    const Matrice& m = t.Char(0).transform;
+    EXPECT_NEAR(ETextLine::GetCharScale(t.Char(0)), c.startsAt, 1e-9) << c.size;
+    EXPECT_NEAR(std::atan2(m.m10, m.m00) * 180 / M_PI, c.degrees, 1e-9) << c.size;
+    EXPECT_NEAR(TextSettings().height, c.startsAt, 1e-9) << c.size;
+    t.TypeAtCaret(&view, &rdc, 'H');
+    EXPECT_NEAR(ETextLine::GetCharScale(t.Char(0)), c.startsAt, 1e-9) << c.size << ": typed at that size";
+  }
+}
+
 TEST_F(Layout, ATallerCharacterOnTheSecondLineMovesItAndTheLinesAfter) {
   auto t = TrueTypeText("AB\rCD\rEF", 1.0, 0, 0);
   const double y2 = t->Char(3).transform.m12, y3 = t->Char(6).transform.m12;
