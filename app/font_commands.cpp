@@ -206,12 +206,13 @@ bool OnChooseFont(SView& view, QWidget* parent) {
     doc->SetModified(TRUE);
     return true;
   }
+  // Nothing typed in the window: the choice is only the font of new text.
+  // A text of no letter would be invisible, and the text tool's next press
+  // would take it away again, leaving an undo step that does nothing.
   if (string.IsEmpty()) return true;
-  // A new text at the top left of the page.
+  // A new text starting at the document origin.
   auto made = std::make_unique<ETextLine>();
   made->InitText(string, current.height, 0, 0, dc, &view, chosenName, chosenTrueType, &lf, true);
-  const CRect atOrigin = BoundsOf(made.get(), FALSE);
-  made->Move(0, 0, 0, doc->m_pageHeight - std::max(atOrigin.top, atOrigin.bottom));
   made->RecalcBounds(TRUE);
   made->SetPenStyle(PS_NULL, 0);
   made->SetBrushColor(CurrentBrush.lbColor, 0);

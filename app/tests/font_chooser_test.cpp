@@ -466,7 +466,8 @@ TEST_F(FontWindow, WithoutASelectionTheChooserMakesANewText) {
   EXPECT_EQ(text->GetLineCount(), 2);
   CRect b;
   text->GetBounds(&b, FALSE);
-  // Two lines of a 2-inch font stand more than 2 inches high at the top of the page.
+  // Two lines of a 2-inch font stand more than 2 inches high, from the
+  // document origin down: none of it above the page.
   EXPECT_GT(std::abs(b.bottom - b.top), 20000);
   EXPECT_LE(std::max(b.top, b.bottom), doc->m_pageHeight + 100);
 }
