@@ -210,9 +210,12 @@ bool OnChooseFont(SView& view, QWidget* parent) {
   // A text of no letter would be invisible, and the text tool's next press
   // would take it away again, leaving an undo step that does nothing.
   if (string.IsEmpty()) return true;
-  // A new text starting at the document origin.
+  // A new text starting at the document origin. The size is a character
+  // size, as the window reads and sets it on a text and as the text tool
+  // types at it: not fitted to the face's ascent, which would make TrueType
+  // capitals about a quarter smaller than asked.
   auto made = std::make_unique<ETextLine>();
-  made->InitText(string, current.height, 0, 0, dc, &view, chosenName, chosenTrueType, &lf, true);
+  made->InitText(string, current.height, 0, 0, dc, &view, chosenName, chosenTrueType, &lf, false);
   made->RecalcBounds(TRUE);
   made->SetPenStyle(PS_NULL, 0);
   made->SetBrushColor(CurrentBrush.lbColor, 0);

@@ -1,7 +1,7 @@
 // The font window (Ctrl+F) used from the main window with nothing selected:
 // the size chosen there is the size the text tool types its next text at,
-// and a text written in the window is added as a new text at the document
-// origin, one undo step.
+// and a text written in the window is added as a new text of that size at
+// the document origin, one undo step.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -95,7 +95,7 @@ TEST(FontWindowRoad, TheSizeChosenWithNothingSelectedIsTheSizeTheTextToolTypesAt
   }
 }
 
-TEST(FontWindowRoad, TextWrittenInTheWindowWithNothingSelectedIsANewTextAtTheDocumentOrigin) {
+TEST(FontWindowRoad, TextWrittenInTheWindowWithNothingSelectedIsANewTextAtTheDocumentOriginAtTheSizeAsked) {
   for (const Font& font : kFonts) {
     FontRoadWindow w("font_window_road_new_text");
     const auto before = w.Bytes();
@@ -114,6 +114,22 @@ TEST(FontWindowRoad, TextWrittenInTheWindowWithNothingSelectedIsANewTextAtTheDoc
     EXPECT_NEAR(std::min(box.top, box.bottom), 0, 300) << font.face;
     EXPECT_NEAR(box.left, 0, 1500) << font.face;
     EXPECT_GT(w.Ink(w.DeviceBox(text)), 100) << font.face << ": the word shows";
+    // Its capitals stand as high as the size asked, as the text tool's do,
+    // and the window opened on it again shows that size.
+    const double inches = 20 / 25.4;
+    EXPECT_NEAR(box.Height(), inches * 10000, inches * 10000 * 0.06) << font.face;
     w.OneStep(before, steps, font.face);
+    text = w.Live().front()->GetTextLine();  // found again after the redo
+    CRect u(text->Char(1).box);  // on the U
+    u.NormalizeRect();
+    w.Click(w.Dev(u.CenterPoint()));
+    ASSERT_EQ(w.Selected().size(), 1u) << font.face;
+    double shown = 0;
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      shown = d->SizeEdit()->text().toDouble();
+      d->reject();
+    });
+    w.Key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_NEAR(shown, 20, 0.05) << font.face;
   }
 }
