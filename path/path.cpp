@@ -457,12 +457,18 @@ static void KeepArcsOnReading(EPath& path, const std::vector<bool>& keptBefore)
 {
     std::vector<int>& kindsOf = path.m_kinds;
     std::vector<CPoint>& points = path.m_points;
+    // Where the last arc ends on the first point, that end gives way only
+    // when the first point may follow it: when a line, not an arc, leaves
+    // from there.
+    const bool endsMeet = points.size() > 1 && points.front() == points.back();
+    const bool firstFollows = endsMeet && kindsOf.size() > 1 && kindsOf[1] == kNodeLine;
     const std::size_t kinds = std::min(kindsOf.size(), keptBefore.size());
     for (std::size_t k = 0, at = 0; k < kinds && at < points.size(); ++k) {
         const int used = NodePointCount(kindsOf[k]);
         if (keptBefore[k] && kindsOf[k] == kNodeArc && k > 0 && at > 0 && at + 2 < points.size()) {
             const bool startMayMove = kindsOf[k - 1] == kNodeLine;
-            const bool endMayMove = k + 1 < kindsOf.size() ? kindsOf[k + 1] == kNodeLine : !path.m_closed;
+            const bool last = k + 1 == kindsOf.size();
+            const bool endMayMove = !last ? kindsOf[k + 1] == kNodeLine : endsMeet ? firstFollows : !path.m_closed;
             CPoint start = points[at - 1], end = points[at + 2];
             KeepRefittedArcWithLooseEnd(start, startMayMove, points[at], points[at + 1].x, end, endMayMove);
             points[at - 1] = start;
@@ -470,6 +476,8 @@ static void KeepArcsOnReading(EPath& path, const std::vector<bool>& keptBefore)
         }
         at += static_cast<std::size_t>(used);
     }
+    if (firstFollows)
+        points.front() = points.back();
 }
 
 void EPath::Scale(int x0, int y0, double factor, BOOL scalePen)

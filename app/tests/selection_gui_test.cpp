@@ -1,41 +1,46 @@
 // The selection commands from the main window: stepping through the
 // drawing, inverse and similar selections, duplicate, delete, lock, the
 // reference points of the reference bar and the clean-up of duplicate and
-// smaller paths, on rectangles drawn with the mouse.
+// smaller paths, on rectangles drawn with the mouse; the selection tool's
+// Shift+clicks and marquees.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <algorithm>
+#include <filesystem>
+#include <string>
 
 #include "app/bars.h"
 #include "app/selection_commands.h"
+#include "app/text_commands.h"
+#include "document/fonts.h"
 #include "elements/shapes/template.h"
-#include "editing_window.h"
+#include "fonts/shipped_fonts.h"
 #include "platform/message.h"
+#include "road_window.h"
+#include "text/text_settings.h"
 #include "tools/tool.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr CommandId kSelectAll = 33090, kDeselectAll = 33091;
 constexpr unsigned kSelectionMenu = 2179;
+constexpr CommandId kCircleTool = 33062;
 
-struct SelectionWindow : EditingWindow {
-  using EditingWindow::EditingWindow;
+struct SelectionWindow : RoadWindow {
+  using RoadWindow::RoadWindow;
   void DrawTwo() {
     small = DrawRectangle(QPoint(60, 200), QPoint(120, 240));
     big = DrawRectangle(QPoint(260, 60), QPoint(460, 180));
     ASSERT_NE(small, nullptr);
     ASSERT_NE(big, nullptr);
     ASSERT_NE(small, big);
-  }
-  std::vector<SElem*> Selected() const {
-    std::vector<SElem*> out;
-    for (SElem* e : Live())
-      if (e->IsSelected()) out.push_back(e);
-    return out;
   }
   void Trigger(QAction* a, CommandId id) {
     ASSERT_NE(a, nullptr) << id;
@@ -261,18 +266,129 @@ TEST(SelectionWindow, ShiftClickInsideTheSelectionBoxAddsToTheSelection) {
   d.Choose(33089);  // the selection tool
   d.Click(QPoint(100, 250));
   ASSERT_EQ(d.Selected(), std::vector<SElem*>{plate});
-  const auto shiftClick = [&](QPoint p) {
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent ev(type, QPointF(p), QPointF(d.view->mapToGlobal(p)), Qt::LeftButton,
-                     type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::ShiftModifier);
-      QApplication::sendEvent(d.view, &ev);
-    }
-    QApplication::processEvents();
-  };
-  shiftClick(QPoint(250, 150));
+  d.ShiftClick(QPoint(250, 150));
   EXPECT_EQ(d.Selected().size(), 2u);
   EXPECT_TRUE(plate->IsSelected());
   EXPECT_TRUE(tag->IsSelected());
-  shiftClick(QPoint(250, 150));
+  d.ShiftClick(QPoint(250, 150));
   EXPECT_EQ(d.Selected().size(), 2u);
+}
+
+// A word turned into letter paths, given a 2 mm cut line from "Outils >
+// Contour", then taken with marquees from each corner: a band round the
+// letters but inside the cut lines takes every letter and no cut line; a
+// band round the cut lines takes them all. In a TrueType face and in the
+// program's vector font.
+TEST(SelectionWindow, AMarqueeRoundLettersGivenACutLineTakesEveryLetterFromAnyCorner) {
+  for (const bool vectorFont : {false, true}) {
+    SCOPED_TRACE(vectorFont ? "vector font" : "TrueType face");
+    RoadWindow w("selection_marquee_letters");
+    ScopedMessageRecorder messages;
+    ResetTextSettings();
+    if (vectorFont) {
+      const fs::path folder = CDocFonts::VectorFontFolder();
+      fs::create_directories(folder);
+      for (const char* f : {"Helve.vlm", "Helveind.vlm"})
+        fs::copy_file(fonts::ShippedFontFolder() / f, folder / f, fs::copy_options::overwrite_existing);
+    }
+    InitTextFontSettings();
+    ASSERT_EQ(TextSettings().fontKind, vectorFont ? 0 : 1);
+    ETextLine* word = w.TypeText(w.Dev(CPoint(4000, 24000)), "SOLDES");
+    ASSERT_NE(word, nullptr);
+    const CRect wordBox = w.Box(word);
+    w.Click(w.Dev(CPoint(wordBox.left + 300, (wordBox.top + wordBox.bottom) / 2)));
+    ASSERT_EQ(w.Selected().size(), 1u);
+    w.Choose(cmd::kTextToPaths);
+    const std::vector<SElem*> letters = w.Selected();
+    ASSERT_GE(letters.size(), 6u);
+    CRect lettersBox = w.Box(letters.front());
+    for (SElem* e : letters) lettersBox.UnionRect(lettersBox, w.Box(e));
+    CContourPanel* contour = w.ContourPanelAt("2");
+    ASSERT_NE(contour, nullptr);
+    QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    std::vector<SElem*> cutLines;
+    CRect all = lettersBox;
+    for (SElem* e : w.Live())
+      if (std::find(letters.begin(), letters.end(), e) == letters.end()) {
+        cutLines.push_back(e);
+        all.UnionRect(all, w.Box(e));
+      }
+    ASSERT_FALSE(cutLines.empty());
+    const int grown = static_cast<int>(std::lround(2 / 25.4 * 10000));
+    ASSERT_NEAR(all.left, lettersBox.left - grown, 60);
+    struct Row {
+      const char* what;
+      CRect band;  // drawing units
+      bool cutLinesToo;
+    };
+    // Half a cut line's width round the letters: the band's corners lie
+    // between the letters' corners and the cut lines' rounded ones.
+    CRect round = lettersBox;
+    round.InflateRect(grown / 2, grown / 2);
+    CRect wide = all;
+    wide.InflateRect(300, 300);
+    const Row rows[] = {{"round the letters", round, false}, {"round the cut lines", wide, true}};
+    for (const Row& row : rows)
+      for (int corner = 0; corner < 4; ++corner) {
+        SCOPED_TRACE(std::string(row.what) + ", from corner " + std::to_string(corner));
+        CPoint from(row.band.left, row.band.top), to(row.band.right, row.band.bottom);
+        if (corner & 1) std::swap(from.x, to.x);
+        if (corner & 2) std::swap(from.y, to.y);
+        w.Click(QPoint(w.view->width() - 10, w.view->height() - 10));  // on the paper: nothing selected
+        ASSERT_TRUE(w.Selected().empty());
+        w.Drag(w.Dev(from), w.Dev(to));
+        for (SElem* e : letters) EXPECT_TRUE(e->IsSelected());
+        for (SElem* e : cutLines) EXPECT_EQ(e->IsSelected() != 0, row.cutLinesToo);
+      }
+    EXPECT_EQ(messages.Count(), 0u);
+  }
+}
+
+// A plate selected, then a Shift+click near a filled circle's edge. The
+// circle is hit inside its disc, whose pixels run from its box's left and
+// top edges up to, not including, its right and bottom ones: a Shift+click
+// on the disc's outermost pixels adds the circle. The drawing point of the
+// box's right edge lies just off the disc, and a Shift+click there, as on
+// the bare paper, is a rubber band of nothing, which replaces the selection.
+TEST(SelectionWindow, ShiftClickAtAFilledCirclesEdgeAddsItOnlyOnItsDisc) {
+  SelectionWindow d("selection_shift_circle");
+  EPath* plate = d.DrawRectangle(QPoint(60, 60), QPoint(160, 120));
+  ASSERT_NE(plate, nullptr);
+  d.Choose(kCircleTool);
+  d.Drag(d.Dev(CPoint(58000, 22000)), d.Dev(CPoint(74000, 6000)));
+  SElem* circle = d.Live().back();
+  ASSERT_TRUE(circle->IsCircle());
+  ASSERT_TRUE(circle->IsFilled());
+  const CRect box = d.Box(circle);
+  CRect disc = d.view->View().DocToDevRect(box.left, box.top, box.right, box.bottom);
+  disc.NormalizeRect();
+  const QPoint centre((disc.left + disc.right) / 2, (disc.top + disc.bottom) / 2);
+  ASSERT_GT(disc.Width(), 100);
+  struct Row {
+    const char* what;
+    QPoint at;
+    bool added;
+  };
+  const Row rows[] = {
+      {"leftmost pixel", QPoint(disc.left, centre.y()), true},
+      {"rightmost pixel", QPoint(disc.right - 1, centre.y()), true},
+      {"top pixel", QPoint(centre.x(), disc.top), true},
+      {"bottom pixel", QPoint(centre.x(), disc.bottom - 1), true},
+      {"the box's right edge", d.Dev(CPoint(box.right, (box.top + box.bottom) / 2)), false},
+      {"the box's bottom edge", QPoint(centre.x(), disc.bottom), false},
+      {"the paper beside it", QPoint(disc.right + 20, centre.y()), false},
+  };
+  d.Choose(33089);  // the selection tool
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    d.Click(QPoint(20, d.view->height() - 10));  // on the paper: nothing selected
+    d.Click(QPoint(100, 90));
+    ASSERT_EQ(d.Selected(), std::vector<SElem*>{plate});
+    d.ShiftClick(row.at);
+    if (row.added)
+      EXPECT_EQ(d.Selected(), (std::vector<SElem*>{plate, circle}));
+    else
+      EXPECT_TRUE(d.Selected().empty());
+  }
 }

@@ -494,3 +494,72 @@ TEST(ArcsReopen, PathsSizedAtTheEdgesReopenAsSized)
         EXPECT_EQ(failed, 0) << c.name << " (" << made << " made); first: " << first;
     }
 }
+
+// Outlines that end with an arc after an arc, back on their first point
+// (open as some imported outlines come, or closed), sized by thousands of
+// random factors: the ends still meet, within a unit or two of where the
+// sizing takes the first point, and the path reopens as sized.
+TEST(ArcsReopen, OutlinesEndingArcAfterArcOnTheirStartStayJoinedWhenSized)
+{
+    struct Case {
+        const char* name;
+        bool closed;
+        // Sizes the path by `f` about the lower left corner of its bounds
+        // `b`: where the first point `s` should go.
+        std::function<CPoint(EPath&, const CRect& b, double f, CPoint s)> size;
+    };
+    const auto scaled = [](EPath& p, const CRect& b, double f, CPoint s) {
+        p.Scale(ElemLeft(b), ElemBottom(b), f, 1);
+        return CPoint(static_cast<int>(std::lround(ElemLeft(b) + f * (s.x - ElemLeft(b)))),
+                      static_cast<int>(std::lround(ElemBottom(b) + f * (s.y - ElemBottom(b)))));
+    };
+    const auto sized = [](EPath& p, const CRect& b, double f, CPoint s) {
+        const int top = ElemBottom(b) + static_cast<int>(b.Height() * f);
+        p.SetScaledBounds(ElemLeft(b), ElemBottom(b), ElemLeft(b) + static_cast<int>(b.Width() * f), top, f, f, 0);
+        return CPoint(static_cast<int>(ElemLeft(b) + f * (s.x - ElemLeft(b))),
+                      static_cast<int>(top + f * (s.y - ElemTop(b))));
+    };
+    const Case cases[] = {
+        {"open, scaled", false, scaled},
+        {"open, sized", false, sized},
+        {"closed, scaled", true, scaled},
+        {"closed, sized", true, sized},
+    };
+    for (const Case& c : cases) {
+        Random r{501u + static_cast<std::uint32_t>(std::string(c.name).size()) * 31u + (c.closed ? 7u : 0u)};
+        int made = 0, failed = 0;
+        std::string first;
+        for (int round = 0; round < 3000; ++round) {
+            // A line, an arc, and an arc back to the start.
+            const CPoint s = r.Point(150000), a = s + r.Point(60000), m1 = s + r.Point(60000),
+                         e = s + r.Point(60000), m2 = s + r.Point(60000);
+            EPath p;
+            p.SetGeometry({0, 1}, {s, a});
+            p.AppendArc(m1.x, m1.y, e.x, e.y);
+            p.AppendArc(m2.x, m2.y, s.x, s.y);
+            p.m_closed = c.closed;
+            p.RecalcBounds(1);
+            std::string why;
+            if (ArcCount(p) != 2 || p.m_points.back() != s || !Reopens(p, &why))
+                continue;
+            ++made;
+            CRect b;
+            p.GetBounds(&b, 0);
+            const double f = 0.5 + (r.Next(2000) + 1000) / 1000.0;
+            const CPoint wanted = c.size(p, b, f, s);
+            p.RecalcBounds(1);
+            if (ArcCount(p) != 2)
+                why = "an arc was lost";
+            else if (p.m_points.front() != p.m_points.back())
+                why = "the ends come apart by " + std::to_string(Moved({p.m_points.front()}, {p.m_points.back()}));
+            else if (Moved({wanted}, {p.m_points.back()}) > 2.9)
+                why = "the ends moved " + std::to_string(Moved({wanted}, {p.m_points.back()})) + " from the sized start";
+            else
+                Reopens(p, &why);
+            if (!why.empty() && failed++ == 0)
+                first = "round " + std::to_string(round) + ": " + why;
+        }
+        EXPECT_GE(made, 2900) << c.name;
+        EXPECT_EQ(failed, 0) << c.name << " (" << made << " made); first: " << first;
+    }
+}
