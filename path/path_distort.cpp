@@ -85,7 +85,7 @@ void PrefetchDistortion(const EPath& path, int step)
         const std::ptrdiff_t kinds = reinterpret_cast<const char*>(&path.m_kinds) - base;
         const std::ptrdiff_t points = reinterpret_cast<const char*>(&path.m_points) - base;
         for (const SElemList* list : lists) {
-            if (list->empty()) continue;
+            if (list->empty() || !list->front()) continue;
             const auto* e = reinterpret_cast<const char*>(list->front());
             __builtin_prefetch(e);
             __builtin_prefetch(e + kinds);
