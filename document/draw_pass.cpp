@@ -4,12 +4,15 @@
 
 #include <algorithm>
 #include <memory>
+#include <typeinfo>
 
 #include "document/doc.h"
 #include "document/doc_util.h"
 #include "document/draw_pass_hooks.h"
 #include "document/services.h"
 #include "elements/display_settings.h"
+#include "path/path.h"
+#include "path/path_draw.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/raster_image.h"
 
@@ -66,8 +69,21 @@ int DrawWalk(SDoc& doc, SElemList::iterator begin, SElemList::iterator end, DocV
     const bool numbering = view && view->StartNumbersShown();
     const CRect area = view ? Normalised(view->DevToDocRect(clip)) : Normalised(clip);
     auto ahead = docutil::Ahead(begin, end, 4);
+    // Paths are read ahead further in two steps: their fields three
+    // elements ahead (the element itself came in at four), what those point
+    // at one ahead.
+    auto fields = docutil::Ahead(begin, end, 3), outline = docutil::Ahead(begin, end, 1);
+    const auto asPath = [](SElem* e) { return typeid(*e) == typeid(EPath) ? static_cast<const EPath*>(e) : nullptr; };
     for (auto it = begin; it != end; ++it) {
         docutil::PrefetchAhead(ahead, end);
+        if (fields != end) {
+            if (const EPath* p = asPath(*fields)) PrefetchPathFields(*p);
+            ++fields;
+        }
+        if (outline != end) {
+            if (const EPath* p = asPath(*outline)) PrefetchPathOutline(*p);
+            ++outline;
+        }
         SElem* e = *it;
         if (e->m_erased) continue;
         if (numbering) doc.m_workPoints.push_back(e->GetStartPoint());

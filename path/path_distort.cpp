@@ -8,9 +8,11 @@
 // source, an entry that is not a path) leave the element as it is.
 
 #include <iterator>
+#include <typeinfo>
 
 #include "elements/services.h"
 #include "path/path.h"
+#include "path/path_draw.h"
 
 namespace {
 
@@ -66,6 +68,41 @@ void EPath::CancelDistortion(ElemView* /*view*/, int linesToCurves)
         shape->SElem::GetBounds(&b, 0);
         m_secondRect = b;
         MakeDistortionSource(linesToCurves);
+    }
+}
+
+void PrefetchDistortion(const EPath& path, int step)
+{
+    const SElemList* lists[2] = {&path.m_distortionSources, &path.m_distortionWork};
+    if (step <= 1) {
+        PrefetchPathFields(path);
+        for (const SElemList* list : lists)
+            if (!list->empty()) __builtin_prefetch(&list->front());
+    } else if (step == 2) {
+        // The pair is an EPath like this one: its fields lie at the same
+        // places.
+        const auto* base = reinterpret_cast<const char*>(&path);
+        const std::ptrdiff_t kinds = reinterpret_cast<const char*>(&path.m_kinds) - base;
+        const std::ptrdiff_t points = reinterpret_cast<const char*>(&path.m_points) - base;
+        for (const SElemList* list : lists) {
+            if (list->empty() || !list->front()) continue;
+            const auto* e = reinterpret_cast<const char*>(list->front());
+            __builtin_prefetch(e);
+            __builtin_prefetch(e + kinds);
+            __builtin_prefetch(e + points);
+        }
+    } else {
+        for (const SElemList* list : lists) {
+            const SElem* e = list->empty() ? nullptr : list->front();
+            if (!e || typeid(*e) != typeid(EPath)) continue;
+            const auto* pair = static_cast<const EPath*>(e);
+            __builtin_prefetch(pair->m_kinds.data());
+            __builtin_prefetch(pair->m_points.data());
+        }
+        // Written over by the warp.
+        __builtin_prefetch(path.m_kinds.data(), 1);
+        __builtin_prefetch(path.m_points.data(), 1);
+        PrefetchPathOutline(path);
     }
 }
 

@@ -277,6 +277,32 @@ void PrepareScreenOutline(EPath& path, ElemView* view)
     c.devicePath.ContentDigest(digest);
 }
 
+void PrefetchPathFields(const EPath& path)
+{
+    // The fields the drawing reads, spread over the element.
+    __builtin_prefetch(&path.m_bounds);
+    __builtin_prefetch(&path.m_closed);
+    __builtin_prefetch(&path.m_clipRegion);
+    __builtin_prefetch(&path.m_pen);
+    __builtin_prefetch(&path.m_brush);
+    __builtin_prefetch(&path.m_savedPen, 1);
+    __builtin_prefetch(&path.m_fillMode);
+    __builtin_prefetch(&path.m_kinds);
+    __builtin_prefetch(&path.m_points);
+    __builtin_prefetch(&path.m_orientation);
+    __builtin_prefetch(&path.m_screenCache);
+}
+
+void PrefetchPathOutline(const EPath& path)
+{
+    __builtin_prefetch(path.m_kinds.data());
+    __builtin_prefetch(path.m_points.data());
+    if (const PathScreenCache* c = path.m_screenCache.get()) {
+        const char* at = reinterpret_cast<const char*>(c);
+        for (std::size_t line = 0; line < sizeof(PathScreenCache); line += 64) __builtin_prefetch(at + line);
+    }
+}
+
 void EPath::Draw(ElemView* view, CDC* dc, int left, int top, int right, int bottom, int rop)
 {
     if (m_kinds.empty() || !dc || !view) return;

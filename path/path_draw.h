@@ -26,6 +26,21 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
 // prepared on different threads at once.
 void PrepareScreenOutline(EPath& path, ElemView* view);
 
+// A repaint walking thousands of paths asks the memory for what it will read
+// of a path a few paths ahead, in two steps, as the walk would otherwise
+// wait for each read in turn (the paths were just changed on other threads).
+// First the path's own fields; a path or so later, what they point at: its
+// nodes and its kept device outline.
+void PrefetchPathFields(const EPath& path);
+void PrefetchPathOutline(const EPath& path);
+
+// The same for a warp over thousands of paths, in three steps taken a few
+// paths apart (1 furthest ahead, 3 just before the path is warped; the
+// element itself and its warp lists come in before): the path's fields and
+// the first entries of its warp lists, the pair of paths they hold, then the
+// nodes of those and the path's kept device outline.
+void PrefetchDistortion(const EPath& path, int step);
+
 // Outline feedback of the shape tools: the given raster operation is set and
 // left set; nothing is drawn when a point lies beyond the coordinate limit.
 void DrawRubberBand(EPath& path, ElemView* view, CDC* dc, const CRect& clip, int rop);

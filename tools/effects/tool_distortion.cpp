@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <typeinfo>
 #include <vector>
 
 #include "document/doc.h"
@@ -457,8 +458,25 @@ void SToolDistortion::ApplyToSelection(SView* view) {
   // The repaint that follows draws every bent path in sight from its device
   // outline: each is built here with the warp, on the drawing threads too.
   const CRect client = view->VisibleDeviceArea();
+  // What the warp reads of a path is asked of the memory a few paths ahead,
+  // within the block (the paths of other blocks are changing on other
+  // threads): the element eight ahead, then what PrefetchDistortion reads
+  // in its steps.
+  constexpr int kAhead[4] = {8, 4, 2, 1};
   auto warpRange = [&](int from, int to, CRect& blockDamage) {
     for (int i = from; i < to; ++i) {
+      if (i + kAhead[0] < to) {
+        const SElem* ahead = paths[static_cast<size_t>(i + kAhead[0])];
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(&ahead->m_distortionSources);
+        __builtin_prefetch(&ahead->m_distortionWork);
+        __builtin_prefetch(&ahead->m_bounds);
+      }
+      for (int step = 1; step < 4; ++step) {
+        if (i + kAhead[step] >= to) continue;
+        const SElem* ahead = paths[static_cast<size_t>(i + kAhead[step])];
+        if (typeid(*ahead) == typeid(EPath)) PrefetchDistortion(*static_cast<const EPath*>(ahead), step);
+      }
       SElem* e = paths[static_cast<size_t>(i)];
       addTo(blockDamage, bounds(e), kElementMargin);
       e->ApplyDistortion(this, 0);
