@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -259,6 +260,37 @@ TEST_F(DxfFiles, BlocksLandOnTheirBasePointThenScaleAndTurn)
     EXPECT_LE(loop.size(), 40u);
     // A block of unknown name adds nothing.
     EXPECT_TRUE(Import(Pairs(blocks) + Entities("0 INSERT 2 NONE 10 0 20 0")).empty());
+}
+
+// Only a block placed inside itself is left out: a block placed twice side
+// by side, or reached along two ways, is placed each time.
+TEST_F(DxfFiles, ABlockPlacedMoreThanOnceButNotInsideItselfIsPlacedEachTime)
+{
+    const std::string blocks = "0 SECTION 2 BLOCKS "
+                               "0 BLOCK 2 DOT 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK "
+                               "0 BLOCK 2 PAIR 10 0 20 0 0 INSERT 2 DOT 10 0 20 0 0 INSERT 2 DOT 10 0 20 2 0 ENDBLK "
+                               "0 BLOCK 2 ONE 10 0 20 0 0 INSERT 2 DOT 10 0 20 4 0 ENDBLK "
+                               "0 BLOCK 2 BOTH 10 0 20 0 0 INSERT 2 PAIR 10 0 20 0 0 INSERT 2 ONE 10 0 20 0 "
+                               "0 INSERT 2 PAIR 10 5 20 0 0 ENDBLK "
+                               "0 ENDSEC ";
+    const struct {
+        const char* entities;
+        Lines lines;
+    } cases[] = {
+        {"0 INSERT 2 PAIR 10 0 20 0", {"M0,0 L10000,0", "M0,20000 L10000,20000"}},
+        {"0 INSERT 2 DOT 10 0 20 0 0 INSERT 2 DOT 10 3 20 3", {"M0,0 L10000,0", "M30000,30000 L40000,30000"}},
+        {"0 INSERT 2 BOTH 10 0 20 0",
+         {"M0,0 L10000,0", "M0,20000 L10000,20000", "M0,40000 L10000,40000", "M50000,0 L60000,0",
+          "M50000,20000 L60000,20000"}},
+    };
+    for (const auto& c : cases) {
+        Lines got = Import(Pairs(blocks) + Entities(c.entities));
+        std::sort(got.begin(), got.end());
+        Lines want = c.lines;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.entities;
+        EXPECT_FALSE(report.limitReached) << c.entities;
+    }
 }
 
 TEST_F(DxfFiles, TextsKeepTheirCaseAndSize)
