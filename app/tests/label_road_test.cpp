@@ -398,16 +398,9 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
 
   // 12. The cut line's colour alone sent to a cutter writing to a file:
   // one closed stroke round each cut line.
-  InstallAbsoluteHpglCutter();
-  w.Choose(cmd::kCutPanel);
-  QApplication::processEvents();
-  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  auto* cut = w.OpenCutPanel();
   ASSERT_NE(cut, nullptr);
-  const std::vector<COLORREF> layers = cut->Panel().LayerColors();
-  const auto layer = std::find(layers.begin(), layers.end(), cutColour);
-  ASSERT_NE(layer, layers.end());
-  const RECT r = cut->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - cut->Panel().SwatchFirst());
-  QTest::mouseClick(cut->swatches, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  ASSERT_TRUE(ClickLayerSwatch(cut, cutColour));
   QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
   ASSERT_TRUE(cut->toFile->isChecked());
   std::vector<CRect> toCut;
@@ -415,32 +408,14 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
     if (e->IsPath()) toCut.push_back(w.Box(e));
   ASSERT_EQ(toCut.size(), cutLines.size());
   const fs::path plt = w.box.dir / "label.plt";
-  WhenModal<QFileDialog>([plt](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(plt.string()));
-    static_cast<QDialog*>(dlg)->accept();
-  });
-  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
-  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-  const std::string hpgl = ReadAll(plt);
-  std::vector<Stroke> strokes = ParseHpgl(hpgl);
+  std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, plt));
   ASSERT_FALSE(strokes.empty());
   EXPECT_EQ(strokes.front(), (Stroke{CPoint(0, 0), CPoint(101, 0)}));
   strokes.erase(strokes.begin());
-  for (const CRect& b : toCut) {
-    const CPoint low = Steps(CPoint(b.left, b.top)), high = Steps(CPoint(b.right, b.bottom));
-    EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& st) {
-      const CRect c = BoxOf(st);
-      return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
-             std::abs(c.bottom - high.y) <= 3 && st.front() == st.back();
-    })) << "no closed stroke round " << low.x << "," << low.y << " " << high.x << "," << high.y;
-  }
-  QProcess hp2xx;
-  hp2xx.setProcessChannelMode(QProcess::MergedChannels);
-  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString(plt.string() + ".eps"), QString::fromStdString(plt.string())});
-  ASSERT_TRUE(hp2xx.waitForFinished(20000));
-  const QString read = QString::fromLocal8Bit(hp2xx.readAll());
-  EXPECT_EQ(hp2xx.exitCode(), 0) << read.toStdString();
-  EXPECT_TRUE(read.contains(QRegularExpression("HPGL command\\(s\\) ignored: 0"))) << read.toStdString();
+  for (const CRect& b : toCut)
+    EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top << " " << b.right
+                                                << "," << b.bottom;
+  Hp2xxReading(plt);
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.Live().size(), elements);
