@@ -341,15 +341,8 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   const fs::path eps = w.box.dir / "label.eps";
   w.ExportAs(eps, nullptr);
   ASSERT_TRUE(fs::exists(eps));
-  QProcess gs;
-  gs.setProcessChannelMode(QProcess::MergedChannels);
-  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(eps.string())});
-  ASSERT_TRUE(gs.waitForFinished(60000));
-  const QString said = QString::fromLocal8Bit(gs.readAll());
-  EXPECT_EQ(gs.exitCode(), 0) << said.toStdString();
-  const QRegularExpressionMatch box =
-      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
-  ASSERT_TRUE(box.hasMatch()) << said.toStdString();
+  const std::vector<double> box = GhostscriptInkBox(eps);
+  ASSERT_EQ(box.size(), 4u);
   // The marks are for the printer's sheet, not for the EPS: its ink is the
   // label and its cut line.
   CRect ink;
@@ -362,10 +355,10 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
       ink = w.Box(e);
     any = true;
   }
-  EXPECT_NEAR(box.captured(1).toDouble(), ink.left / 10000.0 * 72, 1.0);
-  EXPECT_NEAR(box.captured(2).toDouble(), ink.top / 10000.0 * 72, 1.0);
-  EXPECT_NEAR(box.captured(3).toDouble(), ink.right / 10000.0 * 72, 1.0);
-  EXPECT_NEAR(box.captured(4).toDouble(), ink.bottom / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[0], ink.left / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[1], ink.top / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[2], ink.right / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[3], ink.bottom / 10000.0 * 72, 1.0);
 
   // 11. Printed ("Fichier > Imprimer") to a PDF: the marks print round the
   // label, so the ink reaches them.
@@ -385,16 +378,10 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
     PrintDialogHook() = saved;
   }
   ASSERT_TRUE(fs::exists(pdf));
-  QProcess bbox;
-  bbox.setProcessChannelMode(QProcess::MergedChannels);
-  bbox.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(pdf.string())});
-  ASSERT_TRUE(bbox.waitForFinished(60000));
-  const QString printedBox = QString::fromLocal8Bit(bbox.readAll());
-  const QRegularExpressionMatch page =
-      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(printedBox);
-  ASSERT_TRUE(page.hasMatch()) << printedBox.toStdString();
-  EXPECT_NEAR(page.captured(3).toDouble() - page.captured(1).toDouble(), all.Width() / 10000.0 * 72, 2.0);
-  EXPECT_NEAR(page.captured(4).toDouble() - page.captured(2).toDouble(), all.Height() / 10000.0 * 72, 2.0);
+  const std::vector<double> page = GhostscriptInkBox(pdf);
+  ASSERT_EQ(page.size(), 4u);
+  EXPECT_NEAR(page[2] - page[0], all.Width() / 10000.0 * 72, 2.0);
+  EXPECT_NEAR(page[3] - page[1], all.Height() / 10000.0 * 72, 2.0);
 
   // 12. The cut line's colour alone sent to a cutter writing to a file:
   // one closed stroke round each cut line.

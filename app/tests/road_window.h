@@ -157,6 +157,23 @@ inline QString Hp2xxReading(const std::filesystem::path& file) {
   return said;
 }
 
+// The box of the ink Ghostscript finds in the EPS or PDF file `file`, in
+// points: left, bottom, right and top (none when it finds none).
+inline std::vector<double> GhostscriptInkBox(const std::filesystem::path& file) {
+  QProcess gs;
+  gs.setProcessChannelMode(QProcess::MergedChannels);
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(file.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000)) << file;
+  const QString said = QString::fromLocal8Bit(gs.readAll());
+  EXPECT_EQ(gs.exitCode(), 0) << said.toStdString();
+  const QRegularExpressionMatch box =
+      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
+  EXPECT_TRUE(box.hasMatch()) << said.toStdString();
+  if (!box.hasMatch()) return {};
+  return {box.captured(1).toDouble(), box.captured(2).toDouble(), box.captured(3).toDouble(),
+          box.captured(4).toDouble()};
+}
+
 // What the test keeps of an element to find it again in the file.
 struct Kept {
   bool path;

@@ -409,20 +409,17 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   const fs::path eps = w.box.dir / "shop.eps";
   w.ExportAs(eps, nullptr);
   ASSERT_TRUE(fs::exists(eps));
-  QString said;
-  EXPECT_EQ(run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(eps.string())}, said), 0)
-      << said.toStdString();
-  const QRegularExpressionMatch box =
-      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
-  ASSERT_TRUE(box.hasMatch()) << said.toStdString();
-  EXPECT_NEAR(box.captured(1).toDouble(), left * 72, 1.0);
-  EXPECT_NEAR(box.captured(2).toDouble(), bottom * 72, 1.0);
-  EXPECT_NEAR(box.captured(3).toDouble(), right * 72, 1.0);
-  EXPECT_NEAR(box.captured(4).toDouble(), top * 72, 1.0);
+  const std::vector<double> box = GhostscriptInkBox(eps);
+  ASSERT_EQ(box.size(), 4u);
+  EXPECT_NEAR(box[0], left * 72, 1.0);
+  EXPECT_NEAR(box[1], bottom * 72, 1.0);
+  EXPECT_NEAR(box[2], right * 72, 1.0);
+  EXPECT_NEAR(box[3], top * 72, 1.0);
   // DXF: ezdxf reads it, with an entity for each outline.
   const fs::path dxf = w.box.dir / "shop.dxf";
   w.ExportAs(dxf, nullptr);
   ASSERT_TRUE(fs::exists(dxf));
+  QString said;
   EXPECT_EQ(run("/usr/bin/python3", {"-c", "import ezdxf,sys\n"
                                              "d=ezdxf.readfile(sys.argv[1])\n"
                                              "from ezdxf import bbox\n"
