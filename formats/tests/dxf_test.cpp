@@ -293,6 +293,25 @@ TEST_F(DxfFiles, ABlockPlacedMoreThanOnceButNotInsideItselfIsPlacedEachTime)
     }
 }
 
+// The element budget counts the elements an import makes: a block of a
+// thousand placed one-line blocks, placed 170 times, makes 170,000 lines,
+// well within it, whatever the placings themselves cost.
+TEST_F(DxfFiles, ABlockOfManyPlacedBlocksPlacedManyTimesIsPlacedWhole)
+{
+    std::string blocks = "0 SECTION 2 BLOCKS 0 BLOCK 2 D 10 0 20 0 0 LINE 10 0 20 0 11 0.5 21 0 0 ENDBLK "
+                         "0 BLOCK 2 C 10 0 20 0 ";
+    for (int i = 0; i < 1000; ++i)
+        blocks += "0 INSERT 2 D 10 " + std::to_string(i) + " 20 0 ";
+    blocks += "0 ENDBLK 0 ENDSEC ";
+    std::string entities;
+    for (int j = 0; j < 170; ++j)
+        entities += "0 INSERT 2 C 10 0 20 " + std::to_string(j) + " ";
+    const Lines got = Import(Pairs(blocks) + Entities(entities));
+    EXPECT_EQ(got.size(), 170'000u);
+    EXPECT_FALSE(report.limitReached);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "M9990000,1690000 L9995000,1690000"), 1);
+}
+
 TEST_F(DxfFiles, TextsKeepTheirCaseAndSize)
 {
     Import(Entities("0 TEXT 1 Caf%%d\\U+00e9 10 1 20 2 40 0.5 62 5 0 TEXT 1 Sign 10 0 20 0 40 1 41 2"));
