@@ -131,6 +131,7 @@ struct CDxf::Reader {
     std::string value;     // trimmed, letter case kept
     std::string upper;     // the value in capitals (keywords)
     bool ok = false;
+    long long insertBudget = 500'000;  // blocks an import may place, nested ones too
     double scale = 10000.0;  // document units per drawing unit
     bool utf8 = false;       // texts are UTF-8 (R2007 and later)
     long long leafBudget = 500'000;  // elements an import may make

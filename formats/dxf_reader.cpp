@@ -699,14 +699,15 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
 {
     if (depth > 32)
         return false;  // a block that inserts itself, or nesting without end
-    // Every insertion costs one element of the budget, whatever it makes:
-    // a block inserting itself twice would otherwise double the work at
-    // each level of nesting, with or without a drawing of its own.
-    if (leafBudget <= 0) {
+    // Every insertion counts, whatever it makes: blocks placing others
+    // twice would otherwise double the work at each level of nesting, with
+    // or without a drawing of their own. They have a budget of their own,
+    // so that the elements' budget is spent on elements alone.
+    if (leafBudget <= 0 || insertBudget <= 0) {
         budgetHit = true;
         return false;
     }
-    --leafBudget;
+    --insertBudget;
     const Block* block = nullptr;
     for (const Block& b : blocks)
         if (b.name == ref.name) {

@@ -455,6 +455,14 @@ CObject* CArchive::ReadOwnedObject(const CRuntimeClass* requested) {
   const std::size_t before = m_loadArray.size();
   CObject* object = ReadObject(requested);
   if (object && m_loadArray.size() == before) Throw(CArchiveException::badIndex);
+  // From here on the caller holds it, and may even drop it (a child it does
+  // not keep): a later reference to it, by any reader, is refused the same
+  // way, never a second holder of it or an object already freed.
+  for (std::size_t i = before; object && i < m_loadArray.size(); ++i)
+    if (m_loadArray[i].kind == Entry::object && m_loadArray[i].ptr == object) {
+      m_loadArray[i] = {Entry::none, nullptr, 0};
+      break;
+    }
   return object;
 }
 

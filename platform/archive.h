@@ -192,9 +192,9 @@ class CArchive {
   // from requested; the caller owns what it returns (nullptr for a null tag
   // or a reference to a null object).
   CObject* ReadObject(const CRuntimeClass* requested);
-  // The same for an object that only the caller is to hold (a child of an
-  // element): a reference to an object read before, which has its holder
-  // already, is a damaged file (badIndex) rather than a second holder.
+  // The same for an object only the caller is to hold (a child of an element):
+  // a reference to an object read before is a damaged file (badIndex), and so
+  // is any later reference to the one returned (it has its holder already).
   CObject* ReadOwnedObject(const CRuntimeClass* requested);
   // Numbers an object as if it had been written or read, so that later
   // references to it can be made.

@@ -361,20 +361,13 @@ TEST(CustomerFilesRoad, ImportEditWeldSizeColourSaveAndCutWithWeeding) {
 
   // 10. Cut colour by colour to files, with the weeding border ticked: each
   // layer's outlines and a closed frame round them.
-  InstallAbsoluteHpglCutter();
-  w.Choose(cmd::kCutPanel);
-  QApplication::processEvents();
-  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  auto* cut = w.OpenCutPanel();
   ASSERT_NE(cut, nullptr);
   QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
   QTest::mouseClick(cut->weed, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->weed->height() / 2));
   ASSERT_TRUE(cut->weed->isChecked());
-  const std::vector<COLORREF> layers = cut->Panel().LayerColors();
   for (COLORREF colour : {kCustomerRed, kCustomerBlue}) {
-    const auto layer = std::find(layers.begin(), layers.end(), colour);
-    ASSERT_NE(layer, layers.end());
-    const RECT r = cut->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - cut->Panel().SwatchFirst());
-    QTest::mouseClick(cut->swatches, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    ASSERT_TRUE(ClickLayerSwatch(cut, colour));
     ASSERT_TRUE(cut->toFile->isChecked());
     ASSERT_TRUE(cut->weed->isChecked());
     CRect all;
@@ -388,13 +381,7 @@ TEST(CustomerFilesRoad, ImportEditWeldSizeColourSaveAndCutWithWeeding) {
     }
     ASSERT_GT(outlines, 0);
     const fs::path file = w.box.dir / (colour == kCustomerRed ? "red.plt" : "blue.plt");
-    WhenModal<QFileDialog>([file](QFileDialog* dlg) {
-      dlg->selectFile(QString::fromStdString(file.string()));
-      static_cast<QDialog*>(dlg)->accept();
-    });
-    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
-    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-    std::vector<Stroke> strokes = ParseHpgl(ReadAll(file));
+    std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, file));
     ASSERT_FALSE(strokes.empty());
     strokes.erase(strokes.begin());  // the knife's orientation stroke
     // The layer's outlines, each a closed stroke, and the weeding border: a
@@ -414,13 +401,7 @@ TEST(CustomerFilesRoad, ImportEditWeldSizeColourSaveAndCutWithWeeding) {
     EXPECT_NEAR(b.right - high.x, margin, 3);
     EXPECT_NEAR(b.bottom - high.y, margin, 3);
     // hp2xx reads every command of the file.
-    QProcess hp2xx;
-    hp2xx.setProcessChannelMode(QProcess::MergedChannels);
-    hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString(file.string() + ".eps"), QString::fromStdString(file.string())});
-    ASSERT_TRUE(hp2xx.waitForFinished(20000));
-    const QString read = QString::fromLocal8Bit(hp2xx.readAll());
-    EXPECT_EQ(hp2xx.exitCode(), 0) << read.toStdString();
-    EXPECT_TRUE(read.contains("HPGL command(s) ignored: 0")) << read.toStdString();
+    Hp2xxReading(file);
   }
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();

@@ -341,15 +341,8 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   const fs::path eps = w.box.dir / "label.eps";
   w.ExportAs(eps, nullptr);
   ASSERT_TRUE(fs::exists(eps));
-  QProcess gs;
-  gs.setProcessChannelMode(QProcess::MergedChannels);
-  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(eps.string())});
-  ASSERT_TRUE(gs.waitForFinished(60000));
-  const QString said = QString::fromLocal8Bit(gs.readAll());
-  EXPECT_EQ(gs.exitCode(), 0) << said.toStdString();
-  const QRegularExpressionMatch box =
-      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
-  ASSERT_TRUE(box.hasMatch()) << said.toStdString();
+  const std::vector<double> box = GhostscriptInkBox(eps);
+  ASSERT_EQ(box.size(), 4u);
   // The marks are for the printer's sheet, not for the EPS: its ink is the
   // label and its cut line.
   CRect ink;
@@ -362,10 +355,10 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
       ink = w.Box(e);
     any = true;
   }
-  EXPECT_NEAR(box.captured(1).toDouble(), ink.left / 10000.0 * 72, 1.0);
-  EXPECT_NEAR(box.captured(2).toDouble(), ink.top / 10000.0 * 72, 1.0);
-  EXPECT_NEAR(box.captured(3).toDouble(), ink.right / 10000.0 * 72, 1.0);
-  EXPECT_NEAR(box.captured(4).toDouble(), ink.bottom / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[0], ink.left / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[1], ink.top / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[2], ink.right / 10000.0 * 72, 1.0);
+  EXPECT_NEAR(box[3], ink.bottom / 10000.0 * 72, 1.0);
 
   // 11. Printed ("Fichier > Imprimer") to a PDF: the marks print round the
   // label, so the ink reaches them.
@@ -385,29 +378,16 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
     PrintDialogHook() = saved;
   }
   ASSERT_TRUE(fs::exists(pdf));
-  QProcess bbox;
-  bbox.setProcessChannelMode(QProcess::MergedChannels);
-  bbox.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(pdf.string())});
-  ASSERT_TRUE(bbox.waitForFinished(60000));
-  const QString printedBox = QString::fromLocal8Bit(bbox.readAll());
-  const QRegularExpressionMatch page =
-      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(printedBox);
-  ASSERT_TRUE(page.hasMatch()) << printedBox.toStdString();
-  EXPECT_NEAR(page.captured(3).toDouble() - page.captured(1).toDouble(), all.Width() / 10000.0 * 72, 2.0);
-  EXPECT_NEAR(page.captured(4).toDouble() - page.captured(2).toDouble(), all.Height() / 10000.0 * 72, 2.0);
+  const std::vector<double> page = GhostscriptInkBox(pdf);
+  ASSERT_EQ(page.size(), 4u);
+  EXPECT_NEAR(page[2] - page[0], all.Width() / 10000.0 * 72, 2.0);
+  EXPECT_NEAR(page[3] - page[1], all.Height() / 10000.0 * 72, 2.0);
 
   // 12. The cut line's colour alone sent to a cutter writing to a file:
   // one closed stroke round each cut line.
-  InstallAbsoluteHpglCutter();
-  w.Choose(cmd::kCutPanel);
-  QApplication::processEvents();
-  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  auto* cut = w.OpenCutPanel();
   ASSERT_NE(cut, nullptr);
-  const std::vector<COLORREF> layers = cut->Panel().LayerColors();
-  const auto layer = std::find(layers.begin(), layers.end(), cutColour);
-  ASSERT_NE(layer, layers.end());
-  const RECT r = cut->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - cut->Panel().SwatchFirst());
-  QTest::mouseClick(cut->swatches, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  ASSERT_TRUE(ClickLayerSwatch(cut, cutColour));
   QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
   ASSERT_TRUE(cut->toFile->isChecked());
   std::vector<CRect> toCut;
@@ -415,32 +395,14 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
     if (e->IsPath()) toCut.push_back(w.Box(e));
   ASSERT_EQ(toCut.size(), cutLines.size());
   const fs::path plt = w.box.dir / "label.plt";
-  WhenModal<QFileDialog>([plt](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(plt.string()));
-    static_cast<QDialog*>(dlg)->accept();
-  });
-  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
-  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-  const std::string hpgl = ReadAll(plt);
-  std::vector<Stroke> strokes = ParseHpgl(hpgl);
+  std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, plt));
   ASSERT_FALSE(strokes.empty());
   EXPECT_EQ(strokes.front(), (Stroke{CPoint(0, 0), CPoint(101, 0)}));
   strokes.erase(strokes.begin());
-  for (const CRect& b : toCut) {
-    const CPoint low = Steps(CPoint(b.left, b.top)), high = Steps(CPoint(b.right, b.bottom));
-    EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& st) {
-      const CRect c = BoxOf(st);
-      return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
-             std::abs(c.bottom - high.y) <= 3 && st.front() == st.back();
-    })) << "no closed stroke round " << low.x << "," << low.y << " " << high.x << "," << high.y;
-  }
-  QProcess hp2xx;
-  hp2xx.setProcessChannelMode(QProcess::MergedChannels);
-  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString(plt.string() + ".eps"), QString::fromStdString(plt.string())});
-  ASSERT_TRUE(hp2xx.waitForFinished(20000));
-  const QString read = QString::fromLocal8Bit(hp2xx.readAll());
-  EXPECT_EQ(hp2xx.exitCode(), 0) << read.toStdString();
-  EXPECT_TRUE(read.contains(QRegularExpression("HPGL command\\(s\\) ignored: 0"))) << read.toStdString();
+  for (const CRect& b : toCut)
+    EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top << " " << b.right
+                                                << "," << b.bottom;
+  Hp2xxReading(plt);
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.Live().size(), elements);

@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <algorithm>
@@ -24,9 +26,11 @@
 #include <vector>
 
 #include "app/contour_panel.h"
+#include "app/cutting_commands.h"
 #include "app/offset_dialogs.h"
 #include "app/property_sheet.h"
 #include "color/widgets/palette_window.h"
+#include "cutting/widgets/color_cut_dialog.h"
 #include "editing_window.h"
 #include "text/text_line.h"
 #include "tools/tool.h"
@@ -106,6 +110,70 @@ inline CRect BoxOf(const Stroke& s) {
   return r;
 }
 
+// Whether one of the strokes is closed and goes round the drawing box `box`,
+// to three steps.
+inline bool ClosedStrokeRound(const std::vector<Stroke>& strokes, const CRect& box) {
+  const CPoint low = Steps(CPoint(box.left, box.top)), high = Steps(CPoint(box.right, box.bottom));
+  return std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+    const CRect c = BoxOf(s);
+    return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
+           std::abs(c.bottom - high.y) <= 3 && s.front() == s.back();
+  });
+}
+
+// The swatch of the layer of `colour` clicked on the cutting panel (false
+// when the panel has no such layer).
+inline bool ClickLayerSwatch(cutting::CColorCutDialog* cut, COLORREF colour) {
+  const std::vector<COLORREF> layers = cut->Panel().LayerColors();
+  const auto layer = std::find(layers.begin(), layers.end(), colour);
+  if (layer == layers.end()) return false;
+  const RECT r = cut->Panel().SwatchRect(static_cast<int>(layer - layers.begin()) - cut->Panel().SwatchFirst());
+  QTest::mouseClick(cut->swatches, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  return true;
+}
+
+// "Couper" on the cutting panel with "Vers un fichier" ticked, the file
+// window answered with `file`: the job is sent, and its HP-GL read back.
+inline std::string CutToFile(cutting::CColorCutDialog* cut, const std::filesystem::path& file) {
+  WhenModal<QFileDialog>([file](QFileDialog* dlg) {
+    dlg->selectFile(QString::fromStdString(file.string()));
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << file;
+  return ReadAll(file);
+}
+
+// hp2xx reads the HP-GL file `file` through and ignores none of its
+// commands; what it said, for further checks.
+inline QString Hp2xxReading(const std::filesystem::path& file) {
+  QProcess hp2xx;
+  hp2xx.setProcessChannelMode(QProcess::MergedChannels);
+  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString(file.string() + ".eps"), QString::fromStdString(file.string())});
+  EXPECT_TRUE(hp2xx.waitForFinished(20000)) << file;
+  const QString said = QString::fromLocal8Bit(hp2xx.readAll());
+  EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains(QRegularExpression("HPGL command\\(s\\) ignored: 0"))) << said.toStdString();
+  return said;
+}
+
+// The box of the ink Ghostscript finds in the EPS or PDF file `file`, in
+// points: left, bottom, right and top (none when it finds none).
+inline std::vector<double> GhostscriptInkBox(const std::filesystem::path& file) {
+  QProcess gs;
+  gs.setProcessChannelMode(QProcess::MergedChannels);
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(file.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000)) << file;
+  const QString said = QString::fromLocal8Bit(gs.readAll());
+  EXPECT_EQ(gs.exitCode(), 0) << said.toStdString();
+  const QRegularExpressionMatch box =
+      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
+  EXPECT_TRUE(box.hasMatch()) << said.toStdString();
+  if (!box.hasMatch()) return {};
+  return {box.captured(1).toDouble(), box.captured(2).toDouble(), box.captured(3).toDouble(),
+          box.captured(4).toDouble()};
+}
+
 // What the test keeps of an element to find it again in the file.
 struct Kept {
   bool path;
@@ -167,6 +235,16 @@ struct RoadWindow : EditingWindow {
     });
     Choose(filecmd::kExport);
     Focus();
+  }
+  // "Fichier > Découpe" with the HP-GL cutter of these tests: the cutting
+  // panel (null when it did not open).
+  cutting::CColorCutDialog* OpenCutPanel() {
+    InstallAbsoluteHpglCutter();
+    Choose(cmd::kCutPanel);
+    QApplication::processEvents();
+    auto* cut = dynamic_cast<cutting::CColorCutDialog*>(frame->Panel(kMsgCuttingPanel));
+    EXPECT_NE(cut, nullptr);
+    return cut;
   }
   // "Outils > Contour": the contour panel, its thickness set to `mm`
   // (null when the panel did not open).

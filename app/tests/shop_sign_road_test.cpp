@@ -316,10 +316,7 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   // cutting panel on the drawing's colours; "Vers un fichier" ticked, each
   // swatch clicked and its layer sent to a file of its own. The cutter
   // speaks HP-GL with absolute coordinates, 40 steps a millimetre.
-  InstallAbsoluteHpglCutter();
-  w.Choose(cmd::kCutPanel);
-  QApplication::processEvents();
-  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  auto* cut = w.OpenCutPanel();
   ASSERT_NE(cut, nullptr);
   const std::vector<COLORREF> layers = cut->Panel().LayerColors();
   // The pen colours of the drawing: red (contour and shadow), green, black
@@ -342,13 +339,7 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
     }
     ASSERT_FALSE(shown.empty());
     const fs::path file = w.box.dir / ("layer" + std::to_string(k) + ".plt");
-    WhenModal<QFileDialog>([file](QFileDialog* dlg) {
-      dlg->selectFile(QString::fromStdString(file.string()));
-      static_cast<QDialog*>(dlg)->accept();
-    });
-    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
-    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << k;
-    const std::string hpgl = ReadAll(file);
+    const std::string hpgl = CutToFile(cut, file);
     ASSERT_EQ(hpgl.rfind("IN;", 0), 0u) << hpgl;
     // The job opens with the knife's orientation stroke at the origin; then
     // each outline is one stroke round it, to a step or two.
@@ -359,22 +350,11 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
     EXPECT_EQ(strokes.size(), shown.size()) << "layer " << k;
     for (EPath* p : shown) {
       const CRect b = w.Box(p);
-      const CPoint low = Steps(CPoint(b.left, b.top)), high = Steps(CPoint(b.right, b.bottom));
-      EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
-        const CRect c = BoxOf(s);
-        return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
-               std::abs(c.bottom - high.y) <= 3 && s.front() == s.back();
-      })) << "layer " << k << ": no closed stroke round " << low.x << "," << low.y << " " << high.x << "," << high.y;
+      EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "layer " << k << ": no closed stroke round " << b.left << ","
+                                                  << b.top << " " << b.right << "," << b.bottom;
     }
     // hp2xx reads every command of the file.
-    QProcess hp2xx;
-    hp2xx.setProcessChannelMode(QProcess::MergedChannels);
-    hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString((file.string() + ".eps")),
-                          QString::fromStdString(file.string())});
-    ASSERT_TRUE(hp2xx.waitForFinished(20000));
-    const QString said = QString::fromLocal8Bit(hp2xx.readAll());
-    EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();
-    EXPECT_TRUE(said.contains(QRegularExpression("HPGL command\\(s\\) ignored: 0"))) << said.toStdString();
+    const QString said = Hp2xxReading(file);
     EXPECT_TRUE(said.contains(QRegularExpression("Unexpected event\\(s\\):\\s+0"))) << said.toStdString();
   }
   // Back to the drawing, as it was.
@@ -429,20 +409,17 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   const fs::path eps = w.box.dir / "shop.eps";
   w.ExportAs(eps, nullptr);
   ASSERT_TRUE(fs::exists(eps));
-  QString said;
-  EXPECT_EQ(run("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(eps.string())}, said), 0)
-      << said.toStdString();
-  const QRegularExpressionMatch box =
-      QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)").match(said);
-  ASSERT_TRUE(box.hasMatch()) << said.toStdString();
-  EXPECT_NEAR(box.captured(1).toDouble(), left * 72, 1.0);
-  EXPECT_NEAR(box.captured(2).toDouble(), bottom * 72, 1.0);
-  EXPECT_NEAR(box.captured(3).toDouble(), right * 72, 1.0);
-  EXPECT_NEAR(box.captured(4).toDouble(), top * 72, 1.0);
+  const std::vector<double> box = GhostscriptInkBox(eps);
+  ASSERT_EQ(box.size(), 4u);
+  EXPECT_NEAR(box[0], left * 72, 1.0);
+  EXPECT_NEAR(box[1], bottom * 72, 1.0);
+  EXPECT_NEAR(box[2], right * 72, 1.0);
+  EXPECT_NEAR(box[3], top * 72, 1.0);
   // DXF: ezdxf reads it, with an entity for each outline.
   const fs::path dxf = w.box.dir / "shop.dxf";
   w.ExportAs(dxf, nullptr);
   ASSERT_TRUE(fs::exists(dxf));
+  QString said;
   EXPECT_EQ(run("/usr/bin/python3", {"-c", "import ezdxf,sys\n"
                                              "d=ezdxf.readfile(sys.argv[1])\n"
                                              "from ezdxf import bbox\n"
@@ -599,27 +576,12 @@ TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
   w.ExpectTheSameAfterReopening("stencil.ovn");
 
   // 8. Cut to a file: the L is one closed stroke round its box.
-  InstallAbsoluteHpglCutter();
-  w.Choose(cmd::kCutPanel);
-  QApplication::processEvents();
-  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  auto* cut = w.OpenCutPanel();
   ASSERT_NE(cut, nullptr);
   QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
   const fs::path plt = w.box.dir / "stencil.plt";
-  WhenModal<QFileDialog>([plt](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(plt.string()));
-    static_cast<QDialog*>(dlg)->accept();
-  });
-  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
-  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-  const std::string hpgl = ReadAll(plt);
-  std::vector<Stroke> strokes = ParseHpgl(hpgl);
-  const CPoint low = Steps(CPoint(lBox.left, lBox.top)), high = Steps(CPoint(lBox.right, lBox.bottom));
-  EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& st) {
-    const CRect c = BoxOf(st);
-    return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
-           std::abs(c.bottom - high.y) <= 3 && st.front() == st.back();
-  }));
+  const std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, plt));
+  EXPECT_TRUE(ClosedStrokeRound(strokes, lBox));
   // The job's orientation stroke, the L, and the marks.
   EXPECT_GE(strokes.size(), 1u + 1u + static_cast<std::size_t>(marks));
   QTest::mouseClick(cut->backButton, Qt::LeftButton);

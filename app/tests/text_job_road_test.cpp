@@ -305,47 +305,24 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   EXPECT_EQ(TextsOf(w.Live()), std::vector<std::string>{"le chien"});
 
   // 12. The red letters cut to a file.
-  InstallAbsoluteHpglCutter();
-  w.Choose(cmd::kCutPanel);
-  auto* cut = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  auto* cut = w.OpenCutPanel();
   ASSERT_NE(cut, nullptr);
-  const std::vector<COLORREF> layers = cut->Panel().LayerColors();
-  const auto red = std::find(layers.begin(), layers.end(), kRed);
-  ASSERT_NE(red, layers.end());
   QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
-  const int k = static_cast<int>(red - layers.begin());
-  const RECT r = cut->Panel().SwatchRect(k - cut->Panel().SwatchFirst());
-  QTest::mouseClick(cut->swatches, Qt::LeftButton, Qt::NoModifier, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  ASSERT_TRUE(ClickLayerSwatch(cut, kRed));
   std::vector<EPath*> outlines;
   for (SElem* e : w.Live())
     if (e->IsPath()) outlines.push_back(static_cast<EPath*>(e));
   const fs::path file = w.box.dir / "letters.plt";
-  WhenModal<QFileDialog>([file](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(file.string()));
-    static_cast<QDialog*>(dlg)->accept();
-  });
-  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
-  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-  const std::string hpgl = ReadAll(file);
-  std::vector<Stroke> strokes = ParseHpgl(hpgl);
+  std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, file));
   ASSERT_FALSE(strokes.empty());
   strokes.erase(strokes.begin());  // the knife's orientation stroke
   EXPECT_EQ(strokes.size(), outlines.size());
   for (EPath* p : outlines) {
     const CRect b = w.Box(p);
-    const CPoint low = Steps(CPoint(b.left, b.top)), high = Steps(CPoint(b.right, b.bottom));
-    EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
-      const CRect c = BoxOf(s);
-      return std::abs(c.left - low.x) <= 3 && std::abs(c.top - low.y) <= 3 && std::abs(c.right - high.x) <= 3 &&
-             std::abs(c.bottom - high.y) <= 3 && s.front() == s.back();
-    })) << "no closed stroke round " << low.x << "," << low.y << " " << high.x << "," << high.y;
+    EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top << " " << b.right
+                                                << "," << b.bottom;
   }
-  QProcess hp2xx;
-  hp2xx.setProcessChannelMode(QProcess::MergedChannels);
-  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString(file.string() + ".eps"), QString::fromStdString(file.string())});
-  ASSERT_TRUE(hp2xx.waitForFinished(20000));
-  const QString said = QString::fromLocal8Bit(hp2xx.readAll());
-  EXPECT_TRUE(said.contains(QRegularExpression("HPGL command\\(s\\) ignored: 0"))) << said.toStdString();
+  Hp2xxReading(file);
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "document/tests/doc_fixtures.h"
@@ -126,6 +127,60 @@ TEST_F(ShapesFileTest, NestedObjectsAreNumberedAfterTheirContainer) {
   ASSERT_NE(s, nullptr);
   ASSERT_NE(s->m_source, nullptr);
   EXPECT_TRUE(s->m_source->IsEllipse());
+}
+
+// A damaged element list that names, after a shape, an element that shape
+// holds (a shadow's source, a template's content) must not hand it to the
+// document too, nor hand back one its holder has already dropped (a
+// template keeps the words of a text content, not the text itself). The
+// holder is object 2 of the stream and the element it holds object 4.
+TEST_F(ShapesFileTest, AListEntryNamingAnElementHeldByTheShapeBeforeIsNotHeldTwice) {
+  struct Case {
+    const char* name;
+    int level;
+    std::function<SElem*()> make;
+  };
+  const Case cases[] = {
+      {"shadow's source", 107,
+       [] {
+         EEllipse source(0, 0, 10000, 5000);
+         return new CShadow(&source, 500, -500, RGB(90, 90, 90));
+       }},
+      {"template's text, read and dropped", 100,
+       [] {
+         auto* t = new CTemplate(1.0, 1.0, 3.0, 2.0);
+         t->m_kind = CTemplate::kText;
+         t->m_text = "Name";
+         t->m_fontSize = 10;
+         return t;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDoc doc;
+    doc.AddElement(c.make(), false);
+    std::vector<std::uint8_t> bytes = StoreAt(doc, c.level);
+    // The list's count stands just before the holder's class record.
+    const char* holder = doc.m_elements.front()->GetRuntimeClass()->m_lpszClassName;
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t name = text.find(holder);
+    ASSERT_NE(name, std::string::npos);
+    const std::size_t count = name - 8;
+    ASSERT_EQ(bytes[count], 1);
+    ASSERT_EQ(bytes[count + 1], 0);
+    bytes[count] = 2;
+    // Markers (none), the current marker and the embedded count end the file.
+    const std::ptrdiff_t tail = 2 + 4 + 4;
+    bytes.insert(bytes.end() - tail, {0x04, 0x00});
+    messages.Clear();
+    {
+      SDoc back;
+      EXPECT_EQ(back.LoadFromBytes(bytes), SDoc::ReadResult::partial);
+      ASSERT_EQ(back.m_elements.size(), 1u);
+      EXPECT_STREQ(back.m_elements.front()->GetRuntimeClass()->m_lpszClassName, holder);
+      EXPECT_EQ(messages.Last().text, kPartialFileWarning);
+    }
+  }
 }
 
 TEST_F(ShapesFileTest, ConcentricCirclesGoAroundAndInsideTheCircle) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -259,6 +260,56 @@ TEST_F(DxfFiles, BlocksLandOnTheirBasePointThenScaleAndTurn)
     EXPECT_LE(loop.size(), 40u);
     // A block of unknown name adds nothing.
     EXPECT_TRUE(Import(Pairs(blocks) + Entities("0 INSERT 2 NONE 10 0 20 0")).empty());
+}
+
+// Only a block placed inside itself is left out: a block placed twice side
+// by side, or reached along two ways, is placed each time.
+TEST_F(DxfFiles, ABlockPlacedMoreThanOnceButNotInsideItselfIsPlacedEachTime)
+{
+    const std::string blocks = "0 SECTION 2 BLOCKS "
+                               "0 BLOCK 2 DOT 10 0 20 0 0 LINE 10 0 20 0 11 1 21 0 0 ENDBLK "
+                               "0 BLOCK 2 PAIR 10 0 20 0 0 INSERT 2 DOT 10 0 20 0 0 INSERT 2 DOT 10 0 20 2 0 ENDBLK "
+                               "0 BLOCK 2 ONE 10 0 20 0 0 INSERT 2 DOT 10 0 20 4 0 ENDBLK "
+                               "0 BLOCK 2 BOTH 10 0 20 0 0 INSERT 2 PAIR 10 0 20 0 0 INSERT 2 ONE 10 0 20 0 "
+                               "0 INSERT 2 PAIR 10 5 20 0 0 ENDBLK "
+                               "0 ENDSEC ";
+    const struct {
+        const char* entities;
+        Lines lines;
+    } cases[] = {
+        {"0 INSERT 2 PAIR 10 0 20 0", {"M0,0 L10000,0", "M0,20000 L10000,20000"}},
+        {"0 INSERT 2 DOT 10 0 20 0 0 INSERT 2 DOT 10 3 20 3", {"M0,0 L10000,0", "M30000,30000 L40000,30000"}},
+        {"0 INSERT 2 BOTH 10 0 20 0",
+         {"M0,0 L10000,0", "M0,20000 L10000,20000", "M0,40000 L10000,40000", "M50000,0 L60000,0",
+          "M50000,20000 L60000,20000"}},
+    };
+    for (const auto& c : cases) {
+        Lines got = Import(Pairs(blocks) + Entities(c.entities));
+        std::sort(got.begin(), got.end());
+        Lines want = c.lines;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << c.entities;
+        EXPECT_FALSE(report.limitReached) << c.entities;
+    }
+}
+
+// The element budget counts the elements an import makes: a block of a
+// thousand placed one-line blocks, placed 170 times, makes 170,000 lines,
+// well within it, whatever the placings themselves cost.
+TEST_F(DxfFiles, ABlockOfManyPlacedBlocksPlacedManyTimesIsPlacedWhole)
+{
+    std::string blocks = "0 SECTION 2 BLOCKS 0 BLOCK 2 D 10 0 20 0 0 LINE 10 0 20 0 11 0.5 21 0 0 ENDBLK "
+                         "0 BLOCK 2 C 10 0 20 0 ";
+    for (int i = 0; i < 1000; ++i)
+        blocks += "0 INSERT 2 D 10 " + std::to_string(i) + " 20 0 ";
+    blocks += "0 ENDBLK 0 ENDSEC ";
+    std::string entities;
+    for (int j = 0; j < 170; ++j)
+        entities += "0 INSERT 2 C 10 0 20 " + std::to_string(j) + " ";
+    const Lines got = Import(Pairs(blocks) + Entities(entities));
+    EXPECT_EQ(got.size(), 170'000u);
+    EXPECT_FALSE(report.limitReached);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "M9990000,1690000 L9995000,1690000"), 1);
 }
 
 TEST_F(DxfFiles, TextsKeepTheirCaseAndSize)
