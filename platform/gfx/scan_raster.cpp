@@ -927,7 +927,9 @@ Shift shiftBez(const Bez& o, Bez& out, double offset, double threshold) {
   if (!samePoint(o.x3, o.y3, o.x4, o.y4)) points[np++] = Pt{o.x4, o.y4};
   map[3] = np - 1;
   if (np == 1) return Shift::Discard;
-  if (np == 4) {
+  // (The box is never narrower than the distance between the ends: most
+  // curves are known to be too large from their ends alone.)
+  if (np == 4 && std::fabs(o.x4 - o.x1) < 0.1 * offset && std::fabs(o.y4 - o.y1) < 0.1 * offset) {
     const double l = std::min({o.x1, o.x2, o.x3, o.x4}), r = std::max({o.x1, o.x2, o.x3, o.x4});
     const double t = std::min({o.y1, o.y2, o.y3, o.y4}), b = std::max({o.y1, o.y2, o.y3, o.y4});
     if (r - l < 0.1 * offset && b - t < 0.1 * offset) {
