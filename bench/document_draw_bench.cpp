@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -138,6 +139,14 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
     for (auto _ : state) frame();
     state.counters["cpu_all_ms"] = benchmark::Counter(
         1000.0 * (ProcessCpuSeconds() - cpuBefore) / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations())));
+    // A digest of the last frame's pixels: two builds that draw the same
+    // bytes show the same number.
+    std::uint32_t digest = 2166136261u;
+    for (int y = 0; y < scene.image.height(); ++y) {
+        const uchar* line = scene.image.constScanLine(y);
+        for (qsizetype i = 0; i < scene.image.bytesPerLine(); ++i) digest = (digest ^ line[i]) * 16777619u;
+    }
+    state.counters["frame_digest"] = static_cast<double>(digest);
     SmoothingSetting = savedSmoothing;
     state.counters["threads"] = DrawingThreads();
     state.counters["cache_MB"] = static_cast<double>(DrawingCacheBytes()) / (1 << 20);

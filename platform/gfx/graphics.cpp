@@ -468,29 +468,53 @@ constexpr double kMinStep = 0.25;
 inline bool finitePt(gfx_raster::Pt p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
 // The device outline of a graphics path's points under the world mapping
-// (m11, m12, m21, m22, dx, dy).
-void buildOutline(const gdiplus::PointF* pts, const BYTE* types, std::size_t n, const double w[6],
-                  gfx_raster::Outline& out, double tolerance) {
+// (m11, m12, m21, m22, dx, dy). With kCheck, points that are not finite are
+// left out one by one; without it every point is taken, and the result says
+// whether they all were finite (each point's coordinates less themselves
+// are summed: nothing but a point that is not finite makes that sum other
+// than 0).
+template <bool kCheck>
+bool buildOutlineOf(const gdiplus::PointF* pts, const BYTE* types, std::size_t n, const double w[6],
+                    gfx_raster::Outline& out, double tolerance) {
   out.minStep = kMinStep;
-  auto map = [&](double x, double y) { return gfx_raster::Pt{w[0] * x + w[2] * y + w[4], w[1] * x + w[3] * y + w[5]}; };
+  double spread = 0.0;
+  auto map = [&](double x, double y) {
+    const gfx_raster::Pt p{w[0] * x + w[2] * y + w[4], w[1] * x + w[3] * y + w[5]};
+    if constexpr (!kCheck) spread += (p.x - p.x) + (p.y - p.y);
+    return p;
+  };
+  auto ok = [](gfx_raster::Pt p) { return !kCheck || finitePt(p); };
   for (std::size_t i = 0; i < n; ++i) {
     const BYTE kind = types[i] & gdiplus::PathPointTypeMask;
     if (kind == gdiplus::PathPointTypeStart) {
       const gfx_raster::Pt p = map(pts[i].X, pts[i].Y);
-      if (finitePt(p)) out.moveTo(p);
+      if (ok(p)) out.moveTo(p);
       else out.endSubpath();
     } else if (kind == gdiplus::PathPointTypeBezier && i + 2 < n) {
       const gfx_raster::Pt c1 = map(pts[i].X, pts[i].Y), c2 = map(pts[i + 1].X, pts[i + 1].Y),
                            e = map(pts[i + 2].X, pts[i + 2].Y);
-      if (finitePt(c1) && finitePt(c2) && finitePt(e)) out.cubicTo(c1, c2, e, tolerance);
+      if (ok(c1) && ok(c2) && ok(e)) out.cubicTo(c1, c2, e, tolerance);
       i += 2;
     } else {
       const gfx_raster::Pt p = map(pts[i].X, pts[i].Y);
-      if (finitePt(p)) out.lineTo(p);
+      if (ok(p)) out.lineTo(p);
     }
     if (types[i] & gdiplus::PathPointTypeCloseSubpath) out.close();
   }
   out.finish();
+  return spread == 0.0;
+}
+
+// Nearly every path's points are all finite: the outline is built once
+// without looking at each point, and built again point by point only when
+// that shows a point that is not finite.
+void buildOutline(const gdiplus::PointF* pts, const BYTE* types, std::size_t n, const double w[6],
+                  gfx_raster::Outline& out, double tolerance) {
+  if (out.empty()) {
+    if (buildOutlineOf<false>(pts, types, n, w, out, tolerance)) return;
+    out.clear();
+  }
+  buildOutlineOf<true>(pts, types, n, w, out, tolerance);
 }
 
 void worldOf(const QTransform& t, double w[6]) {

@@ -816,6 +816,37 @@ bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
   const double o2 = offset * offset;
   const double maxLine = threshold * offset * offset;
   const double maxNormal = threshold * offset;
+#if defined(__SSE2__)
+  // x in the first lane of each register, y in the second: the same
+  // operations in the same order as one coordinate at a time, so the same
+  // bits. (The normal's y, -(x legs summed), is the x sum with its sign
+  // turned: rounding does not depend on the sign.)
+  const __m128d a1 = _mm_loadu_pd(&b1.x1), a2 = _mm_loadu_pd(&b1.x2), a3 = _mm_loadu_pd(&b1.x3),
+                a4 = _mm_loadu_pd(&b1.x4);
+  const __m128d c1 = _mm_loadu_pd(&b2.x1), c2 = _mm_loadu_pd(&b2.x2), c3 = _mm_loadu_pd(&b2.x3),
+                c4 = _mm_loadu_pd(&b2.x4);
+  const __m128d leg1 = _mm_sub_pd(a2, a1), leg2 = _mm_sub_pd(a3, a2), leg3 = _mm_sub_pd(a4, a3);
+  for (const BezWeights& w : kAt) {
+    const __m128d w0 = _mm_set1_pd(w.point[0]), w1 = _mm_set1_pd(w.point[1]), w2 = _mm_set1_pd(w.point[2]),
+                  w3 = _mm_set1_pd(w.point[3]);
+    const __m128d p1 = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, a1), _mm_mul_pd(w1, a2)), _mm_mul_pd(w2, a3)), _mm_mul_pd(w3, a4));
+    const __m128d p2 = _mm_add_pd(
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(w0, c1), _mm_mul_pd(w1, c2)), _mm_mul_pd(w2, c3)), _mm_mul_pd(w3, c4));
+    const __m128d dp = _mm_sub_pd(p1, p2);
+    const __m128d sq = _mm_mul_pd(dp, dp);
+    const double d = _mm_cvtsd_f64(sq) + _mm_cvtsd_f64(_mm_unpackhi_pd(sq, sq));
+    if (std::fabs(d - o2) > maxLine) return false;
+    const __m128d s = _mm_add_pd(_mm_add_pd(_mm_mul_pd(leg1, _mm_set1_pd(w.normal[0])), _mm_mul_pd(leg2, _mm_set1_pd(w.normal[1]))),
+                                 _mm_mul_pd(leg3, _mm_set1_pd(w.normal[2])));
+    const double sx = _mm_cvtsd_f64(s), sy = _mm_cvtsd_f64(_mm_unpackhi_pd(s, s));
+    const double dx = _mm_cvtsd_f64(dp), dy = _mm_cvtsd_f64(_mm_unpackhi_pd(dp, dp));
+    // np = (sy, -sx).
+    const double l = std::fabs(sy) + std::fabs(sx);
+    if (l != 0.0 && std::fabs(sy * dy - (-sx) * dx) > maxNormal * l) return false;
+  }
+  return true;
+#else
   const auto at = [](const Bez& b, const double* w) {
     return Pt{w[0] * b.x1 + w[1] * b.x2 + w[2] * b.x3 + w[3] * b.x4, w[0] * b.y1 + w[1] * b.y2 + w[2] * b.y3 + w[3] * b.y4};
   };
@@ -830,6 +861,7 @@ bool goodOffset(const Bez& b1, const Bez& b2, double offset, double threshold) {
     if (l != 0.0 && std::fabs(np.x * (p1.y - p2.y) - np.y * (p1.x - p2.x)) > maxNormal * l) return false;
   }
   return true;
+#endif
 }
 
 enum class Shift { Discard, Ok, Split, Circle };
@@ -895,7 +927,9 @@ Shift shiftBez(const Bez& o, Bez& out, double offset, double threshold) {
   if (!samePoint(o.x3, o.y3, o.x4, o.y4)) points[np++] = Pt{o.x4, o.y4};
   map[3] = np - 1;
   if (np == 1) return Shift::Discard;
-  if (np == 4) {
+  // (The box is never narrower than the distance between the ends: most
+  // curves are known to be too large from their ends alone.)
+  if (np == 4 && std::fabs(o.x4 - o.x1) < 0.1 * offset && std::fabs(o.y4 - o.y1) < 0.1 * offset) {
     const double l = std::min({o.x1, o.x2, o.x3, o.x4}), r = std::max({o.x1, o.x2, o.x3, o.x4});
     const double t = std::min({o.y1, o.y2, o.y3, o.y4}), b = std::max({o.y1, o.y2, o.y3, o.y4});
     if (r - l < 0.1 * offset && b - t < 0.1 * offset) {
