@@ -46,6 +46,22 @@ struct StandInPrograms {
   }
 };
 
+// Waits until the stand-in recorder has copied the whole take into a
+// recording file of the folder: a stop before that finds no recording, and
+// on a loaded machine the recorder's shell may take a while to start.
+bool WaitForRecording(const fs::path& folder, const fs::path& take) {
+  const auto complete = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().filename().string().rfind(".recording-", 0) == 0 && e.is_regular_file(ec) &&
+          e.file_size(ec) == fs::file_size(take))
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !complete(); ++i) QTest::qWait(20);
+  return complete();
+}
+
 }  // namespace
 
 TEST(WaveHeader, FormatTextsAndLengthFollowTheHeader) {
@@ -192,7 +208,7 @@ TEST(MusicBoxWindow, StopNamesTheRecordingOrReplacesTheFileOfThePath) {
     Click(*box, CMusicBox::kRecordButton);
     stopWhileRecording = box->ControlById(CMusicBox::kStopButton)->isEnabled();
     recordWhileRecording = box->ControlById(CMusicBox::kRecordButton)->isEnabled();
-    QTest::qWait(250);
+    EXPECT_TRUE(WaitForRecording(named.parent_path(), take));
     WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileNameInto(f, named); });
     Click(*box, CMusicBox::kStopButton);
     duration = Text(*box, CMusicBox::kDurationText);
@@ -217,9 +233,10 @@ TEST(MusicBoxWindow, StopNamesTheRecordingOrReplacesTheFileOfThePath) {
   MakeWave(old, 2, 44100, 16, 44);
   CMusicBox box(d.frame);
   box.m_soundPath = CStringFromPath(old);
+  box.m_browseFolder = CStringFromPath(named.parent_path());
   box.show();
   Click(box, CMusicBox::kRecordButton);
-  QTest::qWait(250);
+  ASSERT_TRUE(WaitForRecording(named.parent_path(), take));
   Click(box, CMusicBox::kStopButton);
   EXPECT_EQ(ReadText(old), ReadText(take));
   EXPECT_EQ(Text(box, CMusicBox::kChannelText), "Mono");
@@ -259,13 +276,7 @@ TEST(MusicBoxWindow, ARecordingThatCannotBePutInPlaceLeavesTheOldSound) {
   box.m_browseFolder = CStringFromPath(recordings);
   box.show();
   Click(box, CMusicBox::kRecordButton);
-  auto recording = [&] {
-    for (const auto& e : fs::directory_iterator(recordings))
-      if (e.is_regular_file() && e.file_size() == fs::file_size(take)) return true;
-    return false;
-  };
-  for (int i = 0; i < 150 && !recording(); ++i) QTest::qWait(20);
-  ASSERT_TRUE(recording()) << "the stand-in recorder wrote nothing";
+  ASSERT_TRUE(WaitForRecording(recordings, take)) << "the stand-in recorder wrote nothing";
   {
     // Files of this process may grow to 4 KB only while the recording stops.
     rlimit saved{};
@@ -291,7 +302,7 @@ TEST(MusicBoxWindow, ARecordingThatCannotBePutInPlaceLeavesTheOldSound) {
   EXPECT_TRUE(box.ControlById(CMusicBox::kRecordButton)->isEnabled());
   // Without the limit the same stop puts the recording in place.
   Click(box, CMusicBox::kRecordButton);
-  for (int i = 0; i < 150 && !recording(); ++i) QTest::qWait(20);
+  ASSERT_TRUE(WaitForRecording(recordings, take));
   Click(box, CMusicBox::kStopButton);
   EXPECT_EQ(ReadText(old), ReadText(take));
   EXPECT_EQ(Text(box, CMusicBox::kChannelText), "Mono");
