@@ -23,6 +23,7 @@
 #include "app/qtext.h"
 #include "app/texts.h"
 #include "geometry/scalcul.h"
+#include "platform/atomic_write.h"
 #include "platform/file.h"
 #include "platform/message.h"
 #include "raster/comment_sound.h"
@@ -49,6 +50,7 @@ constexpr unsigned kStrPlay = 96748;
 constexpr unsigned kStrRecord = 96749;
 constexpr unsigned kStrStop = 96750;
 constexpr unsigned kStrRecordFailed = 96751;
+constexpr unsigned kStrRecordNotWritten = 96752;
 
 CString C(unsigned id) { return CString::FromUtf8(AppText(id)); }
 using logo_edit::COf;
@@ -417,13 +419,20 @@ void CMusicBox::OnStop() {
     m_soundPath = COf(chosen);
     m_browseFolder = COf(QFileInfo(chosen).path());
   }
-  // The new recording replaces the file of the sound path.
-  const QString target = QOf(m_soundPath);
-  QFile::remove(target);
-  if (!QFile::rename(recorded, target)) {
-    if (QFile::copy(recorded, target)) QFile::remove(recorded);
-  }
+  // The new recording replaces the file of the sound path: renamed over it,
+  // or copied over it through a temporary file when it lies on another disk.
+  // The old sound goes only once the new one is in its place; when neither
+  // way works it stays, and the user is told.
+  const std::filesystem::path from = PathFromCString(COf(recorded)), target = PathFromCString(m_soundPath);
+  std::error_code renameError;
+  std::filesystem::rename(from, target, renameError);
+  const bool placed = !renameError || CopyFileAtomically(from, target);
   QFile::remove(recorded);
+  if (!placed) {
+    CString text;
+    text.Format(C(kStrRecordNotWritten).GetString(), m_soundPath.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+  }
   ReadWaveInfo(m_soundPath, true);
   SetRecordingState(false);
   ShowValues();

@@ -6,7 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest/QTest>
+#include <csignal>
 #include <thread>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/music_box.h"
 #include "drawing_window.h"
@@ -40,6 +45,22 @@ struct StandInPrograms {
     SoundPlayer::Instance().SetPrograms({}, {});
   }
 };
+
+// Waits until the stand-in recorder has copied the whole take into a
+// recording file of the folder: a stop before that finds no recording, and
+// on a loaded machine the recorder's shell may take a while to start.
+bool WaitForRecording(const fs::path& folder, const fs::path& take) {
+  const auto complete = [&] {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().filename().string().rfind(".recording-", 0) == 0 && e.is_regular_file(ec) &&
+          e.file_size(ec) == fs::file_size(take))
+        return true;
+    return false;
+  };
+  for (int i = 0; i < 500 && !complete(); ++i) QTest::qWait(20);
+  return complete();
+}
 
 }  // namespace
 
@@ -187,7 +208,7 @@ TEST(MusicBoxWindow, StopNamesTheRecordingOrReplacesTheFileOfThePath) {
     Click(*box, CMusicBox::kRecordButton);
     stopWhileRecording = box->ControlById(CMusicBox::kStopButton)->isEnabled();
     recordWhileRecording = box->ControlById(CMusicBox::kRecordButton)->isEnabled();
-    QTest::qWait(250);
+    EXPECT_TRUE(WaitForRecording(named.parent_path(), take));
     WhenModal<QFileDialog>([&](QFileDialog* f) { TypeFileNameInto(f, named); });
     Click(*box, CMusicBox::kStopButton);
     duration = Text(*box, CMusicBox::kDurationText);
@@ -212,14 +233,80 @@ TEST(MusicBoxWindow, StopNamesTheRecordingOrReplacesTheFileOfThePath) {
   MakeWave(old, 2, 44100, 16, 44);
   CMusicBox box(d.frame);
   box.m_soundPath = CStringFromPath(old);
+  box.m_browseFolder = CStringFromPath(named.parent_path());
   box.show();
   Click(box, CMusicBox::kRecordButton);
-  QTest::qWait(250);
+  ASSERT_TRUE(WaitForRecording(named.parent_path(), take));
   Click(box, CMusicBox::kStopButton);
   EXPECT_EQ(ReadText(old), ReadText(take));
   EXPECT_EQ(Text(box, CMusicBox::kChannelText), "Mono");
   EXPECT_TRUE(box.ControlById(CMusicBox::kRecordButton)->isEnabled());
   EXPECT_FALSE(box.ControlById(CMusicBox::kStopButton)->isEnabled());
+  box.reject();
+}
+
+// The recording is made beside the sounds and may lie on another disk than
+// the file it replaces: when neither the rename nor the copy can put it in
+// place (here the copy is refused by a limit on file sizes), the old sound
+// stays whole and the user is told.
+TEST(MusicBoxWindow, ARecordingThatCannotBePutInPlaceLeavesTheOldSound) {
+  DrawingWindow d("music_box_replace_fails");
+  struct stat here {}, there {};
+  if (::stat(d.box.dir.c_str(), &here) != 0 || ::stat("/dev/shm", &there) != 0 || here.st_dev == there.st_dev)
+    GTEST_SKIP() << "no second file system at /dev/shm for the recording";
+  const fs::path recordings = fs::path("/dev/shm") / ("pavrino-music-box-" + std::to_string(::getpid()));
+  fs::remove_all(recordings);
+  fs::create_directories(recordings);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{recordings};
+  const fs::path take = d.box.dir / "take.wav";
+  MakeWave(take, 1, 11025, 16, 22050);
+  const fs::path recorder = MakeScript(d.box.dir / "recorder.sh",
+                                       "for a; do last=\"$a\"; done\ncp '" + take.string() + "' \"$last\"\nexec sleep 30");
+  StandInPrograms programs({}, QString::fromStdString(recorder.string()));
+  const fs::path old = d.box.dir / "old.wav";
+  MakeWave(old, 2, 44100, 16, 44);
+  const std::string oldBytes = ReadText(old);
+  ScopedMessageRecorder messages;
+
+  CMusicBox box(d.frame);
+  box.m_soundPath = CStringFromPath(old);
+  box.m_browseFolder = CStringFromPath(recordings);
+  box.show();
+  Click(box, CMusicBox::kRecordButton);
+  ASSERT_TRUE(WaitForRecording(recordings, take)) << "the stand-in recorder wrote nothing";
+  {
+    // Files of this process may grow to 4 KB only while the recording stops.
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    Click(box, CMusicBox::kStopButton);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  const std::string kept = ReadText(old);
+  EXPECT_EQ(kept.size(), oldBytes.size());
+  EXPECT_TRUE(kept == oldBytes) << "the old sound was lost";
+  ASSERT_EQ(messages.Count(), 2u);
+  EXPECT_NE(messages.Last().text.ToUtf8().find(old.string()), std::string::npos) << messages.Last().text.ToUtf8();
+  EXPECT_EQ(messages.Last().type & MB_ICONMASK, MB_ICONEXCLAMATION);
+  // The old sound's format is shown, the recording is gone, and the next
+  // recording may start.
+  EXPECT_EQ(Text(box, CMusicBox::kChannelText), "Stéréo");
+  EXPECT_TRUE(fs::is_empty(recordings));
+  EXPECT_TRUE(box.ControlById(CMusicBox::kRecordButton)->isEnabled());
+  // Without the limit the same stop puts the recording in place.
+  Click(box, CMusicBox::kRecordButton);
+  ASSERT_TRUE(WaitForRecording(recordings, take));
+  Click(box, CMusicBox::kStopButton);
+  EXPECT_EQ(ReadText(old), ReadText(take));
+  EXPECT_EQ(Text(box, CMusicBox::kChannelText), "Mono");
+  EXPECT_EQ(messages.Count(), 3u);
   box.reject();
 }
 

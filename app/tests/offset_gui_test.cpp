@@ -503,10 +503,12 @@ TEST(OffsetCommands, ContourPanelSidesSpinsAndTypedThickness) {
   EXPECT_FALSE(panel->TypingPreviewPending());
   EXPECT_EQ(panel->RefusedEntries(), 2);
   EXPECT_EQ(panel->ThicknessEdit()->text(), "0.3");
-  QTest::keyClicks(panel->ThicknessEdit(), "5");
-  EXPECT_TRUE(panel->TypingPreviewPending());
+  // The clock starts before the key that starts the wait, so a busy machine
+  // that holds the test between the two cannot make the wait look short.
   QElapsedTimer waited;
   waited.start();
+  QTest::keyClicks(panel->ThicknessEdit(), "5");
+  EXPECT_TRUE(panel->TypingPreviewPending());
   QTRY_VERIFY_WITH_TIMEOUT(!panel->TypingPreviewPending(), 5000);
   EXPECT_GE(waited.elapsed(), CContourPanel::kTypingPreviewMs - 200);
   EXPECT_EQ(d.view->View().m_constructionPaths.size(), 1u);

@@ -2,6 +2,8 @@
 // starts with its own folders and socket): the queue gets the job byte for
 // byte, a stop mid-job ends on whole commands with the tool parked, and a
 // service that stops answering fails the job within the device time limit.
+#include <signal.h>
+
 #include <chrono>
 #include <cstdio>
 
@@ -118,7 +120,10 @@ TEST_F(PrintQueueJob, AStopMidJobSendsWholeCommandsThenParksTheToolAndEnds) {
 
 // A print service that stops answering: at the start of the job, in the
 // middle of it, or at its submission. Each fails within the device time limit
-// with a message, and the job stops.
+// with a message, and the job stops. The paused service stays paused whatever
+// the test program's process group is sent: the kernel sends a continue
+// signal to every member of a group that loses its last link to the session
+// (the job or shell that started the run ends) while one of them is stopped.
 TEST_F(PrintQueueJob, AServiceThatStopsAnsweringFailsTheJobWithinTheTimeLimit) {
   CutEnv().deviceTimeoutMs = 700;
   WriteModels({QueueModel()});
@@ -126,31 +131,45 @@ TEST_F(PrintQueueJob, AServiceThatStopsAnsweringFailsTheJobWithinTheTimeLimit) {
   struct Case {
     const char* when;
     int pauseBefore;  // 0: the job's start, 1: while it goes out, 2: its submission
+    bool groupContinued;  // the test program's process group continued once the service is paused
   };
-  for (const Case c : {Case{"start", 0}, Case{"middle", 1}, Case{"submission", 2}}) {
+  for (const Case c : {Case{"start", 0, false}, Case{"middle", 1, false}, Case{"submission", 2, false},
+                       Case{"submission, group continued", 2, true}}) {
     SCOPED_TRACE(c.when);
     messages.Clear();
-    if (c.pauseBefore == 0) cupsd.Pause();
+    auto pause = [&] {
+      const bool stopped = cupsd.Pause();
+      if (c.groupContinued) ::kill(0, SIGCONT);
+      return stopped;
+    };
+    if (c.pauseBefore == 0) {
+      ASSERT_TRUE(pause());
+    }
     const auto start = Clock::now();
     {
       NDecoupe job(&s, 10000, 1, 1, 0, 0);
       job.BeginJob(&s, 10000, 0);
-      if (c.pauseBefore == 1) cupsd.Pause();
+      if (c.pauseBefore == 1) {
+        ASSERT_TRUE(pause());
+      }
       // Enough to fill the socket's buffers of a service that reads nothing.
       for (int i = 0; i < 40000 && !job.m_abort; ++i) {
         job.MoveTo(i % 1000, 0);
         job.LineTo(i % 1000 + 5000, 5000);
       }
-      if (c.pauseBefore == 2) cupsd.Pause();
+      if (c.pauseBefore == 2) {
+        ASSERT_TRUE(pause());
+      }
       EXPECT_FALSE(job.EndJob(&s, true));
       EXPECT_EQ(job.m_abort, 1);
       EXPECT_NE(job.m_lastError.find("did not answer within 700 ms"), std::string::npos) << job.m_lastError;
     }
+    EXPECT_TRUE(cupsd.Paused()) << "the print service woke up during the job";
     // One wait at most per exchange: well under the time the socket would hang.
     EXPECT_LT(MsSince(start), 5000);
     ASSERT_FALSE(Shown().empty());
     EXPECT_EQ(Shown().front(), "USB Error");
-    cupsd.Resume();
+    ASSERT_TRUE(cupsd.Resume());
   }
   // Back to work once the service answers again.
   CutEnv().deviceTimeoutMs = 10000;

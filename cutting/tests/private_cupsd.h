@@ -13,10 +13,19 @@
 //
 // cupsd starts its backends as root only when it runs as root: without root
 // Start() fails with the reason, and the tests skip saying it.
+//
+// The daemon runs in a session and process group of its own, so that no
+// signal meant for the test program's group reaches it: when that group is
+// orphaned (the shell or job that started the run ends) the kernel sends
+// every member a hangup and a continue signal, which would wake a paused
+// daemon in the middle of a test; and the test program and its sanitized
+// twin, run side by side by CTest, share that group. It ends with the test
+// program, so a killed run leaves no daemon behind.
 #pragma once
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -98,9 +107,13 @@ class PrivateCupsd {
                   "/state\nTempDir " + m_dir + "/tmp\nErrorLog " + m_dir + "/log/error_log\nAccessLog " +
                   m_dir + "/log/access_log\nPageLog " + m_dir + "/log/page_log\nFileDevice No\n",
               0644);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid < 0) return Fail(reason, "fork failed");
     if (pid == 0) {
+      ::setsid();
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);  // the test program is already gone
       const int null = ::open("/dev/null", O_RDWR);
       if (null >= 0) {
         ::dup2(null, 0);
@@ -215,12 +228,28 @@ class PrivateCupsd {
   // Jobs the service still holds (pending, held or printing).
   int ActiveJobs() const { return CountLines("lpstat -o"); }
 
-  // Freezes and thaws the daemon (a service that stops answering).
-  void Pause() {
-    if (m_pid > 0) ::kill(m_pid, SIGSTOP);
+  // Freezes and thaws the daemon (a service that stops answering). Each
+  // returns once the daemon is stopped, or running again: a request sent
+  // after Pause() can never be taken by a daemon the signal has not reached
+  // yet. Its backends and filters, in process groups of their own, run on;
+  // only the daemon answers requests.
+  bool Pause() {
+    if (m_pid <= 0) return false;
+    ::kill(m_pid, SIGSTOP);
+    return WaitForState(true);
   }
-  void Resume() {
-    if (m_pid > 0) ::kill(m_pid, SIGCONT);
+  bool Resume() {
+    if (m_pid <= 0) return false;
+    ::kill(m_pid, SIGCONT);
+    return WaitForState(false);
+  }
+  // True while the daemon is stopped.
+  bool Paused() const {
+    if (m_pid <= 0) return false;
+    const std::string stat = ReadPath("/proc/" + std::to_string(m_pid) + "/stat");
+    // "pid (name) state ...": the name may hold spaces and brackets.
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
   }
   void Stop() {
     if (m_pid <= 0) return;
@@ -243,6 +272,14 @@ class PrivateCupsd {
   static constexpr const char* kDaemon = "/usr/sbin/cupsd";
   static constexpr const char* kAdmin = "/usr/sbin/lpadmin";
 
+  bool WaitForState(bool paused) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (Paused() != paused) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
   static bool Fail(std::string* reason, const std::string& why) {
     if (reason) *reason = why;
     return false;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <random>
 
 #include "offset/booleans.h"
@@ -400,7 +400,9 @@ TEST(TrapHiddenPieces, CoveredGoesAndContainedGetsKnockout) {
 }
 
 // Forty outlines of 300 points in two colours are trapped in well under two
-// seconds.
+// seconds of computing. The time counted is this thread's processor time: on
+// a machine busy with builds and other test programs the wall clock runs
+// several times faster than the work.
 TEST(TrapColorsCommand, FortyOutlinesInTwoColoursAreQuick) {
   SDoc doc;
   NullView view;
@@ -412,9 +414,14 @@ TEST(TrapColorsCommand, FortyOutlinesInTwoColoursAreQuick) {
   ScriptedTrap prompts;
   prompts.order = {kRed, kBlue};
   prompts.width = 300;
-  const auto t0 = std::chrono::steady_clock::now();
+  auto cpuSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  const double t0 = cpuSeconds();
   ASSERT_EQ(TrapColors(doc, &view, nullptr, prompts, nullptr), 1);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds = cpuSeconds() - t0;
   EXPECT_LT(seconds, 2.0);
   EXPECT_FALSE(LiveOfColour(doc, kRed).empty());
   EXPECT_FALSE(LiveOfColour(doc, kBlue).empty());
