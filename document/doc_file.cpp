@@ -2,7 +2,6 @@
 // file stream, and the small element-list helpers.
 #include <cmath>
 #include <limits>
-#include <unordered_set>
 
 #include "document/archive_util.h"
 #include "document/doc.h"
@@ -556,13 +555,14 @@ void SDoc::Serialize(CArchive& ar) {
 void SDoc::ReadElements(CArchive& ar) {
   const ULONGLONG count = ar.ReadCount();
   docarchive::CheckCount(ar, count, 2);
-  std::unordered_set<const SElem*> seen(m_elements.begin(), m_elements.end());
   for (ULONGLONG i = 0; i < count; ++i) {
-    CObject* object = ar.ReadObject(RUNTIME_CLASS(SElem));
+    // Each entry is an element of its own: a reference to an object read
+    // before (an element of the list, or one held inside another element)
+    // is a damaged file, refused by the archive.
+    CObject* object = ar.ReadOwnedObject(RUNTIME_CLASS(SElem));
     auto* element = dynamic_cast<SElem*>(object);
-    // An element may stand in the list once; a second reference to it (or
-    // to no element at all) is a damaged file.
-    if (!element || element->IsUndo() || !seen.insert(element).second) {
+    // No element at all is a damaged file too.
+    if (!element || element->IsUndo()) {
       if (object && !element) AfxThrowArchiveException(CArchiveException::badClass);
       AfxMessageBox(CString(kPartialFileWarning), MB_OK);
       m_readResult = ReadResult::partial;

@@ -815,10 +815,16 @@ void CDxf::Import(SDoc* doc)
         reader.ExpandPending(*reader.topGroup, 0);
         std::vector<SElem*> made;
         reader.topGroup->Build(made);
+        // The whole drawing is one step of the history: a step per element
+        // would also make the history's trim walk the document once for
+        // each of them, beyond the limit of steps.
+        SElemList list;
         for (SElem* e : made) {
             e->RecalcBounds(1);
-            doc->AddElement(e, true);
+            list.push_back(e);
         }
+        if (!list.empty())
+            doc->AddElementList(list, true);
         reader.blocks.clear();
         m_report.limitReached = reader.budgetHit;
         m_file.Abort();

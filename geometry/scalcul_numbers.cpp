@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
@@ -17,7 +18,15 @@ int MathErrorHandler(MathException* e) {
   return 0;
 }
 
-int SCalcul::Round(double x) { return static_cast<int>(std::floor(x + 0.5)); }
+int SCalcul::Round(double x) {
+  const double r = std::floor(x + 0.5);
+  // A value no int holds (a damaged drawing or record) is held at the end
+  // of the range; one that is not a number is 0.
+  if (std::isnan(r)) return 0;
+  if (r >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
+  if (r <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
+  return static_cast<int>(r);
+}
 
 void SCalcul::RoundDecimals(double* x, int n) {
   if (n <= 0) {

@@ -1,6 +1,8 @@
 // Panels of a job larger than the material, clipping to the current panel,
 // and the small commands: knife direction, tool selection, blade orientation.
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cut_geometry.h"
@@ -8,6 +10,19 @@
 #include "geometry/scalcul.h"
 
 using namespace cutting;
+
+namespace {
+
+// A length in steps cut toward zero, as the cast does; a damaged plotter
+// record (a resolution or a width no int holds) is held at the end of the
+// range, and one that is not a number is 0.
+LONG HeldSteps(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<LONG>(std::clamp(v, static_cast<double>(std::numeric_limits<LONG>::min()),
+                                      static_cast<double>(std::numeric_limits<LONG>::max())));
+}
+
+}  // namespace
 
 RECT NDecoupe::PanelRect(int code) {
   double m;
@@ -25,7 +40,7 @@ RECT NDecoupe::PanelRect(int code) {
   if (code < 1) {
     // The media length in steps is m_mediaLength x 25.4 whatever the display
     // unit (the panels below use the same length).
-    r = RECT{0, 0, SCalcul::Round(m_mediaLength * 25.4), static_cast<LONG>(L)};
+    r = RECT{0, 0, SCalcul::Round(m_mediaLength * 25.4), HeldSteps(L)};
     m_originX = m_originY = 0;
   } else {
     const int row = (code - 101) / 100;
@@ -222,7 +237,7 @@ void NDecoupe::OrientKnife() {
   }
   const BYTE savedRoll = m_rollMode;
   m_rollMode = 0;
-  const int savedOriginY = static_cast<int>(m_originY);
+  const int savedOriginY = HeldSteps(m_originY);
   m_originY = 0;
   MoveTo(0, 0);
   if (m_isMinicut) {

@@ -1,5 +1,8 @@
 // Panels, clipping to the current panel, knife direction, tool selection and
 // the blade orientation stroke.
+#include <cmath>
+#include <limits>
+
 #include "cutting/tests/test_support.h"
 
 namespace cutting::test {
@@ -94,6 +97,23 @@ TEST_F(PanelTest, WholeMaterialLengthDoesNotDependOnTheDisplayUnit) {
   }
   job->m_unitMode = 5;  // millimetres: 5 mm of material across
   EXPECT_EQ(job->PanelRect(0).bottom, 200);
+}
+
+// A damaged plotter record (a resolution or a width no int holds, or not a
+// number) gives a whole-material rectangle held at the end of the range, or
+// empty, instead of converting an out-of-range value.
+TEST_F(PanelTest, WidthsNoIntHoldsAreHeld) {
+  constexpr LONG kMax = std::numeric_limits<LONG>::max(), kMin = std::numeric_limits<LONG>::min();
+  job->m_unitMode = 5;
+  const struct {
+    double resolution, width;
+    LONG bottom;
+  } cases[] = {{40, 5, 200}, {1e6, 1e6, kMax}, {1e6, -1e6, kMin}, {std::nan(""), 5, 0}, {40, HUGE_VAL, kMax}};
+  for (const auto& c : cases) {
+    job->m_resolutionX = c.resolution;
+    job->m_materialWidth = c.width;
+    EXPECT_EQ(job->PanelRect(0).bottom, c.bottom) << c.resolution << " x " << c.width;
+  }
 }
 
 TEST_F(PanelTest, SegmentThroughThePanelIsCutBetweenItsCrossings) {

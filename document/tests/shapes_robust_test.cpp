@@ -69,4 +69,48 @@ TEST(ShapesRobustness, RandomByteChangesNeverCrash) {
             0);
 }
 
+// The element list may only hold elements of its own: an entry that refers
+// back to an object read before (the shadow itself, or the source the
+// shadow holds) is a damaged file, and the document keeps the shadow alone
+// rather than a second holder of the same object.
+TEST(ShapesRobustness, AListEntryReferringToAnObjectReadBeforeIsRefused) {
+  DocSettingsScope settings;
+  ShapeServicesScope services;
+  ScopedMessageRecorder messages;
+  EEllipse source(0, 0, 20000, 10000);
+  std::vector<std::uint8_t> one, two;
+  {
+    SDoc doc;
+    doc.AddElement(new CShadow(&source, 625, -625, RGB(100, 100, 100)), false);
+    one = doc.StoreToBytes();
+    doc.AddElement(new EEllipse(0, 0, 5000, 5000), false);
+    two = doc.StoreToBytes();
+  }
+  // The two files differ in the count of elements, then in the second
+  // element, which the second file has in front of the rest.
+  std::size_t count = 0;
+  while (count < one.size() && one[count] == two[count]) ++count;
+  ASSERT_LT(count, one.size());
+  std::size_t second = count + 1;
+  while (second < one.size() && one[second] == two[second]) ++second;
+  ASSERT_LT(second, one.size());
+  const std::size_t extra = two.size() - one.size();
+  // Numbers of the archive: 1 the shadow's class, 2 the shadow, 3 the
+  // ellipse's class, 4 the source.
+  for (const std::uint8_t target : {std::uint8_t(2), std::uint8_t(4)}) {
+    SCOPED_TRACE(target == 2 ? "the shadow again" : "the shadow's source");
+    std::vector<std::uint8_t> bytes(two.begin(), two.begin() + static_cast<std::ptrdiff_t>(second));
+    bytes.push_back(target);
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), two.begin() + static_cast<std::ptrdiff_t>(second + extra), two.end());
+    SDoc doc;
+    EXPECT_EQ(doc.LoadFromBytes(bytes), SDoc::ReadResult::partial);
+    ASSERT_EQ(doc.m_elements.size(), 1u);
+    auto* shadow = dynamic_cast<CShadow*>(doc.m_elements.front());
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_TRUE(shadow->HasSupportedSource());
+    messages.Clear();
+  }
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include "elements/shapes/dimension.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "elements/display_settings.h"
 #include "elements/elem_strings.h"
@@ -152,11 +154,25 @@ void CLignesCotes::TransformPoint(double& x, double& y) const { m_matrix.Transfo
 
 Matrice CLignesCotes::ComposeWithMatrix(const Matrice& t) const { return m_matrix.Multiply(t); }
 
+namespace {
+
+// A transformed coordinate cut toward zero, as the cast does; a damaged
+// matrix (huge factors, or not numbers) gives the nearest coordinate that
+// keeps the difference of two of them within an int, or 0.
+int HeldCoordinate(double v)
+{
+    constexpr double kHeld = std::numeric_limits<int>::max() / 2;
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(std::clamp(v, -kHeld, kHeld));
+}
+
+}  // namespace
+
 CPoint CLignesCotes::Transformed(CPoint p) const
 {
     double x = p.x, y = p.y;
     TransformPoint(x, y);
-    return CPoint(static_cast<int>(x), static_cast<int>(y));
+    return CPoint(HeldCoordinate(x), HeldCoordinate(y));
 }
 
 void CLignesCotes::ApplyAndRecalc(const Matrice& t) { m_matrix = ComposeWithMatrix(t); }

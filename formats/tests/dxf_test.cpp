@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <sstream>
 
 #include "document/doc.h"
+#include "elements/services.h"
 #include "formats/dxf.h"
 #include "formats/format_services.h"
 #include "formats/tests/files_support.h"
@@ -91,6 +93,10 @@ protected:
 };
 
 using Lines = std::vector<std::string>;
+
+// Processor time of this process: the wall clock also counts the other jobs
+// of a busy machine.
+double ProcessSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 }  // namespace
 
@@ -404,4 +410,37 @@ TEST_F(DxfFiles, WrittenFilesReadBack)
     const Lines back = Import(ReadBytes(path));
     EXPECT_EQ(back, (Lines{"M0,0 L20000,0 A(20000,10000,ccw)20000,20000", "M50000,50000 L60000,50000"}));
     EXPECT_EQ(LeafPaths(doc)[0]->GetPenColor(), RGB(0, 0, 255));
+}
+
+// Many arrays of a block: every copy arrives, the import is one step of the
+// history, and the time grows with the number of copies (a step per copy
+// made the history's trim walk the document once per copy: about 26 s for
+// 40 arrays where 200 now take well under one).
+TEST_F(DxfFiles, ManyArraysOfABlockAreOneStepInLinearTime)
+{
+    std::string inserts;
+    for (int i = 0; i < 200; ++i)
+        inserts += " 0 INSERT 2 B 10 " + std::to_string(3 * i) + " 20 0 70 241 71 3 44 5 45 5";
+    const std::string text =
+        Pairs("0 SECTION 2 BLOCKS 0 BLOCK 2 B 10 0 20 0 0 LINE 10 0 20 0 11 2 21 0 0 ENDBLK 0 ENDSEC") +
+        Entities(inserts);
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kLimit = 60.0;
+#else
+    constexpr double kLimit = 10.0;
+#endif
+    const ElemGroupMaker maker = GetElemGroupMaker();
+    for (const bool grouped : {true, false}) {
+        SCOPED_TRACE(grouped ? "copies grouped" : "copies one by one");
+        SetElemGroupMaker(grouped ? maker : nullptr);
+        const double start = ProcessSeconds();
+        const Lines lines = Import(text);
+        const double seconds = ProcessSeconds() - start;
+        SetElemGroupMaker(maker);
+        EXPECT_EQ(lines.size(), 200u * 3 * 241);
+        EXPECT_FALSE(report.limitReached);
+        EXPECT_EQ(doc.m_undoStep, 1);
+        EXPECT_EQ(doc.m_elements.size(), grouped ? 1u : 200u * 3 * 241);
+        EXPECT_LT(seconds, kLimit);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
@@ -16,6 +17,20 @@ TEST(Round, HalvesGoUp) {
     double in;
     int out;
   } cases[] = {{2.5, 3}, {-2.5, -2}, {-2.6, -3}, {0.49999, 0}, {0.5, 1}, {-0.5, 0}, {1e6 + 0.4, 1000000}};
+  for (const auto& c : cases) EXPECT_EQ(SCalcul::Round(c.in), c.out) << c.in;
+}
+
+// Values no int holds (a damaged cutter record, a matrix of a damaged
+// drawing) are held at the ends of the range; not a number is 0.
+TEST(Round, ValuesOutOfRangeAreHeld) {
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  const struct {
+    double in;
+    int out;
+  } cases[] = {{1.66406e10, kMax},          {-1.66406e10, kMin},       {2147483646.6, kMax},
+               {2147483647.0, kMax},        {-2147483648.4, kMin},     {-2147483647.6, -2147483648},
+               {HUGE_VAL, kMax},            {-HUGE_VAL, kMin},         {1e300, kMax},
+               {std::nan(""), 0}};
   for (const auto& c : cases) EXPECT_EQ(SCalcul::Round(c.in), c.out) << c.in;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <list>
 #include <memory>
 
@@ -154,6 +155,30 @@ TEST(Dimension, MatrixOperations)
     const CPoint p = r.Transformed(CPoint(1000, 0));
     EXPECT_NEAR(p.x, 0, 1);
     EXPECT_NEAR(p.y, 1000, 1);
+}
+
+// A damaged matrix (a pasted record with huge or missing factors) still
+// gives coordinates: held where two of them can be subtracted, 0 for a value
+// that is not a number; ordinary ones are cut toward zero as before.
+TEST(Dimension, ReferencePointsThroughADamagedMatrixStayCoordinates)
+{
+    constexpr int kHeld = std::numeric_limits<int>::max() / 2;
+    const struct {
+        double scale;
+        CPoint expected;
+    } cases[] = {
+        {2.5, CPoint(7, -7)},
+        {1e30, CPoint(kHeld, -kHeld)},
+        {-1e30, CPoint(-kHeld, kHeld)},
+        {HUGE_VAL, CPoint(kHeld, -kHeld)},
+        {std::nan(""), CPoint(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scale);
+        CLignesCotes d;
+        d.m_matrix.SetScale(c.scale, c.scale);
+        EXPECT_EQ(d.Transformed(CPoint(3, -3)), c.expected);
+    }
 }
 
 TEST(Dimension, MirrorAcrossASlantedAxisReflects)
