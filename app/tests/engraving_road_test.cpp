@@ -346,7 +346,9 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   done("drill points", static_cast<int>(holes.size()));
 
   // 5. The road so far undone with Ctrl+Z back to the empty drawing, each
-  // action giving back the bytes before it; then redone with Ctrl+Y.
+  // action giving back the bytes before it; then redone with Ctrl+Y. The
+  // fills below add their hatch lines, rings and sweeps with no undo record
+  // of their own, so Ctrl+Z after a fill leaves them: the walk stops here.
   w.Focus();
   for (std::size_t i = road.size() - 1; i > 0; --i) {
     for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Z, Qt::ControlModifier);
