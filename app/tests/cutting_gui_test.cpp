@@ -1204,6 +1204,61 @@ TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
   EXPECT_EQ(d.doc->m_elements.size(), 3u);
 }
 
+// On an engraver each path is cut once a pass. With "Use depth object"
+// ticked a path keeps its own passes; unticked, the panel's pass count
+// (one here) replaces them.
+TEST(CuttingPanel, AnEngraverCutsEachPathOnceAPassOfItsOwnOrOfThePanel) {
+  struct Case {
+    bool useDepth;
+    int onePass, threePasses;  // strokes cut round each square
+  };
+  for (const Case c : {Case{true, 1, 3}, Case{false, 1, 1}}) {
+    SCOPED_TRACE(c.useDepth ? "use depth object" : "the panel's passes");
+    Sandbox box("cut_panel_engraver_passes");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    {
+      // An engraver sending absolute coordinates.
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[Cutter]\n1=Cutter\n5=YES\n10=40\n11=40\n16=GRAVURE\n24=10\n25=COM1\n26=9600\n27=8\n29=1\n30=NONE\n"
+           "40=PU%x,%y;\n41=PD%x,%y;\n";
+    }
+    d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
+    d.doc->m_elements.push_back(DepthSquare(30000, 0.5, 3));
+    cutting::CColorCutDialog* panel = d.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (c.useDepth) Tick(panel->useDepth);
+    ASSERT_EQ(panel->useDepth->isChecked(), c.useDepth);
+    Tick(panel->toFile);
+    const auto path = box.dir / "passes.cut";
+    panel->Panel().WindowHooks().askCutFile = [path] { return path.string(); };
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+    // Strokes by the square they start on: 40 steps a millimetre.
+    int strokes[2] = {0, 0};
+    std::istringstream in(ReadAll(path));
+    std::string command;
+    int startX = -1;
+    bool drawn = false;
+    while (std::getline(in, command, ';')) {
+      if (command.rfind("PU", 0) == 0 && command.size() > 2) {
+        startX = std::stoi(command.substr(2));
+        drawn = false;
+      } else if (command.rfind("PD", 0) == 0 && !drawn) {
+        drawn = true;
+        if (startX >= 1000 && startX <= 2040) ++strokes[0];
+        if (startX >= 3040 && startX <= 4070) ++strokes[1];
+      }
+    }
+    EXPECT_EQ(strokes[0], c.onePass);
+    EXPECT_EQ(strokes[1], c.threePasses);
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 TEST(CuttingPanel, JaguarRegistrationSendsTheOriginAndKeepsTheMicroAdjustment) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
   FamilyPanel f("cut_panel_aas", "JAGUARIII");

@@ -33,9 +33,10 @@ bool Is(const std::string& s, std::initializer_list<const char*> names) {
 }
 
 // One element of the cut list handed to the job: paths through the cut
-// service's path cutting, every other element through its own sending.
+// service's path cutting, every other element through its own sending. On
+// an engraver a path also sends itself, once a pass, each pass deeper.
 void SendElement(SElem* e, CCutInfo* info, NDecoupe* job) {
-  if (auto* path = dynamic_cast<EPath*>(e)) {
+  if (auto* path = dynamic_cast<EPath*>(e); path && !(info && info->m_engraving)) {
     if (ElemCutService* service = GetElemCutService()) service->CutPath(job, path);
     return;
   }
@@ -795,6 +796,9 @@ void CColorCut::FillCutInfo(CCutInfo& info) const {
   info.m_option = m_toolIndex;
   info.m_passes = std::max(1, env.ProfileInt("ROUTER", "NbPasse", 1));
   info.m_engraving = m_isEngraver ? 1 : 0;
+  // Unless "Use depth object" is ticked, the panel's passes and depth
+  // replace those of the elements.
+  info.m_noDepthObject = m_useDepthObject ? 0 : 1;
   info.m_depth = m_zDown;
   info.m_engraveHeight = m_zUp;
   info.m_allColours = 1;  // the element list holds the chosen layers only
