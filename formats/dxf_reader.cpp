@@ -736,6 +736,10 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
     for (int row = 0; row < ref.rows; ++row) {
         for (int col = 0; col < ref.columns; ++col) {
             if (leafBudget < leaves) {
+                // The budget cannot hold this placing: it ends the placing
+                // of blocks, rather than each later placing copying its
+                // whole block again only to be refused.
+                leafBudget = 0;
                 budgetHit = true;
                 return false;
             }

@@ -4,22 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <cstring>
 #include <memory>
 
 #include "app/shape_pictures.h"
+#include "app/shape_texts.h"
 #include "app/template_dialogs.h"
+#include "app/text_commands.h"
 #include "document/doc.h"
 #include "elements/format_level.h"
 #include "elements/services.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/dimension.h"
+#include "elements/shapes/drill_point.h"
 #include "elements/shapes/ellipse.h"
+#include "elements/shapes/registre.h"
 #include "elements/shapes/shadow.h"
+#include "elements/shapes/superpath.h"
 #include "elements/shapes/template.h"
 #include "gui_support.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
 #include "raster/raster_settings.h"
 #include "raster/widgets/insert_image_dialog.h"
+#include "text/text_line.h"
 
 using namespace pavrino::app;
 
@@ -211,6 +221,163 @@ TEST(ShapePictures, ShadowsAndFramesOfImagesAndGroupsReopenUnchanged) {
     const auto second = StoreAt(back, level);
     EXPECT_TRUE(second == first) << "level " << level << ": " << FirstDifference(second, first);
   }
+}
+
+// The elements a drawing holds, with what each holds in turn (a group's
+// members, a shadow's source, a frame's content: a text frame keeps its
+// text, not a text element), by class.
+std::string Tree(SElem* e) {
+  if (!e) return "-";
+  std::string t = e->GetRuntimeClass()->m_lpszClassName;
+  std::vector<SElem*> held;
+  if (auto* g = dynamic_cast<EPicture*>(e))
+    for (int i = 0; i < g->GetCount(); ++i) held.push_back(g->GetAt(i));
+  else if (auto* s = dynamic_cast<CShadow*>(e))
+    held.push_back(s->m_source);
+  else if (auto* f = dynamic_cast<CTemplate*>(e); f && f->m_kind != CTemplate::kText)
+    held.push_back(f->m_content);
+  if (held.empty()) return t;
+  t += "(";
+  for (SElem* h : held) t += Tree(h) + " ";
+  t.back() = ')';
+  return t;
+}
+
+std::string Tree(const SElemList& list) {
+  std::string t;
+  for (SElem* e : list) t += Tree(e) + "\n";
+  return t;
+}
+
+// Every element kind a drawing can hold, each also inside a group, in a
+// shadow and in a frame where it may stand there, groups and shadows
+// nested in each other, and equal elements held by different holders: the
+// file refers to no object twice, so each opens whole.
+TEST(ShapePictures, EveryElementKindHeldEveryWayReopensWhole) {
+  PictureScope pictures;
+  pavrino::app::InstallTextServices();
+  ElemTextService* savedText = GetElemTextService();
+  pavrino::app::InstallShapeTextService();
+  ScopedMessageRecorder messages;
+  auto text = [](const char* s, double inches) {
+    auto* t = static_cast<ETextLine*>(ShapeTextService()->CreateTextLine());
+    ElemTextInit init;
+    init.text = s;
+    init.heightInches = inches;
+    init.fontName = "DejaVu Sans";
+    ShapeTextService()->InitText(t, init);
+    t->RecalcBounds(1);
+    return t;
+  };
+  auto path = [](int x) {
+    auto* p = new EPath;
+    p->SetGeometry({kNodeMove, kNodeLine, kNodeLine}, {CPoint(x, 0), CPoint(x + 4000, 0), CPoint(x + 4000, 2000)});
+    p->AppendArc(x + 3000, 3000, x, 2000);
+    p->RecalcBounds(1);
+    return p;
+  };
+  auto image = [] {
+    auto* b = new EBitmap;
+    b->m_pImage->m_bitmap = Picture(16, 8, RGB(0, 128, 0), 100);
+    b->SetupAfterLoad();
+    return b;
+  };
+  auto dimension = [] {
+    auto* d = new CLignesCotes;
+    d->SetLinear(0, 0, 0, -1000, 10000, 0, 10000, -1000, 1, 1, 3, 1);
+    return d;
+  };
+  auto onPath = [&] {
+    auto* compound = new CSuperPath;
+    compound->SetParts(path(0), text("Along", 0.3), text("Along", 0.3));
+    return compound;
+  };
+  // Every kind that stands on its own.
+  auto leaves = [&]() -> std::vector<SElem*> {
+    auto* circle = new ECircle(30000, 0, 40000, 10000);
+    circle->m_endPoint = CPoint(35000, 10000);
+    auto* corner = new CRegistre(3);
+    corner->m_markSize = 8000;
+    corner->SetShape(3);
+    auto* drill = new CPointDrille;
+    drill->Set(70000, 5000, 0.125);
+    return {path(0), new EEllipse(0, 0, 20000, 10000), circle, onPath(), corner, drill, dimension(),
+            text("Sign", 0.5), image()};
+  };
+  auto shadowOf = [](SElem* source) {
+    std::unique_ptr<SElem> owned(source);
+    return new CShadow(source, 500, -500, RGB(60, 60, 60));
+  };
+  auto group = [](std::vector<SElem*> members) {
+    auto* g = new EPicture(0);
+    for (SElem* m : members) g->AdoptElement(m);
+    g->RecalcBounds(1);
+    return g;
+  };
+  auto frame = [](int kind, SElem* content) {
+    std::unique_ptr<SElem> owned(content);
+    auto* f = new CTemplate(3.0, 0.0, 4.0, 1.0);
+    f->m_kind = kind;
+    // The values older levels cannot store read back as these.
+    f->m_fontSize = 10;
+    f->m_lineSpacing = 120;
+    if (content) f->CopyFrom(content);
+    return f;
+  };
+  auto fill = [&](SDoc& doc) {
+    for (SElem* e : leaves()) doc.AddElement(e, false);
+    // Shadows of every kind that may cast one, twice each.
+    for (int twice = 0; twice < 2; ++twice) {
+      for (SElem* source : {static_cast<SElem*>(new EEllipse(0, 0, 2000, 1000)),
+                            static_cast<SElem*>(new ECircle(0, 0, 2000, 2000)), static_cast<SElem*>(path(0)),
+                            static_cast<SElem*>(image()), static_cast<SElem*>(text("Shade", 0.4)),
+                            static_cast<SElem*>(dimension()), static_cast<SElem*>(group(leaves()))})
+        doc.AddElement(shadowOf(source), false);
+    }
+    // Frames of every kind, with and without content.
+    doc.AddElement(frame(CTemplate::kImage, image()), false);
+    doc.AddElement(frame(CTemplate::kDrawing, group(leaves())), false);
+    doc.AddElement(frame(CTemplate::kDrawing, nullptr), false);
+    auto* choice = frame(CTemplate::kChoice, nullptr);
+    choice->ToggleChoice(nullptr);
+    doc.AddElement(choice, false);
+    auto* named = frame(CTemplate::kText, nullptr);
+    named->m_text = "Name";
+    named->m_faceName = "DejaVu Sans";
+    std::strcpy(named->m_logFont.lfFaceName, "DejaVu Sans");
+    doc.AddElement(named, false);
+    // Groups of every kind, of shadows and of frames, groups in groups.
+    std::vector<SElem*> inner = leaves();
+    inner.push_back(shadowOf(group(leaves())));
+    inner.push_back(shadowOf(text("Deep", 0.2)));
+    inner.push_back(frame(CTemplate::kImage, image()));
+    inner.push_back(group({group(leaves()), shadowOf(image())}));
+    doc.AddElement(group(inner), false);
+    doc.AddElement(shadowOf(group({shadowOf(path(0)), group({shadowOf(image())})})), false);
+  };
+  for (int level : {100, 101, 102, 103, 104, 105, 106, 107}) {
+    SDoc doc;
+    {
+      SDoc empty;
+      ASSERT_EQ(doc.LoadFromBytes(empty.StoreToBytes()), SDoc::ReadResult::ok);
+    }
+    fill(doc);
+    const auto first = StoreAt(doc, level);
+    SDoc back;
+    ASSERT_EQ(back.LoadFromBytes(first), SDoc::ReadResult::ok) << level;
+    EXPECT_EQ(Tree(back.m_elements), Tree(doc.m_elements)) << level;
+    // (The first save and the second may differ: the outline a group's
+    // copy makes of an ellipse ends on a line of no length, which reading
+    // leaves out. What was read saves the same from then on.)
+    const auto second = StoreAt(back, level);
+    SDoc again;
+    ASSERT_EQ(again.LoadFromBytes(second), SDoc::ReadResult::ok) << level;
+    EXPECT_EQ(Tree(again.m_elements), Tree(doc.m_elements)) << level;
+    const auto third = StoreAt(again, level);
+    EXPECT_TRUE(third == second) << "level " << level << ": " << FirstDifference(third, second);
+  }
+  for (const auto& m : messages.Messages()) ADD_FAILURE() << m.text.GetString();
+  SetElemTextService(savedText);
 }
 
 // Before shadows had a record the shadow of an image is saved as the image.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <ctime>
 #include <sstream>
@@ -316,6 +317,31 @@ TEST_F(DxfFiles, ABlockOfManyPlacedBlocksPlacedManyTimesIsPlacedWhole)
     EXPECT_EQ(got.size(), 170'000u);
     EXPECT_FALSE(report.limitReached);
     EXPECT_EQ(std::count(got.begin(), got.end(), "M9990000,1690000 L9995000,1690000"), 1);
+}
+
+// Once the elements' budget cannot hold a block's placing, nothing more is
+// placed: the placings after it are not each tried again, a copy of the
+// whole block made for every one of thousands (that took minutes).
+TEST_F(DxfFiles, PlacingsBeyondTheElementBudgetEndTheImportAtOnce)
+{
+    constexpr int kBlockLines = 20'000, kPlacings = 20'000;
+    std::string text = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nBIG\n10\n0\n20\n0\n";
+    for (int i = 0; i < kBlockLines; ++i)
+        text += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n" + std::to_string(i) + "\n";
+    text += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    // Lines of no length, which make nothing: each costs one of the budget,
+    // so that ten elements are left when the placings come to be made.
+    for (int i = 0; i < 500'000 - kBlockLines - kPlacings - 10; ++i)
+        text += "0\nLINE\n";
+    for (int i = 0; i < kPlacings; ++i)
+        text += "0\nINSERT\n2\nBIG\n10\n0\n20\n0\n";
+    text += "0\nENDSEC\n0\nEOF\n";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Import(text).size(), 0u);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(report.limitReached);
+    // Well under a second; each placing tried made a copy of 20,000 lines.
+    EXPECT_LT(seconds, 20.0);
 }
 
 TEST_F(DxfFiles, TextsKeepTheirCaseAndSize)
