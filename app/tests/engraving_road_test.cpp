@@ -530,12 +530,14 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
             << p.x << "," << p.y << " outside the plaque";
     }
     // 1016 steps an inch: the lines at 0.02, 0.04 and 0.06 in, the rings at
-    // 0.015 and 0.03 in, each path once a pass; the drills at 0.25 in.
+    // 0.015 and 0.03 in, each path once a pass; the drills at 0.25 in. The
+    // border's sweep and the outlines, of no depth, go to the panel's depth
+    // (0 here), not to the depth of the rings cut before them.
     EXPECT_GE(atDepth[20], linePaths);
     EXPECT_EQ(atDepth[40], atDepth[20]);
     EXPECT_EQ(atDepth[60], atDepth[20]);
     EXPECT_GE(atDepth[15], ringPaths);
-    EXPECT_GE(atDepth[30], atDepth[15]);
+    EXPECT_EQ(atDepth[30], atDepth[15]);
     EXPECT_EQ(atDepth[254], holes.size());
     std::string depths;
     for (const auto& [d, n] : atDepth) depths += " " + std::to_string(d) + "x" + std::to_string(n);
