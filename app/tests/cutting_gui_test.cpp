@@ -1259,6 +1259,72 @@ TEST(CuttingPanel, AnEngraverCutsEachPathOnceAPassOfItsOwnOrOfThePanel) {
   }
 }
 
+// On a router each path goes down to its own depth ("Use depth object"
+// ticked) or to the panel's; a path with no depth of its own goes down to the
+// panel's depth, wherever it comes in the job, never to the depth the path
+// before it left on the machine.
+TEST(CuttingPanel, APathWithNoDepthOfItsOwnGoesDownToThePanelsDepth) {
+  constexpr double kOwn = 0.5, kPanel = 0.2;
+  struct Case {
+    bool useDepth;
+    bool plainFirst;     // the square with no depth comes first in the job
+    double deep, plain;  // the depth each square goes down to, in inches
+  };
+  for (const Case c : {Case{true, false, kOwn, kPanel}, Case{true, true, kOwn, kPanel},
+                       Case{false, false, kPanel, kPanel}}) {
+    SCOPED_TRACE(std::string(c.useDepth ? "use depth object" : "the panel's depth") +
+                 (c.plainFirst ? ", the plain square first" : ", the deep square first"));
+    Sandbox box("cut_panel_router_plain_depth");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    {
+      // A router that takes its depth as "ZU…;ZD-…;" in 1016 steps an inch.
+      const auto dir = Folders().program / "cutting";
+      std::filesystem::create_directories(dir);
+      std::ofstream f(dir / "plotters.cfg", std::ios::binary);
+      f << "[APD ROUTER]\n1=APD ROUTER\n5=YES\n10=40\n11=40\n16=GRAVURE\n24=10\n25=COM1\n26=9600\n27=8\n29=1\n"
+           "30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+    }
+    SElem* deep = DepthSquare(10000, kOwn, 1);
+    SElem* plain = DepthSquare(30000, 0.0, 1);
+    d.doc->m_elements.push_back(c.plainFirst ? plain : deep);
+    d.doc->m_elements.push_back(c.plainFirst ? deep : plain);
+    cutting::CColorCutDialog* panel = d.OpenPanel();
+    ASSERT_NE(panel, nullptr);
+    if (c.useDepth) Tick(panel->useDepth);
+    ASSERT_EQ(panel->useDepth->isChecked(), c.useDepth);
+    panel->zDown->setValue(kPanel);
+    Tick(panel->toFile);
+    const auto path = box.dir / "depths.cut";
+    panel->Panel().WindowHooks().askCutFile = [path] { return path.string(); };
+    cutting::CutEnv().unitMode = 1;  // depths in inches
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+    // The depth each square's stroke was plunged to, by where it starts.
+    int plunged[2] = {-1, -1};
+    int depth = -1, startX = -1;
+    bool drawn = false;
+    std::istringstream in(ReadAll(path));
+    std::string command;
+    while (std::getline(in, command, ';')) {
+      if (command.rfind("ZD", 0) == 0) {
+        depth = std::abs(std::stoi(command.substr(2)));
+      } else if (command.rfind("PU", 0) == 0 && command.size() > 2) {
+        startX = std::stoi(command.substr(2));
+        drawn = false;
+      } else if (command.rfind("PD", 0) == 0 && !drawn) {
+        drawn = true;
+        if (startX >= 1000 && startX <= 2040) plunged[0] = depth;
+        if (startX >= 3040 && startX <= 4070) plunged[1] = depth;
+      }
+    }
+    EXPECT_EQ(plunged[0], static_cast<int>(c.deep * 1016)) << "the square of its own depth";
+    EXPECT_EQ(plunged[1], static_cast<int>(c.plain * 1016)) << "the square with no depth";
+    QTest::mouseClick(panel->backButton, Qt::LeftButton);
+    Flush();
+  }
+}
+
 TEST(CuttingPanel, JaguarRegistrationSendsTheOriginAndKeepsTheMicroAdjustment) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
   FamilyPanel f("cut_panel_aas", "JAGUARIII");

@@ -346,9 +346,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   done("drill points", static_cast<int>(holes.size()));
 
   // 5. The road so far undone with Ctrl+Z back to the empty drawing, each
-  // action giving back the bytes before it; then redone with Ctrl+Y. The
-  // fills below add their hatch lines, rings and sweeps with no undo record
-  // of their own, so Ctrl+Z after a fill leaves them: the walk stops here.
+  // action giving back the bytes before it; then redone with Ctrl+Y.
   w.Focus();
   for (std::size_t i = road.size() - 1; i > 0; --i) {
     for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Z, Qt::ControlModifier);
@@ -403,8 +401,22 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   w.ClickOn(onStroke(aBox));
   w.ShiftClick(w.Dev(onStroke(cBox)));
   ASSERT_EQ(w.Selected().size(), 2u);
+  // Each fill is one step holding all it made: Ctrl+Z gives back the bytes
+  // before it, Ctrl+Y those after it.
+  struct Fill {
+    const char* what;
+    std::vector<std::uint8_t> before, after;
+  };
+  std::vector<Fill> fills;
+  const auto filled = [&](const char* what, int steps, std::vector<std::uint8_t> before) {
+    w.OneStep(before, steps, what);
+    fills.push_back({what, std::move(before), w.Bytes()});
+  };
   const int inkBefore = w.Ink(w.DeviceBox(letterPath(aBox)));
+  int steps = w.doc->m_undoStep;
+  auto unfilled = w.Bytes();
   ASSERT_TRUE(w.EngraveInside(fillOf(2, 0.02, 0.06, 3)));
+  filled("line fill", steps, unfilled);
   const std::vector<EPath*> lined = w.Engraved(0.06);
   ASSERT_GT(lined.size(), 10u) << "contours and hatch lines";
   for (EPath* p : lined) {
@@ -418,7 +430,10 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   w.ClickOn(onStroke(mBox));
   w.ShiftClick(w.Dev(onStroke(eBox)));
   ASSERT_EQ(w.Selected().size(), 2u);
+  steps = w.doc->m_undoStep;
+  unfilled = w.Bytes();
   ASSERT_TRUE(w.EngraveInside(fillOf(3, 0.02, 0.03, 2)));
+  filled("island fill", steps, unfilled);
   const std::vector<EPath*> rings = w.Engraved(0.03);
   ASSERT_GT(rings.size(), 2u) << "contours and rings";
   for (EPath* p : rings) {
@@ -456,6 +471,8 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   ASSERT_EQ(w.Selected().size(), 1u);
   ASSERT_TRUE(w.Selected().front()->IsPath());
   const std::size_t before = w.Live().size();
+  steps = w.doc->m_undoStep;
+  unfilled = w.Bytes();
   ASSERT_TRUE(w.EngraveInside([](cutting::Engraver* dlg) {
     dlg->toolSize->setValue(0.1);
     dlg->useOriginalPath->setChecked(true);
@@ -463,6 +480,20 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   EXPECT_GT(w.Live().size(), before) << "the border's hatch";
   for (std::size_t i = before; i < w.Live().size(); ++i)
     EXPECT_TRUE(inside(w.Box(w.Live()[i]), {borderBox})) << "a hatch line outside the border";
+  filled("border hatch", steps, unfilled);
+
+  // The fills undone with Ctrl+Z, the last first, back to the drilled
+  // plaque of the road; then redone with Ctrl+Y.
+  w.Focus();
+  for (std::size_t i = fills.size(); i-- > 0;) {
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(w.Bytes() == fills[i].before) << "undo of the " << fills[i].what;
+  }
+  EXPECT_TRUE(w.Bytes() == road.back().bytes) << "the fills leave nothing behind";
+  for (const Fill& f : fills) {
+    w.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(w.Bytes() == f.after) << "redo of the " << f.what;
+  }
 
   // 10. Saved and opened again: the same bytes.
   w.ExpectTheSameAfterReopening("plaque.ovn");
@@ -499,12 +530,14 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
             << p.x << "," << p.y << " outside the plaque";
     }
     // 1016 steps an inch: the lines at 0.02, 0.04 and 0.06 in, the rings at
-    // 0.015 and 0.03 in, each path once a pass; the drills at 0.25 in.
+    // 0.015 and 0.03 in, each path once a pass; the drills at 0.25 in. The
+    // border's sweep and the outlines, of no depth, go to the panel's depth
+    // (0 here), not to the depth of the rings cut before them.
     EXPECT_GE(atDepth[20], linePaths);
     EXPECT_EQ(atDepth[40], atDepth[20]);
     EXPECT_EQ(atDepth[60], atDepth[20]);
     EXPECT_GE(atDepth[15], ringPaths);
-    EXPECT_GE(atDepth[30], atDepth[15]);
+    EXPECT_EQ(atDepth[30], atDepth[15]);
     EXPECT_EQ(atDepth[254], holes.size());
     std::string depths;
     for (const auto& [d, n] : atDepth) depths += " " + std::to_string(d) + "x" + std::to_string(n);

@@ -181,6 +181,7 @@ class NDecoupe {
   int m_outputIsFile = 0;
   int m_cadlink = 0;
   BYTE m_lastPointOfPath = 0;
+  BYTE m_routerDepthSent = 0;  // a plunge depth has gone to the router in this job
   BYTE m_drawChainOpen = 0;
   BYTE m_repeatMode = 0;
   BYTE m_penDownPending = 0;

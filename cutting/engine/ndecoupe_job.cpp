@@ -62,6 +62,7 @@ int NDecoupe::BeginJob(CCutInfo* settings, int unitsPerInch, int noOutput) {
   m_inAbortMove = 0;
   m_noOutput = noOutput;
   m_jobStart = 1;
+  m_routerDepthSent = 0;
   if (unitsPerInch < 1) unitsPerInch = 1;
   const int option = settings ? settings->m_option : -1;
   m_tiledOutput = option != 5;
@@ -100,6 +101,7 @@ int NDecoupe::BeginFileJob(const std::string& path, CCutInfo* settings, int unit
   m_port = "LPT1";
   m_inAbortMove = 0;
   m_jobStart = 1;
+  m_routerDepthSent = 0;
   LoadCutterConfig();
   if (m_isRaven && m_option == 1) m_addSpaceGap = 0;
   if (unitsPerInch < 1) unitsPerInch = 1;

@@ -412,10 +412,12 @@ void NDecoupe::SendRouterDepth(double depth, double lift) {
     std::snprintf(buf, sizeof buf, "!PZ-%d,%d;", TruncSteps(depth * 100 * 25.4 * f),
                   TruncSteps(lift * 100 * 25.4 * f));
     WriteData(buf, 1);
+    m_routerDepthSent = 1;
   } else if (m_model == "APD ROUTER") {
     std::snprintf(buf, sizeof buf, "ZU%d;ZD-%d;", TruncSteps(lift * 1016 * f),
                   TruncSteps(depth * 1016 * f));
     WriteData(buf, 1);
+    m_routerDepthSent = 1;
   }
 }
 

@@ -260,7 +260,7 @@ int JoinSweeps(SDoc& doc, const std::vector<EPath*>& boundary, std::vector<CSegm
       if (i >= segs.size()) break;
     }
     sweep->RecalcBounds(1);
-    doc.m_elements.push_back(sweep.release());
+    doc.AddElement(sweep.release(), false);
     segs.erase(std::remove_if(segs.begin(), segs.end(), [](const CSegment& s) { return s.used != 0; }), segs.end());
   }
   return 1;
@@ -280,7 +280,7 @@ int EngraveFillOriginalPath(SDoc& doc, int outside, int radius, int join) {
     EPath* p = TwoPoints(s);
     p->SetPenColor(outside ? kOutsideColour : kInsideColour, 0);
     p->Select(1);
-    doc.m_elements.insert(first, p);
+    doc.InsertElementBefore(first, p, false);
   }
   return 1;
 }
@@ -366,9 +366,11 @@ int ConvertForCutting(SDoc& doc, double width, CRect* bounds, bool outsideSide, 
 
 int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, double depth, int passes,
                 COLORREF colour, const EngraveFillHooks& hooks) {
-  doc.SaveAllForUndo(false, kUndoErase, true);
-  // Selected texts become paths first.
+  // Selected texts become paths first, in steps of their own; everything the
+  // fill makes then joins one step, which undoes the fill as a whole.
   if (hooks.convertTexts) hooks.convertTexts();
+  const bool hatched = fillStyle == kFillSweep || fillStyle == kFillLine;
+  doc.SaveAllForUndo(false, hatched ? kUndoEngrave : kUndoErase, true);
   const COLORREF blue = RGB(0, 0, 255);
   CRect area = Normalised(doc.GetSelectionBounds(true, 0, true));
   std::vector<CutContour> work;
@@ -397,13 +399,13 @@ int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, do
   }
   auto addCleanUps = [&] {
     for (const CutContour& c : cleanUps)
-      doc.m_elements.push_back(Styled(static_cast<EPath*>(c.path->Clone()), depth, passes, colour));
+      doc.AddElement(Styled(static_cast<EPath*>(c.path->Clone()), depth, passes, colour), false);
   };
   if (fillStyle == kFillIsland) {
     for (auto* set : {&holes, &pieces})
       for (auto& p : *set) {
         p->SetPenColor(colour, 0);
-        doc.m_elements.push_back(Styled(static_cast<EPath*>(p->Clone()), depth, passes, colour));
+        doc.AddElement(Styled(static_cast<EPath*>(p->Clone()), depth, passes, colour), false);
       }
     // Rings inside the pieces, twice the tool apart, kept clear of the holes.
     const std::size_t before = doc.m_elements.size();
@@ -421,7 +423,6 @@ int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, do
     Outlines boundary = CollectBoundary(doc, nullptr);
     if (boundary.empty()) return 0;
     const CRect selection = Normalised(doc.GetSelectionBounds(false, 0, false));
-    doc.SaveSelectionForUndo(false, kUndoEngrave, true);
     const std::vector<CSegment> segments = HatchSegments(Raw(boundary), selection, tool, tool, outside, true);
     if (fillStyle == kFillSweep) {
       JoinSweeps(doc, Raw(boundary), segments, tool);
@@ -429,7 +430,7 @@ int EngraveFill(SDoc& doc, int outside, int tool, int cleanUp, int fillStyle, do
       for (const CSegment& s : segments) {
         if (std::abs(s.endX - s.startX) < 10) continue;
         EPath* p = TwoPoints(s);
-        doc.m_elements.push_back(Styled(p, depth, passes, outside ? kOutsideColour : kInsideColour));
+        doc.AddElement(Styled(p, depth, passes, outside ? kOutsideColour : kInsideColour), false);
       }
     }
   }

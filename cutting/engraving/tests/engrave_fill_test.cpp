@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "document/doc.h"
 #include "offset/booleans.h"
 #include "path/path.h"
@@ -271,6 +274,44 @@ TEST_F(Ring, TheHatchLeavesTheHoleAlone) {
     EXPECT_TRUE(besideHole || pastHole) << b.left << " " << b.right << " at " << b.top;
   }
   EXPECT_GT(lines, 20);
+}
+
+// Every fill is one undo step holding all it made: contours, hatch lines,
+// sweeps, rings and the clean-up cut. Undo gives back the drawing before the
+// fill, Redo the drawing after it.
+TEST_F(Ring, EachFillIsOneUndoStepHoldingAllItMade) {
+  struct Row {
+    const char* fill;
+    std::function<int(SDoc&)> run;
+  } rows[] = {
+      {"contours and clean-up", [](SDoc& d) { return EngraveFill(d, 0, 250, 500, kFillNone, 0.5, 1, 0); }},
+      {"lines", [](SDoc& d) { return EngraveFill(d, 0, 250, 0, kFillLine, 0.5, 2, 0); }},
+      {"sweeps", [](SDoc& d) { return EngraveFill(d, 0, 250, 0, kFillSweep, 0.5, 2, 0); }},
+      {"islands and clean-up", [](SDoc& d) { return EngraveFill(d, 0, 250, 500, kFillIsland, 0.5, 2, 0); }},
+      {"own outline, lines", [](SDoc& d) { return EngraveFillOriginalPath(d, 0, 500, 0); }},
+      {"own outline, sweeps", [](SDoc& d) { return EngraveFillOriginalPath(d, 0, 500, 1); }},
+  };
+  const auto live = [](const SDoc& d) {
+    return std::count_if(d.m_elements.begin(), d.m_elements.end(), [](SElem* e) { return !e->m_erased; });
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.fill);
+    SDoc d;
+    d.AddElement(Square(0, 0, 10000), true);
+    d.AddElement(Square(3000, 3000, 4000), false);
+    for (SElem* e : d.m_elements) e->Select(1);
+    const int steps = d.m_undoStep;
+    const auto before = d.StoreToBytes();
+    ASSERT_EQ(r.run(d), 1);
+    const auto after = d.StoreToBytes();
+    ASSERT_GT(live(d), 2) << "the fill made nothing";
+    EXPECT_EQ(d.m_undoStep, steps + 1);
+    d.Undo(nullptr);
+    EXPECT_TRUE(d.StoreToBytes() == before) << "undo gives back the drawing before the fill";
+    EXPECT_EQ(live(d), 2);
+    d.Redo(nullptr);
+    EXPECT_TRUE(d.StoreToBytes() == after) << "redo gives back the filled drawing";
+  }
 }
 
 }  // namespace
