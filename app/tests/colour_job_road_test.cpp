@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QProcess>
 #include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -86,8 +87,9 @@ QPoint StopPoint(CColor* d, double position) {
 
 // A double click on the editor's stop at the position, answered in the
 // colour dialog with the colour.
-void RecolourStop(CColor* d, double position, COLORREF c) {
-  WhenModal<QColorDialog>([c](QColorDialog* dialog) {
+void RecolourStop(CColor* d, double position, COLORREF c, QString* title = nullptr) {
+  WhenModal<QColorDialog>([c, title](QColorDialog* dialog) {
+    if (title) *title = dialog->windowTitle();
     dialog->setCurrentColor(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
     dialog->accept();
   });
@@ -248,9 +250,10 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
     const auto before = w.Bytes();
     const int steps = w.doc->m_undoStep;
     bool edited = false;
+    QString colourDialogTitle;
     WhenModal<CColor>([&](CColor* d) {
       ASSERT_EQ(d->Stops().m_stops.size(), 3u);
-      RecolourStop(d, 50, kOrange);
+      RecolourStop(d, 50, kOrange, &colourDialogTitle);
       d->AngleEdit()->selectAll();
       QTest::keyClicks(d->AngleEdit(), "90");
       edited = true;
@@ -258,6 +261,7 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
     });
     w.Choose(cmd::kGradientTool);
     ASSERT_TRUE(edited);
+    EXPECT_EQ(colourDialogTitle, QString::fromUtf8("Sélectionner une couleur")) << "the colour dialog speaks French";
     EXPECT_EQ(w.Bytes(), before) << "the editor alone changes nothing";
     w.Choose(cmd::kApplyGradient);
     w.OneStep(before, steps, "gradient");
@@ -434,6 +438,32 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
     const CRect all = w.Box(w.LivePaths().front());
     EXPECT_NEAR(ink[2] - ink[0], all.Width() / 10000.0 * 72, 2.0);
     EXPECT_NEAR(ink[3] - ink[1], all.Height() / 10000.0 * 72, 2.0);
+    // The page rendered by Ghostscript shows the two vinyl colours and the
+    // gradient's orange.
+    const fs::path png = w.box.dir / "sign.png";
+    QProcess gs;
+    gs.setProcessChannelMode(QProcess::MergedChannels);
+    gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=png16m", "-r50",
+                    QString::fromStdString("-sOutputFile=" + png.string()), QString::fromStdString(pdf.string())});
+    ASSERT_TRUE(gs.waitForFinished(60000));
+    const QImage page(QString::fromStdString(png.string()));
+    ASSERT_FALSE(page.isNull());
+    const auto count = [&page](COLORREF c, int slack) {
+      int n = 0;
+      for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+          const QRgb p = page.pixel(x, y);
+          n += std::abs(qRed(p) - GetRValue(c)) + std::abs(qGreen(p) - GetGValue(c)) +
+                           std::abs(qBlue(p) - GetBValue(c)) <=
+                       slack
+                   ? 1
+                   : 0;
+        }
+      return n;
+    };
+    EXPECT_GT(count(kRed, 6), 100);
+    EXPECT_GT(count(kSignBlue, 6), 50);
+    EXPECT_GT(count(kOrange, 24), 20);
   }
 
   // 12. Cut colour by colour to files: the red layer holds the trapped red
