@@ -111,7 +111,6 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
   // one step each; the blue shape overlaps the red one's right side.
   const CRect panelBox(5000, 5000, 65000, 35000), redBox(10000, 10000, 30000, 30000),
       blueBox(25000, 15000, 45000, 25000);
-  std::vector<EPath*> shapes;
   for (const CRect& r : {panelBox, redBox, blueBox}) {
     const auto before = w.Bytes();
     const int steps = w.doc->m_undoStep;
@@ -123,7 +122,6 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
                         std::abs(got.bottom - r.bottom)}),
               120);
     w.OneStep(before, steps, "rectangle");
-    shapes.push_back(w.LivePaths().back());
   }
   w.Choose(kSelectionTool);
   const auto panel = [&w] { return w.LivePaths()[0]; };
