@@ -3,14 +3,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTranslator>
 #include <cmath>
 #include <system_error>
 
 #include "app/app_settings.h"
+#include "platform/strings.h"
 #include "app/bez_config_dialog.h"
 #include "app/child_frame.h"
 #include "app/color_commands.h"
@@ -94,6 +98,31 @@ std::string Fill(std::string text, std::initializer_list<std::string> args) {
 void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
   AfxMessageBox(CString::FromUtf8(utf8), type);
 }
+// Qt's own windows (the standard colour and file dialogs, the buttons of
+// message boxes) speak the program's language, when Qt's translations are
+// installed; English otherwise, as Qt writes them.
+void FollowLanguageInQtWindows() {
+  static QTranslator* translator = nullptr;
+  static std::string loaded;
+  const std::string language = GetStringLanguage().GetString();
+  if (translator && loaded == language) return;
+  if (translator) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    translator = nullptr;
+    loaded.clear();
+  }
+  if (language == "en") return;
+  auto* next = new QTranslator;
+  if (!next->load(QLocale(QString::fromStdString(language)), "qtbase", "_",
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete next;
+    return;
+  }
+  QCoreApplication::installTranslator(next);
+  translator = next;
+  loaded = language;
+}
 }  // namespace
 
 COstravineApp::COstravineApp() { g_app = this; }
@@ -137,6 +166,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   Preferences& prefs = Prefs();
   prefs.Load(profile);
   LoadCurrentColors();
+  FollowLanguageInQtWindows();
   InstallDocumentServices();
   InstallFontServices();
   InstallTextServices();

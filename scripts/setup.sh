@@ -13,7 +13,7 @@ PACKAGES=(
   hp2xx socat ghostscript python3-ezdxf pngcheck libjpeg-turbo-progs
   libpng-dev libjpeg62-turbo-dev libtiff-dev libtiff-tools
   libgs10-common ps2eps libtk8.6 locales
-  qt6-svg-dev xvfb xauth
+  qt6-svg-dev xvfb xauth qt6-translations-l10n
   liblcms2-dev
   emf2svg libwmf-bin librsvg2-bin libemf-dev libsane-dev sane-utils
   libimage-exiftool-perl chromium

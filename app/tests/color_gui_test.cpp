@@ -395,3 +395,29 @@ TEST(ColorWindows, PaletteStaysHiddenWhenTheUserClosedIt) {
   child->Document().SetModified(false);
   app.MainFrame()->close();
 }
+
+// Qt's own windows (the colour dialog the gradient editor opens, the file
+// dialogs, the buttons of message boxes) speak the program's language.
+TEST(ColorWindows, QtStandardDialogsSpeakTheProgramsLanguage) {
+  struct Row {
+    const char* language;
+    bool french;
+  };
+  for (const Row& row : {Row{"fr", true}, Row{"en", false}}) {
+    Sandbox box(std::string("qt_language_") + row.language);
+    SetStringLanguage(row.language);
+    auto app = std::make_unique<COstravineApp>();
+    ASSERT_TRUE(app->InitInstance(Quiet()));
+    const QString title = QCoreApplication::translate("QColorDialog", "Select Color");
+    const QString cancel = QCoreApplication::translate("QPlatformTheme", "Cancel");
+    if (row.french) {
+      EXPECT_EQ(title, QString::fromUtf8("Sélectionner une couleur"));
+      EXPECT_EQ(cancel, "Annuler");
+    } else {
+      EXPECT_EQ(title, "Select Color");
+      EXPECT_EQ(cancel, "Cancel");
+    }
+    app->MainFrame()->close();
+  }
+  SetStringLanguage("");
+}
