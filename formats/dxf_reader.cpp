@@ -727,7 +727,14 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
         std::vector<std::string>& names;
         ~Placed() { names.pop_back(); }
     } placed{placing};
+    // The model is a pattern, never itself drawn: what its own
+    // placings spent comes back once it is whole, and only its copies are
+    // counted, so that a line placed through many levels counts once. A
+    // model the budget could not finish keeps the budget spent.
+    const long long budgetBefore = leafBudget;
     ExpandPending(*model, depth + 1);
+    if (leafBudget > 0 || !budgetHit)
+        leafBudget = budgetBefore;
     long long leaves = 0;
     model->ForEachLeaf([&leaves](Piece*, SElem*) { ++leaves; });
     if (leaves == 0)

@@ -32,6 +32,16 @@ int Trunc(double v)
     return static_cast<int>(std::clamp(std::trunc(v), -2147483647.0, 2147483647.0));
 }
 
+// As Trunc, but a value within a hair of an integer is that integer: scaling
+// by a factor and then by its inverse must land on the unit it started from,
+// not on the one below it.
+int TruncNear(double v)
+{
+    const double r = std::nearbyint(v);
+    if (std::fabs(v - r) <= 1e-9 * std::max(1.0, std::fabs(v))) return Trunc(r);
+    return Trunc(v);
+}
+
 // Moves the placement so that its centre (integer halves) lies on the point.
 void CentreOn(CRect& r, CPoint c)
 {
@@ -187,7 +197,7 @@ void EBitmap::SetScaledBounds(int L, int B, int R, int T, double sx, double sy, 
 {
     const int bl = ElemLeft(m_bounds), bb = ElemBottom(m_bounds);
     for (int i = 0; i < 4; ++i)
-        m_corners[i] = CPoint(Trunc((m_corners[i].x - bl) * sx) + L, Trunc((m_corners[i].y - bb) * sy) + B);
+        m_corners[i] = CPoint(TruncNear((m_corners[i].x - bl) * sx) + L, TruncNear((m_corners[i].y - bb) * sy) + B);
     SetBounds(ElemRect(L, B, R, T));
     m_corners[4] = CPoint((L + R) / 2, (B + T) / 2);
     CRect& p = m_placement;

@@ -35,6 +35,10 @@ EPath* EEllipse::CloneOutline(int resolution)
 {
     EPath* p = CloneTransformed(0, resolution);
     p->ConvertToBeziers(1);
+    // The refit ends the closed outline on a line of no length; the clean-up
+    // takes it away here as reading a saved path would, so that a group
+    // holding this outline reopens to the same nodes.
+    p->RecalcBounds(1);
     return p;
 }
 

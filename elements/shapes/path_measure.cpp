@@ -46,7 +46,11 @@ public:
             if (seg == 0.0) continue;
             if (d <= seg || i + 1 == pts.size()) {
                 const double t = d / seg;
-                *point = CPoint(static_cast<int>(pts[i - 1].x + dx * t), static_cast<int>(pts[i - 1].y + dy * t));
+                // Rounded through a long, as the installed service does: a start
+                // far beyond the end of an open path gives a point off the
+                // range, never a conversion the language leaves undefined.
+                *point = CPoint(static_cast<int>(std::lround(pts[i - 1].x + dx * t)),
+                                static_cast<int>(std::lround(pts[i - 1].y + dy * t)));
                 *angle = std::atan2(dy, dx);
                 return;
             }

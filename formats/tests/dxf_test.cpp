@@ -344,6 +344,50 @@ TEST_F(DxfFiles, PlacingsBeyondTheElementBudgetEndTheImportAtOnce)
     EXPECT_LT(seconds, 20.0);
 }
 
+// Blocks nested thirteen deep, each placing the one below it twice, make
+// 8,192 lines from one placing. The budget counts each line once, however
+// deep it was placed: a drawing whose lines fit is read whole, and one line
+// too many for what is left refuses the placing.
+TEST_F(DxfFiles, NestedPlacingsSpendTheElementBudgetOncePerLineMade)
+{
+    constexpr int kDepth = 13, kLines = 1 << kDepth;
+    std::string blocks = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nL0\n10\n0\n20\n0\n"
+                         "0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n0\nENDBLK\n";
+    for (int k = 1; k <= kDepth; ++k) {
+        const std::string inner = "L" + std::to_string(k - 1);
+        blocks += "0\nBLOCK\n2\nL" + std::to_string(k) + "\n10\n0\n20\n0\n";
+        blocks += "0\nINSERT\n2\n" + inner + "\n10\n0\n20\n0\n";
+        blocks += "0\nINSERT\n2\n" + inner + "\n10\n0\n20\n" + std::to_string(1 << (k - 1)) + "\n";
+        blocks += "0\nENDBLK\n";
+    }
+    blocks += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    // Reading costs one of the budget per entity: the blocks' 27, the
+    // placing itself and each line of no length (which makes nothing).
+    constexpr int kRead = 2 * kDepth + 1 + 1;
+    const struct {
+        int filler;
+        std::size_t lines;
+        bool limit;
+    } cases[] = {
+        {0, kLines, false},
+        {500'000 - kRead - kLines, kLines, false},
+        {500'000 - kRead - kLines + 1, 0, true},
+    };
+    for (const auto& c : cases) {
+        std::string text = blocks;
+        for (int i = 0; i < c.filler; ++i)
+            text += "0\nLINE\n";
+        text += "0\nINSERT\n2\nL" + std::to_string(kDepth) + "\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+        const Lines got = Import(text);
+        EXPECT_EQ(got.size(), c.lines) << c.filler;
+        EXPECT_EQ(report.limitReached, c.limit) << c.filler;
+        if (c.lines == kLines) {
+            const std::string top = std::to_string((kLines - 1) * 10000);
+            EXPECT_EQ(std::count(got.begin(), got.end(), "M0," + top + " L10000," + top), 1) << c.filler;
+        }
+    }
+}
+
 TEST_F(DxfFiles, TextsKeepTheirCaseAndSize)
 {
     Import(Entities("0 TEXT 1 Caf%%d\\U+00e9 10 1 20 2 40 0.5 62 5 0 TEXT 1 Sign 10 0 20 0 40 1 41 2"));

@@ -158,3 +158,45 @@ TEST_F(RasterDocument, GroupsOfReadersArePictures)
     EXPECT_EQ(ElemTop(r), 2000);
     delete group;
 }
+
+// A corner drag of the tracker is taken back by the inverse factors; the
+// image must come back to the very bytes it had, corners included, and a
+// redo must give the dragged bytes again.
+TEST_F(RasterDocument, UndoingACornerResizeGivesBackTheBytes)
+{
+    struct Case {
+        int handle;
+        CRect tracker;  // device pixels of the dragged tracker
+    };
+    // The image fills 12000 x 8000 units: at 4 units a pixel in a client
+    // 4000 pixels high, the device rectangle (0, 2000)-(3000, 4000).
+    const Case cases[] = {
+        {2, CRect(0, 2000, 5996, 5998)},    {2, CRect(0, 2000, 3001, 4001)},
+        {0, CRect(-1499, -1003, 3000, 4000)}, {1, CRect(0, -997, 4497, 4000)},
+        {3, CRect(-1, 2012, 3000, 3999)},   {2, CRect(0, 2000, 2000, 3333)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.handle);
+        RasterTestView view;
+        view.sx = view.sy = 4.0;
+        view.height = 4000;
+        SDoc doc;
+        auto img = MakeBitmap(MakePicture(24, 120, 80));
+        img->Select(TRUE);
+        doc.AddElement(img.release(), false);
+        doc.RecomputeSelectionKinds(doc.m_elements);
+        doc.m_undoStep = 0;
+        const auto before = doc.StoreToBytes();
+        doc.ResizeSelectionToTracker(&view, c.tracker.left, c.tracker.top, c.tracker.right, c.tracker.bottom,
+                                     c.handle);
+        ASSERT_EQ(doc.m_undoStep, 1);
+        const auto after = doc.StoreToBytes();
+        ASSERT_NE(after, before);
+        for (int round = 0; round < 2; ++round) {
+            doc.Undo(&view);
+            EXPECT_TRUE(doc.StoreToBytes() == before) << "undo, round " << round;
+            doc.Redo(&view);
+            EXPECT_TRUE(doc.StoreToBytes() == after) << "redo, round " << round;
+        }
+    }
+}

@@ -1,8 +1,12 @@
 // The group element: children, bounds, its form in documents at every level,
 // clipboard blocks, the element interface and the collectors.
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "color/gradient.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/ellipse.h"
 #include "elements/format_level.h"
 #include "raster_test_support.h"
 
@@ -460,5 +464,39 @@ TEST_F(PictureTest, ChildrenOfClassesNotInTheProgramFailTheRead)
         ADD_FAILURE() << "read on";
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
+    }
+}
+
+// A group holds an ellipse or a circle as its outline path. That path must
+// already be what reading gives back, so that the group saves the same bytes
+// before and after it is reopened.
+TEST_F(PictureTest, OutlinesOfEllipsesAndCirclesReopenToTheSameBytes)
+{
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<SElem>()> make;
+    };
+    const Case cases[] = {
+        {"ellipse", [] { return std::make_unique<EEllipse>(1000, 2000, 7000, 5000); }},
+        {"tall ellipse", [] { return std::make_unique<EEllipse>(-3000, -9000, -2000, 4000); }},
+        {"small ellipse", [] { return std::make_unique<EEllipse>(0, 0, 90, 60); }},
+        {"circle", [] { return std::make_unique<ECircle>(0, 0, 5000, 5000); }},
+    };
+    for (const Case& c : cases) {
+        for (int level : {80, 100, 107}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(level));
+            auto g = std::make_unique<EPicture>(0);
+            auto shape = c.make();
+            g->AddElement(shape.get(), nullptr);
+            g->RecalcBounds(1);
+            const auto first = StoreObject(*g, level);
+            auto loaded = LoadObject(first);
+            ASSERT_NE(AsPicture(loaded), nullptr);
+            ASSERT_EQ(AsPicture(loaded)->GetCount(), 1);
+            const auto* before = static_cast<EPath*>(g->GetAt(0));
+            const auto* after = static_cast<EPath*>(AsPicture(loaded)->GetAt(0));
+            EXPECT_EQ(after->m_kinds, before->m_kinds);
+            EXPECT_TRUE(StoreObject(*loaded, level) == first);
+        }
     }
 }

@@ -1,10 +1,12 @@
 // Shadows and compound paths: the elements that own others.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "elements/shapes/circle.h"
 #include "elements/shapes/dimension.h"
+#include "elements/shapes/path_measure.h"
 #include "elements/shapes/ellipse.h"
 #include "elements/shapes/registre.h"
 #include "elements/shapes/shadow.h"
@@ -344,3 +346,42 @@ TEST(SuperPath, CutsBothPartsOnItsLayer)
 }
 
 }  // namespace
+
+// Without an installed service, a text along a path measures the flattened
+// outline: points round to the nearest unit as the installed service's do,
+// and an open path goes on along its last leg, however far.
+TEST(SuperPath, PlainMeasurePointsRoundAndGoOnPastTheEnd)
+{
+    auto* line = new EPath();
+    line->SetGeometry({0, 1, 1}, {CPoint(0, 0), CPoint(3, 4), CPoint(3, 14)});
+    line->RecalcBounds(0);
+    std::unique_ptr<EPath> path(line);
+    const double up = std::atan2(10.0, 0.0), slope = std::atan2(4.0, 3.0);
+    struct Case {
+        double distance, offset;
+        CPoint point;
+        double angle;
+    };
+    const Case cases[] = {
+        {2.5, 0.0, CPoint(2, 2), slope},        // (1.5, 2) along the first leg
+        {1.0, 1.5, CPoint(2, 2), slope},        // the offset adds to the distance
+        {-5.0, 0.0, CPoint(-3, -4), slope},     // before the start, along the first leg
+        {7.5, 0.0, CPoint(3, 7), up},           // (3, 6.5) along the second leg
+        {25.0, 0.0, CPoint(3, 24), up},         // past the end, along the last leg
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distance + c.offset);
+        double angle = 0.0;
+        CPoint p;
+        shapes::PathOps().PointAtDistance(path.get(), c.distance, &angle, &p, c.offset);
+        EXPECT_EQ(p, c.point);
+        EXPECT_DOUBLE_EQ(angle, c.angle);
+    }
+    // A start far beyond the range of a coordinate still follows the last leg.
+    for (double far : {1e12, 1e30, -1e300}) {
+        double angle = 0.0;
+        CPoint p;
+        shapes::PathOps().PointAtDistance(path.get(), 0.0, &angle, &p, far);
+        EXPECT_DOUBLE_EQ(angle, far > 0 ? up : slope) << far;
+    }
+}
