@@ -366,9 +366,9 @@ TEST(ShapePictures, EveryElementKindHeldEveryWayReopensWhole) {
     SDoc back;
     ASSERT_EQ(back.LoadFromBytes(first), SDoc::ReadResult::ok) << level;
     EXPECT_EQ(Tree(back.m_elements), Tree(doc.m_elements)) << level;
-    // (The first save and the second may differ: the outline a group's
-    // copy makes of an ellipse ends on a line of no length, which reading
-    // leaves out. What was read saves the same from then on.)
+    // (The first save and the second may differ at the oldest levels, where
+    // some elements read back in a newer form. What was read saves the same
+    // from then on.)
     const auto second = StoreAt(back, level);
     SDoc again;
     ASSERT_EQ(again.LoadFromBytes(second), SDoc::ReadResult::ok) << level;
