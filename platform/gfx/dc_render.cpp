@@ -396,6 +396,11 @@ void fillRegionRows(QRgb* base, int bpl, const Region& region, int from, int to,
   }
 }
 
+// A solid fill at least this large is shared out among the painting
+// threads, in runs of rows.
+constexpr long long kSharedFillPixels = 1 << 17;
+constexpr int kSharedFillRows = 32;
+
 }  // namespace
 
 // Applies the brush over the region, leaving out the pen's pixels when given.
@@ -406,8 +411,19 @@ void applyFill(DCImpl& d, const Region& region, const BrushSampler& brush, int r
   const int bpl = static_cast<int>(img.bytesPerLine() / 4);
   auto* base = reinterpret_cast<QRgb*>(img.bits());
   if (fast && !region.bands().empty()) {
+    long long pixels = 0;
+    for (const Region::Band& band : region.bands())
+      for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2)
+        pixels += static_cast<long long>(band.y1 - band.y0) * (band.xs[i + 1] - band.xs[i]);
     const int top = region.bands().front().y0, bottom = region.bands().back().y1;
-    fillRegionRows(base, bpl, region, top, bottom, solid);
+    if (pixels < kSharedFillPixels) {
+      fillRegionRows(base, bpl, region, top, bottom, solid);
+      return;
+    }
+    ParallelFor((bottom - top + kSharedFillRows - 1) / kSharedFillRows, [&](int k) {
+      const int from = top + k * kSharedFillRows;
+      fillRegionRows(base, bpl, region, from, std::min(bottom, from + kSharedFillRows), solid);
+    });
     return;
   }
   for (const Region::Band& band : region.bands()) {

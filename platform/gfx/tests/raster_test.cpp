@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
+#include "platform/gfx/drawing_threads.h"
 #include "platform/gfx/ellipse_run.h"
 #include "platform/gfx/recording_dc.h"
 #include "platform/gfx/graphics.h"
@@ -640,8 +641,9 @@ const std::vector<SolidFill>& solidFills() {
   return fills;
 }
 
-// Solid fills, on any number of drawing threads and under any clip, lay
-// exactly the pixels of the rectangle within the clip.
+// Large solid fills are shared out among the painting threads by runs of
+// rows: on any number of threads, under any clip, they lay exactly the
+// pixels of the rectangle within the clip.
 TEST(Raster, SolidFillsLayExactlyTheirPixelsOnAnyNumberOfThreads) {
   const int saved = DrawingThreads();
   for (int threads : {1, 2, 8}) {
@@ -653,6 +655,21 @@ TEST(Raster, SolidFillsLayExactlyTheirPixelsOnAnyNumberOfThreads) {
     }
   }
   SetDrawingThreads(saved);
+}
+
+// Pictures filled at once from within work handed to the drawing threads
+// (each task its own picture) are filled there, whole.
+TEST(Raster, SolidFillsFromWorkOnTheDrawingThreadsAreFilledWhole) {
+  const int saved = DrawingThreads();
+  SetDrawingThreads(4);
+  const std::vector<SolidFill>& fills = solidFills();
+  std::vector<QImage> pictures(fills.size());
+  RunOnDrawingThreads(static_cast<int>(fills.size()), [&](int i) {
+    pictures[static_cast<std::size_t>(i)] = filledAtOnce(fills[static_cast<std::size_t>(i)], 90u + static_cast<unsigned>(i));
+  });
+  SetDrawingThreads(saved);
+  for (std::size_t i = 0; i < fills.size(); ++i)
+    expectFilledExactly(fills[i], pictures[i], 90u + static_cast<unsigned>(i), "filled on a drawing thread");
 }
 
 // Kept coverages live in blocks carved by the painting threads and handed
