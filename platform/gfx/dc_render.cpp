@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 #include "platform/gfx/gfx_internal.h"
@@ -371,6 +372,37 @@ Region clipRegion(const DCImpl& d) {
 
 QRect toQRect(const RECT& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
 
+namespace {
+
+// n pixels of one colour from p on, four at a time.
+void fillPixels(QRgb* p, std::ptrdiff_t n, QRgb color) {
+  using Four = std::uint32_t __attribute__((vector_size(16)));
+  const Four four = {color, color, color, color};
+  for (; n >= 4; n -= 4, p += 4) std::memcpy(p, &four, sizeof four);
+  for (; n > 0; --n) *p++ = color;
+}
+
+// The rows [from, to) of a region in one colour.
+void fillRegionRows(QRgb* base, int bpl, const Region& region, int from, int to, QRgb color) {
+  const std::vector<Region::Band>& bands = region.bands();
+  auto band = std::upper_bound(bands.begin(), bands.end(), from,
+                               [](int y, const Region::Band& b) { return y < b.y1; });
+  for (; band != bands.end() && band->y0 < to; ++band) {
+    for (int y = std::max(band->y0, from), end = std::min(band->y1, to); y < end; ++y) {
+      QRgb* line = base + static_cast<std::ptrdiff_t>(y) * bpl;
+      for (std::size_t i = 0; i + 1 < band->xs.size(); i += 2)
+        fillPixels(line + band->xs[i], band->xs[i + 1] - band->xs[i], color);
+    }
+  }
+}
+
+// A solid fill at least this large is shared out among the painting
+// threads, in runs of rows.
+constexpr long long kSharedFillPixels = 1 << 17;
+constexpr int kSharedFillRows = 32;
+
+}  // namespace
+
 // Applies the brush over the region, leaving out the pen's pixels when given.
 void applyFill(DCImpl& d, const Region& region, const BrushSampler& brush, int rop, const PixelMask* skip) {
   QImage& img = *d.img;
@@ -378,15 +410,27 @@ void applyFill(DCImpl& d, const Region& region, const BrushSampler& brush, int r
   const QRgb solid = brush.solid() ? toRgb(brush.brush->info.color) : 0;
   const int bpl = static_cast<int>(img.bytesPerLine() / 4);
   auto* base = reinterpret_cast<QRgb*>(img.bits());
+  if (fast && !region.bands().empty()) {
+    long long pixels = 0;
+    for (const Region::Band& band : region.bands())
+      for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2)
+        pixels += static_cast<long long>(band.y1 - band.y0) * (band.xs[i + 1] - band.xs[i]);
+    const int top = region.bands().front().y0, bottom = region.bands().back().y1;
+    if (pixels < kSharedFillPixels) {
+      fillRegionRows(base, bpl, region, top, bottom, solid);
+      return;
+    }
+    ParallelFor((bottom - top + kSharedFillRows - 1) / kSharedFillRows, [&](int k) {
+      const int from = top + k * kSharedFillRows;
+      fillRegionRows(base, bpl, region, from, std::min(bottom, from + kSharedFillRows), solid);
+    });
+    return;
+  }
   for (const Region::Band& band : region.bands()) {
     for (int y = band.y0; y < band.y1; ++y) {
       QRgb* line = base + static_cast<std::ptrdiff_t>(y) * bpl;
       for (std::size_t i = 0; i + 1 < band.xs.size(); i += 2) {
         const int x0 = band.xs[i], x1 = band.xs[i + 1];
-        if (fast) {
-          std::fill(line + x0, line + x1, solid);
-          continue;
-        }
         for (int x = x0; x < x1; ++x) {
           if (skip && skip->test(x, y)) continue;
           QRgb c;

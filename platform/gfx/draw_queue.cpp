@@ -645,14 +645,24 @@ int RasterThreads() {
   return g_threads;
 }
 
+namespace {
+// Set on the caller while its ParallelFor runs: a ParallelFor started from
+// within one (or from a painting thread) runs on its own thread, since the
+// pool is already taken and waits for this very thread.
+thread_local bool t_inParallelFor = false;
+}  // namespace
+
 void ParallelFor(int count, const std::function<void(int)>& fn) {
-  const int threads = RasterThreads();
-  if (threads <= 1 || count <= 1) {
+  if (t_pool != nullptr || t_inParallelFor || count <= 1 || RasterThreads() <= 1) {
     for (int i = 0; i < count; ++i) fn(i);
     return;
   }
   std::lock_guard<std::mutex> lock(g_poolMutex);
   if (!g_pool) g_pool = std::make_unique<Pool>(g_threads - 1);
+  t_inParallelFor = true;
+  struct Reset {
+    ~Reset() { t_inParallelFor = false; }
+  } reset;
   g_pool->run(count, fn);
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/gfx/draw_queue.h"
+#include "platform/gfx/drawing_threads.h"
 #include "platform/gfx/ellipse_run.h"
 #include "platform/gfx/recording_dc.h"
 #include "platform/gfx/graphics.h"
@@ -588,6 +589,87 @@ TEST(Raster, CoverageTracedWhileABatchFillsKeepsTheBytesOfOneThread) {
   SetDrawingCacheBudget(std::size_t(256) << 20);
   for (std::size_t i = 1; i < pictures.size(); ++i) EXPECT_TRUE(pictures[i] == pictures[0]) << "run " << i;
   EXPECT_FALSE(pictures[0] == noiseImage(300, 200));
+}
+
+// A solid rectangle filled on a noise picture, under a clip of one
+// rectangle less some holes: each pixel of the rectangle within the clip
+// takes the colour, every other keeps its noise.
+struct SolidFill {
+  const char* name;
+  int w, h;
+  RECT fill, clip;
+  std::vector<RECT> holes;
+  COLORREF color;
+};
+
+QImage filledAtOnce(const SolidFill& c, unsigned seed) {
+  QImage img = noiseImage(c.w, c.h, seed);
+  auto dc = CreateImageDC(&img);
+  dc->IntersectClipRect(c.clip.left, c.clip.top, c.clip.right, c.clip.bottom);
+  for (const RECT& h : c.holes) dc->ExcludeClipRect(h.left, h.top, h.right, h.bottom);
+  dc->FillSolidRect(&c.fill, c.color);
+  return img;
+}
+
+void expectFilledExactly(const SolidFill& c, const QImage& img, unsigned seed, const std::string& how) {
+  const QImage before = noiseImage(c.w, c.h, seed);
+  auto in = [](const RECT& r, int x, int y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; };
+  const QRgb want = qRgb(GetRValue(c.color), GetGValue(c.color), GetBValue(c.color));
+  int wrong = 0;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) {
+      bool covered = in(c.fill, x, y) && in(c.clip, x, y);
+      for (const RECT& h : c.holes) covered = covered && !in(h, x, y);
+      const QRgb got = img.pixel(x, y);
+      if (got != (covered ? want : before.pixel(x, y)) && ++wrong <= 3)
+        ADD_FAILURE() << c.name << ", " << how << ": pixel " << x << ", " << y << (covered ? " not filled" : " filled");
+    }
+  EXPECT_EQ(wrong, 0) << c.name << ", " << how;
+}
+
+const std::vector<SolidFill>& solidFills() {
+  static const std::vector<SolidFill> fills = {
+      {"a small rectangle", 300, 200, {3, 5, 290, 190}, {0, 0, 300, 200}, {}, RGB(255, 255, 255)},
+      {"most of a large picture, in white", 1200, 900, {0, 0, 1200, 900}, {37, 11, 1191, 877}, {}, RGB(255, 255, 255)},
+      {"a large rectangle in a colour of unlike bytes", 1100, 700, {1, 2, 1099, 699}, {0, 0, 1100, 700}, {}, RGB(12, 200, 77)},
+      {"rows of spans of every length around holes", 1000, 800, {5, 3, 998, 797}, {0, 0, 1000, 800},
+       {{7, 30, 8, 95}, {10, 30, 12, 95}, {15, 40, 18, 700}, {22, 40, 30, 41}, {400, 33, 401, 799}, {500, 64, 997, 96},
+        {0, 400, 1000, 431}},
+       RGB(250, 5, 130)},
+      {"a clip wholly outside", 900, 600, {0, 0, 900, 600}, {900, 600, 950, 650}, {}, RGB(0, 0, 0)},
+  };
+  return fills;
+}
+
+// Large solid fills are shared out among the painting threads by runs of
+// rows: on any number of threads, under any clip, they lay exactly the
+// pixels of the rectangle within the clip.
+TEST(Raster, SolidFillsLayExactlyTheirPixelsOnAnyNumberOfThreads) {
+  const int saved = DrawingThreads();
+  for (int threads : {1, 2, 8}) {
+    SetDrawingThreads(threads);
+    unsigned seed = 40;
+    for (const SolidFill& c : solidFills()) {
+      ++seed;
+      expectFilledExactly(c, filledAtOnce(c, seed), seed, std::to_string(threads) + " threads");
+    }
+  }
+  SetDrawingThreads(saved);
+}
+
+// Pictures filled at once from within work handed to the drawing threads
+// (each task its own picture) are filled there, whole.
+TEST(Raster, SolidFillsFromWorkOnTheDrawingThreadsAreFilledWhole) {
+  const int saved = DrawingThreads();
+  SetDrawingThreads(4);
+  const std::vector<SolidFill>& fills = solidFills();
+  std::vector<QImage> pictures(fills.size());
+  RunOnDrawingThreads(static_cast<int>(fills.size()), [&](int i) {
+    pictures[static_cast<std::size_t>(i)] = filledAtOnce(fills[static_cast<std::size_t>(i)], 90u + static_cast<unsigned>(i));
+  });
+  SetDrawingThreads(saved);
+  for (std::size_t i = 0; i < fills.size(); ++i)
+    expectFilledExactly(fills[i], pictures[i], 90u + static_cast<unsigned>(i), "filled on a drawing thread");
 }
 
 // Kept coverages live in blocks carved by the painting threads and handed
