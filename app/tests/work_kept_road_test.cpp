@@ -2,6 +2,7 @@
 // unsaved, the program killed and started again.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -186,6 +187,96 @@ TEST(WorkKeptRoad, ClosingAfterAnUndoOrRedoAsksAndCancelKeepsTheDrawing) {
     EXPECT_EQ(Listed(w.Live()), shown);
     EXPECT_TRUE(w.child->Document().IsModified());
     EXPECT_EQ(ReadAll(w.box.dir / "plate.ovn"), onDisk);
+  }
+}
+
+// Makes `dir` refuse new entries (or lets it take them again): the mode
+// alone does not stop the superuser, the immutable mark does.
+bool RefuseWrites(const fs::path& dir, bool refuse) {
+  if (!refuse && ::geteuid() == 0) QProcess::execute("chattr", {"-i", QString::fromStdString(dir.string())});
+  fs::permissions(dir, refuse ? fs::perms::owner_read | fs::perms::owner_exec : fs::perms::owner_all);
+  if (refuse && ::geteuid() == 0) QProcess::execute("chattr", {"+i", QString::fromStdString(dir.string())});
+  const fs::path probe = dir / "probe";
+  const bool refused = !std::ofstream(probe).is_open();
+  std::error_code ec;
+  fs::remove(probe, ec);
+  return refused == refuse;
+}
+
+// Saving over a file in a folder that refuses writes: one message in French,
+// the old file as it was, the drawing still open and unsaved.
+TEST(WorkKeptRoad, SavingIntoAFolderThatRefusesWritesKeepsTheOldFileAndTheDrawing) {
+  RoadWindow w("WorkKeptLocked", [](Sandbox& box) { box.profile.WriteInt("Preference", "AutoSave", 0); });
+  const fs::path folder = w.box.dir / "locked";
+  fs::create_directories(folder);
+  w.app.SetFileNameProvider([folder](bool) { return std::optional<fs::path>(folder / "sign.ovn"); });
+  w.Choose(kRectangleTool);
+  w.Drag(QPoint(60, 60), QPoint(400, 300));
+  w.Choose(cmd::kFileSave);
+  const std::string saved = ReadAll(folder / "sign.ovn");
+  ASSERT_FALSE(saved.empty());
+  w.Choose(kEllipseTool);
+  w.Drag(QPoint(150, 120), QPoint(500, 380));
+  const std::string drawn = Listed(w.Live());
+  if (!RefuseWrites(folder, true)) {
+    RefuseWrites(folder, false);
+    GTEST_SKIP() << "this file system lets every write through";
+  }
+  ScopedMessageRecorder messages;
+  w.Choose(cmd::kFileSave);
+  RefuseWrites(folder, false);
+  ASSERT_EQ(messages.Count(), 1u);
+  const std::string said = messages.Last().text.str();
+  EXPECT_NE(said.find("sign.ovn"), std::string::npos) << said;
+  EXPECT_NE(said.find("n'a pas pu \xEAtre enregistr\xE9"), std::string::npos) << "not in French: " << said;
+  EXPECT_EQ(ReadAll(folder / "sign.ovn"), saved);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << "a stray file is left";
+  ASSERT_EQ(w.frame->ActiveChild(), w.child);
+  EXPECT_EQ(Listed(w.Live()), drawn);
+  EXPECT_TRUE(w.child->Document().IsModified());
+}
+
+// A damaged drawing opened from File > Open: one clear message in French,
+// no window for it, and the window already open goes on taking work.
+TEST(WorkKeptRoad, ADamagedDrawingGivesAMessageAndLeavesTheWindowUsable) {
+  RoadWindow w("WorkKeptDamaged", [](Sandbox& box) { box.profile.WriteInt("Preference", "AutoSave", 0); });
+  w.Choose(kRectangleTool);
+  w.Drag(QPoint(60, 60), QPoint(400, 300));
+  w.ExpectTheSameAfterReopening("whole.ovn");
+  const std::string whole = ReadAll(w.box.dir / "whole.ovn");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"truncated.ovn", whole.substr(0, whole.size() / 2)},
+      {"garbage.ovn", std::string("\x89PNG not a drawing at all \x01\x02\xff\xfe", 34) + std::string(500, '\x7f')},
+      {"empty.ovn", std::string()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = w.box.dir / c.name;
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    const std::size_t windows = w.frame->Children().size();
+    w.app.SetFileNameProvider([file](bool) { return std::optional<fs::path>(file); });
+    ScopedMessageRecorder messages;
+    w.Choose(cmd::kFileOpen);
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string said = messages.Last().text.str();
+    // A file cut short is named; one that is no drawing at all gets the
+    // short incompatible-file message.
+    const bool damaged = said.find("endommag\xE9") != std::string::npos && said.find(c.name) != std::string::npos;
+    EXPECT_TRUE(damaged || said == "Fichier non compatible") << "not clear, or not in French: " << said;
+    if (c.name != std::string("garbage.ovn")) {
+      EXPECT_TRUE(damaged) << said;
+    }
+    EXPECT_EQ(w.frame->Children().size(), windows);
+    // The open window goes on: an ellipse drawn in it.
+    w.Focus();
+    const std::size_t before = w.Live().size();
+    w.Choose(kEllipseTool);
+    w.Drag(QPoint(150, 120), QPoint(300, 200));
+    EXPECT_EQ(w.Live().size(), before + 1);
   }
 }
 
