@@ -9,8 +9,11 @@
 #include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <system_error>
 
 #include "app/app_settings.h"
@@ -57,6 +60,9 @@
 #include "app/start_screen.h"
 #include "app/profile_port.h"
 #include "app/sdoc_document.h"
+#include "document/doc.h"
+#include "view/view.h"
+#include "view/view_widget.h"
 #include "cutting/engine/usb_cutters.h"
 #include "app/shape_commands.h"
 #include "app/shell_dialogs.h"
@@ -300,13 +306,55 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     OnNewDrawing();
   }
   if (options.showTips) ShowTipAtStartup();
+  const int recoverySeconds = profile.GetInt("Preference", "AutoSave", 60);
+  if (recoverySeconds > 0) {
+    recoveryTimer_ = new QTimer(this);
+    connect(recoveryTimer_, &QTimer::timeout, this, [this] { WriteRecoveryCopy(); });
+    recoveryTimer_->start(recoverySeconds * 1000);
+  }
   started_ = true;
   return true;
+}
+
+void COstravineApp::WriteRecoveryCopy() {
+  if (!frame_) return;
+  const fs::path copy = UserDataDir() / "Document.sav";
+  std::vector<CChildFrame*> order = frame_->Children();
+  if (CChildFrame* active = frame_->ActiveChild())
+    std::stable_partition(order.begin(), order.end(), [active](CChildFrame* c) { return c == active; });
+  std::error_code ec;
+  for (CChildFrame* c : order) {
+    auto* doc = dynamic_cast<SDocDocument*>(&c->Document());
+    if (!doc || !doc->IsModified()) continue;
+    const std::vector<std::uint8_t> bytes = doc->Doc().StoreToBytes();
+    // Written beside and renamed, so a kill while writing leaves the last copy.
+    const fs::path fresh = UserDataDir() / "Document.sav.new";
+    {
+      std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      if (!out.flush()) {
+        fs::remove(fresh, ec);
+        return;
+      }
+    }
+    fs::rename(fresh, copy, ec);
+    if (!ec) recoveryWritten_ = true;
+    return;
+  }
+  // Nothing unsaved: nothing to offer back. A copy an earlier run left stays
+  // until a drawing window opens and offers it.
+  if (recoveryWritten_) fs::remove(copy, ec);
+  recoveryWritten_ = false;
 }
 
 int COstravineApp::ExitInstance() {
   if (!started_) return 0;
   started_ = false;
+  // A normal end: the user answered for every unsaved drawing.
+  if (recoveryTimer_) recoveryTimer_->stop();
+  std::error_code removeError;
+  if (recoveryWritten_) fs::remove(UserDataDir() / "Document.sav", removeError);
+  recoveryWritten_ = false;
   // No sound of ours plays on after the program.
   SoundPlayer::Instance().Stop();
   RemoveOwnFonts(Folders().vlm);
@@ -324,6 +372,11 @@ CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
   InstallDocumentCommands(child);
   frame_->AddChild(child);
   ColorWindowOpened(child, fromFile);
+  // The work of a run that was killed is offered to the first drawing window.
+  if (SViewWidget* view = child->DrawingView(); view && view->View().RecoverLastWork()) {
+    child->Document().SetModified(true);
+    view->RedrawAll();
+  }
   return child;
 }
 

@@ -17,6 +17,7 @@
 #include "app/recent_files.h"
 
 class QPrinter;
+class QTimer;
 
 namespace pavrino::app {
 
@@ -59,6 +60,12 @@ class COstravineApp : public QObject, public CommandTarget {
 
   // Document commands.
   bool SaveDocument(CChildFrame* child, bool askName);
+  // Keeps "Document.sav" in the user's data folder as a copy of the unsaved
+  // drawing (the active one first), so that the work done since the last
+  // save is offered back at the next start after the program was killed; with
+  // nothing unsaved its own copy is removed. The timer runs it every
+  // "Preference" "AutoSave" seconds (default 60; 0 turns it off).
+  void WriteRecoveryCopy();
   bool SaveModified(CChildFrame* child);
   bool CloseDocument(CChildFrame* child);
 
@@ -81,6 +88,8 @@ class COstravineApp : public QObject, public CommandTarget {
   RecentFiles recent_;
   bool firstRun_ = true;
   bool started_ = false;
+  QTimer* recoveryTimer_ = nullptr;
+  bool recoveryWritten_ = false;  // this run wrote "Document.sav"; a copy left by a crash is the view's
   StartOptions options_;
 };
 

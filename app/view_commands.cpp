@@ -299,9 +299,13 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   // ---- edit ----
   // A step puts back copies of the elements it changes: the text tool lets
   // go of a text that is no longer in the drawing.
+  // The drawing an undone or redone step leaves is unsaved work: closing
+  // asks for it, as after any other change.
   OnCommand(cmd::kEditUndo, [this] {
+    const int step = Doc().m_undoStep;
     View().OnEditUndo();
     TextToolObject().ForgetMissingTexts(&Doc());
+    if (Doc().m_undoStep != step) Doc().SetModified(TRUE);
   });
   OnUpdate(cmd::kEditUndo, [this](CmdUI& ui) {
     const bool can = Doc().m_undoStep > 0;
@@ -313,8 +317,10 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     SView& v = View();
     if (GetCurrentToolId() == kToolRotation3d) SetCurrentTool(&v, nullptr, kToolSel, TRUE);  // sources back first
     v.RemoveTracker();
+    const int step = Doc().m_undoStep;
     Doc().Redo(&v);
     TextToolObject().ForgetMissingTexts(&Doc());
+    if (Doc().m_undoStep != step) Doc().SetModified(TRUE);
     if (GetCurrentToolId() == kToolSel) v.RebuildTracker();
   });
   OnUpdate(cmd::kEditRedo, [this](CmdUI& ui) {

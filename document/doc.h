@@ -83,6 +83,8 @@ enum : UINT {
   IDS_CLIPBOARD_TRANSFER = 2763,
   IDS_BAD_FILE_FORMAT = 2467,
   IDS_FILE_NOT_COMPATIBLE = 2494,
+  IDS_FILE_DAMAGED = 90611,   // a drawing cut short or damaged: not opened
+  IDS_FILE_NOT_SAVED = 90612, // a drawing that could not be written
   IDS_EMPTY_DOCUMENT = 2857,
 };
 

@@ -243,7 +243,20 @@ SDoc::ReadResult SDoc::LoadFromBytes(const std::vector<std::uint8_t>& bytes, con
   return m_readResult;
 }
 
-void SDoc::ReportSaveLoadException(const CString&, const CException& e, BOOL, UINT promptId) {
+void SDoc::ReportSaveLoadException(const CString& path, const CException& e, BOOL saving, UINT promptId) {
+  // Damaged or unwritable files are told in the user's language, with the
+  // file's name; the stream's own wording (English) is for the error log.
+  const bool archive = dynamic_cast<const CArchiveException*>(&e) != nullptr;
+  const bool file = dynamic_cast<const CFileException*>(&e) != nullptr;
+  UINT id = 0;
+  if (saving && (file || archive)) id = IDS_FILE_NOT_SAVED;
+  if (!saving && archive) id = IDS_FILE_DAMAGED;
+  if (id != 0 && HasStringId(id)) {
+    CString text;
+    text.Format(LoadStringId(id).GetString(), path.GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   CString text = e.GetErrorMessage().Left(255);
   text += "\n";
   if (promptId) text += LoadStringId(promptId);

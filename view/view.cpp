@@ -447,7 +447,13 @@ void SView::SaveDisplayFlags() const {
 }
 
 void SView::OnInitialUpdate() {
+  RecoverLastWork();
+  OnZoomAll();
+}
+
+bool SView::RecoverLastWork() {
   namespace fs = std::filesystem;
+  bool taken = false;
   const fs::path folder = UserDataDir();
   const fs::path saved = folder / "Document.sav";
   const fs::path target = folder / "Document.ovn";
@@ -456,10 +462,12 @@ void SView::OnInitialUpdate() {
     fs::rename(saved, target, ec);  // a failed rename reads an older recovery file instead
     if (fs::is_regular_file(target, ec)) {
       const auto size = fs::file_size(target, ec);
-      if (!ec && size > 0 && AfxMessageBox(2514, MB_YESNO | MB_ICONQUESTION) == IDYES)
+      if (!ec && size > 0 && AfxMessageBox(2514, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         m_doc->InsertDocumentFile(CString(target.string().c_str()));
+        taken = true;
+      }
       fs::remove(target, ec);
     }
   }
-  OnZoomAll();
+  return taken;
 }

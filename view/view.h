@@ -158,6 +158,8 @@ class SView : public DocView, public PathViewMetrics {
   // ("Document.sav" in the user's data folder) is offered for reloading,
   // then the view shows all elements.
   void OnInitialUpdate();
+  // The offer of that work alone; true when it was taken into the drawing.
+  bool RecoverLastWork();
 
   // ---- attributes of the colour and pen panels ----
   // Applies each pending attribute (fill colour, pen colour, pen style, brush

@@ -8,6 +8,7 @@
 #include <QtTest/QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "app/app_settings.h"
@@ -51,7 +52,12 @@ struct DrawingWindow {
   // is emptied (its commands still run from menus, keys and the router), so
   // that the drawing area keeps the size the gestures and pictures of the
   // drawing tests were made for; the bar's large buttons would narrow it.
-  explicit DrawingWindow(const char* name, bool withClipArtBar = false) : box(name) {
+  // beforeStart: what a test puts in the fresh profile and data folder
+  // before the program starts on them.
+  explicit DrawingWindow(const char* name, bool withClipArtBar = false,
+                         const std::function<void(Sandbox&)>& beforeStart = {})
+      : box(name) {
+    if (beforeStart) beforeStart(box);
     EXPECT_TRUE(app.InitInstance(Quiet()));
     frame = app.MainFrame();
     if (QToolBar* clipArt = frame->ToolBar(Bar::kClipArt); clipArt && !withClipArtBar) clipArt->clear();

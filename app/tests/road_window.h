@@ -183,7 +183,8 @@ struct Kept {
 };
 
 struct RoadWindow : EditingWindow {
-  explicit RoadWindow(const char* name) : EditingWindow(name) {}
+  explicit RoadWindow(const char* name, const std::function<void(Sandbox&)>& beforeStart = {})
+      : EditingWindow(name, false, beforeStart) {}
   ~RoadWindow() { SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE); }
   // The stored bytes once the view has painted.
   std::vector<std::uint8_t> Bytes() {
