@@ -28,7 +28,6 @@
 #include "app/cutting_commands.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/offset_dialogs.h"
-#include "app/print_commands.h"
 #include "color/gradient.h"
 #include "color/pen_defaults.h"
 #include "color/palette.h"
@@ -416,19 +415,7 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
 
   // 11. Printed ("Fichier > Imprimer") to a PDF: the ink spans the panel.
   const fs::path pdf = w.box.dir / "sign.pdf";
-  {
-    const PrintChooser saved = PrintDialogHook();
-    PrintDialogHook() = [&pdf](QWidget*, bool, PrintRequest& request) {
-      request.setup.pdfFile = pdf.string();
-      request.setup.dpi = 300;
-      request.setup.paperWidthMm = 215.9;
-      request.setup.paperHeightMm = 279.4;
-      request.setup.marginMm = 6.35;
-      return true;
-    };
-    w.Choose(cmd::kFilePrint);
-    PrintDialogHook() = saved;
-  }
+  w.PrintToPdf(pdf);
   ASSERT_TRUE(fs::exists(pdf));
   {
     const std::vector<double> ink = GhostscriptInkBox(pdf);

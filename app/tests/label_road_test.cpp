@@ -35,7 +35,6 @@
 #include "app/selection_commands.h"
 #include "app/distortion_panel.h"
 #include "app/offset_dialogs.h"
-#include "app/print_commands.h"
 #include "app/property_sheet.h"
 #include "app/rotation3d_panel.h"
 #include "app/shadow_page.h"
@@ -364,19 +363,7 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   // label, so the ink reaches them.
   const CRect all = w.Extent();
   const fs::path pdf = w.box.dir / "label.pdf";
-  {
-    const PrintChooser saved = PrintDialogHook();
-    PrintDialogHook() = [&pdf](QWidget*, bool, PrintRequest& request) {
-      request.setup.pdfFile = pdf.string();
-      request.setup.dpi = 300;
-      request.setup.paperWidthMm = 215.9;
-      request.setup.paperHeightMm = 279.4;
-      request.setup.marginMm = 6.35;
-      return true;
-    };
-    w.Choose(cmd::kFilePrint);
-    PrintDialogHook() = saved;
-  }
+  w.PrintToPdf(pdf);
   ASSERT_TRUE(fs::exists(pdf));
   const std::vector<double> page = GhostscriptInkBox(pdf);
   ASSERT_EQ(page.size(), 4u);

@@ -26,7 +26,6 @@
 #include "app/contour_panel.h"
 #include "app/cutting_commands.h"
 #include "app/image_commands.h"
-#include "app/print_commands.h"
 #include "app/raster_effect_dialogs.h"
 #include "app/raster_tool_commands.h"
 #include "cutting/widgets/color_cut_dialog.h"
@@ -395,19 +394,7 @@ TEST(PhotoPanelRoad, PhotoImportedMovedSizedRetouchedTitledSavedExportedPrintedA
 
   // 13. "Fichier > Imprimer" to a PDF: the ink covers the whole panel.
   const fs::path pdf = w.box.dir / "panel.pdf";
-  {
-    const PrintChooser saved = PrintDialogHook();
-    PrintDialogHook() = [&pdf](QWidget*, bool, PrintRequest& request) {
-      request.setup.pdfFile = pdf.string();
-      request.setup.dpi = 300;
-      request.setup.paperWidthMm = 215.9;
-      request.setup.paperHeightMm = 279.4;
-      request.setup.marginMm = 6.35;
-      return true;
-    };
-    w.Choose(cmd::kFilePrint);
-    PrintDialogHook() = saved;
-  }
+  w.PrintToPdf(pdf);
   ASSERT_TRUE(fs::exists(pdf));
   QProcess bbox;
   bbox.setProcessChannelMode(QProcess::MergedChannels);

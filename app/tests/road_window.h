@@ -28,6 +28,7 @@
 #include "app/contour_panel.h"
 #include "app/cutting_commands.h"
 #include "app/offset_dialogs.h"
+#include "app/print_commands.h"
 #include "app/property_sheet.h"
 #include "color/widgets/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
@@ -236,6 +237,21 @@ struct RoadWindow : EditingWindow {
     });
     Choose(filecmd::kExport);
     Focus();
+  }
+  // "Fichier > Imprimer" to a PDF file on letter paper at 300 dpi with a
+  // quarter-inch margin, as a printer to file would.
+  void PrintToPdf(const std::filesystem::path& pdf) {
+    const PrintChooser saved = PrintDialogHook();
+    PrintDialogHook() = [pdf](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 300;
+      request.setup.paperWidthMm = 215.9;
+      request.setup.paperHeightMm = 279.4;
+      request.setup.marginMm = 6.35;
+      return true;
+    };
+    Choose(cmd::kFilePrint);
+    PrintDialogHook() = saved;
   }
   // "Fichier > Découpe" with the HP-GL cutter of these tests: the cutting
   // panel (null when it did not open).
