@@ -13,10 +13,11 @@
 #include <QTranslator>
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <system_error>
 
 #include "app/app_settings.h"
+#include "platform/atomic_write.h"
+#include "platform/file.h"
 #include "platform/strings.h"
 #include "app/bez_config_dialog.h"
 #include "app/child_frame.h"
@@ -327,18 +328,12 @@ void COstravineApp::WriteRecoveryCopy() {
     auto* doc = dynamic_cast<SDocDocument*>(&c->Document());
     if (!doc || !doc->IsModified()) continue;
     const std::vector<std::uint8_t> bytes = doc->Doc().StoreToBytes();
-    // Written beside and renamed, so a kill while writing leaves the last copy.
-    const fs::path fresh = UserDataDir() / "Document.sav.new";
-    {
-      std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      if (!out.flush()) {
-        fs::remove(fresh, ec);
-        return;
-      }
+    // Whole or not at all, so a kill while writing leaves the last copy.
+    try {
+      WriteBytesAtomically(copy, bytes.data(), bytes.size());
+      recoveryWritten_ = true;
+    } catch (const CFileException&) {
     }
-    fs::rename(fresh, copy, ec);
-    if (!ec) recoveryWritten_ = true;
     return;
   }
   // Nothing unsaved: nothing to offer back. A copy an earlier run left stays

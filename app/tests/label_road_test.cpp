@@ -70,20 +70,6 @@ struct LabelWindow : RoadWindow {
     ArrowTool().m_pending = 0;
     CMyPropertyOmbrage::Prompt() = nullptr;
   }
-  // The union of the boxes of the live elements.
-  CRect Extent() {
-    CRect all;
-    bool first = true;
-    for (SElem* e : Live()) {
-      const CRect b = Box(e);
-      if (first)
-        all = b;
-      else
-        all.UnionRect(all, b);
-      first = false;
-    }
-    return all;
-  }
   // A marquee of the selection tool over the whole view.
   void SelectEverything() {
     Choose(kSelectionTool);

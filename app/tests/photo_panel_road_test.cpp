@@ -107,19 +107,6 @@ struct PhotoWindow : RoadWindow {
     return {ShownAt(On(e, 0.25, 0.25)), ShownAt(On(e, 0.75, 0.25)), ShownAt(On(e, 0.25, 0.75)),
             ShownAt(On(e, 0.75, 0.75))};
   }
-  CRect Extent() {
-    CRect all;
-    bool first = true;
-    for (SElem* e : Live()) {
-      const CRect b = Box(e);
-      if (first)
-        all = b;
-      else
-        all.UnionRect(all, b);
-      first = false;
-    }
-    return all;
-  }
   // The drawing after the step and the one before it: Ctrl+Z, Ctrl+Y.
   void UndoRedo(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after, const char* step) {
     Focus();

@@ -238,6 +238,20 @@ struct RoadWindow : EditingWindow {
     Choose(filecmd::kExport);
     Focus();
   }
+  // The union of the boxes of the live elements.
+  CRect Extent() {
+    CRect all;
+    bool first = true;
+    for (SElem* e : Live()) {
+      const CRect b = Box(e);
+      if (first)
+        all = b;
+      else
+        all.UnionRect(all, b);
+      first = false;
+    }
+    return all;
+  }
   // "Fichier > Imprimer" to a PDF file on letter paper at 300 dpi with a
   // quarter-inch margin, as a printer to file would.
   void PrintToPdf(const std::filesystem::path& pdf) {
