@@ -121,7 +121,6 @@ bool CColorCut::OnInitDialog() {
   m_weed = env.ProfileInt("Cut", "UseWeed", 0);
   m_feedAfter = env.ProfileInt("Cut", "Avance", 1);
   m_weedSpacing = env.ProfileInt("Cut", "Weed", 1500) / 10000.0;
-  m_startOrientation = env.ProfileInt("Cut", "StartOrientationCouteau", 1) == 1;
   m_knifeOffset = m_jobKnifeOffset = env.ProfileInt("Cut", "Offset", 0);
   m_speedControl = env.ProfileInt("Cut", "SpeedControl", 0);
   m_sortByPosition = env.ProfileInt("Cut", "Sort", 0);
@@ -190,6 +189,10 @@ void CColorCut::SelectPlotter(int index) {
   m_jogTotalX = m_jogTotalY = 0;
   m_routerRotate = s[19] == "YES";
   m_isEngraver = s[16] == "GRAVURE";
+  // The blade orientation stroke is a short cut at the origin: a router or
+  // engraver would plunge it outside the work, so it sends none unless the
+  // user turned it on.
+  m_startOrientation = CutEnv().ProfileInt("Cut", "StartOrientationCouteau", m_isEngraver ? 0 : 1) == 1;
   const double steps = std::atof(s[10].c_str());
   m_stepsPerMm = steps > 0 ? steps : 40.0;
   m_resolution = static_cast<int>(m_stepsPerMm);

@@ -264,6 +264,28 @@ TEST_F(ColorCutTest, OptionsComeFromTheProfileAndAreStoredInItsUnits) {
   EXPECT_DOUBLE_EQ(info.m_depth, 0.125);
 }
 
+TEST_F(ColorCutTest, AnEngraverSendsNoOrientationStrokeUnlessTheUserSavedOne) {
+  WriteModels({Hpgl(), Record{{1, "ROUTER"}, {16, "GRAVURE"}, {10, "40"}},
+               Record{{1, "R"}, {16, "RAVEN"}, {10, "40"}}});
+  struct Row {
+    int saved;  // -1: nothing saved
+    int plotter;
+    bool oriented;
+  } rows[] = {
+      {-1, 0, true}, {-1, 1, false}, {-1, 2, true},  // the families' own
+      {0, 0, false}, {1, 1, true},                     // what the user saved
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "saved " << r.saved << ", plotter " << r.plotter);
+    SetProfileFolder(folder / ("profile" + std::to_string(r.saved + 1) + std::to_string(r.plotter)));
+    if (r.saved >= 0) CutEnv().WriteProfileInt("Cut", "StartOrientationCouteau", r.saved);
+    CColorCut panel(&doc);
+    ASSERT_TRUE(panel.OnInitDialog());
+    panel.SelectPlotter(r.plotter);
+    EXPECT_EQ(panel.m_startOrientation, r.oriented);
+  }
+}
+
 // The file job of one layer is the engine's own stream for that layer's
 // elements sent alone.
 TEST_F(ColorCutTest, OneLayerCutToAFileIsTheEnginesStreamOfThatLayer) {
