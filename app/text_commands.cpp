@@ -33,6 +33,7 @@
 #include "color/pen_defaults.h"
 #include "document/doc.h"
 #include "elements/shapes/superpath.h"
+#include "elements/sort.h"
 #include "platform/gfx/gdi.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -434,20 +435,38 @@ void AddTextOutlinePaths(SDoc& doc, SView& view, ETextLine* text, CDC* dc, bool 
   std::vector<EPath*> paths;
   text->ConvertToPaths(&view, dc, paths, TRUE, outline ? TRUE : FALSE, -1);
   text->RecalcBounds(TRUE);
-  SElemList list;
+  std::vector<SElem*> made;
   for (EPath* p : paths) {
     p->RecalcBounds(TRUE);
     if (!p->m_kinds.empty()) {
       SElem* clone = p->Clone();
       clone->RecalcBounds(TRUE);
       clone->Select(TRUE);
-      list.push_back(clone);
+      made.push_back(clone);
     }
     delete p;
   }
-  // At the bottom of the drawing, in the step that took the text away (or,
-  // for the outline, in a step of their own).
-  doc.AddElementListAtHead(list, false);
+  if (outline) {
+    // The contours go to the bottom of the drawing, the text staying where it is.
+    SElemList list(made.begin(), made.end());
+    doc.AddElementListAtHead(list, false);
+    return;
+  }
+  // The letters take the text's place among the elements, in the text's
+  // order, each outline before the counters inside it so that they show as
+  // holes; they join the step that took the text away.
+  std::vector<SElem*> ordered;
+  {
+    SSort sort;
+    SSort::Node root;
+    for (SElem* e : made) sort.Insert(&root, e);
+    sort.Collect(&root, ordered);
+  }
+  auto at = std::find(doc.m_elements.begin(), doc.m_elements.end(), static_cast<SElem*>(text));
+  for (SElem* e : ordered) {
+    doc.InsertElementAfter(at, e, false);
+    at = at == doc.m_elements.end() ? std::prev(doc.m_elements.end()) : std::next(at);
+  }
 }
 
 int ConvertTextToPaths(SView& view, bool outline) {

@@ -109,14 +109,16 @@ int SpellCheckSelection(SView& view);
 // apart (inches) as the user says.
 void OnCopyText(SView& view, QWidget* parent);
 
-// Replaces every selected text by the outline paths of its characters (or,
-// with outline, keeps the texts and adds the contour paths their characters
-// keep), the paths selected at the bottom of the drawing; one undo step per
-// text. Returns the number of texts converted.
+// Replaces every selected text by the outline paths of its characters,
+// selected, in the text's place among the elements (or, with outline, keeps
+// the texts and adds the contour paths their characters keep, selected at
+// the bottom of the drawing); one undo step per text. Returns the number of
+// texts converted.
 int ConvertTextToPaths(SView& view, bool outline);
-// One text's paths (outline: the contour paths its characters keep, which
-// they give up), added selected at the bottom of the drawing in the current
-// undo step.
+// One text's paths, selected, in the current undo step: its letters in the
+// text's place (each outline before its counters), or with outline the
+// contour paths its characters keep (which they give up) at the bottom of
+// the drawing.
 void AddTextOutlinePaths(SDoc& doc, SView& view, ETextLine* text, CDC* dc, bool outline);
 
 // The text-on-path panel of the main window (opened once, kept until it

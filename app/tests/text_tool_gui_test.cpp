@@ -426,8 +426,30 @@ TEST(TextToolWindow, TextsConvertedToPathsAreOneStepEachAndSaveAsPaths) {
     EXPECT_TRUE(e->IsPath());
     EXPECT_TRUE(e->IsSelected());
   }
-  // At the bottom of the drawing: the head of the element list.
-  EXPECT_FALSE(d.doc->m_elements.front()->m_erased);
+  // In the texts' places, in reading order: the O's outline before its
+  // counter, the i, the l, then the T.
+  const auto boxOf = [](SElem* e) {
+    CRect b;
+    e->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    return b;
+  };
+  const auto charOf = [&](SElem* e) {
+    const CPoint c = boxOf(e).CenterPoint();
+    for (int i = 0; i < first->GetCount(); ++i) {
+      CRect b(first->Char(i).box);
+      b.NormalizeRect();
+      if (b.PtInRect(c)) return i;
+    }
+    CRect t;
+    second->GetBounds(&t, FALSE);
+    t.NormalizeRect();
+    return t.PtInRect(c) ? 10 : -1;
+  };
+  std::vector<int> order;
+  for (SElem* e : live) order.push_back(charOf(e));
+  EXPECT_EQ(order, (std::vector<int>{0, 0, 1, 1, 2, 10}));
+  EXPECT_EQ(boxOf(live[1]) & boxOf(live[0]), boxOf(live[1])) << "the counter inside the O";
   // The paths lie where the letters were.
   CRect tb, pb;
   first->GetBounds(&tb, FALSE);
