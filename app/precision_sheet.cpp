@@ -653,7 +653,9 @@ void CPointPresicion::OnAdd() {
   double x = 0, y = 0, depth = 0;
   if (!ReadAll({{x_, &x}, {y_, &y}, {depth_, &depth}})) return;
   auto* p = new CPointDrille();
-  p->Set(Trunc(ToUnits(x)), Trunc(ToUnits(y)), DepthToInches(depth));
+  // To the nearest unit: 4.4834 in is 44834 units, not the 44833 that the
+  // binary fraction would truncate to.
+  p->Set(static_cast<int>(std::lround(ToUnits(x))), static_cast<int>(std::lround(ToUnits(y))), DepthToInches(depth));
   p->m_engravePasses = 1;
   points_.push_back(p);
   view_->GetDocument()->AddElement(p, true);

@@ -400,3 +400,39 @@ TEST(PrecisionSheet, TheDrillPointCommandPlacesListsChangesAndRemovesDrillPoints
   ASSERT_EQ(drills().size(), 2u);
   for (CPointDrille* p : drills()) EXPECT_NEAR(p->m_engraveDepth, 0.1, 1e-9);
 }
+
+TEST(PrecisionSheet, TypedDrillPointsLandOnTheNearestUnit) {
+  DrawingWindow d("precision_drill_nearest");
+  Inches inches;
+  auto* path = new EPath(CRect(0, 0, 10000, 10000));
+  path->Select(TRUE);
+  d.doc->AddElement(path, true);
+  struct Row {
+    int unit;  // 1 inches, 5 millimetres
+    const char *x, *y;
+    CPoint expected;
+  } rows[] = {
+      {1, "4.4834", "2.0007", {44834, 20007}},  // 4.4834 x 10000 is just under 44834 in binary
+      {5, "1", "10", {394, 3937}},              // 393.70 and 3937.01 units
+      {1, "-0.00006", "0.00004", {-1, 0}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.x << " " << r.y << " in unit " << r.unit);
+    g_displayUnit = r.unit;
+    d.doc->DeselectAll(&d.view->View());
+    path->Select(TRUE);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    WhenModal<CPrecisionSheet>([&](CPrecisionSheet* sheet) {
+      auto* page = static_cast<CPointPresicion*>(sheet->Page(CPrecisionSheet::kDrillPointPage));
+      Set(page, "edit4622", r.x), Set(page, "edit4621", r.y), Set(page, "edit3291", "0.1");
+      page->AddButton()->click();
+      sheet->accept();
+    });
+    d.Choose(kDrillPointsCommand);
+    CPointDrille* added = nullptr;
+    for (SElem* e : d.Live())
+      if (e->IsPointDrille()) added = static_cast<CPointDrille*>(e);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(CPoint(added->m_drillX, added->m_drillY), r.expected);
+  }
+}
