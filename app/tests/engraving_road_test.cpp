@@ -302,6 +302,23 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   w.Choose(cmd::kTextToPaths);
   EXPECT_EQ(w.Selected().size(), 5u) << "the A and its counter, the C, the M, the E";
   done("text to paths");
+  {
+    // The letters take the word's place, above the plaque and the border,
+    // in reading order, the A's counter after the A.
+    const std::vector<SElem*> live = w.Live();
+    ASSERT_EQ(live.size(), 7u);
+    EXPECT_EQ(w.Box(live[0]), plaqueBox);
+    EXPECT_EQ(w.Box(live[1]), borderBox);
+    std::vector<int> letters;
+    for (std::size_t i = 2; i < live.size(); ++i) {
+      const CPoint c = w.Box(live[i]).CenterPoint();
+      letters.push_back(static_cast<int>(std::find_if(charBoxes.begin(), charBoxes.end(),
+                                                      [&](const CRect& b) { return b.PtInRect(c); }) -
+                                         charBoxes.begin()));
+    }
+    EXPECT_EQ(letters, (std::vector<int>{0, 0, 1, 2, 3}));
+    EXPECT_EQ(w.Box(live[3]) & w.Box(live[2]), w.Box(live[3])) << "the counter inside the A";
+  }
   std::vector<CRect> letterBoxes;  // each letter's paths together
   for (const CRect& c : charBoxes) {
     CRect u;
@@ -313,21 +330,21 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   }
   ASSERT_EQ(letterBoxes.size(), 4u);
 
-  // 4. Four drill points, at whole tenths of an inch near the plaque's
-  // corners, from the drill-point page with the plaque selected.
+  // 4. Four drill points, 0.15 in in from the plaque's corners, typed to
+  // the ten-thousandth of an inch on the drill-point page with the plaque
+  // selected.
   w.ClickOnPaper();
   w.ClickOn(CPoint(plaqueBox.CenterPoint().x, plaqueBox.bottom));
   ASSERT_EQ(w.Selected().size(), 1u);
-  const auto tenth = [](int v, int towards) { return (v + towards * 1500) / 1000 * 1000; };
-  const std::vector<CPoint> holes{{tenth(plaqueBox.left, 1), tenth(plaqueBox.top, 1)},
-                                  {tenth(plaqueBox.right, -1), tenth(plaqueBox.top, 1)},
-                                  {tenth(plaqueBox.left, 1), tenth(plaqueBox.bottom, -1)},
-                                  {tenth(plaqueBox.right, -1), tenth(plaqueBox.bottom, -1)}};
+  const std::vector<CPoint> holes{{plaqueBox.left + 1500, plaqueBox.top + 1500},
+                                  {plaqueBox.right - 1500, plaqueBox.top + 1500},
+                                  {plaqueBox.left + 1500, plaqueBox.bottom - 1500},
+                                  {plaqueBox.right - 1500, plaqueBox.bottom - 1500}};
   WhenModal<CPrecisionSheet>([&](CPrecisionSheet* sheet) {
     auto* page = static_cast<CPointPresicion*>(sheet->Page(CPrecisionSheet::kDrillPointPage));
     for (CPoint h : holes) {
-      page->findChild<QLineEdit*>("edit4622")->setText(QString::number(h.x / 10000.0));
-      page->findChild<QLineEdit*>("edit4621")->setText(QString::number(h.y / 10000.0));
+      page->findChild<QLineEdit*>("edit4622")->setText(QString::number(h.x / 10000.0, 'f', 4));
+      page->findChild<QLineEdit*>("edit4621")->setText(QString::number(h.y / 10000.0, 'f', 4));
       page->findChild<QLineEdit*>("edit3291")->setText("0.25");
       page->AddButton()->click();
     }
@@ -524,7 +541,6 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
     const CPoint low = Steps(CPoint(plaqueBox.left, plaqueBox.top)), high = Steps(CPoint(plaqueBox.right, plaqueBox.bottom));
     for (const RouterPath& r : paths) {
       ++atDepth[r.depth];
-      if (r.depth == 0) continue;  // the knife's orientation stroke, before the job's first plunge
       for (CPoint p : r.stroke)
         EXPECT_TRUE(p.x >= low.x - 2 && p.x <= high.x + 2 && p.y >= low.y - 2 && p.y <= high.y + 2)
             << p.x << "," << p.y << " outside the plaque";
