@@ -808,6 +808,7 @@ TEST(OffsetCommands, TrapWidthPromptSpeaksTheProgramsLanguage) {
     const char* language;
     const char* caption;
   };
+  const CString language = GetStringLanguage();
   for (const Row& row : {Row{"fr", "Superposition"}, Row{"en", "Overlap"}}) {
     SCOPED_TRACE(row.language);
     SetStringLanguage(row.language);
@@ -836,7 +837,7 @@ TEST(OffsetCommands, TrapWidthPromptSpeaksTheProgramsLanguage) {
     EXPECT_EQ(caption, QString::fromUtf8(row.caption));
     EXPECT_EQ(d.Live().size(), 2u);
   }
-  SetStringLanguage("");
+  SetStringLanguage(language);
 }
 
 // The shadow's offset by direction: the eight directions of the dialog's
