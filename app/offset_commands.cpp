@@ -5,6 +5,7 @@
 #include "app/contour_panel.h"
 #include "app/main_frame.h"
 #include "app/property_sheet.h"
+#include "app/qtext.h"
 #include "app/offset_dialogs.h"
 #include "app/path_ops_dialog.h"
 #include "app/path_tools_commands.h"
@@ -119,7 +120,7 @@ class DialogTrapPrompts : public TrapPrompts {
   }
   bool AskWidth(double& width) override {
     // Half an inch to start with, in the display unit.
-    SDlgGetReal dlg("Overlap", SCalcul::DeviceToUnit(0.5, 1.0, g_displayUnit), owner_);
+    SDlgGetReal dlg(QText(offset_text::kTrapWidthCaption), SCalcul::DeviceToUnit(0.5, 1.0, g_displayUnit), owner_);
     if (dlg.exec() != QDialog::Accepted) return false;
     width = view_.FromDisplayUnit(dlg.GetValue());
     return true;

@@ -68,6 +68,8 @@ inline constexpr unsigned kContourBevel = 91649;
 inline constexpr unsigned kContourApply = 91650;
 inline constexpr unsigned kContourSeparateText = 91652;
 inline constexpr unsigned kContourCorners = 91651;
+// The caption of colour trapping's width prompt.
+inline constexpr unsigned kTrapWidthCaption = 91653;
 inline constexpr unsigned kTipThickness = 2030;
 inline constexpr unsigned kTipCount = 2968;
 inline constexpr unsigned kTipOutside = 2043;

@@ -55,20 +55,19 @@ CRect QueryPrinterPage() {
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) return CRect();
   QPrinter printer(info, QPrinter::HighResolution);
-  const QPageLayout layout = printer.pageLayout();
-  const QRectF full = layout.fullRect(QPageLayout::Inch);
-  const QRectF paint = layout.paintRect(QPageLayout::Inch);
-  if (full.isEmpty() || paint.isEmpty()) return CRect();
-  const double offsetX = paint.left() * 10000.0, offsetY = paint.top() * 10000.0;
-  const double width = paint.width() * 10000.0, height = paint.height() * 10000.0;
-  const double pageHeight = full.height() * 10000.0;
-  CRect r(static_cast<int>(offsetX), static_cast<int>(pageHeight - (offsetY + height)),
-          static_cast<int>(offsetX + width), static_cast<int>(pageHeight - offsetY));
-  r.NormalizeRect();
-  return r;
+  return PrintedPageTile(printer.pageLayout());
 }
 
 }  // namespace
+
+CRect PrintedPageTile(const QPageLayout& layout) {
+  const QRectF full = layout.fullRect(QPageLayout::Inch);
+  const QRectF paint = layout.paintRect(QPageLayout::Inch);
+  if (full.isEmpty() || paint.isEmpty()) return CRect();
+  // Each printed page shows a printable-area-sized tile of the drawing, the
+  // first one from the document's origin.
+  return CRect(0, 0, static_cast<int>(paint.width() * 10000.0), static_cast<int>(paint.height() * 10000.0));
+}
 
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
   const QPageLayout layout = printer.pageLayout();

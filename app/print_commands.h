@@ -9,6 +9,7 @@
 #include "platform/gfx/dc.h"
 #include "view/print_job.h"
 
+class QPageLayout;
 class QPrinter;
 class QWidget;
 class SDoc;
@@ -32,9 +33,11 @@ using PrintChooser = std::function<bool(QWidget* parent, bool hasSelection, Prin
 PrintChooser& PrintDialogHook();
 
 // The printable area of the default printer's first page in document units
-// (left, bottom, right, top from the paper's lower-left corner); empty
-// without a default printer. Tests put their own.
+// (left, bottom, right, top): it starts at the document's origin, where the
+// print starts. Empty without a default printer. Tests put their own.
 std::function<CRect()>& PrinterPageQuery();
+// The same for a page layout; empty when it has no printable area.
+CRect PrintedPageTile(const QPageLayout& layout);
 
 // Paints the pages on a preview's printer at the resolution; how many.
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi);

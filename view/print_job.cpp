@@ -115,8 +115,8 @@ PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g) {
   PosterGrid grid;
   const CRect b = Ordered(bounds);
   const double res = g.resolution > 0 ? g.resolution : 100;
-  const double top = b.bottom / 10000.0 * res - g.offsetY;
-  const double right = b.right / 10000.0 * res - g.offsetX;
+  const double top = b.bottom / 10000.0 * res;
+  const double right = b.right / 10000.0 * res;
   auto count = [](double extent, double page) {
     const long long whole = static_cast<long long>(std::trunc(page));
     if (whole <= 0 || extent <= 0) return 1;
@@ -141,8 +141,11 @@ PageMapping MapPage(int c, int r, const PrintGeometry& g) {
   const double res = g.resolution > 0 ? g.resolution : 100;
   m.unitsPerPixel = 10000.0 / res;
   const double pw = g.printableWidth, ph = g.printableHeight;
-  m.originX = std::trunc(-(c - 1) * pw - g.offsetX);
-  m.originY = std::trunc((r - 1) * ph + ph + (g.physicalHeight - (ph + g.offsetY)));
+  // The document's origin stands at the lower-left corner of the first
+  // page's printable area, not of the paper: what lies within the printer's
+  // margin of the origin is printed, and the tiles join without a gap.
+  m.originX = std::trunc(-(c - 1) * pw);
+  m.originY = std::trunc((r - 1) * ph + ph);
   const double u = m.unitsPerPixel;
   m.docClip = Ordered(CRect(static_cast<int>(std::floor((0 - m.originX) * u)), static_cast<int>(std::floor((m.originY - ph) * u)),
                             static_cast<int>(std::ceil((pw - m.originX) * u)), static_cast<int>(std::ceil(m.originY * u))));

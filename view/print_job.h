@@ -32,6 +32,8 @@ struct PosterGrid {
 
 // Columns and rows of the poster covering the document from its origin to
 // the right and top of the bounds (element rectangle: left, bottom, right, top).
+// The origin lies at the lower-left corner of the first page's printable
+// area, and each page prints the next printable-area-sized tile.
 PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g);
 
 // Column and row (from 1) of a page (from 1) of a poster with that many columns.

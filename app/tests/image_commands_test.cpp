@@ -141,9 +141,9 @@ TEST(ImageCommands, APictureFromOpenThroughTheImageMenuToDisk)
     CChildFrame* again = app.OpenDocumentFile(ovn);
     ASSERT_NE(again, nullptr);
     const auto reopened = Images(DrawingOf(again));
-    // The one question on the way was the insert dialog's camera question.
-    ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text, LoadStringId(2742));
+    // Nothing was asked on the way: no camera question for a picture taken
+    // from a file.
+    EXPECT_EQ(messages.Count(), 0u);
     ASSERT_EQ(reopened.size(), 3u);
     EXPECT_EQ(reopened.front()->m_pImage->m_bitmap.GetPixelColor(5, 5), RGB(200, 30, 30));
     again->Document().SetModified(false);

@@ -802,6 +802,44 @@ TEST(OffsetCommands, ColourTrappingFromThePathMenu) {
   EXPECT_EQ(back[1], upper);
 }
 
+// The trapping width prompt is captioned in the program's language.
+TEST(OffsetCommands, TrapWidthPromptSpeaksTheProgramsLanguage) {
+  struct Row {
+    const char* language;
+    const char* caption;
+  };
+  const CString language = GetStringLanguage();
+  for (const Row& row : {Row{"fr", "Superposition"}, Row{"en", "Overlap"}}) {
+    SCOPED_TRACE(row.language);
+    SetStringLanguage(row.language);
+    Sandbox box(std::string("trap_caption_") + row.language);
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    ScopedMessageRecorder messages;
+    EPath* lower = Square(0, 0, 10000);
+    EPath* upper = Square(5000, 5000, 10000);
+    lower->SetPenColor(RGB(255, 0, 0), 0);
+    upper->SetPenColor(RGB(0, 0, 255), 0);
+    for (EPath* p : {lower, upper}) {
+      p->Select(1);
+      d.doc->AddElement(p, false);
+    }
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    QString caption;
+    WhenModal<CColorListDlg>([&](CColorListDlg* dlg) {
+      WhenModal<SDlgGetReal>([&](SDlgGetReal* w) {
+        caption = w->windowTitle();
+        w->reject();
+      });
+      dlg->accept();
+    });
+    d.Action(cmd::kColourTrapping)->trigger();
+    EXPECT_EQ(caption, QString::fromUtf8(row.caption));
+    EXPECT_EQ(d.Live().size(), 2u);
+  }
+  SetStringLanguage(language);
+}
+
 // The shadow's offset by direction: the eight directions of the dialog's
 // buttons, none for any other; the inside form turns both components round,
 // and each is rounded after its sign (-2.5 gives -2).

@@ -441,7 +441,7 @@ TEST(PhotoPanelRoad, PhotoImportedMovedSizedRetouchedTitledSavedExportedPrintedA
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
 
-  // The one message on the road: the insert dialog's camera question.
-  ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text, LoadStringId(2742));
+  // No message on the road: inserting a picture from a file asks nothing
+  // about a camera.
+  EXPECT_EQ(messages.Count(), 0u);
 }

@@ -121,6 +121,74 @@ TEST(PrintWindow, FileMenuPrintsThePosterOrTheSelectionAndLeavesTheDrawingAsItWa
   EXPECT_EQ(d.doc->StoreToBytes(), withSelection);
 }
 
+// The ink box of a PDF's pages as Ghostscript finds it, in points: left,
+// bottom, right, top; empty when it found none.
+std::vector<double> InkBox(const fs::path& pdf) {
+  QProcess bbox;
+  bbox.setProcessChannelMode(QProcess::MergedChannels);
+  bbox.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(bbox.waitForFinished(60000));
+  const QRegularExpressionMatch m = QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)")
+                                        .match(QString::fromLocal8Bit(bbox.readAll()));
+  if (!m.hasMatch()) return {};
+  return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+// Whatever lies on the page prints whole, even in the printer's margin of
+// the drawing's origin: the origin stands at the printable area's corner.
+TEST(PrintWindow, ABoxAtThePagesCornerPrintsWholeInsideThePrintersMargin) {
+  struct Row {
+    double marginMm;
+    CRect box;  // left, bottom, right, top in document units
+  };
+  for (const Row& row : {Row{6.35, CRect(0, 0, 20000, 10000)}, Row{12.7, CRect(0, 0, 10000, 30000)},
+                         Row{6.35, CRect(58000, 93000, 78000, 103000)}}) {
+    SCOPED_TRACE(row.marginMm);
+    DrawingWindow d("print_corner");
+    HookGuard guard;
+    d.doc->AddElement(Box(row.box.left, row.box.top, row.box.right, row.box.bottom), false);
+    d.doc->SetModified(FALSE);
+    const fs::path pdf = d.box.dir / "corner.pdf";
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 150;
+      request.setup.paperWidthMm = 215.9;
+      request.setup.paperHeightMm = 279.4;
+      request.setup.marginMm = row.marginMm;
+      return true;
+    };
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    // In points, from the paper's lower-left corner: the margin, then the box.
+    const double margin = row.marginMm / 25.4 * 72;
+    EXPECT_NEAR(ink[0], margin + row.box.left / 10000.0 * 72, 1.5);
+    EXPECT_NEAR(ink[1], margin + row.box.top / 10000.0 * 72, 1.5);
+    EXPECT_NEAR(ink[2] - ink[0], row.box.Width() / 10000.0 * 72, 1.5);
+    EXPECT_NEAR(ink[3] - ink[1], std::abs(row.box.Height()) / 10000.0 * 72, 1.5);
+  }
+}
+
+// The printer page shown on the drawing is the tile each printed page
+// shows: the printable area's size, from the document's origin.
+TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaFromTheOrigin) {
+  struct Row {
+    double left, top, right, bottom;  // margins, millimetres
+    CRect tile;
+  };
+  for (const Row& row : {Row{6.35, 6.35, 6.35, 6.35, CRect(0, 0, 80000, 105000)},
+                         Row{12.7, 25.4, 0, 12.7, CRect(0, 0, 80000, 95000)}}) {
+    const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                             QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
+    const CRect tile = PrintedPageTile(layout);
+    EXPECT_NEAR(tile.left, row.tile.left, 1);
+    EXPECT_NEAR(tile.top, row.tile.top, 1);
+    EXPECT_NEAR(tile.right, row.tile.right, 1);
+    EXPECT_NEAR(tile.bottom, row.tile.bottom, 1);
+  }
+}
+
 // The poster goes to a real print queue: a cups-pdf queue of a cupsd of the
 // test's own. The PDF the queue makes has the six pages, each with its box.
 TEST(PrintWindow, APosterPrintedOnAPrintQueueComesOutAsItsSixPages) {

@@ -586,7 +586,6 @@ TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
   EXPECT_GE(strokes.size(), 1u + 1u + static_cast<std::size_t>(marks));
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
-  // Nothing was said but the insertion window's question about a camera.
-  ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(messages.Last().text.ToUtf8(), "La caméra est-elle bien connectée?");
+  // Nothing was said, not even about a camera.
+  EXPECT_EQ(messages.Count(), 0u);
 }

@@ -428,7 +428,9 @@ void CColor::mouseDoubleClickEvent(QMouseEvent* e) {
       InvalidatePreview();
     }
   }
-  QDialog::mouseDoubleClickEvent(e);
+  // Not handed on as a second press: that would pick the stop under the
+  // pointer again, or add one, and leave it picked for the next click.
+  e->accept();
 }
 
 bool CColor::event(QEvent* e) {

@@ -148,7 +148,7 @@ CDlgInsertImage::CDlgInsertImage(QWidget* parent, const CRect& frame) : QDialog(
     const QIcon folder = FolderPicture(), camera = CameraPicture(), scanner = ScannerPicture();
     connect(add(kOpen, IDS_INSERT_OPEN, &folder), &QPushButton::clicked, this, [this] { OnOpenFile(); });
     add(kButton1, IDS_INSERT_BUTTON1, &scanner);
-    add(kCam, IDS_INSERT_CAMERA, &camera);
+    connect(add(kCam, IDS_INSERT_CAMERA, &camera), &QPushButton::clicked, this, [this] { OnCamera(); });
     connect(add(kMirror, IDS_INSERT_MIRROR), &QPushButton::clicked, this, [this] { OnMirror(); });
     connect(add(kFlip, IDS_INSERT_FLIP), &QPushButton::clicked, this, [this] { OnFlip(); });
     connect(add(kQuarter, IDS_INSERT_QUARTER), &QPushButton::clicked, this, [this] { OnQuarterTurn(); });
@@ -200,13 +200,10 @@ QPushButton* CDlgInsertImage::Button(int id) const
     return it == m_buttons.end() ? nullptr : it->second;
 }
 
-void CDlgInsertImage::showEvent(QShowEvent* e)
+void CDlgInsertImage::OnCamera()
 {
-    QDialog::showEvent(e);
-    if (m_started) return;
-    m_started = true;
-    // No camera is driven by this program: "Cam" stays off unless the user
-    // says one is connected.
+    // No camera is driven by this program: the question is asked only of a
+    // user who reaches for one, and "Cam" goes off when none is connected.
     if (AfxMessageBox(IDS_CAMERA_QUESTION, MB_YESNO | MB_ICONQUESTION) != IDYES) Button(kCam)->setEnabled(false);
 }
 

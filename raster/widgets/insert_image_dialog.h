@@ -61,6 +61,8 @@ public:
     void OnQuarterTurn();
     void OnZoomIn();
     void OnZoomOut();
+    // "Cam": asks whether a camera is connected; without one the button goes off.
+    void OnCamera();
 
     void accept() override;
     void reject() override;
@@ -69,16 +71,12 @@ public:
     enum : int { kOpen = 3853, kButton1 = 3852, kCam = 4069, kMirror = 4065, kFlip = 3858, kQuarter = 3860,
                  kFixed = 4106, kZoomIn = 4107, kZoomOut = 4067, kOk = 1, kCancel = 2 };
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
     InsertImageModel m_model;
     InsertImageArea* m_area = nullptr;
     QCheckBox* m_fixed = nullptr;
     std::map<int, QPushButton*> m_buttons;
     FileChooser m_chooser;
-    bool m_started = false;
 };
 
 // The folder the last image was taken from (the image folder at first).

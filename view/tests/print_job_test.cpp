@@ -204,15 +204,15 @@ PrinterSetup PdfSetup(const std::string& file, int dpi, double marginMm) {
 }  // namespace
 
 TEST(Printing, PosterColumnsAndRowsFollowTheDrawingsRightAndTopEdges) {
-  // 100 dpi, half-inch margins: the printable area is 750 x 1000 pixels
-  // whose first page starts 50 pixels into the paper.
+  // 100 dpi, half-inch margins: the printable area is 750 x 1000 pixels,
+  // and the first page's starts at the document's origin.
   const PrintGeometry g = Letter(100, 0.5);
   struct Row {
-    int right, top;  // printer pixels from the paper's corner
+    int right, top;  // printer pixels from the document's origin
     int columns, rows;
   };
-  for (const Row& r : {Row{300, 300, 1, 1}, Row{800, 1050, 1, 1}, Row{801, 1050, 2, 1}, Row{1550, 2050, 2, 2},
-                       Row{1551, 2051, 3, 3}, Row{-40, -40, 1, 1}}) {
+  for (const Row& r : {Row{300, 300, 1, 1}, Row{750, 1000, 1, 1}, Row{751, 1000, 2, 1}, Row{1500, 2000, 2, 2},
+                       Row{1501, 2001, 3, 3}, Row{-40, -40, 1, 1}}) {
     const CRect bounds(0, 0, r.right * 100, r.top * 100);
     const PosterGrid grid = ComputePoster(bounds, g);
     EXPECT_EQ(grid.columns, r.columns) << r.right;
@@ -239,7 +239,7 @@ TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawi
   // one across the border of the first two pages.
   doc.AddElement(Box(10000, 10000, 30000, 40000), true);
   doc.AddElement(Box(60000, 50000, 100000, 60000), true);
-  doc.AddElement(Box(90000, 20000, 150000, 30000), true);
+  doc.AddElement(Box(90000, 20000, 140000, 30000), true);
   doc.AddElement(Box(160000, 110000, 200000, 150000), true);
   doc.AddElement(Box(20000, 120000, 50000, 190000), true);
   doc.AddElement(Box(120000, 160000, 140000, 180000), true);
@@ -322,9 +322,10 @@ TEST(Printing, FittedAndSelectionPrintsDrawOnePageThroughThePageTransform) {
   const std::vector<Picture> selectionByPoppler = RenderedByPoppler(pdf, dpi);
   ASSERT_EQ(selectionByPoppler.size(), 1u);
   ExpectSamePage(selectionByPoppler[0], only, "selection, poppler");
-  // The small box is 2 x 2 inches, 3 inches up from the paper's bottom.
+  // The small box is 2 x 2 inches, 6 inches up from the printable area's
+  // bottom, which lies half an inch up from the paper's.
   EXPECT_NEAR(only.ink.width(), 100, 6);
-  EXPECT_NEAR(only.ink.bottom(), 550 - 300, 4);
+  EXPECT_NEAR(only.ink.bottom(), 550 - 25 - 300, 4);
   for (SElem* e : doc.m_elements) delete e;
   doc.m_elements.clear();
 }
@@ -380,7 +381,7 @@ TEST(Printing, ShadowsPrintInTheirColourFromTheImageOfTheirPage) {
   };
   // On the first page; across the border of the first two pages of a
   // poster; and scaled to one page.
-  for (const Case& c : {Case{"first page", false, CPoint(20000, 20000)}, Case{"across two pages", false, CPoint(62000, 30000)},
+  for (const Case& c : {Case{"first page", false, CPoint(20000, 20000)}, Case{"across two pages", false, CPoint(70000, 30000)},
                         Case{"fitted", true, CPoint(20000, 20000)}}) {
     SCOPED_TRACE(c.what);
     SDoc doc;

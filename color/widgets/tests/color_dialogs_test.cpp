@@ -78,6 +78,58 @@ TEST(GradientEditor, StopsAreAddedMovedCopiedAndDeletedWithTheMouse) {
   EXPECT_EQ(d.Stops().m_stops[1].m_color, RGB(12, 34, 56));
 }
 
+// A double click as the user makes it: press, release, double click, release.
+void DoubleClick(CColor& d, QPoint at) {
+  Click(&d, at);
+  QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), QPointF(d.mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+  QApplication::sendEvent(&d, &dbl);
+  Mouse(&d, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+}
+
+// The ends of the gradient take their colours from double clicks at the ends
+// of the bar: each puts a stop there and recolours it, and leaves nothing
+// picked, so the next double click works the same way.
+TEST(GradientEditor, DoubleClicksAtTheBarsEndsColourTheGradientsEnds) {
+  Sandbox box(TestName());
+  CurrentBrush.lbColor = RGB(0, 0, 255);
+  CColor d;
+  d.show();
+  QApplication::processEvents();
+  const QRect bar = d.StopBarRect();
+  struct Row {
+    int x;
+    QColor chosen;
+  };
+  const QPoint left(bar.left(), BarPoint(d, 0).y()), right(bar.right(), BarPoint(d, 0).y());
+  for (const Row& row : {Row{left.x(), QColor(200, 0, 0)}, Row{right.x(), QColor(0, 160, 0)}}) {
+    const std::size_t count = d.Stops().m_stops.size();
+    int asked = 0;
+    WhenModal<QColorDialog>([&](QColorDialog* c) {
+      ++asked;
+      c->setCurrentColor(row.chosen);
+      c->accept();
+    });
+    DoubleClick(d, QPoint(row.x, left.y()));
+    EXPECT_EQ(asked, 1) << row.x;
+    EXPECT_EQ(d.Stops().m_stops.size(), count + 1) << row.x;
+  }
+  // The preview runs from the one colour to the other.
+  d.repaint();
+  const QImage shown = d.grab().toImage();
+  const QRect preview = d.PreviewRect();
+  const QColor start = shown.pixelColor(preview.left() + 1, preview.center().y());
+  const QColor end = shown.pixelColor(preview.right() - 3, preview.center().y());
+  EXPECT_GT(start.red(), 150);
+  EXPECT_LT(start.green() + start.blue(), 60);
+  EXPECT_GT(end.green(), 110);
+  EXPECT_LT(end.red() + end.blue(), 60);
+  // Nothing is left picked: a click on the bar adds a stop.
+  const std::size_t count = d.Stops().m_stops.size();
+  Click(&d, BarPoint(d, 30));
+  EXPECT_EQ(d.Stops().m_stops.size(), count + 1);
+}
+
 TEST(GradientEditor, AngleCountKindAndResult) {
   Sandbox box(TestName());
   CColor d;

@@ -63,9 +63,14 @@ TEST(InsertImage, CropsA400By200Picture)
     dlg.SetImage(Picture());
     dlg.show();
     QApplication::processEvents();
-    EXPECT_FALSE(dlg.Button(CDlgInsertImage::kCam)->isEnabled());
+    // Nothing is asked about a camera until "Cam" is pressed; answered No,
+    // the button goes off.
+    EXPECT_EQ(answers.Count(), 0u);
+    ASSERT_TRUE(dlg.Button(CDlgInsertImage::kCam)->isEnabled());
+    dlg.Button(CDlgInsertImage::kCam)->click();
     ASSERT_EQ(answers.Count(), 1u);
     EXPECT_EQ(answers.Last().text, LoadStringId(2742));
+    EXPECT_FALSE(dlg.Button(CDlgInsertImage::kCam)->isEnabled());
     InsertImageModel& m = dlg.Model();
     EXPECT_EQ(m.Fitted(), CRect(10, 85, 310, 235)) << "300 x 150, centred vertically";
     EXPECT_EQ(m.Crop(), m.Fitted());
@@ -110,6 +115,10 @@ TEST(InsertImage, TurnsZoomOutAcceptAndCancel)
     dlg.SetImage(Picture());
     dlg.show();
     QApplication::processEvents();
+    // A camera said to be connected keeps "Cam" on.
+    dlg.Button(CDlgInsertImage::kCam)->click();
+    ASSERT_EQ(answers.Count(), 1u);
+    EXPECT_EQ(answers.Last().text, LoadStringId(2742));
     EXPECT_TRUE(dlg.Button(CDlgInsertImage::kCam)->isEnabled());
     InsertImageModel& m = dlg.Model();
     dlg.Button(CDlgInsertImage::kQuarter)->click();
@@ -159,7 +168,7 @@ TEST(InsertImage, OpensFilesAndSaysWhyOneCannotBeRead)
     next = dir / "old.pcx";
     dlg.Button(CDlgInsertImage::kOpen)->click();
     EXPECT_EQ(dlg.Model().Image().Width(), 400) << "a file that cannot be read changes nothing";
-    ASSERT_EQ(answers.Count(), 2u);
+    ASSERT_EQ(answers.Count(), 1u) << "only the unreadable file is spoken of";
     EXPECT_NE(answers.Last().text.Find("old.pcx"), -1);
     dlg.reject();
 }
