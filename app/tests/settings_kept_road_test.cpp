@@ -15,6 +15,7 @@
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -139,6 +140,11 @@ struct UsersProgram {
     app.SetFileNameProvider([file](bool) { return std::optional<fs::path>(file); });
     Choose(cmd::kFileOpen);
   }
+  // Fichier > Découpe on the drawing shown: the cutting panel, or null.
+  cutting::CColorCutDialog* CutPanel() {
+    Choose(cmd::kCutPanel);
+    return dynamic_cast<cutting::CColorCutDialog*>(frame->Panel(kMsgCuttingPanel));
+  }
   // File > Quitter, then the end of the run as the program's own main has it.
   void Quit() {
     Choose(cmd::kAppExit);
@@ -211,6 +217,15 @@ TEST(DISABLED_SettingsKeptFirstDay, SetUpDrawSaveAndQuit) {
   p.DragShape(kRectangleTool, QPoint(80, 80), QPoint(200, 150));
   p.DragShape(kEllipseTool, QPoint(220, 80), QPoint(350, 200));
   p.SaveAs(Signs() / kVan);
+
+  // On the cutting panel: a knife offset of 25 and weeding lines; Retour.
+  cutting::CColorCutDialog* cut = p.CutPanel();
+  ASSERT_NE(cut, nullptr);
+  cut->knifeOffset->setValue(25);
+  emit cut->knifeOffset->editingFinished();
+  if (!cut->weed->isChecked()) cut->weed->click();
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
 
   // The shop sign closed and opened again: it comes first in the list.
   const std::size_t open = p.frame->Children().size();
@@ -301,6 +316,14 @@ TEST(DISABLED_SettingsKeptSecondDay, SettingsAndRecentDrawingsAsLeft) {
   });
   p.Choose(kCutterSetUp);
   EXPECT_TRUE(shown);
+
+  // The cutting panel opens with yesterday's knife offset and weeding.
+  cutting::CColorCutDialog* cut = p.CutPanel();
+  ASSERT_NE(cut, nullptr);
+  EXPECT_EQ(cut->knifeOffset->value(), 25);
+  EXPECT_TRUE(cut->weed->isChecked());
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
 
   // A new drawing's page question offers the last page typed, in inches.
   EXPECT_EQ(p.NewDrawing("8", "4"), PageUnit::kInch);
