@@ -85,6 +85,7 @@ enum : UINT {
   IDS_FILE_NOT_COMPATIBLE = 2494,
   IDS_FILE_DAMAGED = 90611,   // a drawing cut short or damaged: not opened
   IDS_FILE_NOT_SAVED = 90612, // a drawing that could not be written
+  IDS_FILE_MISSING = 90613,   // a drawing moved or deleted since it was listed
   IDS_EMPTY_DOCUMENT = 2857,
 };
 

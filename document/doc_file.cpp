@@ -164,7 +164,15 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
   std::error_code ec;
   const bool native = ext.CompareNoCase("ovn") == 0 || ext.CompareNoCase("rvx") == 0;
   if (!native && ext.CompareNoCase("bmp") == 0 && s_loadImageFile) return OpenImageFile(path);
-  if (!native || !std::filesystem::is_regular_file(std::filesystem::path(path.str()), ec)) {
+  const std::filesystem::path file(path.str());
+  if (native && !std::filesystem::exists(file, ec) && HasStringId(IDS_FILE_MISSING)) {
+    // Moved or deleted since it was listed: said so, with its name.
+    CString text;
+    text.Format(LoadStringId(IDS_FILE_MISSING).GetString(), CStringFromPath(file).GetString());
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+  }
+  if (!native || !std::filesystem::is_regular_file(file, ec)) {
     AfxMessageBox(IDS_BAD_FILE_FORMAT, MB_OK);
     return FALSE;
   }
@@ -174,13 +182,13 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
 
   std::vector<std::uint8_t> bytes;
   try {
-    CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
-    const ULONGLONG length = file.GetLength();
+    CFile in(file, CFile::modeRead | CFile::shareDenyWrite);
+    const ULONGLONG length = in.GetLength();
     bytes.resize(static_cast<std::size_t>(length));
     std::size_t done = 0;
     while (done < bytes.size()) {
       const UINT chunk = static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-      const UINT got = file.Read(bytes.data() + done, chunk);
+      const UINT got = in.Read(bytes.data() + done, chunk);
       if (got == 0) break;
       done += got;
     }
@@ -253,7 +261,8 @@ void SDoc::ReportSaveLoadException(const CString& path, const CException& e, BOO
   if (!saving && archive) id = IDS_FILE_DAMAGED;
   if (id != 0 && HasStringId(id)) {
     CString text;
-    text.Format(LoadStringId(id).GetString(), path.GetString());
+    // The path holds the file system's bytes; the message shows its characters.
+    text.Format(LoadStringId(id).GetString(), CStringFromPath(std::filesystem::path(path.str())).GetString());
     AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
     return;
   }

@@ -309,10 +309,41 @@ TEST_F(FileTest, ExtensionDecidesAndIsCaseBlind) {
       EXPECT_EQ(messages.Last().text, "Bad file format");
     }
   }
+  // A drawing that is not there (moved or deleted since it was listed) is
+  // not called badly formed: the message says it is missing and names it.
   messages.Clear();
   SDoc missing;
   EXPECT_FALSE(missing.OnOpenDocument(CString((dir / "missing.ovn").string())));
-  EXPECT_EQ(messages.Last().text, "Bad file format");
+  ASSERT_EQ(messages.Count(), 1u);
+  const std::string said = messages.Last().text.ToUtf8();
+  EXPECT_NE(said.find((dir / "missing.ovn").string()), std::string::npos) << said;
+  EXPECT_NE(said.find("cannot be found"), std::string::npos) << said;
+}
+
+// Drawings whose names are not plain ASCII open, save and are named in
+// messages as the user wrote them.
+TEST_F(FileTest, NamesWithAccentsOpenAndShowAsWritten) {
+  const auto dir = ScratchDir("accents");
+  SDoc source;
+  source.AddElement(MakePath(0, 0, 10000), false);
+  for (const char* name : {"Boulangerie \xC3\x89mile & Fils.ovn", "caf\xC3\xA9.RVX", "\xE2\x82\xAC 12.ovn"}) {
+    SCOPED_TRACE(name);
+    const auto file = dir / name;
+    ASSERT_TRUE(source.OnSaveDocument(CString(file.string())));
+    ASSERT_TRUE(std::filesystem::exists(file));
+    messages.Clear();
+    SDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(CString(file.string())));
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(doc.m_elements.size(), 1u);
+    EXPECT_FALSE(doc.IsModified());
+    // Gone: the message shows the name's own characters.
+    std::filesystem::remove(file);
+    SDoc gone;
+    EXPECT_FALSE(gone.OnOpenDocument(CString(file.string())));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.ToUtf8().find(name), std::string::npos) << messages.Last().text.ToUtf8();
+  }
 }
 
 TEST_F(FileTest, NullObjectKeepsElementsReadSoFarButOpensUntitled) {
