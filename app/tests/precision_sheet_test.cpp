@@ -484,4 +484,18 @@ TEST(PrecisionSheet, EveryPageLandsTypedValuesOnTheNearestUnit) {
     }
     EXPECT_EQ(got, r.expected);
   }
+  // The diamond page remembers its sizes in ten-thousandths the same way.
+  DrawingWindow d("precision_nearest_diamond");
+  Inches inches;
+  WithSheet(d, [&](CPrecisionSheet* sheet) {
+    sheet->Tabs()->setCurrentIndex(CPrecisionSheet::kDiamondPage);
+    CPrecisionPage* page = sheet->Page(CPrecisionSheet::kDiamondPage);
+    Set(page, "edit3321", "6.4834"), Set(page, "edit4644", "4.4834");
+    Set(page, "edit4348", "1"), Set(page, "edit4347", "1"), Set(page, "edit4349", "5.4834");
+    page->AddButton()->click();
+  });
+  ProfileStore& profile = ProgramProfile();
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandHauteur", 0), 64834);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandLargeur", 0), 44834);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandDX", 0), 54834);
 }
