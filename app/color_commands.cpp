@@ -76,12 +76,16 @@ SToolColGradient* GradientTool() { return static_cast<SToolColGradient*>(FindToo
 
 }  // namespace
 
+// The program starts with a solid outline and no fill: a new shape is drawn
+// hollow until the user picks a fill colour or a fill style. Only the two
+// colours are remembered from one run to the next.
 void LoadCurrentColors() {
   const Preferences& p = Prefs();
   CurrentPen.lopnColor = p.penColour;
   CurrentBrush.lbColor = p.brushColour;
-  CurrentPen.lopnStyle = 0;
-  CurrentBrush.lbStyle = 0;
+  CurrentPen.lopnStyle = PS_SOLID;
+  CurrentBrush.lbStyle = BS_NULL;
+  CurrentBrush.lbHatch = 0;
   CurrentPen.lopnWidth.x = p.currentPenWidth;
 }
 

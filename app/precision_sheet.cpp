@@ -102,6 +102,9 @@ bool ReadAll(std::initializer_list<std::pair<QLineEdit*, double*>> fields) {
 double ToUnits(double v) { return SCalcul::UnitToDevice(v, 10000.0, g_displayUnit); }
 double FromUnits(double v) { return SCalcul::DeviceToUnit(v, 10000.0, g_displayUnit); }
 int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
+// A typed length in document units, to the nearest unit: 4.4834 in is 44834
+// units, where truncating the binary fraction would give 44833.
+int Nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 EPath* NewPath(const std::vector<int>& kinds, const std::vector<CPoint>& points, bool closed = false) {
   auto* p = new EPath();
@@ -223,7 +226,7 @@ void CSegmentPrecision::OnAdd() {
 
 void CSegmentPrecision::AddNew(double x0, double y0, double x1, double y1, int n, double s) {
   SDoc* doc = view_->GetDocument();
-  const CPoint a(Trunc(ToUnits(x0)), Trunc(ToUnits(y0))), b(Trunc(ToUnits(x1)), Trunc(ToUnits(y1)));
+  const CPoint a(Nearest(ToUnits(x0)), Nearest(ToUnits(y0))), b(Nearest(ToUnits(x1)), Nearest(ToUnits(y1)));
   const double spacing = ToUnits(s);
   const double L = SCalcul::Distance(a.x, a.y, b.x, b.y), step = L / n;
   if (n == 1) {
@@ -251,7 +254,7 @@ void CSegmentPrecision::AddNew(double x0, double y0, double x1, double y1, int n
 void CSegmentPrecision::Edit(double x0, double y0, double x1, double y1, int n, double s) {
   SDoc* doc = view_->GetDocument();
   EPath* path = target_;
-  CPoint a(Trunc(ToUnits(x0)), Trunc(ToUnits(y0))), b(Trunc(ToUnits(x1)), Trunc(ToUnits(y1)));
+  CPoint a(Nearest(ToUnits(x0)), Nearest(ToUnits(y0))), b(Nearest(ToUnits(x1)), Nearest(ToUnits(y1)));
   const double spacing = ToUnits(s);
   const double L = SCalcul::Distance(a.x, a.y, b.x, b.y), step = L / n;
   const bool selectedIsLater = otherNode_ < node_;
@@ -336,9 +339,9 @@ void CRectPrecision::OnAdd() {
   double x = 0, y = 0, h = 0, w = 0;
   if (!ReadAll({{x_, &x}, {y_, &y}, {height_, &h}, {length_, &w}})) return;
   if (!(h > 0 && w > 0)) return;
-  const int x0 = Trunc(ToUnits(x)), y0 = Trunc(ToUnits(y));
+  const int x0 = Nearest(ToUnits(x)), y0 = Nearest(ToUnits(y));
   const double hu = ToUnits(h), wu = ToUnits(w);
-  const int y1 = Trunc(y0 + hu), x2 = Trunc(x0 + wu), y1b = Trunc(y1 - hu);
+  const int y1 = Nearest(y0 + hu), x2 = Nearest(x0 + wu), y1b = Nearest(y1 - hu);
   EPath* p = NewPath({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
                      {CPoint(x0, y0), CPoint(x0, y1), CPoint(x2, y1), CPoint(x2, y1b), CPoint(x0, y0)}, true);
   view_->GetDocument()->AddElement(p, true);
@@ -374,8 +377,8 @@ void CArcPrecision::OnAdd() {
   if (!n) return;
   const auto cutValue = ReadDouble(cut_, 0, 99999);
   if (!cutValue) return;
-  const CPoint p1(Trunc(ToUnits(v[0])), Trunc(ToUnits(v[1]))), p2(Trunc(ToUnits(v[2])), Trunc(ToUnits(v[3]))),
-      p3(Trunc(ToUnits(v[4])), Trunc(ToUnits(v[5])));
+  const CPoint p1(Nearest(ToUnits(v[0])), Nearest(ToUnits(v[1]))), p2(Nearest(ToUnits(v[2])), Nearest(ToUnits(v[3]))),
+      p3(Nearest(ToUnits(v[4])), Nearest(ToUnits(v[5])));
   if (SCalcul::PointsNear(p1.x, p1.y, p2.x, p2.y, 6) || SCalcul::PointsNear(p2.x, p2.y, p3.x, p3.y, 6) ||
       SCalcul::PointsNear(p1.x, p1.y, p3.x, p3.y, 6))
     return;
@@ -461,7 +464,7 @@ void CCerclePrecision::OnAdd() {
   if (!(radius > 0)) return;
   const double r = ToUnits(radius);
   const double cx = ToUnits(x), cy = ToUnits(y);
-  const int left = Trunc(cx - r), bottom = Trunc(cy - r), D = 2 * Trunc(r);
+  const int left = Nearest(cx - r), bottom = Nearest(cy - r), D = 2 * Nearest(r);
   SDoc* doc = view_->GetDocument();
   auto* circle = new ECircle(left, bottom, left + D, bottom + D);
   doc->DeselectAll(view_);
@@ -568,15 +571,15 @@ void CPageDiamand::OnAdd() {
   SDoc* doc = view_->GetDocument();
   doc->DeselectAll(view_);
   // The typed sizes are those of one whole diamond.
-  fonts::AddDiamondGrid(*doc, *across, *down, ToUnits(width) / 2, ToUnits(height) / 2, Trunc(ToUnits(spacing)));
+  fonts::AddDiamondGrid(*doc, *across, *down, ToUnits(width) / 2, ToUnits(height) / 2, Nearest(ToUnits(spacing)));
   doc->RecomputeSelectionKinds(doc->m_elements);
   Repaint(view_);
   ProfileStore& p = ProgramProfile();
-  p.WriteInt(kPreference, "DiamandLargeur", Trunc(width * 10000.0));
-  p.WriteInt(kPreference, "DiamandHauteur", Trunc(height * 10000.0));
+  p.WriteInt(kPreference, "DiamandLargeur", Nearest(width * 10000.0));
+  p.WriteInt(kPreference, "DiamandHauteur", Nearest(height * 10000.0));
   p.WriteInt(kPreference, "DiamandNbHori", *across);
   p.WriteInt(kPreference, "DiamandNbCopiVert", *down);
-  p.WriteInt(kPreference, "DiamandDX", Trunc(spacing * 10000.0));
+  p.WriteInt(kPreference, "DiamandDX", Nearest(spacing * 10000.0));
 }
 
 // -------------------------------------------------------------- drill point
@@ -653,9 +656,7 @@ void CPointPresicion::OnAdd() {
   double x = 0, y = 0, depth = 0;
   if (!ReadAll({{x_, &x}, {y_, &y}, {depth_, &depth}})) return;
   auto* p = new CPointDrille();
-  // To the nearest unit: 4.4834 in is 44834 units, not the 44833 that the
-  // binary fraction would truncate to.
-  p->Set(static_cast<int>(std::lround(ToUnits(x))), static_cast<int>(std::lround(ToUnits(y))), DepthToInches(depth));
+  p->Set(Nearest(ToUnits(x)), Nearest(ToUnits(y)), DepthToInches(depth));
   p->m_engravePasses = 1;
   points_.push_back(p);
   view_->GetDocument()->AddElement(p, true);

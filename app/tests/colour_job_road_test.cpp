@@ -103,6 +103,8 @@ void RecolourStop(CColor* d, double position, COLORREF c, QString* title = nullp
 TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColour) {
   RoadWindow w("colour_job_road");
   ScopedMessageRecorder messages;
+  // The shop works with the fill on: new shapes and lettering come filled.
+  w.SwitchFillOn();
   CDlgColorSetting* palette = OpenPaletteWindow();
   ASSERT_NE(palette, nullptr);
 

@@ -108,6 +108,8 @@ struct CustomerWindow : RoadWindow {
 TEST(CustomerFilesRoad, ImportEditWeldSizeColourSaveAndCutWithWeeding) {
   CustomerWindow w;
   ScopedMessageRecorder messages;
+  // The shop works with the fill on: new shapes and lettering come filled.
+  w.SwitchFillOn();
   const fs::path dxf = w.box.dir / "customer.dxf", eps = w.box.dir / "logo.eps", plt = w.box.dir / "frame.plt";
   std::string said;
   ASSERT_TRUE(WriteCustomerDxf(dxf, said)) << said;

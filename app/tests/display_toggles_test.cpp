@@ -27,6 +27,7 @@ namespace {
 struct DisplayWindow : DrawingWindow {
   DisplayWindow(const char* name) : DrawingWindow(name) {
     // A black-filled 40 x 20 mm box.
+    SwitchFillOn();
     auto* p = new EPath();
     const int l = 10000, b = 10000, r = l + 15748, t = b + 7874;
     p->m_points = {{l, b}, {r, b}, {r, t}, {l, t}, {l, b}};

@@ -226,6 +226,55 @@ TEST(DrawingTools, ShapesAndPathsDrawnMovedUndoneRedoneSavedAndReopened) {
   EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());
 }
 
+// The program starts with the fill off: a rectangle drawn at once is an
+// outline that what lies under it shows through. Once the user picks a fill colour in the
+// palette, the next rectangle is filled with it.
+TEST(DrawingTools, ANewRectangleIsHollowUntilTheUserPicksAFillColour) {
+  Drawing d("draw_fill_at_start");
+  // What the view shows a quarter of the way into the shape (away from the
+  // selection's centre mark), or as far again outside its left side.
+  auto shown = [&](SElem* e, bool in) {
+    CRect b;
+    e->GetBounds(&b, FALSE);
+    const int w = (b.right - b.left) / 4;
+    const CPoint c = d.view->View().DocToDev(in ? b.left + w : b.left - w, b.top + (b.bottom - b.top) / 4);
+    d.view->repaint();
+    QApplication::processEvents();
+    return d.view->BackBuffer().pixel(c.x, c.y) & 0xFFFFFF;
+  };
+  d.Choose(kRectangle);
+  d.Drag(QPoint(60, 60), QPoint(160, 120));
+  ASSERT_EQ(d.Live().size(), 1u);
+  SElem* first = d.Live().back();
+  EXPECT_EQ(first->GetBrushStyle(), BS_NULL);
+  EXPECT_EQ(shown(first, true), shown(first, false)) << "what is around it shows through";
+
+  d.doc->DeselectAll(&d.view->View());
+  CDlgColorSetting* palette = ShowPaletteWindow(d.frame);
+  ASSERT_NE(palette, nullptr);
+  EXPECT_TRUE(palette->FillOff());
+  ASSERT_EQ(palette->Entries()[1].color, RGB(255, 0, 0));
+  const QPoint red = palette->SwatchSlot(1).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(red), QPointF(palette->mapToGlobal(red)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &ev);
+  }
+  EXPECT_TRUE(QTest::qWaitFor([palette] { return !palette->ApplyTimerRunning(); }));
+  EXPECT_FALSE(palette->FillOff());
+
+  d.Choose(kRectangle);
+  d.Drag(QPoint(200, 60), QPoint(300, 120));
+  ASSERT_EQ(d.Live().size(), 2u);
+  SElem* second = d.Live().back();
+  EXPECT_EQ(second->GetBrushStyle(), BS_SOLID);
+  EXPECT_EQ(second->GetBrushColor(), RGB(255, 0, 0));
+  EXPECT_EQ(shown(second, true), 0xFF0000u);
+  EXPECT_NE(shown(second, false), 0xFF0000u);
+  // The first one, not selected when the colour was picked, stays hollow.
+  EXPECT_EQ(first->GetBrushStyle(), BS_NULL);
+}
+
 TEST(DrawingTools, StarAndPolygonAskTheirCountFromTheDrawMenu) {
   Drawing d("draw_prompts");
   auto* star = static_cast<SToolSta*>(FindTool(kToolSta));

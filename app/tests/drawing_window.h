@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolBar>
 #include <QtTest/QTest>
@@ -15,9 +16,12 @@
 #include "app/bars.h"
 #include "app/application.h"
 #include "app/child_frame.h"
+#include "app/color_commands.h"
 #include "app/main_frame.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
+#include "color/widgets/color_services.h"
+#include "color/widgets/palette_window.h"
 #include "document/doc.h"
 #include "gui_support.h"
 #include "view/view_widget.h"
@@ -45,6 +49,28 @@ void SaveAndReopenAs(Window& w, const std::filesystem::path& file) {
   ASSERT_NE(w.child, nullptr);
   w.view = w.child->DrawingView();
   w.doc = &static_cast<SDocDocument&>(w.child->Document()).Doc();
+}
+
+// The program starts with the fill off: new shapes are hollow. The user
+// switches it on with a click in the colour palette's fill-off box, so that
+// the shapes made from then on are filled with the current fill colour
+// (black in a fresh profile). The palette is left open or closed as it was.
+inline void SwitchFillOn(CMainFrame* frame) {
+  const bool wasOpen = OpenPaletteWindow() != nullptr;
+  CDlgColorSetting* palette = ShowPaletteWindow(frame);
+  ASSERT_NE(palette, nullptr);
+  ASSERT_TRUE(palette->FillOff());
+  const QPoint p = palette->ControlRect(kCtlFillOff).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(p), QPointF(palette->mapToGlobal(p)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &ev);
+  }
+  // The palette hands the change to the selection a moment later.
+  EXPECT_TRUE(QTest::qWaitFor([palette] { return !palette->ApplyTimerRunning(); }));
+  EXPECT_FALSE(palette->FillOff());
+  if (!wasOpen) frame->ClosePanel(kMsgColorPalette);
+  QApplication::processEvents();
 }
 
 struct DrawingWindow {
@@ -88,6 +114,8 @@ struct DrawingWindow {
     a->trigger();
     QApplication::processEvents();
   }
+  // The user switches the fill on in the colour palette (see below).
+  void SwitchFillOn() { testing::SwitchFillOn(frame); }
   // Saves the drawing under the name in the test's folder, closes it and
   // opens the file again in its place.
   void SaveAndReopen(const char* name) { SaveAndReopenAs(*this, box.dir / name); }

@@ -272,6 +272,7 @@ TEST(EffectToolsWindow, RegistrationMarksByClickDoubleClickAndTheShapeDialog) {
 
 TEST(EffectToolsWindow, RotationIn3dFromItsPanelPreviewedAppliedUndoneAndSaved) {
   EffectWindow w("effect_rotation3d");
+  w.SwitchFillOn();
   auto* square = new EPath();
   square->m_points = {{30000, 15000}, {50000, 15000}, {50000, 25000}, {30000, 25000}, {30000, 15000}};
   square->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};

@@ -202,6 +202,8 @@ struct EngravingWindow : RoadWindow {
 TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentToARouter) {
   EngravingWindow w("engraving_road");
   ScopedMessageRecorder messages;
+  // The shop works with the fill on: new shapes and lettering come filled.
+  w.SwitchFillOn();
   SetStringLanguage("fr");
   UseDejaVuSansLettering(1.0);
   g_displayUnit = 1;  // inches: the dialogs' values below are in inches

@@ -91,6 +91,8 @@ struct LabelWindow : RoadWindow {
 TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   LabelWindow w("label_road");
   ScopedMessageRecorder messages;
+  // The shop works with the fill on: new shapes and lettering come filled.
+  w.SwitchFillOn();
   UseDejaVuSansLettering(1.0);
   constexpr COLORREF kYellow = RGB(255, 255, 0);
   CDlgColorSetting* palette = OpenPaletteWindow();

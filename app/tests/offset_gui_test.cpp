@@ -228,6 +228,7 @@ TEST(OffsetCommands, UnionOfTwoPickedPathsInTheOperationWindow) {
   Sandbox box("union");
   Drawing d;
   ASSERT_TRUE(d.Open());
+  SwitchFillOn(d.app.MainFrame());  // the picks are made inside filled squares
   ScopedMessageRecorder messages;
   EPath* a = Square(10000, 10000, 20000);
   EPath* b = Square(20000, 20000, 20000);
@@ -271,6 +272,7 @@ TEST(OffsetCommands, ShadowOfAPickedPathAndPicksOfAClosedDrawing) {
   Sandbox box("shadow");
   Drawing d;
   ASSERT_TRUE(d.Open());
+  SwitchFillOn(d.app.MainFrame());  // the picks are made inside filled squares
   ScopedMessageRecorder messages;
   EPath* a = Square(10000, 10000, 20000);
   d.doc->AddElement(a, false);
@@ -880,6 +882,7 @@ TEST(OffsetCommands, ShadowOfTheSelectionFromThePathMenu) {
   Sandbox box("shadow");
   Drawing d;
   ASSERT_TRUE(d.Open());
+  SwitchFillOn(d.app.MainFrame());  // the picks are made inside filled squares
   ScopedMessageRecorder messages;
   EPath* square = Square(10000, 10000, 20000);
   square->Select(1);

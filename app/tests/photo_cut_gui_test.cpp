@@ -2,6 +2,8 @@
 // the Bitmap menu's command that opens it on a drawing window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QStatusBar>
 #include <QtTest/QTest>
 
@@ -313,8 +315,14 @@ TEST(PhotoCutDialog, HatchOfAGreyImageShowsInTheWindowWithTheStoredSettings) {
                    GetBValue(hatch->m_pen.lopnColor));
   const CPoint leadPixel = w.view->View().DocToDev(hatch->m_points.front().x, hatch->m_points.front().y);
   const QPoint lead(leadPixel.x, leadPixel.y);
+  // The path is hollow, as new shapes are at start-up: what shows is the
+  // smoothed line itself, each of its dots close to the pen colour.
+  auto nearPen = [&](QColor c) {
+    return std::max({std::abs(c.red() - pen.red()), std::abs(c.green() - pen.green()),
+                     std::abs(c.blue() - pen.blue())}) <= 0x60;
+  };
   int near = 0;
   for (int dy = -2; dy <= 2; ++dy)
-    for (int dx = -12; dx <= 0; ++dx) near += shot.pixelColor(lead + QPoint(dx, dy)) == pen;
+    for (int dx = -12; dx <= 0; ++dx) near += nearPen(shot.pixelColor(lead + QPoint(dx, dy)));
   EXPECT_GT(near, 3);
 }

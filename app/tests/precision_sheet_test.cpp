@@ -436,3 +436,66 @@ TEST(PrecisionSheet, TypedDrillPointsLandOnTheNearestUnit) {
     EXPECT_EQ(CPoint(added->m_drillX, added->m_drillY), r.expected);
   }
 }
+
+// 4.4834 in is 44833.99999... units in binary: every page lands on 44834.
+TEST(PrecisionSheet, EveryPageLandsTypedValuesOnTheNearestUnit) {
+  using Fields = std::vector<std::pair<const char*, const char*>>;
+  struct Row {
+    int page;
+    Fields fields;
+    std::vector<CPoint> expected;  // a path's nodes, or a circle's left-bottom and right-top
+  } rows[] = {
+      {CPrecisionSheet::kSegmentPage,
+       {{"edit3375", "4.4834"}, {"edit3376", "2.0007"}, {"edit3232", "6.4834"}, {"edit3237", "4.4834"},
+        {"edit3378", "1"}, {"edit3609", "0"}},
+       {{44834, 20007}, {64834, 44834}}},
+      {CPrecisionSheet::kRectanglePage,
+       {{"edit3379", "4.4834"}, {"edit3380", "2.0007"}, {"edit3321", "4.4834"}, {"edit3322", "1"}},
+       {{44834, 20007}, {44834, 64841}, {54834, 64841}, {54834, 20007}, {44834, 20007}}},
+      {CPrecisionSheet::kArcPage,
+       {{"edit3383", "4.4834"}, {"edit3382", "2"}, {"edit3226", "5.4834"}, {"edit3233", "3"},
+        {"edit3238", "6.4834"}, {"edit3241", "2"}, {"edit3244", "1"}, {"edit3243", "0"}},
+       {{44834, 20000}, {64834, 20000}}},
+      {CPrecisionSheet::kCirclePage,
+       {{"edit3383", "10"}, {"edit3382", "10"}, {"edit3384", "4.4834"}, {"edit3839", "1"}, {"edit3220", "0"}},
+       {{55166, 55166}, {144834, 144834}}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "page " << r.page);
+    DrawingWindow d("precision_nearest");
+    Inches inches;
+    WithSheet(d, [&](CPrecisionSheet* sheet) {
+      sheet->Tabs()->setCurrentIndex(r.page);
+      CPrecisionPage* page = sheet->Page(r.page);
+      for (const auto& [name, value] : r.fields) Set(page, name, value);
+      page->AddButton()->click();
+    });
+    const auto live = d.Live();
+    ASSERT_EQ(live.size(), 1u);
+    std::vector<CPoint> got;
+    if (auto* path = dynamic_cast<EPath*>(live[0])) {
+      got = path->m_points;
+      // An arc's middle node is worked out from the three points; its ends are typed.
+      if (r.page == CPrecisionSheet::kArcPage) got = {got.front(), got.back()};
+    } else {
+      ASSERT_TRUE(live[0]->IsCircle());
+      const CRect b = live[0]->m_bounds;
+      got = {CPoint(b.left, b.top), CPoint(b.right, b.bottom)};
+    }
+    EXPECT_EQ(got, r.expected);
+  }
+  // The diamond page remembers its sizes in ten-thousandths the same way.
+  DrawingWindow d("precision_nearest_diamond");
+  Inches inches;
+  WithSheet(d, [&](CPrecisionSheet* sheet) {
+    sheet->Tabs()->setCurrentIndex(CPrecisionSheet::kDiamondPage);
+    CPrecisionPage* page = sheet->Page(CPrecisionSheet::kDiamondPage);
+    Set(page, "edit3321", "6.4834"), Set(page, "edit4644", "4.4834");
+    Set(page, "edit4348", "1"), Set(page, "edit4347", "1"), Set(page, "edit4349", "5.4834");
+    page->AddButton()->click();
+  });
+  ProfileStore& profile = ProgramProfile();
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandHauteur", 0), 64834);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandLargeur", 0), 44834);
+  EXPECT_EQ(profile.GetInt("Preference", "DiamandDX", 0), 54834);
+}

@@ -353,6 +353,7 @@ TEST(SelectionWindow, AMarqueeRoundLettersGivenACutLineTakesEveryLetterFromAnyCo
 // the bare paper, is a rubber band of nothing, which replaces the selection.
 TEST(SelectionWindow, ShiftClickAtAFilledCirclesEdgeAddsItOnlyOnItsDisc) {
   SelectionWindow d("selection_shift_circle");
+  d.SwitchFillOn();
   EPath* plate = d.DrawRectangle(QPoint(60, 60), QPoint(160, 120));
   ASSERT_NE(plate, nullptr);
   d.Choose(kCircleTool);

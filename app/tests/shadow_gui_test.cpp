@@ -69,6 +69,7 @@ TEST(ShadowWindow, ButtonPictureTooltipsAndMenuEntry) {
 
 TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
   ShadowWindow w("shadow_apply");
+  w.SwitchFillOn();  // a filled square casts a filled shadow
   EPath* square = w.AddSquare(20000, 20000, 10000);
   const auto before = w.doc->StoreToBytes();
 

@@ -72,6 +72,8 @@ struct ShopWindow : RoadWindow {
 TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   ShopWindow w;
   ScopedMessageRecorder messages;
+  // The shop works with the fill on: new shapes and lettering come filled.
+  w.SwitchFillOn();
   UseDejaVuSansLettering(1.0);
   constexpr COLORREF kRed = RGB(255, 0, 0), kNavy = RGB(0, 0, 128), kGreen = RGB(0, 128, 0), kBlack = 0;
   constexpr int kRedSwatch = 1, kGreenSwatch = 8, kNavySwatch = 9, kBlackSwatch = 11;
@@ -445,6 +447,8 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
 TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
   ShopWindow w("stencil_road");
   ScopedMessageRecorder messages;
+  // The shop works with the fill on: new shapes and lettering come filled.
+  w.SwitchFillOn();
   constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
   // 120 x 90 pixels at 100 an inch.
   RasterImage img;

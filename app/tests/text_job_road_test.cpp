@@ -99,6 +99,8 @@ std::vector<std::string> TextsOf(const std::vector<SElem*>& elements) {
 TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColouredUndoneRedoneSavedAndCut) {
   if (lexiform::FindDictionary("fr").empty()) GTEST_SKIP() << "no French Hunspell dictionary (scripts/setup.sh installs hunspell-fr)";
   TextJobWindow w("text_job_road");
+  // The shop works with the fill on: new shapes and lettering come filled.
+  w.SwitchFillOn();
   ScopedMessageRecorder messages;
   SetStringLanguage("fr");
   ResetTextSettings();

@@ -38,6 +38,7 @@
 #include "elements/shapes/superpath.h"
 #include "elements/shapes/template.h"
 #include "document/doc.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "lettering.h"
 #include "platform/message.h"
@@ -318,6 +319,7 @@ TEST(TextToolWindow, PastedTextIsTypedInWindows1252AndTheReplacementsAreCounted)
 
 TEST(TextToolWindow, WritingOnACircleIsOneStepAndCancelLeavesTheTextWhereItWas) {
   Drawing d("text_on_circle");
+  SwitchFillOn(d.frame);  // filled letters and circle, as in the reference picture
   ETextLine* text = d.Letter(QPoint(80, 100), "ROND");
   ASSERT_NE(text, nullptr);
   // A circle drawn with the circle tool of the Draw menu.

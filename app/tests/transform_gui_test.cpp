@@ -29,6 +29,7 @@
 #include "app/transform_panel.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
+#include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -58,7 +59,9 @@ struct InchUnit {
   ~InchUnit() { g_displayUnit = saved; }
 };
 
-// A drawing window with one selected 2 × 1 inch box at (1, 1) inch.
+// A drawing window with one selected 2 × 1 inch box at (1, 1) inch, hollow
+// as new shapes are at start-up, or filled when the user has switched the
+// fill on first.
 struct Drawing {
   explicit Drawing(const std::string& name) : box(name) {}
   Sandbox box;
@@ -66,13 +69,14 @@ struct Drawing {
   CChildFrame* child = nullptr;
   SDoc* doc = nullptr;
   EPath* shape = nullptr;
-  bool Open() {
+  bool Open(bool filledBox = false) {
     if (!app.InitInstance(Quiet())) return false;
     WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
     app.OnNewDrawing();
     child = app.MainFrame()->ActiveChild();
     if (child == nullptr || child->DrawingView() == nullptr) return false;
     doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    if (filledBox) SwitchFillOn(app.MainFrame());
     shape = Box(10000, 10000, 30000, 20000);
     shape->Select(1);
     doc->AddElement(shape, false);
@@ -736,7 +740,7 @@ int CountColour(const QImage& image, QRgb colour) {
 TEST(VisualTransform, RotationFromTheTransformMenuTurnsByDraggingInOneUndoStep) {
   InchUnit inch;
   Drawing d("visual_rotate");
-  ASSERT_TRUE(d.Open());
+  ASSERT_TRUE(d.Open(true));
   SViewWidget* w = d.child->DrawingView();
   QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kSelection);
   ASSERT_NE(bar, nullptr);
@@ -858,7 +862,7 @@ TEST(VisualTransform, OrthogonalRotationSquaresTheClickedSideAndIsCheckedInTheMe
 TEST(PathToCircleTool, CircleBarButtonTurnsTheClickedPathIntoItsCircleAndUndoTakesItBack) {
   InchUnit inch;
   Drawing d("path_to_circle");
-  ASSERT_TRUE(d.Open());
+  ASSERT_TRUE(d.Open(true));
   SViewWidget* w = d.child->DrawingView();
   QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kCircle);
   ASSERT_NE(bar, nullptr);
