@@ -1377,32 +1377,53 @@ class MaskBuilder {
     while (m_.top + static_cast<int>(m_.rows.size()) <= y) m_.rows.push_back(static_cast<std::uint32_t>(m_.runs.size()));
     m_pixelRun = -1;
   }
-  // Short runs, and short gaps between them, join runs of one byte per
-  // pixel, so that thin shapes are a few runs a row.
-  void add(int x, int len, int cov) {
-    if (cov <= 0 || len <= 0) return;
-    if (cov > 255) cov = 255;
-    m_.left = std::min(m_.left, x);
-    m_.right = std::max(m_.right, x + len);
-    if (len < kSolidRun || (m_pixelRun >= 0 && len < 2 * kSolidRun && cov < 255)) {
-      if (m_pixelRun >= 0) {
-        CoverageMask::Run& r = m_.runs[static_cast<std::size_t>(m_pixelRun)];
-        const int gap = x - (r.x + r.len);
-        if (gap >= 0 && gap <= kBridge) {
+  // A whole row of n coverage bytes from column x0, taken a stretch of one
+  // coverage at a time (empty pixels passed over eight at a time). Short
+  // stretches, and short gaps between them, join runs of one byte per
+  // pixel, so that thin shapes are a few runs a row; a long stretch of one
+  // coverage is a run of its own.
+  // (Short stretches are under 16 bytes, with the gap's zeros: laid as two
+  // stores of 16 within the table's spare room, the bytes past the run's
+  // end taken by the next one or cut when the mask is finished.)
+  void addRow(int x0, const std::uint8_t* row, int n) {
+    int pr = m_pixelRun;     // the run of bytes being extended
+    int prEnd = 0;           // where it ends (from x0)
+    int first = -1, last = 0;  // the columns covered (from x0)
+    for (int x = 0;;) {
+      std::uint64_t eight;
+      while (x + 8 <= n && (std::memcpy(&eight, row + x, 8), eight == 0)) x += 8;
+      while (x < n && row[x] == 0) ++x;
+      if (x >= n) break;
+      const int c = row[x];
+      int e = x + 1;
+      while (e < n && row[e] == c) ++e;
+      const int len = e - x;
+      if (first < 0) first = x;
+      last = e;
+      if (len < kSolidRun || (pr >= 0 && len < 2 * kSolidRun && c < 255)) {
+        if (pr >= 0 && x - prEnd <= kBridge) {
+          const int gap = x - prEnd;
           std::uint8_t* p = bytes(static_cast<std::size_t>(gap + len));
-          std::memset(p, 0, static_cast<std::size_t>(gap));
-          std::memset(p + gap, cov, static_cast<std::size_t>(len));
-          r.len += gap + len;
-          return;
+          lay16(p, 0);
+          lay16(p + gap, c);
+          m_.runs[static_cast<std::size_t>(pr)].len += gap + len;
+        } else {
+          pr = static_cast<int>(m_.runs.size());
+          m_.runs.push_back(CoverageMask::Run{x0 + x, len, -1 - static_cast<std::int32_t>(m_used)});
+          lay16(bytes(static_cast<std::size_t>(len)), c);
         }
+        prEnd = e;
+      } else {
+        pr = -1;
+        m_.runs.push_back(CoverageMask::Run{x0 + x, len, c});
       }
-      m_pixelRun = static_cast<int>(m_.runs.size());
-      m_.runs.push_back(CoverageMask::Run{x, len, -1 - static_cast<std::int32_t>(m_used)});
-      std::memset(bytes(static_cast<std::size_t>(len)), cov, static_cast<std::size_t>(len));
-      return;
+      x = e;
     }
-    m_pixelRun = -1;
-    m_.runs.push_back(CoverageMask::Run{x, len, cov});
+    m_pixelRun = pr;
+    if (first >= 0) {
+      m_.left = std::min(m_.left, x0 + first);
+      m_.right = std::max(m_.right, x0 + last);
+    }
   }
   void finish(int bottom) {
     row(bottom - 1);
@@ -1412,10 +1433,19 @@ class MaskBuilder {
   }
 
  private:
-  // Room for n more coverage bytes. The table grows in steps and is cut
-  // back to the bytes written when the mask is finished.
+  // Sixteen bytes of one value from p.
+  static void lay16(std::uint8_t* p, int v) {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set1_epi8(static_cast<char>(v)));
+#else
+    std::memset(p, v, 16);
+#endif
+  }
+  // Room for n more coverage bytes, and 16 spare after them. The table
+  // grows in steps and is cut back to the bytes written when the mask is
+  // finished.
   std::uint8_t* bytes(std::size_t n) {
-    if (m_used + n > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+    if (m_used + n + 16 > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
     std::uint8_t* p = m_.covs.data() + m_used;
     m_used += n;
     return p;
@@ -2585,10 +2615,13 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
   const int W = clip.right - clip.left, H = clip.bottom - clip.top;
   thread_local std::vector<std::uint8_t> buf;
   buf.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), 0);
+  // (The buffer's address taken once: reaching the thread's own buffer
+  // from every pixel cost a lookup and the saving of every register.)
+  std::uint8_t* const bits = buf.data();
   const bool aa = antialias;
   auto plot = [&](int x, int y, int cov) {
     if (cov <= 0 || x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-    std::uint8_t& v = buf[static_cast<std::size_t>(y - clip.top) * W + (x - clip.left)];
+    std::uint8_t& v = bits[static_cast<std::size_t>(y - clip.top) * W + (x - clip.left)];
     // Two coats: 1 - (1 - a)(1 - b).
     v = static_cast<std::uint8_t>(v + cov - (v * cov + 127) / 255);
   };
@@ -2607,7 +2640,8 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
     const Pt* p = pts.data() + s.begin;
     const bool closed = s.closed || (p[0].x == p[n - 1].x && p[0].y == p[n - 1].y);
     // The figure as a list of distinct corners; closed figures end where they start.
-    thread_local std::vector<Pt> q;
+    thread_local std::vector<Pt> corners;
+    std::vector<Pt>& q = corners;
     q.clear();
     for (int i = 0; i < n; ++i)
       if (q.empty() || p[i].x != q.back().x || p[i].y != q.back().y) q.push_back(p[i]);
@@ -2632,16 +2666,9 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
   }
   MaskBuilder mb(out, clip.top);
   for (int y = 0; y < H; ++y) {
-    const std::uint8_t* row = buf.data() + static_cast<std::size_t>(y) * W;
+    const std::uint8_t* row = bits + static_cast<std::size_t>(y) * W;
     mb.row(clip.top + y);
-    int x = 0;
-    while (x < W) {
-      const int c = row[x];
-      int e = x + 1;
-      while (e < W && row[e] == c) ++e;
-      mb.add(clip.left + x, e - x, c);
-      x = e;
-    }
+    mb.addRow(clip.left, row, W);
   }
   mb.finish(clip.bottom);
 }
