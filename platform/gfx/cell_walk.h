@@ -18,6 +18,13 @@ struct CellRows {
 };
 
 // Walks the edges as the smoothed CoverEdges does, over the same cells.
+// Lays the same sums in the same order whether short edges are walked four
+// at a time in lanes or one by one.
 void WalkCells(const EdgeList& edges, const Clip& clip, CellRows& out);
+
+// Lets the walk take short edges four at a time where the processor can
+// (allowed: the default), or makes it take every edge alone; true when the
+// walk now takes them four at a time. For checks that both walks agree.
+bool AllowWalkLanes(bool allowed);
 
 }  // namespace gfx_raster

@@ -10,6 +10,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <atomic>
+#include <immintrin.h>
+// Short edges are walked four at a time in the 256-bit lanes of processors
+// that have them (checked when first needed, not assumed at compile time).
+#define GFX_WALK_LANES 1
+#endif
 
 namespace gfx_raster {
 
@@ -1370,32 +1377,53 @@ class MaskBuilder {
     while (m_.top + static_cast<int>(m_.rows.size()) <= y) m_.rows.push_back(static_cast<std::uint32_t>(m_.runs.size()));
     m_pixelRun = -1;
   }
-  // Short runs, and short gaps between them, join runs of one byte per
-  // pixel, so that thin shapes are a few runs a row.
-  void add(int x, int len, int cov) {
-    if (cov <= 0 || len <= 0) return;
-    if (cov > 255) cov = 255;
-    m_.left = std::min(m_.left, x);
-    m_.right = std::max(m_.right, x + len);
-    if (len < kSolidRun || (m_pixelRun >= 0 && len < 2 * kSolidRun && cov < 255)) {
-      if (m_pixelRun >= 0) {
-        CoverageMask::Run& r = m_.runs[static_cast<std::size_t>(m_pixelRun)];
-        const int gap = x - (r.x + r.len);
-        if (gap >= 0 && gap <= kBridge) {
+  // A whole row of n coverage bytes from column x0, taken a stretch of one
+  // coverage at a time (empty pixels passed over eight at a time). Short
+  // stretches, and short gaps between them, join runs of one byte per
+  // pixel, so that thin shapes are a few runs a row; a long stretch of one
+  // coverage is a run of its own.
+  // (Short stretches are under 16 bytes, with the gap's zeros: laid as two
+  // stores of 16 within the table's spare room, the bytes past the run's
+  // end taken by the next one or cut when the mask is finished.)
+  void addRow(int x0, const std::uint8_t* row, int n) {
+    int pr = m_pixelRun;     // the run of bytes being extended
+    int prEnd = 0;           // where it ends (from x0)
+    int first = -1, last = 0;  // the columns covered (from x0)
+    for (int x = 0;;) {
+      std::uint64_t eight;
+      while (x + 8 <= n && (std::memcpy(&eight, row + x, 8), eight == 0)) x += 8;
+      while (x < n && row[x] == 0) ++x;
+      if (x >= n) break;
+      const int c = row[x];
+      int e = x + 1;
+      while (e < n && row[e] == c) ++e;
+      const int len = e - x;
+      if (first < 0) first = x;
+      last = e;
+      if (len < kSolidRun || (pr >= 0 && len < 2 * kSolidRun && c < 255)) {
+        if (pr >= 0 && x - prEnd <= kBridge) {
+          const int gap = x - prEnd;
           std::uint8_t* p = bytes(static_cast<std::size_t>(gap + len));
-          std::memset(p, 0, static_cast<std::size_t>(gap));
-          std::memset(p + gap, cov, static_cast<std::size_t>(len));
-          r.len += gap + len;
-          return;
+          lay16(p, 0);
+          lay16(p + gap, c);
+          m_.runs[static_cast<std::size_t>(pr)].len += gap + len;
+        } else {
+          pr = static_cast<int>(m_.runs.size());
+          m_.runs.push_back(CoverageMask::Run{x0 + x, len, -1 - static_cast<std::int32_t>(m_used)});
+          lay16(bytes(static_cast<std::size_t>(len)), c);
         }
+        prEnd = e;
+      } else {
+        pr = -1;
+        m_.runs.push_back(CoverageMask::Run{x0 + x, len, c});
       }
-      m_pixelRun = static_cast<int>(m_.runs.size());
-      m_.runs.push_back(CoverageMask::Run{x, len, -1 - static_cast<std::int32_t>(m_used)});
-      std::memset(bytes(static_cast<std::size_t>(len)), cov, static_cast<std::size_t>(len));
-      return;
+      x = e;
     }
-    m_pixelRun = -1;
-    m_.runs.push_back(CoverageMask::Run{x, len, cov});
+    m_pixelRun = pr;
+    if (first >= 0) {
+      m_.left = std::min(m_.left, x0 + first);
+      m_.right = std::max(m_.right, x0 + last);
+    }
   }
   void finish(int bottom) {
     row(bottom - 1);
@@ -1405,10 +1433,19 @@ class MaskBuilder {
   }
 
  private:
-  // Room for n more coverage bytes. The table grows in steps and is cut
-  // back to the bytes written when the mask is finished.
+  // Sixteen bytes of one value from p.
+  static void lay16(std::uint8_t* p, int v) {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_set1_epi8(static_cast<char>(v)));
+#else
+    std::memset(p, v, 16);
+#endif
+  }
+  // Room for n more coverage bytes, and 16 spare after them. The table
+  // grows in steps and is cut back to the bytes written when the mask is
+  // finished.
   std::uint8_t* bytes(std::size_t n) {
-    if (m_used + n > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
+    if (m_used + n + 16 > m_.covs.size()) m_.covs.resize(std::max(2 * m_.covs.size(), m_used + n + 256));
     std::uint8_t* p = m_.covs.data() + m_used;
     m_used += n;
     return p;
@@ -1653,6 +1690,15 @@ inline double pick(bool c, double yes, double no) {
 #endif
 }
 
+#if defined(GFX_WALK_LANES)
+std::atomic<bool> g_walkLanesAllowed{true};
+
+bool WalkLanes() {
+  static const bool present = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") != 0);
+  return present && g_walkLanesAllowed.load(std::memory_order_relaxed);
+}
+#endif
+
 // Adds, cell by cell, the area each edge leaves to its right to the rows of
 // the accumulation buffer. Most edges of thin pens lie within one row, and
 // most of their stretches within one or two cells: those take a route
@@ -1697,8 +1743,11 @@ struct CellSink {
       if constexpr (kTrack) mx = i0 + 2 > mx ? i0 + 2 : mx;
       return;
     }
-    // Three cells or more: a triangle in the first and the last, a
-    // constant step in between.
+    wide(line, mx, i0, lo, hi, d, ds);
+  }
+  // A stretch from lo to hi over three cells or more, from cell i0: a
+  // triangle in the first and the last, a constant step in between.
+  [[gnu::always_inline]] static void wide(float* line, int& mx, int i0, double lo, double hi, double d, double ds) {
     const int i1 = iceil(hi);
     const double x0f = lo - i0;
     const double a0 = 0.5 * ds * (1.0 - x0f) * (1.0 - x0f);
@@ -1744,6 +1793,218 @@ struct CellSink {
     }
     rows(x0, y0, x1, dy, ylo, yhi, ya);
   }
+
+#if defined(GFX_WALK_LANES)
+  // Every edge from first to last, each within the buffer's rows and
+  // columns, four at a time: the edges within one or two rows whose
+  // stretches cover one or two cells each (nine in ten of a thin pen's) are
+  // worked out in the four lanes, by the same operations in the same order
+  // as within() and rows() work out one, and laid on the cells edge after
+  // edge; the others of the four are walked one by one in their turn. So the
+  // cells receive the same sums in the same order as walking each edge alone.
+  // An edge within one row lays a second stretch of no height on its own
+  // cells (adding nothing to a cell changes nothing: cells never hold minus
+  // zero).
+  [[gnu::target("avx2")]] void withinLanes(const Edge* first, const Edge* last) const {
+    // Held here, not read through this: the cells' stores could be taken
+    // to change them.
+    float* const acc = this->acc;
+    int* const rmin = this->rmin;
+    int* const rmax = this->rmax;
+    const std::ptrdiff_t bw = this->bw;
+    const __m256d vL = _mm256_set1_pd(fL), vW = _mm256_set1_pd(fW), zero = _mm256_setzero_pd();
+    const __m256d one = _mm256_set1_pd(1.0), two = _mm256_set1_pd(2.0), half = _mm256_set1_pd(0.5);
+    const __m256d sign = _mm256_set1_pd(-0.0);
+    const __m128i vT = _mm_set1_epi32(T);
+    alignas(32) float cells[6][4];  // the three cells of the first stretch, then of the second, lane by lane
+    alignas(16) int at[3][4];       // the first stretch's row and first cell; the second's first cell
+    // One stretch from xs to xe of height d in each lane, as the one-row
+    // walk lays it over one or two cells; fit: the lanes where it does.
+    auto stretch = [&](__m256d xs, __m256d xe, __m256d d, __m256d ds, __m256d& fit, __m128i& i0, float* c)
+                       __attribute__((always_inline, target("avx2"))) {
+      const __m256d lo = _mm256_min_pd(xs, xe), hi = _mm256_max_pd(xs, xe);
+      i0 = _mm256_cvttpd_epi32(lo);
+      const __m256d left = _mm256_cvtepi32_pd(i0);
+      const __m256d side = _mm256_add_pd(left, one);
+      fit = _mm256_cmp_pd(hi, _mm256_add_pd(side, one), _CMP_LE_OQ);
+      const __m256d m = _mm256_min_pd(hi, side), r = _mm256_max_pd(hi, side);
+      const __m256d crosses = _mm256_cmp_pd(hi, side, _CMP_GT_OQ);
+      const __m256d dl = _mm256_blendv_pd(d, _mm256_mul_pd(_mm256_sub_pd(m, lo), ds), crosses);
+      const __m256d dr = _mm256_sub_pd(d, dl);
+      const __m256d ml = _mm256_sub_pd(_mm256_mul_pd(half, _mm256_add_pd(lo, m)), left);
+      const __m256d mr = _mm256_mul_pd(half, _mm256_sub_pd(r, side));
+      _mm_store_ps(c, _mm256_cvtpd_ps(_mm256_sub_pd(dl, _mm256_mul_pd(dl, ml))));
+      _mm_store_ps(c + 4, _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(dl, ml), _mm256_sub_pd(dr, _mm256_mul_pd(dr, mr)))));
+      _mm_store_ps(c + 8, _mm256_cvtpd_ps(_mm256_mul_pd(dr, mr)));
+    };
+    for (; last - first >= 4; first += 4) {
+      const __m256d e0 = _mm256_loadu_pd(&first[0].x0), e1 = _mm256_loadu_pd(&first[1].x0);
+      const __m256d e2 = _mm256_loadu_pd(&first[2].x0), e3 = _mm256_loadu_pd(&first[3].x0);
+      const __m256d t0 = _mm256_unpacklo_pd(e0, e1), t1 = _mm256_unpackhi_pd(e0, e1);
+      const __m256d t2 = _mm256_unpacklo_pd(e2, e3), t3 = _mm256_unpackhi_pd(e2, e3);
+      const __m256d x0 = _mm256_permute2f128_pd(t0, t2, 0x20), x1 = _mm256_permute2f128_pd(t0, t2, 0x31);
+      const __m256d y0 = _mm256_permute2f128_pd(t1, t3, 0x20), y1 = _mm256_permute2f128_pd(t1, t3, 0x31);
+      const __m256d dy = _mm256_sub_pd(y1, y0), dx = _mm256_sub_pd(x1, x0);
+      const __m256d ylo = _mm256_min_pd(y0, y1), yhi = _mm256_max_pd(y0, y1);
+      const __m256d top = _mm256_floor_pd(ylo);
+      const __m256d sy = _mm256_add_pd(top, one);  // the side between the two rows
+      const __m256d oneRow = _mm256_cmp_pd(yhi, sy, _CMP_LE_OQ);
+      const __m256d twoRows = _mm256_cmp_pd(yhi, _mm256_add_pd(top, two), _CMP_LE_OQ);
+      const __m256d ds = _mm256_div_pd(dy, _mm256_andnot_pd(sign, dx));
+      const __m256d dxdy = _mm256_div_pd(dx, dy);
+      const __m256d dir = _mm256_or_pd(_mm256_and_pd(dy, sign), one);
+      auto xAt = [&](__m256d y) __attribute__((always_inline, target("avx2"))) {
+        return _mm256_min_pd(
+            _mm256_max_pd(_mm256_sub_pd(_mm256_add_pd(x0, _mm256_mul_pd(_mm256_sub_pd(y, y0), dxdy)), vL), zero), vW);
+      };
+      const __m256d xm = xAt(sy);
+      const __m256d xsA = _mm256_blendv_pd(xAt(ylo), _mm256_sub_pd(x0, vL), oneRow);
+      const __m256d xeA = _mm256_blendv_pd(xm, _mm256_sub_pd(x1, vL), oneRow);
+      const __m256d dA = _mm256_blendv_pd(_mm256_mul_pd(dir, _mm256_sub_pd(sy, ylo)), dy, oneRow);
+      const __m256d xsB = _mm256_blendv_pd(xm, xsA, oneRow);
+      const __m256d xeB = _mm256_blendv_pd(xAt(yhi), xsA, oneRow);
+      const __m256d dB = _mm256_andnot_pd(oneRow, _mm256_mul_pd(dir, _mm256_sub_pd(yhi, sy)));
+      __m256d fitA, fitB;
+      __m128i iA, iB;
+      stretch(xsA, xeA, dA, ds, fitA, iA, cells[0]);
+      stretch(xsB, xeB, dB, ds, fitB, iB, cells[3]);
+      _mm_store_si128(reinterpret_cast<__m128i*>(at[0]), _mm_sub_epi32(_mm256_cvttpd_epi32(top), vT));
+      _mm_store_si128(reinterpret_cast<__m128i*>(at[1]), iA);
+      _mm_store_si128(reinterpret_cast<__m128i*>(at[2]), iB);
+      const int fast = _mm256_movemask_pd(_mm256_and_pd(_mm256_and_pd(twoRows, fitA), fitB));
+      const int second = _mm256_movemask_pd(_mm256_andnot_pd(oneRow, twoRows));
+      auto lay = [&](int k) __attribute__((always_inline, target("avx2"))) {
+        const std::ptrdiff_t r = at[0][k];
+        const int ia = at[1][k], ib = at[2][k];
+        float* la = acc + r * bw + ia;
+        la[0] += cells[0][k];
+        la[1] += cells[1][k];
+        la[2] += cells[2][k];
+        rmin[r] = ia < rmin[r] ? ia : rmin[r];
+        if constexpr (kTrack) rmax[r] = ia + 2 > rmax[r] ? ia + 2 : rmax[r];
+        const std::ptrdiff_t rb = r + ((second >> k) & 1);
+        float* lb = acc + rb * bw + ib;
+        lb[0] += cells[3][k];
+        lb[1] += cells[4][k];
+        lb[2] += cells[5][k];
+        rmin[rb] = ib < rmin[rb] ? ib : rmin[rb];
+        if constexpr (kTrack) rmax[rb] = ib + 2 > rmax[rb] ? ib + 2 : rmax[rb];
+      };
+      if (fast == 15) [[likely]] {
+        lay(0);
+        lay(1);
+        lay(2);
+        lay(3);
+      } else {
+        const int tallOnes = 15 & ~_mm256_movemask_pd(twoRows);
+        for (int k = 0; k < 4; ++k) {
+          const Edge& e = first[k];
+          if ((fast >> k) & 1) {
+            lay(k);
+          } else if ((tallOnes >> k) & 1) {
+            // Straight to the walk of tall edges that rows() would call.
+            tallLanes(e.x0, e.y0, e.x1, e.y1 - e.y0, minOf(e.y0, e.y1), maxOf(e.y0, e.y1), at[0][k] + T);
+          } else {
+            edgeWithin(e.x0, e.y0, e.x1, e.y1);
+          }
+        }
+      }
+    }
+    for (const Edge* e = first; e != last; ++e) edgeWithin(e->x0, e->y0, e->x1, e->y1);
+  }
+#endif
+
+#if defined(GFX_WALK_LANES)
+  // tall() four rows at a time in the lanes, by the same operations as one
+  // row at a time; a group of rows where a stretch covers three cells or
+  // more is walked row by row.
+  [[gnu::target("avx2")]] void tallLanes(double x0, double y0, double x1, double dy, double ylo, double yhi,
+                                         int ya) const {
+    float* const acc = this->acc;
+    int* const rmin = this->rmin;
+    int* const rmax = this->rmax;
+    const std::ptrdiff_t bw = this->bw;
+    const int T = this->T, B = this->B;
+    const double fW = this->fW;
+    const double dxdy = (x1 - x0) / dy;
+    const double ds = dy / std::fabs(x1 - x0);
+    const double dir = std::copysign(1.0, dy);
+    int y = ya < T ? T : ya;
+    const int yb = iceil(yhi);
+    const int yEnd = yb > B ? B : yb;
+    double sy0 = maxOf(y, ylo);
+    double xa = minOf(maxOf(x0 + (sy0 - y0) * dxdy - fL, 0.0), fW);
+    const __m256d vx0 = _mm256_set1_pd(x0), vy0 = _mm256_set1_pd(y0), vdxdy = _mm256_set1_pd(dxdy);
+    const __m256d vL = _mm256_set1_pd(fL), vW = _mm256_set1_pd(fW), zero = _mm256_setzero_pd();
+    const __m256d vhi = _mm256_set1_pd(yhi), vds = _mm256_set1_pd(ds), vdir = _mm256_set1_pd(dir);
+    const __m256d one = _mm256_set1_pd(1.0), half = _mm256_set1_pd(0.5), steps = _mm256_set_pd(4.0, 3.0, 2.0, 1.0);
+    alignas(32) double ends[2][4];  // where each lane's stretch ends: x, then y
+    alignas(16) float cells[3][4];
+    alignas(16) int first[4];
+    while (y < yEnd) {
+      const int n = yEnd - y < 4 ? yEnd - y : 4;  // rows of this group
+      const __m256d sy1 = _mm256_min_pd(_mm256_add_pd(_mm256_set1_pd(y), steps), vhi);
+      const __m256d xb = _mm256_min_pd(
+          _mm256_max_pd(_mm256_sub_pd(_mm256_add_pd(vx0, _mm256_mul_pd(_mm256_sub_pd(sy1, vy0), vdxdy)), vL), zero), vW);
+      // Each row's stretch starts where the row before it ended.
+      const __m256d xs = _mm256_blend_pd(_mm256_permute4x64_pd(xb, 0x90), _mm256_set1_pd(xa), 1);
+      const __m256d sys = _mm256_blend_pd(_mm256_permute4x64_pd(sy1, 0x90), _mm256_set1_pd(sy0), 1);
+      const __m256d d = _mm256_mul_pd(vdir, _mm256_sub_pd(sy1, sys));
+      const __m256d lo = _mm256_min_pd(xs, xb), hi = _mm256_max_pd(xs, xb);
+      const __m128i i0 = _mm256_cvttpd_epi32(lo);
+      const __m256d left = _mm256_cvtepi32_pd(i0);
+      const __m256d side = _mm256_add_pd(left, one);
+      const int fit = _mm256_movemask_pd(_mm256_cmp_pd(hi, _mm256_add_pd(side, one), _CMP_LE_OQ)) | (0xF0 >> (4 - n));
+      const __m256d m = _mm256_min_pd(hi, side), r = _mm256_max_pd(hi, side);
+      const __m256d crosses = _mm256_cmp_pd(hi, side, _CMP_GT_OQ);
+      const __m256d dl = _mm256_blendv_pd(d, _mm256_mul_pd(_mm256_sub_pd(m, lo), vds), crosses);
+      const __m256d dr = _mm256_sub_pd(d, dl);
+      const __m256d ml = _mm256_sub_pd(_mm256_mul_pd(half, _mm256_add_pd(lo, m)), left);
+      const __m256d mr = _mm256_mul_pd(half, _mm256_sub_pd(r, side));
+      _mm_store_ps(cells[0], _mm256_cvtpd_ps(_mm256_sub_pd(dl, _mm256_mul_pd(dl, ml))));
+      _mm_store_ps(cells[1], _mm256_cvtpd_ps(_mm256_add_pd(_mm256_mul_pd(dl, ml), _mm256_sub_pd(dr, _mm256_mul_pd(dr, mr)))));
+      _mm_store_ps(cells[2], _mm256_cvtpd_ps(_mm256_mul_pd(dr, mr)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(first), i0);
+      _mm256_store_pd(ends[0], xb);
+      _mm256_store_pd(ends[1], sy1);
+      std::ptrdiff_t row = y - T;
+      if ((fit & 15) != 15) {
+        // Rows whose stretch covers three cells or more are laid as the
+        // one-row walk lays them, the others from the lanes.
+        alignas(32) double span[3][4];  // lo, hi, d
+        _mm256_store_pd(span[0], lo);
+        _mm256_store_pd(span[1], hi);
+        _mm256_store_pd(span[2], d);
+        for (int k = 0; k < n; ++k, ++row) {
+          const int i = first[k];
+          float* line = acc + row * bw;
+          rmin[row] = i < rmin[row] ? i : rmin[row];
+          if ((fit >> k) & 1) {
+            line[i] += cells[0][k];
+            line[i + 1] += cells[1][k];
+            line[i + 2] += cells[2][k];
+            if constexpr (kTrack) rmax[row] = i + 2 > rmax[row] ? i + 2 : rmax[row];
+          } else {
+            wide(line, rmax[row], i, span[0][k], span[1][k], span[2][k], ds);
+          }
+        }
+      } else {
+        for (int k = 0; k < n; ++k, ++row) {
+          const int i = first[k];
+          float* line = acc + row * bw + i;
+          line[0] += cells[0][k];
+          line[1] += cells[1][k];
+          line[2] += cells[2][k];
+          rmin[row] = i < rmin[row] ? i : rmin[row];
+          if constexpr (kTrack) rmax[row] = i + 2 > rmax[row] ? i + 2 : rmax[row];
+        }
+      }
+      xa = ends[0][n - 1];
+      sy0 = ends[1][n - 1];
+      y += n;
+    }
+  }
+#endif
 
   // An edge over two rows or more, from row ya.
   [[gnu::noinline]] void rows(double x0, double y0, double x1, double dy, double ylo, double yhi,
@@ -1823,6 +2084,12 @@ struct CellSink {
   // the buffer starts at, so bands of rows agree.
   [[gnu::noinline]] void tall(double x0, double y0, double x1, double dy, double ylo, double yhi,
                               int ya) const {
+#if defined(GFX_WALK_LANES)
+    if (WalkLanes()) {
+      tallLanes(x0, y0, x1, dy, ylo, yhi, ya);
+      return;
+    }
+#endif
     const double fW = this->fW;
     const double dxdy = (x1 - x0) / dy;
     const double ds = dy / std::fabs(x1 - x0);
@@ -1929,6 +2196,12 @@ template <bool kTrack>
     // the clip's sides): the walk laid inline, with no sides to cut at;
     // and where no edge reaches out of its rows, none to pass over.
     if (box.top >= T && box.bottom < B) {
+#if defined(GFX_WALK_LANES)
+      if (WalkLanes()) {
+        cells.withinLanes(list.edges().begin(), list.edges().end());
+        return;
+      }
+#endif
       for (const Edge& e : list.edges()) cells.edgeWithin(e.x0, e.y0, e.x1, e.y1);
     } else {
       for (const Edge& e : list.edges()) cells.edge(e.x0, e.y0, e.x1, e.y1);
@@ -2100,6 +2373,16 @@ void CoverEdges(const EdgeList& list, bool antialias, bool evenOdd, const Clip& 
     if (evenOdd) sweep(std::false_type{}, std::true_type{});
     else sweep(std::false_type{}, std::false_type{});
   }
+}
+
+bool AllowWalkLanes(bool allowed) {
+#if defined(GFX_WALK_LANES)
+  g_walkLanesAllowed.store(allowed, std::memory_order_relaxed);
+  return WalkLanes();
+#else
+  (void)allowed;
+  return false;
+#endif
 }
 
 void WalkCells(const EdgeList& list, const Clip& clip, CellRows& out) {
@@ -2332,10 +2615,13 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
   const int W = clip.right - clip.left, H = clip.bottom - clip.top;
   thread_local std::vector<std::uint8_t> buf;
   buf.assign(static_cast<std::size_t>(W) * static_cast<std::size_t>(H), 0);
+  // (The buffer's address taken once: reaching the thread's own buffer
+  // from every pixel cost a lookup and the saving of every register.)
+  std::uint8_t* const bits = buf.data();
   const bool aa = antialias;
   auto plot = [&](int x, int y, int cov) {
     if (cov <= 0 || x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
-    std::uint8_t& v = buf[static_cast<std::size_t>(y - clip.top) * W + (x - clip.left)];
+    std::uint8_t& v = bits[static_cast<std::size_t>(y - clip.top) * W + (x - clip.left)];
     // Two coats: 1 - (1 - a)(1 - b).
     v = static_cast<std::uint8_t>(v + cov - (v * cov + 127) / 255);
   };
@@ -2354,7 +2640,8 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
     const Pt* p = pts.data() + s.begin;
     const bool closed = s.closed || (p[0].x == p[n - 1].x && p[0].y == p[n - 1].y);
     // The figure as a list of distinct corners; closed figures end where they start.
-    thread_local std::vector<Pt> q;
+    thread_local std::vector<Pt> corners;
+    std::vector<Pt>& q = corners;
     q.clear();
     for (int i = 0; i < n; ++i)
       if (q.empty() || p[i].x != q.back().x || p[i].y != q.back().y) q.push_back(p[i]);
@@ -2379,16 +2666,9 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
   }
   MaskBuilder mb(out, clip.top);
   for (int y = 0; y < H; ++y) {
-    const std::uint8_t* row = buf.data() + static_cast<std::size_t>(y) * W;
+    const std::uint8_t* row = bits + static_cast<std::size_t>(y) * W;
     mb.row(clip.top + y);
-    int x = 0;
-    while (x < W) {
-      const int c = row[x];
-      int e = x + 1;
-      while (e < W && row[e] == c) ++e;
-      mb.add(clip.left + x, e - x, c);
-      x = e;
-    }
+    mb.addRow(clip.left, row, W);
   }
   mb.finish(clip.bottom);
 }

@@ -48,6 +48,20 @@ void addRect(gfx_raster::EdgeList& e, double l, double t, double r, double b, bo
   for (std::size_t i = 0; i < p.size(); ++i) e.add(p[i], p[(i + 1) % p.size()]);
 }
 
+// While it lives, the cell walk takes short edges four at a time in lanes
+// (where the processor has them) or every edge alone.
+class WalkLanesAllowed {
+ public:
+  explicit WalkLanesAllowed(bool allowed) : m_lanes(gfx_raster::AllowWalkLanes(allowed)) {}
+  ~WalkLanesAllowed() { gfx_raster::AllowWalkLanes(true); }
+  WalkLanesAllowed(const WalkLanesAllowed&) = delete;
+  WalkLanesAllowed& operator=(const WalkLanesAllowed&) = delete;
+  bool lanes() const { return m_lanes; }
+
+ private:
+  bool m_lanes;
+};
+
 double overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
 
 TEST(Raster, SmoothedCoverageIsTheAreaInsideEachPixel) {
@@ -207,7 +221,9 @@ TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
   };
   for (const Case& c : cases) {
     const gfx_raster::EdgeList e = edgesOf(c.polys);
+    for (const bool lanes : {true, false})
     for (const bool evenOdd : {false, true}) {
+      const WalkLanesAllowed walk(lanes);
       CoverageMask m;
       gfx_raster::CoverEdges(e, true, evenOdd, gfx_raster::Clip{c.clipLeft, c.clipTop, 24, c.clipBottom}, m);
       int covered = 0;
@@ -218,6 +234,7 @@ TEST(Raster, SmoothedCoverageOfSlantedAndTinyEdgesIsTheAreaInsideEachPixel) {
           const int expected = clipped ? 0 : std::min(255, static_cast<int>(std::fabs(area) * 256.0));
           covered += expected > 0;
           EXPECT_NEAR(coverageAt(m, x, y), expected, 1) << c.name << (evenOdd ? " alternate" : " winding")
+                                                        << (walk.lanes() ? " in lanes" : " one by one")
                                                         << " pixel " << x << "," << y;
         }
       EXPECT_GT(covered, 0) << c.name;
@@ -2129,7 +2146,8 @@ CellRows walk(const gfx_raster::EdgeList& list, const gfx_raster::Clip& clip) {
 // The screen benchmark's stars (radii 13 and 7.8 pixels, 39 lines and 10
 // small S curves) at several sizes and turns, filled and under thin
 // smoothed, thin plain and wide pens, some cut by the clip's sides and ends:
-// the walk lays every cell's area as walking each edge row after row does.
+// the walk lays every cell's area as walking each edge row after row does,
+// whether it takes short edges and rows four at a time in lanes or one by one.
 TEST(Raster, TheCellWalkLaysTheAreasOfWalkingEachEdgeRowByRow) {
   std::mt19937 rng(21);
   std::uniform_real_distribution<double> cx(40, 470), cy(10, 350), size(0.4, 3.0), turn(0, 2 * M_PI);
@@ -2175,7 +2193,9 @@ TEST(Raster, TheCellWalkLaysTheAreasOfWalkingEachEdgeRowByRow) {
         tallEdges += std::ceil(std::max(e.y0, e.y1)) - std::floor(std::min(e.y0, e.y1)) >= 3;
         multiCell += std::fabs(e.x1 - e.x0) > 2.5 * std::fabs(e.y1 - e.y0) && std::fabs(e.x1 - e.x0) > 3;
       }
-      for (const gfx_raster::Clip& clip : clips) {
+      for (const gfx_raster::Clip& clip : clips)
+      for (const bool lanes : {true, false}) {
+        const WalkLanesAllowed walk(lanes);
         gfx_raster::CellRows got;
         gfx_raster::WalkCells(list, clip, got);
         const gfx_raster::CellRows want = cellwalk::walk(list, clip);
@@ -2188,16 +2208,17 @@ TEST(Raster, TheCellWalkLaysTheAreasOfWalkingEachEdgeRowByRow) {
           const std::size_t ri = static_cast<std::size_t>(r);
           // The rows' ranges hold every cell touched (the walk may lay
           // nothing on a cell or two past the ends of a stretch).
-          ASSERT_LE(got.rowMin[ri], want.rowMin[ri]) << "star " << star << " pen " << pen.width << " row " << r;
-          ASSERT_GE(got.rowMax[ri], want.rowMax[ri]) << "star " << star << " pen " << pen.width << " row " << r;
+          ASSERT_LE(got.rowMin[ri], want.rowMin[ri]) << "star " << star << " pen " << pen.width << " lanes " << walk.lanes() << " row " << r;
+          ASSERT_GE(got.rowMax[ri], want.rowMax[ri]) << "star " << star << " pen " << pen.width << " lanes " << walk.lanes() << " row " << r;
           for (int i = 0; i < want.stride; ++i) {
             const std::size_t at = ri * static_cast<std::size_t>(want.stride) + static_cast<std::size_t>(i);
             if (i < want.rowMin[ri] || i > want.rowMax[ri]) {
               ASSERT_EQ(want.cells[at], 0.0f);
-              ASSERT_EQ(got.cells[at], 0.0f) << "star " << star << " pen " << pen.width << " row " << r << " cell " << i;
+              ASSERT_EQ(got.cells[at], 0.0f) << "star " << star << " pen " << pen.width << " lanes " << walk.lanes()
+                                             << " row " << r << " cell " << i;
             } else {
-              ASSERT_EQ(got.cells[at], want.cells[at]) << "star " << star << " pen " << pen.width << " row " << r
-                                                       << " cell " << i;
+              ASSERT_EQ(got.cells[at], want.cells[at]) << "star " << star << " pen " << pen.width << " lanes "
+                                                       << walk.lanes() << " row " << r << " cell " << i;
             }
             ++cellsCompared;
           }
