@@ -8,11 +8,6 @@
 // router through the cutting panel, to a file and down a serial line.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,16 +22,13 @@
 #include <QTabWidget>
 #include <QtTest/QTest>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <map>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/align_commands.h"
@@ -55,6 +47,7 @@
 #include "lettering.h"
 #include "platform/message.h"
 #include "road_window.h"
+#include "serial_line.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -74,57 +67,6 @@ void InstallRouter(const std::string& port) {
   f << "[APD ROUTER]\n1=APD ROUTER\n5=YES\n10=40\n11=40\n16=GRAVURE\n24=10\n25=" << port
     << "\n26=9600\n27=8\n29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
 }
-
-// A kernel pseudo-terminal standing for the router's serial line; a
-// thread takes what reaches it, as the machine would.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    termios t{};
-    tcgetattr(master_, &t);
-    cfmakeraw(&t);
-    tcsetattr(master_, TCSANOW, &t);
-    path = ptsname(master_);
-    keep_ = open(path.c_str(), O_RDWR | O_NOCTTY);
-    reader_ = std::thread([this] {
-      while (!stop_) {
-        pollfd p{master_, POLLIN, 0};
-        if (poll(&p, 1, 50) <= 0) continue;
-        char buf[4096];
-        const ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) continue;
-        std::lock_guard<std::mutex> lock(mutex_);
-        got_.append(buf, static_cast<size_t>(n));
-      }
-    });
-  }
-  ~Pty() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
-    if (keep_ >= 0) close(keep_);
-    if (master_ >= 0) close(master_);
-  }
-  // What reached the line, once it has been quiet a while.
-  std::string Take() {
-    std::size_t seen = static_cast<std::size_t>(-1);
-    for (;;) {
-      Wait(300);
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (got_.size() == seen) return got_;
-      seen = got_.size();
-    }
-  }
-  std::string path;
-
- private:
-  int master_ = -1, keep_ = -1;
-  std::atomic<bool> stop_{false};
-  std::mutex mutex_;
-  std::string got_;
-  std::thread reader_;
-};
 
 // The router's output read back: each tool path with the plunge depth
 // (ZD, in steps) it was cut at.

@@ -1,0 +1,306 @@
+// A stencil made from the main window: a word typed in a TrueType face
+// chosen in the font window, joined by a bar along its foot and welded with
+// it into one shape, given a cut line round it from the contour panel; each
+// step checked on the screen, in the undo history and in the stored bytes.
+// The drawing is saved and opened again, then cut twice: down a serial line
+// set up in the cutter's set-up window, and to a file read by hp2xx.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/contour_panel.h"
+#include "app/cutting_commands.h"
+#include "app/font_chooser.h"
+#include "app/offset_dialogs.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "cutting/widgets/setup_plotter_dialog.h"
+#include "platform/message.h"
+#include "road_window.h"
+#include "serial_line.h"
+#include "text/text_settings.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kCutterSetUp = 33006;
+
+struct StencilWindow : RoadWindow {
+  explicit StencilWindow(const char* name) : RoadWindow(name) {}
+  // The font window opened with Ctrl+F, the TrueType face named picked, OK.
+  void ChooseTrueTypeFace(const QString& face) {
+    bool listed = false;
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      d->TrueTypeButton()->click();
+      const auto items = d->FaceList()->findItems(face, Qt::MatchExactly);
+      listed = !items.isEmpty();
+      if (listed) d->FaceList()->setCurrentItem(items.front());
+      d->accept();
+    });
+    Focus();
+    Key(Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(listed) << face.toStdString() << " is not in the font window's list";
+  }
+  void ClickOn(CPoint p) {
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    Click(Dev(p));
+  }
+  void ClickOnPaper() {
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    Click(QPoint(view->width() - 10, view->height() - 10));
+  }
+};
+
+}  // namespace
+
+TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
+  StencilWindow w("stencil_cut_road");
+  ScopedMessageRecorder messages;
+  // The shop works with the fill on: the stencil's shape shows solid.
+  w.SwitchFillOn();
+  SetStringLanguage("fr");
+  struct Stop {
+    const char* what;
+    int steps;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Stop> road{{"the empty drawing", w.doc->m_undoStep, w.Bytes()}};
+  const auto done = [&](const char* what, int count = 1) {
+    w.OneStep(road.back().bytes, road.back().steps, what, count);
+    road.push_back({what, w.doc->m_undoStep, w.Bytes()});
+  };
+
+  // 1. DejaVu Sans chosen in the font window; the word typed with it.
+  w.ChooseTrueTypeFace("DejaVu Sans");
+  ETextLine* word = w.TypeText(w.Dev(CPoint(6000, 20000)), "OBO");
+  ASSERT_NE(word, nullptr);
+  EXPECT_TRUE(word->IsTrueTypeChar(0));
+  done("typing");
+  word = w.Live().back()->GetTextLine();
+  const CRect wordBox = w.Box(word);
+  EXPECT_GT(w.Ink(w.DeviceBox(word)), 300) << "the letters show";
+  std::vector<CRect> letters;
+  for (int i = 0; i < 3; ++i) {
+    CRect c(word->Char(i).box);
+    c.NormalizeRect();
+    letters.push_back(c);
+  }
+
+  // 2. A bar dragged with the rectangle tool along the foot of the word,
+  // into the bottom of its letters but not into their counters.
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(wordBox.left - 1500, wordBox.top - 1500)),
+                            w.Dev(CPoint(wordBox.right + 1500, wordBox.top + 500))),
+            nullptr);
+  done("bar");
+  const CRect bar = w.Box(w.Live().back());
+  EXPECT_NEAR(bar.top, wordBox.top - 1500, 60);
+  EXPECT_NEAR(bar.bottom, wordBox.top + 500, 60);
+
+  // 3. The bar and the word (Shift+click on the B's stem) welded from the
+  // menu: one outline round the letters and the bar, and the four counters
+  // of O, B, O as holes showing the page.
+  w.ClickOnPaper();
+  w.ClickOn(CPoint(bar.CenterPoint().x, bar.top + 300));
+  w.ShiftClick(w.Dev(CPoint(letters[1].left + 300, letters[1].CenterPoint().y)));
+  ASSERT_EQ(w.Selected().size(), 2u);
+  w.Choose(cmd::kWeld);
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2556u);
+  done("weld");
+  std::vector<SElem*> shape = w.Live();
+  ASSERT_EQ(shape.size(), 5u) << "the outline and four counters";
+  for (SElem* e : shape) EXPECT_TRUE(e->IsPath() && e->m_closed);
+  CRect outline = w.Box(shape.front());
+  EXPECT_EQ(outline.left, bar.left);
+  EXPECT_EQ(outline.right, bar.right);
+  EXPECT_EQ(outline.top, bar.top);
+  EXPECT_NEAR(outline.bottom, wordBox.bottom, 20);
+  for (std::size_t i = 1; i < shape.size(); ++i) {
+    const CRect hole = w.Box(shape[i]);
+    EXPECT_TRUE(std::any_of(letters.begin(), letters.end(), [&](const CRect& l) { return (hole & l) == hole; }))
+        << "a hole outside the letters";
+  }
+  w.ClickOnPaper();
+  EXPECT_EQ(w.ShownAt(w.Dev(letters[0].CenterPoint())), RGB(255, 255, 255)) << "the O's counter";
+  EXPECT_EQ(w.ShownAt(w.Dev(CPoint(letters[0].left + 300, letters[0].CenterPoint().y))), RGB(0, 0, 0)) << "the O";
+  EXPECT_EQ(w.ShownAt(w.Dev(CPoint((letters[0].right + letters[1].left) / 2, bar.top + 600))), RGB(0, 0, 0))
+      << "the bar between the O and the B";
+
+  // 4. A cut line 3 mm round the stencil from the contour panel, with the
+  // whole shape selected: an outline in the cut colour, hollow, and the
+  // pockets between the letters too deep for it to fill.
+  w.ClickOn(CPoint(bar.CenterPoint().x, bar.top + 300));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  for (std::size_t i = 1; i < shape.size(); ++i) w.ShiftClick(w.Dev(w.Box(shape[i]).CenterPoint()));
+  ASSERT_EQ(w.Selected().size(), shape.size());
+  CContourPanel* contour = w.ContourPanelAt("3");
+  ASSERT_NE(contour, nullptr);
+  QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2486u);
+  done("cut line");
+  std::vector<SElem*> cutLines;
+  for (SElem* e : w.Live())
+    if (std::find(shape.begin(), shape.end(), e) == shape.end()) cutLines.push_back(e);
+  ASSERT_FALSE(cutLines.empty());
+  const int grown = static_cast<int>(std::lround(3 / 25.4 * 10000));
+  const CRect round = w.Box(cutLines.front());
+  EXPECT_NEAR(round.left, outline.left - grown, 30);
+  EXPECT_NEAR(round.right, outline.right + grown, 30);
+  EXPECT_NEAR(round.top, outline.top - grown, 30);
+  EXPECT_NEAR(round.bottom, outline.bottom + grown, 30);
+  const COLORREF cutColour = cutLines.front()->GetPenColor();
+  for (SElem* e : cutLines) {
+    EXPECT_TRUE(e->IsPath() && e->m_closed);
+    EXPECT_FALSE(e->IsFilled());
+    EXPECT_EQ(e->GetPenColor(), cutColour);
+    EXPECT_EQ(w.Box(e) & round, w.Box(e)) << "a cut line outside the one round the stencil";
+  }
+  w.ClickOnPaper();
+  {
+    // Beside the bar, where the cut line is furthest left, its colour
+    // shows (drawn smooth: of its hue, not its exact value).
+    const QPoint edge = w.Dev(CPoint(round.left, bar.CenterPoint().y));
+    const QImage shown = w.Picture();
+    int tinted = 0;
+    for (int y = edge.y() - 2; y <= edge.y() + 2; ++y)
+      for (int x = edge.x() - 2; x <= edge.x() + 2; ++x) {
+        const QColor c = shown.pixelColor(x, y);
+        tinted += c.red() > 200 && c.green() < 160 && c.blue() < 160 ? 1 : 0;
+      }
+    EXPECT_EQ(cutColour, RGB(255, 0, 0));
+    EXPECT_GT(tinted, 0) << "the cut line shows";
+  }
+
+  // 5. The road undone with Ctrl+Z back to the empty drawing, each step
+  // giving back the bytes before it; then redone with Ctrl+Y.
+  w.Focus();
+  for (std::size_t i = road.size() - 1; i > 0; --i) {
+    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.Bytes(), road[i - 1].bytes) << "undo of " << road[i].what;
+  }
+  EXPECT_TRUE(w.Live().empty());
+  for (std::size_t i = 1; i < road.size(); ++i) {
+    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w.Bytes(), road[i].bytes) << "redo of " << road[i].what;
+  }
+
+  // 6. Saved, closed and opened again: every element and the same bytes.
+  const std::size_t elements = w.Live().size();
+  w.ExpectTheSameAfterReopening("stencil.ovn");
+  ASSERT_EQ(w.Live().size(), elements);
+  const auto saved = w.Bytes();
+  // What the knife should follow: every outline of the drawing, flattened,
+  // in drawing units.
+  std::vector<std::vector<CPoint>> outlines;
+  std::vector<CRect> boxes;
+  for (SElem* e : w.Live()) {
+    ASSERT_TRUE(e->IsPath());
+    std::vector<CPoint> flat;
+    static_cast<EPath*>(e)->FlattenAll(flat, nullptr, 1.0);
+    outlines.push_back(flat);
+    boxes.push_back(w.Box(e));
+  }
+
+  // 7. Configuration > Découpeur: the cutter's port, COM1, is the serial
+  // line's device.
+  Pty line;
+  ASSERT_FALSE(line.path.empty());
+  InstallAbsoluteHpglCutter();
+  bool setUp = false;
+  WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+    setUp = true;
+    dlg->models->setCurrentRow(0);
+    dlg->port->setCurrentText("COM1");
+    dlg->device->setText(QString::fromStdString(line.path));
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  w.Choose(kCutterSetUp);
+  ASSERT_TRUE(setUp);
+
+  // 8. "Couper" on the cutting panel: plotter language down the line, the
+  // knife's pen-down strokes on the stencil's outlines, one closed stroke
+  // round each.
+  auto* cut = w.OpenCutPanel();
+  ASSERT_NE(cut, nullptr);
+  ASSERT_FALSE(cut->toFile->isChecked());
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
+  const std::string sent = line.Take();
+  const auto check = [&](const std::string& job) {
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(job.rfind("IN;", 0), 0u) << "the job starts by setting the cutter up";
+    EXPECT_EQ(job.back(), ';');
+    const QRegularExpression command("^(IN|PU|PD)(-?[0-9]+,-?[0-9]+)?$");
+    for (const QString& c : QString::fromStdString(job).split(';', Qt::SkipEmptyParts))
+      EXPECT_TRUE(command.match(c).hasMatch()) << "not plotter language: \"" << c.toStdString() << "\"";
+    std::vector<Stroke> strokes = ParseHpgl(job);
+    ASSERT_GT(strokes.size(), 1u);
+    // The knife's orientation stroke at the origin comes first.
+    EXPECT_EQ(strokes.front().front(), CPoint(0, 0));
+    EXPECT_LT(BoxOf(strokes.front()).Width(), 200);
+    strokes.erase(strokes.begin());
+    EXPECT_EQ(strokes.size(), outlines.size()) << "one stroke an outline";
+    for (const CRect& b : boxes)
+      EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top;
+    // Every point the knife goes to lies on an outline, to a tenth of a
+    // millimetre.
+    const auto offOutlines = [&](CPoint step) {
+      const double x = step.x * 10000.0 / 1016.0, y = step.y * 10000.0 / 1016.0;
+      double best = 1e18;
+      for (const auto& flat : outlines)
+        for (std::size_t k = 0; k + 1 < flat.size(); ++k) {
+          const double ax = flat[k].x, ay = flat[k].y, dx = flat[k + 1].x - ax, dy = flat[k + 1].y - ay;
+          const double len = dx * dx + dy * dy;
+          const double t = len > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len, 0.0, 1.0) : 0.0;
+          best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+        }
+      return best;
+    };
+    int far = 0;
+    double worst = 0;
+    for (const Stroke& s : strokes)
+      for (CPoint p : s) {
+        const double d = offOutlines(p);
+        worst = std::max(worst, d);
+        far += d > 40 ? 1 : 0;
+      }
+    EXPECT_EQ(far, 0) << "points off the outlines, the worst " << worst << " units away";
+  };
+  {
+    SCOPED_TRACE("down the serial line");
+    check(sent);
+  }
+
+  // 9. Cut again to a file with "Vers un fichier" ticked: the same job,
+  // read through by hp2xx.
+  QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  ASSERT_TRUE(cut->toFile->isChecked());
+  const fs::path plt = w.box.dir / "stencil.plt";
+  const std::string filed = CutToFile(cut, plt);
+  EXPECT_EQ(filed, sent) << "the file holds what the line was sent";
+  {
+    SCOPED_TRACE("to a file");
+    check(filed);
+  }
+  Hp2xxReading(plt);
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(w.Bytes(), saved) << "cutting changes nothing in the drawing";
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+}
