@@ -59,6 +59,13 @@ class Pty {
       seen = got_.size();
     }
   }
+  // How the line is set up now (speed, character size, parity, stop bits),
+  // as the program left it.
+  termios Settings() const {
+    termios t{};
+    tcgetattr(keep_, &t);
+    return t;
+  }
   // The slave side's device path (empty when no pseudo-terminal opened).
   std::string path;
 

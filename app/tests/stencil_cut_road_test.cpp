@@ -286,6 +286,16 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
     SCOPED_TRACE("down the serial line");
     check(sent);
   }
+  {
+    // The line as the cutter's record sets it: 9600 baud, 8 bits, no
+    // parity, one stop bit, with the hardware handshake and no XON/XOFF.
+    const termios t = line.Settings();
+    EXPECT_EQ(cfgetospeed(&t), static_cast<speed_t>(B9600));
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+    EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(t.c_iflag & (IXON | IXOFF), 0u);
+  }
 
   // 9. Cut again to a file with "Vers un fichier" ticked: the same job,
   // read through by hp2xx.
@@ -299,6 +309,39 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
     check(filed);
   }
   Hp2xxReading(plt);
+  QTest::mouseClick(cut->backButton, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+
+  // 10. The set-up given a device this computer does not have: the cut
+  // stops with one message saying the cutter could not be started, and
+  // nothing reaches the line; put right, the same job goes down it again.
+  const auto setDevice = [&](const std::string& device) {
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      dlg->models->setCurrentRow(0);
+      EXPECT_EQ(dlg->port->currentText(), "COM1");
+      dlg->device->setText(QString::fromStdString(device));
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    w.Choose(kCutterSetUp);
+  };
+  setDevice("/dev/pavrino-unplugged-cutter");
+  cut = w.OpenCutPanel();
+  ASSERT_NE(cut, nullptr);
+  if (cut->toFile->isChecked())
+    QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+  ASSERT_FALSE(cut->toFile->isChecked());
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::failed);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(std::string(messages.Last().text.GetString()).rfind("Impossible d'initialiser votre d\xE9" "coupeur", 0), 0u)
+      << messages.Last().text.GetString();
+  EXPECT_EQ(line.Take(), sent) << "nothing more reached the line";
+  messages.Clear();
+  setDevice(line.path);
+  QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+  EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
+  EXPECT_EQ(line.Take(), sent + sent) << "the job sent a second time";
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.Bytes(), saved) << "cutting changes nothing in the drawing";
