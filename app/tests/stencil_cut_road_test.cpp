@@ -103,7 +103,8 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   }
 
   // 2. A bar dragged with the rectangle tool along the foot of the word,
-  // into the bottom of its letters but not into their counters.
+  // into the bottom of its letters but not into their counters (drawing y
+  // grows upwards: a box's top is its foot).
   ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(wordBox.left - 1500, wordBox.top - 1500)),
                             w.Dev(CPoint(wordBox.right + 1500, wordBox.top + 500))),
             nullptr);
@@ -125,7 +126,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   std::vector<SElem*> shape = w.Live();
   ASSERT_EQ(shape.size(), 5u) << "the outline and four counters";
   for (SElem* e : shape) EXPECT_TRUE(e->IsPath() && e->m_closed);
-  CRect outline = w.Box(shape.front());
+  const CRect outline = w.Box(shape.front());
   EXPECT_EQ(outline.left, bar.left);
   EXPECT_EQ(outline.right, bar.right);
   EXPECT_EQ(outline.top, bar.top);
