@@ -107,6 +107,7 @@ SDoc::SDoc() {
 }
 
 SDoc::~SDoc() {
+  StopWatchingElements();
   for (SElem* e : m_elements) {
     DeleteListObjects(e->m_undoList);
     DeleteListObjects(e->m_redoList);
@@ -561,6 +562,7 @@ void SDoc::Serialize(CArchive& ar) {
 }
 
 void SDoc::ReadElements(CArchive& ar) {
+  ForgetHistoryIndex();  // what is read may carry steps of its own
   const ULONGLONG count = ar.ReadCount();
   docarchive::CheckCount(ar, count, 2);
   for (ULONGLONG i = 0; i < count; ++i) {
@@ -630,6 +632,7 @@ SElem* SDoc::RemoveElement(SElem* element) {
 }
 
 void SDoc::CleanMemory() {
+  ForgetHistoryIndex();
   m_markers.clear();
   m_currentMarker = -1;
   for (SElem* e : m_elements) {
@@ -661,6 +664,7 @@ void SDoc::GetSelectedElements(SElemList& list) {
 void SDoc::HoldElements() {
   if (m_elements.empty()) return;
   m_holdList.splice(m_holdList.end(), m_elements);
+  ForgetHistoryIndex();
 }
 
 CRect SDoc::MergeHeldElements(int moveToOrigin, const CRect*) {
@@ -677,6 +681,7 @@ CRect SDoc::MergeHeldElements(int moveToOrigin, const CRect*) {
     }
   }
   m_elements.splice(m_elements.begin(), m_holdList);
+  ForgetHistoryIndex();  // the held elements come back with their histories
   SetModified(TRUE);
   return result;
 }
