@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "document/color_match_setup.h"
@@ -188,6 +189,12 @@ class SDoc : public ElemDocument {
   void SaveSelectionScaleForUndo(double sx, double sy, bool erase, UINT label, bool newStep);
   void ClearRedoHistories();
   void TrimUndoHistory();
+  // The trim visits the elements that may hold an undo history (an index
+  // the recording keeps), not the whole list. An element given a history by
+  // other means joins the index here; ForgetHistoryIndex makes the next trim
+  // walk the whole list and build the index again.
+  void NoteHistory(SElem* element);
+  void ForgetHistoryIndex() { m_historyIndexKnown = false; }
   // Around many records of one command: the redo histories are cleared once
   // (at the begin) and the selection mask is rebuilt once (at the end).
   void BeginRecordBatch();
@@ -695,9 +702,27 @@ class SDoc : public ElemDocument {
   // arriving with one). Insertions then skip the walk over the document.
   bool m_redoHistoriesEmpty = false;
   // An element joins the document without being recorded.
-  void NoteArrival(const SElem* element) {
+  void NoteArrival(SElem* element) {
     if (!element->m_redoList.empty()) m_redoHistoriesEmpty = false;
+    if (element->m_stepNumber != 0) NoteHistory(element);
   }
+  // An element the document put into its list itself.
+  void NoteJoined() {
+    if (m_historyIndexKnown) m_historyIndexListSize += 1;
+  }
+  // Every element that may hold an undo history, while m_historyIndexKnown
+  // (and the list has the size the index was kept for: anything else that
+  // adds or removes elements leaves the index to be built again). Elements
+  // deleted by any code leave it as they end (ElementEnded).
+  std::unordered_set<SElem*> m_historyHolders;
+  bool m_historyIndexKnown = true;
+  std::size_t m_historyIndexListSize = 0;
+  bool m_watchingElements = false;
+  SDoc* m_nextWatching = nullptr;  // the next document of this thread that keeps an index
+  static void ElementEnded(SElem* element);
+  void StopWatchingElements();
+  void TrimByWalk(int drop);
+  void TrimByIndex(int drop);
   void OpenStep(UINT label);
   bool MayRecordBitmap() const;
   void ReplaceInList(SElem* old, SElem* replacement);

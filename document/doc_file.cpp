@@ -25,10 +25,10 @@ namespace {
 DocApp g_silentApp;
 DocApp* g_docApp = nullptr;
 
-const char kCompoundFileMessage[] =
-    "This document is stored in a compound file, which this version cannot open yet.";
-const char kEmbeddedItemsMessage[] =
-    "This document holds embedded objects of other programs, which this version cannot open yet.";
+// Messages of this file, in the string tables.
+constexpr UINT kCompoundFileMessage = 90617;   // a compound file: not opened
+constexpr UINT kEmbeddedItemsMessage = 90618;  // embedded objects of other programs are left out
+constexpr UINT kReplaceDamagedMessage = 90616; // saving a partly read drawing over its own file
 
 bool HasCompoundFileSignature(const std::vector<std::uint8_t>& bytes) {
   static const std::uint8_t kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
@@ -107,6 +107,7 @@ SDoc::SDoc() {
 }
 
 SDoc::~SDoc() {
+  StopWatchingElements();
   for (SElem* e : m_elements) {
     DeleteListObjects(e->m_undoList);
     DeleteListObjects(e->m_redoList);
@@ -198,7 +199,7 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
     return FALSE;
   }
   if (HasCompoundFileSignature(bytes)) {
-    AfxMessageBox(CString(kCompoundFileMessage), MB_OK);
+    AfxMessageBox(kCompoundFileMessage, MB_OK);
     return FALSE;
   }
 
@@ -294,11 +295,6 @@ BOOL SDoc::SaveTo(const CString& path) {
 
 namespace {
 
-const char kReplaceDamagedMessage[] =
-    "Part of this document could not be read when it was opened.\n"
-    "Saving it under the same name replaces the original file with what could be read.\n"
-    "Replace the original file?";
-
 bool SameFile(const CString& a, const CString& b) {
   std::error_code ec;
   const bool same = std::filesystem::equivalent(std::filesystem::path(a.str()), std::filesystem::path(b.str()), ec);
@@ -313,7 +309,7 @@ BOOL SDoc::OnSaveDocument(const CString& path) {
   // Whoever saves a partly read document over its own file is asked first;
   // the answer that writes nothing is the default.
   if (!m_partialSource.IsEmpty() && SameFile(path, m_partialSource) &&
-      AfxMessageBox(CString(kReplaceDamagedMessage), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
+      AfxMessageBox(kReplaceDamagedMessage, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES)
     return FALSE;
   if (!SaveTo(path)) return FALSE;
   m_partialSource.Empty();
@@ -570,11 +566,12 @@ void SDoc::Serialize(CArchive& ar) {
     // Embedded objects of other programs are not kept; the drawing is, and
     // the file is not written over by what was read.
     m_readResult = ReadResult::partial;
-    AfxMessageBox(CString(kEmbeddedItemsMessage), MB_OK);
+    AfxMessageBox(kEmbeddedItemsMessage, MB_OK);
   }
 }
 
 void SDoc::ReadElements(CArchive& ar) {
+  ForgetHistoryIndex();  // what is read may carry steps of its own
   const ULONGLONG count = ar.ReadCount();
   docarchive::CheckCount(ar, count, 2);
   for (ULONGLONG i = 0; i < count; ++i) {
@@ -644,6 +641,7 @@ SElem* SDoc::RemoveElement(SElem* element) {
 }
 
 void SDoc::CleanMemory() {
+  ForgetHistoryIndex();
   m_markers.clear();
   m_currentMarker = -1;
   for (SElem* e : m_elements) {
@@ -675,6 +673,7 @@ void SDoc::GetSelectedElements(SElemList& list) {
 void SDoc::HoldElements() {
   if (m_elements.empty()) return;
   m_holdList.splice(m_holdList.end(), m_elements);
+  ForgetHistoryIndex();
 }
 
 CRect SDoc::MergeHeldElements(int moveToOrigin, const CRect*) {
@@ -691,6 +690,7 @@ CRect SDoc::MergeHeldElements(int moveToOrigin, const CRect*) {
     }
   }
   m_elements.splice(m_elements.begin(), m_holdList);
+  ForgetHistoryIndex();  // the held elements come back with their histories
   SetModified(TRUE);
   return result;
 }

@@ -1,9 +1,12 @@
 // Element insertion, undo recording, undo, redo and revert.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "document/doc.h"
 #include "document/doc_util.h"
 #include "document/undo_record.h"
+#include "elements/elem_lifetime.h"
 #include "platform/strings.h"
 
 using docutil::BoundsOf;
@@ -34,6 +37,7 @@ SElem* SDoc::Snapshot(SElem* element, UINT label) {
   element->m_stepNumber = m_undoStep;
   element->m_labelId = static_cast<int>(label);
   element->m_undoList.push_back(clone);
+  NoteHistory(element);
   return clone;
 }
 
@@ -55,6 +59,7 @@ bool SDoc::RecordInsertion(SElem* element, bool newStep) {
   element->m_stepNumber = m_undoStep;
   if (newStep) element->m_labelId = IDS_UNDO_INSERT;
   element->m_undoList.push_back(clone);
+  NoteHistory(element);
   // Every redo history goes. When they are known to be gone already (a list
   // being inserted, or no undo since they were last cleared) only the new
   // element's own may remain: adding many elements one by one stays linear.
@@ -72,6 +77,7 @@ void SDoc::AddElement(SElem* element, bool newStep) {
   if (!element) return;
   element->m_erased = 0;
   m_elements.push_back(element);
+  NoteJoined();
   RecordInsertion(element, newStep);
   SetModified(TRUE);
   if (element->IsSelected()) AddSelectionKind(element);
@@ -81,6 +87,7 @@ void SDoc::AddElementAtHead(SElem* element, bool newStep) {
   if (!element) return;
   element->m_erased = 0;
   m_elements.push_front(element);
+  NoteJoined();
   RecordInsertion(element, newStep);
   SetModified(TRUE);
   if (element->IsSelected()) AddSelectionKind(element);
@@ -92,6 +99,7 @@ void SDoc::InsertElementAfter(ElemPos pos, SElem* element, bool newStep) {
     m_elements.push_back(element);
   else
     m_elements.insert(std::next(pos), element);
+  NoteJoined();
   RecordInsertion(element, newStep);
   SetModified(TRUE);
   if (element->IsSelected()) AddSelectionKind(element);
@@ -100,6 +108,7 @@ void SDoc::InsertElementAfter(ElemPos pos, SElem* element, bool newStep) {
 void SDoc::InsertElementBefore(ElemPos pos, SElem* element, bool newStep) {
   if (!element) return;
   m_elements.insert(pos, element);
+  NoteJoined();
   SetModified(TRUE);
   RecordInsertion(element, newStep);
   if (element->IsSelected()) AddSelectionKind(element);
@@ -109,6 +118,7 @@ void SDoc::AppendElement(SElem* element) {
   if (!element) return;
   NoteArrival(element);
   m_elements.push_back(element);
+  NoteJoined();
   if (element->IsSelected()) AddSelectionKind(element);
   SetModified(TRUE);
 }
@@ -300,6 +310,7 @@ bool RecordSelectionDeltas(SDoc& doc, bool erase, UINT label, MakeRecord make) {
         e->m_stepNumber = doc.m_undoStep;
         e->m_labelId = static_cast<int>(label);
         e->m_undoList.push_back(whole);
+        doc.NoteHistory(e);
         doc.m_redoSteps = 0;
         saved = true;
       }
@@ -312,6 +323,7 @@ bool RecordSelectionDeltas(SDoc& doc, bool erase, UINT label, MakeRecord make) {
     e->m_stepNumber = doc.m_undoStep;
     e->m_labelId = static_cast<int>(label);
     e->m_undoList.push_back(record);
+    doc.NoteHistory(e);
     doc.m_redoSteps = 0;
     saved = true;
     if (erase && (bitmap || e->IsTemplate() || e->IsSelectedIn(nullptr))) EraseElement(e);
@@ -433,32 +445,82 @@ void DropSteps(SElemList& records, int count) {
 
 }  // namespace
 
+namespace {
+
+// What a trim of `drop` steps does to one element: false when the element, erased
+// in a step that goes, has to go too.
+bool TrimElement(SElem* e, int drop) {
+  if (HistoryInOrder(e)) {
+    if (e->m_erased && e->m_stepNumber <= drop) return false;  // its erasure can no longer be undone
+    const int rounds = std::min(drop, e->m_stepNumber);
+    DropSteps(e->m_undoList, rounds);
+    DropSteps(e->m_redoList, rounds);
+    e->m_stepNumber -= rounds;
+    return true;
+  }
+  bool keep = true;
+  for (int round = 0; round < drop && keep && e->m_stepNumber != 0; ++round) keep = DropOldestStep(e);
+  return keep;
+}
+
+// The documents of this thread that keep an index of histories, linked
+// through m_nextWatching (a plain pointer: nothing to tear down at exit).
+thread_local SDoc* t_firstWatching = nullptr;
+
+}  // namespace
+
+void SDoc::NoteHistory(SElem* element) {
+  if (!m_watchingElements) {
+    SetElemEndHook(&SDoc::ElementEnded);
+    m_nextWatching = t_firstWatching;
+    t_firstWatching = this;
+    m_watchingElements = true;
+  }
+  m_historyHolders.insert(element);
+}
+
+void SDoc::ElementEnded(SElem* element) {
+  for (SDoc* doc = t_firstWatching; doc; doc = doc->m_nextWatching) doc->m_historyHolders.erase(element);
+}
+
+void SDoc::StopWatchingElements() {
+  if (!m_watchingElements) return;
+  for (SDoc** link = &t_firstWatching; *link; link = &(*link)->m_nextWatching)
+    if (*link == this) {
+      *link = m_nextWatching;
+      break;
+    }
+  m_nextWatching = nullptr;
+  m_watchingElements = false;
+  m_historyHolders.clear();
+}
+
 void SDoc::TrimUndoHistory() {
   const int limit = g_undoLimit;
   if (m_undoStep <= limit && limit != 0) return;
   const int drop = m_undoStep - limit;
   if (drop <= 0) return;
-  // All the steps beyond the limit go in one walk of the list (a lowered
-  // limit can drop thousands of steps at once); each element ends as it
-  // would after one round per dropped step.
+  // All the steps beyond the limit go at once (a lowered limit can drop
+  // thousands of steps); each element ends as it would after one round per
+  // dropped step.
+  if (m_historyIndexKnown && m_historyIndexListSize == m_elements.size()) {
+    TrimByIndex(drop);
+  } else {
+    TrimByWalk(drop);
+    m_historyIndexKnown = true;
+  }
+  m_historyIndexListSize = m_elements.size();
+  m_undoStep -= drop;
+  const auto labels = static_cast<std::ptrdiff_t>(std::min<std::size_t>(m_undoLabels.size(), static_cast<std::size_t>(drop)));
+  m_undoLabels.erase(m_undoLabels.begin(), m_undoLabels.begin() + labels);
+}
+
+void SDoc::TrimByWalk(int drop) {
+  m_historyHolders.clear();
   for (auto it = m_elements.begin(); it != m_elements.end();) {
     SElem* e = *it;
-    bool keep = true;
-    if (e->m_stepNumber != 0) {
-      if (HistoryInOrder(e)) {
-        const int rounds = std::min(drop, e->m_stepNumber);
-        if (e->m_erased && e->m_stepNumber <= drop) {
-          keep = false;  // its erasure can no longer be undone
-        } else {
-          DropSteps(e->m_undoList, rounds);
-          DropSteps(e->m_redoList, rounds);
-          e->m_stepNumber -= rounds;
-        }
-      } else {
-        for (int round = 0; round < drop && keep && e->m_stepNumber != 0; ++round) keep = DropOldestStep(e);
-      }
-    }
-    if (keep) {
+    if (e->m_stepNumber == 0 || TrimElement(e, drop)) {
+      if (e->m_stepNumber != 0) NoteHistory(e);
       ++it;
       continue;
     }
@@ -468,9 +530,40 @@ void SDoc::TrimUndoHistory() {
     it = m_elements.erase(it);
     SetModified(TRUE);
   }
-  m_undoStep -= drop;
-  const auto labels = static_cast<std::ptrdiff_t>(std::min<std::size_t>(m_undoLabels.size(), static_cast<std::size_t>(drop)));
-  m_undoLabels.erase(m_undoLabels.begin(), m_undoLabels.begin() + labels);
+}
+
+void SDoc::TrimByIndex(int drop) {
+  // What the walk would visit: the elements with a history. Those left
+  // without one leave the index; those that go are taken out of the list
+  // in one pass, and only when there are any.
+  const std::vector<SElem*> holders(m_historyHolders.begin(), m_historyHolders.end());
+  std::unordered_set<SElem*> going;
+  for (SElem* e : holders) {
+    if (e->m_stepNumber != 0 && !TrimElement(e, drop)) {
+      going.insert(e);
+      continue;
+    }
+    if (e->m_stepNumber == 0) m_historyHolders.erase(e);
+  }
+  if (going.empty()) return;
+  for (auto it = m_elements.begin(); it != m_elements.end() && !going.empty();) {
+    SElem* e = *it;
+    if (going.erase(e) == 0) {
+      ++it;
+      continue;
+    }
+    DeleteListObjects(e->m_undoList);
+    DeleteListObjects(e->m_redoList);
+    delete e;
+    it = m_elements.erase(it);
+    SetModified(TRUE);
+  }
+  // An element that was not in the list any more belongs to someone else:
+  // it stays, and the index is built again at the next trim.
+  if (!going.empty()) {
+    for (SElem* e : going) m_historyHolders.erase(e);
+    m_historyIndexKnown = false;
+  }
 }
 
 void SDoc::Undo(DocView* view) {
@@ -483,6 +576,7 @@ void SDoc::Undo(DocView* view) {
   }
   DeselectAll(view);
   m_redoHistoriesEmpty = false;  // the undone elements keep what they were
+  ForgetHistoryIndex();          // and their histories move between the lists
   CRect r;
   for (SElem* e : m_elements) {
     if (e->m_stepNumber != m_undoStep) continue;
@@ -505,6 +599,7 @@ void SDoc::Redo(DocView* view) {
   m_undoStep += 1;
   if (view) view->DiscardTracker();
   DeselectAll(view);
+  ForgetHistoryIndex();  // the redone elements take their histories back
   CRect r;
   for (SElem* e : m_elements) {
     if (e->m_redoList.empty() || e->m_redoList.back()->m_stepNumber != m_undoStep) continue;
@@ -546,6 +641,7 @@ void SDoc::RevertLastStep(DocView* view) {
   if (m_undoStep < 1) return;
   if (view) view->DiscardTracker();
   DeselectAll(view);
+  ForgetHistoryIndex();
   CRect r;
   for (SElem* e : m_elements) {
     if (e->m_stepNumber != m_undoStep) continue;

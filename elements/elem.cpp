@@ -1,5 +1,6 @@
 #include "elements/elem.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "color/pen_defaults.h"
 #include "color/block_io.h"
 #include "elements/display_settings.h"
+#include "elements/elem_lifetime.h"
 #include "elements/elem_strings.h"
 #include "elements/format_level.h"
 #include "elements/services.h"
@@ -15,6 +17,8 @@
 IMPLEMENT_SERIAL(SElem, CObject, 107 | VERSIONABLE_SCHEMA)
 
 namespace {
+
+std::atomic<ElemEndHook> g_elemEndHook{nullptr};
 
 // A stored inch value as document units; one that no coordinate can hold
 // (huge, infinite or not a number) only comes from a damaged file.
@@ -106,6 +110,13 @@ SElem::~SElem()
     DeleteAll(m_redoList);
     // Clones still held for an envelope edit belong to the element too.
     SElem::ClearDistortionLists(1);
+    if (const ElemEndHook hook = g_elemEndHook.load(std::memory_order_acquire))
+        hook(this);
+}
+
+void SetElemEndHook(ElemEndHook hook)
+{
+    g_elemEndHook.store(hook, std::memory_order_release);
 }
 
 void SElem::InitAttributes()

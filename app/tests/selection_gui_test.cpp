@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/bars.h"
+#include "app/display_toggles.h"
 #include "app/selection_commands.h"
 #include "app/text_commands.h"
 #include "document/fonts.h"
@@ -272,6 +273,34 @@ TEST(SelectionWindow, ShiftClickInsideTheSelectionBoxAddsToTheSelection) {
   EXPECT_TRUE(tag->IsSelected());
   d.ShiftClick(QPoint(250, 150));
   EXPECT_EQ(d.Selected().size(), 2u);
+}
+
+// A tag selected, then a Shift+click on an emptied frame beside it, on its
+// outline or in its empty middle: either adds the frame, as a plain click
+// there would pick it. (A press with Shift held is not kept to outlines, so
+// a Shift+click never drops the selection for a rubber band of nothing.)
+TEST(SelectionWindow, ShiftClickOnAnEmptiedFrameAddsItOnItsOutlineAndInside) {
+  struct Row {
+    const char* what;
+    QPoint at;
+  };
+  const Row rows[] = {{"on its outline", QPoint(260, 120)}, {"in its empty middle", QPoint(360, 120)}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    SelectionWindow d("selection_shift_frame");
+    d.DrawTwo();
+    d.Choose(33089);  // the selection tool
+    d.Click(QPoint(360, 120));
+    ASSERT_EQ(d.Selected(), std::vector<SElem*>{d.big});
+    ASSERT_NE(d.BarButton(Bar::kColour, cmd::kUnfillSelection), nullptr);
+    d.BarButton(Bar::kColour, cmd::kUnfillSelection)->trigger();
+    QApplication::processEvents();
+    ASSERT_FALSE(d.big->IsFilled());
+    d.Click(QPoint(90, 220));
+    ASSERT_EQ(d.Selected(), std::vector<SElem*>{d.small});
+    d.ShiftClick(row.at);
+    EXPECT_EQ(d.Selected(), (std::vector<SElem*>{d.small, d.big}));
+  }
 }
 
 // A word turned into letter paths, given a 2 mm cut line from "Outils >

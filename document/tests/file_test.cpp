@@ -502,6 +502,63 @@ TEST_F(FileTest, CompoundFileGetsClearMessage) {
   EXPECT_NE(messages.Last().text.Find("compound file"), -1);
 }
 
+// A compound file, a drawing with embedded objects of other programs, and
+// saving a partly read drawing over its own file: each says so in the
+// user's language.
+TEST_F(FileTest, CompoundEmbeddedAndReplaceMessagesAreInTheUsersLanguage) {
+  const auto dir = ScratchDir("foreign_messages");
+  auto compound = Hex("D0CF11E0A1B11AE1");
+  compound.resize(512, 0);
+  WriteFile(dir / "compound.ovn", compound);
+  SDoc source;
+  FillDocument(source, 2);
+  auto embedded = source.StoreToBytes();
+  embedded[embedded.size() - 4] = 1;  // the drawing ends with its count of embedded objects
+  WriteFile(dir / "embedded.ovn", embedded);
+  const auto embeddedFile = CString((dir / "embedded.ovn").string());
+
+  struct Row {
+    const char* language;
+    const char* compound;
+    const char* embedded;
+    const char* replaceStart;
+  };
+  const Row rows[] = {
+      {"en", "This document is stored in a compound file, which this version cannot open yet.",
+       "This document holds embedded objects of other programs, which this version cannot open yet.",
+       "Some of this document could not be read when it was opened.\nSaving it under the same name"},
+      {"fr", "Ce document est enregistré dans un fichier composé, que cette version ne sait pas encore ouvrir.",
+       "Ce document contient des objets incorporés d'autres programmes, que cette version ne sait pas encore "
+       "ouvrir.",
+       "Une partie de ce document n'a pas pu être lue à son ouverture.\nL'enregistrer sous le même nom"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    SetStringLanguage(row.language);
+    messages.Clear();
+    SDoc compoundDoc;
+    EXPECT_FALSE(compoundDoc.OnOpenDocument(CString((dir / "compound.ovn").string())));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), row.compound);
+
+    messages.Clear();
+    SDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(embeddedFile));
+    EXPECT_EQ(doc.GetLastReadResult(), SDoc::ReadResult::partial);
+    EXPECT_EQ(doc.m_elements.size(), 2u) << "the drawing itself is kept";
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), row.embedded);
+
+    messages.Clear();
+    messages.Answer(IDNO);
+    EXPECT_FALSE(doc.OnSaveDocument(embeddedFile));
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8().rfind(row.replaceStart, 0), 0u) << messages.Last().text.ToUtf8();
+    EXPECT_EQ(messages.Last().type & MB_DEFMASK, MB_DEFBUTTON2);
+    EXPECT_EQ(ReadFile(dir / "embedded.ovn"), embedded) << "No keeps the file";
+  }
+}
+
 TEST_F(FileTest, SaveReplacesTargetOnlyWhenComplete) {
   const auto dir = ScratchDir("save");
   const auto file = dir / "doc.ovn";

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <random>
 
 #include "document/tests/test_support.h"
@@ -597,22 +600,27 @@ INSTANTIATE_TEST_SUITE_P(
 // Lowering the undo limit drops many steps in one go
 
 // A history of insertions, moves, erasures and a few undos (so that some
-// redo records are left), the same for every seed.
-void BuildHistory(SDoc& doc, FakeView& view, unsigned seed) {
+// redo records are left), the same for every seed. With walkEachTrim, every
+// trim on the way walks the whole document.
+void BuildHistory(SDoc& doc, FakeView& view, unsigned seed, bool walkEachTrim = false) {
   std::mt19937 rng(seed);
-  std::vector<TestBox*> boxes;
+  std::vector<int> boxes;  // by number: under a small limit an erased box can go with its dropped step
   for (int step = 0; step < 60; ++step) {
+    if (walkEachTrim) doc.ForgetHistoryIndex();
     const int what = static_cast<int>(rng() % 6);
     if (boxes.empty() || what < 2) {
       const int x = static_cast<int>(rng() % 20000), y = static_cast<int>(rng() % 20000);
       auto* b = new TestBox(x, y, x + 500, y + 400);
       b->m_id = step + 1;
       doc.AddElement(b, true);
-      boxes.push_back(b);
+      boxes.push_back(b->m_id);
       continue;
     }
-    TestBox* b = boxes[rng() % boxes.size()];
-    if (b->m_erased) continue;
+    const int id = boxes[rng() % boxes.size()];
+    const auto at = std::find_if(doc.m_elements.begin(), doc.m_elements.end(),
+                                 [id](SElem* e) { return static_cast<TestBox*>(e)->m_id == id; });
+    if (at == doc.m_elements.end() || (*at)->m_erased) continue;
+    auto* b = static_cast<TestBox*>(*at);
     doc.DeselectAll(&view);
     b->Select(TRUE);
     doc.AddSelectionKind(b);
@@ -675,6 +683,165 @@ TEST(UndoLimit, DroppingManyStepsAtOnceEndsAsDroppingThemOneByOne) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Trimming on the way visits what the history holds, not the whole document
+
+// The same history built under a small limit, once trimming through the
+// index of histories and once walking the whole document at every trim: the
+// same elements, steps and records, and every undo gives the same drawing.
+TEST(UndoLimit, TrimmingThroughTheIndexEndsAsWalkingTheDocument) {
+  DocSettingsScope settings;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    for (int limit : {1, 3, 8}) {
+      g_undoLimit = limit;
+      FakeView view;
+      SDoc indexed, walked;
+      BuildHistory(indexed, view, seed);
+      BuildHistory(walked, view, seed, true);
+      ASSERT_EQ(HistoryOf(indexed), HistoryOf(walked)) << "seed " << seed << " limit " << limit;
+      ASSERT_EQ(indexed.StoreToBytes(), walked.StoreToBytes()) << "seed " << seed << " limit " << limit;
+      while (indexed.m_undoStep > 0) {
+        indexed.Undo(&view);
+        walked.Undo(&view);
+        ASSERT_EQ(HistoryOf(indexed), HistoryOf(walked)) << "seed " << seed << " limit " << limit;
+        ASSERT_EQ(indexed.StoreToBytes(), walked.StoreToBytes()) << "seed " << seed << " limit " << limit;
+      }
+    }
+  }
+}
+
+// Elements with a history deleted, or taken out and put back, by code
+// that works on the list itself: the trims that follow act on what the list
+// holds, as a walk of it would.
+TEST(UndoLimit, ElementsChangedBehindTheDocumentsBackAreTrimmedAsTheListHoldsThem) {
+  DocSettingsScope settings;
+  g_undoLimit = 3;
+  struct Row {
+    const char* what;
+    std::function<void(SDoc&, std::vector<TestBox*>&)> change;
+  };
+  const Row rows[] = {
+      {"one deleted and a new one put in its place",
+       [](SDoc& doc, std::vector<TestBox*>& boxes) {
+         doc.m_elements.remove(boxes[1]);
+         delete boxes[1];
+         auto* fresh = new TestBox(9000, 0, 9500, 500);
+         fresh->m_id = 99;
+         doc.m_elements.push_back(fresh);
+       }},
+      {"one deleted", [](SDoc& doc, std::vector<TestBox*>& boxes) {
+         doc.m_elements.remove(boxes[2]);
+         delete boxes[2];
+       }},
+      {"all taken out and put back in the other order", [](SDoc& doc, std::vector<TestBox*>&) {
+         doc.m_elements.reverse();
+       }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    FakeView view;
+    std::string results[2];
+    for (int walk = 0; walk < 2; ++walk) {
+      SDoc doc;
+      std::vector<TestBox*> boxes;
+      for (int i = 0; i < 4; ++i) {
+        boxes.push_back(new TestBox(i * 1000, 0, i * 1000 + 500, 500));
+        boxes.back()->m_id = i + 1;
+        doc.AddElement(boxes.back(), true);
+      }
+      doc.SelectAll();
+      doc.MoveSelection(0, 0, 100, 0, true);
+      row.change(doc, boxes);
+      for (int i = 0; i < 3; ++i) {
+        if (walk) doc.ForgetHistoryIndex();
+        auto* more = new TestBox(i * 1000, 2000, i * 1000 + 500, 2500);
+        more->m_id = 10 + i;
+        doc.AddElement(more, true);
+      }
+      results[walk] = HistoryOf(doc);
+      EXPECT_EQ(doc.m_undoStep, 3);
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
+}
+
+// An element with a history deleted by code that works on the list itself,
+// and a new element outside the document made in its memory right after:
+// the trims that follow leave the outside element's history alone.
+TEST(UndoLimit, AnElementDeletedBehindTheDocumentsBackIsNotTrimmedInItsPlace) {
+  DocSettingsScope settings;
+  g_undoLimit = 2;
+  SDoc doc;
+  auto* first = new TestBox(0, 0, 500, 500);
+  doc.AddElement(first, true);
+  doc.AddElement(new TestBox(1000, 0, 1500, 500), true);
+  doc.m_elements.remove(first);
+  const void* place = first;
+  delete first;
+  auto* outside = new TestBox(0, 0, 500, 500);
+  if (static_cast<void*>(outside) != place) {
+    delete outside;
+    GTEST_SKIP() << "the allocator did not hand the same memory back";
+  }
+  SElem* record = outside->Clone();
+  record->m_stepNumber = 1;
+  outside->m_undoList.push_back(record);
+  outside->m_stepNumber = 1;
+  doc.m_elements.push_back(new TestBox(2000, 0, 2500, 500));  // the list has its old size again
+  doc.AddElement(new TestBox(3000, 0, 3500, 500), true);
+  doc.AddElement(new TestBox(4000, 0, 4500, 500), true);
+  EXPECT_EQ(doc.m_undoStep, 2);
+  EXPECT_EQ(outside->m_stepNumber, 1);
+  ASSERT_EQ(outside->m_undoList.size(), 1u);
+  EXPECT_EQ(outside->m_undoList.front()->m_stepNumber, 1);
+  delete outside;
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Many elements added one undo step each past the limit: each trim drops the
+// oldest insertion and costs what the kept steps hold, so the whole run takes
+// time in proportion to the number of elements: about 0.3 s here, where a
+// walk of the whole document at every step took two minutes (processor time
+// of this thread, whatever else the machine runs).
+TEST(UndoLimit, ManyElementsAddedOneStepEachPastTheLimitTakeLinearTime) {
+  DocSettingsScope settings;
+  g_undoLimit = 40;
+  constexpr int kCount = 60000;
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr double kBudget = 10.0;
+#else
+  constexpr double kBudget = 2.0;
+#endif
+  SDoc doc;
+  std::vector<TestBox*> boxes;
+  boxes.reserve(kCount);
+  const double start = ThreadSeconds();
+  for (int i = 0; i < kCount; ++i) {
+    auto* b = new TestBox(i % 300 * 100, i / 300 * 100, i % 300 * 100 + 80, i / 300 * 100 + 80);
+    b->m_id = i + 1;
+    doc.AddElement(b, true);
+    boxes.push_back(b);
+  }
+  const double seconds = ThreadSeconds() - start;
+  EXPECT_LT(seconds, kBudget);
+  ASSERT_EQ(doc.m_elements.size(), static_cast<std::size_t>(kCount));
+  EXPECT_EQ(doc.m_undoStep, 40);
+  EXPECT_EQ(doc.m_undoLabels.size(), 40u);
+  for (int i = 0; i < kCount; ++i) {
+    const int step = std::max(0, i - (kCount - 40) + 1);
+    ASSERT_EQ(boxes[i]->m_stepNumber, step) << i;
+    ASSERT_EQ(boxes[i]->m_undoList.size(), step ? 1u : 0u) << i;
+  }
+  // The forty kept steps take back the last forty elements, and no more.
+  for (int i = 0; i < 41; ++i) doc.Undo(nullptr);
+  for (int i = 0; i < kCount; ++i) ASSERT_EQ(boxes[i]->m_erased != 0, i >= kCount - 40) << i;
 }
 
 }  // namespace
