@@ -80,6 +80,7 @@ enum : UINT {
   IDS_UNDO_FIT_ARCS = 2499,
   IDS_UNDO_SMOOTH_ANGLES = 2703,
   IDS_GROUP_TRANSPARENCY_WARNING = 2564,
+  IDS_MASK_NEEDS_TWO = 2578,
   IDS_DUPLICATE_PATHS_WARNING = 61447,
   IDS_CLIPBOARD_TRANSFER = 2763,
   IDS_BAD_FILE_FORMAT = 2467,
@@ -431,6 +432,8 @@ class SDoc : public ElemDocument {
     std::function<void(SElem* group, SElemList& out)> collectLeafCopies;
     std::function<void(SElem* group)> selectWithChildren;
     std::function<void(SElem* group)> markChildrenAsMask;
+    // A direct child of the group clips the ones above it.
+    std::function<bool(SElem* group)> hasMaskedChild;
     // Colour cut and colour list helpers of the group.
     std::function<void(SElem* group, SElemList& out, bool selectedOnly)> copyChildren;
     std::function<void(SElem* group, SElemList& out, COLORREF colour)> collectCopiesByColor;
@@ -451,6 +454,14 @@ class SDoc : public ElemDocument {
   // transparency) and breaking the selected groups one level or all levels.
   void GroupSelection(int mask, DocView* view, int kind);
   void BreakGroups(DocView* view, int allLevels);
+  // The selection (two elements at least, else a message) becomes one group
+  // whose bottom element clips the others.
+  void MaskSelection(DocView* view);
+  // Some group of the list, erased or not, holds a clipping child.
+  bool HasMaskedGroup() const;
+  // The selected groups that clip give their children back, unmasked, in one
+  // undo step.
+  void CancelSelectionMasks(DocView* view);
 
   // Pen and fill attributes of the selection (and the text in edit while the
   // text tool is current). One undo step for all changed elements, none when

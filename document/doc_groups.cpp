@@ -85,7 +85,17 @@ void SDoc::GroupSelection(int mask, DocView* view, int kind) {
     return;
   }
   SaveSelectionForUndo(true, IDS_UNDO_GROUP, true);
-  if (mask && ops.markChildrenAsMask) ops.markChildrenAsMask(group);
+  // The bottom element clips the ones above it; the others keep drawing.
+  if (mask) {
+    SElem* bottom = ops.at ? ops.at(group, 0) : nullptr;
+    if (bottom && bottom->IsPicture()) {
+      if (ops.markChildrenAsMask) ops.markChildrenAsMask(bottom);
+    } else if (bottom && bottom->IsPath()) {
+      auto* shape = static_cast<EShape*>(bottom);
+      shape->m_content = 1;
+      shape->m_mask = 1;
+    }
+  }
   group->RecalcBounds(1);
   if (ops.selectWithChildren)
     ops.selectWithChildren(group);
@@ -143,6 +153,71 @@ void SDoc::BreakGroups(DocView* view, int allLevels) {
     SetModified(TRUE);
     InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
   }
+  if (view) view->DiscardTracker();
+}
+
+// ---------------------------------------------------------------------------
+// Clip masks
+
+void SDoc::MaskSelection(DocView* view) {
+  if (CountSelected() < 2) {
+    AfxMessageBox(IDS_MASK_NEEDS_TWO, MB_OK);
+    return;
+  }
+  CRect area = GetSelectionBounds(true, 0, false);
+  // The group lands on top of the drawing and keeps the elements' order; the
+  // elements themselves stay where they were, so Undo puts them back there.
+  GroupSelection(1, view, 0);
+  area.NormalizeRect();
+  if (view && !area.IsRectNull()) {
+    CRect d = view->DocToDevRect(area.left, area.top, area.right, area.bottom);
+    d.NormalizeRect();
+    view->InvalidateArea(&d, TRUE);
+  }
+}
+
+bool SDoc::HasMaskedGroup() const {
+  const GroupOps& ops = s_groupOps;
+  if (!ops.hasMaskedChild) return false;
+  for (SElem* e : m_elements)
+    if (e->IsPicture() && ops.hasMaskedChild(e)) return true;
+  return false;
+}
+
+void SDoc::CancelSelectionMasks(DocView* view) {
+  const GroupOps& ops = s_groupOps;
+  if (!ops.count || !ops.at || !ops.releaseChildren || !ops.hasMaskedChild) return;
+  CRect area;
+  bool first = true;
+  // From the top down; the freed children appended at the tail are not visited.
+  auto it = m_elements.end();
+  while (it != m_elements.begin()) {
+    --it;
+    SElem* group = *it;
+    if (!group->IsPicture() || group->m_erased || !group->IsSelected() || !ops.hasMaskedChild(group)) continue;
+    if (first) BeginRecordBatch();
+    SaveElementForUndo(group, true, IDS_UNDO_BREAK_GROUP, first);
+    first = false;
+    SElemList taken;
+    const int n = ops.count(group);
+    for (int i = 0; i < n; ++i)
+      if (SElem* child = ops.at(group, i)) taken.push_back(child);
+    ops.releaseChildren(group);
+    for (SElem* e : taken) {
+      if (!e->IsPicture() && !e->IsBitmap()) ClearMaskMarks(e);
+      e->m_erased = 0;
+      e->m_stepNumber = 0;
+      e->Select(TRUE);
+      e->RecalcBounds(1);
+      AddElement(e, false);
+      area = UniteSkipNull(area, BoundsOf(e, true));
+    }
+  }
+  if (first) return;
+  EndRecordBatch();
+  RecomputeSelectionKinds(m_elements);
+  SetModified(TRUE);
+  if (!area.IsRectNull()) InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
   if (view) view->DiscardTracker();
 }
 

@@ -71,6 +71,7 @@ void InstallRasterServices()
     groups.collectLeafCopies = [pic](SElem* g, SElemList& out) { pic(g)->CollectCopies(out, FALSE); };
     groups.selectWithChildren = [pic](SElem* g) { pic(g)->SelectDeep(); };
     groups.markChildrenAsMask = [pic](SElem* g) { pic(g)->MarkChildrenAsMask(); };
+    groups.hasMaskedChild = [pic](SElem* g) { return pic(g)->HasMaskedChild() != FALSE; };
     groups.copyChildren = [pic](SElem* g, SElemList& out, bool sel) { pic(g)->CopyChildren(out, sel); };
     groups.collectCopiesByColor = [pic](SElem* g, SElemList& out, COLORREF c) {
         pic(g)->CollectCopiesByColor(out, c);

@@ -189,6 +189,86 @@ TEST_F(GroupCommands, MaskMarkIsClearedWhenTheGroupBreaks)
         EXPECT_FALSE(static_cast<EShape*>(e)->m_content);
 }
 
+TEST_F(GroupCommands, MaskingNeedsTwoElementsAndOnlyTheBottomOneClips)
+{
+    struct Case {
+        int selected;     // of three rectangles, from the bottom up
+        bool masked;
+    };
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{3, true}}) {
+        SDoc d;
+        ScopedMessageRecorder said;
+        for (int i = 0; i < 3; ++i) {
+            EPath* p = MakeRectPath(i * 1000, 0, i * 1000 + 1500, 1500).release();
+            p->Select(i < c.selected);
+            d.AppendElement(p);
+        }
+        d.RecomputeSelectionKinds(d.m_elements);
+        d.m_undoStep = 0;
+        const auto before = d.StoreToBytes();
+        d.MaskSelection(&view);
+        if (!c.masked) {
+            ASSERT_EQ(said.Count(), 1u) << c.selected;
+            EXPECT_EQ(said.Last().text, LoadStringId(IDS_MASK_NEEDS_TWO)) << c.selected;
+            EXPECT_EQ(d.StoreToBytes(), before) << c.selected;
+            EXPECT_EQ(d.m_undoStep, 0) << c.selected;
+            EXPECT_FALSE(d.HasMaskedGroup()) << c.selected;
+            continue;
+        }
+        EXPECT_EQ(said.Count(), 0u) << c.selected;
+        EXPECT_EQ(d.m_undoStep, 1) << c.selected;
+        auto* group = static_cast<EPicture*>(d.m_elements.back());
+        ASSERT_TRUE(group->IsPicture()) << c.selected;
+        ASSERT_EQ(group->GetCount(), c.selected);
+        for (int i = 0; i < c.selected; ++i) {
+            auto* child = static_cast<EShape*>(group->GetAt(i));
+            EXPECT_EQ(child->m_mask != 0, i == 0) << c.selected << " child " << i;
+            EXPECT_EQ(child->m_content != 0, i == 0) << c.selected << " child " << i;
+        }
+        EXPECT_TRUE(d.HasMaskedGroup());
+        d.Undo(&view);
+        EXPECT_EQ(d.StoreToBytes(), before) << c.selected;
+    }
+}
+
+TEST_F(GroupCommands, CancellingTheMaskGivesTheElementsBackInOneStep)
+{
+    Add(0, 0, 1000, 1000, true);
+    Add(500, 0, 1500, 1000, true);
+    Add(3000, 0, 4000, 1000, true);
+    Add(3500, 0, 4500, 1000, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    doc.GroupSelection(0, &view, 0);   // a plain group
+    EPicture* plain = static_cast<EPicture*>(doc.m_elements.back());
+    plain->Select(FALSE);
+    Add(6000, 0, 7000, 1000, true);
+    Add(6500, 0, 7500, 1000, true);
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    doc.MaskSelection(&view);
+    ASSERT_TRUE(doc.HasMaskedGroup());
+    for (SElem* e : Live()) e->Select(TRUE);   // both groups selected
+    doc.RecomputeSelectionKinds(doc.m_elements);
+    const int steps = doc.m_undoStep;
+    const auto masked = doc.StoreToBytes();
+
+    doc.CancelSelectionMasks(&view);
+    EXPECT_EQ(doc.m_undoStep, steps + 1);
+    EXPECT_EQ(doc.m_undoLabels.back(), IDS_UNDO_BREAK_GROUP);
+    const auto live = Live();
+    ASSERT_EQ(live.size(), 3u) << "the plain group stays whole";
+    EXPECT_EQ(live[0], plain);
+    for (std::size_t i = 1; i < live.size(); ++i) {
+        ASSERT_TRUE(live[i]->IsPath());
+        EXPECT_FALSE(static_cast<EShape*>(live[i])->m_mask);
+        EXPECT_FALSE(static_cast<EShape*>(live[i])->m_content);
+        EXPECT_TRUE(live[i]->IsSelected());
+    }
+    EXPECT_FALSE(doc.HasMaskedGroup());
+    doc.Undo(&view);
+    EXPECT_EQ(doc.StoreToBytes(), masked);
+    EXPECT_TRUE(doc.HasMaskedGroup());
+}
+
 }  // namespace
 
 namespace {
