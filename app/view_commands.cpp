@@ -58,6 +58,7 @@ constexpr CommandId kDrawEllipse = 33061;
 constexpr CommandId kDrawCircle = 33062;
 constexpr CommandId kPolygonSettings = 33194;
 constexpr CommandId kStarSettings = 33199;
+constexpr CommandId kOrthogonalMode = 33195;
 constexpr CommandId kFreehandClosed = 33072;
 constexpr CommandId kFreehandFromPath = 33073;
 constexpr CommandId kZoomWindow = 33110;
@@ -183,6 +184,14 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     polygon->m_sides = PolygonSidesFor(AskNumber(kStrHowManySides, polygon->m_sides));
   });
   OnUpdate(kPolygonSettings, [](CmdUI& ui) { ui.Enable(true); });
+  // The segment tools keep to horizontal and vertical lines while it is on.
+  OnCommand(kOrthogonalMode, [this] {
+    if (widget_) View().m_orthogonal = View().m_orthogonal ? 0 : 1;
+  });
+  OnUpdate(kOrthogonalMode, [this](CmdUI& ui) {
+    ui.Enable(widget_ != nullptr);
+    ui.SetCheck(widget_ && View().m_orthogonal != 0);
+  });
   OnCommand(kDrawEllipse, [this] {
     ShowBar(Bar::kCircle);
     SwitchTool(kToolEll, true);

@@ -51,6 +51,8 @@ constexpr CommandId kSmoothSmallAngles = 4235;
 constexpr CommandId kProperties = 33188;
 constexpr CommandId kGroupTransparent = 33223;
 constexpr CommandId kBreakAll = 33304;
+constexpr CommandId kMaskBackground = 33401;
+constexpr CommandId kCancelMask = 33402;
 constexpr CommandId kTangentTool = 33276;
 constexpr CommandId kRouterBitTangents = 33277;
 
@@ -203,6 +205,12 @@ void ViewCommands::AddPathCommands() {
   OnUpdate(kBreakGroup, groupSelected);
   OnCommand(kBreakAll, [this] { RunPathCommand([](SDoc& d, SView& v) { d.BreakGroups(&v, 1); }); });
   OnUpdate(kBreakAll, groupSelected);
+  // The bottom element of the selection clips the others; it says so itself
+  // when fewer than two elements are selected.
+  OnCommand(kMaskBackground, [this] { RunPathCommand([](SDoc& d, SView& v) { d.MaskSelection(&v); }); });
+  OnUpdate(kMaskBackground, [this](CmdUI& ui) { ui.Enable(widget_ != nullptr); });
+  OnCommand(kCancelMask, [this] { RunPathCommand([](SDoc& d, SView& v) { d.CancelSelectionMasks(&v); }); });
+  OnUpdate(kCancelMask, [this](CmdUI& ui) { ui.Enable(widget_ && Doc().HasMaskedGroup()); });
 
   // Joining records its step and keeps the absorbed paths for Undo.
   OnCommand(kJoinPathEnds,
