@@ -410,7 +410,7 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
               "33188 Propri\xC3\xA9t\xC3\xA9s"}},
       {2178, {"33063 Dessiner un segment", "33064 Ajouter un segment", "33065 2 points segments\tF2",
               "33066 Casser un segment",
-              "33067 Verticale Horizontale", "-", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
+              "33067 Verticale Horizontale", "-", "33195 Mode orthogonal", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
       {2174, {"33093 Effacer un objet\tF5", "33174 Effacer et fermer", "33175 Effacer par couleur", "-",
               "33092 Redessiner\tF8"}},
       {2175, {"33109 D\xC3\xA9placer point(s)\tF9", "33089 S\xC3\xA9lection", "-",
