@@ -93,6 +93,18 @@ void SelectionAttributes::ApplyBrushColor(SView& view) {
                     [c](SElem* e) { return e->GetBrushColor() != c || GradientFilled(e); }));
 }
 
+void SelectionAttributes::ApplyBrushColorAndStyle(SView& view, int style) {
+  const COLORREF c = CurrentBrush.lbColor;
+  const auto colourDiffers = [c](SElem* e) { return e->GetBrushColor() != c || GradientFilled(e); };
+  Repaint(view, ForTargets(
+                    view, IDS_UNDO_COLOR, true, true,
+                    [c, style, colourDiffers](SElem* e) {
+                      if (colourDiffers(e)) e->SetBrushColor(c, 1);
+                      if (e->GetBrushStyle() != style) e->SetBrushStyle(style, 0);
+                    },
+                    false, [style, colourDiffers](SElem* e) { return colourDiffers(e) || e->GetBrushStyle() != style; }));
+}
+
 void SelectionAttributes::ApplyPenColor(SView& view) {
   const COLORREF c = CurrentPen.lopnColor;
   const int sel = GetCurrentToolId() == kToolSel ? 1 : 0;

@@ -23,6 +23,10 @@ class SelectionAttributes {
   // The current pen style (label 2632); the changed area in document units
   // (element layout), not repainted.
   virtual CRect SetPenStyle(SView& view);
+  // The current fill colour and a brush style together, as one step (label
+  // 2626): a fill picked for a shape that had none is one action for the
+  // user; repaints the changed area.
+  virtual void ApplyBrushColorAndStyle(SView& view, int style);
   // A brush style (label 2633); the changed area, not repainted.
   virtual CRect ApplyBrushStyle(SView& view, int style);
   // The current pen width (label 2634); the area before and after the change.

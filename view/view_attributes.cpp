@@ -26,6 +26,11 @@ void RepaintGrown(SView& view, CRect area) {
 void SView::ApplyPendingAttributes() {
   if (m_cutPanel) return;
   SelectionAttributes& ops = GetSelectionAttributes();
+  if (m_pendingBrushColor && m_pendingBrushStyle) {
+    // A swatch clicked for the fill: colour and style in one step.
+    m_pendingBrushColor = m_pendingBrushStyle = 0;
+    ops.ApplyBrushColorAndStyle(*this, static_cast<int>(CurrentBrush.lbStyle));
+  }
   if (m_pendingBrushColor) {
     m_pendingBrushColor = 0;
     ops.ApplyBrushColor(*this);

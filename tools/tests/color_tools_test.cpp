@@ -62,6 +62,37 @@ TEST_F(ColorTools, PendingFillColourIsOneUndoStep) {
   EXPECT_EQ(b->GetBrushColor(), RGB(2, 2, 2));
 }
 
+// A swatch clicked for the fill sets the colour and the solid style at once:
+// whatever of the two the shape lacked, the user made one change and one
+// Undo takes it back whole.
+TEST_F(ColorTools, PendingFillColourAndStyleAreOneUndoStep) {
+  struct Case {
+    const char* what;
+    COLORREF colour;
+    int style;
+  };
+  for (const Case& c : {Case{"no fill, another colour", RGB(1, 1, 1), 1}, Case{"no fill, the same colour", RGB(255, 0, 0), 1},
+                        Case{"filled, another colour", RGB(1, 1, 1), 0}}) {
+    SCOPED_TRACE(c.what);
+    a->SetBrushColor(c.colour, 0);
+    a->SetBrushStyle(c.style, 0);
+    a->Select(TRUE);
+    CurrentBrush.lbColor = RGB(255, 0, 0);
+    CurrentBrush.lbStyle = 0;
+    const int steps = doc.m_undoStep;
+    view->m_pendingBrushColor = view->m_pendingBrushStyle = 1;
+    view->ApplyPendingAttributes();
+    EXPECT_EQ(a->GetBrushColor(), RGB(255, 0, 0));
+    EXPECT_EQ(a->GetBrushStyle(), 0);
+    EXPECT_EQ(doc.m_undoStep, steps + 1);
+    EXPECT_EQ(doc.m_undoLabels.back(), static_cast<UINT>(IDS_UNDO_COLOR));
+    doc.Undo(view.get());
+    EXPECT_EQ(a->GetBrushColor(), c.colour);
+    EXPECT_EQ(a->GetBrushStyle(), c.style);
+    EXPECT_EQ(doc.m_undoStep, steps);
+  }
+}
+
 TEST_F(ColorTools, PendingAttributesInOrderAndNothingUnderTheCuttingPanel) {
   a->Select(TRUE);
   CurrentPen.lopnColor = RGB(0, 0, 255);
