@@ -10,6 +10,7 @@
 #include "app/program_clipboard.h"
 #include "app/text_commands.h"
 #include "app/web_commands.h"
+#include "color/pen_defaults.h"
 #include "document/clipboard.h"
 #include "document/doc.h"
 #include "document/doc_clipboard.h"
@@ -78,6 +79,11 @@ constexpr CommandId kSeparateOnce = 33191;
 constexpr CommandId kVerticalHorizontalOnce = 33193;
 constexpr CommandId kBreakAndMoveOnce = 33192;
 constexpr CommandId kColourWithBrush = 33172;
+constexpr CommandId kKissCutLine = 33379;
+constexpr CommandId kAddMiddlePoint = 33405;
+
+// The pen style of kiss-cut lines: cut through the vinyl only, not its backing.
+constexpr UINT kKissCutPenStyle = 7;
 
 // Captions of the star and polygon prompts.
 constexpr UINT kStrHowManyPoints = 2673;
@@ -246,6 +252,26 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
     auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
     ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 0);
   });
+  // The break tool putting its node at the middle of the segment pressed,
+  // wherever along it the press falls.
+  OnCommand(kAddMiddlePoint, [this] {
+    SwitchTool(kToolBrise, false);
+    auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
+    tool->m_mode = 1;
+    tool->SetOneShot(false);
+  });
+  OnUpdate(kAddMiddlePoint, [](CmdUI& ui) {
+    auto* tool = static_cast<SToolBrise*>(FindTool(kToolBrise));
+    ui.SetCheck(GetCurrentToolId() == kToolBrise && tool->m_mode == 1);
+  });
+  // The segment tool drawing kiss-cut lines: the new segments take the
+  // kiss-cut pen until another tool is chosen (leaving a tool puts a
+  // kiss-cut current pen back to solid).
+  OnCommand(kKissCutLine, [this] {
+    SwitchTool(kToolSeg, true);
+    CurrentPen.lopnStyle = kKissCutPenStyle;
+  });
+  OnUpdate(kKissCutLine, [](CmdUI& ui) { ui.Enable(true); });
 
   // ---- eraser and scissors ----
   auto eraser = [](int mode) {
