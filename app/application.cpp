@@ -51,6 +51,7 @@
 #include "app/display_toggles.h"
 #include "app/preference_commands.h"
 #include "app/print_commands.h"
+#include "app/registration_commands.h"
 #include "app/raster_effect_commands.h"
 #include "app/kit_effect_commands.h"
 #include "app/histogram_commands.h"
@@ -248,6 +249,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclarePrecisionCommand();
   InstallGuideDialog();
   DeclareWebCommands();
+  DeclareRegistrationCommands();
+  Router().Declare(cmd::kRemoveGuideLines);
   DeclareWebCompressionCommand();
   DeclareToneCommands();
   DeclareRegionCommands();
@@ -392,6 +395,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallDisplayToggles(child);
   InstallPreferenceCommands(child);
   InstallPrintCommands(child);
+  InstallRegistrationCommands(child);
   InstallPrecisionCommand(child);
   InstallWebCommands(child);
   InstallToneCommands(child);

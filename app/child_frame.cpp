@@ -324,6 +324,11 @@ CChildFrame::CChildFrame(std::unique_ptr<ShellDocument> doc, CMainFrame* main, Q
 
   OnCommand(cmd::kGuideLines, [this] { OnGuideLines(); });
   OnUpdate(cmd::kGuideLines, [](CmdUI& ui) { ui.Enable(static_cast<bool>(GuideDialogSlot())); });
+  // Every guide goes, for good; there is nothing to remove without one.
+  OnCommand(cmd::kRemoveGuideLines, [this] { ReplaceGuides(GuideLines()); });
+  OnUpdate(cmd::kRemoveGuideLines, [this](CmdUI& ui) {
+    ui.Enable(!guides_.Vertical().empty() || !guides_.Horizontal().empty());
+  });
   OnCommand(cmd::kToggleRulers, [this] { OnToggleRulers(); });
   OnUpdate(cmd::kToggleRulers, [this](CmdUI& ui) { ui.SetCheck(showRulers_); });
 }

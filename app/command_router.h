@@ -129,6 +129,7 @@ inline constexpr CommandId kToggleStatusBar = 59393;
 inline constexpr CommandId kToggleClock = 33050;
 inline constexpr CommandId kToggleRulers = 33048;
 inline constexpr CommandId kGuideLines = 33222;
+inline constexpr CommandId kRemoveGuideLines = 33458;
 inline constexpr CommandId kToolBarDialog = 33410;
 inline constexpr CommandId kResetBars = 33246;
 inline constexpr CommandId kDefaultBars = 33264;

@@ -64,6 +64,7 @@ QUrl WebAddress(CommandId id) {
     case cmd::kWebProducts: return WithPath(host("product"), "/frproducts.html");
     case cmd::kWebSuggestion: return WithPath(host("product"), "/Contact_Us/Contact_Us.aspx?Lang=Fra");
     case cmd::kWebUpdates: return WithPath(host("product"), "/Francais/updates.html");
+    case cmd::kWebForum: return WithPath(host("product"), "/forum/");
     default: return {};
   }
 }
@@ -154,11 +155,11 @@ void InstallHelpCommands(CommandTarget& app, QWidget* frame) {
 }
 
 void DeclareWebCommands() {
-  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates}) Router().Declare(id);
+  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates, cmd::kWebForum}) Router().Declare(id);
 }
 
 void InstallWebCommands(CChildFrame* child) {
-  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates}) {
+  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates, cmd::kWebForum}) {
     child->OnCommand(id, [id] {
       const QUrl url = WebAddress(id);
       if (!url.isEmpty()) QDesktopServices::openUrl(url);

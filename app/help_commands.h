@@ -23,6 +23,7 @@ inline constexpr CommandId kWebSuggestion = 33372;
 inline constexpr CommandId kWebProducts = 33373;
 inline constexpr CommandId kWebHome = 33374;
 inline constexpr CommandId kWebUpdates = 33375;
+inline constexpr CommandId kWebForum = 33457;
 }  // namespace cmd
 
 // The address of a Help-menu page (or of the about box's link, id 0); an

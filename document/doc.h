@@ -95,6 +95,15 @@ enum : UINT {
 inline constexpr const char* kPartialFileWarning =
     "Warning File error some part of your file can be missing";
 
+// Where the three corner registration marks of a page go: the page area
+// they span (document units, top holding the low y), and for each mark the
+// point its figure is moved to from (0, 0) and its outer reference point.
+struct RegistrationPlacement {
+  CRect area;
+  CPoint origin[3];
+  CPoint reference[3];
+};
+
 class SDoc : public ElemDocument {
  public:
   SDoc();
@@ -523,6 +532,20 @@ class SDoc : public ElemDocument {
   static void CopyGroup(SElemList& source, SElemList& target, int key);
   void PrepareColorCut();
   bool HasDuplicatePaths() const;
+
+  // Corner registration marks of print and cut. The page is the printer's
+  // page in document units; a landscape page is at most 74,000 high, a
+  // portrait one with the width limit at most 80,700 wide. Adding erases the
+  // marks in place (undone with the first new mark) and adds the origin,
+  // top-left and bottom-right corners of the size given, one undo step each;
+  // all three carry the vertical and horizontal distances between their
+  // reference points, in inches.
+  static RegistrationPlacement PlaceRegistrationMarks(const CRect& page, int size, bool landscape, bool widthLimit);
+  void AddRegistrationMarks(DocView* view, int size, const CRect& page, bool landscape, bool widthLimit);
+  void EraseRegistrationMarks();
+  // The distances of the first live corner mark; false (outputs untouched)
+  // without one.
+  bool GetRegistrationMarkSize(float& vertical, float& horizontal) const;
 
   // Straight-line scissors: the closed shapes the line crosses are cut into
   // pieces (one undo step for what is cut; a line that cuts nothing goes to

@@ -88,7 +88,8 @@ TEST(HelpMenu, HelpTopicsAndWebPagesOpenThroughTheDesktop) {
   d.Choose(cmd::kWebHome);
   d.Choose(cmd::kWebSuggestion);
   d.Choose(cmd::kWebProducts);
-  ASSERT_EQ(catcher.urls.size(), 4u);
+  d.Choose(cmd::kWebForum);
+  ASSERT_EQ(catcher.urls.size(), 5u);
   const std::string html = HelpPage(catcher.urls[0], 143);
   EXPECT_NE(html.find("id=\"context-143\""), std::string::npos);
   EXPECT_NE(html.find("Bienvenue"), std::string::npos);  // both languages
@@ -96,6 +97,7 @@ TEST(HelpMenu, HelpTopicsAndWebPagesOpenThroughTheDesktop) {
   EXPECT_EQ(catcher.urls[1].toString(), "https://www.velmora.example/Francais/index.html");
   EXPECT_EQ(catcher.urls[2].toString(), "https://www.pavrino.example/Contact_Us/Contact_Us.aspx?Lang=Fra");
   EXPECT_EQ(catcher.urls[3].toString(), "https://www.pavrino.example/frproducts.html");
+  EXPECT_EQ(catcher.urls[4].toString(), "https://www.pavrino.example/forum/");
 }
 
 // The cutting panel's "Aide" button: the same page, at the panel's part.
@@ -126,7 +128,8 @@ TEST(HelpMenu, AddressesOtherThanWebHostsAreNeverOpened) {
   std::ofstream(dir / "help" / "links.cfg") << "maker=javascript:alert(1)\nproduct=file:///etc/passwd\n";
   const QByteArray saved = qgetenv("PAVRINO_DATA_DIR");
   qputenv("PAVRINO_DATA_DIR", QByteArray::fromStdString(dir.string()));
-  for (CommandId id : {CommandId(0), cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates})
+  for (CommandId id : {CommandId(0), cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates,
+                      cmd::kWebForum})
     EXPECT_TRUE(WebAddress(id).isEmpty()) << id;
   EXPECT_FALSE(ShowHelp());  // no help page there
   if (saved.isEmpty())
