@@ -124,7 +124,7 @@ TEST(LineCut, StraightCutSplitsPathsContourByContour) {
   const QImage whole = d.Picture();
   bool bridged = false;
   auto savedBridge = SDoc::s_bridgeCut;
-  SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int) { bridged = true; };
+  SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int, int) { bridged = true; };
 
   d.Choose(33252);
   d.Drag(d.Dev(5000, 20000), d.Dev(65000, 20000));
