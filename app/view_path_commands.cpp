@@ -13,6 +13,7 @@
 
 #include <QThread>
 
+#include "app/bridge_dialog.h"
 #include "app/main_frame.h"
 #include "app/offset_dialogs.h"
 #include "app/profile_port.h"
@@ -23,6 +24,7 @@
 #include "platform/strings.h"
 #include "document/doc.h"
 #include "document/doc_tangent.h"
+#include "offset/bridge_doc.h"
 #include "tools/tool.h"
 #include "tools/tool_node.h"
 #include "tools/tool_color.h"
@@ -64,6 +66,7 @@ constexpr CommandId kShowDirections = 33151;
 constexpr CommandId kSimulation = 33316;
 constexpr CommandId kCutStraightLine = 33252;
 constexpr CommandId kSuperWeed = 33300;
+constexpr CommandId kStencilBridge = 33311;
 
 constexpr CommandId kBackward = 33163;
 constexpr CommandId kForward = 33164;
@@ -105,6 +108,15 @@ void InstallDocumentToolOperations() {
     SDoc* doc = view ? view->GetDocument() : nullptr;
     return doc && doc->AddWeedLines(view, dc, a.x, a.y, b.x, b.y) != 0;
   };
+  InstallStencilBridge();
+  ops.cutBridge = [](SView* view, CDC* dc, CPoint a, CPoint b, int join) {
+    SDoc* doc = view ? view->GetDocument() : nullptr;
+    if (!doc) return false;
+    const int steps = doc->m_undoStep;
+    doc->MakeBridge(view, dc, a.x, a.y, b.x, b.y, join);
+    return doc->m_undoStep != steps;
+  };
+  ops.deactivated = [] { HideBridgeWindow(); };
   SetRectEraser([](SView* view, CDC*, const CRect& device) {
     if (SDoc* doc = view ? view->GetDocument() : nullptr) doc->EraseInRect(view, device);
   });
@@ -195,6 +207,13 @@ void ViewCommands::AddPathCommands() {
   OnUpdate(kCutStraightLine, [](CmdUI& ui) { ui.SetCheck(LineCutModeIs(0, 0)); });
   OnCommand(kSuperWeed, [lineCut] { lineCut(1, 0); });
   OnUpdate(kSuperWeed, [](CmdUI& ui) { ui.SetCheck(LineCutModeIs(1, 0)); });
+  // The stencil bridge: the tool in its bridge mode, and the window of the
+  // band's width over the view (opened again, it shows the profile's width).
+  OnCommand(kStencilBridge, [this, lineCut] {
+    lineCut(0, 1);
+    ShowBridgeWindow(widget_);
+  });
+  OnUpdate(kStencilBridge, [](CmdUI& ui) { ui.SetCheck(LineCutModeIs(0, 1)); });
 
   OnCommand(kGroup, [this] { RunPathCommand([](SDoc& d, SView& v) { d.GroupSelection(0, &v, 0); }); });
   OnUpdate(kGroup, groupable);

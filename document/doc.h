@@ -557,9 +557,16 @@ class SDoc : public ElemDocument {
   void AddSegment(DocView* view, int x1, int y1, int x2, int y2, const LOGPEN* pen = nullptr);
   // Removes [a, b] from a list of free intervals.
   static void SubtractInterval(std::vector<std::pair<int, int>>& free, int a, int b);
-  // The bridge cut of stencils along a line, and the character outlines of a
-  // text as temporary paths (installed by the code that has them).
-  static std::function<void(SDoc&, DocView*, CDC*, int, int, int, int)> s_bridgeCut;
+  // A stencil bridge along the line from (x1, y1) to (x2, y2): a band of the
+  // width "Settings" "Bridge" cuts the ring between an outline and the
+  // outline inside it, or joins two outlines lying apart, or widens a single
+  // outline; with `join`, two nested outlines are joined into one contour
+  // along the line instead. Done by s_bridgeCut; nothing when it is unset.
+  void MakeBridge(DocView* view, CDC* dc, int x1, int y1, int x2, int y2, int join);
+  // The bridge operation (installed by the offset engine's code), and the
+  // character outlines of a text as temporary paths (installed by the code
+  // that has them).
+  static std::function<void(SDoc&, DocView*, CDC*, int x1, int y1, int x2, int y2, int join)> s_bridgeCut;
   static std::function<void(SElem* text, DocView*, CDC*, std::vector<EPath*>& out)> s_textOutlines;
 
   // ---- erasing ----

@@ -14,7 +14,7 @@ using docutil::BoundsOf;
 using docutil::IsLive;
 using docutil::UniteSkipNull;
 
-std::function<void(SDoc&, DocView*, CDC*, int, int, int, int)> SDoc::s_bridgeCut;
+std::function<void(SDoc&, DocView*, CDC*, int, int, int, int, int)> SDoc::s_bridgeCut;
 std::function<void(SElem*, DocView*, CDC*, std::vector<EPath*>&)> SDoc::s_textOutlines;
 
 namespace {
@@ -110,12 +110,16 @@ void SDoc::CutClosedShapesAlongLine(DocView* view, CDC* dc, int x1, int y1, int 
     AddElement(p, false);
   }
   if (first) {
-    if (s_bridgeCut) s_bridgeCut(*this, view, dc, x1, y1, x2, y2);
+    MakeBridge(view, dc, x1, y1, x2, y2, 1);
   } else {
     RecomputeSelectionKinds(m_elements);
     SetModified(TRUE);
   }
   InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
+}
+
+void SDoc::MakeBridge(DocView* view, CDC* dc, int x1, int y1, int x2, int y2, int join) {
+  if (s_bridgeCut) s_bridgeCut(*this, view, dc, x1, y1, x2, y2, join);
 }
 
 int SDoc::AddWeedLines(DocView* view, CDC* dc, int x1, int y1, int x2, int y2) {

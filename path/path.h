@@ -222,6 +222,9 @@ public:
     // The index of the point of greatest y, least x among equals, first among
     // equal points; 0 when empty.
     int FindMaxYPoint() const;
+    // The node whose end point lies farthest left, the first among equals
+    // (0 when the first point is the leftmost or the path is empty).
+    int FindLeftmostNode() const;
     // Closed path: makes node (1 .. node count - 1) the first segment of its
     // contour.  Nothing for open paths or other indices.
     void MoveStartToNode(int node);

@@ -67,6 +67,24 @@ void EPath::SetDiamond(int x, int y, int halfWidth, int halfHeight)
     m_closed = 1;
 }
 
+int EPath::FindLeftmostNode() const
+{
+    if (!pathops::IsWellFormed(m_kinds, m_points))
+        return 0;
+    int result = 0;
+    int reference = m_points.front().x;
+    size_t j = 0;
+    for (size_t n = 0; n < m_kinds.size(); ++n) {
+        j += NodePointCount(m_kinds[n]);
+        const int x = m_points[j - 1].x;
+        if (x < reference) {
+            result = static_cast<int>(n);
+            reference = x;
+        }
+    }
+    return result;
+}
+
 int EPath::FindLeftmostLineNode() const
 {
     if (!pathops::IsWellFormed(m_kinds, m_points))

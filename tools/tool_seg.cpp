@@ -468,6 +468,11 @@ LineCutOperations& GetLineCutOperations() {
 
 EPath* SToolCiseauFerme::Pending() const { return AsPath(m_element); }
 
+void SToolCiseauFerme::Deactivate(SView*, CDC*) {
+  const LineCutOperations& ops = GetLineCutOperations();
+  if (ops.deactivated) ops.deactivated();
+}
+
 void SToolCiseauFerme::RedrawBand(SView* view, CDC* dc) {
   if (EPath* p = Pending()) DrawLastSegment(view, dc, p, R2_NOTXORPEN);
 }

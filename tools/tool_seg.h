@@ -128,6 +128,8 @@ struct LineCutOperations {
   std::function<bool(SView*, CDC*, CPoint, CPoint, int keep)> cutAlongLine;
   std::function<bool(SView*, CDC*, CPoint, CPoint)> superWeed;
   std::function<bool(SView*, CDC*, CPoint, CPoint, int flag)> cutBridge;
+  // The tool stops being current (the bridge width window goes away).
+  std::function<void()> deactivated;
 };
 LineCutOperations& GetLineCutOperations();
 
@@ -137,7 +139,7 @@ class SToolCiseauFerme : public STool {
  public:
   SToolCiseauFerme() : STool(kToolCiseauFerme) {}
   const char* GetName() const override { return "SToolCiseauFerme"; }
-  void Deactivate(SView*, CDC*) override {}
+  void Deactivate(SView*, CDC*) override;
   void OnLButtonDblClk(SView*, CDC*, UINT, int, int) override {}
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) override;

@@ -19,6 +19,8 @@
 
 #include "app/progress_dialog.h"
 #include "app/view_commands.h"
+#include "geometry/scalcul.h"
+#include "platform/profile.h"
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "elements/shapes/circle.h"
@@ -124,7 +126,7 @@ TEST(LineCut, StraightCutSplitsPathsContourByContour) {
   const QImage whole = d.Picture();
   bool bridged = false;
   auto savedBridge = SDoc::s_bridgeCut;
-  SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int) { bridged = true; };
+  SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int, int) { bridged = true; };
 
   d.Choose(33252);
   d.Drag(d.Dev(5000, 20000), d.Dev(65000, 20000));
@@ -393,6 +395,125 @@ TEST(LineCut, MeasurementsOfAPathOfTwoContoursLeaveOutTheWayBetweenThem) {
   d.Choose(2919);
   EXPECT_EQ(d.Live().size(), before + 1) << "the table is added";
   g_displayUnit = unit;
+}
+
+// "Outils > Stencils bridge": the width window comes up with the profile's
+// width, takes a typed width, and a line dragged from the counter of a ring
+// out past its outline opens the ring along the line as one outline; one
+// undo step, kept in the file.
+TEST(LineCut, StencilBridgeThroughTheMenuOpensARingAlongTheLine) {
+  CutDrawing d("line_cut_bridge");
+  auto ring = [&](int l, int b, int r, int t) {
+    auto* p = new EPath();
+    p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                   {CPoint(l, b), CPoint(r, b), CPoint(r, t), CPoint(l, t), CPoint(l, b)});
+    p->m_closed = 1;
+    p->SetPenColor(RGB(0, 0, 0), 0);
+    p->SetPenWidth(100, 0);
+    p->RecalcBounds(1);
+    d.doc->AddElement(p, true);
+    return p;
+  };
+  EPath* outer = ring(10000, 5000, 40000, 35000);
+  EPath* inner = ring(18000, 13000, 32000, 27000);
+  d.doc->DeselectAll(nullptr);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  const QImage whole = d.Picture();
+
+  d.Choose(33311);
+  EXPECT_EQ(GetCurrentToolId(), kToolCiseauFerme);
+  d.frame->Commands().UpdateAll();
+  QAction* entry = FindMenuAction(d.frame->menuBar(), 33311);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->isChecked());
+  QDialog* window = d.frame->findChild<QDialog*>("bridge");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->isVisible());
+  auto* width = window->findChild<QLineEdit*>("5032");
+  ASSERT_NE(width, nullptr);
+  // 1500 units without a profile entry, shown in the display unit.
+  EXPECT_NEAR(width->text().toDouble(), SCalcul::DeviceToUnit(1500, 10000.0, g_displayUnit), 1e-6);
+  if (g_displayUnit == 0) {
+    EXPECT_EQ(width->text(), "0.381");
+  }
+  width->selectAll();
+  QTest::keyClicks(width, "0.5");
+  const int units = static_cast<int>(SCalcul::UnitToDevice(0.5, 10000.0, g_displayUnit));
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Settings", "Bridge", -1)), units);
+  if (g_displayUnit == 0) {
+    EXPECT_EQ(units, 1968);
+  }
+
+  d.Drag(d.Dev(25000, 20000), d.Dev(45000, 20000));
+  EXPECT_TRUE(outer->m_erased);
+  EXPECT_TRUE(inner->m_erased);
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 1u);
+  ASSERT_TRUE(live[0]->IsPath());
+  auto* opened = static_cast<EPath*>(live[0]);
+  int contours = 0;
+  for (int k : opened->m_kinds) contours += k == kNodeMove;
+  EXPECT_EQ(contours, 1) << "the ring is one outline now";
+  EXPECT_TRUE(opened->ContainsPointByRay(36000, 10000));
+  EXPECT_FALSE(opened->ContainsPointByRay(25000, 20000)) << "the counter stays open";
+  const int half = units / 2;
+  EXPECT_NE(opened->ContainsPointByRay(36000, 20000 + half), opened->ContainsPointByRay(36000, 20000 - half))
+      << "the band takes the ring on one side of the line only";
+  const QImage shown = d.Picture();
+  EXPECT_NE(shown, whole) << "the bridge shows";
+
+  const auto bridged = d.doc->StoreToBytes();
+  SDoc reread;
+  ASSERT_EQ(reread.LoadFromBytes(bridged), SDoc::ReadResult::ok);
+  int reread_live = 0;
+  for (SElem* e : reread.m_elements)
+    if (!e->m_erased) ++reread_live;
+  EXPECT_EQ(reread_live, 1);
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_NE(d.Picture(), shown) << "the ring shows again";
+  d.Choose(cmd::kEditRedo);
+  EXPECT_EQ(d.doc->StoreToBytes(), bridged);
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // The plain cut takes the tool out of the bridge mode and the window away.
+  d.Choose(33252);
+  d.frame->Commands().UpdateAll();
+  EXPECT_FALSE(entry->isChecked());
+  EXPECT_FALSE(window->isVisible());
+}
+
+// A plain cut line that cuts nothing joins the ring's two outlines into one
+// along the line.
+TEST(LineCut, PlainCutThatCutsNothingJoinsTheRingAlongTheLine) {
+  CutDrawing d("line_cut_join");
+  auto square = [&](int l, int b, int r, int t) {
+    auto* p = new EPath();
+    p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                   {CPoint(l, b), CPoint(r, b), CPoint(r, t), CPoint(l, t), CPoint(l, b)});
+    p->m_closed = 1;
+    p->RecalcBounds(1);
+    d.doc->AddElement(p, true);
+    return p;
+  };
+  square(10000, 5000, 40000, 35000);
+  square(18000, 13000, 32000, 27000);
+  d.doc->DeselectAll(nullptr);
+  const auto before = d.doc->StoreToBytes();
+  d.Choose(33252);
+  d.Drag(d.Dev(25000, 20000), d.Dev(45000, 20000));
+  const auto live = d.Live();
+  ASSERT_EQ(live.size(), 1u);
+  auto* joined = static_cast<EPath*>(live[0]);
+  int contours = 0;
+  for (int k : joined->m_kinds) contours += k == kNodeMove;
+  EXPECT_EQ(contours, 1);
+  EXPECT_TRUE(joined->ContainsPointByRay(36000, 10000));
+  EXPECT_FALSE(joined->ContainsPointByRay(25000, 22000));
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
 }
 
 }  // namespace

@@ -325,7 +325,7 @@ TEST_F(StraightCuts, ALineThatCutsNothingGoesToTheBridgeCut)
 {
     doc.AppendElement(new CuttableRect(0, 0, 4000, 2000));
     int bridged = 0;
-    SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int) { ++bridged; };
+    SDoc::s_bridgeCut = [&](SDoc&, DocView*, CDC*, int, int, int, int, int) { ++bridged; };
     doc.CutClosedShapesAlongLine(&view, nullptr, 1000, 1000, 3000, 1000);  // ends inside: no cut
     SDoc::s_bridgeCut = nullptr;
     EXPECT_EQ(bridged, 1);
