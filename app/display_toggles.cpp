@@ -19,6 +19,7 @@ namespace {
 constexpr UINT kStrGridDimension = 2777;
 
 constexpr CommandId kToggles[] = {cmd::kShowSize, cmd::kShowPage, cmd::kShowCoordinates, cmd::kShowConstruction,
+                                  cmd::kShowConstructionButton,
                                   cmd::kShowGrid, cmd::kShowWireframe, cmd::kShowElementOrder};
 
 // Asks for the grid step (in the display unit) before the grid is shown.
@@ -78,7 +79,7 @@ void InstallDisplayToggles(CChildFrame* child) {
     doc->InvalidateDocRect(v, page.left, page.top, page.right, page.bottom);
   });
   child->OnUpdate(cmd::kShowPage, check(&SView::m_showPage));
-  child->OnCommand(cmd::kShowConstruction, [view] {
+  auto toggleConstruction = [view] {
     SView* v = view();
     if (!v || !v->GetDocument()) return;
     v->m_showConstruction = !v->m_showConstruction;
@@ -89,8 +90,11 @@ void InstallDisplayToggles(CChildFrame* child) {
     d.NormalizeRect();
     d.InflateRect(20, 20);
     v->InvalidateArea(&d, TRUE);
-  });
-  child->OnUpdate(cmd::kShowConstruction, check(&SView::m_showConstruction));
+  };
+  for (CommandId id : {cmd::kShowConstruction, cmd::kShowConstructionButton}) {
+    child->OnCommand(id, toggleConstruction);
+    child->OnUpdate(id, check(&SView::m_showConstruction));
+  }
   child->OnCommand(cmd::kShowGrid, [child, view] {
     SView* v = view();
     if (!v) return;

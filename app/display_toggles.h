@@ -15,6 +15,8 @@ inline constexpr CommandId kShowSize = 33049;
 inline constexpr CommandId kShowCoordinates = 33051;
 inline constexpr CommandId kShowPage = 33052;
 inline constexpr CommandId kShowConstruction = 33053;
+// The Manipulation bar's button for the same switch.
+inline constexpr CommandId kShowConstructionButton = 33340;
 inline constexpr CommandId kShowGrid = 33054;
 inline constexpr CommandId kShowWireframe = 33057;
 inline constexpr CommandId kShowElementOrder = 33215;

@@ -154,6 +154,33 @@ TEST(DisplayToggles, PanesPageConstructionPointsAndWireframeSwitchAndRepaint) {
   EXPECT_EQ(d.At(cx, cy), 0u);
 }
 
+// The Manipulation bar's button and the Display menu's entry are one switch.
+TEST(DisplayToggles, ConstructionPointsButtonAndMenuEntryShareTheSwitch) {
+  DisplayWindow d("display_construction_button");
+  SView& view = d.view->View();
+  QToolBar* bar = d.frame->ToolBar(Bar::kManipulation);
+  ASSERT_NE(bar, nullptr);
+  QAction* button = nullptr;
+  for (QAction* a : bar->actions())
+    if (!a->isSeparator() && a->data().toUInt() == cmd::kShowConstructionButton) button = a;
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->icon().isNull());
+  const int before = view.m_showConstruction;
+  for (int press = 1; press <= 2; ++press) {
+    ASSERT_TRUE(button->isEnabled());
+    button->trigger();
+    QApplication::processEvents();
+    d.frame->Commands().UpdateAll();
+    const bool on = (press % 2 == 1) ? !before : before;
+    EXPECT_EQ(view.m_showConstruction != 0, on) << press;
+    EXPECT_EQ(button->isChecked(), on) << press;
+    EXPECT_EQ(d.Entry(cmd::kShowConstruction)->isChecked(), on) << press;
+  }
+  d.Run(cmd::kShowConstruction);
+  EXPECT_EQ(view.m_showConstruction != 0, !before);
+  EXPECT_EQ(button->isChecked(), !before);
+}
+
 TEST(DisplayToggles, ColourBarFillsOrEmptiesTheSelectionInOneUndoStepEach) {
   DisplayWindow d("display_fill");
   QToolBar* bar = d.frame->ToolBar(Bar::kColour);

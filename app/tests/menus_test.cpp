@@ -509,6 +509,40 @@ std::set<CommandId> VisibleCommands(CMainFrame* f) {
   return ids;
 }
 
+// A command the menus or the bars name but nothing handles is silently left
+// out of the window, so a missing one shows nowhere. Those still missing are
+// listed here: building one means taking it off the list.
+TEST(MainMenu, EveryCommandTheMenusAndBarsNameIsHandledButTheKnownMissing) {
+  Sandbox box("menus_handled");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  CChildFrame* child = NewDrawing(app);
+  ASSERT_NE(child, nullptr);
+  std::set<CommandId> named;
+  for (unsigned menu : {kFrameMenu, kDocumentMenu})
+    for (CommandId id : MenuCommands(ProgramMenus().menus.at(menu))) named.insert(id);
+  for (const auto& info : BarTable())
+    for (unsigned id : info.buttons)
+      if (id != 0) named.insert(id);
+  const std::set<CommandId> visible = VisibleCommands(f);
+  std::set<CommandId> missing;
+  for (CommandId id : named)
+    if (!visible.count(id)) missing.insert(id);
+  const std::set<CommandId> known = {
+      33237, 33238, 33239, 33240, 33241, 33242,  // Outils > Lignes-cotes: the dimension tool
+      33296,                                     // Selection bar: no behaviour of its own
+      33365, 33366,                              // Web bar: images for the web
+      33400,                                     // Fichier: batch classification of logos
+  };
+  for (CommandId id : missing)
+    if (!known.count(id)) ADD_FAILURE() << "nothing handles " << id;
+  for (CommandId id : known)
+    if (!missing.count(id)) ADD_FAILURE() << id << " is handled now: take it off the list";
+  child->Document().SetModified(false);
+  f->close();
+}
+
 TEST(CommandTexts, EveryVisibleCommandHasItsTextsInBothLanguages) {
   Sandbox box("menus_texts");
   COstravineApp app;
