@@ -370,10 +370,14 @@ CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
   InstallDocumentCommands(child);
   frame_->AddChild(child);
   ColorWindowOpened(child, fromFile);
-  // The work of a run that was killed is offered to the first drawing window.
-  if (SViewWidget* view = child->DrawingView(); view && view->View().RecoverLastWork()) {
-    child->Document().SetModified(true);
-    view->RedrawAll();
+  // The work of a run that was killed is offered to the first drawing window
+  // only: a later one would be offered this run's own copy.
+  if (SViewWidget* view = child->DrawingView(); view && !recoveryOffered_) {
+    recoveryOffered_ = true;
+    if (view->View().RecoverLastWork()) {
+      child->Document().SetModified(true);
+      view->RedrawAll();
+    }
   }
   return child;
 }

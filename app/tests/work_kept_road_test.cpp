@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell_dialogs.h"
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "road_window.h"
@@ -136,6 +137,20 @@ TEST(WorkKeptRoad, RecoveryCopyFollowsTheUnsavedWork) {
     EXPECT_TRUE(w.child->Document().IsModified()) << "an undo after saving";
     w.app.WriteRecoveryCopy();
     EXPECT_TRUE(fs::exists(copy));
+    {
+      // This run's own copy is not offered to a window opened later: only
+      // the first drawing window of a run takes back a killed run's work.
+      ScopedMessageRecorder messages({IDYES});
+      WhenModal<CNouvelleJob>([](CNouvelleJob* page) { page->accept(); });
+      w.Choose(cmd::kFileNew);
+      EXPECT_EQ(messages.Count(), 0u);
+      ASSERT_EQ(w.app.MainFrame()->Children().size(), 2u);
+      auto* fresh = dynamic_cast<SDocDocument*>(&w.app.MainFrame()->Children().back()->Document());
+      ASSERT_NE(fresh, nullptr);
+      EXPECT_EQ(fresh->Doc().m_elements.size(), 0u);
+      EXPECT_FALSE(fresh->IsModified());
+      EXPECT_TRUE(fs::exists(copy));
+    }
     w.app.ExitInstance();
     EXPECT_FALSE(fs::exists(copy)) << "a normal end";
   }
