@@ -10,6 +10,7 @@
 #include "app/path_ops_dialog.h"
 #include "app/path_tools_commands.h"
 #include "app/profile_port.h"
+#include "app/selection_picture.h"
 #include "document/doc.h"
 #include "document/doc_sort.h"
 #include "offset/booleans.h"
@@ -20,6 +21,8 @@
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
+#include "raster/commands/selection_trace.h"
+#include "raster/tools/raster_tool.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
 
@@ -65,28 +68,49 @@ void OpenContour(CChildFrame* child) {
 }
 
 void CreateDoubleLine(CChildFrame* child) {
+  SViewWidget* w = child->DrawingView();
+  SDoc* doc = DocumentOf(child);
   ProfileStore& p = ProgramProfile();
   CResolution dlg(child);
   dlg.resolution = p.GetInt("Preference", "CenterLineResolution", 100);
   if (dlg.exec() != QDialog::Accepted) return;
   p.WriteInt("Preference", "CenterLineResolution", dlg.resolution);
-  // Rendering the selection and tracing it back needs the bitmap tracing,
-  // which this program does not have yet.
-  AfxMessageBox(offset_text::kNoVectorisation, MB_OK | MB_ICONINFORMATION);
+  if (w == nullptr || doc == nullptr) return;
+  SView& view = w->View();
+  {
+    rastertool::WaitCursor wait;
+    RenderProgressWindow progress(w);
+    MakeDoubleLine(*doc, &view, dlg.resolution, &progress);
+  }
+  view.RebuildTracker();
+  w->RedrawAll();
 }
 
-void PrepareForCut(CChildFrame* child) {
+// The cut conversion: the selection is marked, the quality chosen, then the
+// selection is drawn and traced into plain outlines beside it.
+void ConvertForCut(CChildFrame* child) {
   SDoc* doc = DocumentOf(child);
-  if (doc == nullptr || !doc->HasSelection()) {
+  if (doc == nullptr || doc->CountSelected() < 1) {
     AfxMessageBox(offset_text::kNothingSelected, MB_OK);
     return;
   }
+  doc->ResetAllTags();
+  doc->TagSelection();
   ProfileStore& p = ProgramProfile();
   SetQualite dlg(child);
   dlg.overlapGlue = p.GetInt("Preference", "UseSuperposition", 0);
   if (dlg.exec() != QDialog::Accepted) return;
+  SViewWidget* w = child->DrawingView();
+  SView* view = w ? &w->View() : nullptr;
+  {
+    rastertool::WaitCursor wait;
+    RenderProgressWindow progress(child);
+    if (!ConvertSelectionForCut(*doc, view, dlg.quality, dlg.overlapGlue != 0, &progress)) return;
+  }
   if (dlg.overlapGlue) p.WriteInt("Preference", "UseSuperposition", 1);
-  AfxMessageBox(offset_text::kNoVectorisation, MB_OK | MB_ICONINFORMATION);
+  if (w == nullptr) return;
+  w->View().RebuildTracker();
+  w->RedrawAll();
 }
 
 // The shadow dialog as the shadow of the selection asks it.
@@ -183,7 +207,7 @@ void InstallOffsetCommands(CChildFrame* child) {
   child->OnCommand(cmd::kPathDifference, [child] { OpenPathOperations(child, CSoudureDlg::kDifference); });
   child->OnCommand(cmd::kContour, [child] { OpenContour(child); });
   child->OnCommand(cmd::kCreateDoubleLine, [child] { CreateDoubleLine(child); });
-  child->OnCommand(cmd::kPrepareForCut, [child] { PrepareForCut(child); });
+  child->OnCommand(cmd::kPrepareForCut, [child] { ConvertForCut(child); });
   auto hasSelection = [child](CmdUI& ui) {
     SDoc* doc = DocumentOf(child);
     ui.Enable(doc && doc->HasSelection());

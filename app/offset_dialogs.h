@@ -78,7 +78,6 @@ inline constexpr unsigned kTipContourOnly = 2972;
 inline constexpr unsigned kTipLimit = 2045;
 inline constexpr unsigned kTipApply = 2975;
 inline constexpr unsigned kTipSwatch = 2977;
-inline constexpr unsigned kNoVectorisation = 91660;
 // The string table's own ids.
 inline constexpr unsigned kOperationRoot = 2491;
 inline constexpr unsigned kOperationIntersection = 2492;

@@ -41,9 +41,11 @@ class ProgressWindow : public CProgressSink {
     m_dialog.SetPos(lower);
   }
   void StepIt() override { m_dialog.StepIt(); }
+  // The passes poll at every pixel: the clock is read at every 1024th poll
+  // only, the window looked at every 30 ms.
   bool PollCancel() override {
     if (m_cancelled) return true;
-    if (m_clock.elapsed() < 30) return false;
+    if (++m_polls % 1024 != 0 || m_clock.elapsed() < 30) return false;
     m_clock.restart();
     m_cancelled = m_dialog.PollCancel();
     return m_cancelled;
@@ -52,6 +54,7 @@ class ProgressWindow : public CProgressSink {
  private:
   CProgressDlg m_dialog;
   QElapsedTimer m_clock;
+  unsigned m_polls = 0;
   bool m_cancelled = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -460,10 +461,18 @@ bool FloodFillSurface(RasterImage& image, int x, int y, COLORREF surface, COLORR
   surface &= 0xFFFFFF;
   if (image.GetPixelColor(x, y) != surface) return false;
   const int w = image.Width(), h = image.Height();
-  std::vector<BYTE> done(static_cast<std::size_t>(w) * h, 0);
-  auto open = [&](int px, int py) {
-    return !done[static_cast<std::size_t>(py) * w + px] && image.GetPixelColor(px, py) == surface;
+  // One bit a pixel for the pixels taken, and the spans taken: a small area
+  // of a large image costs little more than its own pixels.
+  std::vector<std::uint64_t> done((static_cast<std::size_t>(w) * h + 63) / 64, 0);
+  const auto isDone = [&](int px, int py) {
+    const std::size_t k = static_cast<std::size_t>(py) * w + px;
+    return (done[k >> 6] >> (k & 63)) & 1u;
   };
+  const auto open = [&](int px, int py) { return !isDone(px, py) && image.GetPixelColor(px, py) == surface; };
+  struct Span {
+    int y, left, right;
+  };
+  std::vector<Span> spans;
   // The area first (4-connected spans), then the new colour, so that a fill
   // colour equal to the surface colour still ends.
   std::vector<std::pair<int, int>> stack{{x, y}};
@@ -474,7 +483,11 @@ bool FloodFillSurface(RasterImage& image, int x, int y, COLORREF surface, COLORR
     int l = sx, r = sx;
     while (l > 0 && open(l - 1, sy)) --l;
     while (r + 1 < w && open(r + 1, sy)) ++r;
-    for (int i = l; i <= r; ++i) done[static_cast<std::size_t>(sy) * w + i] = 1;
+    for (int i = l; i <= r; ++i) {
+      const std::size_t k = static_cast<std::size_t>(sy) * w + i;
+      done[k >> 6] |= std::uint64_t{1} << (k & 63);
+    }
+    spans.push_back({sy, l, r});
     for (int ny : {sy - 1, sy + 1}) {
       if (ny < 0 || ny >= h) continue;
       bool inRun = false;
@@ -486,10 +499,9 @@ bool FloodFillSurface(RasterImage& image, int x, int y, COLORREF surface, COLORR
     }
   }
   const PixelFiller pf(image, fill);
-  for (int j = 0; j < h; ++j) {
-    BYTE* row = image.ScanLine(j);
-    for (int i = 0; i < w; ++i)
-      if (done[static_cast<std::size_t>(j) * w + i]) pf.put(row, i);
+  for (const Span& sp : spans) {
+    BYTE* row = image.ScanLine(sp.y);
+    for (int i = sp.left; i <= sp.right; ++i) pf.put(row, i);
   }
   return true;
 }
