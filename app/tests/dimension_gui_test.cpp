@@ -190,6 +190,13 @@ TEST(DimensionWindow, EachModePlacesItsDimensionByMouseShownSavedAndReopened) {
     // Its lines are on the screen.
     EXPECT_GT(w.NavyPixels(), quiet + 40);
   }
+  // Each dimension is its own undo step.
+  w.frame->Commands().UpdateAll();
+  w.Action(cmd::kEditUndo)->trigger();
+  EXPECT_EQ(w.Dimensions().size(), std::size(cases) - 1);
+  w.frame->Commands().UpdateAll();
+  w.Action(cmd::kEditRedo)->trigger();
+  EXPECT_EQ(w.Dimensions().size(), std::size(cases));
   w.Choose(kHorizontal);  // no gesture left over on the new window
   w.SaveAndReopen("dimensions.ovn");
   const auto dims = w.Dimensions();
