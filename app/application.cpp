@@ -33,6 +33,7 @@
 #include "app/message_service_qt.h"
 #include "app/cutting_commands.h"
 #include "app/distortion_commands.h"
+#include "app/dimension_commands.h"
 #include "app/effect_tool_commands.h"
 #include "app/rotation3d_panel.h"
 #include "app/align_commands.h"
@@ -226,6 +227,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareDistortionCommands();
   DeclarePhotoCutCommands();
   DeclareEffectToolCommands();
+  DeclareDimensionCommands();
   DeclareRotation3dCommands();
   DeclareCopyToolCommands();
   DeclareRasterToolCommands();
@@ -388,6 +390,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallCuttingCommands(child);
   InstallDistortionCommands(child);
   InstallEffectToolCommands(child);
+  InstallDimensionCommands(child);
   InstallRotation3dCommands(child);
   InstallCopyToolCommands(child);
   InstallAlignCommands(child);

@@ -31,10 +31,22 @@ class TextLineService : public ElemTextService {
                   init.trueType, init.logFont, init.fitHeight != 0);
   }
   void SetString(SElem* text, const CString& s, CDC* dc, ElemView* view) override {
-    if (ETextLine* t = T(text)) t->SetString(s, dc, view, 0);
+    if (ETextLine* t = T(text)) t->SetString(s, dc ? dc : ScreenMeasureDC(), view, 0);
   }
+  // The text takes the current text style's font, the one a shape sets for
+  // its label while the label is made. Here and in SetString, without a
+  // context the letters are measured on the screen, or they would all stand
+  // on the first one.
   void SetFont(SElem* text, ElemView* view, CDC* dc, BOOL trueType, const CString& name) override {
-    if (ETextLine* t = T(text)) t->SetFont(view, dc, trueType, name, 0);
+    ETextLine* t = T(text);
+    if (!t) return;
+    CurrentTextSettings& settings = TextSettings();
+    const CurrentTextSettings saved = settings;
+    settings.fontKind = trueType ? 1 : 0;
+    settings.fontName = name;
+    if (trueType) settings.trueTypeFont = CurrentTextStyle.logFont;
+    t->SetFont(view, dc ? dc : ScreenMeasureDC(), trueType, name, 0);
+    settings = saved;
   }
   CString GetText(SElem* text) override {
     ETextLine* t = T(text);

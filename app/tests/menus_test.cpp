@@ -530,10 +530,9 @@ TEST(MainMenu, EveryCommandTheMenusAndBarsNameIsHandledButTheKnownMissing) {
   for (CommandId id : named)
     if (!visible.count(id)) missing.insert(id);
   const std::set<CommandId> known = {
-      33237, 33238, 33239, 33240, 33241, 33242,  // Outils > Lignes-cotes: the dimension tool
-      33296,                                     // Selection bar: no behaviour of its own
-      33365, 33366,                              // Web bar: images for the web
-      33400,                                     // Fichier: batch classification of logos
+      33296,         // Selection bar: no behaviour of its own
+      33365, 33366,  // Web bar: images for the web
+      33400,         // Fichier: batch classification of logos
   };
   for (CommandId id : missing)
     if (!known.count(id)) ADD_FAILURE() << "nothing handles " << id;

@@ -431,4 +431,7 @@ void CLignesCotes::CopyFrom(SElem* other)
 {
     if (!other || !other->IsDimensionLines()) return;
     CopyFields(*static_cast<CLignesCotes*>(other));
+    // Undo and redo restore a dimension from its snapshot: whether it is in
+    // the drawing comes back with it, as for the other elements.
+    m_erased = other->m_erased;
 }
