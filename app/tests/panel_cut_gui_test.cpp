@@ -62,9 +62,9 @@ void ClickLine(QListWidget* list, const QString& text) {
   QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(found.front()).center());
 }
 
-// A sign on the HP-GL cutter of absolute moves (10 inches of media length): a job 12.5 inches
-// long and 3 inches high, with one square in each of three panels once the material is 2
-// inches high.
+// A sign on the HP-GL cutter of absolute moves (10 inches of media length):
+// a job 12.5 inches long and 3 inches high, with one square in each of three
+// panels once the material is 2 inches high.
 struct LargeSign : PanelWindow {
   cutting::CColorCutDialog* OpenPanel() {
     if (!Open()) return nullptr;
@@ -300,4 +300,44 @@ TEST(PanelCut, ThePanelListFollowsTheJobTheHeightAndTheDisplayUnit) {
     QTest::mouseClick(dlg.okButton, Qt::LeftButton);
     EXPECT_EQ(dlg.m_selectedPanel, c.codes.empty() ? -1 : 0);
   }
+}
+
+// The layers chosen on the swatch row make the job: a layer that fits the
+// material needs no panel and is cut whole without a question, and the
+// panels come back with the layers that need them.
+TEST(PanelCut, TheLayersChosenLayThePanelsOutAgain) {
+  Sandbox box("panel_cut_layers");
+  ScopedMessageRecorder messages;
+  LargeSign sign;
+  cutting::CColorCutDialog* panel = sign.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  auto clickSwatch = [panel](COLORREF colour, Qt::KeyboardModifiers modifiers) {
+    const std::vector<COLORREF> layers = panel->Panel().LayerColors();
+    const auto layer = std::find(layers.begin(), layers.end(), colour);
+    ASSERT_NE(layer, layers.end());
+    const int k = static_cast<int>(layer - layers.begin()) - panel->Panel().SwatchFirst();
+    const RECT r = panel->Panel().SwatchRect(k);
+    QTest::mouseClick(panel->swatches, Qt::LeftButton, modifiers, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  };
+  const std::vector<QString> all{"101", "102", "201", "202"};
+  ASSERT_EQ(Lines(panel->panelList), all);
+
+  clickSwatch(kRed, Qt::NoModifier);
+  EXPECT_TRUE(Lines(panel->panelList).empty());
+  // Cut whole: the file window comes straight away (a panel choice standing
+  // in its way would be closed, and the run would end with nothing cut).
+  const auto file = box.dir / "red.plt";
+  const std::vector<Stroke> strokes = ParseHpgl(CutToFile(panel, file));
+  EXPECT_TRUE(ClosedStrokeRound(strokes, sign.Copy(kRed)));
+  EXPECT_FALSE(ClosedStrokeRound(strokes, sign.Copy(kBlue)));
+  Hp2xxReading(file);
+
+  clickSwatch(kBlue, Qt::ShiftModifier);
+  EXPECT_EQ(Lines(panel->panelList), (std::vector<QString>{"101", "201"}));
+  QTest::mouseClick(panel->allColours, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->allColours->height() / 2));
+  ASSERT_TRUE(panel->allColours->isChecked());
+  EXPECT_EQ(Lines(panel->panelList), all);
+  EXPECT_EQ(messages.Count(), 0u);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
 }

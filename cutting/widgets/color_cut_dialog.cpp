@@ -484,7 +484,8 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   setWindowTitle(Text(kIdsPanelCaption).trimmed());
   panel_ = std::make_unique<CColorCut>(
       doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); },
-                            [this](bool draining) { Pump(draining); }, [this](const RECT& job) { return ChoosePanel(job); }});
+                            [this](bool draining) { Pump(draining); },
+                            [this](const RECT& job) { return ChoosePanel(job); }});
 
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
@@ -529,7 +530,14 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   form->addRow(Label(kIdcKnifeOffset), knifeOffset);
   layout->addLayout(form);
 
-  swatches = new SwatchRow(panel_.get(), [this] { ShowMembers(); }, this);
+  // The layers chosen make the job: its panels are laid out again.
+  swatches = new SwatchRow(
+      panel_.get(),
+      [this] {
+        RefreshPanels();
+        ShowMembers();
+      },
+      this);
   swatches->setToolTip(Text(kIdsSwatchTip));
   layout->addWidget(swatches);
   allColours = new QCheckBox(Label(kIdcAllColours), this);
@@ -769,6 +777,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(pressureSlider, &QSlider::valueChanged, this, [this](int v) { pressureValue->setNum(v); });
   connect(allColours, &QCheckBox::clicked, this, [this](bool on) {
     if (on) panel_->OnAllColors();
+    RefreshPanels();
     ShowMembers();
   });
   connect(cutButton, &QPushButton::clicked, this, [this] { Cut(); });
@@ -1290,6 +1299,7 @@ void CColorCutDialog::OnOptions() {
   dlg.Show(loaded);
   if (dlg.exec() != QDialog::Accepted) return;
   panel_->ApplyOptions(dlg.Read(loaded));
+  RefreshPanels();
   ShowMembers();
 }
 

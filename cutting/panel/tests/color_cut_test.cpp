@@ -567,7 +567,8 @@ TEST_F(ColorCutTest, EveryChosenPanelIsCutInItsOwnJob) {
   SDoc d;
   d.m_elements.push_back(Box(0, 0, 350000, 250000, kRed));  // 3 rows, 4 columns
   int asked = 0;
-  CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++asked) + ".cut")).string(); }, nullptr, nullptr});
+  CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++asked) + ".cut")).string(); },
+                       nullptr, nullptr});
   ASSERT_TRUE(panel.OnInitDialog());
   panel.m_materialWidth = 10;
   panel.OpenPanel();
