@@ -317,7 +317,8 @@ TEST(PanelCut, TheLayersChosenLayThePanelsOutAgain) {
     ASSERT_NE(layer, layers.end());
     const int k = static_cast<int>(layer - layers.begin()) - panel->Panel().SwatchFirst();
     const RECT r = panel->Panel().SwatchRect(k);
-    QTest::mouseClick(panel->swatches, Qt::LeftButton, modifiers, QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    QTest::mouseClick(panel->swatches, Qt::LeftButton, modifiers, centre);
   };
   const std::vector<QString> all{"101", "102", "201", "202"};
   ASSERT_EQ(Lines(panel->panelList), all);
@@ -337,6 +338,59 @@ TEST(PanelCut, TheLayersChosenLayThePanelsOutAgain) {
   QTest::mouseClick(panel->allColours, Qt::LeftButton, Qt::NoModifier, QPoint(7, panel->allColours->height() / 2));
   ASSERT_TRUE(panel->allColours->isChecked());
   EXPECT_EQ(Lines(panel->panelList), all);
+  EXPECT_EQ(messages.Count(), 0u);
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}
+
+// The panel overlap of the options: a panel of the second row starts that
+// much lower on the job, so it cuts again the edge of the row below.
+TEST(PanelCut, ThePanelOverlapRepeatsTheEdgeOfTheRowBelow) {
+  Sandbox box("panel_cut_overlap");
+  ScopedMessageRecorder messages;
+  LargeSign sign;
+  cutting::CColorCutDialog* panel = sign.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  WhenModal<cutting::CDExtraDecoupe>([](cutting::CDExtraDecoupe* dlg) {
+    dlg->panelOverlap->setValue(0.625);
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(panel->optionsButton, Qt::LeftButton);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Overlap", "Overlap", 0), 625);
+  ASSERT_EQ(panel->panelList->count(), 4);
+  const CRect red = sign.Copy(kRed), blue = sign.Copy(kBlue);
+
+  const auto file = box.dir / "201.plt";
+  WhenModal<cutting::GetPannel>([&](cutting::GetPannel* dlg) {
+    ClickLine(dlg->m_list, "201");
+    WhenModal<QFileDialog>([file](QFileDialog* fd) {
+      fd->selectFile(QString::fromStdString(file.string()));
+      static_cast<QDialog*>(fd)->accept();
+    });
+    QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+  });
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  Flush();
+  ASSERT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+  const std::string sent = ReadAll(file);
+  const std::vector<Stroke> strokes = ParseHpgl(sent);
+  // 0.625 inch is 6250 units: the blue square sits that much higher in the
+  // panel, and the top 1250 units of the red square come again.
+  const int row = 20000, overlap = 6250;
+  CRect raised = blue;
+  raised.OffsetRect(0, overlap - row);
+  EXPECT_TRUE(ClosedStrokeRound(strokes, raised)) << sent;
+  const CPoint low = Steps(CPoint(red.left, 0)), high = Steps(CPoint(red.right, red.bottom + overlap - row));
+  EXPECT_TRUE(std::any_of(strokes.begin(), strokes.end(), [&](const Stroke& s) {
+    const CRect b = BoxOf(s);
+    return std::abs(b.left - low.x) <= 3 && b.top == 0 && std::abs(b.right - high.x) <= 3 &&
+           std::abs(b.bottom - high.y) <= 3;
+  })) << sent;
+  EXPECT_EQ(strokes.size(), 2u) << sent;
+  Hp2xxReading(file);
+  // The cutting copies are back where they were.
+  EXPECT_EQ(sign.Copy(kRed), red);
+  EXPECT_EQ(sign.Copy(kBlue), blue);
   EXPECT_EQ(messages.Count(), 0u);
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
