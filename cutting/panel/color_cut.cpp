@@ -690,7 +690,8 @@ int CColorCut::ComputePanels(int& rows, int& columns) {
   rows = std::max(0, rows);
   columns = std::max(0, columns);
   m_mediaRect = CRect(0, 0, static_cast<int>(std::min(length, 2.0e9)), static_cast<int>(width));
-  if (rows > 0 || columns > 0)
+  // A cutting station cuts its selection whole: no panel to choose.
+  if ((rows > 0 || columns > 0) && !CutEnv().cutStationMode)
     for (int r = 0; r <= rows; ++r)
       for (int c = 0; c <= columns; ++c) m_panelCodes.push_back(r * 100 + c + 101);
   // Chosen panels that no longer exist are dropped.

@@ -598,6 +598,7 @@ TEST_F(ColorCutTest, AJobNeedingPanelsAsksForThePanelAndCutsNothingWithoutOne) {
     CColorCut::RunResult result;
     int asked;                 // times the choice was shown
     std::vector<int> files;    // panel codes cut, one file each
+    bool station = false;      // the program runs as a cutting station
   } cases[] = {
       {"the job fits: no question", 10, 201, {}, CColorCut::RunResult::sent, 0, {-1}},
       {"chosen in the dialog", 2, 201, {}, CColorCut::RunResult::sent, 1, {201}},
@@ -605,10 +606,12 @@ TEST_F(ColorCutTest, AJobNeedingPanelsAsksForThePanelAndCutsNothingWithoutOne) {
       {"none in the dialog, one in the list", 2, -1, {101}, CColorCut::RunResult::sent, 1, {101}},
       {"both, cut in list order", 2, 101, {201}, CColorCut::RunResult::sent, 1, {101, 201}},
       {"a code the list does not hold", 2, 301, {}, CColorCut::RunResult::noPanel, 1, {}},
+      {"a cutting station lists no panel", 2, 201, {}, CColorCut::RunResult::sent, 0, {-1}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     messages.Clear();
+    CutEnv().cutStationMode = c.station;
     SDoc d;
     d.m_elements.push_back(Box(10000, 10000, 40000, 30000, kRed));
     int asked = 0, files = 0;
@@ -650,7 +653,10 @@ TEST_F(ColorCutTest, AJobNeedingPanelsAsksForThePanelAndCutsNothingWithoutOne) {
       EXPECT_NE(ReadFile(folder / "p1.cut"), ReadFile(folder / "p2.cut"));
     }
     EXPECT_FALSE(LoadStringId(2710).IsEmpty());
+    // The counts of the view's grid are kept all the same.
+    EXPECT_EQ(rows, c.width < 10 ? 1 : 0);
   }
+  CutEnv().cutStationMode = false;
 }
 
 }  // namespace
