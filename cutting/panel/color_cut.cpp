@@ -21,6 +21,7 @@
 #include "offset/contour.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/strings.h"
 
 namespace cutting {
 
@@ -689,7 +690,8 @@ int CColorCut::ComputePanels(int& rows, int& columns) {
   rows = std::max(0, rows);
   columns = std::max(0, columns);
   m_mediaRect = CRect(0, 0, static_cast<int>(std::min(length, 2.0e9)), static_cast<int>(width));
-  if (rows > 0 || columns > 0)
+  // A cutting station cuts its selection whole: no panel to choose.
+  if ((rows > 0 || columns > 0) && !CutEnv().cutStationMode)
     for (int r = 0; r <= rows; ++r)
       for (int c = 0; c <= columns; ++c) m_panelCodes.push_back(r * 100 + c + 101);
   // Chosen panels that no longer exist are dropped.
@@ -875,6 +877,24 @@ CColorCut::RunResult CColorCut::OnOK() {
   if (GetElemCutService() == nullptr) InstallElementCut();
   // A Graphtec cutter takes the panel's pressure and speed first.
   SendForceAndSpeed();
+  // A job larger than the material is cut panel by panel: the panel to cut
+  // is asked for, and with none chosen nothing is cut.
+  auto listed = [this](int code) {
+    return std::find(m_panelCodes.begin(), m_panelCodes.end(), code) != m_panelCodes.end();
+  };
+  auto chosen = [this](int code) {
+    return std::find(m_selectedPanels.begin(), m_selectedPanels.end(), code) != m_selectedPanels.end();
+  };
+  if (!m_panelCodes.empty()) {
+    SendForceAndSpeed();
+    const CRect job = Normalised(m_doc ? m_doc->GetDocumentBounds(false, false) : CRect());
+    const int code = m_hooks.choosePanel ? m_hooks.choosePanel(RECT{job.left, job.top, job.right, job.bottom}) : -1;
+    if (code != -1 && listed(code) && !chosen(code)) m_selectedPanels.push_back(code);
+    if (std::none_of(m_panelCodes.begin(), m_panelCodes.end(), chosen)) {
+      CutEnv().Message(LoadStringId(2710).GetString());
+      return RunResult::noPanel;
+    }
+  }
   if (m_sortByPosition) SortCutPaths();
   CutEnvironment& env = CutEnv();
   CCutInfo info;
@@ -886,9 +906,8 @@ CColorCut::RunResult CColorCut::OnOK() {
 
   // Panel jobs: every chosen panel, in list order, each its own job.
   std::vector<int> panels;
-  for (int code : m_selectedPanels)
-    if (std::find(m_panelCodes.begin(), m_panelCodes.end(), code) != m_panelCodes.end())
-      panels.push_back(code);
+  for (int code : m_panelCodes)
+    if (chosen(code)) panels.push_back(code);
   if (!panels.empty()) {
     const int savedFeed = info.m_feedAfterCut;
     for (size_t i = 0; i < panels.size(); ++i) {

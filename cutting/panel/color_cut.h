@@ -84,6 +84,10 @@ class CColorCut {
     // Runs the window's pending events while a job is written; draining is
     // true while the whole-job buffer goes out (the wait window shows).
     std::function<void(bool draining)> pump;
+    // The panel choice shown before a cut when the job needs panels, given
+    // the job's bounds (document units, normalised): the code of the panel
+    // chosen, or -1 when none was chosen.
+    std::function<int(const RECT& jobRect)> choosePanel;
   };
 
   explicit CColorCut(SDoc* doc, Hooks hooks = {});
@@ -212,6 +216,9 @@ class CColorCut {
   int m_selectionOnly = 0;
 
   // ---- the cut run ----
+  // A job that needs panels (the panel list has codes) asks which panel to
+  // cut through choosePanel; the code chosen joins the chosen panels, and
+  // with no panel chosen the run cuts nothing (message 2710, noPanel).
   enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted, noPanel };
   RunResult OnOK();
   NDecoupe* RunningJob() const { return m_job; }

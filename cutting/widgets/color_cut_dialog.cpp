@@ -28,6 +28,7 @@
 #include "cutting/engine/cut_env.h"
 #include "platform/gfx/dc.h"
 #include "cutting/widgets/flat_glass.h"
+#include "cutting/widgets/panel_choice_dialog.h"
 #include "platform/paths.h"
 #include "platform/strings.h"
 #include "view/view.h"
@@ -483,7 +484,8 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   setWindowTitle(Text(kIdsPanelCaption).trimmed());
   panel_ = std::make_unique<CColorCut>(
       doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); },
-                            [this](bool draining) { Pump(draining); }});
+                            [this](bool draining) { Pump(draining); },
+                            [this](const RECT& job) { return ChoosePanel(job); }});
 
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
@@ -528,7 +530,14 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   form->addRow(Label(kIdcKnifeOffset), knifeOffset);
   layout->addLayout(form);
 
-  swatches = new SwatchRow(panel_.get(), [this] { ShowMembers(); }, this);
+  // The layers chosen make the job: its panels are laid out again.
+  swatches = new SwatchRow(
+      panel_.get(),
+      [this] {
+        RefreshPanels();
+        ShowMembers();
+      },
+      this);
   swatches->setToolTip(Text(kIdsSwatchTip));
   layout->addWidget(swatches);
   allColours = new QCheckBox(Label(kIdcAllColours), this);
@@ -768,6 +777,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   connect(pressureSlider, &QSlider::valueChanged, this, [this](int v) { pressureValue->setNum(v); });
   connect(allColours, &QCheckBox::clicked, this, [this](bool on) {
     if (on) panel_->OnAllColors();
+    RefreshPanels();
     ShowMembers();
   });
   connect(cutButton, &QPushButton::clicked, this, [this] { Cut(); });
@@ -1256,7 +1266,30 @@ std::string CColorCutDialog::AskCutFile() {
 void CColorCutDialog::Cut() {
   ReadControls();
   last_ = Guarded([this] { return panel_->OnOK(); });
+  ShowPanelSelection();
   ShowMembers();
+}
+
+int CColorCutDialog::ChoosePanel(const RECT& jobRect) {
+  GetPannel dlg(this);
+  dlg.m_owner = this;
+  dlg.m_jobRect = jobRect;
+  dlg.m_materialHeight = static_cast<float>(materialWidth->value());
+  dlg.m_unitsPerInch = 10000.0;
+  dlg.m_mediaLength = panel_->m_mediaLength;
+  dlg.m_unitMode = CutEnv().unitMode;
+  dlg.exec();
+  if (dlg.m_selectedPanel < 0 || dlg.m_selectedPanel >= dlg.m_list->count()) return -1;
+  return dlg.m_list->item(dlg.m_selectedPanel)->text().toInt();
+}
+
+void CColorCutDialog::ShowPanelSelection() {
+  const QSignalBlocker block(panelList);
+  const auto& chosen = panel_->m_selectedPanels;
+  for (int i = 0; i < panelList->count(); ++i) {
+    QListWidgetItem* item = panelList->item(i);
+    item->setSelected(std::find(chosen.begin(), chosen.end(), item->text().toInt()) != chosen.end());
+  }
 }
 
 void CColorCutDialog::OnOptions() {
@@ -1266,6 +1299,7 @@ void CColorCutDialog::OnOptions() {
   dlg.Show(loaded);
   if (dlg.exec() != QDialog::Accepted) return;
   panel_->ApplyOptions(dlg.Read(loaded));
+  RefreshPanels();
   ShowMembers();
 }
 

@@ -289,6 +289,7 @@ class CColorCutDialog : public QDialog {
   void ShowMembers();
   void ReadControls();
   // "Découper": the run with the controls' values; the result of the last run.
+  // A job larger than the material first asks which panel to cut (GetPannel).
   void Cut();
   // "Options": the options dialog, stored when confirmed.
   void OnOptions();
@@ -412,6 +413,10 @@ class CColorCutDialog : public QDialog {
   void ShowPictures();
   void FillMedia();
   std::string AskCutFile();
+  // The panel choice dialog of a cut: the code of the panel chosen, -1 none.
+  int ChoosePanel(const RECT& jobRect);
+  // The panel list shows the panels chosen for the run.
+  void ShowPanelSelection();
   // Runs one job of the panel with the other windows' input held off.
   template <class F>
   CColorCut::RunResult Guarded(F run);

@@ -9,6 +9,7 @@
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/strings.h"
 
 namespace cutting::test {
 namespace {
@@ -291,7 +292,7 @@ TEST_F(ColorCutTest, AnEngraverSendsNoOrientationStrokeUnlessTheUserSavedOne) {
 TEST_F(ColorCutTest, OneLayerCutToAFileIsTheEnginesStreamOfThatLayer) {
   InstallElementCut();
   const auto path = folder / "layer.cut";
-  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr});
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr, nullptr});
   ASSERT_TRUE(panel.OnInitDialog());
   panel.OpenPanel();
   panel.SetSwatchGeometry(0, 0, 10);
@@ -318,7 +319,7 @@ TEST_F(ColorCutTest, OneLayerCutToAFileIsTheEnginesStreamOfThatLayer) {
   EXPECT_EQ(doc.m_elements.size(), 2u);  // the cut list is gone
 
   // A cancelled file choice writes nothing.
-  CColorCut cancelled(&other, {nullptr, [] { return std::string(); }, nullptr});
+  CColorCut cancelled(&other, {nullptr, [] { return std::string(); }, nullptr, nullptr});
   ASSERT_TRUE(cancelled.OnInitDialog());
   cancelled.m_toFile = 1;
   EXPECT_EQ(cancelled.OnOK(), CColorCut::RunResult::cancelled);
@@ -354,7 +355,7 @@ TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsI
   ReentrantCut service;
   SetElemCutService(&service);
   const auto path = folder / "busy.cut";
-  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr});
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr, nullptr});
   service.panel = &panel;
   ASSERT_TRUE(panel.OnInitDialog());
   panel.OpenPanel();
@@ -377,7 +378,7 @@ TEST_F(ColorCutTest, WhileAJobIsWrittenANewRunAndClosingAreRefusedAndAbortStopsI
 TEST_F(ColorCutTest, SelectionOnlyCutsTheSelectedCopiesAndUntickingBringsEveryLayerBack) {
   InstallElementCut();
   const auto path = folder / "selection.cut";
-  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr});
+  CColorCut panel(&doc, {nullptr, [&] { return path.string(); }, nullptr, nullptr});
   ASSERT_TRUE(panel.OnInitDialog());
   panel.OpenPanel();
   messages.Clear();
@@ -566,7 +567,8 @@ TEST_F(ColorCutTest, EveryChosenPanelIsCutInItsOwnJob) {
   SDoc d;
   d.m_elements.push_back(Box(0, 0, 350000, 250000, kRed));  // 3 rows, 4 columns
   int asked = 0;
-  CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++asked) + ".cut")).string(); }, nullptr});
+  CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++asked) + ".cut")).string(); },
+                       nullptr, nullptr});
   ASSERT_TRUE(panel.OnInitDialog());
   panel.m_materialWidth = 10;
   panel.OpenPanel();
@@ -581,6 +583,80 @@ TEST_F(ColorCutTest, EveryChosenPanelIsCutInItsOwnJob) {
   for (int i = 1; i <= 12; ++i) EXPECT_FALSE(ReadFile(folder / ("p" + std::to_string(i) + ".cut")).empty()) << i;
   // The corner panel holds two sides of the box, the panel above it one.
   EXPECT_NE(ReadFile(folder / "p1.cut"), ReadFile(folder / "p5.cut"));
+}
+
+// A job larger than the material asks which panel to cut before the run:
+// the panel chosen joins those already chosen in the panel list, and with
+// none chosen nothing is cut and message 2710 says so.
+TEST_F(ColorCutTest, AJobNeedingPanelsAsksForThePanelAndCutsNothingWithoutOne) {
+  InstallElementCut();
+  struct Case {
+    const char* what;
+    double width;              // material width, inches
+    int answer;                // the panel choice's answer
+    std::vector<int> listed;   // chosen in the panel list before the run
+    CColorCut::RunResult result;
+    int asked;                 // times the choice was shown
+    std::vector<int> files;    // panel codes cut, one file each
+    bool station = false;      // the program runs as a cutting station
+  } cases[] = {
+      {"the job fits: no question", 10, 201, {}, CColorCut::RunResult::sent, 0, {-1}},
+      {"chosen in the dialog", 2, 201, {}, CColorCut::RunResult::sent, 1, {201}},
+      {"none chosen", 2, -1, {}, CColorCut::RunResult::noPanel, 1, {}},
+      {"none in the dialog, one in the list", 2, -1, {101}, CColorCut::RunResult::sent, 1, {101}},
+      {"both, cut in list order", 2, 101, {201}, CColorCut::RunResult::sent, 1, {101, 201}},
+      {"a code the list does not hold", 2, 301, {}, CColorCut::RunResult::noPanel, 1, {}},
+      {"a cutting station lists no panel", 2, 201, {}, CColorCut::RunResult::sent, 0, {-1}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    messages.Clear();
+    CutEnv().cutStationMode = c.station;
+    SDoc d;
+    d.m_elements.push_back(Box(10000, 10000, 40000, 30000, kRed));
+    int asked = 0, files = 0;
+    RECT given{};
+    CColorCut panel(&d, {nullptr, [&] { return (folder / ("p" + std::to_string(++files) + ".cut")).string(); },
+                         nullptr, [&](const RECT& job) {
+                           ++asked;
+                           given = job;
+                           return c.answer;
+                         }});
+    ASSERT_TRUE(panel.OnInitDialog());
+    panel.OpenPanel();
+    panel.m_materialWidth = c.width;
+    int rows, columns;
+    panel.ComputePanels(rows, columns);
+    panel.m_selectedPanels = c.listed;
+    panel.m_toFile = 1;
+    for (int i = 1; i <= 3; ++i) std::filesystem::remove(folder / ("p" + std::to_string(i) + ".cut"));
+    EXPECT_EQ(panel.OnOK(), c.result) << panel.LastError();
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(files, static_cast<int>(c.files.size()));
+    if (asked) {
+      const CRect job = d.GetDocumentBounds(false, false);
+      EXPECT_EQ(CRect(given.left, given.top, given.right, given.bottom),
+                CRect(std::min(job.left, job.right), std::min(job.top, job.bottom), std::max(job.left, job.right),
+                      std::max(job.top, job.bottom)));
+    }
+    if (c.result == CColorCut::RunResult::noPanel) {
+      EXPECT_EQ(Shown(), std::vector<std::string>{LoadStringId(2710).GetString()});
+      EXPECT_FALSE(std::filesystem::exists(folder / "p1.cut"));
+    } else {
+      EXPECT_TRUE(Shown().empty());
+      if (c.files != std::vector<int>{-1}) {
+        EXPECT_EQ(panel.m_selectedPanels.size(), c.files.size());
+      }
+    }
+    // Each file holds its own panel: the job of panel 201 is not that of 101.
+    if (c.files.size() == 2) {
+      EXPECT_NE(ReadFile(folder / "p1.cut"), ReadFile(folder / "p2.cut"));
+    }
+    EXPECT_FALSE(LoadStringId(2710).IsEmpty());
+    // The counts of the view's grid are kept all the same.
+    EXPECT_EQ(rows, c.width < 10 ? 1 : 0);
+  }
+  CutEnv().cutStationMode = false;
 }
 
 }  // namespace
