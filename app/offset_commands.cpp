@@ -13,6 +13,7 @@
 #include "document/doc.h"
 #include "document/doc_sort.h"
 #include "offset/booleans.h"
+#include "offset/pen_doc.h"
 #include "offset/shadow_doc.h"
 #include "offset/trap_doc.h"
 #include "offset/weld_doc.h"
@@ -87,6 +88,18 @@ void PrepareForCut(CChildFrame* child) {
   if (dlg.exec() != QDialog::Accepted) return;
   if (dlg.overlapGlue) p.WriteInt("Preference", "UseSuperposition", 1);
   AfxMessageBox(offset_text::kNoVectorisation, MB_OK | MB_ICONINFORMATION);
+}
+
+void PensToDoubleLines(CChildFrame* child) {
+  SViewWidget* w = child->DrawingView();
+  SDoc* doc = DocumentOf(child);
+  if (w == nullptr || doc == nullptr) return;
+  SView& view = w->View();
+  view.RemoveTracker();
+  auto dc = view.CreateClientDC();
+  ConvertPensToDoubleLines(*doc, &view, dc.get());
+  view.RebuildTracker();
+  w->RedrawAll();
 }
 
 // The shadow dialog as the shadow of the selection asks it.
@@ -165,7 +178,7 @@ void DeclareOffsetCommands() {
   InstallOffsetEngine();
   for (CommandId id : {cmd::kWeld, cmd::kContour, cmd::kCreateDoubleLine, cmd::kPrepareForCut, cmd::kPathIntersection,
                        cmd::kPathDifference, cmd::kPathUnion, cmd::kPathShadow, cmd::kColourTrapping,
-                       cmd::kShadowSelection})
+                       cmd::kShadowSelection, cmd::kPensToDoubleLines})
     Router().Declare(id);
   DeclarePathToolCommands();
 }
@@ -192,6 +205,8 @@ void InstallOffsetCommands(CChildFrame* child) {
   child->OnUpdate(cmd::kColourTrapping, hasSelection);
   child->OnCommand(cmd::kShadowSelection, [child] { ShadowOfSelection(child); });
   child->OnUpdate(cmd::kShadowSelection, hasSelection);
+  child->OnCommand(cmd::kPensToDoubleLines, [child] { PensToDoubleLines(child); });
+  child->OnUpdate(cmd::kPensToDoubleLines, hasSelection);
   InstallPathToolCommands(child);
 }
 
