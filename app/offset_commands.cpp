@@ -14,6 +14,7 @@
 #include "document/doc.h"
 #include "document/doc_sort.h"
 #include "offset/booleans.h"
+#include "offset/pen_doc.h"
 #include "offset/shadow_doc.h"
 #include "offset/trap_doc.h"
 #include "offset/weld_doc.h"
@@ -113,6 +114,18 @@ void ConvertForCut(CChildFrame* child) {
   w->RedrawAll();
 }
 
+void PensToDoubleLines(CChildFrame* child) {
+  SViewWidget* w = child->DrawingView();
+  SDoc* doc = DocumentOf(child);
+  if (w == nullptr || doc == nullptr) return;
+  SView& view = w->View();
+  view.RemoveTracker();
+  auto dc = view.CreateClientDC();
+  ConvertPensToDoubleLines(*doc, &view, dc.get());
+  view.RebuildTracker();
+  w->RedrawAll();
+}
+
 // The shadow dialog as the shadow of the selection asks it.
 class DialogShadowPrompt : public ShadowPrompt {
  public:
@@ -189,7 +202,7 @@ void DeclareOffsetCommands() {
   InstallOffsetEngine();
   for (CommandId id : {cmd::kWeld, cmd::kContour, cmd::kCreateDoubleLine, cmd::kPrepareForCut, cmd::kPathIntersection,
                        cmd::kPathDifference, cmd::kPathUnion, cmd::kPathShadow, cmd::kColourTrapping,
-                       cmd::kShadowSelection})
+                       cmd::kShadowSelection, cmd::kPensToDoubleLines})
     Router().Declare(id);
   DeclarePathToolCommands();
 }
@@ -216,6 +229,8 @@ void InstallOffsetCommands(CChildFrame* child) {
   child->OnUpdate(cmd::kColourTrapping, hasSelection);
   child->OnCommand(cmd::kShadowSelection, [child] { ShadowOfSelection(child); });
   child->OnUpdate(cmd::kShadowSelection, hasSelection);
+  child->OnCommand(cmd::kPensToDoubleLines, [child] { PensToDoubleLines(child); });
+  child->OnUpdate(cmd::kPensToDoubleLines, hasSelection);
   InstallPathToolCommands(child);
 }
 

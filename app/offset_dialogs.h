@@ -31,6 +31,8 @@ inline constexpr CommandId kPrepareForCut = 33368;
 inline constexpr CommandId kColourTrapping = 33102;
 // The shadow of the whole selection through the shadow dialog.
 inline constexpr CommandId kShadowSelection = 33498;
+// The selected paths with a wide pen turned into the outlines of their strokes.
+inline constexpr CommandId kPensToDoubleLines = 33419;
 }  // namespace cmd
 
 // Texts of the offset commands' windows (data/strings/offset.*.tsv).

@@ -517,6 +517,12 @@ int OffsetBooleanEngine::WeldElementList(OperationProgress* progress, EPathList&
   return done;
 }
 
+int UniteByWinding(EPathList& outlines, EPathList& welded, EPathList& holes) {
+  if (outlines.empty()) return 0;
+  EPathList none;
+  return WeldByWinding(nullptr, outlines, none, welded, holes);
+}
+
 int OffsetBooleanEngine::WeldForPerspective(OperationProgress* progress, EPathList& input, EPathList& output) {
   if (input.empty()) return 0;
   if (input.size() == 1) {

@@ -34,6 +34,13 @@ class OffsetBooleanEngine : public PathBooleanEngine {
 // the operation leaves nothing.
 EPath* CombineEvenOdd(EPath& a, EPath& b, int operation);
 
+// The region the closed outlines cover, each turned to run counter-clockwise
+// and counted by its winding (an outline may cross itself): the outer
+// contours of the region to welded (clockwise), its holes to holes
+// (counter-clockwise). The outlines are deleted on success. 0 when nothing
+// could be built.
+int UniteByWinding(EPathList& outlines, EPathList& welded, EPathList& holes);
+
 // Chains the open paths of the list whose ends lie within the tolerance
 // (on both axes); a path whose ends meet is closed. Absorbed paths are deleted.
 void JoinOpenEnds(EPathList& list, int tolerance);

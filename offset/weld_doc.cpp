@@ -62,6 +62,50 @@ EPath* ShapeOutline(SElem* e) {
   return p;
 }
 
+// Each outline of holes that lies inside a kept outline of outer is moved
+// into the smallest such one as a further contour, running the other way
+// round; the holes left over stay in the list.
+void NestHoles(EPathList& outer, EPathList& holes) {
+  for (auto it = holes.begin(); it != holes.end();) {
+    EPath* hole = *it;
+    if (!PassesWeldKeepRule(hole) || hole->m_points.empty()) {
+      ++it;
+      continue;
+    }
+    const CRect h = BoundsOf(hole);
+    const CPoint probe = hole->m_points.front();
+    EPath* host = nullptr;
+    double hostArea = 0;
+    for (EPath* o : outer) {
+      if (!PassesWeldKeepRule(o)) continue;
+      const CRect b = BoundsOf(o);
+      if (!SCalcul::RectInsideRect(h.left, ElemBottom(h), h.right, ElemTop(h), b.left, ElemBottom(b), b.right,
+                                   ElemTop(b)))
+        continue;
+      if (!o->IsNearPoint(probe.x, probe.y)) continue;
+      const double area = static_cast<double>(std::abs(b.right - b.left)) * std::abs(ElemTop(b) - ElemBottom(b));
+      if (host == nullptr || area < hostArea) {
+        host = o;
+        hostArea = area;
+      }
+    }
+    if (host == nullptr) {
+      ++it;
+      continue;
+    }
+    if (hole->m_orientation == host->m_orientation) hole->Reverse();
+    if (host->m_contourCount < 1) host->m_contourCount = 1;
+    host->m_kinds.push_back(kNodeMove);
+    host->m_points.push_back(hole->m_points.front());
+    host->m_kinds.insert(host->m_kinds.end(), hole->m_kinds.begin() + 1, hole->m_kinds.end());
+    host->m_points.insert(host->m_points.end(), hole->m_points.begin() + 1, hole->m_points.end());
+    ++host->m_contourCount;
+    host->RecalcBounds(1);
+    delete hole;
+    it = holes.erase(it);
+  }
+}
+
 }  // namespace
 
 bool PassesWeldKeepRule(EPath* result) {
@@ -236,7 +280,8 @@ void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& ot
   }
 }
 
-void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens) {
+void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
+                           bool holesAsContours) {
   for (int key = FindFirstGroupKey(outlines); key >= 0; key = FindNextGroupKey(outlines, key)) {
     EPathList outer, holes, welded, others;
     CollectKeyGroup(outlines, outer, others, key);
@@ -256,6 +301,7 @@ void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines,
         doc.AddElement(c, false);
       doc.AddSelectionKind(c);
     };
+    if (holesAsContours) NestHoles(welded, others);
     for (EPath* r : welded) add(r, true);
     for (EPath* r : others) add(r, false);
     DeleteAll(outer);

@@ -39,8 +39,12 @@ void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& ot
 // Welds the outlines of the array key group by key group and adds the kept
 // results to the document, selected, within the caller's undo step: welded
 // outlines at the head of the element list, the others at its end. A group
-// without any outer outline still reaches the document, unwelded.
-void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens);
+// without any outer outline still reaches the document, unwelded. With
+// holesAsContours, an outline that lies inside a welded outline becomes a
+// further contour of the smallest such one instead (filled outlines then
+// keep their holes).
+void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
+                           bool holesAsContours = false);
 
 // Has each selected text weld the outlines of its characters key by key.
 void WeldSelection(SDoc& doc, DocView* view, CDC* dc);
