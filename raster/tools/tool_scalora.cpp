@@ -265,7 +265,14 @@ void SToolScalora::Calibrate(SView* view, CDC* dc, UINT flags, int x, int y) {
     return;
   }
   SDoc* doc = view->GetDocument();
-  if (g_nbImageUndo > 0 && doc) doc->SaveElementForUndo(bitmap, false, kStrUndoScalora, true);
+  if (g_nbImageUndo > 0 && doc) {
+    // A picture held by a template is kept with its frame: undo walks the
+    // drawing's own elements.
+    SElem* kept = bitmap;
+    for (SElem* e : doc->m_elements)
+      if (e->IsTemplate() && static_cast<CTemplate*>(e)->m_content == bitmap) kept = e;
+    doc->SaveElementForUndo(kept, false, kStrUndoScalora, true);
+  }
   double d = std::hypot(double(m_secondDoc.x - m_firstDoc.x), double(m_secondDoc.y - m_firstDoc.y));
   if (d == 0) d = 1;
   const double scale = m_rulerLength / d;

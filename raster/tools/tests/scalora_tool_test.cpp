@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "elements/display_settings.h"
+#include "elements/shapes/template.h"
 #include "platform/archive.h"
 #include "platform/file.h"
 #include "raster/tools/scalora_rulers.h"
@@ -110,6 +111,37 @@ TEST_F(Scalora, CalibrationGivesThePictureItsScaleAndMeasuresInItsUnit) {
     Release(3500, 1000);
     EXPECT_EQ(ScaloraTool().m_state, SToolScalora::kIdle);
   }
+}
+
+// A picture filled into a template frame is calibrated through the frame;
+// one undo gives it back without a scale. In the template design mode the
+// frame takes the clicks: nothing is asked.
+TEST_F(Scalora, APictureInATemplateIsCalibratedAndUndoneWithItsFrame) {
+  image->m_erased = 1;  // the plain picture is out of the way
+  auto* frame = new CTemplate(0, 0, 8000, 4000);
+  auto* inner = new EBitmap();
+  inner->m_pImage->m_bitmap.Create(8, 4, 24);
+  inner->SetupAfterLoad();
+  inner->SetPlacement(CRect(0, 0, 8000, 4000));
+  frame->m_kind = CTemplate::kImage;
+  frame->m_content = inner;
+  doc.AddElement(frame, false);
+  image = inner;
+  {
+    g_templateMode = true;
+    ScopedMessageRecorder none;
+    ClickDoc(1000, 2000);
+    g_templateMode = false;
+    EXPECT_EQ(none.Count(), 0u);
+  }
+  const SScalora blue{"blue", 24.0, kScaloraInch, 0};
+  answer = &blue;
+  CalibrateOver(CPoint(1000, 2000), CPoint(7000, 2000));
+  EXPECT_NEAR(inner->m_pImage->m_rulerScale, 40.0, 1e-9);
+  doc.Undo(view.get());
+  ASSERT_TRUE(static_cast<CTemplate*>(doc.m_elements.back())->m_content->IsBitmap());
+  EXPECT_EQ(static_cast<EBitmap*>(static_cast<CTemplate*>(doc.m_elements.back())->m_content)->m_pImage->m_rulerScale,
+            0.0);
 }
 
 // Shift keeps the second end on the first one's row: the distance is the
