@@ -57,6 +57,10 @@ const std::vector<BarInfo>& BarTable() {
       {Bar::kTouchUp, "TouchUp", 61477, 0, D::kRight, false, false, false, 34, 35, {33274, 33298}},
       {Bar::kLogoDatabase, "LogoDatabase", 2322, 94621, D::kTop, true, false, true, 28, 20,
        {33390, 33393, 33394, 33397}},
+      // The engraving fills and the drill points, for routers and engravers;
+      // shown from the tool-bar dialog. Its window id is its caption's id.
+      {Bar::kEngraving, "Engraving", kEngravingBarId, kEngravingBarId, D::kRight, false, false, false, 19, 19,
+       {33380, 33381, 33382, 0, 33386}},
   };
   return table;
 }
@@ -78,7 +82,7 @@ const std::vector<Bar>& CreationDockOrder() {
       Bar::kStandard, Bar::kManipulation, Bar::kSegment, Bar::kArc, Bar::kCurve, Bar::kCircle,
       Bar::kPolygon, Bar::kZoom, Bar::kClipArt, Bar::kTouchUp, Bar::kColour, Bar::kSelection,
       Bar::kText, Bar::kErase, Bar::kWeb, Bar::kFontMaker, Bar::kLogoDatabase, Bar::kJustification,
-      Bar::kBitmapTools, Bar::kDimensionLines, Bar::kRegister};
+      Bar::kBitmapTools, Bar::kDimensionLines, Bar::kRegister, Bar::kEngraving};
   return order;
 }
 
@@ -175,7 +179,7 @@ const std::vector<BarListEntry>& ToolBarDialogEntries() {
       {4883, Bar::kCircle}, {61451, Bar::kPolygon}, {61452, Bar::kErase}, {61453, Bar::kColour},
       {4016, Bar::kJustification}, {61454, Bar::kZoom}, {61455, Bar::kFontMaker},
       {61456, Bar::kBitmapTools}, {61457, Bar::kDimensionLines}, {61458, Bar::kClipArt},
-      {61459, Bar::kRegister}, {4012, Bar::kWeb}, {2346, Bar::kText}};
+      {61459, Bar::kRegister}, {4012, Bar::kWeb}, {2346, Bar::kText}, {kEngravingBarId, Bar::kEngraving}};
   return list;
 }
 
@@ -184,7 +188,7 @@ const std::vector<Bar>& EnableBarsOrder() {
       Bar::kStandard, Bar::kToolsPalette, Bar::kManipulation, Bar::kSegment, Bar::kArc, Bar::kCurve,
       Bar::kCircle, Bar::kPolygon, Bar::kZoom, Bar::kClipArt, Bar::kSelection, Bar::kText,
       Bar::kErase, Bar::kColour, Bar::kJustification, Bar::kBitmapTools, Bar::kDimensionLines,
-      Bar::kWeb};
+      Bar::kWeb, Bar::kEngraving};
   return bars;
 }
 

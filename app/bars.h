@@ -14,9 +14,12 @@ namespace pavrino::app {
 enum class Bar {
   kDimensionLines, kBitmapTools, kToolsPalette, kManipulation, kSegment, kArc, kRegister, kCurve,
   kCircle, kPolygon, kZoom, kColour, kSelection, kText, kErase, kJustification, kStandard,
-  kStatusBar, kFontMaker, kWeb, kClipArt, kTouchUp, kLogoDatabase
+  kStatusBar, kFontMaker, kWeb, kClipArt, kTouchUp, kLogoDatabase, kEngraving
 };
-inline constexpr int kBarCount = 23;
+inline constexpr int kBarCount = 24;
+
+// The engraving bar: its window id and the string id of its caption.
+inline constexpr unsigned kEngravingBarId = 98500;
 
 enum class DockSide { kTop, kLeft, kRight, kBottom, kFloat };
 

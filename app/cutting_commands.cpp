@@ -139,6 +139,7 @@ class RingProgress : public fonts::PocketProgress {
 };
 constexpr CommandId kEngraveOutside = 33117;
 
+constexpr CommandId kEngraveBarFill = 33380;
 constexpr CommandId kEngraveMale = 33381;
 constexpr CommandId kEngraveFemale = 33382;
 
@@ -202,6 +203,7 @@ void DeclareCuttingCommands() {
   Router().Declare(kEngraveOutside);
   Router().Declare(kEngraveMale);
   Router().Declare(kEngraveFemale);
+  Router().Declare(kEngraveBarFill);
 }
 
 void InstallCuttingCommands(CChildFrame* child) {
@@ -226,6 +228,10 @@ void InstallCuttingCommands(CChildFrame* child) {
     child->OnCommand(id, [child, id] { EngraveCommand(child, id); });
     child->OnUpdate(id, pathSelected);
   }
+  // "Fill" of the engraving bar: the inside fill of the Path menu, offered
+  // only while a path is selected.
+  child->OnCommand(kEngraveBarFill, [child] { EngraveCommand(child, kEngraveInside); });
+  child->OnUpdate(kEngraveBarFill, pathSelected);
   child->OnCommand(cmd::kCutPanel, [child] { OpenCuttingPanel(child); });
   child->OnUpdate(cmd::kCutPanel, [child](CmdUI& ui) {
     CMainFrame* frame = child->MainFrame();

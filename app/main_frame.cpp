@@ -466,7 +466,7 @@ void CMainFrame::OnResetBars() {
       {Bar::kErase, DockSide::kRight},      {Bar::kJustification, DockSide::kRight},
       {Bar::kBitmapTools, DockSide::kRight}, {Bar::kDimensionLines, DockSide::kRight},
       {Bar::kWeb, DockSide::kRight},        {Bar::kFontMaker, DockSide::kRight},
-      {Bar::kLogoDatabase, DockSide::kTop}};
+      {Bar::kLogoDatabase, DockSide::kTop}, {Bar::kEngraving, DockSide::kRight}};
   for (const auto& [b, side] : order) {
     const bool visible = IsBarVisible(b);
     DockAt(b, side);
@@ -484,12 +484,13 @@ void CMainFrame::OnDefaultBars() {
       {Bar::kSelection, DockSide::kRight},  {Bar::kText, DockSide::kRight},
       {Bar::kErase, DockSide::kRight},      {Bar::kJustification, DockSide::kRight},
       {Bar::kBitmapTools, DockSide::kRight}, {Bar::kWeb, DockSide::kRight},
-      {Bar::kLogoDatabase, DockSide::kTop}, {Bar::kDimensionLines, DockSide::kRight}};
+      {Bar::kLogoDatabase, DockSide::kTop}, {Bar::kDimensionLines, DockSide::kRight},
+      {Bar::kEngraving, DockSide::kRight}};
   for (const auto& [b, side] : order) DockAt(b, side);
   for (Bar b : {Bar::kStandard, Bar::kToolsPalette, Bar::kClipArt}) ShowControlBar(b, true);
   for (Bar b : {Bar::kSegment, Bar::kManipulation, Bar::kArc, Bar::kCurve, Bar::kCircle, Bar::kPolygon,
                 Bar::kZoom, Bar::kSelection, Bar::kText, Bar::kErase, Bar::kColour, Bar::kJustification,
-                Bar::kBitmapTools, Bar::kWeb, Bar::kDimensionLines, Bar::kLogoDatabase})
+                Bar::kBitmapTools, Bar::kWeb, Bar::kDimensionLines, Bar::kLogoDatabase, Bar::kEngraving})
     ShowControlBar(b, false);
 }
 

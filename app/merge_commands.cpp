@@ -8,6 +8,7 @@
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "app/main_frame.h"
+#include "app/scalora_dialog.h"
 #include "app/selection_picture.h"
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -20,6 +21,7 @@
 #include "raster/commands/selection_image.h"
 #include "raster/raster_settings.h"
 #include "raster/tools/raster_tool.h"
+#include "raster/tools/tool_scalora.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -68,9 +70,10 @@ void AttachComment(CChildFrame* child) {
 
 void DeclareMergeCommands() {
   MergeTool();
-  for (CommandId id : {cmd::kConvertToImage, cmd::kJoinSelectionTool, cmd::kJoinSelectionNow, cmd::kRemoveMagicRuler,
-                       cmd::kDimensionLineMode, cmd::kRemoveComments, cmd::kAttachComment})
+  for (CommandId id : {cmd::kConvertToImage, cmd::kJoinSelectionTool, cmd::kJoinSelectionNow, cmd::kMagicRulerTool,
+                       cmd::kRemoveMagicRuler, cmd::kDimensionLineMode, cmd::kRemoveComments, cmd::kAttachComment})
     Router().Declare(id);
+  InstallScaloraChooser();
 }
 
 void InstallMergeCommands(CChildFrame* child) {
@@ -109,6 +112,19 @@ void InstallMergeCommands(CChildFrame* child) {
   child->OnUpdate(cmd::kJoinSelectionNow, [child](CmdUI& ui) {
     SDoc* d = DrawingOf(child);
     ui.Enable(d && d->HasSelection());
+  });
+
+  // The Scalora tool, started afresh: no bar or menu of the main window
+  // carries it; the command runs when its id is sent.
+  child->OnCommand(cmd::kMagicRulerTool, [child] {
+    SView* view = ViewOf(child);
+    if (!view) return;
+    SetCurrentTool(view, nullptr, kToolScalora, TRUE);
+    ScaloraTool().ResetMeasure();
+  });
+  child->OnUpdate(cmd::kMagicRulerTool, [](CmdUI& ui) {
+    ui.Enable(true);
+    ui.SetCheck(GetCurrentToolId() == kToolScalora);
   });
 
   child->OnCommand(cmd::kRemoveMagicRuler, [child] { RemoveMagicRulers(DrawingOf(child), ViewOf(child)); });

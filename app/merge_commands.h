@@ -1,5 +1,6 @@
 // Bitmap > "Joindre la sélection" and Alt+S (the selection drawn into an
-// image), Bitmap > "Convertir en image", the ruler-scale commands and the
+// image), Bitmap > "Convertir en image", the Scalora tool and the ruler-scale
+// commands, and the
 // sound-comment commands of a drawing window.
 #pragma once
 
@@ -13,6 +14,7 @@ namespace cmd {
 inline constexpr CommandId kConvertToImage = 33118;
 inline constexpr CommandId kJoinSelectionTool = 33119;
 inline constexpr CommandId kJoinSelectionNow = 33235;
+inline constexpr CommandId kMagicRulerTool = 33255;
 inline constexpr CommandId kRemoveMagicRuler = 33257;
 inline constexpr CommandId kDimensionLineMode = 33259;
 inline constexpr CommandId kRemoveComments = 33258;

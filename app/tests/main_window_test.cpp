@@ -386,7 +386,7 @@ TEST(Bars, VisibilityMaskOptionBarRowAndDialog) {
   EXPECT_FALSE(f->ToolBar(Bar::kLogoDatabase)->isEnabled());
   // The bar dialog: each selection toggles its bar.
   ToolBarManagement dlg(*f);
-  EXPECT_EQ(dlg.List()->count(), 20);
+  EXPECT_EQ(dlg.List()->count(), 21);
   EXPECT_EQ(dlg.List()->item(0)->checkState(), Qt::Checked);
   dlg.List()->setCurrentRow(12);  // Zoom
   EXPECT_TRUE(f->IsBarVisible(Bar::kZoom));

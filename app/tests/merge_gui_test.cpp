@@ -3,19 +3,25 @@
 // Ctrl+Y, kept through a save and reopen; Bitmap > "Joindre la sélection"
 // and a click on the image; the selection turned into a new image through
 // Bitmap > "Convertir en image"; the ruler scale made active from the
-// context menu; sound comments attached through the file dialog, saved,
+// context menu; the Scalora tool started by its command and a picture
+// calibrated with the ruler chosen in its dialog; sound comments attached through the file dialog, saved,
 // reopened and removed.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
 #include <QFileDialog>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolBar>
+#include <cmath>
 #include <fstream>
+#include <functional>
 
 #include "app/merge_commands.h"
+#include "app/scalora_dialog.h"
 #include "editing_window.h"
 #include "elements/display_settings.h"
 #include "formats/widgets/format_dialogs.h"
@@ -25,6 +31,7 @@
 #include "raster/bitmap.h"
 #include "raster/commands/merge_tool.h"
 #include "raster/raster_settings.h"
+#include "raster/tools/tool_scalora.h"
 #include "view/tests/view_test_support.h"
 
 using namespace pavrino::app;
@@ -256,4 +263,110 @@ TEST(MergeInTheWindow, RulerScaleAndSoundCommentsFromTheWindow) {
   d.frame->Commands().UpdateAll();
   EXPECT_FALSE(d.frame->Commands().Action(cmd::kRemoveComments)->isEnabled());
   SetRasterMediaFolder(savedMedia);
+}
+
+// The ruler command makes the Scalora tool current and starts it afresh;
+// then a press on the picture (yes to the question) and two clicks on the
+// ruler's ends, with the ruler chosen in the dialog, give the picture its
+// scale as one undo step.
+TEST(MergeInTheWindow, TheRulerCommandStartsTheScaloraToolThatCalibratesThePicture) {
+  struct Case {
+    const char* how;
+    std::function<void(CDlgScalora*)> choose;
+    double inches;
+    int unit;
+  };
+  const Case cases[] = {
+      {"blue default", [](CDlgScalora* dlg) { dlg->List()->setCurrentRow(0); }, 24.0, 0},
+      {"red default", [](CDlgScalora* dlg) { dlg->List()->setCurrentRow(1); }, 60.0 / 2.54, 2},
+      {"custom 2 feet",
+       [](CDlgScalora* dlg) {
+         dlg->Custom()->setChecked(true);
+         dlg->CustomLength()->SetValue(2.0);
+         dlg->CustomUnit()->setCurrentIndex(1);
+       },
+       24.0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    EditingWindow d("scalora");
+    EBitmap* image = OpenSky(d);
+    ASSERT_NE(image, nullptr);
+    // Left half-way with another ruler before.
+    ScaloraTool().m_state = SToolScalora::kWaitSecond;
+    ScaloraTool().m_rulerLength = 5;
+    QAction* ruler = d.frame->Commands().Action(cmd::kMagicRulerTool);
+    d.frame->Commands().UpdateAll();
+    ASSERT_TRUE(ruler->isEnabled());
+    EXPECT_FALSE(ruler->isChecked());
+    ruler->trigger();
+    EXPECT_EQ(GetCurrentToolId(), kToolScalora);
+    EXPECT_EQ(ScaloraTool().m_state, SToolScalora::kIdle);
+    EXPECT_EQ(ScaloraTool().m_rulerLength, 240000.0);
+    d.frame->Commands().UpdateAll();
+    EXPECT_TRUE(ruler->isChecked());
+
+    CRect b;
+    image->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    const QPoint a = d.Dev(CPoint(b.left + 5000, b.top + 10000));
+    const QPoint z = d.Dev(CPoint(b.left + 35000, b.top + 10000));
+    const CPoint da = d.view->View().DevToDoc(a.x(), a.y()), dz = d.view->View().DevToDoc(z.x(), z.y());
+    const double clicked = std::hypot(double(dz.x - da.x), double(dz.y - da.y));
+    const auto before = d.doc->StoreToBytes();
+    {
+      ScopedMessageRecorder yes({IDYES});
+      d.Click(a);
+      ASSERT_EQ(yes.Count(), 1u);
+    }
+    d.Click(a);
+    bool asked = false;
+    WhenModal<CDlgScalora>([&](CDlgScalora* dlg) {
+      asked = true;
+      c.choose(dlg);
+      QTest::mouseClick(dlg->OkButton(), Qt::LeftButton);
+    });
+    d.Click(z);
+    ASSERT_TRUE(asked);
+    EXPECT_NEAR(image->m_pImage->m_rulerScale, c.inches * 10000.0 / clicked, 1e-9);
+    EXPECT_EQ(image->m_pImage->m_rulerUnit, c.unit);
+    d.UndoRedoUndo(before, "calibration");
+    EXPECT_EQ(Images(*d.doc).front()->m_pImage->m_rulerScale, 0.0);
+    SetCurrentTool(&d.view->View(), nullptr, kToolSel, TRUE);
+  }
+}
+
+// The dialog's list: a ".DSC" file installed twice is listed once and kept
+// in the program folder's list; a removal leaves no line chosen, and OK then
+// gives the custom ruler of one inch.
+TEST(MergeInTheWindow, TheScaloraDialogInstallsAndRemovesRulers) {
+  Sandbox box("scalora_list");
+  const auto dsc = box.dir / "metre.dsc";
+  {
+    std::ofstream out(dsc, std::ios::binary);
+    const unsigned char bytes[] = {0, 0, 0, 0, 5, 'M', 'e', 't', 'r', 'e', 0, 0, 0, 0, 0, 0, 0xF0, 0x3F, 3, 0, 0, 0};
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  {
+    CDlgScalora dlg(box.dir);
+    ASSERT_EQ(dlg.List()->count(), 2);  // the two defaults
+    EXPECT_EQ(dlg.List()->currentRow(), 0);
+    EXPECT_FALSE(dlg.CustomLength()->isEnabled());
+    dlg.InstallRulerFile(dsc);
+    dlg.InstallRulerFile(dsc);
+    EXPECT_EQ(dlg.List()->count(), 3);
+  }
+  CDlgScalora dlg(box.dir);
+  ASSERT_EQ(dlg.List()->count(), 3);
+  EXPECT_EQ(dlg.List()->item(2)->text(), "Metre");
+  dlg.List()->setCurrentRow(0);
+  QTest::mouseClick(dlg.DeleteButton(), Qt::LeftButton);
+  EXPECT_EQ(dlg.List()->count(), 2);
+  EXPECT_TRUE(dlg.List()->selectedItems().isEmpty());
+  QTest::mouseClick(dlg.OkButton(), Qt::LeftButton);
+  EXPECT_EQ(dlg.GetLength(), 1.0);
+  EXPECT_EQ(dlg.GetUnit(), 0);
+  CDlgScalora again(box.dir);
+  EXPECT_EQ(again.List()->count(), 2);
+  EXPECT_EQ(again.List()->item(1)->text(), "Metre");
 }

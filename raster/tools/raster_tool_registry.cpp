@@ -5,6 +5,7 @@
 #include "raster/tools/tool_fill_bmp.h"
 #include "raster/tools/tool_flip_bmp.h"
 #include "raster/tools/tool_noir_blanc.h"
+#include "raster/tools/tool_scalora.h"
 #include "tools/tool.h"
 
 void EnsureRasterToolsRegistered() {
@@ -17,4 +18,5 @@ void EnsureRasterToolsRegistered() {
   static SToolCorrectVisual retouch;
   static SToolFlipBmp flip;
   static STool_Noir_Blanc blackWhite;
+  static SToolScalora scalora;
 }
