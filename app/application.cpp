@@ -76,6 +76,7 @@
 #include "app/music_box.h"
 #include "app/web_commands.h"
 #include "app/web_compression_command.h"
+#include "app/customer_record.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/glazmor_commands.h"
 #include "app/edition_panel.h"
@@ -252,6 +253,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRegistrationCommands();
   Router().Declare(cmd::kRemoveGuideLines);
   DeclareWebCompressionCommand();
+  DeclareCustomerRecordCommand();
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
@@ -412,6 +414,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallWaveCommands(child);
   InstallWebImageCommands(child);
   InstallWebCompressionCommand(child);
+  InstallCustomerRecordCommand(child);
   InstallColorManagementCommand(child);
   InstallMailCommand(child);
   InstallRetouchCommands(child);
