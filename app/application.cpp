@@ -77,6 +77,7 @@
 #include "app/web_commands.h"
 #include "app/web_compression_command.h"
 #include "app/customer_record.h"
+#include "app/web_pictures_command.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/glazmor_commands.h"
 #include "app/edition_panel.h"
@@ -254,6 +255,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   Router().Declare(cmd::kRemoveGuideLines);
   DeclareWebCompressionCommand();
   DeclareCustomerRecordCommand();
+  DeclareWebPicturesCommand();
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
@@ -415,6 +417,7 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallWebImageCommands(child);
   InstallWebCompressionCommand(child);
   InstallCustomerRecordCommand(child);
+  InstallWebPicturesCommand(child);
   InstallColorManagementCommand(child);
   InstallMailCommand(child);
   InstallRetouchCommands(child);
