@@ -188,3 +188,34 @@ TEST_F(SelectionImage, ExportWithNothingSelectedWritesTheWholeDrawingWithTheReme
   EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "LastExportBordureY", -1)), 5);
   doc.DeselectAll(view.get());
 }
+
+TEST_F(SelectionImage, WebPicturesDrawSmallSelectionsLargerByAWholeFactorOnACopy) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(PAVRINO_TEST_OUTPUT) / "web_pictures";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  WriteProfileString("Preference", "LastExportName", (dir / "w.jpg").string().c_str());
+  struct Case {
+    int side;       // units; 10000 an inch
+    int drawnSide;  // after the whole factor 80000 / side (none when 0)
+  };
+  const Case cases[] = {{5000, 80000}, {30000, 60000}, {90000, 90000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    doc.m_elements.clear();
+    AddSelectedBlackBox(0, 0, c.side, c.side / 2);
+    const std::vector<std::uint8_t> before = doc.StoreToBytes();
+    const WebImageNames names = WriteWebImages(doc);
+    EXPECT_EQ(names.big, CString((dir / "w_Big.bmp").string().c_str()));
+    EXPECT_EQ(names.small, CString((dir / "w_Small.bmp").string().c_str()));
+    imaging::ImageFileInfo big, small;
+    ASSERT_EQ(imaging::ReadImageInfo(dir / "w_Big.bmp", big), imaging::CodecError::None);
+    ASSERT_EQ(imaging::ReadImageInfo(dir / "w_Small.bmp", small), imaging::CodecError::None);
+    // The 100 dpi picture (with its 10-pixel borders) at half its size, then
+    // a quarter of that, each written with 10 more pixels on each side.
+    const double picture = c.drawnSide / 100.0 + 20;
+    EXPECT_NEAR(big.width, picture / 2 + 20, 2);
+    EXPECT_NEAR(small.width, picture / 8 + 20, 2);
+    EXPECT_EQ(doc.StoreToBytes(), before);  // the drawing itself is not touched
+  }
+}
