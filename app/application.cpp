@@ -77,6 +77,8 @@
 #include "app/music_box.h"
 #include "app/web_commands.h"
 #include "app/web_compression_command.h"
+#include "app/customer_record.h"
+#include "app/web_pictures_command.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/glazmor_commands.h"
 #include "app/edition_panel.h"
@@ -254,6 +256,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareRegistrationCommands();
   Router().Declare(cmd::kRemoveGuideLines);
   DeclareWebCompressionCommand();
+  DeclareCustomerRecordCommand();
+  DeclareWebPicturesCommand();
   DeclareToneCommands();
   DeclareRegionCommands();
   DeclareMergeCommands();
@@ -419,6 +423,8 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   InstallWaveCommands(child);
   InstallWebImageCommands(child);
   InstallWebCompressionCommand(child);
+  InstallCustomerRecordCommand(child);
+  InstallWebPicturesCommand(child);
   InstallColorManagementCommand(child);
   InstallMailCommand(child);
   InstallRetouchCommands(child);

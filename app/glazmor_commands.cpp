@@ -15,6 +15,8 @@
 #include "app/main_frame.h"
 #include "app/profile_port.h"
 #include "app/progress_dialog.h"
+#include "app/qtext.h"
+#include "app/send_progress_dialog.h"
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "logos/db/glazmor_database.h"
@@ -23,7 +25,6 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/picture.h"
-#include "raster/tools/raster_tool.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -254,17 +255,56 @@ void AddLogoToGlazmorDatabase(CChildFrame* child, const CString& collection) {
   db.AddRow(row);
 }
 
-void SendNewGlazmorLogos(QWidget*) {
+namespace {
+
+// The sending shown in the transfer window: the upper bar counts the files,
+// the first line names the one going; a stop asked there ends the sending
+// before the next file.
+class SendProgressWindow : public logos::SendProgress {
+ public:
+  explicit SendProgressWindow(CDlgMessage& dlg) : dlg_(dlg) {}
+  void Starting(int fileCount) override {
+    total_ = fileCount;
+    dlg_.ResetBars(false, fileCount);
+    dlg_.SetCaption(CString::FromUtf8(QText(send_progress_text::kSendingPatterns).toStdString()));
+    dlg_.SetStep(1);
+    dlg_.SetRange(fileCount);
+    dlg_.SetPos(0);
+  }
+  void Sending(const CString& name) override {
+    dlg_.SetFirstLine(name);
+    CString count;
+    count.Format("%d / %d", done_ + 1, total_);
+    dlg_.SetSecondLine(count);
+    dlg_.PumpMessages();
+  }
+  void Sent(const CString&) override {
+    ++done_;
+    dlg_.StepBoth();
+  }
+  bool StopRequested() override { return dlg_.PollStop(); }
+
+ private:
+  CDlgMessage& dlg_;
+  int total_ = 0, done_ = 0;
+};
+
+}  // namespace
+
+void SendNewGlazmorLogos(QWidget* parent) {
   const std::string server = ProgramProfile().GetString("Glazmor", "Server", "");
   if (server.empty()) {
     AfxMessageBox(kStrNoServer);
     return;
   }
   const logos::SendResult result = [&] {
-    rastertool::WaitCursor wait;
+    CDlgMessage dlg(parent ? parent->window() : nullptr);
+    dlg.Create();
+    dlg.PumpMessages();  // shown while the server is reached
+    SendProgressWindow progress(dlg);
     logos::CurlTransfer transfer(server, ProgramProfile().GetString("Glazmor", "User", ""),
                                  ProgramProfile().GetString("Glazmor", "Password", ""));
-    return logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer);
+    return logos::SendNewLogos(fs::path(GlazmorFolder().str()), transfer, &progress);
   }();
   CString text;
   if (result.ok)

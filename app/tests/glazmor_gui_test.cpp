@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <filesystem>
@@ -18,10 +19,12 @@
 #include "app/glazmor_data_dialog.h"
 #include "app/glazmor_list_dialog.h"
 #include "app/progress_dialog.h"
+#include "app/send_progress_dialog.h"
 #include "app/texts.h"
 #include "editing_window.h"
 #include "logos/db/glazmor_database.h"
 #include "logos/db/glazmor_export.h"
+#include "logos/db/glazmor_sender.h"
 #include "logos/logo_group.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -390,6 +393,48 @@ TEST(GlazmorBar, SendingNeedsAServer) {
   w.Press(cmd::kGlazmorSendLogos);
   ASSERT_EQ(messages.Count(), 3u);
   EXPECT_EQ(messages.Last().text.ToUtf8().rfind("L'envoi au serveur s'est arrêté après 0 patrons : ", 0), 0u);
+}
+
+// The sending shows its window: the upper bar counts the files to send; a
+// Stop answered No goes on, one answered Yes ends the sending after the file
+// going, and the list on the server records the files sent.
+TEST(GlazmorBar, TheSendingWindowCountsTheFilesAndItsStopEndsTheSending) {
+  GlazmorWindow w("glazmor_send_stop");
+  const fs::path server = w.box.dir / "server";
+  fs::create_directories(server);
+  w.box.profile.WriteString("Glazmor", "Server", "file://" + server.string());
+  for (const char* name : {"GZPIC1.Pic", "GZPIC2.Pic", "GZPIC3.Pic"})
+    WritePattern(w.folder / name, Vehicle("2005", "Ford", "Focus", "Glazmor"));
+  ScopedMessageRecorder messages({IDNO, IDYES});
+  int presses = 0, upperMax = -1;
+  QString caption;
+  QTimer user;
+  user.setInterval(0);
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dlg = dynamic_cast<CDlgMessage*>(top);
+      if (!dlg || !dlg->isVisible()) continue;
+      upperMax = dlg->UpperBar()->maximum();
+      caption = dlg->windowTitle();
+      // Stop once the first file has gone, then again after the second.
+      if (presses < 2 && dlg->UpperBar()->value() >= presses + 1) {
+        ++presses;
+        dlg->StopButton()->click();
+      }
+    }
+  });
+  user.start();
+  w.Press(cmd::kGlazmorSendLogos);
+  user.stop();
+  EXPECT_EQ(upperMax, 3);
+  EXPECT_EQ(caption.toStdString(), "Envoi des nouveaux patrons");
+  EXPECT_EQ(presses, 2);
+  ASSERT_EQ(messages.Count(), 3u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "2 nouveaux patrons envoy\xC3\xA9s au serveur.");
+  EXPECT_TRUE(fs::exists(server / "GZPIC2.Pic"));
+  EXPECT_FALSE(fs::exists(server / "GZPIC3.Pic"));
+  EXPECT_EQ(logos::ParseListLogo(ReadAll(server / "ListLogo.ini")).size(), 2u);
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(dynamic_cast<CDlgMessage*>(top), nullptr);
 }
 
 // The list, opened from the pattern dialog of the add command.

@@ -158,7 +158,7 @@ CString ServerDateOf(const fs::path& file) {
   return CString(text);
 }
 
-SendResult SendNewLogos(const fs::path& folder, LogoTransfer& transfer) {
+SendResult SendNewLogos(const fs::path& folder, LogoTransfer& transfer, SendProgress* progress) {
   SendResult result;
   std::string listText;
   bool missing = false;
@@ -172,27 +172,44 @@ SendResult SendNewLogos(const fs::path& folder, LogoTransfer& transfer) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec) && IsPic(it->path())) files.push_back(it->path());
   std::sort(files.begin(), files.end());
+  // The files the list lacks or lists with another date.
+  struct Pending {
+    fs::path file;
+    CString name, date;
+  };
+  std::vector<Pending> pending;
   for (const fs::path& file : files) {
     const CString name(file.filename().string());
     const CString date = ServerDateOf(file);
     auto entry = std::find_if(list.begin(), list.end(),
                               [&](const ServerLogo& l) { return l.name.CompareNoCase(name) == 0; });
-    if (entry != list.end() && entry->date == date) continue;
-    std::ifstream in(file, std::ios::binary);
+    if (entry == list.end() || entry->date != date) pending.push_back({file, name, date});
+  }
+  if (progress) progress->Starting(static_cast<int>(pending.size()));
+  for (const Pending& p : pending) {
+    if (progress && progress->StopRequested()) {
+      result.stopped = true;
+      break;
+    }
+    if (progress) progress->Sending(p.name);
+    std::ifstream in(p.file, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    if (!in || !transfer.Put(name.str(), bytes.str(), &result.error)) {
-      if (result.error.IsEmpty()) result.error = CString("cannot read ") + name;
+    if (!in || !transfer.Put(p.name.str(), bytes.str(), &result.error)) {
+      if (result.error.IsEmpty()) result.error = CString("cannot read ") + p.name;
       result.ok = false;
       break;
     }
+    auto entry = std::find_if(list.begin(), list.end(),
+                              [&](const ServerLogo& l) { return l.name.CompareNoCase(p.name) == 0; });
     if (entry != list.end()) {
-      entry->name = name;
-      entry->date = date;
+      entry->name = p.name;
+      entry->date = p.date;
     } else {
-      list.push_back({name, date});
+      list.push_back({p.name, p.date});
     }
-    result.sent.push_back(name);
+    result.sent.push_back(p.name);
+    if (progress) progress->Sent(p.name);
   }
   if (!result.sent.empty()) {
     CString error;

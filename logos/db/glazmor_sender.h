@@ -54,8 +54,22 @@ class CurlTransfer : public LogoTransfer {
 
 struct SendResult {
   bool ok = true;
+  bool stopped = false;       // the user stopped the sending between two files
   std::vector<CString> sent;  // file names, in the order sent
   CString error;
+};
+
+// Told of the sending as it goes; may stop it between two files.
+class SendProgress {
+ public:
+  virtual ~SendProgress() = default;
+  // The number of files about to be sent (before the first).
+  virtual void Starting(int /*fileCount*/) {}
+  virtual void Sending(const CString& /*name*/) {}
+  virtual void Sent(const CString& /*name*/) {}
+  // Asked before each file; true stops the sending there (the list then
+  // records the files sent before).
+  virtual bool StopRequested() { return false; }
 };
 
 // The date a pattern file is listed with.
@@ -64,6 +78,7 @@ CString ServerDateOf(const std::filesystem::path& file);
 // Sends the new or changed "*.pic" files of the folder, then the updated
 // list (only when something was sent). A failed upload stops the sending;
 // the list then records the files sent before it.
-SendResult SendNewLogos(const std::filesystem::path& folder, LogoTransfer& transfer);
+SendResult SendNewLogos(const std::filesystem::path& folder, LogoTransfer& transfer,
+                        SendProgress* progress = nullptr);
 
 }  // namespace logos

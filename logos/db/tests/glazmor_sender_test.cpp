@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -111,6 +112,36 @@ TEST(GlazmorSender, ARefusedUploadStopsAndTheListKeepsWhatWasSent) {
   const auto list = logos::ParseListLogo(server.files["ListLogo.ini"]);
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].name, "A.pic");
+}
+
+TEST(GlazmorSender, TheProgressCountsThePendingFilesAndAStopKeepsWhatWasSent) {
+  const fs::path folder = Dir("stopped");
+  for (const char* name : {"A.pic", "B.pic", "C.pic"}) Write(folder / name, name);
+  // A is on the server already: two files to send.
+  MemoryServer server;
+  server.files["ListLogo.ini"] = logos::FormatListLogo({{"A.pic", logos::ServerDateOf(folder / "A.pic")}});
+  struct Recorder : logos::SendProgress {
+    void Starting(int n) override { events.push_back("start " + std::to_string(n)); }
+    void Sending(const CString& name) override { events.push_back("sending " + name.str()); }
+    void Sent(const CString& name) override { events.push_back("sent " + name.str()); }
+    bool StopRequested() override { return stopAfter >= 0 && sent() >= stopAfter; }
+    int sent() const { return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                                             [](const std::string& e) { return e.rfind("sent ", 0) == 0; })); }
+    std::vector<std::string> events;
+    int stopAfter = 1;
+  } progress;
+  const auto r = logos::SendNewLogos(folder, server, &progress);
+  EXPECT_TRUE(r.ok);
+  EXPECT_TRUE(r.stopped);
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"start 2", "sending B.pic", "sent B.pic"}));
+  EXPECT_EQ(server.puts, (std::vector<std::string>{"B.pic", "ListLogo.ini"}));
+  EXPECT_EQ(logos::ParseListLogo(server.files["ListLogo.ini"]).size(), 2u);
+  // Not stopped: the rest goes.
+  progress.events.clear();
+  progress.stopAfter = -1;
+  const auto rest = logos::SendNewLogos(folder, server, &progress);
+  EXPECT_FALSE(rest.stopped);
+  EXPECT_EQ(progress.events, (std::vector<std::string>{"start 1", "sending C.pic", "sent C.pic"}));
 }
 
 TEST(GlazmorSender, LibcurlCarriesTheFilesToAServerFolder) {

@@ -2,6 +2,10 @@
 // where it lands, what is remembered and how it is undone.
 #include "raster/commands/selection_image.h"
 
+#include <filesystem>
+#include <functional>
+
+#include "platform/imaging/image_codec.h"
 #include "platform/profile.h"
 #include "raster/tools/tests/raster_tool_fixture.h"
 
@@ -132,3 +136,86 @@ TEST_F(SelectionImage, UndoTakesTheImageBackOnlyWhenImagesAreUndone) {
 }
 
 }  // namespace
+
+TEST_F(SelectionImage, ExportWithNothingSelectedWritesTheWholeDrawingWithTheRememberedOrChosenSettings) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(PAVRINO_TEST_OUTPUT) / "selection_export";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  AddSelectedBlackBox(0, 0, 20000, 10000);
+  AddSelectedBlackBox(30000, 0, 5000, 5000);
+  doc.DeselectAll(view.get());
+  WriteProfileInt("Preference", "LastExportResolutionX", 75);
+  WriteProfileInt("Preference", "LastExportResolutionY", 75);
+  WriteProfileInt("Preference", "LastExportBordureX", 3);
+  WriteProfileInt("Preference", "LastExportBordureY", 3);
+  WriteProfileInt("Preference", "LastExportBitPerPixel", 24);
+  struct Case {
+    const char* name;
+    bool ask, accept;
+    int width, height;  // inches x resolution + 2 borders, cut to whole pixels
+  };
+  const Case cases[] = {
+      {"remembered.bmp", false, false, 268, 81},  // 3.5 x 1 inch at 75 dpi: 268.5 cut
+      {"chosen.bmp", true, true, 179, 60},        // at 50 dpi with borders of 2 and 5
+      {"cancelled.bmp", true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CString file((dir / c.name).string().c_str());
+    std::function<bool(SelectionExportSettings&)> ask;
+    if (c.ask) ask = [&](SelectionExportSettings& s) {
+      s.xResolution = s.yResolution = 50;
+      s.borderX = 2;
+      s.borderY = 5;
+      return c.accept;
+    };
+    EXPECT_EQ(ExportSelectionImage(doc, file, 2, ask), c.width > 0);
+    for (SElem* e : doc.m_elements) EXPECT_TRUE(e->IsSelected());  // the whole drawing, selected for it
+    if (c.width == 0) {
+      EXPECT_FALSE(fs::exists(dir / c.name));
+      continue;
+    }
+    imaging::ImageFileInfo info;
+    ASSERT_EQ(imaging::ReadImageInfo(dir / c.name, info), imaging::CodecError::None);
+    EXPECT_EQ(info.format, imaging::ImageFormat::Bmp);
+    EXPECT_EQ(info.width, c.width);
+    EXPECT_EQ(info.height, c.height);
+  }
+  // The chosen settings are remembered with the file name.
+  EXPECT_EQ(GetProfileString("Preference", "LastExportName", ""), CString((dir / "chosen.bmp").string().c_str()));
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "LastExportResolutionX", -1)), 50);
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "LastExportBordureY", -1)), 5);
+  doc.DeselectAll(view.get());
+}
+
+TEST_F(SelectionImage, WebPicturesDrawSmallSelectionsLargerByAWholeFactorOnACopy) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(PAVRINO_TEST_OUTPUT) / "web_pictures";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  WriteProfileString("Preference", "LastExportName", (dir / "w.jpg").string().c_str());
+  struct Case {
+    int side;       // units; 10000 an inch
+    int drawnSide;  // after the whole factor 80000 / side (none when 0)
+  };
+  const Case cases[] = {{5000, 80000}, {30000, 60000}, {90000, 90000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    doc.m_elements.clear();
+    AddSelectedBlackBox(0, 0, c.side, c.side / 2);
+    const std::vector<std::uint8_t> before = doc.StoreToBytes();
+    const WebImageNames names = WriteWebImages(doc);
+    EXPECT_EQ(names.big, CString((dir / "w_Big.bmp").string().c_str()));
+    EXPECT_EQ(names.small, CString((dir / "w_Small.bmp").string().c_str()));
+    imaging::ImageFileInfo big, small;
+    ASSERT_EQ(imaging::ReadImageInfo(dir / "w_Big.bmp", big), imaging::CodecError::None);
+    ASSERT_EQ(imaging::ReadImageInfo(dir / "w_Small.bmp", small), imaging::CodecError::None);
+    // The 100 dpi picture (with its 10-pixel borders) at half its size, then
+    // a quarter of that, each written with 10 more pixels on each side.
+    const double picture = c.drawnSide / 100.0 + 20;
+    EXPECT_NEAR(big.width, picture / 2 + 20, 2);
+    EXPECT_NEAR(small.width, picture / 8 + 20, 2);
+    EXPECT_EQ(doc.StoreToBytes(), before);  // the drawing itself is not touched
+  }
+}
