@@ -531,7 +531,7 @@ TEST(MainMenu, EveryCommandTheMenusAndBarsNameIsHandledButTheKnownMissing) {
     if (!visible.count(id)) missing.insert(id);
   const std::set<CommandId> known = {
       33296,         // Selection bar: no behaviour of its own
-      33365, 33366,  // Web bar: images for the web
+      33366,         // Web bar: no behaviour given
       33400,         // Fichier: batch classification of logos
   };
   for (CommandId id : missing)
