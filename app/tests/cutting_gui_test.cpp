@@ -819,6 +819,24 @@ TEST(CuttingPanel, ColourClicksWithSelectedObjectsTickedKeepToTheSelectedObjects
   EXPECT_EQ(d.PenColours().size(), 6u);
 }
 
+// "Toutes les couleurs" gives every layer back and unticks Selected
+// objects: a colour click then takes that colour from the whole drawing.
+TEST(CuttingPanel, AllColoursUnticksSelectedObjects) {
+  Sandbox box("cut_panel_all_colours");
+  Drawing d;
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+  ASSERT_NE(panel, nullptr);
+  (*std::next(d.doc->m_elements.begin(), 2))->Select(TRUE);  // one blue copy
+  Tick(panel->selectionOnly);
+  ASSERT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue}));
+  Tick(panel->allColours);
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+  EXPECT_FALSE(panel->selectionOnly->isChecked());
+  ASSERT_EQ(panel->Panel().LayerColors().size(), 3u);
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue}));
+}
+
 namespace {
 
 // A cutter model of the family on COM1, without start or end strings of

@@ -524,6 +524,7 @@ void CColorCut::OnAllColors() {
   m_selectedColors.clear();
   m_layerColors = m_allLayerColors;
   m_allColors = 1;
+  m_selectionOnly = 0;
   RefreshLayers(true);
   m_currentLayer = -1;
   PlaceAgain();
