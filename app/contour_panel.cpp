@@ -33,7 +33,9 @@
 #include "fonts/text_contour.h"
 #include "offset/contour_doc.h"
 #include "offset/weld_doc.h"
+#include "color/gradient.h"
 #include "text/text_line.h"
+#include "tools/tool_color.h"
 #include "view/color_profile.h"
 #include "view/view_widget.h"
 
@@ -62,6 +64,28 @@ ContourOptions CornerOptions(const ContourSettings& s) {
 // The rings of every text, letter by letter: outside ones from the last in
 // (with the inside too when asked), or only inside ones from the first out.
 // "Contour" alone keeps to the letters' outer outlines.
+// The colours of contours along a gradient: the selection's colours, then
+// the ramp between each two neighbouring stops of the gradient the user
+// confirms in the gradient editor (the first and last pairs left out when
+// their stops sit at the same place); empty when the editor is cancelled.
+std::vector<COLORREF> GradientColours(SDoc& doc, SView& view) {
+  auto* tool = dynamic_cast<SToolColGradient*>(FindTool(kToolColGradient));
+  if (tool == nullptr || tool->EditGradient(&view) != 1 || tool->Gradient() == nullptr) return {};
+  std::vector<COLORREF> list;
+  doc.CollectDrawingColors(list, 0, 1);
+  const SGradient& g = *tool->Gradient();
+  const auto& stops = g.m_colors;
+  std::vector<DWORD> ramp;
+  for (size_t i = 0; i + 1 < stops.size(); ++i) {
+    const bool outerPair = i == 0 || i + 2 == stops.size();
+    if (outerPair && static_cast<int>(stops[i].m_position) == static_cast<int>(stops[i + 1].m_position)) continue;
+    const COLORREF a = stops[i].m_color, b = stops[i + 1].m_color;
+    g.BuildColorRamp(100, GetRValue(a), GetGValue(a), GetBValue(a), GetRValue(b), GetGValue(b), GetBValue(b), &ramp, TRUE);
+  }
+  list.insert(list.end(), ramp.begin(), ramp.end());
+  return list;
+}
+
 void BuildTextRings(ETextLine& text, CDC* dc, const ContourSettings& s) {
   fonts::TextCutContour c;
   c.colour = s.colour;
@@ -186,6 +210,9 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   separate_ = new QCheckBox(QText(offset_text::kContourSeparateText), this);
   separate_->setObjectName("check4339");
   grid->addWidget(separate_, 3, 1);
+  gradient_ = new QCheckBox(QText(offset_text::kContourGradient), this);
+  gradient_->setObjectName("check4280");
+  grid->addWidget(gradient_, 6, 0);
   auto* box = new QGroupBox(QText(offset_text::kContourCorners), this);
   auto* corners = new QGridLayout(box);
   corners_ = new QButtonGroup(this);
@@ -377,8 +404,9 @@ void CContourPanel::ApplyContour(bool final) {
   SView& view = w->View();
   SDoc* doc = view.GetDocument();
   if (doc == nullptr) return;
-  const ContourSettings s = Settings();
+  ContourSettings s = Settings();
   SaveToProfile(s);
+  if (gradient_->isChecked() && s.count > 1) s.colours = GradientColours(*doc, view);
   auto dc = view.CreateClientDC();
   // Texts taken apart stay out of the welded rings.
   std::vector<ETextLine*> texts;

@@ -61,6 +61,7 @@ class CContourPanel : public FramedDialog {
   QCheckBox* InsideBox() const { return inside_; }
   QCheckBox* ContourOnlyBox() const { return only_; }
   QCheckBox* SeparateTextBox() const { return separate_; }
+  QCheckBox* GradientBox() const { return gradient_; }
   QButtonGroup* Corners() const { return corners_; }
   QPushButton* ApplyButton() const { return apply_; }
   QSpinBox* ThicknessSpin() const { return thicknessSpin_; }
@@ -110,6 +111,7 @@ class CContourPanel : public FramedDialog {
   QCheckBox* inside_;
   QCheckBox* only_;
   QCheckBox* separate_;
+  QCheckBox* gradient_;
   QLineEdit* limit_;
   QButtonGroup* corners_;
   QPushButton* apply_;

@@ -69,6 +69,7 @@ inline constexpr unsigned kContourRound = 91648;
 inline constexpr unsigned kContourBevel = 91649;
 inline constexpr unsigned kContourApply = 91650;
 inline constexpr unsigned kContourSeparateText = 91652;
+inline constexpr unsigned kContourGradient = 2385;  // "Dégradé", shared with the fill names
 inline constexpr unsigned kContourCorners = 91651;
 // The caption of colour trapping's width prompt.
 inline constexpr unsigned kTrapWidthCaption = 91653;

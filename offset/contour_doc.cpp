@@ -115,6 +115,14 @@ void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, 
   }
 }
 
+COLORREF ContourColour(const ContourSettings& settings, int k) {
+  const int size = static_cast<int>(settings.colours.size());
+  if (size == 0) return settings.colour;
+  const int count = std::max(1, settings.count);
+  const int step = count > 1 ? size / (count - 1) : size;
+  return settings.colours[static_cast<size_t>(std::min((k - 1) * step, size - 1))];
+}
+
 CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, bool final,
                    EPathArray& previewPaths) {
   previewPaths.clear();
@@ -129,7 +137,7 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
   if (settings.outside || settings.contourOnly) {
     const bool inside = settings.contourOnly ? false : settings.inside;
     for (int k = n; k >= 1; --k)
-      BuildContour(doc, settings.thickness, settings.cornerLimit, true, inside, settings.cornerType, settings.colour, k,
+      BuildContour(doc, settings.thickness, settings.cornerLimit, true, inside, settings.cornerType, ContourColour(settings, k), k,
                    dc, covered, final ? outlines : previewPaths);
     if (final) {
       WeldSelection(doc, view, dc);
@@ -138,7 +146,7 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
     }
   } else if (settings.inside) {
     for (int k = 1; k <= n; ++k)
-      BuildContour(doc, settings.thickness, settings.cornerLimit, false, true, settings.cornerType, settings.colour, k,
+      BuildContour(doc, settings.thickness, settings.cornerLimit, false, true, settings.cornerType, ContourColour(settings, k), k,
                    dc, covered, final ? outlines : previewPaths);
     if (final) {
       for (auto& p : outlines) {

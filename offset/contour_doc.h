@@ -3,6 +3,8 @@
 // added to the drawing, welded ring by ring, in one undo step.
 #pragma once
 
+#include <vector>
+
 #include "document/doc.h"
 #include "offset/double_chemin.h"
 
@@ -17,7 +19,14 @@ struct ContourSettings {
   double cornerLimit = 10500;  // miter corners: how far beyond the thickness a corner may reach
   int cornerType = 0;          // 0 miter, 1 round, 2 bevel
   COLORREF colour = RGB(255, 0, 0);
+  // Contours along a gradient: the selection's colours, then the gradient's
+  // ramp. Contour k takes entry (k - 1) x (size / (count - 1)), the last one
+  // at most, instead of `colour`; empty: every contour in `colour`.
+  std::vector<COLORREF> colours;
 };
+
+// The colour of contour k (1 for the nearest) under the settings.
+COLORREF ContourColour(const ContourSettings& settings, int k);
 
 // Contour number `index` of every selected live element (paths, circles,
 // ellipses, the outlines of texts, the parts of containers) at

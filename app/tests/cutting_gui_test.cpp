@@ -71,7 +71,7 @@ using namespace pavrino::app::testing;
 
 namespace {
 
-constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 
 EPath* Square(int x, int y, int s, COLORREF colour) {
   auto* p = new EPath();
@@ -777,6 +777,64 @@ TEST(CuttingPanel, SelectedObjectsBoxKeepsOnlyTheSelectedCopies) {
   Tick(panel->selectionOnly);
   EXPECT_FALSE(panel->selectionOnly->isChecked());
   EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}
+
+TEST(CuttingPanel, ColourClicksWithSelectedObjectsTickedKeepToTheSelectedObjects) {
+  Sandbox box("cut_panel_selection_colours");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallHpglCutter();
+  d.ThreeColours();
+  // Two white outlines besides; one of each blue and white is chosen, with the green one.
+  d.doc->m_elements.push_back(Square(70000, 10000, 5000, kWhite));
+  d.doc->m_elements.push_back(Square(70000, 30000, 5000, kWhite));
+  cutting::CColorCutDialog* panel = d.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  int n = 0;
+  for (SElem* e : d.doc->m_elements) e->Select(n++ % 2 == 1 ? TRUE : FALSE);  // green, a blue, a white
+  Tick(panel->selectionOnly);
+  ASSERT_TRUE(panel->selectionOnly->isChecked());
+  ASSERT_EQ(d.PenColours().size(), 3u);
+  const std::vector<COLORREF> layers = panel->Panel().LayerColors();
+  auto swatch = [&](COLORREF c) {
+    return static_cast<int>(std::find(layers.begin(), layers.end(), c) - layers.begin());
+  };
+  ASSERT_LT(swatch(kWhite), static_cast<int>(layers.size()));
+  struct Click {
+    COLORREF layer;
+    Qt::KeyboardModifiers keys;
+    std::vector<COLORREF> pens;  // the white outline is drawn black
+  } clicks[] = {
+      {kBlue, Qt::NoModifier, {kBlue}},
+      {kGreen, Qt::ShiftModifier, {kBlue, kGreen}},
+      {kWhite, Qt::NoModifier, {0}},
+  };
+  for (const Click& c : clicks) {
+    SCOPED_TRACE(c.layer);
+    QTest::mouseClick(panel->swatches, Qt::LeftButton, c.keys, SwatchCentre(panel, swatch(c.layer)));
+    EXPECT_EQ(d.PenColours(), c.pens);
+    EXPECT_TRUE(panel->selectionOnly->isChecked());
+  }
+  Tick(panel->selectionOnly);
+  EXPECT_EQ(d.PenColours().size(), 6u);
+}
+
+// "Toutes les couleurs" gives every layer back and unticks Selected
+// objects: a colour click then takes that colour from the whole drawing.
+TEST(CuttingPanel, AllColoursUnticksSelectedObjects) {
+  Sandbox box("cut_panel_all_colours");
+  Drawing d;
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+  ASSERT_NE(panel, nullptr);
+  (*std::next(d.doc->m_elements.begin(), 2))->Select(TRUE);  // one blue copy
+  Tick(panel->selectionOnly);
+  ASSERT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue}));
+  Tick(panel->allColours);
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+  EXPECT_FALSE(panel->selectionOnly->isChecked());
+  ASSERT_EQ(panel->Panel().LayerColors().size(), 3u);
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue}));
 }
 
 namespace {

@@ -100,6 +100,15 @@ TEST(HelpMenu, HelpTopicsAndWebPagesOpenThroughTheDesktop) {
   EXPECT_EQ(catcher.urls[4].toString(), "https://www.pavrino.example/forum/");
 }
 
+// F1 over the drawing is the help key: the same page as Help topics.
+TEST(HelpMenu, F1OverTheDrawingOpensTheHelpPage) {
+  DrawingWindow d("help_f1");
+  UrlCatcher catcher;
+  QTest::keyClick(d.view, Qt::Key_F1);
+  ASSERT_EQ(catcher.urls.size(), 1u);
+  EXPECT_NE(HelpPage(catcher.urls[0], 143).find("id=\"context-143\""), std::string::npos);
+}
+
 // The cutting panel's "Aide" button: the same page, at the panel's part.
 TEST(HelpMenu, TheCuttingPanelsHelpButtonOpensThePageAtThePanelsPart) {
   DrawingWindow d("help_cutting_panel");

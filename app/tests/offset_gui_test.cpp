@@ -32,7 +32,9 @@
 #include "app/texts.h"
 #include "app/units.h"
 #include "elements/display_settings.h"
+#include "color/gradient.h"
 #include "color/widgets/color_list_widgets.h"
+#include "color/widgets/gradient_editor.h"
 #include "document/doc.h"
 #include "elements/services.h"
 #include "elements/shapes/superpath.h"
@@ -42,6 +44,7 @@
 #include "platform/message.h"
 #include "raster/picture.h"
 #include "text/text_settings.h"
+#include "tools/tool_color.h"
 #include "view/view_widget.h"
 
 using namespace pavrino::app;
@@ -411,6 +414,68 @@ TEST(OffsetCommands, ContourFromTheToolsMenu) {
   }
   EXPECT_NEAR(widest, 20000 + 2 * 5000, 10);  // the second ring, 2 x 2500 out on each side
   EXPECT_EQ(box.profile.GetInt("Preference", "Outline", 0), 2500);
+}
+
+// With "Dégradé" ticked, the contours run along the gradient the editor
+// confirms: the nearest in the selection's own colour, the farthest in the
+// gradient's last colour. Cancelled, they keep the panel's colour.
+TEST(OffsetCommands, ContoursAlongAGradientTakeTheirColoursFromTheRamp) {
+  struct Case {
+    bool confirm;
+    std::vector<COLORREF> nearToFar;
+  } cases[] = {
+      // The list: the square's green, then black to RGB(0, 0, 60) one step
+      // of blue at a time (61 colours); three contours take the entries 0,
+      // 31 and 62, the last lowered to the final entry.
+      {true, {RGB(0, 128, 0), RGB(0, 0, 30), RGB(0, 0, 60)}},
+      {false, {RGB(255, 0, 0), RGB(255, 0, 0), RGB(255, 0, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.confirm);
+    Sandbox box("contour_gradient");
+    Drawing d;
+    ASSERT_TRUE(d.Open());
+    EPath* a = Square(20000, 20000, 20000);
+    a->SetPenColor(RGB(0, 128, 0), 0);
+    a->Select(1);
+    d.doc->AddElement(a, false);
+    d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+    auto* tool = dynamic_cast<SToolColGradient*>(FindTool(kToolColGradient));
+    ASSERT_NE(tool, nullptr);
+    auto g = std::make_unique<SGradient>();
+    g->m_colors = {{0.0, RGB(0, 0, 0), 0}, {100.0, RGB(0, 0, 60), 0}};
+    tool->SetGradient(std::move(g));
+    d.Action(cmd::kContour)->trigger();
+    CContourPanel* panel = PropertySheet(d.app.MainFrame())->Contour();
+    ASSERT_NE(panel, nullptr);
+    Prefs().displayUnit = 1;
+    panel->ThicknessEdit()->setText("0.25");
+    panel->CountBox()->setValue(3);
+    QCheckBox* gradient = panel->GradientBox();
+    QTest::mouseClick(gradient, Qt::LeftButton, Qt::NoModifier, QPoint(7, gradient->height() / 2));
+    ASSERT_TRUE(gradient->isChecked());
+    int opened = 0;
+    WhenModal<CColor>([&](CColor* editor) {
+      ++opened;
+      if (c.confirm)
+        editor->accept();
+      else
+        editor->reject();
+    });
+    QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    std::vector<std::pair<int, COLORREF>> rings;
+    for (SElem* e : d.Live()) {
+      if (e == a) continue;
+      CRect r;
+      e->GetBounds(&r, 0);
+      rings.emplace_back(r.right - r.left, e->GetPenColor());
+    }
+    std::sort(rings.begin(), rings.end());
+    std::vector<COLORREF> colours;
+    for (const auto& ring : rings) colours.push_back(ring.second);
+    EXPECT_EQ(colours, c.nearToFar);
+  }
 }
 
 // The contour panel's sides: "Contour" goes alone, and at least one side

@@ -27,6 +27,11 @@ namespace cutting {
 
 namespace {
 
+// The layer of the outlines that were white in the drawing, and the key the
+// preparation gives them when it draws them black.
+constexpr COLORREF kWhiteLayer = 0xFFFFFF;
+constexpr int kWhiteOutlineKey = -9998;
+
 bool Is(const std::string& s, std::initializer_list<const char*> names) {
   for (const char* n : names)
     if (s == n) return true;
@@ -486,6 +491,18 @@ void CColorCut::RebuildCopies() {
     return;
   }
   SDoc::DeleteListObjects(m_doc->m_elements);
+  if (m_selectionOnly) {
+    // Only the colours of the objects the panel was opened on: white takes
+    // the outlines that were white before the preparation blackened them.
+    for (COLORREF c : m_selectedColors) {
+      if (c == kWhiteLayer)
+        SDoc::CopyGroup(m_selectionList, m_doc->m_elements, kWhiteOutlineKey);
+      else
+        m_doc->CollectPathsOfColor(m_selectionList, m_doc->m_elements, c, false);
+    }
+    m_doc->PrepareColorCut();
+    return;
+  }
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_holdList, m_doc->m_elements, m_selectedColors[k],
                                k + 1 != m_selectedColors.size());
@@ -507,6 +524,7 @@ void CColorCut::OnAllColors() {
   m_selectedColors.clear();
   m_layerColors = m_allLayerColors;
   m_allColors = 1;
+  m_selectionOnly = 0;
   RefreshLayers(true);
   m_currentLayer = -1;
   PlaceAgain();

@@ -1226,6 +1226,7 @@ void CColorCutDialog::FillMedia() {
 
 void CColorCutDialog::ShowMembers() {
   allColours->setChecked(panel_->m_allColors != 0);
+  selectionOnly->setChecked(panel_->m_selectionOnly != 0);
   toFile->setChecked(panel_->m_toFile != 0);
   weed->setChecked(panel_->m_weed != 0);
   feed->setChecked(panel_->m_feedAfter != 0);
