@@ -20,7 +20,7 @@ using namespace pavrino::app::testing;
 namespace {
 
 constexpr CommandId kKissCutLine = 33379, kAddMiddlePoint = 33405, kDrawSegment = 33063, kBreakSegment = 33066,
-                    kSelectionTool = 33089, kDeselectAll = 33091;
+                    kSelectionTool = 33089, kDeselectAll = 33091, kEllipseTool = 33061, kCircleTool = 33062;
 constexpr int kKissCut = 7;
 
 // Pixels of the row y, from x0 to x1, that a stroke inked: those differing
@@ -199,6 +199,71 @@ TEST(MiddlePointWindow, TheMiddleNodeFollowsTheDragAndThePlainBreakTakesTheMarkB
   w.frame->Commands().UpdateAll();
   EXPECT_TRUE(w.frame->Commands().Action(kBreakSegment)->isChecked());
   EXPECT_FALSE(w.frame->Commands().Action(kAddMiddlePoint)->isChecked());
+}
+
+// A press of the break tool, or of the middle-point one, on a circle or an
+// ellipse turns the shape into a path of its colour in the same place of the
+// drawing order and puts the node on it; one undo step ("Add point") gives
+// the shape back.
+TEST(MiddlePointWindow, APressOnACircleOrAnEllipseMakesItAPathWithTheNode) {
+  struct Case {
+    CommandId shapeTool;
+    QPoint from, to;  // the drag that draws the shape
+    CommandId breakCommand;
+  };
+  const Case cases[] = {
+      {kCircleTool, QPoint(200, 150), QPoint(260, 150), kBreakSegment},
+      {kEllipseTool, QPoint(120, 90), QPoint(300, 210), kBreakSegment},
+      {kEllipseTool, QPoint(120, 90), QPoint(300, 210), kAddMiddlePoint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "shape tool " << c.shapeTool << ", " << c.breakCommand);
+    EditingWindow w("break_round_shape_window");
+    ASSERT_NE(w.DrawRectangle(QPoint(40, 40), QPoint(80, 80)), nullptr);
+    w.Choose(c.shapeTool);
+    w.Drag(c.from, c.to);
+    SElem* shape = w.Live().back();
+    ASSERT_TRUE(shape->IsCircle() || shape->IsEllipse());
+    ASSERT_GT(w.Box(shape).Height(), 10000);
+    ASSERT_NE(w.DrawRectangle(QPoint(400, 40), QPoint(440, 80)), nullptr);
+    const COLORREF pen = shape->GetPenColor();
+    const CRect box = w.Box(shape);
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+
+    w.BarButton(Bar::kSegment, c.breakCommand)->trigger();
+    ASSERT_EQ(GetCurrentToolId(), kToolBrise);
+    // On the right end of the shape's outline.
+    const QPoint press = w.Dev(CPoint(box.right, (box.top + box.bottom) / 2));
+    w.Click(press);
+
+    const auto live = w.Live();
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_TRUE(shape->m_erased);
+    auto* path = dynamic_cast<EPath*>(live[1]);
+    ASSERT_NE(path, nullptr) << "the shape's place in the order holds a path";
+    EXPECT_TRUE(path->m_closed);
+    EXPECT_EQ(path->GetPenColor(), pen);
+    // Its outline is flattened: it covers the shape's box within a few
+    // hundredths of its size.
+    const CRect outline = w.Box(path);
+    EXPECT_LE(std::abs(outline.left - box.left) + std::abs(outline.right - box.right), box.Width() / 30);
+    EXPECT_LE(std::abs(outline.top - box.top) + std::abs(outline.bottom - box.bottom), box.Height() / 30);
+    ASSERT_EQ(path->m_selPoints.size(), 1u) << "the node put in is the one marked";
+    const int added = path->m_selPoints[0];
+    ASSERT_GE(added, 0);
+    ASSERT_LT(added, static_cast<int>(path->m_points.size()));
+    if (c.breakCommand == kBreakSegment) {
+      const CPoint at = w.view->View().DevToDoc(press.x(), press.y());
+      const CPoint pixel = w.view->View().DevToDoc(press.x() + 2, press.y());
+      EXPECT_LE(std::abs(path->m_points[added].x - at.x), std::abs(pixel.x - at.x)) << "the node lies at the press";
+      EXPECT_LE(std::abs(path->m_points[added].y - at.y), std::abs(pixel.x - at.x));
+    }
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    EXPECT_EQ(w.doc->m_undoLabels.back(), 2638u);
+    w.UndoRedoUndo(before, "a round shape broken");
+    EXPECT_FALSE(shape->m_erased);
+  }
 }
 
 }  // namespace
