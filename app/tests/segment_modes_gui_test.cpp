@@ -6,11 +6,17 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "app/color_commands.h"
 #include "color/pen_defaults.h"
+#include "color/pen_styles.h"
+#include "color/widgets/color_services.h"
+#include "color/widgets/palette_window.h"
+#include "color/widgets/pen_brush_panel.h"
 #include "editing_window.h"
 #include "tools/tool.h"
 
@@ -102,6 +108,63 @@ TEST(KissCutLineWindow, TheToolsPaletteButtonDrawsKissCutSegmentsUntilAnotherToo
   EXPECT_EQ(solidInk, 181);
   EXPECT_GT(kissInk, 20) << "the kiss-cut line is drawn";
   EXPECT_LT(kissInk, 170) << "with gaps";
+}
+
+// A click of the palette window on one of its controls.
+void ClickPalette(CDlgColorSetting* palette, int control, Qt::MouseButton button) {
+  const QPoint p = palette->ControlRect(control).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(p), QPointF(palette->mapToGlobal(p)), button,
+                   type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &ev);
+  }
+  QApplication::processEvents();
+}
+
+// The palette window and the pen panel show the kiss-cut pen the button
+// takes, whether the outline was on or off before. An outline colour picked
+// in the palette afterwards keeps that pen, so the next segment is still a
+// kiss-cut line; another tool puts the solid pen back, and both windows show
+// it, so a colour picked then does not bring the kiss-cut pen back.
+TEST(KissCutLineWindow, ThePaletteAndThePenPanelFollowTheKissCutPen) {
+  for (const bool outlineOffFirst : {false, true}) {
+    SCOPED_TRACE(outlineOffFirst ? "outline off before" : "outline on before");
+    EditingWindow w("kiss_cut_palette_window");
+    CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+    ASSERT_NE(palette, nullptr);
+    w.Choose(cmd::kPenBrush);
+    auto* panel = dynamic_cast<CSetupPenBrush*>(w.frame->Panel(kMsgPenBrush));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(CurrentPen.lopnStyle, 0u);
+    if (outlineOffFirst) {
+      ClickPalette(palette, kCtlOutlineOff, Qt::LeftButton);
+      ASSERT_TRUE(palette->OutlineOff());
+      ASSERT_EQ(CurrentPen.lopnStyle, static_cast<UINT>(PS_NULL));
+    }
+
+    w.BarButton(Bar::kToolsPalette, kKissCutLine)->trigger();
+    ASSERT_EQ(CurrentPen.lopnStyle, static_cast<UINT>(kKissCut));
+    EXPECT_FALSE(palette->OutlineOff()) << "the outline is on";
+    EXPECT_EQ(panel->StyleList()->currentRow(), LineOfPenStyle(kKissCut));
+
+    // An outline colour from the palette's colour plane (right button).
+    const COLORREF before = CurrentPen.lopnColor;
+    ClickPalette(palette, kCtlPlane, Qt::RightButton);
+    EXPECT_NE(CurrentPen.lopnColor, before) << "a colour was picked";
+    EXPECT_EQ(CurrentPen.lopnStyle, static_cast<UINT>(kKissCut));
+    w.Drag(QPoint(100, 100), QPoint(300, 100));
+    auto paths = w.LivePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0]->GetPenStyle(), kKissCut);
+
+    w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    ASSERT_EQ(CurrentPen.lopnStyle, 0u);
+    EXPECT_EQ(panel->StyleList()->currentRow(), LineOfPenStyle(0));
+    Deselect(w);
+    ClickPalette(palette, kCtlPlane, Qt::RightButton);
+    EXPECT_EQ(CurrentPen.lopnStyle, 0u);
+    EXPECT_FALSE(palette->OutlineOff());
+  }
 }
 
 // The middle-point button of either bar against the plain break button: a
