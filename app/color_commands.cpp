@@ -15,6 +15,7 @@
 #include "app/profile_port.h"
 #include "color/color_profile.h"
 #include "color/pen_defaults.h"
+#include "color/pen_style_notice.h"
 #include "color/print_colors.h"
 #include "color/widgets/color_readout_window.h"
 #include "color/widgets/color_services.h"
@@ -173,6 +174,10 @@ void InstallColorCommands(CMainFrame* frame) {
     SDoc* doc = DrawingOf(Active());
     return doc ? &doc->OwnFrameBlock().ColorMap() : nullptr;
   });
+  CurrentPenStyleListener = [] {
+    if (CDlgColorSetting* palette = OpenPaletteWindow()) palette->ShowCurrentPenStyle();
+    if (auto* panel = dynamic_cast<CSetupPenBrush*>(PenPanel())) panel->ShowCurrentPenStyle();
+  };
   SetSelectionChangedHook([](SView* view) {
     if (CDlgColorSetting* palette = OpenPaletteWindow()) {
       palette->ShowSelectionColors(view);
@@ -213,6 +218,7 @@ void InstallColorCommands(CMainFrame* frame) {
 }
 
 void UninstallColorCommands() {
+  CurrentPenStyleListener = nullptr;
   SetSelectionChangedHook(nullptr);
   SetActiveDocumentColorMap(nullptr);
   SetGradientEditor(nullptr);

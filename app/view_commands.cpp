@@ -11,6 +11,7 @@
 #include "app/text_commands.h"
 #include "app/web_commands.h"
 #include "color/pen_defaults.h"
+#include "color/pen_style_notice.h"
 #include "document/clipboard.h"
 #include "document/doc.h"
 #include "document/doc_clipboard.h"
@@ -270,6 +271,7 @@ ViewCommands::ViewCommands(SViewWidget* widget, Host host) : widget_(widget), ho
   OnCommand(kKissCutLine, [this] {
     SwitchTool(kToolSeg, true);
     CurrentPen.lopnStyle = kKissCutPenStyle;
+    NoteCurrentPenStyleChanged();
   });
   OnUpdate(kKissCutLine, [](CmdUI& ui) { ui.Enable(true); });
 

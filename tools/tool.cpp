@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "color/pen_defaults.h"
+#include "color/pen_style_notice.h"
 #include "elements/display_settings.h"
 #include "geometry/scalcul.h"
 #include "platform/gfx/dc.h"
@@ -106,7 +107,10 @@ void CaptureMouse(SView* view, bool capture) {
 // Base operations
 
 void STool::Deactivate(SView* /*view*/, CDC* /*dc*/) {
-  if (CurrentPen.lopnStyle == 7) CurrentPen.lopnStyle = 0;
+  if (CurrentPen.lopnStyle == 7) {
+    CurrentPen.lopnStyle = 0;
+    NoteCurrentPenStyleChanged();
+  }
 }
 
 void STool::OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) { OnLButtonDown(view, dc, flags, x, y); }

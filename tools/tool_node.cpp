@@ -60,6 +60,34 @@ int FirstPointOf(const EPath& path, int node) {
   return p;
 }
 
+// A circle or an ellipse pressed on gives way to its outline: a path of its
+// style, hit at the press (so that its current node is the segment under
+// it). Null for any other element, or when the outline misses the press.
+std::unique_ptr<EPath> OutlineUnderPress(SView* view, CDC* dc, SElem* hit, int x, int y) {
+  if (!hit->IsCircle() && !hit->IsEllipse()) return nullptr;
+  std::unique_ptr<EPath> poly(hit->CloneTransformed(0, 100));
+  if (!poly) return nullptr;
+  if (auto* styled = dynamic_cast<EShape*>(hit)) poly->CopyStyleFrom(styled);
+  std::unique_ptr<EPath> outline(poly->CloneOutline(100));
+  if (!outline) return nullptr;
+  outline->RecalcBounds(1);
+  if (!outline->HitNodeOrSegment(view, dc, x, y)) return nullptr;
+  return outline;
+}
+
+// Records the pressed element for the step that adds a node: a path as it
+// is, a circle or an ellipse erased, its outline put in its place in the
+// drawing order.
+void RecordForNewNode(SDoc& doc, SElem* hit, std::unique_ptr<EPath> outline) {
+  if (!outline) {
+    doc.SaveElementForUndo(hit, false, kUndoAddPoint, true);
+    return;
+  }
+  auto pos = std::find(doc.m_elements.begin(), doc.m_elements.end(), hit);
+  doc.SaveElementForUndo(hit, true, kUndoAddPoint, true);
+  doc.InsertElementBefore(pos, outline.release(), false);
+}
+
 }  // namespace
 
 int SplitSegmentAt(EPath& path, int node, CPoint q, bool middle) {
@@ -142,20 +170,32 @@ void SToolBrise::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_point = -1;
   m_shown = false;
   SDoc* doc = view ? view->GetDocument() : nullptr;
-  auto* path = doc ? dynamic_cast<EPath*>(doc->HitTestElementFromTop(view, x, y)) : nullptr;
-  if (!path || path->IsLocked()) return;
+  SElem* hit = doc ? doc->HitTestElementFromTop(view, x, y) : nullptr;
+  if (!hit || hit->IsLocked()) return;
+  auto* path = dynamic_cast<EPath*>(hit);
+  std::unique_ptr<EPath> outline;
+  if (!path) {
+    outline = OutlineUnderPress(view, dc, hit, x, y);
+    if (!outline) return;
+    path = outline.get();
+  }
   // Only a segment that can take a node is recorded.
   EPath trial;
   trial.m_kinds = path->m_kinds;
   trial.m_points = path->m_points;
   const int node = path->m_curNode;
   if (SplitSegmentAt(trial, node, view->DevToDoc(x, y), m_mode == 1) < 0) return;
-  doc->SaveElementForUndo(path, false, kUndoAddPoint, true);
+  const bool converted = outline != nullptr;
+  RecordForNewNode(*doc, hit, std::move(outline));
   m_point = SplitSegmentAt(*path, node, view->DevToDoc(x, y), m_mode == 1);
   path->RecalcBounds(1);
   path->ClearNodeSelection();
   path->m_selPoints = {m_point};
   path->m_selNodes = {node};
+  if (converted) {
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    doc->SetModified(TRUE);
+  }
   m_path = path;
   view->InvalidateArea(nullptr, TRUE);
 }
@@ -207,14 +247,8 @@ void SToolTangente::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y
   auto* path = dynamic_cast<EPath*>(hit);
   std::unique_ptr<EPath> outline;
   if (!path) {
-    if (!hit->IsCircle() && !hit->IsEllipse()) return;
-    std::unique_ptr<EPath> poly(hit->CloneTransformed(0, 100));
-    if (!poly) return;
-    if (auto* styled = dynamic_cast<EShape*>(hit)) poly->CopyStyleFrom(styled);
-    outline.reset(poly->CloneOutline(100));
+    outline = OutlineUnderPress(view, dc, hit, x, y);
     if (!outline) return;
-    outline->RecalcBounds(1);
-    if (!outline->HitNodeOrSegment(view, dc, x, y)) return;
     path = outline.get();
   }
   // Only a segment that can take a node changes anything.
@@ -223,14 +257,8 @@ void SToolTangente::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y
   trial.m_points = path->m_points;
   const int node = path->m_curNode;
   if (SplitSegmentAt(trial, node, q) < 0) return;
-  if (outline) {
-    // The shape gives way to its outline in the same step.
-    auto pos = std::find(doc->m_elements.begin(), doc->m_elements.end(), hit);
-    doc->SaveElementForUndo(hit, true, kUndoAddPoint, true);
-    doc->InsertElementBefore(pos, outline.release(), false);
-  } else {
-    doc->SaveElementForUndo(path, false, kUndoAddPoint, true);
-  }
+  // A shape gives way to its outline in the same step.
+  RecordForNewNode(*doc, hit, std::move(outline));
   SplitSegmentAt(*path, node, q);
   // The node just put in ends at the click: the path opens there.
   if (path->m_closed) path->TangentToolCommand(kTangentLength, FirstPointOf(*path, node), node);

@@ -24,9 +24,10 @@ int SplitSegmentAt(EPath& path, int node, CPoint p);
 
 // The break tool: a press on a segment inserts a node there (mode 0) or at
 // the segment's middle (mode 1), and the drag that follows moves the new
-// node; one undo step ("Add point"). Chosen for one use, point editing comes
-// back after the release. A double-click turns the arc under the point into
-// a line.
+// node; one undo step ("Add point"). A circle or an ellipse pressed on
+// becomes a path of its style first, in the same step. Chosen for one use,
+// point editing comes back after the release. A double-click turns the arc
+// under the point into a line.
 class SToolBrise : public STool {
  public:
   SToolBrise() : STool(kToolBrise) {}

@@ -135,6 +135,18 @@ TEST(MaskCommands, MaskFromThePathMenuClipsAndCancelGivesTheSquaresBack) {
   d.Choose(cmd::kEditUndo);
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   check(false, "mask undone");
+
+  // The undone group is kept for Redo and still counts as a mask, so the
+  // entry stays enabled; chosen now it finds no selected mask and changes
+  // nothing, records no step, and Redo still gives the mask back.
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(cancel->isEnabled());
+  d.Choose(kCancelMask);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.doc->m_undoStep, steps);
+  d.Choose(cmd::kEditRedo);
+  ASSERT_EQ(d.Live().size(), 1u);
+  check(true, "mask redone");
 }
 
 TEST(MaskCommands, FewerThanTwoSelectedElementsSaySoAndChangeNothing) {

@@ -992,4 +992,12 @@ TEST(OffsetCommands, ShadowOfTheSelectionFromThePathMenu) {
   EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Ombrage\tCtrl+Z");
   d.Action(cmd::kEditUndo)->trigger();
   ASSERT_EQ(d.Live().size(), 1u);
+  // Undo and Redo select what the step recorded: the square the shadow was
+  // made of (the selection before the command), and on Redo the pieces with
+  // it.
+  EXPECT_TRUE(square->IsSelected());
+  d.Action(cmd::kEditRedo)->trigger();
+  const auto redone = d.Live();
+  ASSERT_EQ(redone.size(), live.size());
+  for (SElem* e : redone) EXPECT_TRUE(e->IsSelected());
 }

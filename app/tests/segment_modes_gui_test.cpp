@@ -6,11 +6,17 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QListWidget>
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
 
+#include "app/color_commands.h"
 #include "color/pen_defaults.h"
+#include "color/pen_styles.h"
+#include "color/widgets/color_services.h"
+#include "color/widgets/palette_window.h"
+#include "color/widgets/pen_brush_panel.h"
 #include "editing_window.h"
 #include "tools/tool.h"
 
@@ -20,7 +26,7 @@ using namespace pavrino::app::testing;
 namespace {
 
 constexpr CommandId kKissCutLine = 33379, kAddMiddlePoint = 33405, kDrawSegment = 33063, kBreakSegment = 33066,
-                    kSelectionTool = 33089, kDeselectAll = 33091;
+                    kSelectionTool = 33089, kDeselectAll = 33091, kEllipseTool = 33061, kCircleTool = 33062;
 constexpr int kKissCut = 7;
 
 // Pixels of the row y, from x0 to x1, that a stroke inked: those differing
@@ -102,6 +108,63 @@ TEST(KissCutLineWindow, TheToolsPaletteButtonDrawsKissCutSegmentsUntilAnotherToo
   EXPECT_EQ(solidInk, 181);
   EXPECT_GT(kissInk, 20) << "the kiss-cut line is drawn";
   EXPECT_LT(kissInk, 170) << "with gaps";
+}
+
+// A click of the palette window on one of its controls.
+void ClickPalette(CDlgColorSetting* palette, int control, Qt::MouseButton button) {
+  const QPoint p = palette->ControlRect(control).center();
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(p), QPointF(palette->mapToGlobal(p)), button,
+                   type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(palette, &ev);
+  }
+  QApplication::processEvents();
+}
+
+// The palette window and the pen panel show the kiss-cut pen the button
+// takes, whether the outline was on or off before. An outline colour picked
+// in the palette afterwards keeps that pen, so the next segment is still a
+// kiss-cut line; another tool puts the solid pen back, and both windows show
+// it, so a colour picked then does not bring the kiss-cut pen back.
+TEST(KissCutLineWindow, ThePaletteAndThePenPanelFollowTheKissCutPen) {
+  for (const bool outlineOffFirst : {false, true}) {
+    SCOPED_TRACE(outlineOffFirst ? "outline off before" : "outline on before");
+    EditingWindow w("kiss_cut_palette_window");
+    CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+    ASSERT_NE(palette, nullptr);
+    w.Choose(cmd::kPenBrush);
+    auto* panel = dynamic_cast<CSetupPenBrush*>(w.frame->Panel(kMsgPenBrush));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(CurrentPen.lopnStyle, 0u);
+    if (outlineOffFirst) {
+      ClickPalette(palette, kCtlOutlineOff, Qt::LeftButton);
+      ASSERT_TRUE(palette->OutlineOff());
+      ASSERT_EQ(CurrentPen.lopnStyle, static_cast<UINT>(PS_NULL));
+    }
+
+    w.BarButton(Bar::kToolsPalette, kKissCutLine)->trigger();
+    ASSERT_EQ(CurrentPen.lopnStyle, static_cast<UINT>(kKissCut));
+    EXPECT_FALSE(palette->OutlineOff()) << "the outline is on";
+    EXPECT_EQ(panel->StyleList()->currentRow(), LineOfPenStyle(kKissCut));
+
+    // An outline colour from the palette's colour plane (right button).
+    const COLORREF before = CurrentPen.lopnColor;
+    ClickPalette(palette, kCtlPlane, Qt::RightButton);
+    EXPECT_NE(CurrentPen.lopnColor, before) << "a colour was picked";
+    EXPECT_EQ(CurrentPen.lopnStyle, static_cast<UINT>(kKissCut));
+    w.Drag(QPoint(100, 100), QPoint(300, 100));
+    auto paths = w.LivePaths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0]->GetPenStyle(), kKissCut);
+
+    w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    ASSERT_EQ(CurrentPen.lopnStyle, 0u);
+    EXPECT_EQ(panel->StyleList()->currentRow(), LineOfPenStyle(0));
+    Deselect(w);
+    ClickPalette(palette, kCtlPlane, Qt::RightButton);
+    EXPECT_EQ(CurrentPen.lopnStyle, 0u);
+    EXPECT_FALSE(palette->OutlineOff());
+  }
 }
 
 // The middle-point button of either bar against the plain break button: a
@@ -199,6 +262,71 @@ TEST(MiddlePointWindow, TheMiddleNodeFollowsTheDragAndThePlainBreakTakesTheMarkB
   w.frame->Commands().UpdateAll();
   EXPECT_TRUE(w.frame->Commands().Action(kBreakSegment)->isChecked());
   EXPECT_FALSE(w.frame->Commands().Action(kAddMiddlePoint)->isChecked());
+}
+
+// A press of the break tool, or of the middle-point one, on a circle or an
+// ellipse turns the shape into a path of its colour in the same place of the
+// drawing order and puts the node on it; one undo step ("Add point") gives
+// the shape back.
+TEST(MiddlePointWindow, APressOnACircleOrAnEllipseMakesItAPathWithTheNode) {
+  struct Case {
+    CommandId shapeTool;
+    QPoint from, to;  // the drag that draws the shape
+    CommandId breakCommand;
+  };
+  const Case cases[] = {
+      {kCircleTool, QPoint(200, 150), QPoint(260, 150), kBreakSegment},
+      {kEllipseTool, QPoint(120, 90), QPoint(300, 210), kBreakSegment},
+      {kEllipseTool, QPoint(120, 90), QPoint(300, 210), kAddMiddlePoint},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "shape tool " << c.shapeTool << ", " << c.breakCommand);
+    EditingWindow w("break_round_shape_window");
+    ASSERT_NE(w.DrawRectangle(QPoint(40, 40), QPoint(80, 80)), nullptr);
+    w.Choose(c.shapeTool);
+    w.Drag(c.from, c.to);
+    SElem* shape = w.Live().back();
+    ASSERT_TRUE(shape->IsCircle() || shape->IsEllipse());
+    ASSERT_GT(w.Box(shape).Height(), 10000);
+    ASSERT_NE(w.DrawRectangle(QPoint(400, 40), QPoint(440, 80)), nullptr);
+    const COLORREF pen = shape->GetPenColor();
+    const CRect box = w.Box(shape);
+    const auto before = w.doc->StoreToBytes();
+    const int steps = w.doc->m_undoStep;
+
+    w.BarButton(Bar::kSegment, c.breakCommand)->trigger();
+    ASSERT_EQ(GetCurrentToolId(), kToolBrise);
+    // On the right end of the shape's outline.
+    const QPoint press = w.Dev(CPoint(box.right, (box.top + box.bottom) / 2));
+    w.Click(press);
+
+    const auto live = w.Live();
+    ASSERT_EQ(live.size(), 3u);
+    EXPECT_TRUE(shape->m_erased);
+    auto* path = dynamic_cast<EPath*>(live[1]);
+    ASSERT_NE(path, nullptr) << "the shape's place in the order holds a path";
+    EXPECT_TRUE(path->m_closed);
+    EXPECT_EQ(path->GetPenColor(), pen);
+    // Its outline is flattened: it covers the shape's box within a few
+    // hundredths of its size.
+    const CRect outline = w.Box(path);
+    EXPECT_LE(std::abs(outline.left - box.left) + std::abs(outline.right - box.right), box.Width() / 30);
+    EXPECT_LE(std::abs(outline.top - box.top) + std::abs(outline.bottom - box.bottom), box.Height() / 30);
+    ASSERT_EQ(path->m_selPoints.size(), 1u) << "the node put in is the one marked";
+    const int added = path->m_selPoints[0];
+    ASSERT_GE(added, 0);
+    ASSERT_LT(added, static_cast<int>(path->m_points.size()));
+    if (c.breakCommand == kBreakSegment) {
+      const CPoint at = w.view->View().DevToDoc(press.x(), press.y());
+      const CPoint pixel = w.view->View().DevToDoc(press.x() + 2, press.y());
+      EXPECT_LE(std::abs(path->m_points[added].x - at.x), std::abs(pixel.x - at.x)) << "the node lies at the press";
+      EXPECT_LE(std::abs(path->m_points[added].y - at.y), std::abs(pixel.x - at.x));
+    }
+    EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+    EXPECT_EQ(w.doc->m_undoLabels.back(), 2638u);
+    w.UndoRedoUndo(before, "a round shape broken");
+    EXPECT_FALSE(shape->m_erased);
+  }
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST(TraceSelection, CutConversionFromThePathMenuTracesAStarAndAWordAnInchRight)
   for (SElem* e : sources) sourceBoxes.push_back(w.Box(e));
   CRect all = w.doc->GetSelectionBounds(true, 1, true);
   all.NormalizeRect();
+  const auto drawn = w.doc->StoreToBytes();
 
   // Low quality chosen; the superposition box left unchecked.
   bool preset = true;
@@ -137,22 +138,18 @@ TEST(TraceSelection, CutConversionFromThePathMenuTracesAStarAndAWordAnInchRight)
   EXPECT_NEAR(copy.Width(), all.Width(), 300);
   EXPECT_NEAR(copy.Height(), all.Height(), 300);
   EXPECT_GT(w.Ink(w.DeviceBox(traced.front())), 20) << "the traced copy shows";
-  // The star and the word selected again at their size; no tag left.
+  // The star and the word selected again, exactly where they were; no tag
+  // left.
   for (size_t i = 0; i < sources.size(); ++i) {
     EXPECT_TRUE(sources[i]->IsSelected());
-    const CRect b = w.Box(sources[i]);
-    EXPECT_NEAR(b.left, sourceBoxes[i].left, 10);
-    EXPECT_NEAR(b.top, sourceBoxes[i].top, 10);
-    EXPECT_NEAR(b.right, sourceBoxes[i].right, 10);
-    EXPECT_NEAR(b.bottom, sourceBoxes[i].bottom, 10);
+    EXPECT_EQ(w.Box(sources[i]), sourceBoxes[i]);
   }
   for (SElem* e : w.doc->m_elements) EXPECT_EQ(e->m_classIndices[0], -999);
   EXPECT_EQ(w.view->View().m_drawingSuspended, 0);
   EXPECT_EQ(w.box.profile.GetInt("Preference", "UseSuperposition", -1), -1);
 
   // Ctrl+Z takes back the placing, then the tracing: the star and the word
-  // alone again, where they were (the round trip of the scaling may leave a
-  // point a unit off).
+  // alone again, the drawing as it was byte for byte.
   w.Focus();
   w.Key(Qt::Key_Z, Qt::ControlModifier);
   std::vector<SElem*> unplaced;
@@ -162,11 +159,8 @@ TEST(TraceSelection, CutConversionFromThePathMenuTracesAStarAndAWordAnInchRight)
   EXPECT_GT(std::abs(TraceWindow::Union(unplaced).left - copy.left), 1000) << "back where it was traced";
   w.Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.Live(), sources);
-  for (size_t i = 0; i < sources.size(); ++i) {
-    const CRect b = w.Box(sources[i]);
-    EXPECT_NEAR(b.left, sourceBoxes[i].left, 10);
-    EXPECT_NEAR(b.bottom, sourceBoxes[i].bottom, 10);
-  }
+  for (size_t i = 0; i < sources.size(); ++i) EXPECT_EQ(w.Box(sources[i]), sourceBoxes[i]);
+  EXPECT_EQ(w.doc->StoreToBytes(), drawn);
 }
 
 TEST(TraceSelection, CutConversionWithSuperpositionKeepsTheChoice) {

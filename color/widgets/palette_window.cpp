@@ -397,6 +397,11 @@ void CDlgColorSetting::SyncPenStyle() {
   m_savedPenStyle = CurrentPen.lopnStyle == PS_NULL ? 0 : static_cast<int>(CurrentPen.lopnStyle);
 }
 
+void CDlgColorSetting::ShowCurrentPenStyle() {
+  SyncPenStyle();
+  SetOutlineOn(CurrentPen.lopnStyle != PS_NULL);
+}
+
 void CDlgColorSetting::SyncBrushStyle() {
   m_savedBrushStyle = CurrentBrush.lbStyle == BS_NULL ? 0 : static_cast<int>(CurrentBrush.lbStyle);
 }

@@ -73,6 +73,9 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   void SyncPenWidthSlider();
   void SyncPenStyle();
   void SyncBrushStyle();
+  // The current pen's style changed elsewhere: the outline-off box and the
+  // style kept for switching the outline back on follow it.
+  void ShowCurrentPenStyle();
   void SetOutlineOn(bool on);
   void SetFillOn(bool on);
 

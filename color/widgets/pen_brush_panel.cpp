@@ -175,6 +175,14 @@ void CSetupPenBrush::RefreshWidth() {
   m_width->setText(WidthText(SCalcul::DeviceToUnit(CurrentPen.lopnWidth.x, 10000.0, g_displayUnit)));
 }
 
+void CSetupPenBrush::ShowCurrentPenStyle() {
+  const bool ready = m_ready;
+  m_ready = false;
+  m_styles->setCurrentRow(LineOfPenStyle(static_cast<int>(CurrentPen.lopnStyle)));
+  m_ready = ready;
+  update(m_preview.adjusted(-10, -10, 10, 10));
+}
+
 void CSetupPenBrush::OnPenStyleList(int line) {
   if (line < 0) return;
   const int style = PenStyleOfLine(line);

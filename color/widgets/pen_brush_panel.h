@@ -23,6 +23,9 @@ class CSetupPenBrush : public QWidget {
 
   // Shows the current pen width again (the display unit changed).
   void RefreshWidth();
+  // Shows the current pen's style again (it changed elsewhere); nothing is
+  // applied to the selection.
+  void ShowCurrentPenStyle();
   // The panel's actions (its controls call them).
   void OnPenStyleList(int line);
   void OnCap(int index);

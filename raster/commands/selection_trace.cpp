@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "document/doc.h"
 #include "document/doc_util.h"
@@ -30,6 +32,31 @@ bool Suspend(SView* view, bool on) {
   return on;
 }
 
+// The selection as it was before the conversion scaled it. Scaled up and
+// down again its points are rounded twice and may move by a unit, so each
+// element takes its own state back at the end, keeping only what the
+// conversion changed on purpose: the selection and the tag.
+class KeptSource {
+ public:
+  explicit KeptSource(const SDoc& doc) {
+    for (SElem* e : doc.m_elements)
+      if (docutil::IsLive(e) && e->IsSelected())
+        if (SElem* copy = e->Clone()) kept_.emplace_back(e, std::unique_ptr<SElem>(copy));
+  }
+  void Restore() {
+    for (auto& [element, copy] : kept_) {
+      const BOOL selected = element->IsSelected();
+      const int tag = element->m_classIndices[0];
+      element->CopyFrom(copy.get());
+      element->Select(selected);
+      element->m_classIndices[0] = tag;
+    }
+  }
+
+ private:
+  std::vector<std::pair<SElem*, std::unique_ptr<SElem>>> kept_;
+};
+
 }  // namespace
 
 int CutConversionSide(int quality) { return quality * 80000; }
@@ -46,6 +73,8 @@ bool ConvertSelectionForCut(SDoc& doc, SView* view, int quality, bool superposit
   Suspend(view, true);
   const double factor = CutConversionFactor(quality, source.right - source.left, source.bottom - source.top);
   const bool scaled = factor > kNoScale;
+  std::unique_ptr<KeptSource> kept;
+  if (scaled) kept = std::make_unique<KeptSource>(doc);
   if (scaled) doc.ScaleSelection(factor, 0);
   SelectionImageOptions o;
   o.xResolution = o.yResolution = kCutResolution;
@@ -55,14 +84,14 @@ bool ConvertSelectionForCut(SDoc& doc, SView* view, int quality, bool superposit
   // then the whole selection.
   std::unique_ptr<SElem> image(ConvertSelectionToBitmap(&doc, view, false, o, true, progress));
   if (!image) {
-    if (scaled) doc.ScaleSelection(1.0 / factor, 0);
+    if (kept) kept->Restore();
   } else {
     TakeColBmpTool().VectorizeBitmap(true, view, static_cast<EBitmap*>(image.get()));
     if (scaled) doc.ScaleSelection(1.0 / factor, 0);
     doc.MoveSelectionTo(view, source.right + kTracedCopyGap, source.top, true);
     if (superposition) ApplySuperposition(doc);
     doc.SelectTagged();
-    if (scaled) doc.ScaleSelection(1.0 / factor, 0);
+    if (kept) kept->Restore();
     image.reset();
   }
   Suspend(view, false);

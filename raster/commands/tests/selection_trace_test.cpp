@@ -147,6 +147,39 @@ TEST_F(SelectionTrace, CutConversionTracesAFilledShapeAnInchRightAndGivesTheSele
   EXPECT_EQ(Bounds(source), before);
 }
 
+// Scaled up for its image and down again, the selection keeps every point
+// where it was, whatever its size and place: the sizes and corners below
+// do not divide evenly by the scale. The two steps undone give the drawing
+// back byte for byte.
+TEST_F(SelectionTrace, CutConversionLeavesTheSourceExactlyWhereItWas) {
+  struct Case {
+    int left, bottom, width, height;
+  };
+  for (const Case c : {Case{10003, 10007, 9997, 3331}, Case{7, 13, 2993, 7001}, Case{12345, 6789, 1234, 567}}) {
+    SCOPED_TRACE(::testing::Message() << c.left << " " << c.bottom << " " << c.width << " " << c.height);
+    doc.DeselectAll(nullptr);
+    EPath* source = AddSelectedBlackBox(c.left, c.bottom, c.width, c.height);
+    // A slanted side too, so that both coordinates of a point are rounded.
+    source->m_points[2] += CPoint(c.width / 3, c.height / 7);
+    source->RecalcBounds(1);
+    const std::vector<CPoint> points = source->m_points;
+    const CRect box = Bounds(source);
+    const auto drawn = doc.StoreToBytes();
+    const int steps = doc.m_undoStep;
+    doc.ResetAllTags();
+    doc.TagSelection();
+    ASSERT_TRUE(ConvertSelectionForCut(doc, view.get(), 1, false));
+    EXPECT_EQ(source->m_points, points);
+    EXPECT_EQ(Bounds(source), box);
+    EXPECT_TRUE(source->IsSelected());
+    EXPECT_EQ(source->m_classIndices[0], -999);
+    ASSERT_EQ(doc.m_undoStep, steps + 2);
+    doc.Undo(view.get());
+    doc.Undo(view.get());
+    EXPECT_EQ(doc.StoreToBytes(), drawn);
+  }
+}
+
 TEST_F(SelectionTrace, CutConversionWithoutExtentDoesNothing) {
   doc.ResetAllTags();
   doc.TagSelection();
