@@ -30,6 +30,7 @@
 #include "app/units.h"
 #include "app/text_commands.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "fonts/text_contour.h"
 #include "offset/contour_doc.h"
 #include "offset/weld_doc.h"
@@ -186,6 +187,9 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   separate_ = new QCheckBox(QText(offset_text::kContourSeparateText), this);
   separate_->setObjectName("check4339");
   grid->addWidget(separate_, 3, 1);
+  sort_ = new QCheckBox(QText(offset_text::kContourSort), this);
+  sort_->setObjectName("check4672");
+  grid->addWidget(sort_, 6, 0);
   auto* box = new QGroupBox(QText(offset_text::kContourCorners), this);
   auto* corners = new QGridLayout(box);
   corners_ = new QButtonGroup(this);
@@ -413,6 +417,11 @@ void CContourPanel::ApplyContour(bool final) {
         }
       }
     }
+  }
+  if (final && sort_->isChecked() && doc->HasSelection()) {
+    // The contours as they will be cut: wireframe, innermost first.
+    WireframeMode = true;
+    doc->SortForColorCut(&view, 0, 0, 1);
   }
   doc->RecomputeSelectionKinds(doc->m_elements);
   view.RebuildTracker();

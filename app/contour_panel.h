@@ -61,6 +61,7 @@ class CContourPanel : public FramedDialog {
   QCheckBox* InsideBox() const { return inside_; }
   QCheckBox* ContourOnlyBox() const { return only_; }
   QCheckBox* SeparateTextBox() const { return separate_; }
+  QCheckBox* SortBox() const { return sort_; }
   QButtonGroup* Corners() const { return corners_; }
   QPushButton* ApplyButton() const { return apply_; }
   QSpinBox* ThicknessSpin() const { return thicknessSpin_; }
@@ -110,6 +111,8 @@ class CContourPanel : public FramedDialog {
   QCheckBox* inside_;
   QCheckBox* only_;
   QCheckBox* separate_;
+  // Ticked, the final contours are put in cut order (no preview of its own).
+  QCheckBox* sort_;
   QLineEdit* limit_;
   QButtonGroup* corners_;
   QPushButton* apply_;

@@ -68,6 +68,7 @@ inline constexpr unsigned kContourBevel = 91649;
 inline constexpr unsigned kContourApply = 91650;
 inline constexpr unsigned kContourSeparateText = 91652;
 inline constexpr unsigned kContourCorners = 91651;
+inline constexpr unsigned kContourSort = 98000;
 // The caption of colour trapping's width prompt.
 inline constexpr unsigned kTrapWidthCaption = 91653;
 inline constexpr unsigned kTipThickness = 2030;
