@@ -30,6 +30,7 @@
 #include "app/units.h"
 #include "app/text_commands.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "fonts/text_contour.h"
 #include "offset/contour_doc.h"
 #include "offset/weld_doc.h"
@@ -213,6 +214,9 @@ CContourPanel::CContourPanel(ViewSource activeView, QWidget* parent)
   gradient_ = new QCheckBox(QText(offset_text::kContourGradient), this);
   gradient_->setObjectName("check4280");
   grid->addWidget(gradient_, 6, 0);
+  sort_ = new QCheckBox(QText(offset_text::kContourSort), this);
+  sort_->setObjectName("check4672");
+  grid->addWidget(sort_, 6, 1);
   auto* box = new QGroupBox(QText(offset_text::kContourCorners), this);
   auto* corners = new QGridLayout(box);
   corners_ = new QButtonGroup(this);
@@ -441,6 +445,11 @@ void CContourPanel::ApplyContour(bool final) {
         }
       }
     }
+  }
+  if (final && sort_->isChecked() && doc->HasSelection()) {
+    // The contours as they will be cut: wireframe, innermost first.
+    WireframeMode = true;
+    doc->SortForColorCut(&view, 0, 0, 1);
   }
   doc->RecomputeSelectionKinds(doc->m_elements);
   view.RebuildTracker();

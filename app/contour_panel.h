@@ -62,6 +62,7 @@ class CContourPanel : public FramedDialog {
   QCheckBox* ContourOnlyBox() const { return only_; }
   QCheckBox* SeparateTextBox() const { return separate_; }
   QCheckBox* GradientBox() const { return gradient_; }
+  QCheckBox* SortBox() const { return sort_; }
   QButtonGroup* Corners() const { return corners_; }
   QPushButton* ApplyButton() const { return apply_; }
   QSpinBox* ThicknessSpin() const { return thicknessSpin_; }
@@ -112,6 +113,8 @@ class CContourPanel : public FramedDialog {
   QCheckBox* only_;
   QCheckBox* separate_;
   QCheckBox* gradient_;
+  // Ticked, the final contours are put in cut order (no preview of its own).
+  QCheckBox* sort_;
   QLineEdit* limit_;
   QButtonGroup* corners_;
   QPushButton* apply_;

@@ -71,6 +71,7 @@ inline constexpr unsigned kContourApply = 91650;
 inline constexpr unsigned kContourSeparateText = 91652;
 inline constexpr unsigned kContourGradient = 2385;  // "Dégradé", shared with the fill names
 inline constexpr unsigned kContourCorners = 91651;
+inline constexpr unsigned kContourSort = 98000;
 // The caption of colour trapping's width prompt.
 inline constexpr unsigned kTrapWidthCaption = 91653;
 inline constexpr unsigned kTipThickness = 2030;

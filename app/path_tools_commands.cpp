@@ -1,5 +1,6 @@
 #include "app/path_tools_commands.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -355,7 +356,8 @@ bool MakeJigsawPuzzle(SView& view, int pieces) {
 }
 
 void DeclarePathToolCommands() {
-  for (CommandId id : {cmd::kPathTolerance, cmd::kEquidistantPoints, cmd::kEraseIntersections, cmd::kPathOrientation})
+  for (CommandId id : {cmd::kPathTolerance, cmd::kEquidistantPoints, cmd::kEraseIntersections, cmd::kPathOrientation,
+                       cmd::kCutOrder})
     Router().Declare(id);
 }
 
@@ -375,6 +377,14 @@ void InstallPathToolCommands(CChildFrame* child) {
     RunOnView(child, [](SDoc& doc, SView& view) { OrientPathsForCutting(doc, &view); });
   });
   child->OnUpdate(cmd::kPathOrientation, selection);
+  // The selection in cut order: innermost outlines first, nested outlines
+  // turning in alternate directions.
+  child->OnCommand(cmd::kCutOrder, [child] {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    RunOnView(child, [](SDoc& doc, SView& view) { doc.SortForColorCut(&view, 0, 0, 1); });
+    QApplication::restoreOverrideCursor();
+  });
+  child->OnUpdate(cmd::kCutOrder, selection);
   child->OnCommand(cmd::kPathTolerance, [child] { Tolerance(child); });
   child->OnUpdate(cmd::kPathTolerance, [](CmdUI& ui) { ui.Enable(true); });
 }

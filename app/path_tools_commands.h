@@ -26,6 +26,7 @@ inline constexpr CommandId kPathTolerance = 33128;
 inline constexpr CommandId kEquidistantPoints = 33388;
 inline constexpr CommandId kEraseIntersections = 33422;
 inline constexpr CommandId kPathOrientation = 33356;
+inline constexpr CommandId kCutOrder = 33378;
 }  // namespace cmd
 
 // Texts of these windows (data/strings/offset.*.tsv).

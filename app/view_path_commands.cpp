@@ -25,6 +25,7 @@
 #include "document/doc.h"
 #include "document/doc_tangent.h"
 #include "offset/bridge_doc.h"
+#include "offset/path_commands.h"
 #include "tools/tool.h"
 #include "tools/tool_node.h"
 #include "tools/tool_color.h"
@@ -109,6 +110,7 @@ void InstallDocumentToolOperations() {
     return doc && doc->AddWeedLines(view, dc, a.x, a.y, b.x, b.y) != 0;
   };
   InstallStencilBridge();
+  InstallCutOrderServices();
   ops.cutBridge = [](SView* view, CDC* dc, CPoint a, CPoint b, int join) {
     SDoc* doc = view ? view->GetDocument() : nullptr;
     if (!doc) return false;

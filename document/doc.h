@@ -521,6 +521,27 @@ class SDoc : public ElemDocument {
   // segments, placed where the path was in the drawing order.
   void ConvertSelectionToBeziersAndSegments(DocView* view);
 
+  // ---- cut order and the cut contours ----
+  // Prepares the selection (the whole drawing with selectAll) for cutting
+  // in one undo step (2406). Groups are broken into their leaves and texts
+  // into the outlines of their letters, circles and ellipses become paths.
+  // With orderOnly the selected paths come first in the list, innermost
+  // first (left to right among equals), each turned so that nested outlines
+  // alternate in direction: clockwise at even depth, counter-clockwise at
+  // odd depth; selected elements without a path form are erased. Without
+  // it each selected closed path is erased and replaced by its contour at
+  // distance (document units): outside for an outline at even depth (an
+  // outer edge), inside for one at odd depth (a hole); open paths stay.
+  void SortForColorCut(DocView* view, BYTE selectAll, int distance, BYTE orderOnly);
+  // The cut order of two elements by their nesting depths (the number of
+  // selected paths around each): negative when a comes first.
+  static int CompareCutOrder(SElem* a, int depthA, SElem* b, int depthB);
+  // Installed by the path operations: whether the outline of inner lies
+  // inside outer; and the contour of a closed path at a distance, outside
+  // or inside (new paths for the caller).
+  static std::function<bool(EPath* inner, EPath* outer)> s_pathLiesInside;
+  static std::function<void(EPath& path, double distance, bool outside, std::vector<EPath*>& out)> s_pathContour;
+
   // Colours of the drawing and the fill-order sort.
   void CollectDrawingColors(std::vector<COLORREF>& colours, int option, int selectedOnly);
   void SortByColor(DocView* view);

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "offset/contour.h"
 #include "path/path.h"
 #include "platform/message.h"
 
@@ -72,6 +73,15 @@ int EraseSelfIntersections(SDoc& doc, DocView* view) {
   }
   if (changed) doc.SetModified(TRUE);
   return changed;
+}
+
+void InstallCutOrderServices() {
+  SDoc::s_pathLiesInside = [](EPath* inner, EPath* outer) { return inner->IsInsidePath(outer); };
+  SDoc::s_pathContour = [](EPath& path, double distance, bool outside, std::vector<EPath*>& out) {
+    EPathArray results;
+    BuildPathContours(path, distance, outside, !outside, ContourOptions{}, results);
+    for (auto& r : results) out.push_back(r.release());
+  };
 }
 
 int OrientPathsForCutting(SDoc& doc, DocView* view) {

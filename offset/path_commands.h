@@ -23,6 +23,10 @@ int MakeDrillPoints(SDoc& doc, DocView* view, double spacing, int passes, double
 // recorded. Returns the number of paths changed.
 int EraseSelfIntersections(SDoc& doc, DocView* view);
 
+// Gives the document what its cut order and cut contours need of the path
+// operations: the containment test of two outlines and the contour of one.
+void InstallCutOrderServices();
+
 // Starts every selected closed path's cut on the run that best heads left
 // (180 degrees), reversing the path when the other way round fits at least
 // as well, as one undo step labelled "Annuler l'orientation des chemins";

@@ -1262,6 +1262,56 @@ TEST(CuttingPanel, RouterControlsListTheDepthClassesAndApplyTheBitSize) {
   EXPECT_EQ(d.doc->m_elements.size(), 3u);
 }
 
+// The bit size's preview on a ring (an outline and the hole in it): the
+// outer edge widens and the hole narrows by the bit's radius, so that the
+// bit runs beside the drawn line on both; closing the panel leaves the
+// drawing as it was, and it saves to the same bytes.
+TEST(CuttingPanel, TheBitSizePreviewWidensOuterEdgesAndNarrowsHoles) {
+  Sandbox box("cut_panel_bit_ring");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallFamilyCutter("GRAVURE");
+  d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
+  EPath* hole = Square(12000, 12000, 6000, kBlue);
+  d.doc->m_elements.push_back(hole);
+  auto readAll = [](const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const auto before = d.doc->StoreToBytes();
+  const std::filesystem::path first = box.dir / "ring_before.ovn";
+  ASSERT_TRUE(d.doc->SaveCopyTo(CString(first.string())));
+
+  cutting::CColorCutDialog* panel = d.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(panel->routerBox->isVisible());
+  const QString point = panel->bitSize->locale().decimalPoint();
+  QTest::keyClick(panel->bitSize, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(panel->bitSize, "0" + point + "2");
+  for (int i = 0; i < 50 && panel->bitTimer->isActive(); ++i) QTest::qWait(20);
+  EXPECT_FALSE(panel->bitTimer->isActive());
+  std::vector<int> widths;
+  for (SElem* e : d.doc->m_elements) {
+    EXPECT_FALSE(e->m_erased);
+    CRect r;
+    e->GetBounds(&r, FALSE);
+    r.NormalizeRect();
+    widths.push_back(r.Width());
+  }
+  std::sort(widths.begin(), widths.end());
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_NEAR(widths[0], 6000 - 2 * 1000, 2);   // the hole, 0.1 inch in
+  EXPECT_NEAR(widths[1], 10000 + 2 * 1000, 2);  // the outline, 0.1 inch out
+
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  const std::filesystem::path second = box.dir / "ring_after.ovn";
+  ASSERT_TRUE(d.doc->SaveCopyTo(CString(second.string())));
+  EXPECT_FALSE(readAll(first).empty());
+  EXPECT_EQ(readAll(second), readAll(first));
+}
+
 // On an engraver each path is cut once a pass. With "Use depth object"
 // ticked a path keeps its own passes; unticked, the panel's pass count
 // (one here) replaces them.

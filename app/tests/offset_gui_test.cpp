@@ -478,6 +478,60 @@ TEST(OffsetCommands, ContoursAlongAGradientTakeTheirColoursFromTheRamp) {
   }
 }
 
+// "Trie" ticked: the applied contours are shown in wireframe and put in cut
+// order, innermost first and nested ones turning in alternate directions,
+// as a step of its own after the contour's.
+TEST(OffsetCommands, ContourWithSortComesInCutOrder) {
+  Sandbox box("contour_sort");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  const bool wireframe = WireframeMode;
+  WireframeMode = false;
+  EPath* a = Square(20000, 20000, 20000);
+  a->Select(1);
+  d.doc->AddElement(a, false);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Action(cmd::kContour)->trigger();
+  CMyPropertySheet* sheet = PropertySheet(d.app.MainFrame());
+  ASSERT_NE(sheet, nullptr);
+  CContourPanel* panel = sheet->Contour();
+  ASSERT_NE(panel, nullptr);
+  Prefs().displayUnit = 1;
+  panel->ThicknessEdit()->setText("0.25");
+  panel->CountBox()->setValue(2);
+  ASSERT_NE(panel->SortBox(), nullptr);
+  EXPECT_FALSE(panel->SortBox()->isChecked());
+  EXPECT_FALSE(panel->SortBox()->text().isEmpty());
+  QTest::mouseClick(panel->SortBox(), Qt::LeftButton, {}, QPoint(7, panel->SortBox()->height() / 2));
+  ASSERT_TRUE(panel->SortBox()->isChecked());
+  const int steps = d.doc->m_undoStep;
+  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  EXPECT_TRUE(WireframeMode);
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Effacer\tCtrl+Z");
+  // The selected paths lead the list, each lying inside the next and
+  // turning the other way from it; the outermost runs clockwise.
+  std::vector<EPath*> ordered;
+  for (SElem* e : d.Live()) {
+    if (!e->IsSelected()) break;
+    ASSERT_TRUE(e->IsPath());
+    ordered.push_back(static_cast<EPath*>(e));
+  }
+  ASSERT_GE(ordered.size(), 2u);
+  auto width = [](EPath* p) {
+    CRect r;
+    p->GetBounds(&r, 0);
+    r.NormalizeRect();
+    return r.Width();
+  };
+  for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
+    EXPECT_LT(width(ordered[i]), width(ordered[i + 1])) << i;
+    EXPECT_NE(ordered[i]->IsClockwise(), ordered[i + 1]->IsClockwise()) << i;
+  }
+  EXPECT_EQ(ordered.back()->IsClockwise(), 1);
+  WireframeMode = wireframe;
+}
+
 // The contour panel's sides: "Contour" goes alone, and at least one side
 // stays ticked; the thickness spin steps by tenths and stops at 0.001 with a
 // preview at once; the count never goes under 1; a thickness typed with two

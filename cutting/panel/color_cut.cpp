@@ -18,7 +18,7 @@
 #include "document/doc.h"
 #include "geometry/scalcul.h"
 #include "elements/shapes/registre.h"
-#include "offset/contour.h"
+#include "offset/path_commands.h"
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
@@ -1576,31 +1576,24 @@ bool CColorCut::ApplyBitSize() {
   if (!m_open) return true;
   RebuildCopies();
   if (m_bitRadius > 0) {
-    // Closed outlines are widened by the bit's radius, so that the bit cuts
-    // beside the drawn line; open paths are cut along their line.
+    // The bit cuts beside the drawn line: outer edges widen and the holes in
+    // them narrow by its radius; open paths are cut along their line.
+    if (!SDoc::s_pathContour || !SDoc::s_pathLiesInside) InstallCutOrderServices();
+    m_doc->SortForColorCut(m_doc->GetActiveView(), 1, m_bitRadius, 0);
+    // The copies keep only what is cut, without histories.
     for (auto it = m_doc->m_elements.begin(); it != m_doc->m_elements.end();) {
-      auto* path = dynamic_cast<EPath*>(*it);
-      if (path == nullptr || path->m_erased || !path->m_closed) {
-        ++it;
+      SElem* e = *it;
+      if (e->m_erased) {
+        delete e;
+        it = m_doc->m_elements.erase(it);
         continue;
       }
-      EPathArray results;
-      BuildPathContours(*path, m_bitRadius, true, false, ContourOptions{}, results);
-      if (results.empty()) {
-        ++it;
-        continue;
-      }
-      const COLORREF colour = path->GetPenColor();
-      const SEngraveDepth depth = path->GetEngraveDepth();
-      for (auto& r : results) {
-        r->SetPenColor(colour, 0);
-        r->SetEngraveDepth(depth);
-        r->RecalcBounds(1);
-        m_doc->m_elements.insert(it, r.release());
-      }
-      delete path;
-      it = m_doc->m_elements.erase(it);
+      SDoc::DeleteListObjects(e->m_undoList);
+      SDoc::DeleteListObjects(e->m_redoList);
+      e->m_stepNumber = 0;
+      ++it;
     }
+    m_doc->ForgetHistoryIndex();
     SDoc::DeleteListObjects(m_layerList);
     m_doc->CollectColorCutPaths(m_doc->m_elements, m_layerList, false);
   }

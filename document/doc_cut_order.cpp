@@ -1,0 +1,206 @@
+// The cut order of the selection (innermost outlines first, nested outlines
+// turning in alternate directions) and the cut contours that widen outer
+// edges and narrow holes by the radius of a router bit.
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <unordered_set>
+#include <vector>
+
+#include "document/doc.h"
+#include "document/doc_util.h"
+#include "elements/shape.h"
+#include "path/path.h"
+
+std::function<bool(EPath*, EPath*)> SDoc::s_pathLiesInside;
+std::function<void(EPath&, double, bool, std::vector<EPath*>&)> SDoc::s_pathContour;
+
+namespace {
+
+using docutil::BoundsOf;
+using docutil::IsLive;
+
+bool LiveSelected(SElem* e) { return IsLive(e) && e->IsSelected(); }
+
+EPath* AsPath(SElem* e) { return e && e->IsPath() ? static_cast<EPath*>(e) : nullptr; }
+
+int LeftEdge(SElem* e) {
+  CRect r = BoundsOf(e, false);
+  r.NormalizeRect();
+  return r.left;
+}
+
+// The path form of a circle or an ellipse, in its style.
+EPath* PathFormOf(SElem* e) {
+  if (!e->IsCircle() && !e->IsEllipse()) return nullptr;
+  EPath* p = e->CloneTransformed(0, 100);
+  if (!p) return nullptr;
+  p->m_closed = 1;
+  if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
+  p->SetEngraveDepth(e->GetEngraveDepth());
+  return p;
+}
+
+// A text becomes the outlines of its letters.
+void AppendLetters(SElem* text, DocView* view, std::vector<SElem*>& shapes) {
+  if (!SDoc::s_textOutlines) return;
+  std::vector<EPath*> outlines;
+  SDoc::s_textOutlines(text, view, nullptr, outlines);
+  for (EPath* o : outlines) {
+    if (o && o->m_kinds.size() > 1)
+      shapes.push_back(o);
+    else
+      delete o;
+  }
+}
+
+// What a selected element is cut as: its paths (new elements the caller
+// owns). False when the element is cut as it is (a path) or has no path form.
+bool CutShapesOf(SElem* e, DocView* view, std::vector<SElem*>& shapes) {
+  if (e->IsPath()) return false;
+  if (e->IsTextLine()) {
+    AppendLetters(e, view, shapes);
+    return true;
+  }
+  if (EPath* p = PathFormOf(e)) {
+    shapes.push_back(p);
+    return true;
+  }
+  if (e->IsPicture() && !e->IsBitmap() && SDoc::s_groupOps.collectLeafCopies) {
+    SElemList leaves;
+    SDoc::s_groupOps.collectLeafCopies(e, leaves);
+    for (SElem* leaf : leaves) {
+      if (leaf->IsTextLine()) {
+        AppendLetters(leaf, view, shapes);
+      } else if (EPath* p = PathFormOf(leaf)) {
+        shapes.push_back(p);
+      } else {
+        shapes.push_back(leaf);  // a path, or kept as it is
+        continue;
+      }
+      delete leaf;
+    }
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int SDoc::CompareCutOrder(SElem* a, int depthA, SElem* b, int depthB) {
+  if (depthA != depthB) return depthB - depthA;
+  return LeftEdge(a) - LeftEdge(b);
+}
+
+void SDoc::SortForColorCut(DocView* view, BYTE selectAll, int distance, BYTE orderOnly) {
+  if (!orderOnly && distance <= 0) return;
+  if (selectAll) SelectAll();
+  if (std::none_of(m_elements.begin(), m_elements.end(), LiveSelected)) return;
+  if (view) view->DiscardTracker();
+  CRect area = GetSelectionBounds(true, 0, true);
+  area.NormalizeRect();
+
+  // One step: every live element is recorded as it was, so that whatever
+  // the preparation erases or changes comes back with one Undo.
+  const int stepBefore = m_undoStep;
+  BeginRecordBatch();
+  SaveAllForUndo(false, IDS_UNDO_ERASE, true);
+  if (m_undoStep == stepBefore) {
+    EndRecordBatch();
+    return;
+  }
+  const auto recorded = [this](SElem* e) { return e->m_stepNumber == m_undoStep; };
+
+  // Groups, texts, circles and ellipses give way to their paths, in their
+  // place in the drawing and selected.
+  for (auto it = m_elements.begin(); it != m_elements.end(); ++it) {
+    SElem* e = *it;
+    if (!LiveSelected(e) || !recorded(e)) continue;
+    std::vector<SElem*> shapes;
+    if (!CutShapesOf(e, view, shapes)) continue;
+    e->Select(FALSE);
+    e->m_erased = 1;
+    for (SElem* shape : shapes) {
+      shape->m_erased = 0;
+      shape->m_stepNumber = 0;
+      shape->Select(TRUE);
+      shape->RecalcBounds(1);
+      InsertElementBefore(it, shape, false);
+    }
+  }
+
+  // The nesting depth of each selected path: how many other selected
+  // outlines hold it.
+  std::vector<EPath*> paths;
+  for (SElem* e : m_elements)
+    if (EPath* p = AsPath(e); p && LiveSelected(p)) paths.push_back(p);
+  std::vector<int> depth(paths.size(), 0);
+  if (s_pathLiesInside) {
+    for (std::size_t i = 0; i < paths.size(); ++i)
+      for (std::size_t j = 0; j < paths.size(); ++j)
+        if (i != j && paths[j]->m_closed && s_pathLiesInside(paths[i], paths[j])) depth[i] += 1;
+  }
+
+  if (orderOnly) {
+    std::vector<std::size_t> order(paths.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return CompareCutOrder(paths[a], depth[a], paths[b], depth[b]) < 0;
+    });
+    // Outer edges run clockwise, the holes in them the other way, the
+    // islands in the holes clockwise again.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      EPath* p = paths[i];
+      if (!p->m_closed) continue;
+      const int wanted = depth[i] % 2 == 0 ? 1 : 0;
+      if (p->m_orientation != wanted) {
+        p->Reverse();
+        p->RecalcBounds(1);
+      }
+    }
+    // Selected elements without a path form are not cut: they leave the
+    // drawing (Undo brings them back).
+    for (SElem* e : m_elements) {
+      if (!LiveSelected(e) || e->IsPath() || !recorded(e)) continue;
+      e->Select(FALSE);
+      e->m_erased = 1;
+    }
+    // The ordered paths first, everything else after them in its order.
+    std::unordered_set<SElem*> ordered(paths.begin(), paths.end());
+    SElemList rest;
+    for (SElem* e : m_elements)
+      if (!ordered.count(e)) rest.push_back(e);
+    m_elements.clear();
+    for (std::size_t k : order) m_elements.push_back(paths[k]);
+    m_elements.splice(m_elements.end(), rest);
+  } else {
+    // Each closed outline gives way to its contour: outside an outer edge,
+    // inside a hole; open paths are cut along their line.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      EPath* p = paths[i];
+      if (!p->m_closed || !s_pathContour) continue;
+      std::vector<EPath*> contours;
+      s_pathContour(*p, static_cast<double>(distance), depth[i] % 2 == 0, contours);
+      if (contours.empty()) continue;
+      auto at = std::find(m_elements.begin(), m_elements.end(), p);
+      p->Select(FALSE);
+      p->m_erased = 1;
+      for (EPath* c : contours) {
+        c->CopyStyleFrom(p);
+        c->SetEngraveDepth(p->GetEngraveDepth());
+        c->m_erased = 0;
+        c->m_stepNumber = 0;
+        c->Select(TRUE);
+        c->RecalcBounds(1);
+        InsertElementAfter(at, c, false);
+        ++at;
+      }
+    }
+  }
+
+  EndRecordBatch();
+  RecomputeSelectionKinds(m_elements);
+  SetModified(TRUE);
+  area.InflateRect(1000, 1000);
+  InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
+}
