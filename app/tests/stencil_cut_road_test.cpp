@@ -16,7 +16,9 @@
 #include <QRegularExpression>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -347,4 +349,49 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   QApplication::processEvents();
   EXPECT_EQ(w.Bytes(), saved) << "cutting changes nothing in the drawing";
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+}
+
+// A cutter that cannot be reached: the message names the port and its
+// device and says why, in the program's language, without the system's
+// English text under it; nothing is sent.
+TEST(StencilCutRoad, AnUnreachableCutterIsNamedWithTheReasonInFrench) {
+  StencilWindow w("cutter_port_message");
+  ScopedMessageRecorder messages;
+  SetStringLanguage("fr");
+  ASSERT_NE(w.DrawRectangle(QPoint(60, 60), QPoint(160, 140)), nullptr);
+  struct Case {
+    std::string device;
+    const char* reason;
+    int systemError;  // the system's own text, which must not show
+  };
+  const Case cases[] = {
+      {"/dev/pavrino-unplugged-cutter",
+       "ce p\xE9riph\xE9rique n'existe pas sur cet ordinateur. Le d\xE9" "coupeur est-il branch\xE9 et allum\xE9 ?", ENOENT},
+      {"/dev/null", "ce n'est pas un port de communication.", ENOTTY},
+  };
+  InstallAbsoluteHpglCutter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    messages.Clear();
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      dlg->models->setCurrentRow(0);
+      dlg->port->setCurrentText("COM1");
+      dlg->device->setText(QString::fromStdString(c.device));
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    w.Choose(kCutterSetUp);
+    auto* cut = w.OpenCutPanel();
+    ASSERT_NE(cut, nullptr);
+    if (cut->toFile->isChecked())
+      QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::failed);
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string shown = messages.Last().text.GetString();
+    EXPECT_EQ(shown, std::string("Impossible d'initialiser votre d\xE9" "coupeur. V\xE9rifiez votre configuration\n") +
+                         "Port COM1 (" + c.device + ") : " + c.reason);
+    EXPECT_EQ(shown.find(std::strerror(c.systemError)), std::string::npos);
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
 }
