@@ -101,9 +101,10 @@ bool ReadAll(std::initializer_list<std::pair<QLineEdit*, double*>> fields) {
 
 double ToUnits(double v) { return SCalcul::UnitToDevice(v, 10000.0, g_displayUnit); }
 double FromUnits(double v) { return SCalcul::DeviceToUnit(v, 10000.0, g_displayUnit); }
-int Trunc(double v) { return static_cast<int>(std::trunc(v)); }
-// A typed length in document units, to the nearest unit: 4.4834 in is 44834
-// units, where truncating the binary fraction would give 44833.
+// A length in document units, to the nearest unit: 4.4834 in is 44834
+// units, where truncating the binary fraction would give 44833. The points
+// the pages work out themselves land the same way (a point worked out at
+// 4999.9999999 is 5000).
 int Nearest(double v) { return static_cast<int>(std::lround(v)); }
 
 EPath* NewPath(const std::vector<int>& kinds, const std::vector<CPoint>& points, bool closed = false) {
@@ -401,7 +402,7 @@ void CArcPrecision::OnAdd() {
   }
   if (g > sweep) g = 0;
   const double u = sweep / *n, sign = clockwise ? -1.0 : 1.0;
-  auto at = [&](double t) { return CPoint(Trunc(cx + r * std::cos(t)), Trunc(cy + r * std::sin(t))); };
+  auto at = [&](double t) { return CPoint(Nearest(cx + r * std::cos(t)), Nearest(cy + r * std::sin(t))); };
   SDoc* doc = view_->GetDocument();
   doc->DeselectAll(view_);
   // The inside point: the piece's end moved back toward its start by (u - g) / 2.

@@ -639,46 +639,63 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
 
 // Joins open paths whose ends lie within the tolerance in x and in y, as the
 // document's end joining does, on a list of its own.
+// Joins open runs end to end within the tolerance and closes the chains
+// whose ends meet. Each run takes the nearest end there is, its own other
+// end included: the runs meet exactly where they were cut, and two cuts a
+// few units apart must not let a long run close on itself (or take the
+// wrong neighbour) and leave the short run between the cuts alone, open.
 void JoinEnds(EPathList& list, int tolerance) {
-  auto near = [&](CPoint a, CPoint b) { return std::abs(a.x - b.x) <= tolerance && std::abs(a.y - b.y) <= tolerance; };
+  auto gap = [](CPoint a, CPoint b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); };
   auto isOpen = [](EPath* p) { return !p->m_closed && p->m_points.size() >= 2; };
-  for (EPath* p : list)
-    if (isOpen(p) && p->m_points.size() > 2 && near(p->m_points.front(), p->m_points.back())) {
-      p->m_points.back() = p->m_points.front();
-      p->m_closed = 1;
-    }
-  for (bool joined = true; joined;) {
-    joined = false;
-    for (auto it = list.begin(); it != list.end() && !joined; ++it) {
-      if (!isOpen(*it)) continue;
-      for (auto jt = list.begin(); jt != list.end(); ++jt) {
-        if (jt == it || !isOpen(*jt)) continue;
-        EPath* p = *it;
+  auto close = [](EPath* p) {
+    p->m_points.back() = p->m_points.front();
+    p->m_closed = 1;
+  };
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (auto it = list.begin(); it != list.end() && !changed; ++it) {
+      EPath* p = *it;
+      if (!isOpen(p)) continue;
+      // 0: p closes on itself; else how q's ends meet p's: 1 back-front,
+      // 2 back-back, 3 front-front, 4 front-back.
+      int best = tolerance + 1, how = -1;
+      auto bestAt = list.end();
+      if (p->m_points.size() > 2 && gap(p->m_points.back(), p->m_points.front()) < best) {
+        best = gap(p->m_points.back(), p->m_points.front());
+        how = 0;
+      }
+      for (auto jt = list.begin(); jt != list.end() && best > 0; ++jt) {
         EPath* q = *jt;
-        if (near(p->m_points.back(), q->m_points.back()))
-          q->Reverse();
-        else if (near(p->m_points.front(), q->m_points.front()))
-          p->Reverse();
-        else if (near(p->m_points.front(), q->m_points.back()))
-          std::swap(p, q);
-        if (!near(p->m_points.back(), q->m_points.front())) continue;
-        q->m_points.front() = p->m_points.back();
-        p->Join(q);
-        if (p->m_points.size() > 2 && near(p->m_points.front(), p->m_points.back())) {
-          p->m_points.back() = p->m_points.front();
-          p->m_closed = 1;
-        }
+        if (jt == it || !isOpen(q)) continue;
+        const int d[4] = {gap(p->m_points.back(), q->m_points.front()), gap(p->m_points.back(), q->m_points.back()),
+                          gap(p->m_points.front(), q->m_points.front()), gap(p->m_points.front(), q->m_points.back())};
+        for (int k = 0; k < 4; ++k)
+          if (d[k] < best) best = d[k], how = k + 1, bestAt = jt;
+      }
+      if (how < 0) continue;
+      if (how == 0) {
+        close(p);
         p->RecalcBounds(1);
-        delete q;
-        if (q == *jt) {
-          list.erase(jt);
-        } else {
-          *it = p;
-          list.erase(jt);
-        }
-        joined = true;
+        changed = true;
         break;
       }
+      EPath* q = *bestAt;
+      if (how == 2) q->Reverse();
+      if (how == 3) p->Reverse();
+      if (how == 4) std::swap(p, q);
+      // p's end now meets q's start.
+      q->m_points.front() = p->m_points.back();
+      p->Join(q);
+      if (p->m_points.size() > 2 && gap(p->m_points.front(), p->m_points.back()) == 0) close(p);
+      p->RecalcBounds(1);
+      delete q;
+      if (q == *bestAt) {
+        list.erase(bestAt);
+      } else {
+        *it = p;
+        list.erase(bestAt);
+      }
+      changed = true;
     }
   }
 }

@@ -106,6 +106,73 @@ void NestHoles(EPathList& outer, EPathList& holes) {
   }
 }
 
+// Twice the signed area of the polygon through the points of the path's
+// first contour: its sign tells which way the contour turns.
+double TurnOfFirstContour(const EPath& p) {
+  std::size_t end = 0;
+  for (std::size_t k = 0; k < p.m_kinds.size(); ++k) {
+    if (k > 0 && p.m_kinds[k] == kNodeMove) break;
+    end += static_cast<std::size_t>(NodePointCount(p.m_kinds[k]));
+  }
+  end = std::min(end, p.m_points.size());
+  if (end < 3) return 0;
+  double twice = 0;
+  for (std::size_t i = 0; i < end; ++i) {
+    const CPoint a = p.m_points[i], b = p.m_points[(i + 1) % end];
+    twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+  }
+  return twice;
+}
+
+// The hole results of a weld become inner contours of the welded outline
+// they lie in (the smallest one whose bounds hold theirs), so that counters
+// are cut with their outline and show what lies under them. A hole no
+// outline holds stays on its own in the list.
+void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
+  auto area = [](const CRect& r) {
+    return static_cast<double>(std::abs(r.right - r.left)) * std::abs(ElemTop(r) - ElemBottom(r));
+  };
+  // The last contour ends where it starts.
+  auto endAtStart = [](EPath* p) {
+    std::size_t start = 0, at = 0;
+    for (int kind : p->m_kinds) {
+      if (kind == kNodeMove) start = at;
+      at += static_cast<std::size_t>(NodePointCount(kind));
+    }
+    if (start < p->m_points.size() && p->m_points.back() != p->m_points[start]) {
+      p->m_kinds.push_back(kNodeLine);
+      p->m_points.push_back(p->m_points[start]);
+    }
+  };
+  for (auto it = holes.begin(); it != holes.end();) {
+    EPath* hole = *it;
+    const CRect h = BoundsOf(hole);
+    EPath* best = nullptr;
+    double bestArea = 0;
+    for (EPath* w : welded) {
+      const CRect o = BoundsOf(w);
+      if (!SCalcul::RectInsideRect(h.left, ElemBottom(h), h.right, ElemTop(h), o.left, ElemBottom(o), o.right,
+                                   ElemTop(o)))
+        continue;
+      if (best == nullptr || area(o) < bestArea) best = w, bestArea = area(o);
+    }
+    if (best == nullptr || hole->m_points.empty() || hole->m_kinds.empty() || hole->m_kinds.front() != kNodeMove) {
+      ++it;
+      continue;
+    }
+    // The inner contour turns against its outline.
+    if ((TurnOfFirstContour(*hole) > 0) == (TurnOfFirstContour(*best) > 0)) hole->Reverse();
+    endAtStart(best);
+    endAtStart(hole);
+    best->m_kinds.insert(best->m_kinds.end(), hole->m_kinds.begin(), hole->m_kinds.end());
+    best->m_points.insert(best->m_points.end(), hole->m_points.begin(), hole->m_points.end());
+    best->m_contourCount = static_cast<int>(std::count(best->m_kinds.begin(), best->m_kinds.end(), kNodeMove));
+    best->RecalcBounds(1);
+    delete hole;
+    it = holes.erase(it);
+  }
+}
+
 }  // namespace
 
 bool PassesWeldKeepRule(EPath* result) {
@@ -209,6 +276,18 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
   auto pos = doc.m_elements.begin();
   if (selected.front().element == selected.front().owner)
     pos = std::find(doc.m_elements.begin(), doc.m_elements.end(), selected.front().element);
+  // What the keep rule drops goes first, so that no dropped hole is put
+  // into an outline.
+  for (EPathList* list : {&welded, &holeResults})
+    for (auto it = list->begin(); it != list->end();) {
+      if (PassesWeldKeepRule(*it)) {
+        ++it;
+      } else {
+        delete *it;
+        it = list->erase(it);
+      }
+    }
+  PutHolesInTheirOutlines(welded, holeResults);
   CRect covered;
   bool any = false;
   for (EPathList* list : {&welded, &holeResults}) {

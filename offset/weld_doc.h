@@ -22,7 +22,9 @@ bool IsOddlyNested(const std::vector<EPath*>& paths, SElem* element, int skipped
 
 // Welds the selected shapes and texts (command "Soudure"). The elements that
 // gave outlines to the weld are erased and the kept results inserted where
-// the first of them stood, selected, all in one undo step; elements the weld
+// the first of them stood, selected, all in one undo step; the holes of the
+// weld (the counters of letters) are inner contours of the outline they lie
+// in, so they show and cut as holes. Elements the weld
 // cannot take (bitmaps, templates, dimension lines, open paths) stay as they
 // are. Returns false when nothing was welded: the document is then as before.
 bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* progress);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "platform/file.h"
 #include "platform/paths.h"
@@ -180,9 +182,45 @@ std::vector<std::string> IniFile::Keys(std::string_view section) const {
 namespace {
 // Values are typed as in the registry: integers "dword:0000002a", binary
 // "hex:01,ff", strings in double quotes with backslash escapes, UTF-8.
-std::string QuoteString(const CString& s) {
+// Callers hand strings over either in Windows-1252 (the program's texts) or
+// already in UTF-8 (file names, texts from the interface). Windows-1252 text
+// is converted; UTF-8 text is kept as it is and marked "utf8:", so that the
+// file reads right and the caller gets its very bytes back.
+constexpr std::string_view kUtf8Mark = "utf8:";
+
+// True for text with bytes above ASCII that is well-formed UTF-8 (no
+// overlong forms, surrogates or code points past U+10FFFF).
+bool IsUtf8Beyond7Bit(std::string_view s) {
+  bool high = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    high = true;
+    std::size_t n;
+    unsigned cp;
+    if (b >= 0xC2 && b <= 0xDF) n = 1, cp = b & 0x1Fu;
+    else if (b >= 0xE0 && b <= 0xEF) n = 2, cp = b & 0x0Fu;
+    else if (b >= 0xF0 && b <= 0xF4) n = 3, cp = b & 0x07u;
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n + 1;
+  }
+  return high;
+}
+
+std::string Escape(std::string_view bytes) {
   std::string out = "\"";
-  for (char c : s.ToUtf8()) {
+  for (char c : bytes) {
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -195,7 +233,15 @@ std::string QuoteString(const CString& s) {
   return out + "\"";
 }
 
+std::string QuoteString(const CString& s) {
+  const std::string_view bytes(s.GetString(), static_cast<std::size_t>(s.GetLength()));
+  if (IsUtf8Beyond7Bit(bytes)) return std::string(kUtf8Mark) + Escape(bytes);
+  return Escape(s.ToUtf8());
+}
+
 std::optional<CString> UnquoteString(std::string_view v) {
+  const bool asIs = v.substr(0, kUtf8Mark.size()) == kUtf8Mark;
+  if (asIs) v.remove_prefix(kUtf8Mark.size());
   if (v.size() < 2 || v.front() != '"' || v.back() != '"') return std::nullopt;
   std::string out;
   for (std::size_t i = 1; i + 1 < v.size(); ++i) {
@@ -206,7 +252,9 @@ std::optional<CString> UnquoteString(std::string_view v) {
     }
     out.push_back(c);
   }
-  return CString::FromUtf8(out);
+  // Unmarked strings are Windows-1252 text stored as UTF-8 (files written
+  // before the mark existed read back as they always did).
+  return asIs ? CString(std::move(out)) : CString::FromUtf8(out);
 }
 
 std::optional<DWORD> ParseDword(std::string_view v) {

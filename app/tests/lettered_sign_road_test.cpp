@@ -347,9 +347,9 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
     ASSERT_TRUE(ClickLayerSwatch(cut, job.colour));
     ASSERT_TRUE(cut->toFile->isChecked());
     ASSERT_TRUE(cut->weed->isChecked());
-    // The view holds the layer's cutting copies alone: the letters as paths.
-    // (The shadow also leaves two open slivers a few thousandths of an inch
-    // long where letters touch; they are cut as they are, open.)
+    // The view holds the layer's cutting copies alone: the letters as paths,
+    // every one closed (where letters touch, the shadow leaves no open
+    // sliver for the knife to stab).
     std::vector<CRect> outlines;
     int open = 0;
     for (SElem* e : w.Live()) {
@@ -360,7 +360,7 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
       else
         ++open;
     }
-    EXPECT_EQ(open, job.colour == kBlack ? 2 : 0);
+    EXPECT_EQ(open, 0);
     ASSERT_FALSE(outlines.empty());
     if (job.colour != kNavy) {
       EXPECT_EQ(outlines.size() + open, drawn[job.colour].size());

@@ -15,6 +15,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "app/app_settings.h"
@@ -150,11 +151,11 @@ TEST(OffsetCommands, WeldFromTheToolsMenuInOneUndoStep) {
                                           {40000, 40000}}));
 }
 
-// A frame welded from four red bars is an outline and its hole, inserted
-// where the first bar was. A blue square drawn earlier, seen through the
-// frame's opening, would be covered by the hole. The weld puts the drawing in
-// fill order in its own undo step: outline, hole, then what lies inside them,
-// so the square still shows, and in the reopened file.
+// A frame welded from four red bars is one outline with the opening as its
+// hole, inserted where the first bar was. A blue square drawn earlier shows
+// through the opening; the weld puts the drawing in fill order in its own
+// undo step: the frame, then what lies inside it, so the square still shows,
+// and in the reopened file.
 TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
   DrawingWindow d("weld_hole");
   ScopedMessageRecorder messages;
@@ -186,10 +187,10 @@ TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
 
   d.Choose(cmd::kWeld);
   std::vector<SElem*> live = d.Live();
-  ASSERT_EQ(live.size(), 3u);
+  ASSERT_EQ(live.size(), 2u);
   EXPECT_EQ(d.doc->m_undoStep, steps + 1) << "one undo step";
   EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
-  // In fill order: the outline, its hole in the page colour, the square.
+  // In fill order: the frame with its hole, the square.
   auto widthOf = [](SElem* e) {
     CRect r;
     e->GetBounds(&r, 0);
@@ -199,11 +200,19 @@ TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
   EXPECT_GE(widthOf(live[0]), 29000);
   EXPECT_EQ(live[0]->GetBrushColor(), kRed);
   EXPECT_TRUE(live[0]->IsSelected()) << "the welded outline stays selected";
-  EXPECT_GT(widthOf(live[1]), 20000);
-  EXPECT_LT(widthOf(live[1]), 23000);
-  EXPECT_EQ(live[1]->GetBrushColor(), d.doc->m_pageColor);
-  EXPECT_EQ(live[2]->GetBrushColor(), kBlue);
-  EXPECT_LT(widthOf(live[2]), 11000);
+  {
+    ASSERT_TRUE(live[0]->IsPath());
+    std::unique_ptr<EPath> copy(static_cast<EPath*>(live[0]->Clone()));
+    EPathList contours;
+    copy->SplitContours(contours);
+    ASSERT_EQ(contours.size(), 2u) << "the outline and its opening";
+    EXPECT_GE(widthOf(contours.front()), 29000);
+    EXPECT_GT(widthOf(contours.back()), 20000);
+    EXPECT_LT(widthOf(contours.back()), 23000);
+    for (EPath* c : contours) delete c;
+  }
+  EXPECT_EQ(live[1]->GetBrushColor(), kBlue);
+  EXPECT_LT(widthOf(live[1]), 11000);
   const QImage welded = d.Picture();
   EXPECT_EQ(QColor(welded.pixel(inSquare.x, inSquare.y)), blue) << "the square shows through the frame";
   EXPECT_EQ(QColor(welded.pixel(inOpening.x, inOpening.y)), QColor(Qt::white));
@@ -739,9 +748,16 @@ TEST(OffsetCommands, WeldTakesLettersAndTheContentsOfGroupsAndTextsOnPaths) {
   d.doc->AddElement(square, false);
   weldSelection({letter, square});
   std::vector<SElem*> live = d.Live();
-  ASSERT_EQ(live.size(), 2u);
+  ASSERT_EQ(live.size(), 1u) << "one outline, the counter its hole";
   EXPECT_TRUE(letter->m_erased && square->m_erased);
-  const CRect outer = bounds(live[0]), hole = bounds(live[1]);
+  ASSERT_TRUE(live[0]->IsPath());
+  std::unique_ptr<EPath> copy(static_cast<EPath*>(live[0]->Clone()));
+  EPathList contours;
+  copy->SplitContours(contours);
+  ASSERT_EQ(contours.size(), 2u);
+  const CRect outer = bounds(contours.front()), hole = bounds(contours.back());
+  for (EPath* c : contours) delete c;
+  EXPECT_EQ(outer, bounds(live[0]));
   EXPECT_EQ(outer.left, o.left - 2000);
   EXPECT_NEAR(outer.right, o.right, 30);
   EXPECT_EQ(outer.top, o.top - 2000);

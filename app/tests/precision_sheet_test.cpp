@@ -499,3 +499,56 @@ TEST(PrecisionSheet, EveryPageLandsTypedValuesOnTheNearestUnit) {
   EXPECT_EQ(profile.GetInt("Preference", "DiamandLargeur", 0), 44834);
   EXPECT_EQ(profile.GetInt("Preference", "DiamandDX", 0), 54834);
 }
+
+// The arc page works out the division points itself; they land on the
+// nearest unit like typed values, so an arc symmetric about its middle gives
+// symmetric arcs (a semicircle of 2 in in three: nodes at 0.5 in and
+// 1.5 in, not 0.4999 in and 1.5 in).
+TEST(PrecisionSheet, TheArcPagesOwnPointsLandOnTheNearestUnit) {
+  struct Row {
+    const char* cut;
+    std::size_t paths;
+  } rows[] = {{"0", 1}, {"0.1", 3}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << "cut " << r.cut);
+    DrawingWindow d("precision_arc_points");
+    Inches inches;
+    WithSheet(d, [&](CPrecisionSheet* sheet) {
+      sheet->Tabs()->setCurrentIndex(CPrecisionSheet::kArcPage);
+      CPrecisionPage* page = sheet->Page(CPrecisionSheet::kArcPage);
+      for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{
+               {"edit3383", "0"}, {"edit3382", "0"}, {"edit3226", "1"}, {"edit3233", "1"},
+               {"edit3238", "2"}, {"edit3241", "0"}, {"edit3244", "3"}, {"edit3243", r.cut}})
+        Set(page, name, value);
+      page->AddButton()->click();
+    });
+    ASSERT_EQ(d.Live().size(), r.paths);
+    // The points on the arc: each path's start and the end of each of its
+    // arc nodes (an arc node holds its centre, its turn and its end).
+    std::vector<CPoint> points;
+    for (std::size_t i = 0; i < r.paths; ++i) {
+      EPath* path = PathAt(d, i);
+      ASSERT_NE(path, nullptr);
+      std::size_t at = 0;
+      for (int kind : path->m_kinds) {
+        at += static_cast<std::size_t>(NodePointCount(kind));
+        ASSERT_LE(at, path->m_points.size());
+        points.push_back(path->m_points[at - 1]);
+      }
+    }
+    // No cut: the start and three ends; with a cut, a start and an end an arc.
+    ASSERT_EQ(points.size(), r.paths == 1 ? 4u : 6u);
+    EXPECT_EQ(points.front(), CPoint(0, 0));
+    EXPECT_EQ(points.back(), CPoint(20000, 0));
+    if (r.paths == 1) {
+      EXPECT_EQ(points[1], CPoint(5000, 8660));
+      EXPECT_EQ(points[2], CPoint(15000, 8660));
+    }
+    // The arcs mirror each other about the middle.
+    for (std::size_t k = 0; k < points.size(); ++k) {
+      const CPoint mirror = points[points.size() - 1 - k];
+      EXPECT_EQ(points[k].x + mirror.x, 20000) << "point " << k;
+      EXPECT_EQ(points[k].y, mirror.y) << "point " << k;
+    }
+  }
+}

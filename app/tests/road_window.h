@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -63,6 +64,28 @@ inline void InstallAbsoluteHpglCutter() {
   std::ofstream f(dir / "plotters.cfg", std::ios::binary);
   f << "[HP-GL Plotter]\n1=HP-GL Plotter\n5=YES\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
        "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
+}
+
+// Each contour of a path (an outline and its holes) as a path of its own,
+// owned by the caller, in the path's order.
+inline std::vector<EPath*> Contours(EPath* path) {
+  std::unique_ptr<EPath> copy(static_cast<EPath*>(path->Clone()));
+  EPathList contours;
+  copy->SplitContours(contours);
+  return std::vector<EPath*>(contours.begin(), contours.end());
+}
+
+// The bounds (without pen) of each contour of a path.
+inline std::vector<CRect> ContourBoxes(EPath* path) {
+  std::vector<CRect> boxes;
+  for (EPath* contour : Contours(path)) {
+    CRect b;
+    contour->GetBounds(&b, FALSE);
+    b.NormalizeRect();
+    boxes.push_back(b);
+    delete contour;
+  }
+  return boxes;
 }
 
 // A drawing point in the cutter's steps: 40 a millimetre.

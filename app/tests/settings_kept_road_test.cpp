@@ -368,7 +368,8 @@ TEST(SettingsKeptRoad, SettingsAndRecentDrawingsSurviveAQuitAndARestart) {
   // The list stored is the one the menu showed last.
   IniFile ini(profile);
   ASSERT_TRUE(ini.Load());
-  EXPECT_NE(ini.Get("Recent File List", "File1").value_or("").find("mile & Fils.ovn"), std::string::npos);
+  // The accented name is written as the file system spells it, in UTF-8.
+  EXPECT_EQ(ini.Get("Recent File List", "File1").value_or(""), "utf8:\"" + (Signs() / kShop).string() + '"');
   EXPECT_EQ(ini.Get("Recent File List", "File2").value_or(""), '"' + (Signs() / kVan).string() + '"');
   EXPECT_EQ(ini.Get("Recent File List", "File3").value_or(""), "\"\"");
 }

@@ -165,7 +165,7 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   EXPECT_NEAR(w.Box(welded).right, both.right, 100);
   EXPECT_NEAR(w.Box(welded).bottom, both.bottom, 100);
   EXPECT_NEAR(w.Box(welded).top, both.top, 100);
-  EXPECT_GE(w.Selected().size(), 3u) << "the outline and the holes of P and H";
+  EXPECT_GE(ContourBoxes(welded).size(), 3u) << "the outline and the holes of P and H";
   EXPECT_EQ(w.ShownAt(QPoint(310, 250)), welded->GetBrushColor());
   w.OneStep(before, steps, "weld");
   const CRect weldedBox = w.Box(welded);
@@ -349,9 +349,12 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
     ASSERT_FALSE(strokes.empty());
     EXPECT_EQ(strokes.front(), (Stroke{CPoint(0, 0), CPoint(101, 0)}));
     strokes.erase(strokes.begin());
-    EXPECT_EQ(strokes.size(), shown.size()) << "layer " << k;
-    for (EPath* p : shown) {
-      const CRect b = w.Box(p);
+    // (A path with holes is one stroke a contour.)
+    std::vector<CRect> contours;
+    for (EPath* p : shown)
+      for (const CRect& b : ContourBoxes(p)) contours.push_back(b);
+    EXPECT_EQ(strokes.size(), contours.size()) << "layer " << k;
+    for (const CRect& b : contours) {
       EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "layer " << k << ": no closed stroke round " << b.left << ","
                                                   << b.top << " " << b.right << "," << b.bottom;
     }

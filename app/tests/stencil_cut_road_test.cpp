@@ -16,17 +16,22 @@
 #include <QRegularExpression>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "app/color_commands.h"
 #include "app/contour_panel.h"
 #include "app/cutting_commands.h"
 #include "app/font_chooser.h"
 #include "app/offset_dialogs.h"
+#include "color/widgets/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
+#include "path/path.h"
 #include "platform/message.h"
 #include "road_window.h"
 #include "serial_line.h"
@@ -114,8 +119,8 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   EXPECT_NEAR(bar.bottom, wordBox.top + 500, 60);
 
   // 3. The bar and the word (Shift+click on the B's stem) welded from the
-  // menu: one outline round the letters and the bar, and the four counters
-  // of O, B, O as holes showing the page.
+  // menu: one outline round the letters and the bar, with the four counters
+  // of O, B, O as its holes, showing the page.
   w.ClickOnPaper();
   w.ClickOn(CPoint(bar.CenterPoint().x, bar.top + 300));
   w.ShiftClick(w.Dev(CPoint(letters[1].left + 300, letters[1].CenterPoint().y)));
@@ -124,15 +129,18 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   EXPECT_EQ(w.doc->m_undoLabels.back(), 2556u);
   done("weld");
   std::vector<SElem*> shape = w.Live();
-  ASSERT_EQ(shape.size(), 5u) << "the outline and four counters";
-  for (SElem* e : shape) EXPECT_TRUE(e->IsPath() && e->m_closed);
+  ASSERT_EQ(shape.size(), 1u) << "one shape";
+  ASSERT_TRUE(shape.front()->IsPath() && shape.front()->m_closed);
+  const std::vector<CRect> contours = ContourBoxes(static_cast<EPath*>(shape.front()));
+  ASSERT_EQ(contours.size(), 5u) << "the outline and four counters";
   const CRect outline = w.Box(shape.front());
+  EXPECT_EQ(contours.front(), outline);
   EXPECT_EQ(outline.left, bar.left);
   EXPECT_EQ(outline.right, bar.right);
   EXPECT_EQ(outline.top, bar.top);
   EXPECT_NEAR(outline.bottom, wordBox.bottom, 20);
-  for (std::size_t i = 1; i < shape.size(); ++i) {
-    const CRect hole = w.Box(shape[i]);
+  for (std::size_t i = 1; i < contours.size(); ++i) {
+    const CRect hole = contours[i];
     EXPECT_TRUE(std::any_of(letters.begin(), letters.end(), [&](const CRect& l) { return (hole & l) == hole; }))
         << "a hole outside the letters";
   }
@@ -212,10 +220,13 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   std::vector<CRect> boxes;
   for (SElem* e : w.Live()) {
     ASSERT_TRUE(e->IsPath());
-    std::vector<CPoint> flat;
-    static_cast<EPath*>(e)->FlattenAll(flat, nullptr, 1.0);
-    outlines.push_back(flat);
-    boxes.push_back(w.Box(e));
+    for (EPath* contour : Contours(static_cast<EPath*>(e))) {
+      std::vector<CPoint> flat;
+      contour->FlattenAll(flat, nullptr, 1.0);
+      outlines.push_back(flat);
+      boxes.push_back(w.Box(contour));
+      delete contour;
+    }
   }
 
   // 7. Configuration > Découpeur: the cutter's port, COM1, is the serial
@@ -347,4 +358,106 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   QApplication::processEvents();
   EXPECT_EQ(w.Bytes(), saved) << "cutting changes nothing in the drawing";
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.GetString() : "");
+}
+
+// A cutter that cannot be reached: the message names the port and its
+// device and says why, in the program's language, without the system's
+// English text under it; nothing is sent.
+TEST(StencilCutRoad, AnUnreachableCutterIsNamedWithTheReasonInFrench) {
+  StencilWindow w("cutter_port_message");
+  ScopedMessageRecorder messages;
+  SetStringLanguage("fr");
+  ASSERT_NE(w.DrawRectangle(QPoint(60, 60), QPoint(160, 140)), nullptr);
+  struct Case {
+    std::string device;
+    const char* reason;
+    int systemError;  // the system's own text, which must not show
+  };
+  const Case cases[] = {
+      {"/dev/pavrino-unplugged-cutter",
+       "ce p\xE9riph\xE9rique n'existe pas sur cet ordinateur. Le d\xE9" "coupeur est-il branch\xE9 et allum\xE9 ?", ENOENT},
+      {"/dev/null", "ce n'est pas un port de communication.", ENOTTY},
+  };
+  InstallAbsoluteHpglCutter();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.device);
+    messages.Clear();
+    WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
+      dlg->models->setCurrentRow(0);
+      dlg->port->setCurrentText("COM1");
+      dlg->device->setText(QString::fromStdString(c.device));
+      QTest::mouseClick(dlg->okButton, Qt::LeftButton);
+    });
+    w.Choose(kCutterSetUp);
+    auto* cut = w.OpenCutPanel();
+    ASSERT_NE(cut, nullptr);
+    if (cut->toFile->isChecked())
+      QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
+    QTest::mouseClick(cut->cutButton, Qt::LeftButton);
+    EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::failed);
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::string shown = messages.Last().text.GetString();
+    EXPECT_EQ(shown, std::string("Impossible d'initialiser votre d\xE9" "coupeur. V\xE9rifiez votre configuration\n") +
+                         "Port COM1 (" + c.device + ") : " + c.reason);
+    EXPECT_EQ(shown.find(std::strerror(c.systemError)), std::string::npos);
+    QTest::mouseClick(cut->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+}
+
+// A letter welded to a bar: its counter is a hole of the welded outline, so
+// a yellow panel put behind shows through it.
+TEST(StencilCutRoad, WeldedCountersAreHolesThatShowWhatLiesBehind) {
+  StencilWindow w("weld_counters");
+  ScopedMessageRecorder messages;
+  w.SwitchFillOn();
+  SetStringLanguage("fr");
+  w.ChooseTrueTypeFace("DejaVu Sans");
+  ETextLine* word = w.TypeText(w.Dev(CPoint(6000, 20000)), "O");
+  ASSERT_NE(word, nullptr);
+  CRect letter(word->Char(0).box);
+  letter.NormalizeRect();
+  const CRect wordBox = w.Box(word);
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(wordBox.left - 1500, wordBox.top - 1500)),
+                            w.Dev(CPoint(wordBox.right + 1500, wordBox.top + 500))),
+            nullptr);
+  const CRect bar = w.Box(w.Live().back());
+  w.ClickOnPaper();
+  w.ClickOn(CPoint(bar.CenterPoint().x, bar.top + 300));
+  w.ShiftClick(w.Dev(CPoint(letter.left + 300, letter.CenterPoint().y)));
+  ASSERT_EQ(w.Selected().size(), 2u);
+  const int steps = w.doc->m_undoStep;
+  w.Choose(cmd::kWeld);
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1) << "one step";
+  EXPECT_EQ(w.doc->m_undoLabels.back(), 2556u);
+  // One closed path: the outline round the letter and the bar, and the
+  // counter as its inner contour.
+  ASSERT_EQ(w.Live().size(), 1u);
+  ASSERT_TRUE(w.Live().front()->IsPath());
+  auto* welded = static_cast<EPath*>(w.Live().front());
+  EXPECT_TRUE(welded->m_closed);
+  EXPECT_EQ(std::count(welded->m_kinds.begin(), welded->m_kinds.end(), kNodeMove), 2);
+  const COLORREF ink = welded->GetBrushColor();
+
+  // A yellow panel drawn over everything and sent to the back.
+  CDlgColorSetting* palette = ShowPaletteWindow(w.frame);
+  ASSERT_NE(palette, nullptr);
+  int yellow = -1;
+  for (std::size_t i = 0; i < palette->Entries().size(); ++i)
+    if (palette->Entries()[i].color == RGB(255, 255, 0)) yellow = static_cast<int>(i);
+  ASSERT_GE(yellow, 0);
+  ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(bar.left - 3000, wordBox.bottom + 3000)),
+                            w.Dev(CPoint(bar.right + 3000, bar.top - 3000))),
+            nullptr);
+  w.PaletteClick(palette, yellow, Qt::LeftButton);
+  w.ClickOnPaper();
+  w.ClickOn(CPoint(bar.left - 1500, bar.top - 1500));
+  ASSERT_EQ(w.Selected().size(), 1u);
+  w.Focus();
+  w.Key(Qt::Key_End, Qt::ShiftModifier);
+  ASSERT_EQ(w.Live().size(), 2u);
+  EXPECT_EQ(w.Live().front()->GetBrushColor(), RGB(255, 255, 0));
+  w.ClickOnPaper();
+  EXPECT_EQ(w.ShownAt(w.Dev(letter.CenterPoint())), RGB(255, 255, 0)) << "the panel shows through the counter";
+  EXPECT_EQ(w.ShownAt(w.Dev(CPoint(letter.left + 300, letter.CenterPoint().y))), ink) << "the letter";
 }

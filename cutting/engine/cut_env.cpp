@@ -62,6 +62,28 @@ std::string CutString(int id) {
     case 2485:
       return fr ? "Mauvais fichier de d\xE9" "coupe. V\xE9rifiez votre configuration."
                 : "Bad plotter file";
+    // Why a port did not open; %1 is the port's name (and its device).
+    case 98900:
+      return fr ? "Port %1 : ce p\xE9riph\xE9rique n'existe pas sur cet ordinateur. Le d\xE9" "coupeur est-il branch\xE9 et allum\xE9 ?"
+                : "Port %1: this device does not exist on this computer. Is the cutter plugged in and switched on?";
+    case 98901:
+      return fr ? "Port %1 : acc\xE8s refus\xE9. Votre compte n'a pas le droit d'utiliser ce port."
+                : "Port %1: access refused. Your account is not allowed to use this port.";
+    case 98902:
+      return fr ? "Port %1 : ce port est d\xE9j\xE0 utilis\xE9 par un autre programme."
+                : "Port %1: the port is already in use by another program.";
+    case 98903:
+      return fr ? "Port %1 : ce n'est pas un port de communication."
+                : "Port %1: this is not a communication port.";
+    case 98904:
+      return fr ? "Port %1 : aucun p\xE9riph\xE9rique n'est associ\xE9 \xE0 ce port."
+                : "Port %1: no device is set for this port.";
+    case 98905:
+      return fr ? "Port %1 : le port refuse ces r\xE9glages (vitesse, bits, parit\xE9)."
+                : "Port %1: the port does not accept these settings (speed, bits, parity).";
+    case 98906:
+      return fr ? "Port %1 : le port n'a pas pu \xEAtre ouvert (erreur syst\xE8me %2)."
+                : "Port %1: the port could not be opened (system error %2).";
     default:
       return std::string();
   }

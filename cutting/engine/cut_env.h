@@ -57,8 +57,9 @@ struct CutEnvironment {
 // The one environment of the program.
 CutEnvironment& CutEnv();
 
-// Texts of the cut engine's string-table ids (2483, 2484, 2485) in the
-// environment's language.
+// Texts of the cut engine's string-table ids (2483, 2484, 2485, and the
+// reasons a port did not open, 98900 to 98906) in the environment's
+// language, in Windows-1252.
 std::string CutString(int id);
 
 }  // namespace cutting

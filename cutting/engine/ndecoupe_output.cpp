@@ -63,10 +63,11 @@ bool NDecoupe::OpenPort(CCutInfo* settings, bool noInitStrings, bool /*overlappe
   if (!m_port.empty() && m_port[0] == 'C') {
     const std::string path = ResolvePortDevice(m_port);
     SerialFrame frame{m_baud, m_dataBits, m_parity, m_stopBits};
-    g_port = OpenSerialPort(path, frame, env.deviceTimeoutMs, &error);
+    OpenError why;
+    g_port = OpenSerialPort(path, frame, env.deviceTimeoutMs, &error, &why);
     if (!g_port) {
       m_lastError = error;
-      env.Message(CutString(2483) + "\n" + error);
+      env.Message(CutString(2483) + "\n" + DescribeOpenFailure(m_port, path, why));
       return false;
     }
     ExpandZPlaceholders(m_initString);
@@ -93,10 +94,11 @@ bool NDecoupe::OpenPort(CCutInfo* settings, bool noInitStrings, bool /*overlappe
     }
   } else {
     const std::string path = ResolvePortDevice(m_port);
-    g_port = OpenCharacterDevice(path, env.deviceTimeoutMs, &error);
+    OpenError why;
+    g_port = OpenCharacterDevice(path, env.deviceTimeoutMs, &error, &why);
     if (!g_port) {
       m_lastError = m_port + ": " + error;
-      env.Message(CutString(2483) + "\n" + m_lastError);
+      env.Message(CutString(2483) + "\n" + DescribeOpenFailure(m_port, path, why));
       return false;
     }
     if (m_model == "ZEPHRA") {

@@ -165,26 +165,71 @@ speed_t BaudConstant(int baud, bool* ok) {
   }
 }
 
-int OpenDevice(const std::string& path, int flags, std::string* error) {
+void Note(OpenError* why, OpenFailure kind, int code = 0) {
+  if (why) *why = OpenError{kind, code};
+}
+
+// The kind of failure a system error number stands for when opening a device.
+OpenFailure FailureOf(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case ENOTDIR: return OpenFailure::missing;
+    case EACCES:
+    case EPERM:
+    case EROFS: return OpenFailure::refused;
+    case EBUSY:
+    case ETXTBSY: return OpenFailure::busy;
+    case ENOTTY:
+    case EISDIR: return OpenFailure::notADevice;
+    default: return OpenFailure::other;
+  }
+}
+
+int OpenDevice(const std::string& path, int flags, std::string* error, OpenError* why) {
   if (path.empty()) {
     if (error) *error = "no device for this port";
+    Note(why, OpenFailure::noDevice);
     return -1;
   }
   const int fd = ::open(path.c_str(), flags | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (error) *error = SystemError(path, errno);
+    const int err = errno;
+    if (error) *error = SystemError(path, err);
+    Note(why, FailureOf(err), err);
     return -1;
   }
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) {
     ::close(fd);
     if (error) *error = path + ": not a device";
+    Note(why, OpenFailure::notADevice);
     return -1;
   }
   return fd;
 }
 
 }  // namespace
+
+std::string DescribeOpenFailure(const std::string& port, const std::string& device, const OpenError& why) {
+  int id = 98906;
+  switch (why.kind) {
+    case OpenFailure::missing: id = 98900; break;
+    case OpenFailure::refused: id = 98901; break;
+    case OpenFailure::busy: id = 98902; break;
+    case OpenFailure::notADevice: id = 98903; break;
+    case OpenFailure::noDevice: id = 98904; break;
+    case OpenFailure::badSettings: id = 98905; break;
+    case OpenFailure::none:
+    case OpenFailure::other: break;
+  }
+  const std::string name = device.empty() || device == port ? port : port + " (" + device + ")";
+  std::string text = CutString(id);
+  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
+  if (const auto at = text.find("%2"); at != std::string::npos) text.replace(at, 2, std::to_string(why.code));
+  return text;
+}
 
 std::string ResolvePortDevice(const std::string& portName) {
   const auto& map = CutEnv().portDevices;
@@ -242,23 +287,30 @@ bool ApplySerialFrame(const SerialFrame& frame, ::termios* t, std::string* error
 }
 
 std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const SerialFrame& frame,
-                                             int timeoutMs, std::string* error) {
-  const int fd = OpenDevice(path, O_RDWR, error);
+                                             int timeoutMs, std::string* error, OpenError* why) {
+  const int fd = OpenDevice(path, O_RDWR, error, why);
   if (fd < 0) return nullptr;
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) {
-    if (error) *error = SystemError(path, errno);
+    const int err = errno;
+    if (error) *error = SystemError(path, err);
+    // A character device that is no terminal is not a serial port.
+    Note(why, err == ENOTTY || err == EINVAL ? OpenFailure::notADevice : FailureOf(err), err);
     ::close(fd);
     return nullptr;
   }
-  if (!ApplySerialFrame(frame, &tio, error)) {
-    if (error) *error = path + ": " + *error;
+  std::string frameError;
+  if (!ApplySerialFrame(frame, &tio, &frameError)) {
+    if (error) *error = path + ": " + frameError;
+    Note(why, OpenFailure::badSettings);
     ::close(fd);
     return nullptr;
   }
   ::tcflush(fd, TCIOFLUSH);
   if (::tcsetattr(fd, TCSANOW, &tio) != 0) {
-    if (error) *error = SystemError(path, errno);
+    const int err = errno;
+    if (error) *error = SystemError(path, err);
+    Note(why, err == EINVAL ? OpenFailure::badSettings : FailureOf(err), err);
     ::close(fd);
     return nullptr;
   }
@@ -266,8 +318,8 @@ std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const Seri
 }
 
 std::unique_ptr<OutputDevice> OpenCharacterDevice(const std::string& path, int timeoutMs,
-                                                  std::string* error) {
-  const int fd = OpenDevice(path, O_WRONLY, error);
+                                                  std::string* error, OpenError* why) {
+  const int fd = OpenDevice(path, O_WRONLY, error, why);
   if (fd < 0) return nullptr;
   return std::make_unique<FdDevice>(fd, path, timeoutMs);
 }

@@ -31,6 +31,18 @@ struct SerialFrame {
   int stopBits = 0;  // 0 one, 1 one and a half (sent as two), 2 two
 };
 
+// Why a device did not open, so that the user can be told in the program's
+// language; `code` is the system's error number when there is one.
+enum class OpenFailure { none, missing, refused, busy, notADevice, noDevice, badSettings, other };
+struct OpenError {
+  OpenFailure kind = OpenFailure::none;
+  int code = 0;
+};
+
+// One line telling the user, in the program's language, which port failed
+// and why: the port's name, its device when it differs, and the reason.
+std::string DescribeOpenFailure(const std::string& port, const std::string& device, const OpenError& why);
+
 // Maps a port name of the configuration to a device path: "COMn" and "LPTn"
 // through the environment's port map or the usual rule (/dev/ttySn-1,
 // /dev/lpn-1); a name that is already a path under /dev is kept. Any other
@@ -44,12 +56,13 @@ bool ApplySerialFrame(const SerialFrame& frame, ::termios* tio, std::string* err
 
 // Opens a serial port with the frame, hardware (RTS/CTS) handshake, no
 // XON/XOFF, raw bytes. The path must be a character device.
+// `why`, when given, says why it failed.
 std::unique_ptr<OutputDevice> OpenSerialPort(const std::string& path, const SerialFrame& frame,
-                                             int timeoutMs, std::string* error);
+                                             int timeoutMs, std::string* error, OpenError* why = nullptr);
 // Opens a character device (parallel port, USB printer class) for writing.
 // Regular files are refused: a port name never overwrites a file.
 std::unique_ptr<OutputDevice> OpenCharacterDevice(const std::string& path, int timeoutMs,
-                                                  std::string* error);
+                                                  std::string* error, OpenError* why = nullptr);
 // Creates (or replaces) a named output file.
 std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::string* error);
 // Starts a raw print job on a print queue of the print service. Connecting,

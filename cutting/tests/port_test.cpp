@@ -204,7 +204,7 @@ TEST_F(CutTest, JobOnAStuckPortStopsAndReports) {
   job.EndJob(&s, true);
 }
 
-TEST_F(CutTest, MissingDeviceFailsAtOnceWithTheSystemMessage) {
+TEST_F(CutTest, MissingDeviceFailsAtOnceNamingThePortAndWhy) {
   std::string error;
   const auto start = Clock::now();
   EXPECT_FALSE(OpenSerialPort("/dev/pavrino-no-such-port", SerialFrame{}, 5000, &error));
@@ -218,8 +218,55 @@ TEST_F(CutTest, MissingDeviceFailsAtOnceWithTheSystemMessage) {
   NDecoupe job(&s, 10000, 1, 1, 0, 0);
   EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
   ASSERT_EQ(Shown().size(), 1u);
-  EXPECT_NE(Shown()[0].find(CutString(2483)), std::string::npos);
-  EXPECT_NE(Shown()[0].find(std::strerror(ENOENT)), std::string::npos);
+  // The user reads which port failed and why, in the program's language,
+  // not the system's English text.
+  EXPECT_EQ(Shown()[0], CutString(2483) + "\nPort COM3 (/dev/pavrino-no-such-port): this device does not exist on "
+                                          "this computer. Is the cutter plugged in and switched on?");
+  EXPECT_EQ(Shown()[0].find(std::strerror(ENOENT)), std::string::npos);
+}
+
+TEST_F(CutTest, EachReasonAPortFailsIsToldInTheProgramsLanguage) {
+  struct Case {
+    OpenError why;
+    const char* device;
+    const char* english;
+    const char* french;
+  };
+  const Case cases[] = {
+      {{OpenFailure::missing, ENOENT}, "/dev/ttyS0", "Port COM1 (/dev/ttyS0): this device does not exist",
+       "Port COM1 (/dev/ttyS0) : ce p\xE9riph\xE9rique n'existe pas"},
+      {{OpenFailure::refused, EACCES}, "/dev/ttyS0", "Port COM1 (/dev/ttyS0): access refused.",
+       "Port COM1 (/dev/ttyS0) : acc\xE8s refus\xE9."},
+      {{OpenFailure::busy, EBUSY}, "/dev/ttyS0", "Port COM1 (/dev/ttyS0): the port is already in use",
+       "Port COM1 (/dev/ttyS0) : ce port est d\xE9j\xE0 utilis\xE9"},
+      {{OpenFailure::noDevice, 0}, "", "Port COM1: no device is set for this port.",
+       "Port COM1 : aucun p\xE9riph\xE9rique n'est associ\xE9 \xE0 ce port."},
+      {{OpenFailure::other, EIO}, "COM1", "Port COM1: the port could not be opened (system error 5).",
+       "Port COM1 : le port n'a pas pu \xEAtre ouvert (erreur syst\xE8me 5)."},
+  };
+  for (const Case& c : cases) {
+    CutEnv().language = "en";
+    EXPECT_EQ(DescribeOpenFailure("COM1", c.device, c.why).rfind(c.english, 0), 0u) << c.english;
+    CutEnv().language = "fr";
+    EXPECT_EQ(DescribeOpenFailure("COM1", c.device, c.why).rfind(c.french, 0), 0u) << c.french;
+  }
+  CutEnv().language = "en";
+
+  // Through the serial opening itself: a character device that is no
+  // terminal, and a line speed no port takes.
+  std::string error;
+  OpenError why;
+  EXPECT_FALSE(OpenSerialPort("/dev/null", SerialFrame{}, 1000, &error, &why));
+  EXPECT_EQ(why.kind, OpenFailure::notADevice) << error;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  SerialFrame odd;
+  odd.baud = 12345;
+  EXPECT_FALSE(OpenSerialPort(ptsname(master), odd, 1000, &error, &why));
+  EXPECT_EQ(why.kind, OpenFailure::badSettings) << error;
+  close(master);
 }
 
 TEST_F(CutTest, PortNamesNeverOpenOrdinaryFiles) {

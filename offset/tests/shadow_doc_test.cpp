@@ -89,6 +89,34 @@ TEST(ShadowPieces, FillTheOutlineUnionItsMovedCopy) {
 
 // The shadow of the selection: asked once, added on top in the prompt's
 // colour as one undo step; cancel and an empty selection change nothing.
+// Two cuts a few units apart: a long run whose own ends lie 20 units apart
+// and the short run between the cuts, meeting it exactly at both ends. The
+// short run closes the long one; nothing is left open, in any list order.
+TEST(ShadowJoin, AShortRunBetweenCloseCutsClosesTheLongOne) {
+  auto open = [](std::vector<CPoint> pts) {
+    auto* p = new EPath();
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+      p->m_kinds.push_back(i == 0 ? kNodeMove : kNodeLine);
+      p->m_points.push_back(pts[i]);
+    }
+    p->m_closed = 0;
+    p->RecalcBounds(1);
+    return p;
+  };
+  for (bool shortFirst : {false, true}) {
+    EPath* longRun = open({{1020, 1000}, {1020, 5000}, {5000, 5000}, {5000, 1000}, {1000, 1000}});
+    EPath* shortRun = open({{1000, 1000}, {1020, 1000}});
+    EPathList runs;
+    if (shortFirst) runs = {shortRun, longRun};
+    else runs = {longRun, shortRun};
+    JoinOpenEnds(runs, 50);
+    ASSERT_EQ(runs.size(), 1u) << "short run first: " << shortFirst;
+    EXPECT_TRUE(runs.front()->m_closed);
+    EXPECT_EQ(runs.front()->m_points.front(), runs.front()->m_points.back());
+    DeleteAll(runs);
+  }
+}
+
 TEST(ShadowSelectionCommand, AddsPiecesAsOneStepAndCancelChangesNothing) {
   SetStringLanguage("fr");
   SDoc doc;

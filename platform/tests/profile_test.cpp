@@ -88,6 +88,54 @@ TEST(Profile, HandEditedValuesAreRead) {
   EXPECT_EQ(GetProfileString("Settings", "Quoted", ""), "q\\x");
 }
 
+// The line an entry has in the file, as another program reading it sees it.
+std::string FileLine(const fs::path& file, const std::string& key) {
+  std::ifstream in(file, std::ios::binary);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "(none)";
+}
+
+TEST(Profile, AccentedTextIsStoredAsReadableUtf8AndComesBackAsGiven) {
+  ProfileFolder pf("accents");
+  struct Case {
+    const char* key;
+    const char* given;  // the caller's bytes
+    const char* stored;  // the file's text, UTF-8
+  };
+  const Case cases[] = {
+      {"Cp1252", "caf\xE9 cr\xE8me", "\"caf\xC3\xA9 cr\xC3\xA8me\""},
+      {"Utf8", "/signs/Boulangerie \xC3\x89mile & Fils.ovn", "utf8:\"/signs/Boulangerie \xC3\x89mile & Fils.ovn\""},
+      {"Euro", "12 \xE2\x82\xAC", "utf8:\"12 \xE2\x82\xAC\""},
+      {"Plain", "plain \"quoted\"", "\"plain \\\"quoted\\\"\""},
+      // Not UTF-8 (a lone lead byte): Windows-1252 text.
+      {"Lone", "\xC3 and \xE9", "\"\xC3\x83 and \xC3\xA9\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    ASSERT_TRUE(WriteProfileString("Texts", c.key, c.given));
+    EXPECT_EQ(FileLine(pf.dir / "profile.ini", c.key), c.stored);
+    EXPECT_EQ(GetProfileString("Texts", c.key, ""), CString(c.given));
+  }
+}
+
+TEST(Profile, FilesWrittenBeforeStillReadBackRight) {
+  ProfileFolder pf("older");
+  // UTF-8 file names stored as if they were Windows-1252 (each byte made a
+  // character), and Windows-1252 text stored as UTF-8.
+  std::ofstream(pf.dir / "profile.ini", std::ios::binary)
+      << "[Recent File List]\nFile1=\"/signs/Boulangerie \xC3\x83\xE2\x80\xB0mile & Fils.ovn\"\n"
+         "[Preference]\nFonte Creation=\"Caf\xC3\xA9\"\n";
+  const CString shop("/signs/Boulangerie \xC3\x89mile & Fils.ovn");
+  EXPECT_EQ(GetProfileString("Recent File List", "File1", ""), shop);
+  EXPECT_EQ(GetProfileString("Preference", "Fonte Creation", ""), CString("Caf\xE9"));
+  // Written again, the name is stored readable and still reads the same.
+  ASSERT_TRUE(WriteProfileString("Recent File List", "File1", shop.GetString()));
+  EXPECT_EQ(FileLine(pf.dir / "profile.ini", "File1"), "utf8:\"/signs/Boulangerie \xC3\x89mile & Fils.ovn\"");
+  EXPECT_EQ(GetProfileString("Recent File List", "File1", ""), shop);
+  EXPECT_EQ(GetProfileString("Preference", "Fonte Creation", ""), CString("Caf\xE9"));
+}
+
 TEST(Profile, AValueTheFileAlreadyHoldsIsNotWrittenAgain) {
   ProfileFolder pf("unchanged");
   const fs::path file = pf.dir / "profile.ini";
