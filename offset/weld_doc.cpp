@@ -62,47 +62,15 @@ EPath* ShapeOutline(SElem* e) {
   return p;
 }
 
-// Each outline of holes that lies inside a kept outline of outer is moved
-// into the smallest such one as a further contour, running the other way
-// round; the holes left over stay in the list.
-void NestHoles(EPathList& outer, EPathList& holes) {
-  for (auto it = holes.begin(); it != holes.end();) {
-    EPath* hole = *it;
-    if (!PassesWeldKeepRule(hole) || hole->m_points.empty()) {
+// Deletes the results the keep rule would not let into the drawing.
+void DropWhatTheKeepRuleDrops(EPathList& results) {
+  for (auto it = results.begin(); it != results.end();) {
+    if (PassesWeldKeepRule(*it)) {
       ++it;
-      continue;
+    } else {
+      delete *it;
+      it = results.erase(it);
     }
-    const CRect h = BoundsOf(hole);
-    const CPoint probe = hole->m_points.front();
-    EPath* host = nullptr;
-    double hostArea = 0;
-    for (EPath* o : outer) {
-      if (!PassesWeldKeepRule(o)) continue;
-      const CRect b = BoundsOf(o);
-      if (!SCalcul::RectInsideRect(h.left, ElemBottom(h), h.right, ElemTop(h), b.left, ElemBottom(b), b.right,
-                                   ElemTop(b)))
-        continue;
-      if (!o->IsNearPoint(probe.x, probe.y)) continue;
-      const double area = static_cast<double>(std::abs(b.right - b.left)) * std::abs(ElemTop(b) - ElemBottom(b));
-      if (host == nullptr || area < hostArea) {
-        host = o;
-        hostArea = area;
-      }
-    }
-    if (host == nullptr) {
-      ++it;
-      continue;
-    }
-    if (hole->m_orientation == host->m_orientation) hole->Reverse();
-    if (host->m_contourCount < 1) host->m_contourCount = 1;
-    host->m_kinds.push_back(kNodeMove);
-    host->m_points.push_back(hole->m_points.front());
-    host->m_kinds.insert(host->m_kinds.end(), hole->m_kinds.begin() + 1, hole->m_kinds.end());
-    host->m_points.insert(host->m_points.end(), hole->m_points.begin() + 1, hole->m_points.end());
-    ++host->m_contourCount;
-    host->RecalcBounds(1);
-    delete hole;
-    it = holes.erase(it);
   }
 }
 
@@ -125,9 +93,10 @@ double TurnOfFirstContour(const EPath& p) {
 }
 
 // The hole results of a weld become inner contours of the welded outline
-// they lie in (the smallest one whose bounds hold theirs), so that counters
-// are cut with their outline and show what lies under them. A hole no
-// outline holds stays on its own in the list.
+// they lie in (the smallest one whose bounds hold theirs and whose inside
+// holds their first point), so that counters are cut with their outline and
+// show what lies under them. A hole no outline holds stays on its own in the
+// list.
 void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
   auto area = [](const CRect& r) {
     return static_cast<double>(std::abs(r.right - r.left)) * std::abs(ElemTop(r) - ElemBottom(r));
@@ -146,7 +115,12 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
   };
   for (auto it = holes.begin(); it != holes.end();) {
     EPath* hole = *it;
+    if (hole->m_points.empty() || hole->m_kinds.empty() || hole->m_kinds.front() != kNodeMove) {
+      ++it;
+      continue;
+    }
     const CRect h = BoundsOf(hole);
+    const CPoint probe = hole->m_points.front();
     EPath* best = nullptr;
     double bestArea = 0;
     for (EPath* w : welded) {
@@ -154,9 +128,12 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
       if (!SCalcul::RectInsideRect(h.left, ElemBottom(h), h.right, ElemTop(h), o.left, ElemBottom(o), o.right,
                                    ElemTop(o)))
         continue;
-      if (best == nullptr || area(o) < bestArea) best = w, bestArea = area(o);
+      if (best != nullptr && area(o) >= bestArea) continue;
+      if (!w->IsNearPoint(probe.x, probe.y)) continue;
+      best = w;
+      bestArea = area(o);
     }
-    if (best == nullptr || hole->m_points.empty() || hole->m_kinds.empty() || hole->m_kinds.front() != kNodeMove) {
+    if (best == nullptr) {
       ++it;
       continue;
     }
@@ -278,15 +255,8 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
     pos = std::find(doc.m_elements.begin(), doc.m_elements.end(), selected.front().element);
   // What the keep rule drops goes first, so that no dropped hole is put
   // into an outline.
-  for (EPathList* list : {&welded, &holeResults})
-    for (auto it = list->begin(); it != list->end();) {
-      if (PassesWeldKeepRule(*it)) {
-        ++it;
-      } else {
-        delete *it;
-        it = list->erase(it);
-      }
-    }
+  DropWhatTheKeepRuleDrops(welded);
+  DropWhatTheKeepRuleDrops(holeResults);
   PutHolesInTheirOutlines(welded, holeResults);
   CRect covered;
   bool any = false;
@@ -380,7 +350,13 @@ void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines,
         doc.AddElement(c, false);
       doc.AddSelectionKind(c);
     };
-    if (holesAsContours) NestHoles(welded, others);
+    if (holesAsContours) {
+      // What the keep rule drops goes first, so that no dropped outline
+      // takes a hole with it and no dropped hole is put into an outline.
+      DropWhatTheKeepRuleDrops(welded);
+      DropWhatTheKeepRuleDrops(others);
+      PutHolesInTheirOutlines(welded, others);
+    }
     for (EPath* r : welded) add(r, true);
     for (EPath* r : others) add(r, false);
     DeleteAll(outer);
