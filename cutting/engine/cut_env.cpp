@@ -84,6 +84,13 @@ std::string CutString(int id) {
     case 98906:
       return fr ? "Port %1 : le port n'a pas pu \xEAtre ouvert (erreur syst\xE8me %2)."
                 : "Port %1: the port could not be opened (system error %2).";
+    // A port that opened but stopped taking or giving data; %2 is the time limit.
+    case 98907:
+      return fr ? "Port %1 : le d\xE9" "coupeur n'a pas pris les donn\xE9" "es en %2 ms. Est-il allum\xE9 et en ligne ?"
+                : "Port %1: the cutter did not take the data within %2 ms. Is it switched on and online?";
+    case 98908:
+      return fr ? "Port %1 : pas de r\xE9ponse en %2 ms."
+                : "Port %1: no answer within %2 ms.";
     default:
       return std::string();
   }

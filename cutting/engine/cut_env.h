@@ -58,7 +58,8 @@ struct CutEnvironment {
 CutEnvironment& CutEnv();
 
 // Texts of the cut engine's string-table ids (2483, 2484, 2485, and the
-// reasons a port did not open, 98900 to 98906) in the environment's
+// reasons a port did not open, 98900 to 98906, and the time limits a
+// port passed, 98907 and 98908) in the environment's
 // language, in Windows-1252.
 std::string CutString(int id);
 

@@ -43,6 +43,14 @@ bool MemoryDevice::Write(const void* data, size_t size, std::string* error) {
 
 namespace {
 
+// A port text of the string table with its port (%1) and number (%2).
+std::string PortText(int id, const std::string& port, long number) {
+  std::string text = CutString(id);
+  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, port);
+  if (const auto at = text.find("%2"); at != std::string::npos) text.replace(at, 2, std::to_string(number));
+  return text;
+}
+
 std::string SystemError(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
 }
@@ -83,8 +91,7 @@ class FdDevice : public OutputDevice {
                             deadline - std::chrono::steady_clock::now())
                             .count();
       if (left <= 0 || !WaitFor(POLLOUT, static_cast<int>(left))) {
-        if (error) *error = m_path + ": the device did not take the data within " +
-                            std::to_string(m_timeoutMs) + " ms";
+        if (error) *error = PortText(98907, m_path, m_timeoutMs);
         return false;
       }
     }
@@ -95,7 +102,7 @@ class FdDevice : public OutputDevice {
     *got = 0;
     if (max == 0) return true;
     if (!WaitFor(POLLIN, m_timeoutMs)) {
-      if (error) *error = m_path + ": no answer within " + std::to_string(m_timeoutMs) + " ms";
+      if (error) *error = PortText(98908, m_path, m_timeoutMs);
       return false;
     }
     const ssize_t n = ::read(m_fd, buffer, max);
@@ -124,8 +131,7 @@ class FdDevice : public OutputDevice {
       int pending = 0;
       if (::ioctl(m_fd, TIOCOUTQ, &pending) != 0 || pending == 0) return true;
       if (std::chrono::steady_clock::now() > deadline) {
-        if (error) *error = m_path + ": the device did not take the data within " +
-                            std::to_string(m_timeoutMs) + " ms";
+        if (error) *error = PortText(98907, m_path, m_timeoutMs);
         return false;
       }
       ::usleep(2000);
@@ -225,10 +231,7 @@ std::string DescribeOpenFailure(const std::string& port, const std::string& devi
     case OpenFailure::other: break;
   }
   const std::string name = device.empty() || device == port ? port : port + " (" + device + ")";
-  std::string text = CutString(id);
-  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, name);
-  if (const auto at = text.find("%2"); at != std::string::npos) text.replace(at, 2, std::to_string(why.code));
-  return text;
+  return PortText(id, name, why.code);
 }
 
 std::string ResolvePortDevice(const std::string& portName) {

@@ -172,13 +172,25 @@ TEST_F(CutTest, DeviceThatNeverReadsFailsWithinTheTimeLimit) {
   std::string error;
   auto port = OpenSerialPort(pty.a, SerialFrame{}, 300, &error);
   ASSERT_TRUE(port) << error;
+  // The message names the port and says what to check, in the program's
+  // language (Windows-1252, as the other texts of the cutting engine).
+  struct Case {
+    const char* language;
+    const char* says;
+  } cases[] = {{"en", "the cutter did not take the data within 300 ms. Is it switched on"},
+               {"fr", "le d\xE9" "coupeur n'a pas pris les donn\xE9" "es en 300 ms. Est-il allum\xE9"}};
   const std::string big(8 * 1024 * 1024, 'X');
-  const auto start = Clock::now();
-  EXPECT_FALSE(port->Write(big.data(), big.size(), &error));
-  const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-  EXPECT_LT(ms, 3000);
-  EXPECT_NE(error.find("did not take the data within 300 ms"), std::string::npos) << error;
+  for (const Case& c : cases) {
+    CutEnv().language = c.language;
+    const auto start = Clock::now();
+    EXPECT_FALSE(port->Write(big.data(), big.size(), &error));
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_LT(ms, 3000);
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("Port " + pty.a, 0), 0u) << error;
+  }
+  CutEnv().language = "en";
 }
 
 TEST_F(CutTest, JobOnAStuckPortStopsAndReports) {
