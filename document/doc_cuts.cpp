@@ -8,6 +8,7 @@
 
 #include "document/doc.h"
 #include "document/doc_util.h"
+#include "geometry/scalcul.h"
 #include "path/path.h"
 
 using docutil::BoundsOf;
@@ -25,10 +26,6 @@ CRect LineBox(int x1, int y1, int x2, int y2) {
   CRect l(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
   l.InflateRect(2, 2);
   return l;
-}
-
-bool Meets(const CRect& a, const CRect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
 CRect Normalised(CRect r) {
@@ -92,7 +89,7 @@ void SDoc::CutClosedShapesAlongLine(DocView* view, CDC* dc, int x1, int y1, int 
   const std::vector<SElem*> walk(m_elements.begin(), m_elements.end());
   for (SElem* e : walk) {
     if (!IsLive(e) || !e->m_closed) continue;
-    if (!Meets(Normalised(BoundsOf(e, false)), l)) continue;
+    if (!SCalcul::RectsOverlap(BoundsOf(e, false), l)) continue;
     std::vector<EPath*> got;
     std::vector<CPoint> points;
     if (!e->SplitAlongSegment(x1, y1, x2, y2, &got, &points) || got.empty()) {
@@ -145,7 +142,7 @@ int SDoc::AddWeedLines(DocView* view, CDC* dc, int x1, int y1, int x2, int y2) {
   };
   for (SElem* e : m_elements) {
     if (!IsLive(e) || !e->m_closed) continue;
-    if (!Meets(Normalised(BoundsOf(e, false)), l)) continue;
+    if (!SCalcul::RectsOverlap(BoundsOf(e, false), l)) continue;
     if (e->IsTextLine()) {
       std::vector<EPath*> outlines;
       if (s_textOutlines) s_textOutlines(e, view, dc, outlines);

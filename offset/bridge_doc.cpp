@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "document/doc_util.h"
+#include "geometry/scalcul.h"
 #include "offset/double_chemin.h"
 #include "offset/weld_doc.h"
 #include "path/path.h"
+#include "path/path_contours.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 
@@ -20,31 +22,11 @@ namespace {
 // Short segments of converted ellipses and circles closer than this merge.
 constexpr int kShapeMergeTolerance = 30;
 
-bool Meets(CRect a, CRect b) {
-  a.NormalizeRect();
-  b.NormalizeRect();
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 // A weld or subtraction result starts on its leftmost point, so that the
 // cut of the new outline begins where the old ones did.
 void StartAtLeftmost(EPath* p) {
   const int k = p->FindLeftmostNode();
   if (k != 0) p->MoveStartToNode(k + 1);
-}
-
-// Twice the signed area of the first contour of the path's flattened outline.
-double SignedArea(EPath* p) {
-  std::unique_ptr<EPath> flat(static_cast<EPath*>(p->Clone()));
-  flat->ConvertToPolyline(1.0);
-  double sum = 0.0;
-  const auto& pts = flat->m_points;
-  const auto& kinds = flat->m_kinds;
-  for (std::size_t i = 1; i < pts.size() && i < kinds.size(); ++i) {
-    if (kinds[i] == kNodeMove) break;
-    sum += double(pts[i - 1].x) * pts[i].y - double(pts[i].x) * pts[i - 1].y;
-  }
-  return sum;
 }
 
 struct Step {
@@ -78,7 +60,7 @@ void ConvertShapesNear(SDoc& doc, DocView* view, CDC* dc, const CRect& box, Step
   std::vector<SElem*> converted;
   const std::vector<SElem*> walk(doc.m_elements.begin(), doc.m_elements.end());
   for (SElem* e : walk) {
-    if (!IsLive(e) || !Meets(BoundsOf(e, false), box)) continue;
+    if (!IsLive(e) || !SCalcul::RectsOverlap(BoundsOf(e, false), box)) continue;
     const std::size_t before = made.size();
     if (e->IsTextLine()) {
       if (SDoc::s_textOutlines) SDoc::s_textOutlines(e, view, dc, made);
@@ -121,7 +103,7 @@ void MakeStencilBridge(SDoc& doc, DocView* view, CDC* dc, int x1, int y1, int x2
   EPath* a = nullptr;
   EPath* c = nullptr;
   for (SElem* e : doc.m_elements) {
-    if (!IsLive(e) || !e->IsPath() || !Meets(BoundsOf(e, false), box)) continue;
+    if (!IsLive(e) || !e->IsPath() || !SCalcul::RectsOverlap(BoundsOf(e, false), box)) continue;
     auto* p = static_cast<EPath*>(e);
     DoubleChemin probe;
     if (probe.IntersectWith(p, x1, y1, x2, y2) != 1) continue;
@@ -141,14 +123,14 @@ void MakeStencilBridge(SDoc& doc, DocView* view, CDC* dc, int x1, int y1, int x2
     }
   } else if (a != nullptr) {
     EPath band(CPoint(x1, y1), CPoint(x2, y2), width);
-    if (Meets(BoundsOf(a, false), BoundsOf(c, false))) {
+    if (SCalcul::RectsOverlap(BoundsOf(a, false), BoundsOf(c, false))) {
       if (join) {
         // The two contours turn opposite ways and are joined where the line
         // crosses them: one outline with a slit along the line.
         DoubleChemin outer, inner;
         outer.LoadPath(a, 1.0, 0, 0, 0);
         inner.LoadPath(c, 1.0, 0, 0, 0);
-        if ((SignedArea(a) > 0) == (SignedArea(c) > 0)) inner.ReverseVertices();
+        if ((pathops::FirstContourTwiceArea(*a) > 0) == (pathops::FirstContourTwiceArea(*c) > 0)) inner.ReverseVertices();
         const int na = outer.InsertSegmentCrossings(x1, y1, x2, y2);
         const int nc = inner.InsertSegmentCrossings(x1, y1, x2, y2);
         if (na == nc && na > 0) {

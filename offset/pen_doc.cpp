@@ -10,6 +10,7 @@
 #include "offset/edge_index.h"
 #include "offset/weld_doc.h"
 #include "path/path.h"
+#include "path/path_contours.h"
 
 namespace {
 
@@ -130,13 +131,6 @@ void EndCap(const std::vector<Vec>& p, double h, int lineCap, std::vector<Vec>& 
   out.pop_back();  // the right side starts there
 }
 
-double SignedArea(const std::vector<CPoint>& p) {
-  double a = 0;
-  for (std::size_t i = 0; i + 1 < p.size(); ++i)
-    a += static_cast<double>(p[i].x) * p[i + 1].y - static_cast<double>(p[i + 1].x) * p[i].y;
-  return a / 2;
-}
-
 EPath* ClosedPolyline(const std::vector<CPoint>& pts) {
   auto* e = new EPath();
   for (CPoint q : pts) {
@@ -219,7 +213,7 @@ void OpenStroke(const std::vector<Vec>& p, double h, int joinCode, double miterA
   if (raw->m_points.size() < 4) return;
   const int top = raw->FindMaxYPoint();
   if (top > 0) raw->MoveStartToNode(top);
-  if (SignedArea(raw->m_points) == 0) return;
+  if (pathops::TwiceSignedArea(raw->m_points) == 0) return;
   raw->RecalcBounds(1);
   if (!TouchesItself(raw->m_points)) {
     raw->SetDirection(1);

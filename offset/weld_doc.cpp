@@ -6,6 +6,7 @@
 
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "path/path_contours.h"
 
 namespace {
 
@@ -74,24 +75,6 @@ void DropWhatTheKeepRuleDrops(EPathList& results) {
   }
 }
 
-// Twice the signed area of the polygon through the points of the path's
-// first contour: its sign tells which way the contour turns.
-double TurnOfFirstContour(const EPath& p) {
-  std::size_t end = 0;
-  for (std::size_t k = 0; k < p.m_kinds.size(); ++k) {
-    if (k > 0 && p.m_kinds[k] == kNodeMove) break;
-    end += static_cast<std::size_t>(NodePointCount(p.m_kinds[k]));
-  }
-  end = std::min(end, p.m_points.size());
-  if (end < 3) return 0;
-  double twice = 0;
-  for (std::size_t i = 0; i < end; ++i) {
-    const CPoint a = p.m_points[i], b = p.m_points[(i + 1) % end];
-    twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
-  }
-  return twice;
-}
-
 // The hole results of a weld become inner contours of the welded outline
 // they lie in (the smallest one whose bounds hold theirs and whose inside
 // holds their first point), so that counters are cut with their outline and
@@ -138,7 +121,7 @@ void PutHolesInTheirOutlines(EPathList& welded, EPathList& holes) {
       continue;
     }
     // The inner contour turns against its outline.
-    if ((TurnOfFirstContour(*hole) > 0) == (TurnOfFirstContour(*best) > 0)) hole->Reverse();
+    if ((pathops::FirstContourTwiceArea(*hole) > 0) == (pathops::FirstContourTwiceArea(*best) > 0)) hole->Reverse();
     endAtStart(best);
     endAtStart(hole);
     best->m_kinds.insert(best->m_kinds.end(), hole->m_kinds.begin(), hole->m_kinds.end());

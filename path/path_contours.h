@@ -129,6 +129,28 @@ inline std::vector<std::vector<CPoint>> FlattenContours(const EPath& path, doubl
     return out;
 }
 
+// Twice the signed area of a ring of points, closed back to its start:
+// its sign tells which way the ring turns (0 for fewer than three points).
+inline double TwiceSignedArea(const std::vector<CPoint>& ring)
+{
+    const size_t n = ring.size();
+    if (n < 3)
+        return 0.0;
+    double twice = 0.0;
+    for (size_t i = 0; i < n; ++i) {
+        const CPoint a = ring[i], b = ring[(i + 1) % n];
+        twice += static_cast<double>(a.x) * b.y - static_cast<double>(b.x) * a.y;
+    }
+    return twice;
+}
+
+// The same for the path's first contour, flattened.
+inline double FirstContourTwiceArea(const EPath& path)
+{
+    const auto contours = FlattenContours(path, 1.0);
+    return contours.empty() ? 0.0 : TwiceSignedArea(contours.front());
+}
+
 // Walks the nodes as polylines and stops at the first node the points cannot
 // hold: move(p) starts a contour, line(a, b) is a straight piece, chords(q)
 // the points of a curve or arc flattened, q[0] being the piece's start
