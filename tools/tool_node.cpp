@@ -157,6 +157,33 @@ int SplitSegmentAt(EPath& path, int node, CPoint q, bool middle) {
 
 int SplitSegmentAt(EPath& path, int node, CPoint p) { return SplitSegmentAt(path, node, p, false); }
 
+namespace {
+
+// What a press at (x, y) puts a node on: the unlocked element hit from the
+// top (hit) and the path that takes the node, that element itself or the
+// outline of the circle or ellipse there (kept in outline until the step
+// records it). Null when nothing is there or its segment cannot take a node,
+// so that nothing is recorded.
+EPath* PathTakingNode(SView* view, CDC* dc, int x, int y, bool middle, SElem*& hit,
+                      std::unique_ptr<EPath>& outline) {
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  hit = doc ? doc->HitTestElementFromTop(view, x, y) : nullptr;
+  if (!hit || hit->IsLocked()) return nullptr;
+  auto* path = dynamic_cast<EPath*>(hit);
+  if (!path) {
+    outline = OutlineUnderPress(view, dc, hit, x, y);
+    if (!outline) return nullptr;
+    path = outline.get();
+  }
+  EPath trial;
+  trial.m_kinds = path->m_kinds;
+  trial.m_points = path->m_points;
+  if (SplitSegmentAt(trial, path->m_curNode, view->DevToDoc(x, y), middle) < 0) return nullptr;
+  return path;
+}
+
+}  // namespace
+
 void SToolBrise::DrawLine(SView* view, CDC* dc) {
   if (!view || !dc || !m_shown) return;
   const CPoint d = view->DocToDev(Tools().downPoint.x, Tools().downPoint.y);
@@ -169,22 +196,12 @@ void SToolBrise::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   m_path = nullptr;
   m_point = -1;
   m_shown = false;
-  SDoc* doc = view ? view->GetDocument() : nullptr;
-  SElem* hit = doc ? doc->HitTestElementFromTop(view, x, y) : nullptr;
-  if (!hit || hit->IsLocked()) return;
-  auto* path = dynamic_cast<EPath*>(hit);
+  SElem* hit = nullptr;
   std::unique_ptr<EPath> outline;
-  if (!path) {
-    outline = OutlineUnderPress(view, dc, hit, x, y);
-    if (!outline) return;
-    path = outline.get();
-  }
-  // Only a segment that can take a node is recorded.
-  EPath trial;
-  trial.m_kinds = path->m_kinds;
-  trial.m_points = path->m_points;
+  EPath* path = PathTakingNode(view, dc, x, y, m_mode == 1, hit, outline);
+  if (!path) return;
+  SDoc* doc = view->GetDocument();
   const int node = path->m_curNode;
-  if (SplitSegmentAt(trial, node, view->DevToDoc(x, y), m_mode == 1) < 0) return;
   const bool converted = outline != nullptr;
   RecordForNewNode(*doc, hit, std::move(outline));
   m_point = SplitSegmentAt(*path, node, view->DevToDoc(x, y), m_mode == 1);
@@ -240,23 +257,13 @@ void SToolBrise::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
 
 void SToolTangente::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   STool::OnLButtonDown(view, dc, flags, x, y);
-  SDoc* doc = view ? view->GetDocument() : nullptr;
-  SElem* hit = doc ? doc->HitTestElementFromTop(view, x, y) : nullptr;
-  if (!hit || hit->IsLocked()) return;
-  const CPoint q = view->DevToDoc(x, y);
-  auto* path = dynamic_cast<EPath*>(hit);
+  SElem* hit = nullptr;
   std::unique_ptr<EPath> outline;
-  if (!path) {
-    outline = OutlineUnderPress(view, dc, hit, x, y);
-    if (!outline) return;
-    path = outline.get();
-  }
-  // Only a segment that can take a node changes anything.
-  EPath trial;
-  trial.m_kinds = path->m_kinds;
-  trial.m_points = path->m_points;
+  EPath* path = PathTakingNode(view, dc, x, y, false, hit, outline);
+  if (!path) return;
+  SDoc* doc = view->GetDocument();
+  const CPoint q = view->DevToDoc(x, y);
   const int node = path->m_curNode;
-  if (SplitSegmentAt(trial, node, q) < 0) return;
   // A shape gives way to its outline in the same step.
   RecordForNewNode(*doc, hit, std::move(outline));
   SplitSegmentAt(*path, node, q);
