@@ -9,40 +9,7 @@
 #include "formats/format_services.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
-
-namespace {
-
-// True when the bytes are valid UTF-8 holding at least one non-ASCII character.
-bool IsUtf8Text(const std::string& s)
-{
-    bool wide = false;
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char c = static_cast<unsigned char>(s[i]);
-        int extra = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0 && c >= 0xC2)
-            extra = 1;
-        else if ((c & 0xF0) == 0xE0)
-            extra = 2;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
-            extra = 3;
-        else
-            return false;
-        if (i + static_cast<std::size_t>(extra) >= s.size())
-            return false;
-        for (int k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80)
-                return false;
-        wide = true;
-        i += static_cast<std::size_t>(extra) + 1;
-    }
-    return wide;
-}
-
-}  // namespace
+#include "platform/utf8.h"
 
 CTxt::CTxt(const CString& path, int read) : CFichierImp(path, read) {}
 CTxt::~CTxt() = default;
@@ -66,7 +33,7 @@ void CTxt::Import(SDoc* doc)
             text.pop_back();
         if (text.empty())
             continue;
-        const CString chars = IsUtf8Text(text) ? CString::FromUtf8(text) : CString(text);
+        const CString chars = IsUtf8BeyondAscii(text) ? CString::FromUtf8(text) : CString(text);
         std::unique_ptr<SElem> element(MakeTextElement(chars, 1.0, 0, 0, font, true));
         if (!element)
             break;  // no text element in this program

@@ -12,6 +12,7 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -188,36 +189,6 @@ namespace {
 // file reads right and the caller gets its very bytes back.
 constexpr std::string_view kUtf8Mark = "utf8:";
 
-// True for text with bytes above ASCII that is well-formed UTF-8 (no
-// overlong forms, surrogates or code points past U+10FFFF).
-bool IsUtf8Beyond7Bit(std::string_view s) {
-  bool high = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    high = true;
-    std::size_t n;
-    unsigned cp;
-    if (b >= 0xC2 && b <= 0xDF) n = 1, cp = b & 0x1Fu;
-    else if (b >= 0xE0 && b <= 0xEF) n = 2, cp = b & 0x0Fu;
-    else if (b >= 0xF0 && b <= 0xF4) n = 3, cp = b & 0x07u;
-    else return false;
-    if (i + n >= s.size()) return false;
-    for (std::size_t k = 1; k <= n; ++k) {
-      const auto c = static_cast<unsigned char>(s[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3Fu);
-    }
-    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += n + 1;
-  }
-  return high;
-}
-
 std::string Escape(std::string_view bytes) {
   std::string out = "\"";
   for (char c : bytes) {
@@ -235,7 +206,7 @@ std::string Escape(std::string_view bytes) {
 
 std::string QuoteString(const CString& s) {
   const std::string_view bytes(s.GetString(), static_cast<std::size_t>(s.GetLength()));
-  if (IsUtf8Beyond7Bit(bytes)) return std::string(kUtf8Mark) + Escape(bytes);
+  if (IsUtf8BeyondAscii(bytes)) return std::string(kUtf8Mark) + Escape(bytes);
   return Escape(s.ToUtf8());
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/utf8.h"
 
 namespace {
 std::mutex g_lock;
@@ -175,4 +176,32 @@ BOOL CString::LoadString(UINT id) {
   }
   *this = *text;
   return TRUE;
+}
+
+bool IsUtf8BeyondAscii(std::string_view s) {
+  bool high = false;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    high = true;
+    std::size_t n;
+    unsigned cp;
+    if (b >= 0xC2 && b <= 0xDF) n = 1, cp = b & 0x1Fu;
+    else if (b >= 0xE0 && b <= 0xEF) n = 2, cp = b & 0x0Fu;
+    else if (b >= 0xF0 && b <= 0xF4) n = 3, cp = b & 0x07u;
+    else return false;
+    if (i + n >= s.size()) return false;
+    for (std::size_t k = 1; k <= n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if ((n == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += n + 1;
+  }
+  return high;
 }
