@@ -110,37 +110,31 @@ QLineEdit* CInfoClient::Field(int id) const {
   return it == fields_.end() ? nullptr : it->second;
 }
 
+namespace {
+
+// The record's texts and the edits that show them.
+constexpr std::pair<int, CString ClientInfo::*> kTextFields[] = {
+    {ctl::kAddress, &ClientInfo::address},       {ctl::kCity, &ClientInfo::city},
+    {ctl::kPostcode, &ClientInfo::postcode},     {ctl::kCountry, &ClientInfo::country},
+    {ctl::kEndDate, &ClientInfo::endDate},       {ctl::kDeliveryDate, &ClientInfo::deliveryDate},
+    {ctl::kFax, &ClientInfo::fax},               {ctl::kEmail, &ClientInfo::email},
+    {ctl::kTransport, &ClientInfo::transport},   {ctl::kClientName, &ClientInfo::clientName},
+    {ctl::kPhone, &ClientInfo::phone},           {ctl::kStartDate, &ClientInfo::startDate},
+    {ctl::kContact, &ClientInfo::contact},       {ctl::kTerms, &ClientInfo::terms}};
+
+}  // namespace
+
 void CInfoClient::SetRecord(const ClientInfo& r) {
-  const std::pair<int, const CString*> texts[] = {
-      {ctl::kAddress, &r.address},       {ctl::kCity, &r.city},         {ctl::kPostcode, &r.postcode},
-      {ctl::kCountry, &r.country},       {ctl::kEndDate, &r.endDate},   {ctl::kDeliveryDate, &r.deliveryDate},
-      {ctl::kFax, &r.fax},               {ctl::kEmail, &r.email},       {ctl::kTransport, &r.transport},
-      {ctl::kClientName, &r.clientName}, {ctl::kPhone, &r.phone},       {ctl::kStartDate, &r.startDate},
-      {ctl::kContact, &r.contact},       {ctl::kTerms, &r.terms}};
-  for (const auto& [id, text] : texts) Field(id)->setText(ToQ(*text));
+  for (const auto& [id, text] : kTextFields) Field(id)->setText(ToQ(r.*text));
   Field(ctl::kPrice)->setText(ToQ(customer_record::PriceText(r.price)));
   SetCommentsText(r.comments);
 }
 
 ClientInfo CInfoClient::GetRecord() const {
-  auto text = [this](int id) { return FromQ(Field(id)->text()); };
   ClientInfo r;
-  r.address = text(ctl::kAddress);
-  r.city = text(ctl::kCity);
-  r.postcode = text(ctl::kPostcode);
-  r.country = text(ctl::kCountry);
-  r.endDate = text(ctl::kEndDate);
-  r.deliveryDate = text(ctl::kDeliveryDate);
+  for (const auto& [id, text] : kTextFields) r.*text = FromQ(Field(id)->text());
   r.comments = GetCommentsText();
-  r.price = std::atof(text(ctl::kPrice).GetString());
-  r.fax = text(ctl::kFax);
-  r.email = text(ctl::kEmail);
-  r.transport = text(ctl::kTransport);
-  r.clientName = text(ctl::kClientName);
-  r.phone = text(ctl::kPhone);
-  r.startDate = text(ctl::kStartDate);
-  r.contact = text(ctl::kContact);
-  r.terms = text(ctl::kTerms);
+  r.price = std::atof(FromQ(Field(ctl::kPrice)->text()).GetString());
   return r;
 }
 
