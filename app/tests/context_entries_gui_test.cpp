@@ -178,4 +178,26 @@ TEST(ContextEntries, OpenPathMarksSwitchedFromThePointEditingMenu) {
   EXPECT_EQ(d.LivePaths().size(), 1u) << "the drawing is untouched";
 }
 
+// Shift+F10 opens the current tool's menu near the drawing's top-left
+// corner, as a right click would, and its entries work from there.
+TEST(ContextEntries, ShiftF10OpensTheToolsMenuAtTheCorner) {
+  ContextWindow d("context_keyboard");
+  EPath* a = d.DrawRectangle(QPoint(40, 40), QPoint(100, 100));
+  ASSERT_NE(a, nullptr);
+  d.Tool(kSelectionTool);
+  d.Click(QPoint(40, 70));
+  ASSERT_TRUE(a->m_selected);
+  d.Key(Qt::Key_F10, Qt::ShiftModifier);
+  auto* shown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->objectName().toStdString(), "ContextMenu2179");
+  const QPoint corner = d.view->mapToGlobal(QPoint(5, 5));
+  EXPECT_LE((shown->pos() - corner).manhattanLength(), 2);
+  for (QAction* e : shown->actions())
+    if (e->data().toUInt() == kDuplicate) e->trigger();
+  shown->close();
+  QApplication::processEvents();
+  EXPECT_EQ(LeftEdges(*d.doc).size(), 2u);
+}
+
 }  // namespace
