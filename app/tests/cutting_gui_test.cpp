@@ -57,6 +57,7 @@
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "cutting/tests/private_cupsd.h"
 #include "document/doc.h"
+#include "cut_panel_window.h"
 #include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
@@ -73,16 +74,6 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 
-EPath* Square(int x, int y, int s, COLORREF colour) {
-  auto* p = new EPath();
-  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
-  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  p->m_closed = 1;
-  p->SetPenColor(colour, 0);
-  p->RecalcBounds(1);
-  return p;
-}
-
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -90,33 +81,18 @@ std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
-void Flush() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-}
-
-struct Drawing : PanelWindow {
+struct Drawing : CutPanelWindow {
   // Three colours, the blue one twice, and a history of two steps.
   void ThreeColours() {
-    doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
-    doc->m_elements.push_back(Square(30000, 10000, 10000, kGreen));
-    doc->m_elements.push_back(Square(50000, 10000, 5000, kBlue));
-    doc->m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+    doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
+    doc->m_elements.push_back(PenSquare(30000, 10000, 10000, kGreen));
+    doc->m_elements.push_back(PenSquare(50000, 10000, 5000, kBlue));
+    doc->m_elements.push_back(PenSquare(50000, 30000, 5000, kBlue));
     doc->m_undoLabels = {2474, 2406};
     doc->m_undoStep = 3;
     doc->m_redoSteps = 0;
   }
-  cutting::CColorCutDialog* Panel() {
-    return dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
-  }
   QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
-  // The cutting panel opened from its menu entry, as a user opens it.
-  cutting::CColorCutDialog* OpenPanel() {
-    Action(cmd::kCutPanel)->trigger();
-    Flush();
-    return Panel();
-  }
   // The window opened on the three colours with the shared cutter, then the
   // panel; null when either does not open.
   cutting::CColorCutDialog* OpenPanelOnThreeColours() {
@@ -130,10 +106,6 @@ struct Drawing : PanelWindow {
     for (SElem* e : doc->m_elements)
       if (!e->m_erased) out.push_back(e->GetPenColor());
     return out;
-  }
-  ~Drawing() {
-    if (child) child->Document().SetModified(false);
-    if (app.MainFrame()) app.MainFrame()->close();
   }
 };
 
@@ -151,8 +123,8 @@ std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path&
   CCutInfo info;
   panel.FillCutInfo(info);
   SDoc copies;
-  copies.m_elements.push_back(Square(50000, 10000, 5000, kBlue));
-  copies.m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+  copies.m_elements.push_back(PenSquare(50000, 10000, 5000, kBlue));
+  copies.m_elements.push_back(PenSquare(50000, 30000, 5000, kBlue));
   copies.PrepareColorCut();
   NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
   job.m_penDownPending = panel.m_startOrientation ? 1 : 0;
@@ -477,7 +449,7 @@ TEST(CuttingPanel, CancelMidSendStopsBetweenCommandsParksTheToolAndTheNextCutWor
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   // A long job of one colour: 3000 small squares.
-  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
+  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(PenSquare((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
   cutting::CutEnv().portDevices["COM1"] = slow.cutter;
@@ -625,7 +597,7 @@ TEST(CuttingPanel, AWholeJobBufferDrainsUnderTheWaitWindowWhoseButtonStopsIt) {
   Drawing d;
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
-  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
+  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(PenSquare((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
   cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 1);
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -786,8 +758,8 @@ TEST(CuttingPanel, ColourClicksWithSelectedObjectsTickedKeepToTheSelectedObjects
   InstallHpglCutter();
   d.ThreeColours();
   // Two white outlines besides; one of each blue and white is chosen, with the green one.
-  d.doc->m_elements.push_back(Square(70000, 10000, 5000, kWhite));
-  d.doc->m_elements.push_back(Square(70000, 30000, 5000, kWhite));
+  d.doc->m_elements.push_back(PenSquare(70000, 10000, 5000, kWhite));
+  d.doc->m_elements.push_back(PenSquare(70000, 30000, 5000, kWhite));
   cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   int n = 0;
@@ -1196,7 +1168,7 @@ TEST(CuttingPanel, BrontelPressureTypedGoesToTheCutterAndAMissingDeviceOpensTheS
 namespace {
 
 EPath* DepthSquare(int x, double depth, int passes) {
-  EPath* p = Square(x, 10000, 10000, kBlue);
+  EPath* p = PenSquare(x, 10000, 10000, kBlue);
   p->SetEngraveDepth({depth, passes});
   return p;
 }
@@ -1272,7 +1244,7 @@ TEST(CuttingPanel, TheBitSizePreviewWidensOuterEdgesAndNarrowsHoles) {
   ASSERT_TRUE(d.Open());
   InstallFamilyCutter("GRAVURE");
   d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
-  EPath* hole = Square(12000, 12000, 6000, kBlue);
+  EPath* hole = PenSquare(12000, 12000, 6000, kBlue);
   d.doc->m_elements.push_back(hole);
   auto readAll = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -1548,7 +1520,7 @@ TEST(CuttingPanel, PrintedSquaresGiveTheGraphtecPanelItsMarkDistances) {
   FamilyPanel f("cut_panel_squares", "GLGRAPHTEC", "USB");
   cutting::SetUsbBackend(std::make_unique<UsbDouble>());
   for (const CPoint& at : {CPoint(0, 0), CPoint(0, 40000), CPoint(70000, 0)})
-    f.d.doc->m_elements.push_back(Square(at.x, at.y, 1181, kBlue));
+    f.d.doc->m_elements.push_back(PenSquare(at.x, at.y, 1181, kBlue));
   cutting::CutEnv().unitMode = 1;  // inches
   ASSERT_TRUE(f.Open());
   EXPECT_NEAR(f.panel->markWidth->value(), 7.1181, 0.006);
@@ -1562,7 +1534,7 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   Sandbox box("engrave_inside");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+  d.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
   d.doc->m_elements.front()->Select(TRUE);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.app.MainFrame()->Commands().UpdateAll();
@@ -1637,7 +1609,7 @@ TEST(Engraving, TheToolSizeSetsTheContourDistanceOnEachSide) {
     Sandbox box("engrave_sides");
     Drawing d;
     ASSERT_TRUE(d.Open());
-    d.doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+    d.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
     SElem* square = d.doc->m_elements.front();
     square->Select(TRUE);
     d.doc->RecomputeSelectionKinds(d.doc->m_elements);
@@ -1894,7 +1866,7 @@ TEST(SpecialPen, ScissorPresetsAndTheSizeInFourTenthsOfAMillimetre) {
   Sandbox box("special_pen_scissors");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  EPath* square = Square(10000, 10000, 20000, kRed);
+  EPath* square = PenSquare(10000, 10000, 20000, kRed);
   square->Select(TRUE);
   d.doc->AddElement(square, false);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
@@ -1961,7 +1933,7 @@ TEST(Engraving, MaleAndFemaleFromThePathMenuContourTheOutlineAtTheToolsRadius) {
     Sandbox box(c.command == 33381 ? "engrave_male" : "engrave_female");
     Drawing d;
     ASSERT_TRUE(d.Open());
-    SElem* square = Square(10000, 10000, 10000, kRed);
+    SElem* square = PenSquare(10000, 10000, 10000, kRed);
     d.doc->m_elements.push_back(square);
     // Nothing selected: the entry is greyed.
     d.app.MainFrame()->Commands().UpdateAll();
