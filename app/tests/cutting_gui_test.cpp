@@ -45,6 +45,7 @@
 #include "app/property_frames.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
+#include "app/start_screen.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/output_device.h"
@@ -2085,4 +2086,162 @@ TEST(CuttingPanel, FlatGlassOpensOneWindowOverTheViewThatGoesWithThePanel) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   EXPECT_TRUE(glass.isNull());
+}
+
+namespace {
+
+// What the cutter on a pseudo-terminal pair receives of one cut.
+struct PtyCutter {
+  QProcess socat;
+  std::string cutter, reader;
+  int in = -1;
+  bool Start(const std::filesystem::path& dir) {
+    cutter = (dir / "cutter").string();
+    reader = (dir / "reader").string();
+    socat.start("socat", {QString::fromStdString("pty,raw,echo=0,link=" + cutter),
+                          QString::fromStdString("pty,raw,echo=0,link=" + reader)});
+    if (!socat.waitForStarted(5000)) return false;
+    for (int i = 0; i < 100 && !(std::filesystem::exists(cutter) && std::filesystem::exists(reader)); ++i)
+      QThread::msleep(20);
+    in = ::open(reader.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    cutting::CutEnv().portDevices["COM1"] = cutter;
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    return in >= 0;
+  }
+  std::string Received() {
+    std::string got;
+    for (;;) {
+      pollfd p{in, POLLIN, 0};
+      if (::poll(&p, 1, 500) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  ~PtyCutter() {
+    if (in >= 0) ::close(in);
+    cutting::CutEnv().portDevices.clear();
+    socat.terminate();
+    socat.waitForFinished(3000);
+  }
+};
+
+}  // namespace
+
+// "Station de découpe" on the panel: the program becomes a cutting station
+// (kept for the next start). The swatch row and the panel list stay empty,
+// the size is the selection's, and a cut sends only the selected square,
+// its corner moved to (1250, 1250): exactly the engine's stream of that
+// square there (its first pen-up move ends on the square's top, 1143 plotter
+// units up), which hp2xx reads through. "Retour" gives the drawing back
+// and the panel opens again; unticked, the program is no station.
+TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_station");
+  PtyCutter pty;
+  ASSERT_TRUE(pty.Start(box.dir));
+  Drawing d;
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(cutting::CutEnv().cutStationMode);
+  panel->materialWidth->setValue(2);  // the drawing would need panels
+  ASSERT_FALSE(panel->panelList->count() == 0);
+  (*std::next(d.doc->m_elements.begin()))->Select(TRUE);  // the green copy, chosen with the selection tool
+  Tick(panel->station);
+  EXPECT_TRUE(panel->station->isChecked());
+  EXPECT_TRUE(cutting::CutEnv().cutStationMode);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "Station", 0), 1);
+  EXPECT_EQ(panel->panelList->count(), 0);
+  const QImage row = panel->swatches->grab().toImage();
+  EXPECT_EQ(row.pixelColor(SwatchCentre(panel, 0)), row.pixelColor(0, 0));  // no red swatch
+  EXPECT_EQ(panel->sizeText->text().toStdString(), panel->Panel().SizeText());
+  CRect selection = d.doc->GetSelectionBounds(false, 0, false);
+  selection.NormalizeRect();
+  EXPECT_DOUBLE_EQ(panel->Panel().m_jobWidth, selection.right / 10000.0 * cutting::UnitsPerInch(cutting::CutEnv().unitMode));
+  EXPECT_DOUBLE_EQ(panel->Panel().m_jobHeight, selection.bottom / 10000.0 * cutting::UnitsPerInch(cutting::CutEnv().unitMode));
+
+  // Nothing selected: nothing to cut, and the station says so.
+  SElem* green = *std::next(d.doc->m_elements.begin());
+  green->Select(FALSE);
+  {
+    ScopedMessageRecorder messages;
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::nothingSelected);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(2448));
+    EXPECT_EQ(pty.Received(), "");
+  }
+  green->Select(TRUE);
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+  const std::string got = pty.Received();
+  CCutInfo info;
+  panel->Panel().FillCutInfo(info);
+  SDoc placed;
+  placed.m_elements.push_back(Square(1250, 1250, 10000, kGreen));
+  placed.PrepareColorCut();
+  NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
+  job.m_penDownPending = panel->Panel().m_startOrientation ? 1 : 0;
+  job.m_bufferWholeJob = 0;
+  const auto engine = box.dir / "engine.plt";
+  ASSERT_EQ(job.BeginFileJob(engine.string(), &info, 10000), 1);
+  for (SElem* e : placed.m_elements) job.CutPath(static_cast<EPath*>(e));
+  job.EndJob(&info, true);
+  EXPECT_EQ(got, ReadAll(engine));
+  EXPECT_NE(got.find(",1143;"), std::string::npos) << got;
+  const auto received = box.dir / "received.plt";
+  std::ofstream(received, std::ios::binary) << got;
+  QProcess hp2xx;
+  hp2xx.setProcessChannelMode(QProcess::MergedChannels);
+  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString((box.dir / "received.eps").string()),
+                        QString::fromStdString(received.string())});
+  ASSERT_TRUE(hp2xx.waitForFinished(20000));
+  const QString said = QString::fromLocal8Bit(hp2xx.readAll());
+  EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("HPGL command(s) ignored: 0")) << said.toStdString();
+
+  // "Retour": the drawing comes back, and the station's panel opens again.
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::CColorCutDialog* again = d.Panel();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, panel);
+  EXPECT_TRUE(again->station->isChecked());
+  EXPECT_EQ(d.doc->m_holdList.size(), 4u);
+  Tick(again->station);
+  EXPECT_FALSE(cutting::CutEnv().cutStationMode);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "Station", 1), 0);
+  QTest::mouseClick(again->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.Panel(), nullptr);
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}
+
+// Left a station, the program starts as one: the start-up screen's new page
+// opens the cutting panel on the first drawing.
+TEST(CuttingPanel, AStationStartsWithThePanelOnItsNewPage) {
+  Sandbox box("cut_station_start");
+  InstallHpglCutter();
+  for (int station : {1, 0}) {
+    SCOPED_TRACE(station);
+    cutting::CutEnv().WriteProfileInt("Cut", "Station", station);
+    COstravineApp app;
+    WhenModal<OuvertureLogiciel>([](OuvertureLogiciel* s) {
+      QTest::mouseMove(s, s->ZoneRect(OuvertureLogiciel::kZoneNew).center());
+      WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+      QTest::keyClick(s, Qt::Key_Return);
+    });
+    StartOptions o = Quiet();
+    o.showStartScreen = true;
+    o.newDocument = true;
+    ASSERT_TRUE(app.InitInstance(o));
+    Flush();
+    ASSERT_NE(app.MainFrame()->ActiveChild(), nullptr);
+    EXPECT_EQ(cutting::CutEnv().cutStationMode, station == 1);
+    EXPECT_EQ(app.MainFrame()->Panel(kMsgCuttingPanel) != nullptr, station == 1);
+    app.MainFrame()->ActiveChild()->Document().SetModified(false);
+    app.MainFrame()->close();
+  }
 }

@@ -549,6 +549,25 @@ TEST_F(ColorCutTest, SortingOrdersTheCopiesByTheirLeftSide) {
   (*std::next(doc.m_elements.begin(), 2))->GetBounds(&third, FALSE);
   (*std::next(doc.m_elements.begin(), 3))->GetBounds(&fourth, FALSE);
   EXPECT_GT(std::max(third.top, third.bottom), std::max(fourth.top, fourth.bottom));
+
+  // A cutting station keeps only the selected copies, in the same order, and
+  // its job size is the selection's.
+  CutEnv().cutStationMode = true;
+  std::vector<SElem*> chosen;
+  int n = 0;
+  for (SElem* e : doc.m_elements)
+    if (n++ % 2 == 1) {
+      e->Select(TRUE);
+      chosen.push_back(e);
+    }
+  doc.m_elements.reverse();
+  panel.SortCutPaths();
+  EXPECT_EQ(std::vector<SElem*>(doc.m_elements.begin(), doc.m_elements.end()), chosen);
+  panel.UpdateJobSizeText();
+  CRect selection = doc.GetSelectionBounds(false, 0, false);
+  selection.NormalizeRect();
+  EXPECT_DOUBLE_EQ(panel.m_jobWidth, selection.right / 10000.0 * UnitsPerInch(CutEnv().unitMode));
+  CutEnv().cutStationMode = false;
 }
 
 // Every chosen panel is cut, each its own job and file, in list order, with
