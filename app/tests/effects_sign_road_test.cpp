@@ -42,7 +42,9 @@
 #include "app/distortion_panel.h"
 #include "app/font_chooser.h"
 #include "app/offset_dialogs.h"
+#include "app/print_commands.h"
 #include "app/property_sheet.h"
+#include "app/registration_commands.h"
 #include "app/shadow_page.h"
 #include "app/spacing_panel.h"
 #include "app/text_commands.h"
@@ -650,6 +652,37 @@ TEST(EffectsSignRoad, LetteredInTwoFontsWeldedShadedBentTurnedOutlinedUndoneSave
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.Bytes(), reopened) << "the drawing as it was";
+
+  // 19. The registration marks for the cutter from "Fichier >
+  // Point de registre" on the printer's letter page, the sign printed with
+  // them.
+  {
+    struct PrinterGuard {
+      std::function<CRect()> page = PrinterPageQuery();
+      std::function<bool()> landscape = PrinterLandscapeQuery();
+      ~PrinterGuard() {
+        PrinterPageQuery() = page;
+        PrinterLandscapeQuery() = landscape;
+      }
+    } guard;
+    PrinterPageQuery() = [] { return CRect(0, 0, 85000, 110000); };
+    PrinterLandscapeQuery() = [] { return false; };
+    w.ClickOnPaper();
+    w.Choose(cmd::kRegistrationMarks);
+    std::vector<SElem*> marks;
+    for (SElem* e : w.Live())
+      if (e->IsRegistre()) marks.push_back(e);
+    ASSERT_EQ(marks.size(), 3u);
+    const CRect markBox = EffectsWindow::BoxOfAll(marks);
+    const fs::path marked = w.box.dir / "ouvert_marks.pdf";
+    w.PrintToPdf(marked);
+    const std::vector<double> ink = GhostscriptInkBox(marked);
+    ASSERT_EQ(ink.size(), 4u);
+    // The marks print at the page's corners (the top one as far as the
+    // printer's margin lets it).
+    EXPECT_NEAR(ink[2] - ink[0], markBox.Width() / 10000.0 * 72, 3.0);
+    EXPECT_GT(ink[3] - ink[1], markBox.Height() / 10000.0 * 72 - 36);
+  }
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
 
