@@ -112,7 +112,11 @@ class SDoc : public ElemDocument {
   SDoc& operator=(const SDoc&) = delete;
 
   // ---- lifecycle ----
+  // A new drawing in this document: no element, no history, no name, not
+  // modified (the page and the window block stay as they are).
   BOOL OnNewDocument();
+  // Deletes every element (with its history) and empties the undo history.
+  void DeleteContents();
   BOOL OnOpenDocument(const CString& path);
   BOOL OnSaveDocument(const CString& path);
   void OnCloseDocument();
