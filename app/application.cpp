@@ -298,6 +298,7 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     frame_->show();
 
   RemoveOwnFonts(Folders().vlm);
+  ReadCuttingStationSetting();
 
   // Files named on the command line open; without any, a new drawing.
   if (!options.files.empty()) {
@@ -307,10 +308,13 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     OuvertureLogiciel screen(frame_.get());
     CollectionDiscRoot() = OuvertureLogiciel::FindCollectionDisc();
     if (screen.exec() == QDialog::Accepted) {
-      if (screen.m_choice == OuvertureLogiciel::kOpen)
+      if (screen.m_choice == OuvertureLogiciel::kOpen) {
         OnOpenDrawing();
-      else if (options.newDocument)
+      } else if (options.newDocument) {
         OnNewDrawing();
+        // A cutting station goes straight to cutting the new page.
+        OpenCuttingStation(frame_.get());
+      }
     }
   } else if (options.newDocument) {
     OnNewDrawing();
@@ -362,6 +366,7 @@ int COstravineApp::ExitInstance() {
   // No sound of ours plays on after the program.
   SoundPlayer::Instance().Stop();
   RemoveOwnFonts(Folders().vlm);
+  ReadCuttingStationSetting();
   ReleaseFontServices();
   // Leave nothing of ours on the clipboard; another program's content stays.
   if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();

@@ -1,6 +1,8 @@
 #include "app/cutting_commands.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +56,8 @@ void OpenCuttingPanel(CChildFrame* child) {
   env.programFolder = Folders().program.string();
   env.language = GetStringLanguage() == "fr" ? "fr" : "en";
   QPointer<SViewWidget> view(w);
-  frame->OpenPanel(kMsgCuttingPanel, [doc, view](QWidget* parent) {
+  QPointer<CChildFrame> owner(child);
+  frame->OpenPanel(kMsgCuttingPanel, [doc, view, owner](QWidget* parent) {
     auto* panel = new cutting::CColorCutDialog(doc, [view] {
       if (view) view->RedrawAll();
     }, parent);
@@ -74,6 +77,13 @@ void OpenCuttingPanel(CChildFrame* child) {
     };
     // Closing by its own buttons deletes the window, which frees the slot.
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    // A cutting station opens its panel again once the user closed it.
+    panel->onReturned = [owner] {
+      if (!cutting::CutEnv().cutStationMode || !owner) return;
+      QTimer::singleShot(0, owner.data(), [owner] {
+        if (owner) OpenCuttingPanel(owner.data());
+      });
+    };
     // The drawing's window closed under the panel: its document is gone.
     if (view) {
       QObject::connect(view.data(), &QObject::destroyed, panel, [panel] {
@@ -250,6 +260,15 @@ void InstallCuttingCommands(CChildFrame* child) {
       w->RedrawAll();
     }
   });
+}
+
+void ReadCuttingStationSetting() {
+  cutting::CutEnv().cutStationMode = cutting::CutEnv().ProfileInt("Cut", "Station", 0) == 1;
+}
+
+void OpenCuttingStation(CMainFrame* frame) {
+  if (!cutting::CutEnv().cutStationMode || frame == nullptr) return;
+  if (CChildFrame* child = frame->ActiveChild()) OpenCuttingPanel(child);
 }
 
 void CloseCuttingPanel(CMainFrame* frame) {

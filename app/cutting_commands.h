@@ -19,5 +19,11 @@ void DeclareCuttingCommands();
 void InstallCuttingCommands(CChildFrame* child);
 // Closes the cutting panel when one is open: the drawing comes back first.
 void CloseCuttingPanel(CMainFrame* frame);
+// Start-up: the program is a cutting station when the panel's "Station de
+// découpe" was left ticked ("Cut" "Station").
+void ReadCuttingStationSetting();
+// The start-up's new page was taken: a cutting station opens the cutting
+// panel on that first drawing.
+void OpenCuttingStation(CMainFrame* frame);
 
 }  // namespace pavrino::app

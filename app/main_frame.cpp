@@ -29,6 +29,7 @@
 #include "app/qtext.h"
 #include "app/shell_dialogs.h"
 #include "app/texts.h"
+#include "cutting/engine/cut_env.h"
 
 namespace pavrino::app {
 
@@ -636,7 +637,8 @@ void CMainFrame::closeEvent(QCloseEvent* e) {
     delete panel.data();
     panel = nullptr;
   }
-  SaveBarState();
+  // A cutting station keeps the bars it was set up with.
+  if (!cutting::CutEnv().cutStationMode) SaveBarState();
   e->accept();
   QMainWindow::closeEvent(e);
   if (closed_) closed_();

@@ -11,6 +11,7 @@
 #include "app/qtext.h"
 #include "app/texts.h"
 #include "document/doc.h"
+#include "elements/shapes/path_form.h"
 #include "offset/booleans.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -174,10 +175,9 @@ void CSoudureDlg::PickAt(int x, int y) {
       ++pickCount_;
       accepted = true;
     } else if (e->IsEllipse() || e->IsCircle()) {
-      EPath* outline = e->CloneOutline(100);
+      EPath* outline = PathFormInStyle(e, PathForm::curves);
       if (outline == nullptr) continue;
       outline->RecalcBounds(1);
-      if (auto* shape = dynamic_cast<EShape*>(e)) outline->CopyStyleFrom(shape);
       originals_.push_back(e);
       clones_.emplace_back(outline);
       ++pickCount_;

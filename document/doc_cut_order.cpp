@@ -9,7 +9,7 @@
 
 #include "document/doc.h"
 #include "document/doc_util.h"
-#include "elements/shape.h"
+#include "elements/shapes/path_form.h"
 #include "path/path.h"
 
 std::function<bool(EPath*, EPath*)> SDoc::s_pathLiesInside;
@@ -33,10 +33,9 @@ int LeftEdge(SElem* e) {
 // The path form of a circle or an ellipse, in its style.
 EPath* PathFormOf(SElem* e) {
   if (!e->IsCircle() && !e->IsEllipse()) return nullptr;
-  EPath* p = e->CloneTransformed(0, 100);
+  EPath* p = PathFormInStyle(e, PathForm::flattened);
   if (!p) return nullptr;
   p->m_closed = 1;
-  if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
   p->SetEngraveDepth(e->GetEngraveDepth());
   return p;
 }

@@ -14,9 +14,9 @@
 #include "document/doc.h"
 #include "document/doc_util.h"
 #include "elements/display_settings.h"
-#include "elements/shape.h"
 #include "elements/shapes/circle.h"
 #include "elements/shapes/ellipse.h"
+#include "elements/shapes/path_form.h"
 #include "elements/shapes/registre.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
@@ -538,9 +538,8 @@ void SDoc::ConvertSelectionToSegments(DocView* view) {
     SElem* e = *it;
     if (!IsLive(e) || !e->IsSelected()) continue;
     if (e->IsTextLine() || e->IsBitmap() || e->IsPicture()) continue;
-    EPath* copy = e->CloneTransformed(0, 100);
+    EPath* copy = PathFormInStyle(e, PathForm::flattened);
     if (!copy) continue;
-    if (auto* shape = dynamic_cast<EShape*>(e)) copy->CopyStyleFrom(shape);
     if (first) BeginRecordBatch();
     SaveElementForUndo(e, true, IDS_UNDO_TO_SEGMENTS, first);
     first = false;

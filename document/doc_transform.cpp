@@ -4,6 +4,7 @@
 
 #include "document/doc.h"
 #include "document/doc_util.h"
+#include "elements/shapes/path_form.h"
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "platform/message.h"
@@ -365,8 +366,7 @@ void SDoc::RotateList(SElemList& list, int x, int y, double angle, int recordUnd
     if (e->m_erased) continue;
 #if PAVRINO_HAVE_PATH
     if (e->IsEllipse()) {
-      if (EPath* poly = e->CloneTransformed(0, 100)) {
-        if (auto* shape = dynamic_cast<EShape*>(e)) poly->CopyStyleFrom(shape);
+      if (EPath* poly = PathFormInStyle(e, PathForm::flattened)) {
         EPath* path = poly->CloneOutline(100);
         delete poly;
         if (path) {
@@ -408,9 +408,8 @@ SElem* SDoc::ReplaceByPath(SElem* element) {
 #if !PAVRINO_HAVE_PATH
   return element;
 #else
-  EPath* poly = element->CloneTransformed(0, 100);
+  EPath* poly = PathFormInStyle(element, PathForm::flattened);
   if (!poly) return element;
-  if (auto* shape = dynamic_cast<EShape*>(element)) poly->CopyStyleFrom(shape);
   EPath* path = poly->CloneOutline(100);
   delete poly;
   if (!path) return element;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/doc_util.h"
+#include "elements/shapes/path_form.h"
 #include "geometry/scalcul.h"
 #include "offset/double_chemin.h"
 #include "offset/weld_doc.h"
@@ -65,13 +66,12 @@ void ConvertShapesNear(SDoc& doc, DocView* view, CDC* dc, const CRect& box, Step
     if (e->IsTextLine()) {
       if (SDoc::s_textOutlines) SDoc::s_textOutlines(e, view, dc, made);
     } else if (e->IsEllipse() || e->IsCircle()) {
-      EPath* p = e->IsEllipse() ? e->CloneOutline(100) : e->CloneTransformed(0, 100);
+      EPath* p = PathFormInStyle(e, e->IsEllipse() ? PathForm::curves : PathForm::flattened);
       if (p) {
         int tolerance = kShapeMergeTolerance;
         p->MergeShortSegments(&tolerance, 0, 1);
         p->ConvertToBeziers(0);
         p->m_closed = 1;
-        if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
         made.push_back(p);
       }
     } else {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "elements/shapes/path_form.h"
 #include "geometry/scalcul.h"
 #include "offset/booleans.h"
 #include "path/path.h"
@@ -91,8 +92,7 @@ void CollectSources(SDoc& doc, CDC* dc, std::vector<std::vector<Source>>& source
     if (e->IsPath()) {
       group.push_back({std::unique_ptr<EPath>(ClonePath(static_cast<EPath*>(e))), -1});
     } else if (e->IsEllipse() || e->IsCircle()) {
-      if (EPath* p = e->CloneOutline(100)) {
-        if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
+      if (EPath* p = PathFormInStyle(e, PathForm::curves)) {
         p->m_closed = 1;
         p->RecalcBounds(1);
         group.push_back({std::unique_ptr<EPath>(p), -1});
@@ -377,8 +377,7 @@ int BuildBlockShadow(DocView* /*view*/, CDC* dc, SElemList& sources, EPathList& 
     } else if (e->IsPath()) {
       outlines.push_back(ClonePath(static_cast<EPath*>(e)));
     } else if (e->IsEllipse() || e->IsCircle()) {
-      if (EPath* p = e->CloneOutline(100)) {
-        if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
+      if (EPath* p = PathFormInStyle(e, PathForm::curves)) {
         p->m_closed = 1;
         p->RecalcBounds(1);
         outlines.push_back(p);

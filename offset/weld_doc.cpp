@@ -4,6 +4,7 @@
 #include <climits>
 #include <set>
 
+#include "elements/shapes/path_form.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
 #include "path/path_contours.h"
@@ -49,15 +50,13 @@ void ClosedPathOutlines(EPath* path, EPathList& outer, EPathList& holes) {
 
 // The outline path of a circle or an ellipse, turning clockwise.
 EPath* ShapeOutline(SElem* e) {
-  EPath* p = nullptr;
+  PathForm form = PathForm::curves;
   if (e->IsCircle()) {
     CRect r = BoundsOf(e);
-    p = std::abs(ElemTop(r) - ElemBottom(r)) > 5000 ? e->CloneOutline(100) : e->CloneTransformed(0, 100);
-  } else {
-    p = e->CloneOutline(100);
+    if (std::abs(ElemTop(r) - ElemBottom(r)) <= 5000) form = PathForm::flattened;
   }
+  EPath* p = PathFormInStyle(e, form);
   if (p == nullptr) return nullptr;
-  if (auto* shape = dynamic_cast<EShape*>(e)) p->CopyStyleFrom(shape);
   p->RecalcBounds(1);
   if (p->m_orientation == 0) p->Reverse();
   return p;

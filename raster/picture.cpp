@@ -8,6 +8,7 @@
 
 #include "elements/format_level.h"
 #include "elements/shape.h"
+#include "elements/shapes/path_form.h"
 #include "path/path.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -129,11 +130,7 @@ void EPicture::AddElement(SElem* element, ElemView* view)
     if (!element) return;
     SElem* copy = nullptr;
     if (element->IsEllipse() || element->IsCircle()) {
-        EPath* outline = element->CloneOutline(200);
-        if (outline) {
-            if (auto* shape = dynamic_cast<EShape*>(element)) outline->CopyStyleFrom(shape);
-            copy = outline;
-        }
+        if (EPath* outline = PathFormInStyle(element, PathForm::curves, 200)) copy = outline;
     }
     if (!copy) copy = element->Clone();
     if (!copy) return;

@@ -305,7 +305,10 @@ void ETextLine::SetLineLetterSpacing(double spacing, int line) {
     double acc = 0;
     for (int j = s + 1; j < GetCount(); ++j) {
       CCaractere& c = Char(j);
-      const double delta = CharDistance(c, 0, 0, spacing * U, 0) - CharDistance(c, 0, 0, c.letterSpacing * U, 0);
+      // Each gap as a signed length: a negative spacing draws the letters
+      // together.
+      const auto gap = [&](double sp) { return std::copysign(CharDistance(c, 0, 0, std::fabs(sp) * U, 0), sp); };
+      const double delta = gap(spacing) - gap(c.letterSpacing);
       Matrice t;
       t.SetTranslation(acc + delta, 0);
       c.transform = ComposeMatrices(t, c.transform);

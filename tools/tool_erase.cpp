@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/doc.h"
-#include "elements/shape.h"
+#include "elements/shapes/path_form.h"
 #include "path/path.h"
 #include "tools/tool_node.h"
 #include "view/view.h"
@@ -78,9 +78,8 @@ namespace {
 // its style, opened at a node put there, takes its place in the same undo
 // step. False when the click misses the outline.
 bool CutRoundShape(SView* view, CDC* dc, SDoc* doc, SElem* shape, int x, int y) {
-  EPath* poly = shape->CloneTransformed(0, 100);
+  EPath* poly = PathFormInStyle(shape, PathForm::flattened);
   if (!poly) return false;
-  if (auto* styled = dynamic_cast<EShape*>(shape)) poly->CopyStyleFrom(styled);
   EPath* path = poly->CloneOutline(100);
   delete poly;
   if (!path) return false;

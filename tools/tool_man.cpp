@@ -145,9 +145,13 @@ void SToolMan::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   if (auto* hit = dynamic_cast<EPath*>(doc->DragHandleFromTop(view, x, y, 0))) {
     for (EPath* p : paths) p->ClearNodeSelection();
     m_handle = hit;
-    m_handlePoint = hit->m_curPoint;
-    hit->m_selPoints = {hit->m_curPoint};
-    hit->m_selNodes = {hit->m_curNode};
+    // The hit names the node by its first point; the handle pressed is the
+    // node's end (a curve's controls come before it).
+    const int node = hit->m_curNode;
+    const int used = node >= 0 && node < static_cast<int>(hit->m_kinds.size()) ? NodePointCount(hit->m_kinds[node]) : 1;
+    m_handlePoint = hit->m_curPoint + std::max(used, 1) - 1;
+    hit->m_selPoints = {m_handlePoint};
+    hit->m_selNodes = {node};
     Repaint(view);
     return;
   }

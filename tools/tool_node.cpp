@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "document/doc.h"
-#include "elements/shape.h"
+#include "elements/shapes/path_form.h"
 #include "path/path.h"
 #include "platform/gfx/dc.h"
 #include "tools/tool_man.h"
@@ -65,9 +65,8 @@ int FirstPointOf(const EPath& path, int node) {
 // it). Null for any other element, or when the outline misses the press.
 std::unique_ptr<EPath> OutlineUnderPress(SView* view, CDC* dc, SElem* hit, int x, int y) {
   if (!hit->IsCircle() && !hit->IsEllipse()) return nullptr;
-  std::unique_ptr<EPath> poly(hit->CloneTransformed(0, 100));
+  std::unique_ptr<EPath> poly(PathFormInStyle(hit, PathForm::flattened));
   if (!poly) return nullptr;
-  if (auto* styled = dynamic_cast<EShape*>(hit)) poly->CopyStyleFrom(styled);
   std::unique_ptr<EPath> outline(poly->CloneOutline(100));
   if (!outline) return nullptr;
   outline->RecalcBounds(1);

@@ -45,6 +45,7 @@
 #include "app/property_frames.h"
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
+#include "app/start_screen.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/output_device.h"
@@ -57,6 +58,7 @@
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "cutting/tests/private_cupsd.h"
 #include "document/doc.h"
+#include "cut_panel_window.h"
 #include "drawing_window.h"
 #include "gui_support.h"
 #include "path/path.h"
@@ -73,16 +75,6 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000, kWhite = 0xFFFFFF;
 
-EPath* Square(int x, int y, int s, COLORREF colour) {
-  auto* p = new EPath();
-  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
-  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  p->m_closed = 1;
-  p->SetPenColor(colour, 0);
-  p->RecalcBounds(1);
-  return p;
-}
-
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
@@ -90,33 +82,18 @@ std::string ReadAll(const std::filesystem::path& p) {
   return s.str();
 }
 
-void Flush() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-}
-
-struct Drawing : PanelWindow {
+struct Drawing : CutPanelWindow {
   // Three colours, the blue one twice, and a history of two steps.
   void ThreeColours() {
-    doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
-    doc->m_elements.push_back(Square(30000, 10000, 10000, kGreen));
-    doc->m_elements.push_back(Square(50000, 10000, 5000, kBlue));
-    doc->m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+    doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
+    doc->m_elements.push_back(PenSquare(30000, 10000, 10000, kGreen));
+    doc->m_elements.push_back(PenSquare(50000, 10000, 5000, kBlue));
+    doc->m_elements.push_back(PenSquare(50000, 30000, 5000, kBlue));
     doc->m_undoLabels = {2474, 2406};
     doc->m_undoStep = 3;
     doc->m_redoSteps = 0;
   }
-  cutting::CColorCutDialog* Panel() {
-    return dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
-  }
   QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
-  // The cutting panel opened from its menu entry, as a user opens it.
-  cutting::CColorCutDialog* OpenPanel() {
-    Action(cmd::kCutPanel)->trigger();
-    Flush();
-    return Panel();
-  }
   // The window opened on the three colours with the shared cutter, then the
   // panel; null when either does not open.
   cutting::CColorCutDialog* OpenPanelOnThreeColours() {
@@ -130,10 +107,6 @@ struct Drawing : PanelWindow {
     for (SElem* e : doc->m_elements)
       if (!e->m_erased) out.push_back(e->GetPenColor());
     return out;
-  }
-  ~Drawing() {
-    if (child) child->Document().SetModified(false);
-    if (app.MainFrame()) app.MainFrame()->close();
   }
 };
 
@@ -151,8 +124,8 @@ std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path&
   CCutInfo info;
   panel.FillCutInfo(info);
   SDoc copies;
-  copies.m_elements.push_back(Square(50000, 10000, 5000, kBlue));
-  copies.m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+  copies.m_elements.push_back(PenSquare(50000, 10000, 5000, kBlue));
+  copies.m_elements.push_back(PenSquare(50000, 30000, 5000, kBlue));
   copies.PrepareColorCut();
   NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
   job.m_penDownPending = panel.m_startOrientation ? 1 : 0;
@@ -477,7 +450,7 @@ TEST(CuttingPanel, CancelMidSendStopsBetweenCommandsParksTheToolAndTheNextCutWor
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
   // A long job of one colour: 3000 small squares.
-  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
+  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(PenSquare((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
   cutting::CutEnv().portDevices["COM1"] = slow.cutter;
@@ -625,7 +598,7 @@ TEST(CuttingPanel, AWholeJobBufferDrainsUnderTheWaitWindowWhoseButtonStopsIt) {
   Drawing d;
   ASSERT_TRUE(d.Open());
   InstallHpglCutter();
-  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(Square((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
+  for (int k = 0; k < 3000; ++k) d.doc->m_elements.push_back(PenSquare((k % 60) * 1500, (k / 60) * 1500, 1000, kBlue));
   cutting::CutEnv().WriteProfileInt("Spooler", "UseSpooler", 1);
   d.Action(cmd::kCutPanel)->trigger();
   Flush();
@@ -786,8 +759,8 @@ TEST(CuttingPanel, ColourClicksWithSelectedObjectsTickedKeepToTheSelectedObjects
   InstallHpglCutter();
   d.ThreeColours();
   // Two white outlines besides; one of each blue and white is chosen, with the green one.
-  d.doc->m_elements.push_back(Square(70000, 10000, 5000, kWhite));
-  d.doc->m_elements.push_back(Square(70000, 30000, 5000, kWhite));
+  d.doc->m_elements.push_back(PenSquare(70000, 10000, 5000, kWhite));
+  d.doc->m_elements.push_back(PenSquare(70000, 30000, 5000, kWhite));
   cutting::CColorCutDialog* panel = d.OpenPanel();
   ASSERT_NE(panel, nullptr);
   int n = 0;
@@ -1196,7 +1169,7 @@ TEST(CuttingPanel, BrontelPressureTypedGoesToTheCutterAndAMissingDeviceOpensTheS
 namespace {
 
 EPath* DepthSquare(int x, double depth, int passes) {
-  EPath* p = Square(x, 10000, 10000, kBlue);
+  EPath* p = PenSquare(x, 10000, 10000, kBlue);
   p->SetEngraveDepth({depth, passes});
   return p;
 }
@@ -1272,7 +1245,7 @@ TEST(CuttingPanel, TheBitSizePreviewWidensOuterEdgesAndNarrowsHoles) {
   ASSERT_TRUE(d.Open());
   InstallFamilyCutter("GRAVURE");
   d.doc->m_elements.push_back(DepthSquare(10000, 0.5, 1));
-  EPath* hole = Square(12000, 12000, 6000, kBlue);
+  EPath* hole = PenSquare(12000, 12000, 6000, kBlue);
   d.doc->m_elements.push_back(hole);
   auto readAll = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -1548,7 +1521,7 @@ TEST(CuttingPanel, PrintedSquaresGiveTheGraphtecPanelItsMarkDistances) {
   FamilyPanel f("cut_panel_squares", "GLGRAPHTEC", "USB");
   cutting::SetUsbBackend(std::make_unique<UsbDouble>());
   for (const CPoint& at : {CPoint(0, 0), CPoint(0, 40000), CPoint(70000, 0)})
-    f.d.doc->m_elements.push_back(Square(at.x, at.y, 1181, kBlue));
+    f.d.doc->m_elements.push_back(PenSquare(at.x, at.y, 1181, kBlue));
   cutting::CutEnv().unitMode = 1;  // inches
   ASSERT_TRUE(f.Open());
   EXPECT_NEAR(f.panel->markWidth->value(), 7.1181, 0.006);
@@ -1562,7 +1535,7 @@ TEST(Engraving, InsideFillFromThePathMenuAddsContoursAndHatchOfTheDialogsSetting
   Sandbox box("engrave_inside");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  d.doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+  d.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
   d.doc->m_elements.front()->Select(TRUE);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
   d.app.MainFrame()->Commands().UpdateAll();
@@ -1637,7 +1610,7 @@ TEST(Engraving, TheToolSizeSetsTheContourDistanceOnEachSide) {
     Sandbox box("engrave_sides");
     Drawing d;
     ASSERT_TRUE(d.Open());
-    d.doc->m_elements.push_back(Square(10000, 10000, 10000, kRed));
+    d.doc->m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
     SElem* square = d.doc->m_elements.front();
     square->Select(TRUE);
     d.doc->RecomputeSelectionKinds(d.doc->m_elements);
@@ -1894,7 +1867,7 @@ TEST(SpecialPen, ScissorPresetsAndTheSizeInFourTenthsOfAMillimetre) {
   Sandbox box("special_pen_scissors");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  EPath* square = Square(10000, 10000, 20000, kRed);
+  EPath* square = PenSquare(10000, 10000, 20000, kRed);
   square->Select(TRUE);
   d.doc->AddElement(square, false);
   d.doc->RecomputeSelectionKinds(d.doc->m_elements);
@@ -1961,7 +1934,7 @@ TEST(Engraving, MaleAndFemaleFromThePathMenuContourTheOutlineAtTheToolsRadius) {
     Sandbox box(c.command == 33381 ? "engrave_male" : "engrave_female");
     Drawing d;
     ASSERT_TRUE(d.Open());
-    SElem* square = Square(10000, 10000, 10000, kRed);
+    SElem* square = PenSquare(10000, 10000, 10000, kRed);
     d.doc->m_elements.push_back(square);
     // Nothing selected: the entry is greyed.
     d.app.MainFrame()->Commands().UpdateAll();
@@ -2113,4 +2086,162 @@ TEST(CuttingPanel, FlatGlassOpensOneWindowOverTheViewThatGoesWithThePanel) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   EXPECT_TRUE(glass.isNull());
+}
+
+namespace {
+
+// What the cutter on a pseudo-terminal pair receives of one cut.
+struct PtyCutter {
+  QProcess socat;
+  std::string cutter, reader;
+  int in = -1;
+  bool Start(const std::filesystem::path& dir) {
+    cutter = (dir / "cutter").string();
+    reader = (dir / "reader").string();
+    socat.start("socat", {QString::fromStdString("pty,raw,echo=0,link=" + cutter),
+                          QString::fromStdString("pty,raw,echo=0,link=" + reader)});
+    if (!socat.waitForStarted(5000)) return false;
+    for (int i = 0; i < 100 && !(std::filesystem::exists(cutter) && std::filesystem::exists(reader)); ++i)
+      QThread::msleep(20);
+    in = ::open(reader.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    cutting::CutEnv().portDevices["COM1"] = cutter;
+    cutting::CutEnv().deviceTimeoutMs = 3000;
+    return in >= 0;
+  }
+  std::string Received() {
+    std::string got;
+    for (;;) {
+      pollfd p{in, POLLIN, 0};
+      if (::poll(&p, 1, 500) <= 0) break;
+      char buf[4096];
+      const ssize_t n = ::read(in, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  ~PtyCutter() {
+    if (in >= 0) ::close(in);
+    cutting::CutEnv().portDevices.clear();
+    socat.terminate();
+    socat.waitForFinished(3000);
+  }
+};
+
+}  // namespace
+
+// "Station de découpe" on the panel: the program becomes a cutting station
+// (kept for the next start). The swatch row and the panel list stay empty,
+// the size is the selection's, and a cut sends only the selected square,
+// its corner moved to (1250, 1250): exactly the engine's stream of that
+// square there (its first pen-up move ends on the square's top, 1143 plotter
+// units up), which hp2xx reads through. "Retour" gives the drawing back
+// and the panel opens again; unticked, the program is no station.
+TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
+  if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
+  Sandbox box("cut_station");
+  PtyCutter pty;
+  ASSERT_TRUE(pty.Start(box.dir));
+  Drawing d;
+  cutting::CColorCutDialog* panel = d.OpenPanelOnThreeColours();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(cutting::CutEnv().cutStationMode);
+  panel->materialWidth->setValue(2);  // the drawing would need panels
+  ASSERT_FALSE(panel->panelList->count() == 0);
+  (*std::next(d.doc->m_elements.begin()))->Select(TRUE);  // the green copy, chosen with the selection tool
+  Tick(panel->station);
+  EXPECT_TRUE(panel->station->isChecked());
+  EXPECT_TRUE(cutting::CutEnv().cutStationMode);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "Station", 0), 1);
+  EXPECT_EQ(panel->panelList->count(), 0);
+  const QImage row = panel->swatches->grab().toImage();
+  EXPECT_EQ(row.pixelColor(SwatchCentre(panel, 0)), row.pixelColor(0, 0));  // no red swatch
+  EXPECT_EQ(panel->sizeText->text().toStdString(), panel->Panel().SizeText());
+  CRect selection = d.doc->GetSelectionBounds(false, 0, false);
+  selection.NormalizeRect();
+  EXPECT_DOUBLE_EQ(panel->Panel().m_jobWidth, selection.right / 10000.0 * cutting::UnitsPerInch(cutting::CutEnv().unitMode));
+  EXPECT_DOUBLE_EQ(panel->Panel().m_jobHeight, selection.bottom / 10000.0 * cutting::UnitsPerInch(cutting::CutEnv().unitMode));
+
+  // Nothing selected: nothing to cut, and the station says so.
+  SElem* green = *std::next(d.doc->m_elements.begin());
+  green->Select(FALSE);
+  {
+    ScopedMessageRecorder messages;
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::nothingSelected);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(2448));
+    EXPECT_EQ(pty.Received(), "");
+  }
+  green->Select(TRUE);
+  QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+  EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent) << panel->Panel().LastError();
+  const std::string got = pty.Received();
+  CCutInfo info;
+  panel->Panel().FillCutInfo(info);
+  SDoc placed;
+  placed.m_elements.push_back(Square(1250, 1250, 10000, kGreen));
+  placed.PrepareColorCut();
+  NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
+  job.m_penDownPending = panel->Panel().m_startOrientation ? 1 : 0;
+  job.m_bufferWholeJob = 0;
+  const auto engine = box.dir / "engine.plt";
+  ASSERT_EQ(job.BeginFileJob(engine.string(), &info, 10000), 1);
+  for (SElem* e : placed.m_elements) job.CutPath(static_cast<EPath*>(e));
+  job.EndJob(&info, true);
+  EXPECT_EQ(got, ReadAll(engine));
+  EXPECT_NE(got.find(",1143;"), std::string::npos) << got;
+  const auto received = box.dir / "received.plt";
+  std::ofstream(received, std::ios::binary) << got;
+  QProcess hp2xx;
+  hp2xx.setProcessChannelMode(QProcess::MergedChannels);
+  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString((box.dir / "received.eps").string()),
+                        QString::fromStdString(received.string())});
+  ASSERT_TRUE(hp2xx.waitForFinished(20000));
+  const QString said = QString::fromLocal8Bit(hp2xx.readAll());
+  EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();
+  EXPECT_TRUE(said.contains("HPGL command(s) ignored: 0")) << said.toStdString();
+
+  // "Retour": the drawing comes back, and the station's panel opens again.
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  cutting::CColorCutDialog* again = d.Panel();
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again, panel);
+  EXPECT_TRUE(again->station->isChecked());
+  EXPECT_EQ(d.doc->m_holdList.size(), 4u);
+  Tick(again->station);
+  EXPECT_FALSE(cutting::CutEnv().cutStationMode);
+  EXPECT_EQ(cutting::CutEnv().ProfileInt("Cut", "Station", 1), 0);
+  QTest::mouseClick(again->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.Panel(), nullptr);
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}
+
+// Left a station, the program starts as one: the start-up screen's new page
+// opens the cutting panel on the first drawing.
+TEST(CuttingPanel, AStationStartsWithThePanelOnItsNewPage) {
+  Sandbox box("cut_station_start");
+  InstallHpglCutter();
+  for (int station : {1, 0}) {
+    SCOPED_TRACE(station);
+    cutting::CutEnv().WriteProfileInt("Cut", "Station", station);
+    COstravineApp app;
+    WhenModal<OuvertureLogiciel>([](OuvertureLogiciel* s) {
+      QTest::mouseMove(s, s->ZoneRect(OuvertureLogiciel::kZoneNew).center());
+      WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+      QTest::keyClick(s, Qt::Key_Return);
+    });
+    StartOptions o = Quiet();
+    o.showStartScreen = true;
+    o.newDocument = true;
+    ASSERT_TRUE(app.InitInstance(o));
+    Flush();
+    ASSERT_NE(app.MainFrame()->ActiveChild(), nullptr);
+    EXPECT_EQ(cutting::CutEnv().cutStationMode, station == 1);
+    EXPECT_EQ(app.MainFrame()->Panel(kMsgCuttingPanel) != nullptr, station == 1);
+    app.MainFrame()->ActiveChild()->Document().SetModified(false);
+    app.MainFrame()->close();
+  }
 }

@@ -111,14 +111,6 @@ std::vector<RouterPath> ParseRouter(const std::string& text) {
 
 struct EngravingWindow : RoadWindow {
   explicit EngravingWindow(const char* name) : RoadWindow(name) {}
-  void ClickOn(CPoint p) {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(Dev(p));
-  }
-  void ClickOnPaper() {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(QPoint(view->width() - 10, view->height() - 10));
-  }
   // "Chemin > Engraving > Interieur" with the dialog set by `set`, OK.
   bool EngraveInside(std::function<void(cutting::Engraver*)> set) {
     bool shown = false;
@@ -149,24 +141,15 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   SetStringLanguage("fr");
   UseDejaVuSansLettering(1.0);
   g_displayUnit = 1;  // inches: the dialogs' values below are in inches
-  struct Stop {
-    const char* what;
-    int steps;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::vector<Stop> road{{"the empty drawing", w.doc->m_undoStep, w.Bytes()}};
-  const auto done = [&](const char* what, int count = 1) {
-    w.OneStep(road.back().bytes, road.back().steps, what, count);
-    road.push_back({what, w.doc->m_undoStep, w.Bytes()});
-  };
+  Road road(w);
 
   // 1. The plaque and, inside it, the border, dragged with the rectangle
   // tool; the border's corners rounded from "Smooth small angles".
   ASSERT_NE(w.DrawRectangle(QPoint(100, 160), QPoint(620, 420)), nullptr);
-  done("plaque");
+  road.Done("plaque");
   const CRect plaqueBox = w.Box(w.Live().front());
   ASSERT_NE(w.DrawRectangle(QPoint(130, 190), QPoint(590, 390)), nullptr);
-  done("border");
+  road.Done("border");
   EPath* border = static_cast<EPath*>(w.Live().back());
   ASSERT_TRUE(border->IsSelected());
   w.Choose(kRoundCorners);
@@ -178,7 +161,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   Wait(100);
   rounding->close();
   Wait(50);
-  done("round corners");
+  road.Done("round corners");
   border = static_cast<EPath*>(w.Live().back());
   EXPECT_EQ(std::count(border->m_kinds.begin(), border->m_kinds.end(), kNodeArc), 4);
   const CRect borderBox = w.Box(border);
@@ -191,7 +174,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   ASSERT_NE(w.BarButton(Bar::kColour, cmd::kUnfillSelection), nullptr);
   w.BarButton(Bar::kColour, cmd::kUnfillSelection)->trigger();
   QApplication::processEvents();
-  done("hollow plaque and border");
+  road.Done("hollow plaque and border");
   w.ClickOnPaper();
   EXPECT_EQ(w.ShownAt(w.Dev(borderBox.CenterPoint())), RGB(255, 255, 255));
   {
@@ -205,7 +188,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   // 2. A word typed in DejaVu Sans, then centred on the plaque with it.
   ETextLine* word = w.TypeText(w.Dev(CPoint(plaqueBox.left + 8000, plaqueBox.top + 8000)), "ACME");
   ASSERT_NE(word, nullptr);
-  done("typing");
+  road.Done("typing");
   w.ClickOn(CPoint(plaqueBox.left + 20, (plaqueBox.top + plaqueBox.bottom) / 2));
   ASSERT_EQ(w.Selected().size(), 1u);
   word = w.Live().back()->GetTextLine();
@@ -221,7 +204,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   ASSERT_NE(w.BarButton(Bar::kJustification, cmd::kCentreBothWays), nullptr);
   w.BarButton(Bar::kJustification, cmd::kCentreBothWays)->trigger();
   QApplication::processEvents();
-  done("centring");
+  road.Done("centring");
   word = w.Live().back()->GetTextLine();
   ASSERT_NE(word, nullptr);
   const CRect wordBox = w.Box(word);
@@ -245,7 +228,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
   }
   w.Choose(cmd::kTextToPaths);
   EXPECT_EQ(w.Selected().size(), 5u) << "the A and its counter, the C, the M, the E";
-  done("text to paths");
+  road.Done("text to paths");
   {
     // The letters take the word's place, above the plaque and the border,
     // in reading order, the A's counter after the A.
@@ -304,20 +287,13 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
     EXPECT_DOUBLE_EQ(drills[i]->m_engraveDepth, 0.25);
     EXPECT_EQ(drills[i]->m_engravePasses, 1);
   }
-  done("drill points", static_cast<int>(holes.size()));
+  road.Done("drill points", static_cast<int>(holes.size()));
 
   // 5. The road so far undone with Ctrl+Z back to the empty drawing, each
   // action giving back the bytes before it; then redone with Ctrl+Y.
-  w.Focus();
-  for (std::size_t i = road.size() - 1; i > 0; --i) {
-    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), road[i - 1].bytes) << "undo of " << road[i].what;
-  }
+  road.UndoAll();
   EXPECT_TRUE(w.Live().empty());
-  for (std::size_t i = 1; i < road.size(); ++i) {
-    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), road[i].bytes) << "redo of " << road[i].what;
-  }
+  road.RedoAll();
 
   // 6. The A and the C filled with lines: a tool of 0.02 in, 0.06 in deep
   // in three passes.
@@ -450,7 +426,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
     w.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(w.Bytes() == fills[i].before) << "undo of the " << fills[i].what;
   }
-  EXPECT_TRUE(w.Bytes() == road.back().bytes) << "the fills leave nothing behind";
+  EXPECT_TRUE(w.Bytes() == road.Last().bytes) << "the fills leave nothing behind";
   for (const Fill& f : fills) {
     w.Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_TRUE(w.Bytes() == f.after) << "redo of the " << f.what;

@@ -39,24 +39,6 @@ struct FontRoadWindow : RoadWindow {
       fs::copy_file(fonts::ShippedFontFolder() / f, fontFolder / f, fs::copy_options::overwrite_existing);
     ProgramProfile().WriteInt("Preference", "UnitFont", kUnitMm);
   }
-  // Ctrl+F: the face picked in the list of its kind, the size (mm) and the
-  // text written in the window, OK.
-  void ChooseFont(bool trueType, const QString& face, const char* mm, const char* text) {
-    bool listed = false;
-    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
-      (trueType ? d->TrueTypeButton() : d->VectorButton())->click();
-      const auto items = d->FaceList()->findItems(face, Qt::MatchExactly);
-      listed = !items.isEmpty();
-      if (listed) d->FaceList()->setCurrentItem(items.front());
-      d->SizeEdit()->setText(mm);
-      d->TextEdit()->setPlainText(text);
-      d->accept();
-    });
-    Focus();
-    Key(Qt::Key_F, Qt::ControlModifier);
-    QApplication::processEvents();
-    EXPECT_TRUE(listed) << face.toStdString() << " is not in the font window's list";
-  }
 };
 
 struct Font {

@@ -47,21 +47,6 @@ constexpr COLORREF kYellow = RGB(255, 255, 0), kNavy = RGB(0, 0, 128), kBlack = 
 
 struct SignWindow : RoadWindow {
   explicit SignWindow(const char* name) : RoadWindow(name) {}
-  // The font window opened with Ctrl+F; the vector face named picked, OK.
-  void ChooseVectorFont(const QString& face) {
-    bool listed = false;
-    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
-      d->VectorButton()->click();
-      const auto items = d->FaceList()->findItems(face, Qt::MatchExactly);
-      listed = !items.isEmpty();
-      if (listed) d->FaceList()->setCurrentItem(items.front());
-      d->accept();
-    });
-    Focus();
-    Key(Qt::Key_F, Qt::ControlModifier);
-    QApplication::processEvents();
-    EXPECT_TRUE(listed) << face.toStdString() << " is not in the font window's list";
-  }
   // A click with the text tool, the lines typed with Return between them;
   // the selection tool again.
   void TypeLines(QPoint at, const std::vector<const char*>& lines) {
@@ -74,14 +59,6 @@ struct SignWindow : RoadWindow {
     QApplication::processEvents();
     BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
     QApplication::processEvents();
-  }
-  void ClickOn(CPoint p) {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(Dev(p));
-  }
-  void ClickOnPaper() {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(QPoint(view->width() - 10, view->height() - 10));
   }
   // How many pixels inside a device box are green-ish (a hairline is
   // smoothed into the colours beside it).
@@ -140,16 +117,7 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
     w.PaletteClick(palette, slot[c], Qt::RightButton);
   };
 
-  struct Stop {
-    const char* what;
-    int steps;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::vector<Stop> road{{"the empty drawing", w.doc->m_undoStep, w.Bytes()}};
-  const auto done = [&](const char* what, int count = 1) {
-    w.OneStep(road.back().bytes, road.back().steps, what, count);
-    road.push_back({what, w.doc->m_undoStep, w.Bytes()});
-  };
+  Road road(w);
 
   // 1. The plaque dragged with the rectangle tool: drawn without fill, as
   // every new shape is, then yellow from the palette.
@@ -158,24 +126,24 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
   ASSERT_NE(plaque, nullptr);
   EXPECT_FALSE(plaque->IsFilled());
   EXPECT_EQ(w.ShownAt(w.Dev(CPoint(6000, 6000))), RGB(255, 255, 255)) << "no fill yet";
-  done("plaque");
+  road.Done("plaque");
   colourBoth(kYellow);
   plaque = w.LivePaths().front();
   EXPECT_EQ(plaque->GetBrushColor(), kYellow);
   EXPECT_EQ(plaque->GetPenColor(), kYellow);
   EXPECT_EQ(w.ShownAt(w.Dev(CPoint(6000, 6000))), kYellow);
-  done("plaque yellow", 2);
+  road.Done("plaque yellow", 2);
 
   // 2. The vector font chosen with Ctrl+F; two lines typed on the plaque.
   w.ClickOnPaper();
-  w.ChooseVectorFont("Helve");
+  w.ChooseFont(false, "Helve");
   EXPECT_EQ(TextSettings().fontKind, 0);
   w.TypeLines(w.Dev(CPoint(8000, 22000)), {"PAIN", "CHAUD"});
   ETextLine* text = w.TheText();
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(std::string(text->GetString().GetString()), "PAIN\rCHAUD");
   EXPECT_FALSE(text->IsTrueTypeChar(0));
-  done("typing two lines");
+  road.Done("typing two lines");
   text = w.TheText();
   const CRect textBox = w.Box(text);
   // The second line stands below the first.
@@ -194,7 +162,7 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
   colourBoth(kNavy);
   text = w.TheText();
   EXPECT_EQ(text->GetBrushColor(), kNavy);
-  done("letters navy", 2);
+  road.Done("letters navy", 2);
   text = w.TheText();
   EXPECT_GT(w.Shown(kNavy, w.DeviceBox(text)), 500);
 
@@ -232,7 +200,7 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
   w.PaletteClick(palette, slot[kBlack], Qt::LeftButton);
   for (SElem* e : w.Selected()) EXPECT_EQ(e->GetBrushColor(), kBlack);
   EXPECT_EQ(w.TheText()->GetBrushColor(), kNavy) << "the letters keep their colour";
-  done("shadow, filled black", 2);
+  road.Done("shadow, filled black", 2);
   EXPECT_GT(w.Shown(kBlack, w.OnScreen(shadowBox)), 300);
 
   // 5. A cut outline 3 mm round the letters from "Outils > Contour", green
@@ -274,23 +242,15 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
   EXPECT_NEAR(ringBox.top, textBox.top - grown, 30);
   EXPECT_NEAR(ringBox.right, textBox.right + grown, 30);
   EXPECT_NEAR(ringBox.bottom, textBox.bottom + grown, 30);
-  done("contour");
+  road.Done("contour");
 
   // 6. The whole road undone with Ctrl+Z back to the empty drawing, each
   // step giving back the bytes before it, then redone with Ctrl+Y.
-  w.Focus();
-  const std::vector<Stop>& steps = road;
-  ASSERT_EQ(steps.size(), 7u);
-  for (std::size_t i = steps.size() - 1; i > 0; --i) {
-    for (int k = steps[i].steps - steps[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), steps[i - 1].bytes) << "undo of " << steps[i].what;
-  }
+  ASSERT_EQ(road.Size(), 7u);
+  road.UndoAll();
   EXPECT_TRUE(w.Live().empty());
   EXPECT_EQ(w.Shown(kYellow, w.OnScreen(plaqueBox)), 0) << "an empty page";
-  for (std::size_t i = 1; i < steps.size(); ++i) {
-    for (int k = steps[i].steps - steps[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), steps[i].bytes) << "redo of " << steps[i].what;
-  }
+  road.RedoAll();
 
   // 7. The outline went to the bottom of the drawing, under the plaque (only
   // the insides of the counters, on top, showed): the
@@ -302,7 +262,7 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
   EXPECT_EQ(w.Selected().front()->GetBrushColor(), kYellow);
   w.Key(Qt::Key_End, Qt::ShiftModifier);
   EXPECT_EQ(w.Live().front()->GetBrushColor(), kYellow);
-  EXPECT_EQ(w.doc->m_undoStep, road.back().steps) << "an order change is no step of the history";
+  EXPECT_EQ(w.doc->m_undoStep, road.Last().steps) << "an order change is no step of the history";
   EXPECT_GT(w.Greenish(w.OnScreen(ringBox)), greenOnTop + 500) << "the outline shows green round the letters";
 
   // What the screen shows: the plaque yellow, the letters navy, their

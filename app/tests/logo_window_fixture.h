@@ -117,7 +117,9 @@ struct LogoWindowFixture : DrawingWindow {
   // purchase list dropped first, so no ordering question comes).
   void OpenLogoWindow(const std::function<void(CDlgNewLogo&)>& body, unsigned command = 33028) {
     bool ran = false;
-    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { RunWhenReady(d, body, &ran); });
+    // The window builds its group pictures before it shows, behind a
+    // progress window: on a loaded machine that takes seconds.
+    WhenModal<CDlgNewLogo>([&ran, body](CDlgNewLogo* d) { RunWhenReady(d, body, &ran); }, 1000);
     Choose(command);
     EXPECT_TRUE(ran) << "the logo window did not open";
   }

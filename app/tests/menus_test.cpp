@@ -418,10 +418,22 @@ TEST(ContextMenus, ShowTheToolsCommandsWithTheirOwnTexts) {
               "33181 Arrondir un coin.", "33190 Joindre\t(Snap)", "33191 Disjoindre\t(Unsnap)",
               "33192 Briser et d\xC3\xA9placer", "33193 Verticale Horizontale", "-",
               "33148 Fermer tous les chemins",
-              "33149 Fermer", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
+              "33149 Fermer", "33150 Voir chemin ouvert\tON/OFF", "-", "33111 Zoom pr\xC3\xA9" "c\xC3\xA9" "dent\tF4", "33222 Ligne guide"}},
       {2170, {"33072 Dessiner un chemin ferm\xC3\xA9", "33073 Ajouter sur le dernier chemin",
               "33074 Joindre", "33075 Disjoindre", "-",
               "33189 R\xC3\xA9solution des courbes de B\xC3\xA9zier", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
+      {2172, {"33096 Visualisation couleur", "33271 Configuration du d\xC3\xA9grad\xC3\xA9", "-",
+              "33163 Vers l'arri\xC3\xA8re\tPg Down", "33164 Vers l'avant\tPg Up",
+              "33165 Arri\xC3\xA8re-plan\tShift + End", "33166 Premier plan\tShift + Home"}},
+      {2179, {"33090 Tout s\xC3\xA9lectionner\tCtrl+A", "33091 D\xC3\xA9sactive tout\tCtrl+D",
+              "33197 S\xC3\xA9lectionner suivant", "33198 S\xC3\xA9lectionner pr\xC3\xA9" "c\xC3\xA9" "dent",
+              "33182 S\xC3\xA9lectionner selon la couleur", "-", "33041 Copier", "33307 Dupliquer\tAlt+D",
+              "33105 Rotation\tCtrl+R", "33044 Hauteur\tH", "33045 Longeur\tL",
+              "33086 Justification \xC3\xA0 gauche", "33087 Justification \xC3\xA0 droite",
+              "33088 Justification au centre", "33211 Perspective", "-", "33328 Supprimer la s\xC3\xA9lection",
+              "33341 Lock", "33342 UnLock", "33306 Associer\tAlt+A", "33309 Dissocier", "-",
+              "33166 Premier plan\tShift + Home", "33165 Arri\xC3\xA8re-plan\tShift + End", "-",
+              "33259 Mode Ligne-cote", "33222 Ligne guide"}},
       {2176, {"33058 Rectangle", "33059 \xC3\x89toile", "-", "33194 Configuration des polygones", "33188 Propri\xC3\xA9t\xC3\xA9s"}},
       {2181, {"33077 \xC3\x89" "criture", "33200 \xC3\x89" "criture rapide\tCtrl+T", "33008 &Police...\tCtrl+F", "-", "33078 D\xC3\xA9placer texte", "33079 Copier texte",
               "33080 Miroir", "2898 Convertir texte en chemin", "33081 Annuler transformations",
@@ -534,6 +546,44 @@ TEST(MainMenu, EveryCommandTheMenusAndBarsNameIsHandledButTheKnownMissing) {
       33366,         // Web bar: no behaviour given
       33400,         // Fichier: batch classification of logos
   };
+  for (CommandId id : missing)
+    if (!known.count(id)) ADD_FAILURE() << "nothing handles " << id;
+  for (CommandId id : known)
+    if (!missing.count(id)) ADD_FAILURE() << id << " is handled now: take it off the list";
+  child->Document().SetModified(false);
+  f->close();
+}
+
+// The same guard for the tools' context menus and the window's keys: every
+// command they name appears in its context menu or answers its key, but the
+// known missing below.
+TEST(MainMenu, EveryCommandTheContextMenusAndKeysNameIsHandledButTheKnownMissing) {
+  Sandbox box("menus_context_handled");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  CChildFrame* child = NewDrawing(app);
+  ASSERT_NE(child, nullptr);
+  const MenuData& data = ProgramMenus();
+  std::set<CommandId> missing;
+  for (unsigned menu = 2169; menu <= 2182; ++menu) {
+    ASSERT_EQ(data.menus.count(menu), 1u) << menu;
+    std::unique_ptr<QMenu> shown(f->BuildContextMenu(menu));
+    std::set<CommandId> entries;
+    if (shown)
+      for (QAction* a : shown->actions())
+        if (!a->isSeparator()) entries.insert(a->data().toUInt());
+    for (CommandId id : MenuCommands(data.menus.at(menu)))
+      if (!entries.count(id)) missing.insert(id);
+  }
+  ASSERT_EQ(data.accelerators.count(1), 1u);
+  for (const Accelerator& k : data.accelerators.at(1)) {
+    const QKeySequence seq = QKeySequence::fromString(QString::fromStdString(k.keys), QKeySequence::PortableText);
+    ASSERT_FALSE(seq.isEmpty()) << k.keys;
+    QAction* a = f->Commands().Has(k.id) ? f->Commands().Action(k.id) : nullptr;
+    if (!a || !a->shortcuts().contains(seq) || !f->actions().contains(a)) missing.insert(k.id);
+  }
+  const std::set<CommandId> known = {};  // none at present: every entry and key runs its command
   for (CommandId id : missing)
     if (!known.count(id)) ADD_FAILURE() << "nothing handles " << id;
   for (CommandId id : known)

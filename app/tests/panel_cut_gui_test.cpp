@@ -24,6 +24,7 @@
 #include "path/path.h"
 #include "platform/message.h"
 #include "platform/strings.h"
+#include "cut_panel_window.h"
 #include "road_window.h"
 
 using namespace pavrino::app;
@@ -32,22 +33,6 @@ using namespace pavrino::app::testing;
 namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-
-EPath* Square(int x, int y, int s, COLORREF colour) {
-  auto* p = new EPath();
-  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
-  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  p->m_closed = 1;
-  p->SetPenColor(colour, 0);
-  p->RecalcBounds(1);
-  return p;
-}
-
-void Flush() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-}
 
 std::vector<QString> Lines(const QListWidget* list) {
   std::vector<QString> out;
@@ -65,16 +50,16 @@ void ClickLine(QListWidget* list, const QString& text) {
 // A sign on the HP-GL cutter of absolute moves (10 inches of media length):
 // a job 12.5 inches long and 3 inches high, with one square in each of three
 // panels once the material is 2 inches high.
-struct LargeSign : PanelWindow {
-  cutting::CColorCutDialog* OpenPanel() {
+struct LargeSign : CutPanelWindow {
+  // The window opened on the sign, then the cutting panel; null when either
+  // does not open.
+  cutting::CColorCutDialog* OpenPanelOnTheSign() {
     if (!Open()) return nullptr;
     InstallAbsoluteHpglCutter();
-    doc->m_elements.push_back(Square(10000, 5000, 10000, kRed));     // first row, first column
-    doc->m_elements.push_back(Square(10000, 25000, 5000, kBlue));    // second row, first column
-    doc->m_elements.push_back(Square(120000, 5000, 5000, kGreen));   // first row, second column
-    app.MainFrame()->Commands().Action(cmd::kCutPanel)->trigger();
-    Flush();
-    auto* panel = dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
+    doc->m_elements.push_back(PenSquare(10000, 5000, 10000, kRed));     // first row, first column
+    doc->m_elements.push_back(PenSquare(10000, 25000, 5000, kBlue));    // second row, first column
+    doc->m_elements.push_back(PenSquare(120000, 5000, 5000, kGreen));   // first row, second column
+    auto* panel = OpenPanel();
     if (panel == nullptr) return nullptr;
     // The material 2 inches high, typed in the panel's own field.
     panel->materialWidth->selectAll();
@@ -94,10 +79,6 @@ struct LargeSign : PanelWindow {
       }
     return CRect();
   }
-  ~LargeSign() {
-    if (child) child->Document().SetModified(false);
-    if (app.MainFrame()) app.MainFrame()->close();
-  }
 };
 
 }  // namespace
@@ -106,7 +87,7 @@ TEST(PanelCut, TheChosenPanelAloneIsCutInsideItsBounds) {
   Sandbox box("panel_cut_chosen");
   ScopedMessageRecorder messages;
   LargeSign sign;
-  cutting::CColorCutDialog* panel = sign.OpenPanel();
+  cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(panel->toFile->isChecked());
   const std::vector<QString> codes{"101", "102", "201", "202"};
@@ -180,7 +161,7 @@ TEST(PanelCut, WithNoPanelChosenNothingIsCutAndTheUserIsTold) {
   Sandbox box("panel_cut_none");
   ScopedMessageRecorder messages;
   LargeSign sign;
-  cutting::CColorCutDialog* panel = sign.OpenPanel();
+  cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
   ASSERT_NE(panel, nullptr);
   ASSERT_EQ(panel->panelList->count(), 4);
   struct Case {
@@ -230,7 +211,7 @@ TEST(PanelCut, TheHeightEditLaysThePanelsOutAgainHereAndOnTheCuttingPanel) {
   Sandbox box("panel_cut_height");
   ScopedMessageRecorder messages;
   LargeSign sign;
-  cutting::CColorCutDialog* panel = sign.OpenPanel();
+  cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
   ASSERT_NE(panel, nullptr);
   struct Step {
     const char* typed;
@@ -309,7 +290,7 @@ TEST(PanelCut, TheLayersChosenLayThePanelsOutAgain) {
   Sandbox box("panel_cut_layers");
   ScopedMessageRecorder messages;
   LargeSign sign;
-  cutting::CColorCutDialog* panel = sign.OpenPanel();
+  cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
   ASSERT_NE(panel, nullptr);
   auto clickSwatch = [panel](COLORREF colour, Qt::KeyboardModifiers modifiers) {
     const std::vector<COLORREF> layers = panel->Panel().LayerColors();
@@ -349,7 +330,7 @@ TEST(PanelCut, ThePanelOverlapRepeatsTheEdgeOfTheRowBelow) {
   Sandbox box("panel_cut_overlap");
   ScopedMessageRecorder messages;
   LargeSign sign;
-  cutting::CColorCutDialog* panel = sign.OpenPanel();
+  cutting::CColorCutDialog* panel = sign.OpenPanelOnTheSign();
   ASSERT_NE(panel, nullptr);
   WhenModal<cutting::CDExtraDecoupe>([](cutting::CDExtraDecoupe* dlg) {
     dlg->panelOverlap->setValue(0.625);

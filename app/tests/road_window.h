@@ -7,9 +7,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QEventLoop>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
@@ -28,6 +30,7 @@
 
 #include "app/contour_panel.h"
 #include "app/cutting_commands.h"
+#include "app/font_chooser.h"
 #include "app/offset_dialogs.h"
 #include "app/print_commands.h"
 #include "app/property_sheet.h"
@@ -380,6 +383,76 @@ struct RoadWindow : EditingWindow {
       if (e->IsSelected()) out.push_back(e);
     return out;
   }
+  // The font window opened with Ctrl+F; the face named picked in the list
+  // of the kind asked for, the size (mm) and the text written in the window
+  // when given, OK.
+  void ChooseFont(bool trueType, const QString& face, const char* mm = nullptr, const char* text = nullptr) {
+    bool listed = false;
+    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
+      (trueType ? d->TrueTypeButton() : d->VectorButton())->click();
+      const auto items = d->FaceList()->findItems(face, Qt::MatchExactly);
+      listed = !items.isEmpty();
+      if (listed) d->FaceList()->setCurrentItem(items.front());
+      if (mm) d->SizeEdit()->setText(mm);
+      if (text) d->TextEdit()->setPlainText(text);
+      d->accept();
+    });
+    Focus();
+    Key(Qt::Key_F, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_TRUE(listed) << face.toStdString() << " is not in the font window's list";
+  }
+  // The element under a drawing point clicked with the selection tool.
+  void ClickOn(CPoint p) {
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    Click(Dev(p));
+  }
+  // The paper clicked beside the drawing with the selection tool.
+  void ClickOnPaper() {
+    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+    Click(QPoint(view->width() - 10, view->height() - 10));
+  }
+};
+
+// The road of a job: after each action, the bytes the drawing stores and
+// the length of the history then, the empty drawing first.
+class Road {
+ public:
+  struct Stop {
+    const char* what;
+    int steps;
+    std::vector<std::uint8_t> bytes;
+  };
+  explicit Road(RoadWindow& w) : w_(w) { stops_.push_back({"the empty drawing", w.doc->m_undoStep, w.Bytes()}); }
+  // The action just done made `count` steps of the history: they undo to
+  // the last stop and redo to the new one, which the road keeps.
+  void Done(const char* what, int count = 1) {
+    w_.OneStep(stops_.back().bytes, stops_.back().steps, what, count);
+    stops_.push_back({what, w_.doc->m_undoStep, w_.Bytes()});
+  }
+  // The whole road undone with Ctrl+Z back to the empty drawing, each
+  // action giving back the bytes and the history length before it.
+  void UndoAll() {
+    w_.Focus();
+    for (std::size_t i = stops_.size() - 1; i > 0; --i) {
+      for (int k = stops_[i].steps - stops_[i - 1].steps; k > 0; --k) w_.Key(Qt::Key_Z, Qt::ControlModifier);
+      EXPECT_EQ(w_.Bytes(), stops_[i - 1].bytes) << "undo of " << stops_[i].what;
+      EXPECT_EQ(w_.doc->m_undoStep, stops_[i - 1].steps) << "undo of " << stops_[i].what;
+    }
+  }
+  // Then redone with Ctrl+Y, each action giving back the bytes after it.
+  void RedoAll() {
+    for (std::size_t i = 1; i < stops_.size(); ++i) {
+      for (int k = stops_[i].steps - stops_[i - 1].steps; k > 0; --k) w_.Key(Qt::Key_Y, Qt::ControlModifier);
+      EXPECT_EQ(w_.Bytes(), stops_[i].bytes) << "redo of " << stops_[i].what;
+    }
+  }
+  const Stop& Last() const { return stops_.back(); }
+  std::size_t Size() const { return stops_.size(); }
+
+ private:
+  RoadWindow& w_;
+  std::vector<Stop> stops_;
 };
 
 

@@ -45,58 +45,22 @@ namespace {
 
 constexpr CommandId kCutterSetUp = 33006;
 
-struct StencilWindow : RoadWindow {
-  explicit StencilWindow(const char* name) : RoadWindow(name) {}
-  // The font window opened with Ctrl+F, the TrueType face named picked, OK.
-  void ChooseTrueTypeFace(const QString& face) {
-    bool listed = false;
-    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
-      d->TrueTypeButton()->click();
-      const auto items = d->FaceList()->findItems(face, Qt::MatchExactly);
-      listed = !items.isEmpty();
-      if (listed) d->FaceList()->setCurrentItem(items.front());
-      d->accept();
-    });
-    Focus();
-    Key(Qt::Key_F, Qt::ControlModifier);
-    QApplication::processEvents();
-    EXPECT_TRUE(listed) << face.toStdString() << " is not in the font window's list";
-  }
-  void ClickOn(CPoint p) {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(Dev(p));
-  }
-  void ClickOnPaper() {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(QPoint(view->width() - 10, view->height() - 10));
-  }
-};
-
 }  // namespace
 
 TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
-  StencilWindow w("stencil_cut_road");
+  RoadWindow w("stencil_cut_road");
   ScopedMessageRecorder messages;
   // The shop works with the fill on: the stencil's shape shows solid.
   w.SwitchFillOn();
   SetStringLanguage("fr");
-  struct Stop {
-    const char* what;
-    int steps;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::vector<Stop> road{{"the empty drawing", w.doc->m_undoStep, w.Bytes()}};
-  const auto done = [&](const char* what, int count = 1) {
-    w.OneStep(road.back().bytes, road.back().steps, what, count);
-    road.push_back({what, w.doc->m_undoStep, w.Bytes()});
-  };
+  Road road(w);
 
   // 1. DejaVu Sans chosen in the font window; the word typed with it.
-  w.ChooseTrueTypeFace("DejaVu Sans");
+  w.ChooseFont(true, "DejaVu Sans");
   ETextLine* word = w.TypeText(w.Dev(CPoint(6000, 20000)), "OBO");
   ASSERT_NE(word, nullptr);
   EXPECT_TRUE(word->IsTrueTypeChar(0));
-  done("typing");
+  road.Done("typing");
   word = w.Live().back()->GetTextLine();
   const CRect wordBox = w.Box(word);
   EXPECT_GT(w.Ink(w.DeviceBox(word)), 300) << "the letters show";
@@ -113,7 +77,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   ASSERT_NE(w.DrawRectangle(w.Dev(CPoint(wordBox.left - 1500, wordBox.top - 1500)),
                             w.Dev(CPoint(wordBox.right + 1500, wordBox.top + 500))),
             nullptr);
-  done("bar");
+  road.Done("bar");
   const CRect bar = w.Box(w.Live().back());
   EXPECT_NEAR(bar.top, wordBox.top - 1500, 60);
   EXPECT_NEAR(bar.bottom, wordBox.top + 500, 60);
@@ -127,7 +91,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   ASSERT_EQ(w.Selected().size(), 2u);
   w.Choose(cmd::kWeld);
   EXPECT_EQ(w.doc->m_undoLabels.back(), 2556u);
-  done("weld");
+  road.Done("weld");
   std::vector<SElem*> shape = w.Live();
   ASSERT_EQ(shape.size(), 1u) << "one shape";
   ASSERT_TRUE(shape.front()->IsPath() && shape.front()->m_closed);
@@ -162,7 +126,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.doc->m_undoLabels.back(), 2486u);
-  done("cut line");
+  road.Done("cut line");
   std::vector<SElem*> cutLines;
   for (SElem* e : w.Live())
     if (std::find(shape.begin(), shape.end(), e) == shape.end()) cutLines.push_back(e);
@@ -198,16 +162,9 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
 
   // 5. The road undone with Ctrl+Z back to the empty drawing, each step
   // giving back the bytes before it; then redone with Ctrl+Y.
-  w.Focus();
-  for (std::size_t i = road.size() - 1; i > 0; --i) {
-    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), road[i - 1].bytes) << "undo of " << road[i].what;
-  }
+  road.UndoAll();
   EXPECT_TRUE(w.Live().empty());
-  for (std::size_t i = 1; i < road.size(); ++i) {
-    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), road[i].bytes) << "redo of " << road[i].what;
-  }
+  road.RedoAll();
 
   // 6. Saved, closed and opened again: every element and the same bytes.
   const std::size_t elements = w.Live().size();
@@ -253,7 +210,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   ASSERT_FALSE(cut->toFile->isChecked());
   QTest::mouseClick(cut->cutButton, Qt::LeftButton);
   EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-  const std::string sent = line.Take();
+  const std::string sent = line.Received();
   const auto check = [&](const std::string& job) {
     ASSERT_FALSE(job.empty());
     EXPECT_EQ(job.rfind("IN;", 0), 0u) << "the job starts by setting the cutter up";
@@ -348,12 +305,12 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
   ASSERT_EQ(messages.Count(), 1u);
   EXPECT_EQ(std::string(messages.Last().text.GetString()).rfind("Impossible d'initialiser votre d\xE9" "coupeur", 0), 0u)
       << messages.Last().text.GetString();
-  EXPECT_EQ(line.Take(), sent) << "nothing more reached the line";
+  EXPECT_EQ(line.Received(), sent) << "nothing more reached the line";
   messages.Clear();
   setDevice(line.path);
   QTest::mouseClick(cut->cutButton, Qt::LeftButton);
   EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-  EXPECT_EQ(line.Take(), sent + sent) << "the job sent a second time";
+  EXPECT_EQ(line.Received(), sent + sent) << "the job sent a second time";
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.Bytes(), saved) << "cutting changes nothing in the drawing";
@@ -364,7 +321,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
 // device and says why, in the program's language, without the system's
 // English text under it; nothing is sent.
 TEST(StencilCutRoad, AnUnreachableCutterIsNamedWithTheReasonInFrench) {
-  StencilWindow w("cutter_port_message");
+  RoadWindow w("cutter_port_message");
   ScopedMessageRecorder messages;
   SetStringLanguage("fr");
   ASSERT_NE(w.DrawRectangle(QPoint(60, 60), QPoint(160, 140)), nullptr);
@@ -408,11 +365,11 @@ TEST(StencilCutRoad, AnUnreachableCutterIsNamedWithTheReasonInFrench) {
 // A letter welded to a bar: its counter is a hole of the welded outline, so
 // a yellow panel put behind shows through it.
 TEST(StencilCutRoad, WeldedCountersAreHolesThatShowWhatLiesBehind) {
-  StencilWindow w("weld_counters");
+  RoadWindow w("weld_counters");
   ScopedMessageRecorder messages;
   w.SwitchFillOn();
   SetStringLanguage("fr");
-  w.ChooseTrueTypeFace("DejaVu Sans");
+  w.ChooseFont(true, "DejaVu Sans");
   ETextLine* word = w.TypeText(w.Dev(CPoint(6000, 20000)), "O");
   ASSERT_NE(word, nullptr);
   CRect letter(word->Char(0).box);

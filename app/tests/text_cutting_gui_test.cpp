@@ -39,6 +39,7 @@
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/fonts.h"
 #include "elements/shapes/superpath.h"
+#include "cut_panel_window.h"
 #include "drawing_window.h"
 #include "lettering.h"
 #include "path/path.h"
@@ -241,29 +242,8 @@ TEST(TextCuttingWindow, TheTypedTextsContourKeepsEachLettersRingsApart) {
 
 namespace {
 
-// A drawing window of the default page with one HP-GL cutter installed.
-struct CutWindow : PanelWindow {
-  void InstallCutter() {
-    const auto dir = Folders().program / "cutting";
-    fs::create_directories(dir);
-    std::ofstream f(dir / "plotters.cfg", std::ios::binary);
-    f << "[HP-GL Plotter]\n1=HP-GL Plotter\n10=40\n11=40\n16=HPGL\n24=10\n25=COM1\n26=9600\n27=8\n"
-         "29=1\n30=NONE\n40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;\n";
-  }
-  cutting::CColorCutDialog* Panel() {
-    return dynamic_cast<cutting::CColorCutDialog*>(app.MainFrame()->Panel(kMsgCuttingPanel));
-  }
-  ~CutWindow() {
-    if (child) child->Document().SetModified(false);
-    if (app.MainFrame()) app.MainFrame()->close();
-  }
-};
-
-void Flush() {
-  QApplication::processEvents();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  QApplication::processEvents();
-}
+// A drawing window of the default page, cut from the cutting panel.
+using CutWindow = CutPanelWindow;
 
 std::string ReadAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -281,7 +261,7 @@ TEST(TextCuttingWindow, ARedLetteringLayerTracesEachLetterContourOnce) {
   Sandbox box("text_colour_cut");
   CutWindow d;
   ASSERT_TRUE(d.Open());
-  d.InstallCutter();
+  InstallHpglCutter();
   UseDejaVuSansLettering(1.0);
   auto* text = new ETextLine();
   const CurrentTextSettings& s = TextSettings();

@@ -52,35 +52,6 @@ namespace {
 
 constexpr CommandId kCircleTool = 33062;
 
-struct TextJobWindow : RoadWindow {
-  explicit TextJobWindow(const char* name) : RoadWindow(name) {}
-  // The font window opened with Ctrl+F; the face named picked in the list
-  // of the kind asked for, OK.
-  void ChooseFont(bool trueType, const QString& face) {
-    bool listed = false;
-    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
-      (trueType ? d->TrueTypeButton() : d->VectorButton())->click();
-      const auto items = d->FaceList()->findItems(face, Qt::MatchExactly);
-      listed = !items.isEmpty();
-      if (listed) d->FaceList()->setCurrentItem(items.front());
-      d->accept();
-    });
-    Focus();
-    Key(Qt::Key_F, Qt::ControlModifier);
-    QApplication::processEvents();
-    EXPECT_TRUE(listed) << face.toStdString() << " is not in the font window's list";
-  }
-  // The element under a drawing point clicked with the selection tool.
-  void ClickOn(CPoint p) {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(Dev(p));
-  }
-  void ClickOnPaper() {
-    BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-    Click(QPoint(view->width() - 10, view->height() - 10));
-  }
-};
-
 std::vector<std::string> TextsOf(const std::vector<SElem*>& elements) {
   std::vector<std::string> out;
   for (SElem* e : elements) {
@@ -98,7 +69,7 @@ std::vector<std::string> TextsOf(const std::vector<SElem*>& elements) {
 
 TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColouredUndoneRedoneSavedAndCut) {
   if (lexiform::FindDictionary("fr").empty()) GTEST_SKIP() << "no French Hunspell dictionary (scripts/setup.sh installs hunspell-fr)";
-  TextJobWindow w("text_job_road");
+  RoadWindow w("text_job_road");
   // The shop works with the fill on: new shapes and lettering come filled.
   w.SwitchFillOn();
   ScopedMessageRecorder messages;
@@ -115,16 +86,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
 
   // What the road stores after each action, and the history's length then:
   // the empty drawing first.
-  struct Stop {
-    const char* what;
-    int steps;
-    std::vector<std::uint8_t> bytes;
-  };
-  std::vector<Stop> road{{"the empty drawing", w.doc->m_undoStep, w.Bytes()}};
-  const auto done = [&](const char* what, int count = 1) {
-    w.OneStep(road.back().bytes, road.back().steps, what, count);
-    road.push_back({what, w.doc->m_undoStep, w.Bytes()});
-  };
+  Road road(w);
 
   // 1. The vector font chosen with Ctrl+F and nothing selected: the font of
   // new lettering. A word typed with it.
@@ -134,7 +96,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   ETextLine* word = w.TypeText(w.Dev(CPoint(4000, 24000)), "SOLDES");
   ASSERT_NE(word, nullptr);
   EXPECT_FALSE(word->IsTrueTypeChar(0));
-  done("typing in the vector font");
+  road.Done("typing in the vector font");
   word = w.Live().back()->GetTextLine();
   const CRect wordBox = w.Box(word);
   EXPECT_NEAR(wordBox.Height(), 10000, 500) << "capitals an inch high at the unit size, as TrueType capitals are";
@@ -148,7 +110,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   ETextLine* phrase = w.TypeText(w.Dev(CPoint(4000, 5000)), "le chein");
   ASSERT_NE(phrase, nullptr);
   EXPECT_TRUE(phrase->IsTrueTypeChar(0));
-  done("typing in a TrueType face");
+  road.Done("typing in a TrueType face");
   phrase = w.Live().back()->GetTextLine();
   EXPECT_GT(w.Ink(w.DeviceBox(phrase)), 100);
 
@@ -156,7 +118,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   w.Choose(kCircleTool);
   w.Drag(w.Dev(CPoint(58000, 22000)), w.Dev(CPoint(74000, 6000)));
   ASSERT_TRUE(w.Live().back()->IsCircle());
-  done("circle");
+  road.Done("circle");
   const CRect circleBox = w.Box(w.Live().back());
   const CPoint centre((circleBox.left + circleBox.right) / 2, (circleBox.top + circleBox.bottom) / 2);
 
@@ -178,7 +140,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   panel->PositionButton(0)->click();
   QApplication::processEvents();
   ASSERT_TRUE(w.Live().back()->IsSuperPath());
-  done("text along the circle");
+  road.Done("text along the circle");
   {
     // Ink above the circle's top, where the letters stand now.
     CRect above(circleBox.left, circleBox.bottom + 2000, circleBox.right, circleBox.bottom);
@@ -204,7 +166,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   w.Choose(cmd::kSpellCheck);
   EXPECT_EQ(shown, std::vector<std::string>{"chein"});
   EXPECT_EQ(TextsOf(w.Live()), (std::vector<std::string>{"SOLDES", "le chien"}));
-  done("spelling");
+  road.Done("spelling");
 
   // 6. The word's letters spread: the word clicked, "Espacement" from the
   // text's context menu, characters at 150 %.
@@ -228,7 +190,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   EXPECT_EQ(shownCharacters, heldCharacters);
   EXPECT_GT(shownCharacters, 0);
   EXPECT_GT(word->Char(word->GetCount() - 1).transform.m02, lastLetterX + 1000) << "the last letter moved right";
-  done("letter spacing");
+  road.Done("letter spacing");
   const CRect spreadBox = w.Box(word);
   EXPECT_GT(spreadBox.Width(), wordBox.Width());
 
@@ -241,7 +203,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   std::vector<SElem*> letters = w.Selected();
   EXPECT_GE(letters.size(), 6u);
   for (SElem* e : letters) EXPECT_TRUE(e->IsPath());
-  done("text to paths");
+  road.Done("text to paths");
   letters = w.Selected();
   CRect lettersBox = w.Box(letters.front());
   for (SElem* e : letters) lettersBox.UnionRect(lettersBox, w.Box(e));
@@ -259,7 +221,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   ASSERT_EQ(palette->Entries().at(kRedSwatch).color, kRed);
   ASSERT_EQ(w.Selected().size(), letters.size());
   w.PaletteClick(palette, kRedSwatch, Qt::LeftButton);
-  done("colour");
+  road.Done("colour");
   {
     CRect d = w.view->View().DocToDevRect(lettersBox.left, lettersBox.top, lettersBox.right, lettersBox.bottom);
     d.NormalizeRect();
@@ -272,7 +234,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   QTest::mouseClick(contour->ApplyButton(), Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(w.doc->m_undoLabels.back(), 2486u);
-  done("contour");
+  road.Done("contour");
   CRect all = lettersBox;
   for (SElem* e : w.Live())
     if (e->IsPath()) all.UnionRect(all, w.Box(e));
@@ -282,12 +244,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
 
   // 10. The whole road undone with Ctrl+Z back to the empty drawing, each
   // action giving back the bytes before it; then redone with Ctrl+Y.
-  w.Focus();
-  for (std::size_t i = road.size() - 1; i > 0; --i) {
-    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), road[i - 1].bytes) << "undo of " << road[i].what;
-    EXPECT_EQ(w.doc->m_undoStep, road[i - 1].steps) << "undo of " << road[i].what;
-  }
+  road.UndoAll();
   EXPECT_TRUE(w.Live().empty());
   const auto redShown = [&] {
     CRect d = w.view->View().DocToDevRect(lettersBox.left, lettersBox.top, lettersBox.right, lettersBox.bottom);
@@ -295,15 +252,12 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
     return w.Shown(kRed, d);
   };
   EXPECT_EQ(redShown(), 0);
-  for (std::size_t i = 1; i < road.size(); ++i) {
-    for (int k = road[i].steps - road[i - 1].steps; k > 0; --k) w.Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(w.Bytes(), road[i].bytes) << "redo of " << road[i].what;
-  }
+  road.RedoAll();
   EXPECT_GT(redShown(), 1000) << "the red letters are back";
 
   // 11. Saved and opened again: the same bytes, the red letters on screen.
   w.SaveAndReopen("text_job.ovn");
-  EXPECT_EQ(w.Bytes(), road.back().bytes);
+  EXPECT_EQ(w.Bytes(), road.Last().bytes);
   EXPECT_EQ(TextsOf(w.Live()), std::vector<std::string>{"le chien"});
 
   // 12. The red letters cut to a file.

@@ -32,18 +32,6 @@ constexpr CommandId kStarTool = 33059, kSelectAll = 33090;
 
 struct TraceWindow : RoadWindow {
   explicit TraceWindow(const char* name) : RoadWindow(name) {}
-  // The font window opened with Ctrl+F, a TrueType face picked, OK.
-  void ChooseTrueTypeFace(const QString& face) {
-    WhenModal<CDlgPolice>([&](CDlgPolice* d) {
-      d->TrueTypeButton()->click();
-      const auto items = d->FaceList()->findItems(face, Qt::MatchExactly);
-      if (!items.isEmpty()) d->FaceList()->setCurrentItem(items.front());
-      d->accept();
-    });
-    Focus();
-    Key(Qt::Key_F, Qt::ControlModifier);
-    QApplication::processEvents();
-  }
   static CRect Union(const std::vector<SElem*>& elements) {
     CRect all;
     bool any = false;
@@ -96,7 +84,7 @@ TEST(TraceSelection, CutConversionFromThePathMenuTracesAStarAndAWordAnInchRight)
   w.Choose(kStarTool);
   w.Drag(w.Dev(CPoint(15000, 25000)), w.Dev(CPoint(23000, 25000)));
   ASSERT_EQ(w.Live().size(), 1u);
-  w.ChooseTrueTypeFace("DejaVu Sans");
+  w.ChooseFont(true, "DejaVu Sans");
   ETextLine* word = w.TypeText(w.Dev(CPoint(8000, 6000)), "OK");
   ASSERT_NE(word, nullptr);
   w.Choose(kSelectAll);

@@ -627,6 +627,10 @@ CRect Normalised(CRect r) {
   return r;
 }
 
+// Where a cutting station puts the corner of its selection on the material
+// (document units).
+constexpr int kStationCorner = 1250;
+
 }  // namespace
 
 void CColorCut::MoveJobToOrigin(bool enlargeByWeed) {
@@ -685,7 +689,9 @@ void CColorCut::ApplyOrientation() {
 
 void CColorCut::UpdateJobSizeText() {
   if (m_doc == nullptr) return;
-  m_jobRect = Normalised(m_doc->GetDocumentBounds(false, false));
+  // A cutting station cuts the selection: its size is the job's.
+  m_jobRect = Normalised(CutEnv().cutStationMode ? m_doc->GetSelectionBounds(false, 0, false)
+                                                 : m_doc->GetDocumentBounds(false, false));
   const double k = UnitsPerInch(CutEnv().unitMode);
   m_jobWidth = m_jobRect.right / 10000.0 * k;
   m_jobHeight = m_jobRect.bottom / 10000.0 * k;
@@ -795,7 +801,15 @@ void CColorCut::SortCutPaths() {
   };
   std::stable_sort(order.begin(), order.end(), [&](SElem* a, SElem* b) { return left(a) < left(b); });
   m_doc->m_elements.clear();
-  for (SElem* e : order) m_doc->m_elements.push_back(e);
+  // A cutting station keeps only the selected copies.
+  const bool selectedOnly = CutEnv().cutStationMode;
+  for (SElem* e : order) {
+    if (selectedOnly && !e->IsSelected()) {
+      delete e;
+      continue;
+    }
+    m_doc->m_elements.push_back(e);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -864,7 +878,14 @@ CColorCut::RunResult CColorCut::RunJob(CCutInfo& info, NDecoupe& job, const std:
     }
     if (shift > 0) m_doc->MoveAllElements(0, 0, 0, shift, false);
     SDoc::DeleteListObjects(m_cutList);
-    m_doc->CollectColorCutPaths(m_doc->m_elements, m_cutList, false);
+    // A cutting station sends the whole-material job of its selection only,
+    // its corner at (1250, 1250) on the material.
+    const bool station = CutEnv().cutStationMode && path.empty() && info.m_panel == -1;
+    m_doc->CollectColorCutPaths(m_doc->m_elements, m_cutList, station);
+    if (station) {
+      const CRect selection = Normalised(m_doc->GetSelectionBounds(false, 0, false));
+      m_doc->MoveList(m_cutList, selection.left, selection.top, kStationCorner, kStationCorner);
+    }
     if (shift > 0) m_doc->MoveAllElements(0, shift, 0, 0, false);
     for (int pass = 1; pass <= passes && !job.m_abort; ++pass) {
       env.currentPass = pass;
@@ -957,7 +978,14 @@ CColorCut::RunResult CColorCut::OnOK() {
     return result;
   }
 
-  // The whole material in one job.
+  // The whole material in one job. A cutting station cuts its selection:
+  // without one there is nothing to send.
+  const bool anySelected = m_doc && std::any_of(m_doc->m_elements.begin(), m_doc->m_elements.end(),
+                                                [](SElem* e) { return !e->m_erased && e->IsSelected(); });
+  if (CutEnv().cutStationMode && !m_toFile && !anySelected) {
+    CutEnv().Message(LoadStringId(2448).GetString());
+    return RunResult::nothingSelected;
+  }
   std::string path;
   if (m_toFile) {
     path = m_hooks.askCutFile ? m_hooks.askCutFile() : std::string();

@@ -219,7 +219,9 @@ class CColorCut {
   // A job that needs panels (the panel list has codes) asks which panel to
   // cut through choosePanel; the code chosen joins the chosen panels, and
   // with no panel chosen the run cuts nothing (message 2710, noPanel).
-  enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted, noPanel };
+  // A cutting station with nothing selected cuts nothing (message 2448,
+  // nothingSelected).
+  enum class RunResult { sent, busy, noPlotter, cancelled, failed, aborted, noPanel, nothingSelected };
   RunResult OnOK();
   NDecoupe* RunningJob() const { return m_job; }
   // The panel's abort: the running job stops between two commands.

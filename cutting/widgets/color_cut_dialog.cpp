@@ -39,6 +39,7 @@ namespace {
 
 QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString()); }
 QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
+constexpr unsigned kIdsStation = 98800, kIdsStationTip = 98801;
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
 // While a job is written, the program's other windows take no input: only
@@ -376,6 +377,8 @@ void SwatchRow::resizeEvent(QResizeEvent*) {
 }
 
 void SwatchRow::paintEvent(QPaintEvent*) {
+  // A cutting station shows no layers: it cuts what is selected.
+  if (CutEnv().cutStationMode) return;
   QPainter p(this);
   const auto& colours = panel_->LayerColors();
   for (int i = panel_->SwatchFirst(); i < panel_->SwatchEnd(); ++i) {
@@ -567,6 +570,10 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   selectionOnly = new QCheckBox(Label(kIdcSelectionOnly), this);
   selectionOnly->setObjectName("selectionOnly");
   layout->addWidget(selectionOnly);
+  station = new QCheckBox(Text(kIdsStation), this);
+  station->setObjectName("station");
+  station->setToolTip(Text(kIdsStationTip));
+  layout->addWidget(station);
   sizeText = new QLabel(this);
   sizeText->setObjectName("sizeText");
   layout->addWidget(sizeText);
@@ -793,6 +800,7 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
     RefreshPanels();
     ShowMembers();
   });
+  connect(station, &QCheckBox::clicked, this, [this](bool on) { OnStation(on); });
   connect(weed, &QCheckBox::clicked, this, [this](bool on) {
     // "Contour": the weeding frame shows over the drawing at once.
     panel_->m_weed = on ? 1 : 0;
@@ -1227,6 +1235,7 @@ void CColorCutDialog::FillMedia() {
 void CColorCutDialog::ShowMembers() {
   allColours->setChecked(panel_->m_allColors != 0);
   selectionOnly->setChecked(panel_->m_selectionOnly != 0);
+  station->setChecked(CutEnv().cutStationMode);
   toFile->setChecked(panel_->m_toFile != 0);
   weed->setChecked(panel_->m_weed != 0);
   feed->setChecked(panel_->m_feedAfter != 0);
@@ -1309,7 +1318,16 @@ bool CColorCutDialog::ClosePanel() {
   if (!panel_->OnCancel()) return false;
   DestroyFlatGlass();
   QDialog::reject();
+  if (onReturned) onReturned();
   return true;
+}
+
+void CColorCutDialog::OnStation(bool on) {
+  CutEnv().cutStationMode = on;
+  CutEnv().WriteProfileInt("Cut", "Station", on ? 1 : 0);
+  // A station cuts its selection whole: no panels to choose, no swatch row.
+  RefreshPanels();
+  ShowMembers();
 }
 
 void CColorCutDialog::reject() {

@@ -332,6 +332,14 @@ class CColorCutDialog : public QDialog {
   QCheckBox* rotate = nullptr;
   QCheckBox* mirror = nullptr;
   QCheckBox* selectionOnly = nullptr;
+  // "Station de découpe": the program works as a cutting station (only the
+  // selection is cut, placed at the material's corner; the panel opens
+  // again after "Retour"); kept for the next start.
+  QCheckBox* station = nullptr;
+  void OnStation(bool on);
+  // The user closed the panel ("Retour", Esc): whoever opened it may open
+  // it again (a cutting station does).
+  std::function<void()> onReturned;
   QLabel* sizeText = nullptr;
   QDoubleSpinBox* materialWidth = nullptr;
   QListWidget* panelList = nullptr;

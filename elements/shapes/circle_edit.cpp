@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "elements/shapes/circle.h"
+#include "elements/shapes/path_form.h"
 #include "elements/shapes/shape_io.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
@@ -54,15 +55,13 @@ EPath* ECircle::CloneOutline(int) { return BuildBezierCircle(this); }
 
 void ECircle::WriteAI(ElemTextOutput* out, void* window)
 {
-    std::unique_ptr<EPath> p(CloneTransformed(0, 100));
-    p->CopyStyleFrom(this);
+    std::unique_ptr<EPath> p(PathFormInStyle(this, PathForm::flattened));
     p->WriteAI(out, window);
 }
 
 void ECircle::WriteEPS(ElemTextOutput* out, int flag)
 {
-    std::unique_ptr<EPath> p(BuildBezierCircle(this));
-    p->CopyStyleFrom(this);
+    std::unique_ptr<EPath> p(PathFormInStyle(this, PathForm::curves));
     p->WriteEPS(out, flag);
 }
 
@@ -100,8 +99,7 @@ int ECircle::SplitAlongSegment(int x1, int y1, int x2, int y2, std::vector<EPath
 void ECircle::BeginDistortion(int bezier, int, int)
 {
     m_distortionResults.push_back(Clone());
-    std::unique_ptr<EPath> p(CloneTransformed(0, 100));
-    p->CopyStyleFrom(this);
+    std::unique_ptr<EPath> p(PathFormInStyle(this, PathForm::flattened));
     if (bezier) p->ConvertToBeziers(1);
     p->Select(1);
     CRect b;

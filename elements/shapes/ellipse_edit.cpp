@@ -6,6 +6,7 @@
 
 #include "elements/display_settings.h"
 #include "elements/shapes/ellipse.h"
+#include "elements/shapes/path_form.h"
 #include "elements/shapes/shape_io.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
@@ -44,15 +45,13 @@ EPath* EEllipse::CloneOutline(int resolution)
 
 void EEllipse::WriteAI(ElemTextOutput* out, void* window)
 {
-    std::unique_ptr<EPath> p(CloneTransformed(0, 100));
-    p->CopyStyleFrom(this);
+    std::unique_ptr<EPath> p(PathFormInStyle(this, PathForm::flattened));
     p->WriteAI(out, window);
 }
 
 void EEllipse::WriteEPS(ElemTextOutput* out, int flag)
 {
-    std::unique_ptr<EPath> p(CloneOutline(100));
-    p->CopyStyleFrom(this);
+    std::unique_ptr<EPath> p(PathFormInStyle(this, PathForm::curves));
     p->WriteEPS(out, flag);
 }
 
@@ -101,8 +100,7 @@ int EEllipse::CutByRect(std::list<SElem*>* out, int left, int bottom, int right,
 void EEllipse::BeginDistortion(int bezier, int, int)
 {
     m_distortionResults.push_back(Clone());
-    std::unique_ptr<EPath> p(CloneTransformed(0, 100));
-    p->CopyStyleFrom(this);
+    std::unique_ptr<EPath> p(PathFormInStyle(this, PathForm::flattened));
     if (bezier) p->ConvertToBeziers(1);
     p->Select(1);
     CRect b;

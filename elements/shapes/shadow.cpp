@@ -12,6 +12,7 @@
 #include "elements/elem_strings.h"
 #include "elements/format_level.h"
 #include "elements/shapes/dimension.h"
+#include "elements/shapes/path_form.h"
 #include "elements/shapes/shape_io.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
@@ -390,9 +391,8 @@ void CShadow::SetScaledBounds(int left, int bottom, int, int, double sx, double 
 
 void CShadow::ReplaceSourceByOutline()
 {
-    EPath* outline = m_source->CloneOutline(100);
+    EPath* outline = PathFormInStyle(m_source, PathForm::curves);
     if (!outline) return;
-    if (auto* shape = dynamic_cast<EShape*>(m_source)) outline->CopyStyleFrom(shape);
     outline->Select(m_source->IsSelected());
     delete m_source;
     m_source = outline;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/doc.h"
+#include "elements/shapes/template.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
 #include "view/view.h"
@@ -44,6 +45,22 @@ EBitmap* FindFirstImageFromTop(SView* view, int x, int y, bool stopAtGroup) {
       RefuseGroup();
       return nullptr;
     }
+  }
+  return nullptr;
+}
+
+EBitmap* ImageOnTop(SView* view, int x, int y, bool openTemplates) {
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return nullptr;
+  for (auto it = doc->m_elements.rbegin(); it != doc->m_elements.rend(); ++it) {
+    SElem* e = *it;
+    if (e->m_erased || !Hit(view, e, x, y)) continue;
+    if (e->IsBitmap()) return static_cast<EBitmap*>(e);
+    if (openTemplates && e->IsTemplate()) {
+      SElem* inner = static_cast<CTemplate*>(e)->m_content;
+      if (inner && inner->IsBitmap() && Hit(view, inner, x, y)) return static_cast<EBitmap*>(inner);
+    }
+    return nullptr;
   }
   return nullptr;
 }

@@ -48,6 +48,11 @@ EBitmap* FindTopmostImage(SView* view, int x, int y);
 // gives message 2515 and no target.
 EBitmap* FindFirstImageFromTop(SView* view, int x, int y, bool stopAtGroup);
 
+// The picture that is the topmost live element under the point; null when
+// the topmost element hit is anything else.  With openTemplates, a template
+// on top gives the picture it holds when that picture is under the point.
+EBitmap* ImageOnTop(SView* view, int x, int y, bool openTemplates);
+
 // Calls visit for every live picture under the point, bottom to top, as the
 // walk meets it.  A hit live group ends the walk with message 2515; false
 // then, true when the walk ran to the end.

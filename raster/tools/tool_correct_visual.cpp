@@ -116,15 +116,9 @@ bool SToolCorrectVisual::Alive(SView* view, EBitmap* image) const {
 }
 
 EBitmap* SToolCorrectVisual::ImageUnder(SView* view, int x, int y) const {
-  SDoc* doc = view ? view->GetDocument() : nullptr;
-  if (!doc) return nullptr;
-  for (auto it = doc->m_elements.rbegin(); it != doc->m_elements.rend(); ++it) {
-    SElem* e = *it;
-    if (e->m_erased || !e->HitTest(view, x, y, 0)) continue;
-    if (e->IsBitmap()) return static_cast<EBitmap*>(e);
-    if (m_mode == kSoften) return nullptr;  // soften acts only on the top element
-  }
-  return nullptr;
+  // Soften acts only on the top element.
+  if (m_mode == kSoften) return rastertool::ImageOnTop(view, x, y, false);
+  return rastertool::FindFirstImageFromTop(view, x, y, false);
 }
 
 void SToolCorrectVisual::ClampSquare() {

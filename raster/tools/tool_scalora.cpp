@@ -79,19 +79,8 @@ CString SToolScalora::DistanceText(double scale, int unit, double distance) {
 }
 
 EBitmap* SToolScalora::FindBitmap(SView* view, int x, int y) {
-  SDoc* doc = view ? view->GetDocument() : nullptr;
-  if (!doc) return nullptr;
-  for (auto it = doc->m_elements.rbegin(); it != doc->m_elements.rend(); ++it) {
-    SElem* e = *it;
-    if (e->m_erased || !e->HitTest(view, x, y, 0)) continue;
-    if (e->IsBitmap()) return static_cast<EBitmap*>(e);
-    if (e->IsTemplate() && !g_templateMode) {
-      SElem* inner = static_cast<CTemplate*>(e)->m_content;
-      if (inner && inner->IsBitmap() && inner->HitTest(view, x, y, 0)) return static_cast<EBitmap*>(inner);
-    }
-    return nullptr;
-  }
-  return nullptr;
+  // A template shows the picture it holds unless templates are being edited.
+  return rastertool::ImageOnTop(view, x, y, !g_templateMode);
 }
 
 bool SToolScalora::OnBitmap(SView* view, int x, int y) const {

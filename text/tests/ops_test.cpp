@@ -301,6 +301,26 @@ TEST_F(TextOps, LongestLinesSpansAndLineSpacingSums) {
   EXPECT_LT(negative->GetMaxLineSpacing(-1, 0), 0.0);
 }
 
+// A letter spacing set on the lines moves each letter by the change of the
+// gaps before it: a negative spacing draws the letters together as far as a
+// positive one of the same size spreads them.
+TEST_F(TextOps, LineLetterSpacingMovesLettersByTheSignedChangeOfEachGap) {
+  for (const double spacing : {0.42, 0.12, 0.0, -0.2, -0.5}) {
+    SCOPED_TRACE(spacing);
+    auto t = TrueTypeText("ABCD", 1.0, 0, 0);
+    std::vector<double> before;
+    for (int i = 0; i < t->GetCount(); ++i) before.push_back(t->Char(i).transform.m02);
+    const double old = t->Char(1).letterSpacing;
+    const double scale = std::hypot(t->Char(1).transform.m00, t->Char(1).transform.m10);
+    t->SetLineLetterSpacing(spacing, -1);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(t->Char(i).transform.m02, before[static_cast<std::size_t>(i)] + i * (spacing - old) * 10000 * scale, 1e-6)
+          << i;
+      EXPECT_DOUBLE_EQ(t->Char(i).letterSpacing, spacing);
+    }
+  }
+}
+
 TEST_F(TextOps, DraggedSpacingHandlesBecomeLetterSpacing) {
   auto t = TrueTypeText("ABC", 1.0, 0, 0);
   std::vector<CSpacing> handles(static_cast<std::size_t>(t->GetCount()));

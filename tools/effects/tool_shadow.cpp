@@ -6,7 +6,7 @@
 
 #include "document/doc.h"
 #include "elements/display_settings.h"
-#include "elements/shape.h"
+#include "elements/shapes/path_form.h"
 #include "geometry/helpers.h"
 #include "geometry/scalcul.h"
 #include "offset/shadow_doc.h"
@@ -146,9 +146,8 @@ void SToolShadow::BuildShadow(SView* view, CDC* dc, int /*flag*/) {
       Widen(area, BoundsOf(p));
       made = true;
     } else {  // ellipse or circle
-      EPath* p = e->CloneOutline(100);
+      EPath* p = PathFormInStyle(e, PathForm::curves);
       if (!p) continue;
-      p->CopyStyleFrom(static_cast<EShape*>(e));
       p->m_selected = 0;
       if (!p->m_orientation) p->Reverse();
       p->RecalcBounds(1);

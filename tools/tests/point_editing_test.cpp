@@ -201,6 +201,25 @@ INSTANTIATE_TEST_SUITE_P(
         // The arc's end: the arc is refitted through it.
         SelectedDragCase{"the arc's end", {6}, {2}, 6, {6}}));
 
+// A press on the end of a curve that is not selected grabs that node: its
+// end follows the pointer, the curve's start and first control stay, and the
+// node is the one selected afterwards.
+TEST_F(CurveNodeDrag, APressOnACurvesEndDragsThatEnd) {
+  const auto before = curve->m_points;
+  const int steps = doc.m_undoStep;
+  const CPoint from = Dev(before[3]);
+  Drag(from, from + CPoint(20, -30));
+  const CPoint start = view->DevToDoc(from.x, from.y), end = view->DevToDoc(from.x + 20, from.y - 30);
+  const CPoint d(end.x - start.x, end.y - start.y);
+  const auto& P = Path()->m_points;
+  EXPECT_EQ(P[3], before[3] + d) << "the end under the pointer";
+  for (int i : {0, 1, 6}) EXPECT_EQ(P[i], before[i]) << i;
+  EXPECT_EQ(Path()->m_selPoints, std::vector<int>{3});
+  EXPECT_EQ(doc.m_undoStep, steps + 1);
+  doc.Undo(view.get());
+  EXPECT_EQ(Path()->m_points, before);
+}
+
 TEST_F(CurveNodeDrag, APressOnASelectedNodeWithoutAMoveChangesNothing) {
   curve->m_selPoints = {3};
   curve->m_selNodes = {1};

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cutting/engine/element_cut.h"
+#include "cutting/tests/pen_square.h"
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
 #include "path/path.h"
@@ -15,16 +16,6 @@ namespace cutting::test {
 namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
-
-EPath* Square(int x, int y, int s, COLORREF colour) {
-  auto* p = new EPath();
-  p->m_points = {{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}, {x, y}};
-  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
-  p->m_closed = 1;
-  p->SetPenColor(colour, 0);
-  p->RecalcBounds(1);
-  return p;
-}
 
 Record Hpgl() {
   return {{1, "HP-GL Plotter"}, {10, "40"}, {11, "40"}, {16, "HPGL"}, {24, "10"},
@@ -37,10 +28,10 @@ class ColorCutTest : public CutTest {
     CutTest::SetUp();
     WriteModels({Hpgl()});
     // A drawing of three colours with a history of two steps.
-    doc.m_elements.push_back(Square(10000, 10000, 10000, kRed));
-    doc.m_elements.push_back(Square(30000, 10000, 10000, kGreen));
-    doc.m_elements.push_back(Square(50000, 10000, 5000, kBlue));
-    doc.m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+    doc.m_elements.push_back(PenSquare(10000, 10000, 10000, kRed));
+    doc.m_elements.push_back(PenSquare(30000, 10000, 10000, kGreen));
+    doc.m_elements.push_back(PenSquare(50000, 10000, 5000, kBlue));
+    doc.m_elements.push_back(PenSquare(50000, 30000, 5000, kBlue));
     doc.m_undoLabels = {2474, 2406};
     doc.m_undoStep = 3;
     doc.m_redoSteps = 1;
@@ -192,7 +183,7 @@ TEST_F(ColorCutTest, SwatchClicksChooseTheLayersInTheElementList) {
 
 TEST_F(ColorCutTest, SevenLayersShowSixSwatchesAndTheSeventhIsReachedByScrolling) {
   for (COLORREF c : {0x111111u, 0x222222u, 0x333333u, 0x444444u})
-    doc.m_elements.push_back(Square(0, 0, 100, c));
+    doc.m_elements.push_back(PenSquare(0, 0, 100, c));
   CColorCut panel(&doc);
   ASSERT_TRUE(panel.OnInitDialog());
   panel.OpenPanel();
@@ -306,8 +297,8 @@ TEST_F(ColorCutTest, OneLayerCutToAFileIsTheEnginesStreamOfThatLayer) {
   CCutInfo info;
   panel.FillCutInfo(info);
   SDoc other;
-  other.m_elements.push_back(Square(50000, 10000, 5000, kBlue));
-  other.m_elements.push_back(Square(50000, 30000, 5000, kBlue));
+  other.m_elements.push_back(PenSquare(50000, 10000, 5000, kBlue));
+  other.m_elements.push_back(PenSquare(50000, 30000, 5000, kBlue));
   other.PrepareColorCut();
   const std::string expected = FileJob(Hpgl(), [&](NDecoupe& job) {
     for (SElem* e : other.m_elements) job.CutPath(static_cast<EPath*>(e));
@@ -558,6 +549,25 @@ TEST_F(ColorCutTest, SortingOrdersTheCopiesByTheirLeftSide) {
   (*std::next(doc.m_elements.begin(), 2))->GetBounds(&third, FALSE);
   (*std::next(doc.m_elements.begin(), 3))->GetBounds(&fourth, FALSE);
   EXPECT_GT(std::max(third.top, third.bottom), std::max(fourth.top, fourth.bottom));
+
+  // A cutting station keeps only the selected copies, in the same order, and
+  // its job size is the selection's.
+  CutEnv().cutStationMode = true;
+  std::vector<SElem*> chosen;
+  int n = 0;
+  for (SElem* e : doc.m_elements)
+    if (n++ % 2 == 1) {
+      e->Select(TRUE);
+      chosen.push_back(e);
+    }
+  doc.m_elements.reverse();
+  panel.SortCutPaths();
+  EXPECT_EQ(std::vector<SElem*>(doc.m_elements.begin(), doc.m_elements.end()), chosen);
+  panel.UpdateJobSizeText();
+  CRect selection = doc.GetSelectionBounds(false, 0, false);
+  selection.NormalizeRect();
+  EXPECT_DOUBLE_EQ(panel.m_jobWidth, selection.right / 10000.0 * UnitsPerInch(CutEnv().unitMode));
+  CutEnv().cutStationMode = false;
 }
 
 // Every chosen panel is cut, each its own job and file, in list order, with

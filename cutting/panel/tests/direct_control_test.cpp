@@ -2,12 +2,6 @@
 // families (over a pseudo-terminal) and of the Graphtec cutters (on a USB
 // double), the scroll bars, the pressure and speed sliders, the page feed,
 // the speed limits and the orientation commands.
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <array>
 #include <deque>
 #include <cstring>
@@ -17,6 +11,7 @@
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/panel/color_cut.h"
+#include "cutting/tests/serial_pty.h"
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
 #include "elements/shapes/registre.h"
@@ -75,43 +70,6 @@ class RecordingUsb : public UsbBackend {
   UsbLog* log_;
 };
 
-// A kernel pseudo-terminal standing for the cutter's serial line.
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-    termios t{};
-    tcgetattr(master_, &t);
-    cfmakeraw(&t);
-    tcsetattr(master_, TCSANOW, &t);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    path = ptsname(master_);
-    // Keep the far end open so that writes do not fail between jobs.
-    keep_ = open(path.c_str(), O_RDWR | O_NOCTTY);
-  }
-  ~Pty() {
-    if (keep_ >= 0) close(keep_);
-    if (master_ >= 0) close(master_);
-  }
-  std::string Take() {
-    std::string got;
-    for (;;) {
-      pollfd p{master_, POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) break;
-      char buf[4096];
-      const ssize_t n = read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    return got;
-  }
-  std::string path;
-
- private:
-  int master_ = -1, keep_ = -1;
-};
-
 Record Model(const char* family, const std::string& port) {
   // No start or end strings: what reaches the line is the command alone.
   return {{1, "Cutter"}, {10, "40"}, {11, "40"}, {16, family}, {24, "10"}, {25, port}, {26, "9600"},
@@ -156,7 +114,7 @@ class DirectControlTest : public CutTest {
     return raw;
   }
   SDoc doc;
-  Pty pty;
+  SerialPty pty;
   UsbLog usb;
   std::vector<std::string> opening;
 };

@@ -3,6 +3,10 @@
 // routine of the tracing tools.
 #include "raster/tools/tests/raster_tool_fixture.h"
 
+#include <string>
+
+#include "elements/shapes/template.h"
+
 namespace {
 
 using namespace rastertool;
@@ -67,6 +71,42 @@ TEST_F(RasterFamily, AGroupUnderThePointerRefusesTheClick) {
     ScopedMessageRecorder quiet;
     EXPECT_EQ(FindTopmostImage(view.get(), beside.x, beside.y), image);
     EXPECT_EQ(quiet.Count(), 0u);
+  }
+}
+
+// The finder of the tools that act on the top element only: a shape over
+// the picture hides it, where the top-down walk passes over the shape; a
+// template on top gives its picture only when asked to look inside.
+TEST_F(RasterFamily, OnlyThePictureOnTopIsTakenByTheTopElementFinder) {
+  struct Case {
+    const char* above;  // what lies over the picture: nothing, a box, a template holding it
+    bool openTemplates;
+    bool found;
+  };
+  const Case cases[] = {
+      {"nothing", false, true},  {"box", false, false},     {"box", true, false},
+      {"template", true, true},  {"template", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.above << " " << c.openTemplates);
+    doc.m_elements.clear();
+    EBitmap* image = AddPlain(4, 4, kRed, CRect(0, 0, 4000, 4000));
+    const std::string above = c.above;
+    if (above == "box") AddSelectedBlackBox(1000, 1000, 2000, 2000);
+    if (above == "template") {
+      doc.m_elements.pop_back();
+      auto* frame = new CTemplate(0, 0, 4000, 4000);
+      frame->m_kind = CTemplate::kImage;
+      frame->m_content = image;
+      doc.AddElement(frame, false);
+    }
+    const CPoint p = Dev(2000, 2000);
+    ScopedMessageRecorder messages;
+    EXPECT_EQ(ImageOnTop(view.get(), p.x, p.y, c.openTemplates), c.found ? image : nullptr);
+    if (above == "box") {
+      EXPECT_EQ(FindFirstImageFromTop(view.get(), p.x, p.y, false), image);
+    }
+    EXPECT_EQ(messages.Count(), 0u);
   }
 }
 
