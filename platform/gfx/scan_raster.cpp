@@ -2,7 +2,6 @@
 #include "platform/gfx/cell_walk.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
