@@ -2842,7 +2842,14 @@ class PenPixels {
 // A point on the grid of 1/64 pixel that plain coverage puts the ends of
 // edges on.
 inline Pt onGrid(Pt p) {
-  return Pt{std::floor(p.x * 64.0 + 0.5) * (1.0 / 64.0), std::floor(p.y * 64.0 + 0.5) * (1.0 / 64.0)};
+  // std::floor without the library's rounding call: through a 64-bit integer,
+  // exact below 2^52 (every larger double is a whole number already).
+  auto down = [](double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v;
+    const auto i = static_cast<std::int64_t>(v);
+    return static_cast<double>(i - (v < static_cast<double>(i)));
+  };
+  return Pt{down(p.x * 64.0 + 0.5) * (1.0 / 64.0), down(p.y * 64.0 + 0.5) * (1.0 / 64.0)};
 }
 
 }  // namespace
