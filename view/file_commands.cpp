@@ -438,21 +438,33 @@ void ImportFile(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& pa
         FileFolders().dxf = FolderOf(path);
         ui.BeginWait();
         Frame frame(view, doc);
-        bool binary = false, limit = false;
+        bool opened = false, binary = false, limit = false, ended = false;
         frame.Read([&] {
             CDxf reader(cpath, 1);
+            opened = reader.IsOpen();
             reader.Import(&doc);
             binary = reader.Report().binary;
             limit = reader.Report().limitReached;
+            ended = reader.Report().endOfFile;
         });
+        const bool added = !doc.m_elements.empty();
         OneStep(doc, frame.mark);
         frame.Merge(1);
         ui.EndWait();
-        if (binary)
+        if (!opened || frame.failed) {
+            // Already told: the file did not open, or its reading failed.
+        } else if (binary) {
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
-        else if (limit)
+        } else if (limit) {
             AfxMessageBox(Text(IDS_TOO_MANY, "This drawing holds more elements than an import takes: the rest was left out."),
                           MB_OK | MB_ICONEXCLAMATION);
+        } else if (!added) {
+            AfxMessageBox(Text(IDS_DXF_NOTHING, "No drawing could be read from this DXF file: nothing was imported."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        } else if (!ended) {
+            AfxMessageBox(Text(IDS_DXF_CUT_SHORT, "This DXF file stops before its end: only the drawing read before the break was imported."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        }
     } else if (ext == "PRN") {
         FileFolders().prn = FolderOf(path);
         ui.BeginWait();

@@ -55,6 +55,8 @@ enum : unsigned {
   IDS_METAFILE_DAMAGED = 29124,
   IDS_EXPORT_FAILED = 29125,
   IDS_TOO_MANY = 29126,
+  IDS_DXF_CUT_SHORT = 98850,
+  IDS_DXF_NOTHING = 98851,
 };
 
 // The folders the commands start in and remember.

@@ -327,6 +327,7 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
         std::string token;
         bool held = false;
         int c = file.Get();
+        bool atEnd = false;
         while (c >= 0 && !stop) {
             if (c == ' ' || c == '\n' || c == '\r') {
                 held = false;
@@ -353,8 +354,10 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
                     if (comment.size() < Limits.maxToken)
                         comment.push_back(static_cast<char>(d));  // a longer comment is cut, never dispatched whole
                 }
-                if (comment == "%%EOF" || d < 0)
+                if (comment == "%%EOF" || d < 0) {
+                    atEnd = d < 0;
                     break;
+                }
                 token = std::move(comment);
                 held = true;
                 c = d;  // the comment's end is examined next, without reading
@@ -376,9 +379,13 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
             }
             c = file.Get();
         }
+        if (c < 0)
+            atEnd = true;
         // A last token not followed by a line end still counts.
         if (c < 0 && !stop && !token.empty() && !held && token != "%%EOF")
             dispatch(token);
+        // A file that ends in the middle of a path has lost what followed.
+        m_report.cutShort = atEnd && !stop && pile.HasUnpaintedPath();
     } catch (const PsLimitReached& l) {
         m_report.limitReached = true;
         m_report.limit = l.limit;

@@ -29,6 +29,7 @@ struct PsImportReport {
     int skippedDrawing = 0;     // unhandled tokens that draw in PostScript or PDF
     CString skippedNames;       // the first few of them, blank-separated
     int refusedNumbers = 0;     // numbers refused as out of range
+    bool cutShort = false;      // the file ended inside a path never painted
 };
 
 class CImportEpsCorel {

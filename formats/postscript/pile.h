@@ -305,6 +305,11 @@ public:
     // Numbers refused as out of range, and reports of faults in the file.
     int RefusedNumbers() const { return m_refusedNumbers; }
     int ReportCount() const { return m_reportCount; }
+    // Whether a path was begun and never painted (filled, stroked or ended).
+    bool HasUnpaintedPath() const
+    {
+        return CurrentSubpath.HasPoints() || !Subpaths.m_paths.empty() || !WorkPath.m_kinds.empty();
+    }
     PsLimits Limits;
 
     // ---- members, in declaration order ----

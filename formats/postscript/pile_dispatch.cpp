@@ -98,7 +98,7 @@ const std::unordered_map<std::string_view, IllOp>& IllustratorTable()
         {"j", IllOp::setlinejoin}, {"d", IllOp::setdash}, {"O", IllOp::overprint}, {"n", IllOp::newpathn},
         {"N", IllOp::newpathN}, {"R", IllOp::overprint}, {"T", IllOp::restorePage}, {"Lb", IllOp::layer},
         {"LB", IllOp::nothing}, {"Bb", IllOp::nothing}, {"BB", IllOp::gradientEnd}, {"Bg", IllOp::gradient},
-        {"Xm", IllOp::pop6}, {"cp", IllOp::closepath}, {"Ln", IllOp::nothing}, {"gsave", IllOp::gsave},
+        {"Xm", IllOp::pop6}, {"cp", IllOp::closepath}, {"h", IllOp::closepath}, {"Ln", IllOp::nothing}, {"gsave", IllOp::gsave},
         {"A", IllOp::pop}, {"Ap", IllOp::pop}, {"xt", IllOp::pop}, {"M", IllOp::miter}, {"D", IllOp::winding},
         {"XT", IllOp::pop2}, {"scale", IllOp::scale}, {"@w", IllOp::setlinewidth}, {"slc", IllOp::setlinecap},
         {"slj", IllOp::setlinejoin}, {"gs", IllOp::nothing}, {"gr", IllOp::nothing},
@@ -483,10 +483,6 @@ bool CPile::ExecIllustrator(std::string token)
         return true;
     if (token == "img")
         return true;
-    if (token == "h") {
-        ReportError("fonction h pas implenter");
-        return false;
-    }
     if (token.empty())
         return true;
     if (IsNumber(token)) {

@@ -17,6 +17,7 @@ enum : UINT {
     IDS_PS_NO_HEADER_END = 29104,
     IDS_PS_READ_ERROR = 29105,
     IDS_PS_PART_MISSING = 29106,
+    IDS_PS_CUT_SHORT = 98852,
     IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order
 };
 
@@ -162,6 +163,12 @@ void CPrn::ShowImportMessages()
     if (r.elements == 0) {
         AfxMessageBox(Fill(TextOf(IDS_PS_NOTHING, "No drawing could be read from this file: %d of its %d operators were not understood."),
                            {PsFormatInt(r.unhandled), PsFormatInt(r.tokens)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (r.cutShort) {
+        AfxMessageBox(Fill(TextOf(IDS_PS_CUT_SHORT, "This file stops before its end, in the middle of a path: the drawing after the break is missing. %d elements were imported."),
+                           {PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;
     }
