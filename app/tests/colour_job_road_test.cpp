@@ -44,6 +44,7 @@
 #include "platform/message.h"
 #include "road_window.h"
 #include "view/file_commands.h"
+#include "file_dialog_answer.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -189,8 +190,7 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
   // goes); loaded back from the file with "add all" (the blue returns).
   const fs::path pal = w.box.dir / "sign.pal";
   WhenModal<QFileDialog>([pal](QFileDialog* d) {
-    d->selectFile(QString::fromStdString(pal.string()));
-    static_cast<QDialog*>(d)->accept();
+    AnswerFileDialog(d, pal);
   });
   static_cast<QToolButton*>(palette->Control(kCtlSave))->click();
   QApplication::processEvents();
@@ -211,8 +211,7 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
       lib->OnAddAll();
       lib->accept();
     });
-    d->selectFile(QString::fromStdString(pal.string()));
-    static_cast<QDialog*>(d)->accept();
+    AnswerFileDialog(d, pal);
   });
   static_cast<QToolButton*>(palette->Control(kCtlLoad))->click();
   QApplication::processEvents();

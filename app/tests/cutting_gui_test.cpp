@@ -67,6 +67,7 @@
 #include "text/text_settings.h"
 #include "tools/tool.h"
 #include "view/view_widget.h"
+#include "file_dialog_answer.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -220,8 +221,7 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
 
   const auto path = box.dir / "blue.cut";
   WhenModal<QFileDialog>([path](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(path.string()));
-    static_cast<QDialog*>(dlg)->accept();
+    AnswerFileDialog(dlg, path);
   });
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
@@ -259,8 +259,7 @@ TEST(CuttingPanel, ToFileTickedBeforeAColourIsChosenStillCutsToAFile) {
   bool asked = false;
   WhenModal<QFileDialog>([&](QFileDialog* dlg) {
     asked = true;
-    dlg->selectFile(QString::fromStdString(path.string()));
-    static_cast<QDialog*>(dlg)->accept();
+    AnswerFileDialog(dlg, path);
   });
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_TRUE(asked);

@@ -683,6 +683,20 @@ TEST(EffectsSignRoad, LetteredInTwoFontsWeldedShadedBentTurnedOutlinedUndoneSave
     EXPECT_NEAR(ink[2] - ink[0], markBox.Width() / 10000.0 * 72, 3.0);
     EXPECT_GT(ink[3] - ink[1], markBox.Height() / 10000.0 * 72 - 36);
   }
+
+  // 20. The cutting panel opened a second time in the same drawing, the
+  // marks now placed, and the red layer cut to a file once more.
+  {
+    auto* again = w.OpenCutPanel();
+    ASSERT_NE(again, nullptr);
+    if (!again->toFile->isChecked())
+      QTest::mouseClick(again->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, again->toFile->height() / 2));
+    ASSERT_TRUE(ClickLayerSwatch(again, kRed));
+    const std::string job = CutToFile(again, w.box.dir / "arc_marks.plt");
+    EXPECT_FALSE(ParseHpgl(job).empty());
+    QTest::mouseClick(again->backButton, Qt::LeftButton);
+    QApplication::processEvents();
+  }
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
 

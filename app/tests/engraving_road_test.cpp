@@ -48,6 +48,7 @@
 #include "platform/message.h"
 #include "road_window.h"
 #include "serial_line.h"
+#include "file_dialog_answer.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -483,8 +484,7 @@ TEST(EngravingRoad, PlaqueLettersFilledBorderHatchedDrilledSavedReopenedAndSentT
     QTest::mouseClick(cut->toFile, Qt::LeftButton, Qt::NoModifier, QPoint(7, cut->toFile->height() / 2));
     const fs::path file = w.box.dir / "plaque.plt";
     WhenModal<QFileDialog>([file](QFileDialog* dlg) {
-      dlg->selectFile(QString::fromStdString(file.string()));
-      static_cast<QDialog*>(dlg)->accept();
+      AnswerFileDialog(dlg, file);
     });
     QTest::mouseClick(cut->cutButton, Qt::LeftButton);
     EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);

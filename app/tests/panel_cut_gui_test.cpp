@@ -26,6 +26,7 @@
 #include "platform/strings.h"
 #include "cut_panel_window.h"
 #include "road_window.h"
+#include "file_dialog_answer.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -119,8 +120,7 @@ TEST(PanelCut, TheChosenPanelAloneIsCutInsideItsBounds) {
       EXPECT_EQ(Lines(dlg->m_list), codes);
       ClickLine(dlg->m_list, c.code);
       WhenModal<QFileDialog>([file](QFileDialog* fd) {
-        fd->selectFile(QString::fromStdString(file.string()));
-        static_cast<QDialog*>(fd)->accept();
+        AnswerFileDialog(fd, file);
       });
       QTest::mouseClick(dlg->okButton, Qt::LeftButton);
     });
@@ -188,8 +188,7 @@ TEST(PanelCut, WithNoPanelChosenNothingIsCutAndTheUserIsTold) {
     });
     WhenModal<QFileDialog>([&](QFileDialog* fd) {
       fileAsked = true;
-      fd->selectFile(QString::fromStdString((box.dir / "none.plt").string()));
-      static_cast<QDialog*>(fd)->accept();
+      AnswerFileDialog(fd, (box.dir / "none.plt"));
     });
     QTest::mouseClick(panel->cutButton, Qt::LeftButton);
     QTest::qWait(700);  // longer than the file window would take to be answered
@@ -345,8 +344,7 @@ TEST(PanelCut, ThePanelOverlapRepeatsTheEdgeOfTheRowBelow) {
   WhenModal<cutting::GetPannel>([&](cutting::GetPannel* dlg) {
     ClickLine(dlg->m_list, "201");
     WhenModal<QFileDialog>([file](QFileDialog* fd) {
-      fd->selectFile(QString::fromStdString(file.string()));
-      static_cast<QDialog*>(fd)->accept();
+      AnswerFileDialog(fd, file);
     });
     QTest::mouseClick(dlg->okButton, Qt::LeftButton);
   });

@@ -40,6 +40,7 @@
 #include "road_window.h"
 #include "view/file_commands.h"
 #include "view/sel_tracker.h"
+#include "file_dialog_answer.h"
 
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
@@ -421,8 +422,7 @@ TEST(PhotoPanelRoad, PhotoImportedMovedSizedRetouchedTitledSavedExportedPrintedA
     if (e->IsPath()) toCut.push_back(w.Box(e));
   const fs::path plt = w.box.dir / "panel.plt";
   WhenModal<QFileDialog>([plt](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(plt.string()));
-    static_cast<QDialog*>(dlg)->accept();
+    AnswerFileDialog(dlg, plt);
   });
   QTest::mouseClick(cut->cutButton, Qt::LeftButton);
   EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);

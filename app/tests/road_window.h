@@ -40,6 +40,7 @@
 #include "text/text_line.h"
 #include "tools/tool.h"
 #include "view/file_commands.h"
+#include "file_dialog_answer.h"
 
 namespace pavrino::app::testing {
 
@@ -163,8 +164,7 @@ inline bool ClickLayerSwatch(cutting::CColorCutDialog* cut, COLORREF colour) {
 // window answered with `file`: the job is sent, and its HP-GL read back.
 inline std::string CutToFile(cutting::CColorCutDialog* cut, const std::filesystem::path& file) {
   WhenModal<QFileDialog>([file](QFileDialog* dlg) {
-    dlg->selectFile(QString::fromStdString(file.string()));
-    static_cast<QDialog*>(dlg)->accept();
+    AnswerFileDialog(dlg, file);
   });
   QTest::mouseClick(cut->cutButton, Qt::LeftButton);
   EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent) << file;
