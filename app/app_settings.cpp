@@ -99,8 +99,8 @@ void Preferences::Load(ProfileStore& p) {
   dimAdd = p.GetInt("LineCote", "Add", 1) != 0;
   dimDynamic = p.GetInt("LineCote", "Dynamic", 1) != 0;
   dimDimension = p.GetInt("LineCote", "Dimension", 3000) / 10000.0;
-  dimTrueType = p.GetInt("LineCote", "TTpasSM", 0) != 0;
-  dimFontName = p.GetString("LineCote", "Name", "HELVE.VLM");
+  dimTrueType = p.GetInt("LineCote", "TTpasSM", 1) != 0;
+  dimFontName = p.GetString("LineCote", "Name", "Arial");
   compressBitmaps = p.GetInt(P, "Use Comp", 1) != 0;
   compressionLevel = p.GetInt(P, "Com Lev", -1);
   arcTolerance = p.GetInt(P, "TolArc", 32);

@@ -57,8 +57,10 @@ struct Preferences {
   int dimPrecision = 3, dimUnit = 1;
   bool dimAdd = true, dimDynamic = true;
   double dimDimension = 0.3;
-  bool dimTrueType = false;
-  std::string dimFontName = "HELVE.VLM";
+  // The dimension tool's label font when none is stored: the TrueType face
+  // the tool itself starts with.
+  bool dimTrueType = true;
+  std::string dimFontName = "Arial";
   bool compressBitmaps = true;
   int compressionLevel = -1;
   int arcTolerance = 32, segmentTolerance = 30;

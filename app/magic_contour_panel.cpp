@@ -4,10 +4,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <algorithm>
-#include <cstdlib>
 
 #include "document/doc.h"
-#include "offset/contour.h"
 #include "path/path.h"
 #include "platform/strings.h"
 #include "view/view.h"
@@ -139,17 +137,22 @@ void MagicContour::OnHScroll(int id, int position)
   case kOffset:
     if (m_view && TracedPath()) {
       SDoc* doc = m_view->GetDocument();
-      // The contour of the previous move goes; anything else the user
-      // added since stays.
+      // The contour of the previous move goes (its area is repainted); an
+      // element the user added on top since is not ours to erase.
+      CRect area;
       if (!doc->m_elements.empty()) {
         SElem* last = doc->m_elements.back();
         if (last == m_traced || last == contour_) {
-          last->m_erased = 1;
-          last->Select(0);
+          last->GetBounds(&area, FALSE);
+          area.NormalizeRect();
+          doc->DiscardLastElement();
         }
       }
       m_traced->m_erased = 1;
-      AddContourOfTraced(position - 200);
+      const std::size_t before = doc->m_elements.size();
+      doc->PreviewContour(m_view, position - 200, m_traced);
+      contour_ = doc->m_elements.size() > before ? doc->m_elements.back() : nullptr;
+      if (!area.IsRectEmpty()) doc->InvalidateDocRect(m_view, area.left, area.top, area.right, area.bottom);
       Repaint();
     }
     break;
@@ -157,36 +160,6 @@ void MagicContour::OnHScroll(int id, int position)
     break;
   }
   m_lastPosition = position;
-}
-
-void MagicContour::AddContourOfTraced(int distance)
-{
-  EPath* traced = TracedPath();
-  SDoc* doc = m_view->GetDocument();
-  m_view->DiscardTracker();
-  EPathArray results;
-  if (distance == 0) {
-    results.emplace_back(static_cast<EPath*>(traced->Clone()));
-  } else {
-    traced->m_erased = 0;
-    BuildPathContours(*traced, std::abs(distance), distance > 0, distance < 0, ContourOptions{}, results);
-    traced->m_erased = 1;
-  }
-  if (results.empty()) return;
-  EPath* contour = results.front().release();
-  contour->m_erased = 0;
-  contour->SetPenColor(traced->GetPenColor(), 0);
-  contour->SetBrushColor(traced->GetBrushColor(), 0);
-  contour->SetBrushStyle(1, 0);
-  contour->RecalcBounds(1);
-  contour->Select(1);
-  doc->AppendElement(contour);
-  contour_ = contour;
-  CRect a, b;
-  traced->GetBounds(&a, FALSE);
-  contour->GetBounds(&b, FALSE);
-  a.UnionRect(a, b);
-  doc->InvalidateDocRect(m_view, a.left, a.top, a.right, a.bottom);
 }
 
 void MagicContour::OnAddPath()

@@ -41,7 +41,6 @@ class MagicContour : public FramedDialog, public ContourCutPanel {
  private:
   // The traced element when it is still a live path of the document.
   EPath* TracedPath() const;
-  void AddContourOfTraced(int distance);
   void Repaint();
 
   QSlider* tolerance_ = nullptr;

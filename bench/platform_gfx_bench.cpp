@@ -318,3 +318,63 @@ void BM_BuildStarStrokeEdges(benchmark::State& state) {
 BENCHMARK(BM_BuildStarStrokeEdges)->ArgNames({"smooth"})->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The coverage of a plain 1.3 pixel round pen along 20,000 stars of the
+// screen benchmark's size (their curves kept, as the screen pass strokes
+// them), on one thread: route 0 builds the stroke outline and fills it,
+// route 1 lays the pen piece by piece (the route the screen takes).
+void BM_PlainStarStrokeCoverage(benchmark::State& state) {
+  const bool pieces = state.range(0) != 0;
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> cx(20, 1900), cy(20, 1060);
+  std::vector<gfx_raster::Outline> outlines(20000);
+  for (gfx_raster::Outline& outline : outlines) {
+    outline.minStep = 0.25;
+    outline.curvesKept = true;
+    const double x = cx(rng), y = cy(rng);
+    gfx_raster::Pt prev{};
+    for (int k = 0; k < 50; ++k) {
+      const double a = 2 * M_PI * k / 49, r = k % 2 ? 7.8 : 13.0;
+      const gfx_raster::Pt p{x + r * std::cos(a), y + r * std::sin(a)};
+      if (k == 0) {
+        outline.moveTo(p);
+      } else if (k % 5 == 0) {
+        outline.cubicTo({(2 * prev.x + p.x) / 3, (2 * prev.y + p.y) / 3 + 1.3},
+                        {(prev.x + 2 * p.x) / 3, (prev.y + 2 * p.y) / 3 - 1.3}, p, 0.25);
+      } else {
+        outline.lineTo(p);
+      }
+      prev = p;
+    }
+    outline.close();
+    outline.finish();
+  }
+  gfx_raster::StrokeStyle style;
+  style.width = 1.3;
+  style.join = gfx_raster::Join::Round;
+  style.startCap = style.endCap = gfx_raster::Cap::Round;
+  style.nearEnough = 0.03;
+  const gfx_raster::Clip clip{0, 0, 1920, 1080};
+  gfx_raster::EdgeList list;
+  gfx_raster::CoverageMask mask;
+  std::size_t runs = 0;
+  for (auto _ : state) {
+    runs = 0;
+    for (const gfx_raster::Outline& outline : outlines) {
+      if (pieces) {
+        gfx_raster::CoverThinPlainStroke(outline, style, clip, mask);
+      } else {
+        list.clear();
+        gfx_raster::AppendStrokeEdges(outline, style, list);
+        gfx_raster::CoverEdges(list, false, false, clip, mask);
+      }
+      runs += mask.runs.size();
+    }
+  }
+  state.counters["runs_per_star"] = static_cast<double>(runs) / static_cast<double>(outlines.size());
+}
+BENCHMARK(BM_PlainStarStrokeCoverage)->ArgNames({"pieces"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -112,7 +112,11 @@ class SDoc : public ElemDocument {
   SDoc& operator=(const SDoc&) = delete;
 
   // ---- lifecycle ----
+  // A new drawing in this document: no element, no history, no name, not
+  // modified (the page and the window block stay as they are).
   BOOL OnNewDocument();
+  // Deletes every element (with its history) and empties the undo history.
+  void DeleteContents();
   BOOL OnOpenDocument(const CString& path);
   BOOL OnSaveDocument(const CString& path);
   void OnCloseDocument();
@@ -541,6 +545,37 @@ class SDoc : public ElemDocument {
   // or inside (new paths for the caller).
   static std::function<bool(EPath* inner, EPath* outer)> s_pathLiesInside;
   static std::function<void(EPath& path, double distance, bool outside, std::vector<EPath*>& out)> s_pathContour;
+
+  // ---- contour preview, the cutting panel's elements, outer or hole ----
+  // Adds, selected and without undo, the contour of element at |distance|:
+  // outside when distance is above 0, inside below 0, the outline itself at
+  // 0. The element stays erased (the preview stands in for it). Repaints
+  // the element's area and the preview's, and the selection.
+  void PreviewContour(DocView* view, double distance, SElem* element);
+  // The last element of the list (the top of the drawing) is erased and
+  // deselected; an empty list is left alone.
+  void DiscardLastElement();
+  // Every element the cutting panel marked (m_cutPanelMark) is erased.
+  void EraseCutPanelElements();
+  // TRUE when element is an outer shape among the selection: enclosed by an
+  // even number (0 included) of the other selected live elements; FALSE
+  // for a hole.
+  BOOL IsOuterInSelection(DocView* view, SElem* element);
+  // TRUE when element is enclosed by an even number of the other selected
+  // live items of list. With prepare every item is first made live and
+  // selected.
+  template <class List>
+  static BOOL HasEvenConnectionCount(List& list, SElem* element, bool prepare) {
+    if (prepare)
+      for (SElem* item : list) {
+        item->m_erased = 0;
+        item->Select(1);
+      }
+    int count = 0;
+    for (SElem* item : list)
+      if (item != element && !item->m_erased && item->IsSelected() && element->ConnectsTo(item)) ++count;
+    return count % 2 == 0;
+  }
 
   // Colours of the drawing and the fill-order sort.
   void CollectDrawingColors(std::vector<COLORREF>& colours, int option, int selectedOnly);

@@ -203,3 +203,58 @@ void SDoc::SortForColorCut(DocView* view, BYTE selectAll, int distance, BYTE ord
   area.InflateRect(1000, 1000);
   InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
 }
+
+// ---------------------------------------------------------------------------
+// The live contour preview, the cutting panel's elements, outer or hole
+
+void SDoc::PreviewContour(DocView* view, double distance, SElem* element) {
+  if (element == nullptr) return;
+  if (view) view->DiscardTracker();
+  std::vector<EPath*> contours;
+  element->m_erased = 0;
+  if (EPath* path = AsPath(element)) {
+    if (distance == 0)
+      contours.push_back(static_cast<EPath*>(path->Clone()));
+    else if (s_pathContour)
+      s_pathContour(*path, distance < 0 ? -distance : distance, distance > 0, contours);
+  }
+  element->m_erased = 1;
+  CRect area = BoundsOf(element, false);
+  area.NormalizeRect();
+  if (!contours.empty()) {
+    EPath* preview = contours.front();
+    contours.front() = nullptr;
+    preview->m_erased = 0;
+    // The preview is drawn and filled as the outline it stands for.
+    preview->SetPenColor(element->GetPenColor(), 0);
+    preview->SetBrushColor(element->GetBrushColor(), 0);
+    preview->SetBrushStyle(1, 0);
+    preview->RecalcBounds(1);
+    preview->Select(1);
+    CRect b = BoundsOf(preview, false);
+    b.NormalizeRect();
+    area.UnionRect(area, b);
+    AppendElement(preview);
+  }
+  for (EPath* p : contours) delete p;
+  if (view) {
+    InvalidateDocRect(view, area.left, area.top, area.right, area.bottom);
+    InvalidateSelectionBounds(view);
+  }
+}
+
+void SDoc::DiscardLastElement() {
+  if (m_elements.empty()) return;
+  SElem* last = m_elements.back();
+  last->m_erased = 1;
+  last->Select(0);
+}
+
+void SDoc::EraseCutPanelElements() {
+  for (SElem* e : m_elements)
+    if (e->m_cutPanelMark) e->m_erased = 1;
+}
+
+BOOL SDoc::IsOuterInSelection(DocView*, SElem* element) {
+  return HasEvenConnectionCount(m_elements, element, false);
+}

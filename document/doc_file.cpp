@@ -122,10 +122,36 @@ SDoc::~SDoc() {
 }
 
 BOOL SDoc::OnNewDocument() {
+  DeleteContents();
+  m_pathName.Empty();
+  m_partialSource.Empty();
+  m_saveNeedsName = false;
+  m_readResult = ReadResult::ok;
+  m_modified = FALSE;
+  return TRUE;
+}
+
+void SDoc::DeleteContents() {
+  // A list moved aside for an export holds the document's own elements; the
+  // list in use then holds parts that belong to them.
+  if (m_savedList.empty()) {
+    DeleteListObjects(m_elements);
+  } else {
+    m_elements.clear();
+    DeleteListObjects(m_savedList);
+  }
+  DeleteListObjects(m_holdList);
+  m_selectionKinds = 0;
+  m_markers.clear();
+  m_workPoints.clear();
+  m_currentMarker = -1;
   m_undoStep = 0;
   m_redoSteps = 0;
   m_undoLabels.clear();
-  return TRUE;
+  m_historyHolders.clear();
+  m_historyIndexKnown = true;
+  m_historyIndexListSize = 0;
+  m_redoHistoriesEmpty = true;
 }
 
 CString SDoc::GetTitle() const {

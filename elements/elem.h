@@ -301,6 +301,9 @@ public:
     int m_labelId = 0;
     BOOL m_erased = 0;
     int m_stepNumber = 0;
+    // 1 on the elements the cutting panel puts in the drawing; not stored in
+    // files and not copied by clones.
+    int m_cutPanelMark = 0;
     SElemList m_undoList;  // owned, newest at the tail
     SElemList m_redoList;  // owned, newest at the tail
 };

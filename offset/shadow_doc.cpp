@@ -278,16 +278,9 @@ int ClipShadowPieces(DocView* /*view*/, EPathList& a, EPathList& b, EPathList& c
   }
   // A shadow hole stays when its first point lies outside the source
   // outlines (inside an even number of them).
-  for (EPath* x : a) {
-    x->m_erased = 0;
-    x->Select(1);
-  }
   EPathList keptHoles;
   for (EPath* z : d) {
-    int count = 0;
-    for (EPath* x : a)
-      if (x != z && !x->m_erased && x->IsSelected() && z->ConnectsTo(x)) ++count;
-    if (count % 2 == 0)
+    if (SDoc::HasEvenConnectionCount(a, z, true))
       keptHoles.push_back(z);
     else
       delete z;

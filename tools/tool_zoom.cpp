@@ -9,20 +9,14 @@
 #include "geometry/scalcul.h"
 #include "view/view.h"
 
-ScaloraScale& CurrentScaloraScale() {
-  static ScaloraScale scale;
-  return scale;
-}
-
 CString MeasureText(double distance, SView* view) {
-  const ScaloraScale& s = CurrentScaloraScale();
   double number = 0;
   CString unit;
-  if (!(s.scale > 0)) {
+  if (!(MagicRulerScale > 0)) {
     number = view ? view->ToDisplayUnit(distance) : distance;
     unit = SCalcul::GetUnitName(g_displayUnit);
   } else {
-    SCalcul::ConvertLength(s.scale, 10000.0, distance, s.unit, &number, &unit);
+    SCalcul::ConvertLength(MagicRulerScale, 10000.0, distance, MagicRulerUnit, &number, &unit);
   }
   const int decimals = std::max(GetViewSettings().precision, 0);
   SCalcul::RoundDecimals(&number, decimals);

@@ -8,18 +8,11 @@
 
 enum : int { kToolMea = 13 };
 
-// The scale the Scalora measuring mode takes from a calibrated picture:
-// unset (not positive) measures in the display unit; otherwise the
-// distance is scale × document units ÷ 10000 in the unit (0 inch, 1 foot,
-// 2 cm, 3 metre).
-struct ScaloraScale {
-  double scale = 0.0;
-  int unit = 0;
-};
-ScaloraScale& CurrentScaloraScale();
-
 // "Dist. -> <number> <unit>" for a distance in document units, with the
-// "Precision" decimals.
+// "Precision" decimals. Without an active ruler scale (MagicRulerScale not
+// positive: set by the dimension-line mode or a Scalora calibration) the
+// distance is in the display unit; with one it is scale × document units
+// ÷ 10000 in the ruler's unit (0 inch, 1 foot, 2 cm, 3 metre).
 CString MeasureText(double distance, SView* view);
 
 class SToolZoo : public STool {

@@ -2180,7 +2180,7 @@ TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   CCutInfo info;
   panel->Panel().FillCutInfo(info);
   SDoc placed;
-  placed.m_elements.push_back(Square(1250, 1250, 10000, kGreen));
+  placed.m_elements.push_back(PenSquare(1250, 1250, 10000, kGreen));
   placed.PrepareColorCut();
   NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
   job.m_penDownPending = panel->Panel().m_startOrientation ? 1 : 0;

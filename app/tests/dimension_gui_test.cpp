@@ -16,6 +16,7 @@
 #include <QToolBar>
 #include <QtTest/QTest>
 
+#include "app/app_settings.h"
 #include "app/dimension_commands.h"
 #include "app/font_chooser.h"
 #include "app/texts.h"
@@ -137,6 +138,17 @@ TEST(DimensionWindow, EntriesAndButtonsHavePicturesAndTextsInBothLanguages) {
     EXPECT_FALSE(AppText(c.id).empty());
   }
   EXPECT_EQ(AppText(kFont), "Configuration de la police pour l'\xC3\xA9" "criture des mesures\nPolice des lignes-cotes");
+}
+
+// Nothing stored yet: the label font the program starts with is the one
+// the dimension tool places its labels in (a TrueType face, "Arial").
+TEST(DimensionWindow, StartUpAndToolAgreeOnTheLabelFontWhenNoneIsStored) {
+  DimensionWindow w("dimension_font_default");
+  ASSERT_TRUE(GetProfileString("LineCote", "Name", "").IsEmpty());
+  w.Choose(kHorizontal);
+  EXPECT_EQ(GetCurrentToolId(), kToolMarkerDim);
+  EXPECT_EQ(Prefs().dimTrueType, MarkerDimTool().m_trueType != 0);
+  EXPECT_EQ(Prefs().dimFontName, "Arial");
 }
 
 TEST(DimensionWindow, EachModePlacesItsDimensionByMouseShownSavedAndReopened) {

@@ -138,6 +138,35 @@ TEST(EngravingBar, ShownFromTheToolBarDialogWithItsButtonsAndTooltips) {
   SetStringLanguage("fr");
 }
 
+// The engraving items of the Path menu carry their status-bar prompts in
+// the program's language.
+TEST(EngravingBar, PathMenuEngravingItemsGiveTheirPrompts) {
+  constexpr CommandId kOutsideFromMenu = 33117;
+  struct Case {
+    const char* language;
+    const char* inside;
+    const char* outside;
+  };
+  const Case cases[] = {
+      {"fr", "Gravure \xC3\xA0 l'int\xC3\xA9rieur du chemin", "Gravure \xC3\xA0 l'ext\xC3\xA9rieur du chemin"},
+      {"en", "Fill inside path for engraving", "Fill outside path for engraving"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    SetStringLanguage(c.language);
+    {
+      EngravingBarWindow w("engraving_prompts");
+      QAction* inside = w.MenuAction(kInsideFromMenu);
+      QAction* outside = w.MenuAction(kOutsideFromMenu);
+      ASSERT_NE(inside, nullptr);
+      ASSERT_NE(outside, nullptr);
+      EXPECT_EQ(inside->statusTip().toStdString(), c.inside);
+      EXPECT_EQ(outside->statusTip().toStdString(), c.outside);
+    }
+  }
+  SetStringLanguage("fr");
+}
+
 // Which selections the "Fill" button accepts: paths only, where the Path
 // menu's inside fill takes any selection.
 TEST(EngravingBar, FillWaitsForASelectedPath) {

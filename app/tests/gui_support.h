@@ -2,6 +2,8 @@
 // folder per test, and a document that stores its page in a small file.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -127,10 +129,28 @@ struct Sandbox {
   MemoryProfile profile;
 };
 
-// Runs fn on the next modal dialog once it is up (and keeps trying briefly).
+// How many tests have ended so far. A dialog watcher belongs to the test
+// that set it: once that test is over it stops, so that it never answers a
+// later test's dialog nor touches the locals of a test that has returned
+// (under load its polls can outlast the test that was waiting for it).
+inline unsigned& TestsEnded() {
+  static unsigned ended = 0;
+  return ended;
+}
+
+class TestEndCounter : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { ++TestsEnded(); }
+};
+
+inline const bool kTestEndsCounted = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestEndCounter);
+  return true;
+}();
+
 template <class Dialog>
-void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
-  QTimer::singleShot(10, [fn, tries] {
+void WatchForModal(std::function<void(Dialog*)> fn, int tries, unsigned test) {
+  QTimer::singleShot(10, [fn, tries, test] {
+    if (TestsEnded() != test) return;  // its test is over
     Dialog* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
     if (d == nullptr) {
       // A window left modal by an earlier test can stand above the one expected.
@@ -142,12 +162,19 @@ void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
     if (d) {
       fn(d);
     } else if (tries > 0) {
-      WhenModal<Dialog>(fn, tries - 1);
+      WatchForModal<Dialog>(fn, tries - 1, test);
     } else if (auto* other = QApplication::activeModalWidget()) {
       std::fprintf(stderr, "WhenModal: another modal window is up: %s\n", other->metaObject()->className());
       other->close();  // not the dialog expected: end it so the test fails instead of hanging
     }
   });
+}
+
+// Runs fn on the next modal dialog once it is up (and keeps trying briefly,
+// at most until the test that asked ends).
+template <class Dialog>
+void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
+  WatchForModal<Dialog>(std::move(fn), tries, TestsEnded());
 }
 
 }  // namespace pavrino::app::testing

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QToolBar>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 
@@ -263,6 +264,49 @@ TEST(MergeInTheWindow, RulerScaleAndSoundCommentsFromTheWindow) {
   d.frame->Commands().UpdateAll();
   EXPECT_FALSE(d.frame->Commands().Action(cmd::kRemoveComments)->isEnabled());
   SetRasterMediaFolder(savedMedia);
+}
+
+// The ruler scale made active from the context menu is the one the
+// measuring tool (Tools > Measure) reads: a drag shows the real distance in
+// the ruler's unit in the status bar; with the scale taken away again the
+// same drag reads in the display unit.
+TEST(MergeInTheWindow, TheMeasuringToolReadsTheRulerScaleMadeActiveFromTheContextMenu) {
+  constexpr CommandId kMeasureTool = 33094;
+  EditingWindow d("ruler_measure");
+  EBitmap* image = OpenSky(d);
+  ASSERT_NE(image, nullptr);
+  image->m_pImage->m_rulerScale = 4.0;  // four inches a drawn inch
+  image->m_pImage->m_rulerUnit = 2;     // in centimetres
+  image->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  MagicRulerScale = 0.0;
+  MagicRulerUnit = 0;
+  d.ChooseInContext(2179, cmd::kDimensionLineMode);
+
+  QAction* measure = d.MenuAction(kMeasureTool);
+  ASSERT_NE(measure, nullptr);
+  measure->trigger();
+  const QPoint a = d.Dev(CPoint(30000, 20000)), z = d.Dev(CPoint(40000, 20000));
+  const CPoint da = d.view->View().DevToDoc(a.x(), a.y()), dz = d.view->View().DevToDoc(z.x(), z.y());
+  const double inches = std::hypot(double(dz.x - da.x), double(dz.y - da.y)) / 10000.0;
+  ASSERT_NEAR(inches, 1.0, 0.05);
+  auto measured = [&] {
+    d.Drag(a, z);
+    return d.frame->PaneText(kPanePosition).toStdString();
+  };
+  char scaled[64];
+  std::snprintf(scaled, sizeof scaled, "Dist. -> %.3f  cm", 4.0 * inches * 2.54);
+  EXPECT_EQ(measured(), scaled);
+
+  // Nothing selected: the mode goes off and the drag reads in the display unit.
+  d.doc->DeselectAll(&d.view->View());
+  d.ChooseInContext(2179, cmd::kDimensionLineMode);
+  EXPECT_EQ(MagicRulerScale, 0.0);
+  measure->trigger();
+  const std::string plain = measured();
+  EXPECT_EQ(plain.rfind("Dist. -> ", 0), 0u) << plain;
+  EXPECT_NE(plain, scaled);
+  SetCurrentTool(&d.view->View(), nullptr, kToolSel, TRUE);
 }
 
 // The ruler command makes the Scalora tool current and starts it afresh;

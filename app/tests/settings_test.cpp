@@ -30,7 +30,8 @@ TEST(Preferences, EmptyProfileGivesTheDefaults) {
   EXPECT_TRUE(prefs.bitmapUndo);
   EXPECT_EQ(prefs.registrationKind, 1);
   EXPECT_DOUBLE_EQ(prefs.dimDimension, 0.3);
-  EXPECT_EQ(prefs.dimFontName, "HELVE.VLM");
+  EXPECT_EQ(prefs.dimFontName, "Arial");
+  EXPECT_TRUE(prefs.dimTrueType);
   EXPECT_EQ(prefs.arcTolerance, 32);
   EXPECT_EQ(prefs.segmentTolerance, 30);
   EXPECT_EQ(prefs.compressionLevel, -1);

@@ -201,6 +201,57 @@ TEST(TraceGui, PanelSlidersTraceAgainAndMoveTheOutline)
     EXPECT_FALSE(panel->isVisible());
 }
 
+// The inline / outline slider shows one preview at a time, selected, in
+// place of the traced outline: a move discards the previous preview, the
+// centre shows the outline itself, and the preview kept with "Ajout chemin"
+// is what the saved drawing holds.
+TEST(TraceGui, OutlineSliderPreviewsOneSelectedContourAtATime)
+{
+    TraceWindow w("trace_preview");
+    ASSERT_NE(w.image, nullptr);
+    w.BarButton(Bar::kToolsPalette, cmd::kContourCut)->trigger();
+    MagicContour* panel = ContourCutPanelWindow();
+    ASSERT_NE(panel, nullptr);
+    w.Click(w.PixelCentre(6, 12));
+    ASSERT_EQ(w.LivePaths().size(), 1u);
+    EPath* traced = w.LivePaths()[0];
+    const CRect box = EditingWindow::Box(traced);
+
+    struct Step {
+        int position;
+        int grow;  // document units outward (negative: inward)
+    };
+    EPath* previous = nullptr;
+    for (const Step& s : {Step{250, 50}, Step{150, -50}, Step{200, 0}, Step{260, 60}}) {
+        panel->Slider(MagicContour::kOffset)->setValue(s.position);
+        const auto paths = w.LivePaths();
+        ASSERT_EQ(paths.size(), 1u) << s.position;
+        EPath* preview = paths[0];
+        EXPECT_NE(preview, traced);
+        EXPECT_TRUE(traced->m_erased);
+        EXPECT_TRUE(preview->IsSelected()) << s.position;
+        if (previous) {
+            EXPECT_TRUE(previous->m_erased) << s.position;
+            EXPECT_FALSE(previous->IsSelected()) << s.position;
+        }
+        const CRect b = EditingWindow::Box(preview);
+        EXPECT_NEAR(b.left, box.left - s.grow, 2) << s.position;
+        EXPECT_NEAR(b.right, box.right + s.grow, 2) << s.position;
+        EXPECT_NEAR(ElemTop(b), ElemTop(box) + s.grow, 2) << s.position;
+        if (s.grow == 0) EXPECT_EQ(preview->m_points, traced->m_points);
+        previous = preview;
+    }
+    panel->AddPathButton()->click();
+    EXPECT_FALSE(previous->IsSelected());
+    SDoc reopened;
+    EPath* back = w.SaveAndReopenPath("preview.ovn", reopened);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_points, previous->m_points);
+    int live = 0;
+    for (SElem* e : reopened.m_elements) live += e->m_erased || !e->IsPath() ? 0 : 1;
+    EXPECT_EQ(live, 1);
+}
+
 // With the font identification window open, a pick is thinned to fewer
 // points (straight runs merged) than the same pick without it.
 TEST(TraceGui, FontIdentificationWindowThinsThePick)

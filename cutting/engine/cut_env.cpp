@@ -91,6 +91,33 @@ std::string CutString(int id) {
     case 98908:
       return fr ? "Port %1 : pas de r\xE9ponse en %2 ms."
                 : "Port %1: no answer within %2 ms.";
+    // A port or an output file that failed while in use; %2 is the system's error number.
+    case 98750:
+      return fr ? "Port %1 : le p\xE9riph\xE9rique a \xE9t\xE9 d\xE9" "connect\xE9 pendant l'envoi. Le c\xE2" "ble est-il branch\xE9 et le d\xE9" "coupeur allum\xE9 ?"
+                : "Port %1: the device was disconnected while in use. Is the cable plugged in and the cutter switched on?";
+    case 98751:
+      return fr ? "Port %1 : la liaison avec le p\xE9riph\xE9rique a \xE9" "chou\xE9 (erreur d'entr\xE9" "e/sortie). V\xE9rifiez le c\xE2" "ble et le d\xE9" "coupeur."
+                : "Port %1: the connection to the device failed (input/output error). Check the cable and the cutter.";
+    case 98752:
+      return fr ? "Port %1 : les donn\xE9" "es n'ont pas pu \xEAtre envoy\xE9" "es (erreur syst\xE8me %2)."
+                : "Port %1: the data could not be sent (system error %2).";
+    case 98753:
+      return fr ? "Port %1 : la r\xE9ponse du p\xE9riph\xE9rique n'a pas pu \xEAtre lue (erreur syst\xE8me %2)."
+                : "Port %1: the answer of the device could not be read (system error %2).";
+    case 98754:
+      return fr ? "Port %1 : le port n'a pas pu \xEAtre ferm\xE9 correctement (erreur syst\xE8me %2)."
+                : "Port %1: the port could not be closed properly (system error %2).";
+    case 98755:
+      return fr ? "Fichier %1 : le disque est plein." : "File %1: the disk is full.";
+    case 98756:
+      return fr ? "Fichier %1 : le fichier n'a pas pu \xEAtre \xE9" "crit (erreur syst\xE8me %2)."
+                : "File %1: the file could not be written (system error %2).";
+    case 98757:
+      return fr ? "Fichier %1 : le fichier n'a pas pu \xEAtre cr\xE9\xE9 (erreur syst\xE8me %2)."
+                : "File %1: the file could not be created (system error %2).";
+    case 98758:
+      return fr ? "Fichier %1 : acc\xE8s refus\xE9. Choisissez un autre dossier."
+                : "File %1: access refused. Choose another folder.";
     default:
       return std::string();
   }

@@ -55,6 +55,24 @@ std::string SystemError(const std::string& what, int err) {
   return what + ": " + std::strerror(err);
 }
 
+// What went wrong while a port or an output file was in use, with its name
+// and, where no plainer reason fits, the system's error number.
+enum class DeviceStep { write, read, close };
+
+std::string DeviceFailure(const std::string& name, bool file, DeviceStep step, int err) {
+  int id = 0;
+  if (file) {
+    id = (err == ENOSPC || err == EDQUOT) ? 98755 : 98756;
+  } else if (err == ENXIO || err == ENODEV || err == EPIPE || err == ESHUTDOWN || err == ENOENT) {
+    id = 98750;
+  } else if (err == EIO) {
+    id = 98751;
+  } else {
+    id = step == DeviceStep::write ? 98752 : step == DeviceStep::read ? 98753 : 98754;
+  }
+  return PortText(id, name, err);
+}
+
 bool StartsWithNoCase(const std::string& s, const char* prefix) {
   const size_t n = std::strlen(prefix);
   if (s.size() < n) return false;
@@ -66,8 +84,8 @@ bool StartsWithNoCase(const std::string& s, const char* prefix) {
 // A file descriptor written with poll() waits bounded by the time limit.
 class FdDevice : public OutputDevice {
  public:
-  FdDevice(int fd, std::string path, int timeoutMs)
-      : m_fd(fd), m_path(std::move(path)), m_timeoutMs(timeoutMs) {}
+  FdDevice(int fd, std::string path, int timeoutMs, bool file = false)
+      : m_fd(fd), m_path(std::move(path)), m_timeoutMs(timeoutMs), m_file(file) {}
   ~FdDevice() override {
     if (m_fd >= 0) ::close(m_fd);
   }
@@ -84,7 +102,7 @@ class FdDevice : public OutputDevice {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-        if (error) *error = SystemError(m_path, errno);
+        if (error) *error = DeviceFailure(m_path, m_file, DeviceStep::write, errno);
         return false;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -107,7 +125,7 @@ class FdDevice : public OutputDevice {
     }
     const ssize_t n = ::read(m_fd, buffer, max);
     if (n < 0) {
-      if (error) *error = SystemError(m_path, errno);
+      if (error) *error = DeviceFailure(m_path, m_file, DeviceStep::read, errno);
       return false;
     }
     *got = static_cast<size_t>(n);
@@ -117,7 +135,7 @@ class FdDevice : public OutputDevice {
   bool Close(std::string* error) override {
     if (m_fd < 0) return true;
     const bool ok = ::close(m_fd) == 0;
-    if (!ok && error) *error = SystemError(m_path, errno);
+    if (!ok && error) *error = DeviceFailure(m_path, m_file, DeviceStep::close, errno);
     m_fd = -1;
     return ok;
   }
@@ -151,6 +169,7 @@ class FdDevice : public OutputDevice {
   int m_fd;
   std::string m_path;
   int m_timeoutMs;
+  bool m_file;  // an output file, not a port
 };
 
 speed_t BaudConstant(int baud, bool* ok) {
@@ -332,7 +351,7 @@ namespace {
 // blocks, and on Close.
 class BufferedFileDevice : public FdDevice {
  public:
-  using FdDevice::FdDevice;
+  BufferedFileDevice(int fd, std::string path, int timeoutMs) : FdDevice(fd, std::move(path), timeoutMs, true) {}
   ~BufferedFileDevice() override {
     std::string ignored;
     Flush(&ignored);
@@ -366,7 +385,8 @@ std::unique_ptr<OutputDevice> CreateOutputFile(const std::string& path, std::str
   }
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (fd < 0) {
-    if (error) *error = SystemError(path, errno);
+    const int err = errno;
+    if (error) *error = PortText(err == EACCES || err == EPERM || err == EROFS ? 98758 : 98757, path, err);
     return nullptr;
   }
   struct stat st {};

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "cutting/tests/test_support.h"
@@ -279,6 +280,83 @@ TEST_F(CutTest, EachReasonAPortFailsIsToldInTheProgramsLanguage) {
   EXPECT_FALSE(OpenSerialPort(ptsname(master), odd, 1000, &error, &why));
   EXPECT_EQ(why.kind, OpenFailure::badSettings) << error;
   close(master);
+}
+
+// A port or output file that fails while in use names itself and says why
+// in the program's language, not in the system's English words.
+TEST_F(CutTest, FailuresWhileSendingAreToldInTheProgramsLanguage) {
+  struct Case {
+    const char* what;
+    std::function<std::string(std::string* error)> fail;  // gives the name the message starts with
+    const char* english;
+    const char* french;
+    int err;
+  };
+  int master = -1;
+  const Case cases[] = {
+      {"a device that takes no more data",
+       [](std::string* error) {
+         auto full = OpenCharacterDevice("/dev/full", 1000, error);
+         EXPECT_TRUE(full) << *error;
+         if (full) {
+           EXPECT_FALSE(full->Write("PU;", 3, error));
+         }
+         return std::string("Port /dev/full");
+       },
+       ": the data could not be sent (system error 28).",
+       " : les donn\xE9" "es n'ont pas pu \xEAtre envoy\xE9" "es (erreur syst\xE8me 28).", ENOSPC},
+      {"a serial line whose other end hung up",
+       [&master](std::string* error) {
+         master = posix_openpt(O_RDWR | O_NOCTTY);
+         EXPECT_GE(master, 0);
+         grantpt(master);
+         unlockpt(master);
+         const std::string line = ptsname(master);
+         auto port = OpenSerialPort(line, SerialFrame{}, 1000, error);
+         EXPECT_TRUE(port) << *error;
+         close(master);
+         if (port) {
+           EXPECT_FALSE(port->Write("PU;", 3, error));
+         }
+         return "Port " + line;
+       },
+       ": the connection to the device failed (input/output error). Check the cable and the cutter.",
+       " : la liaison avec le p\xE9riph\xE9rique a \xE9" "chou\xE9 (erreur d'entr\xE9" "e/sortie).", EIO},
+      {"an output file in a folder that does not exist",
+       [this](std::string* error) {
+         const std::string path = (folder / "no-such-folder" / "job.plt").string();
+         EXPECT_FALSE(CreateOutputFile(path, error));
+         return "File " + path;
+       },
+       ": the file could not be created (system error 2).",
+       " : le fichier n'a pas pu \xEAtre cr\xE9\xE9 (erreur syst\xE8me 2).", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* language : {"en", "fr"}) {
+      CutEnv().language = language;
+      std::string error;
+      std::string name = c.fail(&error);
+      const bool fr = language == std::string("fr");
+      if (fr) name.replace(0, name.find(' '), name.rfind("File", 0) == 0 ? "Fichier" : "Port");
+      EXPECT_EQ(error.rfind(name + (fr ? c.french : c.english), 0), 0u) << error;
+      EXPECT_EQ(error.find(std::strerror(c.err)), std::string::npos) << error;
+    }
+  }
+  CutEnv().language = "en";
+
+  // Through a job: the message shown says which port failed and why.
+  CutEnv().portDevices["LPT1"] = "/dev/full";
+  Record model = SerialHpgl("LPT1");
+  WriteModels({model});
+  CCutInfo s = PlainSettings();
+  NDecoupe job(&s, 10000, 1, 1, 0, 0);
+  job.m_bufferWholeJob = 0;
+  if (job.BeginJob(&s, 10000, 0) == 1) CutSquare(job);
+  job.EndJob(&s, true);
+  EXPECT_EQ(job.m_abort, 1);
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown().front(), CutString(2483) + "\nPort /dev/full: the data could not be sent (system error 28).");
 }
 
 TEST_F(CutTest, PortNamesNeverOpenOrdinaryFiles) {

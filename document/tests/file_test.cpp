@@ -718,3 +718,52 @@ TEST_F(FileTest, SaveCommandsAskForNameAndFollowFolder) {
 }
 
 }  // namespace
+
+// A document used again for a new drawing (File New in a window that keeps
+// its document) starts as a new document does: no element, no history, no
+// name, nothing to save; what was held aside for a command goes too.
+TEST_F(FileTest, NewDocumentInAUsedDocumentStartsEmpty) {
+  const auto dir = ScratchDir("renew");
+  const auto file = dir / "used.ovn";
+  SDoc fresh;
+  fresh.OnNewDocument();
+  const std::vector<std::uint8_t> empty = fresh.StoreToBytes();
+
+  SDoc doc;
+  doc.AddElement(MakePath(0, 0, 10000), true);
+  doc.AddElement(MakePath(20000, 0, 10000), true);
+  doc.SelectAll();
+  doc.MoveSelection(0, 0, 500, 500, true);
+  doc.Undo(nullptr);
+  ASSERT_TRUE(doc.OnSaveDocument(CString(file.string())));
+  doc.AddElement(MakePath(40000, 0, 10000), true);
+  doc.HoldElements();
+  doc.AddElement(MakePath(60000, 0, 10000), true);
+  ASSERT_TRUE(doc.IsModified());
+
+  ASSERT_TRUE(doc.OnNewDocument());
+  EXPECT_TRUE(doc.m_elements.empty());
+  EXPECT_TRUE(doc.m_holdList.empty());
+  EXPECT_EQ(doc.m_undoStep, 0);
+  EXPECT_EQ(doc.m_redoSteps, 0);
+  EXPECT_TRUE(doc.m_undoLabels.empty());
+  EXPECT_FALSE(doc.HasSelection());
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_TRUE(doc.GetPathName().IsEmpty());
+  EXPECT_TRUE(doc.SaveNeedsName());
+  EXPECT_EQ(doc.StoreToBytes(), empty);
+  // Undo and Redo find nothing of the old drawing.
+  doc.Undo(nullptr);
+  doc.Redo(nullptr);
+  EXPECT_TRUE(doc.m_elements.empty());
+  // The new drawing's first step is step 1, undone on its own.
+  doc.AddElement(MakePath(0, 0, 5000), true);
+  EXPECT_EQ(doc.m_undoStep, 1);
+  doc.Undo(nullptr);
+  ASSERT_EQ(doc.m_elements.size(), 1u);
+  EXPECT_TRUE(doc.m_elements.front()->m_erased);
+  // The file of the old drawing is not touched by the new one.
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  EXPECT_EQ(reopened.m_elements.size(), 2u);
+}

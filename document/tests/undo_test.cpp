@@ -712,6 +712,78 @@ TEST(UndoLimit, TrimmingThroughTheIndexEndsAsWalkingTheDocument) {
   }
 }
 
+// The same random mix of the document's own operations (insertions,
+// erasures, moves, duplicates, order changes, undo, redo and revert in any
+// sequence, elements deleted, held and merged back) under a small limit,
+// once trimming through the index of histories and once walking the whole
+// document at every trim: after every operation both hold the same steps.
+TEST(UndoLimit, AnySequenceOfUndoRedoAndNewStepsTrimsAsTheWalkDoes) {
+  DocSettingsScope settings;
+  for (unsigned seed = 1; seed <= 25; ++seed) {
+    for (int limit : {1, 2, 5}) {
+      g_undoLimit = limit;
+      FakeView view;
+      SDoc docs[2];
+      std::mt19937 rng(seed);
+      int nextId = 0;
+      for (int op = 0; op < 120; ++op) {
+        const int what = static_cast<int>(rng() % 12);
+        const unsigned pick = static_cast<unsigned>(rng());
+        const int x = static_cast<int>(rng() % 20000), y = static_cast<int>(rng() % 20000);
+        ++nextId;
+        for (int walk = 0; walk < 2; ++walk) {
+          SDoc& doc = docs[walk];
+          if (walk) doc.ForgetHistoryIndex();
+          std::vector<SElem*> live;
+          for (SElem* e : doc.m_elements)
+            if (!e->m_erased) live.push_back(e);
+          SElem* chosen = live.empty() ? nullptr : live[pick % live.size()];
+          if (chosen && what >= 2 && what <= 8) {
+            doc.DeselectAll(&view);
+            chosen->Select(TRUE);
+            doc.AddSelectionKind(chosen);
+          }
+          if (what < 2 || !chosen) {
+            auto* b = new TestBox(x, y, x + 500, y + 400);
+            b->m_id = nextId;
+            doc.AddElement(b, true);
+          } else if (what == 2) {
+            doc.DeleteSelection(&view);
+          } else if (what == 3) {
+            doc.MoveSelection(0, 0, 100, 50, true);
+          } else if (what == 4) {
+            doc.DuplicateSelection(IDS_UNDO_INSERT);
+          } else if (what == 5) {
+            doc.SendSelectionToBack(&view);
+            doc.MoveSelection(0, 0, -40, 0, true);
+          } else if (what == 6) {
+            doc.RemoveElement(chosen);
+          } else if (what == 7) {
+            doc.RevertLastStep(&view);
+          } else if (what == 8) {
+            doc.HoldElements();
+            auto* b = new TestBox(x, y, x + 300, y + 300);
+            b->m_id = nextId;
+            doc.AddElement(b, true);
+            doc.MergeHeldElements(0, nullptr);
+          } else if (what == 9 || what == 10) {
+            doc.Undo(&view);
+            if (what == 10) doc.Undo(&view);
+          } else {
+            doc.Redo(&view);
+          }
+        }
+        ASSERT_EQ(HistoryOf(docs[0]), HistoryOf(docs[1])) << "seed " << seed << " limit " << limit << " op " << op;
+      }
+      while (docs[0].m_undoStep > 0) {
+        docs[0].Undo(&view);
+        docs[1].Undo(&view);
+        ASSERT_EQ(HistoryOf(docs[0]), HistoryOf(docs[1])) << "seed " << seed << " limit " << limit;
+      }
+    }
+  }
+}
+
 // Elements with a history deleted, or taken out and put back, by code
 // that works on the list itself: the trims that follow act on what the list
 // holds, as a walk of it would.

@@ -394,6 +394,9 @@ void traceJob(RasterJob& job) {
   if (job.kind == RasterJob::Kind::Hairline) {
     gfx_raster::CoverHairlines(*outline, job.paint.antialias, job.stroke.endCap != gfx_raster::Cap::Flat, job.area,
                                traced);
+  } else if (job.kind == RasterJob::Kind::Stroke && !job.paint.antialias &&
+             gfx_raster::CoverThinPlainStroke(*outline, job.stroke, job.area, traced)) {
+    // A thin plain pen: its pixels set piece by piece, no outline built.
   } else {
     thread_local gfx_raster::EdgeList edges;
     edges.clear();

@@ -2673,4 +2673,305 @@ void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Cli
   mb.finish(clip.bottom);
 }
 
+// ---- thin plain pens
+
+namespace {
+
+// The pixels a thin plain pen covers, a bit each, set piece by piece (the
+// pen's band along each segment, a disc at each corner): the union of the
+// pieces, read out as runs of full coverage. Rows keep the range of words
+// they touched, which alone is read and emptied.
+class PenPixels {
+ public:
+  void start(int left, int top, int width, int height) {
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+    m_words = (width + 63) / 64;
+    const std::size_t cells = static_cast<std::size_t>(m_words) * static_cast<std::size_t>(height);
+    if (m_bits.size() < cells) m_bits.assign(cells, 0);
+    if (m_lo.size() < static_cast<std::size_t>(height)) {
+      m_lo.resize(static_cast<std::size_t>(height), INT32_MAX);
+      m_hi.resize(static_cast<std::size_t>(height), -1);
+      m_cross.resize(static_cast<std::size_t>(height));
+    }
+  }
+  // Pixels [a, b) of row y.
+  void span(int y, int a, int b) {
+    if (y < m_top || y >= m_top + m_height) return;
+    a = std::max(a - m_left, 0);
+    b = std::min(b - m_left, m_width);
+    if (a >= b) return;
+    const std::size_t r = static_cast<std::size_t>(y - m_top);
+    std::uint64_t* row = m_bits.data() + r * static_cast<std::size_t>(m_words);
+    const int wa = a >> 6, wb = (b - 1) >> 6;
+    const std::uint64_t ma = ~std::uint64_t{0} << (a & 63), mb = ~std::uint64_t{0} >> (63 - ((b - 1) & 63));
+    if (wa == wb) {
+      row[wa] |= ma & mb;
+    } else {
+      row[wa] |= ma;
+      for (int w = wa + 1; w < wb; ++w) row[w] = ~std::uint64_t{0};
+      row[wb] |= mb;
+    }
+    m_lo[r] = std::min(m_lo[r], wa);
+    m_hi[r] = std::max(m_hi[r], wb);
+  }
+  // The pixels whose centre lies inside the convex polygon, its corners on
+  // the grid of 1/64 pixel and each crossing taken as plain coverage takes
+  // an edge's: the same pixels as filling the polygon alone.
+  void convex(const Pt* v, int n) {
+    double ymin = v[0].y, ymax = v[0].y;
+    for (int k = 1; k < n; ++k) {
+      ymin = std::min(ymin, v[k].y);
+      ymax = std::max(ymax, v[k].y);
+    }
+    const int ya = std::max(m_top, iceil(ymin - 0.5)), yb = std::min(m_top + m_height, iceil(ymax - 0.5));
+    if (ya >= yb) return;
+    Cross* cross = m_cross.data() - ya;
+    for (int y = ya; y < yb; ++y) cross[y] = Cross{INT32_MAX, INT32_MIN};
+    for (int k = 0; k < n; ++k) {
+      const Pt p = v[k], q = v[k + 1 == n ? 0 : k + 1];
+      if (p.y == q.y) continue;
+      const bool down = p.y < q.y;
+      const double x0 = down ? p.x : q.x, y0 = down ? p.y : q.y, x1 = down ? q.x : p.x, y1 = down ? q.y : p.y;
+      const int ea = std::max(ya, iceil(y0 - 0.5)), eb = std::min(yb, iceil(y1 - 0.5));
+      if (ea >= eb) continue;
+      const double dxdy = (x1 - x0) / (y1 - y0);
+      for (int y = ea; y < eb; ++y) {
+        const int i = iceil(x0 + (y + 0.5 - y0) * dxdy - 0.5);
+        cross[y].lo = std::min(cross[y].lo, i);
+        cross[y].hi = std::max(cross[y].hi, i);
+      }
+    }
+    for (int y = ya; y < yb; ++y)
+      if (cross[y].lo < cross[y].hi) span(y, cross[y].lo, cross[y].hi);
+  }
+  // The pixels whose centre the polygon covers under the non-zero rule,
+  // its corners on the grid of 1/64 pixel, each crossing taken as plain
+  // coverage takes an edge's.
+  void polygon(const Pt* v, int n) {
+    m_crossings.clear();
+    for (int k = 0; k < n; ++k) {
+      const Pt p = v[k], q = v[k + 1 == n ? 0 : k + 1];
+      if (p.y == q.y) continue;
+      const bool down = p.y < q.y;
+      const double x0 = down ? p.x : q.x, y0 = down ? p.y : q.y, x1 = down ? q.x : p.x, y1 = down ? q.y : p.y;
+      const int ea = std::max(m_top, iceil(y0 - 0.5)), eb = std::min(m_top + m_height, iceil(y1 - 0.5));
+      if (ea >= eb) continue;
+      const double dxdy = (x1 - x0) / (y1 - y0);
+      for (int y = ea; y < eb; ++y)
+        m_crossings.push_back(Crossing{y, iceil(x0 + (y + 0.5 - y0) * dxdy - 0.5), down ? 1 : -1});
+    }
+    std::sort(m_crossings.begin(), m_crossings.end(),
+              [](const Crossing& a, const Crossing& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    int winding = 0, from = 0;
+    for (std::size_t k = 0; k < m_crossings.size(); ++k) {
+      const Crossing& c = m_crossings[k];
+      if (winding == 0) from = c.x;
+      winding += c.dir;
+      if (winding == 0) span(c.y, from, c.x);
+      if (k + 1 < m_crossings.size() && m_crossings[k + 1].y != c.y) winding = 0;
+    }
+  }
+  // The pixels whose centre lies within r of c.
+  void disc(Pt c, double r) {
+    const int ya = std::max(m_top, iceil(c.y - r - 0.5)), yb = std::min(m_top + m_height, iceil(c.y + r - 0.5));
+    const double r2 = r * r;
+    for (int y = ya; y < yb; ++y) {
+      const double dy = y + 0.5 - c.y, w2 = r2 - dy * dy;
+      if (!(w2 > 0)) continue;
+      const double w = std::sqrt(w2);
+      span(y, iceil(c.x - w - 0.5), iceil(c.x + w - 0.5));
+    }
+  }
+  // The bits set, as runs of full coverage; every bit is emptied.
+  void read(CoverageMask& out) {
+    out.clear();
+    out.top = m_top;
+    out.left = INT32_MAX;
+    out.right = INT32_MIN;
+    out.rows.resize(static_cast<std::size_t>(m_height) + 1);
+    for (int r = 0; r < m_height; ++r) {
+      out.rows[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(out.runs.size());
+      const int lo = m_lo[static_cast<std::size_t>(r)], hi = m_hi[static_cast<std::size_t>(r)];
+      if (lo > hi) continue;
+      m_lo[static_cast<std::size_t>(r)] = INT32_MAX;
+      m_hi[static_cast<std::size_t>(r)] = -1;
+      std::uint64_t* row = m_bits.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(m_words);
+      int from = -1, to = -1;  // the run being gathered (over word ends)
+      for (int w = lo; w <= hi; ++w) {
+        std::uint64_t b = row[w];
+        row[w] = 0;
+        while (b != 0) {
+          // Adding the lowest bit carries through its run and clears it.
+          const std::uint64_t t = b + (b & (0 - b));
+          const int i = w * 64 + __builtin_ctzll(b);
+          const int e = w * 64 + (t != 0 ? __builtin_ctzll(t) : 64);
+          if (i != to) {
+            if (from >= 0) out.runs.push_back(CoverageMask::Run{m_left + from, to - from, 255});
+            from = i;
+          }
+          to = e;
+          b &= t;
+        }
+      }
+      if (from < 0) continue;
+      out.runs.push_back(CoverageMask::Run{m_left + from, to - from, 255});
+      out.left = std::min(out.left, out.runs[out.rows[static_cast<std::size_t>(r)]].x);
+      out.right = std::max(out.right, m_left + to);
+    }
+    out.rows.back() = static_cast<std::uint32_t>(out.runs.size());
+    if (out.runs.empty()) out.clear();
+  }
+
+ private:
+  struct Cross {
+    int lo, hi;
+  };
+  struct Crossing {
+    int y, x, dir;
+  };
+  std::vector<Crossing> m_crossings;
+  std::vector<std::uint64_t> m_bits;
+  std::vector<int> m_lo, m_hi;  // words touched by each row
+  std::vector<Cross> m_cross;   // of the polygon at hand, by row
+  int m_left = 0, m_top = 0, m_width = 0, m_height = 0, m_words = 0;
+};
+
+// A point on the grid of 1/64 pixel that plain coverage puts the ends of
+// edges on.
+inline Pt onGrid(Pt p) {
+  // std::floor without the library's rounding call: through a 64-bit integer,
+  // exact below 2^52 (every larger double is a whole number already).
+  auto down = [](double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v;
+    const auto i = static_cast<std::int64_t>(v);
+    return static_cast<double>(i - (v < static_cast<double>(i)));
+  };
+  return Pt{down(p.x * 64.0 + 0.5) * (1.0 / 64.0), down(p.y * 64.0 + 0.5) * (1.0 / 64.0)};
+}
+
+}  // namespace
+
+bool CoverThinPlainStroke(const Outline& outline, const StrokeStyle& style, const Clip& clipIn, CoverageMask& out) {
+  if (!(style.width > 0 && style.width <= 2.0) || style.join != Join::Round || style.startCap != style.endCap)
+    return false;
+  out.clear();
+  if (clipIn.empty()) return true;
+  double l, t, r, b;
+  if (!outline.bounds(l, t, r, b)) return true;
+  if (!(l > -1e9 && r < 1e9 && t > -1e9 && b < 1e9)) return true;
+  const double h = style.width * 0.5;
+  const double reach = 1.5 * h + 2.0;  // a square cap's corner, and a pixel or so
+  const int L = std::max(clipIn.left, ifloor(l - reach)), R = std::min(clipIn.right, iceil(r + reach) + 1);
+  const int T = std::max(clipIn.top, ifloor(t - reach)), B = std::min(clipIn.bottom, iceil(b + reach) + 1);
+  if (R <= L || B <= T) return true;
+  thread_local PenPixels pixels;
+  pixels.start(L, T, R - L, B - T);
+  // The corners of the pen's middle line; `curve`: the piece from this
+  // corner to the next is the cubic through c1 and c2.
+  struct Node {
+    Pt p;
+    bool curve;
+    Pt c1, c2;
+  };
+  thread_local std::vector<Node> nodes;
+  thread_local std::vector<Pt> band;
+  const auto& pts = outline.points();
+  const auto& curves = outline.curves();
+  std::size_t ci = 0;
+  const Cap cap = style.endCap;
+  // The band of a straight segment, or of a square cap (from a, back along
+  // the segment by `back` and forward by `ahead` half widths).
+  auto straight = [&](Pt a, Pt e, double back, double ahead) {
+    const Pt d{e.x - a.x, e.y - a.y};
+    const double len = std::sqrt(d.x * d.x + d.y * d.y);
+    if (!(len > 0)) return;
+    const Pt u{d.x * (1.0 / len), d.y * (1.0 / len)};
+    const Pt nh{u.y * h, -u.x * h};
+    const Pt s{a.x - u.x * h * back, a.y - u.y * h * back}, f{e.x + u.x * h * ahead, e.y + u.y * h * ahead};
+    const Pt q[4] = {onGrid(Pt{s.x + nh.x, s.y + nh.y}), onGrid(Pt{f.x + nh.x, f.y + nh.y}),
+                     onGrid(Pt{f.x - nh.x, f.y - nh.y}), onGrid(Pt{s.x - nh.x, s.y - nh.y})};
+    pixels.convex(q, 4);
+  };
+  // The band of a curve: between its two sides, each offset from the curve
+  // and flattened as the general route's sides are.
+  auto curved = [&](const Node& from, Pt e) {
+    const Pt a = from.p;
+    Bez offs[16];
+    band.clear();
+    auto side = [&](const Bez& c) {
+      const int n = offsetCurve(c, offs, 16, h, kCurveThreshold);
+      for (int j = 0; j < n; ++j) {
+        Bez o = offs[j];
+        if (j == 0 || band.empty()) band.push_back(Pt{o.x1, o.y1});
+        o.x1 = band.back().x;
+        o.y1 = band.back().y;
+        FlattenCubic(o, kOffsetFlatness, [](Pt q) { band.push_back(q); }, style.nearEnough);
+      }
+    };
+    side(Bez{a.x, a.y, from.c1.x, from.c1.y, from.c2.x, from.c2.y, e.x, e.y});
+    side(Bez{e.x, e.y, from.c2.x, from.c2.y, from.c1.x, from.c1.y, a.x, a.y});
+    if (band.size() < 3) return;
+    for (Pt& q : band) q = onGrid(q);
+    pixels.polygon(band.data(), static_cast<int>(band.size()));
+  };
+  for (const Outline::Sub& s : outline.subpaths()) {
+    if (s.end == s.begin) continue;
+    while (ci < curves.size() && curves[ci].start < s.begin) ++ci;
+    nodes.clear();
+    for (std::uint32_t i = s.begin; i < s.end;) {
+      const Pt p = pts[i];
+      // (A line's repeated corner adds nothing.)
+      if (nodes.empty() || nodes.back().curve || p.x != nodes.back().p.x || p.y != nodes.back().p.y)
+        nodes.push_back(Node{p, false, {}, {}});
+      if (ci < curves.size() && curves[ci].start == i && curves[ci].end < s.end) {
+        const Outline::Curve& c = curves[ci++];
+        nodes.back().curve = true;
+        nodes.back().c1 = c.c1;
+        nodes.back().c2 = c.c2;
+        i = c.end;  // which may start the next curve
+        continue;
+      }
+      ++i;
+    }
+    int n = static_cast<int>(nodes.size());
+    bool closed = s.closed;
+    if (n >= 2 && !nodes[n - 1].curve && nodes.front().p.x == nodes.back().p.x &&
+        nodes.front().p.y == nodes.back().p.y) {
+      closed = true;
+      --n;
+    }
+    if (closed && n < 3 && !nodes[0].curve && !nodes[n - 1].curve) closed = false;  // there and back: an open line
+    const Node* p = nodes.data();
+    if (n == 1 && !p[0].curve) {
+      // A dot: the caps of a line of no length.
+      const Pt c = p[0].p;
+      if (cap == Cap::Round) {
+        pixels.disc(c, h);
+      } else if (cap == Cap::Square) {
+        const Pt q[4] = {onGrid(Pt{c.x - h, c.y - h}), onGrid(Pt{c.x + h, c.y - h}), onGrid(Pt{c.x + h, c.y + h}),
+                         onGrid(Pt{c.x - h, c.y + h})};
+        pixels.convex(q, 4);
+      }
+      continue;
+    }
+    const int pieces = closed ? n : n - 1;
+    const double square = cap == Cap::Square ? 1.0 : 0.0;
+    for (int i = 0; i < pieces; ++i) {
+      const int j = i + 1 == n ? 0 : i + 1;
+      if (p[i].curve) curved(p[i], p[j].p);
+      else straight(p[i].p, p[j].p, !closed && i == 0 ? square : 0.0, !closed && i + 1 == pieces ? square : 0.0);
+    }
+    // Round joins, and round caps at the open ends.
+    for (int i = 0; i < n; ++i) {
+      const bool end = !closed && (i == 0 || i == n - 1);
+      if (!end || cap == Cap::Round) pixels.disc(p[i].p, h);
+    }
+  }
+  pixels.read(out);
+  return true;
+}
+
 }  // namespace gfx_raster

@@ -238,6 +238,14 @@ void CoverEdges(const EdgeList& edges, bool antialias, bool evenOdd, const Clip&
 // lines meet their coverages add up as paint laid twice would); with caps
 // the open ends reach half a pixel further.
 void CoverHairlines(const Outline& outline, bool antialias, bool caps, const Clip& clip, CoverageMask& out);
+// The pixels whose centre a plain (unsmoothed) pen of at most two pixels
+// with round joins covers along the outline: the union of the pen's band
+// along each segment (its corners on the grid plain coverage puts the ends
+// of edges on), of the band between a curve's two offset sides, and of a
+// disc at each corner; the caps as the style says. The toolkit's stroke outline filled
+// under the non-zero rule covers the same area. False, leaving the mask as
+// it is, for a pen it does not draw (wider, other joins, two kinds of cap).
+bool CoverThinPlainStroke(const Outline& outline, const StrokeStyle& style, const Clip& clip, CoverageMask& out);
 // Lays the paint over the pixels of the mask within the clip.
 void PaintMask(const MaskView& mask, const Paint& paint, const Target& target, const Clip& clip);
 inline void PaintMask(const CoverageMask& mask, const Paint& paint, const Target& target, const Clip& clip) {

@@ -11,7 +11,6 @@
 #include "platform/message.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
-#include "tools/tool_zoom.h"
 #include "view/view.h"
 
 ScaloraHooks& GetScaloraHooks() {
@@ -269,7 +268,6 @@ void SToolScalora::Calibrate(SView* view, CDC* dc, UINT flags, int x, int y) {
   bitmap->m_pImage->m_rulerUnit = m_rulerUnit;
   // The program's current scale follows; its unit stays.
   MagicRulerScale = scale;
-  CurrentScaloraScale().scale = scale;
   // The ruler mark at the picture's corner.
   CRect b;
   bitmap->GetBounds(&b, FALSE);

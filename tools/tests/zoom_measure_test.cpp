@@ -16,7 +16,8 @@ class ZoomMeasure : public ::testing::Test {
   void TearDown() override {
     g_displayUnit = 0;
     GetViewSettings().precision = 3;
-    CurrentScaloraScale() = ScaloraScale{};
+    MagicRulerScale = 0.0;
+    MagicRulerUnit = 0;
     SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
   }
   void Use(int id) { SetCurrentTool(view.get(), nullptr, id, TRUE); }
@@ -31,10 +32,16 @@ class ZoomMeasure : public ::testing::Test {
   std::unique_ptr<SView> view;
 };
 
+// The active ruler scale and its unit (0 inch, 1 foot, 2 cm, 3 metre).
+struct RulerScale {
+  double scale = 0.0;
+  int unit = 0;
+};
+
 struct MeasureCase {
   int displayUnit;
   int precision;
-  ScaloraScale scalora;
+  RulerScale scalora;
   CPoint to;  // from (100, 250); 500 pixels are one inch
   UINT mods;
   const char* text;
@@ -46,7 +53,8 @@ TEST_P(Measuring, StatusBarShowsTheDistanceWhileDragging) {
   const MeasureCase c = GetParam();
   g_displayUnit = c.displayUnit;
   GetViewSettings().precision = c.precision;
-  CurrentScaloraScale() = c.scalora;
+  MagicRulerScale = c.scalora.scale;
+  MagicRulerUnit = c.scalora.unit;
   Use(kToolMea);
   view->OnLButtonDown(MK_LBUTTON, 100, 250);
   view->OnMouseMove(MK_LBUTTON | c.mods, c.to.x, c.to.y);

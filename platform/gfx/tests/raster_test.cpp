@@ -2232,3 +2232,140 @@ TEST(Raster, TheCellWalkLaysTheAreasOfWalkingEachEdgeRowByRow) {
   EXPECT_GT(multiCell, 1000);
   EXPECT_GT(cellsCompared, 1000000);
 }
+
+// A thin plain pen with round joins is laid as the union of its band along
+// each segment and a disc at each corner, without building its outline:
+// against filling the general route's outline, a pixel may change only
+// where its centre lies within a few hundredths of a pixel of the pen's
+// true edge (curves, caps, sharp and short turns, a dot), and pens it does
+// not draw are left to the general route.
+TEST(Raster, ThinPlainPensCoverThePixelsOfTheirStrokeOutline) {
+  using gfx_raster::Cap;
+  using gfx_raster::Pt;
+  struct Case {
+    const char* name;
+    double width;
+    Cap cap;
+    bool closed;
+    int kind;  // 0 star of lines, 1 every side an S curve, 2 zigzag with short legs, 3 a dot
+  } cases[] = {{"star of lines", 1.3, Cap::Round, true, 0},  {"wavy star", 1.3, Cap::Round, true, 1},
+               {"wavy open line", 1.7, Cap::Round, false, 1}, {"zigzag, square caps", 1.3, Cap::Square, false, 2},
+               {"zigzag, flat caps", 2.0, Cap::Flat, false, 2}, {"closed zigzag", 1.1, Cap::Round, true, 2},
+               {"round dot", 1.9, Cap::Round, false, 3},        {"square dot", 1.9, Cap::Square, false, 3}};
+  for (const Case& c : cases) {
+    gfx_raster::Outline outline;
+    outline.minStep = 0.25;
+    outline.curvesKept = true;
+    std::vector<Pt> middle;  // the pen's middle line, curves finely sampled
+    auto cubic = [&](Pt a, Pt c1, Pt c2, Pt e) {
+      outline.cubicTo(c1, c2, e, 0.25);
+      for (int j = 1; j <= 400; ++j) {
+        const double t = j / 400.0, u = 1 - t;
+        middle.push_back(Pt{u * u * u * a.x + 3 * u * u * t * c1.x + 3 * u * t * t * c2.x + t * t * t * e.x,
+                            u * u * u * a.y + 3 * u * u * t * c1.y + 3 * u * t * t * c2.y + t * t * t * e.y});
+      }
+    };
+    if (c.kind == 3) {
+      outline.moveTo(Pt{30.37, 20.81});
+      middle.push_back(Pt{30.37, 20.81});
+    } else {
+      const int n = c.kind == 2 ? 40 : 14;
+      std::vector<Pt> p;
+      for (int k = 0; k < n; ++k) {
+        if (c.kind == 2) {
+          // Legs of 0.4 to 6 pixels turning sharply.
+          p.push_back(Pt{8.3 + 1.3 * k + (k % 3) * 0.2, 20.6 + (k % 2 ? 5.9 : -0.1) * ((k % 4) + 0.1)});
+        } else {
+          const double a = 2 * M_PI * k / n, r = (k % 2 ? 7.0 : 17.0);
+          p.push_back(Pt{30.31 + r * std::cos(a), 22.77 + r * std::sin(a)});
+        }
+      }
+      if (c.closed) p.push_back(p.front());
+      outline.moveTo(p[0]);
+      middle.push_back(p[0]);
+      for (std::size_t k = 1; k < p.size(); ++k) {
+        const Pt a = p[k - 1], e = p[k];
+        if (c.kind == 1) {
+          cubic(a, Pt{(2 * a.x + e.x) / 3, (2 * a.y + e.y) / 3 + 2.5}, Pt{(a.x + 2 * e.x) / 3, (a.y + 2 * e.y) / 3 - 2.5}, e);
+        } else {
+          outline.lineTo(e);
+          middle.push_back(e);
+        }
+      }
+      if (c.closed) outline.close();
+    }
+    outline.finish();
+    gfx_raster::StrokeStyle st;
+    st.width = c.width;
+    st.join = gfx_raster::Join::Round;
+    st.startCap = st.endCap = c.cap;
+    st.nearEnough = 0.03;
+    const gfx_raster::Clip clip{0, 0, 80, 60};
+    CoverageMask own, general;
+    ASSERT_TRUE(gfx_raster::CoverThinPlainStroke(outline, st, clip, own)) << c.name;
+    gfx_raster::EdgeList edges;
+    gfx_raster::AppendStrokeEdges(outline, st, edges);
+    gfx_raster::CoverEdges(edges, false, false, clip, general);
+    // Whether a point lies on the pen: within half the width of the middle
+    // line (round ends), or of a segment's band (other ends, which reach
+    // half the width past the line with square caps).
+    const double h = c.width / 2;
+    const bool open = !c.closed;
+    auto onPen = [&](double x, double y) {
+      const std::size_t m = middle.size();
+      for (std::size_t k = 0; k < m; ++k) {
+        const Pt a = middle[k];
+        const bool end = open && (k == 0 || k + 1 == m);
+        if ((!end || c.cap == Cap::Round) && (x - a.x) * (x - a.x) + (y - a.y) * (y - a.y) <= h * h) return true;
+        if (m == 1 && c.cap == Cap::Square && std::fabs(x - a.x) <= h && std::fabs(y - a.y) <= h) return true;
+        if (k + 1 == m) break;
+        const Pt e = middle[k + 1];
+        const double dx = e.x - a.x, dy = e.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+        if (len == 0) continue;
+        const double ux = dx / len, uy = dy / len;
+        const double along = (x - a.x) * ux + (y - a.y) * uy, across = std::fabs((x - a.x) * uy - (y - a.y) * ux);
+        const double before = open && k == 0 && c.cap == Cap::Square ? h : 0.0;
+        const double after = open && k + 2 == m && c.cap == Cap::Square ? h : 0.0;
+        if (across <= h && along >= -before && along <= len + after) return true;
+      }
+      return false;
+    };
+    int covered = 0, changed = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const int a = coverageAt(own, x, y), b = coverageAt(general, x, y);
+        EXPECT_TRUE(a == 0 || a == 255) << c.name;
+        covered += b > 0;
+        if (a == b) continue;
+        ++changed;
+        // Near the edge: points 0.05 px round the centre disagree.
+        const double cx = x + 0.5, cy = y + 0.5, d = 0.05;
+        const bool in = onPen(cx, cy);
+        bool edge = false;
+        for (int k = 0; k < 8 && !edge; ++k)
+          edge = onPen(cx + d * std::cos(k * M_PI / 4), cy + d * std::sin(k * M_PI / 4)) != in;
+        EXPECT_TRUE(edge) << c.name << " pixel " << x << "," << y << " own " << a << " general " << b;
+      }
+    EXPECT_GT(covered, c.kind == 3 ? 1 : 100) << c.name;
+    EXPECT_LE(changed * 50, covered) << c.name;
+  }
+  // Pens it does not draw: wider than two pixels, other joins, two kinds of cap.
+  gfx_raster::Outline line;
+  line.moveTo(Pt{5, 5});
+  line.lineTo(Pt{30, 12});
+  line.lineTo(Pt{9, 20});
+  line.finish();
+  CoverageMask mask;
+  gfx_raster::StrokeStyle wide;
+  wide.width = 2.5;
+  wide.join = gfx_raster::Join::Round;
+  gfx_raster::StrokeStyle bevel;
+  bevel.width = 1.3;
+  bevel.join = gfx_raster::Join::Bevel;
+  gfx_raster::StrokeStyle mixed;
+  mixed.width = 1.3;
+  mixed.join = gfx_raster::Join::Round;
+  mixed.startCap = Cap::Round;
+  for (const gfx_raster::StrokeStyle& st : {wide, bevel, mixed})
+    EXPECT_FALSE(gfx_raster::CoverThinPlainStroke(line, st, gfx_raster::Clip{0, 0, 40, 30}, mask));
+}

@@ -13,7 +13,6 @@
 #include "raster/tools/scalora_rulers.h"
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/tools/tool_scalora.h"
-#include "tools/tool_zoom.h"
 
 namespace {
 
@@ -39,7 +38,6 @@ class Scalora : public RasterToolFixture {
   void TearDown() override {
     GetScaloraHooks() = ScaloraHooks{};
     MagicRulerScale = savedScale;
-    CurrentScaloraScale() = ScaloraScale{};
     RasterToolFixture::TearDown();
   }
   void Press(int x, int y, UINT keys = 0) {
