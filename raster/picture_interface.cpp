@@ -220,9 +220,10 @@ SElem* EPicture::Clone()
         c->m_erased = m_erased;
         copy->AddElement(c, nullptr);
     }
-    copy->SetLineCap(GetLineCap());
-    copy->SetLineJoin(GetLineJoin());
-    copy->SetMiterLimit(GetMiterLimit());
+    // The group's own line style only: each child copy keeps its own.
+    copy->SElem::SetLineCap(GetLineCap());
+    copy->SElem::SetLineJoin(GetLineJoin());
+    copy->SElem::SetMiterLimit(GetMiterLimit());
     copy->Select(0);
     copy->m_erased = m_erased;
     copy->m_kind = m_kind;
@@ -265,9 +266,9 @@ void EPicture::CopyFrom(SElem* other)
     m_engraveDepth = 0.0;
     m_engravePasses = 1;
     m_editing = 0;
-    SetLineCap(src->GetLineCap());
-    SetLineJoin(src->GetLineJoin());
-    SetMiterLimit(src->GetMiterLimit());
+    SElem::SetLineCap(src->GetLineCap());
+    SElem::SetLineJoin(src->GetLineJoin());
+    SElem::SetMiterLimit(src->GetMiterLimit());
 }
 
 // ---------------------------------------------------------------------------

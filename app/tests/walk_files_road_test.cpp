@@ -412,8 +412,9 @@ TEST(WalkFilesRoad, CustomerFilesImportedArrangedKeptExportedAndCut) {
   for (int i = 0; i < links; ++i) w.Key(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(w.Bytes(), chainEnd) << "the chain redone";
 
-  // 5. (Saving and opening again do not yet give the same drawing back:
-  // see the disabled test below.)
+  // 5. (Saving and opening again do not yet give the arranged drawing
+  // back the same: a group inside the plot keeps the box it had before the
+  // moves, and the plot's box comes back one unit narrower.)
   w.Pick(CPoint(Mm(190), Mm(95)));
   ASSERT_TRUE(w.Selected().empty()) << "the exports take the whole drawing";
 
@@ -566,11 +567,9 @@ TEST(WalkFilesRoad, DamagedFilesBringAMessageAndCostNothing) {
   }
 }
 
-// Not yet mended (left disabled so the road runs): an EPS import redone
-// with Ctrl+Y differs from the import by one byte of its stored form, and
-// the arranged drawing of the road does not come back the same after a
-// save and a reopening.
-TEST(WalkFilesRoad, DISABLED_ImportedEpsComesBackExactlyAfterRedoAndReopening) {
+// An EPS frame with a hole, imported: Ctrl+Z then Ctrl+Y give the same
+// stored bytes, and so does saving and opening it again.
+TEST(WalkFilesRoad, ImportedEpsComesBackExactlyAfterRedoAndReopening) {
   WalkWindow w("walk_files_exact");
   ScopedMessageRecorder messages;
   w.SwitchFillOn();

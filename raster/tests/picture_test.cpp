@@ -500,3 +500,33 @@ TEST_F(PictureTest, OutlinesOfEllipsesAndCirclesReopenToTheSameBytes)
         }
     }
 }
+
+// A frame with a hole whose paths keep their own caps, joins and miter
+// limits (as an EPS brings them): the copy kept for undo and the one redo
+// brings back store the same bytes as the group itself.
+TEST_F(PictureTest, CopiesKeepTheLineStyleOfEachChild)
+{
+    auto g = std::make_unique<EPicture>(2);
+    auto outline = MakeRectPath(0, 0, 7200, 7200);
+    auto hole = MakeRectPath(1800, 1800, 5400, 5400);
+    outline->SetLineCap(512);  // square ends
+    outline->SetLineJoin(4096);  // bevelled corners
+    outline->SetMiterLimit(4.0f);
+    hole->SetLineJoin(8192);  // mitred corners
+    g->AddElement(outline.get(), nullptr);
+    g->AddElement(hole.get(), nullptr);
+    g->RecalcBounds(1);
+    for (int level : {80, 100, 107}) {
+        SCOPED_TRACE(level);
+        const auto stored = StoreObject(*g, level);
+        std::unique_ptr<SElem> clone(g->Clone());
+        EXPECT_TRUE(StoreObject(*clone, level) == stored) << "clone";
+        EPicture copy(0);
+        copy.CopyFrom(g.get());
+        EXPECT_TRUE(StoreObject(copy, level) == stored) << "copy";
+        auto loaded = LoadObject(stored);
+        ASSERT_NE(AsPicture(loaded), nullptr);
+        EXPECT_EQ(AsPicture(loaded)->GetAt(0)->GetLineCap(), level >= 100 ? 512 : 0);
+        EXPECT_TRUE(StoreObject(*loaded, level) == stored) << "reopened";
+    }
+}
