@@ -238,7 +238,9 @@ TEST(TraceGui, OutlineSliderPreviewsOneSelectedContourAtATime)
         EXPECT_NEAR(b.left, box.left - s.grow, 2) << s.position;
         EXPECT_NEAR(b.right, box.right + s.grow, 2) << s.position;
         EXPECT_NEAR(ElemTop(b), ElemTop(box) + s.grow, 2) << s.position;
-        if (s.grow == 0) EXPECT_EQ(preview->m_points, traced->m_points);
+        if (s.grow == 0) {
+          EXPECT_EQ(preview->m_points, traced->m_points);
+        }
         previous = preview;
     }
     panel->AddPathButton()->click();
