@@ -854,7 +854,7 @@ TEST(EffectsSignRoad, TheWindowsAndMessagesOfTheRoadSpeakEnglish) {
   w.ClickOn(CPoint(wordBox.left + 300, (wordBox.top + wordBox.bottom) / 2));
   ASSERT_EQ(w.Selected().size(), 1u);
   WhenModal<CDLineSpecification>([&](CDLineSpecification* d) {
-    look("text specification", d);
+    look("text line settings", d);
     d->reject();
   });
   w.ChooseInContext(kTextContextMenu, cmd::kTextSpecification);
