@@ -251,6 +251,18 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
 
     bool adobe = false;
     std::string titleLine, creator, forText;
+    // A file that follows the document structure ends with a trailer.
+    bool structured = false;
+    try {
+        std::string first;
+        ReadLine(file, first);
+        structured = first.rfind("%!PS-Adobe", 0) == 0;
+        file.SeekToBegin();
+    } catch (const CFileException& e) {
+        m_report.readError = true;
+        m_report.error = e.GetErrorMessage();
+        return TRUE;
+    }
     try {
         if (!ScanHeader(file, pile, ExtensionOf(name), adobe, titleLine, creator, forText))
             return FALSE;
@@ -328,6 +340,7 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
         bool held = false;
         int c = file.Get();
         bool atEnd = false;
+        bool trailer = false;  // "%%Trailer", "%%PageTrailer" or "%%EOF" met
         while (c >= 0 && !stop) {
             if (c == ' ' || c == '\n' || c == '\r') {
                 held = false;
@@ -354,6 +367,9 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
                     if (comment.size() < Limits.maxToken)
                         comment.push_back(static_cast<char>(d));  // a longer comment is cut, never dispatched whole
                 }
+                if (comment.rfind("%%Trailer", 0) == 0 || comment.rfind("%%PageTrailer", 0) == 0 ||
+                    comment.rfind("%%EOF", 0) == 0)
+                    trailer = true;
                 if (comment == "%%EOF" || d < 0) {
                     atEnd = d < 0;
                     break;
@@ -386,6 +402,8 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
             dispatch(token);
         // A file that ends in the middle of a path has lost what followed.
         m_report.cutShort = atEnd && !stop && pile.HasUnpaintedPath();
+        // A structured file that ends before its trailer lost its end.
+        m_report.endMissing = structured && atEnd && !stop && !trailer;
     } catch (const PsLimitReached& l) {
         m_report.limitReached = true;
         m_report.limit = l.limit;
