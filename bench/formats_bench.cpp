@@ -1,7 +1,9 @@
 // The whole import command (reader, path joining, one group, placement at
 // the origin) over a DXF drawing of 100,000 entities and an HPGL plot of
-// 1,000,000 commands; and the DXF and HPGL writers over the drawings read.
-// The peak resident memory of the process is reported with each run.
+// 1,000,000 commands; the DXF and HPGL writers over the drawings read; and
+// the joining of path ends over a million strokes, all on one point or each
+// on its own.  The peak resident memory of the process is reported with each
+// run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

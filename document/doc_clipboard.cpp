@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #ifdef PAVRINO_HAVE_PATH
 #include "path/path.h"
+#include "path/path_nodes.h"
 #endif
 
 namespace {

@@ -137,7 +137,7 @@ struct CDxf::Reader {
     long long insertBudget = 500'000;  // blocks an import may place, nested ones too
     double scale = 10000.0;  // document units per drawing unit
     bool utf8 = false;       // texts are UTF-8 (R2007 and later)
-    long long leafBudget = 200'000;  // elements an import may make, groups included
+    long long leafBudget = static_cast<long long>(kMaxImportElements);  // elements an import may make, groups included
     bool budgetHit = false;
     dxf::Piece* currentPiece = nullptr;  // the piece whose colour vertices set
     std::vector<std::string> placing;    // the blocks being placed, outermost first

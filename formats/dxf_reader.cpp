@@ -1,6 +1,7 @@
 // The DXF reader: pairs, sections, blocks and insertions, chaining.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "document/doc.h"
 #include "elements/services.h"
@@ -856,6 +857,13 @@ void CDxf::Import(SDoc* doc)
     };
     try {
         reader.Walk();
+    } catch (const std::bad_alloc&) {
+        // Out of memory: what was read goes, rather than being built.
+        CloseProgress();
+        reader.topGroup.reset();
+        reader.blocks.clear();
+        m_file.Abort();
+        throw;
     } catch (...) {
         hand();
         throw;

@@ -97,6 +97,15 @@ struct CPlt::Reader {
         }
     }
 
+    // Whether one more element may be made; at the budget the reading stops.
+    bool Room()
+    {
+        if (paths.size() + circles.size() < kMaxImportElements)
+            return true;
+        plt.m_limitReached = true;
+        return false;
+    }
+
     EPath* NewPath()
     {
         auto p = std::make_unique<EPath>();
@@ -125,6 +134,8 @@ struct CPlt::Reader {
             return;
         }
         if (!current) {
+            if (!Room())
+                return;
             current = NewPath();
             current->m_kinds.push_back(kNodeMove);
             current->m_points.push_back(from);
@@ -174,6 +185,8 @@ struct CPlt::Reader {
         if (!ok || r <= 0.0 || !plt.ToDocUnits(plt.m_penX - r, plt.m_penY - r, lo) ||
             !plt.ToDocUnits(plt.m_penX + r, plt.m_penY + r, hi))
             return;
+        if (!Room())
+            return;
         SElem* circle = MakeCircleElement(lo.x, lo.y, hi.x, hi.y);
         if (!circle)
             return;
@@ -217,7 +230,7 @@ struct CPlt::Reader {
 
     void Run()
     {
-        for (int c = in.Get(); c >= 0; c = in.Get()) {
+        for (int c = in.Get(); c >= 0 && !plt.m_limitReached; c = in.Get()) {
             if (!IsLetter(c))
                 continue;
             const int c2 = in.Get();
@@ -296,6 +309,7 @@ bool CPlt::ToDocUnits(double x, double y, CPoint& out) const
 int CPlt::Import(SDoc* doc)
 {
     m_passedOver.clear();
+    m_limitReached = false;
     if (!m_fileOpen || m_writing || !doc)
         return 1;
     ShowProgress(nullptr);

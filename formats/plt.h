@@ -44,6 +44,9 @@ public:
     // The commands that draw or place which the reader passed over (scaling,
     // rotation, arcs, fills, labels...), each once, in the order met.
     const std::vector<std::string>& PassedOver() const { return m_passedOver; }
+    // The file drew more than kMaxImportElements elements: the reading
+    // stopped there.
+    bool LimitReached() const { return m_limitReached; }
 
     // ---- members ----
     COLORREF m_penColor = 0;    // the pen of the last SP
@@ -55,4 +58,5 @@ public:
 private:
     struct Reader;
     std::vector<std::string> m_passedOver;
+    bool m_limitReached = false;
 };

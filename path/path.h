@@ -54,26 +54,6 @@ constexpr int NodePointCount(int kind)
     }
 }
 
-// Whether a path's nodes and points agree, as every reader of outside data
-// checks before it keeps a path: a first node that is a move, every kind
-// known, and exactly the points the nodes consume (no nodes and no points is
-// an empty path, which agrees).
-inline bool PathNodesHold(const std::vector<int>& kinds, std::size_t pointCount)
-{
-    if (kinds.empty())
-        return pointCount == 0;
-    if (kinds.front() != kNodeMove)
-        return false;
-    std::size_t need = 0;
-    for (int kind : kinds) {
-        const int points = NodePointCount(kind);
-        if (points == 0)
-            return false;
-        need += static_cast<std::size_t>(points);
-    }
-    return need == pointCount;
-}
-
 // What the path needs of a view beyond the element view: the per-axis scale
 // and the largest device coordinate that is safe to hand to the drawing calls.
 // A view that does not offer it gets the scale measured through DocToDev and

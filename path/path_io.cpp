@@ -10,6 +10,7 @@
 #include "geometry/scalcul.h"
 #include "path/arc_start.h"
 #include "path/path.h"
+#include "path/path_nodes.h"
 #include "path/path_settings.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"

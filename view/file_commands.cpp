@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -286,6 +287,13 @@ void Guarded(Fn&& import)
     }
 }
 
+// The import's budget of elements was reached.
+void TellTooMany()
+{
+    AfxMessageBox(Text(IDS_TOO_MANY, "This drawing holds more elements than an import takes: the rest was left out."),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
 // "Nothing was imported", and the HPGL commands the reader passed over.
 void TellNothingRead(bool nothing, const std::vector<std::string>& passedOver = {})
 {
@@ -405,7 +413,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         FileFolders().plt = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false;
+        bool opened = false, limit = false;
         std::vector<std::string> passedOver;
         frame.Read([&] {
             CPlt reader(cpath, 1);
@@ -413,28 +421,38 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             reader.m_resolution = std::clamp(resolution, 10, 5000);
             reader.Import(&doc);
             passedOver = reader.PassedOver();
+            limit = reader.LimitReached();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark);
         const bool nothing = doc.m_elements.empty();
         frame.Merge(keepOrigin ? 0 : 1);
-        if (opened && !frame.failed)
+        if (!opened || frame.failed)
+            return;  // already told
+        if (limit)
+            TellTooMany();
+        else
             TellNothingRead(nothing, passedOver);
     } else if (ext == "LUN") {
         FileFolders().dxf = FolderOf(path);
         Wait wait(ui);
         Frame frame(view, doc);
-        bool opened = false;
+        bool opened = false, limit = false;
         frame.Read([&] {
             CLun reader(cpath, 1);
             opened = reader.IsOpen();
             reader.Import(&doc);
+            limit = reader.LimitReached();
         });
         JoinPathEnds(doc);
         GroupNewElements(doc, frame.mark);
         const bool nothing = doc.m_elements.empty();
         frame.Merge(1);
-        if (opened && !frame.failed)
+        if (!opened || frame.failed)
+            return;  // already told
+        if (limit)
+            TellTooMany();
+        else
             TellNothingRead(nothing);
     } else if (ext == "DXF") {
         FileFolders().dxf = FolderOf(path);
@@ -457,8 +475,7 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
         } else if (binary) {
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         } else if (limit) {
-            AfxMessageBox(Text(IDS_TOO_MANY, "This drawing holds more elements than an import takes: the rest was left out."),
-                          MB_OK | MB_ICONEXCLAMATION);
+            TellTooMany();
         } else if (!added) {
             AfxMessageBox(Text(IDS_DXF_NOTHING, "No drawing could be read from this DXF file: nothing was imported."),
                           MB_OK | MB_ICONEXCLAMATION);

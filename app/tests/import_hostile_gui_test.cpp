@@ -37,6 +37,7 @@
 #include "formats/widgets/format_dialogs.h"
 #include "gui_support.h"
 #include "path/path.h"
+#include "path/path_nodes.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "raster/picture.h"

@@ -8,6 +8,7 @@
 
 #include "document/tests/doc_fixtures.h"
 #include "document/tests/test_support.h"
+#include "path/path_nodes.h"
 #include "platform/exceptions.h"
 #include "platform/message.h"
 #include "platform/tests/fuzz_campaign.h"

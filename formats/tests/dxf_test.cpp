@@ -489,11 +489,13 @@ TEST_F(DxfFiles, WrittenFilesReadBack)
 // Many arrays of a block: every copy arrives, the import is one step of the
 // history, and the time grows with the number of copies (a step per copy
 // made the history's trim walk the document once per copy: about 26 s for
-// 40 arrays where 200 now take well under one).
+// 40 arrays where 130 now take well under one).
 TEST_F(DxfFiles, ManyArraysOfABlockAreOneStepInLinearTime)
 {
+    // 130 arrays of 723 cells, each cell a group and its line: 187,980
+    // elements, within the import's budget.
     std::string inserts;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 130; ++i)
         inserts += " 0 INSERT 2 B 10 " + std::to_string(3 * i) + " 20 0 70 241 71 3 44 5 45 5";
     const std::string text =
         Pairs("0 SECTION 2 BLOCKS 0 BLOCK 2 B 10 0 20 0 0 LINE 10 0 20 0 11 2 21 0 0 ENDBLK 0 ENDSEC") +
@@ -511,10 +513,10 @@ TEST_F(DxfFiles, ManyArraysOfABlockAreOneStepInLinearTime)
         const Lines lines = Import(text);
         const double seconds = ProcessSeconds() - start;
         SetElemGroupMaker(maker);
-        EXPECT_EQ(lines.size(), 200u * 3 * 241);
+        EXPECT_EQ(lines.size(), 130u * 3 * 241);
         EXPECT_FALSE(report.limitReached);
         EXPECT_EQ(doc.m_undoStep, 1);
-        EXPECT_EQ(doc.m_elements.size(), grouped ? 1u : 200u * 3 * 241);
+        EXPECT_EQ(doc.m_elements.size(), grouped ? 1u : 130u * 3 * 241);
         EXPECT_LT(seconds, kLimit);
     }
 }

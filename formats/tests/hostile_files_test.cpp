@@ -19,6 +19,7 @@
 #include "formats/dxf.h"
 #include "formats/format_services.h"
 #include "formats/join_paths.h"
+#include "formats/lun.h"
 #include "formats/metafile.h"
 #include "formats/plt.h"
 #include "formats/postscript/prn.h"
@@ -199,8 +200,9 @@ TEST(HostileFiles, TextFilesBeyondTheBoundsAreRefusedWhole)
         reader.Import(&doc);
         EXPECT_LT(CpuSeconds() - start, kSeconds) << c.name;
         EXPECT_EQ(reader.Report().tooLarge, c.refused) << c.name;
-        if (c.refused)
+        if (c.refused) {
             EXPECT_TRUE(doc.m_elements.empty()) << c.name;
+        }
         Clear(doc);
     }
 }
@@ -434,3 +436,54 @@ TEST(HostileFiles, MetafilesCutShortAreReportedWithWhatTheyHeld)
     for (SElem* e : r.elements)
         delete e;
 }
+
+// A LUN file of a million moves makes no path at all (each move takes the
+// place of the one before it), quickly.
+TEST(HostileFiles, ALunFileOfMovesAloneMakesNothing)
+{
+    ScopedMessageRecorder quiet;
+    std::string moves;
+    for (int i = 0; i < 1'000'000; ++i)
+        moves += "PU 1,2\n";
+    SDoc doc;
+    const double start = CpuSeconds();
+    CLun reader(CString(Write("moves.lun", moves).c_str()), 1);
+    reader.Import(&doc);
+    EXPECT_LT(CpuSeconds() - start, kSeconds);
+    EXPECT_TRUE(doc.m_elements.empty());
+    EXPECT_FALSE(reader.LimitReached());
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Plots and LUN files that draw more strokes than an import makes stop at
+// the budget and say so; one stroke fewer is read whole.
+TEST(HostileFiles, PlotterFilesBeyondTheElementBudgetStopThere)
+{
+    ScopedMessageRecorder quiet;
+    const int budget = static_cast<int>(kMaxImportElements);
+    for (int strokes : {budget, budget + 1}) {
+        std::string plot, lun;
+        plot.reserve(static_cast<std::size_t>(strokes) * 14);
+        for (int i = 0; i < strokes; ++i)
+            plot += "PU0," + std::to_string(i % 1000) + ";PD5,5;";
+        for (int i = 0; i < strokes; ++i)
+            lun += "PU 0," + std::to_string(i % 1000) + "\nPD 5,5\n";
+        {
+            SDoc doc;
+            CPlt reader(CString(Write("budget.plt", plot).c_str()), 1);
+            reader.Import(&doc);
+            EXPECT_EQ(doc.m_elements.size(), static_cast<std::size_t>(budget)) << strokes;
+            EXPECT_EQ(reader.LimitReached(), strokes > budget);
+            Clear(doc);
+        }
+        {
+            SDoc doc;
+            CLun reader(CString(Write("budget.lun", lun).c_str()), 1);
+            reader.Import(&doc);
+            EXPECT_EQ(doc.m_elements.size(), static_cast<std::size_t>(budget)) << strokes;
+            EXPECT_EQ(reader.LimitReached(), strokes > budget);
+            Clear(doc);
+        }
+    }
+}
+#endif
