@@ -340,12 +340,16 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
         bool held = false;
         int c = file.Get();
         bool atEnd = false;
-        bool trailer = false;  // "%%Trailer", "%%PageTrailer" or "%%EOF" met
+        // The page shown, or the trailer met ("%%Trailer", "%%PageTrailer",
+        // "%%EOF"): what follows draws nothing.
+        bool trailer = false;
         while (c >= 0 && !stop) {
             if (c == ' ' || c == '\n' || c == '\r') {
                 held = false;
                 if (!token.empty()) {
                     dispatch(token);
+                    if (token == "showpage")
+                        trailer = true;
                     if (token == "%%EOF")
                         break;
                 }
@@ -398,8 +402,11 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
         if (c < 0)
             atEnd = true;
         // A last token not followed by a line end still counts.
-        if (c < 0 && !stop && !token.empty() && !held && token != "%%EOF")
+        if (c < 0 && !stop && !token.empty() && !held && token != "%%EOF") {
             dispatch(token);
+            if (token == "showpage")
+                trailer = true;
+        }
         // A file that ends in the middle of a path has lost what followed.
         m_report.cutShort = atEnd && !stop && pile.HasUnpaintedPath();
         // A structured file that ends before its trailer lost its end.

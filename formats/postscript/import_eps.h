@@ -31,7 +31,8 @@ struct PsImportReport {
     int refusedNumbers = 0;     // numbers refused as out of range
     bool cutShort = false;      // the file ended inside a path never painted
     // A file that says it follows the document structure ("%!PS-Adobe")
-    // ended before its trailer ("%%Trailer", "%%PageTrailer" or "%%EOF").
+    // ended before its page was shown ("showpage") and before its trailer
+    // ("%%Trailer", "%%PageTrailer" or "%%EOF").
     bool endMissing = false;
 };
 
