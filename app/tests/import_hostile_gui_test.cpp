@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QMimeData>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenuBar>
