@@ -27,16 +27,19 @@ SElem* CUndo::Clone() {
 
 int CUndo::ApplyUndo(SElem* element, int keepRedo) {
   if (m_kind == kInsert) {
-    // The element leaves the drawing as it is now; Redo brings it back.
+    // The element leaves the drawing as it is now; Redo gives it back the
+    // state it has now (a later step of the same command may have erased
+    // it). The record's erased flag is the element's once it is applied.
     if (keepRedo) {
       auto* back = new CUndo;
       back->m_kind = kInsert;
+      back->m_erased = element->m_erased;
       back->m_stepNumber = m_stepNumber;
       back->m_labelId = m_labelId;
       element->m_redoList.push_back(back);
     }
     element->Select(FALSE);
-    element->m_erased = 1;
+    element->m_erased = m_erased;
   } else if (m_kind == kMove) {
     if (keepRedo) {
       auto* inverse = new CUndo;
@@ -78,7 +81,7 @@ int CUndo::ApplyRedo(SElem* element, int keepRedo) {
       again->m_labelId = m_labelId;
       element->m_undoList.push_back(again);
     }
-    element->m_erased = 0;
+    element->m_erased = m_erased;
     element->m_stepNumber = m_stepNumber;
     element->m_labelId = m_labelId;
   } else if (m_kind == kMove && keepRedo) {
