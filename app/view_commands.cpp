@@ -15,9 +15,12 @@
 #include "document/clipboard.h"
 #include "document/doc.h"
 #include "document/doc_clipboard.h"
+#include "document/fonts.h"
 #include "platform/exceptions.h"
 #include "platform/strings.h"
+#include "platform/message.h"
 #include "raster/bitmap.h"
+#include "text/vlm_font.h"
 #include "tools/tool.h"
 #include "tools/tool_sel.h"
 #include "tools/tool_shape.h"
@@ -47,6 +50,7 @@ constexpr CommandId kZoomSelection = 33265;
 constexpr CommandId kRedraw = 33092;
 constexpr CommandId kSelectionTool = 33089;
 constexpr CommandId kSelectAll = 33090;
+constexpr UINT kPastedFontMissing = 98878;  // a pasted drawing names a vector font that is missing
 constexpr CommandId kDrawSegment = 33063;
 constexpr CommandId kSegmentFromPath = 33064;
 constexpr CommandId kDrawArc = 33068;
@@ -513,10 +517,32 @@ void ViewCommands::Paste() {
   if (const auto record = clip.Record()) {
     SElemList read;
     std::string why;
-    if (ReadClipboardRecord(reinterpret_cast<const std::uint8_t*>(record->constData()),
-                            static_cast<std::size_t>(record->size()), read, &why)) {
-      doc.PasteElements(&v, read);
-    } else {
+    // A paste asks nothing: a vector font the pasted drawing names and this
+    // computer lacks is replaced by the standard one, and the user is told
+    // once, after the paste.
+    const std::vector<CString> pendingBefore = vlm::PendingMissingFonts();
+    bool pasted = false;
+    {
+      vlm::NoDialogScope noDialog;
+      pasted = ReadClipboardRecord(reinterpret_cast<const std::uint8_t*>(record->constData()),
+                                   static_cast<std::size_t>(record->size()), read, &why);
+      if (pasted) doc.PasteElements(&v, read);
+    }
+    const std::vector<CString> missing = vlm::RefuseNewPendingFonts(pendingBefore);
+    if (!missing.empty()) {
+      std::string names;
+      for (const CString& path : missing) {
+        const std::string name = CDocFonts::FileNamePart(path).str();
+        names += (names.empty() ? "" : ", ") + name;
+      }
+      CString text = LoadStringId(kPastedFontMissing);
+      if (text.IsEmpty()) text = "The vector font %s is missing: the pasted drawing uses the standard font in its place.";
+      std::string message = text.str();
+      const auto at = message.find("%s");
+      if (at != std::string::npos) message.replace(at, 2, names);
+      AfxMessageBox(CString(message), MB_OK | MB_ICONINFORMATION);
+    }
+    if (!pasted) {
       // Damaged: nothing is pasted and the drawing stays as it was.
       ErrorLog::LogError("Clipboard: " + why);
     }

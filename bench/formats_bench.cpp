@@ -1,7 +1,9 @@
 // The whole import command (reader, path joining, one group, placement at
 // the origin) over a DXF drawing of 100,000 entities and an HPGL plot of
-// 1,000,000 commands; and the DXF and HPGL writers over the drawings read.
-// The peak resident memory of the process is reported with each run.
+// 1,000,000 commands; the DXF and HPGL writers over the drawings read; and
+// the joining of path ends over a million strokes, all on one point or each
+// on its own.  The peak resident memory of the process is reported with each
+// run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,7 +14,9 @@
 
 #include "document/doc.h"
 #include "formats/dxf.h"
+#include "formats/join_paths.h"
 #include "formats/plt.h"
+#include "path/path.h"
 #include "platform/message.h"
 #include "raster/raster_settings.h"
 #include "view/file_commands.h"
@@ -151,9 +155,42 @@ void Write(benchmark::State& state, const std::filesystem::path& in, const char*
 void BM_WriteDxfOfThatDrawing(benchmark::State& state) { Write<CDxf>(state, SampleDxf(), "out.dxf"); }
 void BM_WritePltOfThatPlot(benchmark::State& state) { Write<CPlt>(state, SamplePlt(), "out.plt"); }
 
+// The joining of path ends that follows the plotter and PostScript readers,
+// over strokes of two points: all from one point to another (a plot that
+// draws the same line again and again: every end meets every other), or
+// each on its own (nothing joins).
+void JoinStrokes(benchmark::State& state, bool onePoint)
+{
+    const int strokes = static_cast<int>(state.range(0));
+    std::size_t left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        SDoc doc;
+        for (int i = 0; i < strokes; ++i) {
+            auto* p = new EPath();
+            const int x = onePoint ? 0 : (i % 1000) * 30, y = onePoint ? 0 : (i / 1000) * 30;
+            p->m_kinds = {kNodeMove, kNodeLine};
+            p->m_points = {CPoint(x, y), CPoint(x, y + (onePoint ? 1000 : 10))};
+            doc.m_elements.push_back(p);
+        }
+        state.ResumeTiming();
+        JoinPathEnds(doc);
+        state.PauseTiming();
+        left = doc.m_elements.size();
+        Clear(doc);
+        state.ResumeTiming();
+    }
+    state.counters["paths_left"] = static_cast<double>(left);
+}
+
+void BM_JoinStrokesOnOnePoint(benchmark::State& state) { JoinStrokes(state, true); }
+void BM_JoinDistinctStrokes(benchmark::State& state) { JoinStrokes(state, false); }
+
 }  // namespace
 
 BENCHMARK(BM_ImportDxf100000Entities)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportPlt1000000Commands)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteDxfOfThatDrawing)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WritePltOfThatPlot)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_JoinStrokesOnOnePoint)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_JoinDistinctStrokes)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #ifdef PAVRINO_HAVE_PATH
 #include "path/path.h"
+#include "path/path_nodes.h"
 #endif
 
 namespace {
@@ -50,18 +51,14 @@ constexpr int kFarthest = 500000000;
 
 bool Near(const CPoint& p) { return p.x >= -kFarthest && p.x <= kFarthest && p.y >= -kFarthest && p.y <= kFarthest; }
 
-// Whether an element read from outside can be used as it is: a path's points
-// are exactly the ones its nodes consume and lie in reach (its bounds are then
+// Whether an element read from outside can be used as it is: a path starts
+// with a move, its points are exactly the ones its nodes consume and lie in
+// reach (its bounds are then
 // computed from them); every element's bounds lie in reach.
 bool GeometryHolds(SElem* e) {
 #ifdef PAVRINO_HAVE_PATH
   if (auto* path = dynamic_cast<EPath*>(e)) {
-    std::size_t points = 0;
-    for (int kind : path->m_kinds) {
-      if (kind < kNodeMove || kind > kNodeQuadratic) return false;
-      points += static_cast<std::size_t>(NodePointCount(kind));
-    }
-    if (points != path->m_points.size()) return false;
+    if (!PathNodesHold(path->m_kinds, path->m_points.size())) return false;
     for (const CPoint& p : path->m_points)
       if (!Near(p)) return false;
     path->RecalcBounds(1);

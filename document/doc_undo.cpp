@@ -43,16 +43,12 @@ SElem* SDoc::Snapshot(SElem* element, UINT label) {
 
 bool SDoc::RecordInsertion(SElem* element, bool newStep) {
   if (element->IsBitmap() && g_nbImageUndo <= 0) return false;
-  const auto labels = m_undoLabels;
   if (newStep) OpenStep(IDS_UNDO_INSERT);
-  SElem* clone = element->Clone();
-  if (!clone) {
-    if (newStep) {
-      m_undoStep -= 1;
-      m_undoLabels = labels;
-    }
-    return false;
-  }
+  // The record of an arrival holds no copy of the element: undone, the
+  // element is erased as it stands (a large import is not held twice).
+  InstallUndoRecordHandler();
+  auto* clone = new CUndo;
+  clone->m_kind = CUndo::kInsert;
   clone->m_stepNumber = m_undoStep;
   clone->m_erased = 1;
   if (newStep) clone->m_labelId = IDS_UNDO_INSERT;

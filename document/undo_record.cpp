@@ -21,11 +21,26 @@ SElem* CUndo::Clone() {
   copy->m_scaleX = m_scaleX;
   copy->m_scaleY = m_scaleY;
   copy->m_kind = m_kind;
+  copy->m_erased = m_erased;
   return copy;
 }
 
 int CUndo::ApplyUndo(SElem* element, int keepRedo) {
-  if (m_kind == kMove) {
+  if (m_kind == kInsert) {
+    // The element leaves the drawing as it is now; Redo gives it back the
+    // state it has now (a later step of the same command may have erased
+    // it). The record's erased flag is the element's once it is applied.
+    if (keepRedo) {
+      auto* back = new CUndo;
+      back->m_kind = kInsert;
+      back->m_erased = element->m_erased;
+      back->m_stepNumber = m_stepNumber;
+      back->m_labelId = m_labelId;
+      element->m_redoList.push_back(back);
+    }
+    element->Select(FALSE);
+    element->m_erased = m_erased;
+  } else if (m_kind == kMove) {
     if (keepRedo) {
       auto* inverse = new CUndo;
       inverse->m_kind = kMove;
@@ -57,7 +72,19 @@ int CUndo::ApplyUndo(SElem* element, int keepRedo) {
 }
 
 int CUndo::ApplyRedo(SElem* element, int keepRedo) {
-  if (m_kind == kMove && keepRedo) {
+  if (m_kind == kInsert) {
+    if (keepRedo) {
+      auto* again = new CUndo;
+      again->m_kind = kInsert;
+      again->m_erased = 1;
+      again->m_stepNumber = m_stepNumber;
+      again->m_labelId = m_labelId;
+      element->m_undoList.push_back(again);
+    }
+    element->m_erased = m_erased;
+    element->m_stepNumber = m_stepNumber;
+    element->m_labelId = m_labelId;
+  } else if (m_kind == kMove && keepRedo) {
     auto* inverse = new CUndo;
     inverse->m_kind = kMove;
     inverse->m_from = m_to;

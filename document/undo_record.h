@@ -1,13 +1,15 @@
 // CUndo: an undo record that holds no copy of its element's geometry, only a
-// move (kind 0) or a resize of the whole element (kind 1). It lives only in
-// the undo and redo lists of an element and is never drawn or saved.
+// move (kind 0), a resize of the whole element (kind 1) or the element's
+// arrival in the drawing (kind 2: undone, the element is erased; redone, it
+// is back as it is). It lives only in the undo and redo lists of an element
+// and is never drawn or saved.
 #pragma once
 
 #include "elements/elem.h"
 
 class CUndo : public SElem {
  public:
-  enum { kMove = 0, kScale = 1 };
+  enum { kMove = 0, kScale = 1, kInsert = 2 };
 
   CUndo();
   BOOL IsUndo() override { return 1; }

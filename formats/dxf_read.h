@@ -110,6 +110,9 @@ struct Group {
     void AddPiece(std::unique_ptr<Piece> p);
     void AddElement(SElem* e);
     std::unique_ptr<Group> Clone() const;
+    // The elements the group becomes: itself, its pieces and elements, and
+    // its nested groups with theirs.
+    long long Weight() const;
     // Every piece and element of the group and its nested groups.
     void ForEachLeaf(const std::function<void(Piece*, SElem*)>& fn);
     // The group as a drawing element (null when it has nothing); without a
@@ -134,7 +137,7 @@ struct CDxf::Reader {
     long long insertBudget = 500'000;  // blocks an import may place, nested ones too
     double scale = 10000.0;  // document units per drawing unit
     bool utf8 = false;       // texts are UTF-8 (R2007 and later)
-    long long leafBudget = 500'000;  // elements an import may make
+    long long leafBudget = static_cast<long long>(kMaxImportElements);  // elements an import may make, groups included
     bool budgetHit = false;
     dxf::Piece* currentPiece = nullptr;  // the piece whose colour vertices set
     std::vector<std::string> placing;    // the blocks being placed, outermost first

@@ -1,6 +1,7 @@
 // The DXF reader: pairs, sections, blocks and insertions, chaining.
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "document/doc.h"
 #include "elements/services.h"
@@ -296,6 +297,18 @@ std::unique_ptr<Group> Group::Clone() const
         g->children.push_back(std::move(n));
     }
     return g;
+}
+
+long long Group::Weight() const
+{
+    long long weight = 1;
+    for (const Child& c : children) {
+        if (c.piece || c.element)
+            ++weight;
+        else if (c.group)
+            weight += c.group->Weight();
+    }
+    return weight;
 }
 
 void Group::ForEachLeaf(const std::function<void(Piece*, SElem*)>& fn)
@@ -739,18 +752,20 @@ bool CDxf::Reader::Instantiate(const PendingInsert& ref, Group& target, int dept
     model->ForEachLeaf([&leaves](Piece*, SElem*) { ++leaves; });
     if (leaves == 0)
         return false;
+    // Each cell of the placing becomes a group of the model's elements:
+    // what the whole placing makes is counted before anything is copied, and
+    // a placing beyond what is left of the budget is refused whole, at once.
+    const long long weight = model->Weight();
+    const long long cells = static_cast<long long>(ref.rows) * ref.columns;
+    if (weight > leafBudget || cells > leafBudget / weight) {
+        leafBudget = 0;
+        budgetHit = true;
+        return false;
+    }
     const double cs = std::cos(ref.place.angle), sn = std::sin(ref.place.angle);
     for (int row = 0; row < ref.rows; ++row) {
         for (int col = 0; col < ref.columns; ++col) {
-            if (leafBudget < leaves) {
-                // The budget cannot hold this placing: it ends the placing
-                // of blocks, rather than each later placing copying its
-                // whole block again only to be refused.
-                leafBudget = 0;
-                budgetHit = true;
-                return false;
-            }
-            leafBudget -= leaves;
+            leafBudget -= weight;
             std::unique_ptr<Group> copy = model->Clone();
             Placement place = ref.place;
             place.bx = block->bx;
@@ -842,6 +857,13 @@ void CDxf::Import(SDoc* doc)
     };
     try {
         reader.Walk();
+    } catch (const std::bad_alloc&) {
+        // Out of memory: what was read goes, rather than being built.
+        CloseProgress();
+        reader.topGroup.reset();
+        reader.blocks.clear();
+        m_file.Abort();
+        throw;
     } catch (...) {
         hand();
         throw;

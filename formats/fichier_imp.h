@@ -11,6 +11,7 @@
 // same folder and takes the target's name only when CommitFile succeeds, so
 // a failed export never leaves a half-written file in place of a good one.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +31,10 @@ public:
 };
 using FileProgressFactory = std::function<std::unique_ptr<FileProgressWindow>(void* parent)>;
 void SetFileProgressFactory(FileProgressFactory factory);
+
+// The elements one import of a drawing file (HPGL, LUN, DXF) may make: a
+// file that draws more stops there, and says so.
+inline constexpr std::size_t kMaxImportElements = 200'000;
 
 class CFichierImp {
 public:

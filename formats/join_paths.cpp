@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <unordered_map>
+#include <vector>
 
 #include "document/doc.h"
 #include "path/path.h"
@@ -37,25 +38,46 @@ int JoinPathEnds(SDoc& doc)
             paths.push_back(static_cast<EPath*>(e));
     if (paths.size() < 2)
         return 0;
-    // Every end of every path, by its point.
-    std::unordered_multimap<CPoint, std::pair<std::size_t, int>, PointKey> ends;
+    // Every end of every path, by its point: for each point its ends, and a
+    // cursor below which every end is used. The newest end of a point is
+    // taken first. Ends are only ever used, never freed, so the cursor of a
+    // point only goes down: each end is passed over at most once in all,
+    // however many paths meet at the point.
+    struct Ends {
+        std::vector<std::pair<std::size_t, int>> list;
+        std::size_t left = 0;  // ends of the list not known to be used
+    };
+    std::unordered_map<CPoint, std::size_t, PointKey> slot;
+    slot.reserve(paths.size() * 2);
+    std::vector<Ends> ends;
     ends.reserve(paths.size() * 2);
+    auto add = [&](const CPoint& at, std::size_t index, int end) {
+        auto [it, fresh] = slot.emplace(at, ends.size());
+        if (fresh)
+            ends.emplace_back();
+        Ends& e = ends[it->second];
+        e.list.emplace_back(index, end);
+        e.left = e.list.size();
+    };
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        ends.emplace(paths[i]->m_points.front(), std::make_pair(i, 0));
-        ends.emplace(paths[i]->m_points.back(), std::make_pair(i, 1));
+        add(paths[i]->m_points.front(), i, 0);
+        add(paths[i]->m_points.back(), i, 1);
     }
     std::vector<bool> used(paths.size(), false);
     // Another unused path with an end on the point; its end, or -1.
     auto take = [&](const CPoint& at, std::size_t& index) {
-        auto range = ends.equal_range(at);
-        for (auto it = range.first; it != range.second; ++it) {
-            if (used[it->second.first])
-                continue;
-            index = it->second.first;
-            used[index] = true;
-            return it->second.second;
-        }
-        return -1;
+        const auto found = slot.find(at);
+        if (found == slot.end())
+            return -1;
+        Ends& e = ends[found->second];
+        while (e.left > 0 && used[e.list[e.left - 1].first])
+            --e.left;
+        if (e.left == 0)
+            return -1;
+        const auto& [path, end] = e.list[e.left - 1];
+        index = path;
+        used[index] = true;
+        return end;
     };
     int joins = 0;
     std::vector<SElem*> absorbed;

@@ -80,10 +80,30 @@ struct CLun::Reader {
         }
     }
 
-    void PenUp()
+    // A new path for the pen; the last one again when it drew nothing (a
+    // file of moves alone makes no paths). False at the budget.
+    bool StartPath()
     {
+        if (!paths.empty() && paths.back()->m_kinds.size() < 2) {
+            paths.back()->m_kinds.clear();
+            paths.back()->m_points.clear();
+            current = paths.back().get();
+            return true;
+        }
+        if (paths.size() >= kMaxImportElements) {
+            lun.m_limitReached = true;
+            current = nullptr;
+            return false;
+        }
         paths.push_back(std::make_unique<EPath>());
         current = paths.back().get();
+        return true;
+    }
+
+    void PenUp()
+    {
+        if (!StartPath())
+            return;
         double x, y;
         bool ok = true;
         if (!NextPair(x, y, ok) || !ok)
@@ -114,10 +134,8 @@ struct CLun::Reader {
             if (!current || current->m_kinds.empty()) {
                 if (!fromOk)
                     continue;
-                if (!current) {
-                    paths.push_back(std::make_unique<EPath>());
-                    current = paths.back().get();
-                }
+                if (!current && !StartPath())
+                    return;
                 current->m_kinds.push_back(kNodeMove);
                 current->m_points.push_back(from);
             }
@@ -128,7 +146,7 @@ struct CLun::Reader {
 
     void Run()
     {
-        for (int c = in.Get(); c >= 0; c = in.Get()) {
+        for (int c = in.Get(); c >= 0 && !lun.m_limitReached; c = in.Get()) {
             if (Upper(c) != 'P')
                 continue;
             const int c2 = Upper(in.Get());
@@ -174,6 +192,7 @@ bool CLun::ToDocUnits(double mmX, double mmY, CPoint& out)
 
 void CLun::Import(SDoc* doc)
 {
+    m_limitReached = false;
     if (!m_fileOpen || m_writing || !doc)
         return;
     ShowProgress(nullptr);

@@ -32,9 +32,14 @@ public:
     // beyond what the drawing holds.
     static bool ToDocUnits(double mmX, double mmY, CPoint& out);
 
+    // The file drew more than kMaxImportElements paths: the reading stopped
+    // there.
+    bool LimitReached() const { return m_limitReached; }
+
     double m_lastX = 0, m_lastY = 0;  // the last pair read (mm)
     double m_penX = 0, m_penY = 0;    // the pen position (mm)
 
 private:
     struct Reader;
+    bool m_limitReached = false;
 };

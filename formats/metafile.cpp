@@ -962,6 +962,9 @@ void PlayEmf(Player& pl, const Bytes& file)
 {
     pl.wmf = false;
     std::size_t at = 0;
+    // The header's count of bytes: a file shorter than it was cut.
+    if (file.Has(0, 56) && file.U32(48) > file.n)
+        pl.result.cutShort = true;
     while (file.Has(at, 8)) {
         const std::uint32_t type = file.U32(at), size = file.U32(at + 4);
         if (size < 8 || size % 4 != 0 || !file.Has(at, size)) {
@@ -984,6 +987,8 @@ void PlayEmf(Player& pl, const Bytes& file)
     }
     if (at < file.n)
         pl.result.damaged = true;
+    else
+        pl.result.cutShort = true;  // no end record: what followed is missing
 }
 
 // ---------------------------------------------------------------------------
@@ -999,6 +1004,11 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
     }
     const std::uint16_t headerWords = file.U16(start + 2);
     std::size_t at = start + static_cast<std::size_t>(headerWords) * 2;
+    // The header's size of the metafile (in words): a file shorter than it
+    // was cut.
+    const std::uint64_t totalWords = file.U32(start + 6);
+    if (totalWords * 2 > file.n - start)
+        pl.result.cutShort = true;
     auto freeSlot = [&pl]() -> std::size_t {
         for (std::size_t i = 0; i < pl.objects.size(); ++i)
             if (pl.objects[i].handle == 0xFFFFFFFFu)
@@ -1048,7 +1058,7 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
         std::vector<CPoint> pts;
         switch (fn) {
         case 0x0000:
-            return;
+            return;  // the end record
         case 0x0103:
             if (need(2)) {
                 pl.wMapMode = r.I16(6);
@@ -1288,6 +1298,9 @@ void PlayWmf(Player& pl, const Bytes& file, std::size_t start)
             return;
         at += static_cast<std::size_t>(words) * 2;
     }
+    // The records ran out before the end record: the file was cut (a few
+    // bytes left over are the start of a record that is not there).
+    pl.result.cutShort = true;
 }
 
 }  // namespace

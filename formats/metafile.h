@@ -37,6 +37,9 @@ struct MetafileResult {
     Kind kind = Kind::none;    // none: not a metafile we read
     bool damaged = false;      // a damaged record ended the reading
     bool budgetHit = false;    // the element budget ended the reading
+    // The file ends before its end record, or holds fewer bytes than its
+    // header says it has: the drawing after the break is missing.
+    bool cutShort = false;
     long long records = 0;     // records read
     // The metafile's frame in document units (left, bottom, right, top
     // slots as element bounds), empty when the file gives none.

@@ -1,5 +1,6 @@
 #include "formats/plt.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -96,6 +97,15 @@ struct CPlt::Reader {
         }
     }
 
+    // Whether one more element may be made; at the budget the reading stops.
+    bool Room()
+    {
+        if (paths.size() + circles.size() < kMaxImportElements)
+            return true;
+        plt.m_limitReached = true;
+        return false;
+    }
+
     EPath* NewPath()
     {
         auto p = std::make_unique<EPath>();
@@ -124,6 +134,8 @@ struct CPlt::Reader {
             return;
         }
         if (!current) {
+            if (!Room())
+                return;
             current = NewPath();
             current->m_kinds.push_back(kNodeMove);
             current->m_points.push_back(from);
@@ -173,6 +185,8 @@ struct CPlt::Reader {
         if (!ok || r <= 0.0 || !plt.ToDocUnits(plt.m_penX - r, plt.m_penY - r, lo) ||
             !plt.ToDocUnits(plt.m_penX + r, plt.m_penY + r, hi))
             return;
+        if (!Room())
+            return;
         SElem* circle = MakeCircleElement(lo.x, lo.y, hi.x, hi.y);
         if (!circle)
             return;
@@ -198,9 +212,25 @@ struct CPlt::Reader {
         plt.m_penChosen = true;
     }
 
+    // A command that draws or places what this reader does not read.
+    void NotePassedOver(int a, int b)
+    {
+        static const char* const kDrawing[] = {"IP", "SC", "IW", "RO", "AA", "AR", "AT", "BZ", "BR", "EA", "ER",
+                                               "EP", "EW", "FP", "RA", "RR", "WG", "SM", "LB", "PE"};
+        const char name[3] = {static_cast<char>(a), static_cast<char>(b), 0};
+        for (const char* d : kDrawing) {
+            if (name[0] != d[0] || name[1] != d[1])
+                continue;
+            auto& seen = plt.m_passedOver;
+            if (std::find(seen.begin(), seen.end(), name) == seen.end())
+                seen.emplace_back(name);
+            return;
+        }
+    }
+
     void Run()
     {
-        for (int c = in.Get(); c >= 0; c = in.Get()) {
+        for (int c = in.Get(); c >= 0 && !plt.m_limitReached; c = in.Get()) {
             if (!IsLetter(c))
                 continue;
             const int c2 = in.Get();
@@ -229,6 +259,7 @@ struct CPlt::Reader {
             } else if (a == 'S' && b == 'P') {
                 SelectPen();
             } else if (a == 'L' && b == 'B') {
+                NotePassedOver(a, b);
                 SkipTo(terminator);
             } else if (a == 'D' && b == 'T') {
                 const int t = in.Get();
@@ -239,13 +270,17 @@ struct CPlt::Reader {
                         in.Unget();
                 }
             } else if (a == 'P' && b == 'E') {
+                NotePassedOver(a, b);
                 SkipTo(';');
             } else if ((a == 'I' && b == 'N') || (a == 'D' && b == 'F')) {
                 penDown = false;
                 relative = false;
                 current = nullptr;
+            } else {
+                // Any other command: its parameters are passed over by the
+                // loop; those that draw or place are told.
+                NotePassedOver(a, b);
             }
-            // Any other command: its parameters are passed over by the loop.
         }
     }
 };
@@ -273,6 +308,8 @@ bool CPlt::ToDocUnits(double x, double y, CPoint& out) const
 
 int CPlt::Import(SDoc* doc)
 {
+    m_passedOver.clear();
+    m_limitReached = false;
     if (!m_fileOpen || m_writing || !doc)
         return 1;
     ShowProgress(nullptr);

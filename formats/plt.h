@@ -11,6 +11,7 @@
 // circle of its first number about the pen, command letters are taken in
 // either case, and a PD before any PU starts at the pen.
 
+#include <string>
 #include <vector>
 
 #include "formats/fichier_imp.h"
@@ -40,6 +41,13 @@ public:
     // false when the point lies beyond what the drawing holds.
     bool ToDocUnits(double x, double y, CPoint& out) const;
 
+    // The commands that draw or place which the reader passed over (scaling,
+    // rotation, arcs, fills, labels...), each once, in the order met.
+    const std::vector<std::string>& PassedOver() const { return m_passedOver; }
+    // The file drew more than kMaxImportElements elements: the reading
+    // stopped there.
+    bool LimitReached() const { return m_limitReached; }
+
     // ---- members ----
     COLORREF m_penColor = 0;    // the pen of the last SP
     bool m_penChosen = false;   // an SP with a number was read
@@ -49,4 +57,6 @@ public:
 
 private:
     struct Reader;
+    std::vector<std::string> m_passedOver;
+    bool m_limitReached = false;
 };

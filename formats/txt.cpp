@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/doc.h"
 #include "formats/char_source.h"
@@ -16,23 +17,55 @@ CTxt::~CTxt() = default;
 
 void CTxt::Import(SDoc* doc)
 {
+    m_report = ReadReport{};
     if (!m_fileOpen || m_writing || !doc)
         return;
     ShowProgress(nullptr);
+    // The lines first, within the bounds: a file beyond them is refused
+    // before any element is made.
+    std::vector<std::string> lines;
+    {
+        CharSource in(*this);
+        std::string line;
+        long long chars = 0;
+        bool more = true;
+        while (more && !m_report.tooLarge) {
+            line.clear();
+            int c = in.Get();
+            more = c >= 0;
+            for (; c >= 0 && c != '\n'; c = in.Get()) {
+                if (line.size() > static_cast<std::size_t>(kMaxLineChars) + 64) {
+                    m_report.tooLarge = true;  // far beyond the bound, blanks or not
+                    break;
+                }
+                line.push_back(static_cast<char>(c));
+            }
+            if (m_report.tooLarge || (!more && line.empty()))
+                break;
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const auto first = line.find_first_not_of(" \t");
+            if (first == std::string::npos)
+                continue;
+            const auto last = line.find_last_not_of(" \t");
+            std::string text = line.substr(first, last - first + 1);
+            chars += static_cast<long long>(text.size());
+            if (static_cast<int>(lines.size()) >= kMaxLines || text.size() > static_cast<std::size_t>(kMaxLineChars) ||
+                chars > kMaxChars) {
+                m_report.tooLarge = true;
+                break;
+            }
+            lines.push_back(std::move(text));
+        }
+    }
+    if (m_report.tooLarge) {
+        CloseProgress();
+        m_file.Abort();
+        return;
+    }
     const FormatTextFont font = CurrentTextFont();
-    int offset = 0;
-    CString line;
-    while (m_file.ReadString(line)) {
-        std::string text = line.str();
-        const auto first = text.find_first_not_of(" \t");
-        if (first == std::string::npos)
-            continue;
-        const auto last = text.find_last_not_of(" \t");
-        text = text.substr(first, last - first + 1);
-        if (!text.empty() && text.back() == '\r')
-            text.pop_back();
-        if (text.empty())
-            continue;
+    int offset = 0;  // at most kMaxLines times 1.2 inch: well within an int
+    for (const std::string& text : lines) {
         const CString chars = IsUtf8BeyondAscii(text) ? CString::FromUtf8(text) : CString(text);
         std::unique_ptr<SElem> element(MakeTextElement(chars, 1.0, 0, 0, font, true));
         if (!element)
@@ -40,12 +73,11 @@ void CTxt::Import(SDoc* doc)
         offset += 12000;
         if (offset > 12000)
             element->Move(0, 0, 0, -(offset - 12000));
-        SElem* copy = element->Clone();
-        if (!copy)
-            continue;
-        doc->AppendElement(copy);
-        copy->Select(1);
-        doc->AddSelectionKind(copy);
+        SElem* made = element.release();
+        doc->AppendElement(made);
+        made->Select(1);
+        doc->AddSelectionKind(made);
+        ++m_report.lines;
     }
     CloseProgress();
     m_file.Abort();

@@ -18,8 +18,24 @@ public:
     // Adds one text element per non-blank line, each selected (the import
     // command makes them one undo step).  Lines that are valid UTF-8 are
     // taken as such, other bytes as Windows-1252.  Nothing without a text
-    // element maker.
+    // element maker.  A file beyond the bounds below is refused whole before
+    // any element is made (Report().tooLarge).
     void Import(SDoc* doc);
+
+    // What a text import takes: lines kept (blank ones are not counted),
+    // characters of one line, characters in all.
+    static constexpr int kMaxLines = 5000;
+    static constexpr int kMaxLineChars = 2000;
+    static constexpr int kMaxChars = 200000;
+
+    struct ReadReport {
+        bool tooLarge = false;  // beyond a bound: nothing was made
+        int lines = 0;          // text elements made
+    };
+    const ReadReport& Report() const { return m_report; }
+
+private:
+    ReadReport m_report;
 };
 
 class CPointxy : public CFichierImp {

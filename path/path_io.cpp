@@ -10,6 +10,7 @@
 #include "geometry/scalcul.h"
 #include "path/arc_start.h"
 #include "path/path.h"
+#include "path/path_nodes.h"
 #include "path/path_settings.h"
 #include "platform/archive.h"
 #include "platform/exceptions.h"
@@ -295,12 +296,25 @@ int ReadPoints(CArchive& ar, const std::vector<int>& kinds, std::vector<CPoint>&
     return lastMove;
 }
 
+// A record whose nodes are not a path (a kind that is none, a first node
+// that is not a move) is a damaged file: the archive refuses it. A path
+// whose points were all left out (a point count of 0) is an empty path,
+// which the bounds erase.
+void RefuseBrokenNodes(const std::vector<int>& kinds, const std::vector<CPoint>& points)
+{
+    if (points.empty())
+        return;
+    if (!PathNodesHold(kinds, points.size()))
+        AfxThrowArchiveException(CArchiveException::badIndex);
+}
+
 }  // namespace
 
 void EPath::LoadPlainLayout(CArchive& ar)
 {
     ReadKinds(ar, m_kinds);
     const int lastMove = ReadPoints(ar, m_kinds, m_points, true);
+    RefuseBrokenNodes(m_kinds, m_points);
     if (!m_points.empty() && lastMove >= 0) {
         const CPoint last = m_points.back();
         const CPoint start = m_points[lastMove];
@@ -315,8 +329,10 @@ void EPath::LoadOldLayout(CArchive& ar)
     m_points.clear();
     if (m_version >= 5)
         ReadKinds(ar, m_kinds);
-    if (m_version >= 6)
+    if (m_version >= 6) {
         ReadPoints(ar, m_kinds, m_points, false);
+        RefuseBrokenNodes(m_kinds, m_points);
+    }
     m_version = 7;
 }
 
@@ -371,6 +387,10 @@ void EPath::ReadAttributeBlock(CFile* file, int* count)
                 p.x = r.Int();
                 p.y = r.Int();
             }
+            // The nodes of a record from outside (the clipboard) must be
+            // a path.
+            if (!PathNodesHold(kinds, points.size()))
+                AfxThrowArchiveException(CArchiveException::badIndex);
             m_kinds.swap(kinds);
             m_points.swap(points);
             readSomething = true;

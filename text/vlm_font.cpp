@@ -316,6 +316,20 @@ bool AskPendingMissingFonts() {
   return changed;
 }
 
+std::vector<CString> RefuseNewPendingFonts(const std::vector<CString>& before) {
+  std::vector<CString> refused;
+  for (auto it = g_pending.begin(); it != g_pending.end();) {
+    if (std::find(before.begin(), before.end(), *it) != before.end()) {
+      ++it;
+      continue;
+    }
+    g_refused.insert(*it);
+    refused.push_back(*it);
+    it = g_pending.erase(it);
+  }
+  return refused;
+}
+
 void ResetMissingFontState() {
   g_pending.clear();
   g_pendingIndex.clear();

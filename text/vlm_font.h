@@ -79,6 +79,10 @@ const std::vector<CString>& PendingMissingFonts();
 // Asks for each pending font once; true when some replacement was chosen
 // (the caller repaints).
 bool AskPendingMissingFonts();
+// Takes the pending fonts that were not pending in `before` out of the
+// pending list and refuses them: they stay replaced by the standard font
+// and nobody asks for them (a paste asks nothing). Returns them.
+std::vector<CString> RefuseNewPendingFonts(const std::vector<CString>& before);
 // Forgets pending and refused fonts and the substitutions (tests).
 void ResetMissingFontState();
 

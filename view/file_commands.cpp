@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
@@ -115,25 +116,33 @@ void ForgetInsertions(SDoc& doc, const UndoMark& mark)
     doc.m_undoLabels = mark.labels;
 }
 
-// Gathers the new elements into one group added with one undo step.
+// Gathers the new elements into one group added with one undo step. The
+// elements move into the group (ellipses and circles as outline paths); at
+// every moment each is owned by the list or by the group, so that a failure
+// part way loses nothing twice.
 void GroupNewElements(SDoc& doc, const UndoMark& mark, const CString& source = CString())
 {
     ForgetInsertions(doc, mark);
     if (doc.m_elements.empty())
         return;
-    auto* group = new EPicture(0);
+    auto group = std::make_unique<EPicture>(0);
     if (!source.IsEmpty())
         group->m_desc11 = source;
-    for (SElem* e : doc.m_elements) {
-        group->AddElement(e, nullptr);
-        delete e;
+    while (!doc.m_elements.empty()) {
+        SElem* e = doc.m_elements.front();
+        if (e->IsEllipse() || e->IsCircle()) {
+            group->AddElement(e, nullptr);
+            doc.m_elements.pop_front();
+            delete e;
+            continue;
+        }
+        e->Select(0);
+        doc.m_elements.pop_front();
+        group->AdoptElement(e);
     }
-    doc.m_elements.clear();
     doc.m_selectionKinds = 0;
-    if (group->GetCount() == 0) {
-        delete group;
+    if (group->GetCount() == 0)
         return;
-    }
     // A copy of a group passes the group's line ends, corners and mitre
     // limit on to its pieces (undo and redo copy it): when the pieces share
     // theirs, the group takes them, so that copies keep what the file said.
@@ -151,7 +160,7 @@ void GroupNewElements(SDoc& doc, const UndoMark& mark, const CString& source = C
         group->SetMiterLimit(miter);
     }
     group->RecalcBounds(1);
-    doc.AddElement(group, true);
+    doc.AddElement(group.release(), true);
 }
 
 // The new elements as one undo step, as they are (no group).
@@ -171,6 +180,7 @@ struct Frame {
     UndoMark mark;
     BOOL wasModified;
     bool failed = false;
+    bool merged = false;
     CString why;
 
     Frame(SView* v, SDoc& d) : view(v), doc(d), mark(MarkUndo(d)), wasModified(d.IsModified())
@@ -179,13 +189,35 @@ struct Frame {
         doc.HoldElements();
     }
 
+    // Left without its merge (the import failed on its way, out of memory
+    // most likely): what it had made goes, freeing its memory, and the
+    // drawing is put back as it was.
+    ~Frame()
+    {
+        if (merged)
+            return;
+        for (SElem* e : doc.m_elements)
+            delete e;
+        doc.m_elements.clear();
+        doc.m_selectionKinds = 0;
+        doc.m_undoStep = mark.step;
+        doc.m_undoLabels = mark.labels;
+        doc.MergeHeldElements(0, nullptr);
+        doc.SetModifiedFlag(wasModified);
+    }
+
     // Runs the reader; a failure keeps what was read and is told after the
-    // drawing is whole again.
+    // drawing is whole again. Memory running out is not such a failure: it
+    // goes on to the import's caller, which drops what was read.
     template <class Fn>
     void Read(Fn&& reader)
     {
         try {
             reader();
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const CMemoryException&) {
+            throw;
         } catch (const CException& e) {
             failed = true;
             why = e.GetErrorMessage();
@@ -203,6 +235,7 @@ struct Frame {
             doc.m_undoStep = mark.step;
             doc.m_undoLabels = mark.labels;
         }
+        merged = true;
         CRect r = doc.MergeHeldElements(toOrigin, nullptr);
         if (added)
             doc.ClearRedoHistories();
@@ -221,6 +254,64 @@ struct Frame {
         return r;
     }
 };
+
+// The wait cursor of one import, ended however the import ends.
+struct Wait {
+    FileCommandUi& ui;
+    explicit Wait(FileCommandUi& u) : ui(u) { ui.BeginWait(); }
+    ~Wait() { ui.EndWait(); }
+};
+
+// Runs one import; memory running out on its way (or any other failure
+// that escaped the reader) is told, and the drawing stays as it was (the
+// import frame puts it back).
+template <class Fn>
+void Guarded(Fn&& import)
+{
+    try {
+        import();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(Text(IDS_IMPORT_NO_MEMORY, "There is not enough memory to import this file: nothing was imported."),
+                      MB_OK | MB_ICONEXCLAMATION);
+    } catch (const CMemoryException&) {
+        AfxMessageBox(Text(IDS_IMPORT_NO_MEMORY, "There is not enough memory to import this file: nothing was imported."),
+                      MB_OK | MB_ICONEXCLAMATION);
+    } catch (const CException& e) {
+        AfxMessageBox(Fill(Text(IDS_IMPORT_FAILED, "The file could not be imported (%s): nothing was imported."),
+                           {e.GetErrorMessage().str()}),
+                      MB_OK | MB_ICONEXCLAMATION);
+    } catch (const std::exception& e) {
+        AfxMessageBox(Fill(Text(IDS_IMPORT_FAILED, "The file could not be imported (%s): nothing was imported."),
+                           {std::string(e.what())}),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
+// The import's budget of elements was reached.
+void TellTooMany()
+{
+    AfxMessageBox(Text(IDS_TOO_MANY, "This drawing holds more elements than an import takes: the rest was left out."),
+                  MB_OK | MB_ICONEXCLAMATION);
+}
+
+// "Nothing was imported", and the HPGL commands the reader passed over.
+void TellNothingRead(bool nothing, const std::vector<std::string>& passedOver = {})
+{
+    std::string text;
+    if (nothing)
+        text = Text(IDS_IMPORT_NOTHING, "No drawing could be read from this file: nothing was imported.").str();
+    if (!passedOver.empty()) {
+        std::string names;
+        for (const std::string& n : passedOver)
+            names += (names.empty() ? "" : ", ") + n;
+        if (!text.empty())
+            text += "\n";
+        text += Fill(Text(IDS_HPGL_PASSED_OVER, "HP-GL commands passed over: %s. The size or the content of the drawing may differ from the plot."),
+                     {names}).str();
+    }
+    if (!text.empty())
+        AfxMessageBox(CString(text), MB_OK | MB_ICONEXCLAMATION);
+}
 
 void Finish(SView* view)
 {
@@ -265,25 +356,178 @@ void ImportPostScript(SView* view, SDoc& doc, FileCommandUi& ui, const std::stri
         return;
     FileFolders().eps = FolderOf(path);
     WriteProfileString("Preference", "ImportEps", FileFolders().eps.c_str());
-    ui.BeginWait();
-    Frame frame(view, doc);
-    bool told = false;
-    frame.Read([&] {
-        CPrn prn(CString(path), 1);
-        prn.Import(&doc, view);
-        // The reader tells the user about what it could not read.
-        told = prn.LastReport().opened || prn.LastReport().readError || !prn.IsOpen();
-    });
-    JoinPathEnds(doc);
-    GroupNewElements(doc, frame.mark, CString(path));
-    const bool nothing = doc.m_elements.empty();
-    frame.Merge(1);
-    ui.EndWait();
+    bool nothing = false, told = false;
+    {
+        Wait wait(ui);
+        Frame frame(view, doc);
+        frame.Read([&] {
+            CPrn prn(CString(path), 1);
+            prn.Import(&doc, view);
+            // The reader tells the user about what it could not read.
+            told = prn.LastReport().opened || prn.LastReport().readError || !prn.IsOpen();
+        });
+        JoinPathEnds(doc);
+        GroupNewElements(doc, frame.mark, CString(path));
+        nothing = doc.m_elements.empty();
+        frame.Merge(1);
+    }
     if (!nothing)
         return;
     // No vectors: the file may be a picture after all.
     if (!LoadRaster(view, doc, path) && !told)
         AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+}
+
+// The dispatcher by extension (upper case), inside the guard of ImportFile.
+void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& path, const std::string& ext,
+                       int& vectorise, int& ask)
+{
+    const CString cpath(path);
+    if (ext == "TXT") {
+        Frame frame(view, doc);
+        bool opened = false;
+        CTxt::ReadReport report;
+        frame.Read([&] {
+            CTxt reader(cpath, 1);
+            opened = reader.IsOpen();
+            reader.Import(&doc);
+            report = reader.Report();
+        });
+        GroupNewElements(doc, frame.mark);
+        const bool nothing = doc.m_elements.empty();
+        frame.Merge(1);
+        if (!opened || frame.failed)
+            return;  // already told
+        if (report.tooLarge)
+            AfxMessageBox(Fill(Text(IDS_TEXT_TOO_LARGE, "This text file holds more than %d lines, a line of more than %d characters or more than %d characters in all, more than a text import takes: nothing was imported."),
+                               {std::to_string(CTxt::kMaxLines), std::to_string(CTxt::kMaxLineChars),
+                                std::to_string(CTxt::kMaxChars)}),
+                          MB_OK | MB_ICONEXCLAMATION);
+        else
+            TellNothingRead(nothing);
+    } else if (ext == "PLT" || ext == "DPF") {
+        int keepOrigin = static_cast<int>(GetProfileInt("Preference", "ImportPLTORIGINE", 1));
+        int resolution = static_cast<int>(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 1000));
+        ui.AskHpglOptions(keepOrigin, resolution);
+        WriteProfileInt("Preference", "ImportPLTORIGINE", keepOrigin ? 1 : 0);
+        FileFolders().plt = FolderOf(path);
+        Wait wait(ui);
+        Frame frame(view, doc);
+        bool opened = false, limit = false;
+        std::vector<std::string> passedOver;
+        frame.Read([&] {
+            CPlt reader(cpath, 1);
+            opened = reader.IsOpen();
+            reader.m_resolution = std::clamp(resolution, 10, 5000);
+            reader.Import(&doc);
+            passedOver = reader.PassedOver();
+            limit = reader.LimitReached();
+        });
+        JoinPathEnds(doc);
+        GroupNewElements(doc, frame.mark);
+        const bool nothing = doc.m_elements.empty();
+        frame.Merge(keepOrigin ? 0 : 1);
+        if (!opened || frame.failed)
+            return;  // already told
+        if (limit)
+            TellTooMany();
+        else
+            TellNothingRead(nothing, passedOver);
+    } else if (ext == "LUN") {
+        FileFolders().dxf = FolderOf(path);
+        Wait wait(ui);
+        Frame frame(view, doc);
+        bool opened = false, limit = false;
+        frame.Read([&] {
+            CLun reader(cpath, 1);
+            opened = reader.IsOpen();
+            reader.Import(&doc);
+            limit = reader.LimitReached();
+        });
+        JoinPathEnds(doc);
+        GroupNewElements(doc, frame.mark);
+        const bool nothing = doc.m_elements.empty();
+        frame.Merge(1);
+        if (!opened || frame.failed)
+            return;  // already told
+        if (limit)
+            TellTooMany();
+        else
+            TellNothingRead(nothing);
+    } else if (ext == "DXF") {
+        FileFolders().dxf = FolderOf(path);
+        Wait wait(ui);
+        Frame frame(view, doc);
+        bool opened = false, binary = false, limit = false, ended = false;
+        frame.Read([&] {
+            CDxf reader(cpath, 1);
+            opened = reader.IsOpen();
+            reader.Import(&doc);
+            binary = reader.Report().binary;
+            limit = reader.Report().limitReached;
+            ended = reader.Report().endOfFile;
+        });
+        const bool added = !doc.m_elements.empty();
+        OneStep(doc, frame.mark);
+        frame.Merge(1);
+        if (!opened || frame.failed) {
+            // Already told: the file did not open, or its reading failed.
+        } else if (binary) {
+            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+        } else if (limit) {
+            TellTooMany();
+        } else if (!added) {
+            AfxMessageBox(Text(IDS_DXF_NOTHING, "No drawing could be read from this DXF file: nothing was imported."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        } else if (!ended) {
+            AfxMessageBox(Text(IDS_DXF_CUT_SHORT, "This DXF file stops before its end: only the drawing read before the break was imported."),
+                          MB_OK | MB_ICONEXCLAMATION);
+        }
+    } else if (ext == "PRN") {
+        FileFolders().prn = FolderOf(path);
+        Wait wait(ui);
+        Frame frame(view, doc);
+        frame.Read([&] {
+            CPrn reader(cpath, 1);
+            reader.Import(&doc, view);
+        });
+        JoinPathEnds(doc);
+        GroupNewElements(doc, frame.mark);
+        frame.Merge(1);
+    } else if (ext == "EPS" || ext == ".AI" || ext == ".PS" || ext == "AI" || ext == "PS") {
+        ImportPostScript(view, doc, ui, path, vectorise, ask);
+    } else if (ext == "OVN" || ext == "RVX") {
+        Wait wait(ui);
+        Frame frame(view, doc);
+        if (Lower(ext) == "rvx")
+            g_importLevelFlag = false;
+        frame.Read([&] { doc.InsertDocumentFile(cpath); });
+        OneStep(doc, frame.mark);
+        frame.Merge(1);
+    } else if (ext == "WMF" || ext == "EMF") {
+        if (ask == 1 && ui.AskVectors())
+            vectorise = 1;
+        ask = 0;
+        if (vectorise == 1) {
+            FileFolders().image = FolderOf(path);
+            Frame frame(view, doc);
+            MetafileResult report;
+            frame.Read([&] { EBitmap::ImportMetafile(doc, PathFromCString(cpath), &report); });
+            frame.Merge(1);
+            if (report.kind == MetafileResult::Kind::none)
+                AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+            else if (report.damaged || report.budgetHit)
+                AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
+                              MB_OK | MB_ICONEXCLAMATION);
+            else if (report.cutShort)
+                AfxMessageBox(Text(IDS_CUT_SHORT, "This file stops before its end: some part of the drawing can be missing. What was read was imported."),
+                              MB_OK | MB_ICONEXCLAMATION);
+        } else if (!LoadRaster(view, doc, path)) {
+            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+        }
+    } else if (!LoadRaster(view, doc, path)) {
+        AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
+    }
 }
 
 }  // namespace
@@ -396,119 +640,7 @@ void ImportFile(SView* view, SDoc& doc, FileCommandUi& ui, const std::string& pa
             ext = path.substr(dot + 1);
     }
     ext = Upper(ext);
-    const CString cpath(path);
-    if (ext == "TXT") {
-        Frame frame(view, doc);
-        frame.Read([&] {
-            CTxt reader(cpath, 1);
-            reader.Import(&doc);
-        });
-        GroupNewElements(doc, frame.mark);
-        frame.Merge(1);
-    } else if (ext == "PLT" || ext == "DPF") {
-        int keepOrigin = static_cast<int>(GetProfileInt("Preference", "ImportPLTORIGINE", 1));
-        int resolution = static_cast<int>(GetProfileInt("Preference", "ImportHPGLRESOLUTION", 1000));
-        ui.AskHpglOptions(keepOrigin, resolution);
-        WriteProfileInt("Preference", "ImportPLTORIGINE", keepOrigin ? 1 : 0);
-        FileFolders().plt = FolderOf(path);
-        ui.BeginWait();
-        Frame frame(view, doc);
-        frame.Read([&] {
-            CPlt reader(cpath, 1);
-            reader.m_resolution = std::clamp(resolution, 10, 5000);
-            reader.Import(&doc);
-        });
-        JoinPathEnds(doc);
-        GroupNewElements(doc, frame.mark);
-        frame.Merge(keepOrigin ? 0 : 1);
-        ui.EndWait();
-    } else if (ext == "LUN") {
-        FileFolders().dxf = FolderOf(path);
-        ui.BeginWait();
-        Frame frame(view, doc);
-        frame.Read([&] {
-            CLun reader(cpath, 1);
-            reader.Import(&doc);
-        });
-        JoinPathEnds(doc);
-        GroupNewElements(doc, frame.mark);
-        frame.Merge(1);
-        ui.EndWait();
-    } else if (ext == "DXF") {
-        FileFolders().dxf = FolderOf(path);
-        ui.BeginWait();
-        Frame frame(view, doc);
-        bool opened = false, binary = false, limit = false, ended = false;
-        frame.Read([&] {
-            CDxf reader(cpath, 1);
-            opened = reader.IsOpen();
-            reader.Import(&doc);
-            binary = reader.Report().binary;
-            limit = reader.Report().limitReached;
-            ended = reader.Report().endOfFile;
-        });
-        const bool added = !doc.m_elements.empty();
-        OneStep(doc, frame.mark);
-        frame.Merge(1);
-        ui.EndWait();
-        if (!opened || frame.failed) {
-            // Already told: the file did not open, or its reading failed.
-        } else if (binary) {
-            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
-        } else if (limit) {
-            AfxMessageBox(Text(IDS_TOO_MANY, "This drawing holds more elements than an import takes: the rest was left out."),
-                          MB_OK | MB_ICONEXCLAMATION);
-        } else if (!added) {
-            AfxMessageBox(Text(IDS_DXF_NOTHING, "No drawing could be read from this DXF file: nothing was imported."),
-                          MB_OK | MB_ICONEXCLAMATION);
-        } else if (!ended) {
-            AfxMessageBox(Text(IDS_DXF_CUT_SHORT, "This DXF file stops before its end: only the drawing read before the break was imported."),
-                          MB_OK | MB_ICONEXCLAMATION);
-        }
-    } else if (ext == "PRN") {
-        FileFolders().prn = FolderOf(path);
-        ui.BeginWait();
-        Frame frame(view, doc);
-        frame.Read([&] {
-            CPrn reader(cpath, 1);
-            reader.Import(&doc, view);
-        });
-        JoinPathEnds(doc);
-        GroupNewElements(doc, frame.mark);
-        frame.Merge(1);
-        ui.EndWait();
-    } else if (ext == "EPS" || ext == ".AI" || ext == ".PS" || ext == "AI" || ext == "PS") {
-        ImportPostScript(view, doc, ui, path, vectorise, ask);
-    } else if (ext == "OVN" || ext == "RVX") {
-        ui.BeginWait();
-        Frame frame(view, doc);
-        if (Lower(ext) == "rvx")
-            g_importLevelFlag = false;
-        frame.Read([&] { doc.InsertDocumentFile(cpath); });
-        OneStep(doc, frame.mark);
-        frame.Merge(1);
-        ui.EndWait();
-    } else if (ext == "WMF" || ext == "EMF") {
-        if (ask == 1 && ui.AskVectors())
-            vectorise = 1;
-        ask = 0;
-        if (vectorise == 1) {
-            FileFolders().image = FolderOf(path);
-            Frame frame(view, doc);
-            MetafileResult report;
-            frame.Read([&] { EBitmap::ImportMetafile(doc, PathFromCString(cpath), &report); });
-            frame.Merge(1);
-            if (report.kind == MetafileResult::Kind::none)
-                AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
-            else if (report.damaged || report.budgetHit)
-                AfxMessageBox(Text(IDS_METAFILE_DAMAGED, "This metafile is damaged: only the drawing before the damage was imported."),
-                              MB_OK | MB_ICONEXCLAMATION);
-        } else if (!LoadRaster(view, doc, path)) {
-            AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
-        }
-    } else if (!LoadRaster(view, doc, path)) {
-        AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
-    }
+    Guarded([&] { ImportByExtension(view, doc, ui, path, ext, vectorise, ask); });
     Finish(view);
 }
 
@@ -523,23 +655,32 @@ bool ImportPoints(SView* view, SDoc& doc, FileCommandUi& ui)
     int index = 0;
     if (!ui.ChooseImportFiles(request, files, index) || files.empty())
         return false;
-    Frame frame(view, doc);
-    frame.Read([&] {
-        CPointxy reader(CString(files.front()), 1);
-        reader.Import(&doc);
+    Guarded([&] {
+        Frame frame(view, doc);
+        bool opened = false;
+        frame.Read([&] {
+            CPointxy reader(CString(files.front()), 1);
+            opened = reader.IsOpen();
+            reader.Import(&doc);
+        });
+        OneStep(doc, frame.mark);
+        const bool nothing = doc.m_elements.empty();
+        frame.Merge(0);
+        if (opened && !frame.failed)
+            TellNothingRead(nothing);
     });
-    OneStep(doc, frame.mark);
-    frame.Merge(0);
     Finish(view);
     return true;
 }
 
 bool PasteMetafileBytes(SView* view, SDoc& doc, const std::vector<BYTE>& bytes)
 {
-    Frame frame(view, doc);
     int added = 0;
-    frame.Read([&] { added = EBitmap::PasteMetafile(doc, bytes); });
-    frame.Merge(0);
+    Guarded([&] {
+        Frame frame(view, doc);
+        frame.Read([&] { added = EBitmap::PasteMetafile(doc, bytes); });
+        frame.Merge(0);
+    });
     Finish(view);
     return added > 0;
 }

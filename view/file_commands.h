@@ -57,6 +57,12 @@ enum : unsigned {
   IDS_TOO_MANY = 29126,
   IDS_DXF_CUT_SHORT = 98850,
   IDS_DXF_NOTHING = 98851,
+  IDS_IMPORT_NOTHING = 98871,
+  IDS_IMPORT_NO_MEMORY = 98872,
+  IDS_IMPORT_FAILED = 98873,
+  IDS_TEXT_TOO_LARGE = 98874,
+  IDS_HPGL_PASSED_OVER = 98875,
+  IDS_CUT_SHORT = 98876,
 };
 
 // The folders the commands start in and remember.

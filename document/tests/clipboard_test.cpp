@@ -190,6 +190,14 @@ TEST_F(ClipboardRecordTest, DamagedRecordsReadAsNothing) {
   ClipboardRecord farRecord;
   ASSERT_TRUE(WriteClipboardRecord(far, farRecord));
   SDoc::DeleteListObjects(far);
+  SElemList lineFirst;
+  auto* startsWithLine = new EPath();
+  startsWithLine->m_kinds = {1, 1};
+  startsWithLine->m_points = {CPoint(0, 0), CPoint(1000, 0)};
+  lineFirst.push_back(startsWithLine);
+  ClipboardRecord lineFirstRecord;
+  ASSERT_TRUE(WriteClipboardRecord(lineFirst, lineFirstRecord));
+  SDoc::DeleteListObjects(lineFirst);
   auto badNode = good;
   {
     // The first path's first node kind becomes 9: its path block follows the
@@ -222,6 +230,7 @@ TEST_F(ClipboardRecordTest, DamagedRecordsReadAsNothing) {
       {"bytes after the last record", [&] { auto b = good; b.push_back(0); return b; }()},
       {"points do not match the nodes", oddRecord.bytes},
       {"unknown node kind", badNode},
+      {"a path that starts with a line", lineFirstRecord.bytes},
       {"a point out of reach", farRecord.bytes},
   };
   for (const Case& c : cases) {

@@ -2,10 +2,13 @@
 // document either load or fail with the framework's errors; none may crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "document/tests/doc_fixtures.h"
 #include "document/tests/test_support.h"
+#include "path/path_nodes.h"
 #include "platform/exceptions.h"
 #include "platform/message.h"
 #include "platform/tests/fuzz_campaign.h"
@@ -96,6 +99,46 @@ TEST(DocumentRobustness, RandomByteChangesNeverCrash) {
   }
   EXPECT_EQ(outcomes[0] + outcomes[1] + outcomes[2] + outcomes[3], rounds);
   EXPECT_GT(outcomes[static_cast<int>(Outcome::error)] + outcomes[static_cast<int>(Outcome::partial)], 0);
+}
+
+// A path record whose node kinds read [-65536, 32767, 1, 1, 1]: the kinds
+// that are none consume no points, so its last two points would be read as
+// what follows. The document opens partial, with the warning, and keeps no
+// such path.
+TEST(DocumentRobustness, PathKindsThatAreNoneOpenPartial) {
+  DocSettingsScope settings;
+  ScopedMessageRecorder messages;
+  SDoc source;
+  source.AddElement(MakePath(20000, 0, 5000), false);
+  auto* path = new EPath();
+  path->SetGeometry({0, 1, 1, 1, 1}, {CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 10000), CPoint(0, 10000),
+                                      CPoint(0, 0)});
+  path->RecalcBounds(1);
+  source.AddElement(path, false);
+  auto bytes = source.StoreToBytes();
+  // The kinds as they are stored: their count, then one int each.
+  const std::int32_t stored[] = {5, 0, 1, 1, 1, 1};
+  std::vector<std::uint8_t> pattern(sizeof stored);
+  std::memcpy(pattern.data(), stored, sizeof stored);
+  const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+  ASSERT_NE(at, bytes.end());
+  const std::int32_t broken[] = {5, -65536, 32767, 1, 1, 1};
+  std::memcpy(&*at, broken, sizeof broken);
+  EXPECT_EQ(Load(bytes), Outcome::partial);
+  SDoc doc;
+  try {
+    EXPECT_EQ(doc.LoadFromBytes(bytes), SDoc::ReadResult::partial);
+  } catch (const CException&) {
+    ADD_FAILURE() << "the element before the broken path is kept";
+  }
+  EXPECT_EQ(doc.m_elements.size(), 1u);
+  for (SElem* e : doc.m_elements) {
+    auto* p = dynamic_cast<EPath*>(e);
+    if (!p || p->m_erased) continue;
+    EXPECT_TRUE(PathNodesHold(p->m_kinds, p->m_points.size()));
+  }
+  ASSERT_GE(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text, kPartialFileWarning);
 }
 
 }  // namespace

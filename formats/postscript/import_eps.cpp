@@ -251,6 +251,18 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
 
     bool adobe = false;
     std::string titleLine, creator, forText;
+    // A file that follows the document structure ends with a trailer.
+    bool structured = false;
+    try {
+        std::string first;
+        ReadLine(file, first);
+        structured = first.rfind("%!PS-Adobe", 0) == 0;
+        file.SeekToBegin();
+    } catch (const CFileException& e) {
+        m_report.readError = true;
+        m_report.error = e.GetErrorMessage();
+        return TRUE;
+    }
     try {
         if (!ScanHeader(file, pile, ExtensionOf(name), adobe, titleLine, creator, forText))
             return FALSE;
@@ -328,11 +340,16 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
         bool held = false;
         int c = file.Get();
         bool atEnd = false;
+        // The page shown, or the trailer met ("%%Trailer", "%%PageTrailer",
+        // "%%EOF"): what follows draws nothing.
+        bool trailer = false;
         while (c >= 0 && !stop) {
             if (c == ' ' || c == '\n' || c == '\r') {
                 held = false;
                 if (!token.empty()) {
                     dispatch(token);
+                    if (token == "showpage")
+                        trailer = true;
                     if (token == "%%EOF")
                         break;
                 }
@@ -354,6 +371,9 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
                     if (comment.size() < Limits.maxToken)
                         comment.push_back(static_cast<char>(d));  // a longer comment is cut, never dispatched whole
                 }
+                if (comment.rfind("%%Trailer", 0) == 0 || comment.rfind("%%PageTrailer", 0) == 0 ||
+                    comment.rfind("%%EOF", 0) == 0)
+                    trailer = true;
                 if (comment == "%%EOF" || d < 0) {
                     atEnd = d < 0;
                     break;
@@ -382,10 +402,15 @@ BOOL CImportEpsCorel::Run(PsByteReader& file, const CString& name, SDoc* doc, Do
         if (c < 0)
             atEnd = true;
         // A last token not followed by a line end still counts.
-        if (c < 0 && !stop && !token.empty() && !held && token != "%%EOF")
+        if (c < 0 && !stop && !token.empty() && !held && token != "%%EOF") {
             dispatch(token);
+            if (token == "showpage")
+                trailer = true;
+        }
         // A file that ends in the middle of a path has lost what followed.
         m_report.cutShort = atEnd && !stop && pile.HasUnpaintedPath();
+        // A structured file that ends before its trailer lost its end.
+        m_report.endMissing = structured && atEnd && !stop && !trailer;
     } catch (const PsLimitReached& l) {
         m_report.limitReached = true;
         m_report.limit = l.limit;

@@ -30,6 +30,10 @@ struct PsImportReport {
     CString skippedNames;       // the first few of them, blank-separated
     int refusedNumbers = 0;     // numbers refused as out of range
     bool cutShort = false;      // the file ended inside a path never painted
+    // A file that says it follows the document structure ("%!PS-Adobe")
+    // ended before its page was shown ("showpage") and before its trailer
+    // ("%%Trailer", "%%PageTrailer" or "%%EOF").
+    bool endMissing = false;
 };
 
 class CImportEpsCorel {

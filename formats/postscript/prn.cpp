@@ -18,6 +18,7 @@ enum : UINT {
     IDS_PS_READ_ERROR = 29105,
     IDS_PS_PART_MISSING = 29106,
     IDS_PS_CUT_SHORT = 98852,
+    IDS_PS_END_MISSING = 98877,
     IDS_PS_LIMIT_FIRST = 29110,  // one name per PsLimit, in its order
 };
 
@@ -168,6 +169,12 @@ void CPrn::ShowImportMessages()
     }
     if (r.cutShort) {
         AfxMessageBox(Fill(TextOf(IDS_PS_CUT_SHORT, "This file stops before its end, in the middle of a path: the drawing after the break is missing. %d elements were imported."),
+                           {PsFormatInt(r.elements)}),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (r.endMissing) {
+        AfxMessageBox(Fill(TextOf(IDS_PS_END_MISSING, "This file stops before its end: some part of the drawing can be missing. %d elements were imported."),
                            {PsFormatInt(r.elements)}),
                       MB_OK | MB_ICONEXCLAMATION);
         return;

@@ -301,8 +301,8 @@ TEST_F(DxfFiles, ABlockPlacedMoreThanOnceButNotInsideItselfIsPlacedEachTime)
 }
 
 // The element budget counts the elements an import makes: a block of a
-// thousand placed one-line blocks, placed 170 times, makes 170,000 lines,
-// well within it, whatever the placings themselves cost.
+// thousand placed one-line blocks, placed 90 times, makes 90,000 lines in
+// 90,090 groups, within it, whatever the placings themselves cost.
 TEST_F(DxfFiles, ABlockOfManyPlacedBlocksPlacedManyTimesIsPlacedWhole)
 {
     std::string blocks = "0 SECTION 2 BLOCKS 0 BLOCK 2 D 10 0 20 0 0 LINE 10 0 20 0 11 0.5 21 0 0 ENDBLK "
@@ -311,12 +311,12 @@ TEST_F(DxfFiles, ABlockOfManyPlacedBlocksPlacedManyTimesIsPlacedWhole)
         blocks += "0 INSERT 2 D 10 " + std::to_string(i) + " 20 0 ";
     blocks += "0 ENDBLK 0 ENDSEC ";
     std::string entities;
-    for (int j = 0; j < 170; ++j)
+    for (int j = 0; j < 90; ++j)
         entities += "0 INSERT 2 C 10 0 20 " + std::to_string(j) + " ";
     const Lines got = Import(Pairs(blocks) + Entities(entities));
-    EXPECT_EQ(got.size(), 170'000u);
+    EXPECT_EQ(got.size(), 90'000u);
     EXPECT_FALSE(report.limitReached);
-    EXPECT_EQ(std::count(got.begin(), got.end(), "M9990000,1690000 L9995000,1690000"), 1);
+    EXPECT_EQ(std::count(got.begin(), got.end(), "M9990000,890000 L9995000,890000"), 1);
 }
 
 // Once the elements' budget cannot hold a block's placing, nothing more is
@@ -331,7 +331,7 @@ TEST_F(DxfFiles, PlacingsBeyondTheElementBudgetEndTheImportAtOnce)
     text += "0\nENDBLK\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
     // Lines of no length, which make nothing: each costs one of the budget,
     // so that ten elements are left when the placings come to be made.
-    for (int i = 0; i < 500'000 - kBlockLines - kPlacings - 10; ++i)
+    for (int i = 0; i < 200'000 - kBlockLines - kPlacings - 10; ++i)
         text += "0\nLINE\n";
     for (int i = 0; i < kPlacings; ++i)
         text += "0\nINSERT\n2\nBIG\n10\n0\n20\n0\n";
@@ -345,9 +345,10 @@ TEST_F(DxfFiles, PlacingsBeyondTheElementBudgetEndTheImportAtOnce)
 }
 
 // Blocks nested thirteen deep, each placing the one below it twice, make
-// 8,192 lines from one placing. The budget counts each line once, however
-// deep it was placed: a drawing whose lines fit is read whole, and one line
-// too many for what is left refuses the placing.
+// 8,192 lines in 16,383 groups from one placing. The budget counts each
+// line and each group once, however deep it was placed: a drawing whose
+// elements fit is read whole, and one element too many for what is left
+// refuses the placing.
 TEST_F(DxfFiles, NestedPlacingsSpendTheElementBudgetOncePerLineMade)
 {
     constexpr int kDepth = 13, kLines = 1 << kDepth;
@@ -364,14 +365,17 @@ TEST_F(DxfFiles, NestedPlacingsSpendTheElementBudgetOncePerLineMade)
     // Reading costs one of the budget per entity: the blocks' 27, the
     // placing itself and each line of no length (which makes nothing).
     constexpr int kRead = 2 * kDepth + 1 + 1;
+    // Each level is a group of the two below it; the lowest a group and its
+    // line.
+    constexpr int kMade = kLines + (2 * kLines - 1);
     const struct {
         int filler;
         std::size_t lines;
         bool limit;
     } cases[] = {
         {0, kLines, false},
-        {500'000 - kRead - kLines, kLines, false},
-        {500'000 - kRead - kLines + 1, 0, true},
+        {200'000 - kRead - kMade, kLines, false},
+        {200'000 - kRead - kMade + 1, 0, true},
     };
     for (const auto& c : cases) {
         std::string text = blocks;
@@ -485,11 +489,13 @@ TEST_F(DxfFiles, WrittenFilesReadBack)
 // Many arrays of a block: every copy arrives, the import is one step of the
 // history, and the time grows with the number of copies (a step per copy
 // made the history's trim walk the document once per copy: about 26 s for
-// 40 arrays where 200 now take well under one).
+// 40 arrays where 130 now take well under one).
 TEST_F(DxfFiles, ManyArraysOfABlockAreOneStepInLinearTime)
 {
+    // 130 arrays of 723 cells, each cell a group and its line: 187,980
+    // elements, within the import's budget.
     std::string inserts;
-    for (int i = 0; i < 200; ++i)
+    for (int i = 0; i < 130; ++i)
         inserts += " 0 INSERT 2 B 10 " + std::to_string(3 * i) + " 20 0 70 241 71 3 44 5 45 5";
     const std::string text =
         Pairs("0 SECTION 2 BLOCKS 0 BLOCK 2 B 10 0 20 0 0 LINE 10 0 20 0 11 2 21 0 0 ENDBLK 0 ENDSEC") +
@@ -507,10 +513,10 @@ TEST_F(DxfFiles, ManyArraysOfABlockAreOneStepInLinearTime)
         const Lines lines = Import(text);
         const double seconds = ProcessSeconds() - start;
         SetElemGroupMaker(maker);
-        EXPECT_EQ(lines.size(), 200u * 3 * 241);
+        EXPECT_EQ(lines.size(), 130u * 3 * 241);
         EXPECT_FALSE(report.limitReached);
         EXPECT_EQ(doc.m_undoStep, 1);
-        EXPECT_EQ(doc.m_elements.size(), grouped ? 1u : 200u * 3 * 241);
+        EXPECT_EQ(doc.m_elements.size(), grouped ? 1u : 130u * 3 * 241);
         EXPECT_LT(seconds, kLimit);
     }
 }

@@ -225,8 +225,10 @@ TEST(PsImport, TheUserHearsWhatTheImportGot)
         {Header("CorelDRAW 9") + "1 2 3 frob nicate\n", 100, "No drawing could be read from this file: 2 of its 5"},
         {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f\n", 2,
          "The import stopped: the file goes beyond a limit (too many elements). 2 elements"},
-        {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 10 10 50 50 re f 1 0 0 1 5 5 cm q re\n", 100,
+        {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 10 10 50 50 re f 1 0 0 1 5 5 cm q re\n%%EOF\n", 100,
          "Part of this drawing could not be read: the file uses operators this import does not run (re cm q). 1 elements"},
+        {Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l f 0 0 m 72 0 l 72 72 l f\n", 100,
+         "This file stops before its end: some part of the drawing can be missing. 2 elements"},
     };
     SetStringLanguage("en");
     for (const Case& c : cases) {
@@ -245,7 +247,7 @@ TEST(PsImport, TheUserHearsWhatTheImportGot)
 TEST(PsImport, DosEpsFilesAreReadFromTheirPostScriptSection)
 {
     // A binary header, the PostScript, then a preview of binary bytes.
-    const std::string ps = Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l 0 0 0 1 k f\n";
+    const std::string ps = Header("CorelDRAW 9") + "0 0 m 72 0 l 72 72 l 0 0 0 1 k f\n%%EOF\n";
     std::string preview(4000, '\0');
     for (std::size_t i = 0; i < preview.size(); ++i)
         preview[i] = static_cast<char>((i * 37) % 256);  // "%", "(" and "[" among them

@@ -21,6 +21,7 @@
 #include "formats/tests/metafile_builder.h"
 #include "formats/txt.h"
 #include "path/path.h"
+#include "path/path_nodes.h"
 #include "platform/message.h"
 #include "platform/tests/fuzz_campaign.h"
 #include "text/text_settings.h"
@@ -48,10 +49,7 @@ bool WellFormed(SDoc& doc)
         auto* p = dynamic_cast<EPath*>(e);
         if (!p)
             continue;
-        std::size_t need = 0;
-        for (int k : p->m_kinds)
-            need += static_cast<std::size_t>(NodePointCount(k));
-        if (need != p->m_points.size() || (!p->m_kinds.empty() && p->m_kinds[0] != kNodeMove))
+        if (!PathNodesHold(p->m_kinds, p->m_points.size()))
             return false;
     }
     return true;

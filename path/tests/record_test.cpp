@@ -564,6 +564,39 @@ TEST_F(PathRecordTest, CountsBeyondTheStreamFailBeforeAllocating)
     }
 }
 
+// Nodes that are no path: kinds that are none (whose points the record
+// still holds, so that what follows would be read out of step), and a
+// first node that is not a move. The record is refused, in a document as
+// in a logo group (which keeps its paths without the bounds' clean-up).
+TEST_F(PathRecordTest, NodesThatAreNoPathAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::vector<BYTE> bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"kinds that are none",
+         RecordWithNodes({-65536, 32767, 1, 1, 1}, {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, 5), true},
+        {"a line first", RecordWithNodes({1, 1}, {{0, 0}, {1, 0}}, 2), true},
+        {"one point, a line", RecordWithNodes({1}, {{0.5, 0.5}}, 1), true},
+        {"a move and lines", RecordWithNodes({0, 1, 1}, {{0, 0}, {1, 0}, {1, 1}}, 3), false},
+        {"one point, a move", RecordWithNodes({0}, {{0.5, 0.5}}, 1), false},
+    };
+    for (bool logoGroup : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (logoGroup ? " (logo group)" : ""));
+            g_readingLogoGroup = logoGroup;
+            EPath p;
+            if (c.refused)
+                EXPECT_THROW(Load(p, c.bytes, 71), CArchiveException);
+            else
+                EXPECT_NO_THROW(Load(p, c.bytes, 71));
+            g_readingLogoGroup = false;
+        }
+    }
+}
+
 // A record as the other program writes a path holding a quadratic node: the
 // kind is listed and the point count counts its two points, but no points are
 // stored for it. Move (0, 0), line (1, 0), quadratic, line (1, 1) inch.

@@ -239,6 +239,7 @@ TEST_F(FileCommands, AReaderFailureLeavesTheDrawingWholeAndSaysWhy)
 TEST_F(FileCommands, NothingReadChangesNothing)
 {
     Existing();
+    ScopedMessageRecorder messages;
     const int step = doc.m_undoStep;
     const std::string plt = WriteFile("empty.plt", "IN;SP1;");
     int vectorise = 0, ask = 1;
@@ -246,6 +247,9 @@ TEST_F(FileCommands, NothingReadChangesNothing)
     EXPECT_EQ(LiveCount(doc), 1);
     EXPECT_FALSE(doc.IsModified());
     EXPECT_EQ(doc.m_undoStep, step);
+    // and says so.
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().type, static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION));
 }
 
 TEST_F(FileCommands, TheVectorQuestionIsAskedOncePerDialogRun)
