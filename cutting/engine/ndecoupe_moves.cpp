@@ -9,6 +9,7 @@
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
 #include "geometry/scalcul.h"
+#include "platform/strings.h"
 
 using namespace cutting;
 
@@ -175,9 +176,21 @@ void NDecoupe::SendMove(int x, int y) {
         pairs.push_back(static_cast<int>(p.x / m_coordDivisor));
       }
       CutEnv().Sleep(100);
-      BrontelLibrary().SendStroke(pairs.data(), n);
+      Cutport& cutter = BrontelLibrary();
+      cutter.SendStroke(pairs.data(), n);
       m_strokePointCount += n;
       m_strokePoints.clear();
+      if (!cutter.Connected()) {
+        // A cutter that is gone or stopped answering takes no more strokes:
+        // the job stops here, once, and says why.
+        m_abort = 1;
+        m_lastError = cutter.LastError();
+        std::string text = LoadStringId(98964).GetString();
+        const auto at = text.find("%1");
+        if (at != std::string::npos) text.replace(at, 2, m_lastError);
+        CutEnv().Message(text);
+        return;
+      }
     }
     m_strokePoints.push_back(CPoint(x, y));
     return;
