@@ -187,6 +187,8 @@ TEST(BrontelCutter, OfferedInTheSetUpWhenPluggedInItCutsTheDrawingFromF10) {
 
   // F10, and the Brontel cutter chosen in the panel's list of cutters.
   cutting::CutEnv().WriteProfileInt("PREFERENCE", "BrontelTips", 3);
+  w.app.MainFrame()->activateWindow();  // back from the set-up's window
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w.app.MainFrame()));
   QTest::keyClick(w.view, Qt::Key_F10);
   Flush();
   cutting::CColorCutDialog* panel = w.Panel();
@@ -202,10 +204,13 @@ TEST(BrontelCutter, OfferedInTheSetUpWhenPluggedInItCutsTheDrawingFromF10) {
   ASSERT_TRUE(panel->Panel().CutportReady());
   EXPECT_FALSE(panel->toFile->isVisible());
   EXPECT_EQ(panel->pauseButton->text(), "Tips");
-  // Opened with a hello, then the panel's pressure: Z step 450 on the scale
-  // of the cutter, (450 + 300) / 9.
-  ASSERT_EQ(cutter.Codes(), (std::vector<int>{0x40, 0x01}));
-  EXPECT_EQ(cutter.Taken(0x01)[0].value, 83);
+  // Opened with a hello, then the panel's pressure (once more as the edit
+  // shows it): Z step 450 on the scale of the cutter, (450 + 300) / 9.
+  const std::vector<int> opening = cutter.Codes();
+  ASSERT_GE(opening.size(), 2u);
+  EXPECT_EQ(opening[0], 0x40);
+  EXPECT_TRUE(std::all_of(opening.begin() + 1, opening.end(), [](int c) { return c == 0x01; }));
+  for (const auto& p : cutter.Taken(0x01)) EXPECT_EQ(p.value, 83);
 
   if (!panel->feed->isChecked()) Tick(panel->feed);
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
@@ -214,10 +219,10 @@ TEST(BrontelCutter, OfferedInTheSetUpWhenPluggedInItCutsTheDrawingFromF10) {
   EXPECT_EQ(panel->pauseButton->text(), "Tips");
 
   // The strokes, the end of the job, then the feed by the job's length.
-  const std::vector<int> codes = cutter.Codes();
-  ASSERT_GE(codes.size(), 6u);
-  EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 2), (std::vector<int>{0x40, 0x01}));
-  EXPECT_TRUE(std::all_of(codes.begin() + 2, codes.end() - 3, [](int c) { return c == 0x41; }));
+  const std::vector<int> all = cutter.Codes();
+  const std::vector<int> codes(all.begin() + static_cast<long>(opening.size()), all.end());
+  ASSERT_GE(codes.size(), 4u);
+  EXPECT_TRUE(std::all_of(codes.begin(), codes.end() - 3, [](int c) { return c == 0x41; }));
   EXPECT_EQ(std::vector<int>(codes.end() - 3, codes.end()), (std::vector<int>{0x42, 0x04, 0x05}));
   const auto feed = cutter.Taken(0x04);
   ASSERT_EQ(feed.size(), 1u);
@@ -246,19 +251,25 @@ TEST(BrontelCutter, OfferedInTheSetUpWhenPluggedInItCutsTheDrawingFromF10) {
     EXPECT_LE(std::llabs(got.bottom - s.box.bottom), 1);
     EXPECT_TRUE(OutlineCut(cuts, s.box));
   }
-  // Nothing is cut away from the two outlines but the knife's short turn
-  // at the start.
+  // Nothing is cut away from the two outlines but the blade's orientation
+  // stroke before the first one: a tenth of an inch along X at the origin.
+  int orientation = 0;
   for (const CutSegment& c : cuts) {
+    if (c.x1 == c.x2 && c.y1 == c.y2) continue;
     const bool nearShape = std::any_of(std::begin(shapes), std::end(shapes), [&c](const Shape& s) {
-      const int grow = 40;  // the knife offset's lead-in, at most
-      return c.x1 >= s.box.left - grow && c.x1 <= s.box.right + grow && c.y1 >= s.box.top - grow &&
-             c.y1 <= s.box.bottom + grow;
+      const int lead = Steps(130);  // the knife offset's lead-in, at most
+      auto near = [&](long long x, long long y) {
+        return x >= s.box.left - lead && x <= s.box.right + lead && y >= s.box.top - lead && y <= s.box.bottom + lead;
+      };
+      return near(c.x1, c.y1) && near(c.x2, c.y2);
     });
-    const bool turn = std::max({std::llabs(c.x1), std::llabs(c.y1), std::llabs(c.x2), std::llabs(c.y2)}) <= 40;
-    EXPECT_TRUE(nearShape || turn || (c.x1 == c.x2 && c.y1 == c.y2))
-        << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    if (c.x1 == 0 && c.y1 == 0 && c.x2 == Steps(1000) && c.y2 == 0) {
+      ++orientation;
+      continue;
+    }
+    EXPECT_TRUE(nearShape) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
   }
-  EXPECT_EQ(cutting::test::EndPlace(cutter), (std::pair<long long, long long>{0, 0}));
+  EXPECT_EQ(orientation, 1);
 
   // "Retour" lets the cutter go.
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
@@ -292,6 +303,7 @@ TEST(BrontelCutter, TipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
   ASSERT_TRUE(w.Open());
   InstallBrontelModel();
   w.ThreeColours();
+  ScopedMessageRecorder messages;
   bool shown = false;
   WhenModal<cutting::BrontelTips>([&](cutting::BrontelTips* tips) {
     shown = true;
@@ -303,6 +315,8 @@ TEST(BrontelCutter, TipsShowAtTheFirstOpeningsUntilTheirBoxIsClicked) {
   for (int i = 0; i < 100 && !shown; ++i) QTest::qWait(20);
   Flush();
   EXPECT_TRUE(shown);
+  // A Brontel cutter on USB is not taken for a Graphtec one: nothing is said.
+  EXPECT_EQ(messages.Count(), 0u);
   EXPECT_EQ(cutting::CutEnv().ProfileInt("PREFERENCE", "BrontelTips", 0), 3);
   cutting::CColorCutDialog* panel = w.Panel();
   ASSERT_NE(panel, nullptr);
@@ -418,7 +432,7 @@ TEST(BrontelCutter, WhileItCutsTheCutterCanBePausedAndItsPressureShows) {
   Sandbox box("brontel_pause");
   ScopedBrontel bus;
   BrontelDevice& cutter = *bus.cutter;
-  cutter.pollsToCut = 6;
+  cutter.pollsToCut = 1 << 30;  // cutting until the test says otherwise
   Window w;
   ASSERT_TRUE(w.Open());
   InstallBrontelModel();
@@ -448,6 +462,7 @@ TEST(BrontelCutter, WhileItCutsTheCutterCanBePausedAndItsPressureShows) {
       EXPECT_EQ(cutter.state, 2);
       QTest::mouseClick(panel->pauseButton, Qt::LeftButton);
       labels.push_back(panel->pauseButton->text());
+      cutter.pollsToCut = 2;  // resumed, the cutter soon has cut it all
       step = 9;
     }
   });

@@ -177,10 +177,12 @@ bool CColorCut::OnInitDialog() {
   // device there is nothing to cut with.
   if (m_family.isBrontel && !ConnectBrontel()) return false;
   // The family picture, and the Graphtec orientation when the cutter is on
-  // USB (a serial cutter has no USB connection to be told about).
+  // USB (a serial cutter has no USB connection to be told about, and the
+  // USB of a Brontel cutter is its own library's).
   const bool family = m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast ||
                       m_family.isRedsail || m_family.isMinicut;
-  if (!m_family.useGraphtecUsb && (family || OnUsbPort())) ApplyCutterOrientation(m_landscape != 0);
+  if (!m_family.useGraphtecUsb && !m_family.isBrontel && (family || OnUsbPort()))
+    ApplyCutterOrientation(m_landscape != 0);
   return true;
 }
 
@@ -919,6 +921,9 @@ std::unique_ptr<NDecoupe> CColorCut::MakeJob(CCutInfo* info, int adjacentNext) {
   CutEnvironment& env = CutEnv();
   auto job = std::make_unique<NDecoupe>(info, 10000, env.unitMode, m_plotterIndex + 1, adjacentNext, 0);
   job->m_penDownPending = m_startOrientation ? 1 : 0;
+  // A Brontel job counts in the cutter's own steps, which its library and
+  // the cutter take.
+  job->m_brontelResolution = kBrontelStepsPerInch;
   // The knife offset typed on the panel goes to every job, file or cutter.
   job->m_addSpaceGap = m_knifeOffset;
   job->m_pumpMessages = [this] { return Pump(); };

@@ -32,7 +32,7 @@ class BrontelDevice : public UsbLink {
   bool garbled = false;      // true: its reports do not begin with 0xB5
   int takesPackets = -1;     // packets taken before the cable is pulled (-1: never)
   int busyAnswers = 0;       // the next packets are answered "busy"
-  int pollsToCut = 2;        // status reports still saying "cutting" after the end of a job
+  int pollsToCut = 2;        // status polls still answered "cutting" after the end of a job
   std::set<int> refused;     // codes it refuses
   std::int32_t headSpeed = 300;
   std::int32_t pressure = 100;
@@ -191,16 +191,16 @@ class BrontelDevice : public UsbLink {
       case 0x41:
         if (p.a == 0) ++waiting_;
         if (state == 0) state = 1;
-        polls_ = pollsToCut;
+        polls_ = 0;
         break;
       case 0x42:
         ended_ = true;
-        polls_ = pollsToCut;
+        polls_ = 0;
         if (state == 0 && waiting_ > 0) state = 1;
         break;
       case 0x43:
         // Cutting goes on between two polls; a paused cutter waits.
-        if (state == 1 && ended_ && polls_-- <= 0) {
+        if (state == 1 && ended_ && polls_++ >= pollsToCut) {
           state = 0;
           waiting_ = 0;
           ended_ = false;
