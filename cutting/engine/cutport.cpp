@@ -327,7 +327,6 @@ PInformation BrontelModelRecord() {
   r[10] = "40";
   r[11] = "40";
   r[16] = "BRONTEL";
-  r[23] = "24";
   r[24] = "2000";
   r[25] = "USB";
   // The job reads these templates for every cutter, though a Brontel job

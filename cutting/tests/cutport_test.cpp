@@ -340,6 +340,31 @@ TEST_F(CutportTest, TheSetUpsBrontelRecordIsFoundOnlyWithItsCutterOnTheBus) {
 namespace cutting::test {
 namespace {
 
+// The program's own bus: whatever is plugged in here is listed, and a
+// device that is not there is not opened.
+TEST(UsbBus, TheRealBusListsWhatIsThereAndOpensNothingElse) {
+  UsbLink bus;
+  EXPECT_EQ(UsbLink::Describe(kUsbErrorAccess), "access denied");
+  const int init = bus.Init();
+  if (init != kUsbOk) GTEST_SKIP() << "no USB here: " << UsbLink::Describe(init);
+  std::vector<UsbDevice> devices;
+  EXPECT_EQ(bus.ListDevices(&devices), kUsbOk);
+  for (const UsbDevice& d : devices) {
+    EXPECT_GE(d.vendor, 0);
+    EXPECT_LE(d.vendor, 0xFFFF);
+    EXPECT_GE(d.bus, 0);
+  }
+  UsbDeviceHandle handle = &bus;
+  EXPECT_EQ(bus.Open({0x1209, 0xb7e1, 250, 250}, &handle), kUsbErrorNoDevice);
+  EXPECT_EQ(handle, nullptr);
+  // Counted: the context stays for the second user.
+  EXPECT_EQ(bus.Init(), kUsbOk);
+  bus.Exit();
+  EXPECT_EQ(bus.ListDevices(&devices), kUsbOk);
+  bus.Exit();
+  EXPECT_EQ(bus.ListDevices(&devices), kUsbErrorInvalidParam);
+}
+
 // The shipped device list names a Brontel cutter, by an id that the
 // system's USB id list gives to no other device (so no other device is
 // taken for the cutter).
