@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <utility>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/usb_cutters.h"
+#include "platform/strings.h"
 
 namespace cutting {
 
@@ -318,6 +320,16 @@ bool Cutport::DevicePresent() {
     for (const UsbDevice& d : devices)
       if (d.vendor == id.vendor && d.product == id.product) return true;
   return false;
+}
+
+std::string CutportText(unsigned id, const Cutport& cutter) {
+  std::string text = LoadStringId(id).GetString();
+  for (const auto& [mark, value] : {std::pair<const char*, std::string>{"%1", cutter.DeviceName()},
+                                    std::pair<const char*, std::string>{"%2", cutter.LastError()}}) {
+    const auto at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, 2, value);
+  }
+  return text;
 }
 
 PInformation BrontelModelRecord() {

@@ -105,6 +105,10 @@ class Cutport {
   std::string m_deviceName;
 };
 
+// A text of the string table about the cutter of the library: %1 stands for
+// its USB ids, %2 for what went wrong last.
+std::string CutportText(unsigned id, const Cutport& cutter);
+
 // The model record the cutter set-up offers for a Brontel cutter.
 PInformation BrontelModelRecord();
 

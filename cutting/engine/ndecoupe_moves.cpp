@@ -9,7 +9,6 @@
 #include "cutting/engine/ndecoupe.h"
 #include "cutting/engine/usb_cutters.h"
 #include "geometry/scalcul.h"
-#include "platform/strings.h"
 
 using namespace cutting;
 
@@ -185,10 +184,7 @@ void NDecoupe::SendMove(int x, int y) {
         // the job stops here, once, and says why.
         m_abort = 1;
         m_lastError = cutter.LastError();
-        std::string text = LoadStringId(98964).GetString();
-        const auto at = text.find("%1");
-        if (at != std::string::npos) text.replace(at, 2, m_lastError);
-        CutEnv().Message(text);
+        CutEnv().Message(CutportText(98964, cutter));
         return;
       }
     }

@@ -49,18 +49,6 @@ void SendElement(SElem* e, CCutInfo* info, NDecoupe* job) {
   e->SendToCutter(info, 0, 0, job);
 }
 
-// A text of the string table about the Brontel cutter: %1 its USB ids,
-// %2 what went wrong.
-std::string CutterText(unsigned id, const Cutport& cutter) {
-  std::string text = LoadStringId(id).GetString();
-  for (const auto& [mark, value] : {std::pair<const char*, std::string>{"%1", cutter.DeviceName()},
-                                    std::pair<const char*, std::string>{"%2", cutter.LastError()}}) {
-    const auto at = text.find(mark);
-    if (at != std::string::npos) text.replace(at, 2, value);
-  }
-  return text;
-}
-
 }  // namespace
 
 FamilySetup SetupForFamily(const PInformation& record) {
@@ -196,7 +184,7 @@ bool CColorCut::ConnectBrontel() {
     if (opened == kCutportAccess) id = 98961;
     if (opened == kCutportBusy) id = 98962;
     if (opened == kCutportNoAnswer) id = 98963;
-    CutEnv().Message(CutterText(id, cutter));
+    CutEnv().Message(CutportText(id, cutter));
     return false;
   }
   m_cutportReady = true;
@@ -235,7 +223,7 @@ void CColorCut::PollCutter() {
   Cutport& cutter = BrontelLibrary();
   if (cutter.Poll() || cutter.Connected()) return;
   m_cutportReady = false;
-  CutEnv().Message(CutterText(98963, cutter));
+  CutEnv().Message(CutportText(98965, cutter));
 }
 
 int CColorCut::OnCutportMessage(unsigned message, int wParam, long lParam) {
@@ -1560,10 +1548,7 @@ void CColorCut::BrontelEndOfJob() {
     }
     if (!library.Connected()) {
       // The cutter is gone: nothing more to wait for, and it is said.
-      std::string text = LoadStringId(98964).GetString();
-      const auto at = text.find("%1");
-      if (at != std::string::npos) text.replace(at, 2, library.LastError());
-      CutEnv().Message(text);
+      CutEnv().Message(CutportText(98964, library));
       m_cutportReady = false;
       break;
     }

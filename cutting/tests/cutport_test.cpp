@@ -276,7 +276,7 @@ TEST_F(CutportTest, ACutterPulledOutMidJobStopsTheJobOnceAndSaysWhy) {
   EXPECT_EQ(BrontelLibrary().Connected(), 0);
   ASSERT_EQ(Shown().size(), 1u);
   std::string expected = LoadStringId(98964).GetString();
-  expected.replace(expected.find("%1"), 2, job.m_lastError);
+  expected.replace(expected.find("%2"), 2, job.m_lastError);
   EXPECT_EQ(Shown()[0], expected);
   EXPECT_NE(job.m_lastError.find("disconnected"), std::string::npos) << job.m_lastError;
   ExpectAllGivenBack();

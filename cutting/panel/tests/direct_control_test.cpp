@@ -418,6 +418,24 @@ TEST_F(DirectControlTest, BrontelPauseAndStatusMessages) {
   EXPECT_EQ(panel->OnCutportMessage(0x2B11, 0, 0), 0);
   EXPECT_TRUE(panel->OnCancel());
   EXPECT_EQ(bus.cutter->Codes().back(), 0x46);
+
+  // While the panel waits it asks the cutter how it is; a cutter pulled
+  // out is said once, and the panel no longer counts on it.
+  panel = Panel("BRONTEL");
+  ASSERT_TRUE(panel->CutportReady());
+  const size_t asked = bus.cutter->Taken(0x43).size();
+  panel->PollCutter();
+  EXPECT_EQ(bus.cutter->Taken(0x43).size(), asked + 1);
+  EXPECT_TRUE(Shown().empty());
+  bus.cutter->unplugged = true;
+  panel->PollCutter();
+  panel->PollCutter();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].rfind("USB 1209:b7e1", 0), 0u) << Shown()[0];
+  EXPECT_NE(Shown()[0].find("disconnected"), std::string::npos) << Shown()[0];
+  EXPECT_FALSE(panel->CutportReady());
+  EXPECT_EQ(bus.cutter->closes, bus.cutter->opens);
+  EXPECT_TRUE(panel->OnCancel());
 }
 
 namespace {
