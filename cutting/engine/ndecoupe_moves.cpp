@@ -175,9 +175,18 @@ void NDecoupe::SendMove(int x, int y) {
         pairs.push_back(static_cast<int>(p.x / m_coordDivisor));
       }
       CutEnv().Sleep(100);
-      BrontelLibrary().SendStroke(pairs.data(), n);
+      Cutport& cutter = BrontelLibrary();
+      cutter.SendStroke(pairs.data(), n);
       m_strokePointCount += n;
       m_strokePoints.clear();
+      if (!cutter.Connected()) {
+        // A cutter that is gone or stopped answering takes no more strokes:
+        // the job stops here, once, and says why.
+        m_abort = 1;
+        m_lastError = cutter.LastError();
+        CutEnv().Message(CutportText(98964, cutter));
+        return;
+      }
     }
     m_strokePoints.push_back(CPoint(x, y));
     return;

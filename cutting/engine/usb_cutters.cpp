@@ -318,64 +318,11 @@ std::unique_ptr<UsbBackend>& BackendSlot() {
   static std::unique_ptr<UsbBackend> backend = std::make_unique<UsbBackend>();
   return backend;
 }
-std::unique_ptr<Cutport>& CutportSlot() {
-  static std::unique_ptr<Cutport> library = std::make_unique<Cutport>();
-  return library;
-}
 }  // namespace
 
 UsbBackend& Usb() { return *BackendSlot(); }
 void SetUsbBackend(std::unique_ptr<UsbBackend> backend) {
   BackendSlot() = backend ? std::move(backend) : std::make_unique<UsbBackend>();
-}
-
-// ------------------------------------------------------------------ Brontel
-
-Cutport::~Cutport() = default;
-
-int Cutport::Open(void*) {
-  if (device) return 0;
-  const auto& map = CutEnv().portDevices;
-  auto it = map.find("BRONTEL");
-  if (it == map.end()) return 1;
-  std::string error;
-  device = OpenCharacterDevice(it->second, CutEnv().deviceTimeoutMs, &error);
-  return device ? 0 : 1;
-}
-
-void Cutport::SendStroke(const int* pairs, int count) {
-  if (!pairs || count <= 0) return;
-  std::vector<std::pair<int, int>> stroke;
-  std::string text;
-  for (int i = 0; i < count; ++i) {
-    stroke.emplace_back(pairs[2 * i], pairs[2 * i + 1]);
-    text += (i == 0 ? "PU" : "PD") + std::to_string(pairs[2 * i]) + "," +
-            std::to_string(pairs[2 * i + 1]) + ";";
-  }
-  strokes.push_back(std::move(stroke));
-  if (device) {
-    std::string error;
-    device->Write(text.data(), text.size(), &error);
-  }
-}
-
-void Cutport::EndStrokes() {
-  if (device) {
-    std::string error;
-    device->Write("PU0,0;", 6, &error);
-  }
-}
-int Cutport::Finished() { return 1; }
-int Cutport::Connected() { return device ? 1 : 0; }
-void Cutport::Disconnect() { device.reset(); }
-void Cutport::Command(void*, const unsigned char*) {}
-void Cutport::Pause(void*) {}
-void Cutport::Resume(void*) {}
-int Cutport::LengthValue(double millimetres, int) { return static_cast<int>(millimetres * 40); }
-
-Cutport& BrontelLibrary() { return *CutportSlot(); }
-void SetBrontelLibrary(std::unique_ptr<Cutport> library) {
-  CutportSlot() = library ? std::move(library) : std::make_unique<Cutport>();
 }
 
 }  // namespace cutting

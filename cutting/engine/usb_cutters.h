@@ -3,7 +3,7 @@
 // - the two pipes of SUMMA cutters and the write/read handles of Graphtec
 //   cutters through libusb bulk endpoints, the devices being listed in the
 //   data file cutting/usb_devices.cfg;
-// - the Brontel stroke library (Cutport).
+// - the Brontel cutter (cutport.h, over the libusb calls of usb_link.h).
 // The backend can be replaced (tests use a scripted one).
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cutting/engine/cutport.h"
 #include "cutting/engine/output_device.h"
 
 namespace cutting {
@@ -53,28 +54,5 @@ std::vector<UsbId> UsbIdsFor(const std::string& programFolder, const std::string
 // list already there (perhaps edited for the connected cutter) is kept. True
 // when the program folder holds a list afterwards.
 bool InstallUsbDeviceList(const std::string& programFolder, const std::string& shippedFolder);
-
-// Brontel stroke library.
-class Cutport {
- public:
-  virtual ~Cutport();
-  virtual int Open(void* panel);                                // ordinal 1: 0 ready
-  virtual void SendStroke(const int* pairs, int count);         // ordinal 4
-  virtual void EndStrokes();                                    // ordinal 7
-  virtual int Finished();                                       // ordinal 16
-  virtual int Connected();                                      // ordinal 17
-  virtual void Disconnect();                                    // ordinal 2
-  virtual void Command(void* panel, const unsigned char record[8]);  // ordinal 18
-  virtual void Pause(void* panel);                              // ordinal 19
-  virtual void Resume(void* panel);                             // ordinal 20
-  virtual int LengthValue(double millimetres, int flag);        // ordinal 21
-
-  // Strokes handed over, for inspection.
-  std::vector<std::vector<std::pair<int, int>>> strokes;
-  std::unique_ptr<OutputDevice> device;  // where strokes are written, when set
-};
-
-Cutport& BrontelLibrary();
-void SetBrontelLibrary(std::unique_ptr<Cutport> library);
 
 }  // namespace cutting

@@ -161,24 +161,75 @@ bool CColorCut::OnInitDialog() {
   }
   m_cutportReady = false;
   m_zStep = env.ProfileInt("ROUTER", "ZStep", m_family.isBrontel ? 450 : 100);
-  if (m_family.isBrontel) {
-    // The Brontel cutter is driven through its own library: without its
-    // device there is nothing to cut with.
-    if (BrontelLibrary().Open(this) != 0) {
-      env.Message(env.language == "fr"
-                      ? "Le découpeur Brontel est introuvable. Installez son pilote et branchez-le."
-                      : "The Brontel cutter was not found. Install its driver and connect it.");
-      return false;
-    }
-    m_cutportReady = true;
-    OnPressureEditChange(m_zStep);
-  }
+  // The Brontel cutter is driven through its own library: without its
+  // device there is nothing to cut with.
+  if (m_family.isBrontel && !ConnectBrontel()) return false;
   // The family picture, and the Graphtec orientation when the cutter is on
-  // USB (a serial cutter has no USB connection to be told about).
+  // USB (a serial cutter has no USB connection to be told about, and the
+  // USB of a Brontel cutter is its own library's).
   const bool family = m_family.isSorvicGroup || m_family.isCreativePro || m_family.isDrovast ||
                       m_family.isRedsail || m_family.isMinicut;
-  if (!m_family.useGraphtecUsb && (family || OnUsbPort())) ApplyCutterOrientation(m_landscape != 0);
+  if (!m_family.useGraphtecUsb && !m_family.isBrontel && (family || OnUsbPort()))
+    ApplyCutterOrientation(m_landscape != 0);
   return true;
+}
+
+bool CColorCut::ConnectBrontel() {
+  Cutport& cutter = BrontelLibrary();
+  const int opened = cutter.Open(this);
+  if (opened != kCutportOpened) {
+    m_cutportReady = false;
+    // What is wrong, and what to do about it.
+    unsigned id = 98960;
+    if (opened == kCutportAccess) id = 98961;
+    if (opened == kCutportBusy) id = 98962;
+    if (opened == kCutportNoAnswer) id = 98963;
+    CutEnv().Message(CutportText(id, cutter));
+    return false;
+  }
+  m_cutportReady = true;
+  m_pauseRequested = false;
+  OnPressureEditChange(m_zStep);
+  return true;
+}
+
+bool CColorCut::OnPlotterChosen(int index) {
+  if (index < 0 || index >= PlotterCount() || m_job || m_finishing) return false;
+  const int before = m_plotterIndex;
+  const double zStepBefore = m_zStep;
+  const int toFileBefore = m_toFile;
+  // The cutter left is let go.
+  if (m_cutportReady) {
+    BrontelLibrary().Disconnect();
+    m_cutportReady = false;
+  }
+  SelectPlotter(index);
+  if (!m_family.isBrontel) return true;
+  m_zStep = CutEnv().ProfileInt("ROUTER", "ZStep", 450);
+  m_toFile = 0;
+  if (ConnectBrontel()) return true;
+  // No Brontel cutter to cut with: the cutter chosen before stays.
+  if (before >= 0 && before != index) {
+    SelectPlotter(before);
+    m_zStep = zStepBefore;
+    m_toFile = toFileBefore;
+    if (m_family.isBrontel) ConnectBrontel();
+  }
+  return false;
+}
+
+void CColorCut::PollCutter() {
+  if (!m_family.isBrontel || !m_cutportReady || m_job || m_finishing) return;
+  Cutport& cutter = BrontelLibrary();
+  if (cutter.Poll() || cutter.Connected()) return;
+  m_cutportReady = false;
+  CutEnv().Message(CutportText(98965, cutter));
+}
+
+int CColorCut::OnCutportMessage(unsigned message, int wParam, long lParam) {
+  if (message == kCutportStatus) return OnCutportStatus(wParam, lParam);
+  if (message == kCutportReady || message == kCutportCutting || message == kCutportIdle) return 1;
+  return 0;
 }
 
 void CColorCut::SelectPlotter(int index) {
@@ -858,6 +909,9 @@ std::unique_ptr<NDecoupe> CColorCut::MakeJob(CCutInfo* info, int adjacentNext) {
   CutEnvironment& env = CutEnv();
   auto job = std::make_unique<NDecoupe>(info, 10000, env.unitMode, m_plotterIndex + 1, adjacentNext, 0);
   job->m_penDownPending = m_startOrientation ? 1 : 0;
+  // A Brontel job counts in the cutter's own steps, which its library and
+  // the cutter take.
+  job->m_brontelResolution = kBrontelStepsPerInch;
   // The knife offset typed on the panel goes to every job, file or cutter.
   job->m_addSpaceGap = m_knifeOffset;
   job->m_pumpMessages = [this] { return Pump(); };
@@ -1490,6 +1544,12 @@ void CColorCut::BrontelEndOfJob() {
     if (library.Finished() == 1 && !m_pauseRequested) {
       WaitPumping(1000);
       finished = true;
+      break;
+    }
+    if (!library.Connected()) {
+      // The cutter is gone: nothing more to wait for, and it is said.
+      CutEnv().Message(CutportText(98964, library));
+      m_cutportReady = false;
       break;
     }
     if (m_pauseRequested) start = std::chrono::steady_clock::now();

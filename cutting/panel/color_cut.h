@@ -317,6 +317,16 @@ class CColorCut {
   bool TogglePause();
   // A status the Brontel library posts: 12 head speed, 14 Z step value.
   int OnCutportStatus(int wParam, long lParam);
+  // A message the Brontel library posts to the panel: the status, or one of
+  // the notices it only acknowledges (1); 0 for any other message.
+  int OnCutportMessage(unsigned message, int wParam, long lParam);
+  // The cutter chosen in the list: a Brontel cutter is opened (and the one
+  // left let go). False, with the cutter chosen before kept, when the
+  // Brontel cutter does not open.
+  bool OnPlotterChosen(int index);
+  // The panel is idle: an open Brontel cutter is asked how it is (its
+  // messages follow); a cutter that no longer answers is said once.
+  void PollCutter();
   // Edit 3538 changed on a Brontel cutter whose device is open: the
   // pressure, limited to 1..2000, goes to the cutter (command 1 of the
   // Brontel library, value (pressure + 300) / 9).
@@ -335,6 +345,9 @@ class CColorCut {
   bool m_pauseRequested = false;
   bool m_cutportReady = false;  // the Brontel device opened at set-up
   bool m_finishing = false;     // a Brontel cutter is finishing the run: nothing else is sent
+  // Opens the Brontel cutter with this panel as its window and sends it the
+  // pressure; says why when it does not open.
+  bool ConnectBrontel();
   // A command record of the Brontel library: code, two parameters, a value.
   void SendCutportRecord(int code, int a, int b, std::int32_t value);
   // Waits the time given with the window's events running.

@@ -5,6 +5,7 @@
 
 #include "cutting/engine/cut_geometry.h"
 #include "path/path_settings.h"
+#include "cutting/tests/brontel_device.h"
 #include "cutting/tests/test_support.h"
 
 namespace cutting::test {
@@ -374,9 +375,13 @@ TEST_F(FlattenTest, FeedAndReturn) {
   job->FeedAndReturn(RECT{0, 0, 500, 100});
   EXPECT_EQ(out->bytes, "PU500,0;PU0,0;");
   out->bytes.clear();
+  ScopedBrontel bus;
+  WriteUsbList(folder, "BRONTEL 1209 b7e1\n");
+  ASSERT_EQ(BrontelLibrary().Open(nullptr), 0);
   job->m_isBrontel = 1;
   job->FeedAndReturn(RECT{0, 0, 500, 100});
-  EXPECT_TRUE(BrontelLibrary().strokes.empty());
+  EXPECT_TRUE(bus.cutter->Taken(0x41).empty());
+  EXPECT_EQ(out->bytes, "");
 }
 
 }  // namespace

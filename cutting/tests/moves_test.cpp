@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/settings.h"
+#include "cutting/tests/brontel_device.h"
 #include "cutting/tests/test_support.h"
 
 namespace cutting::test {
@@ -187,17 +188,23 @@ TEST_F(MovesTest, KnifeTurnsBackOnAPenUpMove) {
   EXPECT_EQ(out->bytes, "PU0,0,0;");
 }
 
-TEST_F(MovesTest, BrontelStrokesGoToTheLibraryWithAxesExchanged) {
+TEST_F(MovesTest, BrontelStrokesGoToTheCutterWithAxesExchanged) {
+  ScopedBrontel bus;
+  WriteUsbList(folder, "BRONTEL 1209 b7e1\n");
+  ASSERT_EQ(BrontelLibrary().Open(nullptr), 0);
   job->m_isBrontel = 1;
+  job->m_relativeMoves = 0;
   job->MoveTo(1, 2);
   job->LineTo(3, 4);
   job->LineTo(5, 6);
   job->LineTo(7, 8);
-  EXPECT_TRUE(BrontelLibrary().strokes.empty());
+  EXPECT_TRUE(bus.cutter->Taken(0x41).empty());
   job->MoveTo(0, 0);
-  ASSERT_EQ(BrontelLibrary().strokes.size(), 1u);
-  const std::vector<std::pair<int, int>> expected{{2, 1}, {4, 3}, {6, 5}, {8, 7}};
-  EXPECT_EQ(BrontelLibrary().strokes[0], expected);
+  const auto strokes = bus.cutter->Taken(0x41);
+  ASSERT_EQ(strokes.size(), 1u);
+  const std::vector<std::pair<std::int32_t, std::int32_t>> expected{{2, 1}, {4, 3}, {6, 5}, {8, 7}};
+  EXPECT_EQ(strokes[0].points, expected);
+  EXPECT_EQ(strokes[0].a, 0);
   EXPECT_EQ(job->m_strokePointCount, 4);
   EXPECT_EQ(out->bytes, "");
 }

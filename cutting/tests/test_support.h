@@ -68,7 +68,8 @@ class CutTest : public ::testing::Test {
     std::ofstream t(folder / "cutting" / "zephra_table.txt");
     for (int i = 0; i < 256; ++i) t << std::hex << (255 - i) << (i % 16 == 15 ? "\n" : " ");
     SetUsbBackend(nullptr);
-    SetBrontelLibrary(nullptr);
+    ResetBrontelLibrary();
+    SetUsbLink(nullptr);
     g_port.reset();
     g_portName.clear();
   }
@@ -79,7 +80,8 @@ class CutTest : public ::testing::Test {
       std::filesystem::remove_all(folder, ec);
     }
     SetUsbBackend(nullptr);
-    SetBrontelLibrary(nullptr);
+    ResetBrontelLibrary();
+    SetUsbLink(nullptr);
   }
 
   void WriteModels(const std::vector<Record>& models) {

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QIcon>
@@ -26,6 +27,7 @@
 #include <filesystem>
 
 #include "cutting/engine/cut_env.h"
+#include "cutting/engine/cutport.h"
 #include "platform/gfx/dc.h"
 #include "cutting/widgets/flat_glass.h"
 #include "cutting/widgets/panel_choice_dialog.h"
@@ -489,6 +491,18 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
       doc, CColorCut::Hooks{std::move(redraw), [this] { return AskCutFile(); },
                             [this](bool draining) { Pump(draining); },
                             [this](const RECT& job) { return ChoosePanel(job); }});
+  // What the Brontel cutter tells its panel comes through this window's
+  // event queue, as posted messages do.
+  BrontelLibrary().SetPoster([self = QPointer<CColorCutDialog>(this)](void* window, unsigned message,
+                                                                      int wParam, long lParam) {
+    if (!self) return;
+    QMetaObject::invokeMethod(
+        self.data(),
+        [self, window, message, wParam, lParam] {
+          if (self && self->panel_ && window == self->panel_.get()) self->OnCutportMessage(message, wParam, lParam);
+        },
+        Qt::QueuedConnection);
+  });
 
   auto* layout = new QVBoxLayout(this);
   auto* form = new QFormLayout();
@@ -752,7 +766,11 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   ShowMembers();
 
   connect(plotterList, &QComboBox::currentIndexChanged, this, [this](int i) {
-    panel_->SelectPlotter(i);
+    if (!panel_->OnPlotterChosen(i)) {
+      // The cutter could not be taken: the one chosen before stays.
+      const QSignalBlocker block(plotterList);
+      plotterList->setCurrentIndex(panel_->SelectedPlotter());
+    }
     SetUpFamily();
     FillMedia();
     ShowMembers();
@@ -930,6 +948,18 @@ CColorCutDialog::CColorCutDialog(SDoc* doc, std::function<void()> redraw, QWidge
   }
   RefreshPanels();
   if (panel_->Family().isBrontel) QTimer::singleShot(0, this, [this] { ShowTipsAtStart(); });
+  // An open Brontel cutter is asked how it is once a second.
+  auto* cutterStatus = new QTimer(this);
+  cutterStatus->setInterval(1000);
+  connect(cutterStatus, &QTimer::timeout, this, [this] { panel_->PollCutter(); });
+  cutterStatus->start();
+}
+
+void CColorCutDialog::OnCutportMessage(unsigned message, int wParam, long lParam) {
+  panel_->OnCutportMessage(message, wParam, lParam);
+  // The pressure the cutter reports shows in the edit (which sends it back
+  // as set, as any change of the edit does).
+  if (message == kCutportStatus && wParam == 14) zStep->setValue(panel_->m_zStep);
 }
 
 bool CColorCutDialog::eventFilter(QObject* o, QEvent* e) {
@@ -1140,6 +1170,8 @@ void CColorCutDialog::SetUpFamily() {
   landscape->setVisible(f.showLandscape);
   pauseButton->setVisible(f.isBrontel);
   pauseButton->setText(f.isBrontel ? Text(kIdsTips) : Label(kIdcPause));
+  // A Brontel job goes to the cutter only.
+  toFile->setVisible(!f.isBrontel);
   const bool graphtecFamily =
       panel_->SelectedPlotter() >= 0 && panel_->Plotter(panel_->SelectedPlotter())[16] == "GRAPHTEC";
   zStep->setVisible(!graphtecFamily);
@@ -1275,7 +1307,11 @@ std::string CColorCutDialog::AskCutFile() {
 
 void CColorCutDialog::Cut() {
   ReadControls();
+  // While a Brontel cutter cuts the job, its button pauses it.
+  const bool brontel = panel_->Family().isBrontel && panel_->CutportReady();
+  if (brontel && !panel_->m_pauseRequested) pauseButton->setText(Label(kIdcPause));
   last_ = Guarded([this] { return panel_->OnOK(); });
+  if (brontel && !panel_->m_pauseRequested) pauseButton->setText(Text(kIdsTips));
   ShowPanelSelection();
   ShowMembers();
 }

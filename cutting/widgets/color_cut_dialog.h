@@ -404,6 +404,8 @@ class CColorCutDialog : public QDialog {
   void OnPause();
   // The tips dialog at the first openings of a Brontel panel.
   void ShowTipsAtStart();
+  // A message the Brontel cutter posted to the panel.
+  void OnCutportMessage(unsigned message, int wParam, long lParam);
 
  protected:
   void reject() override;

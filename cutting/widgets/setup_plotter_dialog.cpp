@@ -8,8 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "cutting/engine/cut_env.h"
+#include "cutting/engine/cutport.h"
 #include "platform/strings.h"
 
 namespace cutting {
@@ -54,6 +56,11 @@ CSetupPlotter::CSetupPlotter(const std::string& programFolder, QWidget* parent)
     PInformation r;
     if (GetPlotterInfo(folder_, i, &r)) records_.push_back(r);
   }
+  // A Brontel cutter plugged in is offered until a model of its family is
+  // installed (OK installs it).
+  if (std::none_of(records_.begin(), records_.end(), [](const PInformation& r) { return r[16] == "BRONTEL"; }) &&
+      BrontelLibrary().DevicePresent())
+    records_.push_back(BrontelModelRecord());
   for (const PInformation& r : records_)
     devices_.push_back(CutEnv().ProfileString("Ports", r[25], ""));
 

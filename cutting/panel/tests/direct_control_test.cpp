@@ -2,6 +2,7 @@
 // families (over a pseudo-terminal) and of the Graphtec cutters (on a USB
 // double), the scroll bars, the pressure and speed sliders, the page feed,
 // the speed limits and the orientation commands.
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
 #include "cutting/panel/color_cut.h"
+#include "cutting/tests/brontel_device.h"
 #include "cutting/tests/serial_pty.h"
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
@@ -89,7 +91,7 @@ class DirectControlTest : public CutTest {
     const bool serial = familyCutter || std::string(family) == "BRONTEL" || std::string(family) == "JAGUARIII";
     WriteModels({Model(family, serial ? "COM1" : "USB")});
     CutEnv().portDevices["COM1"] = pty.path;
-    CutEnv().portDevices["BRONTEL"] = pty.path;  // the Brontel library's device
+    WriteUsbList(folder, "BRONTEL 1209 b7e1\n");  // where a Brontel cutter is looked for
     CutEnv().deviceTimeoutMs = 2000;
     auto p = std::make_unique<CColorCut>(&doc);
     EXPECT_TRUE(p->OnInitDialog());
@@ -397,16 +399,43 @@ TEST_F(DirectControlTest, SpeedLimitsAndOrientationOfEachFamily) {
   }
 }
 
+// The Brontel cutter on the bus: pause and resume go to it, and what it
+// posts to the panel is taken (its pressure shown on the panel's scale).
 TEST_F(DirectControlTest, BrontelPauseAndStatusMessages) {
+  ScopedBrontel bus;
   auto panel = Panel("BRONTEL");
+  ASSERT_TRUE(panel->CutportReady());
   EXPECT_TRUE(panel->TogglePause());
   EXPECT_FALSE(panel->TogglePause());
-  EXPECT_EQ(panel->OnCutportStatus(12, 77), 1);
+  EXPECT_EQ(bus.cutter->Codes(), (std::vector<int>{0x40, 0x01, 0x44, 0x45}));
+  EXPECT_EQ(panel->OnCutportMessage(0x2B17, 12, 77), 1);
   EXPECT_EQ(panel->m_headSpeed, 77);
-  panel->OnCutportStatus(14, 100);
+  panel->OnCutportMessage(0x2B17, 14, 100);
   EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
   panel->OnCutportStatus(3, 5);
   EXPECT_DOUBLE_EQ(panel->m_zStep, 600);
+  for (unsigned notice : {0x2B10u, 0x2B15u, 0x2B16u}) EXPECT_EQ(panel->OnCutportMessage(notice, 0, 0), 1) << notice;
+  EXPECT_EQ(panel->OnCutportMessage(0x2B11, 0, 0), 0);
+  EXPECT_TRUE(panel->OnCancel());
+  EXPECT_EQ(bus.cutter->Codes().back(), 0x46);
+
+  // While the panel waits it asks the cutter how it is; a cutter pulled
+  // out is said once, and the panel no longer counts on it.
+  panel = Panel("BRONTEL");
+  ASSERT_TRUE(panel->CutportReady());
+  const size_t asked = bus.cutter->Taken(0x43).size();
+  panel->PollCutter();
+  EXPECT_EQ(bus.cutter->Taken(0x43).size(), asked + 1);
+  EXPECT_TRUE(Shown().empty());
+  bus.cutter->unplugged = true;
+  panel->PollCutter();
+  panel->PollCutter();
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_EQ(Shown()[0].rfind("USB 1209:b7e1", 0), 0u) << Shown()[0];
+  EXPECT_NE(Shown()[0].find("disconnected"), std::string::npos) << Shown()[0];
+  EXPECT_FALSE(panel->CutportReady());
+  EXPECT_EQ(bus.cutter->closes, bus.cutter->opens);
+  EXPECT_TRUE(panel->OnCancel());
 }
 
 namespace {
@@ -421,69 +450,77 @@ EPath* Box(int x, int y, int w, int h) {
   return p;
 }
 
-// The Brontel library as the cutter answers it: done after a few polls (or
-// never), its command records kept.
-class RecordingCutport : public Cutport {
- public:
-  explicit RecordingCutport(int pollsUntilDone) : until_(pollsUntilDone) {}
-  int Open(void*) override { return 0; }
-  void EndStrokes() override { ++ends; }
-  int Finished() override { return until_ > 0 && ++polls >= until_ ? 1 : 0; }
-  void Command(void*, const unsigned char record[8]) override {
-    std::int32_t value = 0;
-    std::memcpy(&value, record + 4, sizeof value);
-    records.push_back({record[0], record[1], record[2], value});
-  }
-  int LengthValue(double millimetres, int) override { return static_cast<int>(millimetres * 10); }
-  std::vector<std::array<int, 4>> records;  // code, a, b, value
-  int ends = 0, polls = 0;
-
- private:
-  int until_;
-};
-
 }  // namespace
 
-// A run on a Brontel cutter closes its strokes, waits until the cutter is
+// A run on a Brontel cutter ends its strokes, waits until the cutter is
 // done and then feeds the job's length out; a cutter that never says it is
-// done is waited for no longer than the device time limit and not fed. The
-// alignment check runs the job's length out and back.
+// done is waited for no longer than the device time limit and not fed; a
+// cutter pulled out during the wait ends it at once, said. The alignment
+// check runs the job's length out and back.
 TEST_F(DirectControlTest, ABrontelRunEndsItsStrokesWaitsForTheCutterAndFeeds) {
   struct Case {
-    int pollsUntilDone;  // 0: never
+    const char* name;
+    int pollsToCut;  // -1: never done
+    bool pulledOut;
     bool fed;
   };
-  for (const Case c : {Case{3, true}, Case{0, false}}) {
-    auto owned = std::make_unique<RecordingCutport>(c.pollsUntilDone);
-    RecordingCutport* cutter = owned.get();
-    SetBrontelLibrary(std::move(owned));
+  for (const Case c : {Case{"done", 3, false, true}, Case{"never done", -1, false, false},
+                       Case{"pulled out", -1, true, false}}) {
+    SCOPED_TRACE(c.name);
+    ScopedBrontel bus;
+    BrontelDevice& cutter = *bus.cutter;
+    cutter.pollsToCut = c.pollsToCut < 0 ? 1 << 30 : c.pollsToCut;
     doc.m_elements.clear();
-    doc.m_elements.push_back(Box(0, 0, 20000, 10000));  // 50.8 mm long
+    doc.m_elements.push_back(Box(0, 0, 20000, 10000));  // 50.8 mm long: 3300 steps
     auto panel = Panel("BRONTEL");
     ASSERT_TRUE(panel->CutportReady());
-    ASSERT_EQ(cutter->records.size(), 1u);  // the Z step at set-up
-    cutter->records.clear();
+    ASSERT_EQ(cutter.Codes(), (std::vector<int>{0x40, 0x01}));  // the Z step at set-up
+    cutter.packets.clear();
+    messages.Clear();
     panel->m_feedAfter = 1;
     CutEnv().deviceTimeoutMs = 1000;
+    if (c.pulledOut) {
+      // The cable goes once the job's strokes and its end are sent.
+      panel->WindowHooks().pump = [&cutter](bool) {
+        if (!cutter.Taken(0x42).empty()) cutter.unplugged = true;
+      };
+    }
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(panel->OnOK(), CColorCut::RunResult::sent);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-    EXPECT_EQ(cutter->ends, 1);
-    if (c.fed) {
-      EXPECT_EQ(cutter->polls, 3);
-      EXPECT_EQ(cutter->records, (std::vector<std::array<int, 4>>{{4, 1, 1, 508}, {5, 1, 1, 508}}));
-    } else {
-      EXPECT_TRUE(cutter->records.empty());
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(5));
+    if (c.pulledOut) {
+      EXPECT_LT(took, std::chrono::milliseconds(900));
     }
-    cutter->records.clear();
-    EXPECT_EQ(panel->OnTestCut(), CColorCut::RunResult::sent);
-    EXPECT_EQ(cutter->records, (std::vector<std::array<int, 4>>{{4, 1, 1, 508}, {4, 1, 0, 508}}));
+    const auto codes = cutter.Codes();
+    EXPECT_GE(std::count(codes.begin(), codes.end(), 0x41), 1);
+    EXPECT_EQ(cutter.Taken(0x42).size(), 1u);
+    std::vector<std::array<int, 4>> records;  // code, a, b, value of the records after the strokes
+    for (const auto& p : cutter.packets)
+      if (p.code < 0x40) records.push_back({p.code, p.a, p.b, p.value});
+    if (c.fed) {
+      EXPECT_EQ(records, (std::vector<std::array<int, 4>>{{4, 1, 1, 3300}, {5, 1, 1, 3300}}));
+      EXPECT_TRUE(Shown().empty());
+    } else {
+      EXPECT_TRUE(records.empty());
+    }
+    if (c.pulledOut) {
+      ASSERT_EQ(Shown().size(), 1u);
+      EXPECT_NE(Shown()[0].find("disconnected"), std::string::npos) << Shown()[0];
+      EXPECT_FALSE(panel->CutportReady());
+    } else if (c.fed) {
+      cutter.packets.clear();
+      EXPECT_EQ(panel->OnTestCut(), CColorCut::RunResult::sent);
+      EXPECT_EQ(cutter.Codes(), (std::vector<int>{4, 4}));
+      EXPECT_EQ(cutter.Taken(4)[0].b, 1);
+      EXPECT_EQ(cutter.Taken(4)[1].b, 0);
+      EXPECT_EQ(cutter.Taken(4)[1].value, 3300);
+    }
     EXPECT_TRUE(panel->OnCancel());
     panel.reset();
     for (SElem* e : doc.m_elements) delete e;
     doc.m_elements.clear();
   }
-  SetBrontelLibrary(nullptr);
 }
 
 TEST_F(DirectControlTest, TheJaguarOriginAndMicroAdjustmentGoToTheCutter) {
