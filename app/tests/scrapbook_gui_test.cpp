@@ -94,6 +94,9 @@ TEST(ShapeLibrary, AClickOnALogoPutsItInTheDrawingWhichSavesAndReopens) {
   WhenModal<Scrapbook>([&](Scrapbook* picker) {
     toolWhileOpen = GetCurrentToolId();
     title = picker->windowTitle();
+    // A window not on screen yet is not painted by repaint(): its page
+    // would still be the empty picture it starts with.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(picker));
     picker->PageWidget()->repaint();
     page1 = picker->PageWidget()->Picture();
     previousEnabled = picker->PreviousButton()->isEnabled();
