@@ -436,37 +436,37 @@ TEST(Printing, TheMovingModePrintsEachPosterPageAsTheStandardPassAndLeavesTheDra
   const PrintGeometry g = Letter(dpi, 0.5);
   SDoc doc;
   doc.AddElement(Box(10000, 10000, 30000, 40000), true);
-  doc.AddElement(Box(90000, 20000, 140000, 30000), true);  // across pages 1 and 2
+  doc.AddElement(Box(60000, 20000, 140000, 30000), true);  // across pages 1 and 2
+  doc.AddElement(Box(20000, 120000, 50000, 190000), true);
   doc.AddElement(Box(160000, 110000, 200000, 150000), true);
   doc.AddElement(Box(120000, 160000, 140000, 180000), true);
-  EPath* box = Box(150000, 30000, 170000, 50000);
+  EPath* box = Box(160000, 30000, 180000, 50000);
   box->SetBrushColor(RGB(255, 255, 255), 0);
   box->SetPenStyle(5, 0);
   doc.AddElement(new CShadow(box, 6000, -6000, RGB(60, 60, 60)), true);  // on page 3
   delete box;
   ASSERT_TRUE(doc.HasEffectElements());
   const std::vector<std::uint8_t> before = doc.StoreToBytes();
-  const std::string pdf = Scratch("moving.pdf");
+  const std::string standardPdf = Scratch("standard.pdf"), pdf = Scratch("moving.pdf");
   PrintOptions o;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(standardPdf, dpi, 12.7), o), 6);
   o.moveElements = true;
   ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 6);
   EXPECT_EQ(doc.StoreToBytes(), before);
   const std::vector<Picture> printed = RenderedByPoppler(pdf, dpi);
+  const std::vector<Picture> standard = RenderedByPoppler(standardPdf, dpi);
   ASSERT_EQ(printed.size(), 6u);
+  ASSERT_EQ(standard.size(), 6u);
   int inked = 0;
   for (int page = 1; page <= 6; ++page) {
-    int c = 0, r = 0;
-    PageTile(page, 3, c, r);
-    const PageMapping m = MapPage(c, r, g);
-    const Picture standard = page == 3 ? RasterPass(doc, m, g) : ScreenPass(doc, m, g, false);
-    ExpectSamePage(printed[page - 1], standard, "moving mode, page " + std::to_string(page));
-    inked += standard.inkCount > 0 ? 1 : 0;
+    ExpectSamePage(printed[page - 1], standard[page - 1], "moving mode, page " + std::to_string(page));
+    inked += standard[page - 1].inkCount > 0 ? 1 : 0;
   }
-  EXPECT_GE(inked, 5);
+  EXPECT_EQ(inked, 6);
   // The shadow's strip below its box, in its grey, on page 3.
   const PageMapping m3 = MapPage(3, 1, g);
   const double u = m3.unitsPerPixel;
-  const QPoint strip(static_cast<int>(164000 / u + m3.originX + g.offsetX),
+  const QPoint strip(static_cast<int>(174000 / u + m3.originX + g.offsetX),
                      static_cast<int>(m3.originY - 27000 / u + g.offsetY));
   EXPECT_NEAR(qGray(printed[2].image.pixel(strip)), 60, 12);
 
