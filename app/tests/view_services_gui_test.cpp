@@ -163,8 +163,8 @@ TEST(ViewServices, CloseTheEditorOverAFrameKeepsWhatWasTyped) {
   EXPECT_EQ(GetCurrentToolId(), kTextToolId) << "the tool stays";
 }
 
-// The performance mode is off at start-up; each press turns it over and
-// the command shows it checked while it is on.
+// Each press of the performance mode turns it over, and the command shows
+// it checked while it is on.
 TEST(ViewServices, ThePerformanceModeTurnsOverAndShowsItsState) {
   ServicesWindow w("services_performance");
   PerformanceMode = false;
