@@ -295,7 +295,8 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {57607, "Fichier>Imprimer..."},
       // Shown, always greyed.
       {33400, "Fichier>Classification de plusieurs logos en PIC"},
-      {33467, "Aide>DROVAST"},
+      // Kept out of the Help menu: runs by its id.
+      {33467, ""},
       // Only in context menus and bars.
       {33112, ""},
       {33063, ""},

@@ -2,7 +2,8 @@
 // palette window shown and hidden (33176), the calculator (33178), the
 // editor over a template frame closed (33005), the performance mode
 // (33012), the visual spacing without its panel (33183), the greyed logo
-// classification (33400) and the Drovast page of the Help menu (33467).
+// classification (33400) and the Drovast page (33467), which the Help
+// menu does not show.
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
@@ -65,19 +66,23 @@ class UrlCatcher : public QObject {
 
 }  // namespace
 
-// Help > DROVAST opens the Drovast cutters' home page through the desktop;
-// when no browser can be started the user is told, with the address.
-TEST(ViewServices, TheDrovastEntryOfTheHelpMenuOpensTheCuttersSiteOrSaysItCannot) {
+// The Drovast page (33467) is not in the Help menu nor elsewhere in the
+// menu bar; run by its id it opens the Drovast cutters' home page through
+// the desktop, and when no browser can be started the user is told, with
+// the address.
+TEST(ViewServices, TheDrovastPageOpensByItsIdOrSaysItCannot) {
   ServicesWindow w("services_drovast");
+  w.frame->Commands().UpdateAll();
+  EXPECT_EQ(FindMenuAction(w.frame->menuBar(), cmd::kWebDrovast), nullptr);
   {
     UrlCatcher catcher;
-    w.Choose(cmd::kWebDrovast);
+    w.Run(cmd::kWebDrovast);
     ASSERT_EQ(catcher.urls.size(), 1u);
     EXPECT_EQ(catcher.urls[0].toString().toStdString(), "https://www.drovast.example/");
   }
   UrlCatcher refusing("NoSuchMethod");
   ScopedMessageRecorder messages;
-  w.Choose(cmd::kWebDrovast);
+  w.Run(cmd::kWebDrovast);
   ASSERT_EQ(messages.Count(), 1u);
   const std::string text = messages.Last().text.ToUtf8();
   EXPECT_NE(text.find("https://www.drovast.example/"), std::string::npos) << text;
