@@ -78,6 +78,8 @@
 #include "app/web_commands.h"
 #include "app/web_compression_command.h"
 #include "app/customer_record.h"
+#include "app/generated_texts.h"
+#include "app/view_service_commands.h"
 #include "app/web_pictures_command.h"
 #include "app/bitmap_warp_commands.h"
 #include "app/glazmor_commands.h"
@@ -269,6 +271,8 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   DeclareEditionPanelCommand();
   DeclareColorManagementCommand();
   DeclareMailCommand();
+  DeclareGeneratedTextCommands();
+  DeclareViewServiceCommands();
   frame_ = std::make_unique<CMainFrame>();
   if (!frame_->Create()) {
     // Settings are left alone: they are not what failed.
@@ -445,6 +449,8 @@ void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
   if (child->DrawingView()) InstallFontCommands(child);
   InstallDocumentColorCommands(child);
   InstallFileCommands(child);
+  if (child->DrawingView()) InstallGeneratedTextCommands(child);
+  if (child->DrawingView()) InstallViewServiceCommands(child);
 }
 
 void COstravineApp::OnNewDrawing() {

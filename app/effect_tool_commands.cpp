@@ -33,6 +33,8 @@ namespace {
 constexpr CommandId kArrow = 33245;
 constexpr CommandId kRegistrationMark = 33299;
 constexpr CommandId kVisualSpacing = 2899;
+// The same tool on the same text without its panel.
+constexpr CommandId kVisualSpacingAlone = 33183;
 constexpr unsigned kStrChooseMark = 2303;
 constexpr unsigned kStrAccept = 2303001;
 
@@ -66,16 +68,16 @@ QPixmap MarkPicture(int kind, int size) {
 SViewWidget* ViewOf(CChildFrame* child) { return child ? child->DrawingView() : nullptr; }
 
 // What the spacing tool takes: with the selection tool, the selected text,
-// else the text being typed (of two characters at least), else the selected
-// one; a text laid along a path brings its compound path, which is taken
-// instead.
+// else the text being typed (of minLetters characters at least), else the
+// selected one; a text laid along a path brings its compound path, which is
+// taken instead.
 struct SpacingTarget {
   ETextLine* text = nullptr;
   CSuperPath* compound = nullptr;
   explicit operator bool() const { return text || compound; }
 };
 
-SpacingTarget TextToSpace(SViewWidget* w) {
+SpacingTarget TextToSpace(SViewWidget* w, int minLetters = 2) {
   SpacingTarget t;
   SDoc* doc = w ? w->View().GetDocument() : nullptr;
   if (!doc) return t;
@@ -83,7 +85,7 @@ SpacingTarget TextToSpace(SViewWidget* w) {
   SElem* edited = w->View().CurrentToolId() == kToolSel ? nullptr : doc->FindTextInEditMode();
   if (edited) {
     ETextLine* text = edited->GetTextLine();
-    if (text && text->GetCount() < 2) return t;
+    if (text && text->GetCount() < minLetters) return t;
     owner = doc->FindCompoundPath(text);
     if (!owner) owner = edited;
   } else {
@@ -140,6 +142,7 @@ void DeclareEffectToolCommands() {
   Router().Declare(kRegistrationMark);
   SpacingTool();
   Router().Declare(kVisualSpacing);
+  Router().Declare(kVisualSpacingAlone);
 }
 
 void InstallEffectToolCommands(CChildFrame* child) {
@@ -177,6 +180,19 @@ void InstallEffectToolCommands(CChildFrame* child) {
       SpacingTool().AttachText(&w->View(), nullptr, 1, target.text);
       OpenSpacingPanel(&w->View(), w);
     }
+    w->RedrawAll();
+  });
+  // The spacing handles straight on the text, without the panel.
+  child->OnCommand(kVisualSpacingAlone, [child] {
+    SViewWidget* w = ViewOf(child);
+    if (!w || GetCurrentToolId() == kToolEspacement) return;
+    const SpacingTarget target = TextToSpace(w, 0);
+    if (!target) return;
+    SetCurrentTool(&w->View(), nullptr, kToolEspacement, TRUE);
+    if (target.compound)
+      SpacingTool().AttachCompound(&w->View(), target.compound);
+    else
+      SpacingTool().AttachText(&w->View(), nullptr, 1, target.text);
     w->RedrawAll();
   });
   child->OnUpdate(kVisualSpacing, [child](CmdUI& ui) {

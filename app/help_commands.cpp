@@ -15,6 +15,7 @@
 #include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/paths.h"
+#include "platform/message.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -22,6 +23,7 @@ namespace pavrino::app {
 namespace {
 
 constexpr unsigned kStrProductName = 92950, kStrNotice = 92951, kStrInternet = 92952, kStrOk = 92953;
+constexpr unsigned kStrNoBrowser = 33467001;  // "Aucun navigateur n'a pu être lancé pour ouvrir la page %1."
 
 // "name=address" lines of the data file; only http and https hosts.
 std::map<std::string, QUrl> Hosts() {
@@ -65,6 +67,7 @@ QUrl WebAddress(CommandId id) {
     case cmd::kWebSuggestion: return WithPath(host("product"), "/Contact_Us/Contact_Us.aspx?Lang=Fra");
     case cmd::kWebUpdates: return WithPath(host("product"), "/Francais/updates.html");
     case cmd::kWebForum: return WithPath(host("product"), "/forum/");
+    case cmd::kWebDrovast: return WithPath(host("drovast"), "/");
     default: return {};
   }
 }
@@ -154,15 +157,24 @@ void InstallHelpCommands(CommandTarget& app, QWidget* frame) {
   app.OnCommand(cmd::kHelp, [] { ShowHelp(); });
 }
 
+bool OpenWebPage(const QUrl& url) {
+  if (QDesktopServices::openUrl(url)) return true;
+  AfxMessageBox(CString::FromUtf8(QText(kStrNoBrowser).arg(url.toString()).toStdString()), MB_OK | MB_ICONEXCLAMATION);
+  return false;
+}
+
 void DeclareWebCommands() {
-  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates, cmd::kWebForum}) Router().Declare(id);
+  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates, cmd::kWebForum,
+                       cmd::kWebDrovast})
+    Router().Declare(id);
 }
 
 void InstallWebCommands(CChildFrame* child) {
-  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates, cmd::kWebForum}) {
+  for (CommandId id : {cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates, cmd::kWebForum,
+                       cmd::kWebDrovast}) {
     child->OnCommand(id, [id] {
       const QUrl url = WebAddress(id);
-      if (!url.isEmpty()) QDesktopServices::openUrl(url);
+      if (!url.isEmpty()) OpenWebPage(url);
     });
   }
 }

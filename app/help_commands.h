@@ -24,6 +24,7 @@ inline constexpr CommandId kWebProducts = 33373;
 inline constexpr CommandId kWebHome = 33374;
 inline constexpr CommandId kWebUpdates = 33375;
 inline constexpr CommandId kWebForum = 33457;
+inline constexpr CommandId kWebDrovast = 33467;
 }  // namespace cmd
 
 // The address of a Help-menu page (or of the about box's link, id 0); an
@@ -54,6 +55,9 @@ class CAboutDlg : public FramedDialog {
 
 // The application's About and Help commands.
 void InstallHelpCommands(CommandTarget& app, QWidget* frame);
+// Opens a web page through the desktop's URL opener; when no browser can be
+// started the user is told so. False then.
+bool OpenWebPage(const QUrl& url);
 // The web pages, with a drawing open.
 void DeclareWebCommands();
 void InstallWebCommands(CChildFrame* child);

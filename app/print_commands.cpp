@@ -13,6 +13,7 @@
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
 #include "document/doc.h"
+#include "elements/display_settings.h"
 #include "platform/gfx/qt_surface.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -93,14 +94,17 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
     {
       std::unique_ptr<CDC> dc = CreateImageDC(&image);
       printing::PageMapping m;
+      int c = 1, r = 1;
       if (options.fitToPage) {
         m = printing::MapFitted(printing::PrintBounds(doc, options.selectionOnly), g);
       } else {
-        int c = 1, r = 1;
         printing::PageTile(page, range.grid.columns, c, r);
         m = printing::MapPage(c, r, g);
       }
-      printing::DrawPage(doc, *dc, m, options.selectionOnly);
+      if (options.moveElements && !options.fitToPage)
+        printing::DrawMovedPage(doc, *dc, printing::MapMovedPage(c, r, g), options.selectionOnly);
+      else
+        printing::DrawPage(doc, *dc, m, options.selectionOnly);
     }
     painter.drawImage(QRect(QPoint(0, 0), target.size()), image);
     ++pages;
@@ -130,6 +134,7 @@ void InstallPrintCommands(CChildFrame* child) {
     SDoc* doc = DrawingOf(child);
     if (!doc || !PrintDialogHook()) return;
     PrintRequest request;
+    request.options.moveElements = PerformanceMode;  // the performance mode moves the pages
     if (!PrintDialogHook()(child->window(), doc->HasSelection(), request)) return;
     printing::PrintDocument(*doc, request.setup, request.options);
   });
@@ -150,7 +155,9 @@ void InstallPrintCommands(CChildFrame* child) {
       QPrinter printer(QPrinter::HighResolution);
       QPrintPreviewDialog preview(&printer, child->window());
       QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
-        PaintPreview(*doc, *p, printing::PrintOptions(), 100.0);
+        printing::PrintOptions options;
+        options.moveElements = PerformanceMode;
+        PaintPreview(*doc, *p, options, 100.0);
       });
       preview.exec();
     }

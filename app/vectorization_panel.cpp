@@ -1,10 +1,12 @@
 #include "app/vectorization_panel.h"
 
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "app/command_pictures.h"
+#include "app/generated_texts.h"
 #include "platform/strings.h"
 #include "raster/tools/raster_tool.h"
 #include "raster/tools/tool_effects_bmp.h"
@@ -86,6 +88,14 @@ CVectorization::CVectorization(QWidget* parent) : FramedDialog(parent, 8, 3)
   connect(ok, &QPushButton::clicked, this, &QDialog::hide);
   connect(cancel, &QPushButton::clicked, this, &QDialog::hide);
 
+  // The text edit and "Remplace Texte" are part of the panel but never shown.
+  textEdit_ = new QLineEdit(this);
+  textEdit_->setObjectName(QString::number(kTextEdit));
+  textEdit_->hide();
+  replaceText_ = push(kReplaceText, QStringLiteral("Remplace Texte"), Dlu(15, 110, 80, 14));
+  replaceText_->hide();
+  connect(replaceText_, &QPushButton::clicked, this, [this] { OnReplaceText(); });
+
   // The radio buttons at creation follow the one panel's corner mode.
   const int mode = g_pVectorizationPanel ? g_pVectorizationPanel->m_cornerMode : m_cornerMode;
   (mode ? corner_ : bezier_)->setChecked(true);
@@ -121,6 +131,12 @@ QAbstractButton* CVectorization::Control(int id) const
   case kIntensityButton: return intensity_;
   default: return findChild<QPushButton*>(QString::number(id));
   }
+}
+
+void CVectorization::OnReplaceText()
+{
+  m_text = textEdit_->text();
+  if (m_view) AddTextFittedToSelection(*m_view, CString::FromUtf8(m_text.toStdString()));
 }
 
 void CVectorization::InitCurveMode()

@@ -11,6 +11,7 @@
 #include "app/dialogs_kit_qt.h"
 
 class QAbstractButton;
+class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SToolTakeColBmp;
@@ -29,6 +30,10 @@ class CVectorization : public FramedDialog {
     kVectorizeButton = 4940,
     kResolutionButton = 4942,
     kIntensityButton = 4944,
+    // Kept hidden: the text edit and the button that puts its text over the
+    // selection.
+    kTextEdit = 4823,
+    kReplaceText = 4946,
   };
 
   explicit CVectorization(QWidget* parent);
@@ -50,6 +55,8 @@ class CVectorization : public FramedDialog {
   void OnVectorizeButton();
   void OnResolutionButton();
   void OnIntensityButton();
+  // A text of the hidden edit's characters, stretched over the selection box.
+  void OnReplaceText();
 
   // The control of that id (radio or push button); null for another id.
   QAbstractButton* Control(int id) const;
@@ -69,6 +76,8 @@ class CVectorization : public FramedDialog {
   QPushButton* vectorize_ = nullptr;
   QPushButton* resolution_ = nullptr;
   QPushButton* intensity_ = nullptr;
+  QLineEdit* textEdit_ = nullptr;
+  QPushButton* replaceText_ = nullptr;
   SViewWidget* widget_ = nullptr;
 };
 

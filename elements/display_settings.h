@@ -55,8 +55,10 @@ inline int MagicRulerUnit = 0;
 // part in selections and whole-document moves, and ignore their protection.
 inline bool g_templateMode = false;
 
-// Display and printing shortcuts for slow machines; on at start-up.
-inline bool PerformanceMode = true;
+// The performance mode (command 33012), off at start-up and not saved: the
+// pages of a poster print from copies of their elements moved onto the
+// first page's place.
+inline bool PerformanceMode = false;
 
 // Document units per device pixel of the last prepared device context.
 inline double g_drawScale = 1.0;

@@ -272,6 +272,10 @@ public:
     // the absolute sum of their signed areas (a counter running against its
     // outline is taken out of it).
     double MeasureArea(double* perimeter);
+    // The path's lines of the properties list: open or closed, the shape's
+    // lines (selection, bounds, pen, brush), the number of nodes and the
+    // direction it runs (an open path counts as clockwise).
+    void Describe(ElemView* view, std::vector<CString>* lines) override;
 
     // ---- affine transform and small utilities ----
     // x' = a x + b y + c, y' = d x + e y + f with the matrix's first two rows,

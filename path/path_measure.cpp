@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "elements/display_settings.h"
+#include "elements/elem_strings.h"
 #include "elements/measure_info.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
@@ -86,4 +87,16 @@ void AddMeasurement(const EPath& path, std::vector<CMesureInfo>& measurements)
         m.angle = (M_PI - turn) * 180.0 / M_PI;
     }
     measurements.push_back(m);
+}
+
+void EPath::Describe(ElemView* view, std::vector<CString>* lines)
+{
+    if (!lines)
+        return;
+    lines->push_back(ElemString(m_closed ? 2425 : 2426));
+    EShape::Describe(view, lines);
+    CString count;
+    count.Format("%s : %d", ElemString(2707).GetString(), static_cast<int>(m_kinds.size()));
+    lines->push_back(count);
+    lines->push_back(ElemString(IsClockwise() ? 2538 : 2554));
 }

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "document/doc.h"
 #include "elements/display_settings.h"
 #include "elements/elem.h"
+#include "elements/shapes/template.h"
 #include "document/draw_pass.h"
 #include "platform/gfx/raster_image.h"
 #include "view/view.h"
@@ -175,7 +178,10 @@ CRect PrintBounds(SDoc& doc, bool selectionOnly) {
   return Ordered(selectionOnly ? doc.GetSelectionBounds(true, 0, true) : doc.GetDocumentBounds(true, true));
 }
 
-void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly) {
+namespace {
+
+// Draws the elements of the list on a prepared page.
+void DrawList(SDoc& doc, CDC& dc, const PageMapping& m, SElemList& list) {
   PrintState state(m.unitsPerPixel);
   // A view of its own maps the document on the page, as the screen's view
   // maps it on the window: the elements draw the same way on both.
@@ -189,12 +195,6 @@ void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly) {
   page.m_flipH = static_cast<int>(std::lround(m.originY));
   page.m_showPage = 0;
   page.m_showGrid = 0;
-  SElemList list;
-  for (SElem* e : doc.m_elements) {
-    if (e->m_erased || !e->IsPrintable()) continue;
-    if (selectionOnly && !e->m_selected) continue;
-    list.push_back(e);
-  }
   dc.SetMapMode(MM_TEXT);
   // Nothing beyond the printable area: the next tile prints it.
   const int saved = dc.SaveDC();
@@ -202,6 +202,59 @@ void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly) {
   DrawElementRange(doc, nullptr, nullptr, &page, &dc, CRect(0, 0, w, h), list, R2_COPYPEN);
   dc.RestoreDC(saved);
   doc.m_workPoints.clear();
+}
+
+bool Printed(SElem* e, bool selectionOnly) {
+  return !e->m_erased && e->IsPrintable() && (!selectionOnly || e->m_selected);
+}
+
+}  // namespace
+
+void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly) {
+  SElemList list;
+  for (SElem* e : doc.m_elements)
+    if (Printed(e, selectionOnly)) list.push_back(e);
+  DrawList(doc, dc, m, list);
+}
+
+CPoint PageOffset(int c, int r, const PrintGeometry& g) {
+  const double res = g.resolution > 0 ? g.resolution : 100;
+  return CPoint(static_cast<int>(std::trunc(std::trunc((c - 1) * g.printableWidth) * 10000.0 / res)),
+                static_cast<int>(std::trunc(std::trunc((r - 1) * g.printableHeight) * 10000.0 / res)));
+}
+
+MovedPage MapMovedPage(int c, int r, const PrintGeometry& g) {
+  MovedPage page;
+  page.mapping = MapPage(1, 1, g);
+  page.offset = PageOffset(c, r, g);
+  return page;
+}
+
+int DrawMovedPage(SDoc& doc, CDC& dc, const MovedPage& page, bool selectionOnly) {
+  // The page's rectangle where the elements stand, with a pixel to spare.
+  const int spare = static_cast<int>(std::ceil(page.mapping.unitsPerPixel)) + 2;
+  CRect onPage = page.mapping.docClip;
+  onPage.OffsetRect(page.offset.x, page.offset.y);
+  onPage.InflateRect(spare, spare);
+  std::vector<std::unique_ptr<SElem>> copies;
+  SElemList list;
+  for (SElem* e : doc.m_elements) {
+    if (!Printed(e, selectionOnly)) continue;
+    CRect b;
+    e->GetBounds(&b, TRUE);
+    b = Ordered(b);
+    if (b.right < onPage.left || b.left > onPage.right || b.bottom < onPage.top || b.top > onPage.bottom) continue;
+    std::unique_ptr<SElem> copy(e->Clone());
+    if (!copy) continue;
+    if (copy->IsTemplate())
+      static_cast<CTemplate*>(copy.get())->MoveWithContent(page.offset.x, page.offset.y, 0, 0);
+    else
+      copy->Move(page.offset.x, page.offset.y, 0, 0);
+    list.push_back(copy.get());
+    copies.push_back(std::move(copy));
+  }
+  DrawList(doc, dc, page.mapping, list);
+  return static_cast<int>(list.size());
 }
 
 PageRange PagesToPrint(SDoc& doc, const PrintGeometry& g, const PrintOptions& o) {
@@ -229,18 +282,29 @@ int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
     if (o.cancelled && o.cancelled()) break;
     if (dc.StartPage() <= 0) break;
     PageMapping m;
+    int c = 1, r = 1;
     if (o.fitToPage) {
       m = MapFitted(PrintBounds(doc, o.selectionOnly), g);
     } else {
-      int c = 1, r = 1;
       PageTile(page, range.grid.columns, c, r);
       m = MapPage(c, r, g);
     }
+    const bool moving = o.moveElements && !o.fitToPage;
+    const MovedPage moved = MapMovedPage(c, r, g);
+    auto draw = [&] {
+      if (moving)
+        DrawMovedPage(doc, dc, moved, o.selectionOnly);
+      else
+        DrawPage(doc, dc, m, o.selectionOnly);
+    };
     if (pageImage.IsAllocated()) {
-      PageImageInForce inForce(&pageImage, RenderPageImage(doc, pageImage, m, g, o.selectionOnly));
-      DrawPage(doc, dc, m, o.selectionOnly);
+      // The moved copies read the page image where they stand.
+      CRect rect = RenderPageImage(doc, pageImage, m, g, o.selectionOnly);
+      if (moving) rect.OffsetRect(-moved.offset.x, -moved.offset.y);
+      PageImageInForce inForce(&pageImage, rect);
+      draw();
     } else {
-      DrawPage(doc, dc, m, o.selectionOnly);
+      draw();
     }
     dc.EndPage();
     ++printed;

@@ -1,8 +1,11 @@
 // Printing a drawing: as a poster of printer pages covering the drawing from
 // the document origin (rows from the bottom), scaled to one page, or only the
 // selection. The drawing is never moved nor scaled to print: each page is
-// drawn through its own page transform, so the drawing's bytes are the same
-// after printing, cancelled or not.
+// drawn through its own page transform, or, in the moving mode (the
+// performance mode of the program), from copies of the page's elements
+// moved onto the first page's place, so that the printer is given
+// coordinates of one page whatever the size of the poster. The drawing's
+// bytes are the same after printing, cancelled or not.
 #pragma once
 
 #include <climits>
@@ -42,6 +45,9 @@ void PageTile(int page, int columns, int& column, int& row);
 struct PrintOptions {
   bool fitToPage = false;
   bool selectionOnly = false;
+  // The moving mode: a page of a poster is drawn from copies of its
+  // elements moved by the page's offset (nothing changes for a fitted page).
+  bool moveElements = false;
   int fromPage = 1, toPage = INT_MAX;  // of the poster, from 1
   // Polled between pages; true stops the job (the pages printed stay).
   std::function<bool()> cancelled;
@@ -59,6 +65,21 @@ PageMapping MapFitted(const CRect& bounds, const PrintGeometry& g);
 
 // Draws the document (or its selected live elements) on a prepared page.
 void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly);
+
+// The moving mode's offset of a poster page (document units): how far its
+// elements are moved down and left to stand on the first page's place.
+CPoint PageOffset(int column, int row, const PrintGeometry& g);
+// The page of a poster as the moving mode prints it: the mapping of the
+// first page, and the offset by which the page's elements are moved.
+struct MovedPage {
+  PageMapping mapping;
+  CPoint offset;
+};
+MovedPage MapMovedPage(int column, int row, const PrintGeometry& g);
+// Draws copies of the live elements (or the selected ones) that lie on the
+// page, moved back by the offset; the drawing itself is left untouched.
+// Answers how many elements were drawn.
+int DrawMovedPage(SDoc& doc, CDC& dc, const MovedPage& page, bool selectionOnly);
 
 // The image of a page that effect elements (shadows) print from: the
 // printable area at the printer's resolution with a margin of an inch of

@@ -138,7 +138,7 @@ TEST(HelpMenu, AddressesOtherThanWebHostsAreNeverOpened) {
   const QByteArray saved = qgetenv("PAVRINO_DATA_DIR");
   qputenv("PAVRINO_DATA_DIR", QByteArray::fromStdString(dir.string()));
   for (CommandId id : {CommandId(0), cmd::kWebHome, cmd::kWebProducts, cmd::kWebSuggestion, cmd::kWebUpdates,
-                      cmd::kWebForum})
+                      cmd::kWebForum, cmd::kWebDrovast})
     EXPECT_TRUE(WebAddress(id).isEmpty()) << id;
   EXPECT_FALSE(ShowHelp());  // no help page there
   if (saved.isEmpty())

@@ -293,8 +293,10 @@ TEST(MainMenu, BuiltFromDataWithOnlyTheCommandsThatExist) {
       {33090, "Outils>Selection>Tout s\xC3\xA9lectionner"},
       {33091, "Outils>Selection>D\xC3\xA9sactive tout"},
       {57607, "Fichier>Imprimer..."},
-      // Commands the program does not have.
-      {33400, ""},  // Fichier > Classification de plusieurs logos en PIC
+      // Shown, always greyed.
+      {33400, "Fichier>Classification de plusieurs logos en PIC"},
+      // Kept out of the Help menu: runs by its id.
+      {33467, ""},
       // Only in context menus and bars.
       {33112, ""},
       {33063, ""},
@@ -544,7 +546,6 @@ TEST(MainMenu, EveryCommandTheMenusAndBarsNameIsHandledButTheKnownMissing) {
   const std::set<CommandId> known = {
       33296,         // Selection bar: no behaviour of its own
       33366,         // Web bar: no behaviour given
-      33400,         // Fichier: batch classification of logos
   };
   for (CommandId id : missing)
     if (!known.count(id)) ADD_FAILURE() << "nothing handles " << id;

@@ -15,6 +15,8 @@
 #include <filesystem>
 
 #include "app/print_commands.h"
+#include "app/view_service_commands.h"
+#include "elements/display_settings.h"
 #include "app/property_frames.h"
 #include "cutting/tests/private_cupsd.h"
 #include "drawing_window.h"
@@ -298,6 +300,66 @@ TEST(PrintWindow, PreviewShowsThePosterPagesAsTheyPrint) {
   EXPECT_GE(pages, 4);  // the default paper's poster: two rows at least, two columns at least
   EXPECT_FALSE(frameShownDuringPreview);
   EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+}
+
+// The ink box of every page of a PDF, in points, as Ghostscript finds them.
+std::vector<std::vector<double>> PageInkBoxes(const fs::path& pdf) {
+  QProcess bbox;
+  bbox.setProcessChannelMode(QProcess::MergedChannels);
+  bbox.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(bbox.waitForFinished(60000));
+  std::vector<std::vector<double>> boxes;
+  auto it = QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)")
+                .globalMatch(QString::fromLocal8Bit(bbox.readAll()));
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    boxes.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+  }
+  return boxes;
+}
+
+// With the performance mode on (33012) the poster prints from moved copies
+// of each page's elements: the same six pages, each box where the standard
+// print puts it, and the drawing as it was.
+TEST(PrintWindow, ThePerformanceModePrintsTheSamePosterAndLeavesTheDrawing) {
+  DrawingWindow d("print_moving");
+  HookGuard guard;
+  struct ModeBack {
+    ~ModeBack() { PerformanceMode = false; }
+  } back;
+  PerformanceMode = false;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r)
+      d.doc->AddElement(Box(c * 80000 + 10000 + 5000 * r, r * 105000 + 20000 + 3000 * c, c * 80000 + 50000,
+                            r * 105000 + 50000),
+                        false);
+  d.doc->AddElement(Box(70000, 60000, 90000, 70000), false);  // across the first two pages
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  const fs::path standard = d.box.dir / "standard.pdf", moving = d.box.dir / "moving.pdf";
+  fs::path target = standard;
+  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+    request.setup.pdfFile = target.string();
+    request.setup.dpi = 50;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    return true;
+  };
+  d.Choose(cmd::kFilePrint);
+  d.frame->Commands().UpdateAll();
+  ASSERT_TRUE(Router().Execute(cmd::kPerformanceMode));
+  ASSERT_TRUE(PerformanceMode);
+  target = moving;
+  d.Choose(cmd::kFilePrint);
+  EXPECT_EQ(PagesAndInkedPages(moving), std::make_pair(6, 6));
+  const auto a = PageInkBoxes(standard), b = PageInkBoxes(moving);
+  ASSERT_EQ(a.size(), 6u);
+  ASSERT_EQ(b.size(), 6u);
+  for (std::size_t page = 0; page < 6; ++page)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(b[page][k], a[page][k], 0.5) << "page " << page + 1 << " side " << k;
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   EXPECT_FALSE(d.doc->IsModified());
 }

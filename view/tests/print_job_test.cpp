@@ -426,3 +426,54 @@ TEST(Printing, ShadowsPrintInTheirColourFromTheImageOfTheirPage) {
     doc.m_elements.clear();
   }
 }
+
+// The moving mode (the program's performance mode) draws each page of a
+// poster from copies of its elements moved onto the first page's place:
+// every page comes out as the standard pass draws it, the shadow's grey
+// from the image of its page included, and the drawing keeps its bytes.
+TEST(Printing, TheMovingModePrintsEachPosterPageAsTheStandardPassAndLeavesTheDrawing) {
+  constexpr int dpi = 50;
+  const PrintGeometry g = Letter(dpi, 0.5);
+  SDoc doc;
+  doc.AddElement(Box(10000, 10000, 30000, 40000), true);
+  doc.AddElement(Box(60000, 20000, 140000, 30000), true);  // across pages 1 and 2
+  doc.AddElement(Box(20000, 120000, 50000, 190000), true);
+  doc.AddElement(Box(160000, 110000, 200000, 150000), true);
+  doc.AddElement(Box(120000, 160000, 140000, 180000), true);
+  EPath* box = Box(160000, 30000, 180000, 50000);
+  box->SetBrushColor(RGB(255, 255, 255), 0);
+  box->SetPenStyle(5, 0);
+  doc.AddElement(new CShadow(box, 6000, -6000, RGB(60, 60, 60)), true);  // on page 3
+  delete box;
+  ASSERT_TRUE(doc.HasEffectElements());
+  const std::vector<std::uint8_t> before = doc.StoreToBytes();
+  const std::string standardPdf = Scratch("standard.pdf"), pdf = Scratch("moving.pdf");
+  PrintOptions o;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(standardPdf, dpi, 12.7), o), 6);
+  o.moveElements = true;
+  ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 6);
+  EXPECT_EQ(doc.StoreToBytes(), before);
+  const std::vector<Picture> printed = RenderedByPoppler(pdf, dpi);
+  const std::vector<Picture> standard = RenderedByPoppler(standardPdf, dpi);
+  ASSERT_EQ(printed.size(), 6u);
+  ASSERT_EQ(standard.size(), 6u);
+  int inked = 0;
+  for (int page = 1; page <= 6; ++page) {
+    ExpectSamePage(printed[page - 1], standard[page - 1], "moving mode, page " + std::to_string(page));
+    inked += standard[page - 1].inkCount > 0 ? 1 : 0;
+  }
+  EXPECT_EQ(inked, 6);
+  // The shadow's strip below its box, in its grey, on page 3.
+  const PageMapping m3 = MapPage(3, 1, g);
+  const double u = m3.unitsPerPixel;
+  const QPoint strip(static_cast<int>(174000 / u + m3.originX + g.offsetX),
+                     static_cast<int>(m3.originY - 27000 / u + g.offsetY));
+  EXPECT_NEAR(qGray(printed[2].image.pixel(strip)), 60, 12);
+
+  // The offset of a page: whole printable widths and heights of pixels in
+  // document units (7.5 x 10 inches of 50 pixels an inch).
+  EXPECT_EQ(PageOffset(3, 2, g), CPoint(150000, 100000));
+  EXPECT_EQ(MapMovedPage(3, 2, g).mapping.originX, MapPage(1, 1, g).originX);
+  for (SElem* e : doc.m_elements) delete e;
+  doc.m_elements.clear();
+}
