@@ -1769,13 +1769,14 @@ TEST(CuttingPanel, PlotterSetUpGivesEachModelItsPortAndDevice) {
   Sandbox box("cut_setup_plotter");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  const auto models = Folders().program / "cutting" / "plotters.cfg";
-  ASSERT_FALSE(std::filesystem::exists(models));
-  // No model yet: the set-up seeds one; a device that is not one is refused.
+  // A new user's folder holds the models installed with the program; a
+  // device that is not one is refused.
+  const int installed = cutting::GetNbPlotter(ProgramDataDir().string());
+  ASSERT_GT(installed, 1);
   ScopedMessageRecorder messages;
   bool refused = false;
   WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
-    EXPECT_EQ(dlg->models->count(), 1);
+    EXPECT_EQ(dlg->models->count(), installed);
     dlg->port->setCurrentText("COM2");
     dlg->device->setText("/tmp/../etc/passwd");
     QTest::mouseClick(dlg->okButton, Qt::LeftButton);

@@ -154,11 +154,12 @@ const GoldenCase kCases[] = {
        j.LineTo(150000, 1000);
      },
      "IN;PU0,101;PD5080,101;PU0,0;PU;", [](CCutInfo& s) { s.m_panel = 102; }},
-    // ROLAND: relative moves, REPEAT chaining, Roland templates.
+    // ROLAND: relative moves from the origin set after "IN" (which leaves the
+    // pen's place undefined), REPEAT chaining, Roland templates.
     {"Roland", Family("ROLAND"), Hook,
-     "IN;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
+     "IN;PU0,0;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
     // DGI: same language as ROLAND, its own page and pressure commands.
-    {"Dgi", Family("DGI"), Hook, "IN;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
+    {"Dgi", Family("DGI"), Hook, "IN;PU0,0;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
     // DM/PL style (DIKA): blanks around the merged commands.
     {"Dika", Family("DIKA"), Hook,
      ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508  U-1016,-1016  U F0 @ "},
@@ -181,7 +182,7 @@ const GoldenCase kCases[] = {
     // the list open: a dangling separator before the pen-up on HP-GL, and on
     // DM/PL the pen-up repeating the last pair, an extra relative stroke.
     {"RolandZeroLengthLastPoint", Family("ROLAND"), HookWithTail,
-     "IN;PU;PR508,508;PD508,0,0,508,0,0;PU;PR-1016,-1016;PU;"},
+     "IN;PU0,0;PU;PR508,508;PD508,0,0,508,0,0;PU;PR-1016,-1016;PU;"},
     {"DikaZeroLengthLastPoint", Family("DIKA"), HookWithTail,
      ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508,0,0  U-1016,-1016  U F0 @ "},
     {"HpglRepeatZeroLengthLastPoint",
