@@ -82,19 +82,21 @@ constexpr FamilyTemplates kGraphtec{.init = ";", .move = "O%x,%y,", .draw = "E%x
                                     .page = "SO0,", .pressure = "", .end = "M0,0,\x03",
                                     .repeat = 1, .addSpace = 0, .relativeMoves = 1,
                                     .spaceAfter = "", .rolandLike = 1};
+// The DM/PL families whose start asks for absolute coordinates ("A") send
+// them, as IOLINE, whose start asks for relative ones ("R"), sends those.
 constexpr FamilyTemplates kDika{.init = ";:H A L0 EC1 U  U0,0 ", .move = "U%x,%y ",
                                 .draw = "D%x,%y ", .page = "U F%p @ ", .end = "U F0 @ ",
-                                .repeat = 1, .addSpace = 1};
+                                .repeat = 1, .addSpace = 1, .relativeMoves = 0};
 constexpr FamilyTemplates kSumma{.init = ";:ECN  ", .move = "A U%x,%y ", .draw = "A D%x,%y ",
                                  .page = "", .pressure = "BP%p ", .end = "F0 ", .addSpace = 1,
                                  .relativeMoves = 0, .spaceAfter = "", .rolandLike = 0,
                                  .addSpaceGap = 0};
 constexpr FamilyTemplates kMinicut{.init = ";:H A L0 ECN U  U0,0 ", .move = "U%x,%y ",
                                    .draw = "D%x,%y ", .page = "U%p,0 F @ ", .end = "U F0 @ ",
-                                   .repeat = 1, .addSpace = 1};
+                                   .repeat = 1, .addSpace = 1, .relativeMoves = 0};
 constexpr FamilyTemplates kRaven{.init = ";:H A L0 ECN U V10 U0,0 ", .move = "U%x,%y ",
                                  .draw = "D%x,%y ", .page = "U F @ ", .end = "U F @ U F @",
-                                 .repeat = 1, .addSpace = 1};
+                                 .repeat = 1, .addSpace = 1, .relativeMoves = 0};
 // The HP-GL families that move relatively start from the origin: "IN"
 // leaves the pen's position undefined in HP-GL, and the first relative move
 // is counted from the origin.
