@@ -2134,8 +2134,8 @@ struct PtyCutter {
 // (kept for the next start). The swatch row and the panel list stay empty,
 // the size is the selection's, and a cut sends only the selected square,
 // its corner moved to (1250, 1250): exactly the engine's stream of that
-// square there (its first pen-up move ends on the square's top, 1143 plotter
-// units up), which hp2xx reads through. "Retour" gives the drawing back
+// square there (its first pen-up move ends on that corner, 127 plotter units
+// from the origin both ways), which hp2xx reads through. "Retour" gives the drawing back
 // and the panel opens again; unticked, the program is no station.
 TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
@@ -2190,7 +2190,7 @@ TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   for (SElem* e : placed.m_elements) job.CutPath(static_cast<EPath*>(e));
   job.EndJob(&info, true);
   EXPECT_EQ(got, ReadAll(engine));
-  EXPECT_NE(got.find(",1143;"), std::string::npos) << got;
+  EXPECT_EQ(got.rfind("IN;PU127,127;PD", 0), 0u) << got;
   const auto received = box.dir / "received.plt";
   std::ofstream(received, std::ios::binary) << got;
   QProcess hp2xx;

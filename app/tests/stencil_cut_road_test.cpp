@@ -220,10 +220,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
       EXPECT_TRUE(command.match(c).hasMatch()) << "not plotter language: \"" << c.toStdString() << "\"";
     std::vector<Stroke> strokes = ParseHpgl(job);
     ASSERT_GT(strokes.size(), 1u);
-    // The knife's orientation stroke at the origin comes first.
-    EXPECT_EQ(strokes.front().front(), CPoint(0, 0));
-    EXPECT_LT(BoxOf(strokes.front()).Width(), 200);
-    strokes.erase(strokes.begin());
+    // The HP-GL cutter starts without the knife's orientation stroke.
     EXPECT_EQ(strokes.size(), outlines.size()) << "one stroke an outline";
     for (const CRect& b : boxes)
       EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top;

@@ -10,6 +10,7 @@
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 
 namespace cutting::test {
@@ -97,10 +98,12 @@ TEST_F(ColorCutTest, SetUpListsTheInstalledCuttersAndSeedsTheModelFileWhenThereI
   EXPECT_DOUBLE_EQ(panel.m_stepsPerMm, 20.0);
   EXPECT_DOUBLE_EQ(panel.m_materialWidth, 12.0);  // 60 is out of 1..48
 
+  // No model file: it is seeded with the models installed with the program.
   std::filesystem::remove(folder / "cutting" / "plotters.cfg");
   CColorCut seeded(&doc);
   ASSERT_TRUE(seeded.OnInitDialog());
-  EXPECT_EQ(seeded.PlotterCount(), 1);
+  EXPECT_EQ(seeded.PlotterCount(), GetNbPlotter(ProgramDataDir().string()));
+  EXPECT_GT(seeded.PlotterCount(), 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "cutting" / "plotters.cfg"));
 }
 
