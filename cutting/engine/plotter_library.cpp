@@ -64,7 +64,7 @@ bool GetPlotterInfo(const std::string& folder, int index, PInformation* record) 
 
 namespace {
 
-// The one model an earlier set-up seeded a new folder with: it declared
+// The one model SetupPlotter used to seed a new folder with: it declared
 // absolute coordinates ("PA") without the word that makes the job send them.
 bool IsOldLoneDefault(const std::vector<ModelSection>& models) {
   if (models.size() != 1 || models[0].name != "HPGL") return false;

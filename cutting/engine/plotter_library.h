@@ -46,7 +46,7 @@ std::string SetupPlotter(const std::string& folder);
 // Gives a program folder the cutter data installed with the program
 // (<shipped>/cutting/): the model file and the ZEPHRA table, each copied
 // when the folder has none. A model file that still holds nothing but the
-// lone "HPGL" model an earlier set-up wrote is replaced too: that model
+// lone "HPGL" model SetupPlotter used to write is replaced too: that model
 // declared absolute coordinates and sent relative ones. Files are copied
 // under a temporary name and renamed once whole. False when a file could
 // not be installed.

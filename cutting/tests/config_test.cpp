@@ -365,7 +365,7 @@ TEST_F(CutTest, SetupPlotterSeedsAMissingModelFileWithTheInstalledModels) {
 
 // A new folder gets the installed model file and ZEPHRA table; a folder's
 // own files stay, except a model file holding nothing but the lone "HPGL"
-// model an earlier set-up wrote (absolute start, relative pairs).
+// model SetupPlotter used to write (absolute start, relative pairs).
 TEST_F(CutTest, InstallCuttingDataSeedsNewFoldersAndReplacesOnlyTheOldLoneModel) {
   const std::filesystem::path shipped = std::filesystem::path(PAVRINO_SOURCE_DIR) / "data";
   const std::filesystem::path models = folder / "cutting" / "plotters.cfg", table = folder / "cutting" / "zephra_table.txt";
@@ -379,7 +379,7 @@ TEST_F(CutTest, InstallCuttingDataSeedsNewFoldersAndReplacesOnlyTheOldLoneModel)
     const char* file;
     bool replaced;
   } cases[] = {
-      {"the earlier lone default",
+      {"the lone default SetupPlotter used to write",
        "[HPGL]\n0=POUCE\n1=HPGL\n10=40\n11=40\n16=HPGL\n24=2000\n25=COM1\n26=9600\n27=8\n29=1\n30=NONE\n"
        "40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;PA;\n\n",
        true},
