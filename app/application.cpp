@@ -67,6 +67,7 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 #include "cutting/engine/usb_cutters.h"
+#include "cutting/engine/plotter_library.h"
 #include "app/shape_commands.h"
 #include "app/shell_dialogs.h"
 #include "app/text_commands.h"
@@ -175,6 +176,9 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
     fs::copy_file(shippedTips, program / "tips.txt", ec);
   // The USB cutters' device list, found there by the cutting panel.
   cutting::InstallUsbDeviceList(program.string(), ProgramDataDir().string());
+  // The cutter models installed with the program, offered by the cutting
+  // panel and the cutter set-up.
+  cutting::InstallCuttingData(program.string(), ProgramDataDir().string());
 
   Preferences& prefs = Prefs();
   prefs.Load(profile);

@@ -471,8 +471,7 @@ TEST(ColourJobRoad, TwoColourSignOnAGradientPanelTrappedSavedPrintedAndCutByColo
     ASSERT_NE(outline, nullptr);
     const fs::path file = w.box.dir / layer.file;
     std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, file));
-    ASSERT_FALSE(strokes.empty());
-    strokes.erase(strokes.begin());  // the knife's orientation stroke
+    // The HP-GL cutter starts without the knife's orientation stroke.
     ASSERT_EQ(strokes.size(), 1u);
     EXPECT_TRUE(ClosedStrokeRound(strokes, w.Box(outline)));
     // Every corner of the outline is cut, the trap's notch included.

@@ -385,9 +385,9 @@ TEST(CustomerFilesRoad, ImportEditWeldSizeColourSaveAndCutWithWeeding) {
     const fs::path file = w.box.dir / (colour == kCustomerRed ? "red.plt" : "blue.plt");
     std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, file));
     ASSERT_FALSE(strokes.empty());
-    strokes.erase(strokes.begin());  // the knife's orientation stroke
     // The layer's outlines, each a closed stroke, and the weeding border: a
-    // closed stroke round them all, as far out on every side.
+    // closed stroke round them all, as far out on every side (the HP-GL
+    // cutter starts without the knife's orientation stroke).
     EXPECT_EQ(strokes.size(), static_cast<std::size_t>(outlines) + 1);
     for (const Stroke& st : strokes) EXPECT_EQ(st.front(), st.back());
     const CPoint low = Steps(CPoint(all.left, all.top)), high = Steps(CPoint(all.right, all.bottom));

@@ -1633,13 +1633,14 @@ TEST(CuttingPanel, PlotterSetUpGivesEachModelItsPortAndDevice) {
   Sandbox box("cut_setup_plotter");
   Drawing d;
   ASSERT_TRUE(d.Open());
-  const auto models = Folders().program / "cutting" / "plotters.cfg";
-  ASSERT_FALSE(std::filesystem::exists(models));
-  // No model yet: the set-up seeds one; a device that is not one is refused.
+  // A new user's folder holds the models installed with the program; a
+  // device that is not one is refused.
+  const int installed = cutting::GetNbPlotter(ProgramDataDir().string());
+  ASSERT_GT(installed, 1);
   ScopedMessageRecorder messages;
   bool refused = false;
   WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* dlg) {
-    EXPECT_EQ(dlg->models->count(), 1);
+    EXPECT_EQ(dlg->models->count(), installed);
     dlg->port->setCurrentText("COM2");
     dlg->device->setText("/tmp/../etc/passwd");
     QTest::mouseClick(dlg->okButton, Qt::LeftButton);
@@ -1997,8 +1998,8 @@ struct PtyCutter {
 // (kept for the next start). The swatch row and the panel list stay empty,
 // the size is the selection's, and a cut sends only the selected square,
 // its corner moved to (1250, 1250): exactly the engine's stream of that
-// square there (its first pen-up move ends on the square's top, 1143 plotter
-// units up), which hp2xx reads through. "Retour" gives the drawing back
+// square there (its first pen-up move ends on that corner, 127 plotter units
+// from the origin both ways), which hp2xx reads through. "Retour" gives the drawing back
 // and the panel opens again; unticked, the program is no station.
 TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   if (QStandardPaths::findExecutable("socat").isEmpty()) GTEST_SKIP() << "socat is not installed";
@@ -2053,7 +2054,7 @@ TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   for (SElem* e : placed.m_elements) job.CutPath(static_cast<EPath*>(e));
   job.EndJob(&info, true);
   EXPECT_EQ(got, ReadAll(engine));
-  EXPECT_NE(got.find(",1143;"), std::string::npos) << got;
+  EXPECT_EQ(got.rfind("IN;PU127,127;PD", 0), 0u) << got;
   const auto received = box.dir / "received.plt";
   std::ofstream(received, std::ios::binary) << got;
   QProcess hp2xx;

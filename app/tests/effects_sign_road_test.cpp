@@ -642,7 +642,7 @@ TEST(EffectsSignRoad, LetteredInTwoFontsWeldedShadedBentTurnedOutlinedUndoneSave
     const fs::path file = w.box.dir / (colour == kRed ? "arc.plt" : "lines.plt");
     std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, file));
     ASSERT_FALSE(strokes.empty());
-    strokes.erase(strokes.begin());  // the knife's orientation stroke
+    // No orientation stroke on the HP-GL cutter.
     EXPECT_EQ(strokes.size(), outlines.size() + 1) << "the outlines and the weeding border";
     for (const CRect& b : outlines)
       EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top << " " << b.right

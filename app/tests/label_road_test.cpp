@@ -372,8 +372,8 @@ TEST(LabelRoad, ArchShadowArrowIn3dContourMarksSaveExportAndCut) {
   const fs::path plt = w.box.dir / "label.plt";
   std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, plt));
   ASSERT_FALSE(strokes.empty());
-  EXPECT_EQ(strokes.front(), (Stroke{CPoint(0, 0), CPoint(101, 0)}));
-  strokes.erase(strokes.begin());
+  // The HP-GL cutter starts without the knife's orientation stroke.
+  EXPECT_NE(strokes.front().front(), CPoint(0, 0));
   for (const CRect& b : toCut)
     EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top << " " << b.right
                                                 << "," << b.bottom;

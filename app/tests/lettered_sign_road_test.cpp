@@ -330,8 +330,7 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
     const fs::path file = w.box.dir / job.file;
     std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, file));
     ASSERT_FALSE(strokes.empty());
-    EXPECT_EQ(strokes.front(), (Stroke{CPoint(0, 0), CPoint(101, 0)})) << "the knife's orientation stroke";
-    strokes.erase(strokes.begin());
+    // (No orientation stroke on the HP-GL cutter.)
     EXPECT_EQ(strokes.size(), outlines.size() + open + 1) << "the outlines and the weeding border";
     EXPECT_EQ(std::count_if(strokes.begin(), strokes.end(), [](const Stroke& st) { return st.front() == st.back(); }),
               static_cast<std::ptrdiff_t>(outlines.size() + 1))

@@ -426,9 +426,10 @@ TEST(PhotoPanelRoad, PhotoImportedMovedSizedRetouchedTitledSavedExportedPrintedA
   });
   QTest::mouseClick(cut->cutButton, Qt::LeftButton);
   EXPECT_EQ(cut->LastResult(), cutting::CColorCut::RunResult::sent);
-  std::vector<Stroke> strokes = ParseHpgl(ReadAll(plt));
+  const std::vector<Stroke> strokes = ParseHpgl(ReadAll(plt));
   ASSERT_FALSE(strokes.empty());
-  strokes.erase(strokes.begin());  // the cutter's test stroke
+  // One stroke a path: the HP-GL cutter starts without the knife's
+  // orientation stroke.
   EXPECT_EQ(strokes.size(), toCut.size());
   for (const CRect& b : toCut) {
     const CPoint low = Steps(CPoint(b.left, b.top)), high = Steps(CPoint(b.right, b.bottom));

@@ -343,12 +343,10 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
     const fs::path file = w.box.dir / ("layer" + std::to_string(k) + ".plt");
     const std::string hpgl = CutToFile(cut, file);
     ASSERT_EQ(hpgl.rfind("IN;", 0), 0u) << hpgl;
-    // The job opens with the knife's orientation stroke at the origin; then
-    // each outline is one stroke round it, to a step or two.
+    // Each outline is one stroke round it, to a step or two; the HP-GL
+    // cutter starts without the knife's orientation stroke.
     std::vector<Stroke> strokes = ParseHpgl(hpgl);
     ASSERT_FALSE(strokes.empty());
-    EXPECT_EQ(strokes.front(), (Stroke{CPoint(0, 0), CPoint(101, 0)}));
-    strokes.erase(strokes.begin());
     // (A path with holes is one stroke a contour.)
     std::vector<CRect> contours;
     for (EPath* p : shown)
@@ -589,8 +587,8 @@ TEST(StencilRoad, TraceCleanMirrorMarkSaveAndCut) {
   const fs::path plt = w.box.dir / "stencil.plt";
   const std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, plt));
   EXPECT_TRUE(ClosedStrokeRound(strokes, lBox));
-  // The job's orientation stroke, the L, and the marks.
-  EXPECT_GE(strokes.size(), 1u + 1u + static_cast<std::size_t>(marks));
+  // The L and the marks.
+  EXPECT_GE(strokes.size(), 1u + static_cast<std::size_t>(marks));
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();
   // Nothing was said, not even about a camera.

@@ -220,10 +220,7 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
       EXPECT_TRUE(command.match(c).hasMatch()) << "not plotter language: \"" << c.toStdString() << "\"";
     std::vector<Stroke> strokes = ParseHpgl(job);
     ASSERT_GT(strokes.size(), 1u);
-    // The knife's orientation stroke at the origin comes first.
-    EXPECT_EQ(strokes.front().front(), CPoint(0, 0));
-    EXPECT_LT(BoxOf(strokes.front()).Width(), 200);
-    strokes.erase(strokes.begin());
+    // The HP-GL cutter starts without the knife's orientation stroke.
     EXPECT_EQ(strokes.size(), outlines.size()) << "one stroke an outline";
     for (const CRect& b : boxes)
       EXPECT_TRUE(ClosedStrokeRound(strokes, b)) << "no closed stroke round " << b.left << "," << b.top;
@@ -318,8 +315,8 @@ TEST(StencilCutRoad, WordWeldedOutlinedSavedAndCutDownASerialLineAndToAFile) {
 }
 
 // A cutter that cannot be reached: the message names the port and its
-// device and says why, in the program's language, without the system's
-// English text under it; nothing is sent.
+// device, says why and where the port is chosen, in the program's language,
+// without the system's English text under it; nothing is sent.
 TEST(StencilCutRoad, AnUnreachableCutterIsNamedWithTheReasonInFrench) {
   RoadWindow w("cutter_port_message");
   ScopedMessageRecorder messages;
@@ -355,7 +352,8 @@ TEST(StencilCutRoad, AnUnreachableCutterIsNamedWithTheReasonInFrench) {
     ASSERT_EQ(messages.Count(), 1u);
     const std::string shown = messages.Last().text.GetString();
     EXPECT_EQ(shown, std::string("Impossible d'initialiser votre d\xE9" "coupeur. V\xE9rifiez votre configuration\n") +
-                         "Port COM1 (" + c.device + ") : " + c.reason);
+                         "Port COM1 (" + c.device + ") : " + c.reason +
+                         "\nChoisissez le port du d\xE9" "coupeur dans Configuration > D\xE9" "coupeur.");
     EXPECT_EQ(shown.find(std::strerror(c.systemError)), std::string::npos);
     QTest::mouseClick(cut->backButton, Qt::LeftButton);
     QApplication::processEvents();

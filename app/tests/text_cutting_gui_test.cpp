@@ -320,12 +320,12 @@ TEST(TextCuttingWindow, ARedLetteringLayerTracesEachLetterContourOnce) {
   QTest::mouseClick(panel->cutButton, Qt::LeftButton);
   EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
   const std::string sent = ReadAll(path);
-  // After the blade's start stroke at the origin, three pen-down runs.
-  std::smatch start;
-  ASSERT_TRUE(std::regex_search(sent, start, std::regex(R"(^IN;PU0,0;PD(\d+),0;PU-\1,0;)"))) << sent;
+  // Three pen-down runs, the first from the start: the HP-GL cutter sends no
+  // blade start stroke at the origin.
+  ASSERT_EQ(sent.rfind("IN;", 0), 0u) << sent;
+  EXPECT_EQ(sent.rfind("IN;PU0,0;PD", 0), std::string::npos) << sent;
   const std::regex penDown(R"(PU-?\d+,-?\d+;PD)");
-  const auto runs = std::distance(std::sregex_iterator(start.suffix().first, sent.cend(), penDown),
-                                  std::sregex_iterator());
+  const auto runs = std::distance(std::sregex_iterator(sent.cbegin(), sent.cend(), penDown), std::sregex_iterator());
   EXPECT_EQ(runs, 3) << sent;
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();

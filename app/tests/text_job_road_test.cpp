@@ -271,7 +271,7 @@ TEST(TextJobRoad, VectorAndTrueTypeLetteringAlongAPathSpeltSpacedOutlinedColoure
   const fs::path file = w.box.dir / "letters.plt";
   std::vector<Stroke> strokes = ParseHpgl(CutToFile(cut, file));
   ASSERT_FALSE(strokes.empty());
-  strokes.erase(strokes.begin());  // the knife's orientation stroke
+  // No orientation stroke on the HP-GL cutter: one stroke an outline.
   EXPECT_EQ(strokes.size(), outlines.size());
   for (EPath* p : outlines) {
     const CRect b = w.Box(p);

@@ -497,7 +497,7 @@ TEST(WalkFilesRoad, CustomerFilesImportedArrangedKeptExportedAndCut) {
       (follows ? along : off) += 1;
     }
     EXPECT_GE(along, static_cast<int>(contours.size()));
-    EXPECT_LE(off, 1) << "at most the knife's orientation stroke leaves the outlines";
+    EXPECT_EQ(off, 0) << "a stroke leaves the outlines (the HP-GL cutter has no orientation stroke)";
   }
   QTest::mouseClick(cut->backButton, Qt::LeftButton);
   QApplication::processEvents();

@@ -23,6 +23,7 @@ void CutEnvironment::ResetToDefaults() {
   currentPass = 1;
   language = "en";
   portDevices.clear();
+  deviceFolder = "/dev";
   deviceTimeoutMs = 10000;
 }
 
@@ -91,6 +92,16 @@ std::string CutString(int id) {
     case 98908:
       return fr ? "Port %1 : pas de r\xE9ponse en %2 ms."
                 : "Port %1: no answer within %2 ms.";
+    // No port to open (%1 is the cutter's model), and where a port is chosen.
+    case 98909:
+      return fr ? "Aucun port n'est choisi pour le d\xE9" "coupeur \xAB %1 \xBB. Choisissez son port dans Configuration > D\xE9" "coupeur, ou cochez \xAB \xC9" "crire sur fichier \xBB."
+                : "No port is chosen for the cutter \"%1\". Choose its port in Configuration > Plotter, or tick \"Write to file\".";
+    case 98910:
+      return fr ? "Le d\xE9" "coupeur \xAB %1 \xBB \xE9" "crit dans un fichier : cochez \xAB \xC9" "crire sur fichier \xBB pour choisir le fichier, ou choisissez son port dans Configuration > D\xE9" "coupeur."
+                : "The cutter \"%1\" writes to a file: tick \"Write to file\" to choose the file, or choose its port in Configuration > Plotter.";
+    case 98911:
+      return fr ? "Choisissez le port du d\xE9" "coupeur dans Configuration > D\xE9" "coupeur."
+                : "Choose the cutter's port in Configuration > Plotter.";
     // A port or an output file that failed while in use; %2 is the system's error number.
     case 98750:
       return fr ? "Port %1 : le p\xE9riph\xE9rique a \xE9t\xE9 d\xE9" "connect\xE9 pendant l'envoi. Le c\xE2" "ble est-il branch\xE9 et le d\xE9" "coupeur allum\xE9 ?"

@@ -33,8 +33,12 @@ struct CutEnvironment {
   std::string language = "en";
 
   // Map of serial and parallel port names ("COM1", "LPT1") to device paths.
-  // Missing names follow the usual rule: COMn -> /dev/ttySn-1, LPTn -> /dev/lpn-1.
+  // Missing names go to the devices present of their kind (ResolvePortDevice).
   std::map<std::string, std::string> portDevices;
+
+  // The folder of the computer's devices, where the serial and printer ports
+  // are looked for (tests point it at a folder of their own).
+  std::string deviceFolder = "/dev";
 
   // Longest wait on a device, milliseconds.
   int deviceTimeoutMs = 10000;

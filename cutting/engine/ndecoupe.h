@@ -109,6 +109,12 @@ class NDecoupe {
   void SendRouterSpeeds(int xySpeed, int zSpeed);
   void SendRouterDepth(double depth, double lift);
 
+  // True when the cutter's language takes a list of points after one
+  // pen-down command (HP-GL, DM/PL, GP-GL): only then may the circles and
+  // the overcut chain their points. One point a command (PREART, IOLINE,
+  // G-code, the ZEPHRA packets) keeps a command a point.
+  bool TakesCoordinateLists() const;
+
   // Element cutting.
   void CutPath(cutting::CutPath* path);
   // Cuts a path element of the drawing: its nodes, closed flag, pen style and

@@ -6,6 +6,7 @@
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/ndecoupe.h"
+#include "cutting/engine/output_device.h"
 #include "cutting/engine/usb_cutters.h"
 
 using namespace cutting;
@@ -81,20 +82,25 @@ constexpr FamilyTemplates kGraphtec{.init = ";", .move = "O%x,%y,", .draw = "E%x
                                     .page = "SO0,", .pressure = "", .end = "M0,0,\x03",
                                     .repeat = 1, .addSpace = 0, .relativeMoves = 1,
                                     .spaceAfter = "", .rolandLike = 1};
+// The DM/PL families whose start asks for absolute coordinates ("A") send
+// them, as IOLINE, whose start asks for relative ones ("R"), sends those.
 constexpr FamilyTemplates kDika{.init = ";:H A L0 EC1 U  U0,0 ", .move = "U%x,%y ",
                                 .draw = "D%x,%y ", .page = "U F%p @ ", .end = "U F0 @ ",
-                                .repeat = 1, .addSpace = 1};
+                                .repeat = 1, .addSpace = 1, .relativeMoves = 0};
 constexpr FamilyTemplates kSumma{.init = ";:ECN  ", .move = "A U%x,%y ", .draw = "A D%x,%y ",
                                  .page = "", .pressure = "BP%p ", .end = "F0 ", .addSpace = 1,
                                  .relativeMoves = 0, .spaceAfter = "", .rolandLike = 0,
                                  .addSpaceGap = 0};
 constexpr FamilyTemplates kMinicut{.init = ";:H A L0 ECN U  U0,0 ", .move = "U%x,%y ",
                                    .draw = "D%x,%y ", .page = "U%p,0 F @ ", .end = "U F0 @ ",
-                                   .repeat = 1, .addSpace = 1};
+                                   .repeat = 1, .addSpace = 1, .relativeMoves = 0};
 constexpr FamilyTemplates kRaven{.init = ";:H A L0 ECN U V10 U0,0 ", .move = "U%x,%y ",
                                  .draw = "D%x,%y ", .page = "U F @ ", .end = "U F @ U F @",
-                                 .repeat = 1, .addSpace = 1};
-constexpr FamilyTemplates kRoland{.init = "IN;", .move = "PU;PR%x,%y;", .draw = "PD%x,%y;",
+                                 .repeat = 1, .addSpace = 1, .relativeMoves = 0};
+// The HP-GL families that move relatively start from the origin: "IN"
+// leaves the pen's position undefined in HP-GL, and the first relative move
+// is counted from the origin.
+constexpr FamilyTemplates kRoland{.init = "IN;PU0,0;", .move = "PU;PR%x,%y;", .draw = "PD%x,%y;",
                                   .page = "!PG0;", .pressure = "!FS%p;", .end = "PU;",
                                   .repeat = 1, .addSpace = 0, .relativeMoves = 1,
                                   .spaceAfter = "", .rolandLike = 1};
@@ -102,7 +108,7 @@ constexpr FamilyTemplates kPreart{.init = "H\n", .move = "%pM%x,%y\n", .draw = "
                                   .page = "O", .pressure = "L%p\n", .end = "", .repeat = 0,
                                   .addSpace = 0, .relativeMoves = 0, .spaceAfter = "",
                                   .rolandLike = 0};
-constexpr FamilyTemplates kDgi{.init = "IN;", .move = "PU;PR%x,%y;", .draw = "PD%x,%y;",
+constexpr FamilyTemplates kDgi{.init = "IN;PU0,0;", .move = "PU;PR%x,%y;", .draw = "PD%x,%y;",
                                .page = "PG0;", .pressure = "FS%p;", .end = "PU;", .repeat = 1,
                                .addSpace = 0, .relativeMoves = 1, .spaceAfter = "",
                                .rolandLike = 1};
@@ -181,6 +187,11 @@ bool NDecoupe::LoadCutterConfig() {
   m_port = m_info[25];
   if (m_lptOutput) m_port = "LPT1";
   g_portName = m_port;
+  // A queue of the print service as the port: the job goes to it raw.
+  if (const std::string queue = QueueOfPort(m_port); !queue.empty() && !m_lptOutput) {
+    m_useSpooler = 1;
+    m_printerName = queue;
+  }
   m_pageTemplate = DecodeEscapes(m_info[45]);
   for (int i = 0; i < 6; ++i) {
     std::string& s = m_info[52 + i];
@@ -302,7 +313,7 @@ bool NDecoupe::LoadFamilyTemplates(PInformation& record) {
   if (m_isIoline) apply(kIoline);
   if (m_isApd) {
     // The record's draw and page templates stay: the configuration reads them.
-    m_initString = "IN;";
+    m_initString = "IN;PU0,0;";
     m_moveTemplate = "PU;PR%x,%y;";
     m_drawTemplate = "PD%x,%y;";
     m_pageTemplate = "=!PG0;";

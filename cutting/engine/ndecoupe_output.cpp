@@ -60,14 +60,25 @@ bool NDecoupe::OpenPort(CCutInfo* settings, bool noInitStrings, bool /*overlappe
   m_lineState = 0;
   m_outputIsFile = 0;
   std::string error;
-  if (!m_port.empty() && m_port[0] == 'C') {
-    const std::string path = ResolvePortDevice(m_port);
+  // No port chosen, or one that writes to a file: nothing can be opened; the
+  // user is told which cutter it is and where its port is chosen.
+  if (m_port.find_first_not_of(" \t") == std::string::npos || IsFilePort(m_port)) {
+    std::string text = CutString(IsFilePort(m_port) ? 98910 : 98909);
+    if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, m_model);
+    m_lastError = m_model + ": no port";
+    env.Message(text);
+    return false;
+  }
+  const std::string path = ResolvePortDevice(m_port);
+  // Serial roads: the COM ports and every terminal device (a USB-serial
+  // adapter, a pseudo-terminal) get the model's serial frame.
+  if (m_port[0] == 'C' || IsTerminalDevice(path)) {
     SerialFrame frame{m_baud, m_dataBits, m_parity, m_stopBits};
     OpenError why;
     g_port = OpenSerialPort(path, frame, env.deviceTimeoutMs, &error, &why);
     if (!g_port) {
       m_lastError = error;
-      env.Message(CutString(2483) + "\n" + DescribeOpenFailure(m_port, path, why));
+      env.Message(CutString(2483) + "\n" + DescribeOpenFailure(m_port, path, why) + "\n" + CutString(98911));
       return false;
     }
     ExpandZPlaceholders(m_initString);
@@ -93,12 +104,11 @@ bool NDecoupe::OpenPort(CCutInfo* settings, bool noInitStrings, bool /*overlappe
       if (!m_isMinicut && !m_isDgi && opt >= 0 && opt <= 8) WriteData(m_speedOptions[opt], 1);
     }
   } else {
-    const std::string path = ResolvePortDevice(m_port);
     OpenError why;
     g_port = OpenCharacterDevice(path, env.deviceTimeoutMs, &error, &why);
     if (!g_port) {
       m_lastError = m_port + ": " + error;
-      env.Message(CutString(2483) + "\n" + DescribeOpenFailure(m_port, path, why));
+      env.Message(CutString(2483) + "\n" + DescribeOpenFailure(m_port, path, why) + "\n" + CutString(98911));
       return false;
     }
     if (m_model == "ZEPHRA") {

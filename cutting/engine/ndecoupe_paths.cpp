@@ -260,6 +260,10 @@ bool NDecoupe::PreparePathForCut(cutting::CutPath* path) {
 
 // ---------------------------------------------------------------- elements
 
+bool NDecoupe::TakesCoordinateLists() const {
+  return !m_isPreart && !m_isIoline && m_model != "ZEPHRA" && m_xySeparator == ",";
+}
+
 void NDecoupe::CutPath(cutting::CutPath* path) {
   if (!path) return;
   if (m_jobStart && m_penDownPending) OrientKnife();
@@ -268,7 +272,7 @@ void NDecoupe::CutPath(cutting::CutPath* path) {
     OnElement(path, [](EPath& e) { e.SetStartByAngle(0.0, true); });
   }
   if (m_addSpace && m_addSpaceGap > 0) {
-    m_repeatMode = 1;
+    if (TakesCoordinateLists()) m_repeatMode = 1;
     const double g = m_addSpaceGap * 10.0;
     double length = 0;
     OnElement(path, [&](EPath& e) { e.AddOvercut(g, &m_flattenState, &length); });
@@ -346,7 +350,7 @@ void NDecoupe::CutCircle(const CutShape& circle, int x1, int y1, int x2, int y2)
   n = ClampCount(n);
   std::vector<CPoint> pts;
   geo::FlattenEllipseArcByCount(b.left, b.top, b.right, b.bottom, x1, y1, x2, y2, 0, &pts, n);
-  m_repeatMode = 1;
+  if (TakesCoordinateLists()) m_repeatMode = 1;
   cutting::CutPath path = PathFromOutline(pts, b);
   path.routerDepth = circle.routerDepth;
   CutPath(&path);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "cutting/engine/cut_env.h"
 
@@ -253,26 +254,121 @@ std::string DescribeOpenFailure(const std::string& port, const std::string& devi
   return PortText(id, name, why.code);
 }
 
+namespace {
+
+bool IsCharacterDevice(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+// The character devices <folder>/<stem><number>, in the order of their numbers.
+std::vector<std::string> NumberedDevices(const std::string& folder, const std::string& stem) {
+  std::vector<std::pair<long, std::string>> found;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= stem.size() || name.compare(0, stem.size(), stem) != 0) continue;
+    const std::string digits = name.substr(stem.size());
+    if (digits.size() > 6 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string path = (std::filesystem::path(folder) / name).string();
+    if (IsCharacterDevice(path)) found.emplace_back(std::stol(digits), path);
+  }
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> out;
+  for (auto& f : found) out.push_back(std::move(f.second));
+  return out;
+}
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> lists) {
+  std::vector<std::string> out;
+  for (const auto& l : lists) out.insert(out.end(), l.begin(), l.end());
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> SerialDevices() {
+  const std::string dev = CutEnv().deviceFolder;
+  return Join({NumberedDevices(dev, "ttyS"), NumberedDevices(dev, "ttyUSB"), NumberedDevices(dev, "ttyACM")});
+}
+
+std::vector<std::string> PrinterPortDevices() {
+  const std::string dev = CutEnv().deviceFolder;
+  return Join({NumberedDevices(dev, "lp"), NumberedDevices((std::filesystem::path(dev) / "usb").string(), "lp")});
+}
+
+std::string QueueOfPort(const std::string& portName) {
+  const std::string prefix = kQueuePortPrefix;
+  if (portName.size() <= prefix.size() || !StartsWithNoCase(portName, kQueuePortPrefix)) return std::string();
+  return portName.substr(prefix.size());
+}
+
+bool IsFilePort(const std::string& portName) {
+  return portName.size() == std::strlen(kFilePort) && StartsWithNoCase(portName, kFilePort);
+}
+
+bool IsTerminalDevice(const std::string& path) {
+  if (path.empty() || !IsCharacterDevice(path)) return false;
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    // Not opened (busy, refused): its name tells; the serial road says why.
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.rfind("tty", 0) == 0 || path.find("/pts/") != std::string::npos;
+  }
+  const bool tty = ::isatty(fd) == 1;
+  ::close(fd);
+  return tty;
+}
+
+bool IsDevicePath(const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.find("..") != std::string::npos) return false;
+  const std::string dev = CutEnv().deviceFolder + "/";
+  return path.rfind("/dev/", 0) == 0 || path.rfind(dev, 0) == 0 || IsCharacterDevice(path);
+}
+
 std::string ResolvePortDevice(const std::string& portName) {
   const auto& map = CutEnv().portDevices;
   if (auto it = map.find(portName); it != map.end()) return it->second;
-  if (portName.rfind("/dev/", 0) == 0 && portName.find("..") == std::string::npos) return portName;
+  if (IsDevicePath(portName)) return portName;
   auto number = [&](size_t from) -> int {
-    if (portName.size() <= from) return -1;
+    if (portName.size() <= from || portName.size() > from + 3) return -1;
     for (size_t i = from; i < portName.size(); ++i)
       if (!std::isdigit(static_cast<unsigned char>(portName[i]))) return -1;
     return std::atoi(portName.c_str() + from);
   };
+  const std::filesystem::path dev = CutEnv().deviceFolder;
   if (StartsWithNoCase(portName, "COM")) {
     const int n = number(3);
-    if (n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
+    if (n < 1) return std::string();
+    // The n-th serial port present, as the system numbers its own ports
+    // first and the adapters after them; else the port's usual name.
+    const std::vector<std::string> present = SerialDevices();
+    if (static_cast<size_t>(n) <= present.size()) return present[static_cast<size_t>(n - 1)];
+    return (dev / ("ttyS" + std::to_string(n - 1))).string();
   }
   if (StartsWithNoCase(portName, "LPT")) {
     const int n = number(3);
-    if (n >= 1) return "/dev/lp" + std::to_string(n - 1);
+    if (n < 1) return std::string();
+    const std::vector<std::string> present = PrinterPortDevices();
+    if (static_cast<size_t>(n) <= present.size()) return present[static_cast<size_t>(n - 1)];
+    return (dev / ("lp" + std::to_string(n - 1))).string();
   }
   return std::string();
 }
+
+#ifdef PAVRINO_HAVE_CUPS
+std::vector<std::string> PrintQueueNames() {
+  std::vector<std::string> names;
+  cups_dest_t* dests = nullptr;
+  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  for (int i = 0; i < n; ++i)
+    if (dests[i].instance == nullptr && dests[i].name) names.emplace_back(dests[i].name);
+  cupsFreeDests(n, dests);
+  return names;
+}
+#else
+std::vector<std::string> PrintQueueNames() { return {}; }
+#endif
 
 bool ApplySerialFrame(const SerialFrame& frame, ::termios* t, std::string* error) {
   termios& tio = *t;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct termios;
 
@@ -43,10 +44,37 @@ struct OpenError {
 // and why: the port's name, its device when it differs, and the reason.
 std::string DescribeOpenFailure(const std::string& port, const std::string& device, const OpenError& why);
 
+// The ports of this computer a cutter can be plugged into, each kind in the
+// order of its numbers: the serial ports and USB-serial adapters
+// (ttyS*, then ttyUSB*, then ttyACM*), and the printer ports (the parallel
+// lp*, then the USB usb/lp*). Only the character devices present under the
+// environment's device folder are listed, as full paths.
+std::vector<std::string> SerialDevices();
+std::vector<std::string> PrinterPortDevices();
+// The queues of the print service that take raw jobs; empty without one.
+std::vector<std::string> PrintQueueNames();
+
+// Port names of a model record besides the old names ("COM1".."COM8",
+// "LPT1".."LPT3", "USB") and device paths: a queue of the print service,
+// "CUPS:" followed by the queue's name, and "FILE:", the cut written to a
+// file named when the cut starts.
+inline constexpr const char* kQueuePortPrefix = "CUPS:";
+inline constexpr const char* kFilePort = "FILE:";
+// The queue of a print-queue port name, empty for any other name.
+std::string QueueOfPort(const std::string& portName);
+bool IsFilePort(const std::string& portName);
+// True when the path is a terminal (a serial port, a USB-serial adapter, a
+// pseudo-terminal): such a port is set up with the serial frame.
+bool IsTerminalDevice(const std::string& path);
+// True when the path names a device a port can be: an absolute path without
+// "..", under the device folder or leading to a character device.
+bool IsDevicePath(const std::string& path);
+
 // Maps a port name of the configuration to a device path: "COMn" and "LPTn"
-// through the environment's port map or the usual rule (/dev/ttySn-1,
-// /dev/lpn-1); a name that is already a path under /dev is kept. Any other
-// name gives an empty text.
+// through the environment's port map, else the n-th device present of their
+// kind (SerialDevices, PrinterPortDevices), else the usual name
+// (/dev/ttySn-1, /dev/lpn-1); a device path (IsDevicePath) is kept. Any
+// other name gives an empty text.
 std::string ResolvePortDevice(const std::string& portName);
 
 // Applies the frame to a terminal record: raw bytes, speed, data bits,

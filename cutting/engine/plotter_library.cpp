@@ -7,6 +7,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace cutting {
 
 namespace {
@@ -60,27 +62,72 @@ bool GetPlotterInfo(const std::string& folder, int index, PInformation* record) 
   return true;
 }
 
+namespace {
+
+// The one model SetupPlotter used to seed a new folder with: it declared
+// absolute coordinates ("PA") without the word that makes the job send them.
+bool IsOldLoneDefault(const std::vector<ModelSection>& models) {
+  if (models.size() != 1 || models[0].name != "HPGL") return false;
+  const std::vector<std::pair<int, std::string>> old{
+      {0, "POUCE"}, {1, "HPGL"}, {10, "40"}, {11, "40"}, {16, "HPGL"}, {24, "2000"},
+      {25, "COM1"}, {26, "9600"}, {27, "8"}, {29, "1"}, {30, "NONE"}, {40, "PU%x,%y;"},
+      {41, "PD%x,%y;"}, {42, "PU;"}, {43, "IN;PA;"}};
+  return models[0].entries == old;
+}
+
+bool CopyWhole(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code ec;
+  std::filesystem::create_directories(to.parent_path(), ec);
+  const std::filesystem::path partial = to.string() + ".tmp";
+  std::filesystem::copy_file(from, partial, std::filesystem::copy_options::overwrite_existing, ec);
+  if (!ec) std::filesystem::rename(partial, to, ec);
+  if (ec) {
+    std::filesystem::remove(partial, ec);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool InstallCuttingData(const std::string& programFolder, const std::string& shippedFolder) {
+  namespace fs = std::filesystem;
+  const fs::path target = fs::path(programFolder) / "cutting";
+  const fs::path shipped = fs::path(shippedFolder) / "cutting";
+  bool ok = true;
+  std::error_code ec;
+  for (const char* name : {"plotters.cfg", "zephra_table.txt"}) {
+    const fs::path to = target / name;
+    const fs::path from = shipped / name;
+    if (fs::equivalent(to, from, ec)) continue;
+    bool install = !fs::exists(to, ec);
+    if (!install && std::string(name) == "plotters.cfg") install = IsOldLoneDefault(ReadModels(to.string()));
+    if (!install) continue;
+    if (!fs::is_regular_file(from, ec) || !CopyWhole(from, to)) ok = false;
+  }
+  return ok;
+}
+
 std::string SetupPlotter(const std::string& folder) {
   const std::string path = PlotterFilePath(folder);
   std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) InstallCuttingData(folder, ProgramDataDir().string());
   if (!std::filesystem::exists(path, ec)) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    // The installed models are missing: one HP-GL plotter, in the absolute
+    // coordinates its start declares.
     PInformation rec;
-    rec[0] = "POUCE";
-    rec[1] = "HPGL";
+    rec[0] = "MILLIM\xC3\x88TRE";  // as the installed file spells it (UTF-8)
+    rec[1] = "HP-GL Plotter";
+    rec[5] = "YES";
     rec[10] = "40";
     rec[11] = "40";
     rec[16] = "HPGL";
     rec[24] = "2000";
-    rec[25] = "COM1";
-    rec[26] = "9600";
-    rec[27] = "8";
-    rec[29] = "1";
-    rec[30] = "NONE";
     rec[40] = "PU%x,%y;";
     rec[41] = "PD%x,%y;";
-    rec[42] = "PU;";
-    rec[43] = "IN;PA;";
+    rec[42] = "PU;SP0;";
+    rec[43] = "IN;SP1;PA;";
     WritePlotter(path, &rec);
   }
   return path;

@@ -38,9 +38,19 @@ int GetNbPlotter(const std::string& folder);
 // Fills the record of model index (0-based); leaves it untouched and returns
 // false when there is no such model.
 bool GetPlotterInfo(const std::string& folder, int index, PInformation* record);
-// Headless set-up: makes sure the model file exists (seeded with one default
-// HP-GL model when it does not) and returns its path.
+// Headless set-up: makes sure the model file exists and returns its path. A
+// missing file is seeded with the models installed with the program (see
+// InstallCuttingData); without those, with one HP-GL model in absolute
+// coordinates.
 std::string SetupPlotter(const std::string& folder);
+// Gives a program folder the cutter data installed with the program
+// (<shipped>/cutting/): the model file and the ZEPHRA table, each copied
+// when the folder has none. A model file that still holds nothing but the
+// lone "HPGL" model SetupPlotter used to write is replaced too: that model
+// declared absolute coordinates and sent relative ones. Files are copied
+// under a temporary name and renamed once whole. False when a file could
+// not be installed.
+bool InstallCuttingData(const std::string& programFolder, const std::string& shippedFolder);
 // Stores the record in the model file at path: replaces the section of the same
 // model name (string 1), or appends a new one. The file is rewritten through a
 // temporary file. False when the record has no model name or the write fails.

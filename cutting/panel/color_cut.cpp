@@ -246,10 +246,11 @@ void CColorCut::SelectPlotter(int index) {
   m_jogTotalX = m_jogTotalY = 0;
   m_routerRotate = s[19] == "YES";
   m_isEngraver = s[16] == "GRAVURE";
-  // The blade orientation stroke is a short cut at the origin: a router or
-  // engraver would plunge it outside the work, so it sends none unless the
-  // user turned it on.
-  m_startOrientation = CutEnv().ProfileInt("Cut", "StartOrientationCouteau", m_isEngraver ? 0 : 1) == 1;
+  // The blade orientation stroke is a short cut at the origin: the drag
+  // knives of the families that need it start with it, the others (routers
+  // and engravers among them, which would plunge it outside the work) send
+  // none unless the user turned it on in the options.
+  m_startOrientation = CutEnv().ProfileInt("Cut", "StartOrientationCouteau", StartOrientationDefault()) == 1;
   const double steps = std::atof(s[10].c_str());
   m_stepsPerMm = steps > 0 ? steps : 40.0;
   m_resolution = static_cast<int>(m_stepsPerMm);
@@ -584,6 +585,12 @@ void CColorCut::OnAllColors() {
 // ---------------------------------------------------------------------------
 // Options
 
+int CColorCut::StartOrientationDefault() const {
+  if (m_plotterIndex < 0) return 0;
+  const std::string& family = m_plotters[static_cast<size_t>(m_plotterIndex)][16];
+  return m_family.isBrontel || Is(family, {"RAVEN", "CREATION", "JSI", "SEIKITECH", "MINICUT", "REDSAIL"}) ? 1 : 0;
+}
+
 ExtraOptions CColorCut::LoadOptions() {
   CutEnvironment& env = CutEnv();
   ExtraOptions o;
@@ -603,9 +610,7 @@ ExtraOptions CColorCut::LoadOptions() {
   o.sortByPosition = env.ProfileInt("Cut", "Sort", 0);
   o.panelCutLine = env.ProfileInt("Cut", "CutLinePannel", 0);
   o.moveMaterialToOrigin = env.ProfileInt("Cut", "Save Materiel", 0);
-  const bool orientedFamily =
-      m_family.isBrontel || Is(family, {"RAVEN", "CREATION", "JSI", "SEIKITECH", "MINICUT", "REDSAIL"});
-  o.startOrientation = env.ProfileInt("Cut", "StartOrientationCouteau", orientedFamily ? 1 : 0);
+  o.startOrientation = env.ProfileInt("Cut", "StartOrientationCouteau", StartOrientationDefault());
   o.speedControl = env.ProfileInt("Cut", "SpeedControl", 0);
   m_cutLinePanel = o.panelCutLine;
   m_sortByPosition = o.sortByPosition;
@@ -992,7 +997,11 @@ CColorCut::RunResult CColorCut::OnOK() {
   CutEnvironment& env = CutEnv();
   CCutInfo info;
   FillCutInfo(info);
-  const int buffered = m_toFile ? 0 : env.ProfileInt("Spooler", "UseSpooler", 0);
+  // A cutter whose port is "FILE:" writes every cut to a file, as the
+  // panel's "Écrire sur fichier" does.
+  const bool toFile =
+      m_toFile || IsFilePort(m_plotters[static_cast<size_t>(m_plotterIndex)][25]);
+  const int buffered = toFile ? 0 : env.ProfileInt("Spooler", "UseSpooler", 0);
   env.routerLift = m_zUp;
   env.currentPass = 1;
   RunResult result = RunResult::sent;
@@ -1009,7 +1018,7 @@ CColorCut::RunResult CColorCut::OnOK() {
       const int adjacentNext = !last && panels[i + 1] == panels[i] + 1 ? 1 : 0;
       info.m_panel = panels[i];
       std::string path;
-      if (m_toFile) {
+      if (toFile) {
         path = m_hooks.askCutFile ? m_hooks.askCutFile() : std::string();
         if (path.empty()) {
           result = RunResult::cancelled;
@@ -1036,12 +1045,12 @@ CColorCut::RunResult CColorCut::OnOK() {
   // without one there is nothing to send.
   const bool anySelected = m_doc && std::any_of(m_doc->m_elements.begin(), m_doc->m_elements.end(),
                                                 [](SElem* e) { return !e->m_erased && e->IsSelected(); });
-  if (CutEnv().cutStationMode && !m_toFile && !anySelected) {
+  if (CutEnv().cutStationMode && !toFile && !anySelected) {
     CutEnv().Message(LoadStringId(2448).GetString());
     return RunResult::nothingSelected;
   }
   std::string path;
-  if (m_toFile) {
+  if (toFile) {
     path = m_hooks.askCutFile ? m_hooks.askCutFile() : std::string();
     if (path.empty()) return RunResult::cancelled;
   }

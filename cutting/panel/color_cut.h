@@ -144,6 +144,10 @@ class CColorCut {
   ExtraOptions LoadOptions();
   // Stores the values confirmed in the options dialog and rebuilds the layers.
   void ApplyOptions(const ExtraOptions& o);
+  // The knife orientation stroke ("StartOrientationCouteau") of the selected
+  // cutter when the user never set it: 1 for the drag-knife families that
+  // start with it, 0 for the others.
+  int StartOrientationDefault() const;
 
   // ---- media sets ----
   // Reads the family's media file; a missing or empty one receives the

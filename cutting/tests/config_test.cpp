@@ -213,20 +213,20 @@ INSTANTIATE_TEST_SUITE_P(
         FamilyCase{"REFINE", "IN;LT;SP1;\r\n", "PA;PU", "PD", ";", "PG;", "PA0,0;PG;", 0, 1, 0, 0},
         FamilyCase{"GRAPHTEC", ";", "O", "E", ",", "M0,0,\x03", "SO0,", 1, 0, 1, 1},
         FamilyCase{"GLGRAPHTEC", ";", "O", "E", ",", "M0,0,\x03", "SO0,", 1, 0, 1, 1},
-        FamilyCase{"DIKA", ";:H A L0 EC1 U  U0,0 ", "U", "D", " ", "U F0 @ ", "U F%p @ ", 1, 1, 1, 0},
+        FamilyCase{"DIKA", ";:H A L0 EC1 U  U0,0 ", "U", "D", " ", "U F0 @ ", "U F%p @ ", 1, 1, 0, 0},
         FamilyCase{"SUMMA", ";:ECN  ", "A U", "A D", " ", "F0 ", "", 0, 1, 0, 0},
         FamilyCase{"MINICUT", ";:H A L0 ECN U  U0,0 ", "U", "D", " ", "U F0 @ ", "U%p,0 F @ ", 1,
-                   1, 1, 0},
+                   1, 0, 0},
         FamilyCase{"THUNDERCUT", ";:H A L0 ECN U V10 U0,0 ", "U", "D", " ", "U F @ U F @",
-                   "U F @ ", 1, 1, 1, 0},
-        FamilyCase{"ROLAND", "IN;", "PU;PR", "PD", ";", "PU;", "!PG0;", 1, 0, 1, 1},
+                   "U F @ ", 1, 1, 0, 0},
+        FamilyCase{"ROLAND", "IN;PU0,0;", "PU;PR", "PD", ";", "PU;", "!PG0;", 1, 0, 1, 1},
         FamilyCase{"PREART", "H\n", "L100\nM", "D", "\n", "", "O", 0, 0, 0, 0},
-        FamilyCase{"CREATIVEPRO", "IN;", "PU;PR", "PD", ";", "PU;", "PG0;", 1, 0, 1, 1},
+        FamilyCase{"CREATIVEPRO", "IN;PU0,0;", "PU;PR", "PD", ";", "PU;", "PG0;", 1, 0, 1, 1},
         FamilyCase{"KGM", "IN;PA;", "PU", "PD", ";", "!PG;", "!PG;", 1, 1, 0, 0},
         FamilyCase{"IOLINE", ";:EC1, U H R L0,", "U", "D", "\n", "D U F 0 \n",
                    "F 0  ;: H EC1 EF R V15 \n", 0, 0, 1, 0},
         // APD keeps the record's draw and page templates.
-        FamilyCase{"APD", "IN;", "PU;PR", "DR", ";", "PU;", "PAGE%p;", 0, 0, 1, 0},
+        FamilyCase{"APD", "IN;PU0,0;", "PU;PR", "DR", ";", "PU;", "PAGE%p;", 0, 0, 1, 0},
         // Unknown and lower-case names keep the record.
         FamilyCase{"roland", "INIT;", "MV", "DR", ";", "END;", "PAGE%p;", 0, 0, 1, 0},
         FamilyCase{"BRONTEL", "INIT;", "MV", "DR", ";", "END;", "PAGE%p;", 0, 0, 1, 0}));
@@ -355,11 +355,50 @@ TEST_F(CutTest, WritePlotterReplacesOrAppendsAModel) {
   EXPECT_FALSE(WritePlotter(path, &rec));
 }
 
-TEST_F(CutTest, SetupPlotterSeedsAMissingModelFile) {
+TEST_F(CutTest, SetupPlotterSeedsAMissingModelFileWithTheInstalledModels) {
   std::filesystem::remove(folder / "cutting" / "plotters.cfg");
   EXPECT_EQ(GetNbPlotter(folder.string()), 0);
   SetupPlotter(folder.string());
-  EXPECT_EQ(GetNbPlotter(folder.string()), 1);
+  EXPECT_EQ(ReadFile(folder / "cutting" / "plotters.cfg"),
+            ReadFile(std::filesystem::path(PAVRINO_SOURCE_DIR) / "data" / "cutting" / "plotters.cfg"));
+}
+
+// A new folder gets the installed model file and ZEPHRA table; a folder's
+// own files stay, except a model file holding nothing but the lone "HPGL"
+// model SetupPlotter used to write (absolute start, relative pairs).
+TEST_F(CutTest, InstallCuttingDataSeedsNewFoldersAndReplacesOnlyTheOldLoneModel) {
+  const std::filesystem::path shipped = std::filesystem::path(PAVRINO_SOURCE_DIR) / "data";
+  const std::filesystem::path models = folder / "cutting" / "plotters.cfg", table = folder / "cutting" / "zephra_table.txt";
+  std::filesystem::remove(table);
+  EXPECT_TRUE(InstallCuttingData(folder.string(), shipped.string()));
+  EXPECT_EQ(ReadFile(models), ReadFile(shipped / "cutting" / "plotters.cfg"));
+  EXPECT_EQ(ReadFile(table), ReadFile(shipped / "cutting" / "zephra_table.txt"));
+
+  struct Case {
+    const char* what;
+    const char* file;
+    bool replaced;
+  } cases[] = {
+      {"the lone default SetupPlotter used to write",
+       "[HPGL]\n0=POUCE\n1=HPGL\n10=40\n11=40\n16=HPGL\n24=2000\n25=COM1\n26=9600\n27=8\n29=1\n30=NONE\n"
+       "40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;PA;\n\n",
+       true},
+      {"that model given its own port",
+       "[HPGL]\n0=POUCE\n1=HPGL\n10=40\n11=40\n16=HPGL\n24=2000\n25=/dev/ttyUSB0\n26=9600\n27=8\n29=1\n30=NONE\n"
+       "40=PU%x,%y;\n41=PD%x,%y;\n42=PU;\n43=IN;PA;\n\n",
+       false},
+      {"a model of the user's own", "[Mine]\n1=Mine\n16=HPGL\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(models, std::ios::binary | std::ios::trunc) << c.file;
+    EXPECT_TRUE(InstallCuttingData(folder.string(), shipped.string()));
+    EXPECT_EQ(ReadFile(models), c.replaced ? ReadFile(shipped / "cutting" / "plotters.cfg") : std::string(c.file));
+  }
+  // Nothing installed to copy: said, and the folder keeps what it has.
+  std::filesystem::remove(models);
+  EXPECT_FALSE(InstallCuttingData(folder.string(), (folder / "nothing").string()));
+  EXPECT_FALSE(std::filesystem::exists(models));
 }
 
 }  // namespace

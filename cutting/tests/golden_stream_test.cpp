@@ -154,14 +154,16 @@ const GoldenCase kCases[] = {
        j.LineTo(150000, 1000);
      },
      "IN;PU0,101;PD5080,101;PU0,0;PU;", [](CCutInfo& s) { s.m_panel = 102; }},
-    // ROLAND: relative moves, REPEAT chaining, Roland templates.
+    // ROLAND: relative moves from the origin set after "IN" (which leaves the
+    // pen's place undefined), REPEAT chaining, Roland templates.
     {"Roland", Family("ROLAND"), Hook,
-     "IN;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
+     "IN;PU0,0;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
     // DGI: same language as ROLAND, its own page and pressure commands.
-    {"Dgi", Family("DGI"), Hook, "IN;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
-    // DM/PL style (DIKA): blanks around the merged commands.
+    {"Dgi", Family("DGI"), Hook, "IN;PU0,0;PU;PR508,508;PD508,0,0,508;PU;PR-1016,-1016;PU;"},
+    // DM/PL style (DIKA): blanks around the merged commands; absolute
+    // coordinates, as its start ("A") asks.
     {"Dika", Family("DIKA"), Hook,
-     ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508  U-1016,-1016  U F0 @ "},
+     ";:H A L0 EC1 U  U0,0  U508,508  D1016,508,1016,1016  U0,0  U F0 @ "},
     // Knife orientation on: a stroke along +x first, then the square starts
     // 200 units before the end of a side running at 0 degrees (the tie with
     // the opposite side reverses it, so that is the top side), 9800 units
@@ -181,9 +183,9 @@ const GoldenCase kCases[] = {
     // the list open: a dangling separator before the pen-up on HP-GL, and on
     // DM/PL the pen-up repeating the last pair, an extra relative stroke.
     {"RolandZeroLengthLastPoint", Family("ROLAND"), HookWithTail,
-     "IN;PU;PR508,508;PD508,0,0,508,0,0;PU;PR-1016,-1016;PU;"},
+     "IN;PU0,0;PU;PR508,508;PD508,0,0,508,0,0;PU;PR-1016,-1016;PU;"},
     {"DikaZeroLengthLastPoint", Family("DIKA"), HookWithTail,
-     ";:H A L0 EC1 U  U0,0  U508,508  D508,0,0,508,0,0  U-1016,-1016  U F0 @ "},
+     ";:H A L0 EC1 U  U0,0  U508,508  D1016,508,1016,1016,1016,1016  U0,0  U F0 @ "},
     {"HpglRepeatZeroLengthLastPoint",
      [] {
        Record r = HpglAbsolute();
@@ -192,9 +194,9 @@ const GoldenCase kCases[] = {
        return r;
      }(),
      HookWithTail, "IN;PU508,508;PD1016,508,1016,1016,1016,1016;PU0,0;PU;"},
-    // MINICUT: X runs the other way.
+    // MINICUT: X runs the other way; absolute coordinates, as its start asks.
     {"Minicut", Family("MINICUT"), Hook,
-     ";:H A L0 ECN U  U0,0  U-508,508  D-508,0,0,508  U1016,-1016  U F0 @ "},
+     ";:H A L0 ECN U  U0,0  U-508,508  D-1016,508,-1016,1016  U0,0  U F0 @ "},
     // GP-GL style (Graphtec serial): comma-ended commands, ETX at the end.
     {"GraphtecSerial", Family("GRAPHTEC"), Hook,
      ";O508,508,E508,0,0,508,O-1016,-1016,M0,0,\x03"},

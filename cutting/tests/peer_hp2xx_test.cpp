@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "cutting/tests/stream_readers.h"
 #include "cutting/tests/test_support.h"
 
 namespace cutting::test {
@@ -145,6 +146,45 @@ TEST_F(CutTest, Hp2xxRendersTheDrawingWithinItsBounds) {
   EXPECT_NEAR(xmax, 3556, 1);
   EXPECT_NEAR(ymin, 1016, 1);
   EXPECT_NEAR(ymax, 2540, 1);
+}
+
+}  // namespace
+}  // namespace cutting::test
+
+namespace cutting::test {
+namespace {
+
+// With no models installed beside the program, the set-up's own model: a
+// square cut with it reads, in hp2xx, as the square at its place (its start
+// declares absolute coordinates, and absolute pairs follow).
+TEST_F(CutTest, TheSetUpsOwnModelCutsASquareHp2xxReadsAtItsPlace) {
+  if (std::system("command -v hp2xx > /dev/null 2>&1") != 0) GTEST_SKIP() << "hp2xx is not installed";
+  const char* before = std::getenv("PAVRINO_DATA_DIR");
+  const std::string saved = before ? before : "";
+  std::filesystem::create_directories(folder / "no-data");
+  ::setenv("PAVRINO_DATA_DIR", (folder / "no-data").string().c_str(), 1);
+  std::filesystem::remove(folder / "cutting" / "plotters.cfg");
+  SetupPlotter(folder.string());
+  if (before) ::setenv("PAVRINO_DATA_DIR", saved.c_str(), 1); else ::unsetenv("PAVRINO_DATA_DIR");
+  ASSERT_EQ(GetNbPlotter(folder.string()), 1);
+  CCutInfo settings = PlainSettings();
+  NDecoupe job(&settings, 10000, 1, 1, 0, 0);
+  const auto path = folder / "square.plt";
+  ASSERT_EQ(job.BeginFileJob(path.string(), &settings, 10000), 1);
+  job.MoveTo(10000, 20000);
+  for (CPoint p : {CPoint(30000, 20000), CPoint(30000, 40000), CPoint(10000, 40000), CPoint(10000, 20000)})
+    job.LineTo(p.x, p.y);
+  job.EndJob(&settings, true);
+  const StreamReading r = ReadHpglWithHp2xx(path);
+  EXPECT_TRUE(r.faults.empty()) << (r.faults.empty() ? "" : r.faults.front());
+  ASSERT_EQ(r.strokes.size(), 1u);
+  // 1 to 3 inches by 2 to 4 inches, to a plotter step (0.025 mm).
+  const MmPoint corners[] = {{25.4, 50.8}, {76.2, 50.8}, {76.2, 101.6}, {25.4, 101.6}, {25.4, 50.8}};
+  ASSERT_EQ(r.strokes.front().size(), 5u);
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(r.strokes.front()[i].x, corners[i].x, 0.026) << i;
+    EXPECT_NEAR(r.strokes.front()[i].y, corners[i].y, 0.026) << i;
+  }
 }
 
 }  // namespace

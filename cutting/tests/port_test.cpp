@@ -232,9 +232,10 @@ TEST_F(CutTest, MissingDeviceFailsAtOnceNamingThePortAndWhy) {
   EXPECT_EQ(job.BeginJob(&s, 10000, 0), 0);
   ASSERT_EQ(Shown().size(), 1u);
   // The user reads which port failed and why, in the program's language,
-  // not the system's English text.
+  // not the system's English text, and where another port is chosen.
   EXPECT_EQ(Shown()[0], CutString(2483) + "\nPort COM3 (/dev/pavrino-no-such-port): this device does not exist on "
-                                          "this computer. Is the cutter plugged in and switched on?");
+                                          "this computer. Is the cutter plugged in and switched on?\n"
+                                          "Choose the cutter's port in Configuration > Plotter.");
   EXPECT_EQ(Shown()[0].find(std::strerror(ENOENT)), std::string::npos);
 }
 

@@ -53,7 +53,7 @@ bool ParsePairs(const std::string& text, std::vector<CPoint>* pairs) {
   return true;
 }
 
-// The tool's walk through relative commands, from a known position.
+// The tool's walk through the commands, from a known position.
 class Walker {
  public:
   explicit Walker(CPoint from) : m_pos(from) {}
@@ -66,9 +66,10 @@ class Walker {
       m_fresh = false;
     }
   }
-  void Moves(const std::vector<CPoint>& steps) {
+  // Relative steps, or absolute points when `absolute`.
+  void Moves(const std::vector<CPoint>& steps, bool absolute = false) {
     for (const CPoint& s : steps) {
-      m_pos = CPoint(m_pos.x + s.x, m_pos.y + s.y);
+      m_pos = absolute ? s : CPoint(m_pos.x + s.x, m_pos.y + s.y);
       if (m_down) {
         m_reading.strokes.back().down.push_back(m_pos);
       } else {
@@ -125,10 +126,12 @@ Reading ReadHpglRelative(const std::string& text, CPoint from) {
   return w.Done();
 }
 
-// DM/PL: blank-separated "Ux,y" moves and "Dx,y,x,y" cuts; the other words
-// (set-up, feed, speed) do not move the tool.
+// DM/PL: blank-separated "Ux,y" moves and "Dx,y,x,y" cuts, absolute points
+// after "A" and relative steps after "R" (and before either); the other
+// words (set-up, feed, speed) do not move the tool.
 Reading ReadDmpl(const std::string& text, CPoint from) {
   Walker w(from);
+  bool absolute = false;
   size_t i = 0;
   while (i < text.size()) {
     while (i < text.size() && text[i] == ' ') ++i;
@@ -137,6 +140,7 @@ Reading ReadDmpl(const std::string& text, CPoint from) {
     const std::string c = text.substr(i, j - i);
     i = j;
     if (c.empty()) continue;
+    if (c == "A" || c == "R") absolute = c == "A";
     if (c[0] != 'U' && c[0] != 'D') continue;
     if (c[0] == 'U') w.Up();
     if (c.size() == 1) continue;
@@ -146,7 +150,7 @@ Reading ReadDmpl(const std::string& text, CPoint from) {
       continue;
     }
     if (c[0] == 'D') w.Down();
-    w.Moves(pairs);
+    w.Moves(pairs, absolute);
   }
   return w.Done();
 }
@@ -240,6 +244,9 @@ class StreamProperty : public CutTest, public ::testing::WithParamInterface<Fami
     settings = PlainSettings();
     auto job = std::make_unique<NDecoupe>(&settings, 10000, 1, 1, 0, 0);
     EXPECT_EQ(job->BeginFileJob((folder / "job.cut").string(), &settings, 10000), 1);
+    // The stream's coordinate mode, as its start string declares it.
+    const std::string& init = job->m_initString;
+    mode = init.find(" A ") != std::string::npos ? " A " : init.find(" R ") != std::string::npos ? " R " : "";
     out = AttachMemoryOutput(*job);
     return job;
   }
@@ -250,9 +257,12 @@ class StreamProperty : public CutTest, public ::testing::WithParamInterface<Fami
     return CPoint(GetParam().xSign * x, y);
   }
 
+  // The text read in the mode the job's start set (DM/PL's "A" or "R").
   Reading Read(const std::string& text, CPoint from) const {
-    return GetParam().hpgl ? ReadHpglRelative(text, from) : ReadDmpl(text, from);
+    return GetParam().hpgl ? ReadHpglRelative(text, from) : ReadDmpl(mode + text, from);
   }
+
+  std::string mode;
 
   CCutInfo settings;
   MemoryDevice* out = nullptr;

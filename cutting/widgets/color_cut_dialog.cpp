@@ -73,8 +73,12 @@ class InputHold : public QObject {
         QWidget* wait = wait_();
         if (top == panel_ || (wait && top == wait)) return false;
         // A dialog the job itself opens (the file name, a port message)
-        // answers as usual.
+        // answers as usual, and so do the pop-ups it opens (the folder list
+        // a typed path brings up, its lists): a pop-up takes every key and
+        // click while it is open, and refused it would hold the whole
+        // program. Other windows open no pop-up: they get no click.
         if (top == QApplication::activeModalWidget()) return false;
+        if (top->windowType() == Qt::Popup || top->windowType() == Qt::ToolTip) return false;
         for (QWidget* p = top->parentWidget(); p; p = p->parentWidget())
           if (p == panel_) return false;
         return true;

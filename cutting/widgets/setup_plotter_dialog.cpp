@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <iterator>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cutport.h"
+#include "cutting/engine/output_device.h"
 #include "platform/strings.h"
 
 namespace cutting {
@@ -29,20 +31,34 @@ enum : unsigned {
   kIdcCancel = 209002,
 };
 
-const char* const kPorts[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
-                              "LPT1", "LPT2", "LPT3", "USB"};
+constexpr unsigned kIdsFilePort = 98912, kIdsQueuePort = 98913;
 
-// A device is a path under /dev, without a way out of it.
-bool IsDevicePath(const std::string& s) { return s.rfind("/dev/", 0) == 0 && s.find("..") == std::string::npos; }
+// The port names of older settings; each may be given a device of its own.
+const char* const kOldPorts[] = {"COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
+                                 "LPT1", "LPT2", "LPT3", "USB"};
 
 }  // namespace
 
 void LoadPortDevices() {
   CutEnvironment& env = CutEnv();
-  for (const char* port : kPorts) {
+  for (const char* port : kOldPorts) {
     const std::string device = env.ProfileString("Ports", port, "");
     if (IsDevicePath(device)) env.portDevices[port] = device;
   }
+}
+
+std::vector<std::pair<std::string, std::string>> OfferedPorts() {
+  std::vector<std::pair<std::string, std::string>> ports;
+  for (const std::string& d : SerialDevices()) ports.emplace_back(d, d);
+  for (const std::string& d : PrinterPortDevices()) ports.emplace_back(d, d);
+  for (const std::string& q : PrintQueueNames()) {
+    QString label = Text(kIdsQueuePort);
+    label.replace("%1", QString::fromStdString(q));
+    ports.emplace_back(label.toStdString(), kQueuePortPrefix + q);
+  }
+  ports.emplace_back("USB", "USB");
+  ports.emplace_back(Text(kIdsFilePort).toStdString(), kFilePort);
+  return ports;
 }
 
 CSetupPlotter::CSetupPlotter(const std::string& programFolder, QWidget* parent)
@@ -70,9 +86,15 @@ CSetupPlotter::CSetupPlotter(const std::string& programFolder, QWidget* parent)
   for (const PInformation& r : records_) models->addItem(QString::fromStdString(r[1]));
   layout->addWidget(models);
   auto* form = new QFormLayout();
+  // The ports of this computer, its print queues, the cutters' own USB
+  // road and a file; any device path (a pseudo-terminal, an adapter not
+  // plugged in yet) or older name may be typed.
   port = new QComboBox(this);
   port->setObjectName("port");
-  for (const char* p : kPorts) port->addItem(p);
+  port->setEditable(true);
+  port->setInsertPolicy(QComboBox::NoInsert);
+  for (const auto& [label, value] : OfferedPorts())
+    port->addItem(QString::fromStdString(label), QString::fromStdString(value));
   device = new QLineEdit(this);
   device->setObjectName("device");
   device->setPlaceholderText("/dev/ttyUSB0");
@@ -91,9 +113,14 @@ CSetupPlotter::CSetupPlotter(const std::string& programFolder, QWidget* parent)
     KeepModel(current_);
     ShowModel(row);
   });
-  connect(port, &QComboBox::currentTextChanged, this, [this](const QString& p) {
-    // The device already given for that port.
-    device->setText(QString::fromStdString(CutEnv().ProfileString("Ports", p.toStdString(), "")));
+  connect(port, &QComboBox::currentTextChanged, this, [this](const QString&) {
+    // The device already given for an older port name, and the one it
+    // goes to without it; a device, a queue or a file needs none.
+    const std::string p = PortValue();
+    const bool old = std::find(std::begin(kOldPorts), std::end(kOldPorts), p) != std::end(kOldPorts);
+    device->setEnabled(old);
+    device->setText(QString::fromStdString(old ? CutEnv().ProfileString("Ports", p, "") : std::string()));
+    device->setPlaceholderText(QString::fromStdString(old ? ResolvePortDevice(p) : std::string()));
   });
   if (!records_.empty()) models->setCurrentRow(0);
 }
@@ -101,24 +128,46 @@ CSetupPlotter::CSetupPlotter(const std::string& programFolder, QWidget* parent)
 void CSetupPlotter::ShowModel(int row) {
   current_ = row;
   if (row < 0 || row >= static_cast<int>(records_.size())) return;
-  const std::string& p = records_[static_cast<size_t>(row)][25];
-  if (port->findText(QString::fromStdString(p)) < 0) port->addItem(QString::fromStdString(p));
-  port->setCurrentText(QString::fromStdString(p));
+  const QString p = QString::fromStdString(records_[static_cast<size_t>(row)][25]);
+  int at = port->findData(p);
+  if (at < 0) at = port->findText(p);
+  if (at < 0 && !p.isEmpty()) {
+    port->addItem(p, p);
+    at = port->count() - 1;
+  }
+  if (at >= 0) {
+    port->setCurrentIndex(at);
+  } else {
+    port->setCurrentIndex(-1);
+    port->setEditText(QString());
+  }
   device->setText(QString::fromStdString(devices_[static_cast<size_t>(row)]));
+}
+
+std::string CSetupPlotter::PortValue() const {
+  const QString text = port->currentText().trimmed();
+  const int at = port->currentIndex();
+  if (at >= 0 && port->itemText(at) == text) return port->itemData(at).toString().toStdString();
+  return text.toStdString();
 }
 
 void CSetupPlotter::KeepModel(int row) {
   if (row < 0 || row >= static_cast<int>(records_.size())) return;
-  records_[static_cast<size_t>(row)][25] = port->currentText().toStdString();
-  devices_[static_cast<size_t>(row)] = device->text().trimmed().toStdString();
+  records_[static_cast<size_t>(row)][25] = PortValue();
+  devices_[static_cast<size_t>(row)] = device->isEnabled() ? device->text().trimmed().toStdString() : std::string();
 }
 
 void CSetupPlotter::accept() {
   KeepModel(current_);
-  // A device must be a device path: nothing else is written or opened.
+  // A device must be a device path: nothing else is written or opened. A
+  // typed port that is a path must be one too.
   for (size_t i = 0; i < records_.size(); ++i) {
-    if (!devices_[i].empty() && !IsDevicePath(devices_[i])) {
-      CutEnv().Message(Text(kIdsBadDevice).toStdString() + " " + devices_[i]);
+    const std::string& typed = records_[i][25];
+    const std::string& bad = !devices_[i].empty() && !IsDevicePath(devices_[i]) ? devices_[i]
+                             : !typed.empty() && typed[0] == '/' && !IsDevicePath(typed) ? typed
+                                                                                         : std::string();
+    if (!bad.empty()) {
+      CutEnv().Message(Text(kIdsBadDevice).toStdString() + " " + bad);
       models->setCurrentRow(static_cast<int>(i));
       return;
     }

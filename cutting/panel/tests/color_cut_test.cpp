@@ -10,6 +10,7 @@
 #include "cutting/tests/test_support.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/paths.h"
 #include "platform/strings.h"
 
 namespace cutting::test {
@@ -97,10 +98,12 @@ TEST_F(ColorCutTest, SetUpListsTheInstalledCuttersAndSeedsTheModelFileWhenThereI
   EXPECT_DOUBLE_EQ(panel.m_stepsPerMm, 20.0);
   EXPECT_DOUBLE_EQ(panel.m_materialWidth, 12.0);  // 60 is out of 1..48
 
+  // No model file: it is seeded with the models installed with the program.
   std::filesystem::remove(folder / "cutting" / "plotters.cfg");
   CColorCut seeded(&doc);
   ASSERT_TRUE(seeded.OnInitDialog());
-  EXPECT_EQ(seeded.PlotterCount(), 1);
+  EXPECT_EQ(seeded.PlotterCount(), GetNbPlotter(ProgramDataDir().string()));
+  EXPECT_GT(seeded.PlotterCount(), 1);
   EXPECT_TRUE(std::filesystem::exists(folder / "cutting" / "plotters.cfg"));
 }
 
@@ -256,16 +259,22 @@ TEST_F(ColorCutTest, OptionsComeFromTheProfileAndAreStoredInItsUnits) {
   EXPECT_DOUBLE_EQ(info.m_depth, 0.125);
 }
 
-TEST_F(ColorCutTest, AnEngraverSendsNoOrientationStrokeUnlessTheUserSavedOne) {
+// The knife orientation stroke at the start of a job: the drag-knife
+// families that need it start with it, the others (a router, an engraver,
+// a G-code machine, a plotter) do not, unless the user saved the option;
+// the panel and its options dialog agree.
+TEST_F(ColorCutTest, TheOrientationStrokeFollowsTheFamilyUnlessTheUserSavedOne) {
   WriteModels({Hpgl(), Record{{1, "ROUTER"}, {16, "GRAVURE"}, {10, "40"}},
-               Record{{1, "R"}, {16, "RAVEN"}, {10, "40"}}});
+               Record{{1, "R"}, {16, "RAVEN"}, {10, "40"}}, Record{{1, "APD ROUTER"}, {16, "ROUTER"}, {10, "40"}},
+               Record{{1, "GCODE"}, {16, "GCODE"}, {10, "40"}}, Record{{1, "M"}, {16, "MINICUT"}, {10, "40"}}});
   struct Row {
     int saved;  // -1: nothing saved
     int plotter;
     bool oriented;
   } rows[] = {
-      {-1, 0, true}, {-1, 1, false}, {-1, 2, true},  // the families' own
-      {0, 0, false}, {1, 1, true},                     // what the user saved
+      {-1, 0, false}, {-1, 1, false}, {-1, 2, true},  // the families' own
+      {-1, 3, false}, {-1, 4, false}, {-1, 5, true},
+      {0, 0, false},  {1, 1, true},   {0, 2, false},  // what the user saved
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(::testing::Message() << "saved " << r.saved << ", plotter " << r.plotter);
@@ -275,6 +284,7 @@ TEST_F(ColorCutTest, AnEngraverSendsNoOrientationStrokeUnlessTheUserSavedOne) {
     ASSERT_TRUE(panel.OnInitDialog());
     panel.SelectPlotter(r.plotter);
     EXPECT_EQ(panel.m_startOrientation, r.oriented);
+    EXPECT_EQ(panel.LoadOptions().startOrientation, r.oriented ? 1 : 0);
   }
 }
 
