@@ -74,37 +74,6 @@ void DropWhatTheKeepRuleDrops(EPathList& results) {
   }
 }
 
-// Welded contours lying inside an odd number of the other welded contours
-// are openings of the outline round them (a frame welded from four bars
-// gives its outside and its opening): they join the hole results, so that
-// they are cut into that outline and what lies under the opening shows.
-// Contours inside an opening (islands) stay outlines of their own.
-void MoveOpeningsToHoles(EPathList& welded, EPathList& holes) {
-  std::vector<EPath*> all(welded.begin(), welded.end());
-  std::vector<CRect> bounds;
-  bounds.reserve(all.size());
-  for (EPath* p : all) bounds.push_back(BoundsOf(p));
-  std::vector<bool> opening(all.size(), false);
-  for (std::size_t i = 0; i < all.size(); ++i) {
-    if (all[i]->m_points.empty()) continue;
-    const CRect& h = bounds[i];
-    const CPoint probe = all[i]->m_points.front();
-    int depth = 0;
-    for (std::size_t j = 0; j < all.size(); ++j) {
-      if (j == i) continue;
-      const CRect& o = bounds[j];
-      if (h == o) continue;
-      if (!SCalcul::RectInsideRect(h.left, ElemBottom(h), h.right, ElemTop(h), o.left, ElemBottom(o), o.right,
-                                   ElemTop(o)))
-        continue;
-      if (all[j]->IsNearPoint(probe.x, probe.y)) ++depth;
-    }
-    opening[i] = depth % 2 == 1;
-  }
-  welded.clear();
-  for (std::size_t i = 0; i < all.size(); ++i) (opening[i] ? holes : welded).push_back(all[i]);
-}
-
 // The hole results of a weld become inner contours of the welded outline
 // they lie in (the smallest one whose bounds hold theirs and whose inside
 // holds their first point), so that counters are cut with their outline and
@@ -270,7 +239,6 @@ bool WeldSelectedElements(SDoc& doc, DocView* view, CDC* dc, OperationProgress* 
   // into an outline.
   DropWhatTheKeepRuleDrops(welded);
   DropWhatTheKeepRuleDrops(holeResults);
-  MoveOpeningsToHoles(welded, holeResults);
   PutHolesInTheirOutlines(welded, holeResults);
   CRect covered;
   bool any = false;
