@@ -389,8 +389,10 @@ int ConvertPensToDoubleLines(SDoc& doc, DocView* view, CDC* dc) {
   KeyByOverlap(outlines);
   if (view) view->DiscardTracker();
   WeldSelection(doc, view, dc);
-  // The outlines take the place of the first path they replace.
-  WeldOverlappingGroups(doc, view, outlines, true, true, first);
+  // The outlines take the place of the first path they replace (taken away,
+  // it stays in the list for its undo step).
+  const ElemPos at = std::find(doc.m_elements.begin(), doc.m_elements.end(), first);
+  WeldOverlappingGroups(doc, view, outlines, true, true, &at);
   doc.RecomputeSelectionKinds(doc.m_elements);
   return converted;
 }

@@ -312,10 +312,9 @@ void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& ot
 }
 
 void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
-                           bool holesAsContours, SElem* after) {
-  auto anchor = after ? std::find(doc.m_elements.begin(), doc.m_elements.end(), after) : doc.m_elements.end();
-  const bool anchored = anchor != doc.m_elements.end();
-  if (anchored) ++anchor;  // results go in front of what lies above it
+                           bool holesAsContours, const ElemPos* at) {
+  const bool anchored = at != nullptr;
+  const ElemPos anchor = anchored ? *at : doc.m_elements.end();
   for (int key = FindFirstGroupKey(outlines); key >= 0; key = FindNextGroupKey(outlines, key)) {
     EPathList outer, holes, welded, others;
     CollectKeyGroup(outlines, outer, others, key);
