@@ -146,9 +146,11 @@ bool VerifyBarNames(const std::vector<std::string>& saved) {
 }
 
 const std::vector<Bar>& TopRowOptionBars() {
+  // The freehand tool's bar too: it is shown the same way, and would stay
+  // beside the next tool's bar.
   static const std::vector<Bar> bars = {Bar::kErase, Bar::kPolygon, Bar::kZoom, Bar::kManipulation,
                                         Bar::kCircle, Bar::kJustification, Bar::kText,
-                                        Bar::kSelection, Bar::kSegment, Bar::kArc};
+                                        Bar::kSelection, Bar::kSegment, Bar::kArc, Bar::kCurve};
   return bars;
 }
 

@@ -12,7 +12,6 @@
 #include "app/profile_port.h"
 #include "app/selection_picture.h"
 #include "document/doc.h"
-#include "document/doc_sort.h"
 #include "offset/booleans.h"
 #include "offset/pen_doc.h"
 #include "offset/shadow_doc.h"
@@ -39,10 +38,9 @@ void Weld(CChildFrame* child) {
   view.RemoveTracker();
   auto dc = view.CreateClientDC();
   QtOperationProgress progress(w);
-  // The welded outlines and their holes are put in fill order (a hole
-  // inside an outline of its fill takes the colour of the page), in the
-  // weld's own undo step.
-  if (WeldSelectedElements(*doc, &view, dc.get(), &progress)) SortDrawingForFilling(*doc, &view, false);
+  // The welded outlines take the place of what they replace, their openings
+  // cut into them; the rest of the drawing keeps its order.
+  WeldSelectedElements(*doc, &view, dc.get(), &progress);
   view.RebuildTracker();
   w->RedrawAll();
 }

@@ -446,15 +446,10 @@ void AddTextOutlinePaths(SDoc& doc, SView& view, ETextLine* text, CDC* dc, bool 
     }
     delete p;
   }
-  if (outline) {
-    // The contours go to the bottom of the drawing, the text staying where it is.
-    SElemList list(made.begin(), made.end());
-    doc.AddElementListAtHead(list, false);
-    return;
-  }
   // The letters take the text's place among the elements, in the text's
   // order, each outline before the counters inside it so that they show as
-  // holes; they join the step that took the text away.
+  // holes; they join the step that took the text away. The contours kept
+  // in a text that stays lie right above it.
   std::vector<SElem*> ordered;
   {
     SSort sort;
@@ -853,6 +848,10 @@ void InstallTextCommands(CChildFrame* child) {
   child->OnCommand(cmd::kTextTool, [child, view] {
     SView* v = view();
     if (!v || !v->GetDocument()) return;
+    // New text at its own size, and the tool's own option bar.
+    TextSettings().xScale = TextSettings().yScale = 1.0;
+    if (CMainFrame* frame = child->MainFrame()) frame->ShowAndDockBar(Bar::kText);
+    if (GetCurrentToolId() == kToolTex) return;
     SetCurrentTool(v, nullptr, kToolTex, TRUE);
     SToolTex& tool = TextToolObject();
     tool.SetEditedText(FindTextInEditMode(*v->GetDocument()));

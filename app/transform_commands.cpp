@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
+#include <QTimer>
 #include <cmath>
+#include <optional>
 
 #include "app/child_drawing.h"
 #include "app/child_frame.h"
@@ -18,6 +21,7 @@
 #include "platform/gfx/dc.h"
 #include "tools/tool_circle.h"
 #include "tools/tool_round.h"
+#include "tools/tool_sel.h"
 #include "tools/tool_visual.h"
 #include "view/view_widget.h"
 
@@ -104,21 +108,46 @@ void MoveToPoint(CChildFrame* child, bool centre) {
 }
 
 // One panel at a time: opened in the mode, or switched to it when open.
-void OpenTransformPanel(CChildFrame* child, int mode) {
+// xFirst (the selection tool's letter keys) chooses the position field that
+// takes the focus, and the panel takes the keys typed next; the menu
+// entries leave both as they are.
+void OpenTransformPanel(CChildFrame* child, int mode, std::optional<bool> xFirst = std::nullopt) {
   CMainFrame* frame = child->MainFrame();
   SViewWidget* w = child->DrawingView();
   if (frame == nullptr || w == nullptr) return;
-  if (auto* open = dynamic_cast<STransformDlg*>(frame->Panel(kMsgTransformPanel))) {
-    open->AttachView(w);
-    open->SetMode(mode);
-    open->raise();
-    return;
+  auto* panel = dynamic_cast<STransformDlg*>(frame->Panel(kMsgTransformPanel));
+  if (panel) {
+    if (xFirst) panel->SetXFirst(*xFirst);
+    panel->AttachView(w);
+    if (panel->isHidden() || panel->isMinimized()) panel->showNormal();
+    panel->SetMode(mode);
+    panel->raise();
+  } else {
+    frame->OpenPanel(kMsgTransformPanel, [frame, w, mode, xFirst](QWidget* parent) {
+      auto* made = new STransformDlg(parent, [frame] { frame->PostClosePanel(kMsgTransformPanel); });
+      if (xFirst) made->SetXFirst(*xFirst);
+      made->Open(w, mode);
+      return made;
+    });
+    panel = dynamic_cast<STransformDlg*>(frame->Panel(kMsgTransformPanel));
   }
-  frame->OpenPanel(kMsgTransformPanel, [frame, w, mode](QWidget* parent) {
-    auto* panel = new STransformDlg(parent, [frame] { frame->PostClosePanel(kMsgTransformPanel); });
-    panel->Open(w, mode);
-    return panel;
+  if (!panel || !xFirst) return;
+  // Once the main window's own activation is through, the panel is the
+  // active window, its field of the mode holding the focus.
+  QPointer<STransformDlg> guard(panel);
+  QTimer::singleShot(0, panel, [guard, mode] {
+    if (!guard) return;
+    guard->activateWindow();
+    guard->SetMode(mode);
   });
+}
+
+// The window of the drawing a view belongs to.
+CChildFrame* ChildOfView(SView* view) {
+  auto* w = view ? dynamic_cast<SViewWidget*>(&view->Host()) : nullptr;
+  for (QWidget* p = w; p != nullptr; p = p->parentWidget())
+    if (auto* child = dynamic_cast<CChildFrame*>(p)) return child;
+  return nullptr;
 }
 
 STransformDlg* PanelOf(CChildFrame& child) {
@@ -182,6 +211,10 @@ void DeclareTransformCommands() {
     return true;
   });
   for (const PanelCommand& c : kPanelCommands) Router().Declare(c.id);
+  // The selection tool's letter keys ("Outils > Transformer" lists them).
+  g_openTransformPanel = [](SView* view, int mode, bool xFirst) {
+    if (CChildFrame* child = ChildOfView(view)) OpenTransformPanel(child, mode, xFirst);
+  };
 }
 
 void TransformViewReleased(CChildFrame& child) {

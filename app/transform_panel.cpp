@@ -174,14 +174,21 @@ void STransformDlg::SetMode(int mode) {
 
 void STransformDlg::FocusField() {
   switch (mode_) {
-    case kPosition: x_->setFocus(); break;
+    case kPosition: (xFirst_ ? x_ : y_)->setFocus(); break;
     case kWidth:
     case kCondense: x_->setFocus(); break;
     case kHeight:
     case kEngrave: y_->setFocus(); break;
     case kItalic:
     case kRotation: angle_->setFocus(); break;
-    case kMirror: radios_[8]->setFocus(); break;
+    case kMirror:
+      // The mirror offers the middles of the sides only: the radio of its
+      // reference point.
+      if (reference_ >= 1 && reference_ <= 9 && radios_[reference_ - 1]->isEnabled())
+        radios_[reference_ - 1]->setFocus();
+      else
+        radios_[1]->setFocus();
+      break;
     default: break;
   }
 }
@@ -254,6 +261,14 @@ void STransformDlg::UpdateValues() {
 }
 
 void STransformDlg::RefreshFromSelection() {
+  // Disabling the fields takes the focus away from them: the field that
+  // held it gets it back when it stays enabled.
+  QPointer<QWidget> had = focusWidget();
+  RefreshControls();
+  if (had && had->isEnabled() && focusWidget() != had) had->setFocus();
+}
+
+void STransformDlg::RefreshControls() {
   DisableAll();
   if (View() == nullptr) return;
   UpdateValues();

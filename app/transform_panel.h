@@ -37,6 +37,10 @@ class STransformDlg : public FramedDialog {
 
   void Open(SViewWidget* view, int mode);
   void SetMode(int mode);
+  // In position mode, which value field takes the focus: X (the "X" key,
+  // and at first) or Y (the "Y" key).
+  void SetXFirst(bool xFirst) { xFirst_ = xFirst; }
+  bool XFirst() const { return xFirst_; }
   void RefreshFromSelection();
   // The view that got the focus (null: the panel greys itself).
   void AttachView(SViewWidget* view);
@@ -80,6 +84,7 @@ class STransformDlg : public FramedDialog {
   SView* View() const;
   SDoc* Doc() const;
   Box Bounds();
+  void RefreshControls();
   void UpdateValues();
   void ApplyModeLook();
   void DisableAll();
@@ -101,6 +106,7 @@ class STransformDlg : public FramedDialog {
   double depth_ = 0;
   double lastRotation_ = 10.0, lastItalic_ = 5.0;
   bool copy_ = false;
+  bool xFirst_ = true;
   bool initialised_ = false;
   bool stepsSaved_ = false;
   Box box_;

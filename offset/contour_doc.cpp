@@ -132,6 +132,16 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
   if (!doc.HasSelection() || settings.thickness < 0.001) return covered;
   if (final) doc.SaveSelectionForUndo(false, IDS_UNDO_CONTOUR, true);
   if (view) view->DiscardTracker();
+  // Rings only outside what they go round lie right under it, above all
+  // that lies under it (a plaque); rings inside it lie right above it. The
+  // rest of the drawing keeps its order.
+  SElem* lowest = nullptr;
+  SElem* topmost = nullptr;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased && e->IsSelected()) {
+      if (!lowest) lowest = e;
+      topmost = e;
+    }
   const int n = std::max(1, settings.count);
   EPathArray outlines;
   if (settings.outside || settings.contourOnly) {
@@ -142,17 +152,21 @@ CRect ApplyContour(SDoc& doc, DocView* view, CDC* dc, const ContourSettings& s, 
     if (final) {
       WeldSelection(doc, view, dc);
       // The contours of overlapping elements merge, ring by ring.
-      WeldOverlappingGroups(doc, view, outlines, false);
+      ElemPos at = std::find(doc.m_elements.begin(), doc.m_elements.end(), inside ? topmost : lowest);
+      if (inside && at != doc.m_elements.end()) ++at;
+      WeldOverlappingGroups(doc, view, outlines, false, false, &at);
     }
   } else if (settings.inside) {
     for (int k = 1; k <= n; ++k)
       BuildContour(doc, settings.thickness, settings.cornerLimit, false, true, settings.cornerType, ContourColour(settings, k), k,
                    dc, covered, final ? outlines : previewPaths);
     if (final) {
+      auto at = std::find(doc.m_elements.begin(), doc.m_elements.end(), topmost);
+      if (at != doc.m_elements.end()) ++at;
       for (auto& p : outlines) {
         auto* c = p.release();
         c->Select(1);
-        doc.AddElement(c, false);
+        doc.InsertElementBefore(at, c, false);
         doc.AddSelectionKind(c);
       }
     }

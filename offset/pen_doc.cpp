@@ -350,6 +350,7 @@ void BuildPenStroke(EPath& path, double halfWidth, int joinCode, double miterAll
 int ConvertPensToDoubleLines(SDoc& doc, DocView* view, CDC* dc) {
   EPathArray outlines;
   int converted = 0;
+  SElem* first = nullptr;
   std::vector<SElem*> candidates;
   for (SElem* e : doc.m_elements)
     if (!e->m_erased && e->IsSelected() && e->IsPath()) candidates.push_back(e);
@@ -381,13 +382,17 @@ int ConvertPensToDoubleLines(SDoc& doc, DocView* view, CDC* dc) {
       r->SetPenColor(path->GetPenColor(), 0);
     }
     doc.SaveElementForUndo(path, true, IDS_UNDO_PEN_OUTLINE, converted == 0);
+    if (converted == 0) first = path;
     ++converted;
   }
   if (converted == 0) return 0;
   KeyByOverlap(outlines);
   if (view) view->DiscardTracker();
   WeldSelection(doc, view, dc);
-  WeldOverlappingGroups(doc, view, outlines, true, true);
+  // The outlines take the place of the first path they replace (taken away,
+  // it stays in the list for its undo step).
+  const ElemPos at = std::find(doc.m_elements.begin(), doc.m_elements.end(), first);
+  WeldOverlappingGroups(doc, view, outlines, true, true, &at);
   doc.RecomputeSelectionKinds(doc.m_elements);
   return converted;
 }

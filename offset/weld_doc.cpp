@@ -312,7 +312,9 @@ void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& ot
 }
 
 void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
-                           bool holesAsContours) {
+                           bool holesAsContours, const ElemPos* at) {
+  const bool anchored = at != nullptr;
+  const ElemPos anchor = anchored ? *at : doc.m_elements.end();
   for (int key = FindFirstGroupKey(outlines); key >= 0; key = FindNextGroupKey(outlines, key)) {
     EPathList outer, holes, welded, others;
     CollectKeyGroup(outlines, outer, others, key);
@@ -326,7 +328,9 @@ void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines,
       if (!PassesWeldKeepRule(r)) return;
       auto* c = static_cast<EPath*>(r->Clone());
       c->Select(1);
-      if (atHead)
+      if (anchored)
+        doc.InsertElementBefore(anchor, c, false);
+      else if (atHead)
         doc.InsertElementBefore(head, c, false);
       else
         doc.AddElement(c, false);

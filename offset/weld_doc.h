@@ -44,9 +44,12 @@ void CollectKeyGroup(const EPathArray& outlines, EPathList& outer, EPathList& ot
 // without any outer outline still reaches the document, unwelded. With
 // holesAsContours, an outline that lies inside a welded outline becomes a
 // further contour of the smallest such one instead (filled outlines then
-// keep their holes).
+// keep their holes). Given a position `at` of the element list, every
+// result goes in before it instead, in order (welded outlines first): the
+// results of an element replaced take its place in the stack, those round a
+// selection lie next to it.
 void WeldOverlappingGroups(SDoc& doc, DocView* view, const EPathArray& outlines, bool thinPens,
-                           bool holesAsContours = false);
+                           bool holesAsContours = false, const ElemPos* at = nullptr);
 
 // Has each selected text weld the outlines of its characters key by key.
 void WeldSelection(SDoc& doc, DocView* view, CDC* dc);

@@ -104,7 +104,11 @@ void SToolSel::OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) {
   view->RemoveTracker();
   STool::OnLButtonDown(view, dc, flags, x, y);
   if (!doc) return;
-  if (doc->HitTestSelectedAt(view, x, y, false)) {
+  // With Shift held only what the point lies on takes the press: inside an
+  // unfilled shape it starts a rubber band, so that a band can be drawn
+  // from within a frame round some of what it holds. (Released where it
+  // was pressed, it still adds the shape: see OnLButtonUp.)
+  if (doc->HitTestSelectedAt(view, x, y, (flags & MK_SHIFT) != 0)) {
     Pick(view, dc, flags, x, y, false);
   } else {
     doc->m_selectionKinds = 0;
@@ -149,6 +153,15 @@ void SToolSel::OnLButtonUp(SView* view, CDC* dc, UINT flags, int x, int y) {
     const CPoint a = view->DocToDev(s.downPoint.x, s.downPoint.y);
     const CPoint b = view->DocToDev(s.currentPoint.x, s.currentPoint.y);
     DrawBand(view, dc, b);
+    // A Shift+click that did not move, inside an unfilled shape not yet
+    // selected, adds the shape as a plain click there would pick it: a band
+    // of nothing would drop the whole selection.
+    if ((flags & MK_SHIFT) && std::abs(b.x - a.x) <= 2 && std::abs(b.y - a.y) <= 2 &&
+        doc->HitTestSelectedAt(view, a.x, a.y, false)) {
+      Pick(view, dc, MK_SHIFT, a.x, a.y, false);
+      STool::OnLButtonUp(view, dc, flags, x, y);
+      return;
+    }
     doc->InvalidateSelectionArea(view);
     view->RemoveTracker();
     doc->DeselectAll(view);

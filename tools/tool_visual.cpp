@@ -91,6 +91,55 @@ double NearestChordAngle(const CPoint* pts, int n, CPoint c) {
 
 SToolVisualTrans::SToolVisualTrans() : STool(kToolVisualTrans) {
   SetToolOverlay(kToolVisualTrans, [this](SView* view, CDC* dc) { DrawHandles(view, dc); });
+  SetToolSelectionFollower(kToolVisualTrans, [this](SView* view) { FollowSelection(view); });
+}
+
+CRect SToolVisualTrans::FrameArea(SView* view, const CPoint* frame) const {
+  const CPoint first = view->DocToDev(frame[0].x, frame[0].y);
+  CRect box(first.x, first.y, first.x, first.y);
+  for (int i = 1; i < 5; ++i) {
+    const CPoint d = view->DocToDev(frame[i].x, frame[i].y);
+    box.left = std::min<LONG>(box.left, d.x);
+    box.right = std::max<LONG>(box.right, d.x);
+    box.top = std::min<LONG>(box.top, d.y);
+    box.bottom = std::max<LONG>(box.bottom, d.y);
+  }
+  box.InflateRect(3, 3);
+  return box;
+}
+
+CRect SToolVisualTrans::MarkerArea(SView* view, CPoint at) const {
+  const CPoint c = MarkerCentre(view, at);
+  return CRect(c.x - kMarkerHalf - 2, c.y - kMarkerHalf - 2, c.x + kMarkerHalf + 3, c.y + kMarkerHalf + 3);
+}
+
+void SToolVisualTrans::FollowSelection(SView* view) {
+  if (!view || view != m_view || m_mode == kOrthogonal) return;
+  if (m_rotating || m_pivotDragging || m_skewDragging) return;
+  SDoc* doc = view->GetDocument();
+  if (!doc) return;
+  const CRect r = SelectionBox(*doc, false);
+  if (r.IsRectEmpty()) return;
+  CPoint frame[5];
+  FrameOf(r, frame);
+  CPoint* shown = m_mode == kRotation ? m_rotFrame : m_skewFrame;
+  if (std::equal(frame, frame + 5, shown)) return;
+  CRect area = FrameArea(view, shown);
+  CRect marker = MarkerArea(view, m_mode == kRotation ? m_pivot : m_skewHandle);
+  view->InvalidateArea(&area, TRUE);
+  view->InvalidateArea(&marker, TRUE);
+  if (m_mode == kRotation) {
+    // A pivot at the frame's centre stays at the centre of the new frame.
+    const CPoint oldCentre((shown[0].x + shown[2].x) / 2, (shown[0].y + shown[2].y) / 2);
+    if (m_pivot == oldCentre) m_pivot = CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  } else {
+    m_skewHandle = CPoint(r.right, r.bottom);
+  }
+  std::copy(frame, frame + 5, shown);
+  area = FrameArea(view, shown);
+  marker = MarkerArea(view, m_mode == kRotation ? m_pivot : m_skewHandle);
+  view->InvalidateArea(&area, TRUE);
+  view->InvalidateArea(&marker, TRUE);
 }
 
 SToolVisualTrans& VisualTransTool() { return *static_cast<SToolVisualTrans*>(FindTool(kToolVisualTrans)); }

@@ -25,6 +25,11 @@ class SToolVisualTrans : public STool {
   void DrawCentreMarker(SView* view, CDC* dc);
   void DrawMarkerAt(SView* view, CDC* dc, int x, int y);
 
+  // The frame (and a pivot left at its centre) follows the selection's
+  // bounds when something other than this tool changed them (Undo, Redo, a
+  // command); nothing while a gesture is under way.
+  void FollowSelection(SView* view);
+
   void Deactivate(SView* view, CDC* dc) override;
   void OnLButtonDblClk(SView* view, CDC* dc, UINT flags, int x, int y) override;
   void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
@@ -61,6 +66,9 @@ class SToolVisualTrans : public STool {
   bool InMarker(SView* view, CPoint doc, int x, int y) const;
   CPoint MarkerCentre(SView* view, CPoint doc) const;
   void ClearArrays();
+  // The device box of a frame and of the marker at a point, for repainting.
+  CRect FrameArea(SView* view, const CPoint* frame) const;
+  CRect MarkerArea(SView* view, CPoint at) const;
 
   std::vector<CPoint> m_preview;  // device pixels
   std::vector<CPoint> m_source;   // document units

@@ -45,8 +45,9 @@ UINT SSelTracker::GetHandleMask() const {
   return 0xFF;
 }
 
-CRect SSelTracker::GetHandleRect(int handle) const {
-  CRect r = m_rect;
+CRect SSelTracker::GetHandleRect(int handle) const { return HandleRectOf(m_rect, handle); }
+
+CRect SSelTracker::HandleRectOf(CRect r, int handle) const {
   r.NormalizeRect();
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   CPoint c;
@@ -299,7 +300,7 @@ void SSelTracker::BeginDrag(int hit, CPoint p) {
   m_previous.SetIdentity();
 }
 
-bool SSelTracker::DragTo(CPoint p, CDC* dc) {
+bool SSelTracker::DragTo(CPoint p, CDC* /*dc*/) {
   if (!m_dragging || !m_view) return false;
   const CPoint q = m_view->DevToDoc(p.x, p.y);
   const int dx = q.x - m_dragStart.x, dy = q.y - m_dragStart.y;
@@ -323,37 +324,26 @@ bool SSelTracker::DragTo(CPoint p, CDC* dc) {
   OnChangedRect();
   m_rect = ToDevice(m_current);
   m_changed = true;
-  if (dc) {
-    const int old = dc->SetROP2(R2_NOTXORPEN);
-    if (m_feedbackShown) DrawPreview(dc, m_drawnTransform);
-    DrawPreview(dc, m_transform);
-    m_drawnTransform = m_transform;
-    m_feedbackShown = true;
-    dc->SetROP2(old);
-  }
+  // The feedback is part of the picture while the drag lasts: where it was
+  // and where it goes are drawn again.
+  InvalidateFeedback();
+  m_drawnTransform = m_transform;
+  m_drawnRect = m_current;
+  m_feedbackShown = true;
+  InvalidateFeedback();
   return true;
 }
 
-void SSelTracker::HideFeedback(CDC* dc) {
-  if (!dc || !m_feedbackShown) return;
-  const int old = dc->SetROP2(R2_NOTXORPEN);
-  DrawPreview(dc, m_drawnTransform);
-  dc->SetROP2(old);
-  m_feedbackShown = false;
+void SSelTracker::HideFeedback(CDC* /*dc*/) {
+  // Around a scroll: the area is drawn again at the new mapping.
+  InvalidateFeedback();
 }
 
-void SSelTracker::ShowFeedback(CDC* dc) {
-  if (!dc || m_feedbackShown || !m_dragging || !m_changed) return;
-  const int old = dc->SetROP2(R2_NOTXORPEN);
-  DrawPreview(dc, m_transform);
-  dc->SetROP2(old);
-  m_drawnTransform = m_transform;
-  m_feedbackShown = true;
-}
+void SSelTracker::ShowFeedback(CDC* /*dc*/) { InvalidateFeedback(); }
 
-bool SSelTracker::EndDrag(CDC* dc) {
+bool SSelTracker::EndDrag(CDC* /*dc*/) {
   if (!m_dragging) return false;
-  HideFeedback(dc);
+  InvalidateFeedback();
   m_feedbackShown = false;
   m_dragging = false;
   // The device rectangle follows the document one, whatever scrolled since.
@@ -368,12 +358,13 @@ void SSelTracker::PreparePreview() {
   m_previewReady = true;
 }
 
-void SSelTracker::DrawPreview(CDC* dc, const Matrice& m) const {
+void SSelTracker::FeedbackPolylines(std::vector<std::vector<POINT>>& out) const {
+  out.clear();
+  if (!m_view) return;
   const_cast<SSelTracker*>(this)->PreparePreview();
-  CPen pen(PS_SOLID, 1, RGB(0, 0, 0));
-  CPen* oldPen = dc->SelectObject(&pen);
+  const Matrice& m = m_drawnTransform;
   std::vector<POINT> pts;
-  auto emit = [&](const std::vector<CPoint>& poly) {
+  for (const auto& poly : m_outline) {
     pts.clear();
     pts.reserve(poly.size());
     for (const CPoint& p : poly) {
@@ -383,13 +374,63 @@ void SSelTracker::DrawPreview(CDC* dc, const Matrice& m) const {
       if (!pts.empty() && pts.back().x == d.x && pts.back().y == d.y) continue;
       pts.push_back(POINT{d.x, d.y});
     }
-    if (pts.size() >= 2) dc->Polyline(pts.data(), static_cast<int>(pts.size()));
-  };
-  for (const auto& poly : m_outline) emit(poly);
-  const DocRect& s = m_starting;
-  emit({CPoint(s.left, s.top), CPoint(s.right, s.top), CPoint(s.right, s.bottom), CPoint(s.left, s.bottom),
-        CPoint(s.left, s.top)});
+    if (pts.size() >= 2) out.push_back(pts);
+  }
+}
+
+CRect SSelTracker::FeedbackFrame() const {
+  CRect r = ToDevice(m_drawnRect);
+  r.NormalizeRect();
+  return r;
+}
+
+CRect SSelTracker::FeedbackArea() const {
+  if (!m_view || !m_dragging || !m_feedbackShown) return CRect();
+  std::vector<std::vector<POINT>> lines;
+  FeedbackPolylines(lines);
+  CRect area = FeedbackFrame();
+  for (const auto& line : lines)
+    for (const POINT& p : line) {
+      area.left = std::min<LONG>(area.left, p.x);
+      area.top = std::min<LONG>(area.top, p.y);
+      area.right = std::max<LONG>(area.right, p.x);
+      area.bottom = std::max<LONG>(area.bottom, p.y);
+    }
+  const int margin = m_handleSize + 3;
+  area.InflateRect(margin, margin);
+  return area;
+}
+
+void SSelTracker::InvalidateFeedback() const {
+  CRect area = FeedbackArea();
+  if (area.IsRectEmpty()) return;
+  m_view->InvalidateArea(&area, FALSE);
+}
+
+void SSelTracker::RedrawFeedback(CDC* dc) const {
+  if (!dc || !m_dragging || !m_feedbackShown) return;
+  // Dotted black on white, seen on any colour: the selection's outline where
+  // the drag takes it, and the frame with its handles.
+  std::vector<std::vector<POINT>> lines;
+  FeedbackPolylines(lines);
+  const CRect f = FeedbackFrame();
+  lines.push_back({POINT{f.left, f.top}, POINT{f.right, f.top}, POINT{f.right, f.bottom}, POINT{f.left, f.bottom},
+                   POINT{f.left, f.top}});
+  const int oldRop = dc->SetROP2(R2_COPYPEN);
+  CPen white(PS_SOLID, 1, RGB(255, 255, 255));
+  CPen dots(PS_DOT, 1, RGB(0, 0, 0));
+  CPen* oldPen = dc->SelectObject(&white);
+  for (const auto& line : lines) dc->Polyline(line.data(), static_cast<int>(line.size()));
+  dc->SelectObject(&dots);
+  for (const auto& line : lines) dc->Polyline(line.data(), static_cast<int>(line.size()));
   dc->SelectObject(oldPen);
+  const UINT mask = GetHandleMask();
+  for (int i = 0; i < 8; ++i) {
+    if (!(mask & (1u << i))) continue;
+    const CRect h = HandleRectOf(f, i);
+    dc->FillSolidRect(&h, RGB(0, 0, 0));
+  }
+  dc->SetROP2(oldRop);
 }
 
 // ---------------------------------------------------------------------------

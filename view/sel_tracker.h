@@ -2,8 +2,8 @@
 // by the view's mouse messages (press, moves, release) rather than a modal
 // loop.  It keeps the drag in document units, constrains it (proportional
 // corners, grid, Shift, guide lines), computes the transformation from the
-// starting to the current rectangle and draws the transformed outline of the
-// selection as XOR feedback.
+// starting to the current rectangle and shows the transformed outline of the
+// selection as feedback.
 // SCursor: the caret of the text being edited.
 #pragma once
 
@@ -58,15 +58,24 @@ class SSelTracker {
 
   // ---- a drag ----
   void BeginDrag(int hit, CPoint p);
-  // One pointer position; draws the feedback on dc when given.  True when the
-  // rectangle changed with this move.
+  // One pointer position; the feedback follows it (dc is not drawn on: the
+  // view repaints the areas concerned).  True when the rectangle changed
+  // with this move.
   bool DragTo(CPoint p, CDC* dc);
-  // Ends the drag, erasing the feedback; true when the rectangle changed.
+  // Ends the drag, taking the feedback away; true when the rectangle changed.
   bool EndDrag(CDC* dc);
   void CancelDrag(CDC* dc) { EndDrag(dc); }
-  // Erase and redraw the feedback around a scroll.
+  // Around a scroll: the feedback's area is drawn again.
   void HideFeedback(CDC* dc);
   void ShowFeedback(CDC* dc);
+  // While a drag lasts the feedback is part of the picture: the view draws
+  // it over the elements at every repaint, and each step of the drag has the
+  // areas it leaves and takes drawn again. It is the selection's outline
+  // where the drag takes it, with the dragged frame and its handles, dotted
+  // black on white so that it shows on any colour.
+  void RedrawFeedback(CDC* dc) const;
+  // The device area the feedback covers (empty outside a drag).
+  CRect FeedbackArea() const;
   bool IsDragging() const { return m_dragging; }
   int GetDragHandle() const { return m_handle; }
 
@@ -84,7 +93,12 @@ class SSelTracker {
 
  private:
   void PreparePreview();
-  void DrawPreview(CDC* dc, const Matrice& m) const;
+  // The selection's outline through the transform of the feedback, on the
+  // device.
+  void FeedbackPolylines(std::vector<std::vector<POINT>>& out) const;
+  CRect FeedbackFrame() const;
+  void InvalidateFeedback() const;
+  CRect HandleRectOf(CRect r, int handle) const;
   DocRect FromDevice(const CRect& d) const;
   CRect ToDevice(const DocRect& r) const;
 
@@ -104,6 +118,7 @@ class SSelTracker {
   CRect m_dragStartRect;
   bool m_feedbackShown = false;
   Matrice m_drawnTransform;
+  DocRect m_drawnRect;
   bool m_previewReady = false;
   std::vector<std::vector<CPoint>> m_outline;  // document units
 };

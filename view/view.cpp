@@ -341,6 +341,7 @@ void SView::RebuildTracker() {
   if (!m_doc) return;
   CRect b = m_doc->GetSelectionBounds(false, 0, false);
   if (b.IsRectNull()) return;
+  m_trackerBounds = b;
   CRect d = DocToDevRect(b.left, b.top, b.right, b.bottom);
   d.NormalizeRect();
   m_tracker = std::make_unique<SSelTracker>(this, d, d);
@@ -359,6 +360,43 @@ void SView::DrawTracker(CDC* dc) {
   const int old = dc->SetROP2(R2_NOTXORPEN);
   m_tracker->Draw(dc);
   dc->SetROP2(old);
+}
+
+namespace {
+std::vector<std::pair<int, ToolSelectionFollower>>& Followers() {
+  static std::vector<std::pair<int, ToolSelectionFollower>> followers;
+  return followers;
+}
+}  // namespace
+
+void SetToolSelectionFollower(int toolId, ToolSelectionFollower follow) {
+  for (auto& [id, f] : Followers())
+    if (id == toolId) {
+      f = std::move(follow);
+      return;
+    }
+  Followers().emplace_back(toolId, std::move(follow));
+}
+
+void SView::FollowSelection() {
+  if (!m_doc || m_cutPanel || m_drawingSuspended) return;
+  if (m_tracker && !m_tracker->IsDragging()) {
+    const CRect b = m_doc->GetSelectionBounds(false, 0, false);
+    if (b.IsRectNull()) {
+      RemoveTracker();
+    } else {
+      CRect d = DocToDevRect(b.left, b.top, b.right, b.bottom);
+      d.NormalizeRect();
+      CRect now = m_tracker->GetRect();
+      now.NormalizeRect();
+      if (b != m_trackerBounds || d != now) RebuildTracker();
+    }
+  }
+  const int tool = GetCurrentToolId();
+  for (const auto& [id, follow] : Followers())
+    if (id == tool && follow) follow(this);
+  // The angle of a rotation holds the pane while that tool is current.
+  if (tool != kToolVisualTrans && !IsTrackerDragging()) ShowSelectionSize();
 }
 
 int SView::TrackerHitTest(int x, int y) const {

@@ -203,6 +203,13 @@ class SView : public DocView, public PathViewMetrics {
   SSelTracker* GetTracker() const { return m_tracker.get(); }
   void RebuildTracker();
   void RemoveTracker();
+  // The tracker, the size read-out and the current tool's frame follow the
+  // selection as the document holds it now: whatever changed the bounds or
+  // the selection (a command, Undo, Redo, a click), they show the result.
+  // A tracker being dragged is left alone; no tracker is made where none
+  // was (a rubber band may be under way). The window calls it before each
+  // repaint.
+  void FollowSelection();
   void DrawTracker(CDC* dc);
   int TrackerHitTest(int x, int y) const;
   // The tracker drag run by the view's mouse messages.
@@ -254,6 +261,7 @@ class SView : public DocView, public PathViewMetrics {
   ViewHost* m_host;
   std::list<std::unique_ptr<SZoomRecord>> m_zoomHistory;
   std::unique_ptr<SSelTracker> m_tracker;
+  CRect m_trackerBounds;  // the selection bounds the tracker was made round
   std::unique_ptr<SCursor> m_textCursor;
 };
 
@@ -267,6 +275,11 @@ void SetColorReadoutFeed(ColorReadoutFeed feed);
 // current (the envelope of the distortion tool).
 using ToolOverlay = std::function<void(SView* view, CDC* dc)>;
 void SetToolOverlay(int toolId, ToolOverlay overlay);
+
+// Called by SView::FollowSelection while the tool of that id is current: the
+// tool brings what it shows of the selection (a frame round it) up to date.
+using ToolSelectionFollower = std::function<void(SView* view)>;
+void SetToolSelectionFollower(int toolId, ToolSelectionFollower follow);
 
 // The view that tools started from outside a view message draw on (the last
 // view that received input).

@@ -218,6 +218,7 @@ void SView::OnDraw(CDC* dc) {
   DrawGridDots(dc);
   dc->SetROP2(oldRop);
   if (GetCurrentToolId() == kToolSel) DrawTracker(dc);
+  if (m_tracker) m_tracker->RedrawFeedback(dc);
   if (m_showDirections && m_doc) {
     // Start circles and arrows of every outline, in the marks' red.
     CPen pen(PS_SOLID, 1, RGB(255, 0, 0));

@@ -256,6 +256,9 @@ void SViewWidget::ShowOldPictureAtNewMapping() {
 
 void SViewWidget::Repaint(bool mayStop) {
   if (m_repainting || m_dirty.isEmpty() || m_buffer.isNull()) return;
+  // What changed the picture may have changed the selection's bounds: the
+  // tracker and the read-outs follow, their areas joining this repaint.
+  m_view->FollowSelection();
   m_surface.SetPendingWork(nullptr);
   m_repainting = true;
   ++m_repaintCount;

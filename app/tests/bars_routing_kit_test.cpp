@@ -65,7 +65,8 @@ TEST(Bars, StandardRowRule) {
   // Justification: overlap once moved to x = 0.
   EXPECT_TRUE(SitsInStandardRow(Bar::kJustification, CRect(500, 20, 600, 60), standard));
   EXPECT_FALSE(SitsInStandardRow(Bar::kJustification, CRect(500, 40, 600, 80), standard));
-  EXPECT_EQ(std::count(TopRowOptionBars().begin(), TopRowOptionBars().end(), Bar::kCurve), 0);
+  // The freehand tool's bar gives way to the next option bar like the others.
+  EXPECT_EQ(std::count(TopRowOptionBars().begin(), TopRowOptionBars().end(), Bar::kCurve), 1);
 
   CRect out;
   ASSERT_TRUE(OptionBarDockRect(CRect(0, 0, 1000, 700), standard, CRect(0, 2, 300, 42), out));

@@ -252,18 +252,34 @@ TEST(LetteredSignRoad, TwoLinesShadowedAndOutlinedOnAPlaqueSavedCutColourByColou
   EXPECT_EQ(w.Shown(kYellow, w.OnScreen(plaqueBox)), 0) << "an empty page";
   road.RedoAll();
 
-  // 7. The outline went to the bottom of the drawing, under the plaque (only
-  // the insides of the counters, on top, showed): the
-  // plaque clicked by its corner and sent to the back with Shift+End, an
-  // order change that is no step of the history.
-  const int greenOnTop = w.Greenish(w.OnScreen(ringBox));  // the insides of the counters
+  // 7. The outline lies right under the letters, above the plaque: it shows
+  // green round the letters, not only in the insides of their counters. The
+  // plaque clicked by its corner and sent to the back with Shift+End (where
+  // it is already) changes nothing shown and is no step of the history.
+  {
+    const std::vector<SElem*> live = w.Live();
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.front()->GetBrushColor(), kYellow) << "the plaque stays at the back";
+    const auto textAt = std::find_if(live.begin(), live.end(), [](SElem* e) { return e->IsTextLine(); });
+    ASSERT_NE(textAt, live.end());
+    int rings = 0;
+    for (auto at = live.begin(); at != live.end(); ++at) {
+      if ((*at)->IsTextLine() || !(*at)->IsPath() || (*at)->GetPenColor() != kGreen) continue;
+      ++rings;
+      EXPECT_TRUE(at > live.begin() && at < textAt) << "the outline lies between the plaque and the letters";
+    }
+    EXPECT_EQ(rings, static_cast<int>(outline.size()));
+  }
+  const int greenInLetters = w.Greenish(w.OnScreen(textBox));  // the insides of the counters
+  const int greenShown = w.Greenish(w.OnScreen(ringBox));
+  EXPECT_GT(greenShown, greenInLetters + 500) << "the outline shows green round the letters";
   w.ClickOn(CPoint(plaqueBox.left + 1000, plaqueBox.top + 1000));
   ASSERT_EQ(w.Selected().size(), 1u);
   EXPECT_EQ(w.Selected().front()->GetBrushColor(), kYellow);
   w.Key(Qt::Key_End, Qt::ShiftModifier);
   EXPECT_EQ(w.Live().front()->GetBrushColor(), kYellow);
   EXPECT_EQ(w.doc->m_undoStep, road.Last().steps) << "an order change is no step of the history";
-  EXPECT_GT(w.Greenish(w.OnScreen(ringBox)), greenOnTop + 500) << "the outline shows green round the letters";
+  EXPECT_NEAR(w.Greenish(w.OnScreen(ringBox)), greenShown, 100) << "the plaque was at the back already";
 
   // What the screen shows: the plaque yellow, the letters navy, their
   // shadow black beside them and the outline green round them.

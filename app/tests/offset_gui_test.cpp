@@ -152,10 +152,9 @@ TEST(OffsetCommands, WeldFromTheToolsMenuInOneUndoStep) {
 }
 
 // A frame welded from four red bars is one outline with the opening as its
-// hole, inserted where the first bar was. A blue square drawn earlier shows
-// through the opening; the weld puts the drawing in fill order in its own
-// undo step: the frame, then what lies inside it, so the square still shows,
-// and in the reopened file.
+// hole, inserted where the first bar was: above the blue square drawn
+// earlier, which keeps its place under it and shows through the opening, also
+// in the reopened file.
 TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
   DrawingWindow d("weld_hole");
   ScopedMessageRecorder messages;
@@ -190,19 +189,20 @@ TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
   ASSERT_EQ(live.size(), 2u);
   EXPECT_EQ(d.doc->m_undoStep, steps + 1) << "one undo step";
   EXPECT_EQ(std::string(d.doc->GetUndoMenuText().GetString()), "&Annule   Soudure\tCtrl+Z");
-  // In fill order: the frame with its hole, the square.
+  // The square where it was, the frame with its hole in the bars' place.
   auto widthOf = [](SElem* e) {
     CRect r;
     e->GetBounds(&r, 0);
     r.NormalizeRect();
     return r.Width();
   };
-  EXPECT_GE(widthOf(live[0]), 29000);
-  EXPECT_EQ(live[0]->GetBrushColor(), kRed);
-  EXPECT_TRUE(live[0]->IsSelected()) << "the welded outline stays selected";
+  EXPECT_EQ(live[0], square);
+  EXPECT_GE(widthOf(live[1]), 29000);
+  EXPECT_EQ(live[1]->GetBrushColor(), kRed);
+  EXPECT_TRUE(live[1]->IsSelected()) << "the welded outline stays selected";
   {
-    ASSERT_TRUE(live[0]->IsPath());
-    std::unique_ptr<EPath> copy(static_cast<EPath*>(live[0]->Clone()));
+    ASSERT_TRUE(live[1]->IsPath());
+    std::unique_ptr<EPath> copy(static_cast<EPath*>(live[1]->Clone()));
     EPathList contours;
     copy->SplitContours(contours);
     ASSERT_EQ(contours.size(), 2u) << "the outline and its opening";
@@ -211,8 +211,8 @@ TEST(OffsetCommands, WeldKeepsWhatShowsThroughTheHoleOnTop) {
     EXPECT_LT(widthOf(contours.back()), 23000);
     for (EPath* c : contours) delete c;
   }
-  EXPECT_EQ(live[1]->GetBrushColor(), kBlue);
-  EXPECT_LT(widthOf(live[1]), 11000);
+  EXPECT_EQ(live[0]->GetBrushColor(), kBlue);
+  EXPECT_LT(widthOf(live[0]), 11000);
   const QImage welded = d.Picture();
   EXPECT_EQ(QColor(welded.pixel(inSquare.x, inSquare.y)), blue) << "the square shows through the frame";
   EXPECT_EQ(QColor(welded.pixel(inOpening.x, inOpening.y)), QColor(Qt::white));

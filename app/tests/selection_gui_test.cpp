@@ -303,6 +303,50 @@ TEST(SelectionWindow, ShiftClickOnAnEmptiedFrameAddsItOnItsOutlineAndInside) {
   }
 }
 
+// An unfilled frame round a tag and a badge. A press in the frame's empty
+// middle picks the frame; with Shift held, the press starts a rubber band
+// there instead, and the band drawn round the tag selects the tag alone (the
+// band replaces the selection, the badge selected before included). Released
+// where it was pressed, the Shift+press still adds the frame.
+TEST(SelectionWindow, AShiftPressInsideAnUnfilledFrameStartsARubberBand) {
+  SelectionWindow d("selection_shift_band");
+  EPath* frame = d.DrawRectangle(QPoint(60, 60), QPoint(460, 300));
+  EPath* tag = d.DrawRectangle(QPoint(200, 120), QPoint(260, 160));
+  EPath* badge = d.DrawRectangle(QPoint(340, 200), QPoint(400, 260));
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(tag, nullptr);
+  ASSERT_NE(badge, nullptr);
+  ASSERT_FALSE(frame->IsFilled());
+  d.Choose(33089);  // the selection tool
+  auto drag = [&d](QPoint a, QPoint b, Qt::KeyboardModifiers mods) {
+    for (int i = 0; i <= 5; ++i) {
+      const QEvent::Type type = i == 0 ? QEvent::MouseButtonPress : i == 5 ? QEvent::MouseButtonRelease : QEvent::MouseMove;
+      const QPoint p = i == 0 ? a : a + (b - a) * i / 4;
+      const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+      const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent ev(type, QPointF(i == 5 ? b : p), QPointF(d.view->mapToGlobal(i == 5 ? b : p)), button, held, mods);
+      QApplication::sendEvent(d.view, &ev);
+    }
+    QApplication::processEvents();
+  };
+  const QPoint inside(100, 100), roundTag(280, 180);
+
+  d.Click(QPoint(340, 230));  // the badge's left side
+  ASSERT_EQ(d.Selected(), std::vector<SElem*>{badge});
+  drag(inside, roundTag, Qt::ShiftModifier);
+  EXPECT_EQ(d.Selected(), std::vector<SElem*>{tag}) << "the Shift+press inside the frame picked instead of banding";
+
+  d.Click(QPoint(470, 320));  // the paper beside the frame
+  ASSERT_TRUE(d.Selected().empty());
+  drag(inside, roundTag, Qt::NoModifier);
+  EXPECT_EQ(d.Selected(), std::vector<SElem*>{frame}) << "a plain press inside the frame picks it";
+
+  d.Click(QPoint(340, 230));
+  ASSERT_EQ(d.Selected(), std::vector<SElem*>{badge});
+  d.ShiftClick(inside);
+  EXPECT_EQ(d.Selected(), (std::vector<SElem*>{frame, badge}));
+}
+
 // A word turned into letter paths, given a 2 mm cut line from "Outils >
 // Contour", then taken with marquees from each corner: a band round the
 // letters but inside the cut lines takes every letter and no cut line; a

@@ -226,18 +226,34 @@ TEST(ShopSignRoad, DrawLetterWeldContourShadowColourSaveCutAndExport) {
   EXPECT_NEAR(w.Box(ring).right, w.Box(welded).right + grown, 30);
   // Just outside the ellipse's bottom the ring shows, not the plate.
   w.OneStep(before, steps, "contour");
-  // The contour, an outline without fill, went to the bottom of the
-  // drawing, under the plate: the plate clicked by its corner and sent to
-  // the back with Shift+End (an order change, not a step of the history).
-  EXPECT_EQ(w.Box(w.Live().front()), w.Box(ring));
-  EXPECT_FALSE(w.Live().front()->IsFilled());
+  // The contour, an outline without fill, lies right under the welded sign
+  // it goes round, above the plate; the plate stays at the back. The plate
+  // clicked by its corner and sent to the back with Shift+End (an order
+  // change, not a step of the history) changes no order.
+  EXPECT_FALSE(ring->IsFilled());
+  {
+    const std::vector<SElem*> live = w.Live();
+    const auto ringAt = std::find(live.begin(), live.end(), ring);
+    const auto weldedAt = std::find(live.begin(), live.end(), welded);
+    ASSERT_NE(ringAt, live.end());
+    ASSERT_NE(weldedAt, live.end());
+    ASSERT_LT(ringAt, weldedAt) << "the contour lies under the sign";
+    for (auto at = ringAt; at != weldedAt; ++at) {
+      // Only contour lines (the one round the sign and those inside it)
+      // between the contour and the sign.
+      EXPECT_FALSE((*at)->IsFilled());
+      EXPECT_EQ((*at)->GetPenColor(), ring->GetPenColor());
+    }
+    EXPECT_EQ(w.Box(live.front()), plateBox);
+  }
+  const std::vector<SElem*> stacked = w.Live();
   steps = w.doc->m_undoStep;
   w.Click(QPoint(70, 70));
   ASSERT_EQ(w.Selected().size(), 1u);
   ASSERT_EQ(w.Box(w.Selected()[0]), plateBox);
   w.Key(Qt::Key_End, Qt::ShiftModifier);
   EXPECT_EQ(w.Box(w.Live().front()), plateBox);
-  EXPECT_EQ(w.Box(w.Live().at(1)), w.Box(ring));
+  EXPECT_EQ(w.Live(), stacked);
   EXPECT_EQ(w.doc->m_undoStep, steps);
   w.Click(QPoint(310, 272));
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "elements/display_settings.h"
 #include "view/tests/view_test_support.h"
 
@@ -179,24 +181,52 @@ TEST_F(Tracker, ReleaseWithoutMovementIsNoChange) {
   EXPECT_FALSE(t.EndDrag(nullptr));
 }
 
-TEST_F(Tracker, FeedbackDrawnTwiceLeavesTheSameNumberOfOutlines) {
+// The feedback is part of the picture while the drag lasts: each step has
+// the area it leaves and the area it takes repainted, and the repaint draws
+// the selection's outline and the dragged frame (each in white, then dotted
+// black) with the frame's handles; before the first step and after the
+// release it draws nothing.
+TEST_F(Tracker, FeedbackIsDrawnWithThePictureAndFollowsEachStep) {
   SDoc doc;
   EPath* sq = MakeSquare(1000, 1000, 2000);
   sq->Select(TRUE);
   doc.AddElement(sq, false);
-  SView v(&doc);
+  RecordingHost host;
+  SView v(&doc, &host);
   SetMapping(v, 10.0, 0, 0);
   v.RebuildTracker();
   ASSERT_NE(v.GetTracker(), nullptr);
-  CRecordingDC dc;
-  const CRect r = v.GetTracker()->GetRect();
-  v.GetTracker()->BeginDrag(8, CPoint(r.left + 5, r.top + 5));
-  v.GetTracker()->DragTo(CPoint(r.left + 25, r.top + 5), &dc);
-  EXPECT_EQ(dc.Count("Polyline"), 2u);  // the outline and the frame
-  v.GetTracker()->DragTo(CPoint(r.left + 45, r.top + 5), &dc);
-  EXPECT_EQ(dc.Count("Polyline"), 6u);  // erased, then drawn again
-  v.GetTracker()->EndDrag(&dc);
-  EXPECT_EQ(dc.Count("Polyline"), 8u);  // erased at the end
+  SSelTracker& t = *v.GetTracker();
+  const CRect r = t.GetRect();
+  auto drawn = [&t](const char* what) {
+    CRecordingDC dc;
+    t.RedrawFeedback(&dc);
+    return dc.Count(what);
+  };
+  auto covers = [&host](const CRect& area) {
+    return std::any_of(host.invalidated.begin(), host.invalidated.end(), [&](const CRect& i) {
+      return i.left <= area.left && i.top <= area.top && i.right >= area.right && i.bottom >= area.bottom;
+    });
+  };
+  t.BeginDrag(8, CPoint(r.left + 5, r.top + 5));
+  EXPECT_EQ(drawn("Polyline"), 0u);
+  host.invalidated.clear();
+  t.DragTo(CPoint(r.left + 25, r.top + 5), nullptr);
+  CRect first = r;
+  first.OffsetRect(20, 0);
+  EXPECT_TRUE(covers(first)) << "the area the outline takes";
+  EXPECT_EQ(drawn("Polyline"), 4u);
+  EXPECT_EQ(drawn("FillSolidRect"), 8u);
+  host.invalidated.clear();
+  t.DragTo(CPoint(r.left + 45, r.top + 5), nullptr);
+  CRect second = r;
+  second.OffsetRect(40, 0);
+  EXPECT_TRUE(covers(first)) << "the area the outline leaves";
+  EXPECT_TRUE(covers(second)) << "the area the outline takes";
+  host.invalidated.clear();
+  t.EndDrag(nullptr);
+  EXPECT_TRUE(covers(second)) << "the area the outline leaves at the release";
+  EXPECT_EQ(drawn("Polyline"), 0u);
 }
 
 TEST_F(Tracker, DragThroughTheViewMovesTheSelectionWithOneUndoStep) {
