@@ -262,7 +262,8 @@ public:
     virtual BOOL CollectWeldParts(SElemList& parts);
     // A text element appends the closed outline paths of its drawable
     // characters, placed, each with its orientation flag set (1 an outer
-    // contour, 0 a counter); the caller owns them. Nothing for other elements.
+    // contour, 0 a counter); an image element the closed outline of the
+    // frame it is drawn in; the caller owns them. Nothing for other elements.
     virtual void AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines);
     // A text element welds the outlines of its characters key group by key
     // group, keeping the results in its first character (the contour and

@@ -508,3 +508,17 @@ SElem* EBitmap::Clone()
     copy->m_labelId = 0;
     return copy;
 }
+
+void EBitmap::AppendWeldOutlines(CDC*, std::vector<EPath*>& outlines)
+{
+    auto* path = new EPath();
+    // Lower left, lower right, upper right, upper left and back: the order
+    // the picture's frame is drawn in.
+    for (int i : {0, 1, 3, 2, 0}) {
+        path->m_kinds.push_back(path->m_points.empty() ? kNodeMove : kNodeLine);
+        path->m_points.push_back(m_corners[i]);
+    }
+    path->m_closed = 1;
+    path->RecalcBounds(1);
+    outlines.push_back(path);
+}
