@@ -231,3 +231,47 @@ TEST(PictureTraceRoad, LogoWithoutResolutionTracedFromTheMenuAndCut) {
   QApplication::processEvents();
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
 }
+
+// A group lying over the picture (a frame drawn across it and grouped, as an
+// imported drawing comes in grouped): the tracing click on the group's
+// outline where the picture lies under it traces the picture, with no word
+// about breaking the group.
+TEST(PictureTraceRoad, TracingClickThroughAGroupTakesThePictureUnderIt) {
+  RoadWindow w("picture_trace_group");
+  ScopedMessageRecorder messages;
+  EBitmap* image = InsertPictureFromMenu(w, WriteLogo(w.box.dir));
+  ASSERT_NE(image, nullptr);
+  const CRect placed = w.Box(image);
+  w.ChooseInContext(2182, 33113);  // Zoom tout avec page: room beside the picture
+  // A frame from the middle of the picture to beyond its right side and a
+  // square beside the picture, chosen together (Shift+click on the frame's
+  // right side) and grouped.
+  const CPoint from(placed.left + placed.Width() / 4, placed.top + placed.Height() / 5);
+  const CPoint to(placed.right + placed.Width() / 4, placed.bottom - placed.Height() / 5);
+  ASSERT_NE(w.DrawRectangle(w.Dev(from), w.Dev(to)), nullptr);
+  const CPoint square(placed.right + placed.Width() / 2, placed.top + placed.Height() / 5);
+  ASSERT_NE(w.DrawRectangle(w.Dev(square), w.Dev(square + CPoint(placed.Width() / 5, placed.Height() / 5))), nullptr);
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ShiftClick(w.Dev(CPoint(to.x, placed.CenterPoint().y)));
+  ASSERT_EQ(w.Selected().size(), 2u);
+  w.Choose(33146);  // Chemin > Grouper
+  SElem* group = nullptr;
+  for (SElem* e : w.Live())
+    if (e->IsPicture()) group = e;
+  ASSERT_NE(group, nullptr);
+  // The frame's left side, where the picture lies under it.
+  const QPoint onTheFrame = w.Dev(CPoint(w.Box(group).left, placed.CenterPoint().y)) + QPoint(1, 0);
+  ASSERT_TRUE(group->HitTest(&w.view->View(), onTheFrame.x(), onTheFrame.y(), 0));
+  ASSERT_TRUE(image->HitTest(&w.view->View(), onTheFrame.x(), onTheFrame.y(), 0));
+
+  w.Choose(cmd::kVectorizeBezier);
+  ASSERT_NE(g_pVectorizationPanel, nullptr);
+  g_pVectorizationPanel->hide();
+  w.Focus();
+  AnswerColourCount(3);
+  w.Click(onTheFrame);
+  EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+  int traced = 0;
+  for (EPath* p : w.LivePaths()) traced += p->m_tracedPoints.empty() ? 0 : 1;
+  EXPECT_EQ(traced, 2);
+}
