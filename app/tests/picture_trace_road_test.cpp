@@ -153,37 +153,16 @@ TEST(PictureTraceRoad, LogoWithoutResolutionTracedFromTheMenuAndCut) {
     })) << want.left << "," << want.top << " " << want.right << "," << want.bottom;
   }
 
-  // 4. The Bitmap bar's vectorisation brings the panel back: its
-  // "Transforme sélection" with no traced outline selected says what it
-  // works on, and changes nothing.
+  // The new outlines come selected, and nothing else.
+  EXPECT_TRUE(outlines[0]->IsSelected() && outlines[1]->IsSelected());
+  EXPECT_FALSE(image->IsSelected());
+
+  // 4. The Bitmap bar's vectorisation brings the panel back; corner
+  // detection, then "Transforme sélection": the two outlines are fitted
+  // again with arcs, at once and as one step of the history.
   w.BarButton(Bar::kBitmapTools, cmd::kAutoVectorize)->trigger();
   QApplication::processEvents();
   ASSERT_TRUE(panel->isVisible());
-  {
-    const auto before = w.Bytes();
-    QTest::mouseClick(panel->Control(CVectorization::kTransformSelection), Qt::LeftButton);
-    QApplication::processEvents();
-    ASSERT_EQ(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text.ToUtf8(), Text(91760));
-    EXPECT_EQ(w.Bytes(), before);
-    messages.Clear();
-  }
-
-  // 5. The selection tool, Zoom all from the zoom tool's menu, and a
-  // rubber band round the two outlines chooses them (not the picture).
-  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
-  w.ChooseInContext(2182, 33112);
-  CRect traced = w.Box(outlines[0]);
-  traced.UnionRect(traced, w.Box(outlines[1]));
-  const int margin = static_cast<int>(10 * unit);
-  w.Drag(w.Dev(CPoint(traced.left - margin, traced.bottom + margin)),
-         w.Dev(CPoint(traced.right + margin, traced.top - margin)));
-  ASSERT_EQ(w.Selected().size(), 2u);
-  EXPECT_FALSE(image->IsSelected());
-
-  // 6. Corner detection on the panel, then "Transforme sélection": the two
-  // outlines are fitted again with arcs, at once and as one step of the
-  // history.
   QTest::mouseClick(panel->Control(CVectorization::kCornerDetection), Qt::LeftButton);
   const auto bezierBytes = w.Bytes();
   const int steps = w.doc->m_undoStep;
@@ -203,9 +182,34 @@ TEST(PictureTraceRoad, LogoWithoutResolutionTracedFromTheMenuAndCut) {
   EXPECT_GT(arcs, 0);  // the disc's
   EXPECT_EQ(w.doc->m_undoStep, steps + 1);
   w.OneStep(bezierBytes, steps, "Transforme sélection");
+
+  // 5. The selection tool, Zoom all from the zoom tool's menu, a click on
+  // the paper: nothing is selected, and "Transforme sélection" says what it
+  // works on and changes nothing. A rubber band round the two outlines
+  // chooses them again (not the picture).
+  w.BarButton(Bar::kToolsPalette, kSelectionTool)->trigger();
+  w.ChooseInContext(2182, 33112);
+  CRect traced = w.Box(outlines[0]);
+  traced.UnionRect(traced, w.Box(outlines[1]));
+  const int margin = static_cast<int>(10 * unit);
+  w.Click(w.Dev(CPoint(traced.left - margin, traced.bottom + margin)));
+  ASSERT_TRUE(w.Selected().empty());
+  {
+    const auto before = w.Bytes();
+    QTest::mouseClick(panel->Control(CVectorization::kTransformSelection), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), Text(91760));
+    EXPECT_EQ(w.Bytes(), before);
+    messages.Clear();
+  }
+  w.Drag(w.Dev(CPoint(traced.left - margin, traced.bottom + margin)),
+         w.Dev(CPoint(traced.right + margin, traced.top - margin)));
+  ASSERT_EQ(w.Selected().size(), 2u);
+  EXPECT_FALSE(image->IsSelected());
   panel->hide();
 
-  // 7. The cutting panel, past its warning that pictures are not cut, cuts
+  // 6. The cutting panel, past its warning that pictures are not cut, cuts
   // the outlines' layer to a file: one closed stroke round each outline,
   // none round the picture; hp2xx reads it whole.
   bool warned = false;

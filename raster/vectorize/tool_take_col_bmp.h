@@ -81,7 +81,8 @@ public:
     // client point becomes an outline, the raw contour kept in each for
     // refits; the picture's background, the region just inside its top
     // left corner when it reaches every side, is left out, as the batch
-    // pass leaves out the region it meets first.
+    // pass leaves out the region it meets first.  The new outlines come
+    // selected, and nothing else.
     // Pictures of two colours (or 1 bit a pixel) are traced on a copy
     // enlarged to at least 4 inches.  Pictures of more colours need a
     // colour count chosen first: they are traced only when s_reduceColours

@@ -421,11 +421,18 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
         SDoc::DeleteListObjects(pending);
         any = false;
     } else if (!pending.empty()) {
+        // The new outlines come selected, alone: the panel's "Transforme
+        // sélection" fits them again at once with another choice.
+        doc->DeselectAll(view);
+        for (SElem* e : pending) e->Select(1);
         doc->AddElementList(pending, true);
     }
     pending.clear();
     m_cancel = 0;
-    if (any) doc->InvalidateDocRect(view, all.left, all.top, all.right, all.bottom);
+    if (any) {
+        doc->InvalidateDocRect(view, all.left, all.top, all.right, all.bottom);
+        rastertool::InvalidateElement(doc, view, image);  // its handles go
+    }
     return true;
 }
 

@@ -241,8 +241,8 @@ TEST(VectorizePasses, WholeImageClickKeepsEveryRegion)
 
 // The whole-image click beside every picture says that a click on a picture
 // is wanted and leaves the tool waiting for one; the click on the picture
-// then traces it, makes the selection tool current and gives the status bar
-// its idle prompt back.  A colour picture whose corner region is a shape,
+// then traces it (the new outlines selected, alone), makes the selection
+// tool current and gives the status bar its idle prompt back.  A colour picture whose corner region is a shape,
 // not a background reaching every side, keeps that shape.
 TEST(VectorizePasses, WholeImageClickBesideThePictureWaitsForOne)
 {
@@ -267,6 +267,7 @@ TEST(VectorizePasses, WholeImageClickBesideThePictureWaitsForOne)
     EXPECT_TRUE(s.Paths().empty());
 
     SToolTakeColBmp::s_reduceColours = [](SView*, RasterImage&) { return true; };
+    image->Select(1);
     const CPoint on = s.view->DocToDev(2000, 2000);
     s.view->OnLButtonDown(MK_LBUTTON, on.x, on.y);
     SToolTakeColBmp::s_reduceColours = nullptr;
@@ -279,6 +280,9 @@ TEST(VectorizePasses, WholeImageClickBesideThePictureWaitsForOne)
     // it is outlined, and so is the blue one.
     std::set<COLORREF> fills;
     for (EPath* p : s.Paths()) fills.insert(p->GetBrushColor());
+    // The outlines come selected, alone.
+    for (EPath* p : s.Paths()) EXPECT_TRUE(p->IsSelected());
+    EXPECT_FALSE(image->IsSelected());
     EXPECT_TRUE(fills.count(kRed));
     EXPECT_TRUE(fills.count(kBlue));
 }
