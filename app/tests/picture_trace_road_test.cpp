@@ -124,6 +124,7 @@ TEST(PictureTraceRoad, LogoWithoutResolutionTracedFromTheMenuAndCut) {
   QApplication::processEvents();
   EXPECT_FALSE(panel->isVisible());
   EXPECT_EQ(GetCurrentToolId(), kToolColBmp);
+  EXPECT_EQ(w.frame->statusBar()->currentMessage().toStdString(), Text(2682));
 
   // 3. The click on the picture, its colours brought down to three, traces
   // its two shapes beside it on the right; no outline goes round the
@@ -133,6 +134,7 @@ TEST(PictureTraceRoad, LogoWithoutResolutionTracedFromTheMenuAndCut) {
   w.Click(w.Dev(placed.CenterPoint()));
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(w.frame->statusBar()->currentMessage().toStdString(), Text(57345));  // the idle prompt again
   std::vector<EPath*> outlines = w.LivePaths();
   ASSERT_EQ(outlines.size(), 2u);
   const double unit = 10000.0 / 96;  // a pixel in drawing units
