@@ -511,6 +511,25 @@ SElem* EBitmap::Clone()
 
 void EBitmap::AppendWeldOutlines(CDC*, std::vector<EPath*>& outlines)
 {
+    // A cut-out shows only what its mask holds: the mask's shapes are its
+    // outline, as they are where it is drawn.
+    if (m_hasClipMask && m_pClipMask) {
+        const std::size_t before = outlines.size();
+        for (int i = 0; i < m_pClipMask->GetCount(); ++i) {
+            SElem* child = m_pClipMask->GetAt(i);
+            if (!child || child->m_erased || !child->IsPath()) continue;
+            auto* copy = static_cast<EPath*>(child->Clone());
+            if (!copy) continue;
+            if (copy->m_points.size() < 3) {
+                delete copy;
+                continue;
+            }
+            copy->m_closed = 1;
+            copy->RecalcBounds(1);
+            outlines.push_back(copy);
+        }
+        if (outlines.size() > before) return;
+    }
     auto* path = new EPath();
     // Lower left, lower right, upper right, upper left and back: the order
     // the picture's frame is drawn in.

@@ -210,6 +210,29 @@ TEST(BitmapGeometry, OutlineIsTheFrameOfItsCorners)
     }
 }
 
+// A cut-out's outline is its mask: the mask's shape, closed, and not the
+// frame round it; moved with the picture.
+TEST(BitmapGeometry, OutlineOfACutOutIsItsMask)
+{
+    auto b = Wide();
+    const std::vector<CPoint> triangle = {CPoint(1000, 1000), CPoint(20000, 2000), CPoint(9000, 14000)};
+    AddMask(*b, triangle);
+    b->Move(0, 0, 500, -300);
+    std::vector<EPath*> outlines;
+    b->AppendWeldOutlines(nullptr, outlines);
+    ASSERT_EQ(outlines.size(), 1u);
+    std::unique_ptr<EPath> outline(outlines[0]);
+    EXPECT_TRUE(outline->m_closed);
+    ASSERT_GE(outline->m_points.size(), 3u);
+    for (std::size_t i = 0; i < triangle.size(); ++i)
+        EXPECT_EQ(outline->m_points[i], triangle[i] + CPoint(500, -300)) << i;
+    CRect box;
+    outline->GetBounds(&box, FALSE);
+    EXPECT_EQ(box, ElemRect(1500, 700, 20500, 13700));
+    // The mask itself is left as it was: the outline is a copy.
+    EXPECT_NE(static_cast<SElem*>(outline.get()), b->m_pClipMask->GetAt(0));
+}
+
 TEST(BitmapGeometry, HitTestUsesTheCornersAndTheMask)
 {
     RasterTestView view;  // 100 units per pixel: the image covers x 0..300, y 450..600
