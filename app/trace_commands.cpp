@@ -48,6 +48,7 @@ void OpenContourCut(CChildFrame* child)
   if (SDoc* doc = view.GetDocument()) doc->DeselectAll(&view);
   SetCurrentTool(&view, nullptr, kToolColBmp, TRUE);
   TakeColBmpTool().SetModeByName("MOYENNE", 35.0);
+  TakeColBmpTool().ShowPrompt();
   // After the tool switch: leaving the vectorising tool hides the panel.
   panel->show();
   panel->raise();
@@ -63,6 +64,7 @@ void InstallToolMode(CChildFrame* child, CommandId id, int mode)
     SToolTakeColBmp& tool = TakeColBmpTool();
     tool.m_mode = mode;
     tool.m_wholeImage = 0;
+    tool.ShowPrompt();
   });
   child->OnUpdate(id, [mode](CmdUI& ui) {
     ui.Enable(true);

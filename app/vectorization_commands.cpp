@@ -45,6 +45,8 @@ void AutoVectorize(CChildFrame* child)
   panel->SetViewWidget(widget);
   panel->m_cornerMode = tool.m_cornerDetection;
   panel->InitCurveMode();
+  // Nothing is traced yet: the next click on a picture does it.
+  tool.ShowPrompt();
 }
 
 // The menu's two ways in: the panel's fitting chosen beforehand.

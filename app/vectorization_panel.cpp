@@ -210,6 +210,7 @@ void CVectorization::OnVectorizeButton()
   if (!m_tool) return;
   m_tool->m_wholeImage = 1;
   m_tool->m_cornerDetection = 0;
+  m_tool->ShowPrompt();
 }
 
 void CVectorization::OnResolutionButton()

@@ -260,9 +260,9 @@ public:
     // a weld takes from it (a picture's leaf children; a compound path's text
     // part, then its path part) and answers TRUE; other elements answer FALSE.
     virtual BOOL CollectWeldParts(SElemList& parts);
-    // A text element appends the closed outline paths of its drawable
-    // characters, placed, each with its orientation flag set (1 an outer
-    // contour, 0 a counter); the caller owns them. Nothing for other elements.
+    // A text element appends the closed outline paths of its drawable characters, placed,
+    // each with its orientation flag set (1 an outer contour, 0 a counter); an image element
+    // the closed outline of its frame; the caller owns them. Nothing for other elements.
     virtual void AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines);
     // A text element welds the outlines of its characters key group by key
     // group, keeping the results in its first character (the contour and

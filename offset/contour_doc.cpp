@@ -55,6 +55,13 @@ void Sources(SElem* e, CDC* dc, std::vector<std::pair<std::unique_ptr<EPath>, bo
     std::vector<EPath*> glyphs;
     e->AppendWeldOutlines(dc, glyphs);
     for (EPath* g : glyphs) out.push_back({std::unique_ptr<EPath>(g), g->m_orientation == 0});
+    return;
+  }
+  if (e->IsBitmap()) {
+    // A picture is contoured round its frame.
+    std::vector<EPath*> frame;
+    e->AppendWeldOutlines(dc, frame);
+    for (EPath* f : frame) out.push_back({std::unique_ptr<EPath>(f), false});
   }
 }
 

@@ -29,8 +29,8 @@ struct ContourSettings {
 COLORREF ContourColour(const ContourSettings& settings, int k);
 
 // Contour number `index` of every selected live element (paths, circles,
-// ellipses, the outlines of texts, the parts of containers) at
-// index x distance outside and/or inside, in the colour, with the group key
+// ellipses, the outlines of texts, the frames of pictures, the parts of
+// containers) at index x distance outside and/or inside, in the colour, with the group key
 // index; appended to target. Nothing when the distance is below 0.001.
 // `covered` grows by the bounds of what was built.
 void BuildContour(SDoc& doc, double distance, double cornerLimit, bool outside, bool inside, int cornerType,

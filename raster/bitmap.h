@@ -115,6 +115,10 @@ public:
     void Transform(int referenceY, int a, double angle, int b, int c) override;
     void Rotate(int cx, int cy, double angle) override;
     void DrawTransformPreview(CDC* dc, const Matrice* matrix, int a, int b, int c, int d) override;
+    // The picture's outline as closed paths the caller owns (the contour of
+    // a picture goes round it): the paths of its mask for a cut-out, else
+    // the four corners it is drawn in.
+    void AppendWeldOutlines(CDC* dc, std::vector<EPath*>& outlines) override;
 
     // ---- geometry ----
     void MirrorHorizontal(int x1, int y1, int x2, int y2, int dx, int dy, BOOL withMask);

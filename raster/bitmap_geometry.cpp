@@ -508,3 +508,36 @@ SElem* EBitmap::Clone()
     copy->m_labelId = 0;
     return copy;
 }
+
+void EBitmap::AppendWeldOutlines(CDC*, std::vector<EPath*>& outlines)
+{
+    // A cut-out shows only what its mask holds: the mask's shapes are its
+    // outline, as they are where it is drawn.
+    if (m_hasClipMask && m_pClipMask) {
+        const std::size_t before = outlines.size();
+        for (int i = 0; i < m_pClipMask->GetCount(); ++i) {
+            SElem* child = m_pClipMask->GetAt(i);
+            if (!child || child->m_erased || !child->IsPath()) continue;
+            auto* copy = static_cast<EPath*>(child->Clone());
+            if (!copy) continue;
+            if (copy->m_points.size() < 3) {
+                delete copy;
+                continue;
+            }
+            copy->m_closed = 1;
+            copy->RecalcBounds(1);
+            outlines.push_back(copy);
+        }
+        if (outlines.size() > before) return;
+    }
+    auto* path = new EPath();
+    // Lower left, lower right, upper right, upper left and back: the order
+    // the picture's frame is drawn in.
+    for (int i : {0, 1, 3, 2, 0}) {
+        path->m_kinds.push_back(path->m_points.empty() ? kNodeMove : kNodeLine);
+        path->m_points.push_back(m_corners[i]);
+    }
+    path->m_closed = 1;
+    path->RecalcBounds(1);
+    outlines.push_back(path);
+}

@@ -40,6 +40,7 @@
 #include "elements/services.h"
 #include "elements/shapes/superpath.h"
 #include "drawing_window.h"
+#include "picture_window.h"
 #include "gui_support.h"
 #include "path/path.h"
 #include "platform/message.h"
@@ -423,6 +424,47 @@ TEST(OffsetCommands, ContourFromTheToolsMenu) {
   }
   EXPECT_NEAR(widest, 20000 + 2 * 5000, 10);  // the second ring, 2 x 2500 out on each side
   EXPECT_EQ(box.profile.GetInt("Preference", "Outline", 0), 2500);
+}
+
+// A picture inserted from the Bitmap menu, chosen with the selection tool:
+// Outils > Contour goes round its frame, a quarter inch out, as one step of
+// the history; Ctrl+Z takes the contour away.
+TEST(OffsetCommands, ContourOfAPictureGoesRoundItsFrame) {
+  EditingWindow w("contour_picture");
+  ScopedMessageRecorder messages;
+  // 20 x 10 pixels at 10 an inch: 2 x 1 inches.
+  const PictureRows rows(10, std::vector<COLORREF>(20, RGB(40, 120, 200)));
+  EBitmap* image = InsertPictureFromMenu(w, WritePicture(w.box.dir / "picture.png", rows));
+  ASSERT_NE(image, nullptr);
+  const CRect frame = w.Box(image);
+  ASSERT_EQ(frame.Width(), 20000);
+  // The selection tool: a click on the paper, then on the picture.
+  w.BarButton(Bar::kToolsPalette, 33089)->trigger();
+  w.Click(QPoint(3, 3));
+  ASSERT_FALSE(image->IsSelected());
+  w.Click(w.Dev(frame.CenterPoint()));
+  ASSERT_TRUE(image->IsSelected());
+  const auto before = w.doc->StoreToBytes();
+
+  w.Choose(cmd::kContour);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  CContourPanel* panel = sheet->Contour();
+  ASSERT_NE(panel, nullptr);
+  Prefs().displayUnit = 1;  // inches
+  panel->ThicknessEdit()->setText("0.25");
+  QTest::mouseClick(panel->ApplyButton(), Qt::LeftButton);
+  const std::vector<EPath*> contours = w.LivePaths();
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_TRUE(contours[0]->m_closed || contours[0]->EndsMeet());
+  const CRect ring = w.Box(contours[0]);
+  EXPECT_NEAR(ring.left, frame.left - 2500, 10);
+  EXPECT_NEAR(ring.right, frame.right + 2500, 10);
+  EXPECT_NEAR(ring.top, frame.top - 2500, 10);
+  EXPECT_NEAR(ring.bottom, frame.bottom + 2500, 10);
+  EXPECT_EQ(messages.Count(), 0u);
+  w.UndoRedoUndo(before, "contour of a picture");
+  EXPECT_TRUE(w.LivePaths().empty());
 }
 
 // With "Dégradé" ticked, the contours run along the gradient the editor

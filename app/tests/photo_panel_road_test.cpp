@@ -303,8 +303,9 @@ TEST(PhotoPanelRoad, PhotoImportedMovedSizedRetouchedTitledSavedExportedPrintedA
   EXPECT_TRUE(sizedBox.PtInRect(CPoint(titleBox.left, titleBox.top)));
   EXPECT_GT(w.Shown(RGB(0, 0, 0), w.DeviceBox(titleElem)), 200);
 
-  // 10. Everything selected, a cut line 3 mm out from the contour panel. A
-  // picture gets no contour of its own: the line goes round the letters.
+  // 10. Everything selected, a cut line 3 mm out from the contour panel:
+  // the line goes round the letters and round each picture's outline (the
+  // photo's and the JPEG's frames, the oval's mask inside the JPEG).
   w.Drag(QPoint(2, 2), QPoint(w.view->width() - 3, w.view->height() - 3));
   ASSERT_EQ(w.Selected().size(), w.Live().size());
   std::vector<SElem*> printed = w.Live();
@@ -327,10 +328,12 @@ TEST(PhotoPanelRoad, PhotoImportedMovedSizedRetouchedTitledSavedExportedPrintedA
     cutBox.UnionRect(cutBox, w.Box(e));
   }
   const int grown = static_cast<int>(std::lround(3 / 25.4 * 10000));
-  EXPECT_NEAR(cutBox.left, titleBox.left - grown, 30);
-  EXPECT_NEAR(cutBox.right, titleBox.right + grown, 30);
-  EXPECT_NEAR(cutBox.top, titleBox.top - grown, 30);
-  EXPECT_NEAR(cutBox.bottom, titleBox.bottom + grown, 30);
+  CRect outlined = titleBox;
+  for (SElem* e : printed) outlined.UnionRect(outlined, w.Box(e));
+  EXPECT_NEAR(cutBox.left, outlined.left - grown, 30);
+  EXPECT_NEAR(cutBox.right, outlined.right + grown, 30);
+  EXPECT_NEAR(cutBox.top, outlined.top - grown, 30);
+  EXPECT_NEAR(cutBox.bottom, outlined.bottom + grown, 30);
 
   // 11. Saved, closed and opened again: the same bytes, and every picture
   // with its pixels.

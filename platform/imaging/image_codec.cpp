@@ -33,6 +33,7 @@ bool sizeAccepted(long long w, long long h) {
   return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxResultPixels;
 }
 
+// Dots per inch of a stated number of pixels per metre (0 stays 0).
 int dpiFromPerMetre(double ppm) { return ppm > 0 ? static_cast<int>(std::lround(ppm * 0.0254)) : 0; }
 
 std::vector<RGBQUAD> greyPalette(int entries) {
@@ -120,6 +121,8 @@ CodecError pngInfo(const std::uint8_t* data, std::size_t size, ImageFileInfo& in
   info.width = static_cast<int>(std::min<std::uint32_t>(w, INT32_MAX));
   info.height = static_cast<int>(std::min<std::uint32_t>(h, INT32_MAX));
   info.bitsPerPixel = pngTargetDepth(type, depth);
+  // Without pHYs in metres (none, or an aspect ratio only) no resolution is stated.
+  info.xResolution = info.yResolution = kUnstatedResolution;
   std::size_t pos = 8;
   while (pos + 12 <= size) {
     const std::uint32_t len = be32(data + pos);
@@ -167,7 +170,7 @@ CodecError pngDecode(const std::uint8_t* data, std::size_t size, RasterImage& ou
     png_destroy_read_struct(&png, &info, nullptr);
     return CodecError::TooLarge;
   }
-  int xres = 0, yres = 0;
+  int xres = kUnstatedResolution, yres = kUnstatedResolution;
   {
     png_uint_32 xppm = 0, yppm = 0;
     int unit = 0;
@@ -314,10 +317,12 @@ struct JpegError {
 void jpegErrorExit(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<JpegError*>(cinfo->err)->jump, 1); }
 void jpegOutputMessage(j_common_ptr) {}
 
-int jpegDpi(int unit, int density) {
-  if (unit == 1) return density;
-  if (unit == 2) return static_cast<int>(std::lround(density * 2.54));
-  return 0;
+// A JFIF density in dots per inch; a file without JFIF, or whose JFIF gives
+// an aspect ratio only (unit 0), states none.
+int jpegDpi(bool jfif, int unit, int density) {
+  if (jfif && unit == 1) return density;
+  if (jfif && unit == 2) return static_cast<int>(std::lround(density * 2.54));
+  return kUnstatedResolution;
 }
 
 CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& out, ImageFileInfo* infoOnly,
@@ -336,8 +341,9 @@ CodecError jpegDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  const int xres = jpegDpi(cinfo.density_unit, cinfo.X_density);
-  const int yres = jpegDpi(cinfo.density_unit, cinfo.Y_density);
+  const bool jfif = cinfo.saw_JFIF_marker != 0;
+  const int xres = jpegDpi(jfif, cinfo.density_unit, cinfo.X_density);
+  const int yres = jpegDpi(jfif, cinfo.density_unit, cinfo.Y_density);
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   const bool inks = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
   if (infoOnly) {
@@ -504,14 +510,18 @@ void quietTiff() {
   (void)done;
 }
 
+// The resolution tag in dots per inch: a file without the tag, or without a
+// unit, states none; a tag of 0 states 0.
 int tiffDpi(TIFF* tif, ttag_t tag) {
   float v = 0;
   std::uint16_t unit = RESUNIT_INCH;
-  if (!TIFFGetField(tif, tag, &v) || !(v > 0)) return 0;
+  if (!TIFFGetField(tif, tag, &v)) return kUnstatedResolution;
+  if (v == 0) return 0;
+  if (!(v > 0) || !(v < 1e6f)) return kUnstatedResolution;
   TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
   if (unit == RESUNIT_CENTIMETER) return static_cast<int>(std::lround(v * 2.54));
   if (unit == RESUNIT_INCH) return static_cast<int>(std::lround(v));
-  return 0;
+  return kUnstatedResolution;
 }
 
 CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& out, ImageFileInfo* infoOnly) {
@@ -680,7 +690,9 @@ struct BmpHeader {
   int bpp = 0;
   std::uint32_t compression = 0;
   std::uint32_t colorsUsed = 0;
-  int xres = 0, yres = 0;
+  // 0 pixels per metre (the usual value of writers that know none) and the
+  // OS/2 header, which has no such field, state no resolution.
+  int xres = kUnstatedResolution, yres = kUnstatedResolution;
   std::uint32_t masks[3] = {0, 0, 0};
 };
 
@@ -701,8 +713,10 @@ bool parseBmp(const std::uint8_t* d, std::size_t size, BmpHeader& hd) {
   hd.height = ht < 0 ? -static_cast<long long>(ht) : ht;
   hd.bpp = le16(d + 28);
   hd.compression = le32(d + 30);
-  hd.xres = dpiFromPerMetre(static_cast<std::int32_t>(le32(d + 38)));
-  hd.yres = dpiFromPerMetre(static_cast<std::int32_t>(le32(d + 42)));
+  const std::int32_t xppm = static_cast<std::int32_t>(le32(d + 38));
+  const std::int32_t yppm = static_cast<std::int32_t>(le32(d + 42));
+  if (xppm > 0) hd.xres = dpiFromPerMetre(xppm);
+  if (yppm > 0) hd.yres = dpiFromPerMetre(yppm);
   hd.colorsUsed = le32(d + 46);
   if (hd.compression == 3 && size >= 14 + 40 + 12) {
     const std::size_t at = hd.headerSize >= 52 ? 14 + 40 : 14 + hd.headerSize;
@@ -857,7 +871,8 @@ CodecError qtDecode(const std::uint8_t* data, std::size_t size, RasterImage& out
   }
   RasterImage r = FromQImage(img);
   if (!r.IsAllocated()) return CodecError::Damaged;
-  r.SetResolution(0, 0);  // these formats carry none the reader tells apart from its default
+  // GIF, TGA and the other formats read here state no resolution.
+  r.SetResolution(kUnstatedResolution, kUnstatedResolution);
   out = std::move(r);
   return CodecError::None;
 }
@@ -914,7 +929,15 @@ ImageFormat FormatForExtension(const std::filesystem::path& path) {
   return ImageFormat::Unknown;
 }
 
-CodecError ReadImageInfo(const std::uint8_t* data, std::size_t size, ImageFileInfo& info) {
+namespace {
+
+// The toolkit's format name for a file its readers cannot tell by content:
+// TGA has no signature at its start.
+const char* FormatHintFor(const std::filesystem::path& path) {
+  return lowerExtension(path) == ".tga" ? "tga" : nullptr;
+}
+
+CodecError readInfo(const std::uint8_t* data, std::size_t size, ImageFileInfo& info, const char* hint) {
   info = ImageFileInfo();
   switch (SniffFormat(data, size)) {
     case ImageFormat::Png: return pngInfo(data, size, info);
@@ -943,7 +966,7 @@ CodecError ReadImageInfo(const std::uint8_t* data, std::size_t size, ImageFileIn
   QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<int>(size));
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer);
+  QImageReader reader(&buffer, hint ? QByteArray(hint) : QByteArray());
   const QSize s = reader.size();
   if (!s.isValid()) return CodecError::Unsupported;
   info.format = ImageFormat::Other;
@@ -951,7 +974,32 @@ CodecError ReadImageInfo(const std::uint8_t* data, std::size_t size, ImageFileIn
   info.height = s.height();
   const QImage::Format f = reader.imageFormat();
   info.bitsPerPixel = (f == QImage::Format_Indexed8) ? 8 : (f == QImage::Format_Mono || f == QImage::Format_MonoLSB) ? 1 : 24;
+  info.xResolution = info.yResolution = kUnstatedResolution;
   return CodecError::None;
+}
+
+CodecError loadBytes(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel, ColorOrder order,
+                     const char* hint) {
+  RasterImage built;
+  CodecError e = CodecError::Unsupported;
+  switch (SniffFormat(data, size)) {
+    case ImageFormat::Png: e = pngDecode(data, size, built); break;
+    case ImageFormat::Jpeg: e = jpegDecode(data, size, built, nullptr, order); break;
+    case ImageFormat::Tiff: e = tiffDecode(data, size, built, nullptr); break;
+    case ImageFormat::Bmp: e = bmpDecode(data, size, built); break;
+    default:
+      e = qtDecode(data, size, built, hint);
+      if (e == CodecError::Damaged && !hint && SniffFormat(data, size) == ImageFormat::Unknown) e = CodecError::Unsupported;
+      break;
+  }
+  if (e != CodecError::None) return e;
+  return finishLoad(built, image, bitsPerPixel, order);
+}
+
+}  // namespace
+
+CodecError ReadImageInfo(const std::uint8_t* data, std::size_t size, ImageFileInfo& info) {
+  return readInfo(data, size, info, nullptr);
 }
 
 CodecError ReadImageInfo(const std::filesystem::path& path, ImageFileInfo& info) {
@@ -964,33 +1012,20 @@ CodecError ReadImageInfo(const std::filesystem::path& path, ImageFileInfo& info)
     if (e != CodecError::None) return e;
   }
   if (f == ImageFormat::Unknown && IsKnownUnsupportedExtension(path)) return CodecError::Unsupported;
-  return ReadImageInfo(head.data(), head.size(), info);
+  return readInfo(head.data(), head.size(), info, f == ImageFormat::Unknown ? FormatHintFor(path) : nullptr);
 }
 
 CodecError LoadImage(const std::uint8_t* data, std::size_t size, RasterImage& image, int bitsPerPixel, ColorOrder order) {
-  RasterImage built;
-  CodecError e = CodecError::Unsupported;
-  switch (SniffFormat(data, size)) {
-    case ImageFormat::Png: e = pngDecode(data, size, built); break;
-    case ImageFormat::Jpeg: e = jpegDecode(data, size, built, nullptr, order); break;
-    case ImageFormat::Tiff: e = tiffDecode(data, size, built, nullptr); break;
-    case ImageFormat::Bmp: e = bmpDecode(data, size, built); break;
-    default:
-      e = qtDecode(data, size, built, nullptr);
-      if (e == CodecError::Damaged && SniffFormat(data, size) == ImageFormat::Unknown) e = CodecError::Unsupported;
-      break;
-  }
-  if (e != CodecError::None) return e;
-  return finishLoad(built, image, bitsPerPixel, order);
+  return loadBytes(data, size, image, bitsPerPixel, order, nullptr);
 }
 
 CodecError LoadImage(const std::filesystem::path& path, RasterImage& image, int bitsPerPixel, ColorOrder order) {
   Bytes data;
   const CodecError e = readWholeFile(path, data, std::numeric_limits<std::size_t>::max());
   if (e != CodecError::None) return e;
-  if (SniffFormat(data.data(), data.size()) == ImageFormat::Unknown && IsKnownUnsupportedExtension(path))
-    return CodecError::Unsupported;
-  return LoadImage(data.data(), data.size(), image, bitsPerPixel, order);
+  const bool unknown = SniffFormat(data.data(), data.size()) == ImageFormat::Unknown;
+  if (unknown && IsKnownUnsupportedExtension(path)) return CodecError::Unsupported;
+  return loadBytes(data.data(), data.size(), image, bitsPerPixel, order, unknown ? FormatHintFor(path) : nullptr);
 }
 
 CodecError SaveImage(const RasterImage& image, ImageFormat format, int quality, Bytes& out) {

@@ -1,9 +1,12 @@
 // Image files in and out of RasterImage, keeping what the file holds: its
-// depth (1, 4, 8 bits with their palette, 24 bits), its resolution (0 when
-// the file names none) and its colours. PNG, JPEG and TIFF go through libpng,
-// libjpeg and libtiff, BMP through our own reader and writer, other formats
-// the toolkit reads (GIF, TGA, ...) through its readers. Files are recognised
-// by their first bytes, not by their names.
+// depth (1, 4, 8 bits with their palette, 24 bits), its resolution and its
+// colours. A file that states no resolution reads at kUnstatedResolution,
+// what desktop imaging libraries assume for it; 0 only where the file
+// itself states 0. PNG, JPEG and TIFF go through libpng, libjpeg and
+// libtiff, BMP through our own reader and writer, other formats the toolkit
+// reads (GIF, TGA, ...) through its readers. Files are recognised by their
+// first bytes, not by their names; only a file whose first bytes say
+// nothing is taken by its extension (TGA).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +19,12 @@
 namespace imaging {
 
 enum class ImageFormat { Unknown, Png, Jpeg, Tiff, Bmp, Other };
+
+// Dots per inch of a file that states none: a PNG without pHYs (or with an
+// aspect ratio only), a JPEG without JFIF density, a BMP with 0 pixels per
+// metre (or an OS/2 header), a TIFF without resolution tags or with no unit,
+// GIF, TGA and the other formats that carry none.
+inline constexpr int kUnstatedResolution = 96;
 
 enum class CodecError {
   None,
@@ -31,7 +40,8 @@ struct ImageFileInfo {
   int width = 0;
   int height = 0;
   int bitsPerPixel = 0;   // as the image loads: 1, 4, 8, 24
-  int xResolution = 0;    // dots per inch, 0 when the file names none
+  int xResolution = 0;    // dots per inch: kUnstatedResolution when the file
+                          // states none, 0 when it states 0
   int yResolution = 0;
 };
 

@@ -178,6 +178,61 @@ TEST(BitmapGeometry, DocumentPointsAndPixels)
     EXPECT_EQ(EBitmap::PixelToDocInRect(CPoint(10, 20), ElemRect(0, 0, 1000, 2000), 100, 200), CPoint(100, 1800));
 }
 
+// The outline a contour goes round: the frame the picture is drawn in, one
+// closed path through its four corners; turned with the picture.
+TEST(BitmapGeometry, OutlineIsTheFrameOfItsCorners)
+{
+    for (double degrees : {0.0, 30.0}) {
+        SCOPED_TRACE(degrees);
+        auto b = Wide();
+        if (degrees != 0) b->Rotate(15000, 7500, degrees * kPi / 180.0);
+        std::vector<EPath*> outlines;
+        b->AppendWeldOutlines(nullptr, outlines);
+        ASSERT_EQ(outlines.size(), 1u);
+        std::unique_ptr<EPath> outline(outlines[0]);
+        EXPECT_TRUE(outline->m_closed);
+        EXPECT_EQ(outline->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}));
+        const std::vector<CPoint> want = {b->m_corners[0], b->m_corners[1], b->m_corners[3], b->m_corners[2],
+                                          b->m_corners[0]};
+        EXPECT_EQ(outline->m_points, want);
+        // Its area is the picture's, 30000 x 15000, turned or not.
+        double twice = 0;
+        for (std::size_t i = 0; i + 1 < want.size(); ++i)
+            twice += static_cast<double>(want[i].x) * want[i + 1].y - static_cast<double>(want[i + 1].x) * want[i].y;
+        EXPECT_NEAR(std::abs(twice) / 2, 30000.0 * 15000.0, 30000.0 * 15000.0 * 0.01);
+        if (degrees == 0) {
+            CRect box;
+            outline->GetBounds(&box, FALSE);
+            CRect bounds;
+            b->GetBounds(&bounds, FALSE);
+            EXPECT_EQ(box, bounds);
+        }
+    }
+}
+
+// A cut-out's outline is its mask: the mask's shape, closed, and not the
+// frame round it; moved with the picture.
+TEST(BitmapGeometry, OutlineOfACutOutIsItsMask)
+{
+    auto b = Wide();
+    const std::vector<CPoint> triangle = {CPoint(1000, 1000), CPoint(20000, 2000), CPoint(9000, 14000)};
+    AddMask(*b, triangle);
+    b->Move(0, 0, 500, -300);
+    std::vector<EPath*> outlines;
+    b->AppendWeldOutlines(nullptr, outlines);
+    ASSERT_EQ(outlines.size(), 1u);
+    std::unique_ptr<EPath> outline(outlines[0]);
+    EXPECT_TRUE(outline->m_closed);
+    ASSERT_GE(outline->m_points.size(), 3u);
+    for (std::size_t i = 0; i < triangle.size(); ++i)
+        EXPECT_EQ(outline->m_points[i], triangle[i] + CPoint(500, -300)) << i;
+    CRect box;
+    outline->GetBounds(&box, FALSE);
+    EXPECT_EQ(box, ElemRect(1500, 700, 20500, 13700));
+    // The mask itself is left as it was: the outline is a copy.
+    EXPECT_NE(static_cast<SElem*>(outline.get()), b->m_pClipMask->GetAt(0));
+}
+
 TEST(BitmapGeometry, HitTestUsesTheCornersAndTheMask)
 {
     RasterTestView view;  // 100 units per pixel: the image covers x 0..300, y 450..600

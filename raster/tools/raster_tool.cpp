@@ -7,6 +7,7 @@
 #include "elements/shapes/template.h"
 #include "platform/message.h"
 #include "raster/bitmap.h"
+#include "raster/picture.h"
 #include "view/view.h"
 
 namespace rastertool {
@@ -62,6 +63,33 @@ EBitmap* ImageOnTop(SView* view, int x, int y, bool openTemplates) {
     }
     return nullptr;
   }
+  return nullptr;
+}
+
+namespace {
+
+bool HoldsPicture(EPicture* group) {
+  for (SElem* c : group->m_children) {
+    if (!c || c->m_erased) continue;
+    if (c->IsBitmap()) return true;
+    if (c->IsPicture() && HoldsPicture(static_cast<EPicture*>(c))) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+EBitmap* PictureClickedOrExplain(SView* view, int x, int y, UINT noPicturePrompt) {
+  SDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!doc) return nullptr;
+  if (EBitmap* image = FindFirstImageFromTop(view, x, y, false)) return image;
+  for (SElem* e : doc->m_elements)
+    if (IsLiveGroup(e) && Hit(view, e, x, y) && HoldsPicture(static_cast<EPicture*>(e))) {
+      // Breaking the group frees the picture for the tool.
+      RefuseGroup();
+      return nullptr;
+    }
+  AfxMessageBox(noPicturePrompt, MB_OK);
   return nullptr;
 }
 

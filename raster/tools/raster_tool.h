@@ -53,6 +53,13 @@ EBitmap* FindFirstImageFromTop(SView* view, int x, int y, bool stopAtGroup);
 // on top gives the picture it holds when that picture is under the point.
 EBitmap* ImageOnTop(SView* view, int x, int y, bool openTemplates);
 
+// The picture a click means: the topmost live picture under the point, groups
+// passed over (FindFirstImageFromTop without stopping at groups). When there
+// is none, says why: message 2515 (break the group first) when a live group
+// holding a picture lies under the point, else the prompt given (the tool's
+// "click on a picture").
+EBitmap* PictureClickedOrExplain(SView* view, int x, int y, UINT noPicturePrompt);
+
 // Calls visit for every live picture under the point, bottom to top, as the
 // walk meets it.  A hit live group ends the walk with message 2515; false
 // then, true when the walk ran to the end.

@@ -6,6 +6,7 @@
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
@@ -15,6 +16,8 @@ namespace {
 
 constexpr UINT kCaptionWorking = 2026;  // "En travail......"
 constexpr UINT kUndoTransformation = 2432;
+// Nothing to refit: the traced outlines are to be selected first.
+constexpr UINT kMsgSelectTracedOutlines = 91760;
 // The fitting resolution of a refit (the interactive pass uses the image's).
 constexpr int kRefitResolution = 150;
 
@@ -26,12 +29,23 @@ bool Live(SElem* e)
     return std::abs(b.right - b.left) >= 5 && std::abs(b.bottom - b.top) >= 5;
 }
 
+// A selected traced outline that keeps enough of its contour to be refitted.
+bool Refittable(SElem* e)
+{
+    return Live(e) && e->IsSelected() && e->IsPath() && static_cast<EPath*>(e)->m_tracedPoints.size() >= 4;
+}
+
 }  // namespace
 
 void SToolTakeColBmp::RefitSelectedPaths(SView* view)
 {
     SDoc* doc = view ? view->GetDocument() : nullptr;
     if (!doc) return;
+    if (std::none_of(doc->m_elements.begin(), doc->m_elements.end(), Refittable)) {
+        // Said rather than done silently: the button works on the selection.
+        AfxMessageBox(kMsgSelectTracedOutlines, MB_OK | MB_ICONINFORMATION);
+        return;
+    }
     std::unique_ptr<CProgressSink> progress;
     if (auto& hook = rastertool::GetHooks().progress) progress = hook(view, kCaptionWorking);
     if (progress) {

@@ -18,6 +18,9 @@
 namespace {
 
 constexpr UINT kMsgClickOnImage = 2682;
+// Status-bar prompts: a click on a picture traces it; the frame's idle text.
+constexpr UINT kPromptClickPicture = kMsgClickOnImage;
+constexpr UINT kIdlePrompt = 57345;
 constexpr UINT kNameFlat = 2413;
 constexpr UINT kNameMedium = 2414;
 constexpr UINT kNameCut = 2704;
@@ -95,16 +98,17 @@ EPath* SToolTakeColBmp::PathFromContour(const EBitmap& source, const EBitmap& im
     return path;
 }
 
-EBitmap* SToolTakeColBmp::FindImageAt(SView* view, int x, int y, bool* groupHit) const
+EBitmap* SToolTakeColBmp::FindImageAt(SView* view, int x, int y) const
 {
-    *groupHit = false;
     if (!view || !view->GetDocument()) return nullptr;
-    EBitmap* found = nullptr;
-    if (!rastertool::ForEachImageUnder(view, x, y, [&](EBitmap* image) { found = image; })) {
-        *groupHit = true;  // message 2515 was shown
-        return nullptr;
-    }
-    return found;
+    EBitmap* image = rastertool::PictureClickedOrExplain(view, x, y, kMsgClickOnImage);
+    if (image && (!image->m_pImage || !image->m_pImage->m_bitmap.IsAllocated())) return nullptr;
+    return image;
+}
+
+void SToolTakeColBmp::ShowPrompt()
+{
+    if (auto& prompt = rastertool::GetHooks().statusPrompt) prompt(kPromptClickPicture);
 }
 
 void SToolTakeColBmp::OnLButtonDown(SView* view, CDC*, UINT flags, int x, int y)
@@ -122,15 +126,17 @@ void SToolTakeColBmp::OnLButtonDown(SView* view, CDC*, UINT flags, int x, int y)
         m_wholeImage = 0;
     }
     if (m_wholeImage) {
-        VectorizeClickedBitmap(view, x, y);
-        SetCurrentTool(view, nullptr, kToolSel, TRUE);
+        // A click beside every picture explains itself and leaves the tool
+        // waiting for one.
+        if (VectorizeClickedBitmap(view, x, y)) {
+            SetCurrentTool(view, nullptr, kToolSel, TRUE);
+            if (auto& prompt = rastertool::GetHooks().statusPrompt) prompt(kIdlePrompt);
+        }
         if (panelDriven) m_placeOnImage = savedPlacement;
         return;
     }
-    bool groupHit = false;
-    EBitmap* image = FindImageAt(view, x, y, &groupHit);
-    if (!image && !groupHit) AfxMessageBox(kMsgClickOnImage, MB_OK);
-    if (image && image->m_pImage && image->m_pImage->m_bitmap.IsAllocated()) {
+    EBitmap* image = FindImageAt(view, x, y);
+    if (image) {
         if (m_mode == kFlat)
             PickExactColour(view, image, x, y);
         else if (m_mode == kMedium)

@@ -55,6 +55,9 @@ public:
     const char* GetName() const override { return "SToolTakeColBmp"; }
     void OnLButtonDown(SView* view, CDC* dc, UINT flags, int x, int y) override;
     void OnKeyUp(SView* view, CDC* dc, UINT key, UINT repeat, UINT flags) override;
+    // Puts the tool's prompt in the status bar: a click on a picture starts
+    // the work.  The commands that make the tool current call it.
+    void ShowPrompt();
 
     // Pixel (px, py) of an image on the placement rectangle r0..r3 (left,
     // lower edge, right, upper edge) of width x height pixels: one rectangle
@@ -74,13 +77,18 @@ public:
     // other depth borderless filled ones.  select: the new outlines come
     // selected.
     void VectorizeBitmap(bool select, SView* view, EBitmap* image);
-    // The whole-image click: every region of the topmost image under the
-    // client point becomes an outline (the background's included), the
-    // raw contour kept in each for refits.  Pictures of two colours (or 1
-    // bit a pixel) are traced on a copy enlarged to at least 4 inches.
-    // Pictures of more colours need a colour count chosen first: they are
-    // traced only when s_reduceColours gives one.
-    void VectorizeClickedBitmap(SView* view, int x, int y);
+    // The whole-image click: every region of the topmost picture under the
+    // client point becomes an outline, the raw contour kept in each for
+    // refits; the picture's background, the region just inside its top
+    // left corner when it reaches every side, is left out, as the batch
+    // pass leaves out the region it meets first.  The new outlines come
+    // selected, and nothing else.
+    // Pictures of two colours (or 1 bit a pixel) are traced on a copy
+    // enlarged to at least 4 inches.  Pictures of more colours need a
+    // colour count chosen first: they are traced only when s_reduceColours
+    // gives one.  False when no picture is under the point (the user was
+    // told why); true when one was, traced or not.
+    bool VectorizeClickedBitmap(SView* view, int x, int y);
     // Brings a 24-bit picture down to a colour count the user chooses;
     // false when the user declined.  Unset: such pictures are not traced.
     static inline std::function<bool(SView*, RasterImage&)> s_reduceColours;
@@ -114,9 +122,11 @@ public:
     int m_mode = kFlat;
 
 private:
-    // The topmost live image under the client point; null when there is
-    // none or a group is hit (then message 2515 was shown).
-    EBitmap* FindImageAt(SView* view, int x, int y, bool* groupHit) const;
+    // The topmost live picture under the client point, groups passed over;
+    // null when there is none (the user was told why: a group holding a
+    // picture asks for it to be broken, anything else for a click on a
+    // picture).
+    EBitmap* FindImageAt(SView* view, int x, int y) const;
     void PickExactColour(SView* view, EBitmap* image, int x, int y);
     void PickMagicContour(SView* view, EBitmap* image, int x, int y);
     // The serpentine cutting line of a black-and-white or grey image.

@@ -255,14 +255,13 @@ void SplitTwoColours(RasterImage& img)
 
 }  // namespace
 
-void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
+bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
 {
     m_placeOnImage = static_cast<int>(GetProfileInt("Preference", "VecOn", 0));
     SDoc* doc = view ? view->GetDocument() : nullptr;
-    if (!doc) return;
-    EBitmap* image = nullptr;
-    if (!rastertool::ForEachImageUnder(view, x, y, [&](EBitmap* hit) { image = hit; })) return;
-    if (!image || !image->m_pImage->m_bitmap.IsAllocated()) return;
+    if (!doc) return false;
+    EBitmap* image = FindImageAt(view, x, y);
+    if (!image) return false;
     const RasterImage& source = image->m_pImage->m_bitmap;
     const int colours = CountColours(source, 3);
     // Small pictures are traced enlarged: at least 4 inches on their
@@ -290,12 +289,12 @@ void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     } else {
         enlarge();
         copy->SetColorResolution(24, 4);
-        if (!s_reduceColours || !s_reduceColours(view, img)) return;
+        if (!s_reduceColours || !s_reduceColours(view, img)) return true;
     }
     const int w = img.Width(), h = img.Height();
     if (m_useClean) {
         std::unique_ptr<CProgressSink> clean = OpenProgress(view, 2526, w);
-        if (!copy->DespeckleColors(m_cleanTolerance, kYellow, clean.get())) return;
+        if (!copy->DespeckleColors(m_cleanTolerance, kYellow, clean.get())) return true;
     }
     std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
     if (!m_useClean) {
@@ -309,8 +308,27 @@ void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
     CRect all(0, 0, 0, 0);
     bool any = false;
     const int resolution = Resolution(img);
+    // The region holding pixel (1, 1), just inside the frame's corner, is
+    // the picture's background when it reaches every side: no shape to cut.
+    const COLORREF backgroundColour = img.GetPixelColor(std::min(1, w - 1), std::min(1, h - 1)) & 0xFFFFFF;
+    const auto isBackground = [&](COLORREF colour) {
+        const std::vector<CPoint>& c = copy->m_contour;
+        if (colour != backgroundColour || c.empty()) return false;
+        int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+        for (CPoint p : c) {
+            minX = std::min<int>(minX, p.x);
+            maxX = std::max<int>(maxX, p.x);
+            minY = std::min<int>(minY, p.y);
+            maxY = std::max<int>(maxY, p.y);
+        }
+        return minX <= 1 && minY <= 1 && maxX >= w - 2 && maxY >= h - 2;
+    };
     const auto outline = [&](COLORREF colour) {
         if (Poll(progress.get())) {
+            copy->m_contour.clear();
+            return;
+        }
+        if (isBackground(colour)) {
             copy->m_contour.clear();
             return;
         }
@@ -403,11 +421,19 @@ void SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
         SDoc::DeleteListObjects(pending);
         any = false;
     } else if (!pending.empty()) {
+        // The new outlines come selected, alone: the panel's "Transforme
+        // sélection" fits them again at once with another choice.
+        doc->DeselectAll(view);
+        for (SElem* e : pending) e->Select(1);
         doc->AddElementList(pending, true);
     }
     pending.clear();
     m_cancel = 0;
-    if (any) doc->InvalidateDocRect(view, all.left, all.top, all.right, all.bottom);
+    if (any) {
+        doc->InvalidateDocRect(view, all.left, all.top, all.right, all.bottom);
+        rastertool::InvalidateElement(doc, view, image);  // its handles go
+    }
+    return true;
 }
 
 CRect SToolTakeColBmp::OutlineBlackShapes(SView* view, RasterImage& bitmap, int bytesPerRow, int height, int left,

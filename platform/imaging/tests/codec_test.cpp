@@ -200,8 +200,38 @@ TEST(ImageCodec, PeerToolsAcceptOurPngAndTiff) {
   }
 }
 
-// A file that names no resolution reads as 0, not the toolkit's 96.
-TEST(ImageCodec, MissingResolutionReadsAsZero) {
+// A file that states no resolution reads at the 96 dots an inch desktop
+// programs give it; one that states 0 reads 0. The fixtures are tiny files
+// of each kind (tests/data/README.md); the header reader and the decoder
+// agree.
+TEST(ImageCodec, UnstatedResolutionReadsAs96AndStatedZeroAsZero) {
+  struct Case {
+    const char* file;
+    int resolution;
+  };
+  const Case cases[] = {
+      {"no_phys.png", 96},     {"aspect_phys.png", 96},   {"zero_phys.png", 0},
+      {"no_jfif.jpg", 96},     {"jfif_aspect.jpg", 96},   {"jfif_zero.jpg", 0},
+      {"zero_ppm.bmp", 96},    {"os2_header.bmp", 96},    {"no_resolution.tif", 96},
+      {"no_unit.tif", 96},     {"zero_resolution.tif", 0}, {"plain.gif", 96},
+      {"plain.tga", 96},
+  };
+  EXPECT_EQ(kUnstatedResolution, 96);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = fs::path(PAVRINO_TEST_DATA) / c.file;
+    ImageFileInfo info;
+    ASSERT_EQ(ReadImageInfo(file, info), CodecError::None);
+    EXPECT_EQ(info.xResolution, c.resolution);
+    EXPECT_EQ(info.yResolution, c.resolution);
+    RasterImage img;
+    ASSERT_EQ(LoadImage(file, img), CodecError::None);
+    EXPECT_EQ(img.Width(), info.width);
+    EXPECT_EQ(img.XResolution(), c.resolution);
+    EXPECT_EQ(img.YResolution(), c.resolution);
+  }
+  // A picture saved without a resolution (0) is written without one, and
+  // reads back at 96; PPM, read by the toolkit, states none either.
   for (ImageFormat f : {ImageFormat::Png, ImageFormat::Tiff, ImageFormat::Bmp, ImageFormat::Jpeg}) {
     SCOPED_TRACE(Ext(f));
     const RasterImage src = Fixture(24, 5, 4, 0, 0);
@@ -209,13 +239,11 @@ TEST(ImageCodec, MissingResolutionReadsAsZero) {
     ASSERT_EQ(SaveImage(src, f, -1, bytes), CodecError::None);
     ImageFileInfo info;
     ASSERT_EQ(ReadImageInfo(bytes.data(), bytes.size(), info), CodecError::None);
-    EXPECT_EQ(info.xResolution, 0);
-    EXPECT_EQ(info.yResolution, 0);
+    EXPECT_EQ(info.xResolution, 96);
     RasterImage back;
     ASSERT_EQ(LoadImage(bytes.data(), bytes.size(), back), CodecError::None);
-    EXPECT_EQ(back.XResolution(), 0);
+    EXPECT_EQ(back.XResolution(), 96);
   }
-  // A picture the toolkit's reader decodes (PPM) carries no resolution either.
   QImage q(3, 2, QImage::Format_RGB32);
   q.fill(qRgb(10, 20, 30));
   const fs::path ppm = OutDir() / "plain.ppm";
@@ -223,7 +251,7 @@ TEST(ImageCodec, MissingResolutionReadsAsZero) {
   RasterImage back;
   ASSERT_EQ(LoadImage(ppm, back), CodecError::None);
   EXPECT_EQ(back.GetPixelColor(2, 1), RGB(10, 20, 30));
-  EXPECT_EQ(back.XResolution(), 0);
+  EXPECT_EQ(back.XResolution(), 96);
 }
 
 // A small BMP written by hand: 1 bit, 3 x 2, bottom-up, palette red/blue,

@@ -8,6 +8,8 @@
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/message.h"
+#include "platform/strings.h"
 #include "raster/tools/raster_tool.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/tests/view_test_support.h"
@@ -148,8 +150,9 @@ TEST(RefitTracedPaths, MovesAndRepeatedRefits)
 }
 
 // Unselected traced paths and selected paths without a raw contour (drawn
-// ones, those of the batch pass) are stepped over; a refit that changes
-// nothing records no undo step.
+// ones, those of the batch pass) are stepped over; a refit that finds
+// nothing to fit says that the traced outlines are to be selected, and
+// records no undo step.
 TEST(RefitTracedPaths, LeavesOtherPathsAlone)
 {
     RefitScene s;
@@ -159,10 +162,22 @@ TEST(RefitTracedPaths, LeavesOtherPathsAlone)
     drawn->m_tracedPoints.clear();
     const auto before = std::make_pair(unselected->m_points, drawn->m_points);
     const int steps = s.doc.m_undoStep;
+    ScopedMessageRecorder messages;
     s.tool.RefitSelectedPaths(s.view.get());
     EXPECT_EQ(unselected->m_points, before.first);
     EXPECT_EQ(drawn->m_points, before.second);
     EXPECT_EQ(s.doc.m_undoStep, steps);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(91760));
+    EXPECT_FALSE(messages.Last().text.IsEmpty());
+
+    // With one traced outline selected among them, it alone is refitted,
+    // without a word.
+    unselected->Select(1);
+    s.tool.RefitSelectedPaths(s.view.get());
+    EXPECT_NE(unselected->m_points, before.first);
+    EXPECT_EQ(drawn->m_points, before.second);
+    EXPECT_EQ(messages.Count(), 1u);
 }
 
 // The refit of several paths is one undo step: undoing it brings back every

@@ -229,15 +229,17 @@ TEST(VectorisingTool, MagicContourFollowsTheTolerance)
     }
 }
 
-// Clicks that trace nothing: outside any image (message 2682), on a group
-// over the image (message 2515), in the automatic mode, or on a region too
-// small to give an outline.
+// Clicks that trace nothing: outside any image (message 2682), in the
+// automatic mode, on a region too small to give an outline, on a group that
+// holds a picture with no picture of its own under the pointer (message
+// 2515: breaking the group frees the picture), on a group without pictures
+// (message 2682 again: no command would help there).
 TEST(VectorisingTool, ClicksThatAddNothing)
 {
     Scene s;
     ScopedMessageRecorder messages;
     s.tool->m_mode = SToolTakeColBmp::kFlat;
-    const CPoint outside = s.view->DocToDev(6000, 4000);
+    const CPoint outside = s.view->DocToDev(6500, 4000);
     s.view->OnLButtonDown(MK_LBUTTON, outside.x, outside.y);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_EQ(messages.Last().text, LoadStringId(2682));
@@ -248,14 +250,55 @@ TEST(VectorisingTool, ClicksThatAddNothing)
     s.Click(5, 12);
     EXPECT_TRUE(s.Paths().empty());
     EXPECT_EQ(messages.Count(), 1u);
+
+    struct Case {
+        const char* name;
+        bool holdsPicture;
+        UINT message;
+    };
+    for (const Case& c : {Case{"group of a picture", true, 2515}, Case{"group of a path", false, 2682}}) {
+        SCOPED_TRACE(c.name);
+        auto* group = new EPicture(0);
+        if (c.holdsPicture) {
+            auto* inner = static_cast<EBitmap*>(s.image->Clone());
+            inner->Move(0, 0, 5000, 2500);  // (6000, 3500)-(8400, 4900)
+            group->AdoptElement(inner);
+        } else {
+            group->AdoptElement(MakeSquare(6000, 3500, 1500));
+        }
+        group->RecalcBounds(1);
+        s.doc.AddElement(group, false);
+        messages.Clear();
+        s.view->OnLButtonDown(MK_LBUTTON, outside.x, outside.y);
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text, LoadStringId(c.message));
+        EXPECT_TRUE(s.Paths().empty());
+        group->m_erased = 1;
+    }
+}
+
+// A click where a group lies over the picture traces the picture under the
+// pointer, as the other picture tools take the topmost picture there.
+TEST(VectorisingTool, ClickThroughAGroupTracesThePictureUnderIt)
+{
+    Scene s;
+    ScopedMessageRecorder messages;
+    s.tool->m_mode = SToolTakeColBmp::kFlat;
+    s.tool->m_placeOnImage = 1;
     auto* group = new EPicture(1);
-    group->AddElement(MakeSquare(1000, 1000, 1500), nullptr);
+    group->AdoptElement(MakeSquare(1000, 1000, 1500));
     group->RecalcBounds(1);
     s.doc.AddElement(group, false);
     s.Click(4, 4);
-    ASSERT_EQ(messages.Count(), 2u);
-    EXPECT_EQ(messages.Last().text, LoadStringId(2515));
-    EXPECT_TRUE(s.Paths().empty());
+    EXPECT_EQ(messages.Count(), 0u);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0]->GetBrushColor(), kRed);
+    const CRect b = BoundsOf(paths[0]);
+    EXPECT_EQ(b.left, Corner(2, 0).x);
+    EXPECT_EQ(b.right, Corner(9, 0).x);
+    EXPECT_EQ(ElemTop(b), Corner(0, 2).y);
+    EXPECT_EQ(ElemBottom(b), Corner(0, 8).y);
 }
 
 // With the panel shown: every click is a magic-contour pick on the panel's

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/message.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
@@ -237,9 +239,58 @@ TEST(VectorizePasses, WholeImageClickKeepsEveryRegion)
     EXPECT_NEAR(ElemTop(square), DocY(10), 30);
 }
 
+// The whole-image click beside every picture says that a click on a picture
+// is wanted and leaves the tool waiting for one; the click on the picture
+// then traces it (the new outlines selected, alone), makes the selection
+// tool current and gives the status bar its idle prompt back.  A colour picture whose corner region is a shape,
+// not a background reaching every side, keeps that shape.
+TEST(VectorizePasses, WholeImageClickBesideThePictureWaitsForOne)
+{
+    PassScene s;
+    EBitmap* image = s.AddImage(24);
+    PassScene::Paint(image, 1, 12, 1, 12, kRed);  // holds pixel (1, 1)
+    PassScene::Paint(image, 20, 34, 10, 30, kBlue);
+    SToolTakeColBmp& tool = *static_cast<SToolTakeColBmp*>(FindTool(kToolColBmp));
+    std::vector<UINT> prompts;
+    rastertool::Hooks& hooks = rastertool::GetHooks();
+    const auto savedPrompt = hooks.statusPrompt;
+    hooks.statusPrompt = [&](UINT id) { prompts.push_back(id); };
+    SetCurrentTool(s.view.get(), nullptr, kToolColBmp, FALSE);
+    tool.m_wholeImage = 1;
+    tool.ShowPrompt();
+    ScopedMessageRecorder messages;
+    const CPoint beside = s.view->DocToDev(7000, 2000);
+    s.view->OnLButtonDown(MK_LBUTTON, beside.x, beside.y);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(2682));
+    EXPECT_EQ(GetCurrentToolId(), kToolColBmp);
+    EXPECT_TRUE(s.Paths().empty());
+
+    SToolTakeColBmp::s_reduceColours = [](SView*, RasterImage&) { return true; };
+    image->Select(1);
+    const CPoint on = s.view->DocToDev(2000, 2000);
+    s.view->OnLButtonDown(MK_LBUTTON, on.x, on.y);
+    SToolTakeColBmp::s_reduceColours = nullptr;
+    tool.m_wholeImage = 0;
+    hooks.statusPrompt = savedPrompt;
+    EXPECT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    EXPECT_EQ(prompts, (std::vector<UINT>{2682, 57345}));
+    // The red block holding the corner pixel is a shape, not a background:
+    // it is outlined, and so is the blue one.
+    std::set<COLORREF> fills;
+    for (EPath* p : s.Paths()) fills.insert(p->GetBrushColor());
+    // The outlines come selected, alone.
+    for (EPath* p : s.Paths()) EXPECT_TRUE(p->IsSelected());
+    EXPECT_FALSE(image->IsSelected());
+    EXPECT_TRUE(fills.count(kRed));
+    EXPECT_TRUE(fills.count(kBlue));
+}
+
 // A picture of more than two colours is traced only once a colour count was
-// chosen; then every region (the background met first) gets an outline with
-// a pen of 30 units and a solid fill, and the yellow frame none.
+// chosen; then every region but the background (met first, reaching every
+// side) gets an outline with a pen of 30 units and a solid fill, and the
+// yellow frame none.
 TEST(VectorizePasses, WholeImageClickOnColoursWaitsForAColourCount)
 {
     for (bool chosen : {false, true}) {
@@ -263,12 +314,11 @@ TEST(VectorizePasses, WholeImageClickOnColoursWaitsForAColourCount)
             EXPECT_TRUE(paths.empty());
             continue;
         }
-        ASSERT_EQ(paths.size(), 3u);
-        EXPECT_EQ(paths[0]->GetBrushColor(), kWhite);
-        EXPECT_EQ(paths[1]->GetBrushColor(), kRed);
-        EXPECT_EQ(paths[2]->GetBrushColor(), kBlue);
-        EXPECT_EQ(paths[1]->GetPenWidth(), 30);
-        EXPECT_EQ(paths[1]->GetBrushStyle(), 0);
+        ASSERT_EQ(paths.size(), 2u);
+        EXPECT_EQ(paths[0]->GetBrushColor(), kRed);
+        EXPECT_EQ(paths[1]->GetBrushColor(), kBlue);
+        EXPECT_EQ(paths[0]->GetPenWidth(), 30);
+        EXPECT_EQ(paths[0]->GetBrushStyle(), 0);
     }
 }
 
