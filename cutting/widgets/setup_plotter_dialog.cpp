@@ -10,13 +10,14 @@
 #include <QVBoxLayout>
 
 #include "cutting/engine/cut_env.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace cutting {
 
 namespace {
 
-QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString()); }
+QString Text(unsigned id) { return StringIdText(id); }
 
 enum : unsigned {
   kIdsCaption = 3090,
@@ -111,7 +112,8 @@ void CSetupPlotter::accept() {
   // A device must be a device path: nothing else is written or opened.
   for (size_t i = 0; i < records_.size(); ++i) {
     if (!devices_[i].empty() && !IsDevicePath(devices_[i])) {
-      CutEnv().Message(Text(kIdsBadDevice).toStdString() + " " + devices_[i]);
+      // The message box takes the program's 8-bit text; the typed path is UTF-8.
+      CutEnv().Message((LoadStringId(kIdsBadDevice) + " " + CString::FromUtf8(devices_[i])).str());
       models->setCurrentRow(static_cast<int>(i));
       return;
     }
