@@ -299,7 +299,7 @@ bool CDlgPolice::FillTrueTypeList() {
   if (m_installed.empty()) Fonts().CopyInstalledFonts(m_installed);
   if (m_installed.empty()) {
     AfxMessageBox(kStrNoTrueTypeFont, MB_OK);
-    ErrorLog::LogError("Aucune police TrueType d'installée");
+    ErrorLog::LogError("Aucune police TrueType d'install\xE9" "e");
     return false;
   }
   writing_ = true;
