@@ -16,16 +16,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <set>
 
 #include "app/application.h"
@@ -40,6 +42,7 @@
 #include "gui_support.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/qt_text.h"
+#include "platform/utf8.h"
 #include "square_path.h"
 #include "text/text_line.h"
 #include "text/text_settings.h"
@@ -423,6 +426,38 @@ TEST(WindowTexts, MisDecodedTextsAreTold) {
       {"l\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2" "arbre", true},                             // "lâ€™arbre"
   };
   for (const Case& c : cases) EXPECT_EQ(!MisDecoded(QString::fromUtf8(c.utf8)).empty(), c.wrong) << c.utf8;
+}
+
+// The texts the windows are made of: the string tables are UTF-8 and none
+// of their texts holds UTF-8 read as Windows-1252; the tips files are the
+// Windows-1252 text their reader takes, and read right.
+TEST(WindowTexts, StringTablesAndTipsFilesReadRight) {
+  const fs::path data = fs::path(PAVRINO_SOURCE_DIR) / "data";
+  auto bytesOf = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto ascii = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  int tables = 0;
+  for (const auto& entry : fs::directory_iterator(data / "strings")) {
+    if (entry.path().extension() != ".tsv") continue;
+    ++tables;
+    const std::string bytes = bytesOf(entry.path());
+    EXPECT_TRUE(ascii(bytes) || IsUtf8BeyondAscii(bytes)) << entry.path() << " is not UTF-8";
+    for (const StringTableEntry& e : ParseStringTable(bytes)) {
+      const QString text = ToQString(e.text);
+      EXPECT_EQ(MisDecoded(text), "") << entry.path().filename() << " " << e.id << " \"" << text.toStdString() << "\"";
+    }
+  }
+  EXPECT_GT(tables, 40);
+  for (const char* tips : {"tips.txt", "tips.en.txt"}) {
+    const std::string bytes = bytesOf(data / tips);
+    ASSERT_FALSE(bytes.empty()) << tips;
+    EXPECT_FALSE(IsUtf8BeyondAscii(bytes)) << tips << " holds UTF-8; tips files are Windows-1252";
+    EXPECT_EQ(MisDecoded(ToQString(CString(bytes))), "") << tips;
+  }
 }
 
 }  // namespace
