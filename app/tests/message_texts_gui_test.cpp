@@ -22,12 +22,14 @@
 #include "app/color_commands.h"
 #include "app/cutting_commands.h"
 #include "app/shell_dialogs.h"
+#include "app/trace_commands.h"
 #include "color/pen_defaults.h"
 #include "color/widgets/gradient_editor.h"
 #include "cut_panel_window.h"
 #include "cutting/widgets/cut_warnings.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "drawing_window.h"
+#include "editing_window.h"
 #include "platform/imaging/image_codec.h"
 #include "platform/qt_text.h"
 #include "raster/bitmap.h"
@@ -43,6 +45,8 @@ namespace {
 constexpr CommandId kTipOfTheDay = 2020;
 constexpr UINT kDuplicatePathsWarning = 61447, kDuplicatePathsErased = 49;
 constexpr UINT kPictureWarning = 3076, kWidePenWarning = 3066;
+constexpr UINT kGroupWarning = 2515;
+constexpr CommandId kSelectionTool = 33089, kGroup = 33146;
 
 // The program in a language for the test's time (French again after).
 struct Language {
@@ -348,6 +352,84 @@ TEST(DuplicatePaths, WarnedOnceACuttingSessionAndTheNamedCommandMendsThem) {
     EXPECT_EQ(warnings(), 2) << "no duplicate is left to warn of";
     QTest::mouseClick(d.Panel()->backButton, Qt::LeftButton);
     Flush();
+  }
+}
+
+// A tracing click ("Ligne de centre") on a picture that a group covers is
+// refused with the group warning. The user does what it says: selects the
+// group with the selection tool, then breaks it with the entry it names,
+// enabled then (it is greyed while the picture is the selection); the same
+// click is then taken by the picture, with no warning.
+TEST(GroupWarning, TracingOverAGroupNamesTheWayToBreakIt) {
+  for (const char* language : {"fr", "en"}) {
+    SCOPED_TRACE(language);
+    Language speaking(language);
+    EditingWindow w((std::string("group_warning_") + language).c_str());
+    EBitmap* picture = AddPicture(w);
+    ASSERT_NE(picture, nullptr);
+    CRect b;
+    picture->GetBounds(&b, FALSE);
+    const int side = (b.right - b.left) / 4;
+    const int x = (b.left + b.right) / 2 - side, y = std::min(b.top, b.bottom) + std::abs(b.bottom - b.top) / 2 - side / 2;
+    // Two squares over the middle of the picture, grouped from the menu.
+    picture->Select(FALSE);
+    for (int i = 0; i < 2; ++i) {
+      EPath* square = FilledSquare(x + i * side, y, side, RGB(0, 0, 200));
+      square->Select(TRUE);
+      w.doc->AddElement(square, true);
+    }
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.Choose(kGroup);
+    auto liveGroups = [&w] {
+      int n = 0;
+      for (SElem* e : w.Live()) n += e->IsPicture() ? 1 : 0;
+      return n;
+    };
+    ASSERT_EQ(liveGroups(), 1);
+    for (SElem* e : w.doc->m_elements) e->Select(e == picture);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    const CPoint dev = w.view->View().DocToDev(x + side, y + side / 2);
+    const QPoint onGroup(dev.x, dev.y);
+
+    ScopedMessageRecorder messages;
+    w.Choose(cmd::kCentreLine);
+    w.Click(onGroup);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text, LoadStringId(kGroupWarning));
+    const QString text = ToQString(messages.Last().text);
+    EXPECT_EQ(MisDecoded(text), "") << text.toStdString();
+    const std::vector<NamedPath> paths = MenuPathsIn(text);
+    ASSERT_EQ(paths.size(), 1u) << text.toStdString();
+    std::string why;
+    QAction* entry = FindNamedEntry(w.frame->menuBar(), paths[0], why);
+    ASSERT_NE(entry, nullptr) << why;
+    w.frame->Commands().UpdateAll();
+    EXPECT_FALSE(entry->isEnabled()) << "the picture alone is selected: the warning must say to select the group";
+    // The warning names the tool that selects the group, by its menu name.
+    const QString tool = StringIdText(kMenuTextBase + kSelectionTool).section('\t', 0, 0).remove('&');
+    EXPECT_TRUE(text.contains(QRegularExpression("\\b" + QRegularExpression::escape(tool) + "\\b",
+                                                 QRegularExpression::UseUnicodePropertiesOption)))
+        << text.toStdString() << " names no \"" << tool.toStdString() << "\" tool";
+
+    // The selection tool, a click on the group: it is the selection.
+    w.Choose(kSelectionTool);
+    w.Click(onGroup);
+    w.frame->Commands().UpdateAll();
+    entry = FindNamedEntry(w.frame->menuBar(), paths[0], why);
+    ASSERT_NE(entry, nullptr) << why;
+    ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+    entry->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(liveGroups(), 0);
+
+    // Traced again at the same place: no group stands in the way.
+    w.Choose(cmd::kCentreLine);
+    w.Click(onGroup);
+    int warned = 0;
+    for (const auto& m : messages.Messages()) warned += m.text == LoadStringId(kGroupWarning) ? 1 : 0;
+    EXPECT_EQ(warned, 1);
+    w.Choose(kSelectionTool);
+    Unchanged(w.frame);
   }
 }
 
