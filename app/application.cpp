@@ -169,11 +169,13 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   Folders().Create();
   InitLogoCommands();
   ErrorLog::SetFile(program / "Sysop.dat");
-  // Tips shipped with the program, copied once into the user's folder.
+  // Tips shipped with the program, French and English, copied once into the
+  // user's folder.
   std::error_code ec;
-  const fs::path shippedTips = ProgramDataDir() / "tips.txt";
-  if (!fs::exists(program / "tips.txt", ec) && fs::exists(shippedTips, ec))
-    fs::copy_file(shippedTips, program / "tips.txt", ec);
+  for (const char* tips : {"tips.txt", "tips.en.txt"}) {
+    const fs::path shippedTips = ProgramDataDir() / tips;
+    if (!fs::exists(program / tips, ec) && fs::exists(shippedTips, ec)) fs::copy_file(shippedTips, program / tips, ec);
+  }
   // The USB cutters' device list, found there by the cutting panel.
   cutting::InstallUsbDeviceList(program.string(), ProgramDataDir().string());
   // The cutter models installed with the program, offered by the cutting

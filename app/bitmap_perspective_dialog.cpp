@@ -16,6 +16,7 @@
 #include "path/path.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/imaging/raster_ops.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/picture.h"
@@ -35,7 +36,7 @@ constexpr QRect kFrame(22, 8, 236, 186);
 constexpr int kWidth = 400, kHeight = 200;
 
 QString Text(unsigned id) {
-  QString t = QString::fromStdString(LoadStringId(id).ToUtf8());
+  QString t = StringIdText(id);
   const int tab = t.indexOf('\n');
   return tab >= 0 ? t.left(tab) : t;
 }

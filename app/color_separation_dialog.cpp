@@ -9,6 +9,7 @@
 
 #include "app/dialogs_kit_qt.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -23,7 +24,7 @@ constexpr unsigned kStrKeep = 2287005;
 constexpr unsigned kStrAccept = 2287006;
 constexpr unsigned kStrCancel = 2287007;
 
-QString Text(unsigned id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(unsigned id) { return StringIdText(id); }
 
 }  // namespace
 

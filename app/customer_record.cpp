@@ -14,6 +14,7 @@
 #include "app/qtext.h"
 #include "document/doc.h"
 #include "platform/gfx/dc.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -28,8 +29,8 @@ constexpr unsigned kStrAddress = 98601, kStrCity = 98602, kStrPostcode = 98603, 
                    kStrPhone = 98613, kStrStartDate = 98614, kStrContact = 98615, kStrTerms = 98616;
 constexpr unsigned kStrOk = 90204, kStrCancel = 90205;
 
-QString ToQ(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString FromQ(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+QString ToQ(const CString& s) { return ToQString(s); }
+CString FromQ(const QString& s) { return FromQString(s); }
 
 }  // namespace
 

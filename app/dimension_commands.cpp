@@ -16,6 +16,7 @@
 #include "app/qtext.h"
 #include "document/fonts.h"
 #include "geometry/scalcul.h"
+#include "platform/qt_text.h"
 #include "tools/effects/tool_marker_dim.h"
 #include "view/view_widget.h"
 
@@ -45,7 +46,7 @@ constexpr unsigned kUnitNames[] = {2688, 2687, 2697, 2698};
 // The measure the sample shows: 83 after rounding at any precision.
 constexpr double kSampleValue = 82.9999999999999;
 
-QString FromCString(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
+QString FromCString(const CString& s) { return ToQString(s); }
 
 SViewWidget* ViewOf(CChildFrame* child) { return child ? child->DrawingView() : nullptr; }
 

@@ -15,6 +15,7 @@
 #include "app/child_frame.h"
 #include "app/command_pictures.h"
 #include "app/main_frame.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/tools/raster_tool.h"
 #include "raster/tools/tool_col_bmp.h"
@@ -38,7 +39,7 @@ constexpr UINT kStrRegion = 2417;
 
 CEditionBitmap* g_pEditionPanel = nullptr;
 
-QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(UINT id) { return StringIdText(id); }
 
 // A string of the table made upper-case, the way the tools compare names.
 QString Upper(UINT id) {
@@ -48,7 +49,7 @@ QString Upper(UINT id) {
 }
 
 // A list's text as the tools compare it: Windows-1252, as the string tables.
-CString ToCString(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+CString ToCString(const QString& s) { return FromQString(s); }
 
 // Dialog units of the panel's font to pixels.
 QRect Dlu(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8); }

@@ -20,6 +20,7 @@
 #include "formats/widgets/format_dialogs.h"
 #include "platform/imaging/scanner.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -34,7 +35,7 @@ void Repaint(CChildFrame* child) {
 
 QString Text(UINT id, const char* fallback) {
   const CString t = LoadStringId(id);
-  return QString::fromStdString(t.IsEmpty() ? std::string(fallback) : t.ToUtf8());
+  return t.IsEmpty() ? QString::fromUtf8(fallback) : ToQString(t);
 }
 
 // The open-path walk of each drawing window.

@@ -37,6 +37,7 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/raster_image.h"
+#include "platform/qt_text.h"
 #include "text/text_line.h"
 #include "geometry/scalcul.h"
 #include "platform/message.h"
@@ -49,8 +50,8 @@ namespace pavrino::app {
 
 namespace {
 
-QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString C(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+QString Q(const CString& s) { return ToQString(s); }
+CString C(const QString& s) { return FromQString(s); }
 
 bool StartsWithNoCase(const CString& text, const CString& prefix) {
   return text.GetLength() >= prefix.GetLength() && text.Left(prefix.GetLength()).CompareNoCase(prefix) == 0;
@@ -299,7 +300,7 @@ bool CDlgPolice::FillTrueTypeList() {
   if (m_installed.empty()) Fonts().CopyInstalledFonts(m_installed);
   if (m_installed.empty()) {
     AfxMessageBox(kStrNoTrueTypeFont, MB_OK);
-    ErrorLog::LogError("Aucune police TrueType d'installée");
+    ErrorLog::LogError("Aucune police TrueType d'install\xE9" "e");
     return false;
   }
   writing_ = true;

@@ -19,6 +19,7 @@
 #include "app/profile_port.h"
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/view.h"
@@ -53,7 +54,7 @@ std::vector<CharButton> CharacterButtons() {
   return b;
 }
 
-QString Text(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
+QString Text(const CString& s) { return ToQString(s); }
 QString Utf8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/qtext.h"
 #include "app/texts.h"
 #include "fonts/font_maker.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
@@ -18,8 +19,8 @@ namespace {
 constexpr unsigned kStrAccept = 92407;  // "Accepter"
 constexpr unsigned kStrCancel = 92408;  // "Annuler"
 
-QString ToQ(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString FromQ(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+QString ToQ(const CString& s) { return ToQString(s); }
+CString FromQ(const QString& s) { return FromQString(s); }
 
 }  // namespace
 

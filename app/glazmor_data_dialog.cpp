@@ -12,6 +12,7 @@
 #include "app/logo_edit_helpers.h"
 #include "logos/db/glazmor_database.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -25,7 +26,7 @@ constexpr UINT kStrCaption = 94612, kStrYear = 94601, kStrMake = 94602, kStrMode
                kStrCollection = 94613, kStrRemark = 94614, kStrInsertExisting = 94615,
                kStrPatternList = 94616;
 
-QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(UINT id) { return StringIdText(id); }
 using logo_edit::COf;
 using logo_edit::QOf;
 // A box's text without the spaces around it.

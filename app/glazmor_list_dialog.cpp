@@ -16,6 +16,7 @@
 
 #include "logos/db/glazmor_export.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace pavrino::app {
@@ -30,7 +31,7 @@ constexpr UINT kStrCaption = 94600, kStrYear = 94601, kStrMake = 94602, kStrMode
                kStrSortBy = 94604, kStrSearch = 94605, kStrShowAll = 94606, kStrDuplicates = 94607,
                kStrExport = 94608, kStrDelete = 94609, kStrRows = 94610, kStrClose = 94611;
 
-QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(UINT id) { return StringIdText(id); }
 using logo_edit::COf;
 using logo_edit::QOf;
 

@@ -10,12 +10,13 @@
 #include "logos/logo_group.h"
 #include "logos/logo_media.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "raster/picture.h"
 
 namespace pavrino::app::logo_edit {
 
-QString QOf(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
-CString COf(const QString& s) { return CString::FromUtf8(s.toStdString()); }
+QString QOf(const CString& s) { return ToQString(s); }
+CString COf(const QString& s) { return FromQString(s); }
 
 CString FileNameOf(const CString& path) {
   const std::string s = path.str();

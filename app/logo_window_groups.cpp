@@ -21,7 +21,7 @@ using namespace logo_edit;
 
 namespace {
 
-constexpr const char* kNotCreatedLog = "Groupe de logo non créer.";
+constexpr const char* kNotCreatedLog = "Groupe de logo non cr\xE9" "er.";
 
 bool Readable(const CString& path) { return QFile(QOf(path)).open(QIODevice::ReadOnly); }
 

@@ -10,12 +10,13 @@
 #include "app/qtext.h"
 #include "app/texts.h"
 #include "platform/cstring.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app::logowin {
 
 // Windows-1252 bytes of the program's strings to the widgets' text and back.
-inline QString Q(const CString& s) { return QString::fromStdString(FromWindows1252(s.str())); }
-inline CString C(const QString& s) { return CString(ToWindows1252(s.toStdString())); }
+inline QString Q(const CString& s) { return ToQString(s); }
+inline CString C(const QString& s) { return FromQString(s); }
 inline std::filesystem::path PathOf(const CString& s) { return std::filesystem::path(s.str()); }
 
 // The file name part of a path (after the last '/' or '\').

@@ -7,6 +7,7 @@
 
 #include "document/doc.h"
 #include "path/path.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "view/view.h"
 #include "view/view_widget.h"
@@ -21,7 +22,7 @@ QRect Dlu(int x, int y, int w, int h)
   return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8);
 }
 
-QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(UINT id) { return StringIdText(id); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "elements/display_settings.h"
 #include "formats/widgets/format_dialogs.h"
 #include "platform/file.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/commands/image_notes.h"
 #include "raster/commands/merge_tool.h"
@@ -59,7 +60,7 @@ void AttachComment(CChildFrame* child) {
   std::error_code ec;
   std::filesystem::create_directories(RasterMediaFolder(), ec);
   const QString name = QFileDialog::getOpenFileName(
-      child, QString::fromStdString(LoadStringId(kStrFileImport).str()),
+      child, StringIdText(kStrFileImport),
       QString::fromStdString(RasterMediaFolder().string()), "Wave (*.wav)");
   if (name.isEmpty()) return;
   if (AttachSoundComment(doc, ViewOf(child), CStringFromPath(std::filesystem::path(name.toStdString()))))

@@ -5,9 +5,10 @@
 #include <QString>
 
 #include "app/texts.h"
+#include "platform/qt_text.h"
 
 namespace pavrino::app {
 
-inline QString QText(unsigned int id) { return QString::fromStdString(AppText(id)); }
+inline QString QText(unsigned int id) { return StringIdText(id); }
 
 }  // namespace pavrino::app

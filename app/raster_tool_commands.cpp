@@ -12,6 +12,7 @@
 #include "app/main_frame.h"
 #include "app/progress_dialog.h"
 #include "document/doc.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
@@ -23,7 +24,7 @@ namespace pavrino::app {
 
 namespace {
 
-QString Text(unsigned id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(unsigned id) { return StringIdText(id); }
 
 // The progress window of a long pixel loop.  The loop asks for Cancel at
 // every pixel; the window is given the events at most every 30 ms, so that

@@ -14,6 +14,7 @@
 #include "app/raster_tool_commands.h"
 #include "document/doc.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/tools/raster_tool.h"
 #include "raster/tools/tool_correct_visual.h"
@@ -28,7 +29,7 @@ constexpr const char* kSection = "Preference";
 constexpr UINT kStrDimensionGroup = 4147;
 constexpr UINT kStrStrengthGroup = 4148;
 
-QString Text(unsigned id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(unsigned id) { return StringIdText(id); }
 
 SView* ActiveDrawingView() {
   COstravineApp* app = COstravineApp::Instance();

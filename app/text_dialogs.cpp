@@ -30,6 +30,7 @@
 #include "geometry/scalcul.h"
 #include "platform/file.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "text/text_settings.h"
 
@@ -39,7 +40,7 @@ namespace {
 
 // Ids go through QText; CString would take an id as one repeated letter.
 QString Q(unsigned int) = delete;
-QString Q(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
+QString Q(const CString& s) { return ToQString(s); }
 
 // A number typed with a point or a comma; nothing when the text holds none.
 std::optional<double> ReadNumber(const QLineEdit* e) {

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "app/texts.h"
+#include "platform/strings.h"
 
 namespace pavrino::app {
 
@@ -45,17 +46,29 @@ std::string TipOfTheDay::FileTimeStamp(const std::filesystem::path& file) {
   return s;
 }
 
+std::filesystem::path TipsFile(const std::filesystem::path& folder) {
+  const std::filesystem::path french = folder / "tips.txt";
+  if (GetStringLanguage() == "fr") return french;
+  const std::filesystem::path english = folder / "tips.en.txt";
+  std::error_code ec;
+  return std::filesystem::exists(english, ec) ? english : french;
+}
+
 TipOfTheDay::TipOfTheDay(const std::filesystem::path& folder, ProfileStore& profile)
     : profile_(profile) {
   showAtStartup_ = profile_.GetInt("Tip", "StartUp", 0) == 0;
   long offset = profile_.GetInt("Tip", "FilePos", 0);
-  const auto path = folder / "tips.txt";
+  const auto path = TipsFile(folder);
   file_ = std::fopen(path.c_str(), "r");
   if (!file_) {
     text_ = AppText(2022);
     return;
   }
-  const std::string stamp = FileTimeStamp(path);
+  // The place kept is a place in one file: the stamp of the English file
+  // names it, so that a change of language starts the other file afresh
+  // even when both files were written in the same second.
+  std::string stamp = FileTimeStamp(path);
+  if (path.filename() != "tips.txt") stamp += " " + path.filename().string();
   if (stamp != profile_.GetString("Tip", "TimeStamp", "")) {
     offset = 0;
     profile_.WriteString("Tip", "TimeStamp", stamp);

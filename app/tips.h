@@ -24,10 +24,16 @@ class TipReader {
   std::FILE* file_;
 };
 
+// The tips file of the program's language in the folder: "tips.txt" holds
+// the French tips, "tips.en.txt" the English ones. A folder without the
+// English file gives "tips.txt" in English too.
+std::filesystem::path TipsFile(const std::filesystem::path& folder);
+
 // The state behind the tip dialog.
 class TipOfTheDay {
  public:
-  // Opens folder/tips.txt; the first tip (or a message) is in Text().
+  // Opens the tips file of the folder (TipsFile); the first tip (or a
+  // message) is in Text().
   TipOfTheDay(const std::filesystem::path& folder, ProfileStore& profile);
   ~TipOfTheDay();
   TipOfTheDay(const TipOfTheDay&) = delete;

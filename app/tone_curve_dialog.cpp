@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/tools/tone_tool.h"
 
@@ -57,7 +58,7 @@ constexpr QRect kPreview(578, 25, 188, 185);
 constexpr int kWidth = 782, kHeight = 335;
 
 QString Text(unsigned id) {
-  QString t = QString::fromStdString(LoadStringId(id).ToUtf8());
+  QString t = StringIdText(id);
   const int tab = t.indexOf('\n');
   return tab >= 0 ? t.left(tab) : t;
 }

@@ -7,6 +7,7 @@
 
 #include "app/command_pictures.h"
 #include "app/generated_texts.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/tools/raster_tool.h"
 #include "raster/tools/tool_effects_bmp.h"
@@ -22,7 +23,7 @@ namespace {
 // Dialog units of the panel's font to pixels.
 QRect Dlu(int x, int y, int w, int h) { return QRect(x * 3 / 2, y * 13 / 8, w * 3 / 2, h * 13 / 8); }
 
-QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(UINT id) { return StringIdText(id); }
 
 constexpr UINT kTipVectorize = 2498;
 constexpr UINT kTipResolution = 33120;

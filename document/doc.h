@@ -426,6 +426,8 @@ class SDoc : public ElemDocument {
   bool FindNextOpenPath(DocView* view, CPoint& point, CPoint* lastPoint, bool restart, int* counter);
 
   // ---- holding elements, inserting a document ----
+  // Holding the elements starts a cutting session (and the other uses of the
+  // held list): its warnings are shown afresh.
   void HoldElements();
   CRect MergeHeldElements(int moveToOrigin, const CRect* target);
   CRect InsertDocumentFile(const CString& path);
@@ -586,6 +588,9 @@ class SDoc : public ElemDocument {
   void CollectPathsOfColor(SElemList& source, SElemList& target, COLORREF colour, bool noOffset);
   void CollectPathsOfDepth(SElemList& source, SElemList& target, double depth);
   static void CopyGroup(SElemList& source, SElemList& target, int key);
+  // Prepares the copies for the preview; the first preparation of a cutting
+  // session that finds identical paths says so (once: the session's later
+  // preparations, one per colour chosen, do not repeat it).
   void PrepareColorCut();
   bool HasDuplicatePaths() const;
 
@@ -776,6 +781,7 @@ class SDoc : public ElemDocument {
   SElemList m_elements;
   SElemList m_holdList;
   SElemList m_savedList;
+  bool m_duplicatePathsWarned = false;  // the warning of this cutting session was shown
   int m_handleMargin = 6;
   int m_fileVersion = 10;
   int m_pageWidth = 110000;

@@ -697,6 +697,7 @@ void SDoc::GetSelectedElements(SElemList& list) {
 // Holding elements, inserting a document
 
 void SDoc::HoldElements() {
+  m_duplicatePathsWarned = false;
   if (m_elements.empty()) return;
   m_holdList.splice(m_holdList.end(), m_elements);
   ForgetHistoryIndex();

@@ -833,7 +833,10 @@ void SDoc::PrepareColorCut() {
       e->m_classIndices[1] = kWhiteOutlineKey;
     }
   }
-  if (HasDuplicatePaths()) AfxMessageBox(IDS_DUPLICATE_PATHS_WARNING, MB_OK);
+  if (!m_duplicatePathsWarned && HasDuplicatePaths()) {
+    m_duplicatePathsWarned = true;
+    AfxMessageBox(IDS_DUPLICATE_PATHS_WARNING, MB_OK);
+  }
 }
 
 bool SDoc::HasDuplicatePaths() const {

@@ -67,4 +67,4 @@ using RenderPartsRule = std::function<bool(SElem*, std::vector<SElem*>&)>;
 void SetRenderPartsRule(RenderPartsRule rule);
 
 // The text logged when no device context can be opened on an export image.
-inline constexpr const char* kExportDcError = "Erreur de création du HDC lors de l'exportation de l'image";
+inline constexpr const char* kExportDcError = "Erreur de cr\xE9" "ation du HDC lors de l'exportation de l'image";

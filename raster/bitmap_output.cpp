@@ -341,7 +341,7 @@ int EBitmap::ExportPng(const CString& path, const RasterImage* image, int bitsPe
     try {
         rows.resize(static_cast<std::size_t>(w) * h * 3);
     } catch (const std::bad_alloc&) {
-        throw CString("Mémoire insuffisante pour emmagasiner l'image");
+        throw CString("M\xE9moire insuffisante pour emmagasiner l'image");
     }
     const bool bgr = img.Order() == ColorOrder::BGR;
     for (int y = 0; y < h; ++y) {
@@ -370,7 +370,7 @@ int EBitmap::ExportPng(const CString& path, const RasterImage* image, int bitsPe
         try {
             plane.resize(static_cast<std::size_t>(aw) * ah);
         } catch (const std::bad_alloc&) {
-            throw CString("Mémoire insuffisante pour emmagasiner l'image alpha");
+            throw CString("M\xE9moire insuffisante pour emmagasiner l'image alpha");
         }
         for (int y = 0; y < ah; ++y) std::copy_n(alphaImage->ScanLine(y), aw, plane.data() + static_cast<std::size_t>(y) * aw);
         writer.MergeAlpha(plane.data(), aw, ah, alphaImage->BitsPerPixel());

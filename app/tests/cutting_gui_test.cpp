@@ -1699,7 +1699,7 @@ TEST(CuttingPanel, WithNoUsableCutterTheCuttingCommandOpensTheCutterSetUp) {
   EXPECT_TRUE(setUp);
   EXPECT_EQ(d.Panel(), nullptr);
   ASSERT_EQ(messages.Count(), 1u);
-  EXPECT_EQ(std::string(messages.Last().text.GetString()), "Aucun découpeur de sélectionné.");
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "Aucun découpeur de sélectionné.");
   EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
   EXPECT_TRUE(d.doc->m_holdList.empty());
   EXPECT_EQ(d.doc->m_undoLabels, (std::vector<UINT>{2474, 2406}));

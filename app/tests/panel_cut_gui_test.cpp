@@ -23,6 +23,7 @@
 #include "document/doc.h"
 #include "path/path.h"
 #include "platform/message.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "cut_panel_window.h"
 #include "road_window.h"
@@ -115,7 +116,7 @@ TEST(PanelCut, TheChosenPanelAloneIsCutInsideItsBounds) {
     bool shown = false;
     WhenModal<cutting::GetPannel>([&](cutting::GetPannel* dlg) {
       shown = true;
-      EXPECT_EQ(dlg->windowTitle(), QString::fromUtf8(LoadStringId(cutting::kIdsPanelChoiceCaption).GetString()));
+      EXPECT_EQ(dlg->windowTitle(), StringIdText(cutting::kIdsPanelChoiceCaption));
       EXPECT_DOUBLE_EQ(dlg->heightEdit->value(), 2.0);
       EXPECT_EQ(Lines(dlg->m_list), codes);
       ClickLine(dlg->m_list, c.code);

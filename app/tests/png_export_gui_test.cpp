@@ -158,7 +158,7 @@ TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
     confirm.stop();
     EXPECT_TRUE(cancelled);
     ASSERT_GE(messages.Count(), 1u);
-    EXPECT_EQ(messages.Last().text, CString("Exportation PNG annulé par l'usager"));
+    EXPECT_EQ(messages.Last().text, CString::FromUtf8("Exportation PNG annulé par l'usager"));
     std::ifstream kept(target, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(content, "earlier file");

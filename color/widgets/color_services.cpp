@@ -1,6 +1,7 @@
 #include "color/widgets/color_services.h"
 
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 ColorWindowServices& ColorServices() {
@@ -8,7 +9,7 @@ ColorWindowServices& ColorServices() {
   return services;
 }
 
-QString ColorText(unsigned id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString ColorText(unsigned id) { return StringIdText(id); }
 
 std::filesystem::path ColorPicture(const char* name) {
   return ProgramDataDir() / "icons" / "color" / (std::string(name) + ".svg");

@@ -43,6 +43,8 @@ void CutEnvironment::WriteProfileString(const std::string& s, const std::string&
   ::WriteProfileString(s.c_str(), k.c_str(), v.c_str());
 }
 void CutEnvironment::Message(const std::string& text) const { AfxMessageBox(CString(text), MB_OK); }
+std::string Windows1252(std::string_view utf8) { return CString::FromUtf8(utf8).str(); }
+
 void CutEnvironment::Sleep(int ms) const {
   if (sleep) sleep(ms);
 }

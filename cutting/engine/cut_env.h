@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace cutting {
 
@@ -66,5 +67,9 @@ CutEnvironment& CutEnv();
 // port passed, 98907 and 98908) in the environment's
 // language, in Windows-1252.
 std::string CutString(int id);
+
+// UTF-8 text (a literal of the sources, a file or device name) as the
+// Windows-1252 text that Message and the engine's other texts hold.
+std::string Windows1252(std::string_view utf8);
 
 }  // namespace cutting

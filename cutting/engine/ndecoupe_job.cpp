@@ -50,10 +50,10 @@ bool NDecoupe::RefuseOversizeZephra(const CCutInfo* settings) {
   const double steps = std::max(x * m_scaleX, y * m_scaleY);
   if (steps < kZephraLimit) return false;
   const bool fr = CutEnv().language == "fr";
-  m_lastError = fr ? "Le travail est trop grand pour ce découpeur (" + std::to_string(kZephraLimit - 1) +
-                         " pas au plus)."
-                   : "The job is too large for this cutter (at most " + std::to_string(kZephraLimit - 1) +
-                         " steps).";
+  m_lastError = Windows1252(fr ? "Le travail est trop grand pour ce découpeur (" + std::to_string(kZephraLimit - 1) +
+                                     " pas au plus)."
+                               : "The job is too large for this cutter (at most " +
+                                     std::to_string(kZephraLimit - 1) + " steps).");
   CutEnv().Message(m_lastError);
   return true;
 }

@@ -47,7 +47,7 @@ namespace {
 // A port text of the string table with its port (%1) and number (%2).
 std::string PortText(int id, const std::string& port, long number) {
   std::string text = CutString(id);
-  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, port);
+  if (const auto at = text.find("%1"); at != std::string::npos) text.replace(at, 2, Windows1252(port));
   if (const auto at = text.find("%2"); at != std::string::npos) text.replace(at, 2, std::to_string(number));
   return text;
 }

@@ -133,7 +133,7 @@ bool CColorCut::OnInitDialog() {
   m_cutLinePanel = env.ProfileInt("Cut", "CutLinePannel", 0);
   m_moveToOrigin = env.ProfileInt("Cut", "Save Materiel", 0);
   if (m_plotters.empty()) {
-    env.Message(env.language == "fr" ? "Aucun découpeur de sélectionné." : "No plotter selected");
+    env.Message(Windows1252(env.language == "fr" ? "Aucun découpeur de sélectionné." : "No plotter selected"));
     return false;
   }
   SelectPlotter(0);
@@ -151,7 +151,7 @@ bool CColorCut::OnInitDialog() {
           env.language == "fr"
               ? "Des repères d'alignement ont été trouvés dans le dessin.\nLes utiliser pour l'alignement automatique ?"
               : "Registration marks were found in the drawing.\nUse them for automatic alignment?";
-      if (AfxMessageBox(CString(question), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+      if (AfxMessageBox(CString::FromUtf8(question), MB_YESNO | MB_ICONQUESTION) == IDYES) {
         m_useRegistration = 1;
         env.WriteProfileInt("Cut", "UseWeed", 0);
         m_weed = 0;
@@ -295,7 +295,7 @@ void CColorCut::LoadMediaSets() {
   } else if (r == MediaRead::damaged) {
     // The rows read are shown; the file keeps what it holds.
     m_mediaWritable = false;
-    CutEnv().Message(error);
+    CutEnv().Message(Windows1252(error));
   }
 }
 
@@ -314,7 +314,7 @@ void CColorCut::SaveMediaSets() {
   }
   if (m_mediaWritable) {
     std::string error;
-    if (!WriteMediaFile(MediaPath(), m_mediaSets, &error)) CutEnv().Message(error);
+    if (!WriteMediaFile(MediaPath(), m_mediaSets, &error)) CutEnv().Message(Windows1252(error));
   }
   if (m_mediaIndex >= 0 && m_mediaIndex < static_cast<int>(m_mediaSets.size()))
     ShowMediaPicture(m_mediaSets[static_cast<size_t>(m_mediaIndex)].kind);
@@ -816,7 +816,7 @@ bool CColorCut::OnSelectionOnly(bool tick) {
       if (!e->m_erased && e->IsSelected()) chosen.push_back(e);
     if (chosen.empty()) {
       m_selectionOnly = 0;
-      CutEnv().Message(CutEnv().language == "fr" ? "Aucune sélection!" : "Nothing selected !");
+      CutEnv().Message(Windows1252(CutEnv().language == "fr" ? "Aucune sélection!" : "Nothing selected !"));
       return false;
     }
     m_allColors = 0;

@@ -32,6 +32,7 @@
 #include "cutting/widgets/flat_glass.h"
 #include "cutting/widgets/panel_choice_dialog.h"
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "view/view.h"
 
@@ -39,7 +40,7 @@ namespace cutting {
 
 namespace {
 
-QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString()); }
+QString Text(unsigned id) { return StringIdText(id); }
 QString Label(unsigned control) { return Text(kIdsLabelBase + control); }
 constexpr unsigned kIdsStation = 98800, kIdsStationTip = 98801;
 QColor ToQColor(COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }

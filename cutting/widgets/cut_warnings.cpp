@@ -8,13 +8,14 @@
 #include <QVBoxLayout>
 
 #include "cutting/engine/cut_env.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace cutting {
 
 namespace {
 
-QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString()); }
+QString Text(unsigned id) { return StringIdText(id); }
 
 enum : unsigned {
   kPenCaption = 3065,

@@ -1,6 +1,7 @@
 #include "cutting/widgets/flat_glass.h"
 
 #include "cutting/widgets/color_cut_dialog.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace cutting {
@@ -8,7 +9,7 @@ namespace cutting {
 FLatGlass::FLatGlass(QWidget* view) : QDialog(view, Qt::Window), m_view(view) {
   setObjectName("flatGlass");
   setModal(false);
-  setWindowTitle(QString::fromUtf8(LoadStringId(kIdsLabelBase + kIdcFlatGlass).GetString()));
+  setWindowTitle(StringIdText(kIdsLabelBase + kIdcFlatGlass));
 }
 
 }  // namespace cutting

@@ -13,12 +13,13 @@
 
 #include "cutting/panel/color_cut.h"
 #include "cutting/widgets/color_cut_dialog.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace cutting {
 
 namespace {
-QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString()); }
+QString Text(unsigned id) { return StringIdText(id); }
 }  // namespace
 
 GetPannel::GetPannel(QWidget* parent) : QDialog(parent) {

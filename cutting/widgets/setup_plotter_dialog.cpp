@@ -14,13 +14,14 @@
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/cutport.h"
 #include "cutting/engine/output_device.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace cutting {
 
 namespace {
 
-QString Text(unsigned id) { return QString::fromUtf8(LoadStringId(id).GetString()); }
+QString Text(unsigned id) { return StringIdText(id); }
 
 enum : unsigned {
   kIdsCaption = 3090,
@@ -167,7 +168,8 @@ void CSetupPlotter::accept() {
                              : !typed.empty() && typed[0] == '/' && !IsDevicePath(typed) ? typed
                                                                                          : std::string();
     if (!bad.empty()) {
-      CutEnv().Message(Text(kIdsBadDevice).toStdString() + " " + bad);
+      // The message box takes the program's 8-bit text; the typed path is UTF-8.
+      CutEnv().Message((LoadStringId(kIdsBadDevice) + " " + CString::FromUtf8(bad)).str());
       models->setCurrentRow(static_cast<int>(i));
       return;
     }

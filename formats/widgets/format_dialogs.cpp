@@ -27,6 +27,7 @@
 
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace {
@@ -80,7 +81,7 @@ DialogFramePainter& FramePainter()
 QString T(UINT id, const char* fallback)
 {
     const CString text = LoadStringId(id);
-    return QString::fromStdString(text.IsEmpty() ? std::string(fallback) : text.ToUtf8());
+    return text.IsEmpty() ? QString::fromUtf8(fallback) : ToQString(text);
 }
 
 // The integer of an edit, or false (told to the user) when it holds none.

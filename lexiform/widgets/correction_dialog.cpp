@@ -9,14 +9,15 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 
 namespace lexiform {
 
 namespace {
 
-QString Tr(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
-QString ToQt(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
+QString Tr(UINT id) { return StringIdText(id); }
+QString ToQt(const CString& s) { return ToQString(s); }
 
 // Dialog texts.
 constexpr UINT kStrTitle = 27902;        // "Orthographe"

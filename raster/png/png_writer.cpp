@@ -44,7 +44,7 @@ PngWriter::~PngWriter()
 void PngWriter::SetImage(const BYTE* pixels, int width, int height, int bitsPerPixel)
 {
     if (bitsPerPixel != 24) throw CString("Image 24 bits couleur seulement pour le PNG");
-    if (!pixels || width <= 0 || height <= 0) throw CString("Image vide. Aucun PNG de créer");
+    if (!pixels || width <= 0 || height <= 0) throw CString("Image vide. Aucun PNG de cr\xE9" "er");
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
     try {
         m_pixels.assign(pixels, pixels + bytes);
@@ -81,7 +81,7 @@ void PngWriter::MergeAlpha(const BYTE* mask, int width, int height, int bitsPerP
 
 BOOL PngWriter::Write(const CString& path)
 {
-    if (m_pixels.empty()) throw CString("Image vide. Aucun PNG de créer");
+    if (m_pixels.empty()) throw CString("Image vide. Aucun PNG de cr\xE9" "er");
     std::unique_ptr<AtomicFileWriter> file;
     try {
         file = std::make_unique<AtomicFileWriter>(PathFromCString(path));
@@ -97,7 +97,7 @@ BOOL PngWriter::Write(const CString& path)
     } catch (const CException& e) {
         file.reset();
         char message[255];
-        if (!e.GetErrorMessage(message, sizeof message)) std::strcpy(message, "Erreur d'écriture du fichier");
+        if (!e.GetErrorMessage(message, sizeof message)) std::strcpy(message, "Erreur d'\xE9" "criture du fichier");
         throw CString(message);
     }
     return TRUE;
@@ -105,7 +105,7 @@ BOOL PngWriter::Write(const CString& path)
 
 std::vector<BYTE> PngWriter::Encode()
 {
-    if (m_pixels.empty()) throw CString("Image vide. Aucun PNG de créer");
+    if (m_pixels.empty()) throw CString("Image vide. Aucun PNG de cr\xE9" "er");
     std::vector<BYTE> bytes;
     Run([&](const BYTE* data, std::size_t n) { bytes.insert(bytes.end(), data, data + n); });
     return bytes;
@@ -124,7 +124,7 @@ void PngWriter::PrepareCompressor()
         m_block.assign(kBlockCapacity, 0);
         m_rowBuffer.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_bytesPerPixel), 0);
     } catch (const std::bad_alloc&) {
-        throw CString("Erreur d'allocation de mémoire pour le block buffer");
+        throw CString("Erreur d'allocation de m\xE9moire pour le block buffer");
     }
 }
 
@@ -285,5 +285,5 @@ void PngWriter::SetProgress(int percent)
 
 void PngWriter::PollCancel()
 {
-    if (m_progress && m_progress->PollCancel()) throw CString("Exportation PNG annulé par l'usager");
+    if (m_progress && m_progress->PollCancel()) throw CString("Exportation PNG annul\xE9 par l'usager");
 }

@@ -128,7 +128,7 @@ TEST(BitmapModel, InformationLinesAndStatistics)
     lines.clear();
     b->Describe(&view, &lines);
     g_displayUnit = unit;
-    EXPECT_EQ(lines.back(), CString("Scalora associée> Echelle 1:14.17 ") + LoadStringId(2440));
+    EXPECT_EQ(lines.back(), CString::FromUtf8("Scalora associée> Echelle 1:14.17 ") + LoadStringId(2440));
     int c[7] = {};
     b->CountSegments(&c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6]);
     EXPECT_EQ(c[2], 1);

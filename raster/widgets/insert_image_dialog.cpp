@@ -13,12 +13,13 @@
 #include "platform/gfx/qt_surface.h"
 #include "platform/message.h"
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 #include "platform/strings.h"
 #include "raster/raster_strings.h"
 
 namespace {
 
-QString Text(UINT id) { return QString::fromStdString(LoadStringId(id).ToUtf8()); }
+QString Text(UINT id) { return StringIdText(id); }
 
 QRect ToQ(const CRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 

@@ -330,7 +330,7 @@ TEST(PngWriter, RefusedImagesAndIgnoredMasks)
             w.SetImage(c.pixels, c.w, c.h, c.bits);
             ADD_FAILURE() << c.name << ": accepted";
         } catch (const CString& e) {
-            EXPECT_EQ(e, CString(c.message)) << c.name;
+            EXPECT_EQ(e, CString::FromUtf8(c.message)) << c.name;
         }
     }
     PngWriter empty;
@@ -441,7 +441,7 @@ TEST(PngWriter, FailedWritesLeaveNoFileAndKeepTheOldOne)
             w.Write(CStringFromPath(kept));
             ADD_FAILURE() << c.name << ": written";
         } catch (const CString& e) {
-            EXPECT_EQ(e, CString(c.message)) << c.name;
+            EXPECT_EQ(e, CString::FromUtf8(c.message)) << c.name;
         }
         if (c.cancelAt > 0) {
             EXPECT_EQ(rec.polls, c.cancelAt) << c.name;

@@ -1,0 +1,18 @@
+// The one crossing between the program's 8-bit text and the widgets' text.
+// A CString holds Windows-1252 bytes (string tables, documents, fonts); a
+// QString is Unicode. Widgets take program text only through these, so a
+// text is never read as UTF-8 when it is Windows-1252 or the other way round.
+// Only code that links Qt includes this header.
+#pragma once
+
+#include <QString>
+
+#include "platform/cstring.h"
+#include "platform/strings.h"
+
+// Windows-1252 bytes to widget text.
+inline QString ToQString(const CString& text) { return QString::fromStdU16String(text.ToUtf16()); }
+// Widget text to Windows-1252 bytes; characters the code page lacks become '?'.
+inline CString FromQString(const QString& text) { return CString::FromUtf16(text.toStdU16String()); }
+// The string-table text of the id for a widget; empty when no table has it.
+inline QString StringIdText(UINT id) { return ToQString(LoadStringId(id)); }
