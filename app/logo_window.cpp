@@ -26,6 +26,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/app_settings.h"
 #include "app/command_pictures.h"
@@ -34,7 +36,9 @@
 #include "app/logo_window_widgets.h"
 #include "app/profile_port.h"
 #include "app/progress_dialog.h"
+#include "app/send_progress_dialog.h"
 #include "app/texts.h"
+#include "logos/db/glazmor_sender.h"
 #include "logos/logo_group.h"
 #include "logos/logo_library.h"
 #include "platform/archive.h"
@@ -986,12 +990,54 @@ void CDlgNewLogo::OrderByInternet(const CString&) {
     return;
   }
   lastOrderFile_ = CString(file.string());
+  const std::string shown = ToWindows1252(FromWindows1252(file.string()));
   // The sending needs a server of the sign maker's own; none is built in.
   const std::string server = ProgramProfile().GetString("Preference", "OrderServer", "");
+  if (server.empty()) {
+    CString text;
+    text.Format(ToWindows1252(AppText(96908)).c_str(), shown.c_str());
+    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
+  // Sent as saved, through the transfer that sends the patterns; whatever
+  // happens, the file stays in the order folder.
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  logos::CurlTransfer transfer(server, ProgramProfile().GetString("Preference", "OrderUser", ""),
+                               ProgramProfile().GetString("Preference", "OrderPassword", ""));
+  CString error;
+  bool sent = false;
+  {
+    CDlgMessage progress(window());
+    progress.SetCaption(CString(ToWindows1252(AppText(96915))));
+    progress.Create();
+    progress.ResetBars(false, 100);
+    progress.SetStep(1);
+    progress.SetFirstLine(CString(file.filename().string()));
+    progress.PumpMessages();
+    int shownPercent = 0;
+    transfer.SetProgress([&](std::int64_t done, std::int64_t total) {
+      const int percent = total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 0;
+      if (percent > shownPercent) {
+        progress.DeltaPos(percent - shownPercent);
+        shownPercent = percent;
+      }
+      progress.PumpMessages();
+      return progress.PollStop();
+    });
+    sent = transfer.Put(file.filename().string(), bytes, &error);
+  }
   CString text;
-  const std::string shown = FromWindows1252(file.string());
-  text.Format(ToWindows1252(AppText(server.empty() ? 96908 : 96909)).c_str(), ToWindows1252(shown).c_str());
-  AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+  if (sent)
+    text.Format(ToWindows1252(AppText(96909)).c_str(), shown.c_str());
+  else if (transfer.Stopped())
+    text.Format(ToWindows1252(AppText(96914)).c_str(), shown.c_str());
+  else
+    text.Format(ToWindows1252(AppText(96913)).c_str(), shown.c_str(), error.GetString());
+  AfxMessageBox(text, sent ? (MB_OK | MB_ICONINFORMATION) : (MB_OK | MB_ICONEXCLAMATION));
 }
 
 void CDlgNewLogo::OrderByTelephone() {

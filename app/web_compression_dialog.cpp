@@ -54,6 +54,8 @@ enum : unsigned {
   kStrJpegFiles = 2423017,
   kStrPngFiles = 2423018,
   kStrNoFormat = 2423019,
+  kStrGif = 2423020,
+  kStrGifFiles = 2423021,
   kStrReplaceFile = 93561,
 };
 
@@ -83,6 +85,7 @@ unsigned FormatText(kit::web::Format f) {
     case kit::web::Format::GreyJpeg: return kStrGreyJpeg;
     case kit::web::Format::Png: return kStrPng;
     case kit::web::Format::Png256: return kStrPng256;
+    case kit::web::Format::Gif: return kStrGif;
   }
   return kStrJpeg;
 }
@@ -274,7 +277,9 @@ void CWebCompressionDialog::ShowPictures() {
 void CWebCompressionDialog::Save() {
   if (m_bytes.empty()) return;
   const kit::web::Format format = CurrentFormat();
-  const QString filter = kit::web::HasQuality(format) ? QText(kStrJpegFiles) + " (*.jpg *.jpeg)" : QText(kStrPngFiles) + " (*.png)";
+  const QString filter = kit::web::HasQuality(format)      ? QText(kStrJpegFiles) + " (*.jpg *.jpeg)"
+                         : format == kit::web::Format::Gif ? QText(kStrGifFiles) + " (*.gif)"
+                                                           : QText(kStrPngFiles) + " (*.png)";
   const QString start =
       QString::fromStdString((Folders().images / (std::string("image") + kit::web::Extension(format))).string());
   const QString name = QFileDialog::getSaveFileName(this, QText(kStrSave).remove("..."), start, filter);

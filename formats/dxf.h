@@ -9,8 +9,9 @@
 // the copy is scaled and turned about it); pieces whose ends meet within 25
 // units (a square tolerance) are chained into continuous paths.  Coordinates
 // are in the drawing's units ($INSUNITS; inches when absent or 0).  Colour
-// numbers map through the 16-pen table, as the program's Windows files
-// expect.  The result is one group, added with one undo step.
+// numbers map through the program's 16-pen table, both ways, so a drawing
+// written here reads back in its own colours.  The result is one group,
+// added with one undo step.
 //
 // Writing gives one ENTITIES section of LINE, ARC and CIRCLE entities in
 // inches: curves as chains of lines, texts and ellipses as outlines, every

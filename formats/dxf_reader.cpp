@@ -7,6 +7,7 @@
 #include "elements/services.h"
 #include "formats/dxf_read.h"
 #include "formats/file_numbers.h"
+#include "path/arc_start.h"
 #include "path/path.h"
 
 namespace dxf {
@@ -182,11 +183,22 @@ EPath* Piece::Materialize() const
             for (int i = 0; i < 3; ++i)
                 p->m_points.emplace_back(RoundUnit(n.x[i]), RoundUnit(n.y[i]));
             break;
-        case kNodeArc:
-            p->m_points.emplace_back(RoundUnit(n.x[0]), RoundUnit(n.y[0]));
+        case kNodeArc: {
+            CPoint centre(RoundUnit(n.x[0]), RoundUnit(n.y[0]));
+            const CPoint end(RoundUnit(n.x[2]), RoundUnit(n.y[2]));
+            // A whole-unit centre that leaves the start where it is when the
+            // drawing is saved and read again; a start that ends a line may
+            // move now instead.
+            if (!p->m_points.empty()) {
+                const int before = p->m_kinds.size() >= 2 ? p->m_kinds[p->m_kinds.size() - 2] : kNodeMove;
+                KeepRefittedArcOnReading(p->m_points.back(), before == kNodeLine || before == kNodeMove, centre,
+                                         n.cw ? 1 : 0, end);
+            }
+            p->m_points.push_back(centre);
             p->m_points.emplace_back(n.cw ? 1 : 0, 0);
-            p->m_points.emplace_back(RoundUnit(n.x[2]), RoundUnit(n.y[2]));
+            p->m_points.push_back(end);
             break;
+        }
         default:
             break;
         }

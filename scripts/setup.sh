@@ -14,7 +14,7 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libtiff-tools
   libgs10-common ps2eps libtk8.6 locales
   qt6-svg-dev xvfb xauth qt6-translations-l10n
-  liblcms2-dev
+  liblcms2-dev libgif-dev giflib-tools
   emf2svg libwmf-bin librsvg2-bin libemf-dev libsane-dev sane-utils
   libimage-exiftool-perl chromium
   libpolyclipping-dev

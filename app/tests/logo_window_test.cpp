@@ -5,16 +5,22 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <fstream>
+#include <iterator>
 
 #include "app/logo_commands.h"
 #include "app/logo_keyword_dialog.h"
 #include "app/logo_order.h"
 #include "app/logo_question.h"
+#include "app/send_progress_dialog.h"
+#include "app/texts.h"
+#include "local_http_server.h"
 #include "logo_window_fixture.h"
 #include "platform/archive.h"
 #include "platform/file.h"
@@ -534,6 +540,115 @@ TEST(LogoWindow, PricedGroupOrderedByInternetKeepsTheWindowOpenThenOkClosesWitho
   EXPECT_TRUE(message.contains("Order")) << message.toStdString();
   // Only the logo clicked in the zoom reached the drawing.
   EXPECT_EQ(InsertedLogos(w.Live()), (std::vector<int>{2, 2}));
+}
+
+std::string FileBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text of a message up to its first "%s": what every message of that
+// kind starts with.
+std::string Opening(unsigned id) {
+  const std::string t = AppText(id);
+  return t.substr(0, t.find("%s"));
+}
+
+// With an order server set, OK sends the order file, as saved, to the server
+// with a window that shows the sending and can stop it. A server that
+// refuses it, one that cannot be reached and a stopped sending each say so,
+// and the order file stays in the "Order" folder as it was written.
+TEST(LogoWindow, OrdersAreSentToTheOrderServerAndKeptWhateverHappens) {
+  using Server = LocalHttpServer;
+  struct Case {
+    const char* name;
+    Server::Answer answer;
+    bool reachable;
+    bool stop;         // the user stops the sending in its window
+    unsigned message;  // what the user is told
+  };
+  const Case cases[] = {
+      {"stored", Server::Answer::Store, true, false, 96909},
+      {"refused", Server::Answer::Refuse, true, false, 96913},
+      {"unreachable", Server::Answer::Store, false, false, 96913},
+      {"stopped", Server::Answer::Silent, true, true, 96914},
+  };
+  LogoWindowFixture w("logo_order_sent");
+  w.MakeGroup("Apriced.pic", "shop", 6, {}, 2.5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Server server(c.answer);
+    ASSERT_GT(server.Port(), 0);
+    ProgramProfile().WriteString("Preference", "OrderServer",
+                                 c.reachable ? server.Url() : std::string("http://127.0.0.1:1/orders/"));
+    ScopedMessageRecorder messages({IDYES});  // "Stop?" is answered yes
+    // The user presses Stop as soon as the sending window shows.
+    bool sawWindow = false, pressed = false;
+    QString caption;
+    QTimer user;
+    user.setInterval(0);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* dlg = dynamic_cast<CDlgMessage*>(top);
+        if (!dlg || !dlg->isVisible()) continue;
+        sawWindow = true;
+        caption = dlg->windowTitle();
+        if (c.stop && !pressed && server.Heads() > 0) {
+          pressed = true;
+          dlg->StopButton()->click();
+        }
+      }
+    });
+    user.start();
+    std::filesystem::path order;
+    const auto started = std::chrono::steady_clock::now();
+    w.OpenLogoWindow([&](CDlgNewLogo& d) {
+      ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "shop"));
+      (void)LogoWindowFixture::FramePicture(d);
+      LogoWindowFixture::ClickCell(d, 2, Qt::RightButton);
+      LogoWindowFixture::ClickCell(d, 1, Qt::LeftButton);
+      ASSERT_EQ(d.m_purchases.size(), 1u);
+      WhenModal<CModeAchat>([](CModeAchat* m) {
+        m->InternetButton()->setChecked(true);
+        m->accept();
+      });
+      d.OnOK();
+      EXPECT_TRUE(d.m_purchases.empty());
+      order = std::filesystem::path(d.LastOrderFile().str());
+    });
+    user.stop();
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 15);
+    // The order file is kept, whole.
+    ASSERT_FALSE(order.empty());
+    ASSERT_TRUE(std::filesystem::exists(order));
+    const std::string saved = FileBytes(order);
+    ASSERT_GT(saved.size(), 8u);
+    EXPECT_EQ(saved.substr(0, 4), std::string("\x0a\0\0\0", 4));  // the list's version, 10
+    // What the server holds.
+    const auto requests = server.Requests();
+    if (c.answer == Server::Answer::Silent || !c.reachable) {
+      EXPECT_TRUE(requests.empty());
+    } else {
+      ASSERT_EQ(requests.size(), 1u);
+      EXPECT_EQ(requests[0].method, "PUT");
+      EXPECT_EQ(requests[0].path, "/orders/" + order.filename().string());
+      EXPECT_EQ(requests[0].body, saved);
+    }
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(caption.toStdString(), AppText(96915));
+    EXPECT_EQ(pressed, c.stop);
+    ASSERT_FALSE(messages.Messages().empty());
+    const std::string told = messages.Last().text.ToUtf8();
+    EXPECT_EQ(told.rfind(Opening(c.message), 0), 0u) << told;
+    EXPECT_NE(told.find(order.filename().string()), std::string::npos) << told;
+    if (c.message == 96913) {
+      EXPECT_GT(told.size(), AppText(96913).size()) << "the reason is given";
+    }
+  }
+  // No sending window is left behind.
+  for (QWidget* top : QApplication::topLevelWidgets()) EXPECT_EQ(dynamic_cast<CDlgMessage*>(top), nullptr);
 }
 
 // Whether a button shows its whole text: a push button's text (and icon)

@@ -251,6 +251,24 @@ TEST(PathToolsWindow, JigsawTemplateOverTheSelectedPicture) {
   image->GetBounds(&b, FALSE);
   const QImage before = w.view->grab().toImage();
 
+  // Cancel cuts nothing, whatever size was chosen before it: the drawing,
+  // its state and the screen stay as they were.
+  const bool modifiedBefore = w.doc->IsModified();
+  int chosenBeforeCancel = 0;
+  WhenModal<Puzzle>([&chosenBeforeCancel](Puzzle* d) {
+    d->Pieces()->setCurrentIndex(2);  // 6x6
+    chosenBeforeCancel = d->PiecesPerSide();
+    d->CancelButton()->click();
+  });
+  ASSERT_TRUE(RunFromMenu(w, cmd::kTemplatePuzzle));
+  EXPECT_EQ(chosenBeforeCancel, 6);
+  ASSERT_EQ(Live(*w.doc).size(), 1u);
+  EXPECT_EQ(Live(*w.doc)[0], image);
+  EXPECT_TRUE(image->IsSelected());
+  EXPECT_EQ(w.doc->IsModified(), modifiedBefore);
+  QApplication::processEvents();
+  EXPECT_EQ(w.view->grab().toImage(), before);
+
   WhenModal<Puzzle>([](Puzzle* d) {
     d->Pieces()->setCurrentIndex(1);  // 4x4
     d->OkButton()->click();

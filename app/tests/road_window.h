@@ -248,7 +248,17 @@ struct RoadWindow : EditingWindow {
     const std::vector<Kept> drawn = kept();
     const auto bytes = Bytes();
     SaveAndReopen(name);
-    EXPECT_TRUE(kept() == drawn) << name;
+    const std::vector<Kept> back = kept();
+    ASSERT_EQ(back.size(), drawn.size()) << name;
+    for (std::size_t i = 0; i < back.size(); ++i) {
+      EXPECT_EQ(back[i].path, drawn[i].path) << name << ", element " << i;
+      EXPECT_EQ(back[i].brush, drawn[i].brush) << name << ", element " << i;
+      EXPECT_EQ(back[i].pen, drawn[i].pen) << name << ", element " << i;
+      const CRect& a = back[i].box;
+      const CRect& b = drawn[i].box;
+      EXPECT_EQ(a, b) << name << ", element " << i << ": " << a.left << " " << a.top << " " << a.right << " "
+                      << a.bottom << " instead of " << b.left << " " << b.top << " " << b.right << " " << b.bottom;
+    }
     EXPECT_EQ(Bytes(), bytes) << name;
   }
   // "Fichier > Exporter" to `file`: the file type follows the name typed in

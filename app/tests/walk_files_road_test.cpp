@@ -245,9 +245,8 @@ TEST(WalkFilesRoad, CustomerFilesImportedArrangedKeptExportedAndCut) {
   SElem* frameGroup = w.Live().back();
   EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
   {
-    // Undone, the drawing of before; redone, the frame and the dot again.
-    // (Byte for byte the redo is not yet exact: see the disabled test
-    // below.)
+    // Undone, the drawing of before; redone, the frame and the dot again
+    // (byte for byte: the last test of this file).
     const CRect box = w.Box(frameGroup);
     w.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(w.Bytes(), before) << "undo of EPS import";
@@ -412,11 +411,12 @@ TEST(WalkFilesRoad, CustomerFilesImportedArrangedKeptExportedAndCut) {
   for (int i = 0; i < links; ++i) w.Key(Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(w.Bytes(), chainEnd) << "the chain redone";
 
-  // 5. (Saving and opening again do not yet give the arranged drawing
-  // back the same: a group inside the plot keeps the box it had before the
-  // moves, and the plot's box comes back one unit narrower.)
+  // 5. Saved and opened again: every element in its colours and box (the
+  // plot's disc and the DXF's rounded slot included) and the same stored
+  // bytes.
   w.Pick(CPoint(Mm(190), Mm(95)));
   ASSERT_TRUE(w.Selected().empty()) << "the exports take the whole drawing";
+  w.ExpectTheSameAfterReopening("walk-arranged.ovn");
 
   // What the peers must find: the drawing's extent, in inches.
   const CRect all = w.Extent();

@@ -118,6 +118,8 @@ TEST(WebCompressionWindow, SelectedPictureInEachFormatIsShownSavedAndReadByDebia
       {Format::GreyJpeg, "grey.jpeg", "grey.jpeg", "djpeg -pnm '%s' | head -c 12", "P5\n120 90\n25"},
       {Format::Png, "true.png", "true.png", "pngcheck '%s'", "OK: "},
       {Format::Png256, "few", "few.png", "pngcheck '%s'", "OK: "},
+      {Format::Gif, "web", "web.gif", "giftext '%s' | grep -m1 'Screen Size'",
+       "\tScreen Size - Width = 120, Height = 90."},
   };
   const Case* previous = nullptr;
   for (const Case& c : cases) {
@@ -128,7 +130,7 @@ TEST(WebCompressionWindow, SelectedPictureInEachFormatIsShownSavedAndReadByDebia
     WhenModal<CWebCompressionDialog>([&](CWebCompressionDialog* d) {
       opened = true;
       EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
-      ASSERT_EQ(d->FormatBox()->count(), 4);
+      ASSERT_EQ(d->FormatBox()->count(), 5);
       // It opens with the format and quality of the last file saved.
       EXPECT_EQ(d->CurrentFormat(), previous ? previous->format : Format::Jpeg);
       EXPECT_EQ(d->QualityBox()->value(), previous ? 12 : kit::web::kDefaultQuality);
@@ -434,10 +436,11 @@ TEST(WebCompressionWindow, OptionWordDecidesWhatTheDialogOffersAndShows) {
     bool result, sizes, save;
   };
   const Case cases[] = {
-      {kit::web::kCommandOptions, 4, true, true, true},
+      {kit::web::kCommandOptions, 5, true, true, true},
       {kit::web::kOfferPng | kit::web::kShowSizes, 1, false, true, true},
       {kit::web::kOfferJpeg | kit::web::kShowResult, 1, true, false, true},
-      {kit::web::kOfferGif | kit::web::kShowResult | kit::web::kShowSizes, 0, true, true, false},
+      {kit::web::kOfferGif | kit::web::kShowResult | kit::web::kShowSizes, 1, true, true, true},
+      {kit::web::kShowResult | kit::web::kShowSizes, 0, true, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

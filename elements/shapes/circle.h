@@ -114,5 +114,5 @@ private:
 };
 
 // A full circle of four cubic quarters over a shape's bounds, clockwise from
-// the top point (a member of the shape style in the original design).
+// the top point.
 EPath* BuildBezierCircle(EShape* shape);

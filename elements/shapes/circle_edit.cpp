@@ -48,6 +48,9 @@ EPath* BuildBezierCircle(EShape* shape)
     shape->SElem::GetBounds(&b, 0);
     const double f = ((ElemRight(b) - ElemLeft(b)) / 2) / 5000.0;
     p->SetScaledBounds(ElemLeft(b), ElemBottom(b), ElemRight(b), ElemTop(b), f, f, 0);
+    // The box of the curves as drawn, the one the path has again when it is
+    // read back from a file: the circle's own box can be a unit wider.
+    p->RecalcBounds(0);
     return p;
 }
 

@@ -3,6 +3,9 @@
 // letter added at the selection's place and height.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -170,7 +173,20 @@ TEST_F(LetterCapture, TheSearchKeepsTheTwentyFiveBestAndListsTheirLikeness) {
   EXPECT_EQ(host.selected, 1);
   for (std::size_t i = 1; i < host.candidates.size(); ++i)
     EXPECT_LE(std::fabs(host.candidates[i - 1].score), std::fabs(host.candidates[i].score));
-  EXPECT_EQ(host.lines[0], CandidateLine(host.candidates[0].score, host.names[0]));
+  // Each line: the likeness (100 less the score) with two decimals, " %",
+  // two spaces and the font's name; the best first.
+  for (std::size_t i = 0; i < host.lines.size(); ++i) {
+    const std::string line = host.lines[i].str();
+    const std::size_t mark = line.find(" %  ");
+    ASSERT_NE(mark, std::string::npos) << line;
+    EXPECT_EQ(line.substr(mark + 4), host.names[i].str()) << line;
+    const double likeness = std::strtod(line.c_str(), nullptr);
+    EXPECT_NEAR(likeness, 100 - host.candidates[i].score, 0.005) << line;
+    EXPECT_EQ(line.find('.'), mark - 3) << "two decimals: " << line;
+    if (i > 0) {
+      EXPECT_LE(likeness, std::strtod(host.lines[i - 1].str().c_str(), nullptr)) << line;
+    }
+  }
   // Another letter none of the fonts has: the refinement empties the list.
   host.letter = "Q";
   IdentifyFontFromSelection(doc, host);

@@ -104,6 +104,8 @@ void* CurlTransfer::Open(const std::string& name, CString* error) const {
   const std::string url = Url(name);
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
   if (!m_user.empty()) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
@@ -134,7 +136,17 @@ bool CurlTransfer::Get(const std::string& name, std::string* data, bool* missing
   return false;
 }
 
+namespace {
+
+int UploadProgress(void* self, curl_off_t, curl_off_t, curl_off_t total, curl_off_t sent) {
+  auto* progress = static_cast<CurlTransfer::Progress*>(self);
+  return (*progress)(sent, total) ? 1 : 0;
+}
+
+}  // namespace
+
 bool CurlTransfer::Put(const std::string& name, const std::string& data, CString* error) {
+  m_stopped = false;
   CURL* curl = static_cast<CURL*>(Open(name, error));
   if (!curl) return false;
   Source source{&data};
@@ -142,8 +154,15 @@ bool CurlTransfer::Put(const std::string& name, const std::string& data, CString
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, Supply);
   curl_easy_setopt(curl, CURLOPT_READDATA, &source);
   curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  if (m_progress) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, UploadProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_progress);
+  }
   const CURLcode rc = curl_easy_perform(curl);
   curl_easy_cleanup(curl);
+  m_stopped = rc == CURLE_ABORTED_BY_CALLBACK;
   if (rc != CURLE_OK && error) *error = CString(curl_easy_strerror(rc));
   return rc == CURLE_OK;
 }

@@ -5,7 +5,9 @@
 // of the pattern folder that the list lacks, or lists with another date, are
 // uploaded, then the updated list.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -36,7 +38,9 @@ class LogoTransfer {
 };
 
 // Transfers through libcurl to a base URL ("ftp://host/folder/", or any
-// scheme libcurl knows; without one, ftp:// is assumed).
+// scheme libcurl knows; without one, ftp:// is assumed). An HTTP server's
+// refusal (status 400 or above) is a failure; a server that sends or takes
+// nothing for a minute ends the transfer with an error.
 class CurlTransfer : public LogoTransfer {
  public:
   CurlTransfer(std::string baseUrl, std::string user = {}, std::string password = {});
@@ -44,12 +48,21 @@ class CurlTransfer : public LogoTransfer {
   bool Put(const std::string& name, const std::string& data, CString* error) override;
   const std::string& BaseUrl() const { return m_base; }
 
+  // Told of an upload as it goes (bytes sent, bytes to send), several times
+  // a second even while the server is silent; returning true stops the
+  // transfer, which then fails with Stopped() true.
+  using Progress = std::function<bool(std::int64_t sent, std::int64_t total)>;
+  void SetProgress(Progress progress) { m_progress = std::move(progress); }
+  bool Stopped() const { return m_stopped; }
+
  private:
   std::string Url(const std::string& name) const;
   // A libcurl handle for the file with the address, the connection time
   // limit and the login set; null (and the error) when libcurl gives none.
   void* Open(const std::string& name, CString* error) const;
   std::string m_base, m_user, m_password;
+  Progress m_progress;
+  bool m_stopped = false;
 };
 
 struct SendResult {

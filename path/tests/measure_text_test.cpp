@@ -147,18 +147,21 @@ TEST(PathLength, StepsAlongAPolylineAndOffsetsOfAnOpenPath)
     EXPECT_EQ(start->m_points.size(), 6u);
 }
 
+// The length of a broken node array is that of the nodes before the first
+// one that cannot be read (none without a move first).
 TEST(PathLength, MalformedNodeArraysAreReadSafely)
 {
     struct Row {
         const char* name;
         std::vector<int> kinds;
         std::vector<CPoint> points;
+        double length;
     } rows[] = {
-        {"cubic short of points", {0, 1, 2}, {{0, 0}, {1000, 0}, {2000, 0}}},
-        {"unknown kind", {0, 1, 9, 1}, {{0, 0}, {1000, 0}, {2000, 0}}},
-        {"no move first", {1, 1}, {{0, 0}, {1000, 0}}},
-        {"arc short of points", {0, 3}, {{0, 0}, {500, 0}}},
-        {"more kinds than points", {0, 1, 1, 1, 1}, {{0, 0}}},
+        {"cubic short of points", {0, 1, 2}, {{0, 0}, {1000, 0}, {2000, 0}}, 1000.0},
+        {"unknown kind", {0, 1, 9, 1}, {{0, 0}, {1000, 0}, {2000, 0}}, 1000.0},
+        {"no move first", {1, 1}, {{0, 0}, {1000, 0}}, 0.0},
+        {"arc short of points", {0, 3}, {{0, 0}, {500, 0}}, 0.0},
+        {"more kinds than points", {0, 1, 1, 1, 1}, {{0, 0}}, 0.0},
     };
     for (const Row& r : rows) {
         EPath p;
@@ -166,8 +169,7 @@ TEST(PathLength, MalformedNodeArraysAreReadSafely)
         p.m_points = r.points;
         p.m_closed = 1;
         const double length = p.GetLength();
-        EXPECT_GE(length, 0.0) << r.name;
-        EXPECT_LE(length, 1000.0) << r.name;
+        EXPECT_DOUBLE_EQ(length, r.length) << r.name;
         double angle = 0;
         CPoint at;
         p.PointAtDistance(500.0, &angle, &at, length);

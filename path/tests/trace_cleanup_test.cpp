@@ -238,6 +238,31 @@ TEST(StaircaseSmoothing, BetweenTwoSelectedNodesOnlyThePointsBetweenMove)
     EXPECT_EQ(q->m_points, pts);
 }
 
+// The runs of points sharing the x (the y) of the point before them, worked
+// out by hand on a closed staircase.
+TEST(StaircaseSmoothing, RunsOfEqualCoordinatesCountThePointsThatShareThem)
+{
+    // 0:(0,0) 1:(5,0) 2:(5,3) 3:(5,7) 4:(9,7) 5:(0,0), the last closing.
+    auto p = Polyline({{0, 0}, {5, 0}, {5, 3}, {5, 7}, {9, 7}, {0, 0}}, true);
+    struct Row {
+        int from, xRun, yRun;
+    } rows[] = {
+        {0, 0, 0},  // the point before the first is (9,7)
+        {1, 0, 1},  // (5,0) after (0,0): same y, then (5,3) breaks it
+        {2, 2, 0},  // (5,3) and (5,7) share x 5
+        {3, 1, 0},
+        {4, 0, 1},  // (9,7) after (5,7)
+        {5, 0, 0},  // the closing point is not counted
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(p->CountEqualXRun(r.from), r.xRun) << r.from;
+        EXPECT_EQ(p->CountEqualYRun(r.from), r.yRun) << r.from;
+    }
+    // Fewer than four points: no run.
+    auto tiny = Polyline({{5, 0}, {5, 1}, {5, 2}}, false);
+    EXPECT_EQ(tiny->CountEqualXRun(1), 0);
+}
+
 // Tiny, empty and inconsistent inputs are read within their arrays (the
 // sanitized build runs this too).
 TEST(StaircaseSmoothing, TinyAndMalformedInputsStayWithinTheirArrays)
@@ -256,8 +281,9 @@ TEST(StaircaseSmoothing, TinyAndMalformedInputsStayWithinTheirArrays)
             p->RemovePointRange(3, count + 5);
             p->RemovePointRange(-1, 0);
             p->SmoothPointRange(-5, count + 5);
-            EXPECT_GE(p->CountEqualXRun(count + 3), 0);
-            EXPECT_GE(p->CountEqualYRun(-2), 0);
+            // Past the end and before the start there is no run.
+            EXPECT_EQ(p->CountEqualXRun(count + 3), 0);
+            EXPECT_EQ(p->CountEqualYRun(-2), 0);
             p->SmoothStaircaseRuns();
             p->m_selPoints = {count + 10, -4};
             p->SmoothBetweenSelectedNodes();

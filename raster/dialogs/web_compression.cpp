@@ -6,6 +6,7 @@
 
 #include "platform/atomic_write.h"
 #include "platform/exceptions.h"
+#include "platform/imaging/gif_writer.h"
 #include "platform/imaging/kit_effects.h"
 #include "platform/imaging/raster_ops.h"
 
@@ -21,15 +22,20 @@ std::vector<Format> OfferedFormats(std::int32_t options) {
   std::vector<Format> out;
   for (Format f : {Format::Jpeg, Format::GreyJpeg, Format::Png, Format::Png256})
     if (options & (1 << static_cast<int>(f))) out.push_back(f);
+  if (options & (kOfferGif | kOfferPng256)) out.push_back(Format::Gif);
   return out;
 }
 
 bool HasQuality(Format format) { return format == Format::Jpeg || format == Format::GreyJpeg; }
 
-const char* Extension(Format format) { return HasQuality(format) ? ".jpg" : ".png"; }
+const char* Extension(Format format) {
+  return HasQuality(format) ? ".jpg" : format == Format::Gif ? ".gif" : ".png";
+}
 
 imaging::ImageFormat FileFormat(Format format) {
-  return HasQuality(format) ? imaging::ImageFormat::Jpeg : imaging::ImageFormat::Png;
+  return HasQuality(format)         ? imaging::ImageFormat::Jpeg
+         : format == Format::Gif ? imaging::ImageFormat::Other
+                                  : imaging::ImageFormat::Png;
 }
 
 Record Open(RasterImage& image) {
@@ -63,6 +69,8 @@ imaging::CodecError Compress(const RasterImage& image, Format format, int qualit
       if (!imaging::ChangeBitsPerPixel(reduced, 8, 256)) return imaging::CodecError::WriteFailed;
       return imaging::SaveImage(reduced, imaging::ImageFormat::Png, kBestPngLevel, out);
     }
+    case Format::Gif:
+      return imaging::SaveGif(image, out);
   }
   return imaging::CodecError::Unsupported;
 }
@@ -70,7 +78,7 @@ imaging::CodecError Compress(const RasterImage& image, Format format, int qualit
 std::filesystem::path WithExtension(std::filesystem::path path, Format format) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  const bool fits = HasQuality(format) ? (ext == ".jpg" || ext == ".jpeg") : ext == ".png";
+  const bool fits = HasQuality(format) ? (ext == ".jpg" || ext == ".jpeg") : ext == Extension(format);
   if (!fits) path += Extension(format);
   return path;
 }

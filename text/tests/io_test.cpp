@@ -331,13 +331,25 @@ TEST_F(TextIo, DamagedDocumentsWithTextsNeverCrashTheReader) {
   doc.m_elements.push_back(t.release());
   const std::vector<std::uint8_t> good = doc.StoreToBytes();
   std::mt19937 rng(77);
-  for (std::size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 150) {
+  // Whatever the reader keeps of a damaged document is a sound document:
+  // stored again, it reads back without complaint to the same bytes.
+  int readAnyway = 0;
+  auto keptIsSound = [&readAnyway](const std::vector<std::uint8_t>& b, const std::string& what) {
     SDoc back;
-    std::vector<std::uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
     try {
       back.LoadFromBytes(b);
     } catch (const CException&) {
+      return;
     }
+    ++readAnyway;
+    const std::vector<std::uint8_t> stored = back.StoreToBytes();
+    SDoc again;
+    EXPECT_NO_THROW(again.LoadFromBytes(stored)) << what;
+    EXPECT_EQ(again.StoreToBytes(), stored) << what;
+  };
+  for (std::size_t cut = 0; cut < good.size(); cut += 1 + good.size() / 150) {
+    std::vector<std::uint8_t> b(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+    keptIsSound(b, "cut at " + std::to_string(cut));
   }
   for (fuzzcampaign::FuzzRounds rounds("texts in documents", 150); rounds.More();) {
     std::vector<std::uint8_t> b = good;
@@ -348,13 +360,9 @@ TEST_F(TextIo, DamagedDocumentsWithTextsNeverCrashTheReader) {
     } else {
       for (int k = 0; k < 4; ++k) b[rng() % b.size()] ^= static_cast<std::uint8_t>(1 + rng() % 255);
     }
-    SDoc back;
-    try {
-      back.LoadFromBytes(b);
-    } catch (const CException&) {
-    }
+    keptIsSound(b, "damaged");
   }
-  SUCCEED();
+  EXPECT_GT(readAnyway, 0) << "the check above had something to check";
 }
 
 TEST_F(TextIo, AttributeBlocksReadBackAtLevels90And107AndUnknownLevelsAreSkipped) {

@@ -54,9 +54,10 @@ TEST(WebCompression, OptionWordChoosesTheFormatsOffered) {
     std::vector<Format> offered;
   };
   const Case cases[] = {
-      {798, {Format::Jpeg, Format::GreyJpeg, Format::Png, Format::Png256}},
-      {kit::web::kOfferGif | kit::web::kShowResult | kit::web::kShowSizes, {}},
-      {kit::web::kOfferPng256 | kit::web::kOfferJpeg, {Format::Jpeg, Format::Png256}},
+      {798, {Format::Jpeg, Format::GreyJpeg, Format::Png, Format::Png256, Format::Gif}},
+      {kit::web::kOfferGif | kit::web::kShowResult | kit::web::kShowSizes, {Format::Gif}},
+      {kit::web::kShowResult | kit::web::kShowSizes, {}},
+      {kit::web::kOfferPng256 | kit::web::kOfferJpeg, {Format::Jpeg, Format::Png256, Format::Gif}},
       {kit::web::kOfferPng, {Format::Png}},
   };
   for (const Case& c : cases) EXPECT_EQ(kit::web::OfferedFormats(c.options), c.offered) << c.options;
@@ -74,6 +75,7 @@ TEST(WebCompression, EachFormatDecodesAgainAsItPromises) {
       {Format::GreyJpeg, imaging::ImageFormat::Jpeg, 8},
       {Format::Png, imaging::ImageFormat::Png, 24},
       {Format::Png256, imaging::ImageFormat::Png, 8},
+      {Format::Gif, imaging::ImageFormat::Other, 24},  // the toolkit's reader gives true colour
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.format));
@@ -91,6 +93,13 @@ TEST(WebCompression, EachFormatDecodesAgainAsItPromises) {
     }
     if (c.format == Format::GreyJpeg) {
       EXPECT_NE(imaging::GreyscaleKind(back), 0);
+    }
+    if (c.format == Format::Gif) {
+      std::set<COLORREF> colours;
+      for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x) colours.insert(back.GetPixelColor(x, y));
+      EXPECT_LE(colours.size(), 256u);
+      EXPECT_FALSE(back == img);
     }
     if (c.format == Format::Png256) {
       EXPECT_LE(back.Palette().size(), 256u);
@@ -150,6 +159,64 @@ TEST(WebCompression, PalettePicturesAndEmptyOnes) {
   EXPECT_TRUE(bytes.empty());
 }
 
+// GIF keeps every pixel of a picture of 256 colours or fewer, whatever its
+// depth, read back by the toolkit's own GIF reader; the colour map is padded
+// to a power of two.
+TEST(WebCompression, GifKeepsPicturesOfFewColoursExactly) {
+  struct Case {
+    const char* name;
+    int colours;  // distinct colours drawn
+    int bits;     // depth of the picture given
+  };
+  const Case cases[] = {
+      {"two colours, 24 bits", 2, 24}, {"three colours, 24 bits", 3, 24}, {"twelve, 4-bit palette", 12, 4},
+      {"two hundred, 8-bit palette", 200, 8}, {"exactly 256, 24 bits", 256, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto colour = [](int k) { return RGB(k, 255 - k, (k * 7) & 255); };
+    RasterImage img;
+    ASSERT_TRUE(img.Create(37, 23, c.bits));
+    if (c.bits <= 8) {
+      std::vector<RGBQUAD> palette(std::size_t{1} << c.bits, RGBQUAD{0, 0, 0, 0});
+      for (int k = 0; k < c.colours; ++k)
+        palette[k] = RGBQUAD{GetBValue(colour(k)), GetGValue(colour(k)), GetRValue(colour(k)), 0};
+      ASSERT_TRUE(img.SetPalette(palette));
+    }
+    std::set<COLORREF> drawn;
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x) {
+        const int k = (x * 23 + y) % c.colours;
+        img.SetPixelColor(x, y, colour(k));
+        drawn.insert(img.GetPixelColor(x, y));
+      }
+    ASSERT_EQ(drawn.size(), static_cast<std::size_t>(c.colours));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(kit::web::Compress(img, Format::Gif, 0, bytes), imaging::CodecError::None);
+    ASSERT_GE(bytes.size(), 13u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+    // Width and height, little-endian, then the global colour map's size.
+    EXPECT_EQ(bytes[6] | bytes[7] << 8, 37);
+    EXPECT_EQ(bytes[8] | bytes[9] << 8, 23);
+    int entries = 2;
+    while (entries < c.colours) entries *= 2;
+    EXPECT_EQ(2 << (bytes[10] & 7), entries);
+    EXPECT_EQ(bytes.back(), 0x3B);  // the trailer
+    RasterImage back;
+    ASSERT_EQ(imaging::LoadImage(bytes.data(), bytes.size(), back), imaging::CodecError::None);
+    ASSERT_EQ(back.Width(), 37);
+    ASSERT_EQ(back.Height(), 23);
+    int wrong = 0;
+    for (int y = 0; y < 23; ++y)
+      for (int x = 0; x < 37; ++x) wrong += back.GetPixelColor(x, y) != img.GetPixelColor(x, y);
+    EXPECT_EQ(wrong, 0);
+  }
+  RasterImage none;
+  std::vector<std::uint8_t> bytes = {1};
+  EXPECT_NE(kit::web::Compress(none, Format::Gif, 0, bytes), imaging::CodecError::None);
+  EXPECT_TRUE(bytes.empty());
+}
+
 TEST(WebCompression, FileNameTakesTheFormatsExtension) {
   struct Case {
     const char* given;
@@ -164,6 +231,9 @@ TEST(WebCompression, FileNameTakesTheFormatsExtension) {
       {"/d/logo", Format::Png256, "/d/logo.png"},
       {"/d/logo.jpg", Format::Png, "/d/logo.jpg.png"},
       {"/d/sign.v2", Format::Png, "/d/sign.v2.png"},
+      {"/d/logo", Format::Gif, "/d/logo.gif"},
+      {"/d/logo.GIF", Format::Gif, "/d/logo.GIF"},
+      {"/d/logo.png", Format::Gif, "/d/logo.png.gif"},
   };
   for (const Case& c : cases) EXPECT_EQ(kit::web::WithExtension(c.given, c.format), fs::path(c.expected)) << c.given;
 }
