@@ -7,6 +7,7 @@
 
 #include "offset/crossings.h"
 #include "offset/edge_index.h"
+#include "platform/large_pages.h"
 
 namespace offsetcore {
 
@@ -410,8 +411,8 @@ CutResult CutContours(const CutInput& in) {
   // Segments, contour after contour (segment k of a contour leaves its point k).
   std::vector<FPoint> a, b;
   std::vector<int> segContour, segFirst(prep.size() + 1, 0);
-  a.reserve(totalPoints);
-  b.reserve(totalPoints);
+  platform::ReserveLarge(a, totalPoints);
+  platform::ReserveLarge(b, totalPoints);
   segContour.reserve(totalPoints);
   for (std::size_t c = 0; c < prep.size(); ++c) {
     segFirst[c] = static_cast<int>(a.size());
@@ -479,7 +480,7 @@ CutResult CutContours(const CutInput& in) {
   g.contourStart.assign(1, 0);
   g.operand.clear();
   g.sourceContour.clear();
-  g.nodes.reserve(a.size() + 2 * nc);
+  platform::ReserveLarge(g.nodes, a.size() + 2 * nc);
   for (std::size_t c = 0; c < prep.size(); ++c) {
     const auto& pr = prep[c];
     const int contour = static_cast<int>(c);

@@ -6,6 +6,7 @@
 #include "offset/double_chemin.h"
 #include "path/path.h"
 #include "path/path_settings.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
     nextBezierId = 20000;
   }
   segments.clear();
-  vertices.reserve(pointCount + 8);
-  segments.reserve(kinds.size() + 1);
+  platform::ReserveLarge(vertices, pointCount + 8);
+  platform::ReserveLarge(segments, kinds.size() + 1);
 
   auto lastId = [&]() { return vertices.empty() ? -1 : vertices.back().id; };
   auto lastKind = [&]() -> signed char { return vertices.empty() ? static_cast<signed char>(kIdPlain) : vertices.back().idKind; };

@@ -13,6 +13,7 @@
 #include "offset/arrangement.h"
 #include "offset/double_chemin.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ TopoGraph GraphOfSplit(const DoubleChemin& split) {
   double maxAbs = 0;
   for (int i = 0; i < n; ++i) maxAbs = std::max({maxAbs, std::fabs(v[i].x), std::fabs(v[i].y)});
   g.frame = offsetcore::FixedFrame(maxAbs);
+  platform::ReserveLarge(g.nodes, n);
   g.nodes.resize(n);
   std::unordered_map<PointKey, std::vector<int>, PointHash> at;
   for (int i = 0; i < n; ++i) {
@@ -121,7 +123,7 @@ void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcor
     const int m = g.contourStart[p.contour + 1] - g.contourStart[p.contour];
     estimate += m > 0 ? static_cast<std::size_t>((p.last - p.first + m) % m + 1) : 0;
   }
-  out.reserve(estimate + 2);
+  platform::ReserveLarge(out, estimate + 2);
   if (outlineOrder) {
     for (auto it = loop.rbegin(); it != loop.rend(); ++it) take(*it, true);
   } else {

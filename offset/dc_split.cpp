@@ -11,6 +11,7 @@
 #include "offset/double_chemin.h"
 #include "offset/exact.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -60,6 +61,8 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
     double maxAbs = 0;
     for (const CSuperAray& v : vertices) maxAbs = std::max({maxAbs, std::fabs(v.x), std::fabs(v.y)});
     frame = FixedFrame(maxAbs);
+    platform::ReserveLarge(a, n - 1);
+    platform::ReserveLarge(b, n - 1);
     a.resize(n - 1);
     b.resize(n - 1);
     for (int i = 0; i + 1 < n; ++i) a[i] = frame.Map(vertices[i].x, vertices[i].y);
@@ -122,7 +125,7 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
       std::stable_sort(onSeg.begin() + segStart[k], onSeg.begin() + segStart[k + 1],
                        [](const OnSeg& p, const OnSeg& q) { return offsetcore::CompareParams(p.t, q.t) < 0; });
 
-  out.vertices.reserve(n + 3 * pairs.size());
+  platform::ReserveLarge(out.vertices, n + 3 * pairs.size());
   const CSuperAray& lastVertex = vertices[n - 1];
   for (int e = 0; e < n; ++e) {
     out.vertices.push_back(vertices[e]);
