@@ -8,6 +8,7 @@
 // distance, drop out without any test of their own.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "offset/arrangement.h"
@@ -169,7 +170,9 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, con
   resultFlag = (mode == 0 && outward) ? 1 : 0;
   distance = dist;
   if (Count() < 2) return;
-  const TopoGraph g = GraphOfSplit(*this);
+  // The graph lives only while the loops are read off it.
+  auto graph = std::make_unique<TopoGraph>(GraphOfSplit(*this));
+  const TopoGraph& g = *graph;
   if (g.nodes.size() < 3) return;
 
   // The offset keeps the region the outline winds around in the source's
@@ -195,6 +198,7 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, con
     f.first = loop.front().first;
     loops.push_back(std::move(f));
   }
+  graph.reset();
   // The loop with the largest area comes first (the main loop); the others
   // follow in the order of the outline.
   std::stable_sort(loops.begin(), loops.end(), [](const Found& a, const Found& b) { return a.first < b.first; });
