@@ -29,6 +29,7 @@
 #include "offset/contour.h"
 #include "offset/trap_doc.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -301,7 +302,10 @@ BENCHMARK(TrapFortyOutlines)->Unit(benchmark::kMillisecond);
 
 // In a fresh copy started by FirstCall: one call of the case named in the
 // environment, its time in ms on the standard output; otherwise the benches.
+// Both keep freed memory for reuse the way the program does.
 int main(int argc, char** argv) {
+  // As the program does at start-up.
+  platform::KeepFreedMemoryForReuse();
   if (const char* spec = std::getenv("OFFSET_BENCH_FIRST")) {
     char name[64] = {};
     int arg = 0;

@@ -11,6 +11,14 @@
 
 namespace platform {
 
+// Called once at start-up: freed blocks of up to 32 MiB stay with the
+// process for its next allocations instead of going back to the system, which
+// would hand out fresh pages that fault again on the next command (by default
+// the C library's threshold slides with what was last freed, so the same
+// command runs several times slower or faster depending on the one before).
+// The heap is given back only past 256 MiB free.
+void KeepFreedMemoryForReuse();
+
 // Asks for large pages over the whole 2 MiB-aligned part of [p, p + bytes);
 // nothing happens for less than a few megabytes or where the system says no.
 void AdviseLargePages(const void* p, std::size_t bytes);
