@@ -3,8 +3,10 @@
 
 #include "app/application.h"
 #include "app/main_frame.h"
+#include "platform/large_pages.h"
 
 int main(int argc, char** argv) {
+  platform::KeepFreedMemoryForReuse();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Pavrino");
   pavrino::app::StartOptions options;

@@ -3,18 +3,33 @@
 // (radius 10^7 +/- 10^6), from loading the path to the result paths; and the
 // weld of 1,000 and 10,000 circles of 64 points (radius 2 * 10^5, centres
 // drawn at random in a square of 10^7).
+//
+// A user meets the first call in a process, before any memory has been
+// reused: every case of the engine and of the library also runs once in a
+// fresh copy of this program, and that call is reported beside the warm mean
+// ("first_ms").
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "offset/booleans.h"
 #include "offset/contour.h"
 #include "offset/trap_doc.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -46,44 +61,91 @@ ClipperLib::Path ToPeer(const std::vector<CPoint>& pts) {
   return q;
 }
 
-void OffsetOurs(benchmark::State& state) {
-  const auto path = PolygonPath(LobeOutline(static_cast<int>(state.range(0))));
-  ContourOptions opt;
-  opt.joinStyle = 2;
-  opt.miterAllowance = 0;
+// One run of a case: prepare (untimed), work (timed), finish (untimed, may
+// set counters).
+struct CaseRun {
+  std::function<void()> prepare = [] {};
+  std::function<void()> work;
+  std::function<void(benchmark::State*)> finish = [](benchmark::State*) {};
+};
+using Case = std::function<CaseRun(int)>;
+
+std::map<std::string, Case>& Cases() {
+  static std::map<std::string, Case> cases;
+  return cases;
+}
+
+// Runs case `name` once in a fresh copy of this program; its time in ms and
+// the growth of the peak resident size in bytes per unit of the argument.
+std::pair<double, double> FirstCall(const std::string& name, int arg) {
+  const std::string cmd = "OFFSET_BENCH_FIRST='" + name + " " + std::to_string(arg) + "' /proc/" +
+                          std::to_string(getpid()) + "/exe";
+  FILE* f = popen(cmd.c_str(), "r");
+  if (!f) return {-1, -1};
+  double ms = -1, bytes = -1;
+  if (std::fscanf(f, "%lf %lf", &ms, &bytes) != 2) ms = bytes = -1;
+  pclose(f);
+  return {ms, bytes};
+}
+
+void RunCase(benchmark::State& state, const std::string& name) {
+  const int arg = static_cast<int>(state.range(0));
+  CaseRun run = Cases().at(name)(arg);
   for (auto _ : state) {
-    EPathArray out;
-    BuildPathContours(*path, 5000, true, false, opt, out);
-    benchmark::DoNotOptimize(out.data());
-    if (out.size() != 1) {
-      state.SkipWithError("expected one contour");
-      break;
-    }
-    // Area of the result in 10^12 square units, to set beside the library's.
     state.PauseTiming();
-    std::vector<CPoint> flat;
-    out[0]->FlattenAll(flat, nullptr, 1.0);
-    state.counters["area"] = std::fabs(ClipperLib::Area(ToPeer(flat))) / 1e12;
+    run.prepare();
+    state.ResumeTiming();
+    run.work();
+    state.PauseTiming();
+    run.finish(&state);
     state.ResumeTiming();
   }
+  const auto [ms, bytes] = FirstCall(name, arg);
+  state.counters["first_ms"] = ms;
+  state.counters["first_peak_bytes_per_arg"] = bytes;
 }
-BENCHMARK(OffsetOurs)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
-void OffsetPeer(benchmark::State& state) {
-  const std::vector<CPoint> pts = LobeOutline(static_cast<int>(state.range(0)));
-  ClipperLib::Path path;
-  for (std::size_t k = 0; k + 1 < pts.size(); ++k) path.push_back(ClipperLib::IntPoint(pts[k].x, pts[k].y));
-  for (auto _ : state) {
-    ClipperLib::ClipperOffset co(2.0, 5000 * (1 - std::cos(M_PI / 28)));
-    co.AddPath(path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    ClipperLib::Paths sol;
-    co.Execute(sol, 5000);
-    benchmark::DoNotOptimize(sol.data());
-    if (!sol.empty()) state.counters["area"] = std::fabs(ClipperLib::Area(sol[0])) / 1e12;
-  }
+CaseRun OffsetOurs(int n) {
+  auto path = std::make_shared<std::unique_ptr<EPath>>(PolygonPath(LobeOutline(n)));
+  auto out = std::make_shared<EPathArray>();
+  CaseRun r;
+  r.prepare = [out] { out->clear(); };
+  r.work = [path, out] {
+    ContourOptions opt;
+    opt.joinStyle = 2;
+    opt.miterAllowance = 0;
+    BuildPathContours(**path, 5000, true, false, opt, *out);
+  };
+  r.finish = [out](benchmark::State* state) {
+    if (!state) return;
+    if (out->size() != 1) {
+      state->SkipWithError("expected one contour");
+      return;
+    }
+    // Area of the result in 10^12 square units, to set beside the library's.
+    std::vector<CPoint> flat;
+    (*out)[0]->FlattenAll(flat, nullptr, 1.0);
+    state->counters["area"] = std::fabs(ClipperLib::Area(ToPeer(flat))) / 1e12;
+  };
+  return r;
 }
-// The peer takes minutes at a million vertices; its figure there is left out.
-BENCHMARK(OffsetPeer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+CaseRun OffsetPeer(int n) {
+  const std::vector<CPoint> pts = LobeOutline(n);
+  auto path = std::make_shared<ClipperLib::Path>();
+  for (std::size_t k = 0; k + 1 < pts.size(); ++k) path->push_back(ClipperLib::IntPoint(pts[k].x, pts[k].y));
+  auto sol = std::make_shared<ClipperLib::Paths>();
+  CaseRun r;
+  r.work = [path, sol] {
+    ClipperLib::ClipperOffset co(2.0, 5000 * (1 - std::cos(M_PI / 28)));
+    co.AddPath(*path, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    co.Execute(*sol, 5000);
+  };
+  r.finish = [sol](benchmark::State* state) {
+    if (state && !sol->empty()) state->counters["area"] = std::fabs(ClipperLib::Area((*sol)[0])) / 1e12;
+  };
+  return r;
+}
 
 std::vector<std::vector<CPoint>> Circles(int count) {
   std::mt19937 rng(2024);
@@ -102,49 +164,80 @@ std::vector<std::vector<CPoint>> Circles(int count) {
   return out;
 }
 
-void WeldOurs(benchmark::State& state) {
-  InstallOffsetEngine();
-  const auto circles = Circles(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    EPathList outer, inner, welded, holes;
-    for (const auto& c : circles) outer.push_back(PolygonPath(c).release());
-    state.ResumeTiming();
-    EPath scratch;
-    scratch.WeldElementList(nullptr, outer, inner, welded, holes);
-    state.PauseTiming();
-    state.counters["welded"] = static_cast<double>(welded.size());
-    state.counters["holes"] = static_cast<double>(holes.size());
-    for (EPath* p : welded) delete p;
-    for (EPath* p : holes) delete p;
-    for (EPath* p : outer) delete p;
-    state.ResumeTiming();
+struct WeldLists {
+  EPathList outer, inner, welded, holes;
+  void Clear() {
+    for (EPathList* l : {&outer, &inner, &welded, &holes}) {
+      for (EPath* p : *l) delete p;
+      l->clear();
+    }
   }
-}
-BENCHMARK(WeldOurs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+  ~WeldLists() { Clear(); }
+};
 
-void WeldPeer(benchmark::State& state) {
-  const auto circles = Circles(static_cast<int>(state.range(0)));
-  ClipperLib::Paths paths;
+CaseRun WeldOurs(int n) {
+  InstallOffsetEngine();
+  auto circles = std::make_shared<std::vector<std::vector<CPoint>>>(Circles(n));
+  auto lists = std::make_shared<WeldLists>();
+  CaseRun r;
+  r.prepare = [circles, lists] {
+    lists->Clear();
+    for (const auto& c : *circles) lists->outer.push_back(PolygonPath(c).release());
+  };
+  r.work = [lists] {
+    EPath scratch;
+    scratch.WeldElementList(nullptr, lists->outer, lists->inner, lists->welded, lists->holes);
+  };
+  r.finish = [lists](benchmark::State* state) {
+    if (!state) return;
+    state->counters["welded"] = static_cast<double>(lists->welded.size());
+    state->counters["holes"] = static_cast<double>(lists->holes.size());
+  };
+  return r;
+}
+
+CaseRun WeldPeer(int n) {
+  const auto circles = Circles(n);
+  auto paths = std::make_shared<ClipperLib::Paths>();
   for (const auto& c : circles) {
     ClipperLib::Path q;
     for (std::size_t k = 0; k + 1 < c.size(); ++k) q.push_back(ClipperLib::IntPoint(c[k].x, c[k].y));
-    paths.push_back(q);
+    paths->push_back(q);
   }
-  for (auto _ : state) {
+  auto sol = std::make_shared<ClipperLib::Paths>();
+  CaseRun r;
+  r.work = [paths, sol] {
     ClipperLib::Clipper clip;
-    clip.AddPaths(paths, ClipperLib::ptSubject, true);
-    ClipperLib::Paths sol;
-    clip.Execute(ClipperLib::ctUnion, sol, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
-    benchmark::DoNotOptimize(sol.data());
+    clip.AddPaths(*paths, ClipperLib::ptSubject, true);
+    clip.Execute(ClipperLib::ctUnion, *sol, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  };
+  r.finish = [sol](benchmark::State* state) {
+    if (!state) return;
     // The library hands outer outlines back with positive area, holes negative.
     int outers = 0;
-    for (const ClipperLib::Path& q : sol) outers += ClipperLib::Orientation(q) ? 1 : 0;
-    state.counters["welded"] = outers;
-    state.counters["holes"] = static_cast<double>(sol.size()) - outers;
-  }
+    for (const ClipperLib::Path& q : *sol) outers += ClipperLib::Orientation(q) ? 1 : 0;
+    state->counters["welded"] = outers;
+    state->counters["holes"] = static_cast<double>(sol->size()) - outers;
+  };
+  return r;
 }
-BENCHMARK(WeldPeer)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+const bool kRegistered = [] {
+  Cases()["OffsetOurs"] = OffsetOurs;
+  Cases()["OffsetPeer"] = OffsetPeer;
+  Cases()["WeldOurs"] = WeldOurs;
+  Cases()["WeldPeer"] = WeldPeer;
+  auto add = [](const char* name) {
+    return benchmark::RegisterBenchmark(name, [name](benchmark::State& s) { RunCase(s, name); })
+        ->Unit(benchmark::kMillisecond);
+  };
+  add("OffsetOurs")->Arg(10000)->Arg(100000)->Arg(1000000);
+  // The peer takes minutes at a million vertices; its figure there is left out.
+  add("OffsetPeer")->Arg(10000)->Arg(100000);
+  add("WeldOurs")->Arg(1000)->Arg(10000);
+  add("WeldPeer")->Arg(1000)->Arg(10000);
+  return true;
+}();
 
 }  // namespace
 
@@ -206,3 +299,35 @@ void TrapFortyOutlines(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(TrapFortyOutlines)->Unit(benchmark::kMillisecond);
+
+// In a fresh copy started by FirstCall: one call of the case named in the
+// environment, its time in ms on the standard output; otherwise the benches.
+// Both keep freed memory for reuse the way the program does.
+int main(int argc, char** argv) {
+  // As the program does at start-up.
+  platform::KeepFreedMemoryForReuse();
+  if (const char* spec = std::getenv("OFFSET_BENCH_FIRST")) {
+    char name[64] = {};
+    int arg = 0;
+    if (std::sscanf(spec, "%63s %d", name, &arg) != 2) return 2;
+    const auto it = Cases().find(name);
+    if (it == Cases().end()) return 2;
+    CaseRun run = it->second(arg);
+    run.prepare();
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const auto t0 = std::chrono::steady_clock::now();
+    run.work();
+    const auto t1 = std::chrono::steady_clock::now();
+    getrusage(RUSAGE_SELF, &after);
+    // Time, then the growth of the peak resident size per unit of the argument.
+    std::printf("%.3f %.1f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                (after.ru_maxrss - before.ru_maxrss) * 1024.0 / arg);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

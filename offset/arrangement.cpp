@@ -7,6 +7,7 @@
 
 #include "offset/crossings.h"
 #include "offset/edge_index.h"
+#include "platform/large_pages.h"
 
 namespace offsetcore {
 
@@ -383,11 +384,15 @@ CutResult CutContours(const CutInput& in) {
     int source = 0;
   };
   std::vector<Prepared> prep;
+  prep.reserve(in.contours.size());
+  std::size_t totalPoints = 0;
   for (std::size_t c = 0; c < in.contours.size(); ++c) {
     Prepared pr;
     pr.operand = c < in.operand.size() ? in.operand[c] : 0;
     pr.source = static_cast<int>(c);
     const auto& src = in.contours[c];
+    pr.p.reserve(src.size());
+    pr.vertex.reserve(src.size());
     for (std::size_t k = 0; k < src.size(); ++k) {
       const FPoint f = g.frame.Map(src[k].first, src[k].second);
       if (!pr.p.empty() && pr.p.back() == f) continue;
@@ -399,12 +404,16 @@ CutResult CutContours(const CutInput& in) {
       pr.vertex.pop_back();
     }
     if (pr.p.size() < 3) continue;  // nothing is enclosed
+    totalPoints += pr.p.size();
     prep.push_back(std::move(pr));
   }
 
   // Segments, contour after contour (segment k of a contour leaves its point k).
   std::vector<FPoint> a, b;
   std::vector<int> segContour, segFirst(prep.size() + 1, 0);
+  platform::ReserveLarge(a, totalPoints);
+  platform::ReserveLarge(b, totalPoints);
+  segContour.reserve(totalPoints);
   for (std::size_t c = 0; c < prep.size(); ++c) {
     segFirst[c] = static_cast<int>(a.size());
     const auto& p = prep[c].p;
@@ -423,13 +432,10 @@ CutResult CutContours(const CutInput& in) {
   out.degenerate = found.degenerate;
   out.crossingCount = static_cast<int>(found.crossings.size());
 
-  // Crossings of each segment, in order along it.
-  struct OnSeg {
-    CrossParam t;
-    int pair;
-    int side;  // 0: the pair's first segment, 1: its second
-  };
-  // Crossings grouped by segment (counting sort), then ordered along it.
+  // Crossings grouped by segment (counting sort), then ordered along it:
+  // each entry is 2 * pair + side (side 0: the pair's first segment, 1: its
+  // second). Most segments hold one crossing or none; only those with more
+  // compute the exact parameters to order them.
   const std::size_t nc = found.crossings.size();
   std::vector<int> segStart(a.size() + 1, 0);
   for (const CrossingPair& c : found.crossings) {
@@ -437,15 +443,14 @@ CutResult CutContours(const CutInput& in) {
     ++segStart[c.second + 1];
   }
   for (std::size_t k = 0; k < a.size(); ++k) segStart[k + 1] += segStart[k];
-  std::vector<OnSeg> onSegAll(2 * nc);
+  std::vector<int> onSegAll(2 * nc);
   std::vector<int> fill(segStart.begin(), segStart.end() - 1);
   std::vector<std::pair<double, double>> point(nc);
   for (std::size_t q = 0; q < nc; ++q) {
     const int i = found.crossings[q].first, j = found.crossings[q].second;
     const CrossParam ti = CrossingParameter(a[i], b[i], a[j], b[j]);
-    const CrossParam tj = CrossingParameter(a[j], b[j], a[i], b[i]);
-    onSegAll[fill[i]++] = {ti, static_cast<int>(q), 0};
-    onSegAll[fill[j]++] = {tj, static_cast<int>(q), 1};
+    onSegAll[fill[i]++] = static_cast<int>(2 * q);
+    onSegAll[fill[j]++] = static_cast<int>(2 * q + 1);
     // The point, once, from the first segment, so that both twins get it.
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
     const long double ax = static_cast<long double>(a[i].x), ay = static_cast<long double>(a[i].y);
@@ -453,17 +458,29 @@ CutResult CutContours(const CutInput& in) {
     point[q] = {static_cast<double>((ax + t * (bx - ax)) / g.frame.Scale()),
                 static_cast<double>((ay + t * (by - ay)) / g.frame.Scale())};
   }
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (segStart[k + 1] - segStart[k] > 1)
-      std::sort(onSegAll.begin() + segStart[k], onSegAll.begin() + segStart[k + 1],
-                [](const OnSeg& p, const OnSeg& q) { return CompareParams(p.t, q.t) < 0; });
+  struct Keyed {
+    CrossParam t;
+    int entry;
+  };
+  std::vector<Keyed> keyed;
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (segStart[k + 1] - segStart[k] <= 1) continue;
+    keyed.clear();
+    for (int r = segStart[k]; r < segStart[k + 1]; ++r) {
+      const CrossingPair& c = found.crossings[onSegAll[r] >> 1];
+      const int other = (onSegAll[r] & 1) ? c.first : c.second;
+      keyed.push_back({CrossingParameter(a[k], b[k], a[other], b[other]), onSegAll[r]});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& p, const Keyed& q) { return CompareParams(p.t, q.t) < 0; });
+    for (std::size_t r = 0; r < keyed.size(); ++r) onSegAll[segStart[k] + r] = keyed[r].entry;
+  }
 
   // Nodes.
   std::vector<std::array<int, 2>> pairNode(found.crossings.size(), {-1, -1});
   g.contourStart.assign(1, 0);
   g.operand.clear();
   g.sourceContour.clear();
-  g.nodes.reserve(a.size() + 2 * nc);
+  platform::ReserveLarge(g.nodes, a.size() + 2 * nc);
   for (std::size_t c = 0; c < prep.size(); ++c) {
     const auto& pr = prep[c];
     const int contour = static_cast<int>(c);
@@ -481,15 +498,15 @@ CutResult CutContours(const CutInput& in) {
       v.y = src[pr.vertex[k]].second;
       g.nodes.push_back(v);
       for (int r = segStart[seg]; r < segStart[seg + 1]; ++r) {
-        const OnSeg& o = onSegAll[r];
+        const int pair = onSegAll[r] >> 1, side = onSegAll[r] & 1;
         TopoNode x;
         x.contour = contour;
         x.segment = seg;
         x.dx = dx;
         x.dy = dy;
-        x.x = point[o.pair].first;
-        x.y = point[o.pair].second;
-        pairNode[o.pair][o.side] = static_cast<int>(g.nodes.size());
+        x.x = point[pair].first;
+        x.y = point[pair].second;
+        pairNode[pair][side] = static_cast<int>(g.nodes.size());
         g.nodes.push_back(x);
       }
     }

@@ -432,23 +432,24 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
 
-  std::vector<std::vector<CSuperAray>> original;
-  original.reserve(outlines.size());
+  // The unmoved coordinates, outline after outline.
   std::size_t total = 0;
-  for (DoubleChemin* d : outlines) {
-    original.push_back(d->vertices);
-    total += d->vertices.size();
-  }
+  for (DoubleChemin* d : outlines) total += d->vertices.size();
+  std::vector<std::pair<double, double>> original;
+  original.reserve(total);
+  for (DoubleChemin* d : outlines)
+    for (const CSuperAray& v : d->vertices) original.emplace_back(v.x, v.y);
   auto perturb = [&](int attempt) {
     double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
     for (int k = 0; k < attempt; ++k) step *= 0.618034;
     double e = 0.001;
+    std::size_t o = 0;
     for (std::size_t c = 0; c < outlines.size(); ++c) {
       auto& v = outlines[c]->vertices;
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        v[i].x = original[c][i].x + e;
+      for (std::size_t i = 0; i < v.size(); ++i, ++o) {
+        v[i].x = original[o].first + e;
         e += step;
-        v[i].y = original[c][i].y + e;
+        v[i].y = original[o].second + e;
         e += step;
       }
       CloseExactly(*outlines[c]);

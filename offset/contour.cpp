@@ -50,6 +50,8 @@ void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const Con
   split.orientation = q.orientation;
   q.SplitAtSelfIntersections(split);
   split.nextId = q.nextId;
+  // The split copy holds everything the results need.
+  std::vector<CSuperAray>().swap(q.vertices);
   split.BuildResultPaths(options.mode, results, distance, source, side == 0 ? 1 : 0, 1);
 }
 

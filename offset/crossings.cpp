@@ -1,4 +1,5 @@
 #include "offset/crossings.h"
+#include "platform/large_pages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,9 @@ void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v) {
   if (v.size() < 2) return;
   std::uint64_t maxKey = 0;
   for (const auto& e : v) maxKey |= e.first;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> tmp(v.size());
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> tmp;
+  platform::ReserveLarge(tmp, v.size());
+  tmp.resize(v.size());
   constexpr int kDigit = 16;
   for (int shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += kDigit) {
     std::vector<std::size_t> count((1u << kDigit) + 1, 0);
@@ -50,7 +53,7 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
   const std::int64_t maxCol = (maxX - minX) / cellSize + 1, maxRow = (maxY - minY) / cellSize + 1;
 
   std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
-  entries.reserve(n * 2 + 16);
+  platform::ReserveLarge(entries, n * 2 + 16);
   for (std::size_t k = 0; k < n; ++k) {
     const double x0 = static_cast<double>(a[k].x - minX), y0 = static_cast<double>(a[k].y - minY);
     const double x1 = static_cast<double>(b[k].x - minX), y1 = static_cast<double>(b[k].y - minY);

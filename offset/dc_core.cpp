@@ -1,5 +1,6 @@
 // The working outline: construction, copies, counters and the small
 // operations on its vertex list.
+#include <algorithm>
 #include <climits>
 
 #include "offset/double_chemin.h"
@@ -163,10 +164,20 @@ void DoubleChemin::RotateStartTo(int k) {
   scratch.clear();
   const int n = Count();
   if (k <= 0 || k > n - 1) return;
-  scratch.reserve(n);
-  for (int i = k; i < n; ++i) scratch.push_back(vertices[i]);
-  for (int i = 1; i <= k; ++i) scratch.push_back(vertices[i]);
-  for (int i = 0; i < n; ++i) vertices[i] = scratch[i];
+  // The closed list v0 .. v(n-1) (v(n-1) repeating v0) becomes
+  // vk .. v(n-1), v1 .. vk, in place. The used flags stay with the positions.
+  std::vector<signed char> used;
+  for (int i = 0; i < n; ++i)
+    if (vertices[i].isUsed) {
+      used.resize(n);
+      for (int j = 0; j < n; ++j) used[j] = vertices[j].isUsed;
+      break;
+    }
+  const auto b = vertices.begin();
+  std::rotate(b, b + k, b + n);             // vk .. v(n-1), v0, v1 .. v(k-1)
+  std::rotate(b + (n - k), b + (n - k) + 1, b + n);  // vk .. v(n-1), v1 .. v(k-1), v0
+  vertices[n - 1] = vertices[0];            // ... v(k-1), vk
+  for (int i = 0; i < n; ++i) vertices[i].isUsed = used.empty() ? 0 : used[i];
 }
 
 void CopyVertexArray(std::vector<CSuperAray>& to, const std::vector<CSuperAray>& from) {

@@ -6,6 +6,7 @@
 #include "offset/double_chemin.h"
 #include "path/path.h"
 #include "path/path_settings.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -43,8 +44,8 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
     nextBezierId = 20000;
   }
   segments.clear();
-  vertices.reserve(pointCount + 8);
-  segments.reserve(kinds.size() + 1);
+  platform::ReserveLarge(vertices, pointCount + 8);
+  platform::ReserveLarge(segments, kinds.size() + 1);
 
   auto lastId = [&]() { return vertices.empty() ? -1 : vertices.back().id; };
   auto lastKind = [&]() -> signed char { return vertices.empty() ? static_cast<signed char>(kIdPlain) : vertices.back().idKind; };
@@ -243,30 +244,37 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
 }
 
 void DoubleChemin::RemoveNearDuplicates() {
-  // One pass with the same outcome as removing vertex by vertex.
-  std::vector<CSuperAray> out;
-  out.reserve(vertices.size());
+  // One pass with the same outcome as removing vertex by vertex, compacting
+  // the list in place: the kept vertices are vertices[0 .. out).
+  std::size_t out = 0;
   for (std::size_t j = 0; j < vertices.size(); ++j) {
     CSuperAray& cand = vertices[j];
-    if (out.empty()) {
-      out.push_back(std::move(cand));
+    if (out == 0) {
+      if (j != 0) vertices[0] = std::move(cand);
+      out = 1;
       continue;
     }
     for (;;) {
-      if (!out.empty() && Manhattan(out.back(), cand) < 30 && cand.id >= 2000) {
+      if (out > 0 && Manhattan(vertices[out - 1], cand) < 30 && cand.id >= 2000) {
         if (cand.mark == 2) {
-          out.pop_back();
-          if (out.empty()) {
-            out.push_back(std::move(cand));
+          --out;
+          if (out == 0) {
+            vertices[0] = std::move(cand);
+            out = 1;
             break;
           }
           continue;
         }
         break;  // the vertex itself goes
       }
-      out.push_back(std::move(cand));
+      if (out != j) vertices[out] = std::move(cand);
+      ++out;
       break;
     }
   }
-  vertices.swap(out);
+  vertices.resize(out);
+  // Small outlines give back their spare room: a weld loads thousands of
+  // them and keeps them all, and their scattered slack slows every later
+  // allocation of the run. A big one is not copied for a few records.
+  if (vertices.size() < 4096) vertices.shrink_to_fit();
 }

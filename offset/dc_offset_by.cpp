@@ -8,6 +8,7 @@
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
 #include "offset/double_chemin.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ void DoubleChemin::OffsetBy(int side, DoubleChemin& out, int dist, int joinStyle
   } else {
     ComputeOutwardStart(dist, &sx, &sy);
   }
-  out.vertices.reserve(out.vertices.size() + vertices.size() + vertices.size() / 4 + 16);
+  platform::ReserveLarge(out.vertices, out.vertices.size() + vertices.size() + vertices.size() / 4 + 16);
   {
     CSuperAray s = vertices[0];
     s.x = sx;

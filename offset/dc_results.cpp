@@ -8,11 +8,13 @@
 // distance, drop out without any test of their own.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <unordered_map>
 
 #include "offset/arrangement.h"
 #include "offset/double_chemin.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -51,6 +53,7 @@ TopoGraph GraphOfSplit(const DoubleChemin& split) {
   double maxAbs = 0;
   for (int i = 0; i < n; ++i) maxAbs = std::max({maxAbs, std::fabs(v[i].x), std::fabs(v[i].y)});
   g.frame = offsetcore::FixedFrame(maxAbs);
+  platform::ReserveLarge(g.nodes, n);
   g.nodes.resize(n);
   std::unordered_map<PointKey, std::vector<int>, PointHash> at;
   for (int i = 0; i < n; ++i) {
@@ -121,7 +124,7 @@ void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcor
     const int m = g.contourStart[p.contour + 1] - g.contourStart[p.contour];
     estimate += m > 0 ? static_cast<std::size_t>((p.last - p.first + m) % m + 1) : 0;
   }
-  out.reserve(estimate + 2);
+  platform::ReserveLarge(out, estimate + 2);
   if (outlineOrder) {
     for (auto it = loop.rbegin(); it != loop.rend(); ++it) take(*it, true);
   } else {
@@ -167,7 +170,9 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, con
   resultFlag = (mode == 0 && outward) ? 1 : 0;
   distance = dist;
   if (Count() < 2) return;
-  const TopoGraph g = GraphOfSplit(*this);
+  // The graph lives only while the loops are read off it.
+  auto graph = std::make_unique<TopoGraph>(GraphOfSplit(*this));
+  const TopoGraph& g = *graph;
   if (g.nodes.size() < 3) return;
 
   // The offset keeps the region the outline winds around in the source's
@@ -193,6 +198,7 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, con
     f.first = loop.front().first;
     loops.push_back(std::move(f));
   }
+  graph.reset();
   // The loop with the largest area comes first (the main loop); the others
   // follow in the order of the outline.
   std::stable_sort(loops.begin(), loops.end(), [](const Found& a, const Found& b) { return a.first < b.first; });

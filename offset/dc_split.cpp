@@ -11,6 +11,7 @@
 #include "offset/double_chemin.h"
 #include "offset/exact.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -60,10 +61,12 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
     double maxAbs = 0;
     for (const CSuperAray& v : vertices) maxAbs = std::max({maxAbs, std::fabs(v.x), std::fabs(v.y)});
     frame = FixedFrame(maxAbs);
-    std::vector<FPoint> f(n);
-    for (int i = 0; i < n; ++i) f[i] = frame.Map(vertices[i].x, vertices[i].y);
-    a.assign(f.begin(), f.end() - 1);
-    b.assign(f.begin() + 1, f.end());
+    platform::ReserveLarge(a, n - 1);
+    platform::ReserveLarge(b, n - 1);
+    a.resize(n - 1);
+    b.resize(n - 1);
+    for (int i = 0; i + 1 < n; ++i) a[i] = frame.Map(vertices[i].x, vertices[i].y);
+    for (int i = 1; i < n; ++i) b[i - 1] = i + 1 < n ? a[i] : frame.Map(vertices[i].x, vertices[i].y);
     // Arc runs: segments inside one flattened arc are not tested against
     // each other (runEnd: the last vertex of the run that starts at i).
     std::vector<int> runEnd(n, -1);
@@ -94,36 +97,46 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
     int pair;
     int side;
   };
-  std::vector<std::vector<OnSeg>> onSeg(n);
+  // Crossings grouped by segment (counting sort, in pair order), then
+  // ordered along it.
+  std::vector<int> segStart(n + 1, 0);
+  for (const offsetcore::CrossingPair& c : pairs) {
+    ++segStart[c.first + 1];
+    ++segStart[c.second + 1];
+  }
+  for (int k = 0; k < n; ++k) segStart[k + 1] += segStart[k];
+  std::vector<OnSeg> onSeg(2 * pairs.size());
+  std::vector<int> fill(segStart.begin(), segStart.end() - 1);
   std::vector<std::pair<double, double>> point(pairs.size());
   for (std::size_t q = 0; q < pairs.size(); ++q) {
     const int i = pairs[q].first, k = pairs[q].second;
     const CrossParam ti = offsetcore::CrossingParameter(a[i], b[i], a[k], b[k]);
     const CrossParam tk = offsetcore::CrossingParameter(a[k], b[k], a[i], b[i]);
-    onSeg[i].push_back({ti, static_cast<int>(q), 0});
-    onSeg[k].push_back({tk, static_cast<int>(q), 1});
+    onSeg[fill[i]++] = {ti, static_cast<int>(q), 0};
+    onSeg[fill[k]++] = {tk, static_cast<int>(q), 1};
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
     const CSuperAray& p0 = vertices[i];
     const CSuperAray& p1 = vertices[i + 1];
     point[q] = {static_cast<double>(p0.x + t * (static_cast<long double>(p1.x) - p0.x)),
                 static_cast<double>(p0.y + t * (static_cast<long double>(p1.y) - p0.y))};
   }
-  for (auto& list : onSeg)
-    if (list.size() > 1)
-      std::stable_sort(list.begin(), list.end(),
+  for (int k = 0; k < n; ++k)
+    if (segStart[k + 1] - segStart[k] > 1)
+      std::stable_sort(onSeg.begin() + segStart[k], onSeg.begin() + segStart[k + 1],
                        [](const OnSeg& p, const OnSeg& q) { return offsetcore::CompareParams(p.t, q.t) < 0; });
 
-  out.vertices.reserve(n + 3 * pairs.size());
+  platform::ReserveLarge(out.vertices, n + 3 * pairs.size());
   const CSuperAray& lastVertex = vertices[n - 1];
   for (int e = 0; e < n; ++e) {
-    CSuperAray v = vertices[e];
+    out.vertices.push_back(vertices[e]);
+    CSuperAray& v = out.vertices.back();
     v.isCrossing = 0;
     v.isUsed = 0;
     v.origin = 0;
     v.crossTurn = 0;
-    out.vertices.push_back(v);
     bool previousWasCrossing = false;
-    for (const OnSeg& o : onSeg[e]) {
+    for (int r = segStart[e]; r < segStart[e + 1]; ++r) {
+      const OnSeg& o = onSeg[r];
       const int i = pairs[o.pair].first, k = pairs[o.pair].second;
       const int other = o.side == 0 ? k : i;
       if (previousWasCrossing) {

@@ -10,6 +10,7 @@
 #include "offset/double_chemin.h"
 #include "path/arc_start.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
   if (vertices.empty()) return;
   std::vector<CPoint>& pts = path->m_points;
   std::vector<int>& kinds = path->m_kinds;
-  pts.reserve(vertices.size() + 8);
-  kinds.reserve(vertices.size() + 8);
+  platform::ReserveLarge(pts, vertices.size() + 8);
+  platform::ReserveLarge(kinds, vertices.size() + 8);
 
   // First record of each source id.
   std::unordered_map<long long, int> recordOf;

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
+#include <random>
 
+#include "offset/booleans.h"
 #include "offset/contour.h"
 #include "offset/tests/peer_support.h"
 
@@ -103,5 +106,64 @@ TEST(OffsetPeer, CircleOffsetIsACircle) {
       EXPECT_LE(rr, target + 1);
       EXPECT_GE(rr, target - sagitta - 1);
     }
+  }
+}
+
+// Areas at the sizes a sign maker meets, against the peer's: the outer contour
+// of a wavy outline with round joins (the peer's arcs flattened as finely as
+// ours), and the weld of overlapping circles, each within 0.01 %.
+TEST(OffsetPeer, ContourAndWeldAreasMatchThePeer) {
+  for (int n : {2000, 20000}) {
+    SCOPED_TRACE("wavy outline of " + std::to_string(n) + " vertices");
+    const Poly wavy = Lobes(0, 0, 10000000, 1000000, 40, n);
+    const double d = 5000;
+    ContourOptions opt;
+    opt.joinStyle = 2;
+    opt.miterAllowance = 0;
+    EPathArray ours;
+    BuildPathContours(*PolygonPath(wavy), d, true, false, opt, ours);
+    ASSERT_EQ(ours.size(), 1u);
+    ClipperLib::ClipperOffset co(2.0, d * (1 - std::cos(M_PI / 28)));
+    co.AddPath(ToClipper(wavy), ClipperLib::jtRound, ClipperLib::etClosedPolygon);
+    ClipperLib::Paths theirs;
+    co.Execute(theirs, d);
+    ASSERT_EQ(theirs.size(), 1u);
+    const double a = std::fabs(Area(ToClipper(ours))), b = std::fabs(Area(theirs));
+    EXPECT_NEAR(a, b, 1e-4 * b);
+    // The contour really is the outline's: larger by about the perimeter times d.
+    EXPECT_GT(a, std::fabs(Area({ToClipper(wavy)})) * 1.001);
+  }
+
+  InstallOffsetEngine();
+  for (int count : {50, 400}) {
+    SCOPED_TRACE(std::to_string(count) + " circles");
+    std::mt19937 rng(count);
+    std::uniform_int_distribution<int> c(0, 4000000);
+    ClipperLib::Paths circles;
+    EPathList outer, inner, welded, holes;
+    for (int i = 0; i < count; ++i) {
+      Poly p = Circle(c(rng), c(rng), 200000, 64);
+      std::reverse(p.begin(), p.end());  // outer contours come to the weld clockwise
+      circles.push_back(ToClipper(p));
+      outer.push_back(PolygonPath(p).release());
+    }
+    EPath scratch;
+    scratch.WeldElementList(nullptr, outer, inner, welded, holes);
+    ClipperLib::Clipper clip;
+    clip.AddPaths(circles, ClipperLib::ptSubject, true);
+    ClipperLib::Paths theirs;
+    clip.Execute(ClipperLib::ctUnion, theirs, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double ours = 0;
+    for (EPath* w : welded) ours += std::fabs(Area(ToClipper(*w)));
+    for (EPath* h : holes) ours -= std::fabs(Area(ToClipper(*h)));
+    int theirOuter = 0;
+    for (const ClipperLib::Path& q : theirs) theirOuter += ClipperLib::Orientation(q) ? 1 : 0;
+    const double area = Area(theirs);
+    EXPECT_GT(area, 0);
+    EXPECT_NEAR(ours, std::fabs(area), 1e-4 * std::fabs(area));
+    EXPECT_EQ(static_cast<int>(welded.size()), theirOuter);
+    EXPECT_EQ(static_cast<int>(holes.size()), static_cast<int>(theirs.size()) - theirOuter);
+    for (EPathList* l : {&outer, &welded, &holes})
+      for (EPath* p : *l) delete p;
   }
 }

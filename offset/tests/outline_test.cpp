@@ -62,7 +62,21 @@ TEST(Outline, TopVertexAndRotation) {
   EXPECT_EQ(c.vertices.front().y, 10);
   EXPECT_EQ(c.vertices.back().x, 10);
   EXPECT_EQ(c.vertices.back().y, 10);
-  EXPECT_EQ(c.scratch.size(), 5u);
+  // The whole list: v2 v3 v4 v1 v2, turned in place without a copy beside it.
+  const double rotated[5][2] = {{10, 10}, {0, 10}, {0, 0}, {10, 0}, {10, 10}};
+  ASSERT_EQ(c.Count(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(c.vertices[i].x, rotated[i][0]) << i;
+    EXPECT_EQ(c.vertices[i].y, rotated[i][1]) << i;
+  }
+  EXPECT_TRUE(c.scratch.empty());
+  // Used flags belong to the positions, not to the vertices that move.
+  c = closed;
+  c.vertices[1].isUsed = 1;
+  c.RotateStartTo(3);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(c.vertices[i].isUsed, i == 1 ? 1 : 0) << i;
+  EXPECT_EQ(c.vertices[2].x, 10);  // the vertex that was flagged, now unflagged
+  EXPECT_EQ(c.vertices[2].y, 0);
 }
 
 TEST(Outline, ClosingTwinsAndCopies) {

@@ -1,0 +1,34 @@
+// Large working arrays on large memory pages.
+//
+// An array of many megabytes filled for the first time costs one page fault
+// per 4 KiB; on large pages it costs one per 2 MiB. ReserveLarge reserves a
+// vector's room and, when that room is fresh and large, asks the system to
+// back it with large pages before anything is written to it.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace platform {
+
+// Called once at start-up: freed blocks of up to 32 MiB stay with the
+// process for its next allocations instead of going back to the system, which
+// would hand out fresh pages that fault again on the next command (by default
+// the C library's threshold slides with what was last freed, so the same
+// command runs several times slower or faster depending on the one before).
+// The heap is given back only past 256 MiB free.
+void KeepFreedMemoryForReuse();
+
+// Asks for large pages over the whole 2 MiB-aligned part of [p, p + bytes);
+// nothing happens for less than a few megabytes or where the system says no.
+void AdviseLargePages(const void* p, std::size_t bytes);
+
+template <class T>
+void ReserveLarge(std::vector<T>& v, std::size_t n) {
+  if (v.capacity() >= n) return;
+  const bool empty = v.empty();
+  v.reserve(n);
+  if (empty) AdviseLargePages(v.data(), v.capacity() * sizeof(T));
+}
+
+}  // namespace platform
