@@ -65,13 +65,13 @@ void FillPath(EPath* path, const std::vector<CPoint>& pts, CRect& bounds)
 }
 
 // The closed path of the outline the copy's tracer left in its contour
-// buffer, placed over the image; the buffer is emptied. Null (and nothing
-// kept) when the outline gives no path of three nodes.
+// buffer (in half pixels), placed over the image; the buffer is emptied.
+// Null (and nothing kept) when the outline gives no path of three nodes.
 EPath* PathOfTracedOutline(const SToolTakeColBmp& tool, EBitmap& copy, EBitmap& image, CRect& bounds)
 {
     std::vector<CPoint> pts;
     {
-        std::unique_ptr<EPath> built(tool.PathFromContour(copy, image));
+        std::unique_ptr<EPath> built(tool.PathFromContour(copy, image, 2));  // half pixels
         if (!built) return nullptr;
         pts = built->m_points;
     }
@@ -171,24 +171,18 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     };
 
     if (biLevel) {
-        const int bytesPerRow = (w * 4 + 7) / 8;
-        for (int y = 0; y + 1 < h && !m_cancel; ++y) {
+        // Every pixel not yet yellow is the top-left pixel of a region the
+        // scan has not met: traced, then filled yellow.
+        for (int y = 0; y < h && !m_cancel; ++y) {
             if (progress) progress->StepIt();
-            if (RowIs(img, y, kYellow)) continue;
-            for (int p = 0; p + 1 < bytesPerRow; ++p) {
+            for (int x = 0; x < w; ++x) {
+                const COLORREF colour = img.GetPixelColor(x, y) & 0xFFFFFF;
+                if (colour == kYellow) continue;
                 if (Poll(progress.get())) break;
-                const int left = 2 * p;
-                const COLORREF a = img.GetPixelColor(left, y) & 0xFFFFFF;
-                const COLORREF b = left + 1 < w ? img.GetPixelColor(left + 1, y) & 0xFFFFFF : kYellow;
-                if (a == kYellow && b == kYellow) continue;
-                const int column = a == kYellow ? left + 1 : left;
-                const COLORREF colour = a == kYellow ? b : a;
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, column, y, colour)) outline(colour);
+                if (copy->TraceRegionEdges(img, x, y, colour)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, column, y, colour, kYellow);
-                if (RowIs(img, y, kYellow)) break;
+                imaging::FloodFillSurface(img, x, y, colour, kYellow);
             }
         }
     } else {
@@ -201,8 +195,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;  // a region already done
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, x, y, p)) outline(p);
+                if (copy->TraceRegionEdges(img, x, y, p)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
                 imaging::FloodFillSurface(img, x, y, p, kDone);
@@ -321,7 +314,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             minY = std::min<int>(minY, p.y);
             maxY = std::max<int>(maxY, p.y);
         }
-        return minX <= 1 && minY <= 1 && maxX >= w - 2 && maxY >= h - 2;
+        return minX <= 2 && minY <= 2 && maxX >= 2 * w - 4 && maxY >= 2 * h - 4;  // in half pixels
     };
     const auto outline = [&](COLORREF colour) {
         if (Poll(progress.get())) {
@@ -373,25 +366,18 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             delete path;
     };
     if (biLevel) {
-        const int bytesPerRow = (w * 4 + 7) / 8;
+        // Every pixel not yet yellow is the top-left pixel of a region the
+        // scan has not met: traced, then filled yellow.
         for (int row = 0; row < h && !m_cancel; ++row) {
             if (progress) progress->StepIt();
-            if (RowIs(img, row, kYellow)) continue;
-            for (int p = 0; p < bytesPerRow; ++p) {
+            for (int column = 0; column < w; ++column) {
+                const COLORREF colour = img.GetPixelColor(column, row) & 0xFFFFFF;
+                if (colour == kYellow) continue;
                 if (Poll(progress.get())) break;
-                const int left = 2 * p;
-                const COLORREF a = img.GetPixelColor(left, row) & 0xFFFFFF;
-                const bool onePixel = left + 1 >= w;  // the last byte of an odd width
-                const COLORREF b = onePixel ? kYellow : img.GetPixelColor(left + 1, row) & 0xFFFFFF;
-                if (a == kYellow && b == kYellow) continue;
-                const int column = a == kYellow ? left + 1 : left;
-                const COLORREF colour = a == kYellow ? b : a;
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, column, row, colour)) outline(colour);
+                if (copy->TraceRegionEdges(img, column, row, colour)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
                 imaging::FloodFillSurface(img, column, row, colour, kYellow);
-                if (RowIs(img, row, kYellow)) break;
             }
         }
     } else {
@@ -407,8 +393,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, column, row, p)) outline(p);
+                if (copy->TraceRegionEdges(img, column, row, p)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
                 imaging::FloodFillSurface(img, column, row, p, kDone);
