@@ -6,6 +6,7 @@
 // leaves, so that a scan of the picture meets each shape once.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -131,14 +132,14 @@ bool EBitmap::TraceColorOutline(const RasterImage* source, int x0, int y0, COLOR
     return true;
 }
 
-bool EBitmap::TraceRegionEdges(const RasterImage& image, int x0, int y0, COLORREF color)
+namespace {
+
+// The edge follower over any picture: in(x, y) tells the region's pixels
+// (false outside the picture).
+template <class In>
+bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in)
 {
     m_contour.clear();
-    const int w = image.Width(), h = image.Height();
-    color &= 0xFFFFFF;
-    const auto in = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && (image.GetPixelColor(x, y) & 0xFFFFFF) == color;
-    };
     if (!in(x0, y0) || in(x0, y0 - 1)) return false;
     // Headings east, south, west, north; the region is on the right.  The
     // pixels ahead of corner (x, y), on the right and on the left of the
@@ -199,6 +200,26 @@ bool EBitmap::TraceRegionEdges(const RasterImage& image, int x0, int y0, COLORRE
     }
     m_contour.push_back(m_contour.front());
     return edges >= 24;
+}
+
+}  // namespace
+
+bool EBitmap::TraceRegionEdges(const RasterImage& image, int x0, int y0, COLORREF color)
+{
+    const int w = image.Width(), h = image.Height();
+    color &= 0xFFFFFF;
+    return TraceEdges(m_contour, x0, y0, [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && (image.GetPixelColor(x, y) & 0xFFFFFF) == color;
+    });
+}
+
+bool EBitmap::TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, int y0)
+{
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h) return false;
+    const std::uint8_t value = cells[static_cast<std::size_t>(y0) * w + x0];
+    return TraceEdges(m_contour, x0, y0, [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && cells[static_cast<std::size_t>(y) * w + x] == value;
+    });
 }
 
 int EBitmap::NextBlackOutlineDirection(RasterImage& bitmap, int previous, int x, int y, int value)

@@ -3,9 +3,12 @@
 // flood-filled with a marker colour so that the scan passes it by.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "document/doc.h"
 #include "geometry/scalcul.h"
@@ -98,6 +101,53 @@ void Unite(CRect& all, const CRect& b, bool& any)
     all.bottom = std::max(all.bottom, b.bottom);
 }
 
+// A palette picture as one byte a pixel, its palette index, for the scan,
+// the tracer and the fill to read without a call per pixel; pixels of the
+// marker colour (done) are kDoneCell.  colours: the colour of each index.
+constexpr std::uint8_t kDoneCell = 0xFF;
+
+std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, COLORREF (&colours)[256])
+{
+    const int w = img.Width(), h = img.Height();
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(w) * h);
+    bool known[256] = {};
+    std::uint8_t* out = cells.data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = img.GetPixelIndex(x, y) & 0xFF;
+            if (!known[i]) {
+                known[i] = true;
+                colours[i] = img.GetPixelColor(x, y) & 0xFFFFFF;
+            }
+            *out++ = colours[i] == marker ? kDoneCell : static_cast<std::uint8_t>(i);
+        }
+    return cells;
+}
+
+// Marks the 4-connected region of cells holding (x, y) done, span by span.
+void FillCellsDone(std::vector<std::uint8_t>& cells, int w, int h, int x, int y)
+{
+    const std::uint8_t value = cells[static_cast<std::size_t>(y) * w + x];
+    if (value == kDoneCell) return;
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        std::uint8_t* row = cells.data() + static_cast<std::size_t>(sy) * w;
+        if (row[sx] != value) continue;
+        int l = sx, r = sx;
+        while (l > 0 && row[l - 1] == value) --l;
+        while (r + 1 < w && row[r + 1] == value) ++r;
+        std::fill(row + l, row + r + 1, kDoneCell);
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            const std::uint8_t* next = cells.data() + static_cast<std::size_t>(ny) * w;
+            for (int i = l; i <= r; ++i)
+                if (next[i] == value && (i == l || next[i - 1] != value)) stack.emplace_back(i, ny);
+        }
+    }
+}
+
 bool RowIs(const RasterImage& img, int y, COLORREF c)
 {
     for (int x = 0; x < img.Width(); ++x)
@@ -171,18 +221,21 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     };
 
     if (biLevel) {
-        // Every pixel not yet yellow is the top-left pixel of a region the
-        // scan has not met: traced, then filled yellow.
+        // Every cell not yet done is the top-left pixel of a region the
+        // scan has not met: traced, then marked done.
+        COLORREF colours[256] = {};
+        std::vector<std::uint8_t> cells = PaletteCells(img, kYellow, colours);
         for (int y = 0; y < h && !m_cancel; ++y) {
             if (progress) progress->StepIt();
+            const std::uint8_t* row = cells.data() + static_cast<std::size_t>(y) * w;
             for (int x = 0; x < w; ++x) {
-                const COLORREF colour = img.GetPixelColor(x, y) & 0xFFFFFF;
-                if (colour == kYellow) continue;
+                if (row[x] == kDoneCell) continue;
+                const COLORREF colour = colours[row[x]];
                 if (Poll(progress.get())) break;
-                if (copy->TraceRegionEdges(img, x, y, colour)) outline(colour);
+                if (copy->TraceRegionEdges(cells.data(), w, h, x, y)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, x, y, colour, kYellow);
+                FillCellsDone(cells, w, h, x, y);
             }
         }
     } else {
@@ -366,18 +419,21 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             delete path;
     };
     if (biLevel) {
-        // Every pixel not yet yellow is the top-left pixel of a region the
-        // scan has not met: traced, then filled yellow.
+        // Every cell not yet done is the top-left pixel of a region the
+        // scan has not met: traced, then marked done.
+        COLORREF colours[256] = {};
+        std::vector<std::uint8_t> cells = PaletteCells(img, kYellow, colours);
         for (int row = 0; row < h && !m_cancel; ++row) {
             if (progress) progress->StepIt();
+            const std::uint8_t* line = cells.data() + static_cast<std::size_t>(row) * w;
             for (int column = 0; column < w; ++column) {
-                const COLORREF colour = img.GetPixelColor(column, row) & 0xFFFFFF;
-                if (colour == kYellow) continue;
+                if (line[column] == kDoneCell) continue;
+                const COLORREF colour = colours[line[column]];
                 if (Poll(progress.get())) break;
-                if (copy->TraceRegionEdges(img, column, row, colour)) outline(colour);
+                if (copy->TraceRegionEdges(cells.data(), w, h, column, row)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, column, row, colour, kYellow);
+                FillCellsDone(cells, w, h, column, row);
             }
         }
     } else {
