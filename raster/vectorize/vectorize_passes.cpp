@@ -169,17 +169,24 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     SDoc* doc = view ? view->GetDocument() : nullptr;
     if (!doc) return;
     const bool biLevel = image->m_pImage->m_bitmap.BitsPerPixel() == 1;
+    // A 1-bit picture is read as it is, a byte a pixel; others on a copy of
+    // 24 bits a pixel.
     std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
-    if (biLevel)
-        copy->SetColorResolution(4, 1);
-    else
-        copy->SetColorResolution(24, 4);
+    if (!biLevel) copy->SetColorResolution(24, 4);
     RasterImage& img = copy->m_pImage->m_bitmap;
     const int w = img.Width(), h = img.Height();
     std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
     // The frame: the top row and the left column.
-    for (int x = 0; x < w; ++x) img.SetPixelColor(x, 0, kYellow);
-    for (int y = 0; y < h; ++y) img.SetPixelColor(0, y, kYellow);
+    COLORREF colours[256] = {};
+    std::vector<std::uint8_t> cells;
+    if (biLevel) {
+        cells = PaletteCells(img, kYellow, colours);
+        for (int x = 0; x < w; ++x) cells[x] = kDoneCell;
+        for (int y = 0; y < h; ++y) cells[static_cast<std::size_t>(y) * w] = kDoneCell;
+    } else {
+        for (int x = 0; x < w; ++x) img.SetPixelColor(x, 0, kYellow);
+        for (int y = 0; y < h; ++y) img.SetPixelColor(0, y, kYellow);
+    }
 
     SElemList pending;
     CRect all(0, 0, 0, 0);
@@ -223,8 +230,6 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     if (biLevel) {
         // Every cell not yet done is the top-left pixel of a region the
         // scan has not met: traced, then marked done.
-        COLORREF colours[256] = {};
-        std::vector<std::uint8_t> cells = PaletteCells(img, kYellow, colours);
         for (int y = 0; y < h && !m_cancel; ++y) {
             if (progress) progress->StepIt();
             const std::uint8_t* row = cells.data() + static_cast<std::size_t>(y) * w;
