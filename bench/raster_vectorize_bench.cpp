@@ -22,7 +22,6 @@
 #include "document/doc.h"
 #include "path/path.h"
 #include "raster/bitmap.h"
-#include "raster/vectorize/centre_lines.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/tests/view_test_support.h"
 
