@@ -5,6 +5,7 @@
 // optional clip mask of closed paths, a magic-ruler scale, an optional
 // comment sound file and a title.
 
+#include <cstdint>
 #include <filesystem>
 #include <vector>
 
@@ -210,6 +211,17 @@ public:
     bool TraceToleranceOutline(const RasterImage* source, int x0, int y0, COLORREF reference, unsigned tolerance);
     // Region of exactly one colour; replaces the buffer (true from 21 points).
     bool TraceColorOutline(const RasterImage* source, int x0, int y0, COLORREF color);
+    // The outer border of the 4-connected region of exactly one colour whose
+    // top-left pixel is (x0, y0) (the pixel above it is of another colour),
+    // along pixel edges, in half pixels (pixel x spans 2x..2x + 2): the
+    // corners where it turns, clockwise, closed; the steps of a slanting
+    // border (a side one pixel long between a right and a left turn) by
+    // their middles.  Replaces the buffer; false for a region of fewer than
+    // 24 pixel edges.
+    bool TraceRegionEdges(const RasterImage& image, int x0, int y0, COLORREF color);
+    // The same over a picture of one byte a pixel (w x h, rows top down),
+    // the region of the start cell's value.
+    bool TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, int y0);
     // Pixel-corner outline of the black shape holding (x0, y0) in bitmap;
     // every pixel the walk leaves turns white.  Appends; true beyond 4
     // points, false also when Esc stopped it or it grew too long.

@@ -19,6 +19,7 @@ PACKAGES=(
   libimage-exiftool-perl chromium
   libpolyclipping-dev
   libcairo2-dev
+  potrace
   usb.ids
   cups-daemon cups-client printer-driver-cups-pdf poppler-utils
   libhunspell-dev hunspell-fr hunspell-en-us

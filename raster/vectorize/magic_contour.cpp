@@ -6,6 +6,9 @@
 // leaves, so that a scan of the picture meets each shape once.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
 
 #include "raster/bitmap.h"
 #include "platform/gfx/gdi.h"
@@ -127,6 +130,96 @@ bool EBitmap::TraceColorOutline(const RasterImage* source, int x0, int y0, COLOR
     if (m_contour.size() < 21) return false;
     m_contour.shrink_to_fit();
     return true;
+}
+
+namespace {
+
+// The edge follower over any picture: in(x, y) tells the region's pixels
+// (false outside the picture).
+template <class In>
+bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in)
+{
+    m_contour.clear();
+    if (!in(x0, y0) || in(x0, y0 - 1)) return false;
+    // Headings east, south, west, north; the region is on the right.  The
+    // pixels ahead of corner (x, y), on the right and on the left of the
+    // heading, are (x + dx, y + dy) of these tables.
+    constexpr int kDx[4] = {1, 0, -1, 0}, kDy[4] = {0, 1, 0, -1};
+    constexpr int kRightX[4] = {0, -1, -1, 0}, kRightY[4] = {0, 0, -1, -1};
+    constexpr int kLeftX[4] = {0, 0, -1, -1}, kLeftY[4] = {-1, 0, 0, -1};
+    // The corners where the border turns, each with the heading it leaves on.
+    struct Turn {
+        CPoint at;
+        int heading;
+    };
+    std::vector<Turn> turns{{CPoint(x0, y0), 0}};
+    int x = x0, y = y0, d = 0;
+    std::size_t edges = 0;
+    for (;;) {
+        x += kDx[d];
+        y += kDy[d];
+        ++edges;
+        int next = d;
+        if (!in(x + kRightX[d], y + kRightY[d]))
+            next = (d + 1) & 3;  // the region ends ahead: turn right
+        else if (in(x + kLeftX[d], y + kLeftY[d]))
+            next = (d + 3) & 3;  // the region goes on on the left too: turn left
+        if (x == x0 && y == y0 && next == 0) break;
+        if (next != d) turns.push_back({CPoint(x, y), next});
+        d = next;
+    }
+    // A side one pixel long between a right and a left turn is a step of a
+    // slanting border: its middle stands for it, so that a slope comes out
+    // straight rather than as a staircase; other corners stay.
+    const std::size_t n = turns.size();
+    const auto turnAt = [&](std::size_t k) { return (turns[k].heading - turns[(k + n - 1) % n].heading) & 3; };
+    std::vector<char> step(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const CPoint a = turns[k].at, b = turns[(k + 1) % n].at;
+        step[k] = std::abs(b.x - a.x) + std::abs(b.y - a.y) == 1 && turnAt(k) != turnAt((k + 1) % n);
+    }
+    std::vector<CPoint> kept;
+    kept.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const CPoint a = turns[k].at, b = turns[(k + 1) % n].at;
+        if (!step[k] && !step[(k + n - 1) % n]) kept.push_back(CPoint(2 * a.x, 2 * a.y));
+        if (step[k]) kept.push_back(CPoint(a.x + b.x, a.y + b.y));
+    }
+    // A point on every pixel corner of a straight side, as the fitting that
+    // follows expects points about a pixel apart.
+    m_contour.reserve(edges + 1);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const CPoint a = kept[k], b = kept[(k + 1) % kept.size()];
+        m_contour.push_back(a);
+        if (a.x != b.x && a.y != b.y) continue;
+        const int length = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+        const int sx = (b.x > a.x) - (b.x < a.x), sy = (b.y > a.y) - (b.y < a.y);
+        // From the first whole pixel corner past a to the last before b.
+        const int from = (sx != 0 ? a.x : a.y) & 1;
+        for (int t = 2 - from; t < length; t += 2) m_contour.push_back(CPoint(a.x + sx * t, a.y + sy * t));
+    }
+    m_contour.push_back(m_contour.front());
+    return edges >= 24;
+}
+
+}  // namespace
+
+bool EBitmap::TraceRegionEdges(const RasterImage& image, int x0, int y0, COLORREF color)
+{
+    const int w = image.Width(), h = image.Height();
+    color &= 0xFFFFFF;
+    return TraceEdges(m_contour, x0, y0, [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && (image.GetPixelColor(x, y) & 0xFFFFFF) == color;
+    });
+}
+
+bool EBitmap::TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, int y0)
+{
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h) return false;
+    const std::uint8_t value = cells[static_cast<std::size_t>(y0) * w + x0];
+    return TraceEdges(m_contour, x0, y0, [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && cells[static_cast<std::size_t>(y) * w + x] == value;
+    });
 }
 
 int EBitmap::NextBlackOutlineDirection(RasterImage& bitmap, int previous, int x, int y, int value)

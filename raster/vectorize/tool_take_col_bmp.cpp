@@ -76,7 +76,7 @@ CPoint SToolTakeColBmp::PixelToDocPoint(int px, int py, int r0, int r1, int r2, 
     return p;
 }
 
-EPath* SToolTakeColBmp::PathFromContour(const EBitmap& source, const EBitmap& image) const
+EPath* SToolTakeColBmp::PathFromContour(const EBitmap& source, const EBitmap& image, int scale) const
 {
     const std::vector<CPoint>& contour = source.m_contour;
     if (contour.empty()) return nullptr;
@@ -88,8 +88,8 @@ EPath* SToolTakeColBmp::PathFromContour(const EBitmap& source, const EBitmap& im
     path->m_points.reserve(contour.size());
     path->m_kinds.reserve(contour.size());
     for (std::size_t i = 0; i < contour.size(); ++i) {
-        CPoint p = PixelToDocPoint(contour[i].x, contour[i].y, r.left, r.top, r.right, r.bottom, img.Width(),
-                                   img.Height());
+        CPoint p = PixelToDocPoint(contour[i].x, contour[i].y, r.left, r.top, r.right, r.bottom,
+                                   img.Width() * scale, img.Height() * scale);
         if (m_placeOnImage) p.x -= r.right - r.left;
         p.y += ElemBottom(bounds);
         path->m_points.push_back(p);

@@ -67,8 +67,9 @@ public:
     // The contour buffer of source (the image or a copy of it, maybe of
     // another pixel size) as a new path in document units over the image
     // (a move, then lines), on the image when the placement flag is set,
-    // else beside it on the right.  Null when the buffer is empty.
-    EPath* PathFromContour(const EBitmap& source, const EBitmap& image) const;
+    // else beside it on the right.  Null when the buffer is empty.  The
+    // buffer counts in pixels, or in 1/scale of a pixel.
+    EPath* PathFromContour(const EBitmap& source, const EBitmap& image, int scale = 1) const;
 
     // Whole-image passes: every region of the picture becomes a closed
     // path, all of them added in one undo step.  The batch pass drops the

@@ -3,9 +3,12 @@
 // flood-filled with a marker colour so that the scan passes it by.
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "document/doc.h"
 #include "geometry/scalcul.h"
@@ -65,13 +68,13 @@ void FillPath(EPath* path, const std::vector<CPoint>& pts, CRect& bounds)
 }
 
 // The closed path of the outline the copy's tracer left in its contour
-// buffer, placed over the image; the buffer is emptied. Null (and nothing
-// kept) when the outline gives no path of three nodes.
+// buffer (in half pixels), placed over the image; the buffer is emptied.
+// Null (and nothing kept) when the outline gives no path of three nodes.
 EPath* PathOfTracedOutline(const SToolTakeColBmp& tool, EBitmap& copy, EBitmap& image, CRect& bounds)
 {
     std::vector<CPoint> pts;
     {
-        std::unique_ptr<EPath> built(tool.PathFromContour(copy, image));
+        std::unique_ptr<EPath> built(tool.PathFromContour(copy, image, 2));  // half pixels
         if (!built) return nullptr;
         pts = built->m_points;
     }
@@ -98,6 +101,53 @@ void Unite(CRect& all, const CRect& b, bool& any)
     all.bottom = std::max(all.bottom, b.bottom);
 }
 
+// A palette picture as one byte a pixel, its palette index, for the scan,
+// the tracer and the fill to read without a call per pixel; pixels of the
+// marker colour (done) are kDoneCell.  colours: the colour of each index.
+constexpr std::uint8_t kDoneCell = 0xFF;
+
+std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, COLORREF (&colours)[256])
+{
+    const int w = img.Width(), h = img.Height();
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(w) * h);
+    bool known[256] = {};
+    std::uint8_t* out = cells.data();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i = img.GetPixelIndex(x, y) & 0xFF;
+            if (!known[i]) {
+                known[i] = true;
+                colours[i] = img.GetPixelColor(x, y) & 0xFFFFFF;
+            }
+            *out++ = colours[i] == marker ? kDoneCell : static_cast<std::uint8_t>(i);
+        }
+    return cells;
+}
+
+// Marks the 4-connected region of cells holding (x, y) done, span by span.
+void FillCellsDone(std::vector<std::uint8_t>& cells, int w, int h, int x, int y)
+{
+    const std::uint8_t value = cells[static_cast<std::size_t>(y) * w + x];
+    if (value == kDoneCell) return;
+    std::vector<std::pair<int, int>> stack{{x, y}};
+    while (!stack.empty()) {
+        auto [sx, sy] = stack.back();
+        stack.pop_back();
+        std::uint8_t* row = cells.data() + static_cast<std::size_t>(sy) * w;
+        if (row[sx] != value) continue;
+        int l = sx, r = sx;
+        while (l > 0 && row[l - 1] == value) --l;
+        while (r + 1 < w && row[r + 1] == value) ++r;
+        std::fill(row + l, row + r + 1, kDoneCell);
+        for (int ny : {sy - 1, sy + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            const std::uint8_t* next = cells.data() + static_cast<std::size_t>(ny) * w;
+            for (int i = l; i <= r; ++i)
+                if (next[i] == value && (i == l || next[i - 1] != value)) stack.emplace_back(i, ny);
+        }
+    }
+}
+
 bool RowIs(const RasterImage& img, int y, COLORREF c)
 {
     for (int x = 0; x < img.Width(); ++x)
@@ -119,17 +169,24 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     SDoc* doc = view ? view->GetDocument() : nullptr;
     if (!doc) return;
     const bool biLevel = image->m_pImage->m_bitmap.BitsPerPixel() == 1;
+    // A 1-bit picture is read as it is, a byte a pixel; others on a copy of
+    // 24 bits a pixel.
     std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
-    if (biLevel)
-        copy->SetColorResolution(4, 1);
-    else
-        copy->SetColorResolution(24, 4);
+    if (!biLevel) copy->SetColorResolution(24, 4);
     RasterImage& img = copy->m_pImage->m_bitmap;
     const int w = img.Width(), h = img.Height();
     std::unique_ptr<CProgressSink> progress = OpenProgress(view, kCaptionWorking, h);
     // The frame: the top row and the left column.
-    for (int x = 0; x < w; ++x) img.SetPixelColor(x, 0, kYellow);
-    for (int y = 0; y < h; ++y) img.SetPixelColor(0, y, kYellow);
+    COLORREF colours[256] = {};
+    std::vector<std::uint8_t> cells;
+    if (biLevel) {
+        cells = PaletteCells(img, kYellow, colours);
+        for (int x = 0; x < w; ++x) cells[x] = kDoneCell;
+        for (int y = 0; y < h; ++y) cells[static_cast<std::size_t>(y) * w] = kDoneCell;
+    } else {
+        for (int x = 0; x < w; ++x) img.SetPixelColor(x, 0, kYellow);
+        for (int y = 0; y < h; ++y) img.SetPixelColor(0, y, kYellow);
+    }
 
     SElemList pending;
     CRect all(0, 0, 0, 0);
@@ -171,24 +228,19 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     };
 
     if (biLevel) {
-        const int bytesPerRow = (w * 4 + 7) / 8;
-        for (int y = 0; y + 1 < h && !m_cancel; ++y) {
+        // Every cell not yet done is the top-left pixel of a region the
+        // scan has not met: traced, then marked done.
+        for (int y = 0; y < h && !m_cancel; ++y) {
             if (progress) progress->StepIt();
-            if (RowIs(img, y, kYellow)) continue;
-            for (int p = 0; p + 1 < bytesPerRow; ++p) {
+            const std::uint8_t* row = cells.data() + static_cast<std::size_t>(y) * w;
+            for (int x = 0; x < w; ++x) {
+                if (row[x] == kDoneCell) continue;
+                const COLORREF colour = colours[row[x]];
                 if (Poll(progress.get())) break;
-                const int left = 2 * p;
-                const COLORREF a = img.GetPixelColor(left, y) & 0xFFFFFF;
-                const COLORREF b = left + 1 < w ? img.GetPixelColor(left + 1, y) & 0xFFFFFF : kYellow;
-                if (a == kYellow && b == kYellow) continue;
-                const int column = a == kYellow ? left + 1 : left;
-                const COLORREF colour = a == kYellow ? b : a;
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, column, y, colour)) outline(colour);
+                if (copy->TraceRegionEdges(cells.data(), w, h, x, y)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, column, y, colour, kYellow);
-                if (RowIs(img, y, kYellow)) break;
+                FillCellsDone(cells, w, h, x, y);
             }
         }
     } else {
@@ -201,8 +253,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;  // a region already done
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, x, y, p)) outline(p);
+                if (copy->TraceRegionEdges(img, x, y, p)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
                 imaging::FloodFillSurface(img, x, y, p, kDone);
@@ -321,7 +372,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             minY = std::min<int>(minY, p.y);
             maxY = std::max<int>(maxY, p.y);
         }
-        return minX <= 1 && minY <= 1 && maxX >= w - 2 && maxY >= h - 2;
+        return minX <= 2 && minY <= 2 && maxX >= 2 * w - 4 && maxY >= 2 * h - 4;  // in half pixels
     };
     const auto outline = [&](COLORREF colour) {
         if (Poll(progress.get())) {
@@ -373,25 +424,21 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             delete path;
     };
     if (biLevel) {
-        const int bytesPerRow = (w * 4 + 7) / 8;
+        // Every cell not yet done is the top-left pixel of a region the
+        // scan has not met: traced, then marked done.
+        COLORREF colours[256] = {};
+        std::vector<std::uint8_t> cells = PaletteCells(img, kYellow, colours);
         for (int row = 0; row < h && !m_cancel; ++row) {
             if (progress) progress->StepIt();
-            if (RowIs(img, row, kYellow)) continue;
-            for (int p = 0; p < bytesPerRow; ++p) {
+            const std::uint8_t* line = cells.data() + static_cast<std::size_t>(row) * w;
+            for (int column = 0; column < w; ++column) {
+                if (line[column] == kDoneCell) continue;
+                const COLORREF colour = colours[line[column]];
                 if (Poll(progress.get())) break;
-                const int left = 2 * p;
-                const COLORREF a = img.GetPixelColor(left, row) & 0xFFFFFF;
-                const bool onePixel = left + 1 >= w;  // the last byte of an odd width
-                const COLORREF b = onePixel ? kYellow : img.GetPixelColor(left + 1, row) & 0xFFFFFF;
-                if (a == kYellow && b == kYellow) continue;
-                const int column = a == kYellow ? left + 1 : left;
-                const COLORREF colour = a == kYellow ? b : a;
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, column, row, colour)) outline(colour);
+                if (copy->TraceRegionEdges(cells.data(), w, h, column, row)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, column, row, colour, kYellow);
-                if (RowIs(img, row, kYellow)) break;
+                FillCellsDone(cells, w, h, column, row);
             }
         }
     } else {
@@ -407,8 +454,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;
-                copy->m_contour.clear();
-                if (copy->TraceColorOutline(nullptr, column, row, p)) outline(p);
+                if (copy->TraceRegionEdges(img, column, row, p)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
                 imaging::FloodFillSurface(img, column, row, p, kDone);

@@ -2,6 +2,7 @@
 // its cancel, and the outlining of the dark strokes of an 8-bit bitmap.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <set>
 
@@ -106,15 +107,15 @@ TEST(VectorizePasses, BatchOverABiLevelPicture)
         EXPECT_TRUE(p->m_closed);
         EXPECT_TRUE(p->IsSelected());
     }
-    // Through the top-left corners of the border pixels.
+    // Along the outer edges of the border pixels.
     const CRect square = Box(paths[0]);
     EXPECT_NEAR(square.left, DocX(10), 1);
-    EXPECT_NEAR(square.right, DocX(29), 1);
+    EXPECT_NEAR(square.right, DocX(30), 1);
     EXPECT_NEAR(ElemTop(square), DocY(10), 1);
-    EXPECT_NEAR(ElemBottom(square), DocY(29), 1);
+    EXPECT_NEAR(ElemBottom(square), DocY(30), 1);
     const CRect hole = Box(paths[1]);
     EXPECT_NEAR(hole.left, DocX(16), 1);
-    EXPECT_NEAR(hole.right, DocX(23), 1);
+    EXPECT_NEAR(hole.right, DocX(24), 1);
     EXPECT_EQ(s.doc.m_undoStep, steps + 1);
     EXPECT_EQ(s.doc.GetUndoMenuText(), LoadStringId(2438));
     EXPECT_TRUE(image->m_pImage->m_bitmap == before);
@@ -143,8 +144,8 @@ TEST(VectorizePasses, BatchOverAColourPicture)
     }
     const CRect blue = Box(paths[1]);
     EXPECT_NEAR(blue.left, DocX(20), 1);
-    EXPECT_NEAR(blue.right, DocX(34), 1);
-    EXPECT_NEAR(ElemBottom(blue), DocY(30), 1);
+    EXPECT_NEAR(blue.right, DocX(35), 1);
+    EXPECT_NEAR(ElemBottom(blue), DocY(31), 1);
     EXPECT_EQ(s.tool.m_cancel, 0);
 }
 
@@ -210,8 +211,8 @@ TEST(VectorizePasses, BlackStrokesBecomeYellowOutlines)
 // The whole-image click on a 1-bit picture: the outlines come from a copy
 // enlarged four times (0.4 inch becomes 1.6) and keep their raw contour;
 // the selection tool is current afterwards.  The white frame joins the
-// background, whose trace from the picture's corner finds no way round:
-// only the square and its hole are outlined.
+// background, which reaches every side and is left out: only the square
+// and its hole are outlined.
 TEST(VectorizePasses, WholeImageClickKeepsEveryRegion)
 {
     PassScene s;
@@ -235,7 +236,7 @@ TEST(VectorizePasses, WholeImageClickKeepsEveryRegion)
     // is one image width to the right of its place, in quarter pixels.
     const CRect square = Box(paths[0]);
     EXPECT_NEAR(square.left, DocX(10) + 4000, 30);
-    EXPECT_NEAR(square.right, DocX(30) + 4000 - 25, 30);
+    EXPECT_NEAR(square.right, DocX(30) + 4000, 30);
     EXPECT_NEAR(ElemTop(square), DocY(10), 30);
 }
 
@@ -352,8 +353,101 @@ TEST(VectorizePasses, WholeImageClickKeepsTwoColoursApart)
         ASSERT_EQ(paths.size(), 1u);
         const CRect square = Box(paths[0]);
         EXPECT_NEAR(square.left, DocX(10) + 4000, 30);
-        EXPECT_NEAR(square.right, DocX(30) + 4000 - 25, 30);
+        EXPECT_NEAR(square.right, DocX(30) + 4000, 30);
         EXPECT_NEAR(ElemTop(square), DocY(10), 30);
         EXPECT_NEAR(ElemBottom(square), DocY(30) + 25, 30);
+    }
+}
+
+namespace {
+
+// The three whole-image passes over a 1-bit picture: the batch pass on the
+// image, the click (outlines beside the picture, traced four times larger)
+// fitting arcs, and the click fitting Bezier curves.
+enum class Pass { Batch, Click, ClickBezier };
+
+std::vector<EPath*> RunPass(PassScene& s, EBitmap* image, Pass pass)
+{
+    if (pass == Pass::Batch) {
+        s.tool.VectorizeBitmap(false, s.view.get(), image);
+    } else {
+        SToolTakeColBmp& tool = *static_cast<SToolTakeColBmp*>(FindTool(kToolColBmp));
+        SetCurrentTool(s.view.get(), nullptr, kToolColBmp, FALSE);
+        tool.m_wholeImage = 1;
+        tool.m_bezier = pass == Pass::ClickBezier ? 1 : 0;
+        const CPoint p = s.view->DocToDev(2000, 2000);
+        s.view->OnLButtonDown(MK_LBUTTON, p.x, p.y);
+        tool.m_wholeImage = 0;
+        tool.m_bezier = 0;
+    }
+    std::vector<EPath*> black;
+    for (EPath* path : s.Paths())
+        if (path->GetBrushColor() == kBlack) black.push_back(path);
+    return black;
+}
+
+// Where the batch pass puts its outlines (on the picture) and where the
+// click puts them (one picture width to the right).
+int Shift(Pass pass) { return pass == Pass::Batch ? 0 : 4000; }
+
+}  // namespace
+
+// A square over pixel columns 7..26 and rows 12..31 covers the picture from
+// the left edge of column 7 to the right edge of column 26 (the left edge
+// of column 27), and likewise down to the lower edge of row 31: the passes
+// fitting lines and arcs outline it along those pixel edges, to the unit;
+// Bezier curves swing out a little at the corners, within a pixel.
+TEST(VectorizePasses, OutlinesFollowPixelEdges)
+{
+    for (Pass pass : {Pass::Batch, Pass::Click, Pass::ClickBezier}) {
+        SCOPED_TRACE(static_cast<int>(pass));
+        PassScene s;
+        EBitmap* image = s.AddImage(1);
+        PassScene::Paint(image, 7, 26, 12, 31, kBlack);
+        const auto black = RunPass(s, image, pass);
+        ASSERT_EQ(black.size(), 1u);
+        const int slack = pass == Pass::ClickBezier ? 100 : 0;
+        const CRect box = Box(black[0]);
+        EXPECT_NEAR(box.left, DocX(7) + Shift(pass), slack);
+        EXPECT_NEAR(box.right, DocX(27) + Shift(pass), slack);
+        EXPECT_NEAR(ElemTop(box), DocY(12), slack);
+        EXPECT_NEAR(ElemBottom(box), DocY(32), slack);
+        const double square = 20.0 * 100 * 20 * 100;
+        double area = 0, perimeter = 0;
+        black[0]->MeasureArea(area, perimeter);
+        EXPECT_NEAR(std::abs(area), square, square * (pass == Pass::ClickBezier ? 0.05 : 0.001));
+    }
+}
+
+// Two triangles of 120 pixels each that meet only at one pixel corner (the
+// crossing of a star's edges): each pass keeps both, each with its own
+// area (the fitted slope cuts or adds a little of each step, and the sharp
+// tips are blunted).
+TEST(VectorizePasses, RegionsMeetingAtACornerAreBothKept)
+{
+    const double pixels = 120.0 * 100 * 100;
+    for (Pass pass : {Pass::Batch, Pass::Click, Pass::ClickBezier}) {
+        SCOPED_TRACE(static_cast<int>(pass));
+        PassScene s;
+        EBitmap* image = s.AddImage(1);
+        for (int y = 5; y <= 19; ++y) PassScene::Paint(image, y, 19, y, y, kBlack);
+        for (int y = 20; y <= 34; ++y) PassScene::Paint(image, 20, y, y, y, kBlack);
+        const auto black = RunPass(s, image, pass);
+        ASSERT_EQ(black.size(), 2u);
+        for (EPath* path : black) {
+            double area = 0, perimeter = 0;
+            path->MeasureArea(area, perimeter);
+            EXPECT_NEAR(std::abs(area), pixels, pixels * 0.1);
+        }
+        // The upper triangle on the left, its square corner at the top
+        // right; the lower one on the right, its square corner at the
+        // bottom left (Bezier curves within a pixel).
+        const int slack = pass == Pass::ClickBezier ? 100 : 10;
+        EXPECT_NEAR(Box(black[0]).right, DocX(20) + Shift(pass), slack);
+        EXPECT_NEAR(ElemTop(Box(black[0])), DocY(5), slack);
+        EXPECT_NEAR(Box(black[1]).left, DocX(20) + Shift(pass), slack);
+        EXPECT_NEAR(ElemBottom(Box(black[1])), DocY(35), slack);
+        EXPECT_LE(Box(black[0]).left, DocX(6) + Shift(pass));
+        EXPECT_GE(Box(black[1]).right, DocX(34) + Shift(pass));
     }
 }

@@ -1,0 +1,306 @@
+// Tracing a 4000 x 3000 1-bit picture of shapes and stroke letters with the
+// batch pass, against potrace on the same picture: the time of the first
+// call in the process, the warm mean, and the pixels that differ from the
+// picture when the outlines are filled back by one rasteriser (pixel
+// centres, even-odd within one outline, outlines painted in order with
+// their own fill colour).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "document/doc.h"
+#include "path/path.h"
+#include "raster/bitmap.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
+#include "view/tests/view_test_support.h"
+
+namespace {
+
+constexpr int kW = 4000, kH = 3000;
+constexpr int kUnitsPerPixel = 10;
+
+using Ring = std::vector<std::pair<double, double>>;
+
+// Fills rings (pixel units, y down) at pixel centres: even-odd, or nonzero.
+template <class Span>
+void FillRings(const std::vector<Ring>& rings, bool nonzero, int w, int h, Span span)
+{
+    double top = 1e300, bottom = -1e300;
+    for (const Ring& r : rings)
+        for (auto [x, y] : r) {
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    if (top > bottom) return;
+    const int y0 = std::max(0, static_cast<int>(std::floor(top))), y1 = std::min(h - 1, static_cast<int>(bottom));
+    std::vector<std::pair<double, int>> xs;
+    for (int y = y0; y <= y1; ++y) {
+        const double cy = y + 0.5;
+        xs.clear();
+        for (const Ring& r : rings)
+            for (std::size_t i = 0; i < r.size(); ++i) {
+                const auto [ax, ay] = r[i];
+                const auto [bx, by] = r[(i + 1) % r.size()];
+                if ((ay <= cy) == (by <= cy)) continue;
+                xs.emplace_back(ax + (cy - ay) * (bx - ax) / (by - ay), by > ay ? 1 : -1);
+            }
+        std::sort(xs.begin(), xs.end());
+        int winding = 0;
+        for (std::size_t i = 0; i + 1 < xs.size(); ++i) {
+            winding = nonzero ? winding + xs[i].second : winding ^ 1;
+            if (winding == 0) continue;
+            const int a = std::max(0, static_cast<int>(std::ceil(xs[i].first - 0.5)));
+            const int b = std::min(w - 1, static_cast<int>(std::ceil(xs[i + 1].first - 0.5)) - 1);
+            if (a <= b) span(y, a, b);
+        }
+    }
+}
+
+void Paint(std::vector<std::uint8_t>& ink, const std::vector<Ring>& rings, bool nonzero, std::uint8_t value)
+{
+    FillRings(rings, nonzero, kW, kH, [&](int y, int a, int b) {
+        std::fill(ink.begin() + static_cast<std::ptrdiff_t>(y) * kW + a,
+                  ink.begin() + static_cast<std::ptrdiff_t>(y) * kW + b + 1, value);
+    });
+}
+
+Ring Circle(double cx, double cy, double r)
+{
+    Ring ring;
+    for (int i = 0; i < 96; ++i)
+        ring.emplace_back(cx + r * std::cos(i * 2 * M_PI / 96), cy + r * std::sin(i * 2 * M_PI / 96));
+    return ring;
+}
+
+// A thick stroke from a to b with round ends.
+void Stroke(std::vector<std::uint8_t>& ink, double ax, double ay, double bx, double by, double width)
+{
+    const double len = std::hypot(bx - ax, by - ay);
+    if (len > 0) {
+        const double nx = -(by - ay) / len * width / 2, ny = (bx - ax) / len * width / 2;
+        Paint(ink, {{{ax + nx, ay + ny}, {bx + nx, by + ny}, {bx - nx, by - ny}, {ax - nx, ay - ny}}}, true, 1);
+    }
+    Paint(ink, {Circle(ax, ay, width / 2)}, true, 1);
+    Paint(ink, {Circle(bx, by, width / 2)}, true, 1);
+}
+
+// The picture, one byte a pixel (1 ink, 0 paper): discs, rings, rotated
+// boxes, five-pointed stars with crossing edges, and lines of letters made
+// of strokes.
+const std::vector<std::uint8_t>& Picture()
+{
+    static const std::vector<std::uint8_t> ink = [] {
+        std::vector<std::uint8_t> p(static_cast<std::size_t>(kW) * kH, 0);
+        std::mt19937 rng(54);
+        const auto uni = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
+        for (int i = 0; i < 30; ++i) Paint(p, {Circle(uni(200, 3800), uni(200, 1300), uni(20, 160))}, true, 1);
+        for (int i = 0; i < 20; ++i) {
+            const double x = uni(200, 3800), y = uni(200, 1300), r = uni(60, 180);
+            Paint(p, {Circle(x, y, r), Circle(x, y, r * uni(0.4, 0.8))}, false, 1);
+        }
+        for (int i = 0; i < 25; ++i) {
+            const double x = uni(200, 3800), y = uni(200, 1300), a = uni(0, M_PI), hw = uni(20, 150), hh = uni(10, 120);
+            Ring box;
+            for (auto [u, v] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}})
+                box.emplace_back(x + u * hw * std::cos(a) - v * hh * std::sin(a), y + u * hw * std::sin(a) + v * hh * std::cos(a));
+            Paint(p, {box}, true, 1);
+        }
+        for (int i = 0; i < 15; ++i) {
+            const double x = uni(200, 3800), y = uni(200, 1300), r = uni(50, 180), a = uni(0, M_PI);
+            Ring star;
+            for (int k = 0; k < 5; ++k)
+                star.emplace_back(x + r * std::cos(a + k * 4 * M_PI / 5), y + r * std::sin(a + k * 4 * M_PI / 5));
+            Paint(p, {star}, false, i % 2);  // even-odd: a pentagon hole; or paper over ink
+            Paint(p, {star}, true, 1);
+        }
+        // Letters: 12 lines of 60, each of two to four strokes in a 50 x 70 cell.
+        for (int line = 0; line < 12; ++line)
+            for (int k = 0; k < 60; ++k) {
+                const double x0 = 100 + k * 63, y0 = 1500 + line * 120, width = uni(5, 11);
+                const int strokes = 2 + static_cast<int>(uni(0, 3));
+                double ax = x0 + uni(0, 50), ay = y0 + uni(0, 70);
+                for (int s = 0; s < strokes; ++s) {
+                    const double bx = x0 + uni(0, 50), by = y0 + uni(0, 70);
+                    Stroke(p, ax, ay, bx, by, width);
+                    ax = bx;
+                    ay = by;
+                }
+            }
+        return p;
+    }();
+    return ink;
+}
+
+std::unique_ptr<EBitmap> PictureElement()
+{
+    auto image = std::make_unique<EBitmap>();
+    RasterImage& img = image->m_pImage->m_bitmap;
+    std::vector<RGBQUAD> pal{RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
+    img.Create(kW, kH, 1, ColorOrder::BGR, VIEW_TOP_LEFT, &pal);
+    img.SetResolution(300, 300);
+    img.Fill(RGB(255, 255, 255));
+    const auto& ink = Picture();
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            if (ink[static_cast<std::size_t>(y) * kW + x]) img.SetPixelColor(x, y, RGB(0, 0, 0));
+    image->SetPlacement(ElemRect(0, 0, kW * kUnitsPerPixel, kH * kUnitsPerPixel));
+    return image;
+}
+
+std::int64_t Differing(const std::vector<std::uint8_t>& drawn)
+{
+    const auto& ink = Picture();
+    std::int64_t n = 0;
+    for (std::size_t i = 0; i < ink.size(); ++i) n += ink[i] != drawn[i];
+    return n;
+}
+
+struct Traced {
+    double seconds = 0;
+    std::int64_t differing = 0;
+    std::size_t outlines = 0;
+};
+
+Traced TraceOnce(bool measure)
+{
+    static std::unique_ptr<EBitmap> image = PictureElement();
+    EnsureToolsRegistered();
+    SDoc doc;
+    RecordingHost host;
+    SView view(&doc, &host);
+    SetMapping(view, 100.0, 0, 0, 1000, 500);
+    SToolTakeColBmp tool;
+    tool.m_placeOnImage = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    tool.VectorizeBitmap(false, &view, image.get());
+    Traced r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsPath()) ++r.outlines;
+    if (!measure) return r;
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
+    for (SElem* e : doc.m_elements) {
+        if (e->m_erased || !e->IsPath()) continue;
+        auto* path = static_cast<EPath*>(e);
+        std::vector<CPoint> flat;
+        std::vector<int> starts;
+        path->FlattenAll(flat, &starts, 1.0);
+        std::vector<Ring> rings;
+        starts.push_back(static_cast<int>(flat.size()));
+        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
+            Ring ring;
+            for (int i = starts[s]; i < starts[s + 1]; ++i)
+                ring.emplace_back(static_cast<double>(flat[i].x) / kUnitsPerPixel,
+                                  static_cast<double>(kH * kUnitsPerPixel - flat[i].y) / kUnitsPerPixel);
+            rings.push_back(std::move(ring));
+        }
+        Paint(drawn, rings, false, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
+    }
+    r.differing = Differing(drawn);
+    return r;
+}
+
+void Report(benchmark::State& state, const Traced& r)
+{
+    state.counters["differing_px"] = static_cast<double>(r.differing);
+    state.counters["outlines"] = static_cast<double>(r.outlines);
+}
+
+// The first trace in the process: what a user meets.
+void BM_Trace4000x3000FirstCall(benchmark::State& state)
+{
+    Picture();
+    Traced r;
+    for (auto _ : state) {
+        r = TraceOnce(true);
+        state.SetIterationTime(r.seconds);
+    }
+    Report(state, r);
+}
+BENCHMARK(BM_Trace4000x3000FirstCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Trace4000x3000Warm(benchmark::State& state)
+{
+    Traced r;
+    for (auto _ : state) {
+        r = TraceOnce(false);
+        state.SetIterationTime(r.seconds);
+    }
+    Report(state, TraceOnce(true));
+}
+BENCHMARK(BM_Trace4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// potrace (Debian's), default settings, on the same picture written as a
+// PBM; its GeoJSON polygons filled back even-odd all together.  The time is
+// the whole process: start, reading, tracing, writing.
+void BM_Potrace4000x3000(benchmark::State& state)
+{
+    const std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    const std::string pbm = dir + "/pavrino_trace_bench.pbm", json = dir + "/pavrino_trace_bench.json";
+    {
+        const auto& ink = Picture();
+        std::ofstream f(pbm, std::ios::binary);
+        f << "P4\n" << kW << ' ' << kH << '\n';
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; x += 8) {
+                unsigned char byte = 0;
+                for (int b = 0; b < 8 && x + b < kW; ++b)
+                    if (ink[static_cast<std::size_t>(y) * kW + x + b]) byte |= 0x80 >> b;
+                f.put(static_cast<char>(byte));
+            }
+    }
+    const std::string command = "potrace -b geojson -o " + json + " " + pbm;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::system(command.c_str()) != 0) {
+            state.SkipWithError("potrace did not run");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::ifstream in(json);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    std::vector<Ring> rings;
+    Ring ring;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '[') continue;
+        std::size_t j = i + 1;
+        while (j < text.size() && text[j] == ' ') ++j;
+        if (j >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[j])) || text[j] == '-')) continue;
+        char* end = nullptr;
+        const double x = std::strtod(text.c_str() + j, &end);
+        while (*end == ',' || *end == ' ') ++end;
+        const double y = std::strtod(end, &end);
+        ring.emplace_back(x, kH - y);
+        while (*end == ' ') ++end;
+        if (*end == ']') ++end;
+        while (*end == ' ' || *end == '\n') ++end;
+        if (*end != ',') {  // the ring ends
+            rings.push_back(std::move(ring));
+            ring.clear();
+        }
+        i = static_cast<std::size_t>(end - text.c_str()) - 1;
+    }
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
+    Paint(drawn, rings, false, 1);
+    state.counters["differing_px"] = static_cast<double>(Differing(drawn));
+    state.counters["outlines"] = static_cast<double>(rings.size());
+    std::remove(pbm.c_str());
+    std::remove(json.c_str());
+}
+BENCHMARK(BM_Potrace4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
