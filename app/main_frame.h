@@ -25,8 +25,8 @@ namespace pavrino::app {
 
 class CChildFrame;
 
-// The Tools palette: floats beside the drawing; once it has its size (the
-// resize flag cleared) the user cannot change it.
+// The Tools palette: docked at the left of the drawings (it can float);
+// once it has its size (the resize flag cleared) the user cannot change it.
 class FixToolBar : public QDockWidget {
  public:
   FixToolBar(const QString& title, QWidget* parent);
@@ -67,6 +67,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void HideTopRowOptionBars();
   void OnResetBars();
   void OnDefaultBars();
+  // The Tools palette docked at the left of the drawings, below the bars.
+  void DockPalette();
   void SaveBarState();
   bool LoadBarState();
 
