@@ -768,8 +768,13 @@ void Export(SView* view, SDoc& doc, FileCommandUi& ui)
     request.filters = ExportFilters();
     request.initialIndex = std::max(1, InitialExportFilter(last));
     request.defaultExtension = last;
-    request.proposedName = "Import";
-    request.folder = f.exportFolder;
+    // The drawing's own name and folder when it has a file, with the type of
+    // the last export; else the folder of the last export.
+    const fs::path drawing = PathFromCString(doc.GetPathName());
+    std::error_code ec;
+    const bool saved = !drawing.empty() && fs::is_directory(drawing.parent_path(), ec);
+    request.proposedName = (saved ? drawing.stem().string() : std::string("Import")) + "." + last;
+    request.folder = saved ? drawing.parent_path().string() : f.exportFolder;
     std::string path;
     int index = request.initialIndex;
     if (!ui.ChooseExportFile(request, path, index) || path.empty())
