@@ -257,7 +257,9 @@ bool QtFileCommandUi::ChooseExportFile(const filecmd::ExportDialogRequest& reque
 
 bool QtFileCommandUi::AskImageOptions(filecmd::ImageOptions& o) {
   CExportImage dlg(o.type, parent_);
+  if (o.offerScope) dlg.OfferScope(o.hasSelection);
   if (dlg.exec() != QDialog::Accepted) return false;
+  o.selectionOnly = o.offerScope && dlg.m_selectionOnly;
   o.xResolution = dlg.m_xResolution;
   o.yResolution = dlg.m_yResolution;
   o.borderX = dlg.m_borderX;
