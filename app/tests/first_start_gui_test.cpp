@@ -119,7 +119,8 @@ TEST(FirstStart, TheToolsPaletteLeavesTheBarsRulersAndPageInView) {
     // it runs on (beside the float and close buttons).
     QToolBar* bar = f->ToolBar(Bar::kToolsPalette);
     for (QAction* a : bar->actions()) {
-      if (!a->isSeparator()) EXPECT_TRUE(bar->widgetForAction(a)->isVisible()) << a->data().toUInt();
+      if (a->isSeparator()) continue;
+      EXPECT_TRUE(bar->widgetForAction(a)->isVisible()) << a->data().toUInt();
     }
     auto* dock = qobject_cast<QDockWidget*>(palette);
     ASSERT_NE(dock, nullptr);
@@ -423,7 +424,8 @@ TEST(PenWidthBox, ShowsTheWidthInTheDisplayUnitWhole) {
     // Inside the window, clear of its other controls.
     EXPECT_TRUE(palette->rect().contains(edit->geometry()));
     for (QWidget* other : palette->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      if (other != edit && other->isVisible()) EXPECT_FALSE(other->geometry().intersects(edit->geometry())) << other->objectName().toStdString();
+      if (other == edit || !other->isVisible()) continue;
+      EXPECT_FALSE(other->geometry().intersects(edit->geometry())) << other->objectName().toStdString();
     }
     // A width typed is the pen's width in that unit.
     edit->selectAll();
