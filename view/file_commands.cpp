@@ -789,6 +789,9 @@ void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
 
 }  // namespace
 
+// The name of a drawing never saved, as its window's title reads.
+constexpr UINT kUntitledName = 90008;
+
 void Export(SView* view, SDoc& doc, FileCommandUi& ui)
 {
     Folders& f = FileFolders();
@@ -802,12 +805,14 @@ void Export(SView* view, SDoc& doc, FileCommandUi& ui)
     request.filters = ExportFilters();
     request.initialIndex = std::max(1, InitialExportFilter(last));
     request.defaultExtension = last;
-    // The drawing's own name and folder when it has a file, with the type of
-    // the last export; else the folder of the last export.
+    // The drawing's own name, with the type of the last export, in the
+    // drawing's folder when it still exists, else in the folder of the last
+    // export; a drawing never saved goes by the name its window shows.
     const fs::path drawing = PathFromCString(doc.GetPathName());
     std::error_code ec;
     const bool saved = !drawing.empty() && fs::is_directory(drawing.parent_path(), ec);
-    request.proposedName = (saved ? drawing.stem().string() : std::string("Import")) + "." + last;
+    const std::string name = drawing.empty() ? Text(kUntitledName, "Import").ToUtf8() : drawing.stem().string();
+    request.proposedName = name + "." + last;
     request.folder = saved ? drawing.parent_path().string() : f.exportFolder;
     std::string path;
     int index = request.initialIndex;

@@ -67,6 +67,14 @@ TEST(FileWindows, OpenSaveAndExportStartWhereTheUserKeepsTheDrawing) {
     ASSERT_NE(child, nullptr);
     SDoc* doc = &static_cast<SDocDocument&>(child->Document()).Doc();
     doc->AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
+    // Export of the drawing never saved: the name its window shows, in the
+    // user's documents; cancelled, nothing is written.
+    NextFileWindow(seen, {});
+    ChooseIn(f, filecmd::kExport);
+    EXPECT_EQ(seen.folder, documents.Path());
+    EXPECT_EQ(seen.name, child->windowTitle().toStdString() + ".bmp");
+    EXPECT_EQ(seen.name, "Sans titre.bmp");
+    EXPECT_TRUE(fs::is_empty(documents.Path()));
     NextFileWindow(seen, sign);
     ChooseIn(f, cmd::kFileSaveAs);
     EXPECT_EQ(seen.folder, documents.Path());
