@@ -87,14 +87,31 @@ constexpr unsigned kMsgPenBrush = 0x417;
 
 FixToolBar::FixToolBar(const QString& title, QWidget* parent) : QDockWidget(title, parent) {
   setObjectName("ToolsPaletteFrame");
+  connect(this, &QDockWidget::topLevelChanged, this, [this] {
+    if (!resizeFlag_) FitButtons();
+  });
 }
 
 void FixToolBar::ClearResizeFlag() {
   resizeFlag_ = false;
-  // The size of its buttons.
+  FitButtons();
+}
+
+void FixToolBar::FitButtons() {
+  // The size of its buttons. Floating, the palette keeps it; docked, it
+  // keeps its width and takes the height of the window's side, down to a
+  // few buttons (the others behind the bar's extension button), so that it
+  // never holds the main window taller than the user makes it.
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   QSize size = sizeHint();
   if (widget()) size.setHeight(std::max(size.height(), widget()->sizeHint().height() + 2));
-  setFixedSize(size);
+  if (isFloating()) {
+    setFixedSize(size);
+    return;
+  }
+  setFixedWidth(size.width());
+  if (widget()) setMinimumHeight(widget()->minimumSizeHint().height() + 2);
 }
 
 CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new QMdiArea(this)) {
