@@ -236,9 +236,12 @@ class SignDay {
     EXPECT_GT(dark, 20) << "the mark is not on the paper";
     // The panel, 1.5 inches right of the mark, at the same distance from it.
     const double panelLeft = margin + (15000 - 400) / 10000.0 * 72;
+    // Its edge, within a point either way (the drawn corner lands on the
+    // nearest unit of the drawing).
     int panelInk = 0;
-    for (int y = 0; y < page.height(); ++y)
-      panelInk += qGray(page.pixel(static_cast<int>(std::lround(panelLeft)), y)) < 128;
+    for (int dx : {-1, 0, 1})
+      for (int y = 0; y < page.height(); ++y)
+        panelInk += qGray(page.pixel(static_cast<int>(std::lround(panelLeft)) + dx, y)) < 128;
     EXPECT_GT(panelInk, 20);
   }
 
