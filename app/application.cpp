@@ -479,10 +479,14 @@ void COstravineApp::OnNewDrawing() {
   NewWindow(std::move(doc));
 }
 
-std::optional<fs::path> COstravineApp::AskFileName(bool save) {
+std::optional<fs::path> COstravineApp::AskFileName(bool save, const fs::path& drawing) {
   if (fileNames_) return fileNames_(save);
   const QString filter = QText(kStrFileFilter) + ";;" + QText(kStrAllFiles);
-  const QString dir = QString::fromStdString(Folders().documents.string());
+  // The drawing's folder, else the last one used, else the user's documents.
+  const fs::path folder = FileStartFolder(drawing);
+  fs::path start = folder;
+  if (save && !drawing.empty()) start /= drawing.stem().string() + ".ovn";
+  const QString dir = QString::fromStdString(start.string());
   const QString name = save ? QFileDialog::getSaveFileName(frame_.get(), QString(), dir, filter)
                             : QFileDialog::getOpenFileName(frame_.get(), QString(), dir, filter);
   if (name.isEmpty()) return std::nullopt;
@@ -493,7 +497,8 @@ void COstravineApp::OnOpenDrawing() {
   CloseCuttingPanel(frame_.get());
   std::error_code ec;
   fs::create_directories(Folders().documents, ec);
-  if (auto path = AskFileName(false)) OpenDocumentFile(*path);
+  CChildFrame* active = frame_ ? frame_->ActiveChild() : nullptr;
+  if (auto path = AskFileName(false, active ? active->Document().Path() : fs::path())) OpenDocumentFile(*path);
 }
 
 CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
@@ -531,6 +536,7 @@ CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
   doc->SetPath(path);
   // A drawing made from a picture is new: saving it asks for a name.
   doc->SetModified(picture);
+  RememberFileFolder(path);
   recent_.Add(path);
   recent_.Save(ProgramProfile());
   CChildFrame* child = NewWindow(std::move(doc));
@@ -544,7 +550,7 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
   ShellDocument& doc = child->Document();
   fs::path target = doc.Path();
   if (askName || target.empty() || RouteForPath(target) != OpenRoute::kDocument) {
-    auto chosen = AskFileName(true);
+    auto chosen = AskFileName(true, target);
     if (!chosen) return false;
     target = *chosen;
     if (RouteForPath(target) != OpenRoute::kDocument) target += ".ovn";
@@ -560,6 +566,7 @@ bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
   }
   doc.SetPath(target);
   doc.SetModified(false);
+  RememberFileFolder(target);
   recent_.Add(target);
   recent_.Save(ProgramProfile());
   child->setWindowTitle(child->Title());

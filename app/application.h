@@ -78,7 +78,9 @@ class COstravineApp : public QObject, public CommandTarget {
  private:
   CChildFrame* NewWindow(std::unique_ptr<class ShellDocument> doc);
   void InstallDocumentCommands(CChildFrame* child);
-  std::optional<std::filesystem::path> AskFileName(bool save);
+  // The file window of Open and Save As, started in the folder of `drawing`
+  // (the drawing's own file when it has one: Save As proposes its name).
+  std::optional<std::filesystem::path> AskFileName(bool save, const std::filesystem::path& drawing = {});
 
   std::unique_ptr<CMainFrame> frame_;
   std::unique_ptr<class QtMessageService> messages_;

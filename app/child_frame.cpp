@@ -45,6 +45,14 @@ void CMyCDialogBar::SetMark(int pos) {
   update();
 }
 
+namespace {
+// A label as the user reads it; the red ones (below 0) with a minus.
+QString ShownLabel(const RulerLabel& l) {
+  const QString text = QString::fromStdString(l.text).trimmed();
+  return l.negative ? "-" + text : text;
+}
+}  // namespace
+
 void CMyCDialogBar::paintEvent(QPaintEvent*) {
   ++paints_;
   QPainter p(this);
@@ -58,6 +66,7 @@ void CMyCDialogBar::paintEvent(QPaintEvent*) {
   };
   const ViewMapping& m = frame_.View()->Mapping();
   const int unit = CChildFrame::DisplayUnit();
+  labels_.clear();
   p.setPen(Qt::black);
   if (vertical_) {
     p.drawLine(0, 0, 0, H);
@@ -66,7 +75,10 @@ void CMyCDialogBar::paintEvent(QPaintEvent*) {
     const RulerLayout l = LayoutVerticalRuler(m, unit, kUnitsPerInch);
     p.setPen(Qt::black);
     for (const auto& t : l.ticks) p.drawLine(W, t.pos, W - t.length, t.pos);
+    std::size_t last = l.labels.size();
     for (const auto& g : PlaceVerticalLabels(l, 0, W, extent)) {
+      if (g.label != last) labels_.emplace_back(l.labels[g.label].pos, ShownLabel(l.labels[g.label]));
+      last = g.label;
       p.setPen(l.labels[g.label].negative ? QColor(255, 0, 0) : QColor(0, 0, 0));
       p.drawText(g.x, g.y + fm.ascent(), QString::fromStdString(g.text));
     }
@@ -84,6 +96,7 @@ void CMyCDialogBar::paintEvent(QPaintEvent*) {
       p.drawLine(x, H, x, H - t.length);
     }
     for (const auto& g : PlaceHorizontalLabels(l, kRulerThickness, H, extent)) {
+      labels_.emplace_back(l.labels[g.label].pos, ShownLabel(l.labels[g.label]));
       p.setPen(l.labels[g.label].negative ? QColor(255, 0, 0) : QColor(0, 0, 0));
       p.drawText(g.x, g.y + fm.ascent(), QString::fromStdString(g.text));
     }

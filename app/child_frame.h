@@ -7,6 +7,8 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/command_router.h"
 #include "app/document_port.h"
@@ -31,6 +33,10 @@ class CMyCDialogBar : public QWidget {
   void SetMark(int pos);
   int Mark() const { return mark_; }
   int Paints() const { return paints_; }
+  // The labels of the last painting: where each one is anchored along the
+  // ruler (its tick, in the view's pixels along the ruler) and what it
+  // reads, with a minus for the red ones below 0.
+  const std::vector<std::pair<int, QString>>& Labels() const { return labels_; }
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -41,6 +47,7 @@ class CMyCDialogBar : public QWidget {
   bool vertical_;
   int mark_;
   int paints_ = 0;
+  std::vector<std::pair<int, QString>> labels_;
 };
 
 // The drawing area of a document window until the view exists: the page on

@@ -66,7 +66,7 @@ void OpenCuttingPanel(CChildFrame* child) {
     // "Flat Glass" opens its window over the drawing's view.
     panel->flatGlassParent = view.data();
     // "Aide": the help page at the cutting panel's part.
-    panel->onHelp = [] { ShowHelp(kHelpCuttingPanel); };
+    panel->onHelp = [] { OpenHelp(kHelpCuttingPanel); };
     panel->onZoom = [view](unsigned button) {
       if (!view) return;
       SView& v = view->View();

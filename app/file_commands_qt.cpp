@@ -1,11 +1,13 @@
 #include "app/file_commands_qt.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QStandardPaths>
 #include <algorithm>
 #include <map>
 
@@ -14,6 +16,7 @@
 #include "app/child_frame.h"
 #include "app/dialogs_kit_qt.h"
 #include "app/main_frame.h"
+#include "app/profile_port.h"
 #include "app/texts.h"
 #include "document/doc.h"
 #include "formats/dxf.h"
@@ -59,6 +62,28 @@ void DeclareFileCommands() {
   for (CommandId id : FileCommandIds()) Router().Declare(id);
 }
 
+std::filesystem::path UserDocumentsFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!docs.isEmpty() && fs::is_directory(docs.toStdString(), ec)) return docs.toStdString();
+  return QDir::homePath().toStdString();
+}
+
+std::filesystem::path FileStartFolder(const std::filesystem::path& drawing) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!drawing.empty() && drawing.has_parent_path() && fs::is_directory(drawing.parent_path(), ec))
+    return drawing.parent_path();
+  const fs::path last = ProgramProfile().GetString("Settings", "DSave", "");
+  if (!last.empty() && fs::is_directory(last, ec)) return last;
+  return UserDocumentsFolder();
+}
+
+void RememberFileFolder(const std::filesystem::path& file) {
+  if (file.has_parent_path()) ProgramProfile().WriteString("Settings", "DSave", file.parent_path().string());
+}
+
 void ApplyFileCommandSettings() {
   const ProgramFolders& f = Folders();
   filecmd::Folders& folders = filecmd::FileFolders();
@@ -68,7 +93,8 @@ void ApplyFileCommandSettings() {
   folders.prn = f.prz.string();
   folders.image = f.images.string();
   folders.eps = f.epsImport.string();
-  folders.exportFolder = f.documents.string();
+  // Exports of a drawing never saved start where the user keeps files.
+  folders.exportFolder = FileStartFolder({}).string();
   CDxf::SetProgramFolder(f.program.string());
   CDxf::SetCutResolution(Prefs().cutResolution);
   SetFormatDialogFramePainter([](QPainter& p, const QRect& r, int lines, int style) {
@@ -232,7 +258,9 @@ bool QtFileCommandUi::ChooseExportFile(const filecmd::ExportDialogRequest& reque
 
 bool QtFileCommandUi::AskImageOptions(filecmd::ImageOptions& o) {
   CExportImage dlg(o.type, parent_);
+  if (o.offerScope) dlg.OfferScope(o.hasSelection);
   if (dlg.exec() != QDialog::Accepted) return false;
+  o.selectionOnly = o.offerScope && dlg.m_selectionOnly;
   o.xResolution = dlg.m_xResolution;
   o.yResolution = dlg.m_yResolution;
   o.borderX = dlg.m_borderX;

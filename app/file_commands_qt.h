@@ -30,6 +30,16 @@ void ApplyFileCommandSettings();
 // drawing; false for other files.
 bool ImportDrawingIntoChild(CChildFrame* child, const std::filesystem::path& path);
 
+// The user's documents folder (XDG_DOCUMENTS_DIR), else the home folder.
+std::filesystem::path UserDocumentsFolder();
+// The folder a file window starts in: that of the drawing's file, else the
+// last folder a drawing was opened from or saved into ("Settings" "DSave"),
+// else the user's documents folder; each only when it exists.
+std::filesystem::path FileStartFolder(const std::filesystem::path& drawing);
+// A drawing was opened from or saved into the file's folder: the next file
+// window without a drawing of its own starts there.
+void RememberFileFolder(const std::filesystem::path& file);
+
 // The dialogs as the program shows them.
 class QtFileCommandUi : public filecmd::FileCommandUi {
  public:

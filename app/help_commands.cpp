@@ -1,6 +1,7 @@
 #include "app/help_commands.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QLabel>
@@ -24,6 +25,9 @@ namespace {
 
 constexpr unsigned kStrProductName = 92950, kStrNotice = 92951, kStrInternet = 92952, kStrOk = 92953;
 constexpr unsigned kStrNoBrowser = 33467001;  // "Aucun navigateur n'a pu être lancé pour ouvrir la page %1."
+constexpr unsigned kStrHelpMissing = 99512, kStrHelpNotStarted = 99513;
+
+QString HelpFile() { return QString::fromStdString((ProgramDataDir() / "help" / "Pavrino.htm").string()); }
 
 // "name=address" lines of the data file; only http and https hosts.
 std::map<std::string, QUrl> Hosts() {
@@ -72,13 +76,26 @@ QUrl WebAddress(CommandId id) {
   }
 }
 
+std::function<bool(const QUrl&)>& DesktopOpener() {
+  static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  return opener;
+}
+
 bool ShowHelp(int context) {
-  const QString file = QString::fromStdString((ProgramDataDir() / "help" / "Pavrino.htm").string());
+  const QString file = HelpFile();
   if (!QFile::exists(file)) return false;
   QUrl url = QUrl::fromLocalFile(file);
   url.setFragment(QStringLiteral("context-%1").arg(context));
   // A second try, as the help kit gets one.
-  return QDesktopServices::openUrl(url) || QDesktopServices::openUrl(url);
+  return DesktopOpener()(url) || DesktopOpener()(url);
+}
+
+bool OpenHelp(int context) {
+  if (ShowHelp(context)) return true;
+  const unsigned id = QFile::exists(HelpFile()) ? kStrHelpNotStarted : kStrHelpMissing;
+  const QString text = QText(id).replace("%s", QDir::toNativeSeparators(HelpFile()));
+  AfxMessageBox(CString::FromUtf8(text.toStdString()), MB_OK | MB_ICONEXCLAMATION);
+  return false;
 }
 
 CAboutDlg::CAboutDlg(QWidget* parent) : FramedDialog(parent, 12, 3) {
@@ -153,8 +170,8 @@ void InstallHelpCommands(CommandTarget& app, QWidget* frame) {
     CAboutDlg dlg(frame);
     dlg.exec();
   });
-  app.OnCommand(cmd::kHelpTopics, [] { ShowHelp(); });
-  app.OnCommand(cmd::kHelp, [] { ShowHelp(); });
+  app.OnCommand(cmd::kHelpTopics, [] { OpenHelp(); });
+  app.OnCommand(cmd::kHelp, [] { OpenHelp(); });
 }
 
 bool OpenWebPage(const QUrl& url) {

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QUrl>
+#include <functional>
 #include <string>
 
 #include "app/command_router.h"
@@ -33,6 +34,12 @@ QUrl WebAddress(CommandId id);
 // Opens the help page at the part of a context (143: its start, 1: the
 // cutting panel); false when the desktop could not open it.
 bool ShowHelp(int context = 143);
+// The same, saying so in a message when the page is missing or nothing
+// could be started to show it.
+bool OpenHelp(int context = 143);
+// What hands a page to the desktop (its browser); false when nothing could
+// be started. Tests put their own.
+std::function<bool(const QUrl&)>& DesktopOpener();
 
 class CAboutDlg : public FramedDialog {
  public:

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 #include <ctime>
 #include <map>
 
@@ -85,11 +87,31 @@ constexpr unsigned kMsgPenBrush = 0x417;
 
 FixToolBar::FixToolBar(const QString& title, QWidget* parent) : QDockWidget(title, parent) {
   setObjectName("ToolsPaletteFrame");
+  connect(this, &QDockWidget::topLevelChanged, this, [this] {
+    if (!resizeFlag_) FitButtons();
+  });
 }
 
 void FixToolBar::ClearResizeFlag() {
   resizeFlag_ = false;
-  setFixedSize(size());
+  FitButtons();
+}
+
+void FixToolBar::FitButtons() {
+  // The size of its buttons. Floating, the palette keeps it; docked, it
+  // keeps its width and takes the height of the window's side, down to a
+  // few buttons (the others behind the bar's extension button), so that it
+  // never holds the main window taller than the user makes it.
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QSize size = sizeHint();
+  if (widget()) size.setHeight(std::max(size.height(), widget()->sizeHint().height() + 2));
+  if (isFloating()) {
+    setFixedSize(size);
+    return;
+  }
+  setFixedWidth(size.width());
+  if (widget()) setMinimumHeight(widget()->minimumSizeHint().height() + 2);
 }
 
 CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new QMdiArea(this)) {
@@ -199,24 +221,30 @@ void CMainFrame::CreateBars() {
       tb->addAction(a);
     }
     if (info.bar == Bar::kToolsPalette) {
-      // The palette floats beside the drawing at a fixed size.
+      // The palette sits at the left of the drawings, below the bars, at
+      // the size of its buttons; its title runs down its side, so that it
+      // is read whole. The user may float it or put it on the right.
       tb->setOrientation(Qt::Vertical);
       tb->setMovable(false);
+      tb->layout()->setSpacing(0);  // the column of tools fits a 768-pixel screen
       palette_ = new FixToolBar(caption, this);
-      palette_->setAllowedAreas(Qt::NoDockWidgetArea);
+      palette_->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
       palette_->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
-                            QDockWidget::DockWidgetFloatable);
+                            QDockWidget::DockWidgetFloatable | QDockWidget::DockWidgetVerticalTitleBar);
       palette_->setWidget(tb);
-      addDockWidget(Qt::LeftDockWidgetArea, palette_);
-      palette_->setFloating(true);
-      palette_->resize(70, 700);
-      palette_->move(mapToGlobal(QPoint(0, 25)));
+      DockPalette();
       palette_->ClearResizeFlag();
       palette_->hide();
     }
     toolbars_[info.bar] = tb;
   }
   for (Bar b : CreationDockOrder()) DockAt(b, Info(b).dock);
+}
+
+void CMainFrame::DockPalette() {
+  if (!palette_) return;
+  palette_->setFloating(false);
+  addDockWidget(Qt::LeftDockWidgetArea, palette_, Qt::Vertical);
 }
 
 void CMainFrame::DockAt(Bar bar, DockSide side) {
@@ -488,6 +516,7 @@ void CMainFrame::OnDefaultBars() {
       {Bar::kLogoDatabase, DockSide::kTop}, {Bar::kDimensionLines, DockSide::kRight},
       {Bar::kEngraving, DockSide::kRight}};
   for (const auto& [b, side] : order) DockAt(b, side);
+  DockPalette();
   for (Bar b : {Bar::kStandard, Bar::kToolsPalette, Bar::kClipArt}) ShowControlBar(b, true);
   for (Bar b : {Bar::kSegment, Bar::kManipulation, Bar::kArc, Bar::kCurve, Bar::kCircle, Bar::kPolygon,
                 Bar::kZoom, Bar::kSelection, Bar::kText, Bar::kErase, Bar::kColour, Bar::kJustification,

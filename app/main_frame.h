@@ -25,8 +25,9 @@ namespace pavrino::app {
 
 class CChildFrame;
 
-// The Tools palette: floats beside the drawing; once it has its size (the
-// resize flag cleared) the user cannot change it.
+// The Tools palette: docked at the left of the drawings (it can float);
+// once it has its size (the resize flag cleared) the user cannot change it,
+// but docked it follows the height of the window's side.
 class FixToolBar : public QDockWidget {
  public:
   FixToolBar(const QString& title, QWidget* parent);
@@ -34,6 +35,7 @@ class FixToolBar : public QDockWidget {
   void ClearResizeFlag();
 
  private:
+  void FitButtons();
   bool resizeFlag_ = true;
 };
 
@@ -67,6 +69,8 @@ class CMainFrame : public QMainWindow, public CommandTarget {
   void HideTopRowOptionBars();
   void OnResetBars();
   void OnDefaultBars();
+  // The Tools palette docked at the left of the drawings, below the bars.
+  void DockPalette();
   void SaveBarState();
   bool LoadBarState();
 

@@ -62,6 +62,29 @@ int NewPageModel::MeasureOf(PageUnit u) {
   }
 }
 
+PageUnit NewPageModel::UnitOfMeasure(int measure) {
+  switch (measure) {
+    case kUnitCm: return PageUnit::kCm;
+    case kUnitInch: return PageUnit::kInch;
+    case kUnitMm: return PageUnit::kMm;
+    default: return PageUnit::kNone;
+  }
+}
+
+double NewPageModel::Convert(double v, PageUnit from, PageUnit to) {
+  auto mmPer = [](PageUnit u) { return u == PageUnit::kCm ? 10.0 : u == PageUnit::kInch ? 25.4 : 1.0; };
+  if (from == PageUnit::kNone || to == PageUnit::kNone || from == to) return v;
+  const double converted = v * mmPer(from) / mmPer(to);
+  const double step = to == PageUnit::kInch ? 1000.0 : to == PageUnit::kCm ? 100.0 : 10.0;
+  return std::round(converted * step) / step;
+}
+
+void NewPageModel::ChangeUnit(PageUnit u) {
+  width_ = Convert(width_, unit_, u);
+  height_ = Convert(height_, unit_, u);
+  unit_ = u;
+}
+
 void NewPageModel::Init() {
   history_ = profile_.GetString("Preference", "DefaultPage", "");
   lines_ = SplitHistory(history_);
@@ -90,16 +113,19 @@ void NewPageModel::Init() {
         break;
     }
   }
-  // The last accepted size, stored in tenths of the unit it was given in.
-  // Nothing stored yet: a letter page in the unit shown.
+  // The last accepted size, stored in tenths of the unit it was given in
+  // ("PageMeasure1", else the display unit it was stored with), shown in
+  // the unit checked. Nothing stored yet: a letter page in the unit shown.
   double defH = 8.5, defW = 11.0;
   if (unit_ == PageUnit::kCm) defH = 21.6, defW = 27.9;
   if (unit_ == PageUnit::kMm) defH = 216.0, defW = 279.0;
+  const PageUnit stored = UnitOfMeasure(
+      profile_.GetInt("Preference", "PageMeasure1", profile_.GetInt("Preference", "Measure", kUnitCm)));
   height_ = profile_.Has("Preference", "PageHauteur1")
-                ? profile_.GetInt("Preference", "PageHauteur1", 0) / 10.0
+                ? Convert(profile_.GetInt("Preference", "PageHauteur1", 0) / 10.0, stored, unit_)
                 : defH;
   width_ = profile_.Has("Preference", "PageLongueur1")
-               ? profile_.GetInt("Preference", "PageLongueur1", 0) / 10.0
+               ? Convert(profile_.GetInt("Preference", "PageLongueur1", 0) / 10.0, stored, unit_)
                : defW;
 }
 
@@ -130,11 +156,16 @@ bool NewPageModel::Accept() {
   if (!InRange(width_) || !InRange(height_)) return false;
   const int storedH = profile_.GetInt("Preference", "PageHauteur1", 240);
   const int storedW = profile_.GetInt("Preference", "PageLongueur1", 240);
+  const int storedUnit =
+      profile_.GetInt("Preference", "PageMeasure1", profile_.GetInt("Preference", "Measure", kUnitCm));
   if (unit_ != PageUnit::kNone) profile_.WriteInt("Preference", "Measure", MeasureOf(unit_));
   const std::string suffix = UnitSuffix(unit_);
-  if (Tenths(height_) != storedH || Tenths(width_) != storedW) {
+  // The same numbers in another unit are another size.
+  const bool otherUnit = unit_ != PageUnit::kNone && MeasureOf(unit_) != storedUnit;
+  if (Tenths(height_) != storedH || Tenths(width_) != storedW || otherUnit) {
     profile_.WriteInt("Preference", "PageHauteur1", Tenths(height_));
     profile_.WriteInt("Preference", "PageLongueur1", Tenths(width_));
+    if (unit_ != PageUnit::kNone) profile_.WriteInt("Preference", "PageMeasure1", MeasureOf(unit_));
     char buf[96];
     std::snprintf(buf, sizeof buf, "%.1f x %.1f", width_, height_);
     const std::string entry = buf + suffix;

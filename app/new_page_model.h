@@ -22,6 +22,11 @@ class NewPageModel {
   const std::vector<std::string>& Lines() const { return lines_; }  // Windows-1252
   PageUnit Unit() const { return unit_; }
   void SetUnit(PageUnit u) { unit_ = u; }
+  // Another unit checked: the width and height become the same lengths in
+  // it (rounded to what the unit shows: 0.001 inch, 0.01 cm, 0.1 mm).
+  void ChangeUnit(PageUnit u);
+  // A length in one unit in another (the same length when either is none).
+  static double Convert(double v, PageUnit from, PageUnit to);
   double Width() const { return width_; }
   double Height() const { return height_; }
   void SetWidth(double w) { width_ = w; }
@@ -41,6 +46,7 @@ class NewPageModel {
   static std::vector<std::string> SplitHistory(const std::string& history);
   static std::string UnitSuffix(PageUnit u);
   static int MeasureOf(PageUnit u);
+  static PageUnit UnitOfMeasure(int measure);
 
  private:
   ProfileStore& profile_;

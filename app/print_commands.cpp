@@ -65,9 +65,12 @@ CRect PrintedPageTile(const QPageLayout& layout) {
   const QRectF full = layout.fullRect(QPageLayout::Inch);
   const QRectF paint = layout.paintRect(QPageLayout::Inch);
   if (full.isEmpty() || paint.isEmpty()) return CRect();
-  // Each printed page shows a printable-area-sized tile of the drawing, the
-  // first one from the document's origin.
-  return CRect(0, 0, static_cast<int>(paint.width() * 10000.0), static_cast<int>(paint.height() * 10000.0));
+  // The printable area on the paper, whose lower-left corner is the
+  // document's origin: where a drawing inside it prints at its real size.
+  CRect r(static_cast<int>(paint.left() * 10000.0), static_cast<int>((full.height() - paint.bottom()) * 10000.0),
+          static_cast<int>(paint.right() * 10000.0), static_cast<int>((full.height() - paint.top()) * 10000.0));
+  r.NormalizeRect();
+  return r;
 }
 
 int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
@@ -99,7 +102,7 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
         m = printing::MapFitted(printing::PrintBounds(doc, options.selectionOnly), g);
       } else {
         printing::PageTile(page, range.grid.columns, c, r);
-        m = printing::MapPage(c, r, g);
+        m = printing::MapPage(c, r, g, range.at);
       }
       if (options.moveElements && !options.fitToPage)
         printing::DrawMovedPage(doc, *dc, printing::MapMovedPage(c, r, g), options.selectionOnly);

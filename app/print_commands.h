@@ -33,8 +33,9 @@ using PrintChooser = std::function<bool(QWidget* parent, bool hasSelection, Prin
 PrintChooser& PrintDialogHook();
 
 // The printable area of the default printer's first page in document units
-// (left, bottom, right, top): it starts at the document's origin, where the
-// print starts. Empty without a default printer. Tests put their own.
+// (left, bottom, right, top), the paper's lower-left corner at the
+// document's origin: where a drawing inside it prints at its real size.
+// Empty without a default printer. Tests put their own.
 std::function<CRect()>& PrinterPageQuery();
 // The same for a page layout; empty when it has no printable area.
 CRect PrintedPageTile(const QPageLayout& layout);

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 
 #include "app/units.h"
 
@@ -17,28 +18,34 @@ int ViewMapping::DevToDocY(int py) const {
   return RoundHalfUp((clientHeight - py) * scaleY) + static_cast<int>(originY);
 }
 
+namespace {
+
+// One display unit in document units (0 for an unknown unit).
+double UnitLength(int unit, double unitsPerInch) { return UnitToDevice(1.0, unitsPerInch, unit); }
+
+}  // namespace
+
 double RulerMajorStep(int unit, double unitsPerInch, double scale) {
   if (!(scale > 0) || !std::isfinite(scale) || !(unitsPerInch > 0)) return 0;
-  double step = unitsPerInch / 1000000.0;
-  int minSpacing = 16;
-  if (unit == kUnitCm) {
-    step /= 2.54;
-    minSpacing = 20;
-  }
+  // Powers of ten of the unit shown, so that the labels count 1, 2, 3 or
+  // 10, 20, 30 of it; an unknown unit counts in inches.
+  double unitLength = UnitLength(unit, unitsPerInch);
+  if (!(unitLength > 0)) unitLength = unitsPerInch;
+  double step = unitLength / 1000000.0;
+  // Metric rulers get ten ticks a step, the others four.
+  const int minSpacing = unit == kUnitCm || unit == kUnitMm ? 20 : 16;
   // Bounded: 40 decades cover every finite scale a view can have.
   for (int i = 0; i < 40 && RoundHalfUp(step / scale) < minSpacing; ++i) step *= 10;
   return step;
 }
 
-int RulerDecimals(double step, double s) {
-  if (step >= s) return 0;
-  if (step >= s / 10) return 1;
-  if (step >= s / 100) return 2;
-  if (step >= s / 1000) return 3;
-  if (step >= s / 10000) return 4;
-  if (step >= s / 100000) return 5;
-  if (step >= s / 1000000) return 6;
-  return 0;
+int RulerDecimals(double step, double s, int unit) {
+  double unitLength = UnitLength(unit, s);
+  if (!(unitLength > 0)) unitLength = s;
+  if (!(step > 0) || !(unitLength > 0)) return 0;
+  // A step of 10^-n of the unit shows n decimals.
+  const int n = static_cast<int>(std::lround(-std::log10(step / unitLength)));
+  return std::clamp(n, 0, 6);
 }
 
 std::string RulerLabelText(double position, int unit, double unitsPerInch, int decimals) {
@@ -75,8 +82,9 @@ RulerLayout LayoutVerticalRuler(const ViewMapping& view, int unit, double s) {
   RulerLayout out;
   out.step = RulerMajorStep(unit, s, view.scaleY);
   if (out.step <= 0) return out;
-  out.decimals = RulerDecimals(out.step, s);
+  out.decimals = RulerDecimals(out.step, s, unit);
   out.stepTooSmall = out.step < 0.01;
+  out.stepPixels = out.step / view.scaleY;
   double b = view.DevToDocY(view.clientHeight);
   const double e = view.DevToDocY(0);
   b = FirstGraduation(b, out.step);
@@ -96,8 +104,9 @@ RulerLayout LayoutHorizontalRuler(const ViewMapping& view, int unit, double s) {
   RulerLayout out;
   out.step = RulerMajorStep(unit, s, view.scaleY);
   if (out.step <= 0) return out;
-  out.decimals = RulerDecimals(out.step, s);
+  out.decimals = RulerDecimals(out.step, s, unit);
   out.stepTooSmall = out.step < 0.01;
+  out.stepPixels = out.step / view.scaleX;
   double b = view.DevToDocX(0);
   const double e = view.DevToDocX(view.clientWidth);
   const double left = view.DevToDocX(0);
@@ -116,39 +125,63 @@ RulerLayout LayoutHorizontalRuler(const ViewMapping& view, int unit, double s) {
   return out;
 }
 
+int RulerLabelEvery(const RulerLayout& layout, int labelExtent) {
+  if (!(layout.stepPixels > 0)) return 1;
+  // A label and half a label of space, at least 6 pixels, before the next.
+  const double needed = labelExtent + std::max(6, labelExtent / 2);
+  for (long long decade = 1; decade < 1000000000LL; decade *= 10)
+    for (long long m : {1, 2, 5})
+      if (m * decade * layout.stepPixels >= needed) return static_cast<int>(m * decade);
+  return 1000000000;
+}
+
+namespace {
+
+// Whether the label of a graduation is among those written: every k-th
+// graduation counted from 0, so the labels keep one step.
+bool Labelled(const RulerLayout& layout, const RulerLabel& l, int every) {
+  if (every <= 1 || !(layout.step > 0)) return true;
+  const long long index = std::llround(l.position / layout.step);
+  return index % every == 0;
+}
+
+}  // namespace
+
 std::vector<PlacedText> PlaceHorizontalLabels(const RulerLayout& layout, int offsetX,
                                               int rulerHeight, const TextExtent& extent) {
   std::vector<PlacedText> out;
-  std::int64_t last = INT_MIN;
+  int widest = 0;
+  for (const auto& l : layout.labels) widest = std::max(widest, extent(l.text).first);
+  const int every = RulerLabelEvery(layout, widest);
   for (std::size_t i = 0; i < layout.labels.size(); ++i) {
     const auto& l = layout.labels[i];
-    const auto [cx, cy] = extent(l.text);
-    (void)cy;
-    const int x = l.pos + offsetX - cx / 2;
-    if (x > last + 3 * static_cast<std::int64_t>(cx)) {
-      out.push_back({i, x, rulerHeight - 18, l.text});
-      last = x;
-    }
+    if (!Labelled(layout, l, every)) continue;
+    const int cx = extent(l.text).first;
+    out.push_back({i, l.pos + offsetX - cx / 2, rulerHeight - 18, l.text});
   }
   return out;
 }
 
 std::vector<PlacedText> PlaceVerticalLabels(const RulerLayout& layout, int offsetY, int rulerWidth,
                                             const TextExtent& extent) {
+  // Characters stacked one per line; a dot tucked beside the figure above.
+  auto height = [&](const std::string& text) {
+    int lines = 0;
+    for (char c : text)
+      if (c != '.') ++lines;
+    return lines * (extent(text).second - 3);
+  };
   std::vector<PlacedText> out;
-  std::int64_t last = INT_MAX;
+  int tallest = 0;
+  for (const auto& l : layout.labels) tallest = std::max(tallest, height(l.text));
+  const int every = RulerLabelEvery(layout, tallest);
   for (std::size_t i = 0; i < layout.labels.size(); ++i) {
     const auto& l = layout.labels[i];
-    const auto [cx, cy] = extent(l.text);
-    (void)cx;
-    const int pitch = cy - 3;
-    int lines = 0;
-    for (char c : l.text)
-      if (c != '.') ++lines;
-    const int height = lines * pitch;
+    if (!Labelled(layout, l, every)) continue;
+    const int pitch = extent(l.text).second - 3;
     const int x = rulerWidth - 17;
-    int y = l.pos + offsetY - height / 2;
-    if (!(y > 0 && y < last - 3 * static_cast<std::int64_t>(height))) continue;
+    int y = l.pos + offsetY - height(l.text) / 2;
+    if (y <= 0) continue;  // cut by the ruler's top
     for (char c : l.text) {
       if (c == '.') {
         out.push_back({i, x + 6, y - pitch, std::string(1, c)});
@@ -157,7 +190,6 @@ std::vector<PlacedText> PlaceVerticalLabels(const RulerLayout& layout, int offse
         y += pitch;
       }
     }
-    last = y;
   }
   return out;
 }

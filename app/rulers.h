@@ -35,18 +35,21 @@ struct RulerLabel {
 };
 
 struct RulerLayout {
-  double step = 0;   // document units between labels
+  double step = 0;   // document units between graduations
+  double stepPixels = 0;  // the same in the view's pixels
   int decimals = 0;
   bool stepTooSmall = false;  // step below 0.01 document units
   std::vector<RulerTick> ticks;
   std::vector<RulerLabel> labels;
 };
 
-// Smallest power of ten of an inch (of a centimetre for cm), from a millionth
-// upward, spanning at least 16 (cm: 20) pixels at the given scale. 0 when the
-// scale is not a positive number.
+// Smallest power of ten of the display unit (inches for an unknown unit),
+// from a millionth upward, spanning at least 16 (cm and mm: 20) pixels at
+// the given scale. 0 when the scale is not a positive number.
 double RulerMajorStep(int unit, double unitsPerInch, double scale);
-int RulerDecimals(double step, double unitsPerInch);
+// The decimals a step of the unit shows: n for 10^-n of the unit, 0 from one
+// unit up.
+int RulerDecimals(double step, double unitsPerInch, int unit);
 // The label of a position: |position| in the display unit with the decimals.
 std::string RulerLabelText(double position, int unit, double unitsPerInch, int decimals);
 
@@ -61,14 +64,20 @@ struct PlacedText {
   std::string text;
 };
 
+// Graduations that carry a label: every k-th one counted from 0, k being the
+// smallest of 1, 2, 5, 10, 20, 50... that leaves a label's extent along the
+// ruler and half of it (at least 6 pixels) free between two labels.
+int RulerLabelEvery(const RulerLayout& layout, int labelExtent);
+
 // Horizontal ruler: labels centred on their tick, 18 pixels above the ruler's
-// bottom edge; a label closer than three label widths to the last one drawn
-// is skipped. offsetX maps view x to ruler x; rulerHeight is the anchor y.
+// bottom edge, on the graduations RulerLabelEvery keeps for the widest label.
+// offsetX maps view x to ruler x; rulerHeight is the anchor y.
 std::vector<PlacedText> PlaceHorizontalLabels(const RulerLayout& layout, int offsetX,
                                               int rulerHeight, const TextExtent& extent);
 // Vertical ruler: characters stacked one per line, 17 pixels left of the
-// ruler's right edge; skipped when closer than three label heights to the last
-// one. offsetY maps view y to ruler y; rulerWidth is the anchor x.
+// ruler's right edge, on the graduations RulerLabelEvery keeps for the
+// tallest label; none cut by the ruler's top. offsetY maps view y to ruler
+// y; rulerWidth is the anchor x.
 std::vector<PlacedText> PlaceVerticalLabels(const RulerLayout& layout, int offsetY, int rulerWidth,
                                             const TextExtent& extent);
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "app/main_frame.h"
 #include "app/qtext.h"
@@ -23,24 +25,44 @@ namespace pavrino::app {
 static QString FromCp(const std::string& s) { return QString::fromStdString(FromWindows1252(s)); }
 
 namespace {
-// The small page picture of the new-page dialog.
+// The small page picture of the new-page dialog: a page of the width and
+// height typed, as wide and as tall as they make it.
 class PagePicture : public QFrame {
  public:
   using QFrame::QFrame;
+  void SetPage(double width, double height) {
+    width_ = width;
+    height_ = height;
+    update();
+  }
+  // Where the page is drawn, in the picture's pixels.
+  QRect PageRect() const {
+    const QRect area = rect().adjusted(8, 6, -11, -9);
+    if (!(width_ > 0) || !(height_ > 0) || area.isEmpty()) return area;
+    const double s = std::min(area.width() / width_, area.height() / height_);
+    const int w = std::max(4, static_cast<int>(std::lround(width_ * s)));
+    const int h = std::max(4, static_cast<int>(std::lround(height_ * s)));
+    return QRect(area.left() + (area.width() - w) / 2, area.top() + (area.height() - h) / 2, w, h);
+  }
 
  protected:
   void paintEvent(QPaintEvent* e) override {
     QFrame::paintEvent(e);
     QPainter p(this);
-    const QRect r = rect().adjusted(8, 6, -8, -6);
+    const QRect r = PageRect();
     p.fillRect(r.translated(3, 3), QColor(120, 120, 120));
     p.fillRect(r, Qt::white);
     p.setPen(QColor(40, 40, 40));
     p.drawRect(r);
-    p.setPen(QPen(QColor(0, 90, 170), 2));
-    p.drawLine(r.left() + 6, r.top() + 10, r.right() - 6, r.top() + 10);
-    p.drawLine(r.left() + 6, r.bottom() - 6, r.right() - 6, r.bottom() - 6);
+    if (r.width() > 16 && r.height() > 20) {
+      p.setPen(QPen(QColor(0, 90, 170), 2));
+      p.drawLine(r.left() + 6, r.top() + 10, r.right() - 6, r.top() + 10);
+      p.drawLine(r.left() + 6, r.bottom() - 6, r.right() - 6, r.bottom() - 6);
+    }
   }
+
+ private:
+  double width_ = 0, height_ = 0;
 };
 }  // namespace
 
@@ -66,20 +88,28 @@ CNouvelleJob::CNouvelleJob(ProfileStore& profile, bool firstRun, QWidget* parent
   group->addButton(cm_);
   group->addButton(mm_);
   group->addButton(inch_);
-  connect(cm_, &QRadioButton::clicked, this, [this] { model_.SetUnit(PageUnit::kCm); });
-  connect(mm_, &QRadioButton::clicked, this, [this] { model_.SetUnit(PageUnit::kMm); });
-  connect(inch_, &QRadioButton::clicked, this, [this] { model_.SetUnit(PageUnit::kInch); });
-  connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+  // Another unit: the size typed is converted into it.
+  connect(cm_, &QRadioButton::clicked, this, [this] { OnUnit(PageUnit::kCm); });
+  connect(mm_, &QRadioButton::clicked, this, [this] { OnUnit(PageUnit::kMm); });
+  connect(inch_, &QRadioButton::clicked, this, [this] { OnUnit(PageUnit::kInch); });
+  auto choose = [this](int row) {
     // The list takes its first row when it first gets the focus, which can
     // come after the dialog has been closed with typed values: only a row
     // chosen while the dialog is up may replace them.
     if (row < 0 || !isVisible()) return;
     model_.ChooseLine(static_cast<std::size_t>(row));
     ShowModel();
-  });
+  };
+  connect(list_, &QListWidget::currentRowChanged, this, choose);
+  // A click on the row that is already the current one chooses it again.
+  connect(list_, &QListWidget::itemClicked, this, [this, choose](QListWidgetItem* item) { choose(list_->row(item)); });
   picture_ = new PagePicture(this);
+  picture_->setObjectName("picture");
   picture_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  picture_->setMinimumSize(90, 110);
+  picture_->setMinimumSize(110, 110);
+  // The picture follows the size as it is typed.
+  connect(width_, &QLineEdit::textChanged, this, [this] { ShowPicture(); });
+  connect(height_, &QLineEdit::textChanged, this, [this] { ShowPicture(); });
 
   auto* fields = new QGridLayout;
   fields->addWidget(new QLabel(QText(90202), this), 0, 0);
@@ -125,6 +155,28 @@ void CNouvelleJob::ShowModel() {
   height_->setText(FormatGeneral(model_.Height()));
   for (auto u : {PageUnit::kCm, PageUnit::kMm, PageUnit::kInch})
     UnitButton(u)->setChecked(model_.Unit() == u);
+  ShowPicture();
+}
+
+void CNouvelleJob::ShowPicture() {
+  bool okW = false, okH = false;
+  const double w = width_->text().trimmed().toDouble(&okW);
+  const double h = height_->text().trimmed().toDouble(&okH);
+  if (okW && okH && w > 0 && h > 0) static_cast<PagePicture*>(picture_)->SetPage(w, h);
+}
+
+QRect CNouvelleJob::PicturePage() const {
+  return static_cast<PagePicture*>(picture_)->PageRect().translated(picture_->pos());
+}
+
+void CNouvelleJob::OnUnit(PageUnit u) {
+  // What is in the fields is what gets converted; a field that holds no
+  // number keeps what the dialog had.
+  bool ok = false;
+  if (const double w = width_->text().trimmed().toDouble(&ok); ok) model_.SetWidth(w);
+  if (const double h = height_->text().trimmed().toDouble(&ok); ok) model_.SetHeight(h);
+  model_.ChangeUnit(u);
+  ShowModel();
 }
 
 void CNouvelleJob::accept() {

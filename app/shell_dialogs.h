@@ -32,11 +32,15 @@ class CNouvelleJob : public FramedDialog {
   QLineEdit* HeightEdit() const { return height_; }
   QRadioButton* UnitButton(PageUnit u) const;
   const NewPageModel& Model() const { return model_; }
+  // The page the picture shows, in the dialog's pixels.
+  QRect PicturePage() const;
 
   void accept() override;
 
  private:
   void ShowModel();
+  void ShowPicture();
+  void OnUnit(PageUnit u);
   NewPageModel model_;
   QListWidget* list_;
   QLineEdit* width_;

@@ -1,15 +1,18 @@
 #include "app/start_screen.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStorageInfo>
 #include <QSvgRenderer>
+#include <QToolTip>
 
 #include "app/dialogs_kit_qt.h"
 #include "app/help_commands.h"
 #include "app/profile_port.h"
+#include "app/qtext.h"
 #include "geometry/settings.h"
 #include "platform/paths.h"
 
@@ -17,6 +20,10 @@ namespace pavrino::app {
 
 namespace {
 constexpr int kWidth = 481, kHeight = 236;
+constexpr unsigned kStrNew = 57600, kStrOpen = 57601, kStrHelpLabel = 99510, kStrHelpTip = 99511;
+
+// A command prompt of the tables is "what it does\nits short name".
+QString PromptPart(unsigned id, int part) { return QText(id).section('\n', part, part); }
 }  // namespace
 
 QString& CollectionDiscRoot() {
@@ -30,7 +37,7 @@ std::function<void()>& OuvertureLogiciel::ResolutionWarning() {
 }
 
 std::function<void()>& OuvertureLogiciel::HelpOpener() {
-  static std::function<void()> opener = [] { ShowHelp(); };
+  static std::function<void()> opener = [] { OpenHelp(); };
   return opener;
 }
 
@@ -48,6 +55,38 @@ QRect OuvertureLogiciel::ZoneRect(Zone zone) {
     case kZoneHelp: return QRect(322, 180, 87, 36);
     default: return QRect();
   }
+}
+
+QString OuvertureLogiciel::ZoneLabel(Zone zone) {
+  switch (zone) {
+    case kZoneNew: return PromptPart(kStrNew, 1);
+    case kZoneOpen: return PromptPart(kStrOpen, 1);
+    case kZoneHelp: return QText(kStrHelpLabel);
+    default: return {};
+  }
+}
+
+QString OuvertureLogiciel::ZoneTip(Zone zone) {
+  switch (zone) {
+    case kZoneNew: return PromptPart(kStrNew, 0);
+    case kZoneOpen: return PromptPart(kStrOpen, 0);
+    case kZoneHelp: return QText(kStrHelpTip);
+    default: return {};
+  }
+}
+
+QRect OuvertureLogiciel::LabelRect(Zone zone) {
+  // The pictures sit at the left of the buttons (see the artwork).
+  const QRect r = ZoneRect(zone);
+  const int pictureEnd = zone == kZoneNew ? 26 : zone == kZoneOpen ? 34 : 32;
+  return QRect(r.left() + pictureEnd + 2, r.top() + 2, r.width() - pictureEnd - 5, r.height() - 4);
+}
+
+QFont OuvertureLogiciel::LabelFont() {
+  QFont f;
+  f.setPixelSize(11);
+  f.setWeight(QFont::DemiBold);
+  return f;
 }
 
 QString OuvertureLogiciel::FindCollectionDisc() {
@@ -83,12 +122,31 @@ void OuvertureLogiciel::paintEvent(QPaintEvent*) {
   else
     p.fillRect(rect(), QColor(0xf2, 0xf5, 0xf8));
   CDialog3d::PaintFrame(p, rect(), 13, 3);
+  p.setFont(LabelFont());
+  p.setPen(QColor(0x26, 0x35, 0x44));
+  for (Zone z : {kZoneNew, kZoneOpen, kZoneHelp}) {
+    const QRect r = LabelRect(z);
+    p.drawText(r, Qt::AlignCenter, p.fontMetrics().elidedText(ZoneLabel(z), Qt::ElideRight, r.width()));
+  }
   if (!highlight_.isEmpty()) {
     p.setPen(QPen(QColor(45, 45, 45), 3));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QRect(highlight_.topLeft(), QSize(7, 7)));
     p.drawRect(highlight_);
   }
+}
+
+bool OuvertureLogiciel::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const Zone z = ZoneAt(help->pos(), false);
+    if (z == kZoneNone)
+      QToolTip::hideText();
+    else
+      QToolTip::showText(help->globalPos(), ZoneTip(z), this, ZoneRect(z));
+    return true;
+  }
+  return QDialog::event(e);
 }
 
 void OuvertureLogiciel::mouseMoveEvent(QMouseEvent* e) {

@@ -1,10 +1,12 @@
 // The start-up screen: a picture with three zones (a new drawing, open a
-// drawing, the help page). Pointing at a zone frames it; a click on the new
-// or open zone closes the screen with that choice. The program shows it only
+// drawing, the help page), each a button with its name and a tool tip.
+// Pointing at a zone frames it; a click on the new or open zone closes the
+// screen with that choice. The program shows it only
 // when no drawing is named on the command line.
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QRect>
 #include <QString>
 #include <functional>
@@ -25,6 +27,12 @@ class OuvertureLogiciel : public QDialog {
   int m_choice = kNone;
   // The zone's own rectangle in the screen's pixels.
   static QRect ZoneRect(Zone zone);
+  // The name written on a zone's button and the tip that says what it does.
+  static QString ZoneLabel(Zone zone);
+  static QString ZoneTip(Zone zone);
+  // Where the zone's name is written, right of its picture, and in what.
+  static QRect LabelRect(Zone zone);
+  static QFont LabelFont();
   Zone HighlightedZone() const { return zone_; }
   QRect Highlight() const { return highlight_; }
 
@@ -39,6 +47,7 @@ class OuvertureLogiciel : public QDialog {
   static std::function<void()>& HelpOpener();
 
  protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;

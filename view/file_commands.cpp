@@ -768,20 +768,54 @@ void ReportExportFailure(const CString& logLine)
     AfxMessageBox(IDS_OPERATION_FAILED, MB_OK);
 }
 
+// The selected flags of the elements, to be put back.
+std::vector<std::pair<SElem*, bool>> SelectionFlags(SDoc& doc)
+{
+    std::vector<std::pair<SElem*, bool>> flags;
+    for (SElem* e : doc.m_elements)
+        flags.emplace_back(e, e->IsSelected() != 0);
+    return flags;
+}
+
 void ExportRaster(SDoc& doc, FileCommandUi& ui, const std::string& path, const std::string& ext)
 {
-    CRect b = doc.GetSelectionBounds(true, 0, false);
-    if (EmptyBounds(b)) {
+    const bool hasSelection = !EmptyBounds(doc.GetSelectionBounds(true, 0, false));
+    // Nothing selected: everything is, and stays so; nothing at all to
+    // draw: nothing is asked.
+    if (!hasSelection) {
         doc.SelectAll();
-        b = doc.GetSelectionBounds(true, 0, false);
+        if (EmptyBounds(doc.GetSelectionBounds(true, 0, false)))
+            return;
     }
-    if (EmptyBounds(b))
-        return;
     ImageOptions o;
     o.type = ext == "bmp" ? 0 : ext == "jpg" ? 1 : ext == "png" ? 3 : 4;
+    o.offerScope = true;
+    o.hasSelection = hasSelection;
     if (ext == "bmp")
         WriteProfileString("Preference", "LastExportName", path.c_str());
     if (!ui.AskImageOptions(o))
+        return;
+    // The whole drawing unless the window says the selection: the drawing
+    // is drawn selected, and the user's selection comes back afterwards.
+    std::vector<std::pair<SElem*, bool>> userSelection;
+    if (hasSelection && !o.selectionOnly) {
+        userSelection = SelectionFlags(doc);
+        doc.SelectAll();
+    }
+    struct Restore {
+        SDoc& doc;
+        std::vector<std::pair<SElem*, bool>>& flags;
+        ~Restore()
+        {
+            if (flags.empty())
+                return;
+            for (const auto& [e, selected] : flags)
+                e->Select(selected ? TRUE : FALSE);
+            doc.RebuildSelectionKindMask(doc.m_elements);
+        }
+    } restore{doc, userSelection};
+    const CRect b = doc.GetSelectionBounds(true, 0, false);
+    if (EmptyBounds(b))
         return;
     int w = 0, h = 0;
     ExportImageSize(b, o, w, h);
@@ -896,6 +930,9 @@ void ExportMetafile(SView* view, SDoc& doc, const std::string& path)
 
 }  // namespace
 
+// The name of a drawing never saved, as its window's title reads.
+constexpr UINT kUntitledName = 90008;
+
 void Export(SView* view, SDoc& doc, FileCommandUi& ui)
 {
     Folders& f = FileFolders();
@@ -909,8 +946,15 @@ void Export(SView* view, SDoc& doc, FileCommandUi& ui)
     request.filters = ExportFilters();
     request.initialIndex = std::max(1, InitialExportFilter(last));
     request.defaultExtension = last;
-    request.proposedName = "Import";
-    request.folder = f.exportFolder;
+    // The drawing's own name, with the type of the last export, in the
+    // drawing's folder when it still exists, else in the folder of the last
+    // export; a drawing never saved goes by the name its window shows.
+    const fs::path drawing = PathFromCString(doc.GetPathName());
+    std::error_code ec;
+    const bool saved = !drawing.empty() && fs::is_directory(drawing.parent_path(), ec);
+    const std::string name = drawing.empty() ? Text(kUntitledName, "Import").ToUtf8() : drawing.stem().string();
+    request.proposedName = name + "." + last;
+    request.folder = saved ? drawing.parent_path().string() : f.exportFolder;
     std::string path;
     int index = request.initialIndex;
     if (!ui.ChooseExportFile(request, path, index) || path.empty())

@@ -96,6 +96,10 @@ struct ImageOptions {
   int compression = 2;  // JPEG: 2 least to 255 most
   int alpha = 0;
   std::string author, rights, description, title;  // UTF-8
+  // Set by the export: the window offers the whole drawing or the
+  // selection (when there is one); it answers in selectionOnly.
+  bool offerScope = false, hasSelection = false;
+  bool selectionOnly = false;
 };
 
 // The windows the commands open.

@@ -114,12 +114,33 @@ PrintGeometry PrintGeometry::FromDC(const CDC& dc) {
   return g;
 }
 
-PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g) {
+PagePlacement PlaceOnPage(const CRect& bounds, const PrintGeometry& g) {
+  const double res = g.resolution > 0 ? g.resolution : 100;
+  // The paper's lower-left corner, from the printable area's.
+  const double bottomMargin = g.physicalHeight > 0 ? g.physicalHeight - g.offsetY - g.printableHeight : 0.0;
+  PagePlacement at{-g.offsetX, -std::max(0.0, bottomMargin)};
+  if (bounds.IsRectNull()) return at;
+  const CRect b = Ordered(bounds);
+  // Along one side: the drawing from lo to hi (pixels from the origin) on a
+  // printable extent of `page`.
+  auto moveIn = [](double lo, double hi, double origin, double page) {
+    lo += origin;
+    hi += origin;
+    if (lo < 0) return origin - lo;
+    if (hi > page && hi - lo <= page) return origin - (hi - page);
+    return origin;
+  };
+  at.x = moveIn(b.left / 10000.0 * res, b.right / 10000.0 * res, at.x, g.printableWidth);
+  at.y = moveIn(b.top / 10000.0 * res, b.bottom / 10000.0 * res, at.y, g.printableHeight);
+  return at;
+}
+
+PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g, const PagePlacement& at) {
   PosterGrid grid;
   const CRect b = Ordered(bounds);
   const double res = g.resolution > 0 ? g.resolution : 100;
-  const double top = b.bottom / 10000.0 * res;
-  const double right = b.right / 10000.0 * res;
+  const double top = b.bottom / 10000.0 * res + at.y;
+  const double right = b.right / 10000.0 * res + at.x;
   auto count = [](double extent, double page) {
     const long long whole = static_cast<long long>(std::trunc(page));
     if (whole <= 0 || extent <= 0) return 1;
@@ -139,16 +160,15 @@ void PageTile(int page, int columns, int& column, int& row) {
   column = (page - 1) % columns + 1;
 }
 
-PageMapping MapPage(int c, int r, const PrintGeometry& g) {
+PageMapping MapPage(int c, int r, const PrintGeometry& g, const PagePlacement& at) {
   PageMapping m;
   const double res = g.resolution > 0 ? g.resolution : 100;
   m.unitsPerPixel = 10000.0 / res;
   const double pw = g.printableWidth, ph = g.printableHeight;
-  // The document's origin stands at the lower-left corner of the first
-  // page's printable area, not of the paper: what lies within the printer's
-  // margin of the origin is printed, and the tiles join without a gap.
-  m.originX = std::trunc(-(c - 1) * pw);
-  m.originY = std::trunc((r - 1) * ph + ph);
+  // The document's origin stands where the placement puts it on the first
+  // page's printable area; the tiles join without a gap.
+  m.originX = std::trunc(at.x - (c - 1) * pw);
+  m.originY = std::trunc((r - 1) * ph + ph - at.y);
   const double u = m.unitsPerPixel;
   m.docClip = Ordered(CRect(static_cast<int>(std::floor((0 - m.originX) * u)), static_cast<int>(std::floor((m.originY - ph) * u)),
                             static_cast<int>(std::ceil((pw - m.originX) * u)), static_cast<int>(std::ceil(m.originY * u))));
@@ -260,7 +280,9 @@ int DrawMovedPage(SDoc& doc, CDC& dc, const MovedPage& page, bool selectionOnly)
 PageRange PagesToPrint(SDoc& doc, const PrintGeometry& g, const PrintOptions& o) {
   PageRange range;
   if (o.fitToPage) return range;
-  range.grid = ComputePoster(PrintBounds(doc, o.selectionOnly), g);
+  const CRect bounds = PrintBounds(doc, o.selectionOnly);
+  range.at = PlaceOnPage(bounds, g);
+  range.grid = ComputePoster(bounds, g, range.at);
   const int total = range.grid.columns * range.grid.rows;
   range.first = std::clamp(o.fromPage, 1, total);
   range.last = std::clamp(std::min(o.toPage, total), range.first, total);
@@ -287,7 +309,7 @@ int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
       m = MapFitted(PrintBounds(doc, o.selectionOnly), g);
     } else {
       PageTile(page, range.grid.columns, c, r);
-      m = MapPage(c, r, g);
+      m = MapPage(c, r, g, range.at);
     }
     const bool moving = o.moveElements && !o.fitToPage;
     const MovedPage moved = MapMovedPage(c, r, g);

@@ -33,11 +33,26 @@ struct PosterGrid {
   int columns = 1, rows = 1;
 };
 
+// Where the document's origin lies on the first page, in printer pixels
+// from the lower-left corner of its printable area.
+struct PagePlacement {
+  double x = 0, y = 0;
+};
+
+// Printed at its real size, the drawing keeps its place on the paper: the
+// document's origin at the paper's lower-left corner, as on the drawing's
+// page. Whatever would then fall in the printer's margins is moved in: a
+// drawing that fits the printable area is moved the least that brings it
+// whole into it; a larger one so that its left and bottom edges lie on the
+// printable area's, the rest following on the next pages. Bounds: element
+// rectangle (left, bottom, right, top).
+PagePlacement PlaceOnPage(const CRect& bounds, const PrintGeometry& g);
+
 // Columns and rows of the poster covering the document from its origin to
-// the right and top of the bounds (element rectangle: left, bottom, right, top).
-// The origin lies at the lower-left corner of the first page's printable
-// area, and each page prints the next printable-area-sized tile.
-PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g);
+// the right and top of the bounds (element rectangle: left, bottom, right, top),
+// the origin placed on the first page as given; each page prints the next
+// printable-area-sized tile.
+PosterGrid ComputePoster(const CRect& bounds, const PrintGeometry& g, const PagePlacement& at = {});
 
 // Column and row (from 1) of a page (from 1) of a poster with that many columns.
 void PageTile(int page, int columns, int& column, int& row);
@@ -60,7 +75,7 @@ struct PageMapping {
   double originX = 0, originY = 0;  // device pixel of the document origin
   CRect docClip;  // the document rectangle the page shows (left, bottom, right, top)
 };
-PageMapping MapPage(int column, int row, const PrintGeometry& g);
+PageMapping MapPage(int column, int row, const PrintGeometry& g, const PagePlacement& at = {});
 PageMapping MapFitted(const CRect& bounds, const PrintGeometry& g);
 
 // Draws the document (or its selected live elements) on a prepared page.
@@ -96,6 +111,7 @@ CRect RenderPageImage(SDoc& doc, RasterImage& image, const PageMapping& m, const
 struct PageRange {
   int first = 1, last = 1;
   PosterGrid grid;
+  PagePlacement at;  // of the drawing printed at its real size
 };
 PageRange PagesToPrint(SDoc& doc, const PrintGeometry& g, const PrintOptions& o);
 

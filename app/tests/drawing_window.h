@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QToolBar>
@@ -87,6 +88,9 @@ struct DrawingWindow {
     EXPECT_TRUE(app.InitInstance(Quiet()));
     frame = app.MainFrame();
     if (QToolBar* clipArt = frame->ToolBar(Bar::kClipArt); clipArt && !withClipArtBar) clipArt->clear();
+    // For the same reason the Tools palette floats beside the window rather
+    // than docked at its left.
+    if (auto* palette = qobject_cast<QDockWidget*>(frame->BarWidget(Bar::kToolsPalette))) palette->setFloating(true);
     WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
       d->UnitButton(PageUnit::kMm)->click();
       d->WidthEdit()->setText("200");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
@@ -566,9 +567,17 @@ TEST(Startup, NamedFilesOpenAndTheTipShowsWhenWanted) {
   EXPECT_EQ(shown, "Only tip");
   ASSERT_EQ(app.MainFrame()->Children().size(), 1u);
   EXPECT_EQ(app.MainFrame()->ActiveChild()->Document().PageWidth(), 20000);
-  // The palette keeps the size it was given.
+  // The palette keeps the width it was given; docked, it follows the height
+  // of the window's side, and floating it keeps its whole size.
   QWidget* palette = app.MainFrame()->BarWidget(Bar::kToolsPalette);
+  EXPECT_EQ(palette->minimumWidth(), palette->maximumWidth());
+  auto* dock = qobject_cast<QDockWidget*>(palette);
+  ASSERT_NE(dock, nullptr);
+  EXPECT_FALSE(dock->isFloating());
+  dock->setFloating(true);
+  QApplication::processEvents();
   EXPECT_EQ(palette->minimumSize(), palette->maximumSize());
+  EXPECT_GE(palette->height(), dock->widget()->sizeHint().height());
   app.MainFrame()->close();
 }
 

@@ -136,16 +136,22 @@ std::vector<double> InkBox(const fs::path& pdf) {
   return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
 }
 
-// Whatever lies on the page prints whole, even in the printer's margin of
-// the drawing's origin: the origin stands at the printable area's corner.
-TEST(PrintWindow, ABoxAtThePagesCornerPrintsWholeInsideThePrintersMargin) {
+// Printed at its real size, a box keeps its place on the paper (the
+// document's origin at the paper's corner); one that would lie in the
+// printer's margin is moved the least that puts it whole in the printable
+// area, on one page.
+TEST(PrintWindow, ABoxPrintsAtItsPlaceOnThePaperOrMovedIntoThePrintableArea) {
   struct Row {
     double marginMm;
-    CRect box;  // left, bottom, right, top in document units
+    CRect box;            // left, bottom, right, top in document units
+    double left, bottom;  // where it prints, inches from the paper's lower-left corner
   };
-  for (const Row& row : {Row{6.35, CRect(0, 0, 20000, 10000)}, Row{12.7, CRect(0, 0, 10000, 30000)},
-                         Row{6.35, CRect(58000, 93000, 78000, 103000)}}) {
-    SCOPED_TRACE(row.marginMm);
+  for (const Row& row : {Row{6.35, CRect(0, 0, 20000, 10000), 0.25, 0.25},
+                         Row{12.7, CRect(0, 0, 10000, 30000), 0.5, 0.5},
+                         Row{6.35, CRect(58000, 93000, 78000, 103000), 5.8, 9.3},      // inside: at its place
+                         Row{6.35, CRect(70000, 100000, 84000, 109000), 6.85, 9.85},   // top right, in the margin
+                         Row{6.35, CRect(-3000, 40000, 5000, 50000), 0.25, 4.0}}) {    // partly left of the page
+    SCOPED_TRACE(row.box.left);
     DrawingWindow d("print_corner");
     HookGuard guard;
     d.doc->AddElement(Box(row.box.left, row.box.top, row.box.right, row.box.bottom), false);
@@ -163,24 +169,29 @@ TEST(PrintWindow, ABoxAtThePagesCornerPrintsWholeInsideThePrintersMargin) {
     EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
     const std::vector<double> ink = InkBox(pdf);
     ASSERT_EQ(ink.size(), 4u);
-    // In points, from the paper's lower-left corner: the margin, then the box.
+    // In points, from the paper's lower-left corner; the whole box, inside
+    // the printable area.
     const double margin = row.marginMm / 25.4 * 72;
-    EXPECT_NEAR(ink[0], margin + row.box.left / 10000.0 * 72, 1.5);
-    EXPECT_NEAR(ink[1], margin + row.box.top / 10000.0 * 72, 1.5);
+    EXPECT_NEAR(ink[0], row.left * 72, 1.5);
+    EXPECT_NEAR(ink[1], row.bottom * 72, 1.5);
     EXPECT_NEAR(ink[2] - ink[0], row.box.Width() / 10000.0 * 72, 1.5);
     EXPECT_NEAR(ink[3] - ink[1], std::abs(row.box.Height()) / 10000.0 * 72, 1.5);
+    EXPECT_GE(ink[0], margin - 1);
+    EXPECT_GE(ink[1], margin - 1);
+    EXPECT_LE(ink[2], 8.5 * 72 - margin + 1);
+    EXPECT_LE(ink[3], 11 * 72 - margin + 1);
   }
 }
 
-// The printer page shown on the drawing is the tile each printed page
-// shows: the printable area's size, from the document's origin.
-TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaFromTheOrigin) {
+// The printer page shown on the drawing is the printable area on the paper,
+// whose lower-left corner is the document's origin.
+TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaOnThePaper) {
   struct Row {
     double left, top, right, bottom;  // margins, millimetres
     CRect tile;
   };
-  for (const Row& row : {Row{6.35, 6.35, 6.35, 6.35, CRect(0, 0, 80000, 105000)},
-                         Row{12.7, 25.4, 0, 12.7, CRect(0, 0, 80000, 95000)}}) {
+  for (const Row& row : {Row{6.35, 6.35, 6.35, 6.35, CRect(2500, 2500, 82500, 107500)},
+                         Row{12.7, 25.4, 0, 12.7, CRect(5000, 5000, 85000, 100000)}}) {
     const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
                              QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
     const CRect tile = PrintedPageTile(layout);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/guides.h"
@@ -20,14 +21,20 @@ TEST(RulerStep, SmallestPowerOfTenSpanningTheMinimumSpacing) {
       {kUnitInch, 10.0, 1000.0, 1},          // 100 px for a tenth of an inch
       {kUnitInch, 1.0, 100.0, 2},
       {kUnitInch, 1000.0, 100000.0, 0},
-      {kUnitMm, 100.0, 10000.0, 0},          // every unit but cm uses inch decades
-      {kUnitCm, 100.0, 10000.0 / 2.54, 1},   // one centimetre = 39 px >= 20
-      {kUnitCm, 10.0, 1000.0 / 2.54, 2},
+      // Every unit counts in decades of its own: the labels read 1, 2, 3 or
+      // 10, 20, 30 of it.
+      {kUnitMm, 100.0, 100000.0 / 25.4, 0},  // 10 mm = 39 px >= 20; 1 mm is 4 px
+      {kUnitMm, 1.0, 1000.0 / 25.4, 1},      // a tenth of a millimetre = 39 px
+      {kUnitCm, 100.0, 10000.0 / 2.54, 0},   // one centimetre = 39 px >= 20
+      {kUnitCm, 10.0, 1000.0 / 2.54, 1},
+      {kUnitPoint, 100.0, 1000000.0 / 72, 0},  // 10 points are 14 px, 100 are 139
+      {kUnitPica, 10.0, 1000.0 / 6, 1},        // one pica = 167 px, a tenth 17 px
+      {kUnitPica, 100.0, 10000.0 / 6, 0},
   };
   for (const auto& c : cases) {
     const double step = RulerMajorStep(c.unit, kUnitsPerInch, c.scale);
     EXPECT_NEAR(step, c.step, 1e-6 * c.step) << c.unit << " " << c.scale;
-    EXPECT_EQ(RulerDecimals(step, kUnitsPerInch), c.decimals) << c.unit << " " << c.scale;
+    EXPECT_EQ(RulerDecimals(step, kUnitsPerInch, c.unit), c.decimals) << c.unit << " " << c.scale;
   }
   EXPECT_EQ(RulerMajorStep(kUnitInch, kUnitsPerInch, 0.0), 0.0);
   EXPECT_EQ(RulerMajorStep(kUnitInch, kUnitsPerInch, -5.0), 0.0);
@@ -87,7 +94,7 @@ TEST(RulerLayout, CentimetresGetTenTicksPerStep) {
   v.clientHeight = 100;
   const RulerLayout l = LayoutHorizontalRuler(v, kUnitCm, kUnitsPerInch);
   ASSERT_FALSE(l.labels.empty());
-  EXPECT_EQ(l.labels[0].text, "1.0 ");
+  EXPECT_EQ(l.labels[0].text, "1 ");
   int minor = 0;
   for (const auto& t : l.ticks)
     if (t.length == 4) ++minor;
@@ -129,40 +136,71 @@ TEST(RulerLayout, StepStaysOnMultiplesAndIterationsStayBounded) {
   }
 }
 
-TEST(RulerLabels, HorizontalLabelsSkipWhenCloserThanThreeWidths) {
+// A layout of graduations one step apart, from `first` to `last` steps, as
+// the layout functions make it.
+RulerLayout Graduations(int first, int last, double stepPixels) {
   RulerLayout l;
-  for (int p : {0, 16, 32, 48, 64}) l.labels.push_back({p, 0.0, "1 ", false});
-  auto extent = [](const std::string&) { return std::pair<int, int>{10, 13}; };
-  const auto placed = PlaceHorizontalLabels(l, 20, 22, extent);
-  // x = 15, 31, 47, 63, 79: each kept label must be more than 30 past the last.
-  ASSERT_EQ(placed.size(), 3u);
-  EXPECT_EQ(placed[0].label, 0u);
-  EXPECT_EQ(placed[0].x, 15);
-  EXPECT_EQ(placed[0].y, 4);
-  EXPECT_EQ(placed[1].label, 2u);
-  EXPECT_EQ(placed[1].x, 47);
-  EXPECT_EQ(placed[2].label, 4u);
+  l.step = 10000;
+  l.stepPixels = stepPixels;
+  for (int k = first; k <= last; ++k)
+    l.labels.push_back({static_cast<int>(std::lround(k * stepPixels)), k * 10000.0, std::to_string(std::abs(k)) + " ", k < 0});
+  return l;
+}
+
+TEST(RulerLabels, LabelsKeepOneStepOfOneTwoOrFiveGraduations) {
+  struct Case {
+    double stepPixels;
+    int labelWidth;
+    int every;  // graduations from one label to the next
+  };
+  // A label and half of it (at least 6 px) free before the next one.
+  const Case cases[] = {{16, 10, 1}, {16, 12, 2}, {16, 20, 2}, {16, 22, 5}, {4, 10, 5}, {4, 30, 20}, {100, 60, 1}};
+  for (const Case& c : cases) {
+    const RulerLayout l = Graduations(-12, 40, c.stepPixels);
+    EXPECT_EQ(RulerLabelEvery(l, c.labelWidth), c.every) << c.stepPixels << " " << c.labelWidth;
+    auto extent = [&](const std::string&) { return std::pair<int, int>{c.labelWidth, 13}; };
+    const auto placed = PlaceHorizontalLabels(l, 20, 22, extent);
+    ASSERT_FALSE(placed.empty());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      const RulerLabel& label = l.labels[placed[i].label];
+      // Every label on a multiple of the interval, 0 among them, and none
+      // between: the values read at one step.
+      EXPECT_EQ(std::llround(label.position / 10000.0) % c.every, 0);
+      EXPECT_EQ(placed[i].x, label.pos + 20 - c.labelWidth / 2);
+      EXPECT_EQ(placed[i].y, 4);
+      if (i == 0) continue;
+      EXPECT_EQ(placed[i].label - placed[i - 1].label, static_cast<std::size_t>(c.every));
+      EXPECT_GE(placed[i].x - placed[i - 1].x, c.labelWidth + 6);
+    }
+    EXPECT_TRUE(std::any_of(placed.begin(), placed.end(), [&](const PlacedText& t) { return l.labels[t.label].position == 0; }));
+  }
 }
 
 TEST(RulerLabels, VerticalLabelsStackCharactersAndTuckDots) {
   RulerLayout l;
-  l.labels.push_back({300, 0.0, "1.5 ", false});
-  l.labels.push_back({280, 0.0, "2 ", false});  // too close to the first
-  l.labels.push_back({100, 0.0, "3 ", false});
+  l.step = 1000;
+  l.stepPixels = 25;
+  l.labels.push_back({300, 2000.0, "0.2 ", false});
+  l.labels.push_back({275, 3000.0, "0.3 ", false});  // between two labels: left out
+  l.labels.push_back({250, 4000.0, "0.4 ", false});
+  l.labels.push_back({8, 12000.0, "1.2 ", false});  // would be cut by the ruler's top
   auto extent = [](const std::string&) { return std::pair<int, int>{8, 13}; };
   const auto placed = PlaceVerticalLabels(l, 0, 30, extent);
-  // "1.5 ": 3 lines of pitch 10, height 30, starts at 300 - 15.
-  ASSERT_EQ(placed.size(), 6u);
-  EXPECT_EQ(placed[0].text, "1");
+  // "0.2 ": 3 lines of pitch 10, height 30, starts at 300 - 15. A label of
+  // 30 px wants 45 px before the next: every other graduation (50 px).
+  ASSERT_EQ(placed.size(), 8u);
+  EXPECT_EQ(placed[0].text, "0");
   EXPECT_EQ(placed[0].x, 13);
   EXPECT_EQ(placed[0].y, 285);
   EXPECT_EQ(placed[1].text, ".");
   EXPECT_EQ(placed[1].x, 19);
-  EXPECT_EQ(placed[1].y, 285);  // after "1" advanced to 295, the dot goes back a line
-  EXPECT_EQ(placed[2].text, "5");
+  EXPECT_EQ(placed[1].y, 285);  // after "0" advanced to 295, the dot goes back a line
+  EXPECT_EQ(placed[2].text, "2");
   EXPECT_EQ(placed[2].y, 295);
   EXPECT_EQ(placed[4].label, 2u);
-  EXPECT_EQ(placed[4].y, 90);
+  EXPECT_EQ(placed[4].text, "0");
+  EXPECT_EQ(placed[4].y, 235);
+  EXPECT_EQ(placed[7].label, 2u);
 }
 
 TEST(Guides, HitTestUsesTwoAndAHalfPixelsAndPrefersTheLaterGuide) {

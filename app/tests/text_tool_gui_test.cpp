@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QStatusBar>
 #include <QTextCharFormat>
 #include <QImage>
@@ -65,6 +66,9 @@ struct Drawing {
     o.maximize = false;
     EXPECT_TRUE(app.InitInstance(o));
     frame = app.MainFrame();
+    // The Tools palette floats beside the window: the view keeps the size
+    // its reference picture was made at.
+    if (auto* palette = qobject_cast<QDockWidget*>(frame->BarWidget(Bar::kToolsPalette))) palette->setFloating(true);
     WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
     app.OnNewDrawing();
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 // the drawing and in the profile.
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
 #include <QAction>
 #include <QImage>
 #include <QMenuBar>
@@ -71,6 +72,10 @@ struct Drawing {
   EPath* shape = nullptr;
   bool Open(bool filledBox = false) {
     if (!app.InitInstance(Quiet())) return false;
+    // The Tools palette floats beside the window: the view keeps the size
+    // the pictures below were measured at.
+    if (auto* palette = qobject_cast<QDockWidget*>(app.MainFrame()->BarWidget(Bar::kToolsPalette)))
+      palette->setFloating(true);
     WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
     app.OnNewDrawing();
     child = app.MainFrame()->ActiveChild();

@@ -88,6 +88,19 @@ CRect Grown(CRect r, int n) {
 
 double PenWidthInUnit(int width) { return SCalcul::DeviceToUnit(width, 10000.0, g_displayUnit); }
 
+// A pen width as people write it: three significant figures at most, no
+// exponent, no trailing zeros ("0.00762", "0.003", "1.5").
+QString PenWidthText(double v) {
+  if (!(std::fabs(v) >= 1e-9)) return QStringLiteral("0");
+  const int decimals = std::clamp(2 - static_cast<int>(std::floor(std::log10(std::fabs(v)))), 0, 6);
+  QString t = QString::number(v, 'f', decimals);
+  if (t.contains('.')) {
+    while (t.endsWith('0')) t.chop(1);
+    if (t.endsWith('.')) t.chop(1);
+  }
+  return t;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- construction
@@ -118,7 +131,7 @@ CDlgColorSetting::CDlgColorSetting(QWidget* parent) : QWidget(parent) {
   CreateControls();
   m_penWidth = PenWidthInUnit(static_cast<int>(CurrentPen.lopnWidth.x));
   m_slider->setValue(static_cast<int>(m_penWidth * 1000));
-  m_widthEdit->setText(QString::number(m_penWidth, 'g', 6));
+  ShowPenWidth();
   m_swatchesShown = profile.GetInt("Settings", "SEE_USER_P", 1) == 1;
   m_toolColumnShown = profile.GetInt("Settings", "SEE_TOOL_P", 0) == 1;
   m_fillOff = CurrentBrush.lbStyle == BS_NULL;
@@ -290,17 +303,19 @@ void CDlgColorSetting::CreateControls() {
     }
   });
   m_slider = new QSlider(Qt::Horizontal, this);
-  m_slider->setGeometry(DU(11, 240, 24, 6));
+  m_slider->setGeometry(DU(12, 240, 16, 6));
   m_slider->setRange(0, 500);
   m_controls[kCtlWidthSlider] = m_slider;
   connect(m_slider, &QSlider::sliderReleased, this, [this] {
     m_penWidth = m_slider->value() / 1000.0;
-    m_widthEdit->setText(QString::number(m_penWidth, 'g', 6));
+    ShowPenWidth();
     OnPenWidthChange();
   });
   m_widthEdit = new QLineEdit(this);
   m_widthEdit->setObjectName("ctl4889");
-  m_widthEdit->setGeometry(DU(36, 237, 23, 12));
+  // Wide enough for a width such as "0.00762" in the window's font, inside
+  // the pen style group.
+  m_widthEdit->setGeometry(DU(29, 237, 33, 12));
   m_controls[kCtlWidthEdit] = m_widthEdit;
   connect(m_widthEdit, &QLineEdit::textEdited, this, [this] { OnPenWidthChange(); });
   for (auto& [id, w] : m_controls) w->setToolTip(QString());
@@ -459,7 +474,7 @@ void CDlgColorSetting::SyncPenWidthSlider() {
   m_penWidth = PenWidthInUnit(common);
   if (m_penWidth < 0.0003) m_penWidth = 0.003;
   m_slider->setValue(static_cast<int>(m_penWidth * 1000));
-  m_widthEdit->setText(QString::number(m_penWidth, 'g', 6));
+  ShowPenWidth();
 }
 
 int CDlgColorSetting::SliderPosition() const { return m_slider->value(); }
@@ -1544,6 +1559,11 @@ void CDlgColorSetting::OnNoPen() {
     view->ApplyPenStyle();
     view->Host().SetFocus();
   }
+}
+
+void CDlgColorSetting::ShowPenWidth() {
+  m_widthEdit->setText(PenWidthText(m_penWidth));
+  m_widthEdit->setCursorPosition(0);  // its start in view when it is long
 }
 
 void CDlgColorSetting::OnPenWidthChange() {

@@ -110,6 +110,8 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   void OnPenStyle7();
   void OnNoPen();
   void OnPenWidthChange();
+  // The pen width box shows the current width in the display unit.
+  void ShowPenWidth();
   void OnApply();
   void ApplyPendingColors();
   // Closes the window as Escape or Enter would (IDCANCEL 2, IDOK 1).

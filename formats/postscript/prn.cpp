@@ -207,12 +207,17 @@ std::string CPrn::FormatCreationDate(std::time_t when)
            PsFormatInt(local.tm_year + 1900);
 }
 
-void CPrn::WriteEpsHeader(int left, int bottom, int right, int top)
+void CPrn::WriteEpsHeader(int left, int bottom, int right, int top, const std::string& title)
 {
+    // One line of text: no line breaks nor other control characters.
+    std::string shown = title.empty() ? std::string("UNTITLED") : title.substr(0, 200);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 32 || c == 127)
+            c = ' ';
     Write("%!PS-Adobe-2.0 EPSF-1.2\n");
     Write("%%Creator: PavrinoCraft 10 PLUS\n");
     Write("%%Creator: PavrinoCraft 10\n");
-    Write("%%Title: UNTITLED\n");
+    Write("%%Title: " + shown + "\n");
     Write("%%CreationDate: " + FormatCreationDate(Clock()()) + "\n");
     Write("%%BoundingBox: " + Pt(left) + " " + Pt(bottom) + " " + Pt(right) + " " + Pt(top) + "\n");
     Write("%%EndComments\n");
@@ -291,7 +296,13 @@ BOOL CPrn::ExportEps(DocView*, SDoc* doc, int selectionOnly)
     try {
         int l, b, r, t;
         ExportBounds(*doc, selectionOnly, l, b, r, t);
-        WriteEpsHeader(l, b, r, t);
+        // The drawing's name: its file's name without the folder and type.
+        std::string title = doc->GetPathName().str();
+        if (const auto slash = title.find_last_of("/\\"); slash != std::string::npos)
+            title.erase(0, slash + 1);
+        if (const auto dot = title.find_last_of('.'); dot != std::string::npos && dot > 0)
+            title.resize(dot);
+        WriteEpsHeader(l, b, r, t, title);
         for (SElem* e : doc->m_elements) {
             if (e->m_erased || (selectionOnly && !e->IsSelected()))
                 continue;

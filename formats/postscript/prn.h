@@ -47,7 +47,9 @@ public:
     // ---- writing ----
     BOOL ExportEps(DocView* view, SDoc* doc, int selectionOnly);
     BOOL ExportAi(void* target, SDoc* doc, int selectionOnly);
-    void WriteEpsHeader(int left, int bottom, int right, int top);
+    // title: the drawing's name, written as the file's title; empty for a
+    // drawing never saved ("UNTITLED").
+    void WriteEpsHeader(int left, int bottom, int right, int top, const std::string& title = {});
     void WriteAiHeader(int left, int bottom, int right, int top);
 
     // The text sink; the drawing primitives are those of ElemTextOutput.

@@ -70,6 +70,9 @@ enum : UINT {
     IDS_WEB_PAGE = 29164,
     IDS_WEB_IMAGE = 29165,
     IDS_INTEGER = 29166,
+    kStrExportScope = 99520,
+    kStrWholeDrawing = 99521,
+    kStrSelectionOnly = 99522,
 };
 
 DialogFramePainter& FramePainter()
@@ -241,6 +244,16 @@ CExportImage::CExportImage(int imageType, QWidget* parent) : FramedFormatDialog(
     m_borderX = static_cast<int>(GetProfileInt("Settings", "BordX", 75));
 
     auto* layout = new QVBoxLayout(this);
+    m_scope = new QGroupBox(T(kStrExportScope, "Exporter"), this);
+    m_scope->setObjectName("scope");
+    auto* sl = new QVBoxLayout(m_scope);
+    m_whole = new QRadioButton(T(kStrWholeDrawing, "Tout le dessin"), m_scope);
+    m_selection = new QRadioButton(T(kStrSelectionOnly, "La sélection seulement"), m_scope);
+    m_whole->setChecked(true);
+    sl->addWidget(m_whole);
+    sl->addWidget(m_selection);
+    m_scope->hide();
+    layout->addWidget(m_scope);
     auto* resolution = new QGroupBox(T(IDS_RESOLUTION, "Résolution"), this);
     auto* rg = new QGridLayout(resolution);
     m_x = new QLineEdit(resolution);
@@ -424,10 +437,19 @@ void CExportImage::OnInfo()
         dlg.GetTexts(m_author, m_rights, m_description, m_title);
 }
 
+void CExportImage::OfferScope(bool hasSelection)
+{
+    m_scope->show();
+    m_selection->setEnabled(hasSelection);
+    if (!hasSelection)
+        m_whole->setChecked(true);
+}
+
 void CExportImage::accept()
 {
     if (!Pull())
         return;
+    m_selectionOnly = m_scope->isVisibleTo(this) && m_selection->isEnabled() && m_selection->isChecked();
     if (m_imageType == 1) {
         m_compression = m_slider->value();
         WriteProfileInt("Settings", "Type_Comp", m_compression);

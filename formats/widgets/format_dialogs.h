@@ -116,6 +116,15 @@ public:
     QRadioButton* BitsButton(int index) const { return m_bits[index]; }
     QPushButton* ResetButton() const { return m_reset; }
     QPushButton* InfoButton() const { return m_info; }
+
+    // What the export writes: the whole drawing (the first choice) or only
+    // the selection, which can be chosen when there is one. The group shows
+    // only when the caller offers the choice; after OK m_selectionOnly
+    // holds it.
+    void OfferScope(bool hasSelection);
+    bool m_selectionOnly = false;
+    QRadioButton* WholeDrawingButton() const { return m_whole; }
+    QRadioButton* SelectionOnlyButton() const { return m_selection; }
     // The texts dialog opened by "Info"; tests may replace it.
     std::function<bool(CDlgInfoImage&)> runInfo;
 
@@ -135,6 +144,8 @@ private:
     QSlider* m_slider;
     QRadioButton* m_bits[6];
     QPushButton *m_reset, *m_info;
+    class QGroupBox* m_scope;
+    QRadioButton *m_whole, *m_selection;
     bool m_pushing = false;
 };
 

@@ -185,6 +185,12 @@ void ExpectSameShades(const Picture& printed, const Picture& ours, const std::st
   }
 }
 
+// The mapping of a tile of the drawing printed at its real size, placed on
+// the page as printing places it.
+PageMapping RealSizePage(SDoc& doc, int column, int row, const PrintGeometry& g, bool selectionOnly = false) {
+  return MapPage(column, row, g, PlaceOnPage(PrintBounds(doc, selectionOnly), g));
+}
+
 std::string Scratch(const std::string& name) {
   fs::create_directories(PAVRINO_TEST_OUTPUT);
   return (fs::path(PAVRINO_TEST_OUTPUT) / name).string();
@@ -229,6 +235,43 @@ TEST(Printing, PosterColumnsAndRowsFollowTheDrawingsRightAndTopEdges) {
   }
 }
 
+TEST(Printing, TheDrawingKeepsItsPlaceOnThePaperUnlessItWouldLieInTheMargins) {
+  // 100 dpi, half-inch margins: the printable area is 750 x 1000 pixels,
+  // 50 pixels in from the paper's edges.
+  const PrintGeometry g = Letter(100, 0.5);
+  struct Row {
+    CRect bounds;  // inches x 10000: left, bottom, right, top
+    double x, y;   // the origin, pixels from the printable area's lower-left corner
+    int columns, rows;
+  };
+  for (const Row& r : {Row{CRect(10000, 20000, 30000, 40000), -50, -50, 1, 1},      // inside: at its place
+                       Row{CRect(0, 0, 30000, 40000), 0, 0, 1, 1},                 // in the margins: moved in
+                       Row{CRect(-5000, 20000, 30000, 40000), 50, -50, 1, 1},      // left of the page
+                       Row{CRect(60000, 90000, 82000, 108000), -70, -80, 1, 1},    // beyond the right and top
+                       Row{CRect(0, 20000, 120000, 40000), 0, -50, 2, 1},          // wider than a page
+                       Row{CRect(10000, 20000, 120000, 40000), -50, -50, 2, 1}}) { // the same, clear of the margin
+    SCOPED_TRACE(r.bounds.right);
+    const PagePlacement at = PlaceOnPage(r.bounds, g);
+    EXPECT_NEAR(at.x, r.x, 1e-9);
+    EXPECT_NEAR(at.y, r.y, 1e-9);
+    const PosterGrid grid = ComputePoster(r.bounds, g, at);
+    EXPECT_EQ(grid.columns, r.columns);
+    EXPECT_EQ(grid.rows, r.rows);
+  }
+  // A page of paper without its size known: the printable area's corner.
+  PrintGeometry unknown = g;
+  unknown.physicalWidth = unknown.physicalHeight = 0;
+  unknown.offsetX = unknown.offsetY = 0;
+  const PagePlacement at = PlaceOnPage(CRect(10000, 20000, 30000, 40000), unknown);
+  EXPECT_EQ(at.x, 0);
+  EXPECT_EQ(at.y, 0);
+  // The mapping puts the origin there: device x of the origin and y of the
+  // page's bottom edge.
+  const PageMapping m = MapPage(1, 1, g, PlaceOnPage(CRect(10000, 20000, 30000, 40000), g));
+  EXPECT_EQ(m.originX, -50);
+  EXPECT_EQ(m.originY, 1050);
+}
+
 TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawingAlone) {
   // At 100 dpi the boxes' one-pixel edges, which each renderer rounds its
   // own way, stay well under the pixels that may differ.
@@ -256,7 +299,7 @@ TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawi
   for (int page = 1; page <= 6; ++page) {
     int c = 0, r = 0;
     PageTile(page, 3, c, r);
-    const Picture ours = ScreenPass(doc, MapPage(c, r, g), g, false);
+    const Picture ours = ScreenPass(doc, RealSizePage(doc, c, r, g), g, false);
     ExpectSamePage(pages[page - 1], ours, "page " + std::to_string(page));
     ExpectSamePage(poppler[page - 1], ours, "poppler page " + std::to_string(page));
     inked += ours.inkCount > 0 ? 1 : 0;
@@ -268,7 +311,7 @@ TEST(Printing, APosterOfThreeByTwoPagesMatchesOurPassOfEachPageAndLeavesTheDrawi
   ASSERT_EQ(PrintDocument(doc, PdfSetup(pdf, dpi, 12.7), o), 2);
   const std::vector<Picture> two = Rendered(pdf, dpi);
   ASSERT_EQ(two.size(), 2u);
-  ExpectSamePage(two[1], ScreenPass(doc, MapPage(3, 1, g), g, false), "page 3 of the range");
+  ExpectSamePage(two[1], ScreenPass(doc, RealSizePage(doc, 3, 1, g), g, false), "page 3 of the range");
   // Stopped after the first page: one page printed, the drawing as it was.
   o = PrintOptions();
   int asked = 0;
@@ -317,15 +360,16 @@ TEST(Printing, FittedAndSelectionPrintsDrawOnePageThroughThePageTransform) {
   EXPECT_EQ(doc.StoreToBytes(), selected);
   pages = Rendered(pdf, dpi);
   ASSERT_EQ(pages.size(), 1u);
-  const Picture only = ScreenPass(doc, MapPage(1, 1, g), g, true);
+  const Picture only = ScreenPass(doc, RealSizePage(doc, 1, 1, g, true), g, true);
   ExpectSamePage(pages[0], only, "selection");
   const std::vector<Picture> selectionByPoppler = RenderedByPoppler(pdf, dpi);
   ASSERT_EQ(selectionByPoppler.size(), 1u);
   ExpectSamePage(selectionByPoppler[0], only, "selection, poppler");
-  // The small box is 2 x 2 inches, 6 inches up from the printable area's
-  // bottom, which lies half an inch up from the paper's.
+  // The small box is 2 x 2 inches, at its place on the paper: 6 inches up
+  // from its bottom, 3 inches from its left.
   EXPECT_NEAR(only.ink.width(), 100, 6);
-  EXPECT_NEAR(only.ink.bottom(), 550 - 25 - 300, 4);
+  EXPECT_NEAR(only.ink.bottom(), 550 - 300, 4);
+  EXPECT_NEAR(only.ink.left(), 150, 4);
   for (SElem* e : doc.m_elements) delete e;
   doc.m_elements.clear();
 }
@@ -380,8 +424,9 @@ TEST(Printing, ShadowsPrintInTheirColourFromTheImageOfTheirPage) {
     CPoint at;  // lower-left corner of the box, document units
   };
   // On the first page; across the border of the first two pages of a
-  // poster; and scaled to one page.
-  for (const Case& c : {Case{"first page", false, CPoint(20000, 20000)}, Case{"across two pages", false, CPoint(70000, 30000)},
+  // poster (which lies 8 inches from the paper's edge, where the drawing keeps
+  // its place); and scaled to one page.
+  for (const Case& c : {Case{"first page", false, CPoint(20000, 20000)}, Case{"across two pages", false, CPoint(75000, 30000)},
                         Case{"fitted", true, CPoint(20000, 20000)}}) {
     SCOPED_TRACE(c.what);
     SDoc doc;
@@ -404,7 +449,7 @@ TEST(Printing, ShadowsPrintInTheirColourFromTheImageOfTheirPage) {
     ASSERT_EQ(printed.size(), static_cast<std::size_t>(pages));
     const int checked = c.fitToPage ? 1 : 2;
     for (int page = 1; page <= checked; ++page) {
-      const PageMapping m = c.fitToPage ? MapFitted(PrintBounds(doc, false), g) : MapPage(page, 1, g);
+      const PageMapping m = c.fitToPage ? MapFitted(PrintBounds(doc, false), g) : RealSizePage(doc, page, 1, g);
       ExpectSamePage(printed[page - 1], RasterPass(doc, m, g), std::string("shadow, ") + c.what + ", page " + std::to_string(page));
       // Drawn as on the screen, the page shows the same.
       const Picture screen = ScreenPass(doc, m, g, false);
