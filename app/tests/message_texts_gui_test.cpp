@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QRegularExpression>
@@ -355,10 +357,10 @@ TEST(DuplicatePaths, WarnedOnceACuttingSessionAndTheNamedCommandMendsThem) {
   }
 }
 
-// A tracing click ("Ligne de centre") on a picture that a group covers is
-// refused with the group warning. The user does what it says: selects the
-// group with the selection tool, then breaks it with the entry it names,
-// enabled then (it is greyed while the picture is the selection); the same
+// A tracing click ("Ligne de centre") on a picture held in a group is
+// refused with the group warning (a picture merely covered by a group is
+// traced). The user does what it says: selects the group with the selection
+// tool, then breaks it with the entry it names, greyed until then; the same
 // click is then taken by the picture, with no warning.
 TEST(GroupWarning, TracingOverAGroupNamesTheWayToBreakIt) {
   for (const char* language : {"fr", "en"}) {
@@ -371,13 +373,10 @@ TEST(GroupWarning, TracingOverAGroupNamesTheWayToBreakIt) {
     picture->GetBounds(&b, FALSE);
     const int side = (b.right - b.left) / 4;
     const int x = (b.left + b.right) / 2 - side, y = std::min(b.top, b.bottom) + std::abs(b.bottom - b.top) / 2 - side / 2;
-    // Two squares over the middle of the picture, grouped from the menu.
-    picture->Select(FALSE);
-    for (int i = 0; i < 2; ++i) {
-      EPath* square = FilledSquare(x + i * side, y, side, RGB(0, 0, 200));
-      square->Select(TRUE);
-      w.doc->AddElement(square, true);
-    }
+    // The picture and a square over its middle, grouped from the menu.
+    EPath* square = FilledSquare(x, y, side, RGB(0, 0, 200));
+    w.doc->AddElement(square, true);
+    for (SElem* e : w.doc->m_elements) e->Select(e == picture || e == square);
     w.doc->RecomputeSelectionKinds(w.doc->m_elements);
     w.Choose(kGroup);
     auto liveGroups = [&w] {
@@ -386,9 +385,9 @@ TEST(GroupWarning, TracingOverAGroupNamesTheWayToBreakIt) {
       return n;
     };
     ASSERT_EQ(liveGroups(), 1);
-    for (SElem* e : w.doc->m_elements) e->Select(e == picture);
+    for (SElem* e : w.doc->m_elements) e->Select(FALSE);
     w.doc->RecomputeSelectionKinds(w.doc->m_elements);
-    const CPoint dev = w.view->View().DocToDev(x + side, y + side / 2);
+    const CPoint dev = w.view->View().DocToDev(x + side / 2, y + side / 2);
     const QPoint onGroup(dev.x, dev.y);
 
     ScopedMessageRecorder messages;
@@ -404,7 +403,7 @@ TEST(GroupWarning, TracingOverAGroupNamesTheWayToBreakIt) {
     QAction* entry = FindNamedEntry(w.frame->menuBar(), paths[0], why);
     ASSERT_NE(entry, nullptr) << why;
     w.frame->Commands().UpdateAll();
-    EXPECT_FALSE(entry->isEnabled()) << "the picture alone is selected: the warning must say to select the group";
+    EXPECT_FALSE(entry->isEnabled()) << "the group is not selected: the warning must say to select it";
     // The warning names the tool that selects the group, by its menu name.
     const QString tool = StringIdText(kMenuTextBase + kSelectionTool).section('\t', 0, 0).remove('&');
     EXPECT_TRUE(text.contains(QRegularExpression("\\b" + QRegularExpression::escape(tool) + "\\b",
@@ -443,6 +442,10 @@ TEST(CutterSetUp, RefusedDeviceMessageReadsRight) {
     ScopedMessageRecorder messages;
     const QString typed = QString::fromUtf8("p\xC3\xA9riph\xC3\xA9rique");  // "périphérique"
     WhenModal<cutting::CSetupPlotter>([&](cutting::CSetupPlotter* d) {
+      // An older port name, whose device is typed beside it.
+      d->port->lineEdit()->selectAll();
+      QTest::keyClicks(d->port->lineEdit(), "COM1");
+      ASSERT_TRUE(d->device->isEnabled());
       // Typed as a keyboard gives it (the test keys know ASCII only).
       d->device->clear();
       QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);

@@ -4,6 +4,7 @@
 // HP-GL the cutter is sent.
 #pragma once
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -268,6 +269,12 @@ struct RoadWindow : EditingWindow {
       if (moreDialogs) moreDialogs();
       auto* edit = fd->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(edit, nullptr);
+      // The proposed file (the drawing's name with the last export's type)
+      // may exist and stand selected in the list: a user typing in the name
+      // box lets go of it; without the keyboard focus here, it is let go of
+      // by hand.
+      for (QAbstractItemView* files : fd->findChildren<QAbstractItemView*>())
+        if (files->selectionModel()) files->selectionModel()->clearSelection();
       edit->setText(QString::fromStdString(file.string()));
       QTest::keyClick(edit, Qt::Key_Return);
     });
