@@ -35,6 +35,22 @@ bool Degenerate(EPath* p)
     return p->m_erased || std::abs(b.right - b.left) < 5 || std::abs(b.bottom - b.top) < 5;
 }
 
+// Whether a traced contour (in half pixels) spans one pixel or less across
+// or down: a strip without body, such as the anti-aliased fringe along a
+// straight side of a rendered shape, or a hairline; nothing to cut.
+bool OnePixelThin(const std::vector<CPoint>& contour)
+{
+    if (contour.empty()) return true;
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    for (CPoint p : contour) {
+        minX = std::min<int>(minX, p.x);
+        maxX = std::max<int>(maxX, p.x);
+        minY = std::min<int>(minY, p.y);
+        maxY = std::max<int>(maxY, p.y);
+    }
+    return maxX - minX <= 2 || maxY - minY <= 2;
+}
+
 // The family's progress window over the view, with its range; null when the
 // program gives none.
 std::unique_ptr<CProgressSink> OpenProgress(SView* view, UINT caption, int range)
@@ -199,6 +215,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
             copy->m_contour.clear();
             return;
         }
+        const bool thin = OnePixelThin(copy->m_contour);
         CRect b;
         EPath* path = PathOfTracedOutline(*this, *copy, *image, b);
         if (!path) return;
@@ -220,7 +237,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
             path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
         }
         if (biLevel && select) path->Select(1);
-        if (!wasFirst && path->m_kinds.size() >= 3 && !Degenerate(path))
+        if (!wasFirst && !thin && path->m_kinds.size() >= 3 && !Degenerate(path))
             pending.push_back(path);
         else
             delete path;
@@ -379,7 +396,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             copy->m_contour.clear();
             return;
         }
-        if (isBackground(colour)) {
+        if (isBackground(colour) || OnePixelThin(copy->m_contour)) {
             copy->m_contour.clear();
             return;
         }

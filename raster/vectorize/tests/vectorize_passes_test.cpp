@@ -149,6 +149,36 @@ TEST(VectorizePasses, BatchOverAColourPicture)
     EXPECT_EQ(s.tool.m_cancel, 0);
 }
 
+// A rendered shape comes with a fringe of part-covered pixels along its
+// sides: a grey strip one pixel thick beside each side of the red square.
+// Such a strip has no body to cut and gives no outline; a grey bar two
+// pixels thick is a shape of its own and keeps its outline.
+TEST(VectorizePasses, BatchLeavesOutStripsOnePixelThick)
+{
+    constexpr COLORREF kGrey = RGB(128, 128, 128);
+    PassScene s;
+    EBitmap* image = s.AddImage(24);
+    PassScene::Paint(image, 10, 29, 10, 29, kRed);
+    PassScene::Paint(image, 10, 29, 9, 9, kGrey);    // above
+    PassScene::Paint(image, 10, 29, 30, 30, kGrey);  // below
+    PassScene::Paint(image, 9, 9, 10, 29, kGrey);    // left
+    PassScene::Paint(image, 30, 30, 10, 29, kGrey);  // right
+    PassScene::Paint(image, 5, 34, 34, 35, kGrey);   // a bar two pixels thick
+    s.tool.VectorizeBitmap(false, s.view.get(), image);
+    const auto paths = s.Paths();
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0]->GetBrushColor(), kRed);
+    const CRect square = Box(paths[0]);
+    EXPECT_NEAR(square.left, DocX(10), 1);
+    EXPECT_NEAR(square.right, DocX(30), 1);
+    EXPECT_NEAR(ElemTop(square), DocY(10), 1);
+    EXPECT_NEAR(ElemBottom(square), DocY(30), 1);
+    EXPECT_EQ(paths[1]->GetBrushColor(), kGrey);
+    const CRect bar = Box(paths[1]);
+    EXPECT_NEAR(ElemTop(bar), DocY(34), 1);
+    EXPECT_NEAR(ElemBottom(bar), DocY(36), 1);
+}
+
 // Cancelled from the progress window: nothing added, no undo step, and the
 // cancel flag is cleared for the next pass.
 TEST(VectorizePasses, CancelAddsNothing)
