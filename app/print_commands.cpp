@@ -105,7 +105,7 @@ int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& opt
         m = printing::MapPage(c, r, g, range.at);
       }
       if (options.moveElements && !options.fitToPage)
-        printing::DrawMovedPage(doc, *dc, printing::MapMovedPage(c, r, g), options.selectionOnly);
+        printing::DrawMovedPage(doc, *dc, printing::MapMovedPage(c, r, g, range.at), options.selectionOnly);
       else
         printing::DrawPage(doc, *dc, m, options.selectionOnly);
     }

@@ -237,16 +237,21 @@ void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly) {
   DrawList(doc, dc, m, list);
 }
 
-CPoint PageOffset(int c, int r, const PrintGeometry& g) {
-  const double res = g.resolution > 0 ? g.resolution : 100;
-  return CPoint(static_cast<int>(std::trunc(std::trunc((c - 1) * g.printableWidth) * 10000.0 / res)),
-                static_cast<int>(std::trunc(std::trunc((r - 1) * g.printableHeight) * 10000.0 / res)));
+CPoint PageOffset(int c, int r, const PrintGeometry& g, const PagePlacement& at) {
+  // The page maps the document as the standard pass maps it: its elements,
+  // moved by the offset, stand where the first page shows what that page
+  // shows. Across, the page's view origin is a whole number of document
+  // units; up, the page's origin is a whole number of pixels.
+  const PageMapping first = MapPage(1, 1, g, at), page = MapPage(c, r, g, at);
+  const double u = first.unitsPerPixel;
+  return CPoint(static_cast<int>(std::lround(-page.originX * u) - std::lround(-first.originX * u)),
+                static_cast<int>(std::lround((page.originY - first.originY) * u)));
 }
 
-MovedPage MapMovedPage(int c, int r, const PrintGeometry& g) {
+MovedPage MapMovedPage(int c, int r, const PrintGeometry& g, const PagePlacement& at) {
   MovedPage page;
-  page.mapping = MapPage(1, 1, g);
-  page.offset = PageOffset(c, r, g);
+  page.mapping = MapPage(1, 1, g, at);
+  page.offset = PageOffset(c, r, g, at);
   return page;
 }
 
@@ -312,7 +317,7 @@ int PrintDocument(SDoc& doc, const PrinterSetup& setup, const PrintOptions& o) {
       m = MapPage(c, r, g, range.at);
     }
     const bool moving = o.moveElements && !o.fitToPage;
-    const MovedPage moved = MapMovedPage(c, r, g);
+    const MovedPage moved = MapMovedPage(c, r, g, range.at);
     auto draw = [&] {
       if (moving)
         DrawMovedPage(doc, dc, moved, o.selectionOnly);

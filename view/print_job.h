@@ -82,15 +82,17 @@ PageMapping MapFitted(const CRect& bounds, const PrintGeometry& g);
 void DrawPage(SDoc& doc, CDC& dc, const PageMapping& m, bool selectionOnly);
 
 // The moving mode's offset of a poster page (document units): how far its
-// elements are moved down and left to stand on the first page's place.
-CPoint PageOffset(int column, int row, const PrintGeometry& g);
+// elements are moved down and left to stand on the first page's place, the
+// pages placed on the paper as given (as MapPage places them).
+CPoint PageOffset(int column, int row, const PrintGeometry& g, const PagePlacement& at = {});
 // The page of a poster as the moving mode prints it: the mapping of the
-// first page, and the offset by which the page's elements are moved.
+// first page, and the offset by which the page's elements are moved; with
+// the placement the standard pass prints with, the page prints the same.
 struct MovedPage {
   PageMapping mapping;
   CPoint offset;
 };
-MovedPage MapMovedPage(int column, int row, const PrintGeometry& g);
+MovedPage MapMovedPage(int column, int row, const PrintGeometry& g, const PagePlacement& at = {});
 // Draws copies of the live elements (or the selected ones) that lie on the
 // page, moved back by the offset; the drawing itself is left untouched.
 // Answers how many elements were drawn.

@@ -331,6 +331,28 @@ std::vector<std::vector<double>> PageInkBoxes(const fs::path& pdf) {
   return boxes;
 }
 
+// The box of the dark pixels of every page of a PDF, as Ghostscript draws
+// it at 50 pixels an inch (null for a blank page).
+std::vector<QRect> DarkPixelBoxes(const fs::path& pdf) {
+  const fs::path dir = pdf.parent_path() / (pdf.stem().string() + "_pages");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r50",
+                  QString::fromStdString("-sOutputFile=" + (dir / "p%d.png").string()), QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  std::vector<QRect> boxes;
+  for (int i = 1; fs::exists(dir / ("p" + std::to_string(i) + ".png")); ++i) {
+    const QImage image(QString::fromStdString((dir / ("p" + std::to_string(i) + ".png")).string()));
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
 // With the performance mode on (33012) the poster prints from moved copies
 // of each page's elements: the same six pages, each box where the standard
 // print puts it, and the drawing as it was.
@@ -371,6 +393,29 @@ TEST(PrintWindow, ThePerformanceModePrintsTheSamePosterAndLeavesTheDrawing) {
   ASSERT_EQ(b.size(), 6u);
   for (std::size_t page = 0; page < 6; ++page)
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(b[page][k], a[page][k], 0.5) << "page " << page + 1 << " side " << k;
+  // The preview shows the performance mode's pages as the standard ones,
+  // its quarter-inch margins placing the drawing a part of a pixel in.
+  auto preview = [&](const fs::path& pdf, bool moving) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    printing::PrintOptions options;
+    options.moveElements = moving;
+    EXPECT_EQ(PaintPreview(*d.doc, printer, options, 50.0), 6);
+  };
+  const fs::path standardPreview = d.box.dir / "standard_preview.pdf", movingPreview = d.box.dir / "moving_preview.pdf";
+  preview(standardPreview, false);
+  preview(movingPreview, true);
+  // The preview's pages are pictures: their ink is looked for in their pixels.
+  const auto sp = DarkPixelBoxes(standardPreview), mp = DarkPixelBoxes(movingPreview);
+  ASSERT_EQ(sp.size(), 6u);
+  ASSERT_EQ(mp.size(), 6u);
+  for (std::size_t page = 0; page < 6; ++page) {
+    EXPECT_FALSE(sp[page].isNull()) << "preview page " << page + 1;
+    EXPECT_EQ(mp[page], sp[page]) << "preview page " << page + 1;
+  }
   EXPECT_EQ(d.doc->StoreToBytes(), before);
   EXPECT_FALSE(d.doc->IsModified());
 }

@@ -509,11 +509,12 @@ TEST(Printing, TheMovingModePrintsEachPosterPageAsTheStandardPassAndLeavesTheDra
   }
   EXPECT_EQ(inked, 6);
   // The shadow's strip below its box, in its grey, on page 3.
-  const PageMapping m3 = MapPage(3, 1, g);
+  const PageMapping m3 = RealSizePage(doc, 3, 1, g);
   const double u = m3.unitsPerPixel;
   const QPoint strip(static_cast<int>(174000 / u + m3.originX + g.offsetX),
                      static_cast<int>(m3.originY - 27000 / u + g.offsetY));
   EXPECT_NEAR(qGray(printed[2].image.pixel(strip)), 60, 12);
+  EXPECT_NEAR(qGray(standard[2].image.pixel(strip)), 60, 12);
 
   // The offset of a page: whole printable widths and heights of pixels in
   // document units (7.5 x 10 inches of 50 pixels an inch).
