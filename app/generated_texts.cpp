@@ -30,6 +30,7 @@
 #include "tools/effects/tool_tex.h"
 #include "tools/tool.h"
 #include "view/view.h"
+#include "view/view_dc.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -62,12 +63,6 @@ constexpr unsigned kStrStep = 2251009;
 constexpr unsigned kStrBorder = 2251010;
 constexpr unsigned kStrStepTooSmall = 2251011;
 constexpr unsigned kStrTooMany = 2251012;
-
-struct ViewDC {
-  explicit ViewDC(SView& view) : owned(view.CreateClientDC()) {}
-  CDC* get() const { return owned ? owned.get() : ScreenMeasureDC(); }
-  std::unique_ptr<CDC> owned;
-};
 
 // Element rectangles (left, bottom, right, top) in order.
 CRect Ordered(const CRect& r) {

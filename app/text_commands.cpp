@@ -44,6 +44,7 @@
 #include "text/text_settings.h"
 #include "text/vlm_font.h"
 #include "view/view.h"
+#include "view/view_dc.h"
 #include "view/text_input.h"
 #include "view/view_widget.h"
 
@@ -59,13 +60,6 @@ constexpr UINT kUndoJoinTextToPath = 2740;
 constexpr UINT kUndoTextToPath = 2496;
 constexpr UINT kUndoMove = 2474;
 constexpr UINT kUndoMirror = 2477;
-
-// A client context of the view, or the screen's measuring context.
-struct ViewDC {
-  explicit ViewDC(SView& view) : owned(view.CreateClientDC()) {}
-  CDC* get() const { return owned ? owned.get() : ScreenMeasureDC(); }
-  std::unique_ptr<CDC> owned;
-};
 
 CRect BoundsOf(SElem* e, BOOL withPen) {
   CRect r;

@@ -17,6 +17,7 @@
 #include "text/text_settings.h"
 #include "tools/effects/tool_tex.h"
 #include "view/view.h"
+#include "view/view_dc.h"
 #include "view/view_widget.h"
 
 namespace pavrino::app {
@@ -25,12 +26,6 @@ namespace {
 
 constexpr UINT kUndoRotate = 2472;
 constexpr UINT kUndoTextTransformation = 2702;
-
-struct ViewDC {
-  explicit ViewDC(SView& view) : owned(view.CreateClientDC()) {}
-  CDC* get() const { return owned ? owned.get() : ScreenMeasureDC(); }
-  std::unique_ptr<CDC> owned;
-};
 
 CRect BoundsOf(SElem* e, BOOL withPen) {
   CRect r;
