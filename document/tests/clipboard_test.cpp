@@ -16,23 +16,224 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Three small paths: an open line, a closed triangle, a closed curve.
+// The record of three paths, written down field by field from the layout:
+// the element count, then per element its kind code and its three tagged
+// blocks (element, shape, path). Every int is 32-bit little-endian; a block
+// is "DEB" (44 45 42), the level 107 (6B), a length written as 0, its
+// payload and "FIN" (46 49 4E). Bounds are left, bottom, right, top.
+const std::vector<std::uint8_t> kThreePaths = Hex(
+    "03000000"  // element count 3
+    // --- the open line (10000, 20000) to (30000, 20000) ---
+    "03000000"  // kind code 3: a path
+    "444542"    // element block: "DEB"
+    "6B000000"  //   level 107
+    "00000000"  //   length 0
+    "00000000"  //   line cap 0
+    "00000000"  //   line join 0
+    "00002041"  //   miter limit 10.0 (float 0x41200000)
+    "01000000"  //   pen rescale 1
+    "01000000"  //   printable 1
+    "10270000"  //   left 10000
+    "204E0000"  //   bottom 20000
+    "30750000"  //   right 30000
+    "214E0000"  //   top 20001: a flat extent is one unit high
+    "00000000"  //   closed flag 0
+    "46494E"    //   "FIN"
+    "444542"    // shape block: "DEB"
+    "6B000000"  //   level 107
+    "00000000"  //   length 0
+    "00000000"  //   pen style 0 (solid)
+    "00000000"  //   pen width x 0
+    "00000000"  //   pen width y 0
+    "C8000000"  //   pen colour RGB(200, 0, 0)
+    "00000000"  //   brush style 0 (solid)
+    "00000000"  //   brush colour black
+    "00000000"  //   brush hatch 0
+    "00000000"  //   fill mode 0 (no gradient follows)
+    "00000000"  //   own gradient rectangle 0
+    "46494E"    //   "FIN"
+    "444542"    // path block: "DEB"
+    "6B000000"  //   level 107
+    "00000000"  //   length 0
+    "00000000"  //   orientation 0 (two nodes have none)
+    "02000000"  //   node count 2
+    "00000000"  //   move
+    "01000000"  //   line
+    "02000000"  //   point count 2
+    "10270000" "204E0000"  // (10000, 20000)
+    "30750000" "204E0000"  // (30000, 20000)
+    "46494E"    //   "FIN"
+    // --- the triangle (40000, 10000), (50000, 10000), (45000, 18000) ---
+    "03000000"  // kind code 3: a path
+    "444542" "6B000000" "00000000"  // element block: "DEB", 107, 0
+    "00000000"  //   line cap 0
+    "00000000"  //   line join 0
+    "00002041"  //   miter limit 10.0
+    "01000000"  //   pen rescale 1
+    "01000000"  //   printable 1
+    "409C0000"  //   left 40000
+    "10270000"  //   bottom 10000
+    "50C30000"  //   right 50000
+    "50460000"  //   top 18000
+    "00000000"  //   closed flag 0
+    "46494E"    //   "FIN"
+    "444542" "6B000000" "00000000"  // shape block: "DEB", 107, 0
+    "00000000" "00000000" "00000000" "C8000000"  // pen: solid, 0, 0, RGB(200, 0, 0)
+    "00000000" "00000000" "00000000"             // brush: solid, black, hatch 0
+    "00000000"  //   fill mode 0
+    "00000000"  //   own gradient rectangle 0
+    "46494E"    //   "FIN"
+    "444542" "6B000000" "00000000"  // path block: "DEB", 107, 0
+    "00000000"  //   orientation 0: counter-clockwise
+    "04000000"  //   node count 4
+    "00000000" "01000000" "01000000" "01000000"  // move, line, line, line
+    "04000000"  //   point count 4
+    "409C0000" "10270000"  // (40000, 10000)
+    "50C30000" "10270000"  // (50000, 10000)
+    "C8AF0000" "50460000"  // (45000, 18000)
+    "409C0000" "10270000"  // (40000, 10000)
+    "46494E"    //   "FIN"
+    // --- the arch: a cubic from (15000, 5000) to (30000, 5000), a line back ---
+    "03000000"  // kind code 3: a path
+    "444542" "6B000000" "00000000"  // element block: "DEB", 107, 0
+    "00000000"  //   line cap 0
+    "00000000"  //   line join 0
+    "00002041"  //   miter limit 10.0
+    "01000000"  //   pen rescale 1
+    "01000000"  //   printable 1
+    "983A0000"  //   left 15000
+    "88130000"  //   bottom 5000
+    "30750000"  //   right 30000
+    "BF300000"  //   top 12479: y = 5000 + 30000 t(1 - t) at the 20-point sample t = 9/19
+    "00000000"  //   closed flag 0
+    "46494E"    //   "FIN"
+    "444542" "6B000000" "00000000"  // shape block: "DEB", 107, 0
+    "00000000" "00000000" "00000000" "C8000000"  // pen: solid, 0, 0, RGB(200, 0, 0)
+    "00000000" "00000000" "00000000"             // brush: solid, black, hatch 0
+    "00000000"  //   fill mode 0
+    "00000000"  //   own gradient rectangle 0
+    "46494E"    //   "FIN"
+    "444542" "6B000000" "00000000"  // path block: "DEB", 107, 0
+    "01000000"  //   orientation 1: clockwise (over the top going right, back below)
+    "03000000"  //   node count 3
+    "00000000" "02000000" "01000000"  // move, cubic, line
+    "05000000"  //   point count 5
+    "983A0000" "88130000"  // (15000, 5000)
+    "204E0000" "983A0000"  // control (20000, 15000)
+    "A8610000" "983A0000"  // control (25000, 15000)
+    "30750000" "88130000"  // (30000, 5000)
+    "983A0000" "88130000"  // (15000, 5000)
+    "46494E"    //   "FIN"
+);
+
+// Where the first path's node count lies: the count, the kind code, the
+// element block (3 + 4 + 4 + 40 + 3 = 54 bytes), the shape block
+// (3 + 4 + 4 + 36 + 3 = 50), then the path block's mark, level, length and
+// orientation.
+constexpr std::size_t kFirstNodeCount = 4 + 4 + 54 + 50 + 3 + 4 + 4 + 4;
+
+// The same three paths as elements, every field set here rather than left to
+// a constructor or computed.
 SElemList ThreePaths() {
+  struct Spec {
+    std::vector<int> kinds;
+    std::vector<CPoint> points;
+    CRect bounds;
+    int orientation;
+  };
+  const Spec specs[] = {
+      {{0, 1}, {CPoint(10000, 20000), CPoint(30000, 20000)}, ElemRect(10000, 20000, 30000, 20001), 0},
+      {{0, 1, 1, 1},
+       {CPoint(40000, 10000), CPoint(50000, 10000), CPoint(45000, 18000), CPoint(40000, 10000)},
+       ElemRect(40000, 10000, 50000, 18000),
+       0},
+      {{0, 2, 1},
+       {CPoint(15000, 5000), CPoint(20000, 15000), CPoint(25000, 15000), CPoint(30000, 5000), CPoint(15000, 5000)},
+       ElemRect(15000, 5000, 30000, 12479),
+       1},
+  };
   SElemList list;
-  auto* line = new EPath();
-  line->SetGeometry({0, 1}, {CPoint(10000, 20000), CPoint(30000, 20000)});
-  auto* triangle = new EPath();
-  triangle->SetGeometry({0, 1, 1, 1}, {CPoint(40000, 10000), CPoint(50000, 10000), CPoint(45000, 18000),
-                                       CPoint(40000, 10000)});
-  auto* curve = new EPath();
-  curve->SetGeometry({0, 2, 1}, {CPoint(15000, 5000), CPoint(20000, 15000), CPoint(25000, 15000),
-                                 CPoint(30000, 5000), CPoint(15000, 5000)});
-  for (EPath* p : {line, triangle, curve}) {
+  for (const Spec& s : specs) {
+    auto* p = new EPath();
+    p->SetGeometry(s.kinds, s.points);
+    p->SetBounds(s.bounds);
+    p->m_orientation = s.orientation;
+    p->m_closed = 0;
+    p->m_lineCap = 0;
+    p->m_lineJoin = 0;
+    p->m_miterLimit = 10.0f;
+    p->m_penRescale = 1;
+    p->m_printable = 1;
+    p->m_pen = LOGPEN{};
     p->m_pen.lopnColor = RGB(200, 0, 0);
-    p->RecalcBounds(1);
+    p->m_brush = LOGBRUSH{};
     list.push_back(p);
   }
   return list;
+}
+
+// One closed square with a distinct value in every field, so that two
+// fields written in each other's place show.
+const std::vector<std::uint8_t> kOddSquare = Hex(
+    "01000000"  // element count 1
+    "03000000"  // kind code 3: a path
+    "444542" "6B000000" "00000000"  // element block: "DEB", 107, 0
+    "01000000"  //   line cap 1
+    "02000000"  //   line join 2
+    "00008040"  //   miter limit 4.0 (float 0x40800000)
+    "00000000"  //   pen rescale 0
+    "01000000"  //   printable 1
+    "D0070000"  //   left 2000
+    "B80B0000"  //   bottom 3000
+    "70170000"  //   right 6000
+    "581B0000"  //   top 7000
+    "01000000"  //   closed flag 1
+    "46494E"    //   "FIN"
+    "444542" "6B000000" "00000000"  // shape block: "DEB", 107, 0
+    "02000000"  //   pen style 2 (dotted)
+    "96000000"  //   pen width x 150
+    "07000000"  //   pen width y 7
+    "12345600"  //   pen colour RGB(0x12, 0x34, 0x56)
+    "02000000"  //   brush style 2 (hatched)
+    "ABCDEF00"  //   brush colour RGB(0xAB, 0xCD, 0xEF)
+    "03000000"  //   brush hatch 3
+    "00000000"  //   fill mode 0
+    "01000000"  //   own gradient rectangle 1
+    "46494E"    //   "FIN"
+    "444542" "6B000000" "00000000"  // path block: "DEB", 107, 0
+    "01000000"  //   orientation 1: clockwise (up, right, down, back)
+    "05000000"  //   node count 5
+    "00000000" "01000000" "01000000" "01000000" "01000000"  // move, four lines
+    "05000000"  //   point count 5
+    "D0070000" "B80B0000"  // (2000, 3000)
+    "D0070000" "581B0000"  // (2000, 7000)
+    "70170000" "581B0000"  // (6000, 7000)
+    "70170000" "B80B0000"  // (6000, 3000)
+    "D0070000" "B80B0000"  // (2000, 3000)
+    "46494E"    //   "FIN"
+);
+
+EPath* OddSquare() {
+  auto* p = new EPath();
+  p->SetGeometry({0, 1, 1, 1, 1},
+                 {CPoint(2000, 3000), CPoint(2000, 7000), CPoint(6000, 7000), CPoint(6000, 3000), CPoint(2000, 3000)});
+  p->SetBounds(ElemRect(2000, 3000, 6000, 7000));
+  p->m_orientation = 1;
+  p->m_closed = 1;
+  p->m_lineCap = 1;
+  p->m_lineJoin = 2;
+  p->m_miterLimit = 4.0f;
+  p->m_penRescale = 0;
+  p->m_printable = 1;
+  p->m_pen.lopnStyle = 2;
+  p->m_pen.lopnWidth.x = 150;
+  p->m_pen.lopnWidth.y = 7;
+  p->m_pen.lopnColor = RGB(0x12, 0x34, 0x56);
+  p->m_brush.lbStyle = 2;
+  p->m_brush.lbColor = RGB(0xAB, 0xCD, 0xEF);
+  p->m_brush.lbHatch = 3;
+  p->m_ownGradientRect = 1;
+  return p;
 }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& path) {
@@ -46,8 +247,6 @@ std::int32_t IntAt(const std::vector<std::uint8_t>& b, std::size_t at) {
   return v;
 }
 
-const fs::path kFixture = fs::path(PAVRINO_TEST_DATA) / "three_paths.clip";
-
 class ClipboardRecordTest : public ::testing::Test {
  protected:
   void SetUp() override { SetStringLanguage("en"); }
@@ -59,51 +258,97 @@ class ClipboardRecordTest : public ::testing::Test {
   SElemList paths = ThreePaths();
 };
 
-TEST_F(ClipboardRecordTest, ThreePathsWriteTheFixtureBytes) {
+TEST_F(ClipboardRecordTest, WrittenBytesAreTheHandWrittenRecord) {
+  ASSERT_EQ(kThreePaths.size(), 530u);
   ClipboardRecord record;
   ASSERT_TRUE(WriteClipboardRecord(paths, record));
   EXPECT_EQ(record.count, 3);
-  if (std::getenv("PAVRINO_WRITE_FIXTURES")) std::ofstream(kFixture, std::ios::binary).write(
-      reinterpret_cast<const char*>(record.bytes.data()), static_cast<std::streamsize>(record.bytes.size()));
-  const auto fixture = ReadFile(kFixture);
-  ASSERT_FALSE(fixture.empty()) << kFixture;
-  EXPECT_EQ(record.bytes, fixture);
+  EXPECT_EQ(record.bytes, kThreePaths);
 
-  // The layout: the count, then per path its kind code and its attribute
-  // block, which is three tagged blocks (element, shape, path) at level 107.
-  EXPECT_EQ(IntAt(fixture, 0), 3);
-  std::size_t at = 4;
-  for (SElem* e : paths) {
-    ASSERT_EQ(IntAt(fixture, at), kClipPath);
-    at += 4;
-    CMemFile one;
-    e->WriteAttributeBlock(&one, 0);
-    const auto& block = one.Data();
-    ASSERT_LE(at + block.size(), fixture.size());
-    EXPECT_TRUE(std::equal(block.begin(), block.end(), fixture.begin() + static_cast<std::ptrdiff_t>(at)));
-    EXPECT_EQ(std::memcmp(fixture.data() + at, "DEB", 3), 0);
-    EXPECT_EQ(IntAt(fixture, at + 3), 107);
-    at += block.size();
-  }
-  EXPECT_EQ(at, fixture.size());
+  SElemList one{OddSquare()};
+  ClipboardRecord odd;
+  ASSERT_TRUE(WriteClipboardRecord(one, odd));
+  SDoc::DeleteListObjects(one);
+  EXPECT_EQ(odd.count, 1);
+  EXPECT_EQ(odd.bytes, kOddSquare);
+
+  // The record the window tests paste is this one too.
+  EXPECT_EQ(ReadFile(fs::path(PAVRINO_TEST_DATA) / "three_paths.clip"), kThreePaths);
 }
 
-TEST_F(ClipboardRecordTest, FixtureReadsBackAsTheThreePaths) {
-  const auto fixture = ReadFile(kFixture);
+TEST_F(ClipboardRecordTest, HandWrittenRecordReadsBackAsTheValuesItHolds) {
   SElemList read;
   std::string why;
-  ASSERT_TRUE(ReadClipboardRecord(fixture.data(), fixture.size(), read, &why)) << why;
+  ASSERT_TRUE(ReadClipboardRecord(kThreePaths.data(), kThreePaths.size(), read, &why)) << why;
   ASSERT_EQ(read.size(), 3u);
-  auto original = paths.begin();
+  struct Expected {
+    std::vector<int> kinds;
+    std::vector<CPoint> points;
+    CRect bounds;
+    int orientation;
+  };
+  const Expected expected[] = {
+      {{0, 1}, {CPoint(10000, 20000), CPoint(30000, 20000)}, ElemRect(10000, 20000, 30000, 20001), 0},
+      {{0, 1, 1, 1},
+       {CPoint(40000, 10000), CPoint(50000, 10000), CPoint(45000, 18000), CPoint(40000, 10000)},
+       ElemRect(40000, 10000, 50000, 18000),
+       0},
+      {{0, 2, 1},
+       {CPoint(15000, 5000), CPoint(20000, 15000), CPoint(25000, 15000), CPoint(30000, 5000), CPoint(15000, 5000)},
+       ElemRect(15000, 5000, 30000, 12479),
+       1},
+  };
+  const Expected* want = expected;
   for (SElem* e : read) {
     auto* copy = dynamic_cast<EPath*>(e);
-    auto* source = dynamic_cast<EPath*>(*original++);
     ASSERT_NE(copy, nullptr);
-    EXPECT_EQ(copy->m_kinds, source->m_kinds);
-    EXPECT_EQ(copy->m_points, source->m_points);
+    EXPECT_EQ(copy->m_kinds, want->kinds);
+    EXPECT_EQ(copy->m_points, want->points);
+    EXPECT_EQ(copy->m_bounds, want->bounds);
+    EXPECT_EQ(copy->m_orientation, want->orientation);
+    EXPECT_EQ(copy->m_closed, 0);
+    EXPECT_EQ(copy->m_lineCap, 0);
+    EXPECT_EQ(copy->m_lineJoin, 0);
+    EXPECT_EQ(copy->m_miterLimit, 10.0f);
+    EXPECT_EQ(copy->m_penRescale, 1);
+    EXPECT_EQ(copy->m_printable, 1);
+    EXPECT_EQ(copy->m_pen.lopnStyle, 0u);
+    EXPECT_EQ(copy->m_pen.lopnWidth.x, 0);
+    EXPECT_EQ(copy->m_pen.lopnWidth.y, 0);
     EXPECT_EQ(copy->m_pen.lopnColor, RGB(200, 0, 0));
-    EXPECT_EQ(BoundsOf(copy), BoundsOf(source));
+    EXPECT_EQ(copy->m_brush.lbStyle, 0u);
+    EXPECT_EQ(copy->m_brush.lbColor, RGB(0, 0, 0));
+    EXPECT_EQ(copy->m_brush.lbHatch, 0u);
+    EXPECT_EQ(copy->m_fillMode, 0);
+    EXPECT_EQ(copy->m_ownGradientRect, 0);
+    ++want;
   }
+  SDoc::DeleteListObjects(read);
+
+  ASSERT_TRUE(ReadClipboardRecord(kOddSquare.data(), kOddSquare.size(), read, &why)) << why;
+  ASSERT_EQ(read.size(), 1u);
+  auto* square = dynamic_cast<EPath*>(read.front());
+  ASSERT_NE(square, nullptr);
+  EXPECT_EQ(square->m_kinds, (std::vector<int>{0, 1, 1, 1, 1}));
+  EXPECT_EQ(square->m_points, (std::vector<CPoint>{CPoint(2000, 3000), CPoint(2000, 7000), CPoint(6000, 7000),
+                                                   CPoint(6000, 3000), CPoint(2000, 3000)}));
+  EXPECT_EQ(square->m_bounds, ElemRect(2000, 3000, 6000, 7000));
+  EXPECT_EQ(square->m_orientation, 1);
+  EXPECT_EQ(square->m_closed, 1);
+  EXPECT_EQ(square->m_lineCap, 1);
+  EXPECT_EQ(square->m_lineJoin, 2);
+  EXPECT_EQ(square->m_miterLimit, 4.0f);
+  EXPECT_EQ(square->m_penRescale, 0);
+  EXPECT_EQ(square->m_printable, 1);
+  EXPECT_EQ(square->m_pen.lopnStyle, 2u);
+  EXPECT_EQ(square->m_pen.lopnWidth.x, 150);
+  EXPECT_EQ(square->m_pen.lopnWidth.y, 7);
+  EXPECT_EQ(square->m_pen.lopnColor, RGB(0x12, 0x34, 0x56));
+  EXPECT_EQ(square->m_brush.lbStyle, 2u);
+  EXPECT_EQ(square->m_brush.lbColor, RGB(0xAB, 0xCD, 0xEF));
+  EXPECT_EQ(square->m_brush.lbHatch, 3u);
+  EXPECT_EQ(square->m_fillMode, 0);
+  EXPECT_EQ(square->m_ownGradientRect, 1);
   SDoc::DeleteListObjects(read);
 }
 
@@ -166,7 +411,7 @@ TEST_F(ClipboardRecordTest, CircleDrillPointAndTemplateCopyAndCutTwo) {
 }
 
 TEST_F(ClipboardRecordTest, DamagedRecordsReadAsNothing) {
-  const auto good = ReadFile(kFixture);
+  const auto& good = kThreePaths;
   ASSERT_GT(good.size(), 40u);
   auto with = [&](std::size_t at, std::int32_t v) {
     auto b = good;
@@ -198,19 +443,9 @@ TEST_F(ClipboardRecordTest, DamagedRecordsReadAsNothing) {
   ClipboardRecord lineFirstRecord;
   ASSERT_TRUE(WriteClipboardRecord(lineFirst, lineFirstRecord));
   SDoc::DeleteListObjects(lineFirst);
-  auto badNode = good;
-  {
-    // The first path's first node kind becomes 9: its path block follows the
-    // count, the kind code and its element and shape blocks, and holds the
-    // mark, level, length, orientation and node count before the kinds.
-    CMemFile shape;
-    static_cast<EPath*>(paths.front())->EShape::WriteAttributeBlock(&shape, 0);
-    const std::size_t pathBlock = 8 + shape.Data().size();
-    ASSERT_EQ(std::memcmp(good.data() + pathBlock, "DEB", 3), 0);
-    ASSERT_EQ(IntAt(good, pathBlock + 3 + 4 + 4 + 4), 2) << "two nodes";
-    std::int32_t nine = 9;
-    std::memcpy(badNode.data() + pathBlock + 3 + 4 + 4 + 4 + 4, &nine, 4);
-  }
+  // The first path's first node kind becomes 9.
+  ASSERT_EQ(IntAt(good, kFirstNodeCount), 2) << "two nodes";
+  const auto badNode = with(kFirstNodeCount + 4, 9);
   struct Case {
     const char* what;
     std::vector<std::uint8_t> bytes;
@@ -261,9 +496,8 @@ class PasteTest : public ClipboardRecordTest {
     doc.RebuildSelectionKindMask(doc.m_elements);
   }
   SElemList Fixture() {
-    const auto bytes = ReadFile(kFixture);
     SElemList read;
-    EXPECT_TRUE(ReadClipboardRecord(bytes.data(), bytes.size(), read));
+    EXPECT_TRUE(ReadClipboardRecord(kThreePaths.data(), kThreePaths.size(), read));
     return read;
   }
   SDoc doc;
