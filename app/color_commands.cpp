@@ -20,7 +20,7 @@
 #include "color/widgets/color_readout_window.h"
 #include "color/widgets/color_services.h"
 #include "color/widgets/gradient_editor.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "document/doc.h"
 #include "tools/tool_color.h"

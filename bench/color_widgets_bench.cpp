@@ -13,7 +13,7 @@
 #include "color/color_plane.h"
 #include "color/color_profile.h"
 #include "color/widgets/gradient_editor.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "platform/strings.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include "color/widgets/color_library_dialog.h"
 #include "color/widgets/color_readout_window.h"
 #include "color/widgets/color_services.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "document/doc.h"
 #include "document/services.h"

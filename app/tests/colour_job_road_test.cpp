@@ -38,7 +38,7 @@
 #include "color/widgets/color_readout_window.h"
 #include "color/widgets/color_services.h"
 #include "color/widgets/gradient_editor.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "elements/shape.h"
 #include "platform/message.h"

@@ -28,7 +28,7 @@
 #include "color/palette.h"
 #include "color/palette_entry.h"
 #include "color/widgets/color_library_dialog.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"

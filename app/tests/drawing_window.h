@@ -22,7 +22,7 @@
 #include "app/sdoc_document.h"
 #include "app/shell_dialogs.h"
 #include "color/widgets/color_services.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "document/doc.h"
 #include "gui_support.h"
 #include "view/view_widget.h"

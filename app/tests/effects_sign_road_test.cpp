@@ -55,7 +55,7 @@
 #include "app/transform_panel.h"
 #include "color/gradient.h"
 #include "color/widgets/gradient_editor.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/fonts.h"
 #include "fonts/shipped_fonts.h"

@@ -22,7 +22,7 @@
 #include "app/help_commands.h"
 #include "app/start_screen.h"
 #include "app/texts.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "drawing_window.h"
 #include "platform/message.h"
 #include "text_in_language.h"

@@ -28,7 +28,7 @@
 #include "app/font_chooser.h"
 #include "app/offset_dialogs.h"
 #include "app/selection_commands.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/fonts.h"
 #include "fonts/shipped_fonts.h"

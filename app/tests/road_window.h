@@ -35,7 +35,7 @@
 #include "app/offset_dialogs.h"
 #include "app/print_commands.h"
 #include "app/property_sheet.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "editing_window.h"
 #include "text/text_line.h"

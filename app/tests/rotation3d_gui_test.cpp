@@ -23,7 +23,7 @@
 #include "app/cutting_commands.h"
 #include "app/property_sheet.h"
 #include "app/rotation3d_panel.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "effect_window.h"
 #include "lettering.h"

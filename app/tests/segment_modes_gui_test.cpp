@@ -15,7 +15,7 @@
 #include "color/pen_defaults.h"
 #include "color/pen_styles.h"
 #include "color/widgets/color_services.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "editing_window.h"
 #include "tools/tool.h"

@@ -35,7 +35,7 @@
 #include "app/color_commands.h"
 #include "app/cutting_commands.h"
 #include "app/text_commands.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/engine/cut_env.h"
 #include "cutting/engine/output_device.h"
 #include "cutting/engine/plotter_library.h"

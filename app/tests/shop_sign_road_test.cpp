@@ -44,7 +44,7 @@
 #include "app/vectorization_panel.h"
 #include "picture_window.h"
 #include "road_window.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "editing_window.h"
 #include "elements/display_settings.h"

@@ -28,7 +28,7 @@
 #include "app/cutting_commands.h"
 #include "app/font_chooser.h"
 #include "app/offset_dialogs.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "cutting/widgets/setup_plotter_dialog.h"
 #include "path/path.h"

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "app/align_commands.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 #include "formats/fichier_imp.h"
 #include "formats/widgets/format_dialogs.h"
 #include "path/path.h"

@@ -9,6 +9,11 @@ ColorWindowServices& ColorServices() {
   return services;
 }
 
+OpenPaletteLink& OpenPalette() {
+  static OpenPaletteLink link;
+  return link;
+}
+
 QString ColorText(unsigned id) { return StringIdText(id); }
 
 std::filesystem::path ColorPicture(const char* name) {

@@ -48,6 +48,16 @@ struct ColorWindowServices {
 
 ColorWindowServices& ColorServices();
 
+// The open palette window as the pen and brush panel reaches it: the palette
+// fills these in while it is open and empties them when it closes.
+struct OpenPaletteLink {
+  const void* owner = nullptr;                  // the palette that filled them in
+  std::function<void(bool on)> setOutlineOn;    // the outline switch
+  std::function<void()> syncPenStyle;           // the pen style buttons
+  std::function<void()> syncBrushStyle;         // the brush style buttons
+};
+OpenPaletteLink& OpenPalette();
+
 // Closing messages of the floating colour windows.
 inline constexpr unsigned kMsgColorPalette = 0x416;  // 1046
 inline constexpr unsigned kMsgColorReadout = 0x40E;  // 1038

@@ -18,7 +18,6 @@
 #include "color/pen_defaults.h"
 #include "color/pen_styles.h"
 #include "color/widgets/color_services.h"
-#include "color/widgets/palette_window.h"
 #include "document/services.h"
 #include "elements/services.h"
 #include "geometry/scalcul.h"
@@ -29,8 +28,6 @@ namespace {
 
 QString Utf8(const CString& s) { return QString::fromStdString(s.ToUtf8()); }
 
-// The open palette window, when there is one.
-CDlgColorSetting* PaletteWindow() { return dynamic_cast<CDlgColorSetting*>(GetOpenPaletteWindow()); }
 
 QString WidthText(double v) { return QString::number(v, 'g', 6); }
 
@@ -186,15 +183,15 @@ void CSetupPenBrush::ShowCurrentPenStyle() {
 void CSetupPenBrush::OnPenStyleList(int line) {
   if (line < 0) return;
   const int style = PenStyleOfLine(line);
-  CDlgColorSetting* palette = PaletteWindow();
-  if (palette) {
+  const OpenPaletteLink& palette = OpenPalette();
+  if (palette.setOutlineOn) {
     if (style == PS_NULL)
-      palette->SetOutlineOn(false);
+      palette.setOutlineOn(false);
     else if (static_cast<int>(CurrentPen.lopnStyle) == PS_NULL)
-      palette->SetOutlineOn(true);
+      palette.setOutlineOn(true);
   }
   CurrentPen.lopnStyle = static_cast<UINT>(style);
-  if (palette) palette->SyncPenStyle();
+  if (palette.syncPenStyle) palette.syncPenStyle();
   if (SView* view = ActiveView()) {
     view->ApplyPenStyle();
     FocusView(view);
@@ -296,7 +293,7 @@ void CSetupPenBrush::OnBrushType(int index) {
     CurrentBrush.lbStyle = BS_SOLID;
   }
   EnableHatches();
-  if (CDlgColorSetting* palette = PaletteWindow()) palette->SyncBrushStyle();
+  if (const OpenPaletteLink& palette = OpenPalette(); palette.syncBrushStyle) palette.syncBrushStyle();
   if (view) {
     view->m_pendingBrushStyle = 1;
     view->ApplyPendingAttributes();

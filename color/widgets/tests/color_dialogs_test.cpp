@@ -21,7 +21,6 @@
 #include "color/widgets/color_list_widgets.h"
 #include "color/widgets/color_readout_window.h"
 #include "color/widgets/gradient_editor.h"
-#include "color/widgets/palette_window.h"
 #include "color/widgets/pen_brush_panel.h"
 #include "document/services.h"
 #include "platform/gfx/qt_surface.h"
@@ -227,23 +226,6 @@ TEST(GradientEditor, ToolEditsThroughTheDialog) {
 }
 
 // ---------------------------------------------------------------- pen and brush panel
-
-TEST(PenBrushPanel, StyleListBothWaysAndThePaletteOutline) {
-  Sandbox box(TestName());
-  EPath* a = box.AddSquare(1000, 1000, 2000, true);
-  CDlgColorSetting palette;
-  CSetupPenBrush panel;
-  panel.StyleList()->setCurrentRow(3);  // KissCut2
-  EXPECT_EQ(CurrentPen.lopnStyle, 8u);
-  EXPECT_EQ(a->GetPenStyle(), 8);
-  panel.StyleList()->setCurrentRow(1);  // null pen
-  EXPECT_TRUE(palette.OutlineOff());
-  panel.StyleList()->setCurrentRow(0);
-  EXPECT_FALSE(palette.OutlineOff());
-  CurrentPen.lopnStyle = 8;
-  CSetupPenBrush again;
-  EXPECT_EQ(again.StyleList()->currentRow(), 3) << "reopened on the current style";
-}
 
 TEST(PenBrushPanel, TypedWidthsApplyASecondLater) {
   Sandbox box(TestName());

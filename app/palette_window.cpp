@@ -1,4 +1,4 @@
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -147,6 +147,8 @@ CDlgColorSetting::CDlgColorSetting(QWidget* parent) : QWidget(parent) {
   RefreshButtons();
   SetOpenPaletteWindow(this);
   SetOpenColorPalette(&m_pal);
+  OpenPalette() = {this, [this](bool on) { SetOutlineOn(on); }, [this] { SyncPenStyle(); },
+                   [this] { SyncBrushStyle(); }};
   m_initialised = true;
 }
 
@@ -155,6 +157,7 @@ CDlgColorSetting::~CDlgColorSetting() {
   for (auto& [id, w] : m_controls) w->removeEventFilter(this);
   if (!m_ended) WriteProfile();
   if (GetOpenPaletteWindow() == this) SetOpenPaletteWindow(nullptr);
+  if (OpenPalette().owner == this) OpenPalette() = {};
   if (GetOpenColorPalette() == &m_pal) SetOpenColorPalette(nullptr);
 }
 

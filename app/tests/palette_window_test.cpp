@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -14,11 +15,12 @@
 
 #include "color/color_plane.h"
 #include "color/widgets/color_library_dialog.h"
-#include "color/widgets/palette_window.h"
+#include "app/palette_window.h"
+#include "color/widgets/pen_brush_panel.h"
 #include "platform/message.h"
 #include "tools/tool_color.h"
 #include "view/selection_attributes.h"
-#include "widget_test_support.h"
+#include "color/widgets/tests/widget_test_support.h"
 
 namespace {
 
@@ -419,6 +421,25 @@ TEST_F(PaletteFixture, ScreenPickReadsTheViewUnderTheCursor) {
   EXPECT_TRUE(w.FillPending()) << "the pick waits for the next apply";
   window.reset();
   box->view->setParent(nullptr);
+}
+
+// ---------------------------------------------------------------- pen and brush panel with the palette open
+
+TEST(PenBrushPanel, StyleListBothWaysAndThePaletteOutline) {
+  Sandbox box(::testing::UnitTest::GetInstance()->current_test_info()->name());
+  EPath* a = box.AddSquare(1000, 1000, 2000, true);
+  CDlgColorSetting palette;
+  CSetupPenBrush panel;
+  panel.StyleList()->setCurrentRow(3);  // KissCut2
+  EXPECT_EQ(CurrentPen.lopnStyle, 8u);
+  EXPECT_EQ(a->GetPenStyle(), 8);
+  panel.StyleList()->setCurrentRow(1);  // null pen
+  EXPECT_TRUE(palette.OutlineOff());
+  panel.StyleList()->setCurrentRow(0);
+  EXPECT_FALSE(palette.OutlineOff());
+  CurrentPen.lopnStyle = 8;
+  CSetupPenBrush again;
+  EXPECT_EQ(again.StyleList()->currentRow(), 3) << "reopened on the current style";
 }
 
 }  // namespace

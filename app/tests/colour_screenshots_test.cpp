@@ -19,8 +19,8 @@
 #include <iterator>
 
 #include "color/widgets/gradient_editor.h"
-#include "color/widgets/palette_window.h"
-#include "widget_test_support.h"
+#include "app/palette_window.h"
+#include "color/widgets/tests/widget_test_support.h"
 
 namespace {
 
