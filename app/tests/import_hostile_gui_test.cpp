@@ -46,6 +46,7 @@
 #include "path/path_nodes.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "raster/picture.h"
 #include "square_path.h"
 #include "text/vlm_font.h"
@@ -398,6 +399,40 @@ TEST(ImportHostileFiles, PlotsThatDrawNothingOrMoreThanIsReadSaySo)
         } else {
             EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
         }
+    }
+}
+
+// The same messages in English when the program speaks English.
+TEST(ImportHostileFiles, PlotMessagesSpeakEnglish)
+{
+    Window w("import_plots_en");
+    ASSERT_NE(w.doc, nullptr);
+    struct InEnglish {
+        InEnglish() { SetStringLanguage("en"); }
+        ~InEnglish() { SetStringLanguage("fr"); }
+    } english;
+    const struct Case {
+        const char* what;
+        unsigned command;
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"labels only", kImportPlt, "labels.plt", "IN;SP1;PU100,100;LBOpen\x03;",
+         "No drawing could be read from this file: nothing was imported.\n"
+         "HP-GL commands passed over: LB. The size or the content of the drawing may differ from the plot."},
+        {"a square scaled by IP and SC", kImportPlt, "scaled.plt",
+         "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PU0,0;PD100,0,100,100,0,100,0,0;",
+         "HP-GL commands passed over: IP, SC. The size or the content of the drawing may differ from the plot."},
+        {"a text file of blank lines", kImportTxt, "blank.txt", "\n \n",
+         "No drawing could be read from this file: nothing was imported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedMessageRecorder messages;
+        w.Import(c.command, Write(w.box.dir / c.name, c.bytes));
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
     }
 }
 
