@@ -225,7 +225,7 @@ struct CPlt::Reader {
     void NotePassedOver(int a, int b)
     {
         static const char* const kDrawing[] = {"IP", "SC", "IW", "RO", "AA", "AR", "AT", "BZ", "BR", "EA", "ER",
-                                               "EP", "EW", "FP", "RA", "RR", "WG", "SM", "LB", "PE"};
+                                               "EP", "EW", "FP", "RA", "RR", "WG", "SM", "LB", "PE", "CP", "PB"};
         const char name[3] = {static_cast<char>(a), static_cast<char>(b), 0};
         for (const char* d : kDrawing) {
             if (name[0] != d[0] || name[1] != d[1])

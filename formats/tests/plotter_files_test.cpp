@@ -125,7 +125,8 @@ TEST_F(PlotterFiles, HpglCommandsPassedOverAreNamedOnceInOrder)
         {"BZ1,1,2,2,3,3;EA1,1;ER1,1;EP;EW1,0,90;FP;RA1,1;RR1,1;WG1,0,90;RO90;IW0,0,1,1;",
          {"BZ", "EA", "ER", "EP", "EW", "FP", "RA", "RR", "WG", "RO", "IW"}},
         {"SM;SM;", {}},
-        {"SMSCPA;SM*;", {"SM"}},
+        {"SMSCPA;SM*;", {"SM", "CP"}},
+        {"BLx\x03;PB;CP1,0;DI0,1;SI.2,.3;", {"PB", "CP"}},
         {"LBSC IP AA\x03;BLRO\x03;WDWG\x03;CO\"EA\";", {"LB"}},
         {"DT@;LBAA\x03SC@RR1,1;", {"LB", "RR"}},
     };
