@@ -97,6 +97,15 @@ struct CPlt::Reader {
         }
     }
 
+    // A quoted string (of CO, BP...), its opening quote read; a quote
+    // inside it is written twice.
+    void SkipQuoted()
+    {
+        do
+            SkipTo('"');
+        while (in.Peek() == '"' && in.Get() == '"');
+    }
+
     // Whether one more element may be made; at the budget the reading stops.
     bool Room()
     {
@@ -216,7 +225,7 @@ struct CPlt::Reader {
     void NotePassedOver(int a, int b)
     {
         static const char* const kDrawing[] = {"IP", "SC", "IW", "RO", "AA", "AR", "AT", "BZ", "BR", "EA", "ER",
-                                               "EP", "EW", "FP", "RA", "RR", "WG", "SM", "LB", "PE"};
+                                               "EP", "EW", "FP", "RA", "RR", "WG", "SM", "LB", "PE", "CP", "PB"};
         const char name[3] = {static_cast<char>(a), static_cast<char>(b), 0};
         for (const char* d : kDrawing) {
             if (name[0] != d[0] || name[1] != d[1])
@@ -231,6 +240,10 @@ struct CPlt::Reader {
     void Run()
     {
         for (int c = in.Get(); c >= 0 && !plt.m_limitReached; c = in.Get()) {
+            if (c == '"') {
+                SkipQuoted();
+                continue;
+            }
             if (!IsLetter(c))
                 continue;
             const int c2 = in.Get();
@@ -261,13 +274,26 @@ struct CPlt::Reader {
             } else if (a == 'L' && b == 'B') {
                 NotePassedOver(a, b);
                 SkipTo(terminator);
+            } else if ((a == 'B' && b == 'L') || (a == 'W' && b == 'D')) {
+                SkipTo(terminator);  // a label kept for later, text for the plotter's display
             } else if (a == 'D' && b == 'T') {
                 const int t = in.Get();
-                if (t >= 0 && t != ';') {
+                if (t < 0 || t == ';') {
+                    terminator = 3;  // DT alone: labels end at ETX again
+                } else {
                     terminator = t;
                     const int after = in.Get();
                     if (after >= 0 && after != ';')
                         in.Unget();
+                }
+            } else if (a == 'S' && b == 'M') {
+                // SM and the one character drawn at each point; SM alone
+                // (or SM;) draws none.
+                const int symbol = in.Get();
+                if (symbol >= 0 && symbol != ';') {
+                    NotePassedOver(a, b);
+                    if (in.Peek() == ';')
+                        in.Get();
                 }
             } else if (a == 'P' && b == 'E') {
                 NotePassedOver(a, b);

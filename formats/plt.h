@@ -1,9 +1,9 @@
 #pragma once
 // CPlt: plotter files in the HPGL language.  The reader turns PA, PR, PU,
 // PD, CI and SP into paths and circles of the document (other commands are
-// passed over; label text and encoded polylines are skipped whole); the
-// writer writes the drawing, or its selection, as pen-up and pen-down moves
-// with the pen of each path's colour.
+// passed over; label text, quoted strings, symbols and encoded polylines
+// are skipped whole); the writer writes the drawing, or its selection, as
+// pen-up and pen-down moves with the pen of each path's colour.
 //
 // Reading follows the plotter: the pen position is the current point (an
 // absolute pair sets it, a relative pair adds to it), every number keeps its

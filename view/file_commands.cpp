@@ -513,7 +513,10 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             Frame frame(view, doc);
             MetafileResult report;
             frame.Read([&] { EBitmap::ImportMetafile(doc, PathFromCString(cpath), &report); });
+            const bool nothing = doc.m_elements.empty();
             frame.Merge(1);
+            if (frame.failed)
+                return;  // already told
             if (report.kind == MetafileResult::Kind::none)
                 AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
             else if (report.damaged || report.budgetHit)
@@ -522,6 +525,8 @@ void ImportByExtension(SView* view, SDoc& doc, FileCommandUi& ui, const std::str
             else if (report.cutShort)
                 AfxMessageBox(Text(IDS_CUT_SHORT, "This file stops before its end: some part of the drawing can be missing. What was read was imported."),
                               MB_OK | MB_ICONEXCLAMATION);
+            else
+                TellNothingRead(nothing);
         } else if (!LoadRaster(view, doc, path)) {
             AfxMessageBox(IDS_BAD_FORMAT, MB_OK);
         }

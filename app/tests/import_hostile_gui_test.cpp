@@ -16,11 +16,16 @@
 #include <QTest>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <new>
+#include <regex>
 
 #include "app/application.h"
 #include "app/child_frame.h"
@@ -41,6 +46,7 @@
 #include "path/path_nodes.h"
 #include "platform/message.h"
 #include "platform/profile.h"
+#include "platform/strings.h"
 #include "raster/picture.h"
 #include "square_path.h"
 #include "text/vlm_font.h"
@@ -165,6 +171,53 @@ bool PathsHold(SElem* e)
     return true;
 }
 
+bool HaveHp2xx() { return std::system("command -v hp2xx >/dev/null 2>&1") == 0; }
+
+// hp2xx's drawing of a plot as the box of its strokes in plotter units
+// (hp2xx draws 1016 of them an inch); false when hp2xx is missing or did
+// not take the file.
+bool Hp2xxBox(const fs::path& plot, double box[4])
+{
+    if (!HaveHp2xx())
+        return false;
+    const fs::path svg = fs::path(plot).replace_extension(".svg");
+    fs::remove(svg);
+    if (std::system(("hp2xx -q -t -m svg -f '" + svg.string() + "' '" + plot.string() + "' 2>/dev/null").c_str()) != 0)
+        return false;
+    std::ifstream in(svg);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex point(R"([ML]\s*(-?[0-9]+\.?[0-9]*),\s*(-?[0-9]+\.?[0-9]*))");
+    box[0] = box[1] = 1e300;
+    box[2] = box[3] = -1e300;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), point); it != std::sregex_iterator(); ++it) {
+        const double x = std::stod((*it)[1]) / 72.0 * 1016.0, y = std::stod((*it)[2]) / 72.0 * 1016.0;
+        box[0] = std::min(box[0], x);
+        box[1] = std::min(box[1], y);
+        box[2] = std::max(box[2], x);
+        box[3] = std::max(box[3], y);
+    }
+    return box[0] <= box[2];
+}
+
+// The width and height of the points of the paths a group holds.
+void PathExtent(EPicture* group, int& width, int& height)
+{
+    int box[4] = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+    for (int i = 0; i < group->GetCount(); ++i) {
+        auto* p = dynamic_cast<EPath*>(group->GetAt(i));
+        if (!p)
+            continue;
+        for (const CPoint& q : p->m_points) {
+            box[0] = std::min(box[0], q.x);
+            box[1] = std::min(box[1], q.y);
+            box[2] = std::max(box[2], q.x);
+            box[3] = std::max(box[3], q.y);
+        }
+    }
+    width = box[2] - box[0];
+    height = box[3] - box[1];
+}
+
 }  // namespace
 
 // Each hostile file through its import command: the message shown (a
@@ -287,7 +340,9 @@ TEST(ImportHostileFiles, MemoryRunningOutIsToldAndLeavesTheDrawingAsItWas)
 }
 
 // Plotter files through File > Import > PLT: the element count and the
-// message (nothing imported; the commands passed over, each once).
+// message (nothing imported; the commands passed over, each once). hp2xx
+// reads each plot, and draws the arc and the squares at the size the plot
+// asks (the scaled square four times larger than its numbers).
 TEST(ImportHostileFiles, PlotsThatDrawNothingOrMoreThanIsReadSaySo)
 {
     Window w("import_plots");
@@ -298,28 +353,45 @@ TEST(ImportHostileFiles, PlotsThatDrawNothingOrMoreThanIsReadSaySo)
         std::string plot;
         int groupsAdded;
         int children;
+        int width;           // of the paths added, in drawing units
+        double peerWidth;    // of hp2xx's strokes, in plotter units; 0: not checked
         const char* message;  // the whole message, null: none
     } cases[] = {
-        {"labels only", "IN;SP1;PU100,100;LBOpen\x03;PU100,600;LBClosed\x03;", 0, 0,
+        {"labels only", "IN;SP1;PU100,100;LBOpen\x03;PU100,600;LBClosed\x03;", 0, 0, 0, 0,
          "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.\n"
          "Commandes HP-GL ignorées : LB. La taille ou le contenu du dessin peuvent différer du tracé."},
         {"a square scaled by IP and SC", "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PU0,0;PD100,0,100,100,0,100,0,0;", 1,
-         1, "Commandes HP-GL ignorées : IP, SC. La taille ou le contenu du dessin peuvent différer du tracé."},
-        {"an arc", "IN;SP1;PU0,0;AA100,100,90;AA100,100,-90;", 0, 0,
+         1, 1000, 4000, "Commandes HP-GL ignorées : IP, SC. La taille ou le contenu du dessin peuvent différer du tracé."},
+        // A quarter circle about 100,100 from 0,0 to 200,0, and back, the
+        // pen down.
+        {"an arc", "IN;SP1;PU0,0;PD;AA100,100,90;AA100,100,-90;PU;", 0, 0, 0, 200,
          "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.\n"
          "Commandes HP-GL ignorées : AA. La taille ou le contenu du dessin peuvent différer du tracé."},
-        {"a plain square", "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;PU;", 1, 1, nullptr},
+        {"a plain square", "IN;SP1;PU0,0;PD1000,0,1000,1000,0,1000,0,0;PU;", 1, 1, 10000, 1000, nullptr},
     };
+    int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const fs::path file = Write(dir / ("plot" + std::to_string(index++) + ".plt"), c.plot);
+        double peer[4];
+        if (HaveHp2xx()) {
+            ASSERT_TRUE(Hp2xxBox(file, peer));  // hp2xx reads it and draws something
+            if (c.peerWidth > 0) {
+                EXPECT_NEAR(peer[2] - peer[0], c.peerWidth, 2.0);
+            }
+        }
         ScopedMessageRecorder messages;
         const std::size_t before = w.Live();
-        w.Import(kImportPlt, Write(dir / "plot.plt", c.plot));
+        w.Import(kImportPlt, file);
         ASSERT_EQ(w.Live(), before + static_cast<std::size_t>(c.groupsAdded));
         if (c.groupsAdded > 0) {
             auto* group = dynamic_cast<EPicture*>(w.doc->m_elements.back());
             ASSERT_NE(group, nullptr);
             EXPECT_EQ(group->GetCount(), c.children);
+            int width = 0, height = 0;
+            PathExtent(group, width, height);
+            EXPECT_EQ(width, c.width);
+            EXPECT_EQ(height, c.width);
         }
         if (c.message) {
             ASSERT_EQ(messages.Count(), 1u);
@@ -327,6 +399,40 @@ TEST(ImportHostileFiles, PlotsThatDrawNothingOrMoreThanIsReadSaySo)
         } else {
             EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
         }
+    }
+}
+
+// The same messages in English when the program speaks English.
+TEST(ImportHostileFiles, PlotMessagesSpeakEnglish)
+{
+    Window w("import_plots_en");
+    ASSERT_NE(w.doc, nullptr);
+    struct InEnglish {
+        InEnglish() { SetStringLanguage("en"); }
+        ~InEnglish() { SetStringLanguage("fr"); }
+    } english;
+    const struct Case {
+        const char* what;
+        unsigned command;
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"labels only", kImportPlt, "labels.plt", "IN;SP1;PU100,100;LBOpen\x03;",
+         "No drawing could be read from this file: nothing was imported.\n"
+         "HP-GL commands passed over: LB. The size or the content of the drawing may differ from the plot."},
+        {"a square scaled by IP and SC", kImportPlt, "scaled.plt",
+         "IN;IP0,0,4000,4000;SC0,100,0,100;SP1;PU0,0;PD100,0,100,100,0,100,0,0;",
+         "HP-GL commands passed over: IP, SC. The size or the content of the drawing may differ from the plot."},
+        {"a text file of blank lines", kImportTxt, "blank.txt", "\n \n",
+         "No drawing could be read from this file: nothing was imported."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedMessageRecorder messages;
+        w.Import(c.command, Write(w.box.dir / c.name, c.bytes));
+        ASSERT_EQ(messages.Count(), 1u);
+        EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
     }
 }
 
@@ -354,6 +460,88 @@ TEST(ImportHostileFiles, LunTextAndPointFilesThatHoldNothingSaySo)
         ASSERT_EQ(messages.Count(), 1u);
         EXPECT_EQ(messages.Last().text.ToUtf8(), "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.");
     }
+}
+
+// Label text, comments and symbols hold letters that look like commands:
+// each plot below draws one square of 1000 plotter units (one inch, 10000
+// drawing units) and words that would draw a line to 5000,5000 if they
+// were read as commands. hp2xx draws the square and not the line.
+TEST(ImportHostileFiles, TextAndSymbolsOfPlotsAreNotReadAsCommands)
+{
+    Window w("import_plot_text");
+    ASSERT_NE(w.doc, nullptr);
+    const fs::path dir = w.box.dir;
+    const std::string square = "PU0,0;PD1000,0,1000,1000,0,1000,0,0;";
+    const char* const kLabels = "Commandes HP-GL ignorées : LB. La taille ou le contenu du dessin peuvent différer du tracé.";
+    const struct Case {
+        const char* what;
+        std::string plot;
+        const char* message;  // the whole message, null: none
+    } cases[] = {
+        {"a label ended by ETX", "IN;SP1;LBPD0,0,5000,5000\x03" + square, kLabels},
+        {"a label ended by the terminator DT set", "IN;SP1;DT#;LBPD0,0,5000,5000\x03PD0,0,5000,5000#;" + square, kLabels},
+        {"a label after DT; set the terminator back to ETX",
+         "IN;SP1;DT#;LBA#;DT;LBPD0,0,5000,5000\x03;" + square, kLabels},
+        {"a label kept for later by BL", "IN;SP1;BLPD0,0,5000,5000\x03;" + square, nullptr},
+        {"text written to the plotter's display", "IN;SP1;WDPD0,0,5000,5000\x03;" + square, nullptr},
+        {"a comment", "IN;SP1;CO\"PD0,0,5000,5000\";" + square, nullptr},
+        {"a symbol followed by its ';'", "IN;SP1;PU0,0;SMP;PD1000,0,1000,1000,0,1000,0,0;SM;",
+         "Commandes HP-GL ignorées : SM. La taille ou le contenu du dessin peuvent différer du tracé."},
+        {"a symbol followed by the next command", "IN;SP1;PU0,0;SMPPD1000,0,1000,1000,0,1000,0,0;SM;",
+         "Commandes HP-GL ignorées : SM. La taille ou le contenu du dessin peuvent différer du tracé."},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write(dir / ("text" + std::to_string(index++) + ".plt"), c.plot);
+        double peer[4];
+        if (Hp2xxBox(file, peer)) {
+            // hp2xx drew the square (its far side at 1000 units, within a
+            // step) and no stroke up to 5000,5000 (the text it writes in
+            // one line at the pen stays low).
+            EXPECT_NEAR(peer[0], 0.0, 2.0);
+            EXPECT_GE(peer[2], 999.0);
+            EXPECT_GE(peer[3], 999.0);
+            EXPECT_LT(peer[3], 2000.0);
+        }
+        ScopedMessageRecorder messages;
+        const std::size_t before = w.Live();
+        w.Import(kImportPlt, file);
+        EXPECT_EQ(w.Live(), before + 1);
+        if (w.Live() != before + 1)
+            continue;
+        auto* group = dynamic_cast<EPicture*>(w.doc->m_elements.back());
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->GetCount(), 1);
+        int width = 0, height = 0;
+        PathExtent(group, width, height);
+        EXPECT_EQ(width, 10000);
+        EXPECT_EQ(height, 10000);
+        if (c.message) {
+            ASSERT_EQ(messages.Count(), 1u);
+            EXPECT_EQ(messages.Last().text.ToUtf8(), c.message);
+        } else {
+            EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+        }
+    }
+}
+
+// A Windows metafile read as vectors that draws nothing says that nothing
+// was imported, as the other imports do.
+TEST(ImportHostileFiles, AMetafileThatDrawsNothingSaysSo)
+{
+    Window w("import_empty_metafile");
+    ASSERT_NE(w.doc, nullptr);
+    // Header (9 words, 17 words in all), the window extent, the end record.
+    const unsigned char bytes[] = {0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0x11, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                   0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x0c, 0x02,
+                                   0xe8, 0x03, 0xe8, 0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00};
+    const fs::path file = Write(w.box.dir / "empty.wmf", std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+    ScopedMessageRecorder messages;
+    w.Import(kImportAll, file);
+    EXPECT_EQ(w.Live(), 0u);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.");
 }
 
 // A drawing from the clipboard whose dimension line is labelled in a vector

@@ -86,12 +86,56 @@ TEST_F(PlotterFiles, HpglPenMovesBecomePaths)
         {"PU0,0;PD100,0,100,100,1,0;", {"M0,0 L1000,0 L1000,1000 L10,0"}},
         // Label text is not read as commands.
         {"PU0,0;LBPU SPD 3\x03PD100,0;", {"M0,0 L1000,0"}},
+        // Nor is it up to the terminator DT sets, nor, after DT alone, up
+        // to ETX again.
+        {"DT#;PU0,0;LBPD 9,9\x03PD 8,8#PD100,0;", {"M0,0 L1000,0"}},
+        {"DT#;LBA#;DT;PU0,0;LBPD 9,9#PD 8,8\x03PD100,0;", {"M0,0 L1000,0"}},
+        // Labels kept for later, text for the display and quoted strings
+        // (a quote written twice inside) are not read either.
+        {"PU0,0;BLPD9,9\x03PD100,0;", {"M0,0 L1000,0"}},
+        {"PU0,0;WDPD9,9\x03PD100,0;", {"M0,0 L1000,0"}},
+        {"PU0,0;CO\"PD9,9 \"\"PD8,8\"\" PD7,7\";PD100,0;", {"M0,0 L1000,0"}},
+        // The symbol character of SM is not the start of a command, with or
+        // without the ';' after it.
+        {"PU0,0;SMPPD100,0;SM;", {"M0,0 L1000,0"}},
+        {"PU0,0;SMP;PD100,0;SMC;PD100,100;", {"M0,0 L1000,0 L1000,1000"}},
         // Nothing but other commands: nothing.
         {"IN;SC;VS36;", {}},
     };
     for (const Case& c : cases) {
         ClearDocument(doc);
         EXPECT_EQ(ImportPlt(c.input), c.expected) << c.input;
+    }
+}
+
+// The commands that draw or place which the reader passed over: each once,
+// in the order met; none for commands that do not draw, nor for command
+// letters inside text.
+TEST_F(PlotterFiles, HpglCommandsPassedOverAreNamedOnceInOrder)
+{
+    struct Case {
+        const char* input;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"IN;SP1;PU0,0;PD10,0;PU;", {}},
+        {"IN;VS10;LT;PG;DF;", {}},
+        {"IN;SC0,10,0,10;IP0,0,100,100;LBx\x03;SC;IP;", {"SC", "IP", "LB"}},
+        {"aa10,10,90;ar5,5,45;at1,1,2,2;AA1,1,1;", {"AA", "AR", "AT"}},
+        {"BZ1,1,2,2,3,3;EA1,1;ER1,1;EP;EW1,0,90;FP;RA1,1;RR1,1;WG1,0,90;RO90;IW0,0,1,1;",
+         {"BZ", "EA", "ER", "EP", "EW", "FP", "RA", "RR", "WG", "RO", "IW"}},
+        {"SM;SM;", {}},
+        {"SMSCPA;SM*;", {"SM", "CP"}},
+        {"BLx\x03;PB;CP1,0;DI0,1;SI.2,.3;", {"PB", "CP"}},
+        {"LBSC IP AA\x03;BLRO\x03;WDWG\x03;CO\"EA\";", {"LB"}},
+        {"DT@;LBAA\x03SC@RR1,1;", {"LB", "RR"}},
+    };
+    for (const Case& c : cases) {
+        const std::string path = WriteScratch("in.plt", c.input);
+        CPlt plt(CString(path.c_str()), 1);
+        plt.Import(&doc);
+        EXPECT_EQ(plt.PassedOver(), c.expected) << c.input;
+        ClearDocument(doc);
     }
 }
 
