@@ -404,6 +404,9 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
     d->nextId = ids;
     d->nextArcId = arcIds;
     d->nextBezierId = bezierIds;
+    // The welded loops are stored with every curve refitted: no node record
+    // is ever looked up.
+    d->nodeRecords = DoubleChemin::NodeRecords::kNone;
     d->LoadPath(p, 1.0, 1, 1, 0);
     if (!d->vertices.empty()) d->vertices[0].id = -2 - static_cast<int>(outlines.size());
     ids = d->nextId;
