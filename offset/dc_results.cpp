@@ -63,7 +63,6 @@ TopoGraph GraphOfSplit(const DoubleChemin& split) {
     t.contour = 0;
     const bool midpoint = v[i].origin == 2;
     t.vertex = (v[i].isCrossing || midpoint) ? -1 : i;
-    t.segment = i;
     if (v[i].isCrossing) at[{v[i].x, v[i].y}].push_back(i);
   }
   // Directions: along the outline through the node.
