@@ -121,7 +121,8 @@ void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcor
   std::size_t estimate = 0;
   for (const LoopPiece& p : loop) {
     const int m = g.contourStart[p.contour + 1] - g.contourStart[p.contour];
-    estimate += m > 0 ? static_cast<std::size_t>((p.last - p.first + m) % m + 1) : 0;
+    const int len = m > 0 ? (p.last - p.first + m) % m : 0;
+    estimate += static_cast<std::size_t>(len == 0 ? m : len) + 1;  // first == last: the whole contour
   }
   platform::ReserveLarge(out, estimate + 2);
   if (outlineOrder) {
