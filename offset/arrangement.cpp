@@ -150,6 +150,10 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
       std::vector<double> x0, y0, x1, y1;
       std::vector<int> segContour;
       std::vector<FPoint> fa, fb;
+      for (std::vector<double>* v : {&x0, &y0, &x1, &y1}) platform::ReserveLarge(*v, g.nodes.size());
+      platform::ReserveLarge(segContour, g.nodes.size());
+      platform::ReserveLarge(fa, g.nodes.size());
+      platform::ReserveLarge(fb, g.nodes.size());
       for (int c = 0; c < contours; ++c) {
         const int s = g.contourStart[c], e = g.contourStart[c + 1];
         int prev = -1, firstV = -1;
