@@ -149,11 +149,8 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
       // Input segments between consecutive vertices of each contour.
       std::vector<double> x0, y0, x1, y1;
       std::vector<int> segContour;
-      std::vector<FPoint> fa, fb;
       for (std::vector<double>* v : {&x0, &y0, &x1, &y1}) platform::ReserveLarge(*v, g.nodes.size());
       platform::ReserveLarge(segContour, g.nodes.size());
-      platform::ReserveLarge(fa, g.nodes.size());
-      platform::ReserveLarge(fb, g.nodes.size());
       for (int c = 0; c < contours; ++c) {
         const int s = g.contourStart[c], e = g.contourStart[c + 1];
         int prev = -1, firstV = -1;
@@ -167,8 +164,6 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
             y0.push_back(g.nodes[prev].y);
             x1.push_back(g.nodes[j].x);
             y1.push_back(g.nodes[j].y);
-            fa.push_back(g.frame.Map(g.nodes[prev].x, g.nodes[prev].y));
-            fb.push_back(g.frame.Map(g.nodes[j].x, g.nodes[j].y));
             segContour.push_back(c);
           }
           prev = j;
@@ -185,8 +180,10 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
         bands.ForEachRightOf(px, py, [&](int k) {
           const int c = segContour[k];
           if (uf.Find(c) == root) return;
-          const FPoint& a = fa[k];
-          const FPoint& b = fb[k];
+          // The segment's ends on the fixed grid, mapped as the reference
+          // points are.
+          const FPoint a = g.frame.Map(x0[k], y0[k]);
+          const FPoint b = g.frame.Map(x1[k], y1[k]);
           if (a.y <= p.y && b.y > p.y) {
             if (Orient(a, b, p) > 0) w[g.operand[c] & 1] += 1;
           } else if (b.y <= p.y && a.y > p.y) {
