@@ -76,7 +76,10 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   std::vector<Stretch> stretches;
   std::vector<int> startsAt(g.nodes.size(), -1), endsAt(g.nodes.size(), -1);
   std::vector<int> contourFirstStretch(contours, -1);
-  stretches.reserve(g.nodes.size() / 2 + contours);
+  // One stretch per crossing node, one for each contour without any.
+  std::size_t crossingNodes = 0;
+  for (const TopoNode& n : g.nodes) crossingNodes += n.twin >= 0 ? 1 : 0;
+  platform::ReserveLarge(stretches, crossingNodes + contours);
   std::vector<int> cross;
   for (int c = 0; c < contours; ++c) {
     const int s = g.contourStart[c], e = g.contourStart[c + 1];
@@ -146,7 +149,8 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
       // Input segments between consecutive vertices of each contour.
       std::vector<double> x0, y0, x1, y1;
       std::vector<int> segContour;
-      std::vector<FPoint> fa, fb;
+      for (std::vector<double>* v : {&x0, &y0, &x1, &y1}) platform::ReserveLarge(*v, g.nodes.size());
+      platform::ReserveLarge(segContour, g.nodes.size());
       for (int c = 0; c < contours; ++c) {
         const int s = g.contourStart[c], e = g.contourStart[c + 1];
         int prev = -1, firstV = -1;
@@ -160,8 +164,6 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
             y0.push_back(g.nodes[prev].y);
             x1.push_back(g.nodes[j].x);
             y1.push_back(g.nodes[j].y);
-            fa.push_back(g.frame.Map(g.nodes[prev].x, g.nodes[prev].y));
-            fb.push_back(g.frame.Map(g.nodes[j].x, g.nodes[j].y));
             segContour.push_back(c);
           }
           prev = j;
@@ -178,8 +180,10 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
         bands.ForEachRightOf(px, py, [&](int k) {
           const int c = segContour[k];
           if (uf.Find(c) == root) return;
-          const FPoint& a = fa[k];
-          const FPoint& b = fb[k];
+          // The segment's ends on the fixed grid, mapped as the reference
+          // points are.
+          const FPoint a = g.frame.Map(x0[k], y0[k]);
+          const FPoint b = g.frame.Map(x1[k], y1[k]);
           if (a.y <= p.y && b.y > p.y) {
             if (Orient(a, b, p) > 0) w[g.operand[c] & 1] += 1;
           } else if (b.y <= p.y && a.y > p.y) {
@@ -376,54 +380,49 @@ CutResult CutContours(const CutInput& in) {
     for (const auto& [x, y] : c) maxAbs = std::max({maxAbs, std::fabs(x), std::fabs(y)});
   g.frame = FixedFrame(maxAbs);
 
-  // Contours on the fixed grid, without repeated points, closed.
-  struct Prepared {
-    std::vector<FPoint> p;
-    std::vector<int> vertex;  // input index of each point
-    int operand = 0;
-    int source = 0;
-  };
-  std::vector<Prepared> prep;
-  prep.reserve(in.contours.size());
-  std::size_t totalPoints = 0;
+  // Contours on the fixed grid, without repeated points, closed, one after
+  // the other in a single array: the points of kept contour c are
+  // a[segFirst[c] .. segFirst[c + 1]), and segment k leaves point a[k].
+  std::size_t inputPoints = 0;
+  for (const auto& c : in.contours) inputPoints += c.size();
+  std::vector<FPoint> a, b;
+  std::vector<int> vertexOf;  // input index of each point
+  std::vector<int> segContour, segFirst{0};
+  std::vector<int> keptOperand, keptSource;
+  platform::ReserveLarge(a, inputPoints);
+  platform::ReserveLarge(vertexOf, inputPoints);
+  platform::ReserveLarge(segContour, inputPoints);
   for (std::size_t c = 0; c < in.contours.size(); ++c) {
-    Prepared pr;
-    pr.operand = c < in.operand.size() ? in.operand[c] : 0;
-    pr.source = static_cast<int>(c);
+    const std::size_t s = a.size();
     const auto& src = in.contours[c];
-    pr.p.reserve(src.size());
-    pr.vertex.reserve(src.size());
     for (std::size_t k = 0; k < src.size(); ++k) {
       const FPoint f = g.frame.Map(src[k].first, src[k].second);
-      if (!pr.p.empty() && pr.p.back() == f) continue;
-      pr.p.push_back(f);
-      pr.vertex.push_back(static_cast<int>(k));
+      if (a.size() > s && a.back() == f) continue;
+      a.push_back(f);
+      vertexOf.push_back(static_cast<int>(k));
     }
-    while (pr.p.size() > 1 && pr.p.back() == pr.p.front()) {
-      pr.p.pop_back();
-      pr.vertex.pop_back();
+    while (a.size() - s > 1 && a.back() == a[s]) {
+      a.pop_back();
+      vertexOf.pop_back();
     }
-    if (pr.p.size() < 3) continue;  // nothing is enclosed
-    totalPoints += pr.p.size();
-    prep.push_back(std::move(pr));
+    if (a.size() - s < 3) {  // nothing is enclosed
+      a.resize(s);
+      vertexOf.resize(s);
+      continue;
+    }
+    segContour.insert(segContour.end(), a.size() - s, static_cast<int>(keptSource.size()));
+    keptOperand.push_back(c < in.operand.size() ? in.operand[c] : 0);
+    keptSource.push_back(static_cast<int>(c));
+    segFirst.push_back(static_cast<int>(a.size()));
   }
-
-  // Segments, contour after contour (segment k of a contour leaves its point k).
-  std::vector<FPoint> a, b;
-  std::vector<int> segContour, segFirst(prep.size() + 1, 0);
-  platform::ReserveLarge(a, totalPoints);
-  platform::ReserveLarge(b, totalPoints);
-  segContour.reserve(totalPoints);
-  for (std::size_t c = 0; c < prep.size(); ++c) {
-    segFirst[c] = static_cast<int>(a.size());
-    const auto& p = prep[c].p;
-    for (std::size_t k = 0; k < p.size(); ++k) {
-      a.push_back(p[k]);
-      b.push_back(p[(k + 1) % p.size()]);
-      segContour.push_back(static_cast<int>(c));
-    }
+  const std::size_t kept = keptSource.size();
+  platform::ReserveLarge(b, a.size());
+  b.resize(a.size());
+  for (std::size_t c = 0; c < kept; ++c) {
+    const int s = segFirst[c], e = segFirst[c + 1];
+    for (int k = s; k + 1 < e; ++k) b[k] = a[k + 1];
+    b[e - 1] = a[s];
   }
-  segFirst[prep.size()] = static_cast<int>(a.size());
   const CrossingSearch found = FindCrossings(a, b, [&](int i, int j) {
     const int c = segContour[i];
     if (segContour[j] != c) return false;
@@ -480,28 +479,27 @@ CutResult CutContours(const CutInput& in) {
   g.contourStart.assign(1, 0);
   g.operand.clear();
   g.sourceContour.clear();
+  g.contourStart.reserve(kept + 1);
+  g.operand.reserve(kept);
+  g.sourceContour.reserve(kept);
   platform::ReserveLarge(g.nodes, a.size() + 2 * nc);
-  for (std::size_t c = 0; c < prep.size(); ++c) {
-    const auto& pr = prep[c];
+  for (std::size_t c = 0; c < kept; ++c) {
     const int contour = static_cast<int>(c);
-    const auto& src = in.contours[pr.source];
-    for (std::size_t k = 0; k < pr.p.size(); ++k) {
-      const int seg = segFirst[c] + static_cast<int>(k);
+    const auto& src = in.contours[keptSource[c]];
+    for (int seg = segFirst[c]; seg < segFirst[c + 1]; ++seg) {
       const double dx = static_cast<double>(b[seg].x - a[seg].x), dy = static_cast<double>(b[seg].y - a[seg].y);
       TopoNode v;
       v.contour = contour;
-      v.vertex = pr.vertex[k];
-      v.segment = seg;
+      v.vertex = vertexOf[seg];
       v.dx = dx;
       v.dy = dy;
-      v.x = src[pr.vertex[k]].first;
-      v.y = src[pr.vertex[k]].second;
+      v.x = src[vertexOf[seg]].first;
+      v.y = src[vertexOf[seg]].second;
       g.nodes.push_back(v);
       for (int r = segStart[seg]; r < segStart[seg + 1]; ++r) {
         const int pair = onSegAll[r] >> 1, side = onSegAll[r] & 1;
         TopoNode x;
         x.contour = contour;
-        x.segment = seg;
         x.dx = dx;
         x.dy = dy;
         x.x = point[pair].first;
@@ -511,8 +509,8 @@ CutResult CutContours(const CutInput& in) {
       }
     }
     g.contourStart.push_back(static_cast<int>(g.nodes.size()));
-    g.operand.push_back(pr.operand);
-    g.sourceContour.push_back(pr.source);
+    g.operand.push_back(keptOperand[c]);
+    g.sourceContour.push_back(keptSource[c]);
   }
   for (std::size_t q = 0; q < found.crossings.size(); ++q) {
     const int n0 = pairNode[q][0], n1 = pairNode[q][1];

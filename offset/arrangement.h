@@ -29,7 +29,6 @@ struct TopoNode {
   double x = 0.0, y = 0.0;
   int contour = 0;
   int vertex = -1;  // index of the input vertex it stands for (-1 for a crossing)
-  int segment = 0;  // input segment the node lies on (its start vertex for a vertex)
   int twin = -1;    // crossing: the node of the other strand at the same point
   int turn = 0;     // crossing: sign of (other direction x own direction)
   double dx = 0.0, dy = 0.0;  // direction of the segment the node lies on (or leaves)

@@ -12,6 +12,7 @@
 #include "offset/arrangement.h"
 #include "offset/crossings.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 
 namespace {
 
@@ -163,6 +164,13 @@ RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>
         rec.v.push_back(v);
       }
     };
+    std::size_t estimate = 1;
+    for (const LoopPiece& p : loop) {
+      const int m = g.contourStart[p.contour + 1] - g.contourStart[p.contour];
+      const int len = m > 0 ? (p.last - p.first + m) % m : 0;
+      estimate += static_cast<std::size_t>(len == 0 ? m : len) + 1;
+    }
+    platform::ReserveLarge(rec.v, estimate);
     if (reverseLoops) {
       for (auto it = loop.rbegin(); it != loop.rend(); ++it) take(*it, true);
     } else {
@@ -195,10 +203,12 @@ void GatherRecords(const std::vector<CSuperAray>& v, const std::unordered_map<lo
   }
 }
 
-std::unique_ptr<EPath> StoreLoop(const LoopRecord& loop, int storeMode,
+// Takes the loop's vertices.
+std::unique_ptr<EPath> StoreLoop(LoopRecord& loop, int storeMode,
                                  const std::unordered_map<long long, const DoubleChemin::SInfoStruct*>& records) {
   DoubleChemin q;
-  q.vertices = loop.v;
+  q.vertices = std::move(loop.v);
+  loop.v.clear();
   // The nudges that kept the operands apart are undone before the points
   // are truncated: a vertex at -8000 nudged to -7999.999 is stored at -8000,
   // not one unit in.
@@ -208,7 +218,7 @@ std::unique_ptr<EPath> StoreLoop(const LoopRecord& loop, int storeMode,
       if (std::fabs(*c - r) <= kMaxShift) *c = r;
     }
   }
-  if (storeMode == 0) GatherRecords(loop.v, records, q.segments);
+  if (storeMode == 0) GatherRecords(q.vertices, records, q.segments);
   auto p = std::make_unique<EPath>();
   q.StoreToPath(p.get(), storeMode);
   p->m_closed = 0;
@@ -350,7 +360,7 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   // The largest loop first.
   std::stable_sort(run.loops.begin(), run.loops.end(),
                    [](const LoopRecord& p, const LoopRecord& q) { return std::fabs(p.area) > std::fabs(q.area); });
-  for (const LoopRecord& loop : run.loops) {
+  for (LoopRecord& loop : run.loops) {
     std::unique_ptr<EPath> c = StoreLoop(loop, storeMode, records);
     if (c->m_points.size() < 2) continue;
     if (op == Op::kDifference && c->m_kinds.size() < 3) continue;
@@ -404,6 +414,9 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
     d->nextId = ids;
     d->nextArcId = arcIds;
     d->nextBezierId = bezierIds;
+    // The welded loops are stored with every curve refitted: no node record
+    // is ever looked up.
+    d->nodeRecords = DoubleChemin::NodeRecords::kNone;
     d->LoadPath(p, 1.0, 1, 1, 0);
     if (!d->vertices.empty()) d->vertices[0].id = -2 - static_cast<int>(outlines.size());
     ids = d->nextId;
@@ -461,7 +474,7 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
 
   const std::unordered_map<long long, const DoubleChemin::SInfoStruct*> none;
   EPathList newWelded, newHoles;
-  for (const LoopRecord& loop : run.loops) {
+  for (LoopRecord& loop : run.loops) {
     std::unique_ptr<EPath> c = StoreLoop(loop, 1, none);
     if (c->m_points.size() < 2) continue;
     EPath* style = sources[std::clamp(loop.source, 0, static_cast<int>(sources.size()) - 1)];
@@ -886,7 +899,7 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   result->m_contourCount = 0;
   std::stable_sort(run.loops.begin(), run.loops.end(),
                    [](const LoopRecord& p, const LoopRecord& q) { return std::fabs(p.area) > std::fabs(q.area); });
-  for (const LoopRecord& loop : run.loops) {
+  for (LoopRecord& loop : run.loops) {
     std::unique_ptr<EPath> c = StoreLoop(loop, storeMode, records);
     if (c->m_points.size() < 2 || c->m_kinds.size() < 3) continue;
     result->m_kinds.insert(result->m_kinds.end(), c->m_kinds.begin(), c->m_kinds.end());

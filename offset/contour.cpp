@@ -27,7 +27,7 @@ void Finish(EPathArray& results, std::size_t from) {
 }  // namespace
 
 void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const ContourOptions& options,
-                         EPathArray& results) {
+                         EPathArray& results, bool lastUse) {
   const double miter = options.miterAllowance < 0 ? 2.0 * distance : options.miterAllowance;
   DoubleChemin q;
   q.orientation = source.orientation;
@@ -37,6 +37,9 @@ void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const Con
     source.TrimSharpCorners(distance, source.orientation);
   }
   source.OffsetBy(side, q, distance, options.joinStyle, miter, options.bezierRound);
+  // The results need no more of the source than the sense it turns in.
+  const double sourceArea = source.SignedVertexArea();
+  if (lastUse) std::vector<CSuperAray>().swap(source.vertices);
   q.nextId = source.nextId + 1;
   if (side == 0) {
     q.PerturbVertices();
@@ -48,11 +51,9 @@ void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const Con
   // the source curve itself.
   DoubleChemin split;
   split.orientation = q.orientation;
-  q.SplitAtSelfIntersections(split);
+  q.SplitAtSelfIntersections(split, true);
   split.nextId = q.nextId;
-  // The split copy holds everything the results need.
-  std::vector<CSuperAray>().swap(q.vertices);
-  split.BuildResultPaths(options.mode, results, distance, source, side == 0 ? 1 : 0, 1);
+  split.BuildResultPaths(options.mode, results, distance, sourceArea, side == 0 ? 1 : 0, 1);
 }
 
 void BuildPathContours(EPath& path, double distance, bool outer, bool inner, const ContourOptions& options,
@@ -62,6 +63,10 @@ void BuildPathContours(EPath& path, double distance, bool outer, bool inner, con
   EPath w;
   w.CopyFrom(&path);
   DoubleChemin v;
+  // The results are built from the offset vertices alone: offset curves are
+  // rebuilt about their recorded centres or refitted, never copied from a
+  // node of the source.
+  v.nodeRecords = DoubleChemin::NodeRecords::kNone;
   v.LoadPath(&w, 1.0, distance > 200 ? 1 : 0, 0, 0);
   PerturbForOffset(v);
   w.SnapEndToStart();
@@ -75,12 +80,12 @@ void BuildPathContours(EPath& path, double distance, bool outer, bool inner, con
       if (inner) {
         DoubleChemin source = v;
         source.segments = v.segments;
-        OffsetLoadedOutline(source, 0, d, options, results);
+        OffsetLoadedOutline(source, 0, d, options, results, true);
       } else {
-        OffsetLoadedOutline(v, 0, d, options, results);
+        OffsetLoadedOutline(v, 0, d, options, results, true);
       }
     }
-    if (inner) OffsetLoadedOutline(v, 1, d, options, results);
+    if (inner) OffsetLoadedOutline(v, 1, d, options, results, true);
   } else {
     w.ConvertToPolyline(1.0);
     for (int side : {1, 0}) {

@@ -22,6 +22,7 @@ void BuildPathContours(EPath& path, double distance, bool outer, bool inner, con
                        EPathArray& results);
 
 // The outer (side 0) or inner (side 1) contour of a loaded outline, split and
-// built into result paths.
+// built into result paths. With lastUse the source's vertices go as soon as
+// the offset is taken (the caller has no more use for them).
 void OffsetLoadedOutline(DoubleChemin& source, int side, int distance, const ContourOptions& options,
-                         EPathArray& results);
+                         EPathArray& results, bool lastUse = false);

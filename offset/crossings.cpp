@@ -15,9 +15,12 @@ void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v) {
   platform::ReserveLarge(tmp, v.size());
   tmp.resize(v.size());
   constexpr int kDigit = 16;
+  std::vector<std::size_t> count((1u << kDigit) + 1);
   for (int shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += kDigit) {
-    std::vector<std::size_t> count((1u << kDigit) + 1, 0);
+    std::fill(count.begin(), count.end(), 0);
     for (const auto& e : v) ++count[((e.first >> shift) & 0xFFFF) + 1];
+    // A digit that every key shares leaves the order as it is.
+    if (std::find(count.begin(), count.end(), v.size()) != count.end()) continue;
     for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
     for (const auto& e : v) tmp[count[(e.first >> shift) & 0xFFFF]++] = e;
     v.swap(tmp);
@@ -75,7 +78,8 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
       const std::int64_t r0 = std::max<std::int64_t>(0, column(ya - margin));
       const std::int64_t r1 = std::min<std::int64_t>(maxRow, column(yb + margin));
       for (std::int64_t r = r0; r <= r1; ++r)
-        entries.emplace_back((static_cast<std::uint64_t>(c) << 32) | static_cast<std::uint64_t>(r),
+        entries.emplace_back(static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(maxRow + 1) +
+                                 static_cast<std::uint64_t>(r),
                              static_cast<std::uint32_t>(k));
     }
   }

@@ -21,7 +21,8 @@ DoubleChemin::DoubleChemin(const DoubleChemin& o)
       nextBezierId(o.nextBezierId),
       sourceKinds(o.sourceKinds),
       crossings(o.crossings),
-      vertices(o.vertices) {}
+      vertices(o.vertices),
+      nodeRecords(o.nodeRecords) {}
 
 DoubleChemin& DoubleChemin::operator=(const DoubleChemin& o) {
   if (this == &o) return *this;

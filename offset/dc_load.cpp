@@ -44,8 +44,11 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
     nextBezierId = 20000;
   }
   segments.clear();
-  platform::ReserveLarge(vertices, pointCount + 8);
-  platform::ReserveLarge(segments, kinds.size() + 1);
+  // A closed outline may get its first vertex again at the end.
+  platform::ReserveLarge(vertices, pointCount + 1);
+  const bool keepLines = nodeRecords == NodeRecords::kAll;
+  const bool keepCurves = nodeRecords != NodeRecords::kNone;
+  if (keepLines) platform::ReserveLarge(segments, kinds.size() + 1);
 
   auto lastId = [&]() { return vertices.empty() ? -1 : vertices.back().id; };
   auto lastKind = [&]() -> signed char { return vertices.empty() ? static_cast<signed char>(kIdPlain) : vertices.back().idKind; };
@@ -61,7 +64,7 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
   rec0.id = firstId;
   rec0.count = 1;
   rec0.points[0] = pts[0];
-  segments.push_back(rec0);
+  if (keepLines) segments.push_back(rec0);
 
   CPoint L = pts[0];
   int p = 1;
@@ -92,7 +95,7 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
         r.idKind = kIdPlain;
         r.count = 1;
         r.points[0] = P;
-        segments.push_back(r);
+        if (keepLines) segments.push_back(r);
       }
       p += 1;
       continue;
@@ -165,7 +168,7 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
       r.idKind = static_cast<signed char>(tagCurves ? kIdBezier : kIdPlain);
       r.count = taken;
       for (int q = 0; q < 4; ++q) r.points[q] = B[q];
-      segments.push_back(r);
+      if (keepCurves) segments.push_back(r);
       if (Manhattan(B[3], L) > kMinStep) {
         vertices.back().x = B[3].x;
         vertices.back().y = B[3].y;
@@ -234,7 +237,7 @@ void DoubleChemin::LoadPath(EPath* path, double scale, int tagCurves, BYTE conti
     rec.points[1] = C;
     rec.points[2] = CPoint(dir, 0);
     rec.points[3] = E;
-    segments.push_back(rec);
+    if (keepCurves) segments.push_back(rec);
     ++nextArcId;
     p += need;
   }
@@ -276,5 +279,6 @@ void DoubleChemin::RemoveNearDuplicates() {
   // Small outlines give back their spare room: a weld loads thousands of
   // them and keeps them all, and their scattered slack slows every later
   // allocation of the run. A big one is not copied for a few records.
-  if (vertices.size() < 4096) vertices.shrink_to_fit();
+  if (vertices.size() < 4096 && vertices.capacity() > vertices.size() + vertices.size() / 8 + 2)
+    vertices.shrink_to_fit();
 }

@@ -184,6 +184,13 @@ void DoubleChemin::OffsetBy(int side, DoubleChemin& out, int dist, int joinStyle
         noJoin = concave;
       }
     }
+    // Round joins may add many points per corner: when the room runs short
+    // it grows to what the corners so far project for the whole outline,
+    // instead of doubling (and copying) again and again.
+    if (out.vertices.capacity() - out.vertices.size() < 64) {
+      const std::size_t have = out.vertices.size();
+      out.vertices.reserve(have + have / static_cast<std::size_t>(i) * (Count() - i) + have / 8 + 64);
+    }
     const int startSkipped =
         JoinOffsetSegments(idChange, turn, emitStart, noJoin, i, miter, dist, P.x, P.y, pS, pE, S, E, out, bezierRound);
     if (concave) TrimConcaveCorner(i, startSkipped, pS, pE, S, E, out);

@@ -63,7 +63,6 @@ TopoGraph GraphOfSplit(const DoubleChemin& split) {
     t.contour = 0;
     const bool midpoint = v[i].origin == 2;
     t.vertex = (v[i].isCrossing || midpoint) ? -1 : i;
-    t.segment = i;
     if (v[i].isCrossing) at[{v[i].x, v[i].y}].push_back(i);
   }
   // Directions: along the outline through the node.
@@ -122,7 +121,8 @@ void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcor
   std::size_t estimate = 0;
   for (const LoopPiece& p : loop) {
     const int m = g.contourStart[p.contour + 1] - g.contourStart[p.contour];
-    estimate += m > 0 ? static_cast<std::size_t>((p.last - p.first + m) % m + 1) : 0;
+    const int len = m > 0 ? (p.last - p.first + m) % m : 0;
+    estimate += static_cast<std::size_t>(len == 0 ? m : len) + 1;  // first == last: the whole contour
   }
   platform::ReserveLarge(out, estimate + 2);
   if (outlineOrder) {
@@ -165,8 +165,15 @@ void DoubleChemin::CollectCrossingPairs(int from, int to, std::vector<CPoint>& p
   }
 }
 
+double DoubleChemin::SignedVertexArea() const { return SignedArea(vertices); }
+
 void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, const DoubleChemin& source,
                                     int outward, int nested) {
+  BuildResultPaths(mode, results, dist, SignedArea(source.vertices), outward, nested);
+}
+
+void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, double area, int outward,
+                                    int nested) {
   resultFlag = (mode == 0 && outward) ? 1 : 0;
   distance = dist;
   if (Count() < 2) return;
@@ -178,11 +185,13 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, con
   // The offset keeps the region the outline winds around in the source's
   // direction (the source's area decides; its flag serves an empty source).
   int sense = orientation == 1 ? -1 : 1;
-  const double area = SignedArea(source.vertices);
   if (area != 0) sense = area > 0 ? 1 : -1;
   RegionOptions opt;
   opt.inside = [sense](const offsetcore::Winding& w) { return sense * w[0] >= 1; };
   const offsetcore::RegionResult region = BuildRegion(g, opt);
+  // Reading the loops off takes only the contour bounds: the nodes go before
+  // the loops' vertices are copied.
+  std::vector<TopoNode>().swap(graph->nodes);
 
   struct Found {
     std::vector<CSuperAray> v;

@@ -35,7 +35,7 @@ struct PointHash {
 
 }  // namespace
 
-int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
+int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
   const int n = Count();
   if (n < 1) return 0;
   orientation = out.orientation;
@@ -85,6 +85,7 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
     // Touching segments: move the vertices by another pattern and look again.
     step *= 0.618034;
   }
+  std::vector<std::pair<double, double>>().swap(original);
 
   out.vertices.clear();
   if (n < 2) {
@@ -125,46 +126,68 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out) {
       std::stable_sort(onSeg.begin() + segStart[k], onSeg.begin() + segStart[k + 1],
                        [](const OnSeg& p, const OnSeg& q) { return offsetcore::CompareParams(p.t, q.t) < 0; });
 
-  platform::ReserveLarge(out.vertices, n + 3 * pairs.size());
-  const CSuperAray& lastVertex = vertices[n - 1];
+  // The split copy is the outline with, on every segment, its crossings
+  // and a plain point between two crossings of one segment. It is built in
+  // place from the back, each vertex moving up by what is inserted before
+  // it, so that a consumed outline never exists twice.
+  std::vector<int>().swap(fill);
+  std::size_t total = n;
   for (int e = 0; e < n; ++e) {
-    out.vertices.push_back(vertices[e]);
-    CSuperAray& v = out.vertices.back();
-    v.isCrossing = 0;
-    v.isUsed = 0;
-    v.origin = 0;
-    v.crossTurn = 0;
-    bool previousWasCrossing = false;
-    for (int r = segStart[e]; r < segStart[e + 1]; ++r) {
+    const int on = segStart[e + 1] - segStart[e];
+    if (on > 0) total += 2 * on - 1;
+  }
+  std::vector<CSuperAray>& w = out.vertices;
+  if (consume) {
+    w = std::move(vertices);
+    vertices.clear();
+  } else {
+    w.clear();
+    platform::ReserveLarge(w, total);
+    w.assign(vertices.begin(), vertices.end());
+  }
+  const CSuperAray lastVertex = w[n - 1];
+  w.resize(total);
+  const int firstCrossingId = nextId;
+  nextId += segStart[n];
+  std::size_t to = total;
+  for (int e = n - 1; e >= 0; --e) {
+    const CSuperAray here = w[e];
+    const int first = segStart[e], last = segStart[e + 1];
+    for (int r = last - 1; r >= first; --r) {
       const OnSeg& o = onSeg[r];
       const int i = pairs[o.pair].first, k = pairs[o.pair].second;
       const int other = o.side == 0 ? k : i;
-      if (previousWasCrossing) {
-        // A plain point between two crossings of one segment.
-        const CSuperAray& before = out.vertices.back();
-        CSuperAray m = lastVertex;
-        m.x = (before.x + point[o.pair].first) / 2;
-        m.y = (before.y + point[o.pair].second) / 2;
-        m.isCrossing = 0;
-        m.isUsed = 0;
-        m.id = before.id;
-        m.idKind = before.idKind;
-        m.origin = 2;
-        m.crossTurn = 0;
-        out.vertices.push_back(m);
-      }
-      CSuperAray c = vertices[e];
+      CSuperAray c = here;
       c.x = point[o.pair].first;
       c.y = point[o.pair].second;
       c.isCrossing = 1;
       c.isUsed = 0;
-      c.id = nextId++;
+      c.id = firstCrossingId + r;
       c.idKind = kIdPlain;
       c.origin = 1;
       c.crossTurn = static_cast<signed char>(offsetcore::Sign(offsetcore::CrossDir(a[other], b[other], a[e], b[e])));
-      out.vertices.push_back(c);
-      previousWasCrossing = true;
+      w[--to] = std::move(c);
+      if (r > first) {
+        // A plain point between this crossing and the one before it.
+        const OnSeg& before = onSeg[r - 1];
+        CSuperAray m = lastVertex;
+        m.x = (point[before.pair].first + point[o.pair].first) / 2;
+        m.y = (point[before.pair].second + point[o.pair].second) / 2;
+        m.isCrossing = 0;
+        m.isUsed = 0;
+        m.id = firstCrossingId + r - 1;
+        m.idKind = kIdPlain;
+        m.origin = 2;
+        m.crossTurn = 0;
+        w[--to] = std::move(m);
+      }
     }
+    CSuperAray v = here;
+    v.isCrossing = 0;
+    v.isUsed = 0;
+    v.origin = 0;
+    v.crossTurn = 0;
+    w[--to] = std::move(v);
   }
   return static_cast<int>(pairs.size());
 }

@@ -169,7 +169,9 @@ class DoubleChemin {
   void DropSmallArcs(double radius);
 
   // ---- self-crossings and result paths ----
-  int SplitAtSelfIntersections(DoubleChemin& out);
+  // Splits the outline at its self-crossings into out; consume hands this
+  // outline's vertices over to out (and leaves it empty) instead of copying.
+  int SplitAtSelfIntersections(DoubleChemin& out, bool consume = false);
   int MakeSimplePath(EPathArray& results);
   int MakeSimpleOutline(std::vector<DoubleChemin>& results);
   void TraceSimpleLoop(EPathArray& results);
@@ -182,6 +184,10 @@ class DoubleChemin {
   int ResolveSelfCrossings(EPathArray& results);
   void BuildResultPaths(int mode, EPathArray& results, int distance, const DoubleChemin& source,
                         int outward, int nested);
+  // The same, with only the signed area of the source's vertices at hand.
+  void BuildResultPaths(int mode, EPathArray& results, int distance, double sourceArea, int outward, int nested);
+  // Signed area of the vertex list (counter-clockwise positive), closed.
+  double SignedVertexArea() const;
   void BuildNestedResultPaths(EPathArray& results, int i, int j, int distance, const DoubleChemin& source,
                               int outward);
   void TraceResultLoop(EPathArray& results, int i, int j, int distance, const DoubleChemin& source,
@@ -245,6 +251,11 @@ class DoubleChemin {
   std::vector<CSuperAray> vertices;
   std::vector<CSuperAray> scratch;
   std::vector<SInfoStruct> segments;
+  // Which node records LoadPath keeps in segments: every node's, only those
+  // of arcs and curves (the only ones StoreToPath restores a node from), or
+  // none (for callers that refit every curve).
+  enum class NodeRecords : signed char { kAll, kCurves, kNone };
+  NodeRecords nodeRecords = NodeRecords::kAll;
 
   // While set, the containment and distance probes use this index of the
   // outline's edges instead of looking at every edge (see ProbeScope).

@@ -10,6 +10,7 @@
 #include "geometry/settings.h"
 #include "offset/contour.h"
 #include "offset/double_chemin.h"
+#include "path/path.h"
 #include "offset/tests/peer_support.h"
 
 namespace {
@@ -194,6 +195,81 @@ TEST(SelfCrossings, SquareFigureEightAndTwoCrossingsOnOneSegment) {
   se.vertices.resize(2);
   EXPECT_EQ(empty.SplitAtSelfIntersections(se), 0);
   EXPECT_EQ(se.Count(), 2);
+}
+
+TEST(SelfCrossings, AConsumedOutlineSplitsAsACopyDoes) {
+  // A long segment crossed twice and a figure eight, split from a copy and
+  // from the outline itself (which is then left empty).
+  const std::vector<std::vector<std::pair<double, double>>> shapes = {
+      {{0, 0}, {3000, 0}, {3000, 1000}, {2000, 1000}, {2000, -1000}, {1000, -1000}, {1000, 1000}, {0, 1000}, {0, 0}},
+      {{0, 0}, {1000, 1000}, {1000, 0}, {0, 1000}, {0, 0}}};
+  for (const auto& shape : shapes) {
+    DoubleChemin copied = Outline(shape), consumed = Outline(shape), fromCopy, fromConsumed;
+    const int crossings = copied.SplitAtSelfIntersections(fromCopy);
+    EXPECT_EQ(consumed.SplitAtSelfIntersections(fromConsumed, true), crossings);
+    EXPECT_TRUE(consumed.vertices.empty());
+    EXPECT_EQ(consumed.nextId, copied.nextId);
+    ASSERT_EQ(fromConsumed.Count(), fromCopy.Count());
+    for (int i = 0; i < fromCopy.Count(); ++i) {
+      const CSuperAray& a = fromCopy.vertices[i];
+      const CSuperAray& b = fromConsumed.vertices[i];
+      EXPECT_EQ(a.x, b.x) << i;
+      EXPECT_EQ(a.y, b.y) << i;
+      EXPECT_EQ(a.id, b.id) << i;
+      EXPECT_EQ(a.idKind, b.idKind) << i;
+      EXPECT_EQ(a.isCrossing, b.isCrossing) << i;
+      EXPECT_EQ(a.crossTurn, b.crossTurn) << i;
+      EXPECT_EQ(a.origin, b.origin) << i;
+      EXPECT_EQ(b.isUsed, 0) << i;
+    }
+    // Every crossing has exactly one twin at the same point, and the ids
+    // the crossings take are fresh: none is an id of the outline's own.
+    std::set<int> ownIds;
+    for (const CSuperAray& v : Outline(shape).vertices) ownIds.insert(v.id);
+    int seen = 0;
+    for (int i = 0; i < fromConsumed.Count(); ++i) {
+      const CSuperAray& v = fromConsumed.vertices[i];
+      if (!v.isCrossing) continue;
+      ++seen;
+      EXPECT_FALSE(ownIds.count(v.id)) << i;
+      int twins = 0;
+      for (const CSuperAray& w : fromConsumed.vertices)
+        if (&w != &v && w.isCrossing && w.x == v.x && w.y == v.y) ++twins;
+      EXPECT_EQ(twins, 1) << i;
+    }
+    EXPECT_EQ(seen, 2 * crossings);
+  }
+}
+
+TEST(LoadPath, NodeRecordsKeptAsAsked) {
+  // A line, an arc (centre (2000, 1000), from (2000, 0) round to (2000, 2000))
+  // and a cubic curve back to the start.
+  auto p = std::make_unique<EPath>();
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeArc, kNodeBezier};
+  p->m_points = {{0, 0}, {2000, 0}, {2000, 1000}, {0, 0}, {2000, 2000}, {1000, 2500}, {0, 1500}, {0, 0}};
+  p->RecalcBounds(1);
+  struct Case {
+    DoubleChemin::NodeRecords keep;
+    std::vector<int> kinds;  // of the records kept, in order
+  };
+  const Case cases[] = {{DoubleChemin::NodeRecords::kAll, {0, 1, 3, 2}},
+                        {DoubleChemin::NodeRecords::kCurves, {3, 2}},
+                        {DoubleChemin::NodeRecords::kNone, {}}};
+  std::vector<std::pair<double, double>> firstVertices;
+  for (const Case& c : cases) {
+    DoubleChemin d;
+    d.nodeRecords = c.keep;
+    d.LoadPath(p.get(), 1.0, 1, 0, 0);
+    std::vector<int> kinds;
+    for (const DoubleChemin::SInfoStruct& r : d.segments) kinds.push_back(r.kind);
+    EXPECT_EQ(kinds, c.kinds);
+    // The vertices do not depend on which records are kept.
+    std::vector<std::pair<double, double>> v;
+    for (const CSuperAray& x : d.vertices) v.push_back({x.x, x.y});
+    EXPECT_GT(v.size(), 10u);
+    if (firstVertices.empty()) firstVertices = v;
+    EXPECT_EQ(v, firstVertices);
+  }
 }
 
 TEST(SelfCrossings, PerturbationOfALongOutlineStaysSmall) {
