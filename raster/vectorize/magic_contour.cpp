@@ -204,6 +204,10 @@ bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in, bool down
         const int from = (sx != 0 ? a.x : a.y) & 1;
         for (int t = 2 - from; t < length; t += 2) m_contour.push_back(CPoint(a.x + sx * t, a.y + sy * t));
     }
+    // The outline begins where the walk did, when that corner is one of its
+    // points.
+    const auto begin = std::find(m_contour.begin(), m_contour.end(), CPoint(2 * startX, 2 * y0));
+    if (begin != m_contour.end()) std::rotate(m_contour.begin(), begin, m_contour.end());
     m_contour.push_back(m_contour.front());
     return edges >= 24;
 }
