@@ -1,5 +1,7 @@
 // Tracing a 4000 x 3000 1-bit picture of shapes and stroke letters with the
-// batch pass, against potrace on the same picture: the time of the first
+// batch pass, and its centre lines (the whole command, then the thinning
+// alone beside a plain visit of every cell each round, on one run); the
+// batch pass against potrace on the same picture: the time of the first
 // call in the process, the warm mean, and the pixels that differ from the
 // picture when the outlines are filled back by one rasteriser (pixel
 // centres, even-odd within one outline, outlines painted in order with
@@ -22,6 +24,8 @@
 #include "document/doc.h"
 #include "path/path.h"
 #include "raster/bitmap.h"
+#include "raster/tests/thinning_reference.h"
+#include "raster/vectorize/centre_lines.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/tests/view_test_support.h"
 
@@ -240,6 +244,89 @@ void BM_Trace4000x3000Warm(benchmark::State& state)
     Report(state, TraceOnce(true));
 }
 BENCHMARK(BM_Trace4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The centre lines of the picture, the whole command on a fresh copy of the
+// image each time: its first call in the process, then the warm mean.
+double CentreLinesOnce(std::size_t& lines)
+{
+    static std::unique_ptr<EBitmap> image = PictureElement();
+    std::unique_ptr<EBitmap> copy(static_cast<EBitmap*>(image->Clone()));
+    SDoc doc;
+    const auto t0 = std::chrono::steady_clock::now();
+    copy->VectorizeCenterLines(doc, 1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    lines = 0;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsPath()) ++lines;
+    return seconds;
+}
+
+void BM_CentreLines4000x3000FirstCall(benchmark::State& state)
+{
+    Picture();
+    std::size_t lines = 0;
+    for (auto _ : state) state.SetIterationTime(CentreLinesOnce(lines));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_CentreLines4000x3000FirstCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_CentreLines4000x3000Warm(benchmark::State& state)
+{
+    std::size_t lines = 0;
+    for (auto _ : state) state.SetIterationTime(CentreLinesOnce(lines));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+BENCHMARK(BM_CentreLines4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The thinning alone, as the command's grid does it and as a plain visit of
+// every cell in every round does it; same_cells is 1 when both leave the
+// same skeleton.
+const std::vector<BYTE>& ThinningInput()
+{
+    static const std::vector<BYTE> buffer = [] {
+        std::vector<BYTE> b(Picture().size());
+        for (std::size_t i = 0; i < b.size(); ++i) b[i] = Picture()[i] ? 0 : 255;
+        return b;
+    }();
+    return buffer;
+}
+
+void BM_CentreLineThinning(benchmark::State& state)
+{
+    std::vector<unsigned char> skeleton;
+    int rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        CenterLineGrid grid(ThinningInput().data(), kH, kW);
+        rounds = grid.Thin();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        state.PauseTiming();
+        std::vector<BYTE> out(ThinningInput().size());
+        grid.WriteBack(out.data());
+        skeleton.assign(out.begin(), out.end());
+        state.ResumeTiming();
+    }
+    thinning_reference::Grid plain(ThinningInput().data(), kH, kW);
+    plain.Thin();
+    bool same = true;
+    for (std::size_t i = 0; i < skeleton.size() && same; ++i) same = (skeleton[i] == 0) == (plain.ink[i] != 0);
+    state.counters["rounds"] = rounds;
+    state.counters["same_cells"] = same ? 1 : 0;
+}
+BENCHMARK(BM_CentreLineThinning)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_CentreLineThinningEveryCell(benchmark::State& state)
+{
+    int rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        thinning_reference::Grid plain(ThinningInput().data(), kH, kW);
+        rounds = plain.Thin();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    state.counters["rounds"] = rounds;
+}
+BENCHMARK(BM_CentreLineThinningEveryCell)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // potrace (Debian's), default settings, on the same picture written as a
 // PBM; its GeoJSON polygons filled back even-odd all together.  The time is

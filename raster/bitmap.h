@@ -222,6 +222,15 @@ public:
     // The same over a picture of one byte a pixel (w x h, rows top down),
     // the region of the start cell's value.
     bool TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, int y0);
+    // The border of the 4-connected region of exactly one colour (or of
+    // the colours within tolerance of reference) that runs down the right
+    // edge of pixel (x0, y0), whose right-hand neighbour is outside the
+    // region: along pixel edges, in half pixels, closed, as
+    // TraceRegionEdges gives it; nothing lies beyond the picture.  Replaces
+    // the buffer; false for a border of fewer than 24 pixel edges (or when
+    // the pixel's right edge is no border).
+    bool TraceColorEdges(const RasterImage* source, int x0, int y0, COLORREF color);
+    bool TraceToleranceEdges(const RasterImage* source, int x0, int y0, COLORREF reference, unsigned tolerance);
     // Pixel-corner outline of the black shape holding (x0, y0) in bitmap;
     // every pixel the walk leaves turns white.  Appends; true beyond 4
     // points, false also when Esc stopped it or it grew too long.

@@ -5,9 +5,12 @@
 // trace again and move the outline inward or outward.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
+#include "app/edition_panel.h"
 #include "app/image_commands.h"
 #include "app/font_commands.h"
 #include "app/font_identification.h"
@@ -88,16 +91,17 @@ TEST(TraceGui, ContourCutClickTracesTheRegionWithUndoAndSave)
     auto paths = w.LivePaths();
     ASSERT_EQ(paths.size(), 1u);
     EPath* outline = paths[0];
-    // The red half (20 x 30 pixels) walked round its 96 border pixels, back
-    // to the start, through the pixels' upper-left corners, on the image.
-    EXPECT_EQ(outline->m_points.size(), 97u);
+    // The red half (20 x 30 pixels) walked round along its pixels' outer
+    // edges, a point on each of the 100 pixel corners of its border and back
+    // to the start, on the image.
+    EXPECT_EQ(outline->m_points.size(), 101u);
     EXPECT_TRUE(outline->m_closed);
     const CPoint ul = w.UpperLeft();
     const CRect b = EditingWindow::Box(outline);
     EXPECT_EQ(b.left, ul.x);
-    EXPECT_EQ(b.right, ul.x + 19 * 100);
+    EXPECT_EQ(b.right, ul.x + 20 * 100);
     EXPECT_EQ(ElemTop(b), ul.y);
-    EXPECT_EQ(ElemBottom(b), ul.y - 29 * 100);
+    EXPECT_EQ(ElemBottom(b), ul.y - 30 * 100);
     EXPECT_EQ(outline->GetBrushColor(), kRed);
     EXPECT_EQ(panel->m_traced, outline);
     EXPECT_TRUE(w.messages.Count() <= 1u);  // at most the camera question of the insert dialog
@@ -143,11 +147,11 @@ TEST(TraceGui, PanelSlidersTraceAgainAndMoveTheOutline)
     w.Click(w.PixelCentre(6, 12));
     ASSERT_EQ(w.LivePaths().size(), 1u);
     const CPoint ul = w.UpperLeft();
-    EXPECT_EQ(EditingWindow::Box(w.LivePaths()[0]).right, ul.x + 19 * 100);
+    EXPECT_EQ(EditingWindow::Box(w.LivePaths()[0]).right, ul.x + 20 * 100);
     panel->Slider(MagicContour::kTolerance)->setValue(40);
     auto paths = w.LivePaths();
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(EditingWindow::Box(paths[0]).right, ul.x + 23 * 100);
+    EXPECT_EQ(EditingWindow::Box(paths[0]).right, ul.x + 24 * 100);
     EPath* traced = paths[0];
     const CRect tracedBox = EditingWindow::Box(traced);
 
@@ -303,4 +307,78 @@ TEST(TraceGui, FontIdentificationTraceButtonSetsUpTheToolForALetter)
     EXPECT_TRUE(paths[0]->m_closed);
     EXPECT_TRUE(Router().Execute(cmd::kFontIdentification));
     QApplication::processEvents();
+}
+
+namespace {
+
+// A 50 x 40 picture at 100 pixels per inch: white with a blue square over
+// columns 12 to 31 and rows 9 to 28, away from every side.
+std::filesystem::path SquarePicture(const std::filesystem::path& dir)
+{
+    RasterImage img;
+    img.SetResolution(100, 100);
+    img.Create(50, 40, 24);
+    img.Fill(RGB(255, 255, 255));
+    for (int y = 9; y <= 28; ++y)
+        for (int x = 12; x <= 31; ++x) img.SetPixelColor(x, y, kBlue);
+    const auto file = dir / "square.png";
+    EXPECT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+    return file;
+}
+
+}  // namespace
+
+// A click traces the whole region under it: the outline runs along the
+// outer edges of the region's pixels, its last column and last row
+// included, whether the pick takes colours near the clicked one (Contour
+// Cut) or exactly that colour (the edition panel's flat tracing).
+TEST(TraceGui, ClickedRegionIsOutlinedAlongItsPixelEdges)
+{
+    struct Case {
+        const char* name;
+        bool contourCut;
+    };
+    for (const Case& c : {Case{"contour cut", true}, Case{"flat tracing of the edition panel", false}}) {
+        SCOPED_TRACE(c.name);
+        EditingWindow w("trace_pixel_edges");
+        ScopedMessageRecorder messages;
+        EBitmap* image = InsertPictureFromMenu(w, SquarePicture(w.box.dir));
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->m_placement.Width(), 5000);  // 100 units a pixel
+        if (c.contourCut) {
+            w.BarButton(Bar::kToolsPalette, cmd::kContourCut)->trigger();
+            QApplication::processEvents();
+            ASSERT_NE(ContourCutPanelWindow(), nullptr);
+        } else {
+            w.Choose(cmd::kBitmapEdit);
+            CEditionBitmap* panel = EditionPanel();
+            ASSERT_NE(panel, nullptr);
+            panel->Button(CEditionBitmap::kVectorButton)->click();
+            QComboBox* modes = panel->List(CEditionBitmap::kModeList);
+            CString flat = LoadStringId(2413);
+            flat.MakeUpper();
+            const int target = modes->findText(QString::fromStdString(flat.ToUtf8()));
+            ASSERT_GE(target, 0);
+            for (int guard = 0; modes->currentIndex() != target && guard < 10; ++guard)
+                QTest::keyClick(modes, modes->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_EQ(TakeColBmpTool().m_mode, SToolTakeColBmp::kFlat);
+        }
+        ASSERT_EQ(GetCurrentToolId(), kToolColBmp);
+        const int left = image->m_placement.left, top = image->m_placement.bottom;
+        // Contour Cut puts the outline on the picture; the flat tracing
+        // where the tool's placement says, over it or one width beside.
+        const int shift = c.contourCut || TakeColBmpTool().m_placeOnImage ? 0 : 5000;
+        w.Click(w.Dev(CPoint(left + 2150, top - 1850)));  // pixel (21, 18)
+        const auto paths = w.LivePaths();
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_TRUE(paths[0]->m_closed);
+        EXPECT_EQ(paths[0]->GetBrushColor(), kBlue);
+        const CRect b = EditingWindow::Box(paths[0]);
+        EXPECT_EQ(b.left, left + 1200 + shift);
+        EXPECT_EQ(b.right, left + 3200 + shift);
+        EXPECT_EQ(ElemTop(b), top - 900);
+        EXPECT_EQ(ElemBottom(b), top - 2900);
+        if (c.contourCut) delete ContourCutPanelWindow();
+        else CloseEditionPanel();
+    }
 }

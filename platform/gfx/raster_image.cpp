@@ -252,6 +252,32 @@ bool RasterImage::ChangeColorResolution(int bitsPerPixel) {
   else if (bitsPerPixel == 1) pal = greyRamp(2);
   if (!img.Create(m_width, m_height, bitsPerPixel, m_order, m_view, pal.empty() ? nullptr : &pal)) return false;
   PaletteMapper map(img.m_palette);
+  if ((m_bpp == 1 || m_bpp == 4 || m_bpp == 8) && bitsPerPixel <= 8) {
+    // From palette to palette: each index is converted once, then the rows
+    // are copied through that table.
+    std::vector<int> to(std::size_t{1} << m_bpp);
+    for (std::size_t i = 0; i < to.size(); ++i) {
+      COLORREF c = 0;
+      if (i < m_palette.size()) c = RGB(m_palette[i].rgbRed, m_palette[i].rgbGreen, m_palette[i].rgbBlue);
+      if (bitsPerPixel == 1) {
+        const int lum = GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11;
+        c = lum >= 12750 ? RGB(255, 255, 255) : RGB(0, 0, 0);
+      }
+      to[i] = map(c);
+    }
+    for (int y = 0; y < m_height; ++y) {
+      const BYTE* in = ScanLine(y);
+      BYTE* out = img.ScanLine(y);
+      for (int x = 0; x < m_width; ++x) {
+        const int i = m_bpp == 8 ? in[x] : m_bpp == 4 ? (in[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF
+                                                      : (in[x >> 3] >> (7 - (x & 7))) & 1;
+        if (bitsPerPixel == 8) out[x] = static_cast<BYTE>(to[static_cast<std::size_t>(i)]);
+        else putIndex(out, bitsPerPixel, x, to[static_cast<std::size_t>(i)]);
+      }
+    }
+    *this = std::move(img);
+    return true;
+  }
   for (int y = 0; y < m_height; ++y)
     for (int x = 0; x < m_width; ++x) {
       COLORREF c = GetPixelColor(x, y);

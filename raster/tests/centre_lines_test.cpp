@@ -2,6 +2,7 @@
 // skeleton step, and the paths the document receives.
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/profile.h"
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
+#include "thinning_reference.h"
 
 namespace {
 
@@ -538,5 +540,149 @@ TEST(CenterLines, WrittenBackImageIsBlackOnWhite)
         // The ring's skeleton and the stroke's last pixel.
         EXPECT_GT(blacks, 30);
         EXPECT_LT(blacks, 120);
+    }
+}
+
+// Hand-worked pictures: a one-pixel cross is a skeleton already and stays
+// as it is; a bar five pixels thick keeps one run of its middle row.
+TEST(CenterLines, ThinningKeepsACrossAndTakesABarToItsMiddleRow)
+{
+    Drawing cross = Blank(21, 21);
+    for (int i = 3; i <= 17; ++i) cross[10][i] = cross[i][10] = '#';
+    auto buf = Buffer(cross);
+    CenterLineGrid g(buf.data(), 21, 21);
+    EXPECT_EQ(g.Thin(), 1);
+    for (int y = 0; y < 21; ++y)
+        for (int x = 0; x < 21; ++x) EXPECT_EQ(g.Ink(x, y), cross[y][x] == '#') << x << "," << y;
+
+    // Columns 4 to 35, rows 6 to 10: the middle row is 8.
+    Drawing bar = Blank(40, 17);
+    FillRect(bar, 4, 6, 35, 10);
+    buf = Buffer(bar);
+    CenterLineGrid b(buf.data(), 17, 40);
+    b.Thin();
+    int first = -1, last = -1, count = 0;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 40; ++x) {
+            if (!b.Ink(x, y)) continue;
+            EXPECT_EQ(y, 8) << x;
+            if (first < 0) first = x;
+            last = x;
+            ++count;
+        }
+    // One unbroken run, shortened by at most the bar's thickness at each end.
+    EXPECT_EQ(count, last - first + 1);
+    EXPECT_LE(first, 4 + 5);
+    EXPECT_GE(last, 35 - 5);
+}
+
+// The thinning visits only the cells that may change; on every picture it
+// must remove, round by round, exactly the cells that a visit of every
+// cell removes.
+TEST(CenterLines, ThinningMatchesAVisitOfEveryCell)
+{
+    std::mt19937 rng(54);
+    const auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    // Strokes of random width between random points, with round ends.
+    Drawing strokes = Blank(90, 70);
+    for (int k = 0; k < 12; ++k) {
+        const int ax = uni(5, 84), ay = uni(5, 64), bx = uni(5, 84), by = uni(5, 64), r = uni(1, 4);
+        for (int t = 0; t <= 100; ++t) {
+            const int cx = ax + (bx - ax) * t / 100, cy = ay + (by - ay) * t / 100;
+            for (int y = cy - r; y <= cy + r; ++y)
+                for (int x = cx - r; x <= cx + r; ++x)
+                    if (x > 0 && y > 0 && x < 89 && y < 69 && (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+                        strokes[y][x] = '#';
+        }
+    }
+    // Noise: every pixel dark with even odds.
+    Drawing noise = Blank(40, 30);
+    for (auto& row : noise)
+        for (char& c : row) c = uni(0, 1) ? '#' : '.';
+    // Boxes, some overlapping, some touching at a corner.
+    Drawing boxes = Blank(60, 50);
+    FillRect(boxes, 3, 3, 20, 12);
+    FillRect(boxes, 15, 8, 30, 40);
+    FillRect(boxes, 31, 41, 50, 46);
+    FillRect(boxes, 40, 5, 41, 30);
+    Drawing letters = Ring(41, 8, 13);
+    FillRect(letters, 2, 2, 30, 5);
+    FillRect(letters, 33, 2, 36, 38);
+    // Specks over boxes, where a cell marked in the second round decides
+    // the cell east of it, which no ink removed in the first round
+    // concerned.
+    const Drawing specks = {
+        "......##.#.........###......", "#......#..#......#.#.##....#", "..###......##.#..######.##..",
+        ".#......##......#####.##....", "....#########..#.#######.#..", "...#########.#....#...#.....",
+        "#...#.########...#..#..#..#.", ".##.##.####............#..#.", "..######.#.#...............#",
+        ".#..#.......#.#......#......",
+    };
+    struct Case {
+        const char* name;
+        Drawing drawing;
+    };
+    const Case cases[] = {
+        {"specks over boxes", specks}, {"thick cross", Cross(61, 5)}, {"ring and strokes", letters}, {"filled square", Ring(31, 0, 9)},
+        {"random strokes", strokes},   {"noise", noise},              {"boxes", boxes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int rows = static_cast<int>(c.drawing.size()), stride = static_cast<int>(c.drawing[0].size());
+        const auto buf = Buffer(c.drawing);
+        CenterLineGrid fast(buf.data(), rows, stride);
+        thinning_reference::Grid plain(buf.data(), rows, stride);
+        int rounds = 0;
+        for (;;) {
+            ++rounds;
+            const int removed = fast.ThinOnce();
+            ASSERT_EQ(removed, plain.ThinOnce()) << "round " << rounds;
+            for (int y = 0; y < rows; ++y)
+                for (int x = 0; x < stride; ++x)
+                    ASSERT_EQ(fast.Ink(x, y), plain.Ink(x, y)) << "round " << rounds << " at " << x << "," << y;
+            if (!removed) break;
+        }
+        EXPECT_GT(rounds, 1);
+        // Whole runs agree too, and so do the lines followed afterwards.
+        CenterLineGrid again(buf.data(), rows, stride);
+        thinning_reference::Grid plainAgain(buf.data(), rows, stride);
+        EXPECT_EQ(again.Thin(), plainAgain.Thin());
+        CenterLineGrid copy(buf.data(), rows, stride);
+        copy.Thin();
+        const auto lines = FollowSkeletonLines(copy);
+        // The grid holding the reference's skeleton, followed the same way.
+        std::vector<BYTE> skeleton(buf.size());
+        for (std::size_t i = 0; i < skeleton.size(); ++i) skeleton[i] = plainAgain.ink[i] ? 0 : 255;
+        CenterLineGrid referenceSkeleton(skeleton.data(), rows, stride);
+        EXPECT_EQ(FollowSkeletonLines(referenceSkeleton), lines);
+    }
+}
+
+// Many small random pictures of boxes and specks: the cells a mark reaches
+// within a round (the next rows down, the next column) are seldom left out
+// of a round by the border-cell bookkeeping alone, so take many tries.
+TEST(CenterLines, ThinningMatchesAVisitOfEveryCellOnRandomPictures)
+{
+    std::mt19937 rng(2054);
+    const auto uni = [&](int a, int b) { return std::uniform_int_distribution<int>(a, b)(rng); };
+    for (int picture = 0; picture < 400; ++picture) {
+        const int w = uni(8, 28), h = uni(8, 28);
+        Drawing d = Blank(w, h);
+        for (int k = uni(1, 6); k > 0; --k) {
+            const int x0 = uni(1, w - 2), y0 = uni(1, h - 2);
+            FillRect(d, x0, y0, std::min(w - 2, x0 + uni(0, 9)), std::min(h - 2, y0 + uni(0, 9)));
+        }
+        const int specks = uni(0, 3) * w * h / 8;
+        for (int k = 0; k < specks; ++k) d[uni(0, h - 1)][uni(0, w - 1)] ^= '#' ^ '.';
+        SCOPED_TRACE(picture);
+        const auto buf = Buffer(d);
+        CenterLineGrid fast(buf.data(), h, w);
+        thinning_reference::Grid plain(buf.data(), h, w);
+        for (int round = 1;; ++round) {
+            const int removed = fast.ThinOnce();
+            ASSERT_EQ(removed, plain.ThinOnce()) << "round " << round;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) ASSERT_EQ(fast.Ink(x, y), plain.Ink(x, y)) << "round " << round;
+            if (!removed) break;
+        }
     }
 }

@@ -5,6 +5,9 @@
 #include "raster/vectorize/centre_lines.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
 
 #include "document/doc.h"
 #include "geometry/scalcul.h"
@@ -44,10 +47,12 @@ CenterLineGrid::CenterLineGrid(const BYTE* buffer, int rows, int stride)
     : m_rows(rows > 0 ? rows : 0), m_stride(stride > 0 ? stride : 0)
 {
     const std::size_t n = static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_stride);
-    m_ink.assign(n, 0);
-    m_marked.assign(n, 0);
-    for (int y = 1; y < m_rows - 1; ++y)
-        for (int x = 1; x < m_stride - 1; ++x) m_ink[Index(x, y)] = buffer[Index(x, y)] == 0 ? 1 : 0;
+    m_cells.assign(n, 0);
+    for (int y = 1; y < m_rows - 1; ++y) {
+        const BYTE* in = buffer + Index(0, y);
+        unsigned char* out = m_cells.data() + Index(0, y);
+        for (int x = 1; x < m_stride - 1; ++x) out[x] = in[x] == 0 ? kInk : 0;
+    }
 }
 
 int CenterLineGrid::InkNeighbours(int x, int y) const
@@ -59,13 +64,17 @@ int CenterLineGrid::InkNeighbours(int x, int y) const
 
 bool CenterLineGrid::ShouldMark(int x, int y) const
 {
+    // An inner cell: its eight neighbours are all inside the grid.
+    const unsigned char* cell = m_cells.data() + Index(x, y);
+    const std::ptrdiff_t s = m_stride;
+    const std::ptrdiff_t ring[9] = {1, 1 - s, -s, -1 - s, -1, s - 1, s, s + 1, 1};
     bool ink[11] = {};
     bool mark[11] = {};
     bool free[11] = {};
     for (int i = kE; i <= 10; ++i) {
-        const Offset o = kRing[i - 2];
-        ink[i] = Ink(x + o.dx, y + o.dy);
-        mark[i] = Marked(x + o.dx, y + o.dy);
+        const unsigned char c = cell[ring[i - 2]];
+        ink[i] = (c & kInk) != 0;
+        mark[i] = (c & kMark) != 0;
         free[i] = ink[i] && !mark[i];
     }
     int A = 0, B = 0, C = 0;
@@ -127,19 +136,114 @@ bool CenterLineGrid::ShouldMark(int x, int y) const
     return count == C;
 }
 
+void CenterLineGrid::QueueForNextRound(int x, int y)
+{
+    if (x < 1 || y < 1 || x > m_stride - 2 || y > m_rows - 2) return;
+    unsigned char* c = m_cells.data() + Index(x, y);
+    if ((*c & (kInk | kQueued)) != kInk) return;
+    // Ink on all four sides: never marked while that lasts, and the cell
+    // that ends it goes from the window, which queues this one again.
+    if (c[-1] & c[1] & c[-m_stride] & c[m_stride] & kInk) return;
+    *c |= kQueued;
+    m_next.push_back(Key(x, y));
+}
+
+void CenterLineGrid::GatherBorderCells()
+{
+    m_next.clear();
+    for (unsigned char& c : m_cells) c &= ~kQueued;
+    // A cell whose four side neighbours all hold ink is never marked.
+    const std::ptrdiff_t s = m_stride;
+    for (int y = 1; y <= m_rows - 2; ++y) {
+        unsigned char* row = m_cells.data() + Index(0, y);
+        for (int x = 1; x <= m_stride - 2; ++x)
+            if ((row[x] & kInk) && !(row[x - 1] & row[x + 1] & row[x - s] & row[x + s] & kInk)) {
+                row[x] |= kQueued;
+                m_next.push_back(Key(x, y));
+            }
+    }
+    m_seeded = true;
+}
+
+// Which cells a round must visit. Whether a cell is marked depends on the
+// ink of columns x - 1 to x + 2 over rows y - 2 to y + 1 (its window), and
+// on the marks of the cells visited before it that it looks at: west,
+// north-west, south-west, north and two rows up, all inside the window.
+// A cell whose window lost no ink in the round before, and none of whose
+// earlier cells is marked in this round, sees what it saw in the round
+// before and decides as it did then: it kept its ink, so it keeps it again.
+// So a round visits the cells whose window lost ink in the round before
+// (all cells in the first round), and, while it goes, the cells after each
+// cell it marks that look at that mark: the next two down its column, and
+// the three beside it in the next column. Of these, only border cells: a
+// cell with ink on its four sides is never marked.
 int CenterLineGrid::ThinOnce()
 {
-    int marked = 0;
-    for (int x = 1; x <= m_stride - 2; ++x)
-        for (int y = 1; y <= m_rows - 2; ++y)
-            if (m_ink[Index(x, y)] && ShouldMark(x, y)) {
-                m_marked[Index(x, y)] = 1;
-                ++marked;
+    if (m_rows < 3 || m_stride < 3) return 0;
+    if (!m_seeded) GatherBorderCells();
+    std::vector<std::uint64_t>& visit = m_visit;
+    visit.swap(m_next);
+    m_next.clear();
+    std::sort(visit.begin(), visit.end());
+    for (std::uint64_t key : visit) m_cells[Index(KeyX(key), KeyY(key))] &= ~kQueued;
+    m_removed.clear();
+    // Rows of the column being visited reached from the column before, and
+    // rows of the next column reached from this one; both ascending.
+    std::vector<int>& reached = m_reached;
+    std::vector<int> reachedNext;
+    reached.clear();
+    std::size_t k = 0;
+    int reachedColumn = 0;
+    const int lastRow = m_rows - 2, lastColumn = m_stride - 2;
+    while (k < visit.size() || !reached.empty()) {
+        int x = k < visit.size() ? KeyX(visit[k]) : INT_MAX;
+        if (!reached.empty()) x = std::min(x, reachedColumn);
+        reachedNext.clear();
+        std::size_t j = reached.empty() || reachedColumn != x ? reached.size() : 0;
+        // The next two rows down, reached through the last mark.
+        int down1 = INT_MAX, down2 = INT_MAX;
+        for (;;) {
+            int y = down1;
+            if (k < visit.size() && KeyX(visit[k]) == x) y = std::min(y, KeyY(visit[k]));
+            if (j < reached.size()) y = std::min(y, reached[j]);
+            if (y == INT_MAX) break;
+            if (k < visit.size() && visit[k] == Key(x, y)) ++k;
+            if (j < reached.size() && reached[j] == y) ++j;
+            if (down1 == y) {
+                down1 = down2;
+                down2 = INT_MAX;
             }
-    if (marked)
-        for (std::size_t i = 0; i < m_ink.size(); ++i)
-            if (m_marked[i]) m_ink[i] = m_marked[i] = 0;
-    return marked;
+            if (y > lastRow) continue;
+            const std::size_t i = Index(x, y);
+            if (!(m_cells[i] & kInk) || !ShouldMark(x, y)) continue;
+            m_cells[i] |= kMark;
+            m_removed.push_back(Key(x, y));
+            down1 = y + 1;
+            down2 = y + 2;
+            if (x < lastColumn) {
+                const int from = std::max(y - 1, reachedNext.empty() ? 1 : reachedNext.back() + 1);
+                for (int r = from; r <= y + 1 && r <= lastRow; ++r) reachedNext.push_back(r);
+            }
+        }
+        reached.swap(reachedNext);
+        reachedColumn = x + 1;
+    }
+    for (std::uint64_t key : m_removed) m_cells[Index(KeyX(key), KeyY(key))] &= ~(kInk | kMark);
+    // The cells whose window holds a removed cell: columns x - 1 to x + 2,
+    // rows y - 2 to y + 1 around them, seen from the removed cell, rows
+    // y - 1 to y + 2 of columns x - 2 to x + 1. The removed cells come
+    // column by column, down each column: where one follows the cell just
+    // above it, only its last row is new.
+    int lastX = -1, lastY = -1;
+    for (std::uint64_t key : m_removed) {
+        const int x = KeyX(key), y = KeyY(key);
+        const int fromY = x == lastX && y == lastY + 1 ? y + 2 : y - 1;
+        for (int cy = fromY; cy <= y + 2; ++cy)
+            for (int cx = x - 2; cx <= x + 1; ++cx) QueueForNextRound(cx, cy);
+        lastX = x;
+        lastY = y;
+    }
+    return static_cast<int>(m_removed.size());
 }
 
 int CenterLineGrid::Thin()
@@ -154,7 +258,7 @@ int CenterLineGrid::Thin()
 
 void CenterLineGrid::WriteBack(BYTE* buffer) const
 {
-    for (std::size_t i = 0; i < m_ink.size(); ++i) buffer[i] = m_ink[i] ? 0 : 255;
+    for (std::size_t i = 0; i < m_cells.size(); ++i) buffer[i] = (m_cells[i] & kInk) ? 0 : 255;
 }
 
 int EBitmap::StepAlongSkeleton(const CenterLineGrid& grid, int& row, int& column)

@@ -4,6 +4,7 @@
 // pixel still present) and a mark (to be removed at the end of the current
 // thinning round). The outer frame never holds ink.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -19,11 +20,14 @@ public:
     int Rows() const { return m_rows; }
     int Stride() const { return m_stride; }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < m_stride && y < m_rows; }
-    bool Ink(int x, int y) const { return Inside(x, y) && m_ink[Index(x, y)] != 0; }
-    bool Marked(int x, int y) const { return Inside(x, y) && m_marked[Index(x, y)] != 0; }
+    bool Ink(int x, int y) const { return Inside(x, y) && (m_cells[Index(x, y)] & kInk) != 0; }
+    bool Marked(int x, int y) const { return Inside(x, y) && (m_cells[Index(x, y)] & kMark) != 0; }
     void SetInk(int x, int y, bool ink)
     {
-        if (Inside(x, y)) m_ink[Index(x, y)] = ink ? 1 : 0;
+        if (!Inside(x, y)) return;
+        unsigned char& c = m_cells[Index(x, y)];
+        c = static_cast<unsigned char>(ink ? c | kInk : c & ~kInk);
+        m_seeded = false;  // the border cells are gathered again
     }
     // The number of neighbours (of the eight) that hold ink.
     int InkNeighbours(int x, int y) const;
@@ -31,7 +35,11 @@ public:
     // Thins the ink to a one-pixel skeleton: rounds of marking until a round
     // marks nothing. The number of rounds run.
     int Thin();
-    // Runs one thinning round; the number of cells it removed.
+    // Runs one thinning round; the number of cells it removed. A round
+    // visits the inner cells column by column, top to bottom in each
+    // column, a cell's mark seen by the cells visited after it; only the
+    // cells that may change are visited (see ThinOnce), which gives the
+    // same result as visiting all of them.
     int ThinOnce();
 
     // The buffer as the tracer leaves it: 0 where a cell still has ink, 255
@@ -39,13 +47,37 @@ public:
     void WriteBack(BYTE* buffer) const;
 
 private:
-    int Index(int x, int y) const { return y * m_stride + x; }
+    // The bits of a cell.
+    enum : unsigned char { kInk = 1, kMark = 2, kQueued = 4 };
+    std::size_t Index(int x, int y) const
+    {
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_stride) + static_cast<std::size_t>(x);
+    }
     bool ShouldMark(int x, int y) const;
+    // The cells of the next round: every inner cell with ink beside a cell
+    // without.
+    void GatherBorderCells();
+    // Queues inner cell (x, y) with ink for the next round, once.
+    void QueueForNextRound(int x, int y);
+    static std::uint64_t Key(int x, int y)
+    {
+        return static_cast<std::uint64_t>(x) << 32 | static_cast<std::uint32_t>(y);
+    }
+    static int KeyX(std::uint64_t key) { return static_cast<int>(key >> 32); }
+    static int KeyY(std::uint64_t key) { return static_cast<int>(key & 0xFFFFFFFFu); }
 
     int m_rows = 0;
     int m_stride = 0;
-    std::vector<unsigned char> m_ink;
-    std::vector<unsigned char> m_marked;
+    std::vector<unsigned char> m_cells;
+    // The cells the next round visits (column, row keys; sorted into
+    // visiting order when the round starts), each also flagged kQueued.
+    std::vector<std::uint64_t> m_next;
+    bool m_seeded = false;
+    // Working lists of a round, kept for their room: the cells it visits,
+    // the rows of the next column reached through a mark, the cells it marks.
+    std::vector<std::uint64_t> m_visit;
+    std::vector<int> m_reached;
+    std::vector<std::uint64_t> m_removed;
 };
 
 // The pixel lines followed over a thinned grid, in the order found. Each line

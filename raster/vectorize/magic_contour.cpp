@@ -135,12 +135,15 @@ bool EBitmap::TraceColorOutline(const RasterImage* source, int x0, int y0, COLOR
 namespace {
 
 // The edge follower over any picture: in(x, y) tells the region's pixels
-// (false outside the picture).
+// (false outside the picture).  It starts on a border edge of pixel
+// (x0, y0): its upper edge heading east (the pixel above is outside the
+// region), or its right edge heading south (the pixel on its right is
+// outside).
 template <class In>
-bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in)
+bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in, bool downRightEdge = false)
 {
     m_contour.clear();
-    if (!in(x0, y0) || in(x0, y0 - 1)) return false;
+    if (!in(x0, y0) || (downRightEdge ? in(x0 + 1, y0) : in(x0, y0 - 1))) return false;
     // Headings east, south, west, north; the region is on the right.  The
     // pixels ahead of corner (x, y), on the right and on the left of the
     // heading, are (x + dx, y + dy) of these tables.
@@ -152,8 +155,9 @@ bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in)
         CPoint at;
         int heading;
     };
-    std::vector<Turn> turns{{CPoint(x0, y0), 0}};
-    int x = x0, y = y0, d = 0;
+    const int startX = downRightEdge ? x0 + 1 : x0, startHeading = downRightEdge ? 1 : 0;
+    std::vector<Turn> turns{{CPoint(startX, y0), startHeading}};
+    int x = startX, y = y0, d = startHeading;
     std::size_t edges = 0;
     for (;;) {
         x += kDx[d];
@@ -164,10 +168,12 @@ bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in)
             next = (d + 1) & 3;  // the region ends ahead: turn right
         else if (in(x + kLeftX[d], y + kLeftY[d]))
             next = (d + 3) & 3;  // the region goes on on the left too: turn left
-        if (x == x0 && y == y0 && next == 0) break;
+        if (x == startX && y == y0 && next == startHeading) break;
         if (next != d) turns.push_back({CPoint(x, y), next});
         d = next;
     }
+    // A start halfway along a straight side is no corner.
+    if (d == startHeading) turns.erase(turns.begin());
     // A side one pixel long between a right and a left turn is a step of a
     // slanting border: its middle stands for it, so that a slope comes out
     // straight rather than as a staircase; other corners stay.
@@ -198,6 +204,10 @@ bool TraceEdges(std::vector<CPoint>& m_contour, int x0, int y0, In in)
         const int from = (sx != 0 ? a.x : a.y) & 1;
         for (int t = 2 - from; t < length; t += 2) m_contour.push_back(CPoint(a.x + sx * t, a.y + sy * t));
     }
+    // The outline begins where the walk did, when that corner is one of its
+    // points.
+    const auto begin = std::find(m_contour.begin(), m_contour.end(), CPoint(2 * startX, 2 * y0));
+    if (begin != m_contour.end()) std::rotate(m_contour.begin(), begin, m_contour.end());
     m_contour.push_back(m_contour.front());
     return edges >= 24;
 }
@@ -220,6 +230,30 @@ bool EBitmap::TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, 
     return TraceEdges(m_contour, x0, y0, [&](int x, int y) {
         return x >= 0 && y >= 0 && x < w && y < h && cells[static_cast<std::size_t>(y) * w + x] == value;
     });
+}
+
+bool EBitmap::TraceColorEdges(const RasterImage* source, int x0, int y0, COLORREF color)
+{
+    const RasterImage& image = source ? *source : m_pImage->m_bitmap;
+    const int w = image.Width(), h = image.Height();
+    color &= 0xFFFFFF;
+    return TraceEdges(
+        m_contour, x0, y0,
+        [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (image.GetPixelColor(x, y) & 0xFFFFFF) == color; },
+        true);
+}
+
+bool EBitmap::TraceToleranceEdges(const RasterImage* source, int x0, int y0, COLORREF reference, unsigned tolerance)
+{
+    const RasterImage& image = source ? *source : m_pImage->m_bitmap;
+    const int w = image.Width(), h = image.Height();
+    const double t = static_cast<double>(tolerance);
+    return TraceEdges(
+        m_contour, x0, y0,
+        [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < w && y < h && ColorWithinTolerance(image.GetPixelColor(x, y), reference, t);
+        },
+        true);
 }
 
 int EBitmap::NextBlackOutlineDirection(RasterImage& bitmap, int previous, int x, int y, int value)

@@ -168,8 +168,9 @@ void SToolTakeColBmp::PickExactColour(SView* view, EBitmap* image, int x, int y)
     int column = px.x;
     while (column + 1 < img.Width() && img.GetPixelColor(column + 1, px.y) == colour) ++column;
     image->m_contour.clear();
-    if (image->TraceColorOutline(nullptr, column, px.y, colour)) {
-        EPath* path = PathFromContour(*image, *image);
+    // The region's border along the pixel edges, in half pixels.
+    if (image->TraceColorEdges(nullptr, column, px.y, colour)) {
+        EPath* path = PathFromContour(*image, *image, 2);
         path->RemoveShortSteps(0);
         path->RecalcBounds(1);
         path->SetPenColor(CurrentPen.lopnColor, 0);
@@ -202,11 +203,12 @@ void SToolTakeColBmp::PickMagicContour(SView* view, EBitmap* image, int x, int y
         ++column;
     rastertool::WaitCursor wait;
     source->m_contour.clear();
-    if (!source->TraceToleranceOutline(nullptr, column, px.y, reference, static_cast<unsigned>(m_tolerance))) {
+    // The region's border along the pixel edges, in half pixels.
+    if (!source->TraceToleranceEdges(nullptr, column, px.y, reference, static_cast<unsigned>(m_tolerance))) {
         source->m_contour.clear();
         return;
     }
-    EPath* path = PathFromContour(*source, *image);
+    EPath* path = PathFromContour(*source, *image, 2);
     path->RemoveShortSteps(2);
     SDoc* document = view->GetDocument();
     if (panelDriven) {

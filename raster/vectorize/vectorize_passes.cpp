@@ -124,19 +124,30 @@ constexpr std::uint8_t kDoneCell = 0xFF;
 
 std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, COLORREF (&colours)[256])
 {
-    const int w = img.Width(), h = img.Height();
+    const int w = img.Width(), h = img.Height(), bpp = img.BitsPerPixel();
     std::vector<std::uint8_t> cells(static_cast<std::size_t>(w) * h);
-    bool known[256] = {};
+    // The colour of each index (black past the palette's end), and the cell
+    // it gives.
+    const std::vector<RGBQUAD>& palette = img.Palette();
+    std::uint8_t cell[256];
+    for (int i = 0; i < 256; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        colours[i] = k < palette.size() ? RGB(palette[k].rgbRed, palette[k].rgbGreen, palette[k].rgbBlue) : 0;
+        cell[i] = colours[i] == marker ? kDoneCell : static_cast<std::uint8_t>(i);
+    }
     std::uint8_t* out = cells.data();
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int i = img.GetPixelIndex(x, y) & 0xFF;
-            if (!known[i]) {
-                known[i] = true;
-                colours[i] = img.GetPixelColor(x, y) & 0xFFFFFF;
-            }
-            *out++ = colours[i] == marker ? kDoneCell : static_cast<std::uint8_t>(i);
+    for (int y = 0; y < h; ++y) {
+        const BYTE* row = img.ScanLine(y);
+        if (bpp == 8) {
+            for (int x = 0; x < w; ++x) *out++ = cell[row[x]];
+        } else if (bpp == 4) {
+            for (int x = 0; x < w; ++x) *out++ = cell[(row[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xF];
+        } else if (bpp == 1) {
+            for (int x = 0; x < w; ++x) *out++ = cell[(row[x >> 3] >> (7 - (x & 7))) & 1];
+        } else {
+            for (int x = 0; x < w; ++x) *out++ = cell[img.GetPixelIndex(x, y) & 0xFF];
         }
+    }
     return cells;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/gfx/qt_surface.h"
 #include "platform/gfx/raster_image.h"
@@ -124,6 +125,44 @@ TEST(RasterImage, ChangeColorResolution) {
   }
   ASSERT_TRUE(pal.ChangeColorResolution(24));
   EXPECT_EQ(pal.GetPixelColor(2, 0), RGB(255, 0, 0));
+}
+
+// Palette pictures converted to other palette depths: every pixel keeps its
+// colour where the new palette holds it, and a 1-bit result splits at mid
+// lightness.  Pixels across a whole row of bytes and a few more, so that
+// the packed indices of every position in a byte are read and written.
+TEST(RasterImage, ChangeColorResolutionBetweenPaletteDepths) {
+  const COLORREF black = RGB(0, 0, 0), white = RGB(255, 255, 255), red = RGB(255, 0, 0), blue = RGB(0, 0, 255);
+  const COLORREF dim = RGB(100, 100, 100), light = RGB(200, 200, 200);
+  struct Case {
+    const char* name;
+    int from, to;
+    std::vector<COLORREF> colours;  // the source palette, in index order
+    std::vector<COLORREF> expected;  // what each colour reads afterwards
+  };
+  const Case cases[] = {
+      {"1 to 8", 1, 8, {black, white}, {black, white}},
+      {"1 to 4", 1, 4, {black, white}, {black, white}},
+      {"4 to 8", 4, 8, {black, white, red, blue}, {black, white, red, blue}},
+      {"8 to 1", 8, 1, {dim, light, red, white}, {black, white, black, white}},
+      {"4 to 1", 4, 1, {light, dim}, {white, black}},
+      {"1 to 8, white first", 1, 8, {white, black}, {white, black}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<RGBQUAD> pal;
+    for (COLORREF k : c.colours)
+      pal.push_back(RGBQUAD{GetBValue(k), GetGValue(k), GetRValue(k), 0});
+    RasterImage img;
+    ASSERT_TRUE(img.Create(19, 3, c.from, ColorOrder::BGR, VIEW_TOP_LEFT, &pal));
+    const auto pick = [&](int x, int y) { return static_cast<std::size_t>(x * 7 + y * 3) % c.colours.size(); };
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 19; ++x) ASSERT_TRUE(img.SetPixelColor(x, y, c.colours[pick(x, y)]));
+    ASSERT_TRUE(img.ChangeColorResolution(c.to));
+    EXPECT_EQ(img.BitsPerPixel(), c.to);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 19; ++x) EXPECT_EQ(img.GetPixelColor(x, y), c.expected[pick(x, y)]) << x << "," << y;
+  }
 }
 
 TEST(RasterImage, CombineSubtractSourceClampsAtZero) {

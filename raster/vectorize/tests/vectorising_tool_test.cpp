@@ -158,10 +158,9 @@ TEST(VectorisingTool, ModeByNameIgnoresCase)
     tool.m_tolerance = tolerance;
 }
 
-// A click on the red block traces it exactly: one node per border pixel
-// and the closing point (the start's repeat goes with its zero-length step,
-// the path drops those), through the pixels' top-left
-// corners, beside the image or on it; the brush takes the red, the pen the
+// A click on the red block traces it exactly: along the outer edges of its
+// pixels, one node on each pixel corner of its border and the closing
+// point, beside the image or on it; the brush takes the red, the pen the
 // current pen colour; Undo takes it away.
 TEST(VectorisingTool, ExactPickTracesTheClickedRegion)
 {
@@ -177,18 +176,18 @@ TEST(VectorisingTool, ExactPickTracesTheClickedRegion)
         ASSERT_EQ(paths.size(), 1u);
         EPath* p = paths[0];
         const int shift = placeOnImage ? 0 : 2400;
-        // The red block is 8 x 7 pixels: 26 border pixels.
-        EXPECT_EQ(p->m_points.size(), 27u);
+        // The red block is 8 x 7 pixels: 30 pixel edges round it.
+        EXPECT_EQ(p->m_points.size(), 31u);
         EXPECT_EQ(p->m_kinds.front(), 0);
         EXPECT_TRUE(std::all_of(p->m_kinds.begin() + 1, p->m_kinds.end(), [](int k) { return k == 1; }));
         // Started on the block's right edge on the clicked row.
-        EXPECT_EQ(p->m_points.front(), Corner(9, 5) + CPoint(shift, 0));
+        EXPECT_EQ(p->m_points.front(), Corner(10, 5) + CPoint(shift, 0));
         EXPECT_EQ(p->m_points.front(), p->m_points.back());
         EXPECT_TRUE(p->m_closed);
         const CRect b = BoundsOf(p);
         EXPECT_EQ(b.left, Corner(2, 0).x + shift);
-        EXPECT_EQ(b.right, Corner(9, 0).x + shift);
-        EXPECT_EQ(ElemBottom(b), Corner(0, 8).y);
+        EXPECT_EQ(b.right, Corner(10, 0).x + shift);
+        EXPECT_EQ(ElemBottom(b), Corner(0, 9).y);
         EXPECT_EQ(ElemTop(b), Corner(0, 2).y);
         EXPECT_EQ(p->GetBrushColor(), kRed);
         EXPECT_EQ(p->GetPenColor(), RGB(0, 128, 0));
@@ -201,14 +200,14 @@ TEST(VectorisingTool, ExactPickTracesTheClickedRegion)
 }
 
 // The magic contour takes the near pink into the red region; with a small
-// tolerance it does not.  The pick starts at the end of the run of near
-// colours on the clicked row.
+// tolerance it does not.  The pick starts on the right edge of the run of
+// near colours on the clicked row.
 TEST(VectorisingTool, MagicContourFollowsTheTolerance)
 {
     struct Case {
         double tolerance;
-        int rightColumn;
-    } cases[] = {{30.0, 12}, {5.0, 9}};
+        int rightEdge;  // the corner column of the region's right side
+    } cases[] = {{30.0, 13}, {5.0, 10}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tolerance);
         Scene s;
@@ -220,10 +219,10 @@ TEST(VectorisingTool, MagicContourFollowsTheTolerance)
         ASSERT_EQ(paths.size(), 1u);
         const CRect b = BoundsOf(paths[0]);
         EXPECT_EQ(b.left, Corner(2, 0).x);
-        EXPECT_EQ(b.right, Corner(c.rightColumn, 0).x);
+        EXPECT_EQ(b.right, Corner(c.rightEdge, 0).x);
         EXPECT_EQ(ElemTop(b), Corner(0, 2).y);
-        EXPECT_EQ(ElemBottom(b), Corner(0, 8).y);
-        EXPECT_EQ(paths[0]->m_points.front(), Corner(c.rightColumn, 4));
+        EXPECT_EQ(ElemBottom(b), Corner(0, 9).y);
+        EXPECT_EQ(paths[0]->m_points.front(), Corner(c.rightEdge, 4));
         EXPECT_EQ(paths[0]->GetBrushColor(), kRed);
         EXPECT_TRUE(paths[0]->m_closed);
     }
@@ -296,9 +295,9 @@ TEST(VectorisingTool, ClickThroughAGroupTracesThePictureUnderIt)
     EXPECT_EQ(paths[0]->GetBrushColor(), kRed);
     const CRect b = BoundsOf(paths[0]);
     EXPECT_EQ(b.left, Corner(2, 0).x);
-    EXPECT_EQ(b.right, Corner(9, 0).x);
+    EXPECT_EQ(b.right, Corner(10, 0).x);
     EXPECT_EQ(ElemTop(b), Corner(0, 2).y);
-    EXPECT_EQ(ElemBottom(b), Corner(0, 8).y);
+    EXPECT_EQ(ElemBottom(b), Corner(0, 9).y);
 }
 
 // With the panel shown: every click is a magic-contour pick on the panel's
@@ -320,7 +319,7 @@ TEST(VectorisingTool, PanelDrivenPicksReplaceEachOther)
     EXPECT_EQ(s.tool->m_mode, SToolTakeColBmp::kMedium);
     EXPECT_EQ(s.tool->m_placeOnImage, 0);  // given back after the click
     EXPECT_EQ(s.tool->m_tolerance, 30.0);
-    EXPECT_EQ(BoundsOf(paths[0]).right, Corner(12, 0).x);  // on the image, pink taken in
+    EXPECT_EQ(BoundsOf(paths[0]).right, Corner(13, 0).x);  // on the image, pink taken in
     EXPECT_EQ(panel.m_traced, paths[0]);
     EXPECT_EQ(panel.m_clickPoint, s.At(3, 4));
     EXPECT_EQ(panel.m_lastPosition, 0);
@@ -333,14 +332,14 @@ TEST(VectorisingTool, PanelDrivenPicksReplaceEachOther)
     s.Click(3, 4);
     paths = s.Paths();
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(BoundsOf(paths[0]).right, Corner(9, 0).x);
+    EXPECT_EQ(BoundsOf(paths[0]).right, Corner(10, 0).x);
     EXPECT_EQ(panel.m_traced, paths[0]);
     // Undo brings the first outline back.
     s.doc.Undo(s.view.get());
     s.doc.Undo(s.view.get());
     paths = s.Paths();
     ASSERT_EQ(paths.size(), 1u);
-    EXPECT_EQ(BoundsOf(paths[0]).right, Corner(12, 0).x);
+    EXPECT_EQ(BoundsOf(paths[0]).right, Corner(13, 0).x);
 
     s.view->OnKeyUp(VK_ESCAPE, 1, 0);
     EXPECT_EQ(s.tool->m_cancel, 1);
