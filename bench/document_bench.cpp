@@ -157,6 +157,7 @@ BENCHMARK(BM_OpenMillionNodeDrawing)->Unit(benchmark::kMillisecond)->Iterations(
 struct ProgramRun {
   double shownMs = -1.0;  // start to the window shown with its drawing painted
   double exitMs = -1.0;   // start to the end of the process
+  double cpuMs = -1.0;    // processor time of the whole run, all threads (steadier on a shared machine)
 };
 
 // Starts the program offscreen (closing itself once shown) on the files
@@ -211,9 +212,12 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
   }
   close(out[0]);
   int status = 0;
-  waitpid(pid, &status, 0);
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
   run.exitMs = MsSince(t0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.shownMs = run.exitMs = -1.0;
+  run.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) run.shownMs = run.exitMs = run.cpuMs = -1.0;
   return run;
 }
 
@@ -227,7 +231,7 @@ void BM_ProgramShowsMillionNodeDrawing(benchmark::State& state) {
   const char* otherName = std::getenv("DOCUMENT_BENCH_OTHER_PROGRAM");
   const std::string other = otherName ? otherName : "";
   RunProgram(program, {});  // the first start ever writes the settings
-  std::vector<double> shown, exited, bare, otherShown, otherExited, otherBare;
+  std::vector<double> shown, exited, cpu, bare, otherShown, otherExited, otherCpu, otherBare;
   for (auto _ : state) {
     const ProgramRun r = RunProgram(program, {file.string()});
     if (r.shownMs < 0) {
@@ -236,21 +240,25 @@ void BM_ProgramShowsMillionNodeDrawing(benchmark::State& state) {
     }
     shown.push_back(r.shownMs);
     exited.push_back(r.exitMs);
+    cpu.push_back(r.cpuMs);
     state.SetIterationTime(r.shownMs / 1000.0);
     bare.push_back(RunProgram(program, {}).shownMs);
     if (!other.empty()) {
       const ProgramRun o = RunProgram(other, {file.string()});
       otherShown.push_back(o.shownMs);
       otherExited.push_back(o.exitMs);
+      otherCpu.push_back(o.cpuMs);
       otherBare.push_back(RunProgram(other, {}).shownMs);
     }
   }
   state.counters["shown_ms"] = Median(shown);
   state.counters["exit_ms"] = Median(exited);
+  state.counters["cpu_ms"] = Median(cpu);
   state.counters["no_file_shown_ms"] = Median(bare);
   if (!other.empty()) {
     state.counters["other_shown_ms"] = Median(otherShown);
     state.counters["other_exit_ms"] = Median(otherExited);
+    state.counters["other_cpu_ms"] = Median(otherCpu);
     state.counters["other_no_file_shown_ms"] = Median(otherBare);
   }
 }
