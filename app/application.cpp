@@ -312,6 +312,10 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
 
   // Files named on the command line open; without any, a new drawing.
   if (!options.files.empty()) {
+    // The window takes the size the system gives it first (it comes back
+    // through the event loop), so that the drawings are laid out and drawn
+    // once, at the size they are shown at.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     for (const auto& f : options.files) OpenDocumentFile(f);
   } else if (options.showStartScreen) {
     // Only without a named file: the screen's choice would drop it.
@@ -389,8 +393,10 @@ CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
   const bool fromFile = !doc->Path().empty();
   auto* child = new CChildFrame(std::move(doc), frame_.get());
   InstallDocumentCommands(child);
-  frame_->AddChild(child);
+  // The palette docks before the window is shown: the window opens at the
+  // size it keeps.
   ColorWindowOpened(child, fromFile);
+  frame_->AddChild(child);
   // The work of a run that was killed is offered to the first drawing window
   // only: a later one would be offered this run's own copy.
   if (SViewWidget* view = child->DrawingView(); view && !recoveryOffered_) {

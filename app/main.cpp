@@ -1,9 +1,64 @@
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
+#include <QWidget>
+#include <cstdio>
+#include <memory>
+#include <set>
 
 #include "app/application.h"
+#include "app/child_frame.h"
 #include "app/main_frame.h"
 #include "platform/large_pages.h"
+#include "view/view_widget.h"
+
+namespace {
+
+// Waits until the window is on screen with every open drawing painted (what
+// a user sees of the start), says "shown" on the standard output and closes
+// the main window the way a user would.
+class CloseWhenShown : public QObject {
+ public:
+  explicit CloseWhenShown(pavrino::app::CMainFrame* frame) : frame_(frame) {
+    for (pavrino::app::CChildFrame* child : frame->Children())
+      if (QWidget* view = child->DrawingView()) Watch(view);
+    // Without a drawing the main window itself is what is shown.
+    if (waiting_.empty()) Watch(frame);
+    // A platform that never paints still ends the run.
+    QTimer::singleShot(20000, this, [this] { Close(false); });
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Paint && waiting_.erase(watched) != 0) {
+      watched->removeEventFilter(this);
+      // The paint under way ends first: the close comes from the event loop.
+      if (waiting_.empty()) QTimer::singleShot(0, this, [this] { Close(true); });
+    }
+    return false;
+  }
+
+ private:
+  void Watch(QObject* o) {
+    waiting_.insert(o);
+    o->installEventFilter(this);
+  }
+  void Close(bool shown) {
+    if (closed_) return;
+    closed_ = true;
+    if (shown) {
+      std::fputs("shown\n", stdout);
+      std::fflush(stdout);
+    }
+    frame_->close();
+  }
+
+  pavrino::app::CMainFrame* frame_;
+  std::set<QObject*> waiting_;
+  bool closed_ = false;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();
@@ -14,7 +69,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < args.size(); ++i) options.files.push_back(args[i].toStdString());
   // Unattended runs (checks, benchmarks): no questions at start-up.
   // PAVRINO_QUIT_AFTER_START leaves as soon as the window is up;
-  // PAVRINO_CLOSE_AFTER_START closes the window from the event loop, the way a user would.
+  // PAVRINO_CLOSE_AFTER_START closes the window from the event loop, the way a
+  // user would, once it is shown with the drawings named painted ("shown" on
+  // the standard output then).
   const bool quitAfterStart = qEnvironmentVariableIsSet("PAVRINO_QUIT_AFTER_START");
   const bool closeAfterStart = qEnvironmentVariableIsSet("PAVRINO_CLOSE_AFTER_START");
   options.showStartScreen = true;
@@ -27,7 +84,8 @@ int main(int argc, char** argv) {
   if (!app.InitInstance(options)) return 1;
   int rc = 0;
   if (!quitAfterStart) {
-    if (closeAfterStart) QTimer::singleShot(0, app.MainFrame(), [&app] { app.MainFrame()->close(); });
+    std::unique_ptr<CloseWhenShown> closer;
+    if (closeAfterStart) closer = std::make_unique<CloseWhenShown>(app.MainFrame());
     rc = QApplication::exec();
   }
   app.ExitInstance();

@@ -388,7 +388,15 @@ QMdiSubWindow* CMainFrame::AddChild(CChildFrame* child) {
   sw->setAttribute(Qt::WA_DeleteOnClose);
   sw->setWindowTitle(child->Title());
   sw->installEventFilter(this);
+  // The drawing is laid out and drawn once, at the size it is shown at: the
+  // bars and panels take their places first, and the window is shown, then
+  // maximised, before its contents come in (shown with it, they would take
+  // each size on the way and draw the whole drawing at each).
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  child->hide();
   sw->showMaximized();
+  child->setGeometry(sw->contentsRect());
+  child->show();
   mdi_->setActiveSubWindow(sw);
   UpdateClockPane();
   return sw;

@@ -160,6 +160,8 @@ class SDoc : public ElemDocument {
   // Result of the last read.
   enum class ReadResult { ok, notCompatible, partial, badClass };
   ReadResult LoadFromBytes(const std::vector<std::uint8_t>& bytes, const CString& fileName = CString());
+  // The same from an archive open for loading.
+  ReadResult LoadFromArchive(CArchive& ar, const CString& fileName);
   ReadResult GetLastReadResult() const { return m_readResult; }
 
   // ---- element kinds of the libraries above the document ----

@@ -30,10 +30,13 @@ constexpr UINT kCompoundFileMessage = 90617;   // a compound file: not opened
 constexpr UINT kEmbeddedItemsMessage = 90618;  // embedded objects of other programs are left out
 constexpr UINT kReplaceDamagedMessage = 90616; // saving a partly read drawing over its own file
 
-bool HasCompoundFileSignature(const std::vector<std::uint8_t>& bytes) {
+bool HasCompoundFileSignature(const std::uint8_t* head, std::size_t size) {
   static const std::uint8_t kMagic[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  return bytes.size() >= 8 && std::equal(kMagic, kMagic + 8, bytes.begin());
+  return size >= 8 && std::equal(kMagic, kMagic + 8, head);
 }
+
+// Bytes read from the file at a time while a drawing is parsed.
+constexpr int kReadBufferSize = 256 * 1024;
 
 // Page sizes come back from the file as inches times 10000.
 int InchesToUnits(double inches) {
@@ -207,31 +210,20 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
   m_redoSteps = 0;
   m_undoLabels.clear();
 
-  std::vector<std::uint8_t> bytes;
-  try {
-    CFile in(file, CFile::modeRead | CFile::shareDenyWrite);
-    const ULONGLONG length = in.GetLength();
-    bytes.resize(static_cast<std::size_t>(length));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const UINT chunk = static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-      const UINT got = in.Read(bytes.data() + done, chunk);
-      if (got == 0) break;
-      done += got;
-    }
-    bytes.resize(done);
-  } catch (const CException& e) {
-    ReportSaveLoadException(path, e, FALSE, 0);
-    return FALSE;
-  }
-  if (HasCompoundFileSignature(bytes)) {
-    AfxMessageBox(kCompoundFileMessage, MB_OK);
-    return FALSE;
-  }
-
+  // The file is read as it is parsed, through the archive's buffer: no copy
+  // of the whole file is made first.
   ReadResult result;
   try {
-    result = LoadFromBytes(bytes, path);
+    CFile in(file, CFile::modeRead | CFile::shareDenyWrite);
+    std::uint8_t head[8] = {};
+    const UINT got = in.Read(head, sizeof head);
+    if (HasCompoundFileSignature(head, got)) {
+      AfxMessageBox(kCompoundFileMessage, MB_OK);
+      return FALSE;
+    }
+    in.SeekToBegin();
+    CArchive ar(&in, CArchive::load, kReadBufferSize);
+    result = LoadFromArchive(ar, path);
   } catch (const CException& e) {
     ReportSaveLoadException(path, e, FALSE, 0);
     return FALSE;
@@ -265,8 +257,12 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
 }
 
 SDoc::ReadResult SDoc::LoadFromBytes(const std::vector<std::uint8_t>& bytes, const CString& fileName) {
-  m_readResult = ReadResult::ok;
   CArchive ar(bytes.data(), bytes.size());
+  return LoadFromArchive(ar, fileName);
+}
+
+SDoc::ReadResult SDoc::LoadFromArchive(CArchive& ar, const CString& fileName) {
+  m_readResult = ReadResult::ok;
   ar.m_strFileName = fileName;
   try {
     Serialize(ar);

@@ -767,3 +767,115 @@ TEST_F(FileTest, NewDocumentInAUsedDocumentStartsEmpty) {
   ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
   EXPECT_EQ(reopened.m_elements.size(), 2u);
 }
+
+namespace {
+
+// 20,000 paths of 50 nodes (lines and curves), 1,000,000 nodes in all: a file
+// of 34 MB, many times the reader's buffer, whose records straddle its edges.
+void FillMillionNodes(SDoc& doc) {
+  for (int i = 0; i < 20000; ++i) {
+    std::vector<int> kinds{0};
+    const int x0 = (i % 200) * 5000, y0 = (i / 200) * 5000;
+    std::vector<CPoint> points{CPoint(x0, y0)};
+    for (int n = 1; n < 50; ++n) {
+      const int x = x0 + n * 80, y = y0 + (n % 2) * 900 + (i % 7);
+      if (n % 3 == 0) {
+        kinds.push_back(2);
+        points.emplace_back(x - 50, y + 300);
+        points.emplace_back(x - 20, y - 300);
+      } else {
+        kinds.push_back(1);
+      }
+      points.emplace_back(x, y);
+    }
+    auto* p = new EPath();
+    p->SetGeometry(kinds, points);
+    p->m_closed = i % 2;
+    p->RecalcBounds(1);
+    doc.AppendElement(p);
+  }
+}
+
+}  // namespace
+
+// Opening reads the file as it parses; a save after opening gives the same
+// bytes as the same file read from memory and saved, and a drawing saved
+// after opening opens and saves again to its own bytes.
+TEST_F(FileTest, SavingAnOpenedDrawingGivesItsBytesBack) {
+  const auto dir = ScratchDir("roundtrip");
+  {
+    SDoc source;
+    FillMillionNodes(source);
+    const auto file = dir / "million.ovn";
+    ASSERT_TRUE(source.OnSaveDocument(CString(file.string())));
+    const auto saved = ReadFile(file);
+    ASSERT_GT(saved.size(), 30u << 20);
+    SDoc fromMemory;
+    ASSERT_EQ(fromMemory.LoadFromBytes(saved), SDoc::ReadResult::ok);
+    const auto expected = fromMemory.StoreToBytes();
+    SDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(CString(file.string())));
+    EXPECT_EQ(opened.GetLastReadResult(), SDoc::ReadResult::ok);
+    EXPECT_EQ(opened.m_elements.size(), 20000u);
+    const auto again = dir / "again.ovn";
+    ASSERT_TRUE(opened.OnSaveDocument(CString(again.string())));
+    const auto savedAgain = ReadFile(again);
+    EXPECT_TRUE(savedAgain == expected) << "opened from the file, saved otherwise than from memory";
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(again.string())));
+    ASSERT_TRUE(reopened.OnSaveDocument(CString((dir / "third.ovn").string())));
+    EXPECT_TRUE(ReadFile(dir / "third.ovn") == savedAgain) << "a save after opening changes the file";
+  }
+  for (const char* name : {"quadratic_last_path.ovn"}) {
+    SDoc fromMemory;
+    ASSERT_EQ(fromMemory.LoadFromBytes(ReadFile(Fixture(name))), SDoc::ReadResult::ok) << name;
+    SDoc fromFile;
+    ASSERT_TRUE(fromFile.OnOpenDocument(CString(Fixture(name).string()))) << name;
+    EXPECT_EQ(fromFile.StoreToBytes(), fromMemory.StoreToBytes()) << name;
+  }
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+// A file cut short anywhere (in the header, among the elements, at and
+// around the edges of the reader's buffer) opens as the same bytes held in
+// memory read: the same outcome, message and elements; nothing is written.
+TEST_F(FileTest, FileCutShortOpensAsTheSameBytesInMemory) {
+  const auto dir = ScratchDir("cut");
+  SDoc source;
+  for (int i = 0; i < 400; ++i) source.AddElement(MakePath(i * 100, 0, 5000 + i), false);
+  const std::vector<std::uint8_t> whole = source.StoreToBytes();
+  ASSERT_GT(whole.size(), 20000u);
+  for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{40}, std::size_t{300}, whole.size() / 3,
+                          whole.size() / 2 + 1, whole.size() - 30, whole.size() - 1}) {
+    const std::vector<std::uint8_t> bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+    const auto file = dir / ("cut" + std::to_string(cut) + ".ovn");
+    WriteFile(file, bytes);
+
+    messages.Clear();
+    SDoc fromMemory;
+    bool memoryThrew = false;
+    SDoc::ReadResult memoryResult = SDoc::ReadResult::ok;
+    try {
+      memoryResult = fromMemory.LoadFromBytes(bytes);
+    } catch (const CException&) {
+      memoryThrew = true;
+    }
+    const std::size_t memoryMessages = messages.Count();
+
+    messages.Clear();
+    SDoc fromFile;
+    const bool opened = fromFile.OnOpenDocument(CString(file.string())) != 0;
+    if (memoryThrew) {
+      // A damaged file: refused with its message, naming it.
+      EXPECT_FALSE(opened) << cut;
+      ASSERT_EQ(messages.Count(), 1u) << cut;
+      EXPECT_NE(messages.Messages()[0].text.Find(CString(file.filename().string())), -1) << cut;
+    } else {
+      EXPECT_TRUE(opened) << cut;
+      EXPECT_EQ(fromFile.GetLastReadResult(), memoryResult) << cut;
+      EXPECT_EQ(messages.Count(), memoryMessages) << cut;
+      EXPECT_EQ(fromFile.StoreToBytes(), fromMemory.StoreToBytes()) << cut;
+    }
+    EXPECT_EQ(ReadFile(file), bytes) << cut;
+  }
+}
