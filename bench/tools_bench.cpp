@@ -15,6 +15,7 @@
 #include "bench/star_drawing.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
+#include "platform/strings.h"
 
 #include "tools/bezier_fit.h"
 #include "tools/tool_man.h"
@@ -63,6 +64,9 @@ BENCHMARK(BM_FitFreehandTrace)->Unit(benchmark::kMillisecond);
 // which gathers the outlines and draws them, and the first move).
 namespace {
 
+// The status text the rotation shows ("Angle").
+constexpr UINT kStrAngleText = 2690;
+
 class BufferHost : public ViewHost {
  public:
   BufferHost(int w, int h) : image(w, h, QImage::Format_RGB32) {
@@ -100,7 +104,9 @@ static void BM_VisualRotationDragStepFiveHundredPaths(benchmark::State& state) {
   }
   const CPoint pivot = view.DocToDev(VisualTransTool().Pivot().x, VisualTransTool().Pivot().y);
   if (InFirstCallRun()) {
-    // The press and the first move of the first drag in the process.
+    // The press and the first move of the first drag in the process. The
+    // window has read its string tables long before (its menus): so here.
+    LoadStringId(kStrAngleText);
     const auto t0 = std::chrono::steady_clock::now();
     view.OnLButtonDown(MK_LBUTTON, pivot.x + 300, pivot.y);
     view.OnMouseMove(MK_LBUTTON, pivot.x + static_cast<int>(300 * std::cos(0.01)),

@@ -206,8 +206,26 @@ void lineExcludingEnd(QPoint a, QPoint b, const QRect& limit, F&& plot) {
   }
 }
 
-std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, const QRect& limit) {
-  std::vector<Pixel> out;
+// Whether the segment from corner i of a figure's line joins corner i + 1
+// (not where a further polyline starts); asked for i in increasing order.
+class LineJoins {
+ public:
+  explicit LineJoins(const Figure& f) : m_starts(f.lineStarts) {}
+  bool operator()(std::size_t i) {
+    while (m_next < m_starts.size() && m_starts[m_next] <= i) ++m_next;
+    return m_next == m_starts.size() || m_starts[m_next] != i + 1;
+  }
+
+ private:
+  const std::vector<std::uint32_t>& m_starts;
+  std::size_t m_next = 0;
+};
+
+// Every pixel of a one-pixel pen along the figure, in drawing order, as
+// visit(x, y, gap) (gap: a pattern's gap, given only withGaps). A pixel two
+// segments share comes once for each.
+template <class Visit>
+void walkCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, const QRect& limit, Visit&& visit) {
   const std::vector<int> pattern = cosmeticPattern(pen);
   long long period = 0;
   for (int v : pattern) period += v;
@@ -232,15 +250,23 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
     consumed += steps;
     const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
     if (!box.intersects(limit)) return;
+    if (period == 0) {
+      lineExcludingEnd(a, b, limit, [&](int x, int y, long long) {
+        if (limit.contains(x, y)) visit(x, y, false);
+      });
+      return;
+    }
     lineExcludingEnd(a, b, limit, [&](int x, int y, long long step) {
       if (!limit.contains(x, y)) return;
-      if (on(base + step)) out.push_back({x, y, false});
-      else if (withGaps) out.push_back({x, y, true});
+      if (on(base + step)) visit(x, y, false);
+      else if (withGaps) visit(x, y, true);
     });
   };
   if (f.useLine) {
-    for (std::size_t i = 0; i + 1 < f.line.size(); ++i) segment(f.line[i], f.line[i + 1]);
-    return out;
+    LineJoins joined(f);
+    for (std::size_t i = 0; i + 1 < f.line.size(); ++i)
+      if (joined(i)) segment(f.line[i], f.line[i + 1]);
+    return;
   }
   for (const QPolygonF& poly : f.outline.toSubpathPolygons()) {
     for (int i = 0; i + 1 < poly.size(); ++i) {
@@ -248,7 +274,43 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
               QPoint(clampCoord(poly[i + 1].x()), clampCoord(poly[i + 1].y())));
     }
   }
-  return out;
+}
+
+// The box of a figure's line within the limit: every pixel of its one-pixel
+// trace lies in it (empty when none can).
+QRect lineBox(const Figure& f, const QRect& limit) {
+  if (f.line.empty()) return QRect();
+  int l = f.line.front().x(), r = l, t = f.line.front().y(), b = t;
+  for (const QPoint& p : f.line) {
+    l = std::min(l, p.x());
+    r = std::max(r, p.x());
+    t = std::min(t, p.y());
+    b = std::max(b, p.y());
+  }
+  return QRect(QPoint(l, t), QPoint(r, b)) & limit;
+}
+
+// The pixels go to `out` (emptied first; what it holds already is reused).
+void cosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, const QRect& limit, std::vector<Pixel>& out) {
+  out.clear();
+  if (f.useLine) {
+    // Room for every pixel the visible parts of the segments can give, made
+    // once: a list grown step by step copies itself over and over, each
+    // time into fresh pages.
+    const long long across = std::max(limit.width(), limit.height());
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i + 1 < f.line.size(); ++i) {
+      const QPoint a = f.line[i], b = f.line[i + 1];
+      if (std::max(a.x(), b.x()) < limit.left() - 1 || std::min(a.x(), b.x()) > limit.right() + 1 ||
+          std::max(a.y(), b.y()) < limit.top() - 1 || std::min(a.y(), b.y()) > limit.bottom() + 1)
+        continue;
+      const long long steps = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
+                                       std::llabs(static_cast<long long>(b.y()) - a.y()));
+      bound += static_cast<std::size_t>(std::min(steps, across + 2));
+    }
+    if (out.capacity() < bound) out.reserve(bound);
+  }
+  walkCosmeticPixels(f, pen, withGaps, limit, [&](int x, int y, bool gap) { out.push_back({x, y, gap}); });
 }
 
 // The one-pixel trace of a kept small shape lying wholly inside the limit:
@@ -277,7 +339,7 @@ const KeptTrace* keptCosmeticPixels(int keptShape, const QRect& keptBox, const s
     }
     const QRect limit(QPoint(-1, -1), keptBox.size() + QSize(2, 2));
     KeptTrace trace;
-    trace.pixels = cosmeticPixels(atOrigin, pen, withGaps, limit);
+    cosmeticPixels(atOrigin, pen, withGaps, limit, trace.pixels);
     for (const Pixel& p : trace.pixels) trace.box |= QRect(p.x, p.y, 1, 1);
     it = kept.emplace(key, std::move(trace)).first;
   }
@@ -695,8 +757,11 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   if (!penOn && !brushOn) return;
   if (f.useLine && (d.hasPainter() || pen.width * std::abs(d.scaleX()) >= 1.5)) {
     // The toolkit's painter and the wide-pen stroker want a path.
+    std::size_t next = 0;
     for (std::size_t i = 0; i < f.line.size(); ++i) {
-      if (i == 0) f.outline.moveTo(f.line[i]);
+      const bool starts = next < f.lineStarts.size() && f.lineStarts[next] == i;
+      if (starts) ++next;
+      if (i == 0 || starts) f.outline.moveTo(f.line[i]);
       else f.outline.lineTo(f.line[i]);
     }
     f.useLine = false;
@@ -753,9 +818,39 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
       }
     }
   }
-  std::vector<Pixel> penPixels;
-  Region penRegion;
   static thread_local PixelMask mask;
+  if (penOn && !wide && !queued && !brushOn && exact && f.useLine && f.keptShape < 0 &&
+      (!d.st.clip || d.st.clip->kind() == SIMPLEREGION)) {
+    // A thin outline alone with a pen that mixes with what lies below (the
+    // feedback drawn in XOR): each pixel is mixed the first time the walk
+    // meets it, marked in a grid of bits over the line's box, with no list
+    // of the pixels made first.
+    const QRect box = lineBox(f, limit);
+    if (box.isEmpty()) return;
+    mask.reset(box);
+    const QRgb pc = toRgb(pen.color), bk = toRgb(d.st.bkColor);
+    QImage& img = *d.img;
+    const std::ptrdiff_t bpl = img.bytesPerLine() / 4;
+    auto* base = reinterpret_cast<QRgb*>(img.bits());
+    int l = box.right() + 1, r = box.left() - 1, t = box.bottom() + 1, b = box.top() - 1;
+    walkCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit, [&](int x, int y, bool gap) {
+      if (!box.contains(x, y) || mask.testAndSet(x, y)) return;
+      QRgb& dst = base[static_cast<std::ptrdiff_t>(y) * bpl + x];
+      dst = rop2(rop, gap ? bk : pc, dst);
+      l = std::min(l, x);
+      r = std::max(r, x);
+      t = std::min(t, y);
+      b = std::max(b, y);
+    });
+    if (l <= r) d.touched(QRect(QPoint(l, t), QPoint(r, b)));
+    return;
+  }
+  // The pen's pixels in a list the thread keeps (a list handed to the
+  // queue leaves it empty; one grown past some 50 MB is let go).
+  static thread_local std::vector<Pixel> penPixels;
+  if (penPixels.capacity() > (std::size_t(1) << 22)) std::vector<Pixel>().swap(penPixels);
+  penPixels.clear();
+  Region penRegion;
   bool useMask = false;
   QRect touched;
   if (penOn && wide) {
@@ -773,7 +868,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
       penPixels.reserve(kept->size());
       for (const Pixel& p : *kept) penPixels.push_back({p.x + dx, p.y + dy, p.gap});
     } else {
-      penPixels = cosmeticPixels(f, pen, withGaps, limit);
+      cosmeticPixels(f, pen, withGaps, limit, penPixels);
     }
     if (d.st.clip) {
       penPixels.erase(std::remove_if(penPixels.begin(), penPixels.end(),
