@@ -193,7 +193,9 @@ void lineExcludingEnd(QPoint a, QPoint b, const QRect& limit, F&& plot) {
     const __int128 den = static_cast<__int128>(2) * major;
     return static_cast<long long>(tieUp ? floorDiv(num, den) + 1 : -floorDiv(-num, den));
   };
-  long long k = minorAt(i0);
+  // From the first step the minor offset is 0 (-major / 2major rounds to it
+  // either way): no wide division for a line walked from its start.
+  long long k = i0 == 0 ? 0 : minorAt(i0);
   long long err = 2 * minor * (i0 + 1) - major - 2 * major * k;
   long long pmaj = start + smaj * i0;
   long long pmin = (xMajor ? a.y() : a.x()) + smin * k;
@@ -243,21 +245,24 @@ void walkCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, cons
   auto clampCoord = [](double v) {
     return static_cast<int>(std::clamp(std::llround(v), -(1LL << 30), 1LL << 30));
   };
+  const int left = limit.left(), right = limit.right(), top = limit.top(), bottom = limit.bottom();
   auto segment = [&](QPoint a, QPoint b) {
     const long long steps = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
                                      std::llabs(static_cast<long long>(b.y()) - a.y()));
     const long long base = consumed;
     consumed += steps;
-    const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
-    if (!box.intersects(limit)) return;
+    // The segment's box, a pixel wider all round, misses the limit.
+    if (std::min(a.x(), b.x()) - 1 > right || std::max(a.x(), b.x()) + 1 < left ||
+        std::min(a.y(), b.y()) - 1 > bottom || std::max(a.y(), b.y()) + 1 < top)
+      return;
     if (period == 0) {
       lineExcludingEnd(a, b, limit, [&](int x, int y, long long) {
-        if (limit.contains(x, y)) visit(x, y, false);
+        if (x >= left && x <= right && y >= top && y <= bottom) visit(x, y, false);
       });
       return;
     }
     lineExcludingEnd(a, b, limit, [&](int x, int y, long long step) {
-      if (!limit.contains(x, y)) return;
+      if (x < left || x > right || y < top || y > bottom) return;
       if (on(base + step)) visit(x, y, false);
       else if (withGaps) visit(x, y, true);
     });
@@ -828,15 +833,24 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     const QRect box = lineBox(f, limit);
     if (box.isEmpty()) return;
     mask.reset(box);
-    const QRgb pc = toRgb(pen.color), bk = toRgb(d.st.bkColor);
+    // The operation works bit by bit: with the pen's colour fixed, a bit of
+    // the result is that of `zero` where the pixel's bit is 0, of `one`
+    // where it is 1.
+    struct Mix {
+      std::uint32_t zero, one;
+    };
+    auto mixOf = [rop](QRgb c) { return Mix{rop2(rop, c, 0xFF000000u), rop2(rop, c, 0xFFFFFFFFu)}; };
+    const Mix pc = mixOf(toRgb(pen.color)), bk = mixOf(toRgb(d.st.bkColor));
     QImage& img = *d.img;
     const std::ptrdiff_t bpl = img.bytesPerLine() / 4;
     auto* base = reinterpret_cast<QRgb*>(img.bits());
-    int l = box.right() + 1, r = box.left() - 1, t = box.bottom() + 1, b = box.top() - 1;
-    walkCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit, [&](int x, int y, bool gap) {
-      if (!box.contains(x, y) || mask.testAndSet(x, y)) return;
+    const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
+    int l = br + 1, r = bl - 1, t = bb + 1, b = bt - 1;
+    walkCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit, [&](int x, int y, bool gap) __attribute__((always_inline)) {
+      if (x < bl || x > br || y < bt || y > bb || mask.testAndSet(x, y)) return;
       QRgb& dst = base[static_cast<std::ptrdiff_t>(y) * bpl + x];
-      dst = rop2(rop, gap ? bk : pc, dst);
+      const Mix& m = gap ? bk : pc;
+      dst = (m.zero & ~dst) | (m.one & dst);
       l = std::min(l, x);
       r = std::max(r, x);
       t = std::min(t, y);

@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -145,7 +149,7 @@ class MaskStore {
       }
     }
     if (!b) {
-      b = new (::operator new(kStoreBlock)) StoreBlock;
+      b = new (freshBlock()) StoreBlock;
       m_bytes.fetch_add(kStoreBlock, std::memory_order_relaxed);
     }
     b->used = kBlockHead;
@@ -166,8 +170,28 @@ class MaskStore {
     m_free = b->next;
     --m_freeCount;
     b->~StoreBlock();
-    ::operator delete(b);
+    releaseBlock(b);
     m_bytes.fetch_sub(kStoreBlock, std::memory_order_relaxed);
+  }
+  // A fresh block comes from the system with its pages already in place:
+  // one call for the whole block, where writing the coverages into it
+  // would fault once per page (the first frame after a start fills tens of
+  // blocks at once, on every painting thread).
+  static void* freshBlock() {
+#if defined(__linux__) && defined(MAP_POPULATE)
+    void* p = mmap(nullptr, kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+#else
+    return ::operator new(kStoreBlock);
+#endif
+  }
+  static void releaseBlock(void* p) {
+#if defined(__linux__) && defined(MAP_POPULATE)
+    munmap(p, kStoreBlock);
+#else
+    ::operator delete(p);
+#endif
   }
 
   std::mutex m_mutex;
