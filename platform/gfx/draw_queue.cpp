@@ -75,6 +75,7 @@ struct StoreBlock {
   std::atomic<std::int64_t> refs{0};
   std::size_t used = 0;
   StoreBlock* next = nullptr;
+  bool mapped = false;  // taken from the system with its pages in place
 };
 
 constexpr std::size_t round16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
@@ -140,6 +141,7 @@ class MaskStore {
   }
   StoreBlock* take() {
     StoreBlock* b = nullptr;
+    bool kept = false;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_free) {
@@ -147,9 +149,13 @@ class MaskStore {
         m_free = b->next;
         --m_freeCount;
       }
+      kept = m_keep > 0;
     }
     if (!b) {
-      b = new (freshBlock()) StoreBlock;
+      // Blocks are worth their pages in place when emptied ones are kept
+      // for reuse; with none kept they come and go as the allocator's.
+      b = kept ? new (freshBlock()) StoreBlock : new (::operator new(kStoreBlock)) StoreBlock;
+      b->mapped = kept;
       m_bytes.fetch_add(kStoreBlock, std::memory_order_relaxed);
     }
     b->used = kBlockHead;
@@ -169,8 +175,10 @@ class MaskStore {
     StoreBlock* b = m_free;
     m_free = b->next;
     --m_freeCount;
+    const bool mapped = b->mapped;
     b->~StoreBlock();
-    releaseBlock(b);
+    if (mapped) releaseBlock(b);
+    else ::operator delete(b);
     m_bytes.fetch_sub(kStoreBlock, std::memory_order_relaxed);
   }
   // A fresh block comes from the system with its pages already in place:
