@@ -1196,8 +1196,32 @@ TEST(DcPolyPolyline, DrawsThePixelsOfTheSamePolylinesStrokedAsAPath) {
   }
 }
 
-// A feedback outline drawn twice in XOR leaves the picture as it was, and
-// the second drawing reports the same area touched.
+// Queued in a batch, the polylines join the queue as their pixels: the same
+// pixels as the same polylines stroked as a path in a batch.
+TEST(DcPolyPolyline, QueuedInABatchDrawsThePixelsOfThePathStroked) {
+  const std::vector<POINT> points = {{2, 3}, {60, 40}, {5, 45}, {50, 2}, {10, 50}, {-10, 20}, {70, 30}, {70, 30}};
+  const std::vector<DWORD> counts = {3, 2, 3};
+  for (int rop : {R2_COPYPEN, R2_XORPEN, R2_NOTXORPEN}) {
+    auto draw = [&](bool asPath) {
+      return drawnInABatch(64, 52, 9, [&](CDC* dc) {
+        CPen pen(PS_SOLID, 1, RGB(20, 200, 90));
+        dc->SelectObject(&pen);
+        dc->SetROP2(rop);
+        if (asPath) dc->BeginPath();
+        dc->PolyPolyline(points.data(), counts.data(), static_cast<int>(counts.size()));
+        if (asPath) {
+          dc->EndPath();
+          dc->StrokePath();
+        }
+      });
+    };
+    const QImage direct = draw(false), stroked = draw(true);
+    EXPECT_GT(countDiff(direct, noiseImage(64, 52, 9)), 60) << "rop " << rop << ": nothing was drawn";
+    EXPECT_EQ(countDiff(direct, stroked), 0) << "rop " << rop;
+  }
+}
+
+// A feedback outline drawn twice in XOR leaves the picture as it was.
 TEST(DcPolyPolyline, XorTwiceRestoresThePicture) {
   QImage img = noiseImage(90, 70, 5);
   const QImage before = img.copy();
