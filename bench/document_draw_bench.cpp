@@ -2,7 +2,9 @@
 // nodes in all, drawn into a 1920 x 1080 back buffer at the zoom that shows
 // the whole page, and at four times that zoom (most paths off the buffer):
 // the four pens (smoothed 1.3 pixels, under a pixel, none, plain 1.3
-// pixels) on the default threads and on two.
+// pixels) on the default threads and on two. The first frame on two
+// threads in a fresh process ("first_ms", outlines built too) beside the
+// cold frames' mean.
 
 #include <benchmark/benchmark.h>
 
@@ -13,13 +15,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <chrono>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <time.h>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
+#include "bench/first_call.h"
 #include "bench/star_drawing.h"
 #include "elements/display_settings.h"
 #include "path/path.h"
@@ -130,6 +135,13 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
         DrawElementRange(scene.doc, nullptr, nullptr, &scene.view, &dc, CRect(0, 0, 1920, 1080),
                          scene.doc.m_elements, R2_COPYPEN);
     };
+    if (InFirstCallRun()) {
+        // The first frame in a fresh process: the device outlines built as
+        // well (as after opening the drawing).
+        const auto t0 = std::chrono::steady_clock::now();
+        frame();
+        ReportFirstCall(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
     // A repaint at the same zoom: the first frame after a change of zoom
     // traces every path, the next ones only paint ("cold" traces each time).
     frame();
@@ -152,6 +164,16 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
     state.counters["cache_MB"] = static_cast<double>(DrawingCacheBytes()) / (1 << 20);
     SetDrawingThreads(savedThreads);
     scene.SetZoom(1);
+    if (cold && state.range(2) == 2) {
+        // The first frame in a fresh process, the median of five.
+        const std::string name = "BM_ScreenPass20000Paths/pen:" + std::to_string(width) +
+                                 "/smooth:" + std::to_string(state.range(1)) + "/threads:2/zoom:" +
+                                 std::to_string(state.range(3)) + "/cold:1/min_time:2.000/real_time";
+        std::vector<double> firsts;
+        for (int i = 0; i < 5; ++i) firsts.push_back(FirstCallMs(name));
+        std::sort(firsts.begin(), firsts.end());
+        state.counters["first_ms"] = firsts[2];
+    }
     state.counters["paths"] = 20000;
     state.counters["nodes"] = 1000000;
 }

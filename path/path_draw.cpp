@@ -113,6 +113,11 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
         return FP{static_cast<float>(affine[0] * x + affine[2] * y + affine[4]),
                   static_cast<float>(affine[1] * x + affine[3] * y + affine[5])};
     };
+    // A line or a cubic adds a point per point of the node, a quadratic one
+    // more, a figure its start: room for them all at once (arcs may add more).
+    int room = out->GetPointCount() + count;
+    for (int kind : path.m_kinds) room += kind == kNodeMove || kind == kNodeQuadratic;
+    out->Reserve(room);
     for (int kind : path.m_kinds) {
         const int used = NodePointCount(kind);
         if (used == 0) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include "document/doc.h"
 #include "geometry/scalcul.h"
@@ -149,7 +150,21 @@ void SToolVisualTrans::SetPointPrompt(PointPrompt prompt) { Prompt() = std::move
 void SToolVisualTrans::ClearArrays() {
   m_preview.clear();
   m_source.clear();
+  m_sourceDev.clear();
   m_counts.clear();
+}
+
+const std::vector<CPoint>& SToolVisualTrans::SourceOnDevice(SView* view) {
+  double m[6];
+  view->DocToDevAffine(m);
+  const bool same = m_sourceDev.size() == m_source.size() && std::equal(m, m + 6, m_sourceMapping) &&
+                    (m_source.empty() || view->DocToDev(m_source[0].x, m_source[0].y) == m_sourceDev[0]);
+  if (!same) {
+    m_sourceDev.resize(m_source.size());
+    for (size_t i = 0; i < m_source.size(); ++i) m_sourceDev[i] = view->DocToDev(m_source[i].x, m_source[i].y);
+    std::copy(m, m + 6, m_sourceMapping);
+  }
+  return m_sourceDev;
 }
 
 // ---------------------------------------------------------------------------
@@ -261,13 +276,18 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
   ClearArrays();
   SDoc* doc = view->GetDocument();
   if (!doc) return;
+  // A point of the outlines, with where the view shows it.
+  auto keep = [&](const CPoint& p) {
+    m_source.push_back(p);
+    m_sourceDev.push_back(view->DocToDev(p.x, p.y));
+  };
   auto addBox = [&](SElem* e) {
     CRect b;
     e->GetBounds(&b, FALSE);
     b.NormalizeRect();
     CPoint f[5];
     FrameOf(b, f);
-    m_source.insert(m_source.end(), f, f + 5);
+    for (const CPoint& p : f) keep(p);
     m_counts.push_back(5);
   };
   for (SElem* e : doc->m_elements) {
@@ -275,27 +295,39 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
     if (e->IsBitmap()) {
       if (auto* bitmap = dynamic_cast<EBitmap*>(e)) {
         const CPoint* c = bitmap->m_corners;
-        for (const CPoint& p : {c[0], c[1], c[3], c[2], c[0]}) m_source.push_back(p);
+        for (const CPoint& p : {c[0], c[1], c[3], c[2], c[0]}) keep(p);
         m_counts.push_back(5);
       } else {
         addBox(e);
       }
     } else if (e->IsPath()) {
-      std::unique_ptr<EPath> flat(e->CloneTransformed(0, 100));
-      if (flat && !flat->m_points.empty()) {
+      // A plain path is flattened in place (its lines are those of its
+      // flattened copy); other kinds make their copy.
+      std::unique_ptr<EPath> flat;
+      const std::vector<CPoint>* flatPoints = nullptr;
+      if (typeid(*e) == typeid(EPath)) {
+        m_flat.clear();
+        static_cast<const EPath*>(e)->FlattenAll(m_flat, nullptr, 1.0);
+        flatPoints = &m_flat;
+      } else {
+        flat.reset(e->CloneTransformed(0, 100));
+        if (flat) flatPoints = &flat->m_points;
+      }
+      if (flatPoints && !flatPoints->empty()) {
         // Points that fall on the pixel of the point before add nothing to
         // the outline at this zoom: they are left out, the last one kept.
-        const auto& pts = flat->m_points;
+        const auto& pts = *flatPoints;
         DWORD n = 0;
         CPoint lastDev;
         for (size_t i = 0; i < pts.size(); ++i) {
           const CPoint d = view->DocToDev(pts[i].x, pts[i].y);
           if (n > 0 && d == lastDev && i + 1 < pts.size()) continue;
           m_source.push_back(pts[i]);
+          m_sourceDev.push_back(d);
           lastDev = d;
           ++n;
         }
-        if (n < 2) m_source.push_back(pts.back()), ++n;
+        if (n < 2) keep(pts.back()), ++n;
         m_counts.push_back(n);
       } else {
         addBox(e);
@@ -304,8 +336,8 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
       addBox(e);
     }
   }
-  m_preview.resize(m_source.size());
-  for (size_t i = 0; i < m_source.size(); ++i) m_preview[i] = view->DocToDev(m_source[i].x, m_source[i].y);
+  view->DocToDevAffine(m_sourceMapping);
+  m_preview = m_sourceDev;
 }
 
 // ---------------------------------------------------------------------------
@@ -392,8 +424,9 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
     const CPoint c = view->DocToDev(m_pivot.x, m_pivot.y);
     m_rotAngle = SCalcul::GetVectorAngle(x, y, c.x, c.y) - m_startAngle;
     const double cs = std::cos(m_rotAngle), sn = std::sin(m_rotAngle);
+    const std::vector<CPoint>& dev = SourceOnDevice(view);
     for (size_t i = 0; i < m_source.size(); ++i) {
-      const CPoint d = view->DocToDev(m_source[i].x, m_source[i].y);
+      const CPoint d = dev[i];
       const double dx = d.x - c.x, dy = d.y - c.y;
       m_preview[i] = CPoint(static_cast<int>(c.x + dx * cs - dy * sn), static_cast<int>(c.y + dx * sn + dy * cs));
     }
@@ -422,8 +455,9 @@ void SToolVisualTrans::OnMouseMove(SView* view, CDC* dc, UINT flags, int x, int 
     m_skewFrame[4] = m_skewFrame[0];
     DrawMarkerAt(view, dc, u, m_skewHandle.y);
     const int baseY = view->DocToDev(m_skewFrame[0].x, m_skewFrame[0].y).y;
+    const std::vector<CPoint>& dev = SourceOnDevice(view);
     for (size_t i = 0; i < m_source.size(); ++i) {
-      const CPoint d = view->DocToDev(m_source[i].x, m_source[i].y);
+      const CPoint d = dev[i];
       CPoint s;
       m_preview[i] = SCalcul::SkewPoint(&s, baseY, d.x, d.y, m_skewAngle);
     }

@@ -70,8 +70,15 @@ class SToolVisualTrans : public STool {
   CRect FrameArea(SView* view, const CPoint* frame) const;
   CRect MarkerArea(SView* view, CPoint at) const;
 
+  // The outlines' points on the device where the view shows them now,
+  // worked out again only when its mapping changed since.
+  const std::vector<CPoint>& SourceOnDevice(SView* view);
+
   std::vector<CPoint> m_preview;  // device pixels
   std::vector<CPoint> m_source;   // document units
+  std::vector<CPoint> m_sourceDev;  // m_source on the device, under m_sourceMapping
+  double m_sourceMapping[6] = {0, 0, 0, 0, 0, 0};
+  std::vector<CPoint> m_flat;     // one path's flattened points, reused
   std::vector<DWORD> m_counts;
   SView* m_view = nullptr;
   CPoint m_rotFrame[5];

@@ -630,13 +630,27 @@ BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int polylines) 
   if (!points || !counts || polylines <= 0) return FALSE;
   for (int i = 0; i < polylines; ++i)
     if (counts[i] < 2) return FALSE;
-  Figure f;
   std::size_t at = 0;
+  if (d->pathOpen) {
+    for (int i = 0; i < polylines; ++i) {
+      addPolyline(*d, d->path, points + at, static_cast<int>(counts[i]), true);
+      at += counts[i];
+    }
+    return TRUE;
+  }
+  // The device corners of every polyline in one list (as a lone polyline
+  // has them), with where each starts: no toolkit path built.
+  std::size_t total = 0;
+  for (int i = 0; i < polylines; ++i) total += counts[i];
+  Figure f;
+  f.line.reserve(total);
+  f.lineStarts.reserve(static_cast<std::size_t>(polylines - 1));
   for (int i = 0; i < polylines; ++i) {
-    addPolyline(*d, d->pathOpen ? d->path : f.outline, points + at, static_cast<int>(counts[i]), true);
+    if (i > 0) f.lineStarts.push_back(static_cast<std::uint32_t>(f.line.size()));
+    for (DWORD k = 0; k < counts[i]; ++k) f.line.push_back(d->toDev(points[at + k].x, points[at + k].y));
     at += counts[i];
   }
-  if (d->pathOpen) return TRUE;
+  f.useLine = true;
   f.hasOutline = true;
   renderFigure(*d, f, true, false);
   return TRUE;

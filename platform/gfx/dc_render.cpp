@@ -193,7 +193,9 @@ void lineExcludingEnd(QPoint a, QPoint b, const QRect& limit, F&& plot) {
     const __int128 den = static_cast<__int128>(2) * major;
     return static_cast<long long>(tieUp ? floorDiv(num, den) + 1 : -floorDiv(-num, den));
   };
-  long long k = minorAt(i0);
+  // From the first step the minor offset is 0 (-major / 2major rounds to it
+  // either way): no wide division for a line walked from its start.
+  long long k = i0 == 0 ? 0 : minorAt(i0);
   long long err = 2 * minor * (i0 + 1) - major - 2 * major * k;
   long long pmaj = start + smaj * i0;
   long long pmin = (xMajor ? a.y() : a.x()) + smin * k;
@@ -206,8 +208,26 @@ void lineExcludingEnd(QPoint a, QPoint b, const QRect& limit, F&& plot) {
   }
 }
 
-std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, const QRect& limit) {
-  std::vector<Pixel> out;
+// Whether the segment from corner i of a figure's line joins corner i + 1
+// (not where a further polyline starts); asked for i in increasing order.
+class LineJoins {
+ public:
+  explicit LineJoins(const Figure& f) : m_starts(f.lineStarts) {}
+  bool operator()(std::size_t i) {
+    while (m_next < m_starts.size() && m_starts[m_next] <= i) ++m_next;
+    return m_next == m_starts.size() || m_starts[m_next] != i + 1;
+  }
+
+ private:
+  const std::vector<std::uint32_t>& m_starts;
+  std::size_t m_next = 0;
+};
+
+// Every pixel of a one-pixel pen along the figure, in drawing order, as
+// visit(x, y, gap) (gap: a pattern's gap, given only withGaps). A pixel two
+// segments share comes once for each.
+template <class Visit>
+void walkCosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, const QRect& limit, Visit&& visit) {
   const std::vector<int> pattern = cosmeticPattern(pen);
   long long period = 0;
   for (int v : pattern) period += v;
@@ -225,22 +245,33 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
   auto clampCoord = [](double v) {
     return static_cast<int>(std::clamp(std::llround(v), -(1LL << 30), 1LL << 30));
   };
+  const int left = limit.left(), right = limit.right(), top = limit.top(), bottom = limit.bottom();
   auto segment = [&](QPoint a, QPoint b) {
     const long long steps = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
                                      std::llabs(static_cast<long long>(b.y()) - a.y()));
     const long long base = consumed;
     consumed += steps;
-    const QRect box = QRect(a, b).normalized().adjusted(-1, -1, 1, 1);
-    if (!box.intersects(limit)) return;
+    // The segment's box, a pixel wider all round, misses the limit.
+    if (std::min(a.x(), b.x()) - 1 > right || std::max(a.x(), b.x()) + 1 < left ||
+        std::min(a.y(), b.y()) - 1 > bottom || std::max(a.y(), b.y()) + 1 < top)
+      return;
+    if (period == 0) {
+      lineExcludingEnd(a, b, limit, [&](int x, int y, long long) {
+        if (x >= left && x <= right && y >= top && y <= bottom) visit(x, y, false);
+      });
+      return;
+    }
     lineExcludingEnd(a, b, limit, [&](int x, int y, long long step) {
-      if (!limit.contains(x, y)) return;
-      if (on(base + step)) out.push_back({x, y, false});
-      else if (withGaps) out.push_back({x, y, true});
+      if (x < left || x > right || y < top || y > bottom) return;
+      if (on(base + step)) visit(x, y, false);
+      else if (withGaps) visit(x, y, true);
     });
   };
   if (f.useLine) {
-    for (std::size_t i = 0; i + 1 < f.line.size(); ++i) segment(f.line[i], f.line[i + 1]);
-    return out;
+    LineJoins joined(f);
+    for (std::size_t i = 0; i + 1 < f.line.size(); ++i)
+      if (joined(i)) segment(f.line[i], f.line[i + 1]);
+    return;
   }
   for (const QPolygonF& poly : f.outline.toSubpathPolygons()) {
     for (int i = 0; i + 1 < poly.size(); ++i) {
@@ -248,7 +279,43 @@ std::vector<Pixel> cosmeticPixels(const Figure& f, const PenInfo& pen, bool with
               QPoint(clampCoord(poly[i + 1].x()), clampCoord(poly[i + 1].y())));
     }
   }
-  return out;
+}
+
+// The box of a figure's line within the limit: every pixel of its one-pixel
+// trace lies in it (empty when none can).
+QRect lineBox(const Figure& f, const QRect& limit) {
+  if (f.line.empty()) return QRect();
+  int l = f.line.front().x(), r = l, t = f.line.front().y(), b = t;
+  for (const QPoint& p : f.line) {
+    l = std::min(l, p.x());
+    r = std::max(r, p.x());
+    t = std::min(t, p.y());
+    b = std::max(b, p.y());
+  }
+  return QRect(QPoint(l, t), QPoint(r, b)) & limit;
+}
+
+// The pixels go to `out` (emptied first; what it holds already is reused).
+void cosmeticPixels(const Figure& f, const PenInfo& pen, bool withGaps, const QRect& limit, std::vector<Pixel>& out) {
+  out.clear();
+  if (f.useLine) {
+    // Room for every pixel the visible parts of the segments can give, made
+    // once: a list grown step by step copies itself over and over, each
+    // time into fresh pages.
+    const long long across = std::max(limit.width(), limit.height());
+    std::size_t bound = 0;
+    for (std::size_t i = 0; i + 1 < f.line.size(); ++i) {
+      const QPoint a = f.line[i], b = f.line[i + 1];
+      if (std::max(a.x(), b.x()) < limit.left() - 1 || std::min(a.x(), b.x()) > limit.right() + 1 ||
+          std::max(a.y(), b.y()) < limit.top() - 1 || std::min(a.y(), b.y()) > limit.bottom() + 1)
+        continue;
+      const long long steps = std::max(std::llabs(static_cast<long long>(b.x()) - a.x()),
+                                       std::llabs(static_cast<long long>(b.y()) - a.y()));
+      bound += static_cast<std::size_t>(std::min(steps, across + 2));
+    }
+    if (out.capacity() < bound) out.reserve(bound);
+  }
+  walkCosmeticPixels(f, pen, withGaps, limit, [&](int x, int y, bool gap) { out.push_back({x, y, gap}); });
 }
 
 // The one-pixel trace of a kept small shape lying wholly inside the limit:
@@ -277,7 +344,7 @@ const KeptTrace* keptCosmeticPixels(int keptShape, const QRect& keptBox, const s
     }
     const QRect limit(QPoint(-1, -1), keptBox.size() + QSize(2, 2));
     KeptTrace trace;
-    trace.pixels = cosmeticPixels(atOrigin, pen, withGaps, limit);
+    cosmeticPixels(atOrigin, pen, withGaps, limit, trace.pixels);
     for (const Pixel& p : trace.pixels) trace.box |= QRect(p.x, p.y, 1, 1);
     it = kept.emplace(key, std::move(trace)).first;
   }
@@ -695,8 +762,11 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
   if (!penOn && !brushOn) return;
   if (f.useLine && (d.hasPainter() || pen.width * std::abs(d.scaleX()) >= 1.5)) {
     // The toolkit's painter and the wide-pen stroker want a path.
+    std::size_t next = 0;
     for (std::size_t i = 0; i < f.line.size(); ++i) {
-      if (i == 0) f.outline.moveTo(f.line[i]);
+      const bool starts = next < f.lineStarts.size() && f.lineStarts[next] == i;
+      if (starts) ++next;
+      if (i == 0 || starts) f.outline.moveTo(f.line[i]);
       else f.outline.lineTo(f.line[i]);
     }
     f.useLine = false;
@@ -753,9 +823,48 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
       }
     }
   }
-  std::vector<Pixel> penPixels;
-  Region penRegion;
   static thread_local PixelMask mask;
+  if (penOn && !wide && !queued && !brushOn && exact && f.useLine && f.keptShape < 0 &&
+      (!d.st.clip || d.st.clip->kind() == SIMPLEREGION)) {
+    // A thin outline alone with a pen that mixes with what lies below (the
+    // feedback drawn in XOR): each pixel is mixed the first time the walk
+    // meets it, marked in a grid of bits over the line's box, with no list
+    // of the pixels made first.
+    const QRect box = lineBox(f, limit);
+    if (box.isEmpty()) return;
+    mask.reset(box);
+    // The operation works bit by bit: with the pen's colour fixed, a bit of
+    // the result is that of `zero` where the pixel's bit is 0, of `one`
+    // where it is 1.
+    struct Mix {
+      std::uint32_t zero, one;
+    };
+    auto mixOf = [rop](QRgb c) { return Mix{rop2(rop, c, 0xFF000000u), rop2(rop, c, 0xFFFFFFFFu)}; };
+    const Mix pc = mixOf(toRgb(pen.color)), bk = mixOf(toRgb(d.st.bkColor));
+    QImage& img = *d.img;
+    const std::ptrdiff_t bpl = img.bytesPerLine() / 4;
+    auto* base = reinterpret_cast<QRgb*>(img.bits());
+    const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
+    int l = br + 1, r = bl - 1, t = bb + 1, b = bt - 1;
+    walkCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit, [&](int x, int y, bool gap) __attribute__((always_inline)) {
+      if (x < bl || x > br || y < bt || y > bb || mask.testAndSet(x, y)) return;
+      QRgb& dst = base[static_cast<std::ptrdiff_t>(y) * bpl + x];
+      const Mix& m = gap ? bk : pc;
+      dst = (m.zero & ~dst) | (m.one & dst);
+      l = std::min(l, x);
+      r = std::max(r, x);
+      t = std::min(t, y);
+      b = std::max(b, y);
+    });
+    if (l <= r) d.touched(QRect(QPoint(l, t), QPoint(r, b)));
+    return;
+  }
+  // The pen's pixels in a list the thread keeps (a list handed to the
+  // queue leaves it empty; one grown past some 50 MB is let go).
+  static thread_local std::vector<Pixel> penPixels;
+  if (penPixels.capacity() > (std::size_t(1) << 22)) std::vector<Pixel>().swap(penPixels);
+  penPixels.clear();
+  Region penRegion;
   bool useMask = false;
   QRect touched;
   if (penOn && wide) {
@@ -773,7 +882,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
       penPixels.reserve(kept->size());
       for (const Pixel& p : *kept) penPixels.push_back({p.x + dx, p.y + dy, p.gap});
     } else {
-      penPixels = cosmeticPixels(f, pen, withGaps, limit);
+      cosmeticPixels(f, pen, withGaps, limit, penPixels);
     }
     if (d.st.clip) {
       penPixels.erase(std::remove_if(penPixels.begin(), penPixels.end(),

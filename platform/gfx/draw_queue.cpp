@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -71,6 +75,7 @@ struct StoreBlock {
   std::atomic<std::int64_t> refs{0};
   std::size_t used = 0;
   StoreBlock* next = nullptr;
+  bool mapped = false;  // taken from the system with its pages in place
 };
 
 constexpr std::size_t round16(std::size_t n) { return (n + 15) & ~std::size_t(15); }
@@ -136,6 +141,7 @@ class MaskStore {
   }
   StoreBlock* take() {
     StoreBlock* b = nullptr;
+    bool kept = false;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_free) {
@@ -143,9 +149,13 @@ class MaskStore {
         m_free = b->next;
         --m_freeCount;
       }
+      kept = m_keep > 0;
     }
     if (!b) {
-      b = new (::operator new(kStoreBlock)) StoreBlock;
+      // Blocks are worth their pages in place when emptied ones are kept
+      // for reuse; with none kept they come and go as the allocator's.
+      b = kept ? new (freshBlock()) StoreBlock : new (::operator new(kStoreBlock)) StoreBlock;
+      b->mapped = kept;
       m_bytes.fetch_add(kStoreBlock, std::memory_order_relaxed);
     }
     b->used = kBlockHead;
@@ -165,9 +175,31 @@ class MaskStore {
     StoreBlock* b = m_free;
     m_free = b->next;
     --m_freeCount;
+    const bool mapped = b->mapped;
     b->~StoreBlock();
-    ::operator delete(b);
+    if (mapped) releaseBlock(b);
+    else ::operator delete(b);
     m_bytes.fetch_sub(kStoreBlock, std::memory_order_relaxed);
+  }
+  // A fresh block comes from the system with its pages already in place:
+  // one call for the whole block, where writing the coverages into it
+  // would fault once per page (the first frame after a start fills tens of
+  // blocks at once, on every painting thread).
+  static void* freshBlock() {
+#if defined(__linux__) && defined(MAP_POPULATE)
+    void* p = mmap(nullptr, kStoreBlock, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    return p;
+#else
+    return ::operator new(kStoreBlock);
+#endif
+  }
+  static void releaseBlock(void* p) {
+#if defined(__linux__) && defined(MAP_POPULATE)
+    munmap(p, kStoreBlock);
+#else
+    ::operator delete(p);
+#endif
   }
 
   std::mutex m_mutex;

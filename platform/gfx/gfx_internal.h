@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -213,6 +214,9 @@ struct Figure {
   // into it where a toolkit path is needed).
   std::vector<QPoint> line;
   bool useLine = false;
+  // Several polylines in `line`: where each after the first starts (no
+  // segment joins a polyline to the next). Empty for one polyline.
+  std::vector<std::uint32_t> lineStarts;
   // A line of a kept small shape (its number, 0 and up) whose corners all
   // lie in keptBox: traced once per shape and pen, then moved.
   int keptShape = -1;

@@ -189,6 +189,12 @@ Status GraphicsPath::AddPolygon(const PointF* points, int count) {
   return CloseFigure();
 }
 
+void GraphicsPath::Reserve(int points) {
+  if (points <= 0) return;
+  m_points.reserve(static_cast<std::size_t>(points));
+  m_types.reserve(static_cast<std::size_t>(points));
+}
+
 Status GraphicsPath::Reset() {
   ++m_version;
   m_points.clear();

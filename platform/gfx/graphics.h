@@ -79,6 +79,9 @@ class GraphicsPath {
   Status AddRectangle(const RectF& rect);
   Status AddPolygon(const PointF* points, int count);
   Status Reset();
+  // Room for this many points in all (what the path holds included): a
+  // path built point by point then grows no more than once.
+  void Reserve(int points);
   void SetFillMode(FillMode mode) { m_fill = mode; }
   FillMode GetFillMode() const { return m_fill; }
   int GetPointCount() const { return static_cast<int>(m_points.size()); }

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "geometry/scalcul.h"
+#include "platform/gfx/recording_dc.h"
 #include "tools/tool_visual.h"
 #include "view/tests/view_test_support.h"
 
@@ -259,6 +262,112 @@ TEST_F(VisualTrans, RotationHandleOfTheTrackerStartsADragAndGivesTheSelectionToo
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   ExpectNear(l->m_points[0], CPoint(3000, 2000));
   ExpectNear(l->m_points[2], CPoint(1000, 1000));
+}
+
+// A host whose drawing contexts hand the outlines drawn on them to it.
+class FeedbackHost : public RecordingHost {
+ public:
+  std::vector<DCCall> outlines;  // every PolyPolyline, in order
+  std::unique_ptr<CDC> CreateClientDC() override {
+    ++dcCount;
+    return std::make_unique<Dc>(this);
+  }
+
+ private:
+  class Dc : public CRecordingDC {
+   public:
+    explicit Dc(FeedbackHost* host) : m_host(host) {}
+    ~Dc() override {
+      for (const DCCall& c : CallsNamed("PolyPolyline")) m_host->outlines.push_back(c);
+    }
+
+   private:
+    FeedbackHost* m_host;
+  };
+};
+
+// The rotation's feedback is the selected paths' flattened outlines, a
+// point per device pixel reached, turned about the pivot: checked after a
+// half turn (each point taken to the far side of the pivot, within the
+// pixel the truncation may take), then again after the view scrolled
+// during the drag, where the outlines follow the new mapping.
+TEST(VisualTransFeedback, OutlinesAreTheFlattenedPathsTurnedAndFollowTheViewsMapping) {
+  EnsureToolsRegistered();
+  SDoc doc;
+  FeedbackHost host;
+  SView view(&doc, &host);
+  SetMapping(view, 10.0, 0, 0, 1000, 500);
+  SetCurrentTool(&view, nullptr, kToolSel, FALSE);
+  auto* curved = new EPath();
+  curved->SetGeometry({kNodeMove, kNodeLine, kNodeBezier, kNodeLine},
+                      {CPoint(1000, 1000), CPoint(3000, 1000), CPoint(4300, 1200), CPoint(4100, 2900),
+                       CPoint(3000, 3000), CPoint(1000, 3000)});
+  curved->SetPenColor(RGB(0, 0, 0), 0);
+  curved->RecalcBounds(1);
+  std::vector<EPath*> selected = {curved, MakeSquare(5000, 1200, 700)};
+  for (EPath* p : selected) {
+    doc.AddElement(p, false);
+    p->Select(TRUE);
+    doc.AddSelectionKind(p);
+  }
+  doc.AddElement(MakeSquare(8000, 1000, 500), false);  // not selected: no outline
+  SetCurrentTool(&view, nullptr, kToolVisualTrans, TRUE);
+  VisualTransTool().Begin(&view, nullptr, SToolVisualTrans::kRotation);
+  const CPoint pivot = VisualTransTool().Pivot();
+
+  // What the feedback must show under the view's current mapping.
+  auto expected = [&](std::vector<long long>& counts, std::vector<CPoint>& points) {
+    counts.clear();
+    points.clear();
+    const CPoint c = view.DocToDev(pivot.x, pivot.y);
+    for (EPath* p : selected) {
+      std::unique_ptr<EPath> flat(p->CloneTransformed(0, 100));
+      const auto& pts = flat->m_points;
+      ASSERT_GT(pts.size(), 2u);
+      long long n = 0;
+      CPoint last;
+      for (std::size_t i = 0; i < pts.size(); ++i) {
+        const CPoint d = view.DocToDev(pts[i].x, pts[i].y);
+        if (n > 0 && d == last && i + 1 < pts.size()) continue;
+        points.emplace_back(2 * c.x - d.x, 2 * c.y - d.y);
+        last = d;
+        ++n;
+      }
+      counts.push_back(n);
+    }
+  };
+  auto checkLastOutlines = [&](const char* when) {
+    ASSERT_FALSE(host.outlines.empty()) << when;
+    const std::vector<long long>& args = host.outlines.back().args;
+    std::vector<long long> counts;
+    std::vector<CPoint> points;
+    expected(counts, points);
+    ASSERT_EQ(args.size(), counts.size() + 2 * points.size()) << when;
+    EXPECT_EQ(std::vector<long long>(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(counts.size())), counts)
+        << when;
+    EXPECT_GT(counts[0], 12) << when << ": the curve is flattened";
+    int off = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      const long long x = args[counts.size() + 2 * i], y = args[counts.size() + 2 * i + 1];
+      if (std::llabs(x - points[i].x) > 1 || std::llabs(y - points[i].y) > 1) ++off;
+    }
+    EXPECT_EQ(off, 0) << when << ": points away from the half-turned outline";
+  };
+
+  const CPoint c = view.DocToDev(pivot.x, pivot.y);
+  view.OnLButtonDown(MK_LBUTTON, c.x + 100, c.y);
+  view.OnMouseMove(MK_LBUTTON, c.x - 100, c.y);
+  checkLastOutlines("a half turn");
+  // The view scrolls during the drag: the pivot and the outlines move on
+  // the device, and the next step shows them where the view now does.
+  SetMapping(view, 10.0, 600, 350, 1000, 500);
+  const CPoint moved = view.DocToDev(pivot.x, pivot.y);
+  ASSERT_NE(moved, c);
+  view.OnMouseMove(MK_LBUTTON, moved.x - 100, moved.y);
+  checkLastOutlines("after a scroll");
+  view.OnLButtonUp(0, moved.x - 100, moved.y);
+  SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+  SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <set>
 #include <tuple>
 #include <vector>
@@ -1125,6 +1126,122 @@ TEST(DcEllipse, SmallEllipsesMatchTheirTracedOutlineEverywhere) {
       EXPECT_GT(countDiff(drawn, noiseImage(width, height, 3)), 0) << c.what << ": nothing was drawn";
     }
   }
+}
+
+// Several polylines in one call, drawn straight from their corners, against
+// the same polylines laid as a path and stroked: the same pixels for every
+// raster operation, pen and clip, each pixel once per call where polylines
+// cross or meet, and no segment joining one polyline to the next.
+TEST(DcPolyPolyline, DrawsThePixelsOfTheSamePolylinesStrokedAsAPath) {
+  const std::vector<std::vector<POINT>> lines = {
+      {{3, 4}, {70, 40}, {10, 55}},                  // crosses the next ones
+      {{60, 2}, {8, 50}},                            // one segment
+      {{20, 20}, {20, 20}, {45, 20}, {45, 20}},      // repeated corners
+      {{-30, 30}, {40, 31}, {150, -20}, {50, 62}},   // leaves the picture and comes back
+      {{66, 60}, {66, 60}},                          // a single point: nothing
+      {{30, 58}, {70, 5}, {30, 58}},                 // out and back over itself
+  };
+  std::vector<POINT> points;
+  std::vector<DWORD> counts;
+  for (const auto& l : lines) {
+    points.insert(points.end(), l.begin(), l.end());
+    counts.push_back(static_cast<DWORD>(l.size()));
+  }
+  struct Case {
+    const char* what;
+    int rop;
+    int penStyle;
+    int width;
+    int clip;  // 0 none, 1 a rectangle, 2 a rectangle with a hole
+  } cases[] = {
+      {"xor", R2_XORPEN, PS_SOLID, 1, 0},
+      {"not-xor", R2_NOTXORPEN, PS_SOLID, 1, 0},
+      {"copy", R2_COPYPEN, PS_SOLID, 1, 0},
+      {"merge, clipped to a rectangle", R2_MERGEPEN, PS_SOLID, 1, 1},
+      {"not-xor, clipped with a hole", R2_NOTXORPEN, PS_SOLID, 1, 2},
+      {"xor, dashed with opaque gaps", R2_XORPEN, PS_DASHDOT, 1, 0},
+      {"xor, dashed, clipped", R2_XORPEN, PS_DOT, 1, 1},
+      {"xor, 5 pixels wide", R2_XORPEN, PS_SOLID, 5, 0},
+  };
+  for (const Case& c : cases) {
+    QImage direct = noiseImage(72, 64, 11), stroked = direct.copy();
+    const QImage before = direct.copy();
+    for (int route = 0; route < 2; ++route) {
+      QImage& img = route == 0 ? direct : stroked;
+      auto dc = CreateImageDC(&img);
+      CPen pen(c.penStyle, c.width, RGB(250, 120, 9));
+      dc->SelectObject(&pen);
+      dc->SetROP2(c.rop);
+      dc->SetBkMode(OPAQUE);
+      dc->SetBkColor(RGB(0, 90, 255));
+      if (c.clip >= 1) dc->IntersectClipRect(6, 3, 64, 60);
+      if (c.clip == 2) dc->ExcludeClipRect(30, 25, 50, 40);
+      if (route == 0) {
+        ASSERT_TRUE(dc->PolyPolyline(points.data(), counts.data(), static_cast<int>(counts.size()))) << c.what;
+      } else {
+        dc->BeginPath();
+        dc->PolyPolyline(points.data(), counts.data(), static_cast<int>(counts.size()));
+        dc->EndPath();
+        dc->StrokePath();
+      }
+    }
+    EXPECT_GT(countDiff(direct, before), 100) << c.what << ": nothing was drawn";
+    EXPECT_EQ(countDiff(direct, stroked), 0) << c.what;
+    if (c.rop == R2_XORPEN && c.clip == 0) {
+      // Between the out-and-back polyline's end (30, 58) and the next
+      // start there is nothing to join: a pixel away from every polyline
+      // keeps its colour.
+      EXPECT_EQ(direct.pixel(68, 61), before.pixel(68, 61)) << c.what;
+    }
+  }
+}
+
+// Queued in a batch, the polylines join the queue as their pixels: the same
+// pixels as the same polylines stroked as a path in a batch.
+TEST(DcPolyPolyline, QueuedInABatchDrawsThePixelsOfThePathStroked) {
+  const std::vector<POINT> points = {{2, 3}, {60, 40}, {5, 45}, {50, 2}, {10, 50}, {-10, 20}, {70, 30}, {70, 30}};
+  const std::vector<DWORD> counts = {3, 2, 3};
+  for (int rop : {R2_COPYPEN, R2_XORPEN, R2_NOTXORPEN}) {
+    auto draw = [&](bool asPath) {
+      return drawnInABatch(64, 52, 9, [&](CDC* dc) {
+        CPen pen(PS_SOLID, 1, RGB(20, 200, 90));
+        dc->SelectObject(&pen);
+        dc->SetROP2(rop);
+        if (asPath) dc->BeginPath();
+        dc->PolyPolyline(points.data(), counts.data(), static_cast<int>(counts.size()));
+        if (asPath) {
+          dc->EndPath();
+          dc->StrokePath();
+        }
+      });
+    };
+    const QImage direct = draw(false), stroked = draw(true);
+    EXPECT_GT(countDiff(direct, noiseImage(64, 52, 9)), 60) << "rop " << rop << ": nothing was drawn";
+    EXPECT_EQ(countDiff(direct, stroked), 0) << "rop " << rop;
+  }
+}
+
+// A feedback outline drawn twice in XOR leaves the picture as it was.
+TEST(DcPolyPolyline, XorTwiceRestoresThePicture) {
+  QImage img = noiseImage(90, 70, 5);
+  const QImage before = img.copy();
+  auto dc = CreateImageDC(&img);
+  CPen pen(PS_SOLID, 1, RGB(0, 0, 128));
+  dc->SelectObject(&pen);
+  dc->SetROP2(R2_NOTXORPEN);
+  std::vector<POINT> pts;
+  std::vector<DWORD> counts;
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> coord(-20, 110);
+  for (int k = 0; k < 40; ++k) {
+    const int n = 2 + k % 6;
+    for (int i = 0; i < n; ++i) pts.push_back({coord(rng), coord(rng)});
+    counts.push_back(static_cast<DWORD>(n));
+  }
+  dc->PolyPolyline(pts.data(), counts.data(), static_cast<int>(counts.size()));
+  EXPECT_GT(countDiff(img, before), 500);
+  dc->PolyPolyline(pts.data(), counts.data(), static_cast<int>(counts.size()));
+  EXPECT_EQ(countDiff(img, before), 0);
 }
 
 }  // namespace
