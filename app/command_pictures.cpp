@@ -1,9 +1,15 @@
 #include "app/command_pictures.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <map>
+#include <utility>
 
 #include "platform/paths.h"
 
@@ -30,6 +36,61 @@ QSvgRenderer* Renderer(CommandId id) {
   return it->second;
 }
 
+// A command's picture drawn when a bar, a button or a menu first paints it,
+// at the size asked: the program starts without reading or drawing the
+// pictures of bars that are not shown. The sizes it was made for are drawn
+// exactly; another size gets the square picture that fits in it, never
+// larger than the largest of those sizes (as a set of fixed images would).
+class CommandPictureEngine : public QIconEngine {
+ public:
+  CommandPictureEngine(CommandId id, QList<QSize> sizes) : id_(id), sizes_(std::move(sizes)) {}
+
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Fitted(size); }
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const QSize drawn = Fitted(size);
+    if (drawn.isEmpty()) return QPixmap();
+    const auto key = std::make_pair(std::make_pair(drawn.width(), drawn.height()), static_cast<int>(mode));
+    if (auto it = drawnPixmaps_.find(key); it != drawnPixmaps_.end()) return it->second;
+    QPixmap pm = QPixmap::fromImage(RenderCommandPicture(id_, drawn));
+    // Greyed, selected or hovered buttons: the style's own treatment of the
+    // normal picture.
+    if (mode != QIcon::Normal && !pm.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      QStyleOption opt(0);
+      opt.palette = QGuiApplication::palette();
+      pm = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
+    }
+    drawnPixmaps_.emplace(key, pm);
+    return pm;
+  }
+
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const QPixmap pm = pixmap(rect.size(), mode, state);
+    if (pm.isNull()) return;
+    const QSize s = pm.size();
+    painter->drawPixmap(rect.x() + (rect.width() - s.width()) / 2, rect.y() + (rect.height() - s.height()) / 2, pm);
+  }
+
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
+  QIconEngine* clone() const override { return new CommandPictureEngine(*this); }
+  QString key() const override { return QStringLiteral("CommandPictureEngine"); }
+  bool isNull() override { return false; }
+
+ private:
+  QSize Fitted(const QSize& asked) const {
+    if (asked.isEmpty()) return QSize();
+    if (sizes_.contains(asked)) return asked;
+    int largest = 0;
+    for (const QSize& s : sizes_) largest = std::max(largest, std::min(s.width(), s.height()));
+    const int side = std::min({asked.width(), asked.height(), largest});
+    return QSize(side, side);
+  }
+
+  CommandId id_;
+  QList<QSize> sizes_;
+  std::map<std::pair<std::pair<int, int>, int>, QPixmap> drawnPixmaps_;
+};
+
 }  // namespace
 
 std::filesystem::path CommandPicturePath(CommandId id) {
@@ -51,12 +112,14 @@ QImage RenderCommandPicture(CommandId id, QSize size) {
 }
 
 QIcon CommandPicture(CommandId id, const std::vector<QSize>& extraSizes) {
-  if (!HasCommandPicture(id)) return QIcon();
-  QIcon icon;
-  std::vector<QSize> sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
-  sizes.insert(sizes.end(), extraSizes.begin(), extraSizes.end());
-  for (const QSize& s : sizes) icon.addPixmap(QPixmap::fromImage(RenderCommandPicture(id, s)));
-  return icon;
+  // Only whether the file is there: it is read when first drawn.
+  std::error_code ec;
+  const std::filesystem::path path = CommandPicturePath(id);
+  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0) return QIcon();
+  QList<QSize> sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
+  for (const QSize& s : extraSizes)
+    if (!s.isEmpty() && !sizes.contains(s)) sizes.push_back(s);
+  return QIcon(new CommandPictureEngine(id, sizes));
 }
 
 }  // namespace pavrino::app
