@@ -17,6 +17,8 @@ namespace pavrino::app {
 
 namespace {
 
+int g_drawnByIcons = 0;
+
 // One renderer per file, kept: bars and menus ask for the same pictures again.
 QSvgRenderer* Renderer(CommandId id) {
   // Left for the end of the program: renderers are not destroyed after the
@@ -53,6 +55,7 @@ class CommandPictureEngine : public QIconEngine {
     const auto key = std::make_pair(std::make_pair(drawn.width(), drawn.height()), static_cast<int>(mode));
     if (auto it = drawnPixmaps_.find(key); it != drawnPixmaps_.end()) return it->second;
     QPixmap pm = QPixmap::fromImage(RenderCommandPicture(id_, drawn));
+    ++g_drawnByIcons;
     // Greyed, selected or hovered buttons: the style's own treatment of the
     // normal picture.
     if (mode != QIcon::Normal && !pm.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
@@ -96,6 +99,8 @@ class CommandPictureEngine : public QIconEngine {
 std::filesystem::path CommandPicturePath(CommandId id) {
   return ProgramDataDir() / "icons" / (std::to_string(id) + ".svg");
 }
+
+int CommandPicturesDrawnByIcons() { return g_drawnByIcons; }
 
 bool HasCommandPicture(CommandId id) { return Renderer(id) != nullptr; }
 

@@ -23,5 +23,8 @@ QImage RenderCommandPicture(CommandId id, QSize size);
 // drawn when first painted at a size; a null icon when the command has no
 // picture file.
 QIcon CommandPicture(CommandId id, const std::vector<QSize>& extraSizes = {});
+// How many pictures such icons have drawn so far in the process (one per
+// command, size and mode painted).
+int CommandPicturesDrawnByIcons();
 
 }  // namespace pavrino::app
