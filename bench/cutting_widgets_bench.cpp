@@ -15,6 +15,7 @@
 #include "document/doc.h"
 #include "first_call.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
@@ -72,6 +73,7 @@ SDoc* g_firstDoc = nullptr;
 // What the program has done before the user opens the panel: its string
 // tables read and its windows' fonts loaded, the drawing made.
 void ProgramStartedWithDrawing() {
+  platform::KeepFreedMemoryForReuse();  // as the program's main() does
   App();
   ProgramFolder();
   benchmark::DoNotOptimize(LoadStringId(2527).GetLength());
