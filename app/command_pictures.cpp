@@ -49,28 +49,22 @@ class CommandPictureEngine : public QIconEngine {
 
   QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return Fitted(size); }
 
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
-    const QSize drawn = Fitted(size);
-    if (drawn.isEmpty()) return QPixmap();
-    const auto key = std::make_pair(std::make_pair(drawn.width(), drawn.height()), static_cast<int>(mode));
-    if (auto it = drawnPixmaps_.find(key); it != drawnPixmaps_.end()) return it->second;
-    QPixmap pm = QPixmap::fromImage(RenderCommandPicture(id_, drawn));
-    ++g_drawnByIcons;
-    // Greyed, selected or hovered buttons: the style's own treatment of the
-    // normal picture.
-    if (mode != QIcon::Normal && !pm.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
-      QStyleOption opt(0);
-      opt.palette = QGuiApplication::palette();
-      pm = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
-    }
-    drawnPixmaps_.emplace(key, pm);
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override { return Drawn(Fitted(size), mode); }
+
+  // High-density screens: asked in the screen's pixels, fitted in points and
+  // drawn with the screen's pixels.
+  QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override {
+    if (scale <= 1.0) return pixmap(size, mode, state);
+    QPixmap pm = Drawn(Fitted((QSizeF(size) / scale).toSize()) * scale, mode);
+    pm.setDevicePixelRatio(scale);
     return pm;
   }
 
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const QPixmap pm = pixmap(rect.size(), mode, state);
+    const qreal scale = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    const QPixmap pm = scaledPixmap(rect.size() * scale, mode, state, scale);
     if (pm.isNull()) return;
-    const QSize s = pm.size();
+    const QSize s = pm.deviceIndependentSize().toSize();
     painter->drawPixmap(rect.x() + (rect.width() - s.width()) / 2, rect.y() + (rect.height() - s.height()) / 2, pm);
   }
 
@@ -87,6 +81,23 @@ class CommandPictureEngine : public QIconEngine {
     for (const QSize& s : sizes_) largest = std::max(largest, std::min(s.width(), s.height()));
     const int side = std::min({asked.width(), asked.height(), largest});
     return QSize(side, side);
+  }
+
+  QPixmap Drawn(const QSize& drawn, QIcon::Mode mode) {
+    if (drawn.isEmpty()) return QPixmap();
+    const auto key = std::make_pair(std::make_pair(drawn.width(), drawn.height()), static_cast<int>(mode));
+    if (auto it = drawnPixmaps_.find(key); it != drawnPixmaps_.end()) return it->second;
+    QPixmap pm = QPixmap::fromImage(RenderCommandPicture(id_, drawn));
+    ++g_drawnByIcons;
+    // Greyed, selected or hovered buttons: the style's own treatment of the
+    // normal picture.
+    if (mode != QIcon::Normal && !pm.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      QStyleOption opt(0);
+      opt.palette = QGuiApplication::palette();
+      pm = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
+    }
+    drawnPixmaps_.emplace(key, pm);
+    return pm;
   }
 
   CommandId id_;

@@ -114,6 +114,11 @@ TEST(BarPictures, SizesAreDrawnAsAskedUpToTheLargestTheIconWasMadeFor) {
     const QImage got = Argb(c.icon->pixmap(c.asked).toImage());
     EXPECT_EQ(got, Argb(RenderCommandPicture(id, c.drawn))) << c.asked.width() << "x" << c.asked.height();
   }
+  // On a screen of two pixels per point: the picture drawn with twice the pixels.
+  const QPixmap dense = plain.pixmap(QSize(24, 24), 2.0);
+  EXPECT_EQ(dense.size(), QSize(48, 48));
+  EXPECT_EQ(dense.devicePixelRatio(), 2.0);
+  EXPECT_EQ(Argb(dense.toImage()), Argb(RenderCommandPicture(id, QSize(48, 48))));
   // A command without a picture file has no icon.
   EXPECT_TRUE(CommandPicture(CommandId{4000000}).isNull());
 }
