@@ -19,8 +19,12 @@ bool HasCommandPicture(CommandId id);
 // The picture drawn into an image of that size (centred, square, transparent
 // around); a null image when the command has none.
 QImage RenderCommandPicture(CommandId id, QSize size);
-// The icon with the picture at 16, 24 and 32 pixels and at each extra size;
-// a null icon when the command has none.
+// The icon with the picture at 16, 24 and 32 pixels and at each extra size,
+// drawn when first painted at a size; a null icon when the command has no
+// picture file.
 QIcon CommandPicture(CommandId id, const std::vector<QSize>& extraSizes = {});
+// How many pictures such icons have drawn so far in the process (one per
+// command, size and mode painted).
+int CommandPicturesDrawnByIcons();
 
 }  // namespace pavrino::app

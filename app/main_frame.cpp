@@ -30,6 +30,7 @@
 #include "app/profile_port.h"
 #include "app/qtext.h"
 #include "app/shell_dialogs.h"
+#include "app/standard_icons.h"
 #include "app/texts.h"
 #include "cutting/engine/cut_env.h"
 
@@ -115,6 +116,7 @@ void FixToolBar::FitButtons() {
 }
 
 CMainFrame::CMainFrame() : binder_(new CommandBinder(Router(), this)), mdi_(new QMdiArea(this)) {
+  ShareStandardIcons();
   setObjectName("MainFrame");
   setWindowTitle("Pavrino");
   mdi_->setBackground(QColor(128, 128, 128));
@@ -211,12 +213,15 @@ void CMainFrame::CreateBars() {
       if (separate) tb->addSeparator();
       separate = false;
       QAction* a = binder_->Action(id);
-      // One image per bar size the command appears in.
-      QIcon icon = a->icon();
+      // The picture at each bar size the command appears in (drawn when the
+      // bar first paints it).
+      const QIcon icon = a->icon();
       const QSize size(info.imageWidth, info.imageHeight);
-      if (!icon.isNull() && icon.availableSizes().indexOf(size) < 0) {
-        icon.addPixmap(QPixmap::fromImage(RenderCommandPicture(id, size)));
-        a->setIcon(icon);
+      const QList<QSize> known = icon.availableSizes();
+      if (!icon.isNull() && known.indexOf(size) < 0) {
+        std::vector<QSize> sizes(known.begin(), known.end());
+        sizes.push_back(size);
+        a->setIcon(CommandPicture(id, sizes));
       }
       tb->addAction(a);
     }

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -49,6 +51,95 @@ void BM_StartupToShownMainWindow(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartupToShownMainWindow)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The whole process as a user starts it: the program started offscreen until
+// its window has been painted the first time (PAVRINO_CLOSE_AFTER_PAINT),
+// and, in the same run, a bare Qt main window of the same size doing the
+// same. Each is started `kRuns` times, one after the other; medians in ms.
+// PAVRINO_BENCH_BEFORE_PROGRAM names another build of the program measured
+// in the same run (a figure before a change).
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kRuns = 15;
+
+// Wall time of one run of the program, in ms (-1 when it failed).
+double RunOnce(const std::string& program, const std::filesystem::path& home) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string v = *e;
+    if (v.rfind("HOME=", 0) == 0 || v.rfind("XDG_", 0) == 0 || v.rfind("QT_QPA_PLATFORM=", 0) == 0) continue;
+    env.push_back(v);
+  }
+  env.push_back("HOME=" + home.string());
+  env.push_back("XDG_CONFIG_HOME=" + (home / "config").string());
+  env.push_back("XDG_DATA_HOME=" + (home / "data").string());
+  env.push_back("XDG_CACHE_HOME=" + (home / "cache").string());
+  env.push_back("XDG_RUNTIME_DIR=" + home.string());
+  env.push_back("QT_QPA_PLATFORM=offscreen");
+  env.push_back("PAVRINO_CLOSE_AFTER_PAINT=1");
+  std::vector<char*> envp;
+  for (std::string& v : env) envp.push_back(v.data());
+  envp.push_back(nullptr);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  const auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, path.c_str(), &quiet, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&quiet);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const auto t1 = std::chrono::steady_clock::now();
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? -1 : v[v.size() / 2];
+}
+
+void BM_ProcessStartToPaintedWindow(benchmark::State& state) {
+  const auto home = std::filesystem::temp_directory_path() / "pavrino-bench-start";
+  std::filesystem::create_directories(home);
+  std::vector<std::pair<std::string, std::string>> programs = {{"ms", PAVRINO_PROGRAM_FILE},
+                                                               {"bare_qt_ms", PAVRINO_BARE_PEER_FILE}};
+  if (const char* before = std::getenv("PAVRINO_BENCH_BEFORE_PROGRAM")) programs.push_back({"before_ms", before});
+  // A first run of each leaves the settings and the data folder made.
+  for (const auto& p : programs) RunOnce(p.second, home);
+  std::vector<std::vector<double>> times(programs.size());
+  for (auto _ : state) {
+    for (int i = 0; i < kRuns; ++i)
+      for (size_t k = 0; k < programs.size(); ++k) {
+        const double ms = RunOnce(programs[k].second, home);
+        if (ms < 0) {
+          state.SkipWithError(("could not run " + programs[k].second).c_str());
+          return;
+        }
+        times[k].push_back(ms);
+      }
+  }
+  for (size_t k = 0; k < programs.size(); ++k) state.counters[programs[k].first] = Median(times[k]);
+  state.counters["ratio_to_bare_qt"] = Median(times[0]) / Median(times[1]);
+}
+BENCHMARK(BM_ProcessStartToPaintedWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_MainFrameCreate(benchmark::State& state) {
   App();

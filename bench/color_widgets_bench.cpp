@@ -8,12 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QSlider>
 
 #include "color/color_plane.h"
 #include "color/color_profile.h"
 #include "color/widgets/gradient_editor.h"
 #include "app/palette_window.h"
+#include "color/widgets/color_services.h"
+#include "fresh_process.h"
 #include "platform/strings.h"
 
 namespace {
@@ -41,13 +44,33 @@ QApplication& App() {
   return *app;
 }
 
+void PaintNewPaletteWindow() {
+  CDlgColorSetting window;
+  QImage shown = window.Render();
+  benchmark::DoNotOptimize(shown.bits());
+}
+
+// What the program has read before the user opens the palette: the string
+// tables and the fonts of its windows' texts.
+void ProgramStarted() {
+  App();
+  benchmark::DoNotOptimize(ColorText(92251));
+  QLineEdit text(QStringLiteral("Pavrino 0123"));
+  benchmark::DoNotOptimize(text.grab().cacheKey());
+}
+
+const bool kFirstPaintCases =
+    first_call::Register("palette_first_paint", {ProgramStarted, PaintNewPaletteWindow}) &&
+    first_call::Register("palette_first_paint_cold", {[] { App(); }, PaintNewPaletteWindow});
+
+// first_ms: the first window of a fresh process where the program has
+// started; first_cold_ms: in a process that has only its application object
+// (medians of five processes each).
 void BM_PaletteWindowFirstPaint(benchmark::State& state) {
   App();
-  for (auto _ : state) {
-    CDlgColorSetting window;
-    QImage shown = window.Render();
-    benchmark::DoNotOptimize(shown.bits());
-  }
+  for (auto _ : state) PaintNewPaletteWindow();
+  state.counters["first_ms"] = first_call::MedianMilliseconds("palette_first_paint", 5);
+  state.counters["first_cold_ms"] = first_call::MedianMilliseconds("palette_first_paint_cold", 5);
 }
 BENCHMARK(BM_PaletteWindowFirstPaint)->Unit(benchmark::kMillisecond);
 
@@ -87,3 +110,5 @@ void BM_EditorPreviewLevelZero(benchmark::State& state) {
 BENCHMARK(BM_EditorPreviewLevelZero)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+FIRST_CALL_MAIN()

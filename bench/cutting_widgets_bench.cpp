@@ -6,13 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <filesystem>
 #include <fstream>
 
 #include "cutting/engine/cut_env.h"
 #include "cutting/widgets/color_cut_dialog.h"
 #include "document/doc.h"
+#include "fresh_process.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
 
@@ -53,6 +56,46 @@ void Drawing(SDoc& doc, int count) {
   }
 }
 
+// The panel opened on the drawing, shown and painted; the number of colour
+// layers it found.
+size_t OpenPanelOn(SDoc& doc, bool close) {
+  cutting::CColorCutDialog panel(&doc, nullptr);
+  panel.show();
+  panel.repaint();
+  QApplication::processEvents();
+  const size_t layers = panel.Panel().LayerColors().size();
+  if (close) panel.ClosePanel();
+  return layers;
+}
+
+SDoc* g_firstDoc = nullptr;
+
+// What the program has done before the user opens the panel: its string
+// tables read and its windows' fonts loaded, the drawing made.
+void ProgramStartedWithDrawing() {
+  platform::KeepFreedMemoryForReuse();  // as the program's main() does
+  App();
+  ProgramFolder();
+  benchmark::DoNotOptimize(LoadStringId(2527).GetLength());
+  QLineEdit text(QStringLiteral("Pavrino 0123"));
+  benchmark::DoNotOptimize(text.grab().cacheKey());
+  g_firstDoc = new SDoc;
+  Drawing(*g_firstDoc, 20000);
+}
+
+const bool kFirstOpeningCases =
+    first_call::Register("cut_panel_first", {ProgramStartedWithDrawing, [] { OpenPanelOn(*g_firstDoc, false); }}) &&
+    first_call::Register("cut_panel_first_cold", {[] {
+                                                    App();
+                                                    ProgramFolder();
+                                                    g_firstDoc = new SDoc;
+                                                    Drawing(*g_firstDoc, 20000);
+                                                  },
+                                                  [] { OpenPanelOn(*g_firstDoc, false); }});
+
+// first_ms: the first opening in a fresh process where the program has
+// started; first_cold_ms: in a process that has only its application object
+// and the drawing (medians of five processes each; 20,000 paths).
 void BM_CutPanelOpens(benchmark::State& state) {
   App();
   ProgramFolder();
@@ -71,7 +114,13 @@ void BM_CutPanelOpens(benchmark::State& state) {
   }
   if (layers != 3) state.SkipWithError("the three colours were not found");
   state.counters["layers"] = static_cast<double>(layers);
+  if (state.range(0) == 20000) {
+    state.counters["first_ms"] = first_call::MedianMilliseconds("cut_panel_first", 5);
+    state.counters["first_cold_ms"] = first_call::MedianMilliseconds("cut_panel_first_cold", 5);
+  }
 }
 BENCHMARK(BM_CutPanelOpens)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+FIRST_CALL_MAIN()

@@ -20,16 +20,22 @@ RasterImage BuildColorPlane(bool onWhite)
     plane.Create(256, 256, 24, ColorOrder::BGR, VIEW_BOTTOM_LEFT);
     plane.Fill(onWhite ? RGB(255, 255, 255) : RGB(0, 0, 0));
     const int f = onWhite ? 0 : 255;
+    // Rows count from the bottom: row 0 is the last row shown.
+    BYTE* rows[256];
+    for (int row = 0; row < 256; ++row) rows[row] = plane.ScanLine(255 - row);
+    const double kCos = std::cos(3.14159265358979323846 / 6);
+    const double kSin = std::sin(3.14159265358979323846 / 6);
     int lastColumn = -1000, lastRow = -1000;
     auto put = [&](int r, int g, int b) {
-        int column = 0, row = 0;
-        ColorPlanePoint(r, g, b, &column, &row);
+        // ColorPlanePoint's arithmetic, written out for the 196,608 points
+        // (the conversion to int truncates as std::trunc does: |values| < 512).
+        const int column = static_cast<int>(kCos * (b - g)) / 2 + 126;
+        const int row = static_cast<int>(r - kSin * g - kSin * b) / 2 + 126;
         if (column == lastColumn && row == lastRow) return;
         lastColumn = column;
         lastRow = row;
         if (column < 0 || column > 255 || row < 0 || row > 255) return;
-        // Rows count from the bottom: row 0 is the last row shown.
-        BYTE* p = plane.ScanLine(255 - row) + column * 3;
+        BYTE* p = rows[row] + column * 3;
         p[0] = static_cast<BYTE>(b);
         p[1] = static_cast<BYTE>(g);
         p[2] = static_cast<BYTE>(r);

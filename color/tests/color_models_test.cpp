@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <vector>
 
 #include "color/background_paint.h"
 #include "color/color_lists.h"
@@ -60,6 +61,40 @@ TEST(ColorPlane, PointsOffThePlaneAreSkipped)
     ColorPlanePoint(0, 0, 0, &column, &row);
     EXPECT_LE(ColorDistance(dark.GetPixelColor(column, 255 - row), RGB(0, 0, 0)), 4)
         << "black in the middle of the dark faces";
+}
+
+// Every pixel of both planes as the faces' points place them one by one, in
+// the order the faces are drawn (a later point covers an earlier one, a
+// point on the same pixel as the one just before it leaves that pixel as it
+// is).
+TEST(ColorPlane, EveryPixelIsTheLastFacePointPlacedOnIt)
+{
+    for (bool onWhite : {false, true}) {
+        const RasterImage plane = BuildColorPlane(onWhite);
+        std::vector<COLORREF> expected(256 * 256, onWhite ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        const int f = onWhite ? 0 : 255;
+        int lastColumn = -1000, lastRow = -1000;
+        auto put = [&](int r, int g, int b) {
+            int column = 0, row = 0;
+            ColorPlanePoint(r, g, b, &column, &row);
+            if (column == lastColumn && row == lastRow) return;
+            lastColumn = column;
+            lastRow = row;
+            if (column < 0 || column > 255 || row < 0 || row > 255) return;
+            expected[static_cast<size_t>((255 - row) * 256 + column)] = RGB(r, g, b);
+        };
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) put(f, a, b);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) put(a, f, b);
+        for (int a = 0; a < 256; ++a)
+            for (int b = 0; b < 256; ++b) put(a, b, f);
+        int differing = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                differing += plane.GetPixelColor(x, y) != expected[static_cast<size_t>(y * 256 + x)] ? 1 : 0;
+        EXPECT_EQ(differing, 0) << (onWhite ? "on white" : "on black");
+    }
 }
 
 TEST(ColorPlane, PicksTheDisplayedPixel)
