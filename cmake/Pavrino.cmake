@@ -19,10 +19,7 @@ extern \"C\" const char* pavrino_test_data_dir() { return \"${CMAKE_CURRENT_SOUR
 extern \"C\" const char* pavrino_test_output_dir() { return \"${CMAKE_BINARY_DIR}/test-output/${name}\"; }
 ")
   target_sources(${name} PRIVATE "${paths_source}")
-  # GoogleTest and the path functions come precompiled, once per program
-  # (-fpch-preprocess lets ccache cache the sources that use it).
-  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> "${PROJECT_SOURCE_DIR}/cmake/test_paths.h")
-  target_compile_options(${name} PRIVATE -fpch-preprocess -Winvalid-pch ${PAVRINO_TEST_DEBUG_FLAGS})
+  target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/test_paths.h" ${PAVRINO_TEST_DEBUG_FLAGS})
   target_compile_definitions(${name} PRIVATE
     "PAVRINO_SOURCE_DIR=pavrino_test_source_dir()"
     "PAVRINO_TEST_DATA=pavrino_test_data_dir()"
