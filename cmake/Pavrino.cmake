@@ -49,14 +49,13 @@ endfunction()
 # The code under test is compiled once for every program that needs it: each
 # library source named in LIBSOURCES is built, with the library's own compile
 # settings and the sanitizer flags, in a shared object pool
-# (<library>_asan_objects),
-# and each program links the pool objects of exactly the sources it names.
-# A source whose directory asks for recoverable undefined-behaviour reports
-# (COMPILE_OPTIONS -fsanitize-recover=undefined) comes from a second pool,
-# <library>_asan_recover_objects, which also checks float-to-integer overflow. Checks
-# a program adds with -fsanitize= name a pool of their own.
-# Sources of no plain library, or of one that runs moc, are compiled in the
-# program itself.
+# (<library>_asan_objects), and each program links the pool objects of
+# exactly the sources it names. A source whose directory asks for recoverable
+# undefined-behaviour reports (COMPILE_OPTIONS -fsanitize-recover=undefined)
+# comes from a second pool, <library>_asan_recover_objects, which also checks
+# float-to-integer overflow. Checks a program adds with -fsanitize= name a
+# pool of their own. Sources of no plain library, or of one that runs moc,
+# are compiled in the program itself.
 set(PAVRINO_SANITIZE_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 set(PAVRINO_SANITIZE_RECOVER_FLAGS -fsanitize-recover=undefined -fsanitize=float-cast-overflow)
 
