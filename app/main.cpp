@@ -7,9 +7,9 @@
 #include <memory>
 #include <set>
 
-#include "app/application.h"
-#include "app/child_frame.h"
-#include "app/main_frame.h"
+#include "app/shell/application.h"
+#include "app/shell/child_frame.h"
+#include "app/shell/main_frame.h"
 #include "platform/large_pages.h"
 #include "view/view_widget.h"
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/application.h"
-#include "app/main_frame.h"
-#include "app/profile_port.h"
-#include "app/rulers.h"
-#include "app/units.h"
+#include "app/shell/application.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/profile_port.h"
+#include "app/shell/rulers.h"
+#include "app/shell/units.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 
@@ -175,8 +175,8 @@ BENCHMARK(BM_RulerLayout);
 
 #include <QClipboard>
 
-#include "app/program_clipboard.h"
-#include "app/view_commands.h"
+#include "app/edit/program_clipboard.h"
+#include "app/shell/view_commands.h"
 #include "document/doc.h"
 #include "path/path.h"
 #include "tools/tool.h"
@@ -344,7 +344,7 @@ BENCHMARK(BM_RepaintOfTheTwentyThousandPaths)->Unit(benchmark::kMillisecond)->It
 
 #include <QListWidget>
 
-#include "app/font_chooser.h"
+#include "app/text/font_chooser.h"
 #include "fonts/installed_fonts.h"
 
 namespace {
@@ -396,7 +396,7 @@ BENCHMARK(BM_FontChooserOpens)->Unit(benchmark::kMillisecond)->Iterations(10);
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "app/text_commands.h"
+#include "app/text/text_commands.h"
 #include "text/text_line.h"
 
 namespace {

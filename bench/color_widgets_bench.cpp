@@ -14,7 +14,7 @@
 #include "color/color_plane.h"
 #include "color/color_profile.h"
 #include "color/widgets/gradient_editor.h"
-#include "app/palette_window.h"
+#include "app/colour/palette_window.h"
 #include "color/widgets/color_services.h"
 #include "fresh_process.h"
 #include "platform/strings.h"

@@ -46,9 +46,9 @@ data="${XDG_DATA_HOME:-$HOME/.local/share}"
 if [ -d "$HOME" ] && [ -w "$HOME" ]; then
   here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
   mkdir -p "$data/mime/packages" "$data/applications"
-  cp -f "$here/app/data/pavrino-ovn.xml" "$data/mime/packages/pavrino-ovn.xml" 2>/dev/null || true
-  if [ -f "$here/app/data/pavrino.desktop" ]; then
-    sed "s#@BIN@#$here/build/app/pavrino#" "$here/app/data/pavrino.desktop" > "$data/applications/pavrino.desktop"
+  cp -f "$here/app/shell/data/pavrino-ovn.xml" "$data/mime/packages/pavrino-ovn.xml" 2>/dev/null || true
+  if [ -f "$here/app/shell/data/pavrino.desktop" ]; then
+    sed "s#@BIN@#$here/build/app/pavrino#" "$here/app/shell/data/pavrino.desktop" > "$data/applications/pavrino.desktop"
   fi
   command -v update-mime-database >/dev/null 2>&1 && update-mime-database "$data/mime" >/dev/null 2>&1 || true
 fi

@@ -1,0 +1,226 @@
+// Automatic vectorisation from the main window: the Bitmap menu's Bezier
+// vectorisation opens the panel, a click on a black-and-white picture traces
+// it whole into closed fitted outlines in one undo step, the panel's corner
+// detection refits them, Ctrl+Z takes the refit back, and the outlines
+// survive a save and reopen; the panel's tool buttons and the menu's corner
+// detection choose what they say.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QRadioButton>
+#include <algorithm>
+
+#include "app/shell/bars.h"
+#include "app/bitmap/image_commands.h"
+#include "app/bitmap/vectorization_commands.h"
+#include "app/bitmap/vectorization_panel.h"
+#include "app/testing/picture_window.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/message.h"
+#include "platform/strings.h"
+#include "raster/bitmap.h"
+#include "raster/tools/raster_tool.h"
+#include "raster/tools/tool_effects_bmp.h"
+#include "raster/vectorize/tool_take_col_bmp.h"
+#include "raster/widgets/insert_image_dialog.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kSelectAll = 33090;
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// A 120 x 90 picture at 100 pixels per inch: a black disc of radius 35 round
+// (60, 45) on white.
+std::filesystem::path DiscPicture(const std::filesystem::path& dir)
+{
+    RasterImage img;
+    img.SetResolution(100, 100);
+    img.Create(120, 90, 24);
+    img.Fill(kWhite);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            if ((x - 60) * (x - 60) + (y - 45) * (y - 45) <= 35 * 35) img.SetPixelColor(x, y, kBlack);
+    const auto file = dir / "disc.png";
+    EXPECT_EQ(imaging::SaveImage(file, img, imaging::ImageFormat::Png), imaging::CodecError::None);
+    return file;
+}
+
+struct VectorizeWindow : EditingWindow {
+    explicit VectorizeWindow(const char* name) : EditingWindow(name)
+    {
+        image = InsertPictureFromMenu(*this, DiscPicture(box.dir));
+    }
+    ~VectorizeWindow() { delete g_pVectorizationPanel; }
+    QPoint ImageCentre() { return Dev(CPoint(image->m_placement.CenterPoint().x, image->m_placement.CenterPoint().y)); }
+    static void ClickOn(QAbstractButton* b)
+    {
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    ScopedMessageRecorder messages;
+    EBitmap* image = nullptr;
+};
+
+int Count(const EPath* p, int kind) { return static_cast<int>(std::count(p->m_kinds.begin(), p->m_kinds.end(), kind)); }
+
+SToolTakeColBmp& Tool() { return TakeColBmpTool(); }
+
+void ExpectFlags(int corner, int bezier, int curve)
+{
+    EXPECT_EQ(Tool().m_cornerDetection, corner);
+    EXPECT_EQ(Tool().m_bezier, bezier);
+    EXPECT_EQ(Tool().m_curve, curve);
+}
+
+}  // namespace
+
+TEST(VectorizationGui, BezierMenuTraceRefitUndoAndSave)
+{
+    VectorizeWindow w("vectorize_main_road");
+    ASSERT_NE(w.image, nullptr);
+    // The bar button, with its picture, is there before anything is chosen.
+    QAction* bar = w.BarButton(Bar::kBitmapTools, cmd::kAutoVectorize);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->icon().isNull());
+    EXPECT_FALSE(bar->isChecked());
+
+    QAction* bezier = w.MenuAction(cmd::kVectorizeBezier);
+    ASSERT_NE(bezier, nullptr);
+    ASSERT_TRUE(bezier->isEnabled());
+    bezier->trigger();
+    QApplication::processEvents();
+    CVectorization* panel = g_pVectorizationPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(GetCurrentToolId(), kToolColBmp);
+    EXPECT_EQ(Tool().m_wholeImage, 1);
+    EXPECT_EQ(Tool().m_mode, SToolTakeColBmp::kAutomatic);
+    ExpectFlags(0, 1, 0);
+    EXPECT_TRUE(panel->Control(CVectorization::kBezier)->isChecked());
+    EXPECT_FALSE(panel->Control(CVectorization::kCornerDetection)->isChecked());
+    EXPECT_TRUE(w.BarButton(Bar::kBitmapTools, cmd::kAutoVectorize)->isChecked());
+
+    // One click traces the whole picture: closed Bezier outlines that keep
+    // their raw contour, the disc's filled black; one undo step for all.
+    const auto before = w.doc->StoreToBytes();
+    w.Click(w.ImageCentre());
+    auto paths = w.LivePaths();
+    ASSERT_GE(paths.size(), 1u);
+    EXPECT_EQ(GetCurrentToolId(), kToolSel);
+    bool disc = false;
+    for (EPath* p : paths) {
+        EXPECT_TRUE(p->m_closed);
+        EXPECT_GE(p->m_tracedPoints.size(), 4u);
+        EXPECT_GT(Count(p, kNodeBezier), 0);
+        EXPECT_EQ(Count(p, kNodeArc), 0);
+        disc = disc || p->GetBrushColor() == kBlack;
+    }
+    EXPECT_TRUE(disc);
+    const size_t traced = paths.size();
+    w.UndoRedoUndo(before, "whole-picture trace");
+    w.Key(Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(w.LivePaths().size(), traced);
+
+    // Corner detection on the panel, then "Transforme sélection": the
+    // selected outlines become arcs and lines.
+    w.Choose(kSelectAll);
+    const auto bezierBytes = w.doc->StoreToBytes();
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kCornerDetection));
+    ExpectFlags(1, 0, 0);
+    EXPECT_FALSE(panel->Control(CVectorization::kBezier)->isChecked());
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kTransformSelection));
+    paths = w.LivePaths();
+    ASSERT_EQ(paths.size(), traced);
+    for (EPath* p : paths) {
+        EXPECT_EQ(Count(p, kNodeBezier), 0);
+        EXPECT_GE(p->m_tracedPoints.size(), 4u);
+    }
+    int arcs = 0;
+    for (EPath* p : paths) arcs += Count(p, kNodeArc);
+    EXPECT_GT(arcs, 0);
+    const auto refitted = w.doc->StoreToBytes();
+    EXPECT_NE(refitted, bezierBytes);
+
+    // Ctrl+Z gives the Bezier outlines back; Ctrl+Y the refit.
+    w.frame->activateWindow();
+    w.view->setFocus();
+    w.Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(w.doc->StoreToBytes(), bezierBytes);
+    w.Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w.doc->StoreToBytes(), refitted);
+
+    // Saved and reopened: the same fitted outlines.
+    const std::filesystem::path file = w.box.dir / "vectorized.ovn";
+    ASSERT_TRUE(w.doc->OnSaveDocument(CString(file.string())));
+    SDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+    std::vector<EPath*> back;
+    for (SElem* e : reopened.m_elements)
+        if (!e->m_erased && e->IsPath()) back.push_back(static_cast<EPath*>(e));
+    ASSERT_EQ(back.size(), traced);
+    for (size_t i = 0; i < traced; ++i) {
+        EXPECT_EQ(back[i]->m_kinds, paths[i]->m_kinds);
+        EXPECT_TRUE(back[i]->m_closed);
+    }
+}
+
+// The menu's corner detection shows it on the panel; "Courbe" is the user's
+// choice only: the bar command puts the panel back on the tool's fitting.
+// One panel for the run. The tool buttons make their tools current.
+TEST(VectorizationGui, PanelChoicesAndToolButtons)
+{
+    VectorizeWindow w("vectorize_panel");
+    w.MenuAction(cmd::kVectorizeCorners)->trigger();
+    QApplication::processEvents();
+    CVectorization* panel = g_pVectorizationPanel;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->Control(CVectorization::kCornerDetection)->isChecked());
+    EXPECT_FALSE(panel->Control(CVectorization::kBezier)->isChecked());
+    ExpectFlags(1, 0, 0);
+
+    VectorizeWindow::ClickOn(panel->Control(CVectorization::kCourbe));
+    ExpectFlags(0, 1, 1);
+    EXPECT_TRUE(panel->Control(CVectorization::kCourbe)->isChecked());
+    EXPECT_FALSE(panel->Control(CVectorization::kCornerDetection)->isChecked());
+    // OK puts the panel away; the bar command brings the same one back, on
+    // Bezier since the tool no longer detects corners.
+    VectorizeWindow::ClickOn(panel->findChild<QAbstractButton*>("1"));
+    EXPECT_FALSE(panel->isVisible());
+    w.BarButton(Bar::kBitmapTools, cmd::kAutoVectorize)->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(g_pVectorizationPanel, panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->Control(CVectorization::kBezier)->isChecked());
+    EXPECT_FALSE(panel->Control(CVectorization::kCourbe)->isChecked());
+    ExpectFlags(0, 1, 0);
+
+    struct Case {
+        int button;
+        int tool;
+        UINT tip;
+    };
+    for (const Case& c : {Case{CVectorization::kResolutionButton, kToolTransBmp, 33120},
+                          Case{CVectorization::kIntensityButton, kToolModifColorBmp, 33132},
+                          Case{CVectorization::kVectorizeButton, kToolColBmp, 2498}}) {
+        SCOPED_TRACE(c.button);
+        QAbstractButton* b = panel->Control(c.button);
+        ASSERT_NE(b, nullptr);
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_EQ(b->toolTip().toStdString(), LoadStringId(c.tip).ToUtf8());
+        EXPECT_FALSE(b->toolTip().isEmpty());
+        Tool().m_wholeImage = 0;
+        Tool().m_cornerDetection = 1;
+        VectorizeWindow::ClickOn(b);
+        EXPECT_EQ(GetCurrentToolId(), c.tool);
+    }
+    EXPECT_EQ(TransBmpTool().m_mode, 0);
+    EXPECT_EQ(ModifColorBmpTool().m_mode, 2);
+    EXPECT_EQ(Tool().m_wholeImage, 1);
+    EXPECT_EQ(Tool().m_cornerDetection, 0);
+}

@@ -1,0 +1,388 @@
+// The shape commands reached from the main window's Shapes menu, with their
+// dialogs answered as a user would: presets, refused text, one undo step.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest/QTest>
+#include <fstream>
+#include <functional>
+#include <memory>
+
+#include "app/shell/app_settings.h"
+#include "app/shell/application.h"
+#include "app/shell/child_frame.h"
+#include "app/shell/command_pictures.h"
+#include "app/shell/command_ui.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/sdoc_document.h"
+#include "app/draw/shape_commands.h"
+#include "app/draw/shape_dialogs.h"
+#include "app/shell/shell_dialogs.h"
+#include "app/shell/texts.h"
+#include "document/doc.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/template.h"
+#include "elements/shapes/template_file.h"
+#include "app/testing/gui_support.h"
+#include "path/path.h"
+#include "platform/archive.h"
+#include "platform/file.h"
+#include "platform/message.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+// A started program with one drawing window in inches.
+struct Drawing {
+  explicit Drawing(const std::string& name) : box(name) {
+    box.profile.WriteInt("Settings", "FirstTime", 0);
+    box.profile.WriteInt("Preference", "Measure", 1);
+    StartOptions o;
+    o.newDocument = false;
+    o.showTips = false;
+    o.maximize = false;
+    EXPECT_TRUE(app.InitInstance(o));
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) { d->accept(); });
+    app.OnNewDrawing();
+    child = app.MainFrame()->ActiveChild();
+  }
+  ~Drawing() {
+    if (app.MainFrame()) {
+      child->Document().SetModified(false);
+      app.MainFrame()->close();
+    }
+  }
+  SDoc& Doc() { return static_cast<SDocDocument&>(child->Document()).Doc(); }
+  SView& View() { return child->DrawingView()->View(); }
+  // The action of a command as the menu bar holds it, in any popup.
+  QAction* MenuAction(CommandId id) {
+    std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+          if (QAction* inner = find(a->menu())) return inner;
+        } else if (!a->isSeparator() && a->data().toUInt() == id) {
+          return a;
+        }
+      }
+      return nullptr;
+    };
+    for (QAction* top : app.MainFrame()->menuBar()->actions())
+      if (top->menu())
+        if (QAction* a = find(top->menu())) return a;
+    return nullptr;
+  }
+  // The titles of the popups that lead to a command's entry.
+  QStringList MenuPath(CommandId id) {
+    QStringList path;
+    std::function<bool(QMenu*)> find = [&](QMenu* menu) -> bool {
+      for (QAction* a : menu->actions()) {
+        if (a->menu()) {
+          path.push_back(a->text());
+          if (find(a->menu())) return true;
+          path.pop_back();
+        } else if (!a->isSeparator() && a->data().toUInt() == id) {
+          return true;
+        }
+      }
+      return false;
+    };
+    for (QAction* top : app.MainFrame()->menuBar()->actions()) {
+      if (!top->menu()) continue;
+      path = {top->text()};
+      if (find(top->menu())) return path;
+    }
+    return {};
+  }
+  ECircle* AddSelectedCircle(int l, int b, int r, int t) {
+    auto* c = new ECircle(l, b, r, t);
+    Doc().AddElement(c, true);
+    c->Select(1);
+    Doc().RecomputeSelectionKinds(Doc().m_elements);
+    return c;
+  }
+  Sandbox box;
+  COstravineApp app;
+  CChildFrame* child = nullptr;
+};
+
+TEST(ShapesWindow, TheMenusOfferTheShapeCommands) {
+  Drawing d("shapes_menu");
+  ASSERT_NE(d.child, nullptr);
+  for (CommandId id : ShapeCommands()) {
+    QAction* a = d.MenuAction(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_FALSE(a->text().isEmpty()) << id;
+  }
+  // The template commands share a popup of the tools.
+  const QStringList templates = d.MenuPath(cmd::kEditTemplates);
+  ASSERT_EQ(templates.size(), 2);
+  EXPECT_EQ(d.MenuPath(cmd::kReadTemplateFile), templates);
+  EXPECT_EQ(d.MenuPath(cmd::kWriteTemplateFile), templates);
+  EXPECT_EQ(d.MenuPath(cmd::kPrintPermission), templates);
+  // Break circles waits for a selected circle; print permission for a selection.
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(d.MenuAction(cmd::kBreakCircles)->isEnabled());
+  EXPECT_FALSE(d.MenuAction(cmd::kPrintPermission)->isEnabled());
+  d.AddSelectedCircle(0, 0, 10000, 10000);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(d.MenuAction(cmd::kBreakCircles)->isEnabled());
+  EXPECT_TRUE(d.MenuAction(cmd::kPrintPermission)->isEnabled());
+}
+
+TEST(ShapesWindow, ConcentricCirclesShowTheirPresetsRefuseTextAndMakeOneUndoStep) {
+  Drawing d("shapes_concentric");
+  ECircle* circle = d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+  ScopedMessageRecorder messages;
+  const int stepBefore = d.Doc().m_undoStep;
+  bool presetsSeen = false, stayedOpen = false;
+  WhenModal<SCirConcDlg>([&](SCirConcDlg* dlg) {
+    presetsSeen = dlg->ThicknessEdit()->text() == "0.05" && dlg->CountEdit()->text() == "1" &&
+                  dlg->OutsideCheck()->isChecked() && !dlg->InsideCheck()->isChecked();
+    dlg->ThicknessEdit()->setText("half");
+    dlg->OkButton()->click();
+    stayedOpen = dlg->isVisible();
+    dlg->ThicknessEdit()->setText("0.1");
+    dlg->CountEdit()->setText("2");
+    dlg->InsideCheck()->setChecked(true);
+    dlg->OkButton()->click();
+  });
+  d.MenuAction(cmd::kConcentricCircles)->trigger();
+  EXPECT_TRUE(presetsSeen);
+  EXPECT_TRUE(stayedOpen) << "text that is no number keeps the dialog open";
+  EXPECT_EQ(messages.Count(), 1u);
+  std::vector<int> radii;
+  for (SElem* e : d.Doc().m_elements) {
+    CRect b;
+    e->GetBounds(&b, 0);
+    radii.push_back((b.right - b.left) / 2);
+  }
+  // Each outer ring goes just before the circle, each inner one just after.
+  EXPECT_EQ(radii, (std::vector<int>{11000, 12000, 10000, 8000, 9000}));
+  EXPECT_EQ(d.Doc().m_undoStep, stepBefore + 1) << "one undo step";
+  d.Doc().Undo(&d.View());
+  int live = 0;
+  for (SElem* e : d.Doc().m_elements) live += !e->m_erased;
+  EXPECT_EQ(live, 1);
+  EXPECT_FALSE(circle->m_erased);
+}
+
+TEST(ShapesWindow, BreakCirclesReplacesEachSelectedCircleInOneStep) {
+  Drawing d("shapes_break");
+  d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+  ECircle* second = d.AddSelectedCircle(30000, 0, 40000, 10000);
+  second->Select(1);
+  for (SElem* e : d.Doc().m_elements) e->Select(1);
+  d.Doc().RecomputeSelectionKinds(d.Doc().m_elements);
+  const int stepBefore = d.Doc().m_undoStep;
+  WhenModal<CDlgBreakCercle>([](CDlgBreakCercle* dlg) {
+    dlg->NumberEdit()->setText("4");
+    dlg->SpacingEdit()->setText("0.1");  // inches
+    dlg->OkButton()->click();
+  });
+  d.MenuAction(cmd::kBreakCircles)->trigger();
+  int circles = 0, pieces = 0;
+  for (SElem* e : d.Doc().m_elements) {
+    if (e->IsCircle()) circles += e->m_erased ? 0 : 1;
+    if (e->IsPath()) ++pieces;
+  }
+  EXPECT_EQ(circles, 0);
+  EXPECT_EQ(pieces, 8);
+  EXPECT_EQ(d.Doc().m_undoStep, stepBefore + 1);
+  d.Doc().Undo(&d.View());
+  circles = pieces = 0;
+  for (SElem* e : d.Doc().m_elements) {
+    if (e->m_erased) continue;
+    circles += e->IsCircle() ? 1 : 0;
+    pieces += e->IsPath() ? 1 : 0;
+  }
+  EXPECT_EQ(circles, 2);
+  EXPECT_EQ(pieces, 0);
+}
+
+TEST(ShapesWindow, PieChartDialogBuildsTheChartOnTheSelectedCircle) {
+  Drawing d("shapes_pie");
+  ECircle* circle = d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+  WhenModal<CDlgMakeTarte>([](CDlgMakeTarte* dlg) {
+    for (const char* v : {"1", "-3", "1", "2"}) {
+      dlg->ValueEdit()->setText(v);
+      dlg->AddButton()->click();
+    }
+    EXPECT_EQ(dlg->List()->count(), 3) << "a value of 0 or less is refused";
+    dlg->IncludeValuesCheck()->setChecked(false);
+    dlg->SetColourChooser([](COLORREF) { return std::optional<COLORREF>(RGB(255, 0, 0)); });
+    dlg->List()->setCurrentRow(0);
+    dlg->OnSwatchClicked();
+    dlg->OkButton()->click();
+  });
+  d.MenuAction(cmd::kPieChart)->trigger();
+  EXPECT_EQ(circle->m_erased, 1);
+  std::vector<COLORREF> brushes;
+  for (SElem* e : d.Doc().m_elements)
+    if (e->IsPath()) brushes.push_back(e->GetBrushColor());
+  ASSERT_EQ(brushes.size(), 3u);
+  EXPECT_EQ(brushes.back(), RGB(255, 0, 0)) << "the first slice, inserted last after the circle";
+}
+
+TEST(ShapesWindow, PieChartWithoutValuesKeepsTheCircles) {
+  Drawing d("shapes_pie_empty");
+  ECircle* circle = d.AddSelectedCircle(-10000, -10000, 10000, 10000);
+  WhenModal<CDlgMakeTarte>([](CDlgMakeTarte* dlg) { dlg->OkButton()->click(); });
+  d.MenuAction(cmd::kPieChart)->trigger();
+  EXPECT_EQ(circle->m_erased, 0);
+  EXPECT_EQ(d.Doc().m_elements.size(), 1u);
+}
+
+TEST(ShapesWindow, PuzzleCancelCancelsAndOkGivesThePieces) {
+  Drawing d("shapes_puzzle");
+  WhenModal<Puzzle>([](Puzzle* dlg) {
+    dlg->Pieces()->setCurrentIndex(2);  // 6x6
+    dlg->CancelButton()->click();
+  });
+  EXPECT_FALSE(OnTemplatePuzzle(d.View(), d.child).has_value());
+  WhenModal<Puzzle>([](Puzzle* dlg) {
+    dlg->Pieces()->setCurrentIndex(7);
+    dlg->Pieces()->setCurrentIndex(0);
+    dlg->OkButton()->click();
+  });
+  EXPECT_EQ(OnTemplatePuzzle(d.View(), d.child), 2);
+  WhenModal<Puzzle>([](Puzzle* dlg) {
+    dlg->Pieces()->setCurrentIndex(7);
+    dlg->OkButton()->click();
+  });
+  EXPECT_EQ(OnTemplatePuzzle(d.View(), d.child), 16);
+}
+
+TEST(ShapesWindow, PrintPermissionTogglesEachElementAndMarksTheDrawingModified) {
+  Drawing d("shapes_print");
+  ECircle* a = d.AddSelectedCircle(0, 0, 10000, 10000);
+  ECircle* b = d.AddSelectedCircle(20000, 0, 30000, 10000);
+  a->Select(1);
+  b->SetPrintable(0);
+  d.Doc().SetModified(FALSE);
+  d.MenuAction(cmd::kPrintPermission)->trigger();
+  EXPECT_EQ(a->IsPrintable(), 0);
+  EXPECT_EQ(b->IsPrintable(), 1);
+  EXPECT_TRUE(d.Doc().IsModified());
+}
+
+TEST(ShapesWindow, TemplateFilesAreWrittenAndReadBackReplacingTheFrames) {
+  Drawing d("shapes_gbt");
+  const auto file = d.box.dir / "page.gbt";
+  SetTemplatePathProvider([file](bool) { return std::optional<std::filesystem::path>(file); });
+  // An old frame of the drawing goes when a file is read.
+  auto* old = new CTemplate(1.0, 1.0, 2.0, 2.0);
+  d.Doc().AddElement(old, true);
+  d.Doc().m_pageWidth = 85000;
+  d.Doc().m_pageHeight = 110000;
+  TemplateFile f;
+  f.pageWidth = 8.5;
+  f.pageHeight = 11.0;
+  TemplateFileItem item;
+  item.kind = 3;
+  item.x = 1;
+  item.y = 2;
+  item.width = 0.5;
+  item.height = 0.5;
+  f.items = {item, item};
+  f.items[1].kind = 0;
+  WriteFileAtomically(file, [&](CFile& out) {
+    CArchive ar(&out, CArchive::store);
+    WriteTemplateFile(ar, f);
+    ar.Close();
+  });
+  d.MenuAction(cmd::kReadTemplateFile)->trigger();
+  EXPECT_EQ(old->m_erased, 1);
+  int frames = 0;
+  for (SElem* e : d.Doc().m_elements)
+    if (!e->m_erased && e->IsTemplate()) ++frames;
+  EXPECT_EQ(frames, 2);
+  // A damaged file changes nothing.
+  {
+    std::ofstream broken(file, std::ios::binary | std::ios::trunc);
+    broken << "xx";
+  }
+  ScopedMessageRecorder messages;
+  const std::size_t count = d.Doc().m_elements.size();
+  d.MenuAction(cmd::kReadTemplateFile)->trigger();
+  EXPECT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(d.Doc().m_elements.size(), count);
+  frames = 0;
+  for (SElem* e : d.Doc().m_elements)
+    if (!e->m_erased && e->IsTemplate()) ++frames;
+  EXPECT_EQ(frames, 2) << "the frames stay when the file cannot be read";
+  SetTemplatePathProvider(nullptr);
+}
+
+TEST(ShapesWindow, EditTemplatesOpensTheTemplateFolder) {
+  Drawing d("shapes_editor");
+  std::filesystem::path opened;
+  SetFolderOpener([&](const std::filesystem::path& p) {
+    opened = p;
+    return true;
+  });
+  d.MenuAction(cmd::kEditTemplates)->trigger();
+  EXPECT_EQ(opened, TemplateFolder());
+  EXPECT_TRUE(std::filesystem::is_directory(opened));
+  SetFolderOpener(nullptr);
+}
+
+TEST(ShapesWindow, DoubleClickTicksAChoiceFrame) {
+  Drawing d("shapes_tick");
+  auto* frame = new CTemplate(1.0, 1.0, 2.0, 2.0);
+  frame->m_kind = CTemplate::kChoice;
+  d.Doc().AddElement(frame, true);
+  d.Doc().SetModified(FALSE);
+  SView& v = d.View();
+  const CPoint p = v.DocToDev(15000, 15000);
+  QTest::mouseDClick(d.child->DrawingView(), Qt::LeftButton, Qt::NoModifier, QPoint(p.x, p.y));
+  ASSERT_NE(frame->m_content, nullptr);
+  EXPECT_TRUE(frame->m_content->IsPath());
+  EXPECT_TRUE(d.Doc().IsModified());
+}
+
+}  // namespace
+
+namespace {
+
+// The bar buttons of the shape commands show drawn pictures and their tool
+// tips in both languages.
+TEST(ShapesWindow, BarButtonsHavePicturesAndTipsInBothLanguages) {
+  App();
+  auto near = [](QColor c, QColor want) {
+    return std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
+           std::abs(c.blue() - want.blue()) < 40;
+  };
+  const QColor accent(0xe8, 0x66, 0x1c), paper(0xf2, 0xf5, 0xf8);
+  // The middle ring is what the command adds.
+  const QImage rings = RenderCommandPicture(cmd::kConcentricCircles, QSize(24, 24));
+  ASSERT_FALSE(rings.isNull());
+  EXPECT_TRUE(near(rings.pixelColor(18, 12), accent)) << "the middle ring";
+  EXPECT_TRUE(near(rings.pixelColor(12, 4), paper)) << "between the outer and the middle ring";
+  // The printer, and the sign over its sheet.
+  const QImage printer = RenderCommandPicture(cmd::kPrintPermission, QSize(24, 24));
+  ASSERT_FALSE(printer.isNull());
+  EXPECT_TRUE(near(printer.pixelColor(4, 12), paper)) << "the printer's body";
+  EXPECT_TRUE(near(printer.pixelColor(22, 18), accent)) << "the sign";
+  for (const char* lang : {"fr", "en"}) {
+    SetStringLanguage(lang);
+    for (CommandId id : {cmd::kConcentricCircles, cmd::kPrintPermission}) {
+      const auto [prompt, tip] = CommandBinder::SplitPrompt(QString::fromStdString(AppText(id)));
+      EXPECT_FALSE(tip.isEmpty()) << lang << " " << id;
+      EXPECT_NE(prompt, tip) << lang << " " << id;
+    }
+  }
+  SetStringLanguage("fr");
+}
+
+}  // namespace

@@ -1,0 +1,534 @@
+// The circular copy, the copy of properties, the alignment on a guide line,
+// the colouring tool and the one-use break tool from the main window: shapes
+// drawn with the mouse, the command chosen from its menu, bar or context
+// menu, and Undo bringing the drawing back byte for byte.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "app/shell/bars.h"
+#include "app/edit/copy_tools_commands.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/profile_port.h"
+#include "color/pen_defaults.h"
+#include "document/doc.h"
+#include "app/testing/drawing_window.h"
+#include "app/testing/editing_window.h"
+#include "fonts/installed_fonts.h"
+#include "geometry/scalcul.h"
+#include "app/testing/gui_support.h"
+#include "path/path.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "tools/tool.h"
+#include "tools/tool_color.h"
+#include "tools/tool_copyprop.h"
+#include "tools/tool_copyrot.h"
+#include "tools/tool_just.h"
+#include "tools/tool_replace.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kSelectAll = 33090, kSelectionTool = 33089;
+constexpr CommandId kJustificationBar = 33291, kColourWithBrush = 33172, kBreakAndMoveOnce = 33192;
+constexpr unsigned kPointMenu = 2175;
+
+using CopyDrawing = EditingWindow;
+
+TEST(CopyToolsWindow, CircularCopyFromTheEditMenuCopiesAtEachEnterAndUndoesInOneStep) {
+  CopyDrawing d("copy_tools_circular");
+  EPath* rect = d.DrawRectangle(QPoint(300, 120), QPoint(380, 180));
+  ASSERT_NE(rect, nullptr);
+  d.Choose(kSelectAll);
+  const auto before = d.doc->StoreToBytes();
+  const QImage plain = d.Picture();
+
+  QAction* entry = d.MenuAction(cmd::kCircularCopy);
+  ASSERT_NE(entry, nullptr) << "Edit menu without the circular copy";
+  EXPECT_TRUE(entry->text().startsWith(QString::fromUtf8("Copie circulaire")));
+  d.Choose(cmd::kCircularCopy);
+  EXPECT_EQ(GetCurrentToolId(), kToolCopyRotate);
+  EXPECT_TRUE(d.MenuAction(cmd::kCircularCopy)->isChecked());
+  auto& tool = *static_cast<SToolCopyRotate*>(FindTool(kToolCopyRotate));
+  const CRect box = CopyDrawing::Box(rect);
+  EXPECT_EQ(tool.Reference(), CPoint(box.left, box.top));
+  EXPECT_EQ(tool.Centre(), CPoint(box.left - 40000, box.top));
+  // The handle figure is drawn: the line from the centre reaches the
+  // reference point along its row.
+  const QImage shown = d.Picture();
+  const QPoint ref = d.Dev(tool.Reference());
+  bool lineDrawn = false;
+  for (int x = std::max(ref.x() - 40, 0); x < ref.x() - 12; ++x)
+    lineDrawn = lineDrawn || shown.pixel(x, ref.y()) != plain.pixel(x, ref.y());
+  EXPECT_TRUE(lineDrawn);
+
+  d.Key(Qt::Key_Return);
+  const auto paths = d.LivePaths();
+  ASSERT_EQ(paths.size(), 2u);
+  CPoint expected;
+  SCalcul::RotatePoint(&expected, tool.Centre().x, tool.Centre().y, rect->m_points[0].x, rect->m_points[0].y,
+                       SCalcul::DegToRad(45.0));
+  EXPECT_NEAR(paths[1]->m_points[0].x, expected.x, 1);
+  EXPECT_NEAR(paths[1]->m_points[0].y, expected.y, 1);
+  EXPECT_TRUE(rect->IsSelected());
+  EXPECT_FALSE(paths[1]->IsSelected());
+  d.UndoRedoUndo(before, "circular copy");
+  d.RedoSaveAndReopen("circular.ovn");
+  EXPECT_EQ(d.LivePaths().size(), 2u);
+
+  // Leaving the tool takes the handles away; Alt+R brings it back.
+  d.Choose(kSelectionTool);
+  EXPECT_FALSE(tool.HandlesShown());
+  d.Choose(kSelectAll);
+  d.Key(Qt::Key_R, Qt::AltModifier);
+  EXPECT_EQ(GetCurrentToolId(), kToolCopyRotate);
+  EXPECT_TRUE(tool.HandlesShown());
+}
+
+TEST(CopyToolsWindow, CopyPropertiesAsksWhatToCopyThenTheClickedElementGivesItToTheSelection) {
+  CopyDrawing d("copy_tools_properties");
+  EPath* source = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  EPath* target = d.DrawRectangle(QPoint(260, 60), QPoint(400, 140));
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  source->SetBrushColor(RGB(200, 0, 0), 0);
+  source->SetBrushStyle(0, 0);
+  source->SetPenColor(RGB(0, 0, 200), 0);
+  d.Choose(kSelectionTool);
+  d.Click(QPoint(330, 60));  // the target's top side
+  ASSERT_TRUE(target->IsSelected());
+  ASSERT_FALSE(source->IsSelected());
+  const auto before = d.doc->StoreToBytes();
+
+  bool asked = false;
+  WhenModal<CDlgCpPropriete>([&](CDlgCpPropriete* dlg) {
+    asked = true;
+    EXPECT_EQ(dlg->FillBox()->text(), QString::fromUtf8("Remplissage"));
+    EXPECT_EQ(dlg->PenColorBox()->text(), QString::fromUtf8("Couleur de la plume"));
+    EXPECT_EQ(dlg->PenBox()->text(), QString::fromUtf8("Plume"));
+    dlg->FillBox()->setChecked(true);
+    dlg->PenColorBox()->setChecked(false);
+    dlg->findChild<QPushButton*>("ok")->click();
+  });
+  d.Choose(cmd::kCopyProperties);
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(GetCurrentToolId(), kToolCopyPropri);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "CPF", 0), 1);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "CPP", 1), 0);
+
+  d.Click(QPoint(60, 100));  // the source's left side
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(target->GetBrushColor(), RGB(200, 0, 0));
+  EXPECT_NE(target->GetPenColor(), RGB(0, 0, 200));
+  d.Picture();
+  EXPECT_EQ(d.At(QPoint(330, 100)), 0xC80000u);  // the target is filled red on screen
+  d.UndoRedoUndo(before, "copy properties");
+  d.RedoSaveAndReopen("properties.ovn");
+  ASSERT_EQ(d.LivePaths().size(), 2u);
+  EXPECT_EQ(d.LivePaths()[1]->GetBrushColor(), RGB(200, 0, 0));
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+
+  // Cancelled: the selection tool again, nothing changed; the dialog opens
+  // with the choice made last time.
+  bool preset = false;
+  WhenModal<CDlgCpPropriete>([&](CDlgCpPropriete* dlg) {
+    preset = dlg->FillBox()->isChecked() && !dlg->PenColorBox()->isChecked();
+    dlg->findChild<QPushButton*>("cancel")->click();
+  });
+  d.Choose(cmd::kCopyProperties);
+  EXPECT_TRUE(preset);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+// A text in an installed face, added to the drawing (selected or not).
+ETextLine* AddLettering(CopyDrawing& d, const char* text, double height, CPoint at, const char* face, bool selected) {
+  ENUMLOGFONTEXA style{};
+  EXPECT_EQ(fonts::AppFonts().FindInstalledStyle(face, &style), 1) << face;
+  auto* t = new ETextLine();
+  t->InitText(text, height, at.x, at.y, ScreenMeasureDC(), nullptr, face, 1, &style.elfLogFont, false);
+  t->RecalcBounds(1);
+  d.doc->AddElement(t, true);
+  t->Select(selected ? TRUE : FALSE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  return t;
+}
+
+TEST(CopyToolsWindow, CopyPropertiesWithTextGivesTheClickedLetteringToTheSelectedTexts) {
+  CopyDrawing d("copy_tools_lettering");
+  const CString fontBefore = TextSettings().fontName;
+  const LOGFONTA faceBefore = TextSettings().trueTypeFont;
+  ETextLine* source = AddLettering(d, "Serif", 0.6, CPoint(5000, 5000), "DejaVu Serif", false);
+  ETextLine* target = AddLettering(d, "sans", 0.3, CPoint(5000, 15000), "DejaVu Sans", true);
+  const CRect targetBox = CopyDrawing::Box(target);
+  const auto before = d.doc->StoreToBytes();
+  const QImage plain = d.Picture();
+
+  WhenModal<CDlgCpPropriete>([&](CDlgCpPropriete* dlg) {
+    auto* text = dlg->findChild<QCheckBox*>("check4055");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QString::fromUtf8("Texte"));
+    EXPECT_TRUE(text->isEnabled());
+    dlg->FillBox()->setChecked(false);
+    dlg->PenColorBox()->setChecked(false);
+    dlg->PenBox()->setChecked(false);
+    text->setChecked(true);
+    dlg->findChild<QPushButton*>("ok")->click();
+  });
+  d.Choose(cmd::kCopyProperties);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "CPT", 0), 1);
+  const CRect sourceChar = source->Char(0).box;
+  d.Click(d.Dev(CPoint((sourceChar.left + sourceChar.right) / 2, (sourceChar.top + sourceChar.bottom) / 2)));
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+
+  for (int i = 0; i < target->GetCount(); ++i) EXPECT_EQ(FaceNameOf(target->Char(i).lf), "DejaVu Serif") << i;
+  EXPECT_NEAR(ETextLine::GetCharScale(target->Char(0)), ETextLine::GetCharScale(source->Char(0)), 1e-4);
+  const CRect grown = CopyDrawing::Box(target);
+  EXPECT_NEAR(grown.left, targetBox.left, 200);  // grown from its lower-left corner
+  EXPECT_GT(grown.Height(), targetBox.Height() * 3 / 2);
+  EXPECT_EQ(TextSettings().fontName, fontBefore);  // new text keeps its font
+  EXPECT_EQ(FaceNameOf(TextSettings().trueTypeFont), FaceNameOf(faceBefore));
+  // The bigger lettering shows on screen above the old one's top.
+  const QImage shown = d.Picture();
+  const QRect area(d.Dev(CPoint(grown.left, grown.bottom)), d.Dev(CPoint(grown.right, targetBox.bottom + 500)));
+  int changed = 0;
+  for (int y = area.normalized().top(); y <= area.normalized().bottom(); ++y)
+    for (int x = area.normalized().left(); x <= area.normalized().right(); ++x)
+      if (shown.pixel(x, y) != plain.pixel(x, y)) ++changed;
+  EXPECT_GT(changed, 0);
+
+  d.UndoRedoUndo(before, "copy lettering");
+  // Redone and kept in the file: the reopened text is in the new face.
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  const std::filesystem::path file = d.box.dir / "lettering.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  ETextLine* kept = nullptr;
+  for (SElem* e : reopened.m_elements)
+    if (!e->m_erased && e->IsTextLine() && e->GetTextLine()->GetString() == "sans") kept = e->GetTextLine();
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(FaceNameOf(kept->Char(0).lf), "DejaVu Serif");
+  EXPECT_NEAR(ETextLine::GetCharScale(kept->Char(0)), ETextLine::GetCharScale(source->Char(0)), 1e-4);
+}
+
+TEST(CopyToolsWindow, TheJustificationBarAlignsTheSelectionOnTheGuidesClicked) {
+  CopyDrawing d("copy_tools_guides");
+  EPath* rect = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  ASSERT_NE(rect, nullptr);
+  d.Choose(kSelectAll);
+  // The justification bar from its tool-box button.
+  QAction* barButton = d.BarButton(Bar::kToolsPalette, kJustificationBar);
+  ASSERT_NE(barButton, nullptr);
+  barButton->trigger();
+  QApplication::processEvents();
+  QAction* justify = d.BarButton(Bar::kJustification, cmd::kJustifyOnGuide);
+  ASSERT_NE(justify, nullptr) << "the justification bar has no guide alignment";
+  EXPECT_FALSE(justify->icon().isNull());
+  EXPECT_FALSE(justify->toolTip().trimmed().isEmpty());
+  EXPECT_FALSE(justify->isEnabled()) << "no guide yet";
+
+  const CRect box = CopyDrawing::Box(rect);
+  const int guideX = box.right + 8000, guideY = box.top - 3000;
+  d.child->AddGuide(true, RGB(0, 0, 255), guideX);
+  d.child->AddGuide(false, RGB(0, 0, 255), guideY);
+  QApplication::processEvents();
+  justify = d.BarButton(Bar::kJustification, cmd::kJustifyOnGuide);
+  ASSERT_TRUE(justify->isEnabled());
+  const auto before = d.doc->StoreToBytes();
+  justify->trigger();
+  EXPECT_EQ(GetCurrentToolId(), kToolJust);
+
+  d.Click(d.Dev(CPoint(guideX, guideY)));
+  const CRect moved = CopyDrawing::Box(rect);
+  EXPECT_EQ(moved.right, guideX);
+  EXPECT_EQ(moved.top, guideY);  // the lower side
+  EXPECT_EQ(moved.Width(), box.Width());
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  d.UndoRedoUndo(before, "alignment on guides");
+}
+
+TEST(CopyToolsWindow, TheColourBarFillsTheShapeClickedWithTheCurrentBrush) {
+  CopyDrawing d("copy_tools_colour");
+  EPath* rect = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  ASSERT_NE(rect, nullptr);
+  rect->SetBrushStyle(1, 0);  // hollow
+  d.Picture();
+  const QRgb paper = d.At(QPoint(130, 100));
+  const auto before = d.doc->StoreToBytes();
+  QAction* button = d.BarButton(Bar::kColour, kColourWithBrush);
+  ASSERT_NE(button, nullptr) << "the Colour bar has no colouring button";
+  EXPECT_EQ(button->toolTip(), QString::fromUtf8("Colorier les éléments"));
+  EXPECT_FALSE(button->icon().isNull());
+  const LOGBRUSH saved = CurrentBrush;
+  CurrentBrush.lbColor = RGB(0, 160, 0);
+  CurrentBrush.lbStyle = 0;
+  button->trigger();
+  EXPECT_EQ(GetCurrentToolId(), kToolCol);
+  d.Click(QPoint(130, 100));
+  CurrentBrush = saved;
+  EXPECT_EQ(rect->GetBrushColor(), RGB(0, 160, 0));
+  EXPECT_TRUE(rect->IsSelected());
+  d.Picture();
+  EXPECT_NE(d.At(QPoint(130, 100)), paper);
+  EXPECT_EQ(d.At(QPoint(130, 100)), 0x00A000u);
+  d.UndoRedoUndo(before, "colouring");
+}
+
+TEST(CopyToolsWindow, BreakAndMoveFromThePointMenuInsertsADraggedNodeThenEditsPointsAgain) {
+  CopyDrawing d("copy_tools_break_once");
+  EPath* rect = d.DrawRectangle(QPoint(60, 60), QPoint(200, 140));
+  ASSERT_NE(rect, nullptr);
+  const size_t nodes = rect->m_points.size();
+  const auto before = d.doc->StoreToBytes();
+  d.Choose(33109);  // point editing
+  d.ChooseInContext(kPointMenu, kBreakAndMoveOnce);
+  EXPECT_EQ(GetCurrentToolId(), kToolBrise);
+  d.Drag(QPoint(130, 60), QPoint(130, 30));
+  EXPECT_EQ(rect->m_points.size(), nodes + 1);
+  EXPECT_EQ(GetCurrentToolId(), kToolMan);
+  const CPoint top = d.view->View().DevToDoc(130, 30);
+  bool moved = false;
+  for (const CPoint& p : rect->m_points) moved = moved || (std::abs(p.x - top.x) < 200 && std::abs(p.y - top.y) < 200);
+  EXPECT_TRUE(moved) << "the new node follows the drag";
+  d.UndoRedoUndo(before, "break and move");
+}
+
+// "Brise un arc" of the arc tools' menu: a click on an arc makes two arcs of
+// its circle, as one step; the path stays in the file as two arcs.
+TEST(CopyToolsWindow, BreakAnArcFromTheArcMenuMakesTwoArcsOfItsCircle) {
+  CopyDrawing d("copy_tools_break_arc");
+  const CPoint s = d.view->View().DevToDoc(100, 120), e = d.view->View().DevToDoc(260, 120);
+  const CPoint c((s.x + e.x) / 2, s.y);
+  auto* arc = new EPath();
+  arc->SetGeometry({kNodeMove, kNodeArc}, {s, c, CPoint(0, 1), e});
+  arc->SetPenWidth(200, 0);
+  arc->RecalcBounds(1);
+  d.doc->AddElement(arc, true);
+  d.Picture();
+  const auto before = d.doc->StoreToBytes();
+  double mx = 0, my = 0;
+  SCalcul::GetArcMidPoint(c.x, c.y, s.x, s.y, e.x, e.y, 0, &mx, &my);
+  const CPoint middle(static_cast<int>(mx), static_cast<int>(my));
+
+  d.ChooseInContext(2169, 33071);
+  EXPECT_EQ(GetCurrentToolId(), kToolBrise);
+  EXPECT_TRUE(d.frame->Commands().Action(33071)->isChecked());
+  const int steps = d.doc->m_undoStep;
+  d.Click(d.Dev(middle));
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), 2638u);
+  ASSERT_EQ(arc->m_kinds, (std::vector<int>{kNodeMove, kNodeArc, kNodeArc}));
+  // Both halves turn about the same centre; they meet on the circle.
+  const double radius = std::hypot(double(s.x - c.x), double(s.y - c.y));
+  EXPECT_EQ(arc->m_points[1], c);
+  EXPECT_EQ(arc->m_points[4], c);
+  EXPECT_NEAR(std::hypot(double(arc->m_points[3].x - c.x), double(arc->m_points[3].y - c.y)), radius, 2.0);
+  EXPECT_NEAR(std::hypot(double(arc->m_points[3].x - middle.x), double(arc->m_points[3].y - middle.y)), 0.0,
+              radius / 20);
+  EXPECT_EQ(arc->m_points.back(), e);
+  d.UndoRedoUndo(before, "break an arc");
+  d.RedoSaveAndReopen("two_arcs.ovn");
+}
+
+// The arc tools of the arc menu: an arc drawn through a pressed point, then
+// an arc added at its end. Saved and reopened, the path has the nodes it
+// was drawn with (no start moved by the reading), and saved again the same
+// bytes.
+TEST(CopyToolsWindow, ArcsDrawnWithTheArcToolsReopenAsDrawn) {
+  CopyDrawing d("copy_tools_arc_reopen");
+  struct Gesture {
+    QPoint first, through, end;
+  };
+  // Chords at slants and lengths of all kinds; the window is 10 units a
+  // pixel or so, so the centres fall anywhere between whole units.
+  const Gesture gestures[] = {{{83, 171}, {131, 97}, {207, 163}}, {{61, 203}, {99, 131}, {171, 119}},
+                              {{97, 89}, {166, 47}, {239, 101}}, {{150, 220}, {217, 179}, {233, 91}}};
+  int arcs = 0;
+  for (const Gesture& g : gestures) {
+    d.Choose(kSelectionTool);
+    d.ChooseInContext(2169, 33068);  // the arc menu: draw an arc
+    ASSERT_EQ(GetCurrentToolId(), kToolArc);
+    d.Click(g.first);
+    d.Drag(g.through, g.end);
+    ++arcs;
+    // Another arc from the end of the one just drawn (it stays selected).
+    d.ChooseInContext(2169, 33069);  // add an arc
+    ASSERT_EQ(GetCurrentToolId(), kToolArcFrom);
+    d.Click(g.end);
+    d.Drag(g.end + QPoint(31, -37), g.end + QPoint(71, 13));
+  }
+  const auto paths = d.LivePaths();
+  int arcNodes = 0;
+  for (EPath* p : paths) arcNodes += static_cast<int>(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc));
+  EXPECT_EQ(arcNodes, 2 * arcs);
+  // The first arcs start where the pointer was first pressed (a start may
+  // give way by the unit the reading would move it) and end where it was
+  // released.
+  for (const Gesture& g : gestures) {
+    const CPoint first = d.view->View().DevToDoc(g.first.x(), g.first.y());
+    const CPoint end = d.view->View().DevToDoc(g.end.x(), g.end.y());
+    bool found = false;
+    for (EPath* p : paths) {
+      if (p->m_kinds.size() < 2 || p->m_kinds[1] != kNodeArc || p->m_points[3] != end) continue;
+      found = true;
+      EXPECT_LE(std::hypot(double(p->m_points[0].x - first.x), double(p->m_points[0].y - first.y)), 1.5);
+    }
+    EXPECT_TRUE(found) << g.first.x() << "," << g.first.y();
+  }
+  const auto drawn = d.doc->StoreToBytes();
+  const std::filesystem::path file = d.box.dir / "arcs.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  std::vector<EPath*> backs;
+  for (SElem* e : reopened.m_elements)
+    if (auto* p = dynamic_cast<EPath*>(e); p && !p->m_erased) backs.push_back(p);
+  ASSERT_EQ(backs.size(), paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(backs[i]->m_kinds, paths[i]->m_kinds) << i;
+    EXPECT_EQ(backs[i]->m_points, paths[i]->m_points) << i;
+  }
+  EXPECT_EQ(reopened.StoreToBytes(), drawn);
+  const std::filesystem::path again = d.box.dir / "arcs2.ovn";
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(again.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(again.string())));
+  EXPECT_EQ(third.StoreToBytes(), drawn);
+}
+
+// F2 and F3 (the point tools' menu, also keys of the window): a stretch of a
+// path between two nodes becomes a straight segment, or an arc through the
+// point where the second press starts. Each is two steps: the first Undo
+// shows the other side of the path, the second the path as it was.
+TEST(CopyToolsWindow, TheKeysF2AndF3ReplaceAStretchOfAPathBySegmentOrArc) {
+  CopyDrawing d("copy_tools_replace");
+  const auto& v = d.view->View();
+  const CPoint a = v.DevToDoc(80, 160), b = v.DevToDoc(120, 80), c = v.DevToDoc(160, 160), e = v.DevToDoc(200, 80),
+               f = v.DevToDoc(240, 160);
+  auto* zigzag = new EPath();
+  zigzag->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine}, {a, b, c, e, f});
+  zigzag->m_closed = 0;
+  zigzag->SetPenWidth(200, 0);
+  zigzag->RecalcBounds(1);
+  d.doc->AddElement(zigzag, true);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+
+  d.Key(Qt::Key_F2);
+  EXPECT_EQ(GetCurrentToolId(), kToolTwoPointSegment);
+  EXPECT_TRUE(d.frame->Commands().Action(33065)->isChecked());
+  d.Drag(QPoint(120, 80), QPoint(200, 80));
+  EXPECT_EQ(zigzag->m_points, (std::vector<CPoint>{a, b, e, f}));
+  EXPECT_EQ(d.doc->m_undoStep, steps + 2);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  const QImage plain = d.Picture();
+  d.Key(Qt::Key_F3);
+  EXPECT_EQ(GetCurrentToolId(), kToolThreePointArc);
+  d.Click(QPoint(120, 80));
+  d.Drag(QPoint(160, 40), QPoint(200, 80));
+  ASSERT_EQ(zigzag->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine}));
+  EXPECT_EQ(zigzag->m_points[4], e);
+  EXPECT_EQ(d.doc->m_undoLabels.at(steps), 2469u);
+  // The arc is drawn above the old stretch, through the point pressed.
+  const QImage shown = d.Picture();
+  bool inked = false;
+  for (int dx = -3; dx <= 3; ++dx)
+    for (int dy = -3; dy <= 3; ++dy) inked = inked || shown.pixel(160 + dx, 40 + dy) != plain.pixel(160 + dx, 40 + dy);
+  EXPECT_TRUE(inked);
+  const auto arc = d.doc->StoreToBytes();
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  d.Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  d.Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(d.doc->StoreToBytes(), arc);
+  const std::filesystem::path file = d.box.dir / "arc.ovn";
+  ASSERT_TRUE(d.doc->OnSaveDocument(CString(file.string())));
+  SDoc reopened;
+  ASSERT_TRUE(reopened.OnOpenDocument(CString(file.string())));
+  // Kept in the file as the same arc, to the unit; saved again, the same
+  // bytes.
+  ASSERT_EQ(reopened.m_elements.size(), d.doc->m_elements.size());
+  auto* back = static_cast<EPath*>(reopened.m_elements.back());
+  EXPECT_EQ(back->m_kinds, zigzag->m_kinds);
+  EXPECT_EQ(back->m_points, zigzag->m_points);
+  // The arc starts on the node clicked first. (A half circle over a chord
+  // of odd units along an axis has no whole-unit centre that the file reads
+  // back with its start in place: the start is put now, once, where reading
+  // would put it, within a unit of the node.)
+  EXPECT_LE(std::hypot(double(zigzag->m_points[1].x - b.x), double(zigzag->m_points[1].y - b.y)), 1.5);
+  EXPECT_EQ(reopened.StoreToBytes(), arc);
+  const std::filesystem::path again = d.box.dir / "arc2.ovn";
+  ASSERT_TRUE(reopened.OnSaveDocument(CString(again.string())));
+  SDoc third;
+  ASSERT_TRUE(third.OnOpenDocument(CString(again.string())));
+  EXPECT_EQ(third.StoreToBytes(), arc);
+}
+
+}  // namespace
+
+// F3 on a stretch that starts where an arc ends: the arc before keeps its
+// centre and its end, so that the file opens both arcs as drawn; the new
+// arc's end, which nothing follows, may give way by a unit or two. A table
+// of arcs and through points.
+TEST(CopyToolsWindow, F3AfterAnArcLeavesThatArcAsDrawn) {
+  // The stretch ends a few pixels off the level of the arc's end: chords
+  // near an axis, where few whole-unit centres keep the start.
+  const int ends[] = {196, 197, 199, 202, 203, 205};
+  const QPoint bends[] = {{140, 120}, {150, 110}, {130, 135}, {145, 118}, {138, 127}, {152, 124}};
+  const QPoint throughs[] = {{236, 125}, {250, 115}, {243, 125}, {250, 125}, {257, 135}, {236, 135}};
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    CopyDrawing d(("copy_tools_arc_after_arc_" + std::to_string(k)).c_str());
+    const auto& v = d.view->View();
+    const CPoint a = v.DevToDoc(60, 200), b = v.DevToDoc(100, 200), j = v.DevToDoc(190, 200),
+                 c = v.DevToDoc(230, 240), f = v.DevToDoc(300, ends[k]),
+                 t = v.DevToDoc(bends[k].x(), bends[k].y());
+    auto* path = new EPath();
+    path->SetGeometry({kNodeMove, kNodeLine}, {a, b});
+    path->AppendArc(t.x, t.y, j.x, j.y);
+    path->AppendLinePoint(c.x, c.y);
+    path->AppendLinePoint(f.x, f.y);
+    path->m_closed = 0;
+    path->SetPenWidth(200, 0);
+    path->RecalcBounds(1);
+    ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine, kNodeLine}));
+    d.doc->AddElement(path, true);
+    const std::vector<CPoint> drawn = path->m_points;
+
+    d.Key(Qt::Key_F3);
+    ASSERT_EQ(GetCurrentToolId(), kToolThreePointArc);
+    d.Click(d.Dev(drawn[4]));
+    d.Drag(throughs[k], d.Dev(f));
+    ASSERT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeArc}));
+    EXPECT_EQ(std::vector<CPoint>(path->m_points.begin(), path->m_points.begin() + 5),
+              std::vector<CPoint>(drawn.begin(), drawn.begin() + 5))
+        << "the arc before";
+    EXPECT_LE(std::hypot(double(path->m_points.back().x - f.x), double(path->m_points.back().y - f.y)), 2.9);
+    SDoc reopened;
+    EPath* back = d.SaveAndReopenPath("arc_after_arc.ovn", reopened);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->m_points, path->m_points) << "both arcs reopen as drawn";
+    EXPECT_EQ(reopened.StoreToBytes(), d.doc->StoreToBytes());
+  }
+}

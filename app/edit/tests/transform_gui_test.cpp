@@ -1,0 +1,967 @@
+// The move and copies dialogs, alone and through the main window's own
+// actions: what they show, what they refuse, and what OK and Cancel change in
+// the drawing and in the profile.
+#include <gtest/gtest.h>
+
+#include <QDockWidget>
+#include <QAction>
+#include <QImage>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest/QTest>
+#include <cmath>
+
+#include "app/shell/application.h"
+#include "app/shell/bars.h"
+#include "app/shell/child_frame.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/sdoc_document.h"
+#include "app/shell/shell_dialogs.h"
+#include "app/cutting/cutting_commands.h"
+#include "app/edit/transform_commands.h"
+#include "app/edit/transform_dialogs.h"
+#include "app/edit/transform_panel.h"
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "app/testing/drawing_window.h"
+#include "app/testing/gui_support.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "app/shell/dialogs_kit_qt.h"
+#include "tools/effects/tool_registre.h"
+#include "tools/tool.h"
+#include "view/view_widget.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+EPath* Box(int left, int bottom, int right, int top) {
+  auto* p = new EPath();
+  p->m_points = {{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+// Dialog values in inches: document units are 10,000 to the inch.
+struct InchUnit {
+  int saved = g_displayUnit;
+  InchUnit() { g_displayUnit = 1; }
+  ~InchUnit() { g_displayUnit = saved; }
+};
+
+// A drawing window with one selected 2 × 1 inch box at (1, 1) inch, hollow
+// as new shapes are at start-up, or filled when the user has switched the
+// fill on first.
+struct Drawing {
+  explicit Drawing(const std::string& name) : box(name) {}
+  Sandbox box;
+  COstravineApp app;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  EPath* shape = nullptr;
+  bool Open(bool filledBox = false) {
+    if (!app.InitInstance(Quiet())) return false;
+    // The Tools palette floats beside the window: the view keeps the size
+    // the pictures below were measured at.
+    if (auto* palette = qobject_cast<QDockWidget*>(app.MainFrame()->BarWidget(Bar::kToolsPalette)))
+      palette->setFloating(true);
+    WhenModal<CNouvelleJob>([](CNouvelleJob* dlg) { dlg->accept(); });
+    app.OnNewDrawing();
+    child = app.MainFrame()->ActiveChild();
+    if (child == nullptr || child->DrawingView() == nullptr) return false;
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    if (filledBox) SwitchFillOn(app.MainFrame());
+    shape = Box(10000, 10000, 30000, 20000);
+    shape->Select(1);
+    doc->AddElement(shape, false);
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    doc->SetModified(FALSE);
+    app.MainFrame()->resize(1000, 800);
+    QApplication::processEvents();
+    app.MainFrame()->Commands().UpdateAll();
+    return true;
+  }
+  QAction* Action(CommandId id) { return app.MainFrame()->Commands().Action(id); }
+  std::vector<SElem*> Live() {
+    std::vector<SElem*> out;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) out.push_back(e);
+    return out;
+  }
+  // Lower-left corners of the live elements, in order.
+  std::vector<std::pair<int, int>> Corners() {
+    std::vector<std::pair<int, int>> out;
+    for (SElem* e : Live()) {
+      CRect r;
+      e->GetBounds(&r, FALSE);
+      r.NormalizeRect();
+      out.emplace_back(r.left, r.top);
+    }
+    return out;
+  }
+  // Edit > Undo, as the menu offers it now.
+  void Undo() {
+    app.MainFrame()->Commands().UpdateAll();
+    QAction* undo = Action(cmd::kEditUndo);
+    ASSERT_TRUE(undo->isEnabled());
+    undo->trigger();
+  }
+  std::string UndoText() { return doc->GetUndoMenuText().ToUtf8(); }
+  ~Drawing() {
+    if (child) child->Document().SetModified(false);
+    if (app.MainFrame()) app.MainFrame()->close();
+  }
+};
+
+}  // namespace
+
+TEST(TransformDialogs, NumbersShowThreeDecimalsAndAnglesWrapIntoATurn) {
+  const std::vector<std::pair<double, std::string>> numbers = {
+      {12.34567, "12.346"}, {2.5, "2.5"}, {3.0, "3"}, {-0.0001, "0"}, {-1.25, "-1.25"}, {10000, "10000"}};
+  for (const auto& [v, text] : numbers) EXPECT_EQ(DialogNumber(v), text) << v;
+  const std::vector<std::pair<double, double>> angles = {{725, 5}, {360, 0}, {0, 0}, {-30, 330}, {359.5, 359.5}};
+  for (const auto& [in, out] : angles) EXPECT_DOUBLE_EQ(WrapDegrees(in), out) << in;
+}
+
+TEST(TransformDialogs, CopiesDialogChecksItsFieldsAndKeepsCircleValuesWhileDisabled) {
+  Sandbox box("copies_dialog");
+  InchUnit inch;
+  ScopedMessageRecorder messages;
+  CMultiplyDlg dlg(nullptr, 3, 0.25, 0.5);
+  dlg.show();
+  // Opened: columns chosen, the circle fields greyed, ten inches of radius.
+  EXPECT_EQ(dlg.m_orientation, CMultiplyDlg::kColumns);
+  EXPECT_TRUE(dlg.OrientationButton(CMultiplyDlg::kColumns)->isChecked());
+  EXPECT_FALSE(dlg.AngleEdit()->isEnabled());
+  EXPECT_FALSE(dlg.RadiusEdit()->isEnabled());
+  EXPECT_EQ(dlg.RadiusEdit()->text(), "10");
+  EXPECT_EQ(dlg.HorizontalEdit()->text(), "0.25");
+  EXPECT_EQ(dlg.VerticalEdit()->text(), "0.5");
+
+  // "C" opens the angle and the radius; another arrangement closes them
+  // again without touching what was typed.
+  QTest::mouseClick(dlg.OrientationButton(CMultiplyDlg::kCircle), Qt::LeftButton);
+  EXPECT_EQ(dlg.m_orientation, CMultiplyDlg::kCircle);
+  EXPECT_TRUE(dlg.AngleEdit()->isEnabled() && dlg.RadiusEdit()->isEnabled());
+
+  // 725 typed: the third digit brings the range message, and the field
+  // shows 5. 360 becomes 0 without a message.
+  dlg.AngleEdit()->clear();
+  QTest::keyClicks(dlg.AngleEdit(), "72");
+  EXPECT_EQ(messages.Count(), 0u);
+  QTest::keyClicks(dlg.AngleEdit(), "5");
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "Entrez un nombre entre 0 et 360.");
+  EXPECT_EQ(dlg.AngleEdit()->text(), "5");
+  dlg.AngleEdit()->clear();
+  QTest::keyClicks(dlg.AngleEdit(), "360");
+  EXPECT_EQ(dlg.AngleEdit()->text(), "0");
+  EXPECT_EQ(messages.Count(), 1u);
+
+  dlg.AngleEdit()->setText("45");
+  dlg.RadiusEdit()->setText("4");
+  QTest::mouseClick(dlg.OrientationButton(CMultiplyDlg::kLeft), Qt::LeftButton);
+  EXPECT_EQ(dlg.m_orientation, CMultiplyDlg::kLeft);
+  EXPECT_FALSE(dlg.AngleEdit()->isEnabled() || dlg.RadiusEdit()->isEnabled());
+  EXPECT_EQ(dlg.AngleEdit()->text(), "45");
+  EXPECT_EQ(dlg.RadiusEdit()->text(), "4");
+
+  // Refused values keep the dialog open with what was typed.
+  struct Bad {
+    QLineEdit* field;
+    const char* text;
+    const char* message;
+  };
+  const std::vector<Bad> bad = {{dlg.CountEdit(), "0", "Entrez un nombre entre 1 et 9999."},
+                                {dlg.CountEdit(), "10000", "Entrez un nombre entre 1 et 9999."},
+                                {dlg.CountEdit(), "2.5", "Entrez un entier."},
+                                {dlg.HorizontalEdit(), "abc", "Entrez un nombre."}};
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.text);
+    const QString kept = b.field->text();
+    b.field->setText(b.text);
+    messages.Clear();
+    QTest::mouseClick(dlg.findChild<QPushButton*>("ok"), Qt::LeftButton);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.ToUtf8(), b.message);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), 0);
+    EXPECT_EQ(b.field->text(), b.text);
+    b.field->setText(kept);
+  }
+  // Good values: OK takes them, the angle now in radians.
+  dlg.CountEdit()->setText("7");
+  QTest::mouseClick(dlg.findChild<QPushButton*>("ok"), Qt::LeftButton);
+  EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  EXPECT_EQ(dlg.m_count, 7u);
+  EXPECT_DOUBLE_EQ(dlg.m_angle, M_PI / 4);
+  EXPECT_DOUBLE_EQ(dlg.m_radius, 4.0);
+  EXPECT_DOUBLE_EQ(dlg.m_horizontalSpacing, 0.25);
+}
+
+TEST(TransformCommands, CopiesFromTheEditMenuInEveryArrangement) {
+  InchUnit inch;
+  struct Case {
+    int orientation;
+    const char* count;
+    std::vector<std::pair<int, int>> corners;  // of the copies, after the original
+  };
+  // The box is 2 × 1 inch at (1, 1) inch; gaps 0.5 inch across, 0.25 up.
+  const std::vector<Case> cases = {
+      {CMultiplyDlg::kRight, "2", {{35000, 10000}, {60000, 10000}}},
+      {CMultiplyDlg::kLeft, "1", {{-15000, 10000}}},
+      {CMultiplyDlg::kUp, "2", {{10000, 22500}, {10000, 35000}}},
+      {CMultiplyDlg::kDown, "1", {{10000, -2500}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.orientation);
+    Drawing d("copies_" + std::to_string(c.orientation + 1));
+    ASSERT_TRUE(d.Open());
+    QAction* copies = d.Action(cmd::kMultipleCopies);
+    ASSERT_NE(copies, nullptr);
+    ASSERT_TRUE(copies->isEnabled());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    WhenModal<CMultiplyDlg>([&](CMultiplyDlg* dlg) {
+      EXPECT_EQ(dlg->CountEdit()->text(), "1");  // the profile's default
+      EXPECT_EQ(dlg->HorizontalEdit()->text(), "0.25");
+      dlg->CountEdit()->setText(c.count);
+      dlg->HorizontalEdit()->setText("0.5");
+      dlg->VerticalEdit()->setText("0.25");
+      QTest::mouseClick(dlg->OrientationButton(c.orientation), Qt::LeftButton);
+      QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    copies->trigger();
+    std::vector<std::pair<int, int>> expected = {{10000, 10000}};
+    expected.insert(expected.end(), c.corners.begin(), c.corners.end());
+    EXPECT_EQ(d.Corners(), expected);
+    // The copies are not selected; the original still is.
+    const auto live = d.Live();
+    EXPECT_TRUE(live.front()->IsSelected());
+    for (std::size_t i = 1; i < live.size(); ++i) EXPECT_FALSE(live[i]->IsSelected());
+    EXPECT_EQ(d.UndoText(), "&Annule   Insertion d'un élément\tCtrl+Z");
+    EXPECT_TRUE(d.doc->IsModified());
+    // Stored for the next time, in document units.
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "NBCp", 0), std::stoi(c.count));
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "SHCp", 0), 5000);
+    EXPECT_EQ(d.box.profile.GetInt("Preference", "SVCp", 0), 2500);
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformCommands, CopiesOnACircleTurnAboutAPointTheRadiusLeftOfTheCentre) {
+  InchUnit inch;
+  Drawing d("copies_circle");
+  ASSERT_TRUE(d.Open());
+  d.box.profile.WriteInt("Preference", "NBCp", 2);
+  WhenModal<CMultiplyDlg>([](CMultiplyDlg* dlg) {
+    EXPECT_EQ(dlg->CountEdit()->text(), "2");
+    EXPECT_EQ(dlg->RadiusEdit()->text(), "10");  // 100,000 units, the default
+    QTest::mouseClick(dlg->OrientationButton(CMultiplyDlg::kCircle), Qt::LeftButton);
+    dlg->AngleEdit()->setText("90");
+    dlg->RadiusEdit()->setText("3");
+    QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  d.Action(cmd::kMultipleCopies)->trigger();
+  // Centre (2, 1.5) inch; pivot 3 inches to its left: (-1, 1.5). A quarter
+  // turn puts the centre at (-1, 4.5), a half turn at (-4, 1.5); the box
+  // turned a quarter stands 1 wide and 2 high.
+  const auto corners = d.Corners();
+  ASSERT_EQ(corners.size(), 3u);
+  EXPECT_NEAR(corners[1].first, -15000, 1);
+  EXPECT_NEAR(corners[1].second, 35000, 1);
+  EXPECT_NEAR(corners[2].first, -50000, 1);
+  EXPECT_NEAR(corners[2].second, 10000, 1);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "ACp", 0), 90);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "RCp", 0), 30000);
+}
+
+TEST(TransformCommands, CancelledCopiesChangeNeitherDrawingNorProfile) {
+  Drawing d("copies_cancel");
+  ASSERT_TRUE(d.Open());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  WhenModal<CMultiplyDlg>([](CMultiplyDlg* dlg) {
+    dlg->CountEdit()->setText("5");
+    QTest::mouseClick(dlg->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  d.Action(cmd::kMultipleCopies)->trigger();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "NBCp", -1), -1);
+}
+
+TEST(TransformCommands, MoveToAPointByCornerOrByCentreIsOneUndoStep) {
+  InchUnit inch;
+  struct Case {
+    CommandId command;
+    const char* shownX;
+    const char* shownY;
+    const char* typedX;
+    const char* typedY;
+    std::pair<int, int> corner;
+  };
+  const std::vector<Case> cases = {
+      // Corner at (1, 1) inch moved to (3.25, 0.5).
+      {cmd::kMoveToPoint, "1", "1", "3.25", "0.5", {32500, 5000}},
+      // Centre (2, 1.5) moved to (5, 5): the corner goes to (4, 4.5).
+      {cmd::kMoveCentreToPoint, "2", "1.5", "5", "5", {40000, 45000}},
+      // A typed point of more decimals than the field shows is taken as typed.
+      {cmd::kMoveToPoint, "1", "1", "1.23456", "-2", {12345, -20000}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typedX);
+    Drawing d(std::string("move_") + c.typedX);
+    ASSERT_TRUE(d.Open());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    WhenModal<CMoveAbsolu>([&](CMoveAbsolu* dlg) {
+      EXPECT_EQ(dlg->XEdit()->text(), c.shownX);
+      EXPECT_EQ(dlg->YEdit()->text(), c.shownY);
+      dlg->XEdit()->setText(c.typedX);
+      dlg->YEdit()->setText(c.typedY);
+      QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    ASSERT_TRUE(Router().Execute(c.command));
+    ASSERT_EQ(d.Corners().size(), 1u);
+    EXPECT_EQ(d.Corners()[0], c.corner);
+    EXPECT_EQ(d.UndoText(), "&Annule   Changement de position\tCtrl+Z");
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformCommands, MoveCentreFromTheCircleBarRefusesTextAndCancelKeepsTheDrawing) {
+  InchUnit inch;
+  Drawing d("move_bar");
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kCircle);
+  ASSERT_NE(bar, nullptr);
+  QAction* move = d.Action(cmd::kMoveCentreToPoint);
+  ASSERT_TRUE(bar->actions().contains(move));
+  EXPECT_EQ(move->toolTip(), "Déplacer (Centre)");
+  EXPECT_FALSE(move->icon().isNull());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  bool refusedAndOpen = false;
+  WhenModal<CMoveAbsolu>([&](CMoveAbsolu* dlg) {
+    dlg->XEdit()->setText("deux");
+    QTest::mouseClick(dlg->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    refusedAndOpen = dlg->isVisible() && messages.Count() == 1 && messages.Last().text.ToUtf8() == "Entrez un nombre.";
+    QTest::mouseClick(dlg->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  move->trigger();
+  EXPECT_TRUE(refusedAndOpen);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+  // Nothing selected: the button is greyed.
+  d.shape->Select(0);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(move->isEnabled());
+}
+
+// ------------------------------------------------------------ transformation panel
+
+namespace {
+
+struct Bounds {
+  int left, bottom, right, top;
+  bool operator==(const Bounds&) const = default;
+};
+std::ostream& operator<<(std::ostream& o, const Bounds& b) {
+  return o << "(" << b.left << ", " << b.bottom << ") - (" << b.right << ", " << b.top << ")";
+}
+
+// Equal within a unit: turned points are rounded to whole units.
+bool Near(const Bounds& a, const Bounds& b) {
+  return std::abs(a.left - b.left) <= 1 && std::abs(a.bottom - b.bottom) <= 1 && std::abs(a.right - b.right) <= 1 &&
+         std::abs(a.top - b.top) <= 1;
+}
+
+Bounds SelectionOf(SDoc& doc) {
+  const CRect r = doc.GetSelectionBounds(false, 0, false);
+  return {r.left, r.top, r.right, r.bottom};
+}
+
+STransformDlg* PanelOf(Drawing& d) {
+  return dynamic_cast<STransformDlg*>(d.app.MainFrame()->Panel(kMsgTransformPanel));
+}
+
+void ChooseInTree(STransformDlg* p, int mode) { p->Tree()->setCurrentItem(p->Tree()->topLevelItem(0)->child(mode - 1)); }
+
+void Type(QLineEdit* e, const char* text) {
+  e->selectAll();
+  QTest::keyClicks(e, text);
+}
+
+}  // namespace
+
+TEST(TransformPanel, TypedValuesApplyExactlyAndUndoBringsBackTheSameBytes) {
+  InchUnit inch;
+  // The selection is the 2 × 1 inch box at (1, 1) inch.
+  struct Case {
+    const char* what;
+    CommandId open;     // the window's command that opens the panel
+    int treeMode;       // 0: the command's own mode
+    std::function<void(STransformDlg*)> set;
+    Bounds selection;   // after Apply
+    const char* undo;   // French undo label
+    int live = 1;       // live elements after Apply
+  };
+  const std::vector<Case> cases = {
+      {"position, lower-left corner", cmd::kTransformPosition, 0,
+       [](STransformDlg* p) {
+         EXPECT_EQ(p->XEdit()->text(), "1");
+         EXPECT_TRUE(p->ReferenceRadio(7)->isChecked());
+         Type(p->XEdit(), "3");
+         Type(p->YEdit(), "2.25");
+       },
+       {30000, 22500, 50000, 32500}, "&Annule   Déplacer\tCtrl+Z"},
+      {"position, centre", cmd::kTransformPosition, 0,
+       [](STransformDlg* p) {
+         EXPECT_FALSE(p->ReferenceRadio(2)->isEnabled());  // not offered for a position
+         QTest::mouseClick(p->ReferenceRadio(9), Qt::LeftButton);
+         EXPECT_EQ(p->XEdit()->text(), "2");
+         EXPECT_EQ(p->YEdit()->text(), "1.5");
+         Type(p->XEdit(), "5");
+         Type(p->YEdit(), "5");
+       },
+       {40000, 45000, 60000, 55000}, "&Annule   Déplacer\tCtrl+Z"},
+      {"width 4 on 2 × 1", cmd::kTransformWidth, 0,
+       [](STransformDlg* p) {
+         EXPECT_EQ(p->XEdit()->text(), "2");
+         EXPECT_FALSE(p->YEdit()->isEnabled());
+         Type(p->XEdit(), "4");
+       },
+       {10000, 10000, 50000, 30000}, "&Annule   Redimensionner\tCtrl+Z"},
+      {"height 3 on 2 × 1", cmd::kTransformHeight, 0, [](STransformDlg* p) { Type(p->YEdit(), "3"); },
+       {10000, 10000, 70000, 40000}, "&Annule   Redimensionner\tCtrl+Z"},
+      {"condense to 3 × 0.5", cmd::kTransformCondense, 0,
+       [](STransformDlg* p) {
+         Type(p->XEdit(), "3");
+         Type(p->YEdit(), "0.5");
+       },
+       {10000, 10000, 40000, 15000}, "&Annule   Condenser\tCtrl+Z"},
+      {"rotation 90 about the centre", cmd::kTransformPosition, STransformDlg::kRotation,
+       [](STransformDlg* p) {
+         EXPECT_TRUE(p->ReferenceRadio(9)->isChecked());
+         EXPECT_EQ(p->AngleEdit()->text(), "10");  // the last rotation angle
+         Type(p->AngleEdit(), "90");
+       },
+       {15000, 5000, 25000, 25000}, "&Annule   Rotation\tCtrl+Z"},
+      {"rotation 90 about a typed point", cmd::kTransformPosition, STransformDlg::kRotation,
+       [](STransformDlg* p) {
+         Type(p->XEdit(), "0");
+         Type(p->YEdit(), "0");
+         Type(p->AngleEdit(), "90");
+       },
+       {-20000, 10000, -10000, 30000}, "&Annule   Rotation\tCtrl+Z"},
+      {"mirror 4 in place", cmd::kTransformMirror, 0,
+       [](STransformDlg* p) {
+         EXPECT_TRUE(p->ReferenceRadio(2)->isChecked());
+         QTest::mouseClick(p->ReferenceRadio(4), Qt::LeftButton);
+       },
+       {10000, 10000, 30000, 20000}, "&Annule   Miroir\tCtrl+Z"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drawing d(std::string("panel_") + std::to_string(&c - cases.data()));
+    ASSERT_TRUE(d.Open());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    QAction* open = d.Action(c.open);
+    ASSERT_TRUE(open->isEnabled());
+    open->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    if (c.treeMode) ChooseInTree(p, c.treeMode);
+    c.set(p);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), c.selection)) << SelectionOf(*d.doc) << " instead of " << c.selection;
+    EXPECT_EQ(d.Live().size(), static_cast<std::size_t>(c.live));
+    EXPECT_EQ(d.UndoText(), c.undo);
+    EXPECT_TRUE(d.doc->IsModified());
+    QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformPanel, CentimetreWidthAndMirrorsInPlaceApplyExactlyInOneStepEach) {
+  // Centimetres: 10 cm typed as the width of a 5 × 2 cm box doubles it about
+  // its lower-left corner.
+  {
+    const int saved = g_displayUnit;
+    Drawing d("panel_cm");
+    ASSERT_TRUE(d.Open());
+    g_displayUnit = 0;
+    const int five = 19685, two = 7874;  // 5 cm and 2 cm in document units
+    d.shape->m_points = {{10000, 10000}, {10000 + five, 10000}, {10000 + five, 10000 + two}, {10000, 10000 + two},
+                         {10000, 10000}};
+    d.shape->RecalcBounds(1);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    d.Action(cmd::kTransformWidth)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->XEdit()->text(), "5");
+    Type(p->XEdit(), "10");
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 10000 + 39370, 10000 + 15748})) << SelectionOf(*d.doc);
+    EXPECT_EQ(d.UndoText(), "&Annule   Redimensionner\tCtrl+Z");
+    QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+    g_displayUnit = saved;
+  }
+  // Mirrors without "Copier": the selection flips within its own box. A
+  // right-angled triangle shows which way: its corner node goes across.
+  InchUnit inch;
+  struct Case {
+    int reference;
+    CPoint corner;  // where the node at the lower-left corner goes
+  };
+  // 2 and 6 (top and bottom) flip up and down, 4 and 8 (right and left) across.
+  for (const Case& c : {Case{2, CPoint(10000, 20000)}, Case{4, CPoint(30000, 10000)}, Case{6, CPoint(10000, 20000)},
+                        Case{8, CPoint(30000, 10000)}}) {
+    SCOPED_TRACE(c.reference);
+    Drawing d("mirror_in_place_" + std::to_string(c.reference));
+    ASSERT_TRUE(d.Open());
+    d.shape->m_points = {{10000, 10000}, {30000, 10000}, {10000, 20000}, {10000, 10000}};
+    d.shape->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine};
+    d.shape->RecalcBounds(1);
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    d.Action(cmd::kTransformMirror)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p->ReferenceRadio(c.reference), Qt::LeftButton);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_EQ(d.Live().size(), 1u);
+    EXPECT_TRUE(Near(SelectionOf(*d.doc), {10000, 10000, 30000, 20000})) << SelectionOf(*d.doc);
+    auto* flipped = dynamic_cast<EPath*>(d.Live()[0]);
+    ASSERT_NE(flipped, nullptr);
+    EXPECT_NEAR(flipped->m_points[0].x, c.corner.x, 1);
+    EXPECT_NEAR(flipped->m_points[0].y, c.corner.y, 1);
+    EXPECT_EQ(d.UndoText(), "&Annule   Miroir\tCtrl+Z");
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformPanel, MirrorWithCopyLeavesTheCopyAndFlipsAgainstItInOneStep) {
+  InchUnit inch;
+  // The copy stays on the box (1, 1)-(3, 2); the flipped selection touches it
+  // on the side of the reference point.
+  const std::vector<std::pair<int, Bounds>> cases = {
+      {2, {10000, 20000, 30000, 30000}},
+      {4, {30000, 10000, 50000, 20000}},
+      {6, {10000, 0, 30000, 10000}},
+      {8, {-10000, 10000, 10000, 20000}},
+  };
+  for (const auto& [reference, expected] : cases) {
+    SCOPED_TRACE(reference);
+    Drawing d("mirror_copy_" + std::to_string(reference));
+    ASSERT_TRUE(d.Open());
+    const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+    d.Action(cmd::kTransformMirror)->trigger();
+    STransformDlg* p = PanelOf(d);
+    ASSERT_NE(p, nullptr);
+    QTest::mouseClick(p->ReferenceRadio(reference), Qt::LeftButton);
+    QTest::mouseClick(p->CopyButton(), Qt::LeftButton);
+    QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+    EXPECT_FALSE(p->CopyPending());
+    EXPECT_EQ(SelectionOf(*d.doc), expected);
+    const auto live = d.Live();
+    ASSERT_EQ(live.size(), 2u);
+    int selected = 0;
+    for (SElem* e : live) {
+      if (e->IsSelected()) {
+        ++selected;
+        continue;
+      }
+      CRect r;
+      e->GetBounds(&r, FALSE);
+      r.NormalizeRect();
+      EXPECT_EQ(Bounds({r.left, r.top, r.right, r.bottom}), Bounds({10000, 10000, 30000, 20000}));
+    }
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(d.UndoText(), "&Annule   Miroir\tCtrl+Z");
+    // One step: the copy, the move and the flip go together.
+    d.Undo();
+    EXPECT_EQ(d.doc->StoreToBytes(), before);
+  }
+}
+
+TEST(TransformPanel, ItalicIsClampedRefusedAnglesStopAndSpinnersWrap) {
+  InchUnit inch;
+  Drawing d("panel_angles");
+  ASSERT_TRUE(d.Open());
+  ScopedMessageRecorder messages;
+  d.Action(cmd::kTransformPosition)->trigger();
+  STransformDlg* p = PanelOf(d);
+  ASSERT_NE(p, nullptr);
+
+  // Italic: 60 becomes 45, shown so; the box leans by its height.
+  ChooseInTree(p, STransformDlg::kItalic);
+  EXPECT_EQ(p->AngleEdit()->text(), "5");  // the last italic angle
+  EXPECT_FALSE(p->XEdit()->isEnabled());
+  Type(p->AngleEdit(), "60");
+  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(p->AngleEdit()->text(), "45");
+  const Bounds slanted = SelectionOf(*d.doc);
+  EXPECT_EQ(slanted.right - slanted.left, 30000);
+  EXPECT_EQ(slanted.top - slanted.bottom, 10000);
+  EXPECT_EQ(d.UndoText(), "&Annule   Italique\tCtrl+Z");
+  QTest::mouseClick(p->UndoButton(), Qt::LeftButton);
+
+  // A refused angle stops Apply: nothing turns, no step is added.
+  ChooseInTree(p, STransformDlg::kRotation);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  const std::string undoBefore = d.UndoText();
+  Type(p->AngleEdit(), "400");
+  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8(), "Entrez un nombre entre -360 et 360.");
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.UndoText(), undoBefore);
+
+  // The angle spinner wraps past a full turn either way.
+  struct Spin {
+    const char* from;
+    bool up;
+    const char* shown;
+  };
+  Type(p->AngleStepEdit(), "10");
+  for (const Spin& s : {Spin{"355", true, "5"}, Spin{"-355", false, "-5"}, Spin{"20", false, "10"}}) {
+    Type(p->AngleEdit(), s.from);
+    QTest::mouseClick(p->SpinButton(2, s.up), Qt::LeftButton);
+    EXPECT_EQ(p->AngleEdit()->text(), s.shown) << s.from;
+  }
+  // The X spinner steps by the X step.
+  Type(p->XStepEdit(), "0.25");
+  Type(p->XEdit(), "1");
+  QTest::mouseClick(p->SpinButton(0, true), Qt::LeftButton);
+  EXPECT_EQ(p->XEdit()->text(), "1.25");
+}
+
+TEST(TransformPanel, EngravingDepthIsOneStepAndClosingKeepsTheHeightStep) {
+  InchUnit inch;
+  Drawing d("panel_engrave");
+  ASSERT_TRUE(d.Open());
+  d.box.profile.WriteInt("Preference", "DiffHauteur", 2500);
+  d.Action(cmd::kTransformHeight)->trigger();
+  STransformDlg* p = PanelOf(d);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->YStepEdit()->text(), "0.25");
+  ChooseInTree(p, STransformDlg::kEngrave);
+  EXPECT_EQ(p->YLabel()->text(), "Z Pos..:");
+  EXPECT_EQ(p->YStepEdit()->text(), "1");  // the passes
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  Type(p->YEdit(), "0.125");
+  Type(p->YStepEdit(), "3");
+  QTest::mouseClick(p->CopyButton(), Qt::LeftButton);
+  QTest::mouseClick(p->ApplyButton(), Qt::LeftButton);
+  EXPECT_EQ(d.Live().size(), 1u) << "no copy in the engraving mode";
+  EXPECT_FALSE(p->CopyPending());
+  const SEngraveDepth depth = d.shape->GetEngraveDepth();
+  EXPECT_DOUBLE_EQ(depth.depth, 0.125);
+  EXPECT_EQ(depth.passes, 3);
+  EXPECT_TRUE(d.doc->IsModified());
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  // Closed: the steps go back to the profile; the height step is the step,
+  // not the pass count.
+  p->close();
+  QApplication::processEvents();
+  EXPECT_EQ(PanelOf(d), nullptr);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "DiffHauteur", 0), 2500);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "DiffLargeur", 0), 5000);
+}
+
+TEST(TransformPanel, ReachedFromTheTransformMenuAndTheSelectionBarOnePanelAtATime) {
+  InchUnit inch;
+  Drawing d("panel_reach");
+  ASSERT_TRUE(d.Open());
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kSelection);
+  ASSERT_NE(bar, nullptr);
+  const std::vector<std::pair<CommandId, const char*>> buttons = {
+      {cmd::kTransformWidth, "Largeur"},     {cmd::kTransformHeight, "Hauteur"},
+      {cmd::kTransformPosition, "Position"}, {cmd::kTransformCondense, "Condense"},
+      {cmd::kTransformMirror, "Miroir"}};
+  for (const auto& [id, tip] : buttons) {
+    QAction* a = d.Action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_TRUE(bar->actions().contains(a)) << id;
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull()) << id;
+  }
+  d.Action(cmd::kTransformWidth)->trigger();
+  STransformDlg* p = PanelOf(d);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->CurrentMode(), STransformDlg::kWidth);
+  EXPECT_EQ(p->XLabel()->text(), "Lar.:");
+  d.Action(cmd::kTransformMirror)->trigger();
+  EXPECT_EQ(PanelOf(d), p) << "the open panel only changes its mode";
+  EXPECT_EQ(p->CurrentMode(), STransformDlg::kMirror);
+  EXPECT_FALSE(p->XEdit()->isEnabled());
+  // A selection changed elsewhere shows at the next refresh.
+  d.doc->MoveSelection(10000, 10000, 20000, 20000, true);
+  ChooseInTree(p, STransformDlg::kPosition);
+  EXPECT_EQ(p->XEdit()->text(), "2");
+  EXPECT_EQ(p->YEdit()->text(), "2");
+}
+
+namespace {
+
+// Mouse messages to the drawing view, as the window system sends them.
+void Mouse(SViewWidget* view, QEvent::Type type, QPoint p, Qt::MouseButtons held,
+           Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  const Qt::MouseButton b = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent ev(type, QPointF(p), QPointF(view->mapToGlobal(p)), b, held, mods);
+  QApplication::sendEvent(view, &ev);
+}
+
+QPoint Screen(SViewWidget* w, int x, int y) {
+  const CPoint d = w->View().DocToDev(x, y);
+  return QPoint(d.x, d.y);
+}
+
+int CountColour(const QImage& image, QRgb colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(VisualTransform, RotationFromTheTransformMenuTurnsByDraggingInOneUndoStep) {
+  InchUnit inch;
+  Drawing d("visual_rotate");
+  ASSERT_TRUE(d.Open(true));
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kSelection);
+  ASSERT_NE(bar, nullptr);
+  for (const auto& [id, tip] : std::vector<std::pair<CommandId, const char*>>{
+           {cmd::kVisualRotate, "Rotation"}, {cmd::kVisualSkew, "Italique"},
+           {cmd::kVisualOrthogonal, "Rotation orthogonale"}}) {
+    QAction* a = d.Action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_TRUE(bar->actions().contains(a)) << id;
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull()) << id;
+    EXPECT_TRUE(a->isEnabled()) << id;
+  }
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+
+  QAction* rotate = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kVisualRotate);
+  ASSERT_NE(rotate, nullptr);
+  rotate->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolVisualTrans);
+  // The pivot marker is drawn in XOR over the black fill of the box: its
+  // dark blue gives a light yellow cross at the centre; the frame's lines
+  // at the box's edges.
+  const QImage shown = w->BackBuffer();
+  const QPoint centre = Screen(w, 20000, 15000);
+  EXPECT_EQ(shown.pixel(centre + QPoint(4, 0)) & 0xFFFFFF, 0xFFFF7Fu);
+  EXPECT_EQ(shown.pixel(centre + QPoint(-4, 0)) & 0xFFFFFF, 0xFFFF7Fu);
+  EXPECT_EQ(shown.pixel(centre + QPoint(0, 4)) & 0xFFFFFF, 0xFFFF7Fu);
+  EXPECT_EQ(shown.pixel(centre) & 0xFFFFFF, 0u);  // the two strokes of the cross cancel there
+  EXPECT_EQ(shown.pixel(centre + QPoint(4, 4)) & 0xFFFFFF, 0u);  // inside the ring, off the cross
+  EXPECT_GT(CountColour(shown, qRgb(255, 255, 127)), 100);
+
+  // A quarter turn counter-clockwise about the centre (2, 1.5) inch.
+  const QPoint from = Screen(w, 25000, 15000), to = Screen(w, 20000, 20000);
+  Mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+  for (int i = 1; i <= 4; ++i) {
+    const double a = 3.14159265358979 / 2 * i / 4;
+    Mouse(w, QEvent::MouseMove,
+          Screen(w, 20000 + static_cast<int>(5000 * std::cos(a)), 15000 + static_cast<int>(5000 * std::sin(a))),
+          Qt::LeftButton);
+  }
+  Mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+  QApplication::processEvents();
+  CRect b;
+  d.shape->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_NEAR(b.left, 15000, 2);
+  EXPECT_NEAR(b.right, 25000, 2);
+  EXPECT_NEAR(b.top, 5000, 2);
+  EXPECT_NEAR(b.bottom, 25000, 2);
+  EXPECT_TRUE(d.doc->IsModified());
+  EXPECT_EQ(d.UndoText(), "&Annule   Rotation\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+
+  // The selection tool takes over again and the overlay is gone.
+  d.Action(33089)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(CountColour(w->BackBuffer(), qRgb(255, 255, 127)), 0);
+}
+
+TEST(VisualTransform, ItalicButtonSlantsByTheHandleAndStopsAtFortyFiveDegrees) {
+  InchUnit inch;
+  Drawing d("visual_skew");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  d.Action(cmd::kVisualSkew)->trigger();
+  QApplication::processEvents();
+  const QPoint handle = Screen(w, 30000, 20000);
+  Mouse(w, QEvent::MouseButtonPress, handle, Qt::LeftButton);
+  Mouse(w, QEvent::MouseMove, handle + QPoint(20, 0), Qt::LeftButton);
+  Mouse(w, QEvent::MouseMove, Screen(w, 80000, 20000), Qt::LeftButton);  // far beyond 45 degrees
+  Mouse(w, QEvent::MouseButtonRelease, Screen(w, 80000, 20000), Qt::NoButton);
+  QApplication::processEvents();
+  CRect b;
+  d.shape->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  EXPECT_NEAR(b.left, 10000, 2);
+  EXPECT_NEAR(b.top, 10000, 2);      // the lower edge stays
+  EXPECT_NEAR(b.right, 40000, 20);   // the top moved by the height: 45 degrees
+  EXPECT_NEAR(b.bottom, 20000, 2);
+  EXPECT_EQ(d.UndoText(), "&Annule   Italique\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+TEST(VisualTransform, OrthogonalRotationSquaresTheClickedSideAndIsCheckedInTheMenu) {
+  InchUnit inch;
+  Drawing d("visual_orthogonal");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  // The box turned by 10 degrees about its lower-left corner first.
+  d.doc->RotateSelection(10000, 10000, 10 * 3.14159265358979 / 180, 0);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  QAction* ortho = FindMenuAction(d.app.MainFrame()->menuBar(), cmd::kVisualOrthogonal);
+  ASSERT_NE(ortho, nullptr);
+  ortho->trigger();
+  QApplication::processEvents();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(ortho->isChecked());
+  // A click on the middle of the lower side.
+  auto* path = static_cast<EPath*>(d.shape);
+  const CPoint a = path->m_points[0], c = path->m_points[1];
+  const QPoint click = Screen(w, (a.x + c.x) / 2, (a.y + c.y) / 2);
+  Mouse(w, QEvent::MouseButtonPress, click, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, click, Qt::NoButton);
+  QApplication::processEvents();
+  auto* now = static_cast<EPath*>(d.Live().front());
+  EXPECT_NEAR(now->m_points[0].y, now->m_points[1].y, 2);  // level again
+  EXPECT_NEAR(now->m_points[1].x - now->m_points[0].x, 20000, 3);
+  EXPECT_EQ(d.UndoText(), "&Annule   Rotation\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+TEST(PathToCircleTool, CircleBarButtonTurnsTheClickedPathIntoItsCircleAndUndoTakesItBack) {
+  InchUnit inch;
+  Drawing d("path_to_circle");
+  ASSERT_TRUE(d.Open(true));
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kCircle);
+  ASSERT_NE(bar, nullptr);
+  for (const auto& [id, tip] : std::vector<std::pair<CommandId, const char*>>{
+           {cmd::kPathToCircle, "Chemin en cercle"}, {cmd::kCircleThreePoints, "Trois points cercle"}}) {
+    QAction* a = d.Action(id);
+    ASSERT_NE(a, nullptr) << id;
+    EXPECT_TRUE(bar->actions().contains(a)) << id;
+    EXPECT_EQ(a->toolTip(), tip);
+    EXPECT_FALSE(a->icon().isNull()) << id;
+  }
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  d.Action(cmd::kPathToCircle)->trigger();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(d.Action(cmd::kPathToCircle)->isChecked());
+  const QPoint click = Screen(w, 20000, 10000);  // the middle of the lower side
+  Mouse(w, QEvent::MouseButtonPress, click, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, click, Qt::NoButton);
+  QApplication::processEvents();
+  ASSERT_EQ(d.Live().size(), 1u);
+  SElem* circle = d.Live().front();
+  EXPECT_NE(circle, d.shape);
+  CRect b;
+  circle->GetBounds(&b, FALSE);
+  b.NormalizeRect();
+  // Centre (2, 1.5) inch; radius the half-diagonal of 2 × 1 inch, 11180 units.
+  EXPECT_NEAR((b.left + b.right) / 2, 20000, 1);
+  EXPECT_NEAR((b.top + b.bottom) / 2, 15000, 1);
+  EXPECT_NEAR(b.right - b.left, 22361, 2);
+  EXPECT_EQ(d.UndoText(), "&Annule   Convert path to circle\tCtrl+Z");
+  // The black-filled circle is on screen above the box's old top edge.
+  const QPoint above = Screen(w, 20000, 25000);
+  EXPECT_EQ(w->BackBuffer().pixel(above) & 0xFFFFFF, 0u);
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_EQ(d.Live().size(), 1u);
+}
+
+TEST(RoundCornerTool, ManipulationBarButtonAsksTheRadiusWithRAndRoundsTheClickedCorner) {
+  InchUnit inch;
+  Drawing d("round_corner");
+  ASSERT_TRUE(d.Open());
+  SViewWidget* w = d.child->DrawingView();
+  QToolBar* bar = d.app.MainFrame()->ToolBar(Bar::kManipulation);
+  ASSERT_NE(bar, nullptr);
+  QAction* button = d.Action(cmd::kRoundCorner);
+  ASSERT_NE(button, nullptr);
+  EXPECT_TRUE(bar->actions().contains(button));
+  EXPECT_EQ(button->toolTip(), "Arrondir un coin");
+  EXPECT_FALSE(button->icon().isNull());
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  button->trigger();
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_TRUE(button->isChecked());
+  // R asks the radius, in inches here.
+  QString shown;
+  WhenModal<SDlgGetReal>([&](SDlgGetReal* dlg) {
+    shown = dlg->Edit()->text();
+    dlg->Edit()->setText("0.2");
+    dlg->accept();
+  });
+  w->setFocus();
+  QTest::keyClick(w, Qt::Key_R);
+  QApplication::processEvents();
+  EXPECT_EQ(shown, "0.5");  // the first time, half an inch is offered
+  const QPoint corner = Screen(w, 30000, 10000);
+  Mouse(w, QEvent::MouseButtonPress, corner, Qt::LeftButton);
+  Mouse(w, QEvent::MouseButtonRelease, corner, Qt::NoButton);
+  QApplication::processEvents();
+  auto* path = static_cast<EPath*>(d.Live().front());
+  EXPECT_EQ(path->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine, kNodeLine, kNodeLine}));
+  ASSERT_GE(path->m_points.size(), 5u);
+  EXPECT_EQ(path->m_points[1], CPoint(28000, 10000));
+  EXPECT_EQ(path->m_points[2], CPoint(28000, 12000));
+  EXPECT_EQ(path->m_points[4], CPoint(30000, 12000));
+  EXPECT_EQ(d.UndoText(), "&Annule   Round corner\tCtrl+Z");
+  d.Undo();
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+}
+
+// The transformation panel open, a drawing tool chosen: the tool stays
+// current and the panel open; the cutting entry is not shown ticked.
+TEST(TransformPanel, AToolChosenWhileThePanelIsOpenStaysCurrent) {
+  Drawing d("panel_then_tool");
+  ASSERT_TRUE(d.Open());
+  d.Action(cmd::kTransformMirror)->trigger();
+  ASSERT_NE(PanelOf(d), nullptr);
+  d.app.MainFrame()->Commands().UpdateAll();
+  EXPECT_FALSE(d.Action(cmd::kCutPanel)->isChecked());
+  QAction* marks = d.Action(33299);  // Outils > Point de registre
+  ASSERT_NE(marks, nullptr);
+  marks->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolRegistre);
+  EXPECT_NE(PanelOf(d), nullptr);
+  SetCurrentTool(&d.child->DrawingView()->View(), nullptr, kToolSel, TRUE);
+}

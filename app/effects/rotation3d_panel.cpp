@@ -1,0 +1,154 @@
+#include "app/effects/rotation3d_panel.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSlider>
+#include <cmath>
+#include <numbers>
+
+#include "app/shell/child_frame.h"
+#include "app/shell/command_router.h"
+#include "app/shell/main_frame.h"
+#include "app/effects/property_sheet.h"
+#include "app/shell/qtext.h"
+#include "app/shell/texts.h"
+#include "document/doc.h"
+#include "tools/effects/tool_rotation3d.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr CommandId kRotation3d = 33343;
+constexpr unsigned kStrCaption = 2960;
+constexpr unsigned kTipApply = 2034, kTipActivate = 2033, kTipX = 2035, kTipY = 2038, kTipZ = 2046,
+                   kTipEye = 2047;
+constexpr unsigned kStrActivate = 2960001;
+
+// Makes the tool current on the view and starts a rotation of its selection.
+void StartRotation(SViewWidget* w) {
+  if (!w) return;
+  SView& view = w->View();
+  view.RemoveTracker();
+  if (GetCurrentToolId() != kToolRotation3d) SetCurrentTool(&view, nullptr, kToolRotation3d, TRUE);
+  Rotation3dTool().Start(&view);
+  w->RedrawAll();
+}
+
+}  // namespace
+
+CRotation3dPage::CRotation3dPage(ViewSource activeView, QWidget* parent)
+    : FramedDialog(parent), activeView_(std::move(activeView)) {
+  setWindowTitle(QText(kStrCaption));
+  auto* grid = new QGridLayout(this);
+  const char* names[3] = {"X", "Y", "Z"};
+  const unsigned tips[3] = {kTipX, kTipY, kTipZ};
+  for (int i = 0; i < 3; ++i) {
+    degrees_[i] = new QLineEdit("0", this);
+    degrees_[i]->setReadOnly(true);
+    degrees_[i]->setMaximumWidth(48);
+    sliders_[i] = new QSlider(Qt::Horizontal, this);
+    sliders_[i]->setRange(0, 360);
+    sliders_[i]->setToolTip(QText(tips[i]));
+    sliders_[i]->setAccessibleName(names[i]);
+    grid->addWidget(degrees_[i], i, 0);
+    grid->addWidget(sliders_[i], i, 1);
+    connect(sliders_[i], &QSlider::valueChanged, this, [this, i](int p) { OnAngle(i, p); });
+  }
+  sliders_[3] = new QSlider(Qt::Vertical, this);
+  sliders_[3]->setRange(1, 100);
+  sliders_[3]->setValue(50);
+  sliders_[3]->setToolTip(QText(kTipEye));
+  grid->addWidget(sliders_[3], 0, 2, 3, 1);
+  connect(sliders_[3], &QSlider::valueChanged, this, [this](int p) { OnDistance(p); });
+  ok_ = new QPushButton("OK", this);
+  ok_->setToolTip(QText(kTipApply));
+  activate_ = new QPushButton(QText(kStrActivate), this);
+  activate_->setToolTip(QText(kTipActivate));
+  grid->addWidget(activate_, 3, 0);
+  grid->addWidget(ok_, 3, 1, 1, 2, Qt::AlignRight);
+  eyeDistance = Rotation3dTool().m_distance;
+  connect(ok_, &QPushButton::clicked, this, [this] {
+    SViewWidget* w = activeView_ ? activeView_() : nullptr;
+    if (!w) return;
+    Rotation3dTool().Apply(&w->View());
+    w->RedrawAll();
+  });
+  connect(activate_, &QPushButton::clicked, this, [this] {
+    StartRotation(activeView_ ? activeView_() : nullptr);
+    eyeDistance = Rotation3dTool().m_distance;
+  });
+}
+
+CRotation3dPage::~CRotation3dPage() { EndPreview(); }
+
+void CRotation3dPage::OnAngle(int axis, int position) {
+  const double a = position * std::numbers::pi / 180.0;
+  if (a == angle[axis]) return;
+  angle[axis] = a;
+  degrees_[axis]->setText(QString::number(position));
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  if (!w) return;
+  ended_ = false;
+  Rotation3dTool().SetAngles(&w->View(), angle[0], angle[1], angle[2]);
+  w->RedrawAll();  // the outline is drawn over the view with the new angles
+}
+
+void CRotation3dPage::OnDistance(int position) {
+  SToolRotation3d& tool = Rotation3dTool();
+  const double e = -static_cast<double>(tool.m_bounds.right - tool.m_bounds.left);
+  eyeDistance = position <= 50 ? e - std::fabs((50 - position) * e / 100) : e + std::fabs((position - 50) * e / 100);
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  if (!w) return;
+  ended_ = false;
+  tool.SetEyeDistance(&w->View(), static_cast<int>(std::trunc(eyeDistance)));
+  w->RedrawAll();
+}
+
+void CRotation3dPage::EndPreview() {
+  if (ended_) return;
+  ended_ = true;
+  SViewWidget* w = activeView_ ? activeView_() : nullptr;
+  Rotation3dTool().EndPreview(w ? &w->View() : nullptr);
+  if (w && GetCurrentToolId() == kToolRotation3d) SetCurrentTool(&w->View(), nullptr, kToolSel, TRUE);
+  if (w) w->RedrawAll();
+}
+
+void CRotation3dPage::reject() {
+  EndPreview();
+  if (window() != this) {
+    window()->close();  // a tab of the effect sheet: the sheet closes
+    return;
+  }
+  FramedDialog::reject();
+}
+
+void DeclareRotation3dCommands() {
+  Rotation3dTool();
+  Router().Declare(kRotation3d);
+}
+
+void InstallRotation3dCommands(CChildFrame* child) {
+  child->OnCommand(kRotation3d, [child] {
+    CMainFrame* frame = child->MainFrame();
+    SViewWidget* w = child->DrawingView();
+    if (!frame || !w) return;
+    StartRotation(w);
+    // A drawing closed during the preview takes its hidden sources with it.
+    const SDoc* doc = w->View().GetDocument();
+    QObject::connect(child, &QObject::destroyed, [doc] { Rotation3dTool().ForgetDrawing(doc); });
+    if (CMyPropertySheet* sheet = ShowPropertySheet(frame, CMyPropertySheet::kRotationPage))
+      sheet->Rotation()->eyeDistance = Rotation3dTool().m_distance;
+  });
+  child->OnUpdate(kRotation3d, [child](CmdUI& ui) {
+    SViewWidget* w = child->DrawingView();
+    SDoc* doc = w ? w->View().GetDocument() : nullptr;
+    ui.Enable(doc && doc->HasSelection());
+    ui.SetCheck(GetCurrentToolId() == kToolRotation3d);
+  });
+}
+
+}  // namespace pavrino::app

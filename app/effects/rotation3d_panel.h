@@ -1,0 +1,53 @@
+// The 3-D rotation panel ("3D Rotation"): sliders for the angles about X, Y
+// and Z and for the eye distance, OK to apply and "Activer" to start again
+// on the selection. Closing it ends the preview.
+#pragma once
+
+#include <functional>
+
+#include "app/shell/dialogs_kit_qt.h"
+
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class SViewWidget;
+
+namespace pavrino::app {
+
+class CChildFrame;
+
+inline constexpr unsigned kMsgRotation3dPanel = 0x421;
+
+class CRotation3dPage : public FramedDialog {
+ public:
+  using ViewSource = std::function<SViewWidget*()>;
+  explicit CRotation3dPage(ViewSource activeView, QWidget* parent = nullptr);
+  ~CRotation3dPage() override;
+
+  // Sliders: 0 X, 1 Y, 2 Z, 3 eye distance.
+  QSlider* Slider(int i) const { return sliders_[i]; }
+  QLineEdit* Degrees(int i) const { return degrees_[i]; }
+  QPushButton* OkButton() const { return ok_; }
+  QPushButton* ActivateButton() const { return activate_; }
+  double angle[3] = {0, 0, 0};
+  double eyeDistance = 0;
+
+ protected:
+  void reject() override;
+
+ private:
+  void OnAngle(int axis, int position);
+  void OnDistance(int position);
+  void EndPreview();
+  ViewSource activeView_;
+  QSlider* sliders_[4] = {};
+  QLineEdit* degrees_[3] = {};
+  QPushButton* ok_;
+  QPushButton* activate_;
+  bool ended_ = false;
+};
+
+void DeclareRotation3dCommands();
+void InstallRotation3dCommands(CChildFrame* child);
+
+}  // namespace pavrino::app

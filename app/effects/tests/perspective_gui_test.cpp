@@ -1,0 +1,206 @@
+// The perspective tool and its page reached from the main window: the bar
+// button and context-menu entry, the faces on the view, the handles dragged
+// with the mouse, the page's fields and spins, OK with undo, and the file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest/QTest>
+
+#include "app/effects/perspective_page.h"
+#include "app/effects/property_sheet.h"
+#include "app/shell/texts.h"
+#include "app/testing/effect_window.h"
+#include "path/path.h"
+#include "platform/strings.h"
+#include "tools/effects/tool_perspective.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kPerspective = 33211;
+
+struct PerspectiveWindow : EffectWindow {
+  explicit PerspectiveWindow(const char* name, bool withClipArtBar = false) : EffectWindow(name, withClipArtBar) {}
+  ~PerspectiveWindow() {
+    SetCurrentTool(&view->View(), nullptr, kToolSel, TRUE);
+    PerspectiveTool().Disengage(nullptr);
+    CMyPropertyPerspective3d::Prompt() = nullptr;
+  }
+  void Drag(QPoint from, QPoint to) {
+    MouseOn(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 3; ++k) MouseOn(view, QEvent::MouseMove, from + (to - from) * k / 3, Qt::NoButton, Qt::LeftButton);
+    MouseOn(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+  }
+  QPoint Pixel(CPoint p) {
+    const CPoint d = view->View().DocToDev(p.x, p.y);
+    return QPoint(d.x, d.y);
+  }
+  CMyPropertyPerspective3d* Page() {
+    CMyPropertySheet* sheet = PropertySheet(frame);
+    return sheet && sheet->ActivePage() == CMyPropertySheet::kPerspectivePage ? sheet->Perspective() : nullptr;
+  }
+  std::vector<SElem*> Added(SElem* except) {
+    std::vector<SElem*> out;
+    for (SElem* e : Live())
+      if (e != except) out.push_back(e);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(PerspectiveWindow, ButtonPictureTooltipsAndContextMenuEntry) {
+  PerspectiveWindow w("perspective_button");
+  QAction* action = w.frame->Commands().Action(kPerspective);
+  ASSERT_NE(action, nullptr);
+  EXPECT_FALSE(action->icon().isNull());
+  bool onBar = false;
+  for (QToolBar* bar : w.frame->findChildren<QToolBar*>()) onBar = onBar || bar->actions().contains(action);
+  EXPECT_TRUE(onBar);
+  SetStringLanguage("en");
+  EXPECT_EQ(AppText(kPerspective), "Extrudes the selection in perspective\nPerspective");
+  EXPECT_EQ(AppText(2986), "Start the perspective on the selected objects");
+  SetStringLanguage("fr");
+  EXPECT_EQ(AppText(kPerspective), "Extrusion en perspective de la s\xC3\xA9lection\nPerspective");
+  EXPECT_EQ(AppText(2985), "Cr\xC3\xA9" "ation final de la perspective 3d");
+}
+
+TEST(PerspectiveWindow, FacesShownHandlesDraggedPageStepsOkUndoneAndSaved) {
+  PerspectiveWindow w("perspective_apply");
+  EPath* square = w.AddSquare(20000, 20000, 10000);  // C = (25000, 25000)
+  const auto before = w.doc->StoreToBytes();
+  CMyPropertyPerspective3d::Prompt() = [](COLORREF& c) {
+    c = RGB(0, 200, 0);
+    return true;
+  };
+
+  w.Run(kPerspective);
+  ASSERT_EQ(GetCurrentToolId(), kToolPerspective);
+  CMyPropertyPerspective3d* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  SToolPerspective& tool = PerspectiveTool();
+  ASSERT_TRUE(tool.Engaged());
+  EXPECT_EQ(tool.m_vanish, CPoint(40000, 30000));
+  // The page shows the offset (1.5, 0.5) in inches and the depth 0.5.
+  EXPECT_EQ(page->OffsetXEdit()->text(), "1.5");
+  EXPECT_EQ(page->OffsetYEdit()->text(), "0.5");
+  EXPECT_EQ(page->DepthEdit()->text(), "0.5");
+
+  // A green fill through the swatch: the faces show on the view.
+  const QPoint s = page->Swatch()->rect().center();
+  w.MouseOn(page->Swatch(), QEvent::MouseButtonRelease, s, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(tool.m_color, RGB(0, 200, 0));
+  const int green = w.PixelsOf(qRgb(0, 200, 0));
+  EXPECT_GT(green, 200);
+
+  // The vanishing handle dragged straight right of the centre.
+  w.Drag(w.Pixel(tool.m_vanish), w.Pixel(CPoint(45000, 25000)));
+  EXPECT_EQ(tool.m_vanish, w.view->View().DevToDoc(w.Pixel(CPoint(45000, 25000)).x(), w.Pixel(CPoint(45000, 25000)).y()));
+  const CPoint v = tool.m_vanish;
+  EXPECT_EQ(page->OffsetYEdit()->text().toDouble(), std::trunc((v.y - 25000) / 10.0) / 1000);  // thousandths
+  // The depth handle dragged past the vanishing point stops on it.
+  w.Drag(w.Pixel(tool.m_depthPoint), w.Pixel(CPoint(60000, v.y)));
+  EXPECT_EQ(tool.m_depthPoint, v);
+  EXPECT_DOUBLE_EQ(tool.m_depth, 1.0);
+  EXPECT_EQ(page->DepthEdit()->text(), "1");
+
+  // Spin steps: down twice from 1 gives 0.98 at once in the page, and the
+  // tool after the one-second pause.
+  page->Spin(0)->stepDown();
+  page->Spin(0)->stepDown();
+  EXPECT_EQ(page->DepthEdit()->text(), "0.98");
+  QTRY_COMPARE_WITH_TIMEOUT(tool.m_depth, 0.98, 3000);
+  // The depth typed: 0.3.
+  page->DepthEdit()->selectAll();
+  QTest::keyClicks(page->DepthEdit(), "0.3");
+  QTRY_COMPARE_WITH_TIMEOUT(tool.m_depth, 0.3, 3000);
+
+  QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_FALSE(tool.Engaged());
+  auto added = w.Added(square);
+  ASSERT_EQ(added.size(), 1u);
+  EXPECT_EQ(w.Live().back(), square);  // behind the square
+  EXPECT_EQ(added[0]->GetBrushColor(), RGB(0, 200, 0));
+  const CRect b = Bounds(added[0]);
+  // The square and its back 0.3 of the way to the vanishing point.
+  const int backRight = static_cast<int>(std::lround(30000 + (v.x - 30000) * 0.3));
+  EXPECT_NEAR(b.right, backRight, 2);
+  EXPECT_EQ(b.left, 20000);
+  const auto applied = w.doc->StoreToBytes();
+  w.Run(cmd::kEditUndo);
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  w.Run(cmd::kEditRedo);
+  EXPECT_EQ(w.doc->StoreToBytes(), applied);
+
+  w.SaveAndReopen("perspective.ovn");
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(w.Live().size(), 2u);
+  EXPECT_NEAR(Bounds(w.Live().front()).right, backRight, 2);
+}
+
+// With the clip-art bar the drawing area, and so the scale, is another: the
+// depth handle dragged past the vanishing point still stops on it exactly,
+// and dragged behind the centre stops on the centre, whatever the slope.
+TEST(PerspectiveWindow, TheDepthHandleStopsExactlyOnItsEndsAtAnyScale) {
+  PerspectiveWindow w("perspective_depth_ends", true);
+  w.AddSquare(20000, 20000, 10000);  // C = (25000, 25000)
+  w.Run(kPerspective);
+  SToolPerspective& tool = PerspectiveTool();
+  ASSERT_TRUE(tool.Engaged());
+  const CPoint c = tool.Centre();
+  const CPoint targets[] = {{45000, 25000}, {45000, 27000}, {43000, 33000}, {38000, 41000}, {31000, 44000}};
+  for (const CPoint& target : targets) {
+    w.Drag(w.Pixel(tool.m_vanish), w.Pixel(target));
+    const CPoint v = tool.m_vanish;
+    ASSERT_NE(v, c);
+    // Past the vanishing point, twice as far from the centre.
+    w.Drag(w.Pixel(tool.m_depthPoint), w.Pixel(CPoint(c.x + 2 * (v.x - c.x), c.y + 2 * (v.y - c.y))));
+    EXPECT_EQ(tool.m_depthPoint, v) << target.x << "," << target.y;
+    EXPECT_DOUBLE_EQ(tool.m_depth, 1.0) << target.x << "," << target.y;
+    // Behind the centre.
+    w.Drag(w.Pixel(tool.m_depthPoint), w.Pixel(CPoint(c.x - (v.x - c.x) / 2, c.y - (v.y - c.y) / 2)));
+    EXPECT_EQ(tool.m_depthPoint, c) << target.x << "," << target.y;
+    EXPECT_DOUBLE_EQ(tool.m_depth, 0.0) << target.x << "," << target.y;
+    // Back to the middle for the next vanishing point.
+    tool.SetDepth(0.5);
+  }
+}
+
+TEST(PerspectiveWindow, SavedSettingsComeBackAndEscapeChangesNothing) {
+  PerspectiveWindow w("perspective_settings");
+  w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+  w.Run(kPerspective);
+  CMyPropertyPerspective3d* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  // Nothing saved yet: depth 0.5 and offsets 0.001.
+  QTest::mouseClick(page->RestoreButton(), Qt::LeftButton);
+  EXPECT_EQ(page->depth, 0.5);
+  EXPECT_EQ(page->offsetX, 0.001);
+  EXPECT_EQ(PerspectiveTool().m_vanish, CPoint(25010, 25010));
+  page->offsetX = -0.25;
+  page->depth = 0.7;
+  QTest::mouseClick(page->SaveButton(), Qt::LeftButton);
+  page->offsetX = 2;
+  QTest::mouseClick(page->RestoreButton(), Qt::LeftButton);
+  EXPECT_EQ(page->offsetX, -0.25);
+  EXPECT_EQ(page->depth, 0.7);
+  EXPECT_EQ(PerspectiveTool().m_vanish.x, 25000 - 2500);
+
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Escape);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_FALSE(PerspectiveTool().Engaged());
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+}

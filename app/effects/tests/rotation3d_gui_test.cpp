@@ -1,0 +1,214 @@
+// Lettering of two colours turned in space from the main window: typed with
+// the text tool, one letter coloured from the palette, the 3-D rotation
+// page's slider and OK; the result shows and cuts in both colours, is one
+// undo step and reads back from its file as it was written.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+
+#include "app/shell/app_settings.h"
+#include "app/colour/color_commands.h"
+#include "app/cutting/cutting_commands.h"
+#include "app/effects/property_sheet.h"
+#include "app/effects/rotation3d_panel.h"
+#include "app/colour/palette_window.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "app/testing/effect_window.h"
+#include "app/testing/lettering.h"
+#include "raster/picture.h"
+#include "text/text_line.h"
+#include "tools/effects/tool_rotation3d.h"
+#include "tools/tool.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kTextTool = 33077;
+constexpr CommandId kSelectionTool = 33089;
+constexpr CommandId kRotation3d = 33343;
+
+void Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+void Flush() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+  QMouseEvent ev(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &ev);
+}
+
+void Click(QWidget* w, QPoint p, Qt::MouseButton b = Qt::LeftButton) {
+  Send(w, QEvent::MouseButtonPress, p, b, b);
+  Send(w, QEvent::MouseButtonRelease, p, b, Qt::NoButton);
+}
+
+struct TurnWindow : EffectWindow {
+  explicit TurnWindow(const char* name) : EffectWindow(name) {}
+  // A marquee of the selection tool over the whole view.
+  void SelectEverything() {
+    Run(kSelectionTool);
+    const QPoint a(3, 3), b(view->width() - 3, view->height() - 3);
+    Send(view, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+    for (int k = 1; k <= 3; ++k) Send(view, QEvent::MouseMove, a + (b - a) * k / 3, Qt::NoButton, Qt::LeftButton);
+    Send(view, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+  }
+  // Pixels of the view's picture, drawn afresh, of exactly the colour.
+  int PixelsOf(COLORREF c) {
+    view->RedrawAll();
+    return EffectWindow::PixelsOf(qRgb(GetRValue(c), GetGValue(c), GetBValue(c)));
+  }
+  std::vector<EPicture*> Groups() {
+    std::vector<EPicture*> out;
+    for (SElem* e : Live())
+      if (e->IsPicture()) out.push_back(static_cast<EPicture*>(e));
+    return out;
+  }
+};
+
+// The fill colours of the paths inside a group, all levels.
+void Fills(EPicture* g, std::multiset<COLORREF>& out) {
+  for (int i = 0; i < g->GetCount(); ++i) {
+    SElem* c = g->GetAt(i);
+    if (c->IsPicture())
+      Fills(static_cast<EPicture*>(c), out);
+    else
+      out.insert(c->GetBrushColor());
+  }
+}
+
+}  // namespace
+
+TEST(Rotation3dWindow, TwoColourLetteringTurnsShowsUndoesSavesAndCutsInBothColours) {
+  TurnWindow w("rotation3d_lettering");
+  UseDejaVuSansLettering(1.0);
+  CDlgColorSetting* palette = OpenPaletteWindow();
+  ASSERT_NE(palette, nullptr);
+  ASSERT_GE(palette->Entries().size(), 9u);
+  const COLORREF red = palette->Entries()[1].color, green = palette->Entries()[8].color;
+  ASSERT_NE(red, green);
+
+  // "HI" typed with the text tool, green, then the I in red: each swatch
+  // clicked with the left button (the fill) and the right (the outline).
+  w.Run(kTextTool);
+  Click(w.view, QPoint(150, 250));
+  Click(palette, palette->SwatchSlot(8).center());
+  Click(palette, palette->SwatchSlot(8).center(), Qt::RightButton);
+  Wait(300);
+  QTest::keyClicks(w.view, "H");
+  Click(palette, palette->SwatchSlot(1).center());
+  Click(palette, palette->SwatchSlot(1).center(), Qt::RightButton);
+  Wait(300);
+  QTest::keyClicks(w.view, "I");
+  QApplication::processEvents();
+  w.SelectEverything();
+  ASSERT_EQ(w.Live().size(), 1u);
+  ETextLine* text = w.Live()[0]->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  ASSERT_STREQ(text->GetString().GetString(), "HI");
+  ASSERT_GE(text->GetCount(), 2);
+  ASSERT_EQ(text->Char(0).fillColor, green);
+  ASSERT_EQ(text->Char(1).fillColor, red);
+  ASSERT_EQ(text->Char(0).penColor, green);
+  ASSERT_EQ(text->Char(1).penColor, red);
+  ASSERT_TRUE(w.Live()[0]->IsSelected());
+  const int greenShown = w.PixelsOf(green), redShown = w.PixelsOf(red);
+  ASSERT_GT(greenShown, 300);
+  ASSERT_GT(redShown, 100);
+  CRect letters;
+  w.Live()[0]->GetBounds(&letters, FALSE);
+  letters.NormalizeRect();
+  const auto before = w.doc->StoreToBytes();
+  const int steps = w.doc->m_undoStep;
+
+  // The page, a slider, OK.
+  w.Run(kRotation3d);
+  ASSERT_EQ(GetCurrentToolId(), kToolRotation3d);
+  CMyPropertySheet* sheet = PropertySheet(w.frame);
+  ASSERT_NE(sheet, nullptr);
+  CRotation3dPage* page = sheet->Rotation();
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(Rotation3dTool().m_shapes.size(), 2u) << "one shape per letter";
+  page->Slider(1)->setValue(35);  // about Y
+  QApplication::processEvents();
+  QTest::mouseClick(page->OkButton(), Qt::LeftButton);
+  QApplication::processEvents();
+
+  // One group of the two turned letters, each in its colour, on screen too.
+  auto groups = w.Groups();
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(w.Live().size(), 1u) << "the lettering gave way to its turned shapes";
+  std::multiset<COLORREF> fills;
+  Fills(groups[0], fills);
+  EXPECT_EQ(fills.count(green), 1u);
+  EXPECT_EQ(fills.count(red), 1u);
+  // Turned about the vertical axis, the H comes towards the eye and grows,
+  // the I goes away and shrinks; the whole is narrower.
+  const int greenTurned = w.PixelsOf(green), redTurned = w.PixelsOf(red);
+  EXPECT_GT(greenTurned, greenShown);
+  EXPECT_LT(redTurned, redShown);
+  EXPECT_GT(redTurned, 100);
+  CRect turnedBox;
+  groups[0]->GetBounds(&turnedBox, FALSE);
+  turnedBox.NormalizeRect();
+  EXPECT_LT(turnedBox.Width(), letters.Width());
+  EXPECT_EQ(w.doc->m_undoStep, steps + 1);
+  EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), "Annule rotation 3d");
+
+  // One undo gives the lettering back, redo the turned shapes.
+  const auto applied = w.doc->StoreToBytes();
+  w.Run(cmd::kEditUndo);
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  EXPECT_EQ(w.PixelsOf(green), greenShown);
+  w.Run(cmd::kEditRedo);
+  EXPECT_EQ(w.doc->StoreToBytes(), applied);
+
+  // Saved and opened again: the same drawing.
+  SetCurrentTool(&w.view->View(), nullptr, kToolSel, TRUE);
+  w.SaveAndReopen("turned_letters.ovn");
+  EXPECT_EQ(w.doc->StoreToBytes(), applied);
+
+  // The cutting panel offers both colours as layers.
+  InstallHpglCutter();
+  w.Run(cmd::kCutPanel);
+  Flush();
+  auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w.frame->Panel(kMsgCuttingPanel));
+  ASSERT_NE(panel, nullptr);
+  const std::vector<COLORREF> layers = panel->Panel().LayerColors();
+  EXPECT_NE(std::find(layers.begin(), layers.end(), green), layers.end());
+  const auto redLayer = std::find(layers.begin(), layers.end(), red);
+  ASSERT_NE(redLayer, layers.end());
+  // The red layer alone: the turned I's outline, ready for the cutter.
+  const RECT r = panel->Panel().SwatchRect(static_cast<int>(redLayer - layers.begin()) - panel->Panel().SwatchFirst());
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier,
+                    QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  const auto layer = w.Live();
+  ASSERT_FALSE(layer.empty());
+  for (SElem* e : layer) {
+    EXPECT_TRUE(e->IsPath());
+    EXPECT_EQ(e->GetPenColor(), red);
+  }
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+}

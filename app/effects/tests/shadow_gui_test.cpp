@@ -1,0 +1,216 @@
+// The shadow tool and its page reached from the main window: the bar button
+// and menu entry, the live shadow on the view, the dial, the arrow keys, the
+// colour, the type, "Appliquer" with undo, and the drawing file.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QtTest/QTest>
+
+#include "app/effects/property_sheet.h"
+#include "app/effects/shadow_page.h"
+#include "app/shell/texts.h"
+#include "app/testing/effect_window.h"
+#include "path/path.h"
+#include "platform/strings.h"
+#include "tools/effects/tool_perspective.h"
+#include "tools/effects/tool_rotation3d.h"
+#include "tools/effects/tool_shadow.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+constexpr CommandId kShadow = 33099;
+
+struct ShadowWindow : EffectWindow {
+  explicit ShadowWindow(const char* name) : EffectWindow(name) {}
+  ~ShadowWindow() { CMyPropertyOmbrage::Prompt() = nullptr; }
+  // The shadow tool reads the square's orientation flag: it is set.
+  EPath* AddSquare(int x, int y, int side) { return EffectWindow::AddSquare(x, y, side, 1); }
+  CMyPropertyOmbrage* Page() {
+    CMyPropertySheet* sheet = PropertySheet(frame);
+    return sheet && sheet->ActivePage() == CMyPropertySheet::kShadowPage ? sheet->Shadow() : nullptr;
+  }
+  std::vector<EPath*> Paths() {
+    std::vector<EPath*> out;
+    for (SElem* e : Live())
+      if (e->IsPath()) out.push_back(static_cast<EPath*>(e));
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(ShadowWindow, ButtonPictureTooltipsAndMenuEntry) {
+  ShadowWindow w("shadow_button");
+  QAction* action = w.frame->Commands().Action(kShadow);
+  ASSERT_NE(action, nullptr);
+  EXPECT_FALSE(action->icon().isNull());
+  bool onBar = false;
+  for (QToolBar* bar : w.frame->findChildren<QToolBar*>()) onBar = onBar || bar->actions().contains(action);
+  EXPECT_TRUE(onBar);
+  EXPECT_NE(FindMenuAction(w.frame->menuBar(), kShadow), nullptr);
+  SetStringLanguage("en");
+  EXPECT_EQ(AppText(kShadow), "Make a shadow\nShadow");
+  EXPECT_EQ(AppText(2980), "Start the shadow on the selected objects");
+  SetStringLanguage("fr");
+  EXPECT_EQ(AppText(kShadow), "Ombrage\nOmbrage");
+  EXPECT_EQ(AppText(2980), "Active l'ombrage sur l'object en s\xC3\xA9lection");
+}
+
+TEST(ShadowWindow, ShadowShownMovedColouredAppliedUndoneAndSaved) {
+  ShadowWindow w("shadow_apply");
+  w.SwitchFillOn();  // a filled square casts a filled shadow
+  EPath* square = w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+
+  w.Run(kShadow);
+  ASSERT_EQ(GetCurrentToolId(), kToolShadow);
+  CMyPropertyOmbrage* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->isVisible());
+  SToolShadow& tool = ShadowTool();
+  ASSERT_EQ(tool.m_shadow.size(), 1u);
+  EXPECT_EQ(tool.m_area, CRect(20000 + tool.m_dx, 20000 + tool.m_dy, 30000 + tool.m_dx, 30000 + tool.m_dy));
+  // The page shows the tool's offset in inches.
+  EXPECT_EQ(page->OffsetXEdit()->text().toDouble(), tool.m_dx / 10000.0);
+  EXPECT_EQ(page->OffsetYEdit()->text().toDouble(), tool.m_dy / 10000.0);
+
+  // A green shadow through the swatch's colour prompt shows on the view,
+  // partly hidden by the square in front of it.
+  CMyPropertyOmbrage::Prompt() = [](COLORREF& c) {
+    c = RGB(0, 200, 0);
+    return true;
+  };
+  const QPoint s = page->Swatch()->rect().center();
+  w.MouseOn(page->Swatch(), QEvent::MouseButtonPress, s, Qt::LeftButton, Qt::LeftButton);
+  w.MouseOn(page->Swatch(), QEvent::MouseButtonRelease, s, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(tool.m_color, RGB(0, 200, 0));
+  const int squarePixels = w.PixelsOf(qRgb(0, 0, 200));
+  const int green = w.PixelsOf(qRgb(0, 200, 0));
+  EXPECT_GT(green, squarePixels / 2);
+  EXPECT_LT(green, squarePixels);  // three quarters show behind the square
+
+  // A press in the dial straight above its centre: 90 degrees, the shadow
+  // straight above the square at the same distance.
+  const double r = std::hypot(tool.m_dx, tool.m_dy);
+  const QPoint c = page->DialCentre();
+  w.MouseOn(page->Dial(), QEvent::MouseButtonPress, c - QPoint(0, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(page->AngleEdit()->text(), "90");
+  w.MouseOn(page->Dial(), QEvent::MouseButtonRelease, c - QPoint(0, 20), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(tool.m_dx, 0);
+  EXPECT_EQ(tool.m_dy, static_cast<int>(std::trunc(r)));
+  EXPECT_EQ(page->DialTip().x(), c.x());
+  EXPECT_LT(page->DialTip().y(), c.y());
+
+  // Shift+Right: half an inch to the right; the page follows.
+  w.view->setFocus();
+  QTest::keyClick(w.view, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(tool.m_dx, 5000);
+  EXPECT_EQ(page->OffsetXEdit()->text().toDouble(), 0.5);
+  QTest::keyClick(w.view, Qt::Key_Right);
+  EXPECT_EQ(tool.m_dx, 6000);
+
+  // Typed offsets reach the tool after the two-second pause.
+  page->OffsetXEdit()->selectAll();
+  QTest::keyClicks(page->OffsetXEdit(), "0.8");
+  page->OffsetYEdit()->selectAll();
+  QTest::keyClicks(page->OffsetYEdit(), "0");
+  EXPECT_TRUE(page->EditTimer()->isActive());
+  EXPECT_EQ(tool.m_dx, 6000);
+  QTRY_COMPARE_WITH_TIMEOUT(tool.m_dx, 8000, 4000);
+  EXPECT_EQ(tool.m_dy, 0);
+  EXPECT_EQ(page->AngleEdit()->text(), "0");
+  EXPECT_EQ(page->DistanceEdit()->text().toDouble(), 0.8);
+
+  // "DROP + FOND": the square and its shadow become one outline.
+  page->KindList()->setCurrentIndex(2);
+  EXPECT_EQ(tool.m_kind, SToolShadow::kDropAndBack);
+  QTest::mouseClick(page->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  auto paths = w.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(paths[1], square);  // the shadow is behind the square
+  EXPECT_EQ(Bounds(paths[0]), CRect(20000, 20000, 38000, 30000));
+  EXPECT_EQ(paths[0]->GetBrushColor(), RGB(0, 200, 0));
+  EXPECT_TRUE(paths[0]->IsSelected());
+  EXPECT_STREQ(w.doc->GetUndoMenuText().GetString(), AppText(2628).c_str());
+  const auto applied = w.doc->StoreToBytes();
+  w.Run(cmd::kEditUndo);
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+  w.Run(cmd::kEditRedo);
+  EXPECT_EQ(w.doc->StoreToBytes(), applied);
+
+  w.SaveAndReopen("shadow.ovn");
+  ASSERT_FALSE(HasFatalFailure());
+  paths = w.Paths();
+  ASSERT_EQ(paths.size(), 2u);
+  EXPECT_EQ(Bounds(paths[0]), CRect(20000, 20000, 38000, 30000));
+  EXPECT_EQ(paths[0]->GetBrushColor(), RGB(0, 200, 0));
+}
+
+TEST(ShadowWindow, ClosingThePageDropsTheShadow) {
+  ShadowWindow w("shadow_close");
+  w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+  w.Run(kShadow);
+  CMyPropertyOmbrage* page = w.Page();
+  ASSERT_NE(page, nullptr);
+  ASSERT_FALSE(ShadowTool().m_shadow.empty());
+  QTest::keyClick(page, Qt::Key_Escape);
+  QApplication::processEvents();
+  EXPECT_EQ(PropertySheet(w.frame), nullptr);
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_TRUE(ShadowTool().m_shadow.empty());
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+}
+
+// The four effect pages share one sheet: each command shows its own tab, and
+// leaving a tab ends what its tool was showing.
+TEST(ShadowWindow, EffectCommandsShareOneSheetAndLeavingATabEndsItsTool) {
+  ShadowWindow w("effect_sheet");
+  w.AddSquare(20000, 20000, 10000);
+  const auto before = w.doc->StoreToBytes();
+  struct Case {
+    CommandId command;
+    int page;
+    int tool;
+  };
+  const Case cases[] = {{kShadow, CMyPropertySheet::kShadowPage, kToolShadow},
+                        {33211, CMyPropertySheet::kPerspectivePage, 53},
+                        {33343, CMyPropertySheet::kRotationPage, kToolRotation3d},
+                        {33098, CMyPropertySheet::kContourPage, kToolSel},
+                        {kShadow, CMyPropertySheet::kShadowPage, kToolShadow}};
+  CMyPropertySheet* first = nullptr;
+  for (const Case& c : cases) {
+    w.Run(c.command);
+    CMyPropertySheet* sheet = PropertySheet(w.frame);
+    ASSERT_NE(sheet, nullptr) << c.command;
+    if (!first) first = sheet;
+    EXPECT_EQ(sheet, first) << c.command;  // one sheet
+    EXPECT_TRUE(sheet->isVisible()) << c.command;
+    EXPECT_EQ(sheet->ActivePage(), c.page) << c.command;
+    EXPECT_EQ(GetCurrentToolId(), c.tool) << c.command;
+    // What the previous tab showed has gone.
+    EXPECT_EQ(!ShadowTool().m_shadow.empty(), c.tool == kToolShadow) << c.command;
+    EXPECT_EQ(PerspectiveTool().Engaged(), c.tool == 53) << c.command;
+    EXPECT_EQ(Rotation3dTool().Previewing(), c.tool == kToolRotation3d) << c.command;
+  }
+  EXPECT_EQ(first->windowTitle(), QString::fromStdString(AppText(2036)));
+  EXPECT_EQ(first->Tabs()->count(), 4);
+  // A tab chosen by hand ends the shadow too.
+  first->Tabs()->setCurrentIndex(CMyPropertySheet::kContourPage);
+  EXPECT_TRUE(ShadowTool().m_shadow.empty());
+  EXPECT_EQ(GetCurrentToolId(), kToolSel);
+  EXPECT_EQ(w.doc->StoreToBytes(), before);
+}

@@ -1,0 +1,332 @@
+#include "app/file/file_commands_qt.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <algorithm>
+#include <map>
+
+#include "app/shell/app_settings.h"
+#include "app/shell/child_drawing.h"
+#include "app/shell/child_frame.h"
+#include "app/shell/dialogs_kit_qt.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/profile_port.h"
+#include "app/shell/texts.h"
+#include "document/doc.h"
+#include "formats/dxf.h"
+#include "formats/widgets/format_dialogs.h"
+#include "platform/imaging/scanner.h"
+#include "platform/message.h"
+#include "platform/qt_text.h"
+#include "platform/strings.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+void Repaint(CChildFrame* child) {
+  if (SViewWidget* v = child->DrawingView()) v->RedrawAll();
+}
+
+QString Text(UINT id, const char* fallback) {
+  const CString t = LoadStringId(id);
+  return t.IsEmpty() ? QString::fromUtf8(fallback) : ToQString(t);
+}
+
+// The open-path walk of each drawing window.
+std::map<CChildFrame*, filecmd::OpenPathWalk>& Walks() {
+  static std::map<CChildFrame*, filecmd::OpenPathWalk> walks;
+  return walks;
+}
+
+}  // namespace
+
+const std::vector<CommandId>& FileCommandIds() {
+  using namespace filecmd;
+  static const std::vector<CommandId> ids = {kImportAll, kImportDxf,   kImportEps,  kImportPlt,  kImportPrn,
+                                             kImportTxt, kImportOvn,   kImportImage, kImportLun, kImportOle,
+                                             kImportPoints, kExport,   kScanSelect, kScanAcquire, kFitPrint,
+                                             kRefitPrint, kNextOpenPath};
+  return ids;
+}
+
+void DeclareFileCommands() {
+  for (CommandId id : FileCommandIds()) Router().Declare(id);
+}
+
+std::filesystem::path UserDocumentsFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!docs.isEmpty() && fs::is_directory(docs.toStdString(), ec)) return docs.toStdString();
+  return QDir::homePath().toStdString();
+}
+
+std::filesystem::path FileStartFolder(const std::filesystem::path& drawing) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!drawing.empty() && drawing.has_parent_path() && fs::is_directory(drawing.parent_path(), ec))
+    return drawing.parent_path();
+  const fs::path last = ProgramProfile().GetString("Settings", "DSave", "");
+  if (!last.empty() && fs::is_directory(last, ec)) return last;
+  return UserDocumentsFolder();
+}
+
+void RememberFileFolder(const std::filesystem::path& file) {
+  if (file.has_parent_path()) ProgramProfile().WriteString("Settings", "DSave", file.parent_path().string());
+}
+
+void ApplyFileCommandSettings() {
+  const ProgramFolders& f = Folders();
+  filecmd::Folders& folders = filecmd::FileFolders();
+  folders.program = f.program.string();
+  folders.dxf = f.dxf.string();
+  folders.plt = f.plot.string();
+  folders.prn = f.prz.string();
+  folders.image = f.images.string();
+  folders.eps = f.epsImport.string();
+  // Exports of a drawing never saved start where the user keeps files.
+  folders.exportFolder = FileStartFolder({}).string();
+  CDxf::SetProgramFolder(f.program.string());
+  CDxf::SetCutResolution(Prefs().cutResolution);
+  SetFormatDialogFramePainter([](QPainter& p, const QRect& r, int lines, int style) {
+    CDialog3d::PaintFrame(p, r, lines, style);
+  });
+}
+
+void InstallFileCommands(CChildFrame* child) {
+  if (!DrawingOf(child)) return;
+  using namespace filecmd;
+  ShellDocument& doc = child->Document();
+  auto import = [child](const char* kind, bool zoomWithPage) {
+    return [child, kind, zoomWithPage] {
+      SDoc* d = DrawingOf(child);
+      SView* v = ViewOf(child);
+      if (!d || !v) return;
+      QtFileCommandUi ui(child);
+      if (ImportWithDialog(*v, *d, ui, kind) && zoomWithPage) v->OnZoomAllWithPage();
+      Repaint(child);
+    };
+  };
+  doc.OnCommand(kImportAll, import("ALL", false));
+  doc.OnCommand(kImportDxf, import("DXF", false));
+  doc.OnCommand(kImportEps, import("EPS", true));
+  doc.OnCommand(kImportPlt, import("PLT", true));
+  doc.OnCommand(kImportPrn, import("PRN", false));
+  doc.OnCommand(kImportTxt, import("TXT", false));
+  doc.OnCommand(kImportOvn, import("PavrinoCraft", false));
+  doc.OnCommand(kImportImage, import("Image", false));
+  doc.OnCommand(kImportLun, import("LUN", false));
+  doc.OnCommand(kImportOle, import("PavrinoCraft", false));
+  doc.OnCommand(kImportPoints, [child] {
+    SDoc* d = DrawingOf(child);
+    if (!d) return;
+    QtFileCommandUi ui(child);
+    if (ImportPoints(ViewOf(child), *d, ui)) Repaint(child);
+  });
+  doc.OnCommand(kExport, [child] {
+    SDoc* d = DrawingOf(child);
+    if (!d) return;
+    QtFileCommandUi ui(child);
+    Export(ViewOf(child), *d, ui);
+    Repaint(child);
+  });
+  doc.OnUpdate(kExport, [child](CmdUI& ui) { ui.Enable(HasLiveElement(DrawingOf(child))); });
+  doc.OnCommand(kScanSelect, [child] {
+    QtFileCommandUi ui(child);
+    ui.ChooseScanner();
+  });
+  doc.OnCommand(kScanAcquire, [child] {
+    SDoc* d = DrawingOf(child);
+    if (!d) return;
+    QtFileCommandUi ui(child);
+    // The first scan of a run asks for the scanner first.
+    if (QtFileCommandUi::ChosenScanner().empty()) ui.ChooseScanner();
+    ui.BeginWait();
+    const bool scanned = Scan(ViewOf(child), *d, QtFileCommandUi::ChosenScanner());
+    ui.EndWait();
+    if (scanned) Repaint(child);
+  });
+  doc.OnCommand(kFitPrint, [child] {
+    SDoc* d = DrawingOf(child);
+    if (!d) return;
+    QtFileCommandUi ui(child);
+    if (child->MainFrame()) child->MainFrame()->RememberVisibleBars();
+    FitPrint(ViewOf(child), *d, ui, false);
+  });
+  doc.OnCommand(kRefitPrint, [child] {
+    SDoc* d = DrawingOf(child);
+    if (!d) return;
+    QtFileCommandUi ui(child);
+    FitPrint(ViewOf(child), *d, ui, true);
+  });
+  doc.OnUpdate(kRefitPrint, [](CmdUI&) {});
+  doc.OnCommand(kNextOpenPath, [child] {
+    SDoc* d = DrawingOf(child);
+    SView* v = ViewOf(child);
+    if (!d || !v) return;
+    ShowNextOpenPath(*v, *d, Walks()[child]);
+    Repaint(child);
+  });
+  doc.OnUpdate(kNextOpenPath, [](CmdUI& ui) { ui.Enable(true); });
+  QObject::connect(child, &QObject::destroyed, [child] { Walks().erase(child); });
+}
+
+bool ImportDrawingIntoChild(CChildFrame* child, const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  static const char* const kDrawings[] = {".dxf", ".plt", ".dpf", ".lun", ".txt", ".eps", ".ai",
+                                          ".ps",  ".prn", ".wmf", ".emf"};
+  if (std::find(std::begin(kDrawings), std::end(kDrawings), ext) == std::end(kDrawings)) return false;
+  SDoc* d = DrawingOf(child);
+  if (!d) return false;
+  QtFileCommandUi ui(child);
+  int vectorise = 0, ask = 1;
+  filecmd::ImportFile(ViewOf(child), *d, ui, path.string(), "", vectorise, ask);
+  Repaint(child);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The dialogs
+
+QString QtFileCommandUi::NameFilter(const std::string& label, const std::string& patterns) {
+  // Qt reads the patterns from the last parentheses: the label's own ones
+  // (which may hold commas) make way for them.
+  QString name = QString::fromStdString(label).trimmed();
+  const int open = name.lastIndexOf('(');
+  if (open > 0 && name.endsWith(')')) name = name.left(open).trimmed();
+  QString list = QString::fromStdString(patterns);
+  list.replace(';', ' ');
+  return name + " (" + list.simplified() + ")";
+}
+
+bool QtFileCommandUi::ChooseImportFiles(const filecmd::ImportDialogRequest& request, std::vector<std::string>& files,
+                                        int& filterIndex) {
+  QFileDialog dialog(parent_, QString::fromStdString(request.title), QString::fromStdString(request.folder));
+  dialog.setFileMode(QFileDialog::ExistingFiles);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  QStringList filters;
+  for (const auto& [label, patterns] : request.filters) filters << NameFilter(label, patterns);
+  if (filters.isEmpty()) filters << Text(29169, "Files of every kind") + " (*)";
+  dialog.setNameFilters(filters);
+  if (request.initialIndex > 0 && request.initialIndex <= filters.size())
+    dialog.selectNameFilter(filters[request.initialIndex - 1]);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  for (const QString& f : dialog.selectedFiles()) files.push_back(f.toStdString());
+  filterIndex = request.filters.empty() ? 0 : static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return !files.empty();
+}
+
+bool QtFileCommandUi::AskVectors() {
+  CDlgWmfToVec dlg(parent_);
+  return dlg.exec() == QDialog::Accepted;
+}
+
+void QtFileCommandUi::AskHpglOptions(int& keepOrigin, int& resolution) {
+  CDlgHpglImport dlg(parent_);
+  dlg.exec();
+  keepOrigin = dlg.result() == QDialog::Accepted ? dlg.KeepOrigin() : keepOrigin;
+  resolution = dlg.Resolution();
+}
+
+bool QtFileCommandUi::ChooseExportFile(const filecmd::ExportDialogRequest& request, std::string& path,
+                                       int& filterIndex) {
+  QFileDialog dialog(parent_, QString::fromStdString(request.title), QString::fromStdString(request.folder));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  QStringList filters;
+  for (const auto& [label, pattern] : request.filters) filters << NameFilter(label, pattern);
+  dialog.setNameFilters(filters);
+  if (request.initialIndex > 0 && request.initialIndex <= filters.size())
+    dialog.selectNameFilter(filters[request.initialIndex - 1]);
+  dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
+  dialog.selectFile(QString::fromStdString(request.proposedName));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  path = dialog.selectedFiles().front().toStdString();
+  filterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+  return true;
+}
+
+bool QtFileCommandUi::AskImageOptions(filecmd::ImageOptions& o) {
+  CExportImage dlg(o.type, parent_);
+  if (o.offerScope) dlg.OfferScope(o.hasSelection);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  o.selectionOnly = o.offerScope && dlg.m_selectionOnly;
+  o.xResolution = dlg.m_xResolution;
+  o.yResolution = dlg.m_yResolution;
+  o.borderX = dlg.m_borderX;
+  o.borderY = dlg.m_borderY;
+  o.bitsPerPixel = dlg.m_bitsPerPixel;
+  o.compression = dlg.m_compression;
+  o.alpha = dlg.m_alpha;
+  o.author = dlg.m_author;
+  o.rights = dlg.m_rights;
+  o.description = dlg.m_description;
+  o.title = dlg.m_title;
+  return true;
+}
+
+bool QtFileCommandUi::AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) {
+  CDlgChoixTransparent dlg(parent_);
+  dlg.SetImage(image, page);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  for (int i = 0; i < dlg.GetCount(); ++i) colours.push_back(dlg.GetColor(i));
+  return true;
+}
+
+bool QtFileCommandUi::ChoosePrinter(PrinterSetup& setup) {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dlg(&printer, parent_);
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  setup.pdfFile = printer.outputFileName().toStdString();
+  setup.printerName = printer.printerName().toStdString();
+  setup.dpi = printer.resolution();
+  const QPageLayout layout = printer.pageLayout();
+  const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+  setup.landscape = layout.orientation() == QPageLayout::Landscape;
+  setup.paperWidthMm = setup.landscape ? paper.height() : paper.width();
+  setup.paperHeightMm = setup.landscape ? paper.width() : paper.height();
+  setup.marginMm = layout.margins(QPageLayout::Millimeter).left();
+  return true;
+}
+
+void QtFileCommandUi::BeginWait() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtFileCommandUi::EndWait() { QApplication::restoreOverrideCursor(); }
+
+std::string& QtFileCommandUi::ChosenScanner() {
+  static std::string device;
+  return device;
+}
+
+bool QtFileCommandUi::ChooseScanner() {
+  std::string why;
+  const std::vector<scanning::Device> devices = scanning::LocalDevices(&why);
+  if (devices.empty()) {
+    AfxMessageBox("Can't find scanner  ", MB_OK);
+    return false;
+  }
+  QStringList labels;
+  int current = 0;
+  for (std::size_t i = 0; i < devices.size(); ++i) {
+    labels << QString::fromStdString(devices[i].label + " (" + devices[i].name + ")");
+    if (devices[i].name == ChosenScanner()) current = static_cast<int>(i);
+  }
+  bool ok = false;
+  const QString chosen = QInputDialog::getItem(parent_, Text(29167, "Scanner selection"), Text(29168, "Scanner:"),
+                                               labels, current, false, &ok);
+  if (!ok) return false;
+  ChosenScanner() = devices[static_cast<std::size_t>(labels.indexOf(chosen))].name;
+  return true;
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,70 @@
+// The file commands of a drawing window in the program: File > Import and
+// its kinds, the point list, Export, the scanner, the fitted print and the
+// open-path walk, with their Qt dialogs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "app/shell/command_router.h"
+#include "view/file_commands.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace pavrino::app {
+
+class CChildFrame;
+
+// The commands' ids, declared at start-up so that their entries and
+// buttons are there before a drawing opens.
+const std::vector<CommandId>& FileCommandIds();
+void DeclareFileCommands();
+// Registers the commands on the window's drawing.
+void InstallFileCommands(CChildFrame* child);
+// Pushes the program's folders and settings into the commands and readers.
+void ApplyFileCommandSettings();
+// A file of another program's drawing format (DXF, HPGL, LUN, text, EPS,
+// AI, PS, PRN, metafiles) named to File Open goes into the window's
+// drawing; false for other files.
+bool ImportDrawingIntoChild(CChildFrame* child, const std::filesystem::path& path);
+
+// The user's documents folder (XDG_DOCUMENTS_DIR), else the home folder.
+std::filesystem::path UserDocumentsFolder();
+// The folder a file window starts in: that of the drawing's file, else the
+// last folder a drawing was opened from or saved into ("Settings" "DSave"),
+// else the user's documents folder; each only when it exists.
+std::filesystem::path FileStartFolder(const std::filesystem::path& drawing);
+// A drawing was opened from or saved into the file's folder: the next file
+// window without a drawing of its own starts there.
+void RememberFileFolder(const std::filesystem::path& file);
+
+// The dialogs as the program shows them.
+class QtFileCommandUi : public filecmd::FileCommandUi {
+ public:
+  explicit QtFileCommandUi(QWidget* parent) : parent_(parent) {}
+  bool ChooseImportFiles(const filecmd::ImportDialogRequest& request, std::vector<std::string>& files,
+                         int& filterIndex) override;
+  bool AskVectors() override;
+  void AskHpglOptions(int& keepOrigin, int& resolution) override;
+  bool ChooseExportFile(const filecmd::ExportDialogRequest& request, std::string& path, int& filterIndex) override;
+  bool AskImageOptions(filecmd::ImageOptions& options) override;
+  bool AskTransparentColours(const RasterImage& image, COLORREF page, std::vector<COLORREF>& colours) override;
+  bool ChoosePrinter(PrinterSetup& setup) override;
+  void BeginWait() override;
+  void EndWait() override;
+
+  // The scanner chosen by "Sélection du numérisateur" (empty: none yet).
+  static std::string& ChosenScanner();
+  // The selection dialog: false when cancelled or there is no scanner.
+  bool ChooseScanner();
+
+  // Qt's name filter of a label and its patterns ("*.a;*.b").
+  static QString NameFilter(const std::string& label, const std::string& patterns);
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace pavrino::app

@@ -1,0 +1,188 @@
+#include "app/file/print_commands.h"
+
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+#include <vector>
+
+#include "app/shell/child_drawing.h"
+#include "app/shell/child_frame.h"
+#include "document/doc.h"
+#include "elements/display_settings.h"
+#include "platform/gfx/qt_surface.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+namespace {
+
+void SetupFromPrinter(QPrinter& printer, PrinterSetup& setup) {
+  setup.pdfFile = printer.outputFileName().toStdString();
+  setup.printerName = printer.printerName().toStdString();
+  setup.dpi = printer.resolution();
+  const QPageLayout layout = printer.pageLayout();
+  const QSizeF paper = layout.fullRect(QPageLayout::Millimeter).size();
+  setup.landscape = layout.orientation() == QPageLayout::Landscape;
+  setup.paperWidthMm = setup.landscape ? paper.height() : paper.width();
+  setup.paperHeightMm = setup.landscape ? paper.width() : paper.height();
+  setup.marginMm = layout.margins(QPageLayout::Millimeter).left();
+}
+
+bool AskPrint(QWidget* parent, bool hasSelection, PrintRequest& request) {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dlg(&printer, parent);
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+  // "Selection" can be chosen only when there is one.
+  dlg.setOption(QAbstractPrintDialog::PrintSelection, hasSelection);
+  dlg.setMinMax(1, 9999);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  SetupFromPrinter(printer, request.setup);
+  request.options.selectionOnly = printer.printRange() == QPrinter::Selection;
+  if (printer.printRange() == QPrinter::PageRange) {
+    request.options.fromPage = std::max(1, printer.fromPage());
+    request.options.toPage = printer.toPage() > 0 ? printer.toPage() : request.options.fromPage;
+  }
+  return true;
+}
+
+CRect QueryPrinterPage() {
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) return CRect();
+  QPrinter printer(info, QPrinter::HighResolution);
+  return PrintedPageTile(printer.pageLayout());
+}
+
+}  // namespace
+
+CRect PrintedPageTile(const QPageLayout& layout) {
+  const QRectF full = layout.fullRect(QPageLayout::Inch);
+  const QRectF paint = layout.paintRect(QPageLayout::Inch);
+  if (full.isEmpty() || paint.isEmpty()) return CRect();
+  // The printable area on the paper, whose lower-left corner is the
+  // document's origin: where a drawing inside it prints at its real size.
+  CRect r(static_cast<int>(paint.left() * 10000.0), static_cast<int>((full.height() - paint.bottom()) * 10000.0),
+          static_cast<int>(paint.right() * 10000.0), static_cast<int>((full.height() - paint.top()) * 10000.0));
+  r.NormalizeRect();
+  return r;
+}
+
+int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi) {
+  const QPageLayout layout = printer.pageLayout();
+  const QRectF full = layout.fullRect(QPageLayout::Inch), paint = layout.paintRect(QPageLayout::Inch);
+  printing::PrintGeometry g;
+  g.resolution = dpi;
+  g.printableWidth = std::floor(paint.width() * dpi);
+  g.printableHeight = std::floor(paint.height() * dpi);
+  g.offsetX = paint.left() * dpi;
+  g.offsetY = paint.top() * dpi;
+  g.physicalWidth = full.width() * dpi;
+  g.physicalHeight = full.height() * dpi;
+  if (g.printableWidth < 1 || g.printableHeight < 1) return 0;
+  const printing::PageRange range = printing::PagesToPrint(doc, g, options);
+  QPainter painter;
+  if (!painter.begin(&printer)) return 0;
+  const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+  int pages = 0;
+  for (int page = range.first; page <= range.last; ++page) {
+    if (pages > 0) printer.newPage();
+    QImage image(static_cast<int>(g.printableWidth), static_cast<int>(g.printableHeight), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      std::unique_ptr<CDC> dc = CreateImageDC(&image);
+      printing::PageMapping m;
+      int c = 1, r = 1;
+      if (options.fitToPage) {
+        m = printing::MapFitted(printing::PrintBounds(doc, options.selectionOnly), g);
+      } else {
+        printing::PageTile(page, range.grid.columns, c, r);
+        m = printing::MapPage(c, r, g, range.at);
+      }
+      if (options.moveElements && !options.fitToPage)
+        printing::DrawMovedPage(doc, *dc, printing::MapMovedPage(c, r, g, range.at), options.selectionOnly);
+      else
+        printing::DrawPage(doc, *dc, m, options.selectionOnly);
+    }
+    painter.drawImage(QRect(QPoint(0, 0), target.size()), image);
+    ++pages;
+  }
+  painter.end();
+  return pages;
+}
+
+PrintChooser& PrintDialogHook() {
+  static PrintChooser chooser = AskPrint;
+  return chooser;
+}
+
+std::function<CRect()>& PrinterPageQuery() {
+  static std::function<CRect()> query = QueryPrinterPage;
+  return query;
+}
+
+void DeclarePrintCommands() {
+  Router().Declare(cmd::kFilePrint);
+  Router().Declare(cmd::kShowPrinterPage);
+  Router().Declare(cmd::kFilePrintPreview);
+}
+
+void InstallPrintCommands(CChildFrame* child) {
+  child->Document().OnCommand(cmd::kFilePrint, [child] {
+    SDoc* doc = DrawingOf(child);
+    if (!doc || !PrintDialogHook()) return;
+    PrintRequest request;
+    request.options.moveElements = PerformanceMode;  // the performance mode moves the pages
+    if (!PrintDialogHook()(child->window(), doc->HasSelection(), request)) return;
+    printing::PrintDocument(*doc, request.setup, request.options);
+  });
+  child->Document().OnUpdate(cmd::kFilePrint, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
+  // The poster's pages as they will print on the default printer's paper.
+  child->Document().OnCommand(cmd::kFilePrintPreview, [child] {
+    SDoc* doc = DrawingOf(child);
+    if (!doc) return;
+    // The floating panels and frames of the main window make way for the
+    // preview and come back after it.
+    std::vector<QPointer<QWidget>> hidden;
+    for (QWidget* w : child->window()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w->isWindow() && w->isVisible() && (w->windowFlags() & Qt::WindowType_Mask) == Qt::Tool) {
+        hidden.emplace_back(w);
+        w->hide();
+      }
+    {
+      QPrinter printer(QPrinter::HighResolution);
+      QPrintPreviewDialog preview(&printer, child->window());
+      QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [doc](QPrinter* p) {
+        printing::PrintOptions options;
+        options.moveElements = PerformanceMode;
+        PaintPreview(*doc, *p, options, 100.0);
+      });
+      preview.exec();
+    }
+    for (const QPointer<QWidget>& w : hidden)
+      if (w) w->show();
+  });
+  child->Document().OnUpdate(cmd::kFilePrintPreview, [child](CmdUI& ui) { ui.Enable(DrawingOf(child) != nullptr); });
+  child->OnCommand(cmd::kShowPrinterPage, [child] {
+    SViewWidget* w = child->DrawingView();
+    if (!w) return;
+    SView& v = w->View();
+    v.m_showPrinterPage = !v.m_showPrinterPage;
+    // The tiles follow the printer's page; without a printer the drawing's
+    // page stands for it.
+    if (v.m_showPrinterPage) v.m_pageTile = PrinterPageQuery() ? PrinterPageQuery()() : CRect();
+    v.InvalidateArea(nullptr, TRUE);
+  });
+  child->OnUpdate(cmd::kShowPrinterPage, [child](CmdUI& ui) {
+    SViewWidget* w = child->DrawingView();
+    ui.Enable(w != nullptr);
+    ui.SetCheck(w && w->View().m_showPrinterPage != 0);
+  });
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,49 @@
+// Printing from the File menu: the print dialog (printer or file, page range
+// of the poster, the selection when there is one) and the print itself; the
+// printer page shown on the drawing (Display menu).
+#pragma once
+
+#include <functional>
+
+#include "app/shell/command_router.h"
+#include "platform/gfx/dc.h"
+#include "view/print_job.h"
+
+class QPageLayout;
+class QPrinter;
+class QWidget;
+class SDoc;
+
+namespace pavrino::app {
+
+class CChildFrame;
+
+namespace cmd {
+inline constexpr CommandId kFilePrintPreview = 57609;
+inline constexpr CommandId kShowPrinterPage = 33056;
+}  // namespace cmd
+
+struct PrintRequest {
+  PrinterSetup setup;
+  printing::PrintOptions options;
+};
+
+// Asks where and what to print; false when cancelled. Tests put their own.
+using PrintChooser = std::function<bool(QWidget* parent, bool hasSelection, PrintRequest& request)>;
+PrintChooser& PrintDialogHook();
+
+// The printable area of the default printer's first page in document units
+// (left, bottom, right, top), the paper's lower-left corner at the
+// document's origin: where a drawing inside it prints at its real size.
+// Empty without a default printer. Tests put their own.
+std::function<CRect()>& PrinterPageQuery();
+// The same for a page layout; empty when it has no printable area.
+CRect PrintedPageTile(const QPageLayout& layout);
+
+// Paints the pages on a preview's printer at the resolution; how many.
+int PaintPreview(SDoc& doc, QPrinter& printer, const printing::PrintOptions& options, double dpi);
+
+void DeclarePrintCommands();
+void InstallPrintCommands(CChildFrame* child);
+
+}  // namespace pavrino::app

@@ -1,0 +1,201 @@
+// The file windows through the main window: where Open, Save As and Export
+// start and what they propose, the title an EPS export carries, and what an
+// image export covers.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QtTest/QTest>
+#include <cstdlib>
+#include <fstream>
+
+#include "app/file/file_commands_qt.h"
+#include "formats/widgets/format_dialogs.h"
+#include "app/testing/file_windows.h"
+#include "app/testing/road_window.h"
+#include "app/testing/square_path.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+void ChooseIn(CMainFrame* f, CommandId id) {
+  f->Commands().UpdateAll();
+  QAction* a = FindMenuAction(f->menuBar(), id);
+  ASSERT_NE(a, nullptr) << id;
+  ASSERT_TRUE(a->isEnabled()) << id;
+  a->trigger();
+  QApplication::processEvents();
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+// Save As, Open and Export start in the drawing's folder, else the last
+// folder used, else the user's documents folder; Export proposes the
+// drawing's name with the last export's type.
+TEST(FileWindows, OpenSaveAndExportStartWhereTheUserKeepsTheDrawing) {
+  Sandbox box("file_windows_folders");
+  DocumentsFolder documents(box.dir);
+  const fs::path jobs = box.dir / "jobs";
+  fs::create_directories(jobs);
+  const fs::path sign = jobs / "enseigne.ovn";
+  {
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    CMainFrame* f = app.MainFrame();
+    // No drawing, nothing used yet: the user's documents.
+    FileWindowSeen seen;
+    NextFileWindow(seen, {});
+    ChooseIn(f, cmd::kFileOpen);
+    EXPECT_EQ(seen.folder, documents.Path());
+    // A new drawing saved into a folder of its own.
+    WhenModal<CNouvelleJob>([](CNouvelleJob* d) {
+      d->UnitButton(PageUnit::kMm)->click();
+      d->accept();
+    });
+    ChooseIn(f, cmd::kFileNew);
+    CChildFrame* child = f->ActiveChild();
+    ASSERT_NE(child, nullptr);
+    SDoc* doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    doc->AddElement(FilledSquare(10000, 10000, 20000, RGB(200, 0, 0)), true);
+    // Export of the drawing never saved: the name its window shows, in the
+    // user's documents; cancelled, nothing is written.
+    NextFileWindow(seen, {});
+    ChooseIn(f, filecmd::kExport);
+    EXPECT_EQ(seen.folder, documents.Path());
+    EXPECT_EQ(seen.name, child->windowTitle().toStdString() + ".bmp");
+    EXPECT_EQ(seen.name, "Sans titre.bmp");
+    EXPECT_TRUE(fs::is_empty(documents.Path()));
+    NextFileWindow(seen, sign);
+    ChooseIn(f, cmd::kFileSaveAs);
+    EXPECT_EQ(seen.folder, documents.Path());
+    ASSERT_TRUE(fs::exists(sign));
+    // Save As again proposes the drawing's own name, in its folder.
+    NextFileWindow(seen, {});
+    ChooseIn(f, cmd::kFileSaveAs);
+    EXPECT_EQ(seen.folder, jobs);
+    EXPECT_EQ(seen.name, "enseigne.ovn");
+    // Open, with the drawing open: its folder.
+    NextFileWindow(seen, {});
+    ChooseIn(f, cmd::kFileOpen);
+    EXPECT_EQ(seen.folder, jobs);
+    // Export: the drawing's folder and name, the first time as BMP; after
+    // a PNG export, as PNG.
+    NextFileWindow(seen, jobs / "enseigne.png", [] { WhenModal<CExportImage>([](CExportImage* o) { o->accept(); }); });
+    ChooseIn(f, filecmd::kExport);
+    EXPECT_EQ(seen.folder, jobs);
+    EXPECT_EQ(seen.name, "enseigne.bmp");
+    EXPECT_EQ(seen.filter.rfind("BMP", 0), 0u) << seen.filter;
+    EXPECT_TRUE(fs::exists(jobs / "enseigne.png"));
+    NextFileWindow(seen, jobs / "enseigne.eps");
+    ChooseIn(f, filecmd::kExport);
+    EXPECT_EQ(seen.folder, jobs);
+    EXPECT_EQ(seen.name, "enseigne.png");
+    EXPECT_EQ(seen.filter.rfind("PNG", 0), 0u) << seen.filter;
+    // The EPS carries the drawing's name as its title.
+    const std::string eps = ReadFile(jobs / "enseigne.eps");
+    EXPECT_NE(eps.find("%%Title: enseigne\r\n"), std::string::npos) << eps.substr(0, 200);
+    // The drawing closed: Open starts where it was saved, and opens it.
+    ChooseIn(f, cmd::kFileClose);
+    ASSERT_EQ(f->ActiveChild(), nullptr);
+    NextFileWindow(seen, sign);
+    ChooseIn(f, cmd::kFileOpen);
+    EXPECT_EQ(seen.folder, jobs);
+    ASSERT_NE(f->ActiveChild(), nullptr);
+    EXPECT_EQ(f->ActiveChild()->Document().Path(), sign);
+    ChooseIn(f, cmd::kFileClose);
+    f->close();
+  }
+  {
+    // The next start remembers the folder.
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    FileWindowSeen seen;
+    NextFileWindow(seen, {});
+    ChooseIn(app.MainFrame(), cmd::kFileOpen);
+    EXPECT_EQ(seen.folder, jobs);
+    app.MainFrame()->close();
+  }
+  {
+    // A folder that has gone: the user's documents again.
+    fs::remove_all(jobs);
+    COstravineApp app;
+    ASSERT_TRUE(app.InitInstance(Quiet()));
+    FileWindowSeen seen;
+    NextFileWindow(seen, {});
+    ChooseIn(app.MainFrame(), cmd::kFileOpen);
+    EXPECT_EQ(seen.folder, documents.Path());
+    app.MainFrame()->close();
+  }
+}
+
+// An image export writes the whole drawing unless its window is told the
+// selection; the selection is left as it was.
+TEST(FileWindows, AnImageExportWritesTheWholeDrawingUnlessTheSelectionIsChosen) {
+  RoadWindow w("file_windows_scope");
+  EPath* left = w.DrawRectangle(w.Dev(CPoint(10000, 10000)), w.Dev(CPoint(30000, 30000)));
+  EPath* right = w.DrawRectangle(w.Dev(CPoint(120000, 50000)), w.Dev(CPoint(150000, 70000)));
+  ASSERT_NE(left, nullptr);
+  ASSERT_NE(right, nullptr);
+  ASSERT_NE(left, right);
+  const CRect whole = w.Extent(), part = w.Box(right);
+  struct Row {
+    const char* what;
+    bool selectRight;
+    bool chooseSelection;
+    CRect expected;
+  };
+  for (const Row& row : {Row{"whole drawing by default", true, false, whole}, Row{"the selection chosen", true, true, part},
+                         Row{"nothing selected", false, false, whole}}) {
+    SCOPED_TRACE(row.what);
+    if (row.selectRight)
+      w.ClickOn(CPoint((part.left + part.right) / 2, part.top));  // its lower edge
+    else
+      w.ClickOnPaper();
+    std::vector<SElem*> selected = w.Selected();
+    ASSERT_EQ(selected.size(), row.selectRight ? 1u : 0u);
+    bool offered = false, wholeFirst = false, selectionOffered = false;
+    const fs::path png = w.box.dir / "scope.png";
+    fs::remove(png);
+    w.ExportAs(png, [&] {
+      WhenModal<CExportImage>([&](CExportImage* options) {
+        offered = options->findChild<QGroupBox*>("scope")->isVisible();
+        wholeFirst = options->WholeDrawingButton()->isChecked();
+        selectionOffered = options->SelectionOnlyButton()->isEnabled();
+        if (row.chooseSelection) QTest::mouseClick(options->SelectionOnlyButton(), Qt::LeftButton);
+        for (QLineEdit* edit : {options->XEdit(), options->BorderXEdit(), options->BorderYEdit()}) {
+          edit->selectAll();
+          QTest::keyClicks(edit, edit == options->XEdit() ? "100" : "5");
+        }
+        options->accept();
+      });
+    });
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(wholeFirst);
+    EXPECT_EQ(selectionOffered, row.selectRight);
+    // The picture's size: the extent at 100 pixels an inch, 5 pixels of
+    // border all round; checked by the PNG peer.
+    QImage picture(QString::fromStdString(png.string()));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_NEAR(picture.width(), 10 + row.expected.Width() / 100.0, 1);
+    EXPECT_NEAR(picture.height(), 10 + row.expected.Height() / 100.0, 1);
+    const int status = std::system(("pngcheck -q '" + png.string() + "' > /dev/null").c_str());
+    EXPECT_EQ(status, 0);
+    // The selection as it was (with nothing selected, all of it is now, as
+    // the export leaves it).
+    if (row.selectRight) {
+      EXPECT_EQ(w.Selected(), selected);
+    } else {
+      EXPECT_EQ(w.Selected().size(), w.Live().size());
+    }
+  }
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "app/file/new_page_model.h"
+
+using namespace pavrino::app;
+
+TEST(NewPageModel, FirstRunOffersInchPresetsAndLetterSize) {
+  MemoryProfile profile;
+  NewPageModel m(profile, true);
+  m.Init();
+  EXPECT_EQ(m.Lines(), (std::vector<std::string>{"11 x 8.5 \"", "14 x 8.5 \""}));
+  EXPECT_EQ(m.Unit(), PageUnit::kInch);
+  EXPECT_DOUBLE_EQ(m.Width(), 11.0);
+  EXPECT_DOUBLE_EQ(m.Height(), 8.5);
+}
+
+TEST(NewPageModel, PresetsFollowTheDisplayUnit) {
+  struct Case {
+    int measure;
+    const char* preset;
+    PageUnit unit;
+  };
+  const Case cases[] = {{0, "60cm x 60cm", PageUnit::kCm},
+                        {1, "8.5 x 11.0 \"", PageUnit::kInch},
+                        {5, "600 mm x 600mm", PageUnit::kMm},
+                        {2, nullptr, PageUnit::kMm}};
+  for (const auto& c : cases) {
+    MemoryProfile profile;
+    profile.WriteInt("Preference", "Measure", c.measure);
+    profile.WriteString("Preference", "DefaultPage", "10.0 x 20.0mmFxF5.0 x 5.0cm");
+    NewPageModel m(profile, false);
+    m.Init();
+    std::vector<std::string> expect = {"10.0 x 20.0mm", "5.0 x 5.0cm"};  // "x" is too short
+    if (c.preset) expect.push_back(c.preset);
+    EXPECT_EQ(m.Lines(), expect) << c.measure;
+    EXPECT_EQ(m.Unit(), c.unit) << c.measure;
+  }
+}
+
+TEST(NewPageModel, ChoosingALineSetsUnitWidthAndHeight) {
+  struct Case {
+    std::string line;
+    PageUnit unit;
+    double w, h;
+  };
+  const Case cases[] = {{"60cm x 60cm", PageUnit::kCm, 60, 60},
+                        {"600 mm x 600mm", PageUnit::kMm, 600, 600},
+                        {"8.5 x 11.0 \"", PageUnit::kInch, 8.5, 11},
+                        {"100.0 x 200.0mm", PageUnit::kMm, 100, 200}};
+  for (const auto& c : cases) {
+    MemoryProfile profile;
+    profile.WriteString("Preference", "DefaultPage", c.line);
+    profile.WriteInt("Preference", "Measure", 3);
+    NewPageModel m(profile, false);
+    m.Init();
+    m.SetUnit(PageUnit::kNone);
+    m.ChooseLine(0);
+    EXPECT_EQ(m.Unit(), c.unit) << c.line;
+    EXPECT_DOUBLE_EQ(m.Width(), c.w) << c.line;
+    EXPECT_DOUBLE_EQ(m.Height(), c.h) << c.line;
+  }
+}
+
+TEST(NewPageModel, AcceptingANewSizeStoresTenthsUnitAndHistory) {
+  MemoryProfile profile;
+  profile.WriteInt("Preference", "Measure", 1);
+  NewPageModel m(profile, false);
+  m.Init();
+  m.SetWidth(8.5);
+  m.SetHeight(11);
+  ASSERT_TRUE(m.Accept());
+  EXPECT_EQ(profile.GetInt("Preference", "PageLongueur1", 0), 85);
+  EXPECT_EQ(profile.GetInt("Preference", "PageHauteur1", 0), 110);
+  EXPECT_EQ(profile.GetInt("Preference", "Measure", -1), 1);
+  // The preset has a blank before the inch sign: a different entry.
+  EXPECT_EQ(profile.GetString("Preference", "DefaultPage", ""), "8.5 x 11.0\"F");
+}
+
+TEST(NewPageModel, AcceptingAnUnchangedSizeAddsNoHistory) {
+  MemoryProfile profile;
+  profile.WriteInt("Preference", "Measure", 5);
+  profile.WriteInt("Preference", "PageHauteur1", 2000);
+  profile.WriteInt("Preference", "PageLongueur1", 1000);
+  NewPageModel m(profile, false);
+  m.Init();
+  EXPECT_DOUBLE_EQ(m.Width(), 100.0);  // the last accepted size comes back
+  EXPECT_DOUBLE_EQ(m.Height(), 200.0);
+  const int before = profile.writes();
+  ASSERT_TRUE(m.Accept());
+  EXPECT_EQ(profile.writes(), before + 1);  // only the unit
+  EXPECT_FALSE(profile.Has("Preference", "DefaultPage"));
+}
+
+TEST(NewPageModel, KnownEntryIsNotAddedTwice) {
+  MemoryProfile profile;
+  profile.WriteInt("Preference", "Measure", 5);
+  profile.WriteString("Preference", "DefaultPage", "100.0 X 200.0MMFold");
+  NewPageModel m(profile, false);
+  m.Init();
+  m.SetUnit(PageUnit::kMm);
+  m.SetWidth(100);
+  m.SetHeight(200);
+  ASSERT_TRUE(m.Accept());
+  EXPECT_EQ(profile.GetString("Preference", "DefaultPage", ""), "100.0 X 200.0MMFold");
+  EXPECT_EQ(profile.GetInt("Preference", "PageHauteur1", 0), 2000);
+}
+
+TEST(NewPageModel, OutOfRangeValuesStoreNothing) {
+  for (double bad : {-1.0, 10000000.5}) {
+    MemoryProfile profile;
+    NewPageModel m(profile, true);
+    m.Init();
+    m.SetWidth(bad);
+    const int before = profile.writes();
+    EXPECT_FALSE(m.Accept());
+    EXPECT_EQ(profile.writes(), before);
+  }
+}
+
+TEST(NewPageModel, HistoryIsCutAtTheFirstSeparatorFrom200) {
+  std::string old;
+  for (int i = 0; i < 30; ++i) old += "1" + std::to_string(i) + ".0 x 2.0cmF";  // ~12 chars each
+  const std::string h = NewPageModel::PushHistory("9.0 x 9.0cm", old);
+  ASSERT_LE(h.size(), 250u);
+  EXPECT_EQ(h.rfind("9.0 x 9.0cmF", 0), 0u);
+  EXPECT_GE(h.size(), 200u);
+  EXPECT_EQ(h.find('F', 200), std::string::npos);
+  // Without a separator past 200 it is kept whole.
+  const std::string noSep(300, 'a');
+  EXPECT_EQ(NewPageModel::PushHistory("x", noSep).size(), 302u);
+  // Short histories are untouched.
+  EXPECT_EQ(NewPageModel::PushHistory("1.0 x 1.0mm", "2.0 x 2.0mm"), "1.0 x 1.0mmF2.0 x 2.0mm");
+}
+
+TEST(NewPageModel, OtherDisplayUnitsAskInMillimetresAndStoreThem) {
+  MemoryProfile profile;
+  profile.WriteInt("Preference", "Measure", 2);  // points
+  NewPageModel m(profile, false);
+  m.Init();
+  ASSERT_EQ(m.Unit(), PageUnit::kMm);
+  m.SetWidth(100);
+  m.SetHeight(200);
+  ASSERT_TRUE(m.Accept());
+  EXPECT_EQ(profile.GetInt("Preference", "Measure", -1), 5);
+  EXPECT_EQ(profile.GetString("Preference", "DefaultPage", ""), "100.0 x 200.0mmF");
+}

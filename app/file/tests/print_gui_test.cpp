@@ -1,0 +1,421 @@
+// Printing through the main window: File > Imprimer with the print dialog's
+// answers, the pages Ghostscript finds in the file, a poster printed on a
+// print queue of a print service the test starts, and the printer page shown
+// on the drawing (Display menu).
+#include <gtest/gtest.h>
+
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+
+#include "app/file/print_commands.h"
+#include "app/shell/view_service_commands.h"
+#include "elements/display_settings.h"
+#include "app/shell/property_frames.h"
+#include "cutting/tests/private_cupsd.h"
+#include "app/testing/drawing_window.h"
+#include "path/path.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+EPath* Box(int l, int b, int r, int t) {
+  auto* p = new EPath();
+  p->m_points = {{l, b}, {r, b}, {r, t}, {l, t}, {l, b}};
+  p->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+  p->m_closed = 1;
+  p->SetPenColor(RGB(0, 0, 0), 0);
+  p->SetBrushColor(RGB(0, 0, 0), 0);
+  p->SetBrushStyle(0, 0);
+  p->RecalcBounds(1);
+  return p;
+}
+
+// Pages of a PDF, and how many of them carry ink, as Ghostscript draws them.
+std::pair<int, int> PagesAndInkedPages(const fs::path& pdf) {
+  const fs::path dir = pdf.parent_path() / "pages";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r20",
+                  QString::fromStdString("-sOutputFile=" + (dir / "p%d.png").string()), QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  int pages = 0, inked = 0;
+  for (int i = 1; fs::exists(dir / ("p" + std::to_string(i) + ".png")); ++i) {
+    ++pages;
+    const QImage image(QString::fromStdString((dir / ("p" + std::to_string(i) + ".png")).string()));
+    bool ink = false;
+    for (int y = 0; y < image.height() && !ink; ++y)
+      for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+    inked += ink ? 1 : 0;
+  }
+  return {pages, inked};
+}
+
+struct HookGuard {
+  PrintChooser saved = PrintDialogHook();
+  std::function<CRect()> savedPage = PrinterPageQuery();
+  ~HookGuard() {
+    PrintDialogHook() = saved;
+    PrinterPageQuery() = savedPage;
+  }
+};
+
+}  // namespace
+
+TEST(PrintWindow, FileMenuPrintsThePosterOrTheSelectionAndLeavesTheDrawingAsItWas) {
+  DrawingWindow d("print_poster");
+  HookGuard guard;
+  // One box on each page of a 3 x 2 poster of letter pages with quarter-inch
+  // margins (printable 8 x 10.5 in).
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) d.doc->AddElement(Box(c * 80000 + 20000, r * 105000 + 20000, c * 80000 + 50000, r * 105000 + 50000), false);
+  EPath* selected = Box(30000, 30000, 40000, 40000);
+  d.doc->AddElement(selected, false);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  const fs::path pdf = d.box.dir / "print.pdf";
+  bool offeredSelection = true;
+  PrintDialogHook() = [&](QWidget*, bool hasSelection, PrintRequest& request) {
+    offeredSelection = hasSelection;
+    request.setup.pdfFile = pdf.string();
+    request.setup.dpi = 50;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    return true;
+  };
+  d.Choose(cmd::kFilePrint);
+  EXPECT_FALSE(offeredSelection);
+  EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(6, 6));
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+
+  // The selection alone: one page.
+  selected->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const std::vector<std::uint8_t> withSelection = d.doc->StoreToBytes();
+  PrintDialogHook() = [&, inner = PrintDialogHook()](QWidget* w, bool hasSelection, PrintRequest& request) {
+    inner(w, hasSelection, request);
+    request.options.selectionOnly = hasSelection;
+    return true;
+  };
+  fs::remove(pdf);
+  d.Choose(cmd::kFilePrint);
+  EXPECT_TRUE(offeredSelection);
+  EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
+  EXPECT_EQ(d.doc->StoreToBytes(), withSelection);
+
+  // Cancelled: no file, nothing changed.
+  fs::remove(pdf);
+  PrintDialogHook() = [](QWidget*, bool, PrintRequest&) { return false; };
+  d.Choose(cmd::kFilePrint);
+  EXPECT_FALSE(fs::exists(pdf));
+  EXPECT_EQ(d.doc->StoreToBytes(), withSelection);
+}
+
+// The ink box of a PDF's pages as Ghostscript finds it, in points: left,
+// bottom, right, top; empty when it found none.
+std::vector<double> InkBox(const fs::path& pdf) {
+  QProcess bbox;
+  bbox.setProcessChannelMode(QProcess::MergedChannels);
+  bbox.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(bbox.waitForFinished(60000));
+  const QRegularExpressionMatch m = QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)")
+                                        .match(QString::fromLocal8Bit(bbox.readAll()));
+  if (!m.hasMatch()) return {};
+  return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()};
+}
+
+// Printed at its real size, a box keeps its place on the paper (the
+// document's origin at the paper's corner); one that would lie in the
+// printer's margin is moved the least that puts it whole in the printable
+// area, on one page.
+TEST(PrintWindow, ABoxPrintsAtItsPlaceOnThePaperOrMovedIntoThePrintableArea) {
+  struct Row {
+    double marginMm;
+    CRect box;            // left, bottom, right, top in document units
+    double left, bottom;  // where it prints, inches from the paper's lower-left corner
+  };
+  for (const Row& row : {Row{6.35, CRect(0, 0, 20000, 10000), 0.25, 0.25},
+                         Row{12.7, CRect(0, 0, 10000, 30000), 0.5, 0.5},
+                         Row{6.35, CRect(58000, 93000, 78000, 103000), 5.8, 9.3},      // inside: at its place
+                         Row{6.35, CRect(70000, 100000, 84000, 109000), 6.85, 9.85},   // top right, in the margin
+                         Row{6.35, CRect(-3000, 40000, 5000, 50000), 0.25, 4.0}}) {    // partly left of the page
+    SCOPED_TRACE(row.box.left);
+    DrawingWindow d("print_corner");
+    HookGuard guard;
+    d.doc->AddElement(Box(row.box.left, row.box.top, row.box.right, row.box.bottom), false);
+    d.doc->SetModified(FALSE);
+    const fs::path pdf = d.box.dir / "corner.pdf";
+    PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+      request.setup.pdfFile = pdf.string();
+      request.setup.dpi = 150;
+      request.setup.paperWidthMm = 215.9;
+      request.setup.paperHeightMm = 279.4;
+      request.setup.marginMm = row.marginMm;
+      return true;
+    };
+    d.Choose(cmd::kFilePrint);
+    EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(1, 1));
+    const std::vector<double> ink = InkBox(pdf);
+    ASSERT_EQ(ink.size(), 4u);
+    // In points, from the paper's lower-left corner; the whole box, inside
+    // the printable area.
+    const double margin = row.marginMm / 25.4 * 72;
+    EXPECT_NEAR(ink[0], row.left * 72, 1.5);
+    EXPECT_NEAR(ink[1], row.bottom * 72, 1.5);
+    EXPECT_NEAR(ink[2] - ink[0], row.box.Width() / 10000.0 * 72, 1.5);
+    EXPECT_NEAR(ink[3] - ink[1], std::abs(row.box.Height()) / 10000.0 * 72, 1.5);
+    EXPECT_GE(ink[0], margin - 1);
+    EXPECT_GE(ink[1], margin - 1);
+    EXPECT_LE(ink[2], 8.5 * 72 - margin + 1);
+    EXPECT_LE(ink[3], 11 * 72 - margin + 1);
+  }
+}
+
+// The printer page shown on the drawing is the printable area on the paper,
+// whose lower-left corner is the document's origin.
+TEST(PrintWindow, ThePrinterPageTileIsThePrintableAreaOnThePaper) {
+  struct Row {
+    double left, top, right, bottom;  // margins, millimetres
+    CRect tile;
+  };
+  for (const Row& row : {Row{6.35, 6.35, 6.35, 6.35, CRect(2500, 2500, 82500, 107500)},
+                         Row{12.7, 25.4, 0, 12.7, CRect(5000, 5000, 85000, 100000)}}) {
+    const QPageLayout layout(QPageSize(QPageSize::Letter), QPageLayout::Portrait,
+                             QMarginsF(row.left, row.top, row.right, row.bottom), QPageLayout::Millimeter);
+    const CRect tile = PrintedPageTile(layout);
+    EXPECT_NEAR(tile.left, row.tile.left, 1);
+    EXPECT_NEAR(tile.top, row.tile.top, 1);
+    EXPECT_NEAR(tile.right, row.tile.right, 1);
+    EXPECT_NEAR(tile.bottom, row.tile.bottom, 1);
+  }
+}
+
+// The poster goes to a real print queue: a cups-pdf queue of a cupsd of the
+// test's own. The PDF the queue makes has the six pages, each with its box.
+TEST(PrintWindow, APosterPrintedOnAPrintQueueComesOutAsItsSixPages) {
+  pavrino::cups_fixture::PrivateCupsd cupsd;
+  std::string reason;
+  if (!cupsd.Start(&reason) || !cupsd.AddPdfQueue("Poster_PDF", &reason)) GTEST_SKIP() << reason;
+  cupsd.UseFromThisProcess();
+  DrawingWindow d("print_queue");
+  HookGuard guard;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) d.doc->AddElement(Box(c * 80000 + 20000, r * 105000 + 20000, c * 80000 + 50000, r * 105000 + 50000), false);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+    request.setup.pdfFile.clear();
+    request.setup.printerName = "Poster_PDF";
+    request.setup.dpi = 72;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    return true;
+  };
+  d.Choose(cmd::kFilePrint);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (cupsd.Pdfs().empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const std::vector<std::string> pdfs = cupsd.Pdfs();
+  ASSERT_EQ(pdfs.size(), 1u) << "the print queue made no PDF";
+  // The file is complete once no job is left in the service.
+  while (cupsd.ActiveJobs() > 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  QProcess info;
+  info.start("pdfinfo", {QString::fromStdString(pdfs.front())});
+  ASSERT_TRUE(info.waitForFinished(30000));
+  EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression("Pages:\\s+6\\n")));
+  const fs::path copy = d.box.dir / "queue.pdf";
+  fs::copy_file(pdfs.front(), copy, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(PagesAndInkedPages(copy), std::make_pair(6, 6));
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+}
+
+TEST(PrintWindow, PrinterPageShowsTheDefaultPrintersTilesOnTheDrawing) {
+  DrawingWindow d("print_page");
+  HookGuard guard;
+  const CRect tile(2500, 2500, 82500, 107500);
+  PrinterPageQuery() = [tile] { return tile; };
+  SView& view = d.view->View();
+  auto darkOnLeftEdge = [&] {
+    const QImage& image = d.view->BackBuffer();
+    int dark = 0;
+    for (int y = 20000; y < 90000; y += 1000) {
+      const CPoint p = view.DocToDev(tile.left, y);
+      if (image.rect().contains(p.x, p.y) && (image.pixel(p.x, p.y) & 0xFFFFFF) == 0) ++dark;
+    }
+    return dark;
+  };
+  const int before = darkOnLeftEdge();
+  d.Choose(cmd::kShowPrinterPage);
+  EXPECT_EQ(view.m_showPrinterPage, 1);
+  EXPECT_EQ(view.m_pageTile, tile);
+  d.frame->Commands().UpdateAll();
+  EXPECT_TRUE(FindMenuAction(d.frame->menuBar(), cmd::kShowPrinterPage)->isChecked());
+  EXPECT_GT(darkOnLeftEdge(), before + 10);  // the dashed frame
+  d.Choose(cmd::kShowPrinterPage);
+  EXPECT_EQ(view.m_showPrinterPage, 0);
+  EXPECT_EQ(darkOnLeftEdge(), before);
+}
+
+TEST(PrintWindow, PreviewShowsThePosterPagesAsTheyPrint) {
+  DrawingWindow d("print_preview");
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r) d.doc->AddElement(Box(c * 80000 + 20000, r * 105000 + 20000, c * 80000 + 50000, r * 105000 + 50000), false);
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  // What the preview paints on letter paper with quarter-inch margins: the
+  // six pages of the poster, each with its box.
+  const fs::path pdf = d.box.dir / "preview.pdf";
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    EXPECT_EQ(PaintPreview(*d.doc, printer, printing::PrintOptions(), 50.0), 6);
+  }
+  EXPECT_EQ(PagesAndInkedPages(pdf), std::make_pair(6, 6));
+  // Through the File menu: the preview window with its pages. The floating
+  // frames of the main window (here the special-pen sheet's) make way for it
+  // and come back after.
+  d.doc->m_elements.front()->Select(TRUE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  d.Choose(33388);
+  CPropertyFrame* frame = PenSpecialFrame(d.frame);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(frame->isVisible());
+  d.doc->m_elements.front()->Select(FALSE);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  int pages = 0;
+  bool frameShownDuringPreview = true;
+  WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* dlg) {
+    if (auto* w = dlg->findChild<QPrintPreviewWidget*>()) pages = w->pageCount();
+    frameShownDuringPreview = frame->isVisible();
+    dlg->reject();
+  });
+  d.Choose(cmd::kFilePrintPreview);
+  EXPECT_GE(pages, 4);  // the default paper's poster: two rows at least, two columns at least
+  EXPECT_FALSE(frameShownDuringPreview);
+  EXPECT_TRUE(frame->isVisible());
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+}
+
+// The ink box of every page of a PDF, in points, as Ghostscript finds them.
+std::vector<std::vector<double>> PageInkBoxes(const fs::path& pdf) {
+  QProcess bbox;
+  bbox.setProcessChannelMode(QProcess::MergedChannels);
+  bbox.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=bbox", QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(bbox.waitForFinished(60000));
+  std::vector<std::vector<double>> boxes;
+  auto it = QRegularExpression("%%HiResBoundingBox: ([-0-9.]+) ([-0-9.]+) ([-0-9.]+) ([-0-9.]+)")
+                .globalMatch(QString::fromLocal8Bit(bbox.readAll()));
+  while (it.hasNext()) {
+    const QRegularExpressionMatch m = it.next();
+    boxes.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble()});
+  }
+  return boxes;
+}
+
+// The box of the dark pixels of every page of a PDF, as Ghostscript draws
+// it at 50 pixels an inch (null for a blank page).
+std::vector<QRect> DarkPixelBoxes(const fs::path& pdf) {
+  const fs::path dir = pdf.parent_path() / (pdf.stem().string() + "_pages");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  QProcess gs;
+  gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pnggray", "-r50",
+                  QString::fromStdString("-sOutputFile=" + (dir / "p%d.png").string()), QString::fromStdString(pdf.string())});
+  EXPECT_TRUE(gs.waitForFinished(60000));
+  std::vector<QRect> boxes;
+  for (int i = 1; fs::exists(dir / ("p" + std::to_string(i) + ".png")); ++i) {
+    const QImage image(QString::fromStdString((dir / ("p" + std::to_string(i) + ".png")).string()));
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) box |= QRect(x, y, 1, 1);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// With the performance mode on (33012) the poster prints from moved copies
+// of each page's elements: the same six pages, each box where the standard
+// print puts it, and the drawing as it was.
+TEST(PrintWindow, ThePerformanceModePrintsTheSamePosterAndLeavesTheDrawing) {
+  DrawingWindow d("print_moving");
+  HookGuard guard;
+  struct ModeBack {
+    ~ModeBack() { PerformanceMode = false; }
+  } back;
+  PerformanceMode = false;
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 2; ++r)
+      d.doc->AddElement(Box(c * 80000 + 10000 + 5000 * r, r * 105000 + 20000 + 3000 * c, c * 80000 + 50000,
+                            r * 105000 + 50000),
+                        false);
+  d.doc->AddElement(Box(70000, 60000, 90000, 70000), false);  // across the first two pages
+  d.doc->SetModified(FALSE);
+  const std::vector<std::uint8_t> before = d.doc->StoreToBytes();
+  const fs::path standard = d.box.dir / "standard.pdf", moving = d.box.dir / "moving.pdf";
+  fs::path target = standard;
+  PrintDialogHook() = [&](QWidget*, bool, PrintRequest& request) {
+    request.setup.pdfFile = target.string();
+    request.setup.dpi = 50;
+    request.setup.paperWidthMm = 215.9;
+    request.setup.paperHeightMm = 279.4;
+    request.setup.marginMm = 6.35;
+    return true;
+  };
+  d.Choose(cmd::kFilePrint);
+  d.frame->Commands().UpdateAll();
+  ASSERT_TRUE(Router().Execute(cmd::kPerformanceMode));
+  ASSERT_TRUE(PerformanceMode);
+  target = moving;
+  d.Choose(cmd::kFilePrint);
+  EXPECT_EQ(PagesAndInkedPages(moving), std::make_pair(6, 6));
+  const auto a = PageInkBoxes(standard), b = PageInkBoxes(moving);
+  ASSERT_EQ(a.size(), 6u);
+  ASSERT_EQ(b.size(), 6u);
+  for (std::size_t page = 0; page < 6; ++page)
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(b[page][k], a[page][k], 0.5) << "page " << page + 1 << " side " << k;
+  // The preview shows the performance mode's pages as the standard ones,
+  // its quarter-inch margins placing the drawing a part of a pixel in.
+  auto preview = [&](const fs::path& pdf, bool moving) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf.string()));
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    printing::PrintOptions options;
+    options.moveElements = moving;
+    EXPECT_EQ(PaintPreview(*d.doc, printer, options, 50.0), 6);
+  };
+  const fs::path standardPreview = d.box.dir / "standard_preview.pdf", movingPreview = d.box.dir / "moving_preview.pdf";
+  preview(standardPreview, false);
+  preview(movingPreview, true);
+  // The preview's pages are pictures: their ink is looked for in their pixels.
+  const auto sp = DarkPixelBoxes(standardPreview), mp = DarkPixelBoxes(movingPreview);
+  ASSERT_EQ(sp.size(), 6u);
+  ASSERT_EQ(mp.size(), 6u);
+  for (std::size_t page = 0; page < 6; ++page) {
+    EXPECT_FALSE(sp[page].isNull()) << "preview page " << page + 1;
+    EXPECT_EQ(mp[page], sp[page]) << "preview page " << page + 1;
+  }
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  EXPECT_FALSE(d.doc->IsModified());
+}

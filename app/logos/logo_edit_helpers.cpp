@@ -1,0 +1,129 @@
+#include "app/logos/logo_edit_helpers.h"
+
+#include <QListWidget>
+#include <algorithm>
+
+#include "app/logos/logo_window.h"
+#include "document/doc.h"
+#include "elements/shape.h"
+#include "fonts/selection_helpers.h"
+#include "logos/logo_group.h"
+#include "logos/logo_media.h"
+#include "platform/message.h"
+#include "platform/qt_text.h"
+#include "raster/picture.h"
+
+namespace pavrino::app::logo_edit {
+
+QString QOf(const CString& s) { return ToQString(s); }
+CString COf(const QString& s) { return FromQString(s); }
+
+CString FileNameOf(const CString& path) {
+  const std::string s = path.str();
+  const auto cut = s.find_last_of("/\\");
+  return cut == std::string::npos ? path : CString(s.substr(cut + 1));
+}
+
+bool StartsWithNoCase(const CString& text, const char* prefix) {
+  const std::string t = text.str(), p = prefix;
+  if (t.size() < p.size()) return false;
+  for (std::size_t i = 0; i < p.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(t[i])) != std::tolower(static_cast<unsigned char>(p[i]))) return false;
+  return true;
+}
+
+bool ContainsText(const CString& text, const CString& part) {
+  return !part.IsEmpty() && text.str().find(part.str()) != std::string::npos;
+}
+
+CString DatabaseName(const CDlgNewLogo& w, const CString& path) {
+  const std::string p = path.str(), base = w.m_baseFolder.str();
+  if (!base.empty() && p.find(base) != std::string::npos) {
+    const long long n = static_cast<long long>(p.size()) - static_cast<long long>(base.size()) - 1;
+    if (n > 0) return CString(p.substr(p.size() - static_cast<std::size_t>(n)));
+  }
+  return w.m_groupFile;
+}
+
+bool LockedOnMedium(const CDlgNewLogo& w, const CString& path) {
+  return w.m_guildmarkOnMedium && ContainsText(path, w.m_guildmarkFolder);
+}
+
+bool LockedByKind(const CString& path) {
+  return CDlgNewLogo::IsLockableGroup(path) != 0 && CLogo::ReadGroupKind(path) != 0;
+}
+
+void ShowLocked() { AfxMessageBox(static_cast<UINT>(kLockedMessage), MB_OK); }
+
+EPicture* LogoFromSelection(SDoc* doc) {
+  if (!doc) return nullptr;
+  EPicture* logo = nullptr;
+  if (fonts::IsSinglePictureSelected(*doc)) {
+    for (SElem* e : doc->m_elements) {
+      if (e->m_selected && !e->m_erased) {
+        logo = dynamic_cast<EPicture*>(e->Clone());
+        break;
+      }
+    }
+  } else {
+    logo = new EPicture(0);
+    for (SElem* e : doc->m_elements)
+      if (e->m_selected && !e->m_erased) logo->AddElement(e, nullptr);
+  }
+  if (logo && logo->GetCount() == 0) {
+    delete logo;
+    return nullptr;
+  }
+  return logo;
+}
+
+void FinishLogo(EPicture* logo) {
+  logo->RecalcBounds(0);
+  for (int i = 0; i < logo->GetCount(); ++i) {
+    SElem* child = logo->GetAt(i);
+    if (child->IsBitmap() || child->IsPicture()) continue;
+    if (auto* shape = dynamic_cast<EShape*>(child)) shape->m_ownGradientRect = 0;
+  }
+  logo->RecalcBounds(0);
+}
+
+void RebuildGroupListView(CDlgNewLogo& w) {
+  QListWidget* list = w.GroupList();
+  if (!list) return;
+  w.m_imageList.clear();
+  for (const auto& g : w.m_groups) w.m_imageList.push_back(g.thumbnail ? *g.thumbnail : w.m_defaultThumbnail);
+  const QSignalBlocker block(list);
+  list->clear();
+  const int shown = std::min<int>(w.m_groupCount, static_cast<int>(w.m_groups.size()));
+  for (int i = 0; i < shown; ++i) {
+    auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(w.m_imageList[i])), QOf(w.m_groups[i].label), list);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+  }
+}
+
+void LoadMediaInto(CDlgNewLogo& w, const CString& groupPath, int logos) {
+  logos::GroupMedia m;
+  logos::LoadGroupMedia(groupPath, std::max(0, logos), &m);
+  w.m_displayTimes = m.displayTimes;
+  w.m_sounds = m.sounds;
+  w.m_backgrounds = m.backgrounds;
+  w.m_groupSound = m.groupSound;
+  w.m_oneSoundForGroup = m.oneSoundForGroup;
+}
+
+bool SaveMediaFrom(const CDlgNewLogo& w, const CString& groupPath) {
+  logos::GroupMedia m;
+  m.displayTimes = w.m_displayTimes;
+  m.sounds = w.m_sounds;
+  m.backgrounds = w.m_backgrounds;
+  m.groupSound = w.m_groupSound;
+  m.oneSoundForGroup = w.m_oneSoundForGroup;
+  return logos::SaveGroupMedia(groupPath, m);
+}
+
+int FirstShowPeriod(int displayTime, double soundSeconds) {
+  const int s = static_cast<int>(soundSeconds * 1000.0);
+  return displayTime < s ? s + 100 : displayTime;
+}
+
+}  // namespace pavrino::app::logo_edit

@@ -1,0 +1,70 @@
+#include "app/logos/logo_shape_commands.h"
+
+#include "app/shell/app_settings.h"
+#include "app/shell/child_frame.h"
+#include "app/logos/scrapbook_dialog.h"
+#include "logos/logo_library.h"
+#include "platform/file.h"
+#include "tools/tool.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+
+namespace pavrino::app {
+
+const std::vector<ShapeLibraryCommand>& ShapeLibraryCommands() {
+  static const std::vector<ShapeLibraryCommand> commands = {
+      {cmd::kShapeLibraryCorners, "Corner.pic"},
+      {cmd::kShapeLibraryLabels, "etiquettes.pic"},
+      {cmd::kShapeLibraryShapes, "Shapes.pic"},
+      {cmd::kShapeLibraryRelief, "Shape3d.pic"},
+  };
+  return commands;
+}
+
+CString ShapeLibraryFolder() {
+  const CString folder = logos::LogoLibraryFolder();
+  return folder.IsEmpty() ? CStringFromPath(Folders().pictures) : folder;
+}
+
+namespace {
+
+// Opens the picker on the file with the null tool current, then gives the
+// drawing its tool back.
+void OpenPicker(CChildFrame* child, const CString& file) {
+  SViewWidget* widget = child ? child->DrawingView() : nullptr;
+  if (!widget) return;
+  SView& view = widget->View();
+  const int previous = GetCurrentToolId();
+  SetCurrentTool(&view, nullptr, kToolNull, TRUE);
+  {
+    Scrapbook picker(&view, nullptr);
+    picker.m_file = file;
+    picker.exec();
+  }
+  SetCurrentTool(&view, nullptr, previous, TRUE);
+  widget->update();
+}
+
+}  // namespace
+
+void DeclareLogoShapeCommands() {
+  for (const ShapeLibraryCommand& c : ShapeLibraryCommands()) Router().Declare(c.id);
+  Router().Declare(cmd::kSponsorPicture);
+}
+
+void InstallLogoShapeCommands(CChildFrame* child) {
+  if (!child || !child->DrawingView()) return;
+  for (const ShapeLibraryCommand& c : ShapeLibraryCommands()) {
+    child->OnCommand(c.id, [child, file = c.file] {
+      OpenPicker(child, ShapeLibraryFolder() + CString("/") + CString(file));
+    });
+    child->OnUpdate(c.id, [](CmdUI& ui) { ui.Enable(true); });
+  }
+  child->OnCommand(cmd::kSponsorPicture, [child] {
+    CString folder = logos::CurrentLogoFolder();
+    if (folder.IsEmpty()) folder = ShapeLibraryFolder();
+    OpenPicker(child, folder + CString("/") + CString(kSponsorFile));
+  });
+}
+
+}  // namespace pavrino::app

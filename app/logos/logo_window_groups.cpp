@@ -1,0 +1,124 @@
+// Logo window: making new, empty groups (button "Création" and the callers
+// that need a group file), the purchase group, and renaming a group by
+// editing its label in the group list.
+#include <QFile>
+#include <QListWidget>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/shell/error_log.h"
+#include "app/logos/logo_edit_helpers.h"
+#include "app/logos/logo_window.h"
+#include "app/shell/profile_port.h"
+#include "logos/logo_group.h"
+#include "logos/logo_library.h"
+#include "platform/file.h"
+#include "platform/message.h"
+
+namespace pavrino::app {
+
+using namespace logo_edit;
+
+namespace {
+
+constexpr const char* kNotCreatedLog = "Groupe de logo non cr\xE9" "er.";
+
+bool Readable(const CString& path) { return QFile(QOf(path)).open(QIODevice::ReadOnly); }
+
+void EnsureFolder(const CString& folder) {
+  std::error_code ec;
+  if (!folder.IsEmpty()) std::filesystem::create_directories(PathFromCString(folder), ec);
+}
+
+void SortGroups(CDlgNewLogo& w) {
+  std::stable_sort(w.m_groups.begin(), w.m_groups.end(), &CDlgNewLogo::CompareGroupLabels);
+}
+
+void ReportNotCreated() {
+  ErrorLog::LogError(kNotCreatedLog);
+  AfxMessageBox(static_cast<UINT>(kGroupNotCreated), MB_OK);
+}
+
+}  // namespace
+
+void CDlgNewLogo::OnCreateGroup() {
+  CString name("SPic");
+  CreateGroup(name, 1, true);
+}
+
+void CDlgNewLogo::CreateGroup(CString& name, int format, bool numbered) {
+  m_searchMode = 0;
+  const CString folder = logos::CurrentLogoFolder();
+  EnsureFolder(folder);
+
+  const CString stem = name;
+  int number = 1;
+  auto fileFor = [&](int n, bool withNumber) {
+    CString f = stem;
+    if (withNumber) f += CString(std::to_string(n));
+    return f + CString(".pic");
+  };
+  CString file = fileFor(number, numbered);
+  CString path = folder + CString("/") + file;
+  while (Readable(path)) {
+    ++number;
+    file = fileFor(number, true);
+    path = folder + CString("/") + file;
+  }
+  if (!numbered) ProgramProfile().WriteString("NomGroupePic", "Dir", file.str());
+
+  name = "ERROR";
+  if (!CLogo::CreateEmptyGroupFile(path, format, false)) {
+    ReportNotCreated();
+    return;
+  }
+  name = path;
+  logos::WriteGroupLabel(folder, file, file.str().c_str());
+  ProgramProfile().WriteString("Description", "LastGroupe", file.str());
+  if (numbered) {
+    SInfoLogo entry;
+    entry.label = file;
+    entry.file = file;
+    entry.thumbnail = new QImage(m_defaultThumbnail);
+    m_groups.push_back(entry);
+    SortGroups(*this);
+    ++m_groupCount;
+    RebuildGroupListView(*this);
+  }
+}
+
+int CDlgNewLogo::EnsurePurchaseGroup(const CString& path) {
+  m_searchMode = 0;
+  EnsureFolder(m_baseFolder);
+  if (Readable(path)) return 1;
+  if (!CLogo::CreateEmptyGroupFile(path, 0, false)) {
+    ReportNotCreated();
+    return 0;
+  }
+  // The purchase group is always labelled under the shop's own name.
+  logos::WriteGroupLabel(m_baseFolder, CString("Aspic1.pic"), "Aspic1.pic");
+  CLogo::WriteGroupKind(path, 1, false);
+  return 1;
+}
+
+int CDlgNewLogo::OnBeginlabeleditGroupList(int item) {
+  m_editedItem = item;
+  return 0;
+}
+
+int CDlgNewLogo::OnEndlabeleditGroupList(int item, const CString* newText) {
+  if (!newText || newText->IsEmpty()) return 0;
+  QListWidget* list = GroupList();
+  if (!list || item < 0 || item >= list->count()) return 0;
+  const CString current = COf(list->item(item)->text());
+  auto it = std::find_if(m_groups.begin(), m_groups.end(), [&](const SInfoLogo& g) { return g.label == current; });
+  if (it == m_groups.end()) return 0;
+  it->label = *newText;
+  const CString file = it->file;
+  SortGroups(*this);
+  logos::WriteGroupLabel(m_folder, file, newText->str().c_str());
+  RebuildGroupListView(*this);
+  return 0;
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,162 @@
+// The background button of the logo window, from the main window: in
+// validation, "Arrière-Plan" opens the background sheet on the current logo;
+// OK writes the result into that logo and the following ones up to the count
+// chosen, saves the group's media file, and the presentation then paints the
+// background behind the logo.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "app/logos/logo_background_sheet.h"
+#include "app/testing/logo_window_fixture.h"
+#include "logos/logo_media.h"
+
+namespace pavrino::app::testing {
+namespace {
+
+void Press(CDlgNewLogo& d, int id) {
+  auto* b = qobject_cast<QAbstractButton*>(d.Control(id));
+  ASSERT_NE(b, nullptr) << id;
+  ASSERT_TRUE(b->isVisible()) << id;
+  QTest::mouseClick(b, Qt::LeftButton);
+  QApplication::processEvents();
+}
+
+void PickColour(QWidget* page, const QRect& swatch, QColor colour) {
+  WhenModal<QColorDialog>([colour](QColorDialog* c) {
+    c->setCurrentColor(colour);
+    c->accept();
+  });
+  QTest::mouseClick(page, Qt::LeftButton, {}, swatch.center());
+}
+
+logos::GroupMedia SavedMedia(const std::filesystem::path& group, int count) {
+  logos::GroupMedia media;
+  EXPECT_TRUE(logos::LoadGroupMedia(CString(group.string()), count, &media));
+  return media;
+}
+
+int Distance(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+TEST(LogoBackgroundButton, SheetFromValidationSetsTheLogosSavesThemAndThePresentationPaintsThem) {
+  LogoWindowFixture w("logo_background_button");
+  const std::filesystem::path group = w.MakeGroup("SPic7.pic", "fonds", 5);
+  const QRgb blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+  struct Seen {
+    bool sheetOpened = false;
+    int limitFirst = 0, limitSecond = 0;
+    QString typeShown;
+    std::vector<logos::Def_BackGround> afterOk, afterCancel;
+  } seen;
+
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "fonds"));
+    Press(d, CDlgNewLogo::IDC_VALIDATION);
+    ASSERT_EQ(d.m_zoomLogo, 1);
+    WhenModal<CBkgSheet>([&](CBkgSheet* sheet) {
+      seen.sheetOpened = true;
+      seen.typeShown = sheet->findChild<QComboBox*>("combo3582")->currentText();
+      auto* spin = sheet->findChild<QSpinBox*>("spin3605");
+      seen.limitFirst = spin->maximum();
+      sheet->findChild<QComboBox*>("combo3582")->setCurrentText("Dégradé dessus à dessous");
+      CBkgStyle* page = sheet->StylePage();
+      PickColour(page, page->m_baseSwatch, QColor(blue));
+      PickColour(page, page->m_secondSwatch, QColor(yellow));
+      QTest::keyClick(spin, Qt::Key_Up);
+      QTest::mouseClick(sheet->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    });
+    Press(d, CDlgNewLogo::IDC_BACKGROUND);
+    seen.afterOk = d.m_backgrounds;
+
+    // From logo 2 the count may reach the group's end; Cancel changes nothing.
+    Press(d, CDlgNewLogo::IDC_NEXT_PAGE);
+    EXPECT_EQ(d.m_zoomLogo, 2);
+    WhenModal<CBkgSheet>([&](CBkgSheet* sheet) {
+      seen.limitSecond = sheet->findChild<QSpinBox*>("spin3605")->maximum();
+      sheet->findChild<QComboBox*>("combo3582")->setCurrentText("Solide");
+      QTest::mouseClick(sheet->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    });
+    Press(d, CDlgNewLogo::IDC_BACKGROUND);
+    seen.afterCancel = d.m_backgrounds;
+    Press(d, CDlgNewLogo::IDC_VALIDATION);
+  });
+
+  ASSERT_TRUE(seen.sheetOpened);
+  EXPECT_EQ(seen.typeShown, "Aucun") << "a logo without background opens on Aucun";
+  EXPECT_EQ(seen.limitFirst, 5);
+  EXPECT_EQ(seen.limitSecond, 4);
+
+  logos::Def_BackGround expected = logos::Def_BackGround::Default();
+  expected.v[0] = 1;
+  expected.v[1] = 1002;
+  expected.v[2] = static_cast<int>(RGB(0, 0, 255));
+  expected.v[3] = static_cast<int>(RGB(255, 255, 0));
+  const logos::Def_BackGround untouched = logos::Def_BackGround::Default();
+  const std::vector<logos::Def_BackGround> wanted{expected, expected, untouched, untouched, untouched};
+  ASSERT_EQ(seen.afterOk.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(seen.afterOk[i] == wanted[i]) << "logo " << i + 1;
+  ASSERT_EQ(seen.afterCancel.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(seen.afterCancel[i] == wanted[i]) << "logo " << i + 1;
+
+  // The media file holds them.
+  const logos::GroupMedia media = SavedMedia(group, 5);
+  ASSERT_EQ(media.backgrounds.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(media.backgrounds[i] == wanted[i]) << "saved logo " << i + 1;
+}
+
+// What the presentation shows of a group whose media file gives logo 1 a
+// top-to-bottom gradient from blue to yellow and logo 2 no background.
+TEST(LogoBackgroundButton, PresentationPaintsTheBackgroundBehindTheLogo) {
+  LogoWindowFixture w("logo_background_presentation");
+  const std::filesystem::path group = w.MakeGroup("SPic8.pic", "presentation", 2);
+  logos::GroupMedia media;
+  media.displayTimes = {4000, 4000};
+  media.sounds = {CString(), CString()};
+  logos::Def_BackGround gradient = logos::Def_BackGround::Default();
+  gradient.v[0] = 1;
+  gradient.v[1] = 1002;
+  gradient.v[2] = static_cast<int>(RGB(0, 0, 255));
+  gradient.v[3] = static_cast<int>(RGB(255, 255, 0));
+  media.backgrounds = {gradient, logos::Def_BackGround::Default()};
+  ASSERT_TRUE(logos::SaveGroupMedia(CString(group.string()), media));
+  const QRgb blue = qRgb(0, 0, 255), yellow = qRgb(255, 255, 0);
+  struct Corners {
+    QRgb top = 0, bottom = 0, left = 0, right = 0;
+  };
+  Corners first, second, validation;
+  auto look = [](CDlgNewLogo& d) {
+    const QImage shown = LogoWindowFixture::FramePicture(d);
+    return Corners{shown.pixel(shown.width() / 2, 4), shown.pixel(shown.width() / 2, shown.height() - 5),
+                   shown.pixel(4, 4), shown.pixel(shown.width() - 5, 4)};
+  };
+  w.OpenLogoWindow([&](CDlgNewLogo& d) {
+    ASSERT_TRUE(LogoWindowFixture::OpenGroup(d, "presentation"));
+    Press(d, CDlgNewLogo::IDC_VALIDATION);  // validation shows no background
+    validation = look(d);
+    Press(d, CDlgNewLogo::IDC_VALIDATION);
+    Press(d, CDlgNewLogo::IDC_PRESENTATION);
+    ASSERT_EQ(d.m_zoomLogo, 1);
+    first = look(d);
+    d.OnTimer(1);  // the presentation's next logo
+    ASSERT_EQ(d.m_zoomLogo, 2);
+    second = look(d);
+    Press(d, CDlgNewLogo::IDC_PRESENTATION);
+  });
+  EXPECT_LT(Distance(first.top, blue), 30);
+  EXPECT_LT(Distance(first.bottom, yellow), 30);
+  EXPECT_LT(Distance(first.left, first.right), 6) << "even across";
+  for (const Corners& plain : {second, validation}) {
+    EXPECT_GT(Distance(plain.top, blue), 200);
+    EXPECT_GT(Distance(plain.bottom, yellow), 200);
+  }
+}
+
+}  // namespace
+}  // namespace pavrino::app::testing

@@ -1,0 +1,349 @@
+// The small path tools reached from the Path and Bitmap menus: drill points,
+// the clean-up of self-crossing loops, the path tolerance and the jigsaw
+// template, driven through the main window's menu entries and dialogs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <QAction>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QComboBox>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QRadioButton>
+
+#include "app/path/path_tools_commands.h"
+#include "app/shell/property_frames.h"
+#include "app/shell/profile_port.h"
+#include "app/draw/shape_commands.h"
+#include "app/draw/shape_dialogs.h"
+#include "app/testing/drawing_window.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "raster/bitmap.h"
+#include "raster/picture.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+EPath* Polygon(std::vector<CPoint> pts) {
+  auto* p = new EPath();
+  p->m_points = std::move(pts);
+  p->m_kinds.assign(p->m_points.size(), kNodeLine);
+  p->m_kinds.front() = kNodeMove;
+  p->m_closed = 1;
+  p->RecalcBounds(1);
+  return p;
+}
+
+std::vector<SElem*> Live(SDoc& doc) {
+  std::vector<SElem*> out;
+  for (SElem* e : doc.m_elements)
+    if (!e->m_erased) out.push_back(e);
+  return out;
+}
+
+// Runs the command through its entry in the menu bar; false when it is not
+// there or greyed.
+bool RunFromMenu(DrawingWindow& w, unsigned id) {
+  w.frame->Commands().UpdateAll();
+  QAction* a = FindMenuAction(w.frame->menuBar(), id);
+  if (a == nullptr || !a->isEnabled()) return false;
+  a->trigger();
+  QApplication::processEvents();
+  return true;
+}
+
+// The special-pen sheet through its menu entry: it floats in its frame.
+PenSpecial* OpenPenSheet(DrawingWindow& w) {
+  if (!RunFromMenu(w, cmd::kEquidistantPoints)) return nullptr;
+  CPropertyFrame* frame = PenSpecialFrame(w.frame);
+  if (!frame || !frame->isVisible()) return nullptr;
+  return dynamic_cast<PenSpecial*>(frame->Sheet());
+}
+
+void Undo(DrawingWindow& w) {
+  w.frame->Commands().UpdateAll();
+  w.frame->Commands().Action(cmd::kEditUndo)->trigger();
+}
+
+}  // namespace
+
+TEST(PathToolsWindow, DrillPointsReplaceTheSelectedSquare) {
+  DrawingWindow w("path_tools_drill");
+  ScopedMessageRecorder messages;
+  EPath* square = Polygon({CPoint(10000, 10000), CPoint(20000, 10000), CPoint(20000, 20000), CPoint(10000, 20000),
+                           CPoint(10000, 10000)});
+  square->Select(1);
+  w.doc->AddElement(square, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+
+  // The sheet floats at the drawing's corner; Cancel hides it and changes nothing.
+  PenSpecial* d = OpenPenSheet(w);
+  ASSERT_NE(d, nullptr);
+  d->findChild<QPushButton*>("cancel")->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(PenSpecialFrame(w.frame)->isVisible());
+  EXPECT_EQ(Live(*w.doc).size(), 1u);
+
+  // Shown again, the same sheet. One tenth of an inch, two passes: forty
+  // points around, one at the start.
+  ASSERT_EQ(OpenPenSheet(w), d);
+  EXPECT_EQ(d->SpacingEdit()->text(), "0.1");
+  d->PassesEdit()->setText("2");
+  d->ApplyButton(PenSpecial::kPunching)->click();
+  QApplication::processEvents();
+  // The sheet stays up for the next change.
+  EXPECT_TRUE(PenSpecialFrame(w.frame)->isVisible());
+  const auto live = Live(*w.doc);
+  ASSERT_EQ(live.size(), 40u);
+  EXPECT_TRUE(square->m_erased);
+  int twoPasses = 0;
+  for (SElem* e : live) {
+    ASSERT_TRUE(e->IsPointDrille());
+    if (e->GetEngraveDepth().passes == 2) ++twoPasses;
+  }
+  EXPECT_EQ(twoPasses, 39);
+  EXPECT_EQ(messages.Count(), 0u);
+  // They are on screen: the view paints the crosses.
+  const QImage shown = w.view->grab().toImage();
+  EXPECT_FALSE(shown.isNull());
+
+  Undo(w);
+  ASSERT_EQ(Live(*w.doc).size(), 1u);
+  EXPECT_FALSE(square->m_erased);
+}
+
+TEST(PathToolsWindow, ScissorEdgeAndStitchingFromTheSpecialPen) {
+  DrawingWindow w("path_tools_scissors");
+  ScopedMessageRecorder messages;
+  EPath* square = Polygon({CPoint(10000, 10000), CPoint(30000, 10000), CPoint(30000, 30000), CPoint(10000, 30000),
+                           CPoint(10000, 10000)});
+  square->Select(1);
+  w.doc->AddElement(square, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  // Preset 1: pointed teeth; the square gives way to its toothed edge.
+  PenSpecial* d = OpenPenSheet(w);
+  ASSERT_NE(d, nullptr);
+  d->Pages()->setCurrentIndex(PenSpecial::kScissors);
+  d->Presets()->setCurrentRow(1);
+  d->ApplyButton(PenSpecial::kScissors)->click();
+  QApplication::processEvents();
+  auto live = Live(*w.doc);
+  ASSERT_EQ(live.size(), 1u);
+  ASSERT_TRUE(live[0]->IsPath());
+  auto* edge = static_cast<EPath*>(live[0]);
+  EXPECT_TRUE(edge->m_closed);
+  EXPECT_GT(edge->m_kinds.size(), 20u);
+  EXPECT_TRUE(square->m_erased);
+  Undo(w);
+  ASSERT_EQ(Live(*w.doc).size(), 1u);
+  EXPECT_FALSE(square->m_erased);
+
+  // Stitching: circles of 0.05 inch along the square, which stays.
+  square->Select(1);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  d->Pages()->setCurrentIndex(PenSpecial::kStitching);
+  d->RadiusEdit()->setText("0.05");
+  d->SpaceEdit()->setText("0");
+  d->ApplyButton(PenSpecial::kStitching)->click();
+  QApplication::processEvents();
+  live = Live(*w.doc);
+  ASSERT_GT(live.size(), 50u);
+  EXPECT_EQ(live[0], square);
+  for (std::size_t i = 1; i < live.size(); ++i) EXPECT_TRUE(live[i]->IsCircle());
+  EXPECT_EQ(messages.Count(), 0u);
+}
+
+TEST(PathToolsWindow, EraseIntersectionCutsTheLoopOut) {
+  DrawingWindow w("path_tools_erase");
+  EPath* bowtie = Polygon({CPoint(0, 0), CPoint(10000, 10000), CPoint(10000, 0), CPoint(0, 10000), CPoint(0, 0)});
+  bowtie->Select(1);
+  w.doc->AddElement(bowtie, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  const auto before = bowtie->m_points;
+  ASSERT_TRUE(RunFromMenu(w, cmd::kEraseIntersections));
+  EXPECT_NE(bowtie->m_points, before);
+  for (const CPoint& p : bowtie->m_points) EXPECT_LE(p.x, 5001);
+  EXPECT_EQ(std::string(w.doc->GetUndoMenuText().GetString()), "&Annule   Effacer\tCtrl+Z");
+  Undo(w);
+  EXPECT_EQ(bowtie->m_points, before);
+}
+
+// Chemin > Advance path option > Orientation des chemins: the selected
+// closed path starts its cut on its run heading left; one Undo restores it.
+TEST(PathToolsWindow, PathOrientationStartsTheCutHeadingLeft) {
+  DrawingWindow w("path_tools_orientation");
+  EPath* rect = Polygon({CPoint(0, 0), CPoint(10000, 0), CPoint(10000, 5000), CPoint(0, 5000), CPoint(0, 0)});
+  rect->Select(1);
+  w.doc->AddElement(rect, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  const auto before = rect->m_points;
+  QAction* entry = FindMenuAction(w.frame->menuBar(), cmd::kPathOrientation);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_FALSE(entry->text().isEmpty());
+  ASSERT_TRUE(RunFromMenu(w, cmd::kPathOrientation));
+  ASSERT_GE(rect->m_points.size(), 2u);
+  const CPoint a = rect->m_points[0], b = rect->m_points[1];
+  EXPECT_EQ(a.y, b.y);  // a straight run heading left
+  EXPECT_LT(b.x, a.x);
+  EXPECT_EQ(rect->m_points.front(), rect->m_points.back());
+  EXPECT_EQ(std::string(w.doc->GetUndoMenuText().GetString()), "Annuler l'orientation des chemins");
+  Undo(w);
+  EXPECT_EQ(rect->m_points, before);
+  // Nothing selected: greyed.
+  rect->Select(0);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  EXPECT_FALSE(RunFromMenu(w, cmd::kPathOrientation));
+}
+
+TEST(PathToolsWindow, ToleranceRefusesArcOneAndStoresWholeParts) {
+  DrawingWindow w("path_tools_tolerance");
+  ScopedMessageRecorder messages;
+  ProgramProfile().WriteInt("Preference", "TolArc", 32);
+  ProgramProfile().WriteInt("Preference", "TolSeg", 30);
+  bool stayedOpen = false;
+  WhenModal<PathTolerance>([&](PathTolerance* d) {
+    EXPECT_EQ(d->ArcEdit()->text(), "32");
+    EXPECT_EQ(d->SegmentEdit()->text(), "30");
+    d->ArcEdit()->setText("1");
+    d->findChild<QPushButton*>("ok")->click();
+    stayedOpen = d->isVisible();
+    d->ArcEdit()->setText("40.7");
+    d->SegmentEdit()->setText("1.9");
+    d->findChild<QPushButton*>("ok")->click();
+  });
+  ASSERT_TRUE(RunFromMenu(w, cmd::kPathTolerance));
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_NE(messages.Last().text.ToUtf8().find("400"), std::string::npos);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "TolArc", 0), 40);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "TolSeg", 0), 1);
+
+  // Cancel keeps them.
+  WhenModal<PathTolerance>([](PathTolerance* d) {
+    d->ArcEdit()->setText("300");
+    d->findChild<QPushButton*>("cancel")->click();
+  });
+  ASSERT_TRUE(RunFromMenu(w, cmd::kPathTolerance));
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "TolArc", 0), 40);
+}
+
+TEST(PathToolsWindow, JigsawTemplateOverTheSelectedPicture) {
+  DrawingWindow w("path_tools_jigsaw");
+  auto* image = new EBitmap;
+  RasterImage img;
+  ASSERT_TRUE(img.Create(400, 200, 24));
+  img.Fill(RGB(200, 220, 240));
+  img.SetResolution(100, 100);
+  image->m_pImage->m_bitmap = img;
+  image->SetupAfterLoad();
+  image->Select(1);
+  w.doc->AddElement(image, false);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  CRect b;
+  image->GetBounds(&b, FALSE);
+  const QImage before = w.view->grab().toImage();
+
+  // Cancel cuts nothing, whatever size was chosen before it: the drawing,
+  // its state and the screen stay as they were.
+  const bool modifiedBefore = w.doc->IsModified();
+  int chosenBeforeCancel = 0;
+  WhenModal<Puzzle>([&chosenBeforeCancel](Puzzle* d) {
+    d->Pieces()->setCurrentIndex(2);  // 6x6
+    chosenBeforeCancel = d->PiecesPerSide();
+    d->CancelButton()->click();
+  });
+  ASSERT_TRUE(RunFromMenu(w, cmd::kTemplatePuzzle));
+  EXPECT_EQ(chosenBeforeCancel, 6);
+  ASSERT_EQ(Live(*w.doc).size(), 1u);
+  EXPECT_EQ(Live(*w.doc)[0], image);
+  EXPECT_TRUE(image->IsSelected());
+  EXPECT_EQ(w.doc->IsModified(), modifiedBefore);
+  QApplication::processEvents();
+  EXPECT_EQ(w.view->grab().toImage(), before);
+
+  WhenModal<Puzzle>([](Puzzle* d) {
+    d->Pieces()->setCurrentIndex(1);  // 4x4
+    d->OkButton()->click();
+  });
+  ASSERT_TRUE(RunFromMenu(w, cmd::kTemplatePuzzle));
+  auto live = Live(*w.doc);
+  ASSERT_EQ(live.size(), 2u);
+  ASSERT_TRUE(live[1]->IsPicture());
+  auto* group = static_cast<EPicture*>(live[1]);
+  EXPECT_TRUE(group->IsSelected());
+  ASSERT_EQ(group->GetCount(), 7);  // 3 rows, 3 columns, the frame
+  CRect g;
+  group->GetBounds(&g, FALSE);
+  EXPECT_NEAR(std::min(ElemLeft(g), ElemRight(g)), std::min(ElemLeft(b), ElemRight(b)) + 100, 2);
+  EXPECT_NEAR(std::max(ElemLeft(g), ElemRight(g)), std::max(ElemLeft(b), ElemRight(b)) - 100, 2);
+  EXPECT_NEAR(std::min(ElemBottom(g), ElemTop(g)), std::min(ElemBottom(b), ElemTop(b)) + 100, 2);
+  EXPECT_NEAR(std::max(ElemBottom(g), ElemTop(g)), std::max(ElemBottom(b), ElemTop(b)) - 100, 2);
+  for (int i = 0; i < group->GetCount(); ++i) EXPECT_TRUE(group->GetAt(i)->IsPath());
+  QApplication::processEvents();
+  EXPECT_NE(w.view->grab().toImage(), before);
+
+  Undo(w);
+  live = Live(*w.doc);
+  ASSERT_EQ(live.size(), 1u);
+}
+
+// An arc turning with the angle from -60 to 60 degrees, seen at the view's
+// closest zoom on its middle: along the whole visible stretch the outline
+// runs through the circle's own points.
+TEST(PathToolsWindow, ArcsStayRoundWhenZoomedFarInOnThem) {
+  DrawingWindow w("arc_zoom");
+  w.frame->resize(1000, 800);
+  w.frame->show();
+  QApplication::processEvents();
+  const int cx = 40000, cy = 20000, r = 300;
+  auto* p = new EPath();
+  p->m_kinds = {kNodeMove, kNodeArc};
+  p->m_points = {{cx + r / 2, cy - 260}, {cx, cy}, {0, 0}, {cx + r / 2, cy + 260}};  // 260 = r sin 60
+  p->SetPenColor(RGB(200, 0, 0), 0);
+  p->SetBrushStyle(1, 0);  // hollow
+  p->RecalcBounds(1);
+  w.doc->AddElement(p, false);
+  SView& v = w.view->View();
+  // The circle first, then the closest zoom on its rightmost stretch.
+  auto zoomOn = [&v](int left, int top, int right, int bottom) {
+    const CPoint a = v.DocToDev(left, top), b = v.DocToDev(right, bottom);
+    v.ZoomToRect(CRect(a.x, a.y, b.x, b.y));
+  };
+  zoomOn(cx - r - 20, cy + r + 20, cx + r + 20, cy - r - 20);
+  const int half = w.view->height() / 9 + 1;
+  zoomOn(cx + r - half, cy + half, cx + r + half, cy - half);
+  const QImage img = w.Picture();
+  double m[6];
+  v.DocToDevAffine(m);
+  ASSERT_GT(std::fabs(m[0]), 1.5) << "not zoomed in";
+  // Red ink: the outline, also where its edge is blended with the paper.
+  auto red = [&img](int x, int y) {
+    const QRgb c = img.pixel(x, y);
+    return qRed(c) - qGreen(c) > 40;
+  };
+  int rows = 0, worst = 0;
+  for (int y = cy - half; y <= cy + half; ++y) {
+    const double x = cx + std::sqrt(double(r) * r - double(y - cy) * (y - cy));
+    const int px = static_cast<int>(std::lround(m[0] * x + m[4]));
+    const int py = static_cast<int>(std::lround(m[3] * y + m[5]));
+    if (py < 0 || py >= img.height() || px < 0 || px >= img.width()) continue;
+    ++rows;
+    // The nearest inked pixel of the row.
+    int nearest = 1000;
+    for (int dx = -20; dx <= 20; ++dx) {
+      const int x2 = px + dx;
+      if (x2 >= 0 && x2 < img.width() && red(x2, py)) nearest = std::min(nearest, std::abs(dx));
+    }
+    worst = std::max(worst, nearest);
+  }
+  EXPECT_GT(rows, 40);
+  EXPECT_LE(worst, 1) << "the outline leaves the circle";
+}

@@ -1,0 +1,94 @@
+// "Smooth small angles" from the Path menu: the settings window, its
+// "Appliquer" rounding the selected outline's corners in one undo step that
+// the Edit menu takes back, and the result kept in the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <QImage>
+#include <QtTest/QTest>
+
+#include "app/path/round_corner_dialog.h"
+#include "app/shell/view_commands.h"
+#include "document/doc.h"
+#include "app/testing/drawing_window.h"
+#include "elements/display_settings.h"
+#include "geometry/scalcul.h"
+#include "app/testing/gui_support.h"
+#include "path/path.h"
+#include "platform/profile.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+TEST(RoundCornerWindow, AppliedFromThePathMenuUndoneByteForByteAndKeptInTheFile) {
+  DrawingWindow d("round_corner_window");
+  auto* p = new EPath();
+  p->SetGeometry({kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine},
+                 {CPoint(10000, 5000), CPoint(40000, 5000), CPoint(40000, 30000), CPoint(10000, 30000),
+                  CPoint(10000, 5000)});
+  p->m_closed = 1;
+  p->SetPenColor(RGB(200, 0, 0), 0);
+  p->SetPenWidth(300, 0);
+  p->RecalcBounds(1);
+  p->Select(TRUE);
+  d.doc->AddElement(p, true);
+  d.doc->RecomputeSelectionKinds(d.doc->m_elements);
+  const auto before = d.doc->StoreToBytes();
+  const int steps = d.doc->m_undoStep;
+  const QImage sharp = d.Picture();
+
+  d.Choose(4235);
+  auto* dlg = dynamic_cast<RoudCorner*>(d.frame->Panel(kMsgRoundCornerDialog));
+  ASSERT_NE(dlg, nullptr) << "the settings window is open";
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_FALSE(dlg->isModal());
+  EXPECT_EQ(dlg->AngleEdit()->text(), "90") << "preset from the default";
+  // The display unit's radius: 4 of them make the key 40000.
+  const int unit = g_displayUnit;
+  const double perInch = SCalcul::UnitsPerInch(unit);
+  dlg->RadiusEdit()->setText(QString::number(4.0 * perInch / 10.0));  // 0.4 inch in the display unit
+  dlg->AngleEdit()->setText("45");
+  QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(static_cast<int>(GetProfileInt("Preference", "ANGLE", 0)), 45);
+
+  EXPECT_EQ(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc), 4) << "every corner rounded";
+  int k = 0;
+  for (int kind : p->m_kinds) {
+    if (kind == kNodeArc) {
+      const CPoint c = p->m_points[k], e = p->m_points[k + 2];
+      EXPECT_NEAR(std::hypot(e.x - c.x, e.y - c.y), 2000.0, 5.0) << "half the radius of 0.4 inch";
+    }
+    k += NodePointCount(kind);
+  }
+  EXPECT_EQ(d.doc->m_undoStep, steps + 1);
+  EXPECT_EQ(d.doc->m_undoLabels.back(), IDS_UNDO_SMOOTH_ANGLES);
+  EXPECT_NE(d.Picture(), sharp) << "the rounded corners show";
+  const auto rounded = d.doc->StoreToBytes();
+  SDoc reread;
+  ASSERT_EQ(reread.LoadFromBytes(rounded), SDoc::ReadResult::ok);
+  auto* back = dynamic_cast<EPath*>(reread.m_elements.back());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_kinds, p->m_kinds);
+  EXPECT_EQ(back->m_points, p->m_points);
+
+  // The window stays open; Undo gives the sharp square back.
+  EXPECT_NE(d.frame->Panel(kMsgRoundCornerDialog), nullptr);
+  d.Choose(cmd::kEditUndo);
+  EXPECT_EQ(d.doc->StoreToBytes(), before);
+  d.Choose(cmd::kEditRedo);
+  EXPECT_EQ(d.doc->StoreToBytes(), rounded);
+
+  // A radius out of range writes nothing and changes nothing.
+  dlg->RadiusEdit()->setText("123456");
+  QTest::mouseClick(dlg->ApplyButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(d.doc->StoreToBytes(), rounded);
+
+  // Closing the window frees its slot.
+  dlg->reject();
+  QApplication::processEvents();
+  EXPECT_EQ(d.frame->Panel(kMsgRoundCornerDialog), nullptr);
+}

@@ -1,0 +1,99 @@
+// The guide-line dialog through Configuration > Ligne guide: values typed in
+// the display unit (mm here) become guides on the drawing at once, rounded to
+// the display decimals; a move and the colours are taken at OK.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "app/shell/app_settings.h"
+#include "app/settings/guide_dialog.h"
+#include "app/testing/drawing_window.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+void Click(CDlgBaseLine* dlg, const char* name) {
+  auto* b = dlg->findChild<QPushButton*>(name);
+  ASSERT_NE(b, nullptr) << name;
+  b->click();
+}
+
+int Units(double mm) { return static_cast<int>(mm * 10000.0 / 25.4); }
+
+}  // namespace
+
+TEST(GuideDialog, AddsShowAtOnceRoundedMovesAndColoursAtOkAndCancelRestores) {
+  DrawingWindow d("guide_dialog");
+  ASSERT_EQ(Prefs().displayUnit, 5);
+  ASSERT_EQ(Prefs().precision, 3);
+  GuideLines& guides = d.child->Guides();
+  std::vector<QString> texts;
+  std::size_t liveVertical = 0, afterDuplicate = 0, afterRemove = 0;
+  int positionBeforeOk = 0;
+  WhenModal<CDlgBaseLine>([&](CDlgBaseLine* dlg) {
+    dlg->ValueEdit(true)->setText("12.34567");
+    Click(dlg, "button4020");
+    liveVertical = guides.Vertical().size();
+    dlg->ValueEdit(true)->setText("12.3456");  // the same after rounding
+    Click(dlg, "button4020");
+    afterDuplicate = guides.Vertical().size();
+    dlg->ValueEdit(true)->setText("40");
+    Click(dlg, "button4020");
+    dlg->ValueEdit(false)->setText("25.4");
+    Click(dlg, "button4547");
+    for (int i = 0; i < dlg->List(true)->count(); ++i) texts.push_back(dlg->List(true)->item(i)->text());
+    // Remove the 40 mm guide: gone from the drawing at once.
+    dlg->List(true)->setCurrentRow(1);
+    Click(dlg, "button4019");
+    afterRemove = guides.Vertical().size();
+    // Move the first one to 50 mm: taken at OK only.
+    dlg->List(true)->setCurrentRow(0);
+    dlg->ValueEdit(true)->setText("50");
+    Click(dlg, "button4031");
+    positionBeforeOk = guides.Vertical()[0].position;
+    // The selected guides of both lists take a colour.
+    dlg->List(false)->setCurrentRow(0);
+    WhenModal<QColorDialog>([](QColorDialog* c) {
+      c->setCurrentColor(QColor(0, 128, 0));
+      c->accept();
+    });
+    Click(dlg, "button4026");
+    dlg->findChild<QCheckBox*>("check3799")->setChecked(false);
+    Click(dlg, "ok");
+  });
+  d.Choose(cmd::kGuideLines);
+  EXPECT_EQ(liveVertical, 1u);
+  EXPECT_EQ(afterDuplicate, 1u);
+  EXPECT_EQ(texts, (std::vector<QString>{"12.346 ", "40.000 "}));
+  EXPECT_EQ(afterRemove, 1u);
+  EXPECT_EQ(positionBeforeOk, Units(12.346));
+  ASSERT_EQ(guides.Vertical().size(), 1u);
+  EXPECT_EQ(guides.Vertical()[0].position, Units(50));
+  EXPECT_EQ(guides.Vertical()[0].colour, RGB(0, 128, 0));
+  ASSERT_EQ(guides.Horizontal().size(), 1u);
+  EXPECT_EQ(guides.Horizontal()[0].position, 10000);
+  EXPECT_EQ(guides.Horizontal()[0].colour, RGB(0, 128, 0));
+  EXPECT_FALSE(Prefs().lineMagnetism);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "LineMag", -1), 0);
+
+  // Reset shows an empty drawing at once; Cancel gives the guides back.
+  std::size_t duringReset = 99;
+  QString shown;
+  WhenModal<CDlgBaseLine>([&](CDlgBaseLine* dlg) {
+    shown = dlg->List(true)->item(0)->text();
+    Click(dlg, "button3207");
+    duringReset = guides.Vertical().size() + guides.Horizontal().size();
+    Click(dlg, "cancel");
+  });
+  d.Choose(cmd::kGuideLines);
+  EXPECT_EQ(shown, "50.000 ");
+  EXPECT_EQ(duringReset, 0u);
+  EXPECT_EQ(guides.Vertical().size(), 1u);
+  EXPECT_EQ(guides.Horizontal().size(), 1u);
+}

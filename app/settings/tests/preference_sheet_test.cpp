@@ -1,0 +1,432 @@
+// The preference sheet opened from the Configuration menu of the main window:
+// what each page shows, what OK and Cancel leave in the profile, the
+// settings and the drawing, and refusals that keep the sheet open.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QRegularExpression>
+#include <cmath>
+
+#include "app/shell/app_settings.h"
+#include "app/shell/bars.h"
+#include "app/shell/dialogs_kit_qt.h"
+#include "app/display/display_toggles.h"
+#include "app/settings/preference_commands.h"
+#include "app/settings/preference_sheet.h"
+#include "app/shell/texts.h"
+#include "app/testing/drawing_window.h"
+#include "elements/display_settings.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "view/view.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+
+namespace {
+
+template <class W>
+W* Control(CPreferenceSheet* sheet, int page, const char* name) {
+  W* w = sheet->Page(page)->findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+void Type(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+}
+
+void Choose(QComboBox* combo, unsigned stringId) {
+  const int i = combo->findText(QString::fromStdString(AppText(stringId)));
+  ASSERT_GE(i, 0) << stringId;
+  combo->setCurrentIndex(i);
+  emit combo->activated(i);
+}
+
+int Int(MemoryProfile& p, const char* key, int def = -12345) { return p.GetInt("Preference", key, def); }
+
+}  // namespace
+
+TEST(PreferenceSheet, SnapPageAloneWritesItsThreeKeysAndTheToleranceActsAtOnce) {
+  DrawingWindow d("pref_snap");
+  MemoryProfile& profile = d.box.profile;
+  const auto before = profile.values();
+  const int writes = profile.writes();
+  int page = -1;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    page = sheet->ActivePage();
+    EXPECT_TRUE(Control<QCheckBox>(sheet, kPrefSnap, "check3409")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(sheet, kPrefSnap, "edit3411")->text(), "5");
+    Control<QCheckBox>(sheet, kPrefSnap, "check3410")->click();
+    Type(Control<QLineEdit>(sheet, kPrefSnap, "edit3411"), "12");
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kConfigSnap);
+  EXPECT_EQ(page, kPrefSnap);
+  EXPECT_EQ(profile.writes() - writes, 3);
+  EXPECT_EQ(Int(profile, "Snap Grid"), 1);
+  EXPECT_EQ(Int(profile, "Snap mode"), 1);
+  EXPECT_EQ(Int(profile, "Snap Tol"), 12);
+  for (const auto& [key, value] : profile.values()) {
+    if (key.second == "Snap Grid" || key.second == "Snap mode" || key.second == "Snap Tol") continue;
+    auto it = before.find(key);
+    EXPECT_TRUE(it != before.end() && it->second == value) << key.first << " " << key.second;
+  }
+  // The next node drop snaps with the new tolerance and to the grid.
+  EXPECT_EQ(GetViewSettings().snapTol, 12);
+  EXPECT_EQ(GetViewSettings().snapGrid, 1);
+  EXPECT_FALSE(d.doc->IsModified());
+}
+
+TEST(PreferenceSheet, AValueRefusedOnALaterPageKeepsTheSheetOpenAndStoresNothing) {
+  DrawingWindow d("pref_refused");
+  MemoryProfile& profile = d.box.profile;
+  // Three undo steps in the drawing.
+  for (int i = 0; i < 3; ++i) {
+    auto* p = new EPath();
+    p->m_points = {{1000 * i, 0}, {1000 * i + 500, 500}};
+    p->m_kinds = {kNodeMove, kNodeLine};
+    p->RecalcBounds(1);
+    d.doc->AddElement(p, true);
+  }
+  ASSERT_EQ(d.doc->m_undoStep, 3);
+  const int undoBefore = Prefs().undoLevels;
+  ScopedMessageRecorder messages;
+  std::vector<std::string> shown;
+  bool stillOpen = false;
+  int pageAfterRefusal = -1;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    Type(Control<QLineEdit>(sheet, kPrefDocument, "edit3625"), "1");
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    tabs->setCurrentIndex(kPrefVector);
+    Type(Control<QLineEdit>(sheet, kPrefVector, "edit3368"), "401");
+    tabs->setCurrentIndex(kPrefSnap);
+    Type(Control<QLineEdit>(sheet, kPrefSnap, "edit3411"), "101");
+    tabs->setCurrentIndex(kPrefDocument);
+    sheet->OkButton()->click();
+    for (const auto& m : messages.Messages()) shown.push_back(m.text.ToUtf8());
+    stillOpen = sheet->isVisible();
+    pageAfterRefusal = sheet->ActivePage();
+    EXPECT_EQ(Int(profile, "Undo"), -12345) << "nothing stored while a page is refused";
+    EXPECT_EQ(Prefs().undoLevels, undoBefore);
+    Type(Control<QLineEdit>(sheet, kPrefVector, "edit3368"), "400");
+    sheet->OkButton()->click();
+    for (const auto& m : messages.Messages()) shown.push_back(m.text.ToUtf8());
+    Type(Control<QLineEdit>(sheet, kPrefSnap, "edit3411"), "abc");
+    sheet->OkButton()->click();
+    for (const auto& m : messages.Messages()) shown.push_back(m.text.ToUtf8());
+    Type(Control<QLineEdit>(sheet, kPrefSnap, "edit3411"), "100");
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kPreferences);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(pageAfterRefusal, kPrefVector);
+  ASSERT_EQ(shown.size(), 6u);
+  EXPECT_EQ(shown[0], "Entrez un nombre entre 2 et 400.");
+  EXPECT_EQ(shown[2], "Entrez un nombre entre 0 et 100.");
+  EXPECT_EQ(shown[5], "Entrez un nombre.");
+  // All pages shown are stored once they all read.
+  EXPECT_EQ(Int(profile, "Undo"), 1);
+  EXPECT_EQ(Int(profile, "TolArc"), 400);
+  EXPECT_EQ(Int(profile, "Snap Tol"), 100);
+  EXPECT_EQ(Prefs().undoLevels, 1);
+  // The undo history of the open drawing is trimmed to the new levels.
+  EXPECT_EQ(d.doc->m_undoStep, 1);
+}
+
+TEST(PreferenceSheet, UnitPageConvertsPresetsAndCustomSizesAndAppliesThePageToTheDrawing) {
+  DrawingWindow d("pref_unit");
+  MemoryProfile& profile = d.box.profile;
+  ASSERT_EQ(Prefs().displayUnit, 5);  // the new drawing was made in mm
+  struct Shown {
+    QString w, h;
+  };
+  std::vector<Shown> seen;
+  QString presetAfterTyping;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    EXPECT_EQ(sheet->ActivePage(), kPrefUnitPage);
+    auto* w = Control<QLineEdit>(sheet, kPrefUnitPage, "edit3407");
+    auto* h = Control<QLineEdit>(sheet, kPrefUnitPage, "edit3408");
+    auto* formats = Control<QComboBox>(sheet, kPrefUnitPage, "combo3518");
+    auto snap = [&] { seen.push_back({w->text(), h->text()}); };
+    snap();                                                             // 200 x 100 mm, custom
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->click();  // pouces
+    snap();
+    Choose(formats, pref_text::kLetter);
+    snap();
+    Type(w, "8.5");  // typed: the page becomes a custom one
+    presetAfterTyping = formats->currentText();
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3780")->click();  // points
+    snap();
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->click();  // pouces
+    snap();
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kConfigUnit);
+  ASSERT_EQ(seen.size(), 5u);
+  EXPECT_EQ(seen[0].w, "200");
+  EXPECT_EQ(seen[0].h, "100");
+  EXPECT_EQ(seen[1].w, "7.874");
+  EXPECT_EQ(seen[1].h, "3.937");
+  EXPECT_EQ(seen[2].w, "8.5");
+  EXPECT_EQ(seen[2].h, "11");
+  EXPECT_EQ(presetAfterTyping, "Personnalisée");
+  EXPECT_EQ(seen[3].w, "612");
+  EXPECT_EQ(seen[3].h, "792");
+  EXPECT_EQ(seen[4].w, "8.5");
+  EXPECT_EQ(seen[4].h, "11");
+  // OK: the profile, the settings of this run and the drawing's page.
+  EXPECT_EQ(Int(profile, "Measure"), 1);
+  EXPECT_EQ(Int(profile, "UnitFont"), 1);
+  EXPECT_EQ(Int(profile, "PageF"), 0);
+  EXPECT_EQ(Int(profile, "PageW"), 85000);
+  EXPECT_EQ(Int(profile, "PageH"), 110000);
+  EXPECT_EQ(Prefs().displayUnit, 1);
+  EXPECT_EQ(g_displayUnit, 1);
+  EXPECT_EQ(d.child->DisplayUnit(), 1);  // what the rulers read
+  EXPECT_EQ(d.doc->m_pageWidth, 85000);
+  EXPECT_EQ(d.doc->m_pageHeight, 110000);
+  EXPECT_EQ(d.doc->m_pageFormat, 0);
+  EXPECT_DOUBLE_EQ(d.view->View().ToDisplayUnit(25400), 2.54);
+
+  // Cancel after clicking mm: the unit and the drawing stay as they were.
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3785")->click();
+    EXPECT_EQ(Prefs().displayUnit, 5);  // at the click
+    sheet->CancelButton()->click();
+  });
+  d.Choose(cmd::kConfigUnit);
+  EXPECT_EQ(Prefs().displayUnit, 1);
+  EXPECT_EQ(g_displayUnit, 1);
+  EXPECT_EQ(d.doc->m_pageWidth, 85000);
+}
+
+TEST(PreferenceSheet, GridKeepsItsUnitWhenTheUnitChangesAndIsStoredTruncated) {
+  DrawingWindow d("pref_grid");
+  MemoryProfile& profile = d.box.profile;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    EXPECT_EQ(sheet->ActivePage(), kPrefDocument);
+    auto* grid = Control<QLineEdit>(sheet, kPrefDocument, "edit3304");
+    EXPECT_EQ(grid->text(), "25.4");  // one inch in mm
+    Type(grid, "10");
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefUnitPage);
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->click();  // pouces
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kConfigGrid);
+  EXPECT_NEAR(Prefs().gridSpacing, 1 / 2.54, 1e-12);
+  EXPECT_EQ(Int(profile, "Grid"), 3937);
+  // The view's grid is the same centimetre, now in inches.
+  EXPECT_NEAR(GetViewSettings().gridStep, 1 / 2.54, 1e-12);
+  EXPECT_NEAR(GridStepDocUnits(), 3937.0, 0.01);
+  EXPECT_EQ(SnapToDrawnGrid(CPoint(5000, 7000)), CPoint(3937, 7874));
+
+  // Back on the Document page the grid shows in the new unit; 0.5 cm is
+  // stored truncated.
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefUnitPage);
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3393")->click();  // cm
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefDocument);
+    auto* grid = Control<QLineEdit>(sheet, kPrefDocument, "edit3304");
+    EXPECT_EQ(grid->text(), "1");
+    Type(grid, "0.5");
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kPreferences);
+  EXPECT_EQ(Int(profile, "Grid"), 1968);
+  EXPECT_EQ(Prefs().displayUnit, 0);
+}
+
+TEST(PreferenceSheet, ImprovedDisplayActsAtTheClickAndSurvivesACancel) {
+  DrawingWindow d("pref_drawing");
+  MemoryProfile& profile = d.box.profile;
+  ASSERT_EQ(SmoothingSetting, 1);
+  const int undo = Prefs().undoLevels;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    auto* improved = Control<QCheckBox>(sheet, kPrefDocument, "check4363");
+    EXPECT_TRUE(improved->isChecked());
+    improved->click();
+    EXPECT_EQ(SmoothingSetting, 0);
+    Type(Control<QLineEdit>(sheet, kPrefDocument, "edit3625"), "2");
+    sheet->CancelButton()->click();
+  });
+  d.Choose(cmd::kPreferences);
+  EXPECT_EQ(Int(profile, "Drawing"), 0);
+  EXPECT_EQ(SmoothingSetting, 0);
+  EXPECT_EQ(Prefs().undoLevels, undo);
+  EXPECT_EQ(Int(profile, "Undo"), -12345);
+  SmoothingSetting = 1;
+  Prefs().improvedDisplay = true;
+}
+
+TEST(PreferenceSheet, ResetsAndTheBannerCounterFollowTheirTable) {
+  DrawingWindow d("pref_reset");
+  MemoryProfile& profile = d.box.profile;
+  profile.WriteInt("Settings", "ShowNb", -1);
+  profile.WriteInt("Preference", "Com Lev", -12);
+  Prefs().compressionLevel = -12;
+  ScopedMessageRecorder messages({IDNO});
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    auto* info = Control<QCheckBox>(sheet, kPrefDocument, "check4072");
+    EXPECT_FALSE(info->isChecked());
+    EXPECT_FALSE(info->isVisible());
+    Control<QPushButton>(sheet, kPrefDocument, "reset4507")->click();
+    EXPECT_TRUE(info->isChecked());
+    EXPECT_EQ(Control<QLineEdit>(sheet, kPrefDocument, "edit3625")->text(), "10");
+    EXPECT_EQ(Control<QLineEdit>(sheet, kPrefDocument, "edit4805")->text(), "0");
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefSaving);
+    auto* slider = Control<QSlider>(sheet, kPrefSaving, "slider4074");
+    EXPECT_EQ(slider->value(), 1);  // -12 is no level
+    slider->setValue(5);
+    auto* fonts = Control<QCheckBox>(sheet, kPrefSaving, "check3759");
+    fonts->click();  // the warning, answered No
+    EXPECT_FALSE(fonts->isChecked());
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefVector);
+    auto* tolerance = Control<QLineEdit>(sheet, kPrefVector, "edit3638");
+    EXPECT_FALSE(tolerance->isEnabled());
+    Control<QCheckBox>(sheet, kPrefVector, "check3636")->click();
+    EXPECT_TRUE(tolerance->isEnabled());
+    Control<QPushButton>(sheet, kPrefVector, "reset4507")->click();
+    EXPECT_FALSE(tolerance->isEnabled());
+    EXPECT_EQ(tolerance->text(), "6");
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kPreferences);
+  ASSERT_EQ(messages.Count(), 1u);
+  EXPECT_EQ(messages.Last().text.ToUtf8().rfind("Attention!", 0), 0u);
+  EXPECT_EQ(profile.GetInt("Settings", "ShowNb", 99), 0);
+  EXPECT_EQ(Int(profile, "Undo"), 10);
+  EXPECT_EQ(Int(profile, "NbImageUndo"), 0);
+  EXPECT_EQ(Int(profile, "EnableBitmap"), 0);
+  EXPECT_EQ(Int(profile, "Com Lev"), -5);
+  EXPECT_EQ(Int(profile, "Embedding"), 0);
+  EXPECT_EQ(Int(profile, "Clean Tol"), 6);
+  EXPECT_EQ(Int(profile, "Use Clean"), 0);
+}
+
+TEST(PreferenceSheet, PagePresetsAndThePrinterPage) {
+  // Unit conversions of the page fields.
+  EXPECT_EQ(ConvertPageUnit(8.5, 1, 2, 3), 612);
+  EXPECT_EQ(ConvertPageUnit(11, 1, 2, 3), 792);
+  EXPECT_EQ(ConvertPageUnit(0.001, 1, 3, 3), 1);  // rounds to 0: 1
+  EXPECT_EQ(ConvertPageUnit(215.9, 5, 1, 3), 8.5);
+  struct Row {
+    unsigned text;
+    int code;
+  };
+  DrawingWindow d("pref_printer");
+  for (const Row& r : {Row{pref_text::kLetter, 1}, Row{pref_text::kLegal, 2}, Row{pref_text::kSquare12, 3},
+                       Row{pref_text::kWeb, 4}, Row{pref_text::kBorder280, 5}, Row{pref_text::kBorder240, 6},
+                       Row{pref_text::kSign48x96, 7}, Row{pref_text::kSign96x48, 8}, Row{pref_text::kCustom, 0}})
+    EXPECT_EQ(PageFormatCode(QString::fromStdString(AppText(r.text)).toUpper()), r.code) << r.text;
+
+  // With the printer's page chosen, the drawing takes the default printer's paper.
+  auto saved = DefaultPrinterPaperQuery();
+  DefaultPrinterPaperQuery() = [](PrinterPaper& p) {
+    p.physicalWidth = 5100, p.physicalHeight = 6600, p.logPixelsX = 600;  // 8.5 x 11 in
+    return true;
+  };
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    auto* printer = Control<QPushButton>(sheet, kPrefUnitPage, "check4513");
+    printer->click();
+    EXPECT_FALSE(Control<QLineEdit>(sheet, kPrefUnitPage, "edit3407")->isEnabled());
+    EXPECT_FALSE(Control<QComboBox>(sheet, kPrefUnitPage, "combo3518")->isEnabled());
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kConfigPage);
+  DefaultPrinterPaperQuery() = saved;
+  EXPECT_EQ(d.doc->m_pageWidth, 85000);
+  EXPECT_EQ(d.doc->m_pageHeight, 110000);
+  EXPECT_EQ(d.doc->m_pageFormat, 0);
+  EXPECT_EQ(d.box.profile.GetInt("Preference", "U_P_P", 0), 1);
+  Prefs().pageFollowsPrinter = false;
+}
+
+TEST(PreferenceSheet, ADoubleClickInThePagesCornerOpensTheUnitPage) {
+  DrawingWindow d("pref_corner");
+  SView& view = d.view->View();
+  CRect page = view.DocToDevRect(0, 0, d.doc->m_pageWidth, d.doc->m_pageHeight);
+  page.NormalizeRect();
+  int shownOn = -1;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    shownOn = sheet->ActivePage();
+    sheet->CancelButton()->click();
+  });
+  QTest::mouseDClick(d.view, Qt::LeftButton, {}, QPoint(page.right - 10, page.bottom - 10));
+  QApplication::processEvents();
+  EXPECT_EQ(shownOn, kPrefUnitPage);
+}
+
+TEST(PreferenceSheet, TheOpenDrawingShowsTheNewGridUnitAndDrawingAtOnce) {
+  DrawingWindow d("pref_at_once");
+  SView& view = d.view->View();
+  // A slanted line: drawn smoothed or not, its pixels differ.
+  auto* line = new EPath();
+  line->m_points = {{20000, 10000}, {60000, 30000}};
+  line->m_kinds = {kNodeMove, kNodeLine};
+  line->SetPenWidth(60, 0);
+  line->RecalcBounds(1);
+  d.doc->AddElement(line, false);
+  // The grid on, at the step offered.
+  WhenModal<SDlgGetReal>([](SDlgGetReal* dlg) { dlg->accept(); });
+  d.Choose(cmd::kShowGrid);
+  ASSERT_EQ(view.m_showGrid, 1);
+  QApplication::processEvents();
+  const QImage rulerBefore = d.child->HorizontalRuler()->grab().toImage();
+
+  // Document page: a 10 mm grid; Unit page: inches; "Affichage améliorée"
+  // off, which repaints at its click.
+  bool repainted = false;
+  WhenModal<CPreferenceSheet>([&](CPreferenceSheet* sheet) {
+    d.view->repaint();
+    const QImage smooth = d.view->BackBuffer();
+    Control<QCheckBox>(sheet, kPrefDocument, "check4363")->click();
+    QApplication::processEvents();
+    repainted = d.view->BackBuffer() != smooth;
+    Type(Control<QLineEdit>(sheet, kPrefDocument, "edit3304"), "10");
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(kPrefUnitPage);
+    Control<QRadioButton>(sheet, kPrefUnitPage, "radio3836")->click();  // pouces
+    sheet->OkButton()->click();
+  });
+  d.Choose(cmd::kConfigGrid);
+  EXPECT_TRUE(repainted) << "the drawing is repainted when \"Affichage améliorée\" is clicked";
+  QApplication::processEvents();
+
+  // The grid is drawn at 10 mm: dots on its points, none half-way between.
+  const QImage shown = d.view->BackBuffer();
+  const double g = GridStepDocUnits();
+  ASSERT_NEAR(g, 3937.0, 0.5);
+  int onPoints = 0, between = 0;
+  for (int i = 8; i <= 14; ++i)
+    for (int j = 1; j <= 2; ++j) {  // above the line's start, below its end
+      const CPoint p = view.DocToDev(static_cast<int>(std::trunc(std::trunc(i * g))), static_cast<int>(std::trunc(j * g)));
+      const CPoint h = view.DocToDev(static_cast<int>((i + 0.5) * g), static_cast<int>((j + 0.5) * g));
+      if ((shown.pixel(p.x, p.y) & 0xFFFFFF) == 0) ++onPoints;
+      if ((shown.pixel(h.x, h.y) & 0xFFFFFF) == 0) ++between;
+    }
+  EXPECT_EQ(onPoints, 14);
+  EXPECT_EQ(between, 0);
+  // The ruler reads inches now.
+  EXPECT_NE(d.child->HorizontalRuler()->grab().toImage(), rulerBefore);
+  EXPECT_EQ(d.child->DisplayUnit(), 1);
+  // The pointer's read-out is in inches at the next move.
+  const CPoint at = view.DocToDev(25400, 12700);
+  view.m_showCoords = 1;
+  view.ShowCoordinates(at.x, at.y);
+  const QString pane = d.frame->PaneText(kPanePosition);
+  const QRegularExpressionMatch m = QRegularExpression(R"(X:\s*(-?[0-9.]+).*Y:\s*(-?[0-9.]+))").match(pane);
+  ASSERT_TRUE(m.hasMatch()) << pane.toStdString();
+  const CPoint under = view.DevToDoc(at.x, at.y);
+  EXPECT_NEAR(m.captured(1).toDouble(), under.x / 10000.0, 0.0011) << pane.toStdString();
+  EXPECT_NEAR(m.captured(2).toDouble(), under.y / 10000.0, 0.0011) << pane.toStdString();
+  SmoothingSetting = 1;
+  Prefs().improvedDisplay = true;
+}

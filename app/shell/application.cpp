@@ -1,0 +1,655 @@
+#include "app/shell/application.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
+#include <QTranslator>
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+#include "app/shell/app_settings.h"
+#include "platform/atomic_write.h"
+#include "platform/file.h"
+#include "platform/strings.h"
+#include "app/path/bez_config_dialog.h"
+#include "app/shell/child_frame.h"
+#include "app/colour/color_commands.h"
+#include "app/shell/document_port.h"
+#include "app/shell/error_log.h"
+#include "app/file/file_commands_qt.h"
+#include "app/bitmap/trace_commands.h"
+#include "app/bitmap/vectorization_commands.h"
+#include "app/bitmap/image_commands.h"
+#include "app/bitmap/photo_cut_commands.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/message_service_qt.h"
+#include "app/cutting/cutting_commands.h"
+#include "app/effects/distortion_commands.h"
+#include "app/draw/dimension_commands.h"
+#include "app/draw/effect_tool_commands.h"
+#include "app/effects/rotation3d_panel.h"
+#include "app/edit/align_commands.h"
+#include "app/edit/selection_commands.h"
+#include "app/edit/copy_tools_commands.h"
+#include "app/bitmap/raster_tool_commands.h"
+#include "app/logos/logo_shape_commands.h"
+#include "app/bitmap/retouch_commands.h"
+#include "app/effects/shadow_page.h"
+#include "app/effects/perspective_page.h"
+#include "app/display/effect_commands.h"
+#include "app/path/offset_commands.h"
+#include "app/file/png_export_progress.h"
+#include "app/text/font_commands.h"
+#include "app/edit/transform_commands.h"
+#include "app/display/display_toggles.h"
+#include "app/settings/preference_commands.h"
+#include "app/file/print_commands.h"
+#include "app/file/registration_commands.h"
+#include "app/bitmap/raster_effect_commands.h"
+#include "app/bitmap/kit_effect_commands.h"
+#include "app/bitmap/histogram_commands.h"
+#include "app/logos/logo_commands.h"
+#include "app/draw/precision_sheet.h"
+#include "app/settings/guide_dialog.h"
+#include "app/help/help_commands.h"
+#include "app/help/start_screen.h"
+#include "app/shell/profile_port.h"
+#include "app/shell/sdoc_document.h"
+#include "document/doc.h"
+#include "view/view.h"
+#include "view/view_widget.h"
+#include "cutting/engine/usb_cutters.h"
+#include "cutting/engine/plotter_library.h"
+#include "app/draw/shape_commands.h"
+#include "app/shell/shell_dialogs.h"
+#include "app/text/text_commands.h"
+#include "app/shell/texts.h"
+#include "app/bitmap/tone_commands.h"
+#include "app/bitmap/region_commands.h"
+#include "app/bitmap/merge_commands.h"
+#include "app/logos/music_box.h"
+#include "app/bitmap/web_commands.h"
+#include "app/bitmap/web_compression_command.h"
+#include "app/file/customer_record.h"
+#include "app/text/generated_texts.h"
+#include "app/shell/view_service_commands.h"
+#include "app/bitmap/web_pictures_command.h"
+#include "app/bitmap/bitmap_warp_commands.h"
+#include "app/logos/glazmor_commands.h"
+#include "app/bitmap/edition_panel.h"
+#include "app/colour/color_management_dialog.h"
+#include "app/file/mail_command.h"
+#include "app/shell/units.h"
+#include "app/shell/view_commands.h"
+#include "platform/paths.h"
+#include "app/shell/qtext.h"
+
+namespace pavrino::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+COstravineApp* g_app = nullptr;
+
+// "%s" placeholders filled in order.
+std::string Fill(std::string text, std::initializer_list<std::string> args) {
+  for (const auto& a : args) {
+    const auto p = text.find("%s");
+    if (p == std::string::npos) break;
+    text.replace(p, 2, a);
+  }
+  return text;
+}
+
+void Report(const std::string& utf8, UINT type = MB_OK | MB_ICONEXCLAMATION) {
+  AfxMessageBox(CString::FromUtf8(utf8), type);
+}
+// Qt's own windows (the standard colour and file dialogs, the buttons of
+// message boxes) speak the program's language, when Qt's translations are
+// installed; English otherwise, as Qt writes them.
+void FollowLanguageInQtWindows() {
+  static QTranslator* translator = nullptr;
+  static std::string loaded;
+  const std::string language = GetStringLanguage().GetString();
+  if (translator && loaded == language) return;
+  if (translator) {
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    translator = nullptr;
+    loaded.clear();
+  }
+  if (language == "en") return;
+  auto* next = new QTranslator;
+  if (!next->load(QLocale(QString::fromStdString(language)), "qtbase", "_",
+                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete next;
+    return;
+  }
+  QCoreApplication::installTranslator(next);
+  translator = next;
+  loaded = language;
+}
+}  // namespace
+
+COstravineApp::COstravineApp() { g_app = this; }
+
+COstravineApp::~COstravineApp() {
+  Router().SetChain(nullptr);
+  UninstallColorCommands();
+  ReleaseFontServices();
+  if (messages_ && GetMessageService() == messages_.get()) SetMessageService(nullptr);
+  frame_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+COstravineApp* COstravineApp::Instance() { return g_app; }
+
+bool COstravineApp::InitInstance(const StartOptions& options) {
+  options_ = options;
+  // Message boxes go to Qt unless something (a test) already answers them.
+  if (!GetMessageService()) {
+    messages_ = std::make_unique<QtMessageService>();
+    SetMessageService(messages_.get());
+  }
+  ProfileStore& profile = ProgramProfile();
+
+  // The program folder is the user's data folder; no program is run from it
+  // and the current folder stays as it is.
+  const fs::path program = UserDataDir();
+  profile.WriteString("Settings", "DirEXE", program.string());
+  Folders() = ProgramFolders::Build(program, profile);
+  Folders().Create();
+  InitLogoCommands();
+  ErrorLog::SetFile(program / "Sysop.dat");
+  // Tips shipped with the program, French and English, copied once into the
+  // user's folder.
+  std::error_code ec;
+  for (const char* tips : {"tips.txt", "tips.en.txt"}) {
+    const fs::path shippedTips = ProgramDataDir() / tips;
+    if (!fs::exists(program / tips, ec) && fs::exists(shippedTips, ec)) fs::copy_file(shippedTips, program / tips, ec);
+  }
+  // The USB cutters' device list, found there by the cutting panel.
+  cutting::InstallUsbDeviceList(program.string(), ProgramDataDir().string());
+  // The cutter models installed with the program, offered by the cutting
+  // panel and the cutter set-up.
+  cutting::InstallCuttingData(program.string(), ProgramDataDir().string());
+
+  Preferences& prefs = Prefs();
+  prefs.Load(profile);
+  LoadCurrentColors();
+  FollowLanguageInQtWindows();
+  InstallDocumentServices();
+  InstallFontServices();
+  InstallTextServices();
+  CheckStartupFont();
+  InstallShapeServices();
+  ApplyDocumentSettings();
+  firstRun_ = prefs.firstRun;
+  prefs.trueTypeDefault = !(fs::exists(Folders().vlm / "HELVE.VLM", ec) &&
+                            fs::exists(Folders().vlm / "HELVEIND.VLM", ec));
+
+  // Application commands.
+  OnCommand(cmd::kFileNew, [this] { OnNewDrawing(); });
+  OnCommand(cmd::kFileOpen, [this] { OnOpenDrawing(); });
+  OnCommand(cmd::kFilePrintSetup, [this] { OnPrintSetup(); });
+  OnCommand(cmd::kCloseAll, [this] { OnCloseAll(); });
+  OnCommand(cmd::kTipStartup, [this] { OnTipOfTheDay(); });
+  OnCommand(cmd::kTipOfTheDay, [this] { OnTipOfTheDay(); });
+  OnCommand(cmd::kBezierResolution, [this] { EditBezierResolution(frame_.get()); });
+  InstallHelpCommands(*this, nullptr);
+  recent_.Load(profile);
+  OnCommandRange(cmd::kFileMruFirst, cmd::kFileMruFirst + 4, [this](CommandId id) {
+    const std::size_t i = id - cmd::kFileMruFirst;
+    if (i < recent_.Files().size()) {
+      const fs::path file = recent_.Files()[i];
+      if (!OpenDocumentFile(file)) {
+        recent_.Remove(file);  // gone or unreadable: no longer offered
+        recent_.Save(ProgramProfile());
+      }
+    }
+  });
+  OnUpdateRange(cmd::kFileMruFirst, cmd::kFileMruFirst + 4, [this](CmdUI& ui) {
+    const std::size_t i = ui.id - cmd::kFileMruFirst;
+    ui.Enable(i < recent_.Files().size());
+    ui.SetText(i < recent_.Files().size() ? recent_.Label(i) : std::string());
+  });
+
+  // Commands of drawing windows exist before any window is open.
+  ViewCommands::Declare();
+  for (CommandId id : {cmd::kInsertImage, cmd::kShowImagesOnScreen, cmd::kExportImagePng}) Router().Declare(id);
+  for (CommandId id : TextCommands()) Router().Declare(id);
+  for (CommandId id : ShapeCommands()) Router().Declare(id);
+  DeclareColorCommands();
+  DeclareFileCommands();
+  InstallPngExportProgress();
+  ApplyFileCommandSettings();
+  DeclareOffsetCommands();
+  for (CommandId id : FontCommands()) Router().Declare(id);
+  DeclareCuttingCommands();
+  DeclareDistortionCommands();
+  DeclarePhotoCutCommands();
+  DeclareEffectToolCommands();
+  DeclareDimensionCommands();
+  DeclareRotation3dCommands();
+  DeclareCopyToolCommands();
+  DeclareRasterToolCommands();
+  DeclareLogoShapeCommands();
+  DeclareRetouchCommands();
+  DeclareAlignCommands();
+  DeclareSelectionCommands();
+  DeclareShadowCommands();
+  DeclarePerspectiveCommands();
+  DeclareEffectCommands();
+  DeclareTransformCommands();
+  DeclareDisplayToggles();
+  DeclarePreferenceCommands();
+  DeclareTraceCommands();
+  DeclareVectorizationCommands();
+  DeclarePrintCommands();
+  DeclareRasterEffectCommands();
+  DeclareKitEffectCommands();
+  DeclareHistogramCommands();
+  DeclareLogoCommands();
+  DeclarePrecisionCommand();
+  InstallGuideDialog();
+  DeclareWebCommands();
+  DeclareRegistrationCommands();
+  Router().Declare(cmd::kRemoveGuideLines);
+  DeclareWebCompressionCommand();
+  DeclareCustomerRecordCommand();
+  DeclareWebPicturesCommand();
+  DeclareToneCommands();
+  DeclareRegionCommands();
+  DeclareMergeCommands();
+  DeclareWaveCommands();
+  InstallCommentSoundPlayer();
+  DeclareWebImageCommands();
+  DeclareBitmapWarpCommands();
+  DeclareGlazmorCommands();
+  DeclareEditionPanelCommand();
+  DeclareColorManagementCommand();
+  DeclareMailCommand();
+  DeclareGeneratedTextCommands();
+  DeclareViewServiceCommands();
+  frame_ = std::make_unique<CMainFrame>();
+  if (!frame_->Create()) {
+    // Settings are left alone: they are not what failed.
+    Report(AppText(kStrMainWindowFailed), MB_OK | MB_ICONHAND);
+    frame_.reset();
+    return false;
+  }
+  InstallColorCommands(frame_.get());
+  InstallEditionPanelCommand(frame_.get());
+  Router().SetChain([this]() -> std::vector<CommandTarget*> {
+    CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
+    return {child ? child->ViewTarget() : nullptr, child ? &child->Document() : nullptr, child,
+            frame_.get(), this};
+  });
+  frame_->SetCloseGuard([this] {
+    for (CChildFrame* c : frame_->Children())
+      if (!SaveModified(c)) return false;
+    return true;
+  });
+  frame_->SetChildCloseGuard([this](CChildFrame* c) { return SaveModified(c); });
+  frame_->SetDropHandler([this](const std::string& p) { OpenDocumentFile(p); });
+  frame_->setAcceptDrops(true);
+  frame_->resize(1024, 768);
+  if (options.maximize)
+    frame_->showMaximized();
+  else
+    frame_->show();
+
+  RemoveOwnFonts(Folders().vlm);
+  ReadCuttingStationSetting();
+
+  // Files named on the command line open; without any, a new drawing.
+  if (!options.files.empty()) {
+    // The window takes the size the system gives it first (it comes back
+    // through the event loop), so that the drawings are laid out and drawn
+    // once, at the size they are shown at.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    for (const auto& f : options.files) OpenDocumentFile(f);
+  } else if (options.showStartScreen) {
+    // Only without a named file: the screen's choice would drop it.
+    OuvertureLogiciel screen(frame_.get());
+    CollectionDiscRoot() = OuvertureLogiciel::FindCollectionDisc();
+    if (screen.exec() == QDialog::Accepted) {
+      if (screen.m_choice == OuvertureLogiciel::kOpen) {
+        OnOpenDrawing();
+      } else if (options.newDocument) {
+        OnNewDrawing();
+        // A cutting station goes straight to cutting the new page.
+        OpenCuttingStation(frame_.get());
+      }
+    }
+  } else if (options.newDocument) {
+    OnNewDrawing();
+  }
+  if (options.showTips) ShowTipAtStartup();
+  const int recoverySeconds = profile.GetInt("Preference", "AutoSave", 60);
+  if (recoverySeconds > 0) {
+    recoveryTimer_ = new QTimer(this);
+    connect(recoveryTimer_, &QTimer::timeout, this, [this] { WriteRecoveryCopy(); });
+    recoveryTimer_->start(recoverySeconds * 1000);
+  }
+  started_ = true;
+  return true;
+}
+
+void COstravineApp::WriteRecoveryCopy() {
+  if (!frame_) return;
+  const fs::path copy = UserDataDir() / "Document.sav";
+  std::vector<CChildFrame*> order = frame_->Children();
+  if (CChildFrame* active = frame_->ActiveChild())
+    std::stable_partition(order.begin(), order.end(), [active](CChildFrame* c) { return c == active; });
+  std::error_code ec;
+  for (CChildFrame* c : order) {
+    auto* doc = dynamic_cast<SDocDocument*>(&c->Document());
+    if (!doc || !doc->IsModified()) continue;
+    const std::vector<std::uint8_t> bytes = doc->Doc().StoreToBytes();
+    // Whole or not at all, so a kill while writing leaves the last copy.
+    try {
+      WriteBytesAtomically(copy, bytes.data(), bytes.size());
+      recoveryWritten_ = true;
+    } catch (const CFileException&) {
+    }
+    return;
+  }
+  // Nothing unsaved: nothing to offer back. A copy an earlier run left stays
+  // until a drawing window opens and offers it.
+  if (recoveryWritten_) fs::remove(copy, ec);
+  recoveryWritten_ = false;
+}
+
+int COstravineApp::ExitInstance() {
+  if (!started_) return 0;
+  started_ = false;
+  // A normal end: the user answered for every unsaved drawing.
+  if (recoveryTimer_) recoveryTimer_->stop();
+  std::error_code removeError;
+  if (recoveryWritten_) fs::remove(UserDataDir() / "Document.sav", removeError);
+  recoveryWritten_ = false;
+  // No sound of ours plays on after the program.
+  SoundPlayer::Instance().Stop();
+  RemoveOwnFonts(Folders().vlm);
+  ReadCuttingStationSetting();
+  ReleaseFontServices();
+  // Leave nothing of ours on the clipboard; another program's content stays.
+  if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();
+  StoreCurrentColors();
+  Prefs().Save(ProgramProfile());
+  return 0;
+}
+
+CChildFrame* COstravineApp::NewWindow(std::unique_ptr<ShellDocument> doc) {
+  const bool fromFile = !doc->Path().empty();
+  auto* child = new CChildFrame(std::move(doc), frame_.get());
+  InstallDocumentCommands(child);
+  // The palette docks before the window is shown: the window opens at the
+  // size it keeps.
+  ColorWindowOpened(child, fromFile);
+  frame_->AddChild(child);
+  // The work of a run that was killed is offered to the first drawing window
+  // only: a later one would be offered this run's own copy.
+  if (SViewWidget* view = child->DrawingView(); view && !recoveryOffered_) {
+    recoveryOffered_ = true;
+    if (view->View().RecoverLastWork()) {
+      child->Document().SetModified(true);
+      view->RedrawAll();
+    }
+  }
+  return child;
+}
+
+void COstravineApp::InstallDocumentCommands(CChildFrame* child) {
+  ShellDocument& doc = child->Document();
+  InstallOffsetCommands(child);
+  InstallCuttingCommands(child);
+  InstallDistortionCommands(child);
+  InstallEffectToolCommands(child);
+  InstallDimensionCommands(child);
+  InstallRotation3dCommands(child);
+  InstallCopyToolCommands(child);
+  InstallAlignCommands(child);
+  InstallSelectionCommands(child);
+  InstallShadowCommands(child);
+  InstallPerspectiveCommands(child);
+  InstallEffectCommands(child);
+  InstallTransformCommands(child);
+  InstallDisplayToggles(child);
+  InstallPreferenceCommands(child);
+  InstallPrintCommands(child);
+  InstallRegistrationCommands(child);
+  InstallPrecisionCommand(child);
+  InstallWebCommands(child);
+  InstallToneCommands(child);
+  InstallRegionCommands(child);
+  InstallBitmapWarpCommands(child);
+  if (child->DrawingView()) InstallGlazmorCommands(child);
+  doc.OnCommand(cmd::kFileSave, [this, child] { SaveDocument(child, false); });
+  doc.OnCommand(cmd::kFileSaveAs, [this, child] { SaveDocument(child, true); });
+  doc.OnCommand(cmd::kFileClose, [this, child] { CloseDocument(child); });
+  InstallImageCommands(child);
+  InstallRasterToolCommands(child);
+  InstallLogoShapeCommands(child);
+  InstallMergeCommands(child);
+  InstallWaveCommands(child);
+  InstallWebImageCommands(child);
+  InstallWebCompressionCommand(child);
+  InstallCustomerRecordCommand(child);
+  InstallWebPicturesCommand(child);
+  InstallColorManagementCommand(child);
+  InstallMailCommand(child);
+  InstallRetouchCommands(child);
+  InstallPhotoCutCommands(child);
+  InstallRasterEffectCommands(child);
+  InstallKitEffectCommands(child);
+  InstallTraceCommands(child);
+  InstallVectorizationCommands(child);
+  InstallHistogramCommands(child);
+  InstallLogoCommands(child);
+  if (child->DrawingView()) InstallTextCommands(child);
+  if (child->DrawingView()) InstallShapeCommands(child);
+  if (child->DrawingView()) InstallFontCommands(child);
+  InstallDocumentColorCommands(child);
+  InstallFileCommands(child);
+  if (child->DrawingView()) InstallGeneratedTextCommands(child);
+  if (child->DrawingView()) InstallViewServiceCommands(child);
+}
+
+void COstravineApp::OnNewDrawing() {
+  if (!frame_) return;
+  CloseCuttingPanel(frame_.get());
+  std::error_code ec;
+  fs::create_directories(Folders().documents, ec);
+  ProfileStore& profile = ProgramProfile();
+  CNouvelleJob dlg(profile, firstRun_, frame_.get());
+  if (dlg.exec() != QDialog::Accepted) return;
+  const int unit = profile.GetInt("Preference", "Measure", 1);
+  Prefs().displayUnit = unit;
+  ApplyDocumentSettings();
+  const double h = UnitToDevice(dlg.Height(), kUnitsPerInch, unit);
+  const double w = UnitToDevice(dlg.Width(), kUnitsPerInch, unit);
+  profile.WriteInt("Preference", "PageH", static_cast<int>(std::trunc(h)));
+  profile.WriteInt("Preference", "PageW", static_cast<int>(std::trunc(w)));
+  auto doc = CreateDocument();
+  doc->SetModified(false);
+  NewWindow(std::move(doc));
+}
+
+std::optional<fs::path> COstravineApp::AskFileName(bool save, const fs::path& drawing) {
+  if (fileNames_) return fileNames_(save);
+  const QString filter = QText(kStrFileFilter) + ";;" + QText(kStrAllFiles);
+  // The drawing's folder, else the last one used, else the user's documents.
+  const fs::path folder = FileStartFolder(drawing);
+  fs::path start = folder;
+  if (save && !drawing.empty()) start /= drawing.stem().string() + ".ovn";
+  const QString dir = QString::fromStdString(start.string());
+  const QString name = save ? QFileDialog::getSaveFileName(frame_.get(), QString(), dir, filter)
+                            : QFileDialog::getOpenFileName(frame_.get(), QString(), dir, filter);
+  if (name.isEmpty()) return std::nullopt;
+  return fs::path(name.toStdString());
+}
+
+void COstravineApp::OnOpenDrawing() {
+  CloseCuttingPanel(frame_.get());
+  std::error_code ec;
+  fs::create_directories(Folders().documents, ec);
+  CChildFrame* active = frame_ ? frame_->ActiveChild() : nullptr;
+  if (auto path = AskFileName(false, active ? active->Document().Path() : fs::path())) OpenDocumentFile(*path);
+}
+
+CChildFrame* COstravineApp::OpenDocumentFile(const fs::path& path) {
+  if (!frame_) return nullptr;
+  CloseCuttingPanel(frame_.get());
+  const bool picture = OpensAsDrawing(path);  // a .bmp file opens as a drawing of its own
+  if (RouteForPath(path) == OpenRoute::kImport && !picture) {
+    CChildFrame* child = frame_->ActiveChild();
+    if (!child) return nullptr;  // nothing to import into
+    if (import_)
+      import_(child, path);
+    else if (!ImportDrawingIntoChild(child, path) && !ImportImageIntoChild(child, path))
+      AfxMessageBox(2467, MB_OK | MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  std::error_code ec;
+  const fs::path canonical = fs::weakly_canonical(path, ec);
+  for (CChildFrame* c : frame_->Children()) {
+    if (!c->Document().Path().empty() && fs::weakly_canonical(c->Document().Path(), ec) == canonical) {
+      for (QMdiSubWindow* sw : frame_->MdiArea()->subWindowList())
+        if (sw->widget() == c) frame_->MdiArea()->setActiveSubWindow(sw);
+      return c;
+    }
+  }
+  auto doc = CreateDocument();
+  std::string error;
+  if (!doc->Load(path, error)) {
+    if (!doc->ReportsOwnErrors()) {
+      const std::string msg = Fill(AppText(kStrOpenFailed), {path.string(), error});
+      ErrorLog::LogError(ToWindows1252(msg));
+      Report(msg);
+    }
+    return nullptr;
+  }
+  doc->SetPath(path);
+  // A drawing made from a picture is new: saving it asks for a name.
+  doc->SetModified(picture);
+  RememberFileFolder(path);
+  recent_.Add(path);
+  recent_.Save(ProgramProfile());
+  CChildFrame* child = NewWindow(std::move(doc));
+  child->Document().GetGuides(child->Guides());
+  return child;
+}
+
+bool COstravineApp::SaveDocument(CChildFrame* child, bool askName) {
+  // The cutting copies are never what is written: the drawing comes back first.
+  CloseCuttingPanel(frame_.get());
+  ShellDocument& doc = child->Document();
+  fs::path target = doc.Path();
+  if (askName || target.empty() || RouteForPath(target) != OpenRoute::kDocument) {
+    auto chosen = AskFileName(true, target);
+    if (!chosen) return false;
+    target = *chosen;
+    if (RouteForPath(target) != OpenRoute::kDocument) target += ".ovn";
+  }
+  std::string error;
+  doc.SetGuides(child->Guides());
+  if (!doc.Save(target, error)) {
+    if (doc.ReportsOwnErrors()) return false;
+    const std::string msg = Fill(AppText(kStrSaveFailed), {target.string(), error});
+    ErrorLog::LogError(ToWindows1252(msg));
+    Report(msg);
+    return false;
+  }
+  doc.SetPath(target);
+  doc.SetModified(false);
+  RememberFileFolder(target);
+  recent_.Add(target);
+  recent_.Save(ProgramProfile());
+  child->setWindowTitle(child->Title());
+  for (QMdiSubWindow* sw : frame_->MdiArea()->subWindowList())
+    if (sw->widget() == child) sw->setWindowTitle(child->Title());
+  return true;
+}
+
+bool COstravineApp::SaveModified(CChildFrame* child) {
+  CloseCuttingPanel(frame_.get());
+  if (!child->Document().IsModified()) return true;
+  const std::string msg = Fill(AppText(kStrAskSaveModified), {child->Title().toStdString()});
+  switch (AfxMessageBox(CString::FromUtf8(msg), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return SaveDocument(child, false);
+    case IDNO: return true;
+    default: return false;
+  }
+}
+
+bool COstravineApp::CloseDocument(CChildFrame* child) {
+  if (!SaveModified(child)) return false;
+  for (QMdiSubWindow* sw : frame_->MdiArea()->subWindowList()) {
+    if (sw->widget() != child) continue;
+    sw->removeEventFilter(frame_.get());  // already asked
+    sw->close();
+    return true;
+  }
+  return false;
+}
+
+bool COstravineApp::OnCloseAll() {
+  if (!frame_) return true;
+  for (CChildFrame* c : frame_->Children())
+    if (!CloseDocument(c)) return false;
+  return true;
+}
+
+void COstravineApp::OnPrintSetup() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  QPrintDialog dlg(printer_.get(), frame_.get());
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+  if (dlg.exec() != QDialog::Accepted) return;
+  PrinterMetrics m;
+  m.logPixelsX = m.logPixelsY = printer_->resolution();
+  const QRect paper = printer_->paperRect(QPrinter::DevicePixel).toRect();
+  const QRect page = printer_->pageRect(QPrinter::DevicePixel).toRect();
+  const QRectF pageMm = printer_->pageRect(QPrinter::Millimeter);
+  m.physicalWidth = paper.width();
+  m.physicalHeight = paper.height();
+  m.offsetX = page.x() - paper.x();
+  m.offsetY = page.y() - paper.y();
+  m.horzSizeMm = static_cast<int>(pageMm.width());
+  m.vertSizeMm = static_cast<int>(pageMm.height());
+  ApplyPrinterPage(m);
+}
+
+void COstravineApp::ApplyPrinterPage(const PrinterMetrics& metrics) {
+  const PrinterPage page = ComputePrinterPage(metrics);
+  CChildFrame* child = frame_ ? frame_->ActiveChild() : nullptr;
+  if (!child) return;
+  if (Prefs().pageFollowsPrinter) {
+    child->Document().SetPageSize(static_cast<int>(std::trunc(page.physicalWidth)),
+                                  static_cast<int>(std::trunc(page.physicalHeight)));
+    child->Document().SetPageFormat(0);
+  }
+  child->SetPrintableArea(PrintableArea(page));
+  child->View()->update();
+}
+
+void COstravineApp::OnTipOfTheDay() {
+  CTipDlg dlg(Folders().program, ProgramProfile(), nullptr);
+  dlg.exec();
+}
+
+void COstravineApp::ShowTipAtStartup() {
+  CTipDlg dlg(Folders().program, ProgramProfile(), nullptr);
+  if (dlg.ShowAtStartup()) dlg.exec();
+}
+
+}  // namespace pavrino::app

@@ -1,0 +1,102 @@
+// Shared dialog pieces as widgets: the graded frame painter, the numeric edit
+// field, the edit field that remembers its last key, and the one-number and
+// one-text prompts.
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QString>
+
+#include "app/shell/dialog_kit.h"
+
+class QCheckBox;
+class QPainter;
+
+namespace pavrino::app {
+
+class CDialog3d {
+ public:
+  virtual ~CDialog3d() = default;
+  // Draws the graded grey frame inside a client rectangle (only its right
+  // and bottom are used).
+  static void PaintFrame(QPainter& painter, const QRect& client, int lines, int style);
+};
+
+// Base of the program's dialogs: paints the graded frame (8 lines, bottom edge).
+class FramedDialog : public QDialog {
+ public:
+  explicit FramedDialog(QWidget* parent = nullptr, int lines = 8, int style = 3)
+      : QDialog(parent), lines_(lines), style_(style) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+
+ private:
+  int lines_, style_;
+};
+
+class CEditFloat : public QLineEdit {
+ public:
+  explicit CEditFloat(double value = 0.0, QWidget* parent = nullptr);
+  void SetValue(double v);
+  double GetValue() const { return logic_.Value(); }
+  void SetPrecision(unsigned n) { logic_.SetPrecision(n); }
+  void SetLimit(int n);
+  CEditFloat& operator=(const CEditFloat& other);
+  // Takes a text through the checks of the field (limit, no exponent).
+  void SetTextChecked(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+
+ private:
+  EditFloatLogic logic_;
+};
+
+class CEditSaAuto : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  int LastKey() const { return lastKey_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  int lastKey_ = 0;
+};
+
+// Asks for one number.
+class SDlgGetReal : public FramedDialog {
+ public:
+  SDlgGetReal(const QString& caption, double value, QWidget* parent = nullptr);
+  double GetValue() const { return value_; }
+  QLineEdit* Edit() const { return edit_; }
+  void accept() override;
+
+ private:
+  double value_;
+  QLineEdit* edit_;
+};
+
+// Asks for a text (a colour name) and whether to add it to the default palette.
+class CDlgGetString : public FramedDialog {
+ public:
+  CDlgGetString(const QString& text, QWidget* parent = nullptr);
+  QString Text() const { return text_; }
+  bool AddToPalette() const { return add_; }
+  QLineEdit* Edit() const { return edit_; }
+  QCheckBox* Check() const { return check_; }
+  void accept() override;
+
+ private:
+  QString text_;
+  bool add_ = false;
+  QLineEdit* edit_;
+  QCheckBox* check_;
+};
+
+// Formats a number the way the framework's data exchange shows a double.
+QString FormatGeneral(double v);
+
+}  // namespace pavrino::app

@@ -1,0 +1,40 @@
+#include "app/shell/profile_port.h"
+
+#include "platform/profile.h"
+
+namespace pavrino::app {
+
+namespace {
+
+// The user's settings file of the platform layer.
+class PlatformProfile : public ProfileStore {
+ public:
+  int GetInt(const std::string& s, const std::string& k, int def) override {
+    return static_cast<int>(GetProfileInt(s.c_str(), k.c_str(), def));
+  }
+  std::string GetString(const std::string& s, const std::string& k, const std::string& def) override {
+    return std::string(GetProfileString(s.c_str(), k.c_str(), def.c_str()).GetString());
+  }
+  void WriteInt(const std::string& s, const std::string& k, int v) override {
+    WriteProfileInt(s.c_str(), k.c_str(), v);
+  }
+  void WriteString(const std::string& s, const std::string& k, const std::string& v) override {
+    WriteProfileString(s.c_str(), k.c_str(), v.c_str());
+  }
+  bool Has(const std::string& s, const std::string& k) override {
+    return HasProfileEntry(s.c_str(), k.c_str()) != 0;
+  }
+};
+
+ProfileStore* g_override = nullptr;
+
+}  // namespace
+
+ProfileStore& ProgramProfile() {
+  static PlatformProfile profile;
+  return g_override ? *g_override : profile;
+}
+
+void SetProgramProfile(ProfileStore* store) { g_override = store; }
+
+}  // namespace pavrino::app

@@ -1,0 +1,166 @@
+// The bars' pictures as the user sees them: each shown button paints its own
+// command's picture at its bar's size (greyed the style's way when the
+// command is not available), though the program draws no picture before a
+// bar is painted; and the style's standard pictures (the bars' extension
+// arrows) are the style's own.
+#include <gtest/gtest.h>
+
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <QToolBar>
+#include <QToolButton>
+#include <memory>
+
+#include "app/shell/bars.h"
+#include "app/shell/command_pictures.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/standard_icons.h"
+#include "app/testing/gui_support.h"
+
+namespace pavrino::app {
+namespace {
+
+using testing::Quiet;
+using testing::Sandbox;
+
+QImage Argb(const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); }
+
+// Whether the picture's opaque pixels appear, all of them, somewhere in the
+// shown button.
+bool ShowsPicture(const QImage& shown, const QImage& picture) {
+  const QImage s = Argb(shown), p = Argb(picture);
+  int opaque = 0;
+  for (int y = 0; y < p.height(); ++y)
+    for (int x = 0; x < p.width(); ++x) opaque += qAlpha(p.pixel(x, y)) == 255 ? 1 : 0;
+  if (opaque < 10) return false;
+  for (int dy = 0; dy + p.height() <= s.height(); ++dy)
+    for (int dx = 0; dx + p.width() <= s.width(); ++dx) {
+      bool all = true;
+      for (int y = 0; y < p.height() && all; ++y)
+        for (int x = 0; x < p.width() && all; ++x)
+          if (qAlpha(p.pixel(x, y)) == 255) all = s.pixel(dx + x, dy + y) == p.pixel(x, y);
+      if (all) return true;
+    }
+  return false;
+}
+
+TEST(BarPictures, EachShownButtonPaintsItsCommandsPictureAtItsBarSizeDrawnOnlyWhenPainted) {
+  Sandbox box("bar_pictures");
+  const int drawnBefore = CommandPicturesDrawnByIcons();
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  CMainFrame* f = app.MainFrame();
+  int buttons = 0;
+  for (const auto& info : BarTable())
+    if (QToolBar* tb = f->ToolBar(info.bar))
+      for (QAction* a : tb->actions()) buttons += a->isSeparator() ? 0 : 1;
+  ASSERT_GE(buttons, 100);
+  // Made, not painted: no picture drawn yet.
+  EXPECT_EQ(CommandPicturesDrawnByIcons(), drawnBefore);
+
+  f->Commands().UpdateAll();
+  (void)f->grab();  // the window painted as it is shown
+  int shown = 0, greyed = 0;
+  for (const auto& info : BarTable()) {
+    QToolBar* tb = f->ToolBar(info.bar);
+    if (!tb || !tb->isVisible()) continue;
+    for (QAction* a : tb->actions()) {
+      auto* button = qobject_cast<QToolButton*>(tb->widgetForAction(a));
+      if (a->isSeparator() || !button || !button->isVisible()) continue;
+      const CommandId id = a->data().toUInt();
+      const QSize size = tb->iconSize();
+      EXPECT_EQ(size, QSize(info.imageWidth, info.imageHeight)) << id;
+      QPixmap picture = QPixmap::fromImage(RenderCommandPicture(id, size));
+      ASSERT_FALSE(picture.isNull()) << id;
+      if (!button->isEnabled()) {
+        QStyleOption opt(0);
+        opt.palette = QGuiApplication::palette();
+        picture = QApplication::style()->generatedIconPixmap(QIcon::Disabled, picture, &opt);
+        ++greyed;
+      }
+      EXPECT_TRUE(ShowsPicture(button->grab().toImage(), picture.toImage())) << id << " on " << info.name;
+      ++shown;
+    }
+  }
+  EXPECT_GE(shown, 20);
+  EXPECT_GE(greyed, 1);  // without a drawing, the drawing commands are greyed
+  // Only what was painted was drawn: at most once per shown button and mode.
+  const int drawn = CommandPicturesDrawnByIcons() - drawnBefore;
+  EXPECT_GE(drawn, shown);
+  EXPECT_LE(drawn, 2 * shown);
+  EXPECT_LT(drawn, buttons);
+  f->close();
+}
+
+TEST(BarPictures, SizesAreDrawnAsAskedUpToTheLargestTheIconWasMadeFor) {
+  Sandbox box("bar_picture_sizes");
+  const CommandId id = cmd::kFileNew;
+  const QIcon plain = CommandPicture(id);
+  ASSERT_FALSE(plain.isNull());
+  const QIcon tall = CommandPicture(id, {QSize(33, 40)});
+  struct Case {
+    const QIcon* icon;
+    QSize asked, drawn;
+  };
+  const Case cases[] = {
+      {&plain, {16, 16}, {16, 16}}, {&plain, {24, 24}, {24, 24}}, {&plain, {20, 20}, {20, 20}},
+      {&plain, {64, 64}, {32, 32}},  // never larger than its largest image
+      {&plain, {40, 30}, {30, 30}},  // the square that fits
+      {&tall, {33, 40}, {33, 40}},   // a bar's own size, exactly
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.icon->actualSize(c.asked), c.drawn) << c.asked.width() << "x" << c.asked.height();
+    const QImage got = Argb(c.icon->pixmap(c.asked).toImage());
+    EXPECT_EQ(got, Argb(RenderCommandPicture(id, c.drawn))) << c.asked.width() << "x" << c.asked.height();
+  }
+  // On a screen of two pixels per point: the picture drawn with twice the pixels.
+  const QPixmap dense = plain.pixmap(QSize(24, 24), 2.0);
+  EXPECT_EQ(dense.size(), QSize(48, 48));
+  EXPECT_EQ(dense.devicePixelRatio(), 2.0);
+  EXPECT_EQ(Argb(dense.toImage()), Argb(RenderCommandPicture(id, QSize(48, 48))));
+  // A command without a picture file has no icon.
+  EXPECT_TRUE(CommandPicture(CommandId{4000000}).isNull());
+}
+
+TEST(StandardPictures, TheBarsExtensionArrowsAreTheStylesOwnReadOnce) {
+  Sandbox box("standard_pictures");
+  COstravineApp app;
+  ASSERT_TRUE(app.InitInstance(Quiet()));
+  ASSERT_TRUE(StandardIconsShared());
+  // The style the program's stands in front of, made again on its own.
+  auto* front = qobject_cast<QProxyStyle*>(QApplication::style());
+  ASSERT_NE(front, nullptr);
+  std::unique_ptr<QStyle> own(QStyleFactory::create(front->baseStyle()->name()));
+  ASSERT_NE(own, nullptr);
+  for (QStyle::StandardPixmap kind :
+       {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+        QStyle::SP_TitleBarCloseButton, QStyle::SP_DockWidgetCloseButton, QStyle::SP_MessageBoxWarning}) {
+    QStyleOption opt;
+    opt.direction = Qt::LeftToRight;
+    const QIcon ours = QApplication::style()->standardIcon(kind, &opt);
+    EXPECT_EQ(Argb(ours.pixmap(16, 16).toImage()), Argb(own->standardIcon(kind, &opt).pixmap(16, 16).toImage()))
+        << kind;
+    EXPECT_EQ(ours.actualSize(QSize(16, 16)), own->standardIcon(kind, &opt).actualSize(QSize(16, 16))) << kind;
+    // Asked again by another window: the same picture, not read again.
+    EXPECT_EQ(QApplication::style()->standardIcon(kind, &opt).cacheKey(), ours.cacheKey()) << kind;
+  }
+  // A bar too short for its buttons shows the arrow that opens the rest.
+  QToolBar* bar = app.MainFrame()->ToolBar(Bar::kStandard);
+  ASSERT_NE(bar, nullptr);
+  bar->setFixedWidth(120);
+  (void)app.MainFrame()->grab();
+  QToolButton* more = bar->findChild<QToolButton*>("qt_toolbar_ext_button");
+  ASSERT_NE(more, nullptr);
+  QStyleOption opt;
+  opt.initFrom(bar);
+  const QIcon arrow = own->standardIcon(bar->orientation() == Qt::Horizontal
+                                            ? QStyle::SP_ToolBarHorizontalExtensionButton
+                                            : QStyle::SP_ToolBarVerticalExtensionButton,
+                                        &opt);
+  EXPECT_EQ(Argb(more->icon().pixmap(12, 12).toImage()), Argb(arrow.pixmap(12, 12).toImage()));
+  app.MainFrame()->close();
+}
+
+}  // namespace
+}  // namespace pavrino::app

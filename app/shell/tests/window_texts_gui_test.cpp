@@ -1,0 +1,465 @@
+// Every window of the program, in French and in English, read for texts
+// that lost their accents on the way to the screen. The program starts with
+// its start-up screen and tips; a drawing holding a picture, a filled path
+// and a text is opened; then every command that the menus, the bars, the
+// tools' context menus and the keys name is run once, with the selection
+// that enables it (everything, the picture, the text, the path or nothing).
+// Each window a command opens is read, hidden tabs and lists included, and
+// answered: modal windows with Cancel (the two cutting warnings with
+// Continue, so that the cutting panel behind them opens too), message boxes
+// with Cancel or No; windows left open are read and closed. Every menu, the
+// context menus, the bars and the main window itself are read as well. A
+// text fails when it holds a replacement character or UTF-8 read as
+// Windows-1252 ("Ã©", "ï¿½", "Â°"). PAVRINO_WALK_DUMP=1 lists each window
+// read, with its buttons, on the error output.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+
+#include "app/shell/application.h"
+#include "app/shell/bars.h"
+#include "app/shell/child_frame.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/menu_data.h"
+#include "app/shell/sdoc_document.h"
+#include "cutting/widgets/color_cut_dialog.h"
+#include "document/doc.h"
+#include "fonts/installed_fonts.h"
+#include "app/testing/gui_support.h"
+#include "platform/imaging/image_codec.h"
+#include "platform/qt_text.h"
+#include "platform/utf8.h"
+#include "app/testing/square_path.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+#include "tools/tool.h"
+#include "view/view_widget.h"
+#include "app/testing/window_texts.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr CommandId kSelectionTool = 33089;
+constexpr CommandId kCloseDrawing = 57602, kCloseAll = 33209;
+// Not run: Quit ends the program, Send starts the user's mail program.
+const std::set<CommandId> kNotRun = {57665, 33327};
+// Warnings that stand before a window: answered Continue, so that the
+// window behind them is read too.
+const std::set<QString> kGoOn = {"warningPictures", "warningPenSize"};
+
+// Web addresses the program opens are kept here instead of going to a
+// browser.
+class UrlKeeper : public QObject {
+  Q_OBJECT
+ public:
+  UrlKeeper() {
+    for (const char* scheme : {"http", "https", "file", "mailto"}) QDesktopServices::setUrlHandler(scheme, this, "Open");
+  }
+  ~UrlKeeper() override {
+    for (const char* scheme : {"http", "https", "file", "mailto"}) QDesktopServices::unsetUrlHandler(scheme);
+  }
+  Q_INVOKABLE void Open(const QUrl&) {}
+};
+
+// The commands the menus, the bars, the context menus and the keys name.
+std::set<CommandId> NamedCommands() {
+  std::set<CommandId> ids;
+  for (const auto& [menu, entries] : ProgramMenus().menus)
+    for (CommandId id : MenuCommands(entries)) ids.insert(id);
+  for (const auto& [table, keys] : ProgramMenus().accelerators)
+    for (const Accelerator& k : keys) ids.insert(k.id);
+  for (const BarInfo& bar : BarTable())
+    for (unsigned id : bar.buttons)
+      if (id != 0) ids.insert(id);
+  return ids;
+}
+
+class WindowWalk {
+ public:
+  explicit WindowWalk(const char* language) : language_(language), box(std::string("window_texts_") + language) {
+    SetStringLanguage(language);
+    watcher_.setInterval(2);
+    QObject::connect(&watcher_, &QTimer::timeout, [this] { AnswerModal(); });
+    watcher_.start();
+  }
+  ~WindowWalk() {
+    watcher_.stop();
+    if (frame) {
+      for (CChildFrame* c : frame->Children()) c->Document().SetModified(false);
+      frame->close();
+    }
+    QApplication::processEvents();
+    SetStringLanguage("fr");
+  }
+
+  // The program started as a user starts it: start-up screen and tips.
+  void Start() {
+    now_ = "start-up";
+    StartOptions o = Quiet();
+    o.showStartScreen = true;
+    o.showTips = true;
+    ASSERT_TRUE(app.InitInstance(o));
+    frame = app.MainFrame();
+    frame->resize(1200, 860);
+    ReadStandingWindows();
+    Read(frame, "main window without a drawing");
+    ReadMenus();
+  }
+
+  // A drawing of a picture (opened as a file), a filled square and a text.
+  void OpenDrawing() {
+    now_ = "opening the drawing";
+    UseDejaVuLettering();
+    RasterImage picture;
+    picture.SetResolution(20, 20);
+    picture.Create(30, 20, 24);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) picture.SetPixelColor(x, y, x < 15 ? RGB(200, 30, 30) : RGB(20, 20, 160));
+    const fs::path file = box.dir / "picture.bmp";
+    ASSERT_EQ(imaging::SaveImage(file, picture, imaging::ImageFormat::Bmp), imaging::CodecError::None);
+    child = app.OpenDocumentFile(file);
+    ASSERT_NE(child, nullptr);
+    doc = &static_cast<SDocDocument&>(child->Document()).Doc();
+    view = child->DrawingView();
+    ASSERT_NE(view, nullptr);
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) seeds_.push_back(e);
+    ASSERT_EQ(seeds_.size(), 1u) << "the picture";
+    seeds_.push_back(FilledSquare(2000, 2000, 4000, RGB(0, 160, 0)));
+    auto* text = new ETextLine();
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    text->InitText("Ab", 0.5, 3000, 3000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+    text->RecalcBounds(1);
+    seeds_.push_back(text);
+    for (std::size_t i = 1; i < seeds_.size(); ++i) doc->AddElement(seeds_[i], false);
+    for (SElem* e : seeds_) pristine_.emplace_back(e->Clone());
+    ReadStandingWindows();
+  }
+
+  // Each named command once, with the first selection that enables it.
+  void RunEveryCommand() {
+    const std::set<CommandId> named = NamedCommands();
+    std::vector<CommandId> order(named.begin(), named.end());
+    // The drawing closes last (it asks first, and stays: Cancel).
+    std::stable_partition(order.begin(), order.end(), [](CommandId id) { return id != kCloseDrawing && id != kCloseAll; });
+    const std::vector<std::function<void()>> selections = {
+        [this] { Select({0, 1, 2}); }, [this] { Select({0}); }, [this] { Select({2}); }, [this] { Select({1}); },
+        [this] { Select({}); }};
+    for (CommandId id : order) {
+      if (kNotRun.count(id) || !frame->Commands().Has(id)) continue;
+      QAction* action = frame->Commands().Action(id);
+      bool enabled = false;
+      for (const auto& select : selections) {
+        Restore();
+        select();
+        frame->Commands().UpdateAll();
+        if ((enabled = action->isEnabled())) break;
+      }
+      if (!enabled) {
+        ++notEnabled;
+        continue;
+      }
+      now_ = "command " + std::to_string(id) + " \"" + action->text().toStdString() + "\"";
+      modalsThisStep_ = 0;
+      std::set<QWidget*> before;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) before.insert(w);
+      action->trigger();
+      for (int i = 0; i < 3; ++i) QApplication::processEvents();
+      ReadStandingWindows(before);
+      Read(frame, now_ + " > main window");
+      ++commandsRun;
+      if (!frame->ActiveChild()) {
+        ADD_FAILURE() << now_ << " closed the drawing";
+        return;
+      }
+    }
+  }
+
+  // Every menu (with the drawing), every context menu and every bar.
+  void ReadMenus() {
+    frame->Commands().UpdateAll();
+    for (QAction* top : frame->menuBar()->actions())
+      if (top->menu()) ReadMenuTexts(top->menu(), "menu bar", texts);
+    for (unsigned menu = 2169; menu <= 2182; ++menu) {
+      std::unique_ptr<QMenu> shown(frame->BuildContextMenu(menu));
+      if (shown) ReadMenuTexts(shown.get(), "context menu " + std::to_string(menu), texts);
+    }
+    for (auto* bar : frame->findChildren<QToolBar*>()) Read(bar, "bar " + bar->objectName().toStdString());
+  }
+
+  // Each text read that is decoded in the wrong code page, once.
+  std::vector<std::string> Faults() const {
+    std::set<std::string> seen;
+    std::vector<std::string> out;
+    for (const ShownText& t : texts) {
+      const std::string why = MisDecoded(t.text);
+      if (why.empty() || !seen.insert(t.text.toStdString()).second) continue;
+      out.push_back(t.where + ": \"" + t.text.toStdString() + "\": " + why);
+    }
+    for (const auto& m : messages.shown)
+      for (const CString& s : {m.text, m.caption}) {
+        const QString text = ToQString(s);
+        const std::string why = MisDecoded(text);
+        if (!why.empty() && seen.insert(text.toStdString()).second)
+          out.push_back("message box: \"" + text.toStdString() + "\": " + why);
+      }
+    return out;
+  }
+
+  // Whether some window showed the text of the id exactly (after '&' and
+  // surrounding blanks are taken away).
+  bool Showed(UINT id) const {
+    const QString wanted = StringIdText(id).remove('&').trimmed();
+    for (const ShownText& t : texts)
+      if (QString(t.text).remove('&').trimmed() == wanted) return true;
+    for (const auto& m : messages.shown)
+      if (ToQString(m.text).trimmed() == wanted) return true;
+    return false;
+  }
+
+  std::string language_;
+  Sandbox box;
+  UrlKeeper urls;
+  MessageReader messages;
+  COstravineApp app;
+  CMainFrame* frame = nullptr;
+  CChildFrame* child = nullptr;
+  SDoc* doc = nullptr;
+  SViewWidget* view = nullptr;
+  std::vector<ShownText> texts;
+  int windowsRead = 0, commandsRun = 0, notEnabled = 0;
+
+ private:
+  static void UseDejaVuLettering() {
+    ENUMLOGFONTEXA style{};
+    ASSERT_EQ(fonts::AppFonts().FindInstalledStyle("DejaVu Sans", &style), 1);
+    ResetTextSettings();
+    TextSettings().fontKind = 1;
+    TextSettings().trueTypeFont = style.elfLogFont;
+    TextSettings().fontName = "DejaVu Sans";
+  }
+
+  void Read(QWidget* w, const std::string& where) {
+    ReadWindowTexts(w, where, texts);
+    if (qEnvironmentVariableIsSet("PAVRINO_WALK_DUMP") && w != frame) {
+      std::string buttons;
+      for (auto* b : w->findChildren<QAbstractButton*>())
+        if (!b->text().isEmpty() && !qobject_cast<QCheckBox*>(b) && !qobject_cast<QRadioButton*>(b)) buttons += "[" + b->text().toStdString() + "] ";
+      std::fprintf(stderr, "READ %s :: %s\n", where.c_str(), buttons.c_str());
+    }
+  }
+
+  // The modal window up now, read and answered.
+  void AnswerModal() {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && popup->isVisible()) {
+      Read(popup, now_ + " > popup");
+      popup->close();
+      return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+      last_ = nullptr;
+      return;
+    }
+    if (++modalsThisStep_ > 60) {
+      if (modalsThisStep_ == 61) ADD_FAILURE() << now_ << ": windows keep coming (" << modal->metaObject()->className() << ")";
+      modal->hide();
+      return;
+    }
+    // The same window still up after its answer (a dialog on the stack
+    // may take the address of one gone before: the pointer is watched).
+    if (last_ != modal) {
+      last_ = modal;
+      tries_ = 0;
+    }
+    const int tries = ++tries_;
+    if (tries == 1) {
+      Read(modal, now_ + " > " + modal->metaObject()->className() + " \"" + modal->windowTitle().toStdString() + "\"");
+      ++windowsRead;
+    }
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (!dialog) {
+      modal->close();
+    } else if (tries > 2) {
+      dialog->hide();
+    } else if (tries > 1) {
+      dialog->done(QDialog::Rejected);
+    } else if (kGoOn.count(dialog->objectName())) {
+      dialog->accept();
+    } else {
+      dialog->reject();
+    }
+  }
+
+  // Windows shown and not there before: read (with the windows they open)
+  // and closed.
+  void ReadStandingWindows(const std::set<QWidget*>& before = {}) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || w == frame || before.count(w) || w->inherits("QTipLabel")) continue;
+      const std::string where = now_ + " > window " + w->metaObject()->className() + " \"" + w->windowTitle().toStdString() + "\"";
+      Read(w, where);
+      ++windowsRead;
+      if (auto* panel = dynamic_cast<cutting::CColorCutDialog*>(w)) ReadPanelWindows(panel, where);
+      w->close();
+    }
+    QApplication::processEvents();
+  }
+
+  // The windows the cutting panel opens: its options, the cutter set-up and
+  // the window of the file to cut to (each answered Cancel).
+  void ReadPanelWindows(cutting::CColorCutDialog* panel, const std::string& where) {
+    const std::string was = now_;
+    for (QPushButton* b : {panel->optionsButton, panel->plotterSetting}) {
+      now_ = where + " > " + b->text().toStdString();
+      b->click();
+      QApplication::processEvents();
+    }
+    if (!panel->toFile->isChecked()) panel->toFile->click();
+    now_ = where + " > " + panel->cutButton->text().toStdString();
+    panel->cutButton->click();
+    QApplication::processEvents();
+    now_ = was;
+  }
+
+  // The drawing's three elements live again (a command may have erased,
+  // converted or cut them); what commands added is erased.
+  void Restore() {
+    if (!child || frame->ActiveChild() != child) return;
+    SelectionTool();
+    bool whole = true;
+    for (SElem* e : seeds_)
+      if (std::find(doc->m_elements.begin(), doc->m_elements.end(), e) == doc->m_elements.end() || e->m_erased)
+        whole = false;
+    std::size_t live = 0;
+    for (SElem* e : doc->m_elements)
+      if (!e->m_erased) ++live;
+    if (whole && live == seeds_.size()) return;
+    for (SElem* e : doc->m_elements) {
+      e->Select(FALSE);
+      e->m_erased = 1;
+    }
+    seeds_.clear();
+    for (const auto& p : pristine_) {
+      SElem* copy = p->Clone();
+      doc->AddElement(copy, false);
+      seeds_.push_back(copy);
+    }
+    doc->RecomputeSelectionKinds(doc->m_elements);
+    view->update();
+  }
+
+  void SelectionTool() {
+    if (GetCurrentToolId() != kToolSel) frame->Commands().Action(kSelectionTool)->trigger();
+  }
+
+  void Select(const std::vector<std::size_t>& which) {
+    for (SElem* e : doc->m_elements) e->Select(FALSE);
+    for (std::size_t i : which) seeds_[i]->Select(TRUE);
+    doc->RecomputeSelectionKinds(doc->m_elements);
+  }
+
+  std::string now_;
+  QTimer watcher_;
+  int modalsThisStep_ = 0;
+  QPointer<QWidget> last_;
+  int tries_ = 0;
+  std::vector<SElem*> seeds_;
+  std::vector<std::unique_ptr<SElem>> pristine_;
+};
+
+void Walk(const char* language) {
+  WindowWalk walk(language);
+  walk.Start();
+  if (::testing::Test::HasFatalFailure()) return;
+  walk.OpenDrawing();
+  if (::testing::Test::HasFatalFailure()) return;
+  walk.ReadMenus();
+  walk.RunEveryCommand();
+  for (const std::string& fault : walk.Faults()) ADD_FAILURE() << fault;
+  // The walk went everywhere: the start-up windows, the cutting panel and
+  // the warning before it, many windows, most commands.
+  EXPECT_GT(walk.commandsRun, 250) << walk.notEnabled << " commands were never enabled";
+  EXPECT_GT(walk.windowsRead, 120);
+  for (UINT id : {2183u, 203529u, 203284u, 3076u, 2021u})
+    EXPECT_TRUE(walk.Showed(id)) << "no window showed " << id << " \"" << StringIdText(id).toStdString() << "\"";
+}
+
+TEST(WindowTexts, EveryWindowAndMenuReadsRightInFrench) { Walk("fr"); }
+
+TEST(WindowTexts, EveryWindowAndMenuReadsRightInEnglish) { Walk("en"); }
+
+// The check itself: texts decoded in the wrong code page are found, right
+// texts in both languages are not.
+TEST(WindowTexts, MisDecodedTextsAreTold) {
+  struct Case {
+    const char* utf8;
+    bool wrong;
+  };
+  const Case cases[] = {
+      {"Panneau de contrôle de découpe", false},
+      {"Écrire sur fichier", false},
+      {"Distance de débridage: 12°", false},
+      {"Œuvre « à l'œil » – 5 €", false},
+      {"Ce n'est pas un p\xC3\xAF\xC2\xBF\xC2\xBDriph\xC3\xAF\xC2\xBF\xC2\xBDrique", true},  // "pï¿½riphï¿½rique"
+      {"D\xEF\xBF\xBD" "coupeur", true},                                              // U+FFFD
+      {"D\xC3\x83\xC2\xA9" "coupeur", true},                                          // "DÃ©coupeur"
+      {"90\xC3\x82\xC2\xB0", true},                                                    // "90Â°"
+      {"l\xC3\xA2\xE2\x82\xAC\xE2\x84\xA2" "arbre", true},                             // "lâ€™arbre"
+  };
+  for (const Case& c : cases) EXPECT_EQ(!MisDecoded(QString::fromUtf8(c.utf8)).empty(), c.wrong) << c.utf8;
+}
+
+// The texts the windows are made of: the string tables are UTF-8 and none
+// of their texts holds UTF-8 read as Windows-1252; the tips files are the
+// Windows-1252 text their reader takes, and read right.
+TEST(WindowTexts, StringTablesAndTipsFilesReadRight) {
+  const fs::path data = fs::path(PAVRINO_SOURCE_DIR) / "data";
+  auto bytesOf = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  auto ascii = [](const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  int tables = 0;
+  for (const auto& entry : fs::directory_iterator(data / "strings")) {
+    if (entry.path().extension() != ".tsv") continue;
+    ++tables;
+    const std::string bytes = bytesOf(entry.path());
+    EXPECT_TRUE(ascii(bytes) || IsUtf8BeyondAscii(bytes)) << entry.path() << " is not UTF-8";
+    for (const StringTableEntry& e : ParseStringTable(bytes)) {
+      const QString text = ToQString(e.text);
+      EXPECT_EQ(MisDecoded(text), "") << entry.path().filename() << " " << e.id << " \"" << text.toStdString() << "\"";
+    }
+  }
+  EXPECT_GT(tables, 40);
+  for (const char* tips : {"tips.txt", "tips.en.txt"}) {
+    const std::string bytes = bytesOf(data / tips);
+    ASSERT_FALSE(bytes.empty()) << tips;
+    EXPECT_FALSE(IsUtf8BeyondAscii(bytes)) << tips << " holds UTF-8; tips files are Windows-1252";
+    EXPECT_EQ(MisDecoded(ToQString(CString(bytes))), "") << tips;
+  }
+}
+
+}  // namespace
+
+#include "window_texts_gui_test.moc"

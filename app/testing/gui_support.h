@@ -1,0 +1,180 @@
+// Helpers of the window tests: one QApplication, a private profile and data
+// folder per test, and a document that stores its page in a small file.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "app/shell/application.h"
+#include "app/shell/document_port.h"
+#include "app/shell/profile_port.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/strings.h"
+
+namespace pavrino::app::testing {
+
+// Start-up options of the window tests: no new drawing, no tips, no maximised
+// window.
+inline StartOptions Quiet() {
+  StartOptions o;
+  o.newDocument = false;
+  o.showTips = false;
+  o.maximize = false;
+  return o;
+}
+
+inline QApplication& App() {
+  static int argc = 1;
+  static char name[] = "app_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    SetStringLanguage("fr");  // the texts checked are the French table's
+    return new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+// The entry of a command in a menu bar, in popups at any depth; each popup
+// is announced first, as opening it would, so its entries are up to date.
+inline QAction* FindMenuAction(QMenuBar* bar, unsigned id) {
+  std::function<QAction*(QMenu*)> find = [&](QMenu* menu) -> QAction* {
+    emit menu->aboutToShow();
+    for (QAction* a : menu->actions()) {
+      if (a->menu()) {
+        if (QAction* inner = find(a->menu())) return inner;
+      } else if (a->data().toUInt() == id) {
+        return a;
+      }
+    }
+    return nullptr;
+  };
+  for (QAction* top : bar->actions())
+    if (top->menu())
+      if (QAction* a = find(top->menu())) return a;
+  return nullptr;
+}
+
+// A drawing file of this test document: "PAGE <width> <height>\n".
+class TestDocument : public ShellDocument {
+ public:
+  TestDocument() {
+    ProfileStore& p = ProgramProfile();
+    w_ = p.GetInt("Preference", "PageW", 110000);
+    h_ = p.GetInt("Preference", "PageH", 85000);
+  }
+  int PageWidth() const override { return w_; }
+  int PageHeight() const override { return h_; }
+  void SetPageSize(int w, int h) override {
+    w_ = w, h_ = h;
+    modified_ = true;
+  }
+  void SetPageFormat(int) override {}
+  bool Load(const std::filesystem::path& path, std::string& error) override {
+    std::ifstream in(path);
+    std::string tag;
+    int w = 0, h = 0;
+    if (!(in >> tag >> w >> h) || tag != "PAGE") {
+      error = "not a drawing";
+      return false;
+    }
+    w_ = w, h_ = h;
+    return true;
+  }
+  bool Save(const std::filesystem::path& path, std::string& error) override {
+    std::ofstream out(path, std::ios::trunc);
+    out << "PAGE " << w_ << " " << h_ << "\n";
+    if (!out) error = "cannot write";
+    return static_cast<bool>(out);
+  }
+  bool IsModified() const override { return modified_; }
+  void SetModified(bool m) override { modified_ = m; }
+
+ private:
+  int w_, h_;
+  bool modified_ = false;
+};
+
+// Gives each test its own profile and data folder and restores them after.
+struct Sandbox {
+  explicit Sandbox(const std::string& name) {
+    App();
+    dir = std::filesystem::path(PAVRINO_TEST_OUTPUT) / "app_gui" / name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "data");
+    SetUserDataDir(dir / "data");
+    SetProfileFolder(dir / "settings");
+    SetProgramProfile(&profile);
+  }
+  ~Sandbox() {
+    SetProgramProfile(nullptr);
+    SetProfileFolder({});
+    SetUserDataDir({});
+    SetDocumentFactory(nullptr);
+  }
+  std::filesystem::path dir;
+  MemoryProfile profile;
+};
+
+// How many tests have ended so far. A dialog watcher belongs to the test
+// that set it: once that test is over it stops, so that it never answers a
+// later test's dialog nor touches the locals of a test that has returned
+// (under load its polls can outlast the test that was waiting for it).
+inline unsigned& TestsEnded() {
+  static unsigned ended = 0;
+  return ended;
+}
+
+class TestEndCounter : public ::testing::EmptyTestEventListener {
+  void OnTestEnd(const ::testing::TestInfo&) override { ++TestsEnded(); }
+};
+
+inline const bool kTestEndsCounted = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new TestEndCounter);
+  return true;
+}();
+
+template <class Dialog>
+void WatchForModal(std::function<void(Dialog*)> fn, int tries, unsigned test) {
+  QTimer::singleShot(10, [fn, tries, test] {
+    if (TestsEnded() != test) return;  // its test is over
+    Dialog* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget());
+    if (d == nullptr) {
+      // A window left modal by an earlier test can stand above the one expected.
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* candidate = dynamic_cast<Dialog*>(w);
+        if (candidate && candidate->isVisible() && candidate->isModal()) d = candidate;
+      }
+    }
+    if (d) {
+      fn(d);
+    } else if (tries > 0) {
+      WatchForModal<Dialog>(fn, tries - 1, test);
+    } else if (auto* other = QApplication::activeModalWidget()) {
+      std::fprintf(stderr, "WhenModal: another modal window is up: %s\n", other->metaObject()->className());
+      other->close();  // not the dialog expected: end it so the test fails instead of hanging
+    }
+  });
+}
+
+// Runs fn on the next modal dialog once it is up (and keeps trying briefly,
+// at most until the test that asked ends).
+template <class Dialog>
+void WhenModal(std::function<void(Dialog*)> fn, int tries = 50) {
+  WatchForModal<Dialog>(std::move(fn), tries, TestsEnded());
+}
+
+}  // namespace pavrino::app::testing

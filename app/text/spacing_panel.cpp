@@ -1,0 +1,186 @@
+#include "app/text/spacing_panel.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPointer>
+#include <cmath>
+
+#include "app/shell/qtext.h"
+#include "app/shell/texts.h"
+#include "document/doc.h"
+#include "text/text_line.h"
+#include "tools/effects/tool_espacement.h"
+#include "tools/tool.h"
+#include "view/view.h"
+
+namespace pavrino::app {
+
+namespace {
+
+constexpr unsigned kStrCaption = 2318;
+constexpr unsigned kStrLetters = 2318001;
+constexpr unsigned kStrLineGap = 2318002;
+constexpr unsigned kStrAddPoint = 2638;  // the spacing tool's undo label
+
+QPointer<CVisualTextSpacing>& Panel() {
+  static QPointer<CVisualTextSpacing> panel;
+  return panel;
+}
+
+}  // namespace
+
+void SpacingSpin::stepBy(int steps) {
+  stepping = true;
+  QDoubleSpinBox::stepBy(steps);
+  stepping = false;
+}
+
+CVisualTextSpacing::CVisualTextSpacing(SView* view, QWidget* parent) : QWidget(parent, Qt::Tool), view_(view) {
+  setWindowTitle(QText(kStrCaption));
+  const int decimals = std::max(0, GetViewSettings().precision);
+  auto makeGroup = [&](unsigned title, SpacingSpin*& spin, double step, double low) {
+    auto* group = new QGroupBox(QText(title), this);
+    spin = new SpacingSpin(group);
+    spin->setDecimals(decimals);
+    spin->setRange(low, 10000000.0);
+    spin->setSingleStep(step);
+    spin->setKeyboardTracking(true);
+    auto* row = new QHBoxLayout(group);
+    row->addWidget(spin);
+    return group;
+  };
+  auto* layout = new QHBoxLayout(this);
+  layout->addWidget(makeGroup(kStrLetters, width_, 1.0, 0.0));
+  layout->addWidget(makeGroup(kStrLineGap, gap_, 0.1, -10000000.0));
+  widthTimer_.setSingleShot(true);
+  gapTimer_.setSingleShot(true);
+  widthTimer_.setInterval(2000);
+  gapTimer_.setInterval(1000);
+  connect(&widthTimer_, &QTimer::timeout, this, [this] { ApplyWidth(); });
+  connect(&gapTimer_, &QTimer::timeout, this, [this] { ApplyGap(); });
+  connect(width_, &QDoubleSpinBox::valueChanged, this, [this] { OnWidthChanged(); });
+  connect(gap_, &QDoubleSpinBox::valueChanged, this, [this] { OnGapChanged(); });
+  ShowValues();
+}
+
+CVisualTextSpacing::~CVisualTextSpacing() = default;
+
+void CVisualTextSpacing::ShowValues() {
+  SToolEspacement& tool = SpacingTool();
+  showing_ = true;
+  width_->setValue(tool.m_width);
+  gap_->setValue(tool.m_gap);
+  gap_->setEnabled(tool.HasSingleLineSelected());
+  showing_ = false;
+  oldWidth_ = width_->value();
+  oldGap_ = gap_->value();
+}
+
+void CVisualTextSpacing::OnWidthChanged() {
+  if (showing_) return;
+  // A width typed after a gap drops the gap still waiting for its timer.
+  gapTimer_.stop();
+  if (width_->stepping) {
+    widthTimer_.stop();
+    ApplyWidth();
+  } else {
+    widthTimer_.start();
+  }
+}
+
+void CVisualTextSpacing::OnGapChanged() {
+  if (showing_) return;
+  if (gap_->stepping) {
+    gapTimer_.stop();
+    ApplyGap();
+  } else {
+    gapTimer_.start();
+  }
+}
+
+void CVisualTextSpacing::ApplyPending() {
+  if (widthTimer_.isActive()) {
+    widthTimer_.stop();
+    ApplyWidth();
+  }
+  if (gapTimer_.isActive()) {
+    gapTimer_.stop();
+    ApplyGap();
+  }
+}
+
+void CVisualTextSpacing::ApplyWidth() {
+  SToolEspacement& tool = SpacingTool();
+  SDoc* doc = view_ ? view_->GetDocument() : nullptr;
+  const double value = width_->value();
+  if (!doc || !tool.Text() || value == oldWidth_) return;
+  doc->SaveElementForUndo(tool.Text(), false, kStrAddPoint, true);
+  tool.SetCharacterSpacing(view_, oldWidth_, value);
+  doc->SetModifiedFlag(TRUE);
+  Repaint();
+  ShowValues();
+}
+
+void CVisualTextSpacing::ApplyGap() {
+  SToolEspacement& tool = SpacingTool();
+  SDoc* doc = view_ ? view_->GetDocument() : nullptr;
+  const double value = gap_->value();
+  if (!doc || !tool.Text() || value == oldGap_ || tool.LastSelectedLine() < 1) return;
+  doc->SaveElementForUndo(tool.Text(), false, kStrAddPoint, true);
+  tool.SetLineSpacing(view_, oldGap_, value);
+  doc->SetModifiedFlag(TRUE);
+  Repaint();
+  ShowValues();
+}
+
+void CVisualTextSpacing::Repaint() {
+  if (view_) view_->InvalidateArea(nullptr, TRUE);
+}
+
+void CVisualTextSpacing::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    ApplyPending();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void CVisualTextSpacing::closeEvent(QCloseEvent* event) {
+  // Closing the panel leaves the spacing tool, which lets the panel go.
+  if (!leaving_ && view_ && GetCurrentToolId() == kToolEspacement) {
+    leaving_ = true;
+    SetCurrentTool(view_, nullptr, kToolSel, TRUE);
+  }
+  QWidget::closeEvent(event);
+}
+
+CVisualTextSpacing* SpacingPanel() { return Panel().data(); }
+
+void OpenSpacingPanel(SView* view, QWidget* parent) {
+  CloseSpacingPanel();
+  auto* panel = new CVisualTextSpacing(view, parent);
+  Panel() = panel;
+  SpacingTool().m_onDetach = [] { CloseSpacingPanel(); };
+  SpacingTool().m_onValues = [] {
+    if (CVisualTextSpacing* p = SpacingPanel()) p->ShowValues();
+  };
+  panel->show();
+  panel->activateWindow();
+  panel->WidthEdit()->setFocus();
+}
+
+void CloseSpacingPanel() {
+  CVisualTextSpacing* panel = Panel().data();
+  Panel() = nullptr;
+  if (!panel) return;
+  panel->hide();
+  panel->deleteLater();
+}
+
+}  // namespace pavrino::app

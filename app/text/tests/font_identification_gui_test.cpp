@@ -1,0 +1,290 @@
+// Font identification from the main window: a DejaVu Serif letter drawn as
+// paths is identified first among every installed face, a second letter
+// refines the list, the candidate's sample characters are drawn, and
+// "Perfect Match" adds the candidate's letter at the selection's height.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <climits>
+#include <filesystem>
+
+#include "app/shell/app_settings.h"
+#include "app/text/font_identification.h"
+#include "app/shell/profile_port.h"
+#include "app/testing/drawing_window.h"
+#include "fonts/installed_fonts.h"
+#include "fonts/outline_matching.h"
+#include "fonts/signature_package.h"
+#include "path/path.h"
+#include "text/text_line.h"
+#include "text/text_settings.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct FontIdentificationWindow : ::testing::Test {
+  DrawingWindow w{"font_identification"};
+
+  // A letter of an installed face, converted to paths through the Text
+  // menu; the paths stay selected.
+  void DrawLetterAsPaths(const char* letter, int x) {
+    ENUMLOGFONTEXA face{};
+    ASSERT_EQ(fonts::AppFonts().FindInstalledStyle("DejaVu Serif", &face), 1);
+    w.doc->DeselectAll(&w.view->View());
+    auto* t = new ETextLine();
+    t->InitText(letter, 1.0, x, 20000, ScreenMeasureDC(), nullptr, "DejaVu Serif", 1, &face.elfLogFont, false);
+    t->Select(TRUE);
+    w.doc->AddElement(t, true);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    w.Choose(2898);
+  }
+  std::vector<EPath*> SelectedPaths() const {
+    std::vector<EPath*> out;
+    for (SElem* e : w.Live())
+      if (e->IsSelected() && e->IsPath()) out.push_back(static_cast<EPath*>(e));
+    return out;
+  }
+  static CRect Bounds(const std::vector<EPath*>& paths) {
+    CRect all;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+      CRect r;
+      paths[i]->GetBounds(&r, FALSE);
+      r.NormalizeRect();
+      if (i == 0)
+        all = r;
+      else
+        all |= r;
+    }
+    return all;
+  }
+  static int Ink(const QImage& image, const QRect& area) {
+    int n = 0;
+    for (int y = std::max(area.top(), 0); y <= std::min(area.bottom(), image.height() - 1); ++y)
+      for (int x = std::max(area.left(), 0); x <= std::min(area.right(), image.width() - 1); ++x)
+        if (qGray(image.pixel(x, y)) < 60) ++n;
+    return n;
+  }
+};
+
+}  // namespace
+
+TEST_F(FontIdentificationWindow, ADrawnSerifLetterIsIdentifiedRefinedAndMatched) {
+  DrawLetterAsPaths("G", 10000);
+  const std::vector<EPath*> g = SelectedPaths();
+  ASSERT_FALSE(g.empty());
+  const CRect gBounds = Bounds(g);
+
+  // Text > Font identification opens the window on the program's package.
+  w.Choose(cmd::kFontIdentification);
+  RecherchePolice* dlg = RecherchePolice::Instance();
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(dlg->PackagePath(), Folders().vlm / "Data.fff");
+  ASSERT_TRUE(fs::exists(dlg->PackagePath()));
+  EXPECT_FALSE(dlg->ProgressBar()->isVisible());
+
+  // The selection preview shows the drawn letter.
+  dlg->RepaintPreview();
+  QImage before = dlg->grab().toImage();
+  EXPECT_GT(Ink(before, dlg->PreviewRect()), 30);
+
+  // Each character button puts its character into the edit.
+  for (char c : {'x', '7', 'G'}) {
+    QTest::mouseClick(dlg->CharacterButton(c), Qt::LeftButton);
+    EXPECT_EQ(dlg->LetterEdit()->text(), QString(QChar(c)));
+  }
+  EXPECT_EQ(ProgramProfile().GetString("Fonte", "Identification", ""), "G");
+  QTest::mouseClick(dlg->SearchButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_GE(dlg->ResultList()->count(), 2);
+  ASSERT_EQ(dlg->CandidateNames().size(), static_cast<std::size_t>(dlg->ResultList()->count()));
+  EXPECT_EQ(dlg->CandidateNames()[0], CString("DejaVu Serif"));
+  EXPECT_TRUE(dlg->ResultList()->item(0)->text().endsWith(" %  DejaVu Serif"));
+  EXPECT_GT(dlg->ResultList()->item(0)->text().left(5).toDouble(), 99.9);
+  EXPECT_EQ(dlg->ResultList()->currentRow(), 0);
+  EXPECT_EQ(dlg->SearchedLettersLabel()->text(), QString("G"));
+  EXPECT_FALSE(dlg->PictureButton()->isVisible());
+
+  // The window grew once, and shows the candidate's sample characters.
+  EXPECT_TRUE(dlg->Grown());
+  const int grownHeight = dlg->height();
+  QImage grown = dlg->grab().toImage();
+  EXPECT_EQ(dlg->SampleCharactersDrawn(), 56);
+  EXPECT_GT(Ink(grown, QRect(0, grownHeight - RecherchePolice::kGrowth, dlg->width(), RecherchePolice::kGrowth)),
+            500);
+  ASSERT_GE(dlg->CurrentRecord(), 0);
+
+  // Perfect Match: the candidate's G at the drawn G's corner and height.
+  const std::size_t live = w.Live().size();
+  QTest::mouseClick(dlg->PerfectMatchButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_GT(w.Live().size(), live);
+  std::vector<EPath*> added;
+  for (std::size_t i = live; i < w.Live().size(); ++i) added.push_back(static_cast<EPath*>(w.Live()[i]));
+  const CRect m = Bounds(added);
+  EXPECT_NEAR(m.left, gBounds.left, 5);
+  EXPECT_NEAR(m.top, gBounds.top, 5);
+  EXPECT_NEAR(m.Height(), gBounds.Height(), 0.01 * gBounds.Height());
+  EXPECT_NEAR(m.Width(), gBounds.Width(), 0.03 * gBounds.Width());
+
+  // A second letter refines the same list.
+  w.doc->DeselectAll(&w.view->View());
+  DrawLetterAsPaths("a", 60000);
+  QTest::mouseClick(dlg->CharacterButton('a'), Qt::LeftButton);
+  const std::size_t kept = IdentificationCandidates().size();
+  QTest::mouseClick(dlg->SearchButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_GE(dlg->ResultList()->count(), 1);
+  EXPECT_EQ(dlg->CandidateNames()[0], CString("DejaVu Serif"));
+  EXPECT_LE(IdentificationCandidates().size(), kept);
+  if (dlg->ResultList()->count() > 1) { EXPECT_EQ(dlg->SearchedLettersLabel()->text(), QString("Ga")); }
+  EXPECT_EQ(dlg->height(), grownHeight);
+
+  // A new search forgets the candidates.
+  QTest::mouseClick(dlg->NewSearchButton(), Qt::LeftButton);
+  EXPECT_TRUE(IdentificationCandidates().empty());
+  EXPECT_EQ(dlg->ResultList()->count(), 0);
+  EXPECT_TRUE(dlg->SearchedLettersLabel()->text().isEmpty());
+
+  // Every font of the package.
+  QTest::mouseClick(dlg->AllFontsButton(), Qt::LeftButton);
+  EXPECT_GE(dlg->ResultList()->count(), 6);
+
+  // The command again closes the window; reopened, it shows the last letter.
+  w.Choose(cmd::kFontIdentification);
+  QApplication::processEvents();
+  EXPECT_EQ(RecherchePolice::Instance(), nullptr);
+  EXPECT_EQ(ProgramProfile().GetInt("Preference", "ShowColorPalette", 1), 0);
+  w.Choose(cmd::kFontIdentification);
+  ASSERT_NE(RecherchePolice::Instance(), nullptr);
+  EXPECT_EQ(RecherchePolice::Instance()->LetterEdit()->text(), QString("a"));
+  // Cancel closes it through the main window.
+  QTest::mouseClick(RecherchePolice::Instance()->CancelButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(RecherchePolice::Instance(), nullptr);
+}
+
+TEST_F(FontIdentificationWindow, TheCommandIsOffWhileATextIsSelectedWithTheSelectionTool) {
+  ENUMLOGFONTEXA face{};
+  ASSERT_EQ(fonts::AppFonts().FindInstalledStyle("DejaVu Serif", &face), 1);
+  auto* t = new ETextLine();
+  t->InitText("G", 1.0, 0, 0, ScreenMeasureDC(), nullptr, "DejaVu Serif", 1, &face.elfLogFont, false);
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.frame->Commands().UpdateAll();
+  QAction* a = FindMenuAction(w.frame->menuBar(), cmd::kFontIdentification);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->isEnabled());
+  w.doc->DeselectAll(&w.view->View());
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.frame->Commands().UpdateAll();
+  EXPECT_TRUE(a->isEnabled());
+}
+
+TEST_F(FontIdentificationWindow, ASelectionSmallerThanThePreviewStillFillsIt) {
+  // 60 x 40 units: both whole-number quotients are 0.
+  auto* p = new EPath(CRect(20000, 20000, 20060, 20040));
+  p->Select(TRUE);
+  w.doc->AddElement(p, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(cmd::kFontIdentification);
+  RecherchePolice* dlg = RecherchePolice::Instance();
+  ASSERT_NE(dlg, nullptr);
+  dlg->RepaintPreview();
+  const QImage picture = dlg->grab().toImage();
+  const QRect preview = dlg->PreviewRect();
+  // The rectangle's outline spans most of the preview's width.
+  int left = INT_MAX, right = INT_MIN;
+  for (int y = preview.top(); y <= preview.bottom(); ++y)
+    for (int x = preview.left(); x <= preview.right(); ++x)
+      if (qGray(picture.pixel(x, y)) < 60) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_NE(left, INT_MAX);
+  EXPECT_GT(right - left, preview.width() / 2);
+  // Nothing selected: an empty preview.
+  w.doc->DeselectAll(&w.view->View());
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  dlg->RepaintPreview();
+  EXPECT_EQ(Ink(dlg->grab().toImage(), preview.adjusted(2, 2, -2, -2)), 0);
+}
+
+TEST_F(FontIdentificationWindow, ACandidateWithoutALetterToScaleByDrawsNoSamplesButStillMatches) {
+  // Two hand-made signatures: one holds only C, the other a C and an A of
+  // no height; neither gives the sample grid a height to scale by.
+  const fs::path folder = fs::path(PAVRINO_TEST_OUTPUT) / "font_identification_unscaled";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  auto square = [](std::vector<CPoint>& p, std::vector<int>& n) {
+    p = {{0, 0}, {4000, 0}, {4000, 4000}, {0, 4000}, {0, 0}};
+    n = {5};
+  };
+  struct Font {
+    const char* name;
+    bool flatA;
+  } fonts[] = {{"OnlyC", false}, {"FlatA", true}};
+  std::vector<fs::path> files;
+  for (const Font& f : fonts) {
+    fonts::MatchingPolygone m;
+    const auto bytes = m.MakeSignature(f.name, [&](unsigned char c, std::vector<CPoint>& p, std::vector<int>& n) {
+      if (c == 'C') square(p, n);
+      if (c == 'A' && f.flatA) {
+        p = {{0, 0}, {3000, 0}, {6000, 0}, {0, 0}};
+        n = {4};
+      }
+    });
+    files.push_back(folder / (std::string(f.name) + ".OPT"));
+    std::ofstream(files.back(), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  {
+    fonts::CListeFontFile package;
+    package.Open(folder / "Data.fff");
+    ASSERT_TRUE(package.AddSignatures(files));
+    ASSERT_EQ(package.GetCount(), 2);
+  }
+  auto* p = new EPath(CRect(10000, 10000, 30000, 30000));
+  p->Select(TRUE);
+  w.doc->AddElement(p, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(cmd::kFontIdentification);
+  RecherchePolice* dlg = RecherchePolice::Instance();
+  ASSERT_NE(dlg, nullptr);
+  dlg->SetPackagePath(folder / "Data.fff");
+  QTest::mouseClick(dlg->AllFontsButton(), Qt::LeftButton);
+  ASSERT_EQ(dlg->ResultList()->count(), 2);
+  EXPECT_TRUE(dlg->Grown());
+  for (int row : {0, 1}) {
+    dlg->ResultList()->setCurrentRow(row);
+    QApplication::processEvents();
+    const QImage grown = dlg->grab().toImage();
+    EXPECT_EQ(dlg->SampleCharactersDrawn(), 0) << row;
+    EXPECT_EQ(Ink(grown, QRect(20, dlg->height() - RecherchePolice::kGrowth + 20, dlg->width() - 40,
+                               RecherchePolice::kGrowth - 30)),
+              0)
+        << row;
+    EXPECT_GE(dlg->CurrentRecord(), 0) << row;
+  }
+  // The located record still serves Perfect Match: its C at the selection.
+  QTest::mouseClick(dlg->CharacterButton('C'), Qt::LeftButton);
+  const std::size_t live = w.Live().size();
+  QTest::mouseClick(dlg->PerfectMatchButton(), Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_EQ(w.Live().size(), live + 1);
+  CRect added;
+  w.Live().back()->GetBounds(&added, FALSE);
+  added.NormalizeRect();
+  EXPECT_NEAR(added.left, 10000, 2);
+  EXPECT_NEAR(added.top, 10000, 2);
+  EXPECT_NEAR(added.Height(), 20000, 20);
+  EXPECT_NEAR(added.Width(), 20000, 20);
+}

@@ -1,0 +1,456 @@
+// The font maker's bar from the main window: shown through the bars dialog,
+// its buttons move the drawn letter to the glyph origin and store it as a
+// character of a vector font after the font maker's question.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "app/shell/bars.h"
+#include "app/text/font_commands.h"
+#include "app/text/font_modification.h"
+#include "app/shell/profile_port.h"
+#include "app/text/text_on_path.h"
+#include "app/shell/texts.h"
+#include "document/fonts.h"
+#include "elements/shapes/circle.h"
+#include "elements/shapes/superpath.h"
+#include "fonts/shipped_fonts.h"
+#include "app/testing/drawing_window.h"
+#include "path/path.h"
+#include "platform/message.h"
+#include "platform/paths.h"
+#include "text/text_line.h"
+#include "text/text_records.h"
+#include "text/text_settings.h"
+#include "tools/tool.h"
+
+using namespace pavrino::app;
+using namespace pavrino::app::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+QToolButton* Button(QToolBar* bar, CommandId id) {
+  for (QAction* a : bar->actions())
+    if (a->data().toUInt() == id) return qobject_cast<QToolButton*>(bar->widgetForAction(a));
+  return nullptr;
+}
+
+struct FontMakerWindow : ::testing::Test {
+  DrawingWindow w{"font_maker"};
+  QToolBar* bar = nullptr;
+
+  void SetUp() override {
+    bar = w.frame->ToolBar(Bar::kFontMaker);
+    ASSERT_NE(bar, nullptr);
+    // The bar is shown through the bars dialog of the View menu.
+    WhenModal<ToolBarManagement>([](ToolBarManagement* d) {
+      const QList<QListWidgetItem*> items =
+          d->List()->findItems(QString::fromStdString(AppText(61455)), Qt::MatchExactly);
+      ASSERT_EQ(items.size(), 1);
+      d->List()->setCurrentItem(items.front());
+      d->accept();
+    });
+    w.frame->Commands().Action(cmd::kToolBarDialog)->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(w.frame->IsBarVisible(Bar::kFontMaker));
+  }
+
+  EPath* DrawRectangle(int x, int y, int width, int height) {
+    auto* p = new EPath(CRect(x, y, x + width, y + height));
+    w.doc->DeselectAll(&w.view->View());
+    p->Select(TRUE);
+    w.doc->AddElement(p, true);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    QApplication::processEvents();
+    return p;
+  }
+
+  void Click(CommandId id) {
+    QToolButton* b = Button(bar, id);
+    ASSERT_NE(b, nullptr) << id;
+    w.frame->Commands().UpdateAll();
+    ASSERT_TRUE(b->isEnabled()) << id;
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+TEST_F(FontMakerWindow, TheBarShowsItsSixButtonsWithPicturesAndTips) {
+  const CommandId ids[] = {33325, 33320, 33321, 33323, 33324, 33319};
+  QList<QAction*> actions = bar->actions();
+  ASSERT_EQ(actions.size(), 6);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(actions[i]->data().toUInt(), ids[i]);
+    EXPECT_FALSE(actions[i]->icon().isNull()) << ids[i];
+    EXPECT_FALSE(actions[i]->toolTip().isEmpty()) << ids[i];
+    EXPECT_TRUE(fs::exists(ProgramDataDir() / "icons" / (std::to_string(ids[i]) + ".svg"))) << ids[i];
+  }
+}
+
+TEST_F(FontMakerWindow, TheLetterMovesToTheOriginAsOneUndoStep) {
+  EPath* p = DrawRectangle(1200, -300, 3800, 7300);
+  const std::vector<CPoint> before = p->m_points;
+  Click(cmd::kLetterToXY);
+  CRect b;
+  p->GetBounds(&b, FALSE);
+  EXPECT_EQ(std::min(b.left, b.right), 0);
+  EXPECT_EQ(std::min(b.top, b.bottom), 0);
+  w.doc->Undo(&w.view->View());
+  ASSERT_FALSE(w.doc->m_elements.empty());
+  auto* back = dynamic_cast<EPath*>(w.doc->m_elements.back());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->m_points, before);
+}
+
+TEST_F(FontMakerWindow, TheDrawnLetterIsStoredInANewFontAndReadBackByTheText) {
+  ProgramProfile().WriteString("Preference", "LastCar", "A");
+  ProgramProfile().WriteString("Preference", "Fonte Creation", "");
+  DrawRectangle(2000, 0, 10000, 20000);
+  WhenModal<CFontModification>([](CFontModification* d) {
+    // The character after the last one stored, and its code.
+    EXPECT_EQ(d->CharacterEdit()->text(), "B");
+    EXPECT_EQ(d->CodeEdit()->text(), "66");
+    d->CharacterEdit()->selectAll();
+    QTest::keyClicks(d->CharacterEdit(), "Z");
+    EXPECT_EQ(d->CodeEdit()->text(), "90");
+    QTest::keyClicks(d->NameEdit(), "Shop");
+    QTest::mouseClick(d->AcceptButton(), Qt::LeftButton);
+  });
+  // Moves the letter to X = 0, then asks.
+  Click(cmd::kLetterToXAndStore);
+  const fs::path font = CDocFonts::VectorFontFolder() / "Shop.Vlm";
+  ASSERT_TRUE(fs::exists(font));
+  EXPECT_TRUE(fs::exists(CDocFonts::VectorFontFolder() / "Shopind.Vlm"));
+  EXPECT_EQ(ProgramProfile().GetString("Preference", "LastCar", ""), "Z");
+  EXPECT_EQ(ProgramProfile().GetString("Preference", "Fonte Creation", ""), "Shop");
+
+  ETextLine text;
+  CCaractere c;
+  c.trueType = 0;
+  c.code = 'Z';
+  c.fontName = CString::FromUtf8(font.string());
+  std::vector<CPoint> points;
+  std::vector<int> kinds;
+  text.GetGlyphPoints(points, kinds, &c, nullptr, TRUE);
+  ASSERT_GE(points.size(), 4u);
+  int minX = points[0].x, maxX = minX;
+  for (const CPoint& q : points) minX = std::min<int>(minX, q.x), maxX = std::max<int>(maxX, q.x);
+  EXPECT_NEAR(minX, 0, 1);  // moved to X = 0 before it was stored
+  EXPECT_NEAR(maxX, 1000, 2);
+}
+
+TEST_F(FontMakerWindow, CancellingTheQuestionWritesNothing) {
+  ProgramProfile().WriteString("Preference", "LastCar", "A");
+  DrawRectangle(0, 0, 1000, 1000);
+  WhenModal<CFontModification>([](CFontModification* d) {
+    d->NameEdit()->setText("Never");
+    d->reject();
+  });
+  Click(cmd::kStoreFontCharacter);
+  EXPECT_FALSE(fs::exists(CDocFonts::VectorFontFolder() / "Never.Vlm"));
+  EXPECT_EQ(ProgramProfile().GetString("Preference", "LastCar", ""), "A");
+}
+
+TEST(FontModificationDialog, ShowsTheCodeOfTheTypedCharacterAndAcceptsOnARightClick) {
+  App();
+  CFontModification d;
+  d.m_character = "A";
+  d.m_code = "65";
+  d.m_fontName = "Mine";
+  WhenModal<CFontModification>([](CFontModification* dlg) {
+    dlg->CharacterEdit()->setText(QString::fromUtf8("\xC3\xA9"));  // é
+    EXPECT_EQ(dlg->CodeEdit()->text(), "233");
+    dlg->CharacterEdit()->clear();
+    EXPECT_EQ(dlg->CodeEdit()->text(), "0");
+    dlg->CharacterEdit()->setText("Q");
+    EXPECT_EQ(dlg->NameEdit()->maxLength(), 15);
+    EXPECT_EQ(dlg->CharacterEdit()->maxLength(), 1);
+    EXPECT_FALSE(dlg->CodeEdit()->isEnabled());
+    // A right click on the background, beside the controls, accepts.
+    QTest::mouseClick(dlg, Qt::RightButton, {}, QPoint(2, 2));
+  });
+  ASSERT_EQ(d.exec(), QDialog::Accepted);
+  EXPECT_EQ(d.m_character, CString("Q"));
+  EXPECT_EQ(d.m_fontName, CString("Mine"));
+}
+
+TEST(FontModificationDialog, AnnulerKeepsTheCallersValuesAndTypingStopsAtFifteenCharacters) {
+  App();
+  CFontModification d;
+  d.m_character = "K";
+  d.m_code = "75";
+  d.m_fontName = "Shop";
+  WhenModal<CFontModification>([](CFontModification* dlg) {
+    EXPECT_EQ(dlg->CharacterEdit()->text(), "K");
+    EXPECT_EQ(dlg->CodeEdit()->text(), "75");
+    EXPECT_EQ(dlg->NameEdit()->text(), "Shop");
+    dlg->CharacterEdit()->setText("Z");
+    dlg->NameEdit()->clear();
+    QTest::keyClicks(dlg->NameEdit(), "ABCDEFGHIJKLMNOP");  // 16 typed
+    EXPECT_EQ(dlg->NameEdit()->text(), "ABCDEFGHIJKLMNO");
+    QPushButton* cancel = nullptr;
+    for (QPushButton* b : dlg->findChildren<QPushButton*>())
+      if (b->text() == QString::fromStdString(AppText(92408))) cancel = b;
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+  });
+  EXPECT_EQ(d.exec(), QDialog::Rejected);
+  EXPECT_EQ(d.m_character, CString("K"));
+  EXPECT_EQ(d.m_code, CString("75"));
+  EXPECT_EQ(d.m_fontName, CString("Shop"));
+}
+
+TEST(TextSplitWindow, TheTextMenuSplitsTheSelectedTextByWordAsOneUndoStep) {
+  DrawingWindow w("text_split");
+  const LOGFONTA lf = TextSettings().trueTypeFont;
+  auto* t = new ETextLine();
+  t->InitText("OPEN LATE", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.frame->Commands().UpdateAll();
+  QAction* byWord = FindMenuAction(w.frame->menuBar(), cmd::kSplitIntoWords);
+  ASSERT_NE(byWord, nullptr);
+  EXPECT_EQ(byWord->text(), QString::fromStdString(AppText(133346)));
+  ASSERT_TRUE(byWord->isEnabled());
+  byWord->trigger();
+  std::vector<std::string> live;
+  for (SElem* e : w.doc->m_elements)
+    if (!e->m_erased && e->IsTextLine()) live.push_back(e->GetTextLine()->GetString().str());
+  EXPECT_EQ(live, (std::vector<std::string>{"OPEN", "LATE"}));
+  EXPECT_TRUE(w.doc->IsModified());
+  w.doc->Undo(&w.view->View());
+  live.clear();
+  for (SElem* e : w.doc->m_elements)
+    if (!e->m_erased && e->IsTextLine()) live.push_back(e->GetTextLine()->GetString().str());
+  EXPECT_EQ(live, (std::vector<std::string>{"OPEN LATE"}));
+}
+
+namespace {
+
+// A vector font of box glyphs whose kerning table holds a few values.
+fs::path WriteKernedFont(const fs::path& folder) {
+  fs::create_directories(folder);
+  const int first = 33, last = 126, count = last - first + 1;
+  std::vector<std::int16_t> words = {first, last};
+  for (int i = 0; i < count; ++i) words.push_back(9000);
+  const std::size_t kerning = words.size();
+  words.resize(words.size() + 3364, 0);
+  words[kerning + 5] = 120;
+  words[kerning + 70] = -80;
+  std::vector<std::int32_t> index;
+  for (int i = 0; i < count; ++i) {
+    index.push_back(static_cast<std::int32_t>(words.size()));
+    const std::vector<std::int16_t> glyph = {30000, 4000, 5000, 31000, 12000, 5000, 31000, 12000, 17000,
+                                             31000, 4000, 17000, 31000, 4000, 5000};
+    words.insert(words.end(), glyph.begin(), glyph.end());
+  }
+  std::ofstream(folder / "Kern.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(words.data()), static_cast<std::streamsize>(words.size() * 2));
+  std::ofstream(folder / "Kernind.vlm", std::ios::binary)
+      .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size() * 4));
+  return folder / "Kern.vlm";
+}
+
+std::vector<char> Bytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+TEST_F(FontMakerWindow, ClearingAFontsKerningAsksFirstAndNoKeepsTheFile) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  const auto original = Bytes(font);
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  t->InitText("AV", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  ASSERT_FALSE(t->IsTrueTypeChar(0));
+  t->Select(TRUE);
+  w.doc->AddElement(t, true);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  {
+    // No, the default answer, leaves the shared font file as it was.
+    ScopedMessageRecorder box({IDNO});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+    EXPECT_TRUE(box.Last().text.Find("Kern.vlm") >= 0) << box.Last().text.str();
+    EXPECT_EQ(box.Last().type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(box.Last().type & MB_DEFBUTTON2, static_cast<UINT>(MB_DEFBUTTON2));
+    EXPECT_EQ(Bytes(font), original);
+  }
+  {
+    // Yes: the kerning table is zeroed, the widths and glyphs kept.
+    ScopedMessageRecorder box({IDYES});
+    Click(cmd::kResetFontKerning);
+    ASSERT_EQ(box.Count(), 1u);
+    const auto cleared = Bytes(font);
+    ASSERT_EQ(cleared.size(), original.size());
+    const std::size_t kerning = 2 * (2 + 94);
+    int differing = 0;
+    for (std::size_t i = 0; i < cleared.size(); ++i)
+      if (cleared[i] != original[i]) {
+        ++differing;
+        EXPECT_TRUE(i >= kerning && i < kerning + 2 * 3364) << i;
+        EXPECT_EQ(cleared[i], 0) << i;
+      }
+    EXPECT_GT(differing, 0);
+  }
+  {
+    // A TrueType text alone: nothing to ask, nothing written.
+    w.doc->DeselectAll(&w.view->View());
+    const LOGFONTA lf = TextSettings().trueTypeFont;
+    auto* tt = new ETextLine();
+    tt->InitText("OK", 0.5, 10000, 10000, ScreenMeasureDC(), nullptr, TextSettings().fontName, 1, &lf, false);
+    tt->Select(TRUE);
+    w.doc->AddElement(tt, true);
+    w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+    ScopedMessageRecorder box;
+    Click(cmd::kResetFontKerning);
+    EXPECT_EQ(box.Count(), 0u);
+  }
+}
+
+// The letters of a vector text laid along a circle: the angle each turns by.
+std::vector<double> LetterTurns(CSuperPath* compound) {
+  std::vector<double> turns;
+  ETextLine* fitted = compound->m_fittedText->GetTextLine();
+  for (int i = 0; i < fitted->GetCount(); ++i)
+    if (fitted->Char(i).code > ' ')
+      turns.push_back(std::atan2(fitted->Char(i).transform.m10, fitted->Char(i).transform.m00));
+  return turns;
+}
+
+// A vector text laid along a circle, selected, its font's kerning cleared:
+// the letters are laid along the circle again from the text the path
+// carries, each still turned its own way, and the compound path stays.
+TEST_F(FontMakerWindow, ClearingTheKerningOfATextAlongAPathKeepsItOnThePath) {
+  const fs::path font = WriteKernedFont(w.box.dir / "vector");
+  SView& view = w.view->View();
+  auto* t = new ETextLine();
+  const LOGFONTA none{};
+  t->InitText("AVAVAV", 0.5, 10000, 40000, ScreenMeasureDC(), nullptr, CString::FromUtf8(font.string()), 0, &none,
+              false);
+  ASSERT_FALSE(t->IsTrueTypeChar(0));
+  w.doc->AddElement(t, true);
+  auto* circle = new ECircle(60000, 10000, 100000, 50000);
+  w.doc->AddElement(circle, true);
+  w.doc->DeselectAll(&view);
+  t->Select(TRUE);
+  circle->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  ASSERT_TRUE(FitTextToPath(view, false, true, nullptr, nullptr));
+  CSuperPath* compound = GetSelectedCompoundPath(*w.doc);
+  ASSERT_NE(compound, nullptr);
+  const std::vector<double> laid = LetterTurns(compound);
+  ASSERT_EQ(laid.size(), 6u);
+  ASSERT_GT(std::fabs(laid.front() - laid.back()), 0.3) << "the letters turn round the circle";
+  ASSERT_EQ(w.doc->FindSelectedTextOwner(), compound);
+
+  ScopedMessageRecorder box({IDYES});
+  Click(cmd::kResetFontKerning);
+  ASSERT_EQ(box.Count(), 1u);
+  int live = 0;
+  for (SElem* e : w.doc->m_elements) live += e->m_erased ? 0 : 1;
+  EXPECT_EQ(live, 1) << "the compound path alone";
+  EXPECT_FALSE(compound->m_erased);
+  const std::vector<double> again = LetterTurns(compound);
+  ASSERT_EQ(again.size(), laid.size());
+  for (std::size_t i = 0; i < laid.size(); ++i) EXPECT_NEAR(again[i], laid[i], 0.35) << i;
+  EXPECT_GT(std::fabs(again.front() - again.back()), 0.3) << "still turning round the circle";
+  EXPECT_EQ(compound->m_fittedText->GetTextLine()->GetString(), "AVAVAV");
+}
+
+TEST_F(FontMakerWindow, TheKerningButtonStoresTheTypedPairOnlyWhileItsLettersAreSpaced) {
+  // A copy of the standard font is the font of new lettering.
+  const fs::path folder = w.box.dir / "kerning";
+  fs::create_directories(folder);
+  for (const char* f : {"Helve.vlm", "Helveind.vlm"}) fs::copy_file(fonts::ShippedFontFolder() / f, folder / f);
+  const fs::path font = folder / "Helve.vlm";
+  CurrentTextSettings& lettering = TextSettings();
+  const CurrentTextSettings kept = lettering;
+  lettering.fontKind = 0;
+  lettering.fontName = CString::FromUtf8(font.string());
+  lettering.height = 1.0;
+
+  // "AV" typed with the text tool.
+  QAction* textTool = w.frame->Commands().Action(33077);
+  ASSERT_NE(textTool, nullptr);
+  textTool->trigger();
+  const QPoint at(80, 250);
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent ev(type, QPointF(at), QPointF(w.view->mapToGlobal(at)), Qt::LeftButton,
+                   type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.view, &ev);
+  }
+  QTest::keyClicks(w.view, "AV");
+  QApplication::processEvents();
+  ETextLine* text = nullptr;
+  for (SElem* e : w.Live())
+    if (e->GetTextLine()) text = e->GetTextLine();
+  ASSERT_NE(text, nullptr);
+  ASSERT_GE(text->GetCount(), 2);
+  ASSERT_EQ(text->Char(0).code, 'A');
+  ASSERT_EQ(text->Char(1).code, 'V');
+  ASSERT_FALSE(text->IsTrueTypeChar(0));
+  const auto original = Bytes(font);
+  // The font's codes, from its first two words.
+  auto word = [&](std::size_t at) {
+    std::int16_t v;
+    std::memcpy(&v, &original[at], 2);
+    return static_cast<int>(v);
+  };
+  ASSERT_GE(word(2), 151);
+  const std::size_t count = static_cast<std::size_t>(word(2) - word(0) + 1);
+  const std::size_t entry = 4 + 2 * count + 2 * (('A' - 65) * 58 + ('V' - 65));
+  ASSERT_GT(original.size(), entry + 1);
+  auto pairValue = [&](const std::vector<char>& b) {
+    std::int16_t v;
+    std::memcpy(&v, &b[entry], 2);
+    return static_cast<int>(v);
+  };
+  auto onlyThePairChanged = [&](const std::vector<char>& b) {
+    ASSERT_EQ(b.size(), original.size());
+    for (std::size_t i = 0; i < b.size(); ++i)
+      if (i != entry && i != entry + 1) { ASSERT_EQ(b[i], original[i]) << i; }
+  };
+
+  // With the selection tool the button does nothing, even with the V moved.
+  text->Char(1).transform.m02 -= 1000;
+  w.frame->Commands().Action(33089)->trigger();
+  w.frame->Commands().Action(cmd::kStoreKerningPair)->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(Bytes(font), original);
+  text->Char(1).transform.m02 += 1000;
+
+  // Under the visual spacing of the text, the pair's entry takes the
+  // letters' placement; 1000 units nearer is 1000 x 1.2196 font words more.
+  text->Select(TRUE);
+  w.doc->RecomputeSelectionKinds(w.doc->m_elements);
+  w.Choose(2899);
+  ASSERT_EQ(w.view->View().CurrentToolId(), kToolEspacement);
+  Click(cmd::kStoreKerningPair);
+  const auto asPlaced = Bytes(font);
+  onlyThePairChanged(asPlaced);
+  text->Char(1).transform.m02 -= 1000;
+  Click(cmd::kStoreKerningPair);
+  const auto nearer = Bytes(font);
+  onlyThePairChanged(nearer);
+  EXPECT_NEAR(pairValue(nearer) - pairValue(asPlaced), 1220, 30);
+  w.frame->Commands().Action(33089)->trigger();
+  lettering = kept;
+}
