@@ -252,16 +252,7 @@ void SToolVisualTrans::Deactivate(SView* view, CDC* dc) {
     const CPoint c = MarkerCentre(view, marker);
     CRect square(c.x - kMarkerHalf, c.y - kMarkerHalf, c.x + kMarkerHalf, c.y + kMarkerHalf);
     view->InvalidateArea(&square, TRUE);
-    CPoint first = view->DocToDev(frame[0].x, frame[0].y);
-    CRect box(first.x, first.y, first.x, first.y);
-    for (int i = 1; i < 5; ++i) {
-      const CPoint d = view->DocToDev(frame[i].x, frame[i].y);
-      box.left = std::min<LONG>(box.left, d.x);
-      box.right = std::max<LONG>(box.right, d.x);
-      box.top = std::min<LONG>(box.top, d.y);
-      box.bottom = std::max<LONG>(box.bottom, d.y);
-    }
-    box.InflateRect(3, 3);
+    CRect box = FrameArea(view, frame);
     view->InvalidateArea(&box, TRUE);
   }
   m_pivotDragging = m_skewDragging = 0;
