@@ -1,6 +1,5 @@
 #include <QApplication>
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -61,35 +60,6 @@ class CloseWhenShown : public QObject {
 
 }  // namespace
 
-namespace {
-
-// Closes the main window once it has been painted the first time (from the
-// event loop, after the whole window is drawn).
-class CloseAfterFirstPaint : public QObject {
- public:
-  explicit CloseAfterFirstPaint(QWidget* window) : QObject(window), window_(window) {
-    window->installEventFilter(this);
-    // A platform that never shows the window still ends the run.
-    QTimer::singleShot(10000, this, [this] { Close(); });
-  }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == window_ && event->type() == QEvent::Paint && !closing_) {
-      closing_ = true;
-      QTimer::singleShot(0, this, [this] { Close(); });
-    }
-    return false;
-  }
-
- private:
-  void Close() {
-    if (window_) window_->close();
-  }
-  QPointer<QWidget> window_;
-  bool closing_ = false;
-};
-
-}  // namespace
-
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();
   QApplication qapp(argc, argv);
@@ -102,10 +72,10 @@ int main(int argc, char** argv) {
   // PAVRINO_CLOSE_AFTER_START closes the window from the event loop, the way a
   // user would, once it is shown with the drawings named painted ("shown" on
   // the standard output then).
-  // PAVRINO_CLOSE_AFTER_PAINT closes it once it has been drawn (start-up timings).
+  // PAVRINO_CLOSE_AFTER_PAINT (start-up timings) is the same.
   const bool quitAfterStart = qEnvironmentVariableIsSet("PAVRINO_QUIT_AFTER_START");
-  const bool closeAfterPaint = qEnvironmentVariableIsSet("PAVRINO_CLOSE_AFTER_PAINT");
-  const bool closeAfterStart = qEnvironmentVariableIsSet("PAVRINO_CLOSE_AFTER_START") || closeAfterPaint;
+  const bool closeAfterStart = qEnvironmentVariableIsSet("PAVRINO_CLOSE_AFTER_START") ||
+                               qEnvironmentVariableIsSet("PAVRINO_CLOSE_AFTER_PAINT");
   options.showStartScreen = true;
   if (quitAfterStart || closeAfterStart) {
     options.newDocument = false;
@@ -117,10 +87,7 @@ int main(int argc, char** argv) {
   int rc = 0;
   if (!quitAfterStart) {
     std::unique_ptr<CloseWhenShown> closer;
-    if (closeAfterPaint)
-      new CloseAfterFirstPaint(app.MainFrame());
-    else if (closeAfterStart)
-      closer = std::make_unique<CloseWhenShown>(app.MainFrame());
+    if (closeAfterStart) closer = std::make_unique<CloseWhenShown>(app.MainFrame());
     rc = QApplication::exec();
   }
   app.ExitInstance();
