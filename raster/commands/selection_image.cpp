@@ -176,7 +176,9 @@ bool ExportSelectionImage(SDoc& doc, const CString& fileName, int compression,
 
 WebImageNames WebImageFileNames() {
   auto named = [](const CString& last, const char* suffix) {
-    const int dot = last.Find('.');
+    // The first dot of the file's own name: a dot in a folder name is not its extension.
+    const int slash = std::max(last.ReverseFind('/'), last.ReverseFind('\\'));
+    const int dot = last.Find('.', slash + 1);
     return dot < 0 ? CString() : last.Left(dot) + suffix + ".bmp";
   };
   WebImageNames names;
