@@ -91,9 +91,12 @@ TEST(StartScreen, TheProgramCarriesOutTheChoiceAndNamedFilesSkipTheScreen) {
       if (!save) ++asked;
       return std::nullopt;
     });
+    // A click on the open zone (pointing and Return is the new-drawing case
+    // below): a click carries its own position, where a pointer move sent
+    // while the screen is still settling could be passed over, leaving the
+    // screen's default choice, a new drawing, whose dialog nobody answers.
     WhenModal<OuvertureLogiciel>([](OuvertureLogiciel* s) {
-      QTest::mouseMove(s, Inside(OuvertureLogiciel::kZoneOpen));
-      QTest::keyClick(s, Qt::Key_Return);
+      QTest::mouseClick(s, Qt::LeftButton, {}, Inside(OuvertureLogiciel::kZoneOpen));
     });
     StartOptions o = Quiet();
     o.showStartScreen = true;
