@@ -432,7 +432,9 @@ class SDoc : public ElemDocument {
   // held list): its warnings are shown afresh.
   void HoldElements();
   CRect MergeHeldElements(int moveToOrigin, const CRect* target);
-  CRect InsertDocumentFile(const CString& path);
+  // Adds the elements of a drawing file; *failed (when given) says the file
+  // could not be read, which has already been told.
+  CRect InsertDocumentFile(const CString& path, bool* failed = nullptr);
   void CollectLiveElements(SElemList& list) const;
 
   // ---- path commands: groups, attributes, joining, conversions, colours ----

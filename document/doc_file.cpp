@@ -723,13 +723,15 @@ void SDoc::CollectLiveElements(SElemList& list) const {
     if (IsLive(e)) list.push_back(e);
 }
 
-CRect SDoc::InsertDocumentFile(const CString& path) {
+CRect SDoc::InsertDocumentFile(const CString& path, bool* failed) {
   const int unit = g_displayUnit;
   CRect result;
+  if (failed) *failed = false;
   {
     SDoc other;
     if (!other.OnOpenDocument(path)) {
       g_displayUnit = unit;
+      if (failed) *failed = true;
       AfxMessageBox(IDS_FILE_NOT_COMPATIBLE, MB_OK);
       return CRect();
     }

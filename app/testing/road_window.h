@@ -177,7 +177,11 @@ inline std::string CutToFile(cutting::CColorCutDialog* cut, const std::filesyste
 inline QString Hp2xxReading(const std::filesystem::path& file) {
   QProcess hp2xx;
   hp2xx.setProcessChannelMode(QProcess::MergedChannels);
-  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString(file.string() + ".eps"), QString::fromStdString(file.string())});
+  // hp2xx keeps file names in short fixed buffers (a long output path
+  // aborts it): it runs in the file's folder, on the bare names.
+  hp2xx.setWorkingDirectory(QString::fromStdString(file.parent_path().string()));
+  const QString name = QString::fromStdString(file.filename().string());
+  hp2xx.start("hp2xx", {"-m", "eps", "-f", name + ".eps", name});
   EXPECT_TRUE(hp2xx.waitForFinished(20000)) << file;
   const QString said = QString::fromLocal8Bit(hp2xx.readAll());
   EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();

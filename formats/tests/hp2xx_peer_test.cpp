@@ -40,7 +40,9 @@ Box Hp2xxInkBox(const std::string& plot)
     const std::string svg = ScratchPath("hp2xx.svg");
     fs::remove(svg);
     int status = 1;
-    RunCommand("hp2xx -q -t -m svg -f " + svg + " " + plot + " 2>/dev/null", &status);
+    // hp2xx keeps file names in short fixed buffers: it writes in the
+    // scratch folder, under a bare name.
+    RunCommand("cd '" + fs::path(svg).parent_path().string() + "' && hp2xx -q -t -m svg -f hp2xx.svg '" + plot + "' 2>/dev/null", &status);
     Box box;
     if (status != 0)
         return box;

@@ -2059,8 +2059,8 @@ TEST(CuttingPanel, ACuttingStationCutsOnlyTheSelectionAtTheMaterialCorner) {
   std::ofstream(received, std::ios::binary) << got;
   QProcess hp2xx;
   hp2xx.setProcessChannelMode(QProcess::MergedChannels);
-  hp2xx.start("hp2xx", {"-m", "eps", "-f", QString::fromStdString((box.dir / "received.eps").string()),
-                        QString::fromStdString(received.string())});
+  hp2xx.setWorkingDirectory(QString::fromStdString(box.dir.string()));  // hp2xx's name buffers are short
+  hp2xx.start("hp2xx", {"-m", "eps", "-f", "received.eps", "received.plt"});
   ASSERT_TRUE(hp2xx.waitForFinished(20000));
   const QString said = QString::fromLocal8Bit(hp2xx.readAll());
   EXPECT_EQ(hp2xx.exitCode(), 0) << said.toStdString();

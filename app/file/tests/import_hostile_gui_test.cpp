@@ -182,7 +182,10 @@ bool Hp2xxBox(const fs::path& plot, double box[4])
         return false;
     const fs::path svg = fs::path(plot).replace_extension(".svg");
     fs::remove(svg);
-    if (std::system(("hp2xx -q -t -m svg -f '" + svg.string() + "' '" + plot.string() + "' 2>/dev/null").c_str()) != 0)
+    // hp2xx keeps file names in short fixed buffers: it runs in the plot's folder.
+    if (std::system(("cd '" + plot.parent_path().string() + "' && hp2xx -q -t -m svg -f '" + svg.filename().string() + "' '" +
+                     plot.filename().string() + "' 2>/dev/null")
+                        .c_str()) != 0)
         return false;
     std::ifstream in(svg);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -459,6 +462,46 @@ TEST(ImportHostileFiles, LunTextAndPointFilesThatHoldNothingSaySo)
         EXPECT_EQ(w.Live(), 0u);
         ASSERT_EQ(messages.Count(), 1u);
         EXPECT_EQ(messages.Last().text.ToUtf8(), "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.");
+    }
+}
+
+// A drawing file that holds no element, opened by File > Import as OVN or
+// RVX, says that nothing was imported; one that holds a square adds it and
+// says nothing.
+TEST(ImportHostileFiles, AnEmptyDrawingFileSaysNothingWasImported)
+{
+    Window w("import_empty_drawing");
+    ASSERT_NE(w.doc, nullptr);
+    const fs::path dir = w.box.dir;
+    auto save = [](const fs::path& file, bool square) {
+        ScopedMessageRecorder yes({IDYES});  // "Your document is empty. Do you really want to save?"
+        SDoc d;
+        if (square)
+            d.AddElement(FilledSquare(0, 0, 10000, RGB(0, 0, 255)), true);
+        EXPECT_TRUE(d.OnSaveDocument(CString(file.string())));
+        return file;
+    };
+    const struct Case {
+        const char* what;
+        fs::path file;
+        std::size_t added;
+    } cases[] = {
+        {"an empty OVN drawing", save(dir / "empty.ovn", false), 0},
+        {"an empty RVX drawing", save(dir / "empty.rvx", false), 0},
+        {"an OVN drawing of one square", save(dir / "square.ovn", true), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedMessageRecorder messages;
+        const std::size_t before = w.Live();
+        w.Import(kImportOvn, c.file);
+        EXPECT_EQ(w.Live(), before + c.added);
+        if (c.added) {
+            EXPECT_EQ(messages.Count(), 0u) << (messages.Count() ? messages.Last().text.ToUtf8() : "");
+        } else {
+            ASSERT_EQ(messages.Count(), 1u);
+            EXPECT_EQ(messages.Last().text.ToUtf8(), "Aucun dessin n'a pu être lu dans ce fichier : rien n'a été importé.");
+        }
     }
 }
 
