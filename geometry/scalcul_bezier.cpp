@@ -95,12 +95,52 @@ struct Samples20 {
   const CPoint& operator[](int i) const { return pts[i]; }
 };
 
+// The factors of EvalCubicPoints at t = k / 19, worked out once by the
+// same operations.
+struct Steps20 {
+  bool low[20];
+  double r[20], f[20];
+  Steps20() {
+    for (int k = 0; k < 20; ++k) {
+      const double t = static_cast<double>(k) / (20 - 1);
+      low[k] = t <= 0.5;
+      if (low[k]) {
+        const double u = 1 - t;
+        r[k] = t / u;
+        f[k] = u * u * u;
+      } else {
+        r[k] = (1 - t) / t;
+        f[k] = t * t * t;
+      }
+    }
+  }
+};
+
+void EvalCubic20(const CPoint* p, CPoint* out) {
+  static const Steps20 steps;
+  const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
+  const double x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
+  for (int k = 0; k < 20; ++k) {
+    const double r = steps.r[k], f = steps.f[k];
+    double sx, sy;
+    if (steps.low[k]) {
+      sx = x0 * 1.0 + r * (x1 * 3.0 + r * (x2 * 3.0 + r * x3));
+      sy = y0 * 1.0 + r * (y1 * 3.0 + r * (y2 * 3.0 + r * y3));
+    } else {
+      sx = x3 * 1.0 + r * (x2 * 3.0 + r * (x1 * 3.0 + r * x0));
+      sy = y3 * 1.0 + r * (y2 * 3.0 + r * (y1 * 3.0 + r * y0));
+    }
+    out[k] = CPoint(static_cast<int>(sx * f), static_cast<int>(sy * f));
+  }
+}
+
 Samples20 Sample20(const CPoint* ctrl, int count, bool divideBy10) {
   CPoint p[4];
   const int c = std::min(count, 4);
   for (int i = 0; i < c; ++i) p[i] = divideBy10 ? CPoint(ctrl[i].x / 10, ctrl[i].y / 10) : ctrl[i];
   Samples20 s;
-  SCalcul::EvalBezierPoints(p, c, s.pts, 20);
+  if (c == 4) EvalCubic20(p, s.pts);
+  else SCalcul::EvalBezierPoints(p, c, s.pts, 20);
   return s;
 }
 

@@ -872,7 +872,8 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     if (box.isEmpty()) return;
     mask.reset(box);
     const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
-    int l = br + 1, r = bl - 1, t = bb + 1, b = bt - 1;
+    // The line's box is reported as touched (every pixel mixed lies in it).
+    bool mixed = false;
     std::uint64_t* const seen = mask.bits.data();
     const std::ptrdiff_t seenRow = box.width();
     auto mixAt = [&](int x, int y, const Mix& m) __attribute__((always_inline)) {
@@ -884,10 +885,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
       QRgb& dst = base[o];
       dst = (m.zero & ~dst) | (m.one & dst);
       if (record) last.at.push_back(static_cast<std::uint32_t>(o));
-      l = std::min(l, x);
-      r = std::max(r, x);
-      t = std::min(t, y);
-      b = std::max(b, y);
+      mixed = true;
     };
     if (solid) {
       // A solid pen: the segments that lie wholly inside the limit (all
@@ -937,7 +935,7 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
         mixAt(x, y, gap ? bk : pc);
       });
     }
-    const QRect touched = l <= r ? QRect(QPoint(l, t), QPoint(r, b)) : QRect();
+    const QRect touched = mixed ? box : QRect();
     if (!touched.isEmpty()) d.touched(touched);
     if (record) {
       last.line = f.line;
