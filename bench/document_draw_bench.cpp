@@ -18,13 +18,14 @@
 #include <chrono>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <time.h>
 
 #include "document/doc.h"
 #include "document/draw_pass.h"
-#include "bench/first_call.h"
+#include "bench/fresh_process.h"
 #include "bench/star_drawing.h"
 #include "elements/display_settings.h"
 #include "path/path.h"
@@ -109,6 +110,50 @@ double ProcessCpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// The pens of every path and the smoothing setting.
+void SetPens(Scene& scene, int width, int smoothing)
+{
+    for (SElem* e : scene.doc.m_elements) {
+        auto* p = static_cast<EPath*>(e);
+        p->m_pen.lopnStyle = width > 0 ? 0 : 5;
+        p->m_pen.lopnWidth.x = width;
+    }
+    SmoothingSetting = smoothing;
+}
+
+void DrawFrame(Scene& scene)
+{
+    scene.image.fill(qRgb(255, 255, 255));
+    CClientDC dc(&scene.surface);
+    DrawElementRange(scene.doc, nullptr, nullptr, &scene.view, &dc, CRect(0, 0, 1920, 1080), scene.doc.m_elements,
+                     R2_COPYPEN);
+}
+
+// The first frame on two threads in a fresh process, the device outlines
+// built as well (as after opening the drawing), for each cold variant on
+// two threads below.
+std::string FirstFrameCase(int width, int smoothing, int zoom)
+{
+    return "first_frame/pen:" + std::to_string(width) + "/smooth:" + std::to_string(smoothing) +
+           "/zoom:" + std::to_string(zoom);
+}
+
+std::unique_ptr<Scene> firstFrameScene;
+
+const bool firstFramesRegistered = [] {
+    for (const auto& [width, smoothing, zoom] :
+         std::vector<std::tuple<int, int, int>>{{100, 1, 1}, {50, 1, 1}, {0, 1, 1}, {100, 0, 1}, {100, 1, 4}})
+        first_call::Register(FirstFrameCase(width, smoothing, zoom),
+                             {[width, smoothing, zoom] {
+                                  firstFrameScene = std::make_unique<Scene>();
+                                  SetDrawingThreads(2);
+                                  firstFrameScene->SetZoom(zoom);
+                                  SetPens(*firstFrameScene, width, smoothing);
+                              },
+                              [] { DrawFrame(*firstFrameScene); }});
+    return true;
+}();
+
 // Arguments: pen width in document units (100 is 1.3 pixels at page zoom,
 // 50 under one pixel, 0 no pen at all), the smoothing setting, the number
 // of drawing threads (0: the default), the zoom (1: the page, 4: four
@@ -120,28 +165,13 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
     const int savedThreads = DrawingThreads();
     if (state.range(2) > 0) SetDrawingThreads(static_cast<int>(state.range(2)));
     scene.SetZoom(static_cast<int>(state.range(3)));
-    for (SElem* e : scene.doc.m_elements) {
-        auto* p = static_cast<EPath*>(e);
-        p->m_pen.lopnStyle = width > 0 ? 0 : 5;
-        p->m_pen.lopnWidth.x = width;
-    }
     const int savedSmoothing = SmoothingSetting;
-    SmoothingSetting = static_cast<int>(state.range(1));
+    SetPens(scene, width, static_cast<int>(state.range(1)));
     const bool cold = state.range(4) != 0;
     auto frame = [&] {
         if (cold) SetDrawingCacheBudget(std::size_t(256) << 20);  // forgets what was kept
-        scene.image.fill(qRgb(255, 255, 255));
-        CClientDC dc(&scene.surface);
-        DrawElementRange(scene.doc, nullptr, nullptr, &scene.view, &dc, CRect(0, 0, 1920, 1080),
-                         scene.doc.m_elements, R2_COPYPEN);
+        DrawFrame(scene);
     };
-    if (InFirstCallRun()) {
-        // The first frame in a fresh process: the device outlines built as
-        // well (as after opening the drawing).
-        const auto t0 = std::chrono::steady_clock::now();
-        frame();
-        ReportFirstCall(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    }
     // A repaint at the same zoom: the first frame after a change of zoom
     // traces every path, the next ones only paint ("cold" traces each time).
     frame();
@@ -166,13 +196,8 @@ void BM_ScreenPass20000Paths(benchmark::State& state)
     scene.SetZoom(1);
     if (cold && state.range(2) == 2) {
         // The first frame in a fresh process, the median of five.
-        const std::string name = "BM_ScreenPass20000Paths/pen:" + std::to_string(width) +
-                                 "/smooth:" + std::to_string(state.range(1)) + "/threads:2/zoom:" +
-                                 std::to_string(state.range(3)) + "/cold:1/min_time:2.000/real_time";
-        std::vector<double> firsts;
-        for (int i = 0; i < 5; ++i) firsts.push_back(FirstCallMs(name));
-        std::sort(firsts.begin(), firsts.end());
-        state.counters["first_ms"] = firsts[2];
+        state.counters["first_ms"] = first_call::MedianMilliseconds(
+            FirstFrameCase(width, static_cast<int>(state.range(1)), static_cast<int>(state.range(3))), 5);
     }
     state.counters["paths"] = 20000;
     state.counters["nodes"] = 1000000;
@@ -273,3 +298,5 @@ BENCHMARK(BM_CompareWithToolkit)
     ->Iterations(1);
 
 }  // namespace
+
+FIRST_CALL_MAIN()

@@ -8,10 +8,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
-#include "bench/first_call.h"
+#include "bench/fresh_process.h"
 #include "bench/star_drawing.h"
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
@@ -79,54 +80,69 @@ class BufferHost : public ViewHost {
   CSurface surface;
 };
 
-}  // namespace
-
-static void BM_VisualRotationDragStepFiveHundredPaths(benchmark::State& state) {
-  EnsureToolsRegistered();
+// 500 selected stars in a view with the visual tool in rotation mode; the
+// pivot on the device.
+struct RotationScene {
   SDoc doc;
-  BufferHost host(1600, 1000);
-  SView view(&doc, &host);
-  view.SetClientSize(1600, 1000);
-  view.m_initialLayout = 0;
-  std::mt19937 rng(11);
-  for (int i = 0; i < 500; ++i) {
-    EPath* p = MakeBenchStar(rng);
-    doc.AddElement(p, false);
-    p->Select(TRUE);
-    doc.AddSelectionKind(p);
+  BufferHost host{1600, 1000};
+  SView view{&doc, &host};
+  CPoint pivot;
+  RotationScene() {
+    EnsureToolsRegistered();
+    view.SetClientSize(1600, 1000);
+    view.m_initialLayout = 0;
+    std::mt19937 rng(11);
+    for (int i = 0; i < 500; ++i) {
+      EPath* p = MakeBenchStar(rng);
+      doc.AddElement(p, false);
+      p->Select(TRUE);
+      doc.AddSelectionKind(p);
+    }
+    view.OnZoomAll();
+    SetCurrentTool(&view, nullptr, kToolVisualTrans, TRUE);
+    {
+      auto dc = view.CreateClientDC();
+      view.OnPrepareDC(dc.get());
+      VisualTransTool().Begin(&view, dc.get(), SToolVisualTrans::kRotation);
+    }
+    pivot = view.DocToDev(VisualTransTool().Pivot().x, VisualTransTool().Pivot().y);
   }
-  view.OnZoomAll();
-  SetCurrentTool(&view, nullptr, kToolVisualTrans, TRUE);
-  {
-    auto dc = view.CreateClientDC();
-    view.OnPrepareDC(dc.get());
-    VisualTransTool().Begin(&view, dc.get(), SToolVisualTrans::kRotation);
+  ~RotationScene() {
+    SetCurrentTool(&view, nullptr, kToolSel, TRUE);
+    SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
   }
-  const CPoint pivot = view.DocToDev(VisualTransTool().Pivot().x, VisualTransTool().Pivot().y);
-  if (InFirstCallRun()) {
-    // The press and the first move of the first drag in the process. The
-    // window has read its string tables long before (its menus): so here.
-    LoadStringId(kStrAngleText);
-    const auto t0 = std::chrono::steady_clock::now();
-    view.OnLButtonDown(MK_LBUTTON, pivot.x + 300, pivot.y);
-    view.OnMouseMove(MK_LBUTTON, pivot.x + static_cast<int>(300 * std::cos(0.01)),
-                     pivot.y - static_cast<int>(300 * std::sin(0.01)));
-    ReportFirstCall(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  view.OnLButtonDown(MK_LBUTTON, pivot.x + 300, pivot.y);
-  int step = 0;
-  for (auto _ : state) {
-    const double a = 0.01 * (++step % 600);
+  void Press() { view.OnLButtonDown(MK_LBUTTON, pivot.x + 300, pivot.y); }
+  void MoveTo(double a) {
     view.OnMouseMove(MK_LBUTTON, pivot.x + static_cast<int>(300 * std::cos(a)),
                      pivot.y - static_cast<int>(300 * std::sin(a)));
   }
-  view.OnLButtonUp(0, pivot.x, pivot.y - 300);
-  SetCurrentTool(&view, nullptr, kToolSel, TRUE);
-  SetCurrentTool(nullptr, nullptr, kToolSel, FALSE);
+};
+
+// The press and the first move of the first drag in a fresh process. The
+// window has read its string tables long before (its menus): so here.
+std::unique_ptr<RotationScene> firstDrag;
+const bool firstDragRegistered = first_call::Register("rotation_first_step", {[] {
+                                                                                 firstDrag = std::make_unique<RotationScene>();
+                                                                                 LoadStringId(kStrAngleText);
+                                                                               },
+                                                                               [] {
+                                                                                 firstDrag->Press();
+                                                                                 firstDrag->MoveTo(0.01);
+                                                                               }});
+
+}  // namespace
+
+static void BM_VisualRotationDragStepFiveHundredPaths(benchmark::State& state) {
+  {
+    RotationScene scene;
+    scene.Press();
+    int step = 0;
+    for (auto _ : state) scene.MoveTo(0.01 * (++step % 600));
+    scene.view.OnLButtonUp(0, scene.pivot.x, scene.pivot.y - 300);
+  }
   // The press and the first move in a fresh process, the median of five.
-  std::vector<double> firsts;
-  for (int i = 0; i < 5; ++i) firsts.push_back(FirstCallMs("BM_VisualRotationDragStepFiveHundredPaths"));
-  std::sort(firsts.begin(), firsts.end());
-  state.counters["first_step_ms"] = firsts[2];
+  state.counters["first_step_ms"] = first_call::MedianMilliseconds("rotation_first_step", 5);
 }
 BENCHMARK(BM_VisualRotationDragStepFiveHundredPaths)->Unit(benchmark::kMillisecond);
+
+FIRST_CALL_MAIN()

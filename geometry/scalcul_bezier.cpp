@@ -90,17 +90,120 @@ CPoint EvalTrunc(const CPoint* p, int count, double t, bool fromStart = false) {
 }
 
 // 20 samples of the curve, optionally with the control points divided by 10.
-std::vector<CPoint> Sample20(const CPoint* ctrl, int count, bool divideBy10) {
+struct Samples20 {
+  CPoint pts[20];
+  const CPoint& operator[](int i) const { return pts[i]; }
+};
+
+// The factors of EvalCubicPoints at t = k / 19, worked out once by the
+// same operations.
+struct Steps20 {
+  bool low[20];
+  double r[20], f[20];
+  Steps20() {
+    for (int k = 0; k < 20; ++k) {
+      const double t = static_cast<double>(k) / (20 - 1);
+      low[k] = t <= 0.5;
+      if (low[k]) {
+        const double u = 1 - t;
+        r[k] = t / u;
+        f[k] = u * u * u;
+      } else {
+        r[k] = (1 - t) / t;
+        f[k] = t * t * t;
+      }
+    }
+  }
+};
+
+void EvalCubic20(const CPoint* p, CPoint* out) {
+  static const Steps20 steps;
+  const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
+  const double x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
+  for (int k = 0; k < 20; ++k) {
+    const double r = steps.r[k], f = steps.f[k];
+    double sx, sy;
+    if (steps.low[k]) {
+      sx = x0 * 1.0 + r * (x1 * 3.0 + r * (x2 * 3.0 + r * x3));
+      sy = y0 * 1.0 + r * (y1 * 3.0 + r * (y2 * 3.0 + r * y3));
+    } else {
+      sx = x3 * 1.0 + r * (x2 * 3.0 + r * (x1 * 3.0 + r * x0));
+      sy = y3 * 1.0 + r * (y2 * 3.0 + r * (y1 * 3.0 + r * y0));
+    }
+    out[k] = CPoint(static_cast<int>(sx * f), static_cast<int>(sy * f));
+  }
+}
+
+Samples20 Sample20(const CPoint* ctrl, int count, bool divideBy10) {
   CPoint p[4];
   const int c = std::min(count, 4);
   for (int i = 0; i < c; ++i) p[i] = divideBy10 ? CPoint(ctrl[i].x / 10, ctrl[i].y / 10) : ctrl[i];
-  std::vector<CPoint> s(20);
-  SCalcul::EvalBezierPoints(p, c, s.data(), 20);
+  Samples20 s;
+  if (c == 4) EvalCubic20(p, s.pts);
+  else SCalcul::EvalBezierPoints(p, c, s.pts, 20);
   return s;
 }
 
-double DeviationAt(const std::vector<CPoint>& s, int i) {
+double DeviationAt(const Samples20& s, int i) {
   return SCalcul::DistancePointToLine(s[i + 1].x, s[i + 1].y, s[i].x, s[i].y, s[i + 2].x, s[i + 2].y);
+}
+
+// The cubic's points at t = k / (n - 1), worked out by the very operations
+// of EvalAtWeights (so the same numbers), without its loops and table.
+void EvalCubicPoints(const CPoint* p, CPoint* out, int n) {
+  const double x0 = p[0].x, y0 = p[0].y, x1 = p[1].x, y1 = p[1].y;
+  const double x2 = p[2].x, y2 = p[2].y, x3 = p[3].x, y3 = p[3].y;
+  for (int k = 0; k < n; ++k) {
+    const double t = static_cast<double>(k) / (n - 1);
+    double sx, sy, f;
+    if (t <= 0.5) {
+      const double u = 1 - t, r = t / u;
+      sx = x2 * 3.0 + r * x3;
+      sy = y2 * 3.0 + r * y3;
+      sx = x1 * 3.0 + r * sx;
+      sy = y1 * 3.0 + r * sy;
+      sx = x0 * 1.0 + r * sx;
+      sy = y0 * 1.0 + r * sy;
+      f = u * u * u;
+    } else {
+      const double r = (1 - t) / t;
+      sx = x1 * 3.0 + r * x0;
+      sy = y1 * 3.0 + r * y0;
+      sx = x2 * 3.0 + r * sx;
+      sy = y2 * 3.0 + r * sy;
+      sx = x3 * 1.0 + r * sx;
+      sy = y3 * 1.0 + r * sy;
+      f = t * t * t;
+    }
+    out[k] = CPoint(static_cast<int>(sx * f), static_cast<int>(sy * f));
+  }
+}
+
+// The deviations of the step count: for each of samples 2..18 its distance
+// from the line through its two neighbours. The distance is taken from the
+// cross product (exact in 64 bits) where that is safely far from zero; the
+// line-mirroring distance is used near zero (where its own rounding
+// dominates) and where the samples lie too far apart for the products.
+// `margin`: how far the cross-product distances may lie from the mirrored
+// ones (the latter's rounding grows with the coordinates' square).
+// (The samples lie within the control points' hull: `reach`, the largest
+// coordinate of a control point, bounds theirs.)
+void QuickDeviations(const Samples20& s, long long reach, double* dev, double& margin) {
+  const double r = static_cast<double>(reach);
+  margin = 1e-9 + 1e-13 * r * r;
+  const bool wide = reach >= (1LL << 29);
+  for (int i = 1; i <= 17; ++i) {
+    const CPoint a = s[i], p = s[i + 1], b = s[i + 2];
+    const long long ux = static_cast<long long>(b.x) - a.x, uy = static_cast<long long>(b.y) - a.y;
+    const long long vx = static_cast<long long>(p.x) - a.x, vy = static_cast<long long>(p.y) - a.y;
+    double d = -1;
+    if (!wide && (ux != 0 || uy != 0)) {
+      const long long cross = ux * vy - uy * vx;
+      d = std::fabs(static_cast<double>(cross)) / std::sqrt(static_cast<double>(ux * ux + uy * uy));
+      if (!(d > 10 * margin)) d = -1;
+    }
+    dev[i] = d >= 0 ? d : DeviationAt(s, i);
+  }
 }
 }  // namespace
 
@@ -113,6 +216,10 @@ int SCalcul::EvalBezierPoints(const CPoint* ctrl, int count, CPoint* out, int n)
   const int d = count - 1;
   if (d <= 0) {
     for (int k = 0; k < n; ++k) out[k] = ctrl[0];
+    return n + 1;
+  }
+  if (d == 3) {
+    EvalCubicPoints(ctrl, out, n);
     return n + 1;
   }
   const WeightTable w(d);
@@ -221,17 +328,34 @@ int SCalcul::IntersectCircleBezier(double cx, double cy, double r, double x0, do
 
 int SCalcul::GetBezierStepCount(const CPoint* ctrl, int count, int, int quality, double resolution) {
   const int q = quality < 1 ? 1 : quality;
-  const std::vector<CPoint> s = Sample20(ctrl, count, false);
+  const Samples20 s = Sample20(ctrl, count, false);
   double L = 0;
   for (int i = 1; i + 1 < 20; ++i)
     L += std::abs(static_cast<double>(s[i + 1].x) - s[i].x) + std::abs(static_cast<double>(s[i + 1].y) - s[i].y);
-  double big = 0, last = 0;
-  for (int i = 1; i <= 17; ++i) {
-    const double d = DeviationAt(s, i);
-    big = std::max(big, d);
-    if (i == 17) last = d;
+  // The count depends on the deviations only through the test of the last
+  // one against 0.1 and the whole steps of the largest: the quick distances
+  // decide unless one lies within their margin of a boundary, where the
+  // mirrored distances are taken for all.
+  double dev[18];
+  double margin = 0;
+  long long reach = 0;
+  for (int i = 0; i < std::min(count, 4); ++i)
+    reach = std::max({reach, std::llabs(static_cast<long long>(ctrl[i].x)), std::llabs(static_cast<long long>(ctrl[i].y))});
+  QuickDeviations(s, reach, dev, margin);
+  double big = 0;
+  for (int i = 1; i <= 17; ++i) big = std::max(big, dev[i]);
+  double last = dev[17];
+  auto steps = [](double b) { return static_cast<int>(10 / (45 / b)); };
+  const bool lastClear = std::fabs(last - 0.1) > margin;
+  if (!lastClear || (last > 0.1 && steps(std::max(0.0, big - margin)) != steps(big + margin))) {
+    big = 0;
+    for (int i = 1; i <= 17; ++i) {
+      const double d = DeviationAt(s, i);
+      big = std::max(big, d);
+      if (i == 17) last = d;
+    }
   }
-  int n = last > 0.1 ? static_cast<int>(10 / (45 / big)) : q + 6;
+  int n = last > 0.1 ? steps(big) : q + 6;
   if (n < 1) n = 4;
   if (resolution != 0 && (L / resolution) / n < 15) n = static_cast<int>(L / resolution) / 4;
   else n = n * static_cast<int>((10 * q + 140) / 100);
@@ -240,7 +364,7 @@ int SCalcul::GetBezierStepCount(const CPoint* ctrl, int count, int, int quality,
 
 int SCalcul::GetBezierStepCountByTurn(const CPoint* ctrl, int count, int quality) {
   const int q = quality < 1 ? 1 : quality;
-  const std::vector<CPoint> s = Sample20(ctrl, count, true);
+  const Samples20 s = Sample20(ctrl, count, true);
   double L = 0;
   for (int i = 1; i + 1 < 20; ++i)
     L += std::abs(static_cast<double>(s[i + 1].x) - s[i].x) + std::abs(static_cast<double>(s[i + 1].y) - s[i].y);
@@ -261,7 +385,7 @@ int SCalcul::GetBezierStepCountByTurn(const CPoint* ctrl, int count, int quality
 int SCalcul::PlanBezierSteps(const CPoint* ctrl, int count, int* end1, int* end2, int* end3, int* level1,
                              int* level2, int* level3, double minLength) {
   *end1 = *end2 = *end3 = *level1 = *level2 = *level3 = -1;
-  const std::vector<CPoint> s = Sample20(ctrl, count, true);
+  const Samples20 s = Sample20(ctrl, count, true);
   double L = 0;
   for (int i = 1; i + 1 < 20; ++i) L += Distance(s[i].x, s[i].y, s[i + 1].x, s[i + 1].y);
   double dev[18] = {};

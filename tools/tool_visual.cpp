@@ -293,36 +293,49 @@ void SToolVisualTrans::CollectOutlines(SView* view) {
       }
     } else if (e->IsPath()) {
       // A plain path is flattened in place (its lines are those of its
-      // flattened copy); other kinds make their copy.
+      // flattened copy); other kinds make their copy. Each contour is a
+      // line of its own: nothing joins one contour's end to the next start.
       std::unique_ptr<EPath> flat;
       const std::vector<CPoint>* flatPoints = nullptr;
+      m_starts.clear();
       if (typeid(*e) == typeid(EPath)) {
         m_flat.clear();
-        static_cast<const EPath*>(e)->FlattenAll(m_flat, nullptr, 1.0);
+        static_cast<const EPath*>(e)->FlattenAll(m_flat, &m_starts, 1.0);
         flatPoints = &m_flat;
       } else {
         flat.reset(e->CloneTransformed(0, 100));
-        if (flat) flatPoints = &flat->m_points;
-      }
-      if (flatPoints && !flatPoints->empty()) {
-        // Points that fall on the pixel of the point before add nothing to
-        // the outline at this zoom: they are left out, the last one kept.
-        const auto& pts = *flatPoints;
-        DWORD n = 0;
-        CPoint lastDev;
-        for (size_t i = 0; i < pts.size(); ++i) {
-          const CPoint d = view->DocToDev(pts[i].x, pts[i].y);
-          if (n > 0 && d == lastDev && i + 1 < pts.size()) continue;
-          m_source.push_back(pts[i]);
-          m_sourceDev.push_back(d);
-          lastDev = d;
-          ++n;
+        if (flat) {
+          flatPoints = &flat->m_points;
+          for (size_t i = 0; i < flat->m_kinds.size() && i < flat->m_points.size(); ++i)
+            if (flat->m_kinds[i] == kNodeMove) m_starts.push_back(static_cast<int>(i));
         }
-        if (n < 2) keep(pts.back()), ++n;
-        m_counts.push_back(n);
-      } else {
-        addBox(e);
       }
+      const size_t countsBefore = m_counts.size();
+      if (flatPoints && !flatPoints->empty()) {
+        const auto& pts = *flatPoints;
+        if (m_starts.empty() || m_starts.front() != 0) m_starts.insert(m_starts.begin(), 0);
+        m_starts.push_back(static_cast<int>(pts.size()));
+        for (size_t c = 0; c + 1 < m_starts.size(); ++c) {
+          const size_t from = static_cast<size_t>(m_starts[c]), to = static_cast<size_t>(m_starts[c + 1]);
+          if (to <= from || to - from < 2) continue;  // a lone move draws nothing
+          // Points that fall on the pixel of the point before add nothing
+          // to the outline at this zoom: they are left out, the contour's
+          // last one kept.
+          DWORD n = 0;
+          CPoint lastDev;
+          for (size_t i = from; i < to; ++i) {
+            const CPoint d = view->DocToDev(pts[i].x, pts[i].y);
+            if (n > 0 && d == lastDev && i + 1 < to) continue;
+            m_source.push_back(pts[i]);
+            m_sourceDev.push_back(d);
+            lastDev = d;
+            ++n;
+          }
+          if (n < 2) keep(pts[to - 1]), ++n;
+          m_counts.push_back(n);
+        }
+      }
+      if (m_counts.size() == countsBefore) addBox(e);
     } else {
       addBox(e);
     }

@@ -79,6 +79,7 @@ class SToolVisualTrans : public STool {
   std::vector<CPoint> m_sourceDev;  // m_source on the device, under m_sourceMapping
   double m_sourceMapping[6] = {0, 0, 0, 0, 0, 0};
   std::vector<CPoint> m_flat;     // one path's flattened points, reused
+  std::vector<int> m_starts;      // where each of its contours starts in m_flat
   std::vector<DWORD> m_counts;
   SView* m_view = nullptr;
   CPoint m_rotFrame[5];

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
 #include <set>
+#include <vector>
 
 #include "geometry/scalcul.h"
 #include "geometry/settings.h"
@@ -120,6 +124,115 @@ TEST(BezierSteps, DeviationCountStaysInRange) {
   EXPECT_EQ(SCalcul::GetBezierStepCount(tinier, 4, 0, 5, 1.0), 6);
   const CPoint big[4] = {{0, 0}, {0, 3000000}, {3000000, 3000000}, {3000000, 0}};
   EXPECT_EQ(SCalcul::GetBezierStepCount(big, 4, 0, 30, 1.0), 300);
+}
+
+// A cubic's point at t by Bernstein's weights, summed from the far end as a
+// polynomial in t / (1 - t) (or (1 - t) / t past the middle), truncated.
+CPoint ReferencePoint(const CPoint* c, double t) {
+  const double w[4] = {1, 3, 3, 1};
+  double sx, sy, f;
+  if (t <= 0.5) {
+    const double u = 1 - t, r = t / u;
+    sx = c[3].x;
+    sy = c[3].y;
+    for (int j = 3; j >= 1; --j) {
+      sx = c[j - 1].x * w[j - 1] + r * sx;
+      sy = c[j - 1].y * w[j - 1] + r * sy;
+    }
+    f = 1.0 * u * u * u;
+  } else {
+    const double r = (1 - t) / t;
+    sx = c[0].x;
+    sy = c[0].y;
+    for (int j = 1; j <= 3; ++j) {
+      sx = c[j].x * w[j] + r * sx;
+      sy = c[j].y * w[j] + r * sy;
+    }
+    f = 1.0 * t * t * t;
+  }
+  return CPoint(static_cast<int>(sx * f), static_cast<int>(sy * f));
+}
+
+// The step count from 20 samples: the largest distance of a sample from the
+// line through its neighbours, each taken by the mirrored-point distance.
+int ReferenceStepCount(const CPoint* c, int quality, double resolution) {
+  const int q = quality < 1 ? 1 : quality;
+  CPoint s[20];
+  for (int k = 0; k < 20; ++k) s[k] = ReferencePoint(c, static_cast<double>(k) / 19);
+  double L = 0;
+  for (int i = 1; i + 1 < 20; ++i)
+    L += std::abs(static_cast<double>(s[i + 1].x) - s[i].x) + std::abs(static_cast<double>(s[i + 1].y) - s[i].y);
+  double big = 0, last = 0;
+  for (int i = 1; i <= 17; ++i) {
+    const double d = SCalcul::DistancePointToLine(s[i + 1].x, s[i + 1].y, s[i].x, s[i].y, s[i + 2].x, s[i + 2].y);
+    big = std::max(big, d);
+    if (i == 17) last = d;
+  }
+  int n = last > 0.1 ? static_cast<int>(10 / (45 / big)) : q + 6;
+  if (n < 1) n = 4;
+  if (resolution != 0 && (L / resolution) / n < 15) n = static_cast<int>(L / resolution) / 4;
+  else n = n * static_cast<int>((10 * q + 140) / 100);
+  return std::clamp(n, 6, 300);
+}
+
+// Curves of every kind: small and huge, far from the origin, nearly
+// straight, nearly vertical, folded back, and curves whose largest
+// deviation falls on a whole step (a multiple of 4.5 units) or whose last
+// deviation lies at 0.1.
+std::vector<std::array<CPoint, 4>> AssortedCurves() {
+  std::mt19937 rng(54);
+  std::vector<std::array<CPoint, 4>> out;
+  auto any = [&](int range) { return std::uniform_int_distribution<int>(-range, range)(rng); };
+  for (int i = 0; i < 20000; ++i) {
+    const int reach = std::array<int, 6>{30, 1000, 30000, 300000, 3000000, 100000000}[i % 6];
+    const int spread = std::array<int, 5>{3, 50, 2000, 30000, 1000000}[(i / 6) % 5];
+    const CPoint at(any(reach), any(reach));
+    std::array<CPoint, 4> c;
+    for (CPoint& p : c) p = CPoint(at.x + any(spread), at.y + any(spread));
+    switch (i % 7) {
+      case 0:  // on a line, a little off it
+        for (int k = 1; k < 4; ++k) c[k] = CPoint(c[0].x + k * (c[3].x - c[0].x) / 3 + any(2), c[0].y + k * (c[3].y - c[0].y) / 3 + any(2));
+        break;
+      case 1:  // nearly vertical
+        for (int k = 1; k < 4; ++k) c[k] = CPoint(c[0].x + any(1), c[0].y + k * spread);
+        break;
+      case 2:  // folded back on itself
+        c[2] = c[0];
+        c[3] = c[1];
+        break;
+      default:
+        break;
+    }
+    out.push_back(c);
+  }
+  // A flat arch whose middle bulges by whole steps and half steps.
+  for (int h = 0; h <= 400; ++h) out.push_back({CPoint(0, 0), CPoint(1000, h), CPoint(2000, h), CPoint(3000, 0)});
+  for (int h = 0; h <= 60; ++h)
+    for (int w : {57, 190, 1900})
+      out.push_back({CPoint(0, 0), CPoint(w, h), CPoint(2 * w, h), CPoint(3 * w, 0)});
+  return out;
+}
+
+TEST(BezierSteps, CubicPointsAndStepCountsAgreeWithTheMirroredDistances) {
+  int checked = 0;
+  for (const auto& c : AssortedCurves()) {
+    for (int n : {2, 3, 12, 20, 99}) {
+      std::vector<CPoint> got(static_cast<size_t>(n));
+      SCalcul::EvalBezierPoints(c.data(), 4, got.data(), n);
+      for (int k = 0; k < n; ++k)
+        ASSERT_EQ(got[static_cast<size_t>(k)], ReferencePoint(c.data(), static_cast<double>(k) / (n - 1)))
+            << c[0].x << "," << c[0].y << " " << c[1].x << "," << c[1].y << " " << c[2].x << "," << c[2].y << " "
+            << c[3].x << "," << c[3].y << " n " << n << " k " << k;
+    }
+    for (int q : {0, 5, 10, 30})
+      for (double resolution : {1.0, 10.0, 0.0}) {
+        ASSERT_EQ(SCalcul::GetBezierStepCount(c.data(), 4, 0, q, resolution), ReferenceStepCount(c.data(), q, resolution))
+            << c[0].x << "," << c[0].y << " " << c[1].x << "," << c[1].y << " " << c[2].x << "," << c[2].y << " "
+            << c[3].x << "," << c[3].y << " q " << q << " resolution " << resolution;
+        ++checked;
+      }
+  }
+  EXPECT_GT(checked, 200000);
 }
 
 TEST(BezierSteps, TurnCount) {

@@ -645,9 +645,23 @@ BOOL CDC::PolyPolyline(const POINT* points, const DWORD* counts, int polylines) 
   Figure f;
   f.line.reserve(total);
   f.lineStarts.reserve(static_cast<std::size_t>(polylines - 1));
+  // Where the mapping only moves the points (as in a view's client DC),
+  // toDev's arithmetic is exact: the move is added straight.
+  const auto& st = d->st;
+  const bool plainMove = st.viewportExt == st.windowExt && std::abs(st.windowExt.width()) <= (1 << 20) &&
+                         std::abs(st.windowExt.height()) <= (1 << 20) && st.windowExt.width() != 0 &&
+                         st.windowExt.height() != 0;
+  const long long mx = static_cast<long long>(st.viewportOrg.x()) - st.windowOrg.x();
+  const long long my = static_cast<long long>(st.viewportOrg.y()) - st.windowOrg.y();
+  auto moved = [](long long v) { return static_cast<int>(std::clamp(v, -(1LL << 30), 1LL << 30)); };
   for (int i = 0; i < polylines; ++i) {
     if (i > 0) f.lineStarts.push_back(static_cast<std::uint32_t>(f.line.size()));
-    for (DWORD k = 0; k < counts[i]; ++k) f.line.push_back(d->toDev(points[at + k].x, points[at + k].y));
+    if (plainMove) {
+      for (DWORD k = 0; k < counts[i]; ++k)
+        f.line.emplace_back(moved(points[at + k].x + mx), moved(points[at + k].y + my));
+    } else {
+      for (DWORD k = 0; k < counts[i]; ++k) f.line.push_back(d->toDev(points[at + k].x, points[at + k].y));
+    }
     at += counts[i];
   }
   f.useLine = true;

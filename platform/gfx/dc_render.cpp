@@ -830,9 +830,6 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     // feedback drawn in XOR): each pixel is mixed the first time the walk
     // meets it, marked in a grid of bits over the line's box, with no list
     // of the pixels made first.
-    const QRect box = lineBox(f, limit);
-    if (box.isEmpty()) return;
-    mask.reset(box);
     // The operation works bit by bit: with the pen's colour fixed, a bit of
     // the result is that of `zero` where the pixel's bit is 0, of `one`
     // where it is 1.
@@ -844,19 +841,110 @@ void renderFigure(DCImpl& d, Figure& f, bool usePen, bool useBrush) {
     QImage& img = *d.img;
     const std::ptrdiff_t bpl = img.bytesPerLine() / 4;
     auto* base = reinterpret_cast<QRgb*>(img.bits());
+    const bool solid = cosmeticPattern(pen).empty();
+    // The pixels of the last solid outline mixed here: the same outline
+    // drawn again (feedback erased before it moves on) is mixed straight
+    // from the list. Which pixels a walk gives depends only on the corners
+    // and the limit.
+    struct LastOutline {
+      std::vector<QPoint> line;
+      std::vector<std::uint32_t> starts;
+      QRect limit;
+      std::ptrdiff_t bpl = 0;
+      std::vector<std::uint32_t> at;  // y * bpl + x, each pixel once
+      QRect touched;
+      bool valid = false;
+    };
+    static thread_local LastOutline last;
+    if (solid && last.valid && last.bpl == bpl && last.limit == limit && last.line == f.line &&
+        last.starts == f.lineStarts) {
+      for (const std::uint32_t o : last.at) {
+        QRgb& dst = base[o];
+        dst = (pc.zero & ~dst) | (pc.one & dst);
+      }
+      if (!last.touched.isEmpty()) d.touched(last.touched);
+      return;
+    }
+    const bool record = solid && static_cast<double>(limit.bottom() + 1) * static_cast<double>(bpl) < 4294967295.0;
+    last.valid = false;
+    last.at.clear();
+    const QRect box = lineBox(f, limit);
+    if (box.isEmpty()) return;
+    mask.reset(box);
     const int bl = box.left(), br = box.right(), bt = box.top(), bb = box.bottom();
-    int l = br + 1, r = bl - 1, t = bb + 1, b = bt - 1;
-    walkCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit, [&](int x, int y, bool gap) __attribute__((always_inline)) {
-      if (x < bl || x > br || y < bt || y > bb || mask.testAndSet(x, y)) return;
-      QRgb& dst = base[static_cast<std::ptrdiff_t>(y) * bpl + x];
-      const Mix& m = gap ? bk : pc;
+    // The line's box is reported as touched (every pixel mixed lies in it).
+    bool mixed = false;
+    std::uint64_t* const seen = mask.bits.data();
+    const std::ptrdiff_t seenRow = box.width();
+    auto mixAt = [&](int x, int y, const Mix& m) __attribute__((always_inline)) {
+      const std::size_t at = static_cast<std::size_t>((y - bt) * seenRow + (x - bl));
+      const std::uint64_t bit = 1ULL << (at & 63);
+      if (seen[at >> 6] & bit) return;
+      seen[at >> 6] |= bit;
+      const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(y) * bpl + x;
+      QRgb& dst = base[o];
       dst = (m.zero & ~dst) | (m.one & dst);
-      l = std::min(l, x);
-      r = std::max(r, x);
-      t = std::min(t, y);
-      b = std::max(b, y);
-    });
-    if (l <= r) d.touched(QRect(QPoint(l, t), QPoint(r, b)));
+      if (record) last.at.push_back(static_cast<std::uint32_t>(o));
+      mixed = true;
+    };
+    if (solid) {
+      // A solid pen: the segments that lie wholly inside the limit (all
+      // but a few) are walked straight, by the same steps as
+      // lineExcludingEnd from its start, no pixel tested against the limit
+      // (each lies in the line's box); the others take the general walk.
+      const int il = limit.left() + 1, ir = limit.right() - 1, it = limit.top() + 1, ib = limit.bottom() - 1;
+      auto inside = [&](QPoint p) { return p.x() >= il && p.x() <= ir && p.y() >= it && p.y() <= ib; };
+      LineJoins joined(f);
+      for (std::size_t i = 0; i + 1 < f.line.size(); ++i) {
+        if (!joined(i)) continue;
+        const QPoint a = f.line[i], e = f.line[i + 1];
+        if (!inside(a) || !inside(e)) {
+          Figure one;
+          one.useLine = true;
+          one.line = {a, e};
+          walkCosmeticPixels(one, pen, false, limit, [&](int x, int y, bool) __attribute__((always_inline)) {
+            if (x < bl || x > br || y < bt || y > bb) return;
+            mixAt(x, y, pc);
+          });
+          continue;
+        }
+        const int dx = std::abs(e.x() - a.x()), dy = std::abs(e.y() - a.y());
+        const int sx = a.x() < e.x() ? 1 : -1, sy = a.y() < e.y() ? 1 : -1;
+        if (dx >= dy) {
+          // x major; ties step toward positive y.
+          long long err = 2LL * dy - dx;
+          int y = a.y();
+          for (int x = a.x(), n = 0; n < dx; ++n, x += sx) {
+            mixAt(x, y, pc);
+            if (err > 0 || (err == 0 && sy > 0)) { y += sy; err -= 2LL * dx; }
+            err += 2LL * dy;
+          }
+        } else {
+          long long err = 2LL * dx - dy;
+          int x = a.x();
+          for (int y = a.y(), n = 0; n < dy; ++n, y += sy) {
+            mixAt(x, y, pc);
+            if (err > 0 || (err == 0 && sx > 0)) { x += sx; err -= 2LL * dy; }
+            err += 2LL * dx;
+          }
+        }
+      }
+    } else {
+      walkCosmeticPixels(f, pen, d.st.bkMode == OPAQUE, limit, [&](int x, int y, bool gap) __attribute__((always_inline)) {
+        if (x < bl || x > br || y < bt || y > bb) return;
+        mixAt(x, y, gap ? bk : pc);
+      });
+    }
+    const QRect touched = mixed ? box : QRect();
+    if (!touched.isEmpty()) d.touched(touched);
+    if (record) {
+      last.line = f.line;
+      last.starts = f.lineStarts;
+      last.limit = limit;
+      last.bpl = bpl;
+      last.touched = touched;
+      last.valid = true;
+    }
     return;
   }
   // The pen's pixels in a list the thread keeps (a list handed to the

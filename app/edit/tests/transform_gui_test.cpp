@@ -70,7 +70,8 @@ struct Drawing {
   CChildFrame* child = nullptr;
   SDoc* doc = nullptr;
   EPath* shape = nullptr;
-  bool Open(bool filledBox = false) {
+  // `own`: the path to select instead of the box.
+  bool Open(bool filledBox = false, EPath* own = nullptr) {
     if (!app.InitInstance(Quiet())) return false;
     // The Tools palette floats beside the window: the view keeps the size
     // the pictures below were measured at.
@@ -82,7 +83,7 @@ struct Drawing {
     if (child == nullptr || child->DrawingView() == nullptr) return false;
     doc = &static_cast<SDocDocument&>(child->Document()).Doc();
     if (filledBox) SwitchFillOn(app.MainFrame());
-    shape = Box(10000, 10000, 30000, 20000);
+    shape = own ? own : Box(10000, 10000, 30000, 20000);
     shape->Select(1);
     doc->AddElement(shape, false);
     doc->RecomputeSelectionKinds(doc->m_elements);
@@ -806,6 +807,98 @@ TEST(VisualTransform, RotationFromTheTransformMenuTurnsByDraggingInOneUndoStep) 
   QApplication::processEvents();
   EXPECT_EQ(GetCurrentToolId(), kToolSel);
   EXPECT_EQ(CountColour(w->BackBuffer(), qRgb(255, 255, 127)), 0);
+}
+
+// The feedback of a rotation or slant drag draws each contour of a path on
+// its own: nothing joins the end of one contour to the start of the next.
+// The path holds two squares, A (1, 1)-(2, 2) inch starting at its lower
+// left corner and B (3, 3)-(4, 4) starting at its upper left corner: a line
+// from A's start to B's start would cross the empty gap between them.
+TEST(VisualTransform, DragFeedbackDrawsEachContourOfAPathOnItsOwn) {
+  constexpr CommandId kSelectionTool = 33089;
+  struct Case {
+    const char* name;
+    CommandId command;
+    // Where the feedback shows a document point when the drag stands still.
+    CPoint (*shown)(CPoint);
+  };
+  // A quarter turn counter-clockwise about the selection's centre (2.5,
+  // 2.5) inch; a slant that takes the frame's upper right corner 0.3 inch
+  // to the right over the frame's height of 3 inches.
+  const Case cases[] = {
+      {"rotation", cmd::kVisualRotate, [](CPoint p) { return CPoint(25000 - (p.y - 25000), 25000 + (p.x - 25000)); }},
+      {"italic", cmd::kVisualSkew, [](CPoint p) { return CPoint(p.x + 3000 * (p.y - 10000) / 30000, p.y); }},
+      // The selection tool's move, dragged 0.3 inch to the right.
+      {"move", kSelectionTool, [](CPoint p) { return CPoint(p.x + 3000, p.y); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InchUnit inch;
+    auto* path = new EPath();
+    path->m_points = {{10000, 10000}, {20000, 10000}, {20000, 20000}, {10000, 20000}, {10000, 10000},
+                      {30000, 40000}, {30000, 30000}, {40000, 30000}, {40000, 40000}, {30000, 40000}};
+    path->m_kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine,
+                     kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
+    path->m_closed = 1;
+    path->RecalcBounds(1);
+    Drawing d(std::string("visual_contours_") + c.name);
+    ASSERT_TRUE(d.Open(false, path));
+    SViewWidget* w = d.child->DrawingView();
+    const bool moving = c.command == kSelectionTool;
+    // The visual tool's overlay is dark blue in XOR over white; the move's
+    // outline dotted black.
+    const QRgb mark = moving ? 0x000000 : 0x000080;
+    d.Action(c.command)->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(GetCurrentToolId(), moving ? kToolSel : kToolVisualTrans);
+    if (moving) {
+      // Picked by a click on A's right side, then dragged by its inside.
+      Mouse(w, QEvent::MouseButtonPress, Screen(w, 20000, 15000), Qt::LeftButton);
+      Mouse(w, QEvent::MouseButtonRelease, Screen(w, 20000, 15000), Qt::NoButton);
+      QApplication::processEvents();
+      Mouse(w, QEvent::MouseButtonPress, Screen(w, 25000, 25000), Qt::LeftButton);
+      for (int i = 1; i <= 3; ++i) Mouse(w, QEvent::MouseMove, Screen(w, 25000 + 1000 * i, 25000), Qt::LeftButton);
+      QApplication::processEvents();  // the move's outline is drawn with the repaint
+    } else if (c.command == cmd::kVisualRotate) {
+      Mouse(w, QEvent::MouseButtonPress, Screen(w, 35000, 25000), Qt::LeftButton);
+      for (int i = 1; i <= 4; ++i) {
+        const double a = 3.14159265358979 / 2 * i / 4;
+        Mouse(w, QEvent::MouseMove,
+              Screen(w, 25000 + static_cast<int>(std::lround(10000 * std::cos(a))),
+                     25000 + static_cast<int>(std::lround(10000 * std::sin(a)))),
+              Qt::LeftButton);
+      }
+    } else {
+      const QPoint handle = Screen(w, 40000, 40000);
+      Mouse(w, QEvent::MouseButtonPress, handle, Qt::LeftButton);
+      Mouse(w, QEvent::MouseMove, handle + QPoint(5, 0), Qt::LeftButton);
+      Mouse(w, QEvent::MouseMove, Screen(w, 43000, 40000), Qt::LeftButton);
+    }
+    // The drawing window's pixels while the button is still down.
+    const QImage shown = w->BackBuffer();
+    auto overlayNear = [&](CPoint docPoint) {
+      const CPoint at = c.shown(docPoint);
+      const QPoint centre = Screen(w, at.x, at.y);
+      int n = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+          const QPoint q = centre + QPoint(dx, dy);
+          if (shown.rect().contains(q) && (shown.pixel(q) & 0xFFFFFF) == mark) ++n;
+        }
+      return n;
+    };
+    // Both squares' inner sides are drawn where the drag takes them (the
+    // outer ones lie on the frame, drawn in XOR as well)…
+    for (const CPoint side : {CPoint(20000, 15000), CPoint(30000, 35000)})
+      EXPECT_GT(overlayNear(side), 0) << side.x << "," << side.y;
+    // …and nothing along the line from A's start to B's start.
+    for (int k = 4; k <= 6; ++k) {
+      const CPoint gap(10000 + 20000 * k / 10, 10000 + 30000 * k / 10);
+      EXPECT_EQ(overlayNear(gap), 0) << gap.x << "," << gap.y;
+    }
+    Mouse(w, QEvent::MouseButtonRelease, Screen(w, 25000, 35000), Qt::NoButton);
+    QApplication::processEvents();
+  }
 }
 
 TEST(VisualTransform, ItalicButtonSlantsByTheHandleAndStopsAtFortyFiveDegrees) {

@@ -1245,3 +1245,60 @@ TEST(DcPolyPolyline, XorTwiceRestoresThePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// An outline drawn again right after itself is mixed from the pixels its
+// last walk found: the same pixels as a fresh walk, whatever the clip, the
+// operation or the outlines drawn between.
+TEST(DcPolyPolyline, AnOutlineDrawnAgainMixesThePixelsOfAFreshWalk) {
+  std::mt19937 rng(17);
+  std::uniform_int_distribution<int> coord(-25, 120);
+  auto outline = [&](int lines) {
+    std::pair<std::vector<POINT>, std::vector<DWORD>> o;
+    for (int k = 0; k < lines; ++k) {
+      const int n = 2 + k % 5;
+      for (int i = 0; i < n; ++i) o.first.push_back({coord(rng), coord(rng)});
+      o.second.push_back(static_cast<DWORD>(n));
+    }
+    return o;
+  };
+  const auto a = outline(30), b = outline(12);
+  struct Step {
+    const std::pair<std::vector<POINT>, std::vector<DWORD>>* lines;
+    int rop;
+    bool clipped;
+  };
+  const Step steps[] = {
+      {&a, R2_NOTXORPEN, false}, {&a, R2_NOTXORPEN, true},  {&a, R2_XORPEN, false},
+      {&b, R2_NOTXORPEN, false}, {&a, R2_NOTXORPEN, false}, {&a, R2_NOTXORPEN, false},
+      {&a, R2_XORPEN, true},     {&b, R2_XORPEN, true},     {&b, R2_XORPEN, true},
+  };
+  QImage again = noiseImage(100, 80, 8), fresh = again.copy();
+  const QImage before = again.copy();
+  QImage scratch(16, 16, QImage::Format_RGB32);
+  for (const Step& s : steps) {
+    for (QImage* img : {&again, &fresh}) {
+      if (img == &fresh) {
+        // Another outline on another picture first: nothing kept applies.
+        scratch.fill(Qt::white);
+        auto other = CreateImageDC(&scratch);
+        CPen pen(PS_SOLID, 1, RGB(9, 9, 9));
+        other->SelectObject(&pen);
+        other->SetROP2(R2_XORPEN);
+        const POINT line[2] = {{1, 2}, {14, 9}};
+        other->Polyline(line, 2);
+      }
+      auto dc = CreateImageDC(img);
+      CPen pen(PS_SOLID, 1, RGB(0, 0, 128));
+      dc->SelectObject(&pen);
+      dc->SetROP2(s.rop);
+      if (s.clipped) dc->IntersectClipRect(10, 12, 70, 60);
+      dc->PolyPolyline(s.lines->first.data(), s.lines->second.data(), static_cast<int>(s.lines->second.size()));
+    }
+    ASSERT_EQ(countDiff(again, fresh), 0);
+  }
+  EXPECT_GT(countDiff(again, before), 200);
+}
+
+}  // namespace
