@@ -41,18 +41,35 @@ Winding Add(Winding a, const Winding& b, int factor = 1) {
   return a;
 }
 
+// A piece of a contour between two crossings (its contour is that of its
+// nodes).
 struct Stretch {
-  int contour = 0;
   int first = 0;  // crossing node where it starts (global); for a loop without crossings, the contour's first node
   int last = 0;   // crossing node where it ends (global); == first for a loop without crossings
+  Winding left{0, 0};
   bool closed = false;  // the whole contour, without crossings
   bool known = false;
-  Winding left{0, 0};
   bool kept = false;
   bool reversed = false;
 };
 
 }  // namespace
+
+std::pair<double, double> TopoGraph::Direction(int i) const {
+  const int c = nodes[i].contour;
+  const int s = contourStart[c], m = contourStart[c + 1] - s;
+  auto step = [&](int j, int by) { return s + ((j - s) + by + m) % m; };
+  if (directions == NodeDirections::kNeighbours) {
+    const int next = step(i, 1), from = nodes[i].vertex >= 0 ? i : step(i, -1);
+    return {nodes[next].x - nodes[from].x, nodes[next].y - nodes[from].y};
+  }
+  // The input segment: from the vertex node at or before i to the next one.
+  int from = i, to = step(i, 1);
+  for (int k = 0; k < m && nodes[from].vertex < 0; ++k) from = step(from, -1);
+  for (int k = 0; k < m && nodes[to].vertex < 0; ++k) to = step(to, 1);
+  const FPoint a = frame.Map(nodes[from].x, nodes[from].y), b = frame.Map(nodes[to].x, nodes[to].y);
+  return {static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)};
+}
 
 void PieceNodes(const TopoGraph& g, const LoopPiece& piece, std::vector<int>& out) {
   const int s = g.contourStart[piece.contour], e = g.contourStart[piece.contour + 1];
@@ -90,7 +107,6 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     contourFirstStretch[c] = static_cast<int>(stretches.size());
     if (cross.empty()) {
       Stretch st;
-      st.contour = c;
       st.first = st.last = s;
       st.closed = true;
       stretches.push_back(st);
@@ -98,7 +114,6 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     }
     for (std::size_t k = 0; k < cross.size(); ++k) {
       Stretch st;
-      st.contour = c;
       st.first = cross[k];
       st.last = cross[(k + 1) % cross.size()];
       startsAt[st.first] = static_cast<int>(stretches.size());
@@ -257,7 +272,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   // ---- stretches that bound the result ----
   for (Stretch& st : stretches) {
     if (!st.known) continue;
-    const Winding right = Add(st.left, Unit(g.operand[st.contour]), -1);
+    const Winding right = Add(st.left, Unit(g.operand[g.nodes[st.first].contour]), -1);
     const bool inL = options.inside(st.left), inR = options.inside(right);
     st.kept = inL != inR;
     st.reversed = !inL;
@@ -265,45 +280,49 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
 
   // ---- chaining at the crossings ----
   // Directed ends: a stretch leaves its start node and reaches its end node
-  // (swapped when reversed). Crossings are keyed by the smaller twin.
+  // (swapped when reversed). Crossings are keyed by the smaller twin; the
+  // only stretches that can meet at crossing k (twin t) start or end at k or
+  // at t. At most two boundaries meet at a crossing (four at a point where
+  // two touching loops share it); more make the graph inconsistent.
   auto key = [&](int node) { return std::min(node, g.nodes[node].twin); };
-  // At most two boundaries meet at a crossing (four at a point where two
-  // touching loops share it); ends are kept per crossing key.
-  constexpr int kSlots = 2;
-  std::vector<int> outSlot(g.nodes.size() * kSlots, -1), inSlot(g.nodes.size() * kSlots, -1);
-  std::vector<int> keys;
-  auto put = [&](std::vector<int>& slots, int k, int st) {
-    for (int q = 0; q < kSlots; ++q)
-      if (slots[k * kSlots + q] < 0) {
-        slots[k * kSlots + q] = st;
-        return true;
-      }
-    return false;
-  };
-  for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
-    const Stretch& st = stretches[i];
-    if (!st.kept || st.closed) continue;
-    const int from = st.reversed ? st.last : st.first;
-    const int to = st.reversed ? st.first : st.last;
-    if (!put(outSlot, key(from), i) || !put(inSlot, key(to), i)) result.inconsistent = true;
-    if (inSlot[key(to) * kSlots + 1] < 0) keys.push_back(key(to));
-  }
+  auto from = [&](const Stretch& st) { return st.reversed ? st.last : st.first; };
+  auto to = [&](const Stretch& st) { return st.reversed ? st.first : st.last; };
   std::vector<int> next(stretches.size(), -1);
   auto dirAt = [&](int st, bool atStart) {
     // Direction of travel of the stretch where it meets its crossing.
     const Stretch& s = stretches[st];
-    const int node = atStart ? (s.reversed ? s.last : s.first) : (s.reversed ? s.first : s.last);
-    double dx = g.nodes[node].dx, dy = g.nodes[node].dy;
+    const int node = atStart ? from(s) : to(s);
+    auto [dx, dy] = g.Direction(node);
     if (s.reversed) dx = -dx, dy = -dy;
     return std::pair<double, double>(dx, dy);
   };
-  for (int k : keys) {
+  constexpr int kSlots = 2;
+  for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
+    const Stretch& arriving = stretches[i];
+    if (!arriving.kept || arriving.closed || next[i] >= 0) continue;
+    const int k = key(to(arriving)), t = g.nodes[k].twin;
+    // The kept stretches at the crossing, in their order.
+    int around[4] = {startsAt[k], endsAt[k], startsAt[t], endsAt[t]};
+    std::sort(around, around + 4);
     int ins[kSlots], outs[kSlots], nIn = 0, nOut = 0;
-    for (int q = 0; q < kSlots; ++q) {
-      if (inSlot[k * kSlots + q] >= 0) ins[nIn++] = inSlot[k * kSlots + q];
-      if (outSlot[k * kSlots + q] >= 0) outs[nOut++] = outSlot[k * kSlots + q];
+    for (int q = 0; q < 4; ++q) {
+      const int st = around[q];
+      if (st < 0 || (q > 0 && around[q - 1] == st)) continue;
+      const Stretch& x = stretches[st];
+      if (!x.kept || x.closed) continue;
+      if (key(from(x)) == k) {
+        if (nOut < kSlots)
+          outs[nOut++] = st;
+        else
+          result.inconsistent = true;
+      }
+      if (key(to(x)) == k) {
+        if (nIn < kSlots)
+          ins[nIn++] = st;
+        else
+          result.inconsistent = true;
+      }
     }
-    if (nIn == 0) continue;
     if (nIn != nOut) {
       result.inconsistent = true;
       continue;
@@ -346,7 +365,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     Loop loop;
     if (st.closed) {
       used[i] = 1;
-      loop.push_back({st.contour, st.first, st.first, st.reversed});
+      loop.push_back({g.nodes[st.first].contour, st.first, st.first, st.reversed});
       result.loops.push_back(std::move(loop));
       continue;
     }
@@ -355,7 +374,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     for (std::size_t guard = 0; guard <= stretches.size(); ++guard) {
       used[cur] = 1;
       const Stretch& s = stretches[cur];
-      loop.push_back({s.contour, s.first, s.last, s.reversed});
+      loop.push_back({g.nodes[s.first].contour, s.first, s.last, s.reversed});
       cur = next[cur];
       if (cur == i) break;
       if (cur < 0 || used[cur]) {
@@ -376,30 +395,29 @@ CutResult CutContours(const CutInput& in) {
   CutResult out;
   TopoGraph& g = out.graph;
   double maxAbs = 0.0;
-  for (const auto& c : in.contours)
-    for (const auto& [x, y] : c) maxAbs = std::max({maxAbs, std::fabs(x), std::fabs(y)});
+  for (const auto& [x, y] : in.points) maxAbs = std::max({maxAbs, std::fabs(x), std::fabs(y)});
   g.frame = FixedFrame(maxAbs);
 
   // Contours on the fixed grid, without repeated points, closed, one after
   // the other in a single array: the points of kept contour c are
   // a[segFirst[c] .. segFirst[c + 1]), and segment k leaves point a[k].
-  std::size_t inputPoints = 0;
-  for (const auto& c : in.contours) inputPoints += c.size();
+  const std::size_t inputPoints = in.points.size();
   std::vector<FPoint> a, b;
-  std::vector<int> vertexOf;  // input index of each point
+  std::vector<int> vertexOf;  // input index of each point (within its contour)
   std::vector<int> segContour, segFirst{0};
   std::vector<int> keptOperand, keptSource;
   platform::ReserveLarge(a, inputPoints);
   platform::ReserveLarge(vertexOf, inputPoints);
   platform::ReserveLarge(segContour, inputPoints);
-  for (std::size_t c = 0; c < in.contours.size(); ++c) {
+  for (int c = 0; c < in.ContourCount(); ++c) {
     const std::size_t s = a.size();
-    const auto& src = in.contours[c];
-    for (std::size_t k = 0; k < src.size(); ++k) {
+    const std::pair<double, double>* src = in.points.data() + in.contourStart[c];
+    const int count = in.contourStart[c + 1] - in.contourStart[c];
+    for (int k = 0; k < count; ++k) {
       const FPoint f = g.frame.Map(src[k].first, src[k].second);
       if (a.size() > s && a.back() == f) continue;
       a.push_back(f);
-      vertexOf.push_back(static_cast<int>(k));
+      vertexOf.push_back(k);
     }
     while (a.size() - s > 1 && a.back() == a[s]) {
       a.pop_back();
@@ -411,8 +429,8 @@ CutResult CutContours(const CutInput& in) {
       continue;
     }
     segContour.insert(segContour.end(), a.size() - s, static_cast<int>(keptSource.size()));
-    keptOperand.push_back(c < in.operand.size() ? in.operand[c] : 0);
-    keptSource.push_back(static_cast<int>(c));
+    keptOperand.push_back(static_cast<std::size_t>(c) < in.operand.size() ? in.operand[c] : 0);
+    keptSource.push_back(c);
     segFirst.push_back(static_cast<int>(a.size()));
   }
   const std::size_t kept = keptSource.size();
@@ -485,14 +503,11 @@ CutResult CutContours(const CutInput& in) {
   platform::ReserveLarge(g.nodes, a.size() + 2 * nc);
   for (std::size_t c = 0; c < kept; ++c) {
     const int contour = static_cast<int>(c);
-    const auto& src = in.contours[keptSource[c]];
+    const std::pair<double, double>* src = in.points.data() + in.contourStart[keptSource[c]];
     for (int seg = segFirst[c]; seg < segFirst[c + 1]; ++seg) {
-      const double dx = static_cast<double>(b[seg].x - a[seg].x), dy = static_cast<double>(b[seg].y - a[seg].y);
       TopoNode v;
       v.contour = contour;
       v.vertex = vertexOf[seg];
-      v.dx = dx;
-      v.dy = dy;
       v.x = src[vertexOf[seg]].first;
       v.y = src[vertexOf[seg]].second;
       g.nodes.push_back(v);
@@ -500,8 +515,6 @@ CutResult CutContours(const CutInput& in) {
         const int pair = onSegAll[r] >> 1, side = onSegAll[r] & 1;
         TopoNode x;
         x.contour = contour;
-        x.dx = dx;
-        x.dy = dy;
         x.x = point[pair].first;
         x.y = point[pair].second;
         pairNode[pair][side] = static_cast<int>(g.nodes.size());

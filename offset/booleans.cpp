@@ -70,17 +70,29 @@ void FlipCurve(CSuperAray& v, std::unordered_map<long long, int>& fresh, int& co
   v.id = it->second;
 }
 
+// The vertices of one outline handed to the region walk, wherever they are
+// kept (the outline's own list, or a block shared by many outlines).
+struct OutlineRef {
+  CSuperAray* v = nullptr;
+  int n = 0;
+  const CSuperAray& operator[](int k) const { return v[k]; }
+  const CSuperAray& back() const { return v[n - 1]; }
+  bool empty() const { return n == 0; }
+};
+
+OutlineRef RefOf(DoubleChemin& d) { return {d.vertices.data(), d.Count()}; }
+
 // The vertex that follows a crossing node in its own outline (the closing
 // vertex for a crossing on the last segment).
-CSuperAray FollowingVertex(const TopoGraph& g, const DoubleChemin& outline, int node, int s, int e) {
+CSuperAray FollowingVertex(const TopoGraph& g, const OutlineRef& outline, int node, int s, int e) {
   int j = node;
   for (int step = 0; step < e - s; ++step) {
     const int next = s + ((j - s) + 1) % (e - s);
-    if (next <= j && !outline.vertices.empty()) return outline.vertices.back();  // wrapped round
+    if (next <= j && !outline.empty()) return outline.back();  // wrapped round
     j = next;
     if (g.nodes[j].vertex >= 0) break;
   }
-  return outline.vertices[std::max(0, g.nodes[j].vertex)];
+  return outline[std::max(0, g.nodes[j].vertex)];
 }
 
 struct LoopRecord {
@@ -97,19 +109,21 @@ struct RegionRun {
 
 // The region of a set of closed outlines under a fill rule, with the
 // outlines nudged by perturb(attempt) before each try.
-RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>& operands,
+RegionRun RunRegion(const std::vector<OutlineRef>& outlines, const std::vector<int>& operands,
                     const std::function<void(int)>& perturb, const FillRule& rule, bool nested, bool reverseLoops) {
   RegionRun run;
   CutResult cut;
+  std::size_t total = 0;
+  for (const OutlineRef& o : outlines) total += static_cast<std::size_t>(o.n);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     if (perturb) perturb(attempt);
     CutInput in;
-    in.contours.resize(outlines.size());
-    in.operand = operands;
+    platform::ReserveLarge(in.points, total);
+    in.contourStart.reserve(outlines.size() + 1);
+    in.operand.reserve(outlines.size());
     for (std::size_t c = 0; c < outlines.size(); ++c) {
-      auto& pts = in.contours[c];
-      pts.reserve(outlines[c]->vertices.size());
-      for (const CSuperAray& v : outlines[c]->vertices) pts.emplace_back(v.x, v.y);
+      for (int k = 0; k < outlines[c].n; ++k) in.points.emplace_back(outlines[c][k].x, outlines[c][k].y);
+      in.EndContour(operands[c]);
     }
     cut = CutContours(in);
     if (!cut.degenerate) break;
@@ -138,14 +152,14 @@ RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>
       nodes.clear();
       offsetcore::PieceNodes(g, piece, nodes);
       const int c = piece.contour;
-      const DoubleChemin& outline = *outlines[g.sourceContour[c]];
+      const OutlineRef& outline = outlines[g.sourceContour[c]];
       const int s = g.contourStart[c], e = g.contourStart[c + 1];
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (k == 0 && !rec.v.empty()) continue;
         const offsetcore::TopoNode& n = g.nodes[nodes[k]];
         CSuperAray v;
         if (n.vertex >= 0) {
-          v = outline.vertices[n.vertex];
+          v = outline[n.vertex];
           if (rec.source < 0) rec.source = g.sourceContour[c];
         } else {
           // A crossing: a copy of the vertex that follows it in its outline.
@@ -349,7 +363,7 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   }
   // Results turn the way the first operand turns.
   const bool reverse = SignedArea(la.vertices) < 0;
-  RegionRun run = RunRegion(outlines, {0, 1}, perturb, rule, false, reverse);
+  RegionRun run = RunRegion({RefOf(la), RefOf(lb)}, {0, 1}, perturb, rule, false, reverse);
   if (!run.crossed) return containment();
 
   const int storeMode = op == Op::kUnion ? 1 : 0;
@@ -405,70 +419,88 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
   SingleContours(outer);
   SingleContours(inner);
   std::vector<EPath*> sources;
-  std::vector<std::unique_ptr<DoubleChemin>> loaded;
-  std::vector<DoubleChemin*> outlines;
   std::vector<int> operands;
-  int ids = 0, arcIds = 10000, bezierIds = 20000;
+  // Every outline's vertices in one block, outline after outline: outline c
+  // holds block[starts[c] .. starts[c + 1]).
+  std::vector<CSuperAray> block;
+  std::vector<int> starts{0};
+  std::size_t estimate = 0;
+  for (const EPathList* list : {&outer, &inner})
+    for (const EPath* p : *list) estimate += p->m_points.size() + 1;
+  platform::ReserveLarge(block, estimate);
+  // One outline is loaded at a time.
+  DoubleChemin d;
+  // The welded loops are stored with every curve refitted: no node record
+  // is ever looked up.
+  d.nodeRecords = DoubleChemin::NodeRecords::kNone;
+  d.nextId = 0;
+  d.nextArcId = 10000;
+  d.nextBezierId = 20000;
   auto load = [&](EPath* p, bool hole) {
-    auto d = std::make_unique<DoubleChemin>();
-    d->nextId = ids;
-    d->nextArcId = arcIds;
-    d->nextBezierId = bezierIds;
-    // The welded loops are stored with every curve refitted: no node record
-    // is ever looked up.
-    d->nodeRecords = DoubleChemin::NodeRecords::kNone;
-    d->LoadPath(p, 1.0, 1, 1, 0);
-    if (!d->vertices.empty()) d->vertices[0].id = -2 - static_cast<int>(outlines.size());
-    ids = d->nextId;
-    arcIds = d->nextArcId;
-    bezierIds = d->nextBezierId;
-    if (d->vertices.size() < 3) return;
-    if (d->vertices.front().x != d->vertices.back().x || d->vertices.front().y != d->vertices.back().y)
-      d->vertices.push_back(d->vertices.front());
+    d.LoadPath(p, 1.0, 1, 1, 0);
+    std::vector<CSuperAray>& v = d.vertices;
+    const int index = static_cast<int>(sources.size());
+    if (!v.empty()) v[0].id = -2 - index;
+    if (v.size() < 3) return;
+    if (v.front().x != v.back().x || v.front().y != v.back().y) v.push_back(v.front());
     // Outer contours wind counter-clockwise, holes the other way.
-    const bool ccw = SignedArea(d->vertices) > 0;
+    const bool ccw = SignedArea(v) > 0;
     if (ccw == hole) {
       // Walked the other way: curves are described backwards with ids of
       // their own (the weld re-fits curves and keeps arcs by their centres).
-      std::reverse(d->vertices.begin(), d->vertices.end());
+      std::reverse(v.begin(), v.end());
       std::unordered_map<long long, int> fresh;
-      int counter = 800000000 + static_cast<int>(outlines.size()) * 1000;
-      for (CSuperAray& v : d->vertices) FlipCurve(v, fresh, counter);
+      int counter = 800000000 + index * 1000;
+      for (CSuperAray& x : v) FlipCurve(x, fresh, counter);
     }
+    block.insert(block.end(), v.begin(), v.end());
+    starts.push_back(static_cast<int>(block.size()));
     sources.push_back(p);
-    outlines.push_back(d.get());
     operands.push_back(0);
-    loaded.push_back(std::move(d));
   };
   for (EPath* p : outer) load(p, false);
   for (EPath* p : inner) load(p, true);
+  std::vector<CSuperAray>().swap(d.vertices);
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
+  std::vector<OutlineRef> outlines;
+  outlines.reserve(sources.size());
+  for (std::size_t c = 0; c + 1 < starts.size(); ++c)
+    outlines.push_back({block.data() + starts[c], starts[c + 1] - starts[c]});
 
-  // The unmoved coordinates, outline after outline.
-  std::size_t total = 0;
-  for (DoubleChemin* d : outlines) total += d->vertices.size();
+  // The unmoved coordinates: loaded outlines lie on whole units, which the
+  // nudges below (never half a unit) leave to be found again by rounding;
+  // anything else is kept aside.
+  const std::size_t total = block.size();
   std::vector<std::pair<double, double>> original;
-  original.reserve(total);
-  for (DoubleChemin* d : outlines)
-    for (const CSuperAray& v : d->vertices) original.emplace_back(v.x, v.y);
+  const bool whole = std::all_of(block.begin(), block.end(), [](const CSuperAray& v) {
+    return v.x == std::round(v.x) && v.y == std::round(v.y) && std::fabs(v.x) < 1e15 && std::fabs(v.y) < 1e15;
+  });
+  if (!whole) {
+    original.reserve(total);
+    for (const CSuperAray& v : block) original.emplace_back(v.x, v.y);
+  }
   auto perturb = [&](int attempt) {
     double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
     for (int k = 0; k < attempt; ++k) step *= 0.618034;
     double e = 0.001;
-    std::size_t o = 0;
     for (std::size_t c = 0; c < outlines.size(); ++c) {
-      auto& v = outlines[c]->vertices;
-      for (std::size_t i = 0; i < v.size(); ++i, ++o) {
-        v[i].x = original[o].first + e;
+      CSuperAray* v = outlines[c].v;
+      const int n = outlines[c].n;
+      const std::size_t o = static_cast<std::size_t>(starts[c]);
+      for (int i = 0; i < n; ++i) {
+        v[i].x = (whole ? std::round(v[i].x) : original[o + i].first) + e;
         e += step;
-        v[i].y = original[o].second + e;
+        v[i].y = (whole ? std::round(v[i].y) : original[o + i].second) + e;
         e += step;
       }
-      CloseExactly(*outlines[c]);
+      // Closed exactly.
+      v[0].x = v[n - 1].x;
+      v[0].y = v[n - 1].y;
     }
   };
   RegionRun run = RunRegion(outlines, operands, perturb, [](const Winding& w) { return w[0] >= 1; }, true, false);
+  std::vector<CSuperAray>().swap(block);
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
 
@@ -587,11 +619,11 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     perturb(attempt);
     CutInput in;
-    in.contours.resize(2);
-    in.operand = {0, 1};
     for (int c = 0; c < 2; ++c) {
-      for (const CSuperAray& v : outlines[c]->vertices) in.contours[c].emplace_back(v.x, v.y);
-      if (in.contours[c].front() != in.contours[c].back()) in.contours[c].push_back(in.contours[c].front());
+      const std::size_t s = in.points.size();
+      for (const CSuperAray& v : outlines[c]->vertices) in.points.emplace_back(v.x, v.y);
+      if (in.points[s] != in.points.back()) in.points.push_back(in.points[s]);
+      in.EndContour(c);
     }
     cut = CutContours(in);
     if (!cut.degenerate) break;
@@ -621,14 +653,14 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
     nodes.clear();
     offsetcore::PieceNodes(g, piece, nodes);
     const int c = piece.contour;
-    const DoubleChemin& outline = *outlines[g.sourceContour[c]];
+    const OutlineRef outline = RefOf(*outlines[g.sourceContour[c]]);
     const int s = g.contourStart[c], e = g.contourStart[c + 1];
     DoubleChemin q;
     for (int node : nodes) {
       const offsetcore::TopoNode& n = g.nodes[node];
       CSuperAray v;
       if (n.vertex >= 0) {
-        v = outline.vertices[n.vertex];
+        v = outline[n.vertex];
       } else {
         v = FollowingVertex(g, outline, node, s, e);
         v.x = n.x;
@@ -888,7 +920,9 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
     case 2: rule = [](const Winding& w) { return (w[0] & 1) && (w[1] & 1); }; break;
     default: rule = [](const Winding& w) { return (w[0] & 1) && !(w[1] & 1); }; break;
   }
-  RegionRun run = RunRegion(outlines, operands, perturb, rule, true, false);
+  std::vector<OutlineRef> refs;
+  for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
+  RegionRun run = RunRegion(refs, operands, perturb, rule, true, false);
   if (run.loops.empty()) return nullptr;
   const int storeMode = operation == 1 ? 1 : 0;
   const auto records = RecordIndex(outlines);
