@@ -477,7 +477,15 @@ CutResult CutContours(const CutInput& in) {
   }
   struct Keyed {
     CrossParam t;
+    long double value;  // t within a few units of 10^-19
     int entry;
+  };
+  // Exact order; the values decide where they lie far enough apart.
+  auto before = [](const Keyed& p, const Keyed& q) {
+    const long double d = p.value - q.value;
+    if (d > 1e-17L) return false;
+    if (d < -1e-17L) return true;
+    return CompareParams(p.t, q.t) < 0;
   };
   std::vector<Keyed> keyed;
   for (std::size_t k = 0; k < a.size(); ++k) {
@@ -486,9 +494,10 @@ CutResult CutContours(const CutInput& in) {
     for (int r = segStart[k]; r < segStart[k + 1]; ++r) {
       const CrossingPair& c = found.crossings[onSegAll[r] >> 1];
       const int other = (onSegAll[r] & 1) ? c.first : c.second;
-      keyed.push_back({CrossingParameter(a[k], b[k], a[other], b[other]), onSegAll[r]});
+      const CrossParam t = CrossingParameter(a[k], b[k], a[other], b[other]);
+      keyed.push_back({t, static_cast<long double>(t.num) / static_cast<long double>(t.den), onSegAll[r]});
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& p, const Keyed& q) { return CompareParams(p.t, q.t) < 0; });
+    std::sort(keyed.begin(), keyed.end(), before);
     for (std::size_t r = 0; r < keyed.size(); ++r) onSegAll[segStart[k] + r] = keyed[r].entry;
   }
 
