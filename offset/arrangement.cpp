@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "offset/crossings.h"
-#include "offset/edge_index.h"
 #include "platform/large_pages.h"
 
 namespace offsetcore {
@@ -161,51 +160,47 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     for (int c = 0; c < contours; ++c)
       if (refs[c].node >= 0) ++groups;
     if (groups > 1) {
-      // Input segments between consecutive vertices of each contour.
-      std::vector<double> x0, y0, x1, y1;
-      std::vector<int> segContour;
-      for (std::vector<double>* v : {&x0, &y0, &x1, &y1}) platform::ReserveLarge(*v, g.nodes.size());
-      platform::ReserveLarge(segContour, g.nodes.size());
+      // A ray from each group's reference point towards +x counts the input
+      // segments of other groups that it crosses. The reference points by
+      // their height on the fixed grid; each segment meets those whose
+      // height lies in its own half-open span.
+      std::vector<int> roots;
+      for (int c = 0; c < contours; ++c)
+        if (refs[c].node >= 0) roots.push_back(c);
+      std::sort(roots.begin(), roots.end(), [&](int p, int q) { return refs[p].p.y < refs[q].p.y; });
+      std::vector<std::int64_t> heights(roots.size());
+      for (std::size_t k = 0; k < roots.size(); ++k) heights[k] = refs[roots[k]].p.y;
+      // Segment a -> b of a contour of `group`, operand op.
+      auto visit = [&](const FPoint& a, const FPoint& b, int group, int op) {
+        const std::int64_t lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+        if (lo == hi) return;
+        const std::int64_t right = std::max(a.x, b.x);
+        for (auto it = std::lower_bound(heights.begin(), heights.end(), lo); it != heights.end() && *it < hi; ++it) {
+          const int root = roots[it - heights.begin()];
+          const FPoint& p = refs[root].p;
+          // A segment wholly left of the point is never crossed.
+          if (root == group || right < p.x) continue;
+          if (a.y <= p.y && b.y > p.y) {
+            if (Orient(a, b, p) > 0) outer[root][op] += 1;
+          } else if (b.y <= p.y && a.y > p.y) {
+            if (Orient(a, b, p) < 0) outer[root][op] -= 1;
+          }
+        }
+      };
       for (int c = 0; c < contours; ++c) {
         const int s = g.contourStart[c], e = g.contourStart[c + 1];
-        int prev = -1, firstV = -1;
-        for (int i = s; i <= e; ++i) {
-          const int j = i < e ? i : firstV;
-          if (j < 0) break;
-          if (g.nodes[j].vertex < 0) continue;
-          if (firstV < 0) firstV = j;
-          if (prev >= 0) {
-            x0.push_back(g.nodes[prev].x);
-            y0.push_back(g.nodes[prev].y);
-            x1.push_back(g.nodes[j].x);
-            y1.push_back(g.nodes[j].y);
-            segContour.push_back(c);
-          }
-          prev = j;
-          if (i == e) break;
+        const int group = uf.Find(c), op = g.operand[c] & 1;
+        bool any = false;
+        FPoint first, prev;
+        for (int i = s; i < e; ++i) {
+          if (g.nodes[i].vertex < 0) continue;
+          const FPoint b = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
+          if (any) visit(prev, b, group, op);
+          if (!any) first = b;
+          any = true;
+          prev = b;
         }
-      }
-      SegmentBands bands;
-      bands.Build(x0, y0, x1, y1);
-      for (int root = 0; root < contours; ++root) {
-        if (refs[root].node < 0) continue;
-        const FPoint p = refs[root].p;
-        const double px = g.nodes[refs[root].node].x, py = g.nodes[refs[root].node].y;
-        Winding w{0, 0};
-        bands.ForEachRightOf(px, py, [&](int k) {
-          const int c = segContour[k];
-          if (uf.Find(c) == root) return;
-          // The segment's ends on the fixed grid, mapped as the reference
-          // points are.
-          const FPoint a = g.frame.Map(x0[k], y0[k]);
-          const FPoint b = g.frame.Map(x1[k], y1[k]);
-          if (a.y <= p.y && b.y > p.y) {
-            if (Orient(a, b, p) > 0) w[g.operand[c] & 1] += 1;
-          } else if (b.y <= p.y && a.y > p.y) {
-            if (Orient(a, b, p) < 0) w[g.operand[c] & 1] -= 1;
-          }
-        });
-        outer[root] = w;
+        if (any) visit(prev, first, group, op);
       }
     }
   }

@@ -30,9 +30,17 @@ void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v) {
 namespace {
 
 // Sorts 64-bit words by their bits from `fromBit` up (least significant
-// digit first, so that words equal there keep their order).
+// digit first, so that words equal there keep their order). Words equal from
+// fromBit up must come in increasing order.
 void RadixSortWords(std::vector<std::uint64_t>& v, int fromBit) {
   if (v.size() < 2) return;
+  // Few words: a plain sort of the whole words costs less than the digit
+  // passes, and gives the same order as words equal from fromBit up come in
+  // increasing order.
+  if (v.size() < 16384) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
   std::uint64_t all = 0;
   for (const std::uint64_t e : v) all |= e;
   std::vector<std::uint64_t> tmp;
