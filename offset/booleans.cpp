@@ -107,25 +107,50 @@ struct RegionRun {
   bool usable = false;
 };
 
-// The region of a set of closed outlines under a fill rule, with the
-// outlines nudged by perturb(attempt) before each try.
-RegionRun RunRegion(const std::vector<OutlineRef>& outlines, const std::vector<int>& operands,
-                    const std::function<void(int)>& perturb, const FillRule& rule, bool nested, bool reverseLoops) {
+// Where the region walk finds its outlines: the cut's input for each try
+// (the outlines nudged a little further apart on each), and the vertex
+// records of outline c as they were handed to the last try.
+struct OutlineSource {
+  std::function<const CutInput&(int attempt)> cutInput;
+  std::function<const OutlineRef&(int c)> outline;
+};
+
+// Outlines kept in lists of their own, nudged by perturb(attempt).
+class OutlineLists {
+ public:
+  OutlineLists(std::vector<OutlineRef> refs, std::vector<int> operands, std::function<void(int)> perturb)
+      : refs_(std::move(refs)), operands_(std::move(operands)), perturb_(std::move(perturb)) {}
+  OutlineSource Source() {
+    return {[this](int attempt) -> const CutInput& {
+              if (perturb_) perturb_(attempt);
+              std::size_t total = 0;
+              for (const OutlineRef& o : refs_) total += static_cast<std::size_t>(o.n);
+              in_ = CutInput{};
+              platform::ReserveLarge(in_.points, total);
+              in_.contourStart.reserve(refs_.size() + 1);
+              in_.operand.reserve(refs_.size());
+              for (std::size_t c = 0; c < refs_.size(); ++c) {
+                for (int k = 0; k < refs_[c].n; ++k) in_.points.emplace_back(refs_[c][k].x, refs_[c][k].y);
+                in_.EndContour(operands_[c]);
+              }
+              return in_;
+            },
+            [this](int c) -> const OutlineRef& { return refs_[c]; }};
+  }
+
+ private:
+  std::vector<OutlineRef> refs_;
+  std::vector<int> operands_;
+  std::function<void(int)> perturb_;
+  CutInput in_;
+};
+
+// The region of a set of closed outlines under a fill rule.
+RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops) {
   RegionRun run;
   CutResult cut;
-  std::size_t total = 0;
-  for (const OutlineRef& o : outlines) total += static_cast<std::size_t>(o.n);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (perturb) perturb(attempt);
-    CutInput in;
-    platform::ReserveLarge(in.points, total);
-    in.contourStart.reserve(outlines.size() + 1);
-    in.operand.reserve(outlines.size());
-    for (std::size_t c = 0; c < outlines.size(); ++c) {
-      for (int k = 0; k < outlines[c].n; ++k) in.points.emplace_back(outlines[c][k].x, outlines[c][k].y);
-      in.EndContour(operands[c]);
-    }
-    cut = CutContours(in);
+    cut = CutContours(source.cutInput(attempt));
     if (!cut.degenerate) break;
   }
   const TopoGraph& g = cut.graph;
@@ -152,7 +177,7 @@ RegionRun RunRegion(const std::vector<OutlineRef>& outlines, const std::vector<i
       nodes.clear();
       offsetcore::PieceNodes(g, piece, nodes);
       const int c = piece.contour;
-      const OutlineRef& outline = outlines[g.sourceContour[c]];
+      const OutlineRef& outline = source.outline(g.sourceContour[c]);
       const int s = g.contourStart[c], e = g.contourStart[c + 1];
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (k == 0 && !rec.v.empty()) continue;
@@ -363,7 +388,8 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   }
   // Results turn the way the first operand turns.
   const bool reverse = SignedArea(la.vertices) < 0;
-  RegionRun run = RunRegion({RefOf(la), RefOf(lb)}, {0, 1}, perturb, rule, false, reverse);
+  OutlineLists lists({RefOf(la), RefOf(lb)}, {0, 1}, perturb);
+  RegionRun run = RunRegion(lists.Source(), rule, false, reverse);
   if (!run.crossed) return containment();
 
   const int storeMode = op == Op::kUnion ? 1 : 0;
@@ -412,40 +438,86 @@ void SingleContours(EPathList& list) {
   }
 }
 
-// Union of outer contours and holes by winding: a point is in the result
-// when more outer contours than holes wind around it.
-int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
-                  EPathList& holes) {
-  SingleContours(outer);
-  SingleContours(inner);
-  std::vector<EPath*> sources;
-  std::vector<int> operands;
-  // Every outline's vertices in one block, outline after outline: outline c
-  // holds block[starts[c] .. starts[c + 1]).
-  std::vector<CSuperAray> block;
-  std::vector<int> starts{0};
-  std::size_t estimate = 0;
-  for (const EPathList* list : {&outer, &inner})
-    for (const EPath* p : *list) estimate += p->m_points.size() + 1;
-  platform::ReserveLarge(block, estimate);
-  // One outline is loaded at a time.
-  DoubleChemin d;
-  // The welded loops are stored with every curve refitted: no node record
-  // is ever looked up.
-  d.nodeRecords = DoubleChemin::NodeRecords::kNone;
-  d.nextId = 0;
-  d.nextArcId = 10000;
-  d.nextBezierId = 20000;
-  auto load = [&](EPath* p, bool hole) {
-    d.LoadPath(p, 1.0, 1, 1, 0);
-    std::vector<CSuperAray>& v = d.vertices;
-    const int index = static_cast<int>(sources.size());
+// The outlines of a weld. Only their points are kept for the cut (one flat
+// array, nudged in place); the vertex records of an outline are loaded again
+// when a result loop first runs along it, under the ids and with the points
+// the first load and the cut gave them, so that outlines that bound nothing
+// never hold records at all.
+class WeldOutlines {
+ public:
+  WeldOutlines() {
+    // The welded loops are stored with every curve refitted: no node record
+    // is ever looked up.
+    d_.nodeRecords = DoubleChemin::NodeRecords::kNone;
+    d_.nextId = 0;
+    d_.nextArcId = 10000;
+    d_.nextBezierId = 20000;
+  }
+
+  void Reserve(std::size_t points, std::size_t outlines) {
+    platform::ReserveLarge(cut_.points, points);
+    cut_.contourStart.reserve(outlines + 1);
+    cut_.operand.reserve(outlines);
+    entries_.reserve(outlines);
+    sources_.reserve(outlines);
+  }
+
+  void Load(EPath* p, bool hole) {
+    Entry entry{p, hole, {d_.nextId, d_.nextArcId, d_.nextBezierId}, static_cast<int>(cut_.points.size())};
+    if (!LoadInto(entry, static_cast<int>(sources_.size()))) return;
+    for (const CSuperAray& x : d_.vertices) cut_.points.emplace_back(x.x, x.y);
+    cut_.EndContour(0);
+    entries_.push_back(entry);
+    sources_.push_back(p);
+  }
+
+  const std::vector<EPath*>& Sources() const { return sources_; }
+
+  OutlineSource Source() {
+    // The unmoved coordinates: loaded outlines lie on whole units, which
+    // the nudges (never half a unit) leave to be found again by rounding;
+    // anything else is kept aside.
+    whole_ = std::all_of(cut_.points.begin(), cut_.points.end(), [](const std::pair<double, double>& p) {
+      return p.first == std::round(p.first) && p.second == std::round(p.second) && std::fabs(p.first) < 1e15 &&
+             std::fabs(p.second) < 1e15;
+    });
+    if (!whole_) original_ = cut_.points;
+    records_.resize(entries_.size());
+    refs_.resize(entries_.size());
+    return {[this](int attempt) -> const CutInput& {
+              Nudge(attempt);
+              return cut_;
+            },
+            [this](int c) -> const OutlineRef& { return Records(c); }};
+  }
+
+  void Release() {
+    std::vector<std::vector<CSuperAray>>().swap(records_);
+    CutInput().points.swap(cut_.points);
+  }
+
+ private:
+  struct Entry {
+    EPath* path = nullptr;
+    bool hole = false;
+    int ids[3] = {0, 10000, 20000};  // the next plain, arc and curve ids before its load
+    int start = 0;                   // its first point in the cut's input
+  };
+
+  // Loads the entry's path into d_ as the weld takes it; false when it
+  // encloses nothing.
+  bool LoadInto(const Entry& entry, int index) {
+    d_.nextId = entry.ids[0];
+    d_.nextArcId = entry.ids[1];
+    d_.nextBezierId = entry.ids[2];
+    d_.LoadPath(entry.path, 1.0, 1, 1, 0);
+    std::vector<CSuperAray>& v = d_.vertices;
     if (!v.empty()) v[0].id = -2 - index;
-    if (v.size() < 3) return;
+    if (v.size() < 3) return false;
     if (v.front().x != v.back().x || v.front().y != v.back().y) v.push_back(v.front());
     // Outer contours wind counter-clockwise, holes the other way.
     const bool ccw = SignedArea(v) > 0;
-    if (ccw == hole) {
+    if (ccw == entry.hole) {
       // Walked the other way: curves are described backwards with ids of
       // their own (the weld re-fits curves and keeps arcs by their centres).
       std::reverse(v.begin(), v.end());
@@ -453,54 +525,74 @@ int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inne
       int counter = 800000000 + index * 1000;
       for (CSuperAray& x : v) FlipCurve(x, fresh, counter);
     }
-    block.insert(block.end(), v.begin(), v.end());
-    starts.push_back(static_cast<int>(block.size()));
-    sources.push_back(p);
-    operands.push_back(0);
-  };
-  for (EPath* p : outer) load(p, false);
-  for (EPath* p : inner) load(p, true);
-  std::vector<CSuperAray>().swap(d.vertices);
-  if (progress) progress->Step();
-  if (progress && progress->PollCancel()) return 0;
-  std::vector<OutlineRef> outlines;
-  outlines.reserve(sources.size());
-  for (std::size_t c = 0; c + 1 < starts.size(); ++c)
-    outlines.push_back({block.data() + starts[c], starts[c + 1] - starts[c]});
-
-  // The unmoved coordinates: loaded outlines lie on whole units, which the
-  // nudges below (never half a unit) leave to be found again by rounding;
-  // anything else is kept aside.
-  const std::size_t total = block.size();
-  std::vector<std::pair<double, double>> original;
-  const bool whole = std::all_of(block.begin(), block.end(), [](const CSuperAray& v) {
-    return v.x == std::round(v.x) && v.y == std::round(v.y) && std::fabs(v.x) < 1e15 && std::fabs(v.y) < 1e15;
-  });
-  if (!whole) {
-    original.reserve(total);
-    for (const CSuperAray& v : block) original.emplace_back(v.x, v.y);
+    return true;
   }
-  auto perturb = [&](int attempt) {
+
+  // Every coordinate moved by a running offset whose step shrinks with the
+  // point count, so that no point moves by more than kMaxShift; each
+  // outline closed exactly.
+  void Nudge(int attempt) {
+    const std::size_t total = cut_.points.size();
     double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
     for (int k = 0; k < attempt; ++k) step *= 0.618034;
     double e = 0.001;
-    for (std::size_t c = 0; c < outlines.size(); ++c) {
-      CSuperAray* v = outlines[c].v;
-      const int n = outlines[c].n;
-      const std::size_t o = static_cast<std::size_t>(starts[c]);
-      for (int i = 0; i < n; ++i) {
-        v[i].x = (whole ? std::round(v[i].x) : original[o + i].first) + e;
+    for (int c = 0; c < cut_.ContourCount(); ++c) {
+      const int s = cut_.contourStart[c], t = cut_.contourStart[c + 1];
+      for (int i = s; i < t; ++i) {
+        std::pair<double, double>& p = cut_.points[i];
+        p.first = (whole_ ? std::round(p.first) : original_[i].first) + e;
         e += step;
-        v[i].y = (whole ? std::round(v[i].y) : original[o + i].second) + e;
+        p.second = (whole_ ? std::round(p.second) : original_[i].second) + e;
         e += step;
       }
-      // Closed exactly.
-      v[0].x = v[n - 1].x;
-      v[0].y = v[n - 1].y;
+      cut_.points[s] = cut_.points[t - 1];
     }
-  };
-  RegionRun run = RunRegion(outlines, operands, perturb, [](const Winding& w) { return w[0] >= 1; }, true, false);
-  std::vector<CSuperAray>().swap(block);
+  }
+
+  const OutlineRef& Records(int c) {
+    std::vector<CSuperAray>& v = records_[c];
+    if (v.empty()) {
+      const Entry& entry = entries_[c];
+      LoadInto(entry, c);
+      v.swap(d_.vertices);
+      const std::pair<double, double>* p = cut_.points.data() + entry.start;
+      for (std::size_t k = 0; k < v.size(); ++k) {
+        v[k].x = p[k].first;
+        v[k].y = p[k].second;
+      }
+      refs_[c] = {v.data(), static_cast<int>(v.size())};
+    }
+    return refs_[c];
+  }
+
+  DoubleChemin d_;  // loads one outline at a time
+  std::vector<Entry> entries_;
+  std::vector<EPath*> sources_;
+  CutInput cut_;
+  bool whole_ = true;
+  std::vector<std::pair<double, double>> original_;
+  std::vector<std::vector<CSuperAray>> records_;
+  std::vector<OutlineRef> refs_;
+};
+
+// Union of outer contours and holes by winding: a point is in the result
+// when more outer contours than holes wind around it.
+int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
+                  EPathList& holes) {
+  SingleContours(outer);
+  SingleContours(inner);
+  WeldOutlines outlines;
+  std::size_t estimate = 0;
+  for (const EPathList* list : {&outer, &inner})
+    for (const EPath* p : *list) estimate += p->m_points.size() + 1;
+  outlines.Reserve(estimate, outer.size() + inner.size());
+  for (EPath* p : outer) outlines.Load(p, false);
+  for (EPath* p : inner) outlines.Load(p, true);
+  if (progress) progress->Step();
+  if (progress && progress->PollCancel()) return 0;
+  const std::vector<EPath*>& sources = outlines.Sources();
+  RegionRun run = RunRegion(outlines.Source(), [](const Winding& w) { return w[0] >= 1; }, true, false);
+  outlines.Release();
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
 
@@ -922,7 +1014,8 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
   }
   std::vector<OutlineRef> refs;
   for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
-  RegionRun run = RunRegion(refs, operands, perturb, rule, true, false);
+  OutlineLists lists(refs, operands, perturb);
+  RegionRun run = RunRegion(lists.Source(), rule, true, false);
   if (run.loops.empty()) return nullptr;
   const int storeMode = operation == 1 ? 1 : 0;
   const auto records = RecordIndex(outlines);
