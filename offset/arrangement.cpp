@@ -436,11 +436,12 @@ CutResult CutContours(const CutInput& in) {
     for (int k = s; k + 1 < e; ++k) b[k] = a[k + 1];
     b[e - 1] = a[s];
   }
-  const CrossingSearch found = FindCrossings(a, b, [&](int i, int j) {
+  CrossingSearch found = FindCrossings(a, b, [&](int i, int j) {
     const int c = segContour[i];
     if (segContour[j] != c) return false;
     return j == i + 1 || (i == segFirst[c] && j == segFirst[c + 1] - 1);
   });
+  std::vector<int>().swap(segContour);
   out.degenerate = found.degenerate;
   out.crossingCount = static_cast<int>(found.crossings.size());
 
@@ -495,16 +496,30 @@ CutResult CutContours(const CutInput& in) {
     std::sort(keyed.begin(), keyed.end(), before);
     for (std::size_t r = 0; r < keyed.size(); ++r) onSegAll[segStart[k] + r] = keyed[r].entry;
   }
+  std::vector<Keyed>().swap(keyed);
+  std::vector<int>().swap(fill);
+  // How each crossing turns: the sign of (second direction x first
+  // direction) for the node on the first segment, the opposite for its twin.
+  std::vector<signed char> turn(nc);
+  for (std::size_t q = 0; q < nc; ++q) {
+    const int i = found.crossings[q].first, j = found.crossings[q].second;
+    turn[q] = static_cast<signed char>(Sign(CrossDir(a[j], b[j], a[i], b[i])));
+  }
+  // The segments are not needed for the nodes.
+  const std::size_t segments = a.size();
+  std::vector<FPoint>().swap(a);
+  std::vector<FPoint>().swap(b);
+  std::vector<CrossingPair>().swap(found.crossings);
 
   // Nodes.
-  std::vector<std::array<int, 2>> pairNode(found.crossings.size(), {-1, -1});
+  std::vector<std::array<int, 2>> pairNode(nc, {-1, -1});
   g.contourStart.assign(1, 0);
   g.operand.clear();
   g.sourceContour.clear();
   g.contourStart.reserve(kept + 1);
   g.operand.reserve(kept);
   g.sourceContour.reserve(kept);
-  platform::ReserveLarge(g.nodes, a.size() + 2 * nc);
+  platform::ReserveLarge(g.nodes, segments + 2 * nc);
   for (std::size_t c = 0; c < kept; ++c) {
     const int contour = static_cast<int>(c);
     const std::pair<double, double>* src = in.points.data() + in.contourStart[keptSource[c]];
@@ -529,14 +544,13 @@ CutResult CutContours(const CutInput& in) {
     g.operand.push_back(keptOperand[c]);
     g.sourceContour.push_back(keptSource[c]);
   }
-  for (std::size_t q = 0; q < found.crossings.size(); ++q) {
+  for (std::size_t q = 0; q < nc; ++q) {
     const int n0 = pairNode[q][0], n1 = pairNode[q][1];
-    const int i = found.crossings[q].first, j = found.crossings[q].second;
     g.nodes[n0].twin = n1;
     g.nodes[n1].twin = n0;
     // turn: sign of (other direction x own direction).
-    g.nodes[n0].turn = Sign(CrossDir(a[j], b[j], a[i], b[i]));
-    g.nodes[n1].turn = Sign(CrossDir(a[i], b[i], a[j], b[j]));
+    g.nodes[n0].turn = turn[q];
+    g.nodes[n1].turn = -turn[q];
   }
   return out;
 }
