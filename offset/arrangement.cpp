@@ -459,9 +459,14 @@ CutResult CutContours(const CutInput& in) {
   std::vector<int> onSegAll(2 * nc);
   std::vector<int> fill(segStart.begin(), segStart.end() - 1);
   std::vector<std::pair<double, double>> point(nc);
+  // The parameter of each entry's crossing along its own segment, close
+  // enough to order crossings that lie apart (worked out here, where both
+  // segments are at hand, rather than segment by segment below).
+  std::vector<double> along(2 * nc);
   for (std::size_t q = 0; q < nc; ++q) {
     const int i = found.crossings[q].first, j = found.crossings[q].second;
     const CrossParam ti = CrossingParameter(a[i], b[i], a[j], b[j]);
+    const CrossParam tj = CrossingParameter(a[j], b[j], a[i], b[i]);
     onSegAll[fill[i]++] = static_cast<int>(2 * q);
     onSegAll[fill[j]++] = static_cast<int>(2 * q + 1);
     // The point, once, from the first segment, so that both twins get it.
@@ -470,32 +475,34 @@ CutResult CutContours(const CutInput& in) {
     const long double bx = static_cast<long double>(b[i].x), by = static_cast<long double>(b[i].y);
     point[q] = {static_cast<double>((ax + t * (bx - ax)) / g.frame.Scale()),
                 static_cast<double>((ay + t * (by - ay)) / g.frame.Scale())};
+    along[2 * q] = static_cast<double>(t);
+    along[2 * q + 1] = static_cast<double>(static_cast<long double>(tj.num) / static_cast<long double>(tj.den));
   }
   struct Keyed {
-    CrossParam t;
-    long double value;  // t within a few units of 10^-19
+    double value;  // the parameter, within 2^-52 (it lies between 0 and 1)
     int entry;
   };
-  // Exact order; the values decide where they lie far enough apart.
-  auto before = [](const Keyed& p, const Keyed& q) {
-    const long double d = p.value - q.value;
-    if (d > 1e-17L) return false;
-    if (d < -1e-17L) return true;
-    return CompareParams(p.t, q.t) < 0;
+  // The exact parameter of an entry's crossing along segment k.
+  auto exact = [&](std::size_t k, int entry) {
+    const CrossingPair& c = found.crossings[entry >> 1];
+    const int other = (entry & 1) ? c.first : c.second;
+    return CrossingParameter(a[k], b[k], a[other], b[other]);
   };
   std::vector<Keyed> keyed;
   for (std::size_t k = 0; k < a.size(); ++k) {
     if (segStart[k + 1] - segStart[k] <= 1) continue;
     keyed.clear();
-    for (int r = segStart[k]; r < segStart[k + 1]; ++r) {
-      const CrossingPair& c = found.crossings[onSegAll[r] >> 1];
-      const int other = (onSegAll[r] & 1) ? c.first : c.second;
-      const CrossParam t = CrossingParameter(a[k], b[k], a[other], b[other]);
-      keyed.push_back({t, static_cast<long double>(t.num) / static_cast<long double>(t.den), onSegAll[r]});
-    }
-    std::sort(keyed.begin(), keyed.end(), before);
+    for (int r = segStart[k]; r < segStart[k + 1]; ++r) keyed.push_back({along[onSegAll[r]], onSegAll[r]});
+    // Exact order; the values decide where they lie far enough apart.
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& p, const Keyed& q) {
+      const double d = p.value - q.value;
+      if (d > 1e-14) return false;
+      if (d < -1e-14) return true;
+      return CompareParams(exact(k, p.entry), exact(k, q.entry)) < 0;
+    });
     for (std::size_t r = 0; r < keyed.size(); ++r) onSegAll[segStart[k] + r] = keyed[r].entry;
   }
+  std::vector<double>().swap(along);
   std::vector<Keyed>().swap(keyed);
   std::vector<int>().swap(fill);
   // How each crossing turns: the sign of (second direction x first
