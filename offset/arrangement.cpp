@@ -59,13 +59,13 @@ std::pair<double, double> TopoGraph::Direction(int i) const {
   const int s = contourStart[c], m = contourStart[c + 1] - s;
   auto step = [&](int j, int by) { return s + ((j - s) + by + m) % m; };
   if (directions == NodeDirections::kNeighbours) {
-    const int next = step(i, 1), from = nodes[i].vertex >= 0 ? i : step(i, -1);
+    const int next = step(i, 1), from = nodes[i].Vertex() >= 0 ? i : step(i, -1);
     return {nodes[next].x - nodes[from].x, nodes[next].y - nodes[from].y};
   }
   // The input segment: from the vertex node at or before i to the next one.
   int from = i, to = step(i, 1);
-  for (int k = 0; k < m && nodes[from].vertex < 0; ++k) from = step(from, -1);
-  for (int k = 0; k < m && nodes[to].vertex < 0; ++k) to = step(to, 1);
+  for (int k = 0; k < m && nodes[from].Vertex() < 0; ++k) from = step(from, -1);
+  for (int k = 0; k < m && nodes[to].Vertex() < 0; ++k) to = step(to, 1);
   const FPoint a = frame.Map(nodes[from].x, nodes[from].y), b = frame.Map(nodes[to].x, nodes[to].y);
   return {static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)};
 }
@@ -94,7 +94,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   std::vector<int> contourFirstStretch(contours, -1);
   // One stretch per crossing node, one for each contour without any.
   std::size_t crossingNodes = 0;
-  for (const TopoNode& n : g.nodes) crossingNodes += n.twin >= 0 ? 1 : 0;
+  for (const TopoNode& n : g.nodes) crossingNodes += n.Twin() >= 0 ? 1 : 0;
   platform::ReserveLarge(stretches, crossingNodes + contours);
   std::vector<int> cross;
   for (int c = 0; c < contours; ++c) {
@@ -102,7 +102,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (e - s < 2) continue;
     cross.clear();
     for (int i = s; i < e; ++i)
-      if (g.nodes[i].twin >= 0) cross.push_back(i);
+      if (g.nodes[i].Twin() >= 0) cross.push_back(i);
     contourFirstStretch[c] = static_cast<int>(stretches.size());
     if (cross.empty()) {
       Stretch st;
@@ -124,7 +124,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   // ---- groups of crossing contours ----
   UnionFind uf(contours);
   for (const TopoNode& n : g.nodes)
-    if (n.twin >= 0) uf.Join(n.contour, g.nodes[n.twin].contour);
+    if (n.Twin() >= 0) uf.Join(n.contour, g.nodes[n.Twin()].contour);
 
   // The stretch of contour c that holds the segment leaving node i.
   auto stretchAtNode = [&](int c, int i) {
@@ -146,7 +146,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (contourFirstStretch[c] < 0) continue;
     const int root = uf.Find(c);
     for (int i = g.contourStart[c]; i < g.contourStart[c + 1]; ++i) {
-      if (g.nodes[i].vertex < 0) continue;
+      if (g.nodes[i].Vertex() < 0) continue;
       const FPoint p = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
       Ref& r = refs[root];
       if (r.node < 0 || p.x < r.p.x || (p.x == r.p.x && p.y < r.p.y)) r = {i, p};
@@ -193,7 +193,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
         bool any = false;
         FPoint first, prev;
         for (int i = s; i < e; ++i) {
-          if (g.nodes[i].vertex < 0) continue;
+          if (g.nodes[i].Vertex() < 0) continue;
           const FPoint b = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
           if (any) visit(prev, b, group, op);
           if (!any) first = b;
@@ -217,11 +217,11 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     int pi = r.node, ni = r.node;
     for (int k = 1; k < m; ++k) {
       pi = s + ((pi - s) - 1 + m) % m;
-      if (g.nodes[pi].vertex >= 0) break;
+      if (g.nodes[pi].Vertex() >= 0) break;
     }
     for (int k = 1; k < m; ++k) {
       ni = s + ((ni - s) + 1) % m;
-      if (g.nodes[ni].vertex >= 0) break;
+      if (g.nodes[ni].Vertex() >= 0) break;
     }
     const FPoint prev = g.frame.Map(g.nodes[pi].x, g.nodes[pi].y);
     const FPoint next = g.frame.Map(g.nodes[ni].x, g.nodes[ni].y);
@@ -253,15 +253,15 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (cur.closed) continue;
     const int x = cur.last;
     const TopoNode& nx = g.nodes[x];
-    const int t = nx.twin;
+    const int t = nx.Twin();
     const Winding eC = Unit(g.operand[nx.contour]);
     const Winding eD = Unit(g.operand[g.nodes[t].contour]);
     const Winding W = cur.left;
     // Past the crossing the own strand has crossed the other one.
-    assign(startsAt[x], Add(W, eD, nx.turn));
-    const Winding dIn = nx.turn < 0 ? Add(W, eC, -1) : Add(W, eD);
+    assign(startsAt[x], Add(W, eD, g.turn[x]));
+    const Winding dIn = g.turn[x] < 0 ? Add(W, eC, -1) : Add(W, eD);
     assign(endsAt[t], dIn);
-    assign(startsAt[t], Add(dIn, eC, g.nodes[t].turn));
+    assign(startsAt[t], Add(dIn, eC, g.turn[t]));
   }
 
   // ---- stretches that bound the result ----
@@ -279,7 +279,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   // only stretches that can meet at crossing k (twin t) start or end at k or
   // at t. At most two boundaries meet at a crossing (four at a point where
   // two touching loops share it); more make the graph inconsistent.
-  auto key = [&](int node) { return std::min(node, g.nodes[node].twin); };
+  auto key = [&](int node) { return std::min(node, g.nodes[node].Twin()); };
   auto from = [&](const Stretch& st) { return st.reversed ? st.last : st.first; };
   auto to = [&](const Stretch& st) { return st.reversed ? st.first : st.last; };
   std::vector<int> next(stretches.size(), -1);
@@ -295,7 +295,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
     const Stretch& arriving = stretches[i];
     if (!arriving.kept || arriving.closed || next[i] >= 0) continue;
-    const int k = key(to(arriving)), t = g.nodes[k].twin;
+    const int k = key(to(arriving)), t = g.nodes[k].Twin();
     // The kept stretches at the crossing, in their order.
     int around[4] = {startsAt[k], endsAt[k], startsAt[t], endsAt[t]};
     std::sort(around, around + 4);
@@ -533,7 +533,7 @@ CutResult CutContours(const CutInput& in) {
     for (int seg = segFirst[c]; seg < segFirst[c + 1]; ++seg) {
       TopoNode v;
       v.contour = contour;
-      v.vertex = vertexOf[seg];
+      v.SetVertex(vertexOf[seg]);
       v.x = src[vertexOf[seg]].first;
       v.y = src[vertexOf[seg]].second;
       g.nodes.push_back(v);
@@ -551,13 +551,14 @@ CutResult CutContours(const CutInput& in) {
     g.operand.push_back(keptOperand[c]);
     g.sourceContour.push_back(keptSource[c]);
   }
+  g.turn.assign(g.nodes.size(), 0);
   for (std::size_t q = 0; q < nc; ++q) {
     const int n0 = pairNode[q][0], n1 = pairNode[q][1];
-    g.nodes[n0].twin = n1;
-    g.nodes[n1].twin = n0;
+    g.nodes[n0].SetTwin(n1);
+    g.nodes[n1].SetTwin(n0);
     // turn: sign of (other direction x own direction).
-    g.nodes[n0].turn = turn[q];
-    g.nodes[n1].turn = -turn[q];
+    g.turn[n0] = turn[q];
+    g.turn[n1] = static_cast<signed char>(-turn[q]);
   }
   return out;
 }

@@ -29,10 +29,16 @@ using FillRule = std::function<bool(const Winding&)>;
 struct TopoNode {
   double x = 0.0, y = 0.0;
   int contour = 0;
-  int vertex = -1;  // index of the input vertex it stands for (-1 for a crossing)
-  int twin = -1;    // crossing: the node of the other strand at the same point
-  int turn = 0;     // crossing: sign of (other direction x own direction)
+  // The index of the input vertex it stands for (>= 0), or for a crossing
+  // -2 - the node of the other strand at the same point (its twin); -1 for
+  // neither.
+  int link = -1;
+  int Vertex() const { return link >= 0 ? link : -1; }
+  int Twin() const { return link <= -2 ? -2 - link : -1; }
+  void SetVertex(int v) { link = v < 0 ? -1 : v; }
+  void SetTwin(int t) { link = t < 0 ? -1 : -2 - t; }
 };
+static_assert(sizeof(TopoNode) == 24, "a cut graph holds millions of nodes");
 
 // How the direction of travel through a node follows from its neighbours
 // (only asked where several boundaries meet at one point).
@@ -52,6 +58,8 @@ struct TopoGraph {
   std::vector<int> contourStart{0};
   std::vector<int> operand;        // per contour, 0 or 1
   std::vector<int> sourceContour;  // per contour, its index among the input contours
+  // Per node, for a crossing: sign of (other direction x own direction).
+  std::vector<signed char> turn;
   FixedFrame frame;
   NodeDirections directions = NodeDirections::kInputSegment;
   int ContourCount() const { return static_cast<int>(operand.size()); }

@@ -90,9 +90,9 @@ CSuperAray FollowingVertex(const TopoGraph& g, const OutlineRef& outline, int no
     const int next = s + ((j - s) + 1) % (e - s);
     if (next <= j && !outline.empty()) return outline.back();  // wrapped round
     j = next;
-    if (g.nodes[j].vertex >= 0) break;
+    if (g.nodes[j].Vertex() >= 0) break;
   }
-  return outline[std::max(0, g.nodes[j].vertex)];
+  return outline[std::max(0, g.nodes[j].Vertex())];
 }
 
 struct LoopRecord {
@@ -155,7 +155,7 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
   }
   const TopoGraph& g = cut.graph;
   for (const offsetcore::TopoNode& n : g.nodes)
-    if (n.twin >= 0 && g.nodes[n.twin].contour != n.contour) {
+    if (n.Twin() >= 0 && g.nodes[n.Twin()].contour != n.contour) {
       run.crossed = true;
       break;
     }
@@ -183,8 +183,8 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
         if (k == 0 && !rec.v.empty()) continue;
         const offsetcore::TopoNode& n = g.nodes[nodes[k]];
         CSuperAray v;
-        if (n.vertex >= 0) {
-          v = outline[n.vertex];
+        if (n.Vertex() >= 0) {
+          v = outline[n.Vertex()];
           if (rec.source < 0) rec.source = g.sourceContour[c];
         } else {
           // A crossing: a copy of the vertex that follows it in its outline.
@@ -722,7 +722,7 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   }
   const TopoGraph& g = cut.graph;
   for (const auto& n : g.nodes)
-    if (n.twin >= 0 && g.nodes[n.twin].contour != n.contour) crossed = true;
+    if (n.Twin() >= 0 && g.nodes[n.Twin()].contour != n.contour) crossed = true;
   if (!crossed) return 0;
   // Mode 0: A inside B and B outside A (B minus A); mode 1: A minus B.
   FillRule rule = mode == 0 ? FillRule([](const Winding& w) { return (w[1] & 1) && !(w[0] & 1); })
@@ -751,8 +751,8 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
     for (int node : nodes) {
       const offsetcore::TopoNode& n = g.nodes[node];
       CSuperAray v;
-      if (n.vertex >= 0) {
-        v = outline[n.vertex];
+      if (n.Vertex() >= 0) {
+        v = outline[n.Vertex()];
       } else {
         v = FollowingVertex(g, outline, node, s, e);
         v.x = n.x;
