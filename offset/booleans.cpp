@@ -113,6 +113,8 @@ struct RegionRun {
 struct OutlineSource {
   std::function<const CutInput&(int attempt)> cutInput;
   std::function<const OutlineRef&(int c)> outline;
+  // Told when no further loop runs along outline c (may be left empty).
+  std::function<void(int c)> done;
 };
 
 // Outlines kept in lists of their own, nudged by perturb(attempt).
@@ -135,7 +137,8 @@ class OutlineLists {
               }
               return in_;
             },
-            [this](int c) -> const OutlineRef& { return refs_[c]; }};
+            [this](int c) -> const OutlineRef& { return refs_[c]; },
+            nullptr};
   }
 
  private:
@@ -164,6 +167,16 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
   opt.nestedGroups = nested;
   const offsetcore::RegionResult region = BuildRegion(g, opt);
   run.usable = true;
+
+  // How many pieces of the loops run along each outline.
+  std::vector<int> pieces;
+  if (source.done) {
+    int outlines = 0;
+    for (const int c : g.sourceContour) outlines = std::max(outlines, c + 1);
+    pieces.assign(outlines, 0);
+    for (const Loop& loop : region.loops)
+      for (const LoopPiece& p : loop) ++pieces[g.sourceContour[p.contour]];
+  }
 
   std::unordered_map<long long, int> fresh;
   int counter = 900000000;
@@ -202,6 +215,7 @@ RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nest
         if (piece.reversed) FlipCurve(v, fresh, counter);
         rec.v.push_back(v);
       }
+      if (source.done && --pieces[g.sourceContour[c]] == 0) source.done(g.sourceContour[c]);
     };
     std::size_t estimate = 1;
     for (const LoopPiece& p : loop) {
@@ -441,8 +455,8 @@ void SingleContours(EPathList& list) {
 // The outlines of a weld. Only their points are kept for the cut (one flat
 // array, nudged in place); the vertex records of an outline are loaded again
 // when a result loop first runs along it, under the ids and with the points
-// the first load and the cut gave them, so that outlines that bound nothing
-// never hold records at all.
+// the first load and the cut gave them, and go once the last loop along it
+// has them, so that outlines that bound nothing never hold records at all.
 class WeldOutlines {
  public:
   WeldOutlines() {
@@ -488,7 +502,12 @@ class WeldOutlines {
               Nudge(attempt);
               return cut_;
             },
-            [this](int c) -> const OutlineRef& { return Records(c); }};
+            [this](int c) -> const OutlineRef& { return Records(c); },
+            [this](int c) {
+              // Its records go as soon as the last loop along it has them.
+              std::vector<CSuperAray>().swap(records_[c]);
+              refs_[c] = OutlineRef{};
+            }};
   }
 
   void Release() {
