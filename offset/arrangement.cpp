@@ -395,9 +395,10 @@ CutResult CutContours(const CutInput& in) {
 
   // Contours on the fixed grid, without repeated points, closed, one after
   // the other in a single array: the points of kept contour c are
-  // a[segFirst[c] .. segFirst[c + 1]), and segment k leaves point a[k].
+  // a[segFirst[c] .. segFirst[c + 1]), and segment k leaves point a[k] for
+  // the next point of its contour, b(k).
   const std::size_t inputPoints = in.points.size();
-  std::vector<FPoint> a, b;
+  std::vector<FPoint> a;
   std::vector<int> vertexOf;  // input index of each point (within its contour)
   std::vector<int> segContour, segFirst{0};
   std::vector<int> keptOperand, keptSource;
@@ -429,19 +430,15 @@ CutResult CutContours(const CutInput& in) {
     segFirst.push_back(static_cast<int>(a.size()));
   }
   const std::size_t kept = keptSource.size();
-  platform::ReserveLarge(b, a.size());
-  b.resize(a.size());
-  for (std::size_t c = 0; c < kept; ++c) {
-    const int s = segFirst[c], e = segFirst[c + 1];
-    for (int k = s; k + 1 < e; ++k) b[k] = a[k + 1];
-    b[e - 1] = a[s];
-  }
-  CrossingSearch found = FindCrossings(a, b, [&](int i, int j) {
+  auto b = [&](std::size_t k) -> const FPoint& {
+    const int c = segContour[k];
+    return static_cast<int>(k) + 1 < segFirst[c + 1] ? a[k + 1] : a[segFirst[c]];
+  };
+  CrossingSearch found = FindCrossings(ClosedContours{&a, &segFirst, &segContour}, [&](int i, int j) {
     const int c = segContour[i];
     if (segContour[j] != c) return false;
     return j == i + 1 || (i == segFirst[c] && j == segFirst[c + 1] - 1);
   });
-  std::vector<int>().swap(segContour);
   out.degenerate = found.degenerate;
   out.crossingCount = static_cast<int>(found.crossings.size());
 
@@ -465,14 +462,14 @@ CutResult CutContours(const CutInput& in) {
   std::vector<double> along(2 * nc);
   for (std::size_t q = 0; q < nc; ++q) {
     const int i = found.crossings[q].first, j = found.crossings[q].second;
-    const CrossParam ti = CrossingParameter(a[i], b[i], a[j], b[j]);
-    const CrossParam tj = CrossingParameter(a[j], b[j], a[i], b[i]);
+    const CrossParam ti = CrossingParameter(a[i], b(i), a[j], b(j));
+    const CrossParam tj = CrossingParameter(a[j], b(j), a[i], b(i));
     onSegAll[fill[i]++] = static_cast<int>(2 * q);
     onSegAll[fill[j]++] = static_cast<int>(2 * q + 1);
     // The point, once, from the first segment, so that both twins get it.
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
     const long double ax = static_cast<long double>(a[i].x), ay = static_cast<long double>(a[i].y);
-    const long double bx = static_cast<long double>(b[i].x), by = static_cast<long double>(b[i].y);
+    const long double bx = static_cast<long double>(b(i).x), by = static_cast<long double>(b(i).y);
     point[q] = {static_cast<double>((ax + t * (bx - ax)) / g.frame.Scale()),
                 static_cast<double>((ay + t * (by - ay)) / g.frame.Scale())};
     along[2 * q] = static_cast<double>(t);
@@ -486,7 +483,7 @@ CutResult CutContours(const CutInput& in) {
   auto exact = [&](std::size_t k, int entry) {
     const CrossingPair& c = found.crossings[entry >> 1];
     const int other = (entry & 1) ? c.first : c.second;
-    return CrossingParameter(a[k], b[k], a[other], b[other]);
+    return CrossingParameter(a[k], b(k), a[other], b(other));
   };
   std::vector<Keyed> keyed;
   for (std::size_t k = 0; k < a.size(); ++k) {
@@ -510,12 +507,12 @@ CutResult CutContours(const CutInput& in) {
   std::vector<signed char> turn(nc);
   for (std::size_t q = 0; q < nc; ++q) {
     const int i = found.crossings[q].first, j = found.crossings[q].second;
-    turn[q] = static_cast<signed char>(Sign(CrossDir(a[j], b[j], a[i], b[i])));
+    turn[q] = static_cast<signed char>(Sign(CrossDir(a[j], b(j), a[i], b(i))));
   }
   // The segments are not needed for the nodes.
   const std::size_t segments = a.size();
   std::vector<FPoint>().swap(a);
-  std::vector<FPoint>().swap(b);
+  std::vector<int>().swap(segContour);
   std::vector<CrossingPair>().swap(found.crossings);
 
   // Nodes.

@@ -60,21 +60,23 @@ void RadixSortWords(std::vector<std::uint64_t>& v, int fromBit) {
 
 }  // namespace
 
-CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
-                             const std::function<bool(int, int)>& skip) {
+namespace {
+
+// Segments k < n run from A(k) to B(k).
+template <class FromFn, class ToFn>
+CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const std::function<bool(int, int)>& skip) {
   CrossingSearch out;
-  const std::size_t n = std::min(a.size(), b.size());
   if (n < 2) return out;
 
   std::int64_t minX = std::numeric_limits<std::int64_t>::max(), minY = minX;
   std::int64_t maxX = std::numeric_limits<std::int64_t>::min(), maxY = maxX;
   long double extentSum = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    minX = std::min({minX, a[k].x, b[k].x});
-    maxX = std::max({maxX, a[k].x, b[k].x});
-    minY = std::min({minY, a[k].y, b[k].y});
-    maxY = std::max({maxY, a[k].y, b[k].y});
-    extentSum += std::max(std::llabs(b[k].x - a[k].x), std::llabs(b[k].y - a[k].y));
+    minX = std::min({minX, A(k).x, B(k).x});
+    maxX = std::max({maxX, A(k).x, B(k).x});
+    minY = std::min({minY, A(k).y, B(k).y});
+    maxY = std::max({maxY, A(k).y, B(k).y});
+    extentSum += std::max(std::llabs(B(k).x - A(k).x), std::llabs(B(k).y - A(k).y));
   }
   // Cells about twice as large as the mean segment, never so small that the
   // double arithmetic of the binning below could misplace a segment, and
@@ -91,8 +93,8 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
   // Calls emit(key, k) for every cell that segment k may reach.
   auto forEachCell = [&](auto&& emit) {
     for (std::size_t k = 0; k < n; ++k) {
-      const double x0 = static_cast<double>(a[k].x - minX), y0 = static_cast<double>(a[k].y - minY);
-      const double x1 = static_cast<double>(b[k].x - minX), y1 = static_cast<double>(b[k].y - minY);
+      const double x0 = static_cast<double>(A(k).x - minX), y0 = static_cast<double>(A(k).y - minY);
+      const double x1 = static_cast<double>(B(k).x - minX), y1 = static_cast<double>(B(k).y - minY);
       const double lx = std::min(x0, x1), hx = std::max(x0, x1);
       const double ly = std::min(y0, y1), hy = std::max(y0, y1);
       const std::int64_t c0 = std::max<std::int64_t>(0, column(lx - margin));
@@ -124,14 +126,16 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
   struct Box {
     std::int64_t lx, hx, ly, hy;
     int k;
+    FPoint a, b;  // the segment
   };
   std::vector<Box> boxes;
   auto compareCell = [&](const std::uint32_t* run, std::size_t count) {
     boxes.resize(count);
     for (std::size_t p = 0; p < count; ++p) {
       const int k = static_cast<int>(run[p]);
-      boxes[p] = {std::min(a[k].x, b[k].x), std::max(a[k].x, b[k].x), std::min(a[k].y, b[k].y),
-                  std::max(a[k].y, b[k].y), k};
+      const FPoint& a = A(k);
+      const FPoint& b = B(k);
+      boxes[p] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), k, a, b};
     }
     std::sort(boxes.begin(), boxes.end(), [](const Box& p, const Box& q) { return p.lx < q.lx; });
     for (std::size_t p = 0; p < count; ++p) {
@@ -139,9 +143,12 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
       for (std::size_t q = p + 1; q < count && boxes[q].lx <= bi.hx; ++q) {
         const Box& bj = boxes[q];
         if (bj.hy < bi.ly || bj.ly > bi.hy) continue;
-        const int i = std::min(bi.k, bj.k), j = std::max(bi.k, bj.k);
+        const bool inOrder = bi.k < bj.k;
+        const Box& lo = inOrder ? bi : bj;
+        const Box& hi = inOrder ? bj : bi;
+        const int i = lo.k, j = hi.k;
         if (i == j || (skip && skip(i, j))) continue;
-        const SegmentMeet m = ClassifySegments(a[i], b[i], a[j], b[j]);
+        const SegmentMeet m = ClassifySegments(lo.a, lo.b, hi.a, hi.b);
         if (m == SegmentMeet::kCross) {
           pairs.push_back(static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j));
         } else if (m == SegmentMeet::kTouch && (!out.degenerate || CrossingPair{i, j} < out.firstTouch)) {
@@ -196,6 +203,28 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
   for (std::size_t q = 0; q < pairs.size(); ++q)
     out.crossings[q] = {static_cast<int>(pairs[q] >> 32), static_cast<int>(static_cast<std::uint32_t>(pairs[q]))};
   return out;
+}
+
+}  // namespace
+
+CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
+                             const std::function<bool(int, int)>& skip) {
+  return Search(
+      std::min(a.size(), b.size()), [&](std::size_t k) -> const FPoint& { return a[k]; },
+      [&](std::size_t k) -> const FPoint& { return b[k]; }, skip);
+}
+
+CrossingSearch FindCrossings(const ClosedContours& contours, const std::function<bool(int, int)>& skip) {
+  const std::vector<FPoint>& a = *contours.points;
+  const std::vector<int>& first = *contours.first;
+  const std::vector<int>& of = *contours.contourOf;
+  return Search(
+      a.size(), [&](std::size_t k) -> const FPoint& { return a[k]; },
+      [&](std::size_t k) -> const FPoint& {
+        const int c = of[k];
+        return static_cast<int>(k) + 1 < first[c + 1] ? a[k + 1] : a[first[c]];
+      },
+      skip);
 }
 
 }  // namespace offsetcore

@@ -38,6 +38,16 @@ struct CrossingSearch {
 CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
                              const std::function<bool(int, int)>& skip);
 
+// Closed contours one after another: contour c holds the points
+// points[first[c] .. first[c + 1]), and segment k runs from points[k] to the
+// next point of its contour (contourOf[k]), the last one back to the first.
+struct ClosedContours {
+  const std::vector<FPoint>* points = nullptr;
+  const std::vector<int>* first = nullptr;
+  const std::vector<int>* contourOf = nullptr;
+};
+CrossingSearch FindCrossings(const ClosedContours& contours, const std::function<bool(int, int)>& skip);
+
 // Sorts 64-bit keys with their payloads (least significant digit first).
 void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v);
 
