@@ -7,7 +7,7 @@
 // A user meets the first call in a process, before any memory has been
 // reused: every case of the engine and of the library also runs once in a
 // fresh copy of this program, and that call is reported beside the warm mean
-// ("first_ms").
+// ("first_ms", with the pages it faulted in, "first_faults").
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
 
@@ -75,17 +75,23 @@ std::map<std::string, Case>& Cases() {
   return cases;
 }
 
-// Runs case `name` once in a fresh copy of this program; its time in ms and
-// the growth of the peak resident size in bytes per unit of the argument.
-std::pair<double, double> FirstCall(const std::string& name, int arg) {
+// What one call of a case costs in a fresh copy of this program.
+struct FirstCallCost {
+  double ms = -1;           // time
+  double bytesPerArg = -1;  // growth of the peak resident size per unit of the argument
+  double faults = -1;       // pages the call faulted in (what a loaded machine makes slow)
+};
+
+// Runs case `name` once in a fresh copy of this program.
+FirstCallCost FirstCall(const std::string& name, int arg) {
   const std::string cmd = "OFFSET_BENCH_FIRST='" + name + " " + std::to_string(arg) + "' /proc/" +
                           std::to_string(getpid()) + "/exe";
   FILE* f = popen(cmd.c_str(), "r");
-  if (!f) return {-1, -1};
-  double ms = -1, bytes = -1;
-  if (std::fscanf(f, "%lf %lf", &ms, &bytes) != 2) ms = bytes = -1;
+  FirstCallCost cost;
+  if (!f) return cost;
+  if (std::fscanf(f, "%lf %lf %lf", &cost.ms, &cost.bytesPerArg, &cost.faults) != 3) cost = FirstCallCost{};
   pclose(f);
-  return {ms, bytes};
+  return cost;
 }
 
 void RunCase(benchmark::State& state, const std::string& name) {
@@ -100,9 +106,10 @@ void RunCase(benchmark::State& state, const std::string& name) {
     run.finish(&state);
     state.ResumeTiming();
   }
-  const auto [ms, bytes] = FirstCall(name, arg);
-  state.counters["first_ms"] = ms;
-  state.counters["first_peak_bytes_per_arg"] = bytes;
+  const FirstCallCost first = FirstCall(name, arg);
+  state.counters["first_ms"] = first.ms;
+  state.counters["first_peak_bytes_per_arg"] = first.bytesPerArg;
+  state.counters["first_faults"] = first.faults;
 }
 
 CaseRun OffsetOurs(int n) {
@@ -320,9 +327,10 @@ int main(int argc, char** argv) {
     run.work();
     const auto t1 = std::chrono::steady_clock::now();
     getrusage(RUSAGE_SELF, &after);
-    // Time, then the growth of the peak resident size per unit of the argument.
-    std::printf("%.3f %.1f\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
-                (after.ru_maxrss - before.ru_maxrss) * 1024.0 / arg);
+    // Time, the growth of the peak resident size per unit of the argument,
+    // and the page faults of the call.
+    std::printf("%.3f %.1f %ld\n", std::chrono::duration<double, std::milli>(t1 - t0).count(),
+                (after.ru_maxrss - before.ru_maxrss) * 1024.0 / arg, after.ru_minflt - before.ru_minflt);
     return 0;
   }
   benchmark::Initialize(&argc, argv);

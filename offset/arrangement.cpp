@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "offset/crossings.h"
-#include "offset/edge_index.h"
 #include "platform/large_pages.h"
 
 namespace offsetcore {
@@ -41,18 +40,35 @@ Winding Add(Winding a, const Winding& b, int factor = 1) {
   return a;
 }
 
+// A piece of a contour between two crossings (its contour is that of its
+// nodes).
 struct Stretch {
-  int contour = 0;
   int first = 0;  // crossing node where it starts (global); for a loop without crossings, the contour's first node
   int last = 0;   // crossing node where it ends (global); == first for a loop without crossings
+  Winding left{0, 0};
   bool closed = false;  // the whole contour, without crossings
   bool known = false;
-  Winding left{0, 0};
   bool kept = false;
   bool reversed = false;
 };
 
 }  // namespace
+
+std::pair<double, double> TopoGraph::Direction(int i) const {
+  const int c = nodes[i].contour;
+  const int s = contourStart[c], m = contourStart[c + 1] - s;
+  auto step = [&](int j, int by) { return s + ((j - s) + by + m) % m; };
+  if (directions == NodeDirections::kNeighbours) {
+    const int next = step(i, 1), from = nodes[i].Vertex() >= 0 ? i : step(i, -1);
+    return {nodes[next].x - nodes[from].x, nodes[next].y - nodes[from].y};
+  }
+  // The input segment: from the vertex node at or before i to the next one.
+  int from = i, to = step(i, 1);
+  for (int k = 0; k < m && nodes[from].Vertex() < 0; ++k) from = step(from, -1);
+  for (int k = 0; k < m && nodes[to].Vertex() < 0; ++k) to = step(to, 1);
+  const FPoint a = frame.Map(nodes[from].x, nodes[from].y), b = frame.Map(nodes[to].x, nodes[to].y);
+  return {static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y)};
+}
 
 void PieceNodes(const TopoGraph& g, const LoopPiece& piece, std::vector<int>& out) {
   const int s = g.contourStart[piece.contour], e = g.contourStart[piece.contour + 1];
@@ -78,7 +94,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   std::vector<int> contourFirstStretch(contours, -1);
   // One stretch per crossing node, one for each contour without any.
   std::size_t crossingNodes = 0;
-  for (const TopoNode& n : g.nodes) crossingNodes += n.twin >= 0 ? 1 : 0;
+  for (const TopoNode& n : g.nodes) crossingNodes += n.Twin() >= 0 ? 1 : 0;
   platform::ReserveLarge(stretches, crossingNodes + contours);
   std::vector<int> cross;
   for (int c = 0; c < contours; ++c) {
@@ -86,11 +102,10 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (e - s < 2) continue;
     cross.clear();
     for (int i = s; i < e; ++i)
-      if (g.nodes[i].twin >= 0) cross.push_back(i);
+      if (g.nodes[i].Twin() >= 0) cross.push_back(i);
     contourFirstStretch[c] = static_cast<int>(stretches.size());
     if (cross.empty()) {
       Stretch st;
-      st.contour = c;
       st.first = st.last = s;
       st.closed = true;
       stretches.push_back(st);
@@ -98,7 +113,6 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     }
     for (std::size_t k = 0; k < cross.size(); ++k) {
       Stretch st;
-      st.contour = c;
       st.first = cross[k];
       st.last = cross[(k + 1) % cross.size()];
       startsAt[st.first] = static_cast<int>(stretches.size());
@@ -110,7 +124,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   // ---- groups of crossing contours ----
   UnionFind uf(contours);
   for (const TopoNode& n : g.nodes)
-    if (n.twin >= 0) uf.Join(n.contour, g.nodes[n.twin].contour);
+    if (n.Twin() >= 0) uf.Join(n.contour, g.nodes[n.Twin()].contour);
 
   // The stretch of contour c that holds the segment leaving node i.
   auto stretchAtNode = [&](int c, int i) {
@@ -132,7 +146,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (contourFirstStretch[c] < 0) continue;
     const int root = uf.Find(c);
     for (int i = g.contourStart[c]; i < g.contourStart[c + 1]; ++i) {
-      if (g.nodes[i].vertex < 0) continue;
+      if (g.nodes[i].Vertex() < 0) continue;
       const FPoint p = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
       Ref& r = refs[root];
       if (r.node < 0 || p.x < r.p.x || (p.x == r.p.x && p.y < r.p.y)) r = {i, p};
@@ -146,51 +160,47 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     for (int c = 0; c < contours; ++c)
       if (refs[c].node >= 0) ++groups;
     if (groups > 1) {
-      // Input segments between consecutive vertices of each contour.
-      std::vector<double> x0, y0, x1, y1;
-      std::vector<int> segContour;
-      for (std::vector<double>* v : {&x0, &y0, &x1, &y1}) platform::ReserveLarge(*v, g.nodes.size());
-      platform::ReserveLarge(segContour, g.nodes.size());
+      // A ray from each group's reference point towards +x counts the input
+      // segments of other groups that it crosses. The reference points by
+      // their height on the fixed grid; each segment meets those whose
+      // height lies in its own half-open span.
+      std::vector<int> roots;
+      for (int c = 0; c < contours; ++c)
+        if (refs[c].node >= 0) roots.push_back(c);
+      std::sort(roots.begin(), roots.end(), [&](int p, int q) { return refs[p].p.y < refs[q].p.y; });
+      std::vector<std::int64_t> heights(roots.size());
+      for (std::size_t k = 0; k < roots.size(); ++k) heights[k] = refs[roots[k]].p.y;
+      // Segment a -> b of a contour of `group`, operand op.
+      auto visit = [&](const FPoint& a, const FPoint& b, int group, int op) {
+        const std::int64_t lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
+        if (lo == hi) return;
+        const std::int64_t right = std::max(a.x, b.x);
+        for (auto it = std::lower_bound(heights.begin(), heights.end(), lo); it != heights.end() && *it < hi; ++it) {
+          const int root = roots[it - heights.begin()];
+          const FPoint& p = refs[root].p;
+          // A segment wholly left of the point is never crossed.
+          if (root == group || right < p.x) continue;
+          if (a.y <= p.y && b.y > p.y) {
+            if (Orient(a, b, p) > 0) outer[root][op] += 1;
+          } else if (b.y <= p.y && a.y > p.y) {
+            if (Orient(a, b, p) < 0) outer[root][op] -= 1;
+          }
+        }
+      };
       for (int c = 0; c < contours; ++c) {
         const int s = g.contourStart[c], e = g.contourStart[c + 1];
-        int prev = -1, firstV = -1;
-        for (int i = s; i <= e; ++i) {
-          const int j = i < e ? i : firstV;
-          if (j < 0) break;
-          if (g.nodes[j].vertex < 0) continue;
-          if (firstV < 0) firstV = j;
-          if (prev >= 0) {
-            x0.push_back(g.nodes[prev].x);
-            y0.push_back(g.nodes[prev].y);
-            x1.push_back(g.nodes[j].x);
-            y1.push_back(g.nodes[j].y);
-            segContour.push_back(c);
-          }
-          prev = j;
-          if (i == e) break;
+        const int group = uf.Find(c), op = g.operand[c] & 1;
+        bool any = false;
+        FPoint first, prev;
+        for (int i = s; i < e; ++i) {
+          if (g.nodes[i].Vertex() < 0) continue;
+          const FPoint b = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
+          if (any) visit(prev, b, group, op);
+          if (!any) first = b;
+          any = true;
+          prev = b;
         }
-      }
-      SegmentBands bands;
-      bands.Build(x0, y0, x1, y1);
-      for (int root = 0; root < contours; ++root) {
-        if (refs[root].node < 0) continue;
-        const FPoint p = refs[root].p;
-        const double px = g.nodes[refs[root].node].x, py = g.nodes[refs[root].node].y;
-        Winding w{0, 0};
-        bands.ForEachRightOf(px, py, [&](int k) {
-          const int c = segContour[k];
-          if (uf.Find(c) == root) return;
-          // The segment's ends on the fixed grid, mapped as the reference
-          // points are.
-          const FPoint a = g.frame.Map(x0[k], y0[k]);
-          const FPoint b = g.frame.Map(x1[k], y1[k]);
-          if (a.y <= p.y && b.y > p.y) {
-            if (Orient(a, b, p) > 0) w[g.operand[c] & 1] += 1;
-          } else if (b.y <= p.y && a.y > p.y) {
-            if (Orient(a, b, p) < 0) w[g.operand[c] & 1] -= 1;
-          }
-        });
-        outer[root] = w;
+        if (any) visit(prev, first, group, op);
       }
     }
   }
@@ -207,11 +217,11 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     int pi = r.node, ni = r.node;
     for (int k = 1; k < m; ++k) {
       pi = s + ((pi - s) - 1 + m) % m;
-      if (g.nodes[pi].vertex >= 0) break;
+      if (g.nodes[pi].Vertex() >= 0) break;
     }
     for (int k = 1; k < m; ++k) {
       ni = s + ((ni - s) + 1) % m;
-      if (g.nodes[ni].vertex >= 0) break;
+      if (g.nodes[ni].Vertex() >= 0) break;
     }
     const FPoint prev = g.frame.Map(g.nodes[pi].x, g.nodes[pi].y);
     const FPoint next = g.frame.Map(g.nodes[ni].x, g.nodes[ni].y);
@@ -243,21 +253,21 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (cur.closed) continue;
     const int x = cur.last;
     const TopoNode& nx = g.nodes[x];
-    const int t = nx.twin;
+    const int t = nx.Twin();
     const Winding eC = Unit(g.operand[nx.contour]);
     const Winding eD = Unit(g.operand[g.nodes[t].contour]);
     const Winding W = cur.left;
     // Past the crossing the own strand has crossed the other one.
-    assign(startsAt[x], Add(W, eD, nx.turn));
-    const Winding dIn = nx.turn < 0 ? Add(W, eC, -1) : Add(W, eD);
+    assign(startsAt[x], Add(W, eD, g.turn[x]));
+    const Winding dIn = g.turn[x] < 0 ? Add(W, eC, -1) : Add(W, eD);
     assign(endsAt[t], dIn);
-    assign(startsAt[t], Add(dIn, eC, g.nodes[t].turn));
+    assign(startsAt[t], Add(dIn, eC, g.turn[t]));
   }
 
   // ---- stretches that bound the result ----
   for (Stretch& st : stretches) {
     if (!st.known) continue;
-    const Winding right = Add(st.left, Unit(g.operand[st.contour]), -1);
+    const Winding right = Add(st.left, Unit(g.operand[g.nodes[st.first].contour]), -1);
     const bool inL = options.inside(st.left), inR = options.inside(right);
     st.kept = inL != inR;
     st.reversed = !inL;
@@ -265,45 +275,49 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
 
   // ---- chaining at the crossings ----
   // Directed ends: a stretch leaves its start node and reaches its end node
-  // (swapped when reversed). Crossings are keyed by the smaller twin.
-  auto key = [&](int node) { return std::min(node, g.nodes[node].twin); };
-  // At most two boundaries meet at a crossing (four at a point where two
-  // touching loops share it); ends are kept per crossing key.
-  constexpr int kSlots = 2;
-  std::vector<int> outSlot(g.nodes.size() * kSlots, -1), inSlot(g.nodes.size() * kSlots, -1);
-  std::vector<int> keys;
-  auto put = [&](std::vector<int>& slots, int k, int st) {
-    for (int q = 0; q < kSlots; ++q)
-      if (slots[k * kSlots + q] < 0) {
-        slots[k * kSlots + q] = st;
-        return true;
-      }
-    return false;
-  };
-  for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
-    const Stretch& st = stretches[i];
-    if (!st.kept || st.closed) continue;
-    const int from = st.reversed ? st.last : st.first;
-    const int to = st.reversed ? st.first : st.last;
-    if (!put(outSlot, key(from), i) || !put(inSlot, key(to), i)) result.inconsistent = true;
-    if (inSlot[key(to) * kSlots + 1] < 0) keys.push_back(key(to));
-  }
+  // (swapped when reversed). Crossings are keyed by the smaller twin; the
+  // only stretches that can meet at crossing k (twin t) start or end at k or
+  // at t. At most two boundaries meet at a crossing (four at a point where
+  // two touching loops share it); more make the graph inconsistent.
+  auto key = [&](int node) { return std::min(node, g.nodes[node].Twin()); };
+  auto from = [&](const Stretch& st) { return st.reversed ? st.last : st.first; };
+  auto to = [&](const Stretch& st) { return st.reversed ? st.first : st.last; };
   std::vector<int> next(stretches.size(), -1);
   auto dirAt = [&](int st, bool atStart) {
     // Direction of travel of the stretch where it meets its crossing.
     const Stretch& s = stretches[st];
-    const int node = atStart ? (s.reversed ? s.last : s.first) : (s.reversed ? s.first : s.last);
-    double dx = g.nodes[node].dx, dy = g.nodes[node].dy;
+    const int node = atStart ? from(s) : to(s);
+    auto [dx, dy] = g.Direction(node);
     if (s.reversed) dx = -dx, dy = -dy;
     return std::pair<double, double>(dx, dy);
   };
-  for (int k : keys) {
+  constexpr int kSlots = 2;
+  for (int i = 0; i < static_cast<int>(stretches.size()); ++i) {
+    const Stretch& arriving = stretches[i];
+    if (!arriving.kept || arriving.closed || next[i] >= 0) continue;
+    const int k = key(to(arriving)), t = g.nodes[k].Twin();
+    // The kept stretches at the crossing, in their order.
+    int around[4] = {startsAt[k], endsAt[k], startsAt[t], endsAt[t]};
+    std::sort(around, around + 4);
     int ins[kSlots], outs[kSlots], nIn = 0, nOut = 0;
-    for (int q = 0; q < kSlots; ++q) {
-      if (inSlot[k * kSlots + q] >= 0) ins[nIn++] = inSlot[k * kSlots + q];
-      if (outSlot[k * kSlots + q] >= 0) outs[nOut++] = outSlot[k * kSlots + q];
+    for (int q = 0; q < 4; ++q) {
+      const int st = around[q];
+      if (st < 0 || (q > 0 && around[q - 1] == st)) continue;
+      const Stretch& x = stretches[st];
+      if (!x.kept || x.closed) continue;
+      if (key(from(x)) == k) {
+        if (nOut < kSlots)
+          outs[nOut++] = st;
+        else
+          result.inconsistent = true;
+      }
+      if (key(to(x)) == k) {
+        if (nIn < kSlots)
+          ins[nIn++] = st;
+        else
+          result.inconsistent = true;
+      }
     }
-    if (nIn == 0) continue;
     if (nIn != nOut) {
       result.inconsistent = true;
       continue;
@@ -346,7 +360,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     Loop loop;
     if (st.closed) {
       used[i] = 1;
-      loop.push_back({st.contour, st.first, st.first, st.reversed});
+      loop.push_back({g.nodes[st.first].contour, st.first, st.first, st.reversed});
       result.loops.push_back(std::move(loop));
       continue;
     }
@@ -355,7 +369,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     for (std::size_t guard = 0; guard <= stretches.size(); ++guard) {
       used[cur] = 1;
       const Stretch& s = stretches[cur];
-      loop.push_back({s.contour, s.first, s.last, s.reversed});
+      loop.push_back({g.nodes[s.first].contour, s.first, s.last, s.reversed});
       cur = next[cur];
       if (cur == i) break;
       if (cur < 0 || used[cur]) {
@@ -376,30 +390,30 @@ CutResult CutContours(const CutInput& in) {
   CutResult out;
   TopoGraph& g = out.graph;
   double maxAbs = 0.0;
-  for (const auto& c : in.contours)
-    for (const auto& [x, y] : c) maxAbs = std::max({maxAbs, std::fabs(x), std::fabs(y)});
+  for (const auto& [x, y] : in.points) maxAbs = std::max({maxAbs, std::fabs(x), std::fabs(y)});
   g.frame = FixedFrame(maxAbs);
 
   // Contours on the fixed grid, without repeated points, closed, one after
   // the other in a single array: the points of kept contour c are
-  // a[segFirst[c] .. segFirst[c + 1]), and segment k leaves point a[k].
-  std::size_t inputPoints = 0;
-  for (const auto& c : in.contours) inputPoints += c.size();
-  std::vector<FPoint> a, b;
-  std::vector<int> vertexOf;  // input index of each point
+  // a[segFirst[c] .. segFirst[c + 1]), and segment k leaves point a[k] for
+  // the next point of its contour, b(k).
+  const std::size_t inputPoints = in.points.size();
+  std::vector<FPoint> a;
+  std::vector<int> vertexOf;  // input index of each point (within its contour)
   std::vector<int> segContour, segFirst{0};
   std::vector<int> keptOperand, keptSource;
   platform::ReserveLarge(a, inputPoints);
   platform::ReserveLarge(vertexOf, inputPoints);
   platform::ReserveLarge(segContour, inputPoints);
-  for (std::size_t c = 0; c < in.contours.size(); ++c) {
+  for (int c = 0; c < in.ContourCount(); ++c) {
     const std::size_t s = a.size();
-    const auto& src = in.contours[c];
-    for (std::size_t k = 0; k < src.size(); ++k) {
+    const std::pair<double, double>* src = in.points.data() + in.contourStart[c];
+    const int count = in.contourStart[c + 1] - in.contourStart[c];
+    for (int k = 0; k < count; ++k) {
       const FPoint f = g.frame.Map(src[k].first, src[k].second);
       if (a.size() > s && a.back() == f) continue;
       a.push_back(f);
-      vertexOf.push_back(static_cast<int>(k));
+      vertexOf.push_back(k);
     }
     while (a.size() - s > 1 && a.back() == a[s]) {
       a.pop_back();
@@ -411,19 +425,16 @@ CutResult CutContours(const CutInput& in) {
       continue;
     }
     segContour.insert(segContour.end(), a.size() - s, static_cast<int>(keptSource.size()));
-    keptOperand.push_back(c < in.operand.size() ? in.operand[c] : 0);
-    keptSource.push_back(static_cast<int>(c));
+    keptOperand.push_back(static_cast<std::size_t>(c) < in.operand.size() ? in.operand[c] : 0);
+    keptSource.push_back(c);
     segFirst.push_back(static_cast<int>(a.size()));
   }
   const std::size_t kept = keptSource.size();
-  platform::ReserveLarge(b, a.size());
-  b.resize(a.size());
-  for (std::size_t c = 0; c < kept; ++c) {
-    const int s = segFirst[c], e = segFirst[c + 1];
-    for (int k = s; k + 1 < e; ++k) b[k] = a[k + 1];
-    b[e - 1] = a[s];
-  }
-  const CrossingSearch found = FindCrossings(a, b, [&](int i, int j) {
+  auto b = [&](std::size_t k) -> const FPoint& {
+    const int c = segContour[k];
+    return static_cast<int>(k) + 1 < segFirst[c + 1] ? a[k + 1] : a[segFirst[c]];
+  };
+  CrossingSearch found = FindCrossings(ClosedContours{&a, &segFirst, &segContour}, [&](int i, int j) {
     const int c = segContour[i];
     if (segContour[j] != c) return false;
     return j == i + 1 || (i == segFirst[c] && j == segFirst[c + 1] - 1);
@@ -445,54 +456,81 @@ CutResult CutContours(const CutInput& in) {
   std::vector<int> onSegAll(2 * nc);
   std::vector<int> fill(segStart.begin(), segStart.end() - 1);
   std::vector<std::pair<double, double>> point(nc);
+  // The parameter of each entry's crossing along its own segment, close
+  // enough to order crossings that lie apart (worked out here, where both
+  // segments are at hand, rather than segment by segment below).
+  std::vector<double> along(2 * nc);
   for (std::size_t q = 0; q < nc; ++q) {
     const int i = found.crossings[q].first, j = found.crossings[q].second;
-    const CrossParam ti = CrossingParameter(a[i], b[i], a[j], b[j]);
+    const CrossParam ti = CrossingParameter(a[i], b(i), a[j], b(j));
+    const CrossParam tj = CrossingParameter(a[j], b(j), a[i], b(i));
     onSegAll[fill[i]++] = static_cast<int>(2 * q);
     onSegAll[fill[j]++] = static_cast<int>(2 * q + 1);
     // The point, once, from the first segment, so that both twins get it.
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
     const long double ax = static_cast<long double>(a[i].x), ay = static_cast<long double>(a[i].y);
-    const long double bx = static_cast<long double>(b[i].x), by = static_cast<long double>(b[i].y);
+    const long double bx = static_cast<long double>(b(i).x), by = static_cast<long double>(b(i).y);
     point[q] = {static_cast<double>((ax + t * (bx - ax)) / g.frame.Scale()),
                 static_cast<double>((ay + t * (by - ay)) / g.frame.Scale())};
+    along[2 * q] = static_cast<double>(t);
+    along[2 * q + 1] = static_cast<double>(static_cast<long double>(tj.num) / static_cast<long double>(tj.den));
   }
   struct Keyed {
-    CrossParam t;
+    double value;  // the parameter, within 2^-52 (it lies between 0 and 1)
     int entry;
+  };
+  // The exact parameter of an entry's crossing along segment k.
+  auto exact = [&](std::size_t k, int entry) {
+    const CrossingPair& c = found.crossings[entry >> 1];
+    const int other = (entry & 1) ? c.first : c.second;
+    return CrossingParameter(a[k], b(k), a[other], b(other));
   };
   std::vector<Keyed> keyed;
   for (std::size_t k = 0; k < a.size(); ++k) {
     if (segStart[k + 1] - segStart[k] <= 1) continue;
     keyed.clear();
-    for (int r = segStart[k]; r < segStart[k + 1]; ++r) {
-      const CrossingPair& c = found.crossings[onSegAll[r] >> 1];
-      const int other = (onSegAll[r] & 1) ? c.first : c.second;
-      keyed.push_back({CrossingParameter(a[k], b[k], a[other], b[other]), onSegAll[r]});
-    }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& p, const Keyed& q) { return CompareParams(p.t, q.t) < 0; });
+    for (int r = segStart[k]; r < segStart[k + 1]; ++r) keyed.push_back({along[onSegAll[r]], onSegAll[r]});
+    // Exact order; the values decide where they lie far enough apart.
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& p, const Keyed& q) {
+      const double d = p.value - q.value;
+      if (d > 1e-14) return false;
+      if (d < -1e-14) return true;
+      return CompareParams(exact(k, p.entry), exact(k, q.entry)) < 0;
+    });
     for (std::size_t r = 0; r < keyed.size(); ++r) onSegAll[segStart[k] + r] = keyed[r].entry;
   }
+  std::vector<double>().swap(along);
+  std::vector<Keyed>().swap(keyed);
+  std::vector<int>().swap(fill);
+  // How each crossing turns: the sign of (second direction x first
+  // direction) for the node on the first segment, the opposite for its twin.
+  std::vector<signed char> turn(nc);
+  for (std::size_t q = 0; q < nc; ++q) {
+    const int i = found.crossings[q].first, j = found.crossings[q].second;
+    turn[q] = static_cast<signed char>(Sign(CrossDir(a[j], b(j), a[i], b(i))));
+  }
+  // The segments are not needed for the nodes.
+  const std::size_t segments = a.size();
+  std::vector<FPoint>().swap(a);
+  std::vector<int>().swap(segContour);
+  std::vector<CrossingPair>().swap(found.crossings);
 
   // Nodes.
-  std::vector<std::array<int, 2>> pairNode(found.crossings.size(), {-1, -1});
+  std::vector<std::array<int, 2>> pairNode(nc, {-1, -1});
   g.contourStart.assign(1, 0);
   g.operand.clear();
   g.sourceContour.clear();
   g.contourStart.reserve(kept + 1);
   g.operand.reserve(kept);
   g.sourceContour.reserve(kept);
-  platform::ReserveLarge(g.nodes, a.size() + 2 * nc);
+  platform::ReserveLarge(g.nodes, segments + 2 * nc);
   for (std::size_t c = 0; c < kept; ++c) {
     const int contour = static_cast<int>(c);
-    const auto& src = in.contours[keptSource[c]];
+    const std::pair<double, double>* src = in.points.data() + in.contourStart[keptSource[c]];
     for (int seg = segFirst[c]; seg < segFirst[c + 1]; ++seg) {
-      const double dx = static_cast<double>(b[seg].x - a[seg].x), dy = static_cast<double>(b[seg].y - a[seg].y);
       TopoNode v;
       v.contour = contour;
-      v.vertex = vertexOf[seg];
-      v.dx = dx;
-      v.dy = dy;
+      v.SetVertex(vertexOf[seg]);
       v.x = src[vertexOf[seg]].first;
       v.y = src[vertexOf[seg]].second;
       g.nodes.push_back(v);
@@ -500,8 +538,6 @@ CutResult CutContours(const CutInput& in) {
         const int pair = onSegAll[r] >> 1, side = onSegAll[r] & 1;
         TopoNode x;
         x.contour = contour;
-        x.dx = dx;
-        x.dy = dy;
         x.x = point[pair].first;
         x.y = point[pair].second;
         pairNode[pair][side] = static_cast<int>(g.nodes.size());
@@ -512,14 +548,14 @@ CutResult CutContours(const CutInput& in) {
     g.operand.push_back(keptOperand[c]);
     g.sourceContour.push_back(keptSource[c]);
   }
-  for (std::size_t q = 0; q < found.crossings.size(); ++q) {
+  g.turn.assign(g.nodes.size(), 0);
+  for (std::size_t q = 0; q < nc; ++q) {
     const int n0 = pairNode[q][0], n1 = pairNode[q][1];
-    const int i = found.crossings[q].first, j = found.crossings[q].second;
-    g.nodes[n0].twin = n1;
-    g.nodes[n1].twin = n0;
+    g.nodes[n0].SetTwin(n1);
+    g.nodes[n1].SetTwin(n0);
     // turn: sign of (other direction x own direction).
-    g.nodes[n0].turn = Sign(CrossDir(a[j], b[j], a[i], b[i]));
-    g.nodes[n1].turn = Sign(CrossDir(a[i], b[i], a[j], b[j]));
+    g.turn[n0] = turn[q];
+    g.turn[n1] = static_cast<signed char>(-turn[q]);
   }
   return out;
 }

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "offset/exact.h"
@@ -28,10 +29,26 @@ using FillRule = std::function<bool(const Winding&)>;
 struct TopoNode {
   double x = 0.0, y = 0.0;
   int contour = 0;
-  int vertex = -1;  // index of the input vertex it stands for (-1 for a crossing)
-  int twin = -1;    // crossing: the node of the other strand at the same point
-  int turn = 0;     // crossing: sign of (other direction x own direction)
-  double dx = 0.0, dy = 0.0;  // direction of the segment the node lies on (or leaves)
+  // The index of the input vertex it stands for (>= 0), or for a crossing
+  // -2 - the node of the other strand at the same point (its twin); -1 for
+  // neither.
+  int link = -1;
+  int Vertex() const { return link >= 0 ? link : -1; }
+  int Twin() const { return link <= -2 ? -2 - link : -1; }
+  void SetVertex(int v) { link = v < 0 ? -1 : v; }
+  void SetTwin(int t) { link = t < 0 ? -1 : -2 - t; }
+};
+static_assert(sizeof(TopoNode) == 24, "a cut graph holds millions of nodes");
+
+// How the direction of travel through a node follows from its neighbours
+// (only asked where several boundaries meet at one point).
+enum class NodeDirections : signed char {
+  // The input segment the node lies on, from the vertex node at or before it
+  // to the next vertex node, on the fixed grid.
+  kInputSegment,
+  // From the node to the next one for a vertex node, from the node before to
+  // the next one for any other node, in document units.
+  kNeighbours,
 };
 
 // Contours cut at their crossings: nodes of contour c are
@@ -41,8 +58,13 @@ struct TopoGraph {
   std::vector<int> contourStart{0};
   std::vector<int> operand;        // per contour, 0 or 1
   std::vector<int> sourceContour;  // per contour, its index among the input contours
+  // Per node, for a crossing: sign of (other direction x own direction).
+  std::vector<signed char> turn;
   FixedFrame frame;
+  NodeDirections directions = NodeDirections::kInputSegment;
   int ContourCount() const { return static_cast<int>(operand.size()); }
+  // Direction of travel through node i along its contour (see directions).
+  std::pair<double, double> Direction(int i) const;
 };
 
 // One piece of a result loop: nodes first..last of one contour (cyclic),
@@ -76,10 +98,22 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options);
 void PieceNodes(const TopoGraph& g, const LoopPiece& piece, std::vector<int>& out);
 
 // Input of the geometric cut: closed contours (the last point repeats the
-// first) with their operands.
+// first) with their operands, one after another in a single array.
 struct CutInput {
-  std::vector<std::vector<std::pair<double, double>>> contours;
+  std::vector<std::pair<double, double>> points;
+  std::vector<int> contourStart{0};  // contour c: points[contourStart[c] .. contourStart[c + 1])
   std::vector<int> operand;
+  int ContourCount() const { return static_cast<int>(contourStart.size()) - 1; }
+  void AddContour(const std::vector<std::pair<double, double>>& contour, int contourOperand) {
+    points.insert(points.end(), contour.begin(), contour.end());
+    contourStart.push_back(static_cast<int>(points.size()));
+    operand.push_back(contourOperand);
+  }
+  // Ends the contour of the points appended since the last one ended.
+  void EndContour(int contourOperand) {
+    contourStart.push_back(static_cast<int>(points.size()));
+    operand.push_back(contourOperand);
+  }
 };
 struct CutResult {
   TopoGraph graph;

@@ -70,17 +70,29 @@ void FlipCurve(CSuperAray& v, std::unordered_map<long long, int>& fresh, int& co
   v.id = it->second;
 }
 
+// The vertices of one outline handed to the region walk, wherever they are
+// kept (the outline's own list, or a block shared by many outlines).
+struct OutlineRef {
+  CSuperAray* v = nullptr;
+  int n = 0;
+  const CSuperAray& operator[](int k) const { return v[k]; }
+  const CSuperAray& back() const { return v[n - 1]; }
+  bool empty() const { return n == 0; }
+};
+
+OutlineRef RefOf(DoubleChemin& d) { return {d.vertices.data(), d.Count()}; }
+
 // The vertex that follows a crossing node in its own outline (the closing
 // vertex for a crossing on the last segment).
-CSuperAray FollowingVertex(const TopoGraph& g, const DoubleChemin& outline, int node, int s, int e) {
+CSuperAray FollowingVertex(const TopoGraph& g, const OutlineRef& outline, int node, int s, int e) {
   int j = node;
   for (int step = 0; step < e - s; ++step) {
     const int next = s + ((j - s) + 1) % (e - s);
-    if (next <= j && !outline.vertices.empty()) return outline.vertices.back();  // wrapped round
+    if (next <= j && !outline.empty()) return outline.back();  // wrapped round
     j = next;
-    if (g.nodes[j].vertex >= 0) break;
+    if (g.nodes[j].Vertex() >= 0) break;
   }
-  return outline.vertices[std::max(0, g.nodes[j].vertex)];
+  return outline[std::max(0, g.nodes[j].Vertex())];
 }
 
 struct LoopRecord {
@@ -95,28 +107,58 @@ struct RegionRun {
   bool usable = false;
 };
 
-// The region of a set of closed outlines under a fill rule, with the
-// outlines nudged by perturb(attempt) before each try.
-RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>& operands,
-                    const std::function<void(int)>& perturb, const FillRule& rule, bool nested, bool reverseLoops) {
+// Where the region walk finds its outlines: the cut's input for each try
+// (the outlines nudged a little further apart on each), and the vertex
+// records of outline c as they were handed to the last try.
+struct OutlineSource {
+  std::function<const CutInput&(int attempt)> cutInput;
+  std::function<const OutlineRef&(int c)> outline;
+  // Told when no further loop runs along outline c (may be left empty).
+  std::function<void(int c)> done;
+};
+
+// Outlines kept in lists of their own, nudged by perturb(attempt).
+class OutlineLists {
+ public:
+  OutlineLists(std::vector<OutlineRef> refs, std::vector<int> operands, std::function<void(int)> perturb)
+      : refs_(std::move(refs)), operands_(std::move(operands)), perturb_(std::move(perturb)) {}
+  OutlineSource Source() {
+    return {[this](int attempt) -> const CutInput& {
+              if (perturb_) perturb_(attempt);
+              std::size_t total = 0;
+              for (const OutlineRef& o : refs_) total += static_cast<std::size_t>(o.n);
+              in_ = CutInput{};
+              platform::ReserveLarge(in_.points, total);
+              in_.contourStart.reserve(refs_.size() + 1);
+              in_.operand.reserve(refs_.size());
+              for (std::size_t c = 0; c < refs_.size(); ++c) {
+                for (int k = 0; k < refs_[c].n; ++k) in_.points.emplace_back(refs_[c][k].x, refs_[c][k].y);
+                in_.EndContour(operands_[c]);
+              }
+              return in_;
+            },
+            [this](int c) -> const OutlineRef& { return refs_[c]; },
+            nullptr};
+  }
+
+ private:
+  std::vector<OutlineRef> refs_;
+  std::vector<int> operands_;
+  std::function<void(int)> perturb_;
+  CutInput in_;
+};
+
+// The region of a set of closed outlines under a fill rule.
+RegionRun RunRegion(const OutlineSource& source, const FillRule& rule, bool nested, bool reverseLoops) {
   RegionRun run;
   CutResult cut;
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (perturb) perturb(attempt);
-    CutInput in;
-    in.contours.resize(outlines.size());
-    in.operand = operands;
-    for (std::size_t c = 0; c < outlines.size(); ++c) {
-      auto& pts = in.contours[c];
-      pts.reserve(outlines[c]->vertices.size());
-      for (const CSuperAray& v : outlines[c]->vertices) pts.emplace_back(v.x, v.y);
-    }
-    cut = CutContours(in);
+    cut = CutContours(source.cutInput(attempt));
     if (!cut.degenerate) break;
   }
   const TopoGraph& g = cut.graph;
   for (const offsetcore::TopoNode& n : g.nodes)
-    if (n.twin >= 0 && g.nodes[n.twin].contour != n.contour) {
+    if (n.Twin() >= 0 && g.nodes[n.Twin()].contour != n.contour) {
       run.crossed = true;
       break;
     }
@@ -125,6 +167,16 @@ RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>
   opt.nestedGroups = nested;
   const offsetcore::RegionResult region = BuildRegion(g, opt);
   run.usable = true;
+
+  // How many pieces of the loops run along each outline.
+  std::vector<int> pieces;
+  if (source.done) {
+    int outlines = 0;
+    for (const int c : g.sourceContour) outlines = std::max(outlines, c + 1);
+    pieces.assign(outlines, 0);
+    for (const Loop& loop : region.loops)
+      for (const LoopPiece& p : loop) ++pieces[g.sourceContour[p.contour]];
+  }
 
   std::unordered_map<long long, int> fresh;
   int counter = 900000000;
@@ -138,14 +190,14 @@ RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>
       nodes.clear();
       offsetcore::PieceNodes(g, piece, nodes);
       const int c = piece.contour;
-      const DoubleChemin& outline = *outlines[g.sourceContour[c]];
+      const OutlineRef& outline = source.outline(g.sourceContour[c]);
       const int s = g.contourStart[c], e = g.contourStart[c + 1];
       for (std::size_t k = 0; k < nodes.size(); ++k) {
         if (k == 0 && !rec.v.empty()) continue;
         const offsetcore::TopoNode& n = g.nodes[nodes[k]];
         CSuperAray v;
-        if (n.vertex >= 0) {
-          v = outline.vertices[n.vertex];
+        if (n.Vertex() >= 0) {
+          v = outline[n.Vertex()];
           if (rec.source < 0) rec.source = g.sourceContour[c];
         } else {
           // A crossing: a copy of the vertex that follows it in its outline.
@@ -163,6 +215,7 @@ RegionRun RunRegion(std::vector<DoubleChemin*>& outlines, const std::vector<int>
         if (piece.reversed) FlipCurve(v, fresh, counter);
         rec.v.push_back(v);
       }
+      if (source.done && --pieces[g.sourceContour[c]] == 0) source.done(g.sourceContour[c]);
     };
     std::size_t estimate = 1;
     for (const LoopPiece& p : loop) {
@@ -349,7 +402,8 @@ EPath* Boolean(EPath& A, EPath& B, Op op) {
   }
   // Results turn the way the first operand turns.
   const bool reverse = SignedArea(la.vertices) < 0;
-  RegionRun run = RunRegion(outlines, {0, 1}, perturb, rule, false, reverse);
+  OutlineLists lists({RefOf(la), RefOf(lb)}, {0, 1}, perturb);
+  RegionRun run = RunRegion(lists.Source(), rule, false, reverse);
   if (!run.crossed) return containment();
 
   const int storeMode = op == Op::kUnion ? 1 : 0;
@@ -398,77 +452,166 @@ void SingleContours(EPathList& list) {
   }
 }
 
+// The outlines of a weld. Only their points are kept for the cut (one flat
+// array, nudged in place); the vertex records of an outline are loaded again
+// when a result loop first runs along it, under the ids and with the points
+// the first load and the cut gave them, and go once the last loop along it
+// has them, so that outlines that bound nothing never hold records at all.
+class WeldOutlines {
+ public:
+  WeldOutlines() {
+    // The welded loops are stored with every curve refitted: no node record
+    // is ever looked up.
+    d_.nodeRecords = DoubleChemin::NodeRecords::kNone;
+    d_.nextId = 0;
+    d_.nextArcId = 10000;
+    d_.nextBezierId = 20000;
+  }
+
+  void Reserve(std::size_t points, std::size_t outlines) {
+    platform::ReserveLarge(cut_.points, points);
+    cut_.contourStart.reserve(outlines + 1);
+    cut_.operand.reserve(outlines);
+    entries_.reserve(outlines);
+    sources_.reserve(outlines);
+  }
+
+  void Load(EPath* p, bool hole) {
+    Entry entry{p, hole, {d_.nextId, d_.nextArcId, d_.nextBezierId}, static_cast<int>(cut_.points.size())};
+    if (!LoadInto(entry, static_cast<int>(sources_.size()))) return;
+    for (const CSuperAray& x : d_.vertices) cut_.points.emplace_back(x.x, x.y);
+    cut_.EndContour(0);
+    entries_.push_back(entry);
+    sources_.push_back(p);
+  }
+
+  const std::vector<EPath*>& Sources() const { return sources_; }
+
+  OutlineSource Source() {
+    // The unmoved coordinates: loaded outlines lie on whole units, which
+    // the nudges (never half a unit) leave to be found again by rounding;
+    // anything else is kept aside.
+    whole_ = std::all_of(cut_.points.begin(), cut_.points.end(), [](const std::pair<double, double>& p) {
+      return p.first == std::round(p.first) && p.second == std::round(p.second) && std::fabs(p.first) < 1e15 &&
+             std::fabs(p.second) < 1e15;
+    });
+    if (!whole_) original_ = cut_.points;
+    records_.resize(entries_.size());
+    refs_.resize(entries_.size());
+    return {[this](int attempt) -> const CutInput& {
+              Nudge(attempt);
+              return cut_;
+            },
+            [this](int c) -> const OutlineRef& { return Records(c); },
+            [this](int c) {
+              // Its records go as soon as the last loop along it has them.
+              std::vector<CSuperAray>().swap(records_[c]);
+              refs_[c] = OutlineRef{};
+            }};
+  }
+
+  void Release() {
+    std::vector<std::vector<CSuperAray>>().swap(records_);
+    CutInput().points.swap(cut_.points);
+  }
+
+ private:
+  struct Entry {
+    EPath* path = nullptr;
+    bool hole = false;
+    int ids[3] = {0, 10000, 20000};  // the next plain, arc and curve ids before its load
+    int start = 0;                   // its first point in the cut's input
+  };
+
+  // Loads the entry's path into d_ as the weld takes it; false when it
+  // encloses nothing.
+  bool LoadInto(const Entry& entry, int index) {
+    d_.nextId = entry.ids[0];
+    d_.nextArcId = entry.ids[1];
+    d_.nextBezierId = entry.ids[2];
+    d_.LoadPath(entry.path, 1.0, 1, 1, 0);
+    std::vector<CSuperAray>& v = d_.vertices;
+    if (!v.empty()) v[0].id = -2 - index;
+    if (v.size() < 3) return false;
+    if (v.front().x != v.back().x || v.front().y != v.back().y) v.push_back(v.front());
+    // Outer contours wind counter-clockwise, holes the other way.
+    const bool ccw = SignedArea(v) > 0;
+    if (ccw == entry.hole) {
+      // Walked the other way: curves are described backwards with ids of
+      // their own (the weld re-fits curves and keeps arcs by their centres).
+      std::reverse(v.begin(), v.end());
+      std::unordered_map<long long, int> fresh;
+      int counter = 800000000 + index * 1000;
+      for (CSuperAray& x : v) FlipCurve(x, fresh, counter);
+    }
+    return true;
+  }
+
+  // Every coordinate moved by a running offset whose step shrinks with the
+  // point count, so that no point moves by more than kMaxShift; each
+  // outline closed exactly.
+  void Nudge(int attempt) {
+    const std::size_t total = cut_.points.size();
+    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
+    for (int k = 0; k < attempt; ++k) step *= 0.618034;
+    double e = 0.001;
+    for (int c = 0; c < cut_.ContourCount(); ++c) {
+      const int s = cut_.contourStart[c], t = cut_.contourStart[c + 1];
+      for (int i = s; i < t; ++i) {
+        std::pair<double, double>& p = cut_.points[i];
+        p.first = (whole_ ? std::round(p.first) : original_[i].first) + e;
+        e += step;
+        p.second = (whole_ ? std::round(p.second) : original_[i].second) + e;
+        e += step;
+      }
+      cut_.points[s] = cut_.points[t - 1];
+    }
+  }
+
+  const OutlineRef& Records(int c) {
+    std::vector<CSuperAray>& v = records_[c];
+    if (v.empty()) {
+      const Entry& entry = entries_[c];
+      LoadInto(entry, c);
+      v.swap(d_.vertices);
+      const std::pair<double, double>* p = cut_.points.data() + entry.start;
+      for (std::size_t k = 0; k < v.size(); ++k) {
+        v[k].x = p[k].first;
+        v[k].y = p[k].second;
+      }
+      refs_[c] = {v.data(), static_cast<int>(v.size())};
+    }
+    return refs_[c];
+  }
+
+  DoubleChemin d_;  // loads one outline at a time
+  std::vector<Entry> entries_;
+  std::vector<EPath*> sources_;
+  CutInput cut_;
+  bool whole_ = true;
+  std::vector<std::pair<double, double>> original_;
+  std::vector<std::vector<CSuperAray>> records_;
+  std::vector<OutlineRef> refs_;
+};
+
 // Union of outer contours and holes by winding: a point is in the result
 // when more outer contours than holes wind around it.
 int WeldByWinding(OperationProgress* progress, EPathList& outer, EPathList& inner, EPathList& welded,
                   EPathList& holes) {
   SingleContours(outer);
   SingleContours(inner);
-  std::vector<EPath*> sources;
-  std::vector<std::unique_ptr<DoubleChemin>> loaded;
-  std::vector<DoubleChemin*> outlines;
-  std::vector<int> operands;
-  int ids = 0, arcIds = 10000, bezierIds = 20000;
-  auto load = [&](EPath* p, bool hole) {
-    auto d = std::make_unique<DoubleChemin>();
-    d->nextId = ids;
-    d->nextArcId = arcIds;
-    d->nextBezierId = bezierIds;
-    // The welded loops are stored with every curve refitted: no node record
-    // is ever looked up.
-    d->nodeRecords = DoubleChemin::NodeRecords::kNone;
-    d->LoadPath(p, 1.0, 1, 1, 0);
-    if (!d->vertices.empty()) d->vertices[0].id = -2 - static_cast<int>(outlines.size());
-    ids = d->nextId;
-    arcIds = d->nextArcId;
-    bezierIds = d->nextBezierId;
-    if (d->vertices.size() < 3) return;
-    if (d->vertices.front().x != d->vertices.back().x || d->vertices.front().y != d->vertices.back().y)
-      d->vertices.push_back(d->vertices.front());
-    // Outer contours wind counter-clockwise, holes the other way.
-    const bool ccw = SignedArea(d->vertices) > 0;
-    if (ccw == hole) {
-      // Walked the other way: curves are described backwards with ids of
-      // their own (the weld re-fits curves and keeps arcs by their centres).
-      std::reverse(d->vertices.begin(), d->vertices.end());
-      std::unordered_map<long long, int> fresh;
-      int counter = 800000000 + static_cast<int>(outlines.size()) * 1000;
-      for (CSuperAray& v : d->vertices) FlipCurve(v, fresh, counter);
-    }
-    sources.push_back(p);
-    outlines.push_back(d.get());
-    operands.push_back(0);
-    loaded.push_back(std::move(d));
-  };
-  for (EPath* p : outer) load(p, false);
-  for (EPath* p : inner) load(p, true);
+  WeldOutlines outlines;
+  std::size_t estimate = 0;
+  for (const EPathList* list : {&outer, &inner})
+    for (const EPath* p : *list) estimate += p->m_points.size() + 1;
+  outlines.Reserve(estimate, outer.size() + inner.size());
+  for (EPath* p : outer) outlines.Load(p, false);
+  for (EPath* p : inner) outlines.Load(p, true);
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
-
-  // The unmoved coordinates, outline after outline.
-  std::size_t total = 0;
-  for (DoubleChemin* d : outlines) total += d->vertices.size();
-  std::vector<std::pair<double, double>> original;
-  original.reserve(total);
-  for (DoubleChemin* d : outlines)
-    for (const CSuperAray& v : d->vertices) original.emplace_back(v.x, v.y);
-  auto perturb = [&](int attempt) {
-    double step = std::min(0.0001, (kMaxShift - 0.002) / (2.0 * total + 2));
-    for (int k = 0; k < attempt; ++k) step *= 0.618034;
-    double e = 0.001;
-    std::size_t o = 0;
-    for (std::size_t c = 0; c < outlines.size(); ++c) {
-      auto& v = outlines[c]->vertices;
-      for (std::size_t i = 0; i < v.size(); ++i, ++o) {
-        v[i].x = original[o].first + e;
-        e += step;
-        v[i].y = original[o].second + e;
-        e += step;
-      }
-      CloseExactly(*outlines[c]);
-    }
-  };
-  RegionRun run = RunRegion(outlines, operands, perturb, [](const Winding& w) { return w[0] >= 1; }, true, false);
+  const std::vector<EPath*>& sources = outlines.Sources();
+  RegionRun run = RunRegion(outlines.Source(), [](const Winding& w) { return w[0] >= 1; }, true, false);
+  outlines.Release();
   if (progress) progress->Step();
   if (progress && progress->PollCancel()) return 0;
 
@@ -587,18 +730,18 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     perturb(attempt);
     CutInput in;
-    in.contours.resize(2);
-    in.operand = {0, 1};
     for (int c = 0; c < 2; ++c) {
-      for (const CSuperAray& v : outlines[c]->vertices) in.contours[c].emplace_back(v.x, v.y);
-      if (in.contours[c].front() != in.contours[c].back()) in.contours[c].push_back(in.contours[c].front());
+      const std::size_t s = in.points.size();
+      for (const CSuperAray& v : outlines[c]->vertices) in.points.emplace_back(v.x, v.y);
+      if (in.points[s] != in.points.back()) in.points.push_back(in.points[s]);
+      in.EndContour(c);
     }
     cut = CutContours(in);
     if (!cut.degenerate) break;
   }
   const TopoGraph& g = cut.graph;
   for (const auto& n : g.nodes)
-    if (n.twin >= 0 && g.nodes[n.twin].contour != n.contour) crossed = true;
+    if (n.Twin() >= 0 && g.nodes[n.Twin()].contour != n.contour) crossed = true;
   if (!crossed) return 0;
   // Mode 0: A inside B and B outside A (B minus A); mode 1: A minus B.
   FillRule rule = mode == 0 ? FillRule([](const Winding& w) { return (w[1] & 1) && !(w[0] & 1); })
@@ -621,14 +764,14 @@ int CutPieces(EPath& A, EPath& B, int mode, EPathList& out, bool& crossed) {
     nodes.clear();
     offsetcore::PieceNodes(g, piece, nodes);
     const int c = piece.contour;
-    const DoubleChemin& outline = *outlines[g.sourceContour[c]];
+    const OutlineRef outline = RefOf(*outlines[g.sourceContour[c]]);
     const int s = g.contourStart[c], e = g.contourStart[c + 1];
     DoubleChemin q;
     for (int node : nodes) {
       const offsetcore::TopoNode& n = g.nodes[node];
       CSuperAray v;
-      if (n.vertex >= 0) {
-        v = outline.vertices[n.vertex];
+      if (n.Vertex() >= 0) {
+        v = outline[n.Vertex()];
       } else {
         v = FollowingVertex(g, outline, node, s, e);
         v.x = n.x;
@@ -888,7 +1031,10 @@ EPath* CombineEvenOdd(EPath& a, EPath& b, int operation) {
     case 2: rule = [](const Winding& w) { return (w[0] & 1) && (w[1] & 1); }; break;
     default: rule = [](const Winding& w) { return (w[0] & 1) && !(w[1] & 1); }; break;
   }
-  RegionRun run = RunRegion(outlines, operands, perturb, rule, true, false);
+  std::vector<OutlineRef> refs;
+  for (DoubleChemin* d : outlines) refs.push_back(RefOf(*d));
+  OutlineLists lists(refs, operands, perturb);
+  RegionRun run = RunRegion(lists.Source(), rule, true, false);
   if (run.loops.empty()) return nullptr;
   const int storeMode = operation == 1 ? 1 : 0;
   const auto records = RecordIndex(outlines);

@@ -27,21 +27,56 @@ void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v) {
   }
 }
 
-CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
-                             const std::function<bool(int, int)>& skip) {
+namespace {
+
+// Sorts 64-bit words by their bits from `fromBit` up (least significant
+// digit first, so that words equal there keep their order). Words equal from
+// fromBit up must come in increasing order.
+void RadixSortWords(std::vector<std::uint64_t>& v, int fromBit) {
+  if (v.size() < 2) return;
+  // Few words: a plain sort of the whole words costs less than the digit
+  // passes, and gives the same order as words equal from fromBit up come in
+  // increasing order.
+  if (v.size() < 16384) {
+    std::sort(v.begin(), v.end());
+    return;
+  }
+  std::uint64_t all = 0;
+  for (const std::uint64_t e : v) all |= e;
+  std::vector<std::uint64_t> tmp;
+  platform::ReserveLarge(tmp, v.size());
+  tmp.resize(v.size());
+  constexpr int kDigit = 16;
+  std::vector<std::size_t> count((1u << kDigit) + 1);
+  for (int shift = fromBit; shift < 64 && (all >> shift) != 0; shift += kDigit) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const std::uint64_t e : v) ++count[((e >> shift) & 0xFFFF) + 1];
+    if (std::find(count.begin(), count.end(), v.size()) != count.end()) continue;
+    for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+    for (const std::uint64_t e : v) tmp[count[(e >> shift) & 0xFFFF]++] = e;
+    v.swap(tmp);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Segments k < n run from A(k) to B(k).
+template <class FromFn, class ToFn>
+CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const std::function<bool(int, int)>& skip) {
   CrossingSearch out;
-  const std::size_t n = std::min(a.size(), b.size());
   if (n < 2) return out;
 
   std::int64_t minX = std::numeric_limits<std::int64_t>::max(), minY = minX;
   std::int64_t maxX = std::numeric_limits<std::int64_t>::min(), maxY = maxX;
   long double extentSum = 0;
   for (std::size_t k = 0; k < n; ++k) {
-    minX = std::min({minX, a[k].x, b[k].x});
-    maxX = std::max({maxX, a[k].x, b[k].x});
-    minY = std::min({minY, a[k].y, b[k].y});
-    maxY = std::max({maxY, a[k].y, b[k].y});
-    extentSum += std::max(std::llabs(b[k].x - a[k].x), std::llabs(b[k].y - a[k].y));
+    minX = std::min({minX, A(k).x, B(k).x});
+    maxX = std::max({maxX, A(k).x, B(k).x});
+    minY = std::min({minY, A(k).y, B(k).y});
+    maxY = std::max({maxY, A(k).y, B(k).y});
+    extentSum += std::max(std::llabs(B(k).x - A(k).x), std::llabs(B(k).y - A(k).y));
   }
   // Cells about twice as large as the mean segment, never so small that the
   // double arithmetic of the binning below could misplace a segment, and
@@ -55,69 +90,141 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
   auto column = [&](double x) { return static_cast<std::int64_t>(std::floor(x / cellSize)); };
   const std::int64_t maxCol = (maxX - minX) / cellSize + 1, maxRow = (maxY - minY) / cellSize + 1;
 
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
-  platform::ReserveLarge(entries, n * 2 + 16);
-  for (std::size_t k = 0; k < n; ++k) {
-    const double x0 = static_cast<double>(a[k].x - minX), y0 = static_cast<double>(a[k].y - minY);
-    const double x1 = static_cast<double>(b[k].x - minX), y1 = static_cast<double>(b[k].y - minY);
-    const double lx = std::min(x0, x1), hx = std::max(x0, x1);
-    const double ly = std::min(y0, y1), hy = std::max(y0, y1);
-    const std::int64_t c0 = std::max<std::int64_t>(0, column(lx - margin));
-    const std::int64_t c1 = std::min<std::int64_t>(maxCol, column(hx + margin));
-    for (std::int64_t c = c0; c <= c1; ++c) {
-      // The segment's y-range over this column, widened by the margin.
-      double ya = ly, yb = hy;
-      if (hx > lx) {
-        const double xs = std::max(lx, static_cast<double>(c * cellSize) - margin);
-        const double xe = std::min(hx, static_cast<double>((c + 1) * cellSize) + margin);
-        const double ys = y0 + (y1 - y0) * ((xs - x0) / (x1 - x0));
-        const double ye = y0 + (y1 - y0) * ((xe - x0) / (x1 - x0));
-        ya = std::max(ly, std::min(ys, ye));
-        yb = std::min(hy, std::max(ys, ye));
+  // Calls emit(key, k) for every cell that segment k may reach.
+  auto forEachCell = [&](auto&& emit) {
+    for (std::size_t k = 0; k < n; ++k) {
+      const double x0 = static_cast<double>(A(k).x - minX), y0 = static_cast<double>(A(k).y - minY);
+      const double x1 = static_cast<double>(B(k).x - minX), y1 = static_cast<double>(B(k).y - minY);
+      const double lx = std::min(x0, x1), hx = std::max(x0, x1);
+      const double ly = std::min(y0, y1), hy = std::max(y0, y1);
+      const std::int64_t c0 = std::max<std::int64_t>(0, column(lx - margin));
+      const std::int64_t c1 = std::min<std::int64_t>(maxCol, column(hx + margin));
+      for (std::int64_t c = c0; c <= c1; ++c) {
+        // The segment's y-range over this column, widened by the margin.
+        double ya = ly, yb = hy;
+        if (hx > lx) {
+          const double xs = std::max(lx, static_cast<double>(c * cellSize) - margin);
+          const double xe = std::min(hx, static_cast<double>((c + 1) * cellSize) + margin);
+          const double ys = y0 + (y1 - y0) * ((xs - x0) / (x1 - x0));
+          const double ye = y0 + (y1 - y0) * ((xe - x0) / (x1 - x0));
+          ya = std::max(ly, std::min(ys, ye));
+          yb = std::min(hy, std::max(ys, ye));
+        }
+        const std::int64_t r0 = std::max<std::int64_t>(0, column(ya - margin));
+        const std::int64_t r1 = std::min<std::int64_t>(maxRow, column(yb + margin));
+        for (std::int64_t r = r0; r <= r1; ++r)
+          emit(static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(maxRow + 1) + static_cast<std::uint64_t>(r),
+               static_cast<std::uint32_t>(k));
       }
-      const std::int64_t r0 = std::max<std::int64_t>(0, column(ya - margin));
-      const std::int64_t r1 = std::min<std::int64_t>(maxRow, column(yb + margin));
-      for (std::int64_t r = r0; r <= r1; ++r)
-        entries.emplace_back(static_cast<std::uint64_t>(c) * static_cast<std::uint64_t>(maxRow + 1) +
-                                 static_cast<std::uint64_t>(r),
-                             static_cast<std::uint32_t>(k));
     }
-  }
-  RadixSortKeys(entries);
+  };
 
-  std::vector<std::uint32_t> run;
-  for (std::size_t s = 0; s < entries.size();) {
-    std::size_t e = s + 1;
-    while (e < entries.size() && entries[e].first == entries[s].first) ++e;
-    if (e - s >= 2) {
-      run.clear();
-      for (std::size_t q = s; q < e; ++q) run.push_back(entries[q].second);
-      for (std::size_t p = 0; p < run.size(); ++p) {
-        const int i0 = static_cast<int>(run[p]);
-        const std::int64_t ilx = std::min(a[i0].x, b[i0].x), ihx = std::max(a[i0].x, b[i0].x);
-        const std::int64_t ily = std::min(a[i0].y, b[i0].y), ihy = std::max(a[i0].y, b[i0].y);
-        for (std::size_t q = p + 1; q < run.size(); ++q) {
-          const int j0 = static_cast<int>(run[q]);
-          if (std::max(a[j0].x, b[j0].x) < ilx || std::min(a[j0].x, b[j0].x) > ihx ||
-              std::max(a[j0].y, b[j0].y) < ily || std::min(a[j0].y, b[j0].y) > ihy)
-            continue;
-          const int i = std::min(i0, j0), j = std::max(i0, j0);
-          if (i == j || (skip && skip(i, j))) continue;
-          const SegmentMeet m = ClassifySegments(a[i], b[i], a[j], b[j]);
-          if (m == SegmentMeet::kCross) {
-            out.crossings.push_back({i, j});
-          } else if (m == SegmentMeet::kTouch && !out.degenerate) {
-            out.degenerate = true;
-            out.firstTouch = {i, j};
-          }
+  // Compares every two segments of one cell whose boxes meet; the cell's
+  // segments are run[0 .. count). Sorted by their least x, each segment
+  // meets only those that follow it up to its own greatest x.
+  std::vector<std::uint64_t> pairs;  // (first << 32) | second
+  struct Box {
+    std::int64_t lx, hx, ly, hy;
+    int k;
+    FPoint a, b;  // the segment
+  };
+  std::vector<Box> boxes;
+  auto compareCell = [&](const std::uint32_t* run, std::size_t count) {
+    boxes.resize(count);
+    for (std::size_t p = 0; p < count; ++p) {
+      const int k = static_cast<int>(run[p]);
+      const FPoint& a = A(k);
+      const FPoint& b = B(k);
+      boxes[p] = {std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y), k, a, b};
+    }
+    std::sort(boxes.begin(), boxes.end(), [](const Box& p, const Box& q) { return p.lx < q.lx; });
+    for (std::size_t p = 0; p < count; ++p) {
+      const Box& bi = boxes[p];
+      for (std::size_t q = p + 1; q < count && boxes[q].lx <= bi.hx; ++q) {
+        const Box& bj = boxes[q];
+        if (bj.hy < bi.ly || bj.ly > bi.hy) continue;
+        const bool inOrder = bi.k < bj.k;
+        const Box& lo = inOrder ? bi : bj;
+        const Box& hi = inOrder ? bj : bi;
+        const int i = lo.k, j = hi.k;
+        if (i == j || (skip && skip(i, j))) continue;
+        const SegmentMeet m = ClassifySegments(lo.a, lo.b, hi.a, hi.b);
+        if (m == SegmentMeet::kCross) {
+          pairs.push_back(static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j));
+        } else if (m == SegmentMeet::kTouch && (!out.degenerate || CrossingPair{i, j} < out.firstTouch)) {
+          out.degenerate = true;
+          out.firstTouch = {i, j};
         }
       }
     }
-    s = e;
+  };
+
+  std::vector<std::uint32_t> run;
+  const long double cells = static_cast<long double>(maxCol + 1) * static_cast<long double>(maxRow + 1);
+  if (cells < 4294967296.0L) {
+    // Cell keys fit in 32 bits: each entry is one word, (key << 32) | segment.
+    std::vector<std::uint64_t> entries;
+    platform::ReserveLarge(entries, n * 2 + 16);
+    forEachCell([&](std::uint64_t key, std::uint32_t k) { entries.push_back(key << 32 | k); });
+    RadixSortWords(entries, 32);
+    for (std::size_t s = 0; s < entries.size();) {
+      const std::uint64_t key = entries[s] >> 32;
+      std::size_t e = s + 1;
+      while (e < entries.size() && (entries[e] >> 32) == key) ++e;
+      if (e - s >= 2) {
+        run.clear();
+        for (std::size_t q = s; q < e; ++q) run.push_back(static_cast<std::uint32_t>(entries[q]));
+        compareCell(run.data(), run.size());
+      }
+      s = e;
+    }
+  } else {
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> entries;
+    platform::ReserveLarge(entries, n * 2 + 16);
+    forEachCell([&](std::uint64_t key, std::uint32_t k) { entries.emplace_back(key, k); });
+    RadixSortKeys(entries);
+    for (std::size_t s = 0; s < entries.size();) {
+      std::size_t e = s + 1;
+      while (e < entries.size() && entries[e].first == entries[s].first) ++e;
+      if (e - s >= 2) {
+        run.clear();
+        for (std::size_t q = s; q < e; ++q) run.push_back(entries[q].second);
+        compareCell(run.data(), run.size());
+      }
+      s = e;
+    }
   }
-  std::sort(out.crossings.begin(), out.crossings.end());
-  out.crossings.erase(std::unique(out.crossings.begin(), out.crossings.end()), out.crossings.end());
+
+  // In (first, second) order, each pair once (a pair sharing several cells
+  // is found in each).
+  RadixSortWords(pairs, 0);
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  out.crossings.resize(pairs.size());
+  for (std::size_t q = 0; q < pairs.size(); ++q)
+    out.crossings[q] = {static_cast<int>(pairs[q] >> 32), static_cast<int>(static_cast<std::uint32_t>(pairs[q]))};
   return out;
+}
+
+}  // namespace
+
+CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
+                             const std::function<bool(int, int)>& skip) {
+  return Search(
+      std::min(a.size(), b.size()), [&](std::size_t k) -> const FPoint& { return a[k]; },
+      [&](std::size_t k) -> const FPoint& { return b[k]; }, skip);
+}
+
+CrossingSearch FindCrossings(const ClosedContours& contours, const std::function<bool(int, int)>& skip) {
+  const std::vector<FPoint>& a = *contours.points;
+  const std::vector<int>& first = *contours.first;
+  const std::vector<int>& of = *contours.contourOf;
+  return Search(
+      a.size(), [&](std::size_t k) -> const FPoint& { return a[k]; },
+      [&](std::size_t k) -> const FPoint& {
+        const int c = of[k];
+        return static_cast<int>(k) + 1 < first[c + 1] ? a[k + 1] : a[first[c]];
+      },
+      skip);
 }
 
 }  // namespace offsetcore

@@ -30,13 +30,23 @@ struct CrossingSearch {
   // Segments that touch (an end on the other, or overlapping along a line)
   // without crossing: the input is not in general position.
   bool degenerate = false;
-  CrossingPair firstTouch;
+  CrossingPair firstTouch;  // the least touching pair
 };
 
 // Segment k runs from a[k] to b[k]. skip(i, j), i < j, excludes a pair from
 // the search (neighbours along a contour, pairs of one operand, ...).
 CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
                              const std::function<bool(int, int)>& skip);
+
+// Closed contours one after another: contour c holds the points
+// points[first[c] .. first[c + 1]), and segment k runs from points[k] to the
+// next point of its contour (contourOf[k]), the last one back to the first.
+struct ClosedContours {
+  const std::vector<FPoint>* points = nullptr;
+  const std::vector<int>* first = nullptr;
+  const std::vector<int>* contourOf = nullptr;
+};
+CrossingSearch FindCrossings(const ClosedContours& contours, const std::function<bool(int, int)>& skip);
 
 // Sorts 64-bit keys with their payloads (least significant digit first).
 void RadixSortKeys(std::vector<std::pair<std::uint64_t, std::uint32_t>>& v);

@@ -62,42 +62,37 @@ TopoGraph GraphOfSplit(const DoubleChemin& split) {
     t.y = v[i].y;
     t.contour = 0;
     const bool midpoint = v[i].origin == 2;
-    t.vertex = (v[i].isCrossing || midpoint) ? -1 : i;
+    t.SetVertex((v[i].isCrossing || midpoint) ? -1 : i);
     if (v[i].isCrossing) at[{v[i].x, v[i].y}].push_back(i);
   }
   // Directions: along the outline through the node.
-  for (int i = 0; i < n; ++i) {
-    const int prev = (i - 1 + n) % n, next = (i + 1) % n;
-    TopoNode& t = g.nodes[i];
-    if (t.vertex >= 0) {
-      t.dx = v[next].x - v[i].x;
-      t.dy = v[next].y - v[i].y;
-    } else {
-      t.dx = v[next].x - v[prev].x;
-      t.dy = v[next].y - v[prev].y;
-    }
-  }
+  g.directions = offsetcore::NodeDirections::kNeighbours;
+  g.contourStart = {0, n};
+  g.operand = {0};
+  g.sourceContour = {0};
+  g.turn.assign(n, 0);
   for (auto& [key, list] : at) {
     if (list.size() != 2) continue;  // a crossing without exactly one twin is passed through
     const int p = list[0], q = list[1];
-    g.nodes[p].twin = q;
-    g.nodes[q].twin = p;
+    g.nodes[p].SetTwin(q);
+    g.nodes[q].SetTwin(p);
     for (int k : {p, q}) {
       const int other = k == p ? q : p;
       int turn = v[k].crossTurn;
       if (turn == 0) {
-        const double c = g.nodes[other].dx * g.nodes[k].dy - g.nodes[other].dy * g.nodes[k].dx;
+        const auto [ox, oy] = g.Direction(other);
+        const auto [kx, ky] = g.Direction(k);
+        const double c = ox * ky - oy * kx;
         turn = c > 0 ? 1 : (c < 0 ? -1 : 0);
       }
-      g.nodes[k].turn = turn;
+      g.turn[k] = static_cast<signed char>(turn);
     }
-    if (g.nodes[p].turn == 0 || g.nodes[q].turn == 0 || g.nodes[p].turn == g.nodes[q].turn) {
-      g.nodes[p].twin = g.nodes[q].twin = -1;  // not a usable crossing
+    if (g.turn[p] == 0 || g.turn[q] == 0 || g.turn[p] == g.turn[q]) {
+      // Not a usable crossing.
+      g.nodes[p].SetTwin(-1);
+      g.nodes[q].SetTwin(-1);
     }
   }
-  g.contourStart = {0, n};
-  g.operand = {0};
-  g.sourceContour = {0};
   return g;
 }
 

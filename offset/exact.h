@@ -27,13 +27,23 @@ class FixedFrame {
  public:
   // A frame able to hold coordinates up to maxAbs in magnitude.
   explicit FixedFrame(double maxAbs = 0.0);
-  FPoint Map(double x, double y) const {
-    return {static_cast<std::int64_t>(std::llround(x * scale_)), static_cast<std::int64_t>(std::llround(y * scale_))};
-  }
+  FPoint Map(double x, double y) const { return {Round(x * scale_), Round(y * scale_)}; }
   double Scale() const { return scale_; }
   int Bits() const { return bits_; }
 
  private:
+  // The nearest whole number, halves away from zero (as llround).
+  static std::int64_t Round(double v) {
+    if (!(std::fabs(v) < 4.0e18)) return static_cast<std::int64_t>(std::llround(v));  // out of range: as llround
+    std::int64_t i = static_cast<std::int64_t>(v);  // towards zero
+    const double f = v - static_cast<double>(i);    // exact below 2^53; 0 above, where v is whole
+    if (f >= 0.5)
+      ++i;
+    else if (f <= -0.5)
+      --i;
+    return i;
+  }
+
   double scale_ = 1.0;
   int bits_ = 0;
 };

@@ -69,14 +69,8 @@ struct Outcome {
 
 Outcome RunOp(const std::vector<Poly>& a, const std::vector<Poly>& b, Op op) {
   CutInput in;
-  for (const Poly& p : a) {
-    in.contours.push_back(Closed(p));
-    in.operand.push_back(0);
-  }
-  for (const Poly& p : b) {
-    in.contours.push_back(Closed(p));
-    in.operand.push_back(1);
-  }
+  for (const Poly& p : a) in.AddContour(Closed(p), 0);
+  for (const Poly& p : b) in.AddContour(Closed(p), 1);
   CutResult cut = CutContours(in);
   RegionOptions opt;
   opt.inside = EvenOddRule(op);
@@ -210,8 +204,7 @@ TEST(RegionBuilder, HoleAndNestedGroupsKeepTheirWinding) {
   CutInput in;
   Poly outer = Closed(Square(0, 0, 3000)), hole = Closed(Square(1000.1, 1000.2, 1000)), dot = Closed(Square(1400.3, 1400.4, 200));
   std::reverse(hole.begin(), hole.end());
-  in.contours = {outer, hole, dot};
-  in.operand = {0, 0, 0};
+  for (const Poly& p : {outer, hole, dot}) in.AddContour(p, 0);
   CutResult cut = CutContours(in);
   RegionOptions opt;
   opt.inside = [](const Winding& w) { return w[0] > 0; };
@@ -223,7 +216,8 @@ TEST(RegionBuilder, HoleAndNestedGroupsKeepTheirWinding) {
   for (const Poly& p : loops) area += Area(p);
   EXPECT_NEAR(area, 9e6 - 1e6 + 4e4, 1.0);
   // A square inside solid material is absorbed.
-  in.contours = {outer, dot};
+  in = CutInput{};
+  for (const Poly& p : {outer, dot}) in.AddContour(p, 0);
   cut = CutContours(in);
   EXPECT_EQ(BuildRegion(cut.graph, opt).loops.size(), 1u);
 }
@@ -231,8 +225,7 @@ TEST(RegionBuilder, HoleAndNestedGroupsKeepTheirWinding) {
 TEST(RegionBuilder, FigureEightKeepsBothLobesUnderNonZero) {
   // One contour crossing itself once: lobes of winding +1 and -1.
   CutInput in;
-  in.contours = {Closed({{0, 0}, {1000, 1000.5}, {1000.2, 0.3}, {0.4, 1000.1}})};
-  in.operand = {0};
+  in.AddContour(Closed({{0, 0}, {1000, 1000.5}, {1000.2, 0.3}, {0.4, 1000.1}}), 0);
   CutResult cut = CutContours(in);
   EXPECT_EQ(cut.crossingCount, 1);
   RegionOptions opt;

@@ -167,3 +167,77 @@ TEST(OffsetPeer, ContourAndWeldAreasMatchThePeer) {
       for (EPath* p : *l) delete p;
   }
 }
+
+// The weld of circles drawn as arcs, some with holes: the region is the
+// peer's (on the flattened outlines, positive winding), its boundary runs
+// along the circles', and the curves of the result stay arcs.
+TEST(OffsetPeer, WeldOfArcCirclesKeepsTheirArcs) {
+  InstallOffsetEngine();
+  struct Circ {
+    CPoint c;
+    int r;
+  };
+  auto arcCircle = [](const Circ& k, bool clockwise) {
+    auto p = std::make_unique<EPath>();
+    const int s = clockwise ? -1 : 1, x = k.c.x, y = k.c.y, r = k.r;
+    p->m_kinds = {kNodeMove, kNodeArc, kNodeArc, kNodeArc, kNodeArc};
+    const CPoint dir(clockwise ? 1 : 0, 0);
+    p->m_points = {{x + r, y}, k.c, dir, {x, y + s * r}, k.c, dir, {x - r, y},
+                   k.c, dir, {x, y - s * r}, k.c, dir, {x + r, y}};
+    p->m_closed = 1;
+    p->RecalcBounds(1);
+    return p;
+  };
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> at(0, 1200000);
+  std::vector<Circ> circles;
+  EPathList outer, inner, welded, holes;
+  ClipperLib::Paths flat;
+  for (int i = 0; i < 40; ++i) {
+    const Circ k{CPoint(at(rng), at(rng)), 200000};
+    circles.push_back(k);
+    auto p = arcCircle(k, false);
+    for (const ClipperLib::Path& q : ToClipper(*p)) flat.push_back(q);
+    outer.push_back(p.release());
+    if (i % 5 == 0) {
+      // A hole inside it, wound the other way.
+      const Circ h{k.c, 60000};
+      circles.push_back(h);
+      auto q = arcCircle(h, true);
+      for (const ClipperLib::Path& f : ToClipper(*q)) flat.push_back(f);
+      inner.push_back(q.release());
+    }
+  }
+  EPath scratch;
+  ASSERT_TRUE(scratch.WeldElementList(nullptr, outer, inner, welded, holes));
+  ClipperLib::Clipper clip;
+  clip.AddPaths(flat, ClipperLib::ptSubject, true);
+  ClipperLib::Paths theirs;
+  clip.Execute(ClipperLib::ctUnion, theirs, ClipperLib::pftPositive, ClipperLib::pftPositive);
+  ClipperLib::Paths mine;
+  double ours = 0;
+  for (EPathList* l : {&welded, &holes}) {
+    for (EPath* p : *l) {
+      const ClipperLib::Paths q = ToClipper(*p);
+      ours += (l == &welded ? 1 : -1) * std::fabs(Area(q));
+      mine.insert(mine.end(), q.begin(), q.end());
+    }
+  }
+  const double area = std::fabs(Area(theirs));
+  EXPECT_NEAR(ours, area, 1e-3 * area);
+  // The boundary lies along the circles': arcs refitted to short runs may
+  // bow out by a few tens of units, nowhere near a radius.
+  EXPECT_LT(BoundaryGap(mine, theirs), 100.0);
+  int theirOuter = 0;
+  for (const ClipperLib::Path& q : theirs) theirOuter += ClipperLib::Orientation(q) ? 1 : 0;
+  EXPECT_EQ(static_cast<int>(welded.size()), theirOuter);
+  EXPECT_EQ(static_cast<int>(holes.size()), static_cast<int>(theirs.size()) - theirOuter);
+
+  // The curves stay arcs.
+  int arcs = 0;
+  for (EPathList* l : {&welded, &holes})
+    for (EPath* p : *l) arcs += static_cast<int>(std::count(p->m_kinds.begin(), p->m_kinds.end(), kNodeArc));
+  EXPECT_GT(arcs, static_cast<int>(welded.size() + holes.size()));
+  for (EPathList* l : {&outer, &inner, &welded, &holes})
+    for (EPath* p : *l) delete p;
+}
