@@ -5,7 +5,9 @@
 // call in the process, the warm mean, and the pixels that differ from the
 // picture when the outlines are filled back by one rasteriser (pixel
 // centres, even-odd within one outline, outlines painted in order with
-// their own fill colour).
+// their own fill colour); and the nodes each gives (potrace's curve and line
+// segments, a move per outline).  PAVRINO_TRACE_DIFFERENCES=file.ppm writes
+// the traced picture's differences: red for ink lost, blue for ink added.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,6 +176,8 @@ struct Traced {
     double seconds = 0;
     std::int64_t differing = 0;
     std::size_t outlines = 0;
+    std::size_t nodes = 0;
+    std::size_t arcs = 0;
 };
 
 Traced TraceOnce(bool measure)
@@ -191,7 +195,12 @@ Traced TraceOnce(bool measure)
     Traced r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (SElem* e : doc.m_elements)
-        if (!e->m_erased && e->IsPath()) ++r.outlines;
+        if (!e->m_erased && e->IsPath()) {
+            ++r.outlines;
+            const auto& kinds = static_cast<EPath*>(e)->m_kinds;
+            r.nodes += kinds.size();
+            r.arcs += static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), kNodeArc));
+        }
     if (!measure) return r;
     std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
     for (SElem* e : doc.m_elements) {
@@ -212,6 +221,18 @@ Traced TraceOnce(bool measure)
         Paint(drawn, rings, false, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
     }
     r.differing = Differing(drawn);
+    if (const char* dump = std::getenv("PAVRINO_TRACE_DIFFERENCES")) {
+        std::ofstream f(dump, std::ios::binary);
+        f << "P6\n" << kW << ' ' << kH << "\n255\n";
+        const auto& ink = Picture();
+        for (std::size_t i = 0; i < ink.size(); ++i) {
+            unsigned char c[3] = {255, 255, 255};
+            if (ink[i] && drawn[i]) c[0] = c[1] = c[2] = 160;
+            else if (ink[i]) { c[0] = 255; c[1] = 0; c[2] = 0; }
+            else if (drawn[i]) { c[0] = 0; c[1] = 0; c[2] = 255; }
+            f.write(reinterpret_cast<char*>(c), 3);
+        }
+    }
     return r;
 }
 
@@ -219,6 +240,8 @@ void Report(benchmark::State& state, const Traced& r)
 {
     state.counters["differing_px"] = static_cast<double>(r.differing);
     state.counters["outlines"] = static_cast<double>(r.outlines);
+    state.counters["nodes"] = static_cast<double>(r.nodes);
+    state.counters["arcs"] = static_cast<double>(r.arcs);
 }
 
 // The first trace in the process: what a user meets.
@@ -385,6 +408,41 @@ void BM_Potrace4000x3000(benchmark::State& state)
     Paint(drawn, rings, false, 1);
     state.counters["differing_px"] = static_cast<double>(Differing(drawn));
     state.counters["outlines"] = static_cast<double>(rings.size());
+    // Its nodes: the segments of its own curves (SVG), a move per outline.
+    const std::string svg = dir + "/pavrino_trace_bench.svg";
+    if (std::system(("potrace -b svg -o " + svg + " " + pbm).c_str()) == 0) {
+        std::ifstream sv(svg);
+        std::stringstream sd;
+        sd << sv.rdbuf();
+        const std::string d = sd.str();
+        std::size_t nodes = 0, numbers = 0;
+        char command = 0;
+        const auto flush = [&] {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(command)));
+            if (c == 'c') nodes += numbers / 6;
+            if (c == 'l') nodes += numbers / 2;
+            if (c == 'm') nodes += 1 + (numbers > 2 ? numbers / 2 - 1 : 0);
+        };
+        for (std::size_t at = d.find(" d=\""); at != std::string::npos; at = d.find(" d=\"", at)) {
+            const std::size_t end = d.find('"', at + 4);
+            for (std::size_t i = at + 4; i < end; ++i) {
+                const char ch = d[i];
+                if (std::isalpha(static_cast<unsigned char>(ch))) {
+                    flush();
+                    command = ch;
+                    numbers = 0;
+                } else if ((std::isdigit(static_cast<unsigned char>(ch)) || ch == '-') &&
+                           !std::isdigit(static_cast<unsigned char>(d[i - 1])) && d[i - 1] != '.' && d[i - 1] != '-') {
+                    ++numbers;
+                }
+            }
+            flush();
+            command = 0;
+            at = end;
+        }
+        state.counters["nodes"] = static_cast<double>(nodes);
+        std::remove(svg.c_str());
+    }
     std::remove(pbm.c_str());
     std::remove(json.c_str());
 }

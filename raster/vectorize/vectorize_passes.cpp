@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
+#include "raster/vectorize/trace_fitting.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/view.h"
 
@@ -62,6 +63,16 @@ std::unique_ptr<CProgressSink> OpenProgress(SView* view, UINT caption, int range
 }
 
 int Resolution(const RasterImage& img) { return img.XResolution() > 0 ? img.XResolution() : 150; }
+
+// Document units to a pixel of a picture of w x h pixels placed on the
+// image's rectangle (the shorter of the two sides of a pixel).
+double UnitsPerPixel(const EBitmap& image, int w, int h)
+{
+    const CRect& r = image.m_placement;
+    const double across = w > 0 ? std::abs(static_cast<double>(r.right) - r.left) / w : 0;
+    const double down = h > 0 ? std::abs(static_cast<double>(r.bottom) - r.top) / h : 0;
+    return std::max(1.0, std::min(across, down));
+}
 
 // Points and node kinds of a path from document points; bounds from their
 // extremes (an axis without extent gets one unit), closed.
@@ -219,7 +230,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     CRect all(0, 0, 0, 0);
     bool any = false;
     bool first = true;
-    const int resolution = Resolution(img);
+    const double unitsPerPixel = UnitsPerPixel(*image, w, h);
     // One traced region: its outline joins the pending list or goes.
     const auto outline = [&](COLORREF colour) {
         if (Poll(progress.get())) {
@@ -244,8 +255,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
         first = false;
         if (path->m_points.size() >= 4) {
             path->MarkColourPickOutline();
-            path->RemoveSuperfluousPoints(biLevel ? 3 : 6, true);
-            path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+            tracefit::FitTracedOutline(*path, unitsPerPixel);
         }
         if (biLevel && select) path->Select(1);
         if (!wasFirst && !thin && path->m_kinds.size() >= 3 && !Degenerate(path))
