@@ -268,6 +268,63 @@ void BM_Trace4000x3000Warm(benchmark::State& state)
 }
 BENCHMARK(BM_Trace4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The same picture in 24 bits a pixel, red ink on white with a pink fringe
+// on the ink's border pixels (as a rendered drawing has): the batch pass
+// over colours, which the cut conversion runs.
+double TraceColourOnce(std::size_t& outlines)
+{
+    static std::unique_ptr<EBitmap> image = [] {
+        auto e = std::make_unique<EBitmap>();
+        RasterImage& img = e->m_pImage->m_bitmap;
+        img.Create(kW, kH, 24, ColorOrder::BGR, VIEW_TOP_LEFT);
+        img.SetResolution(300, 300);
+        img.Fill(RGB(255, 255, 255));
+        const auto& ink = Picture();
+        const auto at = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kW && y < kH && ink[static_cast<std::size_t>(y) * kW + x];
+        };
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (at(x, y))
+                    img.SetPixelColor(x, y, at(x - 1, y) && at(x + 1, y) && at(x, y - 1) && at(x, y + 1)
+                                                ? RGB(200, 30, 30)
+                                                : RGB(230, 140, 140));
+        e->SetPlacement(ElemRect(0, 0, kW * kUnitsPerPixel, kH * kUnitsPerPixel));
+        return e;
+    }();
+    EnsureToolsRegistered();
+    SDoc doc;
+    RecordingHost host;
+    SView view(&doc, &host);
+    SetMapping(view, 100.0, 0, 0, 1000, 500);
+    SToolTakeColBmp tool;
+    tool.m_placeOnImage = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    tool.VectorizeBitmap(false, &view, image.get());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    outlines = 0;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsPath()) ++outlines;
+    return seconds;
+}
+
+void BM_TraceColour4000x3000FirstCall(benchmark::State& state)
+{
+    Picture();
+    std::size_t outlines = 0;
+    for (auto _ : state) state.SetIterationTime(TraceColourOnce(outlines));
+    state.counters["outlines"] = static_cast<double>(outlines);
+}
+BENCHMARK(BM_TraceColour4000x3000FirstCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TraceColour4000x3000Warm(benchmark::State& state)
+{
+    std::size_t outlines = 0;
+    for (auto _ : state) state.SetIterationTime(TraceColourOnce(outlines));
+    state.counters["outlines"] = static_cast<double>(outlines);
+}
+BENCHMARK(BM_TraceColour4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The centre lines of the picture, the whole command on a fresh copy of the
 // image each time: its first call in the process, then the warm mean.
 double CentreLinesOnce(std::size_t& lines)

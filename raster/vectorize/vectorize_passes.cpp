@@ -162,24 +162,46 @@ std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, 
     return cells;
 }
 
-// Marks the 4-connected region of cells holding (x, y) done, span by span.
-void FillCellsDone(std::vector<std::uint8_t>& cells, int w, int h, int x, int y)
+// A 24-bit picture as one colour value a pixel (0x00bbggrr), for the scan,
+// the tracer and the fill to read without a call per pixel.
+std::vector<std::uint32_t> ColourCells(const RasterImage& img)
 {
-    const std::uint8_t value = cells[static_cast<std::size_t>(y) * w + x];
-    if (value == kDoneCell) return;
+    const int w = img.Width(), h = img.Height(), bpp = img.BitsPerPixel();
+    std::vector<std::uint32_t> cells(static_cast<std::size_t>(w) * h);
+    std::uint32_t* out = cells.data();
+    const bool bgr = img.Order() == ColorOrder::BGR;
+    for (int y = 0; y < h; ++y) {
+        if (bpp == 24 || bpp == 32) {
+            const BYTE* p = img.ScanLine(y);
+            const int step = bpp / 8;
+            for (int x = 0; x < w; ++x, p += step) *out++ = bgr ? RGB(p[2], p[1], p[0]) : RGB(p[0], p[1], p[2]);
+        } else {
+            for (int x = 0; x < w; ++x) *out++ = img.GetPixelColor(x, y) & 0xFFFFFF;
+        }
+    }
+    return cells;
+}
+
+// Gives the 4-connected region of cells holding (x, y) the value done,
+// span by span.
+template <class Cell>
+void FillCellsDone(std::vector<Cell>& cells, int w, int h, int x, int y, Cell done)
+{
+    const Cell value = cells[static_cast<std::size_t>(y) * w + x];
+    if (value == done) return;
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
         stack.pop_back();
-        std::uint8_t* row = cells.data() + static_cast<std::size_t>(sy) * w;
+        Cell* row = cells.data() + static_cast<std::size_t>(sy) * w;
         if (row[sx] != value) continue;
         int l = sx, r = sx;
         while (l > 0 && row[l - 1] == value) --l;
         while (r + 1 < w && row[r + 1] == value) ++r;
-        std::fill(row + l, row + r + 1, kDoneCell);
+        std::fill(row + l, row + r + 1, done);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= h) continue;
-            const std::uint8_t* next = cells.data() + static_cast<std::size_t>(ny) * w;
+            const Cell* next = cells.data() + static_cast<std::size_t>(ny) * w;
             for (int i = l; i <= r; ++i)
                 if (next[i] == value && (i == l || next[i - 1] != value)) stack.emplace_back(i, ny);
         }
@@ -278,23 +300,27 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
                 if (copy->TraceRegionEdges(cells.data(), w, h, x, y)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                FillCellsDone(cells, w, h, x, y);
+                FillCellsDone(cells, w, h, x, y, kDoneCell);
             }
         }
     } else {
+        // The picture read once, a colour value a pixel; a region done is
+        // given the marker colour.
+        std::vector<std::uint32_t> colourCells = ColourCells(img);
         COLORREF current = kYellow;
         for (int y = 1; y + 1 < h && !m_cancel; ++y) {
             if (progress) progress->StepIt();
+            const std::uint32_t* row = colourCells.data() + static_cast<std::size_t>(y) * w;
             for (int x = 1; x + 1 < w; ++x) {
                 if (Poll(progress.get())) break;
-                const COLORREF p = img.GetPixelColor(x, y) & 0xFFFFFF;
+                const COLORREF p = row[x];
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;  // a region already done
-                if (copy->TraceRegionEdges(img, x, y, p)) outline(p);
+                if (copy->TraceRegionEdges(colourCells.data(), w, h, x, y)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, x, y, p, kDone);
+                FillCellsDone(colourCells, w, h, x, y, static_cast<std::uint32_t>(kDone));
                 current = kDone;
             }
         }
@@ -476,7 +502,7 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
                 if (copy->TraceRegionEdges(cells.data(), w, h, column, row)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                FillCellsDone(cells, w, h, column, row);
+                FillCellsDone(cells, w, h, column, row, kDoneCell);
             }
         }
     } else {
