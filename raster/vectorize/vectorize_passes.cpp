@@ -208,13 +208,6 @@ void FillCellsDone(std::vector<Cell>& cells, int w, int h, int x, int y, Cell do
     }
 }
 
-bool RowIs(const RasterImage& img, int y, COLORREF c)
-{
-    for (int x = 0; x < img.Width(); ++x)
-        if ((img.GetPixelColor(x, y) & 0xFFFFFF) != c) return false;
-    return true;
-}
-
 }  // namespace
 
 bool SToolTakeColBmp::Poll(CProgressSink* progress)
@@ -506,24 +499,32 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
             }
         }
     } else {
+        // The picture read once, a colour value a pixel; a region done is
+        // given the marker colour.
+        std::vector<std::uint32_t> colourCells = ColourCells(img);
+        const auto rowIsGrey = [&](int row) {
+            const std::uint32_t* line = colourCells.data() + static_cast<std::size_t>(row) * w;
+            return std::all_of(line, line + w, [](std::uint32_t c) { return c == RGB(252, 252, 252); });
+        };
         COLORREF current = kYellow;
         for (int row = 0; row + 1 < h && !m_cancel; ++row) {
             if (progress) progress->StepIt();
-            if (RowIs(img, row, RGB(252, 252, 252))) continue;
+            if (rowIsGrey(row)) continue;
+            const std::uint32_t* line = colourCells.data() + static_cast<std::size_t>(row) * w;
             for (int column = 0; column < w; ++column) {
                 if (Poll(progress.get())) break;
                 // The frame is no region of the picture.
                 if (!m_useClean && (row == 0 || column == 0)) continue;
-                const COLORREF p = img.GetPixelColor(column, row) & 0xFFFFFF;
+                const COLORREF p = line[column];
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;
-                if (copy->TraceRegionEdges(img, column, row, p)) outline(p);
+                if (copy->TraceRegionEdges(colourCells.data(), w, h, column, row)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, column, row, p, kDone);
+                FillCellsDone(colourCells, w, h, column, row, static_cast<std::uint32_t>(kDone));
                 current = kDone;
-                if (RowIs(img, row, RGB(252, 252, 252))) break;
+                if (rowIsGrey(row)) break;
             }
         }
     }
