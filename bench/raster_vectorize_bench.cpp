@@ -180,6 +180,32 @@ struct Traced {
     std::size_t arcs = 0;
 };
 
+// The paths of a document filled back into a picture the size of the
+// traced one (their x less shift): pixel centres, even-odd within one
+// outline, outlines painted in order, black-filled ones as ink.
+std::vector<std::uint8_t> DrawnBack(const SDoc& doc, int shift)
+{
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
+    for (SElem* e : doc.m_elements) {
+        if (e->m_erased || !e->IsPath()) continue;
+        auto* path = static_cast<EPath*>(e);
+        std::vector<CPoint> flat;
+        std::vector<int> starts;
+        path->FlattenAll(flat, &starts, 1.0);
+        std::vector<Ring> rings;
+        starts.push_back(static_cast<int>(flat.size()));
+        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
+            Ring ring;
+            for (int i = starts[s]; i < starts[s + 1]; ++i)
+                ring.emplace_back(static_cast<double>(flat[i].x - shift) / kUnitsPerPixel,
+                                  static_cast<double>(kH * kUnitsPerPixel - flat[i].y) / kUnitsPerPixel);
+            rings.push_back(std::move(ring));
+        }
+        Paint(drawn, rings, false, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
+    }
+    return drawn;
+}
+
 Traced TraceOnce(bool measure)
 {
     static std::unique_ptr<EBitmap> image = PictureElement();
@@ -202,24 +228,7 @@ Traced TraceOnce(bool measure)
             r.arcs += static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), kNodeArc));
         }
     if (!measure) return r;
-    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
-    for (SElem* e : doc.m_elements) {
-        if (e->m_erased || !e->IsPath()) continue;
-        auto* path = static_cast<EPath*>(e);
-        std::vector<CPoint> flat;
-        std::vector<int> starts;
-        path->FlattenAll(flat, &starts, 1.0);
-        std::vector<Ring> rings;
-        starts.push_back(static_cast<int>(flat.size()));
-        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
-            Ring ring;
-            for (int i = starts[s]; i < starts[s + 1]; ++i)
-                ring.emplace_back(static_cast<double>(flat[i].x) / kUnitsPerPixel,
-                                  static_cast<double>(kH * kUnitsPerPixel - flat[i].y) / kUnitsPerPixel);
-            rings.push_back(std::move(ring));
-        }
-        Paint(drawn, rings, false, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
-    }
+    const std::vector<std::uint8_t> drawn = DrawnBack(doc, 0);
     r.differing = Differing(drawn);
     if (const char* dump = std::getenv("PAVRINO_TRACE_DIFFERENCES")) {
         std::ofstream f(dump, std::ios::binary);
@@ -267,6 +276,40 @@ void BM_Trace4000x3000Warm(benchmark::State& state)
     Report(state, TraceOnce(true));
 }
 BENCHMARK(BM_Trace4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole-image click on the same picture (the default fitting of lines
+// and arcs, the outlines put beside the picture): the time of the pass and
+// the pixels that differ when its outlines are filled back.
+void BM_TraceClick4000x3000(benchmark::State& state)
+{
+    static std::unique_ptr<EBitmap> image = PictureElement();
+    EnsureToolsRegistered();
+    Traced r;
+    for (auto _ : state) {
+        SDoc doc;
+        RecordingHost host;
+        SView view(&doc, &host);
+        SetMapping(view, 100.0, 0, 0, 1000, 500);
+        doc.AddElement(image->Clone(), false);
+        SToolTakeColBmp tool;
+        const CPoint at = view.DocToDev(kW * kUnitsPerPixel / 2, kH * kUnitsPerPixel / 2);
+        const auto t0 = std::chrono::steady_clock::now();
+        tool.VectorizeClickedBitmap(&view, at.x, at.y);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        r = Traced{};
+        for (SElem* e : doc.m_elements)
+            if (!e->m_erased && e->IsPath()) {
+                ++r.outlines;
+                const auto& kinds = static_cast<EPath*>(e)->m_kinds;
+                r.nodes += kinds.size();
+                r.arcs += static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), kNodeArc));
+            }
+        const int shift = tool.m_placeOnImage ? 0 : kW * kUnitsPerPixel;
+        r.differing = Differing(DrawnBack(doc, shift));
+    }
+    Report(state, r);
+}
+BENCHMARK(BM_TraceClick4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same picture in 24 bits a pixel, red ink on white with a pink fringe
 // on the ink's border pixels (as a rendered drawing has): the batch pass
