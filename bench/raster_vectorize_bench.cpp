@@ -5,7 +5,9 @@
 // call in the process, the warm mean, and the pixels that differ from the
 // picture when the outlines are filled back by one rasteriser (pixel
 // centres, even-odd within one outline, outlines painted in order with
-// their own fill colour).
+// their own fill colour); and the nodes each gives (potrace's curve and line
+// segments, a move per outline).  PAVRINO_TRACE_DIFFERENCES=file.ppm writes
+// the traced picture's differences: red for ink lost, blue for ink added.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,7 +176,35 @@ struct Traced {
     double seconds = 0;
     std::int64_t differing = 0;
     std::size_t outlines = 0;
+    std::size_t nodes = 0;
+    std::size_t arcs = 0;
 };
+
+// The paths of a document filled back into a picture the size of the
+// traced one (their x less shift): pixel centres, even-odd within one
+// outline, outlines painted in order, black-filled ones as ink.
+std::vector<std::uint8_t> DrawnBack(const SDoc& doc, int shift)
+{
+    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
+    for (SElem* e : doc.m_elements) {
+        if (e->m_erased || !e->IsPath()) continue;
+        auto* path = static_cast<EPath*>(e);
+        std::vector<CPoint> flat;
+        std::vector<int> starts;
+        path->FlattenAll(flat, &starts, 1.0);
+        std::vector<Ring> rings;
+        starts.push_back(static_cast<int>(flat.size()));
+        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
+            Ring ring;
+            for (int i = starts[s]; i < starts[s + 1]; ++i)
+                ring.emplace_back(static_cast<double>(flat[i].x - shift) / kUnitsPerPixel,
+                                  static_cast<double>(kH * kUnitsPerPixel - flat[i].y) / kUnitsPerPixel);
+            rings.push_back(std::move(ring));
+        }
+        Paint(drawn, rings, false, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
+    }
+    return drawn;
+}
 
 Traced TraceOnce(bool measure)
 {
@@ -191,27 +221,27 @@ Traced TraceOnce(bool measure)
     Traced r;
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     for (SElem* e : doc.m_elements)
-        if (!e->m_erased && e->IsPath()) ++r.outlines;
-    if (!measure) return r;
-    std::vector<std::uint8_t> drawn(static_cast<std::size_t>(kW) * kH, 0);
-    for (SElem* e : doc.m_elements) {
-        if (e->m_erased || !e->IsPath()) continue;
-        auto* path = static_cast<EPath*>(e);
-        std::vector<CPoint> flat;
-        std::vector<int> starts;
-        path->FlattenAll(flat, &starts, 1.0);
-        std::vector<Ring> rings;
-        starts.push_back(static_cast<int>(flat.size()));
-        for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
-            Ring ring;
-            for (int i = starts[s]; i < starts[s + 1]; ++i)
-                ring.emplace_back(static_cast<double>(flat[i].x) / kUnitsPerPixel,
-                                  static_cast<double>(kH * kUnitsPerPixel - flat[i].y) / kUnitsPerPixel);
-            rings.push_back(std::move(ring));
+        if (!e->m_erased && e->IsPath()) {
+            ++r.outlines;
+            const auto& kinds = static_cast<EPath*>(e)->m_kinds;
+            r.nodes += kinds.size();
+            r.arcs += static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), kNodeArc));
         }
-        Paint(drawn, rings, false, (path->GetBrushColor() & 0xFFFFFF) == RGB(0, 0, 0) ? 1 : 0);
-    }
+    if (!measure) return r;
+    const std::vector<std::uint8_t> drawn = DrawnBack(doc, 0);
     r.differing = Differing(drawn);
+    if (const char* dump = std::getenv("PAVRINO_TRACE_DIFFERENCES")) {
+        std::ofstream f(dump, std::ios::binary);
+        f << "P6\n" << kW << ' ' << kH << "\n255\n";
+        const auto& ink = Picture();
+        for (std::size_t i = 0; i < ink.size(); ++i) {
+            unsigned char c[3] = {255, 255, 255};
+            if (ink[i] && drawn[i]) c[0] = c[1] = c[2] = 160;
+            else if (ink[i]) { c[0] = 255; c[1] = 0; c[2] = 0; }
+            else if (drawn[i]) { c[0] = 0; c[1] = 0; c[2] = 255; }
+            f.write(reinterpret_cast<char*>(c), 3);
+        }
+    }
     return r;
 }
 
@@ -219,6 +249,8 @@ void Report(benchmark::State& state, const Traced& r)
 {
     state.counters["differing_px"] = static_cast<double>(r.differing);
     state.counters["outlines"] = static_cast<double>(r.outlines);
+    state.counters["nodes"] = static_cast<double>(r.nodes);
+    state.counters["arcs"] = static_cast<double>(r.arcs);
 }
 
 // The first trace in the process: what a user meets.
@@ -244,6 +276,97 @@ void BM_Trace4000x3000Warm(benchmark::State& state)
     Report(state, TraceOnce(true));
 }
 BENCHMARK(BM_Trace4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The whole-image click on the same picture (the default fitting of lines
+// and arcs, the outlines put beside the picture): the time of the pass and
+// the pixels that differ when its outlines are filled back.
+void BM_TraceClick4000x3000(benchmark::State& state)
+{
+    static std::unique_ptr<EBitmap> image = PictureElement();
+    EnsureToolsRegistered();
+    Traced r;
+    for (auto _ : state) {
+        SDoc doc;
+        RecordingHost host;
+        SView view(&doc, &host);
+        SetMapping(view, 100.0, 0, 0, 1000, 500);
+        doc.AddElement(image->Clone(), false);
+        SToolTakeColBmp tool;
+        const CPoint at = view.DocToDev(kW * kUnitsPerPixel / 2, kH * kUnitsPerPixel / 2);
+        const auto t0 = std::chrono::steady_clock::now();
+        tool.VectorizeClickedBitmap(&view, at.x, at.y);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        r = Traced{};
+        for (SElem* e : doc.m_elements)
+            if (!e->m_erased && e->IsPath()) {
+                ++r.outlines;
+                const auto& kinds = static_cast<EPath*>(e)->m_kinds;
+                r.nodes += kinds.size();
+                r.arcs += static_cast<std::size_t>(std::count(kinds.begin(), kinds.end(), kNodeArc));
+            }
+        const int shift = tool.m_placeOnImage ? 0 : kW * kUnitsPerPixel;
+        r.differing = Differing(DrawnBack(doc, shift));
+    }
+    Report(state, r);
+}
+BENCHMARK(BM_TraceClick4000x3000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same picture in 24 bits a pixel, red ink on white with a pink fringe
+// on the ink's border pixels (as a rendered drawing has): the batch pass
+// over colours, which the cut conversion runs.
+double TraceColourOnce(std::size_t& outlines)
+{
+    static std::unique_ptr<EBitmap> image = [] {
+        auto e = std::make_unique<EBitmap>();
+        RasterImage& img = e->m_pImage->m_bitmap;
+        img.Create(kW, kH, 24, ColorOrder::BGR, VIEW_TOP_LEFT);
+        img.SetResolution(300, 300);
+        img.Fill(RGB(255, 255, 255));
+        const auto& ink = Picture();
+        const auto at = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kW && y < kH && ink[static_cast<std::size_t>(y) * kW + x];
+        };
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (at(x, y))
+                    img.SetPixelColor(x, y, at(x - 1, y) && at(x + 1, y) && at(x, y - 1) && at(x, y + 1)
+                                                ? RGB(200, 30, 30)
+                                                : RGB(230, 140, 140));
+        e->SetPlacement(ElemRect(0, 0, kW * kUnitsPerPixel, kH * kUnitsPerPixel));
+        return e;
+    }();
+    EnsureToolsRegistered();
+    SDoc doc;
+    RecordingHost host;
+    SView view(&doc, &host);
+    SetMapping(view, 100.0, 0, 0, 1000, 500);
+    SToolTakeColBmp tool;
+    tool.m_placeOnImage = 1;
+    const auto t0 = std::chrono::steady_clock::now();
+    tool.VectorizeBitmap(false, &view, image.get());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    outlines = 0;
+    for (SElem* e : doc.m_elements)
+        if (!e->m_erased && e->IsPath()) ++outlines;
+    return seconds;
+}
+
+void BM_TraceColour4000x3000FirstCall(benchmark::State& state)
+{
+    Picture();
+    std::size_t outlines = 0;
+    for (auto _ : state) state.SetIterationTime(TraceColourOnce(outlines));
+    state.counters["outlines"] = static_cast<double>(outlines);
+}
+BENCHMARK(BM_TraceColour4000x3000FirstCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_TraceColour4000x3000Warm(benchmark::State& state)
+{
+    std::size_t outlines = 0;
+    for (auto _ : state) state.SetIterationTime(TraceColourOnce(outlines));
+    state.counters["outlines"] = static_cast<double>(outlines);
+}
+BENCHMARK(BM_TraceColour4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The centre lines of the picture, the whole command on a fresh copy of the
 // image each time: its first call in the process, then the warm mean.
@@ -385,6 +508,41 @@ void BM_Potrace4000x3000(benchmark::State& state)
     Paint(drawn, rings, false, 1);
     state.counters["differing_px"] = static_cast<double>(Differing(drawn));
     state.counters["outlines"] = static_cast<double>(rings.size());
+    // Its nodes: the segments of its own curves (SVG), a move per outline.
+    const std::string svg = dir + "/pavrino_trace_bench.svg";
+    if (std::system(("potrace -b svg -o " + svg + " " + pbm).c_str()) == 0) {
+        std::ifstream sv(svg);
+        std::stringstream sd;
+        sd << sv.rdbuf();
+        const std::string d = sd.str();
+        std::size_t nodes = 0, numbers = 0;
+        char command = 0;
+        const auto flush = [&] {
+            const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(command)));
+            if (c == 'c') nodes += numbers / 6;
+            if (c == 'l') nodes += numbers / 2;
+            if (c == 'm') nodes += 1 + (numbers > 2 ? numbers / 2 - 1 : 0);
+        };
+        for (std::size_t at = d.find(" d=\""); at != std::string::npos; at = d.find(" d=\"", at)) {
+            const std::size_t end = d.find('"', at + 4);
+            for (std::size_t i = at + 4; i < end; ++i) {
+                const char ch = d[i];
+                if (std::isalpha(static_cast<unsigned char>(ch))) {
+                    flush();
+                    command = ch;
+                    numbers = 0;
+                } else if ((std::isdigit(static_cast<unsigned char>(ch)) || ch == '-') &&
+                           !std::isdigit(static_cast<unsigned char>(d[i - 1])) && d[i - 1] != '.' && d[i - 1] != '-') {
+                    ++numbers;
+                }
+            }
+            flush();
+            command = 0;
+            at = end;
+        }
+        state.counters["nodes"] = static_cast<double>(nodes);
+        std::remove(svg.c_str());
+    }
     std::remove(pbm.c_str());
     std::remove(json.c_str());
 }

@@ -44,12 +44,20 @@ struct Emitter {
         kinds.push_back(kNodeLine);
         points.push_back(p);
     }
-    // An arc from s through m to e when the circle exists and the first
-    // chords are not parallel; a line otherwise.
-    void ArcOrLine(CPoint s, CPoint m, CPoint e, double v, double w, long runLength)
+    // An arc from s = run[0] through m to e = run[last] when the circle
+    // exists and the first chords are not parallel; otherwise the run's
+    // points joined by lines, as the run grew only while they kept to the
+    // circle and its chord may pass far from them.
+    void ArcOrLine(const CPoint* run, int last, CPoint m, CPoint e, double v, double w, long runLength)
     {
-        if (runLength < 400 || std::fabs(v - w) < 0.01) {
+        CPoint s = run[0];
+        const auto lines = [&] {
+            for (int i = 1; i < last; ++i)
+                Line(run[i]);
             Line(e);
+        };
+        if (runLength < 400 || std::fabs(v - w) < 0.01) {
+            lines();
             return;
         }
         // A whole-unit centre that reading the file back agrees with; the
@@ -57,7 +65,7 @@ struct Emitter {
         CPoint c;
         CPoint kept = s;
         if (!ArcCentreKeepingStart(kept, m, e, c)) {
-            Line(e);
+            lines();
             return;
         }
         if (kept != s && !points.empty() && points.back() == s && !kinds.empty() && kinds.back() == kNodeLine) {
@@ -128,7 +136,7 @@ void FitArcs(const CPoint* P, int N, int t, Emitter& out)
         if (k == 2)
             out.Line(Ep);
         else
-            out.ArcOrLine(S, M, Ep, v, w, L);
+            out.ArcOrLine(P + s, k - 1, M, Ep, v, w, L);
         s += k - 1;
         k = 2;
         newRun = true;
@@ -143,9 +151,10 @@ void FitArcs(const CPoint* P, int N, int t, Emitter& out)
     }
     // The last run reached the end; a run that came back to its own start
     // ends at the point before it.
+    int last = N - 1 - s;
     if (G == S)
-        G = P[N - 2];
-    out.ArcOrLine(S, M, G, v, InverseSlope(M, G, 0.0), L);
+        G = P[s + --last];
+    out.ArcOrLine(P + s, last, M, G, v, InverseSlope(M, G, 0.0), L);
 }
 
 // Sampling of long runs: every point near the end, sparser further back.

@@ -222,6 +222,8 @@ public:
     // The same over a picture of one byte a pixel (w x h, rows top down),
     // the region of the start cell's value.
     bool TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, int y0);
+    // The same over a picture of one colour value a pixel.
+    bool TraceRegionEdges(const std::uint32_t* cells, int w, int h, int x0, int y0);
     // The border of the 4-connected region of exactly one colour (or of
     // the colours within tolerance of reference) that runs down the right
     // edge of pixel (x0, y0), whose right-hand neighbour is outside the

@@ -538,7 +538,10 @@ TEST(PathArcs, FittingKeepsItsNodesOnLargeOutlines)
         // count is the same; centres moved by a few units, and where no such
         // centre exists the end of the line before the arc by one.
         {"forty small outlines", 32, true, 0x51c312c3bef49606ull, 3406},
-        {"random walk", 20, false, 0xef5c581770b52cb8ull, 4038},
+        // The random walk's runs too short for an arc are drawn through
+        // their points since they no longer become the chord from their
+        // first point to their last (see ARunTooShortForAnArcKeepsItsPoints).
+        {"random walk", 20, false, 0xe4c169b83adb97b3ull, 5992},
         {"curves, arcs and lines", 32, true, 0x5bcc38145ebbb655ull, 203},
     };
     ASSERT_EQ(paths.size(), std::size(fixtures));
@@ -604,3 +607,44 @@ TEST(ArcCentre, ChosenSoThatReadingKeepsTheStart)
 }
 
 }  // namespace
+
+// A run of points that keeps to a circle but is too short to become an arc
+// is drawn through its points, not along the chord from its first point to
+// its last: every point stays within the tolerance of the fitted outline.
+TEST(PathArcs, ARunTooShortForAnArcKeepsItsPoints)
+{
+    struct Case {
+        const char* name;
+        double radius, sweepDegrees;
+        int count;
+    } cases[] = {
+        {"quarter of a small circle", 120, 90, 12},
+        {"half of a small circle", 60, 180, 10},
+        {"gentle bend", 300, 60, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Points pts;
+        for (int i = 0; i < c.count; ++i) {
+            const double a = c.sweepDegrees * M_PI / 180 * i / (c.count - 1);
+            pts.push_back(CPoint(static_cast<int>(std::lround(c.radius * std::cos(a))),
+                                 static_cast<int>(std::lround(c.radius * std::sin(a)))));
+        }
+        auto p = Polyline(pts);
+        const int tolerance = 8;
+        p->ConvertToArcs(tolerance);
+        std::vector<CPoint> flat;
+        p->FlattenAll(flat, nullptr, 1.0);
+        ASSERT_GE(flat.size(), 2u);
+        for (const CPoint& q : pts) {
+            double nearest = 1e300;
+            for (size_t i = 0; i + 1 < flat.size(); ++i) {
+                const double dx = flat[i + 1].x - flat[i].x, dy = flat[i + 1].y - flat[i].y;
+                const double len2 = dx * dx + dy * dy;
+                const double t = len2 > 0 ? std::clamp(((q.x - flat[i].x) * dx + (q.y - flat[i].y) * dy) / len2, 0.0, 1.0) : 0;
+                nearest = std::min(nearest, std::hypot(q.x - flat[i].x - t * dx, q.y - flat[i].y - t * dy));
+            }
+            EXPECT_LE(nearest, tolerance) << q.x << ", " << q.y;
+        }
+    }
+}

@@ -232,6 +232,15 @@ bool EBitmap::TraceRegionEdges(const std::uint8_t* cells, int w, int h, int x0, 
     });
 }
 
+bool EBitmap::TraceRegionEdges(const std::uint32_t* cells, int w, int h, int x0, int y0)
+{
+    if (x0 < 0 || y0 < 0 || x0 >= w || y0 >= h) return false;
+    const std::uint32_t value = cells[static_cast<std::size_t>(y0) * w + x0];
+    return TraceEdges(m_contour, x0, y0, [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < w && y < h && cells[static_cast<std::size_t>(y) * w + x] == value;
+    });
+}
+
 bool EBitmap::TraceColorEdges(const RasterImage* source, int x0, int y0, COLORREF color)
 {
     const RasterImage& image = source ? *source : m_pImage->m_bitmap;

@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "raster/bitmap.h"
 #include "raster/tools/raster_tool.h"
+#include "raster/vectorize/trace_fitting.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/view.h"
 
@@ -62,6 +63,16 @@ std::unique_ptr<CProgressSink> OpenProgress(SView* view, UINT caption, int range
 }
 
 int Resolution(const RasterImage& img) { return img.XResolution() > 0 ? img.XResolution() : 150; }
+
+// Document units to a pixel of a picture of w x h pixels placed on the
+// image's rectangle (the shorter of the two sides of a pixel).
+double UnitsPerPixel(const EBitmap& image, int w, int h)
+{
+    const CRect& r = image.m_placement;
+    const double across = w > 0 ? std::abs(static_cast<double>(r.right) - r.left) / w : 0;
+    const double down = h > 0 ? std::abs(static_cast<double>(r.bottom) - r.top) / h : 0;
+    return std::max(1.0, std::min(across, down));
+}
 
 // Points and node kinds of a path from document points; bounds from their
 // extremes (an axis without extent gets one unit), closed.
@@ -151,35 +162,50 @@ std::vector<std::uint8_t> PaletteCells(const RasterImage& img, COLORREF marker, 
     return cells;
 }
 
-// Marks the 4-connected region of cells holding (x, y) done, span by span.
-void FillCellsDone(std::vector<std::uint8_t>& cells, int w, int h, int x, int y)
+// A 24-bit picture as one colour value a pixel (0x00bbggrr), for the scan,
+// the tracer and the fill to read without a call per pixel.
+std::vector<std::uint32_t> ColourCells(const RasterImage& img)
 {
-    const std::uint8_t value = cells[static_cast<std::size_t>(y) * w + x];
-    if (value == kDoneCell) return;
+    const int w = img.Width(), h = img.Height(), bpp = img.BitsPerPixel();
+    std::vector<std::uint32_t> cells(static_cast<std::size_t>(w) * h);
+    std::uint32_t* out = cells.data();
+    const bool bgr = img.Order() == ColorOrder::BGR;
+    for (int y = 0; y < h; ++y) {
+        if (bpp == 24 || bpp == 32) {
+            const BYTE* p = img.ScanLine(y);
+            const int step = bpp / 8;
+            for (int x = 0; x < w; ++x, p += step) *out++ = bgr ? RGB(p[2], p[1], p[0]) : RGB(p[0], p[1], p[2]);
+        } else {
+            for (int x = 0; x < w; ++x) *out++ = img.GetPixelColor(x, y) & 0xFFFFFF;
+        }
+    }
+    return cells;
+}
+
+// Gives the 4-connected region of cells holding (x, y) the value done,
+// span by span.
+template <class Cell>
+void FillCellsDone(std::vector<Cell>& cells, int w, int h, int x, int y, Cell done)
+{
+    const Cell value = cells[static_cast<std::size_t>(y) * w + x];
+    if (value == done) return;
     std::vector<std::pair<int, int>> stack{{x, y}};
     while (!stack.empty()) {
         auto [sx, sy] = stack.back();
         stack.pop_back();
-        std::uint8_t* row = cells.data() + static_cast<std::size_t>(sy) * w;
+        Cell* row = cells.data() + static_cast<std::size_t>(sy) * w;
         if (row[sx] != value) continue;
         int l = sx, r = sx;
         while (l > 0 && row[l - 1] == value) --l;
         while (r + 1 < w && row[r + 1] == value) ++r;
-        std::fill(row + l, row + r + 1, kDoneCell);
+        std::fill(row + l, row + r + 1, done);
         for (int ny : {sy - 1, sy + 1}) {
             if (ny < 0 || ny >= h) continue;
-            const std::uint8_t* next = cells.data() + static_cast<std::size_t>(ny) * w;
+            const Cell* next = cells.data() + static_cast<std::size_t>(ny) * w;
             for (int i = l; i <= r; ++i)
                 if (next[i] == value && (i == l || next[i - 1] != value)) stack.emplace_back(i, ny);
         }
     }
-}
-
-bool RowIs(const RasterImage& img, int y, COLORREF c)
-{
-    for (int x = 0; x < img.Width(); ++x)
-        if ((img.GetPixelColor(x, y) & 0xFFFFFF) != c) return false;
-    return true;
 }
 
 }  // namespace
@@ -219,7 +245,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
     CRect all(0, 0, 0, 0);
     bool any = false;
     bool first = true;
-    const int resolution = Resolution(img);
+    const double unitsPerPixel = UnitsPerPixel(*image, w, h);
     // One traced region: its outline joins the pending list or goes.
     const auto outline = [&](COLORREF colour) {
         if (Poll(progress.get())) {
@@ -244,8 +270,7 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
         first = false;
         if (path->m_points.size() >= 4) {
             path->MarkColourPickOutline();
-            path->RemoveSuperfluousPoints(biLevel ? 3 : 6, true);
-            path->MergeSegmentsAndFitArcs(resolution, false, true, 0);
+            tracefit::FitTracedOutline(*path, unitsPerPixel);
         }
         if (biLevel && select) path->Select(1);
         if (!wasFirst && !thin && path->m_kinds.size() >= 3 && !Degenerate(path))
@@ -268,23 +293,27 @@ void SToolTakeColBmp::VectorizeBitmap(bool select, SView* view, EBitmap* image)
                 if (copy->TraceRegionEdges(cells.data(), w, h, x, y)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                FillCellsDone(cells, w, h, x, y);
+                FillCellsDone(cells, w, h, x, y, kDoneCell);
             }
         }
     } else {
+        // The picture read once, a colour value a pixel; a region done is
+        // given the marker colour.
+        std::vector<std::uint32_t> colourCells = ColourCells(img);
         COLORREF current = kYellow;
         for (int y = 1; y + 1 < h && !m_cancel; ++y) {
             if (progress) progress->StepIt();
+            const std::uint32_t* row = colourCells.data() + static_cast<std::size_t>(y) * w;
             for (int x = 1; x + 1 < w; ++x) {
                 if (Poll(progress.get())) break;
-                const COLORREF p = img.GetPixelColor(x, y) & 0xFFFFFF;
+                const COLORREF p = row[x];
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;  // a region already done
-                if (copy->TraceRegionEdges(img, x, y, p)) outline(p);
+                if (copy->TraceRegionEdges(colourCells.data(), w, h, x, y)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, x, y, p, kDone);
+                FillCellsDone(colourCells, w, h, x, y, static_cast<std::uint32_t>(kDone));
                 current = kDone;
             }
         }
@@ -466,28 +495,36 @@ bool SToolTakeColBmp::VectorizeClickedBitmap(SView* view, int x, int y)
                 if (copy->TraceRegionEdges(cells.data(), w, h, column, row)) outline(colour);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                FillCellsDone(cells, w, h, column, row);
+                FillCellsDone(cells, w, h, column, row, kDoneCell);
             }
         }
     } else {
+        // The picture read once, a colour value a pixel; a region done is
+        // given the marker colour.
+        std::vector<std::uint32_t> colourCells = ColourCells(img);
+        const auto rowIsGrey = [&](int row) {
+            const std::uint32_t* line = colourCells.data() + static_cast<std::size_t>(row) * w;
+            return std::all_of(line, line + w, [](std::uint32_t c) { return c == RGB(252, 252, 252); });
+        };
         COLORREF current = kYellow;
         for (int row = 0; row + 1 < h && !m_cancel; ++row) {
             if (progress) progress->StepIt();
-            if (RowIs(img, row, RGB(252, 252, 252))) continue;
+            if (rowIsGrey(row)) continue;
+            const std::uint32_t* line = colourCells.data() + static_cast<std::size_t>(row) * w;
             for (int column = 0; column < w; ++column) {
                 if (Poll(progress.get())) break;
                 // The frame is no region of the picture.
                 if (!m_useClean && (row == 0 || column == 0)) continue;
-                const COLORREF p = img.GetPixelColor(column, row) & 0xFFFFFF;
+                const COLORREF p = line[column];
                 if (p == current) continue;
                 current = p;
                 if (p == kDone) continue;
-                if (copy->TraceRegionEdges(img, column, row, p)) outline(p);
+                if (copy->TraceRegionEdges(colourCells.data(), w, h, column, row)) outline(p);
                 copy->m_contour.clear();
                 if (m_cancel) break;
-                imaging::FloodFillSurface(img, column, row, p, kDone);
+                FillCellsDone(colourCells, w, h, column, row, static_cast<std::uint32_t>(kDone));
                 current = kDone;
-                if (RowIs(img, row, RGB(252, 252, 252))) break;
+                if (rowIsGrey(row)) break;
             }
         }
     }

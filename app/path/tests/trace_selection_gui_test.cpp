@@ -11,7 +11,9 @@
 #include <QPushButton>
 #include <QtTest/QTest>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "app/shell/bars.h"
@@ -257,4 +259,93 @@ TEST(TraceSelection, DoubleLineOutlinesAWidePenATenthOfAnInchRight) {
   w.Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(w.Live().size(), 1u);
   EXPECT_EQ(w.Bytes(), before);
+}
+
+namespace {
+
+using Ring = std::vector<std::pair<double, double>>;
+
+// The rings of a path's outline, in document units.
+std::vector<Ring> Rings(const EPath& path) {
+  std::vector<CPoint> flat;
+  std::vector<int> starts;
+  path.FlattenAll(flat, &starts, 1.0);
+  starts.push_back(static_cast<int>(flat.size()));
+  std::vector<Ring> rings;
+  for (size_t s = 0; s + 1 < starts.size(); ++s) {
+    Ring ring;
+    for (int i = starts[s]; i < starts[s + 1]; ++i) ring.emplace_back(flat[i].x, flat[i].y);
+    rings.push_back(std::move(ring));
+  }
+  return rings;
+}
+
+// Whether (x, y) is inside the rings, even-odd.
+bool Inside(const std::vector<Ring>& rings, double x, double y) {
+  bool in = false;
+  for (const Ring& r : rings)
+    for (size_t i = 0; i < r.size(); ++i) {
+      const auto [ax, ay] = r[i];
+      const auto [bx, by] = r[(i + 1) % r.size()];
+      if ((ay <= y) != (by <= y) && x < ax + (y - ay) * (bx - ax) / (by - ay)) in = !in;
+    }
+  return in;
+}
+
+}  // namespace
+
+// The cut conversion of a filled star: its traced copy, moved back by the
+// inch it was placed right, covers the star but along its edges.  Sampled
+// on a grid of 1/400 of the star's width, the points on one side only make
+// up a sliver along the star's edges under 0.45 of a grid step wide on
+// average (the star is traced 2400 pixels wide, six pixels to a step, its
+// pen included); fitting that cut corners and drew short curved runs as
+// chords left a sliver of 0.56.
+TEST(TraceSelection, CutConversionKeepsToTheShapeItTraces) {
+  TraceWindow w("cut_conversion_fidelity");
+  ScopedMessageRecorder messages;
+  w.SwitchFillOn();
+  WhenModal<SDlgGetReal>([](SDlgGetReal* d) {
+    d->Edit()->setText("5");
+    d->accept();
+  });
+  w.Choose(kStarTool);
+  w.Drag(w.Dev(CPoint(15000, 25000)), w.Dev(CPoint(23000, 25000)));
+  ASSERT_EQ(w.Live().size(), 1u);
+  auto* star = dynamic_cast<EPath*>(w.Live().front());
+  ASSERT_NE(star, nullptr);
+  w.Choose(kSelectAll);
+  CRect source = w.Box(star);
+  source.NormalizeRect();
+  WhenModal<SetQualite>([&](SetQualite* d) { QTest::mouseClick(d->QualityButton(1), Qt::LeftButton); });
+  w.Choose(cmd::kPrepareForCut);
+  std::vector<EPath*> traced;
+  for (SElem* e : w.Live())
+    if (e != star) traced.push_back(dynamic_cast<EPath*>(e));
+  ASSERT_EQ(traced.size(), 1u);
+  ASSERT_NE(traced[0], nullptr);
+  CRect copy = w.Box(traced[0]);
+  copy.NormalizeRect();
+  const double dx = copy.left - source.left, dy = copy.top - source.top;
+  EXPECT_NEAR(dx, 10000 + source.Width(), 150);
+
+  const std::vector<Ring> original = Rings(*star), tracedRings = Rings(*traced[0]);
+  const int n = 400;
+  const double step = static_cast<double>(source.Width()) / n;
+  int inStar = 0, apart = 0;
+  for (int j = -10; j < n + 10; ++j)
+    for (int i = -10; i < n + 10; ++i) {
+      const double x = source.left + (i + 0.5) * step, y = source.top + (j + 0.5) * step;
+      const bool a = Inside(original, x, y), b = Inside(tracedRings, x + dx, y + dy);
+      inStar += a;
+      apart += a != b;
+    }
+  // The length of the star's edges in grid steps.
+  double edge = 0;
+  for (const Ring& r : original)
+    for (size_t i = 0; i < r.size(); ++i)
+      edge += std::hypot(r[(i + 1) % r.size()].first - r[i].first, r[(i + 1) % r.size()].second - r[i].second) / step;
+  ASSERT_GT(inStar, n * n / 10);
+  EXPECT_LT(apart / edge, 0.45) << apart << " grid points apart along " << edge << " steps of edge, " << inStar
+                                << " in the star";
 }
