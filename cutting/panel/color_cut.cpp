@@ -470,7 +470,7 @@ void CColorCut::RefreshLayers(bool clearFirst) {
   // The layer list is a copy of these copies before their preparation. It is
   // read only when "Selected objects" is unticked, and the held drawing does
   // not change while the panel is open: it is made from it then, the same
-  // way, instead of 20,000 paths copied twice on every opening.
+  // way, instead of the whole drawing copied twice on every opening.
   m_layerListFromHeld = true;
   m_doc->PrepareColorCut();
 }
