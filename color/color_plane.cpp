@@ -25,12 +25,19 @@ RasterImage BuildColorPlane(bool onWhite)
     for (int row = 0; row < 256; ++row) rows[row] = plane.ScanLine(255 - row);
     const double kCos = std::cos(3.14159265358979323846 / 6);
     const double kSin = std::sin(3.14159265358979323846 / 6);
+    // ColorPlanePoint's products taken once: the sine times each component,
+    // and the column of each difference of blue and green.
+    double sinTimes[256];
+    for (int v = 0; v < 256; ++v) sinTimes[v] = kSin * v;
+    int columnOf[511];
+    for (int d = -255; d <= 255; ++d) columnOf[d + 255] = static_cast<int>(kCos * d) / 2 + 126;
     int lastColumn = -1000, lastRow = -1000;
     auto put = [&](int r, int g, int b) {
         // ColorPlanePoint's arithmetic, written out for the 196,608 points
-        // (the conversion to int truncates as std::trunc does: |values| < 512).
-        const int column = static_cast<int>(kCos * (b - g)) / 2 + 126;
-        const int row = static_cast<int>(r - kSin * g - kSin * b) / 2 + 126;
+        // (the conversion to int truncates as std::trunc does: |values| < 512;
+        // r - kSin * g - kSin * b in the same order, from the same products).
+        const int column = columnOf[b - g + 255];
+        const int row = static_cast<int>(r - sinTimes[g] - sinTimes[b]) / 2 + 126;
         if (column == lastColumn && row == lastRow) return;
         lastColumn = column;
         lastRow = row;

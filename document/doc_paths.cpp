@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
@@ -20,6 +21,7 @@
 #include "elements/shapes/registre.h"
 #include "geometry/scalcul.h"
 #include "path/path.h"
+#include "platform/large_pages.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -708,6 +710,47 @@ SElem* CopyWithoutHistory(SElem* e) {
   return c;
 }
 
+// Room for the copies of a large list: taken from the system at once, on
+// large pages, and given straight back to the heap, where the copies are then
+// made. Filling it costs one page fault every 2 MiB instead of every 4 KiB
+// (the copies of a 20,000-path drawing fill some 20 MiB the program has not
+// touched before). The room is taken in pieces below the size the heap hands
+// to the system directly, and no more of it than the heap keeps when freed
+// (see platform::KeepFreedMemoryForReuse).
+void MakeRoomForCopies(const SElemList& source, bool onlySelected) {
+  constexpr std::size_t kLargeRoom = std::size_t{8} << 20, kPiece = std::size_t{16} << 20,
+                        kMostRoom = std::size_t{128} << 20;
+  std::size_t bytes = 0;
+  for (SElem* e : source) {
+    if (e->m_erased || e->IsBitmap() || (onlySelected && !e->IsPicture() && !e->IsSelected())) continue;
+    if (const EPath* p = AsPath(e))
+      bytes += sizeof(EPath) + 128 + p->m_points.size() * sizeof(CPoint) + p->m_kinds.size() * sizeof(int);
+    else
+      bytes += 1024;
+  }
+  if (bytes < kLargeRoom) return;
+  bytes = std::min(bytes, kMostRoom);
+  std::vector<char*> pieces;
+  char *from = nullptr, *to = nullptr;
+  for (std::size_t taken = 0; taken < bytes; taken += kPiece) {
+    const std::size_t size = std::min(kPiece, bytes - taken);
+    auto* piece = static_cast<char*>(std::malloc(size));
+    if (piece == nullptr) break;
+    pieces.push_back(piece);
+    // The heap gives the pieces one after the other: the whole run is
+    // advised, not each piece's aligned middle.
+    if (from != nullptr && piece >= to && piece - to <= 64) {
+      to = piece + size;
+    } else {
+      if (from != nullptr) platform::AdviseLargePages(from, static_cast<std::size_t>(to - from));
+      from = piece;
+      to = piece + size;
+    }
+  }
+  if (from != nullptr) platform::AdviseLargePages(from, static_cast<std::size_t>(to - from));
+  for (auto it = pieces.rbegin(); it != pieces.rend(); ++it) std::free(*it);
+}
+
 CRegistre* AsOriginMark(SElem* e) {
   if (!e->IsRegistre()) return nullptr;
   auto* r = dynamic_cast<CRegistre*>(e);
@@ -720,6 +763,7 @@ void SDoc::CollectColorCutPaths(SElemList& source, SElemList& target, bool onlyS
   bool haveOrigin = false;
   CPoint origin;
   SElemList added;
+  MakeRoomForCopies(source, onlySelected);
   for (SElem* e : source) {
     if (e->m_erased) continue;
     if (e->IsPicture()) {
@@ -839,18 +883,66 @@ void SDoc::PrepareColorCut() {
   }
 }
 
+namespace {
+
+// A path as one row of numbers: its node kinds, -1, then x and y of each
+// point. Two paths are the same when their rows are.
+struct PathRow {
+  const EPath* path;
+  std::size_t Size() const { return path->m_kinds.size() + 1 + 2 * path->m_points.size(); }
+  int At(std::size_t i) const {
+    const std::size_t kinds = path->m_kinds.size();
+    if (i < kinds) return path->m_kinds[i];
+    if (i == kinds) return -1;
+    i -= kinds + 1;
+    const CPoint& q = path->m_points[i / 2];
+    return i % 2 ? q.y : q.x;
+  }
+  std::uint64_t Hash() const {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ Size();
+    auto mix = [&h](int v) {
+      h ^= static_cast<std::uint32_t>(v);
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    };
+    for (int k : path->m_kinds) mix(k);
+    mix(-1);
+    for (const CPoint& q : path->m_points) {
+      mix(q.x);
+      mix(q.y);
+    }
+    return h;
+  }
+  bool operator==(const PathRow& o) const {
+    const std::size_t n = Size();
+    if (n != o.Size()) return false;
+    for (std::size_t i = 0; i < n; ++i)
+      if (At(i) != o.At(i)) return false;
+    return true;
+  }
+};
+
+}  // namespace
+
 bool SDoc::HasDuplicatePaths() const {
-  std::set<std::vector<int>> seen;
+  // The rows are sorted by their hashes; only rows of one hash are compared
+  // in full.
+  std::vector<std::pair<std::uint64_t, PathRow>> rows;
+  rows.reserve(m_elements.size());
   for (SElem* e : m_elements) {
     EPath* p = AsPath(e);
     if (!p || p->m_erased || p->m_points.empty()) continue;
-    std::vector<int> key = p->m_kinds;
-    key.push_back(-1);
-    for (const CPoint& q : p->m_points) {
-      key.push_back(q.x);
-      key.push_back(q.y);
-    }
-    if (!seen.insert(std::move(key)).second) return true;
+    const PathRow row{p};
+    rows.emplace_back(row.Hash(), row);
+  }
+  std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t first = 0; first < rows.size();) {
+    std::size_t end = first + 1;
+    while (end < rows.size() && rows[end].first == rows[first].first) ++end;
+    for (std::size_t i = first; i < end; ++i)
+      for (std::size_t j = i + 1; j < end; ++j)
+        if (rows[i].second == rows[j].second) return true;
+    first = end;
   }
   return false;
 }

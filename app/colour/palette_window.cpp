@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIconEngine>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -68,17 +69,35 @@ constexpr QSize kNormalSizeDU(111, 280);
 
 COLORREF Gray(int v) { return RGB(v, v, v); }
 
-void Line(CDC* dc, int x, int y, int w, int h, COLORREF c) {
-  if (w > 0 && h > 0) dc->FillSolidRect(x, y, w, h, c);
+// A solid rectangle written straight into the window's picture: the bevels,
+// frames and swatches are some two hundred rectangles of a few pixels each.
+void Fill(QImage& image, int x, int y, int w, int h, COLORREF c) {
+  const int left = std::max(x, 0), right = std::min(x + w, image.width());
+  const int top = std::max(y, 0), bottom = std::min(y + h, image.height());
+  if (left >= right || top >= bottom) return;
+  const QRgb pixel = qRgb(GetRValue(c), GetGValue(c), GetBValue(c));
+  for (int row = top; row < bottom; ++row) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
+    std::fill(line + left, line + right, pixel);
+  }
+}
+
+void Fill(QImage& image, CRect r, COLORREF c) {
+  r.NormalizeRect();
+  Fill(image, r.left, r.top, r.Width(), r.Height(), c);
+}
+
+void Line(QImage& image, int x, int y, int w, int h, COLORREF c) {
+  if (w > 0 && h > 0) Fill(image, x, y, w, h, c);
 }
 
 // Top and left in one colour, bottom and right in the other.
-void Frame3D(CDC* dc, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
+void Frame3D(QImage& image, const CRect& r, COLORREF topLeft, COLORREF bottomRight) {
   const int w = r.Width(), h = r.Height();
-  Line(dc, r.left, r.top, w - 1, 1, topLeft);
-  Line(dc, r.left, r.top, 1, h - 1, topLeft);
-  Line(dc, r.right - 1, r.top, 1, h, bottomRight);
-  Line(dc, r.left, r.bottom - 1, w, 1, bottomRight);
+  Line(image, r.left, r.top, w - 1, 1, topLeft);
+  Line(image, r.left, r.top, 1, h - 1, topLeft);
+  Line(image, r.right - 1, r.top, 1, h, bottomRight);
+  Line(image, r.left, r.bottom - 1, w, 1, bottomRight);
 }
 
 CRect Grown(CRect r, int n) {
@@ -100,6 +119,47 @@ QString PenWidthText(double v) {
   }
   return t;
 }
+
+// A button's picture read from its file when the button first draws it: a
+// window that opens reads none of its fifteen pictures (and reads each once,
+// not once to open and again to draw). Until then it holds the file's name;
+// then it answers as the file's own icon does.
+class PictureOnFirstUse : public QIconEngine {
+ public:
+  explicit PictureOnFirstUse(QString file) : file_(std::move(file)) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // The file's icon asked at the scale it was given: its own pixmap().
+    return Icon().pixmap(size, 1.0, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    const QPixmap pm = pixmap(size, mode, state);
+    return pm.isNull() ? QSize() : pm.size();
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Icon().availableSizes(mode, state);
+  }
+  QString iconName() override { return Icon().name(); }
+  bool isNull() override { return Icon().isNull(); }
+  QString key() const override { return QStringLiteral("PictureOnFirstUse"); }
+  QIconEngine* clone() const override { return new PictureOnFirstUse(*this); }
+
+ private:
+  const QIcon& Icon() {
+    if (!read_) {
+      icon_ = QIcon(file_);
+      read_ = true;
+    }
+    return icon_;
+  }
+
+  QString file_;
+  QIcon icon_;
+  bool read_ = false;
+};
 
 }  // namespace
 
@@ -212,7 +272,7 @@ void CDlgColorSetting::CreateControls() {
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::NoFocus);
     if (picture) {
-      b->setIcon(QIcon(QString::fromStdString(ColorPicture(picture).string())));
+      b->setIcon(QIcon(new PictureOnFirstUse(QString::fromStdString(ColorPicture(picture).string()))));
       b->setIconSize(b->size() - QSize(4, 4));
     } else {
       b->setText(caption);
@@ -569,27 +629,27 @@ void CDlgColorSetting::FreeShadeBar(bool fill) {
   }
 }
 
-void CDlgColorSetting::DrawBevel(CDC* dc, const CRect& r, int state) {
+void CDlgColorSetting::DrawBevel(QImage& image, const CRect& r, int state) {
   const COLORREF white = Gray(255), grey = Gray(128), black = Gray(0);
   if (state == 0) {
-    Frame3D(dc, Grown(r, 1), white, grey);
-    Frame3D(dc, Grown(r, 2), grey, black);
+    Frame3D(image, Grown(r, 1), white, grey);
+    Frame3D(image, Grown(r, 2), grey, black);
   } else if (state == 1) {
-    Frame3D(dc, Grown(r, 2), black, grey);
-    Frame3D(dc, Grown(r, 4), black, grey);
+    Frame3D(image, Grown(r, 2), black, grey);
+    Frame3D(image, Grown(r, 4), black, grey);
   } else {
-    Frame3D(dc, Grown(r, -1), black, grey);
-    Frame3D(dc, Grown(r, -2), white, black);
-    Frame3D(dc, r, black, grey);
-    Frame3D(dc, Grown(r, 2), black, grey);
+    Frame3D(image, Grown(r, -1), black, grey);
+    Frame3D(image, Grown(r, -2), white, black);
+    Frame3D(image, r, black, grey);
+    Frame3D(image, Grown(r, 2), black, grey);
   }
 }
 
-void CDlgColorSetting::DrawSelectionFrame(CDC* dc, const CRect& r, bool target) {
+void CDlgColorSetting::DrawSelectionFrame(QImage& image, const CRect& r, bool target) {
   if (target)
-    Frame3D(dc, Grown(r, 3), RGB(255, 0, 0), RGB(128, 0, 0));
+    Frame3D(image, Grown(r, 3), RGB(255, 0, 0), RGB(128, 0, 0));
   else
-    Frame3D(dc, Grown(r, 3), Gray(192), Gray(192));
+    Frame3D(image, Grown(r, 3), Gray(192), Gray(192));
 }
 
 void CDlgColorSetting::DrawOffCross(CDC* dc, bool fill) {
@@ -618,12 +678,12 @@ void CDlgColorSetting::DrawShadeMarker(CDC* dc, bool fill) {
   dc->SelectObject(old);
 }
 
-void CDlgColorSetting::PaintSwatchesInto(CDC* dc) {
+void CDlgColorSetting::PaintSwatchesInto(QImage& image) {
   for (int k = 0; k < 12; ++k) {
     if (!SlotShown(k)) continue;
     const CRect r = ToC(SwatchSlot(k));
-    DrawBevel(dc, r, 0);
-    dc->FillSolidRect(&r, m_pal.m_entries[static_cast<std::size_t>(12 * m_shownGroup + k)].color);
+    DrawBevel(image, r, 0);
+    Fill(image, r, m_pal.m_entries[static_cast<std::size_t>(12 * m_shownGroup + k)].color);
   }
 }
 
@@ -670,24 +730,24 @@ void CDlgColorSetting::PaintAll(QImage& image) {
   }
   // The current colours.
   const CRect outline = ToC(ControlRect(kCtlOutlineSwatch)), fillSw = ToC(ControlRect(kCtlFillSwatch));
-  dc->FillSolidRect(&outline, CurrentPen.lopnColor);
-  dc->FillSolidRect(&fillSw, CurrentBrush.lbColor);
-  DrawSelectionFrame(dc.get(), outline, m_editTarget == 0);
-  DrawSelectionFrame(dc.get(), fillSw, m_editTarget == 1);
+  Fill(image, outline, CurrentPen.lopnColor);
+  Fill(image, fillSw, CurrentBrush.lbColor);
+  DrawSelectionFrame(image, outline, m_editTarget == 0);
+  DrawSelectionFrame(image, fillSw, m_editTarget == 1);
   DrawOffCross(dc.get(), true);
   DrawOffCross(dc.get(), false);
-  DrawBevel(dc.get(), plane, 0);
+  DrawBevel(image, plane, 0);
   const CRect outlineOff = ToC(ControlRect(kCtlOutlineOff)), fillOff = ToC(ControlRect(kCtlFillOff));
-  for (const CRect& r : {outline, fillSw, outlineOff, fillOff}) DrawBevel(dc.get(), r, 1);
-  DrawBevel(dc.get(), outlineOff, m_outlineOff ? 1 : 0);
-  DrawBevel(dc.get(), fillOff, m_fillOff ? 1 : 0);
-  DrawBevel(dc.get(), outline, m_outlinePressed ? 1 : 0);
-  DrawBevel(dc.get(), fillSw, m_fillPressed ? 1 : 0);
-  DrawBevel(dc.get(), ToC(ControlRect(kCtlFillBar)), 0);
-  DrawBevel(dc.get(), ToC(ControlRect(kCtlOutlineBar)), 0);
+  for (const CRect& r : {outline, fillSw, outlineOff, fillOff}) DrawBevel(image, r, 1);
+  DrawBevel(image, outlineOff, m_outlineOff ? 1 : 0);
+  DrawBevel(image, fillOff, m_fillOff ? 1 : 0);
+  DrawBevel(image, outline, m_outlinePressed ? 1 : 0);
+  DrawBevel(image, fillSw, m_fillPressed ? 1 : 0);
+  DrawBevel(image, ToC(ControlRect(kCtlFillBar)), 0);
+  DrawBevel(image, ToC(ControlRect(kCtlOutlineBar)), 0);
   DrawShadeMarker(dc.get(), true);
   DrawShadeMarker(dc.get(), false);
-  if (m_swatchesShown) PaintSwatchesInto(dc.get());
+  if (m_swatchesShown) PaintSwatchesInto(image);
   if (!m_dragGhost.isEmpty()) {
     const int rop = dc->SetROP2(R2_NOTXORPEN);
     CBrush black(RGB(0, 0, 0));

@@ -163,11 +163,11 @@ class CDlgColorSetting : public QWidget, public ElemColorNames {
   void WriteProfile();
   void PaintAll(QImage& image);
   void PaintFrames(QImage& image);
-  void PaintSwatchesInto(CDC* dc);
-  void DrawBevel(CDC* dc, const CRect& r, int state);
+  void PaintSwatchesInto(QImage& image);
+  void DrawBevel(QImage& image, const CRect& r, int state);
   void DrawShadeMarker(CDC* dc, bool fill);
   void DrawOffCross(CDC* dc, bool fill);
-  void DrawSelectionFrame(CDC* dc, const CRect& r, bool target);
+  void DrawSelectionFrame(QImage& image, const CRect& r, bool target);
   const RasterImage& Plane();
   const RasterImage& ShadeBar(bool fill);
   void FreeColorPlane();

@@ -103,7 +103,7 @@ CColorCut::~CColorCut() {
   if (m_job) Abort();
   m_job = nullptr;
   OnCancel();
-  SDoc::DeleteListObjects(m_layerList);
+  ClearLayerList();
   SDoc::DeleteListObjects(m_cutList);
   SDoc::DeleteListObjects(m_selectionList);
 }
@@ -434,7 +434,7 @@ bool CColorCut::OnCancel() {
   CutEnv().WriteProfileInt("Cut", "Avance", m_feedAfter);
   CutEnv().WriteProfileInt("Cut", "UseWeed", m_weed);
   CutEnv().WriteProfileInt("Cut", "Offset", m_knifeOffset);
-  SDoc::DeleteListObjects(m_layerList);
+  ClearLayerList();
   SDoc::DeleteListObjects(m_cutList);
   SDoc::DeleteListObjects(m_selectionList);
   // The cutting copies go; the drawing comes back in its own order, with
@@ -452,7 +452,7 @@ bool CColorCut::OnCancel() {
 }
 
 void CColorCut::Detach() {
-  SDoc::DeleteListObjects(m_layerList);
+  ClearLayerList();
   SDoc::DeleteListObjects(m_cutList);
   m_doc = nullptr;
   m_open = false;
@@ -464,11 +464,31 @@ void CColorCut::Detach() {
 void CColorCut::RefreshLayers(bool clearFirst) {
   if (clearFirst) {
     SDoc::DeleteListObjects(m_doc->m_elements);
-    SDoc::DeleteListObjects(m_layerList);
+    ClearLayerList();
   }
   m_doc->CollectColorCutPaths(m_doc->m_holdList, m_doc->m_elements, false);
-  m_doc->CollectColorCutPaths(m_doc->m_elements, m_layerList, false);
+  // The layer list is a copy of these copies before their preparation. It is
+  // read only when "Selected objects" is unticked, and the held drawing does
+  // not change while the panel is open: it is made from it then, the same
+  // way, instead of the whole drawing copied twice on every opening.
+  m_layerListFromHeld = true;
   m_doc->PrepareColorCut();
+}
+
+SElemList& CColorCut::LayerList() {
+  if (m_layerListFromHeld) {
+    m_layerListFromHeld = false;
+    SElemList copies;
+    m_doc->CollectColorCutPaths(m_doc->m_holdList, copies, false);
+    m_doc->CollectColorCutPaths(copies, m_layerList, false);
+    SDoc::DeleteListObjects(copies);
+  }
+  return m_layerList;
+}
+
+void CColorCut::ClearLayerList() {
+  SDoc::DeleteListObjects(m_layerList);
+  m_layerListFromHeld = false;
 }
 
 void CColorCut::ReadLayerColors() {
@@ -558,7 +578,7 @@ void CColorCut::RebuildCopies() {
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_holdList, m_doc->m_elements, m_selectedColors[k],
                                k + 1 != m_selectedColors.size());
-  SDoc::DeleteListObjects(m_layerList);
+  ClearLayerList();
   for (size_t k = 0; k < m_selectedColors.size(); ++k)
     m_doc->CollectPathsOfColor(m_doc->m_elements, m_layerList, m_selectedColors[k], true);
   m_doc->PrepareColorCut();
@@ -831,7 +851,7 @@ bool CColorCut::OnSelectionOnly(bool tick) {
     m_selectionOnly = 1;
   } else {
     SDoc::DeleteListObjects(m_doc->m_elements);
-    m_doc->CollectColorCutPaths(m_layerList, m_doc->m_elements, false);
+    m_doc->CollectColorCutPaths(LayerList(), m_doc->m_elements, false);
     m_doc->PrepareColorCut();
     m_doc->ClearSelection();
     m_selectionOnly = 0;
@@ -1603,7 +1623,7 @@ void CColorCut::OnUseDepthObject(bool ticked) {
   m_useDepthObject = ticked ? 1 : 0;
   m_depthLines.clear();
   if (!m_open) return;
-  SDoc::DeleteListObjects(m_layerList);
+  ClearLayerList();
   SDoc::DeleteListObjects(m_doc->m_elements);
   m_doc->CollectColorCutPaths(m_doc->m_holdList, m_doc->m_elements, false);
   m_doc->PrepareColorCut();
@@ -1634,7 +1654,7 @@ void CColorCut::OnDepthSelect(int index) {
   if (!m_open || index < 0 || index >= static_cast<int>(m_depthLines.size())) return;
   // The number before the "x": the passes do not filter.
   const double depth = std::atof(m_depthLines[static_cast<size_t>(index)].c_str());
-  SDoc::DeleteListObjects(m_layerList);
+  ClearLayerList();
   SDoc::DeleteListObjects(m_doc->m_elements);
   for (SElem* e : m_doc->m_holdList) {
     if (e->m_erased) continue;
@@ -1691,7 +1711,7 @@ bool CColorCut::ApplyBitSize() {
       ++it;
     }
     m_doc->ForgetHistoryIndex();
-    SDoc::DeleteListObjects(m_layerList);
+    ClearLayerList();
     m_doc->CollectColorCutPaths(m_doc->m_elements, m_layerList, false);
   }
   PlaceAgain();

@@ -412,6 +412,9 @@ class CColorCut {
   std::string SpeedCommand(int s) const;
   void StoreInMediaRow(int pressure, int speed);
   void RefreshLayers(bool clearFirst);
+  // The copies "Selected objects" unticked brings back, made when first read.
+  SElemList& LayerList();
+  void ClearLayerList();
   void ReadLayerColors();
 
   SDoc* m_doc;
@@ -421,6 +424,7 @@ class CColorCut {
   FamilySetup m_family;
   bool m_open = false;
   SElemList m_layerList;
+  bool m_layerListFromHeld = false;  // m_layerList is still to be made from the held drawing
   SElemList m_cutList;
   SElemList m_selectionList;
   std::vector<UINT> m_savedPositions;

@@ -806,6 +806,83 @@ TEST_F(PathCommandsTest, PrepareWarnsAboutIdenticalPaths) {
   EXPECT_NE(messages.Last().text.Find("identical path"), -1);
 }
 
+// Identical paths are those of the same node kinds and the same points in the
+// same order, among many and wherever they are in the drawing; an erased
+// path or one without points is not counted.
+TEST_F(PathCommandsTest, IdenticalPathsAreThoseOfTheSameNodesAndPointsInTheSameOrder) {
+  auto withKinds = [](std::vector<int> kinds, std::vector<CPoint> pts) {
+    auto* p = new EPath();
+    p->SetGeometry(kinds, pts);
+    p->RecalcBounds(1);
+    return p;
+  };
+  const std::vector<CPoint> zigzag = {CPoint(0, 0), CPoint(100, 50), CPoint(200, 0), CPoint(300, 50)};
+  struct Case {
+    const char* what;
+    std::function<std::vector<EPath*>()> paths;
+    bool identical;
+  } cases[] = {
+      {"the same square twice", [] { return std::vector<EPath*>{Square(0, 0, 100), Square(0, 0, 100)}; }, true},
+      {"one point one unit away",
+       [] {
+         return std::vector<EPath*>{Square(0, 0, 100),
+                                    MakePath({CPoint(0, 0), CPoint(100, 0), CPoint(100, 101), CPoint(0, 100),
+                                              CPoint(0, 0)},
+                                             true)};
+       },
+       false},
+      {"the same points, a curve in one and an arc in the other",
+       [&] {
+         return std::vector<EPath*>{withKinds({kNodeMove, kNodeBezier}, zigzag),
+                                    withKinds({kNodeMove, kNodeArc}, zigzag)};
+       },
+       false},
+      {"the same points, lines in one and a curve in the other",
+       [&] {
+         return std::vector<EPath*>{withKinds({kNodeMove, kNodeLine, kNodeLine, kNodeLine}, zigzag),
+                                    withKinds({kNodeMove, kNodeBezier}, zigzag)};
+       },
+       false},
+      {"the same points the other way round",
+       [&] {
+         std::vector<CPoint> back(zigzag.rbegin(), zigzag.rend());
+         return std::vector<EPath*>{MakePath(zigzag), MakePath(back)};
+       },
+       false},
+      {"x and y of one point swapped",
+       [] { return std::vector<EPath*>{Segment(0, 0, 10, 20), Segment(0, 0, 20, 10)}; }, false},
+      {"the second one erased",
+       [] {
+         EPath* second = Square(0, 0, 100);
+         second->m_erased = 1;
+         return std::vector<EPath*>{Square(0, 0, 100), second};
+       },
+       false},
+      {"two paths without points", [] { return std::vector<EPath*>{new EPath(), new EPath()}; }, false},
+      {"900 squares all different",
+       [] {
+         std::vector<EPath*> v;
+         for (int i = 0; i < 900; ++i) v.push_back(Square((i % 30) * 200, (i / 30) * 200, 100 + i % 3));
+         return v;
+       },
+       false},
+      {"900 squares, the 451st again at the end",
+       [] {
+         std::vector<EPath*> v;
+         for (int i = 0; i < 900; ++i) v.push_back(Square((i % 30) * 200, (i / 30) * 200, 100 + i % 3));
+         v.push_back(Square((450 % 30) * 200, (450 / 30) * 200, 100 + 450 % 3));
+         return v;
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SDoc::DeleteListObjects(doc.m_elements);
+    for (EPath* p : c.paths()) Add(p);
+    EXPECT_EQ(doc.HasDuplicatePaths(), c.identical);
+  }
+}
+
 TEST_F(PathCommandsTest, FillOrderGivesAnInnerSameFillThePageColour) {
   NestedSameFill(doc);
   SElem* inner = doc.m_elements.front();

@@ -388,6 +388,50 @@ TEST_F(PaletteFixture, SaveResetAndDefaultPalette) {
             CString((box->dir / "Palette" / "DEFAULT.pal").string().c_str()));
 }
 
+// The current colours' boxes as drawn: the colour up to the box's edges, then
+// four rings of one pixel, each in one colour along its top and left sides
+// and another along its bottom and right ones (the corners top right and
+// bottom left in the second). The third ring is red on the box being edited,
+// light grey on the other; a swatch of the palette has the first two.
+TEST_F(PaletteFixture, TheColourBoxesAndSwatchesHaveTheirRingsPixelForPixel) {
+  CurrentPen.lopnColor = RGB(10, 200, 30);
+  CurrentBrush.lbColor = RGB(220, 40, 150);
+  CDlgColorSetting& w = Open();
+  ASSERT_TRUE(w.SwatchesShown());
+  const QImage shown = w.Render();
+  const QRgb white = qRgb(255, 255, 255), grey = qRgb(128, 128, 128), black = qRgb(0, 0, 0),
+             light = qRgb(192, 192, 192), red = qRgb(255, 0, 0), darkRed = qRgb(128, 0, 0);
+  struct Ring {
+    int out;
+    QRgb topLeft, bottomRight;
+  };
+  auto check = [&](const QRect& box, QRgb inside, const std::vector<Ring>& rings) {
+    for (QPoint p : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight(), box.center()})
+      EXPECT_EQ(shown.pixel(p), inside) << "inside at " << p.x() << "," << p.y();
+    for (const Ring& ring : rings) {
+      SCOPED_TRACE(ring.out);
+      const int l = box.left() - ring.out, t = box.top() - ring.out;
+      const int r = box.right() + ring.out, b = box.bottom() + ring.out;
+      const int midX = (l + r) / 2, midY = (t + b) / 2;
+      for (QPoint p : {QPoint(l, t), QPoint(r - 1, t), QPoint(midX, t), QPoint(l, midY), QPoint(l, b - 1)})
+        EXPECT_EQ(shown.pixel(p), ring.topLeft) << p.x() << "," << p.y();
+      for (QPoint p : {QPoint(r, t), QPoint(r, midY), QPoint(r, b), QPoint(midX, b), QPoint(l, b)})
+        EXPECT_EQ(shown.pixel(p), ring.bottomRight) << p.x() << "," << p.y();
+    }
+  };
+  const bool outlineEdited = w.EditTarget() == 0;
+  for (int id : {kCtlOutlineSwatch, kCtlFillSwatch}) {
+    SCOPED_TRACE(id);
+    const bool edited = (id == kCtlOutlineSwatch) == outlineEdited;
+    check(w.ControlRect(id), id == kCtlOutlineSwatch ? qRgb(10, 200, 30) : qRgb(220, 40, 150),
+          {{1, white, grey}, {2, grey, black}, {3, edited ? red : light, edited ? darkRed : light}, {4, black, grey}});
+  }
+  ASSERT_TRUE(w.SlotShown(0));
+  const COLORREF first = w.Entries()[static_cast<std::size_t>(12 * w.ShownGroup())].color;
+  check(w.SwatchSlot(0), qRgb(GetRValue(first), GetGValue(first), GetBValue(first)),
+        {{1, white, grey}, {2, grey, black}});
+}
+
 TEST_F(PaletteFixture, SpaceTurnsThePlaneDark) {
   CDlgColorSetting& w = Open();
   const int builds = w.PlaneBuilds();

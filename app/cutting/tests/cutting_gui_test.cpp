@@ -120,13 +120,14 @@ QPoint SwatchCentre(cutting::CColorCutDialog* panel, int i) {
 // A click on the box of a check box.
 void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(7, box->height() / 2)); }
 
-// The engine's own stream of the blue layer for the panel's settings.
-std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path& path, int knifeOffset) {
+// The engine's own stream of the squares given, prepared for the cut, for
+// the panel's settings.
+std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path& path, int knifeOffset,
+                         std::vector<EPath*> squares) {
   CCutInfo info;
   panel.FillCutInfo(info);
   SDoc copies;
-  copies.m_elements.push_back(PenSquare(50000, 10000, 5000, kBlue));
-  copies.m_elements.push_back(PenSquare(50000, 30000, 5000, kBlue));
+  for (EPath* p : squares) copies.m_elements.push_back(p);
   copies.PrepareColorCut();
   NDecoupe job(&info, 10000, cutting::CutEnv().unitMode, 1, 0, 0);
   job.m_penDownPending = panel.m_startOrientation ? 1 : 0;
@@ -136,6 +137,12 @@ std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path&
   for (SElem* e : copies.m_elements) job.CutPath(static_cast<EPath*>(e));
   job.EndJob(&info, true);
   return ReadAll(path);
+}
+
+// The engine's own stream of the blue layer for the panel's settings.
+std::string EngineStream(cutting::CColorCut& panel, const std::filesystem::path& path, int knifeOffset) {
+  return EngineStream(panel, path, knifeOffset,
+                      {PenSquare(50000, 10000, 5000, kBlue), PenSquare(50000, 30000, 5000, kBlue)});
 }
 
 }  // namespace
@@ -240,6 +247,69 @@ TEST(CuttingPanel, OneLayerCutToAFileIsTheEnginesStreamForThatJob) {
   QTest::mouseClick(panel->backButton, Qt::LeftButton);
   Flush();
   EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kBlue}));
+}
+
+// Every layer at once, to a file: the stream is the engine's for the whole
+// drawing, prepared for the cut, when the panel has just opened on a saved
+// drawing, after "Objets sélectionnés" was ticked and unticked (the copies
+// made again from the panel's layer list), and after a colour was chosen and
+// "Toutes les couleurs" ticked again.
+TEST(CuttingPanel, EveryLayerCutToAFileIsTheEnginesStreamWhateverBroughtTheLayersBack) {
+  Sandbox box("cut_panel_every_layer");
+  Drawing d;
+  ASSERT_TRUE(d.Open());
+  InstallHpglCutter();
+  auto drawing = [] {
+    return std::vector<EPath*>{PenSquare(10000, 10000, 10000, kRed), PenSquare(30000, 10000, 10000, kGreen),
+                               PenSquare(50000, 10000, 5000, kBlue), PenSquare(60000, 30000, 7000, kWhite),
+                               PenSquare(50000, 30000, 5000, kBlue)};
+  };
+  for (EPath* p : drawing()) d.doc->m_elements.push_back(p);
+  SaveAndReopenAs(d, box.dir / "squares.ovn");
+  ASSERT_EQ(d.doc->m_elements.size(), 5u);
+  QTest::keyClick(d.view, Qt::Key_F10);
+  Flush();
+  cutting::CColorCutDialog* panel = d.Panel();
+  ASSERT_NE(panel, nullptr);
+  Tick(panel->toFile);
+  ASSERT_TRUE(panel->toFile->isChecked());
+  const std::string expected = EngineStream(panel->Panel(), box.dir / "engine.cut", panel->knifeOffset->value(),
+                                            drawing());
+  ASSERT_NE(expected.find("PD"), std::string::npos) << expected;
+
+  int cuts = 0;
+  auto cutToFile = [&] {
+    const auto path = box.dir / ("every" + std::to_string(++cuts) + ".cut");
+    WhenModal<QFileDialog>([path](QFileDialog* dlg) { AnswerFileDialog(dlg, path); });
+    QTest::mouseClick(panel->cutButton, Qt::LeftButton);
+    EXPECT_EQ(panel->LastResult(), cutting::CColorCut::RunResult::sent);
+    return ReadAll(path);
+  };
+  EXPECT_EQ(cutToFile(), expected) << "just opened";
+
+  (*std::next(d.doc->m_elements.begin()))->Select(TRUE);
+  Tick(panel->selectionOnly);
+  ASSERT_TRUE(panel->selectionOnly->isChecked());
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kGreen}));
+  Tick(panel->selectionOnly);
+  ASSERT_FALSE(panel->selectionOnly->isChecked());
+  EXPECT_EQ(cutToFile(), expected) << "selected objects ticked and unticked";
+
+  QTest::mouseClick(panel->swatches, Qt::LeftButton, Qt::NoModifier, SwatchCentre(panel, 2));
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kBlue, kBlue}));
+  Tick(panel->allColours);
+  ASSERT_TRUE(panel->allColours->isChecked());
+  EXPECT_EQ(cutToFile(), expected) << "a colour, then every colour again";
+  (*std::next(d.doc->m_elements.begin(), 3))->Select(TRUE);  // the white outline, cut black
+  Tick(panel->selectionOnly);
+  ASSERT_TRUE(panel->selectionOnly->isChecked());
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{0}));
+  Tick(panel->selectionOnly);
+  EXPECT_EQ(cutToFile(), expected) << "selected objects ticked and unticked after every colour came back";
+
+  QTest::mouseClick(panel->backButton, Qt::LeftButton);
+  Flush();
+  EXPECT_EQ(d.PenColours(), (std::vector<COLORREF>{kRed, kGreen, kBlue, kWhite, kBlue}));
 }
 
 // "Vers un fichier" ticked first, a colour chosen after: the tick stays and
