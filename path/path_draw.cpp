@@ -169,12 +169,17 @@ void BuildGdiplusPath(const EPath& path, gdiplus::GraphicsPath* out, bool closeF
 // fraction of the cost.
 struct PathScreenCache {
     // The nodes it was built from: those of a path of a few nodes whole
-    // (compared faster than digested), else their digest.
+    // (compared faster than digested), else their digest. The few nodes
+    // are held apart, so that the caches of the many larger paths of a
+    // drawing stay small (every byte of them is fresh memory written on
+    // the drawing's first frame).
     static constexpr std::size_t kFew = 16;
-    bool few = false;
-    std::size_t kindCount = 0, pointCount = 0;
-    int kinds[kFew];
-    CPoint points[kFew];
+    struct FewNodes {
+        std::size_t kindCount = 0, pointCount = 0;
+        int kinds[kFew];
+        CPoint points[kFew];
+    };
+    std::unique_ptr<FewNodes> few;  // null for a digest
     std::uint64_t digest[2] = {0, 0};
     double affine[6] = {0, 0, 0, 0, 0, 0};
     bool closeFigures = false;
@@ -222,9 +227,10 @@ PathScreenCache& ScreenOutline(EPath& path, const double m[6], bool closeFigures
     if (few) {
         // Whole numbers: equal exactly when their bytes are.
         static_assert(sizeof(CPoint) == 2 * sizeof(LONG));
-        same = c.few && c.kindCount == kinds && c.pointCount == points &&
-               std::memcmp(c.kinds, path.m_kinds.data(), kinds * sizeof(int)) == 0 &&
-               std::memcmp(c.points, path.m_points.data(), points * sizeof(CPoint)) == 0;
+        const PathScreenCache::FewNodes* f = c.few.get();
+        same = f && f->kindCount == kinds && f->pointCount == points &&
+               std::memcmp(f->kinds, path.m_kinds.data(), kinds * sizeof(int)) == 0 &&
+               std::memcmp(f->points, path.m_points.data(), points * sizeof(CPoint)) == 0;
     } else {
         NodeDigest(path, digest);
         same = !c.few && c.digest[0] == digest[0] && c.digest[1] == digest[1];
@@ -232,12 +238,14 @@ PathScreenCache& ScreenOutline(EPath& path, const double m[6], bool closeFigures
     if (!same || c.closeFigures != closeFigures || !std::equal(m, m + 6, c.affine)) {
         c.devicePath.Reset();
         BuildGdiplusPath(path, &c.devicePath, closeFigures, m);
-        c.few = few;
         if (few) {
-            c.kindCount = kinds;
-            c.pointCount = points;
-            std::copy(path.m_kinds.begin(), path.m_kinds.end(), c.kinds);
-            std::copy(path.m_points.begin(), path.m_points.end(), c.points);
+            if (!c.few) c.few = std::make_unique<PathScreenCache::FewNodes>();
+            c.few->kindCount = kinds;
+            c.few->pointCount = points;
+            std::copy(path.m_kinds.begin(), path.m_kinds.end(), c.few->kinds);
+            std::copy(path.m_points.begin(), path.m_points.end(), c.few->points);
+        } else {
+            c.few.reset();
         }
         c.digest[0] = digest[0];
         c.digest[1] = digest[1];

@@ -189,6 +189,45 @@ TEST_F(Screen, AnOutlinePreparedAheadDrawsTheBytesOfOneBuiltAtTheRepaint)
     }
 }
 
+// One path whose node count crosses back and forth between a few nodes
+// (kept whole) and many (digested) draws, at every step, the bytes of the
+// same nodes drawn afresh: what was kept for the one count never passes
+// for the other's outline when the path comes back to it.
+TEST_F(Screen, AnOutlineKeptAcrossFewAndManyNodesFollowsTheNodes)
+{
+    SmoothingSetting = 1;
+    auto nodes = [](int count, int lift) {
+        std::vector<CPoint> pts;
+        for (int i = 0; i < count; ++i)
+            pts.push_back(CPoint(2000 + 450 * i, 4000 + ((i * 5) % 9) * 1400 + (i % 2) * lift));
+        return pts;
+    };
+    auto drawn = [&](EPath& p) {
+        img.fill(qRgb(255, 255, 255));
+        DrawOnScreen(p);
+        return img.copy();
+    };
+    auto fresh = [&](const std::vector<CPoint>& pts) {
+        auto p = Poly(pts, false);
+        return drawn(*p);
+    };
+    const std::vector<std::vector<CPoint>> steps = {nodes(6, 2500), nodes(36, 2500), nodes(6, 2500),
+                                                    nodes(6, 6000), nodes(36, 6000), nodes(36, 2500)};
+    auto kept = Poly(steps[0], false);
+    QImage last;
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        std::vector<int> kinds(steps[s].size(), kNodeLine);
+        kinds[0] = kNodeMove;
+        kept->SetGeometry(kinds, steps[s]);
+        kept->RecalcBounds(0);
+        const QImage now = drawn(*kept);
+        const QImage expected = fresh(steps[s]);
+        EXPECT_TRUE(now == expected) << "step " << s;
+        EXPECT_TRUE(now != last) << "step " << s << " drew what the step before did";
+        last = now;
+    }
+}
+
 TEST_F(Screen, EndCaps)
 {
     struct Case {

@@ -291,6 +291,7 @@ struct MaskCache {
     std::uint32_t tag = 0;
   };
   static std::uint32_t tagOf(const MaskKey& k) { return static_cast<std::uint32_t>(k.b); }
+  static constexpr std::size_t kEntriesAtOnce = std::size_t(1) << 16;
   std::vector<Entry> entries;
   std::vector<Slot> slots;
   std::size_t bytes = 0;
@@ -324,6 +325,11 @@ struct MaskCache {
       return;
     }
     if ((entries.size() + 1) * 2 > slots.size()) rebuild(entries.size() + 1);
+    // Room for a drawing's worth of entries at once: a cache filled by
+    // the first frame is not copied at every doubling, each copy writing
+    // fresh pages while every painting thread waits at the lock. Pages of
+    // the room left unused are never touched.
+    if (entries.capacity() == entries.size() && entries.size() < kEntriesAtOnce) entries.reserve(kEntriesAtOnce);
     bytes += mask->bytes();
     const MaskBox box = BoxOf(*mask);
     entries.push_back(Entry{k, std::move(mask), ++clock, box});
