@@ -104,8 +104,68 @@ double DeviationAt(const std::vector<CPoint>& s, int i) {
 }
 }  // namespace
 
+namespace {
+// The 20 samples of a cubic, the usual case (bounds of every curve of a
+// drawing being read): the same sums as EvalAtWeights, term for term, with
+// the factors that depend only on the sample's parameter worked out once.
+struct CubicSampleFactors {
+  double r[20];
+  double f[20];
+  bool fromEnd[20];
+  double w[4];
+  CubicSampleFactors() {
+    Weights(3, w);
+    for (int k = 0; k < 20; ++k) {
+      const double t = static_cast<double>(k) / 19;
+      fromEnd[k] = t <= 0.5;
+      if (fromEnd[k]) {
+        const double u = 1 - t;
+        r[k] = t / u;
+        f[k] = PowInt(u, 3);
+      } else {
+        r[k] = (1 - t) / t;
+        f[k] = PowInt(t, 3);
+      }
+    }
+  }
+};
+
+void EvalCubic20(const CPoint* p, CPoint* out) {
+  static const CubicSampleFactors c;
+  const double* w = c.w;
+  for (int k = 0; k < 20; ++k) {
+    const double r = c.r[k];
+    double sx, sy;
+    if (c.fromEnd[k]) {
+      sx = p[3].x;
+      sy = p[3].y;
+      sx = p[2].x * w[2] + r * sx;
+      sy = p[2].y * w[2] + r * sy;
+      sx = p[1].x * w[1] + r * sx;
+      sy = p[1].y * w[1] + r * sy;
+      sx = p[0].x * w[0] + r * sx;
+      sy = p[0].y * w[0] + r * sy;
+    } else {
+      sx = p[0].x;
+      sy = p[0].y;
+      sx = p[1].x * w[1] + r * sx;
+      sy = p[1].y * w[1] + r * sy;
+      sx = p[2].x * w[2] + r * sx;
+      sy = p[2].y * w[2] + r * sy;
+      sx = p[3].x * w[3] + r * sx;
+      sy = p[3].y * w[3] + r * sy;
+    }
+    out[k] = CPoint(static_cast<int>(sx * c.f[k]), static_cast<int>(sy * c.f[k]));
+  }
+}
+}  // namespace
+
 int SCalcul::EvalBezierPoints(const CPoint* ctrl, int count, CPoint* out, int n) {
   if (n <= 0) return n + 1;
+  if (count == 4 && n == 20) {
+    EvalCubic20(ctrl, out);
+    return n + 1;
+  }
   if (n == 1) {
     out[0] = ctrl[0];
     return 2;
