@@ -73,6 +73,13 @@ TEST(StringTables, LanguageChoiceAndEnglishFallback) {
   EXPECT_FALSE(HasStringId(15));
   ReloadStringTables();
   EXPECT_TRUE(HasStringId(15));
+  // A language without tables speaks English; French, read again after the
+  // reload, still answers.
+  SetStringLanguage("de");
+  EXPECT_EQ(LoadStringId(10), "Hello");
+  SetStringLanguage("fr");
+  EXPECT_EQ(LoadStringId(10), "Bonjour");
+  EXPECT_EQ(LoadStringId(15), "Late");
   SetStringLanguage("");
   SetStringTableFolder({});
 }
