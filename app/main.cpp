@@ -9,6 +9,7 @@
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
+#include "fonts/installed_fonts.h"
 #include "platform/large_pages.h"
 #include "view/view_widget.h"
 
@@ -62,6 +63,10 @@ class CloseWhenShown : public QObject {
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();
+  // The installed fonts are read while the toolkit and the settings start;
+  // the font list, asked for first among the program's services, waits for
+  // them (the toolkit's own fonts come later, from what fontconfig has read).
+  fonts::SystemFontSource().StartLoading();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Pavrino");
   pavrino::app::StartOptions options;
