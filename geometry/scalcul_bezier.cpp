@@ -132,28 +132,21 @@ struct CubicSampleFactors {
 
 void EvalCubic20(const CPoint* p, CPoint* out) {
   static const CubicSampleFactors c;
+  // The weighted control points: each product is the one the sums make.
   const double* w = c.w;
+  const double x0 = p[0].x * w[0], x1 = p[1].x * w[1], x2 = p[2].x * w[2], x3 = p[3].x * w[3];
+  const double y0 = p[0].y * w[0], y1 = p[1].y * w[1], y2 = p[2].y * w[2], y3 = p[3].y * w[3];
+  // The first and last weights are 1: the unweighted end points start the sums.
+  const double ex0 = p[0].x, ey0 = p[0].y, ex3 = p[3].x, ey3 = p[3].y;
   for (int k = 0; k < 20; ++k) {
     const double r = c.r[k];
     double sx, sy;
     if (c.fromEnd[k]) {
-      sx = p[3].x;
-      sy = p[3].y;
-      sx = p[2].x * w[2] + r * sx;
-      sy = p[2].y * w[2] + r * sy;
-      sx = p[1].x * w[1] + r * sx;
-      sy = p[1].y * w[1] + r * sy;
-      sx = p[0].x * w[0] + r * sx;
-      sy = p[0].y * w[0] + r * sy;
+      sx = x0 + r * (x1 + r * (x2 + r * ex3));
+      sy = y0 + r * (y1 + r * (y2 + r * ey3));
     } else {
-      sx = p[0].x;
-      sy = p[0].y;
-      sx = p[1].x * w[1] + r * sx;
-      sy = p[1].y * w[1] + r * sy;
-      sx = p[2].x * w[2] + r * sx;
-      sy = p[2].y * w[2] + r * sy;
-      sx = p[3].x * w[3] + r * sx;
-      sy = p[3].y * w[3] + r * sy;
+      sx = x3 + r * (x2 + r * (x1 + r * ex0));
+      sy = y3 + r * (y2 + r * (y1 + r * ey0));
     }
     out[k] = CPoint(static_cast<int>(sx * c.f[k]), static_cast<int>(sy * c.f[k]));
   }

@@ -1,4 +1,5 @@
 #include "platform/strings.h"
+#include "platform/strings_ahead.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -179,6 +180,11 @@ void SetStringTableFolder(const std::filesystem::path& folder) {
 void ReloadStringTables() {
   std::lock_guard<std::mutex> lock(g_lock);
   g_listed = false;
+}
+
+void ReadStringTablesAhead() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  TableLocked(LanguageLocked().str());
 }
 
 BOOL CString::LoadString(UINT id) {
