@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,7 +31,7 @@ void AdviseLargePages(const void* p, std::size_t bytes) {
 #endif
 }
 
-void ReserveHeapOnLargePages(std::size_t bytes) {
+void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes) {
   constexpr std::size_t kMiB = std::size_t{1} << 20;
   // Blocks under the threshold past which a block gets pages of its own
   // (given back when freed), so that they come out of the heap itself.
@@ -58,6 +59,18 @@ void ReserveHeapOnLargePages(std::size_t bytes) {
   }
   for (const auto& m : merged) AdviseLargePages(reinterpret_cast<const void*>(m.first), m.second - m.first);
   for (void* p : blocks) std::free(p);
+#ifdef MADV_POPULATE_WRITE
+  // The pages are faulted in from the start of the room, the order in which
+  // allocations are carved out of it. Should the heap give the room back
+  // meanwhile, the call only fails.
+  if (readyBytes > 0 && !merged.empty()) {
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t from = (merged.front().first + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t to = std::min(merged.front().second, from + readyBytes) & ~(kPage - 1);
+    if (to > from)
+      std::thread([from, to] { madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); }).detach();
+  }
+#endif
 }
 
 }  // namespace platform

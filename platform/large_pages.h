@@ -29,8 +29,10 @@ void AdviseLargePages(const void* p, std::size_t bytes);
 // for the first time costs one page fault per 2 MiB instead of one per 4 KiB.
 // Nothing is written to the room, so what is not used costs no memory. It lasts
 // only where freed memory stays with the process (KeepFreedMemoryForReuse);
-// at most 192 MiB, nothing below 4 MiB.
-void ReserveHeapOnLargePages(std::size_t bytes);
+// at most 192 MiB, nothing below 4 MiB. The first readyBytes of the room are
+// made ready on a thread of its own meanwhile: the system clears those pages
+// there, on another processor, instead of where they are first written.
+void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes = 0);
 
 template <class T>
 void ReserveLarge(std::vector<T>& v, std::size_t n) {

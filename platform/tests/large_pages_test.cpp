@@ -3,12 +3,16 @@
 // ahead of many small blocks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/large_pages.h"
 
@@ -83,4 +87,39 @@ TEST(LargePages, SmallBlocksAfterAReservationLieOnLargePages) {
   // Less than a few megabytes asks for nothing, and an empty request is harmless.
   platform::ReserveHeapOnLargePages(0);
   platform::ReserveHeapOnLargePages(1000);
+}
+
+namespace {
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * 4096;
+}
+}  // namespace
+
+// The part of the room asked to be made ready becomes resident without
+// anything being written to it (on a thread of its own: waited for here). In
+// a fresh process of its own, whose heap holds no resident room yet.
+TEST(LargePagesChild, RoomMadeReadyIsResidentWithoutBeingWritten) {
+  if (!std::getenv("PAVRINO_LARGE_PAGES_CHILD")) GTEST_SKIP() << "runs as the child of RoomMadeReadyIsResident...";
+  platform::KeepFreedMemoryForReuse();
+  const long before = ResidentBytes();
+  platform::ReserveHeapOnLargePages(std::size_t{48} << 20, std::size_t{24} << 20);
+  long grown = 0;
+  for (int wait = 0; wait < 500 && grown < (20l << 20); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    grown = ResidentBytes() - before;
+  }
+  EXPECT_GE(grown, 20l << 20) << "bytes made resident";
+  // The room is still there to allocate from.
+  void* p = std::malloc(1000);
+  ASSERT_NE(p, nullptr);
+  std::free(p);
+}
+
+TEST(LargePages, RoomMadeReadyIsResidentWithoutBeingWritten) {
+  const std::string run = "PAVRINO_LARGE_PAGES_CHILD=1 /proc/" + std::to_string(getpid()) +
+                          "/exe --gtest_filter=LargePagesChild.RoomMadeReadyIsResidentWithoutBeingWritten > /dev/null";
+  EXPECT_EQ(std::system(run.c_str()), 0);
 }
