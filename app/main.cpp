@@ -9,7 +9,9 @@
 #include "app/shell/application.h"
 #include "app/shell/child_frame.h"
 #include "app/shell/main_frame.h"
+#include "fonts/installed_fonts.h"
 #include "platform/large_pages.h"
+#include "platform/strings_ahead.h"
 #include "view/view_widget.h"
 
 namespace {
@@ -62,6 +64,12 @@ class CloseWhenShown : public QObject {
 
 int main(int argc, char** argv) {
   platform::KeepFreedMemoryForReuse();
+  // The installed fonts are read on a thread while the texts of the menus,
+  // the toolkit and the settings start; the font list, asked for first among
+  // the program's services, waits for them (the toolkit's own fonts come
+  // later, from what fontconfig has read by then).
+  fonts::SystemFontSource().StartLoading();
+  ReadStringTablesAhead();
   QApplication qapp(argc, argv);
   QApplication::setApplicationName("Pavrino");
   pavrino::app::StartOptions options;

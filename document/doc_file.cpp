@@ -12,6 +12,7 @@
 #include "platform/archive.h"
 #include "platform/exceptions.h"
 #include "platform/file.h"
+#include "platform/large_pages.h"
 #include "platform/message.h"
 #include "platform/profile.h"
 #include "platform/strings.h"
@@ -209,6 +210,14 @@ BOOL SDoc::OnOpenDocument(const CString& path) {
   m_undoStep = 0;
   m_redoSteps = 0;
   m_undoLabels.clear();
+
+  // A large drawing becomes many small blocks of memory, about one and a half
+  // times the file's size in all: they are carved out of room on large pages,
+  // which fills for the first time at a fraction of the page faults; the
+  // first file's size of it is made ready while the file is read.
+  const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
+  if (!ec)
+    platform::ReserveHeapOnLargePages(static_cast<std::size_t>(fileBytes) * 2, static_cast<std::size_t>(fileBytes));
 
   // The file is read as it is parsed, through the archive's buffer: no copy
   // of the whole file is made first.

@@ -31,7 +31,12 @@ inline constexpr double kDocUnitsPerInch = 10000.0;
 // that fall between two units are cut toward zero.
 inline int StoredUnitsToInt(double units)
 {
-    const double nearest = std::round(units);
+    // The nearest whole unit, halves away from zero (std::round's answer)
+    // without a library call per coordinate read: in the int range the cut
+    // toward zero and the fraction it leaves are exact.
+    const double cut = static_cast<double>(static_cast<int>(units));
+    const double fraction = units - cut;
+    const double nearest = fraction >= 0.5 ? cut + 1 : fraction <= -0.5 ? cut - 1 : cut;
     const double off = units - nearest;
     if (off < 1e-4 && off > -1e-4) return static_cast<int>(nearest);
     return static_cast<int>(units);

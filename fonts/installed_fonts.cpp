@@ -142,7 +142,20 @@ int EnumFaceProc(const ENUMLOGFONTEXA& font, int fontType, FontSource& source, s
 
 // ---------------------------------------------------------------- fontconfig
 
+FontconfigSource::~FontconfigSource() { WaitForLoading(); }
+
+void FontconfigSource::StartLoading() {
+  if (loaded_ || loader_.joinable()) return;
+  loaded_ = true;
+  loader_ = std::thread([this] { Load(); });
+}
+
+void FontconfigSource::WaitForLoading() {
+  if (loader_.joinable()) loader_.join();
+}
+
 void FontconfigSource::Reload() {
+  WaitForLoading();
   loaded_ = false;
   styles_.clear();
 }
@@ -193,6 +206,7 @@ void FontconfigSource::Load() {
 }
 
 std::vector<ReportedFont> FontconfigSource::Enumerate(const LOGFONTA& query) {
+  WaitForLoading();
   if (!loaded_) Load();
   const std::string face = Field(query.lfFaceName, sizeof query.lfFaceName);
   std::vector<ReportedFont> out;

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -49,11 +50,19 @@ class FontSource {
 // Reload reads them again, for instance after a font was added).
 class FontconfigSource : public FontSource {
  public:
+  ~FontconfigSource() override;
   std::vector<ReportedFont> Enumerate(const LOGFONTA& query) override;
   void Reload();
+  // Starts reading the fonts on a thread of its own (fontconfig's start-up
+  // is a good part of the program's), while the caller goes on with other
+  // work; the first Enumerate waits for it. Nothing else may use fontconfig
+  // meanwhile: two starts at once would both do the whole work.
+  void StartLoading();
 
  private:
   void Load();
+  void WaitForLoading();
+  std::thread loader_;
   bool loaded_ = false;
   std::vector<ReportedFont> styles_;  // every style, in fontconfig's order
 };

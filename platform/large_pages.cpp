@@ -3,7 +3,12 @@
 #include <malloc.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +28,48 @@ void AdviseLargePages(const void* p, std::size_t bytes) {
   if (to <= from) return;
 #ifdef MADV_HUGEPAGE
   madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+}
+
+void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  // Blocks under the threshold past which a block gets pages of its own
+  // (given back when freed), so that they come out of the heap itself.
+  constexpr std::size_t kBlock = 24 * kMiB;
+  if (bytes < 4 * kMiB) return;
+  bytes = std::min(bytes, 192 * kMiB);
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> spans;
+  std::vector<void*> blocks;
+  for (std::size_t done = 0; done < bytes; done += kBlock) {
+    void* p = std::malloc(kBlock);
+    if (p == nullptr) break;
+    blocks.push_back(p);
+    const auto at = reinterpret_cast<std::uintptr_t>(p);
+    spans.emplace_back(at, at + kBlock);
+  }
+  // Blocks that follow each other in the heap are advised as one span, so
+  // that no large page is lost at their seams.
+  std::sort(spans.begin(), spans.end());
+  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> merged;
+  for (const auto& s : spans) {
+    if (!merged.empty() && s.first <= merged.back().second + 256)
+      merged.back().second = std::max(merged.back().second, s.second);
+    else
+      merged.push_back(s);
+  }
+  for (const auto& m : merged) AdviseLargePages(reinterpret_cast<const void*>(m.first), m.second - m.first);
+  for (void* p : blocks) std::free(p);
+#ifdef MADV_POPULATE_WRITE
+  // The pages are faulted in from the start of the room, the order in which
+  // allocations are carved out of it. Should the heap give the room back
+  // meanwhile, the call only fails.
+  if (readyBytes > 0 && !merged.empty()) {
+    constexpr std::uintptr_t kPage = 4096;
+    const std::uintptr_t from = (merged.front().first + kPage - 1) & ~(kPage - 1);
+    const std::uintptr_t to = std::min(merged.front().second, from + readyBytes) & ~(kPage - 1);
+    if (to > from)
+      std::thread([from, to] { madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE); }).detach();
+  }
 #endif
 }
 

@@ -23,6 +23,17 @@ void KeepFreedMemoryForReuse();
 // nothing happens for less than a few megabytes or where the system says no.
 void AdviseLargePages(const void* p, std::size_t bytes);
 
+// Grows the heap of the calling thread by about bytes on large pages, ahead
+// of many small allocations made one after the other (the elements of a large
+// drawing being read): they are then carved out of that room, and filling it
+// for the first time costs one page fault per 2 MiB instead of one per 4 KiB.
+// Nothing is written to the room, so what is not used costs no memory. It lasts
+// only where freed memory stays with the process (KeepFreedMemoryForReuse);
+// at most 192 MiB, nothing below 4 MiB. The first readyBytes of the room are
+// made ready on a thread of its own meanwhile: the system clears those pages
+// there, on another processor, instead of where they are first written.
+void ReserveHeapOnLargePages(std::size_t bytes, std::size_t readyBytes = 0);
+
 template <class T>
 void ReserveLarge(std::vector<T>& v, std::size_t n) {
   if (v.capacity() >= n) return;

@@ -284,12 +284,44 @@ struct Profile {
     return UserConfigDir() / "profile.ini";
   }
 
+  // What FilePath() depends on, as last seen by Current(), and its result:
+  // most reads come one after the other with nothing of it changed, and
+  // building the path again for each was most of a read's work.
+  struct PathInputs {
+    std::string folder, profileDir, configHome, home, tmp;
+  };
+  PathInputs pathInputs;
+  fs::path currentPath;
+  bool pathKnown = false;
+
+  static bool Same(const std::string& kept, const char* now) { return now ? kept == now : kept.empty(); }
+  static std::string Text(const char* v) { return v ? v : ""; }
+
+  // The file's path; *moved when it differs from the one last loaded.
+  const fs::path& CurrentPath(bool* moved) {
+    const char* profileDir = std::getenv("PAVRINO_PROFILE_DIR");
+    const char* configHome = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const char* tmp = std::getenv("TMPDIR");  // the home of last resort
+    if (!pathKnown || pathInputs.folder != folderOverride.native() || !Same(pathInputs.profileDir, profileDir) ||
+        !Same(pathInputs.configHome, configHome) || !Same(pathInputs.home, home) || !Same(pathInputs.tmp, tmp)) {
+      pathInputs = {folderOverride.native(), Text(profileDir), Text(configHome), Text(home), Text(tmp)};
+      currentPath = FilePath();
+      pathKnown = true;
+      *moved = currentPath != loadedPath;
+    } else {
+      *moved = false;  // loadedPath was taken from currentPath
+    }
+    return currentPath;
+  }
+
   // Reads the file again when another process changed it.
   IniFile& Current() {
-    const fs::path p = FilePath();
+    bool moved = false;
+    const fs::path& p = CurrentPath(&moved);
     struct stat st {};
     const bool exists = ::stat(p.c_str(), &st) == 0;
-    const bool changed = !loaded || p != loadedPath || (exists ? (st.st_size != loadedSize ||
+    const bool changed = !loaded || moved || (exists ? (st.st_size != loadedSize ||
                                                                   st.st_mtim.tv_sec != loadedTime.tv_sec ||
                                                                   st.st_mtim.tv_nsec != loadedTime.tv_nsec)
                                                                : loadedSize != -1);

@@ -1,4 +1,5 @@
 #include "platform/strings.h"
+#include "platform/strings_ahead.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,8 +17,11 @@ namespace {
 std::mutex g_lock;
 CString g_forcedLang;
 std::filesystem::path g_folderOverride;
-bool g_loaded = false;
-// lang -> id -> text
+bool g_listed = false;
+// The table files of each language, in name order; a language's files are
+// read the first time one of its texts is asked for.
+std::map<std::string, std::vector<std::filesystem::path>> g_files;
+// lang -> id -> text, for the languages read so far
 std::map<std::string, std::unordered_map<UINT, CString>> g_tables;
 
 std::filesystem::path Folder() {
@@ -41,9 +45,10 @@ CString Unescape(std::string_view s) {
   return CString::FromUtf8(out);
 }
 
-void LoadLocked() {
-  if (g_loaded) return;
-  g_loaded = true;
+void ListLocked() {
+  if (g_listed) return;
+  g_listed = true;
+  g_files.clear();
   g_tables.clear();
   std::error_code ec;
   const std::filesystem::path folder = Folder();
@@ -56,13 +61,24 @@ void LoadLocked() {
     const std::string stem = file.stem().string();
     const std::size_t dot = stem.rfind('.');
     if (dot == std::string::npos) continue;
-    const std::string lang = stem.substr(dot + 1);
+    g_files[stem.substr(dot + 1)].push_back(file);
+  }
+}
+
+// The texts of one language (null when it has no table), read on first use.
+const std::unordered_map<UINT, CString>* TableLocked(const std::string& lang) {
+  ListLocked();
+  if (auto t = g_tables.find(lang); t != g_tables.end()) return &t->second;
+  const auto files = g_files.find(lang);
+  if (files == g_files.end()) return nullptr;
+  auto& table = g_tables[lang];
+  for (const auto& file : files->second) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream buf;
     buf << in.rdbuf();
-    auto& table = g_tables[lang];
     for (auto& e : ParseStringTable(buf.str())) table.emplace(e.id, std::move(e.text));
   }
+  return &table;
 }
 
 CString LanguageLocked() {
@@ -123,13 +139,12 @@ std::vector<StringTableEntry> ParseStringTable(std::string_view text, int* badLi
 namespace {
 // The text of the id in the chosen language, else in English; the lock is held.
 const CString* FindLocked(UINT id) {
-  LoadLocked();
   const std::string lang = LanguageLocked().str();
   for (const std::string& l : {lang, std::string("en")}) {
-    auto t = g_tables.find(l);
-    if (t == g_tables.end()) continue;
-    auto e = t->second.find(id);
-    if (e != t->second.end()) return &e->second;
+    const auto* table = TableLocked(l);
+    if (!table) continue;
+    auto e = table->find(id);
+    if (e != table->end()) return &e->second;
   }
   return nullptr;
 }
@@ -159,12 +174,17 @@ CString GetStringLanguage() {
 void SetStringTableFolder(const std::filesystem::path& folder) {
   std::lock_guard<std::mutex> lock(g_lock);
   g_folderOverride = folder;
-  g_loaded = false;
+  g_listed = false;
 }
 
 void ReloadStringTables() {
   std::lock_guard<std::mutex> lock(g_lock);
-  g_loaded = false;
+  g_listed = false;
+}
+
+void ReadStringTablesAhead() {
+  std::lock_guard<std::mutex> lock(g_lock);
+  TableLocked(LanguageLocked().str());
 }
 
 BOOL CString::LoadString(UINT id) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -537,4 +538,36 @@ TEST_F(SerializeTest, BoundsComeBackToTheSameUnits)
     EShape e;
     Load(e, rec.b, 0);
     EXPECT_EQ(e.m_bounds, R(12345, -9876, 20000, 30000));
+}
+
+// Stored coordinates back to whole units: within a ten-thousandth of a unit
+// the nearest unit, otherwise cut toward zero; across the int range, as the
+// nearest whole value of the C library decides it.
+TEST(StoredUnits, NearestUnitWithinAHairElseCutTowardZero)
+{
+    struct Case {
+        double units;
+        int expected;
+    };
+    const Case cases[] = {{7.0, 7},          {12.99995, 13},     {12.9998, 12},    {-12.99995, -13},
+                          {-12.9998, -12},   {2.5, 2},           {-2.5, -2},       {0.00005, 0},
+                          {-0.00005, 0},     {0.4, 0},           {0.99991, 1},     {-0.99991, -1},
+                          {2147483646.99995, 2147483647},        {-2147483647.99995, -2147483648},
+                          {2147483647.5, 2147483647},            {-2147483648.5, -2147483648}};
+    for (const Case& c : cases)
+        EXPECT_EQ(StoredUnitsToInt(c.units), c.expected) << c.units;
+    std::uint32_t seed = 99;
+    for (int i = 0; i < 1000000; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const std::uint32_t high = seed;
+        seed = seed * 1664525u + 1013904223u;
+        // Inches as a file holds them, multiplied back out; then values near
+        // and between units.
+        const double inches = (static_cast<double>(static_cast<std::int32_t>(high)) / 10000.0 + (seed % 2000) * 1e-8) / 10000.0;
+        const double units = i % 2 ? inches * kDocUnitsPerInch : static_cast<std::int32_t>(high) / 3.0;
+        const double nearest = std::round(units);
+        const int expected = units - nearest < 1e-4 && units - nearest > -1e-4 ? static_cast<int>(nearest)
+                                                                             : static_cast<int>(units);
+        ASSERT_EQ(StoredUnitsToInt(units), expected) << units;
+    }
 }

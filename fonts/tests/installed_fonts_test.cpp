@@ -260,3 +260,31 @@ TEST(SystemFonts, ListsTheInstalledTrueTypeFacesOfFontconfig) {
   EXPECT_EQ(fonts.MatchInstalledFont(wanted, &out), 1);
   EXPECT_STREQ(out.elfFullName, "DejaVu Serif Bold");
 }
+
+// The fonts read on a thread of their own while the caller goes on: the
+// first list waits for them and is the list a plain read gives, record for
+// record; a reload after it reads them again the plain way.
+TEST(SystemFonts, ReadOnAThreadTheyListAsReadInPlace) {
+  LOGFONTA all{};
+  all.lfCharSet = 1;
+  FontconfigSource plain;
+  const std::vector<ReportedFont> expected = plain.Enumerate(all);
+  ASSERT_GT(expected.size(), 0u);
+  auto same = [&expected](const std::vector<ReportedFont>& got) {
+    if (got.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      if (std::memcmp(&got[i].record, &expected[i].record, sizeof got[i].record) != 0 ||
+          got[i].fontType != expected[i].fontType)
+        return false;
+    return true;
+  };
+  FontconfigSource early;
+  early.StartLoading();
+  early.StartLoading();  // a second request changes nothing
+  EXPECT_TRUE(same(early.Enumerate(all)));
+  early.Reload();
+  EXPECT_TRUE(same(early.Enumerate(all)));
+  // Left to load and dropped at once: it waits for its thread.
+  FontconfigSource dropped;
+  dropped.StartLoading();
+}

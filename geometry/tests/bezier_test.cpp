@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <vector>
@@ -13,6 +14,35 @@
 namespace {
 
 const CPoint kArch[4] = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+
+// The 20 samples of a cubic (the bounds of every curve read from a drawing)
+// are the very points of the general evaluation at the same parameters: with
+// 39 samples, every other one falls on k / 19. A point one unit off would
+// change a drawing's bounds and so its saved bytes.
+TEST(BezierEval, TwentyCubicSamplesAreThoseOfTheGeneralEvaluation) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int range) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(2 * range + 1)) - range;
+  };
+  int checked = 0;
+  for (int round = 0; round < 20000; ++round) {
+    const int range = round % 3 == 0 ? 1000 : round % 3 == 1 ? 1000000 : 1000000000;
+    CPoint c[4];
+    for (CPoint& p : c) p = CPoint(next(range), next(range));
+    CPoint twenty[20], general[39];
+    EXPECT_EQ(SCalcul::EvalBezierPoints(c, 4, twenty, 20), 21);
+    SCalcul::EvalBezierPoints(c, 4, general, 39);
+    for (int k = 0; k < 20; ++k) {
+      ASSERT_EQ(twenty[k], general[2 * k]) << "round " << round << " sample " << k;
+      ++checked;
+    }
+    // Both ends are the end points themselves.
+    ASSERT_EQ(twenty[0], c[0]);
+    ASSERT_EQ(twenty[19], c[3]);
+  }
+  EXPECT_EQ(checked, 400000);
+}
 
 TEST(BezierEval, KnownPoints) {
   CPoint out[3];

@@ -1,12 +1,14 @@
 #include "logos/db/glazmor_sender.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 #include <sys/stat.h>
 
 #include "platform/profile.h"
@@ -44,12 +46,50 @@ size_t Supply(char* buffer, size_t size, size_t count, void* in) {
   return n;
 }
 
-struct CurlGlobal {
-  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
-  ~CurlGlobal() { curl_global_cleanup(); }
+// libcurl is loaded the first time a transfer needs it: linked with the
+// program, it and the libraries it draws in (TLS, LDAP, SSH, ...) would be
+// loaded and bound at every start for a command seldom used.
+struct Curl {
+  CURLcode (*globalInit)(long) = nullptr;
+  void (*globalCleanup)() = nullptr;
+  CURL* (*easyInit)() = nullptr;
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easyPerform)(CURL*) = nullptr;
+  void (*easyCleanup)(CURL*) = nullptr;
+  const char* (*easyStrerror)(CURLcode) = nullptr;
+  char* (*easyEscape)(CURL*, const char*, int) = nullptr;
+  void (*release)(void*) = nullptr;
+  bool ok = false;
+
+  Curl() {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    bool all = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      all = all && fn != nullptr;
+    };
+    get(globalInit, "curl_global_init");
+    get(globalCleanup, "curl_global_cleanup");
+    get(easyInit, "curl_easy_init");
+    get(easySetopt, "curl_easy_setopt");
+    get(easyPerform, "curl_easy_perform");
+    get(easyCleanup, "curl_easy_cleanup");
+    get(easyStrerror, "curl_easy_strerror");
+    get(easyEscape, "curl_easy_escape");
+    get(release, "curl_free");
+    ok = all && globalInit(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  }
+  ~Curl() {
+    if (ok) globalCleanup();
+  }
 };
 
-void EnsureCurl() { static CurlGlobal global; }
+// The loaded library, or null when it cannot be loaded.
+const Curl* EnsureCurl() {
+  static Curl curl;
+  return curl.ok ? &curl : nullptr;
+}
 
 }  // namespace
 
@@ -87,28 +127,28 @@ CurlTransfer::CurlTransfer(std::string baseUrl, std::string user, std::string pa
 }
 
 std::string CurlTransfer::Url(const std::string& name) const {
-  EnsureCurl();
-  char* escaped = curl_easy_escape(nullptr, name.c_str(), static_cast<int>(name.size()));
+  const Curl* api = EnsureCurl();
+  char* escaped = api ? api->easyEscape(nullptr, name.c_str(), static_cast<int>(name.size())) : nullptr;
   std::string url = m_base + (escaped ? escaped : "");
-  curl_free(escaped);
+  if (escaped) api->release(escaped);
   return url;
 }
 
 void* CurlTransfer::Open(const std::string& name, CString* error) const {
-  EnsureCurl();
-  CURL* curl = curl_easy_init();
+  const Curl* api = EnsureCurl();
+  CURL* curl = api ? api->easyInit() : nullptr;
   if (!curl) {
     if (error) *error = "libcurl";
     return nullptr;
   }
   const std::string url = Url(name);
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+  api->easySetopt(curl, CURLOPT_URL, url.c_str());
+  api->easySetopt(curl, CURLOPT_CONNECTTIMEOUT, 20L);
+  api->easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  api->easySetopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
   if (!m_user.empty()) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, m_user.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, m_password.c_str());
+    api->easySetopt(curl, CURLOPT_USERNAME, m_user.c_str());
+    api->easySetopt(curl, CURLOPT_PASSWORD, m_password.c_str());
   }
   return curl;
 }
@@ -117,12 +157,13 @@ bool CurlTransfer::Get(const std::string& name, std::string* data, bool* missing
   if (missing) *missing = false;
   CURL* curl = static_cast<CURL*>(Open(name, error));
   if (!curl) return false;
+  const Curl* api = EnsureCurl();  // loaded: Open gave a handle
   std::string body;
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
+  api->easySetopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+  api->easySetopt(curl, CURLOPT_WRITEDATA, &body);
+  api->easySetopt(curl, CURLOPT_FAILONERROR, 1L);
+  const CURLcode rc = api->easyPerform(curl);
+  api->easyCleanup(curl);
   if (rc == CURLE_OK) {
     if (data) *data = std::move(body);
     return true;
@@ -132,7 +173,7 @@ bool CurlTransfer::Get(const std::string& name, std::string* data, bool* missing
     if (data) data->clear();
     return true;
   }
-  if (error) *error = CString(curl_easy_strerror(rc));
+  if (error) *error = CString(api->easyStrerror(rc));
   return false;
 }
 
@@ -149,21 +190,22 @@ bool CurlTransfer::Put(const std::string& name, const std::string& data, CString
   m_stopped = false;
   CURL* curl = static_cast<CURL*>(Open(name, error));
   if (!curl) return false;
+  const Curl* api = EnsureCurl();  // loaded: Open gave a handle
   Source source{&data};
-  curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(curl, CURLOPT_READFUNCTION, Supply);
-  curl_easy_setopt(curl, CURLOPT_READDATA, &source);
-  curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
-  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  api->easySetopt(curl, CURLOPT_UPLOAD, 1L);
+  api->easySetopt(curl, CURLOPT_READFUNCTION, Supply);
+  api->easySetopt(curl, CURLOPT_READDATA, &source);
+  api->easySetopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(data.size()));
+  api->easySetopt(curl, CURLOPT_FAILONERROR, 1L);
   if (m_progress) {
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, UploadProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &m_progress);
+    api->easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    api->easySetopt(curl, CURLOPT_XFERINFOFUNCTION, UploadProgress);
+    api->easySetopt(curl, CURLOPT_XFERINFODATA, &m_progress);
   }
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_cleanup(curl);
+  const CURLcode rc = api->easyPerform(curl);
+  api->easyCleanup(curl);
   m_stopped = rc == CURLE_ABORTED_BY_CALLBACK;
-  if (rc != CURLE_OK && error) *error = CString(curl_easy_strerror(rc));
+  if (rc != CURLE_OK && error) *error = CString(api->easyStrerror(rc));
   return rc == CURLE_OK;
 }
 

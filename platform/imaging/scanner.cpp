@@ -2,24 +2,75 @@
 
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <dlfcn.h>
 
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
+#include <type_traits>
 
 namespace scanning {
 
 namespace {
 
+// The SANE library, loaded the first time a scanner is looked for: linked
+// with the program, it would be loaded and bound at every start for a command
+// seldom used.
+struct Sane {
+  SANE_Status (*init)(SANE_Int*, SANE_Auth_Callback) = nullptr;
+  void (*exit)() = nullptr;
+  SANE_Status (*getDevices)(const SANE_Device***, SANE_Bool) = nullptr;
+  SANE_Status (*open)(SANE_String_Const, SANE_Handle*) = nullptr;
+  void (*close)(SANE_Handle) = nullptr;
+  const SANE_Option_Descriptor* (*getOptionDescriptor)(SANE_Handle, SANE_Int) = nullptr;
+  SANE_Status (*controlOption)(SANE_Handle, SANE_Int, SANE_Action, void*, SANE_Int*) = nullptr;
+  SANE_Status (*getParameters)(SANE_Handle, SANE_Parameters*) = nullptr;
+  SANE_Status (*start)(SANE_Handle) = nullptr;
+  SANE_Status (*read)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*) = nullptr;
+  void (*cancel)(SANE_Handle) = nullptr;
+  SANE_String_Const (*strstatus)(SANE_Status) = nullptr;
+  bool ok = false;
+
+  Sane() {
+    void* lib = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return;
+    bool all = true;
+    auto get = [&](auto& fn, const char* name) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+      all = all && fn != nullptr;
+    };
+    get(init, "sane_init");
+    get(exit, "sane_exit");
+    get(getDevices, "sane_get_devices");
+    get(open, "sane_open");
+    get(close, "sane_close");
+    get(getOptionDescriptor, "sane_get_option_descriptor");
+    get(controlOption, "sane_control_option");
+    get(getParameters, "sane_get_parameters");
+    get(start, "sane_start");
+    get(read, "sane_read");
+    get(cancel, "sane_cancel");
+    get(strstatus, "sane_strstatus");
+    ok = all;
+  }
+};
+
+// The loaded library, or null when it cannot be loaded.
+const Sane* SaneLibrary() {
+  static const Sane sane;
+  return sane.ok ? &sane : nullptr;
+}
+
 // SANE opened for the duration of one call.
 class Session {
  public:
-  Session() { ok_ = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+  Session() : api_(SaneLibrary()) { ok_ = api_ && api_->init(nullptr, nullptr) == SANE_STATUS_GOOD; }
   ~Session() {
-    if (handle_) sane_close(handle_);
-    if (ok_) sane_exit();
+    if (handle_) api_->close(handle_);
+    if (ok_) api_->exit();
   }
+  const Sane* api_;
   bool ok_ = false;
   SANE_Handle handle_ = nullptr;
 };
@@ -27,9 +78,9 @@ class Session {
 std::vector<Device> List(std::string* error) {
   std::vector<Device> out;
   const SANE_Device** devices = nullptr;
-  const SANE_Status st = sane_get_devices(&devices, SANE_TRUE);
+  const SANE_Status st = SaneLibrary()->getDevices(&devices, SANE_TRUE);
   if (st != SANE_STATUS_GOOD || !devices) {
-    if (error) *error = sane_strstatus(st);
+    if (error) *error = SaneLibrary()->strstatus(st);
     return out;
   }
   for (int i = 0; devices[i]; ++i) {
@@ -45,12 +96,12 @@ std::vector<Device> List(std::string* error) {
 // The resolution the device scans at, in dots per inch (0 when unknown).
 int Resolution(SANE_Handle h) {
   for (SANE_Int i = 1;; ++i) {
-    const SANE_Option_Descriptor* d = sane_get_option_descriptor(h, i);
+    const SANE_Option_Descriptor* d = SaneLibrary()->getOptionDescriptor(h, i);
     if (!d) return 0;
     if (!d->name || std::strcmp(d->name, SANE_NAME_SCAN_RESOLUTION) != 0) continue;
     if (d->size < static_cast<SANE_Int>(sizeof(SANE_Word))) return 0;
     SANE_Word value = 0;
-    if (sane_control_option(h, i, SANE_ACTION_GET_VALUE, &value, nullptr) != SANE_STATUS_GOOD) return 0;
+    if (SaneLibrary()->controlOption(h, i, SANE_ACTION_GET_VALUE, &value, nullptr) != SANE_STATUS_GOOD) return 0;
     return d->type == SANE_TYPE_FIXED ? static_cast<int>(SANE_UNFIX(value) + 0.5) : static_cast<int>(value);
   }
 }
@@ -79,25 +130,25 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
     if (all.empty()) return fail(ScanError::NoScanner, "no scanner");
     name = all.front().name;
   }
-  SANE_Status st = sane_open(name.c_str(), &s.handle_);
+  SANE_Status st = s.api_->open(name.c_str(), &s.handle_);
   if (st != SANE_STATUS_GOOD) {
     s.handle_ = nullptr;
-    return fail(ScanError::NoScanner, sane_strstatus(st));
+    return fail(ScanError::NoScanner, SaneLibrary()->strstatus(st));
   }
   const int dpi = Resolution(s.handle_);
-  st = sane_start(s.handle_);
-  if (st != SANE_STATUS_GOOD) return fail(ScanError::Failed, sane_strstatus(st));
+  st = s.api_->start(s.handle_);
+  if (st != SANE_STATUS_GOOD) return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
   SANE_Parameters p{};
-  st = sane_get_parameters(s.handle_, &p);
+  st = s.api_->getParameters(s.handle_, &p);
   if (st != SANE_STATUS_GOOD) {
-    sane_cancel(s.handle_);
-    return fail(ScanError::Failed, sane_strstatus(st));
+    s.api_->cancel(s.handle_);
+    return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
   }
   // One frame only: grey or colour; three-pass scanners are not read.
   const bool colour = p.format == SANE_FRAME_RGB;
   if ((!colour && p.format != SANE_FRAME_GRAY) || (p.depth != 1 && p.depth != 8 && p.depth != 16) ||
       p.pixels_per_line <= 0 || p.bytes_per_line <= 0 || p.pixels_per_line > 60000 || p.lines > 60000) {
-    sane_cancel(s.handle_);
+    s.api_->cancel(s.handle_);
     return fail(ScanError::Failed, "unsupported frame");
   }
   const auto started = std::chrono::steady_clock::now();
@@ -107,11 +158,11 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
   bool frameRead = false;
   for (;;) {
     SANE_Int got = 0;
-    st = sane_read(s.handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
+    st = s.api_->read(s.handle_, buffer.data(), static_cast<SANE_Int>(buffer.size()), &got);
     if (st == SANE_STATUS_EOF) break;
     if (st != SANE_STATUS_GOOD) {
-      sane_cancel(s.handle_);
-      return fail(ScanError::Failed, sane_strstatus(st));
+      s.api_->cancel(s.handle_);
+      return fail(ScanError::Failed, SaneLibrary()->strstatus(st));
     }
     data.insert(data.end(), buffer.begin(), buffer.begin() + got);
     if (!frameRead && p.lines > 0 &&
@@ -124,11 +175,11 @@ ScanError Acquire(const std::string& device, RasterImage& image, std::string* er
     }
     if (data.size() > limit ||
         std::chrono::steady_clock::now() - started > std::chrono::seconds(timeoutSeconds)) {
-      sane_cancel(s.handle_);
+      s.api_->cancel(s.handle_);
       return fail(ScanError::Failed, "the scan takes too long");
     }
   }
-  sane_cancel(s.handle_);
+  s.api_->cancel(s.handle_);
   const int w = p.pixels_per_line;
   const int h = p.lines > 0 ? p.lines : static_cast<int>(data.size() / static_cast<std::size_t>(p.bytes_per_line));
   if (h <= 0 || data.size() < static_cast<std::size_t>(p.bytes_per_line) * static_cast<std::size_t>(h))

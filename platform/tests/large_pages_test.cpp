@@ -1,9 +1,18 @@
 // Reserving large working arrays: the room is there, what the vector held
-// stays, and advice over odd ranges is harmless.
+// stays, and advice over odd ranges is harmless; the heap grown on large pages
+// ahead of many small blocks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "platform/large_pages.h"
 
@@ -27,4 +36,90 @@ TEST(LargePages, ReserveKeepsContentsAndGivesTheRoom) {
   char small[64] = {};
   platform::AdviseLargePages(small, sizeof small);
   EXPECT_EQ(small[0], 0);
+}
+
+namespace {
+// The mapping of the process's memory that holds address p: its VmFlags line
+// from /proc/self/smaps ("" when not found).
+std::string VmFlagsOf(const void* p) {
+  const auto at = reinterpret_cast<std::uintptr_t>(p);
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%llx-%llx ", &from, &to) == 2 && line.find(':') > line.find(' ')) {
+      inside = at >= from && at < to;
+      continue;
+    }
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+  }
+  return "";
+}
+
+bool LargePagesOnRequest() {
+  std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string mode;
+  std::getline(f, mode);
+  return mode.find("[always]") != std::string::npos || mode.find("[madvise]") != std::string::npos;
+}
+}  // namespace
+
+// Many small blocks allocated after the heap was grown for them lie on
+// memory that asks for large pages.
+TEST(LargePages, SmallBlocksAfterAReservationLieOnLargePages) {
+  if (!LargePagesOnRequest()) GTEST_SKIP() << "this system gives no large pages on request";
+  platform::KeepFreedMemoryForReuse();
+  platform::ReserveHeapOnLargePages(std::size_t{64} << 20);
+  std::vector<void*> blocks;
+  int advised = 0;
+  for (int i = 0; i < 20000; ++i) {  // about 20 MB in blocks of an element's size
+    void* p = std::malloc(1000);
+    ASSERT_NE(p, nullptr);
+    static_cast<char*>(p)[0] = 1;
+    blocks.push_back(p);
+  }
+  for (std::size_t i = 0; i < blocks.size(); i += 500)
+    if (VmFlagsOf(blocks[i]).find(" hg") != std::string::npos) ++advised;
+  for (void* p : blocks) std::free(p);
+  // A few may come from room the heap already had.
+  EXPECT_GE(advised, 36) << "of 40 blocks sampled";
+  // Less than a few megabytes asks for nothing, and an empty request is harmless.
+  platform::ReserveHeapOnLargePages(0);
+  platform::ReserveHeapOnLargePages(1000);
+}
+
+namespace {
+long ResidentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * 4096;
+}
+}  // namespace
+
+// The part of the room asked to be made ready becomes resident without
+// anything being written to it (on a thread of its own: waited for here). In
+// a fresh process of its own, whose heap holds no resident room yet.
+TEST(LargePagesChild, RoomMadeReadyIsResidentWithoutBeingWritten) {
+  if (!std::getenv("PAVRINO_LARGE_PAGES_CHILD")) GTEST_SKIP() << "runs as the child of RoomMadeReadyIsResident...";
+  platform::KeepFreedMemoryForReuse();
+  const long before = ResidentBytes();
+  platform::ReserveHeapOnLargePages(std::size_t{48} << 20, std::size_t{24} << 20);
+  long grown = 0;
+  for (int wait = 0; wait < 500 && grown < (20l << 20); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    grown = ResidentBytes() - before;
+  }
+  EXPECT_GE(grown, 20l << 20) << "bytes made resident";
+  // The room is still there to allocate from.
+  void* p = std::malloc(1000);
+  ASSERT_NE(p, nullptr);
+  std::free(p);
+}
+
+TEST(LargePages, RoomMadeReadyIsResidentWithoutBeingWritten) {
+  const std::string run = "PAVRINO_LARGE_PAGES_CHILD=1 /proc/" + std::to_string(getpid()) +
+                          "/exe --gtest_filter=LargePagesChild.RoomMadeReadyIsResidentWithoutBeingWritten > /dev/null";
+  EXPECT_EQ(std::system(run.c_str()), 0);
 }

@@ -324,3 +324,39 @@ TEST(StringLanguage, SystemLocaleDecidesWithoutSetting) {
 }
 
 }  // namespace
+
+namespace {
+// The variables and folder that decide where the settings live, changed
+// between reads: every read follows them to the file they name.
+TEST(Profile, ReadsFollowTheFolderTheEnvironmentNames) {
+  EnvGuard env;
+  const fs::path a = Scratch("follow_a"), b = Scratch("follow_b"), c = Scratch("follow_c");
+  std::ofstream(a / "profile.ini") << "[Settings]\nWhere=A\n";
+  std::ofstream(b / "profile.ini") << "[Settings]\nWhere=B\n";
+  fs::create_directories(c / "pavrino");
+  std::ofstream(c / "pavrino" / "profile.ini") << "[Settings]\nWhere=C\n";
+  SetProfileFolder({});
+  struct Case {
+    const char* profileDir;
+    const char* configHome;
+    const char* expected;
+  };
+  const std::string as = a.string(), bs = b.string(), cs = c.string();
+  const Case cases[] = {{as.c_str(), nullptr, "A"}, {bs.c_str(), nullptr, "B"}, {as.c_str(), nullptr, "A"},
+                        {nullptr, cs.c_str(), "C"}, {"", cs.c_str(), "C"},       {bs.c_str(), cs.c_str(), "B"}};
+  for (const Case& k : cases) {
+    env.Set("PAVRINO_PROFILE_DIR", k.profileDir);
+    env.Set("XDG_CONFIG_HOME", k.configHome);
+    // Twice: the second read comes with nothing changed.
+    for (int twice = 0; twice < 2; ++twice)
+      EXPECT_EQ(GetProfileString("Settings", "Where", "none"), k.expected)
+          << (k.profileDir ? k.profileDir : "(unset)") << " " << (k.configHome ? k.configHome : "(unset)");
+  }
+  // A folder set by the program wins, and letting it go returns to the variable.
+  {
+    ProfileFolder pf("follow_set");
+    EXPECT_EQ(GetProfileString("Settings", "Where", "none"), "none");
+  }
+  EXPECT_EQ(GetProfileString("Settings", "Where", "none"), "B");
+}
+}  // namespace

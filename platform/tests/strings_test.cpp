@@ -1,4 +1,5 @@
 #include "platform/strings.h"
+#include "platform/strings_ahead.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,17 @@ TEST(StringTables, LanguageChoiceAndEnglishFallback) {
   EXPECT_FALSE(HasStringId(15));
   ReloadStringTables();
   EXPECT_TRUE(HasStringId(15));
+  // Tables read ahead answer as those read at the first lookup.
+  ReloadStringTables();
+  ReadStringTablesAhead();
+  EXPECT_EQ(LoadStringId(15), "Late");
+  // A language without tables speaks English; French, read again after the
+  // reload, still answers.
+  SetStringLanguage("de");
+  EXPECT_EQ(LoadStringId(10), "Hello");
+  SetStringLanguage("fr");
+  EXPECT_EQ(LoadStringId(10), "Bonjour");
+  EXPECT_EQ(LoadStringId(15), "Late");
   SetStringLanguage("");
   SetStringTableFolder({});
 }
