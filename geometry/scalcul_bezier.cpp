@@ -207,57 +207,9 @@ void QuickDeviations(const Samples20& s, long long reach, double* dev, double& m
 }
 }  // namespace
 
-namespace {
-// The 20 samples of a cubic, the usual case (bounds of every curve of a
-// drawing being read): the same sums as EvalAtWeights, term for term, with
-// the factors that depend only on the sample's parameter worked out once.
-struct CubicSampleFactors {
-  double r[20];
-  double f[20];
-  bool fromEnd[20];
-  double w[4];
-  CubicSampleFactors() {
-    Weights(3, w);
-    for (int k = 0; k < 20; ++k) {
-      const double t = static_cast<double>(k) / 19;
-      fromEnd[k] = t <= 0.5;
-      if (fromEnd[k]) {
-        const double u = 1 - t;
-        r[k] = t / u;
-        f[k] = PowInt(u, 3);
-      } else {
-        r[k] = (1 - t) / t;
-        f[k] = PowInt(t, 3);
-      }
-    }
-  }
-};
-
-void EvalCubic20(const CPoint* p, CPoint* out) {
-  static const CubicSampleFactors c;
-  // The weighted control points: each product is the one the sums make.
-  const double* w = c.w;
-  const double x0 = p[0].x * w[0], x1 = p[1].x * w[1], x2 = p[2].x * w[2], x3 = p[3].x * w[3];
-  const double y0 = p[0].y * w[0], y1 = p[1].y * w[1], y2 = p[2].y * w[2], y3 = p[3].y * w[3];
-  // The first and last weights are 1: the unweighted end points start the sums.
-  const double ex0 = p[0].x, ey0 = p[0].y, ex3 = p[3].x, ey3 = p[3].y;
-  for (int k = 0; k < 20; ++k) {
-    const double r = c.r[k];
-    double sx, sy;
-    if (c.fromEnd[k]) {
-      sx = x0 + r * (x1 + r * (x2 + r * ex3));
-      sy = y0 + r * (y1 + r * (y2 + r * ey3));
-    } else {
-      sx = x3 + r * (x2 + r * (x1 + r * ex0));
-      sy = y3 + r * (y2 + r * (y1 + r * ey0));
-    }
-    out[k] = CPoint(static_cast<int>(sx * c.f[k]), static_cast<int>(sy * c.f[k]));
-  }
-}
-}  // namespace
-
 int SCalcul::EvalBezierPoints(const CPoint* ctrl, int count, CPoint* out, int n) {
   if (n <= 0) return n + 1;
+  // The usual case, the bounds of every curve of a drawing being read.
   if (count == 4 && n == 20) {
     EvalCubic20(ctrl, out);
     return n + 1;

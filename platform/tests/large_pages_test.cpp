@@ -79,11 +79,12 @@ TEST(LargePages, SmallBlocksAfterAReservationLieOnLargePages) {
     static_cast<char*>(p)[0] = 1;
     blocks.push_back(p);
   }
-  for (std::size_t i = 0; i < blocks.size(); i += 500)
+  // The first blocks may come from room the heap already had (what earlier
+  // tests of this program freed): the second half is sampled.
+  for (std::size_t i = blocks.size() / 2; i < blocks.size(); i += 250)
     if (VmFlagsOf(blocks[i]).find(" hg") != std::string::npos) ++advised;
   for (void* p : blocks) std::free(p);
-  // A few may come from room the heap already had.
-  EXPECT_GE(advised, 36) << "of 40 blocks sampled";
+  EXPECT_GE(advised, 38) << "of 40 blocks sampled";
   // Less than a few megabytes asks for nothing, and an empty request is harmless.
   platform::ReserveHeapOnLargePages(0);
   platform::ReserveHeapOnLargePages(1000);
