@@ -351,21 +351,23 @@ double TraceColourOnce(std::size_t& outlines)
     return seconds;
 }
 
-void BM_TraceColour4000x3000FirstCall(benchmark::State& state)
+// One of the whole-command cases: `once(count)` runs the command and gives
+// its time in seconds and what it made; `first` starts from the generated
+// picture alone, as a user's first use does.
+template <class Once>
+void TimedCommand(benchmark::State& state, Once once, const char* counter, bool first)
 {
-    Picture();
-    std::size_t outlines = 0;
-    for (auto _ : state) state.SetIterationTime(TraceColourOnce(outlines));
-    state.counters["outlines"] = static_cast<double>(outlines);
+    if (first)
+        Picture();
+    std::size_t count = 0;
+    for (auto _ : state) state.SetIterationTime(once(count));
+    state.counters[counter] = static_cast<double>(count);
 }
+
+void BM_TraceColour4000x3000FirstCall(benchmark::State& state) { TimedCommand(state, TraceColourOnce, "outlines", true); }
 BENCHMARK(BM_TraceColour4000x3000FirstCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_TraceColour4000x3000Warm(benchmark::State& state)
-{
-    std::size_t outlines = 0;
-    for (auto _ : state) state.SetIterationTime(TraceColourOnce(outlines));
-    state.counters["outlines"] = static_cast<double>(outlines);
-}
+void BM_TraceColour4000x3000Warm(benchmark::State& state) { TimedCommand(state, TraceColourOnce, "outlines", false); }
 BENCHMARK(BM_TraceColour4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The centre lines of the picture, the whole command on a fresh copy of the
@@ -384,21 +386,10 @@ double CentreLinesOnce(std::size_t& lines)
     return seconds;
 }
 
-void BM_CentreLines4000x3000FirstCall(benchmark::State& state)
-{
-    Picture();
-    std::size_t lines = 0;
-    for (auto _ : state) state.SetIterationTime(CentreLinesOnce(lines));
-    state.counters["lines"] = static_cast<double>(lines);
-}
+void BM_CentreLines4000x3000FirstCall(benchmark::State& state) { TimedCommand(state, CentreLinesOnce, "lines", true); }
 BENCHMARK(BM_CentreLines4000x3000FirstCall)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
-void BM_CentreLines4000x3000Warm(benchmark::State& state)
-{
-    std::size_t lines = 0;
-    for (auto _ : state) state.SetIterationTime(CentreLinesOnce(lines));
-    state.counters["lines"] = static_cast<double>(lines);
-}
+void BM_CentreLines4000x3000Warm(benchmark::State& state) { TimedCommand(state, CentreLinesOnce, "lines", false); }
 BENCHMARK(BM_CentreLines4000x3000Warm)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The thinning alone, as the command's grid does it and as a plain visit of

@@ -34,6 +34,16 @@ constexpr CommandId kStarTool = 33059, kSelectAll = 33090;
 
 struct TraceWindow : RoadWindow {
   explicit TraceWindow(const char* name) : RoadWindow(name) {}
+  // A five-pointed star dragged out with the star tool, its point count
+  // answered.
+  void DrawStar() {
+    WhenModal<SDlgGetReal>([](SDlgGetReal* d) {
+      d->Edit()->setText("5");
+      d->accept();
+    });
+    Choose(kStarTool);
+    Drag(Dev(CPoint(15000, 25000)), Dev(CPoint(23000, 25000)));
+  }
   static CRect Union(const std::vector<SElem*>& elements) {
     CRect all;
     bool any = false;
@@ -79,12 +89,7 @@ TEST(TraceSelection, CutConversionFromThePathMenuTracesAStarAndAWordAnInchRight)
   ASSERT_EQ(messages.Count(), 1u);
 
   // A filled five-pointed star and a word in DejaVu Sans, both selected.
-  WhenModal<SDlgGetReal>([](SDlgGetReal* d) {
-    d->Edit()->setText("5");
-    d->accept();
-  });
-  w.Choose(kStarTool);
-  w.Drag(w.Dev(CPoint(15000, 25000)), w.Dev(CPoint(23000, 25000)));
+  w.DrawStar();
   ASSERT_EQ(w.Live().size(), 1u);
   w.ChooseFont(true, "DejaVu Sans");
   ETextLine* word = w.TypeText(w.Dev(CPoint(8000, 6000)), "OK");
@@ -305,12 +310,7 @@ TEST(TraceSelection, CutConversionKeepsToTheShapeItTraces) {
   TraceWindow w("cut_conversion_fidelity");
   ScopedMessageRecorder messages;
   w.SwitchFillOn();
-  WhenModal<SDlgGetReal>([](SDlgGetReal* d) {
-    d->Edit()->setText("5");
-    d->accept();
-  });
-  w.Choose(kStarTool);
-  w.Drag(w.Dev(CPoint(15000, 25000)), w.Dev(CPoint(23000, 25000)));
+  w.DrawStar();
   ASSERT_EQ(w.Live().size(), 1u);
   auto* star = dynamic_cast<EPath*>(w.Live().front());
   ASSERT_NE(star, nullptr);
