@@ -206,20 +206,27 @@ std::vector<std::uint8_t> DrawnBack(const SDoc& doc, int shift)
     return drawn;
 }
 
-Traced TraceOnce(bool measure)
+// The colour tracing tool run on `image` in a view of `doc`, placed on the
+// picture: its time in seconds.
+double VectorizeInView(EBitmap* image, SDoc& doc)
 {
-    static std::unique_ptr<EBitmap> image = PictureElement();
     EnsureToolsRegistered();
-    SDoc doc;
     RecordingHost host;
     SView view(&doc, &host);
     SetMapping(view, 100.0, 0, 0, 1000, 500);
     SToolTakeColBmp tool;
     tool.m_placeOnImage = 1;
     const auto t0 = std::chrono::steady_clock::now();
-    tool.VectorizeBitmap(false, &view, image.get());
+    tool.VectorizeBitmap(false, &view, image);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+Traced TraceOnce(bool measure)
+{
+    static std::unique_ptr<EBitmap> image = PictureElement();
+    SDoc doc;
     Traced r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.seconds = VectorizeInView(image.get(), doc);
     for (SElem* e : doc.m_elements)
         if (!e->m_erased && e->IsPath()) {
             ++r.outlines;
@@ -335,16 +342,8 @@ double TraceColourOnce(std::size_t& outlines)
         e->SetPlacement(ElemRect(0, 0, kW * kUnitsPerPixel, kH * kUnitsPerPixel));
         return e;
     }();
-    EnsureToolsRegistered();
     SDoc doc;
-    RecordingHost host;
-    SView view(&doc, &host);
-    SetMapping(view, 100.0, 0, 0, 1000, 500);
-    SToolTakeColBmp tool;
-    tool.m_placeOnImage = 1;
-    const auto t0 = std::chrono::steady_clock::now();
-    tool.VectorizeBitmap(false, &view, image.get());
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double seconds = VectorizeInView(image.get(), doc);
     outlines = 0;
     for (SElem* e : doc.m_elements)
         if (!e->m_erased && e->IsPath()) ++outlines;
