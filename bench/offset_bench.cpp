@@ -199,6 +199,12 @@ CaseRun WeldOurs(int n) {
     if (!state) return;
     state->counters["welded"] = static_cast<double>(lists->welded.size());
     state->counters["holes"] = static_cast<double>(lists->holes.size());
+    // The area covered (outlines less holes) in 10^12 square units, to set
+    // beside the library's.
+    double area = 0;
+    for (const EPath* p : lists->welded) area += std::fabs(ClipperLib::Area(ToPeer(p->m_points)));
+    for (const EPath* p : lists->holes) area -= std::fabs(ClipperLib::Area(ToPeer(p->m_points)));
+    state->counters["area"] = area / 1e12;
   };
   return r;
 }
@@ -225,6 +231,10 @@ CaseRun WeldPeer(int n) {
     for (const ClipperLib::Path& q : *sol) outers += ClipperLib::Orientation(q) ? 1 : 0;
     state->counters["welded"] = outers;
     state->counters["holes"] = static_cast<double>(sol->size()) - outers;
+    // Holes come with negative areas: the sum is the area covered.
+    double area = 0;
+    for (const ClipperLib::Path& q : *sol) area += ClipperLib::Area(q);
+    state->counters["area"] = area / 1e12;
   };
   return r;
 }
