@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <unordered_map>
 
 #include "offset/crossings.h"
@@ -11,23 +10,6 @@
 namespace offsetcore {
 
 namespace {
-
-struct UnionFind {
-  std::vector<int> parent;
-  explicit UnionFind(int n) : parent(n) { std::iota(parent.begin(), parent.end(), 0); }
-  int Find(int v) {
-    while (parent[v] != v) {
-      parent[v] = parent[parent[v]];
-      v = parent[v];
-    }
-    return v;
-  }
-  void Join(int a, int b) {
-    a = Find(a);
-    b = Find(b);
-    if (a != b) parent[std::max(a, b)] = std::min(a, b);
-  }
-};
 
 Winding Unit(int operand) {
   Winding w{0, 0};
@@ -89,42 +71,108 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   if (contours == 0) return result;
 
   // ---- stretches ----
+  // Those of contour c are stretches[contourFirstStretch[c] ..) in order
+  // along it, stretchCount[c] of them; startsAt gives the one that leaves a
+  // crossing node, and the one before it along the contour reaches that node.
   std::vector<Stretch> stretches;
-  std::vector<int> startsAt(g.nodes.size(), -1), endsAt(g.nodes.size(), -1);
-  std::vector<int> contourFirstStretch(contours, -1);
+  std::vector<int> startsAt(g.nodes.size(), -1);
+  std::vector<int> contourFirstStretch(contours, -1), stretchCount(contours, 0);
   // One stretch per crossing node, one for each contour without any.
   std::size_t crossingNodes = 0;
   for (const TopoNode& n : g.nodes) crossingNodes += n.Twin() >= 0 ? 1 : 0;
   platform::ReserveLarge(stretches, crossingNodes + contours);
-  std::vector<int> cross;
   for (int c = 0; c < contours; ++c) {
     const int s = g.contourStart[c], e = g.contourStart[c + 1];
     if (e - s < 2) continue;
-    cross.clear();
-    for (int i = s; i < e; ++i)
-      if (g.nodes[i].Twin() >= 0) cross.push_back(i);
-    contourFirstStretch[c] = static_cast<int>(stretches.size());
-    if (cross.empty()) {
+    const int f = static_cast<int>(stretches.size());
+    contourFirstStretch[c] = f;
+    for (int i = s; i < e; ++i) {
+      if (g.nodes[i].Twin() < 0) continue;
+      // The stretch from the previous crossing ends here.
+      if (static_cast<int>(stretches.size()) > f) stretches.back().last = i;
+      startsAt[i] = static_cast<int>(stretches.size());
+      Stretch st;
+      st.first = i;
+      stretches.push_back(st);
+    }
+    if (static_cast<int>(stretches.size()) == f) {
       Stretch st;
       st.first = st.last = s;
       st.closed = true;
       stretches.push_back(st);
-      continue;
+    } else {
+      stretches.back().last = stretches[f].first;  // round to the first crossing
     }
-    for (std::size_t k = 0; k < cross.size(); ++k) {
-      Stretch st;
-      st.first = cross[k];
-      st.last = cross[(k + 1) % cross.size()];
-      startsAt[st.first] = static_cast<int>(stretches.size());
-      endsAt[st.last] = static_cast<int>(stretches.size());
-      stretches.push_back(st);
+    stretchCount[c] = static_cast<int>(stretches.size()) - f;
+  }
+  // The stretch that reaches crossing node i (-1 for none).
+  auto endsAt = [&](int i) {
+    const int k = startsAt[i];
+    if (k < 0) return -1;
+    const int c = g.nodes[i].contour, f = contourFirstStretch[c];
+    return k == f ? f + stretchCount[c] - 1 : k - 1;
+  };
+
+  // ---- groups of crossing contours, and the winding on the left of their stretches ----
+  // Crossing contours are taken group by group, each contour once, from
+  // one stretch whose winding is set, along the contour: past each crossing
+  // the own strand has crossed the other one, and the other contour's
+  // stretch that reaches the crossing follows from the own one there. A
+  // contour reached so for the first time is queued from that stretch; any
+  // stretch reached again must get the winding it has. The windings are
+  // first relative to the group's first stretch; a group's reference point
+  // fixes them below. A group labelled by its least contour.
+  std::vector<int> group(contours, -1);
+  std::vector<char> groupInconsistent(contours, 0);
+  {
+    std::vector<std::pair<int, int>> queue;  // (contour, its stretch set first)
+    for (int c0 = 0; c0 < contours; ++c0) {
+      if (group[c0] >= 0) continue;
+      group[c0] = c0;
+      if (contourFirstStretch[c0] < 0) continue;
+      stretches[contourFirstStretch[c0]].left = Winding{0, 0};
+      stretches[contourFirstStretch[c0]].known = true;
+      queue.assign(1, {c0, contourFirstStretch[c0]});
+      for (std::size_t q = 0; q < queue.size(); ++q) {
+        const int d = queue[q].first, k0 = queue[q].second;
+        const int f = contourFirstStretch[d], m = stretchCount[d];
+        if (stretches[f].closed) continue;
+        const Winding eC = Unit(g.operand[d]);
+        Winding W = stretches[k0].left;
+        int k = k0;
+        for (int step = 0; step < m; ++step) {
+          const int x = stretches[k].last;
+          const int kn = k + 1 == f + m ? f : k + 1;
+          const int t = g.nodes[x].Twin();
+          const int d2 = g.nodes[t].contour;
+          const Winding eD = Unit(g.operand[d2]);
+          const Winding dIn = g.turn[x] < 0 ? Add(W, eC, -1) : Add(W, eD);
+          const int target = endsAt(t);
+          if (target >= 0) {
+            Stretch& o = stretches[target];
+            if (o.known) {
+              if (o.left != dIn) groupInconsistent[c0] = 1;
+            } else if (group[d2] < 0) {
+              group[d2] = c0;
+              o.left = dIn;
+              o.known = true;
+              queue.emplace_back(d2, target);
+            }
+            // Otherwise the check is made from the other side, once this
+            // stretch's contour is walked.
+          }
+          W = Add(W, eD, g.turn[x]);
+          if (kn == k0) {
+            if (stretches[kn].left != W) groupInconsistent[c0] = 1;
+          } else {
+            stretches[kn].left = W;
+            stretches[kn].known = true;
+          }
+          k = kn;
+        }
+      }
     }
   }
-
-  // ---- groups of crossing contours ----
-  UnionFind uf(contours);
-  for (const TopoNode& n : g.nodes)
-    if (n.Twin() >= 0) uf.Join(n.contour, g.nodes[n.Twin()].contour);
 
   // The stretch of contour c that holds the segment leaving node i.
   auto stretchAtNode = [&](int c, int i) {
@@ -144,7 +192,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
   std::vector<Ref> refs(contours);
   for (int c = 0; c < contours; ++c) {
     if (contourFirstStretch[c] < 0) continue;
-    const int root = uf.Find(c);
+    const int root = group[c];
     for (int i = g.contourStart[c]; i < g.contourStart[c + 1]; ++i) {
       if (g.nodes[i].Vertex() < 0) continue;
       const FPoint p = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
@@ -171,7 +219,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
       std::vector<std::int64_t> heights(roots.size());
       for (std::size_t k = 0; k < roots.size(); ++k) heights[k] = refs[roots[k]].p.y;
       // Segment a -> b of a contour of `group`, operand op.
-      auto visit = [&](const FPoint& a, const FPoint& b, int group, int op) {
+      auto visit = [&](const FPoint& a, const FPoint& b, int own, int op) {
         const std::int64_t lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
         if (lo == hi) return;
         const std::int64_t right = std::max(a.x, b.x);
@@ -179,7 +227,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
           const int root = roots[it - heights.begin()];
           const FPoint& p = refs[root].p;
           // A segment wholly left of the point is never crossed.
-          if (root == group || right < p.x) continue;
+          if (root == own || right < p.x) continue;
           if (a.y <= p.y && b.y > p.y) {
             if (Orient(a, b, p) > 0) outer[root][op] += 1;
           } else if (b.y <= p.y && a.y > p.y) {
@@ -189,24 +237,25 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
       };
       for (int c = 0; c < contours; ++c) {
         const int s = g.contourStart[c], e = g.contourStart[c + 1];
-        const int group = uf.Find(c), op = g.operand[c] & 1;
+        const int own = group[c], op = g.operand[c] & 1;
         bool any = false;
         FPoint first, prev;
         for (int i = s; i < e; ++i) {
           if (g.nodes[i].Vertex() < 0) continue;
           const FPoint b = g.frame.Map(g.nodes[i].x, g.nodes[i].y);
-          if (any) visit(prev, b, group, op);
+          if (any) visit(prev, b, own, op);
           if (!any) first = b;
           any = true;
           prev = b;
         }
-        if (any) visit(prev, first, group, op);
+        if (any) visit(prev, first, own, op);
       }
     }
   }
 
-  // ---- winding on the left of every stretch ----
-  std::vector<int> stack;
+  // ---- the windings of each group from its reference point ----
+  std::vector<Winding> shift(contours, Winding{0, 0});
+  std::vector<char> fixed(contours, 0);
   for (int root = 0; root < contours; ++root) {
     const Ref& r = refs[root];
     if (r.node < 0) continue;
@@ -231,37 +280,18 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (turn > 0) w = Add(w, Unit(g.operand[c]));
     const int st = stretchAtNode(c, r.node);
     if (st < 0) continue;
-    stretches[st].left = w;
-    stretches[st].known = true;
-    stack.push_back(st);
+    shift[root] = Add(w, stretches[st].left, -1);
+    fixed[root] = 1;
+    if (groupInconsistent[root]) result.inconsistent = true;
   }
-  auto assign = [&](int st, const Winding& w) {
-    if (st < 0) return;
-    Stretch& x = stretches[st];
-    if (x.known) {
-      if (x.left != w) result.inconsistent = true;
-      return;
+  for (int c = 0; c < contours; ++c) {
+    if (contourFirstStretch[c] < 0) continue;
+    const int root = group[c];
+    for (int k = contourFirstStretch[c]; k < contourFirstStretch[c] + stretchCount[c]; ++k) {
+      Stretch& x = stretches[k];
+      x.known = x.known && fixed[root];
+      if (x.known) x.left = Add(x.left, shift[root]);
     }
-    x.left = w;
-    x.known = true;
-    stack.push_back(st);
-  };
-  while (!stack.empty()) {
-    const int st = stack.back();
-    stack.pop_back();
-    const Stretch& cur = stretches[st];
-    if (cur.closed) continue;
-    const int x = cur.last;
-    const TopoNode& nx = g.nodes[x];
-    const int t = nx.Twin();
-    const Winding eC = Unit(g.operand[nx.contour]);
-    const Winding eD = Unit(g.operand[g.nodes[t].contour]);
-    const Winding W = cur.left;
-    // Past the crossing the own strand has crossed the other one.
-    assign(startsAt[x], Add(W, eD, g.turn[x]));
-    const Winding dIn = g.turn[x] < 0 ? Add(W, eC, -1) : Add(W, eD);
-    assign(endsAt[t], dIn);
-    assign(startsAt[t], Add(dIn, eC, g.turn[t]));
   }
 
   // ---- stretches that bound the result ----
@@ -297,7 +327,7 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
     if (!arriving.kept || arriving.closed || next[i] >= 0) continue;
     const int k = key(to(arriving)), t = g.nodes[k].Twin();
     // The kept stretches at the crossing, in their order.
-    int around[4] = {startsAt[k], endsAt[k], startsAt[t], endsAt[t]};
+    int around[4] = {startsAt[k], endsAt(k), startsAt[t], endsAt(t)};
     std::sort(around, around + 4);
     int ins[kSlots], outs[kSlots], nIn = 0, nOut = 0;
     for (int q = 0; q < 4; ++q) {
