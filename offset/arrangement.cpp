@@ -464,11 +464,7 @@ CutResult CutContours(const CutInput& in) {
     const int c = segContour[k];
     return static_cast<int>(k) + 1 < segFirst[c + 1] ? a[k + 1] : a[segFirst[c]];
   };
-  CrossingSearch found = FindCrossings(ClosedContours{&a, &segFirst, &segContour}, [&](int i, int j) {
-    const int c = segContour[i];
-    if (segContour[j] != c) return false;
-    return j == i + 1 || (i == segFirst[c] && j == segFirst[c + 1] - 1);
-  });
+  CrossingSearch found = FindCrossings(ClosedContours{&a, &segFirst, &segContour}, nullptr);
   out.degenerate = found.degenerate;
   out.crossingCount = static_cast<int>(found.crossings.size());
 

@@ -62,9 +62,12 @@ void RadixSortWords(std::vector<std::uint64_t>& v, int fromBit) {
 
 namespace {
 
-// Segments k < n run from A(k) to B(k).
-template <class FromFn, class ToFn>
-CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const std::function<bool(int, int)>& skip) {
+// Segments k < n run from A(k) to B(k). Pairs i < j for which neighbours(i,
+// j) or skip(i, j) holds are not compared (the first is inlined, for the
+// test every candidate pair meets).
+template <class FromFn, class ToFn, class NeighbourFn>
+CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const NeighbourFn& neighbours,
+                      const std::function<bool(int, int)>& skip) {
   CrossingSearch out;
   if (n < 2) return out;
 
@@ -123,6 +126,9 @@ CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const std::
   // segments are run[0 .. count). Sorted by their least x, each segment
   // meets only those that follow it up to its own greatest x.
   std::vector<std::uint64_t> pairs;  // (first << 32) | second
+  // Room for two pairs a segment, reserved at once rather than grown and
+  // copied: only the part filled costs memory.
+  platform::ReserveLarge(pairs, n * 2 + 16);
   struct Box {
     std::int64_t lx, hx, ly, hy;
     int k;
@@ -147,7 +153,7 @@ CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const std::
         const Box& lo = inOrder ? bi : bj;
         const Box& hi = inOrder ? bj : bi;
         const int i = lo.k, j = hi.k;
-        if (i == j || (skip && skip(i, j))) continue;
+        if (i == j || neighbours(i, j) || (skip && skip(i, j))) continue;
         const SegmentMeet m = ClassifySegments(lo.a, lo.b, hi.a, hi.b);
         if (m == SegmentMeet::kCross) {
           pairs.push_back(static_cast<std::uint64_t>(i) << 32 | static_cast<std::uint32_t>(j));
@@ -211,7 +217,7 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
                              const std::function<bool(int, int)>& skip) {
   return Search(
       std::min(a.size(), b.size()), [&](std::size_t k) -> const FPoint& { return a[k]; },
-      [&](std::size_t k) -> const FPoint& { return b[k]; }, skip);
+      [&](std::size_t k) -> const FPoint& { return b[k]; }, [](int, int) { return false; }, skip);
 }
 
 CrossingSearch FindCrossings(const ClosedContours& contours, const std::function<bool(int, int)>& skip) {
@@ -223,6 +229,10 @@ CrossingSearch FindCrossings(const ClosedContours& contours, const std::function
       [&](std::size_t k) -> const FPoint& {
         const int c = of[k];
         return static_cast<int>(k) + 1 < first[c + 1] ? a[k + 1] : a[first[c]];
+      },
+      [&](int i, int j) {
+        const int c = of[i];
+        return of[j] == c && (j == i + 1 || (i == first[c] && j == first[c + 1] - 1));
       },
       skip);
 }

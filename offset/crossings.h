@@ -41,6 +41,8 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
 // Closed contours one after another: contour c holds the points
 // points[first[c] .. first[c + 1]), and segment k runs from points[k] to the
 // next point of its contour (contourOf[k]), the last one back to the first.
+// Neighbouring segments of a contour are never compared; skip (may be empty)
+// excludes further pairs.
 struct ClosedContours {
   const std::vector<FPoint>* points = nullptr;
   const std::vector<int>* first = nullptr;
