@@ -470,70 +470,63 @@ CutResult CutContours(const CutInput& in) {
 
   // Crossings grouped by segment (counting sort), then ordered along it:
   // each entry is 2 * pair + side (side 0: the pair's first segment, 1: its
-  // second). Most segments hold one crossing or none; only those with more
-  // compute the exact parameters to order them.
+  // second), kept with the crossing's parameter along its own segment, close
+  // enough to order crossings that lie apart (worked out where both segments
+  // are at hand, rather than segment by segment below). Most segments hold
+  // one crossing or none; only those with more compute the exact parameters
+  // to order them.
+  struct Keyed {
+    float value;  // the parameter, within 2^-24 (it lies between 0 and 1)
+    int entry;
+  };
   const std::size_t nc = found.crossings.size();
-  std::vector<int> segStart(a.size() + 1, 0);
+  // Counted two places on, so that filling the entries in moves each start
+  // to where it belongs: segment k's entries are then
+  // onSeg[segStart[k] .. segStart[k + 1]).
+  std::vector<int> segStart(a.size() + 2, 0);
   for (const CrossingPair& c : found.crossings) {
-    ++segStart[c.first + 1];
-    ++segStart[c.second + 1];
+    ++segStart[c.first + 2];
+    ++segStart[c.second + 2];
   }
-  for (std::size_t k = 0; k < a.size(); ++k) segStart[k + 1] += segStart[k];
-  std::vector<int> onSegAll(2 * nc);
-  std::vector<int> fill(segStart.begin(), segStart.end() - 1);
+  for (std::size_t k = 0; k + 2 < segStart.size(); ++k) segStart[k + 2] += segStart[k + 1];
+  std::vector<Keyed> onSeg;
+  platform::ReserveLarge(onSeg, 2 * nc);
+  onSeg.resize(2 * nc);
   std::vector<std::pair<double, double>> point(nc);
-  // The parameter of each entry's crossing along its own segment, close
-  // enough to order crossings that lie apart (worked out here, where both
-  // segments are at hand, rather than segment by segment below).
-  std::vector<double> along(2 * nc);
+  // How each crossing turns: the sign of (second direction x first
+  // direction) for the node on the first segment, the opposite for its twin.
+  std::vector<signed char> turn(nc);
   for (std::size_t q = 0; q < nc; ++q) {
     const int i = found.crossings[q].first, j = found.crossings[q].second;
     const CrossParam ti = CrossingParameter(a[i], b(i), a[j], b(j));
     const CrossParam tj = CrossingParameter(a[j], b(j), a[i], b(i));
-    onSegAll[fill[i]++] = static_cast<int>(2 * q);
-    onSegAll[fill[j]++] = static_cast<int>(2 * q + 1);
+    turn[q] = static_cast<signed char>(Sign(CrossDir(a[j], b(j), a[i], b(i))));
     // The point, once, from the first segment, so that both twins get it.
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
     const long double ax = static_cast<long double>(a[i].x), ay = static_cast<long double>(a[i].y);
     const long double bx = static_cast<long double>(b(i).x), by = static_cast<long double>(b(i).y);
     point[q] = {static_cast<double>((ax + t * (bx - ax)) / g.frame.Scale()),
                 static_cast<double>((ay + t * (by - ay)) / g.frame.Scale())};
-    along[2 * q] = static_cast<double>(t);
-    along[2 * q + 1] = static_cast<double>(static_cast<long double>(tj.num) / static_cast<long double>(tj.den));
+    onSeg[segStart[i + 1]++] = {static_cast<float>(t), static_cast<int>(2 * q)};
+    onSeg[segStart[j + 1]++] = {static_cast<float>(static_cast<long double>(tj.num) / static_cast<long double>(tj.den)),
+                                static_cast<int>(2 * q + 1)};
   }
-  struct Keyed {
-    double value;  // the parameter, within 2^-52 (it lies between 0 and 1)
-    int entry;
-  };
+  segStart.pop_back();
   // The exact parameter of an entry's crossing along segment k.
   auto exact = [&](std::size_t k, int entry) {
     const CrossingPair& c = found.crossings[entry >> 1];
     const int other = (entry & 1) ? c.first : c.second;
     return CrossingParameter(a[k], b(k), a[other], b(other));
   };
-  std::vector<Keyed> keyed;
   for (std::size_t k = 0; k < a.size(); ++k) {
     if (segStart[k + 1] - segStart[k] <= 1) continue;
-    keyed.clear();
-    for (int r = segStart[k]; r < segStart[k + 1]; ++r) keyed.push_back({along[onSegAll[r]], onSegAll[r]});
     // Exact order; the values decide where they lie far enough apart.
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& p, const Keyed& q) {
-      const double d = p.value - q.value;
-      if (d > 1e-14) return false;
-      if (d < -1e-14) return true;
+    std::sort(onSeg.begin() + segStart[k], onSeg.begin() + segStart[k + 1], [&](const Keyed& p, const Keyed& q) {
+      const float d = p.value - q.value;
+      if (d > 0x1p-22f) return false;
+      if (d < -0x1p-22f) return true;
       return CompareParams(exact(k, p.entry), exact(k, q.entry)) < 0;
     });
-    for (std::size_t r = 0; r < keyed.size(); ++r) onSegAll[segStart[k] + r] = keyed[r].entry;
-  }
-  std::vector<double>().swap(along);
-  std::vector<Keyed>().swap(keyed);
-  std::vector<int>().swap(fill);
-  // How each crossing turns: the sign of (second direction x first
-  // direction) for the node on the first segment, the opposite for its twin.
-  std::vector<signed char> turn(nc);
-  for (std::size_t q = 0; q < nc; ++q) {
-    const int i = found.crossings[q].first, j = found.crossings[q].second;
-    turn[q] = static_cast<signed char>(Sign(CrossDir(a[j], b(j), a[i], b(i))));
   }
   // The segments are not needed for the nodes.
   const std::size_t segments = a.size();
@@ -561,7 +554,7 @@ CutResult CutContours(const CutInput& in) {
       v.y = src[vertexOf[seg]].second;
       g.nodes.push_back(v);
       for (int r = segStart[seg]; r < segStart[seg + 1]; ++r) {
-        const int pair = onSegAll[r] >> 1, side = onSegAll[r] & 1;
+        const int pair = onSeg[r].entry >> 1, side = onSeg[r].entry & 1;
         TopoNode x;
         x.contour = contour;
         x.x = point[pair].first;
