@@ -429,30 +429,39 @@ CutResult CutContours(const CutInput& in) {
   // the next point of its contour, b(k).
   const std::size_t inputPoints = in.points.size();
   std::vector<FPoint> a;
-  std::vector<int> vertexOf;  // input index of each point (within its contour)
+  // The input index of each point within its contour: point k of kept
+  // contour c is input point k unless points before it were merged, in which
+  // case it is vertexOf[vertexOfStart[c] + k].
+  std::vector<int> vertexOf, vertexOfStart;
+  std::vector<int> index;  // of the contour at hand
   std::vector<int> segContour, segFirst{0};
   std::vector<int> keptOperand, keptSource;
   platform::ReserveLarge(a, inputPoints);
-  platform::ReserveLarge(vertexOf, inputPoints);
   platform::ReserveLarge(segContour, inputPoints);
   for (int c = 0; c < in.ContourCount(); ++c) {
     const std::size_t s = a.size();
     const std::pair<double, double>* src = in.points.data() + in.contourStart[c];
     const int count = in.contourStart[c + 1] - in.contourStart[c];
+    index.clear();
     for (int k = 0; k < count; ++k) {
       const FPoint f = g.frame.Map(src[k].first, src[k].second);
       if (a.size() > s && a.back() == f) continue;
       a.push_back(f);
-      vertexOf.push_back(k);
+      index.push_back(k);
     }
     while (a.size() - s > 1 && a.back() == a[s]) {
       a.pop_back();
-      vertexOf.pop_back();
+      index.pop_back();
     }
     if (a.size() - s < 3) {  // nothing is enclosed
       a.resize(s);
-      vertexOf.resize(s);
       continue;
+    }
+    if (index.back() == static_cast<int>(index.size()) - 1) {
+      vertexOfStart.push_back(-1);  // increasing from 0: none merged
+    } else {
+      vertexOfStart.push_back(static_cast<int>(vertexOf.size()));
+      vertexOf.insert(vertexOf.end(), index.begin(), index.end());
     }
     segContour.insert(segContour.end(), a.size() - s, static_cast<int>(keptSource.size()));
     keptOperand.push_back(static_cast<std::size_t>(c) < in.operand.size() ? in.operand[c] : 0);
@@ -546,12 +555,14 @@ CutResult CutContours(const CutInput& in) {
   for (std::size_t c = 0; c < kept; ++c) {
     const int contour = static_cast<int>(c);
     const std::pair<double, double>* src = in.points.data() + in.contourStart[keptSource[c]];
+    const int* vertexIndex = vertexOfStart[c] < 0 ? nullptr : vertexOf.data() + vertexOfStart[c];
     for (int seg = segFirst[c]; seg < segFirst[c + 1]; ++seg) {
+      const int k = seg - segFirst[c], vertex = vertexIndex ? vertexIndex[k] : k;
       TopoNode v;
       v.contour = contour;
-      v.SetVertex(vertexOf[seg]);
-      v.x = src[vertexOf[seg]].first;
-      v.y = src[vertexOf[seg]].second;
+      v.SetVertex(vertex);
+      v.x = src[vertex].first;
+      v.y = src[vertex].second;
       g.nodes.push_back(v);
       for (int r = segStart[seg]; r < segStart[seg + 1]; ++r) {
         const int pair = onSeg[r].entry >> 1, side = onSeg[r].entry & 1;
