@@ -141,6 +141,17 @@ RegionResult BuildRegion(const TopoGraph& g, const RegionOptions& options) {
         Winding W = stretches[k0].left;
         int k = k0;
         for (int step = 0; step < m; ++step) {
+          // The twins lie anywhere in the graph: what the steps ahead will
+          // read of them is asked for now.
+          if (step + 8 < m) {
+            const int ahead = g.nodes[stretches[f + (k - f + 8) % m].last].Twin();
+            __builtin_prefetch(&g.nodes[ahead]);
+            __builtin_prefetch(&startsAt[ahead]);
+          }
+          if (step + 4 < m) {
+            const int s4 = startsAt[g.nodes[stretches[f + (k - f + 4) % m].last].Twin()];
+            if (s4 > 0) __builtin_prefetch(&stretches[s4 - 1]);
+          }
           const int x = stretches[k].last;
           const int kn = k + 1 == f + m ? f : k + 1;
           const int t = g.nodes[x].Twin();
@@ -506,6 +517,13 @@ CutResult CutContours(const CutInput& in) {
   // direction) for the node on the first segment, the opposite for its twin.
   std::vector<signed char> turn(nc);
   for (std::size_t q = 0; q < nc; ++q) {
+    // The second segments lie anywhere: those of the pairs ahead are asked
+    // for now.
+    if (q + 8 < nc) {
+      const int ahead = found.crossings[q + 8].second;
+      __builtin_prefetch(&a[ahead]);
+      __builtin_prefetch(&segContour[ahead]);
+    }
     const int i = found.crossings[q].first, j = found.crossings[q].second;
     const CrossParam ti = CrossingParameter(a[i], b(i), a[j], b(j));
     const CrossParam tj = CrossingParameter(a[j], b(j), a[i], b(i));
@@ -565,6 +583,7 @@ CutResult CutContours(const CutInput& in) {
       v.y = src[vertex].second;
       g.nodes.push_back(v);
       for (int r = segStart[seg]; r < segStart[seg + 1]; ++r) {
+        if (static_cast<std::size_t>(r) + 8 < onSeg.size()) __builtin_prefetch(&point[onSeg[r + 8].entry >> 1]);
         const int pair = onSeg[r].entry >> 1, side = onSeg[r].entry & 1;
         TopoNode x;
         x.contour = contour;
@@ -580,6 +599,10 @@ CutResult CutContours(const CutInput& in) {
   }
   g.turn.assign(g.nodes.size(), 0);
   for (std::size_t q = 0; q < nc; ++q) {
+    if (q + 8 < nc) {
+      __builtin_prefetch(&g.nodes[pairNode[q + 8][0]], 1);
+      __builtin_prefetch(&g.nodes[pairNode[q + 8][1]], 1);
+    }
     const int n0 = pairNode[q][0], n1 = pairNode[q][1];
     g.nodes[n0].SetTwin(n1);
     g.nodes[n1].SetTwin(n0);
