@@ -43,17 +43,24 @@ void RadixSortWords(std::vector<std::uint64_t>& v, int fromBit) {
   }
   std::uint64_t all = 0;
   for (const std::uint64_t e : v) all |= e;
+  // The bits in use, in as few passes of at most 16 bits as they need, the
+  // digits as narrow as those passes allow (17 bits of cell keys: two
+  // passes of 9 bits, their counts within the first-level cache).
+  int bits = 0;
+  while (fromBit + bits < 64 && (all >> (fromBit + bits)) != 0) ++bits;
+  if (bits == 0) return;
+  const int passes = (bits + 15) / 16, digit = (bits + passes - 1) / passes;
+  const std::uint64_t mask = (std::uint64_t{1} << digit) - 1;
   std::vector<std::uint64_t> tmp;
   platform::ReserveLarge(tmp, v.size());
   tmp.resize(v.size());
-  constexpr int kDigit = 16;
-  std::vector<std::size_t> count((1u << kDigit) + 1);
-  for (int shift = fromBit; shift < 64 && (all >> shift) != 0; shift += kDigit) {
+  std::vector<std::size_t> count((std::size_t{1} << digit) + 1);
+  for (int shift = fromBit; shift < fromBit + bits; shift += digit) {
     std::fill(count.begin(), count.end(), 0);
-    for (const std::uint64_t e : v) ++count[((e >> shift) & 0xFFFF) + 1];
+    for (const std::uint64_t e : v) ++count[((e >> shift) & mask) + 1];
     if (std::find(count.begin(), count.end(), v.size()) != count.end()) continue;
     for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    for (const std::uint64_t e : v) tmp[count[(e >> shift) & 0xFFFF]++] = e;
+    for (const std::uint64_t e : v) tmp[count[(e >> shift) & mask]++] = e;
     v.swap(tmp);
   }
 }
