@@ -171,6 +171,40 @@ TEST(CrossingFinder, MatchesAllPairsOnRandomSegments) {
   EXPECT_FALSE(s.degenerate);
 }
 
+// Thousands of short segments in clusters along the diagonal of a wide
+// square: a grid of billions of cells, whose keys and the segment numbers are
+// sorted packed into single words.
+TEST(CrossingFinder, MatchesAllPairsOnClustersOverAWideSpan) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> along(0, 2e7), jitter(0, 200), len(-120, 120);
+  const FixedFrame f(2.1e7);
+  std::vector<FPoint> a, b;
+  const int clusters = 400, perCluster = 30, n = clusters * perCluster;
+  for (int c = 0; c < clusters; ++c) {
+    const double t = along(rng);
+    for (int k = 0; k < perCluster; ++k) {
+      const double x = t + jitter(rng), y = t + jitter(rng);
+      a.push_back(f.Map(x, y));
+      b.push_back(f.Map(x + len(rng), y + len(rng)));
+    }
+  }
+  const CrossingSearch s = FindCrossings(a, b, [](int i, int j) { return j == i + 1; });
+  std::vector<CrossingPair> brute;
+  for (int i = 0; i < n; ++i) {
+    const std::int64_t lx = std::min(a[i].x, b[i].x), hx = std::max(a[i].x, b[i].x);
+    const std::int64_t ly = std::min(a[i].y, b[i].y), hy = std::max(a[i].y, b[i].y);
+    for (int j = i + 2; j < n; ++j) {
+      if (std::max(a[j].x, b[j].x) < lx || std::min(a[j].x, b[j].x) > hx || std::max(a[j].y, b[j].y) < ly ||
+          std::min(a[j].y, b[j].y) > hy)
+        continue;
+      if (ClassifySegments(a[i], b[i], a[j], b[j]) == SegmentMeet::kCross) brute.push_back({i, j});
+    }
+  }
+  EXPECT_GT(brute.size(), 1000u);
+  EXPECT_EQ(s.crossings, brute);
+  EXPECT_FALSE(s.degenerate);
+}
+
 TEST(RegionBuilder, TwoOverlappingSquares) {
   const std::vector<Poly> a{Square(0, 0, 1000)}, b{Square(500.01, 500.02, 1000)};
   struct Case {
