@@ -2,6 +2,7 @@
 #include "platform/large_pages.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -46,14 +47,17 @@ void RadixSortWords(std::vector<std::uint64_t>& v, int fromBit) {
   std::vector<std::uint64_t> tmp;
   platform::ReserveLarge(tmp, v.size());
   tmp.resize(v.size());
-  constexpr int kDigit = 16;
-  std::vector<std::size_t> count((1u << kDigit) + 1);
+  // Digits of 11 bits: the counts (16 KiB) stay in the first-level cache and
+  // cost no fresh pages, where digits of 16 bits would take half a megabyte.
+  constexpr int kDigit = 11;
+  constexpr std::uint64_t kMask = (std::uint64_t{1} << kDigit) - 1;
+  std::array<std::size_t, (1u << kDigit) + 1> count;
   for (int shift = fromBit; shift < 64 && (all >> shift) != 0; shift += kDigit) {
-    std::fill(count.begin(), count.end(), 0);
-    for (const std::uint64_t e : v) ++count[((e >> shift) & 0xFFFF) + 1];
+    count.fill(0);
+    for (const std::uint64_t e : v) ++count[((e >> shift) & kMask) + 1];
     if (std::find(count.begin(), count.end(), v.size()) != count.end()) continue;
     for (std::size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    for (const std::uint64_t e : v) tmp[count[(e >> shift) & 0xFFFF]++] = e;
+    for (const std::uint64_t e : v) tmp[count[(e >> shift) & kMask]++] = e;
     v.swap(tmp);
   }
 }
