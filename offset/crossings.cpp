@@ -225,6 +225,13 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
       [&](std::size_t k) -> const FPoint& { return b[k]; }, skip);
 }
 
+CrossingSearch FindCrossings(const std::vector<FPoint>& ring, const std::function<bool(int, int)>& skip) {
+  const std::size_t n = ring.size();
+  return Search(
+      n, [&](std::size_t k) -> const FPoint& { return ring[k]; },
+      [&](std::size_t k) -> const FPoint& { return k + 1 < n ? ring[k + 1] : ring[0]; }, skip);
+}
+
 CrossingSearch FindCrossings(const ClosedContours& contours, const std::function<bool(int, int)>& skip) {
   const std::vector<FPoint>& a = *contours.points;
   const std::vector<int>& first = *contours.first;

@@ -52,7 +52,11 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
     const CSuperAray& v = vertices[j];
     return std::pair<double, double>(v.x + (n + 4 - j) * s, v.y + (n + 4 - j) * s);
   };
-  std::vector<FPoint> a, b;
+  // The moved outline on the fixed grid: segment i runs from a[i] to
+  // a[i + 1], the last one back to a[0] (the closing vertex repeats the
+  // first).
+  std::vector<FPoint> a;
+  const auto b = [&a](int i) -> const FPoint& { return static_cast<std::size_t>(i) + 1 < a.size() ? a[i + 1] : a[0]; };
   offsetcore::CrossingSearch found;
   FixedFrame frame;
   // Arc runs: segments inside one flattened arc are not tested against
@@ -78,23 +82,13 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
     }
     frame = FixedFrame(maxAbs);
     platform::ReserveLarge(a, n - 1);
-    platform::ReserveLarge(b, n - 1);
     a.resize(n - 1);
-    b.resize(n - 1);
     for (int i = 0; i + 1 < n; ++i) {
       const auto [x, y] = moved(i, step);
       a[i] = frame.Map(x, y);
     }
-    for (int i = 1; i < n; ++i) {
-      if (i + 1 < n) {
-        b[i - 1] = a[i];
-      } else {
-        const auto [x, y] = moved(i, step);
-        b[i - 1] = frame.Map(x, y);
-      }
-    }
     const int segs = n - 1;
-    found = offsetcore::FindCrossings(a, b, [&](int i, int k) {
+    found = offsetcore::FindCrossings(a, [&](int i, int k) {
       if (k == i + 1) return true;
       if (i == 0 && k == segs - 1) return true;
       if (runEnd[i] >= i + 2 && k >= i + 2 && k <= runEnd[i] - 1) return true;
@@ -140,8 +134,8 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
   std::vector<std::pair<double, double>> point(pairs.size());
   for (std::size_t q = 0; q < pairs.size(); ++q) {
     const int i = pairs[q].first, k = pairs[q].second;
-    const CrossParam ti = offsetcore::CrossingParameter(a[i], b[i], a[k], b[k]);
-    const CrossParam tk = offsetcore::CrossingParameter(a[k], b[k], a[i], b[i]);
+    const CrossParam ti = offsetcore::CrossingParameter(a[i], b(i), a[k], b(k));
+    const CrossParam tk = offsetcore::CrossingParameter(a[k], b(k), a[i], b(i));
     onSeg[fill[i]++] = {ti, static_cast<int>(q), 0};
     onSeg[fill[k]++] = {tk, static_cast<int>(q), 1};
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
@@ -194,7 +188,7 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
       c.id = firstCrossingId + r;
       c.idKind = kIdPlain;
       c.origin = 1;
-      c.crossTurn = static_cast<signed char>(offsetcore::Sign(offsetcore::CrossDir(a[other], b[other], a[e], b[e])));
+      c.crossTurn = static_cast<signed char>(offsetcore::Sign(offsetcore::CrossDir(a[other], b(other), a[e], b(e))));
       w[--to] = std::move(c);
       if (r > first) {
         // A plain point between this crossing and the one before it.
