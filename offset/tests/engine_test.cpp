@@ -4,6 +4,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -169,6 +170,27 @@ TEST(CrossingFinder, MatchesAllPairsOnRandomSegments) {
   EXPECT_GT(brute.size(), 100u);
   EXPECT_EQ(s.crossings, brute);
   EXPECT_FALSE(s.degenerate);
+}
+
+// A closed polygon given as one ring finds the crossings of its segments
+// given with their ends, the closing segment included.
+TEST(CrossingFinder, RingMatchesSegmentsWithTheirEnds) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> pos(0, 100000);
+  const FixedFrame f(2e5);
+  std::vector<FPoint> ring, b;
+  for (int k = 0; k < 500; ++k) ring.push_back(f.Map(pos(rng), pos(rng)));
+  for (std::size_t k = 0; k < ring.size(); ++k) b.push_back(ring[(k + 1) % ring.size()]);
+  const int last = static_cast<int>(ring.size()) - 1;
+  const auto skip = [last](int i, int j) { return j == i + 1 || (i == 0 && j == last); };
+  const CrossingSearch byRing = FindCrossings(ring, skip);
+  const CrossingSearch byEnds = FindCrossings(ring, b, skip);
+  EXPECT_GT(byEnds.crossings.size(), 1000u);
+  EXPECT_EQ(byRing.crossings, byEnds.crossings);
+  // The closing segment (last) crosses others, and those crossings are found.
+  EXPECT_TRUE(std::any_of(byRing.crossings.begin(), byRing.crossings.end(),
+                          [last](const CrossingPair& c) { return c.second == last; }));
+  EXPECT_EQ(byRing.degenerate, byEnds.degenerate);
 }
 
 // Thousands of short segments in clusters along the diagonal of a wide
