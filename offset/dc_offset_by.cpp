@@ -166,7 +166,7 @@ void DoubleChemin::OffsetBy(int side, DoubleChemin& out, int dist, int joinStyle
     CSuperAray s = vertices[0];
     s.x = sx;
     s.y = sy;
-    out.vertices.push_back(s);
+    out.vertices.push_back(std::move(s));
   }
   const int miter = static_cast<int>(miterAllowance);
 
@@ -204,8 +204,7 @@ void DoubleChemin::OffsetBy(int side, DoubleChemin& out, int dist, int joinStyle
         // result builder drops it, instead of a chord that would cut into
         // the offset region.
         if (emitStart && Manhattan(S, pE) > 30) {
-          CSuperAray corner = P;
-          out.vertices.push_back(corner);
+          out.vertices.push_back(P);
         }
       } else {
         noJoin = concave;
@@ -333,7 +332,7 @@ int DoubleChemin::JoinOffsetSegments(int idChange, int turn, bool emitStart, boo
     if (Manhattan(S, pE) <= 30)
       startSkipped = 1;
     else if (emitStart)
-      out.vertices.push_back(r);
+      out.vertices.push_back(std::move(r));
     else
       startSkipped = 1;
   }
@@ -344,7 +343,7 @@ int DoubleChemin::JoinOffsetSegments(int idChange, int turn, bool emitStart, boo
     r.id = nextId++;
     r.idKind = kIdPlain;
   }
-  out.vertices.push_back(r);
+  out.vertices.push_back(std::move(r));
   return startSkipped;
 }
 
