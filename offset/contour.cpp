@@ -60,22 +60,30 @@ void BuildPathContours(EPath& path, double distance, bool outer, bool inner, con
                        EPathArray& results) {
   const std::size_t from = results.size();
   if (path.m_kinds.size() < 3 || distance < 0.001) return;
+  // Loading only reads the path: a closed one is loaded as it is, and only
+  // one that may yet be closed (or offset as an open polyline) is worked on
+  // in a copy.
   EPath w;
-  w.CopyFrom(&path);
+  const bool closedAlready = path.m_closed != 0;
+  if (!closedAlready) w.CopyFrom(&path);
   DoubleChemin v;
   // The results are built from the offset vertices alone: offset curves are
   // rebuilt about their recorded centres or refitted, never copied from a
   // node of the source.
   v.nodeRecords = DoubleChemin::NodeRecords::kNone;
-  v.LoadPath(&w, 1.0, distance > 200 ? 1 : 0, 0, 0);
+  v.LoadPath(closedAlready ? &path : &w, 1.0, distance > 200 ? 1 : 0, 0, 0);
   PerturbForOffset(v);
-  w.SnapEndToStart();
+  bool closed = closedAlready;
+  if (!closed) {
+    w.SnapEndToStart();
+    closed = w.m_closed || w.EndsMeet();
+  }
   const int d = static_cast<int>(distance);
-  if (w.m_closed || w.EndsMeet()) {
+  if (closed) {
     v.RotateStartTo(v.FindTopVertex());
     // Each side works on its own copy of the loaded outline (the passes move
     // its start and cut its corners); the last one takes the outline itself.
-    v.orientation = w.m_orientation;
+    v.orientation = path.m_orientation;
     if (outer) {
       if (inner) {
         DoubleChemin source = v;

@@ -174,19 +174,26 @@ CrossingSearch Search(std::size_t n, const FromFn& A, const ToFn& B, const Neigh
 
   std::vector<std::uint32_t> run;
   const long double cells = static_cast<long double>(maxCol + 1) * static_cast<long double>(maxRow + 1);
-  if (cells < 4294967296.0L) {
-    // Cell keys fit in 32 bits: each entry is one word, (key << 32) | segment.
+  // Bits a segment index and a cell key take.
+  int segBits = 1;
+  while (segBits < 32 && (std::uint64_t{1} << segBits) < n) ++segBits;
+  int keyBits = 1;
+  while (keyBits < 64 && std::ldexp(1.0L, keyBits) < cells) ++keyBits;
+  if (keyBits + segBits <= 64) {
+    // Cell key and segment fit in one word: each entry is
+    // (key << segBits) | segment, half the bytes of a pair.
+    const std::uint64_t segMask = (std::uint64_t{1} << segBits) - 1;
     std::vector<std::uint64_t> entries;
     platform::ReserveLarge(entries, n * 2 + 16);
-    forEachCell([&](std::uint64_t key, std::uint32_t k) { entries.push_back(key << 32 | k); });
-    RadixSortWords(entries, 32);
+    forEachCell([&](std::uint64_t key, std::uint32_t k) { entries.push_back(key << segBits | k); });
+    RadixSortWords(entries, segBits);
     for (std::size_t s = 0; s < entries.size();) {
-      const std::uint64_t key = entries[s] >> 32;
+      const std::uint64_t key = entries[s] >> segBits;
       std::size_t e = s + 1;
-      while (e < entries.size() && (entries[e] >> 32) == key) ++e;
+      while (e < entries.size() && (entries[e] >> segBits) == key) ++e;
       if (e - s >= 2) {
         run.clear();
-        for (std::size_t q = s; q < e; ++q) run.push_back(static_cast<std::uint32_t>(entries[q]));
+        for (std::size_t q = s; q < e; ++q) run.push_back(static_cast<std::uint32_t>(entries[q] & segMask));
         compareCell(run.data(), run.size());
       }
       s = e;
@@ -225,6 +232,14 @@ CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPo
   return Search(
       std::min(a.size(), b.size()), [&](std::size_t k) -> const FPoint& { return a[k]; },
       [&](std::size_t k) -> const FPoint& { return b[k]; }, [](int, int) { return false; }, skip);
+}
+
+CrossingSearch FindCrossings(const std::vector<FPoint>& ring, const std::function<bool(int, int)>& skip) {
+  const std::size_t n = ring.size();
+  return Search(
+      n, [&](std::size_t k) -> const FPoint& { return ring[k]; },
+      [&](std::size_t k) -> const FPoint& { return k + 1 < n ? ring[k + 1] : ring[0]; }, [](int, int) { return false; },
+      skip);
 }
 
 CrossingSearch FindCrossings(const ClosedContours& contours, const std::function<bool(int, int)>& skip) {

@@ -38,6 +38,10 @@ struct CrossingSearch {
 CrossingSearch FindCrossings(const std::vector<FPoint>& a, const std::vector<FPoint>& b,
                              const std::function<bool(int, int)>& skip);
 
+// One closed polygon: segment k runs from ring[k] to ring[k + 1], the last
+// one back to ring[0].
+CrossingSearch FindCrossings(const std::vector<FPoint>& ring, const std::function<bool(int, int)>& skip);
+
 // Closed contours one after another: contour c holds the points
 // points[first[c] .. first[c + 1]), and segment k runs from points[k] to the
 // next point of its contour (contourOf[k]), the last one back to the first.

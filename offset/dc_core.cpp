@@ -178,7 +178,10 @@ void DoubleChemin::RotateStartTo(int k) {
   std::rotate(b, b + k, b + n);             // vk .. v(n-1), v0, v1 .. v(k-1)
   std::rotate(b + (n - k), b + (n - k) + 1, b + n);  // vk .. v(n-1), v1 .. v(k-1), v0
   vertices[n - 1] = vertices[0];            // ... v(k-1), vk
-  for (int i = 0; i < n; ++i) vertices[i].isUsed = used.empty() ? 0 : used[i];
+  // With no flag set the moved records carry none (the copy at the end
+  // starts unused).
+  if (!used.empty())
+    for (int i = 0; i < n; ++i) vertices[i].isUsed = used[i];
 }
 
 void CopyVertexArray(std::vector<CSuperAray>& to, const std::vector<CSuperAray>& from) {

@@ -3,6 +3,7 @@
 // joined by a miter point when it lies close enough, else by a bevel at the
 // distance or a round join, and concave corners are cut back to the crossing
 // of the two shifted segments.
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/scalcul.h"
@@ -70,6 +71,24 @@ CSuperAray JoinVertex(double x, double y, int id, signed char kind, int previous
 
 CPoint IntPoint(double x, double y) { return CPoint(static_cast<int>(x), static_cast<int>(y)); }
 
+// About how many points the round joins of a closed outline add on the
+// left or right side: at each corner that turns away from that side an arc of
+// the distance's radius, one point per 30 units of its chord and at most 13.
+std::size_t RoundJoinPoints(const std::vector<CSuperAray>& v, int distance, bool left) {
+  double sum = 0;
+  for (std::size_t i = 2; i < v.size(); ++i) {
+    const double ux = v[i - 1].x - v[i - 2].x, uy = v[i - 1].y - v[i - 2].y;
+    const double wx = v[i].x - v[i - 1].x, wy = v[i].y - v[i - 1].y;
+    const double cross = ux * wy - uy * wx;
+    if (left ? cross >= 0 : cross <= 0) continue;
+    const double l2 = (ux * ux + uy * uy) * (wx * wx + wy * wy);
+    if (l2 == 0) continue;
+    const double cosine = std::clamp((ux * wx + uy * wy) / std::sqrt(l2), -1.0, 1.0);
+    sum += std::floor(std::min(13.0, distance * std::sqrt(2 - 2 * cosine) / 30));
+  }
+  return static_cast<std::size_t>(sum);
+}
+
 }  // namespace
 
 void DoubleChemin::ComputeOutwardStart(double dist, double* sx, double* sy) {
@@ -133,14 +152,22 @@ void DoubleChemin::OffsetBy(int side, DoubleChemin& out, int dist, int joinStyle
   } else {
     ComputeOutwardStart(dist, &sx, &sy);
   }
-  platform::ReserveLarge(out.vertices, out.vertices.size() + vertices.size() + vertices.size() / 4 + 16);
+  // Room for the whole offset from the start, so that the list is not
+  // copied into a larger one midway: a vertex or two per source vertex, and
+  // the points of the round joins.
+  const bool left = !((side == 1 && orientation == 1) || (side == 0 && orientation == 0));
+  std::size_t room = vertices.size() + vertices.size() / 4 + 16;
+  if (joinStyle == 2) {
+    const std::size_t joins = RoundJoinPoints(vertices, dist, left);
+    room += joins + joins / 8;
+  }
+  platform::ReserveLarge(out.vertices, out.vertices.size() + room);
   {
     CSuperAray s = vertices[0];
     s.x = sx;
     s.y = sy;
-    out.vertices.push_back(s);
+    out.vertices.push_back(std::move(s));
   }
-  const bool left = !((side == 1 && orientation == 1) || (side == 0 && orientation == 0));
   const int miter = static_cast<int>(miterAllowance);
 
   double pS[2] = {0, 0}, pE[2] = {0, 0}, S[2], E[2];
@@ -177,8 +204,7 @@ void DoubleChemin::OffsetBy(int side, DoubleChemin& out, int dist, int joinStyle
         // result builder drops it, instead of a chord that would cut into
         // the offset region.
         if (emitStart && Manhattan(S, pE) > 30) {
-          CSuperAray corner = P;
-          out.vertices.push_back(corner);
+          out.vertices.push_back(P);
         }
       } else {
         noJoin = concave;
@@ -306,7 +332,7 @@ int DoubleChemin::JoinOffsetSegments(int idChange, int turn, bool emitStart, boo
     if (Manhattan(S, pE) <= 30)
       startSkipped = 1;
     else if (emitStart)
-      out.vertices.push_back(r);
+      out.vertices.push_back(std::move(r));
     else
       startSkipped = 1;
   }
@@ -317,7 +343,7 @@ int DoubleChemin::JoinOffsetSegments(int idChange, int turn, bool emitStart, boo
     r.id = nextId++;
     r.idKind = kIdPlain;
   }
-  out.vertices.push_back(r);
+  out.vertices.push_back(std::move(r));
   return startSkipped;
 }
 

@@ -96,21 +96,18 @@ TopoGraph GraphOfSplit(const DoubleChemin& split) {
   return g;
 }
 
-// The vertices of a loop, walked in the outline's own direction when
-// forward is set (pieces reversed back), else as the region walk gives them.
+// The vertices of a loop (indices into the split outline), walked in the
+// outline's own direction when forward is set (pieces reversed back), else as
+// the region walk gives them.
 void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcore::Loop& loop, bool outlineOrder,
-                  std::vector<CSuperAray>& out) {
-  std::vector<int> nodes;
+                  std::vector<int>& out) {
   auto take = [&](const LoopPiece& piece, bool flip) {
     LoopPiece p = piece;
     if (flip) p.reversed = !p.reversed;
-    nodes.clear();
-    offsetcore::PieceNodes(g, p, nodes);
-    for (std::size_t k = 0; k < nodes.size(); ++k) {
-      if (k == 0 && !out.empty()) continue;
-      out.push_back(split.vertices[nodes[k]]);
-      out.back().isUsed = 0;
-    }
+    const std::size_t from = out.size();
+    offsetcore::PieceNodes(g, p, out);
+    // A piece starts where the one before it ends.
+    if (from > 0 && out.size() > from) out.erase(out.begin() + static_cast<std::ptrdiff_t>(from));
   };
   out.clear();
   std::size_t estimate = 0;
@@ -125,16 +122,34 @@ void LoopVertices(const DoubleChemin& split, const TopoGraph& g, const offsetcor
   } else {
     for (const LoopPiece& p : loop) take(p, false);
   }
-  if (!out.empty() && (out.front().x != out.back().x || out.front().y != out.back().y)) out.push_back(out.front());
+  if (!out.empty()) {
+    const CSuperAray& front = split.vertices[static_cast<std::size_t>(out.front())];
+    const CSuperAray& back = split.vertices[static_cast<std::size_t>(out.back())];
+    if (front.x != back.x || front.y != back.y) out.push_back(out.front());
+  }
+}
+
+double SignedArea(const std::vector<CSuperAray>& v, const std::vector<int>& order) {
+  long double a = 0;
+  auto at = [&](std::size_t k) -> const CSuperAray& { return v[static_cast<std::size_t>(order[k])]; };
+  for (std::size_t i = 0; i + 1 < order.size(); ++i)
+    a += static_cast<long double>(at(i).x) * at(i + 1).y - static_cast<long double>(at(i + 1).x) * at(i).y;
+  if (!order.empty() && (at(0).x != at(order.size() - 1).x || at(0).y != at(order.size() - 1).y))
+    a += static_cast<long double>(at(order.size() - 1).x) * at(0).y -
+         static_cast<long double>(at(0).x) * at(order.size() - 1).y;
+  return static_cast<double>(a / 2);
 }
 
 }  // namespace
 
-void DoubleChemin::AppendResultPath(EPathArray& results, int /*flag*/) const {
-  if (vertices.empty()) return;
+namespace {
+
+// The result path stored by store, kept when it is more than a sliver.
+template <class StoreFn>
+void AppendStoredPath(EPathArray& results, int resultFlag, const StoreFn& store) {
   auto e = std::make_unique<EPath>();
   e->m_classWord = resultFlag;
-  StoreToPath(e.get(), 0);
+  store(e.get());
   e->RecalcBounds(1);
   if (e->m_kinds.empty()) return;
   CRect b;
@@ -142,6 +157,18 @@ void DoubleChemin::AppendResultPath(EPathArray& results, int /*flag*/) const {
   e->m_closed = 1;
   if (e->m_points.front() != e->m_points.back()) e->m_points.front() = e->m_points.back();
   if (std::abs(b.right - b.left) > 100 && std::abs(b.bottom - b.top) > 100) results.push_back(std::move(e));
+}
+
+}  // namespace
+
+void DoubleChemin::AppendResultPath(EPathArray& results, int /*flag*/) const {
+  if (vertices.empty()) return;
+  AppendStoredPath(results, resultFlag, [this](EPath* e) { StoreToPath(e, 0); });
+}
+
+void DoubleChemin::AppendResultPath(EPathArray& results, const std::vector<int>& order) const {
+  if (order.empty()) return;
+  AppendStoredPath(results, resultFlag, [this, &order](EPath* e) { StoreToPath(e, 0, order); });
 }
 
 void DoubleChemin::CollectCrossingPairs(int from, int to, std::vector<CPoint>& pairs) const {
@@ -188,8 +215,10 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, dou
   // the loops' vertices are copied.
   std::vector<TopoNode>().swap(graph->nodes);
 
+  // The loops are read off as indices of this outline's vertices and stored
+  // from there: no loop is copied out vertex by vertex.
   struct Found {
-    std::vector<CSuperAray> v;
+    std::vector<int> v;
     double area = 0;
     int first = 0;
   };
@@ -198,7 +227,7 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, dou
     Found f;
     LoopVertices(*this, g, loop, sense < 0, f.v);
     if (f.v.size() < 3) continue;
-    f.area = std::fabs(SignedArea(f.v));
+    f.area = std::fabs(SignedArea(vertices, f.v));
     f.first = loop.front().first;
     loops.push_back(std::move(f));
   }
@@ -209,20 +238,10 @@ void DoubleChemin::BuildResultPaths(int mode, EPathArray& results, int dist, dou
   auto main = std::max_element(loops.begin(), loops.end(), [](const Found& a, const Found& b) { return a.area < b.area; });
   if (main != loops.end()) std::rotate(loops.begin(), main, main + 1);
 
-  // Only records of curves serve the store step (straight runs never look
-  // their record up); the loops share those.
-  std::vector<SInfoStruct> curveRecords;
-  for (const SInfoStruct& r : segments)
-    if (r.idKind != kIdPlain) curveRecords.push_back(r);
   for (std::size_t k = 0; k < loops.size(); ++k) {
     if (k > 0 && !nested) break;
-    DoubleChemin q;
-    q.segments = curveRecords;
-    q.orientation = orientation;
-    q.distance = dist;
-    q.resultFlag = resultFlag;
-    q.vertices = std::move(loops[k].v);
-    q.AppendResultPath(results, 0);
+    AppendResultPath(results, loops[k].v);
+    std::vector<int>().swap(loops[k].v);
   }
 }
 
@@ -282,11 +301,10 @@ int DoubleChemin::ResolveSelfCrossings(EPathArray& results) {
   RegionOptions opt;
   opt.inside = [](const offsetcore::Winding& w) { return (w[0] & 1) != 0; };
   const offsetcore::RegionResult region = BuildRegion(g, opt);
+  std::vector<int> order;
   for (const offsetcore::Loop& loop : region.loops) {
-    DoubleChemin q;
-    q.CopySegmentInfo(split);
-    LoopVertices(split, g, loop, false, q.vertices);
-    q.AppendResultPath(results, 0);
+    LoopVertices(split, g, loop, false, order);
+    split.AppendResultPath(results, order);
   }
   return 1;
 }

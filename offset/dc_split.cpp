@@ -43,39 +43,52 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
 
   // Vertex i moves by (n + 4 - i) steps in x and y. The step shrinks with
   // the vertex count so that no vertex moves by more than kMaxShift units.
-  std::vector<std::pair<double, double>> original(n);
-  for (int i = 0; i < n; ++i) original[i] = {vertices[i].x, vertices[i].y};
+  // The moved points are only mapped to the fixed grid while a step is
+  // tried; the vertices themselves move once the step is settled, so no copy
+  // of the unmoved outline is kept for another try.
   double step = std::min(0.001, kMaxShift / (n + 4));
-  std::vector<FPoint> a, b;
+  const auto moved = [&](int i, double s) {
+    const int j = i + 1 < n ? i : 0;  // the closing vertex repeats the first
+    const CSuperAray& v = vertices[j];
+    return std::pair<double, double>(v.x + (n + 4 - j) * s, v.y + (n + 4 - j) * s);
+  };
+  // The moved outline on the fixed grid: segment i runs from a[i] to
+  // a[i + 1], the last one back to a[0] (the closing vertex repeats the
+  // first).
+  std::vector<FPoint> a;
+  const auto b = [&a](int i) -> const FPoint& { return static_cast<std::size_t>(i) + 1 < a.size() ? a[i + 1] : a[0]; };
   offsetcore::CrossingSearch found;
   FixedFrame frame;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    for (int i = 0; i < n; ++i) {
-      vertices[i].x = original[i].first + (n + 4 - i) * step;
-      vertices[i].y = original[i].second + (n + 4 - i) * step;
-    }
-    vertices[n - 1].x = vertices[0].x;
-    vertices[n - 1].y = vertices[0].y;
-    if (n < 2) break;
-
-    double maxAbs = 0;
-    for (const CSuperAray& v : vertices) maxAbs = std::max({maxAbs, std::fabs(v.x), std::fabs(v.y)});
-    frame = FixedFrame(maxAbs);
-    platform::ReserveLarge(a, n - 1);
-    platform::ReserveLarge(b, n - 1);
-    a.resize(n - 1);
-    b.resize(n - 1);
-    for (int i = 0; i + 1 < n; ++i) a[i] = frame.Map(vertices[i].x, vertices[i].y);
-    for (int i = 1; i < n; ++i) b[i - 1] = i + 1 < n ? a[i] : frame.Map(vertices[i].x, vertices[i].y);
-    // Arc runs: segments inside one flattened arc are not tested against
-    // each other (runEnd: the last vertex of the run that starts at i).
-    std::vector<int> runEnd(n, -1);
+  // Arc runs: segments inside one flattened arc are not tested against
+  // each other (runEnd: the last vertex of the run that starts at i). The
+  // perturbation leaves the runs as they are.
+  std::vector<int> runEnd;
+  if (n >= 2) {
+    platform::ReserveLarge(runEnd, n);
+    runEnd.assign(n, -1);
     for (int i = n - 1; i >= 0; --i) {
       if (!vertices[i].IsArcVertex()) continue;
       runEnd[i] = (i + 1 < n && vertices[i + 1].SameSource(vertices[i])) ? runEnd[i + 1] : i;
     }
+  }
+  double usedStep = step;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    usedStep = step;
+    if (n < 2) break;
+    double maxAbs = 0;
+    for (int i = 0; i < n; ++i) {
+      const auto [x, y] = moved(i, step);
+      maxAbs = std::max({maxAbs, std::fabs(x), std::fabs(y)});
+    }
+    frame = FixedFrame(maxAbs);
+    platform::ReserveLarge(a, n - 1);
+    a.resize(n - 1);
+    for (int i = 0; i + 1 < n; ++i) {
+      const auto [x, y] = moved(i, step);
+      a[i] = frame.Map(x, y);
+    }
     const int segs = n - 1;
-    found = offsetcore::FindCrossings(a, b, [&](int i, int k) {
+    found = offsetcore::FindCrossings(a, [&](int i, int k) {
       if (k == i + 1) return true;
       if (i == 0 && k == segs - 1) return true;
       if (runEnd[i] >= i + 2 && k >= i + 2 && k <= runEnd[i] - 1) return true;
@@ -85,7 +98,13 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
     // Touching segments: move the vertices by another pattern and look again.
     step *= 0.618034;
   }
-  std::vector<std::pair<double, double>>().swap(original);
+  std::vector<int>().swap(runEnd);
+  for (int i = 0; i < n; ++i) {
+    vertices[i].x += (n + 4 - i) * usedStep;
+    vertices[i].y += (n + 4 - i) * usedStep;
+  }
+  vertices[n - 1].x = vertices[0].x;
+  vertices[n - 1].y = vertices[0].y;
 
   out.vertices.clear();
   if (n < 2) {
@@ -100,19 +119,23 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
   };
   // Crossings grouped by segment (counting sort, in pair order), then
   // ordered along it.
-  std::vector<int> segStart(n + 1, 0);
+  std::vector<int> segStart;
+  platform::ReserveLarge(segStart, n + 1);
+  segStart.assign(n + 1, 0);
   for (const offsetcore::CrossingPair& c : pairs) {
     ++segStart[c.first + 1];
     ++segStart[c.second + 1];
   }
   for (int k = 0; k < n; ++k) segStart[k + 1] += segStart[k];
   std::vector<OnSeg> onSeg(2 * pairs.size());
-  std::vector<int> fill(segStart.begin(), segStart.end() - 1);
+  std::vector<int> fill;
+  platform::ReserveLarge(fill, n);
+  fill.assign(segStart.begin(), segStart.end() - 1);
   std::vector<std::pair<double, double>> point(pairs.size());
   for (std::size_t q = 0; q < pairs.size(); ++q) {
     const int i = pairs[q].first, k = pairs[q].second;
-    const CrossParam ti = offsetcore::CrossingParameter(a[i], b[i], a[k], b[k]);
-    const CrossParam tk = offsetcore::CrossingParameter(a[k], b[k], a[i], b[i]);
+    const CrossParam ti = offsetcore::CrossingParameter(a[i], b(i), a[k], b(k));
+    const CrossParam tk = offsetcore::CrossingParameter(a[k], b(k), a[i], b(i));
     onSeg[fill[i]++] = {ti, static_cast<int>(q), 0};
     onSeg[fill[k]++] = {tk, static_cast<int>(q), 1};
     const long double t = static_cast<long double>(ti.num) / static_cast<long double>(ti.den);
@@ -165,7 +188,7 @@ int DoubleChemin::SplitAtSelfIntersections(DoubleChemin& out, bool consume) {
       c.id = firstCrossingId + r;
       c.idKind = kIdPlain;
       c.origin = 1;
-      c.crossTurn = static_cast<signed char>(offsetcore::Sign(offsetcore::CrossDir(a[other], b[other], a[e], b[e])));
+      c.crossTurn = static_cast<signed char>(offsetcore::Sign(offsetcore::CrossDir(a[other], b(other), a[e], b(e))));
       w[--to] = std::move(c);
       if (r > first) {
         // A plain point between this crossing and the one before it.

@@ -30,17 +30,37 @@ void AppendLine(EPath* path, CPoint p) {
   path->m_points.push_back(p);
 }
 
-}  // namespace
 
-void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
+// The vertex list an outline is stored from: all its vertices, or those an
+// order of indices picks.
+struct WholeList {
+  const std::vector<CSuperAray>& v;
+  const CSuperAray& operator[](int i) const { return v[static_cast<std::size_t>(i)]; }
+  int Count() const { return static_cast<int>(v.size()); }
+};
+struct PickedList {
+  const std::vector<CSuperAray>& v;
+  const std::vector<int>& order;
+  const CSuperAray& operator[](int i) const { return v[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]; }
+  int Count() const { return static_cast<int>(order.size()); }
+};
+
+// Fits cubic curves through a run of points and appends them; with
+// tangentFit the first and last curve follow the tangents of the source
+// curves a and b.
+void FitRun(std::vector<CPoint>& run, EPath* path, const CPoint* a, const CPoint* b, int tangentFit);
+
+template <class Vertices>
+void Store(const Vertices& vertices, const std::vector<DoubleChemin::SInfoStruct>& segments, EPath* path,
+           int tangentFit) {
   if (path == nullptr) return;
   path->m_points.clear();
   path->m_kinds.clear();
-  if (vertices.empty()) return;
+  if (vertices.Count() == 0) return;
   std::vector<CPoint>& pts = path->m_points;
   std::vector<int>& kinds = path->m_kinds;
-  platform::ReserveLarge(pts, vertices.size() + 8);
-  platform::ReserveLarge(kinds, vertices.size() + 8);
+  platform::ReserveLarge(pts, static_cast<std::size_t>(vertices.Count()) + 8);
+  platform::ReserveLarge(kinds, static_cast<std::size_t>(vertices.Count()) + 8);
 
   // First record of each source id.
   std::unordered_map<long long, int> recordOf;
@@ -70,7 +90,7 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
     cone.lo = -half;
     cone.hi = half;
   };
-  const int last = Count() - 1;
+  const int last = vertices.Count() - 1;
   int i = 1;
   std::vector<CPoint> run;
   while (i <= last) {
@@ -99,7 +119,7 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
     cur = run.back();
     if (head.isCrossing) crossing = true;
     ++i;
-    const SInfoStruct* rec = nullptr;
+    const DoubleChemin::SInfoStruct* rec = nullptr;
     if (tangentFit == 0) {
       auto it = recordOf.find(RecordKey(head.id, head.idKind));
       if (it != recordOf.end()) rec = &segments[it->second];
@@ -220,14 +240,33 @@ void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
         continue;
       }
     }
-    FitBezierRun(run, path, f, m, tangentFit);
+    FitRun(run, path, f >= 0 && f <= last ? vertices[f].curvePoints : nullptr,
+           m >= 0 && m <= last ? vertices[m].curvePoints : nullptr, tangentFit);
   }
   const CPoint end = Trunc(vertices[last]);
   if (Manhattan(end, pts.back()) > 1) AppendLine(path, end);
 }
 
+}  // namespace
+
+void DoubleChemin::StoreToPath(EPath* path, int tangentFit) const {
+  Store(WholeList{vertices}, segments, path, tangentFit);
+}
+
+void DoubleChemin::StoreToPath(EPath* path, int tangentFit, const std::vector<int>& order) const {
+  Store(PickedList{vertices, order}, segments, path, tangentFit);
+}
+
 void DoubleChemin::FitBezierRun(std::vector<CPoint>& run, EPath* path, int firstIndex, int lastIndex,
                                 int tangentFit) const {
+  const bool inside = firstIndex >= 0 && lastIndex >= 0 && firstIndex < Count() && lastIndex < Count();
+  FitRun(run, path, inside ? vertices[firstIndex].curvePoints : nullptr,
+         inside ? vertices[lastIndex].curvePoints : nullptr, tangentFit);
+}
+
+namespace {
+
+void FitRun(std::vector<CPoint>& run, EPath* path, const CPoint* a, const CPoint* b, int tangentFit) {
   if (run.empty()) return;
   const double savedTolerance = BezierFitTolerance;
   const int savedIterations = BezierFitIterations;
@@ -239,9 +278,7 @@ void DoubleChemin::FitBezierRun(std::vector<CPoint>& run, EPath* path, int first
   std::vector<CPoint> poly = run, out;
   std::vector<int> types;
   SBezGen gen;
-  if (firstIndex >= 0 && lastIndex >= 0 && tangentFit && firstIndex < Count() && lastIndex < Count()) {
-    const CPoint* a = vertices[firstIndex].curvePoints;
-    const CPoint* b = vertices[lastIndex].curvePoints;
+  if (a != nullptr && b != nullptr && tangentFit) {
     gen.FitCurvesWithTangents(poly, out, types, 0, 1, a[1].x - a[0].x, a[1].y - a[0].y, b[2].x - b[3].x,
                               b[2].y - b[3].y);
   } else {
@@ -272,6 +309,8 @@ void DoubleChemin::FitBezierRun(std::vector<CPoint>& run, EPath* path, int first
     }
   }
 }
+
+}  // namespace
 
 int DoubleChemin::FitArcThroughRun(const std::vector<CPoint>& points, CPoint* centre, int* direction) {
   if (points.size() < 3) return 0;

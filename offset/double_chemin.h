@@ -135,6 +135,9 @@ class DoubleChemin {
   void LoadPath(EPath* path, double scale, int tagCurves, BYTE continueIds, BYTE scaledSteps);
   void RemoveNearDuplicates();
   void StoreToPath(EPath* path, int tangentFit) const;
+  // The same for the vertices order picks (indices into vertices, in the
+  // order given), without copying them out first.
+  void StoreToPath(EPath* path, int tangentFit, const std::vector<int>& order) const;
   void FitBezierRun(std::vector<CPoint>& run, EPath* path, int firstIndex, int lastIndex, int tangentFit) const;
   static int FitArcThroughRun(const std::vector<CPoint>& points, CPoint* centre, int* direction);
 
@@ -193,6 +196,8 @@ class DoubleChemin {
   void TraceResultLoop(EPathArray& results, int i, int j, int distance, const DoubleChemin& source,
                        int outward);
   void AppendResultPath(EPathArray& results, int flag) const;
+  // The loop of the vertices order picks (see StoreToPath) as a result path.
+  void AppendResultPath(EPathArray& results, const std::vector<int>& order) const;
   void CollectCrossingPairs(int from, int to, std::vector<CPoint>& pairs) const;
 
   // ---- a path cut by a line ----

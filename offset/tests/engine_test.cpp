@@ -4,6 +4,7 @@
 
 #include <polyclipping/clipper.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -167,6 +168,61 @@ TEST(CrossingFinder, MatchesAllPairsOnRandomSegments) {
     for (int j = i + 2; j < 600; ++j)
       if (ClassifySegments(a[i], b[i], a[j], b[j]) == SegmentMeet::kCross) brute.push_back({i, j});
   EXPECT_GT(brute.size(), 100u);
+  EXPECT_EQ(s.crossings, brute);
+  EXPECT_FALSE(s.degenerate);
+}
+
+// A closed polygon given as one ring finds the crossings of its segments
+// given with their ends, the closing segment included.
+TEST(CrossingFinder, RingMatchesSegmentsWithTheirEnds) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> pos(0, 100000);
+  const FixedFrame f(2e5);
+  std::vector<FPoint> ring, b;
+  for (int k = 0; k < 500; ++k) ring.push_back(f.Map(pos(rng), pos(rng)));
+  for (std::size_t k = 0; k < ring.size(); ++k) b.push_back(ring[(k + 1) % ring.size()]);
+  const int last = static_cast<int>(ring.size()) - 1;
+  const auto skip = [last](int i, int j) { return j == i + 1 || (i == 0 && j == last); };
+  const CrossingSearch byRing = FindCrossings(ring, skip);
+  const CrossingSearch byEnds = FindCrossings(ring, b, skip);
+  EXPECT_GT(byEnds.crossings.size(), 1000u);
+  EXPECT_EQ(byRing.crossings, byEnds.crossings);
+  // The closing segment (last) crosses others, and those crossings are found.
+  EXPECT_TRUE(std::any_of(byRing.crossings.begin(), byRing.crossings.end(),
+                          [last](const CrossingPair& c) { return c.second == last; }));
+  EXPECT_EQ(byRing.degenerate, byEnds.degenerate);
+}
+
+// Thousands of short segments in clusters along the diagonal of a wide
+// square: a grid of billions of cells, whose keys and the segment numbers are
+// sorted packed into single words.
+TEST(CrossingFinder, MatchesAllPairsOnClustersOverAWideSpan) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> along(0, 2e7), jitter(0, 200), len(-120, 120);
+  const FixedFrame f(2.1e7);
+  std::vector<FPoint> a, b;
+  const int clusters = 400, perCluster = 30, n = clusters * perCluster;
+  for (int c = 0; c < clusters; ++c) {
+    const double t = along(rng);
+    for (int k = 0; k < perCluster; ++k) {
+      const double x = t + jitter(rng), y = t + jitter(rng);
+      a.push_back(f.Map(x, y));
+      b.push_back(f.Map(x + len(rng), y + len(rng)));
+    }
+  }
+  const CrossingSearch s = FindCrossings(a, b, [](int i, int j) { return j == i + 1; });
+  std::vector<CrossingPair> brute;
+  for (int i = 0; i < n; ++i) {
+    const std::int64_t lx = std::min(a[i].x, b[i].x), hx = std::max(a[i].x, b[i].x);
+    const std::int64_t ly = std::min(a[i].y, b[i].y), hy = std::max(a[i].y, b[i].y);
+    for (int j = i + 2; j < n; ++j) {
+      if (std::max(a[j].x, b[j].x) < lx || std::min(a[j].x, b[j].x) > hx || std::max(a[j].y, b[j].y) < ly ||
+          std::min(a[j].y, b[j].y) > hy)
+        continue;
+      if (ClassifySegments(a[i], b[i], a[j], b[j]) == SegmentMeet::kCross) brute.push_back({i, j});
+    }
+  }
+  EXPECT_GT(brute.size(), 1000u);
   EXPECT_EQ(s.crossings, brute);
   EXPECT_FALSE(s.degenerate);
 }
