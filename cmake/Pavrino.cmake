@@ -3,6 +3,40 @@
 # debug information; the libraries keep theirs.
 set(PAVRINO_TEST_DEBUG_FLAGS $<$<CONFIG:RelWithDebInfo>:-g1>)
 
+# The tests' own code is compiled with light optimisation: it calls into the
+# libraries (fully optimised) and spends its time there, while -O2 on the
+# test sources, with their GoogleTest and Qt templates, costs a third more
+# compile time for no gain in what the tests check. Under the sanitizers the
+# test sources are not optimised at all (they compile three times faster so),
+# and the code under test, in the sanitized pools, at -O1, the level the
+# sanitizers are meant for.
+set(PAVRINO_TEST_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+set(PAVRINO_SANITIZED_TEST_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:-O0>)
+set(PAVRINO_SANITIZED_POOL_OPT_FLAGS $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+
+# Test programs are unity builds: each batch of test sources is compiled as
+# one translation unit, so the GoogleTest, Qt and project headers they share
+# are read once per batch instead of once per file. Configure with
+# -DPAVRINO_TEST_UNITY=OFF to compile every test source alone (the way to
+# check that each test file includes what it uses).
+option(PAVRINO_TEST_UNITY "Compile the test programs in batches" ON)
+set(PAVRINO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
+# Programs whose test files still define the same helper names at file scope
+# (fixtures, builders, constants in anonymous namespaces) or leak a macro or
+# a using-directive into the next file: compiled file by file until their
+# helpers get names of their own.
+set(PAVRINO_TEST_UNITY_SKIP
+  app_align_tests app_cutting_tests app_effects_tests app_logo_edit_tests
+  app_logo_search_tests app_road_tests app_tests app_vectorization_tests
+  app_view_services_tests app_window_texts_tests color_tests cutting_tests
+  cutting_tests_sanitized document_fuzz_tests document_tests effects_tests
+  fonts_tests formats_fuzz_tests formats_tests logos_db_robust_tests
+  logos_db_tests offset_tests path_draw_tests path_edit_asan path_tests
+  platform_gfx_tests platform_gfx_tests_sanitized platform_imaging_tests
+  platform_tests raster_commands_tests raster_readers_asan raster_tests
+  raster_tools_tests raster_vectorize_asan raster_vectorize_tests
+  raster_widgets_tests tools_tests)
+
 # Registers a test executable with CTest, with the paths its tests look up.
 # Each executable writes into its own output folder, so that a test and its
 # sanitized twin, run at the same time, never share a scratch file. The
@@ -20,6 +54,9 @@ extern \"C\" const char* pavrino_test_output_dir() { return \"${CMAKE_BINARY_DIR
 ")
   target_sources(${name} PRIVATE "${paths_source}")
   target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/test_paths.h" ${PAVRINO_TEST_DEBUG_FLAGS})
+  if(PAVRINO_TEST_UNITY AND NOT name IN_LIST PAVRINO_TEST_UNITY_SKIP)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PAVRINO_TEST_UNITY_BATCH})
+  endif()
   target_compile_definitions(${name} PRIVATE
     "PAVRINO_SOURCE_DIR=pavrino_test_source_dir()"
     "PAVRINO_TEST_DATA=pavrino_test_data_dir()"
@@ -39,6 +76,7 @@ function(pavrino_add_tests name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${PAVRINO_TEST_OPT_FLAGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   _pavrino_register_test(${name} "")
 endfunction()
@@ -65,7 +103,7 @@ function(pavrino_add_sanitized_tests name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBSOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_compile_options(${name} PRIVATE ${PAVRINO_SANITIZE_FLAGS})
+  target_compile_options(${name} PRIVATE ${PAVRINO_SANITIZE_FLAGS} ${PAVRINO_SANITIZED_TEST_OPT_FLAGS})
   target_link_options(${name} PRIVATE -fsanitize=address,undefined)
   target_link_libraries(${name} PRIVATE ${T_LIBS})
   _pavrino_register_test(${name} "ASAN_OPTIONS=detect_leaks=0")
@@ -202,5 +240,5 @@ function(_pavrino_add_sanitized_pool pool owner options)
   endforeach()
   target_compile_definitions(${pool} PRIVATE $<TARGET_PROPERTY:${owner},COMPILE_DEFINITIONS>)
   target_include_directories(${pool} PRIVATE $<TARGET_PROPERTY:${owner},INCLUDE_DIRECTORIES>)
-  target_compile_options(${pool} PRIVATE $<TARGET_PROPERTY:${owner},COMPILE_OPTIONS> ${PAVRINO_SANITIZE_FLAGS} ${options} ${PAVRINO_TEST_DEBUG_FLAGS})
+  target_compile_options(${pool} PRIVATE $<TARGET_PROPERTY:${owner},COMPILE_OPTIONS> ${PAVRINO_SANITIZE_FLAGS} ${options} ${PAVRINO_TEST_DEBUG_FLAGS} ${PAVRINO_SANITIZED_POOL_OPT_FLAGS})
 endfunction()
