@@ -276,6 +276,9 @@ struct Profile {
   struct timespec loadedTime {};
   off_t loadedSize = -1;
   bool loaded = false;
+  // Writes held back while a ProfileWriteBatch lives.
+  int batchDepth = 0;
+  bool pending = false;
 
   fs::path FilePath() const {
     if (!folderOverride.empty()) return folderOverride / "profile.ini";
@@ -319,6 +322,10 @@ struct Profile {
   IniFile& Current() {
     bool moved = false;
     const fs::path& p = CurrentPath(&moved);
+    if (pending) {
+      if (!moved) return ini;  // this process's writes, not in the file yet, win
+      WritePending();          // into the file they were made for
+    }
     struct stat st {};
     const bool exists = ::stat(p.c_str(), &st) == 0;
     const bool changed = !loaded || moved || (exists ? (st.st_size != loadedSize ||
@@ -337,6 +344,19 @@ struct Profile {
   }
 
   bool Store() {
+    if (batchDepth > 0) {
+      pending = true;
+      return true;
+    }
+    return Save();
+  }
+
+  bool WritePending() {
+    pending = false;
+    return Save();
+  }
+
+  bool Save() {
     ini.SetHeader(kHeader);
     const bool ok = ini.Save();
     loaded = false;  // re-stat on the next read
@@ -349,6 +369,18 @@ Profile& TheProfile() {
   return p;
 }
 }  // namespace
+
+ProfileWriteBatch::ProfileWriteBatch() {
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  ++p.batchDepth;
+}
+
+ProfileWriteBatch::~ProfileWriteBatch() {
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  if (--p.batchDepth == 0 && p.pending) p.WritePending();
+}
 
 void SetProfileFolder(const std::filesystem::path& folder) {
   Profile& p = TheProfile();
