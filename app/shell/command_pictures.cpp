@@ -4,6 +4,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleOption>
 #include <QSvgRenderer>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -85,26 +87,38 @@ std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t h = 146959810393466560
 class DrawnPictureStore {
  public:
   // The picture of that file drawn at that size (a null image when the file
-  // has no picture that draws).
-  QImage Picture(CommandId id, QSize size) {
+  // has no picture that draws). With a treatment (a greyed picture…), that
+  // treatment of the picture, kept under its own key: `treatment` names what
+  // the result depends on besides the picture.
+  QImage Picture(CommandId id, QSize size, std::string_view treatment = {},
+                 const std::function<QImage(const QImage&)>& treat = nullptr) {
     const std::filesystem::path svg = CommandPicturePath(id);
     std::string bytes;
-    if (!ReadWhole(svg, &bytes) || bytes.empty()) return RenderCommandPicture(id, size);
-    char name[64];
-    std::snprintf(name, sizeof name, "%016llx-%dx%d.px",
-                  static_cast<unsigned long long>(Fnv1a(bytes, Fnv1a(qVersion()))), size.width(), size.height());
-    if (auto it = kept_.find(name); it != kept_.end()) return it->second;
+    if (!ReadWhole(svg, &bytes) || bytes.empty()) {
+      const QImage image = RenderCommandPicture(id, size);
+      return image.isNull() || !treat ? image : Premultiplied(treat(image));
+    }
+    char name[80];
+    std::snprintf(name, sizeof name, "%016llx-%016llx-%dx%d.px",
+                  static_cast<unsigned long long>(Fnv1a(bytes, Fnv1a(qVersion()))),
+                  static_cast<unsigned long long>(Fnv1a(treatment)), size.width(), size.height());
     const std::filesystem::path file = Folder() / name;
+    if (auto it = kept_.find(file.native()); it != kept_.end()) return it->second;
     QImage image = Read(file, size);
     if (image.isNull()) {
-      image = RenderCommandPicture(id, size);
-      if (!image.isNull()) Write(file, image);
+      image = treat ? Picture(id, size) : RenderCommandPicture(id, size);
+      if (!image.isNull() && treat) image = Premultiplied(treat(image));
+      if (!image.isNull() && image.size() == size) Write(file, image);
     }
-    if (!image.isNull()) kept_.emplace(name, image);
+    if (!image.isNull()) kept_.emplace(file.native(), image);
     return image;
   }
 
  private:
+  static QImage Premultiplied(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+
   struct Header {
     char magic[8];
     std::uint32_t width, height;
@@ -157,6 +171,21 @@ DrawnPictureStore& Store() {
   return *store;
 }
 
+// What the style's treatment of a picture depends on: the style (and the
+// one it stands in front of), the palette and the mode.
+std::string StyleTreatment(const QStyle* style, const QPalette& palette, QIcon::Mode mode) {
+  std::string t = "mode " + std::to_string(static_cast<int>(mode));
+  for (const QStyle* s = style; s;) {
+    t += std::string(" ") + s->metaObject()->className() + ":" + s->name().toStdString();
+    const auto* proxy = qobject_cast<const QProxyStyle*>(s);
+    s = proxy ? proxy->baseStyle() : nullptr;
+  }
+  for (int g = 0; g < QPalette::NColorGroups; ++g)
+    for (int r = 0; r < QPalette::NColorRoles; ++r)
+      t += " " + std::to_string(palette.color(static_cast<QPalette::ColorGroup>(g), static_cast<QPalette::ColorRole>(r)).rgba());
+  return t;
+}
+
 // A command's picture drawn when a bar, a button or a menu first paints it,
 // at the size asked: the program starts without reading or drawing the
 // pictures of bars that are not shown. The sizes it was made for are drawn
@@ -206,15 +235,22 @@ class CommandPictureEngine : public QIconEngine {
     if (drawn.isEmpty()) return QPixmap();
     const auto key = std::make_pair(std::make_pair(drawn.width(), drawn.height()), static_cast<int>(mode));
     if (auto it = drawnPixmaps_.find(key); it != drawnPixmaps_.end()) return it->second;
-    QPixmap pm = QPixmap::fromImage(Store().Picture(id_, drawn));
-    ++g_drawnByIcons;
-    // Greyed, selected or hovered buttons: the style's own treatment of the
-    // normal picture.
-    if (mode != QIcon::Normal && !pm.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    QPixmap pm;
+    if (mode != QIcon::Normal && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+      // Greyed, selected or hovered buttons: the style's own treatment of
+      // the normal picture, kept for that style, palette and mode.
       QStyleOption opt(0);
       opt.palette = QGuiApplication::palette();
-      pm = QApplication::style()->generatedIconPixmap(mode, pm, &opt);
+      QStyle* style = QApplication::style();
+      pm = QPixmap::fromImage(Store().Picture(id_, drawn, StyleTreatment(style, opt.palette, mode),
+                                              [&](const QImage& normal) {
+                                                return style->generatedIconPixmap(mode, QPixmap::fromImage(normal), &opt)
+                                                    .toImage();
+                                              }));
+    } else {
+      pm = QPixmap::fromImage(Store().Picture(id_, drawn));
     }
+    ++g_drawnByIcons;
     drawnPixmaps_.emplace(key, pm);
     return pm;
   }
@@ -227,7 +263,15 @@ class CommandPictureEngine : public QIconEngine {
 }  // namespace
 
 std::filesystem::path CommandPicturePath(CommandId id) {
-  return ProgramDataDir() / "icons" / (std::to_string(id) + ".svg");
+  // The folder joined once for as long as the data folder stays the same:
+  // the bars ask for the paths of a few hundred pictures at start.
+  static std::string dataDir, iconsDir;
+  const std::filesystem::path data = ProgramDataDir();
+  if (iconsDir.empty() || data.native() != dataDir) {
+    dataDir = data.native();
+    iconsDir = (data / "icons" / "").native();
+  }
+  return iconsDir + std::to_string(id) + ".svg";
 }
 
 int CommandPicturesDrawnByIcons() { return g_drawnByIcons; }
@@ -248,9 +292,8 @@ QImage RenderCommandPicture(CommandId id, QSize size) {
 
 QIcon CommandPicture(CommandId id, const std::vector<QSize>& extraSizes) {
   // Only whether the file is there: it is read when first drawn.
-  std::error_code ec;
-  const std::filesystem::path path = CommandPicturePath(id);
-  if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) == 0) return QIcon();
+  struct stat st {};
+  if (::stat(CommandPicturePath(id).c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return QIcon();
   QList<QSize> sizes = {QSize(16, 16), QSize(24, 24), QSize(32, 32)};
   for (const QSize& s : extraSizes)
     if (!s.isEmpty() && !sizes.contains(s)) sizes.push_back(s);
