@@ -23,6 +23,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/paths.h"
 
@@ -174,15 +175,29 @@ DrawnPictureStore& Store() {
 // What the style's treatment of a picture depends on: the style (and the
 // one it stands in front of), the palette and the mode.
 std::string StyleTreatment(const QStyle* style, const QPalette& palette, QIcon::Mode mode) {
-  std::string t = "mode " + std::to_string(static_cast<int>(mode));
+  // Asked for each greyed picture: made again only when the styles, the
+  // palette or the mode changed.
+  std::vector<const QStyle*> styles;
   for (const QStyle* s = style; s;) {
-    t += std::string(" ") + s->metaObject()->className() + ":" + s->name().toStdString();
+    styles.push_back(s);
     const auto* proxy = qobject_cast<const QProxyStyle*>(s);
     s = proxy ? proxy->baseStyle() : nullptr;
   }
+  static std::vector<const QStyle*> lastStyles;
+  static qint64 lastPalette = 0;
+  static QIcon::Mode lastMode = QIcon::Normal;
+  static std::string last;
+  if (!last.empty() && styles == lastStyles && palette.cacheKey() == lastPalette && mode == lastMode) return last;
+  std::string t = "mode " + std::to_string(static_cast<int>(mode));
+  for (const QStyle* s : styles) t += std::string(" ") + s->metaObject()->className() + ":" + s->name().toStdString();
   for (int g = 0; g < QPalette::NColorGroups; ++g)
     for (int r = 0; r < QPalette::NColorRoles; ++r)
-      t += " " + std::to_string(palette.color(static_cast<QPalette::ColorGroup>(g), static_cast<QPalette::ColorRole>(r)).rgba());
+      t += " " + std::to_string(
+                     palette.color(static_cast<QPalette::ColorGroup>(g), static_cast<QPalette::ColorRole>(r)).rgba());
+  lastStyles = styles;
+  lastPalette = palette.cacheKey();
+  lastMode = mode;
+  last = t;
   return t;
 }
 
