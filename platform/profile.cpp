@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -276,6 +277,7 @@ struct Profile {
   struct timespec loadedTime {};
   off_t loadedSize = -1;
   bool loaded = false;
+  struct timespec checkedAt {};  // when the file was last looked at
   // Writes held back while a ProfileWriteBatch lives.
   int batchDepth = 0;
   bool pending = false;
@@ -318,7 +320,12 @@ struct Profile {
     return currentPath;
   }
 
-  // Reads the file again when another process changed it.
+  // Reads the file again when another process changed it. The file is
+  // looked at once per tick of the system's coarse clock at most (the many
+  // reads of a start come within a few ticks): the file's own times have no
+  // finer grain, so a change from another process within a tick could not be
+  // told from them anyway; it is seen at the first read of a later tick.
+  // This process's writes and a change of folder are seen at once.
   IniFile& Current() {
     bool moved = false;
     const fs::path& p = CurrentPath(&moved);
@@ -326,6 +333,10 @@ struct Profile {
       if (!moved) return ini;  // this process's writes, not in the file yet, win
       WritePending();          // into the file they were made for
     }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (loaded && !moved && now.tv_sec == checkedAt.tv_sec && now.tv_nsec == checkedAt.tv_nsec) return ini;
+    checkedAt = now;
     struct stat st {};
     const bool exists = ::stat(p.c_str(), &st) == 0;
     const bool changed = !loaded || moved || (exists ? (st.st_size != loadedSize ||
