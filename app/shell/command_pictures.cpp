@@ -257,11 +257,10 @@ class CommandPictureEngine : public QIconEngine {
       QStyleOption opt(0);
       opt.palette = QGuiApplication::palette();
       QStyle* style = QApplication::style();
-      pm = QPixmap::fromImage(Store().Picture(id_, drawn, StyleTreatment(style, opt.palette, mode),
-                                              [&](const QImage& normal) {
-                                                return style->generatedIconPixmap(mode, QPixmap::fromImage(normal), &opt)
-                                                    .toImage();
-                                              }));
+      auto treat = [&](const QImage& normal) {
+        return style->generatedIconPixmap(mode, QPixmap::fromImage(normal), &opt).toImage();
+      };
+      pm = QPixmap::fromImage(Store().Picture(id_, drawn, StyleTreatment(style, opt.palette, mode), treat));
     } else {
       pm = QPixmap::fromImage(Store().Picture(id_, drawn));
     }

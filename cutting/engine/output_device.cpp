@@ -530,7 +530,8 @@ class CupsJob : public OutputDevice {
   void Withdraw() {
     if (m_withdrawn) return;
     m_withdrawn = true;
-    http_t* http = PAVRINO_CUPS(httpConnect2)(PAVRINO_CUPS(cupsServer)(), PAVRINO_CUPS(ippPort)(), nullptr, AF_UNSPEC, PAVRINO_CUPS(cupsEncryption)(), 1,
+    http_t* http = PAVRINO_CUPS(httpConnect2)(PAVRINO_CUPS(cupsServer)(), PAVRINO_CUPS(ippPort)(), nullptr, AF_UNSPEC,
+                                              PAVRINO_CUPS(cupsEncryption)(), 1,
                                 m_timeoutMs, nullptr);
     if (!http) return;
     CupsWait wait;
@@ -556,7 +557,8 @@ class CupsJob : public OutputDevice {
   bool Close(std::string* error) override {
     if (!m_open) return true;
     m_open = false;
-    const bool submitted = !m_wait->expired && PAVRINO_CUPS(cupsFinishDocument)(m_http, m_queue.c_str()) == IPP_STATUS_OK;
+    const bool submitted =
+        !m_wait->expired && PAVRINO_CUPS(cupsFinishDocument)(m_http, m_queue.c_str()) == IPP_STATUS_OK;
     if (!submitted || m_wait->expired) {
       if (error) *error = Failure();
       if (m_wait->expired) Withdraw();
@@ -597,7 +599,8 @@ std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const st
   }
   timeoutMs = std::max(timeoutMs, 1);
   const std::string limit = std::to_string(timeoutMs) + " ms";
-  http_t* http = PAVRINO_CUPS(httpConnect2)(PAVRINO_CUPS(cupsServer)(), PAVRINO_CUPS(ippPort)(), nullptr, AF_UNSPEC, PAVRINO_CUPS(cupsEncryption)(), 1,
+  http_t* http = PAVRINO_CUPS(httpConnect2)(PAVRINO_CUPS(cupsServer)(), PAVRINO_CUPS(ippPort)(), nullptr, AF_UNSPEC,
+                                            PAVRINO_CUPS(cupsEncryption)(), 1,
                               timeoutMs, nullptr);
   if (!http) {
     if (error) *error = queue + ": the print service cannot be reached (" + PAVRINO_CUPS(cupsServer)() + ")";
@@ -617,16 +620,19 @@ std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const st
   // The job is created on this connection alone (the library's own call
   // looks the queue up again on a connection without the time limit).
   char uri[HTTP_MAX_URI];
-  PAVRINO_CUPS(httpAssembleURIf)(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", PAVRINO_CUPS(ippPort)(),
+  PAVRINO_CUPS(httpAssembleURIf)(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                                 PAVRINO_CUPS(ippPort)(),
                    "/printers/%s", queue.c_str());
   ipp_t* request = PAVRINO_CUPS(ippNewRequest)(IPP_OP_CREATE_JOB);
   PAVRINO_CUPS(ippAddString)(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  PAVRINO_CUPS(ippAddString)(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, PAVRINO_CUPS(cupsUser)());
+  PAVRINO_CUPS(ippAddString)(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                             PAVRINO_CUPS(cupsUser)());
   PAVRINO_CUPS(ippAddString)(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   const std::string resource = "/printers/" + queue;
   ipp_t* response = PAVRINO_CUPS(cupsDoRequest)(http, request, resource.c_str());
   int job = 0;
-  if (ipp_attribute_t* id = PAVRINO_CUPS(ippFindAttribute)(response, "job-id", IPP_TAG_INTEGER)) job = PAVRINO_CUPS(ippGetInteger)(id, 0);
+  if (ipp_attribute_t* id = PAVRINO_CUPS(ippFindAttribute)(response, "job-id", IPP_TAG_INTEGER))
+    job = PAVRINO_CUPS(ippGetInteger)(id, 0);
   PAVRINO_CUPS(ippDelete)(response);
   if (job <= 0 || wait->expired) return fail(job);
   if (PAVRINO_CUPS(cupsStartDocument)(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=

@@ -532,16 +532,20 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   TiffMemory mem;
   mem.data = data;
   mem.size = size;
-  TIFF* tif = PAVRINO_TIFF(TIFFClientOpen)("memory", "rm", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
+  TIFF* tif = PAVRINO_TIFF(TIFFClientOpen)("memory", "rm", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                           tiffMap, tiffUnmap);
   if (!tif) return CodecError::Damaged;
   std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, PAVRINO_TIFF(TIFFClose));
   std::uint32_t w = 0, h = 0;
   std::uint16_t bps = 1, spp = 1, photo = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
-  if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_IMAGEWIDTH, &w) || !PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_IMAGELENGTH, &h)) return CodecError::Damaged;
+  if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_IMAGEWIDTH, &w) ||
+      !PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_IMAGELENGTH, &h))
+    return CodecError::Damaged;
   PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_BITSPERSAMPLE, &bps);
   PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
   PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_PLANARCONFIG, &planar);
-  if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_PHOTOMETRIC, &photo)) photo = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_PHOTOMETRIC, &photo))
+    photo = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   const int xres = tiffDpi(tif, TIFFTAG_XRESOLUTION), yres = tiffDpi(tif, TIFFTAG_YRESOLUTION);
   const bool strips = !PAVRINO_TIFF(TIFFIsTiled)(tif) && planar == PLANARCONFIG_CONTIG;
   const bool bilevel = spp == 1 && bps == 1 && (photo == PHOTOMETRIC_MINISBLACK || photo == PHOTOMETRIC_MINISWHITE);
@@ -587,7 +591,8 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   }
   // Anything else through the library's RGBA reader, blended over white.
   std::vector<std::uint32_t> rgba(static_cast<std::size_t>(w) * h);
-  if (!PAVRINO_TIFF(TIFFReadRGBAImageOriented)(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0)) return CodecError::Damaged;
+  if (!PAVRINO_TIFF(TIFFReadRGBAImageOriented)(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
+    return CodecError::Damaged;
   if (!img.Create(static_cast<int>(w), static_cast<int>(h), 24, ColorOrder::BGR, VIEW_TOP_LEFT)) return CodecError::TooLarge;
   for (std::uint32_t y = 0; y < h; ++y) {
     BYTE* d = img.ScanLine(static_cast<int>(y));
@@ -609,7 +614,8 @@ CodecError tiffEncode(const RasterImage& image, Bytes& out, const ImageComments*
   Bytes buffer;
   TiffMemory mem;
   mem.buffer = &buffer;
-  TIFF* tif = PAVRINO_TIFF(TIFFClientOpen)("memory", "w", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
+  TIFF* tif = PAVRINO_TIFF(TIFFClientOpen)("memory", "w", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                           tiffMap, tiffUnmap);
   if (!tif) return CodecError::WriteFailed;
   std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, PAVRINO_TIFF(TIFFClose));
   const int w = image.Width(), h = image.Height();
@@ -676,7 +682,8 @@ CodecError tiffEncode(const RasterImage& image, Bytes& out, const ImageComments*
         line[3 * x + 2] = s[step * x + (bgr ? 0 : 2)];
       }
     }
-    if (PAVRINO_TIFF(TIFFWriteScanline)(tif, line.data(), static_cast<std::uint32_t>(y), 0) < 0) return CodecError::WriteFailed;
+    if (PAVRINO_TIFF(TIFFWriteScanline)(tif, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+      return CodecError::WriteFailed;
   }
   guard.reset();
   out = std::move(buffer);

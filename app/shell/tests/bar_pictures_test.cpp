@@ -152,7 +152,8 @@ class EnvSet {
 std::vector<std::filesystem::path> KeptFiles(const std::filesystem::path& cache) {
   std::vector<std::filesystem::path> files;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(cache / "pavrino" / "pictures", ec)) files.push_back(e.path());
+  for (const auto& e : std::filesystem::directory_iterator(cache / "pavrino" / "pictures", ec))
+    files.push_back(e.path());
   return files;
 }
 
@@ -225,7 +226,9 @@ TEST(BarPictures, DrawnPicturesAreKeptForTheNextRunByTheirFilesBytes) {
     }();
     EXPECT_EQ(shown(QIcon::Normal), c.readBack ? white : drawn);
     EXPECT_EQ(shown(QIcon::Disabled), c.readBack ? white : greyed);
-    for (const fs::path& f : KeptFiles(cache)) EXPECT_EQ(fs::file_size(f), fs::file_size(kept.front().parent_path() / f.filename())) << f;
+    // Every kept file whole, as the first run wrote it.
+    for (const fs::path& f : KeptFiles(cache))
+      EXPECT_EQ(fs::file_size(f), fs::file_size(kept.front().parent_path() / f.filename())) << f;
   }
 
   // The picture file changed (the same drawing, other bytes): drawn again,
