@@ -44,3 +44,5 @@ void SetUserDataDir(const std::filesystem::path& dir) {
 }
 
 std::filesystem::path UserConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config") / "pavrino"; }
+
+std::filesystem::path UserCacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache") / "pavrino"; }

@@ -14,3 +14,6 @@ void SetUserDataDir(const std::filesystem::path& dir);
 // The user's configuration folder: $XDG_CONFIG_HOME/pavrino (fallback
 // ~/.config/pavrino).
 std::filesystem::path UserConfigDir();
+// Where the program keeps what it can make again (drawn pictures…):
+// $XDG_CACHE_HOME/pavrino (fallback ~/.cache/pavrino).
+std::filesystem::path UserCacheDir();

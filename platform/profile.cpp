@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -276,6 +277,10 @@ struct Profile {
   struct timespec loadedTime {};
   off_t loadedSize = -1;
   bool loaded = false;
+  struct timespec checkedAt {};  // when the file was last looked at
+  // Writes held back while a ProfileWriteBatch lives.
+  int batchDepth = 0;
+  bool pending = false;
 
   fs::path FilePath() const {
     if (!folderOverride.empty()) return folderOverride / "profile.ini";
@@ -315,10 +320,23 @@ struct Profile {
     return currentPath;
   }
 
-  // Reads the file again when another process changed it.
+  // Reads the file again when another process changed it. The file is
+  // looked at once per tick of the system's coarse clock at most (the many
+  // reads of a start come within a few ticks): the file's own times have no
+  // finer grain, so a change from another process within a tick could not be
+  // told from them anyway; it is seen at the first read of a later tick.
+  // This process's writes and a change of folder are seen at once.
   IniFile& Current() {
     bool moved = false;
     const fs::path& p = CurrentPath(&moved);
+    if (pending) {
+      if (!moved) return ini;  // this process's writes, not in the file yet, win
+      WritePending();          // into the file they were made for
+    }
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    if (loaded && !moved && now.tv_sec == checkedAt.tv_sec && now.tv_nsec == checkedAt.tv_nsec) return ini;
+    checkedAt = now;
     struct stat st {};
     const bool exists = ::stat(p.c_str(), &st) == 0;
     const bool changed = !loaded || moved || (exists ? (st.st_size != loadedSize ||
@@ -337,6 +355,19 @@ struct Profile {
   }
 
   bool Store() {
+    if (batchDepth > 0) {
+      pending = true;
+      return true;
+    }
+    return Save();
+  }
+
+  bool WritePending() {
+    pending = false;
+    return Save();
+  }
+
+  bool Save() {
     ini.SetHeader(kHeader);
     const bool ok = ini.Save();
     loaded = false;  // re-stat on the next read
@@ -349,6 +380,18 @@ Profile& TheProfile() {
   return p;
 }
 }  // namespace
+
+ProfileWriteBatch::ProfileWriteBatch() {
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  ++p.batchDepth;
+}
+
+ProfileWriteBatch::~ProfileWriteBatch() {
+  Profile& p = TheProfile();
+  std::lock_guard<std::mutex> lock(p.lock);
+  if (--p.batchDepth == 0 && p.pending) p.WritePending();
+}
 
 void SetProfileFolder(const std::filesystem::path& folder) {
   Profile& p = TheProfile();

@@ -30,6 +30,18 @@ BOOL HasProfileEntry(const char* section, const char* entry);
 BOOL GetProfileBinary(const char* section, const char* entry, std::vector<BYTE>& data);
 BOOL WriteProfileBinary(const char* section, const char* entry, const BYTE* data, UINT size);
 
+// Settings written together: while one lives, the writes are read back at
+// once but kept in memory, and the file is replaced once, when the last one
+// ends (instead of once per value written). A write then reports success
+// before the file is written.
+class ProfileWriteBatch {
+ public:
+  ProfileWriteBatch();
+  ~ProfileWriteBatch();
+  ProfileWriteBatch(const ProfileWriteBatch&) = delete;
+  ProfileWriteBatch& operator=(const ProfileWriteBatch&) = delete;
+};
+
 // Where the profile lives; an empty folder restores the default.
 void SetProfileFolder(const std::filesystem::path& folder);
 std::filesystem::path ProfileFilePath();

@@ -18,6 +18,7 @@
 #include "app/shell/app_settings.h"
 #include "platform/atomic_write.h"
 #include "platform/file.h"
+#include "platform/profile.h"
 #include "platform/strings.h"
 #include "app/path/bez_config_dialog.h"
 #include "app/shell/child_frame.h"
@@ -183,7 +184,11 @@ bool COstravineApp::InitInstance(const StartOptions& options) {
   cutting::InstallCuttingData(program.string(), ProgramDataDir().string());
 
   Preferences& prefs = Prefs();
-  prefs.Load(profile);
+  {
+    // The start's counters and flags: the settings file replaced once.
+    ProfileWriteBatch batch;
+    prefs.Load(profile);
+  }
   LoadCurrentColors();
   FollowLanguageInQtWindows();
   InstallDocumentServices();
@@ -385,7 +390,10 @@ int COstravineApp::ExitInstance() {
   // Leave nothing of ours on the clipboard; another program's content stays.
   if (QClipboard* cb = QGuiApplication::clipboard(); cb && cb->ownsClipboard()) cb->clear();
   StoreCurrentColors();
-  Prefs().Save(ProgramProfile());
+  {
+    ProfileWriteBatch batch;
+    Prefs().Save(ProgramProfile());
+  }
   return 0;
 }
 

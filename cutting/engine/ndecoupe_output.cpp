@@ -15,6 +15,8 @@
 
 #ifdef PAVRINO_HAVE_CUPS
 #include <cups/cups.h>
+
+#include "cutting/engine/cups_on_demand.h"
 #endif
 
 using namespace cutting;
@@ -353,17 +355,17 @@ std::string NDecoupe::SelectDriverPlotter(const std::string& model, const std::s
   int largestQueue = 0;
 #ifdef PAVRINO_HAVE_CUPS
   cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests(&dests);
+  const int n = CupsAvailable() ? PAVRINO_CUPS(cupsGetDests)(&dests) : 0;
   for (int i = 0; i < n; ++i) {
     const std::string name = dests[i].name ? dests[i].name : "";
     if (name.find(model) == std::string::npos) continue;
     matching.push_back(name);
     cups_job_t* jobs = nullptr;
-    const int queued = cupsGetJobs(&jobs, name.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
+    const int queued = PAVRINO_CUPS(cupsGetJobs)(&jobs, name.c_str(), 0, CUPS_WHICHJOBS_ACTIVE);
     if (queued > largestQueue) largestQueue = queued;
-    cupsFreeJobs(queued > 0 ? queued : 0, jobs);
+    PAVRINO_CUPS(cupsFreeJobs)(queued > 0 ? queued : 0, jobs);
   }
-  cupsFreeDests(n, dests);
+  if (dests) PAVRINO_CUPS(cupsFreeDests)(n, dests);
 #endif
   if (CutEnv().ProfileInt("Cut", "SorvicMessage", 1) != 1) return current;
   if (largestQueue <= 2) {
@@ -378,11 +380,12 @@ std::string NDecoupe::SelectDriverPlotter(const std::string& model, const std::s
 
 void NDecoupe::CancelPrinterJobs(const std::string& printer, int jobCount) {
 #ifdef PAVRINO_HAVE_CUPS
+  if (!CupsAvailable()) return;
   cups_job_t* jobs = nullptr;
   // Only this user's jobs: other people's documents in the queue stay.
-  const int n = cupsGetJobs(&jobs, printer.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
-  for (int i = 0; i < n && i < jobCount; ++i) cupsCancelJob(printer.c_str(), jobs[i].id);
-  cupsFreeJobs(n > 0 ? n : 0, jobs);
+  const int n = PAVRINO_CUPS(cupsGetJobs)(&jobs, printer.c_str(), 1, CUPS_WHICHJOBS_ACTIVE);
+  for (int i = 0; i < n && i < jobCount; ++i) PAVRINO_CUPS(cupsCancelJob)(printer.c_str(), jobs[i].id);
+  PAVRINO_CUPS(cupsFreeJobs)(n > 0 ? n : 0, jobs);
 #else
   (void)printer;
   (void)jobCount;

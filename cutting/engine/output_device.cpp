@@ -19,6 +19,8 @@
 
 #ifdef PAVRINO_HAVE_CUPS
 #include <cups/cups.h>
+
+#include "cutting/engine/cups_on_demand.h"
 #endif
 
 namespace cutting {
@@ -359,11 +361,12 @@ std::string ResolvePortDevice(const std::string& portName) {
 #ifdef PAVRINO_HAVE_CUPS
 std::vector<std::string> PrintQueueNames() {
   std::vector<std::string> names;
+  if (!CupsAvailable()) return names;
   cups_dest_t* dests = nullptr;
-  const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  const int n = PAVRINO_CUPS(cupsGetDests2)(CUPS_HTTP_DEFAULT, &dests);
   for (int i = 0; i < n; ++i)
     if (dests[i].instance == nullptr && dests[i].name) names.emplace_back(dests[i].name);
-  cupsFreeDests(n, dests);
+  PAVRINO_CUPS(cupsFreeDests)(n, dests);
   return names;
 }
 #else
@@ -517,23 +520,24 @@ class CupsJob : public OutputDevice {
   ~CupsJob() override {
     if (m_open && !m_wait->expired) {
       // Never submitted: the half-sent job is withdrawn.
-      cupsFinishDocument(m_http, m_queue.c_str());
-      if (!m_wait->expired) cupsCancelJob2(m_http, m_queue.c_str(), m_job, 0);
+      PAVRINO_CUPS(cupsFinishDocument)(m_http, m_queue.c_str());
+      if (!m_wait->expired) PAVRINO_CUPS(cupsCancelJob2)(m_http, m_queue.c_str(), m_job, 0);
     }
-    httpClose(m_http);
+    PAVRINO_CUPS(httpClose)(m_http);
   }
   // After a time-out the job must not come out later, when the service wakes
   // up: it is withdrawn on a fresh connection, within the same time limit.
   void Withdraw() {
     if (m_withdrawn) return;
     m_withdrawn = true;
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+    http_t* http = PAVRINO_CUPS(httpConnect2)(PAVRINO_CUPS(cupsServer)(), PAVRINO_CUPS(ippPort)(), nullptr, AF_UNSPEC,
+                                              PAVRINO_CUPS(cupsEncryption)(), 1,
                                 m_timeoutMs, nullptr);
     if (!http) return;
     CupsWait wait;
-    httpSetTimeout(http, m_timeoutMs / 1000.0, GiveUpOnTimeout, &wait);
-    cupsCancelJob2(http, m_queue.c_str(), m_job, 0);
-    httpClose(http);
+    PAVRINO_CUPS(httpSetTimeout)(http, m_timeoutMs / 1000.0, GiveUpOnTimeout, &wait);
+    PAVRINO_CUPS(cupsCancelJob2)(http, m_queue.c_str(), m_job, 0);
+    PAVRINO_CUPS(httpClose)(http);
   }
   bool Write(const void* data, size_t size, std::string* error) override {
     if (!m_open) {
@@ -541,7 +545,7 @@ class CupsJob : public OutputDevice {
       return false;
     }
     const bool written = !m_wait->expired &&
-                         cupsWriteRequestData(m_http, static_cast<const char*>(data), size) ==
+                         PAVRINO_CUPS(cupsWriteRequestData)(m_http, static_cast<const char*>(data), size) ==
                              HTTP_STATUS_CONTINUE;
     if (!written || m_wait->expired) {
       if (error) *error = Failure();
@@ -553,7 +557,8 @@ class CupsJob : public OutputDevice {
   bool Close(std::string* error) override {
     if (!m_open) return true;
     m_open = false;
-    const bool submitted = !m_wait->expired && cupsFinishDocument(m_http, m_queue.c_str()) == IPP_STATUS_OK;
+    const bool submitted =
+        !m_wait->expired && PAVRINO_CUPS(cupsFinishDocument)(m_http, m_queue.c_str()) == IPP_STATUS_OK;
     if (!submitted || m_wait->expired) {
       if (error) *error = Failure();
       if (m_wait->expired) Withdraw();
@@ -567,7 +572,7 @@ class CupsJob : public OutputDevice {
   std::string Failure() const {
     if (m_wait->expired)
       return m_queue + ": the print service did not answer within " + std::to_string(m_timeoutMs) + " ms";
-    return m_queue + ": " + cupsLastErrorString();
+    return m_queue + ": " + PAVRINO_CUPS(cupsLastErrorString)();
   }
 
   http_t* m_http;
@@ -580,7 +585,7 @@ class CupsJob : public OutputDevice {
 };
 }  // namespace
 
-bool RawPrintingAvailable() { return true; }
+bool RawPrintingAvailable() { return CupsAvailable(); }
 
 std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const std::string& title,
                                               int timeoutMs, std::string* error) {
@@ -588,41 +593,49 @@ std::unique_ptr<OutputDevice> OpenRawPrintJob(const std::string& queue, const st
     if (error) *error = "no print queue named";
     return nullptr;
   }
+  if (!CupsAvailable()) {
+    if (error) *error = queue + ": the print service's library cannot be loaded";
+    return nullptr;
+  }
   timeoutMs = std::max(timeoutMs, 1);
   const std::string limit = std::to_string(timeoutMs) + " ms";
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+  http_t* http = PAVRINO_CUPS(httpConnect2)(PAVRINO_CUPS(cupsServer)(), PAVRINO_CUPS(ippPort)(), nullptr, AF_UNSPEC,
+                                            PAVRINO_CUPS(cupsEncryption)(), 1,
                               timeoutMs, nullptr);
   if (!http) {
-    if (error) *error = queue + ": the print service cannot be reached (" + cupsServer() + ")";
+    if (error) *error = queue + ": the print service cannot be reached (" + PAVRINO_CUPS(cupsServer)() + ")";
     return nullptr;
   }
   auto wait = std::make_unique<CupsWait>();
-  httpSetTimeout(http, timeoutMs / 1000.0, GiveUpOnTimeout, wait.get());
+  PAVRINO_CUPS(httpSetTimeout)(http, timeoutMs / 1000.0, GiveUpOnTimeout, wait.get());
   auto fail = [&](int job) {
     if (error)
       *error = queue + ": " +
                (wait->expired ? "the print service did not answer within " + limit
-                              : std::string(cupsLastErrorString()));
-    if (job > 0 && !wait->expired) cupsCancelJob2(http, queue.c_str(), job, 0);
-    httpClose(http);
+                              : std::string(PAVRINO_CUPS(cupsLastErrorString)()));
+    if (job > 0 && !wait->expired) PAVRINO_CUPS(cupsCancelJob2)(http, queue.c_str(), job, 0);
+    PAVRINO_CUPS(httpClose)(http);
     return nullptr;
   };
   // The job is created on this connection alone (the library's own call
   // looks the queue up again on a connection without the time limit).
   char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(),
+  PAVRINO_CUPS(httpAssembleURIf)(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost",
+                                 PAVRINO_CUPS(ippPort)(),
                    "/printers/%s", queue.c_str());
-  ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
+  ipp_t* request = PAVRINO_CUPS(ippNewRequest)(IPP_OP_CREATE_JOB);
+  PAVRINO_CUPS(ippAddString)(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  PAVRINO_CUPS(ippAddString)(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr,
+                             PAVRINO_CUPS(cupsUser)());
+  PAVRINO_CUPS(ippAddString)(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, title.c_str());
   const std::string resource = "/printers/" + queue;
-  ipp_t* response = cupsDoRequest(http, request, resource.c_str());
+  ipp_t* response = PAVRINO_CUPS(cupsDoRequest)(http, request, resource.c_str());
   int job = 0;
-  if (ipp_attribute_t* id = ippFindAttribute(response, "job-id", IPP_TAG_INTEGER)) job = ippGetInteger(id, 0);
-  ippDelete(response);
+  if (ipp_attribute_t* id = PAVRINO_CUPS(ippFindAttribute)(response, "job-id", IPP_TAG_INTEGER))
+    job = PAVRINO_CUPS(ippGetInteger)(id, 0);
+  PAVRINO_CUPS(ippDelete)(response);
   if (job <= 0 || wait->expired) return fail(job);
-  if (cupsStartDocument(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
+  if (PAVRINO_CUPS(cupsStartDocument)(http, queue.c_str(), job, title.c_str(), CUPS_FORMAT_RAW, 1) !=
           HTTP_STATUS_CONTINUE ||
       wait->expired)
     return fail(job);

@@ -13,6 +13,8 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "platform/imaging/tiff_on_demand.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImage>
@@ -503,8 +505,8 @@ void tiffUnmap(thandle_t, void*, toff_t) {}
 
 void quietTiff() {
   static const bool done = [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
+    PAVRINO_TIFF(TIFFSetErrorHandler)(nullptr);
+    PAVRINO_TIFF(TIFFSetWarningHandler)(nullptr);
     return true;
   }();
   (void)done;
@@ -515,32 +517,37 @@ void quietTiff() {
 int tiffDpi(TIFF* tif, ttag_t tag) {
   float v = 0;
   std::uint16_t unit = RESUNIT_INCH;
-  if (!TIFFGetField(tif, tag, &v)) return kUnstatedResolution;
+  if (!PAVRINO_TIFF(TIFFGetField)(tif, tag, &v)) return kUnstatedResolution;
   if (v == 0) return 0;
   if (!(v > 0) || !(v < 1e6f)) return kUnstatedResolution;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+  PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
   if (unit == RESUNIT_CENTIMETER) return static_cast<int>(std::lround(v * 2.54));
   if (unit == RESUNIT_INCH) return static_cast<int>(std::lround(v));
   return kUnstatedResolution;
 }
 
 CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& out, ImageFileInfo* infoOnly) {
+  if (!platform::tiff_on_demand::TiffAvailable()) return CodecError::Unsupported;
   quietTiff();
   TiffMemory mem;
   mem.data = data;
   mem.size = size;
-  TIFF* tif = TIFFClientOpen("memory", "rm", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
+  TIFF* tif = PAVRINO_TIFF(TIFFClientOpen)("memory", "rm", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                           tiffMap, tiffUnmap);
   if (!tif) return CodecError::Damaged;
-  std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
+  std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, PAVRINO_TIFF(TIFFClose));
   std::uint32_t w = 0, h = 0;
   std::uint16_t bps = 1, spp = 1, photo = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG;
-  if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h)) return CodecError::Damaged;
-  TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
-  TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-  if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photo)) photo = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+  if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_IMAGEWIDTH, &w) ||
+      !PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_IMAGELENGTH, &h))
+    return CodecError::Damaged;
+  PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_BITSPERSAMPLE, &bps);
+  PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+  PAVRINO_TIFF(TIFFGetFieldDefaulted)(tif, TIFFTAG_PLANARCONFIG, &planar);
+  if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_PHOTOMETRIC, &photo))
+    photo = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   const int xres = tiffDpi(tif, TIFFTAG_XRESOLUTION), yres = tiffDpi(tif, TIFFTAG_YRESOLUTION);
-  const bool strips = !TIFFIsTiled(tif) && planar == PLANARCONFIG_CONTIG;
+  const bool strips = !PAVRINO_TIFF(TIFFIsTiled)(tif) && planar == PLANARCONFIG_CONTIG;
   const bool bilevel = spp == 1 && bps == 1 && (photo == PHOTOMETRIC_MINISBLACK || photo == PHOTOMETRIC_MINISWHITE);
   const bool paletted = spp == 1 && (bps == 1 || bps == 4 || bps == 8) && photo == PHOTOMETRIC_PALETTE;
   const bool greyish = spp == 1 && (bps == 4 || bps == 8) && (photo == PHOTOMETRIC_MINISBLACK || photo == PHOTOMETRIC_MINISWHITE);
@@ -565,18 +572,18 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
       if (photo == PHOTOMETRIC_MINISWHITE) std::reverse(pal.begin(), pal.end());
     } else if (paletted) {
       std::uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
-      if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return CodecError::Damaged;
+      if (!PAVRINO_TIFF(TIFFGetField)(tif, TIFFTAG_COLORMAP, &r, &g, &b)) return CodecError::Damaged;
       for (int i = 0; i < (1 << bps); ++i)
         pal.push_back(RGBQUAD{static_cast<BYTE>(b[i] >> 8), static_cast<BYTE>(g[i] >> 8), static_cast<BYTE>(r[i] >> 8), 0});
     }
     if (!img.Create(static_cast<int>(w), static_cast<int>(h), target, ColorOrder::RGB, VIEW_TOP_LEFT,
                     pal.empty() ? nullptr : &pal))
       return CodecError::TooLarge;
-    const tmsize_t lineSize = TIFFScanlineSize(tif);
+    const tmsize_t lineSize = PAVRINO_TIFF(TIFFScanlineSize)(tif);
     if (lineSize <= 0 || lineSize > img.BytesPerLine()) return CodecError::Damaged;
     Bytes line(static_cast<std::size_t>(lineSize));
     for (std::uint32_t y = 0; y < h; ++y) {
-      if (TIFFReadScanline(tif, line.data(), y, 0) < 0) return CodecError::Damaged;
+      if (PAVRINO_TIFF(TIFFReadScanline)(tif, line.data(), y, 0) < 0) return CodecError::Damaged;
       std::memcpy(img.ScanLine(static_cast<int>(y)), line.data(), line.size());
     }
     out = std::move(img);
@@ -584,7 +591,8 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
   }
   // Anything else through the library's RGBA reader, blended over white.
   std::vector<std::uint32_t> rgba(static_cast<std::size_t>(w) * h);
-  if (!TIFFReadRGBAImageOriented(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0)) return CodecError::Damaged;
+  if (!PAVRINO_TIFF(TIFFReadRGBAImageOriented)(tif, w, h, rgba.data(), ORIENTATION_TOPLEFT, 0))
+    return CodecError::Damaged;
   if (!img.Create(static_cast<int>(w), static_cast<int>(h), 24, ColorOrder::BGR, VIEW_TOP_LEFT)) return CodecError::TooLarge;
   for (std::uint32_t y = 0; y < h; ++y) {
     BYTE* d = img.ScanLine(static_cast<int>(y));
@@ -601,34 +609,36 @@ CodecError tiffDecode(const std::uint8_t* data, std::size_t size, RasterImage& o
 }
 
 CodecError tiffEncode(const RasterImage& image, Bytes& out, const ImageComments* comments = nullptr) {
+  if (!platform::tiff_on_demand::TiffAvailable()) return CodecError::Unsupported;
   quietTiff();
   Bytes buffer;
   TiffMemory mem;
   mem.buffer = &buffer;
-  TIFF* tif = TIFFClientOpen("memory", "w", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize, tiffMap, tiffUnmap);
+  TIFF* tif = PAVRINO_TIFF(TIFFClientOpen)("memory", "w", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose, tiffSize,
+                                           tiffMap, tiffUnmap);
   if (!tif) return CodecError::WriteFailed;
-  std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, TIFFClose);
+  std::unique_ptr<TIFF, void (*)(TIFF*)> guard(tif, PAVRINO_TIFF(TIFFClose));
   const int w = image.Width(), h = image.Height();
   const int bpp = image.BitsPerPixel();
-  TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(w));
-  TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(h));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+  PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(w));
+  PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(h));
+  PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+  PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   std::vector<std::uint16_t> r, g, b;
   if (bpp <= 8) {
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(bpp));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(1));
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(bpp));
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(1));
     const auto& pal = image.Palette();
     auto colour = [&](std::size_t i) {
       return i < pal.size() ? RGB(pal[i].rgbRed, pal[i].rgbGreen, pal[i].rgbBlue) : RGB(0, 0, 0);
     };
     if (bpp == 1 && colour(0) == RGB(0, 0, 0) && colour(1) == RGB(255, 255, 255)) {
-      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+      PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     } else if (bpp == 1 && colour(0) == RGB(255, 255, 255) && colour(1) == RGB(0, 0, 0)) {
-      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+      PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
     } else {
-      TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+      PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
       const std::size_t n = static_cast<std::size_t>(1) << bpp;
       for (std::size_t i = 0; i < n; ++i) {
         const COLORREF c = colour(i);
@@ -636,19 +646,19 @@ CodecError tiffEncode(const RasterImage& image, Bytes& out, const ImageComments*
         g.push_back(static_cast<std::uint16_t>(GetGValue(c) * 257));
         b.push_back(static_cast<std::uint16_t>(GetBValue(c) * 257));
       }
-      TIFFSetField(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+      PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
     }
   } else {
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(8));
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(3));
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(8));
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_SAMPLESPERPIXEL, static_cast<std::uint16_t>(3));
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
   }
   if (image.XResolution() > 0 && image.YResolution() > 0) {
-    TIFFSetField(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.XResolution()));
-    TIFFSetField(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.YResolution()));
-    TIFFSetField(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_XRESOLUTION, static_cast<float>(image.XResolution()));
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_YRESOLUTION, static_cast<float>(image.YResolution()));
+    PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
   }
-  TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tif, 0));
+  PAVRINO_TIFF(TIFFSetField)(tif, TIFFTAG_ROWSPERSTRIP, PAVRINO_TIFF(TIFFDefaultStripSize)(tif, 0));
   if (comments) {
     const std::pair<ttag_t, const std::string*> tags[] = {{TIFFTAG_SOFTWARE, &comments->software},
                                                            {TIFFTAG_ARTIST, &comments->author},
@@ -656,7 +666,7 @@ CodecError tiffEncode(const RasterImage& image, Bytes& out, const ImageComments*
                                                            {TIFFTAG_IMAGEDESCRIPTION, &comments->description},
                                                            {TIFFTAG_DOCUMENTNAME, &comments->title}};
     for (const auto& [tag, text] : tags)
-      if (!text->empty()) TIFFSetField(tif, tag, text->c_str());
+      if (!text->empty()) PAVRINO_TIFF(TIFFSetField)(tif, tag, text->c_str());
   }
   Bytes line(static_cast<std::size_t>(bpp <= 8 ? (static_cast<long long>(w) * bpp + 7) / 8 : static_cast<long long>(w) * 3));
   for (int y = 0; y < h; ++y) {
@@ -672,7 +682,8 @@ CodecError tiffEncode(const RasterImage& image, Bytes& out, const ImageComments*
         line[3 * x + 2] = s[step * x + (bgr ? 0 : 2)];
       }
     }
-    if (TIFFWriteScanline(tif, line.data(), static_cast<std::uint32_t>(y), 0) < 0) return CodecError::WriteFailed;
+    if (PAVRINO_TIFF(TIFFWriteScanline)(tif, line.data(), static_cast<std::uint32_t>(y), 0) < 0)
+      return CodecError::WriteFailed;
   }
   guard.reset();
   out = std::move(buffer);

@@ -166,6 +166,63 @@ TEST(Profile, AValueTheFileAlreadyHoldsIsNotWrittenAgain) {
   EXPECT_EQ(GetProfileString("S", "A", ""), CString("7"));
 }
 
+// Values written together: read back at once, the file replaced once when
+// the outermost batch ends; a batch over the folder being changed writes
+// what it holds into the file it was written for.
+TEST(Profile, ABatchOfWritesReplacesTheFileOnceAtItsEnd) {
+  ProfileFolder pf("batch");
+  const fs::path file = pf.dir / "profile.ini";
+  ASSERT_TRUE(WriteProfileInt("S", "Runs", 1));
+  struct stat before {};
+  ASSERT_EQ(::stat(file.c_str(), &before), 0);
+  {
+    ProfileWriteBatch outer;
+    EXPECT_TRUE(WriteProfileInt("S", "Runs", 2));
+    {
+      ProfileWriteBatch inner;
+      EXPECT_TRUE(WriteProfileString("S", "Name", "caf\xE9"));
+    }
+    EXPECT_TRUE(WriteProfileInt("T", "Flag", 1));
+    // Read back at once, though the file still holds what it held.
+    EXPECT_EQ(GetProfileInt("S", "Runs", 0), 2u);
+    EXPECT_EQ(GetProfileString("S", "Name", ""), CString("caf\xE9"));
+    EXPECT_EQ(GetProfileInt("T", "Flag", 0), 1u);
+    struct stat during {};
+    ASSERT_EQ(::stat(file.c_str(), &during), 0);
+    EXPECT_EQ(during.st_ino, before.st_ino);
+    EXPECT_EQ(FileLine(file, "Runs"), "dword:00000001");
+    EXPECT_EQ(FileLine(file, "Flag"), "(none)");
+  }
+  EXPECT_EQ(FileLine(file, "Runs"), "dword:00000002");
+  EXPECT_EQ(FileLine(file, "Name"), "\"caf\xC3\xA9\"");
+  EXPECT_EQ(FileLine(file, "Flag"), "dword:00000001");
+  EXPECT_EQ(GetProfileInt("S", "Runs", 0), 2u);
+
+  // A batch with nothing changed leaves the very file in place.
+  struct stat written {};
+  ASSERT_EQ(::stat(file.c_str(), &written), 0);
+  {
+    ProfileWriteBatch batch;
+    EXPECT_TRUE(WriteProfileInt("S", "Runs", 2));
+  }
+  struct stat same {};
+  ASSERT_EQ(::stat(file.c_str(), &same), 0);
+  EXPECT_EQ(same.st_ino, written.st_ino);
+
+  // The folder changed inside a batch: the values held go to the first
+  // file, the reads then follow the second.
+  const fs::path other = Scratch("batch_other");
+  std::ofstream(other / "profile.ini") << "[S]\nRuns=dword:00000009\n";
+  {
+    ProfileWriteBatch batch;
+    EXPECT_TRUE(WriteProfileInt("S", "Runs", 3));
+    SetProfileFolder(other);
+    EXPECT_EQ(GetProfileInt("S", "Runs", 0), 9u);
+    EXPECT_EQ(FileLine(file, "Runs"), "dword:00000003");
+  }
+  EXPECT_EQ(FileLine(other / "profile.ini", "Runs"), "dword:00000009");
+}
+
 TEST(Profile, FailedWriteReportsFalseAndKeepsTheFile) {
   ProfileFolder pf("fail");
   ASSERT_TRUE(WriteProfileInt("S", "A", 1));

@@ -10,7 +10,13 @@
 #include <QStyleOption>
 #include <QToolBar>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/shell/bars.h"
 #include "app/shell/command_pictures.h"
@@ -121,6 +127,119 @@ TEST(BarPictures, SizesAreDrawnAsAskedUpToTheLargestTheIconWasMadeFor) {
   EXPECT_EQ(Argb(dense.toImage()), Argb(RenderCommandPicture(id, QSize(48, 48))));
   // A command without a picture file has no icon.
   EXPECT_TRUE(CommandPicture(CommandId{4000000}).isNull());
+}
+
+// A variable set for the time of a test.
+class EnvSet {
+ public:
+  EnvSet(const char* name, const std::string& value)
+      : name_(name), had_(qEnvironmentVariableIsSet(name)), saved_(qgetenv(name)) {
+    qputenv(name, QByteArray::fromStdString(value));
+  }
+  ~EnvSet() {
+    if (had_)
+      qputenv(name_, saved_);
+    else
+      qunsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  bool had_;
+  QByteArray saved_;
+};
+
+std::vector<std::filesystem::path> KeptFiles(const std::filesystem::path& cache) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(cache / "pavrino" / "pictures", ec))
+    files.push_back(e.path());
+  return files;
+}
+
+// The pictures drawn for the bars are kept in the user's cache folder, by
+// the picture file's bytes and size (and, greyed, by the style's treatment):
+// a later run reads them instead of drawing them again; a picture file that
+// changed, or a kept file that is damaged, is drawn anew.
+TEST(BarPictures, DrawnPicturesAreKeptForTheNextRunByTheirFilesBytes) {
+  namespace fs = std::filesystem;
+  Sandbox box("bar_picture_cache");
+  const CommandId id = cmd::kFileNew;
+  const QSize size(24, 24);
+  // The program's data with a picture file of its own, that can be changed.
+  const fs::path data = box.dir / "program_data";
+  fs::create_directories(data / "icons");
+  fs::copy_file(CommandPicturePath(id), data / "icons" / (std::to_string(id) + ".svg"));
+  EnvSet dataDir("PAVRINO_DATA_DIR", data.string());
+  ASSERT_EQ(CommandPicturePath(id), data / "icons" / (std::to_string(id) + ".svg"));
+  const QImage drawn = Argb(RenderCommandPicture(id, size));
+  ASSERT_FALSE(drawn.isNull());
+  QStyleOption opt(0);
+  opt.palette = QGuiApplication::palette();
+  const QImage greyed =
+      Argb(QApplication::style()->generatedIconPixmap(QIcon::Disabled, QPixmap::fromImage(drawn), &opt).toImage());
+  auto shown = [&](QIcon::Mode mode) { return Argb(CommandPicture(id).pixmap(size, mode).toImage()); };
+
+  // A first run draws the pictures and keeps them.
+  const fs::path first = box.dir / "cache_first";
+  {
+    EnvSet cache("XDG_CACHE_HOME", first.string());
+    EXPECT_EQ(shown(QIcon::Normal), drawn);
+    EXPECT_EQ(shown(QIcon::Disabled), greyed);
+  }
+  const std::vector<fs::path> kept = KeptFiles(first);
+  ASSERT_EQ(kept.size(), 2u);  // the picture and its greyed picture
+
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& file)> change;  // done to each kept file
+    bool readBack;                                     // whether the run shows what the files hold
+  };
+  const Case cases[] = {
+      // Pixels of its own in the kept files: a run shows them, not a drawing.
+      {"kept", [](const fs::path& f) {
+         std::string bytes;
+         {
+           std::ifstream in(f, std::ios::binary);
+           bytes.assign(std::istreambuf_iterator<char>(in), {});
+         }
+         ASSERT_GT(bytes.size(), 24u * 24u * 4u);
+         std::fill(bytes.end() - 24 * 24 * 4, bytes.end(), '\xFF');
+         std::ofstream(f, std::ios::binary | std::ios::trunc) << bytes;
+       }, true},
+      // Cut short: drawn again, and kept whole again.
+      {"damaged", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path cache = box.dir / (std::string("cache_") + c.name);
+    fs::create_directories(cache / "pavrino" / "pictures");
+    for (const fs::path& f : kept) {
+      fs::copy_file(f, cache / "pavrino" / "pictures" / f.filename());
+      c.change(cache / "pavrino" / "pictures" / f.filename());
+    }
+    EnvSet set("XDG_CACHE_HOME", cache.string());
+    const QImage white = [&] {
+      QImage w(size, QImage::Format_ARGB32);
+      w.fill(0xFFFFFFFF);
+      return w;
+    }();
+    EXPECT_EQ(shown(QIcon::Normal), c.readBack ? white : drawn);
+    EXPECT_EQ(shown(QIcon::Disabled), c.readBack ? white : greyed);
+    // Every kept file whole, as the first run wrote it.
+    for (const fs::path& f : KeptFiles(cache))
+      EXPECT_EQ(fs::file_size(f), fs::file_size(kept.front().parent_path() / f.filename())) << f;
+  }
+
+  // The picture file changed (the same drawing, other bytes): drawn again,
+  // not taken for the one kept.
+  {
+    const fs::path cache = box.dir / "cache_kept";
+    std::ofstream(data / "icons" / (std::to_string(id) + ".svg"), std::ios::app) << "<!-- edited -->\n";
+    EnvSet set("XDG_CACHE_HOME", cache.string());
+    EXPECT_EQ(shown(QIcon::Normal), drawn);
+    EXPECT_EQ(KeptFiles(cache).size(), 3u);
+  }
 }
 
 TEST(StandardPictures, TheBarsExtensionArrowsAreTheStylesOwnReadOnce) {
