@@ -9,31 +9,20 @@
 // included first). Callers ask CupsAvailable() before their first call.
 #pragma once
 
-#include <dlfcn.h>
-
-namespace cutting::cups_on_demand {
-
-inline void* Library() {
-  static void* const handle = ::dlopen("libcups.so.2", RTLD_NOW | RTLD_LOCAL);
-  return handle;
-}
-
-template <class F>
-F Function(const char* name) {
-  void* const lib = Library();
-  return lib ? reinterpret_cast<F>(::dlsym(lib, name)) : nullptr;
-}
-
-}  // namespace cutting::cups_on_demand
+#include "platform/on_demand.h"
 
 namespace cutting {
+
+namespace cups_on_demand {
+inline void* Library() {
+  static void* const handle = platform::on_demand::Open("libcups.so.2");
+  return handle;
+}
+}  // namespace cups_on_demand
+
 // Whether the print service's library could be loaded.
 inline bool CupsAvailable() { return cups_on_demand::Library() != nullptr; }
+
 }  // namespace cutting
 
-// The function, looked up once per place it is called from.
-#define PAVRINO_CUPS(name)                                                                     \
-  ([]() {                                                                                      \
-    static const auto f = ::cutting::cups_on_demand::Function<decltype(&::name)>(#name);       \
-    return f;                                                                                  \
-  }())
+#define PAVRINO_CUPS(name) PAVRINO_ON_DEMAND(::cutting::cups_on_demand::Library, name)

@@ -8,19 +8,13 @@
 // included first). Callers ask TiffAvailable() before their first call.
 #pragma once
 
-#include <dlfcn.h>
+#include "platform/on_demand.h"
 
 namespace platform::tiff_on_demand {
 
 inline void* Library() {
-  static void* const handle = ::dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL);
+  static void* const handle = on_demand::Open("libtiff.so.6");
   return handle;
-}
-
-template <class F>
-F Function(const char* name) {
-  void* const lib = Library();
-  return lib ? reinterpret_cast<F>(::dlsym(lib, name)) : nullptr;
 }
 
 // Whether the library could be loaded.
@@ -28,9 +22,4 @@ inline bool TiffAvailable() { return Library() != nullptr; }
 
 }  // namespace platform::tiff_on_demand
 
-// The function, looked up once per place it is called from.
-#define PAVRINO_TIFF(name)                                                                        \
-  ([]() {                                                                                         \
-    static const auto f = ::platform::tiff_on_demand::Function<decltype(&::name)>(#name);         \
-    return f;                                                                                     \
-  }())
+#define PAVRINO_TIFF(name) PAVRINO_ON_DEMAND(::platform::tiff_on_demand::Library, name)
