@@ -27,6 +27,11 @@
 #include "raster/dialogs/mask_effect.h"
 #include "raster/widgets/image_place.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace histogram_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -423,3 +428,5 @@ TEST(HistogramWindow, MaskDialogControls) {
   mask::BuildMask(want, {1, 9, true, false, nullptr});
   EXPECT_TRUE(m == want);
 }
+
+}  // namespace histogram_gui_test

@@ -33,6 +33,11 @@
 #include "raster/widgets/insert_image_dialog.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace image_commands_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -269,3 +274,5 @@ TEST(ImageCommands, CommentBadgePlaysTheSoundUntilTheDrawingCloses)
     EXPECT_FALSE(std::filesystem::exists(copy));
     w.app.MainFrame()->close();
 }
+
+}  // namespace image_commands_test

@@ -33,6 +33,11 @@
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "raster/widgets/image_place.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace kit_effects_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -583,3 +588,4 @@ TEST(KitEffectsWindow, PicturizeWithoutAFolderAsksForOne) {
   }
 }
 
+}  // namespace kit_effects_gui_test

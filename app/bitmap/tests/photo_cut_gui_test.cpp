@@ -23,6 +23,11 @@
 #include "tools/tool.h"
 #include "tools/tool_shape.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace photo_cut_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -326,3 +331,5 @@ TEST(PhotoCutDialog, HatchOfAGreyImageShowsInTheWindowWithTheStoredSettings) {
     for (int dx = -12; dx <= 0; ++dx) near += nearPen(shot.pixelColor(lead + QPoint(dx, dy)));
   EXPECT_GT(near, 3);
 }
+
+}  // namespace photo_cut_gui_test

@@ -25,6 +25,11 @@
 #include "raster/tools/tool_effects_bmp.h"
 #include "raster/widgets/image_place.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace raster_effects_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -414,3 +419,5 @@ TEST(RasterEffectDialogs, PreviewKeepsToTheRegion) {
   d.reject();
   EXPECT_TRUE(d.OutlineList().empty());
 }
+
+}  // namespace raster_effects_gui_test

@@ -26,6 +26,11 @@
 #include "raster/tools/tool_flip_bmp.h"
 #include "raster/tools/tool_noir_blanc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace raster_tools_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -264,3 +269,5 @@ TEST_F(RasterToolWindows, ReplacingEverywhereShowsProgressAndStopsOnCancel) {
 }
 
 }  // namespace
+
+}  // namespace raster_tools_gui_test

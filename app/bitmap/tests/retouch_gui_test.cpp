@@ -24,6 +24,11 @@
 #include "raster/tools/tool_fill_bmp.h"
 #include "color/pen_defaults.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace retouch_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -230,3 +235,5 @@ TEST_F(RetouchWindows, PaintToolPaintsThroughTheWindowsMouseEvents) {
 }
 
 }  // namespace
+
+}  // namespace retouch_gui_test

@@ -42,6 +42,11 @@
 #include "view/selection_attributes.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace color_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -421,3 +426,5 @@ TEST(ColorWindows, QtStandardDialogsSpeakTheProgramsLanguage) {
   }
   SetStringLanguage("");
 }
+
+}  // namespace color_gui_test

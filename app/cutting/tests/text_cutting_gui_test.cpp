@@ -48,6 +48,11 @@
 #include "tools/effects/tool_tex.h"
 #include "view/view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_cutting_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -1162,3 +1167,5 @@ TEST(TextCuttingWindow, CommandsThatWouldTakeTheLettersOffThePathAreNotOffered) 
   ASSERT_EQ(d.Live().size(), 1u);
   EXPECT_EQ(d.Live().front(), compound) << "the text along the path stays whole";
 }
+
+}  // namespace text_cutting_gui_test

@@ -15,6 +15,11 @@
 #include "path/path.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace real_scale_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -102,3 +107,5 @@ TEST(RealScaleWindow, TheSelectionsRealWidthRescalesTheWholeDrawingInOneStep) {
   QTest::keyClick(d.view, Qt::Key_Y, Qt::ControlModifier);
   EXPECT_EQ(d.doc->StoreToBytes(), scaled);
 }
+
+}  // namespace real_scale_gui_test

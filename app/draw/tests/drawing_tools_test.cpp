@@ -30,6 +30,11 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace drawing_tools_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -397,3 +402,5 @@ TEST(DrawingTools, SelectAllAndDeselectAllFromTheKeysAndTheMenu) {
   EXPECT_EQ(selected(), 0);
   EXPECT_FALSE(d.doc->HasSelection());
 }
+
+}  // namespace drawing_tools_test

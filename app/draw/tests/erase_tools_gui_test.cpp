@@ -29,6 +29,11 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace erase_tools_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -441,3 +446,5 @@ TEST(NodeTools, TangentToolAndRouterBitTangentsFromThePathMenu) {
 }
 
 }  // namespace
+
+}  // namespace erase_tools_gui_test

@@ -31,6 +31,11 @@
 #include "raster/widgets/insert_image_dialog.h"
 #include "text/text_line.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shapes_pictures_test {
+
 using namespace pavrino::app;
 
 namespace {
@@ -395,3 +400,5 @@ TEST(ShapePictures, AnImagesShadowIsSavedAsTheImageBeforeShadowsHadARecord) {
 }
 
 }  // namespace
+
+}  // namespace shapes_pictures_test

@@ -18,6 +18,11 @@
 #include "platform/strings.h"
 #include "text/text_line.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shapes_texts_test {
+
 using namespace pavrino::app;
 
 namespace {
@@ -164,3 +169,5 @@ TEST(ShapeTexts, DrawingsWithLabelsAndShadowsOfTextReopenUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace shapes_texts_test

@@ -38,6 +38,11 @@
 #include "platform/message.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shapes_window_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -386,3 +391,5 @@ TEST(ShapesWindow, BarButtonsHavePicturesAndTipsInBothLanguages) {
 }
 
 }  // namespace
+
+}  // namespace shapes_window_test

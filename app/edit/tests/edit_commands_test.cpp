@@ -30,6 +30,11 @@
 #include "platform/exceptions.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace edit_commands_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -294,3 +299,5 @@ TEST(EditCommands, PasteIsGreyedWithNothingToPaste) {
 }
 
 }  // namespace
+
+}  // namespace edit_commands_test

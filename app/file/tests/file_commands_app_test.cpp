@@ -26,6 +26,11 @@
 #include "raster/picture.h"
 #include "text/text_line.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace file_commands_app_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -324,3 +329,5 @@ TEST(FileCommandsInTheWindow, ADxfTextArrivesAsATextElementAndIsSaved)
     child->Document().SetModified(false);
     f->close();
 }
+
+}  // namespace file_commands_app_test

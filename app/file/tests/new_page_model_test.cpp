@@ -2,6 +2,11 @@
 
 #include "app/file/new_page_model.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace new_page_model_test {
+
 using namespace pavrino::app;
 
 TEST(NewPageModel, FirstRunOffersInchPresetsAndLetterSize) {
@@ -144,3 +149,5 @@ TEST(NewPageModel, OtherDisplayUnitsAskInMillimetresAndStoreThem) {
   EXPECT_EQ(profile.GetInt("Preference", "Measure", -1), 5);
   EXPECT_EQ(profile.GetString("Preference", "DefaultPage", ""), "100.0 x 200.0mmF");
 }
+
+}  // namespace new_page_model_test

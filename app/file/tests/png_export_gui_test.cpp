@@ -30,6 +30,11 @@
 #include "raster/bitmap.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace png_export_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -169,3 +174,5 @@ TEST(PngExportInTheWindow, CancelInTheProgressWindowLeavesNoFile)
     window.child->Document().SetModified(false);
     app.MainFrame()->close();
 }
+
+}  // namespace png_export_gui_test

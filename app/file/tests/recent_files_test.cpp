@@ -2,6 +2,11 @@
 
 #include "app/file/recent_files.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace recent_files_test {
+
 using namespace pavrino::app;
 
 TEST(RecentFiles, NewestFirstOnceAndAtMostFive) {
@@ -35,3 +40,5 @@ TEST(RecentFiles, KeptInTheProfile) {
   EXPECT_EQ(back.Files(), r.Files());
   EXPECT_EQ(back.Label(0), "&1 R&&D.ovn");
 }
+
+}  // namespace recent_files_test

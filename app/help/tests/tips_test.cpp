@@ -6,6 +6,11 @@
 #include "app/shell/texts.h"
 #include "app/help/tips.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace tips_test {
+
 using namespace pavrino::app;
 namespace fs = std::filesystem;
 
@@ -130,3 +135,5 @@ TEST(TipOfTheDay, TipsAreReadAsWindows1252) {
   TipOfTheDay tip(dir, profile);
   EXPECT_EQ(Shown(tip), "Cr\xC3\xA9" "ez un texte\n");
 }
+
+}  // namespace tips_test

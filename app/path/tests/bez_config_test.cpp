@@ -14,10 +14,13 @@
 #include "app/testing/gui_support.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bez_config_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
-
-namespace {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -48,7 +51,6 @@ void SetTexts(CBezConfig* d, const char* it, const char* res, const char* seg, c
   d->Edit(BezField::kMaxAngle)->setText(angle);
 }
 
-}  // namespace
 
 TEST_F(BezierSettings, StartValuesAreReadFromTheSettings) {
   const BezierResolution v = BezierResolution::FromGlobals();
@@ -317,3 +319,5 @@ TEST_F(BezierSettings, TheProgramOpensTheDialogOnItsCommand) {
   ExpectGlobals(0.25, 42.0, 55.0, 11);
   app.MainFrame()->close();
 }
+
+}  // namespace bez_config_test

@@ -31,6 +31,11 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace line_cut_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -517,3 +522,5 @@ TEST(LineCut, PlainCutThatCutsNothingJoinsTheRingAlongTheLine) {
 }
 
 }  // namespace
+
+}  // namespace line_cut_test

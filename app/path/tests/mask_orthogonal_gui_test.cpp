@@ -23,6 +23,11 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace mask_orthogonal_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -224,3 +229,5 @@ TEST(OrthogonalMode, TheContextMenuToggleKeepsDraggedSegmentsStraight) {
 }
 
 }  // namespace
+
+}  // namespace mask_orthogonal_gui_test

@@ -29,6 +29,11 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace path_menu_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -301,3 +306,5 @@ TEST(PathMenu, ArcsMergedSegmentsAndBezierCopyFromTheMenuUndoneByteForByte) {
     EXPECT_EQ(d.doc->m_undoStep, steps);
   }
 }
+
+}  // namespace path_menu_test

@@ -19,6 +19,11 @@
 #include "path/path.h"
 #include "platform/profile.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace round_corner_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -92,3 +97,5 @@ TEST(RoundCornerWindow, AppliedFromThePathMenuUndoneByteForByteAndKeptInTheFile)
   QApplication::processEvents();
   EXPECT_EQ(d.frame->Panel(kMsgRoundCornerDialog), nullptr);
 }
+
+}  // namespace round_corner_test

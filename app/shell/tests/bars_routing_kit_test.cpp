@@ -7,6 +7,11 @@
 #include "app/shell/dialog_kit.h"
 #include "app/file/file_routing.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bars_routing_kit_test {
+
 using namespace pavrino::app;
 
 TEST(Bars, TableHasEveryBarOnceWithItsWindowId) {
@@ -169,3 +174,5 @@ TEST(DialogKit, EditFloatFormatAndTextTaking) {
   EXPECT_EQ(e.OnKillFocus("abc"), "0.000");
   EXPECT_EQ(e.OnKillFocus("12.5xyz"), "12.500");
 }
+
+}  // namespace bars_routing_kit_test

@@ -5,6 +5,11 @@
 
 #include "app/shell/command_router.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace command_router_test {
+
 using namespace pavrino::app;
 
 namespace {
@@ -114,3 +119,5 @@ TEST(CommandRouter, NoChainHandlesNothing) {
   EXPECT_FALSE(r.Execute(1));
   EXPECT_FALSE(r.Update(1).enabled);
 }
+
+}  // namespace command_router_test

@@ -20,6 +20,11 @@
 #include "app/testing/editing_window.h"
 #include "tools/tool.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace context_entries_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -201,3 +206,5 @@ TEST(ContextEntries, ShiftF10OpensTheToolsMenuAtTheCorner) {
 }
 
 }  // namespace
+
+}  // namespace context_entries_gui_test

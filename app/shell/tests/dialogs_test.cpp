@@ -16,6 +16,11 @@
 #include "app/testing/gui_support.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace dialogs_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -193,3 +198,5 @@ TEST(DialogKit, OneTextPromptRemembersTheAddToPaletteChoice) {
   next.reject();  // Cancel writes nothing
   EXPECT_EQ(box.profile.GetInt("Preference", "AddToColorPalette", -1), 0);
 }
+
+}  // namespace dialogs_test

@@ -6,6 +6,11 @@
 
 #include "app/shell/error_log.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace error_log_test {
+
 using namespace pavrino::app;
 namespace fs = std::filesystem;
 
@@ -119,3 +124,5 @@ TEST(ErrorLog, DecoderRejectsCountsBeyondTheData) {
   EXPECT_FALSE(DecodeLogLine(bad, off, s));
   EXPECT_EQ(off, 0u);
 }
+
+}  // namespace error_log_test

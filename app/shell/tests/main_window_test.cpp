@@ -34,6 +34,11 @@
 #include "platform/message.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace main_window_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -908,3 +913,5 @@ TEST(MainWindow, DrawingWindowShowsTheDocumentThroughItsView) {
   child->Document().SetModified(false);
   app.MainFrame()->close();
 }
+
+}  // namespace main_window_test

@@ -29,6 +29,11 @@
 #include "tools/tool.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace menus_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -690,3 +695,5 @@ TEST(CommandPictures, EveryVisibleButtonHasItsOwnPictureLegibleAt16Pixels) {
 }
 
 }  // namespace
+
+}  // namespace menus_test

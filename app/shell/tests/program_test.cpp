@@ -14,6 +14,11 @@
 #include "path/path.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace program_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -132,3 +137,5 @@ TEST(Program, OpenedDrawingIsDrawnOnceAtItsShownSize) {
   app.MainFrame()->close();
   app.ExitInstance();
 }
+
+}  // namespace program_test

@@ -2,6 +2,11 @@
 
 #include "app/shell/progress_state.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace progress_state_test {
+
 using namespace pavrino::app;
 
 TEST(ProgressState, PercentTextFollowsTheRange) {
@@ -50,3 +55,5 @@ TEST(ProgressState, EachCancelIsSeenByOnePoll) {
   EXPECT_TRUE(s.PollCancel());
   EXPECT_FALSE(s.PollCancel());
 }
+
+}  // namespace progress_state_test

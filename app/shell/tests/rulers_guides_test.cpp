@@ -7,6 +7,11 @@
 #include "app/shell/rulers.h"
 #include "app/shell/units.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace rulers_guides_test {
+
 using namespace pavrino::app;
 
 TEST(RulerStep, SmallestPowerOfTenSpanningTheMinimumSpacing) {
@@ -273,3 +278,5 @@ TEST(Guides, SnapMovesTheNearEdgeOntoGuidesBetweenAQuarterAndHalfTheSize) {
     EXPECT_EQ(r, c.out) << c.vertical << " " << c.guide;
   }
 }
+
+}  // namespace rulers_guides_test

@@ -21,6 +21,11 @@
 #include "app/testing/gui_support.h"
 #include "tools/tool.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace screenshot_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -113,3 +118,5 @@ TEST(Screenshot, MainWindowWithADrawingLooksAsItsReference) {
 }
 
 }  // namespace
+
+}  // namespace screenshot_test

@@ -10,6 +10,11 @@
 #include "path/path_settings.h"
 #include "view/view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace settings_test {
+
 using namespace pavrino::app;
 namespace fs = std::filesystem;
 
@@ -174,3 +179,5 @@ TEST(Preferences, StartUpValuesReachThePathElementAndTheView) {
   EXPECT_EQ(GetViewSettings().undoDepth, 40);
   EXPECT_EQ(GetViewSettings().lineMag, 1);
 }
+
+}  // namespace settings_test

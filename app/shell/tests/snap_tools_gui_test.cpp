@@ -24,6 +24,11 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace snap_tools_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 
@@ -274,3 +279,5 @@ TEST(SnapTools, ClosedPathsNeverJoin) {
 }
 
 }  // namespace
+
+}  // namespace snap_tools_gui_test

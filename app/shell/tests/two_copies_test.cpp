@@ -13,6 +13,11 @@
 #include "app/testing/gui_support.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace two_copies_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -79,3 +84,5 @@ TEST(TwoCopies, OneCopiesAndTheOtherPastesUnderAnXDisplay) {
 }
 
 }  // namespace
+
+}  // namespace two_copies_test

@@ -41,6 +41,11 @@
 #include "tools/tool.h"
 #include "view/view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace sign_lettering_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -476,3 +481,5 @@ TEST(QuickTextWindow, EveryWayInPlacesNewLinesAndLinesUpEditedOnesByTheAlignment
 }
 
 }  // namespace
+
+}  // namespace sign_lettering_gui_test

@@ -30,6 +30,11 @@
 #include "tools/tool.h"
 #include "view/view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace spacing_tool_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -868,3 +873,5 @@ TEST(SpacingToolWindow, WithTheSelectionToolThePickedTextIsSpacedRatherThanTheOn
   ASSERT_EQ(GetCurrentToolId(), kToolEspacement);
   EXPECT_EQ(SpacingTool().Text(), typed);
 }
+
+}  // namespace spacing_tool_gui_test

@@ -41,6 +41,11 @@
 #include <QtTest/QTest>
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_dialogs_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 using namespace pavrino::app::textdlg;
@@ -767,3 +772,5 @@ TEST_F(TextWindow, AVectorFontMissingWhilePaintingIsAskedForOnceThePaintIsOver) 
 }
 
 }  // namespace
+
+}  // namespace text_dialogs_test

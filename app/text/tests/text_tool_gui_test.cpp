@@ -49,6 +49,11 @@
 #include "view/view.h"
 #include "view/view_widget.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_tool_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -1279,3 +1284,5 @@ TEST(TextOnPathMeasures, PositionsAndWrapOnAClosedSquare) {
     EXPECT_NEAR(angle, p.angle, 1e-9) << p.distance;
   }
 }
+
+}  // namespace text_tool_gui_test

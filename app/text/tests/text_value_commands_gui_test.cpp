@@ -30,6 +30,11 @@
 #include "tools/effects/tool_tex.h"
 #include "view/view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_value_commands_gui_test {
+
 using namespace pavrino::app;
 using namespace pavrino::app::testing;
 namespace fs = std::filesystem;
@@ -658,3 +663,5 @@ TEST(TextValueWindow, SpecificationSetsHeightItalicAndLineGapAsOneStep) {
 }
 
 }  // namespace
+
+}  // namespace text_value_commands_gui_test
