@@ -56,6 +56,9 @@ extern \"C\" const char* pavrino_test_output_dir() { return \"${CMAKE_BINARY_DIR
   target_compile_options(${name} PRIVATE -include "${PROJECT_SOURCE_DIR}/cmake/test_paths.h" ${PAVRINO_TEST_DEBUG_FLAGS})
   if(PAVRINO_TEST_UNITY AND NOT name IN_LIST PAVRINO_TEST_UNITY_SKIP)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${PAVRINO_TEST_UNITY_BATCH})
+    # A fixture of a file's own (anonymous namespace) under TEST_F is fine
+    # in a batch too; GCC only exempts it in a file compiled alone.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   target_compile_definitions(${name} PRIVATE
     "PAVRINO_SOURCE_DIR=pavrino_test_source_dir()"
