@@ -19,6 +19,11 @@
 #include "path/path_node_move.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace arc_reopen_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -563,3 +568,5 @@ TEST(ArcsReopen, OutlinesEndingArcAfterArcOnTheirStartStayJoinedWhenSized)
         EXPECT_EQ(failed, 0) << c.name << " (" << made << " made); first: " << first;
     }
 }
+
+}  // namespace arc_reopen_test

@@ -15,6 +15,11 @@
 #include "path/path.h"
 #include "platform/profile.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace arcs_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -648,3 +653,5 @@ TEST(PathArcs, ARunTooShortForAnArcKeepsItsPoints)
         }
     }
 }
+
+}  // namespace arcs_test

@@ -9,6 +9,11 @@
 #include "elements/services.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace assign_test {
+
 namespace {
 
 SGradient* MakeGradient(int angle)
@@ -227,3 +232,5 @@ TEST(PathCut, NoServiceCutsNothing)
 }
 
 }  // namespace
+
+}  // namespace assign_test

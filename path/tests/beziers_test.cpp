@@ -6,6 +6,11 @@
 
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace beziers_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -126,3 +131,5 @@ TEST(PathBeziers, OutlineCopyLeavesTheSourceAlone)
 }
 
 }  // namespace
+
+}  // namespace beziers_test

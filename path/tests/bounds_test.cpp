@@ -14,6 +14,11 @@
 #include "path/path_settings.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bounds_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -562,3 +567,5 @@ TEST(PathFlatten, PolylineCloneTakesBoundsUnmeasured)
 }
 
 }  // namespace
+
+}  // namespace bounds_test

@@ -7,6 +7,11 @@
 
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace clip_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -94,3 +99,5 @@ TEST(PathClip, CurvesAndMalformedPathsGiveNothing)
 }
 
 }  // namespace
+
+}  // namespace clip_test

@@ -7,6 +7,11 @@
 #include "color/gradient.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace clone_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -283,3 +288,5 @@ TEST(PathCopy, CopyFromItselfChangesNothing)
 }
 
 }  // namespace
+
+}  // namespace clone_test

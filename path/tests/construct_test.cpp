@@ -8,6 +8,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace construct_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -319,3 +324,5 @@ TEST(PathConstruct, GetStartPointAndOpenPath)
 }
 
 }  // namespace
+
+}  // namespace construct_test

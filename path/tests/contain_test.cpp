@@ -13,6 +13,11 @@
 #include "path/tests/test_view.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace contain_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -322,3 +327,5 @@ TEST(PathOffset, InsideOffsetStart)
 }
 
 }  // namespace
+
+}  // namespace contain_test

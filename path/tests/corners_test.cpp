@@ -10,6 +10,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace corners_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -263,3 +268,5 @@ TEST(SmoothSmallAngles, SelectedNodeShortSegmentsAndContours)
     for (const auto& e : ends)
         EXPECT_EQ(e.first, e.second);
 }
+
+}  // namespace corners_test

@@ -10,6 +10,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace crossings_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -406,3 +411,5 @@ TEST(PathCrossings, MalformedNodeArraysAreReadSafely)
 }
 
 }  // namespace
+
+}  // namespace crossings_test

@@ -11,6 +11,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cut_copy_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -329,3 +334,5 @@ TEST(PathCutCopy, CurvesBecomeArcsAndLines)
 }
 
 }  // namespace
+
+}  // namespace cut_copy_test

@@ -8,6 +8,11 @@
 #include "elements/services.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace distort_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -211,3 +216,5 @@ TEST(PathDistortion, LinesBecomeCubicsThroughTheirThirds)
 }
 
 }  // namespace
+
+}  // namespace distort_test

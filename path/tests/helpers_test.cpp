@@ -10,9 +10,14 @@
 #include "path/path.h"
 #include "path/path_range_arc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace helpers_test {
+
 namespace {
 
-std::unique_ptr<EPath> MakePath(std::vector<int> kinds, std::vector<CPoint> points) {
+std::unique_ptr<EPath> OwnedPath(std::vector<int> kinds, std::vector<CPoint> points) {
   auto p = std::make_unique<EPath>();
   p->m_kinds = std::move(kinds);
   p->m_points = std::move(points);
@@ -76,22 +81,22 @@ TEST(SegmentCrossingPoint, AgreesWithTheParametricCrossing) {
 }
 
 TEST(LastSegmentAngle, LinesOnlyAndThreePoints) {
-  EXPECT_NEAR(MakePath({0, 1, 1}, {CPoint(0, 0), CPoint(10, 0), CPoint(10, 10)})->GetLastSegmentAngle(),
+  EXPECT_NEAR(OwnedPath({0, 1, 1}, {CPoint(0, 0), CPoint(10, 0), CPoint(10, 10)})->GetLastSegmentAngle(),
               std::acos(-1.0) / 2, 1e-9);
-  EXPECT_NEAR(MakePath({0, 1, 1}, {CPoint(0, 0), CPoint(10, 0), CPoint(10, -10)})->GetLastSegmentAngle(),
+  EXPECT_NEAR(OwnedPath({0, 1, 1}, {CPoint(0, 0), CPoint(10, 0), CPoint(10, -10)})->GetLastSegmentAngle(),
               3 * std::acos(-1.0) / 2, 1e-9);
-  EXPECT_EQ(MakePath({0, 1}, {CPoint(0, 0), CPoint(10, 10)})->GetLastSegmentAngle(), 0.0);
-  EXPECT_EQ(MakePath({0, 1, 2}, {CPoint(0, 0), CPoint(10, 0), CPoint(20, 5), CPoint(30, 5), CPoint(40, 0)})
+  EXPECT_EQ(OwnedPath({0, 1}, {CPoint(0, 0), CPoint(10, 10)})->GetLastSegmentAngle(), 0.0);
+  EXPECT_EQ(OwnedPath({0, 1, 2}, {CPoint(0, 0), CPoint(10, 0), CPoint(20, 5), CPoint(30, 5), CPoint(40, 0)})
                 ->GetLastSegmentAngle(),
             0.0);
-  EXPECT_EQ(MakePath({0, 1, 3}, {CPoint(0, 0), CPoint(1000, 0), CPoint(0, 0), CPoint(0, 0), CPoint(0, 1000)})
+  EXPECT_EQ(OwnedPath({0, 1, 3}, {CPoint(0, 0), CPoint(1000, 0), CPoint(0, 0), CPoint(0, 0), CPoint(0, 1000)})
                 ->GetLastSegmentAngle(),
             0.0);
 }
 
 // A quadratic becomes the cubic that draws the same curve.
 TEST(QuadraticsToCubics, SameCurveOtherKindsKept) {
-  auto path = MakePath({0, 4, 1, 4}, {CPoint(0, 0), CPoint(300, 600), CPoint(600, 0), CPoint(900, 0),
+  auto path = OwnedPath({0, 4, 1, 4}, {CPoint(0, 0), CPoint(300, 600), CPoint(600, 0), CPoint(900, 0),
                                     CPoint(1200, -900), CPoint(1500, 0)});
   EPath& p = *path;
   p.ConvertQuadraticsToCubics();
@@ -118,7 +123,7 @@ TEST(QuadraticsToCubics, SameCurveOtherKindsKept) {
 TEST(SplitArcBeforeEnd, EndsTheArcEarlyWithALine) {
   // Move, a cubic, then a quarter circle about (0, 0) from (1000, 0) to (0, 1000), counter-clockwise.
   auto make = [] {
-    return MakePath({0, 2, 3}, {CPoint(3000, 0), CPoint(2500, 100), CPoint(1500, 100), CPoint(1000, 0),
+    return OwnedPath({0, 2, 3}, {CPoint(3000, 0), CPoint(2500, 100), CPoint(1500, 100), CPoint(1000, 0),
                                 CPoint(0, 0), CPoint(0, 0), CPoint(0, 1000)});
   };
   for (int n : {1, 2}) {
@@ -334,7 +339,7 @@ TEST(ReplaceRangeByArc, RunBecomesOneArcNodeAndBadRunsChangeNothing) {
   const std::vector<CPoint> pts = {{0, 0}, {100, 0}, {200, 50}, {300, 100}, {400, 100}, {500, 0}};
   const std::vector<int> kinds = {kNodeMove, kNodeLine, kNodeLine, kNodeLine, kNodeLine, kNodeLine};
   {
-    auto p = MakePath(kinds, pts);
+    auto p = OwnedPath(kinds, pts);
     ReplaceRangeByArc(*p, 2, 4, 1, 2, 2);
     EXPECT_EQ(p->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeArc, kNodeLine}));
     EXPECT_EQ(p->m_points,
@@ -342,7 +347,7 @@ TEST(ReplaceRangeByArc, RunBecomesOneArcNodeAndBadRunsChangeNothing) {
   }
   {
     // The arc may go elsewhere than where the run was.
-    auto p = MakePath(kinds, pts);
+    auto p = OwnedPath(kinds, pts);
     ReplaceRangeByArc(*p, 1, 2, 0, 3, 4);
     EXPECT_EQ(p->m_kinds, (std::vector<int>{kNodeMove, kNodeLine, kNodeLine, kNodeArc, kNodeLine}));
     EXPECT_EQ(p->m_points,
@@ -354,9 +359,11 @@ TEST(ReplaceRangeByArc, RunBecomesOneArcNodeAndBadRunsChangeNothing) {
   const Bad bad[] = {{3, 3, 1, 1}, {4, 2, 1, 1}, {-1, 2, 1, 1}, {2, 6, 1, 1}, {1, 3, 5, 1}, {1, 3, 1, 7},
                      {1, 3, -1, 1}, {1, 3, 1, -2}};
   for (const Bad& b : bad) {
-    auto p = MakePath(kinds, pts);
+    auto p = OwnedPath(kinds, pts);
     ReplaceRangeByArc(*p, b.first, b.last, 1, b.node, b.insert);
     EXPECT_EQ(p->m_kinds, kinds) << b.first << ".." << b.last;
     EXPECT_EQ(p->m_points, pts) << b.first << ".." << b.last;
   }
 }
+
+}  // namespace helpers_test

@@ -10,6 +10,11 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/recording_dc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace hit_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -471,3 +476,5 @@ TEST(PathMalformed, OperationsStayWithinTheArrays)
 }
 
 }  // namespace
+
+}  // namespace hit_test

@@ -12,6 +12,11 @@
 #include "path/path_measurement.h"
 #include "path_samples.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace measure_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -205,3 +210,5 @@ TEST(PathMeasure, RecordsFollowCurvesAndAgreeWithTheAreaOnRandomPolygons)
 }
 
 }  // namespace
+
+}  // namespace measure_test

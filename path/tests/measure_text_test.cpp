@@ -8,6 +8,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace measure_text_test {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -201,3 +206,5 @@ TEST(PathLength, MeasuresFollowAChangedPath)
     ASSERT_TRUE(p->PointAtDistance(2500.0, &angle, &at, 0.0));
     EXPECT_EQ(at, CPoint(1500, 2000));
 }
+
+}  // namespace measure_text_test

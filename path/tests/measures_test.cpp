@@ -10,6 +10,11 @@
 
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace measures_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -200,3 +205,5 @@ TEST(ShapeMeasures, ElongationFillAndAreaPerimeter) {
     SetPoints(point, {{5, 5}, {5, 5}}, false);
     EXPECT_EQ(point.GetAreaPerimeterRatio(), -1);
 }
+
+}  // namespace measures_test

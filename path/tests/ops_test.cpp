@@ -13,6 +13,11 @@
 #include "path/tests/path_samples.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace ops_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -673,3 +678,5 @@ TEST(PathStart, MoveStartToNode)
 }
 
 }  // namespace
+
+}  // namespace ops_test

@@ -21,6 +21,11 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/raster_image.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace postscript_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -284,3 +289,5 @@ TEST(PathPostScript, GhostscriptDrawsWhatTheSilhouetteShows)
 }
 
 }  // namespace
+
+}  // namespace postscript_test

@@ -20,6 +20,11 @@
 #include "platform/exceptions.h"
 #include "platform/file.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace record_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -807,3 +812,5 @@ TEST_F(PathRecordTest, TruncatedAttributeBlockFailsCleanly)
 }
 
 }  // namespace
+
+}  // namespace record_test

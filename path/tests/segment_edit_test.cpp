@@ -12,6 +12,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace segment_edit_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -480,3 +485,5 @@ TEST(PathSegmentEdit, MalformedArraysAreLeftAlone)
 }
 
 }  // namespace
+
+}  // namespace segment_edit_test

@@ -3,6 +3,11 @@
 
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace start_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -95,3 +100,5 @@ TEST(CutHalves, BothHalvesRunFromRightmostToLeftmost) {
         EXPECT_EQ(p.m_orientation, 0);
     }
 }
+
+}  // namespace start_test

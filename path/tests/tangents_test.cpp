@@ -12,6 +12,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace tangents_test {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -187,3 +192,5 @@ TEST(NodeEdits, ArcsCurvesAndLinesUnderThePoint)
         EXPECT_EQ(p->m_points.back(), r.points.back()) << r.name;
     }
 }
+
+}  // namespace tangents_test

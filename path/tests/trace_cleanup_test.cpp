@@ -15,6 +15,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace trace_cleanup_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -358,3 +363,5 @@ TEST(BezierRefits, AFreehandStrokeAfterTheCurrentNodeBecomesCurves)
 }
 
 }  // namespace
+
+}  // namespace trace_cleanup_test

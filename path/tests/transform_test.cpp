@@ -9,6 +9,11 @@
 #include "path/path.h"
 #include "path/tests/test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace transform_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -276,3 +281,5 @@ TEST(PathTransform, ScaleNodesAndItsZeroDivisor)
 }
 
 }  // namespace
+
+}  // namespace transform_test

@@ -8,6 +8,11 @@
 #include "path/path.h"
 #include "path/path_point_list.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace utils_test {
+
 namespace {
 
 using Points = std::vector<CPoint>;
@@ -163,3 +168,5 @@ TEST(PathUtils, FindPointInListTakesTheFirstExactMatch)
 }
 
 }  // namespace
+
+}  // namespace utils_test
