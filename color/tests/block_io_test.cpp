@@ -7,6 +7,11 @@
 #include "platform/exceptions.h"
 #include "platform/file.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace block_io_test {
+
 namespace {
 
 std::vector<BYTE> Bytes(std::initializer_list<int> values)
@@ -122,3 +127,5 @@ TEST(BlockIo, ScalarsRoundTrip)
 }
 
 }  // namespace
+
+}  // namespace block_io_test

@@ -10,6 +10,11 @@
 #include "color/color_match.h"
 #include "color/tests/gamma_profile.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace color_match_test {
+
 namespace {
 
 // A display profile with sRGB primaries and a linear (gamma 1) response.
@@ -69,3 +74,5 @@ TEST(ColorMatch, WithoutAProfileNothingChanges)
 }
 
 }  // namespace
+
+}  // namespace color_match_test

@@ -17,6 +17,11 @@
 #include "color_test_support.h"
 #include "geometry/scalcul.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace color_models_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -325,3 +330,5 @@ TEST(Background, DefaultsPaintTopToBottomInSteps)
 }
 
 }  // namespace
+
+}  // namespace color_models_test

@@ -12,6 +12,11 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/gfx/recording_dc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace gradient_draw_test {
+
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0);
@@ -283,3 +288,5 @@ TEST_F(Draw, PrintingDrawsThroughARasterWithTheSameColours)
     EXPECT_EQ(dc.Count("StretchImage"), 1u);
     EXPECT_GT(dc.Count("Ellipse"), 0u);
 }
+
+}  // namespace gradient_draw_test

@@ -9,6 +9,11 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/gfx/recording_dc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace gradient_editor_test {
+
 namespace {
 
 // A bar 100 pixels wide: x = 100 + position.
@@ -302,3 +307,5 @@ TEST(GradientPreview, TiledImagePaintsSixteenCells)
 }
 
 }  // namespace
+
+}  // namespace gradient_editor_test

@@ -11,6 +11,11 @@
 #include "platform/exceptions.h"
 #include "platform/file.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace gradient_test {
+
 namespace {
 
 struct LevelScope {
@@ -494,3 +499,5 @@ TEST(GradientTagged, TruncatedOrCorruptStreamsFail)
 }
 
 }  // namespace
+
+}  // namespace gradient_test

@@ -14,6 +14,11 @@
 #include "color/palette_file.h"
 #include "platform/tests/fuzz_campaign.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace palette_file_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -230,3 +235,5 @@ TEST(PaletteFile, FailedWriteKeepsTheOldFile)
 }
 
 }  // namespace
+
+}  // namespace palette_file_test

@@ -11,6 +11,11 @@
 #include "color_test_support.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace palette_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -228,3 +233,5 @@ TEST(Palette, PrintingTranslatesThroughTheDocumentThenThePalette)
 }
 
 }  // namespace
+
+}  // namespace palette_test

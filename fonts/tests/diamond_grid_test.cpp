@@ -11,6 +11,11 @@
 #include "fonts/diamond_grid.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace diamond_grid_test {
+
 using namespace fonts;
 
 namespace {
@@ -107,3 +112,5 @@ TEST_F(DiamondGrid, TheGridIsOneUndoStepAndNothingIsAddedForEmptyCounts) {
   EXPECT_EQ(Live().size(), 1u);
   EXPECT_EQ(doc.StoreToBytes(), before);
 }
+
+}  // namespace diamond_grid_test

@@ -13,6 +13,11 @@
 #include "offset/booleans.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace element_contour_test {
+
 using namespace fonts;
 
 namespace {
@@ -167,3 +172,5 @@ TEST_F(ElementContour, SubtractingKeepsAPathThatNoExclusionMeets) {
   EXPECT_EQ(Bounds(*result[0]), CRect(0, 0, 1000, 1000));
   EXPECT_EQ(exclusions.size(), 2u);
 }
+
+}  // namespace element_contour_test

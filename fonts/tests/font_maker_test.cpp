@@ -20,6 +20,11 @@
 #include "text/text_records.h"
 #include "text/vlm_font.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace font_maker_test {
+
 using namespace fonts;
 namespace fs = std::filesystem;
 
@@ -397,3 +402,5 @@ TEST(StandardFont, TheFontFolderGetsTheProgramsStandardFontWithoutLosingItsOwnFi
   TemplateFolders() = saved;
   EXPECT_TRUE(files(bare).empty());
 }
+
+}  // namespace font_maker_test

@@ -10,6 +10,11 @@
 #include "fonts/installed_fonts.h"
 #include "platform/gfx/gdi.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace installed_fonts_test {
+
 using namespace fonts;
 
 namespace {
@@ -288,3 +293,5 @@ TEST(SystemFonts, ReadOnAThreadTheyListAsReadInPlace) {
   FontconfigSource dropped;
   dropped.StartLoading();
 }
+
+}  // namespace installed_fonts_test

@@ -18,6 +18,11 @@
 #include "path/path.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace letter_capture_test {
+
 using namespace fonts;
 namespace fs = std::filesystem;
 
@@ -243,3 +248,5 @@ TEST_F(LetterCapture, ALetterOfNoHeightIsAddedAsItIs) {
   EXPECT_EQ(r.left, 0);
   EXPECT_EQ(r.right, 6000);
 }
+
+}  // namespace letter_capture_test

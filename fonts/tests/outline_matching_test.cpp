@@ -4,11 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <vector>
 
+#include "fonts/font_maker.h"
 #include "fonts/outline_matching.h"
 #include "path/path.h"
+
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace outline_matching_test {
 
 using namespace fonts;
 
@@ -154,12 +163,6 @@ TEST(OutlineMatching, CountsTheReversalsOfTheTurningDirection) {
 
 // ---------------------------------------------------------------- glyph reading
 
-#include <filesystem>
-#include <fstream>
-#include <map>
-
-#include "fonts/font_maker.h"
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -280,3 +283,5 @@ TEST(GlyphOutlines, ALetterOfARealFontMatchesItselfBestAndAnotherLetterWorse) {
     EXPECT_GT(m.ScoreContours(g.points, g.counts, 2), self + 0.05) << other;
   }
 }
+
+}  // namespace outline_matching_test

@@ -17,6 +17,11 @@
 #include "text/text_settings.h"
 #include "text/tests/dejavu_text.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace selection_helpers_test {
+
 using namespace fonts;
 
 namespace {
@@ -285,3 +290,5 @@ TEST_F(SelectionHelpers, PicturesToTurnOfEllipsesAndOfATextAlongAPath) {
   EXPECT_TRUE(compound->m_erased);
   EXPECT_EQ(compound->m_classIndices[0], kTurnedSourceMark);
 }
+
+}  // namespace selection_helpers_test

@@ -23,6 +23,11 @@
 #include "platform/message.h"
 #include "platform/tests/fuzz_campaign.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace signatures_test {
+
 using namespace fonts;
 namespace fs = std::filesystem;
 
@@ -604,3 +609,5 @@ TEST(TrueTypeGlyphs, DamagedFacesGiveWholeLettersOrNone) {
   }
   EXPECT_GT(read, 0);
 }
+
+}  // namespace signatures_test

@@ -16,6 +16,11 @@
 #include "text/text_line.h"
 #include "text/text_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_contour_test {
+
 using namespace fonts;
 
 namespace {
@@ -153,3 +158,5 @@ TEST_F(TextContour, ThinStemsNegligibleDistancesAndMovingTheText) {
   const CRect moved = *std::min_element(kept.begin(), kept.end(), [](const CRect& a, const CRect& b) { return a.left < b.left; });
   ExpectNear(moved, Grown(CRect(before.left + 5000, before.top + 2000, before.right + 5000, before.bottom + 2000), 300));
 }
+
+}  // namespace text_contour_test

@@ -13,6 +13,11 @@
 #include "text/text_line.h"
 #include "text/text_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_split_test {
+
 using namespace fonts;
 
 namespace {
@@ -122,3 +127,5 @@ TEST_F(TextSplit, NothingSelectedRecordsNothingAndEachTextHasItsOwnStep) {
   for (const Piece& p : Pieces()) strings.push_back(p.text);
   EXPECT_EQ(strings, (std::vector<std::string>{"CD", "A", "B"}));
 }
+
+}  // namespace text_split_test

@@ -12,6 +12,11 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/qt_surface.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace vlm_preview_test {
+
 using namespace fonts;
 namespace fs = std::filesystem;
 
@@ -223,3 +228,5 @@ TEST(VlmPreview, ClosedGlyphsAreFilledOpenOnesDrawnAsLines) {
   EXPECT_GT(all, 0);
   EXPECT_EQ(left, 0);  // the second character stands after the first
 }
+
+}  // namespace vlm_preview_test

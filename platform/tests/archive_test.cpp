@@ -9,6 +9,11 @@
 
 #include "platform/file.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace archive_test {
+
 // Small serialisable classes for the tests.
 class TPoint : public CObject {
   DECLARE_SERIAL(TPoint)
@@ -686,3 +691,5 @@ TEST(RuntimeClasses, CreateByNameAndDerivation) {
 }
 
 }  // namespace
+
+}  // namespace archive_test

@@ -4,6 +4,11 @@
 
 #include "platform/file.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace collections_test {
+
 namespace {
 
 struct Item {
@@ -225,3 +230,5 @@ TEST(TypedPtrList, SerializeObjectsAndRefuseForeignClasses) {
 }
 
 }  // namespace
+
+}  // namespace collections_test

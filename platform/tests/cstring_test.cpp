@@ -4,6 +4,11 @@
 
 #include "platform/exceptions.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cstring_test {
+
 namespace {
 
 struct FormatCase {
@@ -238,3 +243,5 @@ TEST(CStringConversion, EveryByteRoundTripsThroughUtf8AndUtf16) {
 }
 
 }  // namespace
+
+}  // namespace cstring_test

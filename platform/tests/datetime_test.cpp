@@ -7,6 +7,11 @@
 #include "platform/archive.h"
 #include "platform/file.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace datetime_test {
+
 namespace {
 
 TEST(CTimeTest, LocalFieldsFormatAndArithmetic) {
@@ -44,3 +49,5 @@ TEST(CTimeTest, ArchiveFormIsSixtyFourBitSeconds) {
 }
 
 }  // namespace
+
+}  // namespace datetime_test

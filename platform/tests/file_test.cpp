@@ -6,6 +6,11 @@
 
 #include <fstream>
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace file_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -306,3 +311,5 @@ TEST(CStdioFileTest, TextModeWritesCrLfAndReadsBackTheSame) {
 }
 
 }  // namespace
+
+}  // namespace file_test

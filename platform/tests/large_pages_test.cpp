@@ -16,6 +16,11 @@
 
 #include "platform/large_pages.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace large_pages_test {
+
 TEST(LargePages, ReserveKeepsContentsAndGivesTheRoom) {
   struct Case {
     std::size_t before;  // elements already held
@@ -124,3 +129,5 @@ TEST(LargePages, RoomMadeReadyIsResidentWithoutBeingWritten) {
                           "/exe --gtest_filter=LargePagesChild.RoomMadeReadyIsResidentWithoutBeingWritten > /dev/null";
   EXPECT_EQ(std::system(run.c_str()), 0);
 }
+
+}  // namespace large_pages_test

@@ -8,6 +8,11 @@
 #include "platform/exceptions.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace message_test {
+
 namespace {
 
 struct DefaultCase {
@@ -105,3 +110,5 @@ TEST(MessageService, ExceptionsReportTheirTextThroughTheService) {
 }
 
 }  // namespace
+
+}  // namespace message_test

@@ -9,6 +9,11 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace parsers_fuzz_test {
+
 namespace {
 
 std::string RandomText(std::mt19937& rng, std::size_t maxLen, std::string_view alphabet) {
@@ -72,3 +77,5 @@ TEST(ParserFuzz, ArchiveStringsCountsAndArrays) {
 }
 
 }  // namespace
+
+}  // namespace parsers_fuzz_test

@@ -13,6 +13,11 @@
 
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace profile_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -417,3 +422,5 @@ TEST(Profile, ReadsFollowTheFolderTheEnvironmentNames) {
   EXPECT_EQ(GetProfileString("Settings", "Where", "none"), "B");
 }
 }  // namespace
+
+}  // namespace profile_test

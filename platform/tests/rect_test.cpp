@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace rect_test {
+
 namespace {
 
 struct RectCase {
@@ -65,3 +70,5 @@ TEST(PackedRecords, SizesMatchStoredForm) {
 }
 
 }  // namespace
+
+}  // namespace rect_test

@@ -10,6 +10,11 @@
 
 #include "platform/paths.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace strings_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -165,3 +170,5 @@ TEST(Paths, EnvironmentAndOverrides) {
 }
 
 }  // namespace
+
+}  // namespace strings_test
