@@ -7,6 +7,11 @@
 #include "offset/booleans.h"
 #include "offset/tests/peer_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace boolean_test {
+
 using namespace peer;
 
 namespace {
@@ -229,3 +234,4 @@ TEST(SplitContours, EachContourOnItsOwnAndQuadraticNodesKeepTheirPoints) {
   for (EPath* e : out) delete e;
 }
 
+}  // namespace boolean_test

@@ -13,6 +13,11 @@
 #include "platform/message.h"
 #include "platform/profile.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bridge_doc_test {
+
 namespace {
 
 struct Installed {
@@ -175,3 +180,5 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 INSTANTIATE_TEST_SUITE_P(Cases, Bridges, ::testing::ValuesIn(kCases), CaseName);
 
 }  // namespace
+
+}  // namespace bridge_doc_test

@@ -13,6 +13,11 @@
 #include "offset/tests/trap_support.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cut_order_test {
+
 using trapping_test::NullView;
 
 namespace {
@@ -186,3 +191,5 @@ TEST_F(CutOrder, ContoursWidenOuterEdgesAndNarrowHoles) {
 }
 
 }  // namespace
+
+}  // namespace cut_order_test

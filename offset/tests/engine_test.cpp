@@ -12,6 +12,11 @@
 #include "offset/crossings.h"
 #include "offset/exact.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace engine_test {
+
 using namespace offsetcore;
 
 namespace {
@@ -311,3 +316,5 @@ TEST(RegionBuilder, RandomStarsMatchClipper) {
     }
   }
 }
+
+}  // namespace engine_test

@@ -11,6 +11,11 @@
 #include "offset/booleans.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace extrusion_test {
+
 namespace {
 
 std::unique_ptr<EPath> Closed(const std::vector<CPoint>& pts)
@@ -165,3 +170,5 @@ TEST_F(PathExtrusionLoops, IntersectionWithACopyPulledTowardAPoint)
 }
 
 }  // namespace
+
+}  // namespace extrusion_test

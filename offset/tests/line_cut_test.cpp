@@ -11,6 +11,11 @@
 #include "offset/booleans.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace line_cut_test {
+
 namespace {
 
 std::unique_ptr<EPath> MakeClosed(std::vector<int> kinds, std::vector<CPoint> points)
@@ -164,3 +169,5 @@ TEST_F(PathLineCut, TextRunsAtADistanceFromAClosedOutline)
     }
     EXPECT_EQ(square->m_points, points);
 }
+
+}  // namespace line_cut_test

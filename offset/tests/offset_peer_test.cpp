@@ -12,6 +12,11 @@
 #include "offset/contour.h"
 #include "offset/tests/peer_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace offset_peer_test {
+
 using namespace peer;
 
 namespace {
@@ -241,3 +246,5 @@ TEST(OffsetPeer, WeldOfArcCirclesKeepsTheirArcs) {
   for (EPathList* l : {&outer, &inner, &welded, &holes})
     for (EPath* p : *l) delete p;
 }
+
+}  // namespace offset_peer_test

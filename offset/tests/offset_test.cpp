@@ -13,6 +13,11 @@
 #include "path/path.h"
 #include "offset/tests/peer_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace offset_test {
+
 namespace {
 
 DoubleChemin Outline(const std::vector<std::pair<double, double>>& pts) {
@@ -322,3 +327,5 @@ TEST(OffsetOutline, CornersOnTheBisectors) {
   EXPECT_EQ(o2.OffsetOutline(two, 100, 1, 0), 0);
   EXPECT_TRUE(o2.vertices.empty());
 }
+
+}  // namespace offset_test

@@ -10,6 +10,11 @@
 #include "offset/tests/peer_support.h"
 #include "path/path_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace outline_test {
+
 namespace {
 
 DoubleChemin Outline(const std::vector<std::pair<double, double>>& pts) {
@@ -345,3 +350,5 @@ TEST(StoreToPath, CurvesComeBackAsTheirSource) {
   EXPECT_EQ(back.m_points[1], CPoint(0, 0));
   EXPECT_NEAR(back.m_points[3].x, -105000, 2);
 }
+
+}  // namespace outline_test

@@ -9,6 +9,11 @@
 #include "offset/double_chemin.h"
 #include "offset/tests/peer_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace pair_test {
+
 using namespace peer;
 
 namespace {
@@ -454,3 +459,5 @@ TEST(WeldList, CurvedOutlinesMeetStraightOnes) {
     for (EPath* p : inner) delete p;
   }
 }
+
+}  // namespace pair_test

@@ -16,6 +16,11 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace path_commands_test {
+
 using namespace peer;
 using namespace trapping_test;
 
@@ -496,3 +501,5 @@ TEST(PathOrientationCommand, ClosedPathsStartHeadingLeftInOneStep) {
   EXPECT_EQ(doc.m_undoStep, now);
   SetStringLanguage(CString());
 }
+
+}  // namespace path_commands_test

@@ -14,6 +14,11 @@
 #include "offset/booleans.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace path_offset_copies_test {
+
 namespace {
 
 std::unique_ptr<EPath> Closed(const std::vector<std::vector<CPoint>>& contours)
@@ -307,3 +312,5 @@ TEST_F(ParallelBezier, ASmoothedCopyJoinsTheDrawingAsOneUndoStep)
 }
 
 }  // namespace
+
+}  // namespace path_offset_copies_test

@@ -14,6 +14,11 @@
 #include "offset/tests/trap_support.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace pen_doc_test {
+
 using namespace peer;
 using namespace trapping_test;
 
@@ -288,3 +293,4 @@ TEST(PenStroke, RandomLinesMatchThePeer) {
   }
 }
 
+}  // namespace pen_doc_test

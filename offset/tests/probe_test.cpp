@@ -7,6 +7,11 @@
 #include "geometry/settings.h"
 #include "offset/double_chemin.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace probe_test {
+
 namespace {
 
 DoubleChemin Outline(const std::vector<std::pair<double, double>>& pts) {
@@ -191,3 +196,5 @@ TEST(Corners, OrientationAndScaling) {
   EXPECT_EQ(s.vertices[0].x, 1);
   EXPECT_EQ(s.vertices[0].y, -1);
 }
+
+}  // namespace probe_test

@@ -14,6 +14,11 @@
 #include "offset/tests/peer_support.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace robust_test {
+
 using namespace peer;
 
 namespace {
@@ -193,3 +198,5 @@ TEST(Robust, ManyCirclesWeldWithoutLosingAnyContour) {
   EXPECT_EQ(h1, h2);
   EXPECT_LT(XorArea(mine, peerOut), 0.005 * std::fabs(Area(peerOut)));
 }
+
+}  // namespace robust_test

@@ -10,6 +10,11 @@
 #include "offset/tests/trap_support.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shadow_doc_test {
+
 using namespace peer;
 using namespace trapping_test;
 
@@ -374,3 +379,5 @@ TEST(BlockShadow, SourcesWeldedIntoTheShadows) {
   EXPECT_EQ(BuildBlockShadow(nullptr, nullptr, sources, none, nullptr, pixels), 0);
   EXPECT_TRUE(none.empty());
 }
+
+}  // namespace shadow_doc_test

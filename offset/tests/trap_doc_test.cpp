@@ -12,6 +12,11 @@
 #include "offset/trap_doc.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace trap_doc_test {
+
 using namespace peer;
 using namespace trapping_test;
 
@@ -426,3 +431,5 @@ TEST(TrapColorsCommand, FortyOutlinesInTwoColoursAreQuick) {
   EXPECT_FALSE(LiveOfColour(doc, kRed).empty());
   EXPECT_FALSE(LiveOfColour(doc, kBlue).empty());
 }
+
+}  // namespace trap_doc_test

@@ -10,6 +10,11 @@
 #include "path/arc_start.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace weld_doc_test {
+
 using namespace peer;
 
 namespace {
@@ -343,3 +348,5 @@ TEST(ContourPass, RoundCornersReopenAsTheyWereBuilt) {
     EXPECT_GE(arcs, 3) << c.name;
   }
 }
+
+}  // namespace weld_doc_test
