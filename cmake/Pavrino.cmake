@@ -31,7 +31,7 @@ set(PAVRINO_TEST_UNITY_SKIP
   app_view_services_tests app_window_texts_tests cutting_tests
   cutting_tests_sanitized document_fuzz_tests document_tests effects_tests
   formats_fuzz_tests formats_tests logos_db_robust_tests
-  logos_db_tests path_draw_tests path_edit_asan
+  logos_db_tests
   platform_gfx_tests platform_gfx_tests_sanitized platform_imaging_tests
   raster_commands_tests raster_readers_asan raster_tests
   raster_tools_tests raster_vectorize_asan raster_vectorize_tests

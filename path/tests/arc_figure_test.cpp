@@ -14,6 +14,11 @@
 #include "path/path_draw.h"
 #include "platform/gfx/graphics.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace arc_figure_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -196,3 +201,5 @@ TEST(ArcFigure, MappedPathIsThePathWithEveryPointMapped)
 }
 
 }  // namespace
+
+}  // namespace arc_figure_test

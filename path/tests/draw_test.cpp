@@ -22,6 +22,11 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/gfx/recording_dc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace draw_test {
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -819,3 +824,5 @@ TEST(PathDrawing, CutAnimationBlinksEachShownPoint)
     EXPECT_EQ(std::count(waits.begin(), waits.end(), 10), 4);
     EXPECT_EQ(dc.GetROP2(), R2_COPYPEN);
 }
+
+}  // namespace draw_test

@@ -12,6 +12,11 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/raster_image.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace line_cut_preview_test {
+
 namespace {
 
 std::unique_ptr<EPath> Square(int x, int y, int side, BOOL filled)
@@ -202,3 +207,5 @@ TEST(PathSelection, InsideForFilledPathsNearTheOutlineOtherwise)
     p->m_locked = 1;
     EXPECT_FALSE(p->SelectIfInside(&view, CRect(50, 800, 1200, 2000)));
 }
+
+}  // namespace line_cut_preview_test

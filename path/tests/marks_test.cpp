@@ -16,6 +16,11 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/raster_image.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace marks_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -444,3 +449,5 @@ TEST(PathNodeEdit, NodeBoundsAndTheConversionsNoToolCalls)
 }
 
 }  // namespace
+
+}  // namespace marks_test

@@ -12,6 +12,11 @@
 #include "platform/gfx/recording_dc.h"
 #include "test_view.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace miter_test {
+
 namespace {
 
 std::unique_ptr<EPath> Line(int length, int penStyle) {
@@ -111,3 +116,5 @@ TEST(MiterOutline, ThePathDrawingCallsIt) {
 }
 
 }  // namespace
+
+}  // namespace miter_test

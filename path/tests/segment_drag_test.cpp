@@ -17,6 +17,11 @@
 #include "platform/gfx/gdi.h"
 #include "platform/gfx/raster_image.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace segment_drag_test {
+
 namespace {
 
 using Kinds = std::vector<int>;
@@ -374,3 +379,5 @@ TEST(PathPreviews, SegmentBeyondTheCoordinateLimitIsStillDrawn)
 }
 
 }  // namespace
+
+}  // namespace segment_drag_test
