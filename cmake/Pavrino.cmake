@@ -32,7 +32,6 @@ set(PAVRINO_TEST_UNITY_SKIP
   cutting_tests_sanitized document_fuzz_tests document_tests effects_tests
   formats_fuzz_tests formats_tests logos_db_robust_tests
   logos_db_tests
-  platform_gfx_tests platform_gfx_tests_sanitized platform_imaging_tests
   raster_commands_tests raster_readers_asan raster_tests
   raster_tools_tests raster_vectorize_asan raster_vectorize_tests
   raster_widgets_tests tools_tests)

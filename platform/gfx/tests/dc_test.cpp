@@ -15,6 +15,11 @@
 #include "platform/gfx/qt_surface.h"
 #include "test_util.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace dc_test {
+
 namespace {
 
 using Draw = std::function<void(CDC&)>;
@@ -1302,3 +1307,5 @@ TEST(DcPolyPolyline, AnOutlineDrawnAgainMixesThePixelsOfAFreshWalk) {
 }
 
 }  // namespace
+
+}  // namespace dc_test

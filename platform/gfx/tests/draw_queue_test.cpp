@@ -16,6 +16,11 @@
 #include "platform/gfx/dc.h"
 #include "platform/gfx/draw_queue.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace draw_queue_test {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -407,3 +412,5 @@ TEST(DrawQueue, AnOutlineIsBuiltFromNewSettingsWhateverTheThreadBuiltBefore) {
 }
 
 }  // namespace
+
+}  // namespace draw_queue_test

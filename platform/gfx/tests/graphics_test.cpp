@@ -7,6 +7,11 @@
 #include "platform/gfx/qt_surface.h"
 #include "test_util.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace graphics_test {
+
 using namespace gdiplus;
 
 namespace {
@@ -453,3 +458,5 @@ TEST(Graphics, PathsLandOnThePictureAsItIsNotAsItWas) {
   EXPECT_EQ(px(img, 25, 25), white);
   EXPECT_EQ(px(copy, 25, 25), white);
 }
+
+}  // namespace graphics_test

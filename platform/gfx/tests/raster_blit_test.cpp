@@ -9,6 +9,11 @@
 #include "platform/gfx/raster_image.h"
 #include "test_util.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace raster_blit_test {
+
 namespace {
 
 RasterImage Picture(int bpp, int w, int h, unsigned seed) {
@@ -96,3 +101,5 @@ TEST(RasterBlit, APictureInABatchKeepsItsPlaceAmongThePaths) {
   EXPECT_EQ(px(direct, 12, 10), pic.GetPixelColor(2, 2)) << "the picture covers the first fill";
   EXPECT_EQ(countDiff(batched, direct), 0);
 }
+
+}  // namespace raster_blit_test

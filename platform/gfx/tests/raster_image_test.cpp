@@ -9,6 +9,11 @@
 #include "platform/gfx/raster_image.h"
 #include "test_util.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace raster_image_test {
+
 namespace {
 
 std::filesystem::path outDir() {
@@ -400,3 +405,5 @@ TEST(RasterImage, ReadsAHandMadeGif) {
 }
 
 }  // namespace
+
+}  // namespace raster_image_test

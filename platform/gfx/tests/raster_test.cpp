@@ -25,6 +25,11 @@
 #include "platform/gfx/cell_walk.h"
 #include "test_util.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace raster_test {
+
 using namespace gdiplus;
 using gfx_raster::CoverageMask;
 
@@ -2369,3 +2374,5 @@ TEST(Raster, ThinPlainPensCoverThePixelsOfTheirStrokeOutline) {
   for (const gfx_raster::StrokeStyle& st : {wide, bevel, mixed})
     EXPECT_FALSE(gfx_raster::CoverThinPlainStroke(line, st, gfx_raster::Clip{0, 0, 40, 30}, mask));
 }
+
+}  // namespace raster_test

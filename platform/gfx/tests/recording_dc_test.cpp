@@ -3,6 +3,11 @@
 #include "platform/gfx/graphics.h"
 #include "platform/gfx/recording_dc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace recording_dc_test {
+
 namespace {
 
 TEST(RecordingDC, LogsCallsWithArgumentsInOrder) {
@@ -94,3 +99,5 @@ TEST(RecordingDC, DeviceCapsCanBeChosenAndPrintingPretended) {
 }
 
 }  // namespace
+
+}  // namespace recording_dc_test

@@ -2,6 +2,11 @@
 
 #include "platform/gfx/gdi.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace region_test {
+
 namespace {
 
 struct PtCase {
@@ -144,3 +149,5 @@ TEST(RegionTest, PointTestOnGeometryAgreesWithRasterisedCopy) {
 }
 
 }  // namespace
+
+}  // namespace region_test

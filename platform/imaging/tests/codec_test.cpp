@@ -13,6 +13,11 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/tests/fuzz_campaign.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace codec_test {
+
 using namespace imaging;
 namespace fs = std::filesystem;
 
@@ -393,3 +398,5 @@ TEST(ImageCodec, FailedSaveKeepsTheTarget) {
   EXPECT_EQ(ReadAll(target), (std::vector<std::uint8_t>{1, 2, 3}));
   EXPECT_EQ(SaveImage(OutDir() / "no_such_dir" / "x.png", Fixture(24), ImageFormat::Png), CodecError::WriteFailed);
 }
+
+}  // namespace codec_test

@@ -5,6 +5,11 @@
 
 #include "platform/imaging/image_effects.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace effects_test {
+
 using namespace imaging;
 
 namespace {
@@ -224,3 +229,5 @@ TEST(ImagingEffects, NoiseKeepsToItsChannelAndSpread) {
   ASSERT_TRUE(AddNoise(none, 0, 0));
   EXPECT_TRUE(AllPixels(none, in));
 }
+
+}  // namespace effects_test

@@ -2,6 +2,11 @@
 
 #include "platform/imaging/kit_distortions.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace kit_distortions_test {
+
 namespace {
 
 RasterImage Filled(int w, int h, COLORREF c) {
@@ -162,3 +167,5 @@ TEST(KitDistortions, FreeHandWaveFollowsItsDrawnPoints) {
 }
 
 }  // namespace
+
+}  // namespace kit_distortions_test

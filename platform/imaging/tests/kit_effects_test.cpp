@@ -5,6 +5,11 @@
 
 #include "platform/imaging/kit_effects.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace kit_effects_test {
+
 namespace {
 
 RasterImage Filled(int w, int h, COLORREF c, int bpp = 24) {
@@ -262,3 +267,5 @@ TEST(KitEffects, IntensityDetectionSplitsByTheChosenChannel) {
 }
 
 }  // namespace
+
+}  // namespace kit_effects_test

@@ -6,6 +6,11 @@
 #include "platform/gfx/dc.h"
 #include "platform/imaging/raster_ops.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace ops_test {
+
 using namespace imaging;
 
 namespace {
@@ -236,3 +241,5 @@ TEST(ImagingMask, PaintsOnlyWhereTheMaskIsSet) {
     for (int x = 0; x < 8; ++x)
       EXPECT_EQ(target.GetPixelColor(x, y), ((x / 2 + y / 2) % 2 == 0) ? RGB(0, 255, 0) : RGB(0, 0, 0)) << x << "," << y;
 }
+
+}  // namespace ops_test

@@ -7,6 +7,11 @@
 #include "platform/imaging/image_codec.h"
 #include "platform/imaging/photo_mosaic.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace photo_mosaic_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -131,3 +136,5 @@ TEST(PhotoMosaic, FoldersWithoutPicturesAreTold) {
   EXPECT_EQ(grey.BitsPerPixel(), 24);
   EXPECT_EQ(grey.GetPixelColor(3, 3), kBlue);
 }
+
+}  // namespace photo_mosaic_test

@@ -4,6 +4,11 @@
 
 #include "platform/imaging/punch_holes.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace punch_holes_test {
+
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
@@ -140,3 +145,5 @@ TEST(PunchHoles, APalettePageKeepsItsDepth) {
   EXPECT_EQ(img.BitsPerPixel(), 1);
   EXPECT_TRUE(img == page);
 }
+
+}  // namespace punch_holes_test
