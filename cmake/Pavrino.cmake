@@ -32,9 +32,7 @@ set(PAVRINO_TEST_UNITY_SKIP
   cutting_tests_sanitized document_fuzz_tests document_tests effects_tests
   formats_fuzz_tests formats_tests logos_db_robust_tests
   logos_db_tests
-  raster_commands_tests raster_readers_asan raster_tests
-  raster_tools_tests raster_vectorize_asan raster_vectorize_tests
-  raster_widgets_tests tools_tests)
+  tools_tests)
 
 # Registers a test executable with CTest, with the paths its tests look up.
 # Each executable writes into its own output folder, so that a test and its

@@ -7,6 +7,11 @@
 #include "geometry/scalcul.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bitmap_geometry_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -296,3 +301,5 @@ TEST(BitmapGeometry, ToolsPaintOnThePicture)
     EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(19, 19), RGB(0, 255, 0));
     EXPECT_EQ(b->m_pImage->m_bitmap.GetPixelColor(10, 10), RGB(255, 0, 0));
 }
+
+}  // namespace bitmap_geometry_test

@@ -10,6 +10,11 @@
 #include "raster/raster_strings.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bitmap_io_test {
+
 namespace {
 
 const int kLevels[] = {71, 72, 80, 90, 100, 101, 102, 103, 104, 105, 106, 107};
@@ -416,3 +421,5 @@ TEST_F(BitmapIo, ClipboardBlocksRoundTrip)
     LoadBlocks(none, StoreBlocks(*b, 80));
     EXPECT_FALSE(none.m_pImage->m_bitmap.IsAllocated());
 }
+
+}  // namespace bitmap_io_test

@@ -6,6 +6,11 @@
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bitmap_model_test {
+
 TEST(BitmapModel, SetupSizesTheElementFromTheResolution)
 {
     struct Case {
@@ -134,3 +139,5 @@ TEST(BitmapModel, InformationLinesAndStatistics)
     EXPECT_EQ(c[2], 1);
     EXPECT_EQ(c[0] + c[1] + c[3] + c[4] + c[5] + c[6], 0);
 }
+
+}  // namespace bitmap_model_test

@@ -4,6 +4,11 @@
 #include "platform/imaging/raster_ops.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bitmap_ops_test {
+
 namespace {
 
 class CountingProgress : public CProgressSink {
@@ -169,3 +174,5 @@ TEST(BitmapOps, ColourToleranceIsTheStraightLineDistanceOverTheThreeBytes)
         EXPECT_EQ(EBitmap::ColorWithinTolerance(c.color, c.reference, c.tolerance), c.within)
             << std::hex << c.color << " " << c.reference << " " << c.tolerance;
 }
+
+}  // namespace bitmap_ops_test

@@ -14,6 +14,11 @@
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bitmap_output_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -528,3 +533,5 @@ TEST(BitmapRender, SoftEdgesAlongTheMask)
     EXPECT_EQ(soft.GetPixelColor(20, 20), hard.GetPixelColor(20, 20)) << "the middle keeps its pixels";
     EXPECT_EQ(soft.GetPixelColor(2, 2), RGB(0, 0, 255)) << "outside the mask nothing is painted";
 }
+
+}  // namespace bitmap_output_test

@@ -14,6 +14,11 @@
 #include "raster_test_support.h"
 #include "thinning_reference.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace centre_lines_test {
+
 namespace {
 
 // A drawing of '#' (dark) and '.' (light).
@@ -686,3 +691,5 @@ TEST(CenterLines, ThinningMatchesAVisitOfEveryCellOnRandomPictures)
         }
     }
 }
+
+}  // namespace centre_lines_test

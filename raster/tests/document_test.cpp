@@ -8,6 +8,11 @@
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace document_test {
+
 class RasterDocument : public ::testing::Test {
 protected:
     void SetUp() override { InstallRasterServices(); }
@@ -200,3 +205,5 @@ TEST_F(RasterDocument, UndoingACornerResizeGivesBackTheBytes)
         }
     }
 }
+
+}  // namespace document_test

@@ -6,6 +6,11 @@
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace group_commands_test {
+
 namespace {
 
 class GroupCommands : public ::testing::Test {
@@ -383,3 +388,5 @@ TEST_F(StraightCuts, IntervalSubtraction)
 }
 
 }  // namespace
+
+}  // namespace group_commands_test

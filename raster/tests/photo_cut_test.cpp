@@ -8,6 +8,11 @@
 #include "document/doc.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace photo_cut_test {
+
 namespace {
 
 // A progress window that records how it was used and cancels at the poll
@@ -292,3 +297,5 @@ TEST(PhotoCut, HugeBandCountsGiveTheBandsThePictureHolds)
         EXPECT_EQ(path.m_points, expected.m_points);
     }
 }
+
+}  // namespace photo_cut_test

@@ -6,6 +6,11 @@
 #include "raster/picture_double.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace picture_double_test {
+
 namespace {
 
 PreviewOutline Square(double l, double b, double r, double t, bool clockwise = false)
@@ -166,3 +171,5 @@ TEST(PictureDouble, AnOpenOutlineStaysALine)
     ASSERT_EQ(path->m_points.size(), 3u) << "not drawn back to its start";
     EXPECT_EQ(path->m_points.back(), CPoint(40000, 0));
 }
+
+}  // namespace picture_double_test

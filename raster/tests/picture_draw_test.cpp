@@ -6,6 +6,11 @@
 #include "raster/raster_settings.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace picture_draw_test {
+
 namespace {
 
 class TextSink : public ElemTextOutput {
@@ -251,3 +256,5 @@ TEST(PictureDraw, DistortionBeginAndReset)
     g.GetBounds(&r, 0);
     EXPECT_EQ(r, ElemRect(0, 0, 1000, 1000));
 }
+
+}  // namespace picture_draw_test

@@ -10,6 +10,11 @@
 #include "elements/format_level.h"
 #include "raster_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace picture_test {
+
 namespace {
 
 const int kLevels[] = {71, 72, 80, 90, 100, 101, 102, 103, 104, 105, 106, 107};
@@ -530,3 +535,5 @@ TEST_F(PictureTest, CopiesKeepTheLineStyleOfEachChild)
         EXPECT_TRUE(StoreObject(*loaded, level) == stored) << "reopened";
     }
 }
+
+}  // namespace picture_test

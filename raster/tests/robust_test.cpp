@@ -9,6 +9,11 @@
 #include <algorithm>
 #include <random>
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace robust_test {
+
 namespace {
 
 // Loads a record at the level; true when it loaded, false when it failed
@@ -282,3 +287,5 @@ TEST(RasterRobust, AChildReferringToAnElementReadBeforeIsRefused)
         g_oldFileFlag = false;
     }
 }
+
+}  // namespace robust_test

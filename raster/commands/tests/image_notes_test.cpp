@@ -11,6 +11,11 @@
 #include "raster/raster_settings.h"
 #include "raster/tools/tests/raster_tool_fixture.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace image_notes_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -217,3 +222,5 @@ TEST_F(ImageNotes, RemovingCommentsKeepsTheFilesAndSkipsImagesWithoutOne) {
 }
 
 }  // namespace
+
+}  // namespace image_notes_test

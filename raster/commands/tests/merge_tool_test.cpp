@@ -3,6 +3,11 @@
 #include "raster/commands/merge_tool.h"
 #include "raster/tools/tests/raster_tool_fixture.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace merge_tool_test {
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0);
@@ -166,3 +171,5 @@ TEST_F(Merge, AGroupDrawsItsChildrenAndTheToolIsRegistered) {
 }
 
 }  // namespace
+
+}  // namespace merge_tool_test

@@ -9,6 +9,11 @@
 #include "platform/profile.h"
 #include "raster/tools/tests/raster_tool_fixture.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace selection_image_test {
+
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
@@ -219,3 +224,5 @@ TEST_F(SelectionImage, WebPicturesDrawSmallSelectionsLargerByAWholeFactorOnACopy
     EXPECT_EQ(doc.StoreToBytes(), before);  // the drawing itself is not touched
   }
 }
+
+}  // namespace selection_image_test

@@ -9,6 +9,11 @@
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/vectorize/tool_take_col_bmp.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace selection_trace_test {
+
 namespace {
 
 constexpr COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255), kGreen = RGB(0, 160, 0);
@@ -252,3 +257,5 @@ TEST_F(SelectionTrace, DoubleLineWithoutSelectionDoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace selection_trace_test

@@ -5,6 +5,11 @@
 
 #include "raster/tools/tests/raster_tool_fixture.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace web_image_test {
+
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0), kWhite = RGB(255, 255, 255);
@@ -121,3 +126,5 @@ TEST(WebImageFile, OnlyFilesInsideTheImagesFolderAreAccepted) {
 }
 
 }  // namespace
+
+}  // namespace web_image_test

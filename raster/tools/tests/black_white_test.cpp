@@ -5,6 +5,11 @@
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/tools/tool_noir_blanc.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace black_white_test {
+
 namespace {
 
 using Rows = std::vector<std::vector<COLORREF>>;
@@ -133,3 +138,5 @@ TEST_F(BlackWhite, AFirstPointOnAPictureSinceErasedIsForgotten) {
 }
 
 }  // namespace
+
+}  // namespace black_white_test

@@ -4,6 +4,11 @@
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/tools/tool_col_bmp.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace color_replace_test {
+
 namespace {
 
 constexpr COLORREF A = RGB(100, 100, 100);
@@ -161,3 +166,5 @@ TEST_F(ColorReplace, TheUpperPictureChangesAndAGroupStopsTheClick) {
 }
 
 }  // namespace
+
+}  // namespace color_replace_test

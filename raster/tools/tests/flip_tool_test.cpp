@@ -9,6 +9,11 @@
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/tools/tool_flip_bmp.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace flip_tool_test {
+
 namespace {
 
 using Rows = std::vector<std::vector<COLORREF>>;
@@ -271,3 +276,5 @@ TEST_F(FlipTool_, WithImageUndoOffTheChangeStaysButIsMarked) {
 }
 
 }  // namespace
+
+}  // namespace flip_tool_test

@@ -5,6 +5,11 @@
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/tools/tool_fill_bmp.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace paint_tool_test {
+
 namespace {
 
 constexpr COLORREF W = RGB(255, 255, 255);
@@ -235,3 +240,5 @@ TEST_F(PaintTool_, AGroupUnderThePointerIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace paint_tool_test

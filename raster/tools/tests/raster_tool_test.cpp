@@ -7,6 +7,11 @@
 
 #include "elements/shapes/template.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace raster_tool_test {
+
 namespace {
 
 using namespace rastertool;
@@ -234,3 +239,5 @@ TEST_F(RasterFamily, PixelOffsetsOfTheTracingTools) {
 }
 
 }  // namespace
+
+}  // namespace raster_tool_test

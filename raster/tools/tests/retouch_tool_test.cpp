@@ -5,6 +5,11 @@
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/tools/tool_correct_visual.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace retouch_tool_test {
+
 namespace {
 
 constexpr COLORREF Black = RGB(0, 0, 0);
@@ -208,3 +213,5 @@ TEST_F(Retouch, LeavingTheToolForgetsTheSource) {
 }
 
 }  // namespace
+
+}  // namespace retouch_tool_test

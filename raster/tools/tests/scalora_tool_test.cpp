@@ -14,6 +14,11 @@
 #include "raster/tools/tests/raster_tool_fixture.h"
 #include "raster/tools/tool_scalora.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace scalora_tool_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -290,3 +295,5 @@ TEST_F(RulerFiles, CustomLengthsInInches) {
 }
 
 }  // namespace
+
+}  // namespace scalora_tool_test

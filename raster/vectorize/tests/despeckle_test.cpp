@@ -7,6 +7,11 @@
 
 #include "raster/bitmap.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace despeckle_test {
+
 namespace {
 
 COLORREF Colour(char c)
@@ -169,3 +174,5 @@ TEST(Despeckle, SmallPicturesAndCancel)
     EXPECT_EQ(rows[3][1], 'k');
     EXPECT_EQ(rows[0], "yyyyyy");
 }
+
+}  // namespace despeckle_test

@@ -10,6 +10,11 @@
 #include "platform/gfx/gdi.h"
 #include "raster/bitmap.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace magic_contour_test {
+
 namespace {
 
 constexpr COLORREF kInk = RGB(200, 20, 40);
@@ -326,3 +331,5 @@ TEST(MagicContour, EscapeStopsTheBlackTrace)
         EXPECT_EQ(img.GetPixelColor(3, 1) & 0xFFFFFF, 0u);
     }
 }
+
+}  // namespace magic_contour_test

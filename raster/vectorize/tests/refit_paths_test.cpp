@@ -14,6 +14,11 @@
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace refit_paths_test {
+
 namespace {
 
 // A "D": straight left, top and bottom edges, a half circle on the right,
@@ -203,3 +208,5 @@ TEST(RefitTracedPaths, OneUndoStepForAllPaths)
     EXPECT_EQ(live[1]->m_points, pb);
     EXPECT_EQ(live[0]->m_tracedPoints, RawD());
 }
+
+}  // namespace refit_paths_test

@@ -18,6 +18,11 @@
 #include "raster/vectorize/trace_fitting.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace trace_fitting_test {
+
 namespace {
 
 // Distance from p to the segment ab.
@@ -249,3 +254,5 @@ TEST(TraceFitting, BatchOutlinesDrawnBackKeepThePicture)
     EXPECT_GE(arcs, 8u);
     EXPECT_LT(nodes, border / 6);
 }
+
+}  // namespace trace_fitting_test

@@ -16,6 +16,11 @@
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace vectorising_tool_test {
+
 namespace {
 
 constexpr COLORREF kRed = RGB(220, 30, 30);
@@ -442,3 +447,5 @@ TEST(VectorisingTool, CentreLinesThenOutlinesWalkOnlyTheDarkPixelsLeft)
         EXPECT_GE(b.right - b.left, 50 * 25);
     }
 }
+
+}  // namespace vectorising_tool_test

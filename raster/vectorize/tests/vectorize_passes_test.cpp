@@ -15,6 +15,11 @@
 #include "raster/vectorize/tool_take_col_bmp.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace vectorize_passes_test {
+
 namespace {
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -481,3 +486,5 @@ TEST(VectorizePasses, RegionsMeetingAtACornerAreBothKept)
         EXPECT_GE(Box(black[1]).right, DocX(34) + Shift(pass));
     }
 }
+
+}  // namespace vectorize_passes_test

@@ -13,6 +13,11 @@
 #include "platform/strings.h"
 #include "raster/widgets/insert_image_dialog.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace insert_image_test {
+
 namespace {
 
 QApplication& App()
@@ -172,3 +177,5 @@ TEST(InsertImage, OpensFilesAndSaysWhyOneCannotBeRead)
     EXPECT_NE(answers.Last().text.Find("old.pcx"), -1);
     dlg.reject();
 }
+
+}  // namespace insert_image_test

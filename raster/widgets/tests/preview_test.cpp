@@ -13,6 +13,11 @@
 #include "raster/picture.h"
 #include "raster/widgets/image_preview.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace preview_test {
+
 namespace {
 
 QApplication& App()
@@ -170,3 +175,5 @@ TEST(ImagePreview, ASmallPictureIsCentredOnBlackAndALargeOneScrolls)
     EXPECT_EQ(d.Viewer()->Scroller()->horizontalScrollBar()->maximum(), 1000 - viewport->width());
     EXPECT_EQ(d.Viewer()->Scroller()->verticalScrollBar()->maximum(), 800 - viewport->height());
 }
+
+}  // namespace preview_test
