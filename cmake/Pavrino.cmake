@@ -28,8 +28,8 @@ set(PAVRINO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
 set(PAVRINO_TEST_UNITY_SKIP
   app_align_tests app_cutting_tests app_effects_tests app_logo_edit_tests
   app_logo_search_tests app_road_tests app_vectorization_tests
-  app_view_services_tests app_window_texts_tests cutting_tests
-  cutting_tests_sanitized effects_tests
+  app_view_services_tests app_window_texts_tests
+  effects_tests
   logos_db_robust_tests
   logos_db_tests path_draw_tests path_edit_asan
   platform_gfx_tests platform_gfx_tests_sanitized platform_imaging_tests
