@@ -30,8 +30,7 @@ set(PAVRINO_TEST_UNITY_SKIP
   app_logo_search_tests app_road_tests app_vectorization_tests
   app_view_services_tests app_window_texts_tests
   effects_tests
-  logos_db_robust_tests
-  logos_db_tests path_draw_tests path_edit_asan
+  path_draw_tests path_edit_asan
   platform_gfx_tests platform_gfx_tests_sanitized platform_imaging_tests
   raster_commands_tests raster_readers_asan raster_tests
   raster_tools_tests raster_vectorize_asan raster_vectorize_tests
