@@ -29,12 +29,11 @@ set(PAVRINO_TEST_UNITY_SKIP
   app_align_tests app_cutting_tests app_effects_tests app_logo_edit_tests
   app_logo_search_tests app_road_tests app_vectorization_tests
   app_view_services_tests app_window_texts_tests
-  effects_tests
   path_draw_tests path_edit_asan
   platform_gfx_tests platform_gfx_tests_sanitized platform_imaging_tests
   raster_commands_tests raster_readers_asan raster_tests
   raster_tools_tests raster_vectorize_asan raster_vectorize_tests
-  raster_widgets_tests tools_tests)
+  raster_widgets_tests)
 
 # Registers a test executable with CTest, with the paths its tests look up.
 # Each executable writes into its own output folder, so that a test and its
