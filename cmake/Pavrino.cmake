@@ -28,11 +28,7 @@ set(PAVRINO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
 set(PAVRINO_TEST_UNITY_SKIP
   app_align_tests app_cutting_tests app_effects_tests app_logo_edit_tests
   app_logo_search_tests app_road_tests app_vectorization_tests
-  app_view_services_tests app_window_texts_tests cutting_tests
-  cutting_tests_sanitized document_fuzz_tests document_tests effects_tests
-  formats_fuzz_tests formats_tests logos_db_robust_tests
-  logos_db_tests
-  tools_tests)
+  app_view_services_tests app_window_texts_tests)
 
 # Registers a test executable with CTest, with the paths its tests look up.
 # Each executable writes into its own output folder, so that a test and its

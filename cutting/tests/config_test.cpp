@@ -2,7 +2,10 @@
 // the model file.
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::config_test {
 namespace {
 
 Record Base() {
@@ -402,9 +405,9 @@ TEST_F(CutTest, InstallCuttingDataSeedsNewFoldersAndReplacesOnlyTheOldLoneModel)
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::config_test
 
-namespace cutting::test {
+namespace cutting::test::config_test {
 namespace {
 
 struct PlotterListCase {
@@ -471,4 +474,4 @@ TEST_F(CutTest, EnvironmentMessagesAreOkBoxesOfTheProgram) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::config_test

@@ -9,7 +9,10 @@
 #include "cutting/tests/test_support.h"
 #include "platform/strings.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::cutport_test {
 namespace {
 
 // A 32-bit number as it goes on the wire.
@@ -335,9 +338,9 @@ TEST_F(CutportTest, TheSetUpsBrontelRecordIsFoundOnlyWithItsCutterOnTheBus) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::cutport_test
 
-namespace cutting::test {
+namespace cutting::test::cutport_test {
 namespace {
 
 // The program's own bus: whatever is plugged in here is listed, and a
@@ -397,4 +400,4 @@ TEST(BrontelUsbId, TheShippedIdIsListedAndBelongsToNoKnownDevice) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::cutport_test

@@ -4,7 +4,10 @@
 #include "path/path.h"
 #include "path/path_settings.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::epath_test {
 namespace {
 
 Record Hpgl() {
@@ -85,4 +88,4 @@ TEST_F(CutTest, EllipseElementIsCutByItsBounds) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::epath_test

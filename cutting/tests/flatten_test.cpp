@@ -8,7 +8,10 @@
 #include "cutting/tests/brontel_device.h"
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::flatten_test {
 namespace {
 
 using cutting::CutPath;
@@ -385,4 +388,4 @@ TEST_F(FlattenTest, FeedAndReturn) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::flatten_test

@@ -10,7 +10,10 @@
 
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::gcode_test {
 namespace {
 
 Record Gcode(bool absolute) {
@@ -293,4 +296,4 @@ TEST_F(CutTest, NumbersUseADecimalPointInEveryLocale) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::gcode_test

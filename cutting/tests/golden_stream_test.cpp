@@ -4,7 +4,10 @@
 // 5000 units are 508 steps and 10000 units 1016 steps.
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::golden_stream_test {
 namespace {
 
 Record HpglAbsolute() {
@@ -329,4 +332,4 @@ TEST_F(CutTest, WeedingFrameSurroundsTheJob) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::golden_stream_test

@@ -6,7 +6,10 @@
 #include "cutting/tests/brontel_device.h"
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::moves_test {
 namespace {
 
 class MovesTest : public MemoryJobTest {};
@@ -295,4 +298,4 @@ TEST_F(MovesTest, PrefeedFeedsOtherModelsInSmallSteps) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::moves_test

@@ -10,7 +10,10 @@
 #include "cutting/tests/test_support.h"
 #include "path/path.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::overcut_trace_test {
 namespace {
 
 struct Stroke {
@@ -289,4 +292,4 @@ TEST_F(MemoryJobTest, OvercutKeepsTheStartChosenByDirection) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::overcut_trace_test

@@ -5,7 +5,10 @@
 
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::panel_test {
 namespace {
 
 class PanelTest : public MemoryJobTest {
@@ -232,4 +235,4 @@ TEST_F(PanelTest, TestFeedFormatsDrawsAsMoves) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::panel_test

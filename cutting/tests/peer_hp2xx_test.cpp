@@ -7,7 +7,10 @@
 #include "cutting/tests/stream_readers.h"
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::peer_hp2xx_test {
 namespace {
 
 struct Bitmap {
@@ -149,9 +152,9 @@ TEST_F(CutTest, Hp2xxRendersTheDrawingWithinItsBounds) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::peer_hp2xx_test
 
-namespace cutting::test {
+namespace cutting::test::peer_hp2xx_test {
 namespace {
 
 // With no models installed beside the program, the set-up's own model: a
@@ -188,4 +191,4 @@ TEST_F(CutTest, TheSetUpsOwnModelCutsASquareHp2xxReadsAtItsPlace) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::peer_hp2xx_test

@@ -19,7 +19,10 @@
 
 extern char** environ;
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::port_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -624,4 +627,4 @@ TEST_F(CutTest, AbortRequestedBeforeTheBufferIsSentSendsNothing) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::port_test

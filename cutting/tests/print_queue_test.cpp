@@ -10,7 +10,10 @@
 #include "cutting/tests/private_cupsd.h"
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::print_queue_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -191,4 +194,4 @@ TEST_F(PrintQueueJob, AServiceThatIsGoneFailsAtOnceWithTheReason) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::print_queue_test

@@ -4,7 +4,10 @@
 
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::robustness_test {
 namespace {
 
 std::string RandomText(std::mt19937& rng, size_t maxLength) {
@@ -69,4 +72,4 @@ TEST_F(CutTest, GarbledModelFileGivesOnlyValidRecords) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::robustness_test

@@ -11,7 +11,10 @@
 #include "geometry/settings.h"
 #include "path/path.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::start_angle_test {
 namespace {
 
 using K = std::vector<int>;
@@ -136,4 +139,4 @@ TEST(StartByAngleCircle, SeveralContoursKeepTheirStart) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::start_angle_test

@@ -8,7 +8,10 @@
 
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::stream_property_test {
 namespace {
 
 // 40 steps per millimetre: 0.125 mm is 5 steps.
@@ -386,4 +389,4 @@ INSTANTIATE_TEST_SUITE_P(Families, StreamProperty,
                          [](const auto& info) { return std::string(info.param.family); });
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::stream_property_test

@@ -119,11 +119,11 @@ inline StreamReading ReadHpglWithHp2xx(const std::filesystem::path& file) {
                               name + ".eps' '" + name + "' > '" + name + ".hp2xx.log' 2>&1";
   std::filesystem::remove(eps);
   if (std::system(command.c_str()) != 0 || !std::filesystem::exists(eps)) {
-    r.faults.push_back("hp2xx could not read it: " + ReadFile(log));
+    r.faults.push_back("hp2xx could not read it: " + stream_detail::ReadFile(log));
     return r;
   }
   // The page: "x y M" starts a line, "x y D" draws to a point, in mm.
-  std::istringstream in(ReadFile(eps));
+  std::istringstream in(stream_detail::ReadFile(eps));
   std::string word;
   std::vector<std::string> last;
   bool page = false;

@@ -1,7 +1,10 @@
 // Command strings: escapes, template splitting, pressure, router heights.
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::strings_test {
 namespace {
 
 struct EscapeCase {
@@ -239,4 +242,4 @@ INSTANTIATE_TEST_SUITE_P(Table, FindLast,
                                            LastCase{"%Z", "%ZD", -1}));
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::strings_test

@@ -14,7 +14,10 @@
 
 #include "cutting/engine/usb_cutters.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::usb_ids_test {
 namespace {
 
 struct Vendor {
@@ -114,4 +117,4 @@ TEST(UsbIds, TheShippedDeviceListIsInstalledOnceAndAUsersOwnListIsKept) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::usb_ids_test

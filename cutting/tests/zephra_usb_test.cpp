@@ -6,7 +6,10 @@
 
 #include "cutting/tests/test_support.h"
 
-namespace cutting::test {
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace cutting::test::zephra_usb_test {
 namespace {
 
 // ---------------------------------------------------------------- ZEPHRA
@@ -479,9 +482,9 @@ TEST_F(CutTest, NoOutputEndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::zephra_usb_test
 
-namespace cutting::test {
+namespace cutting::test::zephra_usb_test {
 namespace {
 
 TEST_F(CutTest, RawPrintJobToAnUnknownQueueFailsWithAReason) {
@@ -512,4 +515,4 @@ TEST_F(CutTest, SpoolerJobThatCannotStartWritesNothing) {
 }
 
 }  // namespace
-}  // namespace cutting::test
+}  // namespace cutting::test::zephra_usb_test

@@ -10,6 +10,11 @@
 #include "document/tests/test_support.h"
 #include "platform/profile.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace align_test {
+
 namespace {
 
 // Three boxes whose own bounds are left 1000, bottom 1000, right 8000, top 8000.
@@ -247,3 +252,5 @@ TEST(Align, JustifyingTheSpacingTouchesTheSelectedTextsOnly) {
 }
 
 }  // namespace
+
+}  // namespace align_test

@@ -15,6 +15,11 @@
 #include "platform/exceptions.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace clipboard_robust_test {
+
 namespace {
 
 std::vector<std::uint8_t> Fixture() {
@@ -110,3 +115,5 @@ TEST(ClipboardRobustness, LargeCountsAreRefusedBeforeAnyAllocation) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_robust_test

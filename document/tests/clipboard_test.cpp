@@ -12,6 +12,11 @@
 #include "platform/file.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace clipboard_test {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -584,3 +589,5 @@ TEST_F(PasteTest, AnEmptyPasteGivesBackTheHeldElementsUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace clipboard_test

@@ -10,6 +10,11 @@
 #include "document/tests/test_support.h"
 #include "platform/profile.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace color_match_settings_test {
+
 namespace {
 
 // Everything written to the profile folder, as text.
@@ -85,3 +90,5 @@ TEST(ColorMatchSettings, MissingValuesGiveZeroIntentsAndKeepTheNamesHeld) {
 }
 
 }  // namespace
+
+}  // namespace color_match_settings_test

@@ -19,6 +19,11 @@
 #include "platform/gfx/recording_dc.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace erase_snap_test {
+
 namespace {
 
 constexpr COLORREF kRed = 0x0000FF;
@@ -943,3 +948,5 @@ TEST_F(EraseSnapTest, EraseAndCloseClosesTheRestOfAClosedOutline) {
 }
 
 }  // namespace
+
+}  // namespace erase_snap_test

@@ -12,6 +12,11 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace file_test {
+
 // An element whose record cannot be written.
 class FailingBox : public TestBox {
  public:
@@ -879,3 +884,5 @@ TEST_F(FileTest, FileCutShortOpensAsTheSameBytesInMemory) {
     EXPECT_EQ(ReadFile(file), bytes) << cut;
   }
 }
+
+}  // namespace file_test

@@ -16,6 +16,11 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace fonts_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -321,3 +326,5 @@ TEST_F(FontsTest, FontBlockSizesAreCheckedAgainstTheStream) {
 }
 
 }  // namespace
+
+}  // namespace fonts_test

@@ -6,6 +6,11 @@
 #include "platform/exceptions.h"
 #include "platform/file.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace frameblock_test {
+
 namespace {
 
 std::vector<std::uint8_t> Store(CChildFrameBlock& block, int version) {
@@ -231,3 +236,5 @@ TEST_F(FrameBlockTest, DamagedBlocksFailWithArchiveError) {
 }
 
 }  // namespace
+
+}  // namespace frameblock_test

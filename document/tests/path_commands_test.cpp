@@ -22,6 +22,11 @@
 #include "platform/profile.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace path_commands_test {
+
 namespace {
 
 constexpr COLORREF kRed = 0x0000FF;
@@ -1055,3 +1060,5 @@ TEST_F(PathCommandsTest, SmoothingSmallAnglesRoundsTheChosenCorners) {
   }
   g_displayUnit = savedUnit;
 }
+
+}  // namespace path_commands_test

@@ -6,6 +6,11 @@
 #include "document/tests/test_support.h"
 #include "elements/shapes/registre.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace registration_test {
+
 namespace {
 
 struct PlacementCase {
@@ -172,3 +177,5 @@ TEST_F(RegistrationMarksTest, ErasingTakesEveryMarkOfAnyKind) {
 }
 
 }  // namespace
+
+}  // namespace registration_test

@@ -13,6 +13,11 @@
 #include "platform/message.h"
 #include "platform/tests/fuzz_campaign.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace robust_test {
+
 namespace {
 
 std::vector<std::uint8_t> TenElementDocument() {
@@ -142,3 +147,5 @@ TEST(DocumentRobustness, PathKindsThatAreNoneOpenPartial) {
 }
 
 }  // namespace
+
+}  // namespace robust_test

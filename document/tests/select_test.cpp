@@ -7,6 +7,11 @@
 #include "document/tests/test_support.h"
 #include "platform/exceptions.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace select_test {
+
 namespace {
 
 class SelectTest : public ::testing::Test {
@@ -524,3 +529,5 @@ TEST(ClipboardTest, IndexesAndNullCopies) {
 }
 
 }  // namespace
+
+}  // namespace select_test

@@ -8,6 +8,11 @@
 #include "document/doc.h"
 #include "document/tests/test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace selection_output_test {
+
 namespace {
 
 struct Drawing {
@@ -101,3 +106,5 @@ TEST(SelectionOutput, ContainersGiveTheirPartsBelowLevel100AndStayWholeAt100) {
 }
 
 }  // namespace
+
+}  // namespace selection_output_test

@@ -16,6 +16,11 @@
 #include "elements/shapes/template.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shapes_file_test {
+
 namespace {
 
 class ShapesFileTest : public ::testing::Test {
@@ -303,3 +308,5 @@ TEST_F(ShapesFileTest, EveryShapeAddedLeavesAgainAtTheSecondUndo) {
 }
 
 }  // namespace
+
+}  // namespace shapes_file_test

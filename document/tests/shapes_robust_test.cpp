@@ -9,6 +9,11 @@
 #include "platform/exceptions.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shapes_robust_test {
+
 namespace {
 
 enum class Outcome { loaded, partial, refused, error };
@@ -114,3 +119,5 @@ TEST(ShapesRobustness, AListEntryReferringToAnObjectReadBeforeIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace shapes_robust_test

@@ -9,6 +9,11 @@
 #include "document/tests/test_support.h"
 #include "path/path.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace small_services_test {
+
 namespace {
 
 EPath* Square(int x, int y, int size) {
@@ -103,3 +108,5 @@ TEST(SmallServices, OuterShapeOrHoleByTheParityOfTheSelectedOutlinesAround) {
   EXPECT_FALSE(outer->m_erased);
   EXPECT_TRUE(middle->IsSelected());
 }
+
+}  // namespace small_services_test

@@ -5,6 +5,11 @@
 #include "document/tests/test_support.h"
 #include "geometry/settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace transform_test {
+
 namespace {
 
 class TransformTest : public ::testing::Test {
@@ -315,3 +320,5 @@ TEST_F(TransformTest, RealScaleScalesWholeDrawingFromSelectionWidth) {
 }
 
 }  // namespace
+
+}  // namespace transform_test

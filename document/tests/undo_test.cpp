@@ -9,6 +9,11 @@
 #include "document/undo_record.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace undo_test {
+
 namespace {
 
 class UndoTest : public ::testing::Test {
@@ -917,3 +922,5 @@ TEST(UndoLimit, ManyElementsAddedOneStepEachPastTheLimitTakeLinearTime) {
 }
 
 }  // namespace
+
+}  // namespace undo_test

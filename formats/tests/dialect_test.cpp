@@ -8,6 +8,11 @@
 #include "formats/tests/ps_support.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace dialect_test {
+
 namespace {
 
 std::string ImportFile(const char* name, CString* type = nullptr)
@@ -95,3 +100,5 @@ TEST(PsDialects, IllustratorCompoundGroupLayerDictionaryAndGradient)
               "path n=5 closed=1 pen=5 brush=0/000000 grad=0\n"
               "  0:(10000,10000) 1:(20000,10000) 1:(20000,20000) 1:(10000,20000) 1:(10000,10000)\n");
 }
+
+}  // namespace dialect_test

@@ -10,6 +10,11 @@
 #include "formats/tests/ps_support.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace fichier_test {
+
 namespace {
 
 struct LogApp : DocApp {
@@ -135,3 +140,5 @@ TEST(FichierImp, TextModeAndTheProgressWindow)
         read.push_back(c);
     EXPECT_EQ(read, "one\ntwo\n");
 }
+
+}  // namespace fichier_test

@@ -27,6 +27,11 @@
 #include "path/path.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace hostile_files_test {
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -487,3 +492,5 @@ TEST(HostileFiles, PlotterFilesBeyondTheElementBudgetStopThere)
     }
 }
 #endif
+
+}  // namespace hostile_files_test

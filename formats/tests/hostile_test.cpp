@@ -11,6 +11,11 @@
 
 #include "formats/tests/ps_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace hostile_test {
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -203,3 +208,5 @@ TEST(PsHostile, MutatedFilesNeverCrash)
         EXPECT_LT(t.seconds, kSeconds) << "run " << run;
     }
 }
+
+}  // namespace hostile_test

@@ -11,6 +11,11 @@
 #include "platform/message.h"
 #include "platform/strings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace import_test {
+
 namespace {
 
 std::string Header(const char* creator, const char* end = "%%EndSetup")
@@ -286,3 +291,5 @@ TEST(PsImport, AnIllustratorGroupStillOpenAtThePageTrailerIsKept)
     ASSERT_EQ(root->m_children.size(), 1u);
     EXPECT_EQ(dynamic_cast<PsTestGroup*>(root->m_children[0])->m_children.size(), 2u);
 }
+
+}  // namespace import_test

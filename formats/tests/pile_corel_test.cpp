@@ -9,6 +9,11 @@
 #include "formats/postscript/ps_group.h"
 #include "formats/tests/ps_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace pile_corel_test {
+
 namespace {
 
 struct CorelTest : ::testing::Test {
@@ -347,3 +352,5 @@ TEST_F(CorelTest, VariantOverprintAndFillRuleEntries)
     EXPECT_EQ(pile.GetVar("_gf"), "0.5");
     EXPECT_EQ(StackText(pile), "_fc");
 }
+
+}  // namespace pile_corel_test

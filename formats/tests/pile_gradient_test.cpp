@@ -8,6 +8,11 @@
 #include "formats/postscript/ps_reader.h"
 #include "formats/tests/ps_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace pile_gradient_test {
+
 namespace {
 
 std::string Scan(CPile& p, const std::string& setup, std::string* rest = nullptr)
@@ -135,3 +140,5 @@ TEST(PsGradients, UnknownNamesAndTheEndOfTheFill)
     RunTokens(p, Dialect::illustrator, "9 9 1 1 (A) 0 0 0 72 1 0 0 1 0 0 Bg 0 0 0 1 K");
     EXPECT_FALSE(p.GradientPending);
 }
+
+}  // namespace pile_gradient_test

@@ -7,6 +7,11 @@
 #include "formats/postscript/ps_group.h"
 #include "formats/tests/ps_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace pile_paint_test {
+
 namespace {
 
 struct PaintTest : ::testing::Test {
@@ -327,3 +332,5 @@ TEST_F(PaintTest, LineWidthsFollowATurnedMatrix)
     EXPECT_EQ(doc.m_elements.front()->GetPenWidth(), 277);
     EXPECT_EQ(Points(0), (std::vector<CPoint>{{0, 0}, {0, 5000}}));
 }
+
+}  // namespace pile_paint_test

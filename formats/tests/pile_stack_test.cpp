@@ -8,6 +8,11 @@
 #include "formats/postscript/pile.h"
 #include "formats/tests/ps_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace pile_stack_test {
+
 namespace {
 
 // A pile whose stack holds the tokens (pushed as operands).
@@ -270,3 +275,5 @@ TEST(PsStack, BoundsStopTheRun)
         },
         PsLimitReached);
 }
+
+}  // namespace pile_stack_test

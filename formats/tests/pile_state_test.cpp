@@ -5,6 +5,11 @@
 #include "formats/postscript/pile.h"
 #include "formats/tests/ps_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace pile_state_test {
+
 namespace {
 
 void Load(CPile& p, const std::string& text)
@@ -295,3 +300,5 @@ TEST(PsState, LayerOperandsSetNoColour)
     EXPECT_EQ(p.Depth(), 3);
     EXPECT_EQ(p.FillColor, RGB(1, 2, 3));
 }
+
+}  // namespace pile_state_test

@@ -26,6 +26,11 @@
 #include "platform/tests/fuzz_campaign.h"
 #include "text/text_settings.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace reader_fuzz_test {
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -339,3 +344,5 @@ TEST(ReaderFuzz, TextsAndShapesOfHostileFilesBecomeTheProgramsElements)
             delete e;
     }
 }
+
+}  // namespace reader_fuzz_test

@@ -6,6 +6,11 @@
 
 #include "formats/postscript/ps_records.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace records_test {
+
 TEST(PsRecords, ClosePathAddsALineOnlyWhenTheEndsDiffer)
 {
     struct Case {
@@ -153,3 +158,5 @@ TEST(PsRecords, SavedStatesPushAndPopByValue)
     EXPECT_EQ(out.m_strokeColor, 3u);
     EXPECT_EQ(out.m_lineWidth, 4);
 }
+
+}  // namespace records_test

@@ -9,6 +9,11 @@
 #include "formats/tests/ps_support.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace roundtrip_test {
+
 namespace {
 
 // A path whose EPS and Illustrator bodies are written as the path element
@@ -164,3 +169,5 @@ TEST(PsRoundTrip, OurIllustratorFilesReadBackPathByPath)
         ExpectSamePath(*read, *sources[i], cases[i].name);
     }
 }
+
+}  // namespace roundtrip_test

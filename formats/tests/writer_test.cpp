@@ -17,6 +17,11 @@
 #include "platform/gfx/raster_image.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace writer_test {
+
 namespace {
 
 // An element whose bodies name it, so that the tests see which were written.
@@ -412,3 +417,5 @@ TEST_F(WriterTest, ImageFillsAndImageRows)
     EXPECT_EQ(Lines(Written([&](CPrn& w) { w.WriteHexRgb(grey); })).front().size(), 18u);
     EXPECT_EQ(grey.BitsPerPixel(), 8);
 }
+
+}  // namespace writer_test

@@ -8,6 +8,11 @@
 #include "tools/tool_seg.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace bez_tools_test {
+
 namespace {
 
 // Points along the fitted nodes (lines and cubics) from the start.
@@ -244,3 +249,5 @@ TEST_F(BezTools, EscapeDeselectsAndResetsTheStage) {
 }
 
 }  // namespace
+
+}  // namespace bez_tools_test

@@ -10,6 +10,11 @@
 #include "view/selection_attributes.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace color_tools_test {
+
 namespace {
 
 class ColorTools : public ::testing::Test {
@@ -293,3 +298,5 @@ TEST_F(ColorTools, ClickOnEmptySpaceErasesNothing) {
 }
 
 }  // namespace
+
+}  // namespace color_tools_test

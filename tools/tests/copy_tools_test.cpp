@@ -16,6 +16,11 @@
 #include "tools/tool_node.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace copy_tools_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -428,3 +433,5 @@ TEST_F(CopyTools, EraseByColourTakesEveryOutlineOfTheColourClickedExceptLockedOn
 }
 
 }  // namespace
+
+}  // namespace copy_tools_test

@@ -2,6 +2,11 @@
 
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace framework_test {
+
 namespace {
 
 TEST(ToolRegistry, EachToolAnswersItsClassNameUnderItsId) {
@@ -184,3 +189,5 @@ TEST(XorHelpers, RectangleIsAClosedOutlineInNotXor) {
 }
 
 }  // namespace
+
+}  // namespace framework_test

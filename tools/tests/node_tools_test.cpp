@@ -5,6 +5,11 @@
 #include "tools/tool_node.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace node_tools_test {
+
 namespace {
 
 class MoveStart : public ::testing::Test {
@@ -161,3 +166,5 @@ TEST_F(MoveStart, BreakToolInsertsANodeAndDragsItInOneUndoStep) {
 }
 
 }  // namespace
+
+}  // namespace node_tools_test

@@ -12,6 +12,11 @@
 #include "tools/tool_circle.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace path_to_circle_test {
+
 namespace {
 
 class PathToCircle : public ::testing::Test {
@@ -133,3 +138,5 @@ TEST_F(PathToCircle, ThreeClicksGiveTheCircleThroughThemTheLastOneDragged) {
 }
 
 }  // namespace
+
+}  // namespace path_to_circle_test

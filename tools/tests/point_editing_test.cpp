@@ -9,6 +9,11 @@
 #include "tools/tool_man.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace point_editing_test {
+
 namespace {
 
 class PointEditing : public ::testing::Test {
@@ -272,3 +277,5 @@ TEST_F(PointEditing, ADragFromASegmentMovesTheWholeSegment) {
 }
 
 }  // namespace
+
+}  // namespace point_editing_test

@@ -5,6 +5,11 @@
 #include "tools/tool_replace.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace replace_tools_test {
+
 namespace {
 
 // An open zigzag of four segments; 100 document units per pixel.
@@ -129,3 +134,5 @@ TEST_F(ReplaceTools, TheNearestNodeIsTheUpperPathsOnATie) {
 }
 
 }  // namespace
+
+}  // namespace replace_tools_test

@@ -9,6 +9,11 @@
 #include "tools/tool_round.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace round_corner_test {
+
 namespace {
 
 class RoundCorner : public ::testing::Test {
@@ -124,3 +129,5 @@ TEST_F(RoundCorner, DraggedRectangleRoundsEveryCornerOfThePathsInsideInOneStepEa
 }
 
 }  // namespace
+
+}  // namespace round_corner_test

@@ -9,6 +9,11 @@
 #include "elements/shapes/superpath.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace seg_tools_test {
+
 namespace {
 
 class SegTools : public ::testing::Test {
@@ -387,3 +392,5 @@ TEST_F(LineCut, WeedingLinesAreNotSnappedWhileDragging) {
 }
 
 }  // namespace
+
+}  // namespace seg_tools_test

@@ -3,6 +3,11 @@
 #include "tools/tool_sel.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace sel_tool_test {
+
 namespace {
 
 class SelTool : public ::testing::Test {
@@ -217,3 +222,5 @@ TEST_F(SelTool, DoubleClickOnAPathGoesToPointEditing) {
 }
 
 }  // namespace
+
+}  // namespace sel_tool_test

@@ -12,6 +12,11 @@
 #include "tools/tool_shape.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shape_tools_test {
+
 namespace {
 
 class ShapeTools : public ::testing::Test {
@@ -309,3 +314,5 @@ INSTANTIATE_TEST_SUITE_P(Table, GridSnap,
                                            GridCase{5, 5.0}));  // millimetres: 1968.5 units
 
 }  // namespace
+
+}  // namespace shape_tools_test

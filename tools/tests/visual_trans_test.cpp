@@ -13,6 +13,11 @@
 #include "tools/tool_visual.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace visual_trans_test {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -371,3 +376,5 @@ TEST(VisualTransFeedback, OutlinesAreTheFlattenedPathsTurnedAndFollowTheViewsMap
 }
 
 }  // namespace
+
+}  // namespace visual_trans_test

@@ -4,6 +4,11 @@
 #include "tools/tool_zoom.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace zoom_measure_test {
+
 namespace {
 
 class ZoomMeasure : public ::testing::Test {
@@ -119,3 +124,5 @@ INSTANTIATE_TEST_SUITE_P(Table, ZoomClick,
                                            ClickCase{CPoint(496, 254), MK_CONTROL, false}));
 
 }  // namespace
+
+}  // namespace zoom_measure_test

@@ -8,6 +8,11 @@
 #include "logos/db/glazmor_database.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace glazmor_database_test {
+
 namespace fs = std::filesystem;
 using logos::GlazmorClause;
 using logos::GlazmorDataBase;
@@ -225,3 +230,5 @@ TEST(GlazmorDataBase, AnUnopenableDatabaseIsReportedAndLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace glazmor_database_test

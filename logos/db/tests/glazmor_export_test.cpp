@@ -7,6 +7,11 @@
 
 #include "logos/db/glazmor_export.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace glazmor_export_test {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -70,3 +75,5 @@ TEST(GlazmorExport, AnEmptyListCreatesNoFileAndAFailedWriteKeepsTheOldOne) {
 }
 
 }  // namespace
+
+}  // namespace glazmor_export_test

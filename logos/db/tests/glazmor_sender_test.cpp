@@ -8,6 +8,11 @@
 
 #include "logos/db/glazmor_sender.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace glazmor_sender_test {
+
 namespace fs = std::filesystem;
 using logos::ServerLogo;
 
@@ -168,3 +173,5 @@ TEST(GlazmorSender, LibcurlCarriesTheFilesToAServerFolder) {
 }
 
 }  // namespace
+
+}  // namespace glazmor_sender_test

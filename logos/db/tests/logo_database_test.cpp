@@ -9,6 +9,11 @@
 #include "logos/db/logo_database.h"
 #include "platform/message.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace logo_database_test {
+
 namespace fs = std::filesystem;
 using logos::CRSDKeyWord;
 using logos::CRSKeyWord;
@@ -365,3 +370,5 @@ TEST(LogoDatabase, ErrorsAreReturnedOrShown) {
 }
 
 }  // namespace
+
+}  // namespace logo_database_test

@@ -7,6 +7,11 @@
 
 #include "logos/db/sqlite_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace sqlite_support_test {
+
 namespace fs = std::filesystem;
 using namespace logos::sqlite_support;
 
@@ -86,3 +91,5 @@ TEST(SqliteSupport, ExecReportsTheFailingStatementsMessage) {
 }
 
 }  // namespace
+
+}  // namespace sqlite_support_test

@@ -9,6 +9,11 @@
 #include "tools/effects/tool_arrow.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace arrow_tool_test {
+
 namespace {
 
 // Shown at 10 units per pixel; the document origin sits 2000 pixels in from
@@ -185,3 +190,5 @@ TEST_F(ArrowToolTest, OverlayDrawsTheOutlineAndEightHandlesOnlyWhenShown) {
 }
 
 }  // namespace
+
+}  // namespace arrow_tool_test

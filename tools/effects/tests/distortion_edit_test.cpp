@@ -11,6 +11,11 @@
 #include "tools/effects/tool_distortion.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace distortion_edit_test {
+
 namespace {
 
 EPath* Rectangle(int l, int b, int r, int t) {
@@ -323,3 +328,5 @@ TEST_F(DistortionEdit, EveryPathOfALargeSelectionIsWarpedFromItsOwnSource) {
 }
 
 }  // namespace
+
+}  // namespace distortion_edit_test

@@ -3,6 +3,11 @@
 #include "tools/effects/tool_distortion.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace distortion_handles_test {
+
 namespace {
 
 // A view at 10 document units per pixel: the envelope over (1000, 1000) to
@@ -78,3 +83,5 @@ TEST(NearerPoint, TiesGoToTheFirstPoint) {
 }
 
 }  // namespace
+
+}  // namespace distortion_handles_test

@@ -2,6 +2,11 @@
 
 #include "tools/effects/tool_distortion.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace distortion_model_test {
+
 namespace {
 
 // A tool of its own per test, holding one envelope over (l, t, r, b).
@@ -135,3 +140,5 @@ TEST(DistortionModel, RingPositionsFollowRowMajorOrder) {
 }
 
 }  // namespace
+
+}  // namespace distortion_model_test

@@ -6,6 +6,11 @@
 #include "tools/effects/tool_distortion.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace distortion_presets_test {
+
 namespace {
 
 struct RingPoint {
@@ -170,3 +175,5 @@ TEST_F(ApplyToSelection, DoesNothingWhileSuspended) {
 }
 
 }  // namespace
+
+}  // namespace distortion_presets_test

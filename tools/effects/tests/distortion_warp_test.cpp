@@ -5,6 +5,11 @@
 
 #include "tools/effects/tool_distortion.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace distortion_warp_test {
+
 namespace {
 
 // The tensor-product Bézier patch written out with Bernstein polynomials,
@@ -153,3 +158,5 @@ TEST(DistortionWarp, ABoxOutsideTheArrayIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace distortion_warp_test

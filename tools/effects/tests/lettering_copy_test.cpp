@@ -15,6 +15,11 @@
 #include "tools/tool_copyprop.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace lettering_copy_test {
+
 namespace {
 
 class LetteringCopy : public ::testing::Test {
@@ -205,3 +210,5 @@ TEST_F(LetteringCopy, ACopiedLetteringIsStoredAsItIsAndReadsBackToTheSameBytes) 
     EXPECT_EQ(texts, 3);
   }
 }
+
+}  // namespace lettering_copy_test

@@ -11,6 +11,11 @@
 #include "tools/effects/tool_marker_dim.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace marker_dim_tool_test {
+
 namespace {
 
 // A drawing shown at 10 units per pixel in a 6000 x 4000 pixel client
@@ -243,3 +248,5 @@ TEST_F(MarkerDimToolTest, SettingsGoToTheSelectedDimensionsAndTheProfile) {
 }
 
 }  // namespace
+
+}  // namespace marker_dim_tool_test

@@ -16,6 +16,11 @@
 #include "tools/effects/tool_perspective.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace perspective_tool_test {
+
 namespace {
 
 namespace CL = ClipperLib;
@@ -277,3 +282,5 @@ TEST_F(PerspectiveTest, ARingWithAVisibleOpeningGivesOneGroup) {
 }
 
 }  // namespace
+
+}  // namespace perspective_tool_test

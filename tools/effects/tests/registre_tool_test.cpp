@@ -11,6 +11,11 @@
 #include "tools/effects/tool_registre.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace registre_tool_test {
+
 namespace {
 
 // A drawing shown at 10 units per pixel, origin at the bottom left of a
@@ -164,3 +169,5 @@ TEST_F(RegistreToolTest, RightButtonAsksForAStyleAndCancelKeepsIt) {
 }
 
 }  // namespace
+
+}  // namespace registre_tool_test

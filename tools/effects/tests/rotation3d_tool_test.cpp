@@ -17,6 +17,11 @@
 #include "tools/effects/tool_rotation3d.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace rotation3d_tool_test {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -330,3 +335,5 @@ TEST_F(Rotation3dTest, ARotationLeftWithoutOkKeepsTheRedoAndRedoesNothing) {
 }
 
 }  // namespace
+
+}  // namespace rotation3d_tool_test

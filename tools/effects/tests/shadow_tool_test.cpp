@@ -15,6 +15,11 @@
 #include "tools/effects/tool_shadow.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace shadow_tool_test {
+
 namespace {
 
 namespace CL = ClipperLib;
@@ -328,3 +333,5 @@ TEST_F(ShadowToolTest, AZeroHeightSelectionIsHarmless) {
 }
 
 }  // namespace
+
+}  // namespace shadow_tool_test

@@ -13,6 +13,11 @@
 #include "tools/effects/tool_tex.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace spacing_tool_test {
+
 namespace {
 
 class SpacingTool : public ::testing::Test {
@@ -316,3 +321,5 @@ TEST_F(SpacingTool, ACircleDragLeavesAStraightTextAlone) {
     EXPECT_EQ(r.handleY, std::trunc(r.anchorY));
   }
 }
+
+}  // namespace spacing_tool_test

@@ -7,6 +7,11 @@
 #include "tools/effects/tool_tex.h"
 #include "view/tests/view_test_support.h"
 
+// Everything of this file in a namespace of its own: the test programs are
+// compiled several files to a unit, and helpers of the same name in two
+// files must not meet.
+namespace text_tool_test {
+
 namespace {
 
 class TextTool : public ::testing::Test {
@@ -269,3 +274,5 @@ TEST_F(TextTool, InsertTogglesBetweenInsertingAndOverwriting) {
 }
 
 }  // namespace
+
+}  // namespace text_tool_test
