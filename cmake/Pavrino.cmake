@@ -30,6 +30,13 @@ set(PAVRINO_TEST_UNITY_SKIP
   app_logo_search_tests app_road_tests app_vectorization_tests
   app_view_services_tests app_window_texts_tests)
 
+# pavrino_compile_alone(<sources...>)
+# Sources of the current folder compiled each on its own in a unity build:
+# they define file-local helpers under names another file of the batch uses.
+function(pavrino_compile_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # Registers a test executable with CTest, with the paths its tests look up.
 # Each executable writes into its own output folder, so that a test and its
 # sanitized twin, run at the same time, never share a scratch file. The
@@ -52,6 +59,8 @@ extern \"C\" const char* pavrino_test_output_dir() { return \"${CMAKE_BINARY_DIR
     # A fixture of a file's own (anonymous namespace) under TEST_F is fine
     # in a batch too; GCC only exempts it in a file compiled alone.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  else()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   endif()
   target_compile_definitions(${name} PRIVATE
     "PAVRINO_SOURCE_DIR=pavrino_test_source_dir()"
@@ -183,6 +192,14 @@ function(_pavrino_place_sanitized_sources)
         target_sources(${_program} PRIVATE "${_abs}")
         continue()
       endif()
+      # A program that also links the library itself must not get the
+      # source's code twice: in the library it keeps an object of its own,
+      # which the linker then leaves out, instead of sharing a batch.
+      get_target_property(_program_links ${_program} LINK_LIBRARIES)
+      if(_owner IN_LIST _program_links)
+        get_target_property(_owner_dir ${_owner} SOURCE_DIR)
+        set_source_files_properties("${_abs}" DIRECTORY "${_owner_dir}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
       set(_pool ${_owner}_asan_objects)
       set(_pool_options)
       if(_variant STREQUAL "recover")
@@ -226,6 +243,8 @@ endfunction()
 # sanitizer flags and <options> after them.
 function(_pavrino_add_sanitized_pool pool owner options)
   add_library(${pool} OBJECT)
+  # Programs take single objects out of the pool: one object per source.
+  set_target_properties(${pool} PROPERTIES UNITY_BUILD OFF)
   # The usage requirements of what the library links, transitively; those
   # of targets seen here come as the library sees them (system headers).
   get_target_property(_links ${owner} LINK_LIBRARIES)
