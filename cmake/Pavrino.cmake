@@ -26,7 +26,7 @@ set(PAVRINO_TEST_UNITY_BATCH 8 CACHE STRING "Test sources per unity batch")
 # a using-directive into the next file: compiled file by file until their
 # helpers get names of their own.
 set(PAVRINO_TEST_UNITY_SKIP
-  app_window_texts_tests cutting_tests
+  cutting_tests
   cutting_tests_sanitized document_fuzz_tests document_tests effects_tests
   formats_fuzz_tests formats_tests logos_db_robust_tests
   logos_db_tests path_draw_tests path_edit_asan
